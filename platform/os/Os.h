@@ -1,0 +1,105 @@
+// Operating-system layer: folders, files, names, time, memory, messages and text code pages.
+// The game asks for these the way it would of its original platform; this layer answers on Linux.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+// ---- Single-instance guard ------------------------------------------------------------------
+// A named lock the operating system drops when the holder dies, so a crash never blocks the
+// next start. The lock file lives in the runtime folder (TOLVENAR_RUNTIME_DIR, else
+// XDG_RUNTIME_DIR, else the temporary folder).
+class InstanceLock {
+public:
+    InstanceLock() = default;
+    ~InstanceLock();
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+
+    // True when this process now holds the named lock; false when another holder has it.
+    bool Acquire(const std::string& name);
+    void Release();
+    bool IsHeld() const { return m_Fd >= 0; }
+
+private:
+    int m_Fd = -1;
+};
+
+std::string RuntimeFolder();
+
+// ---- Folders ------------------------------------------------------------------------------
+// All results use '/' and carry no trailing separator.
+std::string DocumentsFolder();   // TOLVENAR_DOCUMENTS, else the XDG documents folder, else ~/Documents
+std::string ProgramFolder();     // the folder of the running executable
+std::string CurrentFolder();
+std::string DataRootOverride();  // TOLVENAR_DATA_ROOT, or empty
+
+enum class CreateFolderResult { Created, AlreadyExists, Failed };
+// Creates the folder with every missing parent.
+CreateFolderResult CreateFolderTree(const std::string& path);
+
+bool FileExists(const std::string& path);    // a regular file
+bool FolderExists(const std::string& path);  // a folder
+bool DeleteFile(const std::string& path);
+// Seconds since the epoch of the last modification; false when the file is missing.
+bool ModificationTime(const std::string& path, int64_t& seconds);
+
+struct FoundFile {
+    std::string name;  // the name as it is on disk, without its folder
+    bool isFolder = false;
+    uint64_t size = 0;
+};
+// Wildcard search in one folder ('*' and '?', matched case-insensitively), e.g. "data\\*.brsk".
+std::vector<FoundFile> FindFiles(const std::string& pattern);
+bool WildcardMatch(const std::string& pattern, const std::string& name);
+
+// ---- Names ---------------------------------------------------------------------------------
+// Data names use backslashes and ignore letter case. Resolve maps such a name to the Linux
+// path of the file: separators become '/', and each component that does not exist exactly is
+// matched case-insensitively against its folder. Components that match nothing are kept as
+// given, so the result can also name a file about to be created.
+std::string ResolvePath(const std::string& name);
+
+// The same below a root folder, for names that come from data: an absolute name, or one
+// whose ".." would climb above the root, is refused (false).
+bool ResolveUnder(const std::string& root, const std::string& name, std::string& out);
+
+// Lexical normalisation: '\' to '/', "." and doubled separators removed, ".." folded.
+std::string NormalisePath(const std::string& name);
+
+// ---- Time ----------------------------------------------------------------------------------
+int64_t QueryCounter();          // the high-resolution counter
+int64_t CounterFrequency();      // counts per second
+void SleepMilliseconds(uint32_t ms);
+
+// ---- Process -------------------------------------------------------------------------------
+struct MemoryInfo {
+    uint64_t workingSetBytes = 0;      // VmRSS
+    uint64_t peakWorkingSetBytes = 0;  // VmHWM
+    uint64_t privateBytes = 0;         // VmData
+    uint64_t virtualBytes = 0;         // VmSize
+};
+bool ProcessMemory(MemoryInfo& out);
+
+// A message box: written to standard error (the window backend shows a real dialog) and kept,
+// so tests can see what the user would have been shown.
+struct ShownMessage {
+    std::string caption;
+    std::string text;
+};
+void ShowMessageBox(const std::string& caption, const std::string& text);
+const std::vector<ShownMessage>& ShownMessages();
+void ClearShownMessages();
+
+// ---- Text ----------------------------------------------------------------------------------
+// Code page 1252 between narrow bytes and wide characters. wchar_t is 32-bit here: a wide
+// character outside the code page becomes '?'.
+std::wstring NarrowToWide1252(const std::string& text);
+std::string WideToNarrow1252(const std::wstring& text);
+wchar_t CharToWide1252(unsigned char c);
+bool WideToChar1252(wchar_t w, unsigned char& out);
+
+}  // namespace plat

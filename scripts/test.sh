@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds every test and runs them. With CI=true the build uses AddressSanitizer and
+# UndefinedBehaviorSanitizer.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/deps.sh"
+if [ "${CI:-}" = "true" ]; then
+  build="$root/build/ci"
+  opts=(-DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON -DENGINE_BENCH=ON)
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+else
+  build="$root/build/test"
+  opts=(-DCMAKE_BUILD_TYPE=Debug -DENGINE_BENCH=ON)
+fi
+"$root/scripts/configure.sh" "$build" "${opts[@]}"
+jobs=$(nproc)
+cmake --build "$build" -j "$jobs"
+cd "$build"
+ctest --output-on-failure -j "$jobs"
