@@ -43,3 +43,48 @@ const ScriptClassInfo* FindScriptClass(int slot);
 const ScriptClassInfo* FindScriptClassByName(const char* className);
 
 }  // namespace tuning
+
+// X(class name, slot) for every script class, in slot order.
+// clang-format off
+#define TUNING_SCRIPT_CLASSES(X) \
+    X(TuningDataScript_Miscellaneous, 1) \
+    X(TuningDataScript_Warrior, 2) \
+    X(TuningDataScript_Tiger, 3) \
+    X(TuningDataScript_TigerShard, 4) \
+    X(TuningDataScript_TigerSpit, 5) \
+    X(TuningDataScript_WarriorRoyal, 6) \
+    X(TuningDataScript_WarriorRoyalX, 7) \
+    X(TuningDataScript_CliffMite, 8) \
+    X(TuningDataScript_Sentinel, 9) \
+    X(TuningDataScript_Chariot, 10) \
+    X(TuningDataScript_Tanker, 11) \
+    X(TuningDataScript_TankerBaby, 12) \
+    X(TuningDataScript_BabyPlasma, 13) \
+    X(TuningDataScript_Hopper, 14) \
+    X(TuningDataScript_HopperRippler, 15) \
+    X(TuningDataScript_HopperFirefly, 16) \
+    X(TuningDataScript_Blaster, 17) \
+    X(TuningDataScript_Plasma, 18) \
+    X(TuningDataScript_Rhino, 19) \
+    X(TuningDataScript_Human, 20) \
+    X(TuningDataScript_ElectricFence, 21) \
+    X(TuningDataScript_Player, 22) \
+    X(TuningDataScript_MoritiaMk4, 23) \
+    X(TuningDataScript_MoritiaMk2Shotgun, 24) \
+    X(TuningDataScript_MoritiaMk2Grenade, 25) \
+    X(TuningDataScript_MoritiaMk2Zoom, 26) \
+    X(TuningDataScript_MoritiaMk2Carbine, 27) \
+    X(TuningDataScript_Shotgun, 28) \
+    X(TuningDataScript_Railgun, 29) \
+    X(TuningDataScript_RocketLauncher, 30) \
+    X(TuningDataScript_MissileLauncher, 31) \
+    X(TuningDataScript_HandGrenade, 32) \
+    X(TuningDataScript_StaticGunDouble, 33) \
+    X(TuningDataScript_NukeLauncher, 34) \
+    X(TuningDataScript_AmmoPickup, 35) \
+    X(TuningDataScript_FlyingVehicles, 36) \
+    X(TuningDataScript_LandMine, 37) \
+    X(TuningDataScript_AIManager, 38) \
+    X(TuningDataScript_Ragdoll, 39) \
+    /* end */
+// clang-format on
