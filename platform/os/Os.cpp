@@ -81,14 +81,21 @@ std::string XdgDocumentsFolder(const std::string& home) {
     return found;
 }
 
-// Only letters, digits, '.', '-' and '_' reach the file name: a lock name can never name a
-// folder or climb out of the runtime folder.
+// Only letters, digits, '.', '-' and '_' reach the file name; every other byte is written as
+// '%' and two hex digits. A lock name can never name a folder or climb out of the runtime
+// folder, and two different names never share a file.
 std::string LockFileName(const std::string& name) {
+    static const char kHex[] = "0123456789ABCDEF";
     std::string safe;
     for (char c : name) {
         const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
                         (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
-        safe.push_back(ok ? c : '_');
+        if (ok) {
+            safe.push_back(c);
+        } else {
+            const auto b = static_cast<unsigned char>(c);
+            safe += {'%', kHex[b >> 4], kHex[b & 15]};
+        }
     }
     return "tolvenar-" + safe + ".lock";
 }

@@ -71,6 +71,11 @@ bool FindNoCase(const std::string& folder, const std::string& comp, std::string&
 // Walks the components below `base` (taken as it is), matching each one that does not exist
 // exactly against its folder. Once a component matches nothing, the rest are kept as given.
 std::string ResolveComponents(std::string base, const std::vector<std::string>& parts) {
+    // Most names are spelt as on disk: one look settles them.
+    std::string whole = base;
+    for (const std::string& comp : parts) whole = Join(whole, comp);
+    if (Exists(whole)) return whole;
+
     bool missing = false;
     for (const std::string& comp : parts) {
         if (!missing && comp != "." && comp != "..") {
@@ -173,6 +178,25 @@ bool ModificationTime(const std::string& path, int64_t& seconds) {
     return true;
 }
 
+uint64_t ToFileTime(int64_t seconds, int64_t nanoseconds) {
+    // 11644473600 s lie between 1601-01-01 and 1970-01-01.
+    constexpr int64_t kEpochGap = 11644473600LL;
+    if (seconds < -kEpochGap) return 0;  // before 1601: no file time for that
+    return static_cast<uint64_t>(seconds + kEpochGap) * 10000000u +
+           static_cast<uint64_t>(nanoseconds / 100);
+}
+
+bool ModificationFileTime(const std::string& path, uint64_t& fileTime) {
+    struct stat st;
+    if (path.empty() || stat(ResolvePath(path).c_str(), &st) != 0) return false;
+    fileTime = ToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+    return true;
+}
+
+bool CreateFolder(const std::string& path) {
+    return !path.empty() && mkdir(ResolvePath(path).c_str(), 0755) == 0;
+}
+
 CreateFolderResult CreateFolderTree(const std::string& path) {
     if (path.empty()) return CreateFolderResult::Failed;
     const std::string real = ResolvePath(path);
@@ -217,26 +241,51 @@ bool WildcardMatch(const std::string& pattern, const std::string& name) {
     return false;
 }
 
+namespace {
+
+bool HasWildcards(const std::string& mask) {
+    return mask.find_first_of("*?") != std::string::npos;
+}
+
+bool Describe(const std::string& folder, const std::string& entry, FoundFile& f) {
+    struct stat st;
+    if (stat(Join(folder, entry).c_str(), &st) != 0) return false;  // e.g. a dangling link
+    f.name = entry;
+    f.isFolder = S_ISDIR(st.st_mode);
+    f.isSystem = !f.isFolder && !S_ISREG(st.st_mode);
+    f.size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+    f.writeTime = ToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+    return true;
+}
+
+}  // namespace
+
 std::vector<FoundFile> FindFiles(const std::string& pattern) {
     std::vector<FoundFile> found;
     const size_t cut = pattern.find_last_of("/\\");
     const std::string folderName = cut == std::string::npos ? "" : pattern.substr(0, cut + 1);
     const std::string mask = cut == std::string::npos ? pattern : pattern.substr(cut + 1);
     if (mask.empty()) return found;
-    std::string folder = folderName.empty() ? "." : ResolvePath(folderName);
+    const std::string folder = folderName.empty() ? "." : ResolvePath(folderName);
+
+    if (!HasWildcards(mask)) {
+        // One name: the same entry that opening the name would reach.
+        if (mask == "." || mask == "..") return found;
+        const std::string real = ResolveComponents(folder, {mask});
+        FoundFile f;
+        if (Describe(folder, real.substr(real.find_last_of('/') + 1), f))
+            found.push_back(std::move(f));
+        return found;
+    }
+
     DIR* dir = opendir(folder.c_str());
     if (!dir) return found;
     while (dirent* ent = readdir(dir)) {
         const std::string entry = ent->d_name;
         if (entry == "." || entry == "..") continue;
         if (!WildcardMatch(mask, entry)) continue;
-        struct stat st;
-        if (stat(Join(folder, entry).c_str(), &st) != 0) continue;  // e.g. a dangling link
         FoundFile f;
-        f.name = entry;
-        f.isFolder = S_ISDIR(st.st_mode);
-        f.size = f.isFolder ? 0 : static_cast<uint64_t>(st.st_size);
-        found.push_back(std::move(f));
+        if (Describe(folder, entry, f)) found.push_back(std::move(f));
     }
     closedir(dir);
     // The disk lists entries in no particular order; callers get the same order every time.
