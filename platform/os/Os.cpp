@@ -73,8 +73,8 @@ std::string XdgDocumentsFolder(const std::string& home) {
         size_t start = line.find_first_not_of(" \t");
         if (start == std::string::npos || line.compare(start, key.size(), key) != 0) continue;
         std::string value = line.substr(start + key.size());
-        while (!value.empty() && (value.back() == ' ' || value.back() == '\t' ||
-                                  value.back() == '\r'))
+        while (!value.empty() &&
+               (value.back() == ' ' || value.back() == '\t' || value.back() == '\r'))
             value.pop_back();
         found = ExpandUserDir(value, home);  // the last assignment wins, as in a shell
     }
@@ -118,7 +118,9 @@ std::string RuntimeFolder() {
     return "/tmp";
 }
 
-InstanceLock::~InstanceLock() { Release(); }
+InstanceLock::~InstanceLock() {
+    Release();
+}
 
 bool InstanceLock::Acquire(const std::string& name) {
     Release();
@@ -193,7 +195,9 @@ int64_t QueryCounter() {
     return static_cast<int64_t>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
 }
 
-int64_t CounterFrequency() { return 1000000000LL; }
+int64_t CounterFrequency() {
+    return 1000000000LL;
+}
 
 void SleepMilliseconds(uint32_t ms) {
     timespec req{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
@@ -236,7 +240,9 @@ void ShowMessageBox(const std::string& caption, const std::string& text) {
     MessageList().push_back({caption, text});
 }
 
-const std::vector<ShownMessage>& ShownMessages() { return MessageList(); }
+const std::vector<ShownMessage>& ShownMessages() {
+    return MessageList();
+}
 
 void ClearShownMessages() {
     std::lock_guard<std::mutex> lock(g_messageMutex);

@@ -32,8 +32,9 @@ std::string RuntimeFolder();
 
 // ---- Folders ------------------------------------------------------------------------------
 // All results use '/' and carry no trailing separator.
-std::string DocumentsFolder();   // TOLVENAR_DOCUMENTS, else the XDG documents folder, else ~/Documents
-std::string ProgramFolder();     // the folder of the running executable
+// TOLVENAR_DOCUMENTS, else the XDG documents folder, else ~/Documents.
+std::string DocumentsFolder();
+std::string ProgramFolder();  // the folder of the running executable
 std::string CurrentFolder();
 std::string DataRootOverride();  // TOLVENAR_DATA_ROOT, or empty
 
@@ -55,7 +56,7 @@ uint64_t ToFileTime(int64_t seconds, int64_t nanoseconds);
 struct FoundFile {
     std::string name;  // the name as it is on disk, without its folder
     bool isFolder = false;
-    bool isSystem = false;   // neither a file nor a folder: a device, pipe or socket
+    bool isSystem = false;  // neither a file nor a folder: a device, pipe or socket
     uint64_t size = 0;
     uint64_t writeTime = 0;  // last modification, as ModificationFileTime gives it
 };
@@ -80,8 +81,8 @@ bool ResolveUnder(const std::string& root, const std::string& name, std::string&
 std::string NormalisePath(const std::string& name);
 
 // ---- Time ----------------------------------------------------------------------------------
-int64_t QueryCounter();          // the high-resolution counter
-int64_t CounterFrequency();      // counts per second
+int64_t QueryCounter();      // the high-resolution counter
+int64_t CounterFrequency();  // counts per second
 void SleepMilliseconds(uint32_t ms);
 
 // ---- Process -------------------------------------------------------------------------------

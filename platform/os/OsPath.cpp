@@ -1,6 +1,4 @@
 // Windows-style data names on Linux: backslashes and letter case that the disk does not share.
-#include "platform/os/Os.h"
-
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +7,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+
+#include "platform/os/Os.h"
 
 namespace plat {
 

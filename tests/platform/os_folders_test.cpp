@@ -42,7 +42,7 @@ TEST(OsFolders, CreateFolderTreeFailures) {
 TEST(OsFolders, CreateFolderMakesOneLevel) {
     ScratchFolder scratch;
     EXPECT_TRUE(plat::CreateFolder(scratch.Path() + "\\One"));
-    EXPECT_FALSE(plat::CreateFolder(scratch.Path() + "\\one"));  // exists, in other case
+    EXPECT_FALSE(plat::CreateFolder(scratch.Path() + "\\one"));         // exists, in other case
     EXPECT_FALSE(plat::CreateFolder(scratch.Path() + "\\Two\\Three"));  // parent missing
     EXPECT_FALSE(plat::CreateFolder(""));
 }
@@ -124,15 +124,16 @@ TEST(OsFiles, ModificationTimes) {
     ASSERT_TRUE(plat::ModificationTime(scratch.Path() + "\\SETTINGS\\Global.Settings", seconds));
     EXPECT_EQ(seconds, 1087300800);
     uint64_t fileTime = 0;
-    ASSERT_TRUE(plat::ModificationFileTime(scratch.Path() + "\\settings\\GLOBAL.settings", fileTime));
+    ASSERT_TRUE(
+        plat::ModificationFileTime(scratch.Path() + "\\settings\\GLOBAL.settings", fileTime));
     EXPECT_EQ(fileTime, 127317744002500000ull);
 
     EXPECT_FALSE(plat::ModificationTime(scratch.Path() + "/missing", seconds));
     EXPECT_FALSE(plat::ModificationFileTime(scratch.Path() + "/missing", fileTime));
 
     EXPECT_EQ(plat::ToFileTime(0, 0), 116444736000000000ull);  // 1970 in file-time units
-    EXPECT_EQ(plat::ToFileTime(-11644473600LL, 0), 0u);       // 1601 itself
-    EXPECT_EQ(plat::ToFileTime(-11644473601LL, 0), 0u);       // before: clamped
+    EXPECT_EQ(plat::ToFileTime(-11644473600LL, 0), 0u);        // 1601 itself
+    EXPECT_EQ(plat::ToFileTime(-11644473601LL, 0), 0u);        // before: clamped
 }
 
 TEST(OsFolders, DocumentsFolderChoices) {

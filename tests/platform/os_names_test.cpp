@@ -41,8 +41,7 @@ const ResolveCase kResolveCases[] = {
 
 TEST_F(OsResolve, ResolvePathMatchesEachComponentIgnoringCase) {
     for (const ResolveCase& c : kResolveCases) {
-        EXPECT_EQ(plat::ResolvePath(Root() + "\\" + c.name), Root() + "/" + c.expected)
-            << c.name;
+        EXPECT_EQ(plat::ResolvePath(Root() + "\\" + c.name), Root() + "/" + c.expected) << c.name;
     }
 }
 
@@ -56,8 +55,8 @@ TEST_F(OsResolve, ResolveUnderGivesTheSameAnswersBelowTheRoot) {
 
 TEST_F(OsResolve, ResolveUnderRefusesNamesThatLeaveTheRoot) {
     const char* refused[] = {
-        "/etc/passwd", "\\etc\\passwd", "C:\\Windows", "c:evil",  "..",
-        "..\\x",       "data\\..\\..",  "a/b/../../../x",          "data\\.\\..\\..\\x",
+        "/etc/passwd",  "\\etc\\passwd",  "C:\\Windows",        "c:evil", "..", "..\\x",
+        "data\\..\\..", "a/b/../../../x", "data\\.\\..\\..\\x",
     };
     for (const char* name : refused) {
         std::string out = "untouched";
