@@ -7,7 +7,9 @@
 
 namespace {
 
-ObjectRegistry& Registry() { return ObjectRegistry::Instance(); }
+ObjectRegistry& Registry() {
+    return ObjectRegistry::Instance();
+}
 
 TEST(AbstractName, GeneratedNameIsStableAndUnique) {
     TestThing a, b;

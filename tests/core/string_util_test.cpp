@@ -40,7 +40,7 @@ TEST(StringUtil, CodePage1252BothWays) {
     const std::wstring wide = NarrowToWide(narrow);
     EXPECT_EQ(wide, L"Caf\u00E9 \u20AC \u2122");
     EXPECT_EQ(WideToNarrow(wide), narrow);
-    EXPECT_EQ(WideToNarrow(L"\u4E2D"), "?");  // not in the code page
+    EXPECT_EQ(WideToNarrow(L"\u4E2D"), "?");                   // not in the code page
     EXPECT_EQ(NarrowToWide(std::string("ab\0cd", 5)), L"ab");  // stops at the first zero
     EXPECT_EQ(WideToNarrow(std::wstring(L"ab\0cd", 5)), "ab");
 }
@@ -95,9 +95,9 @@ TEST(CheckReport, ComposesTheTwoLines) {
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(AssertReport(false, "x > 0", "unit.cpp", 12, "Run", c.kind));
-        EXPECT_EQ(LastCheckReport(),
-                  std::string("Assertion failure in function: Run\nunit.cpp(12): ") + c.tail +
-                      "\n");
+        EXPECT_EQ(
+            LastCheckReport(),
+            std::string("Assertion failure in function: Run\nunit.cpp(12): ") + c.tail + "\n");
     }
     EXPECT_TRUE(AssertReport(true, "x", "f", 1, "g", CHECK_ASSERTION));
     EXPECT_TRUE(AssertReport(5, "x", "f", 1, "g", CHECK_ASSERTION));

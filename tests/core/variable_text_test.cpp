@@ -97,9 +97,9 @@ TEST(VariableText, ReadAndWriteRules) {
 
 TEST(VariableText, TypeNames) {
     const std::pair<const char*, const char*> names[] = {
-        {"float", "float"},       {"double", "double"}, {"int", "int"},
+        {"float", "float"},           {"double", "double"}, {"int", "int"},
         {"unsigned", "unsigned int"}, {"colour", "colour"}, {"bool", "bool"},
-        {"string", "string"},     {"enum", "enum"},
+        {"string", "string"},         {"enum", "enum"},
     };
     for (const auto& [type, name] : names) EXPECT_EQ(MakeVariable(type)->GetTypeName(), name);
     EXPECT_EQ(PQVariableListInt().GetTypeName(), "PQVariableList<int>");
