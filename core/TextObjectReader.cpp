@@ -1,0 +1,165 @@
+// The text object reader: the grammar of the format (the one file that includes the parser
+// framework, so no other file pays its compile time) and the stages that turn parsed
+// declarations into live objects.
+#include "core/TextObjectReader.h"
+
+#include <boost/spirit/include/classic_chset.hpp>
+#include <boost/spirit/include/classic_core.hpp>
+#include <cstring>
+
+namespace {
+
+namespace sp = boost::spirit::classic;
+
+// ---- Grammar ------------------------------------------------------------------------------------
+
+// Shared by the rules of one parse.
+struct ParseState {
+    ScriptActions& actions;
+    int depth = 0;
+};
+
+// Brackets a rule that can push and then fail: the receiver takes a failed attempt back, and
+// nesting deeper than the limit fails instead of recursing further.
+template <typename Subject>
+struct attempt_parser : sp::unary<Subject, sp::parser<attempt_parser<Subject>>> {
+    using self_t = attempt_parser<Subject>;
+    using base_t = sp::unary<Subject, sp::parser<self_t>>;
+
+    attempt_parser(const Subject& subject, ParseState& state) : base_t(subject), m_State(state) {}
+
+    template <typename ScannerT>
+    typename sp::parser_result<self_t, ScannerT>::type parse(const ScannerT& scan) const {
+        if (m_State.depth >= kMaxScriptNesting) return scan.no_match();
+        ++m_State.depth;
+        m_State.actions.BeginAttempt();
+        auto hit = this->subject().parse(scan);
+        m_State.actions.EndAttempt(bool(hit));
+        --m_State.depth;
+        return hit;
+    }
+
+    ParseState& m_State;
+};
+
+struct attempt_gen {
+    ParseState& state;
+    template <typename Subject>
+    attempt_parser<typename sp::as_parser<Subject>::type> operator[](const Subject& subject) const {
+        return {sp::as_parser<Subject>::convert(subject), state};
+    }
+};
+
+// Semantic actions: forward the matched range (or the matched character) to the receiver.
+template <typename Call>
+struct Act {
+    Call call;
+    void operator()(const char* first, const char* last) const {
+        call(std::string_view(first, size_t(last - first)));
+    }
+    void operator()(char) const { call(std::string_view()); }
+};
+template <typename Call>
+Act<Call> act(Call call) {
+    return {call};
+}
+
+struct ScriptGrammarRules : sp::grammar<ScriptGrammarRules> {
+    explicit ScriptGrammarRules(ParseState& state) : m_State(state) {}
+    ParseState& m_State;
+
+    template <typename ScannerT>
+    struct definition {
+        using rule_t = sp::rule<ScannerT>;
+        rule_t script, item, directive, comment, declaration, name, note, value, list, structure,
+            structureItem, quotedText, bareText;
+
+        explicit definition(const ScriptGrammarRules& self) {
+            using sp::ch_p;
+            using sp::eol_p;
+            using sp::lexeme_d;
+            using sp::range_p;
+            using sp::str_p;
+            ScriptActions* a = &self.m_State.actions;
+            attempt_gen attempt{self.m_State};
+
+            const auto printable = range_p(' ', '~');
+            const auto lower = range_p('a', 'z');
+            const auto letter = range_p('a', 'z') | range_p('A', 'Z');
+            const auto digit = range_p('0', '9');
+            // White space that does not end a line: what may stand between a directive's word
+            // and the rest of its line.
+            const auto inlineSpace = ch_p(' ') | ch_p('\t') | ch_p('\v') | ch_p('\f');
+
+            auto nameAct = act([a](std::string_view t) { a->NameAction(t); });
+            auto noteAct = act([a](std::string_view t) { a->NoteAction(t); });
+            auto valueAct = act([a](std::string_view t) { a->ValueAction(t); });
+            auto stringAct = act([a](std::string_view t) { a->StringAction(t); });
+            auto commentAct = act([a](std::string_view t) { a->CommentAction(t); });
+            auto directive0 = act([a](std::string_view t) { a->DirectiveAction(0, t); });
+            auto directive1 = act([a](std::string_view t) { a->DirectiveAction(1, t); });
+            auto levelUp = act([a](std::string_view) { a->LevelAction(+1); });
+            auto levelDown = act([a](std::string_view) { a->LevelAction(-1); });
+            auto list0 = act([a](std::string_view t) { a->ListAction(0, t); });
+            auto list1 = act([a](std::string_view t) { a->ListAction(1, t); });
+            auto struct0 = act([a](std::string_view t) { a->StructAction(0, t); });
+            auto struct1 = act([a](std::string_view t) { a->StructAction(1, t); });
+            auto struct2 = act([a](std::string_view t) { a->StructAction(2, t); });
+            auto declarationAct = act([a](std::string_view) { a->DeclarationAction(); });
+
+            script = *item >> sp::end_p;
+            item = declaration | directive | comment;
+
+            // "#word", then the rest of the same line. One lexeme, so the white space before
+            // the rest never crosses a line end: a directive without an argument must not
+            // swallow the next line (and the declaration that may stand there).
+            directive = lexeme_d[(ch_p('#') >> *lower)[directive0] >> *inlineSpace >>
+                                 (*printable)[directive1]];
+            comment = lexeme_d[str_p("//") >> *printable >> eol_p][commentAct];
+
+            declaration = attempt[(name >> note >> ch_p('{')[levelUp] >> value >>
+                                   ch_p('}')[levelDown])[declarationAct]];
+            // Not lexical: white space between the characters belongs to the name.
+            name = ((letter | ch_p('_')) >> *(letter | digit | ch_p('_')) >> ch_p(':'))[nameAct];
+            note = (!lexeme_d[ch_p('<') >> *(printable - ch_p('>')) >> ch_p('>')])[noteAct];
+            value = +declaration | list | structure | quotedText[valueAct] | bareText[valueAct];
+
+            list = attempt[ch_p('[')[list0] >>
+                           !(quotedText[list1] >> *(ch_p(',') >> quotedText[list1])) >> ch_p(']')];
+            structure =
+                attempt[ch_p('(')[struct0] >> !(structureItem >> *(ch_p(',') >> structureItem)) >>
+                        ch_p(')')[struct1]];
+            structureItem = quotedText[struct2] | structure;
+
+            quotedText = lexeme_d[ch_p('"') >> (*(printable - ch_p('"')))[stringAct] >> ch_p('"')];
+            bareText = lexeme_d[*(printable - ch_p(' ') - ch_p('}') - ch_p('"'))];
+        }
+
+        const rule_t& start() const { return script; }
+    };
+};
+
+}  // namespace
+
+bool ParseScriptText(std::string_view text, ScriptActions& actions) {
+    // The data is a zero-terminated text: a zero byte ends it.
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (const void* zero = std::memchr(first, 0, text.size()))
+        last = static_cast<const char*>(zero);
+    if (first == nullptr) first = last = "";
+
+    ParseState state{actions};
+    ScriptGrammarRules grammar(state);
+    const auto whiteSpace = sp::chset<char>(" \t\n\r\v\f");
+    sp::parse_info<const char*> info = sp::parse(first, last, grammar, whiteSpace);
+    return info.full;
+}
+
+bool ParseScript(ScriptContext& context) {
+    context.m_Declarations.clear();
+    ScriptGrammar grammar(context);
+    if (ParseScriptText(context.m_Text, grammar)) return true;
+    context.m_Declarations.clear();
+    return false;
+}
