@@ -6,6 +6,8 @@
 #include <memory>
 #include <new>
 
+#include "platform/os/Os.h"
+
 namespace {
 
 using namespace CompressedScriptFormat;
@@ -31,9 +33,9 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-// Reads a whole file; false when it cannot be opened or read completely.
+// Paths may be data names (backslashes, any letter case). Reads a whole file; false when it cannot be opened or read completely.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
-    FilePtr file(std::fopen(path.c_str(), "rb"));
+    FilePtr file(std::fopen(plat::ResolvePath(path).c_str(), "rb"));
     if (!file) return false;
     if (std::fseek(file.get(), 0, SEEK_END) != 0) return false;
     long length = std::ftell(file.get());
@@ -48,7 +50,7 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
 
 bool WriteWholeFile(const std::string& path, const uint8_t* first, size_t firstLength,
                     const uint8_t* second, size_t secondLength) {
-    FilePtr file(std::fopen(path.c_str(), "wb"));
+    FilePtr file(std::fopen(plat::ResolvePath(path).c_str(), "wb"));
     if (!file) return false;
     bool ok = std::fwrite(first, 1, firstLength, file.get()) == firstLength;
     if (ok && secondLength != 0) {
