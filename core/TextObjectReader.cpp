@@ -64,79 +64,76 @@ Act<Call> act(Call call) {
     return {call};
 }
 
-struct ScriptGrammarRules : sp::grammar<ScriptGrammarRules> {
-    explicit ScriptGrammarRules(ParseState& state) : m_State(state) {}
-    ParseState& m_State;
+using WhiteSpace = sp::chset<char>;
+using Scanner =
+    sp::scanner<const char*, sp::scanner_policies<sp::skip_parser_iteration_policy<WhiteSpace>>>;
+using Rule = sp::rule<Scanner>;
 
-    template <typename ScannerT>
-    struct definition {
-        using rule_t = sp::rule<ScannerT>;
-        rule_t script, item, directive, comment, declaration, name, note, value, list, structure,
-            structureItem, quotedText, bareText;
+// The rules of the format, made for one parse (the actions they call belong to that parse).
+struct ScriptRules {
+    Rule script, item, directive, comment, declaration, name, note, value, list, structure,
+        structureItem, quotedText, bareText;
 
-        explicit definition(const ScriptGrammarRules& self) {
-            using sp::ch_p;
-            using sp::eol_p;
-            using sp::lexeme_d;
-            using sp::range_p;
-            using sp::str_p;
-            ScriptActions* a = &self.m_State.actions;
-            attempt_gen attempt{self.m_State};
+    explicit ScriptRules(ParseState& state) {
+        using sp::ch_p;
+        using sp::eol_p;
+        using sp::lexeme_d;
+        using sp::range_p;
+        using sp::str_p;
+        ScriptActions* a = &state.actions;
+        attempt_gen attempt{state};
 
-            const auto printable = range_p(' ', '~');
-            const auto lower = range_p('a', 'z');
-            const auto letter = range_p('a', 'z') | range_p('A', 'Z');
-            const auto digit = range_p('0', '9');
-            // White space that does not end a line: what may stand between a directive's word
-            // and the rest of its line.
-            const auto inlineSpace = ch_p(' ') | ch_p('\t') | ch_p('\v') | ch_p('\f');
+        const auto printable = range_p(' ', '~');
+        const auto lower = range_p('a', 'z');
+        const auto letter = range_p('a', 'z') | range_p('A', 'Z');
+        const auto digit = range_p('0', '9');
+        // White space that does not end a line: what may stand between a directive's word
+        // and the rest of its line.
+        const auto inlineSpace = ch_p(' ') | ch_p('\t') | ch_p('\v') | ch_p('\f');
 
-            auto nameAct = act([a](std::string_view t) { a->NameAction(t); });
-            auto noteAct = act([a](std::string_view t) { a->NoteAction(t); });
-            auto valueAct = act([a](std::string_view t) { a->ValueAction(t); });
-            auto stringAct = act([a](std::string_view t) { a->StringAction(t); });
-            auto commentAct = act([a](std::string_view t) { a->CommentAction(t); });
-            auto directive0 = act([a](std::string_view t) { a->DirectiveAction(0, t); });
-            auto directive1 = act([a](std::string_view t) { a->DirectiveAction(1, t); });
-            auto levelUp = act([a](std::string_view) { a->LevelAction(+1); });
-            auto levelDown = act([a](std::string_view) { a->LevelAction(-1); });
-            auto list0 = act([a](std::string_view t) { a->ListAction(0, t); });
-            auto list1 = act([a](std::string_view t) { a->ListAction(1, t); });
-            auto struct0 = act([a](std::string_view t) { a->StructAction(0, t); });
-            auto struct1 = act([a](std::string_view t) { a->StructAction(1, t); });
-            auto struct2 = act([a](std::string_view t) { a->StructAction(2, t); });
-            auto declarationAct = act([a](std::string_view) { a->DeclarationAction(); });
+        auto nameAct = act([a](std::string_view t) { a->NameAction(t); });
+        auto noteAct = act([a](std::string_view t) { a->NoteAction(t); });
+        auto valueAct = act([a](std::string_view t) { a->ValueAction(t); });
+        auto stringAct = act([a](std::string_view t) { a->StringAction(t); });
+        auto commentAct = act([a](std::string_view t) { a->CommentAction(t); });
+        auto directive0 = act([a](std::string_view t) { a->DirectiveAction(0, t); });
+        auto directive1 = act([a](std::string_view t) { a->DirectiveAction(1, t); });
+        auto levelUp = act([a](std::string_view) { a->LevelAction(+1); });
+        auto levelDown = act([a](std::string_view) { a->LevelAction(-1); });
+        auto list0 = act([a](std::string_view t) { a->ListAction(0, t); });
+        auto list1 = act([a](std::string_view t) { a->ListAction(1, t); });
+        auto struct0 = act([a](std::string_view t) { a->StructAction(0, t); });
+        auto struct1 = act([a](std::string_view t) { a->StructAction(1, t); });
+        auto struct2 = act([a](std::string_view t) { a->StructAction(2, t); });
+        auto declarationAct = act([a](std::string_view) { a->DeclarationAction(); });
 
-            script = *item >> sp::end_p;
-            item = declaration | directive | comment;
+        script = *item >> sp::end_p;
+        item = declaration | directive | comment;
 
-            // "#word", then the rest of the same line. One lexeme, so the white space before
-            // the rest never crosses a line end: a directive without an argument must not
-            // swallow the next line (and the declaration that may stand there).
-            directive = lexeme_d[(ch_p('#') >> *lower)[directive0] >> *inlineSpace >>
-                                 (*printable)[directive1]];
-            comment = lexeme_d[str_p("//") >> *printable >> eol_p][commentAct];
+        // "#word", then the rest of the same line. One lexeme, so the white space before
+        // the rest never crosses a line end: a directive without an argument must not
+        // swallow the next line (and the declaration that may stand there).
+        directive =
+            lexeme_d[(ch_p('#') >> *lower)[directive0] >> *inlineSpace >> (*printable)[directive1]];
+        comment = lexeme_d[str_p("//") >> *printable >> eol_p][commentAct];
 
-            declaration = attempt[(name >> note >> ch_p('{')[levelUp] >> value >>
-                                   ch_p('}')[levelDown])[declarationAct]];
-            // Not lexical: white space between the characters belongs to the name.
-            name = ((letter | ch_p('_')) >> *(letter | digit | ch_p('_')) >> ch_p(':'))[nameAct];
-            note = (!lexeme_d[ch_p('<') >> *(printable - ch_p('>')) >> ch_p('>')])[noteAct];
-            value = +declaration | list | structure | quotedText[valueAct] | bareText[valueAct];
+        declaration = attempt[(name >> note >> ch_p('{')[levelUp] >> value >>
+                               ch_p('}')[levelDown])[declarationAct]];
+        // Not lexical: white space between the characters belongs to the name.
+        name = ((letter | ch_p('_')) >> *(letter | digit | ch_p('_')) >> ch_p(':'))[nameAct];
+        note = (!lexeme_d[ch_p('<') >> *(printable - ch_p('>')) >> ch_p('>')])[noteAct];
+        value = +declaration | list | structure | quotedText[valueAct] | bareText[valueAct];
 
-            list = attempt[ch_p('[')[list0] >>
-                           !(quotedText[list1] >> *(ch_p(',') >> quotedText[list1])) >> ch_p(']')];
-            structure =
-                attempt[ch_p('(')[struct0] >> !(structureItem >> *(ch_p(',') >> structureItem)) >>
-                        ch_p(')')[struct1]];
-            structureItem = quotedText[struct2] | structure;
+        list = attempt[ch_p('[')[list0] >>
+                       !(quotedText[list1] >> *(ch_p(',') >> quotedText[list1])) >> ch_p(']')];
+        structure =
+            attempt[ch_p('(')[struct0] >> !(structureItem >> *(ch_p(',') >> structureItem)) >>
+                    ch_p(')')[struct1]];
+        structureItem = quotedText[struct2] | structure;
 
-            quotedText = lexeme_d[ch_p('"') >> (*(printable - ch_p('"')))[stringAct] >> ch_p('"')];
-            bareText = lexeme_d[*(printable - ch_p(' ') - ch_p('}') - ch_p('"'))];
-        }
-
-        const rule_t& start() const { return script; }
-    };
+        quotedText = lexeme_d[ch_p('"') >> (*(printable - ch_p('"')))[stringAct] >> ch_p('"')];
+        bareText = lexeme_d[*(printable - ch_p(' ') - ch_p('}') - ch_p('"'))];
+    }
 };
 
 }  // namespace
@@ -150,10 +147,9 @@ bool ParseScriptText(std::string_view text, ScriptActions& actions) {
     if (first == nullptr) first = last = "";
 
     ParseState state{actions};
-    ScriptGrammarRules grammar(state);
-    const auto whiteSpace = sp::chset<char>(" \t\n\r\v\f");
-    sp::parse_info<const char*> info = sp::parse(first, last, grammar, whiteSpace);
-    return info.full;
+    ScriptRules rules(state);
+    const WhiteSpace whiteSpace(" \t\n\r\v\f");
+    return sp::parse(first, last, rules.script, whiteSpace).full;
 }
 
 bool ParseScript(ScriptContext& context) {
