@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Generates packages/TuningTables.h and packages/TuningTables.cpp.
+"""Generates packages/tuning/TuningTables.h and packages/tuning/TuningTables.cpp.
 
 Usage: gen_tuning_tables.py <tables.md> [<output folder>]
 
@@ -299,7 +299,7 @@ def write_source(path, class_rows, creation_order, blocks):
         for index, vname, group, default in block["values"]:
             by_index[index] = (vname, group, default, slot)
 
-    out = [NOTICE, '#include "packages/TuningTables.h"\n\n#include <cstring>\n\nnamespace tuning {\n']
+    out = [NOTICE, '#include "packages/tuning/TuningTables.h"\n\n#include <cstring>\n\nnamespace tuning {\n']
     out.append("\n// clang-format off\nconst ValueInfo kValues[kValueCount] = {\n")
     for index in range(VALUE_COUNT):
         vname, group, default, slot = by_index[index]
@@ -368,7 +368,7 @@ def main():
     if len(sys.argv) not in (2, 3):
         fail("usage: gen_tuning_tables.py <tables.md> [<output folder>]")
     lines = Path(sys.argv[1]).read_text(encoding="utf-8").splitlines()
-    out_dir = Path(sys.argv[2]) if len(sys.argv) == 3 else Path(__file__).resolve().parent.parent / "packages"
+    out_dir = Path(sys.argv[2]) if len(sys.argv) == 3 else Path(__file__).resolve().parent.parent / "packages" / "tuning"
     class_rows, creation_order, blocks = parse(lines)
     validate(class_rows, creation_order, blocks)
     write_header(out_dir / "TuningTables.h", class_rows)

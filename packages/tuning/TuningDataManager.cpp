@@ -1,8 +1,8 @@
-#include "packages/TuningDataManager.h"
+#include "packages/tuning/TuningDataManager.h"
 
-#include "packages/TuningDataScript.h"
-#include "packages/TuningDataScripts.h"
-#include "packages/TuningTables.h"
+#include "packages/tuning/TuningDataScript.h"
+#include "packages/tuning/TuningDataScripts.h"
+#include "packages/tuning/TuningTables.h"
 
 static_assert(TuningDataManager::kValueCount == tuning::kValueCount);
 static_assert(TuningDataManager::kSlotCount == tuning::kScriptClassCount + 1);

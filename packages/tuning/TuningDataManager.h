@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "packages/TuningDataUnit.h"
+#include "packages/tuning/TuningDataUnit.h"
 
 class TuningDataScript;
 

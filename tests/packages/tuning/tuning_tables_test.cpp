@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "packages/TuningTables.h"
+#include "packages/tuning/TuningTables.h"
 
 namespace {
 

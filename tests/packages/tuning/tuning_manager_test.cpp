@@ -8,10 +8,10 @@
 #include <string>
 #include <utility>
 
-#include "packages/TuningDataManager.h"
-#include "packages/TuningDataScript.h"
-#include "packages/TuningDataScripts.h"
-#include "packages/TuningTables.h"
+#include "packages/tuning/TuningDataManager.h"
+#include "packages/tuning/TuningDataScript.h"
+#include "packages/tuning/TuningDataScripts.h"
+#include "packages/tuning/TuningTables.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "packages/TuningDataUnit.h"
+#include "packages/tuning/TuningDataUnit.h"
 
 // A value that a script read from a file did not give.
 constexpr float kTuningValueNotGiven = -99999.8984375f;

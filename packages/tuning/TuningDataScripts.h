@@ -1,8 +1,8 @@
 // The 39 tuning-data script classes, one per block of tuning indices.
 #pragma once
 
-#include "packages/TuningDataScript.h"
-#include "packages/TuningTables.h"
+#include "packages/tuning/TuningDataScript.h"
+#include "packages/tuning/TuningTables.h"
 
 // Each class has a default constructor (for a script about to be read from a file: unregistered,
 // set "TDSTYPE_NUM", class defaults) and one taking a value set (for the manager: named,

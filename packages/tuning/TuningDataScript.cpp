@@ -1,7 +1,7 @@
-#include "packages/TuningDataScript.h"
+#include "packages/tuning/TuningDataScript.h"
 
-#include "packages/TuningDataManager.h"
-#include "packages/TuningTables.h"
+#include "packages/tuning/TuningDataManager.h"
+#include "packages/tuning/TuningTables.h"
 
 namespace {
 const char kKeyNamePrefix[] = "TuningDataScript_Resource";

@@ -1,4 +1,4 @@
-#include "packages/TuningDataScripts.h"
+#include "packages/tuning/TuningDataScripts.h"
 
 #define TUNING_DEFINE_SCRIPT_CLASS(Class, Slot)                \
     Class::Class() {                                           \
