@@ -6,6 +6,12 @@
 
 #include <string>
 
+#include "core/Abstract.h"
+#include "core/Builder.h"
+#include "core/ObjectRegistry.h"
+#include "core/PQVariableAbstractRef.h"
+#include "core/PQVariableList.h"
+#include "core/PQVariableTemplate.h"
 #include "core/TextObjectReader.h"
 
 namespace {
@@ -60,6 +66,71 @@ void BM_ParseOnly(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * objects);
     state.counters["MB"] = double(text.size()) / 1e6;
 }
+// The class of the generated script: the property kinds of a typical level object.
+class BenchHotspot : public Abstract {
+    PQ_DECLARE_CLASS(BenchHotspot)
+public:
+    void DeclareVariables() override {
+        PQVariableSet* set = FindVariableSet();
+        Bind(set, new PQVariableBool("Active"), &m_Active);
+        Bind(set, new PQVariableFloat("Health"), &m_Health);
+        Bind(set, new PQVariableFloat("Radius"), &m_Radius);
+        Bind(set, new PQVariableString("Description"), &m_Description);
+        auto* position = new PQVariableSet("Position");
+        Bind(position, new PQVariableFloat("x"), &m_X);
+        Bind(position, new PQVariableFloat("y"), &m_Y);
+        Bind(position, new PQVariableFloat("z"), &m_Z);
+        set->Add(position);
+        set->Add(new PQVariableAbstractRef("Owner"));
+        set->Add(new PQVariableListTemplate<PQVariableAbstractRef>("Links"));
+    }
+    void ReadVariables() override {
+        PQVariableSet* set = GetVariableSet();
+        set->StoreAll();
+        m_Owner = set->FindAs<PQVariableAbstractRef>("Owner")->GetTarget();
+    }
+    void WriteVariables() override { GetVariableSet()->FetchAll(); }
+
+private:
+    template <class V, class F>
+    static void Bind(PQVariableSet* set, V* variable, F* field) {
+        variable->Bind(field);
+        set->Add(variable);
+    }
+
+    bool m_Active = false;
+    float m_Health = 0, m_Radius = 0, m_X = 0, m_Y = 0, m_Z = 0;
+    std::string m_Description;
+    Abstract* m_Owner = nullptr;
+};
+PQ_REGISTER_BUILDER(BenchHotspot);
+
+void DeleteLoadedObjects() {
+    for (Abstract* object : LoadedObjectList()) delete ObjectRegistry::Instance().FindLive(object);
+    LoadedObjectList().clear();
+}
+
+void BM_ParseBuildReflect(benchmark::State& state) {
+    const int objects = int(state.range(0));
+    const std::string text = LevelScript(objects);
+    for (auto _ : state) {
+        bool ok = LoadScriptText("bench.level", text);
+        ReflectLoadedObjects(true);
+        state.PauseTiming();
+        ok = ok && LoadedObjectList().size() == size_t(objects);
+        DeleteLoadedObjects();
+        state.ResumeTiming();
+        if (!ok) {
+            state.SkipWithError("the generated script did not build");
+            break;
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+    state.SetItemsProcessed(int64_t(state.iterations()) * objects);
+    state.counters["MB"] = double(text.size()) / 1e6;
+}
+BENCHMARK(BM_ParseBuildReflect)->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_ParseOnly)->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <utility>
 
+#include "core/PQVariable.h"
+#include "core/PQVariableList.h"
+#include "core/PQVariableTemplate.h"
+
 namespace {
 
 bool IsWhiteSpace(char c) {
@@ -21,6 +25,32 @@ void Decl::Print(int) const {}
 
 void ChildDecl::Print(int indent) const {
     for (const auto& child : m_Children) child->Print(indent + 2);
+}
+
+PQVariable* ValueDecl::MakeVariable() const {
+    auto* variable = new PQVariableString(m_Name);
+    variable->FromString(m_Value, false);  // the whole text, blanks and all
+    return variable;
+}
+
+PQVariable* ListDecl::MakeVariable() const {
+    auto* list = new PQVariableListTemplate<PQVariableString>(m_Name);
+    for (const std::string& element : m_Elements) list->Append(element, false);
+    return list;
+}
+
+PQVariable* StructDecl::MakeVariable() const {
+    // A polymorphic structure never reaches an object: the merge into the object's set leaves
+    // it out. Until the structure variable exists, the parsed structure stays with this record.
+    return nullptr;
+}
+
+PQVariable* ChildDecl::MakeVariable() const {
+    if (m_Children.empty()) return nullptr;
+    auto* set = new PQVariableSet(m_Name);
+    // Reverse file order: Add replaces an equal name, so the one first in the file wins.
+    for (const auto& child : m_Children) set->Add(child->MakeVariable());
+    return set;
 }
 
 std::string ScriptGrammar::Trimmed(std::string_view text) {

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+class PQVariable;
+
 // ---- Actions ----------------------------------------------------------------------------------
 // One call per action of the grammar, in the order the parser matches. The matched text is
 // passed raw (untrimmed); what an action keeps of it is the receiver's business.
@@ -60,6 +62,8 @@ public:
     virtual ~Decl() = default;
     // Kept for the format's debugging interface: prints nothing.
     virtual void Print(int indent) const;
+    // A new variable holding the parsed value, owned by the caller; none for an empty block.
+    virtual PQVariable* MakeVariable() const = 0;
 
     int m_Level = 0;
     std::string m_Name;
@@ -70,22 +74,26 @@ public:
 
 class ValueDecl : public Decl {
 public:
+    PQVariable* MakeVariable() const override;
     std::string m_Value;
 };
 
 class ListDecl : public Decl {
 public:
+    PQVariable* MakeVariable() const override;
     std::vector<std::string> m_Elements;
 };
 
 class StructDecl : public Decl {
 public:
+    PQVariable* MakeVariable() const override;
     std::shared_ptr<ScriptStructure> m_Structure;
 };
 
 class ChildDecl : public Decl {
 public:
     void Print(int indent) const override;
+    PQVariable* MakeVariable() const override;
 };
 
 // One parse: the text, where it came from, and the top-level declarations in file order.

@@ -6,6 +6,13 @@
 #include <boost/spirit/include/classic_chset.hpp>
 #include <boost/spirit/include/classic_core.hpp>
 #include <cstring>
+#include <memory>
+
+#include "core/Abstract.h"
+#include "core/Builder.h"
+#include "core/InternedName.h"
+#include "core/ObjectRegistry.h"
+#include "core/PQVariable.h"
 
 namespace {
 
@@ -158,4 +165,102 @@ bool ParseScript(ScriptContext& context) {
     if (ParseScriptText(context.m_Text, grammar)) return true;
     context.m_Declarations.clear();
     return false;
+}
+
+// ---- Building and reflecting --------------------------------------------------------------------
+
+namespace {
+
+ScriptReaderHooks g_Hooks;
+int g_DuplicateNameMode = 0;
+
+void ReportProgress(const char* text) {
+    if (g_Hooks.loadingProgress) g_Hooks.loadingProgress(text, 1, 0);
+}
+
+}  // namespace
+
+std::vector<Abstract*>& LoadedObjectList() {
+    static std::vector<Abstract*> list;
+    return list;
+}
+
+int GetDuplicateNameMode() {
+    return g_DuplicateNameMode;
+}
+void SetDuplicateNameMode(int mode) {
+    g_DuplicateNameMode = mode;
+}
+void SetScriptReaderHooks(const ScriptReaderHooks& hooks) {
+    g_Hooks = hooks;
+}
+
+void BuildScriptObjects(ScriptContext& context) {
+    ObjectRegistry& registry = ObjectRegistry::Instance();
+    registry.SetPhase(PHASE_BUILDING);
+    for (const auto& declaration : context.m_Declarations) {
+        Abstract* object =
+            BuilderRegistry::Instance().CreateByName(InternedName(declaration->m_Name));
+        if (object == nullptr) continue;  // no class under that key
+
+        // The block's declarations in the order the records keep them (reverse file order), so
+        // the one written first in the file is added last and wins over an equal name.
+        auto parsed = std::make_unique<PQVariableSet>();
+        bool nameTaken = false;
+        for (const auto& child : declaration->m_Children) {
+            const auto* value = dynamic_cast<const ValueDecl*>(child.get());
+            if (value != nullptr && child->m_Name == "__GUID") {
+                if (!object->SetName(value->m_Value)) {
+                    nameTaken = true;
+                    break;
+                }
+            } else {
+                parsed->Add(child->MakeVariable());
+            }
+        }
+        ReportProgress("Loading... ");
+        if (nameTaken) {
+            // The living object of that name stays exactly as it was.
+            delete object;
+            continue;
+        }
+        LoadedObjectList().push_back(object);
+        // Force passes locks against validation; the merge also gives every property the file
+        // named the parsed variable's lock state, 0.
+        parsed->CopyInto(*object->GetVariableSet(), false, true);
+    }
+    registry.SetPhase(PHASE_RUNNING);
+}
+
+bool LoadScriptText(const std::string& sourceName, std::string_view text) {
+    SetDuplicateNameMode(1);
+    ScriptContext context;
+    context.m_SourceName = sourceName;
+    context.m_Text = text;
+    if (!ParseScript(context)) return false;
+    BuildScriptObjects(context);
+    return true;
+}
+
+void ReflectLoadedObjects(bool freeVariableSets) {
+    ObjectRegistry& registry = ObjectRegistry::Instance();
+    registry.SetPhase(PHASE_BUILDING);
+    std::vector<Abstract*>& loaded = LoadedObjectList();
+    // By index and with the size read each time: an object's ReadVariables may load more.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t i = 0; i < loaded.size(); ++i) {
+            // The list does not own its objects; one may have died since it was built.
+            if (Abstract* object = registry.FindLive(loaded[i])) object->ReadVariables();
+            ReportProgress("Reflecting...");
+        }
+    }
+    if (freeVariableSets) {
+        for (size_t i = 0; i < loaded.size(); ++i) {
+            if (Abstract* object = registry.FindLive(loaded[i])) object->FreeVariableSet();
+            ReportProgress("Reflecting...");
+        }
+    }
+    if (g_Hooks.clearDeletePackage) g_Hooks.clearDeletePackage();
+    registry.SetPhase(PHASE_RUNNING);
+    if (g_Hooks.purgeEmptyPackages) g_Hooks.purgeEmptyPackages();
 }
