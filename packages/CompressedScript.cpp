@@ -33,7 +33,8 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-// Paths may be data names (backslashes, any letter case). Reads a whole file; false when it cannot be opened or read completely.
+// Paths may be data names (backslashes, any letter case). Reads a whole file; false when it cannot
+// be opened or read completely.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
     FilePtr file(std::fopen(plat::ResolvePath(path).c_str(), "rb"));
     if (!file) return false;
