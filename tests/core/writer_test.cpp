@@ -10,6 +10,7 @@
 
 #include "core/PQVariableList.h"
 #include "core/PQVariableSetMath.h"
+#include "core/TextObjectReader.h"
 #include "core/TextObjectWriter.h"
 #include "objmodel_support.h"
 
@@ -76,6 +77,24 @@ TEST(TextWriter, HotspotMatchesTheGoldenText) {
     std::ostringstream deep;
     spot.WriteText(deep, 1);
     EXPECT_EQ(deep.str(), deeper);
+
+    // The reader takes the golden text back: the comments, then one declaration whose
+    // children are the GUID and the four properties (kept in reverse file order).
+    for (const std::string& text : {golden, deeper}) {
+        ScriptContext context;
+        context.m_Text = text;
+        ASSERT_TRUE(ParseScript(context));
+        ASSERT_EQ(context.m_Declarations.size(), 1u);
+        const Decl& block = *context.m_Declarations[0];
+        EXPECT_EQ(block.m_Name, "class_AIHotspot");
+        std::string names;
+        for (const auto& child : block.m_Children) names += child->m_Name + " ";
+        EXPECT_EQ(names, "Links Owner Position Active __GUID ");
+        const auto* links = dynamic_cast<const ListDecl*>(block.m_Children[0].get());
+        ASSERT_NE(links, nullptr);
+        EXPECT_TRUE(links->m_Elements.empty());
+        EXPECT_EQ(block.m_Children[2]->m_Children.size(), 3u);  // z, y, x
+    }
 }
 
 // An object that holds more than the example: what is left out and what is written as is.
@@ -101,6 +120,11 @@ TEST(TextWriter, EmptySetsFlagsAndValuesAsTheyStand) {
     EXPECT_NE(text.find("\t\tLinks: { [ \"Spot07\" ] }\n"), std::string::npos);
     // No owner given: the reference was never assigned, so its name is empty.
     EXPECT_NE(text.find("\t\tOwner: { \"\" }\n"), std::string::npos);
+
+    // Values are not escaped: the quote inside makes the whole text unreadable.
+    ScriptContext context;
+    context.m_Text = text;
+    EXPECT_FALSE(ParseScript(context));
 
     // A set whose write flag is clear writes no members at all.
     set->SetWriteFlag(false);
