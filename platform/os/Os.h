@@ -32,27 +32,37 @@ std::string RuntimeFolder();
 
 // ---- Folders ------------------------------------------------------------------------------
 // All results use '/' and carry no trailing separator.
-std::string DocumentsFolder();   // TOLVENAR_DOCUMENTS, else the XDG documents folder, else ~/Documents
-std::string ProgramFolder();     // the folder of the running executable
+// TOLVENAR_DOCUMENTS, else the XDG documents folder, else ~/Documents.
+std::string DocumentsFolder();
+std::string ProgramFolder();  // the folder of the running executable
 std::string CurrentFolder();
 std::string DataRootOverride();  // TOLVENAR_DATA_ROOT, or empty
 
 enum class CreateFolderResult { Created, AlreadyExists, Failed };
 // Creates the folder with every missing parent.
 CreateFolderResult CreateFolderTree(const std::string& path);
+// Creates one folder whose parent exists; false when it exists already or cannot be made.
+bool CreateFolder(const std::string& path);
 
 bool FileExists(const std::string& path);    // a regular file
 bool FolderExists(const std::string& path);  // a folder
 bool DeleteFile(const std::string& path);
 // Seconds since the epoch of the last modification; false when the file is missing.
 bool ModificationTime(const std::string& path, int64_t& seconds);
+// The same as a file time of the original platform: 100-ns units since 1601-01-01 (UTC).
+bool ModificationFileTime(const std::string& path, uint64_t& fileTime);
+uint64_t ToFileTime(int64_t seconds, int64_t nanoseconds);
 
 struct FoundFile {
     std::string name;  // the name as it is on disk, without its folder
     bool isFolder = false;
+    bool isSystem = false;  // neither a file nor a folder: a device, pipe or socket
     uint64_t size = 0;
+    uint64_t writeTime = 0;  // last modification, as ModificationFileTime gives it
 };
 // Wildcard search in one folder ('*' and '?', matched case-insensitively), e.g. "data\\*.brsk".
+// The folder part is resolved like any name. The result is sorted by name and never holds
+// "." or "..". A last part without wildcards names one entry, resolved as ResolvePath does.
 std::vector<FoundFile> FindFiles(const std::string& pattern);
 bool WildcardMatch(const std::string& pattern, const std::string& name);
 
@@ -71,8 +81,8 @@ bool ResolveUnder(const std::string& root, const std::string& name, std::string&
 std::string NormalisePath(const std::string& name);
 
 // ---- Time ----------------------------------------------------------------------------------
-int64_t QueryCounter();          // the high-resolution counter
-int64_t CounterFrequency();      // counts per second
+int64_t QueryCounter();      // the high-resolution counter
+int64_t CounterFrequency();  // counts per second
 void SleepMilliseconds(uint32_t ms);
 
 // ---- Process -------------------------------------------------------------------------------

@@ -1,0 +1,81 @@
+#include "Multiplayer/MultiplayerGame.h"
+
+#include "Multiplayer/MultiplayerNetObject.h"
+#include "core/Abstract.h"
+#include "core/NetworkLink.h"
+
+namespace {
+
+MultiplayerGame*& Running() {
+    static MultiplayerGame* game = nullptr;
+    return game;
+}
+
+// Answers core's objects on behalf of the multiplayer layer.
+class MultiplayerNetworkLink : public NetworkLink {
+public:
+    bool IsGameRunning() const override { return Running() != nullptr; }
+    void RemoveNetEntity(Abstract* object) override {
+        if (Running()) Running()->RemoveNetEntity(object);
+    }
+    void RemovePlayerEntity(MultiplayerNetObject* netObject) override {
+        if (Running()) Running()->RemovePlayerEntity(netObject);
+    }
+    MultiplayerNetObject* CreateNetObject(Abstract* entity, uint8_t kind, uint32_t id,
+                                          uint32_t value, uint32_t serial, uint8_t state) override {
+        auto* netObject = new MultiplayerNetObject;
+        netObject->SetEntity(entity);
+        netObject->SetIdentity(kind, id, value, serial);
+        netObject->SetStateByte(state);
+        return netObject;
+    }
+    void DeleteNetObject(MultiplayerNetObject* netObject) override { delete netObject; }
+    bool IsDead(const MultiplayerNetObject* netObject) const override {
+        return netObject->IsDead();
+    }
+};
+
+// Installed before main: the link object is never destroyed, so objects that die during exit
+// can still use it.
+const bool s_LinkInstalled = [] {
+    SetNetworkLink(new MultiplayerNetworkLink);
+    return true;
+}();
+
+}  // namespace
+
+MultiplayerGame::MultiplayerGame() {
+    Running() = this;
+}
+
+MultiplayerGame::~MultiplayerGame() {
+    if (Running() == this) Running() = nullptr;
+}
+
+MultiplayerGame* MultiplayerGame::GetRunning() {
+    return Running();
+}
+
+void MultiplayerGame::AddNetEntity(Abstract* object) {
+    if (object) m_NetEntities[object->GetSerialNumber()] = object;
+}
+
+bool MultiplayerGame::HasNetEntity(const Abstract* object) const {
+    if (!object) return false;
+    auto found = m_NetEntities.find(object->GetSerialNumber());
+    return found != m_NetEntities.end() && found->second == object;
+}
+
+void MultiplayerGame::RemoveNetEntity(Abstract* object) {
+    if (!object) return;
+    auto found = m_NetEntities.find(object->GetSerialNumber());
+    if (found != m_NetEntities.end() && found->second == object) m_NetEntities.erase(found);
+}
+
+void MultiplayerGame::RemovePlayerEntity(MultiplayerNetObject* netObject) {
+    if (!netObject) return;
+    Abstract* entity = ObjectRegistry::Instance().FindLive(netObject->GetEntity());
+    if (!entity) return;
+    entity->DeleteNetGhost();
+    entity->DeleteNetObject();
+}

@@ -1,0 +1,284 @@
+#include "core/Abstract.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "core/NetworkLink.h"
+#include "core/PQVariable.h"
+#include "core/StringUtil.h"
+
+namespace {
+
+uint32_t NextSerialNumber() {
+    static uint32_t counter = 0;
+    return counter++;
+}
+
+NetworkLink*& Link() {
+    static NetworkLink* link = nullptr;
+    return link;
+}
+
+void WriteTabs(std::ostream& out, int depth) {
+    for (int i = 0; i < depth; ++i) out << '\t';
+}
+
+bool IsAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+}  // namespace
+
+void SetNetworkLink(NetworkLink* link) {
+    Link() = link;
+}
+NetworkLink* GetNetworkLink() {
+    return Link();
+}
+
+InternedName MakeClassKey(const char* className) {
+    return InternedName("class_" + MakeIdentifier(className));
+}
+
+// ---- Life -------------------------------------------------------------------------------------
+
+Abstract::Abstract(bool untracked) : m_SerialNumber(NextSerialNumber()), m_Untracked(untracked) {
+    m_RegistryPosition = ObjectRegistry::Instance().Register(this);
+}
+
+Abstract::~Abstract() {
+    ObjectRegistry& registry = ObjectRegistry::Instance();
+
+    // Observers are kept as raw pointers: tell only those still alive.
+    std::vector<Abstract*> observers(m_Observers.begin(), m_Observers.end());
+    for (Abstract* observer : observers) {
+        if (Abstract* live = registry.FindLive(observer)) live->OnObservedDeleted(this);
+    }
+
+    NetworkLink* link = GetNetworkLink();
+    if (link && link->IsGameRunning()) link->RemoveNetEntity(this);
+    DeleteNetObject();
+
+    if (m_HasName) {
+        ObjectNameIndex::Instance().RemoveAt(m_NamePosition);
+        m_HasName = false;
+    }
+
+    registry.Unregister(this);
+
+    delete m_VariableSet;
+    m_VariableSet = nullptr;
+}
+
+void Abstract::OnObservedDeleted(Abstract*) {}
+void Abstract::ReservedHookA(Abstract*) {}
+void Abstract::ReservedHookB(Abstract*) {}
+
+// ---- Variable set -----------------------------------------------------------------------------
+
+void Abstract::EnsureVariableSet() {
+    m_VariableSet = new PQVariableSet();
+    m_VariableSet->SetOwner(this);
+    DeclareVariables();
+}
+
+PQVariableSet* Abstract::GetVariableSet() {
+    if (!m_VariableSet) EnsureVariableSet();
+    return m_VariableSet;
+}
+
+void Abstract::FreeVariableSet() {
+    delete m_VariableSet;
+    m_VariableSet = nullptr;
+}
+
+// ---- Name -------------------------------------------------------------------------------------
+
+const std::string& Abstract::GetName() {
+    if (!m_HasName) {
+        std::string generated;
+        m_NamePosition = ObjectNameIndex::Instance().AssignEmptyName(this, generated);
+        m_HasName = true;
+    }
+    return m_NamePosition->first;
+}
+
+bool Abstract::SetName(const std::string& name) {
+    if (m_HasName && m_NamePosition->first == name) return true;
+    auto inserted = ObjectNameIndex::Instance().Insert(name, this);
+    if (!inserted.second) return false;  // another object holds it: nothing changes
+    if (m_HasName) ObjectNameIndex::Instance().RemoveAt(m_NamePosition);
+    m_NamePosition = inserted.first;
+    m_HasName = true;
+    ObjectRegistry::Instance().OnObjectRenamed(this);
+    return true;
+}
+
+void Abstract::GenerateUniqueName(const std::string& baseName, bool tryBaseFirst, unsigned limit) {
+    std::string base = baseName;
+    if (!base.empty() && !IsAsciiLetter(base[0])) base.insert(0, "a");
+    if (m_HasName && m_NamePosition->first == base) return;
+    if (tryBaseFirst && SetName(base)) return;
+
+    std::string::size_type keep = base.find_last_not_of("_0123456789");
+    base.erase(keep == std::string::npos ? 0 : keep + 1);
+
+    char number[16];
+    for (unsigned n = 1; n < limit; ++n) {
+        std::snprintf(number, sizeof number, "_%04u", n);
+        if (SetName(base + number)) return;
+    }
+}
+
+// ---- References and observers -----------------------------------------------------------------
+
+Abstract::BackReferencePosition Abstract::AddReference(PQVariableAbstractRef* reference) {
+    return m_BackReferences.insert(reference).first;
+}
+
+void Abstract::AddObserver(Abstract* observer) {
+    if (observer) m_Observers.insert(observer);
+}
+
+void Abstract::NotifyObserversDeleted() {
+    std::vector<Abstract*> observers(m_Observers.begin(), m_Observers.end());
+    for (Abstract* observer : observers) {
+        if (Abstract* live = ObjectRegistry::Instance().FindLive(observer))
+            live->OnObservedDeleted(this);
+    }
+}
+
+void Abstract::NotifyObserversHookA() {
+    std::vector<Abstract*> observers(m_Observers.begin(), m_Observers.end());
+    for (Abstract* observer : observers) {
+        if (Abstract* live = ObjectRegistry::Instance().FindLive(observer))
+            live->ReservedHookA(this);
+    }
+}
+
+void Abstract::NotifyObserversHookB() {
+    std::vector<Abstract*> observers(m_Observers.begin(), m_Observers.end());
+    for (Abstract* observer : observers) {
+        if (Abstract* live = ObjectRegistry::Instance().FindLive(observer))
+            live->ReservedHookB(this);
+    }
+}
+
+// ---- Network link -----------------------------------------------------------------------------
+
+void Abstract::CreateNetObject(uint8_t kind, uint32_t id, uint32_t value, uint8_t state) {
+    NetworkLink* link = GetNetworkLink();
+    if (!link) return;
+    if (m_NetObject && !link->IsDead(m_NetObject)) return;
+    if (m_NetObject) {
+        if (link->IsGameRunning()) link->RemovePlayerEntity(m_NetObject);
+        // The game may already have deleted it through DeleteNetObject; otherwise it is ours.
+        DeleteNetObject();
+    }
+    m_NetObject = link->CreateNetObject(this, kind, id, value, m_SerialNumber, state);
+}
+
+MultiplayerNetObject* Abstract::GetNetObject() const {
+    NetworkLink* link = GetNetworkLink();
+    if (!m_NetObject || !link || link->IsDead(m_NetObject)) return nullptr;
+    return m_NetObject;
+}
+
+MultiplayerNetObject* Abstract::GetNetGhost() const {
+    NetworkLink* link = GetNetworkLink();
+    if (!m_NetGhost || !link || link->IsDead(m_NetGhost)) return nullptr;
+    return m_NetGhost;
+}
+
+void Abstract::DeleteNetObject() {
+    MultiplayerNetObject* netObject = m_NetObject;
+    m_NetObject = nullptr;
+    if (netObject && GetNetworkLink()) GetNetworkLink()->DeleteNetObject(netObject);
+}
+
+void Abstract::DeleteNetGhost() {
+    MultiplayerNetObject* ghost = m_NetGhost;
+    m_NetGhost = nullptr;
+    if (ghost && GetNetworkLink()) GetNetworkLink()->DeleteNetObject(ghost);
+}
+
+// ---- Text form --------------------------------------------------------------------------------
+
+void Abstract::WriteText(std::ostream& out, int depth) {
+    WriteVariables();
+    const std::string& name = GetName();
+    const std::string& key = GetClassKey().GetText();
+    out << "// " << std::string(70, '-') << '\n';
+    out << "// -- " << name << " -- " << key << "\n\n";
+    WriteTabs(out, depth);
+    out << key << ":\n";
+    WriteTabs(out, depth);
+    out << "{\n";
+    WriteTabs(out, depth);
+    out << "__GUID: { \"" << name << "\" }\n";
+    if (m_VariableSet) m_VariableSet->WriteMembers(out, depth + 1);
+    WriteTabs(out, depth);
+    out << "}\n\n";
+}
+
+std::ostream& ObjectSet::WriteAll(std::ostream& out) const {
+    for (Abstract* object : m_Objects) {
+        if (Abstract* live = ObjectRegistry::Instance().FindLive(object)) live->WriteText(out, 0);
+    }
+    return out;
+}
+
+// ---- Properties by name -----------------------------------------------------------------------
+
+namespace {
+
+// Visits members in order, nested sets at once; the visitor answers true to stop the walk.
+template <class Visit>
+bool WalkMembers(PQVariableSet* set, Visit&& visit) {
+    if (!set) return false;
+    for (PQVariable* member : std::vector<PQVariable*>(set->GetMembers())) {
+        if (auto* nested = dynamic_cast<PQVariableSet*>(member)) {
+            if (WalkMembers(nested, visit)) return true;
+        } else if (visit(set, member)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool Abstract::SetVariableText(PQVariableSet* set, const std::string& name,
+                               const std::string& value, const std::string& setFilter) {
+    return WalkMembers(set, [&](PQVariableSet* holder, PQVariable* member) {
+        if (member->GetName() != name) return false;
+        if (!setFilter.empty() && holder->GetName() != setFilter) return false;
+        member->FromString(value, false);
+        return true;
+    });
+}
+
+bool Abstract::FindVariableText(PQVariableSet* set, const std::string& name,
+                                const std::string& setFilter, std::string& out) {
+    return WalkMembers(set, [&](PQVariableSet* holder, PQVariable* member) {
+        if (member->GetName() != name) return false;
+        if (!setFilter.empty() && holder->GetName() != setFilter) return false;
+        out = member->ToString();
+        return true;
+    });
+}
+
+void Abstract::SetOwnVariableText(const std::string& name, const std::string& value,
+                                  const std::string& setFilter) {
+    WriteVariables();
+    if (SetVariableText(GetVariableSet(), name, value, setFilter)) ReadVariables();
+}
+
+const std::string& Abstract::GetVariableText(const std::string& name,
+                                             const std::string& setFilter) {
+    static std::string result;
+    result = "Not found";
+    WriteVariables();
+    FindVariableText(GetVariableSet(), name, setFilter, result);
+    return result;
+}

@@ -1,0 +1,33 @@
+#include "core/Builder.h"
+
+Builder::Builder(const InternedName& key) : m_Key(key) {
+    BuilderRegistry::Instance().Add(this);
+}
+
+Builder::~Builder() {
+    BuilderRegistry::Instance().Remove(this);
+}
+
+BuilderRegistry& BuilderRegistry::Instance() {
+    // Never destroyed, so builders destroyed at exit can still leave it.
+    static BuilderRegistry* registry = new BuilderRegistry;
+    return *registry;
+}
+
+void BuilderRegistry::Add(Builder* builder) {
+    m_Builders.emplace(builder->GetKey(), builder);
+}
+
+void BuilderRegistry::Remove(Builder* builder) {
+    m_Builders.erase(builder->GetKey());
+}
+
+Builder* BuilderRegistry::Find(const InternedName& key) const {
+    auto found = m_Builders.find(key);
+    return found == m_Builders.end() ? nullptr : found->second;
+}
+
+Abstract* BuilderRegistry::CreateByName(const InternedName& key) const {
+    Builder* builder = Find(key);
+    return builder ? builder->Create() : nullptr;
+}

@@ -1,0 +1,76 @@
+// Builders make objects by class key. Each buildable class has one program-wide builder,
+// defined next to the class with a registration macro and constructed before main, which enters
+// itself in the builder registry under the class key "class_" + class name:
+//
+//     class AIHotspot : public GameObject {
+//         PQ_DECLARE_CLASS(AIHotspot)
+//         ...
+//     };
+//     PQ_REGISTER_BUILDER(AIHotspot);                                  // in AIHotspot.cpp
+//     PQ_REGISTER_BUILDER_ALIAS(WorldObjectModel, "class_ModelDetail"); // an old name
+//
+// Objects made through an alias are of the class itself and are written under its own key.
+// A second builder for a key already held is ignored without a message.
+#pragma once
+
+#include <map>
+
+#include "core/Abstract.h"
+#include "core/InternedName.h"
+
+class Builder {
+public:
+    explicit Builder(const InternedName& key);  // registers
+    virtual ~Builder();                         // removes the key's entry, then the key goes
+    Builder(const Builder&) = delete;
+    Builder& operator=(const Builder&) = delete;
+
+    virtual Abstract* Create() const = 0;  // a new default-constructed object, unnamed
+    InternedName GetKey() const { return m_Key; }
+
+private:
+    InternedName m_Key;
+};
+
+template <class T>
+class BuilderClassTemplate : public Builder {
+public:
+    BuilderClassTemplate() : Builder(T::StaticClassKey()) {}
+    explicit BuilderClassTemplate(const InternedName& aliasKey) : Builder(aliasKey) {}
+    Abstract* Create() const override { return new T(); }
+};
+
+class BuilderRegistry {
+public:
+    static BuilderRegistry& Instance();  // made by the first builder, never destroyed
+
+    void Add(Builder* builder);     // the first builder under a key keeps it
+    void Remove(Builder* builder);  // erases the entry under the builder's key, whoever holds it
+    Builder* Find(const InternedName& key) const;
+    Abstract* CreateByName(const InternedName& key) const;  // none for an unknown key
+
+    // By class, through the class's own name (the same rule as GetClassKey).
+    template <class T>
+    Builder* FindByType() const {
+        return Find(T::StaticClassKey());
+    }
+    template <class T>
+    Abstract* CreateByType() const {
+        return CreateByName(T::StaticClassKey());
+    }
+
+    size_t GetCount() const { return m_Builders.size(); }
+
+private:
+    BuilderRegistry() = default;
+    std::map<InternedName, Builder*> m_Builders;  // ordered by handle
+};
+
+#define PQ_BUILDER_JOIN2(a, b) a##b
+#define PQ_BUILDER_JOIN(a, b) PQ_BUILDER_JOIN2(a, b)
+#define PQ_REGISTER_BUILDER(ClassName) \
+    static const BuilderClassTemplate<ClassName> PQ_BUILDER_JOIN(s_Builder_, ClassName)
+#define PQ_REGISTER_BUILDER_ALIAS(ClassName, aliasKey)                                        \
+    static const BuilderClassTemplate<ClassName> PQ_BUILDER_JOIN(s_BuilderAlias_, __LINE__) { \
+        InternedName(aliasKey)                                                                \
+    }

@@ -1,0 +1,111 @@
+#include "core/InternedName.h"
+
+#include <cassert>
+
+uint32_t InternTable::Intern(const std::string& text) {
+    auto found = m_Texts.find(text);
+    if (found != m_Texts.end()) {
+        ++found->second.count;
+        return found->second.handle;
+    }
+    uint32_t handle;
+    if (!m_FreeHandles.empty()) {
+        handle = m_FreeHandles.front();
+        m_FreeHandles.pop_front();
+    } else {
+        handle = static_cast<uint32_t>(m_Texts.size());
+    }
+    auto entry = m_Texts.emplace(text, Entry{handle, 1}).first;
+    m_Handles[handle] = entry;
+    return handle;
+}
+
+void InternTable::AddRef(uint32_t handle) {
+    auto found = m_Handles.find(handle);
+    assert(found != m_Handles.end());
+    ++found->second->second.count;
+}
+
+void InternTable::Release(uint32_t handle) {
+    auto found = m_Handles.find(handle);
+    if (found == m_Handles.end()) return;
+    if (--found->second->second.count > 0) return;
+    m_Texts.erase(found->second);
+    m_Handles.erase(found);
+    m_FreeHandles.push_back(handle);
+}
+
+const std::string& InternTable::GetText(uint32_t handle) const {
+    static const std::string none;
+    auto found = m_Handles.find(handle);
+    return found == m_Handles.end() ? none : found->second->first;
+}
+
+int InternTable::GetCount(const std::string& text) const {
+    auto found = m_Texts.find(text);
+    return found == m_Texts.end() ? 0 : found->second.count;
+}
+
+namespace {
+
+// A plain pointer is constant-initialised, so it is valid before any dynamic initialiser runs;
+// the table behind it is made by the first name and freed with the last.
+InternTable*& Tables() {
+    static InternTable* tables = nullptr;
+    return tables;
+}
+
+uint32_t InternText(const std::string& text) {
+    InternTable*& tables = Tables();
+    if (!tables) tables = new InternTable;
+    return tables->Intern(text);
+}
+
+void ReleaseHandle(uint32_t handle) {
+    InternTable*& tables = Tables();
+    if (!tables) return;
+    tables->Release(handle);
+    if (tables->GetSize() == 0) {
+        delete tables;
+        tables = nullptr;
+    }
+}
+
+}  // namespace
+
+InternedName::InternedName(const char* text) : m_Handle(InternText(text ? text : "")) {}
+
+InternedName::InternedName(const std::string& text) : m_Handle(InternText(text)) {}
+
+InternedName::InternedName(const InternedName& other) : m_Handle(other.m_Handle) {
+    Tables()->AddRef(m_Handle);
+}
+
+InternedName& InternedName::operator=(const InternedName& other) {
+    if (other.m_Handle == m_Handle) return *this;
+    Tables()->AddRef(other.m_Handle);
+    uint32_t old = m_Handle;
+    m_Handle = other.m_Handle;
+    ReleaseHandle(old);
+    return *this;
+}
+
+InternedName::~InternedName() {
+    ReleaseHandle(m_Handle);
+}
+
+const std::string& InternedName::GetText() const {
+    return Tables()->GetText(m_Handle);
+}
+
+size_t InternedName::GetTableSize() {
+    return Tables() ? Tables()->GetSize() : 0;
+}
+
+int InternedName::GetTextCount(const std::string& text) {
+    return Tables() ? Tables()->GetCount(text) : 0;
+}
+
+std::ostream& operator<<(std::ostream& out, const InternedName& name) {
+    return out << name.GetText();
+}

@@ -1,0 +1,108 @@
+#include "core/ObjectRegistry.h"
+
+#include <vector>
+
+#include "core/Abstract.h"
+#include "core/ObjectNameIndex.h"
+#include "core/PQVariable.h"
+#include "core/PQVariableAbstractRef.h"
+
+namespace {
+
+ObjectRegistry::PackagePhaseHook& PackageHook() {
+    static ObjectRegistry::PackagePhaseHook hook = nullptr;
+    return hook;
+}
+
+}  // namespace
+
+ObjectRegistry& ObjectRegistry::Instance() {
+    // Never destroyed: objects destroyed during exit still leave it.
+    static ObjectRegistry* registry = new ObjectRegistry;
+    return *registry;
+}
+
+void ObjectRegistry::SetPackagePhaseHook(PackagePhaseHook hook) {
+    PackageHook() = hook;
+}
+
+ObjectRegistry::LivePosition ObjectRegistry::Register(Abstract* object) {
+    return m_Live.insert(object).first;
+}
+
+void ObjectRegistry::Unregister(Abstract* object) {
+    if (!object->m_Untracked) {
+        // Each reference leaves the set as it becomes pending; move the set out first so that
+        // hooks run by the references cannot disturb the walk.
+        Abstract::BackReferenceSet references;
+        references.swap(object->m_BackReferences);
+        for (PQVariableAbstractRef* reference : references) reference->OnTargetDeleted();
+    }
+    m_Live.erase(object->m_RegistryPosition);
+}
+
+Abstract* ObjectRegistry::FindLive(const void* pointer) const {
+    if (!pointer || IsPendingMarker(pointer)) return nullptr;
+    auto found = m_Live.find(static_cast<Abstract*>(const_cast<void*>(pointer)));
+    if (found == m_Live.end() || (*found)->m_Untracked) return nullptr;
+    return *found;
+}
+
+Abstract* ObjectRegistry::FindByName(const std::string& name) const {
+    return ObjectNameIndex::Instance().Find(name);
+}
+
+void ObjectRegistry::SetPhase(int phase) {
+    if (phase == PHASE_PACKAGE && PackageHook()) PackageHook()();
+    m_Phase = phase;
+}
+
+ObjectRegistry::PendingPosition ObjectRegistry::AddPendingReference(
+    PQVariableAbstractRef* reference) {
+    return m_Pending.emplace(reference->ToString(), reference);
+}
+
+ObjectRegistry::PendingPosition ObjectRegistry::AddPendingReference(
+    PQVariableAbstractRef* reference, PendingPosition hint) {
+    return m_Pending.emplace_hint(hint, reference->ToString(), reference);
+}
+
+void ObjectRegistry::ForgetReference(PQVariableAbstractRef* reference) {
+    if (reference->GetState() == PQVariableAbstractRef::STATE_EMPTY) return;
+    if (Abstract* target = reference->GetBoundTarget()) {
+        target->RemoveReference(reference->GetBackReferencePosition());
+    } else {
+        m_Pending.erase(reference->GetPendingPosition());
+    }
+}
+
+void ObjectRegistry::OnObjectRenamed(Abstract* object) {
+    if (object->m_Untracked) return;
+    for (PQVariableAbstractRef* reference : object->m_BackReferences) reference->OnTargetRenamed();
+
+    // Each waiting reference leaves the multimap just before it is bound, so a Resolve hook
+    // that files or forgets references never meets a stale position.
+    const std::string& name = object->GetName();
+    for (auto it = m_Pending.lower_bound(name); it != m_Pending.end() && it->first == name;
+         it = m_Pending.lower_bound(name)) {
+        PQVariableAbstractRef* reference = it->second;
+        m_Pending.erase(it);
+        reference->Bind(object);
+    }
+}
+
+void ObjectRegistry::ReflectAll() {
+    // Reading variables may make or destroy objects: walk a snapshot and skip the dead.
+    std::vector<Abstract*> objects(m_Live.begin(), m_Live.end());
+    for (Abstract* object : objects) {
+        if (m_Live.find(object) == m_Live.end()) continue;
+        object->GetName();
+        if (!object->FindVariableSet()) object->WriteVariables();
+        if (m_Live.find(object) == m_Live.end()) continue;
+        object->ReadVariables();
+    }
+}
+
+void ObjectRegistry::FreeAllVariableSets() {
+    for (Abstract* object : m_Live) object->FreeVariableSet();
+}

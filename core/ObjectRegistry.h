@@ -1,0 +1,98 @@
+// The live-object registry: every constructed and not yet destroyed Abstract, the references
+// that wait for an object of some name to exist, and the program's load phase.
+//
+// Every removal is by a kept position: an object keeps its place in the live set, and each
+// reference keeps its place in its target's back-reference set or in the pending multimap.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+
+class Abstract;
+class PQVariableAbstractRef;
+
+// The load phase: classes read it in their variable operations to tell a quick save or a quick
+// load from a script load. The registry itself gives it no meaning, except that entering
+// PHASE_PACKAGE first makes the package manager's default package current.
+enum eRegistryPhase {
+    PHASE_BUILDING = 0,         // objects are being built from a script and reflected
+    PHASE_PACKAGE = 1,          // new game objects join the package manager's current package
+    PHASE_RUNNING = 2,          // normal running
+    PHASE_SESSION = 3,          // a game session is being torn down or made
+    PHASE_QUICKSAVE_WRITE = 4,  // a quick save is being written
+    PHASE_QUICKSAVE_READ = 5,   // a quick save is being read
+};
+
+// The value that reference variables hand out during phases 4 and 5 for a reference that holds
+// a name but no object. It is never an object: FindLive answers none for it, and nothing may
+// dereference it.
+inline Abstract* PendingMarker() {
+    return reinterpret_cast<Abstract*>(uintptr_t{1});
+}
+inline bool IsPendingMarker(const void* pointer) {
+    return reinterpret_cast<uintptr_t>(pointer) == 1;
+}
+
+class ObjectRegistry {
+public:
+    using LiveSet = std::set<Abstract*>;
+    using LivePosition = LiveSet::iterator;
+    using PendingMap = std::multimap<std::string, PQVariableAbstractRef*>;
+    using PendingPosition = PendingMap::iterator;
+
+    static ObjectRegistry& Instance();  // made on first use, never destroyed
+
+    // Called by the Abstract constructor and destructor only.
+    LivePosition Register(Abstract* object);
+    void Unregister(Abstract* object);
+
+    // The object when the pointer denotes a living, tracked object; none for null, for the
+    // pending marker and for anything else. Every kept raw pointer goes through this before use.
+    Abstract* FindLive(const void* pointer) const;
+    // Typed form: FindLive followed by a type test.
+    template <class T>
+    T* FindLiveAs(const void* pointer) const {
+        return dynamic_cast<T*>(FindLive(pointer));
+    }
+    Abstract* FindByName(const std::string& name) const;
+
+    void SetPhase(int phase);
+    int GetPhase() const { return m_Phase; }
+
+    // Files a reference under the name it keeps (its text value); the reference keeps the
+    // position. The hinted form is for copies of a reference that is already filed.
+    PendingPosition AddPendingReference(PQVariableAbstractRef* reference);
+    PendingPosition AddPendingReference(PQVariableAbstractRef* reference, PendingPosition hint);
+    // Takes a bound reference out of its target's back-reference set, or a waiting one out of
+    // the pending multimap, at the position it keeps.
+    void ForgetReference(PQVariableAbstractRef* reference);
+
+    // After an object took a new name: its references learn the name, and every reference
+    // waiting under that name is bound to it.
+    void OnObjectRenamed(Abstract* object);
+
+    // For every living object: GetName, WriteVariables when it has no variable set, then
+    // ReadVariables.
+    void ReflectAll();
+    // Drops the variable set of every living object; the next use builds a fresh one.
+    void FreeAllVariableSets();
+
+    size_t GetLiveCount() const { return m_Live.size(); }
+    size_t GetPendingCount(const std::string& name) const { return m_Pending.count(name); }
+    size_t GetPendingCount() const { return m_Pending.size(); }
+
+    // The package manager's seam: called when PHASE_PACKAGE is entered, before it is stored,
+    // to make the default package current. Set by the layer that owns the package manager.
+    using PackagePhaseHook = void (*)();
+    static void SetPackagePhaseHook(PackagePhaseHook hook);
+
+private:
+    ObjectRegistry() = default;
+    ~ObjectRegistry() = default;
+
+    LiveSet m_Live;
+    PendingMap m_Pending;
+    int m_Phase = PHASE_BUILDING;
+};

@@ -1,0 +1,190 @@
+#include "core/PQVariable.h"
+
+#include "core/Abstract.h"
+#include "core/PQVariableList.h"
+
+namespace {
+
+void WriteTabs(std::ostream& out, int depth) {
+    for (int i = 0; i < depth; ++i) out << '\t';
+}
+
+}  // namespace
+
+// ---- PQVariable -------------------------------------------------------------------------------
+
+PQVariable::PQVariable() : m_Name("UnnamedVariable") {}
+
+PQVariable::PQVariable(const std::string& name) : m_Name(name) {}
+
+PQVariable::~PQVariable() = default;
+
+void PQVariable::SetName(const std::string& name) {
+    if (m_LockState != 0) throw std::string("Cannot set name of a locked variable\n");
+    m_Name = name;
+}
+
+bool PQVariable::FromString(const std::string&, bool) {
+    return false;
+}
+
+void PQVariable::WriteText(std::ostream& out, int depth) const {
+    if (!m_WriteFlag) return;
+    WriteTabs(out, depth);
+    out << m_Name << ": { \"";
+    WriteValue(out);
+    out << "\" }\n";
+}
+
+void PQVariable::Store() {}
+void PQVariable::Fetch() {}
+void PQVariable::SetOwner(Abstract*) {}
+Abstract* PQVariable::GetOwner() const {
+    return nullptr;
+}
+void PQVariable::NotifyOwner() {}
+
+void PQVariable::CopyNameAndFlags(const PQVariable& other) {
+    m_Name = other.m_Name;
+    m_LockState = other.m_LockState;
+    m_WriteFlag = other.m_WriteFlag;
+}
+
+// ---- PQVariableSet ----------------------------------------------------------------------------
+
+PQVariableSet::PQVariableSet() : PQVariable("UnnamedVariableSet") {}
+
+PQVariableSet::PQVariableSet(const std::string& name) : PQVariable(name) {}
+
+PQVariableSet::~PQVariableSet() {
+    for (PQVariable* member : m_Members) delete member;
+}
+
+void PQVariableSet::Add(PQVariable* variable) {
+    if (!variable) return;
+    RemoveByName(variable->GetName());
+    m_Members.push_back(variable);
+    variable->SetOwner(m_Owner);
+}
+
+PQVariable* PQVariableSet::Find(const std::string& name) const {
+    for (PQVariable* member : m_Members) {
+        if (member->GetName() == name) return member;
+    }
+    return nullptr;
+}
+
+void PQVariableSet::RemoveByName(const std::string& name) {
+    for (auto it = m_Members.begin(); it != m_Members.end(); ++it) {
+        if ((*it)->GetName() == name) {
+            PQVariable* gone = *it;
+            m_Members.erase(it);
+            delete gone;
+            return;
+        }
+    }
+}
+
+void PQVariableSet::Clear() {
+    if (GetLockState() != 0) throw std::string("Cannot clear a locked VariableSet");
+    std::vector<PQVariable*> gone;
+    gone.swap(m_Members);
+    for (PQVariable* member : gone) delete member;
+}
+
+void PQVariableSet::SetLocked(int state) {
+    SetLockState(state);
+    for (PQVariable* member : m_Members) member->SetLockState(state);
+}
+
+void PQVariableSet::Store() {
+    for (PQVariable* member : m_Members) member->Store();
+}
+
+void PQVariableSet::Fetch() {
+    for (PQVariable* member : m_Members) member->Fetch();
+}
+
+void PQVariableSet::NotifyOwner() {
+    if (m_Owner) m_Owner->ReadVariables();
+}
+
+void PQVariableSet::WriteMembers(std::ostream& out, int depth) const {
+    if (!GetWriteFlag()) return;
+    for (const PQVariable* member : m_Members) member->WriteText(out, depth + 1);
+}
+
+void PQVariableSet::WriteText(std::ostream& out, int depth) const {
+    if (!GetWriteFlag() || m_Members.empty()) return;
+    WriteTabs(out, depth);
+    out << GetName() << ":\n";
+    WriteTabs(out, depth);
+    out << "{\n";
+    WriteMembers(out, depth);
+    WriteTabs(out, depth);
+    out << "}\n";
+}
+
+std::vector<std::pair<std::string, std::string>> PQVariableSet::GetMembersInfo() const {
+    std::vector<std::pair<std::string, std::string>> info;
+    info.reserve(m_Members.size());
+    for (const PQVariable* member : m_Members) {
+        info.emplace_back(member->GetName(), member->GetTypeName());
+    }
+    return info;
+}
+
+PQVariable* PQVariableSet::Clone() const {
+    auto* copy = new PQVariableSet(GetName());
+    for (const PQVariable* member : m_Members) copy->Add(member->Clone());
+    copy->SetLockState(GetLockState());
+    return copy;
+}
+
+// Merging, with this set as the source:
+// - into an empty target every member is cloned, in order (the clones get the target's owner
+//   and keep their lock state); polymorphic structures, which cannot be cloned, are left out;
+// - otherwise each source member finds its namesake in the target; a missing one is added as a
+//   clone only when the target accepts new members. Unless the types must match and do not,
+//   nested sets merge recursively, lists replace their elements, and other values travel as
+//   text, each step only when forced or the target member is not locked against validation.
+//   The target member always takes the source member's lock state, even when its value did
+//   not change. A set meeting a non-set, or a list meeting a non-list, copies no value.
+// The target's owner is not told; the caller decides when it reads its variables.
+void PQVariableSet::CopyInto(PQVariableSet& target, bool checkTypes, bool force) const {
+    if (target.m_Members.empty()) {
+        for (const PQVariable* member : m_Members) {
+            if (member->IsStructPolymorph()) continue;
+            target.Add(member->Clone());
+        }
+        return;
+    }
+    for (const PQVariable* member : m_Members) {
+        PQVariable* counterpart = target.Find(member->GetName());
+        if (!counterpart) {
+            if (!target.m_AcceptsNewMembers || member->IsStructPolymorph()) continue;
+            counterpart = member->Clone();
+            if (!counterpart) continue;
+            target.Add(counterpart);
+        }
+        bool typesMatch = member->GetTypeName() == counterpart->GetTypeName();
+        if (!checkTypes || typesMatch) {
+            if (auto* sourceSet = dynamic_cast<const PQVariableSet*>(member)) {
+                if (auto* targetSet = dynamic_cast<PQVariableSet*>(counterpart)) {
+                    sourceSet->CopyInto(*targetSet, checkTypes, force);
+                }
+            } else if (force || counterpart->GetLockState() != 2) {
+                if (auto* sourceList = dynamic_cast<const PQVariableList*>(member)) {
+                    if (auto* targetList = dynamic_cast<PQVariableList*>(counterpart)) {
+                        sourceList->CopyTo(*targetList, force);
+                    }
+                } else if (!member->IsStructPolymorph() &&
+                           !dynamic_cast<PQVariableSet*>(counterpart) &&
+                           !dynamic_cast<PQVariableList*>(counterpart)) {
+                    counterpart->FromString(member->ToString(), force);
+                }
+            }
+        }
+        counterpart->SetLockState(member->GetLockState());
+    }
+}

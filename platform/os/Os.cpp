@@ -1,0 +1,252 @@
+// Operating-system layer: single-instance guard, well-known folders, time, process figures
+// and message boxes.
+#include "platform/os/Os.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <mutex>
+
+namespace plat {
+
+namespace {
+
+std::string EnvOrEmpty(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+std::string StripTrailingSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+std::string HomeFolder() {
+    std::string home = EnvOrEmpty("HOME");
+    if (home.empty()) {
+        if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) home = pw->pw_dir;
+    }
+    return StripTrailingSlashes(home.empty() ? "/" : home);
+}
+
+// A value as user-dirs.dirs writes it: "$HOME/..." or an absolute path; anything else
+// (including "$HOME" alone, which means the folder is switched off) gives empty.
+std::string ExpandUserDir(const std::string& value, const std::string& home) {
+    std::string v = value;
+    if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+    std::string path;
+    if (v.rfind("$HOME", 0) == 0) {
+        std::string rest = v.substr(5);
+        if (!rest.empty() && rest[0] != '/') return {};
+        path = home + rest;
+    } else if (!v.empty() && v[0] == '/') {
+        path = v;
+    } else {
+        return {};
+    }
+    path = StripTrailingSlashes(path);
+    return path == home ? std::string() : path;
+}
+
+std::string XdgDocumentsFolder(const std::string& home) {
+    std::string env = EnvOrEmpty("XDG_DOCUMENTS_DIR");
+    if (!env.empty()) {
+        std::string path = ExpandUserDir(env, home);
+        if (!path.empty()) return path;
+    }
+    std::string config = EnvOrEmpty("XDG_CONFIG_HOME");
+    if (config.empty() || config[0] != '/') config = home + "/.config";
+    std::ifstream in(StripTrailingSlashes(config) + "/user-dirs.dirs");
+    std::string line;
+    const std::string key = "XDG_DOCUMENTS_DIR=";
+    std::string found;
+    while (std::getline(in, line)) {
+        size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line.compare(start, key.size(), key) != 0) continue;
+        std::string value = line.substr(start + key.size());
+        while (!value.empty() &&
+               (value.back() == ' ' || value.back() == '\t' || value.back() == '\r'))
+            value.pop_back();
+        found = ExpandUserDir(value, home);  // the last assignment wins, as in a shell
+    }
+    return found;
+}
+
+// Only letters, digits, '.', '-' and '_' reach the file name; every other byte is written as
+// '%' and two hex digits. A lock name can never name a folder or climb out of the runtime
+// folder, and two different names never share a file.
+std::string LockFileName(const std::string& name) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string safe;
+    for (char c : name) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
+        if (ok) {
+            safe.push_back(c);
+        } else {
+            const auto b = static_cast<unsigned char>(c);
+            safe += {'%', kHex[b >> 4], kHex[b & 15]};
+        }
+    }
+    return "tolvenar-" + safe + ".lock";
+}
+
+std::mutex g_messageMutex;
+std::vector<ShownMessage>& MessageList() {
+    static std::vector<ShownMessage> list;
+    return list;
+}
+
+}  // namespace
+
+// ---- Single-instance guard -----------------------------------------------------------------
+
+std::string RuntimeFolder() {
+    for (const char* var : {"TOLVENAR_RUNTIME_DIR", "XDG_RUNTIME_DIR"}) {
+        std::string v = EnvOrEmpty(var);
+        if (!v.empty()) return StripTrailingSlashes(v);
+    }
+    return "/tmp";
+}
+
+InstanceLock::~InstanceLock() {
+    Release();
+}
+
+bool InstanceLock::Acquire(const std::string& name) {
+    Release();
+    const std::string folder = RuntimeFolder();
+    if (CreateFolderTree(folder) == CreateFolderResult::Failed) return false;
+    const std::string path = folder + "/" + LockFileName(name);
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return false;
+    // flock belongs to this open file: the kernel drops it when the process ends, however
+    // it ends. The file itself stays; removing it would race with a starting instance.
+    int rc;
+    do {
+        rc = flock(fd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        close(fd);
+        return false;
+    }
+    m_Fd = fd;
+    return true;
+}
+
+void InstanceLock::Release() {
+    if (m_Fd >= 0) {
+        flock(m_Fd, LOCK_UN);
+        close(m_Fd);
+        m_Fd = -1;
+    }
+}
+
+// ---- Folders -------------------------------------------------------------------------------
+
+std::string DocumentsFolder() {
+    std::string forced = EnvOrEmpty("TOLVENAR_DOCUMENTS");
+    if (!forced.empty()) return StripTrailingSlashes(forced);
+    const std::string home = HomeFolder();
+    std::string xdg = XdgDocumentsFolder(home);
+    if (!xdg.empty()) return xdg;
+    return home == "/" ? "/Documents" : home + "/Documents";
+}
+
+std::string ProgramFolder() {
+    std::string buf(4096, '\0');
+    ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
+    if (n <= 0 || static_cast<size_t>(n) >= buf.size()) return CurrentFolder();
+    buf.resize(static_cast<size_t>(n));
+    size_t cut = buf.find_last_of('/');
+    if (cut == std::string::npos) return CurrentFolder();
+    return cut == 0 ? "/" : buf.substr(0, cut);
+}
+
+std::string CurrentFolder() {
+    std::string buf(4096, '\0');
+    while (getcwd(buf.data(), buf.size()) == nullptr) {
+        if (errno != ERANGE || buf.size() > (1u << 20)) return ".";
+        buf.resize(buf.size() * 2);
+    }
+    buf.resize(std::strlen(buf.c_str()));
+    return StripTrailingSlashes(buf);
+}
+
+std::string DataRootOverride() {
+    std::string v = EnvOrEmpty("TOLVENAR_DATA_ROOT");
+    return v.empty() ? v : StripTrailingSlashes(v);
+}
+
+// ---- Time ----------------------------------------------------------------------------------
+
+int64_t QueryCounter() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+int64_t CounterFrequency() {
+    return 1000000000LL;
+}
+
+void SleepMilliseconds(uint32_t ms) {
+    timespec req{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+    timespec rem{};
+    while (nanosleep(&req, &rem) != 0 && errno == EINTR) req = rem;
+}
+
+// ---- Process -------------------------------------------------------------------------------
+
+bool ProcessMemory(MemoryInfo& out) {
+    std::ifstream in("/proc/self/status");
+    if (!in) return false;
+    MemoryInfo info;
+    int seen = 0;
+    std::string line;
+    while (std::getline(in, line)) {
+        struct Field {
+            const char* key;
+            uint64_t* dest;
+        };
+        const Field fields[] = {{"VmRSS:", &info.workingSetBytes},
+                                {"VmHWM:", &info.peakWorkingSetBytes},
+                                {"VmData:", &info.privateBytes},
+                                {"VmSize:", &info.virtualBytes}};
+        for (const Field& f : fields) {
+            if (line.rfind(f.key, 0) != 0) continue;
+            // "VmRSS:	    1234 kB"
+            *f.dest = std::strtoull(line.c_str() + std::strlen(f.key), nullptr, 10) * 1024u;
+            ++seen;
+        }
+    }
+    if (seen == 0) return false;
+    out = info;
+    return true;
+}
+
+void ShowMessageBox(const std::string& caption, const std::string& text) {
+    std::lock_guard<std::mutex> lock(g_messageMutex);
+    std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
+    MessageList().push_back({caption, text});
+}
+
+const std::vector<ShownMessage>& ShownMessages() {
+    return MessageList();
+}
+
+void ClearShownMessages() {
+    std::lock_guard<std::mutex> lock(g_messageMutex);
+    MessageList().clear();
+}
+
+}  // namespace plat

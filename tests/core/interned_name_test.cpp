@@ -1,0 +1,130 @@
+// Interned names, the object name index and builders.
+#include <memory>
+
+#include "core/Builder.h"
+#include "core/InternedName.h"
+#include "objmodel_support.h"
+
+namespace {
+
+TEST(InternTable, HandlesAreReusedOldestFirst) {
+    InternTable table;
+    const uint32_t a = table.Intern("A"), b = table.Intern("B"), c = table.Intern("C");
+    EXPECT_EQ(a, 0u);
+    EXPECT_EQ(b, 1u);
+    EXPECT_EQ(c, 2u);
+    table.Release(b);
+    table.Release(a);
+    EXPECT_EQ(table.Intern("D"), 1u);  // B's handle went back first
+    EXPECT_EQ(table.Intern("E"), 0u);
+    EXPECT_EQ(table.Intern("F"), 3u);  // nothing waits: the number of texts held
+    EXPECT_EQ(table.GetText(3), "F");
+}
+
+TEST(InternTable, CountsHoldersOfOneText) {
+    InternTable table;
+    const uint32_t first = table.Intern("abc");
+    EXPECT_EQ(table.Intern("abc"), first);
+    EXPECT_EQ(table.GetCount("abc"), 2);
+    table.Release(first);
+    EXPECT_EQ(table.GetSize(), 1u);
+    table.Release(first);
+    EXPECT_EQ(table.GetSize(), 0u);
+    EXPECT_EQ(table.Intern("other"), first);  // the freed handle is reused
+}
+
+TEST(InternedName, EqualTextsShareAHandle) {
+    const std::string text = "interned-name-test-text";
+    {
+        InternedName one(text);
+        {
+            InternedName two(text.c_str());
+            EXPECT_EQ(one, two);
+            EXPECT_EQ(InternedName::GetTextCount(text), 2);
+            InternedName three("something else entirely");
+            EXPECT_NE(one, three);
+            three = one;  // takes the handle, gives its own back
+            EXPECT_EQ(InternedName::GetTextCount(text), 3);
+            EXPECT_EQ(InternedName::GetTextCount("something else entirely"), 0);
+            three = three;
+            EXPECT_EQ(three.GetText(), text);
+        }
+        EXPECT_EQ(InternedName::GetTextCount(text), 1);
+    }
+    EXPECT_EQ(InternedName::GetTextCount(text), 0);
+    EXPECT_EQ(InternedName(nullptr), InternedName(""));
+    std::ostringstream out;
+    out << InternedName("shown");
+    EXPECT_EQ(out.str(), "shown");
+}
+
+TEST(ObjectNameIndex, NamesAreUniqueAndCaseSensitive) {
+    TestThing x, y;
+    ObjectNameIndex& index = ObjectNameIndex::Instance();
+    EXPECT_TRUE(index.Add("IndexDoor", &x));
+    EXPECT_FALSE(index.Add("IndexDoor", &y));
+    EXPECT_EQ(index.Find("IndexDoor"), &x);
+    EXPECT_EQ(index.Find("indexdoor"), nullptr);
+    index.Remove(&y);  // y holds no entry: nothing happens
+    EXPECT_EQ(index.Find("IndexDoor"), &x);
+    auto found = index.Insert("IndexDoor", &y);
+    EXPECT_FALSE(found.second);
+    index.RemoveAt(found.first);
+    EXPECT_EQ(index.Find("IndexDoor"), nullptr);
+}
+
+// Classes built by key in the builder tests.
+class BuiltThing : public TestThing {
+    PQ_DECLARE_CLASS(BuiltThing)
+};
+class FormerName : public TestThing {
+    PQ_DECLARE_CLASS(FormerName)
+};
+class OtherThing : public TestThing {
+    PQ_DECLARE_CLASS(OtherThing)
+};
+
+PQ_REGISTER_BUILDER(BuiltThing);
+PQ_REGISTER_BUILDER_ALIAS(BuiltThing, "class_OldBuiltThing");
+PQ_REGISTER_BUILDER(OtherThing);
+// A second builder under a held key is ignored: the first keeps it.
+PQ_REGISTER_BUILDER_ALIAS(FormerName, "class_OtherThing");
+
+TEST(BuilderRegistry, CreatesByClassKeyAndAlias) {
+    BuilderRegistry& registry = BuilderRegistry::Instance();
+    std::unique_ptr<Abstract> built(registry.CreateByName("class_BuiltThing"));
+    ASSERT_NE(dynamic_cast<BuiltThing*>(built.get()), nullptr);
+    EXPECT_EQ(built->GetClassKey().GetText(), "class_BuiltThing");
+    EXPECT_FALSE(built->HasName());
+    EXPECT_EQ(built->FindVariableSet(), nullptr);
+
+    std::unique_ptr<Abstract> old(registry.CreateByName("class_OldBuiltThing"));
+    ASSERT_NE(dynamic_cast<BuiltThing*>(old.get()), nullptr);
+    EXPECT_EQ(old->GetClassKey().GetText(), "class_BuiltThing");  // written under its own key
+
+    EXPECT_EQ(registry.CreateByName("class_NoSuchThing"), nullptr);
+    EXPECT_EQ(registry.CreateByName(""), nullptr);
+
+    std::unique_ptr<Abstract> first(registry.CreateByName("class_OtherThing"));
+    EXPECT_NE(dynamic_cast<OtherThing*>(first.get()), nullptr);
+    EXPECT_EQ(registry.FindByType<OtherThing>()->GetKey().GetText(), "class_OtherThing");
+    std::unique_ptr<Abstract> typed(registry.CreateByType<BuiltThing>());
+    EXPECT_NE(dynamic_cast<BuiltThing*>(typed.get()), nullptr);
+}
+
+TEST(BuilderRegistry, KeysAreMadeFromTheClassName) {
+    EXPECT_EQ(MakeClassKey("AIActionList").GetText(), "class_AIActionList");
+    EXPECT_EQ(MakeClassKey("Model Animated Door").GetText(), "class_Model_Animated_Door");
+    EXPECT_EQ(TestThing::StaticClassKey().GetText(), "class_TestThing");
+}
+
+TEST(BuilderRegistry, DestroyingABuilderRemovesItsKey) {
+    BuilderRegistry& registry = BuilderRegistry::Instance();
+    {
+        BuilderClassTemplate<BuiltThing> scoped(InternedName("class_ScopedKey"));
+        EXPECT_EQ(registry.Find("class_ScopedKey"), &scoped);
+    }
+    EXPECT_EQ(registry.Find("class_ScopedKey"), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,308 @@
+// Abstract objects in the live-object registry: names, references following their targets,
+// the live test, reflection and the text block.
+#include <memory>
+#include <sstream>
+
+#include "objmodel_support.h"
+
+namespace {
+
+ObjectRegistry& Registry() {
+    return ObjectRegistry::Instance();
+}
+
+TEST(AbstractName, GeneratedNameIsStableAndUnique) {
+    TestThing a, b;
+    const std::string first = a.GetName();
+    EXPECT_EQ(a.GetName(), first);
+    EXPECT_NE(b.GetName(), first);  // same millisecond: the try counter tells them apart
+    EXPECT_EQ(first.find_first_not_of("0123456789"), std::string::npos) << first;
+    EXPECT_GE(first.size(), 11u);  // seconds since 1970 alone have ten digits
+    EXPECT_EQ(Registry().FindByName(first), &a);
+}
+
+TEST(AbstractName, SetNameRenamesAndRefusesTakenNames) {
+    TestThing a, b;
+    ASSERT_TRUE(a.SetName("Door"));
+    EXPECT_TRUE(a.SetName("Door"));  // its own name: nothing happens
+    EXPECT_FALSE(b.SetName("Door"));
+    EXPECT_EQ(Registry().FindByName("Door"), &a);
+    EXPECT_FALSE(b.HasName());
+    EXPECT_EQ(Registry().FindByName("door"), nullptr);  // case matters
+
+    ASSERT_TRUE(a.SetName("Gate"));
+    EXPECT_EQ(Registry().FindByName("Door"), nullptr);  // the old entry went
+    EXPECT_TRUE(b.SetName("Door"));
+}
+
+TEST(AbstractName, NameLeavesTheIndexWithTheObject) {
+    auto a = std::make_unique<TestThing>();
+    ASSERT_TRUE(a->SetName("Leaving"));
+    a.reset();
+    EXPECT_EQ(Registry().FindByName("Leaving"), nullptr);
+    TestThing b;
+    EXPECT_TRUE(b.SetName("Leaving"));
+}
+
+TEST(AbstractName, GenerateUniqueName) {
+    struct Case {
+        const char* base;
+        const char* taken;  // held by another object first, or null
+        bool tryBaseFirst;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"3rdWave", nullptr, false, "a3rdWave_0001"},
+        {"_12", nullptr, false, "a_0001"},
+        {"", nullptr, false, "_0001"},
+        {"LevelRecord_", "LevelRecord_0001", false, "LevelRecord_0002"},
+        {"Spawner07", nullptr, false, "Spawner_0001"},
+        {"Spawner07", nullptr, true, "Spawner07"},
+        {"Spawner07", "Spawner07", true, "Spawner_0001"},
+        {"big", "big_0001", false, "big_0002"},
+    };
+    for (const Case& c : cases) {
+        TestThing other, thing;
+        if (c.taken) {
+            ASSERT_TRUE(other.SetName(c.taken));
+        }
+        thing.GenerateUniqueName(c.base, c.tryBaseFirst, 9999);
+        EXPECT_EQ(thing.GetName(), c.expected) << "base " << c.base;
+    }
+}
+
+TEST(AbstractName, GenerateUniqueNameKeepsMatchingNameAndStopsAtLimit) {
+    TestThing thing;
+    ASSERT_TRUE(thing.SetName("a7Gate"));
+    thing.GenerateUniqueName("7Gate", false, 9999);  // "a7Gate" after the prefix: kept
+    EXPECT_EQ(thing.GetName(), "a7Gate");
+
+    TestThing one, two, last;
+    ASSERT_TRUE(one.SetName("lim_0001"));
+    ASSERT_TRUE(two.SetName("lim_0002"));
+    last.GenerateUniqueName("lim", false, 3);  // tries 1 and 2 only
+    EXPECT_FALSE(last.HasName());
+
+    TestThing wide;
+    wide.GenerateUniqueName("w", false, 9999);
+    EXPECT_EQ(wide.GetName(), "w_0001");
+}
+
+TEST(ObjectRegistryLive, FindLive) {
+    auto thing = std::make_unique<TestThing>();
+    Abstract* address = thing.get();
+    EXPECT_EQ(Registry().FindLive(address), address);
+    EXPECT_EQ(Registry().FindLive(nullptr), nullptr);
+    EXPECT_EQ(Registry().FindLive(PendingMarker()), nullptr);
+    const size_t before = Registry().GetLiveCount();
+    thing.reset();
+    EXPECT_EQ(Registry().GetLiveCount(), before - 1);
+    EXPECT_EQ(Registry().FindLive(address), nullptr);
+
+    TestThing untracked(true);
+    EXPECT_EQ(Registry().FindLive(&untracked), nullptr);
+    int notAnObject = 0;
+    EXPECT_EQ(Registry().FindLive(&notAnObject), nullptr);
+}
+
+TEST(ObjectRegistryLive, SerialNumbersRise) {
+    TestThing a, b;
+    EXPECT_EQ(b.GetSerialNumber(), a.GetSerialNumber() + 1);
+}
+
+// A reference read before its object exists waits, binds when the name appears, waits again
+// when the object dies and binds to the next object of that name.
+TEST(ObjectRegistryReferences, PendingBindOrphanRebind) {
+    PQVariableAbstractRef ref("Target");
+    EXPECT_TRUE(ref.FromString("Tank01", false));
+    EXPECT_EQ(ref.GetState(), PQVariableAbstractRef::STATE_WAITING);
+    EXPECT_EQ(Registry().GetPendingCount("Tank01"), 1u);
+
+    auto tank = std::make_unique<TestThing>();
+    ASSERT_TRUE(tank->SetName("Tank01"));
+    EXPECT_EQ(ref.GetState(), PQVariableAbstractRef::STATE_BOUND);
+    EXPECT_EQ(ref.GetTarget(), tank.get());
+    EXPECT_EQ(Registry().GetPendingCount("Tank01"), 0u);
+
+    tank.reset();
+    EXPECT_EQ(ref.GetState(), PQVariableAbstractRef::STATE_ORPHANED);
+    EXPECT_EQ(ref.GetTarget(), nullptr);
+    EXPECT_EQ(ref.ToString(), "Tank01");
+    EXPECT_EQ(Registry().GetPendingCount("Tank01"), 1u);
+
+    TestThing second;
+    ASSERT_TRUE(second.SetName("Tank01"));
+    EXPECT_EQ(ref.GetTarget(), &second);
+}
+
+TEST(ObjectRegistryReferences, DeletingTargetLeavesEveryReferencePending) {
+    auto target = std::make_unique<TestThing>();
+    ASSERT_TRUE(target->SetName("Bunker"));
+    PQVariableAbstractRef refs[3];
+    for (auto& ref : refs) ASSERT_TRUE(ref.Set(target.get()));
+    EXPECT_EQ(target->GetBackReferences().size(), 3u);
+
+    target.reset();
+    EXPECT_EQ(Registry().GetPendingCount("Bunker"), 3u);
+    for (auto& ref : refs) {
+        EXPECT_EQ(ref.GetState(), PQVariableAbstractRef::STATE_ORPHANED);
+        EXPECT_EQ(ref.GetTarget(), nullptr);
+        EXPECT_EQ(ref.ToString(), "Bunker");
+    }
+    // Leaving the multimap by kept position: destroying the references empties it.
+    refs[1].FromString("_NULL_", false);
+    EXPECT_EQ(Registry().GetPendingCount("Bunker"), 2u);
+}
+
+TEST(ObjectRegistryReferences, DestroyedReferencesLeaveEverySet) {
+    TestThing target;
+    ASSERT_TRUE(target.SetName("Holder"));
+    {
+        PQVariableAbstractRef bound, waiting;
+        bound.Set(&target);
+        waiting.FromString("NobodyYet", false);
+        PQVariableAbstractRef copy(bound);  // a second entry in the back-reference set
+        EXPECT_EQ(target.GetBackReferences().size(), 2u);
+        EXPECT_EQ(Registry().GetPendingCount("NobodyYet"), 1u);
+    }
+    EXPECT_TRUE(target.GetBackReferences().empty());
+    EXPECT_EQ(Registry().GetPendingCount("NobodyYet"), 0u);
+}
+
+TEST(ObjectRegistryReferences, RenameUpdatesKeptNamesAndBindsWaiters) {
+    TestThing a;
+    ASSERT_TRUE(a.SetName("A"));
+    PQVariableAbstractRef toA, waitingForB, waitingForB2;
+    toA.Set(&a);
+    waitingForB.FromString("B", false);
+    waitingForB2.FromString("B", false);
+
+    ASSERT_TRUE(a.SetName("B"));
+    EXPECT_EQ(toA.ToString(), "B");
+    EXPECT_EQ(waitingForB.GetTarget(), &a);
+    EXPECT_EQ(waitingForB2.GetTarget(), &a);
+    EXPECT_EQ(Registry().GetPendingCount("B"), 0u);
+    EXPECT_EQ(a.GetBackReferences().size(), 3u);
+}
+
+// The pending marker handed out during quick saves never reaches a caller as an object.
+TEST(ObjectRegistryReferences, PendingMarkerOnlyThroughFindLive) {
+    PhaseGuard guard;
+    PQVariableAbstractRef waiting, empty, nulled;
+    waiting.FromString("NotBuiltYet", false);
+    nulled.Set(nullptr);
+    nulled.FromString("_NULL_", false);
+
+    Registry().SetPhase(PHASE_QUICKSAVE_READ);
+    EXPECT_EQ(waiting.GetTarget(), PendingMarker());
+    EXPECT_EQ(nulled.GetTarget(), PendingMarker());  // "_NULL_" is a name
+    EXPECT_EQ(empty.GetTarget(), nullptr);
+    EXPECT_EQ(waiting.GetTargetAs<TestThing>(), nullptr);
+    EXPECT_EQ(Registry().FindLiveAs<TestThing>(waiting.GetTarget()), nullptr);
+
+    // Setting the marker as a target empties the reference instead of storing it.
+    PQVariableAbstractRef given;
+    EXPECT_FALSE(given.Set(PendingMarker()));
+    EXPECT_EQ(given.GetState(), PQVariableAbstractRef::STATE_EMPTY);
+    EXPECT_EQ(given.ToString(), "_NULL_");
+
+    Registry().SetPhase(PHASE_RUNNING);
+    EXPECT_EQ(waiting.GetTarget(), nullptr);
+}
+
+TEST(ObjectRegistryPhase, PackagePhaseHookRunsBeforeTheStore) {
+    PhaseGuard guard;
+    static int seenPhase = -1;
+    ObjectRegistry::SetPackagePhaseHook([] { seenPhase = ObjectRegistry::Instance().GetPhase(); });
+    Registry().SetPhase(PHASE_SESSION);
+    Registry().SetPhase(PHASE_PACKAGE);
+    EXPECT_EQ(seenPhase, PHASE_SESSION);
+    EXPECT_EQ(Registry().GetPhase(), PHASE_PACKAGE);
+    seenPhase = -1;
+    Registry().SetPhase(PHASE_RUNNING);
+    EXPECT_EQ(seenPhase, -1);
+    ObjectRegistry::SetPackagePhaseHook(nullptr);
+}
+
+TEST(ObjectRegistryReflect, ReflectAllBuildsMissingSetsFromFields) {
+    TestThing fresh, edited;
+    fresh.m_Health = 42.0f;
+    edited.GetVariableSet()->FindAs<PQVariableFloat>("Health")->SetValue(7.0f);
+
+    Registry().ReflectAll();
+    EXPECT_TRUE(fresh.HasName());
+    EXPECT_EQ(fresh.m_Writes, 1);  // no set yet: written first
+    EXPECT_EQ(fresh.m_Reads, 1);
+    EXPECT_FLOAT_EQ(fresh.m_Health, 42.0f);  // reading back changes nothing
+    EXPECT_EQ(edited.m_Writes, 0);           // had a set: read as it stands
+    EXPECT_FLOAT_EQ(edited.m_Health, 7.0f);
+
+    Registry().FreeAllVariableSets();
+    EXPECT_EQ(fresh.FindVariableSet(), nullptr);
+    EXPECT_EQ(edited.FindVariableSet(), nullptr);
+}
+
+TEST(AbstractObservers, OnlyLivingObserversAreTold) {
+    auto watched = std::make_unique<TestThing>();
+    TestThing observer;
+    auto gone = std::make_unique<TestThing>();
+    watched->AddObserver(&observer);
+    watched->AddObserver(gone.get());
+    gone.reset();  // a stale observer pointer stays in the set
+    Abstract* address = watched.get();
+    watched.reset();
+    EXPECT_EQ(observer.m_LastObservedDeleted, address);
+}
+
+TEST(AbstractText, VariablesByName) {
+    TestThing thing;
+    EXPECT_EQ(thing.GetVariableText("Health", ""), "100");
+    EXPECT_EQ(thing.GetVariableText("Nothing", ""), "Not found");
+    thing.SetOwnVariableText("Health", "55.5", "");
+    EXPECT_FLOAT_EQ(thing.m_Health, 55.5f);
+    EXPECT_EQ(thing.GetVariableText("Health", "OtherSet"), "Not found");
+}
+
+TEST(AbstractText, WriteTextLayout) {
+    TestThing bare;
+    ASSERT_TRUE(bare.SetName("Bare"));
+    bare.FreeVariableSet();
+    // WriteVariables of this class makes its set; an object without one writes no members.
+    struct NoSet : Abstract {
+        PQ_DECLARE_CLASS(NoSet)
+    public:
+        void DeclareVariables() override {}
+        void ReadVariables() override {}
+        void WriteVariables() override {}
+    } empty;
+    ASSERT_TRUE(empty.SetName("Empty"));
+    std::ostringstream out;
+    empty.WriteText(out, 0);
+    const std::string rule = "// " + std::string(70, '-') + "\n";
+    EXPECT_EQ(out.str(), rule +
+                             "// -- Empty -- class_NoSet\n\n"
+                             "class_NoSet:\n{\n__GUID: { \"Empty\" }\n}\n\n");
+
+    std::ostringstream deep;
+    bare.WriteText(deep, 1);
+    EXPECT_EQ(deep.str(), rule +
+                              "// -- Bare -- class_TestThing\n\n"
+                              "\tclass_TestThing:\n\t{\n\t__GUID: { \"Bare\" }\n"
+                              "\t\t\tHealth: { \"100\" }\n\t}\n\n");
+}
+
+TEST(AbstractText, ObjectSetWritesEachObjectOnce) {
+    TestThing a;
+    ASSERT_TRUE(a.SetName("OnlyOnce"));
+    ObjectSet set;
+    set.Add(&a);
+    set.Add(&a);
+    EXPECT_EQ(set.GetCount(), 1u);
+    std::ostringstream out;
+    set.WriteAll(out);
+    EXPECT_EQ(out.str().find("OnlyOnce\" }"), out.str().rfind("OnlyOnce\" }"));
+    set.Clear();
+    EXPECT_EQ(set.GetCount(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,199 @@
+// The variable set: ownership and order, locks, merging by CopyInto, and the property lines.
+#include <memory>
+#include <sstream>
+
+#include "core/PQVariableList.h"
+#include "objmodel_support.h"
+
+namespace {
+
+std::unique_ptr<PQVariableSet> MakeSet(const std::string& name,
+                                       std::initializer_list<PQVariable*> members) {
+    auto set = std::make_unique<PQVariableSet>(name);
+    for (PQVariable* member : members) set->Add(member);
+    return set;
+}
+
+std::vector<std::string> Names(const PQVariableSet& set) {
+    std::vector<std::string> names;
+    for (const PQVariable* member : set.GetMembers()) names.push_back(member->GetName());
+    return names;
+}
+
+TEST(VariableSet, AddReplacesNamesakeAtTheEnd) {
+    auto set = MakeSet("S", {new PQVariableFloat("Speed", 1.0f), new PQVariableFloat("Health")});
+    set->Add(new PQVariableFloat("Speed", 2.0f));
+    EXPECT_EQ(Names(*set), (std::vector<std::string>{"Health", "Speed"}));
+    EXPECT_EQ(set->Find("Speed")->ToString(), "2");
+    EXPECT_EQ(set->Find("speed"), nullptr);
+    set->RemoveByName("Health");
+    set->RemoveByName("Missing");
+    EXPECT_EQ(Names(*set), (std::vector<std::string>{"Speed"}));
+    EXPECT_FALSE(set->FromString("1", true));
+}
+
+TEST(VariableSet, LocksKeepNamesAndNestedMembers) {
+    auto* inner = new PQVariableSet("Inner");
+    inner->Add(new PQVariableInt("Deep"));
+    auto set = MakeSet("Outer", {new PQVariableInt("Top"), inner});
+    set->SetLocked(2);
+    EXPECT_EQ(set->GetLockState(), 2);
+    EXPECT_EQ(set->Find("Top")->GetLockState(), 2);
+    EXPECT_EQ(inner->GetLockState(), 2);
+    EXPECT_EQ(inner->Find("Deep")->GetLockState(), 0);
+
+    PQVariable* top = set->Find("Top");
+    try {
+        top->SetName("Renamed");
+        FAIL() << "renaming a locked variable must throw";
+    } catch (const std::string& message) {
+        EXPECT_EQ(message, "Cannot set name of a locked variable\n");
+    }
+    EXPECT_EQ(top->GetName(), "Top");
+    EXPECT_THROW(set->Clear(), std::string);
+    EXPECT_EQ(set->GetCount(), 2u);
+
+    set->SetLocked(0);
+    top->SetName("Renamed");
+    EXPECT_EQ(top->GetName(), "Renamed");
+    set->Clear();
+    EXPECT_EQ(set->GetCount(), 0u);
+}
+
+TEST(VariableSet, CopyIntoEmptyTargetClonesEverything) {
+    TestThing owner;
+    PQVariableSet target("T");
+    target.SetOwner(&owner);
+    auto* locked = new PQVariableFloat("Health", 5.0f);
+    locked->SetLockState(2);
+    auto source = MakeSet("S", {locked, new PQVariableString("Label", "two words")});
+    source->CopyInto(target, false, false);
+    ASSERT_EQ(Names(target), (std::vector<std::string>{"Health", "Label"}));
+    EXPECT_EQ(target.Find("Health")->GetLockState(), 2);
+    EXPECT_EQ(target.Find("Label")->ToString(), "two words");
+    EXPECT_NE(target.Find("Label"), source->Find("Label"));
+}
+
+// Merging into a target that already has members: a table of what each member ends as.
+TEST(VariableSet, CopyIntoMerge) {
+    struct Case {
+        const char* what;
+        bool acceptsNew;
+        int targetLock;
+        int sourceLock;
+        bool checkTypes;
+        bool force;
+        const char* health;  // the target's Health afterwards
+        int healthLock;
+        bool extraAdded;
+    };
+    const Case cases[] = {
+        {"plain merge", false, 0, 0, false, false, "5", 0, false},
+        {"accepts new members", true, 0, 0, false, false, "5", 0, true},
+        {"locked target keeps value, takes lock", false, 2, 0, false, false, "1", 0, false},
+        {"forced into locked target", false, 2, 2, false, true, "5", 2, false},
+        {"type mismatch skipped, lock copied", false, 2, 0, true, true, "1", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PQVariableSet target("T");
+        target.SetAcceptsNewMembers(c.acceptsNew);
+        auto* health = new PQVariableFloat("Health", 1.0f);
+        health->SetLockState(c.targetLock);
+        target.Add(health);
+        // The source holds texts: values travel as text and the target's own rules read them.
+        auto* sourceHealth = new PQVariableString("Health", "5");
+        sourceHealth->SetLockState(c.sourceLock);
+        auto source = MakeSet("S", {sourceHealth, new PQVariableString("Extra", "1")});
+        source->CopyInto(target, c.checkTypes, c.force);
+        EXPECT_EQ(target.Find("Health")->ToString(), c.health);
+        EXPECT_EQ(target.Find("Health")->GetLockState(), c.healthLock);
+        PQVariable* extra = target.Find("Extra");
+        EXPECT_EQ(extra != nullptr, c.extraAdded);
+        if (extra) {
+            EXPECT_EQ(extra->GetTypeName(), "string");
+            EXPECT_EQ(Names(target).back(), "Extra");
+        }
+    }
+}
+
+TEST(VariableSet, CopyIntoNestedSetsAndLists) {
+    auto* sourceInner = new PQVariableSet("Position");
+    sourceInner->Add(new PQVariableFloat("x", 3.0f));
+    auto* sourceList = new PQVariableListString("Names");
+    sourceList->Append("1", false);
+    sourceList->Append("x", false);
+    sourceList->Append("3", false);
+    auto source = MakeSet("S", {sourceInner, sourceList, new PQVariableString("Plain", "9")});
+
+    PQVariableSet target("T");
+    auto* targetInner = new PQVariableSet("Position");
+    targetInner->Add(new PQVariableFloat("x", 0.0f));
+    targetInner->Add(new PQVariableFloat("y", 8.0f));
+    target.Add(targetInner);
+    target.Add(new PQVariableListInt("Names"));
+    target.Add(new PQVariableSet("Plain"));  // a value meeting a set copies nothing
+    source->CopyInto(target, false, true);
+
+    EXPECT_EQ(targetInner->Find("x")->ToString(), "3");
+    EXPECT_EQ(targetInner->Find("y")->ToString(), "8");
+    auto* names = target.FindAs<PQVariableListInt>("Names");
+    ASSERT_EQ(names->GetCount(), 2u);  // "x" is no int
+    EXPECT_EQ(names->GetElementText(0), "1");
+    EXPECT_EQ(names->GetElementText(1), "3");
+    EXPECT_EQ(target.FindAs<PQVariableSet>("Plain")->GetCount(), 0u);
+}
+
+TEST(VariableSet, CloneCopiesMembersAndLockNotOwnerOrFlag) {
+    TestThing owner;
+    auto set = MakeSet("S", {new PQVariableInt("A", 4)});
+    set->SetOwner(&owner);
+    set->SetAcceptsNewMembers(true);
+    set->SetLockState(2);
+    std::unique_ptr<PQVariable> copy(set->Clone());
+    auto* clone = dynamic_cast<PQVariableSet*>(copy.get());
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(clone->GetName(), "S");
+    EXPECT_EQ(clone->GetLockState(), 2);
+    EXPECT_EQ(clone->GetOwner(), nullptr);
+    EXPECT_FALSE(clone->GetAcceptsNewMembers());
+    EXPECT_EQ(clone->Find("A")->ToString(), "4");
+}
+
+TEST(VariableSet, WriteText) {
+    PQVariableSet empty("Nothing");
+    std::ostringstream none;
+    empty.WriteText(none, 1);
+    EXPECT_EQ(none.str(), "");
+
+    auto set = MakeSet("Stats", {new PQVariableFloat("Health", 100.0f)});
+    auto* hidden = new PQVariableInt("Hidden", 3);
+    hidden->SetWriteFlag(false);
+    set->Add(hidden);
+    auto* list = new PQVariableListString("Targets");
+    list->Append("A", false);
+    list->Append("B", false);
+    list->Append("C", false);
+    set->Add(list);
+    set->Add(new PQVariableListString("Empty"));
+    std::ostringstream out;
+    set->WriteText(out, 1);
+    EXPECT_EQ(out.str(),
+              "\tStats:\n\t{\n"
+              "\t\tHealth: { \"100\" }\n"
+              "\t\tTargets: { [ \"A\" , \"B\" , \"C\" ] }\n"
+              "\t\tEmpty: { [  ] }\n"
+              "\t}\n");
+}
+
+TEST(VariableSet, NotifyOwnerReadsVariables) {
+    TestThing owner;
+    owner.GetVariableSet()->FindAs<PQVariableFloat>("Health")->SetValue(12.0f);
+    owner.GetVariableSet()->NotifyOwner();
+    EXPECT_FLOAT_EQ(owner.m_Health, 12.0f);
+    EXPECT_EQ(owner.GetVariableSet()->Find("Health")->GetOwner(), nullptr);  // plain values
+    PQVariableSet orphan;
+    orphan.NotifyOwner();  // no owner: nothing to tell
+}
+
+}  // namespace

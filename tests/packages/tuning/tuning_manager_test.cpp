@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "packages/tuning/TuningDataManager.h"
+#include "packages/tuning/TuningDataScript.h"
+#include "packages/tuning/TuningDataScripts.h"
+#include "packages/tuning/TuningTables.h"
+
+namespace {
+
+int g_Difficulty = 1;
+int CurrentDifficulty() {
+    return g_Difficulty;
+}
+
+class TuningManager : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TuningDataManager::DestroyInstance();
+        TuningDataManager::SetDifficultyProvider(nullptr);
+        g_Difficulty = 1;
+    }
+    void TearDown() override {
+        TuningDataManager::DestroyInstance();
+        TuningDataManager::SetDifficultyProvider(nullptr);
+    }
+    static TuningDataManager* M() { return TuningDataManager::Instance(); }
+    static void SetDifficulty(int d) {
+        g_Difficulty = d;
+        TuningDataManager::SetDifficultyProvider(&CurrentDifficulty);
+    }
+    static void SetUnit(int set, int index, float value) {
+        TuningDataUnit* unit = M()->GetUnit(set, index);
+        ASSERT_NE(unit, nullptr);
+        unit->SetValue(value);
+    }
+};
+
+// Values a test script "read from a file" gives, by group and name; everything else not given.
+std::function<float(const TuningDataUnit&)> Given(
+    std::map<std::pair<std::string, std::string>, float> values) {
+    return [values = std::move(values)](const TuningDataUnit& unit) {
+        auto it = values.find({unit.m_Group, unit.m_Name});
+        return it == values.end() ? kTuningValueNotGiven : it->second;
+    };
+}
+
+TEST_F(TuningManager, FreshManagerHoldsDefaultsInBaseSetAndOnesElsewhere) {
+    TuningDataManager* m = M();
+    for (int set = 0; set < TuningDataManager::kSetCount; ++set) {
+        for (int slot = 1; slot < TuningDataManager::kSlotCount; ++slot)
+            ASSERT_NE(m->GetScript(set, slot), nullptr) << set << "/" << slot;
+        for (int index = 0; index < TuningDataManager::kValueCount; ++index) {
+            const TuningDataUnit* unit = m->GetUnit(set, index);
+            ASSERT_NE(unit, nullptr) << set << "/" << index;
+            float expected =
+                set == TDSTYPE_GLOBALNORMAL ? tuning::kValues[index].defaultValue : 1.0f;
+            EXPECT_EQ(unit->m_Value, expected) << set << "/" << index;
+        }
+    }
+}
+
+TEST_F(TuningManager, FreshManagerGivesDefaultsAtEveryDifficulty) {
+    for (int d : {0, 1, 2, 3, 7, -1}) {
+        SetDifficulty(d);
+        EXPECT_EQ(M()->GetValue(1401), 30.0f) << d;
+        EXPECT_EQ(M()->GetValue(448), 12.0f) << d;  // registered after 449, found by index
+        EXPECT_EQ(M()->GetValue(882), -1.0f) << d;
+        EXPECT_EQ(M()->GetValue(1096), 100.0f) << d;
+        EXPECT_EQ(M()->GetValue(1097), 20.0f) << d;
+    }
+}
+
+TEST_F(TuningManager, DifficultyAndLevelMultipliers) {
+    const int index = 1106;  // Mk4 bullet strength, 4.5
+    const float n = 4.5f, easy = 0.5f, hard = 1.5f, vhard = 3.0f, level = 1.25f;
+    SetUnit(TDSTYPE_GLOBALEASY, index, easy);
+    SetUnit(TDSTYPE_GLOBALHARD, index, hard);
+    SetUnit(TDSTYPE_GLOBALVHARD, index, vhard);
+    SetUnit(TDSTYPE_LEVEL, index, level);
+    struct Case {
+        bool provider;
+        int difficulty;
+        float expected;
+    };
+    const Case cases[] = {
+        {false, 0, n * level},         {true, 0, (n * easy) * level},  {true, 1, n * level},
+        {true, 2, (n * hard) * level}, {true, 3, (n * vhard) * level}, {true, 4, n * level},
+        {true, -3, n * level},
+    };
+    for (const Case& c : cases) {
+        TuningDataManager::SetDifficultyProvider(nullptr);
+        if (c.provider) SetDifficulty(c.difficulty);
+        EXPECT_EQ(M()->GetValue(index), c.expected) << c.provider << " " << c.difficulty;
+    }
+    // Read on every call: a change shows at once.
+    SetDifficulty(3);
+    EXPECT_EQ(M()->GetValue(index), (n * vhard) * level);
+    g_Difficulty = 0;
+    EXPECT_EQ(M()->GetValue(index), (n * easy) * level);
+}
+
+TEST_F(TuningManager, ResetLevelValuesTouchesOnlyTheLevelSet) {
+    SetUnit(TDSTYPE_LEVEL, 10, 4.0f);
+    SetUnit(TDSTYPE_GLOBALHARD, 10, 2.0f);
+    SetUnit(TDSTYPE_GLOBALNORMAL, 10, 9.0f);
+    M()->ResetLevelValues();
+    for (int index = 0; index < TuningDataManager::kValueCount; ++index)
+        ASSERT_EQ(M()->GetUnit(TDSTYPE_LEVEL, index)->m_Value, 1.0f) << index;
+    EXPECT_EQ(M()->GetUnit(TDSTYPE_GLOBALHARD, 10)->m_Value, 2.0f);
+    EXPECT_EQ(M()->GetValue(10), 9.0f);
+}
+
+TEST_F(TuningManager, DestroyInstanceThenLookupRebuildsDefaults) {
+    SetUnit(TDSTYPE_GLOBALNORMAL, 1401, 5.0f);
+    EXPECT_EQ(M()->GetValue(1401), 5.0f);
+    TuningDataManager::DestroyInstance();
+    EXPECT_EQ(TuningDataManager::Existing(), nullptr);
+    EXPECT_EQ(M()->GetValue(1401), 30.0f);
+}
+
+TEST_F(TuningManager, DuplicateUnitThrowsAndKeepsTheFirst) {
+    TuningDataUnit* first = M()->GetUnit(TDSTYPE_GLOBALHARD, 5);
+    TuningDataUnit intruder(5, "X", "Y", 2.0f);
+    try {
+        M()->RegisterUnit(&intruder, TDSTYPE_GLOBALHARD, 5);
+        FAIL() << "no exception";
+    } catch (const char* text) {
+        EXPECT_STREQ(text, "DUPLICATE 'TuningDataUnit' REGISTERED\n");
+    }
+    EXPECT_EQ(M()->GetUnit(TDSTYPE_GLOBALHARD, 5), first);
+}
+
+TEST_F(TuningManager, OutOfRangeRequestsAreRefused) {
+    TuningDataUnit unit(0, "X", "Y", 2.0f);
+    for (auto [set, index] : {std::pair{-1, 0}, {5, 0}, {0, -1}, {0, 1414}})
+        EXPECT_FALSE(M()->RegisterUnit(&unit, set, index)) << set << "/" << index;
+    EXPECT_FALSE(M()->RegisterScript(nullptr, 5, 1));
+    EXPECT_FALSE(M()->RegisterScript(nullptr, 0, 40));
+    EXPECT_EQ(M()->GetValue(-1), 0.0f);
+    EXPECT_EQ(M()->GetValue(1414), 0.0f);
+    EXPECT_EQ(M()->GetUnit(5, 0), nullptr);
+    EXPECT_EQ(M()->GetScript(0, 40), nullptr);
+    EXPECT_EQ(TuningDataManager::GetSetName(5), "");
+    EXPECT_EQ(TuningDataManager::GetSetName(4), "_Level");
+}
+
+TEST_F(TuningManager, FileScriptOfHardSetGivingOneValue) {
+    SetDifficulty(2);
+    SetUnit(TDSTYPE_GLOBALHARD, 383, 7.0f);  // made by the manager's script, replaced below
+    auto* script = new TuningDataScript_CliffMite();
+    EXPECT_FALSE(script->IsRegistered());
+    EXPECT_EQ(script->GetValueSet(), TDSTYPE_NUM);
+    ASSERT_TRUE(script->ReadValues(TDSTYPE_GLOBALHARD, Given({{{"Missile", "Damage"}, 2.0f}})));
+    EXPECT_TRUE(script->IsRegistered());
+    EXPECT_EQ(M()->GetScript(TDSTYPE_GLOBALHARD, TuningDataScript_CliffMite::kSlot), script);
+    EXPECT_EQ(script->GetKeyName(), "TuningDataScript_Resource_GlobalHard");
+    EXPECT_EQ(M()->GetValue(412), 24.0f);  // 12 x 2
+    for (int index = 383; index <= 417; ++index) {
+        if (index != 412) {
+            EXPECT_EQ(M()->GetUnit(TDSTYPE_GLOBALHARD, index)->m_Value, 1.0f) << index;
+        }
+    }
+}
+
+TEST_F(TuningManager, FileScriptOfBaseSetKeepsDefaultsOfValuesNotGiven) {
+    auto* script = new TuningDataScript_HandGrenade();
+    ASSERT_TRUE(script->ReadValues(
+        TDSTYPE_GLOBALNORMAL,
+        Given({{{"Blast", "Force"}, 250.0f}, {{"Blast", "HotSpot"}, kTuningValueNotGiven}})));
+    EXPECT_EQ(M()->GetValue(1331), 250.0f);
+    EXPECT_EQ(M()->GetValue(1332), 3.5f);  // given as the not-given value: the default stays
+    EXPECT_EQ(M()->GetValue(1321), 5.0f);
+}
+
+TEST_F(TuningManager, SecondFileScriptReplacesTheFirst) {
+    auto* first = new TuningDataScript_Ragdoll();
+    ASSERT_TRUE(first->ReadValues(TDSTYPE_LEVEL, Given({{{"Drag", "Drag Factor"}, 3.0f}})));
+    auto* second = new TuningDataScript_Ragdoll();
+    ASSERT_TRUE(second->ReadValues(TDSTYPE_LEVEL, Given({{{"Blast", "BlastFactor"}, 0.5f}})));
+    EXPECT_EQ(M()->GetScript(TDSTYPE_LEVEL, TuningDataScript_Ragdoll::kSlot), second);
+    EXPECT_EQ(M()->GetValue(1412), 2.0f);
+    EXPECT_EQ(M()->GetValue(1413), 10.0f);
+}
+
+// A script without a valid value set has no place in the manager's tables: it is refused and
+// every value set keeps its scripts and values.
+TEST_F(TuningManager, FileScriptWithoutValidSetIsRefused) {
+    const int slot = TuningDataScript_LandMine::kSlot;
+    TuningDataScript* kept[TuningDataManager::kSetCount];
+    for (int set = 0; set < TuningDataManager::kSetCount; ++set)
+        kept[set] = M()->GetScript(set, slot);
+    for (int bad : {static_cast<int>(TDSTYPE_NUM), -1, 6, 1000}) {
+        SCOPED_TRACE(bad);
+        auto script = std::make_unique<TuningDataScript_LandMine>();
+        EXPECT_FALSE(script->ReadValues(bad, Given({{{"Blast", "Force"}, 1.0f}})));
+        EXPECT_FALSE(script->IsRegistered());
+        EXPECT_FALSE(script->Register());  // still no set
+        script.reset();                    // never registered: leaves the tables alone
+        for (int set = 0; set < TuningDataManager::kSetCount; ++set)
+            EXPECT_EQ(M()->GetScript(set, slot), kept[set]);
+        EXPECT_EQ(M()->GetValue(1398), 50.0f);
+        EXPECT_NE(M()->GetUnit(TDSTYPE_GLOBALNORMAL, 1398), nullptr);
+    }
+}
+
+TEST_F(TuningManager, ReReadUpdatesInPlaceButKeepsTheSet) {
+    auto* script = new TuningDataScript_NukeLauncher();
+    ASSERT_TRUE(
+        script->ReadValues(TDSTYPE_GLOBALHARD, Given({{{"Missile", "FlightSpeed"}, 2.0f}})));
+    ASSERT_TRUE(
+        script->ReadValues(TDSTYPE_GLOBALHARD, Given({{{"Missile", "FlightSpeed"}, 3.0f}})));
+    EXPECT_EQ(M()->GetUnit(TDSTYPE_GLOBALHARD, 1353)->m_Value, 3.0f);
+    // Its units sit under the hard set; moving them would leave dangling cells.
+    EXPECT_FALSE(script->ReadValues(TDSTYPE_LEVEL, Given({{{"Missile", "FlightSpeed"}, 4.0f}})));
+    EXPECT_EQ(script->GetValueSet(), TDSTYPE_GLOBALHARD);
+    EXPECT_EQ(M()->GetUnit(TDSTYPE_GLOBALHARD, 1353)->m_Value, 3.0f);
+    EXPECT_EQ(M()->GetUnit(TDSTYPE_LEVEL, 1353)->m_Value, 1.0f);
+}
+
+TEST_F(TuningManager, ManagerScriptsCarryBaseNamesAndSetDefaults) {
+    TuningDataScript* s = M()->GetScript(TDSTYPE_GLOBALHARD, TuningDataScript_HandGrenade::kSlot);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->GetBaseName(), "TDS_handGrenade");
+    EXPECT_EQ(s->GetKeyName(), "TuningDataScript_Resource_GlobalHard");
+    EXPECT_TRUE(s->IsRegistered());
+    // A builder-made script holds the class defaults whatever set it will read.
+    TuningDataScript_Sentinel fresh;
+    EXPECT_EQ(fresh.GetKeyName(), "TuningDataScript_Resource");
+    ASSERT_EQ(fresh.GetUnits().size(), 27u);
+    EXPECT_EQ(fresh.GetUnits()[4]->m_Value, 80.0f);  // 422 "SpottingIdle" "RangeMax"
+}
+
+TEST(TuningNotGiven, OnlyTheMarkerCounts) {
+    EXPECT_TRUE(IsTuningValueNotGiven(-99999.8984375f));
+    EXPECT_FALSE(IsTuningValueNotGiven(std::nextafter(-99999.8984375f, 0.0f)));
+    EXPECT_FALSE(IsTuningValueNotGiven(std::nextafter(-99999.8984375f, -1e9f)));
+    EXPECT_FALSE(IsTuningValueNotGiven(-99999.0f));
+}
+
+}  // namespace
