@@ -53,8 +53,8 @@ private:
 
         // Stored entries hold noise; compressed ones text-like data that deflates about 3:1.
         std::mt19937 random(12345);
-        const char words[][8] = {"bug ", "rifle ", "squad ", "armour ", "hive ", "drop ",
-                                 "plasma ", "tanker "};
+        const char words[][8] = {"bug ",  "rifle ", "squad ",  "armour ",
+                                 "hive ", "drop ",  "plasma ", "tanker "};
         CompiledAssetList assets;
         for (int i = 0; i < kEntries; ++i) {
             const bool compressed = i % 2 == 1;
@@ -72,8 +72,7 @@ private:
             char name[64];
             std::snprintf(name, sizeof name, "entry%03d.dat", i);
             assets.push_back(new CompiledAssetMemory(Root() + name, data, kEntrySize, 0,
-                                                     compressed ? FILEKIND_ZLIB : FILEKIND_RAW,
-                                                     0));
+                                                     compressed ? FILEKIND_ZLIB : FILEKIND_RAW, 0));
         }
         if (!WritePackFile(m_Path, Root(), assets, nullptr)) std::abort();
         for (CompiledAsset* a : assets) delete a;

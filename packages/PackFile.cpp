@@ -209,9 +209,10 @@ bool EntryIsSound(const PackEntry& e, const PackHeader& h, uint64_t fileSize, ui
         if (e.fullSize > 0 &&
             (e.storedSize == 0 || uint64_t(e.fullSize) > uint64_t(e.storedSize) * kMaxInflateRatio))
             return false;
-    } else if (e.kind == FILEKIND_RAW || IsStreamedEntryKind(e.kind)) {
-        // Read in place: the full size is what the region holds.
-        if (e.fullSize != e.storedSize) return false;
+    } else if (e.fullSize != e.storedSize) {
+        // Stored as is (or of a kind nobody reads): the full size is what the region holds,
+        // so no block is ever made larger than the file could fill.
+        return false;
     }
     return true;
 }

@@ -118,6 +118,11 @@ TEST_F(PackReaderTest, EntriesThatPointOutsideTheirBuffersAreRefused) {
          [](Bytes& b) { PutU32(b, EntryAt(0) + kEntryFullSize, 0xFFFFFFFF); }},
         {"on-demand entry larger than what is stored",
          [](Bytes& b) { PutU32(b, EntryAt(3) + kEntryFullSize, 0xFFFFFFFD); }},
+        {"entry of an unknown kind with a huge size",
+         [](Bytes& b) {
+             PutU32(b, EntryAt(0) + kEntryKind, 9);
+             PutU32(b, EntryAt(0) + kEntryFullSize, 0xFFFFFFF0);
+         }},
         {"compressed entry larger than the scratch block",
          [](Bytes& b) { PutU32(b, kHeaderScratchSize, 4); }},
         {"compressed entry claiming an impossible inflated size",
