@@ -159,19 +159,27 @@ void BM_FreadUncompressFloor(benchmark::State& state) {
     SetBytes(state);
 }
 
-// Both in the same iterations, alternating, so that the ratio sees the same machine state.
+// Both in the same iterations, taking turns at going first: whichever runs second finds
+// the other's freed memory already mapped, so a fixed order would favour one of them.
 void BM_RatioToFloor(benchmark::State& state) {
     GeneratedPack::Get();
     using Clock = std::chrono::steady_clock;
+    auto timed = [](void (*read)()) {
+        const auto start = Clock::now();
+        read();
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
     double reader = 0, floor = 0;
+    bool readerFirst = true;
     for (auto _ : state) {
-        auto t0 = Clock::now();
-        ReadWithPackReader();
-        auto t1 = Clock::now();
-        ReadFloor();
-        auto t2 = Clock::now();
-        reader += std::chrono::duration<double>(t1 - t0).count();
-        floor += std::chrono::duration<double>(t2 - t1).count();
+        if (readerFirst) {
+            reader += timed(ReadWithPackReader);
+            floor += timed(ReadFloor);
+        } else {
+            floor += timed(ReadFloor);
+            reader += timed(ReadWithPackReader);
+        }
+        readerFirst = !readerFirst;
     }
     state.counters["reader_ms"] = 1000 * reader / double(state.iterations());
     state.counters["floor_ms"] = 1000 * floor / double(state.iterations());
