@@ -1,4 +1,4 @@
-// Reading a file piece by piece instead of whole: from disk, or in place inside a pack file
+// Reading a file a buffer at a time instead of whole: from disk, or in place inside a pack file
 // (no copy, no inflation), following the file system's source mode.
 #pragma once
 
