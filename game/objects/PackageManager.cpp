@@ -1,0 +1,130 @@
+#include "game/objects/PackageManager.h"
+
+#include "core/ObjectRegistry.h"
+#include "core/PackageServices.h"
+
+namespace {
+
+PackageManager*& Singleton() {
+    static PackageManager* manager = nullptr;
+    return manager;
+}
+
+// Made through Instance only; the constructor is protected.
+struct MadePackageManager : PackageManager {};
+
+void EnterPackagePhase() {
+    // Without a manager there is nothing to reset: a new one starts on its default package.
+    if (PackageManager* manager = PackageManager::FindInstance()) manager->MakeDefaultCurrent();
+}
+
+class ManagerServices : public PackageServices {
+public:
+    bool DiscardDeletedObjects() override {
+        PackageManager* manager = PackageManager::FindInstance();
+        return manager && manager->DiscardDeletedObjects();
+    }
+};
+
+// The seams into core, installed before main.
+[[maybe_unused]] const bool s_HooksInstalled = [] {
+    static ManagerServices services;
+    ObjectRegistry::SetPackagePhaseHook(&EnterPackagePhase);
+    PackageServices::Install(&services);
+    return true;
+}();
+
+}  // namespace
+
+PackageManager& PackageManager::Instance() {
+    if (!Singleton()) Singleton() = new MadePackageManager;
+    return *Singleton();
+}
+
+PackageManager* PackageManager::FindInstance() {
+    return Singleton();
+}
+
+void PackageManager::DestroyInstance() {
+    delete Singleton();  // the destructor forgets the singleton
+}
+
+PackageManager::PackageManager() {
+    m_DefaultPackage = GetPackage(kDefaultName);
+    m_CurrentPackage = m_DefaultPackage;
+}
+
+PackageManager::~PackageManager() {
+    // Objects outliving the manager must not reach a freed package.
+    for (Package* package : m_Packages) {
+        package->DetachObjects();
+        delete package;
+    }
+    m_Packages.clear();
+    m_DefaultPackage = m_CurrentPackage = nullptr;
+    if (Singleton() == this) Singleton() = nullptr;
+}
+
+std::string PackageManager::ToLower(const std::string& name) {
+    std::string lowered = name;
+    for (char& c : lowered) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lowered;
+}
+
+Package* PackageManager::FindLowered(const std::string& lowered) const {
+    for (Package* package : m_Packages) {
+        if (package->GetName() == lowered) return package;
+    }
+    return nullptr;
+}
+
+Package* PackageManager::GetPackage(const std::string& name) {
+    std::string lowered = ToLower(name);
+    if (Package* found = FindLowered(lowered)) return found;
+    Package* package = new Package(std::move(lowered));
+    m_Packages.insert(package);
+    return package;
+}
+
+bool PackageManager::HasPackage(const std::string& name) const {
+    return FindLowered(ToLower(name)) != nullptr;
+}
+
+void PackageManager::PurgeEmptyPackages() {
+    for (auto it = m_Packages.begin(); it != m_Packages.end();) {
+        Package* package = *it;
+        if (package->IsEmpty() && package != m_DefaultPackage) {
+            // Only the default package is ever current, but never leave a freed one there.
+            if (m_CurrentPackage == package) m_CurrentPackage = m_DefaultPackage;
+            it = m_Packages.erase(it);
+            delete package;
+        } else {
+            ++it;
+        }
+    }
+}
+
+void PackageManager::SetAllChanged(bool value, bool includeGlobal) {
+    for (Package* package : m_Packages) {
+        if (includeGlobal || !package->IsGlobal()) package->m_Changed = value;
+    }
+}
+
+void PackageManager::CollectChangedPackageNames(std::vector<std::string>& names) const {
+    for (const Package* package : m_Packages) {
+        if (package->IsChanged()) names.push_back(package->GetName());
+    }
+}
+
+bool PackageManager::DiscardDeletedObjects() {
+    if (!HasPackage(kDeleteName)) return false;
+    GetPackage(kDeleteName)->Clear();
+    PurgeEmptyPackages();
+    return true;
+}
+
+bool PackageManager::IsGlobalName(const std::string& name) const {
+    return name.find(m_GlobalName) != std::string::npos;
+}
