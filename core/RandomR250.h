@@ -1,0 +1,38 @@
+// The one random-number generator of the game: the R250 shift-register generator (taps 250
+// and 103), filled once from the C runtime's generator and then only advanced. The sequence is
+// the same in every run.
+//
+// Callers: u * 2^-32 for a unit value in [0, 1); low bits for coin flips; u % n for an index.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/math/MathTypes.h"
+
+class RandomR250Generator {
+public:
+    static constexpr int kSize = 250;
+
+    // Fills the table from plat::CRand in the state that generator has now, conditions its
+    // 30 lowest words and sets the index to 0.
+    void Seed();
+    uint32_t Next();
+
+    const std::array<uint32_t, kSize>& GetTable() const { return m_Table; }
+    int GetIndex() const { return m_Index; }
+
+private:
+    std::array<uint32_t, kSize> m_Table{};
+    int m_Index = 0;
+};
+
+// The process-wide generator.
+RandomR250Generator& GlobalRandomR250();
+
+void SeedRandomR250();
+uint32_t RandomR250();
+
+// A point drawn uniformly from centre +- half on each axis; draws three values (x, y, z).
+void RandomPointInBox(const Vec3& centre, const Vec3& half, Vec3& out);
+void RandomPointInCube(const Vec3& centre, float half, Vec3& out);

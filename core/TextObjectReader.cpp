@@ -1,0 +1,266 @@
+// The text object reader: the grammar of the format (the one file that includes the parser
+// framework, so no other file pays its compile time) and the stages that turn parsed
+// declarations into live objects.
+#include "core/TextObjectReader.h"
+
+#include <boost/spirit/include/classic_chset.hpp>
+#include <boost/spirit/include/classic_core.hpp>
+#include <cstring>
+#include <memory>
+
+#include "core/Abstract.h"
+#include "core/Builder.h"
+#include "core/InternedName.h"
+#include "core/ObjectRegistry.h"
+#include "core/PQVariable.h"
+
+namespace {
+
+namespace sp = boost::spirit::classic;
+
+// ---- Grammar ------------------------------------------------------------------------------------
+
+// Shared by the rules of one parse.
+struct ParseState {
+    ScriptActions& actions;
+    int depth = 0;
+};
+
+// Brackets a rule that can push and then fail: the receiver takes a failed attempt back, and
+// nesting deeper than the limit fails instead of recursing further.
+template <typename Subject>
+struct attempt_parser : sp::unary<Subject, sp::parser<attempt_parser<Subject>>> {
+    using self_t = attempt_parser<Subject>;
+    using base_t = sp::unary<Subject, sp::parser<self_t>>;
+
+    attempt_parser(const Subject& subject, ParseState& state) : base_t(subject), m_State(state) {}
+
+    template <typename ScannerT>
+    typename sp::parser_result<self_t, ScannerT>::type parse(const ScannerT& scan) const {
+        if (m_State.depth >= kMaxScriptNesting) return scan.no_match();
+        ++m_State.depth;
+        m_State.actions.BeginAttempt();
+        auto hit = this->subject().parse(scan);
+        m_State.actions.EndAttempt(bool(hit));
+        --m_State.depth;
+        return hit;
+    }
+
+    ParseState& m_State;
+};
+
+struct attempt_gen {
+    ParseState& state;
+    template <typename Subject>
+    attempt_parser<typename sp::as_parser<Subject>::type> operator[](const Subject& subject) const {
+        return {sp::as_parser<Subject>::convert(subject), state};
+    }
+};
+
+// Semantic actions: forward the matched range (or the matched character) to the receiver.
+template <typename Call>
+struct Act {
+    Call call;
+    void operator()(const char* first, const char* last) const {
+        call(std::string_view(first, size_t(last - first)));
+    }
+    void operator()(char) const { call(std::string_view()); }
+};
+template <typename Call>
+Act<Call> act(Call call) {
+    return {call};
+}
+
+using WhiteSpace = sp::chset<char>;
+using Scanner =
+    sp::scanner<const char*, sp::scanner_policies<sp::skip_parser_iteration_policy<WhiteSpace>>>;
+using Rule = sp::rule<Scanner>;
+
+// The rules of the format, made for one parse (the actions they call belong to that parse).
+struct ScriptRules {
+    Rule script, item, directive, comment, declaration, name, note, value, list, structure,
+        structureItem, quotedText, bareText;
+
+    explicit ScriptRules(ParseState& state) {
+        using sp::ch_p;
+        using sp::eol_p;
+        using sp::lexeme_d;
+        using sp::range_p;
+        using sp::str_p;
+        ScriptActions* a = &state.actions;
+        attempt_gen attempt{state};
+
+        const auto printable = range_p(' ', '~');
+        const auto lower = range_p('a', 'z');
+        const auto letter = range_p('a', 'z') | range_p('A', 'Z');
+        const auto digit = range_p('0', '9');
+        // White space that does not end a line: what may stand between a directive's word
+        // and the rest of its line.
+        const auto inlineSpace = ch_p(' ') | ch_p('\t') | ch_p('\v') | ch_p('\f');
+
+        auto nameAct = act([a](std::string_view t) { a->NameAction(t); });
+        auto noteAct = act([a](std::string_view t) { a->NoteAction(t); });
+        auto valueAct = act([a](std::string_view t) { a->ValueAction(t); });
+        auto stringAct = act([a](std::string_view t) { a->StringAction(t); });
+        auto commentAct = act([a](std::string_view t) { a->CommentAction(t); });
+        auto directive0 = act([a](std::string_view t) { a->DirectiveAction(0, t); });
+        auto directive1 = act([a](std::string_view t) { a->DirectiveAction(1, t); });
+        auto levelUp = act([a](std::string_view) { a->LevelAction(+1); });
+        auto levelDown = act([a](std::string_view) { a->LevelAction(-1); });
+        auto list0 = act([a](std::string_view t) { a->ListAction(0, t); });
+        auto list1 = act([a](std::string_view t) { a->ListAction(1, t); });
+        auto struct0 = act([a](std::string_view t) { a->StructAction(0, t); });
+        auto struct1 = act([a](std::string_view t) { a->StructAction(1, t); });
+        auto struct2 = act([a](std::string_view t) { a->StructAction(2, t); });
+        auto declarationAct = act([a](std::string_view) { a->DeclarationAction(); });
+
+        script = *item >> sp::end_p;
+        item = declaration | directive | comment;
+
+        // "#word", then the rest of the same line. One lexeme, so the white space before
+        // the rest never crosses a line end: a directive without an argument must not
+        // swallow the next line (and the declaration that may stand there).
+        directive =
+            lexeme_d[(ch_p('#') >> *lower)[directive0] >> *inlineSpace >> (*printable)[directive1]];
+        comment = lexeme_d[str_p("//") >> *printable >> eol_p][commentAct];
+
+        declaration = attempt[(name >> note >> ch_p('{')[levelUp] >> value >>
+                               ch_p('}')[levelDown])[declarationAct]];
+        // Not lexical: white space between the characters belongs to the name.
+        name = ((letter | ch_p('_')) >> *(letter | digit | ch_p('_')) >> ch_p(':'))[nameAct];
+        note = (!lexeme_d[ch_p('<') >> *(printable - ch_p('>')) >> ch_p('>')])[noteAct];
+        value = +declaration | list | structure | quotedText[valueAct] | bareText[valueAct];
+
+        list = attempt[ch_p('[')[list0] >>
+                       !(quotedText[list1] >> *(ch_p(',') >> quotedText[list1])) >> ch_p(']')];
+        structure =
+            attempt[ch_p('(')[struct0] >> !(structureItem >> *(ch_p(',') >> structureItem)) >>
+                    ch_p(')')[struct1]];
+        structureItem = quotedText[struct2] | structure;
+
+        quotedText = lexeme_d[ch_p('"') >> (*(printable - ch_p('"')))[stringAct] >> ch_p('"')];
+        bareText = lexeme_d[*(printable - ch_p(' ') - ch_p('}') - ch_p('"'))];
+    }
+};
+
+}  // namespace
+
+bool ParseScriptText(std::string_view text, ScriptActions& actions) {
+    // The data is a zero-terminated text: a zero byte ends it.
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (const void* zero = std::memchr(first, 0, text.size()))
+        last = static_cast<const char*>(zero);
+    if (first == nullptr) first = last = "";
+
+    ParseState state{actions};
+    ScriptRules rules(state);
+    const WhiteSpace whiteSpace(" \t\n\r\v\f");
+    return sp::parse(first, last, rules.script, whiteSpace).full;
+}
+
+bool ParseScript(ScriptContext& context) {
+    context.m_Declarations.clear();
+    ScriptGrammar grammar(context);
+    if (ParseScriptText(context.m_Text, grammar)) return true;
+    context.m_Declarations.clear();
+    return false;
+}
+
+// ---- Building and reflecting --------------------------------------------------------------------
+
+namespace {
+
+ScriptReaderHooks g_Hooks;
+int g_DuplicateNameMode = 0;
+
+void ReportProgress(const char* text) {
+    if (g_Hooks.loadingProgress) g_Hooks.loadingProgress(text, 1, 0);
+}
+
+}  // namespace
+
+std::vector<Abstract*>& LoadedObjectList() {
+    static std::vector<Abstract*> list;
+    return list;
+}
+
+int GetDuplicateNameMode() {
+    return g_DuplicateNameMode;
+}
+void SetDuplicateNameMode(int mode) {
+    g_DuplicateNameMode = mode;
+}
+void SetScriptReaderHooks(const ScriptReaderHooks& hooks) {
+    g_Hooks = hooks;
+}
+
+void BuildScriptObjects(ScriptContext& context) {
+    ObjectRegistry& registry = ObjectRegistry::Instance();
+    registry.SetPhase(PHASE_BUILDING);
+    for (const auto& declaration : context.m_Declarations) {
+        Abstract* object =
+            BuilderRegistry::Instance().CreateByName(InternedName(declaration->m_Name));
+        if (object == nullptr) continue;  // no class under that key
+
+        // The block's declarations in the order the records keep them (reverse file order), so
+        // the one written first in the file is added last and wins over an equal name.
+        auto parsed = std::make_unique<PQVariableSet>();
+        bool nameTaken = false;
+        for (const auto& child : declaration->m_Children) {
+            const auto* value = dynamic_cast<const ValueDecl*>(child.get());
+            if (value != nullptr && child->m_Name == "__GUID") {
+                if (!object->SetName(value->m_Value)) {
+                    nameTaken = true;
+                    break;
+                }
+            } else {
+                parsed->Add(child->MakeVariable());
+            }
+        }
+        ReportProgress("Loading... ");
+        if (nameTaken) {
+            // The living object of that name stays exactly as it was.
+            delete object;
+            continue;
+        }
+        LoadedObjectList().push_back(object);
+        // Force passes locks against validation; the merge also gives every property the file
+        // named the parsed variable's lock state, 0.
+        parsed->CopyInto(*object->GetVariableSet(), false, true);
+    }
+    registry.SetPhase(PHASE_RUNNING);
+}
+
+bool LoadScriptText(const std::string& sourceName, std::string_view text) {
+    SetDuplicateNameMode(1);
+    ScriptContext context;
+    context.m_SourceName = sourceName;
+    context.m_Text = text;
+    if (!ParseScript(context)) return false;
+    BuildScriptObjects(context);
+    return true;
+}
+
+void ReflectLoadedObjects(bool freeVariableSets) {
+    ObjectRegistry& registry = ObjectRegistry::Instance();
+    registry.SetPhase(PHASE_BUILDING);
+    std::vector<Abstract*>& loaded = LoadedObjectList();
+    // By index and with the size read each time: an object's ReadVariables may load more.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t i = 0; i < loaded.size(); ++i) {
+            // The list does not own its objects; one may have died since it was built.
+            if (Abstract* object = registry.FindLive(loaded[i])) object->ReadVariables();
+            ReportProgress("Reflecting...");
+        }
+    }
+    if (freeVariableSets) {
+        for (size_t i = 0; i < loaded.size(); ++i) {
+            if (Abstract* object = registry.FindLive(loaded[i])) object->FreeVariableSet();
+            ReportProgress("Reflecting...");
+        }
+    }
+    if (g_Hooks.clearDeletePackage) g_Hooks.clearDeletePackage();
+    registry.SetPhase(PHASE_RUNNING);
+    if (g_Hooks.purgeEmptyPackages) g_Hooks.purgeEmptyPackages();
+}

@@ -1,0 +1,54 @@
+// The text object reader: parses a file of the text object format and builds its objects.
+//
+// Loaders call LoadScriptText for each file of a load, then ReflectLoadedObjects once, then empty
+// LoadedObjectList(). Opening a file by name belongs to the file layer above this one, which
+// hands the file's data block to LoadScriptText.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/TextObjectGrammar.h"
+
+class Abstract;
+
+// The parse stage: matches the context's whole text and collects its top-level declarations.
+// False (with the declarations discarded) when the text does not match to its end.
+bool ParseScript(ScriptContext& context);
+
+// The build stage: one object per top-level declaration whose name is a registered class key,
+// named by its "__GUID" and given the other declarations as property values. A declaration whose
+// class is not registered is skipped; an object whose name is already taken is dropped and the
+// living object of that name is left as it was. Built objects join LoadedObjectList().
+void BuildScriptObjects(ScriptContext& context);
+
+// Parses the text and, when the whole text matched, builds its objects. False, with nothing
+// built, when it did not. The text may be a data block with trailing zero bytes.
+bool LoadScriptText(const std::string& sourceName, std::string_view text);
+
+// The reflection stage: every loaded object reads its variables into its fields, in two passes
+// so that references to objects built later (in this or a later file) are bound by the second.
+// Then, when asked, the loaded objects' variable sets are freed; the "DELETEME" package is
+// cleared and empty packages are purged (through the hooks below).
+void ReflectLoadedObjects(bool freeVariableSets);
+
+// The objects built since their users last emptied the list, in build order. Not owned: an
+// object that dies before reflection is passed over.
+std::vector<Abstract*>& LoadedObjectList();
+
+// A process-wide word that LoadScriptText sets to 1 before every parse; nothing reads it.
+int GetDuplicateNameMode();
+void SetDuplicateNameMode(int mode);
+
+// What the reader asks of the layers above it, which install these at start-up. Each may be
+// left empty.
+struct ScriptReaderHooks {
+    // Moves the loading screen: text, kind, value ("Loading... " and "Reflecting...", 1, 0).
+    void (*loadingProgress)(const char* text, int kind, int value) = nullptr;
+    // Destroys every object of the package named "DELETEME", when there is one.
+    void (*clearDeletePackage)() = nullptr;
+    // Deletes every package that holds no object.
+    void (*purgeEmptyPackages)() = nullptr;
+};
+void SetScriptReaderHooks(const ScriptReaderHooks& hooks);

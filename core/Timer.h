@@ -1,0 +1,41 @@
+// The program's stopwatch over the high-resolution counter; reports seconds. A timer runs from
+// the moment it exists.
+#pragma once
+
+#include <cstdint>
+
+class Timer {
+public:
+    Timer();
+    void Start();
+    // Seconds since construction or the last Start; does not restart.
+    long double GetElapsedSeconds() const;
+
+    // Counts per second, read once by the first timer constructed (0 before).
+    static double GetCounterFrequency() { return s_Frequency; }
+    // How many times the frequency has been asked of the system.
+    static int GetFrequencyQueryCount() { return s_FrequencyQueries; }
+
+private:
+    int64_t m_Start = 0;
+    static inline double s_Frequency = 0.0;
+    static inline int s_FrequencyQueries = 0;
+};
+
+// Seconds to whole milliseconds, truncated toward zero.
+int64_t SecondsToMilliseconds(double seconds);
+
+// A timer with a millisecond base that the caller moves.
+class MillisecondTimer : public Timer {
+public:
+    MillisecondTimer();
+    int64_t GetElapsedMilliseconds() const;
+    int32_t GetMillisecondsSinceBase() const;
+    // base = elapsed milliseconds; returns it.
+    int32_t SetMillisecondBase();
+    // base = elapsed milliseconds - base; returns it.
+    int32_t FlipMillisecondBase();
+
+private:
+    int32_t m_MillisecondBase = 0;
+};

@@ -1,0 +1,141 @@
+#include "packages/CompressedScript.h"
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <memory>
+#include <new>
+
+#include "platform/os/Os.h"
+
+namespace {
+
+using namespace CompressedScriptFormat;
+
+// Deflate never packs better than about 1032 to 1; a header that claims more than this from its
+// compressed bytes cannot be genuine, so its full size is not trusted with an allocation.
+constexpr uint64_t kMaxInflateRatio = 1040;
+constexpr uint64_t kInflateSlack = 1024;
+
+uint32_t ReadLE32(const uint8_t* p) {
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+void WriteLE32(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+    p[2] = uint8_t(v >> 16);
+    p[3] = uint8_t(v >> 24);
+}
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// Paths may be data names (backslashes, any letter case). Reads a whole file; false when it cannot
+// be opened or read completely.
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
+    FilePtr file(std::fopen(plat::ResolvePath(path).c_str(), "rb"));
+    if (!file) return false;
+    if (std::fseek(file.get(), 0, SEEK_END) != 0) return false;
+    long length = std::ftell(file.get());
+    if (length < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) return false;
+    try {
+        out.resize(size_t(length));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return out.empty() || std::fread(out.data(), 1, out.size(), file.get()) == out.size();
+}
+
+bool WriteWholeFile(const std::string& path, const uint8_t* first, size_t firstLength,
+                    const uint8_t* second, size_t secondLength) {
+    FilePtr file(std::fopen(plat::ResolvePath(path).c_str(), "wb"));
+    if (!file) return false;
+    bool ok = std::fwrite(first, 1, firstLength, file.get()) == firstLength;
+    if (ok && secondLength != 0) {
+        ok = std::fwrite(second, 1, secondLength, file.get()) == secondLength;
+    }
+    // A failed flush on close is a failed write too.
+    return std::fclose(file.release()) == 0 && ok;
+}
+
+}  // namespace
+
+uint32_t XorCheck(const void* block, size_t length) {
+    const auto* bytes = static_cast<const uint8_t*>(block);
+    uint32_t check = 0xFFFFFFFFu;
+    for (size_t i = 0; i + 4 <= length; i += 4) check ^= ReadLE32(bytes + i);
+    return check;
+}
+
+bool CompressScriptFile(const std::string& sourcePath, const std::string& targetPath) {
+    std::vector<uint8_t> text;
+    if (!ReadWholeFile(sourcePath, text) || text.empty()) return false;
+    if (text.size() > 0xFFFFFFFFu) return false;
+
+    uLongf packedLength = compressBound(uLong(text.size()));
+    std::vector<uint8_t> packed(packedLength);
+    if (compress(packed.data(), &packedLength, text.data(), uLong(text.size())) != Z_OK) {
+        return false;
+    }
+
+    uint8_t header[kHeaderSize];
+    WriteLE32(header + 0, kVersion);
+    WriteLE32(header + 4, kMagic);
+    WriteLE32(header + 8, uint32_t(text.size()));
+    WriteLE32(header + 12, uint32_t(packedLength));
+    WriteLE32(header + 16, XorCheck(packed.data(), packedLength));
+    return WriteWholeFile(targetPath, header, kHeaderSize, packed.data(), packedLength);
+}
+
+bool InflateCompressedScript(const uint8_t* file, size_t fileLength, std::vector<uint8_t>& text) {
+    text.clear();
+    if (file == nullptr || fileLength < kHeaderSize) return false;
+    const uint32_t version = ReadLE32(file + 0);
+    const uint32_t magic = ReadLE32(file + 4);
+    const uint32_t fullSize = ReadLE32(file + 8);
+    const uint32_t packedSize = ReadLE32(file + 12);
+    const uint32_t check = ReadLE32(file + 16);
+    if (magic != kMagic || version != kVersion || fullSize == 0 || packedSize == 0) return false;
+    // The compressed bytes must lie inside the file, and the full size must be one that many
+    // compressed bytes can give.
+    if (packedSize > fileLength - kHeaderSize) return false;
+    if (uint64_t(fullSize) > uint64_t(packedSize) * kMaxInflateRatio + kInflateSlack) return false;
+
+    const uint8_t* packed = file + kHeaderSize;
+    if (XorCheck(packed, packedSize) != check) return false;
+
+    try {
+        text.reserve(size_t(fullSize) + 4);  // room for the data block's four zero bytes
+        text.resize(fullSize);
+    } catch (const std::bad_alloc&) {
+        text.clear();
+        return false;
+    }
+    uLongf inflated = fullSize;
+    // A stream that ends short of the full size is refused as firmly as one that runs over it.
+    if (uncompress(text.data(), &inflated, packed, packedSize) != Z_OK || inflated != fullSize) {
+        text.clear();
+        return false;
+    }
+    return true;
+}
+
+bool ReadCompressedScript(const std::string& path, std::vector<uint8_t>& dataBlock) {
+    dataBlock.clear();
+    std::vector<uint8_t> file;
+    if (!ReadWholeFile(path, file)) return false;
+    if (!InflateCompressedScript(file.data(), file.size(), dataBlock)) return false;
+    dataBlock.insert(dataBlock.end(), 4, uint8_t(0));
+    return true;
+}
+
+bool DecompressScriptFile(const std::string& compressedPath, const std::string& targetPath) {
+    std::vector<uint8_t> text;
+    std::vector<uint8_t> file;
+    if (!ReadWholeFile(compressedPath, file)) return false;
+    if (!InflateCompressedScript(file.data(), file.size(), text)) return false;
+    return WriteWholeFile(targetPath, text.data(), text.size(), nullptr, 0);
+}

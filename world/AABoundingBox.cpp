@@ -1,0 +1,50 @@
+#include "world/AABoundingBox.h"
+
+#include <cstdint>
+#include <cstring>
+#include <ostream>
+
+#include "core/FileManager.h"
+#include "core/FileReader.h"
+
+namespace {
+
+void ReadCorner(FileReader& reader, Vec3& corner) {
+    if (reader.Size() - reader.Tell() < 12) return;
+    reader.ReadU32(corner.x).ReadU32(corner.y).ReadU32(corner.z);
+}
+
+void PutCorner(uint8_t* out, const Vec3& corner) {
+    const float values[3] = {corner.x, corner.y, corner.z};
+    for (int k = 0; k < 3; ++k) {
+        uint32_t bits;
+        std::memcpy(&bits, &values[k], 4);
+        for (int b = 0; b < 4; ++b) out[k * 4 + b] = static_cast<uint8_t>(bits >> (8 * b));
+    }
+}
+
+}  // namespace
+
+bool AABoundingBox::Read(FileReader& reader) {
+    ReadCorner(reader, m_Min);
+    ReadCorner(reader, m_Max);
+    m_CentreStale = true;
+    return true;
+}
+
+bool AABoundingBox::Write(FileWriteHandle& handle) {
+    uint8_t bytes[24];
+    PutCorner(bytes, m_Min);
+    PutCorner(bytes + 12, m_Max);
+    handle.GetStream().write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+    return true;
+}
+
+const Vec3& AABoundingBox::GetCentre() {
+    if (m_CentreStale) {
+        m_Centre = {(m_Min.x + m_Max.x) * 0.5f, (m_Min.y + m_Max.y) * 0.5f,
+                    (m_Min.z + m_Max.z) * 0.5f};
+        m_CentreStale = false;
+    }
+    return m_Centre;
+}
