@@ -1,13 +1,13 @@
 #include "game/objects/GameTime.h"
 
-#include "platform/os/Os.h"
+#include "core/Timer.h"
 
 namespace {
 
+// Until the application hands over its own stopwatch: one started on first reading.
 long double CounterSeconds() {
-    static const int64_t start = plat::QueryCounter();
-    return static_cast<long double>(plat::QueryCounter() - start) /
-           static_cast<long double>(plat::CounterFrequency());
+    static const Timer* stopwatch = new Timer;
+    return stopwatch->GetElapsedSeconds();
 }
 
 GameTime::RealTimeSource& Source() {

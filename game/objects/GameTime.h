@@ -40,8 +40,8 @@ public:
     static constexpr double kMinimumStep = 0.001;
     static constexpr double kFixedStep = 1.0 / 30.0;
 
-    // The stopwatch every clock reads. None restores the default (the process's
-    // high-resolution counter, from its first reading).
+    // The stopwatch every clock reads; the application installs its own. None restores the
+    // default, a Timer started at its first reading.
     static void SetRealTimeSource(RealTimeSource source);
     static long double ReadRealTime();
 

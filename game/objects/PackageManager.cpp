@@ -1,7 +1,7 @@
 #include "game/objects/PackageManager.h"
 
 #include "core/ObjectRegistry.h"
-#include "core/PackageServices.h"
+#include "core/TextObjectReader.h"
 
 namespace {
 
@@ -18,19 +18,11 @@ void EnterPackagePhase() {
     if (PackageManager* manager = PackageManager::FindInstance()) manager->MakeDefaultCurrent();
 }
 
-class ManagerServices : public PackageServices {
-public:
-    bool DiscardDeletedObjects() override {
-        PackageManager* manager = PackageManager::FindInstance();
-        return manager && manager->DiscardDeletedObjects();
-    }
-};
-
-// The seams into core, installed before main.
+// The seams into core, installed before main. The reader's hooks are one record: whoever sets
+// the loading-progress hook later must keep these two (PackageManager::ScriptReaderPackageHooks).
 [[maybe_unused]] const bool s_HooksInstalled = [] {
-    static ManagerServices services;
     ObjectRegistry::SetPackagePhaseHook(&EnterPackagePhase);
-    PackageServices::Install(&services);
+    SetScriptReaderHooks(PackageManager::ScriptReaderPackageHooks());
     return true;
 }();
 
@@ -118,11 +110,20 @@ void PackageManager::CollectChangedPackageNames(std::vector<std::string>& names)
     }
 }
 
-bool PackageManager::DiscardDeletedObjects() {
-    if (!HasPackage(kDeleteName)) return false;
-    GetPackage(kDeleteName)->Clear();
-    PurgeEmptyPackages();
-    return true;
+void PackageManager::ClearDeletePackage() {
+    PackageManager* manager = FindInstance();
+    if (manager && manager->HasPackage(kDeleteName)) manager->GetPackage(kDeleteName)->Clear();
+}
+
+void PackageManager::PurgeIfAny() {
+    if (PackageManager* manager = FindInstance()) manager->PurgeEmptyPackages();
+}
+
+ScriptReaderHooks PackageManager::ScriptReaderPackageHooks() {
+    ScriptReaderHooks hooks;
+    hooks.clearDeletePackage = &ClearDeletePackage;
+    hooks.purgeEmptyPackages = &PurgeIfAny;
+    return hooks;
 }
 
 bool PackageManager::IsGlobalName(const std::string& name) const {

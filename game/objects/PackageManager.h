@@ -3,9 +3,9 @@
 // "default" that receives every object not placed elsewhere, and the current package that
 // objects made during load phase 1 join.
 //
-// At start-up this layer installs two seams into core: entering registry phase 1 makes the
-// default package current, and the text reader's reflecting pass reaches
-// DiscardDeletedObjects through core/PackageServices.h.
+// At start-up this layer installs its seams into core: entering registry phase 1 makes the
+// default package current, and the text reader's reflecting pass clears "DELETEME" and purges
+// empty packages through the reader's hooks (ScriptReaderPackageHooks).
 #pragma once
 
 #include <set>
@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "game/objects/Package.h"
+
+struct ScriptReaderHooks;
 
 class PackageManager {
 public:
@@ -49,8 +51,13 @@ public:
     void SetCurrentPackage(Package* package) {
         if (package) m_CurrentPackage = package;
     }
-    // "DELETEME", when it exists: its objects are destroyed and empty packages purged.
-    bool DiscardDeletedObjects();
+    // The text reader's after-load steps; neither makes a manager. Clear on "DELETEME" when
+    // it exists; PurgeEmptyPackages when a manager exists.
+    static void ClearDeletePackage();
+    static void PurgeIfAny();
+    // The reader's hooks with these two filled in and no progress hook: a loader that adds its
+    // progress hook starts from this record.
+    static ScriptReaderHooks ScriptReaderPackageHooks();
 
     Package* GetDefaultPackage() const { return m_DefaultPackage; }
     Package* GetCurrentPackage() const { return m_CurrentPackage; }

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <memory>
 
-#include "core/PackageServices.h"
+#include "core/Builder.h"
+#include "core/TextObjectReader.h"
 #include "game_objects_support.h"
 
 namespace {
+
+PQ_REGISTER_BUILDER(TestObject);
 
 using PackageTest = GameObjectsTest;
 
@@ -138,26 +141,48 @@ TEST_F(PackageTest, PurgeKeepsTheDefaultAndPackagesWithObjects) {
     EXPECT_EQ(manager.GetPackages().size(), 2u);
 }
 
-// The text reader's after-load step, reached through the seam in core.
-TEST_F(PackageTest, DiscardingDeletedObjectsThroughTheCoreSeam) {
-    ASSERT_NE(PackageServices::Get(), nullptr);
+// The text reader's after-load steps, reached through the hooks this layer installs.
+TEST_F(PackageTest, ReaderHooksClearDeletemeAndPurge) {
     PackageManager& manager = Manager();
     manager.GetPackage("leftover");
-    EXPECT_FALSE(DiscardDeletedPackageObjects());  // no "DELETEME": nothing happens
-    EXPECT_TRUE(manager.HasPackage("leftover"));
+    PackageManager::ClearDeletePackage();  // no "DELETEME": nothing is made
+    EXPECT_FALSE(manager.HasPackage("DELETEME"));
 
     std::vector<std::string> gone;
     (new TestObject(&gone, "x"))->SetPackageByName("DELETEME");
     (new TestObject(&gone, "y"))->SetPackageByName("deleteme");
     TestObject kept;
     kept.SetPackageByName("level");
-
-    EXPECT_TRUE(DiscardDeletedPackageObjects());
+    PackageManager::ClearDeletePackage();
     EXPECT_EQ(gone.size(), 2u);
+    PackageManager::PurgeIfAny();
     EXPECT_FALSE(manager.HasPackage("DELETEME"));
     EXPECT_FALSE(manager.HasPackage("leftover"));
     EXPECT_TRUE(manager.HasPackage("level"));
     EXPECT_TRUE(manager.HasPackage("default"));
+
+    PackageManager::DestroyInstance();
+    PackageManager::ClearDeletePackage();  // without a manager: none is made
+    PackageManager::PurgeIfAny();
+    EXPECT_EQ(PackageManager::FindInstance(), nullptr);
+}
+
+// A whole load: objects the script puts into "DELETEME" are gone once it is reflected.
+TEST_F(PackageTest, LoadedObjectsInDeletemeAreDiscarded) {
+    const std::string text =
+        "class_TestObject:\n{\n__GUID: { \"Load_Kept\" }\n\tPackage: { \"Caves\" }\n}\n"
+        "class_TestObject:\n{\n__GUID: { \"Load_Gone\" }\n\tPackage: { \"DELETEME\" }\n}\n";
+    LoadedObjectList().clear();
+    ASSERT_TRUE(LoadScriptText("deleteme.instances", text));
+    ReflectLoadedObjects(true);
+    LoadedObjectList().clear();
+
+    EXPECT_EQ(ObjectRegistry::Instance().FindByName("Load_Gone"), nullptr);
+    auto* kept = dynamic_cast<TestObject*>(ObjectRegistry::Instance().FindByName("Load_Kept"));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->GetPackageName(), "caves");
+    EXPECT_FALSE(Manager().HasPackage("DELETEME"));
+    delete kept;
 }
 
 TEST_F(PackageTest, EnteringPhaseOneMakesTheDefaultPackageCurrent) {
