@@ -19,9 +19,9 @@ std::string DirectoryNode::GetRelativePath() const {
 }
 
 bool DirectoryNode::CreateOnDisk() const {
-    std::string path = GetFullPath();
-    path.pop_back();  // the trailing backslash
-    if (path.empty()) path = "/";
+    std::string full = GetFullPath();
+    // Without the trailing backslash; the root alone is the file system's root.
+    std::string path = full.size() > 1 ? full.substr(0, full.size() - 1) : std::string("/");
     plat::CreateFolderResult result = plat::CreateFolderTree(plat::ResolvePath(path));
     return result != plat::CreateFolderResult::Failed;
 }

@@ -1,0 +1,67 @@
+#include "game/objects/GameObject.h"
+
+#include "core/ObjectRegistry.h"
+#include "core/PQVariableTemplate.h"
+#include "game/objects/Package.h"
+#include "game/objects/PackageManager.h"
+
+namespace {
+
+const char* const kPackageVariable = "Package";
+
+}  // namespace
+
+GameObject::GameObject() : Abstract(false) {
+    PackageManager& manager = PackageManager::Instance();
+    m_Package = manager.GetDefaultPackage();
+    if (ObjectRegistry::Instance().GetPhase() == PHASE_PACKAGE)
+        m_Package = manager.GetCurrentPackage();
+    m_Package->AddObject(this);
+
+    if (GameObjectList* list = GameObjectList::GetCurrent()) {
+        m_List = list;
+        m_ListPosition = list->Append(this);
+        m_Listed = true;
+    }
+}
+
+GameObject::~GameObject() {
+    if (m_Package) m_Package->RemoveObject(this);
+    // The node is unlinked from the list that holds it, whichever session is current now.
+    if (m_Listed) m_List->Remove(m_ListPosition);
+    ForgetList();
+}
+
+void GameObject::DeclareVariables() {
+    GetVariableSet()->Add(new PQVariableString(kPackageVariable));
+}
+
+void GameObject::ReadVariables() {
+    PQVariableSet* set = FindVariableSet();
+    if (!set) return;
+    auto* variable = set->FindAs<PQVariableString>(kPackageVariable);
+    if (!variable) return;
+    std::string name = variable->Get();
+    if (name.empty()) name = PackageManager::Instance().GetDefaultPackage()->GetName();
+    SetPackageByName(name);
+}
+
+void GameObject::WriteVariables() {
+    if (auto* variable = GetVariableSet()->FindAs<PQVariableString>(kPackageVariable))
+        variable->SetValue(GetPackageName());
+}
+
+void GameObject::SetPackage(Package* package) {
+    if (!package || package == m_Package) return;
+    if (m_Package) m_Package->RemoveObject(this);
+    m_Package = package;
+    m_Package->AddObject(this);
+}
+
+void GameObject::SetPackageByName(const std::string& name) {
+    SetPackage(PackageManager::Instance().GetPackage(name));
+}
+
+std::string GameObject::GetPackageName() const {
+    return m_Package ? m_Package->GetName() : std::string();
+}

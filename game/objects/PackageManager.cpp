@@ -1,0 +1,131 @@
+#include "game/objects/PackageManager.h"
+
+#include "core/ObjectRegistry.h"
+#include "core/TextObjectReader.h"
+
+namespace {
+
+PackageManager*& Singleton() {
+    static PackageManager* manager = nullptr;
+    return manager;
+}
+
+// Made through Instance only; the constructor is protected.
+struct MadePackageManager : PackageManager {};
+
+void EnterPackagePhase() {
+    // Without a manager there is nothing to reset: a new one starts on its default package.
+    if (PackageManager* manager = PackageManager::FindInstance()) manager->MakeDefaultCurrent();
+}
+
+// The seams into core, installed before main. The reader's hooks are one record: whoever sets
+// the loading-progress hook later must keep these two (PackageManager::ScriptReaderPackageHooks).
+[[maybe_unused]] const bool s_HooksInstalled = [] {
+    ObjectRegistry::SetPackagePhaseHook(&EnterPackagePhase);
+    SetScriptReaderHooks(PackageManager::ScriptReaderPackageHooks());
+    return true;
+}();
+
+}  // namespace
+
+PackageManager& PackageManager::Instance() {
+    if (!Singleton()) Singleton() = new MadePackageManager;
+    return *Singleton();
+}
+
+PackageManager* PackageManager::FindInstance() {
+    return Singleton();
+}
+
+void PackageManager::DestroyInstance() {
+    delete Singleton();  // the destructor forgets the singleton
+}
+
+PackageManager::PackageManager() {
+    m_DefaultPackage = GetPackage(kDefaultName);
+    m_CurrentPackage = m_DefaultPackage;
+}
+
+PackageManager::~PackageManager() {
+    // Objects outliving the manager must not reach a freed package.
+    for (Package* package : m_Packages) {
+        package->DetachObjects();
+        delete package;
+    }
+    m_Packages.clear();
+    m_DefaultPackage = m_CurrentPackage = nullptr;
+    if (Singleton() == this) Singleton() = nullptr;
+}
+
+std::string PackageManager::ToLower(const std::string& name) {
+    std::string lowered = name;
+    for (char& c : lowered) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lowered;
+}
+
+Package* PackageManager::FindLowered(const std::string& lowered) const {
+    for (Package* package : m_Packages) {
+        if (package->GetName() == lowered) return package;
+    }
+    return nullptr;
+}
+
+Package* PackageManager::GetPackage(const std::string& name) {
+    std::string lowered = ToLower(name);
+    if (Package* found = FindLowered(lowered)) return found;
+    Package* package = new Package(std::move(lowered));
+    m_Packages.insert(package);
+    return package;
+}
+
+bool PackageManager::HasPackage(const std::string& name) const {
+    return FindLowered(ToLower(name)) != nullptr;
+}
+
+void PackageManager::PurgeEmptyPackages() {
+    for (auto it = m_Packages.begin(); it != m_Packages.end();) {
+        Package* package = *it;
+        if (package->IsEmpty() && package != m_DefaultPackage) {
+            // Only the default package is ever current, but never leave a freed one there.
+            if (m_CurrentPackage == package) m_CurrentPackage = m_DefaultPackage;
+            it = m_Packages.erase(it);
+            delete package;
+        } else {
+            ++it;
+        }
+    }
+}
+
+void PackageManager::SetAllChanged(bool value, bool includeGlobal) {
+    for (Package* package : m_Packages) {
+        if (includeGlobal || !package->IsGlobal()) package->m_Changed = value;
+    }
+}
+
+void PackageManager::CollectChangedPackageNames(std::vector<std::string>& names) const {
+    for (const Package* package : m_Packages) {
+        if (package->IsChanged()) names.push_back(package->GetName());
+    }
+}
+
+void PackageManager::ClearDeletePackage() {
+    PackageManager* manager = FindInstance();
+    if (manager && manager->HasPackage(kDeleteName)) manager->GetPackage(kDeleteName)->Clear();
+}
+
+void PackageManager::PurgeIfAny() {
+    if (PackageManager* manager = FindInstance()) manager->PurgeEmptyPackages();
+}
+
+ScriptReaderHooks PackageManager::ScriptReaderPackageHooks() {
+    ScriptReaderHooks hooks;
+    hooks.clearDeletePackage = &ClearDeletePackage;
+    hooks.purgeEmptyPackages = &PurgeIfAny;
+    return hooks;
+}
+
+bool PackageManager::IsGlobalName(const std::string& name) const {
+    return name.find(m_GlobalName) != std::string::npos;
+}

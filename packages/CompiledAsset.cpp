@@ -1,0 +1,160 @@
+#include "packages/CompiledAsset.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "core/DirectoryNode.h"
+#include "core/Language.h"
+#include "core/Paths.h"
+#include "packages/File.h"
+#include "packages/FileSystem.h"
+#include "platform/os/Os.h"
+
+namespace {
+
+void Say(AssetMessages* messages, std::string text) {
+    if (messages) messages->push_back(std::move(text));
+}
+
+std::string ToLower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+// Hidden files of Linux: a leading dot.
+bool IsHidden(const std::string& name) {
+    return !name.empty() && name[0] == '.';
+}
+
+}  // namespace
+
+CompiledAsset::CompiledAsset(const std::string& path, uint64_t size, uint64_t time, int32_t kind,
+                             int32_t packKind)
+    : m_Size(size),
+      m_FileTime(time),
+      m_Path(IsAbsolutePath(path) ? path : DataRootNode().GetFullPath() + path),
+      m_Kind(kind),
+      m_PackKind(packKind) {}
+
+CompiledAssetFile::CompiledAssetFile(const std::string& path, const std::string& sourcePath,
+                                     uint64_t size, uint64_t time, int32_t kind, int32_t packKind)
+    : CompiledAsset(path, size, time, kind, packKind), m_SourcePath(sourcePath) {}
+
+bool CompiledAssetFile::CopyData(uint8_t* dest) const {
+    std::FILE* f = std::fopen(plat::ResolvePath(m_SourcePath).c_str(), "rb");
+    if (!f) return false;
+    const size_t size = size_t(GetSize());
+    const bool ok = size == 0 || std::fread(dest, 1, size, f) == size;
+    std::fclose(f);
+    return ok;
+}
+
+CompiledAssetMemory::CompiledAssetMemory(const std::string& path, uint8_t*& data, uint32_t size,
+                                         uint64_t time, int32_t kind, int32_t packKind)
+    : CompiledAsset(path, size, time, kind, packKind), m_Data(data) {
+    data = nullptr;
+}
+
+bool CompiledAssetMemory::CopyData(uint8_t* dest) const {
+    if (GetSize() == 0) return true;
+    if (!m_Data) return false;
+    std::memcpy(dest, m_Data, size_t(GetSize()));
+    return true;
+}
+
+CompiledAssetBraskfile::CompiledAssetBraskfile(Brask::File* file, const std::string& prefix,
+                                               int32_t kind, int32_t packKind)
+    : CompiledAsset(prefix + file->GetName(), file->GetSize(), *file->GetFileTime(), kind,
+                    packKind),
+      m_File(file) {}
+
+CompiledAssetFile* CreateCompiledAssetFile(const std::string& sourcePath,
+                                           const std::string& packPath, int32_t kind,
+                                           int32_t packKind, AssetMessages* messages) {
+    if (sourcePath.empty()) return nullptr;
+    const std::string disk = plat::ResolvePath(sourcePath);
+    std::FILE* f = std::fopen(disk.c_str(), "rb");
+    if (!f) {
+        Say(messages, "Error: failed to load file \"" + sourcePath + "\" for use in .brsk file.\n");
+        return nullptr;
+    }
+    struct stat st {};
+    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+        Say(messages, "Failed to get details for \"" + sourcePath + "\"\n");
+        std::fclose(f);
+        return nullptr;
+    }
+    std::fclose(f);
+    return new CompiledAssetFile(packPath, sourcePath, uint64_t(st.st_size),
+                                 UnixSecondsToFileTime(st.st_mtime), kind, packKind);
+}
+
+bool CompileAsset(const std::string& sourcePath, const std::string& packPath, int32_t kind,
+                  int32_t packKind, CompiledAssetList& list, AssetMessages* messages) {
+    const size_t d = packKind == 0 ? ToLower(sourcePath).find("\\lang_") : std::string::npos;
+    if (d != std::string::npos) {
+        // A localised file: one asset per language pack, each under the English path.
+        const std::string head = sourcePath.substr(0, d + 1);
+        const size_t next = sourcePath.find('\\', d + 1);
+        const std::string tail =
+            next == std::string::npos ? std::string() : sourcePath.substr(next);
+        bool any = false;
+        for (int32_t k = 4; k <= 8; ++k) {
+            const std::string language = Language::GetNameAt(k - 4);
+            if (CompileAsset(head + language + tail, head + Language::GetDefaultName() + tail, kind,
+                             k, list, messages))
+                any = true;
+        }
+        return any;
+    }
+    if (CompiledAssetFile* asset =
+            CreateCompiledAssetFile(sourcePath, packPath, kind, packKind, messages)) {
+        list.push_back(asset);
+        return true;
+    }
+    Say(messages, "Failed to find asset \"" + sourcePath + "\" for compilation.\n");
+    return false;
+}
+
+bool CompileAssetFile(const std::string& path, int32_t kind, int32_t packKind,
+                      CompiledAssetList& list, AssetMessages* messages) {
+    return CompileAsset(path, path, kind, packKind, list, messages);
+}
+
+bool WriteCompiledAssets(const std::string& sourceFolder, const std::string& pattern,
+                         int noRecursion, CompiledAssetList& list, int32_t kind, int32_t packKind,
+                         const std::string& targetFolder, AssetMessages* messages) {
+    if (!sourceFolder.empty() && sourceFolder.back() != '\\')
+        return WriteCompiledAssets(sourceFolder + "\\", pattern, noRecursion, list, kind, packKind,
+                                   targetFolder, messages);
+    if (!targetFolder.empty() && targetFolder.back() != '\\')
+        return WriteCompiledAssets(sourceFolder, pattern, noRecursion, list, kind, packKind,
+                                   targetFolder + "\\", messages);
+    bool result = true;
+    for (const plat::FoundFile& found : plat::FindFiles(sourceFolder + pattern)) {
+        if (found.isFolder || IsHidden(found.name)) continue;
+        if (!CompileAsset(sourceFolder + found.name, targetFolder + found.name, kind, packKind,
+                          list, messages)) {
+            Say(messages, "Couldn't make output file " + found.name + "\n");
+            result = false;
+        }
+    }
+    if (noRecursion == 0) {
+        for (const plat::FoundFile& found : plat::FindFiles(sourceFolder + "*.*")) {
+            if (!found.isFolder || IsHidden(found.name)) continue;
+            if (!WriteCompiledAssets(sourceFolder + found.name + "\\", pattern, 0, list, kind,
+                                     packKind, targetFolder + found.name + "\\", messages))
+                result = false;
+        }
+    }
+    return result;
+}
+
+bool RegisterAssetDependency(const std::string&, int32_t, CompiledAssetList&) {
+    return false;
+}

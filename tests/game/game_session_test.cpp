@@ -1,0 +1,106 @@
+// The session's first slice: it becomes current, lists the game objects made while it is,
+// lends its clock to the event queue and destroys what it still lists when it goes.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/ObjectRegistry.h"
+#include "game/GameSession.h"
+#include "game/objects/Event.h"
+#include "game/objects/EventQueue.h"
+#include "game/objects/GameObject.h"
+#include "game/objects/PackageManager.h"
+
+namespace {
+
+std::vector<std::string> g_Gone;
+
+class Thing : public GameObject {
+    PQ_DECLARE_CLASS(Thing)
+public:
+    explicit Thing(std::string tag = "") : m_Tag(std::move(tag)) {}
+    ~Thing() override { g_Gone.push_back(m_Tag); }
+    std::string m_Tag;
+};
+
+class Ping : public Event {
+    PQ_DECLARE_CLASS(Ping)
+public:
+    explicit Ping(std::string tag) : m_Tag(std::move(tag)) {}
+    ~Ping() override { g_Gone.push_back(m_Tag); }
+    void Execute() override { g_Gone.push_back("ran " + m_Tag); }
+    std::string m_Tag;
+};
+
+class GameSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override { g_Gone.clear(); }
+    void TearDown() override {
+        EventQueue::DestroyInstance();
+        PackageManager::DestroyInstance();
+    }
+};
+
+TEST_F(GameSessionTest, BecomesCurrentAndListsNewObjects) {
+    auto before = std::make_unique<Thing>("before");
+    {
+        GameSession session;
+        EXPECT_EQ(GameSession::GetCurrent(), &session);
+        EXPECT_EQ(GameObjectList::GetCurrent(), &session.GetObjectList());
+        EXPECT_EQ(GameTime::GetSessionClock(), &session.GetClock());
+        EXPECT_TRUE(session.GetClock().IsPaused());
+
+        Thing* during = new Thing("during");
+        EXPECT_TRUE(during->IsListed());
+        EXPECT_FALSE(before->IsListed());
+        EXPECT_EQ(session.GetObjectList().GetCount(), 1u);
+
+        auto brief = std::make_unique<Thing>("brief");
+        EXPECT_EQ(session.GetObjectList().GetCount(), 2u);
+        brief.reset();
+        EXPECT_EQ(session.GetObjectList().GetCount(), 1u);
+    }
+    EXPECT_EQ(g_Gone, (std::vector<std::string>{"brief", "during"}));
+    EXPECT_EQ(GameSession::GetCurrent(), nullptr);
+    EXPECT_EQ(GameObjectList::GetCurrent(), nullptr);
+    EXPECT_EQ(GameTime::GetSessionClock(), nullptr);
+
+    Thing after("after");  // no session: not listed
+    EXPECT_FALSE(after.IsListed());
+}
+
+TEST_F(GameSessionTest, TearDownDestroysListedObjectsAndTheEventQueue) {
+    auto session = std::make_unique<GameSession>();
+    new Thing("thing");
+    (new Ping("listed"))->Schedule(5.0);
+    session->GetClock().SetPaused(false);
+    session->GetClock().Reset(5.0);
+    EventQueue::Instance().Process();
+    EXPECT_EQ(g_Gone, (std::vector<std::string>{"ran listed", "listed"}));
+
+    (new Ping("queued"))->Schedule(9.0);
+    session.reset();
+    EXPECT_EQ(g_Gone.size(), 4u);  // the thing and the waiting event, never run
+    EXPECT_EQ(EventQueue::FindInstance(), nullptr);
+}
+
+// Destroying a session that is no longer current leaves the current one alone.
+TEST_F(GameSessionTest, OldSessionGoingLeavesTheCurrentOne) {
+    auto old = std::make_unique<GameSession>();
+    new Thing("old");
+    GameSession current;
+    Thing* mine = new Thing("mine");
+    (new Ping("waiting"))->Schedule(1.0);
+
+    old.reset();
+    EXPECT_EQ(g_Gone, (std::vector<std::string>{"old"}));
+    EXPECT_EQ(GameSession::GetCurrent(), &current);
+    EXPECT_EQ(GameObjectList::GetCurrent(), &current.GetObjectList());
+    EXPECT_EQ(current.GetObjectList().GetCount(), 2u);
+    EXPECT_EQ(EventQueue::Instance().GetCount(), 1u);
+    EXPECT_TRUE(mine->IsListed());
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+// Packages and the package manager: lower-case names, the default and global packages, the
+// changed flag, clearing, purging and the seams installed into the object framework.
+#include <algorithm>
+#include <memory>
+
+#include "core/Builder.h"
+#include "core/TextObjectReader.h"
+#include "game_objects_support.h"
+
+namespace {
+
+PQ_REGISTER_BUILDER(TestObject);
+
+using PackageTest = GameObjectsTest;
+
+TEST_F(PackageTest, NewManagerHoldsOnlyTheChangedDefaultPackage) {
+    PackageManager& manager = Manager();
+    ASSERT_EQ(manager.GetPackages().size(), 1u);
+    Package* only = *manager.GetPackages().begin();
+    EXPECT_EQ(only->GetName(), "default");
+    EXPECT_TRUE(only->IsChanged());
+    EXPECT_EQ(manager.GetDefaultPackage(), only);
+    EXPECT_EQ(manager.GetCurrentPackage(), only);
+    EXPECT_EQ(manager.GetGlobalName(), "global");
+}
+
+TEST_F(PackageTest, NamesAreComparedInLowerCase) {
+    PackageManager& manager = Manager();
+    EXPECT_FALSE(manager.HasPackage("cAvEs"));
+    Package* caves = manager.GetPackage("Caves");
+    EXPECT_EQ(manager.GetPackage("CAVES"), caves);
+    EXPECT_EQ(caves->GetName(), "caves");
+    EXPECT_TRUE(manager.HasPackage("cAvEs"));
+    EXPECT_EQ(manager.GetPackage("Default"), manager.GetDefaultPackage());
+
+    EXPECT_FALSE(manager.HasPackage("DELETEME"));  // asking makes nothing
+    EXPECT_EQ(manager.GetPackages().size(), 2u);
+    EXPECT_EQ(manager.GetPackage("DELETEME")->GetName(), "deleteme");
+    EXPECT_TRUE(manager.HasPackage("DELETEME"));
+}
+
+TEST_F(PackageTest, AddAndRemoveKeepTheSetAndMarkChanged) {
+    Package* caves = Manager().GetPackage("caves");
+    TestObject object;
+    object.SetPackage(caves);
+
+    caves->SetChanged(false, true);
+    caves->AddObject(&object);  // already there: stays once
+    EXPECT_EQ(caves->GetObjectCount(), 1u);
+    EXPECT_TRUE(caves->IsChanged());
+
+    caves->SetChanged(false, true);
+    caves->AddObject(nullptr);
+    EXPECT_FALSE(caves->IsChanged());
+    EXPECT_EQ(caves->GetObjectCount(), 1u);
+
+    TestObject stranger;  // in the default package
+    caves->RemoveObject(&stranger);
+    EXPECT_TRUE(caves->IsChanged());
+    EXPECT_EQ(caves->GetObjectCount(), 1u);
+}
+
+// Global packages ignore unforced changes, but joining, leaving and clearing always count.
+TEST_F(PackageTest, ChangedFlagOfAGlobalPackage) {
+    Package* global = Manager().GetPackage("MyGlobalStuff");
+    ASSERT_EQ(global->GetName(), "myglobalstuff");
+    EXPECT_TRUE(global->IsGlobal());
+
+    global->SetChanged(false, false);
+    EXPECT_TRUE(global->IsChanged());
+    global->SetChanged(false, true);
+    EXPECT_FALSE(global->IsChanged());
+
+    auto object = std::make_unique<TestObject>();
+    object->SetPackage(global);
+    EXPECT_TRUE(global->IsChanged());
+
+    global->SetChanged(false, true);
+    object.reset();  // leaving
+    EXPECT_TRUE(global->IsChanged());
+
+    global->SetChanged(false, true);
+    global->Clear();
+    EXPECT_TRUE(global->IsChanged());
+
+    EXPECT_FALSE(Manager().GetPackage("Globe")->IsGlobal());
+}
+
+TEST_F(PackageTest, SetAllChangedAndCollectNames) {
+    PackageManager& manager = Manager();
+    Package* global = manager.GetPackage("myglobalstuff");
+    Package* caves = manager.GetPackage("caves");
+    manager.SetAllChanged(false, true);
+    EXPECT_FALSE(global->IsChanged());
+    EXPECT_FALSE(manager.GetDefaultPackage()->IsChanged());
+
+    manager.SetAllChanged(true, false);
+    EXPECT_FALSE(global->IsChanged());
+    EXPECT_TRUE(caves->IsChanged());
+    EXPECT_TRUE(manager.GetDefaultPackage()->IsChanged());
+
+    std::vector<std::string> names = {"kept"};
+    manager.CollectChangedPackageNames(names);
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(names[0], "kept");  // appended after what was there
+    std::sort(names.begin() + 1, names.end());
+    EXPECT_EQ(names[1], "caves");
+    EXPECT_EQ(names[2], "default");
+}
+
+TEST_F(PackageTest, ClearDestroysEveryObjectAndKeepsThePackage) {
+    std::vector<std::string> gone;
+    GameObjectList list;
+    GameObjectList::SetCurrent(&list);
+    Package* caves = Manager().GetPackage("caves");
+    for (const char* tag : {"a", "b", "c"}) (new TestObject(&gone, tag))->SetPackage(caves);
+    TestObject bystander(&gone, "d");  // default package
+    ASSERT_EQ(list.GetCount(), 4u);
+
+    caves->SetChanged(false, true);
+    caves->Clear();
+    EXPECT_EQ(gone.size(), 3u);
+    EXPECT_TRUE(caves->IsEmpty());
+    EXPECT_TRUE(caves->IsChanged());
+    EXPECT_EQ(caves->GetName(), "caves");
+    EXPECT_TRUE(Manager().HasPackage("caves"));
+    EXPECT_EQ(list.GetCount(), 1u);  // the destroyed objects left the list too
+    GameObjectList::SetCurrent(nullptr);
+}
+
+TEST_F(PackageTest, PurgeKeepsTheDefaultAndPackagesWithObjects) {
+    PackageManager& manager = Manager();
+    manager.GetPackage("empty");
+    TestObject object;
+    object.SetPackageByName("full");
+    manager.PurgeEmptyPackages();
+
+    EXPECT_FALSE(manager.HasPackage("empty"));
+    EXPECT_TRUE(manager.HasPackage("full"));
+    EXPECT_TRUE(manager.HasPackage("default"));  // empty, but never purged
+    EXPECT_EQ(manager.GetPackages().size(), 2u);
+}
+
+// The text reader's after-load steps, reached through the hooks this layer installs.
+TEST_F(PackageTest, ReaderHooksClearDeletemeAndPurge) {
+    PackageManager& manager = Manager();
+    manager.GetPackage("leftover");
+    PackageManager::ClearDeletePackage();  // no "DELETEME": nothing is made
+    EXPECT_FALSE(manager.HasPackage("DELETEME"));
+
+    std::vector<std::string> gone;
+    (new TestObject(&gone, "x"))->SetPackageByName("DELETEME");
+    (new TestObject(&gone, "y"))->SetPackageByName("deleteme");
+    TestObject kept;
+    kept.SetPackageByName("level");
+    PackageManager::ClearDeletePackage();
+    EXPECT_EQ(gone.size(), 2u);
+    PackageManager::PurgeIfAny();
+    EXPECT_FALSE(manager.HasPackage("DELETEME"));
+    EXPECT_FALSE(manager.HasPackage("leftover"));
+    EXPECT_TRUE(manager.HasPackage("level"));
+    EXPECT_TRUE(manager.HasPackage("default"));
+
+    PackageManager::DestroyInstance();
+    PackageManager::ClearDeletePackage();  // without a manager: none is made
+    PackageManager::PurgeIfAny();
+    EXPECT_EQ(PackageManager::FindInstance(), nullptr);
+}
+
+// A whole load: objects the script puts into "DELETEME" are gone once it is reflected.
+TEST_F(PackageTest, LoadedObjectsInDeletemeAreDiscarded) {
+    const std::string text =
+        "class_TestObject:\n{\n__GUID: { \"Load_Kept\" }\n\tPackage: { \"Caves\" }\n}\n"
+        "class_TestObject:\n{\n__GUID: { \"Load_Gone\" }\n\tPackage: { \"DELETEME\" }\n}\n";
+    LoadedObjectList().clear();
+    ASSERT_TRUE(LoadScriptText("deleteme.instances", text));
+    ReflectLoadedObjects(true);
+    LoadedObjectList().clear();
+
+    EXPECT_EQ(ObjectRegistry::Instance().FindByName("Load_Gone"), nullptr);
+    auto* kept = dynamic_cast<TestObject*>(ObjectRegistry::Instance().FindByName("Load_Kept"));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->GetPackageName(), "caves");
+    EXPECT_FALSE(Manager().HasPackage("DELETEME"));
+    delete kept;
+}
+
+TEST_F(PackageTest, EnteringPhaseOneMakesTheDefaultPackageCurrent) {
+    PackageManager& manager = Manager();
+    manager.SetCurrentPackage(manager.GetPackage("tools"));
+    ObjectRegistry::Instance().SetPhase(PHASE_PACKAGE);
+    EXPECT_EQ(manager.GetCurrentPackage(), manager.GetDefaultPackage());
+}
+
+// Objects that outlive the manager are left without a package rather than pointing at a
+// freed one.
+TEST_F(PackageTest, ObjectsOutlivingTheManagerLoseTheirPackage) {
+    auto object = std::make_unique<TestObject>();
+    object->SetPackageByName("caves");
+    PackageManager::DestroyInstance();
+    EXPECT_EQ(PackageManager::FindInstance(), nullptr);
+    EXPECT_EQ(object->GetPackage(), nullptr);
+    EXPECT_EQ(object->GetPackageName(), "");
+
+    object->SetPackageByName("caves");  // a new manager
+    EXPECT_EQ(object->GetPackageName(), "caves");
+    EXPECT_EQ(Manager().GetPackage("caves")->GetObjectCount(), 1u);
+    object.reset();
+    EXPECT_TRUE(Manager().GetPackage("caves")->IsEmpty());
+}
+
+}  // namespace
