@@ -1,8 +1,8 @@
 // The text object reader: parses a file of the text object format and builds its objects.
 //
-// Loaders call LoadScriptText for each file of a load, then ReflectLoadedObjects once, then empty
-// LoadedObjectList(). Opening a file by name belongs to the file layer above this one, which
-// hands the file's data block to LoadScriptText.
+// Loaders call LoadScriptFile or LoadScript (packages/ScriptLoader.h: the file layer above this
+// one finds the file and hands its data block to LoadScriptText) for each file of a load, then
+// ReflectLoadedObjects once, then empty LoadedObjectList().
 #pragma once
 
 #include <string>
