@@ -10,6 +10,7 @@
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableTemplate.h"
 #include "core/TextObjectReader.h"
+#include "packages/CompressedScript.h"
 #include "packages/ScriptLoader.h"
 
 using namespace packtest;
@@ -102,6 +103,16 @@ TEST_F(ScriptLoaderTest, FollowsTheSourceOrder) {
         LoadedObjectList().clear();
     }
     pack->Close();
+}
+
+// A quick save's objects file: compressed in place, then read back and built.
+TEST_F(ScriptLoaderTest, LoadsACompressedScript) {
+    const std::string path = dir.Write("Saves/Quick.objects", Script("Saved_Probe", 13));
+    ASSERT_TRUE(CompressScriptFile(path, path));
+    FileDataRef script = OpenCompressedScript(dir.Name("saves\\QUICK.objects"));
+    ASSERT_TRUE(script);
+    ASSERT_TRUE(LoadScript(script));
+    EXPECT_EQ(HealthOf("Saved_Probe"), 13.0f);
 }
 
 TEST_F(ScriptLoaderTest, RefusesMissingBrokenAndUnreadableFiles) {
