@@ -94,7 +94,9 @@ bool PQVariableAbstractRef::FromString(const std::string& text, bool force) {
     m_State = STATE_WAITING;
     m_KeptName = text;
     ObjectRegistry& registry = ObjectRegistry::Instance();
-    if (Abstract* target = registry.FindByName(text)) {
+    // An untracked object may hold a name, but nothing tells its references when it dies: such
+    // a name is waited for like one that nobody holds.
+    if (Abstract* target = registry.FindLive(registry.FindByName(text))) {
         m_Target = target;
         m_BackPosition = target->AddReference(this);
         m_State = STATE_BOUND;

@@ -44,7 +44,9 @@ public:
     void NotifyOwner() override;
 
     // Hooks for derived references: after the registry bound a waiting reference, and after the
-    // target was destroyed.
+    // target was destroyed. Clear runs inside the target's destruction, so it must not call
+    // into the target; it only drops what the reference held. FromString binding an object
+    // that already holds the name does not call Resolve.
     virtual void Resolve() {}
     virtual void Clear() {}
 
@@ -59,6 +61,7 @@ public:
     // The target; during phases 4 and 5 a reference holding only a name answers the pending
     // marker, which must go through ObjectRegistry::FindLive before any use.
     Abstract* GetTarget() const;
+    // The bound target when it is alive and of class T; never the pending marker.
     template <class T>
     T* GetTargetAs() const {
         return ObjectRegistry::Instance().FindLiveAs<T>(m_Target);
