@@ -12,6 +12,8 @@ namespace {
 // The package whose compiled assets go below the globals folder.
 constexpr char kGlobalPackageName[] = "global";
 
+FileDataSource* g_InstalledSource = nullptr;  // constant-initialised: safe before main
+
 std::unique_ptr<FileManager>& InstancePointer() {
     static std::unique_ptr<FileManager> instance;
     return instance;
@@ -38,6 +40,13 @@ FileManager& FileManager::Instance() {
 void FileManager::DestroyInstance() {
     InstancePointer().reset();
 }
+
+void FileManager::InstallDataSource(FileDataSource* source) {
+    g_InstalledSource = source;
+    if (auto& instance = InstancePointer()) instance->m_Source = source;
+}
+
+FileManager::FileManager() : m_Source(g_InstalledSource) {}
 
 FileManager::~FileManager() {
     if (m_Output.is_open()) m_Output.close();

@@ -4,7 +4,8 @@
 // written (one at a time).
 //
 // Files are found through a FileDataSource: the package layer installs the file system (packs
-// and disk in the current source order); until one is installed, files are read from disk.
+// and disk in the current source order) with InstallDataSource before main; without one,
+// files are read from disk.
 #pragma once
 
 #include <cstdint>
@@ -45,8 +46,12 @@ public:
 
     virtual ~FileManager();
 
-    // Not owned; null returns to reading from disk.
+    // The source every file manager starts with, also one made again after DestroyInstance;
+    // the living one switches to it too. Not owned; it must outlive the file managers.
+    static void InstallDataSource(FileDataSource* source);
+    // This file manager's source. Not owned; null returns to reading from disk.
     void SetDataSource(FileDataSource* source) { m_Source = source; }
+    FileDataSource* GetDataSource() const { return m_Source; }
     // The application's globals and current level folders, below which compiled assets go.
     void SetCompiledAssetFolders(const DirectoryNode* globals, const DirectoryNode* level);
 
@@ -78,7 +83,7 @@ public:
                                      const std::string& extension);
 
 private:
-    FileManager() = default;
+    FileManager();
     std::string CompiledPath(const std::string& base, const std::string& package,
                              const std::string& extension) const;
 

@@ -171,7 +171,7 @@ bool ParseScript(ScriptContext& context) {
 
 namespace {
 
-ScriptReaderHooks g_Hooks;
+constinit ScriptReaderHooks g_Hooks;  // set by static initialisers of other layers
 int g_DuplicateNameMode = 0;
 
 void ReportProgress(const char* text) {
@@ -190,6 +190,18 @@ int GetDuplicateNameMode() {
 }
 void SetDuplicateNameMode(int mode) {
     g_DuplicateNameMode = mode;
+}
+void SetLoadingProgressHook(void (*hook)(const char* text, int kind, int value)) {
+    g_Hooks.loadingProgress = hook;
+}
+void SetClearDeletePackageHook(void (*hook)()) {
+    g_Hooks.clearDeletePackage = hook;
+}
+void SetPurgeEmptyPackagesHook(void (*hook)()) {
+    g_Hooks.purgeEmptyPackages = hook;
+}
+const ScriptReaderHooks& GetScriptReaderHooks() {
+    return g_Hooks;
 }
 void SetScriptReaderHooks(const ScriptReaderHooks& hooks) {
     g_Hooks = hooks;

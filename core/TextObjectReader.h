@@ -1,8 +1,8 @@
 // The text object reader: parses a file of the text object format and builds its objects.
 //
-// Loaders call LoadScriptText for each file of a load, then ReflectLoadedObjects once, then empty
-// LoadedObjectList(). Opening a file by name belongs to the file layer above this one, which
-// hands the file's data block to LoadScriptText.
+// Loaders call LoadScriptFile or LoadScript (packages/ScriptLoader.h: the file layer above this
+// one finds the file and hands its data block to LoadScriptText) for each file of a load, then
+// ReflectLoadedObjects once, then empty LoadedObjectList().
 #pragma once
 
 #include <string>
@@ -41,8 +41,9 @@ std::vector<Abstract*>& LoadedObjectList();
 int GetDuplicateNameMode();
 void SetDuplicateNameMode(int mode);
 
-// What the reader asks of the layers above it, which install these at start-up. Each may be
-// left empty.
+// What the reader asks of the layers above it. Each layer sets its own hook with the setter of
+// that hook, at start-up, leaving the others as they are: the package layer installs the two
+// package steps before main, the application the loading progress later. Each may be empty.
 struct ScriptReaderHooks {
     // Moves the loading screen: text, kind, value ("Loading... " and "Reflecting...", 1, 0).
     void (*loadingProgress)(const char* text, int kind, int value) = nullptr;
@@ -51,4 +52,10 @@ struct ScriptReaderHooks {
     // Deletes every package that holds no object.
     void (*purgeEmptyPackages)() = nullptr;
 };
+void SetLoadingProgressHook(void (*hook)(const char* text, int kind, int value));
+void SetClearDeletePackageHook(void (*hook)());
+void SetPurgeEmptyPackagesHook(void (*hook)());
+// The hooks as they stand. Setting the whole record replaces every hook: it is meant for
+// putting back a record saved with GetScriptReaderHooks, not for installing one hook.
+const ScriptReaderHooks& GetScriptReaderHooks();
 void SetScriptReaderHooks(const ScriptReaderHooks& hooks);

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -90,8 +91,20 @@ bool CompressScriptFile(const std::string& sourcePath, const std::string& target
     return WriteWholeFile(targetPath, header, kHeaderSize, packed.data(), packedLength);
 }
 
-bool InflateCompressedScript(const uint8_t* file, size_t fileLength, std::vector<uint8_t>& text) {
-    text.clear();
+namespace {
+
+// A compressed script file whose header and check have passed: its text is fullSize bytes,
+// inflated from packedSize bytes at packed (which point into the file's bytes).
+struct CheckedScript {
+    uint32_t fullSize = 0;
+    uint32_t packedSize = 0;
+    const uint8_t* packed = nullptr;
+};
+
+// Everything but the inflation itself: the header is complete and names version 1000 and the
+// magic, both sizes are non-zero, the compressed bytes lie inside the file, the full size is
+// one those bytes could give, and the check matches.
+bool CheckCompressedScript(const uint8_t* file, size_t fileLength, CheckedScript& out) {
     if (file == nullptr || fileLength < kHeaderSize) return false;
     const uint32_t version = ReadLE32(file + 0);
     const uint32_t magic = ReadLE32(file + 4);
@@ -103,20 +116,32 @@ bool InflateCompressedScript(const uint8_t* file, size_t fileLength, std::vector
     // compressed bytes can give.
     if (packedSize > fileLength - kHeaderSize) return false;
     if (uint64_t(fullSize) > uint64_t(packedSize) * kMaxInflateRatio + kInflateSlack) return false;
+    if (XorCheck(file + kHeaderSize, packedSize) != check) return false;
+    out = {fullSize, packedSize, file + kHeaderSize};
+    return true;
+}
 
-    const uint8_t* packed = file + kHeaderSize;
-    if (XorCheck(packed, packedSize) != check) return false;
+// Inflates into dest (room for fullSize bytes). A stream that ends short of the full size is
+// refused as firmly as one that runs over it.
+bool InflateInto(uint8_t* dest, uint32_t fullSize, const uint8_t* packed, uint32_t packedSize) {
+    uLongf inflated = fullSize;
+    return uncompress(dest, &inflated, packed, packedSize) == Z_OK && inflated == fullSize;
+}
 
+}  // namespace
+
+bool InflateCompressedScript(const uint8_t* file, size_t fileLength, std::vector<uint8_t>& text) {
+    text.clear();
+    CheckedScript script;
+    if (!CheckCompressedScript(file, fileLength, script)) return false;
     try {
-        text.reserve(size_t(fullSize) + 4);  // room for the data block's four zero bytes
-        text.resize(fullSize);
+        text.reserve(size_t(script.fullSize) + 4);  // room for the data block's four zero bytes
+        text.resize(script.fullSize);
     } catch (const std::bad_alloc&) {
         text.clear();
         return false;
     }
-    uLongf inflated = fullSize;
-    // A stream that ends short of the full size is refused as firmly as one that runs over it.
-    if (uncompress(text.data(), &inflated, packed, packedSize) != Z_OK || inflated != fullSize) {
+    if (!InflateInto(text.data(), script.fullSize, script.packed, script.packedSize)) {
         text.clear();
         return false;
     }
@@ -138,4 +163,43 @@ bool DecompressScriptFile(const std::string& compressedPath, const std::string& 
     if (!ReadWholeFile(compressedPath, file)) return false;
     if (!InflateCompressedScript(file.data(), file.size(), text)) return false;
     return WriteWholeFile(targetPath, text.data(), text.size(), nullptr, 0);
+}
+
+// ---- The file object ------------------------------------------------------------------------
+
+CompressedScript::CompressedScript(const std::string& name, uint32_t fullSize,
+                                   std::vector<uint8_t> packed)
+    : Brask::File(fullSize), m_Name(name), m_Packed(std::move(packed)) {}
+
+uint8_t* CompressedScript::Load() {
+    uint8_t* data = AllocateData();
+    const bool ok = InflateInto(data, GetSize(), m_Packed.data(), uint32_t(m_Packed.size()));
+    // Nobody loads this file a second time: the compressed bytes are not needed any more.
+    std::vector<uint8_t>().swap(m_Packed);
+    if (!ok) std::memset(data, 0, GetSize());
+    SetLoadFailed(!ok);
+    return data;
+}
+
+void CompressedScript::OnLastRelease() {
+    delete this;
+}
+
+FileDataRef OpenCompressedScript(const std::string& path) {
+    std::vector<uint8_t> file;
+    if (!ReadWholeFile(path, file)) return {};
+    CheckedScript checked;
+    if (!CheckCompressedScript(file.data(), file.size(), checked)) return {};
+    auto* script = new CompressedScript(
+        path, checked.fullSize,
+        std::vector<uint8_t>(checked.packed, checked.packed + checked.packedSize));
+    FileDataRef ref;
+    try {
+        ref = FileDataRef(script);  // the first reference inflates the text
+    } catch (const std::bad_alloc&) {
+        delete script;  // the reference was never made, so nothing else will
+        return {};
+    }
+    if (script->LoadFailed()) return {};  // dropping ref deletes it
+    return ref;
 }

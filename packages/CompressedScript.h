@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "packages/File.h"
+
 namespace CompressedScriptFormat {
 constexpr uint32_t kVersion = 1000;
 constexpr uint32_t kMagic = 0x14E53E84u;
@@ -40,3 +42,33 @@ bool InflateCompressedScript(const uint8_t* file, size_t fileLength, std::vector
 // Reads a compressed script from disk and gives its text followed by four zero bytes (the form
 // of a file's data block), so the text object reader can take it as a zero-terminated text.
 bool ReadCompressedScript(const std::string& path, std::vector<uint8_t>& dataBlock);
+
+// A compressed script read back: a file whose data block holds the text followed by four zero
+// bytes, named by the path it was read from, with the time 0. Made by OpenCompressedScript
+// only; it belongs to its references and deletes itself on the last release.
+class CompressedScript : public Brask::File {
+public:
+    int32_t GetKind() const override { return FILEKIND_DISK; }
+    const char* GetName() const override { return m_Name.c_str(); }
+    const uint64_t* GetFileTime() const override { return &m_Time; }
+
+protected:
+    // Inflates the compressed bytes into the data block; a stream that does not inflate to the
+    // full size marks the load failed.
+    uint8_t* Load() override;
+    void OnLastRelease() override;
+
+private:
+    friend FileDataRef OpenCompressedScript(const std::string& path);
+    CompressedScript(const std::string& name, uint32_t fullSize, std::vector<uint8_t> packed);
+    ~CompressedScript() override = default;
+
+    std::string m_Name;
+    uint64_t m_Time = 0;
+    std::vector<uint8_t> m_Packed;  // until the data block is filled
+};
+
+// Reads and checks a compressed script from disk (the packs and the source mode play no part)
+// and gives its text as a held file. Empty when the file is missing or refused, on the same
+// grounds as InflateCompressedScript.
+FileDataRef OpenCompressedScript(const std::string& path);

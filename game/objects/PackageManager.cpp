@@ -18,11 +18,12 @@ void EnterPackagePhase() {
     if (PackageManager* manager = PackageManager::FindInstance()) manager->MakeDefaultCurrent();
 }
 
-// The seams into core, installed before main. The reader's hooks are one record: whoever sets
-// the loading-progress hook later must keep these two (PackageManager::ScriptReaderPackageHooks).
+// The seams into core, installed before main. Each reader hook is set on its own, so the
+// loading-progress hook that the application sets later leaves these two in place.
 [[maybe_unused]] const bool s_HooksInstalled = [] {
     ObjectRegistry::SetPackagePhaseHook(&EnterPackagePhase);
-    SetScriptReaderHooks(PackageManager::ScriptReaderPackageHooks());
+    SetClearDeletePackageHook(&PackageManager::ClearDeletePackage);
+    SetPurgeEmptyPackagesHook(&PackageManager::PurgeIfAny);
     return true;
 }();
 
@@ -117,13 +118,6 @@ void PackageManager::ClearDeletePackage() {
 
 void PackageManager::PurgeIfAny() {
     if (PackageManager* manager = FindInstance()) manager->PurgeEmptyPackages();
-}
-
-ScriptReaderHooks PackageManager::ScriptReaderPackageHooks() {
-    ScriptReaderHooks hooks;
-    hooks.clearDeletePackage = &ClearDeletePackage;
-    hooks.purgeEmptyPackages = &PurgeIfAny;
-    return hooks;
 }
 
 bool PackageManager::IsGlobalName(const std::string& name) const {

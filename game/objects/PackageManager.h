@@ -5,7 +5,8 @@
 //
 // At start-up this layer installs its seams into core: entering registry phase 1 makes the
 // default package current, and the text reader's reflecting pass clears "DELETEME" and purges
-// empty packages through the reader's hooks (ScriptReaderPackageHooks).
+// empty packages through the reader's hooks (ClearDeletePackage and PurgeIfAny, each set on
+// its own so that other layers' hooks do not displace them).
 #pragma once
 
 #include <set>
@@ -13,8 +14,6 @@
 #include <vector>
 
 #include "game/objects/Package.h"
-
-struct ScriptReaderHooks;
 
 class PackageManager {
 public:
@@ -55,9 +54,6 @@ public:
     // it exists; PurgeEmptyPackages when a manager exists.
     static void ClearDeletePackage();
     static void PurgeIfAny();
-    // The reader's hooks with these two filled in and no progress hook: a loader that adds its
-    // progress hook starts from this record.
-    static ScriptReaderHooks ScriptReaderPackageHooks();
 
     Package* GetDefaultPackage() const { return m_DefaultPackage; }
     Package* GetCurrentPackage() const { return m_CurrentPackage; }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -165,8 +166,13 @@ TEST_F(FileManagerTest, WritesBelowTheDataRootOnly) {
     EXPECT_TRUE(files.FileExists(m_Root + "Out\\Deep\\x.bin"));
     EXPECT_TRUE(files.IsNewer(m_Root + "Out\\Deep\\x.bin", m_Root + "Out\\none.bin"));
 
+    // Absolute paths in each form (a Linux path, the same with backslashes, a drive letter)
+    // and climbs out of the data root.
+    std::string backslashed = m_Dir;
+    std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
     const std::string refused[] = {m_Root + "..\\escape.bin", m_Root + "A\\..\\..\\escape.bin",
-                                   m_Dir + "/escape.bin", "..\\escape.bin"};
+                                   m_Dir + "/escape.bin",     backslashed + "\\escape.bin",
+                                   "C:\\escape.bin",          "..\\escape.bin"};
     for (const std::string& path : refused) {
         auto bad = files.OpenForWrite(path);
         EXPECT_FALSE(files.IsWriteStreamGood()) << path;

@@ -69,6 +69,7 @@ protected:
     void SetUp() override {
         LoadedObjectList().clear();
         g_Events.clear();
+        m_SavedHooks = GetScriptReaderHooks();
         ScriptReaderHooks hooks;
         hooks.loadingProgress = [](const char* text, int kind, int value) {
             g_Events.push_back(std::string(text) + std::to_string(kind) + std::to_string(value));
@@ -88,7 +89,7 @@ protected:
             delete ObjectRegistry::Instance().FindLive(object);
         LoadedObjectList().clear();
         for (Abstract* object : m_Own) delete ObjectRegistry::Instance().FindLive(object);
-        SetScriptReaderHooks({});
+        SetScriptReaderHooks(m_SavedHooks);  // the hooks the other layers installed
     }
 
     static ReaderProbe* Probe(const std::string& name) {
@@ -101,6 +102,7 @@ protected:
     }
 
     std::vector<Abstract*> m_Own;
+    ScriptReaderHooks m_SavedHooks;
 };
 
 TEST_F(TextReaderBuildTest, BuildsAndReflectsAFileAsTheWriterLaysItOut) {

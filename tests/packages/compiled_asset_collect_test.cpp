@@ -33,10 +33,12 @@ TEST_F(CompiledAssetTest, RelativePathsLieBelowTheDataRoot) {
     CompiledAssetMemory relative("OV\\a.txt", none, 0, 0, 0, 0);
     CompiledAssetMemory absolute("C:\\Game\\a.txt", none, 0, 0, 0, 0);
     CompiledAssetMemory linux("/srv/a.txt", none, 0, 0, 0, 0);
+    CompiledAssetMemory rooted("\\srv\\a.txt", none, 0, 0, 0, 0);
     DataRootNode().SetName(previous);
     EXPECT_EQ(relative.GetPath(), dir.Path() + "\\OV\\a.txt");
     EXPECT_EQ(absolute.GetPath(), "C:\\Game\\a.txt");
     EXPECT_EQ(linux.GetPath(), "/srv/a.txt");
+    EXPECT_EQ(rooted.GetPath(), "\\srv\\a.txt");
 }
 
 TEST_F(CompiledAssetTest, FileAssetCarriesSizeTimeAndBytes) {

@@ -97,29 +97,30 @@ TEST_F(CompressedScriptTest, RefusesEmptyOrMissingSources) {
 
 // Each case spoils one thing in the "hello" file; every one must be refused without reading
 // outside the bytes given (the sanitizer build watches that).
+struct Spoiling {
+    const char* what;
+    void (*spoil)(std::vector<uint8_t>&);
+};
+const Spoiling kSpoilings[] = {
+    {"short header", [](std::vector<uint8_t>& b) { b.resize(19); }},
+    {"version 1001", [](std::vector<uint8_t>& b) { PutLE32(b, 0, 1001); }},
+    {"wrong magic", [](std::vector<uint8_t>& b) { b[5] ^= 1; }},
+    {"zero full size", [](std::vector<uint8_t>& b) { PutLE32(b, 8, 0); }},
+    {"zero compressed size", [](std::vector<uint8_t>& b) { PutLE32(b, 12, 0); }},
+    {"compressed size past the end", [](std::vector<uint8_t>& b) { PutLE32(b, 12, 14); }},
+    {"compressed size of 4 GiB", [](std::vector<uint8_t>& b) { PutLE32(b, 12, ~0u); }},
+    {"data cut short", [](std::vector<uint8_t>& b) { b.pop_back(); }},
+    {"impossible full size", [](std::vector<uint8_t>& b) { PutLE32(b, 8, 0xFFFFFFF0u); }},
+    {"full size one too big", [](std::vector<uint8_t>& b) { PutLE32(b, 8, 6); }},
+    {"full size one too small", [](std::vector<uint8_t>& b) { PutLE32(b, 8, 4); }},
+    {"check mismatch", [](std::vector<uint8_t>& b) { b[16] ^= 0x10; }},
+    {"word altered under the check", [](std::vector<uint8_t>& b) { b[22] ^= 0x01; }},
+    // The last byte lies beyond the last whole word: the check misses it, zlib does not.
+    {"trailing byte altered", [](std::vector<uint8_t>& b) { b[32] ^= 0x01; }},
+};
+
 TEST(InflateCompressedScriptTest, RefusesBrokenFiles) {
-    struct Case {
-        const char* what;
-        void (*spoil)(std::vector<uint8_t>&);
-    };
-    const Case cases[] = {
-        {"short header", [](std::vector<uint8_t>& b) { b.resize(19); }},
-        {"version 1001", [](std::vector<uint8_t>& b) { PutLE32(b, 0, 1001); }},
-        {"wrong magic", [](std::vector<uint8_t>& b) { b[5] ^= 1; }},
-        {"zero full size", [](std::vector<uint8_t>& b) { PutLE32(b, 8, 0); }},
-        {"zero compressed size", [](std::vector<uint8_t>& b) { PutLE32(b, 12, 0); }},
-        {"compressed size past the end", [](std::vector<uint8_t>& b) { PutLE32(b, 12, 14); }},
-        {"compressed size of 4 GiB", [](std::vector<uint8_t>& b) { PutLE32(b, 12, ~0u); }},
-        {"data cut short", [](std::vector<uint8_t>& b) { b.pop_back(); }},
-        {"impossible full size", [](std::vector<uint8_t>& b) { PutLE32(b, 8, 0xFFFFFFF0u); }},
-        {"full size one too big", [](std::vector<uint8_t>& b) { PutLE32(b, 8, 6); }},
-        {"full size one too small", [](std::vector<uint8_t>& b) { PutLE32(b, 8, 4); }},
-        {"check mismatch", [](std::vector<uint8_t>& b) { b[16] ^= 0x10; }},
-        {"word altered under the check", [](std::vector<uint8_t>& b) { b[22] ^= 0x01; }},
-        // The last byte lies beyond the last whole word: the check misses it, zlib does not.
-        {"trailing byte altered", [](std::vector<uint8_t>& b) { b[32] ^= 0x01; }},
-    };
-    for (const Case& c : cases) {
+    for (const Spoiling& c : kSpoilings) {
         std::vector<uint8_t> bytes = kHelloFixture;
         c.spoil(bytes);
         // An exact-size copy, so any read past the end is caught.
@@ -137,6 +138,34 @@ TEST(InflateCompressedScriptTest, IgnoresBytesAfterTheStream) {
     std::vector<uint8_t> text;
     ASSERT_TRUE(InflateCompressedScript(bytes.data(), bytes.size(), text));
     EXPECT_EQ(std::string(text.begin(), text.end()), "hello");
+}
+
+// The quick load's way back: a held file whose block is the text and four zero bytes.
+TEST_F(CompressedScriptTest, OpensTheFixtureAsAFile) {
+    WriteBytes(PathOf("hello.bin"), kHelloFixture);
+    FileDataRef script = OpenCompressedScript(PathOf("hello.bin"));
+    ASSERT_TRUE(script);
+    EXPECT_EQ(script->GetKind(), FILEKIND_DISK);
+    EXPECT_EQ(std::string(script->GetName()), PathOf("hello.bin"));
+    EXPECT_EQ(*script->GetFileTime(), 0u);
+    EXPECT_EQ(script->GetRefCount(), 1);
+    EXPECT_FALSE(script->LoadFailed());
+    ASSERT_EQ(script->GetSize(), 5u);
+    EXPECT_EQ(std::memcmp(script->GetData(), "hello\0\0\0\0", 9), 0);
+
+    FileDataRef second = script;  // shared, not read again
+    EXPECT_EQ(second.Get(), script.Get());
+    EXPECT_EQ(script->GetRefCount(), 2);
+}
+
+TEST_F(CompressedScriptTest, OpenRefusesMissingAndDamagedFiles) {
+    EXPECT_FALSE(OpenCompressedScript(PathOf("missing.bin")));
+    for (const Spoiling& c : kSpoilings) {
+        std::vector<uint8_t> bytes = kHelloFixture;
+        c.spoil(bytes);
+        WriteBytes(PathOf("spoilt.bin"), bytes);
+        EXPECT_FALSE(OpenCompressedScript(PathOf("spoilt.bin"))) << c.what;
+    }
 }
 
 }  // namespace

@@ -185,6 +185,28 @@ TEST_F(PackageTest, LoadedObjectsInDeletemeAreDiscarded) {
     delete kept;
 }
 
+// The application sets its loading-progress hook after this layer has set its own two: the
+// reader then reports progress and still clears "DELETEME" and purges empty packages.
+TEST_F(PackageTest, AProgressHookKeepsThePackageHooks) {
+    static int s_Reports = 0;
+    s_Reports = 0;
+    SetLoadingProgressHook([](const char*, int, int) { ++s_Reports; });
+    EXPECT_EQ(GetScriptReaderHooks().clearDeletePackage, &PackageManager::ClearDeletePackage);
+    EXPECT_EQ(GetScriptReaderHooks().purgeEmptyPackages, &PackageManager::PurgeIfAny);
+
+    LoadedObjectList().clear();
+    ASSERT_TRUE(LoadScriptText(
+        "progress.instances",
+        "class_TestObject:\n{\n__GUID: { \"Progress_Gone\" }\n\tPackage: { \"DELETEME\" }\n}\n"));
+    ReflectLoadedObjects(false);
+    LoadedObjectList().clear();
+    SetLoadingProgressHook(nullptr);
+
+    EXPECT_EQ(s_Reports, 3);  // one object: built, then reflected twice
+    EXPECT_EQ(ObjectRegistry::Instance().FindByName("Progress_Gone"), nullptr);
+    EXPECT_FALSE(Manager().HasPackage("DELETEME"));
+}
+
 TEST_F(PackageTest, EnteringPhaseOneMakesTheDefaultPackageCurrent) {
     PackageManager& manager = Manager();
     manager.SetCurrentPackage(manager.GetPackage("tools"));

@@ -1,0 +1,22 @@
+#include "packages/ScriptLoader.h"
+
+#include <string_view>
+
+#include "core/TextObjectReader.h"
+
+bool LoadScript(const FileDataRef& file) {
+    if (!file) return false;
+    // A block of zeros in place of a text that could not be read would parse as an empty
+    // script and pass for a successful load.
+    if (file->LoadFailed()) return false;
+    // Our own reference keeps the data block for the whole parse and build.
+    const FileDataRef held(file);
+    const auto* text = reinterpret_cast<const char*>(held->GetData());
+    return LoadScriptText(held->GetName(), std::string_view(text, held->GetSize()));
+}
+
+bool LoadScriptFile(const std::string& name) {
+    FileDataRef file;
+    file.Open(name);
+    return LoadScript(file);
+}

@@ -1,0 +1,19 @@
+// Loading text object files through the file system: the file is found by name in the packs
+// and on disk in the current source order, and its data block is handed to the text object
+// reader (core/TextObjectReader.h), which parses it and builds its objects.
+//
+// Loaders call LoadScriptFile (or LoadScript on a file they hold) for each file of a load, then
+// ReflectLoadedObjects once, then empty LoadedObjectList().
+#pragma once
+
+#include <string>
+
+#include "packages/File.h"
+
+// Parses the held file and builds its objects. False, with nothing built, when the reference
+// holds no file, the file's data could not be read, or its text does not parse to its end.
+bool LoadScript(const FileDataRef& file);
+
+// Opens the file by name through the file system (FileDataRef::Open) and loads it; false when
+// there is no such file.
+bool LoadScriptFile(const std::string& name);
