@@ -78,12 +78,17 @@ CompiledAssetFile* CreateCompiledAssetFile(const std::string& sourcePath,
                                            int32_t packKind, AssetMessages* messages) {
     if (sourcePath.empty()) return nullptr;
     const std::string disk = plat::ResolvePath(sourcePath);
+    // Opening a pipe for reading would wait for a writer: only a regular file is opened.
+    struct stat st {};
+    if (stat(disk.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        Say(messages, "Failed to get details for \"" + sourcePath + "\"\n");
+        return nullptr;
+    }
     std::FILE* f = std::fopen(disk.c_str(), "rb");
     if (!f) {
         Say(messages, "Error: failed to load file \"" + sourcePath + "\" for use in .brsk file.\n");
         return nullptr;
     }
-    struct stat st {};
     if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
         Say(messages, "Failed to get details for \"" + sourcePath + "\"\n");
         std::fclose(f);
@@ -137,7 +142,8 @@ bool WriteCompiledAssets(const std::string& sourceFolder, const std::string& pat
                                    targetFolder + "\\", messages);
     bool result = true;
     for (const plat::FoundFile& found : plat::FindFiles(sourceFolder + pattern)) {
-        if (found.isFolder || IsHidden(found.name)) continue;
+        // Devices, pipes and sockets stand for the system files the collection skips.
+        if (found.isFolder || found.isSystem || IsHidden(found.name)) continue;
         if (!CompileAsset(sourceFolder + found.name, targetFolder + found.name, kind, packKind,
                           list, messages)) {
             Say(messages, "Couldn't make output file " + found.name + "\n");
