@@ -41,7 +41,11 @@ bool FileExistsOnDisk(const std::string& path) {
 bool IsAbsolutePath(const std::string& path) {
     if (path.empty()) return false;
     if (path[0] == '\\' || path[0] == '/') return true;
-    return path.size() >= 2 && path[1] == ':';
+    // A drive letter, a colon and at least one more character: "1:x" or a bare "C:" is a
+    // name below the current folder, not a path of its own.
+    const unsigned char drive = static_cast<unsigned char>(path[0]);
+    const bool letter = (drive >= 'A' && drive <= 'Z') || (drive >= 'a' && drive <= 'z');
+    return letter && path.size() >= 3 && path[1] == ':';
 }
 
 bool ResolveWritePathUnderDataRoot(const std::string& path, std::string& out) {

@@ -21,7 +21,8 @@ void CollapseDoubleBackslashes(std::string& path);
 // True when the file opens for reading on disk (never in a pack); a folder does not count.
 bool FileExistsOnDisk(const std::string& path);
 
-// An absolute path: a drive letter ("C:..."), or a leading '\' or '/' (a Linux path).
+// An absolute path: a drive letter, a colon and more ("C:\Game"), or a leading '\' or '/'
+// (a Linux path).
 bool IsAbsolutePath(const std::string& path);
 
 // For paths that come from data and are about to be written: maps the path to a Linux path

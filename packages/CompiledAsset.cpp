@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "core/DirectoryNode.h"
 #include "core/Language.h"
@@ -78,12 +79,17 @@ CompiledAssetFile* CreateCompiledAssetFile(const std::string& sourcePath,
                                            int32_t packKind, AssetMessages* messages) {
     if (sourcePath.empty()) return nullptr;
     const std::string disk = plat::ResolvePath(sourcePath);
+    // Opening a pipe for reading would wait for a writer: only a regular file is opened.
+    struct stat st {};
+    if (stat(disk.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        Say(messages, "Failed to get details for \"" + sourcePath + "\"\n");
+        return nullptr;
+    }
     std::FILE* f = std::fopen(disk.c_str(), "rb");
     if (!f) {
         Say(messages, "Error: failed to load file \"" + sourcePath + "\" for use in .brsk file.\n");
         return nullptr;
     }
-    struct stat st {};
     if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
         Say(messages, "Failed to get details for \"" + sourcePath + "\"\n");
         std::fclose(f);
@@ -137,7 +143,8 @@ bool WriteCompiledAssets(const std::string& sourceFolder, const std::string& pat
                                    targetFolder + "\\", messages);
     bool result = true;
     for (const plat::FoundFile& found : plat::FindFiles(sourceFolder + pattern)) {
-        if (found.isFolder || IsHidden(found.name)) continue;
+        // Devices, pipes and sockets stand for the system files the collection skips.
+        if (found.isFolder || found.isSystem || IsHidden(found.name)) continue;
         if (!CompileAsset(sourceFolder + found.name, targetFolder + found.name, kind, packKind,
                           list, messages)) {
             Say(messages, "Couldn't make output file " + found.name + "\n");
@@ -157,4 +164,101 @@ bool WriteCompiledAssets(const std::string& sourceFolder, const std::string& pat
 
 bool RegisterAssetDependency(const std::string&, int32_t, CompiledAssetList&) {
     return false;
+}
+
+// ---- TGA images ----------------------------------------------------------------------------
+
+namespace {
+
+constexpr size_t kTgaHeaderSize = 18;
+
+uint16_t GetU16(const uint8_t* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
+
+void PutU16(uint8_t* p, uint16_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+
+// The pixel furthest into the source that DecimateTgaPixels reads, plus one.
+uint64_t DecimateSourceEnd(uint64_t oldWidth, uint64_t oldHeight, uint64_t newWidth,
+                           uint64_t newHeight) {
+    if (newWidth == 0 || newHeight == 0) return 0;
+    const uint64_t f = oldHeight / newHeight;
+    const uint64_t perRow = newWidth * f + (f ? f - 1 : 0) * oldWidth;
+    return (newHeight - 1) * perRow + (newWidth - 1) * f + 1;
+}
+
+}  // namespace
+
+bool FitTgaSize(uint16_t widthLimit, uint16_t heightLimit, uint16_t& width, uint16_t& height,
+                uint8_t depth) {
+    if (depth != 24 && depth != 32) return false;
+    while (width > widthLimit && height > heightLimit) {
+        width /= 2;
+        height /= 2;
+    }
+    return true;
+}
+
+bool DecimateTgaPixels(uint16_t oldWidth, uint16_t oldHeight, uint16_t newWidth, uint16_t newHeight,
+                       uint8_t depth, const uint8_t* source, uint8_t* destination) {
+    if (newHeight == 0) return true;
+    const size_t f = oldHeight / newHeight;
+    const size_t b = depth / 8;
+    const uint8_t* from = source;
+    uint8_t* to = destination;
+    for (uint16_t y = 0; y < newHeight; ++y) {
+        for (uint16_t x = 0; x < newWidth; ++x) {
+            std::memcpy(to, from, b);
+            to += b;
+            from += f * b;
+        }
+        if (f > 0) from += (f - 1) * oldWidth * b;
+    }
+    return true;
+}
+
+uint32_t ReadTgaToFit(const std::string& path, uint16_t widthLimit, uint16_t heightLimit,
+                      uint8_t*& block) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
+        std::fopen(plat::ResolvePath(path).c_str(), "rb"), &std::fclose);
+    if (!file) return 0;
+    struct stat st {};
+    if (fstat(fileno(file.get()), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    uint8_t header[kTgaHeaderSize];
+    if (std::fread(header, 1, sizeof header, file.get()) != sizeof header) return 0;
+    const uint16_t width = GetU16(header + 12);
+    const uint16_t height = GetU16(header + 14);
+    if (header[0] != 0 || header[1] != 0 || (header[2] != 2 && header[2] != 3) || width == 0 ||
+        height == 0)
+        return 0;
+    const uint8_t depth = header[16];
+    const uint64_t b = depth / 8;
+    const uint64_t pixelBytes = uint64_t(width) * height * b;
+    // The pixels must be in the file before a block is made for them.
+    if (pixelBytes == 0 || pixelBytes > uint64_t(st.st_size) - kTgaHeaderSize) return 0;
+    std::unique_ptr<uint8_t[]> pixels(new uint8_t[pixelBytes]);
+    if (std::fread(pixels.get(), 1, pixelBytes, file.get()) != pixelBytes) return 0;
+
+    uint16_t newWidth = width;
+    uint16_t newHeight = height;
+    FitTgaSize(widthLimit, heightLimit, newWidth, newHeight, depth);
+    if (newWidth == 0 || newHeight == 0 || width % newWidth != 0 || height % newHeight != 0)
+        return 0;
+    // The sampling steps by the height's ratio; the widths may halve to another ratio, so the
+    // last pixel it reaches is checked against the pixels read.
+    if (DecimateSourceEnd(width, height, newWidth, newHeight) > uint64_t(width) * height) return 0;
+    const uint64_t size = kTgaHeaderSize + uint64_t(newWidth) * newHeight * b;
+    if (size > UINT32_MAX) return 0;
+
+    uint8_t* out = new uint8_t[size];
+    std::memcpy(out, header, kTgaHeaderSize);
+    PutU16(out + 12, newWidth);
+    PutU16(out + 14, newHeight);
+    DecimateTgaPixels(width, height, newWidth, newHeight, depth, pixels.get(),
+                      out + kTgaHeaderSize);
+    block = out;
+    return uint32_t(size);
 }

@@ -99,3 +99,20 @@ bool WriteCompiledAssets(const std::string& sourceFolder, const std::string& pat
                          int noRecursion, CompiledAssetList& list, int32_t kind, int32_t packKind,
                          const std::string& targetFolder, AssetMessages* messages = nullptr);
 bool RegisterAssetDependency(const std::string& path, int32_t packKind, CompiledAssetList& list);
+
+// Reads an uncompressed TGA image (true-colour or grey-scale, no image ID, no colour map) and
+// gives it back whole as one block: the 18 header bytes, then the pixels. A 24- or 32-bit image
+// larger than both limits is reduced by halving both sides until it is not, taking every
+// n-th pixel. The caller owns the block (delete[]). Returns its size, or 0 (block untouched)
+// when the file cannot be read, is not such an image, or does not divide into the new size.
+uint32_t ReadTgaToFit(const std::string& path, uint16_t widthLimit, uint16_t heightLimit,
+                      uint8_t*& block);
+// Halves width and height together while both exceed their limits. False, changing nothing,
+// unless the depth is 24 or 32 bits.
+bool FitTgaSize(uint16_t widthLimit, uint16_t heightLimit, uint16_t& width, uint16_t& height,
+                uint8_t depth);
+// Point sampling: with f = oldHeight / newHeight, destination pixel (x, y) takes source pixel
+// (x * f, y * f) when the old width is f times the new one. The source must hold the pixels
+// those steps reach.
+bool DecimateTgaPixels(uint16_t oldWidth, uint16_t oldHeight, uint16_t newWidth, uint16_t newHeight,
+                       uint8_t depth, const uint8_t* source, uint8_t* destination);

@@ -1,5 +1,6 @@
 #include "packages/CompressedScript.h"
 
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -39,6 +40,10 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
     FilePtr file(std::fopen(plat::ResolvePath(path).c_str(), "rb"));
     if (!file) return false;
+    // A folder opens too, and its end lies at the largest offset there is: only a regular
+    // file has a length worth allocating for.
+    struct stat st {};
+    if (fstat(fileno(file.get()), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     if (std::fseek(file.get(), 0, SEEK_END) != 0) return false;
     long length = std::ftell(file.get());
     if (length < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) return false;

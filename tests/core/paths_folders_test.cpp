@@ -73,7 +73,9 @@ TEST(PathsTest, IsAbsolutePath) {
         const char* path;
         bool absolute;
     } cases[] = {{"C:\\Game", true},     {"/home/x", true}, {"\\\\server\\x", true},
-                 {"OV\\Globals", false}, {"", false},       {"a", false}};
+                 {"OV\\Globals", false}, {"", false},       {"a", false},
+                 {"c:/x", true},         {"1:\\x", false},  {"::x", false},
+                 {"C:", false}};
     for (const Case& c : cases) EXPECT_EQ(IsAbsolutePath(c.path), c.absolute) << c.path;
 }
 

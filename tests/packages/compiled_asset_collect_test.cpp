@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -87,6 +88,8 @@ TEST_F(CompiledAssetTest, FolderCollectionSkipsHiddenFilesAndRecursesOnRequest) 
     dir.Write("tree/.hidden", "h");
     dir.Write("tree/sub/b.txt", "b");
     dir.Write("tree/.git/c.txt", "c");
+    // A pipe is no file to collect; opening it would wait for a writer for ever.
+    ASSERT_EQ(mkfifo((dir.Path() + "/tree/pipe").c_str(), 0600), 0);
     EXPECT_TRUE(WriteCompiledAssets(dir.Name("tree"), "*.*", 1, list, 0, 0, dir.Name("OV")));
     EXPECT_EQ(Paths(), std::vector<std::string>{dir.Name("OV\\a.txt")});
     for (CompiledAsset* a : list) delete a;

@@ -93,6 +93,14 @@ TEST_F(CompressedScriptTest, RefusesEmptyOrMissingSources) {
     std::vector<uint8_t> block;
     EXPECT_FALSE(ReadCompressedScript(PathOf("missing.bin"), block));
     EXPECT_FALSE(DecompressScriptFile(PathOf("missing.bin"), PathOf("out.txt")));
+
+    // A folder opens for reading on Linux and claims an end far past any real size; it must
+    // be refused before anything is allocated for it.
+    fs::create_directory(PathOf("folder"));
+    EXPECT_FALSE(CompressScriptFile(PathOf("folder"), PathOf("out.bin")));
+    EXPECT_FALSE(ReadCompressedScript(PathOf("folder"), block));
+    EXPECT_FALSE(DecompressScriptFile(PathOf("folder"), PathOf("out.txt")));
+    EXPECT_FALSE(OpenCompressedScript(PathOf("folder")));
 }
 
 // Each case spoils one thing in the "hello" file; every one must be refused without reading
