@@ -72,6 +72,21 @@ bool File::PreloadFrom(std::FILE* pack, uint8_t* scratch, uint32_t storedSize) {
     return ok;
 }
 
+namespace {
+
+// Reads `size` bytes at `offset` of a disk file; false when the file cannot be opened or holds
+// fewer bytes there.
+bool ReadFileRange(const std::string& path, uint64_t offset, uint8_t* data, uint32_t size) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    const bool ok = std::fseek(f, static_cast<long>(offset), SEEK_SET) == 0 &&
+                    std::fread(data, 1, size, f) == size;
+    std::fclose(f);
+    return ok;
+}
+
+}  // namespace
+
 // ---- Disk files --------------------------------------------------------------------------
 
 FileFromDisk::FileFromDisk(FileSystem* owner, const std::string& name, uint32_t size, uint64_t time)
@@ -88,11 +103,7 @@ uint8_t* FileFromDisk::Load() {
         SetLoadFailed(false);
         return data;
     }
-    bool ok = false;
-    if (std::FILE* f = std::fopen(plat::ResolvePath(m_Name).c_str(), "rb")) {
-        ok = std::fread(data, 1, size, f) == size;
-        std::fclose(f);
-    }
+    bool ok = ReadFileRange(plat::ResolvePath(m_Name), 0, data, size);
     // The file may have vanished or shrunk since it was listed: hand on zeros, not garbage.
     if (!ok) std::memset(data, 0, size);
     SetLoadFailed(!ok);
@@ -150,12 +161,7 @@ uint8_t* FileStreamed::Load() {
         SetLoadFailed(false);
         return data;
     }
-    bool ok = false;
-    if (std::FILE* f = std::fopen(m_Pack->GetDiskPath().c_str(), "rb")) {
-        ok = std::fseek(f, static_cast<long>(m_Entry->dataOffset), SEEK_SET) == 0 &&
-             std::fread(data, 1, size, f) == size;
-        std::fclose(f);
-    }
+    bool ok = ReadFileRange(m_Pack->GetDiskPath(), m_Entry->dataOffset, data, size);
     if (!ok) std::memset(data, 0, size);
     SetLoadFailed(!ok);
     return data;
