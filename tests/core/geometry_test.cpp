@@ -5,15 +5,11 @@
 #include <cmath>
 #include <vector>
 
+#include "tests/support/MathExpect.h"
+
 namespace {
 
 constexpr float kEps = 1e-5f;
-
-void ExpectNear(const Vec3& a, const Vec3& b, float eps = kEps) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
 
 // A placement with axes at right angles, scaled by 2, 3 and 4.
 Matrix44 ScaledPlacement() {
@@ -74,16 +70,16 @@ TEST(GeometryTest, BuildingPlacements) {
     MatrixLookAlong(m, {1, 2, 3}, {1, 2, 13});
     ExpectNear(TransformPoint({1, 1, 1}, m, out), {2, 3, 4});  // looking down +z: identity axes
     MatrixLookAlong(m, {0, 0, 0}, {5, 0, 0});
-    ExpectNear({m.m[2][0], m.m[2][1], m.m[2][2]}, {1, 0, 0});
-    ExpectNear({m.m[1][0], m.m[1][1], m.m[1][2]}, {0, 1, 0});
-    ExpectNear({m.m[0][0], m.m[0][1], m.m[0][2]}, {0, 0, -1});
+    ExpectNear(Vec3{m.m[2][0], m.m[2][1], m.m[2][2]}, {1, 0, 0});
+    ExpectNear(Vec3{m.m[1][0], m.m[1][1], m.m[1][2]}, {0, 1, 0});
+    ExpectNear(Vec3{m.m[0][0], m.m[0][1], m.m[0][2]}, {0, 0, -1});
 
     // Repairing keeps the forward direction exactly and makes the axes orthonormal.
     Matrix44 skewed;
     MatrixFromAxes(skewed, {1, 0.2f, 0}, {0.3f, 2, 0.1f}, {0, 0, 3});
     MatrixSetTranslation(skewed, {5, 5, 5});
     MatrixOrthogonalise(skewed);
-    ExpectNear({skewed.m[2][0], skewed.m[2][1], skewed.m[2][2]}, {0, 0, 1});
+    ExpectNear(Vec3{skewed.m[2][0], skewed.m[2][1], skewed.m[2][2]}, {0, 0, 1});
     Vec3 x = {skewed.m[0][0], skewed.m[0][1], skewed.m[0][2]};
     Vec3 y = {skewed.m[1][0], skewed.m[1][1], skewed.m[1][2]};
     EXPECT_NEAR(Vec3Dot(x, y), 0.0f, kEps);

@@ -7,18 +7,9 @@
 
 #include "platform/math/Math.h"
 
+#include "tests/support/MathExpect.h"
+
 namespace {
-
-void ExpectNear(const Matrix44& a, const Matrix44& b, float eps) {
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) EXPECT_NEAR(a.m[r][c], b.m[r][c], eps) << r << "," << c;
-}
-
-void ExpectNear(const Vec3& a, const Vec3& b, float eps = 1e-5f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
 
 // Gauss-Jordan elimination with partial pivoting in double: the determinant and the inverse.
 double ReferenceInverse(const Matrix44& in, double out[4][4]) {

@@ -4,20 +4,11 @@
 
 #include <cmath>
 
+#include "tests/support/MathExpect.h"
+
 namespace {
 
 constexpr float kEps = 1e-5f;
-
-void ExpectNear(const Vec3& a, const Vec3& b, float eps = kEps) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
-
-void ExpectNear(const Matrix44& a, const Matrix44& b, float eps = kEps) {
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) EXPECT_NEAR(a.m[r][c], b.m[r][c], eps) << r << "," << c;
-}
 
 // Two quaternions for the same rotation may differ in sign.
 void ExpectSameRotation(const Quat& a, const Quat& b, float eps = kEps) {
