@@ -307,6 +307,19 @@ int Frustum::ClassifySphere(const Vec3& centre, float radius) const {
     return 1;
 }
 
+// The quad's corners, placed by m when given, against the planes.
+static int ClassifyQuadPoints(const Plane* planes, size_t count, const Vec3 quad[4],
+                              const Matrix44* m) {
+    Vec3 points[4];
+    for (int k = 0; k < 4; ++k) {
+        if (m)
+            TransformPoint(quad[k], *m, points[k]);
+        else
+            points[k] = quad[k];
+    }
+    return ClassifyPoints(planes, count, points, 4, [](float s) { return s >= 0; });
+}
+
 int Frustum::ClassifyBox(const Vec3& minimum, const Vec3& maximum, const Matrix44* m) const {
     Vec3 corners[8];
     BoxCorners(minimum, maximum, corners);
@@ -317,15 +330,7 @@ int Frustum::ClassifyBox(const Vec3& minimum, const Vec3& maximum, const Matrix4
 }
 
 int Frustum::ClassifyQuad(const Vec3 quad[4], const Matrix44* m) const {
-    Vec3 points[4];
-    for (int k = 0; k < 4; ++k) {
-        if (m)
-            TransformPoint(quad[k], *m, points[k]);
-        else
-            points[k] = quad[k];
-    }
-    return ClassifyPoints(m_Planes.data(), TestedCount(), points, 4,
-                          [](float s) { return s >= 0; });
+    return ClassifyQuadPoints(m_Planes.data(), TestedCount(), quad, m);
 }
 
 void Frustum::ComputeBoundingSphere(const Matrix44& m, const Vec3* position, Vec3& centre,
@@ -342,14 +347,7 @@ void Frustum::ComputeBoundingSphere(const Matrix44& m, const Vec3* position, Vec
 
 int ClassifyQuadAgainstPlanes(const std::vector<Plane>& planes, const Vec3 quad[4],
                               const Matrix44* m) {
-    Vec3 points[4];
-    for (int k = 0; k < 4; ++k) {
-        if (m)
-            TransformPoint(quad[k], *m, points[k]);
-        else
-            points[k] = quad[k];
-    }
-    return ClassifyPoints(planes.data(), planes.size(), points, 4, [](float s) { return s >= 0; });
+    return ClassifyQuadPoints(planes.data(), planes.size(), quad, m);
 }
 
 bool DirectionInFrontOfPlanes(const std::vector<Plane>& planes, const Vec3& d) {
