@@ -109,6 +109,10 @@ public:
     MultiplayerNetObject* GetNetObject() const;  // none when missing or dead
     MultiplayerNetObject* GetNetGhost() const;   // none when missing or dead
     void SetNetGhost(MultiplayerNetObject* ghost) { m_NetGhost = ghost; }
+    // Clears the net-ghost link when it is this network object, dead or not (its destructor).
+    void ForgetNetGhost(const MultiplayerNetObject* ghost) {
+        if (m_NetGhost == ghost) m_NetGhost = nullptr;
+    }
     void DeleteNetObject();
     void DeleteNetGhost();
 
