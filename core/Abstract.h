@@ -30,6 +30,7 @@ InternedName MakeClassKey(const char* className);
 // Inside a class definition: names the class for its class key and its builder.
 #define PQ_DECLARE_CLASS(ClassName)                                                  \
 public:                                                                              \
+    using PQDeclaredClass [[maybe_unused]] = ClassName;                              \
     static const char* StaticClassName() {                                           \
         return #ClassName;                                                           \
     }                                                                                \
