@@ -131,11 +131,16 @@ public:
 
 private:
     friend class ObjectRegistry;
+    friend class ObjectNameIndex;
 
     uint32_t m_SerialNumber;
     bool m_Untracked;
     bool m_HasName = false;
-    ObjectNameIndex::Position m_NamePosition{};  // valid while m_HasName
+    // The object keeps its own name: ObjectNameIndex::Remove may take the entry away while the
+    // object keeps the name.
+    std::string m_Name;
+    bool m_NameIndexed = false;
+    ObjectNameIndex::Position m_NamePosition{};  // valid while m_NameIndexed
     PQVariableSet* m_VariableSet = nullptr;
     ObjectRegistry::LivePosition m_RegistryPosition;
     BackReferenceSet m_BackReferences;
