@@ -22,3 +22,18 @@ DebugStream& ErrorStream() {
 DebugStream& DebugMessageStream() {
     return *AllDebugStreams()[3];
 }
+
+namespace {
+const std::string& GetEmptyString() {
+    static const std::string empty;
+    return empty;
+}
+}  // namespace
+
+std::string DebugStream::StreamsKeyName() {
+    std::string name = std::string("Streams\\") + GetEmptyString();
+    size_t first = name.find_first_not_of('\\');
+    if (first == std::string::npos) return {};
+    size_t last = name.find_last_not_of('\\');
+    return name.substr(first, last - first + 1);
+}

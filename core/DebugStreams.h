@@ -10,7 +10,42 @@ public:
     explicit DebugStream(std::string name) : m_Name(std::move(name)) {}
     const std::string& GetName() const { return m_Name; }
 
+    // The stream's switches under a registry key, in the subkey "Streams" (made when missing)
+    // with the values "File" and "DebugOutput". No stream field holds them: saving writes false
+    // to both, loading reads them (false when missing) and drops them. The stream's part of the
+    // subkey name is the shared empty text, so every stream uses the one subkey "Streams".
+    // Key is the window library's registry key, which lives above this layer; it provides
+    // OpenSubKey(name, Key*& out) (out null on failure; the caller closes and deletes it),
+    // ReadBool(value, default), WriteBool(value, bool) and Close().
+    template <class Key>
+    static void SaveSettings(Key& key, const DebugStream& stream) {
+        Key* sub = OpenStreamsKey(key, stream);
+        if (!sub) return;
+        sub->WriteBool("File", false);
+        sub->WriteBool("DebugOutput", false);
+        sub->Close();
+        delete sub;
+    }
+    template <class Key>
+    static void LoadSettings(Key& key, const DebugStream& stream) {
+        Key* sub = OpenStreamsKey(key, stream);
+        if (!sub) return;
+        sub->ReadBool("File", false);
+        sub->ReadBool("DebugOutput", false);
+        sub->Close();
+        delete sub;
+    }
+
 private:
+    // "Streams", a backslash and the stream's part, without backslashes at the ends.
+    static std::string StreamsKeyName();
+    template <class Key>
+    static Key* OpenStreamsKey(Key& key, const DebugStream&) {
+        Key* sub = nullptr;
+        key.OpenSubKey(StreamsKeyName(), sub);
+        return sub;
+    }
+
     std::string m_Name;
 };
 

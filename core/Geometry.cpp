@@ -624,10 +624,13 @@ void SnapToGridDegrees(Vec3& v, float stepDegrees) {
 
 Vec3& MatrixToAngles(Vec3& out, const Matrix44& matrix) {
     const auto& m = matrix.m;
+    // Rounding puts the sines of quarter turns a hair beyond 1; asin of those would be NaN.
+    auto safeAsin = [](float sine) { return std::asin(std::fmax(-1.0f, std::fmin(1.0f, sine))); };
+    float across = std::sqrt(m[2][0] * m[2][0] + m[2][2] * m[2][2]);
     Vec3 r;
-    r.x = -std::asin(m[2][1]);
+    r.x = -safeAsin(m[2][1]);
     r.y = std::atan2(m[2][0], m[2][2]);
-    r.z = std::asin(m[0][1] / std::sqrt(m[2][0] * m[2][0] + m[2][2] * m[2][2]));
+    r.z = safeAsin(across > 0 ? m[0][1] / across : 0.0f);
     if (m[1][1] < 0) r.z = r.z > 0 ? kPi - r.z : -kPi - r.z;
     return out = r;
 }

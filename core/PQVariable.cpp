@@ -145,9 +145,10 @@ PQVariable* PQVariableSet::Clone() const {
 // - into an empty target every member is cloned, in order (the clones get the target's owner
 //   and keep their lock state); polymorphic structures, which cannot be cloned, are left out;
 // - otherwise each source member finds its namesake in the target; a missing one is added as a
-//   clone only when the target accepts new members. Unless the types must match and do not,
-//   nested sets merge recursively, lists replace their elements, and other values travel as
-//   text, each step only when forced or the target member is not locked against validation.
+//   clone, which keeps the value as cloned, only when the target accepts new members. For an
+//   existing namesake, unless the types must match and do not, nested sets merge recursively,
+//   lists replace their elements, and other values travel as text, each step only when forced
+//   or the target member is not locked against validation.
 //   The target member always takes the source member's lock state, even when its value did
 //   not change. A set meeting a non-set, or a list meeting a non-list, copies no value.
 // The target's owner is not told; the caller decides when it reads its variables.
@@ -161,14 +162,19 @@ void PQVariableSet::CopyInto(PQVariableSet& target, bool checkTypes, bool force)
     }
     for (const PQVariable* member : m_Members) {
         PQVariable* counterpart = target.Find(member->GetName());
+        bool added = false;
         if (!counterpart) {
             if (!target.m_AcceptsNewMembers || member->IsStructPolymorph()) continue;
             counterpart = member->Clone();
             if (!counterpart) continue;
             target.Add(counterpart);
+            added = true;
         }
+        // A member just cloned already holds the value; reading it again through its text could
+        // only lose some of it (a bare string keeps its first word, an entry whose table is not
+        // known yet reads ":").
         bool typesMatch = member->GetTypeName() == counterpart->GetTypeName();
-        if (!checkTypes || typesMatch) {
+        if (!added && (!checkTypes || typesMatch)) {
             if (auto* sourceSet = dynamic_cast<const PQVariableSet*>(member)) {
                 if (auto* targetSet = dynamic_cast<PQVariableSet*>(counterpart)) {
                     sourceSet->CopyInto(*targetSet, checkTypes, force);

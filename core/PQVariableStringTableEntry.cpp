@@ -34,6 +34,7 @@ bool PQVariableStringTableEntry::FromString(const std::string& text, bool force)
     if (text == ":") {
         m_Table.FromString(std::string(), false);
         m_Key.clear();
+        m_KeyIsWholeText = false;
         return true;
     }
 
@@ -45,18 +46,20 @@ bool PQVariableStringTableEntry::FromString(const std::string& text, bool force)
     if (StringTableAccess* table = GetTable()) {
         TableHold hold(table);
         m_Key = key;
+        m_KeyIsWholeText = false;
         return true;
     }
     if (ObjectRegistry::Instance().GetPhase() == PHASE_SESSION && !tableName.empty() &&
         !key.empty() && key.find(':') == std::string::npos) {
         m_Key = text;
+        m_KeyIsWholeText = true;
         return true;
     }
     return false;
 }
 
 void PQVariableStringTableEntry::ResolvePendingKey() const {
-    if (m_Key.find(':') == std::string::npos) return;
+    if (!m_KeyIsWholeText) return;
     // Resolving only moves a kept text to its parts; it is done on behalf of a reader of the
     // value and is as safe to repeat as the assignment that kept the text.
     std::string kept = m_Key;
@@ -85,6 +88,7 @@ PQVariable* PQVariableStringTableEntry::Clone() const {
     auto* copy = new PQVariableStringTableEntry(GetName());
     copy->m_Table.Assign(m_Table);
     copy->m_Key = m_Key;
+    copy->m_KeyIsWholeText = m_KeyIsWholeText;
     copy->SetLockState(GetLockState());
     return copy;
 }

@@ -41,7 +41,9 @@ public:
     bool FromString(const std::string& text, bool force) override;
     PQVariable* Clone() const override;
 
-    // The key; a whole "Table:Key" text kept earlier is first resolved against the tables.
+    // The key; a whole "Table:Key" text kept earlier is first resolved against the tables. A
+    // key that merely holds a ':' of its own (taken from "Table:a:b") is not a kept text and
+    // stays with its table.
     const std::string& ResolveKey();
 
     const PQVariableAbstractRef& GetTableReference() const { return m_Table; }
@@ -57,4 +59,6 @@ private:
 
     mutable PQVariableAbstractRef m_Table;
     mutable std::string m_Key;
+    // The key holds a whole "Table:Key" text kept while a session was being made.
+    mutable bool m_KeyIsWholeText = false;
 };

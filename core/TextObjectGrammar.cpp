@@ -4,6 +4,7 @@
 
 #include "core/PQVariable.h"
 #include "core/PQVariableList.h"
+#include "core/PQVariableStructPolymorph.h"
 #include "core/PQVariableTemplate.h"
 
 namespace {
@@ -40,9 +41,11 @@ PQVariable* ListDecl::MakeVariable() const {
 }
 
 PQVariable* StructDecl::MakeVariable() const {
-    // A polymorphic structure never reaches an object: the merge into the object's set leaves
-    // it out. Until the structure variable exists, the parsed structure stays with this record.
-    return nullptr;
+    // The variable points at this record's structure, so it lives no longer than the build.
+    // It never reaches an object: the merge into the object's set leaves it out.
+    auto* variable = new PQVariableStructPolymorph(m_Name);
+    variable->SetStructure(m_Structure.get());
+    return variable;
 }
 
 PQVariable* ChildDecl::MakeVariable() const {

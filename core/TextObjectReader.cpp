@@ -147,11 +147,11 @@ struct ScriptRules {
 
 bool ParseScriptText(std::string_view text, ScriptActions& actions) {
     // The data is a zero-terminated text: a zero byte ends it.
-    const char* first = text.data();
+    // An empty view may carry no data pointer at all (a context made without a file).
+    const char* first = text.empty() ? "" : text.data();
     const char* last = first + text.size();
     if (const void* zero = std::memchr(first, 0, text.size()))
         last = static_cast<const char*>(zero);
-    if (first == nullptr) first = last = "";
 
     ParseState state{actions};
     ScriptRules rules(state);

@@ -2,6 +2,7 @@
 
 #include "game/objects/EventQueue.h"
 #include "game/objects/GameObject.h"
+#include "packages/tuning/TuningDataManager.h"
 
 namespace {
 
@@ -32,6 +33,9 @@ GameSession::~GameSession() {
     }
     if (GameObjectList::GetCurrent() == &m_Objects) GameObjectList::SetCurrent(nullptr);
     if (GameTime::GetSessionClock() == &m_Clock) GameTime::SetSessionClock(nullptr);
+    // Every level multiplier is 1.0 after a session. Done once this session no longer lists
+    // new objects, so that the fresh level scripts outlive it.
+    TuningDataManager::Instance()->ResetLevelValues();
 }
 
 void GameSession::MakeCurrent() {

@@ -1,7 +1,8 @@
 // GameSession: one running level. This first slice holds what the game objects rely on: the
 // session's object list and its clock. Made, it becomes the current session, so that every
 // GameObject made from then on is listed in it and the event queue reads its clock; destroyed,
-// it deletes every object still listed and, when it is the current one, the event queue.
+// it deletes every object still listed and, when it is the current one, the event queue, and
+// sets every tuning level multiplier back to 1.0.
 //
 // At most one session is current. Retiring the previous session when a new one is made is the
 // application's work (it holds the session); a session that is destroyed while another is

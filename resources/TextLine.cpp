@@ -1,5 +1,7 @@
 #include "resources/TextLine.h"
 
+#include "resources/ResourceStringTable.h"
+
 TextLine::TextLine(float c0, float c1, float c2, float c3, double displayTime)
     : m_Colour{c0, c1, c2, c3}, m_DisplayTime(displayTime) {}
 
@@ -12,6 +14,13 @@ TextLine::TextLine(const std::wstring& text, float c0, float c1, float c2, float
                    double displayTime)
     : TextLine(c0, c1, c2, c3, displayTime) {
     m_Text = text;
+}
+
+TextLine::TextLine(const ResourcePtr<ResourceStringTable>& entry, float c0, float c1, float c2,
+                   float c3, double displayTime)
+    : TextLine(c0, c1, c2, c3, displayTime) {
+    const wchar_t* text = entry.GetText();
+    SetText(text ? text : L"Invalid String Table entry");
 }
 
 void TextLine::SetText(const wchar_t* text) {

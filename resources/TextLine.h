@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "resources/ResourcePtr.h"
+
 class TextLine {
 public:
     static constexpr double kDefaultDisplayTime = 10.0;  // seconds
@@ -14,6 +16,11 @@ public:
     TextLine(const wchar_t* text, float c0, float c1, float c2, float c3,
              double displayTime = kDefaultDisplayTime);
     TextLine(const std::wstring& text, float c0, float c1, float c2, float c3,
+             double displayTime = kDefaultDisplayTime);
+    // The text of a string-table entry (resources/ResourceStringTable.h): the table's text,
+    // its missing-entry text or the bracketed key; "Invalid String Table entry" should the
+    // reference give none.
+    TextLine(const ResourcePtr<ResourceStringTable>& entry, float c0, float c1, float c2, float c3,
              double displayTime = kDefaultDisplayTime);
 
     // The text, or null when the line has none. Valid until the line changes.

@@ -28,6 +28,10 @@ GameObject::GameObject() : Abstract(false) {
 GameObject::~GameObject() {
     if (m_Package) m_Package->RemoveObject(this);
     // The node is unlinked from the list that holds it, whichever session is current now.
+    LeaveList();
+}
+
+void GameObject::LeaveList() {
     if (m_Listed) m_List->Remove(m_ListPosition);
     ForgetList();
 }

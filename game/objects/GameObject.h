@@ -52,6 +52,9 @@ public:
 
     bool IsListed() const { return m_Listed; }
     GameObjectList* GetList() const { return m_Listed ? m_List : nullptr; }
+    // Takes the object out of the session's object list that holds it, for objects that live
+    // outside every session (resources); nothing when it is not listed.
+    void LeaveList();
 
 private:
     friend class Package;

@@ -99,7 +99,7 @@ float TuningDataManager::GetValue(int index) const {
 
 bool TuningDataManager::RegisterUnit(TuningDataUnit* unit, int set, int index) {
     if (!IsValidTDScriptType(set) || !ValidIndex(index)) return false;
-    if (m_Units[set][index]) throw "DUPLICATE 'TuningDataUnit' REGISTERED\n";
+    if (m_Units[set][index]) throw std::string("DUPLICATE 'TuningDataUnit' REGISTERED\n");
     m_Units[set][index] = unit;
     return true;
 }

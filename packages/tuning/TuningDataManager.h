@@ -32,8 +32,9 @@ public:
     // An index outside 0 to 1413 gives 0.
     float GetValue(int index) const;
 
-    // Throws "DUPLICATE 'TuningDataUnit' REGISTERED\n" when the cell is taken, storing
-    // nothing. A set or index out of range is refused (false).
+    // Throws the text "DUPLICATE 'TuningDataUnit' REGISTERED\n" (a std::string, as every broken
+    // rule of the data model) when the cell is taken, storing nothing. A set or index out of range
+    // is refused (false).
     bool RegisterUnit(TuningDataUnit* unit, int set, int index);
     void UnregisterUnit(int set, int index);
     // Deletes any other script in the cell first. A set or slot out of range is refused.

@@ -1,13 +1,28 @@
 #include "packages/tuning/TuningDataScript.h"
 
+#include "core/PQVariableEnum.h"
+#include "core/PQVariableTemplate.h"
 #include "packages/tuning/TuningDataManager.h"
 #include "packages/tuning/TuningTables.h"
 
+PQ_ENUM_NAMES(eTDScriptType, "TDSTYPE_GLOBALEASY", "TDSTYPE_GLOBALNORMAL", "TDSTYPE_GLOBALHARD",
+              "TDSTYPE_GLOBALVHARD", "TDSTYPE_LEVEL", "TDSTYPE_NUM");
+
 namespace {
-const char kKeyNamePrefix[] = "TuningDataScript_Resource";
+
+using TypeVariable = PQVariableEnum<eTDScriptType>;
+
+// The float property of a unit inside its group's set; none when either is missing.
+PQVariableFloat* FindValueVariable(PQVariableSet* variables, const TuningDataUnit& unit) {
+    auto* group = variables->FindAs<PQVariableSet>(unit.m_Group);
+    return group ? group->FindAs<PQVariableFloat>(unit.m_Name) : nullptr;
 }
 
-TuningDataScript::TuningDataScript() : m_KeyName(kKeyNamePrefix) {}
+}  // namespace
+
+TuningDataScript::TuningDataScript() {
+    m_KeyName = InternedName(kKeyNamePrefix);
+}
 
 TuningDataScript::~TuningDataScript() {
     // Only cells that hold this script's own units are emptied, so a script whose registration
@@ -24,6 +39,55 @@ TuningDataScript::~TuningDataScript() {
         manager->UnregisterScript(m_Set, m_Slot);
 }
 
+void TuningDataScript::DeclareVariables() {
+    ResourceObject::DeclareVariables();
+    PQVariableSet* variables = GetVariableSet();
+    variables->Add(new TypeVariable(kTypeVariable));
+    for (const TuningDataUnit* unit : m_Units) {
+        auto* group = variables->FindAs<PQVariableSet>(unit->m_Group);
+        if (!group) {
+            group = new PQVariableSet(unit->m_Group);
+            variables->Add(group);
+        }
+        // Two values of one group and name share this one property.
+        group->Add(new PQVariableFloat(unit->m_Name, 0.0f));
+    }
+    WriteVariables();
+    if (!m_bRegistered) {
+        for (const TuningDataUnit* unit : m_Units) {
+            if (PQVariableFloat* value = FindValueVariable(variables, *unit))
+                value->SetValue(kTuningValueNotGiven);
+        }
+    }
+}
+
+void TuningDataScript::ReadVariables() {
+    ResourceObject::ReadVariables();
+    PQVariableSet* variables = FindVariableSet();
+    if (!variables) return;
+    auto* type = variables->FindAs<TypeVariable>(kTypeVariable);
+    if (!type) return;
+    // A set outside the five has no column in the manager's tables: ReadValues refuses it.
+    ReadValues(type->GetIndex(), [variables](const TuningDataUnit& unit) {
+        const PQVariableFloat* value = FindValueVariable(variables, unit);
+        return value ? value->Get() : kTuningValueNotGiven;
+    });
+}
+
+void TuningDataScript::WriteVariables() {
+    if (m_bRenamePending) {
+        SetName(m_BaseName + TuningDataManager::GetSetName(m_Set));
+        m_bRenamePending = false;
+    }
+    ResourceObject::WriteVariables();
+    PQVariableSet* variables = GetVariableSet();
+    if (auto* type = variables->FindAs<TypeVariable>(kTypeVariable)) type->SetValue(m_Set);
+    for (const TuningDataUnit* unit : m_Units) {
+        if (PQVariableFloat* value = FindValueVariable(variables, *unit))
+            value->SetValue(unit->m_Value);
+    }
+}
+
 void TuningDataScript::AddValue(int index, const std::string& name, const std::string& group,
                                 float defaultValue) {
     float value = defaultValue;
@@ -33,12 +97,17 @@ void TuningDataScript::AddValue(int index, const std::string& name, const std::s
 
 void TuningDataScript::SetValueSet(int set) {
     m_Set = set;
-    m_KeyName = kKeyNamePrefix + TuningDataManager::GetSetName(set);
+    m_KeyName = InternedName(kKeyNamePrefix + TuningDataManager::GetSetName(set));
 }
 
 void TuningDataScript::Init(int set, const std::string& baseName) {
     m_BaseName = baseName;
     SetValueSet(set);
+    // The trailing "_" keeps the name clear of a file script's until the first write; a name
+    // another object holds is refused and the script keeps the one it had.
+    SetName(m_BaseName + TuningDataManager::GetSetName(set) + "_");
+    m_bRenamePending = true;
+    SetPackageByName((set == TDSTYPE_LEVEL ? "Level_" : "Global_") + m_BaseName);
 }
 
 bool TuningDataScript::Register() {

@@ -1,6 +1,11 @@
 // A tuning-data script: the tuning values of one entity family for one value set. The manager
 // builds one of each class per set with the defaults; scripts read from data files take the
 // place of the manager's script of their class and set.
+//
+// Text form: "Package", "TDS_Type" (the value set's name), then one property set per group in
+// the order the class first registers a value of that group, each holding its values' float
+// properties in registration order. A value property that still holds the not-given value after
+// a read stands for a value the file did not give.
 #pragma once
 
 #include <functional>
@@ -8,6 +13,7 @@
 #include <vector>
 
 #include "packages/tuning/TuningDataUnit.h"
+#include "resources/ResourceObject.h"
 
 // A value that a script read from a file did not give.
 constexpr float kTuningValueNotGiven = -99999.8984375f;
@@ -15,12 +21,28 @@ inline bool IsTuningValueNotGiven(float x) {
     return x > -99999.90625f && x < -99999.890625f;
 }
 
-class TuningDataScript {
+class TuningDataScript : public ResourceObject {
+    PQ_DECLARE_CLASS(TuningDataScript)
 public:
+    static constexpr const char* kTypeVariable = "TDS_Type";
+    static constexpr const char* kKeyNamePrefix = "TuningDataScript_Resource";
+
     TuningDataScript();
-    virtual ~TuningDataScript();
-    TuningDataScript(const TuningDataScript&) = delete;
-    TuningDataScript& operator=(const TuningDataScript&) = delete;
+    // A registered script takes its units out of the manager's tables and its own cell there.
+    ~TuningDataScript() override;
+
+    // "Package", "TDS_Type" and the group sets. A script that is not registered yet shows every
+    // value as not given, so that a read tells given values from the rest.
+    void DeclareVariables() override;
+    // Takes the set from "TDS_Type" and the values from the group sets, then registers. A set
+    // that is not one of the five (missing, unknown or "TDSTYPE_NUM") is refused: the script
+    // stays unregistered and the manager keeps its defaults.
+    void ReadVariables() override;
+    // Gives a pending rename its final name first (base name followed by the set name).
+    void WriteVariables() override;
+    // Tuning values need no loading.
+    void Load() override {}
+    void Unload() override {}
 
     void SetSlot(int slot) { m_Slot = slot; }
     int GetSlot() const { return m_Slot; }
@@ -30,7 +52,9 @@ public:
     // Stores the set and makes the resource key name "TuningDataScript_Resource" followed by
     // the set's name.
     void SetValueSet(int set);
-    // Stores the base name and the set.
+    // A manager-made script: the base name, the set, the object name base name + set name + "_"
+    // (with the rename pending), and the package "Level_" + base name for the level set, else
+    // "Global_" + base name.
     void Init(int set, const std::string& baseName);
     // Puts the script into the manager's cell of its set and slot (deleting the script there)
     // and then its units. Runs once; a script without a valid set or slot is refused (false).
@@ -45,8 +69,8 @@ public:
 
     int GetValueSet() const { return m_Set; }
     bool IsRegistered() const { return m_bRegistered; }
+    bool IsRenamePending() const { return m_bRenamePending; }
     const std::string& GetBaseName() const { return m_BaseName; }
-    const std::string& GetKeyName() const { return m_KeyName; }
     const std::vector<TuningDataUnit*>& GetUnits() const { return m_Units; }
 
 protected:
@@ -55,9 +79,9 @@ protected:
 
 private:
     std::vector<TuningDataUnit*> m_Units;  // owned, in registration order
-    std::string m_BaseName;
-    std::string m_KeyName;
+    std::string m_BaseName;                // empty in a builder-made script
     int m_Set = TDSTYPE_NUM;
-    int m_Slot = 0;
+    int m_Slot = 0;  // 0 in a bare script
     bool m_bRegistered = false;
+    bool m_bRenamePending = false;
 };

@@ -4,11 +4,12 @@
 #include "packages/tuning/TuningDataScript.h"
 #include "packages/tuning/TuningTables.h"
 
-// Each class has a default constructor (for a script about to be read from a file: unregistered,
-// set "TDSTYPE_NUM", class defaults) and one taking a value set (for the manager: named,
-// filled and registered at once).
+// Each class has a default constructor, which its builder uses for a script about to be read
+// from a file (unregistered, set "TDSTYPE_NUM", class defaults), and one taking a value set,
+// which the manager uses (named, filled and registered at once).
 #define TUNING_DECLARE_SCRIPT_CLASS(Class, Slot) \
     class Class : public TuningDataScript {      \
+        PQ_DECLARE_CLASS(Class)                  \
     public:                                      \
         static constexpr int kSlot = Slot;       \
         Class();                                 \

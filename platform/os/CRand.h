@@ -1,4 +1,4 @@
-// The C runtime's random generator as the original platform had it: a 15-bit linear
+// The Win32 C runtime's random generator, reproduced exactly: a 15-bit linear
 // congruential generator. The engine fills its R250 table from it, so the game's random
 // sequence depends on this exact generator, not on the host's rand.
 #pragma once

@@ -353,7 +353,9 @@ TEST(GeometryTest, ScreenGridAndAngles) {
 
     struct Angles {
         float pitch, yaw, roll;
-    } angles[] = {{0.3f, 0.5f, 0.2f}, {-0.6f, 2.5f, -1.0f}, {0, -3.0f, 0}};
+    } angles[] = {{0.3f, 0.5f, 0.2f},    {-0.6f, 2.5f, -1.0f},      {0, -3.0f, 0},
+                  {0, -2.997f, kPi / 2}, {0.4f, -2.997f, -kPi / 2},  // rolled a quarter turn
+                  {0.4f, 1.0f, kPi / 2}};
     for (const Angles& a : angles) {
         Vec3 out;
         MatrixToAngles(out, MatrixRotationYawPitchRoll(a.yaw, a.pitch, a.roll));

@@ -62,6 +62,14 @@ TEST(StringTableEntry, TableThatExists) {
     // Only the first ':' splits; a key the table may not hold is kept all the same.
     EXPECT_TRUE(entry.FromString("UI_DEFAULT:a:b", false));
     EXPECT_EQ(entry.GetKey(), "a:b");
+    // Such a key is no "Table:Key" text waiting for its table: reading or writing the entry
+    // keeps the table it has.
+    EXPECT_EQ(entry.ToString(), "UI_DEFAULT:a:b");
+    std::ostringstream colonKey;
+    entry.WriteValue(colonKey);
+    EXPECT_EQ(colonKey.str(), "UI_DEFAULT:a:b");
+    EXPECT_EQ(entry.ResolveKey(), "a:b");
+    EXPECT_EQ(entry.GetTable(), &table);
 
     std::ostringstream out;
     entry.FromString("UI_DEFAULT:Quit", false);

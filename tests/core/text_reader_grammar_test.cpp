@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/PQVariable.h"
+#include "core/PQVariableStructPolymorph.h"
 #include "core/TextObjectReader.h"
 
 namespace {
@@ -148,6 +151,32 @@ TEST(TextReaderGrammarTest, DeepNestingIsBoundedNotFatal) {
     EXPECT_EQ(Parse("X: { S: { " + parens + " } }"), "X{S=\"" + parens + "\"}");
     EXPECT_EQ(Parse("X: { S: { " + parens + "\"a\"" + std::string(100000, ')') + " } }"), "FAIL");
     EXPECT_EQ(Parse(std::string(100000, '{')), "FAIL");
+}
+
+// A context made without a file has no text at all, not even a data pointer.
+TEST(TextReaderGrammarTest, ContextWithoutTextParsesToNothing) {
+    ScriptContext context;
+    context.m_NoFile = true;
+    EXPECT_TRUE(ParseScript(context));
+    EXPECT_TRUE(context.m_Declarations.empty());
+}
+
+// A structure becomes a variable of its own that points at the parsed structure; inside a
+// block it takes its place like any other member, so the first of two equal names still wins.
+TEST(TextReaderGrammarTest, StructureRecordsMakeStructureVariables) {
+    ScriptContext context;
+    context.m_Text = "X: { P: { S: { ( \"a\", (\"b\") ) } A: { (\"x\") } A: { 1 } } }";
+    ASSERT_TRUE(ParseScript(context));
+    const Decl& block = *context.m_Declarations.at(0)->m_Children.at(0);
+    std::unique_ptr<PQVariable> made(block.MakeVariable());
+    auto* set = dynamic_cast<PQVariableSet*>(made.get());
+    ASSERT_NE(set, nullptr);
+
+    auto* s = dynamic_cast<PQVariableStructPolymorph*>(set->Find("S"));
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(s->GetStructure(), nullptr);
+    EXPECT_EQ(Dump(*s->GetStructure()), "(a,(b))");
+    EXPECT_NE(dynamic_cast<PQVariableStructPolymorph*>(set->Find("A")), nullptr);
 }
 
 TEST(TextReaderGrammarTest, LevelReturnsToZeroAndDirectivesAreKept) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include "core/DebugStreams.h"
 #include "platform/os/Os.h"
@@ -61,6 +63,57 @@ TEST(DebugStreamsTest, NamesAndSwitches) {
         EXPECT_EQ(std::string(s.outputSetting), std::string(s.stream) + "StreamOutput");
         EXPECT_EQ(s.logDefault, std::string(s.stream) == "Debug" ? 0 : 1);
     }
+}
+
+// A registry key that records what is done to it; its subkeys share one value store.
+struct FakeKey {
+    struct Store {
+        std::vector<std::string> opened;
+        std::map<std::string, bool> values;
+        std::vector<std::string> reads;
+        int closed = 0, alive = 0;
+        bool refuse = false;
+    };
+    explicit FakeKey(Store& s) : store(s) { ++store.alive; }
+    ~FakeKey() { --store.alive; }
+    void OpenSubKey(const std::string& name, FakeKey*& out) {
+        store.opened.push_back(name);
+        out = store.refuse ? nullptr : new FakeKey(store);
+    }
+    bool ReadBool(const std::string& value, bool fallback) {
+        store.reads.push_back(value);
+        auto it = store.values.find(value);
+        return it == store.values.end() ? fallback : it->second;
+    }
+    bool WriteBool(const std::string& value, bool on) {
+        store.values[value] = on;
+        return true;
+    }
+    void Close() { ++store.closed; }
+    Store& store;
+};
+
+TEST(DebugStreamsTest, RegistrySwitchesShareOneSubkey) {
+    FakeKey::Store store;
+    FakeKey root(store);
+    store.values["File"] = true;
+    DebugStream::SaveSettings(root, ErrorStream());
+    DebugStream::LoadSettings(root, DebugMessageStream());
+    EXPECT_EQ(store.opened, (std::vector<std::string>{"Streams", "Streams"}));
+    EXPECT_EQ(store.values, (std::map<std::string, bool>{{"File", false}, {"DebugOutput", false}}));
+    EXPECT_EQ(store.reads, (std::vector<std::string>{"File", "DebugOutput"}));
+    EXPECT_EQ(store.closed, 2);
+    EXPECT_EQ(store.alive, 1);  // both subkeys deleted
+
+    // A subkey that cannot be opened: nothing is written, read or closed.
+    FakeKey::Store refused;
+    refused.refuse = true;
+    FakeKey other(refused);
+    DebugStream::SaveSettings(other, InfoStream());
+    DebugStream::LoadSettings(other, InfoStream());
+    EXPECT_TRUE(refused.values.empty());
+    EXPECT_TRUE(refused.reads.empty());
+    EXPECT_EQ(refused.closed, 0);
 }
 
 }  // namespace

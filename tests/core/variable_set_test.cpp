@@ -117,6 +117,18 @@ TEST(VariableSet, CopyIntoMerge) {
     }
 }
 
+// A member added to an accepting target is a clone and keeps its value whole, even where the
+// value would not survive being read back from its own text.
+TEST(VariableSet, CopyIntoAddedCloneKeepsItsValue) {
+    PQVariableSet target("T");
+    target.SetAcceptsNewMembers(true);
+    target.Add(new PQVariableFloat("Health", 1.0f));
+    auto source = MakeSet("S", {new PQVariableTemplate<std::string>("Words", "two words")});
+    source->CopyInto(target, true, false);
+    ASSERT_NE(target.Find("Words"), nullptr);
+    EXPECT_EQ(target.Find("Words")->ToString(), "two words");
+}
+
 TEST(VariableSet, CopyIntoNestedSetsAndLists) {
     auto* sourceInner = new PQVariableSet("Position");
     sourceInner->Add(new PQVariableFloat("x", 3.0f));

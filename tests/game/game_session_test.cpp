@@ -12,6 +12,8 @@
 #include "game/objects/EventQueue.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/PackageManager.h"
+#include "packages/tuning/TuningDataManager.h"
+#include "packages/tuning/TuningTables.h"
 
 namespace {
 
@@ -39,6 +41,7 @@ protected:
     void SetUp() override { g_Gone.clear(); }
     void TearDown() override {
         EventQueue::DestroyInstance();
+        TuningDataManager::DestroyInstance();
         PackageManager::DestroyInstance();
     }
 };
@@ -101,6 +104,28 @@ TEST_F(GameSessionTest, OldSessionGoingLeavesTheCurrentOne) {
     EXPECT_EQ(current.GetObjectList().GetCount(), 2u);
     EXPECT_EQ(EventQueue::Instance().GetCount(), 1u);
     EXPECT_TRUE(mine->IsListed());
+}
+
+// The level multipliers go back to 1.0 when a session ends. A manager first built during the
+// session keeps its base values afterwards: the session's tear-down must not take the
+// manager's own scripts with it.
+TEST_F(GameSessionTest, EndingResetsTheTuningLevelValuesAndKeepsTheBaseValues) {
+    TuningDataManager::DestroyInstance();
+    const int index = 1401;
+    const float base = tuning::kValues[index].defaultValue;
+    {
+        GameSession session;
+        TuningDataManager* manager = TuningDataManager::Instance();
+        EXPECT_EQ(session.GetObjectList().GetCount(), 0u);
+        manager->GetUnit(TDSTYPE_LEVEL, index)->SetValue(2.0f);
+        EXPECT_EQ(manager->GetValue(index), base * 2.0f);
+    }
+    TuningDataManager* manager = TuningDataManager::Instance();
+    EXPECT_EQ(manager->GetUnit(TDSTYPE_LEVEL, index)->GetValue(), 1.0f);
+    EXPECT_EQ(manager->GetValue(index), base);
+    for (int set = 0; set < TuningDataManager::kSetCount; ++set)
+        for (int slot = 1; slot < TuningDataManager::kSlotCount; ++slot)
+            ASSERT_NE(manager->GetScript(set, slot), nullptr) << set << "/" << slot;
 }
 
 }  // namespace

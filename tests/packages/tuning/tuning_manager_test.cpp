@@ -132,8 +132,8 @@ TEST_F(TuningManager, DuplicateUnitThrowsAndKeepsTheFirst) {
     try {
         M()->RegisterUnit(&intruder, TDSTYPE_GLOBALHARD, 5);
         FAIL() << "no exception";
-    } catch (const char* text) {
-        EXPECT_STREQ(text, "DUPLICATE 'TuningDataUnit' REGISTERED\n");
+    } catch (const std::string& text) {
+        EXPECT_EQ(text, "DUPLICATE 'TuningDataUnit' REGISTERED\n");
     }
     EXPECT_EQ(M()->GetUnit(TDSTYPE_GLOBALHARD, 5), first);
 }

@@ -1,0 +1,36 @@
+#include "resources/ResourceHooks.h"
+
+#include "core/DirectoryNode.h"
+#include "core/Language.h"
+
+namespace {
+
+LoadingProgressFunction& ProgressHook() {
+    static LoadingProgressFunction hook = nullptr;
+    return hook;
+}
+
+StringsFolderFunction& FolderHook() {
+    static StringsFolderFunction hook = nullptr;
+    return hook;
+}
+
+}  // namespace
+
+void SetLoadingProgressHook(LoadingProgressFunction hook) {
+    ProgressHook() = hook;
+}
+
+void ReportLoadingProgress(const std::string& text, int kind, int value) {
+    if (LoadingProgressFunction hook = ProgressHook()) hook(text, kind, value);
+}
+
+void SetStringsFolderHook(StringsFolderFunction hook) {
+    FolderHook() = hook;
+}
+
+std::string GetStringsFolder() {
+    if (StringsFolderFunction hook = FolderHook()) return hook();
+    return DataRootNode().GetFullPath() + "strings" + kPathSeparator + Language::GetDefaultName() +
+           kPathSeparator;
+}

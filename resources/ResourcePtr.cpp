@@ -1,0 +1,56 @@
+#include "resources/ResourcePtr.h"
+
+#include "core/ObjectRegistry.h"
+
+ResourceBasePtr::~ResourceBasePtr() {
+    ReleaseResource(GetResource());
+    m_Held = nullptr;
+}
+
+void ResourceBasePtr::AddRefResource(ResourceObject* resource) {
+    if (resource) resource->AddRef();
+}
+
+int ResourceBasePtr::ReleaseResource(ResourceObject* resource) {
+    return resource ? resource->Release() : 0;
+}
+
+ResourceObject* ResourceBasePtr::GetResource() const {
+    return ObjectRegistry::Instance().FindLiveAs<ResourceObject>(m_Held);
+}
+
+ResourceObject* ResourceBasePtr::Convert(Abstract* object) const {
+    return dynamic_cast<ResourceObject*>(object);
+}
+
+void ResourceBasePtr::Hold(ResourceObject* resource) {
+    ReleaseResource(GetResource());
+    // A resource that is gone or was never tracked cannot be followed: hold nothing instead.
+    m_Held = ObjectRegistry::Instance().FindLiveAs<ResourceObject>(resource);
+    PQVariableAbstractRef::Set(m_Held, false);
+    AddRefResource(m_Held);
+}
+
+void ResourceBasePtr::HoldBoundTarget() {
+    ResourceObject* resource = Convert(GetBoundTarget());
+    if (resource != m_Held) Hold(resource);
+}
+
+bool ResourceBasePtr::FromString(const std::string& text, bool force) {
+    bool result = PQVariableAbstractRef::FromString(text, force);
+    HoldBoundTarget();
+    return result;
+}
+
+void ResourceBasePtr::SetByName(const std::string& name) {
+    if (name != GetKeptName()) PQVariableAbstractRef::FromString(name, false);
+    HoldBoundTarget();
+}
+
+void ResourceBasePtr::Resolve() {
+    HoldBoundTarget();
+}
+
+void ResourceBasePtr::Clear() {
+    m_Held = nullptr;
+}
