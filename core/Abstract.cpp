@@ -59,8 +59,10 @@ Abstract::~Abstract() {
     if (link && link->IsGameRunning()) link->RemoveNetEntity(this);
     DeleteNetObject();
 
+    if (m_NameIndexed) ObjectNameIndex::Instance().RemoveAt(m_NamePosition);
+    m_NameIndexed = false;
     if (m_HasName) {
-        ObjectNameIndex::Instance().RemoveAt(m_NamePosition);
+        m_Name.clear();
         m_HasName = false;
     }
 
@@ -96,20 +98,22 @@ void Abstract::FreeVariableSet() {
 
 const std::string& Abstract::GetName() {
     if (!m_HasName) {
-        std::string generated;
-        m_NamePosition = ObjectNameIndex::Instance().AssignEmptyName(this, generated);
+        m_NamePosition = ObjectNameIndex::Instance().AssignEmptyName(this, m_Name);
         m_HasName = true;
+        m_NameIndexed = true;
     }
-    return m_NamePosition->first;
+    return m_Name;
 }
 
 bool Abstract::SetName(const std::string& name) {
-    if (m_HasName && m_NamePosition->first == name) return true;
+    if (m_HasName && m_Name == name) return true;
     auto inserted = ObjectNameIndex::Instance().Insert(name, this);
     if (!inserted.second) return false;  // another object holds it: nothing changes
-    if (m_HasName) ObjectNameIndex::Instance().RemoveAt(m_NamePosition);
+    if (m_NameIndexed) ObjectNameIndex::Instance().RemoveAt(m_NamePosition);
     m_NamePosition = inserted.first;
+    m_Name = name;
     m_HasName = true;
+    m_NameIndexed = true;
     ObjectRegistry::Instance().OnObjectRenamed(this);
     return true;
 }
@@ -117,7 +121,7 @@ bool Abstract::SetName(const std::string& name) {
 void Abstract::GenerateUniqueName(const std::string& baseName, bool tryBaseFirst, unsigned limit) {
     std::string base = baseName;
     if (!base.empty() && !IsAsciiLetter(base[0])) base.insert(0, "a");
-    if (m_HasName && m_NamePosition->first == base) return;
+    if (m_HasName && m_Name == base) return;
     if (tryBaseFirst && SetName(base)) return;
 
     std::string::size_type keep = base.find_last_not_of("_0123456789");

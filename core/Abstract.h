@@ -30,6 +30,7 @@ InternedName MakeClassKey(const char* className);
 // Inside a class definition: names the class for its class key and its builder.
 #define PQ_DECLARE_CLASS(ClassName)                                                  \
 public:                                                                              \
+    using PQDeclaredClass [[maybe_unused]] = ClassName;                              \
     static const char* StaticClassName() {                                           \
         return #ClassName;                                                           \
     }                                                                                \
@@ -109,6 +110,10 @@ public:
     MultiplayerNetObject* GetNetObject() const;  // none when missing or dead
     MultiplayerNetObject* GetNetGhost() const;   // none when missing or dead
     void SetNetGhost(MultiplayerNetObject* ghost) { m_NetGhost = ghost; }
+    // Clears the net-ghost link when it is this network object, dead or not (its destructor).
+    void ForgetNetGhost(const MultiplayerNetObject* ghost) {
+        if (m_NetGhost == ghost) m_NetGhost = nullptr;
+    }
     void DeleteNetObject();
     void DeleteNetGhost();
 
@@ -126,11 +131,16 @@ public:
 
 private:
     friend class ObjectRegistry;
+    friend class ObjectNameIndex;
 
     uint32_t m_SerialNumber;
     bool m_Untracked;
     bool m_HasName = false;
-    ObjectNameIndex::Position m_NamePosition{};  // valid while m_HasName
+    // The object keeps its own name: ObjectNameIndex::Remove may take the entry away while the
+    // object keeps the name.
+    std::string m_Name;
+    bool m_NameIndexed = false;
+    ObjectNameIndex::Position m_NamePosition{};  // valid while m_NameIndexed
     PQVariableSet* m_VariableSet = nullptr;
     ObjectRegistry::LivePosition m_RegistryPosition;
     BackReferenceSet m_BackReferences;

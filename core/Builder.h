@@ -14,6 +14,7 @@
 #pragma once
 
 #include <map>
+#include <type_traits>
 
 #include "core/Abstract.h"
 #include "core/InternedName.h"
@@ -34,6 +35,11 @@ private:
 
 template <class T>
 class BuilderClassTemplate : public Builder {
+    // A class without its own PQ_DECLARE_CLASS would take its base's key: its builder would
+    // then be ignored, or would take the base's key and build the wrong class.
+    static_assert(std::is_same_v<typename T::PQDeclaredClass, T>,
+                  "a built class names itself with PQ_DECLARE_CLASS");
+
 public:
     BuilderClassTemplate() : Builder(T::StaticClassKey()) {}
     explicit BuilderClassTemplate(const InternedName& aliasKey) : Builder(aliasKey) {}

@@ -27,7 +27,7 @@ void Language::SetIndex(int32_t index) {
 
 std::string Language::GetProductFolder() const {
     if (!m_ProductFolder.empty()) return m_ProductFolder;
-    return DataRootNode().GetFullPath();
+    return DataRootNode().GetFullPath() + "OV" + kPathSeparator;
 }
 
 bool Language::FolderExists(int32_t index) const {

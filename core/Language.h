@@ -30,7 +30,7 @@ public:
     static bool UsesDefaultMovies() { return false; }
 
     // The folder that holds the language folders; the application sets it once its folder
-    // tree is built. Until then it is the data root.
+    // tree is built. Until then it is the "OV" folder of the data root.
     void SetProductFolder(const std::string& path) { m_ProductFolder = path; }
     std::string GetProductFolder() const;
 

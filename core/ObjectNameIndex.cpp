@@ -21,7 +21,9 @@ std::pair<ObjectNameIndex::Position, bool> ObjectNameIndex::Insert(const std::st
 void ObjectNameIndex::Remove(Abstract* object) {
     if (!object || !object->HasName()) return;
     auto found = m_Names.find(object->GetName());
-    if (found != m_Names.end() && found->second == object) m_Names.erase(found);
+    if (found == m_Names.end() || found->second != object) return;
+    m_Names.erase(found);
+    object->m_NameIndexed = false;  // it keeps its name, which another object may now take
 }
 
 Abstract* ObjectNameIndex::Find(const std::string& name) const {

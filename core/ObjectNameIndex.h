@@ -20,7 +20,8 @@ public:
     // The same, handing back the new entry's position; second is false when the name is taken.
     std::pair<Position, bool> Insert(const std::string& name, Abstract* object);
 
-    // Erases the entry under the object's current name when that entry holds this object.
+    // Erases the entry under the object's current name when that entry holds this object. The
+    // object keeps its name, unindexed, until it is renamed.
     void Remove(Abstract* object);
     // Erases an entry by the position Insert gave.
     void RemoveAt(Position position) { m_Names.erase(position); }

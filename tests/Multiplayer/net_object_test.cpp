@@ -65,7 +65,11 @@ TEST(NetObject, GhostClearsItsLinkAndOutlivesItsEntity) {
     EXPECT_EQ(entity->GetNetGhost(), ghost.get());
     ghost->SetDead(true);
     EXPECT_EQ(entity->GetNetGhost(), nullptr);
-    ghost.reset();  // the destructor clears the entity's link
+    ghost.reset();  // the destructor clears the entity's link, dead or not
+    // A new network object may take the freed one's memory; the entity must not answer it.
+    auto unrelated = std::make_unique<MultiplayerNetObject>();
+    EXPECT_EQ(entity->GetNetGhost(), nullptr);
+    unrelated.reset();
 
     auto late = std::make_unique<MultiplayerNetObject>();
     late->SetEntity(entity.get());

@@ -73,6 +73,31 @@ TEST(ObjectNameIndex, NamesAreUniqueAndCaseSensitive) {
     EXPECT_EQ(index.Find("IndexDoor"), nullptr);
 }
 
+// Removing a named object's entry leaves the object its name but frees the name for others;
+// the object's later rename or destruction does not touch the other's entry.
+TEST(ObjectNameIndex, RemovingANamedObjectsEntry) {
+    ObjectNameIndex& index = ObjectNameIndex::Instance();
+    auto named = std::make_unique<TestThing>();
+    ASSERT_TRUE(named->SetName("IndexGate"));
+    index.Remove(named.get());
+    EXPECT_EQ(index.Find("IndexGate"), nullptr);
+    EXPECT_EQ(named->GetName(), "IndexGate");
+    EXPECT_TRUE(named->SetName("IndexGate"));  // its own name still
+    EXPECT_EQ(index.Find("IndexGate"), nullptr);
+
+    TestThing other;
+    ASSERT_TRUE(other.SetName("IndexGate"));
+    named.reset();
+    EXPECT_EQ(index.Find("IndexGate"), &other);
+
+    TestThing renamed;
+    ASSERT_TRUE(renamed.SetName("IndexLintel"));
+    index.Remove(&renamed);
+    ASSERT_TRUE(renamed.SetName("IndexSill"));
+    EXPECT_EQ(index.Find("IndexSill"), &renamed);
+    EXPECT_EQ(index.Find("IndexLintel"), nullptr);
+}
+
 // Classes built by key in the builder tests.
 class BuiltThing : public TestThing {
     PQ_DECLARE_CLASS(BuiltThing)

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/DirectoryNode.h"
+
 namespace {
 
 class LanguageTest : public ::testing::Test {
@@ -44,6 +46,22 @@ TEST_F(LanguageTest, DetectTakesTheHighestLanguageWhoseFolderExists) {
     EXPECT_TRUE(language.Detect());
     EXPECT_EQ(language.GetIndex(), 2);
     EXPECT_STREQ(language.GetName(), "lang_german");
+}
+
+// Without a folder from the application the language folders are looked for in the data
+// root's "OV" folder, not in the data root itself.
+TEST_F(LanguageTest, DefaultProductFolderIsOVUnderTheDataRoot) {
+    struct RootGuard {
+        std::string saved = DataRootNode().GetName();
+        ~RootGuard() { DataRootNode().SetName(saved); }
+    } guard;
+    DataRootNode().SetName(m_Dir);
+    Language& language = Language::Instance();
+    language.SetProductFolder("");
+    MakeFolder("lang_italian");
+    std::filesystem::create_directories(m_Dir + "/lang_spanish");  // beside "OV": not taken
+    EXPECT_TRUE(language.Detect());
+    EXPECT_EQ(language.GetIndex(), 3);
 }
 
 TEST_F(LanguageTest, NamesAndIndices) {
