@@ -32,7 +32,7 @@ int FoldAscii(unsigned char c) {
 
 }  // namespace
 
-int CompareNoCase(const std::string& a, const std::string& b, int n) {
+int CompareNoCase(std::string_view a, std::string_view b, int n) {
     size_t limit = n < 0 ? std::string::npos : static_cast<size_t>(n);
     size_t i = 0;
     for (; i < limit; ++i) {
@@ -43,6 +43,24 @@ int CompareNoCase(const std::string& a, const std::string& b, int n) {
         if (ca != cb) return ca - cb;
     }
     return 0;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && CompareNoCase(a, b) == 0;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() &&
+           EqualsNoCase(text.substr(text.size() - suffix.size()), suffix);
+}
+
+std::string LowercaseAscii(std::string text) {
+    for (char& c : text) c = static_cast<char>(FoldAscii(static_cast<unsigned char>(c)));
+    return text;
 }
 
 bool NoCaseLess(const std::string& a, const std::string& b) {

@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 
 struct Vec3;
 
@@ -15,9 +16,17 @@ std::string MakeIdentifierFromString(const std::string& text);
 // Replaces every occurrence of one byte by another, in place.
 void ReplaceChar(std::string& text, char oldChar, char newChar);
 
-// Compares with the ASCII letters folded to one case. n = -1 compares the whole strings,
-// otherwise only their first n characters. Negative, zero or positive like strcmp.
-int CompareNoCase(const std::string& a, const std::string& b, int n = -1);
+// Compares with the ASCII letters folded to one case (A-Z to a-z, then unsigned bytes): the
+// order of a pack's entry table and of every case-insensitive name map. n = -1 compares the
+// whole strings, otherwise only their first n characters. Negative, zero or positive like
+// strcmp.
+int CompareNoCase(std::string_view a, std::string_view b, int n = -1);
+bool EqualsNoCase(std::string_view a, std::string_view b);
+bool StartsWithNoCase(std::string_view text, std::string_view prefix);
+bool EndsWithNoCase(std::string_view text, std::string_view suffix);
+
+// A copy with the ASCII letters A-Z made lower case; every other byte stays.
+std::string LowercaseAscii(std::string text);
 
 // Ordering for maps whose keys ignore letter case.
 bool NoCaseLess(const std::string& a, const std::string& b);

@@ -2,8 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -11,6 +9,7 @@
 #include "core/DirectoryNode.h"
 #include "core/Language.h"
 #include "core/Paths.h"
+#include "core/StringUtil.h"
 #include "packages/File.h"
 #include "packages/FileSystem.h"
 #include "platform/os/Os.h"
@@ -19,12 +18,6 @@ namespace {
 
 void Say(AssetMessages* messages, std::string text) {
     if (messages) messages->push_back(std::move(text));
-}
-
-std::string ToLower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
 }
 
 // Hidden files of Linux: a leading dot.
@@ -102,7 +95,7 @@ CompiledAssetFile* CreateCompiledAssetFile(const std::string& sourcePath,
 
 bool CompileAsset(const std::string& sourcePath, const std::string& packPath, int32_t kind,
                   int32_t packKind, CompiledAssetList& list, AssetMessages* messages) {
-    const size_t d = packKind == 0 ? ToLower(sourcePath).find("\\lang_") : std::string::npos;
+    const size_t d = packKind == 0 ? LowercaseAscii(sourcePath).find("\\lang_") : std::string::npos;
     if (d != std::string::npos) {
         // A localised file: one asset per language pack, each under the English path.
         const std::string head = sourcePath.substr(0, d + 1);

@@ -90,6 +90,6 @@ public:
     size_t Count() const { return m_Names.size(); }
 
 private:
-    std::set<std::string, LessNoCase> m_Names;
-    std::set<std::string, LessNoCase>::const_iterator m_Position;
+    std::set<std::string, NoCaseLessThan> m_Names;
+    std::set<std::string, NoCaseLessThan>::const_iterator m_Position;
 };

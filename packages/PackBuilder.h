@@ -15,7 +15,7 @@ public:
 };
 
 // Names below the pack's root, in entry order (ASCII case folding).
-using PackNameIndex = std::map<std::string, CompiledAsset*, LessNoCase>;
+using PackNameIndex = std::map<std::string, CompiledAsset*, NoCaseLessThan>;
 
 // Writes every non-empty pack of the set named by the base path (its extension is dropped);
 // true when at least one pack was written successfully.

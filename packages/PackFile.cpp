@@ -24,10 +24,6 @@ void PutU32(uint8_t* p, uint32_t v) {
     p[3] = uint8_t(v >> 24);
 }
 
-unsigned char Fold(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
-}
-
 // Deflate never shrinks data by more than about 1032 to 1; a compressed entry that claims
 // more is damaged, and believing it would make us allocate for a size that cannot be true.
 constexpr uint64_t kMaxInflateRatio = 1032;
@@ -85,31 +81,6 @@ PackEntry PackEntry::FromBytes(const uint8_t in[kPackEntrySize]) {
     e.kind = int32_t(GetU32(in + 32));
     e.reserved1 = GetU32(in + 36);
     return e;
-}
-
-// ---- Names -------------------------------------------------------------------------------
-
-int CompareNoCase(std::string_view a, std::string_view b) {
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const unsigned char ca = Fold(static_cast<unsigned char>(a[i]));
-        const unsigned char cb = Fold(static_cast<unsigned char>(b[i]));
-        if (ca != cb) return ca < cb ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && CompareNoCase(a, b) == 0;
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
-}
-
-bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() &&
-           EqualsNoCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
 // ---- PackFile ----------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/StringUtil.h"
 #include "packages/File.h"
 
 class FileList;
@@ -59,19 +60,6 @@ struct PackEntry {
 
     void ToBytes(uint8_t out[kPackEntrySize]) const;
     static PackEntry FromBytes(const uint8_t in[kPackEntrySize]);
-};
-
-// ASCII case-insensitive comparison (A-Z folded to a-z, then unsigned bytes): the order of
-// the entry table, and the equality of pack lookups.
-int CompareNoCase(std::string_view a, std::string_view b);
-bool EqualsNoCase(std::string_view a, std::string_view b);
-bool StartsWithNoCase(std::string_view text, std::string_view prefix);
-bool EndsWithNoCase(std::string_view text, std::string_view suffix);
-
-struct LessNoCase {
-    bool operator()(const std::string& a, const std::string& b) const {
-        return CompareNoCase(a, b) < 0;
-    }
 };
 
 class PackFile {

@@ -1,6 +1,7 @@
 #include "game/objects/PackageManager.h"
 
 #include "core/ObjectRegistry.h"
+#include "core/StringUtil.h"
 #include "core/TextObjectReader.h"
 
 namespace {
@@ -58,14 +59,6 @@ PackageManager::~PackageManager() {
     if (Singleton() == this) Singleton() = nullptr;
 }
 
-std::string PackageManager::ToLower(const std::string& name) {
-    std::string lowered = name;
-    for (char& c : lowered) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lowered;
-}
-
 Package* PackageManager::FindLowered(const std::string& lowered) const {
     for (Package* package : m_Packages) {
         if (package->GetName() == lowered) return package;
@@ -74,7 +67,7 @@ Package* PackageManager::FindLowered(const std::string& lowered) const {
 }
 
 Package* PackageManager::GetPackage(const std::string& name) {
-    std::string lowered = ToLower(name);
+    std::string lowered = LowercaseAscii(name);
     if (Package* found = FindLowered(lowered)) return found;
     Package* package = new Package(std::move(lowered));
     m_Packages.insert(package);
@@ -82,7 +75,7 @@ Package* PackageManager::GetPackage(const std::string& name) {
 }
 
 bool PackageManager::HasPackage(const std::string& name) const {
-    return FindLowered(ToLower(name)) != nullptr;
+    return FindLowered(LowercaseAscii(name)) != nullptr;
 }
 
 void PackageManager::PurgeEmptyPackages() {

@@ -61,9 +61,6 @@ public:
     bool IsGlobalName(const std::string& name) const;
     const std::set<Package*>& GetPackages() const { return m_Packages; }
 
-    // A copy with "A" to "Z" lowered; other bytes unchanged.
-    static std::string ToLower(const std::string& name);
-
 protected:
     PackageManager();
 
