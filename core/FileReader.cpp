@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/ByteOrder.h"
+
 FileReader::FileReader(std::shared_ptr<const void> owner, const uint8_t* data, uint32_t size)
     : m_Owner(std::move(owner)) {
     if (data && size != 0) {
@@ -40,8 +42,7 @@ FileReader& FileReader::ReadString(std::string& out) {
 
 FileReader& FileReader::ReadU32(uint32_t& out) {
     if (Remaining() >= 4) {
-        const uint8_t* p = m_Start + m_Position;
-        out = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+        out = GetLE32(m_Start + m_Position);
         m_Position += 4;
     }
     return *this;

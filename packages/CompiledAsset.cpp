@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "core/ByteOrder.h"
 #include "core/DirectoryNode.h"
 #include "core/Language.h"
 #include "core/Paths.h"
@@ -165,15 +166,6 @@ namespace {
 
 constexpr size_t kTgaHeaderSize = 18;
 
-uint16_t GetU16(const uint8_t* p) {
-    return uint16_t(p[0] | p[1] << 8);
-}
-
-void PutU16(uint8_t* p, uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-
 // The pixel furthest into the source that DecimateTgaPixels reads, plus one.
 uint64_t DecimateSourceEnd(uint64_t oldWidth, uint64_t oldHeight, uint64_t newWidth,
                            uint64_t newHeight) {
@@ -222,8 +214,8 @@ uint32_t ReadTgaToFit(const std::string& path, uint16_t widthLimit, uint16_t hei
     if (fstat(fileno(file.get()), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
     uint8_t header[kTgaHeaderSize];
     if (std::fread(header, 1, sizeof header, file.get()) != sizeof header) return 0;
-    const uint16_t width = GetU16(header + 12);
-    const uint16_t height = GetU16(header + 14);
+    const uint16_t width = GetLE16(header + 12);
+    const uint16_t height = GetLE16(header + 14);
     if (header[0] != 0 || header[1] != 0 || (header[2] != 2 && header[2] != 3) || width == 0 ||
         height == 0)
         return 0;
@@ -248,8 +240,8 @@ uint32_t ReadTgaToFit(const std::string& path, uint16_t widthLimit, uint16_t hei
 
     uint8_t* out = new uint8_t[size];
     std::memcpy(out, header, kTgaHeaderSize);
-    PutU16(out + 12, newWidth);
-    PutU16(out + 14, newHeight);
+    PutLE16(out + 12, newWidth);
+    PutLE16(out + 14, newHeight);
     DecimateTgaPixels(width, height, newWidth, newHeight, depth, pixels.get(),
                       out + kTgaHeaderSize);
     block = out;

@@ -8,27 +8,13 @@
 #include <memory>
 #include <new>
 
+#include "core/ByteOrder.h"
+#include "packages/InflateLimit.h"
 #include "platform/os/Os.h"
 
 namespace {
 
 using namespace CompressedScriptFormat;
-
-// Deflate never packs better than about 1032 to 1; a header that claims more than this from its
-// compressed bytes cannot be genuine, so its full size is not trusted with an allocation.
-constexpr uint64_t kMaxInflateRatio = 1040;
-constexpr uint64_t kInflateSlack = 1024;
-
-uint32_t ReadLE32(const uint8_t* p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
-void WriteLE32(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
 
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -72,7 +58,7 @@ bool WriteWholeFile(const std::string& path, const uint8_t* first, size_t firstL
 uint32_t XorCheck(const void* block, size_t length) {
     const auto* bytes = static_cast<const uint8_t*>(block);
     uint32_t check = 0xFFFFFFFFu;
-    for (size_t i = 0; i + 4 <= length; i += 4) check ^= ReadLE32(bytes + i);
+    for (size_t i = 0; i + 4 <= length; i += 4) check ^= GetLE32(bytes + i);
     return check;
 }
 
@@ -88,11 +74,11 @@ bool CompressScriptFile(const std::string& sourcePath, const std::string& target
     }
 
     uint8_t header[kHeaderSize];
-    WriteLE32(header + 0, kVersion);
-    WriteLE32(header + 4, kMagic);
-    WriteLE32(header + 8, uint32_t(text.size()));
-    WriteLE32(header + 12, uint32_t(packedLength));
-    WriteLE32(header + 16, XorCheck(packed.data(), packedLength));
+    PutLE32(header + 0, kVersion);
+    PutLE32(header + 4, kMagic);
+    PutLE32(header + 8, uint32_t(text.size()));
+    PutLE32(header + 12, uint32_t(packedLength));
+    PutLE32(header + 16, XorCheck(packed.data(), packedLength));
     return WriteWholeFile(targetPath, header, kHeaderSize, packed.data(), packedLength);
 }
 
@@ -111,16 +97,16 @@ struct CheckedScript {
 // one those bytes could give, and the check matches.
 bool CheckCompressedScript(const uint8_t* file, size_t fileLength, CheckedScript& out) {
     if (file == nullptr || fileLength < kHeaderSize) return false;
-    const uint32_t version = ReadLE32(file + 0);
-    const uint32_t magic = ReadLE32(file + 4);
-    const uint32_t fullSize = ReadLE32(file + 8);
-    const uint32_t packedSize = ReadLE32(file + 12);
-    const uint32_t check = ReadLE32(file + 16);
+    const uint32_t version = GetLE32(file + 0);
+    const uint32_t magic = GetLE32(file + 4);
+    const uint32_t fullSize = GetLE32(file + 8);
+    const uint32_t packedSize = GetLE32(file + 12);
+    const uint32_t check = GetLE32(file + 16);
     if (magic != kMagic || version != kVersion || fullSize == 0 || packedSize == 0) return false;
     // The compressed bytes must lie inside the file, and the full size must be one that many
     // compressed bytes can give.
     if (packedSize > fileLength - kHeaderSize) return false;
-    if (uint64_t(fullSize) > uint64_t(packedSize) * kMaxInflateRatio + kInflateSlack) return false;
+    if (!InflatedSizeIsPossible(packedSize, fullSize)) return false;
     if (XorCheck(file + kHeaderSize, packedSize) != check) return false;
     out = {fullSize, packedSize, file + kHeaderSize};
     return true;

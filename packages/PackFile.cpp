@@ -7,79 +7,62 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/ByteOrder.h"
 #include "core/Language.h"
 #include "packages/FileSystem.h"
+#include "packages/InflateLimit.h"
 #include "platform/os/Os.h"
-
-namespace {
-
-uint32_t GetU32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-void PutU32(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
-
-// Deflate never shrinks data by more than about 1032 to 1; a compressed entry that claims
-// more is damaged, and believing it would make us allocate for a size that cannot be true.
-constexpr uint64_t kMaxInflateRatio = 1032;
-
-}  // namespace
 
 // ---- Byte layout -------------------------------------------------------------------------
 
 void PackHeader::ToBytes(uint8_t out[kPackHeaderSize]) const {
     std::memcpy(out, magic, 16);
-    PutU32(out + 16, headerSize);
-    PutU32(out + 20, entrySize);
-    PutU32(out + 24, version);
-    PutU32(out + 28, formatConstant);
-    PutU32(out + 32, entryCount);
-    PutU32(out + 36, nameBlockSize);
-    PutU32(out + 40, scratchSize);
+    PutLE32(out + 16, headerSize);
+    PutLE32(out + 20, entrySize);
+    PutLE32(out + 24, version);
+    PutLE32(out + 28, formatConstant);
+    PutLE32(out + 32, entryCount);
+    PutLE32(out + 36, nameBlockSize);
+    PutLE32(out + 40, scratchSize);
 }
 
 PackHeader PackHeader::FromBytes(const uint8_t in[kPackHeaderSize]) {
     PackHeader h;
     std::memcpy(h.magic, in, 16);
-    h.headerSize = GetU32(in + 16);
-    h.entrySize = GetU32(in + 20);
-    h.version = GetU32(in + 24);
-    h.formatConstant = GetU32(in + 28);
-    h.entryCount = GetU32(in + 32);
-    h.nameBlockSize = GetU32(in + 36);
-    h.scratchSize = GetU32(in + 40);
+    h.headerSize = GetLE32(in + 16);
+    h.entrySize = GetLE32(in + 20);
+    h.version = GetLE32(in + 24);
+    h.formatConstant = GetLE32(in + 28);
+    h.entryCount = GetLE32(in + 32);
+    h.nameBlockSize = GetLE32(in + 36);
+    h.scratchSize = GetLE32(in + 40);
     return h;
 }
 
 void PackEntry::ToBytes(uint8_t out[kPackEntrySize]) const {
-    PutU32(out + 0, nameOffset);
-    PutU32(out + 4, reserved0);
-    PutU32(out + 8, uint32_t(time));
-    PutU32(out + 12, uint32_t(time >> 32));
-    PutU32(out + 16, storedSize);
-    PutU32(out + 20, fullSize);
-    PutU32(out + 24, dataOffset);
-    PutU32(out + 28, fileSlot);
-    PutU32(out + 32, uint32_t(kind));
-    PutU32(out + 36, reserved1);
+    PutLE32(out + 0, nameOffset);
+    PutLE32(out + 4, reserved0);
+    PutLE32(out + 8, uint32_t(time));
+    PutLE32(out + 12, uint32_t(time >> 32));
+    PutLE32(out + 16, storedSize);
+    PutLE32(out + 20, fullSize);
+    PutLE32(out + 24, dataOffset);
+    PutLE32(out + 28, fileSlot);
+    PutLE32(out + 32, uint32_t(kind));
+    PutLE32(out + 36, reserved1);
 }
 
 PackEntry PackEntry::FromBytes(const uint8_t in[kPackEntrySize]) {
     PackEntry e;
-    e.nameOffset = GetU32(in + 0);
-    e.reserved0 = GetU32(in + 4);
-    e.time = uint64_t(GetU32(in + 8)) | uint64_t(GetU32(in + 12)) << 32;
-    e.storedSize = GetU32(in + 16);
-    e.fullSize = GetU32(in + 20);
-    e.dataOffset = GetU32(in + 24);
-    e.fileSlot = GetU32(in + 28);
-    e.kind = int32_t(GetU32(in + 32));
-    e.reserved1 = GetU32(in + 36);
+    e.nameOffset = GetLE32(in + 0);
+    e.reserved0 = GetLE32(in + 4);
+    e.time = uint64_t(GetLE32(in + 8)) | uint64_t(GetLE32(in + 12)) << 32;
+    e.storedSize = GetLE32(in + 16);
+    e.fullSize = GetLE32(in + 20);
+    e.dataOffset = GetLE32(in + 24);
+    e.fileSlot = GetLE32(in + 28);
+    e.kind = int32_t(GetLE32(in + 32));
+    e.reserved1 = GetLE32(in + 36);
     return e;
 }
 
@@ -178,7 +161,7 @@ bool EntryIsSound(const PackEntry& e, const PackHeader& h, uint64_t fileSize, ui
         // The stored bytes go through a scratch block of the header's scratch size.
         if (e.storedSize > h.scratchSize) return false;
         if (e.fullSize > 0 &&
-            (e.storedSize == 0 || uint64_t(e.fullSize) > uint64_t(e.storedSize) * kMaxInflateRatio))
+            (e.storedSize == 0 || !InflatedSizeIsPossible(e.storedSize, e.fullSize)))
             return false;
     } else if (e.fullSize != e.storedSize) {
         // Stored as is (or of a kind nobody reads): the full size is what the region holds,
