@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -11,6 +10,8 @@
 #include "core/DirectoryNode.h"
 #include "core/FileManager.h"
 #include "core/FileReader.h"
+#include "tests/support/DataRootGuard.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -112,20 +113,15 @@ public:
 class FileManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tolvenar_files_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_Dir = pattern;
-        m_SavedRoot = DataRootNode().GetName();
-        DataRootNode().SetName(m_Dir + "/data");
         fs::create_directories(m_Dir + "/data");
         m_Root = DataRootNode().GetFullPath();
     }
-    void TearDown() override {
-        FileManager::DestroyInstance();
-        DataRootNode().SetName(m_SavedRoot);
-        fs::remove_all(m_Dir);
-    }
-    std::string m_Dir, m_SavedRoot, m_Root;
+    void TearDown() override { FileManager::DestroyInstance(); }
+
+    TempFolder m_Folder{"tolvenar_files"};
+    const std::string m_Dir = m_Folder.Path();
+    DataRootGuard m_DataRoot{m_Dir + "/data"};
+    std::string m_Root;
 };
 
 TEST_F(FileManagerTest, ReadsThroughTheDataSource) {

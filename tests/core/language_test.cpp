@@ -1,33 +1,31 @@
 #include "core/Language.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "core/DirectoryNode.h"
+#include "tests/support/DataRootGuard.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
 class LanguageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = std::filesystem::temp_directory_path().string() + "/lang.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_Dir = pattern;
         Language::Instance().SetProductFolder(m_Dir + "\\OV\\");
         Language::Instance().SetIndex(0);
     }
     void TearDown() override {
         Language::Instance().SetProductFolder("");
         Language::Instance().SetIndex(0);
-        std::filesystem::remove_all(m_Dir);
     }
     void MakeFolder(const std::string& name) {
         std::filesystem::create_directories(m_Dir + "/OV/" + name);
     }
-    std::string m_Dir;
+    TempFolder m_Folder{"lang"};
+    const std::string m_Dir = m_Folder.Path();
 };
 
 }  // namespace
@@ -51,11 +49,7 @@ TEST_F(LanguageTest, DetectTakesTheHighestLanguageWhoseFolderExists) {
 // Without a folder from the application the language folders are looked for in the data
 // root's "OV" folder, not in the data root itself.
 TEST_F(LanguageTest, DefaultProductFolderIsOVUnderTheDataRoot) {
-    struct RootGuard {
-        std::string saved = DataRootNode().GetName();
-        ~RootGuard() { DataRootNode().SetName(saved); }
-    } guard;
-    DataRootNode().SetName(m_Dir);
+    DataRootGuard root(m_Dir);
     Language& language = Language::Instance();
     language.SetProductFolder("");
     MakeFolder("lang_italian");

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -7,6 +6,8 @@
 
 #include "core/DirectoryNode.h"
 #include "core/Paths.h"
+#include "tests/support/DataRootGuard.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -16,19 +17,9 @@ namespace {
 // fixture lives.
 class DataRootFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tolvenar_paths_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_Dir = pattern;
-        m_SavedRoot = DataRootNode().GetName();
-        DataRootNode().SetName(m_Dir);
-    }
-    void TearDown() override {
-        DataRootNode().SetName(m_SavedRoot);
-        fs::remove_all(m_Dir);
-    }
-    std::string m_Dir;
-    std::string m_SavedRoot;
+    TempFolder m_Folder{"tolvenar_paths"};
+    const std::string m_Dir = m_Folder.Path();
+    DataRootGuard m_Root{m_Dir};
 };
 
 TEST(PathsTest, GetPathFileName) {

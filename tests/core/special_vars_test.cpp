@@ -13,6 +13,8 @@
 #include "core/PQVariableStringTableEntry.h"
 #include "core/PQVariableStructPolymorph.h"
 #include "objmodel_support.h"
+#include "tests/support/DataRootGuard.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -167,17 +169,8 @@ TEST(StringTableEntry, PendingMarkerIsNoTable) {
 
 // ---- Paths ------------------------------------------------------------------------------------
 
-// Sets the data root for one test and puts the old one back.
-struct RootGuard {
-    explicit RootGuard(const std::string& root) : saved(DataRootNode().GetName()) {
-        DataRootNode().SetName(root);
-    }
-    ~RootGuard() { DataRootNode().SetName(saved); }
-    std::string saved;
-};
-
 TEST(PathVariables, StoredRelativeToTheDataRoot) {
-    RootGuard root("C:\\Game");
+    DataRootGuard root("C:\\Game");
     struct Case {
         const char* type;
         const char* given;
@@ -212,7 +205,7 @@ TEST(PathVariables, StoredRelativeToTheDataRoot) {
 }
 
 TEST(PathVariables, LocksBindingAndClone) {
-    RootGuard root("C:\\Game");
+    DataRootGuard root("C:\\Game");
     PQVariableFileName file("Model");
     std::string field = "Models\\crate.x";
     file.Bind(&field);
@@ -242,15 +235,10 @@ TEST(PathVariables, LocksBindingAndClone) {
 
 // A name from data must not steer a written file out of the data root.
 TEST(PathVariables, WritePathStaysBelowTheDataRoot) {
-    std::string pattern = std::filesystem::current_path().string() + "/special_vars_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    std::filesystem::path dir = pattern;
+    TempFolder folder("special_vars", std::filesystem::current_path());
+    const std::filesystem::path dir = folder.Path();
     std::filesystem::create_directories(dir / "Saves");
-    struct Remove {
-        std::filesystem::path dir;
-        ~Remove() { std::filesystem::remove_all(dir); }
-    } remove{dir};
-    RootGuard root(dir.string());
+    DataRootGuard root(dir.string());
     struct Case {
         const char* given;
         bool allowed;

@@ -13,6 +13,7 @@
 #include "core/TextObjectReader.h"
 #include "core/TextObjectWriter.h"
 #include "objmodel_support.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -135,14 +136,10 @@ TEST(TextWriter, EmptySetsFlagsAndValuesAsTheyStand) {
 
 class WriterFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = fs::current_path().string() + "/writer_files_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_Dir = pattern;
-        fs::create_directories(m_Dir / "Profiles");
-    }
-    void TearDown() override { fs::remove_all(m_Dir); }
-    fs::path m_Dir;
+    void SetUp() override { fs::create_directories(m_Dir / "Profiles"); }
+
+    TempFolder m_Folder{"writer_files", fs::current_path()};
+    const fs::path m_Dir = m_Folder.Path();
 };
 
 TEST_F(WriterFiles, WholeFilesSkipDeadObjectsAndStayInTheirFolder) {

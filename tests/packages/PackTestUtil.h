@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <zlib.h>
 
 #include <cstdint>
@@ -15,6 +14,7 @@
 
 #include "packages/FileSystem.h"
 #include "packages/PackFile.h"
+#include "tests/support/TempFolder.h"
 
 namespace packtest {
 
@@ -24,24 +24,17 @@ inline Bytes ToBytes(const std::string& text) {
     return Bytes(text.begin(), text.end());
 }
 
-class TempDir {
+class TempDir : public TempFolder {
 public:
-    TempDir() {
-        std::string pattern = std::filesystem::temp_directory_path().string() + "/pkgtest.XXXXXX";
-        m_Path = mkdtemp(pattern.data()) ? pattern : std::string();
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_Path, ec);
-    }
+    TempDir() : TempFolder("pkgtest") {}
+
     // The folder as a data path: a Linux path, then backslashes below it.
-    const std::string& Path() const { return m_Path; }
-    std::string Root() const { return m_Path + "\\"; }
-    std::string Name(const std::string& relative) const { return m_Path + "\\" + relative; }
+    std::string Root() const { return Path() + "\\"; }
+    std::string Name(const std::string& relative) const { return Path() + "\\" + relative; }
 
     // Writes a file below the folder (relative with '/'), making its folders.
     std::string Write(const std::string& relative, const Bytes& data) const {
-        std::filesystem::path p = std::filesystem::path(m_Path) / relative;
+        std::filesystem::path p = std::filesystem::path(Path()) / relative;
         std::filesystem::create_directories(p.parent_path());
         std::FILE* f = std::fopen(p.c_str(), "wb");
         if (data.size()) std::fwrite(data.data(), 1, data.size(), f);
@@ -51,9 +44,6 @@ public:
     std::string Write(const std::string& relative, const std::string& text) const {
         return Write(relative, ToBytes(text));
     }
-
-private:
-    std::string m_Path;
 };
 
 inline Bytes ReadFile(const std::string& path) {

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstring>
 #include <filesystem>
@@ -7,6 +6,7 @@
 #include <iterator>
 
 #include "packages/CompressedScript.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -14,13 +14,6 @@ namespace fs = std::filesystem;
 
 class CompressedScriptTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "cscriptXXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_Dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(m_Dir); }
-
     std::string PathOf(const char* name) const { return (m_Dir / name).string(); }
 
     void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -37,7 +30,8 @@ protected:
         return ReadBytes(PathOf("packed.bin"));
     }
 
-    fs::path m_Dir;
+    TempFolder m_Folder{"cscript"};
+    const fs::path m_Dir = m_Folder.Path();
 };
 
 void PutLE32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) {

@@ -9,34 +9,24 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/TempFolder.h"
+
 namespace ostest {
 
 // A fresh folder below the test's working folder (inside the build tree), removed afterwards.
-class ScratchFolder {
+class ScratchFolder : public TempFolder {
 public:
-    ScratchFolder() {
-        std::string templ = std::filesystem::current_path().string() + "/os_scratch_XXXXXX";
-        if (mkdtemp(templ.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-        m_Path = templ;
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_Path, ec);
-    }
-    const std::string& Path() const { return m_Path; }
+    ScratchFolder() : TempFolder("os_scratch", std::filesystem::current_path()) {}
 
     // Writes a file (making its folders) below the scratch folder; '/' separated.
     void Write(const std::string& rel, const std::string& content = "x") const {
-        std::filesystem::path p = m_Path + "/" + rel;
+        std::filesystem::path p = Path() + "/" + rel;
         std::filesystem::create_directories(p.parent_path());
         std::ofstream(p, std::ios::binary) << content;
     }
     void MakeFolder(const std::string& rel) const {
-        std::filesystem::create_directories(m_Path + "/" + rel);
+        std::filesystem::create_directories(Path() + "/" + rel);
     }
-
-private:
-    std::string m_Path;
 };
 
 // Sets (or with nullopt unsets) an environment variable for one scope.

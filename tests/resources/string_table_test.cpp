@@ -1,7 +1,6 @@
 // String tables: the file format read record by record, lookups and their placeholders, loading
 // when the properties are read or the table is first held, the typed reference with its key,
 // the string-table entry property, text lines made from an entry, and the asset files.
-#include <stdlib.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -17,6 +16,8 @@
 #include "resources/ResourceStringTable.h"
 #include "resources/TextLine.h"
 #include "resources_support.h"
+#include "tests/support/DataRootGuard.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -34,19 +35,7 @@ class StringTableTest : public ResourcesTest {
 protected:
     void SetUp() override {
         ResourcesTest::SetUp();
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "tolvenar_strings_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_Root = pattern;
-        m_SavedRoot = DataRootNode().GetName();
-        DataRootNode().SetName(m_Root);
         plat::CreateFolderTree(m_Root + "/strings/lang_english");
-    }
-    void TearDown() override {
-        ResourcesTest::TearDown();
-        DataRootNode().SetName(m_SavedRoot);
-        std::error_code ignored;
-        std::filesystem::remove_all(m_Root, ignored);
     }
 
     void Write(const std::string& name, const std::vector<uint8_t>& bytes,
@@ -69,8 +58,9 @@ protected:
         return table->Lookup(InternedName(key));
     }
 
-    std::string m_Root;
-    std::string m_SavedRoot;
+    TempFolder m_Folder{"tolvenar_strings"};
+    const std::string m_Root = m_Folder.Path();
+    DataRootGuard m_DataRoot{m_Root};
 };
 
 struct FormatCase {
