@@ -193,6 +193,22 @@ TEST_F(SettingsFileTest, FirstRunReadsTheOverridesInOrderEachWhenPresent) {
     EXPECT_EQ(g_BindingsApplied, 0);
 }
 
+TEST_F(SettingsFileTest, TheSampleInstallationsOverridesOnAFirstRun) {
+    SettingsFolders folders = Folders();
+    folders.overrides = std::string(ENGINE_SOURCE_DIR) + "/data\\settingoverrides\\";
+    const SettingsLoadReport report = LoadSettings(folders, &m_Adapters);
+    EXPECT_EQ(report.overridesRead,
+              (std::vector<std::string>{"modest_adapter.settings", "modest_adapter.settings"}));
+    EXPECT_EQ(Settings::Instance()->GetScreenXRes(), 800);
+    EXPECT_EQ(Settings::Instance()->GetShadows(), 0);
+    EXPECT_EQ(Settings::Instance()->GetTextureQuality(), 2);
+
+    Settings::DestroyInstance();
+    m_Adapters.identifier = {4098, 1};  // an adapter the map does not name
+    EXPECT_TRUE(LoadSettings(folders, &m_Adapters).overridesRead.empty());
+    EXPECT_EQ(Settings::Instance()->GetScreenXRes(), 1024);
+}
+
 TEST_F(SettingsFileTest, AUserFileIsReadAloneAndNoOverrideApplies) {
     WriteFile(OverridesDir() / "dev_id.map", "4318_ALL nv_common.settings\n");
     WriteFile(OverridesDir() / "nv_common.settings", SettingsText("ScreenXRes", 640));
