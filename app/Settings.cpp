@@ -47,11 +47,13 @@ PQVariable* MakeProperty(const char* name, std::string* field) {
 #define SETTINGS_KEY_NAME(T, Name, Default) #Name,
 const char* const kGraphicsKeys[] = {SETTINGS_GRAPHICS_KEYS(SETTINGS_KEY_NAME, SETTINGS_KEY_NAME)};
 const char* const kAudioKeys[] = {SETTINGS_AUDIO_KEYS(SETTINGS_KEY_NAME, SETTINGS_KEY_NAME)};
-const char* const kPerformanceKeys[] = {SETTINGS_PERFORMANCE_KEYS(SETTINGS_KEY_NAME, SETTINGS_KEY_NAME)};
+const char* const kPerformanceKeys[] = {
+    SETTINGS_PERFORMANCE_KEYS(SETTINGS_KEY_NAME, SETTINGS_KEY_NAME)};
 const char* const kGameplayKeys[] = {SETTINGS_GAMEPLAY_KEYS(SETTINGS_KEY_NAME, SETTINGS_KEY_NAME)};
 const char* const kOtherKeys[] = {SETTINGS_OTHER_KEYS(SETTINGS_KEY_NAME, SETTINGS_KEY_NAME)};
-const char* const kEditorKeys[] = {SETTINGS_EDITOR_KEYS(SETTINGS_KEY_NAME, SETTINGS_KEY_NAME)
-                                       SETTINGS_EDITOR_SYNCED_KEYS(SETTINGS_KEY_NAME, SETTINGS_KEY_NAME)};
+const char* const kEditorKeys[] = {
+    SETTINGS_EDITOR_KEYS(SETTINGS_KEY_NAME, SETTINGS_KEY_NAME)
+        SETTINGS_EDITOR_SYNCED_KEYS(SETTINGS_KEY_NAME, SETTINGS_KEY_NAME)};
 #undef SETTINGS_KEY_NAME
 
 struct Group {
@@ -64,9 +66,12 @@ constexpr Group MakeGroup(const char* name, const char* const (&keys)[N]) {
     return {name, keys, N};
 }
 const Group kGroups[] = {
-    MakeGroup("Graphics", kGraphicsKeys),  MakeGroup("Audio", kAudioKeys),
-    MakeGroup("Performance", kPerformanceKeys), MakeGroup("Gameplay", kGameplayKeys),
-    MakeGroup("Other", kOtherKeys),        MakeGroup("Editor", kEditorKeys),
+    MakeGroup("Graphics", kGraphicsKeys),
+    MakeGroup("Audio", kAudioKeys),
+    MakeGroup("Performance", kPerformanceKeys),
+    MakeGroup("Gameplay", kGameplayKeys),
+    MakeGroup("Other", kOtherKeys),
+    MakeGroup("Editor", kEditorKeys),
 };
 
 const Group* FindGroup(const std::string& name) {

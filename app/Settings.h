@@ -23,23 +23,23 @@ class PlayerProfile;
 
 // The keys: X(type, Name, default). Each key gets the member m_Name, GetName and SetName; the
 // keys listed with XG have a getter of their own that may answer otherwise.
-#define SETTINGS_GRAPHICS_KEYS(X, XG)           \
-    X(int32_t, ScreenXRes, 1024)            \
-    X(int32_t, ScreenYRes, 768)             \
-    X(int32_t, ScreenRefreshRate, 0)        \
-    X(int32_t, ScreenFormat, 0)             \
-    X(int32_t, ShaderQuality, 2)            \
-    X(int32_t, TextureQuality, 2)           \
-    X(int32_t, AAQuality, 0)                \
-    X(int32_t, Shadows, 1)                  \
-    X(bool, SoftShadows, false)             \
-    X(int32_t, GraphicsPipeline, 1)         \
-    X(int32_t, GraphicsDynamicLights, 4)    \
-    XG(int32_t, EffectQuality, 1)            \
-    XG(int32_t, GraphicsClipPlanes, 0)       \
+#define SETTINGS_GRAPHICS_KEYS(X, XG)    \
+    X(int32_t, ScreenXRes, 1024)         \
+    X(int32_t, ScreenYRes, 768)          \
+    X(int32_t, ScreenRefreshRate, 0)     \
+    X(int32_t, ScreenFormat, 0)          \
+    X(int32_t, ShaderQuality, 2)         \
+    X(int32_t, TextureQuality, 2)        \
+    X(int32_t, AAQuality, 0)             \
+    X(int32_t, Shadows, 1)               \
+    X(bool, SoftShadows, false)          \
+    X(int32_t, GraphicsPipeline, 1)      \
+    X(int32_t, GraphicsDynamicLights, 4) \
+    XG(int32_t, EffectQuality, 1)        \
+    XG(int32_t, GraphicsClipPlanes, 0)   \
     X(bool, DisableSM2, false)
 
-#define SETTINGS_AUDIO_KEYS(X, XG)     \
+#define SETTINGS_AUDIO_KEYS(X, XG) \
     X(float, MusicVolume, 0.2f)    \
     X(float, SoundFXVolume, 0.8f)  \
     X(float, SpeechVolume, 0.8f)   \
@@ -47,80 +47,80 @@ class PlayerProfile;
     X(int32_t, AudioProvider, 0)   \
     XG(int32_t, Subtitles, 0)
 
-#define SETTINGS_PERFORMANCE_KEYS(X, XG)        \
-    X(int32_t, WallDecals, 2)               \
-    XG(int32_t, ModelDetail, 1)              \
-    X(int32_t, SmallObjectCullDistance, 0)  \
-    X(int32_t, AdaptivePerformance, 2)      \
+#define SETTINGS_PERFORMANCE_KEYS(X, XG)   \
+    X(int32_t, WallDecals, 2)              \
+    XG(int32_t, ModelDetail, 1)            \
+    X(int32_t, SmallObjectCullDistance, 0) \
+    X(int32_t, AdaptivePerformance, 2)     \
     X(int32_t, BatchedAnims, 0)
 
-#define SETTINGS_GAMEPLAY_KEYS(X, XG)  \
-    X(int32_t, HUDRadar, 1)        \
-    X(int32_t, HUDWeaponName, 1)   \
+#define SETTINGS_GAMEPLAY_KEYS(X, XG) \
+    X(int32_t, HUDRadar, 1)           \
+    X(int32_t, HUDWeaponName, 1)      \
     X(int32_t, AutoReload, 1)
 
-#define SETTINGS_OTHER_KEYS(X, XG)                        \
-    X(int32_t, InstalledLanguage, 0)                  \
-    X(int32_t, ShadowDependencies, 1)                 \
-    X(int32_t, ForcedFSAA, 0)                         \
-    X(int32_t, Glow, 1)                               \
-    X(int32_t, GlowTrail, 1)                          \
-    X(int32_t, GlobalGlow, 0)                         \
-    X(int32_t, ParticleGlow, 0)                       \
-    X(int32_t, Distort, 1)                            \
-    X(int32_t, Compile, 0)                            \
-    X(int32_t, DisplayTimer, 0)                       \
-    X(int32_t, HUD, 1)                                \
-    X(int32_t, UIMouseSensitivity, 5)                 \
+#define SETTINGS_OTHER_KEYS(X, XG)                       \
+    X(int32_t, InstalledLanguage, 0)                     \
+    X(int32_t, ShadowDependencies, 1)                    \
+    X(int32_t, ForcedFSAA, 0)                            \
+    X(int32_t, Glow, 1)                                  \
+    X(int32_t, GlowTrail, 1)                             \
+    X(int32_t, GlobalGlow, 0)                            \
+    X(int32_t, ParticleGlow, 0)                          \
+    X(int32_t, Distort, 1)                               \
+    X(int32_t, Compile, 0)                               \
+    X(int32_t, DisplayTimer, 0)                          \
+    X(int32_t, HUD, 1)                                   \
+    X(int32_t, UIMouseSensitivity, 5)                    \
     X(std::string, LastUsedPlayerProfile, std::string()) \
-    X(int32_t, DebugOutput, 1)                        \
-    X(int32_t, InfoStreamOutput, 1)                   \
-    X(int32_t, WarningStreamOutput, 1)                \
-    X(int32_t, DebugStreamOutput, 1)                  \
-    X(int32_t, ErrorStreamOutput, 1)                  \
-    X(int32_t, InfoStreamLog, 1)                      \
-    X(int32_t, WarningStreamLog, 1)                   \
-    X(int32_t, DebugStreamLog, 0)                     \
-    X(int32_t, ErrorStreamLog, 1)                     \
-    X(int32_t, PostProcessing, 1)                     \
-    X(int32_t, GunVisibility, 1)                      \
+    X(int32_t, DebugOutput, 1)                           \
+    X(int32_t, InfoStreamOutput, 1)                      \
+    X(int32_t, WarningStreamOutput, 1)                   \
+    X(int32_t, DebugStreamOutput, 1)                     \
+    X(int32_t, ErrorStreamOutput, 1)                     \
+    X(int32_t, InfoStreamLog, 1)                         \
+    X(int32_t, WarningStreamLog, 1)                      \
+    X(int32_t, DebugStreamLog, 0)                        \
+    X(int32_t, ErrorStreamLog, 1)                        \
+    X(int32_t, PostProcessing, 1)                        \
+    X(int32_t, GunVisibility, 1)                         \
     X(int32_t, TweakerMenus, 0)
 
 // EditorLIWWidth and EditorLIWHeight are declared apart: their setters also update the property.
-#define SETTINGS_EDITOR_KEYS(X, XG)                       \
-    X(int32_t, EditorVisibilityMode, 1)               \
-    X(int32_t, EditorRotationSnap, 1)                 \
-    X(float, EditorRotationSnapAngle, 15.0f)          \
-    X(int32_t, EditorObjectSnap, 0)                   \
-    X(float, EditorObjectSnapDistance, 10.0f)         \
-    X(int32_t, EditorGroundSnap, 0)                   \
-    X(int32_t, EditorMoveSnap, 0)                     \
-    X(float, EditorMoveSnapDistance, 1.0f)            \
-    X(float, EditorNudgeValue, 1.0f)                  \
-    X(int32_t, EditorScreenshotOverlays, 0)           \
-    X(int32_t, EditorRotationCentre, 0)               \
-    X(uint32_t, EditorBackgroundColour, 0u)           \
-    X(bool, EditControlsVisible, true)                \
-    X(int32_t, EditorAnimationMethod, 0)              \
-    X(int32_t, EditorInterpolationMethod, 0)          \
-    X(float, EditorSampleRate, 60.0f)                 \
-    X(bool, EditorAnimationLooped, true)              \
-    X(bool, EditorShowSolidAABB, false)               \
-    X(bool, RenderAllLights, true)                    \
-    X(bool, SaveAllPackages, true)                    \
-    X(int32_t, EditorUseCompiled, 0)                  \
+#define SETTINGS_EDITOR_KEYS(X, XG)           \
+    X(int32_t, EditorVisibilityMode, 1)       \
+    X(int32_t, EditorRotationSnap, 1)         \
+    X(float, EditorRotationSnapAngle, 15.0f)  \
+    X(int32_t, EditorObjectSnap, 0)           \
+    X(float, EditorObjectSnapDistance, 10.0f) \
+    X(int32_t, EditorGroundSnap, 0)           \
+    X(int32_t, EditorMoveSnap, 0)             \
+    X(float, EditorMoveSnapDistance, 1.0f)    \
+    X(float, EditorNudgeValue, 1.0f)          \
+    X(int32_t, EditorScreenshotOverlays, 0)   \
+    X(int32_t, EditorRotationCentre, 0)       \
+    X(uint32_t, EditorBackgroundColour, 0u)   \
+    X(bool, EditControlsVisible, true)        \
+    X(int32_t, EditorAnimationMethod, 0)      \
+    X(int32_t, EditorInterpolationMethod, 0)  \
+    X(float, EditorSampleRate, 60.0f)         \
+    X(bool, EditorAnimationLooped, true)      \
+    X(bool, EditorShowSolidAABB, false)       \
+    X(bool, RenderAllLights, true)            \
+    X(bool, SaveAllPackages, true)            \
+    X(int32_t, EditorUseCompiled, 0)          \
     X(int32_t, UseOggSound, 1)
 #define SETTINGS_EDITOR_SYNCED_KEYS(X, XG) \
-    X(float, EditorLIWWidth, 0.5f)     \
+    X(float, EditorLIWWidth, 0.5f)         \
     X(float, EditorLIWHeight, 0.9f)
 
 // What some getters ask of layers that sit beside or above the settings; each is installed by
 // its owner at start-up (the renderer, the application, the render device). Until then the
 // answers are: adaptive factor 0, not in demonstration mode, no user clip planes.
 struct SettingsQueries {
-    float (*adaptiveFactor)() = nullptr;   // the renderer's current adaptive factor
-    bool (*demoMode)() = nullptr;          // the application runs in demonstration mode
-    int (*userClipPlanes)() = nullptr;     // user clip planes of the adapter in use
+    float (*adaptiveFactor)() = nullptr;  // the renderer's current adaptive factor
+    bool (*demoMode)() = nullptr;         // the application runs in demonstration mode
+    int (*userClipPlanes)() = nullptr;    // user clip planes of the adapter in use
 };
 
 class Settings : public Abstract {
@@ -145,11 +145,17 @@ public:
     // Every member into its property.
     void WriteVariables() override;
 
-#define SETTINGS_ACCESSORS(T, Name, Default)         \
-    T Get##Name() const { return m_##Name; }         \
-    void Set##Name(T value) { m_##Name = std::move(value); }
+#define SETTINGS_ACCESSORS(T, Name, Default) \
+    T Get##Name() const {                    \
+        return m_##Name;                     \
+    }                                        \
+    void Set##Name(T value) {                \
+        m_##Name = std::move(value);         \
+    }
 #define SETTINGS_SETTER(T, Name, Default) \
-    void Set##Name(T value) { m_##Name = std::move(value); }
+    void Set##Name(T value) {             \
+        m_##Name = std::move(value);      \
+    }
     SETTINGS_GRAPHICS_KEYS(SETTINGS_ACCESSORS, SETTINGS_SETTER)
     SETTINGS_AUDIO_KEYS(SETTINGS_ACCESSORS, SETTINGS_SETTER)
     SETTINGS_PERFORMANCE_KEYS(SETTINGS_ACCESSORS, SETTINGS_SETTER)
@@ -159,8 +165,12 @@ public:
 #undef SETTINGS_ACCESSORS
 #undef SETTINGS_SETTER
 
-    float GetEditorLIWWidth() const { return m_EditorLIWWidth; }
-    float GetEditorLIWHeight() const { return m_EditorLIWHeight; }
+    float GetEditorLIWWidth() const {
+        return m_EditorLIWWidth;
+    }
+    float GetEditorLIWHeight() const {
+        return m_EditorLIWHeight;
+    }
     // These two also update the property, when the set exists, without a WriteVariables.
     void SetEditorLIWWidth(float value);
     void SetEditorLIWHeight(float value);
@@ -177,12 +187,24 @@ public:
     int32_t GetGraphicsClipPlanes() const;
 
     // Run-time switches, never stored.
-    bool GetAudioEnabled() const { return m_AudioEnabled; }
-    void SetAudioEnabled(bool value) { m_AudioEnabled = value; }
-    bool GetGenericEntitiesIgnoreDamage() const { return m_GenericEntitiesIgnoreDamage; }
-    void SetGenericEntitiesIgnoreDamage(bool value) { m_GenericEntitiesIgnoreDamage = value; }
-    float GetWarriorNetRangeFar() const { return m_WarriorNetRangeFar; }
-    float GetWarriorNetRangeNear() const { return m_WarriorNetRangeNear; }
+    bool GetAudioEnabled() const {
+        return m_AudioEnabled;
+    }
+    void SetAudioEnabled(bool value) {
+        m_AudioEnabled = value;
+    }
+    bool GetGenericEntitiesIgnoreDamage() const {
+        return m_GenericEntitiesIgnoreDamage;
+    }
+    void SetGenericEntitiesIgnoreDamage(bool value) {
+        m_GenericEntitiesIgnoreDamage = value;
+    }
+    float GetWarriorNetRangeFar() const {
+        return m_WarriorNetRangeFar;
+    }
+    float GetWarriorNetRangeNear() const {
+        return m_WarriorNetRangeNear;
+    }
 
     // For each folder in turn: creates it when nothing of that path exists. False at the first
     // creation that fails, without trying the rest. Folders are data names.
@@ -197,7 +219,9 @@ public:
     void AddProfile(PlayerProfile* profile);
     // Deletes every loaded profile and empties the list.
     void ClearProfiles();
-    int GetProfileCount() const { return static_cast<int>(m_Profiles.size()); }
+    int GetProfileCount() const {
+        return static_cast<int>(m_Profiles.size());
+    }
 
 private:
     friend class SettingsBuilder;

@@ -59,8 +59,8 @@ std::string KeepAside(const std::string& settingsFolder) {
                      path.c_str());
         return std::string();
     }
-    std::fprintf(stderr, "Settings: %s cannot be read; kept as %s, defaults in use\n",
-                 path.c_str(), aside.c_str());
+    std::fprintf(stderr, "Settings: %s cannot be read; kept as %s, defaults in use\n", path.c_str(),
+                 aside.c_str());
     return aside;
 }
 
@@ -106,7 +106,8 @@ OverrideMap ParseOverrideMap(std::string_view text) {
         while (i < n && !IsMapBlank(text[i]) && text[i] != ',' && !IsLineEnd(text[i]) &&
                text[i] != '#')
             ++i;
-        if (i > valueStart) map.emplace(std::move(key), std::string(text.substr(valueStart, i - valueStart)));
+        if (i > valueStart)
+            map.emplace(std::move(key), std::string(text.substr(valueStart, i - valueStart)));
         skipLine();
     }
     return map;
@@ -120,7 +121,8 @@ std::string DeviceOverrideKey(const AdapterIdentifier& adapter) {
     return std::to_string(adapter.vendorId) + "_" + std::to_string(adapter.deviceId);
 }
 
-std::vector<std::string> ListOverrideFiles(const OverrideMap& map, const AdapterIdentifier& adapter) {
+std::vector<std::string> ListOverrideFiles(const OverrideMap& map,
+                                           const AdapterIdentifier& adapter) {
     std::vector<std::string> files;
     for (const std::string& key : {VendorOverrideKey(adapter), DeviceOverrideKey(adapter)}) {
         const auto [first, last] = map.equal_range(key);
@@ -213,8 +215,8 @@ DisplayModeChoice ChooseDisplayMode(const std::string& option, const DisplayAdap
         if (!EqualsNoCase(option, forced.option)) continue;
         DisplayModeChoice choice;
         choice.adapter = 0;
-        choice.mode = FindDisplayMode(adapters.GetDisplayModes(0), forced.width, forced.height,
-                                      70, kDisplayFormatX8R8G8B8);
+        choice.mode = FindDisplayMode(adapters.GetDisplayModes(0), forced.width, forced.height, 70,
+                                      kDisplayFormatX8R8G8B8);
         choice.forced = true;
         Settings::Instance()->SetShadows(5);
         return choice;

@@ -78,7 +78,8 @@ std::string DeviceOverrideKey(const AdapterIdentifier& adapter);
 
 // The override files to try, in reading order: for the vendor key and then the device key,
 // each file mapped from the key, then the key + ".settings".
-std::vector<std::string> ListOverrideFiles(const OverrideMap& map, const AdapterIdentifier& adapter);
+std::vector<std::string> ListOverrideFiles(const OverrideMap& map,
+                                           const AdapterIdentifier& adapter);
 
 // ---- Loading and saving ---------------------------------------------------------------------
 
@@ -89,8 +90,8 @@ struct SettingsFolders {
 
 // What LoadSettings did.
 struct SettingsLoadReport {
-    bool readUserFile = false;             // "global.settings" was read; no override applied
-    std::string keptAsideAs;               // the unreadable user file's new name, when moved
+    bool readUserFile = false;               // "global.settings" was read; no override applied
+    std::string keptAsideAs;                 // the unreadable user file's new name, when moved
     std::vector<std::string> overridesRead;  // override files read, in order
 };
 

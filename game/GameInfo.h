@@ -86,7 +86,8 @@ public:
     // file that cannot be read, a kind outside the four, and a second game info with an ID
     // already listed are skipped, each with a line on the error output. The manager owns the
     // game infos it lists.
-    void BuildLevelList(const std::string& productFolder, const std::vector<std::string>& levelNames);
+    void BuildLevelList(const std::string& productFolder,
+                        const std::vector<std::string>& levelNames);
 
     // In all four lists; null when none has that ID.
     GameInfo* FindByID(int32_t id) const;

@@ -324,8 +324,8 @@ TEST(DisplayModes, FirstMatchingModeOrNone) {
         int index;
     };
     const Case cases[] = {
-        {640, 480, 70, 22, 1}, {640, 480, 0, 0, 0},      {640, 480, 0, 22, 1},
-        {1024, 768, 70, 0, 3}, {1024, 768, 75, 22, -2},  {800, 600, 0, 0, -2},
+        {640, 480, 70, 22, 1},  {640, 480, 0, 0, 0},     {640, 480, 0, 22, 1},
+        {1024, 768, 70, 0, 3},  {1024, 768, 75, 22, -2}, {800, 600, 0, 0, -2},
         {480, 640, 60, 23, -2},
     };
     for (const Case& c : cases) {
@@ -369,10 +369,8 @@ TEST_F(SettingsFileTest, TheSettingsModeIsOpenedWrittenBackAndSaved) {
 }
 
 TEST_F(SettingsFileTest, ForcedModesAreNotSaved) {
-    m_Adapters.modes = {{{640, 480, 60, 22},
-                         {640, 480, 70, 22},
-                         {1024, 768, 70, 23},
-                         {1024, 768, 70, 22}}};
+    m_Adapters.modes = {
+        {{640, 480, 60, 22}, {640, 480, 70, 22}, {1024, 768, 70, 23}, {1024, 768, 70, 22}}};
     m_Adapters.current = 1;  // a forced mode always takes adapter 0
     WriteFile(UserFile(), SettingsText("ScreenXRes", 800));
     const std::string old = ReadFile(UserFile());
@@ -386,10 +384,9 @@ TEST_F(SettingsFileTest, ForcedModesAreNotSaved) {
         SCOPED_TRACE(c.option);
         Settings::DestroyInstance();
         std::vector<std::pair<int, int>> opened;
-        ASSERT_TRUE(SelectDisplayMode(c.option, m_Adapters, SettingsFolder(),
-                                      [&](int adapter, int mode) {
-                                          opened.emplace_back(adapter, mode);
-                                      }));
+        ASSERT_TRUE(
+            SelectDisplayMode(c.option, m_Adapters, SettingsFolder(),
+                              [&](int adapter, int mode) { opened.emplace_back(adapter, mode); }));
         EXPECT_EQ(opened, (std::vector<std::pair<int, int>>{{0, c.mode}}));
         EXPECT_EQ(Settings::Instance()->GetScreenXRes(), c.width);
         EXPECT_EQ(Settings::Instance()->GetShadows(), 5);

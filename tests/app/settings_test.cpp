@@ -1,5 +1,7 @@
 // The global settings object: its keys and defaults, partial and unknown keys in files, the
 // getters that consult other layers, and the folder check.
+#include "app/Settings.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/Settings.h"
 #include "core/Builder.h"
 #include "core/PQVariableTemplate.h"
 #include "core/TextObjectReader.h"
@@ -55,8 +56,8 @@ protected:
                 continue;
             }
             for (const PQVariable* key : group->GetMembers())
-                rows.push_back(group->GetName() + "/" + key->GetName() + " " +
-                               key->GetTypeName() + "=" + key->ToString());
+                rows.push_back(group->GetName() + "/" + key->GetName() + " " + key->GetTypeName() +
+                               "=" + key->ToString());
         }
         return rows;
     }
@@ -248,8 +249,9 @@ TEST_F(SettingsTest, ABlockUnderAnotherLiveObjectsNameLeavesTheSettingsWhole) {
     EXPECT_EQ(settings->GetScreenXRes(), 1024);   // the dropped block changed nothing
 
     // A block under a free name of its own still updates the settings, which keep their name.
-    Read("class_Settings:\n{\n\t__GUID: { \"SomeOtherName\" }\n\tGameplay:\n\t{\n"
-         "\t\tAutoReload: { \"0\" }\n\t}\n}\n");
+    Read(
+        "class_Settings:\n{\n\t__GUID: { \"SomeOtherName\" }\n\tGameplay:\n\t{\n"
+        "\t\tAutoReload: { \"0\" }\n\t}\n}\n");
     EXPECT_EQ(settings->GetAutoReload(), 0);
     EXPECT_EQ(settings->GetName(), "GlobalSettings");
 }
@@ -265,13 +267,11 @@ TEST_F(SettingsTest, AdaptivePerformanceOverridesTheDetailGetters) {
         int32_t effect, detail, threshold;
     };
     const Case cases[] = {
-        {0, 0, 1, 0.5f, 1, 0, 30},
-        {0, 1, 0, 0.5f, 0, 1, 10},
-        {0, 2, 2, 0.5f, 2, 2, 2},
-        {0, 5, 2, 0.5f, 2, 5, 17},     // 2 + 15
-        {0, 5, 2, 0.99f, 2, 5, 31},    // 29.7 cut to 29
-        {0, -1, 2, -0.05f, 2, -1, 1},  // -1.5 cut toward zero to -1
-        {2, 0, 1, 0.25f, 3, 3, 9},     // 7.5 cut to 7
+        {0, 0, 1, 0.5f, 1, 0, 30},    {0, 1, 0, 0.5f, 0, 1, 10},
+        {0, 2, 2, 0.5f, 2, 2, 2},     {0, 5, 2, 0.5f, 2, 5, 17},  // 2 + 15
+        {0, 5, 2, 0.99f, 2, 5, 31},                               // 29.7 cut to 29
+        {0, -1, 2, -0.05f, 2, -1, 1},                             // -1.5 cut toward zero to -1
+        {2, 0, 1, 0.25f, 3, 3, 9},                                // 7.5 cut to 7
         {-1, 2, 0, 0.0f, 3, 3, 2},
     };
     Settings* settings = Settings::Instance();
@@ -332,8 +332,8 @@ TEST_F(SettingsTest, CreateFoldersStopsAtTheFirstFolderItCannotMake) {
     std::ofstream(dir / "blocker") << "a file, not a folder";
     const std::string base = root.Path() + "\\";
 
-    EXPECT_FALSE(Settings::CreateFolders(base + "blocker\\Profiles", base + "Saves",
-                                         base + "Settings"));
+    EXPECT_FALSE(
+        Settings::CreateFolders(base + "blocker\\Profiles", base + "Saves", base + "Settings"));
     EXPECT_FALSE(std::filesystem::exists(dir / "Saves"));
     EXPECT_FALSE(std::filesystem::exists(dir / "Settings"));
 

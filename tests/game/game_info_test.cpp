@@ -76,11 +76,10 @@ TEST_F(GameInfoTest, ANewGameInfoIsAnExtraLevelWithoutANumber) {
     std::vector<std::string> names;
     for (const PQVariable* member : info.GetVariableSet()->GetMembers())
         names.push_back(member->GetName() + ":" + member->GetTypeName());
-    EXPECT_EQ(names, (std::vector<std::string>{"GameInfoType:enum", "ID:int",
-                                               "MULTIPLAYERGAMETYPE:int",
-                                               "DisplayString:PQVariableStringTableEntry",
-                                               "AllowedInLevelAttack:bool", "PlayableInDemo:bool",
-                                               "FilesDirs:PQVariableSet"}));
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "GameInfoType:enum", "ID:int", "MULTIPLAYERGAMETYPE:int",
+                         "DisplayString:PQVariableStringTableEntry", "AllowedInLevelAttack:bool",
+                         "PlayableInDemo:bool", "FilesDirs:PQVariableSet"}));
     auto* files = info.GetVariableSet()->FindAs<PQVariableSet>("FilesDirs");
     ASSERT_NE(files, nullptr);
     EXPECT_EQ(files->Find("Directory")->GetTypeName(), "dir");
@@ -156,28 +155,28 @@ TEST_F(GameInfoTest, WrittenWhileALevelRunsItNamesThatLevel) {
 
 TEST_F(GameInfoTest, WithoutAStringTableTheKeyShowsInBrackets) {
     GameInfo info;
-    info.SetDisplayText(ResourcePtr<ResourceStringTable>(nullptr, InternedName("UI_LEVEL_FENMOOR")));
+    info.SetDisplayText(
+        ResourcePtr<ResourceStringTable>(nullptr, InternedName("UI_LEVEL_FENMOOR")));
     EXPECT_EQ(info.GetDisplayString(), L"[UI_LEVEL_FENMOOR]");
 }
 
 TEST_F(GameInfoTest, TheLevelListByKindInAscendingNumber) {
-    WriteLevel("Level_Fenmoor", GameInfoText("GI_Fenmoor", "GITYPE_SINGLEPLAYER", 3,
-                                             "OV\\\\Level_Fenmoor"));
-    WriteLevel("Level_Quarry12", GameInfoText("GI_Quarry12", "GITYPE_SINGLEPLAYER", 1,
-                                              "Level_Quarry12"));
-    WriteLevel("Level_Saltmarsh", GameInfoText("GI_Saltmarsh", "GITYPE_SINGLEPLAYER", 2,
-                                               "Level_Saltmarsh"));
-    WriteLevel("Level_Arena7", GameInfoText("GI_Arena7", "GITYPE_MULTIPLAYER", 40,
-                                            "Level_Arena7"));
-    WriteLevel("Level_Bonus", GameInfoText("GI_Bonus", "GITYPE_SINGLEPLAYER_EXTRAS", 90,
-                                           "Level_Bonus"));
+    WriteLevel("Level_Fenmoor",
+               GameInfoText("GI_Fenmoor", "GITYPE_SINGLEPLAYER", 3, "OV\\\\Level_Fenmoor"));
+    WriteLevel("Level_Quarry12",
+               GameInfoText("GI_Quarry12", "GITYPE_SINGLEPLAYER", 1, "Level_Quarry12"));
+    WriteLevel("Level_Saltmarsh",
+               GameInfoText("GI_Saltmarsh", "GITYPE_SINGLEPLAYER", 2, "Level_Saltmarsh"));
+    WriteLevel("Level_Arena7", GameInfoText("GI_Arena7", "GITYPE_MULTIPLAYER", 40, "Level_Arena7"));
+    WriteLevel("Level_Bonus",
+               GameInfoText("GI_Bonus", "GITYPE_SINGLEPLAYER_EXTRAS", 90, "Level_Bonus"));
     // Left out: a number already listed, no kind, a file that does not parse, no file at all.
     WriteLevel("Level_Twin", GameInfoText("GI_Twin", "GITYPE_SINGLEPLAYER", 2, "Level_Twin"));
-    WriteLevel("Level_Nowhere", GameInfoText("GI_Nowhere", "GITYPE_NUM_TYPES", 50,
-                                             "Level_Nowhere"));
+    WriteLevel("Level_Nowhere",
+               GameInfoText("GI_Nowhere", "GITYPE_NUM_TYPES", 50, "Level_Nowhere"));
     WriteLevel("Level_Broken", "class_GameInfo:\n{\n\tID: { \"5\"");
-    const std::vector<std::string> levels = {"Level_Arena7",  "Level_Bonus",    "Level_Broken",
-                                             "Level_Fenmoor", "Level_Missing",  "Level_Nowhere",
+    const std::vector<std::string> levels = {"Level_Arena7",   "Level_Bonus",     "Level_Broken",
+                                             "Level_Fenmoor",  "Level_Missing",   "Level_Nowhere",
                                              "Level_Quarry12", "Level_Saltmarsh", "Level_Twin"};
 
     GameInfoManager* manager = GameInfoManager::Instance();
