@@ -181,6 +181,10 @@ PlayerScore* PlayerProfile::GetScore() const {
     return ObjectRegistry::Instance().FindLiveAs<PlayerScore>(m_Score);
 }
 
+void PlayerProfile::EnsureScore() {
+    if (!GetScore()) TakeScore(new PlayerScore(m_Name));
+}
+
 void PlayerProfile::SetProfileName(const std::string& name) {
     if (name == m_Name) return;
     m_Name = name;

@@ -156,6 +156,9 @@ public:
 
     // The score, none until named or read. Callers read and change its totals directly.
     PlayerScore* GetScore() const;
+    // A new, empty score for the profile's name when it has none (a profile created under the
+    // default name gets none from SetProfileName).
+    void EnsureScore();
 
     // The score (after its WriteVariables) and its records into the set; the caller adds the
     // profile itself.
