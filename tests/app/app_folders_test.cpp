@@ -202,3 +202,31 @@ TEST_F(AppFoldersTest, LevelsWhoseScriptsLieOnlyInAPack) {
     app.DeleteCommonAndLevelPackSets();
     EXPECT_FALSE(app.IsLevelEntry("Level_Packed"));
 }
+
+TEST_F(AppFoldersTest, StartUpPicksTheLevelToRun) {
+    const char* saved = getenv("TOLVENAR_DATA_ROOT");
+    const std::string keep = saved ? saved : "";
+    setenv("TOLVENAR_DATA_ROOT", Root().c_str(), 1);
+    const struct {
+        const char* line;
+        const char* level;
+        bool fromLine;
+    } cases[] = {
+        {"", "Level_UserInterface", false},
+        {"-l Level_X", "Level_X", true},
+        {"-l", "Level_UserInterface", true},           // looked up as the command-line level
+        {"-l Level_X -d", "Level_UserInterface", false},  // the demonstration forgets "-l"
+    };
+    for (const auto& c : cases) {
+        TestApp app;
+        EXPECT_TRUE(app.Init(c.line));
+        EXPECT_EQ(app.GetLevelName(), c.level) << c.line;
+        EXPECT_EQ(app.IsLevelFromCommandLine(), c.fromLine) << c.line;
+    }
+    // The installation is only read: no folder of the user appears in it.
+    EXPECT_TRUE(fs::is_empty(Root()));
+    if (saved)
+        setenv("TOLVENAR_DATA_ROOT", keep.c_str(), 1);
+    else
+        unsetenv("TOLVENAR_DATA_ROOT");
+}

@@ -4,6 +4,7 @@
 
 #include "app/AppGame.h"
 #include "app/Settings.h"
+#include "core/ObjectRegistry.h"
 #include "game/PlayerProfile.h"
 #include "platform/os/CRand.h"
 #include "platform/os/Os.h"
@@ -134,6 +135,18 @@ TEST(AppGameDeviceTest, DevicesThatNeverComeEndTheWaitWithAReport) {
     plat::ClearShownMessages();
 }
 
+TEST(AppGameDeviceTest, MissingDevicesAreReportedWithoutWaiting) {
+    plat::ClearShownMessages();
+    TestApp app;
+    app.Services().failDevices = true;
+    EXPECT_FALSE(app.AttachWindowDevices(3, nullptr));
+    EXPECT_TRUE(app.Services().slept.empty());
+    EXPECT_FALSE(app.Services().renderDeviceMade);
+    EXPECT_EQ(plat::ShownMessages().size(), 1u);
+    EXPECT_TRUE(app.IsQuit());
+    plat::ClearShownMessages();
+}
+
 TEST(AppGameDeviceTest, AcquiredDevicesLeadToTheRenderDeviceAndControllers) {
     TestApp app;
     RecordingServices& services = app.Services();
@@ -203,6 +216,16 @@ TEST(AppGameLevelsTest, DifficultyWordOfTheFirstProfile) {
         EXPECT_EQ(app.GetDifficultyName(), c.word) << c.difficulty;
     }
     Settings::DestroyInstance();
+}
+
+TEST(AppGameSessionTest, DeletingTheSessionEntersTheSessionPhase) {
+    TestApp app;
+    EXPECT_TRUE(app.IsGameViewSuppressed());
+    ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
+    app.DeleteSession();
+    EXPECT_EQ(ObjectRegistry::Instance().GetPhase(), PHASE_SESSION);
+    EXPECT_EQ(app.GetSession(), nullptr);
+    ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
 }
 
 // ---- Version, frame times, error report ------------------------------------------------------
