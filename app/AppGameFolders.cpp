@@ -5,28 +5,10 @@
 
 #include "app/AppGame.h"
 #include "core/Language.h"
+#include "core/Paths.h"
 #include "game/GlobalNames.h"
 #include "packages/FileSystem.h"
 #include "platform/os/Os.h"
-
-namespace {
-
-// Creates one folder when no file or folder of that path exists; a failure is left for the
-// code that writes there to meet.
-void CreateIfMissing(const DirectoryNode& node) {
-    std::string full = node.GetFullPath();
-    while (full.size() > 1 && full.back() == '\\') full.pop_back();
-    const std::string path = plat::ResolvePath(full);
-    if (plat::FileExists(path) || plat::FolderExists(path)) return;
-    plat::CreateFolder(path);
-}
-
-std::string NameAfterLastBackslash(const std::string& path) {
-    const size_t slash = path.rfind('\\');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-}  // namespace
 
 void AppGame::SetUserFolders() {
     // The data tree.
@@ -66,7 +48,7 @@ void AppGame::SetUserFolders() {
 
         for (const DirectoryNode* node : {&m_UserFolder, &m_PublisherFolder, &m_UserProductFolder,
                                           &m_ScreenshotsFolder, &m_MovieStillsFolder})
-            CreateIfMissing(*node);
+            CreateFolderIfMissing(node->GetFullPath());  // a failure meets its writer later
         m_Services->CheckSettingsFolders(m_ProfilesFolder.GetFullPath(),
                                          m_SavesFolder.GetFullPath(),
                                          m_SettingsFolder.GetFullPath());
@@ -125,7 +107,7 @@ std::vector<std::string> AppGame::ListLevelNames() const {
     FileList entries(m_ProductFolder.GetFullPath() + "*");
     while (entries.HasNext()) {
         const std::string entry = entries.Next();
-        const std::string name = NameAfterLastBackslash(entry);
+        const std::string name = GetPathFileName(entry, false);
         if (IsLevelEntry(name)) {
             names.push_back(name);
         } else if (entry.find(gnames::kLevelExt) != std::string::npos && name.size() >= 6) {

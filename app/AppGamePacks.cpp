@@ -6,6 +6,7 @@
 
 #include "app/AppGame.h"
 #include "core/InternedName.h"
+#include "core/Paths.h"
 #include "game/GlobalNames.h"
 #include "game/PackFileSet.h"
 #include "game/objects/Package.h"
@@ -27,11 +28,6 @@ constexpr const char* kGlobalPackageNames[] = {
     "global_usestringtable",
     "global_hudstringtable",
 };
-
-std::string NameAfterLastBackslash(const std::string& path) {
-    const size_t slash = path.rfind('\\');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 std::string DataRootPath() {
     return DataRootNode().GetFullPath();
@@ -80,7 +76,7 @@ void AppGame::ScanGlobalScripts() {
 
 void AppGame::AddGlobalScriptFiles(const std::string& folderPath, const std::string& extension) {
     FileList files(folderPath + "*" + extension);
-    while (files.HasNext()) m_GlobalScriptFiles.insert(NameAfterLastBackslash(files.Next()));
+    while (files.HasNext()) m_GlobalScriptFiles.insert(GetPathFileName(files.Next(), false));
 }
 
 void AppGame::UnloadLevelPackages() {

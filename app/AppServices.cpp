@@ -9,15 +9,18 @@ bool AppServices::FindDocumentsFolder(std::string& path) {
     return plat::CreateFolderTree(path) != plat::CreateFolderResult::Failed;
 }
 
+bool CreateFolderIfMissing(const std::string& folder) {
+    std::string name = folder;
+    while (name.size() > 1 && (name.back() == '\\' || name.back() == '/')) name.pop_back();
+    const std::string path = plat::ResolvePath(name);
+    if (plat::FileExists(path) || plat::FolderExists(path)) return true;
+    return plat::CreateFolder(path);
+}
+
 bool AppServices::CheckSettingsFolders(const std::string& profiles, const std::string& saves,
                                        const std::string& settings) {
-    for (const std::string* folder : {&profiles, &saves, &settings}) {
-        std::string name = *folder;
-        while (name.size() > 1 && (name.back() == '\\' || name.back() == '/')) name.pop_back();
-        const std::string path = plat::ResolvePath(name);
-        if (plat::FileExists(path) || plat::FolderExists(path)) continue;
-        if (!plat::CreateFolder(path)) return false;
-    }
+    for (const std::string* folder : {&profiles, &saves, &settings})
+        if (!CreateFolderIfMissing(*folder)) return false;
     return true;
 }
 

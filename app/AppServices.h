@@ -26,6 +26,10 @@ struct SaveHeaderSummary {
     int32_t quickSave = 0;  // 1 for a quick save
 };
 
+// Creates one folder (a data path; its parent must exist) when no file or folder of that path
+// exists; false only when the creation fails.
+bool CreateFolderIfMissing(const std::string& folder);
+
 class AppServices {
 public:
     virtual ~AppServices() = default;
