@@ -51,7 +51,9 @@ void AppGame::OpenCommonPackSet() {
 
 void AppGame::OpenDemoPackSet() {
     delete m_DemoPackSet;
-    m_DemoPackSet = OpenPackFileSet("Demo", DataRootPath(), false);
+    // Named below the data root, not the current folder: the two differ when the game starts
+    // from its program folder or the installation is named by the environment.
+    m_DemoPackSet = OpenPackFileSet(DataRootPath() + "Demo", DataRootPath(), false);
     // The demonstration reads loose files first.
     if (m_DemoPackSet) FileSystem::Instance().SetSourceMode(FILESOURCE_DISK_FIRST);
 }
@@ -92,8 +94,9 @@ void AppGame::UnloadLevelPackages() {
 void AppGame::OpenLevelPackSet(const std::string& levelName) {
     delete m_LevelPackSet;
     m_LevelPackSet = nullptr;
-    m_LevelPackSet = OpenPackFileSet(std::string(gnames::kProductFolder) + kPathSeparator + levelName,
-                                     DataRootPath(), false);
+    // OV\<level> below the data root, for the same reason as the demonstration set.
+    m_LevelPackSet =
+        OpenPackFileSet(m_PackRootFolder.GetFullPath() + levelName, DataRootPath(), false);
 }
 
 void AppGame::OpenLevelGlobalPacks(const std::vector<std::string>& excluded) {
@@ -147,9 +150,8 @@ void AppGame::UnloadUnusedGlobalPackages() {
     for (auto entry = m_GlobalPackSets.begin(); entry != m_GlobalPackSets.end();) {
         const std::string& name = entry->first;
         const auto next = m_LevelGlobalScriptFiles.upper_bound(name);
-        const bool unused =
-            next == m_LevelGlobalScriptFiles.end() ||
-            (!StartsWithNoCase(*next, name) && !m_GlobalPackageNames.count(name));
+        const bool unused = next == m_LevelGlobalScriptFiles.end() ||
+                            (!StartsWithNoCase(*next, name) && !m_GlobalPackageNames.count(name));
         if (unused) {
             delete entry->second;
             entry = m_GlobalPackSets.erase(entry);

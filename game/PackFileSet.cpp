@@ -19,8 +19,8 @@ PackFile* OpenPackOfKind(const std::string& basePath, const std::string& mountRo
     return OpenPackFile(name, mountRoot, preload);
 }
 
-PackFile* OpenOtherLanguagePack(const std::string& basePath, const std::string& mountRoot,
-                                int kind, bool preload) {
+PackFile* OpenOtherLanguagePack(const std::string& basePath, const std::string& mountRoot, int kind,
+                                bool preload) {
     if (Language::Instance().GetIndex() == Language::GetDefaultIndex()) return nullptr;
     return OpenPackOfKind(basePath, mountRoot, kind, preload);
 }
@@ -34,9 +34,9 @@ PackFileSet* OpenPackFileSet(const std::string& basePath, const std::string& mou
     // The default language backs up the selected one; it is never preloaded.
     set->m_DefaultLanguage = OpenOtherLanguagePack(
         basePath, mountRoot, PackFileSet::kFirstLanguageKind + Language::GetDefaultIndex(), false);
-    set->m_Language = OpenPackOfKind(
-        basePath, mountRoot, PackFileSet::kFirstLanguageKind + Language::Instance().GetIndex(),
-        preload);
+    set->m_Language =
+        OpenPackOfKind(basePath, mountRoot,
+                       PackFileSet::kFirstLanguageKind + Language::Instance().GetIndex(), preload);
     if (!set->m_Main && !set->m_HighDetail && !set->m_Language) {
         delete set;
         return nullptr;

@@ -55,5 +55,5 @@ PackFileSet* OpenPackFileSet(const std::string& basePath, const std::string& mou
 PackFile* OpenPackOfKind(const std::string& basePath, const std::string& mountRoot, int kind,
                          bool preload);
 // Null while the default language is selected, else OpenPackOfKind.
-PackFile* OpenOtherLanguagePack(const std::string& basePath, const std::string& mountRoot,
-                                int kind, bool preload);
+PackFile* OpenOtherLanguagePack(const std::string& basePath, const std::string& mountRoot, int kind,
+                                bool preload);

@@ -122,8 +122,8 @@ TEST_F(AppFoldersTest, SettingsFolderCheckStopsAtTheFirstFailure) {
                                                base + "Settings\\"));
     EXPECT_FALSE(fs::exists(m_Home.Path() + "/Saves"));
     std::ofstream(m_Home.Path() + "/Saves") << "a file counts as there";
-    EXPECT_TRUE(services.CheckSettingsFolders(base + "Profiles\\", base + "Saves\\",
-                                              base + "Settings\\"));
+    EXPECT_TRUE(
+        services.CheckSettingsFolders(base + "Profiles\\", base + "Saves\\", base + "Settings\\"));
     EXPECT_TRUE(fs::is_directory(m_Home.Path() + "/Profiles"));
     EXPECT_TRUE(fs::is_regular_file(m_Home.Path() + "/Saves"));
     EXPECT_TRUE(fs::is_directory(m_Home.Path() + "/Settings"));
@@ -174,12 +174,12 @@ TEST_F(AppFoldersTest, DemonstrationExitMovieForgetsTheCommandLineLevel) {
 }
 
 TEST_F(AppFoldersTest, LevelsOfTheInstallation) {
-    Touch("OV/Level_A/Level_A.brsk");                 // packed
-    Touch("OV/Level_B/Scripts/x.instances");          // loose files
-    Touch("OV/Globals/Scripts/y.instances");          // never a level
-    Touch("OV/Level_C.level");                        // a level file
-    Touch("OV/.hidden/Scripts/z.instances");          // a dot folder is no level
-    Touch("OV/Notes/readme.txt");                     // a folder without scripts
+    Touch("OV/Level_A/Level_A.brsk");         // packed
+    Touch("OV/Level_B/Scripts/x.instances");  // loose files
+    Touch("OV/Globals/Scripts/y.instances");  // never a level
+    Touch("OV/Level_C.level");                // a level file
+    Touch("OV/.hidden/Scripts/z.instances");  // a dot folder is no level
+    Touch("OV/Notes/readme.txt");             // a folder without scripts
     TestApp app;
     app.SetUserFolders();
     EXPECT_EQ(app.ListLevelNames(), (std::vector<std::string>{"Level_A", "Level_B", "Level_C"}));
@@ -214,7 +214,7 @@ TEST_F(AppFoldersTest, StartUpPicksTheLevelToRun) {
     } cases[] = {
         {"", "Level_UserInterface", false},
         {"-l Level_X", "Level_X", true},
-        {"-l", "Level_UserInterface", true},           // looked up as the command-line level
+        {"-l", "Level_UserInterface", true},              // looked up as the command-line level
         {"-l Level_X -d", "Level_UserInterface", false},  // the demonstration forgets "-l"
     };
     for (const auto& c : cases) {

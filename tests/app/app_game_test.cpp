@@ -210,7 +210,8 @@ TEST(AppGameLevelsTest, DifficultyWordOfTheFirstProfile) {
     const struct {
         int difficulty;
         const char* word;
-    } cases[] = {{0, "easydiff"}, {1, "mediumdiff"}, {2, "harddiff"}, {3, "mediumdiff"}, {-4, "mediumdiff"}};
+    } cases[] = {
+        {0, "easydiff"}, {1, "mediumdiff"}, {2, "harddiff"}, {3, "mediumdiff"}, {-4, "mediumdiff"}};
     for (const auto& c : cases) {
         profile->SetDifficulty(c.difficulty);
         EXPECT_EQ(app.GetDifficultyName(), c.word) << c.difficulty;

@@ -97,8 +97,8 @@ TEST_F(AppPacksTest, GlobalPackageNamesAndTheirSets) {
     WriteGlobalPack("global_uistringtable");
     WriteGlobalPack("Global_UIAudio");
     m_App.OpenGlobalPackSets();
-    const NoCaseNameSet names = {"Global_UIAudio", "global_uistringtable",
-                                 "global_usestringtable", "global_hudstringtable"};
+    const NoCaseNameSet names = {"Global_UIAudio", "global_uistringtable", "global_usestringtable",
+                                 "global_hudstringtable"};
     EXPECT_EQ(m_App.GetGlobalPackageNames(), names);
     ASSERT_EQ(m_App.GetGlobalPackSets().size(), 2u);
     EXPECT_TRUE(m_App.GetGlobalPackSets().count("GLOBAL_UIAUDIO"));
@@ -112,16 +112,19 @@ TEST_F(AppPacksTest, CommonDemoAndLevelSets) {
     EXPECT_NE(m_App.GetCommonPackSet(), nullptr);
     m_App.OpenDemoPackSet();  // no demonstration packs here
     EXPECT_EQ(m_App.GetDemoPackSet(), nullptr);
+    FileSystem::Instance().SetSourceMode(FILESOURCE_PACKS_FIRST);
+    packwriter::WritePack(Root() + "Demo.brsk", Root(), {{"d.txt", "x"}});
+    m_App.OpenDemoPackSet();
+    EXPECT_NE(m_App.GetDemoPackSet(), nullptr);
+    EXPECT_EQ(FileSystem::Instance().GetSourceMode(), uint32_t(FILESOURCE_DISK_FIRST));
 
     const size_t before = FileSystem::Instance().GetPackFiles().size();
-    // The level set is named relative to the data root's folder, as the game runs from there.
-    const std::string cwd = fs::current_path();
-    fs::current_path(m_Data.Path());
+    // The level set lies below the data root, whatever the current folder is.
+    ASSERT_NE(fs::current_path(), fs::path(m_Data.Path()));
     m_App.OpenLevelPackSet("Level_Ashfall");
     EXPECT_NE(m_App.GetLevelPackSet(), nullptr);
     m_App.OpenLevelPackSet("Level_Missing");  // the old set goes in any case
     EXPECT_EQ(m_App.GetLevelPackSet(), nullptr);
-    fs::current_path(cwd);
     EXPECT_EQ(FileSystem::Instance().GetPackFiles().size(), before);
     m_App.DeleteCommonAndLevelPackSets();
     EXPECT_EQ(m_App.GetCommonPackSet(), nullptr);
@@ -143,7 +146,7 @@ TEST_F(AppPacksTest, LevelGlobalPacksSkipExcludedScriptsWithoutRegardToCase) {
     EXPECT_FALSE(m_App.GetGlobalPackSets().count("Bugs"));  // tried, no pack there
 
     // Two noted sets: the stage, then a jump and a step for each.
-    const std::vector<TestApp::Progress> expected = {{6, 4}, {7, 2}, {1, 0}, {7, 0},
+    const std::vector<TestApp::Progress> expected = {{6, 4}, {7, 2},  {1, 0}, {7, 0},
                                                      {1, 0}, {7, 50}, {1, 0}};
     EXPECT_EQ(m_App.progress, expected);
 
@@ -163,8 +166,8 @@ TEST_F(AppPacksTest, WithoutGlobalScriptsOnlyTheStageIsReported) {
 
 TEST_F(AppPacksTest, UnloadingLevelPackagesKeepsEveryGlobalPackage) {
     MakeIn("Level_Ashfall", "level");
-    MakeIn("Global_Weapons", "weapons");   // kept in lower case: "global_weapons"
-    MakeIn("MyGlobalStuff", "stuff");      // "myglobalstuff" holds "global" too
+    MakeIn("Global_Weapons", "weapons");  // kept in lower case: "global_weapons"
+    MakeIn("MyGlobalStuff", "stuff");     // "myglobalstuff" holds "global" too
     MakeIn("Briefing", "briefing");
     PackageManager::Instance().GetPackage("empty_one");
     m_App.UnloadLevelPackages();
