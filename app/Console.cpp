@@ -1,0 +1,273 @@
+#include "app/Console.h"
+
+#include <algorithm>
+
+#include "app/AppGame.h"
+#include "app/ConsoleCommand.h"
+#include "app/Settings.h"
+#include "app/input/DirectInput.h"
+#include "core/CommandLine.h"
+#include "core/ObjectRegistry.h"
+#include "core/StringUtil.h"
+
+namespace {
+
+Console* g_Console = nullptr;
+ConsoleHost* g_Host = nullptr;
+
+ConsoleHost& CurrentHost() {
+    static ConsoleHost defaultHost;
+    return g_Host ? *g_Host : defaultHost;
+}
+
+// The letter keys in alphabetical order: A to Z.
+constexpr int kLetterKeys[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                 49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+// The digit keys: 0, then 1 to 9.
+constexpr int kDigitKeys[10] = {11, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+
+DIDevice* ApplicationKeyboard() {
+    AppGame* app = AppGame::FindInstance();
+    return app ? app->GetKeyboard() : nullptr;
+}
+
+// The session clock, when a session runs in the play phase: the only time the console stops it.
+GameTime* PlayPhaseClock() {
+    if (ObjectRegistry::Instance().GetPhase() != PHASE_RUNNING) return nullptr;
+    return GameTime::GetSessionClock();
+}
+
+// ASCII case mapping, character by character; other bytes stay as they are.
+std::string AsciiCase(const std::string& text, bool upper) {
+    std::string out = text;
+    for (char& c : out) {
+        if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+}  // namespace
+
+// ---- ConsoleHost -------------------------------------------------------------------------------
+
+std::unique_ptr<ConsoleText> ConsoleHost::CreateText(const std::string& text, const ConsoleRect& rect) {
+    return std::make_unique<ConsoleText>(text, rect);
+}
+
+int32_t ConsoleHost::GetDisplayHeight() {
+    return Settings::Instance()->GetScreenYRes();
+}
+
+// ---- Life --------------------------------------------------------------------------------------
+
+Console& Console::Instance() {
+    if (!g_Console) g_Console = new Console(CurrentHost());
+    return *g_Console;
+}
+
+Console* Console::Existing() {
+    return g_Console;
+}
+
+void Console::DestroyInstance() {
+    Console* console = g_Console;
+    g_Console = nullptr;
+    delete console;
+}
+
+void Console::SetHost(ConsoleHost* host) {
+    g_Host = host;
+}
+
+Console::Console(ConsoleHost& host)
+    : m_Host(host), m_BottomLine(host.GetDisplayHeight() - kBottomMargin) {
+    AddBanner();
+    const int32_t l = m_LeftMargin, b = m_BottomLine, h = kLineHeight;
+    m_Input = m_Host.CreateText("", {l, b - h, l + 10, b});
+    m_Prompt = m_Host.CreateText(">", {l - h, b - h, l + h, b});
+}
+
+Console::~Console() {
+    // The texts go before the host they may belong to is gone; nothing else to release.
+    m_Output.clear();
+    m_Input.reset();
+    m_Prompt.reset();
+}
+
+ConsoleRect Console::NewestLineRect(size_t length) const {
+    const int32_t l = m_LeftMargin, b = m_BottomLine, h = kLineHeight;
+    // A reply is bounded by the console's own line and the commands' replies; keep the width
+    // in range all the same.
+    const int32_t n = static_cast<int32_t>(std::min<size_t>(length, 1u << 20));
+    return {l, b - 2 * h, l + (h / 2) * n, b - h};
+}
+
+void Console::AddBanner() {
+    // Hidden: Open shows it.
+    m_Output.push_front(m_Host.CreateText(kBanner, NewestLineRect(std::string(kBanner).size())));
+}
+
+void Console::Clear() {
+    DeleteLines();
+    AddBanner();
+}
+
+void Console::DeleteLines() {
+    m_Output.clear();
+}
+
+// ---- Opening and closing -----------------------------------------------------------------------
+
+bool Console::OpenOnKey() {
+    AppGame* app = AppGame::FindInstance();
+    if (!app) return false;
+    DIDevice* keyboard = app->GetKeyboard();
+    DIDevice* mouse = app->GetMouse();
+    if (!keyboard || !mouse || !keyboard->IsAcquired() || !mouse->IsAcquired()) return false;
+    if (!app->IsDevUser() || app->GetGameMode() != 0 || m_Open) return false;
+    if (!keyboard->KeyPressed(kKeyGraveAccent) || m_Host.IsUserInterfaceActive()) return false;
+    Open();
+    return true;
+}
+
+void Console::Open() {
+    m_Input->UseDefaultFont();
+    m_Prompt->UseDefaultFont();
+    m_Host.SetMusicMuted(true);
+    m_Host.SetEffectsMuted(true);
+    m_Open = true;
+    m_SkipKeysOnce = true;
+    if (GameTime* clock = PlayPhaseClock()) {
+        m_SavedSessionPause = clock->IsPaused();
+        clock->SetPaused(true);
+    }
+    for (auto& line : m_Output) line->SetVisible(true);
+    m_Input->SetText("");
+    m_Input->SetVisible(true);
+    m_BlinkClock.Reset(0.0);
+    m_BlinkClock.SetPaused(false);
+    m_Prompt->SetVisible(true);
+}
+
+void Console::Close() {
+    if (!m_Host.IsSessionFinished()) {
+        m_Host.SetMusicMuted(false);
+        m_Host.SetEffectsMuted(false);
+    }
+    m_Open = false;
+    for (auto& line : m_Output) line->SetVisible(false);
+    m_Input->SetVisible(false);
+    m_Prompt->SetVisible(false);
+    if (GameTime* clock = PlayPhaseClock()) clock->SetPaused(m_SavedSessionPause);
+}
+
+// ---- The frame ---------------------------------------------------------------------------------
+
+void Console::Update() {
+    if (!m_Open) return;
+    if (!m_SkipKeysOnce)
+        if (DIDevice* keyboard = ApplicationKeyboard()) HandleKeys(*keyboard);
+    if (!m_Open) return;
+    m_SkipKeysOnce = false;
+    m_BlinkClock.Advance();
+    if (m_BlinkClock.GetGameTime() > kBlinkSeconds) {
+        m_Prompt->SetVisible(!m_Prompt->IsVisible());
+        m_BlinkClock.Reset(0.0);
+    }
+}
+
+void Console::HandleKeys(DIDevice& keyboard) {
+    const bool shift = keyboard.KeyDown(kKeyLeftShift) || keyboard.KeyDown(kKeyRightShift);
+    // Keys of one poll enter in this fixed order, whatever order they were struck in.
+    for (int i = 0; i < 26; ++i)
+        if (keyboard.KeyPressed(kLetterKeys[i])) AppendChar(static_cast<char>('A' + i), shift);
+    for (int i = 0; i < 10; ++i)
+        if (keyboard.KeyPressed(kDigitKeys[i])) AppendChar(static_cast<char>('0' + i), false);
+    if (keyboard.KeyPressed(kKeySpace)) AppendChar(' ', false);
+    if (keyboard.KeyPressed(kKeyComma)) AppendChar(',', false);
+    if (keyboard.KeyPressed(kKeyMinus)) AppendChar(shift ? '_' : '-', false);
+    if (keyboard.KeyPressed(kKeyFullStop)) AppendChar('.', false);
+    if (keyboard.KeyPressed(kKeyBackspace)) DeleteLastChar();
+    if (keyboard.KeyPressed(kKeyGraveAccent)) Close();
+    if (keyboard.KeyPressed(kKeyReturn)) Submit();
+}
+
+void Console::AppendChar(char capital, bool shift) {
+    std::string text = m_Input->GetText();
+    if (text.size() >= kMaxInputLength) return;
+    const bool letter = capital >= 'A' && capital <= 'Z';
+    text += letter && !shift ? static_cast<char>(capital - 'A' + 'a') : capital;
+    m_Input->SetText(text);
+}
+
+void Console::DeleteLastChar() {
+    std::string text = m_Input->GetText();
+    if (text.empty()) return;
+    text.pop_back();
+    m_Input->SetText(text);
+}
+
+// ---- Lines -------------------------------------------------------------------------------------
+
+void Console::Submit() {
+    const std::string text = m_Input->GetText();
+    if (CompareNoCase(text, "HELP") == 0) {
+        ListCommands();
+        m_Input->SetText("");
+        return;
+    }
+    if (text.empty()) return;
+    m_Input->SetText("-" + text);
+    SubmitLine();
+}
+
+void Console::SubmitLine() {
+    AddLine(Execute());
+    m_Input->SetText("");
+    if (m_Host.IsSessionFinished()) Close();
+}
+
+void Console::ListCommands() {
+    for (const auto& command : ConsoleCommandList::Instance().GetCommands())
+        if (!command->IsDisabled()) AddLine(command->GetHelp());
+}
+
+std::string Console::Execute() {
+    const std::string text = m_Input->GetText();
+    auto line = std::make_unique<CommandLine>();  // large: kept off the stack
+    line->Parse(text.c_str());
+    line->BuildOptionMap();
+    auto findKey = [&line](const std::string& word) {
+        const std::string lower = "-" + AsciiCase(word, false);
+        const std::string upper = "-" + AsciiCase(word, true);
+        std::string key;
+        if (line->HasOption(lower)) key = lower;
+        if (line->HasOption(upper)) key = upper;
+        return key;
+    };
+    for (const auto& command : ConsoleCommandList::Instance().GetCommands()) {
+        std::string key = findKey(command->GetName());
+        if (key.empty()) key = findKey(command->GetAlias());
+        if (key.empty() || command->IsDisabled()) continue;
+        std::string arguments = line->GetOptionValue(key, 0, "");
+        for (int i = 1; i <= 3; ++i) {
+            const std::string value = line->GetOptionValue(key, i, "");
+            if (value.empty()) break;
+            arguments += " " + value;
+        }
+        return command->Execute(arguments);
+    }
+    return "Error: Command '" + text + "' not recognised";
+}
+
+void Console::AddLine(const std::string& text) {
+    // Every older line moves up by its own height.
+    for (auto& line : m_Output) {
+        const ConsoleRect old = line->GetRect();
+        line->SetRect({old.left, old.top - (old.bottom - old.top), old.right, old.top});
+    }
+    std::unique_ptr<ConsoleText> newest = m_Host.CreateText(text, NewestLineRect(text.size()));
+    newest->SetVisible(true);
+    m_Output.push_front(std::move(newest));
+}
