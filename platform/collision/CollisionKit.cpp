@@ -218,9 +218,9 @@ bool HybridModel::Build(const Mesh& mesh, const BuildOptions& options) {
     for (uint32_t i = 0; i < n; ++i) {
         const uint32_t* t = mesh.triangles + i * 3;
         const Vec3 a = mesh.Vertex(t[0]), b = mesh.Vertex(t[1]), c = mesh.Vertex(t[2]);
-        centroids[i * 3] = (a.x + b.x + c.x) / 3;
-        centroids[i * 3 + 1] = (a.y + b.y + c.y) / 3;
-        centroids[i * 3 + 2] = (a.z + b.z + c.z) / 3;
+        const float sums[3] = {a.x + b.x + c.x, a.y + b.y + c.y, a.z + b.z + c.z};
+        // A vertex that is not a finite number must not upset the sort of the split.
+        for (int k = 0; k < 3; ++k) centroids[i * 3 + k] = std::isfinite(sums[k]) ? sums[k] / 3 : 0;
     }
     m_Order.resize(n);
     for (uint32_t i = 0; i < n; ++i) m_Order[i] = i;
