@@ -77,8 +77,10 @@ inline float BoxDistanceSq(const Node& n, const Vec3& p) {
     return d;
 }
 
-// Ray against a node's box grown by pad: slab test over [0, tMax].
-inline bool RayHitsBox(const Node& n, const Vec3& o, const Vec3& inv, float tMax, float pad) {
+// Ray against a node's box grown by pad: slab test over [0, tMax]; entry gets where the ray
+// enters the box.
+inline bool RayHitsBox(const Node& n, const Vec3& o, const Vec3& inv, float tMax, float pad,
+                       float& entry) {
     float t0 = 0, t1 = tMax;
     const float oc[3] = {o.x, o.y, o.z};
     const float ic[3] = {inv.x, inv.y, inv.z};
@@ -96,6 +98,7 @@ inline bool RayHitsBox(const Node& n, const Vec3& o, const Vec3& inv, float tMax
         t1 = b < t1 ? b : t1;
         if (t0 > t1) return false;
     }
+    entry = t0;
     return true;
 }
 
@@ -205,6 +208,7 @@ bool HybridModel::Build(const Mesh& mesh, const BuildOptions& options) {
     // A leaf record keeps its first entry in the upper 28 bits.
     if (mesh.triangleCount > (1u << 28)) return false;
     m_Mesh = mesh;
+    m_LeafSize = std::clamp(options.leafSize, 1u, kMaxLeafTriangles);
     const uint32_t n = mesh.triangleCount;
     if (n <= kMaxLeafTriangles) {
         m_Code = kCodeSingleNode;
@@ -235,7 +239,7 @@ bool HybridModel::Build(const Mesh& mesh, const BuildOptions& options) {
 // their parent, so every reference points forward).
 uint32_t HybridModel::BuildRange(uint32_t first, uint32_t count, std::vector<float>& centroids,
                                  std::vector<Node>& nodes) {
-    if (count <= kMaxLeafTriangles) {
+    if (count <= m_LeafSize) {
         m_Leaves.push_back(first * kMaxLeafTriangles + (count - 1));
         return uint32_t(m_Leaves.size() - 1) * 2 + 1;
     }
@@ -508,14 +512,22 @@ SphereResult SphereQuery::Collide(SphereCache& cache, const Vec3& centre, float 
     const float r2 = radius * radius;
     float bestDistSq = r2;
     bool done = false;
-    model.Walk([&](const Node& n) { return !done && BoxDistanceSq(n, centre) < r2; },
+    model.Walk([&](const Node& n, float& key) { return (key = BoxDistanceSq(n, centre)) < r2; },
                [&](const uint32_t* tris, uint32_t count) {
                    for (uint32_t i = 0; i < count && !done; ++i) {
                        const uint32_t tri = tris[i];
                        if (!filter.Accepts(tri)) continue;
                        const uint32_t* t = mesh.triangles + size_t(tri) * 3;
-                       const Vec3 p = ClosestPointOnTriangle(centre, mesh.Vertex(t[0]),
-                                                             mesh.Vertex(t[1]), mesh.Vertex(t[2]));
+                       const Vec3 a = mesh.Vertex(t[0]), b = mesh.Vertex(t[1]), c = mesh.Vertex(t[2]);
+                       // The triangle's box first: most triangles of a leaf lie beyond it.
+                       if (std::min({a.x, b.x, c.x}) >= centre.x + radius ||
+                           std::max({a.x, b.x, c.x}) <= centre.x - radius ||
+                           std::min({a.z, b.z, c.z}) >= centre.z + radius ||
+                           std::max({a.z, b.z, c.z}) <= centre.z - radius ||
+                           std::min({a.y, b.y, c.y}) >= centre.y + radius ||
+                           std::max({a.y, b.y, c.y}) <= centre.y - radius)
+                           continue;
+                       const Vec3 p = ClosestPointOnTriangle(centre, a, b, c);
                        const Vec3 d = Sub(p, centre);
                        const float dsq = Dot(d, d);
                        if (!(dsq < r2)) continue;
@@ -530,7 +542,7 @@ SphereResult SphereQuery::Collide(SphereCache& cache, const Vec3& centre, float 
                        if (m_FirstContact) done = true;
                    }
                },
-               [](const Node*, const Node*) { return false; });
+               [&](float) { return !done; });
     if (result.contact) result.normal = FaceNormal(mesh, result.triangle);
     return result;
 }
@@ -543,11 +555,10 @@ bool RayQuery::Collide(StabbedFaces& faces, const Vec3& origin, const Vec3& dire
     const Mesh& mesh = model.GetMesh();
     const MaterialFilter filter{materials, m_FlagOffset, typeMask};
     const Vec3 inv = {1.0f / direction.x, 1.0f / direction.y, 1.0f / direction.z};
-    const float dirc[3] = {direction.x, direction.y, direction.z};
     float reach = maxDistance;
     bool done = false;
     model.Walk(
-        [&](const Node& n) { return !done && RayHitsBox(n, origin, inv, reach, 0); },
+        [&](const Node& n, float& key) { return RayHitsBox(n, origin, inv, reach, 0, key); },
         [&](const uint32_t* tris, uint32_t count) {
             for (uint32_t i = 0; i < count && !done; ++i) {
                 const uint32_t tri = tris[i];
@@ -571,7 +582,8 @@ bool RayQuery::Collide(StabbedFaces& faces, const Vec3& origin, const Vec3& dire
                 if (m_ClosestHit) {
                     // Of equal distances the face met first stays.
                     if (!faces.empty() && !(dist < faces[0].distance)) continue;
-                    faces.assign(1, {tri, dist});
+                    faces.clear();
+                    faces.push_back({tri, dist});
                     reach = dist;
                 } else {
                     faces.push_back({tri, dist});
@@ -579,17 +591,8 @@ bool RayQuery::Collide(StabbedFaces& faces, const Vec3& origin, const Vec3& dire
                 if (m_FirstContact) done = true;
             }
         },
-        // Near child first: the child whose centre lies farther along the ray waits.
-        [&](const Node* positive, const Node* negative) {
-            if (!positive || !negative) return false;
-            const float dp = (positive->centre[0] - origin.x) * dirc[0] +
-                             (positive->centre[1] - origin.y) * dirc[1] +
-                             (positive->centre[2] - origin.z) * dirc[2];
-            const float dn = (negative->centre[0] - origin.x) * dirc[0] +
-                             (negative->centre[1] - origin.y) * dirc[1] +
-                             (negative->centre[2] - origin.z) * dirc[2];
-            return dn < dp;
-        });
+        // A subtree entered beyond the nearest face found since waits for nothing.
+        [&](float entry) { return !done && entry <= reach; });
     return !faces.empty();
 }
 
@@ -604,7 +607,7 @@ bool CapsuleQuery::Collide(CapsuleCache& cache, const Vec3& start, const Vec3& e
     const Vec3 dir = len > 0 ? Mul(seg, 1.0f / len) : Vec3{1, 0, 0};
     const Vec3 inv = {1.0f / dir.x, 1.0f / dir.y, 1.0f / dir.z};
     bool done = false;
-    model.Walk([&](const Node& n) { return !done && RayHitsBox(n, start, inv, len, radius); },
+    model.Walk([&](const Node& n, float& key) { return RayHitsBox(n, start, inv, len, radius, key); },
                [&](const uint32_t* tris, uint32_t count) {
                    for (uint32_t i = 0; i < count && !done; ++i) {
                        const uint32_t tri = tris[i];
@@ -616,7 +619,7 @@ bool CapsuleQuery::Collide(CapsuleCache& cache, const Vec3& start, const Vec3& e
                        if (m_FirstContact) done = true;
                    }
                },
-               [](const Node*, const Node*) { return false; });
+               [&](float) { return !done; });
     return !cache.touched.empty();
 }
 

@@ -25,8 +25,9 @@ constexpr uint32_t kModelMagic = 0x4F485942;
 constexpr uint32_t kCodeQuantised = 1;
 constexpr uint32_t kCodeNoLeafTree = 2;
 constexpr uint32_t kCodeSingleNode = 4;
-// Most triangles in one leaf.
+// Most triangles in one leaf of the stored form.
 constexpr uint32_t kMaxLeafTriangles = 16;
+constexpr uint32_t kDefaultLeafSize = 4;
 
 // Starts the kit. Nothing needs starting; kept so callers have one place to do it.
 bool Init();
@@ -58,6 +59,9 @@ struct BuildOptions {
     uint32_t rules = kSplitGeometricCentre | kSplitSplatterPoints;
     bool noLeafTree = true;   // the only tree kind built
     bool quantised = false;   // not built
+    // Most triangles the split leaves in one leaf, 1 to 16. Small leaves make queries
+    // faster and the tree larger.
+    uint32_t leafSize = kDefaultLeafSize;
 };
 
 // One tree node as stored: a box as centre and half extents, and two child references. A
@@ -96,12 +100,13 @@ public:
     const std::vector<uint32_t>& GetTriangleOrder() const { return m_Order; }
     void Clear();
 
-    // For the queries: walks every leaf whose box passes `enter`, calling `visit` with the
-    // triangle indices of the leaf. A single-node model visits every triangle at once.
-    // `enter` takes a Node and returns whether to descend; `order` takes the two child nodes
-    // (null for a leaf) and returns true when the negative child should be visited first.
-    template <class Enter, class Visit, class Order>
-    void Walk(Enter&& enter, Visit&& visit, Order&& order) const;
+    // For the queries: walks every leaf whose parent box passes `enter`, calling `visit` with
+    // the triangle indices of the leaf; a single-node model visits every triangle at once.
+    // `enter(node, key)` tests a node's box and gives it a key (a distance along the query);
+    // children are visited lowest key first, and `keep(key)` may drop a waiting subtree when
+    // the query has since been answered closer.
+    template <class Enter, class Visit, class Keep>
+    void Walk(Enter&& enter, Visit&& visit, Keep&& keep) const;
 
 private:
     uint32_t BuildRange(uint32_t first, uint32_t count, std::vector<float>& centroids,
@@ -109,11 +114,50 @@ private:
     void LeafRange(uint32_t leaf, uint32_t& first, uint32_t& count) const;
 
     Mesh m_Mesh;
+    uint32_t m_LeafSize = kMaxLeafTriangles;
     uint32_t m_Code = kCodeSingleNode;
     std::vector<uint32_t> m_Order;   // triangles in leaf order; empty for a single node
     std::vector<uint32_t> m_Leaves;  // first * 16 + (count - 1)
     std::vector<Node> m_Nodes;       // node 0 is the root
     std::vector<uint32_t> m_All;     // 0 .. triangle count - 1, for a single node
+};
+
+// A list that keeps its first N entries inline, so that a query's fresh cache or container
+// costs no allocation unless it collects many entries.
+template <class T, uint32_t N>
+class SmallList {
+public:
+    SmallList() = default;
+    SmallList(const SmallList&) = delete;
+    SmallList& operator=(const SmallList&) = delete;
+
+    void clear() {
+        m_Size = 0;
+        m_Heap.clear();
+    }
+    void push_back(const T& v) {
+        if (m_Size < N) {
+            m_Local[m_Size++] = v;
+            return;
+        }
+        if (m_Size == N) m_Heap.assign(m_Local, m_Local + N);
+        m_Heap.push_back(v);
+        ++m_Size;
+    }
+    uint32_t size() const { return m_Size; }
+    bool empty() const { return m_Size == 0; }
+    const T* data() const { return m_Size > N ? m_Heap.data() : m_Local; }
+    T* data() { return m_Size > N ? m_Heap.data() : m_Local; }
+    const T& operator[](uint32_t i) const { return data()[i]; }
+    T& operator[](uint32_t i) { return data()[i]; }
+    const T& front() const { return data()[0]; }
+    const T* begin() const { return data(); }
+    const T* end() const { return data() + m_Size; }
+
+private:
+    T m_Local[N];
+    uint32_t m_Size = 0;
+    std::vector<T> m_Heap;
 };
 
 // Reads the collision-type flags of a material: the 32-bit word at the configured offset.
@@ -128,7 +172,7 @@ struct MaterialFilter {
 
 // The touched triangles of a sphere query.
 struct SphereCache {
-    std::vector<uint32_t> touched;
+    SmallList<uint32_t, 64> touched;
 };
 
 struct SphereResult {
@@ -157,7 +201,7 @@ struct StabbedFace {
     uint32_t triangle;
     float distance;
 };
-using StabbedFaces = std::vector<StabbedFace>;
+using StabbedFaces = SmallList<StabbedFace, 8>;
 
 class RayQuery {
 public:
@@ -178,7 +222,7 @@ private:
 };
 
 struct CapsuleCache {
-    std::vector<uint32_t> touched;
+    SmallList<uint32_t, 64> touched;
 };
 
 class CapsuleQuery {
@@ -204,63 +248,69 @@ namespace detail {
 // A walk stack that spills to the heap only for very deep trees.
 class WalkStack {
 public:
-    void Push(uint32_t v) {
+    struct Entry {
+        uint32_t ref;
+        float key;
+    };
+    void Push(uint32_t ref, float key) {
         if (m_Size < kLocal) {
-            m_Local[m_Size++] = v;
+            m_Local[m_Size++] = {ref, key};
         } else {
-            m_Spill.push_back(v);
+            m_Spill.push_back({ref, key});
             ++m_Size;
         }
     }
     bool Empty() const { return m_Size == 0; }
-    uint32_t Pop() {
+    Entry Pop() {
         --m_Size;
         if (m_Size >= kLocal) {
-            uint32_t v = m_Spill.back();
+            Entry e = m_Spill.back();
             m_Spill.pop_back();
-            return v;
+            return e;
         }
         return m_Local[m_Size];
     }
 
 private:
     static constexpr uint32_t kLocal = 64;
-    uint32_t m_Local[kLocal];
+    Entry m_Local[kLocal];
     uint32_t m_Size = 0;
-    std::vector<uint32_t> m_Spill;
+    std::vector<Entry> m_Spill;
 };
 }  // namespace detail
 
-template <class Enter, class Visit, class Order>
-void HybridModel::Walk(Enter&& enter, Visit&& visit, Order&& order) const {
+template <class Enter, class Visit, class Keep>
+void HybridModel::Walk(Enter&& enter, Visit&& visit, Keep&& keep) const {
     if (!m_Mesh.triangles) return;
     if (m_Code == kCodeSingleNode) {
         if (!m_All.empty()) visit(m_All.data(), uint32_t(m_All.size()));
         return;
     }
     if (m_Nodes.empty()) return;
+    float rootKey = 0;
+    if (!enter(m_Nodes[0], rootKey)) return;
     detail::WalkStack stack;
-    stack.Push(0);  // a node reference: byte offset 0
+    stack.Push(0, rootKey);  // node references are byte offsets; the root's is 0
     while (!stack.Empty()) {
-        uint32_t ref = stack.Pop();
-        if (ref & 1) {
+        const detail::WalkStack::Entry top = stack.Pop();
+        if (!keep(top.key)) continue;
+        if (top.ref & 1) {
             uint32_t first, count;
-            LeafRange(ref >> 1, first, count);
+            LeafRange(top.ref >> 1, first, count);
             visit(m_Order.data() + first, count);
             continue;
         }
-        const Node& node = m_Nodes[ref / sizeof(Node)];
-        if (!enter(node)) continue;
-        // The child pushed last is visited first.
-        const Node* positive = node.positive & 1 ? nullptr : &m_Nodes[node.positive / sizeof(Node)];
-        const Node* negative = node.negative & 1 ? nullptr : &m_Nodes[node.negative / sizeof(Node)];
-        if (order(positive, negative)) {
-            stack.Push(node.positive);
-            stack.Push(node.negative);
-        } else {
-            stack.Push(node.negative);
-            stack.Push(node.positive);
-        }
+        const Node& node = m_Nodes[top.ref / sizeof(Node)];
+        // A leaf has no box of its own: it takes its parent's key.
+        uint32_t refs[2] = {node.positive, node.negative};
+        float keys[2] = {top.key, top.key};
+        bool take[2] = {true, true};
+        for (int c = 0; c < 2; ++c)
+            if (!(refs[c] & 1)) take[c] = enter(m_Nodes[refs[c] / sizeof(Node)], keys[c]);
+        // The child pushed last is visited first: the lower key.
+        const int near = keys[1] < keys[0] ? 1 : 0, far = 1 - near;
+        if (take[far]) stack.Push(refs[far], keys[far]);
+        if (take[near]) stack.Push(refs[near], keys[near]);
     }
 }
 

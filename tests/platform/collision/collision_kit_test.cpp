@@ -71,6 +71,13 @@ SphereResult BruteSphere(const Mesh& m, const Vec3& c, float r, const void* cons
     return res;
 }
 
+template <class List>
+std::vector<uint32_t> Sorted(const List& list) {
+    std::vector<uint32_t> v(list.begin(), list.end());
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
 }  // namespace
 
 TEST(CollisionKit, SmallMeshIsOneNodeAndLargeMeshATreeOfSmallLeaves) {
@@ -143,8 +150,7 @@ TEST(CollisionKit, QueriesAgreeWithBruteForce) {
         std::vector<uint32_t> touched;
         SphereResult want = BruteSphere(t.mesh, c, r, perTri.data(), mask, touched);
         ASSERT_EQ(got.contact, want.contact);
-        std::sort(cache.touched.begin(), cache.touched.end());
-        ASSERT_EQ(cache.touched, touched);
+        ASSERT_EQ(Sorted(cache.touched), touched);
         if (want.contact) {
             ++sphereHits;
             Vec3 dg{got.point.x - c.x, got.point.y - c.y, got.point.z - c.z};
@@ -175,9 +181,7 @@ TEST(CollisionKit, QueriesAgreeWithBruteForce) {
         CapsuleCache cc, fc;
         const bool cap = capsule.Collide(cc, c, e, r, model);
         ASSERT_EQ(cap, capsule.Collide(fc, c, e, r, flat));
-        std::sort(cc.touched.begin(), cc.touched.end());
-        std::sort(fc.touched.begin(), fc.touched.end());
-        ASSERT_EQ(cc.touched, fc.touched);
+        ASSERT_EQ(Sorted(cc.touched), Sorted(fc.touched));
         capsuleHits += cap;
     }
     // The table of random queries must exercise both answers.
@@ -328,4 +332,59 @@ TEST_F(StoredModel, DamagedBlocksAreRefused) {
     ASSERT_TRUE(again.Load(bytes.data(), bytes.size(), used, error));
     EXPECT_FALSE(again.Attach(bad, error));
     EXPECT_NE(error.find("refers to vertex"), std::string::npos) << error;
+}
+
+// A stored tree may be as deep as it likes: a chain of 200 nodes, each with one leaf of one
+// triangle, walks deeper than any built tree and still finds every triangle.
+TEST(CollisionKit, DeepStoredTreeIsWalkedInFull) {
+    constexpr uint32_t kNodes = 200, kTriangles = kNodes + 1;
+    std::vector<float> vertices;
+    std::vector<uint32_t> triangles;
+    for (uint32_t i = 0; i < kTriangles; ++i) {  // a row of small upward triangles along x
+        const float x = float(i);
+        vertices.insert(vertices.end(), {x, 0, 0, x, 0, 0.5f, x + 0.5f, 0, 0});
+        triangles.insert(triangles.end(), {i * 3, i * 3 + 1, i * 3 + 2});
+    }
+    const Mesh mesh{kTriangles, kTriangles * 3, triangles.data(), vertices.data()};
+    std::vector<uint8_t> b;
+    auto u32 = [&](uint32_t v) {
+        for (int k = 0; k < 4; ++k) b.push_back(uint8_t(v >> (8 * k)));
+    };
+    auto f32 = [&](float f) {
+        uint32_t v;
+        std::memcpy(&v, &f, 4);
+        u32(v);
+    };
+    u32(kModelMagic);
+    u32(kTriangles);
+    for (uint32_t i = 0; i < kTriangles; ++i) u32(i);
+    u32(kTriangles);  // one leaf per triangle
+    for (uint32_t i = 0; i < kTriangles; ++i) u32(i * 16 + 0);
+    u32(kCodeNoLeafTree);
+    u32(kNodes);
+    for (uint32_t i = 0; i < kNodes; ++i) {
+        // Node i holds triangles i .. 200: x from i to 200.5.
+        const float lo = float(i), hi = float(kTriangles) - 0.5f;
+        f32((lo + hi) / 2), f32(0), f32(0.25f);
+        f32((hi - lo) / 2 + 0.01f), f32(0.01f), f32(0.26f);
+        // The next node first, so that a walk goes down the chain while the leaves wait.
+        u32(i + 1 < kNodes ? (i + 1) * 32 : kNodes * 2 + 1);  // the next node, or the last leaf
+        u32(i * 2 + 1);                                       // leaf i
+    }
+    HybridModel model;
+    size_t used = 0;
+    std::string error;
+    ASSERT_TRUE(model.Load(b.data(), b.size(), used, error)) << error;
+    ASSERT_TRUE(model.Attach(mesh, error)) << error;
+    // A capsule along the whole row touches every triangle.
+    CapsuleQuery capsule;
+    CapsuleCache cache;
+    ASSERT_TRUE(capsule.Collide(cache, {-1, 0.1f, 0.2f}, {kTriangles + 1.0f, 0.1f, 0.2f}, 0.2f, model));
+    EXPECT_EQ(cache.touched.size(), kTriangles);
+    // A ray down onto the last triangle finds it at the bottom of the chain.
+    RayQuery ray;
+    ray.SetClosestHit(true);
+    StabbedFaces faces;
+    ASSERT_TRUE(ray.Collide(faces, {200.1f, 1, 0.1f}, {0, -1, 0}, 5, model, nullptr, 0));
+    EXPECT_EQ(faces.front().triangle, 200u);
 }
