@@ -5,25 +5,12 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/math/Math.h"
+
 namespace ckit {
 
 namespace {
 
-inline Vec3 Sub(const Vec3& a, const Vec3& b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-inline Vec3 Add(const Vec3& a, const Vec3& b) {
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-inline Vec3 Mul(const Vec3& a, float s) {
-    return {a.x * s, a.y * s, a.z * s};
-}
-inline float Dot(const Vec3& a, const Vec3& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-inline Vec3 Cross(const Vec3& a, const Vec3& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
 inline float Clamp01(float v) {
     return v < 0 ? 0 : (v > 1 ? 1 : v);
 }
@@ -104,23 +91,23 @@ inline bool RayHitsBox(const Node& n, const Vec3& o, const Vec3& inv, float tMax
 
 // Closest points of segments p1q1 and p2q2; returns the squared distance.
 float SegmentSegmentDistanceSq(const Vec3& p1, const Vec3& q1, const Vec3& p2, const Vec3& q2) {
-    const Vec3 d1 = Sub(q1, p1), d2 = Sub(q2, p2), r = Sub(p1, p2);
-    const float a = Dot(d1, d1), e = Dot(d2, d2), f = Dot(d2, r);
+    const Vec3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
+    const float a = Vec3Dot(d1, d1), e = Vec3Dot(d2, d2), f = Vec3Dot(d2, r);
     float s, t;
     const float eps = 1e-12f;
     if (a <= eps && e <= eps) {
-        return Dot(r, r);
+        return Vec3Dot(r, r);
     }
     if (a <= eps) {
         s = 0;
         t = Clamp01(f / e);
     } else {
-        const float c = Dot(d1, r);
+        const float c = Vec3Dot(d1, r);
         if (e <= eps) {
             t = 0;
             s = Clamp01(-c / a);
         } else {
-            const float b = Dot(d1, d2);
+            const float b = Vec3Dot(d1, d2);
             const float denom = a * e - b * b;
             s = denom > 0 ? Clamp01((b * f - c * e) / denom) : 0;
             t = (b * s + f) / e;
@@ -133,27 +120,27 @@ float SegmentSegmentDistanceSq(const Vec3& p1, const Vec3& q1, const Vec3& p2, c
             }
         }
     }
-    const Vec3 c1 = Add(p1, Mul(d1, s)), c2 = Add(p2, Mul(d2, t));
-    const Vec3 d = Sub(c1, c2);
-    return Dot(d, d);
+    const Vec3 c1 = p1 + d1 * s, c2 = p2 + d2 * t;
+    const Vec3 d = c1 - c2;
+    return Vec3Dot(d, d);
 }
 
 // Whether segment pq crosses triangle abc (either side).
 bool SegmentCrossesTriangle(const Vec3& p, const Vec3& q, const Vec3& a, const Vec3& b,
                             const Vec3& c) {
-    const Vec3 dir = Sub(q, p);
-    const Vec3 e1 = Sub(b, a), e2 = Sub(c, a);
-    const Vec3 h = Cross(dir, e2);
-    const float det = Dot(e1, h);
+    const Vec3 dir = q - p;
+    const Vec3 e1 = b - a, e2 = c - a;
+    const Vec3 h = Vec3Cross(dir, e2);
+    const float det = Vec3Dot(e1, h);
     if (std::fabs(det) < 1e-20f) return false;
     const float inv = 1.0f / det;
-    const Vec3 s = Sub(p, a);
-    const float u = Dot(s, h) * inv;
+    const Vec3 s = p - a;
+    const float u = Vec3Dot(s, h) * inv;
     if (u < 0 || u > 1) return false;
-    const Vec3 qv = Cross(s, e1);
-    const float v = Dot(dir, qv) * inv;
+    const Vec3 qv = Vec3Cross(s, e1);
+    const float v = Vec3Dot(dir, qv) * inv;
     if (v < 0 || u + v > 1) return false;
-    const float t = Dot(e2, qv) * inv;
+    const float t = Vec3Dot(e2, qv) * inv;
     return t >= 0 && t <= 1;
 }
 
@@ -185,9 +172,9 @@ bool Mesh::CheckIndices(std::string& error) const {
 Vec3 FaceNormal(const Mesh& mesh, uint32_t triangle) {
     const uint32_t* t = mesh.triangles + triangle * 3;
     const Vec3 a = mesh.Vertex(t[0]), b = mesh.Vertex(t[1]), c = mesh.Vertex(t[2]);
-    const Vec3 n = Cross(Sub(b, a), Sub(c, a));
-    const float len = std::sqrt(Dot(n, n));
-    return len > 0 ? Mul(n, 1.0f / len) : Vec3{};
+    const Vec3 n = Vec3Cross(b - a, c - a);
+    const float len = std::sqrt(Vec3Dot(n, n));
+    return len > 0 ? n / len : Vec3{};
 }
 
 // --- building --------------------------------------------------------------------------------
@@ -457,44 +444,44 @@ bool MaterialFilter::Accepts(uint32_t triangle) const {
 
 Vec3 ClosestPointOnTriangle(const Vec3& p, const Vec3& a, const Vec3& b, const Vec3& c) {
     // Voronoi regions of the vertices, the edges and the face, in turn.
-    const Vec3 ab = Sub(b, a), ac = Sub(c, a), ap = Sub(p, a);
-    const float d1 = Dot(ab, ap), d2 = Dot(ac, ap);
+    const Vec3 ab = b - a, ac = c - a, ap = p - a;
+    const float d1 = Vec3Dot(ab, ap), d2 = Vec3Dot(ac, ap);
     if (d1 <= 0 && d2 <= 0) return a;
-    const Vec3 bp = Sub(p, b);
-    const float d3 = Dot(ab, bp), d4 = Dot(ac, bp);
+    const Vec3 bp = p - b;
+    const float d3 = Vec3Dot(ab, bp), d4 = Vec3Dot(ac, bp);
     if (d3 >= 0 && d4 <= d3) return b;
     const float vc = d1 * d4 - d3 * d2;
     if (vc <= 0 && d1 >= 0 && d3 <= 0) {
         const float v = d1 / (d1 - d3);
-        return Add(a, Mul(ab, v));
+        return a + ab * v;
     }
-    const Vec3 cp = Sub(p, c);
-    const float d5 = Dot(ab, cp), d6 = Dot(ac, cp);
+    const Vec3 cp = p - c;
+    const float d5 = Vec3Dot(ab, cp), d6 = Vec3Dot(ac, cp);
     if (d6 >= 0 && d5 <= d6) return c;
     const float vb = d5 * d2 - d1 * d6;
     if (vb <= 0 && d2 >= 0 && d6 <= 0) {
         const float w = d2 / (d2 - d6);
-        return Add(a, Mul(ac, w));
+        return a + ac * w;
     }
     const float va = d3 * d6 - d5 * d4;
     if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0) {
         const float w = (d4 - d3) / ((d4 - d3) + (d5 - d6));
-        return Add(b, Mul(Sub(c, b), w));
+        return b + (c - b) * w;
     }
     const float sum = va + vb + vc;
     if (!(sum != 0)) return a;  // degenerate triangle
     const float denom = 1.0f / sum;
     const float v = vb * denom, w = vc * denom;
-    return Add(a, Add(Mul(ab, v), Mul(ac, w)));
+    return a + ab * v + ac * w;
 }
 
 float SegmentTriangleDistanceSq(const Vec3& p, const Vec3& q, const Vec3& a, const Vec3& b,
                                 const Vec3& c) {
     if (SegmentCrossesTriangle(p, q, a, b, c)) return 0;
-    Vec3 cp = Sub(ClosestPointOnTriangle(p, a, b, c), p);
-    float best = Dot(cp, cp);
-    cp = Sub(ClosestPointOnTriangle(q, a, b, c), q);
-    best = std::min(best, Dot(cp, cp));
+    Vec3 cp = ClosestPointOnTriangle(p, a, b, c) - p;
+    float best = Vec3Dot(cp, cp);
+    cp = ClosestPointOnTriangle(q, a, b, c) - q;
+    best = std::min(best, Vec3Dot(cp, cp));
     best = std::min(best, SegmentSegmentDistanceSq(p, q, a, b));
     best = std::min(best, SegmentSegmentDistanceSq(p, q, b, c));
     best = std::min(best, SegmentSegmentDistanceSq(p, q, c, a));
@@ -528,8 +515,8 @@ SphereResult SphereQuery::Collide(SphereCache& cache, const Vec3& centre, float 
                            std::max({a.y, b.y, c.y}) <= centre.y - radius)
                            continue;
                        const Vec3 p = ClosestPointOnTriangle(centre, a, b, c);
-                       const Vec3 d = Sub(p, centre);
-                       const float dsq = Dot(d, d);
+                       const Vec3 d = p - centre;
+                       const float dsq = Vec3Dot(d, d);
                        if (!(dsq < r2)) continue;
                        cache.touched.push_back(tri);
                        // Deepest first; of equal depth the triangle met first stays.
@@ -564,19 +551,19 @@ bool RayQuery::Collide(StabbedFaces& faces, const Vec3& origin, const Vec3& dire
                 const uint32_t tri = tris[i];
                 const uint32_t* t = mesh.triangles + size_t(tri) * 3;
                 const Vec3 a = mesh.Vertex(t[0]);
-                const Vec3 e1 = Sub(mesh.Vertex(t[1]), a), e2 = Sub(mesh.Vertex(t[2]), a);
-                const Vec3 h = Cross(direction, e2);
-                const float det = Dot(e1, h);
+                const Vec3 e1 = mesh.Vertex(t[1]) - a, e2 = mesh.Vertex(t[2]) - a;
+                const Vec3 h = Vec3Cross(direction, e2);
+                const float det = Vec3Dot(e1, h);
                 // det > 0: the ray travels against the face normal (a front face).
                 if (m_Culling ? !(det > 1e-12f) : !(std::fabs(det) > 1e-12f)) continue;
                 const float f = 1.0f / det;
-                const Vec3 s = Sub(origin, a);
-                const float u = Dot(s, h) * f;
+                const Vec3 s = origin - a;
+                const float u = Vec3Dot(s, h) * f;
                 if (u < 0 || u > 1) continue;
-                const Vec3 qv = Cross(s, e1);
-                const float v = Dot(direction, qv) * f;
+                const Vec3 qv = Vec3Cross(s, e1);
+                const float v = Vec3Dot(direction, qv) * f;
                 if (v < 0 || u + v > 1) continue;
-                const float dist = Dot(e2, qv) * f;
+                const float dist = Vec3Dot(e2, qv) * f;
                 if (!(dist >= 0) || dist > reach) continue;
                 if (!filter.Accepts(tri)) continue;
                 if (m_ClosestHit) {
@@ -602,9 +589,9 @@ bool CapsuleQuery::Collide(CapsuleCache& cache, const Vec3& start, const Vec3& e
     if (!model.HasMesh() || !(radius > 0)) return false;
     const Mesh& mesh = model.GetMesh();
     const float r2 = radius * radius;
-    const Vec3 seg = Sub(end, start);
-    const float len = std::sqrt(Dot(seg, seg));
-    const Vec3 dir = len > 0 ? Mul(seg, 1.0f / len) : Vec3{1, 0, 0};
+    const Vec3 seg = end - start;
+    const float len = std::sqrt(Vec3Dot(seg, seg));
+    const Vec3 dir = len > 0 ? seg / len : Vec3{1, 0, 0};
     const Vec3 inv = {1.0f / dir.x, 1.0f / dir.y, 1.0f / dir.z};
     bool done = false;
     model.Walk([&](const Node& n, float& key) { return RayHitsBox(n, start, inv, len, radius, key); },
