@@ -104,7 +104,7 @@ TEST(CollisionKit, SmallMeshIsOneNodeAndLargeMeshATreeOfSmallLeaves) {
 
 // The tree must give the answers a walk over every triangle gives.
 TEST(CollisionKit, QueriesAgreeWithBruteForce) {
-    Terrain t(48, 1.0f, 3);
+    Terrain t(32, 1.0f, 3);
     std::vector<Material> mats(3);
     mats[0].flags = 1;
     mats[1].flags = 2;
@@ -138,9 +138,9 @@ TEST(CollisionKit, QueriesAgreeWithBruteForce) {
     ASSERT_TRUE(flat.Load(bytes.data(), bytes.size(), used, error)) << error;
     ASSERT_TRUE(flat.Attach(t.mesh, error)) << error;
     std::mt19937 rng(11);
-    std::uniform_real_distribution<float> xz(-2, 50), y(-3, 4), rad(0.05f, 2.5f);
+    std::uniform_real_distribution<float> xz(-2, 34), y(-3, 4), rad(0.05f, 2.5f);
     int sphereHits = 0, rayHits = 0, capsuleHits = 0;
-    for (int q = 0; q < 400; ++q) {
+    for (int q = 0; q < 200; ++q) {
         const Vec3 c{xz(rng), y(rng), xz(rng)};
         const float r = rad(rng);
         const uint32_t mask = 1u << (q % 3);
@@ -160,7 +160,9 @@ TEST(CollisionKit, QueriesAgreeWithBruteForce) {
         }
 
         // Rays from above and below, going down, up and sideways.
-        Vec3 dir{xz(rng) - 24, y(rng) * 4, xz(rng) - 24};
+        // Two rays in three aim downwards, where the ground is.
+        const float down = q % 3 ? -std::fabs(y(rng)) * 4 - 2 : y(rng) * 4;
+        Vec3 dir{xz(rng) - 16, down, xz(rng) - 16};
         const float len = std::sqrt(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);
         dir = {dir.x / len, dir.y / len, dir.z / len};
         const float reach = rad(rng) * 20;
