@@ -65,28 +65,26 @@ inline float BoxDistanceSq(const Node& n, const Vec3& p) {
 }
 
 // Ray against a node's box grown by pad: slab test over [0, tMax]; entry gets where the ray
-// enters the box.
+// enters the box. inv holds 1 / direction with zero components replaced by a huge finite
+// value, so that no slab gives 0 x infinity.
 inline bool RayHitsBox(const Node& n, const Vec3& o, const Vec3& inv, float tMax, float pad,
                        float& entry) {
     float t0 = 0, t1 = tMax;
     const float oc[3] = {o.x, o.y, o.z};
     const float ic[3] = {inv.x, inv.y, inv.z};
     for (int k = 0; k < 3; ++k) {
-        float lo = n.centre[k] - n.extents[k] - pad;
-        float hi = n.centre[k] + n.extents[k] + pad;
-        if (std::isinf(ic[k])) {
-            if (oc[k] < lo || oc[k] > hi) return false;
-            continue;
-        }
-        float a = (lo - oc[k]) * ic[k];
-        float b = (hi - oc[k]) * ic[k];
+        float a = (n.centre[k] - n.extents[k] - pad - oc[k]) * ic[k];
+        float b = (n.centre[k] + n.extents[k] + pad - oc[k]) * ic[k];
         if (a > b) std::swap(a, b);
         t0 = a > t0 ? a : t0;
         t1 = b < t1 ? b : t1;
-        if (t0 > t1) return false;
     }
     entry = t0;
-    return true;
+    return t0 <= t1;
+}
+
+inline float SafeInverse(float d) {
+    return d != 0 ? 1.0f / d : std::copysign(1e30f, d);
 }
 
 // Closest points of segments p1q1 and p2q2; returns the squared distance.
@@ -541,7 +539,7 @@ bool RayQuery::Collide(StabbedFaces& faces, const Vec3& origin, const Vec3& dire
     if (!model.HasMesh() || !(maxDistance >= 0)) return false;
     const Mesh& mesh = model.GetMesh();
     const MaterialFilter filter{materials, m_FlagOffset, typeMask};
-    const Vec3 inv = {1.0f / direction.x, 1.0f / direction.y, 1.0f / direction.z};
+    const Vec3 inv = {SafeInverse(direction.x), SafeInverse(direction.y), SafeInverse(direction.z)};
     float reach = maxDistance;
     bool done = false;
     model.Walk(
@@ -592,7 +590,7 @@ bool CapsuleQuery::Collide(CapsuleCache& cache, const Vec3& start, const Vec3& e
     const Vec3 seg = end - start;
     const float len = std::sqrt(Vec3Dot(seg, seg));
     const Vec3 dir = len > 0 ? seg / len : Vec3{1, 0, 0};
-    const Vec3 inv = {1.0f / dir.x, 1.0f / dir.y, 1.0f / dir.z};
+    const Vec3 inv = {SafeInverse(dir.x), SafeInverse(dir.y), SafeInverse(dir.z)};
     bool done = false;
     model.Walk([&](const Node& n, float& key) { return RayHitsBox(n, start, inv, len, radius, key); },
                [&](const uint32_t* tris, uint32_t count) {
