@@ -21,5 +21,7 @@ void RenResource::DestroyDeviceObjects() {
 
 void RenResource::CreateIfDeviceExists() {
     RenderDevice* device = RenderDevice::Existing();
-    if (device && device->GetDevice()) CreateDeviceObjects();
+    if (!device || !device->GetDevice()) return;
+    InitDeviceObjects();
+    if (device->CanRestoreResourcesNow()) RestoreDeviceObjects();
 }

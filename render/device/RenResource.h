@@ -36,7 +36,8 @@ public:
 
 protected:
     // For the end of a subclass constructor: when the device exists already, make the device
-    // objects now, since the device's creation pass is over.
+    // objects now, since the device's creation pass is over. While the resources are released
+    // for a reset only the objects that survive it are made; the reset's restore makes the rest.
     void CreateIfDeviceExists();
 
 private:

@@ -212,6 +212,7 @@ void RenderDevice::CreateForWindow(gfx::WindowHandle window) {
     SetDisplayMode(&stored, -1, -1, -1, -1, -1);
     m_Creating = false;
     if (!m_Device) return;
+    m_ResourcesReleased = false;
     ForEach(false, [](RenResource& r) {
         r.CreateDeviceObjects();
         return true;
@@ -367,6 +368,7 @@ bool RenderDevice::TryRecoverDevice() {
 void RenderDevice::ReleaseForReset() {
     ++m_ResetDepth;
     if (m_Device) {
+        m_ResourcesReleased = true;
         if (!m_Registry.empty()) {
             LoadingScreen screen(m_Registry.size());
             screen.Tick();
@@ -384,6 +386,7 @@ void RenderDevice::ReleaseForReset() {
 void RenderDevice::RestoreAfterReset() {
     if (!m_Device) return;
     ++m_ResetDepth;
+    m_ResourcesReleased = false;
     LoadingScreen screen(m_Registry.size());
     bool stopped = false;
     ForEach(false, [&](RenResource& r) {

@@ -108,6 +108,10 @@ public:
     void ReleaseForReset();
     void RestoreAfterReset();
     bool IsDeviceLost() const { return m_DeviceLost; }
+    // Whether a resource made now may create its reset-destroyed objects: a device exists and
+    // the resources are not released for a reset (a resource made meanwhile is restored with
+    // the others when the reset is done).
+    bool CanRestoreResourcesNow() const { return m_Device && !m_ResourcesReleased; }
     bool IsPausedByDevice() const { return m_PausedByDevice; }
     uint32_t GetSavedAudioSwitches() const { return m_SavedAudioSwitches; }
 
@@ -154,6 +158,7 @@ private:
     uint64_t m_NextSerial = 1;
     std::vector<Walk*> m_Walks;
     bool m_Creating = false;
+    bool m_ResourcesReleased = false;
     // Set while a reset's release or restore runs: a Present from the loading screen then
     // answers a loss without starting a second recovery inside the first.
     int m_ResetDepth = 0;
