@@ -112,7 +112,7 @@ void SetSystemFactory(SystemFactory factory) { Factory() = std::move(factory); }
 
 Ref<System> CreateSystem() {
     if (Factory()) return Factory()();
-    return Ref<System>(new RecordingSystem(DefaultRecordingConfig()));
+    return Ref<System>(new RecordingSystem(RecordingConfigFromEnvironment()));
 }
 
 }  // namespace gfx

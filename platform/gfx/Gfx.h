@@ -199,7 +199,8 @@ public:
 };
 
 // The graphics system of the running program: the installed factory's, else the recording
-// backend's with its default adapter. Null when none can be made.
+// backend's with the adapters of its configuration (RecordingConfigFromEnvironment). Null
+// when none can be made.
 Ref<System> CreateSystem();
 using SystemFactory = std::function<Ref<System>()>;
 // Empty restores the default. Tests install one that hands out a configured recording system.

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 
 #include "platform/os/Os.h"
@@ -363,6 +365,18 @@ bool ParseRecordingConfig(const std::string& text, RecordingConfig& out, std::st
                 config.adapters.back().desktop = mode;
             else
                 config.adapters.back().modes.push_back(mode);
+        } else if (word == "device-type") {
+            std::string type;
+            in >> type;
+            auto& caps = config.adapters.back().caps;
+            if (type == "hal")
+                caps.deviceType = kDevTypeHal;
+            else if (type == "ref")
+                caps.deviceType = kDevTypeRef;
+            else if (type == "sw")
+                caps.deviceType = kDevTypeSw;
+            else
+                return fail("device-type is hal, ref or sw");
         } else if (word == "software-only") {
             config.adapters.back().hardwareVertexProcessing = false;
         } else {
@@ -372,6 +386,27 @@ bool ParseRecordingConfig(const std::string& text, RecordingConfig& out, std::st
     out = std::move(config);
     error.clear();
     return true;
+}
+
+RecordingConfig RecordingConfigFromEnvironment() {
+    const char* path = std::getenv("TOLVENAR_GFX_CONFIG");
+    if (!path || !*path) return DefaultRecordingConfig();
+    std::ifstream file(path, std::ios::binary);
+    // A configuration is a few lines; a huge file is not one.
+    constexpr std::streamsize kMaxBytes = 64 * 1024;
+    std::string error = "cannot be read";
+    if (file) {
+        std::vector<char> bytes(kMaxBytes + 1);
+        file.read(bytes.data(), kMaxBytes + 1);
+        const std::streamsize got = file.gcount();
+        RecordingConfig config;
+        if (got > kMaxBytes)
+            error = "is too large";
+        else if (ParseRecordingConfig(std::string(bytes.data(), static_cast<size_t>(got)), config, error))
+            return config;
+    }
+    std::fprintf(stderr, "Graphics configuration %s %s; using the default adapter\n", path, error.c_str());
+    return DefaultRecordingConfig();
 }
 
 std::vector<std::string> CallLog::Only(const std::vector<std::string>& words) const {

@@ -39,10 +39,15 @@ RecordingConfig DefaultRecordingConfig();
 //     adapter <vendor> <device> <pixel shader major>.<minor> <description...>
 //     desktop <width> <height> <refresh> <format name>
 //     mode <width> <height> <refresh> <format name>
+//     device-type <hal|ref|sw>
 //     software-only
 // Formats are named A8R8G8B8, X8R8G8B8, R5G6B5, X1R5G5B5, A1R5G5B5. Lines before the first
 // adapter, unknown statements and bad numbers are refused with a message naming the line.
 bool ParseRecordingConfig(const std::string& text, RecordingConfig& out, std::string& error);
+
+// The configuration of a headless run: the file named by TOLVENAR_GFX_CONFIG when it is set and
+// reads well, else the default (a file that does not read well is reported on standard error).
+RecordingConfig RecordingConfigFromEnvironment();
 
 // The shared call log of a recording system and its devices.
 class CallLog {

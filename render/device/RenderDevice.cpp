@@ -140,12 +140,7 @@ void RenderDevice::Enumerate() {
 }
 
 gfx::Caps RenderDevice::GetCaps() const {
-    if (m_CurrentAdapter < 0 || m_CurrentAdapter >= static_cast<int>(m_Caps.size())) {
-        gfx::Caps none{};
-        none.pixelShaderVersion = 0;
-        none.vertexShaderVersion = 0;
-        return none;
-    }
+    if (m_CurrentAdapter < 0 || m_CurrentAdapter >= static_cast<int>(m_Caps.size())) return gfx::Caps{};
     return m_Caps[m_CurrentAdapter];
 }
 

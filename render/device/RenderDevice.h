@@ -57,7 +57,7 @@ public:
     RenderDevice(const RenderDevice&) = delete;
     RenderDevice& operator=(const RenderDevice&) = delete;
 
-    // ---- Hooks of the layers above; each setter replaces only its own part.
+    // ---- Hooks of the layers above, installed by the application, which knows them all.
     static void SetHooks(RenderDeviceHooks hooks);
     static const RenderDeviceHooks& GetHooks();
     // The overlay fonts: released before a reset and at shut-down, re-created after a reset.

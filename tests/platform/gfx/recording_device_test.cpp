@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include "platform/gfx/RecordingGfx.h"
+#include "tests/support/TempFolder.h"
 
 using namespace gfx;
 
@@ -373,6 +376,7 @@ TEST(RecordingGfx, ConfigurationText) {
                                      "mode 1280 1024 75 X8R8G8B8\n"
                                      "mode 800 600 60 R5G6B5  # a 16-bit mode\n"
                                      "adapter 1002 4E44 0.0 Second Card\n"
+                                     "device-type ref\n"
                                      "software-only\n",
                                      config, error))
         << error;
@@ -385,6 +389,7 @@ TEST(RecordingGfx, ConfigurationText) {
     EXPECT_EQ(config.adapters[0].modes[1].format, kFmtR5G6B5);
     EXPECT_EQ(config.adapters[1].caps.pixelShaderVersion, 0u);
     EXPECT_FALSE(config.adapters[1].hardwareVertexProcessing);
+    EXPECT_EQ(config.adapters[1].caps.deviceType, uint32_t{kDevTypeRef});
 
     const char* bad[] = {
         "mode 640 480 60 X8R8G8B8\n",                              // before any adapter
@@ -394,6 +399,7 @@ TEST(RecordingGfx, ConfigurationText) {
         "adapter 1 2 2.0 Card\nmode 99999999 480 60 X8R8G8B8\n",   // absurd size
         "adapter 1 2 twenty Card\n",                               // bad shader version
         "adapter 1 2 2.0 Card\nspeed 9\n",                         // unknown statement
+        "adapter 1 2 2.0 Card\ndevice-type fast\n",               // unknown device type
     };
     for (const char* text : bad) {
         SCOPED_TRACE(text);
@@ -402,6 +408,28 @@ TEST(RecordingGfx, ConfigurationText) {
         EXPECT_TRUE(untouched.adapters.empty());
         EXPECT_EQ(error.rfind("line ", 0), 0u);
     }
+}
+
+TEST(RecordingGfx, HeadlessRunsReadTheirConfigurationFile) {
+    TempFolder folder("gfxconfig");
+    const std::string good = folder.Path() + "/good.cfg", bad = folder.Path() + "/bad.cfg";
+    std::ofstream(good) << "adapter 1 2 1.1 Small Card\nmode 800 600 60 X8R8G8B8\n";
+    std::ofstream(bad) << "mode 800 600 60 X8R8G8B8\n";
+    struct Case {
+        std::string path;
+        std::string description;
+    };
+    const Case cases[] = {{good, "Small Card"},
+                          {bad, DefaultRecordingConfig().adapters[0].identifier.description},
+                          {folder.Path() + "/missing.cfg", DefaultRecordingConfig().adapters[0].identifier.description}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        setenv("TOLVENAR_GFX_CONFIG", c.path.c_str(), 1);
+        const RecordingConfig config = RecordingConfigFromEnvironment();
+        ASSERT_EQ(config.adapters.size(), 1u);
+        EXPECT_EQ(config.adapters[0].identifier.description, c.description);
+    }
+    unsetenv("TOLVENAR_GFX_CONFIG");
 }
 
 TEST(RecordingGfx, InstalledFactoryMakesTheSystem) {
