@@ -897,20 +897,24 @@ Result RecordingDevice::CreateVertexDeclaration(const VertexElement* elements, R
     return r;
 }
 
-Result RecordingDevice::CreateVertexShader(const uint32_t* code, size_t words, Ref<VertexShader>& out) {
+namespace {
+// Shaders survive a reset and are only kept, not run: any non-empty program is taken.
+template <class Made, class Interface>
+Result MakeShader(CallLog& log, const char* call, const uint32_t* code, size_t words, Ref<Interface>& out) {
     out = nullptr;
-    Result r = (code && words > 0) ? kOk : kErrInvalidCall;
-    if (r == kOk) out = Ref<VertexShader>(new RecVertexShader);
-    m_Log->Add(WithResult("CreateVertexShader " + std::to_string(words), r));
+    const Result r = (code && words > 0) ? kOk : kErrInvalidCall;
+    if (r == kOk) out = Ref<Interface>(new Made);
+    log.Add(WithResult(std::string(call) + " " + std::to_string(words), r));
     return r;
+}
+}  // namespace
+
+Result RecordingDevice::CreateVertexShader(const uint32_t* code, size_t words, Ref<VertexShader>& out) {
+    return MakeShader<RecVertexShader>(*m_Log, "CreateVertexShader", code, words, out);
 }
 
 Result RecordingDevice::CreatePixelShader(const uint32_t* code, size_t words, Ref<PixelShader>& out) {
-    out = nullptr;
-    Result r = (code && words > 0) ? kOk : kErrInvalidCall;
-    if (r == kOk) out = Ref<PixelShader>(new RecPixelShader);
-    m_Log->Add(WithResult("CreatePixelShader " + std::to_string(words), r));
-    return r;
+    return MakeShader<RecPixelShader>(*m_Log, "CreatePixelShader", code, words, out);
 }
 
 Result RecordingDevice::CreateFont(const FontDesc& desc, Ref<Font>& out) {

@@ -208,10 +208,7 @@ void RenderDevice::CreateForWindow(gfx::WindowHandle window) {
     m_Creating = false;
     if (!m_Device) return;
     m_ResourcesReleased = false;
-    ForEach(false, [](RenResource& r) {
-        r.CreateDeviceObjects();
-        return true;
-    });
+    CallAll(false, &RenResource::CreateDeviceObjects);
 }
 
 bool RenderDevice::SetDisplayMode(const gfx::PresentParameters* params, int adapter, int width, int height,
@@ -266,10 +263,7 @@ bool RenderDevice::ChangeDevice(int adapter, int mode, const gfx::PresentParamet
         // made again on the new one.
         if (m_Device) {
             ++m_ResetDepth;
-            ForEach(true, [](RenResource& r) {
-                r.DeleteDeviceObjects();
-                return true;
-            });
+            CallAll(true, &RenResource::DeleteDeviceObjects);
             --m_ResetDepth;
         }
         ReleaseDevice();
@@ -297,10 +291,7 @@ bool RenderDevice::ChangeDevice(int adapter, int mode, const gfx::PresentParamet
     if (!m_Creating) {
         if (newDevice) {
             ++m_ResetDepth;
-            ForEach(false, [](RenResource& r) {
-                r.InitDeviceObjects();
-                return true;
-            });
+            CallAll(false, &RenResource::InitDeviceObjects);
             --m_ResetDepth;
         }
         RestoreAfterReset();
@@ -316,7 +307,12 @@ bool RenderDevice::Present() {
     if (!m_Device) return false;
     const auto& hooks = GetAllHooks();
     const gfx::WindowHandle window = hooks.presentWindow ? hooks.presentWindow() : nullptr;
-    if (m_Device->Present(nullptr, nullptr, window) != gfx::kErrDeviceLost) return true;
+    if (m_Device->Present(nullptr, nullptr, window) != gfx::kErrDeviceLost) {
+        // Brought back by a direct TryRecoverDevice (the options screen calls it): the game
+        // paused at the loss is resumed all the same.
+        if (m_DeviceLost && m_ResetDepth == 0) FinishRecovery();
+        return true;
+    }
     // A loading screen drawn while a reset releases or restores: the reset in progress sees
     // the loss itself; the next frame recovers.
     if (m_ResetDepth > 0) return false;
@@ -334,7 +330,11 @@ bool RenderDevice::Present() {
     }
 
     if (!TryRecoverDevice()) return false;
+    FinishRecovery();
+    return true;
+}
 
+void RenderDevice::FinishRecovery() {
     m_DeviceLost = false;
     if (m_PausedByDevice) {
         const auto& upper = GetAllHooks().upper;
@@ -342,7 +342,6 @@ bool RenderDevice::Present() {
         if (upper.applyAudioSwitches) upper.applyAudioSwitches(m_SavedAudioSwitches);
         m_PausedByDevice = false;
     }
-    return true;
 }
 
 bool RenderDevice::TryRecoverDevice() {
@@ -369,10 +368,7 @@ void RenderDevice::ReleaseForReset() {
             screen.Tick();
             screen.Destroy();
         }
-        ForEach(true, [](RenResource& r) {
-            r.InvalidateDeviceObjects();
-            return true;
-        });
+        CallAll(true, &RenResource::InvalidateDeviceObjects);
     }
     if (GetAllHooks().releaseFonts) GetAllHooks().releaseFonts();
     --m_ResetDepth;
@@ -400,10 +396,7 @@ void RenderDevice::RestoreAfterReset() {
 
 void RenderDevice::ReleaseAll() {
     if (m_Device) {
-        ForEach(true, [](RenResource& r) {
-            r.DestroyDeviceObjects();
-            return true;
-        });
+        CallAll(true, &RenResource::DestroyDeviceObjects);
     }
     if (GetAllHooks().releaseFonts) GetAllHooks().releaseFonts();
     m_Device = nullptr;
@@ -441,6 +434,13 @@ std::vector<RenResource*> RenderDevice::GetResources() const {
     std::vector<RenResource*> result;
     for (const Entry& e : m_Registry) result.push_back(e.resource);
     return result;
+}
+
+void RenderDevice::CallAll(bool backward, void (RenResource::*operation)()) {
+    ForEach(backward, [operation](RenResource& r) {
+        (r.*operation)();
+        return true;
+    });
 }
 
 void RenderDevice::ForEach(bool backward, const std::function<bool(RenResource&)>& each) {

@@ -139,6 +139,10 @@ private:
     // Calls the operation on every resource registered before the walk began, front to back
     // or back to front; `each` answers false to stop.
     void ForEach(bool backward, const std::function<bool(RenResource&)>& each);
+    // The same operation on every one, to the end.
+    void CallAll(bool backward, void (RenResource::*operation)());
+    // The device is back: the lost flag goes, and a game the loss paused resumes with its sound.
+    void FinishRecovery();
     void ReleaseAll();
     void Enumerate();
     void ReleaseDevice();

@@ -39,9 +39,9 @@ gfx::Result OverlayFont::Recreate() {
     m_Description.height = static_cast<int32_t>(h);
     m_Description.width = static_cast<uint32_t>(std::max(h * 0.5, 0.0));
     m_Font = nullptr;
-    gfx::Device* d3d = device ? device->GetDevice() : nullptr;
-    if (!d3d) return gfx::kErrInvalidCall;
-    const gfx::Result r = d3d->CreateFont(m_Description, m_Font);
+    gfx::Device* gfxDevice = device ? device->GetDevice() : nullptr;
+    if (!gfxDevice) return gfx::kErrInvalidCall;
+    const gfx::Result r = gfxDevice->CreateFont(m_Description, m_Font);
     if (gfx::Failed(r)) m_Font = nullptr;
     return r;
 }

@@ -305,6 +305,20 @@ TEST_F(RenderDeviceTest, LossPausesSilencesReleasesResetsAndRestores) {
                        "audio 2"}));
 }
 
+TEST_F(RenderDeviceTest, ARecoveryMadeOutsidePresentStillResumesTheGame) {
+    Start();
+    RenderDevice& device = RenderDevice::Instance();
+    Rec().InjectLoss(1);
+    EXPECT_FALSE(device.Present());
+    EXPECT_TRUE(gamePaused);
+    Rec().TestCooperativeLevel();  // the lost answer is used up
+    ASSERT_TRUE(device.TryRecoverDevice());
+    EXPECT_TRUE(device.Present());
+    EXPECT_FALSE(device.IsDeviceLost());
+    EXPECT_FALSE(gamePaused);
+    EXPECT_EQ(audioSwitches, 2u);
+}
+
 TEST_F(RenderDeviceTest, ALossWhileAlreadyPausedStaysPausedAndSilent) {
     Probe a(*this, "a");
     Start();
