@@ -427,16 +427,21 @@ RecordingSystem::RecordingSystem(RecordingConfig config)
 
 RecordingSystem::~RecordingSystem() = default;
 
-uint32_t RecordingSystem::GetAdapterCount() { return static_cast<uint32_t>(m_Config.adapters.size()); }
+uint32_t RecordingSystem::GetAdapterCount() {
+    m_Log->Add("GetAdapterCount");
+    return static_cast<uint32_t>(m_Config.adapters.size());
+}
 
 Result RecordingSystem::GetAdapterIdentifier(uint32_t adapter, uint32_t, AdapterIdentifier& out) {
-    if (adapter >= GetAdapterCount()) return kErrInvalidCall;
+    m_Log->Add("GetAdapterIdentifier " + std::to_string(adapter));
+    if (adapter >= m_Config.adapters.size()) return kErrInvalidCall;
     out = m_Config.adapters[adapter].identifier;
     return kOk;
 }
 
 Result RecordingSystem::GetDeviceCaps(uint32_t adapter, uint32_t deviceType, Caps& out) {
-    if (adapter >= GetAdapterCount()) return kErrInvalidCall;
+    m_Log->Add("GetDeviceCaps " + std::to_string(adapter) + " " + std::to_string(deviceType));
+    if (adapter >= m_Config.adapters.size()) return kErrInvalidCall;
     out = m_Config.adapters[adapter].caps;
     out.adapterOrdinal = adapter;
     if (deviceType != kDevTypeHal) out.deviceType = deviceType;
@@ -444,14 +449,16 @@ Result RecordingSystem::GetDeviceCaps(uint32_t adapter, uint32_t deviceType, Cap
 }
 
 uint32_t RecordingSystem::GetAdapterModeCount(uint32_t adapter, uint32_t format) {
-    if (adapter >= GetAdapterCount()) return 0;
+    m_Log->Add("GetAdapterModeCount " + std::to_string(adapter) + " " + FormatName(format));
+    if (adapter >= m_Config.adapters.size()) return 0;
     const auto& modes = m_Config.adapters[adapter].modes;
     return static_cast<uint32_t>(
         std::count_if(modes.begin(), modes.end(), [&](const DisplayMode& m) { return m.format == format; }));
 }
 
 Result RecordingSystem::EnumAdapterModes(uint32_t adapter, uint32_t format, uint32_t index, DisplayMode& out) {
-    if (adapter >= GetAdapterCount()) return kErrInvalidCall;
+    m_Log->Add("EnumAdapterModes " + std::to_string(adapter) + " " + FormatName(format) + " " + std::to_string(index));
+    if (adapter >= m_Config.adapters.size()) return kErrInvalidCall;
     for (const DisplayMode& mode : m_Config.adapters[adapter].modes)
         if (mode.format == format && index-- == 0) {
             out = mode;
@@ -461,7 +468,8 @@ Result RecordingSystem::EnumAdapterModes(uint32_t adapter, uint32_t format, uint
 }
 
 Result RecordingSystem::GetAdapterDisplayMode(uint32_t adapter, DisplayMode& out) {
-    if (adapter >= GetAdapterCount()) return kErrInvalidCall;
+    m_Log->Add("GetAdapterDisplayMode " + std::to_string(adapter));
+    if (adapter >= m_Config.adapters.size()) return kErrInvalidCall;
     out = m_Config.adapters[adapter].desktop;
     return kOk;
 }
@@ -476,7 +484,7 @@ Result RecordingSystem::CreateDevice(uint32_t adapter, uint32_t deviceType, Wind
         m_Log->Add(WithResult(entry, r));
         return r;
     };
-    if (adapter >= GetAdapterCount() || deviceType != kDevTypeHal) return answer(kErrInvalidCall);
+    if (adapter >= m_Config.adapters.size() || deviceType != kDevTypeHal) return answer(kErrInvalidCall);
     const RecordingAdapter& config = m_Config.adapters[adapter];
     const int processing = ((flags & kCreateHardwareVertexProcessing) ? 1 : 0) +
                            ((flags & kCreateSoftwareVertexProcessing) ? 1 : 0) +
@@ -712,6 +720,7 @@ Result RecordingDevice::SetTransform(uint32_t state, const Matrix44& matrix) {
 }
 
 Result RecordingDevice::GetTransform(uint32_t state, Matrix44& out) {
+    m_Log->Add("GetTransform " + std::to_string(state));
     auto it = m_Transforms.find(state);
     out = it != m_Transforms.end() ? it->second : Matrix44{};
     return kOk;
@@ -732,6 +741,7 @@ Result RecordingDevice::SetViewport(const Viewport& viewport) {
 }
 
 Result RecordingDevice::GetViewport(Viewport& out) {
+    m_Log->Add("GetViewport");
     out = m_Viewport;
     return kOk;
 }
@@ -762,9 +772,10 @@ Result RecordingDevice::SetRenderTarget(uint32_t index, Surface* surface) {
 
 Result RecordingDevice::GetRenderTarget(uint32_t index, Ref<Surface>& out) {
     out = nullptr;
-    if (index >= std::size(m_Targets) || !m_Targets[index]) return kErrNotAvailable;
-    out = m_Targets[index];
-    return kOk;
+    const Result r = (index >= std::size(m_Targets) || !m_Targets[index]) ? kErrNotAvailable : kOk;
+    if (r == kOk) out = m_Targets[index];
+    m_Log->Add(WithResult("GetRenderTarget " + std::to_string(index), r));
+    return r;
 }
 
 Result RecordingDevice::CreateOffscreenPlainSurface(uint32_t width, uint32_t height, uint32_t format, uint32_t pool,

@@ -1,7 +1,8 @@
 // The recording backend: a graphics system without hardware, the default for tests and
 // headless runs. Adapters, capabilities and display modes come from a configuration; surfaces
 // and render targets are images in memory whose clear, copy and read-back really happen; every
-// device call is written to a log that tests compare; and device loss can be injected.
+// call of the system and its devices is written to one log that tests compare; and device loss
+// can be injected.
 //
 // Loss follows the hardware's rules: once lost, Present answers lost and TestCooperativeLevel
 // answers lost (as many times as asked) and then not-reset; Reset refuses while any object of

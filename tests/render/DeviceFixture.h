@@ -119,7 +119,9 @@ private:
 
 // The entries of the log that the test follows: the resources, the hooks and the main device calls.
 inline std::vector<std::string> Story(const std::vector<std::string>& entries) {
-    static const std::vector<std::string> skip = {"CreateTexture", "GetAdapterCount", "DrawText"};
+    static const std::vector<std::string> skip = {"CreateTexture",         "GetAdapterCount",  "GetAdapterIdentifier",
+                                                  "GetDeviceCaps",         "GetAdapterModeCount", "EnumAdapterModes",
+                                                  "GetAdapterDisplayMode", "DrawText"};
     std::vector<std::string> out;
     for (const std::string& e : entries) {
         const std::string first = e.substr(0, e.find(' '));

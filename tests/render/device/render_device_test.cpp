@@ -195,6 +195,7 @@ TEST_F(RenderDeviceTest, CreationFallsBackToSoftwareThenGivesUp) {
 TEST_F(RenderDeviceTest, CreateForWindowWithoutAWindowStops) {
     RenderDevice& device = RenderDevice::Instance();
     ASSERT_TRUE(device.CreateD3D());
+    system->Log().Clear();
     device.CreateForWindow(nullptr);
     EXPECT_EQ(device.GetDevice(), nullptr);
     EXPECT_TRUE(Entries().empty());
