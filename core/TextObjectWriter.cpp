@@ -1,5 +1,6 @@
 #include "core/TextObjectWriter.h"
 
+#include <cstdio>
 #include <fstream>
 
 #include "core/Abstract.h"
@@ -25,6 +26,18 @@ bool WriteToLinuxPath(const std::string& linuxPath, const ObjectSet& objects) {
 bool WriteObjectsFile(const std::string& path, const ObjectSet& objects) {
     if (path.empty()) return false;
     return WriteToLinuxPath(plat::ResolvePath(path), objects);
+}
+
+bool WriteObjectsFileAtomic(const std::string& path, const ObjectSet& objects) {
+    if (path.empty()) return false;
+    const std::string target = plat::ResolvePath(path);
+    // Beside the target, so that the rename stays on one file system.
+    const std::string temporary = target + ".tmp";
+    if (!WriteToLinuxPath(temporary, objects) || std::rename(temporary.c_str(), target.c_str())) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
 }
 
 bool WriteObjectsFileUnder(const std::string& folder, const std::string& name,
