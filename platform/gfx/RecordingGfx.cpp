@@ -153,7 +153,6 @@ public:
     }
     std::vector<uint8_t>& Pixels() { return m_Pixels; }
     bool IsRenderTarget() const { return (m_Desc.usage & kUsageRenderTarget) != 0; }
-    const State& GetState() const { return m_Counted.GetState(); }
 
 private:
     Counted m_Counted;
