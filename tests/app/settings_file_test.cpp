@@ -310,7 +310,7 @@ TEST_F(SettingsFileTest, AFailedSaveLeavesTheOldFileWhole) {
     // (a full disk, without needing one).
     Settings::Instance()->SetScreenXRes(320);
     {
-        test::FileSizeLimit full;
+        FileSizeLimit full;
         EXPECT_FALSE(SaveSettings(SettingsFolder(), false));
     }
     for (const auto& entry : fs::directory_iterator(SettingsDir()))

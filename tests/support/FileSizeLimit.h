@@ -6,7 +6,6 @@
 
 #include <csignal>
 
-namespace test {
 
 class FileSizeLimit {
 public:
@@ -30,4 +29,3 @@ private:
     void (*m_OldHandler)(int) = nullptr;
 };
 
-}  // namespace test

@@ -160,7 +160,7 @@ TEST_F(RegistryKeyTest, StoreSurvivesAWriteCutShort) {
     // A write cut short (here by a full disk) fails and keeps the old value, with no temporary
     // file left beside the store.
     {
-        test::FileSizeLimit full;
+        FileSizeLimit full;
         EXPECT_FALSE(key->WriteInt("Count", 43));
     }
     EXPECT_EQ(key->ReadInt("Count", 0), 42);
