@@ -1,14 +1,16 @@
 #include "app/Console.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "app/AppGame.h"
 #include "app/ConsoleCommand.h"
-#include "app/Settings.h"
 #include "app/input/DirectInput.h"
 #include "core/CommandLine.h"
 #include "core/ObjectRegistry.h"
 #include "core/StringUtil.h"
+#include "render/device/RenderDevice.h"
+#include "render/screen/OverlayText.h"
 
 namespace {
 
@@ -49,16 +51,6 @@ std::string AsciiCase(const std::string& text, bool upper) {
 
 }  // namespace
 
-// ---- ConsoleHost -------------------------------------------------------------------------------
-
-std::unique_ptr<ConsoleText> ConsoleHost::CreateText(const std::string& text, const ConsoleRect& rect) {
-    return std::make_unique<ConsoleText>(text, rect);
-}
-
-int32_t ConsoleHost::GetDisplayHeight() {
-    return Settings::Instance()->GetScreenYRes();
-}
-
 // ---- Life --------------------------------------------------------------------------------------
 
 Console& Console::Instance() {
@@ -81,31 +73,34 @@ void Console::SetHost(ConsoleHost* host) {
 }
 
 Console::Console(ConsoleHost& host)
-    : m_Host(host), m_BottomLine(host.GetDisplayHeight() - kBottomMargin) {
+    : m_Host(host),
+      m_BottomLine(static_cast<int32_t>(RenderDevice::Instance().GetCurrentMode().height) - kBottomMargin) {
     AddBanner();
     const int32_t l = m_LeftMargin, b = m_BottomLine, h = kLineHeight;
-    m_Input = m_Host.CreateText("", {l, b - h, l + 10, b});
-    m_Prompt = m_Host.CreateText(">", {l - h, b - h, l + h, b});
+    m_Input = MakeText("", l, b - h, l + 10, b);
+    m_Prompt = MakeText(">", l - h, b - h, l + h, b);
 }
 
-Console::~Console() {
-    // The texts go before the host they may belong to is gone; nothing else to release.
-    m_Output.clear();
-    m_Input.reset();
-    m_Prompt.reset();
+Console::~Console() = default;
+
+std::unique_ptr<OverlayText> Console::MakeText(const std::string& text, int32_t left, int32_t top,
+                                               int32_t right, int32_t bottom) {
+    auto overlay = std::make_unique<OverlayText>(text, left, top, right, bottom, kColour,
+                                                 OverlayTextManager::Instance().DefaultFont(), true);
+    overlay->format = kFormat;
+    return overlay;
 }
 
-ConsoleRect Console::NewestLineRect(size_t length) const {
+std::unique_ptr<OverlayText> Console::MakeNewestLine(const std::string& text) const {
     const int32_t l = m_LeftMargin, b = m_BottomLine, h = kLineHeight;
-    // A reply is bounded by the console's own line and the commands' replies; keep the width
-    // in range all the same.
-    const int32_t n = static_cast<int32_t>(std::min<size_t>(length, 1u << 20));
-    return {l, b - 2 * h, l + (h / 2) * n, b - h};
+    // Replies are short; the width is kept in range all the same.
+    const int32_t n = static_cast<int32_t>(std::min<size_t>(text.size(), 1u << 20));
+    return MakeText(text, l, b - 2 * h, l + (h / 2) * n, b - h);
 }
 
 void Console::AddBanner() {
     // Hidden: Open shows it.
-    m_Output.push_front(m_Host.CreateText(kBanner, NewestLineRect(std::string(kBanner).size())));
+    m_Output.push_front(MakeNewestLine(kBanner));
 }
 
 void Console::Clear() {
@@ -132,8 +127,8 @@ bool Console::OpenOnKey() {
 }
 
 void Console::Open() {
-    m_Input->UseDefaultFont();
-    m_Prompt->UseDefaultFont();
+    m_Input->font = OverlayTextManager::Instance().DefaultFont();
+    m_Prompt->font = OverlayTextManager::Instance().DefaultFont();
     m_Host.SetMusicMuted(true);
     m_Host.SetEffectsMuted(true);
     m_Open = true;
@@ -142,12 +137,12 @@ void Console::Open() {
         m_SavedSessionPause = clock->IsPaused();
         clock->SetPaused(true);
     }
-    for (auto& line : m_Output) line->SetVisible(true);
+    for (auto& line : m_Output) line->visible = true;
     m_Input->SetText("");
-    m_Input->SetVisible(true);
+    m_Input->visible = true;
     m_BlinkClock.Reset(0.0);
     m_BlinkClock.SetPaused(false);
-    m_Prompt->SetVisible(true);
+    m_Prompt->visible = true;
 }
 
 void Console::Close() {
@@ -156,9 +151,9 @@ void Console::Close() {
         m_Host.SetEffectsMuted(false);
     }
     m_Open = false;
-    for (auto& line : m_Output) line->SetVisible(false);
-    m_Input->SetVisible(false);
-    m_Prompt->SetVisible(false);
+    for (auto& line : m_Output) line->visible = false;
+    m_Input->visible = false;
+    m_Prompt->visible = false;
     if (GameTime* clock = PlayPhaseClock()) clock->SetPaused(m_SavedSessionPause);
 }
 
@@ -172,7 +167,7 @@ void Console::Update() {
     m_SkipKeysOnce = false;
     m_BlinkClock.Advance();
     if (m_BlinkClock.GetGameTime() > kBlinkSeconds) {
-        m_Prompt->SetVisible(!m_Prompt->IsVisible());
+        m_Prompt->visible = !m_Prompt->visible;
         m_BlinkClock.Reset(0.0);
     }
 }
@@ -262,12 +257,14 @@ std::string Console::Execute() {
 }
 
 void Console::AddLine(const std::string& text) {
-    // Every older line moves up by its own height.
-    for (auto& line : m_Output) {
-        const ConsoleRect old = line->GetRect();
-        line->SetRect({old.left, old.top - (old.bottom - old.top), old.right, old.top});
-    }
-    std::unique_ptr<ConsoleText> newest = m_Host.CreateText(text, NewestLineRect(text.size()));
-    newest->SetVisible(true);
+    std::unique_ptr<OverlayText> newest = MakeNewestLine(text);
+    newest->visible = true;
     m_Output.push_front(std::move(newest));
+    // Every older line moves up by its own height.
+    for (auto it = std::next(m_Output.begin()); it != m_Output.end(); ++it) {
+        OverlayText& line = **it;
+        const int32_t height = line.bottom - line.top;
+        line.bottom = line.top;
+        line.top -= height;
+    }
 }

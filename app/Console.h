@@ -6,8 +6,8 @@
 // input line. Replies stack upwards from the bottom-left corner and stay for the whole run.
 //
 // While it is open the session clock stands still in the play phase and the music, effects and
-// speech are held. Every text it shows is a ConsoleText that its host makes: the renderer's
-// overlay texts once the application installs a host that makes them.
+// speech are held. It has no window of its own: every text it shows is an OverlayText
+// registered with the overlay text manager, which draws the visible ones each frame.
 #pragma once
 
 #include <cstdint>
@@ -18,50 +18,13 @@
 #include "game/objects/GameTime.h"
 
 class DIDevice;
-
-struct ConsoleRect {
-    int32_t left = 0, top = 0, right = 0, bottom = 0;
-    bool operator==(const ConsoleRect&) const = default;
-};
-
-// One line of text the console shows: its text, rectangle and visibility. The console sets
-// them; a host's kind draws them.
-class ConsoleText {
-public:
-    static constexpr uint32_t kColour = 0xFFFFFFFF;
-    // One line, vertically centred, not clipped, left-aligned.
-    static constexpr uint32_t kFormat = 0x124;
-
-    ConsoleText(std::string text, const ConsoleRect& rect) : m_Text(std::move(text)), m_Rect(rect) {}
-    virtual ~ConsoleText() = default;
-    ConsoleText(const ConsoleText&) = delete;
-    ConsoleText& operator=(const ConsoleText&) = delete;
-
-    virtual void SetText(const std::string& text) { m_Text = text; }
-    virtual void SetVisible(bool visible) { m_Visible = visible; }
-    virtual void SetRect(const ConsoleRect& rect) { m_Rect = rect; }
-    // Back to the shared default font (the console's input line and prompt on opening).
-    virtual void UseDefaultFont() {}
-
-    const std::string& GetText() const { return m_Text; }
-    bool IsVisible() const { return m_Visible; }
-    const ConsoleRect& GetRect() const { return m_Rect; }
-
-private:
-    std::string m_Text;
-    ConsoleRect m_Rect;
-    bool m_Visible = false;
-};
+class OverlayText;
 
 // What the console asks of the layers around it that it cannot reach itself.
 class ConsoleHost {
 public:
     virtual ~ConsoleHost() = default;
-    // A new hidden text in white, the default font and the console's format; the default keeps
-    // it in memory only.
-    virtual std::unique_ptr<ConsoleText> CreateText(const std::string& text, const ConsoleRect& rect);
-    // The height in pixels of the display mode in use; the default is the settings' mode.
-    virtual int32_t GetDisplayHeight();
+    // The running session has finished (the level loop ends).
     virtual bool IsSessionFinished() { return false; }
     // The user interface takes the input: the console does not open.
     virtual bool IsUserInterfaceActive() { return false; }
@@ -73,6 +36,9 @@ public:
 class Console {
 public:
     static constexpr int32_t kLineHeight = 16;  // the default font's height
+    static constexpr uint32_t kColour = 0xFFFFFFFF;
+    // One line, vertically centred, not clipped, left-aligned.
+    static constexpr uint32_t kFormat = 0x124;
     static constexpr int32_t kLeftMargin = 20;
     static constexpr int32_t kBottomMargin = 20;
     static constexpr double kBlinkSeconds = 0.3;
@@ -91,7 +57,8 @@ public:
     static constexpr int kKeyLeftShift = 42;
     static constexpr int kKeyRightShift = 54;
 
-    // Made on first use with the host installed at that time.
+    // Made on first use with the host installed at that time; the render device's current
+    // display mode gives the bottom line.
     static Console& Instance();
     static Console* Existing();
     // Deletes the console and its texts (shut-down, before the command list is cleared).
@@ -123,9 +90,9 @@ public:
     void DeleteLines();
 
     // Newest first; the banner is the oldest.
-    const std::list<std::unique_ptr<ConsoleText>>& GetOutputLines() const { return m_Output; }
-    const ConsoleText& GetInputLine() const { return *m_Input; }
-    const ConsoleText& GetPrompt() const { return *m_Prompt; }
+    const std::list<std::unique_ptr<OverlayText>>& GetOutputLines() const { return m_Output; }
+    const OverlayText& GetInputLine() const { return *m_Input; }
+    const OverlayText& GetPrompt() const { return *m_Prompt; }
     int32_t GetBottomLine() const { return m_BottomLine; }
 
 private:
@@ -139,14 +106,17 @@ private:
     void ListCommands();
     void Submit();
     void SubmitLine();
-    // The rectangle of the newest output line of n characters.
-    ConsoleRect NewestLineRect(size_t length) const;
+    // A registered, hidden text in the console's font, colour and format.
+    static std::unique_ptr<OverlayText> MakeText(const std::string& text, int32_t left, int32_t top,
+                                                 int32_t right, int32_t bottom);
+    // A new output line of the text at the newest line's place.
+    std::unique_ptr<OverlayText> MakeNewestLine(const std::string& text) const;
 
     ConsoleHost& m_Host;
     bool m_Open = false;
-    std::list<std::unique_ptr<ConsoleText>> m_Output;
-    std::unique_ptr<ConsoleText> m_Input;
-    std::unique_ptr<ConsoleText> m_Prompt;
+    std::list<std::unique_ptr<OverlayText>> m_Output;
+    std::unique_ptr<OverlayText> m_Input;
+    std::unique_ptr<OverlayText> m_Prompt;
     GameTime m_BlinkClock{false};
     int32_t m_LeftMargin = kLeftMargin;
     int32_t m_BottomLine;

@@ -8,6 +8,7 @@
 #include "core/ObjectRegistry.h"
 #include "game/objects/GameTime.h"
 #include "models/CameraShake.h"
+#include "render/scene/View.h"
 
 namespace {
 
@@ -190,7 +191,7 @@ std::string ConsoleCommandRenderMode::Execute(const std::string& arguments) {
             break;
         }
     }
-    GetConsoleGameHooks().SetRenderMode(mode);
+    View::SetRenderMode(mode);
     return "mode changed";
 }
 

@@ -3,8 +3,8 @@
 // mode of the current view. Each command has a name, an alias, a help line and an Execute that
 // takes the argument text and answers one reply line. The commands keep no state of their own.
 //
-// What the commands need of the player, the multiplayer game and the view goes through
-// ConsoleGameHooks, which the layers that build those classes install.
+// What the commands need of the player and the multiplayer game goes through ConsoleGameHooks,
+// which the layers that build those classes install.
 #pragma once
 
 #include <cstdint>
@@ -30,11 +30,9 @@ public:
     // The player's evil-eye cheat.
     virtual bool IsEvilEyeOn(const Abstract* /*player*/) { return false; }
     virtual void SetEvilEyeOn(Abstract* /*player*/, bool /*on*/) {}
-    // The render mode (0 to 6) of the current view, when there is one.
-    virtual void SetRenderMode(int32_t /*mode*/) {}
 };
 
-// The hooks stay the caller's; none puts back hooks that find no player and no view.
+// The hooks stay the caller's; none puts back hooks that find no player.
 void SetConsoleGameHooks(ConsoleGameHooks* hooks);
 ConsoleGameHooks& GetConsoleGameHooks();
 

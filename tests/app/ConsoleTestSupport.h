@@ -11,11 +11,21 @@
 #include "app/ConsoleCommand.h"
 #include "core/ObjectRegistry.h"
 #include "game/objects/GameTime.h"
+#include "render/device/RenderDevice.h"
+#include "render/screen/OverlayText.h"
 #include "tests/app/HeadlessKeyboardSupport.h"
+
+// A text's rectangle, for comparisons.
+struct TextRect {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const TextRect&) const = default;
+};
+inline TextRect RectOf(const OverlayText& text) {
+    return {text.left, text.top, text.right, text.bottom};
+}
 
 class RecordingConsoleHost : public ConsoleHost {
 public:
-    int32_t GetDisplayHeight() override { return 600; }
     bool IsSessionFinished() override { return finished; }
     bool IsUserInterfaceActive() override { return userInterfaceActive; }
     void SetMusicMuted(bool muted) override { audio.push_back(muted ? "music held" : "music plays"); }
@@ -40,6 +50,14 @@ protected:
         ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
         GameTime::SetSessionClock(&sessionClock);
         sessionClock.SetPaused(false);
+        // The display mode in use is 600 pixels high.
+        RenderDevice& device = RenderDevice::Instance();
+        ASSERT_TRUE(device.CreateD3D());
+        const auto& modes = device.GetModes(0);
+        int mode = 0;
+        while (mode < static_cast<int>(modes.size()) && modes[mode].height != 600) ++mode;
+        ASSERT_LT(mode, static_cast<int>(modes.size()));
+        device.SelectMode(0, mode);
         Console::SetHost(&host);
         Console::DestroyInstance();
         ConsoleCommandList::Clear();
@@ -48,6 +66,8 @@ protected:
         Console::DestroyInstance();
         ConsoleCommandList::Clear();
         Console::SetHost(nullptr);
+        OverlayTextManager::Destroy();
+        RenderDevice::DestroyInstance();
         GameTime::SetSessionClock(nullptr);
         GameTime::SetRealTimeSource(nullptr);
         ObjectRegistry::Instance().SetPhase(m_Phase);

@@ -13,6 +13,7 @@
 #include "core/PQVariable.h"
 #include "core/PQVariableTemplate.h"
 #include "models/CameraShake.h"
+#include "render/scene/View.h"
 #include "tests/app/ConsoleTestSupport.h"
 
 namespace {
@@ -66,11 +67,14 @@ public:
     }
     bool IsEvilEyeOn(const Abstract* player) override { return static_cast<const ConsoleTestPlayer*>(player)->evilEye; }
     void SetEvilEyeOn(Abstract* player, bool on) override { static_cast<ConsoleTestPlayer*>(player)->evilEye = on; }
-    void SetRenderMode(int32_t mode) override { renderModes.push_back(mode); }
 
     int multiplayerMode = 0;
     Abstract* localEntity = nullptr;
-    std::vector<int32_t> renderModes;
+};
+
+class ConsoleTestView : public View {
+public:
+    void UpdateCamera() override {}
 };
 
 class ConsoleCommandTest : public ConsoleTest {
@@ -203,10 +207,12 @@ TEST_F(ConsoleCommandTest, RenderModeKeywordsAreExact) {
         {"RM DEPTH", 6},           {"rm lines", 0},            {"rm NORMALSANDLINES", 0},
         {"rm", 0},
     };
+    ConsoleTestView view;
+    view.MakeCurrent();
     for (const auto& c : cases) {
-        hooks.renderModes.clear();
+        view.SetDebugViewMode(-1);
         EXPECT_EQ(Reply(c.line), "mode changed") << c.line;
-        EXPECT_EQ(hooks.renderModes, (std::vector<int32_t>{c.mode})) << c.line;
+        EXPECT_EQ(view.GetDebugViewMode(), c.mode) << c.line;
     }
 }
 

@@ -3,6 +3,7 @@
 // held clock and audio.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -62,9 +63,9 @@ TEST_F(ConsoleTest, ThePressThatOpensItDoesNotCloseItAndTheNextOneDoes) {
     EXPECT_TRUE(TheConsole().IsOpen());
     Tap(kGrave);
     EXPECT_FALSE(TheConsole().IsOpen());
-    for (const auto& line : TheConsole().GetOutputLines()) EXPECT_FALSE(line->IsVisible());
-    EXPECT_FALSE(TheConsole().GetInputLine().IsVisible());
-    EXPECT_FALSE(TheConsole().GetPrompt().IsVisible());
+    for (const auto& line : TheConsole().GetOutputLines()) EXPECT_FALSE(line->visible);
+    EXPECT_FALSE(TheConsole().GetInputLine().visible);
+    EXPECT_FALSE(TheConsole().GetPrompt().visible);
     // Closed, keys type nothing.
     Tap(ScanCodeOf('x'));
     EXPECT_EQ(TheConsole().GetInputLine().GetText(), "");
@@ -136,12 +137,12 @@ TEST_F(ConsoleTest, RepliesStackUpwardsAndReturnOnAnEmptyLineAddsNothing) {
     OpenConsole();
     const int32_t b = TheConsole().GetBottomLine();
     EXPECT_EQ(b, 580);
-    EXPECT_EQ(TheConsole().GetInputLine().GetRect(), (ConsoleRect{20, b - 16, 30, b}));
-    EXPECT_EQ(TheConsole().GetPrompt().GetRect(), (ConsoleRect{4, b - 16, 36, b}));
+    EXPECT_EQ(RectOf(TheConsole().GetInputLine()), (TextRect{20, b - 16, 30, b}));
+    EXPECT_EQ(RectOf(TheConsole().GetPrompt()), (TextRect{4, b - 16, 36, b}));
     const size_t banner = std::string(Console::kBanner).size();
     ASSERT_EQ(Lines(), (std::vector<std::string>{Console::kBanner}));
-    EXPECT_EQ(TheConsole().GetOutputLines().front()->GetRect(),
-              (ConsoleRect{20, b - 32, 20 + 8 * static_cast<int32_t>(banner), b - 16}));
+    EXPECT_EQ(RectOf(*TheConsole().GetOutputLines().front()),
+              (TextRect{20, b - 32, 20 + 8 * static_cast<int32_t>(banner), b - 16}));
 
     Tap(kReturn);
     EXPECT_EQ(Lines().size(), 1u);
@@ -152,20 +153,31 @@ TEST_F(ConsoleTest, RepliesStackUpwardsAndReturnOnAnEmptyLineAddsNothing) {
     ASSERT_EQ(lines.size(), 3u);
     auto it = lines.begin();
     const std::string error = "Error: Command '-nothing' not recognised";
-    EXPECT_EQ((*it)->GetRect(), (ConsoleRect{20, b - 32, 20 + 8 * static_cast<int32_t>(error.size()), b - 16}));
-    EXPECT_TRUE((*it)->IsVisible());
+    EXPECT_EQ(RectOf(**it), (TextRect{20, b - 32, 20 + 8 * static_cast<int32_t>(error.size()), b - 16}));
+    EXPECT_TRUE((*it)->visible);
     ++it;
     EXPECT_EQ((*it)->GetText(), "Shaking on");
-    EXPECT_EQ((*it)->GetRect(), (ConsoleRect{20, b - 48, 20 + 8 * 10, b - 32}));
+    EXPECT_EQ(RectOf(**it), (TextRect{20, b - 48, 20 + 8 * 10, b - 32}));
     ++it;
-    EXPECT_EQ((*it)->GetRect(), (ConsoleRect{20, b - 64, 20 + 8 * static_cast<int32_t>(banner), b - 48}));
+    EXPECT_EQ(RectOf(**it), (TextRect{20, b - 64, 20 + 8 * static_cast<int32_t>(banner), b - 48}));
     // The typed line is not echoed.
     EXPECT_EQ(TheConsole().GetInputLine().GetText(), "");
+    // Every text is a registered overlay text in white, the default font and the console's format.
+    std::vector<const OverlayText*> texts = {&TheConsole().GetInputLine(), &TheConsole().GetPrompt()};
+    for (const auto& line : lines) texts.push_back(line.get());
+    const auto& registered = OverlayTextManager::Instance().GetTexts();
+    for (const OverlayText* text : texts) {
+        EXPECT_TRUE(text->IsRegistered());
+        EXPECT_NE(std::find(registered.begin(), registered.end(), text), registered.end());
+        EXPECT_EQ(text->format, 0x124u);
+        EXPECT_EQ(text->colour, 0xFFFFFFFFu);
+        EXPECT_EQ(text->font, OverlayTextManager::Instance().DefaultFont());
+    }
 
     // Closing hides the lines; opening shows every one again.
     Tap(kGrave);
     Tap(kGrave);
-    for (const auto& line : lines) EXPECT_TRUE(line->IsVisible());
+    for (const auto& line : lines) EXPECT_TRUE(line->visible);
 }
 
 TEST_F(ConsoleTest, ClearPutsBackAHiddenBannerAndDeleteLinesDoesNot) {
@@ -173,7 +185,7 @@ TEST_F(ConsoleTest, ClearPutsBackAHiddenBannerAndDeleteLinesDoesNot) {
     Enter("shake on");
     TheConsole().Clear();
     ASSERT_EQ(Lines(), (std::vector<std::string>{Console::kBanner}));
-    EXPECT_FALSE(TheConsole().GetOutputLines().front()->IsVisible());
+    EXPECT_FALSE(TheConsole().GetOutputLines().front()->visible);
     TheConsole().DeleteLines();
     EXPECT_TRUE(Lines().empty());
 }
@@ -183,7 +195,7 @@ TEST_F(ConsoleTest, ThePromptBlinksEveryThirdOfASecond) {
     std::vector<bool> shown;
     for (int frame = 0; frame < 40; ++frame) {
         Frame();
-        shown.push_back(TheConsole().GetPrompt().IsVisible());
+        shown.push_back(TheConsole().GetPrompt().visible);
     }
     // Flips when more than 0.3 s have gathered: every 15th frame of 21 ms.
     std::vector<int> flips;
