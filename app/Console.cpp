@@ -74,7 +74,8 @@ void Console::SetHost(ConsoleHost* host) {
 
 Console::Console(ConsoleHost& host)
     : m_Host(host),
-      m_BottomLine(static_cast<int32_t>(RenderDevice::Instance().GetCurrentMode().height) - kBottomMargin) {
+      m_BottomLine(static_cast<int32_t>(RenderDevice::Instance().GetCurrentMode().height) -
+                   kBottomMargin) {
     AddBanner();
     const int32_t l = m_LeftMargin, b = m_BottomLine, h = kLineHeight;
     m_Input = MakeText("", l, b - h, l + 10, b);
@@ -85,8 +86,9 @@ Console::~Console() = default;
 
 std::unique_ptr<OverlayText> Console::MakeText(const std::string& text, int32_t left, int32_t top,
                                                int32_t right, int32_t bottom) {
-    auto overlay = std::make_unique<OverlayText>(text, left, top, right, bottom, kColour,
-                                                 OverlayTextManager::Instance().DefaultFont(), true);
+    auto overlay =
+        std::make_unique<OverlayText>(text, left, top, right, bottom, kColour,
+                                      OverlayTextManager::Instance().DefaultFont(), true);
     overlay->format = kFormat;
     return overlay;
 }

@@ -44,7 +44,8 @@ public:
     static constexpr double kBlinkSeconds = 0.3;
     // The typed line holds at most this many characters; further keys are not entered.
     static constexpr size_t kMaxInputLength = 128;
-    static constexpr const char* kBanner = "Pellucor Command Line Console. Type HELP for command list.";
+    static constexpr const char* kBanner =
+        "Pellucor Command Line Console. Type HELP for command list.";
 
     // DirectInput scan codes the console reads.
     static constexpr int kKeyGraveAccent = 41;

@@ -26,7 +26,9 @@ public:
     virtual Abstract* GetLocalPlayerEntity() { return nullptr; }
     // Adds up to the amount to the player's count of the ammunition type, within the type's
     // maximum; the amount added.
-    virtual int32_t AddAmmo(Abstract* /*player*/, int32_t /*type*/, int32_t /*amount*/) { return 0; }
+    virtual int32_t AddAmmo(Abstract* /*player*/, int32_t /*type*/, int32_t /*amount*/) {
+        return 0;
+    }
     // The player's evil-eye cheat.
     virtual bool IsEvilEyeOn(const Abstract* /*player*/) { return false; }
     virtual void SetEvilEyeOn(Abstract* /*player*/, bool /*on*/) {}

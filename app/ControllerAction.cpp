@@ -10,17 +10,17 @@
 
 PQ_ENUM_NAMES(eGameAction, "ACTION_MOVEFORWARD", "ACTION_MOVEBACKWARD", "ACTION_STRAFELEFT",
               "ACTION_STRAFERIGHT", "ACTION_MOVEUP", "ACTION_MOVEDOWN", "ACTION_LOOKUP",
-              "ACTION_LOOKDOWN", "ACTION_LOOKLEFT", "ACTION_LOOKRIGHT", "ACTION_JUMP", "ACTION_DUCK",
-              "ACTION_FIREPRIMARY", "ACTION_FIRESECONDARY", "ACTION_RELOAD", "ACTION_WEAPON1",
-              "ACTION_WEAPON2", "ACTION_WEAPON3", "ACTION_WEAPON4", "ACTION_WEAPON5", "ACTION_WEAPON6",
-              "ACTION_WEAPON7", "ACTION_WEAPON8", "ACTION_WEAPON9", "ACTION_WEAPON0",
-              "ACTION_NEXTWEAPON", "ACTION_PREVWEAPON", "ACTION_GRENADE", "ACTION_TOGGLETORCH",
-              "ACTION_ISSUECOMMAND", "ACTION_TALKTOENTITY", "ACTION_ACTIVATEOBJECT", "ACTION_OPENMENU",
-              "ACTION_MENUUP", "ACTION_MENUDOWN", "ACTION_MENURIGHT", "ACTION_MENULEFT",
-              "ACTION_MENUSELECT", "ACTION_MENUCANCEL", "ACTION_TOGGLEY", "ACTION_PAUSEGAME",
-              "ACTION_TURBOBOOTS", "ACTION_LAUNCHMENU", "ACTION_FRAMEADVANCE", "ACTION_PAUSENOMENU",
-              "ACTION_WEAPONSHIFT", "ACTION_USEITEM", "ACTION_SHOWINFO", "ACTION_TAKESCREENSHOT",
-              "ACTION_MPCHAT", "ACTION_MPTEAMCHAT");
+              "ACTION_LOOKDOWN", "ACTION_LOOKLEFT", "ACTION_LOOKRIGHT", "ACTION_JUMP",
+              "ACTION_DUCK", "ACTION_FIREPRIMARY", "ACTION_FIRESECONDARY", "ACTION_RELOAD",
+              "ACTION_WEAPON1", "ACTION_WEAPON2", "ACTION_WEAPON3", "ACTION_WEAPON4",
+              "ACTION_WEAPON5", "ACTION_WEAPON6", "ACTION_WEAPON7", "ACTION_WEAPON8",
+              "ACTION_WEAPON9", "ACTION_WEAPON0", "ACTION_NEXTWEAPON", "ACTION_PREVWEAPON",
+              "ACTION_GRENADE", "ACTION_TOGGLETORCH", "ACTION_ISSUECOMMAND", "ACTION_TALKTOENTITY",
+              "ACTION_ACTIVATEOBJECT", "ACTION_OPENMENU", "ACTION_MENUUP", "ACTION_MENUDOWN",
+              "ACTION_MENURIGHT", "ACTION_MENULEFT", "ACTION_MENUSELECT", "ACTION_MENUCANCEL",
+              "ACTION_TOGGLEY", "ACTION_PAUSEGAME", "ACTION_TURBOBOOTS", "ACTION_LAUNCHMENU",
+              "ACTION_FRAMEADVANCE", "ACTION_PAUSENOMENU", "ACTION_WEAPONSHIFT", "ACTION_USEITEM",
+              "ACTION_SHOWINFO", "ACTION_TAKESCREENSHOT", "ACTION_MPCHAT", "ACTION_MPTEAMCHAT");
 
 PQ_REGISTER_BUILDER(ControllerActionKeyboard);
 PQ_REGISTER_BUILDER(ControllerActionMouseButton);
@@ -115,8 +115,8 @@ void ControllerAction::Register() {
 
 // ---- Keyboard ----------------------------------------------------------------------------------
 
-ControllerActionKeyboard::ControllerActionKeyboard(int32_t key, DIDevice* device, eGameAction action,
-                                                   GameController* controller)
+ControllerActionKeyboard::ControllerActionKeyboard(int32_t key, DIDevice* device,
+                                                   eGameAction action, GameController* controller)
     : ControllerActionPC(device, action, controller), m_Key(key) {}
 
 void ControllerActionKeyboard::DeclareVariables() {
@@ -138,11 +138,16 @@ void ControllerActionKeyboard::WriteVariables() {
 int32_t ControllerActionKeyboard::GetValue(int32_t queryKind) {
     if (!m_Device || !IsScanCode(m_Key)) return 0;
     switch (queryKind) {
-        case QUERY_STATE: return m_Device->GetKeyState(m_Key);
-        case QUERY_PRESSED: return m_Device->KeyPressed(m_Key) ? 1 : 0;
-        case QUERY_RELEASED: return m_Device->KeyReleased(m_Key) ? 1 : 0;
-        case QUERY_HELD: return m_Device->KeyHeld(m_Key) ? 1 : 0;
-        default: return 0;
+        case QUERY_STATE:
+            return m_Device->GetKeyState(m_Key);
+        case QUERY_PRESSED:
+            return m_Device->KeyPressed(m_Key) ? 1 : 0;
+        case QUERY_RELEASED:
+            return m_Device->KeyReleased(m_Key) ? 1 : 0;
+        case QUERY_HELD:
+            return m_Device->KeyHeld(m_Key) ? 1 : 0;
+        default:
+            return 0;
     }
 }
 
@@ -168,7 +173,8 @@ bool ControllerActionKeyboard::HasValidInput() const {
 // ---- Mouse button ------------------------------------------------------------------------------
 
 ControllerActionMouseButton::ControllerActionMouseButton(int32_t button, DIDevice* device,
-                                                         eGameAction action, GameController* controller)
+                                                         eGameAction action,
+                                                         GameController* controller)
     : ControllerActionPC(device, action, controller), m_Button(button) {}
 
 int ControllerActionMouseButton::ButtonCount(const DIDevice* mouse) {
@@ -197,10 +203,14 @@ void ControllerActionMouseButton::WriteVariables() {
 int32_t ControllerActionMouseButton::GetValue(int32_t queryKind) {
     if (!m_Device || !HasValidInput()) return 0;
     switch (queryKind) {
-        case QUERY_PRESSED: return m_Device->ButtonPressed(m_Button) ? 1 : 0;
-        case QUERY_RELEASED: return m_Device->ButtonReleased(m_Button) ? 1 : 0;
-        case QUERY_HELD: return m_Device->ButtonHeld(m_Button) ? 1 : 0;
-        default: return m_Device->ButtonDown(m_Button) ? 1 : 0;
+        case QUERY_PRESSED:
+            return m_Device->ButtonPressed(m_Button) ? 1 : 0;
+        case QUERY_RELEASED:
+            return m_Device->ButtonReleased(m_Button) ? 1 : 0;
+        case QUERY_HELD:
+            return m_Device->ButtonHeld(m_Button) ? 1 : 0;
+        default:
+            return m_Device->ButtonDown(m_Button) ? 1 : 0;
     }
 }
 
@@ -214,10 +224,14 @@ void ControllerActionMouseButton::AttachDevice() {
 
 std::string ControllerActionMouseButton::GetDescription() const {
     switch (m_Button) {
-        case 0: return "Left Mouse Button";
-        case 1: return "Right Mouse Button";
-        case 2: return "Centre Mouse Button";
-        default: return "Mouse Button" + std::to_string(m_Button);
+        case 0:
+            return "Left Mouse Button";
+        case 1:
+            return "Right Mouse Button";
+        case 2:
+            return "Centre Mouse Button";
+        default:
+            return "Mouse Button" + std::to_string(m_Button);
     }
 }
 

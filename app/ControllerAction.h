@@ -19,17 +19,57 @@ class GameController;
 // What a player can do. The numbers are the order of the name table (see ControllerAction.cpp),
 // which gives the text form of the "Action" property.
 enum eGameAction : int32_t {
-    ACTION_MOVEFORWARD, ACTION_MOVEBACKWARD, ACTION_STRAFELEFT, ACTION_STRAFERIGHT,
-    ACTION_MOVEUP, ACTION_MOVEDOWN, ACTION_LOOKUP, ACTION_LOOKDOWN, ACTION_LOOKLEFT,
-    ACTION_LOOKRIGHT, ACTION_JUMP, ACTION_DUCK, ACTION_FIREPRIMARY, ACTION_FIRESECONDARY,
-    ACTION_RELOAD, ACTION_WEAPON1, ACTION_WEAPON2, ACTION_WEAPON3, ACTION_WEAPON4,
-    ACTION_WEAPON5, ACTION_WEAPON6, ACTION_WEAPON7, ACTION_WEAPON8, ACTION_WEAPON9,
-    ACTION_WEAPON0, ACTION_NEXTWEAPON, ACTION_PREVWEAPON, ACTION_GRENADE, ACTION_TOGGLETORCH,
-    ACTION_ISSUECOMMAND, ACTION_TALKTOENTITY, ACTION_ACTIVATEOBJECT, ACTION_OPENMENU,
-    ACTION_MENUUP, ACTION_MENUDOWN, ACTION_MENURIGHT, ACTION_MENULEFT, ACTION_MENUSELECT,
-    ACTION_MENUCANCEL, ACTION_TOGGLEY, ACTION_PAUSEGAME, ACTION_TURBOBOOTS, ACTION_LAUNCHMENU,
-    ACTION_FRAMEADVANCE, ACTION_PAUSENOMENU, ACTION_WEAPONSHIFT, ACTION_USEITEM,
-    ACTION_SHOWINFO, ACTION_TAKESCREENSHOT, ACTION_MPCHAT, ACTION_MPTEAMCHAT,
+    ACTION_MOVEFORWARD,
+    ACTION_MOVEBACKWARD,
+    ACTION_STRAFELEFT,
+    ACTION_STRAFERIGHT,
+    ACTION_MOVEUP,
+    ACTION_MOVEDOWN,
+    ACTION_LOOKUP,
+    ACTION_LOOKDOWN,
+    ACTION_LOOKLEFT,
+    ACTION_LOOKRIGHT,
+    ACTION_JUMP,
+    ACTION_DUCK,
+    ACTION_FIREPRIMARY,
+    ACTION_FIRESECONDARY,
+    ACTION_RELOAD,
+    ACTION_WEAPON1,
+    ACTION_WEAPON2,
+    ACTION_WEAPON3,
+    ACTION_WEAPON4,
+    ACTION_WEAPON5,
+    ACTION_WEAPON6,
+    ACTION_WEAPON7,
+    ACTION_WEAPON8,
+    ACTION_WEAPON9,
+    ACTION_WEAPON0,
+    ACTION_NEXTWEAPON,
+    ACTION_PREVWEAPON,
+    ACTION_GRENADE,
+    ACTION_TOGGLETORCH,
+    ACTION_ISSUECOMMAND,
+    ACTION_TALKTOENTITY,
+    ACTION_ACTIVATEOBJECT,
+    ACTION_OPENMENU,
+    ACTION_MENUUP,
+    ACTION_MENUDOWN,
+    ACTION_MENURIGHT,
+    ACTION_MENULEFT,
+    ACTION_MENUSELECT,
+    ACTION_MENUCANCEL,
+    ACTION_TOGGLEY,
+    ACTION_PAUSEGAME,
+    ACTION_TURBOBOOTS,
+    ACTION_LAUNCHMENU,
+    ACTION_FRAMEADVANCE,
+    ACTION_PAUSENOMENU,
+    ACTION_WEAPONSHIFT,
+    ACTION_USEITEM,
+    ACTION_SHOWINFO,
+    ACTION_TAKESCREENSHOT,
+    ACTION_MPCHAT,
+    ACTION_MPTEAMCHAT,
     ACTION_COUNT
 };
 
@@ -106,7 +146,8 @@ protected:
 class ControllerActionKeyboard : public ControllerActionPC {
     PQ_DECLARE_CLASS(ControllerActionKeyboard)
 public:
-    ControllerActionKeyboard() : ControllerActionKeyboard(0, nullptr, ACTION_MOVEFORWARD, nullptr) {}
+    ControllerActionKeyboard()
+        : ControllerActionKeyboard(0, nullptr, ACTION_MOVEFORWARD, nullptr) {}
     ControllerActionKeyboard(int32_t key, DIDevice* device, eGameAction action,
                              GameController* controller);
 
@@ -134,7 +175,8 @@ private:
 class ControllerActionMouseButton : public ControllerActionPC {
     PQ_DECLARE_CLASS(ControllerActionMouseButton)
 public:
-    ControllerActionMouseButton() : ControllerActionMouseButton(0, nullptr, ACTION_MOVEFORWARD, nullptr) {}
+    ControllerActionMouseButton()
+        : ControllerActionMouseButton(0, nullptr, ACTION_MOVEFORWARD, nullptr) {}
     ControllerActionMouseButton(int32_t button, DIDevice* device, eGameAction action,
                                 GameController* controller);
 
@@ -187,8 +229,10 @@ private:
 class ControllerActionMouseAxisX : public ControllerActionMouseAxis {
     PQ_DECLARE_CLASS(ControllerActionMouseAxisX)
 public:
-    ControllerActionMouseAxisX() : ControllerActionMouseAxisX(nullptr, ACTION_MOVEFORWARD, nullptr, false) {}
-    ControllerActionMouseAxisX(DIDevice* device, eGameAction action, GameController* controller, bool negate)
+    ControllerActionMouseAxisX()
+        : ControllerActionMouseAxisX(nullptr, ACTION_MOVEFORWARD, nullptr, false) {}
+    ControllerActionMouseAxisX(DIDevice* device, eGameAction action, GameController* controller,
+                               bool negate)
         : ControllerActionMouseAxis(device, action, controller, negate) {}
     int32_t ReadAxis() const override;
     std::string GetDescription() const override { return kMouseAxisXDescription; }
@@ -197,8 +241,10 @@ public:
 class ControllerActionMouseAxisY : public ControllerActionMouseAxis {
     PQ_DECLARE_CLASS(ControllerActionMouseAxisY)
 public:
-    ControllerActionMouseAxisY() : ControllerActionMouseAxisY(nullptr, ACTION_MOVEFORWARD, nullptr, false) {}
-    ControllerActionMouseAxisY(DIDevice* device, eGameAction action, GameController* controller, bool negate)
+    ControllerActionMouseAxisY()
+        : ControllerActionMouseAxisY(nullptr, ACTION_MOVEFORWARD, nullptr, false) {}
+    ControllerActionMouseAxisY(DIDevice* device, eGameAction action, GameController* controller,
+                               bool negate)
         : ControllerActionMouseAxis(device, action, controller, negate) {}
     int32_t ReadAxis() const override;
     std::string GetDescription() const override { return kMouseAxisYDescription; }
@@ -207,8 +253,10 @@ public:
 class ControllerActionMouseAxisZ : public ControllerActionMouseAxis {
     PQ_DECLARE_CLASS(ControllerActionMouseAxisZ)
 public:
-    ControllerActionMouseAxisZ() : ControllerActionMouseAxisZ(nullptr, ACTION_MOVEFORWARD, nullptr, false) {}
-    ControllerActionMouseAxisZ(DIDevice* device, eGameAction action, GameController* controller, bool negate)
+    ControllerActionMouseAxisZ()
+        : ControllerActionMouseAxisZ(nullptr, ACTION_MOVEFORWARD, nullptr, false) {}
+    ControllerActionMouseAxisZ(DIDevice* device, eGameAction action, GameController* controller,
+                               bool negate)
         : ControllerActionMouseAxis(device, action, controller, negate) {}
     int32_t ReadAxis() const override;
     std::string GetDescription() const override { return kMouseAxisZDescription; }

@@ -25,16 +25,16 @@ constexpr DefaultRow kDefaultRows[] = {
     {ACTION_WEAPONSHIFT, DefaultRow::AXIS, GameController::AXIS_Z},
     {ACTION_FIREPRIMARY, DefaultRow::BUTTON, 0},
     {ACTION_FIRESECONDARY, DefaultRow::BUTTON, 1},
-    {ACTION_RELOAD, DefaultRow::KEY, 19},       // R
-    {ACTION_MOVEFORWARD, DefaultRow::KEY, 17},  // W
-    {ACTION_MOVEBACKWARD, DefaultRow::KEY, 31}, // S
-    {ACTION_STRAFELEFT, DefaultRow::KEY, 30},   // A
-    {ACTION_STRAFERIGHT, DefaultRow::KEY, 32},  // D
-    {ACTION_MOVEUP, DefaultRow::KEY, 16},       // Q
-    {ACTION_MOVEDOWN, DefaultRow::KEY, 44},     // Z
-    {ACTION_JUMP, DefaultRow::KEY, 57},         // Space
-    {ACTION_DUCK, DefaultRow::KEY, 46},         // C
-    {ACTION_TURBOBOOTS, DefaultRow::KEY, 78},   // keypad plus
+    {ACTION_RELOAD, DefaultRow::KEY, 19},        // R
+    {ACTION_MOVEFORWARD, DefaultRow::KEY, 17},   // W
+    {ACTION_MOVEBACKWARD, DefaultRow::KEY, 31},  // S
+    {ACTION_STRAFELEFT, DefaultRow::KEY, 30},    // A
+    {ACTION_STRAFERIGHT, DefaultRow::KEY, 32},   // D
+    {ACTION_MOVEUP, DefaultRow::KEY, 16},        // Q
+    {ACTION_MOVEDOWN, DefaultRow::KEY, 44},      // Z
+    {ACTION_JUMP, DefaultRow::KEY, 57},          // Space
+    {ACTION_DUCK, DefaultRow::KEY, 46},          // C
+    {ACTION_TURBOBOOTS, DefaultRow::KEY, 78},    // keypad plus
     {ACTION_WEAPON1, DefaultRow::KEY, 2},
     {ACTION_WEAPON2, DefaultRow::KEY, 3},
     {ACTION_WEAPON3, DefaultRow::KEY, 4},
@@ -160,17 +160,26 @@ void GameController::AddMouseButtonBinding(int32_t button, eGameAction action) {
 
 void GameController::AddMouseAxisBinding(int32_t axis, eGameAction action) {
     switch (axis) {
-        case AXIS_X: Adopt(std::make_unique<ControllerActionMouseAxisX>(m_Mouse, action, this, false)); break;
-        case AXIS_Y: Adopt(std::make_unique<ControllerActionMouseAxisY>(m_Mouse, action, this, false)); break;
-        case AXIS_Z: Adopt(std::make_unique<ControllerActionMouseAxisZ>(m_Mouse, action, this, false)); break;
-        default: break;
+        case AXIS_X:
+            Adopt(std::make_unique<ControllerActionMouseAxisX>(m_Mouse, action, this, false));
+            break;
+        case AXIS_Y:
+            Adopt(std::make_unique<ControllerActionMouseAxisY>(m_Mouse, action, this, false));
+            break;
+        case AXIS_Z:
+            Adopt(std::make_unique<ControllerActionMouseAxisZ>(m_Mouse, action, this, false));
+            break;
+        default:
+            break;
     }
 }
 
 void GameController::AddProfileCode(int32_t code, eGameAction action) {
     const PlayerProfile::DecodedBinding decoded = PlayerProfile::DecodeBinding(code);
-    if (decoded.kind == PlayerProfile::DecodedBinding::KEY) AddKeyboardBinding(decoded.code, action);
-    if (decoded.kind == PlayerProfile::DecodedBinding::MOUSE_BUTTON) AddMouseButtonBinding(decoded.code, action);
+    if (decoded.kind == PlayerProfile::DecodedBinding::KEY)
+        AddKeyboardBinding(decoded.code, action);
+    if (decoded.kind == PlayerProfile::DecodedBinding::MOUSE_BUTTON)
+        AddMouseButtonBinding(decoded.code, action);
 }
 
 void GameController::AddProfileBindings(int32_t code1, int32_t code2, eGameAction action) {
@@ -182,9 +191,15 @@ void GameController::SetDefaultBindings() {
     for (const DefaultRow& row : kDefaultRows) {
         if (HasAction(row.action)) continue;
         switch (row.kind) {
-            case DefaultRow::AXIS: AddMouseAxisBinding(row.code, row.action); break;
-            case DefaultRow::BUTTON: AddMouseButtonBinding(row.code, row.action); break;
-            case DefaultRow::KEY: AddKeyboardBinding(row.code, row.action); break;
+            case DefaultRow::AXIS:
+                AddMouseAxisBinding(row.code, row.action);
+                break;
+            case DefaultRow::BUTTON:
+                AddMouseButtonBinding(row.code, row.action);
+                break;
+            case DefaultRow::KEY:
+                AddKeyboardBinding(row.code, row.action);
+                break;
         }
     }
 }
@@ -221,7 +236,8 @@ void GameController::RemoveBindingsByCode(int32_t inputCode) {
     }
 }
 
-void GameController::RemoveBindingByDescription(const std::string& description, eGameAction action) {
+void GameController::RemoveBindingByDescription(const std::string& description,
+                                                eGameAction action) {
     const bool lookY = (action == ACTION_LOOKUP || action == ACTION_LOOKDOWN) &&
                        description == kMouseAxisYDescription;
     const bool lookX = (action == ACTION_LOOKLEFT || action == ACTION_LOOKRIGHT) &&

@@ -28,8 +28,12 @@ class RecordingConsoleHost : public ConsoleHost {
 public:
     bool IsSessionFinished() override { return finished; }
     bool IsUserInterfaceActive() override { return userInterfaceActive; }
-    void SetMusicMuted(bool muted) override { audio.push_back(muted ? "music held" : "music plays"); }
-    void SetEffectsMuted(bool muted) override { audio.push_back(muted ? "effects held" : "effects play"); }
+    void SetMusicMuted(bool muted) override {
+        audio.push_back(muted ? "music held" : "music plays");
+    }
+    void SetEffectsMuted(bool muted) override {
+        audio.push_back(muted ? "effects held" : "effects play");
+    }
 
     bool finished = false;
     bool userInterfaceActive = false;

@@ -25,14 +25,19 @@ public:
         const auto coop = static_cast<uint32_t>(level);
         const auto buffer = static_cast<uint32_t>(bufferSize);
         switch (kind) {
-            case INPUTDEVICE_KEYBOARD: return DirectInputCreateKeyboard(handle, coop, buffer, plat::kKeyboardFormat);
-            case INPUTDEVICE_MOUSE: return DirectInputCreateMouse(handle, coop, buffer, plat::kMouseFormat2);
-            default: return nullptr;
+            case INPUTDEVICE_KEYBOARD:
+                return DirectInputCreateKeyboard(handle, coop, buffer, plat::kKeyboardFormat);
+            case INPUTDEVICE_MOUSE:
+                return DirectInputCreateMouse(handle, coop, buffer, plat::kMouseFormat2);
+            default:
+                return nullptr;
         }
     }
     // The devices belong to the input holder.
     void DeleteInputDevice(DIDevice*) override {}
-    bool IsDeviceAcquired(const DIDevice* device) override { return device && device->IsAcquired(); }
+    bool IsDeviceAcquired(const DIDevice* device) override {
+        return device && device->IsAcquired();
+    }
 };
 
 class HeadlessKeyboardTest : public ::testing::Test {
@@ -44,8 +49,8 @@ protected:
         plat::headless_input::SetManualClock(1000);
         AppGame* app = AppGame::Instance();
         if (!s_Window) {
-            plat::RegisterWindowClass({"HeadlessKeyboardTest", 0, plat::DefaultWindowProc, 0, nullptr,
-                                       plat::StockBrush::None});
+            plat::RegisterWindowClass({"HeadlessKeyboardTest", 0, plat::DefaultWindowProc, 0,
+                                       nullptr, plat::StockBrush::None});
             plat::CreateWindowArgs args;
             args.className = "HeadlessKeyboardTest";
             s_Window = plat::CreateNativeWindow(args);
@@ -91,12 +96,17 @@ protected:
         if (c == '0') return 11;
         if (c >= '1' && c <= '9') return 2 + (c - '1');
         switch (c) {
-            case ' ': return 57;
-            case ',': return 51;
+            case ' ':
+                return 57;
+            case ',':
+                return 51;
             case '-':
-            case '_': return 12;
-            case '.': return 52;
-            default: return 0;
+            case '_':
+                return 12;
+            case '.':
+                return 52;
+            default:
+                return 0;
         }
     }
 

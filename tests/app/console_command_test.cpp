@@ -55,18 +55,27 @@ public:
 
 class TestHooks : public ConsoleGameHooks {
 public:
-    bool IsEntity(const Abstract* object) override { return dynamic_cast<const ConsoleTestEntity*>(object); }
-    bool IsPlayer(const Abstract* object) override { return dynamic_cast<const ConsoleTestPlayer*>(object); }
+    bool IsEntity(const Abstract* object) override {
+        return dynamic_cast<const ConsoleTestEntity*>(object);
+    }
+    bool IsPlayer(const Abstract* object) override {
+        return dynamic_cast<const ConsoleTestPlayer*>(object);
+    }
     int GetMultiplayerMode() override { return multiplayerMode; }
     Abstract* GetLocalPlayerEntity() override { return localEntity; }
     int32_t AddAmmo(Abstract* player, int32_t type, int32_t amount) override {
-        int32_t& count = static_cast<ConsoleTestPlayer*>(player)->ammo.at(static_cast<size_t>(type));
+        int32_t& count =
+            static_cast<ConsoleTestPlayer*>(player)->ammo.at(static_cast<size_t>(type));
         const int32_t added = std::min(amount, ConsoleTestPlayer::kMaximum - count);
         count += added;
         return added;
     }
-    bool IsEvilEyeOn(const Abstract* player) override { return static_cast<const ConsoleTestPlayer*>(player)->evilEye; }
-    void SetEvilEyeOn(Abstract* player, bool on) override { static_cast<ConsoleTestPlayer*>(player)->evilEye = on; }
+    bool IsEvilEyeOn(const Abstract* player) override {
+        return static_cast<const ConsoleTestPlayer*>(player)->evilEye;
+    }
+    void SetEvilEyeOn(Abstract* player, bool on) override {
+        static_cast<ConsoleTestPlayer*>(player)->evilEye = on;
+    }
 
     int multiplayerMode = 0;
     Abstract* localEntity = nullptr;
@@ -90,7 +99,9 @@ protected:
         ConsoleTest::TearDown();
     }
     // Names the object as the level's player.
-    static void MakePlayer(Abstract& object) { ASSERT_TRUE(object.SetName(ConsoleCommand::kPlayerName)); }
+    static void MakePlayer(Abstract& object) {
+        ASSERT_TRUE(object.SetName(ConsoleCommand::kPlayerName));
+    }
 
     TestHooks hooks;
 };
@@ -114,13 +125,15 @@ TEST_F(ConsoleCommandTest, GodModeSetsOrTogglesTheVulnerability) {
         {1.0f, "god on", 0.0f, "0"},
         {0.0f, "GOD OFF", 1.0f, "1"},
         {0.0f, "god off", 1.0f, "1"},
-        {0.0f, "god On", 1.0f, "1"},        // neither word: a toggle
+        {0.0f, "god On", 1.0f, "1"},  // neither word: a toggle
         {0.25f, "god", 0.75f, "0.75"},
         {1.0f, "god on please", 0.0f, "0"},  // extra words: a toggle as well
     };
     for (const auto& c : cases) {
         player.vulnerability = c.before;
-        EXPECT_EQ(Reply(c.line), std::string("GODMODE : AIPlayer_0001 Vunerability set to ") + c.shown) << c.line;
+        EXPECT_EQ(Reply(c.line),
+                  std::string("GODMODE : AIPlayer_0001 Vunerability set to ") + c.shown)
+            << c.line;
         EXPECT_EQ(player.vulnerability, c.after) << c.line;
     }
     // Any entity will do for GODMODE.
@@ -167,7 +180,8 @@ TEST_F(ConsoleCommandTest, AmmoFillsEveryTypeUpToItsMaximum) {
     player.ammo[3] = ConsoleTestPlayer::kMaximum;
     player.ammo[5] = 900;
     EXPECT_EQ(Reply("ineedammo"), "Player receives increased ammo");
-    EXPECT_EQ(player.ammo, (std::array<int32_t, 9>{1000, 1000, 1000, 1500, 1000, 1500, 1000, 1000, 0}));
+    EXPECT_EQ(player.ammo,
+              (std::array<int32_t, 9>{1000, 1000, 1000, 1500, 1000, 1500, 1000, 1000, 0}));
     EXPECT_EQ(Reply("AMMO"), "Player receives increased ammo");
     EXPECT_EQ(player.ammo[0], ConsoleTestPlayer::kMaximum);
 
@@ -187,8 +201,8 @@ TEST_F(ConsoleCommandTest, ShakeTakesOnlyTheOnAndOffWords) {
         const char* reply;
         bool enabled;
     } cases[] = {
-        {"shake off", "Shaking off", false}, {"shake On", "specify ON or OFF", false},
-        {"shake ON", "Shaking on", true},    {"shake", "specify ON or OFF", true},
+        {"shake off", "Shaking off", false},    {"shake On", "specify ON or OFF", false},
+        {"shake ON", "Shaking on", true},       {"shake", "specify ON or OFF", true},
         {"setshake OFF", "Shaking off", false}, {"shake on", "Shaking on", true},
     };
     for (const auto& c : cases) {
@@ -202,10 +216,11 @@ TEST_F(ConsoleCommandTest, RenderModeKeywordsAreExact) {
         const char* line;
         int32_t mode;
     } cases[] = {
-        {"rm STANDARD", 0},        {"rm STANDARDANDLINES", 1}, {"rm LINES", 2},
-        {"rm LINESHIDDEN", 3},     {"rm NORMALS", 4},          {"rendermode NORMALSANDLINE", 5},
-        {"RM DEPTH", 6},           {"rm lines", 0},            {"rm NORMALSANDLINES", 0},
-        {"rm", 0},
+        {"rm STANDARD", 0},        {"rm STANDARDANDLINES", 1},
+        {"rm LINES", 2},           {"rm LINESHIDDEN", 3},
+        {"rm NORMALS", 4},         {"rendermode NORMALSANDLINE", 5},
+        {"RM DEPTH", 6},           {"rm lines", 0},
+        {"rm NORMALSANDLINES", 0}, {"rm", 0},
     };
     ConsoleTestView view;
     view.MakeCurrent();
@@ -242,9 +257,12 @@ TEST_F(ConsoleCommandTest, EvilEyeSetsOrToggles) {
         const char* reply;
         bool on;
     } cases[] = {
-        {"evileye", "Player Evil Eye Enabled", true},   {"evileye", "Player Evil Eye Disabled", false},
-        {"evileye on", "Player Evil Eye Enabled", true}, {"EVILEYE ON", "Player Evil Eye Enabled", true},
-        {"evileye off", "Player Evil Eye Disabled", false}, {"evileye oN", "Player Evil Eye Enabled", true},
+        {"evileye", "Player Evil Eye Enabled", true},
+        {"evileye", "Player Evil Eye Disabled", false},
+        {"evileye on", "Player Evil Eye Enabled", true},
+        {"EVILEYE ON", "Player Evil Eye Enabled", true},
+        {"evileye off", "Player Evil Eye Disabled", false},
+        {"evileye oN", "Player Evil Eye Enabled", true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Reply(c.line), c.reply) << c.line;
@@ -266,7 +284,8 @@ TEST_F(ConsoleCommandTest, SpeedAppliesWithinItsRangeAndRefusesWhatIsNoNumber) {
         {"speed 2.5x", "Speed set to 2.5", 2.5},
         {"speed", "not set", 1.0},
         // Not a number: the usage line, and nothing changes.
-        {"speed fast", "SETSPEED (SPEED)<N> Set the game speed to N times normal, defaults to 1", 1.0},
+        {"speed fast", "SETSPEED (SPEED)<N> Set the game speed to N times normal, defaults to 1",
+         1.0},
         {"speed .", "SETSPEED (SPEED)<N> Set the game speed to N times normal, defaults to 1", 1.0},
     };
     for (const auto& c : cases) {
@@ -284,9 +303,10 @@ TEST(ConsoleCommandListTest, CommandsInTheirOrderDeletedThroughTheBase) {
         aliases.push_back(command->GetAlias());
         EXPECT_FALSE(command->IsDisabled());
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"GODMODE", "INEEDAMMO", "SETSHAKE", "RENDERMODE", "BANZAI",
-                                               "EVILEYE", "SETSPEED"}));
-    EXPECT_EQ(aliases, (std::vector<std::string>{"GOD", "AMMO", "SHAKE", "RM", "BANZAI", "EVILEYE", "SPEED"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"GODMODE", "INEEDAMMO", "SETSHAKE", "RENDERMODE",
+                                               "BANZAI", "EVILEYE", "SETSPEED"}));
+    EXPECT_EQ(aliases, (std::vector<std::string>{"GOD", "AMMO", "SHAKE", "RM", "BANZAI", "EVILEYE",
+                                                 "SPEED"}));
     // The list owns them as the base class; the sanitizer build checks that each whole object goes.
     static_assert(std::has_virtual_destructor_v<ConsoleCommand>);
     ConsoleCommandList::Clear();

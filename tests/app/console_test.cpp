@@ -98,7 +98,8 @@ TEST_F(ConsoleTest, TheInputLineHasALengthLimit) {
     Type(std::string(Console::kMaxInputLength + 20, 'k'));
     EXPECT_EQ(TheConsole().GetInputLine().GetText(), std::string(Console::kMaxInputLength, 'k'));
     Tap(kReturn);
-    EXPECT_EQ(LastReply(), "Error: Command '-" + std::string(Console::kMaxInputLength, 'k') + "' not recognised");
+    EXPECT_EQ(LastReply(), "Error: Command '-" + std::string(Console::kMaxInputLength, 'k') +
+                               "' not recognised");
 }
 
 TEST_F(ConsoleTest, HelpListsTheCommandsWhateverItsCase) {
@@ -153,7 +154,8 @@ TEST_F(ConsoleTest, RepliesStackUpwardsAndReturnOnAnEmptyLineAddsNothing) {
     ASSERT_EQ(lines.size(), 3u);
     auto it = lines.begin();
     const std::string error = "Error: Command '-nothing' not recognised";
-    EXPECT_EQ(RectOf(**it), (TextRect{20, b - 32, 20 + 8 * static_cast<int32_t>(error.size()), b - 16}));
+    EXPECT_EQ(RectOf(**it),
+              (TextRect{20, b - 32, 20 + 8 * static_cast<int32_t>(error.size()), b - 16}));
     EXPECT_TRUE((*it)->visible);
     ++it;
     EXPECT_EQ((*it)->GetText(), "Shaking on");
@@ -163,7 +165,8 @@ TEST_F(ConsoleTest, RepliesStackUpwardsAndReturnOnAnEmptyLineAddsNothing) {
     // The typed line is not echoed.
     EXPECT_EQ(TheConsole().GetInputLine().GetText(), "");
     // Every text is a registered overlay text in white, the default font and the console's format.
-    std::vector<const OverlayText*> texts = {&TheConsole().GetInputLine(), &TheConsole().GetPrompt()};
+    std::vector<const OverlayText*> texts = {&TheConsole().GetInputLine(),
+                                             &TheConsole().GetPrompt()};
     for (const auto& line : lines) texts.push_back(line.get());
     const auto& registered = OverlayTextManager::Instance().GetTexts();
     for (const OverlayText* text : texts) {

@@ -71,7 +71,8 @@ TEST_F(GameControllerTest, EachBindingAnswersByQueryKind) {
     controller->AddMouseButtonBinding(4, ACTION_OPENMENU);
     for (const Case& c : cases) {
         EXPECT_EQ(Over(keyPolls, ACTION_TALKTOENTITY, c.kind), c.key) << "key, kind " << c.kind;
-        EXPECT_EQ(Over(buttonPolls, ACTION_OPENMENU, c.kind), c.button) << "button, kind " << c.kind;
+        EXPECT_EQ(Over(buttonPolls, ACTION_OPENMENU, c.kind), c.button)
+            << "button, kind " << c.kind;
     }
 }
 
@@ -99,13 +100,20 @@ TEST_F(GameControllerTest, DescriptionsAndInputCodes) {
     } cases[] = {
         {new ControllerActionKeyboard(kKeyW, Keyboard(), ACTION_JUMP, controller), "W", kKeyW},
         {new ControllerActionKeyboard(0, Keyboard(), ACTION_JUMP, controller), "UNKNOWN", 0},
-        {new ControllerActionMouseButton(0, Mouse(), ACTION_JUMP, controller), "Left Mouse Button", -17},
-        {new ControllerActionMouseButton(1, Mouse(), ACTION_JUMP, controller), "Right Mouse Button", -18},
-        {new ControllerActionMouseButton(2, Mouse(), ACTION_JUMP, controller), "Centre Mouse Button", -19},
-        {new ControllerActionMouseButton(5, Mouse(), ACTION_JUMP, controller), "Mouse Button5", -22},
-        {new ControllerActionMouseAxisX(Mouse(), ACTION_JUMP, controller, false), "Mouse Axis X", -1},
-        {new ControllerActionMouseAxisY(Mouse(), ACTION_JUMP, controller, false), "Mouse Axis Y", -1},
-        {new ControllerActionMouseAxisZ(Mouse(), ACTION_JUMP, controller, false), "Mouse Axis Z", -1},
+        {new ControllerActionMouseButton(0, Mouse(), ACTION_JUMP, controller), "Left Mouse Button",
+         -17},
+        {new ControllerActionMouseButton(1, Mouse(), ACTION_JUMP, controller), "Right Mouse Button",
+         -18},
+        {new ControllerActionMouseButton(2, Mouse(), ACTION_JUMP, controller),
+         "Centre Mouse Button", -19},
+        {new ControllerActionMouseButton(5, Mouse(), ACTION_JUMP, controller), "Mouse Button5",
+         -22},
+        {new ControllerActionMouseAxisX(Mouse(), ACTION_JUMP, controller, false), "Mouse Axis X",
+         -1},
+        {new ControllerActionMouseAxisY(Mouse(), ACTION_JUMP, controller, false), "Mouse Axis Y",
+         -1},
+        {new ControllerActionMouseAxisZ(Mouse(), ACTION_JUMP, controller, false), "Mouse Axis Z",
+         -1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.binding->GetDescription(), c.description);
@@ -141,7 +149,7 @@ TEST_F(GameControllerTest, RemovingByCodeTakesKeysOnly) {
     controller->AddKeyboardBinding(kKeyR, ACTION_GRENADE);
     controller->RemoveBindingsByCode(kKeyR);
     EXPECT_EQ(controller->GetBindingCount(ACTION_RELOAD), 0);
-    EXPECT_TRUE(controller->HasAction(ACTION_RELOAD));  // the entry stays, empty
+    EXPECT_TRUE(controller->HasAction(ACTION_RELOAD));          // the entry stays, empty
     EXPECT_EQ(controller->GetBindingCount(ACTION_GRENADE), 2);  // one per entry: G and one R left
     // A mouse button reports -17 minus its number, so a profile's button code finds nothing.
     controller->RemoveBindingsByCode(1000);
@@ -256,18 +264,23 @@ TEST_F(GameControllerTest, TheProfileListRebuildsControllerZero) {
 TEST_F(GameControllerTest, BindingsReadFromTextEnterTheirControllerOnce) {
     ASSERT_TRUE(controller->SetName("Controller_Harrow"));
     auto binding = [](const std::string& guid, const std::string& body) {
-        return "class_ControllerActionKeyboard:\n{\n\t__GUID: { \"" + guid + "\" }\n" + body + "}\n";
+        return "class_ControllerActionKeyboard:\n{\n\t__GUID: { \"" + guid + "\" }\n" + body +
+               "}\n";
     };
     const std::string text =
-        binding("Bind_Kettle", "\tAction: { \"ACTION_MENUSELECT\" }\n\tController: { \"Controller_Harrow\" }\n"
-                               "\tKey: { \"36\" }\n") +
+        binding("Bind_Kettle",
+                "\tAction: { \"ACTION_MENUSELECT\" }\n\tController: { \"Controller_Harrow\" }\n"
+                "\tKey: { \"36\" }\n") +
         // A scan code no keyboard has: never entered.
-        binding("Bind_Wide", "\tAction: { \"ACTION_MENUSELECT\" }\n\tController: { \"Controller_Harrow\" }\n"
-                             "\tKey: { \"300\" }\n") +
+        binding("Bind_Wide",
+                "\tAction: { \"ACTION_MENUSELECT\" }\n\tController: { \"Controller_Harrow\" }\n"
+                "\tKey: { \"300\" }\n") +
         // Naming an object that is no controller: never entered.
-        binding("Bind_Astray", "\tAction: { \"ACTION_MENUSELECT\" }\n\tController: { \"Bind_Kettle\" }\n"
-                               "\tKey: { \"37\" }\n") +
-        "class_ControllerActionMouseAxisX:\n{\n\t__GUID: { \"Bind_Drift\" }\n\tAction: { \"ACTION_MENUCANCEL\" }\n"
+        binding("Bind_Astray",
+                "\tAction: { \"ACTION_MENUSELECT\" }\n\tController: { \"Bind_Kettle\" }\n"
+                "\tKey: { \"37\" }\n") +
+        "class_ControllerActionMouseAxisX:\n{\n\t__GUID: { \"Bind_Drift\" }\n\tAction: { "
+        "\"ACTION_MENUCANCEL\" }\n"
         "\tController: { \"Controller_Harrow\" }\n\tNegate: { \"1\" }\n}\n";
     ASSERT_TRUE(LoadScriptText("bindings.txt", text));
     std::vector<Abstract*> loaded = LoadedObjectList();
@@ -302,7 +315,8 @@ TEST_F(GameControllerTest, BindingsReadFromTextEnterTheirControllerOnce) {
 
 TEST_F(GameControllerTest, AControllerReadFromTextJoinsTheManagerOnce) {
     ControllerManager::Instance().Clear();
-    ASSERT_TRUE(LoadScriptText("controller.txt", "class_GameController:\n{\n\t__GUID: { \"Controller_Pell\" }\n}\n"));
+    ASSERT_TRUE(LoadScriptText("controller.txt",
+                               "class_GameController:\n{\n\t__GUID: { \"Controller_Pell\" }\n}\n"));
     std::vector<Abstract*> loaded = LoadedObjectList();
     ReflectLoadedObjects(true);
     LoadedObjectList().clear();
