@@ -40,6 +40,14 @@ public:
     }
 };
 
+// The input holder and its devices go when the test program ends.
+class HeadlessInputEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override { DirectInput::DestroyInstance(); }
+};
+inline ::testing::Environment* const kHeadlessInputEnvironment =
+    ::testing::AddGlobalTestEnvironment(new HeadlessInputEnvironment);
+
 class HeadlessKeyboardTest : public ::testing::Test {
 protected:
     static constexpr int kShift = 42;
