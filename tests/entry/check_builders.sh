@@ -7,9 +7,10 @@
 set -euo pipefail
 root=$1
 exe=$2
-classes=$(grep -rhoE 'PQ_REGISTER_BUILDER\(\s*[A-Za-z_][A-Za-z0-9_]*' \
-    --include='*.cpp' --exclude-dir=tests --exclude-dir=bench --exclude-dir=fuzz --exclude-dir='build*' "$root" |
-    sed -E 's/PQ_REGISTER_BUILDER\(\s*//' | sort -u || true)
+# The fuzz folder is left out by path: --exclude-dir would also skip a checkout named "fuzz".
+classes=$(grep -roE 'PQ_REGISTER_BUILDER\(\s*[A-Za-z_][A-Za-z0-9_]*' \
+    --include='*.cpp' --exclude-dir=tests --exclude-dir=bench --exclude-dir='build*' "$root" |
+    grep -v "^$root/fuzz/" | sed -E 's/^[^:]*://; s/PQ_REGISTER_BUILDER\(\s*//' | sort -u || true)
 symbols=$(nm -C "$exe" | grep -oE 's_Builder_[A-Za-z0-9_]+' | sort -u || true)
 count=0
 missing=0
