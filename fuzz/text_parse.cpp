@@ -1,6 +1,6 @@
 // The text object format, parse only: a refused text leaves no declarations, the trailing zero
 // bytes of a data block change nothing, and the variables made of the declarations write a text
-// that parses again to variables writing the same text.
+// that parses again and, once written again, keeps its form.
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -56,16 +56,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(again.written == first.written);
     if (!first.ok) return 0;
 
-    // What is written parses again. A block's members come back in reverse order (the reader
-    // keeps a block's declarations last first), so the text of two rounds is the first text.
-    const Parsed reread = Parse(first.written);
-    FUZZ_CHECK(reread.ok);
-    const Parsed twice = Parse(reread.written);
-    FUZZ_CHECK(twice.ok);
+    // What is written parses again. The first writing may normalise (a block whose members
+    // write nothing reads back as an empty value), and the reader keeps a block's members in
+    // reverse order, so from the first rewrite on the text repeats every second round.
+    const Parsed second = Parse(first.written);
+    FUZZ_CHECK(second.ok);
+    const Parsed third = Parse(second.written);
+    FUZZ_CHECK(third.ok);
+    const Parsed fourth = Parse(third.written);
+    FUZZ_CHECK(fourth.ok);
     if (getenv("FUZZ_VERBOSE"))
-        fprintf(stderr, "first:\n%s\nsecond:\n%s\nthird:\n%s\n", first.written.c_str(),
-                reread.written.c_str(), twice.written.c_str());
-    FUZZ_CHECK(twice.written == first.written);
-    FUZZ_CHECK(reread.written.size() == first.written.size());
+        fprintf(stderr, "first:\n%s\nsecond:\n%s\nthird:\n%s\nfourth:\n%s\n",
+                first.written.c_str(), second.written.c_str(), third.written.c_str(),
+                fourth.written.c_str());
+    FUZZ_CHECK(fourth.written == second.written);
+    FUZZ_CHECK(third.written.size() == second.written.size());
     return 0;
 }
