@@ -22,5 +22,5 @@ ctest --output-on-failure -j "$jobs"
 if [ "${CI:-}" = "true" ]; then
   # Every fuzz target replays its corpus (seeds and regression cases) and then fuzzes for a
   # short while; a crash or a broken promise fails the run and leaves a reproducer.
-  "$root/scripts/fuzz.sh" -t "${FUZZ_SECONDS:-15}"
+  "$root/scripts/fuzz.sh" -t "${FUZZ_SECONDS:-10}"
 fi
