@@ -11,6 +11,7 @@
 #include "app/ControllerAction.h"
 #include "app/GameController.h"
 #include "app/ProfileList.h"
+#include "core/PQVariableEnum.h"
 #include "core/TextObjectReader.h"
 #include "game/PlayerProfile.h"
 #include "game/SaveGameManager.h"
@@ -323,4 +324,27 @@ TEST_F(GameControllerTest, AControllerReadFromTextJoinsTheManagerOnce) {
     loaded[0]->ReadVariables();
     EXPECT_EQ(ControllerManager::Instance().GetControllerCount(), 1u);
     EXPECT_EQ(ControllerManager::Instance().GetController(0), loaded[0]);
+}
+
+TEST(GameActionNamesTest, TheTextFormNamesEachActionByItsNumber) {
+    const struct {
+        const char* name;
+        eGameAction action;
+    } cases[] = {
+        {"ACTION_MOVEFORWARD", ACTION_MOVEFORWARD}, {"ACTION_LOOKRIGHT", ACTION_LOOKRIGHT},
+        {"ACTION_WEAPON0", ACTION_WEAPON0},         {"ACTION_NEXTWEAPON", ACTION_NEXTWEAPON},
+        {"ACTION_TOGGLEY", ACTION_TOGGLEY},         {"ACTION_WEAPONSHIFT", ACTION_WEAPONSHIFT},
+        {"ACTION_MPTEAMCHAT", ACTION_MPTEAMCHAT},
+    };
+    EXPECT_EQ(ACTION_COUNT, 51);
+    EXPECT_EQ(ACTION_WEAPON0, 24);
+    EXPECT_EQ(ACTION_MPTEAMCHAT, 50);
+    for (const auto& c : cases) {
+        PQVariableEnum<eGameAction> variable("Action", ACTION_JUMP);
+        EXPECT_TRUE(variable.FromString(c.name, false)) << c.name;
+        EXPECT_EQ(variable.Get(), c.action) << c.name;
+        variable.Set(c.action);
+        EXPECT_EQ(variable.ToString(), c.name);
+    }
+    EXPECT_EQ(PQVariableEnum<eGameAction>("Action", ACTION_JUMP).GetCount(), 51);
 }
