@@ -69,6 +69,9 @@ TEST_F(ConsoleTest, ThePressThatOpensItDoesNotCloseItAndTheNextOneDoes) {
     // Closed, keys type nothing.
     Tap(ScanCodeOf('x'));
     EXPECT_EQ(TheConsole().GetInputLine().GetText(), "");
+    // Opened again, the opening press is again not seen as a key of the console.
+    Tap(kGrave);
+    EXPECT_TRUE(TheConsole().IsOpen());
 }
 
 TEST_F(ConsoleTest, KeysEnterInTheConsolesOrderOncePerPress) {
