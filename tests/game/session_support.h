@@ -36,6 +36,12 @@ inline void RecordStep(const char* step) {
     g_Steps.emplace_back(step);
 }
 
+inline std::string Joined(const std::vector<std::string>& parts, const char* separator = ", ") {
+    std::string out;
+    for (size_t i = 0; i < parts.size(); ++i) out += (i ? separator : "") + parts[i];
+    return out;
+}
+
 class SessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
