@@ -5,8 +5,7 @@
 #include "core/ObjectRegistry.h"
 
 void AIManager::AddPlayer(Abstract* entity) {
-    if (!entity || std::find(m_Players.begin(), m_Players.end(), entity) != m_Players.end())
-        return;
+    if (!entity || std::find(m_Players.begin(), m_Players.end(), entity) != m_Players.end()) return;
     m_Players.push_back(entity);
 }
 

@@ -1,4 +1,5 @@
-// AttachedSoundManager: the sounds attached to moving objects, made on first use. This first slice keeps the per-frame update.
+// AttachedSoundManager: the sounds attached to moving objects, made on first use. This first slice
+// keeps the per-frame update.
 #pragma once
 
 class AttachedSoundManager {

@@ -1,4 +1,5 @@
-// BugStampedeRumble: the rumble of a bug stampede, made on first use and deleted when a session ends. This first slice keeps the per-frame update.
+// BugStampedeRumble: the rumble of a bug stampede, made on first use and deleted when a session
+// ends. This first slice keeps the per-frame update.
 #pragma once
 
 class BugStampedeRumble {

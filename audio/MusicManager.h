@@ -1,4 +1,5 @@
-// MusicManager: the music player: the current track and its playback. This first slice keeps the per-frame update.
+// MusicManager: the music player: the current track and its playback. This first slice keeps the
+// per-frame update.
 #pragma once
 
 class MusicManager {

@@ -1,4 +1,5 @@
-// SpeechQueueManager: the speech queues of the speaking entities, made on first use. This first slice keeps the per-frame update of every queue and their clearing.
+// SpeechQueueManager: the speech queues of the speaking entities, made on first use. This first
+// slice keeps the per-frame update of every queue and their clearing.
 #pragma once
 
 class SpeechQueueManager {

@@ -35,15 +35,18 @@ void FrameRateGraph::AddFrame(float framesPerSecond, bool adaptive, float adapti
 }
 
 const std::array<Vec3, FrameRateGraph::kReferenceVertexCount>& FrameRateGraph::GetReferenceLines() {
+    // Seven segments: the frame, then the 20, 30, 45 and 60 frames-per-second lines.
+    // clang-format off
     static const std::array<Vec3, kReferenceVertexCount> lines = {{
-        {0, 0, 0}, {kWidth, 0, 0},    // base
-        {0, 0, 0}, {0, 60, 0},        // left
-        {kWidth, 0, 0}, {kWidth, 60, 0},  // right
+        {0, 0, 0}, {kWidth, 0, 0},
+        {0, 0, 0}, {0, 60, 0},
+        {kWidth, 0, 0}, {kWidth, 60, 0},
         {0, 20, 0}, {kWidth, 20, 0},
         {0, 30, 0}, {kWidth, 30, 0},
         {0, 45, 0}, {kWidth, 45, 0},
         {0, 60, 0}, {kWidth, 60, 0},
     }};
+    // clang-format on
     return lines;
 }
 

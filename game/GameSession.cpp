@@ -53,7 +53,6 @@ GameSession::StepObserver& Observer() {
     return observer;
 }
 
-
 const char* const kExcludedScripts = "Global_Scripts_Excluded";
 const char* const kExcludedElement = "Script";
 const char* const kRootContextName = "RootWorldObjectContext";
@@ -62,10 +61,10 @@ const char* const kParTimeLog = "LevelParTimes.csv";
 // Level-attack par times in seconds, by exact level name.
 const std::map<std::string, float>& BuiltInParTimes() {
     static const auto* table = new std::map<std::string, float>{
-        {"Level_CommandShip", 346},  {"Level_Compound", 542},      {"Level_Redoubt29", 732},
+        {"Level_CommandShip", 346},     {"Level_Compound", 542},    {"Level_Redoubt29", 732},
         {"Level_PlasmaMountain", 1430}, {"Level_Stronghold", 1229}, {"Level_LostMarauder", 1292},
-        {"Level_TwoBridges", 1230},  {"Level_Psi-Ops", 922},       {"Level_Bait", 1051},
-        {"Level_BugHives", 1801},    {"Level_Offensive", 1560},    {"Level_MindBug", 2955},
+        {"Level_TwoBridges", 1230},     {"Level_Psi-Ops", 922},     {"Level_Bait", 1051},
+        {"Level_BugHives", 1801},       {"Level_Offensive", 1560},  {"Level_MindBug", 2955},
     };
     return *table;
 }
@@ -87,8 +86,8 @@ const LevelStringProperty kStringProperties[] = {
     {"FilesDirs", "InterMissionImage2", GameSession::INTER_MISSION_IMAGE_2, true},
     {"FilesDirs", "MissionSuccessMovie", GameSession::MISSION_SUCCESS_MOVIE, true},
     {"FilesDirs", "MissionFailMovie", GameSession::MISSION_FAIL_MOVIE, true},
-    {"FilesDirs", "MissionFailCourtMarshallMovie",
-     GameSession::MISSION_FAIL_COURT_MARSHALL_MOVIE, true},
+    {"FilesDirs", "MissionFailCourtMarshallMovie", GameSession::MISSION_FAIL_COURT_MARSHALL_MOVIE,
+     true},
     {"Resources", "BriefingSpeechResourceName", GameSession::BRIEFING_SPEECH, false},
     {"Resources", "SuccessSpeechResourceName", GameSession::SUCCESS_SPEECH, false},
     {"Resources", "FailureSpeechResourceName", GameSession::FAILURE_SPEECH, false},
@@ -281,7 +280,8 @@ void GameSession::ReadVariables() {
     if (!set) return;
     m_Excluded.clear();
     if (auto* list = set->FindAs<PQVariableListTemplate<PQVariableString>>(kExcludedScripts))
-        for (const PQVariableString& element : list->GetElements()) m_Excluded.insert(element.Get());
+        for (const PQVariableString& element : list->GetElements())
+            m_Excluded.insert(element.Get());
     set->Store();
     if (PQVariableSet* resources = FindGroup(set, "Resources")) {
         for (int i = 0; i < LEVEL_TEXT_COUNT; ++i)
@@ -311,7 +311,8 @@ void GameSession::WriteVariables() {
     PQVariableSet* set = GetVariableSet();
     if (auto* list = set->FindAs<PQVariableListTemplate<PQVariableString>>(kExcludedScripts)) {
         list->Clear();
-        for (const std::string& name : m_Excluded) list->AppendFromString(kExcludedElement, name, true);
+        for (const std::string& name : m_Excluded)
+            list->AppendFromString(kExcludedElement, name, true);
     }
     set->Fetch();
 }

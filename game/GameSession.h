@@ -52,8 +52,14 @@ public:
         MISSION_FAIL_COURT_MARSHALL_MOVIE,
         LEVEL_STRING_COUNT
     };
-    enum eLevelText { BRIEFING_TEXT, OBJECTIVES_TEXT, SUCCESS_TEXT, FAILURE_TEXT,
-                      COURT_MARSHALL_TEXT, LEVEL_TEXT_COUNT };
+    enum eLevelText {
+        BRIEFING_TEXT,
+        OBJECTIVES_TEXT,
+        SUCCESS_TEXT,
+        FAILURE_TEXT,
+        COURT_MARSHALL_TEXT,
+        LEVEL_TEXT_COUNT
+    };
 
     // Bits of the debug display flags.
     enum : uint32_t {
@@ -157,8 +163,7 @@ public:
     // children's, depth first), then the root itself when asked.
     void CollectWorldObjects(std::vector<WorldObject*>& out, bool withRoot) const;
     // The context and, depth first, every descendant.
-    static void CollectContexts(std::vector<WorldObjectContext*>& out,
-                                WorldObjectContext* context);
+    static void CollectContexts(std::vector<WorldObjectContext*>& out, WorldObjectContext* context);
     // Every world object whose box overlaps the box (the list is emptied first).
     void CollectObjectsInBox(std::vector<WorldObject*>& out, const AABoundingBox& box) const;
     // Rebuilds the context groups: connected contexts that are not excluded and either do not

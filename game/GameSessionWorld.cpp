@@ -51,7 +51,8 @@ WorldObjectContext* GameSession::CreateRootContext() {
 
 void GameSession::CollectWorldObjects(std::vector<WorldObject*>& out, bool withRoot) const {
     out.clear();
-    WorldObjectContext* root = ObjectRegistry::Instance().FindLiveAs<WorldObjectContext>(m_RootContext);
+    WorldObjectContext* root =
+        ObjectRegistry::Instance().FindLiveAs<WorldObjectContext>(m_RootContext);
     if (!root) return;
     CollectObjectsBelow(out, root);
     if (withRoot) out.push_back(root);
@@ -150,11 +151,10 @@ void GameSession::BuildShadowDependencies(const Vec3& light) {
         context->ClearShadowDependencies();
         contexts.push_back(context);
     }
-    std::stable_sort(contexts.begin(), contexts.end(),
-                     [&light](WorldObjectContext* x, WorldObjectContext* y) {
-                         return CompareNearestCornersAlong(light, x->GetWorldBox(),
-                                                           y->GetWorldBox());
-                     });
+    std::stable_sort(
+        contexts.begin(), contexts.end(), [&light](WorldObjectContext* x, WorldObjectContext* y) {
+            return CompareNearestCornersAlong(light, x->GetWorldBox(), y->GetWorldBox());
+        });
     const Vec3 a = Vec3Cross({0, 1, 0}, light);
     const Vec3 b = Vec3Cross(light, a);
     struct PrismPlane {

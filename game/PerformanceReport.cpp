@@ -94,8 +94,8 @@ std::string WritePerformanceReport(uint32_t flags, const PerformanceFigures& fig
                 << "\n";
         out << "Game Objects: " << figures.gameObjects << "\n";
         out << "DP calls: " << figures.drawCalls << "\n";
-        out << "Shader switches: " << figures.shaderSwitches[0] << "/"
-            << figures.shaderSwitches[1] << "\n";
+        out << "Shader switches: " << figures.shaderSwitches[0] << "/" << figures.shaderSwitches[1]
+            << "\n";
         out << "Per-pixel lights: " << figures.perPixelLights << "\n";
         out << "Terrain vertex lights: " << figures.terrainVertexLights << "\n";
         out << "Model vertex lights: " << figures.modelVertexLights << "\n";

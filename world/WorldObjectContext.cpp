@@ -103,8 +103,7 @@ void WorldObjectContext::CollectObjectsInBox(std::vector<WorldObject*>& out,
         const Vec3& b0 = box.GetMin();
         const Vec3& b1 = box.GetMax();
         // Touching boxes do not overlap.
-        if (a0.x < b1.x && b0.x < a1.x && a0.y < b1.y && b0.y < a1.y && a0.z < b1.z &&
-            b0.z < a1.z)
+        if (a0.x < b1.x && b0.x < a1.x && a0.y < b1.y && b0.y < a1.y && a0.z < b1.z && b0.z < a1.z)
             out.push_back(object);
     }
     for (const WorldObjectContext* child : m_Children) child->CollectObjectsInBox(out, box);

@@ -54,8 +54,7 @@ public:
     // marked drawn and taken once; with the climb flag the walk then goes on from the parent,
     // up to the root, and stops early when this context does not inherit lights while its
     // parent does.
-    void CollectVisible(std::vector<WorldObjectContext*>& out, const Frustum& frustum,
-                        bool climb);
+    void CollectVisible(std::vector<WorldObjectContext*>& out, const Frustum& frustum, bool climb);
     // Ready for the next view: the drawn mark goes.
     void ResetVisibility() { m_Drawn = false; }
     bool IsDrawn() const { return m_Drawn; }

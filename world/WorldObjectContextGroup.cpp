@@ -32,6 +32,5 @@ void WorldObjectContextGroup::DeleteAll() {
 }
 
 void WorldObjectContextGroup::ForgetContext(const WorldObjectContext* context) {
-    for (WorldObjectContextGroup* group : Groups())
-        std::erase(group->m_Contexts, context);
+    for (WorldObjectContextGroup* group : Groups()) std::erase(group->m_Contexts, context);
 }

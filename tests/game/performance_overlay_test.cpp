@@ -18,9 +18,9 @@ TEST(PerformanceReport, GameTimeAlone) {
 
 TEST(PerformanceReport, RatingThresholds) {
     const std::pair<unsigned, const char*> rows[] = {
-        {0, "UNACCEPTABLE\n"}, {20, "UNACCEPTABLE\n"}, {21, "POOR\n"}, {30, "POOR\n"},
-        {31, "OK\n"},          {45, "OK\n"},           {46, "GOOD\n"}, {60, "GOOD\n"},
-        {61, "EXCELLENT\n"}};
+        {0, "UNACCEPTABLE\n"}, {20, "UNACCEPTABLE\n"}, {21, "POOR\n"},
+        {30, "POOR\n"},        {31, "OK\n"},           {45, "OK\n"},
+        {46, "GOOD\n"},        {60, "GOOD\n"},         {61, "EXCELLENT\n"}};
     for (auto [fps, text] : rows) EXPECT_STREQ(PerformanceRating(fps), text) << fps;
 }
 
@@ -84,9 +84,9 @@ TEST(PerformanceReport, FullSectionAndCounters) {
     EXPECT_EQ(EntityFrameCounters::Get().processed[EntityFrameCounters::HUMANS], 0);
 
     const std::string withMemory = WritePerformanceReport(0x8 | 0x10, figures);
-    for (const char* label : {"Peak = ", "Mb\nCurr = ", "PageFaultCount = ",
-                              "QuotaPeakPagedPoolUsage = ", "QuotaNonPagedPoolUsage = ",
-                              "PagefileUsage = ", "PeakPagefileUsage = "})
+    for (const char* label :
+         {"Peak = ", "Mb\nCurr = ", "PageFaultCount = ", "QuotaPeakPagedPoolUsage = ",
+          "QuotaNonPagedPoolUsage = ", "PagefileUsage = ", "PeakPagefileUsage = "})
         EXPECT_NE(withMemory.find(label), std::string::npos) << label;
     EXPECT_LT(withMemory.find("DecalRenderer"), withMemory.find("Peak = "));
     EXPECT_LT(withMemory.find("PeakPagefileUsage"), withMemory.find("Total particles"));
@@ -116,7 +116,8 @@ TEST(FrameRateGraph, FillsFromTheRightAndScalesTheFactor) {
     EXPECT_EQ(reference[12].y, 60.0f);
     EXPECT_EQ(reference[13].x, 1024.0f);
     // A value of 60 lands at the top of the projected graph's reference area.
-    const Matrix44 viewProjection = FrameRateGraph::GetViewTransform() * FrameRateGraph::GetProjection();
+    const Matrix44 viewProjection =
+        FrameRateGraph::GetViewTransform() * FrameRateGraph::GetProjection();
     const Vec3 top = Vec3TransformCoord({1024, 60, 0}, viewProjection);
     const Vec3 base = Vec3TransformCoord({0, 0, 0}, viewProjection);
     EXPECT_NEAR(top.x, 1024.0f / 563.2f - 512.0f / 563.2f, 1e-4f);

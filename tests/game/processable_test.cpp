@@ -1,5 +1,7 @@
 // Per-frame processing: the three process lists, deferred deactivation and what may happen to
 // other objects while the pass walks the lists.
+#include "game/objects/Processable.h"
+
 #include <functional>
 #include <map>
 #include <sstream>
@@ -8,7 +10,6 @@
 #include "core/PQVariableAbstractRef.h"
 #include "game/objects/EventSetActive.h"
 #include "game/objects/GameObject.h"
-#include "game/objects/Processable.h"
 #include "session_support.h"
 
 namespace {
@@ -244,8 +245,8 @@ TEST_F(ProcessableTest, SetActiveEventsRoundTripTheirProperties) {
     a->SetName("Worker_A");
     auto* event = new EventSetActive(a, false, 4.0);
     event->WriteVariables();
-    auto* loaded = dynamic_cast<EventSetActive*>(
-        BuilderRegistry::Instance().CreateByType<EventSetActive>());
+    auto* loaded =
+        dynamic_cast<EventSetActive*>(BuilderRegistry::Instance().CreateByType<EventSetActive>());
     ASSERT_NE(loaded, nullptr);
     EXPECT_FALSE(loaded->IsQueued());
     event->GetVariableSet()->CopyInto(*loaded->GetVariableSet(), false, true);
@@ -256,7 +257,8 @@ TEST_F(ProcessableTest, SetActiveEventsRoundTripTheirProperties) {
     delete event;
 
     auto* stranger = new EventSetActive;
-    stranger->GetVariableSet()->FindAs<PQVariableAbstractRef>("m_pProcessable")
+    stranger->GetVariableSet()
+        ->FindAs<PQVariableAbstractRef>("m_pProcessable")
         ->Set(loaded, true);  // an event, not a processable
     stranger->ReadVariables();
     EXPECT_EQ(stranger->GetTarget(), nullptr);

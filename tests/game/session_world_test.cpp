@@ -80,14 +80,15 @@ TEST_F(SessionWorldTest, GathersObjectsDepthFirstAndTheRootLast) {
     Place(a, "a")->SetName("a");
     std::vector<WorldObject*> objects;
     Session().CollectWorldObjects(objects, true);
-    EXPECT_EQ(Names(objects), (std::vector<std::string>{"r", "a", "a1", "b",
-                                                        "RootWorldObjectContext"}));
+    EXPECT_EQ(Names(objects),
+              (std::vector<std::string>{"r", "a", "a1", "b", "RootWorldObjectContext"}));
     Session().CollectWorldObjects(objects, false);
     EXPECT_EQ(objects.size(), 4u);
 
     std::vector<WorldObjectContext*> contexts;
     GameSession::CollectContexts(contexts, m_Root);
-    EXPECT_EQ(Names(contexts), (std::vector<std::string>{"RootWorldObjectContext", "A", "A1", "B"}));
+    EXPECT_EQ(Names(contexts),
+              (std::vector<std::string>{"RootWorldObjectContext", "A", "A1", "B"}));
 
     // Touching is no overlap.
     Session().CollectObjectsInBox(objects, Box({0, 0, 0}, {1, 1, 1}));
@@ -167,8 +168,8 @@ TEST_F(SessionWorldTest, VisibleContextsAndTheirDecalDensities) {
         float drawnScale;
         float notDrawnScale;
     };
-    const Row rows[] = {{0, 0.5f, 0.2f}, {1, 0.75f, 0.45f}, {2, 1, 1}, {3, 0.625f, 0.625f},
-                        {7, 1, 1}};
+    const Row rows[] = {
+        {0, 0.5f, 0.2f}, {1, 0.75f, 0.45f}, {2, 1, 1}, {3, 0.625f, 0.625f}, {7, 1, 1}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.quality);
         host.m_Quality = row.quality;
@@ -228,8 +229,7 @@ TEST_F(SessionWorldTest, TearDownWalksSafelyWhileObjectsDeleteOthers) {
     Place(m_Root, "root prop");
 
     Session().DestroyLevelObjects();
-    EXPECT_EQ(session_test::Joined(g_Gone),
-              "a first, a second, b other, root prop");
+    EXPECT_EQ(session_test::Joined(g_Gone), "a first, a second, b other, root prop");
     EXPECT_EQ(Session().GetRootContext(), nullptr);
     EXPECT_EQ(Session().GetAIManager(), nullptr);
     EXPECT_EQ(Session().GetAudioListener(), nullptr);
