@@ -330,6 +330,11 @@ void GameSession::SetLevelName(const std::string& name) {
     PackageManager::Instance().SetAllChanged(true, false);
 }
 
+void GameSession::SetHUDForPlayer(bool on, int playerNumber) {
+    if (!GetHost().PlayerHasEntity(playerNumber)) return;
+    HUDManager::Instance().SetEnabled(on, 0.0f, 1.0f);
+}
+
 void GameSession::UpdatePlayers() {
     GetHost().UpdatePlayers();
 }

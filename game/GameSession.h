@@ -182,6 +182,9 @@ public:
     // Rebuilds every context's shadow dependencies for sunlight along the direction.
     void BuildShadowDependencies(const Vec3& sunDirection);
 
+    // Switches the HUD on or off at once, when that player has an entity.
+    void SetHUDForPlayer(bool on, int playerNumber);
+
     // ---- Frame ----------------------------------------------------------------------------
     void Update();
     // Deletes the level's objects, its world, managers and cameras; the destructor calls it.

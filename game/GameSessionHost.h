@@ -51,6 +51,11 @@ public:
     virtual void SaveQuick() {}
     // Restores the newest save of the current level and difficulty.
     virtual void LoadLatestSave() {}
+    // True when the player record of that number (1 to 32) exists and has an entity.
+    virtual bool PlayerHasEntity(int playerNumber) {
+        (void)playerNumber;
+        return false;
+    }
     // Every player record's per-frame update, in list order.
     virtual void UpdatePlayers() {}
     // Sets the damage multiplier of the object named "AIPlayer_0001" when it is a player.

@@ -175,6 +175,21 @@ TEST_F(SessionLevelTest, StepOneFrameRunsExactlyOneFrame) {
     EXPECT_EQ(session.GetClock().GetFrameCount(), 1u);
 }
 
+TEST_F(SessionLevelTest, TheHUDFollowsOnlyAPlayerWithAnEntity) {
+    class Players : public GameSessionHost {
+    public:
+        bool PlayerHasEntity(int number) override { return number == 2; }
+    } host;
+    GameSession::SetHost(&host);
+    GameSession& session = Start();
+    HUDManager& hud = HUDManager::Instance();
+    session.SetHUDForPlayer(false, 1);
+    session.SetHUDForPlayer(false, 40);
+    EXPECT_TRUE(hud.IsEnabled());
+    session.SetHUDForPlayer(false, 2);
+    EXPECT_FALSE(hud.IsEnabled());
+}
+
 TEST(SessionFrameRate, ClassesByThreshold) {
     const std::pair<unsigned, int> rows[] = {{0, 0},  {20, 0}, {21, 1}, {30, 1}, {31, 2},
                                              {45, 2}, {46, 3}, {60, 3}, {61, 4}, {500, 4}};
