@@ -2,12 +2,10 @@
 // keeps the per-frame update.
 #pragma once
 
-class AttachedSoundManager {
-public:
-    static AttachedSoundManager& Instance();
-    static AttachedSoundManager* FindInstance();  // none when not made
-    static void DestroyInstance();
+#include "core/ProgramSingleton.h"
 
+class AttachedSoundManager : public ProgramSingleton<AttachedSoundManager> {
+public:
     AttachedSoundManager(const AttachedSoundManager&) = delete;
     AttachedSoundManager& operator=(const AttachedSoundManager&) = delete;
 
@@ -15,6 +13,7 @@ public:
     unsigned GetUpdateCount() const { return m_UpdateCount; }
 
 private:
+    friend class ProgramSingleton<AttachedSoundManager>;
     AttachedSoundManager() = default;
     ~AttachedSoundManager() = default;
 

@@ -3,13 +3,12 @@
 // and speech groups, the pooled-streaming quality and the reverb (EAX) level.
 #pragma once
 
+#include "core/ProgramSingleton.h"
+
 class AudioListenerDirectSound3D;
 
-class AudioManager {
+class AudioManager : public ProgramSingleton<AudioManager> {
 public:
-    static AudioManager& Instance();
-    static void DestroyInstance();
-
     AudioManager(const AudioManager&) = delete;
     AudioManager& operator=(const AudioManager&) = delete;
 
@@ -36,6 +35,7 @@ public:
     unsigned GetPauseAllCount() const { return m_PauseAllCount; }
 
 private:
+    friend class ProgramSingleton<AudioManager>;
     static constexpr bool kEaxAvailable = false;
     AudioManager() = default;
     ~AudioManager() = default;

@@ -2,12 +2,10 @@
 // ends. This first slice keeps the per-frame update.
 #pragma once
 
-class BugStampedeRumble {
-public:
-    static BugStampedeRumble& Instance();
-    static BugStampedeRumble* FindInstance();  // none when not made
-    static void DestroyInstance();
+#include "core/ProgramSingleton.h"
 
+class BugStampedeRumble : public ProgramSingleton<BugStampedeRumble> {
+public:
     BugStampedeRumble(const BugStampedeRumble&) = delete;
     BugStampedeRumble& operator=(const BugStampedeRumble&) = delete;
 
@@ -15,6 +13,7 @@ public:
     unsigned GetUpdateCount() const { return m_UpdateCount; }
 
 private:
+    friend class ProgramSingleton<BugStampedeRumble>;
     BugStampedeRumble() = default;
     ~BugStampedeRumble() = default;
 

@@ -2,12 +2,10 @@
 // per-frame update.
 #pragma once
 
-class MusicManager {
-public:
-    static MusicManager& Instance();
-    static MusicManager* FindInstance();  // none when not made
-    static void DestroyInstance();
+#include "core/ProgramSingleton.h"
 
+class MusicManager : public ProgramSingleton<MusicManager> {
+public:
     MusicManager(const MusicManager&) = delete;
     MusicManager& operator=(const MusicManager&) = delete;
 
@@ -15,6 +13,7 @@ public:
     unsigned GetUpdateCount() const { return m_UpdateCount; }
 
 private:
+    friend class ProgramSingleton<MusicManager>;
     MusicManager() = default;
     ~MusicManager() = default;
 

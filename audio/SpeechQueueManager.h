@@ -2,12 +2,10 @@
 // slice keeps the per-frame update of every queue and their clearing.
 #pragma once
 
-class SpeechQueueManager {
-public:
-    static SpeechQueueManager& Instance();
-    static SpeechQueueManager* FindInstance();  // none when not made
-    static void DestroyInstance();
+#include "core/ProgramSingleton.h"
 
+class SpeechQueueManager : public ProgramSingleton<SpeechQueueManager> {
+public:
     SpeechQueueManager(const SpeechQueueManager&) = delete;
     SpeechQueueManager& operator=(const SpeechQueueManager&) = delete;
 
@@ -18,6 +16,7 @@ public:
     unsigned GetClearCount() const { return m_ClearCount; }
 
 private:
+    friend class ProgramSingleton<SpeechQueueManager>;
     SpeechQueueManager() = default;
     ~SpeechQueueManager() = default;
 

@@ -2,12 +2,10 @@
 // ends. This first slice keeps the per-frame processing with the frame's step.
 #pragma once
 
-class ObjectiveManager {
-public:
-    static ObjectiveManager& Instance();
-    static ObjectiveManager* FindInstance();  // none when not made
-    static void DestroyInstance();
+#include "core/ProgramSingleton.h"
 
+class ObjectiveManager : public ProgramSingleton<ObjectiveManager> {
+public:
     ObjectiveManager(const ObjectiveManager&) = delete;
     ObjectiveManager& operator=(const ObjectiveManager&) = delete;
 
@@ -20,6 +18,7 @@ public:
     double GetProcessedTime() const { return m_ProcessedTime; }
 
 private:
+    friend class ProgramSingleton<ObjectiveManager>;
     ObjectiveManager() = default;
     ~ObjectiveManager() = default;
 

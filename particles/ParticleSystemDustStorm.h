@@ -3,11 +3,10 @@
 // that ends clears both, so the next level starts calm.
 #pragma once
 
-class ParticleSystemDustStorm {
-public:
-    static ParticleSystemDustStorm& Instance();
-    static void DestroyInstance();
+#include "core/ProgramSingleton.h"
 
+class ParticleSystemDustStorm : public ProgramSingleton<ParticleSystemDustStorm> {
+public:
     ParticleSystemDustStorm(const ParticleSystemDustStorm&) = delete;
     ParticleSystemDustStorm& operator=(const ParticleSystemDustStorm&) = delete;
 
@@ -20,6 +19,7 @@ public:
     static bool IsStormVisible() { return s_StormVisible; }
 
 private:
+    friend class ProgramSingleton<ParticleSystemDustStorm>;
     ParticleSystemDustStorm() = default;
     ~ParticleSystemDustStorm() = default;
 

@@ -4,11 +4,10 @@
 
 #include <string>
 
-class HUDManager {
-public:
-    static HUDManager& Instance();
-    static void DestroyInstance();
+#include "core/ProgramSingleton.h"
 
+class HUDManager : public ProgramSingleton<HUDManager> {
+public:
     HUDManager(const HUDManager&) = delete;
     HUDManager& operator=(const HUDManager&) = delete;
 
@@ -37,6 +36,7 @@ public:
     unsigned GetEffectListUpdateCount() const { return m_EffectListUpdates; }
 
 private:
+    friend class ProgramSingleton<HUDManager>;
     HUDManager() = default;
     ~HUDManager() = default;
 

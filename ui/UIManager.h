@@ -3,12 +3,11 @@
 // running scene show under it, and the screen last opened.
 #pragma once
 
-class UIManager {
+#include "core/ProgramSingleton.h"
+
+class UIManager : public ProgramSingleton<UIManager> {
 public:
     static constexpr int kMissionEndScreen = 29;
-
-    static UIManager& Instance();
-    static void DestroyInstance();
 
     UIManager(const UIManager&) = delete;
     UIManager& operator=(const UIManager&) = delete;
@@ -27,6 +26,7 @@ public:
     void SetShowScene(bool show) { m_ShowScene = show; }
 
 private:
+    friend class ProgramSingleton<UIManager>;
     UIManager() = default;
     ~UIManager() = default;
 
