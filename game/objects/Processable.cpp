@@ -116,7 +116,10 @@ void Processable::OnActiveChanged(bool) {}
 void Processable::Process() {}
 
 void Processable::ProcessFrame() {
+    ProcessLists* lists = m_Lists;
     Process();
+    // An object destroyed in its own Process must not be touched again.
+    if (lists && lists->IsCurrentGone()) return;
     PostProcess();
 }
 

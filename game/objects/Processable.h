@@ -48,6 +48,9 @@ public:
     size_t GetCount(int group) const;
     size_t GetTotalCount() const;
     bool IsProcessing() const { return m_Walking; }
+    // True inside the pass once the object being processed has left its list, which during
+    // its own call only its destruction does.
+    bool IsCurrentGone() const { return m_Walking && m_CurrentRemoved; }
 
     // The lists that new processables join; none when no session is current.
     static ProcessLists* GetCurrent();
