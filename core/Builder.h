@@ -27,6 +27,9 @@ public:
     Builder& operator=(const Builder&) = delete;
 
     virtual Abstract* Create() const = 0;  // a new default-constructed object, unnamed
+    // True for a class with one program-wide object (the settings): Create hands back that
+    // object, which a reader must never delete when it cannot use it.
+    virtual bool HandsBackSharedObject() const { return false; }
     InternedName GetKey() const { return m_Key; }
 
 private:

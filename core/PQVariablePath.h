@@ -53,6 +53,9 @@ public:
     explicit PQVariableBoundPath(const std::string& name) : PQVariablePathBase(name) {}
 
     std::string GetValue() const override { return GetRootedValue(); }
+    // The names the game's own code uses for the two operations above.
+    std::string GetFullPath() const { return GetValue(); }
+    void SetFullPath(const std::string& path) { SetValue(path); }
     void Store() override;  // the stored value to the bound field
     void Fetch() override;  // the bound field to the stored value, as it stands
     virtual void Bind(std::string* field) { m_Bound = field; }

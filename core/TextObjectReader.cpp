@@ -211,8 +211,9 @@ void BuildScriptObjects(ScriptContext& context) {
     ObjectRegistry& registry = ObjectRegistry::Instance();
     registry.SetPhase(PHASE_BUILDING);
     for (const auto& declaration : context.m_Declarations) {
-        Abstract* object =
-            BuilderRegistry::Instance().CreateByName(InternedName(declaration->m_Name));
+        const Builder* builder =
+            BuilderRegistry::Instance().Find(InternedName(declaration->m_Name));
+        Abstract* object = builder ? builder->Create() : nullptr;
         if (object == nullptr) continue;  // no class under that key
 
         // The block's declarations in the order the records keep them (reverse file order), so
@@ -232,8 +233,9 @@ void BuildScriptObjects(ScriptContext& context) {
         }
         ReportProgress("Loading... ");
         if (nameTaken) {
-            // The living object of that name stays exactly as it was.
-            delete object;
+            // The living object of that name stays exactly as it was; a shared object built
+            // under a taken name is left alone too, never deleted.
+            if (!builder->HandsBackSharedObject()) delete object;
             continue;
         }
         LoadedObjectList().push_back(object);

@@ -1,8 +1,11 @@
 #include "core/TextObjectWriter.h"
 
+#include <cstdio>
 #include <fstream>
+#include <sstream>
 
 #include "core/Abstract.h"
+#include "platform/os/AtomicFile.h"
 #include "platform/os/Os.h"
 
 void WriteObjectsText(std::ostream& out, const ObjectSet& objects) {
@@ -25,6 +28,13 @@ bool WriteToLinuxPath(const std::string& linuxPath, const ObjectSet& objects) {
 bool WriteObjectsFile(const std::string& path, const ObjectSet& objects) {
     if (path.empty()) return false;
     return WriteToLinuxPath(plat::ResolvePath(path), objects);
+}
+
+bool WriteObjectsFileAtomic(const std::string& path, const ObjectSet& objects) {
+    if (path.empty()) return false;
+    std::ostringstream text;
+    WriteObjectsText(text, objects);
+    return plat::WriteFileAtomically(plat::ResolvePath(path), text.str());
 }
 
 bool WriteObjectsFileUnder(const std::string& folder, const std::string& name,

@@ -16,6 +16,11 @@ void WriteObjectsText(std::ostream& out, const ObjectSet& objects);
 // False when the file cannot be opened or written.
 bool WriteObjectsFile(const std::string& path, const ObjectSet& objects);
 
+// The same, but the set goes to a temporary file beside the target first, which then replaces
+// the target in one step: a failure or a crash mid-write leaves the old file whole. False, with
+// the old file untouched and no temporary file left, when anything fails.
+bool WriteObjectsFileAtomic(const std::string& path, const ObjectSet& objects);
+
 // The same for a file whose name comes from outside the program (a profile or save name typed
 // by the player, a name read from data): the name must stay inside the folder. An absolute
 // name, or one whose ".." climbs out of the folder, is refused (false) and nothing is written.

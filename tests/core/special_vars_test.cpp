@@ -233,6 +233,36 @@ TEST(PathVariables, LocksBindingAndClone) {
     EXPECT_EQ(clone->ToString(), "Textures\\a.dds");
 }
 
+TEST(PathVariables, FullPathsBelowAWindowsOrALinuxRoot) {
+    struct Case {
+        const char* root;
+        const char* given;
+        const char* stored;
+        const char* full;
+    };
+    const Case cases[] = {
+        {"C:\\Game", "C:\\GAME\\Levels\\a.tga", "Levels\\a.tga", "C:\\Game\\Levels\\a.tga"},
+        {"C:\\Game", "Levels\\\\\\a.tga", "Levels\\a.tga", "C:\\Game\\Levels\\a.tga"},
+        {"C:\\Game", "D:\\Art\\a.tga", "D:\\Art\\a.tga", "D:\\Art\\a.tga"},
+        {"C:\\Game", "", "", ""},
+        {"/srv/game", "/SRV/Game\\Levels\\a.tga", "Levels\\a.tga", "/srv/game\\Levels\\a.tga"},
+        {"/srv/game", "/srv/game/Levels/a.tga", "Levels/a.tga", "/srv/game\\Levels/a.tga"},
+        {"/srv/game", "/home/art/a.tga", "/home/art/a.tga", "/home/art/a.tga"},
+        {"/srv/game", "/srv/gamer/a.tga", "/srv/gamer/a.tga", "/srv/gamer/a.tga"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.root) + " " + c.given);
+        DataRootGuard root(c.root);
+        PQVariableDirName dir("Directory");
+        dir.SetFullPath(c.given);
+        EXPECT_EQ(dir.ToString(), c.stored);
+        EXPECT_EQ(dir.GetFullPath(), c.full);
+    }
+    PQVariableDirName locked("Directory");
+    locked.SetLockState(2);
+    ExpectLocked("Variable locked - cannot assign value\n", [&] { locked.SetFullPath("x"); });
+}
+
 // A name from data must not steer a written file out of the data root.
 TEST(PathVariables, WritePathStaysBelowTheDataRoot) {
     TempFolder folder("special_vars", std::filesystem::current_path());

@@ -1,0 +1,246 @@
+#include "app/SettingsFile.h"
+
+#include <cstdio>
+
+#include "app/Settings.h"
+#include "core/Abstract.h"
+#include "core/Paths.h"
+#include "core/StringUtil.h"
+#include "core/TextObjectReader.h"
+#include "core/TextObjectWriter.h"
+#include "packages/File.h"
+#include "packages/FileSystem.h"
+#include "packages/ScriptLoader.h"
+#include "platform/os/Os.h"
+
+namespace {
+
+SettingsFileHooks s_Hooks;
+
+void ApplyProfileBindings() {
+    if (s_Hooks.applyProfileBindings) s_Hooks.applyProfileBindings();
+}
+
+// Reads one text object file, reflects what it built and empties the list of built objects.
+bool ReadSettingsScript(const std::string& name) {
+    const bool read = LoadScriptFile(name);
+    if (read) ReflectLoadedObjects(true);
+    LoadedObjectList().clear();
+    return read;
+}
+
+// A map value names a file in the overrides folder; one that would leave it is not read.
+bool StaysInFolder(const std::string& name) {
+    if (name.empty() || IsAbsolutePath(name) || name.find(':') != std::string::npos) return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("\\/", start);
+        if (end == std::string::npos) end = name.size();
+        if (name.compare(start, end - start, "..") == 0 && end - start == 2) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// Moves an unreadable settings file out of the way of the next save. The first free name of
+// "global.settings.bad", "global.settings.bad2" ... is taken; when all are taken, the oldest
+// kept copy gives way.
+std::string KeepAside(const std::string& settingsFolder) {
+    const std::string path = plat::ResolvePath(settingsFolder + kSettingsFileName);
+    if (!plat::FileExists(path)) return std::string();  // in a pack: nothing to overwrite
+    std::string aside;
+    for (int n = 1; n <= 100; ++n) {
+        aside = path + ".bad" + (n == 1 ? std::string() : std::to_string(n));
+        if (!plat::FileExists(aside) && !plat::FolderExists(aside)) break;
+        if (n == 100) aside = path + ".bad";
+    }
+    if (std::rename(path.c_str(), aside.c_str()) != 0) {
+        std::fprintf(stderr, "Settings: %s cannot be read and cannot be moved aside\n",
+                     path.c_str());
+        return std::string();
+    }
+    std::fprintf(stderr, "Settings: %s cannot be read; kept as %s, defaults in use\n", path.c_str(),
+                 aside.c_str());
+    return aside;
+}
+
+bool IsMapBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+bool IsLineEnd(char c) {
+    return c == '\n' || c == '\r';
+}
+
+}  // namespace
+
+void SetSettingsFileHooks(const SettingsFileHooks& hooks) {
+    s_Hooks = hooks;
+}
+
+// ---- Overrides ------------------------------------------------------------------------------
+
+OverrideMap ParseOverrideMap(std::string_view text) {
+    OverrideMap map;
+    size_t i = 0;
+    const size_t n = text.size();
+    auto skipLine = [&] {
+        while (i < n && text[i] != '\n') ++i;
+    };
+    while (i < n) {
+        const char c = text[i];
+        if (IsMapBlank(c) || IsLineEnd(c)) {
+            ++i;
+            continue;
+        }
+        if (c == '#') {
+            skipLine();
+            continue;
+        }
+        const size_t keyStart = i;
+        while (i < n && !IsMapBlank(text[i]) && text[i] != ',' && !IsLineEnd(text[i]) &&
+               text[i] != '#')
+            ++i;
+        std::string key(text.substr(keyStart, i - keyStart));
+        while (i < n && (IsMapBlank(text[i]) || text[i] == ',')) ++i;
+        const size_t valueStart = i;
+        while (i < n && !IsMapBlank(text[i]) && text[i] != ',' && !IsLineEnd(text[i]) &&
+               text[i] != '#')
+            ++i;
+        if (i > valueStart)
+            map.emplace(std::move(key), std::string(text.substr(valueStart, i - valueStart)));
+        skipLine();
+    }
+    return map;
+}
+
+std::string VendorOverrideKey(const AdapterIdentifier& adapter) {
+    return std::to_string(adapter.vendorId) + "_ALL";
+}
+
+std::string DeviceOverrideKey(const AdapterIdentifier& adapter) {
+    return std::to_string(adapter.vendorId) + "_" + std::to_string(adapter.deviceId);
+}
+
+std::vector<std::string> ListOverrideFiles(const OverrideMap& map,
+                                           const AdapterIdentifier& adapter) {
+    std::vector<std::string> files;
+    for (const std::string& key : {VendorOverrideKey(adapter), DeviceOverrideKey(adapter)}) {
+        const auto [first, last] = map.equal_range(key);
+        for (auto it = first; it != last; ++it) files.push_back(it->second);
+        files.push_back(key + ".settings");
+    }
+    return files;
+}
+
+// ---- Loading and saving ---------------------------------------------------------------------
+
+SettingsLoadReport LoadSettings(const SettingsFolders& folders, const DisplayAdapters* adapters) {
+    SettingsLoadReport report;
+    Settings::Instance();  // every Settings block read below lands in the one object
+    const std::string userFile = folders.settings + kSettingsFileName;
+    if (FileSystem::HasFile(userFile)) {
+        if (ReadSettingsScript(userFile)) {
+            report.readUserFile = true;
+            ApplyProfileBindings();
+            return report;
+        }
+        // Saving defaults over a file that merely failed to parse would lose the user's
+        // settings for good; it goes aside and this start counts as a first run.
+        report.keptAsideAs = KeepAside(folders.settings);
+    }
+
+    AdapterIdentifier adapter;
+    if (!adapters || !adapters->GetAdapterIdentifier(0, adapter)) return report;
+
+    OverrideMap map;
+    FileDataRef mapFile;
+    mapFile.Open(folders.overrides + kOverrideMapFileName);
+    if (mapFile && !mapFile->LoadFailed() && mapFile->GetData()) {
+        const auto* text = reinterpret_cast<const char*>(mapFile->GetData());
+        map = ParseOverrideMap(std::string_view(text, mapFile->GetSize()));
+    }
+    mapFile.Reset();
+
+    for (const std::string& file : ListOverrideFiles(map, adapter)) {
+        if (!StaysInFolder(file)) continue;
+        const std::string name = folders.overrides + file;
+        if (!FileSystem::HasFile(name)) continue;
+        if (ReadSettingsScript(name)) report.overridesRead.push_back(file);
+    }
+    return report;
+}
+
+bool SaveSettings(const std::string& settingsFolder, bool saveProfiles) {
+    Settings* settings = Settings::Instance();
+    settings->WriteVariables();
+    ObjectSet objects;
+    objects.Add(settings);
+    const bool written = WriteObjectsFileAtomic(settingsFolder + kSettingsFileName, objects);
+    if (saveProfiles && s_Hooks.saveAllProfiles) s_Hooks.saveAllProfiles();
+    ApplyProfileBindings();
+    return written;
+}
+
+// ---- Display mode ---------------------------------------------------------------------------
+
+int FindDisplayMode(const std::vector<DisplayMode>& modes, int32_t width, int32_t height,
+                    int32_t refreshRate, int32_t format) {
+    for (size_t i = 0; i < modes.size(); ++i) {
+        const DisplayMode& mode = modes[i];
+        if (mode.width != width || mode.height != height) continue;
+        if (refreshRate != 0 && mode.refreshRate != refreshRate) continue;
+        if (format != 0 && mode.format != format) continue;
+        return static_cast<int>(i);
+    }
+    return kNoDisplayMode;
+}
+
+DisplayModeChoice FindDisplayModeFromSettings(const DisplayAdapters& adapters) {
+    const Settings* settings = Settings::Instance();
+    DisplayModeChoice choice;
+    choice.adapter = adapters.GetCurrentAdapter();
+    choice.mode = FindDisplayMode(adapters.GetDisplayModes(0), settings->GetScreenXRes(),
+                                  settings->GetScreenYRes(), settings->GetScreenRefreshRate(),
+                                  settings->GetScreenFormat());
+    return choice;
+}
+
+DisplayModeChoice ChooseDisplayMode(const std::string& option, const DisplayAdapters& adapters) {
+    struct Forced {
+        const char* option;
+        int32_t width, height;
+    };
+    static const Forced kForced[] = {{"hires", 1024, 768}, {"lowres", 640, 480}};
+    for (const Forced& forced : kForced) {
+        if (!EqualsNoCase(option, forced.option)) continue;
+        DisplayModeChoice choice;
+        choice.adapter = 0;
+        choice.mode = FindDisplayMode(adapters.GetDisplayModes(0), forced.width, forced.height, 70,
+                                      kDisplayFormatX8R8G8B8);
+        choice.forced = true;
+        Settings::Instance()->SetShadows(5);
+        return choice;
+    }
+    return FindDisplayModeFromSettings(adapters);
+}
+
+bool SelectDisplayMode(const std::string& option, const DisplayAdapters& adapters,
+                       const std::string& settingsFolder,
+                       const std::function<void(int adapter, int mode)>& openDisplay) {
+    const DisplayModeChoice choice = ChooseDisplayMode(option, adapters);
+    if (choice.adapter == kNoDisplayMode || choice.mode == kNoDisplayMode) return false;
+    // The index was found among adapter 0's modes; the adapter in use may list fewer.
+    const std::vector<DisplayMode> modes = adapters.GetDisplayModes(choice.adapter);
+    if (choice.adapter < 0 || choice.mode < 0 || choice.mode >= static_cast<int>(modes.size()))
+        return false;
+    if (openDisplay) openDisplay(choice.adapter, choice.mode);
+
+    const DisplayMode& mode = modes[choice.mode];
+    Settings* settings = Settings::Instance();
+    settings->SetScreenXRes(mode.width);
+    settings->SetScreenYRes(mode.height);
+    settings->SetScreenRefreshRate(mode.refreshRate);
+    settings->SetScreenFormat(mode.format);
+    if (!choice.forced) SaveSettings(settingsFolder, true);
+    return true;
+}

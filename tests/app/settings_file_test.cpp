@@ -1,0 +1,416 @@
+// The settings file at start-up: the user's file or the first-run overrides per adapter, the
+// unreadable file kept aside, atomic saving, and the choice of the display mode.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/Settings.h"
+#include "app/SettingsFile.h"
+#include "core/TextObjectReader.h"
+#include "tests/support/TempFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// An adapter list of the test's own making.
+class FakeAdapters : public DisplayAdapters {
+public:
+    bool identified = true;
+    AdapterIdentifier identifier{4318, 65};
+    std::vector<std::vector<DisplayMode>> modes{{}};
+    int current = 0;
+
+    bool GetAdapterIdentifier(int adapter, AdapterIdentifier& out) const override {
+        if (!identified || adapter != 0) return false;
+        out = identifier;
+        return true;
+    }
+    std::vector<DisplayMode> GetDisplayModes(int adapter) const override {
+        if (adapter < 0 || adapter >= static_cast<int>(modes.size())) return {};
+        return modes[adapter];
+    }
+    int GetCurrentAdapter() const override { return current; }
+};
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// A settings block that sets one Graphics key.
+std::string SettingsText(const std::string& key, int value) {
+    return "class_Settings:\n{\n\t__GUID: { \"GlobalSettings\" }\n\tGraphics:\n\t{\n\t\t" + key +
+           ": { \"" + std::to_string(value) + "\" }\n\t}\n}\n";
+}
+
+int g_BindingsApplied = 0;
+int g_ProfilesSaved = 0;
+
+class SettingsFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Settings::DestroyInstance();
+        LoadedObjectList().clear();
+        fs::create_directories(SettingsDir());
+        fs::create_directories(OverridesDir());
+        g_BindingsApplied = 0;
+        g_ProfilesSaved = 0;
+        SettingsFileHooks hooks;
+        hooks.applyProfileBindings = [] { ++g_BindingsApplied; };
+        hooks.saveAllProfiles = [] { ++g_ProfilesSaved; };
+        SetSettingsFileHooks(hooks);
+    }
+    void TearDown() override {
+        Settings::DestroyInstance();
+        SetSettingsFileHooks(SettingsFileHooks());
+        LoadedObjectList().clear();
+    }
+
+    fs::path SettingsDir() const { return fs::path(m_Root.Path()) / "Settings"; }
+    fs::path OverridesDir() const { return fs::path(m_Root.Path()) / "SettingOverrides"; }
+    fs::path UserFile() const { return SettingsDir() / "global.settings"; }
+    SettingsFolders Folders() const {
+        return {m_Root.Path() + "\\Settings\\", m_Root.Path() + "\\SettingOverrides\\"};
+    }
+    // The user's file in data-name form, as the game names it.
+    std::string SettingsFolder() const { return Folders().settings; }
+
+    TempFolder m_Root{"settings_file"};
+    FakeAdapters m_Adapters;
+};
+
+// ---- The override map -------------------------------------------------------------------------
+
+TEST(OverrideMap, LinesAsTheMapIsRead) {
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+    struct Case {
+        const char* text;
+        Pairs pairs;
+    };
+    const Case cases[] = {
+        {"4318_ALL nv_common.settings\n4318_65 nv_low.settings\n",
+         {{"4318_65", "nv_low.settings"}, {"4318_ALL", "nv_common.settings"}}},
+        {"4318_ALL nv_common.settings\r\n4318_65\tnv_low.settings\r\n",
+         {{"4318_65", "nv_low.settings"}, {"4318_ALL", "nv_common.settings"}}},
+        {"# 4318_ALL x\n", {}},
+        {"4318_ALL,x # note\n", {{"4318_ALL", "x"}}},
+        {"4318_ALL ,\t, x,y z\n", {{"4318_ALL", "x"}}},
+        {"4318_ALL x#y\n", {{"4318_ALL", "x"}}},
+        {"  \t\n\n  # indented comment\n\t4318_ALL x", {{"4318_ALL", "x"}}},
+        {"4318_ALL\n4318_65 y\n", {{"4318_65", "y"}}},  // a key alone on its line
+        {"4318_ALL #x\n", {}},
+        {"7 a\n7 b\n7 c\n", {{"7", "a"}, {"7", "b"}, {"7", "c"}}},  // every line, in order
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const OverrideMap map = ParseOverrideMap(c.text);
+        EXPECT_EQ(Pairs(map.begin(), map.end()), c.pairs);
+    }
+}
+
+TEST(OverrideMap, VendorFilesFirstThenDeviceFiles) {
+    const OverrideMap map = ParseOverrideMap(
+        "4318_65 nv_low.settings\n4318_ALL nv_common.settings\n4318_ALL nv_shared.settings\n"
+        "4318_66 other.settings\n99_ALL stranger.settings\n");
+    const std::vector<std::string> expected = {"nv_common.settings", "nv_shared.settings",
+                                               "4318_ALL.settings", "nv_low.settings",
+                                               "4318_65.settings"};
+    EXPECT_EQ(ListOverrideFiles(map, {4318, 65}), expected);
+    EXPECT_EQ(ListOverrideFiles(OverrideMap(), {4098, 0}),
+              (std::vector<std::string>{"4098_ALL.settings", "4098_0.settings"}));
+}
+
+// ---- Loading ----------------------------------------------------------------------------------
+
+TEST_F(SettingsFileTest, FirstRunReadsTheOverridesInOrderEachWhenPresent) {
+    WriteFile(OverridesDir() / "dev_id.map",
+              "# overrides\r\n4318_ALL nv_common.settings\r\n4318_65 nv_low.settings\r\n"
+              "4318_ALL ..\\Settings\\escape.settings\r\n");
+    // A map line may not reach out of the overrides folder.
+    WriteFile(SettingsDir() / "escape.settings", SettingsText("ScreenYRes", 480));
+    // Each file sets ScreenXRes to its own number, and its own key so that it can be seen
+    // alone; the one read last wins ScreenXRes.
+    const std::vector<std::pair<std::string, const char*>> files = {
+        {"nv_common.settings", "ShaderQuality"},
+        {"4318_ALL.settings", "TextureQuality"},
+        {"nv_low.settings", "AAQuality"},
+        {"4318_65.settings", "GraphicsDynamicLights"},
+    };
+    struct Case {
+        std::vector<int> present;  // indexes into files
+        int screenX;
+    };
+    const Case cases[] = {
+        {{0, 1, 2, 3}, 103}, {{0, 1, 2}, 102}, {{3, 0}, 103}, {{1, 2}, 102},
+        {{0}, 100},          {{1}, 101},       {{}, 1024},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.present.size() << " files, last " << c.screenX);
+        Settings::DestroyInstance();
+        for (const auto& file : files) fs::remove(OverridesDir() / file.first);
+        std::vector<std::string> expected;
+        for (size_t i = 0; i < files.size(); ++i) {
+            for (int present : c.present) {
+                if (present != static_cast<int>(i)) continue;
+                WriteFile(OverridesDir() / files[i].first,
+                          SettingsText("ScreenXRes", 100 + static_cast<int>(i)) +
+                              SettingsText(files[i].second, 7));
+                expected.push_back(files[i].first);
+            }
+        }
+        const SettingsLoadReport report = LoadSettings(Folders(), &m_Adapters);
+        EXPECT_FALSE(report.readUserFile);
+        EXPECT_EQ(report.overridesRead, expected);
+        const Settings* settings = Settings::Instance();
+        EXPECT_EQ(settings->GetScreenXRes(), c.screenX);
+        EXPECT_EQ(settings->GetScreenYRes(), 768);  // named by no file
+        for (size_t i = 0; i < files.size(); ++i) {
+            bool present = false;
+            for (int p : c.present) present = present || p == static_cast<int>(i);
+            Settings::Instance()->FreeVariableSet();
+            const std::string value = Settings::Instance()
+                                          ->GetVariableSet()
+                                          ->FindAs<PQVariableSet>("Graphics")
+                                          ->Find(files[i].second)
+                                          ->ToString();
+            EXPECT_EQ(value == "7", present) << files[i].second;
+        }
+    }
+    EXPECT_FALSE(fs::exists(UserFile()));  // loading writes nothing
+    EXPECT_EQ(g_BindingsApplied, 0);
+}
+
+TEST_F(SettingsFileTest, TheSampleInstallationsOverridesOnAFirstRun) {
+    SettingsFolders folders = Folders();
+    folders.overrides = std::string(ENGINE_SOURCE_DIR) + "/data\\settingoverrides\\";
+    const SettingsLoadReport report = LoadSettings(folders, &m_Adapters);
+    EXPECT_EQ(report.overridesRead,
+              (std::vector<std::string>{"modest_adapter.settings", "modest_adapter.settings"}));
+    EXPECT_EQ(Settings::Instance()->GetScreenXRes(), 800);
+    EXPECT_EQ(Settings::Instance()->GetShadows(), 0);
+    EXPECT_EQ(Settings::Instance()->GetTextureQuality(), 2);
+
+    Settings::DestroyInstance();
+    m_Adapters.identifier = {4098, 1};  // an adapter the map does not name
+    EXPECT_TRUE(LoadSettings(folders, &m_Adapters).overridesRead.empty());
+    EXPECT_EQ(Settings::Instance()->GetScreenXRes(), 1024);
+}
+
+TEST_F(SettingsFileTest, AUserFileIsReadAloneAndNoOverrideApplies) {
+    WriteFile(OverridesDir() / "dev_id.map", "4318_ALL nv_common.settings\n");
+    WriteFile(OverridesDir() / "nv_common.settings", SettingsText("ScreenXRes", 640));
+    WriteFile(OverridesDir() / "4318_65.settings", SettingsText("Shadows", 0));
+    WriteFile(UserFile(), SettingsText("ScreenYRes", 1050));
+
+    const SettingsLoadReport report = LoadSettings(Folders(), &m_Adapters);
+    EXPECT_TRUE(report.readUserFile);
+    EXPECT_TRUE(report.overridesRead.empty());
+    EXPECT_EQ(Settings::Instance()->GetScreenYRes(), 1050);
+    EXPECT_EQ(Settings::Instance()->GetScreenXRes(), 1024);
+    EXPECT_EQ(Settings::Instance()->GetShadows(), 1);
+    EXPECT_EQ(g_BindingsApplied, 1);
+}
+
+TEST_F(SettingsFileTest, WithoutAnAdapterIdentifierTheDefaultsStay) {
+    WriteFile(OverridesDir() / "4318_ALL.settings", SettingsText("ScreenXRes", 640));
+    m_Adapters.identified = false;
+    EXPECT_TRUE(LoadSettings(Folders(), &m_Adapters).overridesRead.empty());
+    EXPECT_TRUE(LoadSettings(Folders(), nullptr).overridesRead.empty());
+    EXPECT_EQ(Settings::Instance()->GetScreenXRes(), 1024);
+    // No map at all: the key files are still read.
+    m_Adapters.identified = true;
+    EXPECT_EQ(LoadSettings(Folders(), &m_Adapters).overridesRead,
+              std::vector<std::string>{"4318_ALL.settings"});
+    EXPECT_EQ(Settings::Instance()->GetScreenXRes(), 640);
+}
+
+TEST_F(SettingsFileTest, AnUnreadableUserFileIsKeptAsideNotOverwritten) {
+    const std::string broken = "class_Settings:\n{\n\tGraphics:\n\t{\n\t\tScreenXRes: { \"1600\"";
+    WriteFile(UserFile(), broken);
+    WriteFile(OverridesDir() / "4318_ALL.settings", SettingsText("ScreenXRes", 800));
+
+    SettingsLoadReport report = LoadSettings(Folders(), &m_Adapters);
+    EXPECT_FALSE(report.readUserFile);
+    EXPECT_EQ(fs::path(report.keptAsideAs).filename(), "global.settings.bad");
+    EXPECT_EQ(ReadFile(SettingsDir() / "global.settings.bad"), broken);
+    EXPECT_FALSE(fs::exists(UserFile()));
+    // The start counts as a first run.
+    EXPECT_EQ(report.overridesRead, std::vector<std::string>{"4318_ALL.settings"});
+    EXPECT_EQ(Settings::Instance()->GetScreenXRes(), 800);
+
+    EXPECT_TRUE(SaveSettings(SettingsFolder(), false));
+    EXPECT_EQ(ReadFile(SettingsDir() / "global.settings.bad"), broken);
+
+    // Another broken file later takes the next free name.
+    WriteFile(UserFile(), "not a settings file {");
+    report = LoadSettings(Folders(), &m_Adapters);
+    EXPECT_EQ(fs::path(report.keptAsideAs).filename(), "global.settings.bad2");
+    EXPECT_EQ(ReadFile(SettingsDir() / "global.settings.bad"), broken);
+    EXPECT_EQ(ReadFile(SettingsDir() / "global.settings.bad2"), "not a settings file {");
+}
+
+// ---- Saving -----------------------------------------------------------------------------------
+
+TEST_F(SettingsFileTest, WrittenAndReadBackEveryKeyIsEqual) {
+    Settings* settings = Settings::Instance();
+    // Every property given a value other than its default, through its text.
+    int n = 0;
+    for (PQVariable* group : settings->GetVariableSet()->GetMembers()) {
+        for (PQVariable* key : static_cast<PQVariableSet*>(group)->GetMembers()) {
+            const std::string type = key->GetTypeName();
+            ++n;
+            if (type == "bool") {
+                key->FromString(key->ToString() == "1" ? "0" : "1", true);
+            } else if (type == "string") {
+                key->FromString("Orla Venhart the " + std::to_string(n), true);
+            } else if (type == "float") {
+                key->FromString(std::to_string(n) + ".25", true);
+            } else {
+                key->FromString(std::to_string(1000 + n), true);
+            }
+        }
+    }
+    settings->ReadVariables();
+    std::ostringstream before;
+    settings->WriteText(before, 0);
+    EXPECT_EQ(settings->GetLastUsedPlayerProfile().rfind("Orla Venhart the ", 0), 0u);
+    EXPECT_EQ(settings->GetEditorBackgroundColour(), 1000u + 65u);
+
+    ASSERT_TRUE(SaveSettings(SettingsFolder(), true));
+    EXPECT_EQ(g_ProfilesSaved, 1);
+    EXPECT_EQ(g_BindingsApplied, 1);
+    EXPECT_FALSE(fs::exists(SettingsDir() / "global.settings.tmp"));
+
+    Settings::DestroyInstance();
+    ASSERT_TRUE(LoadSettings(Folders(), &m_Adapters).readUserFile);
+    std::ostringstream after;
+    Settings::Instance()->WriteText(after, 0);
+    EXPECT_EQ(after.str(), before.str());
+    EXPECT_EQ(ReadFile(UserFile()), before.str());
+}
+
+TEST_F(SettingsFileTest, AFailedSaveLeavesTheOldFileWhole) {
+    WriteFile(UserFile(), SettingsText("ScreenXRes", 1280));
+    const std::string old = ReadFile(UserFile());
+    // A file-size limit far below the settings text makes the write fail before the rename
+    // (a full disk, without needing one).
+    Settings::Instance()->SetScreenXRes(320);
+    {
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 16;
+        setrlimit(RLIMIT_FSIZE, &small);
+        const bool saved_ok = SaveSettings(SettingsFolder(), false);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_FALSE(saved_ok);
+    }
+    for (const auto& entry : fs::directory_iterator(SettingsDir()))
+        EXPECT_EQ(entry.path().filename(), "global.settings") << "left behind: " << entry.path();
+    EXPECT_EQ(ReadFile(UserFile()), old);
+    EXPECT_EQ(Settings::Instance()->GetScreenXRes(), 320);  // memory stays as it is
+    EXPECT_FALSE(SaveSettings(m_Root.Path() + "\\Missing\\", false));
+}
+
+// ---- Display mode -----------------------------------------------------------------------------
+
+TEST(DisplayModes, FirstMatchingModeOrNone) {
+    const std::vector<DisplayMode> modes = {
+        {640, 480, 60, 23}, {640, 480, 70, 22}, {1024, 768, 60, 22}, {1024, 768, 70, 22}};
+    struct Case {
+        int32_t width, height, refresh, format;
+        int index;
+    };
+    const Case cases[] = {
+        {640, 480, 70, 22, 1},  {640, 480, 0, 0, 0},     {640, 480, 0, 22, 1},
+        {1024, 768, 70, 0, 3},  {1024, 768, 75, 22, -2}, {800, 600, 0, 0, -2},
+        {480, 640, 60, 23, -2},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FindDisplayMode(modes, c.width, c.height, c.refresh, c.format), c.index)
+            << c.width << "x" << c.height << " " << c.refresh << " " << c.format;
+    }
+    EXPECT_EQ(FindDisplayMode({}, 640, 480, 0, 0), kNoDisplayMode);
+}
+
+TEST_F(SettingsFileTest, TheSettingsModeIsOpenedWrittenBackAndSaved) {
+    m_Adapters.modes = {{{800, 600, 60, 22}, {1280, 1024, 75, 22}, {1280, 1024, 60, 22}}};
+    Settings::Instance()->SetScreenXRes(1280);
+    Settings::Instance()->SetScreenYRes(1024);
+    std::vector<std::pair<int, int>> opened;
+    auto open = [&](int adapter, int mode) { opened.emplace_back(adapter, mode); };
+
+    ASSERT_TRUE(SelectDisplayMode("", m_Adapters, SettingsFolder(), open));
+    EXPECT_EQ(opened, (std::vector<std::pair<int, int>>{{0, 1}}));
+    EXPECT_EQ(Settings::Instance()->GetScreenRefreshRate(), 75);
+    EXPECT_EQ(Settings::Instance()->GetScreenFormat(), 22);
+    EXPECT_EQ(Settings::Instance()->GetShadows(), 1);
+    EXPECT_EQ(g_ProfilesSaved, 1);
+    Settings::DestroyInstance();
+    ASSERT_TRUE(LoadSettings(Folders(), &m_Adapters).readUserFile);
+    EXPECT_EQ(Settings::Instance()->GetScreenRefreshRate(), 75);
+
+    // No mode of that size: start-up ends, nothing is opened or written.
+    fs::remove(UserFile());
+    Settings::Instance()->SetScreenXRes(1920);
+    opened.clear();
+    EXPECT_FALSE(SelectDisplayMode("", m_Adapters, SettingsFolder(), open));
+    EXPECT_TRUE(opened.empty());
+    EXPECT_FALSE(fs::exists(UserFile()));
+
+    // The adapter in use lists fewer modes than adapter 0: no mode rather than a wrong index.
+    Settings::Instance()->SetScreenXRes(1280);
+    m_Adapters.modes.push_back({{640, 480, 60, 22}});
+    m_Adapters.current = 1;
+    EXPECT_FALSE(SelectDisplayMode("", m_Adapters, SettingsFolder(), open));
+    EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(SettingsFileTest, ForcedModesAreNotSaved) {
+    m_Adapters.modes = {
+        {{640, 480, 60, 22}, {640, 480, 70, 22}, {1024, 768, 70, 23}, {1024, 768, 70, 22}}};
+    m_Adapters.current = 1;  // a forced mode always takes adapter 0
+    WriteFile(UserFile(), SettingsText("ScreenXRes", 800));
+    const std::string old = ReadFile(UserFile());
+    struct Case {
+        const char* option;
+        int mode;
+        int32_t width;
+    };
+    const Case cases[] = {{"LowRes", 1, 640}, {"HIRES", 3, 1024}, {"lowres", 1, 640}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        Settings::DestroyInstance();
+        std::vector<std::pair<int, int>> opened;
+        ASSERT_TRUE(
+            SelectDisplayMode(c.option, m_Adapters, SettingsFolder(),
+                              [&](int adapter, int mode) { opened.emplace_back(adapter, mode); }));
+        EXPECT_EQ(opened, (std::vector<std::pair<int, int>>{{0, c.mode}}));
+        EXPECT_EQ(Settings::Instance()->GetScreenXRes(), c.width);
+        EXPECT_EQ(Settings::Instance()->GetShadows(), 5);
+        EXPECT_EQ(ReadFile(UserFile()), old);
+        EXPECT_EQ(g_ProfilesSaved, 0);
+    }
+    // Without a 70 Hz 32-bit mode of that size, the forced choice finds nothing.
+    m_Adapters.modes = {{{640, 480, 60, 22}}};
+    EXPECT_FALSE(SelectDisplayMode("lowres", m_Adapters, SettingsFolder(), nullptr));
+}
+
+}  // namespace
