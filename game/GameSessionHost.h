@@ -60,6 +60,4 @@ public:
     virtual void UpdatePlayers() {}
     // Sets the damage multiplier of the object named "AIPlayer_0001" when it is a player.
     virtual void ProtectStressTestPlayer() {}
-    // Every 1000 stress-test frames: the campaign counts as won, not failed.
-    virtual void OnStressTestRoundEnded() {}
 };

@@ -8,6 +8,8 @@
 #include "game/GameSession.h"
 #include "game/GameSessionHost.h"
 #include "game/objects/EventQueue.h"
+#include "game/RagDollList.h"
+#include "game/RegisterManager.h"
 #include "objectives/ObjectiveManager.h"
 #include "ui/HUDManager.h"
 #include "ui/UIManager.h"
@@ -60,7 +62,8 @@ void GameSession::Update() {
         host.ProtectStressTestPlayer();
         if (--StressTestCountdown() <= 0) {
             StressTestCountdown() = 1000;
-            host.OnStressTestRoundEnded();
+            RegisterManager::Instance()->SetCampaignWon(true);
+            RegisterManager::Instance()->SetFailed(false);
             ui.ShowScreen(UIManager::kMissionEndScreen);
         }
     }
@@ -105,6 +108,8 @@ void GameSession::Update() {
         EventQueue::Instance().Process();
         Trace("processables");
         m_ProcessLists.ProcessAll();
+        Trace("rag-dolls");
+        RagDollList::Instance()->UpdateAll(m_FrameDelta);
         if (host.AreInputDevicesAcquired() && !host.IsFreeCameraMode()) {
             Trace("players");
             UpdatePlayers();
@@ -121,5 +126,9 @@ void GameSession::Update() {
     if (AudioListenerDirectSound3D* committed = audio.GetListener()) {
         Trace("listener commit");
         committed->CommitDeferredSettings();
+    }
+    if (host.GetGameMode() == 1) {
+        Trace("statistics reset");
+        RegisterManager::Instance()->Reset();
     }
 }

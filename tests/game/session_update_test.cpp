@@ -1,6 +1,7 @@
 // One frame of the session's update: the order of its calls, what still runs while paused,
 // where the finished flag stops it, the quick-save requests and the stress test.
 #include "audio/AudioListenerDirectSound3D.h"
+#include "game/RegisterManager.h"
 #include "platform/math/Math.h"
 #include "session_support.h"
 #include "world/WorldObject.h"
@@ -25,7 +26,7 @@ public:
     void UpdatePlayers() override { RecordStep("host: players"); }
     bool IsFreeCameraMode() override { return m_FreeCamera; }
     bool IsStressTest() override { return m_StressTest; }
-    void OnStressTestRoundEnded() override { ++m_Rounds; }
+    int GetGameMode() override { return m_GameMode; }
     void SetGamePaused(GameSession& session, bool pause, bool thumbnail) override {
         RecordStep(pause ? (thumbnail ? "host: pause for thumbnail" : "host: pause")
                          : "host: resume");
@@ -41,8 +42,8 @@ public:
     bool m_Devices = true;
     bool m_FreeCamera = false;
     bool m_StressTest = false;
+    int m_GameMode = 0;
     bool m_RequestSave = false;
-    int m_Rounds = 0;
     uint64_t m_ClockAtSave = 0;
 };
 
@@ -65,7 +66,7 @@ TEST_F(SessionUpdateTest, ARunningFrameCallsEveryServiceInOrder) {
     EXPECT_EQ(Joined(g_Steps),
               "clock, input devices, host: read devices, quick-save keys, console, "
               "host: console, listener placement, audio, music, speech, objectives, events, "
-              "processables, players, host: players, attached sounds, stampede rumble, "
+              "processables, rag-dolls, players, host: players, attached sounds, stampede rumble, "
               "listener commit");
     const auto& placed = Session().GetAudioListener()->GetCommitted();
     EXPECT_EQ(placed.position, (Vec3{1, 2, 3}));
@@ -106,6 +107,18 @@ TEST_F(SessionUpdateTest, WithoutDevicesOrInFreeCameraThePlayersWait) {
     EXPECT_EQ(std::count(g_Steps.begin(), g_Steps.end(), "players"), 0);
 }
 
+// In multiplayer the statistics are reset at the end of every frame, paused or not.
+TEST_F(SessionUpdateTest, MultiplayerFramesResetTheStatistics) {
+    m_Host.m_GameMode = 1;
+    RegisterManager::Instance()->SetFailed(true);
+    Session().GetClock().SetPaused(true);
+    Record();
+    Frame();
+    EXPECT_EQ(g_Steps.back(), "statistics reset");
+    EXPECT_EQ(g_Steps[g_Steps.size() - 2], "listener commit");
+    EXPECT_EQ(RegisterManager::Instance()->GetTotalKills(), 0u);
+}
+
 TEST_F(SessionUpdateTest, TheFinishedFlagStopsAfterTheConsole) {
     Session().SetFinished(true);
     Record();
@@ -144,22 +157,26 @@ TEST_F(SessionUpdateTest, AQuickSaveHappensAtTheStartOfTheNextFrame) {
 TEST_F(SessionUpdateTest, TheStressTestEndsAMissionEvery1000Frames) {
     m_Host.m_StressTest = true;
     UIManager& ui = UIManager::Instance();
+    RegisterManager& statistics = *RegisterManager::Instance();
+    statistics.SetFailed(true);
     int frame = 0;
     for (; frame < 999; ++frame) Frame();
     Session().GetClock().SetPaused(true);
     Frame();  // paused: does not count
     Session().GetClock().SetPaused(false);
-    EXPECT_EQ(m_Host.m_Rounds, 0);
+    EXPECT_FALSE(statistics.GetCampaignWon());
     Frame();
-    EXPECT_EQ(m_Host.m_Rounds, 1);
+    EXPECT_TRUE(statistics.GetCampaignWon());
+    EXPECT_FALSE(statistics.GetFailed());
     EXPECT_EQ(ui.GetLastScreen(), UIManager::kMissionEndScreen);
     EXPECT_TRUE(ui.IsScreenShowing());
     for (int i = 0; i < 10; ++i) Frame();  // the screen shows: no count
     ui.CloseScreen();
+    statistics.SetCampaignWon(false);
     for (int i = 0; i < 999; ++i) Frame();
-    EXPECT_EQ(m_Host.m_Rounds, 1);
+    EXPECT_FALSE(statistics.GetCampaignWon());
     Frame();
-    EXPECT_EQ(m_Host.m_Rounds, 2);
+    EXPECT_TRUE(statistics.GetCampaignWon());
 }
 
 }  // namespace
