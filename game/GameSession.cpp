@@ -24,6 +24,8 @@
 #include "particles/ParticleSystemDustStorm.h"
 #include "platform/math/Math.h"
 #include "platform/os/Os.h"
+#include "render/scene/Viewport.h"
+#include "render/screen/OverlayText.h"
 #include "ui/HUDManager.h"
 #include "ui/UIManager.h"
 #include "world/WorldObjectContext.h"
@@ -148,6 +150,11 @@ GameSession::GameSession() : Abstract(false) {
     m_Clock.SetPaused(true);
     Trace("listener");
     CreateAudioListener();
+    Trace("master viewport");
+    CreateMasterViewport();
+    Trace("performance overlay");
+    CreatePerformanceOverlay();
+    InstallSceneRenderer();
     Trace("current");
     MakeCurrent();
 }
@@ -166,6 +173,9 @@ GameSession::~GameSession() {
     SpeechQueueManager::Instance().Clear();
     // Every level multiplier is 1.0 after a session.
     TuningDataManager::Instance()->ResetLevelValues();
+    Trace("performance overlay");
+    delete m_PerformanceOverlay;
+    m_PerformanceOverlay = nullptr;
     if (Current() == this) Current() = nullptr;
     if (GameObjectList::GetCurrent() == &m_Objects) GameObjectList::SetCurrent(nullptr);
     if (ProcessLists::GetCurrent() == &m_ProcessLists) ProcessLists::SetCurrent(nullptr);
@@ -236,6 +246,8 @@ void GameSession::DestroyLevelObjects() {
     m_ListenerEntity = nullptr;
     Trace("event queue");
     EventQueue::DestroyInstance();
+    Trace("cameras");
+    DeleteCameras();
 }
 
 // ---- Properties ---------------------------------------------------------------------------
