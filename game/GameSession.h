@@ -202,6 +202,9 @@ public:
     // The entity owns the master viewport, which becomes active; the listener follows it.
     void SetMasterViewportOwner(Abstract* entity);
     void SetViewportActive(const std::string& name, bool active);
+    // Shows or hides the local player's own view and the HUD; showing it also frees the master
+    // viewport of any scripted camera. The listener follows the local player.
+    void SetPlayerView(bool show);
     void ResizeViewports();
     const std::map<std::string, Viewport*>& GetCameras() const { return m_Cameras; }
 

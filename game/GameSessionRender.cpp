@@ -104,6 +104,20 @@ void GameSession::SetViewportActive(const std::string& name, bool active) {
     if (found != m_Cameras.end()) found->second->SetActive(active);
 }
 
+void GameSession::SetPlayerView(bool show) {
+    Abstract* player = ObjectRegistry::Instance().FindLive(GetHost().GetLocalPlayerEntity());
+    if (player) {
+        auto found = m_Cameras.find(player->GetName());
+        if (found != m_Cameras.end()) found->second->SetActive(show);
+    }
+    if (show && m_MasterViewport) {
+        m_MasterViewport->SetOwner(nullptr);
+        m_MasterViewport->SetActive(true);
+    }
+    HUDManager::Instance().SetEnabled(show, 0.0f, 1.0f);
+    m_ListenerEntity = dynamic_cast<WorldObject*>(player);
+}
+
 void GameSession::ResizeViewports() {
     const gfx::DisplayMode mode = CurrentMode();
     const int width = static_cast<int>(mode.width);

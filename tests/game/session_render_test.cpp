@@ -31,7 +31,9 @@ public:
 class ConsoleHost : public GameSessionHost {
 public:
     bool IsConsoleOpen() override { return m_Console; }
+    Abstract* GetLocalPlayerEntity() override { return m_Player; }
     bool m_Console = false;
+    Abstract* m_Player = nullptr;
 };
 
 class SessionRenderTest : public SessionTest {
@@ -239,6 +241,30 @@ TEST_F(SessionRenderTest, TheCameraMapKeepsTheFirstEntryOfAName) {
     Session().DestroyLevelObjects();
     EXPECT_TRUE(Session().GetCameras().empty());
     EXPECT_EQ(Session().GetMasterViewport(), nullptr);
+}
+
+TEST_F(SessionRenderTest, ThePlayerViewSwitchesTheHUDAndFreesTheMasterViewport) {
+    auto* player = new WorldObject;
+    player->SetName("Trooper_Ossel");
+    m_Host.m_Player = player;
+    auto* own = new Viewport;
+    own->SetOwner(player);
+    own->SetActive(true);
+    Session().AddCamera(own);
+    auto* scripted = new WorldObject;
+    Session().SetMasterViewportOwner(scripted);
+
+    Session().SetPlayerView(false);
+    EXPECT_FALSE(HUDManager::Instance().IsEnabled());
+    EXPECT_FALSE(own->IsActive());
+    EXPECT_EQ(Session().GetMasterViewport()->GetOwner(), scripted);
+    EXPECT_EQ(Session().GetListenerEntity(), player);
+
+    Session().SetPlayerView(true);
+    EXPECT_TRUE(HUDManager::Instance().IsEnabled());
+    EXPECT_TRUE(own->IsActive());
+    EXPECT_EQ(Session().GetMasterViewport()->GetOwner(), nullptr);
+    EXPECT_TRUE(Session().GetMasterViewport()->IsActive());
 }
 
 TEST_F(SessionRenderTest, ThePerformanceOverlayFollowsTheFlags) {
