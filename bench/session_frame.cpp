@@ -33,9 +33,7 @@ void BM_SessionFrame(benchmark::State& state) {
     state.counters["per_object"] = benchmark::Counter(
         static_cast<double>(count),
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.PauseTiming();
     GameSession::DestroyCurrent();
-    state.ResumeTiming();
 }
 BENCHMARK(BM_SessionFrame)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
