@@ -108,8 +108,9 @@ TEST_F(SessionRenderTest, ClearOrRenderByConsoleScreenAndClock) {
         EXPECT_EQ(Joined(g_Steps), row.expected);
         EXPECT_EQ(m_View.m_CameraUpdates, cameraUpdates + 1);
         EXPECT_EQ(Session().GetRenderedFrameCount(), before + (row.expected[0] == 's' ? 1 : 0));
-        if (row.expected[0] == 'c')
+        if (row.expected[0] == 'c') {
             EXPECT_EQ(DeviceLog().back().rfind("Clear 0 7 0xFF000000 1 0", 0), 0u);
+        }
     }
     // The frame-rate graph is drawn over a cleared screen too.
     m_Host.m_Console = false;
