@@ -28,6 +28,7 @@
 #include "render/screen/OverlayText.h"
 #include "ui/HUDManager.h"
 #include "ui/UIManager.h"
+#include "world/CollisionCellStore.h"
 #include "world/WorldObjectContext.h"
 #include "world/WorldObjectContextGroup.h"
 
@@ -145,6 +146,7 @@ GameSession::GameSession() : Abstract(false) {
     ObjectRegistry::Instance().SetPhase(PHASE_SESSION);
     DestroyCurrent();
     Trace("managers");
+    CreateCollisionCellStore();
     CreateAIManager();
     Trace("pause");
     m_Clock.SetPaused(true);
@@ -188,6 +190,10 @@ void GameSession::MakeCurrent() {
     GameObjectList::SetCurrent(&m_Objects);
     ProcessLists::SetCurrent(&m_ProcessLists);
     GameTime::SetSessionClock(&m_Clock);
+}
+
+void GameSession::CreateCollisionCellStore() {
+    m_CollisionCellStore = new CollisionCellStore;
 }
 
 void GameSession::CreateAIManager() {
@@ -235,8 +241,11 @@ void GameSession::DestroyLevelObjects() {
     Trace("objects");
     m_Objects.DestroyAll();
     Trace("managers");
+    if (m_CollisionCellStore) m_CollisionCellStore->DeleteAllCells();
     if (auto* root = registry.FindLiveAs<WorldObjectContext>(m_RootContext)) delete root;
     m_RootContext = nullptr;
+    delete m_CollisionCellStore;
+    m_CollisionCellStore = nullptr;
     delete m_AIManager;
     m_AIManager = nullptr;
     if (m_Listener && AudioManager::Instance().GetListener() == m_Listener)

@@ -26,6 +26,7 @@
 #include "resources/ResourceStringTable.h"
 
 class AIManager;
+class CollisionCellStore;
 class AudioListenerDirectSound3D;
 class GameSessionHost;
 class WorldObject;
@@ -150,8 +151,10 @@ public:
 
     // ---- Managers -------------------------------------------------------------------------
     // Each replaces the member without deleting a previous one.
+    void CreateCollisionCellStore();
     void CreateAIManager();
     void CreateAudioListener();
+    CollisionCellStore* GetCollisionCellStore() const { return m_CollisionCellStore; }
     AIManager* GetAIManager() const { return m_AIManager; }
     AudioListenerDirectSound3D* GetAudioListener() const { return m_Listener; }
     // The entity the listener follows; none when it is gone.
@@ -245,6 +248,7 @@ private:
 
     WorldObjectContext* m_CameraContext = nullptr;
     GameTime m_Clock{false};
+    CollisionCellStore* m_CollisionCellStore = nullptr;
     WorldObjectContext* m_RootContext = nullptr;
     AIManager* m_AIManager = nullptr;
     AudioListenerDirectSound3D* m_Listener = nullptr;

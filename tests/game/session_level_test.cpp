@@ -158,6 +158,7 @@ TEST_F(SessionLevelTest, ConstructionAndDestructionRunInOrder) {
     GameSession& session = Session();
     EXPECT_TRUE(session.GetClock().IsPaused());
     EXPECT_NE(session.GetAIManager(), nullptr);
+    EXPECT_NE(session.GetCollisionCellStore(), nullptr);
     ASSERT_NE(session.GetAudioListener(), nullptr);
     EXPECT_EQ(AudioManager::Instance().GetListener(), session.GetAudioListener());
     EXPECT_EQ(AudioManager::Instance().GetEaxLevel(), 2);  // no hardware reverb here
