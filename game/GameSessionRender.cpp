@@ -227,19 +227,10 @@ void GameSession::WritePerformanceReport() {
         figures.position = {world.m[3][0], world.m[3][1], world.m[3][2]};
         figures.direction = {world.m[2][0], world.m[2][1], world.m[2][2]};
     }
-    figures.framesPerSecond = statistics.framesPerSecond;
-    figures.trianglesPerSecond = statistics.trianglesPerSecond;
     figures.contexts = m_VisibleContextCount;
     figures.processables = m_ProcessLists.GetTotalCount();
     figures.gameObjects = m_Objects.GetCount();
-    figures.drawCalls = statistics.drawCalls;
-    figures.shaderSwitches[0] = statistics.shaderSwitches[0];
-    figures.shaderSwitches[1] = statistics.shaderSwitches[1];
-    figures.perPixelLights = statistics.perPixelLights;
-    figures.terrainVertexLights = statistics.terrainVertexLights;
-    figures.modelVertexLights = statistics.modelVertexLights;
-    figures.modelObjectLights = statistics.modelObjectLights;
-    figures.decalDrawCalls = statistics.decalDrawCalls;
+    figures.renderer = statistics;
     m_PerformanceOverlay->SetText(::WritePerformanceReport(m_DebugDisplayFlags, figures));
 }
 
