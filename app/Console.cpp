@@ -6,21 +6,16 @@
 #include "app/AppGame.h"
 #include "app/ConsoleCommand.h"
 #include "app/input/DirectInput.h"
+#include "audio/AudioManager.h"
 #include "core/CommandLine.h"
 #include "core/ObjectRegistry.h"
 #include "core/StringUtil.h"
+#include "game/GameSession.h"
 #include "render/device/RenderDevice.h"
 #include "render/screen/OverlayText.h"
+#include "ui/UIManager.h"
 
 namespace {
-
-Console* g_Console = nullptr;
-ConsoleHost* g_Host = nullptr;
-
-ConsoleHost& CurrentHost() {
-    static ConsoleHost defaultHost;
-    return g_Host ? *g_Host : defaultHost;
-}
 
 // The letter keys in alphabetical order: A to Z.
 constexpr int kLetterKeys[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
@@ -31,6 +26,17 @@ constexpr int kDigitKeys[10] = {11, 2, 3, 4, 5, 6, 7, 8, 9, 10};
 DIDevice* ApplicationKeyboard() {
     AppGame* app = AppGame::FindInstance();
     return app ? app->GetKeyboard() : nullptr;
+}
+
+bool SessionFinished() {
+    const GameSession* session = GameSession::GetCurrent();
+    return session && session->IsFinished();
+}
+
+// A screen of the user interface takes the input.
+bool UserInterfaceActive() {
+    const UIManager* ui = UIManager::FindInstance();
+    return ui && ui->IsScreenShowing();
 }
 
 // The session clock, when a session runs in the play phase: the only time the console stops it.
@@ -53,28 +59,8 @@ std::string AsciiCase(const std::string& text, bool upper) {
 
 // ---- Life --------------------------------------------------------------------------------------
 
-Console& Console::Instance() {
-    if (!g_Console) g_Console = new Console(CurrentHost());
-    return *g_Console;
-}
-
-Console* Console::Existing() {
-    return g_Console;
-}
-
-void Console::DestroyInstance() {
-    Console* console = g_Console;
-    g_Console = nullptr;
-    delete console;
-}
-
-void Console::SetHost(ConsoleHost* host) {
-    g_Host = host;
-}
-
-Console::Console(ConsoleHost& host)
-    : m_Host(host),
-      m_BottomLine(static_cast<int32_t>(RenderDevice::Instance().GetCurrentMode().height) -
+Console::Console()
+    : m_BottomLine(static_cast<int32_t>(RenderDevice::Instance().GetCurrentMode().height) -
                    kBottomMargin) {
     AddBanner();
     const int32_t l = m_LeftMargin, b = m_BottomLine, h = kLineHeight;
@@ -123,7 +109,7 @@ bool Console::OpenOnKey() {
     DIDevice* mouse = app->GetMouse();
     if (!keyboard || !mouse || !keyboard->IsAcquired() || !mouse->IsAcquired()) return false;
     if (!app->IsDevUser() || app->GetGameMode() != 0 || m_Open) return false;
-    if (!keyboard->KeyPressed(kKeyGraveAccent) || m_Host.IsUserInterfaceActive()) return false;
+    if (!keyboard->KeyPressed(kKeyGraveAccent) || UserInterfaceActive()) return false;
     Open();
     return true;
 }
@@ -131,8 +117,8 @@ bool Console::OpenOnKey() {
 void Console::Open() {
     m_Input->font = OverlayTextManager::Instance().DefaultFont();
     m_Prompt->font = OverlayTextManager::Instance().DefaultFont();
-    m_Host.SetMusicMuted(true);
-    m_Host.SetEffectsMuted(true);
+    AudioManager::Instance().SetMusicMuted(true);
+    AudioManager::Instance().SetEffectsAndSpeechMuted(true);
     m_Open = true;
     m_SkipKeysOnce = true;
     if (GameTime* clock = PlayPhaseClock()) {
@@ -148,9 +134,9 @@ void Console::Open() {
 }
 
 void Console::Close() {
-    if (!m_Host.IsSessionFinished()) {
-        m_Host.SetMusicMuted(false);
-        m_Host.SetEffectsMuted(false);
+    if (!SessionFinished()) {
+        AudioManager::Instance().SetMusicMuted(false);
+        AudioManager::Instance().SetEffectsAndSpeechMuted(false);
     }
     m_Open = false;
     for (auto& line : m_Output) line->visible = false;
@@ -222,7 +208,7 @@ void Console::Submit() {
 void Console::SubmitLine() {
     AddLine(Execute());
     m_Input->SetText("");
-    if (m_Host.IsSessionFinished()) Close();
+    if (SessionFinished()) Close();
 }
 
 void Console::ListCommands() {

@@ -15,25 +15,13 @@
 #include <memory>
 #include <string>
 
+#include "core/ProgramSingleton.h"
 #include "game/objects/GameTime.h"
 
 class DIDevice;
 class OverlayText;
 
-// What the console asks of the layers around it that it cannot reach itself.
-class ConsoleHost {
-public:
-    virtual ~ConsoleHost() = default;
-    // The running session has finished (the level loop ends).
-    virtual bool IsSessionFinished() { return false; }
-    // The user interface takes the input: the console does not open.
-    virtual bool IsUserInterfaceActive() { return false; }
-    // True holds the music, or the sound effects and speech; false plays them again.
-    virtual void SetMusicMuted(bool /*muted*/) {}
-    virtual void SetEffectsMuted(bool /*muted*/) {}
-};
-
-class Console {
+class Console : public ProgramSingleton<Console> {
 public:
     static constexpr int32_t kLineHeight = 16;  // the default font's height
     static constexpr uint32_t kColour = 0xFFFFFFFF;
@@ -58,17 +46,10 @@ public:
     static constexpr int kKeyLeftShift = 42;
     static constexpr int kKeyRightShift = 54;
 
-    // Made on first use with the host installed at that time; the render device's current
-    // display mode gives the bottom line.
-    static Console& Instance();
-    static Console* Existing();
-    // Deletes the console and its texts (shut-down, before the command list is cleared).
-    static void DestroyInstance();
-    // The host stays the caller's; none puts back the default host. Takes effect for the
-    // console made next.
-    static void SetHost(ConsoleHost* host);
+    // Console::Instance makes it on first use (the render device's current display mode gives
+    // the bottom line); DestroyInstance deletes it and its texts (shut-down, before the command
+    // list is cleared); FindInstance answers none before.
 
-    ~Console();
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
 
@@ -97,7 +78,9 @@ public:
     int32_t GetBottomLine() const { return m_BottomLine; }
 
 private:
-    explicit Console(ConsoleHost& host);
+    friend class ProgramSingleton<Console>;
+    Console();
+    ~Console();
 
     void AddBanner();
     void AddLine(const std::string& text);
@@ -113,7 +96,6 @@ private:
     // A new output line of the text at the newest line's place.
     std::unique_ptr<OverlayText> MakeNewestLine(const std::string& text) const;
 
-    ConsoleHost& m_Host;
     bool m_Open = false;
     std::list<std::unique_ptr<OverlayText>> m_Output;
     std::unique_ptr<OverlayText> m_Input;

@@ -13,7 +13,6 @@
 namespace {
 
 ConsoleGameHooks* g_Hooks = nullptr;
-ConsoleCommandList* g_List = nullptr;
 
 constexpr char kVulnerability[] = "Vunerability";
 constexpr int32_t kAmmoTypeCount = 8;
@@ -261,17 +260,6 @@ std::string ConsoleCommandSetSpeed::Execute(const std::string& arguments) {
 }
 
 // ---- ConsoleCommandList ------------------------------------------------------------------------
-
-ConsoleCommandList& ConsoleCommandList::Instance() {
-    if (!g_List) g_List = new ConsoleCommandList;
-    return *g_List;
-}
-
-void ConsoleCommandList::Clear() {
-    ConsoleCommandList* list = g_List;
-    g_List = nullptr;
-    delete list;
-}
 
 ConsoleCommandList::ConsoleCommandList() {
     m_Commands.push_back(std::make_unique<ConsoleCommandGodMode>());

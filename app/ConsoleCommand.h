@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "core/ProgramSingleton.h"
+
 class Abstract;
 
 class ConsoleGameHooks {
@@ -122,15 +124,18 @@ public:
 
 // The seven commands in their fixed order, which decides the HELP listing and which command
 // wins when a line names two.
-class ConsoleCommandList {
+class ConsoleCommandList : public ProgramSingleton<ConsoleCommandList> {
 public:
-    static ConsoleCommandList& Instance();
+    ConsoleCommandList(const ConsoleCommandList&) = delete;
+    ConsoleCommandList& operator=(const ConsoleCommandList&) = delete;
     // Deletes every command and the list (shut-down); the next Instance makes them again.
-    static void Clear();
+    static void Clear() { DestroyInstance(); }
 
     const std::vector<std::unique_ptr<ConsoleCommand>>& GetCommands() const { return m_Commands; }
 
 private:
+    friend class ProgramSingleton<ConsoleCommandList>;
     ConsoleCommandList();
+    ~ConsoleCommandList() = default;
     std::vector<std::unique_ptr<ConsoleCommand>> m_Commands;
 };

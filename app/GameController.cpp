@@ -10,8 +10,6 @@ PQ_REGISTER_BUILDER(GameController);
 
 namespace {
 
-ControllerManager* g_Manager = nullptr;
-
 // One row of the default table: the action and its input.
 struct DefaultRow {
     eGameAction action;
@@ -300,17 +298,6 @@ void GameController::CollectBindings(ObjectSet& objects) {
 
 // ---- ControllerManager -------------------------------------------------------------------------
 
-ControllerManager& ControllerManager::Instance() {
-    if (!g_Manager) g_Manager = new ControllerManager;
-    return *g_Manager;
-}
-
-void ControllerManager::DestroyInstance() {
-    ControllerManager* manager = g_Manager;
-    g_Manager = nullptr;
-    delete manager;
-}
-
 ControllerManager::~ControllerManager() {
     Clear();
 }
@@ -348,8 +335,9 @@ void ControllerManager::CreateDefaultControllers() {
 }
 
 void ApplyProfileToFirstController(const PlayerProfile& profile) {
-    if (!g_Manager) return;
-    if (GameController* controller = g_Manager->GetController(0)) {
+    ControllerManager* manager = ControllerManager::FindInstance();
+    if (!manager) return;
+    if (GameController* controller = manager->GetController(0)) {
         controller->ClearBindings();
         controller->ApplyProfileBindings(profile);
     }

@@ -14,6 +14,7 @@
 
 #include "app/ControllerAction.h"
 #include "core/Abstract.h"
+#include "core/ProgramSingleton.h"
 
 class DIDevice;
 class PlayerProfile;
@@ -96,12 +97,12 @@ private:
     DIDevice* m_Keyboard;  // not owned
 };
 
-// The owner of the controllers, made on first use.
-class ControllerManager {
+// The owner of the controllers, made on first use; DestroyInstance deletes it and its
+// controllers.
+class ControllerManager : public ProgramSingleton<ControllerManager> {
 public:
-    static ControllerManager& Instance();
-    // Deletes the manager and its controllers (shut-down and tests).
-    static void DestroyInstance();
+    ControllerManager(const ControllerManager&) = delete;
+    ControllerManager& operator=(const ControllerManager&) = delete;
 
     // The controller at the position; none past the list.
     GameController* GetController(size_t index) const;
@@ -117,6 +118,7 @@ public:
     static constexpr int kDefaultControllerCount = 4;
 
 private:
+    friend class ProgramSingleton<ControllerManager>;
     ControllerManager() = default;
     ~ControllerManager();
     std::vector<GameController*> m_Controllers;  // owned

@@ -9,11 +9,23 @@
 
 #include "app/Console.h"
 #include "app/ConsoleCommand.h"
+#include "audio/AttachedSoundManager.h"
+#include "audio/AudioManager.h"
+#include "audio/BugStampedeRumble.h"
+#include "audio/MusicManager.h"
+#include "audio/SpeechQueueManager.h"
 #include "core/ObjectRegistry.h"
+#include "game/GameSession.h"
+#include "game/objects/EventQueue.h"
 #include "game/objects/GameTime.h"
+#include "game/objects/PackageManager.h"
+#include "objectives/ObjectiveManager.h"
+#include "packages/tuning/TuningDataManager.h"
 #include "render/device/RenderDevice.h"
 #include "render/screen/OverlayText.h"
 #include "tests/app/HeadlessKeyboardSupport.h"
+#include "ui/HUDManager.h"
+#include "ui/UIManager.h"
 
 // A text's rectangle, for comparisons.
 struct TextRect {
@@ -23,22 +35,6 @@ struct TextRect {
 inline TextRect RectOf(const OverlayText& text) {
     return {text.left, text.top, text.right, text.bottom};
 }
-
-class RecordingConsoleHost : public ConsoleHost {
-public:
-    bool IsSessionFinished() override { return finished; }
-    bool IsUserInterfaceActive() override { return userInterfaceActive; }
-    void SetMusicMuted(bool muted) override {
-        audio.push_back(muted ? "music held" : "music plays");
-    }
-    void SetEffectsMuted(bool muted) override {
-        audio.push_back(muted ? "effects held" : "effects play");
-    }
-
-    bool finished = false;
-    bool userInterfaceActive = false;
-    std::vector<std::string> audio;
-};
 
 class ConsoleTest : public HeadlessKeyboardTest {
 protected:
@@ -62,16 +58,27 @@ protected:
         while (mode < static_cast<int>(modes.size()) && modes[mode].height != 600) ++mode;
         ASSERT_LT(mode, static_cast<int>(modes.size()));
         device.SelectMode(0, mode);
-        Console::SetHost(&host);
         Console::DestroyInstance();
         ConsoleCommandList::Clear();
     }
     void TearDown() override {
         Console::DestroyInstance();
         ConsoleCommandList::Clear();
-        Console::SetHost(nullptr);
         OverlayTextManager::Destroy();
         RenderDevice::DestroyInstance();
+        // A session some test made, and the managers it makes.
+        GameSession::DestroyCurrent();
+        EventQueue::DestroyInstance();
+        TuningDataManager::DestroyInstance();
+        PackageManager::DestroyInstance();
+        AudioManager::DestroyInstance();
+        MusicManager::DestroyInstance();
+        SpeechQueueManager::DestroyInstance();
+        AttachedSoundManager::DestroyInstance();
+        BugStampedeRumble::DestroyInstance();
+        ObjectiveManager::DestroyInstance();
+        UIManager::DestroyInstance();
+        HUDManager::DestroyInstance();
         GameTime::SetSessionClock(nullptr);
         GameTime::SetRealTimeSource(nullptr);
         ObjectRegistry::Instance().SetPhase(m_Phase);
@@ -122,7 +129,6 @@ protected:
 
     static long double FakeSeconds() { return s_Seconds; }
 
-    RecordingConsoleHost host;
     GameTime sessionClock{false};
     static inline long double s_Seconds = 0.0L;
 

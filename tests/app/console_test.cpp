@@ -42,7 +42,10 @@ TEST_F(ConsoleTest, OpensOnlyAsTheDeveloperInASinglePlayerLevel) {
         Console::DestroyInstance();
         AppGame::Instance()->SetDevUser(c.devUser);
         AppGame::Instance()->SetGameMode(c.gameMode);
-        host.userInterfaceActive = c.userInterface;
+        if (c.userInterface)
+            UIManager::Instance().ShowScreen(2);
+        else
+            UIManager::Instance().CloseScreen();
         Tap(kGrave);
         EXPECT_EQ(TheConsole().IsOpen(), c.opens) << c.what;
     }
@@ -50,7 +53,7 @@ TEST_F(ConsoleTest, OpensOnlyAsTheDeveloperInASinglePlayerLevel) {
     Console::DestroyInstance();
     AppGame::Instance()->SetDevUser(true);
     AppGame::Instance()->SetGameMode(0);
-    host.userInterfaceActive = false;
+    UIManager::Instance().CloseScreen();
     Tap(ScanCodeOf('g'));
     EXPECT_FALSE(TheConsole().IsOpen());
 }
@@ -212,13 +215,15 @@ TEST_F(ConsoleTest, ThePromptBlinksEveryThirdOfASecond) {
 }
 
 TEST_F(ConsoleTest, TheSessionClockAndTheAudioWaitWhileItIsOpen) {
+    AudioManager& audio = AudioManager::Instance();
     OpenConsole();
     EXPECT_TRUE(sessionClock.IsPaused());
-    EXPECT_EQ(host.audio, (std::vector<std::string>{"music held", "effects held"}));
+    EXPECT_TRUE(audio.IsMusicMuted());
+    EXPECT_TRUE(audio.IsEffectsAndSpeechMuted());
     Tap(kGrave);
     EXPECT_FALSE(sessionClock.IsPaused());
-    EXPECT_EQ(host.audio.size(), 4u);
-    EXPECT_EQ(host.audio[2], "music plays");
+    EXPECT_FALSE(audio.IsMusicMuted());
+    EXPECT_FALSE(audio.IsEffectsAndSpeechMuted());
 
     // A clock already paused stays paused.
     sessionClock.SetPaused(true);
@@ -238,10 +243,16 @@ TEST_F(ConsoleTest, TheSessionClockAndTheAudioWaitWhileItIsOpen) {
 
 TEST_F(ConsoleTest, ACommandThatFinishesTheSessionClosesTheConsoleWithoutReleasingTheAudio) {
     OpenConsole();
-    host.audio.clear();
-    host.finished = true;
+    auto* session = new GameSession;  // current from now on; the fixture deletes it
+    session->SetFinished(true);
     Enter("shake on");
     EXPECT_FALSE(TheConsole().IsOpen());
-    EXPECT_TRUE(host.audio.empty());
+    EXPECT_TRUE(AudioManager::Instance().IsMusicMuted());
+    EXPECT_TRUE(AudioManager::Instance().IsEffectsAndSpeechMuted());
     EXPECT_EQ(LastReply(), "Shaking on");
+    // Not finished, closing releases the audio.
+    session->SetFinished(false);
+    OpenConsole();
+    Tap(kGrave);
+    EXPECT_FALSE(AudioManager::Instance().IsMusicMuted());
 }
