@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+class Abstract;
 class PlayerProfile;
 
 class ProfileListHost {
@@ -90,6 +91,8 @@ public:
 private:
     std::string ProfilesFolderPath() const;
     bool Holds(const PlayerProfile* profile) const;
+    // Deletes every object a profile's file built except the kept profile and what it owns.
+    static void DeleteStrays(const std::vector<Abstract*>& built, const PlayerProfile* kept);
 
     std::vector<PlayerProfile*> m_Profiles;  // owned
     std::string m_ProfilesFolder;
