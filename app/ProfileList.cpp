@@ -138,6 +138,9 @@ bool ProfileList::LoadProfile(const std::string& name) {
     // A profile of that name already in the list kept its name, so the file's was dropped;
     // adding the listed one again would give it two owners.
     if (profile && Holds(profile)) profile = nullptr;
+    // The profile is saved under the name it carries; one whose stored name is not its file's
+    // would be written over another profile's file (or a new one) at the next save.
+    if (profile && profile->GetName() != name) profile = nullptr;
     // Only the profile, its score and the score's records stay. Anything else the file built
     // (another profile, a stray record) would live on unowned, and would answer later loads
     // under its name in place of that profile's own file.

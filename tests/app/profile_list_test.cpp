@@ -195,9 +195,11 @@ TEST_F(ProfileListTest, LoadingAnswersFalseForWhatIsNotThatProfile) {
 // and what it owns stay alive: a stray profile would otherwise answer the next load of its name
 // in place of that profile's own file.
 TEST_F(ProfileListTest, ObjectsAProfileFileBuiltBesideItsProfileDoNotStay) {
-    auto profileBlock = [](const std::string& name, const std::string& level) {
+    auto profileBlock = [](const std::string& name, const std::string& level,
+                           const std::string& storedName = "") {
         return "class_PlayerProfile:\n{\n\t__GUID: { \"" + name + "\" }\n\tProfile:\n\t{\n"
-               "\t\tName: { \"" + name + "\" }\n\t\tLastLevelPlayed: { \"" + level + "\" }\n\t}\n}\n";
+               "\t\tName: { \"" + (storedName.empty() ? name : storedName) +
+               "\" }\n\t\tLastLevelPlayed: { \"" + level + "\" }\n\t}\n}\n";
     };
     const std::string strays = profileBlock("Marrow", "Planted") +
                                "class_PlayerScore:\n{\n\t__GUID: { \"LooseScore\" }\n}\n"
@@ -211,6 +213,8 @@ TEST_F(ProfileListTest, ObjectsAProfileFileBuiltBesideItsProfileDoNotStay) {
     const Case cases[] = {
         {"refused: it holds another profile", strays, false, 0},
         {"taken, with strays beside it", profileBlock("Kestrel", "Fen") + strays, true, 2},
+        // Saved under its stored name, it would overwrite Marrow's file.
+        {"refused: its stored name is another's", profileBlock("Kestrel", "Fen", "Marrow"), false, 0},
     };
     ObjectRegistry& registry = ObjectRegistry::Instance();
     PlayerProfile warmUp;  // the shared score values are made with the first profile
