@@ -36,13 +36,6 @@ void Put(const std::string& target, const std::string& name, const std::string& 
     out.write(bytes.data(), std::streamsize(bytes.size()));
 }
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 void Packs() {
     struct Asset {
         const char* name;
@@ -71,7 +64,7 @@ void Packs() {
         }
         const std::string path = root + "seed.brsk";
         if (!WritePackFile(path, root, assets, nullptr)) std::fprintf(stderr, "pack %d not written\n", n);
-        Put("pack", "written_" + std::to_string(n++), ReadAll(fuzz::Scratch() + "/seed.brsk"));
+        Put("pack", "written_" + std::to_string(n++), fuzz::ReadFile(fuzz::Scratch() + "/seed.brsk"));
         for (CompiledAsset* a : assets) delete a;
     }
 }
@@ -88,7 +81,7 @@ void CompressedScripts() {
             "seed.txt", reinterpret_cast<const uint8_t*>(text.data()), text.size());
         const std::string target = fuzz::Scratch() + "/seed.cs";
         if (!CompressScriptFile(source, target)) std::fprintf(stderr, "script %d not compressed\n", n);
-        Put("compressed_script", "written_" + std::to_string(n++), ReadAll(target));
+        Put("compressed_script", "written_" + std::to_string(n++), fuzz::ReadFile(target));
     }
 }
 
@@ -117,7 +110,7 @@ void Texts() {
 }
 
 void TuningScripts(const std::string& source) {
-    Put("tuning_script", "sample_global", ReadAll(source + "/data/OV/Globals/Scripts/Misc_global_tds.instances"));
+    Put("tuning_script", "sample_global", fuzz::ReadFile(source + "/data/OV/Globals/Scripts/Misc_global_tds.instances"));
     // The manager's own scripts of a few classes and sets, as the writer lays them out.
     TuningDataManager* m = TuningDataManager::Instance();
     int n = 0;
@@ -186,7 +179,7 @@ void SettingsFiles() {
     std::filesystem::create_directories(folder);
     auto written = [&] {
         SaveSettings(folder + "\\", false);
-        return ReadAll(folder + "/" + kSettingsFileName);
+        return fuzz::ReadFile(folder + "/" + kSettingsFileName);
     };
     const std::string map = "\n--- dev_id.map ---\n";
     Settings::DestroyInstance();
@@ -222,7 +215,7 @@ void Profiles() {
         list.SetProfilesFolder(folder);
         list.CreateProfile("Fennick", false);
         PlayerProfile* profile = list.GetProfile(0);
-        Put("profile", "written_new", ReadAll(folder + "/Fennick"));
+        Put("profile", "written_new", fuzz::ReadFile(folder + "/Fennick"));
         profile->SetBindJump(1002, 57);
         profile->SetLastLevelPlayed("Marsh Gate");
         profile->SetHUDAlphaModifier(0.5f);
@@ -244,7 +237,7 @@ void Profiles() {
         uint8_t bytes[SaveGameInfo::kSize];
         info.ToBytes(bytes);
         Put("profile", "written_played",
-            ReadAll(folder + "/Fennick") + record + std::string(reinterpret_cast<char*>(bytes), sizeof bytes));
+            fuzz::ReadFile(folder + "/Fennick") + record + std::string(reinterpret_cast<char*>(bytes), sizeof bytes));
     }
     // A file holding another profile's name, and a record cut short.
     Put("profile", "hand_other_name",

@@ -8,8 +8,6 @@
 // here independently), and the record written and read again is the same record.
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -29,23 +27,6 @@ namespace {
 
 constexpr std::string_view kRecordLine = "\n--- record ---\n";
 constexpr char kProfileName[] = "Fennick";
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const fs::path& path, std::string_view bytes) {
-    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-}
-
-void Fresh(const fs::path& folder) {
-    std::error_code ec;
-    fs::remove_all(folder, ec);
-    fs::create_directories(folder);
-}
 
 bool SameRecord(const SaveGameInfo& a, const SaveGameInfo& b) {
     return a.displayName == b.displayName && a.fileName == b.fileName &&
@@ -70,8 +51,8 @@ void Profiles(const fs::path& folder, std::string_view text) {
     ObjectRegistry& registry = ObjectRegistry::Instance();
     LoadedObjectList().clear();
     const size_t liveBefore = registry.GetLiveCount();
-    Fresh(folder);
-    WriteFile(folder / kProfileName, text);
+    fuzz::FreshFolder(folder.string());
+    fuzz::WriteFile(folder / kProfileName, text);
 
     std::string once;
     {
@@ -80,14 +61,14 @@ void Profiles(const fs::path& folder, std::string_view text) {
         if (!list.LoadProfile(kProfileName)) {
             FUZZ_CHECK(list.GetProfileCount() == 0);
             FUZZ_CHECK(registry.GetLiveCount() == liveBefore);
-            FUZZ_CHECK(ReadFile(folder / kProfileName) == text);
+            FUZZ_CHECK(fuzz::ReadFile(folder / kProfileName) == text);
             return;
         }
         FUZZ_CHECK(list.GetProfileCount() == 1);
         PlayerProfile* profile = list.GetProfile(0);
         FUZZ_CHECK(profile->GetName() == kProfileName);
         FUZZ_CHECK(list.SaveProfile(profile));
-        once = ReadFile(folder / kProfileName);
+        once = fuzz::ReadFile(folder / kProfileName);
     }
     FUZZ_CHECK(registry.GetLiveCount() == liveBefore);
     {
@@ -95,17 +76,17 @@ void Profiles(const fs::path& folder, std::string_view text) {
         list.SetProfilesFolder(folder.string());
         FUZZ_CHECK(list.LoadProfile(kProfileName));
         FUZZ_CHECK(list.SaveProfile(list.GetProfile(0)));
-        FUZZ_CHECK(ReadFile(folder / kProfileName) == once);
+        FUZZ_CHECK(fuzz::ReadFile(folder / kProfileName) == once);
     }
     LoadedObjectList().clear();
     FUZZ_CHECK(registry.GetLiveCount() == liveBefore);
 }
 
 void Records(const fs::path& folder, std::string_view bytes) {
-    Fresh(folder);
+    fuzz::FreshFolder(folder.string());
     SaveGameManager* saves = SaveGameManager::Instance();
     saves->SetSavesFolder(folder.string());
-    WriteFile(folder / "slot.SAV", bytes);
+    fuzz::WriteFile(folder / "slot.SAV", bytes);
 
     SaveGameInfo sentinel;
     sentinel.displayName = "untouched";

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -41,17 +40,6 @@ public:
     std::vector<DisplayMode> GetDisplayModes(int) const override { return {}; }
     int GetCurrentAdapter() const override { return 0; }
 };
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const fs::path& path, std::string_view bytes) {
-    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-}
 
 std::string Block(const std::string& key, int value) {
     return "class_Settings:\n{\n\t__GUID: { \"GlobalSettings\" }\n\tGraphics:\n\t{\n\t\t" + key +
@@ -103,26 +91,20 @@ const Folders& GetFolders() {
         DataRootNode().SetName(f.root.string());
         ScoreValues::Instance();  // made with any first profile and kept: not the input's doing
         // Override files the map may name, and one outside the folder it must never reach.
-        WriteFile(f.overrides / "4318_ALL.settings", Block("ShaderQuality", 3));
-        WriteFile(f.overrides / "4318_65.settings", Block("TextureQuality", 0));
-        WriteFile(f.overrides / "common.settings", Block("Shadows", 4));
-        WriteFile(f.root / "escape.settings", Block("AAQuality", 9));
+        fuzz::WriteFile(f.overrides / "4318_ALL.settings", Block("ShaderQuality", 3));
+        fuzz::WriteFile(f.overrides / "4318_65.settings", Block("TextureQuality", 0));
+        fuzz::WriteFile(f.overrides / "common.settings", Block("Shadows", 4));
+        fuzz::WriteFile(f.root / "escape.settings", Block("AAQuality", 9));
         return f;
     }();
     return folders;
 }
 
-void Fresh(const fs::path& folder) {
-    std::error_code ec;
-    fs::remove_all(folder, ec);
-    fs::create_directories(folder);
-}
-
 // What the settings write now, as text.
 std::string Written(const fs::path& folder) {
-    Fresh(folder);
+    fuzz::FreshFolder(folder.string());
     FUZZ_CHECK(SaveSettings(folder.string() + "\\", false));
-    return ReadFile(folder / kSettingsFileName);
+    return fuzz::ReadFile(folder / kSettingsFileName);
 }
 
 // Loads the settings from what was last written to the reference folder, and writes them again.
@@ -156,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const fs::path mapFile = folders.overrides / kOverrideMapFileName;
     if (hasMap)
-        WriteFile(mapFile, mapText);
+        fuzz::WriteFile(mapFile, mapText);
     else
         fs::remove(mapFile);
 
@@ -167,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t liveBefore = registry.GetLiveCount();
 
     // A first run: no user file. Only files of the overrides folder are read.
-    Fresh(folders.settings);
+    fuzz::FreshFolder(folders.settings.string());
     const SettingsLoadReport first = LoadSettings(folders.Data(folders.settings), &adapter);
     FUZZ_CHECK(!first.readUserFile && first.keptAsideAs.empty());
     for (const std::string& read : first.overridesRead) {
@@ -179,19 +161,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(registry.GetLiveCount() == liveBefore);
     if (user.empty()) return 0;
 
-    Fresh(folders.settings);
+    fuzz::FreshFolder(folders.settings.string());
     const fs::path userFile = folders.settings / kSettingsFileName;
-    WriteFile(userFile, user);
+    fuzz::WriteFile(userFile, user);
     const SettingsLoadReport report = LoadSettings(folders.Data(folders.settings), &adapter);
     if (!report.readUserFile) {
         // Kept aside whole, and the save that follows a start leaves the copy alone.
         FUZZ_CHECK(!report.keptAsideAs.empty());
         FUZZ_CHECK(!fs::exists(userFile));
-        FUZZ_CHECK(ReadFile(report.keptAsideAs) == user);
+        FUZZ_CHECK(fuzz::ReadFile(report.keptAsideAs) == user);
         FUZZ_CHECK(report.overridesRead == first.overridesRead);
         FUZZ_CHECK(SaveSettings(folders.settings.string() + "\\", false));
-        FUZZ_CHECK(ReadFile(report.keptAsideAs) == user);
-        FUZZ_CHECK(ReadFile(userFile) == firstRun);
+        FUZZ_CHECK(fuzz::ReadFile(report.keptAsideAs) == user);
+        FUZZ_CHECK(fuzz::ReadFile(userFile) == firstRun);
     } else {
         FUZZ_CHECK(report.keptAsideAs.empty() && report.overridesRead.empty());
         // Written, read again and written: the same keys and values. The reader reverses the
