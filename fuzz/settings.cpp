@@ -22,6 +22,7 @@
 #include "core/TextObjectReader.h"
 #include "fuzz/FuzzSupport.h"
 #include "game/ScoreValues.h"
+#include "platform/os/Os.h"
 
 namespace fs = std::filesystem;
 
@@ -152,9 +153,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::FreshFolder(folders.settings.string());
     const SettingsLoadReport first = LoadSettings(folders.Data(folders.settings), &adapter);
     FUZZ_CHECK(!first.readUserFile && first.keptAsideAs.empty());
+    static const std::string inside = fs::weakly_canonical(folders.overrides).string() + "/";
     for (const std::string& read : first.overridesRead) {
-        const fs::path path = fs::weakly_canonical(folders.overrides / read);
-        FUZZ_CHECK(path.parent_path() == fs::weakly_canonical(folders.overrides));
+        const std::string path = fs::weakly_canonical(
+            plat::ResolvePath(folders.Data(folders.settings).overrides + read)).string();
+        FUZZ_CHECK(path.compare(0, inside.size(), inside) == 0);
     }
     const std::string firstRun = Written(folders.reference);
     Settings::DestroyInstance();
