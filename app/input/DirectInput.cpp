@@ -20,13 +20,17 @@ DirectInput* g_Instance = nullptr;
 
 DIDevice* MakeDevice(uint32_t type) {
     switch (type) {
-        case plat::kDevTypeMouse: return new DIMouse;
-        case plat::kDevTypeKeyboard: return new DIKeyboard;
+        case plat::kDevTypeMouse:
+            return new DIMouse;
+        case plat::kDevTypeKeyboard:
+            return new DIKeyboard;
         case plat::kDevTypeJoystick:
         case plat::kDevTypeGamepad:
         case plat::kDevTypeDriving:
-        case plat::kDevTypeFlight: return new DIJoystick;
-        default: return new DIDevice;
+        case plat::kDevTypeFlight:
+            return new DIJoystick;
+        default:
+            return new DIDevice;
     }
 }
 
@@ -165,7 +169,8 @@ void DIMouse::ProcessEvents(uint32_t count) {
             m_Y += value;
         } else if (e.offset == 8) {
             m_Z += value;
-        } else if (e.offset >= plat::kMouseButtonOffset && e.offset < plat::kMouseButtonOffset + kButtons) {
+        } else if (e.offset >= plat::kMouseButtonOffset &&
+                   e.offset < plat::kMouseButtonOffset + kButtons) {
             int b = static_cast<int>(e.offset - plat::kMouseButtonOffset);
             uint8_t& f = m_Buttons[b];
             if (e.data & plat::kPressedBit) {
@@ -228,7 +233,8 @@ void DIKeyboard::ProcessEvents(uint32_t count) {
 
 plat::JoystickState DIJoystick::State() const {
     plat::JoystickState s;
-    if (GetStateSize() >= sizeof s && GetStateBufferBytes() >= sizeof s) std::memcpy(&s, StateBytes(), sizeof s);
+    if (GetStateSize() >= sizeof s && GetStateBufferBytes() >= sizeof s)
+        std::memcpy(&s, StateBytes(), sizeof s);
     return s;
 }
 
@@ -314,7 +320,9 @@ DIDevice* OpenDevice(uint32_t typeA, uint32_t typeB, plat::WindowHandle window, 
                      uint32_t bufferSize, const plat::InputDataFormat& format) {
     plat::InputSystem* system = DirectInput::System();
     if (!window || !system) return nullptr;
-    auto isType = [typeA, typeB](const DIDevice* d) { return d->GetType() == typeA || d->GetType() == typeB; };
+    auto isType = [typeA, typeB](const DIDevice* d) {
+        return d->GetType() == typeA || d->GetType() == typeB;
+    };
     DIDevice* device = nullptr;
     for (DIDevice* d : DirectInput::Devices()) {
         if (isType(d) && d->m_Device) {
@@ -327,7 +335,9 @@ DIDevice* OpenDevice(uint32_t typeA, uint32_t typeB, plat::WindowHandle window, 
     }
     if (!device) {
         for (DIDevice* d : DirectInput::Devices()) {
-            if (isType(d) && plat::InputSucceeded(system->CreateDevice(d->m_Instance.instanceGuid, d->m_Device)) &&
+            if (isType(d) &&
+                plat::InputSucceeded(
+                    system->CreateDevice(d->m_Instance.instanceGuid, d->m_Device)) &&
                 d->m_Device) {
                 device = d;
                 break;
@@ -361,8 +371,8 @@ DIDevice* DirectInputCreateKeyboard(plat::WindowHandle window, uint32_t cooperat
 
 DIDevice* DirectInputCreateMouse(plat::WindowHandle window, uint32_t cooperativeFlags,
                                  uint32_t bufferSize, const plat::InputDataFormat& format) {
-    return OpenDevice(plat::kDevTypeMouse, plat::kDevTypeMouse, window, cooperativeFlags, bufferSize,
-                      format);
+    return OpenDevice(plat::kDevTypeMouse, plat::kDevTypeMouse, window, cooperativeFlags,
+                      bufferSize, format);
 }
 
 DIDevice* DirectInputCreateJoystick(plat::WindowHandle window, uint32_t cooperativeFlags,

@@ -101,7 +101,9 @@ public:
     bool ButtonPressed(int button) const override;
     bool ButtonDown(int button) const override { return GetButtonState(button) & kInputDown; }
     bool ButtonHeld(int button) const override { return GetButtonState(button) & kInputHeld; }
-    bool ButtonReleased(int button) const override { return GetButtonState(button) & kInputReleased; }
+    bool ButtonReleased(int button) const override {
+        return GetButtonState(button) & kInputReleased;
+    }
     int32_t GetX() const override { return m_X; }
     int32_t GetY() const override { return m_Y; }
     int32_t GetZ() const override { return m_Z; }

@@ -9,11 +9,13 @@ AcceleratorTable AcceleratorTable::Load(uint16_t resource, AcceleratorTable* nex
     return table;
 }
 
-bool AcceleratorTable::Translate(plat::WindowHandle window, const plat::WindowMessage& message) const {
+bool AcceleratorTable::Translate(plat::WindowHandle window,
+                                 const plat::WindowMessage& message) const {
     // Walked as a loop so a chain that links back to itself cannot recurse without end.
     int guard = 0;
     for (const AcceleratorTable* t = this; t && guard < 64; t = t->m_Next, ++guard)
-        if (t->m_Handle && plat::TranslateNativeAccelerator(window, t->m_Handle, message)) return true;
+        if (t->m_Handle && plat::TranslateNativeAccelerator(window, t->m_Handle, message))
+            return true;
     return false;
 }
 

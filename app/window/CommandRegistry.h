@@ -77,7 +77,9 @@ private:
     enum class StateKind { Disabled, Checked };
     void SetState(StateKind kind, int32_t id, bool state);
     bool HasState(StateKind kind, int32_t id) const;
-    std::set<int32_t>& States(StateKind kind) { return kind == StateKind::Disabled ? m_Disabled : m_Checked; }
+    std::set<int32_t>& States(StateKind kind) {
+        return kind == StateKind::Disabled ? m_Disabled : m_Checked;
+    }
 
     std::multimap<int32_t, PQW::StateReciever*> m_Receivers;  // not owned
     std::map<int32_t, PQW::Event*> m_Handlers;                // not owned

@@ -8,12 +8,13 @@
 // do not parse are skipped. Key paths and value names ignore letter case.
 #include "app/window/RegistryKey.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
-#include <unistd.h>
 #include <vector>
 
 #include "core/StringUtil.h"
@@ -36,10 +37,18 @@ std::string Escape(const std::string& text) {
     std::string out;
     for (unsigned char c : text) {
         switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
             default:
                 if (c < 0x20 || c == 0x7F) {
                     char hex[5];
@@ -70,10 +79,18 @@ bool Unescape(const std::string& text, std::string& out) {
         }
         if (++i >= text.size()) return false;
         switch (text[i]) {
-            case '\\': out += '\\'; break;
-            case 't': out += '\t'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
+            case '\\':
+                out += '\\';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
             case 'x': {
                 if (i + 2 >= text.size()) return false;
                 int hi = HexDigit(text[i + 1]), lo = HexDigit(text[i + 2]);
@@ -82,7 +99,8 @@ bool Unescape(const std::string& text, std::string& out) {
                 i += 2;
                 break;
             }
-            default: return false;
+            default:
+                return false;
         }
     }
     return true;
@@ -292,14 +310,16 @@ bool RegistryKey::ReadBool(const std::string& name, bool defaultValue) const {
     return ReadInt(name, defaultValue ? 1 : 0) != 0;
 }
 
-std::string RegistryKey::ReadString(const std::string& name, const std::string& defaultValue) const {
+std::string RegistryKey::ReadString(const std::string& name,
+                                    const std::string& defaultValue) const {
     Store store = LoadStore();
     const Value* v = m_Open ? FindValue(m_Path, name, store) : nullptr;
     if (!v || v->kind != kString || v->bytes.size() > kMaxStringLength) return defaultValue;
     return v->bytes;
 }
 
-int32_t RegistryKey::ReadStringInto(const std::string& name, char** buffer, size_t bufferSize) const {
+int32_t RegistryKey::ReadStringInto(const std::string& name, char** buffer,
+                                    size_t bufferSize) const {
     if (!buffer) return 0;
     Store store = LoadStore();
     const Value* v = m_Open ? FindValue(m_Path, name, store) : nullptr;

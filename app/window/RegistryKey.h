@@ -19,7 +19,8 @@ public:
     // Opens the key, made when missing; out is a new key owned by the caller, or null when the
     // store cannot be written.
     static void Open(const std::string& path, RegistryKey*& out);
-    static void OpenSubKey(const std::string& basePath, const std::string& subPath, RegistryKey*& out);
+    static void OpenSubKey(const std::string& basePath, const std::string& subPath,
+                           RegistryKey*& out);
     // Opens the path less its last `levels` parts; leaves out as it was when the path has fewer.
     static void OpenParent(const std::string& path, int levels, RegistryKey*& out);
 

@@ -42,7 +42,8 @@ WindowClassRecord& GetWindowClassRecord(WindowClassId id) {
     using plat::StockBrush;
     static WindowClassRecord records[] = {
         MakeRecord("Window", plat::kClassStyleDoubleClicks, StockBrush::Black),
-        MakeRecord("PQDialog", plat::kClassStyleClassDC, StockBrush::White, WindowProc, kDialogExtraBytes),
+        MakeRecord("PQDialog", plat::kClassStyleClassDC, StockBrush::White, WindowProc,
+                   kDialogExtraBytes),
         MakeRecord("BUTTON", 0, StockBrush::White),
         MakeRecord("BUTTON", 0, StockBrush::White),
         MakeRecord("BUTTON", 0, StockBrush::White),
@@ -133,7 +134,8 @@ Window::~Window() {
 }
 
 void Window::Create(const WindowClassRecord& record, const std::string& title, uint32_t style,
-                    uint32_t exStyle, const plat::WinRect& rect, Window* parent, uintptr_t idOrMenu) {
+                    uint32_t exStyle, const plat::WinRect& rect, Window* parent,
+                    uintptr_t idOrMenu) {
     SetPendingWindow(this);
     if (parent && idOrMenu == 0) idOrMenu = static_cast<uintptr_t>(parent->NextChildId());
     plat::CreateWindowArgs args;
@@ -267,13 +269,16 @@ void Window::GetRect(plat::WinRect& out) const {
     plat::GetNativeWindowRect(m_Handle, out);
 }
 
-void Window::SetPosition(const plat::WinRect& rect, plat::WindowHandle insertAfter, uint32_t flags) {
-    plat::SetNativeWindowPos(m_Handle, insertAfter, rect.left, rect.top, rect.Width(), rect.Height(), flags);
+void Window::SetPosition(const plat::WinRect& rect, plat::WindowHandle insertAfter,
+                         uint32_t flags) {
+    plat::SetNativeWindowPos(m_Handle, insertAfter, rect.left, rect.top, rect.Width(),
+                             rect.Height(), flags);
     m_Rect = rect;
 }
 
 void Window::BringToTop() {
-    plat::SetNativeWindowPos(m_Handle, plat::ZOrderTop(), 0, 0, 0, 0, plat::kPosNoMove | plat::kPosNoSize);
+    plat::SetNativeWindowPos(m_Handle, plat::ZOrderTop(), 0, 0, 0, 0,
+                             plat::kPosNoMove | plat::kPosNoSize);
 }
 
 void Window::FillWorkArea() {
@@ -363,7 +368,8 @@ void Window::RestorePlacement(const std::string& prefix, RegistryKey& key) {
     r.top = key.ReadInt(prefix + "\\y1", r.top);
     r.right = key.ReadInt(prefix + "\\x2", r.right);
     r.bottom = key.ReadInt(prefix + "\\y2", r.bottom);
-    plat::SetNativeWindowPos(m_Handle, nullptr, r.left, r.top, r.Width(), r.Height(), plat::kPosNoZOrder);
+    plat::SetNativeWindowPos(m_Handle, nullptr, r.left, r.top, r.Width(), r.Height(),
+                             plat::kPosNoZOrder);
     m_Rect = r;
 }
 
@@ -405,7 +411,8 @@ std::string LastErrorText() {
 plat::LResult WindowProc(plat::WindowHandle handle, uint32_t message, plat::WParam wParam,
                          plat::LParam lParam) {
     // A window being destroyed never binds the pending window: that one would keep a dead handle.
-    Window* window = message == plat::msg::Destroy ? Window::FromHandle(handle) : LookupOrBindWindow(handle);
+    Window* window =
+        message == plat::msg::Destroy ? Window::FromHandle(handle) : LookupOrBindWindow(handle);
     if (!window) return plat::DefaultWindowProc(handle, message, wParam, lParam);
     if (message == plat::msg::Destroy) {
         delete window;

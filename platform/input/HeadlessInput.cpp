@@ -1,6 +1,8 @@
 // The headless input backend: devices in memory, driven by a script of timed events.
 #include "platform/input/HeadlessInput.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -9,7 +11,6 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
-#include <strings.h>
 
 #include "platform/input/InputDevice.h"
 
@@ -28,8 +29,8 @@ struct ScriptEvent {
     uint32_t time = 0;
     uint32_t devType = 0;
     Action action = Action::Press;
-    uint32_t code = 0;    // scan code, button, or axis offset in the data format
-    int32_t value = 0;    // axis value or movement
+    uint32_t code = 0;  // scan code, button, or axis offset in the data format
+    int32_t value = 0;  // axis value or movement
 };
 
 class HeadlessDevice;
@@ -60,24 +61,30 @@ struct HeadlessState {
     uint32_t sequence = 0;
 };
 
+// Axes at the middle of their default range, the hats centred.
+HeadlessState FreshState() {
+    HeadlessState s;
+    s.joy.x = s.joy.y = s.joy.z = s.joy.rx = s.joy.ry = s.joy.rz = 32767;
+    for (uint32_t& p : s.joy.pov) p = 0xFFFFFFFFu;
+    return s;
+}
+
 HeadlessState& State() {
-    static HeadlessState s = [] {
-        HeadlessState init;
-        init.joy.x = init.joy.y = init.joy.z = 32767;
-        init.joy.rx = init.joy.ry = init.joy.rz = 32767;
-        for (uint32_t& p : init.joy.pov) p = 0xFFFFFFFFu;
-        return init;
-    }();
+    static HeadlessState s = FreshState();
     return s;
 }
 
 DeviceSlot* Slot(uint32_t devType) {
     HeadlessState& s = State();
     switch (devType & 0xFF) {
-        case kDevTypeKeyboard: return &s.keyboard;
-        case kDevTypeMouse: return &s.mouse;
-        case kDevTypeJoystick: return &s.joystick;
-        default: return nullptr;
+        case kDevTypeKeyboard:
+            return &s.keyboard;
+        case kDevTypeMouse:
+            return &s.mouse;
+        case kDevTypeJoystick:
+            return &s.joystick;
+        default:
+            return nullptr;
     }
 }
 
@@ -182,7 +189,8 @@ public:
         }
         return kInputOk;
     }
-    InputResult GetDeviceData(uint32_t recordSize, InputEventRecord* records, uint32_t& count) override {
+    InputResult GetDeviceData(uint32_t recordSize, InputEventRecord* records,
+                              uint32_t& count) override {
         PlayDueEvents();
         if (InputResult r = CheckReadable(); r != kInputOk) return r;
         if (recordSize != sizeof(InputEventRecord) || m_BufferSize == 0) return kInputInvalidParam;
@@ -262,8 +270,10 @@ void Play(const ScriptEvent& e) {
     if (e.action == Action::Press || e.action == Action::Release) {
         // Codes were checked when the script was read; checked again so nothing indexes wide.
         if (e.devType == kDevTypeKeyboard && e.code < 256) s.keys[e.code] = down ? kPressedBit : 0;
-        if (e.devType == kDevTypeMouse && e.code < 8) s.mouseButtons[e.code] = down ? kPressedBit : 0;
-        if (e.devType == kDevTypeJoystick && e.code < 32) s.joy.buttons[e.code] = down ? kPressedBit : 0;
+        if (e.devType == kDevTypeMouse && e.code < 8)
+            s.mouseButtons[e.code] = down ? kPressedBit : 0;
+        if (e.devType == kDevTypeJoystick && e.code < 32)
+            s.joy.buttons[e.code] = down ? kPressedBit : 0;
     }
     if (e.action == Action::Axis && e.devType == kDevTypeJoystick && e.code + 4 <= sizeof s.joy &&
         e.code % 4 == 0 && e.code < kJoystickButtonOffset) {
@@ -317,9 +327,12 @@ std::string ParseLine(const std::string& line, ScriptEvent& e, bool& skip) {
     else
         return "unknown device";
     if (f.size() == 3) {
-        if (Same(f[2], "lost")) e.action = Action::Lost;
-        else if (Same(f[2], "restored")) e.action = Action::Restored;
-        else return "unknown action";
+        if (Same(f[2], "lost"))
+            e.action = Action::Lost;
+        else if (Same(f[2], "restored"))
+            e.action = Action::Restored;
+        else
+            return "unknown action";
         return {};
     }
     if (f.size() != 4) return "too many fields";
@@ -329,9 +342,11 @@ std::string ParseLine(const std::string& line, ScriptEvent& e, bool& skip) {
         int64_t code = 0;
         if (!ParseNumber(f[2], code)) return "bad code";
         uint32_t limit = e.devType == kDevTypeKeyboard ? 256
-                         : e.devType == kDevTypeMouse  ? 8
-                                                       : std::min<uint32_t>(Slot(e.devType)->buttons, 32);
-        if (code < (e.devType == kDevTypeKeyboard ? 1 : 0) || code >= limit) return "code out of range";
+                         : e.devType == kDevTypeMouse
+                             ? 8
+                             : std::min<uint32_t>(Slot(e.devType)->buttons, 32);
+        if (code < (e.devType == kDevTypeKeyboard ? 1 : 0) || code >= limit)
+            return "code out of range";
         e.code = static_cast<uint32_t>(code);
         return {};
     }
@@ -340,10 +355,10 @@ std::string ParseLine(const std::string& line, ScriptEvent& e, bool& skip) {
         const char* name;
         uint32_t offset;
         bool mouse;
-    } kAxes[] = {{"x", 0, true},       {"y", 4, true},       {"z", 8, true},      {"rx", 12, false},
-                 {"ry", 16, false},    {"rz", 20, false},    {"slider0", 24, false},
-                 {"slider1", 28, false}, {"pov0", 32, false}, {"pov1", 36, false},
-                 {"pov2", 40, false},  {"pov3", 44, false}};
+    } kAxes[] = {{"x", 0, true},         {"y", 4, true},         {"z", 8, true},
+                 {"rx", 12, false},      {"ry", 16, false},      {"rz", 20, false},
+                 {"slider0", 24, false}, {"slider1", 28, false}, {"pov0", 32, false},
+                 {"pov1", 36, false},    {"pov2", 40, false},    {"pov3", 44, false}};
     bool found = false;
     for (const auto& a : kAxes) {
         if (Same(f[2], a.name) && (a.mouse || e.devType == kDevTypeJoystick)) {
@@ -401,7 +416,8 @@ public:
         }
         return kInputOk;
     }
-    InputResult CreateDevice(const InputGuid& guid, std::unique_ptr<InputDeviceInterface>& out) override {
+    InputResult CreateDevice(const InputGuid& guid,
+                             std::unique_ptr<InputDeviceInterface>& out) override {
         for (DeviceSlot* slot : {&State().keyboard, &State().mouse, &State().joystick}) {
             if (slot->attached && GuidFor(slot->devType) == guid) {
                 out = std::make_unique<HeadlessDevice>(slot->devType);
@@ -429,9 +445,7 @@ namespace headless_input {
 void Reset() {
     HeadlessState& s = State();
     std::vector<HeadlessDevice*> open = s.open;  // devices still open stay known
-    s = HeadlessState();
-    s.joy.x = s.joy.y = s.joy.z = s.joy.rx = s.joy.ry = s.joy.rz = 32767;
-    for (uint32_t& p : s.joy.pov) p = 0xFFFFFFFFu;
+    s = FreshState();
     s.open = open;
 }
 

@@ -93,8 +93,8 @@ struct InputDataFormat {
     uint32_t dataSize;
 };
 inline constexpr InputDataFormat kKeyboardFormat{InputFormatKind::Keyboard, 256};
-inline constexpr InputDataFormat kMouseFormat{InputFormatKind::Mouse, 16};    // 3 axes, 4 buttons
-inline constexpr InputDataFormat kMouseFormat2{InputFormatKind::Mouse, 20};   // 3 axes, 8 buttons
+inline constexpr InputDataFormat kMouseFormat{InputFormatKind::Mouse, 16};   // 3 axes, 4 buttons
+inline constexpr InputDataFormat kMouseFormat2{InputFormatKind::Mouse, 20};  // 3 axes, 8 buttons
 inline constexpr InputDataFormat kJoystickFormat{InputFormatKind::Joystick, 80};
 
 // The standard mouse state and joystick state, as the formats lay them out.
@@ -138,7 +138,8 @@ class InputSystem {
 public:
     virtual ~InputSystem() = default;
     // Calls the step once per attached device; a false answer stops the enumeration.
-    virtual InputResult EnumDevices(const std::function<bool(const InputDeviceInstance&)>& step) = 0;
+    virtual InputResult EnumDevices(
+        const std::function<bool(const InputDeviceInstance&)>& step) = 0;
     virtual InputResult CreateDevice(const InputGuid& instance,
                                      std::unique_ptr<InputDeviceInterface>& out) = 0;
 };

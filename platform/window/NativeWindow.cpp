@@ -1,12 +1,13 @@
 // The headless window backend: windows are records in memory, the queue is a deque.
 #include "platform/window/NativeWindow.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <map>
 #include <memory>
-#include <strings.h>
 
 #include "platform/window/NativeControls.h"
 
@@ -73,8 +74,8 @@ void Relocate(WindowHandle h, const WinRect& r) {
     w->rect = r;
     if (!w->minimised) w->normalRect = r;
     SendNativeMessage(h, msg::Move, 0,
-                      static_cast<LParam>(MakeWParam(static_cast<uint32_t>(r.left),
-                                                     static_cast<uint32_t>(r.top))));
+                      static_cast<LParam>(
+                          MakeWParam(static_cast<uint32_t>(r.left), static_cast<uint32_t>(r.top))));
     SendNativeMessage(h, msg::Size, kSizeRestored,
                       static_cast<LParam>(MakeWParam(static_cast<uint32_t>(r.Width()),
                                                      static_cast<uint32_t>(r.Height()))));
@@ -97,10 +98,17 @@ bool IsWindowClassRegistered(const std::string& name) {
 }
 
 bool IsSystemControlClass(const std::string& name) {
-    static const char* const kControls[] = {"BUTTON",           "STATIC",           "EDIT",
-                                            "LISTBOX",          "COMBOBOX",         "msctls_trackbar32",
-                                            "msctls_progress32", "msctls_updown32", "msctls_statusbar32",
-                                            "MDICLIENT",        kDialogClassName};
+    static const char* const kControls[] = {"BUTTON",
+                                            "STATIC",
+                                            "EDIT",
+                                            "LISTBOX",
+                                            "COMBOBOX",
+                                            "msctls_trackbar32",
+                                            "msctls_progress32",
+                                            "msctls_updown32",
+                                            "msctls_statusbar32",
+                                            "MDICLIENT",
+                                            kDialogClassName};
     for (const char* c : kControls)
         if (strcasecmp(c, name.c_str()) == 0) return true;
     return false;
@@ -266,11 +274,19 @@ bool ShowNativeWindow(WindowHandle h, int command) {
     if (!w) return false;
     bool was = w->visible;
     switch (command) {
-        case show::Hide: w->visible = false; break;
+        case show::Hide:
+            w->visible = false;
+            break;
         case show::Minimise:
-        case show::Minimised: MinimiseNativeWindow(h); break;
-        case show::Restore: RestoreNativeWindow(h); break;
-        default: w->visible = true; break;
+        case show::Minimised:
+            MinimiseNativeWindow(h);
+            break;
+        case show::Restore:
+            RestoreNativeWindow(h);
+            break;
+        default:
+            w->visible = true;
+            break;
     }
     return was;
 }
@@ -383,8 +399,8 @@ bool TranslateNativeMessage(const WindowMessage& m) {
     else if ((key >= '0' && key <= '9') || key == ' ')
         ch = key;
     if (!ch) return false;
-    Sys().queue.push_front({m.window, m.message == msg::KeyDown ? msg::Char : msg::SysChar, ch,
-                            m.lParam});
+    Sys().queue.push_front(
+        {m.window, m.message == msg::KeyDown ? msg::Char : msg::SysChar, ch, m.lParam});
     return true;
 }
 
@@ -408,11 +424,16 @@ void SetLastWindowError(uint32_t code) {
 
 std::string WindowErrorText(uint32_t code) {
     switch (code) {
-        case 0: return "The operation completed successfully.";
-        case kErrorInvalidWindow: return "Invalid window handle.";
-        case kErrorClassMissing: return "Cannot find window class.";
-        case kErrorClassExists: return "Class already exists.";
-        default: return "Unknown error.";
+        case 0:
+            return "The operation completed successfully.";
+        case kErrorInvalidWindow:
+            return "Invalid window handle.";
+        case kErrorClassMissing:
+            return "Cannot find window class.";
+        case kErrorClassExists:
+            return "Class already exists.";
+        default:
+            return "Unknown error.";
     }
 }
 

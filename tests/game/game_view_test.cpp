@@ -124,7 +124,8 @@ TEST_F(GameViewTest, ZeroZoomKeepsTheLastZoom) {
     target.zoom = 2.0f;
     view->SetFollowed(&target);
     view->UpdateCamera();
-    for (float bad : {0.0f, -1.0f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+    for (float bad : {0.0f, -1.0f, std::numeric_limits<float>::infinity(),
+                      std::numeric_limits<float>::quiet_NaN()}) {
         target.zoom = bad;
         view->UpdateCamera();
         EXPECT_FLOAT_EQ(view->GetLastZoom(), 2.0f) << bad;

@@ -21,7 +21,8 @@ class DirectInputTest : public ::testing::Test {
 protected:
     void SetUp() override {
         plat::ResetWindowSystem();
-        plat::RegisterWindowClass({"InputTest", 0, plat::DefaultWindowProc, 0, nullptr, plat::StockBrush::None});
+        plat::RegisterWindowClass(
+            {"InputTest", 0, plat::DefaultWindowProc, 0, nullptr, plat::StockBrush::None});
         plat::CreateWindowArgs args;
         args.className = "InputTest";
         window = plat::CreateNativeWindow(args);
@@ -41,8 +42,8 @@ protected:
     }
     // Loads the script (times from now) and reads the device at each time, collecting flags.
     template <class Read>
-    std::vector<int> Play(DIDevice* device, const std::string& script, const std::vector<uint32_t>& times,
-                          Read read) {
+    std::vector<int> Play(DIDevice* device, const std::string& script,
+                          const std::vector<uint32_t>& times, Read read) {
         // Acquired first: events only reach the buffer of an acquired device.
         EXPECT_TRUE(plat::InputSucceeded(device->Acquire()));
         EXPECT_TRUE(hi::LoadScriptText(script));
@@ -68,29 +69,42 @@ TEST_F(DirectInputTest, KeyboardFlagsFollowTheEventSequence) {
         std::vector<uint32_t> times;
         std::vector<int> immediate, buffered;
     } cases[] = {
-        {"held over several updates", "0 keyboard 0x1E press\n25 keyboard 0x1E release\n",
-         {0, 10, 20, 30, 40}, {1, 3, 3, 4, 0}, {1, 3, 3, 4, 0}},
-        {"tapped between two updates", "5 keyboard 30 press\n6 keyboard 30 release\n",
-         {0, 10, 20}, {0, 0, 0}, {0, 4, 0}},
-        {"pressed twice between updates", "5 keyboard 30 press\n6 keyboard 30 release\n7 keyboard 30 press\n",
-         {0, 10, 20}, {0, 1, 3}, {0, 5, 3}},
+        {"held over several updates",
+         "0 keyboard 0x1E press\n25 keyboard 0x1E release\n",
+         {0, 10, 20, 30, 40},
+         {1, 3, 3, 4, 0},
+         {1, 3, 3, 4, 0}},
+        {"tapped between two updates",
+         "5 keyboard 30 press\n6 keyboard 30 release\n",
+         {0, 10, 20},
+         {0, 0, 0},
+         {0, 4, 0}},
+        {"pressed twice between updates",
+         "5 keyboard 30 press\n6 keyboard 30 release\n7 keyboard 30 press\n",
+         {0, 10, 20},
+         {0, 1, 3},
+         {0, 5, 3}},
         {"another key leaves it alone", "0 keyboard 0x1F press\n", {0, 10}, {0, 0}, {0, 0}},
     };
     for (bool buffered : {false, true}) {
         for (const Case& c : cases) {
             Restart();
-            DIDevice* keyboard = DirectInputCreateKeyboard(window, kCoop, buffered ? 32 : 0, plat::kKeyboardFormat);
+            DIDevice* keyboard =
+                DirectInputCreateKeyboard(window, kCoop, buffered ? 32 : 0, plat::kKeyboardFormat);
             ASSERT_NE(keyboard, nullptr);
-            std::vector<int> flags = Play(keyboard, c.script, c.times, [](DIDevice* d) { return d->GetKeyState(kKeyA); });
-            EXPECT_EQ(flags, buffered ? c.buffered : c.immediate) << c.what << (buffered ? " (buffered)" : "");
+            std::vector<int> flags = Play(keyboard, c.script, c.times,
+                                          [](DIDevice* d) { return d->GetKeyState(kKeyA); });
+            EXPECT_EQ(flags, buffered ? c.buffered : c.immediate)
+                << c.what << (buffered ? " (buffered)" : "");
         }
     }
 }
 
 TEST_F(DirectInputTest, PressedMeansDownAndNotHeld) {
     DIDevice* keyboard = DirectInputCreateKeyboard(window, kCoop, 32, plat::kKeyboardFormat);
-    std::vector<int> pressed = Play(keyboard, "0 keyboard 0x1E press\n", {0, 10},
-                                    [](DIDevice* d) { return int(d->KeyPressed(kKeyA)) * 10 + d->KeyHeld(kKeyA); });
+    std::vector<int> pressed = Play(keyboard, "0 keyboard 0x1E press\n", {0, 10}, [](DIDevice* d) {
+        return int(d->KeyPressed(kKeyA)) * 10 + d->KeyHeld(kKeyA);
+    });
     EXPECT_EQ(pressed, (std::vector<int>{10, 1}));
 }
 
@@ -102,24 +116,38 @@ TEST_F(DirectInputTest, MouseDoubleClickIsASecondPressWithin200Milliseconds) {
         int button;
         std::vector<int> immediate, buffered;
     } cases[] = {
-        {"other button 150 ms later", "0 mouse 0 press\n50 mouse 0 release\n150 mouse 1 press\n",
-         {0, 60, 150, 160}, 1, {0, 0, 9, 3}, {0, 0, 9, 3}},
-        {"other button 250 ms later", "0 mouse 0 press\n50 mouse 0 release\n250 mouse 1 press\n",
-         {0, 60, 250}, 1, {0, 0, 1}, {0, 0, 1}},
+        {"other button 150 ms later",
+         "0 mouse 0 press\n50 mouse 0 release\n150 mouse 1 press\n",
+         {0, 60, 150, 160},
+         1,
+         {0, 0, 9, 3},
+         {0, 0, 9, 3}},
+        {"other button 250 ms later",
+         "0 mouse 0 press\n50 mouse 0 release\n250 mouse 1 press\n",
+         {0, 60, 250},
+         1,
+         {0, 0, 1},
+         {0, 0, 1}},
         {"first press ever is single", "0 mouse 0 press\n", {0}, 0, {1}, {1}},
         {"released after a double click keeps it in buffered reads",
          "0 mouse 0 press\n10 mouse 0 release\n20 mouse 0 press\n30 mouse 0 release\n",
-         {0, 15, 35}, 0, {1, 4, 0}, {1, 4, 12}},
+         {0, 15, 35},
+         0,
+         {1, 4, 0},
+         {1, 4, 12}},
     };
     for (bool buffered : {false, true}) {
         for (const Case& c : cases) {
             Restart();  // a new mouse has seen no press
-            DIDevice* mouse = DirectInputCreateMouse(window, kCoop, buffered ? 32 : 0, plat::kMouseFormat);
+            DIDevice* mouse =
+                DirectInputCreateMouse(window, kCoop, buffered ? 32 : 0, plat::kMouseFormat);
             ASSERT_NE(mouse, nullptr);
             int button = c.button;
-            std::vector<int> flags =
-                Play(mouse, c.script, c.times, [button](DIDevice* d) { return d->GetButtonState(button); });
-            EXPECT_EQ(flags, buffered ? c.buffered : c.immediate) << c.what << (buffered ? " (buffered)" : "");
+            std::vector<int> flags = Play(mouse, c.script, c.times, [button](DIDevice* d) {
+                return d->GetButtonState(button);
+            });
+            EXPECT_EQ(flags, buffered ? c.buffered : c.immediate)
+                << c.what << (buffered ? " (buffered)" : "");
         }
     }
 }
@@ -137,7 +165,8 @@ TEST_F(DirectInputTest, MouseMovementIsPerUpdate) {
 TEST_F(DirectInputTest, LostDeviceClearsItsStateAndReacquiringIsBounded) {
     for (uint32_t bufferSize : {0u, 32u}) {
         Restart();
-        DIDevice* keyboard = DirectInputCreateKeyboard(window, kCoop, bufferSize, plat::kKeyboardFormat);
+        DIDevice* keyboard =
+            DirectInputCreateKeyboard(window, kCoop, bufferSize, plat::kKeyboardFormat);
         ASSERT_EQ(keyboard->Acquire(), plat::kInputOk);
         ASSERT_TRUE(hi::LoadScriptText("0 keyboard 0x1E press\n"));
         ASSERT_NE(keyboard->Update(), nullptr);
@@ -148,7 +177,8 @@ TEST_F(DirectInputTest, LostDeviceClearsItsStateAndReacquiringIsBounded) {
         EXPECT_EQ(keyboard->Update(), nullptr);
         EXPECT_EQ(keyboard->GetKeyState(kKeyA), 0);
         EXPECT_FALSE(keyboard->IsAcquired());
-        EXPECT_EQ(hi::AcquireCalls(plat::kDevTypeKeyboard) - before, uint32_t(kMaxReacquireAttempts));
+        EXPECT_EQ(hi::AcquireCalls(plat::kDevTypeKeyboard) - before,
+                  uint32_t(kMaxReacquireAttempts));
         EXPECT_EQ(keyboard->Update(), nullptr);  // not acquired: not read at all
         EXPECT_EQ(keyboard->Acquire(), plat::kInputLost);
 
@@ -164,9 +194,11 @@ TEST_F(DirectInputTest, LostDeviceClearsItsStateAndReacquiringIsBounded) {
 TEST_F(DirectInputTest, ReadFailureReacquiresWithinTheBound) {
     for (uint32_t bufferSize : {0u, 32u}) {
         Restart();
-        DIDevice* keyboard = DirectInputCreateKeyboard(window, kCoop, bufferSize, plat::kKeyboardFormat);
+        DIDevice* keyboard =
+            DirectInputCreateKeyboard(window, kCoop, bufferSize, plat::kKeyboardFormat);
         ASSERT_EQ(keyboard->Acquire(), plat::kInputOk);
-        ASSERT_TRUE(hi::LoadScriptText("0 keyboard 0x1E press\n10 keyboard lost\n10 keyboard restored\n"));
+        ASSERT_TRUE(
+            hi::LoadScriptText("0 keyboard 0x1E press\n10 keyboard lost\n10 keyboard restored\n"));
         keyboard->Update();
         hi::AdvanceClock(10);
         hi::FailNextAcquisitions(plat::kDevTypeKeyboard, kMaxReacquireAttempts - 1);
@@ -220,8 +252,9 @@ TEST_F(DirectInputTest, OutOfRangeCodesReadAsNothing) {
     ASSERT_TRUE(keyboard && mouse && joystick);
     EXPECT_EQ(joystick->GetBufferedCount(), 0u);
     for (DIDevice* d : {keyboard, mouse, joystick}) ASSERT_EQ(d->Acquire(), plat::kInputOk);
-    ASSERT_TRUE(hi::LoadScriptText("0 keyboard 255 press\n0 mouse 3 press\n0 joystick 11 press\n"
-                                   "0 joystick x 100\n0 joystick slider1 -5\n0 joystick pov0 9000\n"));
+    ASSERT_TRUE(
+        hi::LoadScriptText("0 keyboard 255 press\n0 mouse 3 press\n0 joystick 11 press\n"
+                           "0 joystick x 100\n0 joystick slider1 -5\n0 joystick pov0 9000\n"));
     for (DIDevice* d : {keyboard, mouse, joystick}) ASSERT_NE(d->Update(), nullptr);
     EXPECT_EQ(keyboard->GetKeyState(255), kInputDown);
     for (int key : {256, -1, 1000, 1 << 30}) EXPECT_EQ(keyboard->GetKeyState(key), 0) << key;

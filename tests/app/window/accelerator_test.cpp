@@ -11,7 +11,8 @@ namespace {
 // Records the commands it receives.
 struct CommandSink : Window {
     CommandSink()
-        : Window(GetWindowClassRecord(WindowClassId::Window), "sink", 0, {0, 0, 100, 100}, nullptr, 0) {}
+        : Window(GetWindowClassRecord(WindowClassId::Window), "sink", 0, {0, 0, 100, 100}, nullptr,
+                 0) {}
     bool OnMessage(uint32_t message, plat::WParam wParam, plat::LParam, plat::LResult*) override {
         if (message == plat::msg::Command) commands.push_back(wParam);
         return false;
@@ -57,15 +58,15 @@ TEST_F(AcceleratorTest, KeyAndModifiersPickTheCommand) {
         int command;  // 0: no translation
     } cases[] = {
         {false, true, false, plat::msg::KeyDown, kKeyS, 7001},
-        {false, false, false, plat::msg::KeyDown, kKeyS, 0},       // Ctrl missing
-        {true, true, false, plat::msg::KeyDown, kKeyS, 0},         // Shift too many
+        {false, false, false, plat::msg::KeyDown, kKeyS, 0},  // Ctrl missing
+        {true, true, false, plat::msg::KeyDown, kKeyS, 0},    // Shift too many
         {false, false, false, plat::msg::KeyDown, kKeyF5, 7002},
         {false, false, false, plat::msg::SysKeyDown, kKeyF5, 7003},  // typed with Alt
         {false, false, true, plat::msg::KeyDown, kKeyF5, 7003},
-        {false, false, false, plat::msg::KeyUp, kKeyF5, 0},         // releases never translate
+        {false, false, false, plat::msg::KeyUp, kKeyF5, 0},  // releases never translate
         {false, false, false, plat::msg::Char, 'q', 7004},
-        {true, false, false, plat::msg::Char, 'q', 7004},           // a character ignores Shift
-        {false, false, false, plat::msg::KeyDown, 'Q', 0},          // a character entry is no key
+        {true, false, false, plat::msg::Char, 'q', 7004},   // a character ignores Shift
+        {false, false, false, plat::msg::KeyDown, 'Q', 0},  // a character entry is no key
     };
     for (const Case& c : cases) {
         sink->commands.clear();

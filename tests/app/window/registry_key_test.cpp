@@ -125,8 +125,11 @@ TEST_F(RegistryKeyTest, OpenParentWalksBackOverBackslashes) {
         const char* path;
         int levels;
         const char* opened;  // null: nothing opened
-    } cases[] = {{"A\\B\\C", 1, "A\\B"}, {"A\\B\\C", 2, "A"}, {"A\\B\\C", 0, "A\\B\\C"},
-                 {"A\\B\\C", 3, nullptr}, {"", 1, nullptr}};
+    } cases[] = {{"A\\B\\C", 1, "A\\B"},
+                 {"A\\B\\C", 2, "A"},
+                 {"A\\B\\C", 0, "A\\B\\C"},
+                 {"A\\B\\C", 3, nullptr},
+                 {"", 1, nullptr}};
     for (const Case& c : cases) {
         RegistryKey* sentinel = reinterpret_cast<RegistryKey*>(&m_Home);  // left as it was
         RegistryKey* out = sentinel;

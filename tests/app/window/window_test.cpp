@@ -1,5 +1,7 @@
 // Windows over the headless window layer: binding, the handle map, the tree, activation and
 // the message pump.
+#include "app/window/Window.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +9,6 @@
 
 #include "app/input/DirectInput.h"
 #include "app/window/RegistryKey.h"
-#include "app/window/Window.h"
 #include "platform/input/HeadlessInput.h"
 #include "tests/platform/os_support.h"
 #include "tests/support/TempFolder.h"
@@ -33,7 +34,8 @@ protected:
 struct ProbeWindow : Window {
     ProbeWindow(Window* parent, int* deaths, bool consume = false)
         : Window(GetWindowClassRecord(WindowClassId::Window), "probe", 0, kRect, parent, 0),
-          m_Deaths(deaths), m_Consume(consume) {}
+          m_Deaths(deaths),
+          m_Consume(consume) {}
     ~ProbeWindow() override {
         if (m_Deaths) ++*m_Deaths;
     }
@@ -86,14 +88,16 @@ TEST_F(WindowTest, MapEntryIsErasedBeforeTheNativeWindowIsDestroyed) {
     // A class whose procedure looks the handle up before the library does.
     static bool boundDuringDestroy = true;
     static int destroyMessages = 0;
-    auto probe = [](plat::WindowHandle h, uint32_t m, plat::WParam w, plat::LParam l) -> plat::LResult {
+    auto probe = [](plat::WindowHandle h, uint32_t m, plat::WParam w,
+                    plat::LParam l) -> plat::LResult {
         if (m == plat::msg::Destroy) {
             ++destroyMessages;
             boundDuringDestroy = Window::FromHandle(h) != nullptr;
         }
         return WindowProc(h, m, w, l);
     };
-    ASSERT_TRUE(plat::RegisterWindowClass({"ProbeClass", 0, probe, 0, nullptr, plat::StockBrush::None}));
+    ASSERT_TRUE(
+        plat::RegisterWindowClass({"ProbeClass", 0, probe, 0, nullptr, plat::StockBrush::None}));
     WindowClassRecord record;
     record.className = "ProbeClass";
 

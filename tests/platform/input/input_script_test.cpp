@@ -21,7 +21,8 @@ protected:
         hi::Reset();
         hi::SetManualClock(500);
         plat::ResetWindowSystem();
-        plat::RegisterWindowClass({"ScriptTest", 0, plat::DefaultWindowProc, 0, nullptr, plat::StockBrush::None});
+        plat::RegisterWindowClass(
+            {"ScriptTest", 0, plat::DefaultWindowProc, 0, nullptr, plat::StockBrush::None});
         plat::CreateWindowArgs args;
         args.className = "ScriptTest";
         window = plat::CreateNativeWindow(args);
@@ -32,7 +33,8 @@ protected:
     }
     // Opens the first device of the type with the format, acquired.
     std::unique_ptr<plat::InputDeviceInterface> Open(plat::InputSystem& system, uint32_t type,
-                                                     const plat::InputDataFormat& format, uint32_t buffer) {
+                                                     const plat::InputDataFormat& format,
+                                                     uint32_t buffer) {
         std::unique_ptr<plat::InputDeviceInterface> device;
         system.EnumDevices([&](const plat::InputDeviceInstance& inst) {
             if ((inst.devType & 0xFF) != type) return true;
@@ -86,7 +88,8 @@ TEST_F(InputScriptTest, RefusedLinesAreReportedAndSkipped) {
     };
     for (const Case& c : cases) {
         std::vector<std::string> problems;
-        bool ok = hi::LoadScriptText(std::string("0 keyboard 2 press\n") + c.line + "\n", &problems);
+        bool ok =
+            hi::LoadScriptText(std::string("0 keyboard 2 press\n") + c.line + "\n", &problems);
         EXPECT_EQ(ok, c.problem == nullptr) << c.line;
         if (c.problem) {
             ASSERT_EQ(problems.size(), 1u) << c.line;
@@ -101,7 +104,8 @@ TEST_F(InputScriptTest, EventsPlayWhenTheyAreDueAndBufferInOrder) {
     ASSERT_TRUE(system);
     auto keyboard = Open(*system, plat::kDevTypeKeyboard, plat::kKeyboardFormat, 2);
     ASSERT_TRUE(keyboard);
-    ASSERT_TRUE(hi::LoadScriptText("20 keyboard 3 release\n10 keyboard 3 press\n30 keyboard 4 press\n"));
+    ASSERT_TRUE(
+        hi::LoadScriptText("20 keyboard 3 release\n10 keyboard 3 press\n30 keyboard 4 press\n"));
     uint8_t keys[256];
     hi::AdvanceClock(9);
     ASSERT_EQ(keyboard->GetDeviceState(sizeof keys, keys), plat::kInputOk);
@@ -113,7 +117,8 @@ TEST_F(InputScriptTest, EventsPlayWhenTheyAreDueAndBufferInOrder) {
     plat::InputEventRecord records[4];
     uint32_t count = 4;
     // Three events into a buffer of two: the newest is dropped and the read says so.
-    EXPECT_EQ(keyboard->GetDeviceData(sizeof(plat::InputEventRecord), records, count), plat::kInputFalse);
+    EXPECT_EQ(keyboard->GetDeviceData(sizeof(plat::InputEventRecord), records, count),
+              plat::kInputFalse);
     ASSERT_EQ(count, 2u);
     EXPECT_EQ(records[0].offset, 3u);
     EXPECT_EQ(records[0].data, plat::kPressedBit);
@@ -122,7 +127,8 @@ TEST_F(InputScriptTest, EventsPlayWhenTheyAreDueAndBufferInOrder) {
     EXPECT_EQ(records[1].timeStamp, 520u);
     EXPECT_LT(records[0].sequence, records[1].sequence);
     count = 4;
-    EXPECT_EQ(keyboard->GetDeviceData(sizeof(plat::InputEventRecord), records, count), plat::kInputOk);
+    EXPECT_EQ(keyboard->GetDeviceData(sizeof(plat::InputEventRecord), records, count),
+              plat::kInputOk);
     EXPECT_EQ(count, 0u);
     EXPECT_EQ(keyboard->GetDeviceState(sizeof keys, keys), plat::kInputOk);
     EXPECT_EQ(keys[4], plat::kPressedBit);
@@ -144,7 +150,8 @@ TEST_F(InputScriptTest, DevicesRefuseWhatDoesNotFit) {
     EXPECT_EQ(mouse->GetDeviceState(12, state), plat::kInputInvalidParam);
     uint32_t count = 1;
     plat::InputEventRecord record;
-    EXPECT_EQ(mouse->GetDeviceData(sizeof record, &record, count), plat::kInputInvalidParam);  // no buffer
+    EXPECT_EQ(mouse->GetDeviceData(sizeof record, &record, count),
+              plat::kInputInvalidParam);  // no buffer
     plat::InputDeviceCaps caps;
     EXPECT_EQ(mouse->GetCapabilities(caps), plat::kInputInvalidParam);  // size not set
     caps.size = sizeof caps;
@@ -177,13 +184,14 @@ TEST(ScanCodeTableTest, SdlScancodesMapOntoScanCodes) {
         int sdl;
         uint8_t code;
         const char* name;
-    } cases[] = {{4, 0x1E, "A"},   {29, 0x2C, "Z"},          {41, 0x01, "Esc"},  {39, 0x0B, "0"},
-                 {44, 0x39, "Space"}, {82, 0xC8, "Up"},      {224, 0x1D, "Ctrl"}, {88, 0x9C, "Num Enter"},
-                 {69, 0x58, "F12"}};
+    } cases[] = {{4, 0x1E, "A"},      {29, 0x2C, "Z"},         {41, 0x01, "Esc"},
+                 {39, 0x0B, "0"},     {44, 0x39, "Space"},     {82, 0xC8, "Up"},
+                 {224, 0x1D, "Ctrl"}, {88, 0x9C, "Num Enter"}, {69, 0x58, "F12"}};
     for (const Case& c : cases) {
         EXPECT_EQ(plat::SdlScancodeToScanCode(c.sdl), c.code) << c.sdl;
         EXPECT_STREQ(plat::ScanCodeName(c.code), c.name);
     }
-    for (int unknown : {0, -1, 512, 102}) EXPECT_EQ(plat::SdlScancodeToScanCode(unknown), 0) << unknown;
+    for (int unknown : {0, -1, 512, 102})
+        EXPECT_EQ(plat::SdlScancodeToScanCode(unknown), 0) << unknown;
     EXPECT_EQ(plat::ScanCodeName(0), nullptr);
 }

@@ -22,7 +22,8 @@ protected:
     void SetUp() override {
         plat::ResetWindowSystem();
         g_Log.clear();
-        ASSERT_TRUE(plat::RegisterWindowClass({"Logged", 0, LoggingProc, 0, nullptr, plat::StockBrush::Black}));
+        ASSERT_TRUE(plat::RegisterWindowClass(
+            {"Logged", 0, LoggingProc, 0, nullptr, plat::StockBrush::Black}));
     }
     void TearDown() override { plat::ResetWindowSystem(); }
     static plat::WindowHandle Make(const char* title, plat::WindowHandle parent = nullptr) {
@@ -39,7 +40,8 @@ protected:
 }  // namespace
 
 TEST_F(NativeWindowTest, ClassesMustBeKnown) {
-    EXPECT_FALSE(plat::RegisterWindowClass({"logged", 0, LoggingProc, 0, nullptr, plat::StockBrush::None}));
+    EXPECT_FALSE(
+        plat::RegisterWindowClass({"logged", 0, LoggingProc, 0, nullptr, plat::StockBrush::None}));
     plat::CreateWindowArgs args;
     args.className = "Unheard";
     EXPECT_EQ(plat::CreateNativeWindow(args), nullptr);
@@ -57,7 +59,8 @@ TEST_F(NativeWindowTest, DestroyingAParentDestroysItsChildrenAfterIt) {
     Make("grandchild", child);
     plat::PostNativeMessage(child, plat::msg::Command, 1, 0);
     EXPECT_TRUE(plat::DestroyNativeWindow(top));
-    EXPECT_EQ(g_Log, (std::vector<std::string>{"destroy top", "destroy child", "destroy grandchild"}));
+    EXPECT_EQ(g_Log,
+              (std::vector<std::string>{"destroy top", "destroy child", "destroy grandchild"}));
     EXPECT_FALSE(plat::IsNativeWindow(child));
     EXPECT_EQ(plat::QueuedMessageCount(), 0u);  // messages for dead windows go with them
     EXPECT_FALSE(plat::DestroyNativeWindow(top));
