@@ -147,7 +147,7 @@ WindowHandle CreateNativeWindow(const CreateWindowArgs& args) {
     SendNativeMessage(h, msg::Create, 0, 0);
     // The creation message may have destroyed the window again.
     if (!Find(h)) return nullptr;
-    if (args.parent && !(args.exStyle & kExStyleNoParentNotify))
+    if (args.parent && (args.style & kStyleChild) && !(args.exStyle & kExStyleNoParentNotify))
         SendNativeMessage(args.parent, msg::ParentNotify, MakeWParam(msg::Create, static_cast<uint32_t>(args.idOrMenu)),
                           static_cast<LParam>(Key(h)));
     return Find(h) ? h : nullptr;

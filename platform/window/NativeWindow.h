@@ -133,7 +133,8 @@ struct CreateWindowArgs {
 };
 // Null when the class is unknown (last error 1407) or a given parent is not a window (1400).
 // The class's procedure receives the creation message before the handle is returned; then the
-// parent is told of its new child, unless the child's extended style says not to.
+// parent of a child window is told of its new child, unless the child's extended style says
+// not to. A window with a parent but without the child style is owned: it goes with its owner.
 WindowHandle CreateNativeWindow(const CreateWindowArgs& args);
 // Sends the destroy message to the window and then to each native descendant, then forgets
 // them and their queued messages. False when the handle names no window.
