@@ -130,10 +130,8 @@ bool Window::RouteCommand(uint32_t message, plat::WParam wParam, plat::LParam lP
     if (message != plat::msg::Command) return false;
     auto code = static_cast<int16_t>(plat::HighWord(wParam));
     auto id = static_cast<int16_t>(plat::LowWord(wParam));
-    Window* target = nullptr;
-    for (auto h = reinterpret_cast<plat::WindowHandle>(static_cast<uintptr_t>(lParam)); h && !target;
-         h = plat::GetNativeParent(h))
-        target = FromHandle(h);
+    auto sender = reinterpret_cast<plat::WindowHandle>(static_cast<uintptr_t>(lParam));
+    Window* target = plat::FindNearestObject(sender, FromHandle);
     if (!target) return false;
     bool handled = target->OnCommand(id);
     auto it = target->m_NotificationHandlers.find(code);
@@ -171,17 +169,10 @@ CommandRegistry* RegistryForNewControl(plat::WindowHandle handle) {
 }
 
 bool PumpMessages() {
-    plat::WindowMessage message;
-    while (plat::PeekNativeMessage(message, true)) {
-        if (message.message == plat::msg::Quit) return true;
-        Window* target = nullptr;
-        for (plat::WindowHandle h = message.window; h && !target; h = plat::GetNativeParent(h))
-            target = Window::FromHandle(h);
-        if (target && target->PreTranslateMessage(&message)) return false;
-        plat::TranslateNativeMessage(message);
-        plat::DispatchNativeMessage(message);
-    }
-    return false;
+    return plat::PumpQueuedMessages([](const plat::WindowMessage& message) {
+        Window* target = plat::FindNearestObject(message.window, Window::FromHandle);
+        return target && target->PreTranslateMessage(&message);
+    });
 }
 
 }  // namespace PQW

@@ -188,6 +188,9 @@ Window* GetPendingWindow();
 Window* LookupOrBindWindow(plat::WindowHandle handle);
 bool IsDestroyingAllWindows();
 void DestroyAllWindows();
+// Registers the record's class with the library's window procedure and the instance handle;
+// false when the class exists already or the record names none.
+bool RegisterClassWithWindowProc(const WindowClassRecord& record);
 // Handles every queued message. True when the quit message came; false when the queue ran
 // empty or a window consumed a message in pre-translation (the rest waits for the next call).
 bool PumpMessages();

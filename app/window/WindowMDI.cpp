@@ -62,14 +62,7 @@ WindowMDIChild::WindowMDIChild(const WindowClassRecord& record, const std::strin
     };
     plat::WindowHandle handle = ask();
     if (!handle) {
-        plat::WindowClassInfo info;
-        info.name = record.className;
-        info.style = record.style;
-        info.procedure = WindowProc;
-        info.windowExtra = record.windowExtra;
-        info.instance = GetInstanceHandle();
-        info.background = record.background;
-        plat::RegisterWindowClass(info);
+        RegisterClassWithWindowProc(record);
         SetPendingWindow(this);
         handle = ask();
     }

@@ -187,6 +187,27 @@ void ClearMessageQueue();
 // Key messages to character messages; false when the message is no key press.
 bool TranslateNativeMessage(const WindowMessage& message);
 LResult DispatchNativeMessage(const WindowMessage& message);
+// The pump of a window family: handles every queued message, offering each to `consumed`
+// first (the family's pre-translation). True when the quit message came; false when the queue
+// ran empty or `consumed` took a message (the rest waits for the next call).
+template <typename PreTranslate>
+bool PumpQueuedMessages(PreTranslate consumed) {
+    WindowMessage message;
+    while (PeekNativeMessage(message, true)) {
+        if (message.message == msg::Quit) return true;
+        if (consumed(message)) return false;
+        TranslateNativeMessage(message);
+        DispatchNativeMessage(message);
+    }
+    return false;
+}
+// The nearest of the window and its ancestors that `find` names an object for, or null.
+template <typename Find>
+auto FindNearestObject(WindowHandle window, Find find) -> decltype(find(window)) {
+    for (WindowHandle h = window; h; h = GetNativeParent(h))
+        if (auto found = find(h)) return found;
+    return nullptr;
+}
 // The platform's default answer: a close request destroys the window; everything else 0.
 LResult DefaultWindowProc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
 
