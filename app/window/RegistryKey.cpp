@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/StringUtil.h"
+#include "platform/os/AtomicFile.h"
 #include "platform/os/Os.h"
 
 namespace {
@@ -190,20 +191,8 @@ bool SaveStore(const Store& store) {
             text << '\n';
         }
     }
-    // Written beside the store and renamed over it: a reader sees the old file or the new one.
-    const std::string temp = path + ".tmp";
-    const std::string bytes = text.str();
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = fsync(fileno(f)) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    // A reader sees the old file or the new one, never a cut one.
+    return plat::WriteFileAtomically(path, text.str());
 }
 
 const Value* FindValue(const std::string& keyPath, const std::string& name, const Store& store) {

@@ -11,6 +11,7 @@
 #include "app/window/RegistryKey.h"
 #include "core/DebugStreams.h"
 #include "tests/platform/os_support.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -153,18 +154,19 @@ TEST_F(RegistryKeyTest, OpenParentWalksBackOverBackslashes) {
 TEST_F(RegistryKeyTest, StoreSurvivesAWriteCutShort) {
     auto key = Open("Safe");
     ASSERT_TRUE(key->WriteInt("Count", 41));
-    // A crash after half a temporary file was written leaves the store itself as it was.
-    { std::ofstream(RegistryKey::StorePath() + ".tmp") << "tolvenar-registry 1\nint\tSafe\tCo"; }
-    EXPECT_EQ(key->ReadInt("Count", 0), 41);
     ASSERT_TRUE(key->WriteInt("Count", 42));
     EXPECT_EQ(key->ReadInt("Count", 0), 42);
-    EXPECT_FALSE(std::filesystem::exists(RegistryKey::StorePath() + ".tmp"));
 
-    // A temporary file that cannot be written fails the write and keeps the old value.
-    std::filesystem::create_directory(RegistryKey::StorePath() + ".tmp");
-    EXPECT_FALSE(key->WriteInt("Count", 43));
+    // A write cut short (here by a full disk) fails and keeps the old value, with no temporary
+    // file left beside the store.
+    {
+        FileSizeLimit full;
+        EXPECT_FALSE(key->WriteInt("Count", 43));
+    }
     EXPECT_EQ(key->ReadInt("Count", 0), 42);
-    std::filesystem::remove(RegistryKey::StorePath() + ".tmp");
+    const auto folder = std::filesystem::path(RegistryKey::StorePath()).parent_path();
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename(), "registry.values") << "left behind: " << entry.path();
 }
 
 TEST_F(RegistryKeyTest, DamagedLinesAreSkipped) {
