@@ -154,9 +154,9 @@ LResult ListMessage(WindowHandle h, uint32_t message, WParam wParam, LParam lPar
     }
     if (combo && message == cb::FindStringExact) {
         // Searches after the start index, wrapping round; -1 starts at the top.
-        int32_t start = ToInt(wParam);
+        int64_t start = ToInt(wParam);
         size_t n = s.items.size();
-        if (start < -1 || static_cast<size_t>(start + 1) > n) start = -1;
+        if (start < -1 || static_cast<uint64_t>(start + 1) > n) start = -1;
         std::string wanted = TextAt(lParam);
         for (size_t k = 0; k < n; ++k) {
             size_t i = (static_cast<size_t>(start + 1) + k) % n;
@@ -193,8 +193,8 @@ LResult TrackBarProc(WindowHandle h, uint32_t message, WParam wParam, LParam lPa
         case tbm::GetRangeMax: return s.high;
         case tbm::SetPos: s.pos = Clamp(static_cast<int32_t>(lParam), s.low, s.high); return 0;
         case tbm::SetRange:
-            s.low = static_cast<int16_t>(LowWord(static_cast<uintptr_t>(lParam)));
-            s.high = static_cast<int16_t>(HighWord(static_cast<uintptr_t>(lParam)));
+            s.low = static_cast<int32_t>(LowWord(static_cast<uintptr_t>(lParam)));
+            s.high = static_cast<int32_t>(HighWord(static_cast<uintptr_t>(lParam)));
             s.pos = Clamp(s.pos, s.low, s.high);
             return 0;
         default: return DefaultWindowProc(h, message, wParam, lParam);

@@ -106,7 +106,8 @@ TEST_F(NativeControlsTest, ComboBoxFindsWholeStringsAfterTheStartAndWraps) {
         plat::LResult found;
     };
     const Case cases[] = {{-1, "RIDGE", 0}, {0, "ridge", 2}, {2, "Ridge", 0}, {3, "crater", 3},
-                          {-1, "Rid", -1},  {-7, "basin", 1}, {99, "Basin", 1}};
+                          {-1, "Rid", -1},  {-7, "basin", 1}, {99, "Basin", 1},
+                          {INT32_MAX, "Basin", 1}};
     for (Case c : cases)
         EXPECT_EQ(Send(combo, plat::cb::FindStringExact, static_cast<plat::WParam>(c.start), Text(c.text)), c.found)
             << c.start << ' ' << c.text;
