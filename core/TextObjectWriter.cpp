@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 
 #include "core/Abstract.h"
+#include "platform/os/AtomicFile.h"
 #include "platform/os/Os.h"
 
 void WriteObjectsText(std::ostream& out, const ObjectSet& objects) {
@@ -30,14 +32,9 @@ bool WriteObjectsFile(const std::string& path, const ObjectSet& objects) {
 
 bool WriteObjectsFileAtomic(const std::string& path, const ObjectSet& objects) {
     if (path.empty()) return false;
-    const std::string target = plat::ResolvePath(path);
-    // Beside the target, so that the rename stays on one file system.
-    const std::string temporary = target + ".tmp";
-    if (!WriteToLinuxPath(temporary, objects) || std::rename(temporary.c_str(), target.c_str())) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    std::ostringstream text;
+    WriteObjectsText(text, objects);
+    return plat::WriteFileAtomically(plat::ResolvePath(path), text.str());
 }
 
 bool WriteObjectsFileUnder(const std::string& folder, const std::string& name,

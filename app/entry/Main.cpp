@@ -1,25 +1,38 @@
-// Program entry. The application object and its start-up come later; for now the entry takes
-// the single-instance guard, fills the random table and finds the installation, then stops,
-// saying so.
-#include <cstdio>
+// Program entry: one instance at a time, the random table, then the application object runs.
 #include <string>
 
+#include "app/AppGame.h"
 #include "core/RandomR250.h"
 #include "platform/os/Os.h"
 
-int main(int, char**) {
+namespace {
+
+// The command line as one text without the program's name, as the application reads it.
+std::string JoinArguments(int argc, char** argv) {
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) line += ' ';
+        line += argv[i];
+    }
+    return line;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
     plat::InstanceLock guard;
-    if (!guard.Acquire("Orvanta_Pellucor_Tolvenar")) {
+    if (!guard.Acquire(AppGame::kInstanceLockName)) {
         // Another instance runs: leave at once, without a word.
         return 0;
     }
-    // Before anything else draws a number: the table comes from the C generator's initial
-    // state, so every run plays the same sequence.
+    // Before anything else draws a number, and before the application object seeds the C
+    // generator: the table comes from that generator's initial state, so every run plays the
+    // same sequence.
     SeedRandomR250();
 
-    std::string root = plat::DataRootOverride();
-    if (root.empty()) root = plat::CurrentFolder();
-    std::printf("Tolvenar: installation at %s\n", root.c_str());
-    std::printf("Tolvenar: the application start-up is not built yet; stopping.\n");
+    // The application object lives until the process ends.
+    AppGame::Instance()->Run(JoinArguments(argc, argv));
+
+    guard.Release();
     return 0;
 }

@@ -1,7 +1,9 @@
 // The settings file at start-up: the user's file or the first-run overrides per adapter, the
 // unreadable file kept aside, atomic saving, and the choice of the display mode.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -305,10 +307,23 @@ TEST_F(SettingsFileTest, WrittenAndReadBackEveryKeyIsEqual) {
 TEST_F(SettingsFileTest, AFailedSaveLeavesTheOldFileWhole) {
     WriteFile(UserFile(), SettingsText("ScreenXRes", 1280));
     const std::string old = ReadFile(UserFile());
-    // The temporary file's place is taken by a folder: the write fails before the rename.
-    fs::create_directories(SettingsDir() / "global.settings.tmp");
+    // A file-size limit far below the settings text makes the write fail before the rename
+    // (a full disk, without needing one).
     Settings::Instance()->SetScreenXRes(320);
-    EXPECT_FALSE(SaveSettings(SettingsFolder(), false));
+    {
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 16;
+        setrlimit(RLIMIT_FSIZE, &small);
+        const bool saved_ok = SaveSettings(SettingsFolder(), false);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_FALSE(saved_ok);
+    }
+    for (const auto& entry : fs::directory_iterator(SettingsDir()))
+        EXPECT_EQ(entry.path().filename(), "global.settings") << "left behind: " << entry.path();
     EXPECT_EQ(ReadFile(UserFile()), old);
     EXPECT_EQ(Settings::Instance()->GetScreenXRes(), 320);  // memory stays as it is
     EXPECT_FALSE(SaveSettings(m_Root.Path() + "\\Missing\\", false));

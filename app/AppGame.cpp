@@ -1,0 +1,334 @@
+// The application object: construction, the singleton, the command line, devices, session,
+// players, levels, saved games and version. Folders are in AppGameFolders.cpp, pack sets and
+// global scripts in AppGamePacks.cpp.
+#include "app/AppGame.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+
+#include "app/Settings.h"
+#include "core/CommandLine.h"
+#include "core/Language.h"
+#include "core/ObjectRegistry.h"
+#include "game/GameSession.h"
+#include "game/GlobalNames.h"
+#include "game/PackFileSet.h"
+#include "game/PlayerProfile.h"
+#include "platform/os/CRand.h"
+#include "platform/os/Os.h"
+
+namespace {
+
+AppGame* g_Instance = nullptr;
+
+// The runtime's limit of streams open at once: at least 2048 where the system allows it.
+constexpr rlim_t kOpenStreamLimit = 2048;
+
+void RaiseOpenStreamLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= kOpenStreamLimit) return;
+    limit.rlim_cur = std::min<rlim_t>(kOpenStreamLimit, limit.rlim_max);
+    setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+// The game's modes of "-l", "-m" and the developer switches.
+constexpr char kLevelOption[] = "-l";
+constexpr char kDisplayModeOption[] = "-m";
+constexpr char kDemoOption[] = "-d";
+constexpr char kStressTestOption[] = "-stresstest";
+constexpr char kSkipMoviesOption[] = "-skipmov";
+constexpr char kDevUserOption[] = "-devuser";
+constexpr char kPackFilesOnlyOption[] = "-p";
+
+// Cooperative level of the input devices: exclusive and foreground.
+constexpr int kDeviceCooperativeLevel = 5;
+constexpr int kDeviceBufferSize = 32;
+
+}  // namespace
+
+// ---- Frame statistics and version ----------------------------------------------------------
+
+void FrameTimeStats::Record(double seconds) {
+    ++frames;
+    total += seconds;
+    if (seconds > longest) longest = seconds;
+    if (seconds < shortest) shortest = seconds;
+}
+
+std::string FormatFileVersion(const FileVersionInfo& version) {
+    auto part = [](uint32_t word, int shift) { return std::to_string((word >> shift) & 0xFF); };
+    return part(version.versionMS, 16) + "." + part(version.versionMS, 0) + "." +
+           part(version.versionLS, 16) + "." + part(version.versionLS, 0);
+}
+
+// ---- The object ----------------------------------------------------------------------------
+
+AppGame* AppGame::Instance() {
+    if (!g_Instance) {
+        g_Instance = new AppGame;
+        plat::CSrand(kCRandSeed);
+    }
+    return g_Instance;
+}
+
+AppGame* AppGame::FindInstance() {
+    return g_Instance;
+}
+
+AppGame::AppGame()
+    : m_ProductFolder(gnames::kProductFolder, &DataRootNode()),
+      m_GlobalsFolder(gnames::kGlobalsFolder, &DataRootNode()),
+      m_GlobalScriptsFolder(gnames::kScriptsFolder, &DataRootNode()),
+      m_PackRootFolder(std::string(gnames::kProductFolder), &DataRootNode()),
+      m_LevelFolder(gnames::kLevelFolderPlaceholder, &DataRootNode()),
+      m_LevelModelsFolder(gnames::kModelsFolder, &DataRootNode()),
+      m_LevelScriptsFolder(gnames::kScriptsFolder, &DataRootNode()),
+      m_LevelBackupFolder(gnames::kBackupFolder, &DataRootNode()),
+      m_LevelTempFolder(gnames::kTempFolder, &DataRootNode()),
+      m_QuicksaveFolder(gnames::kQuicksaveFolder, &DataRootNode()),
+      m_NewLevelFolder(gnames::kNewLevelFolder, &DataRootNode()),
+      m_NewLevelScriptsFolder(gnames::kScriptsFolder, &DataRootNode()),
+      m_ArtAssetsFolder(gnames::kArtAssetsFolder, &DataRootNode()),
+      m_ArtGlobalsFolder(gnames::kGlobalsFolder, &DataRootNode()),
+      m_UserInterfaceFolder(gnames::kUserInterfaceFolder, &DataRootNode()),
+      m_TexturesFolder(gnames::kTexturesFolder, &DataRootNode()),
+      m_DecalsFolder(gnames::kDecalsFolder, &DataRootNode()),
+      m_SettingOverridesFolder(gnames::kSettingOverridesFolder, &DataRootNode()),
+      m_UserFolder(gnames::kUserFolderPlaceholder, &DataRootNode()),
+      m_PublisherFolder(gnames::kPublisherFolder, &DataRootNode()),
+      m_UserProductFolder(gnames::kUserProductFolder, &DataRootNode()),
+      m_ProfilesFolder(gnames::kProfilesFolder, &DataRootNode()),
+      m_SavesFolder(gnames::kSavesFolder, &DataRootNode()),
+      m_SettingsFolder(gnames::kSettingsFolder, &DataRootNode()),
+      m_ScreenshotsFolder(gnames::kScreenshotsFolder, &DataRootNode()),
+      m_MovieStillsFolder(gnames::kMovieStillsFolder, &DataRootNode()),
+      m_Services(std::make_unique<AppServices>()) {
+    RaiseOpenStreamLimit();
+    // Floats and doubles are computed in SSE registers at their own precision on this
+    // platform, which is what single-precision x87 control gives elsewhere; the x87 unit is
+    // left at full precision, since only long doubles use it and the clocks rely on them.
+}
+
+AppGame::~AppGame() {
+    ClearGlobalPackSets();
+    delete m_DemoPackSet;
+    m_DemoPackSet = nullptr;
+    // Normally gone by now through the shut-down; an object made for a tool may still hold them.
+    DeleteCommonAndLevelPackSets();
+    if (g_Instance == this) g_Instance = nullptr;
+}
+
+void AppGame::SetServices(std::unique_ptr<AppServices> services) {
+    m_Services = services ? std::move(services) : std::make_unique<AppServices>();
+}
+
+// ---- Start-up --------------------------------------------------------------------------------
+
+void AppGame::Run(const std::string& commandLine) {
+    // The first phase: the data sources, the folders, the options and the game window. What
+    // follows it (the render device, the interface, the level list, the settings, the players,
+    // the outer loop over levels and the shut-down) joins here with the level loop.
+    if (!Init(commandLine)) DestroyGameWindow();
+    DeleteCommonAndLevelPackSets();
+}
+
+bool AppGame::Init(const std::string& commandLine) {
+    SetRootDirectoryFromBin();
+    Language::Instance().Detect();
+    SetUserFolders();
+    OpenCommonPackSet();
+    OpenDemoPackSet();
+    OpenGlobalPackSets();
+    ParseCommandLine(commandLine);
+    ScanGlobalScripts();
+    SetDemoExitMovie();
+    CreateGameWindow();
+    // Without "-l" (or with "-l" as the last word) the game starts on the menus' level.
+    if (!m_LevelFromCommandLine || m_LevelName.empty()) m_LevelName = gnames::kUserInterfaceLevel;
+    return !m_LevelName.empty();
+}
+
+// ---- Command line ----------------------------------------------------------------------------
+
+void AppGame::ParseCommandLine(const std::string& commandLine) {
+    CommandLine line;
+    line.Parse(commandLine.c_str());
+    line.BuildOptionMap();
+    m_LevelFromCommandLine = false;
+    if (line.HasOption(kLevelOption)) {
+        m_LevelName = line.GetOptionValue(kLevelOption, 0, "");
+        m_LevelFromCommandLine = true;
+    }
+    if (line.HasOption(kDisplayModeOption))
+        m_DisplayModeOption = line.GetOptionValue(kDisplayModeOption, 0, "");
+    // The switches are only ever set here; "-p" alone takes the answer itself.
+    if (line.HasOption(kDemoOption)) m_DemoMode = true;
+    if (line.HasOption(kStressTestOption)) m_StressTest = true;
+    if (line.HasOption(kSkipMoviesOption)) m_SkipMovies = true;
+    if (line.HasOption(kDevUserOption)) m_DevUser = true;
+    m_PackFilesOnly = line.HasOption(kPackFilesOnlyOption);
+}
+
+void AppGame::Quit(int) {
+    m_Quit = true;
+}
+
+void AppGame::SetLoadingProgress(const std::string&, int, int) {
+    // The loading screen's share comes with level loading; the messages go through either way.
+    m_Services->PumpMessages();
+}
+
+void AppGame::ShowError(const std::string& message) {
+    plat::ShowMessageBox("Error", message);
+    Quit(0);
+}
+
+// ---- Devices ---------------------------------------------------------------------------------
+
+DIDevice* AppGame::GetDevice(eInputDeviceKind kind, AppWindowHandle window, DIDevice*& device,
+                             AppWindowHandle& storedWindow) {
+    if (!window) return storedWindow ? device : nullptr;
+    if (window == storedWindow) return device;
+    if (device) m_Services->DeleteInputDevice(device);
+    const int buffer = kind == INPUTDEVICE_JOYSTICK ? 0 : kDeviceBufferSize;
+    device = m_Services->CreateInputDevice(kind, window, kDeviceCooperativeLevel, buffer);
+    // A failed creation keeps the old window, so the next call with the new one tries again.
+    if (device) storedWindow = window;
+    return device;
+}
+
+DIDevice* AppGame::GetKeyboard(AppWindowHandle window) {
+    return GetDevice(INPUTDEVICE_KEYBOARD, window, m_Keyboard, m_KeyboardWindow);
+}
+
+DIDevice* AppGame::GetMouse(AppWindowHandle window) {
+    return GetDevice(INPUTDEVICE_MOUSE, window, m_Mouse, m_MouseWindow);
+}
+
+DIDevice* AppGame::GetJoystick(AppWindowHandle window) {
+    return GetDevice(INPUTDEVICE_JOYSTICK, window, m_Joystick, m_JoystickWindow);
+}
+
+bool AppGame::WaitUntilAcquired(DIDevice* device) {
+    for (int step = 0; step < kDeviceWaitSteps; ++step) {
+        if (m_Services->IsDeviceAcquired(device)) return true;
+        m_Services->Sleep(kDeviceWaitStepMs);
+    }
+    return m_Services->IsDeviceAcquired(device);
+}
+
+bool AppGame::AttachWindowDevices(AppWindowHandle window, GameView* view) {
+    m_MainWindow = window;
+    m_Services->ShowWindowMaximised(window);
+    const AppWindowHandle viewWindow = m_Services->GetViewWindow(view);
+    DIDevice* mouse = GetMouse(viewWindow);
+    DIDevice* keyboard = GetKeyboard(viewWindow);
+    GetJoystick(viewWindow);
+    m_Services->HideCursor();
+    // An unbounded wait would hang the start for good when a device never comes; give up
+    // after a while and say why.
+    if (!mouse || !keyboard) {
+        ShowError("The mouse or the keyboard could not be opened");
+        return false;
+    }
+    if (!WaitUntilAcquired(mouse) || !WaitUntilAcquired(keyboard)) {
+        ShowError("The mouse or the keyboard could not be acquired");
+        return false;
+    }
+    if (!m_Services->CreateRenderDevice(window)) {
+        ShowError("The render device could not be created");
+        return false;
+    }
+    m_Services->CreateDefaultControllers();
+    return true;
+}
+
+// ---- Session, players and window -------------------------------------------------------------
+
+void AppGame::SetSession(GameSession* session) {
+    if (m_Session && m_Session != session) delete m_Session;
+    m_Session = session;
+}
+
+void AppGame::DeleteSession() {
+    ObjectRegistry::Instance().SetPhase(PHASE_SESSION);
+    delete m_Session;
+    m_Session = nullptr;
+}
+
+Player* AppGame::FindPlayer(int n) const {
+    if (n < 1) return nullptr;
+    int index = 1;
+    for (Player* player : m_Players)
+        if (index++ == n) return player;
+    return nullptr;
+}
+
+void AppGame::CreatePlayers() {
+    constexpr int kPlayerCount = 32;
+    for (int i = 0; i < kPlayerCount; ++i) {
+        Player* player = m_Services->CreatePlayer(m_NextPlayerId);
+        if (!player) continue;
+        ++m_NextPlayerId;
+        m_Players.push_back(player);
+    }
+}
+
+void AppGame::DeletePlayers() {
+    for (Player* player : m_Players) m_Services->DeletePlayer(player);
+    m_Players.clear();
+}
+
+void AppGame::CreateGameWindow() {
+    if (!m_GameView) m_GameView = m_Services->CreateGameView();
+}
+
+void AppGame::DestroyGameWindow() {
+    if (m_GameView) m_Services->DeleteGameView(m_GameView);
+    m_GameView = nullptr;
+}
+
+// ---- Levels and saved games ------------------------------------------------------------------
+
+bool AppGame::SelectLevel(const std::string& name) {
+    GameInfo* info = m_Services->FindLevelByName(name);
+    if (!info) return false;
+    m_CurrentGameInfo = info;
+    return true;
+}
+
+int AppGame::SelectSaveGame(const std::string& name) {
+    SaveHeaderSummary header;
+    const int result = m_Services->ReadSaveHeader(name, header);
+    if (result != 0) return result;
+    m_CurrentGameInfo = m_Services->FindLevelByNumber(header.levelNumber);
+    if (header.quickSave == 1) m_LoadFromSave = true;
+    return 0;
+}
+
+void AppGame::SaveGameByName(const std::string& name) {
+    m_Services->SaveGame(name);
+}
+
+bool AppGame::IsGameViewSuppressed() const {
+    // The session's interface-only flag joins this test with the session's level loading.
+    return m_Session == nullptr;
+}
+
+std::string AppGame::GetDifficultyName() const {
+    const PlayerProfile* profile = Settings::Instance()->GetProfile(0);
+    return gnames::DifficultyName(profile ? profile->GetDifficulty() : 1);
+}
+
+// ---- Version ---------------------------------------------------------------------------------
+
+void AppGame::ReadVersionInfo() {
+    // Linux program files carry no version block; the version stays unknown.
+    m_VersionInfo.reset();
+    m_FileVersion = nullptr;
+}
+
+std::string AppGame::GetVersionString() const {
+    return m_FileVersion ? FormatFileVersion(*m_FileVersion) : std::string("Unknown");
+}

@@ -1,0 +1,314 @@
+// AppGame: the application object. One per process, made on first use by Instance and never
+// deleted. It owns the folder tree of the installation and of the user, the modes chosen on the
+// command line, the running GameSession, the players, the input devices, the game window's view,
+// the pack sets the application opens and the frame-time statistics.
+//
+// The classes it drives that other layers build (devices, window, render device, players, level
+// list, saved games) are reached through AppServices, which those layers install.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/AppServices.h"
+#include "core/DirectoryNode.h"
+#include "core/StringUtil.h"
+#include "core/Timer.h"
+
+class GameSession;
+class PackFileSet;
+
+// Frame times of the level loop: count, total, longest and shortest, in seconds.
+struct FrameTimeStats {
+    Timer timer;
+    int32_t frames = 0;
+    double total = 0.0;
+    double longest = 0.0;
+    double shortest = 100000000000.0;
+
+    void Start() { timer.Start(); }
+    // One frame of the timer's elapsed time.
+    void Record() { Record(static_cast<double>(timer.GetElapsedSeconds())); }
+    void Record(double seconds);
+};
+
+// The program file's version, as four 16-bit parts in two 32-bit words (most significant first).
+struct FileVersionInfo {
+    uint32_t versionMS = 0;
+    uint32_t versionLS = 0;
+};
+// "a.b.c.d" from bits 16-23 and 0-7 of each word: each part shows its low byte only.
+std::string FormatFileVersion(const FileVersionInfo& version);
+
+using NoCaseNameSet = std::set<std::string, NoCaseLessThan>;
+
+class AppGame {
+public:
+    // The name of the single-instance guard.
+    static constexpr char kInstanceLockName[] = "Orvanta_Pellucor_Tolvenar";
+    // The C generator's seed once the object exists.
+    static constexpr unsigned int kCRandSeed = 21332;
+    // The device wait of AttachWindowDevices: steps of 10 ms, at most this many per device.
+    static constexpr int kDeviceWaitStepMs = 10;
+    static constexpr int kDeviceWaitSteps = 500;
+
+    // Made on the first call, which then seeds the C generator with 21332.
+    static AppGame* Instance();
+    // None before the first Instance.
+    static AppGame* FindInstance();
+
+    // ---- Virtual operations, in the order the game relies on -------------------------------
+    // Everything after the entry. The start-up sequence builds on Init; see AppGame.cpp.
+    virtual void Run(const std::string& commandLine);
+    virtual ~AppGame();
+    // The device made for the window (see AppGame.cpp); no window gives the stored device.
+    virtual DIDevice* GetKeyboard(AppWindowHandle window = 0);
+    virtual DIDevice* GetMouse(AppWindowHandle window = 0);
+    virtual DIDevice* GetJoystick(AppWindowHandle window = 0);
+    virtual void ParseCommandLine(const std::string& commandLine);
+    virtual void Quit(int ignored = 0);
+    // Every loader's progress report: without a loading screen it only pumps the messages.
+    virtual void SetLoadingProgress(const std::string& text, int kind, int value);
+    // A fatal problem: a message box with the caption "Error", then Quit.
+    virtual void ShowError(const std::string& message);
+
+    AppGame(const AppGame&) = delete;
+    AppGame& operator=(const AppGame&) = delete;
+
+    void SetServices(std::unique_ptr<AppServices> services);
+    AppServices& GetServices() { return *m_Services; }
+
+    // ---- Start-up (the first phase of Run) -------------------------------------------------
+    bool Init(const std::string& commandLine);
+
+    // ---- Folders and paths ----------------------------------------------------------------
+    // Builds both folder trees, creates the user's folders and reads the version information.
+    void SetUserFolders();
+    std::string GetUserInterfaceFolder() const;
+    static std::string GetLanguageFolderName(bool leading, bool trailing);
+    std::string GetStringTableFolder() const;
+    std::string GetLoadingImageFolder() const;
+    std::string GetLevelImageFolder() const;
+    std::string GetMovieFolder() const;
+    std::string GetCreditsFolder() const;
+    void SetDemoExitMovie();
+    std::vector<std::string> ListLevelNames() const;
+    bool IsLevelEntry(const std::string& entryName) const;
+    // A file the game writes for its own records (memory statistics, par times): it goes in the
+    // game's user folder, never in a drive's root.
+    std::string GetUserRecordFileName(const std::string& fileName) const;
+    static constexpr char kMemoryStatsFileName[] = "AppMemStats.csv";
+    static constexpr char kLevelParTimesFileName[] = "LevelParTimes.csv";
+
+    // ---- Pack sets, global scripts and level packages --------------------------------------
+    void OpenCommonPackSet();
+    void OpenDemoPackSet();
+    // Fills the global package names and opens their pack sets into the global pack-set table.
+    void OpenGlobalPackSets();
+    void ScanGlobalScripts();
+    void AddGlobalScriptFiles(const std::string& folderPath, const std::string& extension);
+    // Before a level: clears every package whose name lacks "global", then purges empty ones.
+    void UnloadLevelPackages();
+    // Closes the level's pack set and opens the one of OV\<level name>.
+    void OpenLevelPackSet(const std::string& levelName);
+    // The level's global scripts and their pack sets; excluded names are the session's
+    // "Global_Scripts_Excluded" list.
+    void OpenLevelGlobalPacks(const std::vector<std::string>& excluded);
+    void UnloadUnusedGlobalPackages();
+    void DropLoadedGlobalScripts();
+    // Once a level's data is loaded: the level set, then every global set, give back the data
+    // of their preloaded entries.
+    void FreePreloadedPackData();
+    // Shut-down's share: deletes the common and the level pack sets.
+    void DeleteCommonAndLevelPackSets();
+
+    PackFileSet* GetCommonPackSet() const { return m_CommonPackSet; }
+    PackFileSet* GetDemoPackSet() const { return m_DemoPackSet; }
+    PackFileSet* GetLevelPackSet() const { return m_LevelPackSet; }
+    const NoCaseNameSet& GetGlobalPackageNames() const { return m_GlobalPackageNames; }
+    const std::map<std::string, PackFileSet*, NoCaseLessThan>& GetGlobalPackSets() const {
+        return m_GlobalPackSets;
+    }
+    NoCaseNameSet* GetGlobalScriptFiles() { return &m_GlobalScriptFiles; }
+    const NoCaseNameSet& GetLevelGlobalScriptFiles() const { return m_LevelGlobalScriptFiles; }
+
+    // ---- Session, players, window and devices ----------------------------------------------
+    void SetSession(GameSession* session);
+    void DeleteSession();
+    GameSession* GetSession() const { return m_Session; }
+    // The n-th player counting from 1; null for 0, for n past the list and for an empty list.
+    Player* FindPlayer(int n) const;
+    void CreatePlayers();
+    void DeletePlayers();
+    const std::list<Player*>& GetPlayers() const { return m_Players; }
+    void CreateGameWindow();
+    void DestroyGameWindow();
+    GameView* GetGameView() const { return m_GameView; }
+    // Shows the window, takes the devices, waits a bounded time for the mouse and then the
+    // keyboard to be acquired, makes the render device and the default controllers. False,
+    // with the failure shown, when a device is missing or never acquired or the render device
+    // cannot be made.
+    bool AttachWindowDevices(AppWindowHandle window, GameView* view);
+    AppWindowHandle GetMainWindow() const { return m_MainWindow; }
+
+    // ---- Levels and saved games ------------------------------------------------------------
+    bool SelectLevel(const std::string& name);
+    int SelectSaveGame(const std::string& name);
+    void SaveGameByName(const std::string& name);
+    bool IsGameViewSuppressed() const;
+    // The difficulty word of the settings' first profile.
+    std::string GetDifficultyName() const;
+
+    // ---- Version ---------------------------------------------------------------------------
+    void ReadVersionInfo();
+    std::string GetVersionString() const;
+
+    // ---- Fields the command line, the menus and the level loop read and write --------------
+    const std::string& GetLevelName() const { return m_LevelName; }
+    void SetLevelName(const std::string& name) { m_LevelName = name; }
+    const std::string& GetDisplayModeOption() const { return m_DisplayModeOption; }
+    bool IsLevelFromCommandLine() const { return m_LevelFromCommandLine; }
+    bool IsDemoMode() const { return m_DemoMode; }
+    void SetDemoMode(bool value) { m_DemoMode = value; }
+    bool IsDevUser() const { return m_DevUser; }
+    void SetDevUser(bool value) { m_DevUser = value; }
+    bool IsStressTest() const { return m_StressTest; }
+    void SetStressTest(bool value) { m_StressTest = value; }
+    bool IsSkipMovies() const { return m_SkipMovies; }
+    void SetSkipMovies(bool value) { m_SkipMovies = value; }
+    bool IsPackFilesOnly() const { return m_PackFilesOnly; }
+    bool IsQuit() const { return m_Quit; }
+    void SetQuit(bool value) { m_Quit = value; }
+    bool IsRestoredFromSave() const { return m_RestoredFromSave; }
+    void SetRestoredFromSave(bool value) { m_RestoredFromSave = value; }
+    bool IsLoadFromSave() const { return m_LoadFromSave; }
+    void SetLoadFromSave(bool value) { m_LoadFromSave = value; }
+    GameInfo* GetCurrentGameInfo() const { return m_CurrentGameInfo; }
+    void SetCurrentGameInfo(GameInfo* info) { m_CurrentGameInfo = info; }
+    const std::string& GetDemoExitMovie() const { return m_DemoExitMovie; }
+    void SetDemoExitMovieName(const std::string& name) { m_DemoExitMovie = name; }
+    int32_t GetGameMode() const { return m_GameMode; }
+    void SetGameMode(int32_t mode) { m_GameMode = mode; }
+    int32_t GetStartKind() const { return m_StartKind; }
+    void SetStartKind(int32_t kind) { m_StartKind = kind; }
+    bool IsNewCampaign() const { return m_NewCampaign; }
+    void SetNewCampaign(bool value) { m_NewCampaign = value; }
+    int32_t GetNextPlayerId() const { return m_NextPlayerId; }
+    const Timer& GetRunTimer() const { return m_RunTimer; }
+    FrameTimeStats& GetFrameStats() { return m_FrameStats; }
+
+    // ---- Folder nodes ----------------------------------------------------------------------
+    const DirectoryNode& GetProductFolder() const { return m_ProductFolder; }
+    const DirectoryNode& GetGlobalsFolder() const { return m_GlobalsFolder; }
+    const DirectoryNode& GetGlobalScriptsFolder() const { return m_GlobalScriptsFolder; }
+    const DirectoryNode& GetPackRootFolder() const { return m_PackRootFolder; }
+    DirectoryNode& GetLevelFolder() { return m_LevelFolder; }
+    const DirectoryNode& GetLevelModelsFolder() const { return m_LevelModelsFolder; }
+    const DirectoryNode& GetLevelScriptsFolder() const { return m_LevelScriptsFolder; }
+    const DirectoryNode& GetLevelBackupFolder() const { return m_LevelBackupFolder; }
+    const DirectoryNode& GetLevelTempFolder() const { return m_LevelTempFolder; }
+    const DirectoryNode& GetQuicksaveFolder() const { return m_QuicksaveFolder; }
+    const DirectoryNode& GetNewLevelFolder() const { return m_NewLevelFolder; }
+    const DirectoryNode& GetNewLevelScriptsFolder() const { return m_NewLevelScriptsFolder; }
+    const DirectoryNode& GetArtAssetsFolder() const { return m_ArtAssetsFolder; }
+    const DirectoryNode& GetArtGlobalsFolder() const { return m_ArtGlobalsFolder; }
+    const DirectoryNode& GetUserInterfaceFolderNode() const { return m_UserInterfaceFolder; }
+    const DirectoryNode& GetTexturesFolder() const { return m_TexturesFolder; }
+    const DirectoryNode& GetDecalsFolder() const { return m_DecalsFolder; }
+    const DirectoryNode& GetSettingOverridesFolder() const { return m_SettingOverridesFolder; }
+    const DirectoryNode& GetUserFolder() const { return m_UserFolder; }
+    const DirectoryNode& GetPublisherFolder() const { return m_PublisherFolder; }
+    const DirectoryNode& GetUserProductFolder() const { return m_UserProductFolder; }
+    const DirectoryNode& GetProfilesFolder() const { return m_ProfilesFolder; }
+    const DirectoryNode& GetSavesFolder() const { return m_SavesFolder; }
+    const DirectoryNode& GetSettingsFolder() const { return m_SettingsFolder; }
+    const DirectoryNode& GetScreenshotsFolder() const { return m_ScreenshotsFolder; }
+    const DirectoryNode& GetMovieStillsFolder() const { return m_MovieStillsFolder; }
+
+protected:
+    // Public use goes through Instance; tests and tools build their own.
+    AppGame();
+
+private:
+    DIDevice* GetDevice(eInputDeviceKind kind, AppWindowHandle window, DIDevice*& device,
+                        AppWindowHandle& storedWindow);
+    // Waits in steps for the device to report acquired; false when it never does.
+    bool WaitUntilAcquired(DIDevice* device);
+    void ClearGlobalPackSets();
+
+    // The folder nodes, all under the data root until SetUserFolders hangs them up.
+    DirectoryNode m_ProductFolder;
+    DirectoryNode m_GlobalsFolder;
+    DirectoryNode m_GlobalScriptsFolder;
+    DirectoryNode m_PackRootFolder;
+    DirectoryNode m_LevelFolder;
+    DirectoryNode m_LevelModelsFolder;
+    DirectoryNode m_LevelScriptsFolder;
+    DirectoryNode m_LevelBackupFolder;
+    DirectoryNode m_LevelTempFolder;
+    DirectoryNode m_QuicksaveFolder;
+    DirectoryNode m_NewLevelFolder;
+    DirectoryNode m_NewLevelScriptsFolder;
+    DirectoryNode m_ArtAssetsFolder;
+    DirectoryNode m_ArtGlobalsFolder;
+    DirectoryNode m_UserInterfaceFolder;
+    DirectoryNode m_TexturesFolder;
+    DirectoryNode m_DecalsFolder;
+    DirectoryNode m_SettingOverridesFolder;
+    DirectoryNode m_UserFolder;
+    DirectoryNode m_PublisherFolder;
+    DirectoryNode m_UserProductFolder;
+    DirectoryNode m_ProfilesFolder;
+    DirectoryNode m_SavesFolder;
+    DirectoryNode m_SettingsFolder;
+    DirectoryNode m_ScreenshotsFolder;
+    DirectoryNode m_MovieStillsFolder;
+
+    std::string m_LevelName;
+    std::string m_DisplayModeOption;
+    Timer m_RunTimer;
+    GameSession* m_Session = nullptr;  // owned
+    DIDevice* m_Mouse = nullptr;       // owned through the services
+    AppWindowHandle m_MouseWindow = 0;
+    DIDevice* m_Keyboard = nullptr;
+    AppWindowHandle m_KeyboardWindow = 0;
+    DIDevice* m_Joystick = nullptr;
+    AppWindowHandle m_JoystickWindow = 0;
+    GameView* m_GameView = nullptr;  // owned through the services
+    bool m_Quit = false;
+    int32_t m_NextPlayerId = 1;
+    std::list<Player*> m_Players;  // owned through the services
+    FrameTimeStats m_FrameStats;
+    bool m_LevelFromCommandLine = false;
+    bool m_DemoMode = false;
+    bool m_DevUser = false;
+    bool m_StressTest = false;
+    NoCaseNameSet m_GlobalScriptFiles;
+    NoCaseNameSet m_LevelGlobalScriptFiles;
+    int32_t m_StartKind = 0;
+    GameInfo* m_CurrentGameInfo = nullptr;
+    bool m_LoadFromSave = false;
+    bool m_SkipMovies = false;
+    bool m_RestoredFromSave = false;
+    bool m_PackFilesOnly = false;
+    int32_t m_GameMode = 0;
+    bool m_NewCampaign = false;
+    std::unique_ptr<FileVersionInfo> m_VersionInfo;
+    const FileVersionInfo* m_FileVersion = nullptr;
+    std::string m_DemoExitMovie;
+
+    AppWindowHandle m_MainWindow = 0;
+    std::unique_ptr<AppServices> m_Services;
+
+    // The pack sets the application opens.
+    PackFileSet* m_CommonPackSet = nullptr;
+    PackFileSet* m_DemoPackSet = nullptr;
+    PackFileSet* m_LevelPackSet = nullptr;
+    NoCaseNameSet m_GlobalPackageNames;
+    std::map<std::string, PackFileSet*, NoCaseLessThan> m_GlobalPackSets;
+};

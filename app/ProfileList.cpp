@@ -1,0 +1,152 @@
+#include "app/ProfileList.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "core/Abstract.h"
+#include "core/ObjectRegistry.h"
+#include "core/TextObjectReader.h"
+#include "core/TextObjectWriter.h"
+#include "game/PlayerProfile.h"
+#include "game/SaveGameManager.h"
+#include "platform/os/AtomicFile.h"
+#include "platform/os/Os.h"
+
+ProfileList::~ProfileList() {
+    ClearProfiles();
+}
+
+PlayerProfile* ProfileList::GetProfile(int index) const {
+    if (index < 0 || index >= GetProfileCount()) return nullptr;
+    return m_Profiles[index];
+}
+
+void ProfileList::ClearProfiles() {
+    std::vector<PlayerProfile*> profiles;
+    profiles.swap(m_Profiles);
+    for (PlayerProfile* profile : profiles) {
+        // A profile destroyed behind the list's back is not deleted twice.
+        delete ObjectRegistry::Instance().FindLiveAs<PlayerProfile>(profile);
+    }
+}
+
+bool ProfileList::Holds(const PlayerProfile* profile) const {
+    return std::find(m_Profiles.begin(), m_Profiles.end(), profile) != m_Profiles.end();
+}
+
+std::string ProfileList::ProfilesFolderPath() const {
+    std::string folder = plat::ResolvePath(m_ProfilesFolder);
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+}
+
+bool ProfileList::GetProfilePath(const std::string& name, std::string& out) const {
+    if (PlayerProfile::CheckProfileName(name) != PlayerProfile::NAME_OK) return false;
+    if (m_ProfilesFolder.empty()) return false;
+    // Joined exactly: a profile whose name differs from another only in letter case is a
+    // file of its own, never the other's file found by a case-blind match.
+    out = ProfilesFolderPath() + "/" + name;
+    return true;
+}
+
+void ProfileList::EnumerateProfiles(std::vector<std::string>& names) {
+    names.clear();
+    if (!m_ProfilesFolder.empty()) {
+        std::string pattern = m_ProfilesFolder;
+        if (pattern.back() != '\\' && pattern.back() != '/') pattern += '\\';
+        pattern += '*';
+        for (const plat::FoundFile& found : plat::FindFiles(pattern)) {
+            if (found.isFolder || found.isSystem) continue;
+            if (found.name.find('.') != std::string::npos) continue;  // has an extension
+            names.push_back(found.name);
+        }
+    }
+    if (names.empty()) {
+        CreateProfile(kDefaultProfileName, false);
+        names.push_back(kDefaultProfileName);
+    }
+}
+
+int ProfileList::CreateProfile(const std::string& name, bool checkName) {
+    if (PlayerProfile::CheckProfileName(name) != PlayerProfile::NAME_OK) return CREATE_NAME_REFUSED;
+    if (checkName) {
+        std::vector<std::string> names;
+        EnumerateProfiles(names);
+        if (std::find(names.begin(), names.end(), name) != names.end()) return CREATE_NAME_TAKEN;
+        if (ObjectRegistry::Instance().FindByName(name)) return CREATE_NAME_TAKEN;
+    }
+    auto* profile = new PlayerProfile();
+    profile->SetProfileName(name);
+    profile->EnsureScore();
+    SaveProfile(profile);
+    AddProfile(profile);
+    return CREATE_OK;
+}
+
+bool ProfileList::LoadProfile(const std::string& name) {
+    std::string path;
+    if (!GetProfilePath(name, path) || !plat::FileExists(path)) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    LoadScriptText(path, text.str());
+    ReflectLoadedObjects(true);
+    LoadedObjectList().clear();
+    auto* profile = dynamic_cast<PlayerProfile*>(ObjectRegistry::Instance().FindByName(name));
+    // A profile of that name already in the list kept its name, so the file's was dropped;
+    // adding the listed one again would give it two owners.
+    if (!profile || Holds(profile)) return false;
+    AddProfile(profile);
+    return true;
+}
+
+void ProfileList::AddProfile(PlayerProfile* profile) {
+    if (!profile || Holds(profile)) return;
+    m_Profiles.push_back(profile);
+    if (!m_Host) return;
+    m_Host->ApplyBindings(*profile);
+    m_Host->ApplyHUDOpacity(profile->GetHUDAlphaModifier(), profile->GetHUDCrosshairAlphaModifier());
+    m_Host->SetLastUsedProfile(profile->GetName());
+    m_Host->SaveSettingsWithoutProfiles();
+}
+
+bool ProfileList::SaveProfile(PlayerProfile* profile) {
+    if (!ObjectRegistry::Instance().FindLiveAs<PlayerProfile>(profile)) return false;
+    bool written = false;
+    std::string path;
+    // The file is read back by looking the profile up under its name, so a profile that cannot
+    // carry its own name (another object holds it) is not written under a wrong one.
+    if (GetProfilePath(profile->GetName(), path) && profile->SetName(profile->GetName())) {
+        profile->WriteVariables();
+        ObjectSet objects;
+        objects.Add(profile);
+        profile->CollectSaveObjects(objects);
+        std::ostringstream text;
+        WriteObjectsText(text, objects);
+        plat::CreateFolderTree(ProfilesFolderPath());
+        written = plat::WriteFileAtomically(path, text.str());
+    }
+    if (m_Host) m_Host->ApplyBindings(*profile);
+    return written;
+}
+
+bool ProfileList::SaveAllProfiles() {
+    bool all = true;
+    const std::vector<PlayerProfile*> profiles = m_Profiles;
+    for (PlayerProfile* profile : profiles) all = SaveProfile(profile) && all;
+    return all;
+}
+
+bool ProfileList::DeleteProfile(const std::string& name) {
+    std::string path;
+    if (!GetProfilePath(name, path)) return false;
+    const PlayerProfile* current = GetProfile(0);
+    if (current && current->GetName() == name) {
+        ClearProfiles();
+        if (m_Host) m_Host->SetLastUsedProfile(std::string());
+    }
+    if (!plat::DeleteFile(path)) return false;
+    return SaveGameManager::Instance()->DeleteAllSaves(name);
+}

@@ -1,0 +1,311 @@
+#include "game/PlayerScore.h"
+
+#include <algorithm>
+
+#include "core/Builder.h"
+#include "core/ObjectRegistry.h"
+#include "core/PQVariableList.h"
+#include "game/BoundVariable.h"
+
+PQ_REGISTER_BUILDER(EntityDeathRecord);
+PQ_REGISTER_BUILDER(LevelRecord);
+PQ_REGISTER_BUILDER(PlayerScore);
+
+namespace {
+
+constexpr char kLevelRecordsVariable[] = "LevelRecords";
+constexpr char kDeathRecordsVariable[] = "EntityDeathRecords";
+constexpr unsigned kUniqueNameLimit = 9999;
+// Below this a best time counts as none yet.
+constexpr float kNoBestTime = 0.01f;
+
+PlayerScore::LevelListProvider s_LevelListProvider = nullptr;
+
+// The live objects of class T among kept pointers, in order.
+template <class T>
+std::vector<T*> LiveOnly(const std::vector<T*>& objects) {
+    std::vector<T*> live;
+    for (T* object : objects) {
+        if (T* found = ObjectRegistry::Instance().FindLiveAs<T>(object)) live.push_back(found);
+    }
+    return live;
+}
+
+template <class T>
+void DeleteLive(std::vector<T*>& objects) {
+    std::vector<T*> owned;
+    owned.swap(objects);
+    for (T* object : LiveOnly(owned)) delete object;
+}
+
+// Refills a list of references with the names of the objects, in order.
+template <class T>
+void FillNameList(PQVariableSet* set, const char* name, const std::vector<T*>& objects) {
+    auto* list = set->FindAs<PQVariableListAbstractRef>(name);
+    if (!list) return;
+    list->Clear();
+    for (T* object : objects) list->Append(object->GetName(), true);
+}
+
+// The objects a list of references names that are live objects of class T and claimed by no
+// other owner. A damaged or edited file may name anything; such names are passed over.
+template <class T>
+std::vector<T*> ClaimableFromList(PQVariableSet* set, const char* name, const Abstract* owner) {
+    std::vector<T*> found;
+    auto* list = set ? set->FindAs<PQVariableListAbstractRef>(name) : nullptr;
+    if (!list) return found;
+    for (size_t i = 0; i < list->GetCount(); ++i) {
+        auto* object = dynamic_cast<T*>(
+            ObjectRegistry::Instance().FindByName(list->GetElementText(i)));
+        if (!object || (object->GetOwner() && object->GetOwner() != owner)) continue;
+        if (std::find(found.begin(), found.end(), object) != found.end()) continue;
+        found.push_back(object);
+    }
+    return found;
+}
+
+}  // namespace
+
+// ---- EntityDeathRecord ----------------------------------------------------------------------
+
+EntityDeathRecord::EntityDeathRecord() : Abstract(false) {}
+
+EntityDeathRecord::EntityDeathRecord(const std::string& kind, const std::string& levelName)
+    : Abstract(false), m_EntityNiceName(kind) {
+    GenerateUniqueName("DeathRecord_" + levelName + "_" + kind, false, kUniqueNameLimit);
+}
+
+EntityDeathRecord::~EntityDeathRecord() = default;
+
+void EntityDeathRecord::DeclareVariables() {
+    PQVariableSet* set = GetVariableSet();
+    AddBoundVariable(set, "EntityNiceName", &m_EntityNiceName);
+    AddBoundVariable(set, "DeathToll", &m_DeathToll);
+}
+
+void EntityDeathRecord::ReadVariables() {
+    if (PQVariableSet* set = FindVariableSet()) set->Store();
+}
+
+void EntityDeathRecord::WriteVariables() {
+    GetVariableSet()->Fetch();
+}
+
+// ---- LevelRecord ----------------------------------------------------------------------------
+
+const char* const LevelRecord::kCreatureKinds[kCreatureKindCount] = {
+    "Warrior", "BabyPlasma", "Blaster", "Chariot",    "CliffMite", "HopperFirefly", "HopperRippler",
+    "Hopper",  "Plasma",     "Rhino",   "Sentinel",   "Tanker",    "TankerBaby",    "Royal",
+    "Tiger",   "TigerShard", "TigerSpit", "Human",    "MindBug",   "RoyalX",
+};
+
+LevelRecord::LevelRecord() : Abstract(false) {}
+
+LevelRecord::LevelRecord(const std::string& levelName) : Abstract(false), m_LevelName(levelName) {
+    GenerateUniqueName("LevelRecord_" + levelName, false, kUniqueNameLimit);
+}
+
+LevelRecord::~LevelRecord() {
+    DeleteLive(m_DeathRecords);
+}
+
+void LevelRecord::DeclareVariables() {
+    PQVariableSet* set = GetVariableSet();
+    AddBoundVariable(set, "LevelName", &m_LevelName);
+    AddBoundVariable(set, "UnlockedForLevelAttack", &m_UnlockedForLevelAttack);
+    AddBoundVariable(set, "LevelAttackEasyAvailable", &m_LevelAttackEasyAvailable);
+    AddBoundVariable(set, "LevelAttackNormalAvailable", &m_LevelAttackNormalAvailable);
+    AddBoundVariable(set, "LevelAttackHardAvailable", &m_LevelAttackHardAvailable);
+    AddBoundVariable(set, "LevelAttackBestTime", &m_LevelAttackBestTime);
+    AddBoundVariable(set, "LevelAttackBestScore", &m_LevelAttackBestScore);
+    set->Add(new PQVariableListAbstractRef(kDeathRecordsVariable));
+    WriteVariables();
+}
+
+void LevelRecord::ReadVariables() {
+    PQVariableSet* set = FindVariableSet();
+    if (!set) return;
+    set->Store();
+    if (!GetDeathRecords().empty()) return;
+    for (EntityDeathRecord* record : ClaimableFromList<EntityDeathRecord>(set, kDeathRecordsVariable, this))
+        Adopt(record);
+}
+
+void LevelRecord::WriteVariables() {
+    PQVariableSet* set = GetVariableSet();
+    set->Fetch();
+    FillNameList(set, kDeathRecordsVariable, GetDeathRecords());
+}
+
+void LevelRecord::Adopt(EntityDeathRecord* record) {
+    record->SetOwner(this);
+    m_DeathRecords.push_back(record);
+}
+
+void LevelRecord::AddDeathRecords() {
+    for (const char* kind : kCreatureKinds) AddDeathRecord(kind);
+}
+
+void LevelRecord::AddDeathRecord(const std::string& kind) {
+    auto* record = new EntityDeathRecord(kind, m_LevelName);
+    Adopt(record);
+    if (auto* list = GetVariableSet()->FindAs<PQVariableListAbstractRef>(kDeathRecordsVariable))
+        list->Append(record->GetName(), true);
+}
+
+EntityDeathRecord* LevelRecord::GetDeathRecordOf(const std::string& kind) const {
+    for (EntityDeathRecord* record : GetDeathRecords()) {
+        if (record->GetEntityNiceName() == kind) return record;
+    }
+    return nullptr;
+}
+
+bool LevelRecord::FindDeathRecord(const std::string& name) const {
+    return GetDeathRecordOf(name) != nullptr;
+}
+
+uint32_t LevelRecord::GetDeathToll(const std::string& kind) const {
+    const EntityDeathRecord* record = GetDeathRecordOf(kind);
+    return record ? record->GetDeathToll() : 0;
+}
+
+std::vector<EntityDeathRecord*> LevelRecord::GetDeathRecords() const {
+    return LiveOnly(m_DeathRecords);
+}
+
+void LevelRecord::ResetLevelAttack() {
+    m_UnlockedForLevelAttack = false;
+    m_LevelAttackEasyAvailable = true;
+    m_LevelAttackNormalAvailable = true;
+    m_LevelAttackHardAvailable = true;
+    m_LevelAttackBestScore = 0;
+    m_LevelAttackBestTime = 0.0f;
+}
+
+bool LevelRecord::UpdateBestTime(float time) {
+    if (time < m_LevelAttackBestTime || m_LevelAttackBestTime < kNoBestTime) {
+        m_LevelAttackBestTime = time;
+        return true;
+    }
+    return false;
+}
+
+bool LevelRecord::UpdateBestScore(int32_t score) {
+    if (score > m_LevelAttackBestScore) {
+        m_LevelAttackBestScore = score;
+        return true;
+    }
+    return false;
+}
+
+void LevelRecord::CollectSaveObjects(ObjectSet& objects) {
+    for (EntityDeathRecord* record : GetDeathRecords()) {
+        record->WriteVariables();
+        objects.Add(record);
+    }
+}
+
+// ---- PlayerScore ----------------------------------------------------------------------------
+
+void PlayerScore::SetLevelListProvider(LevelListProvider provider) {
+    s_LevelListProvider = provider;
+}
+
+PlayerScore::LevelListProvider PlayerScore::GetLevelListProvider() {
+    return s_LevelListProvider;
+}
+
+PlayerScore::PlayerScore() : Abstract(false) {}
+
+PlayerScore::PlayerScore(const std::string& profileName)
+    : Abstract(false), m_ProfileName(profileName) {
+    GenerateUniqueName("PlayerScore", false, kUniqueNameLimit);
+}
+
+PlayerScore::~PlayerScore() {
+    DeleteLive(m_LevelRecords);
+}
+
+void PlayerScore::DeclareVariables() {
+    PQVariableSet* set = GetVariableSet();
+    AddBoundVariable(set, "ProfileName", &m_ProfileName);
+    AddBoundVariable(set, "TotalCampaignScore", &m_TotalCampaignScore);
+    AddBoundVariable(set, "TotalCampaignBugsKilled", &m_TotalCampaignBugsKilled);
+    set->Add(new PQVariableListAbstractRef(kLevelRecordsVariable));
+    // A set made again after it was freed must still name the records held.
+    FillNameList(set, kLevelRecordsVariable, GetLevelRecords());
+}
+
+void PlayerScore::ReadVariables() {
+    PQVariableSet* set = FindVariableSet();
+    if (!set) return;
+    set->Store();
+    if (!GetLevelRecords().empty()) return;
+    for (LevelRecord* record : ClaimableFromList<LevelRecord>(set, kLevelRecordsVariable, this))
+        Adopt(record);
+}
+
+void PlayerScore::WriteVariables() {
+    PQVariableSet* set = GetVariableSet();
+    set->Fetch();
+    FillNameList(set, kLevelRecordsVariable, GetLevelRecords());
+}
+
+void PlayerScore::Adopt(LevelRecord* record) {
+    record->SetOwner(this);
+    m_LevelRecords.push_back(record);
+}
+
+std::vector<LevelRecord*> PlayerScore::GetLevelRecords() const {
+    return LiveOnly(m_LevelRecords);
+}
+
+LevelRecord* PlayerScore::FindLevelRecord(const std::string& levelName) const {
+    for (LevelRecord* record : GetLevelRecords()) {
+        if (record->GetLevelName() == levelName) return record;
+    }
+    return nullptr;
+}
+
+bool PlayerScore::IsUnlockedForLevelAttack(const std::string& levelName) const {
+    const LevelRecord* record = FindLevelRecord(levelName);
+    return record && record->m_UnlockedForLevelAttack;
+}
+
+void PlayerScore::CollectLevelAttackLevels(std::vector<std::string>& names) const {
+    for (LevelRecord* record : GetLevelRecords()) {
+        if (record->m_UnlockedForLevelAttack) names.push_back(record->GetLevelName());
+    }
+}
+
+bool PlayerScore::HasLevelAttackLevels() const {
+    std::vector<std::string> names;
+    CollectLevelAttackLevels(names);
+    return !names.empty();
+}
+
+void PlayerScore::SyncLevelRecords() {
+    SyncLevelRecords(s_LevelListProvider ? s_LevelListProvider() : std::vector<std::string>());
+}
+
+void PlayerScore::SyncLevelRecords(const std::vector<std::string>& levelDirectories) {
+    if (levelDirectories.empty()) return;
+    for (const std::string& directory : levelDirectories) {
+        if (FindLevelRecord(directory)) continue;
+        auto* record = new LevelRecord(directory);
+        record->AddDeathRecords();
+        Adopt(record);
+    }
+    // Dead entries go; every live record keeps its place, known to the list or not.
+    m_LevelRecords = GetLevelRecords();
+    FillNameList(GetVariableSet(), kLevelRecordsVariable, m_LevelRecords);
+}
+
+void PlayerScore::CollectSaveObjects(ObjectSet& objects) {
+    SyncLevelRecords();
+    for (LevelRecord* record : GetLevelRecords()) {
+        record->WriteVariables();
+        objects.Add(record);
+        record->CollectSaveObjects(objects);
+    }
+}
