@@ -1,0 +1,611 @@
+#include "platform/collision/CollisionKit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "platform/math/Math.h"
+
+namespace ckit {
+
+namespace {
+
+inline float Clamp01(float v) {
+    return v < 0 ? 0 : (v > 1 ? 1 : v);
+}
+
+void PutU32(std::vector<uint8_t>& out, uint32_t v) {
+    out.push_back(uint8_t(v));
+    out.push_back(uint8_t(v >> 8));
+    out.push_back(uint8_t(v >> 16));
+    out.push_back(uint8_t(v >> 24));
+}
+void PutF32(std::vector<uint8_t>& out, float f) {
+    uint32_t v;
+    std::memcpy(&v, &f, 4);
+    PutU32(out, v);
+}
+
+// A bounded cursor over the stored bytes.
+struct Cursor {
+    const uint8_t* data;
+    size_t size;
+    size_t pos = 0;
+
+    bool Has(size_t bytes) const { return size - pos >= bytes; }
+    uint32_t U32() {
+        const uint8_t* p = data + pos;
+        pos += 4;
+        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    }
+    float F32() {
+        uint32_t v = U32();
+        float f;
+        std::memcpy(&f, &v, 4);
+        return f;
+    }
+};
+
+// Box of a node as min and max.
+inline void NodeBounds(const Node& n, Vec3& mn, Vec3& mx) {
+    mn = {n.centre[0] - n.extents[0], n.centre[1] - n.extents[1], n.centre[2] - n.extents[2]};
+    mx = {n.centre[0] + n.extents[0], n.centre[1] + n.extents[1], n.centre[2] + n.extents[2]};
+}
+
+// Squared distance from a point to a node's box.
+inline float BoxDistanceSq(const Node& n, const Vec3& p) {
+    float d = 0;
+    const float pc[3] = {p.x, p.y, p.z};
+    for (int k = 0; k < 3; ++k) {
+        float v = std::fabs(pc[k] - n.centre[k]) - n.extents[k];
+        if (v > 0) d += v * v;
+    }
+    return d;
+}
+
+// Ray against a node's box grown by pad: slab test over [0, tMax]; entry gets where the ray
+// enters the box. inv holds 1 / direction with zero components replaced by a huge finite
+// value, so that no slab gives 0 x infinity.
+inline bool RayHitsBox(const Node& n, const Vec3& o, const Vec3& inv, float tMax, float pad,
+                       float& entry) {
+    float t0 = 0, t1 = tMax;
+    const float oc[3] = {o.x, o.y, o.z};
+    const float ic[3] = {inv.x, inv.y, inv.z};
+    for (int k = 0; k < 3; ++k) {
+        float a = (n.centre[k] - n.extents[k] - pad - oc[k]) * ic[k];
+        float b = (n.centre[k] + n.extents[k] + pad - oc[k]) * ic[k];
+        if (a > b) std::swap(a, b);
+        t0 = a > t0 ? a : t0;
+        t1 = b < t1 ? b : t1;
+    }
+    entry = t0;
+    return t0 <= t1;
+}
+
+inline float SafeInverse(float d) {
+    return d != 0 ? 1.0f / d : std::copysign(1e30f, d);
+}
+
+// Closest points of segments p1q1 and p2q2; returns the squared distance.
+float SegmentSegmentDistanceSq(const Vec3& p1, const Vec3& q1, const Vec3& p2, const Vec3& q2) {
+    const Vec3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
+    const float a = Vec3Dot(d1, d1), e = Vec3Dot(d2, d2), f = Vec3Dot(d2, r);
+    float s, t;
+    const float eps = 1e-12f;
+    if (a <= eps && e <= eps) {
+        return Vec3Dot(r, r);
+    }
+    if (a <= eps) {
+        s = 0;
+        t = Clamp01(f / e);
+    } else {
+        const float c = Vec3Dot(d1, r);
+        if (e <= eps) {
+            t = 0;
+            s = Clamp01(-c / a);
+        } else {
+            const float b = Vec3Dot(d1, d2);
+            const float denom = a * e - b * b;
+            s = denom > 0 ? Clamp01((b * f - c * e) / denom) : 0;
+            t = (b * s + f) / e;
+            if (t < 0) {
+                t = 0;
+                s = Clamp01(-c / a);
+            } else if (t > 1) {
+                t = 1;
+                s = Clamp01((b - c) / a);
+            }
+        }
+    }
+    const Vec3 c1 = p1 + d1 * s, c2 = p2 + d2 * t;
+    const Vec3 d = c1 - c2;
+    return Vec3Dot(d, d);
+}
+
+// Whether segment pq crosses triangle abc (either side).
+bool SegmentCrossesTriangle(const Vec3& p, const Vec3& q, const Vec3& a, const Vec3& b,
+                            const Vec3& c) {
+    const Vec3 dir = q - p;
+    const Vec3 e1 = b - a, e2 = c - a;
+    const Vec3 h = Vec3Cross(dir, e2);
+    const float det = Vec3Dot(e1, h);
+    if (std::fabs(det) < 1e-20f) return false;
+    const float inv = 1.0f / det;
+    const Vec3 s = p - a;
+    const float u = Vec3Dot(s, h) * inv;
+    if (u < 0 || u > 1) return false;
+    const Vec3 qv = Vec3Cross(s, e1);
+    const float v = Vec3Dot(dir, qv) * inv;
+    if (v < 0 || u + v > 1) return false;
+    const float t = Vec3Dot(e2, qv) * inv;
+    return t >= 0 && t <= 1;
+}
+
+}  // namespace
+
+bool Init() {
+    return true;
+}
+
+bool Mesh::CheckIndices(std::string& error) const {
+    if (triangleCount && !triangles) {
+        error = "triangle array missing";
+        return false;
+    }
+    if (vertexCount && !vertices) {
+        error = "vertex array missing";
+        return false;
+    }
+    for (uint64_t i = 0; i < uint64_t(triangleCount) * 3; ++i) {
+        if (triangles[i] >= vertexCount) {
+            error = "triangle " + std::to_string(i / 3) + " refers to vertex " +
+                    std::to_string(triangles[i]) + " of " + std::to_string(vertexCount);
+            return false;
+        }
+    }
+    return true;
+}
+
+Vec3 FaceNormal(const Mesh& mesh, uint32_t triangle) {
+    const uint32_t* t = mesh.triangles + triangle * 3;
+    const Vec3 a = mesh.Vertex(t[0]), b = mesh.Vertex(t[1]), c = mesh.Vertex(t[2]);
+    const Vec3 n = Vec3Cross(b - a, c - a);
+    const float len = std::sqrt(Vec3Dot(n, n));
+    return len > 0 ? n / len : Vec3{};
+}
+
+// --- building --------------------------------------------------------------------------------
+
+void HybridModel::Clear() {
+    m_Mesh = {};
+    m_Code = kCodeSingleNode;
+    m_Order.clear();
+    m_Leaves.clear();
+    m_Nodes.clear();
+    m_All.clear();
+}
+
+bool HybridModel::Build(const Mesh& mesh, const BuildOptions& options) {
+    Clear();
+    if (!mesh.triangleCount || !mesh.triangles || !mesh.vertices) return false;
+    if (options.quantised || !options.noLeafTree) return false;
+    // A leaf record keeps its first entry in the upper 28 bits.
+    if (mesh.triangleCount > (1u << 28)) return false;
+    m_Mesh = mesh;
+    m_LeafSize = std::clamp(options.leafSize, 1u, kMaxLeafTriangles);
+    const uint32_t n = mesh.triangleCount;
+    if (n <= kMaxLeafTriangles) {
+        m_Code = kCodeSingleNode;
+        m_All.resize(n);
+        for (uint32_t i = 0; i < n; ++i) m_All[i] = i;
+        m_Leaves.assign(1, n - 1);  // one leaf, not stored as a record
+        return true;
+    }
+    m_Code = kCodeNoLeafTree;
+    std::vector<float> centroids(size_t(n) * 3);
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t* t = mesh.triangles + i * 3;
+        const Vec3 a = mesh.Vertex(t[0]), b = mesh.Vertex(t[1]), c = mesh.Vertex(t[2]);
+        const float sums[3] = {a.x + b.x + c.x, a.y + b.y + c.y, a.z + b.z + c.z};
+        // A vertex that is not a finite number must not upset the sort of the split.
+        for (int k = 0; k < 3; ++k) centroids[i * 3 + k] = std::isfinite(sums[k]) ? sums[k] / 3 : 0;
+    }
+    m_Order.resize(n);
+    for (uint32_t i = 0; i < n; ++i) m_Order[i] = i;
+    m_Nodes.reserve(n / 8 + 1);
+    m_Leaves.reserve(n / 8 + 1);
+    BuildRange(0, n, centroids, m_Nodes);
+    return true;
+}
+
+// Builds the subtree over m_Order[first, first + count) and returns its reference: a leaf
+// reference for at most 16 triangles, else the byte offset of a new node (children follow
+// their parent, so every reference points forward).
+uint32_t HybridModel::BuildRange(uint32_t first, uint32_t count, std::vector<float>& centroids,
+                                 std::vector<Node>& nodes) {
+    if (count <= m_LeafSize) {
+        m_Leaves.push_back(first * kMaxLeafTriangles + (count - 1));
+        return uint32_t(m_Leaves.size() - 1) * 2 + 1;
+    }
+    // Box of the triangles and the spread of their centroids.
+    float mn[3] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                   std::numeric_limits<float>::max()};
+    float mx[3] = {-mn[0], -mn[1], -mn[2]};
+    double mean[3] = {0, 0, 0}, sq[3] = {0, 0, 0};
+    for (uint32_t i = first; i < first + count; ++i) {
+        const uint32_t tri = m_Order[i];
+        const uint32_t* t = m_Mesh.triangles + tri * 3;
+        for (int v = 0; v < 3; ++v) {
+            const float* p = m_Mesh.vertices + size_t(t[v]) * 3;
+            for (int k = 0; k < 3; ++k) {
+                mn[k] = std::min(mn[k], p[k]);
+                mx[k] = std::max(mx[k], p[k]);
+            }
+        }
+        for (int k = 0; k < 3; ++k) {
+            const double c = centroids[size_t(tri) * 3 + k];
+            mean[k] += c;
+            sq[k] += c * c;
+        }
+    }
+    int axis = 0;
+    double best = -1;
+    for (int k = 0; k < 3; ++k) {
+        mean[k] /= count;
+        const double var = sq[k] / count - mean[k] * mean[k];
+        if (var > best) {
+            best = var;
+            axis = k;
+        }
+    }
+    // Split at the centroids' mean; when that leaves a side nearly empty (skewed or equal
+    // centroids) split at the median instead, which keeps the tree's depth logarithmic.
+    auto begin = m_Order.begin() + first, end = begin + count;
+    const float split = float(mean[axis]);
+    auto middle = std::partition(begin, end, [&](uint32_t tri) {
+        return centroids[size_t(tri) * 3 + axis] < split;
+    });
+    uint32_t left = uint32_t(middle - begin);
+    if (left < count / 8 || left > count - count / 8) {
+        left = count / 2;
+        std::nth_element(begin, begin + left, end, [&](uint32_t a, uint32_t b) {
+            return centroids[size_t(a) * 3 + axis] < centroids[size_t(b) * 3 + axis];
+        });
+    }
+    const uint32_t index = uint32_t(nodes.size());
+    nodes.push_back({});
+    Node node{};
+    for (int k = 0; k < 3; ++k) {
+        node.centre[k] = (mn[k] + mx[k]) * 0.5f;
+        float e = (mx[k] - mn[k]) * 0.5f;
+        // Rounding must never shrink the box: grow it until it holds both corners.
+        while (node.centre[k] - e > mn[k] || node.centre[k] + e < mx[k])
+            e = std::nextafter(e, std::numeric_limits<float>::max());
+        node.extents[k] = e;
+    }
+    node.positive = BuildRange(first, left, centroids, nodes);
+    node.negative = BuildRange(first + left, count - left, centroids, nodes);
+    nodes[index] = node;
+    return index * uint32_t(sizeof(Node));
+}
+
+void HybridModel::LeafRange(uint32_t leaf, uint32_t& first, uint32_t& count) const {
+    const uint32_t record = m_Leaves[leaf];
+    first = record / kMaxLeafTriangles;
+    count = record % kMaxLeafTriangles + 1;
+}
+
+size_t HybridModel::GetUsedBytes() const {
+    return sizeof(*this) + m_Order.capacity() * 4 + m_Leaves.capacity() * 4 +
+           m_Nodes.capacity() * sizeof(Node) + m_All.capacity() * 4;
+}
+
+// --- stored form -----------------------------------------------------------------------------
+
+void HybridModel::Save(std::vector<uint8_t>& out) const {
+    PutU32(out, kModelMagic);
+    const bool single = m_Code == kCodeSingleNode;
+    PutU32(out, single ? 0 : uint32_t(m_Order.size()));
+    if (!single)
+        for (uint32_t t : m_Order) PutU32(out, t);
+    const uint32_t leaves = single ? (m_Mesh.triangleCount ? 1 : 0) : uint32_t(m_Leaves.size());
+    PutU32(out, leaves);
+    if (leaves > 1)
+        for (uint32_t r : m_Leaves) PutU32(out, r);
+    PutU32(out, m_Code);
+    if (!single) {
+        PutU32(out, uint32_t(m_Nodes.size()));
+        for (const Node& n : m_Nodes) {
+            for (float c : n.centre) PutF32(out, c);
+            for (float e : n.extents) PutF32(out, e);
+            PutU32(out, n.positive);
+            PutU32(out, n.negative);
+        }
+    }
+}
+
+bool HybridModel::Load(const uint8_t* data, size_t size, size_t& used, std::string& error) {
+    Clear();
+    used = 0;
+    Cursor in{data, size};
+    auto fail = [&](const std::string& why) {
+        Clear();
+        error = "collision model: " + why;
+        return false;
+    };
+    if (!in.Has(8)) return fail("truncated header");
+    in.U32();  // the magic word is not compared
+    const uint32_t indexCount = in.U32();
+    if (!in.Has(size_t(indexCount) * 4 + 4)) return fail("triangle index array runs past the end");
+    m_Order.resize(indexCount);
+    for (uint32_t& t : m_Order) t = in.U32();
+    const uint32_t leafCount = in.U32();
+    if (leafCount != 1) {
+        if (!in.Has(size_t(leafCount) * 4)) return fail("leaf records run past the end");
+        m_Leaves.resize(leafCount);
+        for (uint32_t& r : m_Leaves) r = in.U32();
+    }
+    if (!in.Has(4)) return fail("model code missing");
+    m_Code = in.U32();
+    if (m_Code & kCodeSingleNode) {
+        if (m_Code != kCodeSingleNode) return fail("unsupported model code " + std::to_string(m_Code));
+        // A single node walks every triangle of the mesh; it keeps no order of its own.
+        m_Order.clear();
+        m_Leaves.clear();
+        used = in.pos;
+        return true;
+    }
+    if (m_Code != kCodeNoLeafTree) return fail("unsupported model code " + std::to_string(m_Code));
+    if (!in.Has(4)) return fail("node count missing");
+    const uint32_t nodeCount = in.U32();
+    if (!in.Has(size_t(nodeCount) * sizeof(Node))) return fail("nodes run past the end");
+    if (nodeCount == 0) return fail("tree without nodes");
+    if (leafCount < 2) return fail("tree with fewer than two leaves");
+    // Leaves: each a run of 1 to 16 entries inside the index array.
+    for (uint32_t r : m_Leaves) {
+        const uint64_t first = r / kMaxLeafTriangles, count = r % kMaxLeafTriangles + 1;
+        if (first + count > indexCount) return fail("leaf record outside the triangle index array");
+    }
+    m_Nodes.resize(nodeCount);
+    for (Node& n : m_Nodes) {
+        for (float& c : n.centre) c = in.F32();
+        for (float& e : n.extents) e = in.F32();
+        n.positive = in.U32();
+        n.negative = in.U32();
+    }
+    // Children must point forward, each node and leaf reached exactly once from the root: a
+    // tree, so a walk ends and visits each triangle run once.
+    std::vector<uint8_t> nodeSeen(nodeCount, 0), leafSeen(leafCount, 0);
+    for (uint32_t i = 0; i < nodeCount; ++i) {
+        for (uint32_t ref : {m_Nodes[i].positive, m_Nodes[i].negative}) {
+            if (ref & 1) {
+                const uint32_t leaf = ref >> 1;
+                if (leaf >= leafCount) return fail("node " + std::to_string(i) + " refers to a missing leaf");
+                if (leafSeen[leaf]++) return fail("leaf " + std::to_string(leaf) + " referred to twice");
+            } else {
+                if (ref % sizeof(Node)) return fail("node " + std::to_string(i) + " has a misaligned child");
+                const uint64_t child = ref / sizeof(Node);
+                if (child <= i || child >= nodeCount)
+                    return fail("node " + std::to_string(i) + " has a child outside the node block");
+                if (nodeSeen[child]++) return fail("node " + std::to_string(child) + " referred to twice");
+            }
+        }
+    }
+    for (uint32_t i = 1; i < nodeCount; ++i)
+        if (!nodeSeen[i]) return fail("node " + std::to_string(i) + " is not reached from the root");
+    used = in.pos;
+    return true;
+}
+
+bool HybridModel::Attach(const Mesh& mesh, std::string& error) {
+    if (!mesh.triangles || !mesh.vertices || !mesh.triangleCount) {
+        Clear();
+        error = "collision model: empty mesh";
+        return false;
+    }
+    if (!mesh.CheckIndices(error)) {
+        Clear();
+        return false;
+    }
+    if (m_Code == kCodeNoLeafTree) {
+        if (m_Order.size() != mesh.triangleCount) {
+            Clear();
+            error = "collision model: triangle index count differs from the mesh's triangle count";
+            return false;
+        }
+        for (uint32_t t : m_Order) {
+            if (t >= mesh.triangleCount) {
+                Clear();
+                error = "collision model: triangle index " + std::to_string(t) + " outside the mesh";
+                return false;
+            }
+        }
+    } else {
+        m_All.resize(mesh.triangleCount);
+        for (uint32_t i = 0; i < mesh.triangleCount; ++i) m_All[i] = i;
+    }
+    m_Mesh = mesh;
+    return true;
+}
+
+// --- queries ---------------------------------------------------------------------------------
+
+bool MaterialFilter::Accepts(uint32_t triangle) const {
+    if (!materials) return true;
+    const void* material = materials[triangle];
+    if (!material) return true;
+    uint32_t flags;
+    std::memcpy(&flags, static_cast<const uint8_t*>(material) + flagOffset, 4);
+    return (flags & typeMask) != 0;
+}
+
+Vec3 ClosestPointOnTriangle(const Vec3& p, const Vec3& a, const Vec3& b, const Vec3& c) {
+    // Voronoi regions of the vertices, the edges and the face, in turn.
+    const Vec3 ab = b - a, ac = c - a, ap = p - a;
+    const float d1 = Vec3Dot(ab, ap), d2 = Vec3Dot(ac, ap);
+    if (d1 <= 0 && d2 <= 0) return a;
+    const Vec3 bp = p - b;
+    const float d3 = Vec3Dot(ab, bp), d4 = Vec3Dot(ac, bp);
+    if (d3 >= 0 && d4 <= d3) return b;
+    const float vc = d1 * d4 - d3 * d2;
+    if (vc <= 0 && d1 >= 0 && d3 <= 0) {
+        const float v = d1 / (d1 - d3);
+        return a + ab * v;
+    }
+    const Vec3 cp = p - c;
+    const float d5 = Vec3Dot(ab, cp), d6 = Vec3Dot(ac, cp);
+    if (d6 >= 0 && d5 <= d6) return c;
+    const float vb = d5 * d2 - d1 * d6;
+    if (vb <= 0 && d2 >= 0 && d6 <= 0) {
+        const float w = d2 / (d2 - d6);
+        return a + ac * w;
+    }
+    const float va = d3 * d6 - d5 * d4;
+    if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0) {
+        const float w = (d4 - d3) / ((d4 - d3) + (d5 - d6));
+        return b + (c - b) * w;
+    }
+    const float sum = va + vb + vc;
+    if (!(sum != 0)) return a;  // degenerate triangle
+    const float denom = 1.0f / sum;
+    const float v = vb * denom, w = vc * denom;
+    return a + ab * v + ac * w;
+}
+
+float SegmentTriangleDistanceSq(const Vec3& p, const Vec3& q, const Vec3& a, const Vec3& b,
+                                const Vec3& c) {
+    if (SegmentCrossesTriangle(p, q, a, b, c)) return 0;
+    Vec3 cp = ClosestPointOnTriangle(p, a, b, c) - p;
+    float best = Vec3Dot(cp, cp);
+    cp = ClosestPointOnTriangle(q, a, b, c) - q;
+    best = std::min(best, Vec3Dot(cp, cp));
+    best = std::min(best, SegmentSegmentDistanceSq(p, q, a, b));
+    best = std::min(best, SegmentSegmentDistanceSq(p, q, b, c));
+    best = std::min(best, SegmentSegmentDistanceSq(p, q, c, a));
+    return best;
+}
+
+SphereResult SphereQuery::Collide(SphereCache& cache, const Vec3& centre, float radius,
+                                  const HybridModel& model, const void* const* materials,
+                                  uint32_t typeMask) const {
+    SphereResult result;
+    cache.touched.clear();
+    if (!model.HasMesh() || !(radius > 0)) return result;
+    const Mesh& mesh = model.GetMesh();
+    const MaterialFilter filter{materials, m_FlagOffset, typeMask};
+    const float r2 = radius * radius;
+    float bestDistSq = r2;
+    bool done = false;
+    model.Walk([&](const Node& n, float& key) { return (key = BoxDistanceSq(n, centre)) < r2; },
+               [&](const uint32_t* tris, uint32_t count) {
+                   for (uint32_t i = 0; i < count && !done; ++i) {
+                       const uint32_t tri = tris[i];
+                       if (!filter.Accepts(tri)) continue;
+                       const uint32_t* t = mesh.triangles + size_t(tri) * 3;
+                       const Vec3 a = mesh.Vertex(t[0]), b = mesh.Vertex(t[1]), c = mesh.Vertex(t[2]);
+                       // The triangle's box first: most triangles of a leaf lie beyond it.
+                       if (std::min({a.x, b.x, c.x}) >= centre.x + radius ||
+                           std::max({a.x, b.x, c.x}) <= centre.x - radius ||
+                           std::min({a.z, b.z, c.z}) >= centre.z + radius ||
+                           std::max({a.z, b.z, c.z}) <= centre.z - radius ||
+                           std::min({a.y, b.y, c.y}) >= centre.y + radius ||
+                           std::max({a.y, b.y, c.y}) <= centre.y - radius)
+                           continue;
+                       const Vec3 p = ClosestPointOnTriangle(centre, a, b, c);
+                       const Vec3 d = p - centre;
+                       const float dsq = Vec3Dot(d, d);
+                       if (!(dsq < r2)) continue;
+                       cache.touched.push_back(tri);
+                       // Deepest first; of equal depth the triangle met first stays.
+                       if (!result.contact || dsq < bestDistSq) {
+                           result.contact = true;
+                           bestDistSq = dsq;
+                           result.point = p;
+                           result.triangle = tri;
+                       }
+                       if (m_FirstContact) done = true;
+                   }
+               },
+               [&](float) { return !done; });
+    if (result.contact) result.normal = FaceNormal(mesh, result.triangle);
+    return result;
+}
+
+bool RayQuery::Collide(StabbedFaces& faces, const Vec3& origin, const Vec3& direction,
+                       float maxDistance, const HybridModel& model, const void* const* materials,
+                       uint32_t typeMask) const {
+    faces.clear();
+    if (!model.HasMesh() || !(maxDistance >= 0)) return false;
+    const Mesh& mesh = model.GetMesh();
+    const MaterialFilter filter{materials, m_FlagOffset, typeMask};
+    const Vec3 inv = {SafeInverse(direction.x), SafeInverse(direction.y), SafeInverse(direction.z)};
+    float reach = maxDistance;
+    bool done = false;
+    model.Walk(
+        [&](const Node& n, float& key) { return RayHitsBox(n, origin, inv, reach, 0, key); },
+        [&](const uint32_t* tris, uint32_t count) {
+            for (uint32_t i = 0; i < count && !done; ++i) {
+                const uint32_t tri = tris[i];
+                const uint32_t* t = mesh.triangles + size_t(tri) * 3;
+                const Vec3 a = mesh.Vertex(t[0]);
+                const Vec3 e1 = mesh.Vertex(t[1]) - a, e2 = mesh.Vertex(t[2]) - a;
+                const Vec3 h = Vec3Cross(direction, e2);
+                const float det = Vec3Dot(e1, h);
+                // det > 0: the ray travels against the face normal (a front face).
+                if (m_Culling ? !(det > 1e-12f) : !(std::fabs(det) > 1e-12f)) continue;
+                const float f = 1.0f / det;
+                const Vec3 s = origin - a;
+                const float u = Vec3Dot(s, h) * f;
+                if (u < 0 || u > 1) continue;
+                const Vec3 qv = Vec3Cross(s, e1);
+                const float v = Vec3Dot(direction, qv) * f;
+                if (v < 0 || u + v > 1) continue;
+                const float dist = Vec3Dot(e2, qv) * f;
+                if (!(dist >= 0) || dist > reach) continue;
+                if (!filter.Accepts(tri)) continue;
+                if (m_ClosestHit) {
+                    // Of equal distances the face met first stays.
+                    if (!faces.empty() && !(dist < faces[0].distance)) continue;
+                    faces.clear();
+                    faces.push_back({tri, dist});
+                    reach = dist;
+                } else {
+                    faces.push_back({tri, dist});
+                }
+                if (m_FirstContact) done = true;
+            }
+        },
+        // A subtree entered beyond the nearest face found since waits for nothing.
+        [&](float entry) { return !done && entry <= reach; });
+    return !faces.empty();
+}
+
+bool CapsuleQuery::Collide(CapsuleCache& cache, const Vec3& start, const Vec3& end, float radius,
+                           const HybridModel& model) const {
+    cache.touched.clear();
+    if (!model.HasMesh() || !(radius > 0)) return false;
+    const Mesh& mesh = model.GetMesh();
+    const float r2 = radius * radius;
+    const Vec3 seg = end - start;
+    const float len = std::sqrt(Vec3Dot(seg, seg));
+    const Vec3 dir = len > 0 ? seg / len : Vec3{1, 0, 0};
+    const Vec3 inv = {SafeInverse(dir.x), SafeInverse(dir.y), SafeInverse(dir.z)};
+    bool done = false;
+    model.Walk([&](const Node& n, float& key) { return RayHitsBox(n, start, inv, len, radius, key); },
+               [&](const uint32_t* tris, uint32_t count) {
+                   for (uint32_t i = 0; i < count && !done; ++i) {
+                       const uint32_t tri = tris[i];
+                       const uint32_t* t = mesh.triangles + size_t(tri) * 3;
+                       const float d = SegmentTriangleDistanceSq(
+                           start, end, mesh.Vertex(t[0]), mesh.Vertex(t[1]), mesh.Vertex(t[2]));
+                       if (!(d < r2)) continue;
+                       cache.touched.push_back(tri);
+                       if (m_FirstContact) done = true;
+                   }
+               },
+               [&](float) { return !done; });
+    return !cache.touched.empty();
+}
+
+}  // namespace ckit

@@ -1,0 +1,317 @@
+// The collision kit: box trees over indexed triangle meshes and the sphere, ray and capsule
+// queries the world's collision cells run against them.
+//
+// A model is two-level: the triangles are first grouped into leaves of 1 to 16 triangles by a
+// top-down box split, then a tree without leaf nodes is laid over the leaves' boxes (every
+// node has two children, each either another node or a leaf). A mesh that fits into one leaf
+// gets a single-node model without tree. The model can be written to and read from bytes; a
+// read model is checked in full before any query may walk it.
+//
+// The kit never owns the mesh arrays: the caller keeps them alive while a model refers to them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/math/MathTypes.h"
+
+namespace ckit {
+
+// The model block's leading word.
+constexpr uint32_t kModelMagic = 0x4F485942;
+// Model codes of the stored form.
+constexpr uint32_t kCodeQuantised = 1;
+constexpr uint32_t kCodeNoLeafTree = 2;
+constexpr uint32_t kCodeSingleNode = 4;
+// Most triangles in one leaf of the stored form.
+constexpr uint32_t kMaxLeafTriangles = 16;
+constexpr uint32_t kDefaultLeafSize = 4;
+
+// Starts the kit. Nothing needs starting; kept so callers have one place to do it.
+bool Init();
+
+// An indexed triangle mesh: three vertex indices per triangle, three floats per vertex.
+struct Mesh {
+    uint32_t triangleCount = 0;
+    uint32_t vertexCount = 0;
+    const uint32_t* triangles = nullptr;
+    const float* vertices = nullptr;
+
+    Vec3 Vertex(uint32_t index) const {
+        return {vertices[index * 3], vertices[index * 3 + 1], vertices[index * 3 + 2]};
+    }
+    // False with a reason when a vertex index lies outside the vertex array.
+    bool CheckIndices(std::string& error) const;
+};
+
+// The unit normal (v1 - v0) x (v2 - v0) of a triangle; zero for a degenerate one. A ray meets
+// the triangle's front face when it travels against this normal.
+Vec3 FaceNormal(const Mesh& mesh, uint32_t triangle);
+
+// Split rules: by the centre of the triangles' centroids, along the axis where the centroids
+// spread most.
+constexpr uint32_t kSplitGeometricCentre = 2;
+constexpr uint32_t kSplitSplatterPoints = 32;
+
+struct BuildOptions {
+    uint32_t rules = kSplitGeometricCentre | kSplitSplatterPoints;
+    bool noLeafTree = true;   // the only tree kind built
+    bool quantised = false;   // not built
+    // Most triangles the split leaves in one leaf, 1 to 16. Small leaves make queries
+    // faster and the tree larger.
+    uint32_t leafSize = kDefaultLeafSize;
+};
+
+// One tree node as stored: a box as centre and half extents, and two child references. A
+// reference with bit 0 set is a leaf (leaf number * 2 + 1); otherwise it is the byte offset of
+// the child node from the first node.
+struct Node {
+    float centre[3];
+    float extents[3];
+    uint32_t positive;
+    uint32_t negative;
+};
+static_assert(sizeof(Node) == 32);
+
+class HybridModel {
+public:
+    // Builds over the mesh, which must stay alive while the model is used. False for an
+    // empty mesh or options asking for a tree kind that is not built.
+    bool Build(const Mesh& mesh, const BuildOptions& options = {});
+    // Bytes the model holds, itself included.
+    size_t GetUsedBytes() const;
+
+    // Appends the model block of the stored form.
+    void Save(std::vector<uint8_t>& out) const;
+    // Reads a model block from size bytes at data; used gets the bytes taken. On failure the
+    // model is left empty and error says why. The mesh is attached afterwards with Attach.
+    bool Load(const uint8_t* data, size_t size, size_t& used, std::string& error);
+    // Attaches the mesh a loaded model belongs to, after checking that every triangle index
+    // of the model lies inside it. False with a reason otherwise (the model is then emptied).
+    bool Attach(const Mesh& mesh, std::string& error);
+
+    bool IsSingleNode() const { return m_Code == kCodeSingleNode; }
+    bool HasMesh() const { return m_Mesh.triangles != nullptr; }
+    const Mesh& GetMesh() const { return m_Mesh; }
+    uint32_t GetLeafCount() const { return uint32_t(m_Leaves.size()); }
+    uint32_t GetNodeCount() const { return uint32_t(m_Nodes.size()); }
+    const std::vector<uint32_t>& GetTriangleOrder() const { return m_Order; }
+    void Clear();
+
+    // For the queries: walks every leaf whose parent box passes `enter`, calling `visit` with
+    // the triangle indices of the leaf; a single-node model visits every triangle at once.
+    // `enter(node, key)` tests a node's box and gives it a key (a distance along the query);
+    // children are visited lowest key first, and `keep(key)` may drop a waiting subtree when
+    // the query has since been answered closer.
+    template <class Enter, class Visit, class Keep>
+    void Walk(Enter&& enter, Visit&& visit, Keep&& keep) const;
+
+private:
+    uint32_t BuildRange(uint32_t first, uint32_t count, std::vector<float>& centroids,
+                        std::vector<Node>& nodes);
+    void LeafRange(uint32_t leaf, uint32_t& first, uint32_t& count) const;
+
+    Mesh m_Mesh;
+    uint32_t m_LeafSize = kMaxLeafTriangles;
+    uint32_t m_Code = kCodeSingleNode;
+    std::vector<uint32_t> m_Order;   // triangles in leaf order; empty for a single node
+    std::vector<uint32_t> m_Leaves;  // first * 16 + (count - 1)
+    std::vector<Node> m_Nodes;       // node 0 is the root
+    std::vector<uint32_t> m_All;     // 0 .. triangle count - 1, for a single node
+};
+
+// A list that keeps its first N entries inline, so that a query's fresh cache or container
+// costs no allocation unless it collects many entries.
+template <class T, uint32_t N>
+class SmallList {
+public:
+    SmallList() = default;
+    SmallList(const SmallList&) = delete;
+    SmallList& operator=(const SmallList&) = delete;
+
+    void clear() {
+        m_Size = 0;
+        m_Heap.clear();
+    }
+    void push_back(const T& v) {
+        if (m_Size < N) {
+            m_Local[m_Size++] = v;
+            return;
+        }
+        if (m_Size == N) m_Heap.assign(m_Local, m_Local + N);
+        m_Heap.push_back(v);
+        ++m_Size;
+    }
+    uint32_t size() const { return m_Size; }
+    bool empty() const { return m_Size == 0; }
+    const T* data() const { return m_Size > N ? m_Heap.data() : m_Local; }
+    T* data() { return m_Size > N ? m_Heap.data() : m_Local; }
+    const T& operator[](uint32_t i) const { return data()[i]; }
+    T& operator[](uint32_t i) { return data()[i]; }
+    const T& front() const { return data()[0]; }
+    const T* begin() const { return data(); }
+    const T* end() const { return data() + m_Size; }
+
+private:
+    T m_Local[N];
+    uint32_t m_Size = 0;
+    std::vector<T> m_Heap;
+};
+
+// Reads the collision-type flags of a material: the 32-bit word at the configured offset.
+// A triangle without material always takes part.
+struct MaterialFilter {
+    const void* const* materials = nullptr;  // one per triangle, may be null
+    size_t flagOffset = 0;
+    uint32_t typeMask = 0xFFFFFFFF;
+
+    bool Accepts(uint32_t triangle) const;
+};
+
+// The touched triangles of a sphere query.
+struct SphereCache {
+    SmallList<uint32_t, 64> touched;
+};
+
+struct SphereResult {
+    bool contact = false;
+    Vec3 point;       // the deepest triangle's closest point to the centre
+    Vec3 normal;      // its face normal
+    uint32_t triangle = 0;
+};
+
+class SphereQuery {
+public:
+    void SetFirstContact(bool on) { m_FirstContact = on; }
+    void SetMaterialFlagOffset(size_t offset) { m_FlagOffset = offset; }
+    // Every triangle that takes part and lies strictly within the radius of the centre goes
+    // into the cache's list; the deepest gives the contact.
+    SphereResult Collide(SphereCache& cache, const Vec3& centre, float radius,
+                         const HybridModel& model, const void* const* materials,
+                         uint32_t typeMask) const;
+
+private:
+    bool m_FirstContact = false;
+    size_t m_FlagOffset = 0;
+};
+
+struct StabbedFace {
+    uint32_t triangle;
+    float distance;
+};
+using StabbedFaces = SmallList<StabbedFace, 8>;
+
+class RayQuery {
+public:
+    void SetFirstContact(bool on) { m_FirstContact = on; }
+    void SetClosestHit(bool on) { m_ClosestHit = on; }
+    void SetCulling(bool on) { m_Culling = on; }
+    void SetMaterialFlagOffset(size_t offset) { m_FlagOffset = offset; }
+    // Stabs the triangles met by the ray from origin along the unit direction within the
+    // distance. With closest-hit on the container holds only the nearest face.
+    bool Collide(StabbedFaces& faces, const Vec3& origin, const Vec3& direction, float maxDistance,
+                 const HybridModel& model, const void* const* materials, uint32_t typeMask) const;
+
+private:
+    bool m_FirstContact = false;
+    bool m_ClosestHit = false;
+    bool m_Culling = false;
+    size_t m_FlagOffset = 0;
+};
+
+struct CapsuleCache {
+    SmallList<uint32_t, 64> touched;
+};
+
+class CapsuleQuery {
+public:
+    void SetFirstContact(bool on) { m_FirstContact = on; }
+    // Whether any triangle lies strictly within the radius of the segment. Materials do not
+    // count here.
+    bool Collide(CapsuleCache& cache, const Vec3& start, const Vec3& end, float radius,
+                 const HybridModel& model) const;
+
+private:
+    bool m_FirstContact = false;
+};
+
+// Geometry shared by the queries, public for the tests.
+Vec3 ClosestPointOnTriangle(const Vec3& p, const Vec3& a, const Vec3& b, const Vec3& c);
+float SegmentTriangleDistanceSq(const Vec3& p, const Vec3& q, const Vec3& a, const Vec3& b,
+                                const Vec3& c);
+
+// ---------------------------------------------------------------------------------------------
+
+namespace detail {
+// A walk stack that spills to the heap only for very deep trees.
+class WalkStack {
+public:
+    struct Entry {
+        uint32_t ref;
+        float key;
+    };
+    void Push(uint32_t ref, float key) {
+        if (m_Size < kLocal) {
+            m_Local[m_Size++] = {ref, key};
+        } else {
+            m_Spill.push_back({ref, key});
+            ++m_Size;
+        }
+    }
+    bool Empty() const { return m_Size == 0; }
+    Entry Pop() {
+        --m_Size;
+        if (m_Size >= kLocal) {
+            Entry e = m_Spill.back();
+            m_Spill.pop_back();
+            return e;
+        }
+        return m_Local[m_Size];
+    }
+
+private:
+    static constexpr uint32_t kLocal = 64;
+    Entry m_Local[kLocal];
+    uint32_t m_Size = 0;
+    std::vector<Entry> m_Spill;
+};
+}  // namespace detail
+
+template <class Enter, class Visit, class Keep>
+void HybridModel::Walk(Enter&& enter, Visit&& visit, Keep&& keep) const {
+    if (!m_Mesh.triangles) return;
+    if (m_Code == kCodeSingleNode) {
+        if (!m_All.empty()) visit(m_All.data(), uint32_t(m_All.size()));
+        return;
+    }
+    if (m_Nodes.empty()) return;
+    float rootKey = 0;
+    if (!enter(m_Nodes[0], rootKey)) return;
+    detail::WalkStack stack;
+    stack.Push(0, rootKey);  // node references are byte offsets; the root's is 0
+    while (!stack.Empty()) {
+        const detail::WalkStack::Entry top = stack.Pop();
+        if (!keep(top.key)) continue;
+        if (top.ref & 1) {
+            uint32_t first, count;
+            LeafRange(top.ref >> 1, first, count);
+            visit(m_Order.data() + first, count);
+            continue;
+        }
+        const Node& node = m_Nodes[top.ref / sizeof(Node)];
+        // A leaf has no box of its own: it takes its parent's key.
+        uint32_t refs[2] = {node.positive, node.negative};
+        float keys[2] = {top.key, top.key};
+        bool take[2] = {true, true};
+        for (int c = 0; c < 2; ++c)
+            if (!(refs[c] & 1)) take[c] = enter(m_Nodes[refs[c] / sizeof(Node)], keys[c]);
+        // The child pushed last is visited first: the lower key.
+        const int near = keys[1] < keys[0] ? 1 : 0, far = 1 - near;
+        if (take[far]) stack.Push(refs[far], keys[far]);
+        if (take[near]) stack.Push(refs[near], keys[near]);
+    }
+}
+
+}  // namespace ckit

@@ -1,0 +1,392 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <functional>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/collision/CollisionKit.h"
+
+using namespace ckit;
+
+namespace {
+
+// A height-field terrain of n x n quads, two triangles each, with front faces up (+y).
+struct Terrain {
+    std::vector<float> vertices;
+    std::vector<uint32_t> triangles;
+    Mesh mesh;
+
+    explicit Terrain(uint32_t n, float step = 1.0f, uint32_t seed = 7) {
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<float> bump(-0.5f, 0.5f);
+        for (uint32_t z = 0; z <= n; ++z)
+            for (uint32_t x = 0; x <= n; ++x) {
+                vertices.push_back(x * step);
+                vertices.push_back(std::sin(x * 0.3f) + std::cos(z * 0.2f) + bump(rng));
+                vertices.push_back(z * step);
+            }
+        for (uint32_t z = 0; z < n; ++z)
+            for (uint32_t x = 0; x < n; ++x) {
+                const uint32_t a = z * (n + 1) + x, b = a + 1, c = a + n + 1, d = c + 1;
+                // (b - a) x (c - a) points up for a left-handed eye: the order a, c, b.
+                triangles.insert(triangles.end(), {a, c, b, b, c, d});
+            }
+        mesh = {uint32_t(triangles.size() / 3), uint32_t(vertices.size() / 3), triangles.data(),
+                vertices.data()};
+    }
+};
+
+struct Material {
+    uint32_t before = 0;
+    uint32_t flags = 0;
+};
+constexpr size_t kFlagOffset = offsetof(Material, flags);
+
+// The same questions answered over every triangle, without the tree.
+SphereResult BruteSphere(const Mesh& m, const Vec3& c, float r, const void* const* mats,
+                         uint32_t mask, std::vector<uint32_t>& touched) {
+    SphereResult res;
+    MaterialFilter filter{mats, kFlagOffset, mask};
+    float best = r * r;
+    for (uint32_t t = 0; t < m.triangleCount; ++t) {
+        if (!filter.Accepts(t)) continue;
+        const uint32_t* i = m.triangles + t * 3;
+        Vec3 p = ClosestPointOnTriangle(c, m.Vertex(i[0]), m.Vertex(i[1]), m.Vertex(i[2]));
+        Vec3 d{p.x - c.x, p.y - c.y, p.z - c.z};
+        float dsq = d.x * d.x + d.y * d.y + d.z * d.z;
+        if (!(dsq < r * r)) continue;
+        touched.push_back(t);
+        if (!res.contact || dsq < best) {
+            res.contact = true;
+            best = dsq;
+            res.point = p;
+            res.triangle = t;
+        }
+    }
+    return res;
+}
+
+template <class List>
+std::vector<uint32_t> Sorted(const List& list) {
+    std::vector<uint32_t> v(list.begin(), list.end());
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+}  // namespace
+
+TEST(CollisionKit, SmallMeshIsOneNodeAndLargeMeshATreeOfSmallLeaves) {
+    Terrain small(2);  // 8 triangles
+    HybridModel one;
+    ASSERT_TRUE(one.Build(small.mesh));
+    EXPECT_TRUE(one.IsSingleNode());
+    EXPECT_EQ(one.GetNodeCount(), 0u);
+
+    Terrain big(40);  // 3200 triangles
+    HybridModel model;
+    ASSERT_TRUE(model.Build(big.mesh));
+    EXPECT_FALSE(model.IsSingleNode());
+    // A tree without leaf nodes over L leaves has L - 1 nodes.
+    EXPECT_EQ(model.GetNodeCount() + 1, model.GetLeafCount());
+    std::vector<int> seen(big.mesh.triangleCount, 0);
+    for (uint32_t t : model.GetTriangleOrder()) ++seen[t];
+    for (int s : seen) ASSERT_EQ(s, 1);
+    EXPECT_GT(model.GetUsedBytes(), model.GetNodeCount() * sizeof(Node));
+
+    HybridModel empty;
+    EXPECT_FALSE(empty.Build(Mesh{}));
+}
+
+// The tree must give the answers a walk over every triangle gives.
+TEST(CollisionKit, QueriesAgreeWithBruteForce) {
+    Terrain t(32, 1.0f, 3);
+    std::vector<Material> mats(3);
+    mats[0].flags = 1;
+    mats[1].flags = 2;
+    mats[2].flags = 4 | 1;
+    std::vector<const void*> perTri(t.mesh.triangleCount);
+    for (uint32_t i = 0; i < t.mesh.triangleCount; ++i)
+        perTri[i] = i % 7 == 0 ? nullptr : &mats[i % 3];
+    HybridModel model;
+    ASSERT_TRUE(model.Build(t.mesh));
+
+    SphereQuery sphere;
+    sphere.SetMaterialFlagOffset(kFlagOffset);
+    RayQuery ray;
+    ray.SetMaterialFlagOffset(kFlagOffset);
+    ray.SetClosestHit(true);
+    ray.SetCulling(true);
+    CapsuleQuery capsule;
+
+    // Brute force: a single-node model over the same mesh walks every triangle.
+    HybridModel flat;
+    std::string error;
+    std::vector<uint8_t> bytes;
+    {
+        HybridModel tiny;
+        Mesh first16 = t.mesh;
+        first16.triangleCount = 1;
+        ASSERT_TRUE(tiny.Build(first16));
+        tiny.Save(bytes);
+    }
+    size_t used = 0;
+    ASSERT_TRUE(flat.Load(bytes.data(), bytes.size(), used, error)) << error;
+    ASSERT_TRUE(flat.Attach(t.mesh, error)) << error;
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> xz(-2, 34), y(-3, 4), rad(0.05f, 2.5f);
+    int sphereHits = 0, rayHits = 0, capsuleHits = 0;
+    for (int q = 0; q < 200; ++q) {
+        const Vec3 c{xz(rng), y(rng), xz(rng)};
+        const float r = rad(rng);
+        const uint32_t mask = 1u << (q % 3);
+
+        SphereCache cache;
+        SphereResult got = sphere.Collide(cache, c, r, model, perTri.data(), mask);
+        std::vector<uint32_t> touched;
+        SphereResult want = BruteSphere(t.mesh, c, r, perTri.data(), mask, touched);
+        ASSERT_EQ(got.contact, want.contact);
+        ASSERT_EQ(Sorted(cache.touched), touched);
+        if (want.contact) {
+            ++sphereHits;
+            Vec3 dg{got.point.x - c.x, got.point.y - c.y, got.point.z - c.z};
+            Vec3 dw{want.point.x - c.x, want.point.y - c.y, want.point.z - c.z};
+            EXPECT_FLOAT_EQ(dg.x * dg.x + dg.y * dg.y + dg.z * dg.z,
+                            dw.x * dw.x + dw.y * dw.y + dw.z * dw.z);
+        }
+
+        // Rays from above and below, going down, up and sideways.
+        // Two rays in three aim downwards, where the ground is.
+        const float down = q % 3 ? -std::fabs(y(rng)) * 4 - 2 : y(rng) * 4;
+        Vec3 dir{xz(rng) - 16, down, xz(rng) - 16};
+        const float len = std::sqrt(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);
+        dir = {dir.x / len, dir.y / len, dir.z / len};
+        const float reach = rad(rng) * 20;
+        StabbedFaces faces;
+        const bool hit = ray.Collide(faces, c, dir, reach, model, perTri.data(), mask);
+        StabbedFaces flatFaces;
+        const bool flatHit = ray.Collide(flatFaces, c, dir, reach, flat, perTri.data(), mask);
+        ASSERT_EQ(hit, flatHit);
+        if (hit) {
+            ++rayHits;
+            EXPECT_EQ(faces.size(), 1u);
+            EXPECT_FLOAT_EQ(faces[0].distance, flatFaces[0].distance);
+            const Vec3 n = FaceNormal(t.mesh, faces[0].triangle);
+            EXPECT_LT(n.x * dir.x + n.y * dir.y + n.z * dir.z, 0.0f);  // front faces only
+        }
+
+        const Vec3 e{c.x + dir.x * reach, c.y + dir.y * reach, c.z + dir.z * reach};
+        CapsuleCache cc, fc;
+        const bool cap = capsule.Collide(cc, c, e, r, model);
+        ASSERT_EQ(cap, capsule.Collide(fc, c, e, r, flat));
+        ASSERT_EQ(Sorted(cc.touched), Sorted(fc.touched));
+        capsuleHits += cap;
+    }
+    // The table of random queries must exercise both answers.
+    EXPECT_GT(sphereHits, 20);
+    EXPECT_GT(rayHits, 20);
+    EXPECT_GT(capsuleHits, 20);
+}
+
+TEST(CollisionKit, MaterialRuleAndFaceSides) {
+    // One triangle in the plane y = 0, normal up.
+    const float v[] = {0, 0, 0, 0, 0, 1, 1, 0, 0};
+    const uint32_t tri[] = {0, 1, 2};
+    Mesh mesh{1, 3, tri, v};
+    ASSERT_NEAR(FaceNormal(mesh, 0).y, 1.0f, 1e-6f);
+    HybridModel model;
+    ASSERT_TRUE(model.Build(mesh));
+    Material bullet;
+    bullet.flags = 2;
+    const void* mats[] = {&bullet};
+
+    SphereQuery sphere;
+    sphere.SetMaterialFlagOffset(kFlagOffset);
+    SphereCache cache;
+    EXPECT_FALSE(sphere.Collide(cache, {0.2f, 0.1f, 0.2f}, 0.5f, model, mats, 1).contact);
+    EXPECT_TRUE(sphere.Collide(cache, {0.2f, 0.1f, 0.2f}, 0.5f, model, mats, 2).contact);
+    const void* none[] = {nullptr};
+    SphereResult res = sphere.Collide(cache, {0.2f, 0.1f, 0.2f}, 0.5f, model, none, 0);
+    ASSERT_TRUE(res.contact);  // no material: every mask sees it
+    EXPECT_NEAR(res.point.y, 0.0f, 1e-6f);
+    // Exactly touching is no contact.
+    EXPECT_FALSE(sphere.Collide(cache, {0.2f, 0.5f, 0.2f}, 0.5f, model, none, 0).contact);
+
+    RayQuery ray;
+    ray.SetMaterialFlagOffset(kFlagOffset);
+    ray.SetClosestHit(true);
+    ray.SetCulling(true);
+    StabbedFaces faces;
+    EXPECT_TRUE(ray.Collide(faces, {0.2f, 1, 0.2f}, {0, -1, 0}, 2, model, nullptr, 0));
+    EXPECT_FLOAT_EQ(faces[0].distance, 1.0f);
+    EXPECT_FALSE(ray.Collide(faces, {0.2f, 1, 0.2f}, {0, -1, 0}, 0.5f, model, nullptr, 0));
+    EXPECT_FALSE(ray.Collide(faces, {0.2f, -1, 0.2f}, {0, 1, 0}, 2, model, nullptr, 0));  // back
+    EXPECT_FALSE(ray.Collide(faces, {-1, 0, 0.2f}, {1, 0, 0}, 3, model, nullptr, 0));   // parallel
+    EXPECT_FALSE(ray.Collide(faces, {0.2f, 1, 0.2f}, {0, -1, 0}, 2, model, mats, 1));
+
+    CapsuleQuery capsule;
+    CapsuleCache cc;
+    EXPECT_TRUE(capsule.Collide(cc, {-1, 0.1f, 0.2f}, {2, 0.1f, 0.2f}, 0.2f, model));
+    EXPECT_FALSE(capsule.Collide(cc, {-1, 0.3f, 0.2f}, {2, 0.3f, 0.2f}, 0.2f, model));
+}
+
+// The stored model block, and the reader refusing damaged ones.
+class StoredModel : public ::testing::Test {
+protected:
+    Terrain terrain{12};  // 288 triangles
+    HybridModel model;
+    std::vector<uint8_t> bytes;
+
+    void SetUp() override {
+        ASSERT_TRUE(model.Build(terrain.mesh));
+        model.Save(bytes);
+    }
+    static uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
+        uint32_t v;
+        std::memcpy(&v, b.data() + at, 4);
+        return v;
+    }
+    static void Put(std::vector<uint8_t>& b, size_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
+    size_t LeafCountAt() const { return 8 + 4 * size_t(terrain.mesh.triangleCount); }
+    size_t CodeAt() const { return LeafCountAt() + 4 + 4 * size_t(model.GetLeafCount()); }
+    size_t NodesAt() const { return CodeAt() + 8; }
+};
+
+TEST_F(StoredModel, RoundTripKeepsEveryField) {
+    EXPECT_EQ(U32(bytes, 0), kModelMagic);
+    EXPECT_EQ(U32(bytes, 4), terrain.mesh.triangleCount);
+    EXPECT_EQ(U32(bytes, LeafCountAt()), model.GetLeafCount());
+    EXPECT_EQ(U32(bytes, CodeAt()), kCodeNoLeafTree);
+    EXPECT_EQ(U32(bytes, CodeAt() + 4), model.GetNodeCount());
+    EXPECT_EQ(bytes.size(), NodesAt() + 32 * size_t(model.GetNodeCount()));
+
+    HybridModel back;
+    size_t used = 0;
+    std::string error;
+    ASSERT_TRUE(back.Load(bytes.data(), bytes.size(), used, error)) << error;
+    EXPECT_EQ(used, bytes.size());
+    ASSERT_TRUE(back.Attach(terrain.mesh, error)) << error;
+    std::vector<uint8_t> again;
+    back.Save(again);
+    EXPECT_EQ(again, bytes);
+}
+
+TEST_F(StoredModel, DamagedBlocksAreRefused) {
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<uint8_t>&)> damage;
+        const char* why;
+    };
+    const size_t nodes = NodesAt();
+    const Case cases[] = {
+        {"truncated nodes", [&](auto& b) { b.resize(b.size() - 5); }, "past the end"},
+        {"huge index count", [&](auto& b) { Put(b, 4, 0x7FFFFFFF); }, "past the end"},
+        {"leaf beyond the indices", [&](auto& b) { Put(b, LeafCountAt() + 4, 0xFFFFFFF0); }, "leaf record"},
+        {"quantised code", [&](auto& b) { Put(b, CodeAt(), kCodeQuantised); }, "unsupported"},
+        {"mixed code", [&](auto& b) { Put(b, CodeAt(), kCodeSingleNode | kCodeNoLeafTree); }, "unsupported"},
+        {"child pointing back", [&](auto& b) { Put(b, nodes + 32 + 24, 0); }, "outside"},
+        {"child misaligned", [&](auto& b) { Put(b, nodes + 24, 40); }, "misaligned"},
+        {"missing leaf", [&](auto& b) { Put(b, nodes + 24, 0xFFFFFFFF); }, "missing leaf"},
+        {"leaf twice", [&](auto& b) {
+             // Point the root's first child at the leaf its second child already reaches,
+             // or the other way round, whichever is a leaf.
+             const uint32_t pos = U32(b, nodes + 24), neg = U32(b, nodes + 28);
+             if (neg & 1) Put(b, nodes + 24, neg);
+             else if (pos & 1) Put(b, nodes + 28, pos);
+             else {
+                 // Both children are nodes: make node 1 refer twice to its own leaf or node.
+                 Put(b, nodes + 32 + 28, U32(b, nodes + 32 + 24));
+             }
+         }, "twice"},
+        {"no nodes", [&](auto& b) { Put(b, CodeAt() + 4, 0); }, "without nodes"},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> b = bytes;
+        c.damage(b);
+        HybridModel back;
+        size_t used = 0;
+        std::string error;
+        EXPECT_FALSE(back.Load(b.data(), b.size(), used, error)) << c.name;
+        EXPECT_NE(error.find(c.why), std::string::npos) << c.name << ": " << error;
+        EXPECT_FALSE(back.HasMesh());
+    }
+
+    // Triangle indices are checked once the mesh is known.
+    std::vector<uint8_t> b = bytes;
+    Put(b, 8, terrain.mesh.triangleCount + 3);
+    HybridModel back;
+    size_t used = 0;
+    std::string error;
+    ASSERT_TRUE(back.Load(b.data(), b.size(), used, error)) << error;
+    EXPECT_FALSE(back.Attach(terrain.mesh, error));
+    EXPECT_NE(error.find("outside the mesh"), std::string::npos) << error;
+
+    // And a mesh whose vertex indices run past its vertices is refused too.
+    std::vector<uint32_t> tris = terrain.triangles;
+    tris[5] = terrain.mesh.vertexCount;
+    Mesh bad = terrain.mesh;
+    bad.triangles = tris.data();
+    HybridModel again;
+    ASSERT_TRUE(again.Load(bytes.data(), bytes.size(), used, error));
+    EXPECT_FALSE(again.Attach(bad, error));
+    EXPECT_NE(error.find("refers to vertex"), std::string::npos) << error;
+}
+
+// A stored tree may be as deep as it likes: a chain of 200 nodes, each with one leaf of one
+// triangle, walks deeper than any built tree and still finds every triangle.
+TEST(CollisionKit, DeepStoredTreeIsWalkedInFull) {
+    constexpr uint32_t kNodes = 200, kTriangles = kNodes + 1;
+    std::vector<float> vertices;
+    std::vector<uint32_t> triangles;
+    for (uint32_t i = 0; i < kTriangles; ++i) {  // a row of small upward triangles along x
+        const float x = float(i);
+        vertices.insert(vertices.end(), {x, 0, 0, x, 0, 0.5f, x + 0.5f, 0, 0});
+        triangles.insert(triangles.end(), {i * 3, i * 3 + 1, i * 3 + 2});
+    }
+    const Mesh mesh{kTriangles, kTriangles * 3, triangles.data(), vertices.data()};
+    std::vector<uint8_t> b;
+    auto u32 = [&](uint32_t v) {
+        for (int k = 0; k < 4; ++k) b.push_back(uint8_t(v >> (8 * k)));
+    };
+    auto f32 = [&](float f) {
+        uint32_t v;
+        std::memcpy(&v, &f, 4);
+        u32(v);
+    };
+    u32(kModelMagic);
+    u32(kTriangles);
+    for (uint32_t i = 0; i < kTriangles; ++i) u32(i);
+    u32(kTriangles);  // one leaf per triangle
+    for (uint32_t i = 0; i < kTriangles; ++i) u32(i * 16 + 0);
+    u32(kCodeNoLeafTree);
+    u32(kNodes);
+    for (uint32_t i = 0; i < kNodes; ++i) {
+        // Node i holds triangles i .. 200: x from i to 200.5.
+        const float lo = float(i), hi = float(kTriangles) - 0.5f;
+        f32((lo + hi) / 2), f32(0), f32(0.25f);
+        f32((hi - lo) / 2 + 0.01f), f32(0.01f), f32(0.26f);
+        // The next node first, so that a walk goes down the chain while the leaves wait.
+        u32(i + 1 < kNodes ? (i + 1) * 32 : kNodes * 2 + 1);  // the next node, or the last leaf
+        u32(i * 2 + 1);                                       // leaf i
+    }
+    HybridModel model;
+    size_t used = 0;
+    std::string error;
+    ASSERT_TRUE(model.Load(b.data(), b.size(), used, error)) << error;
+    ASSERT_TRUE(model.Attach(mesh, error)) << error;
+    // A capsule along the whole row touches every triangle.
+    CapsuleQuery capsule;
+    CapsuleCache cache;
+    ASSERT_TRUE(capsule.Collide(cache, {-1, 0.1f, 0.2f}, {kTriangles + 1.0f, 0.1f, 0.2f}, 0.2f, model));
+    EXPECT_EQ(cache.touched.size(), kTriangles);
+    // A ray down onto the last triangle finds it at the bottom of the chain.
+    RayQuery ray;
+    ray.SetClosestHit(true);
+    StabbedFaces faces;
+    ASSERT_TRUE(ray.Collide(faces, {200.1f, 1, 0.1f}, {0, -1, 0}, 5, model, nullptr, 0));
+    EXPECT_EQ(faces.front().triangle, 200u);
+}

@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/math/Math.h"
+#include "tests/support/MathExpect.h"
+#include "world/Collider.h"
+#include "world/WorldQueryManager.h"
+
+namespace {
+
+AABoundingBox Box(Vec3 mn, Vec3 mx) {
+    AABoundingBox b;
+    b.Set(mn, mx);
+    return b;
+}
+
+// World objects stand in as addresses; the walk knows their boxes.
+struct FakeObject {
+    AABoundingBox box;
+    bool solid = true;
+};
+WorldObject* AsObject(FakeObject& o) {
+    return reinterpret_cast<WorldObject*>(&o);
+}
+FakeObject& FromObject(WorldObject* o) {
+    return *reinterpret_cast<FakeObject*>(o);
+}
+
+// The context tree reduced to one list per kind: offers every object whose box overlaps the
+// swept box strictly, never the spared one.
+struct FakeWalk : WorldContextWalk {
+    std::vector<FakeObject*> objects, entities;
+    std::vector<ListKind> kinds;
+    WorldObject* Query(Collider& collider, WorldObject* spared, ListKind kind) override {
+        kinds.push_back(kind);
+        collider.Begin();
+        for (FakeObject* o : kind == kCollisionLists ? objects : entities)
+            if (AsObject(*o) != spared && BoxesOverlap(o->box, collider.m_Query.m_SweptBox))
+                collider.Visit(AsObject(*o));
+        collider.End();
+        return collider.m_Accepted;
+    }
+};
+
+bool SolidBoxTest(WorldObject* object, Collider& collider) {
+    FakeObject& o = FromObject(object);
+    return o.solid && collider.m_Query.TestAABB(o.box, true);
+}
+
+struct Marker : MarkerBoxEntry {
+    bool active = true;
+    eAIMarkerBoxType kind = AIMBT_AVOIDANCE;
+    AABoundingBox box;
+    bool IsActive() const override { return active; }
+    eAIMarkerBoxType GetKind() const override { return kind; }
+    const AABoundingBox& GetWorldBox() const override { return box; }
+};
+
+struct Spot : HotSpotEntry {
+    int type = 2;
+    AABoundingBox box;
+    bool IsActive() const override { return true; }
+    int GetType() const override { return type; }
+    const AABoundingBox& GetWorldBox() const override { return box; }
+};
+
+// A flat map at a given height over x, z in [0, 10], tilted by slope along x.
+struct FlatMap : HeightMapEntry {
+    float height = 0, slope = 0;
+    uint32_t flags = 1;
+    AABoundingBox box = Box({0, -100, 0}, {10, 100, 10});
+    uint32_t GetCollisionTypeFlags() const override { return flags; }
+    const AABoundingBox& GetBox() const override { return box; }
+    bool SampleHeight(float x, float z, float& h, Vec3& n, const ResourceMaterial*& m) const override {
+        if (x < 0 || x > 10 || z < 0 || z > 10) return false;
+        h = height + slope * x;
+        n = Vec3Normalize({-slope, 1, 0});
+        m = reinterpret_cast<const ResourceMaterial*>(this);
+        return true;
+    }
+};
+
+struct Volume : AvoidanceVolumeEntry {
+    float radius = 1;
+    Vec3 start, end;
+    bool avoidOthers = false;
+    bool clear = true;
+    AABoundingBox box = Box({-100, -100, -100}, {100, 100, 100});
+    float GetRadius() const override { return radius; }
+    const Vec3& GetStart() const override { return start; }
+    const Vec3& GetEnd() const override { return end; }
+    bool GetAvoidOthers() const override { return avoidOthers; }
+    const AABoundingBox& GetBox() const override { return box; }
+    bool IsClearOf(const AvoidanceVolumeEntry& other) const override { return &other == this || clear; }
+};
+
+class Manager : public ::testing::Test {
+protected:
+    FakeWalk walk;
+    WorldQueryManager& manager = WorldQueryManager::Instance();
+    void SetUp() override {
+        WorldQueryManager::SetContextWalk(&walk);
+        Collider::SetObjectTest(&SolidBoxTest);
+    }
+    void TearDown() override {
+        WorldQueryManager::SetContextWalk(nullptr);
+        Collider::SetObjectTest(nullptr);
+        WorldQueryManager::DestroyInstance();
+    }
+};
+
+}  // namespace
+
+TEST_F(Manager, CollideClearsTheAcceptedObjectFirst) {
+    FakeObject near{Box({2, -1, -1}, {3, 1, 1})}, far{Box({6, -1, -1}, {7, 1, 1})};
+    walk.objects = {&far, &near};
+    Collider collider;
+    collider.m_Query.Set({0, 0, 0}, {10, 0, 0}, 0, 1, 1, 1);
+    // Offered far first, the shortened ray still ends on the nearer box.
+    EXPECT_EQ(manager.Collide(collider, nullptr), AsObject(near));
+    EXPECT_FLOAT_EQ(collider.m_Query.m_Contact.x, 2.0f);
+    // The same collider asked again, now missing everything: no stale answer.
+    collider.m_Query.Set({0, 5, 0}, {10, 5, 0}, 0, 1, 1, 1);
+    EXPECT_EQ(manager.Collide(collider, nullptr), nullptr);
+    // The spared object is never offered.
+    collider.m_Query.Set({0, 0, 0}, {10, 0, 0}, 0, 1, 1, 1);
+    EXPECT_EQ(manager.Collide(collider, AsObject(near)), AsObject(far));
+    EXPECT_EQ(walk.kinds.back(), WorldContextWalk::kCollisionLists);
+    manager.CollideAIEntities(collider, nullptr);
+    EXPECT_EQ(walk.kinds.back(), WorldContextWalk::kAIEntityLists);
+}
+
+TEST_F(Manager, GenerateObjectListOfEveryEntity) {
+    FakeObject a{Box({0, 0, 0}, {1, 1, 1})}, b{Box({5, 0, 0}, {6, 1, 1})}, c{Box({1, 0, 0}, {2, 1, 1})};
+    walk.entities = {&a, &b, &c};
+    std::vector<WorldObject*> out{AsObject(b)};
+    EXPECT_TRUE(manager.GenerateObjectList(out, Box({0.5f, 0, 0}, {3, 1, 1}), AITYPEID_ENTITY));
+    EXPECT_EQ(out, (std::vector<WorldObject*>{AsObject(a), AsObject(c)}));
+    // Another type without an entity test: nothing.
+    EXPECT_FALSE(manager.GenerateObjectList(out, Box({0.5f, 0, 0}, {3, 1, 1}), 4));
+    EXPECT_TRUE(out.empty());
+}
+
+TEST_F(Manager, HeightMaps) {
+    FlatMap ground;
+    ground.height = 2;
+    auto at = manager.AddHeightMap(&ground);
+
+    // A vertical query ends a radius above the surface; the contact is the surface point.
+    Collider down;
+    down.m_Query.Set({4, 10, 4}, {4, -10, 4}, 0.5f, 1, 1, 1);
+    ASSERT_TRUE(manager.SampleHeightMaps(down));
+    ExpectNear(down.m_Query.m_Contact, {4, 2, 4});
+    ExpectNear(down.m_Query.m_End, {4, 2.5f, 4});
+    ExpectNear(down.m_Query.m_Normal, {0, 1, 0});
+    EXPECT_EQ(down.m_Query.m_HitMaterial, reinterpret_cast<const ResourceMaterial*>(&ground));
+
+    // Going up, or a mask the map does not share, misses.
+    Collider up;
+    up.m_Query.Set({4, -10, 4}, {4, 10, 4}, 0, 1, 1, 1);
+    EXPECT_FALSE(manager.SampleHeightMaps(up));
+    down.m_Query.Set({4, 10, 4}, {4, -10, 4}, 0, 1, 1, 1);
+    down.m_Query.m_TypeMask = 2;
+    EXPECT_FALSE(manager.SampleHeightMaps(down));
+
+    // A slanted segment crossing a sloped surface: contact by the heights at both ends.
+    ground.slope = 0.5f;  // h = 2 + x / 2
+    Collider slant;
+    slant.m_Query.Set({1, 6, 5}, {9, 0, 5}, 0, 1, 1, 1);
+    ASSERT_TRUE(manager.SampleHeightMaps(slant));
+    const float hs = 2.5f, he = 6.5f, t = (6 - hs) / ((6 - hs) + (he - 0));
+    ExpectNear(slant.m_Query.m_Contact, {1 + 8 * t, 6 - 6 * t, 5});
+    ExpectNear(slant.m_Query.m_End, slant.m_Query.m_Contact);
+
+    // An end outside the grid: both samples must succeed.
+    slant.m_Query.Set({1, 6, 5}, {19, 0, 5}, 0, 1, 1, 1);
+    EXPECT_FALSE(manager.SampleHeightMaps(slant));
+    manager.RemoveHeightMap(at);
+}
+
+TEST_F(Manager, IsMoveClear) {
+    Marker wall;
+    wall.box = Box({4, -1, -1}, {5, 1, 1});
+    manager.AddMarkerBox(&wall);
+    Volume v;
+    v.radius = 1;
+    manager.AddAvoidanceVolume(&v);
+
+    struct Case {
+        const char* name;
+        Vec3 start, end;
+        float radius;
+        bool clear;
+    };
+    const Case cases[] = {
+        {"path through the wall", {0, 0, 0}, {10, 0, 0}, 1, false},
+        {"path ending short of it", {0, 0, 0}, {2, 0, 0}, 1, true},
+        {"path beside it", {0, 0, 5}, {10, 0, 5}, 1, true},
+        // Shorter than the radius: one sample, at the end. A box round its start would reach
+        // the wall, the box round its end does not.
+        {"short path sampled at its end only", {2.5f, 0, 0}, {1.5f, 0, 0}, 2, true},
+        {"short path whose end reaches", {2.5f, 0, 0}, {3.2f, 0, 0}, 1, false},
+        {"radius zero is refused", {0, 0, 5}, {10, 0, 5}, 0, false},
+        {"negative radius is refused", {0, 0, 5}, {10, 0, 5}, -1, false},
+        {"tiny radius is sampled a bounded number of times", {0, 0, 0}, {10, 0, 0}, 1e-30f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        v.start = c.start;
+        v.end = c.end;
+        v.radius = c.radius;
+        EXPECT_EQ(manager.IsMoveClear(v), c.clear);
+    }
+
+    // Inactive or other kinds of marker boxes do not block.
+    v.start = {0, 0, 0};
+    v.end = {10, 0, 0};
+    v.radius = 1;
+    wall.active = false;
+    EXPECT_TRUE(manager.IsMoveClear(v));
+    wall.active = true;
+    wall.kind = AIMBT_LADDER;
+    EXPECT_TRUE(manager.IsMoveClear(v));
+
+    // Other volumes count only for a volume that avoids them.
+    Volume other;
+    other.clear = false;
+    manager.AddAvoidanceVolume(&other);
+    EXPECT_TRUE(manager.IsMoveClear(v));
+    v.avoidOthers = true;
+    EXPECT_FALSE(manager.IsMoveClear(v));
+    other.clear = true;
+    EXPECT_TRUE(manager.IsMoveClear(v));  // itself included, it reports itself clear
+}
+
+TEST_F(Manager, MarkerBoxesAndHotSpots) {
+    std::vector<MarkerBoxEntry*> found{nullptr};
+    EXPECT_FALSE(manager.FindMarkerBoxes(found, AIMBT_LADDER, Box({-9, -9, -9}, {9, 9, 9})));
+    EXPECT_TRUE(found.empty());
+
+    Marker ladder, wall, touching;
+    ladder.kind = AIMBT_LADDER;
+    ladder.box = Box({0, 0, 0}, {1, 1, 1});
+    wall.kind = AIMBT_PLAYERWALL;
+    wall.box = ladder.box;
+    touching.kind = AIMBT_LADDER;
+    touching.box = Box({1, 0, 0}, {2, 1, 1});
+    auto pos = manager.AddMarkerBox(&ladder);
+    manager.AddMarkerBox(&wall);
+    manager.AddMarkerBox(&touching);
+    EXPECT_TRUE(manager.FindMarkerBoxes(found, AIMBT_LADDER, Box({-1, -1, -1}, {1, 2, 2})));
+    EXPECT_EQ(found, (std::vector<MarkerBoxEntry*>{&ladder}));
+    manager.RemoveMarkerBox(pos);
+    EXPECT_FALSE(manager.FindMarkerBoxes(found, AIMBT_LADDER, Box({-1, -1, -1}, {1, 2, 2})));
+
+    Spot a, b;
+    a.box = Box({0, 0, 0}, {1, 1, 1});
+    b.type = 3;
+    b.box = Box({3, 0, 0}, {4, 1, 1});
+    manager.AddHotSpot(&a);
+    manager.AddHotSpot(&b);
+    std::vector<HotSpotEntry*> spots;
+    EXPECT_TRUE(manager.FindHotSpotsInSphere(spots, 1, {2, 0.5f, 0.5f}, 1.1f));  // type 1: any
+    EXPECT_EQ(spots.size(), 2u);
+    EXPECT_TRUE(manager.FindHotSpotsInSphere(spots, 3, {2, 0.5f, 0.5f}, 1.1f));
+    EXPECT_EQ(spots, (std::vector<HotSpotEntry*>{&b}));
+    // Box overlapping, closest point exactly at the radius: not inside.
+    EXPECT_FALSE(manager.FindHotSpotsInSphere(spots, 2, {2, 0.5f, 0.5f}, 1.0f));
+}

@@ -1,0 +1,191 @@
+#include "world/WorldQueryManager.h"
+
+#include <cmath>
+#include <memory>
+
+#include "platform/math/Math.h"
+#include "world/Collider.h"
+#include "world/CollisionQuery.h"
+
+namespace {
+
+std::unique_ptr<WorldQueryManager> g_Instance;
+WorldContextWalk* g_Walk = nullptr;
+WorldQueryManager::EntityTypeTest g_EntityTypeTest = nullptr;
+
+AABoundingBox MakeBox(const Vec3& minimum, const Vec3& maximum) {
+    AABoundingBox box;
+    box.Set(minimum, maximum);
+    return box;
+}
+
+template <class T>
+void RemoveAt(std::list<T*>& list, typename std::list<T*>::iterator position) {
+    if (position != list.end()) list.erase(position);
+}
+
+}  // namespace
+
+WorldQueryManager& WorldQueryManager::Instance() {
+    if (!g_Instance) g_Instance.reset(new WorldQueryManager());
+    return *g_Instance;
+}
+
+void WorldQueryManager::DestroyInstance() {
+    g_Instance.reset();
+}
+
+void WorldQueryManager::SetContextWalk(WorldContextWalk* walk) {
+    g_Walk = walk;
+}
+
+void WorldQueryManager::SetEntityTypeTest(EntityTypeTest test) {
+    g_EntityTypeTest = test;
+}
+
+WorldObject* WorldQueryManager::Collide(Collider& collider, WorldObject* spared) {
+    collider.m_Accepted = nullptr;
+    if (g_Walk) g_Walk->Query(collider, spared, WorldContextWalk::kCollisionLists);
+    return collider.m_Accepted;
+}
+
+WorldObject* WorldQueryManager::CollideAIEntities(Collider& collider, WorldObject* spared) {
+    collider.m_Accepted = nullptr;
+    if (g_Walk) g_Walk->Query(collider, spared, WorldContextWalk::kAIEntityLists);
+    return collider.m_Accepted;
+}
+
+bool WorldQueryManager::GenerateObjectList(std::vector<WorldObject*>& out,
+                                           const AABoundingBox& box, int type) {
+    ColliderGenerateList list;
+    list.m_Query.m_SweptBox = box;
+    if (g_Walk) g_Walk->Query(list, nullptr, WorldContextWalk::kAIEntityLists);
+    out.clear();
+    for (WorldObject* entity : list.m_Objects)
+        if (type == AITYPEID_ENTITY || (g_EntityTypeTest && g_EntityTypeTest(entity, type)))
+            out.push_back(entity);
+    return !out.empty();
+}
+
+bool WorldQueryManager::SampleHeightMaps(Collider& collider) {
+    CollisionQuery& q = collider.m_Query;
+    // Every map sees the segment as it was when the call began.
+    const Vec3 S = q.m_Start, E = q.m_End;
+    const float r = q.m_Radius;
+    const float dx = E.x - S.x, dz = E.z - S.z;
+    const bool vertical = dx * dx + dz * dz == 0;
+    bool hit = false;
+    for (HeightMapEntry* map : m_HeightMaps) {
+        if (!(map->GetCollisionTypeFlags() & q.m_TypeMask)) continue;
+        if (!BoxesOverlap(map->GetBox(), q.m_SweptBox)) continue;
+        float hs;
+        Vec3 ns;
+        const ResourceMaterial* ms = nullptr;
+        if (!map->SampleHeight(S.x, S.z, hs, ns, ms)) continue;
+        if (vertical) {
+            if (hs < S.y && hs > E.y) {
+                q.SetContact({S.x, hs, S.z}, ns);
+                q.SetEnd({S.x, hs + r, S.z});
+                q.m_HitMaterial = ms;
+                hit = true;
+            }
+            continue;
+        }
+        float he;
+        Vec3 ne;
+        const ResourceMaterial* me = nullptr;
+        if (!map->SampleHeight(E.x, E.z, he, ne, me)) continue;
+        if (hs < S.y && he > E.y) {
+            const float t = (S.y - hs) / ((S.y - hs) + (he - E.y));
+            const Vec3 contact = S + (E - S) * t;
+            q.SetContact(contact, Vec3Normalize(ns * (1 - t) + ne * t));
+            q.SetEnd(contact);
+            q.m_HitMaterial = ms;
+            hit = true;
+        }
+    }
+    return hit;
+}
+
+bool WorldQueryManager::IsMoveClear(const AvoidanceVolumeEntry& volume) {
+    const float r = volume.GetRadius();
+    // Without a positive radius there is no step length: the sampling would divide by zero
+    // and run without end.
+    if (!(r > 0) || !std::isfinite(r)) return false;
+    const Vec3 A = volume.GetStart(), B = volume.GetEnd();
+    const float L = Vec3Length(B - A);
+    if (!std::isfinite(L)) return false;
+    const Vec3 half{r, r, r};
+    for (MarkerBoxEntry* marker : m_MarkerBoxes) {
+        if (!marker->IsActive() || marker->GetKind() != AIMBT_AVOIDANCE) continue;
+        if (!BoxesOverlap(marker->GetWorldBox(), volume.GetBox())) continue;
+        // Samples from one step along the path to its end; a very long path relative to the
+        // radius is sampled at most kMaxPathSamples times.
+        const float steps = L / r;
+        const int n = steps >= kMaxPathSamples ? kMaxPathSamples - 1 : int(steps);
+        for (int i = 1; i <= n + 1; ++i) {
+            const Vec3 centre = A + (B - A) * (float(i) / float(n + 1));
+            if (BoxesOverlap(MakeBox(centre - half, centre + half), marker->GetWorldBox()))
+                return false;
+        }
+    }
+    if (volume.GetAvoidOthers()) {
+        for (AvoidanceVolumeEntry* other : m_Volumes) {
+            if (!BoxesOverlap(other->GetBox(), volume.GetBox())) continue;
+            if (!other->IsClearOf(volume)) return false;
+        }
+    }
+    return true;
+}
+
+WorldQueryManager::Position<AvoidanceVolumeEntry> WorldQueryManager::AddAvoidanceVolume(
+    AvoidanceVolumeEntry* volume) {
+    return m_Volumes.insert(m_Volumes.end(), volume);
+}
+void WorldQueryManager::RemoveAvoidanceVolume(Position<AvoidanceVolumeEntry> position) {
+    RemoveAt(m_Volumes, position);
+}
+WorldQueryManager::Position<MarkerBoxEntry> WorldQueryManager::AddMarkerBox(MarkerBoxEntry* box) {
+    return m_MarkerBoxes.insert(m_MarkerBoxes.end(), box);
+}
+void WorldQueryManager::RemoveMarkerBox(Position<MarkerBoxEntry> position) {
+    RemoveAt(m_MarkerBoxes, position);
+}
+WorldQueryManager::Position<HotSpotEntry> WorldQueryManager::AddHotSpot(HotSpotEntry* spot) {
+    return m_HotSpots.insert(m_HotSpots.end(), spot);
+}
+void WorldQueryManager::RemoveHotSpot(Position<HotSpotEntry> position) {
+    RemoveAt(m_HotSpots, position);
+}
+WorldQueryManager::Position<HeightMapEntry> WorldQueryManager::AddHeightMap(HeightMapEntry* map) {
+    return m_HeightMaps.insert(m_HeightMaps.end(), map);
+}
+void WorldQueryManager::RemoveHeightMap(Position<HeightMapEntry> position) {
+    RemoveAt(m_HeightMaps, position);
+}
+
+bool WorldQueryManager::FindMarkerBoxes(std::vector<MarkerBoxEntry*>& out, eAIMarkerBoxType kind,
+                                        const AABoundingBox& box) {
+    out.clear();
+    for (MarkerBoxEntry* marker : m_MarkerBoxes)
+        if (marker->IsActive() && marker->GetKind() == kind &&
+            BoxesOverlap(marker->GetWorldBox(), box))
+            out.push_back(marker);
+    return !out.empty();
+}
+
+bool WorldQueryManager::FindHotSpotsInSphere(std::vector<HotSpotEntry*>& out, int type,
+                                             const Vec3& centre, float radius) {
+    out.clear();
+    const Vec3 half{radius, radius, radius};
+    const AABoundingBox sphereBox = MakeBox(centre - half, centre + half);
+    for (HotSpotEntry* spot : m_HotSpots) {
+        if (!spot->IsActive() || (type != 1 && spot->GetType() != type)) continue;
+        const AABoundingBox& box = spot->GetWorldBox();
+        if (!BoxesOverlap(box, sphereBox)) continue;
+        const Vec3 closest = Vec3Minimize(Vec3Maximize(centre, box.GetMin()), box.GetMax());
+        if (!(Vec3LengthSq(closest - centre) < radius * radius)) continue;
+        out.push_back(spot);
+    }
+    return !out.empty();
+}

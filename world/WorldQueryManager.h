@@ -1,0 +1,135 @@
+// The one entry point through which the game asks collision questions of the world: colliders
+// run over the context tree of the current session, and four registries of AI marker objects
+// that the context lists do not serve (avoidance volumes, marker boxes, hot spots, height maps).
+//
+// The AI classes live above the world; they derive from the small entry interfaces below,
+// register themselves when made and unregister when destroyed, so the lists never hold dead
+// references.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <vector>
+
+#include "platform/math/MathTypes.h"
+#include "world/AABoundingBox.h"
+
+class Collider;
+class ResourceMaterial;
+class WorldObject;
+
+// Marker box kinds.
+enum eAIMarkerBoxType {
+    AIMBT_NONE = 0,
+    AIMBT_PLAYERWALL = 1,
+    AIMBT_LADDER = 2,
+    AIMBT_AVOIDANCE = 3,
+    AIMBT_BASEWALL = 4,
+    AIMBT_NOGRENADE = 5,
+};
+
+// The entity type every AI entity is.
+constexpr int AITYPEID_ENTITY = 1;
+
+class MarkerBoxEntry {
+public:
+    virtual ~MarkerBoxEntry() = default;
+    virtual bool IsActive() const = 0;
+    virtual eAIMarkerBoxType GetKind() const = 0;
+    virtual const AABoundingBox& GetWorldBox() const = 0;
+};
+
+class HotSpotEntry {
+public:
+    virtual ~HotSpotEntry() = default;
+    virtual bool IsActive() const = 0;
+    virtual int GetType() const = 0;
+    virtual const AABoundingBox& GetWorldBox() const = 0;
+};
+
+class HeightMapEntry {
+public:
+    virtual ~HeightMapEntry() = default;
+    virtual uint32_t GetCollisionTypeFlags() const = 0;
+    virtual const AABoundingBox& GetBox() const = 0;
+    // Height, unit normal and material at a horizontal position; false outside the grid or
+    // over missing nodes.
+    virtual bool SampleHeight(float x, float z, float& height, Vec3& normal,
+                              const ResourceMaterial*& material) const = 0;
+};
+
+class AvoidanceVolumeEntry {
+public:
+    virtual ~AvoidanceVolumeEntry() = default;
+    virtual float GetRadius() const = 0;
+    virtual const Vec3& GetStart() const = 0;
+    virtual const Vec3& GetEnd() const = 0;
+    virtual bool GetAvoidOthers() const = 0;
+    virtual const AABoundingBox& GetBox() const = 0;
+    // False when the two volumes are predicted to meet.
+    virtual bool IsClearOf(const AvoidanceVolumeEntry& other) const = 0;
+};
+
+// What the world's context tree offers: a walk from the current session's root context over
+// one kind of object list, offering each candidate to the collider. The context tree installs
+// it; without one no object is offered.
+class WorldContextWalk {
+public:
+    enum ListKind { kCollisionLists = 3, kAIEntityLists = 8 };
+    virtual ~WorldContextWalk() = default;
+    virtual WorldObject* Query(Collider& collider, WorldObject* spared, ListKind kind) = 0;
+};
+
+class WorldQueryManager {
+public:
+    static WorldQueryManager& Instance();
+    static void DestroyInstance();
+
+    template <class T>
+    using Registry = std::list<T*>;
+    template <class T>
+    using Position = typename Registry<T>::iterator;
+
+    // Clears the accepted object, runs the collider over the collision lists never offering
+    // the spared object, and returns the accepted object.
+    WorldObject* Collide(Collider& collider, WorldObject* spared);
+    // The same over the AI entity lists.
+    WorldObject* CollideAIEntities(Collider& collider, WorldObject* spared);
+    // The AI entities whose boxes overlap the box, of the given type (1: every entity).
+    bool GenerateObjectList(std::vector<WorldObject*>& out, const AABoundingBox& box, int type);
+    // The collider's query against every registered height map.
+    bool SampleHeightMaps(Collider& collider);
+    // Whether the volume's path is clear of avoidance marker boxes and, when it avoids others,
+    // of the other volumes. A volume without a positive radius is refused (false).
+    bool IsMoveClear(const AvoidanceVolumeEntry& volume);
+
+    Position<AvoidanceVolumeEntry> AddAvoidanceVolume(AvoidanceVolumeEntry* volume);
+    void RemoveAvoidanceVolume(Position<AvoidanceVolumeEntry> position);
+    Position<MarkerBoxEntry> AddMarkerBox(MarkerBoxEntry* box);
+    void RemoveMarkerBox(Position<MarkerBoxEntry> position);
+    Position<HotSpotEntry> AddHotSpot(HotSpotEntry* spot);
+    void RemoveHotSpot(Position<HotSpotEntry> position);
+    Position<HeightMapEntry> AddHeightMap(HeightMapEntry* map);
+    void RemoveHeightMap(Position<HeightMapEntry> position);
+
+    bool FindMarkerBoxes(std::vector<MarkerBoxEntry*>& out, eAIMarkerBoxType kind,
+                         const AABoundingBox& box);
+    bool FindHotSpotsInSphere(std::vector<HotSpotEntry*>& out, int type, const Vec3& centre,
+                              float radius);
+
+    // Installed by the context tree and by the AI entities.
+    static void SetContextWalk(WorldContextWalk* walk);
+    using EntityTypeTest = bool (*)(WorldObject* entity, int type);
+    static void SetEntityTypeTest(EntityTypeTest test);
+
+    // The most samples IsMoveClear takes along one path.
+    static constexpr int kMaxPathSamples = 4096;
+
+private:
+    WorldQueryManager() = default;
+
+    Registry<AvoidanceVolumeEntry> m_Volumes;
+    Registry<MarkerBoxEntry> m_MarkerBoxes;
+    Registry<HotSpotEntry> m_HotSpots;
+    Registry<HeightMapEntry> m_HeightMaps;
+};
