@@ -5,6 +5,9 @@
 #include <cstring>
 
 #include "core/Builder.h"
+#include "ai/AIEntity.h"
+#include "game/ChatLine.h"
+#include "game/ChatScript.h"
 #include "game/LevelLoader.h"
 #include "level_support.h"
 #include "packages/CompiledAsset.h"
@@ -244,6 +247,19 @@ TEST_F(LevelLoadingTest, SampleInstallationLoadsAndStarts) {
         EXPECT_TRUE(Has("Global_RallyPoint"));
         EXPECT_EQ(session.GetClock().GetGameTime(), 0.0);
         EXPECT_TRUE(session.GetClock().IsPaused());
+
+        // The opening conversation, in order, spoken by the narrator with its strings.
+        auto* opening = dynamic_cast<ChatScript*>(ObjectRegistry::Instance().FindByName("Cinderholt_Opening"));
+        ASSERT_NE(opening, nullptr);
+        const std::vector<ChatLine*> lines = opening->GetLines();
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0]->GetName(), "Cinderholt_Opening_Briefing");
+        ASSERT_NE(lines[0]->GetSpeaker(), nullptr);
+        EXPECT_EQ(lines[0]->GetSpeaker()->GetName(), ChatLine::NarratorObjectName());
+        ASSERT_NE(lines[0]->GetText(), nullptr);
+        EXPECT_EQ(std::wstring(lines[0]->GetText()), L"Hold the town until the miners are out.");
+        opening->Start();
+        EXPECT_TRUE(opening->GetLines().back()->IsLast());
     }
     const LevelLoadResult menus = LoadLevelInStages(Request("Level_UserInterface"));
     ASSERT_TRUE(menus.loaded) << menus.error;
