@@ -31,7 +31,8 @@ const bool kWarmHeap = [] {
 class GeneratedLevel {
 public:
     explicit GeneratedLevel(int objects) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "levelbench_XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "levelbench_XXXXXX").string();
         if (mkdtemp(pattern.data())) m_Root = pattern;
         const std::string scripts = m_Root + "/OV/Level_Bench/Scripts/";
         std::filesystem::create_directories(scripts);
@@ -46,7 +47,8 @@ public:
         Write(scripts + "Level_Bench.instancesstaticmediumdiff",
               Objects(statics * 9 / 10, statics, true));
         const int dynamics = objects - statics;
-        Write(scripts + "Level_Bench.instances", Objects(statics, statics + dynamics * 9 / 10, false));
+        Write(scripts + "Level_Bench.instances",
+              Objects(statics, statics + dynamics * 9 / 10, false));
         Write(scripts + "Level_Bench.instancesmediumdiff",
               Objects(statics + dynamics * 9 / 10, objects, false));
     }

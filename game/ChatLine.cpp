@@ -98,7 +98,8 @@ void ChatLine::ReadVariables() {
     auto* speakerVariable = set->FindAs<PQVariableAbstractRef>(kSpeaker);
     AIEntity* speaker = speakerVariable ? speakerVariable->GetTargetAs<AIEntity>() : nullptr;
     if (!speaker)
-        speaker = dynamic_cast<AIEntity*>(ObjectRegistry::Instance().FindByName(NarratorObjectName()));
+        speaker =
+            dynamic_cast<AIEntity*>(ObjectRegistry::Instance().FindByName(NarratorObjectName()));
     SetSpeaker(speaker);
 
     if (auto* type = set->FindAs<PQVariableAbstractRef>(kSpeechType)) {

@@ -85,7 +85,7 @@ private:
     AudioPlayable3DExtended* m_Playable3D = nullptr;
     ResourceSpeechType* m_SpeechType = nullptr;  // checked live before use
     eSpeechPriority m_Priority = SPEECH_PRIORITY_LOW;
-    AIEntity* m_Speaker = nullptr;  // watched
+    AIEntity* m_Speaker = nullptr;          // watched
     AIEntity* m_PreviousSpeaker = nullptr;  // checked live before use
     float m_Order = 1.0f;
     bool m_Subtitled = false;

@@ -20,9 +20,9 @@
 #include "core/Abstract.h"
 #include "core/Geometry.h"
 #include "core/StringUtil.h"
+#include "game/TerrainCollision.h"
 #include "game/objects/GameObjectList.h"
 #include "game/objects/GameTime.h"
-#include "game/TerrainCollision.h"
 #include "game/objects/Processable.h"
 #include "resources/ResourceStringTable.h"
 
@@ -243,7 +243,8 @@ public:
     // script (its path holds "global_tds" or "global_tuningdatascript"), otherwise only those
     // the include names hold (without regard to case). A file that fails stops at once: false,
     // and the batch is not finished.
-    bool LoadGlobalScripts(const std::string& pattern, const std::vector<std::string>& includeNames);
+    bool LoadGlobalScripts(const std::string& pattern,
+                           const std::vector<std::string>& includeNames);
     bool LoadGlobalResources(const std::vector<std::string>& includeNames);
     bool LoadGlobalInstances(const std::vector<std::string>& includeNames);
     // The level's ".resources" files, then those of the current difficulty; finishes the batch.

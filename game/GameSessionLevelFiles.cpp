@@ -84,18 +84,18 @@ void GameSession::WriteResourceFiles(const std::string& subPath) {
 
 void GameSession::WriteStaticObjectFiles(const std::string& subPath) {
     WritePackageFiles(*this, subPath, ".instancesstatic",
-                      [](Package& package, const std::vector<GameObject*>& snapshot, ObjectSet& set) {
-                          GatherObjects(package, snapshot, set, IsStaticClass);
-                      });
+                      [](Package& package, const std::vector<GameObject*>& snapshot,
+                         ObjectSet& set) { GatherObjects(package, snapshot, set, IsStaticClass); });
 }
 
 void GameSession::WriteDynamicObjectFiles(const std::string& subPath) {
-    WritePackageFiles(*this, subPath, ".instances",
-                      [](Package& package, const std::vector<GameObject*>& snapshot, ObjectSet& set) {
-                          GatherObjects(package, snapshot, set, [](int32_t storageClass) {
-                              return storageClass == GameObject::STORAGE_INSTANCE;
-                          });
-                      });
+    WritePackageFiles(
+        *this, subPath, ".instances",
+        [](Package& package, const std::vector<GameObject*>& snapshot, ObjectSet& set) {
+            GatherObjects(package, snapshot, set, [](int32_t storageClass) {
+                return storageClass == GameObject::STORAGE_INSTANCE;
+            });
+        });
 }
 
 void GameSession::WriteGlobalPackageFiles(const std::map<std::string, bool>& packagesToSave) {

@@ -230,9 +230,9 @@ bool GameSession::CreateLevelFolders() {
     GameSessionHost& host = GetHost();
     const std::string level = host.GetLevelFolder(m_LevelName);
     const std::string folders[] = {host.GetGlobalFolder(), level,
-                                   level + "Models\\",  GetLevelScriptFolder(),
-                                   level + "Backup\\",  level + "Backup\\Globals\\",
-                                   level + "Temp\\",    level + "Temp\\Globals\\"};
+                                   level + "Models\\",     GetLevelScriptFolder(),
+                                   level + "Backup\\",     level + "Backup\\Globals\\",
+                                   level + "Temp\\",       level + "Temp\\Globals\\"};
     for (const std::string& folder : folders) plat::CreateFolderTree(plat::ResolvePath(folder));
     return true;
 }

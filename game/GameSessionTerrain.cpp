@@ -43,7 +43,8 @@ void GameSession::PrepareCompiledTerrain() {
     compiled.BeginBuild();
 
     // Terrain outside the box of its context (or in none) is cut from the root instead.
-    WorldObjectContext* root = ObjectRegistry::Instance().FindLiveAs<WorldObjectContext>(GetRootContext());
+    WorldObjectContext* root =
+        ObjectRegistry::Instance().FindLiveAs<WorldObjectContext>(GetRootContext());
     CollectWorldObjects(objects, false);
     for (ModelTerrain* terrain : TerrainAmong(objects)) {
         WorldObjectContext* context = terrain->GetContext();

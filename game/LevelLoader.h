@@ -30,10 +30,10 @@ struct LevelLoadRequest {
 
     // Each step is the application's; an empty one does nothing, except startPlay, which
     // then calls GameSession::StartLevel.
-    std::function<void()> switchPackages;               // unloads packages not kept
-    std::function<void(GameSession&)> startPlay;        // StartLevel, then the level hooks
-    std::function<bool(GameSession&)> loadSavedState;   // false: the save could not be read
-    std::function<void(GameSession&)> afterLoad;        // profile settings, spawn groups
+    std::function<void()> switchPackages;              // unloads packages not kept
+    std::function<void(GameSession&)> startPlay;       // StartLevel, then the level hooks
+    std::function<bool(GameSession&)> loadSavedState;  // false: the save could not be read
+    std::function<void(GameSession&)> afterLoad;       // profile settings, spawn groups
 };
 
 struct LevelLoadResult {

@@ -30,7 +30,8 @@ void LevelStats::DeclareVariables() {
 
 void LevelStats::ReadVariables() {
     if (PQVariableSet* set = FindVariableSet()) {
-        if (auto* image = set->FindAs<PQVariableString>(kLoadingImage)) m_LoadingImage = image->Get();
+        if (auto* image = set->FindAs<PQVariableString>(kLoadingImage))
+            m_LoadingImage = image->Get();
         if (auto* count = set->FindAs<PQVariableInt>(kNumObjects)) m_ObjectCount = count->Get();
     }
     if (GameSession* session = GameSession::GetCurrent()) session->SetLevelStats(this);
@@ -38,6 +39,7 @@ void LevelStats::ReadVariables() {
 
 void LevelStats::WriteVariables() {
     PQVariableSet* set = GetVariableSet();
-    if (auto* image = set->FindAs<PQVariableString>(kLoadingImage)) image->FromString(m_LoadingImage, false);
+    if (auto* image = set->FindAs<PQVariableString>(kLoadingImage))
+        image->FromString(m_LoadingImage, false);
     if (auto* count = set->FindAs<PQVariableInt>(kNumObjects)) count->SetValue(m_ObjectCount);
 }

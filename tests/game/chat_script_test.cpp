@@ -53,7 +53,8 @@ protected:
                               const std::vector<std::string>& actions = {}) {
         auto list = [](const std::vector<std::string>& names) {
             std::string text;
-            for (size_t i = 0; i < names.size(); ++i) text += (i ? " , \"" : "\"") + names[i] + "\"";
+            for (size_t i = 0; i < names.size(); ++i)
+                text += (i ? " , \"" : "\"") + names[i] + "\"";
             return text;
         };
         return "class_ChatScript:\n{\n\t__GUID: { \"" + name + "\" }\n\tLines: { [ " + list(lines) +
@@ -75,7 +76,8 @@ protected:
     static std::vector<std::string> WrittenLines(ChatScript* script) {
         script->WriteVariables();
         auto* lines =
-            script->GetVariableSet()->FindAs<PQVariableListTemplate<PQVariableAbstractRef>>("Lines");
+            script->GetVariableSet()->FindAs<PQVariableListTemplate<PQVariableAbstractRef>>(
+                "Lines");
         std::vector<std::string> names;
         for (size_t i = 0; i < lines->GetCount(); ++i) names.push_back(lines->GetElementText(i));
         return names;

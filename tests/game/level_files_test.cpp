@@ -70,12 +70,13 @@ TEST_F(LevelFilesTest, EachObjectGoesToTheFileOfItsPackageAndStorageClassAndRead
     EXPECT_TRUE(Session().LoadInstances(""));
     GameSession::FinishBatch(true);
     const std::map<std::string, std::pair<std::string, bool>> expected = {
-        {"Ctx_Kept", {"default", true}},     {"Ctx_Reread", {"default", false}},
+        {"Ctx_Kept", {"default", true}},      {"Ctx_Reread", {"default", false}},
         {"Ctx_Transient", {"default", true}}, {"Ctx_Dynamic", {"default", true}},
         {"Caves_Dynamic", {"caves", false}},  {"Caves_Static", {"caves", true}},
     };
     for (const auto& [name, value] : expected) {
-        auto* context = dynamic_cast<WorldObjectContext*>(ObjectRegistry::Instance().FindByName(name));
+        auto* context =
+            dynamic_cast<WorldObjectContext*>(ObjectRegistry::Instance().FindByName(name));
         ASSERT_NE(context, nullptr) << name;
         EXPECT_EQ(context->GetPackageName(), value.first) << name;
         EXPECT_EQ(context->GetInheritLights(), value.second) << name;
@@ -94,7 +95,7 @@ TEST_F(LevelFilesTest, OnlyChangedPackagesWithSomethingOfTheKindAreWritten) {
     Session().WriteDynamicObjectFiles("");
     EXPECT_TRUE(Exists(LevelFile("caves.instancesstatic")));
     EXPECT_EQ(Read(LevelFile("caves.instances")), "// kept as it was\n");  // nothing of class 2
-    EXPECT_FALSE(Exists(LevelFile("ridge.instances")));                     // not changed
+    EXPECT_FALSE(Exists(LevelFile("ridge.instances")));                    // not changed
 }
 
 TEST_F(LevelFilesTest, GlobalPackagesAreWrittenOnlyWhenAskedFor) {
@@ -154,7 +155,7 @@ TEST_F(LevelFilesTest, StaleFilesAreThoseOfChangedOrMissingPackages) {
         {"/srv/x.y\\OV\\Level_Quarry\\Scripts\\Caves.instances", false},  // dot in a folder
         {"Level_Quarry.instancesstatic", false},                          // the default package
         {"LEVEL_QUARRY.instances", false},
-        {"Ridge.instances", true},    // changed
+        {"Ridge.instances", true},     // changed
         {"Vanished.instances", true},  // no such package
     };
     for (const Case& c : cases) EXPECT_EQ(Session().IsStaleLevelFile(c.path), c.stale) << c.path;

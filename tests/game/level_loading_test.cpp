@@ -4,8 +4,8 @@
 // level file.
 #include <cstring>
 
-#include "core/Builder.h"
 #include "ai/AIEntity.h"
+#include "core/Builder.h"
 #include "game/ChatLine.h"
 #include "game/ChatScript.h"
 #include "game/LevelLoader.h"
@@ -65,7 +65,8 @@ protected:
     static std::vector<std::string> Sections() {
         std::vector<std::string> out;
         for (const Progress& p : g_Progress)
-            if (p.text.empty()) out.push_back(std::to_string(p.kind) + "/" + std::to_string(p.value));
+            if (p.text.empty())
+                out.push_back(std::to_string(p.kind) + "/" + std::to_string(p.value));
         return out;
     }
 
@@ -102,11 +103,11 @@ TEST_F(LevelLoadingTest, StagesRunInOrderWithTheirProgress) {
     ASSERT_TRUE(result.loaded) << result.error;
     EXPECT_EQ(result.runningLevel, level);
 
-    EXPECT_EQ(g_Trace, (std::vector<std::string>{
-                           "switch packages", "Global_Resource", "Global_Instance",
-                           "Level_Resource", "Level_ResourceMedium", "Level_Static",
-                           "Level_StaticMedium", "Level_Instance", "Level_InstanceMedium",
-                           "after load", "play", "prepare play"}));
+    EXPECT_EQ(g_Trace,
+              (std::vector<std::string>{
+                  "switch packages", "Global_Resource", "Global_Instance", "Level_Resource",
+                  "Level_ResourceMedium", "Level_Static", "Level_StaticMedium", "Level_Instance",
+                  "Level_InstanceMedium", "after load", "play", "prepare play"}));
     EXPECT_EQ(Sections(), (std::vector<std::string>{"6/10", "7/4", "1/0", "6/99", "7/10", "1/0",
                                                     "6/100", "7/99", "1/0"}));
     GameSession& session = Session();
@@ -129,7 +130,7 @@ TEST_F(LevelLoadingTest, GlobalScriptsFollowTheExcludeTuningAndIncludeRules) {
 
     EXPECT_TRUE(session.LoadGlobalInstances({"weapons.instances"}));
     EXPECT_TRUE(Has("Tuning"));
-    EXPECT_FALSE(Has("ExcludedTuning"));  // excluded even though it is a tuning script
+    EXPECT_FALSE(Has("ExcludedTuning"));   // excluded even though it is a tuning script
     EXPECT_FALSE(Has("UpperCaseTuning"));  // the tuning test minds case
     EXPECT_TRUE(Has("LongTuning"));
     EXPECT_TRUE(Has("Included"));  // the include test does not
@@ -145,8 +146,8 @@ TEST_F(LevelLoadingTest, FailedGlobalScriptStopsItsBatchUnfinished) {
 
     EXPECT_FALSE(session.LoadGlobalInstances({"a.instances", "b.instances", "c.instances"}));
     EXPECT_TRUE(Has("First"));
-    EXPECT_FALSE(Has("Third"));  // never looked at
-    EXPECT_TRUE(g_Trace.empty());  // built, not reflected: the batch was not finished
+    EXPECT_FALSE(Has("Third"));      // never looked at
+    EXPECT_TRUE(g_Trace.empty());    // built, not reflected: the batch was not finished
     GameSession::FinishBatch(true);  // the next finished batch reflects it
     EXPECT_EQ(g_Trace, std::vector<std::string>{"First"});
 }
@@ -249,7 +250,8 @@ TEST_F(LevelLoadingTest, SampleInstallationLoadsAndStarts) {
         EXPECT_TRUE(session.GetClock().IsPaused());
 
         // The opening conversation, in order, spoken by the narrator with its strings.
-        auto* opening = dynamic_cast<ChatScript*>(ObjectRegistry::Instance().FindByName("Cinderholt_Opening"));
+        auto* opening =
+            dynamic_cast<ChatScript*>(ObjectRegistry::Instance().FindByName("Cinderholt_Opening"));
         ASSERT_NE(opening, nullptr);
         const std::vector<ChatLine*> lines = opening->GetLines();
         ASSERT_EQ(lines.size(), 2u);
@@ -298,9 +300,9 @@ TEST_F(LevelLoadingTest, LevelFilesAreServedFromAPack) {
     delete opened;
     ASSERT_TRUE(result.loaded) << result.error;
     EXPECT_EQ(Session().GetLoadingScreenValue(), 77);
-    EXPECT_EQ(g_Trace, (std::vector<std::string>{"switch packages", "Packed_Static",
-                                                 "Packed_Instance", "after load", "play",
-                                                 "prepare play"}));
+    EXPECT_EQ(g_Trace,
+              (std::vector<std::string>{"switch packages", "Packed_Static", "Packed_Instance",
+                                        "after load", "play", "prepare play"}));
 }
 
 // A damaged level file stops the level's load with a message naming it; the program goes back
