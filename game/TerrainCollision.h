@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-class ResourceObject;
+class ResourceMaterial;
 
 struct TerrainCollisionData {
     // Above these the arrays are not made (the cell is left empty) rather than overflow.
@@ -15,7 +15,7 @@ struct TerrainCollisionData {
 
     std::vector<float> vertices;
     std::vector<uint32_t> triangles;
-    std::vector<ResourceObject*> materials;
+    std::vector<const ResourceMaterial*> materials;
 
     uint32_t GetVertexCount() const { return uint32_t(vertices.size() / 3); }
     uint32_t GetTriangleCount() const { return uint32_t(triangles.size() / 3); }

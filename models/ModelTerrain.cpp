@@ -19,7 +19,8 @@ uint32_t ModelTerrain::GetCollisionVertexCount() const {
 }
 
 void ModelTerrain::FillCollisionData(uint32_t* triangles, float* vertices,
-                                     ResourceObject** materials, uint32_t vertexBase) const {
+                                     const ResourceMaterial** materials,
+                                     uint32_t vertexBase) const {
     const size_t triangleCount = GetCollisionTriangleCount();
     for (size_t i = 0; i < triangleCount * 3; ++i) triangles[i] = m_Triangles[i] + vertexBase;
     std::copy(m_Vertices.begin(), m_Vertices.begin() + GetCollisionVertexCount() * 3, vertices);

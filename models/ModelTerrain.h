@@ -9,7 +9,7 @@
 
 #include "world/WorldObject.h"
 
-class ResourceObject;
+class ResourceMaterial;
 
 class ModelTerrain : public WorldObject {
     PQ_DECLARE_CLASS(ModelTerrain)
@@ -22,8 +22,8 @@ public:
     // Writes its triangles (three vertex indices each, offset by the vertex base), its vertices
     // (three floats each) and one material per triangle at its place in the shared arrays: the
     // arrays start at its first triangle and first vertex.
-    virtual void FillCollisionData(uint32_t* triangles, float* vertices, ResourceObject** materials,
-                                   uint32_t vertexBase) const;
+    virtual void FillCollisionData(uint32_t* triangles, float* vertices,
+                                   const ResourceMaterial** materials, uint32_t vertexBase) const;
     // Rebuilds its polygon collision cell from its render model; compiled tells that the object
     // is compiled terrain.
     virtual void RebuildCollisionCell(bool compiled);
