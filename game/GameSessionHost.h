@@ -5,8 +5,8 @@
 
 #include <string>
 
+class Abstract;
 class GameSession;
-struct TerrainCollisionData;
 
 class GameSessionHost {
 public:
@@ -57,6 +57,10 @@ public:
         (void)playerNumber;
         return false;
     }
+    // The local player's entity (player 1 in single player), or none.
+    virtual Abstract* GetLocalPlayerEntity() { return nullptr; }
+    // The entity of the first player record, or none.
+    virtual Abstract* GetFirstPlayerEntity() { return nullptr; }
     // Every player record's per-frame update, in list order.
     virtual void UpdatePlayers() {}
     // Sets the damage multiplier of the object named "AIPlayer_0001" when it is a player.
@@ -75,6 +79,4 @@ public:
     virtual void PrepareStartOfPlay(GameSession&) {}
     // Resets every material before the terrain is cut.
     virtual void ResetMaterials() {}
-    // Makes the level's collision cell from the terrain's triangles.
-    virtual void BuildCollisionCell(const TerrainCollisionData&) {}
 };
