@@ -4,7 +4,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/GameController.h"
 #include "core/Abstract.h"
 #include "core/ObjectRegistry.h"
 #include "core/TextObjectReader.h"
@@ -151,8 +150,14 @@ bool ProfileList::LoadProfile(const std::string& name) {
     return true;
 }
 
+namespace {
+ProfileListHost::BindingsApplier g_BindingsApplier = nullptr;
+}  // namespace
+
+void ProfileListHost::SetBindingsApplier(BindingsApplier apply) { g_BindingsApplier = apply; }
+
 void ProfileListHost::ApplyBindings(const PlayerProfile& profile) {
-    ApplyProfileToFirstController(profile);
+    if (g_BindingsApplier) g_BindingsApplier(profile);
 }
 
 ProfileListHost& ProfileList::DefaultHost() {

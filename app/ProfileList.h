@@ -25,6 +25,10 @@ public:
     // Clears the first game controller's bindings and rebuilds them from the profile, when
     // that controller exists.
     virtual void ApplyBindings(const PlayerProfile& profile);
+    // How the default host reaches the controllers: the controller code installs it when it is
+    // part of the program, so the profile list itself needs none of it.
+    using BindingsApplier = void (*)(const PlayerProfile& profile);
+    static void SetBindingsApplier(BindingsApplier apply);
     // The HUD's opacity factors for all sprites and for the crosshair.
     virtual void ApplyHUDOpacity(float /*alpha*/, float /*crosshairAlpha*/) {}
     // The settings key "LastUsedPlayerProfile".
