@@ -144,6 +144,24 @@ public:
     void RequestQuickSave() { m_QuickSaveRequested = true; }
     void RequestQuickLoad() { m_QuickLoadRequested = true; }
 
+    // ---- Saved state, quick save and quick load (GameSessionSave.cpp) -------------------
+    // The storage-class-2 objects and one QuickSaveData, compressed in place. False when the
+    // file could not be written or compressed (none is left then).
+    bool WriteStateFile(const std::string& path);
+    bool SaveState(const std::string& path) { return WriteStateFile(path); }
+    // Restores the state; false, with the session untouched, when the file does not open or
+    // fails its checks. Entered in registry phase 5, it is the start of a level from a save.
+    bool ReadStateFile(const std::string& path);
+    bool LoadState(const std::string& path) { return ReadStateFile(path); }
+    void HandleQuickSaveKeys();
+    bool CanQuickSave(bool refuseWhileScreenShows);
+    bool CanQuickLoad();
+    // The master viewport: an entity whose view is shown in place of the player's.
+    Abstract* GetMasterViewportOwner() const;  // checked live
+    void SetMasterViewportOwner(Abstract* owner) { m_MasterViewportOwner = owner; }
+    bool IsMasterViewportActive() const { return m_MasterViewportActive; }
+    void SetMasterViewportActive(bool active) { m_MasterViewportActive = active; }
+
     // ---- Managers -------------------------------------------------------------------------
     // Each replaces the member without deleting a previous one.
     void CreateAIManager();
@@ -227,5 +245,7 @@ private:
     float m_LevelAttackBestTime = 120.0f;
     bool m_QuickSaveRequested = false;
     bool m_QuickLoadRequested = false;
+    Abstract* m_MasterViewportOwner = nullptr;  // checked live before use
+    bool m_MasterViewportActive = false;
     float m_FrameDelta = 0.0f;
 };
