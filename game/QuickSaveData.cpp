@@ -70,8 +70,10 @@ void QuickSaveData::DeclareVariables() {
     auto* looped = new PQVariableBool(kMusicLooped);
     looped->Bind(&m_MusicLooped);
     set->Add(looped);
-    // The managers' groups are not declared here: they arrive with the file.
-    set->SetAcceptsNewMembers(true);
+    // The managers' groups are declared with their types, so the values a file brings are
+    // read into them as numbers.
+    ObjectiveManager::Instance().WriteQuickSave(*set);
+    RegisterManager::Instance()->DeclareVariables(set);
 }
 
 void QuickSaveData::WriteVariables() {
@@ -88,9 +90,7 @@ void QuickSaveData::WriteVariables() {
     if (auto* track = set->FindAs<PQVariableAbstractRef>(kMusic)) track->Set(music.GetTrack());
 
     ObjectiveManager::Instance().WriteQuickSave(*set);
-    RegisterManager* statistics = RegisterManager::Instance();
-    statistics->DeclareVariables(set);
-    statistics->WriteVariables(set);
+    RegisterManager::Instance()->WriteVariables(set);
 }
 
 void QuickSaveData::ReadVariables() {

@@ -16,12 +16,11 @@ public:
     ~QuickSaveData() override;
 
     // After the GameObject property: "GameTime", "MasterViewportOwner", "ms_bTorchEnabled",
-    // "CurrentlyPlayingMusic", "CurrentlyPlayingMusicLooped". The set takes the saved groups
-    // of the managers that a file brings.
+    // "CurrentlyPlayingMusic", "CurrentlyPlayingMusicLooped", then the managers' groups.
     void DeclareVariables() override;
     // The five values restored into the session, then each manager reads its group.
     void ReadVariables() override;
-    // The five values from the session, then each manager adds its group.
+    // The five values from the session, then each manager fills its group.
     void WriteVariables() override;
 
     // A new one, which becomes current.

@@ -230,11 +230,11 @@ std::string SaveGameManager::CleanFileName(const std::string& name) {
         if (c == '.' && !clean.empty() && clean.back() == '.') continue;
         clean += c;
     }
-    const size_t first = clean.find_first_not_of(' ');
+    // Leading dots would hide the file; blanks at either end are easily mistyped.
+    const size_t first = clean.find_first_not_of(" .");
     if (first == std::string::npos) return std::string();
     const size_t last = clean.find_last_not_of(' ');
     clean = clean.substr(first, last - first + 1);
-    if (clean == ".") return std::string();
     return clean;
 }
 

@@ -93,7 +93,8 @@ public:
     void DeleteThumbnailSource() const;
 
     // A name fit to become a file name of the folder: separators, ':', control characters and
-    // runs of dots are taken out, blanks at either end trimmed. Empty when nothing is left.
+    // runs of dots become one dot, and leading dots and blanks at either end go. Empty when
+    // nothing is left.
     static std::string CleanFileName(const std::string& name);
     // The level's display text in the narrow code page, cleaned; the directory when it has none.
     static std::string LevelFileText(const GameInfo& level);

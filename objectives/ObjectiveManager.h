@@ -26,7 +26,8 @@ public:
 
     // ---- Saved state ----------------------------------------------------------------------
     static constexpr const char* kQuickSaveGroup = "QUICKSAVE_ObjectiveManager";
-    // Adds the group "QUICKSAVE_ObjectiveManager" to the set / reads it back when present.
+    // Adds the group "QUICKSAVE_ObjectiveManager" with the values now (replacing one there) /
+    // reads it back when present. A set that is to read the group declares it this way.
     void WriteQuickSave(PQVariableSet& set) const;
     void ReadQuickSave(const PQVariableSet& set);
     // Empties the objective map: no objective is current.
