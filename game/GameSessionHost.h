@@ -5,6 +5,7 @@
 
 #include <string>
 
+class Abstract;
 class GameSession;
 class PlayerProfile;
 
@@ -68,6 +69,8 @@ public:
     virtual int GetSessionKind() { return 0; }
     // True while a multiplayer server or client game exists.
     virtual bool HasMultiplayerGame() { return false; }
+    // The game view's camera follows that object (none: the player's own view).
+    virtual void SetGameViewSubject(Abstract* object) { (void)object; }
     // True when the player record of that number (1 to 32) exists and has an entity.
     virtual bool PlayerHasEntity(int playerNumber) {
         (void)playerNumber;

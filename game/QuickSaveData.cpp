@@ -5,6 +5,7 @@
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableTemplate.h"
 #include "game/GameSession.h"
+#include "game/GameSessionHost.h"
 #include "game/RegisterManager.h"
 #include "objectives/ObjectiveManager.h"
 #include "player/AIPlayer.h"
@@ -108,6 +109,7 @@ void QuickSaveData::ReadVariables() {
             // The player's own view goes, and the HUD with it, while another entity's shows.
             HUDManager::Instance().SetEnabled(false, 0.0f, 1.0f);
             session->SetMasterViewportActive(true);
+            GameSession::GetHost().SetGameViewSubject(owner);
         }
     }
     if (Abstract* track = ReferencedObject(set, kMusic)) {

@@ -105,6 +105,7 @@ protected:
         fs::create_directories(m_Saves);
         Manager()->SetSavesFolder(m_Saves);
 
+        m_Host = SaveHost();
         AddLevel("Level_Fenmoor", kLevelId, "Fenmoor Ridge");
         m_Profile = new PlayerProfile;
         m_Profile->SetProfileName("Mara");
@@ -118,6 +119,8 @@ protected:
         session.SetLevelName("Level_Fenmoor");
         m_Player = new TestPlayer;
         session.GetAIManager()->AddPlayer(m_Player);
+        // The level has loaded: play.
+        ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
     }
     void TearDown() override {
         SessionTest::TearDown();
