@@ -11,7 +11,9 @@
 #include "game/objects/Event.h"
 #include "game/objects/Package.h"
 #include "packages/CompressedScript.h"
+#include "platform/gfx/RecordingGfx.h"
 #include "player/AIPlayer.h"
+#include "render/device/RenderDevice.h"
 #include "save_support.h"
 #include "world/WorldObjectContext.h"
 
@@ -433,6 +435,34 @@ TEST_F(SessionSaveTest, WithoutAViewportOwnerThePlayersViewStays) {
     EXPECT_FALSE(Session().IsMasterViewportActive());
     EXPECT_TRUE(HUDManager::Instance().IsEnabled());
     EXPECT_EQ(MusicManager::Instance().GetPlayCount(), 0u);
+}
+
+TEST_F(SessionSaveTest, AQuickSaveAndAQuickLoadRunThroughTheFrame) {
+    // A headless render device gives the frame the thumbnail is taken from.
+    gfx::SetSystemFactory(nullptr);
+    ASSERT_TRUE(RenderDevice::Instance().CreateD3D());
+    RenderDevice::Instance().CreateForWindow(reinterpret_cast<gfx::WindowHandle>(0x77));
+    ASSERT_NE(RenderDevice::Instance().GetDevice(), nullptr);
+
+    auto* crate = Make<SavedCrate>("Crate_Frame");
+    crate->rounds = 4;
+    Session().RequestQuickSave();
+    Frame();
+    const std::string file = "[Fenmoor Ridge] 07_05_03 09_04_2026";
+    EXPECT_TRUE(Exists(file + ".SAV"));
+    EXPECT_TRUE(Exists(file));
+    ASSERT_TRUE(Exists(file + ".DDS"));
+    EXPECT_EQ(fs::file_size(m_Saves + "/" + file + ".DDS"), 128u + 512u * 256u * 4u);
+    // The picture source is gone again once the game resumed.
+    EXPECT_FALSE(Exists(SaveGameManager::kThumbnailSource));
+    EXPECT_FALSE(Session().GetClock().IsPaused());
+
+    Named<SavedCrate>("Crate_Frame")->rounds = 40;
+    Session().RequestQuickLoad();
+    Frame();
+    EXPECT_EQ(Named<SavedCrate>("Crate_Frame")->rounds, 4);
+    EXPECT_FALSE(Session().IsQuickLoadRequested());
+    RenderDevice::DestroyInstance();
 }
 
 // ---- Quick-save keys ----------------------------------------------------------------------------
