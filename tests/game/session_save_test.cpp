@@ -125,7 +125,9 @@ class SavedOwner : public GameObject {
     PQ_DECLARE_CLASS(SavedOwner)
 public:
     SavedOwner() = default;
-    ~SavedOwner() override { delete ObjectRegistry::Instance().FindLive(part); }
+    ~SavedOwner() override {
+        if (part != this) delete ObjectRegistry::Instance().FindLive(part);
+    }
     void DeclareVariables() override {
         GameObject::DeclareVariables();
         GetVariableSet()->Add(new PQVariableString("m_PartName"));
