@@ -221,6 +221,16 @@ std::tm SaveGameManager::Now() {
     return local;
 }
 
+void SaveGameManager::Stamp(SaveGameInfo& info) {
+    const std::tm now = Now();
+    info.day = now.tm_mday;
+    info.month = now.tm_mon + 1;
+    info.year = now.tm_year + 1900;
+    info.hour = now.tm_hour;
+    info.minute = now.tm_min;
+    info.second = now.tm_sec;
+}
+
 std::string SaveGameManager::CleanFileName(const std::string& name) {
     std::string clean;
     for (char c : name) {
@@ -267,13 +277,7 @@ void SaveGameManager::DeleteThumbnailSource() const {
 
 int SaveGameManager::Save(const std::string& name) {
     SaveGameInfo info;
-    const std::tm now = Now();
-    info.day = now.tm_mday;
-    info.month = now.tm_mon + 1;
-    info.year = now.tm_year + 1900;
-    info.hour = now.tm_hour;
-    info.minute = now.tm_min;
-    info.second = now.tm_sec;
+    Stamp(info);
 
     GameSession* session = GameSession::GetCurrent();
     PlayerProfile* profile = GameSession::GetHost().GetCurrentProfile();
@@ -392,12 +396,6 @@ bool SaveGameManager::CreateLevelStartSave(const std::string& profileName, int32
     info.difficulty = difficulty;
     info.kind = 0;
     info.health = 1.0f;
-    const std::tm now = Now();
-    info.day = now.tm_mday;
-    info.month = now.tm_mon + 1;
-    info.year = now.tm_year + 1900;
-    info.hour = now.tm_hour;
-    info.minute = now.tm_min;
-    info.second = now.tm_sec;
+    Stamp(info);
     return WriteSaveInfo(info, name + kRecordExtension);
 }

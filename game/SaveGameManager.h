@@ -127,6 +127,8 @@ private:
     // The running level's game info; none between levels or for an unknown level.
     static const GameInfo* CurrentLevel();
     static std::tm Now();
+    // The record's date and time: now, local time.
+    static void Stamp(SaveGameInfo& info);
 
     std::string m_SavesFolder;
     bool m_DeveloperUser = false;
