@@ -242,6 +242,7 @@ TEST_F(SessionSaveTest, AQuickLoadGivesBackTheSavedWorld) {
     Session().SetMasterViewportActive(false);
     HUDManager::Instance().SetEnabled(true, 0.0f, 1.0f);
     const unsigned speechClears = SpeechQueueManager::Instance().GetClearCount();
+    AttachedSoundManager::Instance();
 
     ASSERT_TRUE(Session().ReadStateFile(m_State));
     EXPECT_EQ(Crates(), savedCrates);
@@ -270,6 +271,7 @@ TEST_F(SessionSaveTest, AQuickLoadGivesBackTheSavedWorld) {
     EXPECT_TRUE(Session().IsMasterViewportActive());
     EXPECT_FALSE(HUDManager::Instance().IsEnabled());
     EXPECT_EQ(SpeechQueueManager::Instance().GetClearCount(), speechClears + 1);
+    EXPECT_EQ(AttachedSoundManager::FindInstance(), nullptr);
     EXPECT_EQ(QuickSaveData::FindInstance(), nullptr);
     EXPECT_EQ(ObjectRegistry::Instance().GetPhase(), PHASE_RUNNING);
 }
@@ -465,6 +467,20 @@ TEST_F(SessionSaveTest, AQuickSaveAndAQuickLoadRunThroughTheFrame) {
     EXPECT_EQ(Named<SavedCrate>("Crate_Frame")->rounds, 4);
     EXPECT_FALSE(Session().IsQuickLoadRequested());
     RenderDevice::DestroyInstance();
+}
+
+TEST_F(SessionSaveTest, AQuickLoadWithoutASaveChangesNothingButOneClockStep) {
+    auto* crate = Make<SavedCrate>("Crate_Alone");
+    crate->rounds = 6;
+    const uint64_t frames = Session().GetClock().GetFrameCount();
+    Session().RequestQuickLoad();
+    Frame();
+    EXPECT_EQ(Named<SavedCrate>("Crate_Alone"), crate);
+    EXPECT_EQ(crate->rounds, 6);
+    EXPECT_TRUE(g_PhaseLog.empty());
+    // The frame's own step and the one the quick load takes.
+    EXPECT_EQ(Session().GetClock().GetFrameCount(), frames + 2);
+    EXPECT_FALSE(Session().IsQuickLoadRequested());
 }
 
 // ---- Quick-save keys ----------------------------------------------------------------------------
