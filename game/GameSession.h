@@ -161,11 +161,8 @@ public:
     void HandleQuickSaveKeys();
     bool CanQuickSave(bool refuseWhileScreenShows);
     bool CanQuickLoad();
-    // The master viewport: an entity whose view is shown in place of the player's.
-    Abstract* GetMasterViewportOwner() const;  // checked live
-    void SetMasterViewportOwner(Abstract* owner) { m_MasterViewportOwner = owner; }
-    bool IsMasterViewportActive() const { return m_MasterViewportActive; }
-    void SetMasterViewportActive(bool active) { m_MasterViewportActive = active; }
+    // The live owner of the master viewport; none while it has none or it died.
+    Abstract* GetMasterViewportOwner() const;
 
     // ---- Managers -------------------------------------------------------------------------
     // Each replaces the member without deleting a previous one.
@@ -294,7 +291,5 @@ private:
     OverlayText* m_PerformanceOverlay = nullptr;
     bool m_QuickSaveRequested = false;
     bool m_QuickLoadRequested = false;
-    Abstract* m_MasterViewportOwner = nullptr;  // checked live before use
-    bool m_MasterViewportActive = false;
     float m_FrameDelta = 0.0f;
 };

@@ -27,6 +27,7 @@
 #include "platform/os/Os.h"
 #include "render/post/PostProcessManager.h"
 #include "render/scene/View.h"
+#include "render/scene/Viewport.h"
 #include "resources/ResourceStringTable.h"
 #include "ui/HUDManager.h"
 #include "ui/UIManager.h"
@@ -224,7 +225,8 @@ bool GameSession::ReadStateFile(const std::string& path) {
 // ---- Master viewport ----------------------------------------------------------------------
 
 Abstract* GameSession::GetMasterViewportOwner() const {
-    return ObjectRegistry::Instance().FindLive(m_MasterViewportOwner);
+    return m_MasterViewport ? ObjectRegistry::Instance().FindLive(m_MasterViewport->GetOwner())
+                            : nullptr;
 }
 
 // ---- Quick-save keys ----------------------------------------------------------------------
@@ -245,7 +247,12 @@ bool GameSession::CanQuickSave(bool refuseWhileScreenShows) {
     auto* entity = dynamic_cast<CombatEntity*>(player);
     // Every mode before "destroyed" can be saved; a destroyed player cannot.
     if (!entity || entity->GetMovementMode() > AIMODE_DEAD) return false;
-    if (!m_MasterViewportActive || GetMasterViewportOwner() != player) return false;
+    // The player's own view shows: through the master viewport or the first camera by name.
+    const bool masterShowsPlayer =
+        m_MasterViewport && m_MasterViewport->IsActive() && GetMasterViewportOwner() == player;
+    const bool cameraShowsPlayer = !m_Cameras.empty() && m_Cameras.begin()->second->IsActive() &&
+                                   m_Cameras.begin()->second->GetOwner() == player;
+    if (!masterShowsPlayer && !cameraShowsPlayer) return false;
     return !(refuseWhileScreenShows && UIManager::Instance().IsScreenShowing());
 }
 

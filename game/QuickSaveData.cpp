@@ -9,7 +9,7 @@
 #include "game/RegisterManager.h"
 #include "objectives/ObjectiveManager.h"
 #include "player/AIPlayer.h"
-#include "ui/HUDManager.h"
+#include "render/scene/Viewport.h"
 
 PQ_REGISTER_BUILDER(QuickSaveData);
 
@@ -104,12 +104,14 @@ void QuickSaveData::ReadVariables() {
         session->GetClock().Reset(static_cast<double>(m_GameTime));
         session->GetClock().SetPaused(false);
         Abstract* owner = ReferencedObject(set, kMasterViewportOwner);
-        session->SetMasterViewportOwner(owner);
-        if (owner) {
-            // The player's own view goes, and the HUD with it, while another entity's shows.
-            HUDManager::Instance().SetEnabled(false, 0.0f, 1.0f);
-            session->SetMasterViewportActive(true);
-            GameSession::GetHost().SetGameViewSubject(owner);
+        if (Viewport* master = session->GetMasterViewport()) {
+            master->SetOwner(owner);
+            if (owner) {
+                // The player's own view goes, and the HUD with it, while another's shows.
+                session->SetPlayerView(false);
+                master->SetActive(true);
+                GameSession::GetHost().SetGameViewSubject(owner);
+            }
         }
     }
     if (Abstract* track = ReferencedObject(set, kMusic)) {

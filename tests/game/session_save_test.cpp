@@ -14,6 +14,7 @@
 #include "platform/gfx/RecordingGfx.h"
 #include "player/AIPlayer.h"
 #include "render/device/RenderDevice.h"
+#include "render/scene/Viewport.h"
 #include "save_support.h"
 #include "world/WorldObjectContext.h"
 
@@ -222,7 +223,6 @@ TEST_F(SessionSaveTest, AQuickLoadGivesBackTheSavedWorld) {
     AIPlayer::ms_bTorchEnabled = true;
     MusicManager::Instance().PlayTrack(track, true);
     Session().SetMasterViewportOwner(camera);
-    Session().SetMasterViewportActive(true);
     const auto savedCrates = Crates();
     ASSERT_TRUE(Session().SaveState(m_State));
     // Only the session data of the save ever lives, and only while it is written.
@@ -238,8 +238,7 @@ TEST_F(SessionSaveTest, AQuickLoadGivesBackTheSavedWorld) {
     RunFrames(200);
     AIPlayer::ms_bTorchEnabled = false;
     MusicManager::Instance().PlayTrack(nullptr, false);
-    Session().SetMasterViewportOwner(nullptr);
-    Session().SetMasterViewportActive(false);
+    Session().GetMasterViewport()->SetOwner(nullptr);
     HUDManager::Instance().SetEnabled(true, 0.0f, 1.0f);
     const unsigned speechClears = SpeechQueueManager::Instance().GetClearCount();
     AttachedSoundManager::Instance();
@@ -268,7 +267,7 @@ TEST_F(SessionSaveTest, AQuickLoadGivesBackTheSavedWorld) {
     EXPECT_TRUE(MusicManager::Instance().IsLooped());
     EXPECT_TRUE(MusicManager::Instance().IsPlaying());
     EXPECT_EQ(Session().GetMasterViewportOwner(), camera);
-    EXPECT_TRUE(Session().IsMasterViewportActive());
+    EXPECT_TRUE(Session().GetMasterViewport()->IsActive());
     EXPECT_FALSE(HUDManager::Instance().IsEnabled());
     EXPECT_EQ(SpeechQueueManager::Instance().GetClearCount(), speechClears + 1);
     EXPECT_EQ(AttachedSoundManager::FindInstance(), nullptr);
@@ -436,7 +435,7 @@ TEST_F(SessionSaveTest, WithoutAViewportOwnerThePlayersViewStays) {
     ASSERT_TRUE(Session().SaveState(m_State));
     ASSERT_TRUE(Session().ReadStateFile(m_State));
     EXPECT_EQ(Session().GetMasterViewportOwner(), nullptr);
-    EXPECT_FALSE(Session().IsMasterViewportActive());
+    EXPECT_FALSE(Session().GetMasterViewport()->IsActive());
     EXPECT_TRUE(HUDManager::Instance().IsEnabled());
     EXPECT_EQ(MusicManager::Instance().GetPlayCount(), 0u);
 }
@@ -494,7 +493,6 @@ protected:
         m_Profile->SetBindQuicksave(0, kSaveKey);
         m_Profile->SetBindQuickload(1234, kLoadKey);  // a mouse button first, then a key
         Session().SetMasterViewportOwner(m_Player);
-        Session().SetMasterViewportActive(true);
     }
     // The request the keys make in one update: "save", "load" or "".
     std::string Press(std::set<int> keys) {
@@ -554,6 +552,14 @@ TEST_F(QuickKeysTest, SavingNeedsALivingPlayerWhoseViewIsShown) {
     Session().SetMasterViewportOwner(camera);
     EXPECT_EQ(Press({kSaveKey}), "");
     EXPECT_EQ(Press({kLoadKey}), "load");
+    // The player's own camera, first by name, shows the player: saving is allowed again.
+    auto* own = new Viewport;
+    own->SetOwner(m_Player);
+    own->SetActive(true);
+    Session().AddCamera(own);
+    EXPECT_TRUE(Session().CanQuickSave(true));
+    own->SetActive(false);
+    EXPECT_FALSE(Session().CanQuickSave(true));
     Session().SetMasterViewportOwner(m_Player);
     EXPECT_TRUE(Session().CanQuickSave(true));
     m_Player->mode = AIMODE_DEAD;
