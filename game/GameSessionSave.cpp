@@ -160,9 +160,15 @@ bool GameSession::ReadStateFile(const std::string& path) {
 
     Trace("state: load");
     // A parse error keeps the objects built so far; the reflection runs as usual.
+    const GameSession* self = this;
     LoadScript(file);
     const std::vector<Abstract*> built = LoadedObjectList();
     LoadedObjectList().clear();
+    if (GameSession::GetCurrent() != self) {
+        // The file built a session, which retired this one: nothing of it may be touched.
+        registry.SetPhase(PHASE_RUNNING);
+        return false;
+    }
     Trace("state: delete package");
     MoveBuiltObjectsToDeletePackage(built);
     if (PackageManager* packages = PackageManager::FindInstance();

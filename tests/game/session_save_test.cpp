@@ -398,6 +398,18 @@ TEST_F(SessionSaveTest, AStateFileThatDoesNotCheckOutLeavesTheSessionUntouched) 
     EXPECT_FALSE(Session().ReadStateFile(m_Saves + "/Missing"));
 }
 
+TEST_F(SessionSaveTest, AStateFileCannotReplaceTheSessionItIsReadInto) {
+    const std::string text = m_Saves + "/Hostile.txt";
+    std::ofstream(text, std::ios::binary)
+        << "class_QuickSaveData:\n{\n\t__GUID: { \"Odd\" }\n\tGameTime: { \"nan\" }\n}\n"
+           "class_GameSession:\n{\n\t__GUID: { \"Intruder\" }\n}\n";
+    ASSERT_TRUE(CompressScriptFile(text, m_State));
+    GameSession* before = &Session();
+    EXPECT_FALSE(before->ReadStateFile(m_State));
+    EXPECT_NE(GameSession::GetCurrent(), nullptr);
+    EXPECT_EQ(Phase(), PHASE_RUNNING);
+}
+
 TEST_F(SessionSaveTest, AStateThatCannotBeWrittenIsNotReportedAsWritten) {
     Make<SavedCrate>("Crate_Any");
     fs::create_directories(m_State);  // a folder where the file should go
