@@ -58,9 +58,11 @@ void PutText(uint8_t* field, size_t size, const std::string& text) {
     std::memcpy(field, text.data(), length);
 }
 
+// The field's last byte is its terminator: a field that lacks one keeps size - 1 characters,
+// as the writer does.
 std::string GetText(const uint8_t* field, size_t size) {
     size_t length = 0;
-    while (length < size && field[length] != 0) ++length;
+    while (length + 1 < size && field[length] != 0) ++length;
     return std::string(reinterpret_cast<const char*>(field), length);
 }
 

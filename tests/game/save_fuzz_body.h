@@ -1,14 +1,9 @@
-// The body of a fuzz target for the save-game files: the bytes are taken as a ".SAV" record and
-// as the session's state file, both as they stand and compressed as text (so that the text
-// reader, past the file checks, sees them too), and every reader of save games runs over them.
-// Nothing may crash or reach outside the "Saves" folder.
+// One input for every save-game reader: the bytes are taken as a ".SAV" record and as the
+// session's state file, both as they stand and compressed as text (so that the text reader,
+// past the file checks, sees them too). Nothing may crash or reach outside the "Saves" folder.
 //
 // Before the first call: a current session, the save-game manager's "Saves" folder and a host
-// with a current profile. A fuzz driver calls it once per input:
-//     extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-//         RunSaveFuzzBody(savesFolder, profileName, data, size);
-//         return 0;
-//     }
+// with a current profile.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,6 @@
-// The save-game fuzz body over a corpus of seeds: sound files, cut and flipped ones, and texts
-// that a state file should never hold. The body stands in for a fuzz target until the project
-// has a folder of them.
+// The save-game readers over a corpus of seeds on every test run: sound files, cut and flipped
+// ones, and texts that a state file should never hold, with this folder's object kinds (the
+// fuzz targets save_record and saved_state explore further from their own seeds).
 #include <algorithm>
 
 #include "core/ByteOrder.h"

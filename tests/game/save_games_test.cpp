@@ -62,6 +62,16 @@ TEST_F(SaveTest, TheRecordFileIsTheTableByteForByte) {
     EXPECT_EQ(std::vector<uint8_t>(written, written + 160), TableRecord());
 }
 
+TEST_F(SaveTest, TextFieldsWithoutTheirTerminatorKeepTheirLimit) {
+    std::vector<uint8_t> bytes(160, 'n');
+    PutLE32(bytes.data() + 112, 1);
+    SaveGameInfo info;
+    info.FromBytes(*reinterpret_cast<const uint8_t(*)[160]>(bytes.data()));
+    EXPECT_EQ(info.displayName, std::string(47, 'n'));
+    EXPECT_EQ(info.fileName, std::string(47, 'n'));
+    EXPECT_EQ(info.profileName, std::string(15, 'n'));
+}
+
 TEST_F(SaveTest, AQuickSaveIsNamedAfterTheLevelAndTheTime) {
     MakeThumbnailSource();
     m_Player->health = 2.5f;
