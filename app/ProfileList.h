@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+class Abstract;
 class PlayerProfile;
 
 class ProfileListHost {
@@ -23,7 +24,7 @@ public:
     virtual ~ProfileListHost() = default;
     // Clears the first game controller's bindings and rebuilds them from the profile, when
     // that controller exists.
-    virtual void ApplyBindings(const PlayerProfile& /*profile*/) {}
+    virtual void ApplyBindings(const PlayerProfile& profile);
     // The HUD's opacity factors for all sprites and for the crosshair.
     virtual void ApplyHUDOpacity(float /*alpha*/, float /*crosshairAlpha*/) {}
     // The settings key "LastUsedPlayerProfile".
@@ -49,8 +50,9 @@ public:
     ProfileList(const ProfileList&) = delete;
     ProfileList& operator=(const ProfileList&) = delete;
 
-    // Not owned; none leaves the bindings, HUD and settings alone.
-    void SetHost(ProfileListHost* host) { m_Host = host; }
+    // Not owned; none puts back the default host, which only rebuilds the first controller's
+    // bindings.
+    void SetHost(ProfileListHost* host) { m_Host = host ? host : &DefaultHost(); }
     // The "Profiles" folder, a data name (the application's folder node).
     void SetProfilesFolder(const std::string& folder) { m_ProfilesFolder = folder; }
     const std::string& GetProfilesFolder() const { return m_ProfilesFolder; }
@@ -68,7 +70,8 @@ public:
     // taken. Otherwise a new profile of that name is saved and added.
     int CreateProfile(const std::string& name, bool checkName);
     // Reads the profile's file and adds the profile of that name it holds. False when there is
-    // no such file, it holds no such profile, or the list holds that profile already.
+    // no such file, it holds no such profile (its object or its stored "Name" differs), or the
+    // list holds that profile already. Nothing else the file built stays alive.
     bool LoadProfile(const std::string& name);
     // Appends the profile (taking ownership), applies its bindings and HUD opacity, records it
     // as the last used profile and saves the settings. Null is ignored.
@@ -90,8 +93,12 @@ public:
 private:
     std::string ProfilesFolderPath() const;
     bool Holds(const PlayerProfile* profile) const;
+    // Deletes every object a profile's file built except the kept profile and what it owns.
+    static void DeleteStrays(const std::vector<Abstract*>& built, const PlayerProfile* kept);
 
     std::vector<PlayerProfile*> m_Profiles;  // owned
     std::string m_ProfilesFolder;
-    ProfileListHost* m_Host = nullptr;
+    static ProfileListHost& DefaultHost();
+
+    ProfileListHost* m_Host = &DefaultHost();
 };
