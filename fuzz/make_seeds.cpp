@@ -202,7 +202,9 @@ void SaveGames() {
     Put("saved_state", "hand_0", text);
     const std::string plain = fuzz::Scratch() + "/state.txt";
     std::ofstream(plain, std::ios::binary) << text;
-    if (CompressScriptFile(plain, plain)) Put("saved_state", "written_0", ReadAll(plain));
+    if (CompressScriptFile(plain, plain)) Put("saved_state", "written_0", fuzz::ReadFile(plain));
+}
+
 void SettingsFiles() {
     const std::string folder = fuzz::Scratch() + "/SettingsSeed";
     std::filesystem::create_directories(folder);
