@@ -174,6 +174,37 @@ void CommandLines() {
     Put("command_line", "hand_2", "\t\x7f\x80word\x01-o v");
 }
 
+// A full save's record and a session state, written by the save-game writers.
+void SaveGames() {
+    SaveGameInfo info;
+    info.displayName = "*Harrow Gate 21:04:09 30/11/2025";
+    info.fileName = "Harrow Gate 21_04_09 30_11_2025";
+    info.profileName = "Mara";
+    info.kind = 1;
+    info.levelId = 5;
+    info.difficulty = 2;
+    info.health = 0.75f;
+    info.year = 2025;
+    uint8_t record[SaveGameInfo::kSize];
+    info.ToBytes(record);
+    Put("save_record", "written_0", std::string(reinterpret_cast<const char*>(record), sizeof record));
+    info.kind = 0;
+    info.fileName = std::string(47, 'n');
+    info.ToBytes(record);
+    Put("save_record", "written_1", std::string(reinterpret_cast<const char*>(record), sizeof record));
+
+    const std::string text =
+        "class_QuickSaveData:\n{\n\t__GUID: { \"State_0001\" }\n\tPackage: { \"default\" }\n"
+        "\tGameTime: { \"12.5\" }\n\tMasterViewportOwner: { \"_NULL_\" }\n"
+        "\tms_bTorchEnabled: { \"1\" }\n\tQUICKSAVE_ObjectiveManager:\n\t{\n"
+        "\t\tm_CurrentObjective: { \"2\" }\n\t}\n\tRegisterManager:\n\t{\n"
+        "\t\tNumDestroyedObjects: { \"4\" }\n\t}\n}\n";
+    Put("saved_state", "hand_0", text);
+    const std::string plain = fuzz::Scratch() + "/state.txt";
+    std::ofstream(plain, std::ios::binary) << text;
+    if (CompressScriptFile(plain, plain)) Put("saved_state", "written_0", fuzz::ReadFile(plain));
+}
+
 void SettingsFiles() {
     const std::string folder = fuzz::Scratch() + "/SettingsSeed";
     std::filesystem::create_directories(folder);
@@ -288,6 +319,7 @@ int main(int argc, char** argv) {
     Images();
     Readers();
     CommandLines();
+    SaveGames();
     SettingsFiles();
     Profiles();
     CollisionCells();

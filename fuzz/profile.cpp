@@ -92,13 +92,16 @@ void Records(const fs::path& folder, std::string_view bytes) {
     sentinel.displayName = "untouched";
     sentinel.levelId = -7;
     SaveGameInfo info = sentinel;
+    const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
     if (!saves->ReadSaveInfo(info, "slot.SAV")) {
-        FUZZ_CHECK(bytes.size() < SaveGameInfo::kSize);
+        // Short, or a record whose file name is not a plain name of the folder (refused, so
+        // that loading and deleting never follow it elsewhere).
+        std::string path;
+        FUZZ_CHECK(bytes.size() < SaveGameInfo::kSize || !saves->SavesPath(Field(b, 48, 48), path));
         FUZZ_CHECK(SameRecord(info, sentinel));
         return;
     }
     FUZZ_CHECK(bytes.size() >= SaveGameInfo::kSize);
-    const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
     FUZZ_CHECK(info.displayName == Field(b, 0, 48));
     FUZZ_CHECK(info.fileName == Field(b, 48, 48));
     FUZZ_CHECK(info.profileName == Field(b, 96, 16));

@@ -111,10 +111,6 @@ std::string GameSessionHost::GetUserFolder() {
     return plat::DocumentsFolder();
 }
 
-void GameSessionHost::SetGamePaused(GameSession& session, bool pause, bool) {
-    session.GetClock().SetPaused(pause);
-}
-
 void GameSession::SetHost(GameSessionHost* host) {
     InstalledHost() = host;
 }

@@ -152,6 +152,21 @@ public:
     void RequestQuickSave() { m_QuickSaveRequested = true; }
     void RequestQuickLoad() { m_QuickLoadRequested = true; }
 
+    // ---- Saved state, quick save and quick load (GameSessionSave.cpp) -------------------
+    // The storage-class-2 objects and one QuickSaveData, compressed in place. False when the
+    // file could not be written or compressed (none is left then).
+    bool WriteStateFile(const std::string& path);
+    bool SaveState(const std::string& path) { return WriteStateFile(path); }
+    // Restores the state; false, with the session untouched, when the file does not open or
+    // fails its checks. Entered in registry phase 5, it is the start of a level from a save.
+    bool ReadStateFile(const std::string& path);
+    bool LoadState(const std::string& path) { return ReadStateFile(path); }
+    void HandleQuickSaveKeys();
+    bool CanQuickSave(bool refuseWhileScreenShows);
+    bool CanQuickLoad();
+    // The live owner of the master viewport; none while it has none or it died.
+    Abstract* GetMasterViewportOwner() const;
+
     // ---- Managers -------------------------------------------------------------------------
     // Each replaces the member without deleting a previous one.
     void CreateCollisionCellStore();

@@ -7,6 +7,7 @@
 
 class Abstract;
 class GameSession;
+class PlayerProfile;
 
 class GameSessionHost {
 public:
@@ -33,8 +34,14 @@ public:
     virtual bool AreInputDevicesAcquired() { return false; }
     // Reads the mouse, then the keyboard.
     virtual void ReadInputDevices() {}
-    // The quick-save keys of this frame; they may ask for a save or a load next frame.
-    virtual void HandleQuickSaveKeys(GameSession&) {}
+    // The quick-save keys of this frame; they may ask for a save or a load next frame. The
+    // default runs GameSession::HandleQuickSaveKeys.
+    virtual void HandleQuickSaveKeys(GameSession& session);
+    // The keyboard key of that code went down at this update.
+    virtual bool KeyPressed(int code) {
+        (void)code;
+        return false;
+    }
     virtual bool IsFreeCameraMode() { return false; }
 
     // ---- Settings -------------------------------------------------------------------------
@@ -46,12 +53,24 @@ public:
 
     // ---- Saves and players ----------------------------------------------------------------
     // Pauses or resumes the session clock; pausing with the thumbnail flag renders the frame
-    // for a save's picture.
+    // into the save's picture source, resuming deletes that file.
     virtual void SetGamePaused(GameSession& session, bool pause, bool thumbnail);
     // Writes a save with an empty name (named after the level and the time).
-    virtual void SaveQuick() {}
+    virtual void SaveQuick();
     // Restores the newest save of the current level and difficulty.
-    virtual void LoadLatestSave() {}
+    virtual void LoadLatestSave();
+    // The current player profile (entry 0 of the profile list); none without one.
+    virtual PlayerProfile* GetCurrentProfile() { return nullptr; }
+    // The "-devuser" and "-d" options.
+    virtual bool IsDeveloperUser() { return false; }
+    virtual bool IsDemoMode() { return false; }
+    virtual void OpenConsole() {}
+    // Set to 1 by the multiplayer screen, to 0 or 2 by the single-player screen.
+    virtual int GetSessionKind() { return 0; }
+    // True while a multiplayer server or client game exists.
+    virtual bool HasMultiplayerGame() { return false; }
+    // The game view's camera follows that object (none: the player's own view).
+    virtual void SetGameViewSubject(Abstract* object) { (void)object; }
     // True when the player record of that number (1 to 32) exists and has an entity.
     virtual bool PlayerHasEntity(int playerNumber) {
         (void)playerNumber;

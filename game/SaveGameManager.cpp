@@ -11,6 +11,7 @@
 namespace {
 
 SaveGameManager* s_Instance = nullptr;
+SaveGameManager::LocalTimeSource s_TimeSource = nullptr;
 
 constexpr size_t kDisplayNameOffset = 0;
 constexpr size_t kFileNameOffset = 48;
@@ -92,7 +93,7 @@ SaveGameManager::~SaveGameManager() {
 
 bool SaveGameManager::SavesPath(const std::string& fileName, std::string& out) const {
     if (fileName.empty() || fileName == "." || fileName == ".." ||
-        fileName.find_first_of(std::string("/\\\0", 3)) != std::string::npos)
+        fileName.find_first_of(std::string("/\\:\0", 4)) != std::string::npos)
         return false;
     if (m_SavesFolder.empty()) return false;
     std::string folder = plat::ResolvePath(m_SavesFolder);
@@ -109,7 +110,13 @@ bool SaveGameManager::ReadSaveInfo(SaveGameInfo& info, const std::string& fileNa
     std::ifstream in(path, std::ios::binary);
     uint8_t bytes[SaveGameInfo::kSize];
     if (!in.read(reinterpret_cast<char*>(bytes), sizeof bytes)) return false;
-    info.FromBytes(bytes);
+    SaveGameInfo read;
+    read.FromBytes(bytes);
+    // The record's file name builds the paths that loading and deleting use: one that would
+    // lead out of the folder makes the record unusable.
+    std::string statePath;
+    if (!SavesPath(read.fileName, statePath)) return false;
+    info = read;
     return true;
 }
 
@@ -165,4 +172,55 @@ bool SaveGameManager::DeleteAllSaves(const std::string& profileName) {
     }
     m_Records.clear();
     return true;
+}
+
+// ---- Names and times -------------------------------------------------------------------------
+
+void SaveGameManager::SetLocalTimeSource(LocalTimeSource source) {
+    s_TimeSource = source;
+}
+
+std::tm SaveGameManager::Now() {
+    if (s_TimeSource) return s_TimeSource();
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+void SaveGameManager::Stamp(SaveGameInfo& info) {
+    const std::tm now = Now();
+    info.day = now.tm_mday;
+    info.month = now.tm_mon + 1;
+    info.year = now.tm_year + 1900;
+    info.hour = now.tm_hour;
+    info.minute = now.tm_min;
+    info.second = now.tm_sec;
+}
+
+std::string SaveGameManager::CleanFileName(const std::string& name) {
+    std::string clean;
+    for (char c : name) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F || c == '/' || c == '\\' || c == ':') continue;
+        // ".." (and longer runs) become one dot, so no part of the name can climb.
+        if (c == '.' && !clean.empty() && clean.back() == '.') continue;
+        clean += c;
+    }
+    // Leading dots would hide the file; blanks at either end are easily mistyped.
+    const size_t first = clean.find_first_not_of(" .");
+    if (first == std::string::npos) return std::string();
+    const size_t last = clean.find_last_not_of(' ');
+    clean = clean.substr(first, last - first + 1);
+    return clean;
+}
+
+std::string SaveGameManager::GetThumbnailSourcePath() const {
+    std::string path;
+    return SavesPath(kThumbnailSource, path) ? path : std::string();
+}
+
+void SaveGameManager::DeleteThumbnailSource() const {
+    const std::string path = GetThumbnailSourcePath();
+    if (!path.empty() && plat::FileExists(path)) plat::DeleteFile(path);
 }

@@ -1,15 +1,23 @@
 // Save games: each is a 160-byte ".SAV" record, the session's state file and a thumbnail in the
 // user's "Saves" folder. The manager lists, reads and deletes them.
 //
-// This first slice holds what the profile list needs when a profile is deleted: the record,
-// reading and writing it, listing a profile's records newest first and deleting their files.
-// Saving, loading and the level-start records come with the save games themselves.
+// Two kinds exist: a full save (kind 1: record, state file and thumbnail) made by the quick-save
+// key and the save screen, and a level-start record (kind 0: the record alone) noting that a
+// profile may start a level at a difficulty with its score so far.
+//
+// Every file name the manager builds stays a plain name of the "Saves" folder: names typed by
+// the player or taken from a level's text are cleaned first, and a record whose file name would
+// lead elsewhere is refused as unreadable.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
+
+class GameInfo;
+class PlayerProfile;
 
 // The in-memory record and the exact content of a ".SAV" file: integers 32-bit little-endian,
 // texts zero-filled and zero-terminated within their fields.
@@ -38,6 +46,15 @@ class SaveGameManager {
 public:
     static constexpr const char* kRecordExtension = ".SAV";
     static constexpr const char* kThumbnailExtension = ".DDS";
+    // The picture the application renders when the game pauses for saving.
+    static constexpr const char* kThumbnailSource = "_SAVTMP_.DDS";
+    static constexpr uint32_t kThumbnailWidth = 512;
+    static constexpr uint32_t kThumbnailHeight = 256;
+    // Level-start records are numbered 001 to 998.
+    static constexpr int kLastLevelStartNumber = 998;
+
+    enum eSaveResult { SAVE_OK = 0, SAVE_FAILED = 1, SAVE_EXISTS = 2 };
+    enum eInfoResult { INFO_OK = 0, INFO_UNREADABLE = 1, INFO_MISSING = 3, INFO_OTHER_PROFILE = 4 };
 
     static SaveGameManager* Instance();  // made on first use
     static void DestroyInstance();
@@ -49,9 +66,42 @@ public:
     // In developer-user mode every profile's records are listed.
     void SetDeveloperUser(bool developer) { m_DeveloperUser = developer; }
 
+    // The local date and time records are stamped with; tests install a fixed one. None
+    // restores the system's local time.
+    using LocalTimeSource = std::tm (*)();
+    static void SetLocalTimeSource(LocalTimeSource source);
+
+    // Writes a full save of the running level: 0 saved, 1 a write failed (nothing is left of
+    // the record and state written so far), 2 a save of that file name exists already. An
+    // empty name makes both names from the level's text and the time. Needs a current profile
+    // and a running session.
+    int Save(const std::string& name);
+    // Reads the record "<fileName>.SAV": 0 read, 3 no such file, 1 unreadable (or naming a file
+    // outside the folder), 4 another profile's record (accepted in developer-user mode).
+    int GetSaveInfo(const std::string& fileName, SaveGameInfo& info) const;
+    // Restores the newest full save of the current level at the current profile's difficulty;
+    // false when there is none or its state could not be read.
+    bool LoadLatestSave();
+    // A level-start record under the first free name "<level text> NNN" (001 to 998); false
+    // when the level is unknown, every number is taken or the write failed.
+    bool CreateLevelStartSave(const std::string& profileName, int32_t levelId, int32_t totalScore,
+                              int32_t totalBugsKilled, int32_t difficulty);
+
+    // The Linux path of "_SAVTMP_.DDS" in the folder (empty without a folder), which the
+    // application renders when the game pauses for saving and deletes when it resumes.
+    std::string GetThumbnailSourcePath() const;
+    void DeleteThumbnailSource() const;
+
+    // A name fit to become a file name of the folder: separators, ':', control characters and
+    // runs of dots become one dot, and leading dots and blanks at either end go. Empty when
+    // nothing is left.
+    static std::string CleanFileName(const std::string& name);
+    // The level's display text in the narrow code page, cleaned; the directory when it has none.
+    static std::string LevelFileText(const GameInfo& level);
+
     // Exactly one 160-byte block from or to the named file in the "Saves" folder; false when
     // the file cannot be opened, the block not moved whole, or the name is not a plain file
-    // name of that folder.
+    // name of that folder. A record whose own file name is not such a plain name is refused.
     bool ReadSaveInfo(SaveGameInfo& info, const std::string& fileName) const;
     bool WriteSaveInfo(const SaveGameInfo& info, const std::string& fileName) const;
 
@@ -68,12 +118,17 @@ public:
     bool DeleteAllSaves(const std::string& profileName);
 
     // The Linux path of a file of the folder; false for a name that is empty, ".", "..", or
-    // holds a separator or a zero byte (record names come from files and must not steer a
+    // holds a separator, ':' or a zero byte (record names come from files and must not steer a
     // deletion elsewhere).
     bool SavesPath(const std::string& fileName, std::string& out) const;
 
 private:
     SaveGameManager() = default;
+    // The running level's game info; none between levels or for an unknown level.
+    static const GameInfo* CurrentLevel();
+    static std::tm Now();
+    // The record's date and time: now, local time.
+    static void Stamp(SaveGameInfo& info);
 
     std::string m_SavesFolder;
     bool m_DeveloperUser = false;

@@ -1,8 +1,11 @@
 // ObjectiveManager: the level's objectives, made on first use and deleted when the session
-// ends. This first slice keeps the per-frame processing with the frame's step.
+// ends. This first slice keeps the per-frame processing with the frame's step, the number of the
+// current objective, which a saved state keeps, and the steps a saved state's load takes.
 #pragma once
 
 #include "core/ProgramSingleton.h"
+
+class PQVariableSet;
 
 class ObjectiveManager : public ProgramSingleton<ObjectiveManager> {
 public:
@@ -17,6 +20,32 @@ public:
     unsigned GetProcessCount() const { return m_ProcessCount; }
     double GetProcessedTime() const { return m_ProcessedTime; }
 
+    // -1 while no objective is current.
+    int GetCurrentObjectiveNumber() const { return m_CurrentObjective; }
+    void SetCurrentObjectiveNumber(int number) { m_CurrentObjective = number; }
+
+    // ---- Saved state ----------------------------------------------------------------------
+    static constexpr const char* kQuickSaveGroup = "QUICKSAVE_ObjectiveManager";
+    // Adds the group "QUICKSAVE_ObjectiveManager" with the values now (replacing one there) /
+    // reads it back when present. A set that is to read the group declares it this way.
+    void WriteQuickSave(PQVariableSet& set) const;
+    void ReadQuickSave(const PQVariableSet& set);
+    // Empties the objective map: no objective is current.
+    void Clear();
+    // Empties the used-object and collected-item lists.
+    void ClearUsedAndCollected() { ++m_UsedAndCollectedClears; }
+    // After a load: the objectives in their order, the saved current one resumed, the global
+    // objective list rebuilt.
+    void OrderObjectives() { ++m_OrderCount; }
+    void ResumeCurrentObjective() { m_ResumedObjective = m_CurrentObjective; }
+    void RebuildGlobalObjectiveList() { ++m_GlobalListBuilds; }
+
+    unsigned GetClearCount() const { return m_ClearCount; }
+    unsigned GetUsedAndCollectedClearCount() const { return m_UsedAndCollectedClears; }
+    unsigned GetOrderCount() const { return m_OrderCount; }
+    int GetResumedObjective() const { return m_ResumedObjective; }
+    unsigned GetGlobalListBuildCount() const { return m_GlobalListBuilds; }
+
 private:
     friend class ProgramSingleton<ObjectiveManager>;
     ObjectiveManager() = default;
@@ -24,4 +53,10 @@ private:
 
     unsigned m_ProcessCount = 0;
     double m_ProcessedTime = 0.0;
+    int m_CurrentObjective = -1;
+    int m_ResumedObjective = -1;
+    unsigned m_ClearCount = 0;
+    unsigned m_UsedAndCollectedClears = 0;
+    unsigned m_OrderCount = 0;
+    unsigned m_GlobalListBuilds = 0;
 };

@@ -38,6 +38,12 @@ public:
     void UpdateEffectList() { ++m_EffectListUpdates; }
     unsigned GetEffectListUpdateCount() const { return m_EffectListUpdates; }
 
+    // Frees and hides every objective marker.
+    void HideAllMarkers() { ++m_MarkerHideCount; }
+    unsigned GetMarkerHideCount() const { return m_MarkerHideCount; }
+    void SetBannerVisible(bool visible) { m_BannerVisible = visible; }
+    bool IsBannerVisible() const { return m_BannerVisible; }
+
 private:
     friend class ProgramSingleton<HUDManager>;
     HUDManager() = default;
@@ -49,4 +55,6 @@ private:
     SessionMessage m_LastMessage;
     unsigned m_MessageCount = 0;
     unsigned m_EffectListUpdates = 0;
+    unsigned m_MarkerHideCount = 0;
+    bool m_BannerVisible = false;
 };

@@ -26,6 +26,11 @@ public:
     virtual void GetTransform(Matrix44& out) const { out = m_WorldMatrix; }
     void SetWorldMatrix(const Matrix44& matrix) { m_WorldMatrix = matrix; }
 
+    // Builds the object's collision shapes; the base has none.
+    virtual void BuildCollidables() {}
+    // Called once per object when play starts; entities begin their play here.
+    virtual void OnStartPlay() {}
+
     AABoundingBox& GetWorldBox() { return m_WorldBox; }
     const AABoundingBox& GetWorldBox() const { return m_WorldBox; }
 

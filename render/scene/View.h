@@ -3,11 +3,13 @@
 // device presents into the current view's window. The game's view and the editor's view derive
 // from it.
 //
-// This slice holds what the application needs: the current view, its window and the render
-// mode. The camera, the subject and the screen effect come with the scene.
+// This slice holds what the application needs: the current view, its window, the render mode
+// and the screen colour effect's slot. The camera and the subject come with the scene.
 #pragma once
 
 #include "platform/gfx/GfxTypes.h"
+
+class PostProcessEffect;
 
 class View {
 public:
@@ -42,6 +44,9 @@ public:
     virtual gfx::WindowHandle GetWindowHandle() const { return m_Window; }
     virtual void SetDebugViewMode(int mode) { m_DebugViewMode = mode; }
     int GetDebugViewMode() const { return m_DebugViewMode; }
+    // The colour effect laid over the whole view; none removes it. Not owned.
+    void SetScreenEffect(PostProcessEffect* effect) { m_ScreenEffect = effect; }
+    PostProcessEffect* GetScreenEffect() const { return m_ScreenEffect; }
 
 protected:
     // Set by the derived view from its window.
@@ -50,4 +55,5 @@ protected:
 private:
     gfx::WindowHandle m_Window = nullptr;
     int m_DebugViewMode = kStandard;
+    PostProcessEffect* m_ScreenEffect = nullptr;
 };

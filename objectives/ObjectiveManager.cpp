@@ -1,0 +1,26 @@
+#include "objectives/ObjectiveManager.h"
+
+#include "core/PQVariable.h"
+#include "core/PQVariableTemplate.h"
+
+namespace {
+const char* const kCurrentObjective = "m_CurrentObjective";
+}
+
+void ObjectiveManager::WriteQuickSave(PQVariableSet& set) const {
+    auto* group = new PQVariableSet(kQuickSaveGroup);
+    group->Add(new PQVariableInt(kCurrentObjective, m_CurrentObjective));
+    set.Add(group);
+}
+
+void ObjectiveManager::ReadQuickSave(const PQVariableSet& set) {
+    const auto* group = set.FindAs<PQVariableSet>(kQuickSaveGroup);
+    if (!group) return;
+    if (const auto* current = group->FindAs<PQVariableInt>(kCurrentObjective))
+        m_CurrentObjective = current->Get();
+}
+
+void ObjectiveManager::Clear() {
+    m_CurrentObjective = -1;
+    ++m_ClearCount;
+}
