@@ -1,0 +1,177 @@
+// The recording backend: a graphics system without hardware, the default for tests and
+// headless runs. Adapters, capabilities and display modes come from a configuration; surfaces
+// and render targets are images in memory whose clear, copy and read-back really happen; every
+// call of the system and its devices is written to one log that tests compare; and device loss
+// can be injected.
+//
+// Loss follows the hardware's rules: once lost, Present answers lost and TestCooperativeLevel
+// answers lost (as many times as asked) and then not-reset; Reset refuses while any object of
+// the default pool (textures, buffers and surfaces made there, state blocks, fonts, outside
+// references to the back buffer) is still alive; a failed Reset leaves the device not-reset.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/Gfx.h"
+
+namespace gfx {
+
+struct RecordingAdapter {
+    AdapterIdentifier identifier;
+    Caps caps;
+    DisplayMode desktop{1024, 768, 60, kFmtX8R8G8B8};
+    // Every mode of every format, in the order the adapter lists them.
+    std::vector<DisplayMode> modes;
+    bool hardwareVertexProcessing = true;  // false: creation asking for it is refused
+    bool creationFails = false;            // every device creation is refused
+};
+
+struct RecordingConfig {
+    std::vector<RecordingAdapter> adapters;
+};
+
+// One adapter with pixel shaders 2.0, a 1024x768 desktop and the usual 32-bit modes.
+RecordingConfig DefaultRecordingConfig();
+
+// A small text form, one line per statement ('#' starts a comment):
+//     adapter <vendor> <device> <pixel shader major>.<minor> <description...>
+//     desktop <width> <height> <refresh> <format name>
+//     mode <width> <height> <refresh> <format name>
+//     device-type <hal|ref|sw>
+//     software-only
+// Formats are named A8R8G8B8, X8R8G8B8, R5G6B5, X1R5G5B5, A1R5G5B5. Lines before the first
+// adapter, unknown statements and bad numbers are refused with a message naming the line.
+bool ParseRecordingConfig(const std::string& text, RecordingConfig& out, std::string& error);
+
+// The configuration of a headless run: the file named by TOLVENAR_GFX_CONFIG when it is set and
+// reads well, else the default (a file that does not read well is reported on standard error).
+RecordingConfig RecordingConfigFromEnvironment();
+
+// The shared call log of a recording system and its devices.
+class CallLog {
+public:
+    void Add(std::string entry) { m_Entries.push_back(std::move(entry)); }
+    const std::vector<std::string>& Entries() const { return m_Entries; }
+    void Clear() { m_Entries.clear(); }
+    // The entries that start with one of the given words, in order.
+    std::vector<std::string> Only(const std::vector<std::string>& words) const;
+
+private:
+    std::vector<std::string> m_Entries;
+};
+
+class RecordingDevice;
+
+class RecordingSystem : public System {
+public:
+    explicit RecordingSystem(RecordingConfig config = DefaultRecordingConfig());
+    ~RecordingSystem() override;
+
+    uint32_t GetAdapterCount() override;
+    Result GetAdapterIdentifier(uint32_t adapter, uint32_t flags, AdapterIdentifier& out) override;
+    Result GetDeviceCaps(uint32_t adapter, uint32_t deviceType, Caps& out) override;
+    uint32_t GetAdapterModeCount(uint32_t adapter, uint32_t format) override;
+    Result EnumAdapterModes(uint32_t adapter, uint32_t format, uint32_t index, DisplayMode& out) override;
+    Result GetAdapterDisplayMode(uint32_t adapter, DisplayMode& out) override;
+    Result CreateDevice(uint32_t adapter, uint32_t deviceType, WindowHandle focusWindow, uint32_t flags,
+                        PresentParameters& params, Ref<Device>& out) override;
+
+    RecordingConfig& Config() { return m_Config; }
+    CallLog& Log() { return *m_Log; }
+    // The most recently made device that is still alive, or null.
+    RecordingDevice* CurrentDevice() const;
+
+private:
+    friend class RecordingDevice;
+    RecordingConfig m_Config;
+    std::shared_ptr<CallLog> m_Log;
+    std::shared_ptr<std::vector<RecordingDevice*>> m_Devices;
+};
+
+class RecordingDevice : public Device {
+public:
+    ~RecordingDevice() override;
+
+    Result TestCooperativeLevel() override;
+    Result Reset(PresentParameters& params) override;
+    Result Present(const Rect* source, const Rect* dest, WindowHandle window) override;
+    Result Clear(uint32_t count, const Rect* rects, uint32_t flags, uint32_t colour, float z,
+                 uint32_t stencil) override;
+    Result BeginScene() override;
+    Result EndScene() override;
+    Result SetTransform(uint32_t state, const Matrix44& matrix) override;
+    Result GetTransform(uint32_t state, Matrix44& out) override;
+    Result SetViewport(const Viewport& viewport) override;
+    Result GetViewport(Viewport& out) override;
+    Result GetBackBuffer(uint32_t index, Ref<Surface>& out) override;
+    Result SetRenderTarget(uint32_t index, Surface* surface) override;
+    Result GetRenderTarget(uint32_t index, Ref<Surface>& out) override;
+    Result CreateOffscreenPlainSurface(uint32_t width, uint32_t height, uint32_t format, uint32_t pool,
+                                       Ref<Surface>& out) override;
+    Result GetRenderTargetData(Surface* target, Surface* dest) override;
+    Result StretchRect(Surface* source, const Rect* sourceRect, Surface* dest, const Rect* destRect) override;
+    Result CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,
+                         uint32_t pool, Ref<Texture>& out) override;
+    Result CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool,
+                              Ref<VertexBuffer>& out) override;
+    Result CreateIndexBuffer(uint32_t length, uint32_t usage, uint32_t format, uint32_t pool,
+                             Ref<IndexBuffer>& out) override;
+    Result CreateStateBlock(uint32_t type, Ref<StateBlock>& out) override;
+    Result CreateVertexDeclaration(const VertexElement* elements, Ref<VertexDeclaration>& out) override;
+    Result CreateVertexShader(const uint32_t* code, size_t words, Ref<VertexShader>& out) override;
+    Result CreatePixelShader(const uint32_t* code, size_t words, Ref<PixelShader>& out) override;
+    Result CreateFont(const FontDesc& desc, Ref<Font>& out) override;
+
+    // ---- For tests
+    // The device is lost: Present answers lost, TestCooperativeLevel answers lost `lostAnswers`
+    // times (at least once) and not-reset after that.
+    void InjectLoss(int lostAnswers = 1);
+    // TestCooperativeLevel answers a driver error until a loss is injected or a Reset succeeds.
+    void InjectDriverError();
+    // The next `count` Resets fail even when nothing holds them back.
+    void FailNextResets(int count) { m_FailResets = count; }
+    // Objects of the default pool still alive (the back buffer counted by its outside references).
+    int LiveDefaultPoolObjects() const;
+    const PresentParameters& GetPresentParameters() const { return m_Params; }
+    uint32_t GetCreationFlags() const { return m_Flags; }
+    uint32_t GetAdapter() const { return m_Adapter; }
+    int PresentCount() const { return m_Presents; }
+    float DepthAt(uint32_t x, uint32_t y) const;
+    uint8_t StencilAt(uint32_t x, uint32_t y) const;
+    // The log line for a device call made by a caller above (tests mark their own steps with it).
+    void Note(const std::string& entry) { m_Log->Add(entry); }
+
+    struct State;  // shared with the objects the device makes
+
+private:
+    friend class RecordingSystem;
+    RecordingDevice(RecordingSystem& system, uint32_t adapter, uint32_t flags, const PresentParameters& params);
+    void MakeSwapChain();
+    static bool ModeSupported(const RecordingAdapter& adapter, const PresentParameters& params);
+
+    enum class Status { Ok, Lost, NotReset, DriverError };
+
+    std::shared_ptr<CallLog> m_Log;
+    std::shared_ptr<std::vector<RecordingDevice*>> m_Devices;
+    RecordingAdapter m_AdapterConfig;
+    uint32_t m_Adapter = 0;
+    uint32_t m_Flags = 0;
+    PresentParameters m_Params;
+    std::shared_ptr<State> m_State;
+    Status m_Status = Status::Ok;
+    int m_LostAnswers = 0;
+    int m_FailResets = 0;
+    int m_Presents = 0;
+    bool m_InScene = false;
+    Ref<Surface> m_BackBuffer;
+    Ref<Surface> m_Targets[4];
+    Viewport m_Viewport;
+    std::vector<float> m_Depth;
+    std::vector<uint8_t> m_Stencil;
+    std::map<uint32_t, Matrix44> m_Transforms;
+};
+
+}  // namespace gfx

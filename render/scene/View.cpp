@@ -1,0 +1,26 @@
+#include "render/scene/View.h"
+
+#include "render/device/RenderDevice.h"
+
+namespace {
+View* g_Current = nullptr;
+
+gfx::WindowHandle CurrentViewWindow() { return g_Current ? g_Current->GetWindowHandle() : nullptr; }
+}  // namespace
+
+View::~View() {
+    if (g_Current == this) g_Current = nullptr;
+}
+
+View* View::Current() { return g_Current; }
+
+void View::SetRenderMode(int mode) {
+    if (!g_Current || mode < kStandard || mode > kDepth) return;
+    g_Current->SetDebugViewMode(mode);
+}
+
+void View::MakeCurrent() {
+    g_Current = this;
+    // The device presents into the current view's window; it learns where to ask from here.
+    RenderDevice::SetPresentWindowSource(&CurrentViewWindow);
+}

@@ -1,0 +1,53 @@
+// View: a place the game is seen through. It has a window to present into and a debug view
+// mode that the scene's debug drawing reads. Exactly one view is current at a time; the render
+// device presents into the current view's window. The game's view and the editor's view derive
+// from it.
+//
+// This slice holds what the application needs: the current view, its window and the render
+// mode. The camera, the subject and the screen effect come with the scene.
+#pragma once
+
+#include "platform/gfx/GfxTypes.h"
+
+class View {
+public:
+    // Debug view modes.
+    enum RenderMode {
+        kStandard = 0,
+        kStandardWithLines = 1,
+        kLines = 2,
+        kLinesHidden = 3,
+        kNormals = 4,
+        kNormalsWithLines = 5,
+        kDepth = 6,
+    };
+
+    View() = default;
+    // When this view is the current view, there is no current view any more.
+    virtual ~View();
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+
+    // The current view, or null before the first view becomes current.
+    static View* Current();
+    // Stores the render mode (0 to 6) in the current view; other values and no current view
+    // change nothing.
+    static void SetRenderMode(int mode);
+
+    // This view becomes the current view.
+    virtual void MakeCurrent();
+    // The game's view sets its camera from its subject each frame.
+    virtual void UpdateCamera() = 0;
+    // The window's handle, null when the view has no window.
+    virtual gfx::WindowHandle GetWindowHandle() const { return m_Window; }
+    virtual void SetDebugViewMode(int mode) { m_DebugViewMode = mode; }
+    int GetDebugViewMode() const { return m_DebugViewMode; }
+
+protected:
+    // Set by the derived view from its window.
+    void SetWindowHandle(gfx::WindowHandle window) { m_Window = window; }
+
+private:
+    gfx::WindowHandle m_Window = nullptr;
+    int m_DebugViewMode = kStandard;
+};

@@ -1,0 +1,446 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include "platform/gfx/RecordingGfx.h"
+#include "tests/support/TempFolder.h"
+
+using namespace gfx;
+
+namespace {
+
+PresentParameters FullScreen(uint32_t width = 1024, uint32_t height = 768) {
+    PresentParameters p;
+    p.backBufferWidth = width;
+    p.backBufferHeight = height;
+    p.backBufferFormat = kFmtA8R8G8B8;
+    p.swapEffect = kSwapDiscard;
+    p.deviceWindow = reinterpret_cast<WindowHandle>(0x100);
+    p.enableAutoDepthStencil = true;
+    p.autoDepthStencilFormat = kFmtD24S8;
+    p.fullScreenRefreshRateInHz = 60;
+    p.presentationInterval = kPresentIntervalImmediate;
+    return p;
+}
+
+class RecordingDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PresentParameters p = FullScreen();
+        ASSERT_EQ(system->CreateDevice(0, kDevTypeHal, p.deviceWindow, kCreateHardwareVertexProcessing, p, device), kOk);
+        rec = system->CurrentDevice();
+        ASSERT_NE(rec, nullptr);
+    }
+
+    // Reads back one pixel of a 32-bit render target through a system-memory copy.
+    uint32_t ReadPixel(Surface* target, uint32_t x, uint32_t y) {
+        const SurfaceDesc desc = target->GetDesc();
+        Ref<Surface> copy;
+        EXPECT_EQ(device->CreateOffscreenPlainSurface(desc.width, desc.height, desc.format, kPoolSystemMem, copy), kOk);
+        EXPECT_EQ(device->GetRenderTargetData(target, copy.Get()), kOk);
+        LockedRect locked;
+        EXPECT_EQ(copy->LockRect(locked, nullptr, kLockReadOnly), kOk);
+        uint32_t value = 0;
+        std::memcpy(&value, static_cast<uint8_t*>(locked.bits) + y * locked.pitch + x * 4, 4);
+        copy->UnlockRect();
+        return value;
+    }
+
+    Ref<RecordingSystem> system{new RecordingSystem()};
+    Ref<Device> device;
+    RecordingDevice* rec = nullptr;
+};
+
+TEST(RecordingGfx, LevelSurfacesShareTheirTexturesCount) {
+    Ref<RecordingSystem> system(new RecordingSystem());
+    PresentParameters p = FullScreen();
+    Ref<Device> device;
+    ASSERT_EQ(system->CreateDevice(0, kDevTypeHal, nullptr, kCreateSoftwareVertexProcessing, p, device), kOk);
+    Ref<Texture> texture;
+    ASSERT_EQ(device->CreateTexture(64, 32, 0, 0, kFmtA8R8G8B8, kPoolManaged, texture), kOk);
+    EXPECT_EQ(texture->GetLevelCount(), 7u);  // 64x32 down to 1x1
+    SurfaceDesc desc;
+    ASSERT_EQ(texture->GetLevelDesc(6, desc), kOk);
+    EXPECT_EQ(desc.width, 1u);
+    EXPECT_EQ(desc.height, 1u);
+    Ref<Surface> level;
+    ASSERT_EQ(texture->GetSurfaceLevel(1, level), kOk);
+    texture = nullptr;  // the level keeps the texture alive
+    LockedRect locked;
+    ASSERT_EQ(level->LockRect(locked, nullptr, 0), kOk);
+    EXPECT_EQ(locked.pitch, 32 * 4);
+    std::memset(locked.bits, 0xAB, 16 * 32 * 4);
+    EXPECT_EQ(level->UnlockRect(), kOk);
+}
+
+TEST(RecordingGfx, AdaptersAnswerTheirConfiguredModesPerFormat) {
+    RecordingConfig config = DefaultRecordingConfig();
+    config.adapters[0].modes = {{800, 600, 60, kFmtX8R8G8B8}, {800, 600, 60, kFmtA8R8G8B8}, {640, 480, 60, kFmtX8R8G8B8}};
+    Ref<RecordingSystem> system(new RecordingSystem(config));
+    EXPECT_EQ(system->GetAdapterModeCount(0, kFmtX8R8G8B8), 2u);
+    EXPECT_EQ(system->GetAdapterModeCount(0, kFmtA8R8G8B8), 1u);
+    EXPECT_EQ(system->GetAdapterModeCount(1, kFmtX8R8G8B8), 0u);
+    DisplayMode mode;
+    ASSERT_EQ(system->EnumAdapterModes(0, kFmtX8R8G8B8, 1, mode), kOk);
+    EXPECT_EQ(mode, (DisplayMode{640, 480, 60, kFmtX8R8G8B8}));
+    EXPECT_EQ(system->EnumAdapterModes(0, kFmtX8R8G8B8, 2, mode), kErrInvalidCall);
+    EXPECT_EQ(system->EnumAdapterModes(3, kFmtX8R8G8B8, 0, mode), kErrInvalidCall);
+}
+
+TEST(RecordingGfx, DeviceCreationFollowsTheAdapter) {
+    struct Case {
+        const char* name;
+        bool hardware;
+        bool fails;
+        uint32_t flags;
+        PresentParameters params;
+        WindowHandle focus;
+        Result expected;
+    };
+    PresentParameters odd = FullScreen(1000, 700);
+    PresentParameters noWindow = FullScreen();
+    noWindow.deviceWindow = nullptr;
+    PresentParameters windowed = noWindow;
+    windowed.windowed = true;
+    windowed.backBufferWidth = windowed.backBufferHeight = 0;
+    WindowHandle w = reinterpret_cast<WindowHandle>(0x100);
+    const Case cases[] = {
+        {"hardware", true, false, 0x52, FullScreen(), w, kOk},
+        {"hardware on a software-only adapter", false, false, 0x52, FullScreen(), w, kErrNotAvailable},
+        {"software on a software-only adapter", false, false, 0x22, FullScreen(), nullptr, kOk},
+        {"creation refused", true, true, 0x22, FullScreen(), w, kErrNotAvailable},
+        {"two kinds of vertex processing", true, false, 0x60, FullScreen(), w, kErrInvalidCall},
+        {"full screen in a mode not listed", true, false, 0x52, odd, w, kErrInvalidCall},
+        {"full screen without any window", true, false, 0x52, noWindow, nullptr, kErrInvalidCall},
+        {"windowed takes the desktop's size", true, false, 0x52, windowed, nullptr, kOk},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingConfig config = DefaultRecordingConfig();
+        config.adapters[0].hardwareVertexProcessing = c.hardware;
+        config.adapters[0].creationFails = c.fails;
+        Ref<RecordingSystem> system(new RecordingSystem(config));
+        PresentParameters p = c.params;
+        Ref<Device> device;
+        EXPECT_EQ(system->CreateDevice(0, kDevTypeHal, c.focus, c.flags, p, device), c.expected);
+        EXPECT_EQ(static_cast<bool>(device), c.expected == kOk);
+        if (device && c.params.windowed) {
+            EXPECT_EQ(p.backBufferWidth, 1024u);
+        }
+    }
+}
+
+TEST_F(RecordingDeviceTest, ClearWritesTheTargetAndReadBackReturnsIt) {
+    Ref<Surface> back;
+    ASSERT_EQ(device->GetBackBuffer(0, back), kOk);
+    ASSERT_EQ(device->Clear(0, nullptr, kClearTarget | kClearZBuffer | kClearStencil, 0xFF102030, 0.5f, 7), kOk);
+    EXPECT_EQ(ReadPixel(back.Get(), 0, 0), 0xFF102030u);
+    EXPECT_EQ(ReadPixel(back.Get(), 1023, 767), 0xFF102030u);
+    EXPECT_FLOAT_EQ(rec->DepthAt(5, 5), 0.5f);
+    EXPECT_EQ(rec->StencilAt(5, 5), 7);
+
+    const Rect area{10, 10, 20, 20};
+    ASSERT_EQ(device->Clear(1, &area, kClearTarget, 0x80FF0000, 1.0f, 0), kOk);
+    EXPECT_EQ(ReadPixel(back.Get(), 10, 10), 0x80FF0000u);
+    EXPECT_EQ(ReadPixel(back.Get(), 19, 19), 0x80FF0000u);
+    EXPECT_EQ(ReadPixel(back.Get(), 20, 20), 0xFF102030u);
+    EXPECT_FLOAT_EQ(rec->DepthAt(15, 15), 0.5f);  // only the target was asked for
+
+    // A viewport limits a clear without rectangles.
+    ASSERT_EQ(device->SetViewport({100, 100, 10, 10, 0, 1}), kOk);
+    ASSERT_EQ(device->Clear(0, nullptr, kClearTarget, 0xFF00FF00, 1.0f, 0), kOk);
+    EXPECT_EQ(ReadPixel(back.Get(), 100, 100), 0xFF00FF00u);
+    EXPECT_EQ(ReadPixel(back.Get(), 110, 110), 0xFF102030u);
+}
+
+TEST_F(RecordingDeviceTest, ClearPacksTheColourIntoSixteenBitTargets) {
+    struct Case {
+        uint32_t format;
+        uint32_t colour;
+        uint16_t expected;
+    };
+    const Case cases[] = {
+        {kFmtR5G6B5, 0xFFFFFFFF, 0xFFFF}, {kFmtR5G6B5, 0x00FF0000, 0xF800}, {kFmtR5G6B5, 0x0000FF00, 0x07E0},
+        {kFmtA1R5G5B5, 0x800000FF, 0x801F}, {kFmtA1R5G5B5, 0x7F0000FF, 0x001F}, {kFmtA4R4G4B4, 0xF0F0F0F0, 0xFFFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(FormatName(c.format));
+        Ref<Texture> texture;
+        ASSERT_EQ(device->CreateTexture(4, 4, 1, kUsageRenderTarget, c.format, kPoolDefault, texture), kOk);
+        Ref<Surface> target, copy;
+        texture->GetSurfaceLevel(0, target);
+        ASSERT_EQ(device->SetRenderTarget(0, target.Get()), kOk);
+        ASSERT_EQ(device->Clear(0, nullptr, kClearTarget, c.colour, 1.0f, 0), kOk);
+        ASSERT_EQ(device->CreateOffscreenPlainSurface(4, 4, c.format, kPoolSystemMem, copy), kOk);
+        ASSERT_EQ(device->GetRenderTargetData(target.Get(), copy.Get()), kOk);
+        LockedRect locked;
+        ASSERT_EQ(copy->LockRect(locked, nullptr, 0), kOk);
+        uint16_t value = 0;
+        std::memcpy(&value, locked.bits, 2);
+        EXPECT_EQ(value, c.expected);
+        copy->UnlockRect();
+        Ref<Surface> back;
+        device->GetBackBuffer(0, back);
+        device->SetRenderTarget(0, back.Get());
+    }
+}
+
+TEST_F(RecordingDeviceTest, ReadBackRefusesWhatTheHardwareRefuses) {
+    Ref<Surface> back, sys, small, sys16, plainDefault;
+    device->GetBackBuffer(0, back);
+    device->CreateOffscreenPlainSurface(1024, 768, kFmtA8R8G8B8, kPoolSystemMem, sys);
+    device->CreateOffscreenPlainSurface(512, 384, kFmtA8R8G8B8, kPoolSystemMem, small);
+    device->CreateOffscreenPlainSurface(1024, 768, kFmtR5G6B5, kPoolSystemMem, sys16);
+    device->CreateOffscreenPlainSurface(1024, 768, kFmtA8R8G8B8, kPoolDefault, plainDefault);
+    struct Case {
+        const char* name;
+        Surface* source;
+        Surface* dest;
+        Result expected;
+    };
+    const Case cases[] = {
+        {"matching", back.Get(), sys.Get(), kOk},
+        {"other size", back.Get(), small.Get(), kErrInvalidCall},
+        {"other format", back.Get(), sys16.Get(), kErrInvalidCall},
+        {"destination not in system memory", back.Get(), plainDefault.Get(), kErrInvalidCall},
+        {"source not a render target", plainDefault.Get(), sys.Get(), kErrInvalidCall},
+        {"no destination", back.Get(), nullptr, kErrInvalidCall},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(device->GetRenderTargetData(c.source, c.dest), c.expected);
+    }
+    LockedRect locked;
+    EXPECT_EQ(back->LockRect(locked, nullptr, 0), kErrInvalidCall);  // targets are read back, not locked
+    EXPECT_EQ(locked.bits, nullptr);
+}
+
+TEST_F(RecordingDeviceTest, StretchRectCopiesAndScales) {
+    Ref<Texture> texture;
+    ASSERT_EQ(device->CreateTexture(2, 2, 1, kUsageRenderTarget, kFmtA8R8G8B8, kPoolDefault, texture), kOk);
+    Ref<Surface> small, back;
+    texture->GetSurfaceLevel(0, small);
+    device->GetBackBuffer(0, back);
+    device->Clear(0, nullptr, kClearTarget, 0xFF000000, 1.0f, 0);
+    const Rect corner{0, 0, 8, 8};
+    device->Clear(1, &corner, kClearTarget, 0xFFFFFFFF, 1.0f, 0);
+    const Rect source{0, 0, 16, 16};
+    ASSERT_EQ(device->StretchRect(back.Get(), &source, small.Get(), nullptr), kOk);
+    EXPECT_EQ(ReadPixel(small.Get(), 0, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(ReadPixel(small.Get(), 1, 1), 0xFF000000u);
+    const Rect outside{1000, 0, 1100, 10};
+    EXPECT_EQ(device->StretchRect(back.Get(), &outside, small.Get(), nullptr), kErrInvalidCall);
+}
+
+TEST_F(RecordingDeviceTest, LossRunsLostThenNotResetAndResetWaitsForTheDefaultPool) {
+    Ref<Texture> target, managed;
+    Ref<VertexBuffer> dynamic;
+    Ref<Surface> back;
+    ASSERT_EQ(device->CreateTexture(16, 16, 1, kUsageRenderTarget, kFmtA8R8G8B8, kPoolDefault, target), kOk);
+    ASSERT_EQ(device->CreateTexture(16, 16, 1, 0, kFmtA8R8G8B8, kPoolManaged, managed), kOk);
+    ASSERT_EQ(device->CreateVertexBuffer(256, kUsageDynamic | kUsageWriteOnly, 0, kPoolDefault, dynamic), kOk);
+    ASSERT_EQ(device->GetBackBuffer(0, back), kOk);
+    EXPECT_EQ(rec->LiveDefaultPoolObjects(), 3);
+
+    rec->InjectLoss(2);
+    system->Log().Clear();
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr), kErrDeviceLost);
+    EXPECT_EQ(device->TestCooperativeLevel(), kErrDeviceLost);
+    PresentParameters p = FullScreen();
+    EXPECT_EQ(device->Reset(p), kErrDeviceLost);  // still lost: no reset yet
+    EXPECT_EQ(device->TestCooperativeLevel(), kErrDeviceLost);
+    EXPECT_EQ(device->TestCooperativeLevel(), kErrDeviceNotReset);
+    EXPECT_EQ(device->Reset(p), kErrInvalidCall);  // default-pool objects alive
+    target = nullptr;
+    dynamic = nullptr;
+    EXPECT_EQ(device->Reset(p), kErrInvalidCall);  // the back buffer is still held
+    back = nullptr;
+    EXPECT_EQ(device->TestCooperativeLevel(), kErrDeviceNotReset);
+    EXPECT_EQ(device->Reset(p), kOk);  // the managed texture does not hold it back
+    EXPECT_EQ(device->TestCooperativeLevel(), kOk);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr), kOk);
+    const std::vector<std::string> expected = {
+        "Present = lost",      "TestCooperativeLevel = lost",     "Reset 1024x768 A8R8G8B8 = lost",
+        "TestCooperativeLevel = lost", "TestCooperativeLevel = notreset", "Reset 1024x768 A8R8G8B8 = invalid",
+        "Reset 1024x768 A8R8G8B8 = invalid", "TestCooperativeLevel = notreset", "Reset 1024x768 A8R8G8B8",
+        "TestCooperativeLevel", "Present",
+    };
+    EXPECT_EQ(system->Log().Entries(), expected);
+}
+
+TEST_F(RecordingDeviceTest, EveryObjectTheResetDestroysHoldsItBack) {
+    auto resetWith = [&](auto make) {
+        auto held = make();
+        PresentParameters p = FullScreen();
+        const Result whileHeld = device->Reset(p);
+        held = nullptr;
+        const Result after = device->Reset(p);
+        return std::make_pair(whileHeld, after);
+    };
+    EXPECT_EQ(resetWith([&] { Ref<StateBlock> b; device->CreateStateBlock(kStateBlockAll, b); return b; }),
+              std::make_pair(kErrInvalidCall, kOk));
+    EXPECT_EQ(resetWith([&] { Ref<Font> f; FontDesc d; d.height = 16; d.faceName = "Arial"; device->CreateFont(d, f); return f; }),
+              std::make_pair(kErrInvalidCall, kOk));
+    EXPECT_EQ(resetWith([&] { Ref<IndexBuffer> b; device->CreateIndexBuffer(64, 0, kFmtIndex16, kPoolDefault, b); return b; }),
+              std::make_pair(kErrInvalidCall, kOk));
+    EXPECT_EQ(resetWith([&] { Ref<Surface> s; device->CreateOffscreenPlainSurface(8, 8, kFmtA8R8G8B8, kPoolDefault, s); return s; }),
+              std::make_pair(kErrInvalidCall, kOk));
+    EXPECT_EQ(resetWith([&] { Ref<IndexBuffer> b; device->CreateIndexBuffer(64, 0, kFmtIndex16, kPoolManaged, b); return b; }),
+              std::make_pair(kOk, kOk));
+    const uint32_t code[] = {0xFFFE0101, 0x0000FFFF};
+    EXPECT_EQ(resetWith([&] { Ref<VertexShader> s; device->CreateVertexShader(code, 2, s); return s; }),
+              std::make_pair(kOk, kOk));
+}
+
+TEST_F(RecordingDeviceTest, ResetRebuildsTheSwapChainAtTheNewSize) {
+    Ref<Texture> texture;
+    device->CreateTexture(8, 8, 1, kUsageRenderTarget, kFmtA8R8G8B8, kPoolDefault, texture);
+    Ref<Surface> level;
+    texture->GetSurfaceLevel(0, level);
+    ASSERT_EQ(device->SetRenderTarget(0, level.Get()), kOk);
+    level = nullptr;
+    texture = nullptr;  // bound only by the device: the reset lets it go
+    PresentParameters p = FullScreen(800, 600);
+    ASSERT_EQ(device->Reset(p), kOk);
+    Ref<Surface> back, current;
+    device->GetBackBuffer(0, back);
+    device->GetRenderTarget(0, current);
+    EXPECT_EQ(back, current);
+    EXPECT_EQ(back->GetDesc().width, 800u);
+    Viewport vp;
+    device->GetViewport(vp);
+    EXPECT_EQ(vp.width, 800u);
+    EXPECT_EQ(vp.height, 600u);
+}
+
+TEST_F(RecordingDeviceTest, ScenesAndPresentsKeepTheirOrder) {
+    system->Log().Clear();
+    EXPECT_EQ(device->EndScene(), kErrInvalidCall);
+    EXPECT_EQ(device->BeginScene(), kOk);
+    EXPECT_EQ(device->BeginScene(), kErrInvalidCall);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr), kErrInvalidCall);
+    EXPECT_EQ(device->EndScene(), kOk);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr), kOk);
+    EXPECT_EQ(rec->PresentCount(), 1);
+    EXPECT_EQ(system->Log().Only({"Present"}), (std::vector<std::string>{"Present = invalid", "Present"}));
+}
+
+TEST_F(RecordingDeviceTest, DriverErrorAnswersUntilTheNextLoss) {
+    rec->InjectDriverError();
+    EXPECT_EQ(device->TestCooperativeLevel(), kErrDriverInternalError);
+    PresentParameters p = FullScreen();
+    EXPECT_EQ(device->Reset(p), kErrDriverInternalError);
+    rec->InjectLoss();
+    EXPECT_EQ(device->TestCooperativeLevel(), kErrDeviceLost);
+    EXPECT_EQ(device->TestCooperativeLevel(), kErrDeviceNotReset);
+    rec->FailNextResets(1);
+    EXPECT_EQ(device->Reset(p), kErrInvalidCall);
+    EXPECT_EQ(device->Reset(p), kOk);
+}
+
+TEST_F(RecordingDeviceTest, LocksStayWithinTheirObjects) {
+    Ref<VertexBuffer> vb;
+    ASSERT_EQ(device->CreateVertexBuffer(64, 0, 0, kPoolManaged, vb), kOk);
+    void* data = nullptr;
+    EXPECT_EQ(vb->Lock(60, 8, &data, 0), kErrInvalidCall);
+    EXPECT_EQ(data, nullptr);
+    EXPECT_EQ(vb->Lock(0xFFFFFFF0u, 0x20, &data, 0), kErrInvalidCall);
+    ASSERT_EQ(vb->Lock(0, 0, &data, kLockDiscard), kOk);
+    EXPECT_EQ(vb->Lock(0, 0, &data, 0), kErrInvalidCall);  // already locked
+    EXPECT_EQ(vb->Unlock(), kOk);
+    EXPECT_EQ(vb->Unlock(), kErrInvalidCall);
+
+    Ref<Surface> plain;
+    ASSERT_EQ(device->CreateOffscreenPlainSurface(8, 8, kFmtA8R8G8B8, kPoolSystemMem, plain), kOk);
+    LockedRect locked;
+    const Rect outside{4, 4, 9, 8};
+    EXPECT_EQ(plain->LockRect(locked, &outside, 0), kErrInvalidCall);
+    const Rect inside{4, 4, 8, 8};
+    ASSERT_EQ(plain->LockRect(locked, &inside, 0), kOk);
+    plain->UnlockRect();
+
+    Ref<VertexDeclaration> decl;
+    const VertexElement layout[] = {{0, 0, 2, 0, 0, 0}, kVertexElementEnd};
+    EXPECT_EQ(device->CreateVertexDeclaration(layout, decl), kOk);
+    EXPECT_EQ(device->CreateVertexDeclaration(nullptr, decl), kErrInvalidCall);
+}
+
+TEST(RecordingGfx, ConfigurationText) {
+    RecordingConfig config;
+    std::string error;
+    ASSERT_TRUE(ParseRecordingConfig("# two cards\n"
+                                     "adapter 10DE 0110 1.4 First Test Card\n"
+                                     "desktop 1280 1024 75 X8R8G8B8\n"
+                                     "mode 1280 1024 75 X8R8G8B8\n"
+                                     "mode 800 600 60 R5G6B5  # a 16-bit mode\n"
+                                     "adapter 1002 4E44 0.0 Second Card\n"
+                                     "device-type ref\n"
+                                     "software-only\n",
+                                     config, error))
+        << error;
+    ASSERT_EQ(config.adapters.size(), 2u);
+    EXPECT_EQ(config.adapters[0].identifier.vendorId, 0x10DEu);
+    EXPECT_EQ(config.adapters[0].identifier.description, "First Test Card");
+    EXPECT_EQ(config.adapters[0].caps.pixelShaderVersion, ShaderVersion(1, 4));
+    EXPECT_EQ(config.adapters[0].desktop, (DisplayMode{1280, 1024, 75, kFmtX8R8G8B8}));
+    EXPECT_EQ(config.adapters[0].modes.size(), 2u);
+    EXPECT_EQ(config.adapters[0].modes[1].format, kFmtR5G6B5);
+    EXPECT_EQ(config.adapters[1].caps.pixelShaderVersion, 0u);
+    EXPECT_FALSE(config.adapters[1].hardwareVertexProcessing);
+    EXPECT_EQ(config.adapters[1].caps.deviceType, uint32_t{kDevTypeRef});
+
+    const char* bad[] = {
+        "mode 640 480 60 X8R8G8B8\n",                              // before any adapter
+        "adapter 1 2 2.0 Card\nmode 640 480 X8R8G8B8\n",           // missing refresh
+        "adapter 1 2 2.0 Card\nmode 640 480 60 P8\n",              // unknown format
+        "adapter 1 2 2.0 Card\nmode -640 480 60 X8R8G8B8\n",       // negative size
+        "adapter 1 2 2.0 Card\nmode 99999999 480 60 X8R8G8B8\n",   // absurd size
+        "adapter 1 2 twenty Card\n",                               // bad shader version
+        "adapter 1 2 2.0 Card\nspeed 9\n",                         // unknown statement
+        "adapter 1 2 2.0 Card\ndevice-type fast\n",               // unknown device type
+    };
+    for (const char* text : bad) {
+        SCOPED_TRACE(text);
+        RecordingConfig untouched;
+        EXPECT_FALSE(ParseRecordingConfig(text, untouched, error));
+        EXPECT_TRUE(untouched.adapters.empty());
+        EXPECT_EQ(error.rfind("line ", 0), 0u);
+    }
+}
+
+TEST(RecordingGfx, HeadlessRunsReadTheirConfigurationFile) {
+    TempFolder folder("gfxconfig");
+    const std::string good = folder.Path() + "/good.cfg", bad = folder.Path() + "/bad.cfg";
+    std::ofstream(good) << "adapter 1 2 1.1 Small Card\nmode 800 600 60 X8R8G8B8\n";
+    std::ofstream(bad) << "mode 800 600 60 X8R8G8B8\n";
+    struct Case {
+        std::string path;
+        std::string description;
+    };
+    const Case cases[] = {{good, "Small Card"},
+                          {bad, DefaultRecordingConfig().adapters[0].identifier.description},
+                          {folder.Path() + "/missing.cfg", DefaultRecordingConfig().adapters[0].identifier.description}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        setenv("TOLVENAR_GFX_CONFIG", c.path.c_str(), 1);
+        const RecordingConfig config = RecordingConfigFromEnvironment();
+        ASSERT_EQ(config.adapters.size(), 1u);
+        EXPECT_EQ(config.adapters[0].identifier.description, c.description);
+    }
+    unsetenv("TOLVENAR_GFX_CONFIG");
+}
+
+TEST(RecordingGfx, InstalledFactoryMakesTheSystem) {
+    Ref<RecordingSystem> mine(new RecordingSystem());
+    SetSystemFactory([&] { return Ref<System>(mine); });
+    EXPECT_EQ(CreateSystem().Get(), mine.Get());
+    SetSystemFactory(nullptr);
+    Ref<System> fallback = CreateSystem();
+    ASSERT_TRUE(fallback);
+    EXPECT_NE(fallback.Get(), mine.Get());
+    EXPECT_EQ(fallback->GetAdapterCount(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include "../DeviceFixture.h"
+#include "render/scene/View.h"
+
+namespace {
+
+class TestView : public View {
+public:
+    explicit TestView(gfx::WindowHandle window = nullptr) { SetWindowHandle(window); }
+    void UpdateCamera() override {}
+};
+
+class ViewTest : public DeviceFixture {
+protected:
+    void TearDown() override {
+        DeviceFixture::TearDown();
+        RenderDevice::SetPresentWindowSource(nullptr);
+    }
+};
+
+TEST_F(ViewTest, TheCurrentViewGoesWithIt) {
+    EXPECT_EQ(View::Current(), nullptr);
+    {
+        TestView first, second;
+        first.MakeCurrent();
+        EXPECT_EQ(View::Current(), &first);
+        second.MakeCurrent();
+        EXPECT_EQ(View::Current(), &second);
+    }
+    EXPECT_EQ(View::Current(), nullptr);
+    TestView other;
+    {
+        TestView current;
+        current.MakeCurrent();
+    }
+    EXPECT_EQ(View::Current(), nullptr);  // not the other view either
+}
+
+TEST_F(ViewTest, RenderModeGoesToTheCurrentViewWithinItsRange) {
+    View::SetRenderMode(View::kLines);  // no current view: nothing
+    TestView view;
+    view.MakeCurrent();
+    struct Case {
+        int mode;
+        int expected;
+    };
+    const Case cases[] = {{View::kDepth, 6}, {7, 6}, {-1, 6}, {View::kStandard, 0}, {View::kNormalsWithLines, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        View::SetRenderMode(c.mode);
+        EXPECT_EQ(view.GetDebugViewMode(), c.expected);
+    }
+}
+
+TEST_F(ViewTest, PresentGoesToTheCurrentViewsWindow) {
+    Start();
+    RenderDevice& device = RenderDevice::Instance();
+    TestView windowless;
+    windowless.MakeCurrent();
+    EXPECT_TRUE(device.Present());
+    TestView game(kGameWindow);
+    game.MakeCurrent();
+    EXPECT_TRUE(device.Present());
+    EXPECT_EQ(system->Log().Only({"Present"}), (std::vector<std::string>{"Present", "Present 0x5a5a"}));
+}
+
+}  // namespace
