@@ -1,9 +1,7 @@
 // The settings file at start-up: the user's file or the first-run overrides per adapter, the
 // unreadable file kept aside, atomic saving, and the choice of the display mode.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +12,7 @@
 #include "app/Settings.h"
 #include "app/SettingsFile.h"
 #include "core/TextObjectReader.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -311,16 +310,8 @@ TEST_F(SettingsFileTest, AFailedSaveLeavesTheOldFileWhole) {
     // (a full disk, without needing one).
     Settings::Instance()->SetScreenXRes(320);
     {
-        rlimit saved{};
-        getrlimit(RLIMIT_FSIZE, &saved);
-        void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = saved;
-        small.rlim_cur = 16;
-        setrlimit(RLIMIT_FSIZE, &small);
-        const bool saved_ok = SaveSettings(SettingsFolder(), false);
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, oldHandler);
-        EXPECT_FALSE(saved_ok);
+        FileSizeLimit full;
+        EXPECT_FALSE(SaveSettings(SettingsFolder(), false));
     }
     for (const auto& entry : fs::directory_iterator(SettingsDir()))
         EXPECT_EQ(entry.path().filename(), "global.settings") << "left behind: " << entry.path();

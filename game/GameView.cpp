@@ -1,0 +1,72 @@
+#include "game/GameView.h"
+
+#include <cmath>
+
+#include "platform/math/Math.h"
+
+GameView::GameView(const plat::WinRect& rect, float farPlane)
+    : Window(GetWindowClassRecord(WindowClassId::Window), kTitle, plat::kStyleClipChildren, rect,
+             nullptr, 0),
+      m_Far(farPlane) {
+    ResetCamera();
+    m_FlyCameraPosition = Vec3{0, 0, 0};
+    // The fly camera starts at the origin looking along +z.
+    m_Camera.view = MatrixLookAtLH(Vec3{0, 0, 0}, Vec3{0, 0, 1}, Vec3{0, 1, 0});
+}
+
+void GameView::BuildPerspective(float fieldOfView) {
+    m_Camera.projection =
+        MatrixPerspectiveFovLH(fieldOfView, m_AspectWidth / m_AspectHeight, m_Near, m_Far);
+    m_Camera.fieldOfView = fieldOfView;
+}
+
+void GameView::UpdateCamera() {
+    if (m_FreeCameraMode != 0) {
+        if (m_Host && !m_Host->IsConsoleOpen()) {
+            m_Host->ShowFirstPlayerModel();
+            m_Host->MoveFlyCamera(m_Camera.view);
+        }
+        return;
+    }
+    if (!m_Followed) return;
+    Matrix44 inverse;
+    if (MatrixInverse(inverse, nullptr, m_Followed->GetWorldMatrix())) m_Camera.view = inverse;
+    if (m_Host && m_Host->IsTiledScreenshotActive()) return;
+    // A zoom of zero would divide the field of view by zero; the last good zoom stands in.
+    float zoom = m_Followed->GetZoom();
+    if (std::isfinite(zoom) && zoom > 0.0f) m_LastZoom = zoom;
+    BuildPerspective(m_FieldOfView / m_LastZoom);
+}
+
+void GameView::ResetCamera() {
+    m_Camera.view = MatrixIdentity();
+    m_Camera.projection = MatrixIdentity();
+    Matrix44 inverse;
+    if (MatrixInverse(inverse, nullptr, m_Camera.transform)) m_Camera.view = inverse;
+    SetPerspective(4.0f, 3.0f);
+}
+
+void GameView::SetPerspective(float width, float height) {
+    if (!(width > 0.0f) || !(height > 0.0f)) return;
+    m_AspectWidth = width;
+    m_AspectHeight = height;
+    BuildPerspective(m_FieldOfView);
+}
+
+void GameView::SetOrthographic(float width, float height) {
+    if (!(width > 0.0f) || !(height > 0.0f)) return;
+    m_AspectWidth = width;
+    m_AspectHeight = height;
+    m_Camera.projection = MatrixOrthoLH(width / 2, height / 2, m_Near, m_Far);
+}
+
+void GameView::SetFixedCamera() {
+    m_Camera.view = MatrixLookAtLH(Vec3{0, 0, -40}, Vec3{0, 0, -39}, Vec3{0, 1, 0});
+}
+
+void GameView::ToggleFreeCamera() {
+    if (m_FreeCameraMode == 0)
+        m_FreeCameraMode = 1;
+    else if (m_FreeCameraMode == 1)
+        m_FreeCameraMode = 0;
+}

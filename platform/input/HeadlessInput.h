@@ -1,0 +1,47 @@
+// The headless input backend's controls: which devices are attached, the clock, and the script
+// of timed events the devices play.
+//
+// A script is plain text, one event per line, blank lines and lines starting with '#' ignored:
+//   <milliseconds> keyboard <scan code> press|release      scan code 1 to 255 (decimal or 0x..)
+//   <milliseconds> mouse <button> press|release            button 0 to 7
+//   <milliseconds> mouse x|y|z <movement>                  relative, z is the wheel
+//   <milliseconds> joystick <button> press|release         below the joystick's button count
+//   <milliseconds> joystick <axis> <value>                 x y z rx ry rz slider0 slider1 pov0-pov3
+//   <milliseconds> keyboard|mouse|joystick lost|restored   focus taken away and given back
+// Times count from the moment the script is loaded. Lines that do not parse are skipped and
+// reported. CreateInputSystem plays the file named by TOLVENAR_INPUT_SCRIPT when it is set.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace plat::headless_input {
+
+constexpr const char* kScriptVariable = "TOLVENAR_INPUT_SCRIPT";
+
+// Back to a keyboard, a mouse and a 12-button joystick, the real clock, no script.
+void Reset();
+// Which devices enumeration finds; the joystick reports `joystickButtons` buttons (at most 32).
+void SetAttached(bool keyboard, bool mouse, bool joystick, uint32_t joystickButtons = 12);
+
+// Stops the clock at the given time; from then on it moves only when told.
+void SetManualClock(uint32_t milliseconds);
+void AdvanceClock(uint32_t milliseconds);
+
+// Replaces the script; false when a line was refused (the others are kept) and each refusal
+// is appended to problems.
+bool LoadScriptText(const std::string& text, std::vector<std::string>* problems = nullptr);
+// False also when the file cannot be read.
+bool LoadScriptFile(const std::string& path, std::vector<std::string>* problems = nullptr);
+// Events of the script not yet played.
+size_t PendingEvents();
+
+// A lost device answers reads and acquisitions with "input lost" until restored.
+void SetLost(uint32_t devType, bool lost);
+// The next `count` acquisitions of the device type answer "input lost", then it acquires.
+void FailNextAcquisitions(uint32_t devType, uint32_t count);
+// How many acquisitions the devices of the type were asked for in all.
+uint32_t AcquireCalls(uint32_t devType);
+
+}  // namespace plat::headless_input

@@ -1,0 +1,189 @@
+// The game view: its window, the projection it builds, and how it follows an object.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "game/GameView.h"
+#include "platform/math/Math.h"
+#include "tests/support/MathExpect.h"
+
+namespace {
+
+struct Target : GameView::Followed {
+    Matrix44 GetWorldMatrix() const override { return world; }
+    float GetZoom() const override { return zoom; }
+    Matrix44 world = MatrixTranslation(3, 4, 5);
+    float zoom = 1.0f;
+};
+
+struct FakeHost : GameView::Host {
+    bool IsConsoleOpen() const override { return consoleOpen; }
+    bool IsTiledScreenshotActive() const override { return tiled; }
+    void ShowFirstPlayerModel() override { ++shown; }
+    void MoveFlyCamera(Matrix44& view) override { view = MatrixTranslation(0, 0, 1) * view; }
+    bool consoleOpen = false, tiled = false;
+    int shown = 0;
+};
+
+class GameViewTest : public ::testing::Test {
+protected:
+    void SetUp() override { plat::ResetWindowSystem(); }
+    void TearDown() override {
+        DestroyAllWindows();
+        plat::ResetWindowSystem();
+    }
+    static GameView* Make(float far = GameView::kDefaultFarPlane) {
+        return new GameView({0, 0, 800, 600}, far);
+    }
+    // The elements a perspective projection must hold; every other element is 0.
+    static void ExpectPerspective(const Matrix44& p, float m00, float m11, float m22, float m32) {
+        Matrix44 expected;
+        expected.m[0][0] = m00;
+        expected.m[1][1] = m11;
+        expected.m[2][2] = m22;
+        expected.m[2][3] = 1;
+        expected.m[3][2] = m32;
+        expected.m[3][3] = 0;
+        ExpectNear(p, expected, 2e-5f);
+    }
+};
+
+}  // namespace
+
+TEST_F(GameViewTest, IsTheGamesTopLevelWindow) {
+    GameView* view = Make();
+    ASSERT_NE(view->GetWindowHandle(), nullptr);
+    EXPECT_EQ(Window::FromHandle(view->GetWindowHandle()), view);
+    EXPECT_EQ(plat::GetNativeClassName(view->GetWindowHandle()), "Window");
+    EXPECT_EQ(view->GetText(), "Orvanta");
+    EXPECT_EQ(view->GetParent(), nullptr);
+    EXPECT_TRUE(view->IsViewEnabled());
+    EXPECT_EQ(view->GetFreeCameraMode(), 0);
+    // The fly camera's first aim, along +z from the origin, is the identity.
+    ExpectNear(view->GetCamera().view, MatrixIdentity());
+}
+
+TEST_F(GameViewTest, ProjectionElementsMatchHandComputedValues) {
+    // Element values worked out by hand from cot(fov / 2) with fov = 67.5 degrees / zoom.
+    struct Case {
+        float zoom, width, height, far;
+        float m00, m11, m22, m32;
+    } cases[] = {
+        {1.0f, 4, 3, 15000, 1.122454f, 1.496606f, 1.0000033f, -0.05000017f},
+        {2.0f, 4, 3, 15000, 2.472419f, 3.296558f, 1.0000033f, -0.05000017f},
+        {0.5f, 16, 9, 2500, 0.2329952f, 0.4142136f, 1.00002f, -0.050001f},
+        {4.0f, 1, 1, 800, 6.741453f, 6.741453f, 1.0000625f, -0.05000313f},
+    };
+    for (const Case& c : cases) {
+        GameView* view = Make(c.far);
+        EXPECT_FLOAT_EQ(view->GetFarPlane(), c.far);
+        view->SetPerspective(c.width, c.height);
+        Target target;
+        target.zoom = c.zoom;
+        view->SetFollowed(&target);
+        view->UpdateCamera();
+        SCOPED_TRACE(c.zoom);
+        ExpectPerspective(view->GetCamera().projection, c.m00, c.m11, c.m22, c.m32);
+        EXPECT_NEAR(view->GetCamera().fieldOfView, GameView::kFieldOfView / c.zoom, 1e-6f);
+        EXPECT_FLOAT_EQ(view->GetFieldOfView(), 1.1780972f);
+        delete view;
+    }
+}
+
+TEST_F(GameViewTest, NewViewIsAFourByThreePerspective) {
+    GameView* view = Make();
+    EXPECT_FLOAT_EQ(view->GetNearPlane(), 0.05f);
+    EXPECT_FLOAT_EQ(view->GetAspectWidth(), 4.0f);
+    EXPECT_FLOAT_EQ(view->GetAspectHeight(), 3.0f);
+    ExpectPerspective(view->GetCamera().projection, 1.122454f, 1.496606f, 1.0000033f, -0.05000017f);
+}
+
+TEST_F(GameViewTest, FollowingPlacesTheCameraAtTheObject) {
+    GameView* view = Make();
+    Target target;
+    view->UpdateCamera();  // nothing followed: nothing changes
+    ExpectNear(view->GetCamera().view, MatrixIdentity());
+    view->SetFollowed(&target);
+    view->UpdateCamera();
+    ExpectNear(view->GetCamera().view, MatrixTranslation(-3, -4, -5));
+
+    // A tiled screenshot owns the projection: only the view matrix follows.
+    FakeHost host;
+    host.tiled = true;
+    view->SetHost(&host);
+    target.zoom = 2.0f;
+    Matrix44 before = view->GetCamera().projection;
+    view->UpdateCamera();
+    ExpectNear(view->GetCamera().projection, before);
+}
+
+TEST_F(GameViewTest, ZeroZoomKeepsTheLastZoom) {
+    GameView* view = Make();
+    Target target;
+    target.zoom = 2.0f;
+    view->SetFollowed(&target);
+    view->UpdateCamera();
+    for (float bad : {0.0f, -1.0f, std::numeric_limits<float>::infinity(),
+                      std::numeric_limits<float>::quiet_NaN()}) {
+        target.zoom = bad;
+        view->UpdateCamera();
+        EXPECT_FLOAT_EQ(view->GetLastZoom(), 2.0f) << bad;
+        EXPECT_NEAR(view->GetCamera().fieldOfView, GameView::kFieldOfView / 2, 1e-6f) << bad;
+        EXPECT_TRUE(std::isfinite(view->GetCamera().projection.m[0][0])) << bad;
+    }
+}
+
+TEST_F(GameViewTest, FixedOrthographicCameraThenBackToTheObject) {
+    GameView* view = Make();
+    Target target;
+    view->SetFollowed(&target);
+    view->SetFixedCamera();
+    view->SetOrthographic(4.0f, 3.0f);
+    // The camera sits at (0, 0, -40) looking along +z.
+    Vec3 eye = Vec3TransformCoord(Vec3{0, 0, -40}, view->GetCamera().view);
+    ExpectNear(eye, Vec3{0, 0, 0});
+    Vec3 ahead = Vec3TransformCoord(Vec3{0, 0, -39}, view->GetCamera().view);
+    ExpectNear(ahead, Vec3{0, 0, 1});
+    // 2.0 wide and 1.5 high.
+    EXPECT_FLOAT_EQ(view->GetCamera().projection.m[0][0], 1.0f);
+    EXPECT_FLOAT_EQ(view->GetCamera().projection.m[1][1], 2.0f / 1.5f);
+    EXPECT_FLOAT_EQ(view->GetCamera().projection.m[2][3], 0.0f);
+
+    view->SetPerspective(4.0f, 3.0f);
+    view->RefreshCamera();
+    ExpectNear(view->GetCamera().view, MatrixTranslation(-3, -4, -5));
+    ExpectPerspective(view->GetCamera().projection, 1.122454f, 1.496606f, 1.0000033f, -0.05000017f);
+
+    // A flat or empty aspect is refused: the projection stays.
+    Matrix44 before = view->GetCamera().projection;
+    view->SetPerspective(4.0f, 0.0f);
+    view->SetOrthographic(-1.0f, 3.0f);
+    ExpectNear(view->GetCamera().projection, before);
+    EXPECT_FLOAT_EQ(view->GetAspectHeight(), 3.0f);
+}
+
+TEST_F(GameViewTest, FreeCameraFliesOnlyWhileTheConsoleIsClosed) {
+    GameView* view = Make();
+    FakeHost host;
+    Target target;
+    view->SetHost(&host);
+    view->SetFollowed(&target);
+    view->ToggleFreeCamera();
+    EXPECT_EQ(view->GetFreeCameraMode(), 1);
+
+    host.consoleOpen = true;
+    view->UpdateCamera();
+    ExpectNear(view->GetCamera().view, MatrixIdentity());
+    EXPECT_EQ(host.shown, 0);
+
+    host.consoleOpen = false;
+    view->UpdateCamera();
+    ExpectNear(view->GetCamera().view, MatrixTranslation(0, 0, 1));  // moved, not following
+    EXPECT_EQ(host.shown, 1);
+
+    view->ToggleFreeCamera();
+    EXPECT_EQ(view->GetFreeCameraMode(), 0);
+    view->UpdateCamera();
+    ExpectNear(view->GetCamera().view, MatrixTranslation(-3, -4, -5));
+}
