@@ -5,6 +5,8 @@
 #include <cfloat>
 
 #include "core/ObjectRegistry.h"
+#include "core/PQVariableAbstractRef.h"
+#include <cmath>
 #include "platform/math/Math.h"
 #include "render/scene/RenderManager.h"
 #include "world/PlayerTransformList.h"
@@ -333,6 +335,116 @@ TEST(PlayerTransformListTest, NearestPlayerDistance) {
     list.RemoveEntry(list.End());  // nothing
     list.RemoveEntry(a);
     EXPECT_EQ(list.MinDistanceToBox(box), 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace world_test;
+
+TEST(BoxOperations, ContainsIncludesFacesOverlapsIsStrict) {
+    const AABoundingBox outer = Box({0, 0, 0}, {10, 10, 10});
+    struct Row {
+        AABoundingBox other;
+        bool contains, overlaps;
+    };
+    const Row rows[] = {
+        {Box({0, 0, 0}, {10, 10, 10}), true, true},
+        {Box({2, 2, 2}, {3, 3, 3}), true, true},
+        {Box({10, 0, 0}, {12, 10, 10}), false, false},  // touching faces
+        {Box({9, 9, 9}, {12, 12, 12}), false, true},
+        {Box({-5, -5, -5}, {0, 0, 0}), false, false},   // touching corners
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(outer.Contains(row.other), row.contains);
+        EXPECT_EQ(outer.Overlaps(row.other), row.overlaps);
+    }
+    AABoundingBox box;
+    box.Reset();
+    EXPECT_TRUE(box.IsBounded());  // the inverted empty box counts as bounded
+    box.AddPoint({1, 2, 3});
+    EXPECT_EQ(box.GetMin(), (Vec3{1, 2, 3}));
+    EXPECT_EQ(box.GetMax(), (Vec3{1, 2, 3}));
+    box.SetInfinite();
+    EXPECT_FALSE(box.IsBounded());
+    box.SetCentreSize({1, 1, 1}, {2, 4, 6});
+    EXPECT_EQ(box.GetMin(), (Vec3{0, -1, -2}));
+    EXPECT_EQ(outer.Intersection(Box({5, 5, 5}, {20, 20, 20})).GetMax(), (Vec3{10, 10, 10}));
+    EXPECT_EQ(outer.Intersection(Box({10, 0, 0}, {20, 20, 20})).GetMax(), (Vec3{0, 0, 0}));
+}
+
+class Properties : public WorldTest {};
+
+TEST_F(Properties, LockedAndDebugContextAndTerrain) {
+    WorldObjectContext* a = MakeContext(m_Root, Box({0, 0, 0}, {10, 10, 10}), "Alcove");
+    Block* crate = Place(Box({50, 0, 0}, {51, 1, 1}));
+    Block* other = Place(Box({60, 0, 0}, {61, 1, 1}));
+    PQVariableSet* set = crate->GetVariableSet();
+    crate->SetOwnVariableText("LockedContext", "Alcove", "");
+    crate->ReadVariables();
+    EXPECT_EQ(crate->GetLockedContext(), a);
+    EXPECT_EQ(crate->GetContext(), m_Root);  // reading does not move it
+    crate->UpdateContext();
+    EXPECT_EQ(crate->GetContext(), a);
+    // A reference to something that is not a context leaves none.
+    other->SetName("NotAContext");
+    crate->SetOwnVariableText("LockedContext", "NotAContext", "");
+    crate->ReadVariables();
+    EXPECT_EQ(crate->GetLockedContext(), nullptr);
+    // DebugContext shows the context and is no input.
+    crate->WriteVariables();
+    auto* debug = set->FindAs<PQVariableAbstractRef>("DebugContext");
+    ASSERT_NE(debug, nullptr);
+    EXPECT_EQ(debug->GetTarget(), a);
+    EXPECT_EQ(debug->GetLockState(), 2);
+    // A terrain model writes no locked context and ignores one when read.
+    auto* ground = new Block(Box({-10, -1, -10}, {10, 0, 10}), true, true);
+    ground->SetLockedContext(a);
+    ground->WriteVariables();
+    EXPECT_EQ(ground->GetVariableSet()->FindAs<PQVariableAbstractRef>("LockedContext")->GetTarget(),
+              nullptr);
+    ground->SetLockedContext(a);
+    ground->ReadVariables();
+    EXPECT_EQ(ground->GetLockedContext(), nullptr);
+}
+
+TEST_F(Properties, QuickSaveKeepsTheContext) {
+    WorldObjectContext* a = MakeContext(m_Root, Box({0, 0, 0}, {10, 10, 10}), "Annex");
+    Block* crate = Place(Box({1, 1, 1}, {2, 2, 2}));
+    ObjectRegistry::Instance().SetPhase(PHASE_QUICKSAVE_WRITE);
+    crate->WriteVariables();
+    ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
+    crate->RemoveFromContext();
+    ObjectRegistry::Instance().SetPhase(PHASE_QUICKSAVE_READ);
+    crate->ReadVariables();
+    ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
+    EXPECT_EQ(crate->GetContext(), a);
+}
+
+TEST_F(Properties, ContextPropertiesRoundTripAndFileTheContext) {
+    auto* zone = new WorldObjectContext;
+    zone->SetName("Vault");
+    PQVariableSet* set = zone->GetVariableSet();
+    EXPECT_TRUE(zone->GetInheritLights());
+    EXPECT_EQ(zone->GetMaxTreeDepth(), 6);
+    EXPECT_EQ(zone->GetExtrusionDepth(), -5.0f);
+    zone->SetOwnVariableText("x", "5", "Max");
+    zone->SetOwnVariableText("y", "5", "Max");
+    zone->SetOwnVariableText("z", "5", "Max");
+    zone->SetOwnVariableText("InheritLights", "0", "");
+    zone->SetOwnVariableText("Transition", "1", "");
+    zone->SetOwnVariableText("MaxTreeDepth", "3", "ContextSplitting");
+    zone->ReadVariables();
+    EXPECT_EQ(zone->GetParent(), m_Root);  // filed by reading
+    EXPECT_EQ(zone->GetLightBlend(), 1.0f);
+    EXPECT_EQ(zone->GetMaxTreeDepth(), 3);
+    EXPECT_FLOAT_EQ(zone->GetRadius(), std::sqrt(27.0f));  // centre (2, 2, 2)
+    EXPECT_EQ(set->Find("InheritLights")->GetLockState(), 2);  // a transition's is no input
+    // Moving the box re-files it; its position is the box centre.
+    zone->SetPosition({100, 0, 0});
+    EXPECT_EQ(zone->GetPosition(), (Vec3{100, 0, 0}));
+    EXPECT_EQ(zone->GetParent(), m_Root);
 }
 
 }  // namespace
