@@ -32,17 +32,20 @@ WorldObject::WorldObject() : m_CollisionInfo(std::make_unique<CollisionInfo>(thi
 
 WorldObject::~WorldObject() {
     // Only this class's part of leaving runs now: the kind's own OnLeaveContext is gone.
-    if (m_Context) {
-        m_Context->m_Objects.erase(m_AllPosition);
-        if (m_InCollisionList) {
-            if (m_Context->m_WalkDepth > 0)
-                *m_CollisionPosition = nullptr;
-            else
-                m_Context->m_CollisionList.erase(m_CollisionPosition);
-            m_InCollisionList = false;
-        }
-        m_Context = nullptr;
+    if (m_Context) LeaveContextLists();
+}
+
+void WorldObject::LeaveContextLists() {
+    m_Context->m_Objects.erase(m_AllPosition);
+    if (m_InCollisionList) {
+        // A walk over the context is running: its entry is emptied, the walk erases it.
+        if (m_Context->m_WalkDepth > 0)
+            *m_CollisionPosition = nullptr;
+        else
+            m_Context->m_CollisionList.erase(m_CollisionPosition);
+        m_InCollisionList = false;
     }
+    m_Context = nullptr;
 }
 
 // ---- Properties -----------------------------------------------------------------------------
@@ -127,17 +130,7 @@ void WorldObject::RemoveFromContext() {
     if (!m_Context) return;
     OnLeaveContext();
     // OnLeaveContext may itself have taken the object out.
-    if (!m_Context) return;
-    m_Context->m_Objects.erase(m_AllPosition);
-    if (m_InCollisionList) {
-        // A walk over the context is running: its entry is emptied, the walk erases it.
-        if (m_Context->m_WalkDepth > 0)
-            *m_CollisionPosition = nullptr;
-        else
-            m_Context->m_CollisionList.erase(m_CollisionPosition);
-        m_InCollisionList = false;
-    }
-    m_Context = nullptr;
+    if (m_Context) LeaveContextLists();
 }
 
 void WorldObject::UpdateContext() {

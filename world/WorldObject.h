@@ -95,6 +95,8 @@ public:
 
 private:
     friend class WorldObjectContext;
+    // Out of the context's all-objects and collision lists; the context must be set.
+    void LeaveContextLists();
 
     Matrix44 m_WorldMatrix;
     WorldObjectContext* m_Context = nullptr;
