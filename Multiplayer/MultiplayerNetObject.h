@@ -36,6 +36,12 @@ public:
     uint32_t GetValue() const { return m_Value; }
     uint32_t GetSerial() const { return m_Serial; }
 
+    // State bits waiting to be sent to the clients (bit 2: the transform). The network code
+    // sends and clears them.
+    void SetMaskBits(uint32_t bits) { m_MaskBits |= bits; }
+    void ClearMaskBits(uint32_t bits) { m_MaskBits &= ~bits; }
+    uint32_t GetMaskBits() const { return m_MaskBits; }
+
 private:
     uint8_t m_Dead = 0;
     Abstract* m_Entity = nullptr;
@@ -44,4 +50,5 @@ private:
     uint32_t m_Value = 0xFFFFFFFFu;  // -1
     uint32_t m_Serial = 0;
     uint8_t m_StateByte = 1;
+    uint32_t m_MaskBits = 0;
 };

@@ -70,6 +70,35 @@ bool AABoundingBox::Contains(const AABoundingBox& other) const {
            other.m_Max.x <= m_Max.x && other.m_Max.y <= m_Max.y && other.m_Max.z <= m_Max.z;
 }
 
+bool AABoundingBox::Overlaps(const AABoundingBox& other) const {
+    const Vec3 &an = m_Min, &ax = m_Max, &bn = other.m_Min, &bx = other.m_Max;
+    return an.x < bx.x && bn.x < ax.x && an.y < bx.y && bn.y < ax.y && an.z < bx.z && bn.z < ax.z;
+}
+
+bool AABoundingBox::IsBounded() const {
+    return m_Max.x < FLT_MAX && m_Max.y < FLT_MAX && m_Max.z < FLT_MAX && m_Min.x > -FLT_MAX &&
+           m_Min.y > -FLT_MAX && m_Min.z > -FLT_MAX;
+}
+
+AABoundingBox AABoundingBox::Intersection(const AABoundingBox& other) const {
+    AABoundingBox out;
+    if (Overlaps(other)) out.Set(Vec3Maximize(m_Min, other.m_Min), Vec3Minimize(m_Max, other.m_Max));
+    out.m_CentreStale = true;
+    return out;
+}
+
+void AABoundingBox::SetCentreSize(const Vec3& centre, const Vec3& size) {
+    Set(centre - size * 0.5f, centre + size * 0.5f);
+}
+
+void AABoundingBox::Reset() {
+    Set({FLT_MAX, FLT_MAX, FLT_MAX}, {-FLT_MAX, -FLT_MAX, -FLT_MAX});
+}
+
+void AABoundingBox::AddPoint(const Vec3& point) {
+    Set(Vec3Minimize(m_Min, point), Vec3Maximize(m_Max, point));
+}
+
 bool CompareNearestCornersAlong(const Vec3& direction, const AABoundingBox& a,
                                 const AABoundingBox& b) {
     const Vec3 nearA = a.GetNearestCorner(direction);

@@ -47,6 +47,16 @@ public:
     void SetInfinite();
     // True when the other box lies inside this one, faces touching included.
     bool Contains(const AABoundingBox& other) const;
+    // Strict overlap on all three axes: boxes that only touch do not overlap.
+    bool Overlaps(const AABoundingBox& other) const;
+    // False when a corner reaches +-FLT_MAX (an inverted empty box counts as bounded).
+    bool IsBounded() const;
+    // The common part of two strictly overlapping boxes, else both corners at the origin.
+    AABoundingBox Intersection(const AABoundingBox& other) const;
+    void SetCentreSize(const Vec3& centre, const Vec3& size);
+    // An inverted, empty box that the first AddPoint collapses onto the point.
+    void Reset();
+    void AddPoint(const Vec3& point);
 
 private:
     Vec3 m_Min;

@@ -27,8 +27,26 @@ CollisionCellStore::CollisionCellStore(size_t materialFlagOffset) {
     m_Queries.ray.SetCulling(true);
 }
 
+namespace {
+CollisionCellStore* g_CurrentStore = nullptr;
+}
+
 CollisionCellStore::~CollisionCellStore() {
+    if (g_CurrentStore == this) g_CurrentStore = nullptr;
     DeleteAllCells();
+}
+
+void CollisionCellStore::SetCurrent(CollisionCellStore* store) {
+    g_CurrentStore = store;
+}
+
+CollisionCellStore* CollisionCellStore::GetCurrent() {
+    return g_CurrentStore;
+}
+
+bool CollisionCellStore::HoldsCell(const PQColCell* cell) const {
+    return cell && std::any_of(m_Cells.begin(), m_Cells.end(),
+                               [cell](const std::unique_ptr<PQColCell>& c) { return c.get() == cell; });
 }
 
 PQColCell* CollisionCellStore::AddCell(const Vec3* minimum, const Vec3* maximum) {

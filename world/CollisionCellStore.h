@@ -26,6 +26,12 @@ public:
     // Deletes the cell and takes it out of the list; a cell not in the list is ignored.
     void RemoveCell(PQColCell* cell);
     void DeleteAllCells();
+    bool HoldsCell(const PQColCell* cell) const;
+
+    // The store of the running session, where terrain shapes keep their cells; the session
+    // sets it when it makes its store. A store that is destroyed is forgotten.
+    static void SetCurrent(CollisionCellStore* store);
+    static CollisionCellStore* GetCurrent();
 
     // Update, then every cell in list order; true when any cell hit.
     bool TestAllCells(CollisionQuery& query, bool decalMode);

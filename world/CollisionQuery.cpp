@@ -55,8 +55,7 @@ void CollisionQuery::Update() {
 }
 
 bool BoxesOverlap(const AABoundingBox& a, const AABoundingBox& b) {
-    const Vec3 &an = a.GetMin(), &ax = a.GetMax(), &bn = b.GetMin(), &bx = b.GetMax();
-    return an.x < bx.x && bn.x < ax.x && an.y < bx.y && bn.y < ax.y && an.z < bx.z && bn.z < ax.z;
+    return a.Overlaps(b);
 }
 
 bool CollisionQuery::TestAABB(const AABoundingBox& box, bool record) {

@@ -1,23 +1,186 @@
 #include "world/WorldObject.h"
 
+#include "Multiplayer/MultiplayerNetObject.h"
 #include "core/Builder.h"
+#include "core/ObjectRegistry.h"
+#include "core/PQVariableAbstractRef.h"
+#include "world/Collider.h"
+#include "world/CollisionInfo.h"
+#include "world/PlayerTransformList.h"
 #include "world/WorldObjectContext.h"
+#include "world/WorldObjectContextGroup.h"
 
 PQ_REGISTER_BUILDER(WorldObject);
 
-WorldObject::~WorldObject() {
-    RemoveFromContext();
+namespace {
+
+const char* const kLockedContext = "LockedContext";
+const char* const kDebugContext = "DebugContext";
+const char* const kQuickSaveGroup = "QUICKSAVE_WorldObject";
+const char* const kQuickSaveContext = "m_pContext";
+constexpr int kLockedAgainstValidation = 2;
+// The network state bit of a transform.
+constexpr uint32_t kNetTransformBit = 1u << 2;
+
+bool IsClosedOrTransition(const WorldObjectContext* context) {
+    return !context->GetInheritLights() || context->IsTransition();
 }
 
+}  // namespace
+
+WorldObject::WorldObject() : m_CollisionInfo(std::make_unique<CollisionInfo>(this)) {}
+
+WorldObject::~WorldObject() {
+    // Only this class's part of leaving runs now: the kind's own OnLeaveContext is gone.
+    if (m_Context) LeaveContextLists();
+}
+
+void WorldObject::LeaveContextLists() {
+    m_Context->m_Objects.erase(m_AllPosition);
+    if (m_InCollisionList) {
+        // A walk over the context is running: its entry is emptied, the walk erases it.
+        if (m_Context->m_WalkDepth > 0)
+            *m_CollisionPosition = nullptr;
+        else
+            m_Context->m_CollisionList.erase(m_CollisionPosition);
+        m_InCollisionList = false;
+    }
+    m_Context = nullptr;
+}
+
+// ---- Properties -----------------------------------------------------------------------------
+
+void WorldObject::DeclareVariables() {
+    GameObject::DeclareVariables();
+    PQVariableSet* set = GetVariableSet();
+    set->Add(new PQVariableAbstractRef(kLockedContext));
+    auto* debug = new PQVariableAbstractRef(kDebugContext);
+    debug->SetLockState(kLockedAgainstValidation);
+    set->Add(debug);
+    auto* group = new PQVariableSet(kQuickSaveGroup);
+    set->Add(group);
+    auto* context = new PQVariableAbstractRef(kQuickSaveContext);
+    group->Add(context);
+    group->SetLocked(kLockedAgainstValidation);
+    m_QuickSaveGroup = group;
+    m_QuickSaveContext = context;
+}
+
+void WorldObject::ReadVariables() {
+    GameObject::ReadVariables();
+    PQVariableSet* set = FindVariableSet();
+    if (!set) return;
+    auto* locked = set->FindAs<PQVariableAbstractRef>(kLockedContext);
+    if (IsTerrainModel()) {
+        if (locked) locked->SetLockState(kLockedAgainstValidation);
+        m_LockedContext = nullptr;
+    } else {
+        m_LockedContext = locked ? locked->GetTargetAs<WorldObjectContext>() : nullptr;
+    }
+    if (ObjectRegistry::Instance().GetPhase() == PHASE_QUICKSAVE_READ && m_QuickSaveContext) {
+        auto* saved = m_QuickSaveContext->GetTargetAs<WorldObjectContext>();
+        if (saved != m_Context) {
+            RemoveFromContext();
+            AddToContext(saved);
+        }
+    }
+}
+
+void WorldObject::WriteVariables() {
+    GameObject::WriteVariables();
+    PQVariableSet* set = GetVariableSet();
+    if (auto* locked = set->FindAs<PQVariableAbstractRef>(kLockedContext)) {
+        if (IsTerrainModel()) {
+            locked->SetLockState(0);
+            locked->Set(nullptr, true);
+            locked->SetLockState(kLockedAgainstValidation);
+        } else {
+            locked->Set(m_LockedContext, true);
+        }
+    }
+    if (auto* debug = set->FindAs<PQVariableAbstractRef>(kDebugContext)) {
+        debug->SetLockState(0);
+        debug->Set(m_Context, true);
+        debug->SetLockState(kLockedAgainstValidation);
+    }
+    if (ObjectRegistry::Instance().GetPhase() == PHASE_QUICKSAVE_WRITE && m_QuickSaveGroup) {
+        m_QuickSaveGroup->SetLocked(0);
+        m_QuickSaveContext->Set(m_Context, true);
+        m_QuickSaveGroup->SetLocked(kLockedAgainstValidation);
+    }
+}
+
+// ---- Context membership ---------------------------------------------------------------------
+
 void WorldObject::AddToContext(WorldObjectContext* context) {
-    RemoveFromContext();
-    if (!context) return;
-    m_ContextPosition = context->m_Objects.insert(context->m_Objects.end(), this);
-    m_Context = context;
+    if (m_Context) RemoveFromContext();
+    m_Context = m_LockedContext ? m_LockedContext : context;
+    if (!m_Context) return;
+    m_AllPosition = m_Context->m_Objects.insert(m_Context->m_Objects.end(), this);
+    if (m_CollisionInfo->HasCollidables()) {
+        ObjectList& list = m_Context->m_CollisionList;
+        // Terrain is tested before everything else of the context.
+        m_CollisionPosition = list.insert(IsTerrainModel() ? list.begin() : list.end(), this);
+        m_InCollisionList = true;
+    }
+    OnEnterContext();
 }
 
 void WorldObject::RemoveFromContext() {
     if (!m_Context) return;
-    m_Context->m_Objects.erase(m_ContextPosition);
-    m_Context = nullptr;
+    OnLeaveContext();
+    // OnLeaveContext may itself have taken the object out.
+    if (m_Context) LeaveContextLists();
+}
+
+void WorldObject::UpdateContext() {
+    UpdateBounds();
+    if (m_LockedContext) {
+        if (m_LockedContext == m_Context) return;
+        RemoveFromContext();
+        AddToContext(m_LockedContext);
+        return;
+    }
+    WorldObjectContext* root = WorldObjectContext::GetRoot();
+    if (!m_Context) {
+        if (root && root != this) AddToContext(root->FindContaining(this, true));
+        return;
+    }
+    WorldObjectContext* current = m_Context;
+    WorldObjectContext* target = current->FindContaining(this, true);
+    if (!target) target = root != this ? root : nullptr;
+    if (target == current) return;
+    if (target && IsClosedOrTransition(current) && !IsClosedOrTransition(target)) {
+        WorldObjectContextGroup* group = current->GetGroup();
+        const bool targetIsAncestor = target->IsAncestorOf(current);
+        bool keep = true;
+        if (group && group != target->GetGroup() && targetIsAncestor &&
+            m_Box.Overlaps(group->GetWorldBox()))
+            keep = false;
+        if ((targetIsAncestor && m_Box.Overlaps(current->GetWorldBox())) || !keep) {
+            if (!group) return;
+            WorldObjectContext* best = group->FindBestContext(m_Box);
+            if (!best || best == current || best == target) return;
+            target = best;
+        }
+    }
+    RemoveFromContext();
+    AddToContext(target);
+}
+
+// ---- Collision ------------------------------------------------------------------------------
+
+bool WorldObject::TestCollider(Collider& collider) {
+    CollisionInfo& info = *m_CollisionInfo;
+    if (!(collider.m_Query.m_TypeMask & info.GetFlags())) return false;
+    info.SetLevel(-1);
+    info.SetHitPart(-1);
+    info.SetHitMaterial(info.GetOwnMaterial());
+    const float distance = PlayerTransformList::Instance().MinDistanceToBox(m_Box);
+    Collidable* shape = info.SelectCollidable(distance, collider.m_LevelBias);
+    return shape && shape->Test(collider.m_Query);
+}
+
+void WorldObject::SetNetDirty() {
+    if (MultiplayerNetObject* net = GetNetObject()) net->SetMaskBits(kNetTransformBit);
 }

@@ -1,43 +1,114 @@
-// WorldObject: the base of every object placed in the world. It keeps its world bounding box
-// and the context of the world tree that holds it; a context lists the objects it holds.
+// WorldObject: the base of every object placed in the world. It keeps its world box, the
+// context (zone) of the world tree whose lists hold it, an optional context it is pinned to,
+// and its collision record. Whatever changes an object's box or position calls UpdateContext;
+// membership changes only through AddToContext and RemoveFromContext.
 #pragma once
 
+#include <cstdint>
 #include <list>
+#include <memory>
 
 #include "game/objects/GameObject.h"
+#include "platform/math/MathTypes.h"
 #include "world/AABoundingBox.h"
+#include "world/Positionable.h"
 
+class Collider;
+class CollisionInfo;
+class CollisionQuery;
+class DamageInfo;
+class PQVariableAbstractRef;
+class PQVariableSet;
 class WorldObjectContext;
+struct AnimatedBoneBoxes;
 
-class WorldObject : public GameObject {
+class WorldObject : public GameObject, public Positionable {
     PQ_DECLARE_CLASS(WorldObject)
 public:
-    WorldObject() = default;
-    // Leaves its context.
+    using ObjectList = std::list<WorldObject*>;
+
+    // Box at the origin, in no context, with a new collision record.
+    WorldObject();
+    // Leaves its context's lists, then deletes the collision record.
     ~WorldObject() override;
 
-    // Puts the object into the context's list and makes it its context (leaving any other
-    // first); null only takes it out.
+    void DeclareVariables() override;
+    void ReadVariables() override;
+    void WriteVariables() override;
+
+    // ---- Operations kinds override --------------------------------------------------------
+    virtual Vec3 GetDirection() const { return {1, 0, 0}; }
+    virtual void SetDirection(const Vec3&) {}
+    virtual void OnEnterContext() {}
+    virtual void OnLeaveContext() {}
+    // Recomputes the world box before the object is placed.
+    virtual void UpdateBounds() {}
+    virtual void Activate() {}
+    // Builds the object's collision shapes; the base has none.
+    virtual void BuildCollidables() {}
+    virtual void ReservedWorldHookA() {}
+    virtual void ReservedWorldHookB() {}
+    virtual void ApplyDamage(DamageInfo&) {}
+    virtual void OnMoverPreMove(WorldObject* /*mover*/) {}
+    virtual void OnMoverPostMove(WorldObject* /*mover*/) {}
+    virtual bool AcceptsQuery(CollisionQuery&, int) { return true; }
+    // Whether a part (bone) of the object may be hit by the query.
+    virtual bool IsPartCollidable(const CollisionQuery&, int /*part*/) const { return true; }
+    // Terrain models go to the front of a context's collision list and keep no locked context.
+    virtual bool IsTerrainModel() const { return false; }
+    // The bone boxes of an animated model; none for other objects.
+    virtual const AnimatedBoneBoxes* GetAnimatedBoneBoxes() const { return nullptr; }
+    // A terrain polygon shape was hit at the point.
+    virtual void OnPolygonContact(const Vec3& /*point*/, const Vec3& /*normal*/) {}
+
+    // A plain world object stands at the origin and cannot be moved.
+    Vec3 GetPosition() const override { return {0, 0, 0}; }
+    void SetPosition(const Vec3&) override {}
+
+    // ---- Context membership ----------------------------------------------------------------
+    // Files the object into the context (the locked context wins over the argument); null
+    // leaves it in none. Leaves any current context first.
     void AddToContext(WorldObjectContext* context);
+    // Nothing when the object is in no context.
     void RemoveFromContext();
+    // Re-places the object in the deepest context that holds its box.
+    void UpdateContext();
     WorldObjectContext* GetContext() const { return m_Context; }
+    WorldObjectContext* GetLockedContext() const { return m_LockedContext; }
+    // Pins the object without moving it.
+    void SetLockedContext(WorldObjectContext* context) { m_LockedContext = context; }
+
+    // The object's test against a running collider: the shape its collision record selects
+    // for its distance from the nearest player.
+    bool TestCollider(Collider& collider);
+    CollisionInfo& GetCollisionInfo() { return *m_CollisionInfo; }
+    const CollisionInfo& GetCollisionInfo() const { return *m_CollisionInfo; }
+
+    // Raises the transform bit on the object's network replica, when it has one.
+    void SetNetDirty();
 
     // The world matrix: rows 0 to 2 the axes, row 3 the position.
     virtual void GetTransform(Matrix44& out) const { out = m_WorldMatrix; }
     void SetWorldMatrix(const Matrix44& matrix) { m_WorldMatrix = matrix; }
 
-    // Builds the object's collision shapes; the base has none.
-    virtual void BuildCollidables() {}
     // Called once per object when play starts; entities begin their play here.
     virtual void OnStartPlay() {}
 
-    AABoundingBox& GetWorldBox() { return m_WorldBox; }
-    const AABoundingBox& GetWorldBox() const { return m_WorldBox; }
+    AABoundingBox& GetWorldBox() { return m_Box; }
+    const AABoundingBox& GetWorldBox() const { return m_Box; }
 
 private:
     friend class WorldObjectContext;
+    // Out of the context's all-objects and collision lists; the context must be set.
+    void LeaveContextLists();
+
     Matrix44 m_WorldMatrix;
-    AABoundingBox m_WorldBox;
     WorldObjectContext* m_Context = nullptr;
-    std::list<WorldObject*>::iterator m_ContextPosition{};
+    WorldObjectContext* m_LockedContext = nullptr;
+    std::unique_ptr<CollisionInfo> m_CollisionInfo;
+    ObjectList::iterator m_AllPosition{};
+    ObjectList::iterator m_CollisionPosition{};
+    bool m_InCollisionList = false;
+    PQVariableSet* m_QuickSaveGroup = nullptr;
+    PQVariableAbstractRef* m_QuickSaveContext = nullptr;
 };

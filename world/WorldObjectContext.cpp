@@ -1,10 +1,17 @@
 #include "world/WorldObjectContext.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 
 #include "core/Builder.h"
 #include "core/Geometry.h"
+#include "core/ObjectRegistry.h"
+#include "core/PQVariableAbstractRef.h"
+#include "core/PQVariableSetMath.h"
 #include "core/PQVariableTemplate.h"
+#include "platform/math/Math.h"
+#include "world/Collider.h"
 #include "world/WorldObjectContextGroup.h"
 
 PQ_REGISTER_BUILDER(WorldObjectContext);
@@ -16,8 +23,30 @@ WorldObjectContext::ContextList& AllContexts() {
     return *contexts;
 }
 
+WorldObjectContext* g_Root = nullptr;
+
+const char* const kAABB = "AABB";
+const char* const kFlags = "Flags";
+const char* const kShadowVolume = "ShadowVolume";
+const char* const kUseStaticVolume = "UseStaticVolume";
+const char* const kExtrusionDepth = "ExtrusionDepth";
+const char* const kTerrainShadow = "TerrainShadow";
+const char* const kContextSplitting = "ContextSplitting";
+const char* const kAllowSplitting = "AllowSplitting";
+const char* const kMaxTreeDepth = "MaxTreeDepth";
 const char* const kInheritLights = "InheritLights";
 const char* const kTransition = "Transition";
+const char* const kEnvironmentalFX = "EnvironmentalFX";
+const char* const kAudioFXResource = "AudioFXResource";
+const char* const kEAXVolume = "EAX Volume";
+constexpr int kLockedAgainstValidation = 2;
+// The thickness of the probe outside a face.
+constexpr float kFaceProbe = 0.05f;
+
+template <class T>
+T* Member(PQVariableSet* set, const char* name) {
+    return set ? set->FindAs<T>(name) : nullptr;
+}
 
 }  // namespace
 
@@ -25,67 +54,211 @@ const WorldObjectContext::ContextList& WorldObjectContext::GetAllContexts() {
     return AllContexts();
 }
 
+void WorldObjectContext::SetRoot(WorldObjectContext* root) {
+    g_Root = root;
+}
+
+WorldObjectContext* WorldObjectContext::GetRoot() {
+    return g_Root;
+}
+
 WorldObjectContext::WorldObjectContext() {
+    m_Box.Set({-1, -1, -1}, {1, 1, 1});
+    SetStorageClass(STORAGE_STATIC_KEPT);
     m_GlobalPosition = AllContexts().insert(AllContexts().end(), this);
+    UpdateBounds();
+    RecomputeRadius();
 }
 
 WorldObjectContext::~WorldObjectContext() {
-    if (m_Parent) m_Parent->m_Children.erase(m_ChildPosition);
-    m_Parent = nullptr;
-    for (WorldObjectContext* child : m_Children) child->m_Parent = nullptr;
-    m_Children.clear();
-    for (WorldObject* object : m_Objects) object->m_Context = nullptr;
-    m_Objects.clear();
-    AllContexts().erase(m_GlobalPosition);
-    for (WorldObjectContext* other : AllContexts()) {
-        std::erase_if(other->m_Portals, [this](const Portal& p) { return p.farContext == this; });
-        std::erase(other->m_ShadowDependencies, this);
+    // Out of its group first, so that no object stays here for the group's sake.
+    if (m_Group) WorldObjectContextGroup::ForgetContext(this);
+    m_Group = nullptr;
+    if (GetParent()) {
+        // Portals that lead here lead nowhere now; those of this context go with it.
+        for (WorldObjectContext* other : AllContexts())
+            std::erase_if(other->m_Portals,
+                          [this](const Portal& p) { return p.farContext == this; });
+        // A box that contains nothing: every object moves out, normally to the parent.
+        m_Box.Set({-FLT_MAX, -FLT_MAX, -FLT_MAX}, {-FLT_MAX, -FLT_MAX, -FLT_MAX});
+        ReplaceObjects();
+        RemoveFromContext();
+    } else {
+        for (WorldObjectContext* other : AllContexts())
+            std::erase_if(other->m_Portals,
+                          [this](const Portal& p) { return p.farContext == this; });
     }
-    WorldObjectContextGroup::ForgetContext(this);
+    // Whatever is still listed here (the root's objects, objects pinned here) is left in no
+    // context: the objects are not deleted.
+    for (WorldObject* object : m_Objects) {
+        object->m_Context = nullptr;
+        object->m_InCollisionList = false;
+    }
+    m_Objects.clear();
+    m_CollisionList.clear();
+    for (WorldObjectContext* child : m_Children) child->m_InChildren = child->m_InSplitChildren = false;
+    m_Children.clear();
+    m_SplitChildren.clear();
+    // Nothing may stay pinned to a dead context.
+    for (WorldObjectContext* other : AllContexts())
+        for (WorldObject* object : other->m_Objects)
+            if (object->m_LockedContext == this) object->m_LockedContext = nullptr;
+    if (m_LockedContext == this) m_LockedContext = nullptr;
+    AllContexts().erase(m_GlobalPosition);
+    for (WorldObjectContext* other : AllContexts()) std::erase(other->m_ShadowDependencies, this);
+    if (g_Root == this) g_Root = nullptr;
 }
+
+// ---- Properties -----------------------------------------------------------------------------
 
 void WorldObjectContext::DeclareVariables() {
     WorldObject::DeclareVariables();
-    auto* inherit = new PQVariableBool(kInheritLights);
-    inherit->Bind(&m_InheritLights);
-    GetVariableSet()->Add(inherit);
-    auto* transition = new PQVariableBool(kTransition);
-    transition->Bind(&m_Transition);
-    GetVariableSet()->Add(transition);
+    PQVariableSet* set = GetVariableSet();
+    auto* aabb = new PQVariableSet(kAABB);
+    aabb->Add(new PQVariableSetVector3("Min"));
+    aabb->Add(new PQVariableSetVector3("Max"));
+    set->Add(aabb);
+    set->Add(new PQVariableTemplate<uint32_t>(kFlags));
+    auto* shadow = new PQVariableSet(kShadowVolume);
+    shadow->Add(new PQVariableBool(kUseStaticVolume));
+    shadow->Add(new PQVariableFloat(kExtrusionDepth));
+    set->Add(shadow);
+    set->Add(new PQVariableBool(kTerrainShadow));
+    auto* splitting = new PQVariableSet(kContextSplitting);
+    splitting->Add(new PQVariableBool(kAllowSplitting));
+    splitting->Add(new PQVariableTemplate<int32_t>(kMaxTreeDepth));
+    set->Add(splitting);
+    set->Add(new PQVariableBool(kInheritLights));
+    set->Add(new PQVariableBool(kTransition));
+    set->Add(new PQVariableString(kEnvironmentalFX));
+    set->Add(new PQVariableAbstractRef(kAudioFXResource));
+    set->Add(new PQVariableFloat(kEAXVolume));
+    // The defaults, as fields hold them now.
+    WriteVariables();
 }
 
 void WorldObjectContext::ReadVariables() {
     WorldObject::ReadVariables();
-    if (PQVariableSet* set = FindVariableSet()) set->Store();
+    PQVariableSet* set = FindVariableSet();
+    if (!set) return;
+    if (auto* aabb = Member<PQVariableSet>(set, kAABB)) {
+        if (auto* v = Member<PQVariableSetVector3>(aabb, "Min")) m_Box.SetMin(v->GetValue());
+        if (auto* v = Member<PQVariableSetVector3>(aabb, "Max")) m_Box.SetMax(v->GetValue());
+    }
+    if (auto* v = Member<PQVariableTemplate<uint32_t>>(set, kFlags)) m_Flags = v->Get();
+    auto* shadow = Member<PQVariableSet>(set, kShadowVolume);
+    if (auto* v = Member<PQVariableBool>(shadow, kUseStaticVolume)) m_UseStaticVolume = v->Get();
+    if (auto* v = Member<PQVariableFloat>(shadow, kExtrusionDepth)) m_ExtrusionDepth = v->Get();
+    if (auto* v = Member<PQVariableBool>(set, kTerrainShadow)) m_TerrainShadow = v->Get();
+    auto* splitting = Member<PQVariableSet>(set, kContextSplitting);
+    if (auto* v = Member<PQVariableBool>(splitting, kAllowSplitting)) m_AllowSplitting = v->Get();
+    if (auto* v = Member<PQVariableTemplate<int32_t>>(splitting, kMaxTreeDepth))
+        m_MaxTreeDepth = v->Get();
+    auto* inherit = Member<PQVariableBool>(set, kInheritLights);
+    if (inherit) SetInheritLights(inherit->Get());
+    if (auto* v = Member<PQVariableString>(set, kEnvironmentalFX)) m_EnvironmentalFX = v->Get();
+    if (auto* v = Member<PQVariableFloat>(set, kEAXVolume)) m_EAXVolume = v->Get();
+    if (auto* v = Member<PQVariableBool>(set, kTransition)) SetTransition(v->Get());
+    // A transition takes its light blend from the walk: its "InheritLights" is no input.
+    if (inherit) inherit->SetLockState(m_Transition ? kLockedAgainstValidation : 0);
+    UpdateContext();
+    ReplaceObjects();
+    RecomputeRadius();
 }
 
 void WorldObjectContext::WriteVariables() {
     WorldObject::WriteVariables();
-    GetVariableSet()->Fetch();
+    PQVariableSet* set = GetVariableSet();
+    if (auto* aabb = Member<PQVariableSet>(set, kAABB)) {
+        if (auto* v = Member<PQVariableSetVector3>(aabb, "Min")) v->SetValue(m_Box.GetMin());
+        if (auto* v = Member<PQVariableSetVector3>(aabb, "Max")) v->SetValue(m_Box.GetMax());
+    }
+    if (auto* v = Member<PQVariableTemplate<uint32_t>>(set, kFlags)) v->SetValue(m_Flags);
+    auto* shadow = Member<PQVariableSet>(set, kShadowVolume);
+    if (auto* v = Member<PQVariableBool>(shadow, kUseStaticVolume)) v->SetValue(m_UseStaticVolume);
+    if (auto* v = Member<PQVariableFloat>(shadow, kExtrusionDepth)) v->SetValue(m_ExtrusionDepth);
+    if (auto* v = Member<PQVariableBool>(set, kTerrainShadow)) v->SetValue(m_TerrainShadow);
+    auto* splitting = Member<PQVariableSet>(set, kContextSplitting);
+    if (auto* v = Member<PQVariableBool>(splitting, kAllowSplitting)) v->SetValue(m_AllowSplitting);
+    if (auto* v = Member<PQVariableTemplate<int32_t>>(splitting, kMaxTreeDepth))
+        v->SetValue(m_MaxTreeDepth);
+    if (!m_Transition)
+        if (auto* v = Member<PQVariableBool>(set, kInheritLights)) v->SetValue(m_InheritLights);
+    if (auto* v = Member<PQVariableBool>(set, kTransition)) v->SetValue(m_Transition);
+    if (auto* v = Member<PQVariableString>(set, kEnvironmentalFX)) v->SetValue(m_EnvironmentalFX);
+    if (auto* v = Member<PQVariableFloat>(set, kEAXVolume)) v->SetValue(m_EAXVolume);
+}
+
+void WorldObjectContext::SetInheritLights(bool inherit) {
+    m_InheritLights = inherit;
+    m_Scene.m_InheritLights = inherit;
+    m_Scene.m_LightBlend = inherit ? 0.0f : 1.0f;
+}
+
+void WorldObjectContext::SetTransition(bool transition) {
+    m_Transition = transition;
+    m_Scene.m_Transition = transition;
+}
+
+void WorldObjectContext::RecomputeRadius() {
+    m_Radius = Vec3Length(m_Box.GetMax() - m_Box.GetCentre());
+}
+
+// ---- Membership of the context itself -------------------------------------------------------
+
+void WorldObjectContext::OnEnterContext() {
+    WorldObjectContext* parent = GetParent();
+    if (!parent) return;
+    m_ChildPosition = parent->m_Children.insert(parent->m_Children.end(), this);
+    m_InChildren = true;
+    if (m_SplitCell) {
+        m_SplitChildPosition = parent->m_SplitChildren.insert(parent->m_SplitChildren.end(), this);
+        m_InSplitChildren = true;
+    }
+}
+
+void WorldObjectContext::OnLeaveContext() {
+    WorldObjectContext* parent = GetParent();
+    if (parent && m_InChildren) parent->m_Children.erase(m_ChildPosition);
+    if (parent && m_InSplitChildren) parent->m_SplitChildren.erase(m_SplitChildPosition);
+    m_InChildren = m_InSplitChildren = false;
+    m_Scene.DropAllLights();
+}
+
+void WorldObjectContext::UpdateBounds() {
+    m_Scene.m_BoxMin = m_Box.GetMin();
+    m_Scene.m_BoxMax = m_Box.GetMax();
+}
+
+Vec3 WorldObjectContext::GetPosition() const {
+    AABoundingBox box = m_Box;
+    return box.GetCentre();
+}
+
+void WorldObjectContext::SetPosition(const Vec3& position) {
+    const Vec3 size = m_Box.GetMax() - m_Box.GetMin();
+    m_Box.SetCentreSize(position, size);
+    UpdateContext();
 }
 
 void WorldObjectContext::AddChild(WorldObjectContext* child) {
-    if (!child || child == this) return;
-    if (child->m_Parent) child->m_Parent->m_Children.erase(child->m_ChildPosition);
-    child->m_ChildPosition = m_Children.insert(m_Children.end(), child);
-    child->m_Parent = this;
+    if (!child || child == this || child->IsAncestorOf(this)) return;
+    child->RemoveFromContext();
+    child->AddToContext(this);
 }
 
-void WorldObjectContext::AddPortal(WorldObjectContext* farContext, const AABoundingBox& box) {
-    if (!farContext || farContext == this) return;
-    m_Portals.push_back({farContext, box});
-}
+// ---- Tree -----------------------------------------------------------------------------------
 
 WorldObjectContext* WorldObjectContext::FindContaining(const AABoundingBox& box, bool climb) {
     WorldObjectContext* context = this;
     // Climb first, when asked, to a context that contains the box.
-    while (context && !context->GetWorldBox().Contains(box))
-        context = climb ? context->m_Parent : nullptr;
+    while (context && !context->m_Box.Contains(box))
+        context = climb ? context->GetParent() : nullptr;
     if (!context) return nullptr;
     for (;;) {
         WorldObjectContext* deeper = nullptr;
         for (WorldObjectContext* child : context->m_Children) {
-            if (child->GetWorldBox().Contains(box)) {
+            if (child->m_Box.Contains(box)) {
                 deeper = child;
                 break;
             }
@@ -95,18 +268,236 @@ WorldObjectContext* WorldObjectContext::FindContaining(const AABoundingBox& box,
     }
 }
 
+WorldObjectContext* WorldObjectContext::FindContaining(const WorldObject* object, bool climb) {
+    const AABoundingBox& box = object->GetWorldBox();
+    WorldObjectContext* context = this;
+    while (context && (context == object || !context->m_Box.Contains(box)))
+        context = climb ? context->GetParent() : nullptr;
+    if (!context) return nullptr;
+    for (;;) {
+        WorldObjectContext* deeper = nullptr;
+        for (WorldObjectContext* child : context->m_Children) {
+            if (child != object && child->m_Box.Contains(box)) {
+                deeper = child;
+                break;
+            }
+        }
+        if (!deeper) return context;
+        context = deeper;
+    }
+}
+
+bool WorldObjectContext::IsAncestorOf(const WorldObjectContext* context) const {
+    if (!context) return false;
+    for (const WorldObjectContext* c = context->GetParent(); c; c = c->GetParent())
+        if (c == this) return true;
+    return false;
+}
+
+WorldObjectContext* WorldObjectContext::GetUnsplitParent() {
+    WorldObjectContext* c = GetParent();
+    while (c && c->m_SplitCell) c = c->GetParent();
+    if (c) return c;
+    if (g_Root) return g_Root;
+    c = this;
+    while (c->GetParent()) c = c->GetParent();
+    return c;
+}
+
+void WorldObjectContext::ReplaceObjects() {
+    const std::vector<WorldObject*> objects(m_Objects.begin(), m_Objects.end());
+    ObjectRegistry& registry = ObjectRegistry::Instance();
+    for (WorldObject* object : objects)
+        // A re-filing may delete objects (or contexts) that are still on the copy.
+        if (registry.FindLive(object) == object) object->UpdateContext();
+}
+
 void WorldObjectContext::CollectObjectsInBox(std::vector<WorldObject*>& out,
                                              const AABoundingBox& box) const {
-    for (WorldObject* object : m_Objects) {
-        const Vec3& a0 = object->GetWorldBox().GetMin();
-        const Vec3& a1 = object->GetWorldBox().GetMax();
-        const Vec3& b0 = box.GetMin();
-        const Vec3& b1 = box.GetMax();
-        // Touching boxes do not overlap.
-        if (a0.x < b1.x && b0.x < a1.x && a0.y < b1.y && b0.y < a1.y && a0.z < b1.z && b0.z < a1.z)
-            out.push_back(object);
-    }
+    for (WorldObject* object : m_Objects)
+        if (object->GetWorldBox().Overlaps(box)) out.push_back(object);
     for (const WorldObjectContext* child : m_Children) child->CollectObjectsInBox(out, box);
+}
+
+void WorldObjectContext::DeleteAllObjects() {
+    ObjectRegistry& registry = ObjectRegistry::Instance();
+    const std::vector<WorldObjectContext*> children(m_Children.begin(), m_Children.end());
+    for (WorldObjectContext* child : children) {
+        if (!registry.FindLiveAs<WorldObjectContext>(child)) continue;
+        child->DeleteAllObjects();
+        if (registry.FindLive(this) != this) return;
+    }
+    // A deletion may delete other objects of the list: take the front each time.
+    while (!m_Objects.empty()) delete m_Objects.front();
+}
+
+WorldObjectContext::ObjectList::iterator WorldObjectContext::AddAIEntity(WorldObject* entity) {
+    return m_AIEntities.insert(m_AIEntities.end(), entity);
+}
+
+void WorldObjectContext::RemoveAIEntity(ObjectList::iterator position) {
+    if (position != m_AIEntities.end()) m_AIEntities.erase(position);
+}
+
+WorldObjectContext::ObjectList::iterator WorldObjectContext::AddThirdListObject(
+    WorldObject* object) {
+    return m_ThirdList.insert(m_ThirdList.end(), object);
+}
+
+void WorldObjectContext::RemoveThirdListObject(ObjectList::iterator position) {
+    if (position != m_ThirdList.end()) m_ThirdList.erase(position);
+}
+
+void WorldObjectContext::Split(int depth, float minimumSize) {
+    if (depth >= m_MaxTreeDepth || !m_AllowSplitting || (m_Flags & 1)) return;
+    const Vec3& mn = m_Box.GetMin();
+    const Vec3& mx = m_Box.GetMax();
+    // The vertical extent never decides.
+    const float dx = mx.x - mn.x;
+    const float dz = mx.z - mn.z;
+    const bool alongZ = dz > dx;
+    const float longest = alongZ ? dz : dx;
+    ++depth;
+    if (!(longest > minimumSize)) return;
+    const float middle = alongZ ? (mn.z + mx.z) * 0.5f : (mn.x + mx.x) * 0.5f;
+    for (int half = 0; half < 2; ++half) {
+        auto* cell = new WorldObjectContext;
+        cell->m_SplitCell = true;
+        cell->SetName(GetName() + (half == 0 ? "_sc1_" : "_sc2_") + std::to_string(depth));
+        Vec3 cmin = mn, cmax = mx;
+        if (half == 0)
+            (alongZ ? cmax.z : cmax.x) = middle;
+        else
+            (alongZ ? cmin.z : cmin.x) = middle;
+        cell->m_Box.Set(cmin, cmax);
+        cell->m_TerrainShadow = m_TerrainShadow;
+        cell->SetInheritLights(m_InheritLights);
+        // Written and read back: reading files the cell into the tree.
+        cell->WriteVariables();
+        cell->ReadVariables();
+        cell->m_UseStaticVolume = m_UseStaticVolume;
+        cell->m_ExtrusionDepth = m_ExtrusionDepth;
+        cell->m_MaxTreeDepth = m_MaxTreeDepth;
+        cell->Split(depth, minimumSize);
+    }
+}
+
+void WorldObjectContext::FindFaceNeighbours(std::vector<WorldObjectContext*>& out, int face,
+                                            bool siblingsOnly) {
+    out.clear();
+    AABoundingBox probe = m_Box;
+    Vec3 mn = m_Box.GetMin(), mx = m_Box.GetMax();
+    if (face >= 0 && face < 6) {
+        float* lo = face < 2 ? &mn.x : (face < 4 ? &mn.y : &mn.z);
+        float* hi = face < 2 ? &mx.x : (face < 4 ? &mx.y : &mx.z);
+        if (face % 2 == 0) {
+            *hi = *lo;
+            *lo -= kFaceProbe;
+        } else {
+            *lo = *hi;
+            *hi += kFaceProbe;
+        }
+        probe.Set(mn, mx);
+    }
+    std::vector<WorldObjectContext*> candidates;
+    if (siblingsOnly) {
+        if (WorldObjectContext* parent = GetParent())
+            for (WorldObjectContext* c : parent->m_Children)
+                if (c != this) candidates.push_back(c);
+    } else {
+        WorldObjectContext* root = GetUnsplitParent();
+        while (root->GetParent()) root = root->GetParent();
+        for (WorldObjectContext* c : AllContexts())
+            if (c != this && c != root && c != g_Root) candidates.push_back(c);
+    }
+    for (WorldObjectContext* c : candidates)
+        if (c->m_Box.Overlaps(probe)) out.push_back(c);
+}
+
+// ---- Collision walk -------------------------------------------------------------------------
+
+WorldObject* WorldObjectContext::Query(Collider& collider, WorldObject* ignored, int kind) {
+    collider.Begin();
+    Collide(collider, ignored, kind);
+    collider.End();
+    return collider.m_Accepted;
+}
+
+void WorldObjectContext::Collide(Collider& collider, WorldObject* ignored, int kind) {
+    const AABoundingBox& box = collider.m_Query.m_SweptBox;
+    if (!box.IsBounded()) return;
+    WorldObjectContext* start = FindContaining(box, true);
+    if (!start) {
+        // Partly outside the whole tree: the walk starts at the top.
+        start = this;
+        while (start->GetParent()) start = start->GetParent();
+    }
+    ObjectRegistry& registry = ObjectRegistry::Instance();
+    // A visit may delete contexts: the child list is copied and each child checked alive.
+    const std::vector<WorldObjectContext*> children(start->m_Children.begin(),
+                                                    start->m_Children.end());
+    for (WorldObjectContext* child : children)
+        if (registry.FindLiveAs<WorldObjectContext>(child)) child->CollideSubtree(collider, ignored, kind);
+    for (WorldObjectContext* c = start; c; c = c->GetParent()) c->CollideObjects(collider, ignored, kind);
+}
+
+void WorldObjectContext::CollideSubtree(Collider& collider, WorldObject* ignored, int kind) {
+    CollideObjects(collider, ignored, kind);
+    const AABoundingBox& box = collider.m_Query.m_SweptBox;
+    for (auto it = m_Children.begin(); it != m_Children.end();) {
+        WorldObjectContext* child = *it++;
+        if (child->m_Box.Overlaps(box)) child->CollideSubtree(collider, ignored, kind);
+    }
+}
+
+void WorldObjectContext::CollideObjects(Collider& collider, WorldObject* ignored, int kind) {
+    ++m_WalkDepth;
+    const AABoundingBox& box = collider.m_Query.m_SweptBox;
+    if (box.Overlaps(m_Box)) {
+        ObjectList* list = nullptr;
+        if (kind & 3)
+            list = &m_CollisionList;
+        else if (kind & 8)
+            list = &m_AIEntities;
+        else if (kind & 4)
+            list = &m_ThirdList;
+        if (list) {
+            for (auto it = list->begin(); it != list->end();) {
+                WorldObject* object = *it;
+                if (!object) {
+                    // Only the outermost walk over the context erases emptied entries.
+                    it = m_WalkDepth == 1 ? list->erase(it) : std::next(it);
+                    continue;
+                }
+                ++it;
+                if (object != ignored && object->GetWorldBox().Overlaps(box))
+                    collider.Visit(object);
+            }
+        }
+    }
+    --m_WalkDepth;
+}
+
+// ---- Groups ---------------------------------------------------------------------------------
+
+void WorldObjectContext::SetGroup(WorldObjectContextGroup* group) {
+    m_Group = group;
+    if (!group) return;
+    if (group->m_Members.empty()) {
+        group->m_Box = m_Box;
+        group->AddMember(this);
+    } else if (group->AddMember(this)) {
+        group->m_Box.AddPoint(m_Box.GetMin());
+        group->m_Box.AddPoint(m_Box.GetMax());
+    }
+    group->UpdateContext();
+}
+
+// ---- Visibility -----------------------------------------------------------------------------
+
+void WorldObjectContext::AddPortal(WorldObjectContext* farContext, const AABoundingBox& box) {
+    if (!farContext || farContext == this) return;
+    m_Portals.push_back({farContext, box});
 }
 
 void WorldObjectContext::CollectVisible(std::vector<WorldObjectContext*>& out,
@@ -126,11 +517,12 @@ void WorldObjectContext::CollectVisible(std::vector<WorldObjectContext*>& out,
             WorldObjectContext* context = open.back();
             open.pop_back();
             for (const Portal& portal : context->m_Portals)
-                if (!portal.farContext->m_Drawn && frustum.TestBox(portal.box))
+                if (portal.farContext && !portal.farContext->m_Drawn &&
+                    frustum.TestBox(portal.box))
                     take(portal.farContext);
         }
         if (!climb) return;
-        WorldObjectContext* parent = start->m_Parent;
+        WorldObjectContext* parent = start->GetParent();
         if (!parent) return;
         if (!start->m_InheritLights && parent->m_InheritLights) return;
         start = parent;

@@ -1,21 +1,32 @@
 // WorldObjectContext: a zone of the world. Contexts form a tree below the session's root
-// context ("RootWorldObjectContext"); each holds the world objects standing in it, its child
-// contexts and the portals through which other contexts are seen. Every context is also in the
-// program's list of all contexts, which the session's passes walk.
+// context ("RootWorldObjectContext"); each context is itself a world object whose own context
+// is its parent, the deepest other context that contains its box. A context keeps the lists
+// the rest of the game walks: all its objects (child contexts included), the objects that can
+// be hit, the AI entities, its children and the portals through which other contexts are
+// seen. Collision queries reach objects only through these lists. Every context is also in
+// the program's list of all contexts, in the order of construction.
 #pragma once
 
+#include <cstdint>
 #include <list>
+#include <string>
 #include <vector>
 
+#include "render/scene/RenderScene.h"
 #include "world/WorldObject.h"
 
+class Collider;
 class Frustum;
+class WorldObjectContextGroup;
 
 class WorldObjectContext : public WorldObject {
     PQ_DECLARE_CLASS(WorldObjectContext)
 public:
-    using ObjectList = std::list<WorldObject*>;
     using ContextList = std::list<WorldObjectContext*>;
+
+    // Which lists a walk tests: bits 0 and 1 the collision lists, else bit 3 the AI entity
+    // lists, else bit 2 the third lists.
+    enum ListKind { kCollisionLists = 3, kAIEntityLists = 8, kThirdLists = 4 };
 
     // An opening through which the far context is seen; the box is where the opening is.
     struct Portal {
@@ -23,31 +34,75 @@ public:
         AABoundingBox box;
     };
 
+    // Box (-1, -1, -1) to (1, 1, 1), storage class 0, in the list of all contexts.
     WorldObjectContext();
-    // Leaves its parent and the list of all contexts; its children lose their parent and its
-    // objects their context. Portals of other contexts that lead here are dropped.
+    // With a parent: the portals leading here are dropped, its objects move out (normally to
+    // the parent) and it leaves the parent. Then it leaves the list of all contexts; objects
+    // still listed (under a context without parent) are left in no context, not deleted.
     ~WorldObjectContext() override;
 
     void DeclareVariables() override;
     void ReadVariables() override;
     void WriteVariables() override;
+    void OnEnterContext() override;
+    void OnLeaveContext() override;
+    void UpdateBounds() override;
+    Vec3 GetPosition() const override;
+    // Moves the box so that its centre is the point, then re-files the context.
+    void SetPosition(const Vec3& position) override;
 
     // ---- Tree -----------------------------------------------------------------------------
-    // Makes the child one of this context's children (leaving any other parent first).
+    // Files the child into this context, as if its box had placed it here.
     void AddChild(WorldObjectContext* child);
-    WorldObjectContext* GetParent() const { return m_Parent; }
+    WorldObjectContext* GetParent() const { return GetContext(); }
     const ContextList& GetChildren() const { return m_Children; }
+    const ContextList& GetSplitChildren() const { return m_SplitChildren; }
     const ObjectList& GetObjects() const { return m_Objects; }
-    void AddPortal(WorldObjectContext* farContext, const AABoundingBox& box);
-    const std::vector<Portal>& GetPortals() const { return m_Portals; }
+    const ObjectList& GetCollisionList() const { return m_CollisionList; }
+    const ObjectList& GetAIEntities() const { return m_AIEntities; }
+    bool IsSplitCell() const { return m_SplitCell; }
 
-    // The deepest context at or below this one whose box contains the box, searching the
-    // children in list order; when this one does not contain it, the parent is searched with
-    // the climb flag set, else none.
+    // The deepest context of this subtree whose box contains the box (faces included), the
+    // first child in list order winning; with the climb flag also from the parents when this
+    // one does not contain it. None when no context does.
     WorldObjectContext* FindContaining(const AABoundingBox& box, bool climb);
-    // Appends every world object of this context and its descendants whose box overlaps the
-    // box (touching is no overlap).
+    // The same for an object's box; a context never contains itself.
+    WorldObjectContext* FindContaining(const WorldObject* object, bool climb);
+    // True for a proper ancestor of the context.
+    bool IsAncestorOf(const WorldObjectContext* context) const;
+    // The nearest ancestor that is not a split cell, else the root.
+    WorldObjectContext* GetUnsplitParent();
+    // Re-files every object of the context (on a copy of the list).
+    void ReplaceObjects();
+    // Appends, depth first, every object of the subtree whose box strictly overlaps the box.
     void CollectObjectsInBox(std::vector<WorldObject*>& out, const AABoundingBox& box) const;
+    // Deletes every object of the subtree, child subtrees first.
+    void DeleteAllObjects();
+
+    ObjectList::iterator AddAIEntity(WorldObject* entity);
+    void RemoveAIEntity(ObjectList::iterator position);
+    // A list no part of the game fills; walks of kind bit 2 test it.
+    ObjectList::iterator AddThirdListObject(WorldObject* object);
+    void RemoveThirdListObject(ObjectList::iterator position);
+
+    // Halves the context along its longer horizontal axis into split cells, recursively.
+    void Split(int depth, float minimumSize);
+    // The contexts whose boxes strictly overlap a 0.05 thick slab outside one face (0 -x,
+    // 1 +x, 2 -y, 3 +y, 4 -z, 5 +z): the siblings only, or every context but this and the
+    // root.
+    void FindFaceNeighbours(std::vector<WorldObjectContext*>& out, int face, bool siblingsOnly);
+
+    // ---- Collision walk -------------------------------------------------------------------
+    // Begin, the walk, End; returns the collider's accepted object.
+    WorldObject* Query(Collider& collider, WorldObject* ignored, int kind);
+    // Starts at the deepest context holding the query box (the root when none does), walks its
+    // overlapping subtree, then its ancestors. An unbounded query box tests nothing.
+    void Collide(Collider& collider, WorldObject* ignored, int kind);
+    int GetWalkDepth() const { return m_WalkDepth; }
+
+    // ---- Groups ---------------------------------------------------------------------------
+    void SetGroup(WorldObjectContextGroup* group);
+    WorldObjectContextGroup* GetGroup() const { return m_Group; }
 
     // ---- Visibility -----------------------------------------------------------------------
     // Appends this context and those seen from it through portals inside the frustum, each
@@ -55,17 +110,31 @@ public:
     // up to the root, and stops early when this context does not inherit lights while its
     // parent does.
     void CollectVisible(std::vector<WorldObjectContext*>& out, const Frustum& frustum, bool climb);
-    // Ready for the next view: the drawn mark goes.
     void ResetVisibility() { m_Drawn = false; }
     bool IsDrawn() const { return m_Drawn; }
+    void AddPortal(WorldObjectContext* farContext, const AABoundingBox& box);
+    const std::vector<Portal>& GetPortals() const { return m_Portals; }
+    RenderScene& GetRenderScene() { return m_Scene; }
 
     // ---- Properties and flags -------------------------------------------------------------
     bool GetInheritLights() const { return m_InheritLights; }
-    void SetInheritLights(bool inherit) { m_InheritLights = inherit; }
+    // Also sets the light blend: 0 when inheriting, 1 when not.
+    void SetInheritLights(bool inherit);
+    float GetLightBlend() const { return m_Scene.m_LightBlend; }
     bool IsTransition() const { return m_Transition; }
-    void SetTransition(bool transition) { m_Transition = transition; }
+    void SetTransition(bool transition);
     bool IsExcluded() const { return m_Excluded; }
     void SetExcluded(bool excluded) { m_Excluded = excluded; }
+    uint32_t GetFlags() const { return m_Flags; }
+    void SetFlags(uint32_t flags) { m_Flags = flags; }
+    float GetRadius() const { return m_Radius; }
+    bool GetAllowSplitting() const { return m_AllowSplitting; }
+    void SetAllowSplitting(bool allow) { m_AllowSplitting = allow; }
+    int32_t GetMaxTreeDepth() const { return m_MaxTreeDepth; }
+    void SetMaxTreeDepth(int32_t depth) { m_MaxTreeDepth = depth; }
+    bool GetTerrainShadow() const { return m_TerrainShadow; }
+    bool GetUseStaticVolume() const { return m_UseStaticVolume; }
+    float GetExtrusionDepth() const { return m_ExtrusionDepth; }
 
     // ---- Shadows and decals ---------------------------------------------------------------
     void ClearShadowDependencies() { m_ShadowDependencies.clear(); }
@@ -82,19 +151,47 @@ public:
 
     // Every context that exists, in the order of construction.
     static const ContextList& GetAllContexts();
+    // The session's root context, which objects in no context are placed from. The session
+    // sets it when it makes the root; a root that is destroyed is forgotten.
+    static void SetRoot(WorldObjectContext* root);
+    static WorldObjectContext* GetRoot();
 
 private:
     friend class WorldObject;
+    friend class WorldObjectContextGroup;
 
+    void CollideSubtree(Collider& collider, WorldObject* ignored, int kind);
+    void CollideObjects(Collider& collider, WorldObject* ignored, int kind);
+    void RecomputeRadius();
+
+    RenderScene m_Scene;
+    bool m_SplitCell = false;
     ObjectList m_Objects;
     ContextList m_Children;
-    WorldObjectContext* m_Parent = nullptr;
-    ContextList::iterator m_ChildPosition{};  // in the parent's children, while it has one
+    ContextList m_SplitChildren;
+    ContextList::iterator m_ChildPosition{};
+    ContextList::iterator m_SplitChildPosition{};
+    bool m_InChildren = false;
+    bool m_InSplitChildren = false;
     std::vector<Portal> m_Portals;
-    bool m_InheritLights = false;
+    ObjectList m_CollisionList;
+    int m_WalkDepth = 0;
+    ObjectList m_AIEntities;
+    ObjectList m_ThirdList;
+    bool m_InheritLights = true;
     bool m_Transition = false;
     bool m_Excluded = false;
     bool m_Drawn = false;
+    uint32_t m_Flags = 0;
+    float m_Radius = 0.0f;
+    WorldObjectContextGroup* m_Group = nullptr;
+    bool m_AllowSplitting = true;
+    int32_t m_MaxTreeDepth = 6;
+    std::string m_EnvironmentalFX = "None";
+    float m_EAXVolume = 0.0f;
+    bool m_UseStaticVolume = false;
+    float m_ExtrusionDepth = -5.0f;
+    bool m_TerrainShadow = true;
     std::vector<WorldObjectContext*> m_ShadowDependencies;
     float m_DecalDensity = 1.0f;
     float m_DecalRemovalSizeFactor = 0.0f;

@@ -6,12 +6,11 @@
 #include "platform/math/Math.h"
 #include "world/Collider.h"
 #include "world/CollisionQuery.h"
+#include "world/WorldObjectContext.h"
 
 namespace {
 
 std::unique_ptr<WorldQueryManager> g_Instance;
-WorldContextWalk* g_Walk = nullptr;
-WorldQueryManager::EntityTypeTest g_EntityTypeTest = nullptr;
 
 AABoundingBox MakeBox(const Vec3& minimum, const Vec3& maximum) {
     AABoundingBox box;
@@ -35,23 +34,17 @@ void WorldQueryManager::DestroyInstance() {
     g_Instance.reset();
 }
 
-void WorldQueryManager::SetContextWalk(WorldContextWalk* walk) {
-    g_Walk = walk;
-}
-
-void WorldQueryManager::SetEntityTypeTest(EntityTypeTest test) {
-    g_EntityTypeTest = test;
-}
-
 WorldObject* WorldQueryManager::Collide(Collider& collider, WorldObject* spared) {
     collider.m_Accepted = nullptr;
-    if (g_Walk) g_Walk->Query(collider, spared, WorldContextWalk::kCollisionLists);
+    if (WorldObjectContext* root = WorldObjectContext::GetRoot())
+        root->Query(collider, spared, WorldObjectContext::kCollisionLists);
     return collider.m_Accepted;
 }
 
 WorldObject* WorldQueryManager::CollideAIEntities(Collider& collider, WorldObject* spared) {
     collider.m_Accepted = nullptr;
-    if (g_Walk) g_Walk->Query(collider, spared, WorldContextWalk::kAIEntityLists);
+    if (WorldObjectContext* root = WorldObjectContext::GetRoot())
+        root->Query(collider, spared, WorldObjectContext::kAIEntityLists);
     return collider.m_Accepted;
 }
 
@@ -59,10 +52,11 @@ bool WorldQueryManager::GenerateObjectList(std::vector<WorldObject*>& out,
                                            const AABoundingBox& box, int type) {
     ColliderGenerateList list;
     list.m_Query.m_SweptBox = box;
-    if (g_Walk) g_Walk->Query(list, nullptr, WorldContextWalk::kAIEntityLists);
+    if (WorldObjectContext* root = WorldObjectContext::GetRoot())
+        root->Query(list, nullptr, WorldObjectContext::kAIEntityLists);
     out.clear();
     for (WorldObject* entity : list.m_Objects)
-        if (type == AITYPEID_ENTITY || (g_EntityTypeTest && g_EntityTypeTest(entity, type)))
+        if (type == AITYPEID_ENTITY || (GetColliderHost() && GetColliderHost()->IsA(entity, type)))
             out.push_back(entity);
     return !out.empty();
 }

@@ -70,16 +70,6 @@ public:
     virtual bool IsClearOf(const AvoidanceVolumeEntry& other) const = 0;
 };
 
-// What the world's context tree offers: a walk from the current session's root context over
-// one kind of object list, offering each candidate to the collider. The context tree installs
-// it; without one no object is offered.
-class WorldContextWalk {
-public:
-    enum ListKind { kCollisionLists = 3, kAIEntityLists = 8 };
-    virtual ~WorldContextWalk() = default;
-    virtual WorldObject* Query(Collider& collider, WorldObject* spared, ListKind kind) = 0;
-};
-
 class WorldQueryManager {
 public:
     static WorldQueryManager& Instance();
@@ -90,12 +80,14 @@ public:
     template <class T>
     using Position = typename Registry<T>::iterator;
 
-    // Clears the accepted object, runs the collider over the collision lists never offering
-    // the spared object, and returns the accepted object.
+    // Clears the accepted object, runs the collider over the collision lists of the root
+    // context's tree (WorldObjectContext::GetRoot) never offering the spared object, and
+    // returns the accepted object. Without a root nothing is offered.
     WorldObject* Collide(Collider& collider, WorldObject* spared);
     // The same over the AI entity lists.
     WorldObject* CollideAIEntities(Collider& collider, WorldObject* spared);
-    // The AI entities whose boxes overlap the box, of the given type (1: every entity).
+    // The AI entities whose boxes overlap the box, of the given type (1: every entity; other
+    // types through the collider host's IsA).
     bool GenerateObjectList(std::vector<WorldObject*>& out, const AABoundingBox& box, int type);
     // The collider's query against every registered height map.
     bool SampleHeightMaps(Collider& collider);
@@ -116,11 +108,6 @@ public:
                          const AABoundingBox& box);
     bool FindHotSpotsInSphere(std::vector<HotSpotEntry*>& out, int type, const Vec3& centre,
                               float radius);
-
-    // Installed by the context tree and by the AI entities.
-    static void SetContextWalk(WorldContextWalk* walk);
-    using EntityTypeTest = bool (*)(WorldObject* entity, int type);
-    static void SetEntityTypeTest(EntityTypeTest test);
 
     // The most samples IsMoveClear takes along one path.
     static constexpr int kMaxPathSamples = 4096;

@@ -9,6 +9,7 @@ void RenderManager::Update(double realSeconds) {
         m_Statistics.framesPerSecond = static_cast<unsigned>(m_Statistics.frameRate);
     }
     m_LastUpdate = realSeconds;
+    AdvanceFrame();
 }
 
 Vec3 RenderManager::GetCameraPosition() const {

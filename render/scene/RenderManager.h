@@ -1,14 +1,17 @@
 // RenderManager: the renderer's per-frame driver. This first slice keeps the render camera
 // (view and projection matrices) from which the session finds what is visible, the count of
-// scene renders, and the per-frame statistics that the performance overlays show.
+// scene renders, the per-frame statistics that the performance overlays show, the frame
+// counter and the frame's queue of scenes to draw.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/ProgramSingleton.h"
 #include "platform/math/MathTypes.h"
 
 class Frustum;
+class RenderScene;
 
 struct RenderStatistics {
     float frameRate = 0.0f;  // 1 / the last frame's duration in seconds
@@ -30,8 +33,20 @@ public:
     RenderManager(const RenderManager&) = delete;
     RenderManager& operator=(const RenderManager&) = delete;
 
-    // The renderer's per-frame work: measures the frame from the last call.
+    // The renderer's per-frame work: measures the frame from the last call and starts the
+    // next frame.
     void Update(double realSeconds);
+
+    uint32_t GetFrameCounter() const { return m_Frame; }
+    // Starts the next frame: the queue of scenes empties.
+    void AdvanceFrame() {
+        ++m_Frame;
+        m_Queue.clear();
+    }
+    void QueueScene(RenderScene* scene) { m_Queue.push_back(scene); }
+    // A scene going away leaves the queue.
+    void ForgetScene(const RenderScene* scene);
+    const std::vector<RenderScene*>& GetQueue() const { return m_Queue; }
     // Renders the scene of the current view.
     void RenderFrame() { ++m_SceneRenders; }
     uint64_t GetSceneRenderCount() const { return m_SceneRenders; }
@@ -59,4 +74,6 @@ private:
     RenderStatistics m_Statistics;
     uint64_t m_SceneRenders = 0;
     double m_LastUpdate = -1.0;
+    uint32_t m_Frame = 0;
+    std::vector<RenderScene*> m_Queue;
 };

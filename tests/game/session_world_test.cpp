@@ -80,10 +80,11 @@ TEST_F(SessionWorldTest, GathersObjectsDepthFirstAndTheRootLast) {
     Place(a, "a")->SetName("a");
     std::vector<WorldObject*> objects;
     Session().CollectWorldObjects(objects, true);
-    EXPECT_EQ(Names(objects),
-              (std::vector<std::string>{"r", "a", "a1", "b", "RootWorldObjectContext"}));
+    // Contexts are world objects of their parents.
+    EXPECT_EQ(Names(objects), (std::vector<std::string>{"A", "B", "r", "A1", "a", "a1", "b",
+                                                        "RootWorldObjectContext"}));
     Session().CollectWorldObjects(objects, false);
-    EXPECT_EQ(objects.size(), 4u);
+    EXPECT_EQ(objects.size(), 7u);
 
     std::vector<WorldObjectContext*> contexts;
     GameSession::CollectContexts(contexts, m_Root);
@@ -92,12 +93,12 @@ TEST_F(SessionWorldTest, GathersObjectsDepthFirstAndTheRootLast) {
 
     // Touching is no overlap.
     Session().CollectObjectsInBox(objects, Box({0, 0, 0}, {1, 1, 1}));
-    EXPECT_TRUE(objects.empty());
+    EXPECT_EQ(Names(objects), (std::vector<std::string>{"A", "A1"}));
     a->FindContaining(Box({1, 1, 1}, {2, 2, 2}), false);
     Place(a, "near", Box({0.5f, 0.5f, 0.5f}, {2, 2, 2}))->SetName("near");
     Place(a, "touch", Box({1, 1, 1}, {3, 3, 3}))->SetName("touch");
     Session().CollectObjectsInBox(objects, Box({0, 0, 0}, {1, 1, 1}));
-    EXPECT_EQ(Names(objects), (std::vector<std::string>{"near"}));
+    EXPECT_EQ(Names(objects), (std::vector<std::string>{"A", "A1", "near"}));
 }
 
 TEST_F(SessionWorldTest, ContextGroupsJoinConnectedQualifyingContexts) {
@@ -110,6 +111,7 @@ TEST_F(SessionWorldTest, ContextGroupsJoinConnectedQualifyingContexts) {
     transition->SetInheritLights(true);
     transition->SetTransition(true);
     excluded->SetExcluded(true);
+    for (WorldObjectContext* closed : {m_Root, a, b, excluded}) closed->SetInheritLights(false);
     a->AddPortal(b, Box({10, 0, 0}, {20, 10, 10}));  // joined only through a portal
 
     Session().BuildContextGroups();
@@ -181,6 +183,8 @@ TEST_F(SessionWorldTest, VisibleContextsAndTheirDecalDensities) {
         EXPECT_FLOAT_EQ(behind->GetDecalDensity(), notDrawn * row.notDrawnScale);
         EXPECT_FALSE(room->IsDrawn());  // reset for the next view
     }
+    EXPECT_FLOAT_EQ(Session().GetCameraContextLightFactor(), 0.0f);  // contexts inherit lights
+    room->SetInheritLights(false);
     EXPECT_FLOAT_EQ(Session().GetCameraContextLightFactor(), 1.0f);
 
     // Outside every context: no context, nothing collected, no density changed.

@@ -6,6 +6,7 @@
 #include "tests/support/MathExpect.h"
 #include "world/Collider.h"
 #include "world/WorldQueryManager.h"
+#include "world_support.h"
 
 namespace {
 
@@ -13,39 +14,6 @@ AABoundingBox Box(Vec3 mn, Vec3 mx) {
     AABoundingBox b;
     b.Set(mn, mx);
     return b;
-}
-
-// World objects stand in as addresses; the walk knows their boxes.
-struct FakeObject {
-    AABoundingBox box;
-    bool solid = true;
-};
-WorldObject* AsObject(FakeObject& o) {
-    return reinterpret_cast<WorldObject*>(&o);
-}
-FakeObject& FromObject(WorldObject* o) {
-    return *reinterpret_cast<FakeObject*>(o);
-}
-
-// The context tree reduced to one list per kind: offers every object whose box overlaps the
-// swept box strictly, never the spared one.
-struct FakeWalk : WorldContextWalk {
-    std::vector<FakeObject*> objects, entities;
-    std::vector<ListKind> kinds;
-    WorldObject* Query(Collider& collider, WorldObject* spared, ListKind kind) override {
-        kinds.push_back(kind);
-        collider.Begin();
-        for (FakeObject* o : kind == kCollisionLists ? objects : entities)
-            if (AsObject(*o) != spared && BoxesOverlap(o->box, collider.m_Query.m_SweptBox))
-                collider.Visit(AsObject(*o));
-        collider.End();
-        return collider.m_Accepted;
-    }
-};
-
-bool SolidBoxTest(WorldObject* object, Collider& collider) {
-    FakeObject& o = FromObject(object);
-    return o.solid && collider.m_Query.TestAABB(o.box, true);
 }
 
 struct Marker : MarkerBoxEntry {
@@ -95,51 +63,73 @@ struct Volume : AvoidanceVolumeEntry {
     bool IsClearOf(const AvoidanceVolumeEntry& other) const override { return &other == this || clear; }
 };
 
-class Manager : public ::testing::Test {
+class Manager : public world_test::WorldTest {
 protected:
-    FakeWalk walk;
     WorldQueryManager& manager = WorldQueryManager::Instance();
-    void SetUp() override {
-        WorldQueryManager::SetContextWalk(&walk);
-        Collider::SetObjectTest(&SolidBoxTest);
+};
+
+// Answers entity kinds by a table.
+struct KindHost : ColliderHost {
+    std::vector<std::pair<WorldObject*, int>> kinds;
+    bool IsA(WorldObject* e, int type) override {
+        for (auto& [o, t] : kinds)
+            if (o == e && t == type) return true;
+        return false;
     }
-    void TearDown() override {
-        WorldQueryManager::SetContextWalk(nullptr);
-        Collider::SetObjectTest(nullptr);
-        WorldQueryManager::DestroyInstance();
-    }
+    float GetTargetPriority(WorldObject*, WorldObject*) override { return 0; }
+    Vec3 GetTargetPoint(WorldObject*) override { return {}; }
+    bool IsSinglePlayer() override { return true; }
+    bool GetPlayerPosition(Vec3&) override { return false; }
+    double GetGameTime() override { return 0; }
+    void StartCameraShake(double, double, const Vec3&) override {}
+    float Random() override { return 0; }
+    void RailGunHitEffect(const Vec3&, const Vec3&) override {}
 };
 
 }  // namespace
 
 TEST_F(Manager, CollideClearsTheAcceptedObjectFirst) {
-    FakeObject near{Box({2, -1, -1}, {3, 1, 1})}, far{Box({6, -1, -1}, {7, 1, 1})};
-    walk.objects = {&far, &near};
+    WorldObject* far = Place(Box({6, -1, -1}, {7, 1, 1}));
+    WorldObject* near = Place(Box({2, -1, -1}, {3, 1, 1}));
     Collider collider;
     collider.m_Query.Set({0, 0, 0}, {10, 0, 0}, 0, 1, 1, 1);
     // Offered far first, the shortened ray still ends on the nearer box.
-    EXPECT_EQ(manager.Collide(collider, nullptr), AsObject(near));
+    EXPECT_EQ(manager.Collide(collider, nullptr), near);
     EXPECT_FLOAT_EQ(collider.m_Query.m_Contact.x, 2.0f);
     // The same collider asked again, now missing everything: no stale answer.
     collider.m_Query.Set({0, 5, 0}, {10, 5, 0}, 0, 1, 1, 1);
     EXPECT_EQ(manager.Collide(collider, nullptr), nullptr);
     // The spared object is never offered.
     collider.m_Query.Set({0, 0, 0}, {10, 0, 0}, 0, 1, 1, 1);
-    EXPECT_EQ(manager.Collide(collider, AsObject(near)), AsObject(far));
-    EXPECT_EQ(walk.kinds.back(), WorldContextWalk::kCollisionLists);
-    manager.CollideAIEntities(collider, nullptr);
-    EXPECT_EQ(walk.kinds.back(), WorldContextWalk::kAIEntityLists);
+    EXPECT_EQ(manager.Collide(collider, near), far);
+    // The AI entity lists hold none of them.
+    EXPECT_EQ(manager.CollideAIEntities(collider, nullptr), nullptr);
+    // Without a root context nothing is offered.
+    WorldObjectContext::SetRoot(nullptr);
+    EXPECT_EQ(manager.Collide(collider, nullptr), nullptr);
+    WorldObjectContext::SetRoot(m_Root);
 }
 
 TEST_F(Manager, GenerateObjectListOfEveryEntity) {
-    FakeObject a{Box({0, 0, 0}, {1, 1, 1})}, b{Box({5, 0, 0}, {6, 1, 1})}, c{Box({1, 0, 0}, {2, 1, 1})};
-    walk.entities = {&a, &b, &c};
-    std::vector<WorldObject*> out{AsObject(b)};
+    std::vector<WorldObject*> entities;
+    for (AABoundingBox box : {Box({0, 0, 0}, {1, 1, 1}), Box({5, 0, 0}, {6, 1, 1}),
+                              Box({1, 0, 0}, {2, 1, 1})}) {
+        WorldObject* e = Place(box, false);
+        m_Root->AddAIEntity(e);
+        entities.push_back(e);
+    }
+    std::vector<WorldObject*> out{entities[1]};
     EXPECT_TRUE(manager.GenerateObjectList(out, Box({0.5f, 0, 0}, {3, 1, 1}), AITYPEID_ENTITY));
-    EXPECT_EQ(out, (std::vector<WorldObject*>{AsObject(a), AsObject(c)}));
-    // Another type without an entity test: nothing.
+    EXPECT_EQ(out, (std::vector<WorldObject*>{entities[0], entities[2]}));
+    // Another type without a host: nothing; with one, its answer.
     EXPECT_FALSE(manager.GenerateObjectList(out, Box({0.5f, 0, 0}, {3, 1, 1}), 4));
     EXPECT_TRUE(out.empty());
+    KindHost host;
+    host.kinds = {{entities[2], 4}};
+    SetColliderHost(&host);
+    EXPECT_TRUE(manager.GenerateObjectList(out, Box({0.5f, 0, 0}, {3, 1, 1}), 4));
+    EXPECT_EQ(out, (std::vector<WorldObject*>{entities[2]}));
+    SetColliderHost(nullptr);
 }
 
 TEST_F(Manager, HeightMaps) {

@@ -1,0 +1,185 @@
+// Placed objects in a context tree: re-filing every object after a move, and ray and sphere
+// collider queries. The base world is 1,000 m square with 10,000 one-metre objects in a tree of
+// about 1,000 contexts (10 strips, 10 cells per strip, 3 x 3 rooms per cell); a wider world repeats that
+// block. Two variants
+// show what a query's cost follows: a world twice as wide with four times the objects (same
+// density, four times the contexts) and the base world with four times the objects (four
+// times the density).
+//
+// The third argument is the overlap of neighbouring contexts in metres. With 0 (tight
+// contexts) an object lying across a boundary stays in the context above it, so the lists of
+// the upper contexts, which every query climbs through, grow with the world's width. With a
+// margin as large as the objects (loose contexts; siblings may overlap and the first one that
+// contains an object takes it) every object fits a room.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "world/Collider.h"
+#include "world/CollisionInfo.h"
+#include "world/WorldObject.h"
+#include "world/WorldObjectContext.h"
+#include "world/WorldQueryManager.h"
+
+namespace {
+
+AABoundingBox Box(Vec3 minimum, Vec3 maximum) {
+    AABoundingBox box;
+    box.Set(minimum, maximum);
+    return box;
+}
+
+class Crate : public WorldObject {
+    PQ_DECLARE_CLASS(Crate)
+public:
+    explicit Crate(const Vec3& at) {
+        Place(at);
+        GetCollisionInfo().SetCollidable(0, COLLIDABLE_BOUNDINGBOX, 1.0f);
+    }
+    void Place(const Vec3& at) { m_Box.Set(at, {at.x + 1, at.y + 1, at.z + 1}); }
+};
+
+constexpr float kCell = 100.0f;  // a cell's side; rooms are a third of it
+constexpr float kHeight = 50.0f;
+
+struct World {
+    WorldObjectContext* root = nullptr;
+    std::vector<Crate*> crates;
+    float size = 0;
+    size_t contexts = 0;
+
+    World(int scale, int objects, float margin) {
+        size = 1000.0f * scale;
+        root = Make(nullptr, Box({0, 0, 0}, {size, kHeight, size}));
+        WorldObjectContext::SetRoot(root);
+        // Each 1,000 m block of a wider world has the base layout, so every context has the
+        // same number of children whatever the world's size.
+        for (int bx = 0; bx < scale; ++bx)
+            for (int bz = 0; bz < scale; ++bz) {
+                const float x0 = bx * 1000.0f, z0 = bz * 1000.0f;
+                WorldObjectContext* block =
+                    Make(root, Box({x0 - margin, 0, z0 - margin},
+                                   {x0 + 1000 + margin, kHeight, z0 + 1000 + margin}));
+                MakeBlock(block, x0, z0, margin);
+            }
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> across(1, size - 2), up(0, kHeight - 2);
+        crates.reserve(objects);
+        for (int i = 0; i < objects; ++i) {
+            auto* crate = new Crate({across(random), up(random), across(random)});
+            crate->UpdateContext();
+            crates.push_back(crate);
+        }
+    }
+    void MakeBlock(WorldObjectContext* block, float bx, float bz, float margin) {
+        for (int i = 0; i < 10; ++i) {
+            const float x0 = bx + i * kCell;
+            WorldObjectContext* strip = Make(
+                block, Box({x0 - margin, 0, bz - margin}, {x0 + kCell + margin, kHeight, bz + 1000 + margin}));
+            for (int j = 0; j < 10; ++j) {
+                const float z0 = bz + j * kCell;
+                WorldObjectContext* cell = Make(strip, Box({x0 - margin, 0, z0 - margin},
+                                                           {x0 + kCell + margin, kHeight,
+                                                            z0 + kCell + margin}));
+                const float r = kCell / 3;
+                for (int a = 0; a < 3; ++a)
+                    for (int b = 0; b < 3; ++b)
+                        Make(cell, Box({x0 + a * r - margin, 0, z0 + b * r - margin},
+                                       {x0 + (a + 1) * r + margin, kHeight,
+                                        z0 + (b + 1) * r + margin}));
+            }
+        }
+    }
+    ~World() {
+        root->DeleteAllObjects();
+        delete root;
+        WorldQueryManager::DestroyInstance();
+    }
+    WorldObjectContext* Make(WorldObjectContext* parent, const AABoundingBox& box) {
+        auto* context = new WorldObjectContext;
+        context->GetWorldBox() = box;
+        if (parent) parent->AddChild(context);
+        ++contexts;
+        return context;
+    }
+};
+
+void Report(benchmark::State& state, const World& world, int64_t perIteration) {
+    state.SetItemsProcessed(state.iterations() * perIteration);
+    state.counters["objects"] = double(world.crates.size());
+    state.counters["contexts"] = double(world.contexts);
+    state.counters["in root"] = double(world.root->GetObjects().size() - world.root->GetChildren().size());
+}
+
+// Every object moves by up to 2 m and is re-filed.
+void BM_MoveEveryObject(benchmark::State& state) {
+    World world(int(state.range(0)), int(state.range(1)), float(state.range(2)));
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> step(-2, 2);
+    for (auto _ : state) {
+        for (Crate* crate : world.crates) {
+            Vec3 at = crate->GetWorldBox().GetMin();
+            at.x = std::clamp(at.x + step(random), 1.0f, world.size - 2);
+            at.z = std::clamp(at.z + step(random), 1.0f, world.size - 2);
+            crate->Place(at);
+            crate->UpdateContext();
+        }
+    }
+    Report(state, world, int64_t(world.crates.size()));
+}
+
+// 10,000 queries per iteration: rays 20 m long, or static spheres of radius 3 m, at the same
+// places in every world.
+void Queries(benchmark::State& state, bool rays) {
+    World world(int(state.range(0)), int(state.range(1)), float(state.range(2)));
+    constexpr int kQueries = 10000;
+    std::mt19937 random(13);
+    // Every world is asked the same questions, inside its first 1,000 m block: a wider world
+    // has more objects, but not near the queries.
+    std::uniform_real_distribution<float> across(10, 970), up(1, kHeight - 2),
+        turn(0, 6.2831853f);
+    struct Ask {
+        Vec3 from, to;
+    };
+    std::vector<Ask> asks(kQueries);
+    for (Ask& ask : asks) {
+        ask.from = {across(random), up(random), across(random)};
+        const float angle = turn(random);
+        ask.to = {ask.from.x + 20 * std::cos(angle), ask.from.y, ask.from.z + 20 * std::sin(angle)};
+    }
+    int64_t hits = 0;
+    WorldQueryManager& manager = WorldQueryManager::Instance();
+    for (auto _ : state) {
+        for (const Ask& ask : asks) {
+            Collider collider;
+            if (rays)
+                collider.m_Query.Set(ask.from, ask.to, 0, 1, 1, 1);
+            else
+                collider.m_Query.Set(ask.from, ask.from, 3, 1, 1, 1);
+            hits += manager.Collide(collider, nullptr) != nullptr;
+        }
+    }
+    Report(state, world, kQueries);
+    state.counters["hit ratio"] = double(hits) / double(state.iterations() * kQueries);
+}
+
+void BM_RayQueries(benchmark::State& state) {
+    Queries(state, true);
+}
+void BM_SphereQueries(benchmark::State& state) {
+    Queries(state, false);
+}
+
+// {world scale, objects, context overlap}
+#define WORLD_ARGS                                                                       \
+    ->Args({1, 10000, 0})->Args({2, 40000, 0})->Args({1, 40000, 0})->Args({1, 10000, 1}) \
+        ->Args({2, 40000, 1})->Args({1, 40000, 1})->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_MoveEveryObject) WORLD_ARGS;
+BENCHMARK(BM_RayQueries) WORLD_ARGS;
+BENCHMARK(BM_SphereQueries) WORLD_ARGS;
+
+}  // namespace

@@ -1,0 +1,76 @@
+// The collision shapes of world objects. A shape answers one question, whether a collision
+// query hits it, and on a hit writes the contact into the query. An object carries up to four
+// shapes in its CollisionInfo, one per level of detail.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/math/MathTypes.h"
+#include "world/AABoundingBox.h"
+
+class CollisionQuery;
+class PQColCell;
+class WorldObject;
+
+// Shape kinds, stored by name in the collidable information of models.
+enum eCollidableType : int32_t {
+    COLLIDABLE_NONE = 0,
+    COLLIDABLE_BOUNDINGBOX = 1,
+    COLLIDABLE_BONEBOXES = 2,
+    COLLIDABLE_POLYGON = 3,
+};
+
+// What an animated model offers its bone boxes: one box per bone in the bone's frame and one
+// world matrix per bone (axes orthogonal, possibly scaled).
+struct AnimatedBoneBoxes {
+    bool enabled = true;
+    std::vector<AABoundingBox> boxes;
+    std::vector<Matrix44> matrices;
+};
+
+class Collidable {
+public:
+    explicit Collidable(WorldObject* owner) : m_Owner(owner) {}
+    virtual ~Collidable() = default;
+    Collidable(const Collidable&) = delete;
+    Collidable& operator=(const Collidable&) = delete;
+
+    // Never hits.
+    virtual bool Test(CollisionQuery& query);
+    WorldObject* GetOwner() const { return m_Owner; }
+
+protected:
+    WorldObject* m_Owner;
+};
+
+// The owner's world box.
+class CollidableAABB : public Collidable {
+public:
+    using Collidable::Collidable;
+    bool Test(CollisionQuery& query) override;
+};
+
+// Boxes carried by the owner's animated bones, each scaled about its own centre.
+class CollidableAnimatedOABB : public Collidable {
+public:
+    using Collidable::Collidable;
+    // Tests every bone box (box 0 only when it is the only one) and keeps the nearest contact;
+    // the struck bone becomes the owner's hit part.
+    bool Test(CollisionQuery& query) override;
+
+    float m_BoxScale = 1.0f;
+};
+
+// Terrain geometry held in a collision cell of the current cell store. The cell is made with
+// the shape and removed from the store with it.
+class CollidablePolygon : public Collidable {
+public:
+    explicit CollidablePolygon(WorldObject* owner);
+    ~CollidablePolygon() override;
+    bool Test(CollisionQuery& query) override;
+    PQColCell* GetCell() const { return m_Cell; }
+
+private:
+    PQColCell* m_Cell = nullptr;
+};
