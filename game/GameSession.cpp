@@ -1,8 +1,35 @@
 #include "game/GameSession.h"
 
+#include <algorithm>
+#include <fstream>
+#include <map>
+
+#include "ai/AIManager.h"
+#include "audio/AttachedSoundManager.h"
+#include "audio/AudioListenerDirectSound3D.h"
+#include "audio/AudioManager.h"
+#include "audio/BugStampedeRumble.h"
+#include "audio/MusicManager.h"
+#include "audio/SpeechQueueManager.h"
+#include "core/Builder.h"
+#include "core/PQVariableList.h"
+#include "core/PQVariablePath.h"
+#include "core/PQVariableTemplate.h"
+#include "game/GameSessionHost.h"
 #include "game/objects/EventQueue.h"
 #include "game/objects/GameObject.h"
+#include "game/objects/PackageManager.h"
+#include "objectives/ObjectiveManager.h"
 #include "packages/tuning/TuningDataManager.h"
+#include "particles/ParticleSystemDustStorm.h"
+#include "platform/math/Math.h"
+#include "platform/os/Os.h"
+#include "ui/HUDManager.h"
+#include "ui/UIManager.h"
+#include "world/WorldObjectContext.h"
+#include "world/WorldObjectContextGroup.h"
+
+PQ_REGISTER_BUILDER(GameSession);
 
 namespace {
 
@@ -11,35 +38,339 @@ GameSession*& Current() {
     return session;
 }
 
+GameSessionHost& DefaultHost() {
+    static auto* host = new GameSessionHost;
+    return *host;
+}
+
+GameSessionHost*& InstalledHost() {
+    static GameSessionHost* host = nullptr;
+    return host;
+}
+
+GameSession::StepObserver& Observer() {
+    static GameSession::StepObserver observer = nullptr;
+    return observer;
+}
+
+const char* const kExcludedScripts = "Global_Scripts_Excluded";
+const char* const kExcludedElement = "Script";
+const char* const kRootContextName = "RootWorldObjectContext";
+const char* const kParTimeLog = "LevelParTimes.csv";
+
+// Level-attack par times in seconds, by exact level name.
+const std::map<std::string, float>& BuiltInParTimes() {
+    static const auto* table = new std::map<std::string, float>{
+        {"Level_CommandShip", 346},     {"Level_Compound", 542},    {"Level_Redoubt29", 732},
+        {"Level_PlasmaMountain", 1430}, {"Level_Stronghold", 1229}, {"Level_LostMarauder", 1292},
+        {"Level_TwoBridges", 1230},     {"Level_Psi-Ops", 922},     {"Level_Bait", 1051},
+        {"Level_BugHives", 1801},       {"Level_Offensive", 1560},  {"Level_MindBug", 2955},
+    };
+    return *table;
+}
+
+// The property names of the level strings, in field order, with the group holding each.
+struct LevelStringProperty {
+    const char* group;
+    const char* name;
+    GameSession::eLevelString field;
+    bool isFile;
+};
+const LevelStringProperty kStringProperties[] = {
+    {"FilesDirs", "LevelMovie", GameSession::LEVEL_MOVIE, true},
+    {"FilesDirs", "LevelBriefingImage", GameSession::LEVEL_BRIEFING_IMAGE, true},
+    {"FilesDirs", "MissionSuccessImage", GameSession::MISSION_SUCCESS_IMAGE, true},
+    {"FilesDirs", "MissionFailImage", GameSession::MISSION_FAIL_IMAGE, true},
+    {"FilesDirs", "MissionCourtMarshallImage", GameSession::MISSION_COURT_MARSHALL_IMAGE, true},
+    {"FilesDirs", "InterMissionImage1", GameSession::INTER_MISSION_IMAGE_1, true},
+    {"FilesDirs", "InterMissionImage2", GameSession::INTER_MISSION_IMAGE_2, true},
+    {"FilesDirs", "MissionSuccessMovie", GameSession::MISSION_SUCCESS_MOVIE, true},
+    {"FilesDirs", "MissionFailMovie", GameSession::MISSION_FAIL_MOVIE, true},
+    {"FilesDirs", "MissionFailCourtMarshallMovie", GameSession::MISSION_FAIL_COURT_MARSHALL_MOVIE,
+     true},
+    {"Resources", "BriefingSpeechResourceName", GameSession::BRIEFING_SPEECH, false},
+    {"Resources", "SuccessSpeechResourceName", GameSession::SUCCESS_SPEECH, false},
+    {"Resources", "FailureSpeechResourceName", GameSession::FAILURE_SPEECH, false},
+    {"Resources", "CourtMarshallSpeechResourceName", GameSession::COURT_MARSHALL_SPEECH, false},
+};
+const char* const kTextProperties[GameSession::LEVEL_TEXT_COUNT] = {
+    "BriefingText", "ObjectivesText", "SuccessText", "FailureText", "CourtMarshallText"};
+
+PQVariableSet* FindGroup(PQVariableSet* set, const char* name) {
+    return set ? set->FindAs<PQVariableSet>(name) : nullptr;
+}
+
 }  // namespace
+
+// ---- Host ---------------------------------------------------------------------------------
+
+std::string GameSessionHost::GetUserFolder() {
+    return plat::DocumentsFolder();
+}
+
+void GameSessionHost::SetGamePaused(GameSession& session, bool pause, bool) {
+    session.GetClock().SetPaused(pause);
+}
+
+void GameSession::SetHost(GameSessionHost* host) {
+    InstalledHost() = host;
+}
+
+GameSessionHost& GameSession::GetHost() {
+    return InstalledHost() ? *InstalledHost() : DefaultHost();
+}
+
+void GameSession::SetStepObserver(StepObserver observer) {
+    Observer() = observer;
+}
+
+void GameSession::Trace(const char* step) {
+    if (StepObserver observer = Observer()) observer(step);
+}
+
+// ---- Construction and destruction -----------------------------------------------------------
 
 GameSession* GameSession::GetCurrent() {
     return Current();
 }
 
+void GameSession::DestroyCurrent() {
+    delete Current();
+}
+
 GameSession::GameSession() : Abstract(false) {
+    Trace("retire");
+    ObjectRegistry::Instance().SetPhase(PHASE_SESSION);
+    DestroyCurrent();
+    Trace("managers");
+    CreateAIManager();
+    Trace("pause");
     m_Clock.SetPaused(true);
+    Trace("listener");
+    CreateAudioListener();
+    Trace("current");
     MakeCurrent();
 }
 
 GameSession::~GameSession() {
+    Trace("dust storm");
+    ParticleSystemDustStorm::Instance();
+    ParticleSystemDustStorm::SetStormActive(false);
+    Trace("stampede rumble");
+    BugStampedeRumble::DestroyInstance();
     // Still current while its objects go, so objects made by their destructors are listed
     // here and go too.
-    m_Objects.DestroyAll();
-    // The queue belongs to the current session; events made without a session go with it.
-    if (Current() == this) {
-        EventQueue::DestroyInstance();
-        Current() = nullptr;
-    }
-    if (GameObjectList::GetCurrent() == &m_Objects) GameObjectList::SetCurrent(nullptr);
-    if (GameTime::GetSessionClock() == &m_Clock) GameTime::SetSessionClock(nullptr);
-    // Every level multiplier is 1.0 after a session. Done once this session no longer lists
-    // new objects, so that the fresh level scripts outlive it.
+    DestroyLevelObjects();
+    Trace("objectives");
+    ObjectiveManager::DestroyInstance();
+    SpeechQueueManager::Instance().Clear();
+    // Every level multiplier is 1.0 after a session.
     TuningDataManager::Instance()->ResetLevelValues();
+    if (Current() == this) Current() = nullptr;
+    if (GameObjectList::GetCurrent() == &m_Objects) GameObjectList::SetCurrent(nullptr);
+    if (ProcessLists::GetCurrent() == &m_ProcessLists) ProcessLists::SetCurrent(nullptr);
+    if (GameTime::GetSessionClock() == &m_Clock) GameTime::SetSessionClock(nullptr);
 }
 
 void GameSession::MakeCurrent() {
+    if (Current() && Current() != this) delete Current();
     Current() = this;
     GameObjectList::SetCurrent(&m_Objects);
+    ProcessLists::SetCurrent(&m_ProcessLists);
     GameTime::SetSessionClock(&m_Clock);
+}
+
+void GameSession::CreateAIManager() {
+    m_AIManager = new AIManager;
+}
+
+void GameSession::CreateAudioListener() {
+    AudioManager& audio = AudioManager::Instance();
+    audio.PooledStreamingCall(GetHost().GetAudioQuality());
+    m_Listener = new AudioListenerDirectSound3D;
+    audio.SetListener(m_Listener);
+    audio.PauseAll();
+    m_Listener->SetPosition({0, 0, 0});
+    audio.SetEaxLevel(3);
+    m_ListenerEntity = nullptr;
+}
+
+WorldObject* GameSession::GetListenerEntity() const {
+    return ObjectRegistry::Instance().FindLiveAs<WorldObject>(m_ListenerEntity);
+}
+
+void GameSession::DeleteWorldObjects(WorldObjectContext* context) {
+    ObjectRegistry& registry = ObjectRegistry::Instance();
+    // A deletion may delete other objects, even contexts: every pointer is checked live
+    // before use, and every list is read again after each deletion.
+    std::vector<WorldObjectContext*> children(context->GetChildren().begin(),
+                                              context->GetChildren().end());
+    for (WorldObjectContext* child : children) {
+        if (!registry.FindLiveAs<WorldObjectContext>(child)) continue;
+        if (!registry.FindLiveAs<WorldObjectContext>(context)) return;
+        DeleteWorldObjects(child);
+    }
+    while (registry.FindLiveAs<WorldObjectContext>(context) && !context->GetObjects().empty())
+        delete context->GetObjects().front();
+}
+
+void GameSession::DestroyLevelObjects() {
+    Trace("frustums");
+    m_Frustums.clear();
+    m_VisibleContexts.clear();
+    m_CameraContext = nullptr;
+    ObjectRegistry& registry = ObjectRegistry::Instance();
+    Trace("world objects");
+    if (registry.FindLiveAs<WorldObjectContext>(m_RootContext)) DeleteWorldObjects(m_RootContext);
+    Trace("objects");
+    m_Objects.DestroyAll();
+    Trace("managers");
+    if (auto* root = registry.FindLiveAs<WorldObjectContext>(m_RootContext)) delete root;
+    m_RootContext = nullptr;
+    delete m_AIManager;
+    m_AIManager = nullptr;
+    if (m_Listener && AudioManager::Instance().GetListener() == m_Listener)
+        AudioManager::Instance().SetListener(nullptr);
+    delete m_Listener;
+    m_Listener = nullptr;
+    m_ListenerEntity = nullptr;
+    Trace("event queue");
+    EventQueue::DestroyInstance();
+}
+
+// ---- Properties ---------------------------------------------------------------------------
+
+void GameSession::DeclareVariables() {
+    PQVariableSet* set = GetVariableSet();
+    set->Add(new PQVariableListTemplate<PQVariableString>(kExcludedScripts));
+    auto* files = new PQVariableSet("FilesDirs");
+    auto* resources = new PQVariableSet("Resources");
+    set->Add(files);
+    set->Add(resources);
+    for (const LevelStringProperty& property : kStringProperties) {
+        if (property.isFile) {
+            auto* variable = new PQVariableFileName(property.name);
+            variable->Bind(&m_Strings[property.field]);
+            files->Add(variable);
+        } else {
+            auto* variable = new PQVariableString(property.name);
+            variable->Bind(&m_Strings[property.field]);
+            resources->Add(variable);
+        }
+    }
+    for (const char* name : kTextProperties) resources->Add(new PQVariableStringTableEntry(name));
+    auto addTimes = [set](const char* group, float* parTime, float* bestTime) {
+        auto* times = new PQVariableSet(group);
+        auto* par = new PQVariableFloat("ParTime");
+        par->Bind(parTime);
+        auto* best = new PQVariableFloat("PQBestTime");
+        best->Bind(bestTime);
+        times->Add(par);
+        times->Add(best);
+        set->Add(times);
+    };
+    addTimes("Campaign", &m_CampaignParTime, &m_CampaignBestTime);
+    addTimes("LevelAttack", &m_LevelAttackParTime, &m_LevelAttackBestTime);
+    // The variables start from the fields.
+    set->Fetch();
+}
+
+void GameSession::ReadVariables() {
+    PQVariableSet* set = FindVariableSet();
+    if (!set) return;
+    m_Excluded.clear();
+    if (auto* list = set->FindAs<PQVariableListTemplate<PQVariableString>>(kExcludedScripts))
+        for (const PQVariableString& element : list->GetElements())
+            m_Excluded.insert(element.Get());
+    set->Store();
+    if (PQVariableSet* resources = FindGroup(set, "Resources")) {
+        for (int i = 0; i < LEVEL_TEXT_COUNT; ++i)
+            if (auto* entry = resources->FindAs<PQVariableStringTableEntry>(kTextProperties[i]))
+                m_Texts[i].SetFromEntry(*entry);
+    }
+    std::string level;
+    if (GetHost().GetCurrentLevelName(level)) {
+        float parTime = 0.0f;
+        const bool found = FindBuiltInParTime(level, parTime);
+        if (found) m_LevelAttackParTime = parTime;
+        AppendParTimeLog(level, m_LevelAttackParTime, found);
+    }
+}
+
+void GameSession::AppendParTimeLog(const std::string& level, float parTime, bool found) {
+    // Kept in the user's folder: the program has no business writing to a drive's root.
+    const std::string folder = GetHost().GetUserFolder();
+    if (folder.empty()) return;
+    const char* separator = folder.back() == '/' ? "" : "/";
+    std::ofstream log(folder + separator + kParTimeLog, std::ios::app);
+    if (!log) return;
+    log << level << ", " << parTime << ", " << (found ? 1 : 0) << '\n';
+}
+
+void GameSession::WriteVariables() {
+    PQVariableSet* set = GetVariableSet();
+    if (auto* list = set->FindAs<PQVariableListTemplate<PQVariableString>>(kExcludedScripts)) {
+        list->Clear();
+        for (const std::string& name : m_Excluded)
+            list->AppendFromString(kExcludedElement, name, true);
+    }
+    set->Fetch();
+}
+
+bool GameSession::FindBuiltInParTime(const std::string& level, float& parTime) {
+    auto found = BuiltInParTimes().find(level);
+    if (found == BuiltInParTimes().end()) return false;
+    parTime = found->second;
+    return true;
+}
+
+void GameSession::SetLevelName(const std::string& name) {
+    m_LevelName = name;
+    GetHost().SetCurrentLevelName(name);
+    PackageManager::Instance().SetAllChanged(true, false);
+}
+
+void GameSession::SetHUDForPlayer(bool on, int playerNumber) {
+    if (!GetHost().PlayerHasEntity(playerNumber)) return;
+    HUDManager::Instance().SetEnabled(on, 0.0f, 1.0f);
+}
+
+void GameSession::UpdatePlayers() {
+    GetHost().UpdatePlayers();
+}
+
+// ---- Excluded scripts ---------------------------------------------------------------------
+
+void GameSession::AddExcludedScript(const std::string& name) {
+    if (name.empty() || IsScriptExcluded(name)) return;
+    m_Excluded.insert(LowercaseAscii(name));
+}
+
+void GameSession::SetExcludedScripts(const ScriptSet& scripts) {
+    if (&scripts != &m_Excluded) m_Excluded = scripts;
+    WriteVariables();
+}
+
+// ---- Process lists and clock ----------------------------------------------------------------
+
+ProcessLists::Position GameSession::AddProcessable(Processable* processable) {
+    return m_ProcessLists.Add(processable);
+}
+
+void GameSession::RemoveProcessable(Processable* processable, ProcessLists::Position position) {
+    m_ProcessLists.Remove(processable, position);
+}
+
+void GameSession::StepOneFrame() {
+    if (!m_Clock.IsPaused()) return;
+    m_Clock.SetPaused(false);
+    m_SingleStepRequested = true;
+}
+
+int GameSession::FrameRateClass(unsigned framesPerSecond) {
+    if (framesPerSecond <= 20) return 0;
+    if (framesPerSecond <= 30) return 1;
+    if (framesPerSecond <= 45) return 2;
+    if (framesPerSecond <= 60) return 3;
+    return 4;
 }

@@ -1,38 +1,231 @@
-// GameSession: one running level. This first slice holds what the game objects rely on: the
-// session's object list and its clock. Made, it becomes the current session, so that every
-// GameObject made from then on is listed in it and the event queue reads its clock; destroyed,
-// it deletes every object still listed and, when it is the current one, the event queue, and
-// sets every tuning level multiplier back to 1.0.
+// GameSession: one running level. It is the current session from its construction (which
+// destroys the one before) to its destruction; every GameObject made meanwhile is listed in
+// it, every active Processable sits in one of its three process lists, and its clock is the
+// game's time. It owns the level's world (the root context and its tree), the AI manager, the
+// 3-D listener and the overlay of the performance report, and it runs the per-frame update.
 //
-// At most one session is current. Retiring the previous session when a new one is made is the
-// application's work (it holds the session); a session that is destroyed while another is
-// current leaves the other current.
+// The ".level" file describes one GameSession object: the level's movie and picture files,
+// its speech and text resources, its par times and the global scripts it excludes.
+//
+// Everything the session needs of the application above it goes through GameSessionHost.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
 #include "core/Abstract.h"
+#include "core/Geometry.h"
+#include "core/StringUtil.h"
 #include "game/objects/GameObjectList.h"
 #include "game/objects/GameTime.h"
+#include "game/objects/Processable.h"
+#include "resources/ResourceStringTable.h"
+
+class AIManager;
+class AudioListenerDirectSound3D;
+class GameSessionHost;
+class WorldObject;
+class WorldObjectContext;
+class AABoundingBox;
 
 class GameSession : public Abstract {
     PQ_DECLARE_CLASS(GameSession)
 public:
+    // The level's strings bound to its properties, in the order of their fields.
+    enum eLevelString {
+        LEVEL_MOVIE,
+        LEVEL_BRIEFING_IMAGE,
+        MISSION_SUCCESS_IMAGE,
+        MISSION_FAIL_IMAGE,
+        MISSION_COURT_MARSHALL_IMAGE,
+        INTER_MISSION_IMAGE_1,
+        INTER_MISSION_IMAGE_2,
+        BRIEFING_SPEECH,
+        SUCCESS_SPEECH,
+        FAILURE_SPEECH,
+        COURT_MARSHALL_SPEECH,
+        MISSION_SUCCESS_MOVIE,
+        MISSION_FAIL_MOVIE,
+        MISSION_FAIL_COURT_MARSHALL_MOVIE,
+        LEVEL_STRING_COUNT
+    };
+    enum eLevelText {
+        BRIEFING_TEXT,
+        OBJECTIVES_TEXT,
+        SUCCESS_TEXT,
+        FAILURE_TEXT,
+        COURT_MARSHALL_TEXT,
+        LEVEL_TEXT_COUNT
+    };
+
+    // Bits of the debug display flags.
+    enum : uint32_t {
+        DEBUG_GAME_TIME = 0x1,
+        DEBUG_POSITION = 0x2,
+        DEBUG_DIRECTION = 0x4,
+        DEBUG_PERFORMANCE = 0x8,
+        DEBUG_MEMORY = 0x10,
+        DEBUG_FRAME_RATE_GRAPH = 0x20,
+    };
+
+    using ScriptSet = std::set<std::string, NoCaseLessThan>;
+
+    // Retires the current session (destroying it), makes the managers, pauses the clock and
+    // becomes the current session.
     GameSession();
     ~GameSession() override;
 
-    // The level's properties come with level loading.
-    void DeclareVariables() override {}
-    void ReadVariables() override {}
-    void WriteVariables() override {}
+    void DeclareVariables() override;
+    void ReadVariables() override;
+    void WriteVariables() override;
+    // Every player record's per-frame update.
+    virtual void UpdatePlayers();
 
-    // The current session, none when there is none.
+    // ---- The current session and the application ----------------------------------------
     static GameSession* GetCurrent();
+    // Destroys the current session, when there is one.
+    static void DestroyCurrent();
+    // The host stays the caller's; none restores the default host.
+    static void SetHost(GameSessionHost* host);
+    static GameSessionHost& GetHost();
+    // Told the name of each step the session takes in construction, destruction, update and
+    // render (a trace of the frame for debugging).
+    using StepObserver = void (*)(const char* step);
+    static void SetStepObserver(StepObserver observer);
 
+    // ---- State ----------------------------------------------------------------------------
     GameObjectList& GetObjectList() { return m_Objects; }
     GameTime& GetClock() { return m_Clock; }
+    ProcessLists& GetProcessLists() { return m_ProcessLists; }
+    ProcessLists::Position AddProcessable(Processable* processable);
+    void RemoveProcessable(Processable* processable, ProcessLists::Position position);
+
+    bool IsFinished() const { return m_Finished; }
+    void SetFinished(bool finished) { m_Finished = finished; }
+    // While set, the frame tick neither draws the game view nor opens the pause screen.
+    bool IsInterfaceOnly() const { return m_InterfaceOnly; }
+    void SetInterfaceOnly(bool interfaceOnly) { m_InterfaceOnly = interfaceOnly; }
+    uint32_t GetDebugDisplayFlags() const { return m_DebugDisplayFlags; }
+    void SetDebugDisplayFlags(uint32_t flags) { m_DebugDisplayFlags = flags; }
+    uint32_t GetRenderedFrameCount() const { return m_RenderedFrameCount; }
+
+    std::string GetLevelName() const { return m_LevelName; }
+    // Also the application's current level name; every non-global package is marked changed.
+    void SetLevelName(const std::string& name);
+    const std::string& GetLevelString(eLevelString which) const { return m_Strings[which]; }
+    const ResourcePtr<ResourceStringTable>& GetLevelText(eLevelText which) const {
+        return m_Texts[which];
+    }
+    float GetCampaignParTime() const { return m_CampaignParTime; }
+    float GetCampaignBestTime() const { return m_CampaignBestTime; }
+    float GetLevelAttackParTime() const { return m_LevelAttackParTime; }
+    float GetLevelAttackBestTime() const { return m_LevelAttackBestTime; }
+    // The level-attack par time built in for a level, when there is one (exact name).
+    static bool FindBuiltInParTime(const std::string& level, float& parTime);
+
+    // ---- Excluded global scripts ----------------------------------------------------------
+    bool IsScriptExcluded(const std::string& name) const { return m_Excluded.count(name) != 0; }
+    // The lower-case name, unless empty or already excluded.
+    void AddExcludedScript(const std::string& name);
+    void RemoveExcludedScript(const std::string& name) { m_Excluded.erase(name); }
+    void ClearExcludedScripts() { m_Excluded.clear(); }
+    const ScriptSet& GetExcludedScripts() const { return m_Excluded; }
+    void SetExcludedScripts(const ScriptSet& scripts);
+
+    // ---- Clock ----------------------------------------------------------------------------
+    // Resumes a paused clock for exactly one frame of play.
+    void StepOneFrame();
+    void AdvanceClock() { m_Clock.Advance(); }
+    bool IsQuickSaveRequested() const { return m_QuickSaveRequested; }
+    bool IsQuickLoadRequested() const { return m_QuickLoadRequested; }
+    void RequestQuickSave() { m_QuickSaveRequested = true; }
+    void RequestQuickLoad() { m_QuickLoadRequested = true; }
+
+    // ---- Managers -------------------------------------------------------------------------
+    // Each replaces the member without deleting a previous one.
+    void CreateAIManager();
+    void CreateAudioListener();
+    AIManager* GetAIManager() const { return m_AIManager; }
+    AudioListenerDirectSound3D* GetAudioListener() const { return m_Listener; }
+    // The entity the listener follows; none when it is gone.
+    WorldObject* GetListenerEntity() const;
+    void SetListenerEntity(WorldObject* entity) { m_ListenerEntity = entity; }
+
+    // ---- World ----------------------------------------------------------------------------
+    // A new root context "RootWorldObjectContext", kept out of the object list: the session
+    // deletes it itself. A previous root is not deleted.
+    WorldObjectContext* CreateRootContext();
+    WorldObjectContext* GetRootContext() const { return m_RootContext; }
+    // Every world object of the tree below the root (a context's own first, then its
+    // children's, depth first), then the root itself when asked.
+    void CollectWorldObjects(std::vector<WorldObject*>& out, bool withRoot) const;
+    // The context and, depth first, every descendant.
+    static void CollectContexts(std::vector<WorldObjectContext*>& out, WorldObjectContext* context);
+    // Every world object whose box overlaps the box (the list is emptied first).
+    void CollectObjectsInBox(std::vector<WorldObject*>& out, const AABoundingBox& box) const;
+    // Rebuilds the context groups: connected contexts that are not excluded and either do not
+    // inherit lights or are transitions.
+    void BuildContextGroups();
+    // Finds the camera's context and the contexts visible from it, then sets the decal
+    // densities. Without a context holding the camera nothing is collected.
+    void FindVisibleContexts(const Vec3& cameraPosition, const Frustum& frustum);
+    void SetContextDecalDensities();
+    void SetSingleFrustum(const Frustum* frustum);
+    const std::vector<Frustum>& GetFrustums() const { return m_Frustums; }
+    WorldObjectContext* GetCameraContext() const { return m_CameraContext; }
+    size_t GetVisibleContextCount() const { return m_VisibleContextCount; }
+    // 1.0 when the camera's context does not inherit lights, else 0; 0 without one.
+    float GetCameraContextLightFactor() const;
+    // Rebuilds every context's shadow dependencies for sunlight along the direction.
+    void BuildShadowDependencies(const Vec3& sunDirection);
+
+    // Switches the HUD on or off at once, when that player has an entity.
+    void SetHUDForPlayer(bool on, int playerNumber);
+
+    // ---- Frame ----------------------------------------------------------------------------
+    void Update();
+    // Deletes the level's objects, its world, managers and cameras; the destructor calls it.
+    void DestroyLevelObjects();
+
+    // The class of a frame rate: up to 20 is 0, up to 30 is 1, up to 45 is 2, up to 60 is 3,
+    // above is 4.
+    static int FrameRateClass(unsigned framesPerSecond);
 
 private:
+    static void Trace(const char* step);
     void MakeCurrent();
+    void DeleteWorldObjects(WorldObjectContext* context);
+    void HandleQuickRequests();
+    void AppendParTimeLog(const std::string& level, float parTime, bool found);
 
+    WorldObjectContext* m_CameraContext = nullptr;
     GameTime m_Clock{false};
+    WorldObjectContext* m_RootContext = nullptr;
+    AIManager* m_AIManager = nullptr;
+    AudioListenerDirectSound3D* m_Listener = nullptr;
+    WorldObject* m_ListenerEntity = nullptr;  // checked live before use
     GameObjectList m_Objects;
+    ProcessLists m_ProcessLists;
+    bool m_Finished = false;
+    bool m_InterfaceOnly = false;
+    uint32_t m_DebugDisplayFlags = 0;
+    std::string m_LevelName;
+    uint32_t m_RenderedFrameCount = 0;
+    std::vector<WorldObjectContext*> m_VisibleContexts;
+    size_t m_VisibleContextCount = 0;
+    std::vector<Frustum> m_Frustums;
+    bool m_SingleStepRequested = false;
+    ScriptSet m_Excluded;
+    std::array<std::string, LEVEL_STRING_COUNT> m_Strings;
+    std::array<ResourcePtr<ResourceStringTable>, LEVEL_TEXT_COUNT> m_Texts;
+    float m_CampaignParTime = 600.0f;
+    float m_CampaignBestTime = 120.0f;
+    float m_LevelAttackParTime = 600.0f;
+    float m_LevelAttackBestTime = 120.0f;
+    bool m_QuickSaveRequested = false;
+    bool m_QuickLoadRequested = false;
+    float m_FrameDelta = 0.0f;
 };

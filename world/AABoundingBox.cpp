@@ -1,11 +1,13 @@
 #include "world/AABoundingBox.h"
 
+#include <cfloat>
 #include <cstdint>
 #include <cstring>
 #include <ostream>
 
 #include "core/FileManager.h"
 #include "core/FileReader.h"
+#include "platform/math/Math.h"
 
 namespace {
 
@@ -47,4 +49,30 @@ const Vec3& AABoundingBox::GetCentre() {
         m_CentreStale = false;
     }
     return m_Centre;
+}
+
+Vec3 AABoundingBox::GetNearestCorner(const Vec3& direction) const {
+    return {direction.x > 0 ? m_Min.x : m_Max.x, direction.y > 0 ? m_Min.y : m_Max.y,
+            direction.z > 0 ? m_Min.z : m_Max.z};
+}
+
+Vec3 AABoundingBox::GetFurthestCorner(const Vec3& direction) const {
+    return {direction.x > 0 ? m_Max.x : m_Min.x, direction.y > 0 ? m_Max.y : m_Min.y,
+            direction.z > 0 ? m_Max.z : m_Min.z};
+}
+
+void AABoundingBox::SetInfinite() {
+    Set({-FLT_MAX, -FLT_MAX, -FLT_MAX}, {FLT_MAX, FLT_MAX, FLT_MAX});
+}
+
+bool AABoundingBox::Contains(const AABoundingBox& other) const {
+    return other.m_Min.x >= m_Min.x && other.m_Min.y >= m_Min.y && other.m_Min.z >= m_Min.z &&
+           other.m_Max.x <= m_Max.x && other.m_Max.y <= m_Max.y && other.m_Max.z <= m_Max.z;
+}
+
+bool CompareNearestCornersAlong(const Vec3& direction, const AABoundingBox& a,
+                                const AABoundingBox& b) {
+    const Vec3 nearA = a.GetNearestCorner(direction);
+    const Vec3 nearB = b.GetNearestCorner(direction);
+    return Vec3Dot(nearB - nearA, direction) > 0;
 }

@@ -38,9 +38,24 @@ public:
     // The midpoint of the corners.
     const Vec3& GetCentre();
 
+    // The corner lying least far along the direction: min where the direction's component is
+    // positive, max where it is zero or negative.
+    Vec3 GetNearestCorner(const Vec3& direction) const;
+    // The corner lying furthest along the direction: max where the component is positive.
+    Vec3 GetFurthestCorner(const Vec3& direction) const;
+    // Every coordinate from -FLT_MAX to +FLT_MAX.
+    void SetInfinite();
+    // True when the other box lies inside this one, faces touching included.
+    bool Contains(const AABoundingBox& other) const;
+
 private:
     Vec3 m_Min;
     Vec3 m_Max;
     bool m_CentreStale = true;
     Vec3 m_Centre;
 };
+
+// True when B's nearest corner along the direction lies further along it than A's: the order in
+// which light along the direction reaches the boxes.
+bool CompareNearestCornersAlong(const Vec3& direction, const AABoundingBox& a,
+                                const AABoundingBox& b);

@@ -89,21 +89,23 @@ TEST_F(GameSessionTest, TearDownDestroysListedObjectsAndTheEventQueue) {
     EXPECT_EQ(EventQueue::FindInstance(), nullptr);
 }
 
-// Destroying a session that is no longer current leaves the current one alone.
-TEST_F(GameSessionTest, OldSessionGoingLeavesTheCurrentOne) {
-    auto old = std::make_unique<GameSession>();
+// Making a session retires the current one first: the old one and its objects are gone
+// before the new one becomes current.
+TEST_F(GameSessionTest, ANewSessionRetiresTheCurrentOne) {
+    auto* old = new GameSession;
     new Thing("old");
-    GameSession current;
-    Thing* mine = new Thing("mine");
     (new Ping("waiting"))->Schedule(1.0);
 
-    old.reset();
-    EXPECT_EQ(g_Gone, (std::vector<std::string>{"old"}));
-    EXPECT_EQ(GameSession::GetCurrent(), &current);
-    EXPECT_EQ(GameObjectList::GetCurrent(), &current.GetObjectList());
-    EXPECT_EQ(current.GetObjectList().GetCount(), 2u);
-    EXPECT_EQ(EventQueue::Instance().GetCount(), 1u);
+    auto* current = new GameSession;
+    EXPECT_EQ(g_Gone, (std::vector<std::string>{"old", "waiting"}));
+    EXPECT_EQ(ObjectRegistry::Instance().FindLive(old), nullptr);
+    EXPECT_EQ(GameSession::GetCurrent(), current);
+    EXPECT_EQ(GameObjectList::GetCurrent(), &current->GetObjectList());
+    EXPECT_EQ(EventQueue::FindInstance(), nullptr);
+    Thing* mine = new Thing("mine");
     EXPECT_TRUE(mine->IsListed());
+    GameSession::DestroyCurrent();
+    EXPECT_EQ(GameSession::GetCurrent(), nullptr);
 }
 
 // The level multipliers go back to 1.0 when a session ends. A manager first built during the

@@ -1,0 +1,63 @@
+// GameSessionHost: what the session asks of the application above it (the console, the input
+// devices, the settings, the save games, the player records). The application installs its
+// own; until it does, a host without console, devices or players answers.
+#pragma once
+
+#include <string>
+
+class GameSession;
+
+class GameSessionHost {
+public:
+    virtual ~GameSessionHost() = default;
+
+    // ---- Console and run mode -------------------------------------------------------------
+    virtual bool IsConsoleOpen() { return false; }
+    virtual void UpdateConsole() {}
+    // The "-stresstest" option.
+    virtual bool IsStressTest() { return false; }
+    // 0 campaign, 1 multiplayer, 2 level attack.
+    virtual int GetGameMode() { return 0; }
+    // The level being played, when the application has one.
+    virtual bool GetCurrentLevelName(std::string& name) {
+        (void)name;
+        return false;
+    }
+    virtual void SetCurrentLevelName(const std::string&) {}
+    // The folder the session's own logs go to.
+    virtual std::string GetUserFolder();
+
+    // ---- Input ----------------------------------------------------------------------------
+    // True when the keyboard and the mouse both exist and are acquired.
+    virtual bool AreInputDevicesAcquired() { return false; }
+    // Reads the mouse, then the keyboard.
+    virtual void ReadInputDevices() {}
+    // The quick-save keys of this frame; they may ask for a save or a load next frame.
+    virtual void HandleQuickSaveKeys(GameSession&) {}
+    virtual bool IsFreeCameraMode() { return false; }
+
+    // ---- Settings -------------------------------------------------------------------------
+    virtual int GetEffectQuality() { return 2; }
+    virtual bool GetAdaptivePerformance() { return false; }
+    // The renderer's adaptive detail factor (0 to 1) while adaptive performance is on.
+    virtual float GetAdaptiveFactor() { return 0.0f; }
+    virtual int GetAudioQuality() { return 0; }
+
+    // ---- Saves and players ----------------------------------------------------------------
+    // Pauses or resumes the session clock; pausing with the thumbnail flag renders the frame
+    // for a save's picture.
+    virtual void SetGamePaused(GameSession& session, bool pause, bool thumbnail);
+    // Writes a save with an empty name (named after the level and the time).
+    virtual void SaveQuick() {}
+    // Restores the newest save of the current level and difficulty.
+    virtual void LoadLatestSave() {}
+    // True when the player record of that number (1 to 32) exists and has an entity.
+    virtual bool PlayerHasEntity(int playerNumber) {
+        (void)playerNumber;
+        return false;
+    }
+    // Every player record's per-frame update, in list order.
+    virtual void UpdatePlayers() {}
+    // Sets the damage multiplier of the object named "AIPlayer_0001" when it is a player.
+    virtual void ProtectStressTestPlayer() {}
+};

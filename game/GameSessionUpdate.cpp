@@ -1,0 +1,134 @@
+// The session's per-frame update.
+#include "audio/AttachedSoundManager.h"
+#include "audio/AudioListenerDirectSound3D.h"
+#include "audio/AudioManager.h"
+#include "audio/BugStampedeRumble.h"
+#include "audio/MusicManager.h"
+#include "audio/SpeechQueueManager.h"
+#include "game/GameSession.h"
+#include "game/GameSessionHost.h"
+#include "game/objects/EventQueue.h"
+#include "game/RagDollList.h"
+#include "game/RegisterManager.h"
+#include "objectives/ObjectiveManager.h"
+#include "ui/HUDManager.h"
+#include "ui/UIManager.h"
+#include "world/WorldObject.h"
+
+namespace {
+
+// The stress test's countdown runs over the whole program, not per session.
+int& StressTestCountdown() {
+    static int frames = 1000;
+    return frames;
+}
+
+}  // namespace
+
+void GameSession::HandleQuickRequests() {
+    GameSessionHost& host = GetHost();
+    AudioManager& audio = AudioManager::Instance();
+    if (m_QuickSaveRequested) {
+        Trace("quick save");
+        host.SetGamePaused(*this, true, true);
+        audio.SetMusicMuted(true);
+        audio.SetEffectsAndSpeechMuted(true);
+        host.SaveQuick();
+        HUDManager::Instance().SetStatusLine(false, std::wstring());
+        host.SetGamePaused(*this, false, false);
+        audio.SetEffectsAndSpeechMuted(false);
+        audio.SetMusicMuted(false);
+    } else if (m_QuickLoadRequested) {
+        Trace("quick load");
+        audio.SetMusicMuted(true);
+        audio.SetEffectsAndSpeechMuted(true);
+        HUDManager::Instance().UpdateEffectList();
+        host.LoadLatestSave();
+        m_Clock.Advance();
+        HUDManager::Instance().SetStatusLine(false, std::wstring());
+        audio.SetEffectsAndSpeechMuted(false);
+        audio.SetMusicMuted(false);
+    }
+    m_QuickSaveRequested = false;
+    m_QuickLoadRequested = false;
+}
+
+void GameSession::Update() {
+    GameSessionHost& host = GetHost();
+    UIManager& ui = UIManager::Instance();
+
+    if (host.IsStressTest() && !m_Clock.IsPaused() && !ui.IsScreenShowing()) {
+        Trace("stress test");
+        host.ProtectStressTestPlayer();
+        if (--StressTestCountdown() <= 0) {
+            StressTestCountdown() = 1000;
+            RegisterManager::Instance()->SetCampaignWon(true);
+            RegisterManager::Instance()->SetFailed(false);
+            ui.ShowScreen(UIManager::kMissionEndScreen);
+        }
+    }
+    if (!m_Clock.IsPaused()) {
+        Trace("clock");
+        m_Clock.Advance();
+    }
+    HandleQuickRequests();
+    // The step of the last running frame while paused; the services using it are skipped then.
+    m_FrameDelta = static_cast<float>(m_Clock.GetStep());
+    if (host.AreInputDevicesAcquired()) {
+        Trace("input devices");
+        host.ReadInputDevices();
+    }
+    Trace("quick-save keys");
+    host.HandleQuickSaveKeys(*this);
+    Trace("console");
+    host.UpdateConsole();
+    if (m_Finished) return;
+
+    AudioManager& audio = AudioManager::Instance();
+    AudioListenerDirectSound3D* listener = audio.GetListener();
+    if (WorldObject* entity = GetListenerEntity(); entity && listener) {
+        Trace("listener placement");
+        Matrix44 world;
+        entity->GetTransform(world);
+        listener->SetPosition({world.m[3][0], world.m[3][1], world.m[3][2]});
+        listener->SetOrientation({world.m[2][0], world.m[2][1], world.m[2][2]},
+                                 {world.m[1][0], world.m[1][1], world.m[1][2]});
+    }
+    Trace("audio");
+    audio.Update();
+    Trace("music");
+    MusicManager::Instance().Update();
+
+    if (!m_Clock.IsPaused()) {
+        Trace("speech");
+        SpeechQueueManager::Instance().UpdateAll();
+        Trace("objectives");
+        ObjectiveManager::Instance().Process(m_FrameDelta);
+        Trace("events");
+        EventQueue::Instance().Process();
+        Trace("processables");
+        m_ProcessLists.ProcessAll();
+        Trace("rag-dolls");
+        RagDollList::Instance()->UpdateAll(m_FrameDelta);
+        if (host.AreInputDevicesAcquired() && !host.IsFreeCameraMode()) {
+            Trace("players");
+            UpdatePlayers();
+        }
+        Trace("attached sounds");
+        AttachedSoundManager::Instance().Update();
+        Trace("stampede rumble");
+        BugStampedeRumble::Instance().Update();
+        if (m_SingleStepRequested) {
+            m_SingleStepRequested = false;
+            m_Clock.SetPaused(true);
+        }
+    }
+    if (AudioListenerDirectSound3D* committed = audio.GetListener()) {
+        Trace("listener commit");
+        committed->CommitDeferredSettings();
+    }
+    if (host.GetGameMode() == 1) {
+        Trace("statistics reset");
+        RegisterManager::Instance()->Reset();
+    }
+}

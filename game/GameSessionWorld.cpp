@@ -1,0 +1,187 @@
+// The session's passes over its world: gathering objects and contexts, context groups, the
+// contexts visible from a view with their decal densities, and the shadow dependencies.
+#include <algorithm>
+#include <set>
+
+#include "core/ObjectRegistry.h"
+#include "game/GameSession.h"
+#include "game/GameSessionHost.h"
+#include "packages/tuning/TuningDataManager.h"
+#include "platform/math/Math.h"
+#include "world/WorldObjectContext.h"
+#include "world/WorldObjectContextGroup.h"
+
+namespace {
+
+// Tuning values of the "Decals" group.
+constexpr int kDecalDensityDrawn = 3;
+constexpr int kDecalDensityNotDrawn = 4;
+constexpr int kDecalRemovalSizeFactor = 5;
+constexpr int kDecalRemovalOverlapFactor = 6;
+
+void CollectObjectsBelow(std::vector<WorldObject*>& out, const WorldObjectContext* context) {
+    out.insert(out.end(), context->GetObjects().begin(), context->GetObjects().end());
+    for (const WorldObjectContext* child : context->GetChildren()) CollectObjectsBelow(out, child);
+}
+
+using ContextSet = std::set<WorldObjectContext*>;
+
+void FloodFill(WorldObjectContextGroup& group, WorldObjectContext* context, ContextSet& open) {
+    if (!context || open.empty()) return;
+    group.Add(context);
+    open.erase(context);
+    for (WorldObjectContext* child : context->GetChildren())
+        if (open.count(child)) FloodFill(group, child, open);
+    if (context->GetParent() && open.count(context->GetParent()))
+        FloodFill(group, context->GetParent(), open);
+    for (const WorldObjectContext::Portal& portal : context->GetPortals())
+        if (open.count(portal.farContext)) FloodFill(group, portal.farContext, open);
+}
+
+}  // namespace
+
+WorldObjectContext* GameSession::CreateRootContext() {
+    auto* root = new WorldObjectContext;
+    root->SetName("RootWorldObjectContext");
+    // The session deletes the root itself, after every listed object.
+    root->LeaveList();
+    m_RootContext = root;
+    return root;
+}
+
+void GameSession::CollectWorldObjects(std::vector<WorldObject*>& out, bool withRoot) const {
+    out.clear();
+    WorldObjectContext* root =
+        ObjectRegistry::Instance().FindLiveAs<WorldObjectContext>(m_RootContext);
+    if (!root) return;
+    CollectObjectsBelow(out, root);
+    if (withRoot) out.push_back(root);
+}
+
+void GameSession::CollectContexts(std::vector<WorldObjectContext*>& out,
+                                  WorldObjectContext* context) {
+    if (!context) return;
+    out.push_back(context);
+    for (WorldObjectContext* child : context->GetChildren()) CollectContexts(out, child);
+}
+
+void GameSession::CollectObjectsInBox(std::vector<WorldObject*>& out,
+                                      const AABoundingBox& box) const {
+    out.clear();
+    if (auto* root = ObjectRegistry::Instance().FindLiveAs<WorldObjectContext>(m_RootContext))
+        root->CollectObjectsInBox(out, box);
+}
+
+void GameSession::BuildContextGroups() {
+    WorldObjectContextGroup::DeleteAll();
+    // Ordered by construction, so the groups come out the same on every run.
+    std::vector<WorldObjectContext*> order;
+    ContextSet open;
+    for (WorldObjectContext* context : WorldObjectContext::GetAllContexts()) {
+        if (context->IsExcluded()) continue;
+        if (context->GetInheritLights() && !context->IsTransition()) continue;
+        order.push_back(context);
+        open.insert(context);
+    }
+    for (WorldObjectContext* context : order) {
+        if (!open.count(context)) continue;
+        FloodFill(*new WorldObjectContextGroup, context, open);
+    }
+}
+
+void GameSession::FindVisibleContexts(const Vec3& cameraPosition, const Frustum& frustum) {
+    m_VisibleContexts.clear();
+    AABoundingBox camera;
+    camera.Set(cameraPosition, cameraPosition);
+    auto* root = ObjectRegistry::Instance().FindLiveAs<WorldObjectContext>(m_RootContext);
+    m_CameraContext = root ? root->FindContaining(camera, false) : nullptr;
+    if (!m_CameraContext) return;
+    m_Frustums.push_back(frustum);
+    m_CameraContext->CollectVisible(m_VisibleContexts, frustum, true);
+    SetContextDecalDensities();
+    m_VisibleContextCount = m_VisibleContexts.size();
+    for (WorldObjectContext* context : m_VisibleContexts) context->ResetVisibility();
+}
+
+void GameSession::SetContextDecalDensities() {
+    const TuningDataManager* tuning = TuningDataManager::Instance();
+    float notDrawn = tuning->GetValue(kDecalDensityNotDrawn);
+    float drawn = tuning->GetValue(kDecalDensityDrawn);
+    const float sizeFactor = tuning->GetValue(kDecalRemovalSizeFactor);
+    const float overlapFactor = tuning->GetValue(kDecalRemovalOverlapFactor);
+    switch (GetHost().GetEffectQuality()) {
+        case 0:
+            notDrawn *= 0.2f;
+            drawn *= 0.5f;
+            break;
+        case 1:
+            notDrawn *= 0.45f;
+            drawn *= 0.75f;
+            break;
+        case 3: {
+            const float scale = 1.0f - 0.75f * GetHost().GetAdaptiveFactor();
+            notDrawn *= scale;
+            drawn *= scale;
+            break;
+        }
+        default:
+            break;
+    }
+    for (WorldObjectContext* context : WorldObjectContext::GetAllContexts())
+        context->SetDecalLimits(context->IsDrawn() ? drawn : notDrawn, sizeFactor, overlapFactor);
+}
+
+void GameSession::SetSingleFrustum(const Frustum* frustum) {
+    m_Frustums.clear();
+    if (frustum) m_Frustums.push_back(*frustum);
+}
+
+float GameSession::GetCameraContextLightFactor() const {
+    auto* context = ObjectRegistry::Instance().FindLiveAs<WorldObjectContext>(m_CameraContext);
+    if (!context) return 0.0f;
+    return context->GetInheritLights() ? 0.0f : 1.0f;
+}
+
+void GameSession::BuildShadowDependencies(const Vec3& light) {
+    const float upward = std::abs(light.y);
+    // Nearly vertical or nearly horizontal light casts no usable prism.
+    if (upward > 0.999f || upward < 0.0001f) return;
+    std::vector<WorldObjectContext*> contexts;
+    for (WorldObjectContext* context : WorldObjectContext::GetAllContexts()) {
+        context->ClearShadowDependencies();
+        contexts.push_back(context);
+    }
+    std::stable_sort(
+        contexts.begin(), contexts.end(), [&light](WorldObjectContext* x, WorldObjectContext* y) {
+            return CompareNearestCornersAlong(light, x->GetWorldBox(), y->GetWorldBox());
+        });
+    const Vec3 a = Vec3Cross({0, 1, 0}, light);
+    const Vec3 b = Vec3Cross(light, a);
+    struct PrismPlane {
+        Vec3 point;
+        Vec3 normal;
+    };
+    for (size_t i = 0; i < contexts.size(); ++i) {
+        const AABoundingBox& box = contexts[i]->GetWorldBox();
+        const PrismPlane planes[4] = {
+            {box.GetNearestCorner(a), -a},
+            {box.GetFurthestCorner(a), a},
+            {box.GetFurthestCorner(b), b},
+            {box.GetNearestCorner(b), -b},
+        };
+        for (size_t j = i + 1; j < contexts.size(); ++j) {
+            WorldObjectContext* other = contexts[j];
+            if (other == m_RootContext) continue;
+            bool inside = true;
+            for (const PrismPlane& plane : planes) {
+                const Vec3 corner = other->GetWorldBox().GetNearestCorner(plane.normal);
+                const float lengthSq = Vec3LengthSq(plane.normal);
+                if (Vec3Dot(plane.normal, corner - plane.point) / lengthSq > 0) {
+                    inside = false;
+                    break;
+                }
+            }
+            if (inside) contexts[i]->AddShadowDependency(other);
+        }
+    }
+}

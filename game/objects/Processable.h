@@ -1,0 +1,114 @@
+// Processable: the per-frame mix-in. While active, an object sits in one of the current
+// session's three process lists, chosen by its process group (0 by default, 1 the player, 2 the
+// player's weapons, their projectiles and every particle system), and the session calls its
+// ProcessFrame once per running frame, group 0 first, so the player moves after everything
+// else and its shots and effects follow it.
+//
+// A deactivation asked for from inside the object's own ProcessFrame cannot unlink the node
+// that the pass stands on: it is carried out later by an EventSetActive queued at game time
+// -1.0, which the event queue runs before the lists of the next running frame.
+//
+// ProcessLists holds the three lists. The session owns one and makes it current; the lists
+// live here, below the session, because every entity class derives from Processable.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <list>
+
+class Abstract;
+class Processable;
+
+class ProcessLists {
+public:
+    static constexpr int kGroupCount = 3;
+    using List = std::list<Processable*>;
+    using Position = List::iterator;
+
+    ProcessLists() = default;
+    // Objects still listed forget their place (they stay alive); a current list set stops
+    // being current.
+    ~ProcessLists();
+    ProcessLists(const ProcessLists&) = delete;
+    ProcessLists& operator=(const ProcessLists&) = delete;
+
+    // Appends the object at the end of the list of its current group (a group outside 0..2
+    // counts as 0).
+    Position Add(Processable* processable);
+    // Unlinks the node. The node the pass stands on is only emptied, and unlinked once the
+    // call on it has returned, so an object that goes inside its own call does no harm.
+    void Remove(Processable* processable, Position position);
+
+    // The per-frame pass: every list in group order, each node in list order, the next node
+    // read after the call returned. Objects appended to the list being walked or to a later
+    // one are processed in the same pass. A call from inside the pass does nothing.
+    void ProcessAll();
+
+    size_t GetCount(int group) const;
+    size_t GetTotalCount() const;
+    bool IsProcessing() const { return m_Walking; }
+    // True inside the pass once the object being processed has left its list, which during
+    // its own call only its destruction does.
+    bool IsCurrentGone() const { return m_Walking && m_CurrentRemoved; }
+
+    // The lists that new processables join; none when no session is current.
+    static ProcessLists* GetCurrent();
+    static void SetCurrent(ProcessLists* lists);
+
+private:
+    std::array<List, kGroupCount> m_Lists;
+    std::array<size_t, kGroupCount> m_Counts{};
+    bool m_Walking = false;
+    int m_CurrentGroup = -1;
+    Position m_Current{};           // the node being processed, while walking
+    bool m_CurrentRemoved = false;  // it was removed during its own call
+};
+
+class Processable {
+public:
+    // Active and listed in group 0 of the current session's lists; without a session the
+    // object is active but listed nowhere.
+    Processable();
+    // An active object leaves its list; a pending deferred deactivation is cancelled.
+    virtual ~Processable();
+    Processable(const Processable&) = delete;
+    Processable& operator=(const Processable&) = delete;
+
+    // Called after every change of the active state.
+    virtual void OnActiveChanged(bool active);
+    // The object's per-frame work.
+    virtual void Process();
+    // What the session calls once per frame: Process, then PostProcess.
+    virtual void ProcessFrame();
+    // Work that must follow the per-frame work.
+    virtual void PostProcess();
+
+    void SetActive(bool active);
+    void SetProcessGroup(int group);
+
+    bool IsActive() const { return m_Active; }
+    bool IsRegistered() const { return m_Registered; }
+    bool IsBlocked() const { return m_Blocked; }
+    int GetProcessGroup() const { return m_Group; }
+    bool MayLeaveListNow() const { return m_MayLeaveListNow; }
+
+protected:
+    // Refuses every later activation (a dead entity).
+    void SetBlocked(bool blocked) { m_Blocked = blocked; }
+
+private:
+    friend class ProcessLists;
+    friend class EventSetActive;
+    void Register();
+    void Unregister();
+
+    bool m_Active = false;
+    bool m_MayLeaveListNow = true;
+    bool m_Blocked = false;
+    int32_t m_Group = 0;
+    bool m_Registered = false;
+    ProcessLists* m_Lists = nullptr;  // the lists holding m_Position, while registered
+    ProcessLists::Position m_Position{};
+    Abstract* m_PendingDeactivation = nullptr;  // the queued EventSetActive, checked live
+};

@@ -1,0 +1,182 @@
+// One frame of the session's update: the order of its calls, what still runs while paused,
+// where the finished flag stops it, the quick-save requests and the stress test.
+#include "audio/AudioListenerDirectSound3D.h"
+#include "game/RegisterManager.h"
+#include "platform/math/Math.h"
+#include "session_support.h"
+#include "world/WorldObject.h"
+
+namespace {
+
+using session_test::g_Steps;
+using session_test::Joined;
+using session_test::RecordStep;
+using session_test::SessionTest;
+
+// A host with devices, players and a stress-test switch, logging what the session asks.
+class RecordingHost : public GameSessionHost {
+public:
+    bool AreInputDevicesAcquired() override { return m_Devices; }
+    void ReadInputDevices() override { RecordStep("host: read devices"); }
+    void HandleQuickSaveKeys(GameSession& session) override {
+        if (m_RequestSave) session.RequestQuickSave();
+        m_RequestSave = false;
+    }
+    void UpdateConsole() override { RecordStep("host: console"); }
+    void UpdatePlayers() override { RecordStep("host: players"); }
+    bool IsFreeCameraMode() override { return m_FreeCamera; }
+    bool IsStressTest() override { return m_StressTest; }
+    int GetGameMode() override { return m_GameMode; }
+    void SetGamePaused(GameSession& session, bool pause, bool thumbnail) override {
+        RecordStep(pause ? (thumbnail ? "host: pause for thumbnail" : "host: pause")
+                         : "host: resume");
+        GameSessionHost::SetGamePaused(session, pause, thumbnail);
+    }
+    void SaveQuick() override {
+        RecordStep(AudioManager::Instance().IsMusicMuted() ? "host: save, muted"
+                                                           : "host: save, loud");
+        m_ClockAtSave = GameSession::GetCurrent()->GetClock().GetFrameCount();
+    }
+    void LoadLatestSave() override { RecordStep("host: load"); }
+
+    bool m_Devices = true;
+    bool m_FreeCamera = false;
+    bool m_StressTest = false;
+    int m_GameMode = 0;
+    bool m_RequestSave = false;
+    uint64_t m_ClockAtSave = 0;
+};
+
+class SessionUpdateTest : public SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        GameSession::SetHost(&m_Host);
+        Start();
+    }
+    RecordingHost m_Host;
+};
+
+TEST_F(SessionUpdateTest, ARunningFrameCallsEveryServiceInOrder) {
+    auto* entity = new WorldObject;
+    entity->SetWorldMatrix(MatrixTranslation(1, 2, 3));
+    Session().SetListenerEntity(entity);
+    Record();
+    Frame();
+    EXPECT_EQ(Joined(g_Steps),
+              "clock, input devices, host: read devices, quick-save keys, console, "
+              "host: console, listener placement, audio, music, speech, objectives, events, "
+              "processables, rag-dolls, players, host: players, attached sounds, stampede rumble, "
+              "listener commit");
+    const auto& placed = Session().GetAudioListener()->GetCommitted();
+    EXPECT_EQ(placed.position, (Vec3{1, 2, 3}));
+    EXPECT_EQ(placed.forward, (Vec3{0, 0, 1}));
+    EXPECT_EQ(placed.up, (Vec3{0, 1, 0}));
+    EXPECT_EQ(ObjectiveManager::Instance().GetProcessCount(), 1u);
+    EXPECT_FLOAT_EQ(static_cast<float>(ObjectiveManager::Instance().GetProcessedTime()),
+                    static_cast<float>(Session().GetClock().GetStep()));
+
+    // A listener entity that went is no longer followed.
+    delete entity;
+    Record();
+    Frame();
+    EXPECT_EQ(std::count(g_Steps.begin(), g_Steps.end(), "listener placement"), 0);
+}
+
+TEST_F(SessionUpdateTest, APausedFrameRunsOnlyThePartsThatDoNotAdvance) {
+    Session().GetClock().SetPaused(true);
+    Record();
+    Frame();
+    EXPECT_EQ(Joined(g_Steps),
+              "input devices, host: read devices, quick-save keys, console, host: console, "
+              "audio, music, listener commit");
+    EXPECT_EQ(ObjectiveManager::FindInstance(), nullptr);
+    EXPECT_EQ(AudioManager::Instance().GetUpdateCount(), 1u);
+}
+
+TEST_F(SessionUpdateTest, WithoutDevicesOrInFreeCameraThePlayersWait) {
+    m_Host.m_Devices = false;
+    Record();
+    Frame();
+    EXPECT_EQ(std::count(g_Steps.begin(), g_Steps.end(), "players"), 0);
+    EXPECT_EQ(std::count(g_Steps.begin(), g_Steps.end(), "input devices"), 0);
+    m_Host.m_Devices = true;
+    m_Host.m_FreeCamera = true;
+    Record();
+    Frame();
+    EXPECT_EQ(std::count(g_Steps.begin(), g_Steps.end(), "players"), 0);
+}
+
+// In multiplayer the statistics are reset at the end of every frame, paused or not.
+TEST_F(SessionUpdateTest, MultiplayerFramesResetTheStatistics) {
+    m_Host.m_GameMode = 1;
+    RegisterManager::Instance()->SetFailed(true);
+    Session().GetClock().SetPaused(true);
+    Record();
+    Frame();
+    EXPECT_EQ(g_Steps.back(), "statistics reset");
+    EXPECT_EQ(g_Steps[g_Steps.size() - 2], "listener commit");
+    EXPECT_EQ(RegisterManager::Instance()->GetTotalKills(), 0u);
+}
+
+TEST_F(SessionUpdateTest, TheFinishedFlagStopsAfterTheConsole) {
+    Session().SetFinished(true);
+    Record();
+    Frame();
+    EXPECT_EQ(Joined(g_Steps),
+              "clock, input devices, host: read devices, quick-save keys, console, host: console");
+}
+
+// The key seen in frame n saves at the start of frame n + 1, after that frame's clock step,
+// with the sound muted and the clock paused around it.
+TEST_F(SessionUpdateTest, AQuickSaveHappensAtTheStartOfTheNextFrame) {
+    m_Host.m_RequestSave = true;
+    Frame();
+    EXPECT_TRUE(Session().IsQuickSaveRequested());
+    Record();
+    Frame();
+    EXPECT_EQ(Joined(std::vector<std::string>(g_Steps.begin(), g_Steps.begin() + 6)),
+              "clock, quick save, host: pause for thumbnail, host: save, muted, "
+              "host: resume, input devices");
+    EXPECT_EQ(m_Host.m_ClockAtSave, 2u);
+    EXPECT_FALSE(Session().IsQuickSaveRequested());
+    EXPECT_FALSE(AudioManager::Instance().IsMusicMuted());
+    EXPECT_FALSE(AudioManager::Instance().IsEffectsAndSpeechMuted());
+    EXPECT_FALSE(Session().GetClock().IsPaused());
+
+    Session().RequestQuickLoad();
+    Record();
+    Frame();
+    EXPECT_EQ(Joined(std::vector<std::string>(g_Steps.begin(), g_Steps.begin() + 3)),
+              "clock, quick load, host: load");
+    EXPECT_EQ(Session().GetClock().GetFrameCount(), 4u);  // one more step after the load
+    EXPECT_EQ(HUDManager::Instance().GetEffectListUpdateCount(), 1u);
+}
+
+// The countdown counts only running frames without a screen, over the whole program.
+TEST_F(SessionUpdateTest, TheStressTestEndsAMissionEvery1000Frames) {
+    m_Host.m_StressTest = true;
+    UIManager& ui = UIManager::Instance();
+    RegisterManager& statistics = *RegisterManager::Instance();
+    statistics.SetFailed(true);
+    int frame = 0;
+    for (; frame < 999; ++frame) Frame();
+    Session().GetClock().SetPaused(true);
+    Frame();  // paused: does not count
+    Session().GetClock().SetPaused(false);
+    EXPECT_FALSE(statistics.GetCampaignWon());
+    Frame();
+    EXPECT_TRUE(statistics.GetCampaignWon());
+    EXPECT_FALSE(statistics.GetFailed());
+    EXPECT_EQ(ui.GetLastScreen(), UIManager::kMissionEndScreen);
+    EXPECT_TRUE(ui.IsScreenShowing());
+    for (int i = 0; i < 10; ++i) Frame();  // the screen shows: no count
+    ui.CloseScreen();
+    statistics.SetCampaignWon(false);
+    for (int i = 0; i < 999; ++i) Frame();
+    EXPECT_FALSE(statistics.GetCampaignWon());
+    Frame();
+    EXPECT_TRUE(statistics.GetCampaignWon());
+}
+
+}  // namespace

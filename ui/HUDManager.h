@@ -1,0 +1,49 @@
+// HUDManager: the head-up display, made on first use. This first slice keeps the HUD switch,
+// the status line, the last session message and the per-frame run of the effect list.
+#pragma once
+
+#include <string>
+
+#include "core/ProgramSingleton.h"
+
+class HUDManager : public ProgramSingleton<HUDManager> {
+public:
+    HUDManager(const HUDManager&) = delete;
+    HUDManager& operator=(const HUDManager&) = delete;
+
+    // Shows or hides the HUD; a fade step of 0 switches at once.
+    void SetEnabled(bool show, float fadeStep, float value);
+    bool IsEnabled() const { return m_Enabled; }
+
+    void SetStatusLine(bool show, const std::wstring& text) {
+        m_StatusLineShown = show;
+        m_StatusLine = text;
+    }
+    bool IsStatusLineShown() const { return m_StatusLineShown; }
+
+    struct SessionMessage {
+        std::wstring text;
+        int red = 0, green = 0, blue = 0, alpha = 0;
+        double value = 0.0;
+    };
+    // Shows a message in the session's text box.
+    void AddSessionMessage(const std::wstring& text, int red, int green, int blue, int alpha,
+                           double value);
+    const SessionMessage& GetLastSessionMessage() const { return m_LastMessage; }
+    unsigned GetSessionMessageCount() const { return m_MessageCount; }
+
+    void UpdateEffectList() { ++m_EffectListUpdates; }
+    unsigned GetEffectListUpdateCount() const { return m_EffectListUpdates; }
+
+private:
+    friend class ProgramSingleton<HUDManager>;
+    HUDManager() = default;
+    ~HUDManager() = default;
+
+    bool m_Enabled = true;
+    bool m_StatusLineShown = false;
+    std::wstring m_StatusLine;
+    SessionMessage m_LastMessage;
+    unsigned m_MessageCount = 0;
+    unsigned m_EffectListUpdates = 0;
+};
