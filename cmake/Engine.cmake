@@ -23,8 +23,13 @@ endfunction()
 # Links every engine library whole into an executable. Classes register their builders
 # from static initialisers in their own source files; nothing else refers to those
 # objects, so a plain static link would drop them.
+# engine_link_all(<target> [LIBRARIES <libs>...]): every library, or only those named.
 function(engine_link_all target)
+  cmake_parse_arguments(ARG "" "" "LIBRARIES" ${ARGN})
   get_property(libs GLOBAL PROPERTY ENGINE_LIBRARIES)
+  if(ARG_LIBRARIES)
+    set(libs ${ARG_LIBRARIES})
+  endif()
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   set(whole "")
   foreach(lib IN LISTS libs)

@@ -62,6 +62,11 @@ PQVariableSet::~PQVariableSet() {
 
 void PQVariableSet::Add(PQVariable* variable) {
     if (!variable) return;
+    // Adding a member again would otherwise delete it as the older entry of its name and then
+    // keep the freed pointer.
+    for (PQVariable* member : m_Members) {
+        if (member == variable) return;
+    }
     RemoveByName(variable->GetName());
     m_Members.push_back(variable);
     variable->SetOwner(m_Owner);

@@ -10,12 +10,16 @@ Timer::Timer() {
     Start();
 }
 
+int64_t Timer::ReadCounter() {
+    return s_Counter ? s_Counter() : plat::QueryCounter();
+}
+
 void Timer::Start() {
-    m_Start = plat::QueryCounter();
+    m_Start = ReadCounter();
 }
 
 long double Timer::GetElapsedSeconds() const {
-    int64_t counts = plat::QueryCounter() - m_Start;
+    int64_t counts = ReadCounter() - m_Start;
     return static_cast<long double>(counts) / s_Frequency;
 }
 

@@ -16,8 +16,16 @@ public:
     // How many times the frequency has been asked of the system.
     static int GetFrequencyQueryCount() { return s_FrequencyQueries; }
 
+    // Where every timer reads the counter; nullptr gives back the system counter. Lets tests
+    // step time exactly instead of sleeping.
+    using CounterSource = int64_t (*)();
+    static void SetCounterSource(CounterSource source) { s_Counter = source; }
+
 private:
+    static int64_t ReadCounter();
+
     int64_t m_Start = 0;
+    static inline CounterSource s_Counter = nullptr;
     static inline double s_Frequency = 0.0;
     static inline int s_FrequencyQueries = 0;
 };

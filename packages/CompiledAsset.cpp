@@ -91,7 +91,7 @@ CompiledAssetFile* CreateCompiledAssetFile(const std::string& sourcePath,
     }
     std::fclose(f);
     return new CompiledAssetFile(packPath, sourcePath, uint64_t(st.st_size),
-                                 UnixSecondsToFileTime(st.st_mtime), kind, packKind);
+                                 plat::ToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec), kind, packKind);
 }
 
 bool CompileAsset(const std::string& sourcePath, const std::string& packPath, int32_t kind,

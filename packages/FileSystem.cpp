@@ -9,9 +9,6 @@
 
 namespace {
 
-// Seconds between 1601-01-01 and 1970-01-01.
-constexpr int64_t kFileTimeEpochOffset = 11644473600LL;
-
 // What a directory search tells of one name: whether it is there, a folder, its size and time.
 struct DiskEntry {
     bool found = false;
@@ -30,7 +27,7 @@ DiskEntry DescribeOnDisk(const std::string& name) {
     // platform's search).
     d.found = d.isFolder || S_ISREG(st.st_mode);
     d.size = uint64_t(st.st_size);
-    d.time = UnixSecondsToFileTime(st.st_mtime);
+    d.time = plat::ToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
     return d;
 }
 
@@ -43,10 +40,6 @@ bool DebuggerAttached() {
 }
 
 }  // namespace
-
-uint64_t UnixSecondsToFileTime(int64_t seconds) {
-    return uint64_t(seconds + kFileTimeEpochOffset) * 10000000ULL;
-}
 
 FileSystem& FileSystem::Instance() {
     static FileSystem instance;

@@ -74,9 +74,6 @@ private:
 // Opens the file in the given mode for this one call and takes a reference on it.
 FileDataRef OpenFileWithMode(const std::string& name, uint32_t mode);
 
-// Converts seconds since 1970 to the platform file time (100 ns units since 1601).
-uint64_t UnixSecondsToFileTime(int64_t seconds);
-
 // The names that match a wildcard pattern on disk and in the opened packs, sorted and
 // unique under ASCII case folding; a name found on disk keeps its disk spelling.
 class FileList {

@@ -85,6 +85,10 @@ void InputFile::Close() {
 
 bool InputFile::Read(void* dest, uint32_t count) {
     if (!m_File) return false;
+    // A pack entry is read in place: a read past its size would hand on the bytes of whatever
+    // follows it in the pack.
+    const long at = std::ftell(m_File);
+    if (at < long(m_Start) || uint64_t(at) - m_Start + count > m_Size) return false;
     return std::fread(dest, 1, count, m_File) == count;
 }
 

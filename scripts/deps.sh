@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when any is missing.
+# With --fuzz, also clang and its sanitizer and fuzzer runtimes (for scripts/fuzz.sh).
 set -euo pipefail
 
 packages=(
@@ -7,6 +8,10 @@ packages=(
   zlib1g-dev libpng-dev libboost-dev libvorbis-dev libogg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
+
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang libclang-rt-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -18,3 +18,9 @@ jobs=$(nproc)
 cmake --build "$build" -j "$jobs"
 cd "$build"
 ctest --output-on-failure -j "$jobs"
+
+if [ "${CI:-}" = "true" ]; then
+  # Every fuzz target replays its corpus (seeds and regression cases) and then fuzzes for a
+  # short while; a crash or a broken promise fails the run and leaves a reproducer.
+  "$root/scripts/fuzz.sh" -t "${FUZZ_SECONDS:-10}"
+fi

@@ -3,6 +3,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/StartupConstants.h"
 #include "core/Timer.h"
@@ -39,29 +40,65 @@ TEST(StartupConstants, StartupMoviesPlayInOrderAndTheProductLogoIsNotInTheDemo) 
     EXPECT_EQ(distinct.size(), 5u);
 }
 
-TEST(StartupConstants, NameTablesHoldDistinctEntriesInTheirCounts) {
+TEST(StartupConstants, FileNamesAreTheNamesTheFilesAreFoundBy) {
+    // A typo here makes a file silently missing, so each name is checked whole.
     struct Case {
-        const std::vector<InternedName>& table;
-        size_t count;
-        const char* first;
-        const char* last;
+        const char* value;
+        const char* expected;
     };
     const Case cases[] = {
-        {startup::GetLightKindNames(), 3, "LIGHT_DIRECTIONAL", "LIGHT_SPOT"},
-        {startup::GetCollisionKindNames(), 4, "COLLIDABLE_NONE", "COLLIDABLE_POLYGON"},
-        {startup::GetTuningSetKindNames(), 6, "TDSTYPE_GLOBALEASY", "TDSTYPE_NUM"},
-        {startup::GetHUDProgressStateNames(), 7, "HUD_PROGRESS_INITIALISE", "HUD_PROGRESS_OFF"},
-        {startup::GetFireflyAttackNames(), 2, "AIFIREFLY_FIRESPRAY", "AIFIREFLY_FIREBALL"},
-        {startup::GetChainStateNames(), 5, "CHAIN_UNCHAINED", "CHAIN_UNKNOWN"},
-        {startup::GetBlendModeNames(), 16, "__INVALID__", "BLEND_INVBLENDFACTOR"},
+        {startup::kUIStringTableScript, "Global_UIStringTable.resources"},
+        {startup::kUIAudioScript, "Global_UIAudio.resources"},
+        {startup::kUITextureAtlas, "ui01.tga"},
+        {startup::kUIMissingTexture, "missing_texture.dds"},
+        {startup::kUIBackgroundMovie, "uibackground.avi"},
+        {startup::kFont1Texture, "font01.dds"},
+        {startup::kFont1Glyphs, "font01.dat"},
+        {startup::kFont2Texture, "font02.dds"},
+        {startup::kFont2Glyphs, "font02.dat"},
+        {startup::kIntroMovie, "intro.avi"},
+        {startup::kOutroMovie, "outro.avi"},
+        {startup::kCreditsName, "credits"},
+        {startup::kPublisherLogoMovie, "publisher_logo.avi"},
+        {startup::kCorporateMovie, "corporate.avi"},
+        {startup::kGraphicsVendorMovie, "nvidia.avi"},
+        {startup::kStudioLogoMovie, "studio_logo.avi"},
+        {startup::kProductLogoMovie, "tolvenar_logo.avi"},
+    };
+    for (const Case& c : cases) EXPECT_STREQ(c.value, c.expected);
+}
+
+TEST(StartupConstants, NameTablesHoldEveryEntryInOrder) {
+    struct Case {
+        const std::vector<InternedName>& table;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {startup::GetLightKindNames(), {"LIGHT_DIRECTIONAL", "LIGHT_POINT", "LIGHT_SPOT"}},
+        {startup::GetCollisionKindNames(),
+         {"COLLIDABLE_NONE", "COLLIDABLE_BOUNDINGBOX", "COLLIDABLE_BONEBOXES",
+          "COLLIDABLE_POLYGON"}},
+        {startup::GetTuningSetKindNames(),
+         {"TDSTYPE_GLOBALEASY", "TDSTYPE_GLOBALNORMAL", "TDSTYPE_GLOBALHARD",
+          "TDSTYPE_GLOBALVHARD", "TDSTYPE_LEVEL", "TDSTYPE_NUM"}},
+        {startup::GetHUDProgressStateNames(),
+         {"HUD_PROGRESS_INITIALISE", "HUD_PROGRESS_MAIN", "HUD_PROGRESS_PAUSED",
+          "HUD_PROGRESS_RESET", "HUD_PROGRESS_FINISHED", "HUD_PROGRESS_MAXREALSTATES",
+          "HUD_PROGRESS_OFF"}},
+        {startup::GetFireflyAttackNames(), {"AIFIREFLY_FIRESPRAY", "AIFIREFLY_FIREBALL"}},
+        {startup::GetChainStateNames(),
+         {"CHAIN_UNCHAINED", "CHAIN_CHAINSTART", "CHAIN_CHAINED", "CHAIN_CHAINEND",
+          "CHAIN_UNKNOWN"}},
+        {startup::GetBlendModeNames(),
+         {"__INVALID__", "BLEND_ZERO", "BLEND_ONE", "BLEND_SRCCOLOR", "BLEND_INVSRCCOLOR",
+          "BLEND_SRCALPHA", "BLEND_INVSRCALPHA", "BLEND_DESTALPHA", "BLEND_INVDESTALPHA",
+          "BLEND_DESTCOLOR", "BLEND_INVDESTCOLOR", "BLEND_SRCALPHASAT", "BLEND_BOTHSRCALPHA",
+          "BLEND_BOTHINVSRCALPHA", "BLEND_BLENDFACTOR", "BLEND_INVBLENDFACTOR"}},
     };
     for (const Case& c : cases) {
-        ASSERT_EQ(c.table.size(), c.count) << c.first;
-        EXPECT_EQ(c.table.front().GetText(), c.first);
-        EXPECT_EQ(c.table.back().GetText(), c.last);
-        std::set<std::string> distinct;
-        for (const InternedName& name : c.table) distinct.insert(name.GetText());
-        EXPECT_EQ(distinct.size(), c.count) << c.first;
+        std::vector<std::string> names;
+        for (const InternedName& name : c.table) names.push_back(name.GetText());
+        EXPECT_EQ(names, c.expected);
     }
 }
 

@@ -11,17 +11,58 @@
 
 namespace {
 
-TEST(TimerTest, CountsFromConstructionAndFromStart) {
+// A counter the test steps by hand, so the checks hold however loaded the machine is.
+class SteppedClockTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Timer warm;  // reads the frequency before the first count is taken
+        s_Now = 1000000;
+        Timer::SetCounterSource([] { return s_Now; });
+    }
+    void TearDown() override { Timer::SetCounterSource(nullptr); }
+    static void AdvanceMilliseconds(int64_t ms) {
+        s_Now += static_cast<int64_t>(Timer::GetCounterFrequency()) * ms / 1000;
+    }
+    static inline int64_t s_Now = 0;
+};
+
+TEST_F(SteppedClockTest, CountsFromConstructionAndFromStart) {
     Timer timer;
-    long double first = timer.GetElapsedSeconds();
-    EXPECT_GE(first, 0.0L);
-    EXPECT_LT(first, 1.0L);
-    plat::SleepMilliseconds(20);
-    long double second = timer.GetElapsedSeconds();
-    EXPECT_GE(second, 0.015L);
-    EXPECT_GE(timer.GetElapsedSeconds(), second);  // non-decreasing without Start
+    EXPECT_EQ(timer.GetElapsedSeconds(), 0.0L);
+    AdvanceMilliseconds(20);
+    EXPECT_NEAR(static_cast<double>(timer.GetElapsedSeconds()), 0.020, 1e-9);
+    EXPECT_NEAR(static_cast<double>(timer.GetElapsedSeconds()), 0.020, 1e-9);  // no restart
     timer.Start();
-    EXPECT_LT(timer.GetElapsedSeconds(), second);
+    EXPECT_EQ(timer.GetElapsedSeconds(), 0.0L);
+    AdvanceMilliseconds(5);
+    EXPECT_NEAR(static_cast<double>(timer.GetElapsedSeconds()), 0.005, 1e-9);
+}
+
+TEST_F(SteppedClockTest, MillisecondBaseSetAndFlipped) {
+    MillisecondTimer timer;
+    AdvanceMilliseconds(30);
+    EXPECT_EQ(timer.SetMillisecondBase(), 30);
+    EXPECT_EQ(timer.GetMillisecondsSinceBase(), 0);
+    AdvanceMilliseconds(7);
+    EXPECT_EQ(timer.GetMillisecondsSinceBase(), 7);
+    // Two flips leave the time since the base lower, than it would be without them, by the
+    // milliseconds that passed between them.
+    const int64_t at1 = timer.GetElapsedMilliseconds();  // 37
+    EXPECT_EQ(timer.FlipMillisecondBase(), 7);
+    AdvanceMilliseconds(10);
+    const int64_t at2 = timer.GetElapsedMilliseconds();  // 47
+    EXPECT_EQ(timer.FlipMillisecondBase(), 40);
+    EXPECT_EQ(timer.GetMillisecondsSinceBase(), (at2 - 30) - (at2 - at1));
+}
+
+// The real counter: only bounds that no delay can break.
+TEST(TimerTest, SystemCounterNeverRunsBackAndSleepsAreCounted) {
+    Timer timer;
+    EXPECT_GE(timer.GetElapsedSeconds(), 0.0L);
+    plat::SleepMilliseconds(20);
+    const long double slept = timer.GetElapsedSeconds();
+    EXPECT_GE(slept, 0.020L);
+    EXPECT_GE(timer.GetElapsedSeconds(), slept);
 }
 
 TEST(TimerTest, FrequencyIsAskedOnce) {
@@ -33,24 +74,9 @@ TEST(TimerTest, FrequencyIsAskedOnce) {
     EXPECT_EQ(Timer::GetFrequencyQueryCount(), queries);
 }
 
-TEST(TimerTest, Milliseconds) {
+TEST(TimerTest, SecondsToMillisecondsTruncatesTowardZero) {
     EXPECT_EQ(SecondsToMilliseconds(1.9999), 1999);
     EXPECT_EQ(SecondsToMilliseconds(-0.0015), -1);
-
-    MillisecondTimer timer;
-    plat::SleepMilliseconds(30);
-    int32_t base = timer.SetMillisecondBase();
-    EXPECT_GE(base, 25);
-    EXPECT_LT(timer.GetMillisecondsSinceBase(), 25);
-    // Two flips leave the time since the base lower, than it would be without them, by the
-    // milliseconds that passed between them.
-    int64_t at1 = timer.GetElapsedMilliseconds();
-    timer.FlipMillisecondBase();
-    plat::SleepMilliseconds(10);
-    int64_t at2 = timer.GetElapsedMilliseconds();
-    timer.FlipMillisecondBase();
-    int32_t after = timer.GetMillisecondsSinceBase();
-    EXPECT_NEAR(after, (at2 - base) - (at2 - at1), 2);
 }
 
 TEST(DebugStreamsTest, NamesAndSwitches) {

@@ -32,6 +32,15 @@ TEST(VariableSet, AddReplacesNamesakeAtTheEnd) {
     EXPECT_FALSE(set->FromString("1", true));
 }
 
+TEST(VariableSet, AddingAnOwnedMemberAgainKeepsItOnceAndAlive) {
+    auto* speed = new PQVariableFloat("Speed", 3.0f);
+    auto set = MakeSet("S", {speed, new PQVariableFloat("Health")});
+    set->Add(speed);
+    EXPECT_EQ(Names(*set), (std::vector<std::string>{"Speed", "Health"}));
+    ASSERT_EQ(set->Find("Speed"), speed);
+    EXPECT_EQ(speed->ToString(), "3");
+}
+
 TEST(VariableSet, LocksKeepNamesAndNestedMembers) {
     auto* inner = new PQVariableSet("Inner");
     inner->Add(new PQVariableInt("Deep"));

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "PackTestUtil.h"
+#include "packages/CompiledAsset.h"
 #include "packages/FileSystem.h"
+#include "platform/os/Os.h"
 
 using namespace packtest;
 
@@ -130,6 +135,37 @@ TEST_F(SourceOrderTest, FileTimeInPacksOnlyModeSeesOnlyPacksAndLiveDiskFiles) {
     EXPECT_EQ(fs.GetSourceMode(), FILESOURCE_PACKS_ONLY);  // restored after the one call
     EXPECT_EQ(fs.GetFileTime(name), diskTime);
     EXPECT_EQ(fs.GetFileTime(dir.Name("missing.txt")), 0u);
+}
+
+TEST_F(SourceOrderTest, FilesWrittenWithinOneSecondHaveDistinctTimesEverywhere) {
+    // Two files 0.25 s apart within the same second: the file system, the compiled-asset
+    // code and the platform layer must all see the same two times, 2500000 units apart.
+    const std::string older = dir.Write("older.txt", "a");
+    const std::string newer = dir.Write("newer.txt", "b");
+    const auto stamp = [](const std::string& path, long nanoseconds) {
+        const timespec times[2] = {{1700000000, nanoseconds}, {1700000000, nanoseconds}};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    };
+    stamp(older, 500000000);
+    stamp(newer, 750000000);
+    FileSystem& fs = FileSystem::Instance();
+    fs.SetSourceMode(FILESOURCE_DISK_FIRST);
+    AssetMessages messages;
+    for (const auto& [name, nanoseconds] :
+         {std::pair<std::string, long>{"older.txt", 500000000}, {"newer.txt", 750000000}}) {
+        SCOPED_TRACE(name);
+        const uint64_t expected = plat::ToFileTime(1700000000, nanoseconds);
+        uint64_t platform = 0;
+        ASSERT_TRUE(plat::ModificationFileTime(dir.Name(name), platform));
+        EXPECT_EQ(platform, expected);
+        EXPECT_EQ(fs.GetFileTime(dir.Name(name)), expected);
+        std::unique_ptr<CompiledAssetFile> asset(
+            CreateCompiledAssetFile(dir.Name(name), dir.Name("OV\\" + name), 1, 0, &messages));
+        ASSERT_TRUE(asset);
+        EXPECT_EQ(asset->GetFileTime(), expected);
+    }
+    EXPECT_EQ(fs.GetFileTime(dir.Name("newer.txt")) - fs.GetFileTime(dir.Name("older.txt")),
+              2500000u);
 }
 
 TEST_F(SourceOrderTest, PackOpenedLaterWinsUntilItIsClosed) {

@@ -93,6 +93,29 @@ TEST_F(InputStreamTest, AtMost2045InputFilesHoldAFile) {
     EXPECT_EQ(InputFile::OpenCount(), before);
 }
 
+TEST_F(InputStreamTest, InputFileStopsAtTheEndOfItsPackEntry) {
+    PackPtr pack = WriteAndOpen("p.brsk", {{"a.bin", 2, ToBytes("first")},
+                                           {"b.bin", 2, ToBytes("second")}});
+    ASSERT_TRUE(pack);
+    FileSystem::Instance().SetSourceMode(FILESOURCE_PACKS_ONLY);
+    InputFile in(dir.Name("a.bin"));
+    ASSERT_TRUE(in.IsOpen());
+    char buf[16] = {};
+    EXPECT_FALSE(in.Read(buf, 6));  // would take the next entry's first byte
+    EXPECT_EQ(in.Tell(), 0u);
+    ASSERT_TRUE(in.Read(buf, 5));
+    EXPECT_STREQ(buf, "first");
+    EXPECT_FALSE(in.Read(buf, 1));
+    ASSERT_TRUE(in.Seek(3));
+    EXPECT_FALSE(in.Read(buf, 3));
+    EXPECT_EQ(in.Tell(), 3u);
+
+    // The stream over a streamed entry reads through an input file.
+    std::unique_ptr<Brask::StreamInterface> s(OpenStream(dir.Name("a.bin")));
+    ASSERT_TRUE(s);
+    EXPECT_FALSE(s->Read(buf, 6));
+}
+
 TEST_F(InputStreamTest, StreamInPlaceStaysInsideTheFile) {
     PackPtr pack = WriteAndOpen("p.brsk", {{"ten.bin", 0, ToBytes("0123456789")}});
     ASSERT_TRUE(pack);

@@ -42,13 +42,13 @@ TEST(TextLine, AppendMakesASubtitle) {
 
     // A line without text joins as an empty text instead of failing.
     TextLine none(static_cast<const wchar_t*>(nullptr), 0, 0, 0, 0);
-    TextLine name(L"Rico", 0, 0, 0, 0);
+    TextLine name(L"Quessel", 0, 0, 0, 0);
     name.Append(none);
-    EXPECT_EQ(std::wstring(name.GetText()), L"Rico");
+    EXPECT_EQ(std::wstring(name.GetText()), L"Quessel");
     none.Append(TextLine(static_cast<const wchar_t*>(nullptr), 0, 0, 0, 0));
     EXPECT_FALSE(none.HasText());
     none.Append(name);
-    EXPECT_EQ(std::wstring(none.GetText()), L"Rico");
+    EXPECT_EQ(std::wstring(none.GetText()), L"Quessel");
 }
 
 }  // namespace

@@ -1,0 +1,64 @@
+#include "fuzz/FuzzSupport.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace fuzz {
+
+namespace {
+
+struct ScratchFolder {
+    ScratchFolder() {
+        const std::filesystem::path parent = std::filesystem::exists("/dev/shm")
+                                                 ? std::filesystem::path("/dev/shm")
+                                                 : std::filesystem::temp_directory_path();
+        std::string pattern = (parent / "tolvenar_fuzz_XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            std::perror("fuzz: cannot make a scratch folder");
+            std::abort();
+        }
+        path = pattern;
+        std::filesystem::create_directories(path + "/Documents");
+        std::filesystem::create_directories(path + "/run");
+        setenv("TOLVENAR_DOCUMENTS", (path + "/Documents").c_str(), 1);
+        setenv("TOLVENAR_RUNTIME_DIR", (path + "/run").c_str(), 1);
+        owner = getpid();
+    }
+    ~ScratchFolder() {
+        // A forked child must not remove its parent's folder.
+        if (getpid() != owner) return;
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::string path;
+    pid_t owner = 0;
+};
+
+}  // namespace
+
+const std::string& Scratch() {
+    static ScratchFolder folder;
+    return folder.path;
+}
+
+std::string WriteScratchFile(const std::string& name, const uint8_t* data, size_t size) {
+    const std::string path = Scratch() + "/" + name;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) Broken("the scratch file can be written", __FILE__, __LINE__);
+    if (size && std::fwrite(data, 1, size, f) != size)
+        Broken("the scratch file can be written", __FILE__, __LINE__);
+    std::fclose(f);
+    return path;
+}
+
+void Broken(const char* what, const char* file, int line) {
+    std::fprintf(stderr, "\n==== promise broken: %s (%s:%d)\n", what, file, line);
+    std::fflush(stderr);
+    std::abort();
+}
+
+}  // namespace fuzz

@@ -1,0 +1,26 @@
+// What every fuzz target shares: a scratch folder for readers that take a path, and a check
+// that stops the run when a reader breaks one of its promises (not only when it crashes).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace fuzz {
+
+// A private folder below /dev/shm (or the system's temporary folder), made on first use and
+// removed when the program ends. The user's documents and run-time folders point inside it.
+const std::string& Scratch();
+
+// Writes the bytes to <Scratch()>/<name>, replacing the file; gives the full path.
+std::string WriteScratchFile(const std::string& name, const uint8_t* data, size_t size);
+
+[[noreturn]] void Broken(const char* what, const char* file, int line);
+
+}  // namespace fuzz
+
+// Stops with a message naming the broken promise; libFuzzer keeps the input as a crash.
+#define FUZZ_CHECK(condition)                                       \
+    do {                                                            \
+        if (!(condition)) ::fuzz::Broken(#condition, __FILE__, __LINE__); \
+    } while (0)

@@ -1,0 +1,193 @@
+// Writes the seed inputs of the fuzz targets with the engine's own writers where it has one
+// (packs, compressed scripts, tuning scripts) and by hand where it has none.
+//   fuzz_make_seeds <corpus folder> <source folder>  (seeds go to <corpus folder>/<target>/)
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/Abstract.h"
+#include "core/TextObjectWriter.h"
+#include "fuzz/FuzzSupport.h"
+#include "packages/CompressedScript.h"
+#include "packages/PackBuilder.h"
+#include "packages/tuning/TuningDataManager.h"
+#include "packages/tuning/TuningDataScript.h"
+
+namespace {
+
+std::filesystem::path g_Corpus;
+
+void Put(const std::string& target, const std::string& name, const std::string& bytes) {
+    const std::filesystem::path folder = g_Corpus / target;
+    std::filesystem::create_directories(folder);
+    std::ofstream out(folder / name, std::ios::binary);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void Packs() {
+    struct Asset {
+        const char* name;
+        std::string data;
+        int32_t kind;
+    };
+    const std::vector<std::vector<Asset>> sets = {
+        {{"a.txt", "raw bytes", 0}},
+        {{"b\\zip.txt", std::string(300, 'q') + "tail", 1}},
+        {{"c\\stream.ogg", "streamed bytes", 2}, {"d\\diskfirst.bin", "df", 3}},
+        {{"a\\raw.txt", "raw", 0},
+         {"a\\sub\\zip.txt", "compressed compressed compressed", 1},
+         {"c\\empty.bin", "", 1},
+         {"e\\stream.wav", "on demand", 2},
+         {"e\\z.dat", "disk first", 3}},
+    };
+    const std::string root = fuzz::Scratch() + "\\";
+    int n = 0;
+    for (const auto& set : sets) {
+        CompiledAssetList assets;
+        for (const Asset& a : set) {
+            uint8_t* block = new uint8_t[a.data.size() + 1];
+            std::memcpy(block, a.data.data(), a.data.size());
+            assets.push_back(new CompiledAssetMemory(root + a.name, block, uint32_t(a.data.size()),
+                                                     0x01D0000000000000ull + n, a.kind, 0));
+        }
+        const std::string path = root + "seed.brsk";
+        if (!WritePackFile(path, root, assets, nullptr)) std::fprintf(stderr, "pack %d not written\n", n);
+        Put("pack", "written_" + std::to_string(n++), ReadAll(fuzz::Scratch() + "/seed.brsk"));
+        for (CompiledAsset* a : assets) delete a;
+    }
+}
+
+void CompressedScripts() {
+    const std::vector<std::string> texts = {
+        "class_FuzzProbe:\n{\n\t__GUID: { \"Probe01\" }\n\tHealth: { \"25\" }\n}\n\n",
+        "x",
+        std::string(2000, 'a') + "\n// comment\n",
+    };
+    int n = 0;
+    for (const std::string& text : texts) {
+        const std::string source = fuzz::WriteScratchFile(
+            "seed.txt", reinterpret_cast<const uint8_t*>(text.data()), text.size());
+        const std::string target = fuzz::Scratch() + "/seed.cs";
+        if (!CompressScriptFile(source, target)) std::fprintf(stderr, "script %d not compressed\n", n);
+        Put("compressed_script", "written_" + std::to_string(n++), ReadAll(target));
+    }
+}
+
+const char* const kTexts[] = {
+    ("class_FuzzProbe:\n{\n\t__GUID: { \"Probe01\" }\n\tHealth: { \"25\" }\n\tCount: { 3 }\n"
+    "\tText: { \"two words\" }\n\tActive: { \"1\" }\n\tMode: { \"PROBEMODE_AUTO\" }\n"
+    "\tTint: { \"10 20 30 40\" }\n\tPosition:\n\t{\n\t\tx: { \"1\" }\n\t\ty: { \"2.5\" }\n"
+    "\t\tz: { \"-3\" }\n\t}\n\tNested:\n\t{\n\t\tx: { 4 }\n\t\tlabel: { \"in\" }\n\t}\n"
+    "\tTags: { [ \"a\", \"b c\" ] }\n\tNumbers: { [ 1, 2, 3 ] }\n\tSwitches: { [ 1, 0 ] }\n"
+    "\tOwner: { \"Probe02\" }\n\tLinks: { [ \"Probe01\", \"Probe02\" ] }\n"
+    "\tFile: { \"OV\\\\Globals\\\\a.txt\" }\n\tFolder: { \"OV\\\\Globals\" }\n}\n\n"
+    "class_FuzzProbe:\n{\n\t__GUID: { \"Probe02\" }\n\tOwner: { \"Probe01\" }\n}\n\n"),
+    "// a comment\n#include other file\nX: { A: { \"1\" } B: { [ x, y ] } C: { ( \"a\", ( \"b\" ) ) } }\n",
+    ("class_StringTable:\n{\n\t__GUID: { \"Strings01\" }\n\tPackage: { \"Global_UI\" }\n"
+     "\tFilename: { \"menu.txt\" }\n}\n\n"),
+    "X<note>: { \"value\" }\nY: { }\n",
+};
+
+void Texts() {
+    int n = 0;
+    for (const char* text : kTexts) {
+        Put("text_parse", "hand_" + std::to_string(n), text);
+        Put("text_roundtrip", "hand_" + std::to_string(n), text);
+        ++n;
+    }
+}
+
+void TuningScripts(const std::string& source) {
+    Put("tuning_script", "sample_global", ReadAll(source + "/data/OV/Globals/Scripts/Misc_global_tds.instances"));
+    // The manager's own scripts of a few classes and sets, as the writer lays them out.
+    TuningDataManager* m = TuningDataManager::Instance();
+    int n = 0;
+    for (auto [set, slot] : {std::pair{TDSTYPE_GLOBALNORMAL, 1}, {TDSTYPE_GLOBALHARD, 7},
+                             {TDSTYPE_LEVEL, 12}, {TDSTYPE_GLOBALEASY, 30}}) {
+        TuningDataScript* script = m->GetScript(set, slot);
+        if (!script) continue;
+        ObjectSet objects;
+        objects.Add(script);
+        std::ostringstream out;
+        WriteObjectsText(out, objects);
+        Put("tuning_script", "written_" + std::to_string(n++), out.str());
+    }
+    TuningDataManager::DestroyInstance();
+}
+
+std::string Utf16(const std::string& text, bool mark = true) {
+    std::string out = mark ? "\xFF\xFE" : "";
+    for (char c : text) {
+        out.push_back(c);
+        out.push_back('\0');
+    }
+    return out;
+}
+
+void StringTables() {
+    Put("string_table", "hand_0", Utf16("TITLE\tMain menu\r\nQUIT\tLeave the game\r\n"));
+    Put("string_table", "hand_1", Utf16("A B\r\nKEY\t\r\n\tend\r\nAFTER\tgone\r\n"));
+    Put("string_table", "hand_2", Utf16("NOMARK\tx\r\n", false));
+    Put("string_table", "hand_3", Utf16(std::string(260, 'K') + "\t" + std::string(1030, 'x') + "\r\n"));
+}
+
+std::string Tga(uint8_t type, uint16_t w, uint16_t h, uint8_t depth, uint16_t wl, uint16_t hl) {
+    std::string out(18, '\0');
+    out[2] = char(type);
+    out[12] = char(w & 0xFF), out[13] = char(w >> 8);
+    out[14] = char(h & 0xFF), out[15] = char(h >> 8);
+    out[16] = char(depth);
+    for (size_t i = 0; i < size_t(w) * h * (depth / 8); ++i) out.push_back(char(i * 7));
+    // The limits the target takes off the end of the input.
+    out.push_back(char(wl >> 8)), out.push_back(char(wl & 0xFF));
+    out.push_back(char(hl >> 8)), out.push_back(char(hl & 0xFF));
+    return out;
+}
+
+void Images() {
+    Put("tga", "hand_0", Tga(2, 8, 8, 24, 2, 2));
+    Put("tga", "hand_1", Tga(2, 4, 2, 32, 1, 1));
+    Put("tga", "hand_2", Tga(3, 3, 5, 8, 1, 1));
+    Put("tga", "hand_3", Tga(2, 16, 4, 24, 4, 1));
+}
+
+void Readers() {
+    Put("file_reader", "hand_0", std::string("TAG\0\x01\x02\x10\x20\x30\x40rest", 14) + "\x03\x02\x05\x07\x06");
+    Put("file_reader", "hand_1", std::string(64, '\x11'));
+}
+
+void CommandLines() {
+    Put("command_line", "hand_0", "-window -width 800 600 -nomovies -level \"Vellum Pit\"");
+    Put("command_line", "hand_1", " -5 - -x -x a b -y");
+    Put("command_line", "hand_2", "\t\x7f\x80word\x01-o v");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <corpus folder> <source folder>\n", argv[0]);
+        return 2;
+    }
+    g_Corpus = argv[1];
+    Packs();
+    CompressedScripts();
+    Texts();
+    TuningScripts(argv[2]);
+    StringTables();
+    Images();
+    Readers();
+    CommandLines();
+    return 0;
+}
