@@ -24,8 +24,11 @@
 #include "particles/ParticleSystemDustStorm.h"
 #include "platform/math/Math.h"
 #include "platform/os/Os.h"
+#include "render/scene/Viewport.h"
+#include "render/screen/OverlayText.h"
 #include "ui/HUDManager.h"
 #include "ui/UIManager.h"
+#include "world/CollisionCellStore.h"
 #include "world/WorldObjectContext.h"
 #include "world/WorldObjectContextGroup.h"
 
@@ -143,11 +146,17 @@ GameSession::GameSession() : Abstract(false) {
     ObjectRegistry::Instance().SetPhase(PHASE_SESSION);
     DestroyCurrent();
     Trace("managers");
+    CreateCollisionCellStore();
     CreateAIManager();
     Trace("pause");
     m_Clock.SetPaused(true);
     Trace("listener");
     CreateAudioListener();
+    Trace("master viewport");
+    CreateMasterViewport();
+    Trace("performance overlay");
+    CreatePerformanceOverlay();
+    InstallSceneRenderer();
     Trace("current");
     MakeCurrent();
 }
@@ -166,6 +175,9 @@ GameSession::~GameSession() {
     SpeechQueueManager::Instance().Clear();
     // Every level multiplier is 1.0 after a session.
     TuningDataManager::Instance()->ResetLevelValues();
+    Trace("performance overlay");
+    delete m_PerformanceOverlay;
+    m_PerformanceOverlay = nullptr;
     if (Current() == this) Current() = nullptr;
     if (GameObjectList::GetCurrent() == &m_Objects) GameObjectList::SetCurrent(nullptr);
     if (ProcessLists::GetCurrent() == &m_ProcessLists) ProcessLists::SetCurrent(nullptr);
@@ -178,6 +190,10 @@ void GameSession::MakeCurrent() {
     GameObjectList::SetCurrent(&m_Objects);
     ProcessLists::SetCurrent(&m_ProcessLists);
     GameTime::SetSessionClock(&m_Clock);
+}
+
+void GameSession::CreateCollisionCellStore() {
+    m_CollisionCellStore = new CollisionCellStore;
 }
 
 void GameSession::CreateAIManager() {
@@ -225,8 +241,11 @@ void GameSession::DestroyLevelObjects() {
     Trace("objects");
     m_Objects.DestroyAll();
     Trace("managers");
+    if (m_CollisionCellStore) m_CollisionCellStore->DeleteAllCells();
     if (auto* root = registry.FindLiveAs<WorldObjectContext>(m_RootContext)) delete root;
     m_RootContext = nullptr;
+    delete m_CollisionCellStore;
+    m_CollisionCellStore = nullptr;
     delete m_AIManager;
     m_AIManager = nullptr;
     if (m_Listener && AudioManager::Instance().GetListener() == m_Listener)
@@ -236,6 +255,8 @@ void GameSession::DestroyLevelObjects() {
     m_ListenerEntity = nullptr;
     Trace("event queue");
     EventQueue::DestroyInstance();
+    Trace("cameras");
+    DeleteCameras();
 }
 
 // ---- Properties ---------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,11 +26,15 @@
 #include "resources/ResourceStringTable.h"
 
 class AIManager;
+class CollisionCellStore;
 class AudioListenerDirectSound3D;
 class GameSessionHost;
 class WorldObject;
 class WorldObjectContext;
 class AABoundingBox;
+class OverlayText;
+class View;
+class Viewport;
 
 class GameSession : public Abstract {
     PQ_DECLARE_CLASS(GameSession)
@@ -146,8 +151,10 @@ public:
 
     // ---- Managers -------------------------------------------------------------------------
     // Each replaces the member without deleting a previous one.
+    void CreateCollisionCellStore();
     void CreateAIManager();
     void CreateAudioListener();
+    CollisionCellStore* GetCollisionCellStore() const { return m_CollisionCellStore; }
     AIManager* GetAIManager() const { return m_AIManager; }
     AudioListenerDirectSound3D* GetAudioListener() const { return m_Listener; }
     // The entity the listener follows; none when it is gone.
@@ -185,8 +192,43 @@ public:
     // Switches the HUD on or off at once, when that player has an entity.
     void SetHUDForPlayer(bool on, int playerNumber);
 
+    // ---- Cameras --------------------------------------------------------------------------
+    // Inserts the camera under its owner's name; an existing entry of that name is kept.
+    void AddCamera(Viewport* camera);
+    // Erases the entry of the camera's owner (the camera is not deleted).
+    void RemoveCamera(Viewport* camera);
+    // Deletes every camera of the map and the master viewport.
+    void DeleteCameras();
+    // A full-screen viewport over the current display mode becomes the master viewport.
+    void CreateMasterViewport();
+    Viewport* GetMasterViewport() const { return m_MasterViewport; }
+    // The entity owns the master viewport, which becomes active; the listener follows it.
+    void SetMasterViewportOwner(Abstract* entity);
+    void SetViewportActive(const std::string& name, bool active);
+    // Shows or hides the local player's own view and the HUD; showing it also frees the master
+    // viewport of any scripted camera. The listener follows the local player.
+    void SetPlayerView(bool show);
+    void ResizeViewports();
+    const std::map<std::string, Viewport*>& GetCameras() const { return m_Cameras; }
+
     // ---- Frame ----------------------------------------------------------------------------
     void Update();
+    // The frame bracket: begins the device's scene / takes a requested screenshot, blanks the
+    // first frames and ends the scene.
+    void BeginFrame();
+    void EndFrame();
+    // The master viewport while a live object owns it, then every viewport by name.
+    void RenderFrame();
+    void RenderMasterViewport();
+    // One view: cleared to black while the console is open or a screen hides the scene,
+    // otherwise its visible contexts and the scene.
+    void Render(View& view);
+    // Every registered overlay text, in the manager's order.
+    void DrawOverlayTexts();
+    // Rebuilds the performance overlay's text from the debug display flags.
+    void WritePerformanceReport();
+    void DrawFrameRateGraph();
+    OverlayText* GetPerformanceOverlay() const { return m_PerformanceOverlay; }
     // Deletes the level's objects, its world, managers and cameras; the destructor calls it.
     void DestroyLevelObjects();
 
@@ -199,10 +241,14 @@ private:
     void MakeCurrent();
     void DeleteWorldObjects(WorldObjectContext* context);
     void HandleQuickRequests();
+    void CreatePerformanceOverlay();
+    void UpdatePerformanceOverlay();
+    static void InstallSceneRenderer();
     void AppendParTimeLog(const std::string& level, float parTime, bool found);
 
     WorldObjectContext* m_CameraContext = nullptr;
     GameTime m_Clock{false};
+    CollisionCellStore* m_CollisionCellStore = nullptr;
     WorldObjectContext* m_RootContext = nullptr;
     AIManager* m_AIManager = nullptr;
     AudioListenerDirectSound3D* m_Listener = nullptr;
@@ -225,6 +271,9 @@ private:
     float m_CampaignBestTime = 120.0f;
     float m_LevelAttackParTime = 600.0f;
     float m_LevelAttackBestTime = 120.0f;
+    std::map<std::string, Viewport*> m_Cameras;
+    Viewport* m_MasterViewport = nullptr;
+    OverlayText* m_PerformanceOverlay = nullptr;
     bool m_QuickSaveRequested = false;
     bool m_QuickLoadRequested = false;
     float m_FrameDelta = 0.0f;

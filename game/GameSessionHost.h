@@ -5,6 +5,7 @@
 
 #include <string>
 
+class Abstract;
 class GameSession;
 
 class GameSessionHost {
@@ -56,6 +57,10 @@ public:
         (void)playerNumber;
         return false;
     }
+    // The local player's entity (player 1 in single player), or none.
+    virtual Abstract* GetLocalPlayerEntity() { return nullptr; }
+    // The entity of the first player record, or none.
+    virtual Abstract* GetFirstPlayerEntity() { return nullptr; }
     // Every player record's per-frame update, in list order.
     virtual void UpdatePlayers() {}
     // Sets the damage multiplier of the object named "AIPlayer_0001" when it is a player.

@@ -7,10 +7,11 @@
 #include "audio/SpeechQueueManager.h"
 #include "game/GameSession.h"
 #include "game/GameSessionHost.h"
-#include "game/objects/EventQueue.h"
 #include "game/RagDollList.h"
 #include "game/RegisterManager.h"
+#include "game/objects/EventQueue.h"
 #include "objectives/ObjectiveManager.h"
+#include "render/scene/RenderManager.h"
 #include "ui/HUDManager.h"
 #include "ui/UIManager.h"
 #include "world/WorldObject.h"
@@ -83,6 +84,8 @@ void GameSession::Update() {
     Trace("console");
     host.UpdateConsole();
     if (m_Finished) return;
+    Trace("performance overlay");
+    UpdatePerformanceOverlay();
 
     AudioManager& audio = AudioManager::Instance();
     AudioListenerDirectSound3D* listener = audio.GetListener();
@@ -108,6 +111,8 @@ void GameSession::Update() {
         EventQueue::Instance().Process();
         Trace("processables");
         m_ProcessLists.ProcessAll();
+        Trace("renderer");
+        RenderManager::Instance().Update(static_cast<double>(GameTime::ReadRealTime()));
         Trace("rag-dolls");
         RagDollList::Instance()->UpdateAll(m_FrameDelta);
         if (host.AreInputDevicesAcquired() && !host.IsFreeCameraMode()) {

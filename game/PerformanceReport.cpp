@@ -80,9 +80,9 @@ std::string WritePerformanceReport(uint32_t flags, const PerformanceFigures& fig
     if (flags & kDirection) WriteVector(out, "Dir: ", figures.direction);
     out << std::setfill(' ');
     if (flags & kPerformance) {
-        out << "Performance: " << PerformanceRating(figures.framesPerSecond);
-        out << "FPS: " << figures.framesPerSecond << " Tris/sec: " << figures.trianglesPerSecond
-            << "\n";
+        out << "Performance: " << PerformanceRating(figures.renderer.framesPerSecond);
+        out << "FPS: " << figures.renderer.framesPerSecond
+            << " Tris/sec: " << figures.renderer.trianglesPerSecond << "\n";
         out << "Contexts: " << figures.contexts << "\n";
         out << "Processables: " << figures.processables << "\n";
         static const char* const kLabels[EntityFrameCounters::KIND_COUNT] = {
@@ -93,14 +93,14 @@ std::string WritePerformanceReport(uint32_t flags, const PerformanceFigures& fig
             out << kLabels[kind] << counters.animated[kind] << "/" << counters.processed[kind]
                 << "\n";
         out << "Game Objects: " << figures.gameObjects << "\n";
-        out << "DP calls: " << figures.drawCalls << "\n";
-        out << "Shader switches: " << figures.shaderSwitches[0] << "/" << figures.shaderSwitches[1]
-            << "\n";
-        out << "Per-pixel lights: " << figures.perPixelLights << "\n";
-        out << "Terrain vertex lights: " << figures.terrainVertexLights << "\n";
-        out << "Model vertex lights: " << figures.modelVertexLights << "\n";
-        out << "Model object lights: " << figures.modelObjectLights << "\n";
-        out << "DecalRenderer DP calls: " << figures.decalDrawCalls << "\n";
+        out << "DP calls: " << figures.renderer.drawCalls << "\n";
+        out << "Shader switches: " << figures.renderer.shaderSwitches[0] << "/"
+            << figures.renderer.shaderSwitches[1] << "\n";
+        out << "Per-pixel lights: " << figures.renderer.perPixelLights << "\n";
+        out << "Terrain vertex lights: " << figures.renderer.terrainVertexLights << "\n";
+        out << "Model vertex lights: " << figures.renderer.modelVertexLights << "\n";
+        out << "Model object lights: " << figures.renderer.modelObjectLights << "\n";
+        out << "DecalRenderer DP calls: " << figures.renderer.decalDrawCalls << "\n";
         counters.Clear();
         if (flags & kMemory) {
             const ProcessMemoryFigures memory = ProcessMemoryFigures::Read();

@@ -8,23 +8,16 @@
 #include <string>
 
 #include "platform/math/MathTypes.h"
+#include "render/scene/RenderManager.h"
 
 struct PerformanceFigures {
     double gameTime = 0.0;
     Vec3 position;   // of the first player's entity
     Vec3 direction;  // its look direction
-    unsigned framesPerSecond = 0;
-    unsigned trianglesPerSecond = 0;
     size_t contexts = 0;
     size_t processables = 0;
     size_t gameObjects = 0;
-    unsigned drawCalls = 0;
-    unsigned shaderSwitches[2] = {};
-    unsigned perPixelLights = 0;
-    unsigned terrainVertexLights = 0;
-    unsigned modelVertexLights = 0;
-    unsigned modelObjectLights = 0;
-    unsigned decalDrawCalls = 0;
+    RenderStatistics renderer;
 };
 
 // The memory figures of the running process, in bytes (counts for the page faults). Figures

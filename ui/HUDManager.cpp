@@ -10,3 +10,7 @@ void HUDManager::AddSessionMessage(const std::wstring& text, int red, int green,
     m_LastMessage = {text, red, green, blue, alpha, value};
     ++m_MessageCount;
 }
+
+std::wstring HUDManager::GetText(const std::string& key) const {
+    return L"[" + std::wstring(key.begin(), key.end()) + L"]";
+}

@@ -33,6 +33,9 @@ public:
     const SessionMessage& GetLastSessionMessage() const { return m_LastMessage; }
     unsigned GetSessionMessageCount() const { return m_MessageCount; }
 
+    // The HUD text of a key; until the HUD string table is bound, "[" + key + "]".
+    std::wstring GetText(const std::string& key) const;
+
     void UpdateEffectList() { ++m_EffectListUpdates; }
 
     // ---- What the application drives ----------------------------------------------------

@@ -115,6 +115,18 @@ public:
     bool IsPausedByDevice() const { return m_PausedByDevice; }
     uint32_t GetSavedAudioSwitches() const { return m_SavedAudioSwitches; }
 
+    // ---- Screenshots
+    // The capture request: 0 none, 1 one screenshot, any other value a movie still every frame.
+    int GetCaptureRequest() const { return m_CaptureRequest; }
+    void SetCaptureRequest(int request) { m_CaptureRequest = request; }
+    // Writes the back buffer as "screenshot_NNNNN.bmp" (existing numbers below 1024 skipped)
+    // or "moviestill_NNNNN.bmp"; a request of 1 goes back to 0.
+    void Capture();
+    // The folder of screenshots (false) or movie stills (true); by default the documents
+    // folder's "Screenshots" and "MovieStills".
+    using CaptureFolderSource = std::function<std::string(bool movieStill)>;
+    static void SetCaptureFolderSource(CaptureFolderSource source);
+
     // ---- Registry (the RenResource constructor and destructor only)
     void RegisterResource(RenResource* resource);
     void UnregisterResource(RenResource* resource);
@@ -147,6 +159,10 @@ private:
     void Enumerate();
     void ReleaseDevice();
 
+    int m_CaptureRequest = 0;
+    int m_ScreenshotNumber = 0;
+    int m_StillNumber = 0;
+    gfx::Ref<gfx::Surface> m_CaptureSurface;  // system memory, made on first capture
     bool m_PausedByDevice = false;
     bool m_DeviceLost = false;
     uint32_t m_SavedAudioSwitches = 0;

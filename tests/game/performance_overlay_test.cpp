@@ -38,19 +38,19 @@ TEST(PerformanceReport, FullSectionAndCounters) {
     EntityFrameCounters::Get().processed[EntityFrameCounters::HUMANS] = 7;
     ParticleCounters::Get() = {11, 1, 2, 3, 4};
     PerformanceFigures figures;
-    figures.framesPerSecond = 50;
-    figures.trianglesPerSecond = 12000;
+    figures.renderer.framesPerSecond = 50;
+    figures.renderer.trianglesPerSecond = 12000;
     figures.contexts = 4;
     figures.processables = 9;
     figures.gameObjects = 21;
-    figures.drawCalls = 5;
-    figures.shaderSwitches[0] = 6;
-    figures.shaderSwitches[1] = 8;
-    figures.perPixelLights = 1;
-    figures.terrainVertexLights = 2;
-    figures.modelVertexLights = 3;
-    figures.modelObjectLights = 4;
-    figures.decalDrawCalls = 10;
+    figures.renderer.drawCalls = 5;
+    figures.renderer.shaderSwitches[0] = 6;
+    figures.renderer.shaderSwitches[1] = 8;
+    figures.renderer.perPixelLights = 1;
+    figures.renderer.terrainVertexLights = 2;
+    figures.renderer.modelVertexLights = 3;
+    figures.renderer.modelObjectLights = 4;
+    figures.renderer.decalDrawCalls = 10;
 
     // Without the performance bit the memory bit shows nothing and the counters keep growing.
     EXPECT_EQ(WritePerformanceReport(0x10, figures), "");

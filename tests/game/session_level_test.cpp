@@ -146,7 +146,8 @@ TEST_F(SessionLevelTest, ConstructionAndDestructionRunInOrder) {
     new GameSession;
     EXPECT_EQ(Joined(g_Steps),
               "retire, dust storm, stampede rumble, frustums, world objects, objects, "
-              "managers, event queue, objectives, managers, pause, listener, current");
+              "managers, event queue, cameras, objectives, performance overlay, "
+              "managers, pause, listener, master viewport, performance overlay, current");
     EXPECT_FALSE(ParticleSystemDustStorm::IsStormActive());
     EXPECT_FALSE(ParticleSystemDustStorm::IsStormVisible());
     EXPECT_EQ(BugStampedeRumble::FindInstance(), nullptr);
@@ -157,6 +158,7 @@ TEST_F(SessionLevelTest, ConstructionAndDestructionRunInOrder) {
     GameSession& session = Session();
     EXPECT_TRUE(session.GetClock().IsPaused());
     EXPECT_NE(session.GetAIManager(), nullptr);
+    EXPECT_NE(session.GetCollisionCellStore(), nullptr);
     ASSERT_NE(session.GetAudioListener(), nullptr);
     EXPECT_EQ(AudioManager::Instance().GetListener(), session.GetAudioListener());
     EXPECT_EQ(AudioManager::Instance().GetEaxLevel(), 2);  // no hardware reverb here

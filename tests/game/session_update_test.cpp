@@ -65,8 +65,8 @@ TEST_F(SessionUpdateTest, ARunningFrameCallsEveryServiceInOrder) {
     Frame();
     EXPECT_EQ(Joined(g_Steps),
               "clock, input devices, host: read devices, quick-save keys, console, "
-              "host: console, listener placement, audio, music, speech, objectives, events, "
-              "processables, rag-dolls, players, host: players, attached sounds, stampede rumble, "
+              "host: console, performance overlay, listener placement, audio, music, speech, "
+              "objectives, events, processables, renderer, rag-dolls, players, host: players, attached sounds, stampede rumble, "
               "listener commit");
     const auto& placed = Session().GetAudioListener()->GetCommitted();
     EXPECT_EQ(placed.position, (Vec3{1, 2, 3}));
@@ -89,7 +89,7 @@ TEST_F(SessionUpdateTest, APausedFrameRunsOnlyThePartsThatDoNotAdvance) {
     Frame();
     EXPECT_EQ(Joined(g_Steps),
               "input devices, host: read devices, quick-save keys, console, host: console, "
-              "audio, music, listener commit");
+              "performance overlay, audio, music, listener commit");
     EXPECT_EQ(ObjectiveManager::FindInstance(), nullptr);
     EXPECT_EQ(AudioManager::Instance().GetUpdateCount(), 1u);
 }

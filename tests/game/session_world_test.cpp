@@ -232,6 +232,7 @@ TEST_F(SessionWorldTest, TearDownWalksSafelyWhileObjectsDeleteOthers) {
     EXPECT_EQ(session_test::Joined(g_Gone), "a first, a second, b other, root prop");
     EXPECT_EQ(Session().GetRootContext(), nullptr);
     EXPECT_EQ(Session().GetAIManager(), nullptr);
+    EXPECT_EQ(Session().GetCollisionCellStore(), nullptr);
     EXPECT_EQ(Session().GetAudioListener(), nullptr);
     EXPECT_EQ(AudioManager::Instance().GetListener(), nullptr);
     EXPECT_EQ(Session().GetObjectList().GetCount(), 0u);

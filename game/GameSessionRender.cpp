@@ -1,0 +1,248 @@
+// The session's frame and scene: the frame bracket with its screenshots, the master viewport
+// and the viewports by name, the render of one view, the overlay texts, the performance
+// overlay and the frame-rate graph.
+#include "core/ObjectRegistry.h"
+#include "game/FrameRateGraph.h"
+#include "game/GameSession.h"
+#include "game/GameSessionHost.h"
+#include "game/PerformanceReport.h"
+#include "render/device/RenderDevice.h"
+#include "render/scene/RenderManager.h"
+#include "render/scene/View.h"
+#include "render/scene/Viewport.h"
+#include "render/screen/OverlayText.h"
+#include "ui/HUDManager.h"
+#include "ui/UIManager.h"
+#include "world/WorldObject.h"
+
+namespace {
+
+constexpr uint32_t kOpaqueBlack = 0xFF000000;
+constexpr uint32_t kOverlayFlags = 256;
+// An owner value that is a marker, never an object.
+const Abstract* const kReservedOwner = reinterpret_cast<const Abstract*>(uintptr_t{1});
+
+gfx::Device* Device() {
+    RenderDevice* device = RenderDevice::Existing();
+    return device ? device->GetDevice() : nullptr;
+}
+
+gfx::DisplayMode CurrentMode() {
+    RenderDevice* device = RenderDevice::Existing();
+    return device ? device->GetCurrentMode() : gfx::DisplayMode{};
+}
+
+void ClearAll() {
+    if (gfx::Device* device = Device())
+        device->Clear(0, nullptr, gfx::kClearTarget | gfx::kClearZBuffer | gfx::kClearStencil,
+                      kOpaqueBlack, 1.0f, 0);
+}
+
+}  // namespace
+
+// ---- Construction pieces ------------------------------------------------------------------
+
+void GameSession::CreateMasterViewport() {
+    const gfx::DisplayMode mode = CurrentMode();
+    m_MasterViewport = new Viewport;
+    m_MasterViewport->Set(0, 0, static_cast<int>(mode.width), static_cast<int>(mode.height), 0.0f,
+                          1.0f);
+}
+
+void GameSession::CreatePerformanceOverlay() {
+    const gfx::DisplayMode mode = CurrentMode();
+    m_PerformanceOverlay = new OverlayText(true);
+    const int halfWidth = static_cast<int>(mode.width / 2);
+    const int halfHeight = static_cast<int>(mode.height / 2);
+    m_PerformanceOverlay->left = halfWidth - halfWidth / 2;
+    m_PerformanceOverlay->right = halfWidth + halfWidth / 2;
+    m_PerformanceOverlay->top = halfHeight - halfHeight / 2;
+    m_PerformanceOverlay->bottom = halfHeight + halfHeight / 2;
+    m_PerformanceOverlay->format = kOverlayFlags;
+    m_PerformanceOverlay->visible = false;
+}
+
+void GameSession::InstallSceneRenderer() {
+    Viewport::SetSceneRenderer([](View& view) {
+        if (GameSession* session = GetCurrent()) session->Render(view);
+    });
+}
+
+// ---- Cameras ------------------------------------------------------------------------------
+
+void GameSession::AddCamera(Viewport* camera) {
+    if (!camera) return;
+    Abstract* owner = ObjectRegistry::Instance().FindLive(camera->GetOwner());
+    if (!owner) return;
+    m_Cameras.emplace(owner->GetName(), camera);  // an existing entry is kept
+}
+
+void GameSession::RemoveCamera(Viewport* camera) {
+    if (!camera) return;
+    Abstract* owner = ObjectRegistry::Instance().FindLive(camera->GetOwner());
+    if (!owner) return;
+    auto found = m_Cameras.find(owner->GetName());
+    if (found != m_Cameras.end() && found->second == camera) m_Cameras.erase(found);
+}
+
+void GameSession::DeleteCameras() {
+    for (auto& [name, camera] : m_Cameras) delete camera;
+    m_Cameras.clear();
+    delete m_MasterViewport;
+    m_MasterViewport = nullptr;
+}
+
+void GameSession::SetMasterViewportOwner(Abstract* entity) {
+    if (!m_MasterViewport) return;
+    m_MasterViewport->SetOwner(entity);
+    m_MasterViewport->SetActive(true);
+    m_ListenerEntity = dynamic_cast<WorldObject*>(ObjectRegistry::Instance().FindLive(entity));
+}
+
+void GameSession::SetViewportActive(const std::string& name, bool active) {
+    auto found = m_Cameras.find(name);
+    if (found != m_Cameras.end()) found->second->SetActive(active);
+}
+
+void GameSession::SetPlayerView(bool show) {
+    Abstract* player = ObjectRegistry::Instance().FindLive(GetHost().GetLocalPlayerEntity());
+    if (player) {
+        auto found = m_Cameras.find(player->GetName());
+        if (found != m_Cameras.end()) found->second->SetActive(show);
+    }
+    if (show && m_MasterViewport) {
+        m_MasterViewport->SetOwner(nullptr);
+        m_MasterViewport->SetActive(true);
+    }
+    HUDManager::Instance().SetEnabled(show, 0.0f, 1.0f);
+    m_ListenerEntity = dynamic_cast<WorldObject*>(player);
+}
+
+void GameSession::ResizeViewports() {
+    const gfx::DisplayMode mode = CurrentMode();
+    const int width = static_cast<int>(mode.width);
+    const int height = static_cast<int>(mode.height);
+    for (auto& [name, camera] : m_Cameras) camera->Set(0, 0, width, height, 0.0f, 1.0f);
+    if (m_MasterViewport) m_MasterViewport->Set(0, 0, width, height, 0.0f, 1.0f);
+}
+
+// ---- Frame --------------------------------------------------------------------------------
+
+void GameSession::BeginFrame() {
+    Trace("begin scene");
+    if (gfx::Device* device = Device()) device->BeginScene();
+}
+
+void GameSession::EndFrame() {
+    RenderDevice* renderDevice = RenderDevice::Existing();
+    if (renderDevice && renderDevice->GetCaptureRequest() != 0 && !GetHost().IsConsoleOpen()) {
+        if (renderDevice->GetCaptureRequest() == 1)
+            HUDManager::Instance().AddSessionMessage(
+                HUDManager::Instance().GetText("HUD_TAKING_SCREENSHOT"), 255, 255, 0, 255, 1.0);
+        Trace("capture");
+        renderDevice->Capture();
+    }
+    gfx::Device* device = Device();
+    if (m_RenderedFrameCount <= 3 && !m_Clock.IsPaused() && device) {
+        Trace("blank");
+        device->Clear(0, nullptr, gfx::kClearTarget, kOpaqueBlack, 1.0f, 0);
+    }
+    Trace("end scene");
+    if (device) device->EndScene();
+}
+
+void GameSession::RenderFrame() {
+    RenderMasterViewport();
+    for (auto& [name, camera] : m_Cameras) camera->Render();
+}
+
+void GameSession::RenderMasterViewport() {
+    if (!m_MasterViewport || !m_MasterViewport->GetOwner()) return;
+    const Abstract* owner = m_MasterViewport->GetOwner();
+    if (owner != kReservedOwner && ObjectRegistry::Instance().FindLive(owner)) {
+        Trace("master viewport");
+        m_MasterViewport->Render();
+        return;
+    }
+    // The scripted camera went: switch it off instead of drawing it.
+    m_MasterViewport->SetOwner(nullptr);
+    m_MasterViewport->SetActive(false);
+}
+
+void GameSession::Render(View& view) {
+    view.UpdateCamera();
+    if (GetHost().IsConsoleOpen()) {
+        Trace("clear");
+        ClearAll();
+        return;
+    }
+    const UIManager& ui = UIManager::Instance();
+    const bool clear =
+        m_Clock.IsPaused() ? ui.IsScreenShowing() : ui.IsScreenShowing() && !ui.GetShowScene();
+    if (clear) {
+        Trace("clear");
+        ClearAll();
+    } else {
+        Trace("scene");
+        RenderManager& renderer = RenderManager::Instance();
+        Frustum frustum;
+        renderer.BuildFrustum(frustum);
+        FindVisibleContexts(renderer.GetCameraPosition(), frustum);
+        renderer.RenderFrame();
+        ++m_RenderedFrameCount;
+    }
+    if (m_DebugDisplayFlags & DEBUG_FRAME_RATE_GRAPH) DrawFrameRateGraph();
+}
+
+void GameSession::DrawOverlayTexts() {
+    OverlayTextManager* manager = OverlayTextManager::Existing();
+    if (!manager) return;
+    for (OverlayText* text : manager->GetTexts()) text->Draw();
+}
+
+void GameSession::UpdatePerformanceOverlay() {
+    if (!m_PerformanceOverlay) return;
+    if (m_DebugDisplayFlags == 0) {
+        m_PerformanceOverlay->visible = false;
+        return;
+    }
+    m_PerformanceOverlay->visible = true;
+    WritePerformanceReport();
+}
+
+void GameSession::WritePerformanceReport() {
+    const gfx::DisplayMode mode = CurrentMode();
+    m_PerformanceOverlay->left = static_cast<int>(mode.width / 2);
+    m_PerformanceOverlay->top = 0;
+    m_PerformanceOverlay->right = static_cast<int>(mode.width);
+    m_PerformanceOverlay->bottom = static_cast<int>(mode.height / 2);
+
+    const RenderStatistics& statistics = RenderManager::Instance().GetStatistics();
+    PerformanceFigures figures;
+    figures.gameTime = m_Clock.GetGameTime();
+    if (WorldObject* player =
+            ObjectRegistry::Instance().FindLiveAs<WorldObject>(GetHost().GetFirstPlayerEntity())) {
+        Matrix44 world;
+        player->GetTransform(world);
+        figures.position = {world.m[3][0], world.m[3][1], world.m[3][2]};
+        figures.direction = {world.m[2][0], world.m[2][1], world.m[2][2]};
+    }
+    figures.contexts = m_VisibleContextCount;
+    figures.processables = m_ProcessLists.GetTotalCount();
+    figures.gameObjects = m_Objects.GetCount();
+    figures.renderer = statistics;
+    m_PerformanceOverlay->SetText(::WritePerformanceReport(m_DebugDisplayFlags, figures));
+}
+
+void GameSession::DrawFrameRateGraph() {
+    Trace("frame-rate graph");
+    const RenderStatistics& statistics = RenderManager::Instance().GetStatistics();
+    const bool adaptive = GetHost().GetAdaptivePerformance();
+    FrameRateGraph& graph = FrameRateGraph::Instance();
+    graph.AddFrame(statistics.frameRate, adaptive, statistics.adaptiveFactor);
+    gfx::Device* device = Device();
+    if (!device) return;
+    device->SetTransform(gfx::kTransformWorld, Matrix44{});
+    device->SetTransform(gfx::kTransformView, FrameRateGraph::GetViewTransform());
+    device->SetTransform(gfx::kTransformProjection, FrameRateGraph::GetProjection());
+}

@@ -1,0 +1,41 @@
+#include "render/scene/Viewport.h"
+
+#include <algorithm>
+
+#include "render/device/RenderDevice.h"
+#include "render/scene/View.h"
+
+namespace {
+
+Viewport::SceneRenderer& Renderer() {
+    static Viewport::SceneRenderer renderer = nullptr;
+    return renderer;
+}
+
+}  // namespace
+
+void Viewport::SetSceneRenderer(SceneRenderer renderer) {
+    Renderer() = renderer;
+}
+
+void Viewport::Set(int left, int top, int right, int bottom, float minZ, float maxZ) {
+    m_DeviceViewport.x = static_cast<uint32_t>(std::max(left, 0));
+    m_DeviceViewport.y = static_cast<uint32_t>(std::max(top, 0));
+    m_DeviceViewport.width = static_cast<uint32_t>(std::max(right - left, 0));
+    m_DeviceViewport.height = static_cast<uint32_t>(std::max(bottom - top, 0));
+    m_DeviceViewport.minZ = minZ;
+    m_DeviceViewport.maxZ = maxZ;
+}
+
+void Viewport::SetOwner(Abstract* owner) {
+    m_Owner = owner;
+    if (!owner) m_Active = false;
+}
+
+void Viewport::Render() {
+    if (!m_Active) return;
+    if (RenderDevice* device = RenderDevice::Existing())
+        if (gfx::Device* gfxDevice = device->GetDevice()) gfxDevice->SetViewport(m_DeviceViewport);
+    View* view = View::Current();
+    if (view && Renderer()) Renderer()(*view);
+}
