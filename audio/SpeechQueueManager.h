@@ -2,7 +2,13 @@
 // slice keeps the per-frame update of every queue and their clearing.
 #pragma once
 
+#include <cstddef>
+#include <map>
+
+#include "audio/SpeechQueue.h"
 #include "core/ProgramSingleton.h"
+
+class Abstract;
 
 class SpeechQueueManager : public ProgramSingleton<SpeechQueueManager> {
 public:
@@ -11,8 +17,14 @@ public:
 
     void UpdateAll() { ++m_UpdateCount; }
     unsigned GetUpdateCount() const { return m_UpdateCount; }
+    // The speaker's queue, made on first use.
+    SpeechQueue& GetQueue(Abstract* speaker) { return m_Queues[speaker]; }
+    size_t GetQueueCount() const { return m_Queues.size(); }
     // Deletes every queue.
-    void Clear() { ++m_ClearCount; }
+    void Clear() {
+        m_Queues.clear();
+        ++m_ClearCount;
+    }
     unsigned GetClearCount() const { return m_ClearCount; }
 
 private:
@@ -20,6 +32,7 @@ private:
     SpeechQueueManager() = default;
     ~SpeechQueueManager() = default;
 
+    std::map<Abstract*, SpeechQueue> m_Queues;
     unsigned m_UpdateCount = 0;
     unsigned m_ClearCount = 0;
 };

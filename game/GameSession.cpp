@@ -16,6 +16,7 @@
 #include "core/PQVariablePath.h"
 #include "core/PQVariableTemplate.h"
 #include "game/GameSessionHost.h"
+#include "game/LevelStats.h"
 #include "game/objects/EventQueue.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/PackageManager.h"
@@ -170,6 +171,8 @@ GameSession::~GameSession() {
     // Still current while its objects go, so objects made by their destructors are listed
     // here and go too.
     DestroyLevelObjects();
+    delete m_LevelStats;
+    m_LevelStats = nullptr;
     Trace("objectives");
     ObjectiveManager::DestroyInstance();
     SpeechQueueManager::Instance().Clear();

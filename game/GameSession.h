@@ -20,6 +20,7 @@
 #include "core/Abstract.h"
 #include "core/Geometry.h"
 #include "core/StringUtil.h"
+#include "game/TerrainCollision.h"
 #include "game/objects/GameObjectList.h"
 #include "game/objects/GameTime.h"
 #include "game/objects/Processable.h"
@@ -35,6 +36,8 @@ class AABoundingBox;
 class OverlayText;
 class View;
 class Viewport;
+class GameObject;
+class LevelStats;
 
 class GameSession : public Abstract {
     PQ_DECLARE_CLASS(GameSession)
@@ -162,9 +165,10 @@ public:
     void SetListenerEntity(WorldObject* entity) { m_ListenerEntity = entity; }
 
     // ---- World ----------------------------------------------------------------------------
-    // A new root context "RootWorldObjectContext", kept out of the object list: the session
-    // deletes it itself. A previous root is not deleted.
-    WorldObjectContext* CreateRootContext();
+    // A new root context "RootWorldObjectContext": in no context, with an infinite box and,
+    // when unlist is set, kept out of the object list (the session deletes it itself, and never
+    // saves it). A previous root is not deleted.
+    WorldObjectContext* CreateRootContext(bool unlist = true);
     WorldObjectContext* GetRootContext() const { return m_RootContext; }
     // Every world object of the tree below the root (a context's own first, then its
     // children's, depth first), then the root itself when asked.
@@ -236,6 +240,90 @@ public:
     // above is 4.
     static int FrameRateClass(unsigned framesPerSecond);
 
+    // ---- Level files (GameSessionLevelFiles.cpp) ------------------------------------------
+    // A level is a folder of text object files: one set per package, the package's objects of
+    // storage class 0, 1 and 3 in ".instancesstatic", those of class 2 in ".instances", its
+    // resources in ".resources". The default package's files take the level's name. Global
+    // packages (named with "global") are written only to the global script folder. The
+    // writers write the changed packages; a package with nothing of the kind leaves no file.
+    // The sub-path is put between the level script folder and the file name as given.
+    void WriteResourceFiles(const std::string& subPath);
+    void WriteStaticObjectFiles(const std::string& subPath);
+    void WriteDynamicObjectFiles(const std::string& subPath);
+    // Every object of each global package the map holds with true, to "<package>.instances".
+    void WriteGlobalPackageFiles(const std::map<std::string, bool>& packagesToSave);
+    // Empties the list, then appends every object of the session's list in list order.
+    void CopyObjectList(std::vector<GameObject*>& list);
+    // Loads every file matching the wildcard pattern (disk and packs), in sorted order; a file
+    // that fails is skipped (and noted, see GetFailedFiles) and the rest are still loaded.
+    // False when any failed. A '*' stands for part of one file name: it never crosses a
+    // folder, and the text after it must end the name.
+    bool LoadScriptsMatching(const std::string& pattern);
+    // The files that failed to load since the list was last cleared, as full paths.
+    const std::vector<std::string>& GetFailedFiles() const { return m_FailedFiles; }
+    void ClearFailedFiles() { m_FailedFiles.clear(); }
+
+    // ---- Loading a level (GameSessionLoading.cpp) -----------------------------------------
+    // The scripts folder of this level and of the global data; both end in a backslash.
+    std::string GetLevelScriptFolder() const;
+    static std::string GetGlobalScriptFolder();
+    // "easydiff" for 0, "harddiff" for 2, "mediumdiff" for any other value.
+    static const char* DifficultyWord(int difficulty);
+    // The word of the current player's difficulty; "mediumdiff" without a profile.
+    static const char* CurrentDifficultyWord();
+    // Replaces the level statistics with those of the level's ".stats" file, or with a new
+    // default object when the file is missing or holds none.
+    void LoadLevelStats();
+    LevelStats* GetLevelStats() const { return m_LevelStats; }
+    // Made current by a LevelStats reading its variables; the previous one is not deleted.
+    void SetLevelStats(LevelStats* stats) { m_LevelStats = stats; }
+    void ForgetLevelStats() { m_LevelStats = nullptr; }
+    // The value the loading screen is given: the statistics' object count (25000 without).
+    int GetLoadingScreenValue() const;
+    // The global files matching the pattern: never one in the excluded set, always a tuning
+    // script (its path holds "global_tds" or "global_tuningdatascript"), otherwise only those
+    // the include names hold (without regard to case). A file that fails stops at once: false,
+    // and the batch is not finished.
+    bool LoadGlobalScripts(const std::string& pattern,
+                           const std::vector<std::string>& includeNames);
+    bool LoadGlobalResources(const std::vector<std::string>& includeNames);
+    bool LoadGlobalInstances(const std::vector<std::string>& includeNames);
+    // The level's ".resources" files, then those of the current difficulty; finishes the batch.
+    bool LoadLevelResources(const std::string& prefix);
+    bool LoadLevelResourcesForDifficulty(const std::string& prefix);
+    // These do not finish the batch.
+    bool LoadStaticInstances(const std::string& prefix);
+    bool LoadStaticInstancesForDifficulty(const std::string& prefix);
+    bool LoadInstances(const std::string& prefix);
+    bool LoadInstancesForDifficulty(const std::string& prefix);
+    // Every file of the folder ending in the suffix, then finishes the batch.
+    bool LoadScriptsInFolder(const std::string& folder, const std::string& suffix);
+    // Reflects the objects built since the last batch (freeing their variable sets when asked)
+    // and forgets them.
+    static void FinishBatch(bool freeVariableSets);
+    // The start of play after loading: HUD on, terrain prepared, context groups built, clock
+    // at 0 (and still paused), the world objects started.
+    void StartLevel();
+
+    // Writers that complement the loaders; the game's own paths do not call them.
+    // The session alone, to "<level script folder><sub-path><level>.level".
+    bool WriteLevelFile(const std::string& subPath);
+    void WriteGlobalResourceFiles(const std::map<std::string, bool>& packagesToSave);
+    // Deletes each disk file "<level script folder><sub-path>*<extension>" that is stale.
+    void DeleteStaleLevelFiles(const std::string& extension, const std::string& subPath);
+    // The file's package (its name before the first '.', the level's name standing for the
+    // default package) is gone or changed.
+    bool IsStaleLevelFile(const std::string& path) const;
+    bool CreateLevelFolders();
+
+    // ---- Terrain passes (GameSessionTerrain.cpp) ------------------------------------------
+    // Loads the compiled terrain when it is current, else cuts the terrain again.
+    virtual void PrepareCompiledTerrain();
+    virtual void RebuildTerrainCollision();
+    // One collision cell from the triangles of every terrain object.
+    void GenerateCollisionData();
+    const TerrainCollisionData& GetTerrainCollisionData() const { return m_TerrainCollision; }
+
 private:
     static void Trace(const char* step);
     void MakeCurrent();
@@ -276,5 +364,8 @@ private:
     OverlayText* m_PerformanceOverlay = nullptr;
     bool m_QuickSaveRequested = false;
     bool m_QuickLoadRequested = false;
+    LevelStats* m_LevelStats = nullptr;  // owned
+    std::vector<std::string> m_FailedFiles;
+    TerrainCollisionData m_TerrainCollision;
     float m_FrameDelta = 0.0f;
 };

@@ -7,6 +7,7 @@
 
 class Abstract;
 class GameSession;
+struct TerrainCollisionData;
 
 class GameSessionHost {
 public:
@@ -65,4 +66,20 @@ public:
     virtual void UpdatePlayers() {}
     // Sets the damage multiplier of the object named "AIPlayer_0001" when it is a player.
     virtual void ProtectStressTestPlayer() {}
+    // ---- Levels ---------------------------------------------------------------------------
+    // The folder tree of the installation (defaults below the data root: "OV\<level>\" and
+    // "OV\Globals\"); each ends in a backslash.
+    virtual std::string GetLevelFolder(const std::string& level);
+    virtual std::string GetGlobalFolder();
+    // The compiled terrain file of a level.
+    virtual std::string GetCompiledTerrainFile(const std::string& level);
+    // The setting "DisplayTimer".
+    virtual int GetDisplayTimer() { return 0; }
+    // Steps of the start of play that belong to subsystems above the session: the pool of
+    // generic particle systems, the dynamic model lists, the order of the animation registry.
+    virtual void PrepareStartOfPlay(GameSession&) {}
+    // Resets every material before the terrain is cut.
+    virtual void ResetMaterials() {}
+    // Makes the level's collision cell from the terrain's triangles.
+    virtual void BuildCollisionCell(const TerrainCollisionData&) {}
 };

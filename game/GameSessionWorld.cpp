@@ -40,11 +40,14 @@ void FloodFill(WorldObjectContextGroup& group, WorldObjectContext* context, Cont
 
 }  // namespace
 
-WorldObjectContext* GameSession::CreateRootContext() {
+WorldObjectContext* GameSession::CreateRootContext(bool unlist) {
     auto* root = new WorldObjectContext;
     root->SetName("RootWorldObjectContext");
-    // The session deletes the root itself, after every listed object.
-    root->LeaveList();
+    // The root lies in no context, and everything lies inside it.
+    root->RemoveFromContext();
+    root->GetWorldBox().SetInfinite();
+    // The session deletes the root itself, after every listed object, and never saves it.
+    if (unlist) root->LeaveList();
     m_RootContext = root;
     return root;
 }

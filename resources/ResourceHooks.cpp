@@ -15,6 +15,11 @@ StringsFolderFunction& FolderHook() {
     return hook;
 }
 
+ResourceFailureFunction& FailureHook() {
+    static ResourceFailureFunction hook = nullptr;
+    return hook;
+}
+
 }  // namespace
 
 void SetLoadingProgressHook(LoadingProgressFunction hook) {
@@ -33,4 +38,13 @@ std::string GetStringsFolder() {
     if (StringsFolderFunction hook = FolderHook()) return hook();
     return DataRootNode().GetFullPath() + "strings" + kPathSeparator + Language::GetDefaultName() +
            kPathSeparator;
+}
+
+void SetResourceFailureHook(ResourceFailureFunction hook) {
+    FailureHook() = hook;
+}
+
+void ReportResourceLoadFailure(const std::string& resourceName) {
+    if (ResourceFailureFunction hook = FailureHook())
+        hook("Resource " + resourceName + " failed to load");
 }

@@ -16,3 +16,8 @@ using StringsFolderFunction = std::string (*)();
 void SetStringsFolderHook(StringsFolderFunction hook);  // null: the installation's default
 // The hook's folder, or the data root, "strings", the first language folder and '\'.
 std::string GetStringsFolder();
+
+// Told once per failed resource load, with the message "Resource <name> failed to load".
+using ResourceFailureFunction = void (*)(const std::string& message);
+void SetResourceFailureHook(ResourceFailureFunction hook);  // null: failures go nowhere
+void ReportResourceLoadFailure(const std::string& resourceName);

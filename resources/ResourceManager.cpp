@@ -86,7 +86,7 @@ bool ResourceManager::DeleteWhere(Predicate qualifies) {
 void ResourceManager::PreloadAll() {
     for (ResourceObject* resource : m_Resources) {
         if (!resource->IsLoaded() && resource->GetRefCount() == 0 && resource->IsPreload())
-            resource->Load();
+            resource->TryLoad();
     }
 }
 
@@ -125,7 +125,11 @@ void ResourceManager::DeleteUnreferencedInPackage(const InternedName& package) {
 
 void ResourceManager::ReloadPackage(const InternedName& package) {
     for (ResourceObject* resource : m_Resources)
-        if (InPackage(resource, package)) resource->Load();
+        if (InPackage(resource, package)) {
+            // Asked for explicitly: a resource that failed before gets another try.
+            resource->ClearLoadFailure();
+            resource->Load();
+        }
     ObjectRegistry::Instance().ReflectAll();
 }
 

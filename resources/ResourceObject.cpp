@@ -38,10 +38,21 @@ bool ResourceObject::LoadCompiled() {
 void ResourceObject::AddRef() {
     ++m_nRefCount;
     ResourceManager* manager = ResourceManager::FindInstance();
-    if (manager && manager->IsLoadingEnabled() && !m_bLoaded) {
+    if (manager && manager->IsLoadingEnabled() && !m_bLoaded && !m_bLoadFailed) {
         ReportLoadingProgress("Resource Load", 1, 0);
-        Load();
+        TryLoad();
     }
+}
+
+bool ResourceObject::TryLoad() {
+    if (m_bLoaded) return true;
+    if (m_bLoadFailed) return false;
+    Load();
+    if (!m_bLoaded) {
+        m_bLoadFailed = true;
+        ReportResourceLoadFailure(GetName());
+    }
+    return m_bLoaded;
 }
 
 int ResourceObject::Release() {

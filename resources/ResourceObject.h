@@ -39,8 +39,16 @@ public:
     virtual bool LoadCompiled();
 
     // One more count. While the resource is not loaded (and the manager allows loading) it
-    // reports "Resource Load" progress and loads: a failed load is tried again at each AddRef.
+    // reports "Resource Load" progress and loads. A load that fails is reported once and not
+    // tried again by AddRef or PreloadAll (they run many times a level); only an explicit
+    // reload (ResourceManager::ReloadPackage) tries it again.
     void AddRef();
+    // Loads unless the resource is loaded or its load failed before; a load that leaves it
+    // unloaded marks it failed and reports it (ReportResourceLoadFailure). True when loaded.
+    bool TryLoad();
+    // Forgets an earlier failure, so that the next TryLoad tries again.
+    void ClearLoadFailure() { m_bLoadFailed = false; }
+    bool HasLoadFailed() const { return m_bLoadFailed; }
     // One count fewer, never below 0; the new count.
     int Release();
 
@@ -58,4 +66,7 @@ protected:
     bool m_bLoaded = false;
     bool m_bPreload = true;  // loaded by ResourceManager::PreloadAll while unreferenced
     InternedName m_KeyName;  // the resource's kind; set by each kind's constructor
+
+private:
+    bool m_bLoadFailed = false;  // a load left it unloaded; reported, not retried on its own
 };

@@ -54,6 +54,7 @@ void ResourceStringTable::ReadVariables() {
     if (auto* fileName = set ? set->FindAs<PQVariableString>(kFilenameVariable) : nullptr) {
         if (fileName->Get() != m_FileName) {
             m_FileName = fileName->Get();
+            ClearLoadFailure();  // another file: an earlier failure says nothing about it
             Load();
         } else if (!m_bLoaded) {
             Load();

@@ -91,21 +91,42 @@ TEST_F(ResourceObjectTest, FirstReferenceLoadsAndReportsProgress) {
     EXPECT_EQ(Manager().GetResourceCount(), 1u);
 }
 
-TEST_F(ResourceObjectTest, FailedLoadIsTriedAgainAtEachReference) {
+std::vector<std::string>* g_Failures = nullptr;
+void RecordFailure(const std::string& message) {
+    if (g_Failures) g_Failures->push_back(message);
+}
+
+// A resource whose data cannot be loaded stays unloaded and is reported once: neither later
+// references nor preloading try it again; only an explicit reload of its package does.
+TEST_F(ResourceObjectTest, FailedLoadIsReportedOnceAndNotRetriedUntilReload) {
+    std::vector<std::string> failures;
+    g_Failures = &failures;
+    SetResourceFailureHook(RecordFailure);
     TestResource* resource = new TestResource(nullptr, "", false);
+    resource->SetName("Broken_Sound");
+    resource->SetPackageByName("levela");
     for (int i = 1; i <= 3; ++i) {
         resource->AddRef();
-        EXPECT_EQ(resource->m_LoadCalls, i);
-        EXPECT_EQ(m_Reports.size(), size_t(i));
+        Manager().PreloadAll();
     }
+    EXPECT_EQ(resource->m_LoadCalls, 1);
+    EXPECT_EQ(m_Reports.size(), 1u);
     EXPECT_FALSE(resource->IsLoaded());
+    EXPECT_TRUE(resource->HasLoadFailed());
     EXPECT_EQ(resource->GetRefCount(), 3);
+    EXPECT_EQ(failures, std::vector<std::string>{"Resource Broken_Sound failed to load"});
+
+    Manager().ReloadPackage("levela");
+    EXPECT_EQ(resource->m_LoadCalls, 2);
+    SetResourceFailureHook(nullptr);
+    g_Failures = nullptr;
 }
 
 TEST_F(ResourceObjectTest, PreloadAllLoadsOnlyUnreferencedPreloadResources) {
     auto* plain = new TestResource;
     auto* referenced = new TestResource(nullptr, "", false);  // AddRef tries, and fails
     referenced->AddRef();
+    referenced->ClearLoadFailure();  // unloaded and referenced, but free to be tried again
     auto* notPreload = new TestResource;
     notPreload->SetPreload(false);
     auto* loaded = new TestResource;

@@ -178,4 +178,35 @@ TEST_F(ResourcePtrTest, ShutDownDeletesResourcesStillHeldAndTheirReferencesLetGo
     global.reset();  // gives back nothing, touches nothing
 }
 
+// A resource that, as it loads, notes what the loading reference already shows: by then the
+// reference has given back its old resource and points at the new one.
+class WitnessResource : public TestResource {
+    PQ_DECLARE_CLASS(WitnessResource)
+public:
+    void Load() override {
+        TestResource::Load();
+        if (m_Watched) m_Seen = m_Watched->ToString();
+        if (m_Previous) m_PreviousCount = m_Previous->GetRefCount();
+    }
+    const TestPtr* m_Watched = nullptr;
+    TestResource* m_Previous = nullptr;
+    std::string m_Seen;
+    int m_PreviousCount = -1;
+};
+
+TEST_F(ResourcePtrTest, HoldingReleasesThenStoresThenPointsThenCounts) {
+    TestResource* old = Make("OldCrate");
+    TestPtr reference(old);
+    ASSERT_EQ(old->GetRefCount(), 1);
+
+    auto* next = new WitnessResource;
+    next->SetName("NewCrate");
+    next->m_Watched = &reference;
+    next->m_Previous = old;
+    reference.Set(next);  // the count taken on the new one loads it
+    EXPECT_EQ(next->m_Seen, "NewCrate");
+    EXPECT_EQ(next->m_PreviousCount, 0);
+    EXPECT_EQ(next->GetRefCount(), 1);
+}
+
 }  // namespace

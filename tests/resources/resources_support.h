@@ -72,6 +72,7 @@ protected:
         ResourceManager::DestroyInstance();
         SetLoadingProgressHook(nullptr);
         SetStringsFolderHook(nullptr);
+        SetResourceFailureHook(nullptr);
         GameObjectList::SetCurrent(nullptr);
         ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
         PackageManager::DestroyInstance();

@@ -187,13 +187,16 @@ TEST_F(StringTableTest, ReadingPropertiesLoadsOnlyWhenNeeded) {
     EXPECT_EQ(table->GetVariableSet()->FindAs<PQVariableString>("Filename")->Get(), "b.txt");
 }
 
-TEST_F(StringTableTest, MissingFileIsTriedAgainAtTheNextHold) {
+// A missing file is not looked for again at every hold; reloading the table's package does.
+TEST_F(StringTableTest, MissingFileIsTriedAgainWhenItsPackageIsReloaded) {
     ResourceStringTable* table = Table("late", "late.txt");
     EXPECT_FALSE(table->IsLoaded());
     table->AddRef();
     EXPECT_FALSE(table->IsLoaded());
     Write("late.txt", Utf16File(u"K\there\r\n"));
     table->AddRef();
+    EXPECT_FALSE(table->IsLoaded());
+    ResourceManager::Instance().ReloadPackage(InternedName(table->GetPackageName()));
     EXPECT_TRUE(table->IsLoaded());
     EXPECT_EQ(Text(table, "K"), L"here");
 }

@@ -1,0 +1,5 @@
+#include "ai/AIAction.h"
+
+void AIAction::Run(Abstract*) {
+    ++m_Runs;
+}

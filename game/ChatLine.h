@@ -1,0 +1,100 @@
+// ChatLine: one line of speech: who says it, its text and sound, its priority, the delay before
+// it and its place in its chat script. Lines are also the unit of speech of speech types and
+// of the soldiers' conversations; the speakers' speech queues play them.
+//
+// A line watches its speaker: when the speaker is destroyed the line has none.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "audio/ResourceSound.h"
+#include "core/Watcher.h"
+#include "game/objects/GameObject.h"
+#include "resources/ResourceStringTable.h"
+
+class AIEntity;
+class AudioPlayable;
+class AudioPlayable3DExtended;
+class ChatScript;
+class ResourceSpeechType;
+
+enum eSpeechPriority : int32_t {
+    SPEECH_PRIORITY_LOW = 0,
+    SPEECH_PRIORITY_MEDIUM = 1,
+    SPEECH_PRIORITY_HIGH = 2,
+};
+
+class ChatLine : public GameObject, public Watcher {
+    PQ_DECLARE_CLASS(ChatLine)
+public:
+    // The speech set of the unseen speaker who says lines that name no speaker: its object is
+    // "AIEntityNonPhysicalPresence_" followed by this.
+    static constexpr const char* kNarratorSpeechSet = "Narrator";
+    static std::string NarratorObjectName();
+
+    enum eStatus : int32_t { STATUS_NOT_PLAYED = 0, STATUS_PLAYING = 1, STATUS_FINISHED = 2 };
+
+    ChatLine();  // storage class 1
+    ~ChatLine() override;
+
+    // "String", "Sound", "AIEntity", "Delay", "Priority", "Order", "Subtitled", "SpeechType".
+    void DeclareVariables() override;
+    void ReadVariables() override;
+    void WriteVariables() override;
+
+    // Watches the new speaker instead of the old one; null allowed.
+    void SetSpeaker(AIEntity* speaker);
+    AIEntity* GetSpeaker() const;  // none when gone
+    void OnWatchableDestroyed(Watchable* watchable) override;
+
+    // The text of the entry in the line's table; null without a table.
+    const wchar_t* GetText() const;
+
+    ResourceSound* GetSound() const { return m_Sound.Get(); }
+    AudioPlayable* GetPlayable() const { return m_Playable; }
+    AudioPlayable3DExtended* GetPlayable3D() const { return m_Playable3D; }
+    ResourceSpeechType* GetSpeechType() const;
+    eSpeechPriority GetPriority() const { return m_Priority; }
+    float GetOrder() const { return m_Order; }
+    void SetOrder(float order) { m_Order = order; }
+    float GetDelay() const { return m_Delay; }
+    bool IsSubtitled() const { return m_Subtitled; }
+    bool IsFirst() const { return m_First; }
+    bool IsLast() const { return m_Last; }
+    void SetFirst(bool first) { m_First = first; }
+    void SetLast(bool last) { m_Last = last; }
+    AIEntity* GetPreviousSpeaker() const;
+    void SetPreviousSpeaker(AIEntity* speaker) { m_PreviousSpeaker = speaker; }
+    ChatLine* GetPreviousLine() const;
+    void SetPreviousLine(ChatLine* line) { m_PreviousLine = line; }
+    ChatScript* GetScript() const;
+    void SetScript(ChatScript* script) { m_Script = script; }
+    int32_t GetStatus() const { return m_Status; }
+    void SetStatus(int32_t status) { m_Status = status; }
+    float GetStartTime() const { return m_StartTime; }
+    void SetStartTime(float time) { m_StartTime = time; }
+    const std::string& GetSpeakerText() const { return m_SpeakerText; }
+
+private:
+    void ReleasePlayable();
+
+    ResourcePtr<ResourceStringTable> m_Text;  // table and entry key
+    ResourcePtr<ResourceSound> m_Sound;
+    AudioPlayable* m_Playable = nullptr;  // made and released by the sound
+    AudioPlayable3DExtended* m_Playable3D = nullptr;
+    ResourceSpeechType* m_SpeechType = nullptr;  // checked live before use
+    eSpeechPriority m_Priority = SPEECH_PRIORITY_LOW;
+    AIEntity* m_Speaker = nullptr;          // watched
+    AIEntity* m_PreviousSpeaker = nullptr;  // checked live before use
+    float m_Order = 1.0f;
+    bool m_Subtitled = false;
+    bool m_First = false;
+    bool m_Last = false;
+    ChatLine* m_PreviousLine = nullptr;  // checked live before use
+    int32_t m_Status = STATUS_NOT_PLAYED;
+    ChatScript* m_Script = nullptr;  // checked live before use
+    float m_Delay = 0.0f;
+    float m_StartTime = 0.0f;
+    std::string m_SpeakerText;  // "AIEntity" as the level gave it
+};

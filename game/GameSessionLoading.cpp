@@ -1,0 +1,238 @@
+// Loading a level in stages: the session's load operations, which the level loader calls in a
+// fixed order with progress reports in between, and the start of play.
+#include <string>
+#include <vector>
+
+#include "core/DirectoryNode.h"
+#include "core/ObjectRegistry.h"
+#include "core/StringUtil.h"
+#include "core/TextObjectReader.h"
+#include "core/TextObjectWriter.h"
+#include "game/GameSession.h"
+#include "game/GameSessionHost.h"
+#include "game/LevelStats.h"
+#include "game/objects/PackageManager.h"
+#include "packages/FileSystem.h"
+#include "packages/ScriptLoader.h"
+#include "packages/tuning/TuningDataManager.h"
+#include "platform/os/Os.h"
+#include "resources/ResourceManager.h"
+#include "ui/HUDManager.h"
+
+namespace {
+
+const char* const kStats = ".stats";
+const char* const kResources = ".resources";
+const char* const kStatic = ".instancesstatic";
+const char* const kInstances = ".instances";
+
+std::string FilePart(const std::string& path) {
+    const size_t separator = path.find_last_of('\\');
+    return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
+bool ContainsNoCase(const std::vector<std::string>& names, const std::string& name) {
+    for (const std::string& candidate : names)
+        if (EqualsNoCase(candidate, name)) return true;
+    return false;
+}
+
+}  // namespace
+
+// ---- Folders ------------------------------------------------------------------------------
+
+std::string GameSessionHost::GetLevelFolder(const std::string& level) {
+    return DataRootNode().GetFullPath() + "OV\\" + level + "\\";
+}
+
+std::string GameSessionHost::GetGlobalFolder() {
+    return DataRootNode().GetFullPath() + "OV\\Globals\\";
+}
+
+std::string GameSessionHost::GetCompiledTerrainFile(const std::string& level) {
+    return GetLevelFolder(level) + "Compiled\\" + level + ".compiledterrain";
+}
+
+std::string GameSession::GetLevelScriptFolder() const {
+    return GetHost().GetLevelFolder(m_LevelName) + "Scripts\\";
+}
+
+std::string GameSession::GetGlobalScriptFolder() {
+    return GetHost().GetGlobalFolder() + "Scripts\\";
+}
+
+const char* GameSession::DifficultyWord(int difficulty) {
+    switch (difficulty) {
+        case 0:
+            return "easydiff";
+        case 2:
+            return "harddiff";
+        default:
+            return "mediumdiff";
+    }
+}
+
+const char* GameSession::CurrentDifficultyWord() {
+    // The application answers from the current player's profile; without one it is medium.
+    TuningDataManager::DifficultyProvider provider = TuningDataManager::GetDifficultyProvider();
+    return DifficultyWord(provider ? provider() : 1);
+}
+
+// ---- Batches ------------------------------------------------------------------------------
+
+void GameSession::FinishBatch(bool freeVariableSets) {
+    ReflectLoadedObjects(freeVariableSets);
+    LoadedObjectList().clear();
+}
+
+// ---- Level statistics ---------------------------------------------------------------------
+
+void GameSession::LoadLevelStats() {
+    delete m_LevelStats;
+    m_LevelStats = nullptr;
+    const std::string file = GetLevelScriptFolder() + m_LevelName + kStats;
+    if (FileSystem::HasFile(file)) {
+        if (!LoadScriptFile(file)) m_FailedFiles.push_back(file);
+        FinishBatch(true);
+        if (m_LevelStats) return;
+    }
+    m_LevelStats = new LevelStats;
+}
+
+int GameSession::GetLoadingScreenValue() const {
+    LevelStats* stats = ObjectRegistry::Instance().FindLiveAs<LevelStats>(m_LevelStats);
+    return stats ? stats->GetObjectCount() : LevelStats::kDefaultObjectCount;
+}
+
+// ---- Global scripts -----------------------------------------------------------------------
+
+bool GameSession::LoadGlobalScripts(const std::string& pattern,
+                                    const std::vector<std::string>& includeNames) {
+    for (FileList files(pattern); files.HasNext();) {
+        const std::string path = files.Next();
+        const std::string name = FilePart(path);
+        if (IsScriptExcluded(name)) continue;
+        const bool tuning = path.find("global_tds") != std::string::npos ||
+                            path.find("global_tuningdatascript") != std::string::npos;
+        if (!tuning && !ContainsNoCase(includeNames, name)) continue;
+        if (!LoadScriptFile(path)) {
+            m_FailedFiles.push_back(path);
+            return false;
+        }
+    }
+    FinishBatch(true);
+    return true;
+}
+
+bool GameSession::LoadGlobalResources(const std::vector<std::string>& includeNames) {
+    return LoadGlobalScripts(GetGlobalScriptFolder() + "*" + kResources, includeNames);
+}
+
+bool GameSession::LoadGlobalInstances(const std::vector<std::string>& includeNames) {
+    return LoadGlobalScripts(GetGlobalScriptFolder() + "*" + kInstances, includeNames);
+}
+
+// ---- Level scripts ------------------------------------------------------------------------
+
+bool GameSession::LoadLevelResources(const std::string& prefix) {
+    bool loaded = LoadScriptsMatching(GetLevelScriptFolder() + prefix + "*" + kResources);
+    loaded = LoadLevelResourcesForDifficulty(prefix) && loaded;
+    FinishBatch(true);
+    return loaded;
+}
+
+bool GameSession::LoadLevelResourcesForDifficulty(const std::string& prefix) {
+    return LoadScriptsMatching(GetLevelScriptFolder() + prefix + "*" + kResources +
+                               CurrentDifficultyWord());
+}
+
+bool GameSession::LoadStaticInstances(const std::string& prefix) {
+    return LoadScriptsMatching(GetLevelScriptFolder() + prefix + "*" + kStatic);
+}
+
+bool GameSession::LoadStaticInstancesForDifficulty(const std::string& prefix) {
+    return LoadScriptsMatching(GetLevelScriptFolder() + prefix + "*" + kStatic +
+                               CurrentDifficultyWord());
+}
+
+bool GameSession::LoadInstances(const std::string& prefix) {
+    return LoadScriptsMatching(GetLevelScriptFolder() + prefix + "*" + kInstances);
+}
+
+bool GameSession::LoadInstancesForDifficulty(const std::string& prefix) {
+    return LoadScriptsMatching(GetLevelScriptFolder() + prefix + "*" + kInstances +
+                               CurrentDifficultyWord());
+}
+
+bool GameSession::LoadScriptsInFolder(const std::string& folder, const std::string& suffix) {
+    const bool loaded = LoadScriptsMatching(folder + "*" + suffix);
+    FinishBatch(true);
+    return loaded;
+}
+
+// ---- Start of play ------------------------------------------------------------------------
+
+void GameSession::StartLevel() {
+    HUDManager::Instance().SetEnabled(true, 0.0f, 1.0f);
+    PrepareCompiledTerrain();
+    BuildContextGroups();
+    // Play starts at time 0; the clock stays paused until the user interface resumes it.
+    m_Clock.Reset(0.0);
+    GetHost().PrepareStartOfPlay(*this);
+    if (GetHost().GetDisplayTimer() == 1) m_DebugDisplayFlags |= DEBUG_GAME_TIME;
+}
+
+// ---- Writers ------------------------------------------------------------------------------
+
+bool GameSession::WriteLevelFile(const std::string& subPath) {
+    WriteVariables();
+    ObjectSet set;
+    set.Add(this);
+    return WriteObjectsFile(GetLevelScriptFolder() + subPath + m_LevelName + ".level", set);
+}
+
+void GameSession::WriteGlobalResourceFiles(const std::map<std::string, bool>& packagesToSave) {
+    PackageManager* packages = PackageManager::FindInstance();
+    ResourceManager* resources = ResourceManager::FindInstance();
+    if (!packages || !resources) return;
+    for (Package* package : packages->GetPackages()) {
+        auto wanted = packagesToSave.find(package->GetName());
+        if (wanted == packagesToSave.end() || !wanted->second) continue;
+        ObjectSet set;
+        resources->GatherPackageResources(set, InternedName(package->GetName()));
+        if (set.GetCount() == 0) continue;
+        WriteObjectsFile(GetGlobalScriptFolder() + package->GetName() + kResources, set);
+    }
+}
+
+bool GameSession::IsStaleLevelFile(const std::string& path) const {
+    // The file name first: a dot in a folder's name must not cut the package's name short
+    // (the wrong package would be asked, and a current file could be deleted).
+    std::string name = FilePart(path);
+    name = LowercaseAscii(name.substr(0, name.find('.')));
+    PackageManager* packages = PackageManager::FindInstance();
+    if (!packages) return true;
+    if (name == LowercaseAscii(m_LevelName)) name = PackageManager::kDefaultName;
+    if (!packages->HasPackage(name)) return true;
+    return packages->GetPackage(name)->IsChanged();
+}
+
+void GameSession::DeleteStaleLevelFiles(const std::string& extension, const std::string& subPath) {
+    const std::string folder = GetLevelScriptFolder() + subPath;
+    for (const plat::FoundFile& found : plat::FindFiles(folder + "*" + extension)) {
+        if (found.isFolder || found.isSystem) continue;
+        const std::string path = folder + found.name;
+        if (IsStaleLevelFile(path)) plat::DeleteFile(plat::ResolvePath(path));
+    }
+}
+
+bool GameSession::CreateLevelFolders() {
+    GameSessionHost& host = GetHost();
+    const std::string level = host.GetLevelFolder(m_LevelName);
+    const std::string folders[] = {host.GetGlobalFolder(), level,
+                                   level + "Models\\",     GetLevelScriptFolder(),
+                                   level + "Backup\\",     level + "Backup\\Globals\\",
+                                   level + "Temp\\",       level + "Temp\\Globals\\"};
+    for (const std::string& folder : folders) plat::CreateFolderTree(plat::ResolvePath(folder));
+    return true;
+}

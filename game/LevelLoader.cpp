@@ -1,0 +1,156 @@
+#include "game/LevelLoader.h"
+
+#include "core/ObjectRegistry.h"
+#include "core/TextObjectReader.h"
+#include "game/GameSession.h"
+#include "game/GameSessionHost.h"
+#include "packages/FileSystem.h"
+#include "packages/ScriptLoader.h"
+#include "resources/ResourceHooks.h"
+#include "resources/ResourceManager.h"
+
+namespace {
+
+// Progress kinds of the loading screen: 6 starts a section of the given weight, 7 moves
+// within it, 1 redraws the screen.
+void Section(int weight, int within) {
+    ReportLoadingProgress("", 6, weight);
+    ReportLoadingProgress("", 7, within);
+    ReportLoadingProgress("", 1, 0);
+}
+
+std::string DamagedMessage(const std::vector<std::string>& files) {
+    std::string message = "The level file ";
+    for (size_t i = 0; i < files.size(); ++i) message += (i ? ", " : "") + files[i];
+    return message + (files.size() == 1 ? " is" : " are") +
+           " damaged and could not be loaded; the level was not started.";
+}
+
+class Loader {
+public:
+    explicit Loader(const LevelLoadRequest& request) : m_Request(request) {}
+
+    LevelLoadResult Run() {
+        if (CreateSession() && Stages()) {
+            m_Result.loaded = true;
+            m_Result.runningLevel = m_Request.level;
+            return m_Result;
+        }
+        // Whatever was built belongs to the new session, which goes with it.
+        LoadedObjectList().clear();
+        if (m_SessionMade) GameSession::DestroyCurrent();
+        ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
+        if (GameSession* running = GameSession::GetCurrent())
+            m_Result.runningLevel = running->GetLevelName();
+        return m_Result;
+    }
+
+private:
+    bool Failed(GameSession& session) {
+        if (session.GetFailedFiles().empty()) return false;
+        m_Result.error = DamagedMessage(session.GetFailedFiles());
+        return true;
+    }
+
+    // Global scripts that failed are noted and the load goes on.
+    void NoteGlobalFailures(GameSession& session) {
+        for (const std::string& file : session.GetFailedFiles())
+            m_Result.skippedGlobalFiles.push_back(file);
+        session.ClearFailedFiles();
+    }
+
+    bool CreateSession() {
+        GameSession* before = GameSession::GetCurrent();
+        const std::string levelFile = GameSession::GetHost().GetLevelFolder(m_Request.level) +
+                                      "Scripts\\" + m_Request.level + ".level";
+        if (FileSystem::HasFile(levelFile)) {
+            // Its GameSession object retires the running one and becomes current as it is
+            // built. A file that does not read builds nothing: the running level goes on.
+            const bool read = LoadScriptFile(levelFile);
+            GameSession::FinishBatch(true);
+            if (!read) {
+                m_Result.error = DamagedMessage({levelFile});
+                return false;
+            }
+        }
+        GameSession* session = GameSession::GetCurrent();
+        if (!session || session == before) session = new GameSession;
+        m_SessionMade = true;
+        session->ClearFailedFiles();
+        session->SetLevelName(m_Request.level);
+        session->LoadLevelStats();
+        return !Failed(*session);
+    }
+
+    bool Stages() {
+        GameSession& session = *GameSession::GetCurrent();
+        ResourceManager& resources = ResourceManager::Instance();
+        Section(10, 4);
+        if (m_Request.switchPackages) m_Request.switchPackages();
+        session.CreateRootContext(true);
+        session.LoadGlobalResources(m_Request.globalResources);
+        NoteGlobalFailures(session);
+        resources.PreloadAll();
+        session.LoadGlobalInstances(m_Request.globalInstances);
+        NoteGlobalFailures(session);
+
+        Section(99, 10);
+        session.LoadLevelResources("");
+        if (Failed(session)) return false;
+        resources.PreloadAll();
+        session.LoadStaticInstances("");
+        session.LoadStaticInstancesForDifficulty("");
+        if (Failed(session)) return false;
+
+        if (m_Request.fromSave) {
+            GameSession::FinishBatch(false);
+            ObjectRegistry::Instance().SetPhase(PHASE_QUICKSAVE_READ);
+            StartPlay(session);
+            const bool restored = !m_Request.loadSavedState || m_Request.loadSavedState(session);
+            ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
+            if (!restored) {
+                m_Result.error = "The saved game of " + m_Request.level + " could not be read.";
+                return false;
+            }
+        } else {
+            session.LoadInstances("");
+            session.LoadInstancesForDifficulty("");
+            GameSession::FinishBatch(true);
+            if (Failed(session)) return false;
+        }
+        if (m_Request.afterLoad) m_Request.afterLoad(session);
+        Section(100, 99);
+        if (!m_Request.fromSave) StartPlay(session);
+        return true;
+    }
+
+    void StartPlay(GameSession& session) {
+        if (m_Request.startPlay)
+            m_Request.startPlay(session);
+        else
+            session.StartLevel();
+    }
+
+    const LevelLoadRequest& m_Request;
+    LevelLoadResult m_Result;
+    bool m_SessionMade = false;
+};
+
+}  // namespace
+
+LevelLoadResult LoadLevelInStages(const LevelLoadRequest& request) {
+    return Loader(request).Run();
+}
+
+LevelLoadResult LoadLevelOrGoBack(const LevelLoadRequest& request, const std::string& goBackTo) {
+    LevelLoadResult result = LoadLevelInStages(request);
+    if (result.loaded || goBackTo.empty() || goBackTo == request.level) return result;
+    LevelLoadRequest back = request;
+    back.level = goBackTo;
+    back.fromSave = false;
+    // When the damaged file was the level's first, the running level was never left.
+    if (!result.runningLevel.empty()) return result;
+    LevelLoadResult previous = LoadLevelInStages(back);
+    result.runningLevel = previous.loaded ? goBackTo : std::string();
+    return result;
+}

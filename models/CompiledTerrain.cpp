@@ -1,0 +1,81 @@
+#include "models/CompiledTerrain.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <typeinfo>
+
+#include "core/Hash.h"
+#include "core/ObjectRegistry.h"
+#include "models/ModelTerrain.h"
+#include "platform/os/Os.h"
+#include "resources/ResourceHooks.h"
+
+namespace {
+
+const char* const kMagic = "CompiledTerrain";
+
+}  // namespace
+
+void CompiledTerrain::SetSource(const std::vector<ModelTerrain*>& terrain) {
+    m_Source = terrain;
+    // The signature over names and boxes in name order, so that the order in which the
+    // objects were gathered does not change it.
+    std::vector<std::string> parts;
+    for (ModelTerrain* object : m_Source) {
+        if (!ObjectRegistry::Instance().FindLiveAs<ModelTerrain>(object)) continue;
+        const AABoundingBox& box = object->GetWorldBox();
+        char text[160];
+        std::snprintf(text, sizeof text, "|%g %g %g %g %g %g", box.GetMin().x, box.GetMin().y,
+                      box.GetMin().z, box.GetMax().x, box.GetMax().y, box.GetMax().z);
+        parts.push_back(object->GetName() + text);
+    }
+    std::sort(parts.begin(), parts.end());
+    Hash hash;
+    for (const std::string& part : parts)
+        for (unsigned char c : part) hash.Add(c);
+    m_SourceSignature = hash.GetValue();
+}
+
+bool CompiledTerrain::ReadFile(uint32_t& signature, uint32_t& pieces) const {
+    if (m_File.empty()) return false;
+    std::ifstream in(plat::ResolvePath(m_File));
+    std::string magic;
+    if (!(in >> magic >> signature >> pieces)) return false;
+    return magic == kMagic;
+}
+
+bool CompiledTerrain::IsSignatureCurrent() const {
+    uint32_t signature = 0, pieces = 0;
+    return ReadFile(signature, pieces) && signature == m_SourceSignature;
+}
+
+bool CompiledTerrain::Load() {
+    ReportLoadingProgress("Loading compiled terrain...", 1, 0);
+    uint32_t signature = 0, pieces = 0;
+    if (!ReadFile(signature, pieces)) return false;
+    m_LoadedPieces = pieces;
+    ObjectRegistry& registry = ObjectRegistry::Instance();
+    for (ModelTerrain* object : m_Source) {
+        ModelTerrain* live = registry.FindLiveAs<ModelTerrain>(object);
+        if (live && typeid(*live) == typeid(ModelTerrain)) delete live;
+    }
+    m_Source.clear();
+    return true;
+}
+
+void CompiledTerrain::BeginBuild() {
+    m_BuildSignature = m_SourceSignature;
+}
+
+bool CompiledTerrain::Write(uint32_t pieceCount) {
+    ReportLoadingProgress("Creating compiled terrain...", 1, 0);
+    if (m_File.empty()) return false;
+    const std::string path = plat::ResolvePath(m_File);
+    const size_t slash = path.rfind('/');
+    if (slash != std::string::npos) plat::CreateFolderTree(path.substr(0, slash));
+    std::ofstream out(path, std::ios::trunc);
+    out << kMagic << ' ' << m_BuildSignature << ' ' << pieceCount << '\n';
+    return bool(out);
+}

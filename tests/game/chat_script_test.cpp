@@ -1,0 +1,205 @@
+// Chat scripts and chat lines: lines in "Order" with ties kept as listed, dead speakers' lines
+// dropped for good, the narrator for lines without a speaker, the speaker kept for saved games,
+// the estimated length and the actions at the end.
+#include <sstream>
+
+#include "ai/AIAction.h"
+#include "ai/AIEntity.h"
+#include "audio/AudioPlayable.h"
+#include "audio/ResourceSound.h"
+#include "audio/ResourceSpeechType.h"
+#include "audio/SpeechQueueManager.h"
+#include "core/Builder.h"
+#include "core/PQVariableList.h"
+#include "core/TextObjectReader.h"
+#include "game/ChatLine.h"
+#include "game/ChatScript.h"
+#include "level_support.h"
+
+namespace {
+
+using level_test::LevelTest;
+
+// A sound of a known length.
+class TimedSound : public ResourceSound {
+    PQ_DECLARE_CLASS(TimedSound)
+public:
+    AudioPlayable* CreatePlayable() override { return Keep(new AudioPlayable3DExtended(3.5f)); }
+};
+PQ_REGISTER_BUILDER(TimedSound);
+
+class ChatScriptTest : public LevelTest {
+protected:
+    void SetUp() override {
+        LevelTest::SetUp();
+        Start();
+    }
+
+    AIEntity* Speaker(const std::string& name, eAIMode mode = AIMODE_STILL) {
+        auto* entity = new AIEntity;
+        entity->SetName(name);
+        entity->SetMode(mode);
+        return entity;
+    }
+    static std::string Line(const std::string& name, const std::string& speaker, float order,
+                            const std::string& extra = "") {
+        std::ostringstream text;
+        text << "class_ChatLine:\n{\n\t__GUID: { \"" << name << "\" }\n\tAIEntity: { \"" << speaker
+             << "\" }\n\tOrder: { \"" << order << "\" }\n"
+             << extra << "}\n";
+        return text.str();
+    }
+    static std::string Script(const std::string& name, const std::vector<std::string>& lines,
+                              const std::vector<std::string>& actions = {}) {
+        auto list = [](const std::vector<std::string>& names) {
+            std::string text;
+            for (size_t i = 0; i < names.size(); ++i)
+                text += (i ? " , \"" : "\"") + names[i] + "\"";
+            return text;
+        };
+        return "class_ChatScript:\n{\n\t__GUID: { \"" + name + "\" }\n\tLines: { [ " + list(lines) +
+               " ] }\n\tActions: { [ " + list(actions) + " ] }\n}\n";
+    }
+    static void Load(const std::string& text) {
+        ASSERT_TRUE(LoadScriptText("chat", text));
+        GameSession::FinishBatch(false);
+    }
+    template <class T>
+    static T* Find(const std::string& name) {
+        return dynamic_cast<T*>(ObjectRegistry::Instance().FindByName(name));
+    }
+    static std::vector<std::string> Names(const std::vector<ChatLine*>& lines) {
+        std::vector<std::string> names;
+        for (ChatLine* line : lines) names.push_back(line->GetName());
+        return names;
+    }
+    static std::vector<std::string> WrittenLines(ChatScript* script) {
+        script->WriteVariables();
+        auto* lines =
+            script->GetVariableSet()->FindAs<PQVariableListTemplate<PQVariableAbstractRef>>(
+                "Lines");
+        std::vector<std::string> names;
+        for (size_t i = 0; i < lines->GetCount(); ++i) names.push_back(lines->GetElementText(i));
+        return names;
+    }
+};
+
+TEST_F(ChatScriptTest, LinesFollowTheirOrderAndTiesKeepTheListedOrder) {
+    Speaker("Sergeant_Vell");
+    Load(Line("Third", "Sergeant_Vell", 3) + Line("First", "Sergeant_Vell", 1) +
+         Line("SecondA", "Sergeant_Vell", 2) + Line("SecondB", "Sergeant_Vell", 2) +
+         Script("Talk", {"Third", "SecondB", "First", "Missing", "SecondA"}));
+    auto* script = Find<ChatScript>("Talk");
+    ASSERT_NE(script, nullptr);
+    const std::vector<std::string> expected = {"First", "SecondB", "SecondA", "Third"};
+    EXPECT_EQ(Names(script->GetLines()), expected);
+    EXPECT_EQ(WrittenLines(script), expected);
+}
+
+TEST_F(ChatScriptTest, LinesOfDeadSpeakersAreDroppedForGood) {
+    Speaker("Sergeant_Vell");
+    AIEntity* medic = Speaker("Medic_Orsa", AIMODE_DEAD);
+    Speaker("Pilot_Kade");
+    Load(Line("A", "Sergeant_Vell", 1) + Line("B", "Medic_Orsa", 2) + Line("C", "Pilot_Kade", 3) +
+         Script("Talk", {"A", "B", "C"}));
+    auto* script = Find<ChatScript>("Talk");
+    script->Start();
+    const std::vector<ChatLine*> lines = script->GetLines();
+    ASSERT_EQ(Names(lines), (std::vector<std::string>{"A", "C"}));
+    EXPECT_TRUE(lines[0]->IsFirst());
+    EXPECT_FALSE(lines[0]->IsLast());
+    EXPECT_FLOAT_EQ(lines[1]->GetOrder(), 2.0f);
+    EXPECT_TRUE(lines[1]->IsLast());
+    EXPECT_EQ(lines[1]->GetPreviousLine(), lines[0]);
+    EXPECT_EQ(lines[1]->GetPreviousSpeaker(), lines[0]->GetSpeaker());
+    EXPECT_EQ(lines[0]->GetScript(), script);
+    // Queued with their speakers.
+    EXPECT_EQ(SpeechQueueManager::Instance().GetQueue(lines[0]->GetSpeaker()).GetEntries().size(),
+              1u);
+
+    medic->SetMode(AIMODE_STILL);  // back on its feet: the line stays dropped
+    script->Start();
+    EXPECT_EQ(script->GetLines().size(), 2u);
+}
+
+TEST_F(ChatScriptTest, DestroyedSpeakerLeavesTheLineWithoutOneAndNothingQueues) {
+    AIEntity* pilot = Speaker("Pilot_Kade");
+    Load(Line("Only", "Pilot_Kade", 1) + Script("Talk", {"Only"}));
+    auto* line = Find<ChatLine>("Only");
+    ASSERT_EQ(line->GetSpeaker(), pilot);
+    delete pilot;
+    EXPECT_EQ(line->GetSpeaker(), nullptr);
+    auto* script = Find<ChatScript>("Talk");
+    script->SetState(ChatScript::STATE_FINISHED);
+    script->Start();
+    EXPECT_TRUE(script->GetLines().empty());
+    EXPECT_EQ(script->GetState(), ChatScript::STATE_FINISHED);
+    EXPECT_EQ(SpeechQueueManager::Instance().GetQueueCount(), 0u);
+}
+
+TEST_F(ChatScriptTest, LineWithoutSpeakerSpeaksThroughTheNarrator) {
+    Load(Line("Unheard", "", 1));
+    EXPECT_EQ(Find<ChatLine>("Unheard")->GetSpeaker(), nullptr);
+
+    AIEntity* narrator = Speaker(ChatLine::NarratorObjectName());
+    Load(Line("Narrated", "", 1));
+    EXPECT_EQ(Find<ChatLine>("Narrated")->GetSpeaker(), narrator);
+}
+
+TEST_F(ChatScriptTest, LineIsNamedAfterItsSoundAndKnowsItsLength) {
+    auto* sound = new TimedSound;
+    sound->SetName("Vell_Greeting");
+    Speaker("Sergeant_Vell");
+    Load(Line("Greeting", "Sergeant_Vell", 1, "\tSound: { \"Vell_Greeting\" }\n") +
+         Line("Silent", "Sergeant_Vell", 2) + Script("Talk", {"Greeting", "Silent"}));
+    ChatLine* line = Find<ChatLine>("ChatLine_Vell_Greeting");
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->GetSound(), sound);
+    EXPECT_NE(line->GetPlayable3D(), nullptr);
+    EXPECT_EQ(sound->GetPlayableCount(), 1u);  // the earlier read's playable was given back
+    EXPECT_FLOAT_EQ(Find<ChatScript>("Talk")->GetEstimatedDuration(), 13.5f);
+    delete line;
+    EXPECT_EQ(sound->GetPlayableCount(), 0u);
+}
+
+TEST_F(ChatScriptTest, SavedStateKeepsTheLevelsSpeaker) {
+    Speaker("Sergeant_Vell");
+    AIEntity* other = Speaker("Pilot_Kade");
+    Load(Line("Order", "Sergeant_Vell", 1));
+    auto* line = Find<ChatLine>("Order");
+    line->SetSpeaker(other);  // a speech type gave the line to someone else
+    ObjectRegistry::Instance().SetPhase(PHASE_QUICKSAVE_WRITE);
+    line->WriteVariables();
+    ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
+    EXPECT_EQ(line->GetVariableSet()->Find("AIEntity")->ToString(), "Sergeant_Vell");
+    line->WriteVariables();
+    EXPECT_EQ(line->GetVariableSet()->Find("AIEntity")->ToString(), "Pilot_Kade");
+}
+
+TEST_F(ChatScriptTest, ActionsRunOnceEachWithoutATriggerer) {
+    auto* first = new AIAction;
+    first->SetName("Open_Gate");
+    auto* second = new AIAction;
+    second->SetName("Sound_Alarm");
+    Load(Script("Quiet", {}) + Script("Talk", {}, {"Open_Gate", "Nowhere", "Sound_Alarm"}));
+    Find<ChatScript>("Quiet")->RunActions();  // nothing to run
+    auto* script = Find<ChatScript>("Talk");
+    EXPECT_EQ(script->GetActionCount(), 2u);
+    script->RunActions();
+    EXPECT_EQ(first->GetRunCount(), 1u);
+    EXPECT_EQ(second->GetRunCount(), 1u);
+    EXPECT_FLOAT_EQ(script->GetEstimatedDuration(), 0.0f);
+}
+
+TEST_F(ChatScriptTest, SpeechTypeCollectsItsLinesOnce) {
+    auto* type = new ResourceSpeechType;
+    type->SetName("Greetings");
+    Speaker("Sergeant_Vell");
+    Load(Line("Hello", "Sergeant_Vell", 1, "\tSpeechType: { \"Greetings\" }\n") +
+         Line("Hi", "Sergeant_Vell", 2, "\tSpeechType: { \"Greetings\" }\n"));
+    EXPECT_EQ(type->GetLines().size(), 2u);
+    delete Find<ChatLine>("Hello");
+    EXPECT_TRUE(type->GetLines().empty());
+}
+
+}  // namespace

@@ -1,0 +1,345 @@
+// Loading a level in stages: the order of the stages and of the loading screen's progress, the
+// rules for global scripts, the difficulty variants, the root context, the start of play, the
+// sample installation from disk and a level served from a pack, and the way back from a damaged
+// level file.
+#include <cstring>
+
+#include "ai/AIEntity.h"
+#include "core/Builder.h"
+#include "game/ChatLine.h"
+#include "game/ChatScript.h"
+#include "game/LevelLoader.h"
+#include "level_support.h"
+#include "packages/CompiledAsset.h"
+#include "packages/PackBuilder.h"
+#include "packages/PackFile.h"
+#include "world/WorldObjectContext.h"
+
+namespace {
+
+using level_test::g_Progress;
+using level_test::LevelTest;
+using level_test::Progress;
+
+std::vector<std::string> g_Trace;
+
+// Notes its name the first time its variables are read, that is when its batch is finished.
+class StageProbe : public GameObject {
+    PQ_DECLARE_CLASS(StageProbe)
+public:
+    void ReadVariables() override {
+        GameObject::ReadVariables();
+        if (!m_Seen) g_Trace.push_back(GetName());
+        m_Seen = true;
+    }
+
+private:
+    bool m_Seen = false;
+};
+PQ_REGISTER_BUILDER(StageProbe);
+
+// A host whose settings and level folders the tests choose.
+class TestHost : public GameSessionHost {
+public:
+    int GetDisplayTimer() override { return displayTimer; }
+    void PrepareStartOfPlay(GameSession&) override { g_Trace.push_back("prepare play"); }
+    int displayTimer = 0;
+};
+
+class LevelLoadingTest : public LevelTest {
+protected:
+    void SetUp() override {
+        LevelTest::SetUp();
+        g_Trace.clear();
+        GameSession::SetHost(&m_Host);
+    }
+
+    std::string Probe(const std::string& name, const std::string& package = "") {
+        return Object("StageProbe", name, package);
+    }
+    static bool Has(const std::string& name) {
+        return ObjectRegistry::Instance().FindByName(name) != nullptr;
+    }
+    // The progress of the loading screen's sections (kinds 6 and 7, and the redraws without
+    // text that follow them) among every report.
+    static std::vector<std::string> Sections() {
+        std::vector<std::string> out;
+        for (const Progress& p : g_Progress)
+            if (p.text.empty())
+                out.push_back(std::to_string(p.kind) + "/" + std::to_string(p.value));
+        return out;
+    }
+
+    LevelLoadRequest Request(const std::string& level) {
+        LevelLoadRequest request;
+        request.level = level;
+        request.switchPackages = [] { g_Trace.push_back("switch packages"); };
+        request.afterLoad = [](GameSession&) { g_Trace.push_back("after load"); };
+        request.startPlay = [](GameSession& session) {
+            g_Trace.push_back("play");
+            session.StartLevel();
+        };
+        return request;
+    }
+
+    TestHost m_Host;
+};
+
+TEST_F(LevelLoadingTest, StagesRunInOrderWithTheirProgress) {
+    WriteGlobalScript("Shared.resources", Probe("Global_Resource", "global_shared"));
+    WriteGlobalScript("Shared.instances", Probe("Global_Instance", "global_shared"));
+    const std::string level = "Level_Quarry";
+    WriteLevelScript(level, "Level_Quarry.resources", Probe("Level_Resource"));
+    WriteLevelScript(level, "Level_Quarry.resourcesmediumdiff", Probe("Level_ResourceMedium"));
+    WriteLevelScript(level, "Level_Quarry.instancesstatic", Probe("Level_Static"));
+    WriteLevelScript(level, "Level_Quarry.instancesstaticmediumdiff", Probe("Level_StaticMedium"));
+    WriteLevelScript(level, "Level_Quarry.instances", Probe("Level_Instance"));
+    WriteLevelScript(level, "Level_Quarry.instancesmediumdiff", Probe("Level_InstanceMedium"));
+
+    LevelLoadRequest request = Request(level);
+    request.globalResources = {"shared.RESOURCES"};
+    request.globalInstances = {"Shared.instances"};
+    const LevelLoadResult result = LoadLevelInStages(request);
+    ASSERT_TRUE(result.loaded) << result.error;
+    EXPECT_EQ(result.runningLevel, level);
+
+    EXPECT_EQ(g_Trace,
+              (std::vector<std::string>{
+                  "switch packages", "Global_Resource", "Global_Instance", "Level_Resource",
+                  "Level_ResourceMedium", "Level_Static", "Level_StaticMedium", "Level_Instance",
+                  "Level_InstanceMedium", "after load", "play", "prepare play"}));
+    EXPECT_EQ(Sections(), (std::vector<std::string>{"6/10", "7/4", "1/0", "6/99", "7/10", "1/0",
+                                                    "6/100", "7/99", "1/0"}));
+    GameSession& session = Session();
+    EXPECT_EQ(session.GetLevelName(), level);
+    EXPECT_EQ(session.GetLoadingScreenValue(), 25000);  // no ".stats" file
+    ASSERT_NE(session.GetRootContext(), nullptr);
+    EXPECT_EQ(session.GetRootContext()->GetName(), "RootWorldObjectContext");
+}
+
+TEST_F(LevelLoadingTest, GlobalScriptsFollowTheExcludeTuningAndIncludeRules) {
+    WriteGlobalScript("Misc_global_tds.instances", Probe("Tuning"));
+    WriteGlobalScript("Excluded_global_tds.instances", Probe("ExcludedTuning"));
+    WriteGlobalScript("Weapons_Global_TDS.instances", Probe("UpperCaseTuning"));
+    WriteGlobalScript("Old_global_tuningdatascript.instances", Probe("LongTuning"));
+    WriteGlobalScript("WEAPONS.instances", Probe("Included"));
+    WriteGlobalScript("Other.instances", Probe("NotIncluded"));
+    GameSession& session = Start();
+    session.SetLevelName("Level_Quarry");
+    session.AddExcludedScript("EXCLUDED_global_tds.instances");
+
+    EXPECT_TRUE(session.LoadGlobalInstances({"weapons.instances"}));
+    EXPECT_TRUE(Has("Tuning"));
+    EXPECT_FALSE(Has("ExcludedTuning"));   // excluded even though it is a tuning script
+    EXPECT_FALSE(Has("UpperCaseTuning"));  // the tuning test minds case
+    EXPECT_TRUE(Has("LongTuning"));
+    EXPECT_TRUE(Has("Included"));  // the include test does not
+    EXPECT_FALSE(Has("NotIncluded"));
+}
+
+TEST_F(LevelLoadingTest, FailedGlobalScriptStopsItsBatchUnfinished) {
+    WriteGlobalScript("A.instances", Probe("First"));
+    WriteGlobalScript("B.instances", "class_StageProbe:\n{\n");
+    WriteGlobalScript("C.instances", Probe("Third"));
+    GameSession& session = Start();
+    session.SetLevelName("Level_Quarry");
+
+    EXPECT_FALSE(session.LoadGlobalInstances({"a.instances", "b.instances", "c.instances"}));
+    EXPECT_TRUE(Has("First"));
+    EXPECT_FALSE(Has("Third"));      // never looked at
+    EXPECT_TRUE(g_Trace.empty());    // built, not reflected: the batch was not finished
+    GameSession::FinishBatch(true);  // the next finished batch reflects it
+    EXPECT_EQ(g_Trace, std::vector<std::string>{"First"});
+}
+
+TEST_F(LevelLoadingTest, DifficultyVariantsLoadOnlyAtTheirDifficulty) {
+    struct Case {
+        int difficulty;
+        std::vector<std::string> loaded;
+    };
+    const Case cases[] = {
+        {2, {"Plain", "Hard"}},
+        {0, {"Plain", "Easy"}},
+        {1, {"Plain"}},
+        {3, {"Plain"}},
+    };
+    WriteLevelScript("Level_Quarry", "A.instances", Probe("Plain"));
+    WriteLevelScript("Level_Quarry", "A.instancesharddiff", Probe("Hard"));
+    WriteLevelScript("Level_Quarry", "A.instanceseasydiff", Probe("Easy"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.difficulty);
+        level_test::g_Difficulty = c.difficulty;
+        g_Trace.clear();
+        GameSession& session = Start();
+        session.SetLevelName("Level_Quarry");
+        session.LoadInstances("");
+        session.LoadInstancesForDifficulty("");
+        GameSession::FinishBatch(true);
+        EXPECT_EQ(g_Trace, c.loaded);
+        GameSession::DestroyCurrent();
+    }
+}
+
+TEST_F(LevelLoadingTest, RootContextIsInfiniteInNoContextAndUnlisted) {
+    GameSession& session = Start();
+    const size_t before = session.GetObjectList().GetCount();
+    WorldObjectContext* root = session.CreateRootContext(true);
+    EXPECT_EQ(session.GetObjectList().GetCount(), before);
+    EXPECT_FALSE(root->IsListed());
+    EXPECT_EQ(root->GetName(), "RootWorldObjectContext");
+    EXPECT_EQ(root->GetContext(), nullptr);
+    EXPECT_LT(root->GetWorldBox().GetMin().x, -1e37f);
+    EXPECT_GT(root->GetWorldBox().GetMax().z, 1e37f);
+
+    WorldObjectContext* listed = session.CreateRootContext(false);
+    EXPECT_EQ(session.GetObjectList().GetCount(), before + 1);
+    EXPECT_TRUE(listed->IsListed());
+    delete root;  // the session deletes only its current root
+}
+
+TEST_F(LevelLoadingTest, StartLevelLeavesTheClockAtZeroAndPaused) {
+    for (int displayTimer : {0, 1}) {
+        SCOPED_TRACE(displayTimer);
+        m_Host.displayTimer = displayTimer;
+        GameSession& session = *new GameSession;
+        session.SetLevelName("Level_Quarry");
+        session.CreateRootContext(true);
+        session_test::g_Now += 5.0L;
+        HUDManager::Instance().SetEnabled(false, 0.0f, 1.0f);
+        session.StartLevel();
+        EXPECT_EQ(session.GetClock().GetGameTime(), 0.0);
+        EXPECT_TRUE(session.GetClock().IsPaused());
+        EXPECT_TRUE(HUDManager::Instance().IsEnabled());
+        EXPECT_EQ((session.GetDebugDisplayFlags() & GameSession::DEBUG_GAME_TIME) != 0,
+                  displayTimer == 1);
+    }
+}
+
+// The sample installation in data/ loads through every stage and starts, at each difficulty
+// that has a variant, and the level carrying the menus loads after it.
+TEST_F(LevelLoadingTest, SampleInstallationLoadsAndStarts) {
+    DataRootGuard sample(std::string(ENGINE_SOURCE_DIR) + "/data");
+    for (int difficulty : {1, 2}) {
+        SCOPED_TRACE(difficulty);
+        level_test::g_Difficulty = difficulty;
+        LevelLoadRequest request = Request("Level_Cinderholt");
+        request.globalResources = {"Global_Interface.resources"};
+        request.globalInstances = {"Global_Markers.instances"};
+        const LevelLoadResult result = LoadLevelInStages(request);
+        ASSERT_TRUE(result.loaded) << result.error;
+        EXPECT_TRUE(result.skippedGlobalFiles.empty());
+        GameSession& session = Session();
+        EXPECT_EQ(session.GetLoadingScreenValue(), 1200);
+        EXPECT_EQ(session.GetLevelStats()->GetLoadingImage(), "cinderholt_loading.tga");
+        EXPECT_TRUE(session.GetFailedFiles().empty());
+        EXPECT_TRUE(Has("Cinderholt_Ridge"));
+        EXPECT_TRUE(Has("Cinderholt_Gate"));
+        EXPECT_EQ(Has("Cinderholt_HardOutpost"), difficulty == 2);
+        EXPECT_EQ(Has("Cinderholt_HardPatrol"), difficulty == 2);
+        for (const char* table : {"Global_InterfaceStrings", "Cinderholt_Strings"}) {
+            auto* resource =
+                dynamic_cast<ResourceObject*>(ObjectRegistry::Instance().FindByName(table));
+            ASSERT_NE(resource, nullptr) << table;
+            EXPECT_TRUE(resource->IsLoaded()) << table;  // preloaded with its strings
+        }
+        EXPECT_EQ(Has("Cinderholt_HardStrings"), difficulty == 2);
+        EXPECT_EQ(session.GetLevelString(GameSession::LEVEL_BRIEFING_IMAGE),
+                  "levels\\cinderholt_briefing.tga");
+        EXPECT_TRUE(Has("Global_RallyPoint"));
+        EXPECT_EQ(session.GetClock().GetGameTime(), 0.0);
+        EXPECT_TRUE(session.GetClock().IsPaused());
+
+        // The opening conversation, in order, spoken by the narrator with its strings.
+        auto* opening =
+            dynamic_cast<ChatScript*>(ObjectRegistry::Instance().FindByName("Cinderholt_Opening"));
+        ASSERT_NE(opening, nullptr);
+        const std::vector<ChatLine*> lines = opening->GetLines();
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0]->GetName(), "Cinderholt_Opening_Briefing");
+        ASSERT_NE(lines[0]->GetSpeaker(), nullptr);
+        EXPECT_EQ(lines[0]->GetSpeaker()->GetName(), ChatLine::NarratorObjectName());
+        ASSERT_NE(lines[0]->GetText(), nullptr);
+        EXPECT_EQ(std::wstring(lines[0]->GetText()), L"Hold the town until the miners are out.");
+        opening->Start();
+        EXPECT_TRUE(opening->GetLines().back()->IsLast());
+    }
+    const LevelLoadResult menus = LoadLevelInStages(Request("Level_UserInterface"));
+    ASSERT_TRUE(menus.loaded) << menus.error;
+    EXPECT_EQ(Session().GetLevelName(), "Level_UserInterface");
+    EXPECT_EQ(Session().GetLoadingScreenValue(), 40);
+    EXPECT_TRUE(Session().IsScriptExcluded("Misc_global_tds.instances"));
+    EXPECT_TRUE(Has("UserInterface_Backdrop"));
+    EXPECT_FALSE(Has("Cinderholt_Ridge"));  // the previous level went with its session
+}
+
+// The same stages read a level whose files are served by a pack made by the pack builder.
+TEST_F(LevelLoadingTest, LevelFilesAreServedFromAPack) {
+    const std::pair<const char*, std::string> files[] = {
+        {"OV\\Level_Packed\\Scripts\\Level_Packed.stats",
+         Object("LevelStats", "Stats_Packed", "", "\tNumObjects: { \"77\" }\n")},
+        {"OV\\Level_Packed\\Scripts\\Level_Packed.instancesstatic", Probe("Packed_Static")},
+        {"OV\\Level_Packed\\Scripts\\Level_Packed.instances", Probe("Packed_Instance")},
+    };
+    CompiledAssetList assets;
+    for (const auto& [name, text] : files) {
+        auto* block = new uint8_t[text.size()];
+        std::memcpy(block, text.data(), text.size());
+        assets.push_back(new CompiledAssetMemory(m_Root.Path() + "\\" + name, block,
+                                                 uint32_t(text.size()), 0, 0, 0));
+    }
+    const std::string pack = m_Root.Path() + "\\levels.brsk";
+    ASSERT_TRUE(WritePackFile(pack, m_Root.Path() + "\\", assets, nullptr));
+    for (CompiledAsset* asset : assets) delete asset;
+    PackFile* opened = OpenPackFile(pack, m_Root.Path() + "\\", true);
+    ASSERT_NE(opened, nullptr);
+    FileSystem::Instance().AddPackFile(opened);
+    EXPECT_FALSE(Exists("OV/Level_Packed"));  // nothing of the level on disk
+
+    const LevelLoadResult result = LoadLevelInStages(Request("Level_Packed"));
+    FileSystem::Instance().RemovePackFile(opened);
+    delete opened;
+    ASSERT_TRUE(result.loaded) << result.error;
+    EXPECT_EQ(Session().GetLoadingScreenValue(), 77);
+    EXPECT_EQ(g_Trace,
+              (std::vector<std::string>{"switch packages", "Packed_Static", "Packed_Instance",
+                                        "after load", "play", "prepare play"}));
+}
+
+// A damaged level file stops the level's load with a message naming it; the program goes back
+// to the level carrying the menus and the files are left as they were.
+TEST_F(LevelLoadingTest, DamagedLevelFileGoesBackAndTouchesNoFile) {
+    WriteLevelScript("Level_UserInterface", "Level_UserInterface.instancesstatic",
+                     Probe("Menu_Context"));
+    const std::string damaged = "class_StageProbe:\n{\n\t__GUID: { \"Broken\" \n";
+    WriteLevelScript("Level_Quarry", "Level_Quarry.instancesstatic", Probe("Quarry_Static"));
+    WriteLevelScript("Level_Quarry", "Level_Quarry.instances", damaged);
+    const std::string staticBefore = Read("OV/Level_Quarry/Scripts/Level_Quarry.instancesstatic");
+
+    const LevelLoadResult result =
+        LoadLevelOrGoBack(Request("Level_Quarry"), "Level_UserInterface");
+    EXPECT_FALSE(result.loaded);
+    EXPECT_NE(result.error.find("Level_Quarry.instances"), std::string::npos) << result.error;
+    EXPECT_EQ(result.runningLevel, "Level_UserInterface");
+    ASSERT_NE(GameSession::GetCurrent(), nullptr);
+    EXPECT_EQ(Session().GetLevelName(), "Level_UserInterface");
+    EXPECT_TRUE(Has("Menu_Context"));
+    EXPECT_FALSE(Has("Quarry_Static"));
+    EXPECT_EQ(Read("OV/Level_Quarry/Scripts/Level_Quarry.instances"), damaged);
+    EXPECT_EQ(Read("OV/Level_Quarry/Scripts/Level_Quarry.instancesstatic"), staticBefore);
+}
+
+// A damaged ".level" file builds no session: the running level is never left.
+TEST_F(LevelLoadingTest, DamagedSessionFileKeepsTheRunningLevel) {
+    ASSERT_TRUE(LoadLevelInStages(Request("Level_UserInterface")).loaded);
+    GameSession* running = GameSession::GetCurrent();
+    WriteLevelScript("Level_Quarry", "Level_Quarry.level", "class_GameSession:\n{\n");
+
+    const LevelLoadResult result =
+        LoadLevelOrGoBack(Request("Level_Quarry"), "Level_UserInterface");
+    EXPECT_FALSE(result.loaded);
+    EXPECT_NE(result.error.find("Level_Quarry.level"), std::string::npos) << result.error;
+    EXPECT_EQ(GameSession::GetCurrent(), running);
+    EXPECT_EQ(result.runningLevel, "Level_UserInterface");
+}
+
+}  // namespace
