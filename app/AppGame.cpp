@@ -106,7 +106,7 @@ AppGame::AppGame()
       m_ScreenshotsFolder(gnames::kScreenshotsFolder, &DataRootNode()),
       m_MovieStillsFolder(gnames::kMovieStillsFolder, &DataRootNode()),
       m_Services(std::make_unique<AppServices>()),
-      m_LevelLoader(std::make_unique<LevelLoader>(*this)) {
+      m_LevelLoader(std::make_unique<LevelLoader>()) {
     RaiseOpenStreamLimit();
     // Floats and doubles are computed in SSE registers at their own precision on this
     // platform, which is what single-precision x87 control gives elsewhere; the x87 unit is

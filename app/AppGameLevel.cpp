@@ -1,6 +1,7 @@
 // The level run: one pass of the outer loop, the session's creation and load stages behind the
 // loading screen, the loading-progress protocol, the level loop and the frame tick, and the
 // pause.
+#include <algorithm>
 #include <ctime>
 
 #include "app/AppGame.h"
@@ -55,7 +56,7 @@ void AppGame::SetLoadingScreen(std::unique_ptr<UILoadingScreenBase> screen) {
 }
 
 void AppGame::SetLevelLoader(std::unique_ptr<LevelLoader> loader) {
-    m_LevelLoader = loader ? std::move(loader) : std::make_unique<LevelLoader>(*this);
+    m_LevelLoader = loader ? std::move(loader) : std::make_unique<LevelLoader>();
 }
 
 // ---- One level -------------------------------------------------------------------------------
@@ -87,7 +88,7 @@ void AppGame::RunLevel() {
     Trace("Level.CreateSession");
     CreateSession(m_LevelName);
     if (!m_LevelLoader->LoadLevelScript(*m_Session)) {
-        AbandonLevel(m_LevelLoader->GetLastError());
+        AbandonLevel(m_LevelLoader->GetLastError(m_Session));
         return;
     }
     Trace("Level.LoadingScreen");
@@ -97,14 +98,14 @@ void AppGame::RunLevel() {
     HUDManager::Instance().CreateElements();
     Trace("Level.Load");
     if (!LoadLevel()) {
-        AbandonLevel(m_LevelLoader->GetLastError());
+        AbandonLevel(m_LevelLoader->GetLastError(m_Session));
         return;
     }
     if (!m_LoadFromSave) FinishLevelStart();
     m_LoadFromSave = false;
     m_LoadingScreen.reset();
-    Report("Level %s: loaded %d files in %.3f s", m_LevelName.c_str(),
-           m_LevelLoader->GetFilesRead(), Seconds(levelTimer));
+    Report("Level %s: loaded %zu objects in %.3f s", m_LevelName.c_str(),
+           m_Session ? m_Session->GetObjectList().GetCount() : size_t{0}, Seconds(levelTimer));
 
     if (UIManager::Instance().GetStartMode() == UIManager::kStartModeLevel) {
         // No multiplayer game runs yet, so this is always the single player's briefing.
@@ -124,6 +125,7 @@ void AppGame::AbandonLevel(const std::string& message) {
     plat::ShowMessageBox(kFailedLevelCaption, message);
     Report("Level %s: not loaded: %s", m_LevelName.c_str(), message.c_str());
     DeleteSession();
+    LoadedObjectList().clear();
     if (HUDManager* hud = HUDManager::FindInstance()) {
         hud->ReleaseElements();
         hud->ReleaseDeviceResources();
@@ -157,7 +159,8 @@ void AppGame::CreateLoadingScreen() {
     if (m_LevelName == gnames::kUserInterfaceLevel)
         m_LoadingScreen = std::make_unique<UILoadingScreen>(m_Session, 0);
     else
-        m_LoadingScreen = std::make_unique<UILoadingScreenKYE>(m_Session);
+        m_LoadingScreen = std::make_unique<UILoadingScreenKYE>(
+            m_Session, static_cast<uint32_t>(std::max(1, m_Session->GetLoadingScreenValue())));
 }
 
 bool AppGame::LoadLevel() {
@@ -177,10 +180,12 @@ bool AppGame::LoadLevel() {
     loader.CreateRootContext(session);
     // A global script that does not read stops only its own batch; the level goes on.
     if (!loader.LoadGlobalResources(session, m_LevelGlobalScriptFiles))
-        Report("Level %s: %s", m_LevelName.c_str(), loader.GetLastError().c_str());
+        Report("Level %s: %s", m_LevelName.c_str(), loader.GetLastError(&session).c_str());
     loader.PreloadResources();
     if (!loader.LoadGlobalInstances(session, m_GlobalScriptFiles))
-        Report("Level %s: %s", m_LevelName.c_str(), loader.GetLastError().c_str());
+        Report("Level %s: %s", m_LevelName.c_str(), loader.GetLastError(&session).c_str());
+    // A global file that did not read does not stop the level; the level's own files do.
+    session.ClearFailedFiles();
     Report("Level %s: global scripts in %.3f s", m_LevelName.c_str(), Seconds(stage));
     SetLoadingProgress("", 6, 99);
     SetLoadingProgress("", 7, 10);

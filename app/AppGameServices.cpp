@@ -121,6 +121,11 @@ public:
         if (DIDevice* mouse = m_App.GetMouse()) mouse->Update();
         if (DIDevice* keyboard = m_App.GetKeyboard()) keyboard->Update();
     }
+    std::string GetLevelFolder(const std::string& level) override {
+        return m_App.GetProductFolder().GetFullPath() + level + "\\";
+    }
+    std::string GetGlobalFolder() override { return m_App.GetGlobalsFolder().GetFullPath(); }
+    int GetDisplayTimer() override { return Settings::Instance()->GetDisplayTimer(); }
     void SetGamePaused(GameSession&, bool pause, bool thumbnail) override {
         m_App.SetGamePaused(pause, thumbnail);
     }
