@@ -239,14 +239,23 @@ bool AppGame::AttachWindowDevices(AppWindowHandle window, GameView* view) {
 // ---- Session, players and window -------------------------------------------------------------
 
 void AppGame::SetSession(GameSession* session) {
-    if (m_Session && m_Session != session) delete m_Session;
+    // A new session retires the current one itself; only a session that is still the current
+    // one is deleted here.
+    if (m_Session && m_Session != session && m_Session == GameSession::GetCurrent())
+        delete m_Session;
     m_Session = session;
 }
 
 void AppGame::DeleteSession() {
     ObjectRegistry::Instance().SetPhase(PHASE_SESSION);
-    delete m_Session;
+    if (ForgetRetiredSession()) delete m_Session;
     m_Session = nullptr;
+}
+
+GameSession* AppGame::ForgetRetiredSession() {
+    // A session that is no longer the current one has been destroyed by its successor.
+    if (m_Session && m_Session != GameSession::GetCurrent()) m_Session = nullptr;
+    return m_Session;
 }
 
 Player* AppGame::FindPlayer(int n) const {

@@ -215,6 +215,8 @@ public:
 
     // ---- Session, players, window and devices ----------------------------------------------
     void SetSession(GameSession* session);
+    // The session while it is still the current one; a retired session is forgotten.
+    GameSession* ForgetRetiredSession();
     void DeleteSession();
     GameSession* GetSession() const { return m_Session; }
     // The n-th player counting from 1; null for 0, for n past the list and for an empty list.

@@ -139,9 +139,7 @@ void AppGame::AbandonLevel(const std::string& message) {
 }
 
 void AppGame::CreateSession(const std::string& levelName) {
-    ObjectRegistry::Instance().SetPhase(PHASE_SESSION);
-    delete m_Session;
-    m_Session = nullptr;
+    DeleteSession();
     m_LevelFolder.SetName(levelName);
     const std::string script = m_LevelScriptsFolder.GetFullPath() + levelName +
                                kLevelScriptExtension;
@@ -283,7 +281,7 @@ void AppGame::LevelLoop() {
     }
     const Timer loopTimer;
     int frames = 0;
-    while (m_Session && !m_Session->IsFinished()) {
+    while (ForgetRetiredSession() && !m_Session->IsFinished()) {
         m_FrameStats.Start();
         m_Services->PumpMessages();
         FrameTick();
@@ -298,9 +296,7 @@ void AppGame::LevelLoop() {
     }
     Report("Level %s: %d frames in %.3f s", m_LevelName.c_str(), frames, Seconds(loopTimer));
 
-    ObjectRegistry::Instance().SetPhase(PHASE_SESSION);
-    delete m_Session;
-    m_Session = nullptr;
+    DeleteSession();
     AudioManager::Instance().SetListener(nullptr);
     AttachedSoundManager::Instance().DestroySounds();
     AudioManager::Instance().StopAllSounds();
@@ -321,6 +317,7 @@ void AppGame::QuitAsPlayer() {
 }
 
 void AppGame::FrameTick() {
+    ForgetRetiredSession();
     UIManager& ui = UIManager::Instance();
     Trace("Frame.PauseKey");
     DIDevice* keyboard = GetKeyboard();
@@ -338,13 +335,14 @@ void AppGame::FrameTick() {
         return;
     }
     Trace("Frame.Begin");
-    gfx::Device* device = RenderDevice::Instance().GetDevice();
-    if (device) device->BeginScene();
+    m_Session->BeginFrame();
     if (ui.IsUIActive()) {
         Trace("Frame.Clear");
-        if (device) device->Clear(0, nullptr, kClearAll, kOpaqueBlack, 1.0f, 0);
+        if (gfx::Device* device = RenderDevice::Instance().GetDevice())
+            device->Clear(0, nullptr, kClearAll, kOpaqueBlack, 1.0f, 0);
     }
     Trace("Frame.SessionRender");
+    m_Session->RenderFrame();
     DrawScene();
     if (!m_Session->IsInterfaceOnly()) {
         Trace("Frame.GameView");
@@ -361,8 +359,10 @@ void AppGame::FrameTick() {
         ui.Render();
     }
     Trace("Frame.Overlays");
+    m_Session->DrawOverlayTexts();
     Trace("Frame.EndScene");
-    if (device) device->EndScene();
+    // The session takes a screenshot asked for and ends the scene.
+    m_Session->EndFrame();
     Trace("Frame.Present");
     RenderDevice::Instance().Present();
 }

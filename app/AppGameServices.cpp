@@ -217,4 +217,8 @@ void InstallAppGameServices(AppGame& app) {
         audio.SetMusicMuted((switches & 0x2u) != 0);
     };
     RenderDevice::SetHooks(device);
+    RenderDevice::SetCaptureFolderSource([&app](bool movieStill) {
+        return plat::ResolvePath(movieStill ? app.GetMovieStillsFolder().GetFullPath()
+                                            : app.GetScreenshotsFolder().GetFullPath());
+    });
 }
