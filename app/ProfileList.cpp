@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/GameController.h"
 #include "core/Abstract.h"
 #include "core/ObjectRegistry.h"
 #include "core/TextObjectReader.h"
@@ -100,6 +101,15 @@ bool ProfileList::LoadProfile(const std::string& name) {
     if (!profile || Holds(profile)) return false;
     AddProfile(profile);
     return true;
+}
+
+void ProfileListHost::ApplyBindings(const PlayerProfile& profile) {
+    ApplyProfileToFirstController(profile);
+}
+
+ProfileListHost& ProfileList::DefaultHost() {
+    static ProfileListHost host;
+    return host;
 }
 
 void ProfileList::AddProfile(PlayerProfile* profile) {

@@ -23,7 +23,7 @@ public:
     virtual ~ProfileListHost() = default;
     // Clears the first game controller's bindings and rebuilds them from the profile, when
     // that controller exists.
-    virtual void ApplyBindings(const PlayerProfile& /*profile*/) {}
+    virtual void ApplyBindings(const PlayerProfile& profile);
     // The HUD's opacity factors for all sprites and for the crosshair.
     virtual void ApplyHUDOpacity(float /*alpha*/, float /*crosshairAlpha*/) {}
     // The settings key "LastUsedPlayerProfile".
@@ -49,8 +49,9 @@ public:
     ProfileList(const ProfileList&) = delete;
     ProfileList& operator=(const ProfileList&) = delete;
 
-    // Not owned; none leaves the bindings, HUD and settings alone.
-    void SetHost(ProfileListHost* host) { m_Host = host; }
+    // Not owned; none puts back the default host, which only rebuilds the first controller's
+    // bindings.
+    void SetHost(ProfileListHost* host) { m_Host = host ? host : &DefaultHost(); }
     // The "Profiles" folder, a data name (the application's folder node).
     void SetProfilesFolder(const std::string& folder) { m_ProfilesFolder = folder; }
     const std::string& GetProfilesFolder() const { return m_ProfilesFolder; }
@@ -93,5 +94,7 @@ private:
 
     std::vector<PlayerProfile*> m_Profiles;  // owned
     std::string m_ProfilesFolder;
-    ProfileListHost* m_Host = nullptr;
+    static ProfileListHost& DefaultHost();
+
+    ProfileListHost* m_Host = &DefaultHost();
 };
