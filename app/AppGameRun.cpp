@@ -235,6 +235,9 @@ void AppGame::Shutdown() {
     m_Services->ShowCursor();
     Trace("Shutdown.ShowCursor");
     if (m_Services->ReleaseInputSystem()) Trace("Shutdown.Input");
+    // The devices went with the input system.
+    m_Keyboard = m_Mouse = m_Joystick = nullptr;
+    m_KeyboardWindow = m_MouseWindow = m_JoystickWindow = 0;
     if (m_Services->DestroyControllers()) Trace("Shutdown.Controllers");
     if (m_Services->ClearConsole()) Trace("Shutdown.Console");
     if (ResourceManager::FindInstance()) {

@@ -3,6 +3,9 @@
 #include <memory>
 
 #include "app/AppGame.h"
+#include "app/Console.h"
+#include "app/ConsoleCommand.h"
+#include "app/GameController.h"
 #include "app/ProfileList.h"
 #include "app/Settings.h"
 #include "app/SettingsFile.h"
@@ -13,6 +16,7 @@
 #include "game/GameSession.h"
 #include "game/GameSessionHost.h"
 #include "game/GameView.h"
+#include "game/PlayerProfile.h"
 #include "platform/os/Os.h"
 #include "platform/window/NativeWindow.h"
 #include "render/device/RenderDevice.h"
@@ -81,6 +85,24 @@ public:
         return RenderDevice::Instance().GetDevice() != nullptr;
     }
     void PumpMessages() override { ::PumpMessages(); }
+    void CreateDefaultControllers() override {
+        ControllerManager::Instance().CreateDefaultControllers();
+    }
+    bool DestroyControllers() override {
+        if (!ControllerManager::FindInstance()) return false;
+        ControllerManager::DestroyInstance();
+        return true;
+    }
+    bool ClearConsole() override {
+        const bool existed = Console::FindInstance() || ConsoleCommandList::FindInstance();
+        Console::DestroyInstance();
+        ConsoleCommandList::Clear();
+        return existed;
+    }
+    bool IsConsoleOpen() override {
+        const Console* console = Console::FindInstance();
+        return console && console->IsOpen();
+    }
     void DrawGameView(GameView* view) override {
         if (view) view->UpdateCamera();
     }
@@ -101,6 +123,11 @@ public:
     explicit SessionHost(AppGame& app) : m_App(app) {}
 
     bool IsConsoleOpen() override { return m_App.GetServices().IsConsoleOpen(); }
+    // The key step (the console opens on its key), then the console's own step.
+    void UpdateConsole() override {
+        Console::Instance().OpenOnKey();
+        Console::Instance().Update();
+    }
     bool IsStressTest() override { return m_App.IsStressTest(); }
     int GetGameMode() override { return m_App.GetGameMode(); }
     bool GetCurrentLevelName(std::string& name) override {
@@ -199,6 +226,10 @@ void InstallAppGameServices(AppGame& app) {
     SetWindowInputSource(hooks.input.get());
     SettingsFileHooks fileHooks;
     fileHooks.saveAllProfiles = [] { Settings::Instance()->SaveAllProfiles(); };
+    fileHooks.applyProfileBindings = [] {
+        if (PlayerProfile* profile = Settings::Instance()->GetProfile(0))
+            ApplyProfileToFirstController(*profile);
+    };
     SetSettingsFileHooks(fileHooks);
 
     RenderDeviceHooks device;
