@@ -314,8 +314,7 @@ void AppGame::SaveGameByName(const std::string& name) {
 }
 
 bool AppGame::IsGameViewSuppressed() const {
-    // The session's interface-only flag joins this test with the session's level loading.
-    return m_Session == nullptr;
+    return m_Session == nullptr || m_Session->IsInterfaceOnly();
 }
 
 std::string AppGame::GetDifficultyName() const {

@@ -35,8 +35,8 @@ constexpr char kPauseImageFileName[] = "_SAVTMP_.DDS";
 // The keys the frame reads: Escape opens the pause screen; F12 takes a tiled screenshot.
 constexpr int kEscapeKey = 1;
 constexpr int kHighResolutionShotKey = 88;
-// Clear flags of target, depth and stencil, and the frame's opaque black.
-constexpr uint32_t kClearAll = 7;
+// The frame's clear: target, depth and stencil to opaque black.
+constexpr uint32_t kClearAll = gfx::kClearTarget | gfx::kClearZBuffer | gfx::kClearStencil;
 constexpr uint32_t kOpaqueBlack = 0xFF000000;
 
 // A level name goes into folder and file names: one plain name only.

@@ -17,7 +17,7 @@ constexpr char kShotPrefix[] = "ovs_hires_";
 constexpr char kShotExtension[] = ".png";
 // The highest shot number tried before the folder counts as full.
 constexpr int kMaxShotNumber = 999999;
-constexpr uint32_t kClearAll = 7;
+constexpr uint32_t kClearAll = gfx::kClearTarget | gfx::kClearZBuffer | gfx::kClearStencil;
 constexpr uint32_t kOpaqueBlack = 0xFF000000;
 
 // One pixel of the surface format as red, green, blue; false for a format not read here.
