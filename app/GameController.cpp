@@ -1,6 +1,7 @@
 #include "app/GameController.h"
 
 #include "app/AppGame.h"
+#include "app/ProfileList.h"
 #include "app/input/DirectInput.h"
 #include "core/Builder.h"
 #include "game/PlayerProfile.h"
@@ -333,6 +334,10 @@ void ControllerManager::CreateDefaultControllers() {
         controller->SetDefaultBindings();
     }
 }
+
+// Every profile the list adds, loads or saves rebuilds controller 0's bindings.
+[[maybe_unused]] static const bool g_AppliesProfileBindings =
+    (ProfileListHost::SetBindingsApplier(&ApplyProfileToFirstController), true);
 
 void ApplyProfileToFirstController(const PlayerProfile& profile) {
     ControllerManager* manager = ControllerManager::FindInstance();

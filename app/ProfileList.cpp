@@ -4,12 +4,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/GameController.h"
 #include "core/Abstract.h"
 #include "core/ObjectRegistry.h"
 #include "core/TextObjectReader.h"
 #include "core/TextObjectWriter.h"
 #include "game/PlayerProfile.h"
+#include "game/PlayerScore.h"
 #include "game/SaveGameManager.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/os/Os.h"
@@ -29,6 +29,43 @@ void ProfileList::ClearProfiles() {
     for (PlayerProfile* profile : profiles) {
         // A profile destroyed behind the list's back is not deleted twice.
         delete ObjectRegistry::Instance().FindLiveAs<PlayerProfile>(profile);
+    }
+}
+
+namespace {
+
+// Who holds the object: a score its profile, a level record its score, a death record its
+// level record.
+const Abstract* OwnerOf(const Abstract* object) {
+    if (const auto* score = dynamic_cast<const PlayerScore*>(object)) return score->GetOwner();
+    if (const auto* record = dynamic_cast<const LevelRecord*>(object)) return record->GetOwner();
+    if (const auto* death = dynamic_cast<const EntityDeathRecord*>(object)) return death->GetOwner();
+    return nullptr;
+}
+
+}  // namespace
+
+void ProfileList::DeleteStrays(const std::vector<Abstract*>& built, const PlayerProfile* kept) {
+    ObjectRegistry& registry = ObjectRegistry::Instance();
+    std::vector<const Abstract*> held;
+    if (kept) held.push_back(kept);
+    // Ownership runs three deep (profile, score, level record, death record).
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (Abstract* object : built) {
+            const Abstract* live = registry.FindLive(object);
+            if (!live || std::find(held.begin(), held.end(), live) != held.end()) continue;
+            const Abstract* owner = OwnerOf(live);
+            if (owner && std::find(held.begin(), held.end(), owner) != held.end()) {
+                held.push_back(live);
+                grew = true;
+            }
+        }
+    }
+    // Deleting an owner deletes what it holds, so each object is looked up alive first.
+    for (Abstract* object : built) {
+        Abstract* live = registry.FindLive(object);
+        if (live && std::find(held.begin(), held.end(), live) == held.end()) delete live;
     }
 }
 
@@ -92,19 +129,35 @@ bool ProfileList::LoadProfile(const std::string& name) {
     if (!in) return false;
     std::ostringstream text;
     text << in.rdbuf();
+    const size_t before = LoadedObjectList().size();
     LoadScriptText(path, text.str());
+    const std::vector<Abstract*> built(LoadedObjectList().begin() + before, LoadedObjectList().end());
     ReflectLoadedObjects(true);
     LoadedObjectList().clear();
     auto* profile = dynamic_cast<PlayerProfile*>(ObjectRegistry::Instance().FindByName(name));
     // A profile of that name already in the list kept its name, so the file's was dropped;
     // adding the listed one again would give it two owners.
-    if (!profile || Holds(profile)) return false;
+    if (profile && Holds(profile)) profile = nullptr;
+    // The profile is saved under the name it carries; one whose stored name is not its file's
+    // would be written over another profile's file (or a new one) at the next save.
+    if (profile && profile->GetName() != name) profile = nullptr;
+    // Only the profile, its score and the score's records stay. Anything else the file built
+    // (another profile, a stray record) would live on unowned, and would answer later loads
+    // under its name in place of that profile's own file.
+    DeleteStrays(built, profile);
+    if (!profile) return false;
     AddProfile(profile);
     return true;
 }
 
+namespace {
+ProfileListHost::BindingsApplier g_BindingsApplier = nullptr;
+}  // namespace
+
+void ProfileListHost::SetBindingsApplier(BindingsApplier apply) { g_BindingsApplier = apply; }
+
 void ProfileListHost::ApplyBindings(const PlayerProfile& profile) {
-    ApplyProfileToFirstController(profile);
+    if (g_BindingsApplier) g_BindingsApplier(profile);
 }
 
 ProfileListHost& ProfileList::DefaultHost() {

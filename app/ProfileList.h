@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+class Abstract;
 class PlayerProfile;
 
 class ProfileListHost {
@@ -24,6 +25,10 @@ public:
     // Clears the first game controller's bindings and rebuilds them from the profile, when
     // that controller exists.
     virtual void ApplyBindings(const PlayerProfile& profile);
+    // How the default host reaches the controllers: the controller code installs it when it is
+    // part of the program, so the profile list itself needs none of it.
+    using BindingsApplier = void (*)(const PlayerProfile& profile);
+    static void SetBindingsApplier(BindingsApplier apply);
     // The HUD's opacity factors for all sprites and for the crosshair.
     virtual void ApplyHUDOpacity(float /*alpha*/, float /*crosshairAlpha*/) {}
     // The settings key "LastUsedPlayerProfile".
@@ -69,7 +74,8 @@ public:
     // taken. Otherwise a new profile of that name is saved and added.
     int CreateProfile(const std::string& name, bool checkName);
     // Reads the profile's file and adds the profile of that name it holds. False when there is
-    // no such file, it holds no such profile, or the list holds that profile already.
+    // no such file, it holds no such profile (its object or its stored "Name" differs), or the
+    // list holds that profile already. Nothing else the file built stays alive.
     bool LoadProfile(const std::string& name);
     // Appends the profile (taking ownership), applies its bindings and HUD opacity, records it
     // as the last used profile and saves the settings. Null is ignored.
@@ -91,6 +97,8 @@ public:
 private:
     std::string ProfilesFolderPath() const;
     bool Holds(const PlayerProfile* profile) const;
+    // Deletes every object a profile's file built except the kept profile and what it owns.
+    static void DeleteStrays(const std::vector<Abstract*>& built, const PlayerProfile* kept);
 
     std::vector<PlayerProfile*> m_Profiles;  // owned
     std::string m_ProfilesFolder;

@@ -1,9 +1,11 @@
 #include "app/SettingsFile.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "app/Settings.h"
 #include "core/Abstract.h"
+#include "core/ObjectRegistry.h"
 #include "core/Paths.h"
 #include "core/StringUtil.h"
 #include "core/TextObjectReader.h"
@@ -22,10 +24,21 @@ void ApplyProfileBindings() {
 }
 
 // Reads one text object file, reflects what it built and empties the list of built objects.
+// Only the settings live on: anything else the file built (a profile, a score) would stay
+// unowned for the whole run, and a profile would answer to its name in place of the player's
+// own file.
 bool ReadSettingsScript(const std::string& name) {
+    const size_t before = LoadedObjectList().size();
     const bool read = LoadScriptFile(name);
+    const std::vector<Abstract*> built(LoadedObjectList().begin() + before, LoadedObjectList().end());
     if (read) ReflectLoadedObjects(true);
     LoadedObjectList().clear();
+    const Settings* settings = Settings::Instance();
+    for (Abstract* object : built) {
+        // Deleting one object may delete others it owns, so each is looked up alive first.
+        Abstract* live = ObjectRegistry::Instance().FindLive(object);
+        if (live && live != settings) delete live;
+    }
     return read;
 }
 

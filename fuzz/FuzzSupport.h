@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace fuzz {
 
@@ -14,6 +15,13 @@ const std::string& Scratch();
 
 // Writes the bytes to <Scratch()>/<name>, replacing the file; gives the full path.
 std::string WriteScratchFile(const std::string& name, const uint8_t* data, size_t size);
+
+// A whole file's bytes; empty when it cannot be read.
+std::string ReadFile(const std::string& path);
+// Replaces the file with the bytes.
+void WriteFile(const std::string& path, std::string_view bytes);
+// Removes the folder with all it holds and makes it again, empty.
+void FreshFolder(const std::string& path);
 
 [[noreturn]] void Broken(const char* what, const char* file, int line);
 

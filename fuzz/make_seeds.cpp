@@ -9,13 +9,21 @@
 #include <string>
 #include <vector>
 
+#include "app/ProfileList.h"
+#include "app/Settings.h"
+#include "app/SettingsFile.h"
 #include "core/Abstract.h"
+#include "core/DirectoryNode.h"
 #include "core/TextObjectWriter.h"
 #include "fuzz/FuzzSupport.h"
+#include "game/PlayerProfile.h"
+#include "game/PlayerScore.h"
+#include "game/SaveGameManager.h"
 #include "packages/CompressedScript.h"
 #include "packages/PackBuilder.h"
 #include "packages/tuning/TuningDataManager.h"
 #include "packages/tuning/TuningDataScript.h"
+#include "world/PQColCell.h"
 
 namespace {
 
@@ -26,13 +34,6 @@ void Put(const std::string& target, const std::string& name, const std::string& 
     std::filesystem::create_directories(folder);
     std::ofstream out(folder / name, std::ios::binary);
     out.write(bytes.data(), std::streamsize(bytes.size()));
-}
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
 }
 
 void Packs() {
@@ -63,7 +64,7 @@ void Packs() {
         }
         const std::string path = root + "seed.brsk";
         if (!WritePackFile(path, root, assets, nullptr)) std::fprintf(stderr, "pack %d not written\n", n);
-        Put("pack", "written_" + std::to_string(n++), ReadAll(fuzz::Scratch() + "/seed.brsk"));
+        Put("pack", "written_" + std::to_string(n++), fuzz::ReadFile(fuzz::Scratch() + "/seed.brsk"));
         for (CompiledAsset* a : assets) delete a;
     }
 }
@@ -80,7 +81,7 @@ void CompressedScripts() {
             "seed.txt", reinterpret_cast<const uint8_t*>(text.data()), text.size());
         const std::string target = fuzz::Scratch() + "/seed.cs";
         if (!CompressScriptFile(source, target)) std::fprintf(stderr, "script %d not compressed\n", n);
-        Put("compressed_script", "written_" + std::to_string(n++), ReadAll(target));
+        Put("compressed_script", "written_" + std::to_string(n++), fuzz::ReadFile(target));
     }
 }
 
@@ -109,7 +110,7 @@ void Texts() {
 }
 
 void TuningScripts(const std::string& source) {
-    Put("tuning_script", "sample_global", ReadAll(source + "/data/OV/Globals/Scripts/Misc_global_tds.instances"));
+    Put("tuning_script", "sample_global", fuzz::ReadFile(source + "/data/OV/Globals/Scripts/Misc_global_tds.instances"));
     // The manager's own scripts of a few classes and sets, as the writer lays them out.
     TuningDataManager* m = TuningDataManager::Instance();
     int n = 0;
@@ -173,6 +174,104 @@ void CommandLines() {
     Put("command_line", "hand_2", "\t\x7f\x80word\x01-o v");
 }
 
+void SettingsFiles() {
+    const std::string folder = fuzz::Scratch() + "/SettingsSeed";
+    std::filesystem::create_directories(folder);
+    auto written = [&] {
+        SaveSettings(folder + "\\", false);
+        return fuzz::ReadFile(folder + "/" + kSettingsFileName);
+    };
+    const std::string map = "\n--- dev_id.map ---\n";
+    Settings::DestroyInstance();
+    Put("settings", "written_defaults", written());
+    Settings* settings = Settings::Instance();
+    settings->SetScreenXRes(800);
+    settings->SetShadows(3);
+    settings->SetMusicVolume(0.5f);
+    settings->SetLastUsedPlayerProfile("Quillon Ash");
+    settings->SetEditorLIWWidth(0.25f);
+    Put("settings", "written_changed", written());
+    Put("settings", "written_changed_with_map",
+        written() + map + "# adapters\r\n4318_ALL common.settings\r\n4318_65,4318_65.settings\r\n");
+    Settings::DestroyInstance();
+    // Unknown keys are carried from the file to the next write.
+    Put("settings", "hand_unknown_keys",
+        "class_Settings:\n{\n\t__GUID: { \"GlobalSettings\" }\n\tGraphics:\n\t{\n"
+        "\t\tScreenXRes: { \"640\" }\n\t\tFutureKey: { \"on\" }\n\t}\n\tLoose: { \"1\" }\n}\n");
+    // First runs: no user file, only a map, one line of which would leave the folder.
+    Put("settings", "hand_first_run",
+        map + "4318_ALL ..\\escape.settings\n4318_ALL common.settings # shared\n\t\n");
+    Put("settings", "hand_unreadable", "class_Settings:\n{\n\tGraphics: { ScreenXRes: {" + map);
+    Settings::DestroyInstance();
+}
+
+void Profiles() {
+    const std::string folder = fuzz::Scratch() + "/ProfilesSeed";
+    std::filesystem::create_directories(folder);
+    DataRootNode().SetName(fuzz::Scratch());
+    const std::string record = "\n--- record ---\n";
+    {
+        ProfileList list;
+        list.SetProfilesFolder(folder);
+        list.CreateProfile("Fennick", false);
+        PlayerProfile* profile = list.GetProfile(0);
+        Put("profile", "written_new", fuzz::ReadFile(folder + "/Fennick"));
+        profile->SetBindJump(1002, 57);
+        profile->SetLastLevelPlayed("Marsh Gate");
+        profile->SetHUDAlphaModifier(0.5f);
+        profile->UnlockItems({3, 9, 4});
+        if (PlayerScore* score = profile->GetScore()) {
+            score->m_TotalCampaignScore = 1450;
+        }
+        list.SaveProfile(profile);
+        SaveGameInfo info;
+        info.displayName = "Marsh Gate - day two";
+        info.fileName = "Fennick_0003";
+        info.profileName = "Fennick";
+        info.kind = 1;
+        info.levelId = 3;
+        info.difficulty = 2;
+        info.health = 72.5f;
+        info.totalCampaignScore = 1450;
+        info.day = 17, info.month = 12, info.year = 2026, info.hour = 11, info.minute = 5;
+        uint8_t bytes[SaveGameInfo::kSize];
+        info.ToBytes(bytes);
+        Put("profile", "written_played",
+            fuzz::ReadFile(folder + "/Fennick") + record + std::string(reinterpret_cast<char*>(bytes), sizeof bytes));
+    }
+    // A file holding another profile's name, and a record cut short.
+    Put("profile", "hand_other_name",
+        "class_PlayerProfile:\n{\n\t__GUID: { \"Marrow\" }\n\tProfile:\n\t{\n"
+        "\t\tName: { \"Marrow\" }\n\t}\n}\n" + record + std::string(100, 'r'));
+}
+
+void CollisionCells() {
+    for (uint32_t n : {1u, 3u}) {
+        const uint32_t vertexCount = (n + 1) * (n + 1), triangleCount = n * n * 2;
+        auto vertices = std::make_unique<float[]>(vertexCount * 3);
+        auto triangles = std::make_unique<uint32_t[]>(triangleCount * 3);
+        for (uint32_t z = 0, v = 0; z <= n; ++z)
+            for (uint32_t x = 0; x <= n; ++x, ++v) {
+                vertices[v * 3] = float(x);
+                vertices[v * 3 + 1] = float((x * 7 + z * 3) % 5) * 0.25f;
+                vertices[v * 3 + 2] = float(z);
+            }
+        for (uint32_t z = 0, t = 0; z < n; ++z)
+            for (uint32_t x = 0; x < n; ++x, t += 2) {
+                const uint32_t a = z * (n + 1) + x, b = a + 1, c = a + n + 1, d = c + 1;
+                const uint32_t quad[6] = {a, c, b, b, c, d};
+                std::memcpy(&triangles[t * 3], quad, sizeof quad);
+            }
+        PQColCell cell;
+        cell.SetMesh(std::move(triangles), triangleCount, std::move(vertices), vertexCount, nullptr);
+        std::vector<uint32_t> materials(triangleCount);
+        for (uint32_t t = 0; t < triangleCount; ++t) materials[t] = t % 2;
+        std::vector<uint8_t> bytes;
+        cell.SaveBytes(bytes, materials);
+        Put("collision_cell", "written_" + std::to_string(n), std::string(bytes.begin(), bytes.end()));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -189,5 +288,8 @@ int main(int argc, char** argv) {
     Images();
     Readers();
     CommandLines();
+    SettingsFiles();
+    Profiles();
+    CollisionCells();
     return 0;
 }

@@ -59,7 +59,6 @@ GameSession::StepObserver& Observer() {
 
 const char* const kExcludedScripts = "Global_Scripts_Excluded";
 const char* const kExcludedElement = "Script";
-const char* const kRootContextName = "RootWorldObjectContext";
 const char* const kParTimeLog = "LevelParTimes.csv";
 
 // Level-attack par times in seconds, by exact level name.

@@ -33,11 +33,11 @@ class GameSessionHost;
 class WorldObject;
 class WorldObjectContext;
 class AABoundingBox;
+class GameObject;
+class LevelStats;
 class OverlayText;
 class View;
 class Viewport;
-class GameObject;
-class LevelStats;
 
 class GameSession : public Abstract {
     PQ_DECLARE_CLASS(GameSession)
@@ -266,9 +266,8 @@ public:
     // ---- Loading a level (GameSessionLoading.cpp) -----------------------------------------
     // The scripts folder of this level and of the global data; both end in a backslash.
     std::string GetLevelScriptFolder() const;
+    static std::string LevelScriptFolderOf(const std::string& level);
     static std::string GetGlobalScriptFolder();
-    // "easydiff" for 0, "harddiff" for 2, "mediumdiff" for any other value.
-    static const char* DifficultyWord(int difficulty);
     // The word of the current player's difficulty; "mediumdiff" without a profile.
     static const char* CurrentDifficultyWord();
     // Replaces the level statistics with those of the level's ".stats" file, or with a new

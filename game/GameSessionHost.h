@@ -7,7 +7,6 @@
 
 class Abstract;
 class GameSession;
-struct TerrainCollisionData;
 
 class GameSessionHost {
 public:
@@ -80,6 +79,4 @@ public:
     virtual void PrepareStartOfPlay(GameSession&) {}
     // Resets every material before the terrain is cut.
     virtual void ResetMaterials() {}
-    // Makes the level's collision cell from the terrain's triangles.
-    virtual void BuildCollisionCell(const TerrainCollisionData&) {}
 };

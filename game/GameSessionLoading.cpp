@@ -10,6 +10,7 @@
 #include "core/TextObjectWriter.h"
 #include "game/GameSession.h"
 #include "game/GameSessionHost.h"
+#include "game/GlobalNames.h"
 #include "game/LevelStats.h"
 #include "game/objects/PackageManager.h"
 #include "packages/FileSystem.h"
@@ -21,10 +22,15 @@
 
 namespace {
 
-const char* const kStats = ".stats";
-const char* const kResources = ".resources";
-const char* const kStatic = ".instancesstatic";
-const char* const kInstances = ".instances";
+using gnames::kInstancesExt;
+using gnames::kInstancesStaticExt;
+using gnames::kResourcesExt;
+using gnames::kStatsExt;
+
+// A folder name below another folder's full path, with its separator.
+std::string Below(const std::string& folder, const char* name) {
+    return folder + name + kPathSeparator;
+}
 
 std::string FilePart(const std::string& path) {
     const size_t separator = path.find_last_of('\\');
@@ -42,40 +48,34 @@ bool ContainsNoCase(const std::vector<std::string>& names, const std::string& na
 // ---- Folders ------------------------------------------------------------------------------
 
 std::string GameSessionHost::GetLevelFolder(const std::string& level) {
-    return DataRootNode().GetFullPath() + "OV\\" + level + "\\";
+    return Below(Below(DataRootNode().GetFullPath(), gnames::kProductFolder), level.c_str());
 }
 
 std::string GameSessionHost::GetGlobalFolder() {
-    return DataRootNode().GetFullPath() + "OV\\Globals\\";
+    return Below(Below(DataRootNode().GetFullPath(), gnames::kProductFolder),
+                 gnames::kGlobalsFolder);
 }
 
 std::string GameSessionHost::GetCompiledTerrainFile(const std::string& level) {
-    return GetLevelFolder(level) + "Compiled\\" + level + ".compiledterrain";
+    return GetLevelFolder(level) + "Compiled" + kPathSeparator + level + ".compiledterrain";
 }
 
 std::string GameSession::GetLevelScriptFolder() const {
-    return GetHost().GetLevelFolder(m_LevelName) + "Scripts\\";
+    return LevelScriptFolderOf(m_LevelName);
+}
+
+std::string GameSession::LevelScriptFolderOf(const std::string& level) {
+    return Below(GetHost().GetLevelFolder(level), gnames::kScriptsFolder);
 }
 
 std::string GameSession::GetGlobalScriptFolder() {
-    return GetHost().GetGlobalFolder() + "Scripts\\";
-}
-
-const char* GameSession::DifficultyWord(int difficulty) {
-    switch (difficulty) {
-        case 0:
-            return "easydiff";
-        case 2:
-            return "harddiff";
-        default:
-            return "mediumdiff";
-    }
+    return Below(GetHost().GetGlobalFolder(), gnames::kScriptsFolder);
 }
 
 const char* GameSession::CurrentDifficultyWord() {
     // The application answers from the current player's profile; without one it is medium.
     TuningDataManager::DifficultyProvider provider = TuningDataManager::GetDifficultyProvider();
-    return DifficultyWord(provider ? provider() : 1);
+    return gnames::DifficultyName(provider ? provider() : 1);
 }
 
 // ---- Batches ------------------------------------------------------------------------------
@@ -90,7 +90,7 @@ void GameSession::FinishBatch(bool freeVariableSets) {
 void GameSession::LoadLevelStats() {
     delete m_LevelStats;
     m_LevelStats = nullptr;
-    const std::string file = GetLevelScriptFolder() + m_LevelName + kStats;
+    const std::string file = GetLevelScriptFolder() + m_LevelName + kStatsExt;
     if (FileSystem::HasFile(file)) {
         if (!LoadScriptFile(file)) m_FailedFiles.push_back(file);
         FinishBatch(true);
@@ -125,42 +125,42 @@ bool GameSession::LoadGlobalScripts(const std::string& pattern,
 }
 
 bool GameSession::LoadGlobalResources(const std::vector<std::string>& includeNames) {
-    return LoadGlobalScripts(GetGlobalScriptFolder() + "*" + kResources, includeNames);
+    return LoadGlobalScripts(GetGlobalScriptFolder() + "*" + kResourcesExt, includeNames);
 }
 
 bool GameSession::LoadGlobalInstances(const std::vector<std::string>& includeNames) {
-    return LoadGlobalScripts(GetGlobalScriptFolder() + "*" + kInstances, includeNames);
+    return LoadGlobalScripts(GetGlobalScriptFolder() + "*" + kInstancesExt, includeNames);
 }
 
 // ---- Level scripts ------------------------------------------------------------------------
 
 bool GameSession::LoadLevelResources(const std::string& prefix) {
-    bool loaded = LoadScriptsMatching(GetLevelScriptFolder() + prefix + "*" + kResources);
+    bool loaded = LoadScriptsMatching(GetLevelScriptFolder() + prefix + "*" + kResourcesExt);
     loaded = LoadLevelResourcesForDifficulty(prefix) && loaded;
     FinishBatch(true);
     return loaded;
 }
 
 bool GameSession::LoadLevelResourcesForDifficulty(const std::string& prefix) {
-    return LoadScriptsMatching(GetLevelScriptFolder() + prefix + "*" + kResources +
+    return LoadScriptsMatching(GetLevelScriptFolder() + prefix + "*" + kResourcesExt +
                                CurrentDifficultyWord());
 }
 
 bool GameSession::LoadStaticInstances(const std::string& prefix) {
-    return LoadScriptsMatching(GetLevelScriptFolder() + prefix + "*" + kStatic);
+    return LoadScriptsMatching(GetLevelScriptFolder() + prefix + "*" + kInstancesStaticExt);
 }
 
 bool GameSession::LoadStaticInstancesForDifficulty(const std::string& prefix) {
-    return LoadScriptsMatching(GetLevelScriptFolder() + prefix + "*" + kStatic +
+    return LoadScriptsMatching(GetLevelScriptFolder() + prefix + "*" + kInstancesStaticExt +
                                CurrentDifficultyWord());
 }
 
 bool GameSession::LoadInstances(const std::string& prefix) {
-    return LoadScriptsMatching(GetLevelScriptFolder() + prefix + "*" + kInstances);
+    return LoadScriptsMatching(GetLevelScriptFolder() + prefix + "*" + kInstancesExt);
 }
 
 bool GameSession::LoadInstancesForDifficulty(const std::string& prefix) {
-    return LoadScriptsMatching(GetLevelScriptFolder() + prefix + "*" + kInstances +
+    return LoadScriptsMatching(GetLevelScriptFolder() + prefix + "*" + kInstancesExt +
                                CurrentDifficultyWord());
 }
 
@@ -188,7 +188,8 @@ bool GameSession::WriteLevelFile(const std::string& subPath) {
     WriteVariables();
     ObjectSet set;
     set.Add(this);
-    return WriteObjectsFile(GetLevelScriptFolder() + subPath + m_LevelName + ".level", set);
+    return WriteObjectsFile(GetLevelScriptFolder() + subPath + m_LevelName + gnames::kLevelExt,
+                            set);
 }
 
 void GameSession::WriteGlobalResourceFiles(const std::map<std::string, bool>& packagesToSave) {
@@ -201,7 +202,7 @@ void GameSession::WriteGlobalResourceFiles(const std::map<std::string, bool>& pa
         ObjectSet set;
         resources->GatherPackageResources(set, InternedName(package->GetName()));
         if (set.GetCount() == 0) continue;
-        WriteObjectsFile(GetGlobalScriptFolder() + package->GetName() + kResources, set);
+        WriteObjectsFile(GetGlobalScriptFolder() + package->GetName() + kResourcesExt, set);
     }
 }
 

@@ -1,5 +1,7 @@
 // The session's terrain passes: loading or cutting the compiled terrain before play, and
 // rebuilding the terrain's collision data.
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "core/ObjectRegistry.h"
@@ -10,6 +12,7 @@
 #include "models/ModelTerrain.h"
 #include "models/ModelTerrainCompiled.h"
 #include "resources/ResourceHooks.h"
+#include "world/CollisionCellStore.h"
 #include "world/WorldObjectContext.h"
 
 namespace {
@@ -113,6 +116,18 @@ void GameSession::GenerateCollisionData() {
             vertexBase += object->GetCollisionVertexCount();
         }
     }
-    GetHost().BuildCollisionCell(data);
+    if (CollisionCellStore* store = GetCollisionCellStore()) {
+        // The cell takes arrays of its own; the session keeps its copy for inspection.
+        auto triangles = std::make_unique<uint32_t[]>(data.triangles.size());
+        std::copy(data.triangles.begin(), data.triangles.end(), triangles.get());
+        auto vertices = std::make_unique<float[]>(data.vertices.size());
+        std::copy(data.vertices.begin(), data.vertices.end(), vertices.get());
+        auto materials = std::make_unique<const ResourceMaterial*[]>(data.materials.size());
+        std::copy(data.materials.begin(), data.materials.end(), materials.get());
+        PQColCell* cell = store->AddCell();
+        cell->SetMesh(std::move(triangles), data.GetTriangleCount(), std::move(vertices),
+                      data.GetVertexCount(), std::move(materials));
+        cell->BuildMeshModel();
+    }
     ReportLoadingProgress(kGenerated, 1, 0);
 }

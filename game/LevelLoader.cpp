@@ -4,6 +4,7 @@
 #include "core/TextObjectReader.h"
 #include "game/GameSession.h"
 #include "game/GameSessionHost.h"
+#include "game/GlobalNames.h"
 #include "packages/FileSystem.h"
 #include "packages/ScriptLoader.h"
 #include "resources/ResourceHooks.h"
@@ -61,8 +62,8 @@ private:
 
     bool CreateSession() {
         GameSession* before = GameSession::GetCurrent();
-        const std::string levelFile = GameSession::GetHost().GetLevelFolder(m_Request.level) +
-                                      "Scripts\\" + m_Request.level + ".level";
+        const std::string levelFile =
+            GameSession::LevelScriptFolderOf(m_Request.level) + m_Request.level + gnames::kLevelExt;
         if (FileSystem::HasFile(levelFile)) {
             // Its GameSession object retires the running one and becomes current as it is
             // built. A file that does not read builds nothing: the running level goes on.

@@ -22,9 +22,11 @@ void PutText(uint8_t* field, size_t size, const std::string& text) {
     std::memcpy(field, text.data(), length);
 }
 
+// The field's last byte is its terminator, whatever a file holds there: a text read is one that
+// writes back unchanged.
 std::string GetText(const uint8_t* field, size_t size) {
     size_t length = 0;
-    while (length < size && field[length] != 0) ++length;
+    while (length + 1 < size && field[length] != 0) ++length;
     return std::string(reinterpret_cast<const char*>(field), length);
 }
 

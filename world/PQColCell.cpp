@@ -233,13 +233,17 @@ bool PQColCell::Read(FileReader& reader) {
 
 bool PQColCell::ReadWithMaterials(FileReader& reader,
                                   const std::vector<const ResourceMaterial*>& list) {
+    const auto start = reader.Tell();
     if (!Read(reader)) return false;
     auto materials = std::make_unique<const ResourceMaterial*[]>(m_Mesh.triangleCount);
     for (uint32_t t = 0; t < m_Mesh.triangleCount; ++t) {
         const uint32_t index = m_StoredMaterials[t];
-        if (index >= list.size())
+        if (index >= list.size()) {
+            // Refused as a whole, like any other damage: the reader stays where it was.
+            reader.Seek(start);
             return Refuse("triangle " + std::to_string(t) + " names material " +
                           std::to_string(index) + " of " + std::to_string(list.size()));
+        }
         materials[t] = list[index];
     }
     m_Materials = std::move(materials);

@@ -153,14 +153,7 @@ void Window::Create(const WindowClassRecord& record, const std::string& title, u
     plat::WindowHandle handle = plat::CreateNativeWindow(args);
     if (!handle) {
         // The library's classes register on first use.
-        plat::WindowClassInfo info;
-        info.name = record.className;
-        info.style = record.style;
-        info.procedure = WindowProc;
-        info.windowExtra = record.windowExtra;
-        info.instance = g_Instance;
-        info.background = record.background;
-        plat::RegisterWindowClass(info);
+        RegisterClassWithWindowProc(record);
         handle = plat::CreateNativeWindow(args);
     }
     Attach(handle);
@@ -170,6 +163,17 @@ void Window::Create(const WindowClassRecord& record, const std::string& title, u
     }
     plat::WindowPlacement placement;
     if (m_Handle && plat::GetNativePlacement(m_Handle, placement)) m_Rect = placement.normalRect;
+}
+
+bool RegisterClassWithWindowProc(const WindowClassRecord& record) {
+    plat::WindowClassInfo info;
+    info.name = record.className;
+    info.style = record.style;
+    info.procedure = WindowProc;
+    info.windowExtra = record.windowExtra;
+    info.instance = g_Instance;
+    info.background = record.background;
+    return plat::RegisterWindowClass(info);
 }
 
 void Window::Attach(plat::WindowHandle handle) {
@@ -388,17 +392,10 @@ void DestroyAllWindows() {
 }
 
 bool PumpMessages() {
-    plat::WindowMessage message;
-    while (plat::PeekNativeMessage(message, true)) {
-        if (message.message == plat::msg::Quit) return true;
-        Window* target = nullptr;
-        for (plat::WindowHandle h = message.window; h && !target; h = plat::GetNativeParent(h))
-            target = Window::FromHandle(h);
-        if (target && target->PreTranslateMessage(&message)) return false;
-        plat::TranslateNativeMessage(message);
-        plat::DispatchNativeMessage(message);
-    }
-    return false;
+    return plat::PumpQueuedMessages([](const plat::WindowMessage& message) {
+        Window* target = plat::FindNearestObject(message.window, Window::FromHandle);
+        return target && target->PreTranslateMessage(&message);
+    });
 }
 
 std::string LastErrorText() {

@@ -130,7 +130,20 @@ public:
     plat::WindowHandle GetDlgItem(uintptr_t id) const;
     // At most 255 characters.
     std::string GetText() const;
+    void SetText(const std::string& text);
     void SetStatusBar(plat::WindowHandle statusBar) { m_StatusBar = statusBar; }
+    plat::WindowHandle GetStatusBar() const { return m_StatusBar; }
+    // A status bar with a size grip along the bottom edge, shown; kept as this window's status
+    // bar, destroyed with the window and left out of the client rectangle. Null when it cannot
+    // be made.
+    plat::WindowHandle CreateStatusBar();
+    // The text of one part of the status bar; nothing without a status bar.
+    void SetStatusText(const std::string& text, int32_t part);
+    // The stored rectangles from the native window, as after a move or a size.
+    void RefreshRects();
+    // A button's check state: 1 or 0, or (SetCheckState) the state as given.
+    void SetCheck(bool checked);
+    void SetCheckState(int32_t state);
 
     // Four integer values: prefix + "\x1", "\y1", "\x2", "\y2".
     void SavePlacement(const std::string& prefix, RegistryKey& key);
@@ -146,6 +159,9 @@ public:
     };
     void SetAttachmentA(Attachment* a) { m_AttachmentA.reset(a); }
     void SetAttachmentB(Attachment* b) { m_AttachmentB.reset(b); }
+
+protected:
+    void SetStoredRect(const plat::WinRect& rect) { m_Rect = rect; }
 
 private:
     friend plat::LResult WindowProc(plat::WindowHandle, uint32_t, plat::WParam, plat::LParam);
@@ -172,6 +188,9 @@ Window* GetPendingWindow();
 Window* LookupOrBindWindow(plat::WindowHandle handle);
 bool IsDestroyingAllWindows();
 void DestroyAllWindows();
+// Registers the record's class with the library's window procedure and the instance handle;
+// false when the class exists already or the record names none.
+bool RegisterClassWithWindowProc(const WindowClassRecord& record);
 // Handles every queued message. True when the quit message came; false when the queue ran
 // empty or a window consumed a message in pre-translation (the rest waits for the next call).
 bool PumpMessages();

@@ -47,12 +47,6 @@ struct Cursor {
     }
 };
 
-// Box of a node as min and max.
-inline void NodeBounds(const Node& n, Vec3& mn, Vec3& mx) {
-    mn = {n.centre[0] - n.extents[0], n.centre[1] - n.extents[1], n.centre[2] - n.extents[2]};
-    mx = {n.centre[0] + n.extents[0], n.centre[1] + n.extents[1], n.centre[2] + n.extents[2]};
-}
-
 // Squared distance from a point to a node's box.
 inline float BoxDistanceSq(const Node& n, const Vec3& p) {
     float d = 0;

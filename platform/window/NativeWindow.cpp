@@ -9,6 +9,8 @@
 #include <map>
 #include <memory>
 
+#include "platform/window/NativeControls.h"
+
 namespace plat {
 namespace {
 
@@ -104,7 +106,9 @@ bool IsSystemControlClass(const std::string& name) {
                                             "msctls_trackbar32",
                                             "msctls_progress32",
                                             "msctls_updown32",
-                                            "msctls_statusbar32"};
+                                            "msctls_statusbar32",
+                                            "MDICLIENT",
+                                            kDialogClassName};
     for (const char* c : kControls)
         if (strcasecmp(c, name.c_str()) == 0) return true;
     return false;
@@ -112,10 +116,12 @@ bool IsSystemControlClass(const std::string& name) {
 
 WindowHandle CreateNativeWindow(const CreateWindowArgs& args) {
     WindowSystem& s = Sys();
-    WindowProcedure procedure = DefaultWindowProc;
+    WindowProcedure procedure = nullptr;
     if (const WindowClassInfo* c = FindClass(args.className))
         procedure = c->procedure;
-    else if (!IsSystemControlClass(args.className)) {
+    else if (IsSystemControlClass(args.className))
+        procedure = SystemClassProcedure(args.className);
+    else {
         s.lastError = kErrorClassMissing;
         return nullptr;
     }
@@ -140,6 +146,10 @@ WindowHandle CreateNativeWindow(const CreateWindowArgs& args) {
     if (!args.parent) s.zOrder.insert(s.zOrder.begin(), h);
     SendNativeMessage(h, msg::Create, 0, 0);
     // The creation message may have destroyed the window again.
+    if (!Find(h)) return nullptr;
+    if (args.parent && (args.style & kStyleChild) && !(args.exStyle & kExStyleNoParentNotify))
+        SendNativeMessage(args.parent, msg::ParentNotify, MakeWParam(msg::Create, static_cast<uint32_t>(args.idOrMenu)),
+                          static_cast<LParam>(Key(h)));
     return Find(h) ? h : nullptr;
 }
 
@@ -155,6 +165,7 @@ bool DestroyNativeWindow(WindowHandle h) {
     for (WindowHandle c : children) DestroyNativeWindow(c);
     WindowSystem& s = Sys();
     s.windows.erase(Key(h));
+    ForgetControlState(h);
     s.zOrder.erase(std::remove(s.zOrder.begin(), s.zOrder.end(), h), s.zOrder.end());
     s.queue.erase(std::remove_if(s.queue.begin(), s.queue.end(),
                                  [h](const WindowMessage& m) { return m.window == h; }),
@@ -174,6 +185,16 @@ WindowHandle GetNativeParent(WindowHandle h) {
 uintptr_t GetNativeId(WindowHandle h) {
     NativeWindow* w = Find(h);
     return w ? w->id : 0;
+}
+
+uint32_t GetNativeStyle(WindowHandle h) {
+    NativeWindow* w = Find(h);
+    return w ? w->style : 0;
+}
+
+uint32_t GetNativeExStyle(WindowHandle h) {
+    NativeWindow* w = Find(h);
+    return w ? w->exStyle : 0;
 }
 
 std::string GetNativeClassName(WindowHandle h) {
@@ -482,6 +503,7 @@ bool TranslateNativeAccelerator(WindowHandle window, AcceleratorHandle table,
 
 void ResetWindowSystem() {
     Sys() = WindowSystem();
+    ResetControlStates();
 }
 
 }  // namespace plat

@@ -55,6 +55,7 @@ constexpr uint32_t Char = 0x0102;
 constexpr uint32_t SysKeyDown = 0x0104;
 constexpr uint32_t SysChar = 0x0106;
 constexpr uint32_t Command = 0x0111;
+constexpr uint32_t ParentNotify = 0x0210;
 }  // namespace msg
 
 constexpr uint32_t kActivateInactive = 0;  // low word of an activation message's wParam
@@ -64,6 +65,8 @@ constexpr uint32_t kSizeRestored = 0;
 constexpr uint32_t kStyleChild = 0x40000000;
 constexpr uint32_t kStyleVisible = 0x10000000;
 constexpr uint32_t kStyleClipChildren = 0x02000000;
+// A child created with this extended style does not tell its parent.
+constexpr uint32_t kExStyleNoParentNotify = 0x00000004;
 constexpr uint32_t kClassStyleDoubleClicks = 0x0008;
 constexpr uint32_t kClassStyleClassDC = 0x0040;
 
@@ -114,7 +117,8 @@ struct WindowClassInfo {
 // has no name or procedure.
 bool RegisterWindowClass(const WindowClassInfo& info);
 bool IsWindowClassRegistered(const std::string& name);
-// The platform's own control classes ("BUTTON", "EDIT", ...) exist without registration.
+// The platform's own control classes ("BUTTON", "EDIT", ...), the MDI client and the plain
+// dialog class exist without registration and keep the platform's own procedures.
 bool IsSystemControlClass(const std::string& name);
 
 // ---- Windows -------------------------------------------------------------------------------
@@ -129,7 +133,9 @@ struct CreateWindowArgs {
     InstanceHandle instance = nullptr;
 };
 // Null when the class is unknown (last error 1407) or a given parent is not a window (1400).
-// The class's procedure receives the creation message before the handle is returned.
+// The class's procedure receives the creation message before the handle is returned; then the
+// parent of a child window is told of its new child, unless the child's extended style says
+// not to. A window with a parent but without the child style is owned: it goes with its owner.
 WindowHandle CreateNativeWindow(const CreateWindowArgs& args);
 // Sends the destroy message to the window and then to each native descendant, then forgets
 // them and their queued messages. False when the handle names no window.
@@ -138,6 +144,8 @@ bool IsNativeWindow(WindowHandle window);
 WindowHandle GetNativeParent(WindowHandle window);
 uintptr_t GetNativeId(WindowHandle window);
 std::string GetNativeClassName(WindowHandle window);
+uint32_t GetNativeStyle(WindowHandle window);
+uint32_t GetNativeExStyle(WindowHandle window);
 // The child with the identifier, null when none.
 WindowHandle GetChildById(WindowHandle parent, uintptr_t id);
 
@@ -185,6 +193,27 @@ void ClearMessageQueue();
 // Key messages to character messages; false when the message is no key press.
 bool TranslateNativeMessage(const WindowMessage& message);
 LResult DispatchNativeMessage(const WindowMessage& message);
+// The pump of a window family: handles every queued message, offering each to `consumed`
+// first (the family's pre-translation). True when the quit message came; false when the queue
+// ran empty or `consumed` took a message (the rest waits for the next call).
+template <typename PreTranslate>
+bool PumpQueuedMessages(PreTranslate consumed) {
+    WindowMessage message;
+    while (PeekNativeMessage(message, true)) {
+        if (message.message == msg::Quit) return true;
+        if (consumed(message)) return false;
+        TranslateNativeMessage(message);
+        DispatchNativeMessage(message);
+    }
+    return false;
+}
+// The nearest of the window and its ancestors that `find` names an object for, or null.
+template <typename Find>
+auto FindNearestObject(WindowHandle window, Find find) -> decltype(find(window)) {
+    for (WindowHandle h = window; h; h = GetNativeParent(h))
+        if (auto found = find(h)) return found;
+    return nullptr;
+}
 // The platform's default answer: a close request destroys the window; everything else 0.
 LResult DefaultWindowProc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/ProfileList.h"
+#include "core/ObjectRegistry.h"
 #include "game/PlayerProfile.h"
 #include "game/PlayerScore.h"
 #include "game/SaveGameManager.h"
@@ -188,6 +189,51 @@ TEST_F(ProfileListTest, LoadingAnswersFalseForWhatIsNotThatProfile) {
     // added a second time.
     EXPECT_FALSE(m_List.LoadProfile("Kestrel"));
     EXPECT_EQ(m_List.GetProfileCount(), 1);
+}
+
+// A profile's file may hold other objects. Whatever the load keeps or refuses, only the profile
+// and what it owns stay alive: a stray profile would otherwise answer the next load of its name
+// in place of that profile's own file.
+TEST_F(ProfileListTest, ObjectsAProfileFileBuiltBesideItsProfileDoNotStay) {
+    auto profileBlock = [](const std::string& name, const std::string& level,
+                           const std::string& storedName = "") {
+        return "class_PlayerProfile:\n{\n\t__GUID: { \"" + name + "\" }\n\tProfile:\n\t{\n"
+               "\t\tName: { \"" + (storedName.empty() ? name : storedName) +
+               "\" }\n\t\tLastLevelPlayed: { \"" + level + "\" }\n\t}\n}\n";
+    };
+    const std::string strays = profileBlock("Marrow", "Planted") +
+                               "class_PlayerScore:\n{\n\t__GUID: { \"LooseScore\" }\n}\n"
+                               "class_LevelRecord:\n{\n\t__GUID: { \"LooseRecord\" }\n}\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        bool loads;
+        size_t kept;  // objects alive afterwards: the profile and its score
+    };
+    const Case cases[] = {
+        {"refused: it holds another profile", strays, false, 0},
+        {"taken, with strays beside it", profileBlock("Kestrel", "Fen") + strays, true, 2},
+        // Saved under its stored name, it would overwrite Marrow's file.
+        {"refused: its stored name is another's", profileBlock("Kestrel", "Fen", "Marrow"), false, 0},
+    };
+    ObjectRegistry& registry = ObjectRegistry::Instance();
+    PlayerProfile warmUp;  // the shared score values are made with the first profile
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_List.ClearProfiles();
+        const size_t before = registry.GetLiveCount();
+        std::ofstream(m_Profiles + "/Kestrel", std::ios::binary) << c.text;
+        EXPECT_EQ(m_List.LoadProfile("Kestrel"), c.loads);
+        EXPECT_EQ(m_List.GetProfileCount(), c.loads ? 1 : 0);
+        EXPECT_EQ(registry.GetLiveCount(), before + c.kept);
+        EXPECT_EQ(registry.FindByName("Marrow"), nullptr);
+        EXPECT_EQ(registry.FindByName("LooseScore"), nullptr);
+
+        // Marrow's own file is what loads under that name.
+        std::ofstream(m_Profiles + "/Marrow", std::ios::binary) << profileBlock("Marrow", "Own");
+        ASSERT_TRUE(m_List.LoadProfile("Marrow"));
+        EXPECT_EQ(m_List.GetProfile(m_List.GetProfileCount() - 1)->GetLastLevelPlayed(), "Own");
+    }
 }
 
 TEST_F(ProfileListTest, AFileThatCannotBeWrittenIsReportedAndTheOldOneKept) {

@@ -11,7 +11,9 @@
 
 #include "app/Settings.h"
 #include "app/SettingsFile.h"
+#include "core/ObjectRegistry.h"
 #include "core/TextObjectReader.h"
+#include "game/ScoreValues.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempFolder.h"
 
@@ -223,6 +225,34 @@ TEST_F(SettingsFileTest, AUserFileIsReadAloneAndNoOverrideApplies) {
     EXPECT_EQ(Settings::Instance()->GetScreenXRes(), 1024);
     EXPECT_EQ(Settings::Instance()->GetShadows(), 1);
     EXPECT_EQ(g_BindingsApplied, 1);
+}
+
+// A settings file (the user's or an override) that also holds other objects gives the settings
+// and nothing else: no stray profile or score lives on after the read.
+TEST_F(SettingsFileTest, OnlyTheSettingsOutliveASettingsFile) {
+    const std::string strays =
+        "class_PlayerProfile:\n{\n\t__GUID: { \"Marrow\" }\n}\n"
+        "class_PlayerScore:\n{\n\t__GUID: { \"LooseScore\" }\n}\n";
+    WriteFile(OverridesDir() / "4318_ALL.settings", SettingsText("Shadows", 3) + strays);
+    struct Case {
+        const char* what;
+        bool userFile;
+    };
+    ScoreValues::Instance();  // made with the first profile and kept
+    for (const Case c : {Case{"user file", true}, Case{"override", false}}) {
+        SCOPED_TRACE(c.what);
+        Settings::DestroyInstance();
+        fs::remove(UserFile());
+        if (c.userFile) WriteFile(UserFile(), SettingsText("ScreenYRes", 1050) + strays);
+        const size_t before = ObjectRegistry::Instance().GetLiveCount();
+        const SettingsLoadReport report = LoadSettings(Folders(), &m_Adapters);
+        EXPECT_EQ(report.readUserFile, c.userFile);
+        EXPECT_EQ(Settings::Instance()->GetScreenYRes(), c.userFile ? 1050 : 768);
+        EXPECT_EQ(Settings::Instance()->GetShadows(), c.userFile ? 1 : 3);
+        EXPECT_EQ(ObjectRegistry::Instance().FindByName("Marrow"), nullptr);
+        EXPECT_EQ(ObjectRegistry::Instance().FindByName("LooseScore"), nullptr);
+        EXPECT_EQ(ObjectRegistry::Instance().GetLiveCount(), before + 1);  // the settings
+    }
 }
 
 TEST_F(SettingsFileTest, WithoutAnAdapterIdentifierTheDefaultsStay) {

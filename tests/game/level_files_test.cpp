@@ -167,13 +167,15 @@ TEST_F(LevelFilesTest, StaleFilesAreThoseOfChangedOrMissingPackages) {
     EXPECT_FALSE(Exists(LevelFile("Vanished.instances")));
 }
 
-TEST(DifficultyWordTest, OneWordPerDifficulty) {
-    const std::pair<int, const char*> cases[] = {
-        {0, "easydiff"}, {1, "mediumdiff"}, {2, "harddiff"}, {3, "mediumdiff"}, {-1, "mediumdiff"}};
-    for (const auto& [difficulty, word] : cases)
-        EXPECT_STREQ(GameSession::DifficultyWord(difficulty), word) << difficulty;
+TEST(DifficultyWordTest, TheCurrentPlayersWordAndMediumWithoutAProfile) {
+    for (const auto& [difficulty, word] :
+         {std::pair<int, const char*>{0, "easydiff"}, {2, "harddiff"}, {3, "mediumdiff"}}) {
+        level_test::g_Difficulty = difficulty;
+        TuningDataManager::SetDifficultyProvider(&level_test::CurrentDifficulty);
+        EXPECT_STREQ(GameSession::CurrentDifficultyWord(), word) << difficulty;
+    }
     TuningDataManager::SetDifficultyProvider(nullptr);
-    EXPECT_STREQ(GameSession::CurrentDifficultyWord(), "mediumdiff");  // no profile
+    EXPECT_STREQ(GameSession::CurrentDifficultyWord(), "mediumdiff");
 }
 
 }  // namespace

@@ -3,16 +3,17 @@
 // sample installation from disk and a level served from a pack, and the way back from a damaged
 // level file.
 #include <cstring>
+#include <memory>
 
 #include "ai/AIEntity.h"
 #include "core/Builder.h"
 #include "game/ChatLine.h"
 #include "game/ChatScript.h"
 #include "game/LevelLoader.h"
+#include "game/PackFileSet.h"
 #include "level_support.h"
 #include "packages/CompiledAsset.h"
 #include "packages/PackBuilder.h"
-#include "packages/PackFile.h"
 #include "world/WorldObjectContext.h"
 
 namespace {
@@ -287,17 +288,17 @@ TEST_F(LevelLoadingTest, LevelFilesAreServedFromAPack) {
         assets.push_back(new CompiledAssetMemory(m_Root.Path() + "\\" + name, block,
                                                  uint32_t(text.size()), 0, 0, 0));
     }
-    const std::string pack = m_Root.Path() + "\\levels.brsk";
-    ASSERT_TRUE(WritePackFile(pack, m_Root.Path() + "\\", assets, nullptr));
+    // The level's pack set: its main pack, mounted at the data root.
+    const std::string base = m_Root.Path() + "\\Level_Packed";
+    ASSERT_TRUE(WritePackFile(PackFileNameOfKind(base, PackFileSet::kMainKind),
+                              m_Root.Path() + "\\", assets, nullptr));
     for (CompiledAsset* asset : assets) delete asset;
-    PackFile* opened = OpenPackFile(pack, m_Root.Path() + "\\", true);
-    ASSERT_NE(opened, nullptr);
-    FileSystem::Instance().AddPackFile(opened);
+    std::unique_ptr<PackFileSet> packs(OpenPackFileSet(base, m_Root.Path() + "\\", true));
+    ASSERT_NE(packs, nullptr);
     EXPECT_FALSE(Exists("OV/Level_Packed"));  // nothing of the level on disk
 
     const LevelLoadResult result = LoadLevelInStages(Request("Level_Packed"));
-    FileSystem::Instance().RemovePackFile(opened);
-    delete opened;
+    packs.reset();
     ASSERT_TRUE(result.loaded) << result.error;
     EXPECT_EQ(Session().GetLoadingScreenValue(), 77);
     EXPECT_EQ(g_Trace,

@@ -2,6 +2,7 @@
 // profile's saves without touching another's.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -74,6 +75,25 @@ TEST_F(SaveGames, TheRecordIsOneFixedBlock) {
     EXPECT_EQ(back.health, 0.75f);
     EXPECT_EQ(back.totalCampaignScore, -3);
     EXPECT_EQ(back.year, 2026);
+}
+
+// A file whose text fields fill their whole width: the last byte of each is taken as the
+// terminator, so the record read writes back as it was read.
+TEST_F(SaveGames, TextsWithoutTerminatorReadAsTheyWriteBack) {
+    uint8_t bytes[SaveGameInfo::kSize];
+    std::memset(bytes, 'x', sizeof bytes);
+    SaveGameInfo info;
+    info.FromBytes(bytes);
+    EXPECT_EQ(info.displayName, std::string(47, 'x'));
+    EXPECT_EQ(info.fileName, std::string(47, 'x'));
+    EXPECT_EQ(info.profileName, std::string(15, 'x'));
+    uint8_t written[SaveGameInfo::kSize];
+    info.ToBytes(written);
+    SaveGameInfo back;
+    back.FromBytes(written);
+    EXPECT_EQ(back.displayName, info.displayName);
+    EXPECT_EQ(back.fileName, info.fileName);
+    EXPECT_EQ(back.profileName, info.profileName);
 }
 
 TEST_F(SaveGames, AProfilesRecordsNewestFirst) {

@@ -4,6 +4,7 @@
 #include "level_support.h"
 #include "models/ModelTerrain.h"
 #include "models/ModelTerrainCompiled.h"
+#include "world/CollisionCellStore.h"
 #include "world/WorldObjectContext.h"
 
 namespace {
@@ -119,6 +120,10 @@ TEST_F(TerrainPassesTest, CollisionDataJoinsTheTerrainAtEachVertexBase) {
     EXPECT_EQ(data.triangles[8 * 3], 10u);
     EXPECT_EQ(data.triangles[8 * 3 + 2], 12u);
     EXPECT_FLOAT_EQ(data.vertices[10 * 3], 5.0f);
+    // One new cell in the session's store, with the whole mesh.
+    ASSERT_NE(Session().GetCollisionCellStore(), nullptr);
+    ASSERT_EQ(Session().GetCollisionCellStore()->GetCells().size(), 1u);
+    EXPECT_TRUE(Session().GetCollisionCellStore()->GetCells()[0]->HasMesh());
     EXPECT_EQ(g_Progress.front(), (Progress{"Generating Collision Data...", 0, 0}));
     EXPECT_EQ(g_Progress.back(), (Progress{"Finished Collision Generation...", 1, 0}));
 }

@@ -11,8 +11,8 @@
 
 #include "core/FileManager.h"
 #include "core/FileReader.h"
+#include "fuzz/CollisionCellChecks.h"
 #include "platform/math/Math.h"
-#include "tests/world/collision_cell_fuzz.h"
 #include "world/CollisionCellStore.h"
 #include "world/CollisionQuery.h"
 
@@ -394,6 +394,7 @@ TEST_F(CellFixture, DamagedRecordsAreRefused) {
         EXPECT_FALSE(back.ReadWithMaterials(reader, list));
         EXPECT_NE(back.GetLastError().find(c.why), std::string::npos) << back.GetLastError();
         EXPECT_FALSE(back.HasMesh());
+        EXPECT_EQ(reader.Tell(), 0u);  // a refused record is not passed over
         CollisionQuery q({6, 20, 6}, {6, -20, 6}, 0, {1, 1, 1});
         EXPECT_FALSE(back.Test(q, false, store.GetQueries()));
     }
@@ -408,7 +409,8 @@ TEST_F(CellFixture, DamagedRecordsAreRefused) {
     EXPECT_EQ(kept.GetRadius(), 0.0f);
 }
 
-// The fuzz target's body over random damage to a good record: it must neither crash nor hang.
+// The fuzz target's checks over random damage to a good record: nothing crashes or hangs, and
+// every promise of the reader holds.
 TEST_F(CellFixture, ReaderSurvivesRandomDamage) {
     PQColCell* cell = MakeTerrain(10);
     const std::vector<uint8_t> good = WriteCell(*cell, list);
@@ -418,7 +420,7 @@ TEST_F(CellFixture, ReaderSurvivesRandomDamage) {
         const int flips = 1 + int(rng() % 8);
         for (int f = 0; f < flips; ++f) b[rng() % b.size()] = uint8_t(rng());
         if (i % 4 == 0) b.resize(rng() % b.size());
-        CollisionCellFuzzOne(b.data(), b.size());
+        EXPECT_EQ(CheckCollisionCellRecord(b.data(), b.size()), "") << "damaged record " << i;
     }
-    CollisionCellFuzzOne(good.data(), good.size());
+    EXPECT_EQ(CheckCollisionCellRecord(good.data(), good.size()), "");
 }
