@@ -7,7 +7,9 @@
 
 #include <algorithm>
 
+#include "app/LevelLoader.h"
 #include "app/Settings.h"
+#include "ui/UILoadingScreen.h"
 #include "core/CommandLine.h"
 #include "core/Language.h"
 #include "core/ObjectRegistry.h"
@@ -103,7 +105,8 @@ AppGame::AppGame()
       m_SettingsFolder(gnames::kSettingsFolder, &DataRootNode()),
       m_ScreenshotsFolder(gnames::kScreenshotsFolder, &DataRootNode()),
       m_MovieStillsFolder(gnames::kMovieStillsFolder, &DataRootNode()),
-      m_Services(std::make_unique<AppServices>()) {
+      m_Services(std::make_unique<AppServices>()),
+      m_LevelLoader(std::make_unique<LevelLoader>()) {
     RaiseOpenStreamLimit();
     // Floats and doubles are computed in SSE registers at their own precision on this
     // platform, which is what single-precision x87 control gives elsewhere; the x87 unit is
@@ -125,18 +128,12 @@ void AppGame::SetServices(std::unique_ptr<AppServices> services) {
 
 // ---- Start-up --------------------------------------------------------------------------------
 
-void AppGame::Run(const std::string& commandLine) {
-    // The first phase: the data sources, the folders, the options and the game window. What
-    // follows it (the render device, the interface, the level list, the settings, the players,
-    // the outer loop over levels and the shut-down) joins here with the level loop.
-    if (!Init(commandLine)) DestroyGameWindow();
-    DeleteCommonAndLevelPackSets();
-}
-
 bool AppGame::Init(const std::string& commandLine) {
+    // COM does not exist here; the first step is the data root.
     SetRootDirectoryFromBin();
     Language::Instance().Detect();
     SetUserFolders();
+    Settings::Instance()->GetProfileList().SetProfilesFolder(m_ProfilesFolder.GetFullPath());
     OpenCommonPackSet();
     OpenDemoPackSet();
     OpenGlobalPackSets();
@@ -172,11 +169,6 @@ void AppGame::ParseCommandLine(const std::string& commandLine) {
 
 void AppGame::Quit(int) {
     m_Quit = true;
-}
-
-void AppGame::SetLoadingProgress(const std::string&, int, int) {
-    // The loading screen's share comes with level loading; the messages go through either way.
-    m_Services->PumpMessages();
 }
 
 void AppGame::ShowError(const std::string& message) {
@@ -247,14 +239,23 @@ bool AppGame::AttachWindowDevices(AppWindowHandle window, GameView* view) {
 // ---- Session, players and window -------------------------------------------------------------
 
 void AppGame::SetSession(GameSession* session) {
-    if (m_Session && m_Session != session) delete m_Session;
+    // A new session retires the current one itself; only a session that is still the current
+    // one is deleted here.
+    if (m_Session && m_Session != session && m_Session == GameSession::GetCurrent())
+        delete m_Session;
     m_Session = session;
 }
 
 void AppGame::DeleteSession() {
     ObjectRegistry::Instance().SetPhase(PHASE_SESSION);
-    delete m_Session;
+    if (ForgetRetiredSession()) delete m_Session;
     m_Session = nullptr;
+}
+
+GameSession* AppGame::ForgetRetiredSession() {
+    // A session that is no longer the current one has been destroyed by its successor.
+    if (m_Session && m_Session != GameSession::GetCurrent()) m_Session = nullptr;
+    return m_Session;
 }
 
 Player* AppGame::FindPlayer(int n) const {
@@ -302,6 +303,7 @@ int AppGame::SelectSaveGame(const std::string& name) {
     SaveHeaderSummary header;
     const int result = m_Services->ReadSaveHeader(name, header);
     if (result != 0) return result;
+    if (m_SaveHeader) *m_SaveHeader = header;
     m_CurrentGameInfo = m_Services->FindLevelByNumber(header.levelNumber);
     if (header.quickSave == 1) m_LoadFromSave = true;
     return 0;
@@ -312,8 +314,7 @@ void AppGame::SaveGameByName(const std::string& name) {
 }
 
 bool AppGame::IsGameViewSuppressed() const {
-    // The session's interface-only flag joins this test with the session's level loading.
-    return m_Session == nullptr;
+    return m_Session == nullptr || m_Session->IsInterfaceOnly();
 }
 
 std::string AppGame::GetDifficultyName() const {

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -21,7 +23,17 @@
 #include "core/Timer.h"
 
 class GameSession;
+class LevelLoader;
 class PackFileSet;
+class UILoadingScreenBase;
+
+// How a run without a player ends by itself (headless runs): after a number of frames of each
+// level, or once the input script has played its last event; 0 frames and no script waits for
+// the player.
+struct UnattendedRun {
+    int framesPerLevel = 0;
+    bool untilInputScriptEnds = false;
+};
 
 // Frame times of the level loop: count, total, longest and shortest, in seconds.
 struct FrameTimeStats {
@@ -85,6 +97,70 @@ public:
 
     // ---- Start-up (the first phase of Run) -------------------------------------------------
     bool Init(const std::string& commandLine);
+    // Creates the graphics system and checks the adapter's pixel shaders.
+    bool CreateD3DAndCheckShaders();
+    // True for pixel shaders 1.0 or later; otherwise the error box (which quits) and false.
+    bool CheckPixelShaderSupport();
+    // The user's settings file, or the adapter's overrides on a first run.
+    void LoadSettings();
+    // The display mode from "-m" or the settings; opens the window's devices in it. False when
+    // no mode matches or the devices could not be opened.
+    bool SelectDisplayMode();
+    // Writes "global.settings"; with true also every loaded profile.
+    void SaveSettings(bool saveProfiles);
+    void SetWindowIcon() {}
+    // Loads the default profile, or creates it when that fails.
+    void LoadOrCreateDefaultProfile();
+    // The default profile's name: "DEFAULT" until start-up reads the interface's "UI_DEFAULT".
+    static std::string& DefaultProfileName();
+
+    // ---- Shut-down -------------------------------------------------------------------------
+    // Releases every program-wide service in a fixed order; a service that does not exist is
+    // skipped. Run calls it last and on its early failures.
+    void Shutdown();
+
+    // ---- Levels ----------------------------------------------------------------------------
+    // One pass of the outer loop: the level named by the level name, from its pack set to the
+    // release of its HUD.
+    void RunLevel();
+    void CreateSession(const std::string& levelName);
+    void CreateLoadingScreen();
+    // The load stages. False when a level file could not be read (the load stops there).
+    bool LoadLevel();
+    void FinishLevelStart();
+    void LevelLoop();
+    void FrameTick();
+    // Pauses or resumes the session's clock; pausing with capture keeps a picture for a save.
+    void SetGamePaused(bool pause, bool capture);
+    // Leaves as the player's quit does: the outer loop and the running level end.
+    void QuitAsPlayer();
+    UILoadingScreenBase* GetLoadingScreen() const { return m_LoadingScreen.get(); }
+    void SetLoadingScreen(std::unique_ptr<UILoadingScreenBase> screen);
+    // The session's load stages; none restores the default loader.
+    void SetLevelLoader(std::unique_ptr<LevelLoader> loader);
+    LevelLoader& GetLevelLoader() { return *m_LevelLoader; }
+    void SetUnattendedRun(const UnattendedRun& run) { m_Unattended = run; }
+    // Where the run's report lines go (stage times, what was loaded); none keeps them quiet.
+    void SetReportStream(std::FILE* stream) { m_Report = stream; }
+    // Writes one report line.
+    void Report(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    // ---- High-resolution screenshot --------------------------------------------------------
+    // Draws the scene as 4 x 4 tiles of a zoomed projection and saves them as one picture of
+    // four times the display size; answers the graphics result (0 on success).
+    int TakeHighResolutionScreenshot(GameView* view = nullptr);
+    // The first free name "ovs_hires_<4W>x<4H>_<number>.png" in the screenshots folder.
+    std::string NextHighResolutionScreenshotName(uint32_t width, uint32_t height) const;
+    // The renderer's two flags of a tiled shot: a shot is in progress, its tiles are drawn.
+    bool IsTiledShotInProgress() const { return m_TiledShotInProgress; }
+    bool IsDrawingTiles() const { return m_DrawingTiles; }
+    // What draws the scene inside a frame (the session's frame, and a test's drawing).
+    void SetSceneDrawer(std::function<void()> drawer) { m_SceneDrawer = std::move(drawer); }
+
+    // ---- Tracing ---------------------------------------------------------------------------
+    // Told the name of each step of the start-up, the level run, the frame and the shut-down.
+    using StepObserver = std::function<void(const std::string&)>;
+    void SetStepObserver(StepObserver observer) { m_StepObserver = std::move(observer); }
 
     // ---- Folders and paths ----------------------------------------------------------------
     // Builds both folder trees, creates the user's folders and reads the version information.
@@ -139,6 +215,8 @@ public:
 
     // ---- Session, players, window and devices ----------------------------------------------
     void SetSession(GameSession* session);
+    // The session while it is still the current one; a retired session is forgotten.
+    GameSession* ForgetRetiredSession();
     void DeleteSession();
     GameSession* GetSession() const { return m_Session; }
     // The n-th player counting from 1; null for 0, for n past the list and for an empty list.
@@ -239,6 +317,18 @@ private:
                         AppWindowHandle& storedWindow);
     // Waits in steps for the device to report acquired; false when it never does.
     bool WaitUntilAcquired(DIDevice* device);
+    void Trace(const char* step);
+    // The second phase of Run, after Init: false when the start-up ended early (the shut-down
+    // has then run, or was deliberately left out).
+    bool StartUp();
+    void TearDown();
+    // The frame's drawing between its begin and its end.
+    void DrawScene();
+    // Whether an unattended run has played enough of this level.
+    bool UnattendedRunDone(int framesPlayed);
+    int m_QuietFrames = 0;
+    // A level whose files could not be read: the message, then back to the menus, or out.
+    void AbandonLevel(const std::string& message);
     void ClearGlobalPackSets();
 
     // The folder nodes, all under the data root until SetUserFolders hangs them up.
@@ -304,6 +394,15 @@ private:
 
     AppWindowHandle m_MainWindow = 0;
     std::unique_ptr<AppServices> m_Services;
+    std::unique_ptr<UILoadingScreenBase> m_LoadingScreen;
+    std::unique_ptr<SaveHeaderSummary> m_SaveHeader;
+    std::unique_ptr<LevelLoader> m_LevelLoader;
+    UnattendedRun m_Unattended;
+    std::FILE* m_Report = nullptr;
+    StepObserver m_StepObserver;
+    std::function<void()> m_SceneDrawer;
+    bool m_TiledShotInProgress = false;
+    bool m_DrawingTiles = false;
 
     // The pack sets the application opens.
     PackFileSet* m_CommonPackSet = nullptr;

@@ -24,6 +24,10 @@ enum eInputDeviceKind { INPUTDEVICE_KEYBOARD = 0, INPUTDEVICE_MOUSE = 1, INPUTDE
 struct SaveHeaderSummary {
     int32_t levelNumber = 0;
     int32_t quickSave = 0;  // 1 for a quick save
+    std::string saveName;
+    int32_t difficulty = 0;
+    int32_t profileValueA = 0;  // two more profile values a saved game carries
+    int32_t profileValueB = 0;
 };
 
 // Creates one folder (a data path; its parent must exist) when no file or folder of that path
@@ -59,8 +63,19 @@ public:
     virtual AppWindowHandle GetViewWindow(const GameView*) { return 0; }
     virtual void ShowWindowMaximised(AppWindowHandle) {}
     virtual void HideCursor() {}
+    virtual void ShowCursor() {}
+    // The window library's windows, all of them (shut-down).
+    virtual void DestroyAllWindows() {}
+    // Shut-down of the input system: true when it existed and was released.
+    virtual bool ReleaseInputSystem() { return false; }
     virtual bool CreateRenderDevice(AppWindowHandle) { return false; }
     virtual void CreateDefaultControllers() {}
+    // Shut-down of the controller list and of the console; true when there was one to clear.
+    virtual bool DestroyControllers() { return false; }
+    virtual bool ClearConsole() { return false; }
+    virtual bool IsConsoleOpen() { return false; }
+    // Draws the game view into the frame (the view's own overlays included).
+    virtual void DrawGameView(GameView*) {}
     // Lets the window messages through once; the level loop and loading progress call it.
     virtual void PumpMessages() {}
     // Waits the given time; the device wait of the window attachment steps with it.

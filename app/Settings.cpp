@@ -270,21 +270,6 @@ bool Settings::CreateFolders(const std::string& profiles, const std::string& sav
 
 // ---- Profiles -----------------------------------------------------------------------------
 
-PlayerProfile* Settings::GetProfile(int index) const {
-    if (index < 0 || index >= GetProfileCount()) return nullptr;
-    return m_Profiles[index];
-}
-
-void Settings::AddProfile(PlayerProfile* profile) {
-    if (profile) m_Profiles.push_back(profile);
-}
-
-void Settings::ClearProfiles() {
-    std::vector<PlayerProfile*> profiles;
-    profiles.swap(m_Profiles);
-    for (PlayerProfile* profile : profiles) delete profile;
-}
-
 int GetCurrentPlayerDifficulty() {
     const PlayerProfile* profile = Settings::Instance()->GetProfile(0);
     return profile ? profile->GetDifficulty() : PlayerProfile::DIFFICULTY_NORMAL;

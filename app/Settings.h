@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/Abstract.h"
+#include "app/ProfileList.h"
 #include "core/PQVariable.h"
 
 class PlayerProfile;
@@ -211,17 +212,21 @@ public:
     static bool CreateFolders(const std::string& profiles, const std::string& saves,
                               const std::string& settings);
 
-    // The loaded profile at the index, none when the list has no such entry. Index 0 is the
-    // current player; a deleted current profile leaves none until another is added.
-    PlayerProfile* GetProfile(int index) const;
-    // Appends a profile and takes ownership; the first one added to an empty list becomes the
-    // current player. Profiles are only appended, never inserted. Null is ignored.
-    void AddProfile(PlayerProfile* profile);
-    // Deletes every loaded profile and empties the list.
-    void ClearProfiles();
-    int GetProfileCount() const {
-        return static_cast<int>(m_Profiles.size());
+    // The loaded profiles: index 0 is the current player. The list itself does the work; the
+    // settings forward to it so that every caller keeps asking the settings.
+    ProfileList& GetProfileList() { return m_ProfileList; }
+    PlayerProfile* GetProfile(int index) const { return m_ProfileList.GetProfile(index); }
+    void AddProfile(PlayerProfile* profile) { m_ProfileList.AddProfile(profile); }
+    void ClearProfiles() { m_ProfileList.ClearProfiles(); }
+    int GetProfileCount() const { return m_ProfileList.GetProfileCount(); }
+    void EnumerateProfiles(std::vector<std::string>& names) { m_ProfileList.EnumerateProfiles(names); }
+    int CreateProfile(const std::string& name, bool checkName) {
+        return m_ProfileList.CreateProfile(name, checkName);
     }
+    bool LoadProfile(const std::string& name) { return m_ProfileList.LoadProfile(name); }
+    bool SaveProfile(PlayerProfile* profile) { return m_ProfileList.SaveProfile(profile); }
+    bool SaveAllProfiles() { return m_ProfileList.SaveAllProfiles(); }
+    bool DeleteProfile(const std::string& name) { return m_ProfileList.DeleteProfile(name); }
 
 private:
     friend class SettingsBuilder;
@@ -250,7 +255,7 @@ private:
     // and a copy of the property, in the order first seen.
     std::vector<std::pair<std::string, std::unique_ptr<PQVariable>>> m_UnknownKeys;
 
-    std::vector<PlayerProfile*> m_Profiles;  // owned
+    ProfileList m_ProfileList;
 };
 
 // The current player's difficulty (0 easy, 1 normal, 2 hard, 3 very hard), read from profile 0;

@@ -10,6 +10,9 @@ public:
     AttachedSoundManager& operator=(const AttachedSoundManager&) = delete;
 
     void Update() { ++m_UpdateCount; }
+    // Destroys every attached sound (after a level); the manager stays.
+    void DestroySounds() { ++m_DestroyCount; }
+    unsigned GetDestroyCount() const { return m_DestroyCount; }
     unsigned GetUpdateCount() const { return m_UpdateCount; }
 
 private:
@@ -18,4 +21,5 @@ private:
     ~AttachedSoundManager() = default;
 
     unsigned m_UpdateCount = 0;
+    unsigned m_DestroyCount = 0;
 };

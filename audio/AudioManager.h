@@ -16,6 +16,9 @@ public:
     void Update() { ++m_UpdateCount; }
     // Pauses every playable.
     void PauseAll() { ++m_PauseAllCount; }
+    // Stops every playing sound (after a level).
+    void StopAllSounds() { ++m_StopAllCount; }
+    unsigned GetStopAllCount() const { return m_StopAllCount; }
     // Hands the audio quality to the pooled streaming.
     void PooledStreamingCall(int audioQuality) { m_StreamingQuality = audioQuality; }
     // Level 3 needs the hardware reverb, which this platform does not offer: it becomes 2.
@@ -47,4 +50,5 @@ private:
     int m_StreamingQuality = 0;
     unsigned m_UpdateCount = 0;
     unsigned m_PauseAllCount = 0;
+    unsigned m_StopAllCount = 0;
 };

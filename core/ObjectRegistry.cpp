@@ -103,6 +103,12 @@ void ObjectRegistry::ReflectAll() {
     }
 }
 
+void ObjectRegistry::NameAll() {
+    std::vector<Abstract*> objects(m_Live.begin(), m_Live.end());
+    for (Abstract* object : objects)
+        if (m_Live.find(object) != m_Live.end()) object->GetName();
+}
+
 void ObjectRegistry::FreeAllVariableSets() {
     for (Abstract* object : m_Live) object->FreeVariableSet();
 }

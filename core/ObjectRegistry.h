@@ -76,6 +76,9 @@ public:
     // For every living object: GetName, WriteVariables when it has no variable set, then
     // ReadVariables.
     void ReflectAll();
+    // Gives every living object without a name a generated one (GetName on each, in the live
+    // set's order). Objects made or destroyed meanwhile are handled safely.
+    void NameAll();
     // Drops the variable set of every living object; the next use builds a fresh one.
     void FreeAllVariableSets();
 

@@ -70,6 +70,8 @@ public:
     int32_t GetFreeCameraMode() const { return m_FreeCameraMode; }
 
     const Camera& GetCamera() const { return m_Camera; }
+    // Replaces the camera's projection (a tiled screenshot draws through zoomed ones).
+    void SetProjection(const Matrix44& projection) { m_Camera.projection = projection; }
     float GetFieldOfView() const { return m_FieldOfView; }
     float GetNearPlane() const { return m_Near; }
     float GetFarPlane() const { return m_Far; }

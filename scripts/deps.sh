@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config
-  zlib1g-dev libboost-dev libvorbis-dev libogg-dev
+  zlib1g-dev libpng-dev libboost-dev libvorbis-dev libogg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 

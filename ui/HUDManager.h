@@ -1,5 +1,6 @@
-// HUDManager: the head-up display, made on first use. This first slice keeps the HUD switch,
-// the status line, the last session message and the per-frame run of the effect list.
+// HUDManager: the head-up display, made on first use. This slice keeps the HUD switch, the
+// status line, the last session message, the per-frame run of the effect list, the marker
+// slots and the calls the application makes around a level.
 #pragma once
 
 #include <string>
@@ -36,6 +37,28 @@ public:
     std::wstring GetText(const std::string& key) const;
 
     void UpdateEffectList() { ++m_EffectListUpdates; }
+
+    // ---- What the application drives ----------------------------------------------------
+    static constexpr int kMarkerSlots = 8;
+    // Binds the HUD's string table.
+    void LoadStringTable() { m_StringTableBound = true; }
+    void CreateMarkers() { m_MarkerSlots = kMarkerSlots; }
+    void DeleteMarkers() { m_MarkerSlots = 0; }
+    int GetMarkerSlotCount() const { return m_MarkerSlots; }
+    // At level start: the font, then the elements.
+    void LoadFont() { m_FontLoaded = true; }
+    void CreateElements() { m_ElementsMade = true; }
+    bool AreElementsMade() const { return m_ElementsMade; }
+    // At level end.
+    void ReleaseElements() { m_ElementsMade = false; }
+    void ReleaseDeviceResources() { m_FontLoaded = false; }
+    // The per-frame update for one player (its number, from 1).
+    void Update(int playerNumber) {
+        m_LastUpdatedPlayer = playerNumber;
+        ++m_UpdateCount;
+    }
+    int GetLastUpdatedPlayer() const { return m_LastUpdatedPlayer; }
+    unsigned GetUpdateCount() const { return m_UpdateCount; }
     unsigned GetEffectListUpdateCount() const { return m_EffectListUpdates; }
 
     // Frees and hides every objective marker.
@@ -57,4 +80,10 @@ private:
     unsigned m_EffectListUpdates = 0;
     unsigned m_MarkerHideCount = 0;
     bool m_BannerVisible = false;
+    bool m_StringTableBound = false;
+    int m_MarkerSlots = 0;
+    bool m_FontLoaded = false;
+    bool m_ElementsMade = false;
+    int m_LastUpdatedPlayer = 0;
+    unsigned m_UpdateCount = 0;
 };

@@ -1,11 +1,17 @@
 // Program entry: one instance at a time, the random table, then the application object runs.
+#include <cstdlib>
 #include <string>
 
 #include "app/AppGame.h"
+#include "app/AppGameServices.h"
 #include "core/RandomR250.h"
+#include "platform/input/HeadlessInput.h"
 #include "platform/os/Os.h"
 
 namespace {
+
+// Frames of each level a headless run without an input script plays.
+constexpr int kUnattendedFramesPerLevel = 120;
 
 // The command line as one text without the program's name, as the application reads it.
 std::string JoinArguments(int argc, char** argv) {
@@ -30,8 +36,19 @@ int main(int argc, char** argv) {
     // same sequence.
     SeedRandomR250();
 
-    // The application object lives until the process ends.
-    AppGame::Instance()->Run(JoinArguments(argc, argv));
+    // The application object lives until the process ends. It works over the real classes of
+    // the layers below; their backends are the headless ones, on which a run ends by itself:
+    // when the input script has played, or after a fixed number of frames of each level.
+    AppGame* app = AppGame::Instance();
+    InstallAppGameServices(*app);
+    UnattendedRun unattended;
+    if (const char* script = std::getenv(plat::headless_input::kScriptVariable); script && *script)
+        unattended.untilInputScriptEnds = true;
+    else
+        unattended.framesPerLevel = kUnattendedFramesPerLevel;
+    app->SetUnattendedRun(unattended);
+    app->SetReportStream(stdout);
+    app->Run(JoinArguments(argc, argv));
 
     guard.Release();
     return 0;

@@ -259,6 +259,10 @@ DirectInput& DirectInput::Instance() {
     return *g_Instance;
 }
 
+DirectInput* DirectInput::FindInstance() {
+    return g_Instance;
+}
+
 void DirectInput::DestroyInstance() {
     DirectInput* instance = g_Instance;
     g_Instance = nullptr;

@@ -157,6 +157,8 @@ private:
 class DirectInput {
 public:
     static DirectInput& Instance();
+    // The holder when it has been made, else null; never makes it.
+    static DirectInput* FindInstance();
     ~DirectInput();
     DirectInput(const DirectInput&) = delete;
     DirectInput& operator=(const DirectInput&) = delete;

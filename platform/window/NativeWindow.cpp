@@ -351,6 +351,19 @@ void SetDesktopWorkArea(const WinRect& area) {
     Sys().workArea = area;
 }
 
+namespace {
+int g_CursorCounter = 0;
+}
+
+int ShowCursor(bool show) {
+    g_CursorCounter += show ? 1 : -1;
+    return g_CursorCounter;
+}
+
+bool IsCursorVisible() {
+    return g_CursorCounter >= 0;
+}
+
 LResult SendNativeMessage(WindowHandle h, uint32_t message, WParam wParam, LParam lParam) {
     NativeWindow* w = Find(h);
     if (!w) {

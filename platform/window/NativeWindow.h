@@ -85,6 +85,7 @@ namespace show {
 constexpr int Hide = 0;
 constexpr int Normal = 1;
 constexpr int Minimised = 2;
+constexpr int Maximised = 3;
 constexpr int Show = 5;
 constexpr int Minimise = 6;
 constexpr int Restore = 9;
@@ -175,6 +176,11 @@ std::string GetNativeWindowText(WindowHandle window);
 // The desktop less its task bars; a test may choose it.
 WinRect DesktopWorkArea();
 void SetDesktopWorkArea(const WinRect& area);
+
+// The mouse cursor's display counter: showing adds one, hiding takes one away, and the cursor
+// is visible while the counter is 0 or more. Answers the new counter.
+int ShowCursor(bool show);
+bool IsCursorVisible();
 
 // ---- Messages ------------------------------------------------------------------------------
 LResult SendNativeMessage(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);

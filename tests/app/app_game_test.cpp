@@ -192,11 +192,12 @@ TEST(AppGameLevelsTest, SelectingLevelsAndSavedGames) {
     EXPECT_EQ(app.GetCurrentGameInfo(), nullptr);
 
     services.saveResult = 0;
-    services.saveHeader = {7, 0};
+    services.saveHeader.levelNumber = 7;
+    services.saveHeader.quickSave = 0;
     EXPECT_EQ(app.SelectSaveGame("slot1"), 0);
     EXPECT_EQ(app.GetCurrentGameInfo(), services.level);
     EXPECT_FALSE(app.IsLoadFromSave());
-    services.saveHeader = {7, 1};
+    services.saveHeader.quickSave = 1;
     EXPECT_EQ(app.SelectSaveGame("quick"), 0);
     EXPECT_TRUE(app.IsLoadFromSave());
 }

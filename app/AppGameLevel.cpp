@@ -1,0 +1,392 @@
+// The level run: one pass of the outer loop, the session's creation and load stages behind the
+// loading screen, the loading-progress protocol, the level loop and the frame tick, and the
+// pause.
+#include <algorithm>
+#include <ctime>
+
+#include "app/AppGame.h"
+#include "app/LevelLoader.h"
+#include "app/Settings.h"
+#include "app/input/DirectInput.h"
+#include "audio/AttachedSoundManager.h"
+#include "audio/AudioManager.h"
+#include "core/ObjectRegistry.h"
+#include "core/TextObjectReader.h"
+#include "game/GameInfo.h"
+#include "game/GameSession.h"
+#include "game/GlobalNames.h"
+#include "game/PlayerProfile.h"
+#include "packages/FileSystem.h"
+#include "packages/ScriptLoader.h"
+#include "packages/tuning/TuningDataManager.h"
+#include "platform/gfx/Gfx.h"
+#include "platform/input/HeadlessInput.h"
+#include "platform/os/Os.h"
+#include "render/device/RenderDevice.h"
+#include "ui/HUDManager.h"
+#include "ui/UILoadingScreen.h"
+#include "ui/UIManager.h"
+
+namespace {
+
+constexpr char kLevelScriptExtension[] = ".level";
+constexpr char kFailedLevelCaption[] = "Failed to load level";
+constexpr char kPauseImageFileName[] = "_SAVTMP_.DDS";
+// The keys the frame reads: Escape opens the pause screen; F12 takes a tiled screenshot.
+constexpr int kEscapeKey = 1;
+constexpr int kHighResolutionShotKey = 88;
+// The frame's clear: target, depth and stencil to opaque black.
+constexpr uint32_t kClearAll = gfx::kClearTarget | gfx::kClearZBuffer | gfx::kClearStencil;
+constexpr uint32_t kOpaqueBlack = 0xFF000000;
+
+// A level name goes into folder and file names: one plain name only.
+bool IsPlainLevelName(const std::string& name) {
+    return !name.empty() && name.find_first_of("\\/:") == std::string::npos &&
+           name.find("..") == std::string::npos;
+}
+
+double Seconds(const Timer& timer) {
+    return static_cast<double>(timer.GetElapsedSeconds());
+}
+
+}  // namespace
+
+void AppGame::SetLoadingScreen(std::unique_ptr<UILoadingScreenBase> screen) {
+    m_LoadingScreen = std::move(screen);
+}
+
+void AppGame::SetLevelLoader(std::unique_ptr<LevelLoader> loader) {
+    m_LevelLoader = loader ? std::move(loader) : std::make_unique<LevelLoader>();
+}
+
+// ---- One level -------------------------------------------------------------------------------
+
+void AppGame::RunLevel() {
+    Trace("Level.Progress");
+    SetLoadingProgress("", 6, 2);
+    SetLoadingProgress("", 7, 100);
+    SetLoadingProgress("", 1, 0);
+    if (!IsPlainLevelName(m_LevelName)) {
+        AbandonLevel("\"" + m_LevelName + "\" is not a valid level name");
+        return;
+    }
+    const Timer levelTimer;
+    Trace("Level.UnloadPackages");
+    UnloadLevelPackages();
+    TuningDataManager::DestroyInstance();
+    Trace("Level.PackSet");
+    OpenLevelPackSet(m_LevelName);
+    if (m_PackFilesOnly) {
+        FileSystem::Instance().SetSourceMode(FILESOURCE_PACKS_ONLY);
+        if (!m_LevelPackSet)
+            plat::ShowMessageBox(kFailedLevelCaption, "Failed to load packfile \"" +
+                                                          std::string(gnames::kProductFolder) +
+                                                          "\\" + m_LevelName + "\"\n");
+    } else {
+        FileSystem::Instance().SetSourceMode(FILESOURCE_PACKS_FIRST);
+    }
+    Trace("Level.CreateSession");
+    CreateSession(m_LevelName);
+    if (!m_LevelLoader->LoadLevelScript(*m_Session)) {
+        AbandonLevel(m_LevelLoader->GetLastError(m_Session));
+        return;
+    }
+    Trace("Level.LoadingScreen");
+    CreateLoadingScreen();
+    m_LoadingScreen->Redraw();
+    HUDManager::Instance().LoadFont();
+    HUDManager::Instance().CreateElements();
+    Trace("Level.Load");
+    if (!LoadLevel()) {
+        AbandonLevel(m_LevelLoader->GetLastError(m_Session));
+        return;
+    }
+    if (!m_LoadFromSave) FinishLevelStart();
+    m_LoadFromSave = false;
+    m_LoadingScreen.reset();
+    Report("Level %s: loaded %zu objects in %.3f s", m_LevelName.c_str(),
+           m_Session ? m_Session->GetObjectList().GetCount() : size_t{0}, Seconds(levelTimer));
+
+    if (UIManager::Instance().GetStartMode() == UIManager::kStartModeLevel) {
+        // No multiplayer game runs yet, so this is always the single player's briefing.
+        if (m_Session) m_Session->GetClock().SetPaused(true);
+        UIManager::Instance().ShowScreen(UIManager::kBriefingScreen);
+    }
+    Trace("Level.Loop");
+    LevelLoop();
+    Trace("Level.ReleaseHUD");
+    HUDManager::Instance().ReleaseElements();
+    HUDManager::Instance().ReleaseDeviceResources();
+}
+
+void AppGame::AbandonLevel(const std::string& message) {
+    Trace("Level.Abandon");
+    m_LoadingScreen.reset();
+    plat::ShowMessageBox(kFailedLevelCaption, message);
+    Report("Level %s: not loaded: %s", m_LevelName.c_str(), message.c_str());
+    DeleteSession();
+    LoadedObjectList().clear();
+    if (HUDManager* hud = HUDManager::FindInstance()) {
+        hud->ReleaseElements();
+        hud->ReleaseDeviceResources();
+    }
+    // Back to the menus; a level named on the command line, or the menus' own level, has
+    // nothing to go back to.
+    if (m_LevelFromCommandLine || m_LevelName == gnames::kUserInterfaceLevel)
+        Quit(0);
+    else
+        m_LevelName = gnames::kUserInterfaceLevel;
+}
+
+void AppGame::CreateSession(const std::string& levelName) {
+    DeleteSession();
+    m_LevelFolder.SetName(levelName);
+    const std::string script = m_LevelScriptsFolder.GetFullPath() + levelName +
+                               kLevelScriptExtension;
+    if (FileSystem::HasFile(script) && LoadScriptFile(script)) {
+        ReflectLoadedObjects(true);
+        LoadedObjectList().clear();
+        // The file's session made itself the current one.
+        m_Session = GameSession::GetCurrent();
+    }
+    if (!m_Session) m_Session = new GameSession;
+    m_Session->SetLevelName(levelName);
+}
+
+void AppGame::CreateLoadingScreen() {
+    if (m_LevelName == gnames::kUserInterfaceLevel)
+        m_LoadingScreen = std::make_unique<UILoadingScreen>(m_Session, 0);
+    else
+        m_LoadingScreen = std::make_unique<UILoadingScreenKYE>(
+            m_Session, static_cast<uint32_t>(std::max(1, m_Session->GetLoadingScreenValue())));
+}
+
+bool AppGame::LoadLevel() {
+    GameSession& session = *m_Session;
+    LevelLoader& loader = *m_LevelLoader;
+    const std::vector<std::string> excluded(session.GetExcludedScripts().begin(),
+                                            session.GetExcludedScripts().end());
+    OpenLevelGlobalPacks(excluded);
+    SetLoadingProgress("", 6, 10);
+    SetLoadingProgress("", 7, 4);
+    SetLoadingProgress("", 1, 0);
+    UnloadUnusedGlobalPackages();
+    DropLoadedGlobalScripts();
+
+    Timer stage;
+    Trace("Load.Globals");
+    loader.CreateRootContext(session);
+    // A global script that does not read stops only its own batch; the level goes on.
+    if (!loader.LoadGlobalResources(session, m_LevelGlobalScriptFiles))
+        Report("Level %s: %s", m_LevelName.c_str(), loader.GetLastError(&session).c_str());
+    loader.PreloadResources();
+    if (!loader.LoadGlobalInstances(session, m_GlobalScriptFiles))
+        Report("Level %s: %s", m_LevelName.c_str(), loader.GetLastError(&session).c_str());
+    // A global file that did not read does not stop the level; the level's own files do.
+    session.ClearFailedFiles();
+    Report("Level %s: global scripts in %.3f s", m_LevelName.c_str(), Seconds(stage));
+    SetLoadingProgress("", 6, 99);
+    SetLoadingProgress("", 7, 10);
+    SetLoadingProgress("", 1, 0);
+
+    stage.Start();
+    Trace("Load.Level");
+    if (!loader.LoadLevelResources(session)) return false;
+    loader.PreloadResources();
+    if (!loader.LoadStaticInstances(session) || !loader.LoadStaticInstancesForDifficulty(session))
+        return false;
+    if (m_LoadFromSave && m_SaveHeader && m_SaveHeader->quickSave == 1) {
+        ReflectLoadedObjects(false);
+        LoadedObjectList().clear();
+        ObjectRegistry::Instance().SetPhase(PHASE_QUICKSAVE_READ);
+        FinishLevelStart();
+        if (!loader.LoadSavedGame(session, m_SavesFolder.GetFullPath() + m_SaveHeader->saveName))
+            return false;
+        m_RestoredFromSave = true;
+        // The saved game's difficulty and values go back into the player's profile; a level
+        // started afresh keeps the profile's own.
+        PlayerProfile* profile = Settings::Instance()->GetProfile(0);
+        if (m_CurrentGameInfo && m_CurrentGameInfo->GetType() == GITYPE_SINGLEPLAYER &&
+            m_GameMode != 2 && profile)
+            profile->SetDifficulty(m_SaveHeader->difficulty);
+    } else {
+        const bool read = loader.LoadInstances(session) && loader.LoadInstancesForDifficulty(session);
+        ReflectLoadedObjects(true);
+        LoadedObjectList().clear();
+        if (!read) return false;
+        m_RestoredFromSave = false;
+    }
+    loader.AfterLoad(session);
+    Report("Level %s: level scripts in %.3f s", m_LevelName.c_str(), Seconds(stage));
+    SetLoadingProgress("", 6, 100);
+    SetLoadingProgress("", 7, 99);
+    SetLoadingProgress("", 1, 0);
+    return true;
+}
+
+void AppGame::FinishLevelStart() {
+    if (m_Session) m_LevelLoader->PostLoad(*m_Session);
+    FreePreloadedPackData();
+}
+
+// ---- Loading progress ------------------------------------------------------------------------
+
+void AppGame::SetLoadingProgress(const std::string&, int kind, int value) {
+    if (m_LoadingScreen) {
+        // No multiplayer game runs yet, so there are no network messages to take while loading.
+        const uint32_t total = m_LoadingScreen->GetTotal();
+        switch (kind) {
+            case 3:
+                LoadingCap() = 100;
+                m_LoadingScreen->Redraw();
+                break;
+            case 6: {
+                const uint32_t product = total * static_cast<uint32_t>(LoadingCap());
+                LoadingPosition() = static_cast<uint32_t>(product * 0.01);
+                LoadingCap() = value;
+                break;
+            }
+            case 7: {
+                const uint32_t product = total * static_cast<uint32_t>(value);
+                LoadingPosition() = static_cast<uint32_t>(product * 0.01);
+                break;
+            }
+            default:
+                m_LoadingScreen->Redraw();
+                break;
+        }
+    }
+    m_Services->PumpMessages();
+}
+
+// ---- The level loop and the frame ------------------------------------------------------------
+
+void AppGame::LevelLoop() {
+    if (m_StressTest && m_Session) {
+        // The memory line of each level goes to the user's folder.
+        if (std::FILE* file = std::fopen(
+                plat::ResolvePath(GetUserRecordFileName(kMemoryStatsFileName)).c_str(), "a")) {
+            const std::time_t now = std::time(nullptr);
+            std::tm local{};
+            localtime_r(&now, &local);
+            char date[32];
+            std::strftime(date, sizeof date, "%m/%d/%y, %H:%M:%S", &local);
+            plat::MemoryInfo memory;
+            plat::ProcessMemory(memory);
+            std::fprintf(file, "%s, %s, %llu, %llu\n", m_Session->GetLevelName().c_str(), date,
+                         static_cast<unsigned long long>(memory.workingSetBytes),
+                         static_cast<unsigned long long>(memory.peakWorkingSetBytes));
+            std::fclose(file);
+        }
+    }
+    const Timer loopTimer;
+    int frames = 0;
+    while (ForgetRetiredSession() && !m_Session->IsFinished()) {
+        m_FrameStats.Start();
+        m_Services->PumpMessages();
+        FrameTick();
+        m_FrameStats.Record();
+        ++frames;
+        DIDevice* keyboard = GetKeyboard();
+        if (keyboard && keyboard->KeyPressed(kHighResolutionShotKey)) {
+            const int result = TakeHighResolutionScreenshot();
+            if (result != 0) Report("Screenshot: failed (%d)", result);
+        }
+        if (UnattendedRunDone(frames)) QuitAsPlayer();
+    }
+    Report("Level %s: %d frames in %.3f s", m_LevelName.c_str(), frames, Seconds(loopTimer));
+
+    DeleteSession();
+    AudioManager::Instance().SetListener(nullptr);
+    AttachedSoundManager::Instance().DestroySounds();
+    AudioManager::Instance().StopAllSounds();
+}
+
+bool AppGame::UnattendedRunDone(int framesPlayed) {
+    if (m_Unattended.untilInputScriptEnds) {
+        // One more frame after the last event, so that its key is seen.
+        m_QuietFrames = plat::headless_input::PendingEvents() == 0 ? m_QuietFrames + 1 : 0;
+        return m_QuietFrames > 1;
+    }
+    return m_Unattended.framesPerLevel > 0 && framesPlayed >= m_Unattended.framesPerLevel;
+}
+
+void AppGame::QuitAsPlayer() {
+    Quit(0);
+    if (m_Session) m_Session->SetFinished(true);
+}
+
+void AppGame::FrameTick() {
+    ForgetRetiredSession();
+    UIManager& ui = UIManager::Instance();
+    Trace("Frame.PauseKey");
+    DIDevice* keyboard = GetKeyboard();
+    if (ui.GetCurrentScreen() == UIManager::kNoScreen && keyboard &&
+        keyboard->KeyPressed(kEscapeKey) && ui.GetStartMode() != UIManager::kStartModeMenus &&
+        m_Session && !m_Session->IsInterfaceOnly())
+        ui.ShowScreen(UIManager::kPauseScreen);
+    Trace("Frame.SessionUpdate");
+    if (m_Session) m_Session->Update();
+    Trace("Frame.UIUpdate");
+    if (ui.IsUIActive()) UIInput::Poll();
+    ui.Update();
+    if (!m_Session || m_Session->IsFinished()) {
+        Trace("Frame.Finished");
+        return;
+    }
+    Trace("Frame.Begin");
+    m_Session->BeginFrame();
+    if (ui.IsUIActive()) {
+        Trace("Frame.Clear");
+        if (gfx::Device* device = RenderDevice::Instance().GetDevice())
+            device->Clear(0, nullptr, kClearAll, kOpaqueBlack, 1.0f, 0);
+    }
+    Trace("Frame.SessionRender");
+    m_Session->RenderFrame();
+    DrawScene();
+    if (!m_Session->IsInterfaceOnly()) {
+        Trace("Frame.GameView");
+        m_Services->DrawGameView(m_GameView);
+    }
+    // The local player is player 1 while no multiplayer game runs.
+    const int localPlayer = 1;
+    if (FindPlayer(localPlayer)) {
+        Trace("Frame.HUD");
+        HUDManager::Instance().Update(localPlayer);
+    }
+    if (ui.IsUIActive()) {
+        Trace("Frame.UIRender");
+        ui.Render();
+    }
+    Trace("Frame.Overlays");
+    m_Session->DrawOverlayTexts();
+    Trace("Frame.EndScene");
+    // The session takes a screenshot asked for and ends the scene.
+    m_Session->EndFrame();
+    Trace("Frame.Present");
+    RenderDevice::Instance().Present();
+}
+
+void AppGame::DrawScene() {
+    if (m_SceneDrawer) m_SceneDrawer();
+}
+
+void AppGame::SetGamePaused(bool pause, bool capture) {
+    if (!m_Session) return;
+    m_Session->GetClock().SetPaused(pause);
+    // The pause picture for a save needs the post-processing target, which is not built yet;
+    // resuming still removes a picture left from before.
+    (void)capture;
+    if (!pause) {
+        const std::string picture =
+            plat::ResolvePath(m_SavesFolder.GetFullPath() + kPauseImageFileName);
+        if (plat::FileExists(picture)) plat::DeleteFile(picture);
+    }
+    DIDevice* mouse = GetMouse();
+    DIDevice* keyboard = GetKeyboard();
+    if (mouse && keyboard && m_Services->IsDeviceAcquired(mouse) &&
+        m_Services->IsDeviceAcquired(keyboard)) {
+        mouse->Acquire();
+        keyboard->Acquire();
+    }
+}

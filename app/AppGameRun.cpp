@@ -1,0 +1,285 @@
+// The application's run: the start-up after Init, the outer loop over levels, the tear-down and
+// the shut-down of every program-wide service; the settings and the display mode.
+#include <cstdarg>
+
+#include "app/AppGame.h"
+#include "app/LevelLoader.h"
+#include "app/Settings.h"
+#include "app/SettingsFile.h"
+#include "audio/AudioManager.h"
+#include "core/FileManager.h"
+#include "core/ObjectRegistry.h"
+#include "game/GameInfo.h"
+#include "game/GlobalNames.h"
+#include "game/SaveGameManager.h"
+#include "game/objects/PackageManager.h"
+#include "platform/os/Os.h"
+#include "render/device/RenderDevice.h"
+#include "render/screen/OverlayText.h"
+#include "resources/ResourceManager.h"
+#include "ui/HUDManager.h"
+#include "ui/UILoadingScreen.h"
+#include "ui/UIManager.h"
+#include "world/WorldQueryManager.h"
+
+namespace {
+
+// The level the demonstration build plays.
+constexpr char kDemoLevelName[] = "Level_Redoubt29_Demo";
+constexpr char kCommandLineLevelCaption[] = "ERROR: Command line level load";
+constexpr char kNoPixelShadersText[] = "Your graphics card does not support pixel shaders";
+// Pixel shader version bits that say 1.0 or later.
+constexpr uint32_t kPixelShaderVersionMask = 0xFFF0;
+
+// The render device's adapters as the settings file reads them.
+class RenderDeviceAdapters : public DisplayAdapters {
+public:
+    bool GetAdapterIdentifier(int adapter, AdapterIdentifier& out) const override {
+        const gfx::AdapterIdentifier* id = RenderDevice::Instance().GetAdapterIdentifier(adapter);
+        if (!id) return false;
+        out.vendorId = id->vendorId;
+        out.deviceId = id->deviceId;
+        return true;
+    }
+    std::vector<DisplayMode> GetDisplayModes(int adapter) const override {
+        std::vector<DisplayMode> modes;
+        for (const gfx::DisplayMode& mode : RenderDevice::Instance().GetModes(adapter))
+            modes.push_back({static_cast<int32_t>(mode.width), static_cast<int32_t>(mode.height),
+                             static_cast<int32_t>(mode.refreshRate),
+                             static_cast<int32_t>(mode.format)});
+        return modes;
+    }
+    int GetCurrentAdapter() const override { return RenderDevice::Instance().GetCurrentAdapter(); }
+};
+
+}  // namespace
+
+// ---- Tracing and the report ------------------------------------------------------------------
+
+void AppGame::Trace(const char* step) {
+    if (m_StepObserver) m_StepObserver(step);
+}
+
+void AppGame::Report(const char* format, ...) {
+    if (!m_Report) return;
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(m_Report, format, args);
+    va_end(args);
+    std::fputc('\n', m_Report);
+    std::fflush(m_Report);
+}
+
+std::string& AppGame::DefaultProfileName() {
+    static std::string name = "DEFAULT";
+    return name;
+}
+
+// ---- Run -------------------------------------------------------------------------------------
+
+void AppGame::Run(const std::string& commandLine) {
+    const Timer startTimer;
+    Trace("Init");
+    if (!Init(commandLine)) {
+        DestroyGameWindow();
+        Shutdown();
+        return;
+    }
+    if (!StartUp()) return;
+    Report("Start-up: %.3f s", static_cast<double>(startTimer.GetElapsedSeconds()));
+
+    Trace("OuterLoop");
+    while (!m_Quit) RunLevel();
+
+    const Timer endTimer;
+    TearDown();
+    Report("Shut-down: %.3f s", static_cast<double>(endTimer.GetElapsedSeconds()));
+}
+
+bool AppGame::StartUp() {
+    Trace("CreateD3D");
+    if (!RenderDevice::Instance().CreateD3D() || !CheckPixelShaderSupport()) {
+        DestroyGameWindow();
+        Shutdown();
+        return false;
+    }
+    Trace("StringTables");
+    UIManager::Instance().LoadStringTable();
+    HUDManager::Instance().LoadStringTable();
+    Trace("DefaultProfileName");
+    DefaultProfileName() = plat::WideToNarrow1252(GetUIText("UI_DEFAULT"));
+    Trace("PrepareLevelList");
+    GameInfoManager::Instance();
+    Trace("LoadIcon");
+    Trace("ScanLevels");
+    GameInfoManager::Instance()->BuildLevelList(m_ProductFolder.GetFullPath(), ListLevelNames());
+    Trace("Settings");
+    LoadSettings();
+    if (!SelectDisplayMode()) {
+        DestroyGameWindow();
+        Shutdown();
+        return false;
+    }
+    Trace("SaveGameManager");
+    SaveGameManager::Instance()->SetSavesFolder(m_SavesFolder.GetFullPath());
+    m_SaveHeader = std::make_unique<SaveHeaderSummary>();
+    Trace("HUDMarkers");
+    HUDManager::Instance().CreateMarkers();
+    Trace("Players");
+    CreatePlayers();
+    SetWindowIcon();
+    Trace("PumpMessages");
+    m_Services->PumpMessages();
+    Trace("Screens");
+    UIManager& ui = UIManager::Instance();
+    ui.LoadSounds();
+    ui.CreateScreens();
+    ui.SetStartMode(UIManager::kStartModeMenus);
+
+    Trace("FirstLevel");
+    if (m_LevelFromCommandLine) {
+        if (!SelectLevel(m_LevelName)) {
+            // The message comes after the window and the device are gone; there is no
+            // shut-down after it.
+            DestroyGameWindow();
+            RenderDevice::DestroyInstance();
+            plat::ShowMessageBox(kCommandLineLevelCaption,
+                                 "\"" + m_LevelName +
+                                     "\" is not a valid level name (please check syntax).");
+            return false;
+        }
+        ui.ClearScreenHistory();
+        ui.SetStartMode(UIManager::kStartModeLevel);
+        ui.CloseUI(0);
+        LoadOrCreateDefaultProfile();
+    } else {
+        if (m_StressTest) LoadOrCreateDefaultProfile();
+        if (!m_SkipMovies) ui.PlayIntroMovies();
+    }
+    Trace("StartScreen");
+    ui.ShowScreen(UIManager::kStartScreen);
+    if (m_DemoMode) {
+        LoadOrCreateDefaultProfile();
+        m_CurrentGameInfo = m_Services->FindLevelByName(kDemoLevelName);
+    }
+    return true;
+}
+
+void AppGame::TearDown() {
+    Trace("TearDown");
+    if (m_DemoMode && !m_SkipMovies) UIManager::Instance().PlayMovies({m_DemoExitMovie});
+    if (UIManager* ui = UIManager::FindInstance()) {
+        ui->CloseUI(0);
+        ui->ReleaseResources();
+        UIManager::DestroyInstance();
+    }
+    if (HUDManager* hud = HUDManager::FindInstance()) {
+        hud->DeleteMarkers();
+        HUDManager::DestroyInstance();
+    }
+    m_SaveHeader.reset();
+    SaveGameManager::DestroyInstance();
+    GameInfoManager::DestroyInstance();
+    m_CurrentGameInfo = nullptr;
+    DeletePlayers();
+    Shutdown();
+}
+
+bool AppGame::CreateD3DAndCheckShaders() {
+    return RenderDevice::Instance().CreateD3D() && CheckPixelShaderSupport();
+}
+
+bool AppGame::CheckPixelShaderSupport() {
+    const uint32_t version = RenderDevice::Instance().GetCaps().pixelShaderVersion;
+    if ((version & 0xFFFF & kPixelShaderVersionMask) != 0) return true;
+    ShowError(kNoPixelShadersText);
+    return false;
+}
+
+void AppGame::LoadOrCreateDefaultProfile() {
+    Settings* settings = Settings::Instance();
+    if (!settings->LoadProfile(DefaultProfileName()))
+        settings->CreateProfile(DefaultProfileName(), true);
+}
+
+// ---- Settings and display mode ---------------------------------------------------------------
+
+void AppGame::LoadSettings() {
+    const RenderDeviceAdapters adapters;
+    ::LoadSettings({m_SettingsFolder.GetFullPath(), m_SettingOverridesFolder.GetFullPath()},
+                   &adapters);
+}
+
+bool AppGame::SelectDisplayMode() {
+    const RenderDeviceAdapters adapters;
+    bool attached = false;
+    const bool chosen = ::SelectDisplayMode(
+        m_DisplayModeOption, adapters, m_SettingsFolder.GetFullPath(), [&](int adapter, int mode) {
+            RenderDevice::Instance().SelectMode(adapter, mode);
+            attached = AttachWindowDevices(m_Services->GetViewWindow(m_GameView), m_GameView);
+            OverlayTextManager::Instance();
+        });
+    return chosen && attached;
+}
+
+void AppGame::SaveSettings(bool saveProfiles) {
+    ::SaveSettings(m_SettingsFolder.GetFullPath(), saveProfiles);
+}
+
+// ---- Shut-down -------------------------------------------------------------------------------
+
+void AppGame::Shutdown() {
+    // Each step names itself when it found something to release; the services that are not
+    // built yet (model renderers' buffers, shaders, unused textures, video textures, render
+    // pipelines and targets, the soldiers' state tree, the animation registry) have no step.
+    m_Services->ShowCursor();
+    Trace("Shutdown.ShowCursor");
+    if (m_Services->ReleaseInputSystem()) Trace("Shutdown.Input");
+    // The devices went with the input system.
+    m_Keyboard = m_Mouse = m_Joystick = nullptr;
+    m_KeyboardWindow = m_MouseWindow = m_JoystickWindow = 0;
+    if (m_Services->DestroyControllers()) Trace("Shutdown.Controllers");
+    if (m_Services->ClearConsole()) Trace("Shutdown.Console");
+    if (ResourceManager::FindInstance()) {
+        ResourceManager::DestroyInstance();
+        Trace("Shutdown.ResourceManager");
+    }
+    if (AudioManager::FindInstance()) {
+        AudioManager::DestroyInstance();
+        Trace("Shutdown.AudioManager");
+    }
+    FileManager::DestroyInstance();
+    Trace("Shutdown.FileManager");
+    GameInfoManager::DestroyInstance();
+    m_CurrentGameInfo = nullptr;
+    Trace("Shutdown.LevelList");
+    if (OverlayTextManager::Existing()) {
+        OverlayTextManager::Destroy();
+        Trace("Shutdown.OverlayText");
+    }
+    Settings::DestroyInstance();
+    Trace("Shutdown.Settings");
+    if (PackageManager::FindInstance()) {
+        PackageManager::DestroyInstance();
+        Trace("Shutdown.PackageManager");
+    }
+    WorldQueryManager::DestroyInstance();
+    Trace("Shutdown.WorldQueryManager");
+    if (RenderDevice::Existing()) {
+        RenderDevice::DestroyInstance();
+        Trace("Shutdown.RenderDevice");
+    }
+    ObjectRegistry::Instance().NameAll();
+    Trace("Shutdown.NameAll");
+    m_Services->DestroyAllWindows();
+    Trace("Shutdown.Windows");
+    if (m_CommonPackSet || m_LevelPackSet) {
+        DeleteCommonAndLevelPackSets();
+        Trace("Shutdown.PackSets");
+    }
+    // A step above may have made the audio manager again.
+    if (AudioManager::FindInstance()) {
+        AudioManager::DestroyInstance();
+        Trace("Shutdown.AudioManagerAgain");
+    }
+}

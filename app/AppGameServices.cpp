@@ -1,0 +1,255 @@
+#include "app/AppGameServices.h"
+
+#include <memory>
+
+#include "app/AppGame.h"
+#include "app/Console.h"
+#include "app/ConsoleCommand.h"
+#include "app/GameController.h"
+#include "app/ProfileList.h"
+#include "app/Settings.h"
+#include "app/SettingsFile.h"
+#include "app/input/DirectInput.h"
+#include "app/window/Window.h"
+#include "audio/AudioManager.h"
+#include "game/GameInfo.h"
+#include "game/GameSession.h"
+#include "game/GameSessionHost.h"
+#include "game/GameView.h"
+#include "game/PlayerProfile.h"
+#include "platform/os/Os.h"
+#include "platform/window/NativeWindow.h"
+#include "render/device/RenderDevice.h"
+
+namespace {
+
+plat::WindowHandle ToNative(AppWindowHandle window) {
+    return reinterpret_cast<plat::WindowHandle>(window);
+}
+
+class LiveServices : public AppServices {
+public:
+    explicit LiveServices(GameView::Host* viewHost) : m_ViewHost(viewHost) {}
+
+    DIDevice* CreateInputDevice(eInputDeviceKind kind, AppWindowHandle window, int level,
+                                int bufferSize) override {
+        DirectInput::Instance();  // the input system, made on first use
+        const auto flags = static_cast<uint32_t>(level);
+        const auto buffer = static_cast<uint32_t>(bufferSize);
+        DIDevice* device = nullptr;
+        switch (kind) {
+            case INPUTDEVICE_KEYBOARD:
+                device = DirectInputCreateKeyboard(ToNative(window), flags, buffer, plat::kKeyboardFormat);
+                break;
+            case INPUTDEVICE_MOUSE:
+                device = DirectInputCreateMouse(ToNative(window), flags, buffer, plat::kMouseFormat2);
+                break;
+            case INPUTDEVICE_JOYSTICK:
+                device = DirectInputCreateJoystick(ToNative(window), flags, plat::kJoystickFormat);
+                break;
+        }
+        // The window was activated before its devices existed, so the activation could not
+        // acquire them: a device made for the shown window is acquired at once.
+        if (device) device->Acquire();
+        return device;
+    }
+    // The input holder owns its device objects and closes them at shut-down.
+    void DeleteInputDevice(DIDevice*) override {}
+    bool IsDeviceAcquired(const DIDevice* device) override { return device && device->IsAcquired(); }
+
+    GameView* CreateGameView() override {
+        auto* view = new GameView(plat::DesktopWorkArea());
+        view->SetHost(m_ViewHost);
+        return view;
+    }
+    void DeleteGameView(GameView* view) override {
+        if (IsLiveWindow(view)) delete view;
+    }
+    AppWindowHandle GetViewWindow(const GameView* view) override {
+        return view ? reinterpret_cast<AppWindowHandle>(view->GetWindowHandle()) : 0;
+    }
+    void ShowWindowMaximised(AppWindowHandle window) override {
+        plat::ShowNativeWindow(ToNative(window), plat::show::Maximised);
+    }
+    void HideCursor() override { plat::ShowCursor(false); }
+    void ShowCursor() override { plat::ShowCursor(true); }
+    void DestroyAllWindows() override { ::DestroyAllWindows(); }
+    bool ReleaseInputSystem() override {
+        if (!DirectInput::FindInstance()) return false;
+        DirectInput::Shutdown();
+        DirectInput::DestroyInstance();
+        return true;
+    }
+    bool CreateRenderDevice(AppWindowHandle window) override {
+        RenderDevice::Instance().CreateForWindow(ToNative(window));
+        return RenderDevice::Instance().GetDevice() != nullptr;
+    }
+    void PumpMessages() override { ::PumpMessages(); }
+    void CreateDefaultControllers() override {
+        ControllerManager::Instance().CreateDefaultControllers();
+    }
+    bool DestroyControllers() override {
+        if (!ControllerManager::FindInstance()) return false;
+        ControllerManager::DestroyInstance();
+        return true;
+    }
+    bool ClearConsole() override {
+        const bool existed = Console::FindInstance() || ConsoleCommandList::FindInstance();
+        Console::DestroyInstance();
+        ConsoleCommandList::Clear();
+        return existed;
+    }
+    bool IsConsoleOpen() override {
+        const Console* console = Console::FindInstance();
+        return console && console->IsOpen();
+    }
+    void DrawGameView(GameView* view) override {
+        if (view) view->UpdateCamera();
+    }
+    GameInfo* FindLevelByName(const std::string& name) override {
+        return GameInfoManager::Instance()->FindByName(name);
+    }
+    GameInfo* FindLevelByNumber(int32_t number) override {
+        return GameInfoManager::Instance()->FindByID(number);
+    }
+
+private:
+    GameView::Host* m_ViewHost;
+};
+
+// What the session asks of the application.
+class SessionHost : public GameSessionHost {
+public:
+    explicit SessionHost(AppGame& app) : m_App(app) {}
+
+    bool IsConsoleOpen() override { return m_App.GetServices().IsConsoleOpen(); }
+    // The key step (the console opens on its key), then the console's own step.
+    void UpdateConsole() override {
+        Console::Instance().OpenOnKey();
+        Console::Instance().Update();
+    }
+    bool IsStressTest() override { return m_App.IsStressTest(); }
+    int GetGameMode() override { return m_App.GetGameMode(); }
+    bool GetCurrentLevelName(std::string& name) override {
+        name = m_App.GetLevelName();
+        return true;
+    }
+    void SetCurrentLevelName(const std::string& name) override { m_App.SetLevelName(name); }
+    // The session's own logs go to the game's user folder.
+    std::string GetUserFolder() override {
+        return plat::ResolvePath(m_App.GetUserProductFolder().GetFullPath());
+    }
+    bool AreInputDevicesAcquired() override {
+        DIDevice* mouse = m_App.GetMouse();
+        DIDevice* keyboard = m_App.GetKeyboard();
+        return mouse && keyboard && mouse->IsAcquired() && keyboard->IsAcquired();
+    }
+    void ReadInputDevices() override {
+        if (DIDevice* mouse = m_App.GetMouse()) mouse->Update();
+        if (DIDevice* keyboard = m_App.GetKeyboard()) keyboard->Update();
+    }
+    std::string GetLevelFolder(const std::string& level) override {
+        return m_App.GetProductFolder().GetFullPath() + level + "\\";
+    }
+    std::string GetGlobalFolder() override { return m_App.GetGlobalsFolder().GetFullPath(); }
+    int GetDisplayTimer() override { return Settings::Instance()->GetDisplayTimer(); }
+    void SetGamePaused(GameSession&, bool pause, bool thumbnail) override {
+        m_App.SetGamePaused(pause, thumbnail);
+    }
+
+private:
+    AppGame& m_App;
+};
+
+// What the game view asks of the application.
+class ViewHost : public GameView::Host {
+public:
+    explicit ViewHost(AppGame& app) : m_App(app) {}
+    bool IsConsoleOpen() const override { return m_App.GetServices().IsConsoleOpen(); }
+    bool IsTiledScreenshotActive() const override { return m_App.IsTiledShotInProgress(); }
+    void ShowFirstPlayerModel() override {}
+    void MoveFlyCamera(Matrix44&) override {}
+
+private:
+    AppGame& m_App;
+};
+
+// Where an activated window finds the devices to acquire again.
+class InputSource : public WindowInputSource {
+public:
+    explicit InputSource(AppGame& app) : m_App(app) {}
+    DIDevice* GetMouse() override { return m_App.GetMouse(); }
+    DIDevice* GetKeyboard() override { return m_App.GetKeyboard(); }
+
+private:
+    AppGame& m_App;
+};
+
+// What the profile list asks of the settings and the application.
+class ProfileHost : public ProfileListHost {
+public:
+    explicit ProfileHost(AppGame& app) : m_App(app) {}
+    void SetLastUsedProfile(const std::string& name) override {
+        Settings::Instance()->SetLastUsedPlayerProfile(name);
+    }
+    void SaveSettingsWithoutProfiles() override { m_App.SaveSettings(false); }
+
+private:
+    AppGame& m_App;
+};
+
+// The hooks live as long as the process, like the application object they serve.
+struct Hooks {
+    std::unique_ptr<SessionHost> session;
+    std::unique_ptr<ViewHost> view;
+    std::unique_ptr<InputSource> input;
+    std::unique_ptr<ProfileHost> profiles;
+};
+
+Hooks& GetHooks() {
+    static Hooks hooks;
+    return hooks;
+}
+
+}  // namespace
+
+void InstallAppGameServices(AppGame& app) {
+    Hooks& hooks = GetHooks();
+    hooks.session = std::make_unique<SessionHost>(app);
+    hooks.view = std::make_unique<ViewHost>(app);
+    hooks.input = std::make_unique<InputSource>(app);
+    hooks.profiles = std::make_unique<ProfileHost>(app);
+
+    app.SetServices(std::make_unique<LiveServices>(hooks.view.get()));
+    Settings::Instance()->GetProfileList().SetHost(hooks.profiles.get());
+    GameSession::SetHost(hooks.session.get());
+    SetWindowInputSource(hooks.input.get());
+    SettingsFileHooks fileHooks;
+    fileHooks.saveAllProfiles = [] { Settings::Instance()->SaveAllProfiles(); };
+    fileHooks.applyProfileBindings = [] {
+        if (PlayerProfile* profile = Settings::Instance()->GetProfile(0))
+            ApplyProfileToFirstController(*profile);
+    };
+    SetSettingsFileHooks(fileHooks);
+
+    RenderDeviceHooks device;
+    device.isGamePaused = [&app] {
+        GameSession* session = app.GetSession();
+        return !session || session->GetClock().IsPaused();
+    };
+    device.setGamePaused = [&app](bool paused, bool showImage) { app.SetGamePaused(paused, showImage); };
+    device.getAudioSwitches = [] {
+        AudioManager& audio = AudioManager::Instance();
+        return (audio.IsEffectsAndSpeechMuted() ? 0x5u : 0u) | (audio.IsMusicMuted() ? 0x2u : 0u);
+    };
+    device.applyAudioSwitches = [](uint32_t switches) {
+        AudioManager& audio = AudioManager::Instance();
+        audio.SetEffectsAndSpeechMuted((switches & 0x5u) != 0);
+        audio.SetMusicMuted((switches & 0x2u) != 0);
+    };
+    RenderDevice::SetHooks(device);
+    RenderDevice::SetCaptureFolderSource([&app](bool movieStill) {
+        return plat::ResolvePath(movieStill ? app.GetMovieStillsFolder().GetFullPath()
+                                            : app.GetScreenshotsFolder().GetFullPath());
+    });
+}

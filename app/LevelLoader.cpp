@@ -1,0 +1,68 @@
+#include "app/LevelLoader.h"
+
+#include <vector>
+
+#include "game/GameSession.h"
+#include "resources/ResourceManager.h"
+
+namespace {
+
+std::vector<std::string> ToList(const LevelLoader::NameSet& names) {
+    return std::vector<std::string>(names.begin(), names.end());
+}
+
+}  // namespace
+
+bool LevelLoader::LoadLevelScript(GameSession& session) {
+    session.LoadLevelStats();
+    return true;
+}
+
+void LevelLoader::CreateRootContext(GameSession& session) {
+    session.CreateRootContext(true);
+}
+
+bool LevelLoader::LoadGlobalResources(GameSession& session, const NameSet& names) {
+    return session.LoadGlobalResources(ToList(names));
+}
+
+bool LevelLoader::LoadGlobalInstances(GameSession& session, const NameSet& names) {
+    return session.LoadGlobalInstances(ToList(names));
+}
+
+void LevelLoader::PreloadResources() {
+    if (ResourceManager* manager = ResourceManager::FindInstance()) manager->PreloadAll();
+}
+
+bool LevelLoader::LoadLevelResources(GameSession& session) {
+    return session.LoadLevelResources("");
+}
+
+bool LevelLoader::LoadStaticInstances(GameSession& session) {
+    return session.LoadStaticInstances("");
+}
+
+bool LevelLoader::LoadStaticInstancesForDifficulty(GameSession& session) {
+    return session.LoadStaticInstancesForDifficulty("");
+}
+
+bool LevelLoader::LoadInstances(GameSession& session) {
+    return session.LoadInstances("");
+}
+
+bool LevelLoader::LoadInstancesForDifficulty(GameSession& session) {
+    return session.LoadInstancesForDifficulty("");
+}
+
+void LevelLoader::PostLoad(GameSession& session) {
+    session.StartLevel();
+}
+
+std::string LevelLoader::GetLastError(const GameSession* session) const {
+    if (!session || session->GetFailedFiles().empty()) return "The level could not be loaded";
+    return "The level file \"" + session->GetFailedFiles().front() + "\" could not be read";
+}
+
+int LevelLoader::CountFailedFiles(const GameSession* session) {
+    return session ? static_cast<int>(session->GetFailedFiles().size()) : 0;
+}

@@ -1,0 +1,167 @@
+// The level run: the loading-progress arithmetic, the frame tick's order, a frame in which the
+// session finishes, and the stress-test memory line.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+
+#include "game/GameSession.h"
+#include "tests/app/AppRunSupport.h"
+#include "ui/UILoadingScreen.h"
+
+namespace {
+
+const gfx::WindowHandle kWindow = reinterpret_cast<gfx::WindowHandle>(0x77);
+
+class AppLevelTest : public AppRunFixture {
+protected:
+    // A render device with a device on the configured system.
+    void StartDevice() {
+        ASSERT_TRUE(RenderDevice::Instance().CreateD3D());
+        RenderDevice::Instance().SelectMode(0, 0);
+        RenderDevice::Instance().CreateForWindow(kWindow);
+        ASSERT_NE(RenderDevice::Instance().GetDevice(), nullptr);
+    }
+    int Presents() {
+        auto* device = dynamic_cast<gfx::RecordingDevice*>(RenderDevice::Instance().GetDevice());
+        return device ? device->PresentCount() : -1;
+    }
+};
+
+}  // namespace
+
+TEST_F(AppLevelTest, LoadingProgressMovesThePositionAndTheCap) {
+    const struct {
+        uint32_t total;
+        uint32_t position;
+        int32_t cap;
+        int kind;
+        int value;
+        uint32_t wantPosition;
+        int32_t wantCap;
+        unsigned wantRedraws;
+        int32_t wantShown;
+    } cases[] = {
+        // A stage starts: the position moves to the old cap's share, the cap takes the value.
+        {200, 40, 10, 6, 50, 20, 50, 0, 10},
+        // A jump within the stage.
+        {200, 0, 50, 7, 10, 20, 50, 0, 10},
+        // One step done: only a redraw.
+        {200, 40, 10, 1, 0, 40, 10, 1, 10},
+        {200, 40, 10, 5, 0, 40, 10, 1, 10},
+        // The cap opens fully and the screen redraws.
+        {200, 40, 10, 3, 0, 40, 100, 1, 20},
+        // The stage start's product is an unsigned 32-bit one: 1e8 x 50 wraps.
+        {100000000, 0, 50, 6, 60, 7050327, 60, 0, 0},
+    };
+    for (const auto& c : cases) {
+        TestApp app;
+        auto screen = std::make_unique<UILoadingScreenKYE>(nullptr, c.total);
+        UILoadingScreenKYE* raw = screen.get();
+        app.SetLoadingScreen(std::move(screen));
+        LoadingPosition() = c.position;
+        LoadingCap() = c.cap;
+        const int pumps = app.Services().pumps;
+        app.AppGame::SetLoadingProgress("", c.kind, c.value);
+        EXPECT_EQ(LoadingPosition(), c.wantPosition) << c.kind << " " << c.value;
+        EXPECT_EQ(LoadingCap(), c.wantCap) << c.kind << " " << c.value;
+        EXPECT_EQ(raw->GetRedrawCount(), c.wantRedraws) << c.kind << " " << c.value;
+        EXPECT_EQ(app.Services().pumps, pumps + 1);
+        if (c.wantRedraws) {
+            EXPECT_EQ(raw->GetLastDrawnPercent(), c.wantShown);
+        }
+    }
+    // The Part's example: position 40 of 200 with a cap of 10 shows 10.
+    LoadingPosition() = 40;
+    LoadingCap() = 10;
+    EXPECT_EQ(UILoadingScreenKYE(nullptr, 200).GetShownPercent(), 10);
+    // Without a loading screen the messages are only pumped.
+    TestApp bare;
+    LoadingPosition() = 5;
+    bare.AppGame::SetLoadingProgress("", 6, 80);
+    EXPECT_EQ(LoadingPosition(), 5u);
+    EXPECT_EQ(bare.Services().pumps, 1);
+}
+
+TEST_F(AppLevelTest, FrameTickRunsItsStepsInOrder) {
+    StartDevice();
+    RunApp app(log);
+    app.CreatePlayers();
+    app.SetSession(new GameSession);
+    const struct {
+        bool uiActive;
+        bool interfaceOnly;
+        std::vector<std::string> steps;
+    } cases[] = {
+        {true, false,
+         {"Frame.PauseKey", "Frame.SessionUpdate", "Frame.UIUpdate", "Frame.Begin", "Frame.Clear",
+          "Frame.SessionRender", "Frame.GameView", "Frame.HUD", "Frame.UIRender", "Frame.Overlays",
+          "Frame.EndScene", "Frame.Present"}},
+        {false, false,
+         {"Frame.PauseKey", "Frame.SessionUpdate", "Frame.UIUpdate", "Frame.Begin",
+          "Frame.SessionRender", "Frame.GameView", "Frame.HUD", "Frame.Overlays", "Frame.EndScene",
+          "Frame.Present"}},
+        {false, true,
+         {"Frame.PauseKey", "Frame.SessionUpdate", "Frame.UIUpdate", "Frame.Begin",
+          "Frame.SessionRender", "Frame.HUD", "Frame.Overlays", "Frame.EndScene",
+          "Frame.Present"}},
+    };
+    for (const auto& c : cases) {
+        UIManager::Instance().SetUIActive(c.uiActive);
+        app.GetSession()->SetInterfaceOnly(c.interfaceOnly);
+        log.clear();
+        const int presents = Presents();
+        const unsigned uiUpdates = UIManager::Instance().GetUpdateCount();
+        app.FrameTick();
+        EXPECT_EQ(log, c.steps) << c.uiActive << c.interfaceOnly;
+        EXPECT_EQ(Presents(), presents + 1);
+        EXPECT_EQ(UIManager::Instance().GetUpdateCount(), uiUpdates + 1);
+    }
+    app.DeleteSession();
+    app.DeletePlayers();
+}
+
+TEST_F(AppLevelTest, AFrameInWhichTheSessionFinishesPresentsNothing) {
+    StartDevice();
+    RunApp app(log);
+    app.SetSession(new GameSession);
+    // The session finishes during its update.
+    app.SetStepObserver([&](const std::string& step) {
+        log.push_back(step);
+        if (step == "Frame.UIUpdate") app.GetSession()->SetFinished(true);
+    });
+    const int presents = Presents();
+    app.FrameTick();
+    EXPECT_EQ(log, (std::vector<std::string>{"Frame.PauseKey", "Frame.SessionUpdate",
+                                             "Frame.UIUpdate", "Frame.Finished"}));
+    EXPECT_EQ(Presents(), presents);
+    // The level loop then ends before another frame, and the session is gone.
+    log.clear();
+    app.LevelLoop();
+    EXPECT_TRUE(Only("Frame.").empty());
+    EXPECT_EQ(app.GetSession(), nullptr);
+}
+
+TEST_F(AppLevelTest, StressTestAppendsOneMemoryLinePerLevelInTheUsersFolder) {
+    RunApp app(log);
+    app.Services().documents = Docs();
+    app.SetUserFolders();
+    app.SetStressTest(true);
+    app.SetUnattendedRun({1, false});
+    for (const char* level : {"Level_Ashfall", "Level_Brine"}) {
+        app.SetSession(new GameSession);
+        app.GetSession()->SetLevelName(level);
+        app.LevelLoop();
+    }
+    std::ifstream file(plat::ResolvePath(app.GetUserRecordFileName(AppGame::kMemoryStatsFileName)));
+    ASSERT_TRUE(file.good());
+    const std::regex line(R"((Level_\w+), \d\d/\d\d/\d\d, \d\d:\d\d:\d\d, \d+, \d+)");
+    std::string text;
+    std::vector<std::string> levels;
+    while (std::getline(file, text)) {
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(text, match, line)) << text;
+        levels.push_back(match[1]);
+    }
+    EXPECT_EQ(levels, (std::vector<std::string>{"Level_Ashfall", "Level_Brine"}));
+}
