@@ -192,6 +192,8 @@ void GameSession::MakeCurrent() {
 
 void GameSession::CreateCollisionCellStore() {
     m_CollisionCellStore = new CollisionCellStore;
+    // Terrain shapes keep their cells in the running session's store.
+    CollisionCellStore::SetCurrent(m_CollisionCellStore);
 }
 
 void GameSession::CreateAIManager() {

@@ -49,6 +49,8 @@ WorldObjectContext* GameSession::CreateRootContext(bool unlist) {
     // The session deletes the root itself, after every listed object, and never saves it.
     if (unlist) root->LeaveList();
     m_RootContext = root;
+    // Objects in no context are placed from here, and the collision walks start here.
+    WorldObjectContext::SetRoot(root);
     return root;
 }
 

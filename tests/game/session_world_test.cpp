@@ -5,6 +5,7 @@
 #include "core/Geometry.h"
 #include "platform/math/Math.h"
 #include "session_support.h"
+#include "world/CollisionCellStore.h"
 #include "world/WorldObject.h"
 #include "world/WorldObjectContext.h"
 #include "world/WorldObjectContextGroup.h"
@@ -223,6 +224,21 @@ TEST_F(SessionWorldTest, ShadowDependenciesFollowTheSun) {
 
 // The tear-down deletes the tree's objects, children first, while objects delete others;
 // afterwards the session holds no objects, contexts or managers.
+TEST_F(SessionWorldTest, TheSessionsRootAndCellStoreAreTheWorldsUntilTheyGo) {
+    EXPECT_EQ(WorldObjectContext::GetRoot(), m_Root);
+    ASSERT_NE(Session().GetCollisionCellStore(), nullptr);
+    EXPECT_EQ(CollisionCellStore::GetCurrent(), Session().GetCollisionCellStore());
+    // An object placed in no context finds its way in from the root.
+    auto* loose = new Prop("loose prop");
+    loose->GetWorldBox() = Box({1, 1, 1}, {2, 2, 2});
+    loose->UpdateContext();
+    EXPECT_EQ(loose->GetContext(), m_Root);
+
+    Session().DestroyLevelObjects();
+    EXPECT_EQ(WorldObjectContext::GetRoot(), nullptr);
+    EXPECT_EQ(CollisionCellStore::GetCurrent(), nullptr);
+}
+
 TEST_F(SessionWorldTest, TearDownWalksSafelyWhileObjectsDeleteOthers) {
     WorldObjectContext* a = Context(m_Root, Box({0, 0, 0}, {10, 10, 10}), "A");
     WorldObjectContext* b = Context(m_Root, Box({20, 0, 0}, {30, 10, 10}), "B");
