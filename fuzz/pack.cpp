@@ -94,7 +94,7 @@ void CheckEntries(PackFile& pack, const uint8_t* data, size_t size) {
             CheckBlock(*e.file, expected[e.file]);
             FUZZ_CHECK(*e.file->GetFileTime() == e.time);
         }
-        FUZZ_CHECK(e.file->GetRefCount() == (pack.IsPreloaded() && !IsStreamedEntryKind(e.kind)));
+        FUZZ_CHECK(e.file->GetRefCount() == (pack.IsPreloaded() && !IsStreamedPackKind(e.kind)));
 
         const std::string name = std::string(kRoot) + e.name;
         // 2. By name through the file system: the entry found is one of this pack's files.

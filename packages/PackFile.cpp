@@ -104,7 +104,7 @@ void PackFile::ListMatching(const std::string& prefix, const std::string& suffix
 void PackFile::UnloadPreloaded() {
     if (!m_Preloaded) return;
     for (PackEntry& e : m_Entries)
-        if (e.file && !IsStreamedEntryKind(e.kind)) e.file->Release();
+        if (e.file && !IsStreamedPackKind(e.kind)) e.file->Release();
     m_Preloaded = false;
 }
 
@@ -226,7 +226,7 @@ PackFile* OpenPackFile(const std::string& path, const std::string& root, bool pr
     uint64_t position = dataStart;
     bool positionKnown = false;
     for (PackEntry& e : pack->m_Entries) {
-        const bool streamed = IsStreamedEntryKind(e.kind);
+        const bool streamed = IsStreamedPackKind(e.kind);
         if (streamed)
             e.file = new Brask::FileStreamed(&e, pack.get());
         else
