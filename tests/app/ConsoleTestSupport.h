@@ -24,6 +24,7 @@
 #include "render/device/RenderDevice.h"
 #include "render/screen/OverlayText.h"
 #include "tests/app/HeadlessKeyboardSupport.h"
+#include "tests/game/session_support.h"
 #include "ui/HUDManager.h"
 #include "ui/UIManager.h"
 
@@ -68,17 +69,7 @@ protected:
         RenderDevice::DestroyInstance();
         // A session some test made, and the managers it makes.
         GameSession::DestroyCurrent();
-        EventQueue::DestroyInstance();
-        TuningDataManager::DestroyInstance();
-        PackageManager::DestroyInstance();
-        AudioManager::DestroyInstance();
-        MusicManager::DestroyInstance();
-        SpeechQueueManager::DestroyInstance();
-        AttachedSoundManager::DestroyInstance();
-        BugStampedeRumble::DestroyInstance();
-        ObjectiveManager::DestroyInstance();
-        UIManager::DestroyInstance();
-        HUDManager::DestroyInstance();
+        session_test::DestroySessionManagers();
         GameTime::SetSessionClock(nullptr);
         GameTime::SetRealTimeSource(nullptr);
         ObjectRegistry::Instance().SetPhase(m_Phase);

@@ -42,6 +42,21 @@ inline std::string Joined(const std::vector<std::string>& parts, const char* sep
     return out;
 }
 
+// The program-wide managers a session makes or uses, so that the next test starts without them.
+inline void DestroySessionManagers() {
+    EventQueue::DestroyInstance();
+    TuningDataManager::DestroyInstance();
+    PackageManager::DestroyInstance();
+    AudioManager::DestroyInstance();
+    MusicManager::DestroyInstance();
+    SpeechQueueManager::DestroyInstance();
+    AttachedSoundManager::DestroyInstance();
+    BugStampedeRumble::DestroyInstance();
+    ObjectiveManager::DestroyInstance();
+    UIManager::DestroyInstance();
+    HUDManager::DestroyInstance();
+}
+
 class SessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -55,17 +70,7 @@ protected:
         GameSession::DestroyCurrent();
         GameSession::SetHost(nullptr);
         GameTime::SetRealTimeSource(nullptr);
-        EventQueue::DestroyInstance();
-        TuningDataManager::DestroyInstance();
-        PackageManager::DestroyInstance();
-        AudioManager::DestroyInstance();
-        MusicManager::DestroyInstance();
-        SpeechQueueManager::DestroyInstance();
-        AttachedSoundManager::DestroyInstance();
-        BugStampedeRumble::DestroyInstance();
-        ObjectiveManager::DestroyInstance();
-        UIManager::DestroyInstance();
-        HUDManager::DestroyInstance();
+        DestroySessionManagers();
         ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
     }
 
