@@ -122,7 +122,8 @@ bool ParseInt(const std::string& text, int32_t& out) {
     if (text.empty()) return false;
     char* end = nullptr;
     long long v = std::strtoll(text.c_str(), &end, 10);
-    if (*end != '\0' || v < INT32_MIN || v > INT32_MAX) return false;
+    // The whole field is the number: a zero byte inside it ends the parse early, not the field.
+    if (end != text.c_str() + text.size() || v < INT32_MIN || v > INT32_MAX) return false;
     out = static_cast<int32_t>(v);
     return true;
 }

@@ -179,8 +179,11 @@ TEST_F(RegistryKeyTest, DamagedLinesAreSkipped) {
     text += "float\tDamaged\tUnknown\t1.5\n";
     text += "int\tDamaged\n";
     text += "string\tDamaged\tTrailing\tends in \\x4\n";
+    // The number is the whole field: a zero byte does not end it early.
+    const char cut[] = "int\tDamaged\tCut\t5\0 and more\n";
+    text.append(cut, sizeof cut - 1);
     { std::ofstream(RegistryKey::StorePath(), std::ios::binary) << text; }
-    for (const char* name : {"Huge", "Odd", "BadEscape", "Unknown", "Trailing"})
+    for (const char* name : {"Huge", "Odd", "BadEscape", "Unknown", "Trailing", "Cut"})
         EXPECT_FALSE(key->HasValue(name)) << name;
     EXPECT_EQ(key->ReadInt("Good", 0), 1);
     // A store without its first line is no store: every value is missing.
