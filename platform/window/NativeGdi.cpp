@@ -119,7 +119,10 @@ ImageHandle LoadBitmapFile(const std::string& path) {
         if (height == INT32_MIN) return nullptr;
         image.height = height < 0 ? -height : height;
     }
-    if (image.width <= 0 || image.height <= 0) return nullptr;
+    // Callers place and size windows by the image: a side no screen could show would carry
+    // their coordinates past what they hold.
+    if (image.width <= 0 || image.height <= 0 || image.width > kMaxBitmapSide || image.height > kMaxBitmapSide)
+        return nullptr;
     ImageHandle h = NewHandle<ImageHandle>();
     G().images[Key(h)] = image;
     return h;

@@ -43,8 +43,10 @@ bool DeleteBrush(BrushHandle brush);
 // Fonts and brushes made and not yet deleted: what a leak would leave behind.
 size_t LiveDrawingObjectCount();
 
-// A bitmap file (".bmp") read from a path of this system; null when it cannot be read or is no
-// bitmap. The headless image keeps its size only.
+// A bitmap file (".bmp") read from a path of this system; null when it cannot be read, is no
+// bitmap, or a side is not between 1 and kMaxBitmapSide pixels. The headless image keeps its
+// size only.
+constexpr int32_t kMaxBitmapSide = 32767;
 ImageHandle LoadBitmapFile(const std::string& path);
 bool GetImageSize(ImageHandle image, int32_t& width, int32_t& height);
 bool DeleteImage(ImageHandle image);

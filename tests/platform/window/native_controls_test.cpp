@@ -268,6 +268,11 @@ TEST_F(NativeControlsTest, BitmapFilesAreReadOrRefused) {
         {"negative width", bmp(40, -5, 10), false, 0, 0},
         {"lowest height", bmp(40, 4, INT32_MIN), false, 0, 0},
         {"tiny header", bmp(8, 4, 4), false, 0, 0},
+        // A side no screen could show would carry the caller's window coordinates past their range.
+        {"largest sides", bmp(40, plat::kMaxBitmapSide, -plat::kMaxBitmapSide), true, plat::kMaxBitmapSide, plat::kMaxBitmapSide},
+        {"widest width", bmp(40, INT32_MAX, 64), false, 0, 0},
+        {"one past the limit", bmp(40, 8, plat::kMaxBitmapSide + 1), false, 0, 0},
+        {"core header past the limit", bmp(12, 65535, 8), false, 0, 0},
     };
     for (const Case& c : cases) {
         std::string path = folder.Path() + "/image.bmp";
