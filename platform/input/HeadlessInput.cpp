@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <string_view>
 
 #include "platform/input/InputDevice.h"
 
@@ -214,11 +216,14 @@ public:
             m_Buffer.clear();
             return;
         }
-        if (!m_Acquired) return;
+        // Focus given back is no object's change: nothing to record.
+        if (!m_Acquired || e.action == Action::Restored) return;
         uint32_t offset = e.code;
         uint32_t value = 0;
         if (m_Type == kDevTypeMouse && e.action == Action::Axis) {
-            (offset == 0 ? m_Dx : offset == 4 ? m_Dy : m_Dz) += e.value;
+            // Movement piles up between reads; a pile past what the state holds stays at its end.
+            int32_t& moved = offset == 0 ? m_Dx : offset == 4 ? m_Dy : m_Dz;
+            moved = static_cast<int32_t>(std::clamp<int64_t>(int64_t{moved} + e.value, INT32_MIN, INT32_MAX));
             value = static_cast<uint32_t>(e.value);
         } else if (m_Type == kDevTypeMouse) {
             offset = kMouseButtonOffset + e.code;
@@ -293,18 +298,31 @@ void PlayDueEvents() {
     }
 }
 
+// The whole word: a sign, then decimal digits, or "0x" and hexadecimal ones. A leading zero is
+// no octal mark: "010" is ten milliseconds.
 bool ParseNumber(const std::string& text, int64_t& out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    long long v = std::strtoll(text.c_str(), &end, 0);
-    if (*end != '\0' || errno == ERANGE) return false;
-    out = v;
+    std::string_view digits = text;
+    bool negative = false;
+    if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) {
+        negative = digits[0] == '-';
+        digits.remove_prefix(1);
+    }
+    int base = 10;
+    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+        base = 16;
+        digits.remove_prefix(2);
+    }
+    if (digits.empty() || digits[0] == '+' || digits[0] == '-') return false;
+    uint64_t v = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v, base);
+    if (ec != std::errc() || end != digits.data() + digits.size() || v > uint64_t{INT64_MAX}) return false;
+    out = negative ? -static_cast<int64_t>(v) : static_cast<int64_t>(v);
     return true;
 }
 
+// Letter case aside, the whole word (a zero byte inside it does not end it).
 bool Same(const std::string& a, const char* b) {
-    return strcasecmp(a.c_str(), b) == 0;
+    return a.size() == std::strlen(b) && strcasecmp(a.c_str(), b) == 0;
 }
 
 // One script line into an event; an empty answer on success, else why it was refused.

@@ -8,7 +8,7 @@
 //   <milliseconds> joystick <button> press|release         below the joystick's button count
 //   <milliseconds> joystick <axis> <value>                 x y z rx ry rz slider0 slider1 pov0-pov3
 //   <milliseconds> keyboard|mouse|joystick lost|restored   focus taken away and given back
-// Times count from the moment the script is loaded. Lines that do not parse are skipped and
+// Every number is decimal, or hexadecimal after "0x". Times count from the moment the script is loaded. Lines that do not parse are skipped and
 // reported. CreateInputSystem plays the file named by TOLVENAR_INPUT_SCRIPT when it is set.
 #pragma once
 

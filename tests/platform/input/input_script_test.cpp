@@ -135,6 +135,51 @@ TEST_F(InputScriptTest, EventsPlayWhenTheyAreDueAndBufferInOrder) {
     EXPECT_EQ(hi::PendingEvents(), 0u);
 }
 
+TEST_F(InputScriptTest, NumbersAndNamesAreWholeWords) {
+    auto system = plat::CreateInputSystem(nullptr, plat::kInputVersion);
+    auto keyboard = Open(*system, plat::kDevTypeKeyboard, plat::kKeyboardFormat, 0);
+    ASSERT_TRUE(keyboard);
+    // A leading zero is no octal mark: the key goes down at 10 ms, not at 8.
+    ASSERT_TRUE(hi::LoadScriptText("010 keyboard 0x1E press\n"));
+    uint8_t keys[256];
+    hi::AdvanceClock(9);
+    ASSERT_EQ(keyboard->GetDeviceState(sizeof keys, keys), plat::kInputOk);
+    EXPECT_EQ(keys[0x1E], 0);
+    hi::AdvanceClock(1);
+    ASSERT_EQ(keyboard->GetDeviceState(sizeof keys, keys), plat::kInputOk);
+    EXPECT_EQ(keys[0x1E], plat::kPressedBit);
+
+    // A zero byte inside a word does not end it there.
+    const char zeros[] = "1 keyboard 3\0 press\n2 mouse\0 lost\n3 keyboard 4 press\0\n4 \0 keyboard 5 press\n";
+    std::vector<std::string> problems;
+    EXPECT_FALSE(hi::LoadScriptText(std::string(zeros, sizeof zeros - 1), &problems));
+    EXPECT_EQ(problems, (std::vector<std::string>{"line 1: bad code", "line 2: unknown device",
+                                                  "line 3: unknown action", "line 4: unknown device"}));
+    EXPECT_EQ(hi::PendingEvents(), 0u);
+}
+
+TEST_F(InputScriptTest, MousePlaysOnlyWhatTheLinesSay) {
+    auto system = plat::CreateInputSystem(nullptr, plat::kInputVersion);
+    auto mouse = Open(*system, plat::kDevTypeMouse, plat::kMouseFormat, 8);
+    ASSERT_TRUE(mouse);
+    // Focus given back while the mouse has it is no button's release; movement past what the
+    // state holds stays at its end.
+    ASSERT_TRUE(hi::LoadScriptText("0 mouse restored\n1 mouse 1 press\n"
+                                   "2 mouse x 2147483647\n2 mouse x 5\n2 mouse y -2147483648\n2 mouse y -1\n"));
+    hi::AdvanceClock(5);
+    plat::InputEventRecord records[8];
+    uint32_t count = 8;
+    ASSERT_EQ(mouse->GetDeviceData(sizeof(plat::InputEventRecord), records, count), plat::kInputOk);
+    ASSERT_EQ(count, 5u);
+    EXPECT_EQ(records[0].offset, plat::kMouseButtonOffset + 1);
+    EXPECT_EQ(records[0].data, plat::kPressedBit);
+    plat::MouseState state;
+    ASSERT_EQ(mouse->GetDeviceState(sizeof state, &state), plat::kInputOk);
+    EXPECT_EQ(state.x, INT32_MAX);
+    EXPECT_EQ(state.y, INT32_MIN);
+    EXPECT_EQ(state.buttons[1], plat::kPressedBit);
+}
+
 TEST_F(InputScriptTest, DevicesRefuseWhatDoesNotFit) {
     auto system = plat::CreateInputSystem(nullptr, plat::kInputVersion);
     EXPECT_EQ(plat::CreateInputSystem(nullptr, 0x0700), nullptr);
