@@ -1,6 +1,7 @@
 #include "platform/gfx/RecordingGfx.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -313,17 +314,62 @@ bool ParseFormat(const std::string& name, uint32_t& out) {
     return false;
 }
 
-bool ParseMode(std::istringstream& in, DisplayMode& mode) {
-    std::string format;
-    long long w = -1, h = -1, r = -1;
-    if (!(in >> w >> h >> r >> format)) return false;
-    const long long kMax = 65536;
-    if (w <= 0 || h <= 0 || r < 0 || w > kMax || h > kMax || r > 1000) return false;
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n';
+}
+
+// The line's words, and after each one where the rest of the line starts.
+struct Words {
+    std::vector<std::string> words;
+    std::vector<size_t> ends;
+};
+Words SplitWords(const std::string& line) {
+    Words w;
+    size_t at = 0;
+    for (;;) {
+        while (at < line.size() && IsBlank(line[at])) ++at;
+        if (at == line.size()) return w;
+        const size_t start = at;
+        while (at < line.size() && !IsBlank(line[at])) ++at;
+        w.words.push_back(line.substr(start, at - start));
+        w.ends.push_back(at);
+    }
+}
+
+// A number that is the whole word, in the base, at most `limit`; no sign. Hex may start "0x".
+bool WholeNumber(std::string word, int base, uint64_t limit, uint64_t& out) {
+    if (base == 16 && word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) word.erase(0, 2);
+    if (word.empty() || word[0] == '-' || word[0] == '+') return false;
+    const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), out, base);
+    return ec == std::errc() && end == word.data() + word.size() && out <= limit;
+}
+
+// "<width> <height> <refresh> <format>": the words after the statement's own.
+bool ParseMode(const std::vector<std::string>& words, DisplayMode& mode) {
+    if (words.size() != 5) return false;
+    uint64_t w = 0, h = 0, r = 0;
+    const uint64_t kMax = 65536;
+    if (!WholeNumber(words[1], 10, kMax, w) || !WholeNumber(words[2], 10, kMax, h) ||
+        !WholeNumber(words[3], 10, 1000, r) || w == 0 || h == 0)
+        return false;
     mode = {static_cast<uint32_t>(w), static_cast<uint32_t>(h), static_cast<uint32_t>(r), 0};
-    return ParseFormat(format, mode.format);
+    return ParseFormat(words[4], mode.format);
+}
+
+// "<major>.<minor>", at most 3.9.
+bool ParseShaderVersion(const std::string& word, uint32_t& version) {
+    const size_t dot = word.find('.');
+    uint64_t major = 0, minor = 0;
+    if (dot == std::string::npos || !WholeNumber(word.substr(0, dot), 10, 3, major) ||
+        !WholeNumber(word.substr(dot + 1), 10, 9, minor))
+        return false;
+    version = (major == 0 && minor == 0) ? 0 : ShaderVersion(static_cast<uint32_t>(major), static_cast<uint32_t>(minor));
+    return true;
 }
 }  // namespace
 
+// Every word of a line has a meaning: a word the statement does not take refuses the line
+// rather than being passed over, so a line is never half understood.
 bool ParseRecordingConfig(const std::string& text, RecordingConfig& out, std::string& error) {
     RecordingConfig config;
     std::istringstream lines(text);
@@ -332,42 +378,45 @@ bool ParseRecordingConfig(const std::string& text, RecordingConfig& out, std::st
     while (std::getline(lines, line)) {
         ++number;
         if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
-        std::istringstream in(line);
-        std::string word;
-        if (!(in >> word)) continue;
+        const Words split = SplitWords(line);
+        const std::vector<std::string>& words = split.words;
+        if (words.empty()) continue;
         auto fail = [&](const char* why) {
             error = "line " + std::to_string(number) + ": " + why;
             return false;
         };
+        const std::string& word = words[0];
         if (word == "adapter") {
             RecordingAdapter adapter;
-            std::string shader;
-            if (!(in >> std::hex >> adapter.identifier.vendorId >> adapter.identifier.deviceId >> std::dec >> shader))
+            uint64_t vendor = 0, device = 0;
+            if (words.size() < 4 || !WholeNumber(words[1], 16, UINT32_MAX, vendor) ||
+                !WholeNumber(words[2], 16, UINT32_MAX, device))
                 return fail("adapter needs a vendor, a device and a pixel shader version");
-            unsigned major = 0, minor = 0;
-            char dot = 0;
-            std::istringstream version(shader);
-            if (!(version >> major >> dot >> minor) || dot != '.' || major > 3 || minor > 9)
-                return fail("bad pixel shader version");
-            adapter.caps.pixelShaderVersion = (major == 0 && minor == 0) ? 0 : ShaderVersion(major, minor);
+            adapter.identifier.vendorId = static_cast<uint32_t>(vendor);
+            adapter.identifier.deviceId = static_cast<uint32_t>(device);
+            if (!ParseShaderVersion(words[3], adapter.caps.pixelShaderVersion)) return fail("bad pixel shader version");
             adapter.caps.vertexShaderVersion = adapter.caps.pixelShaderVersion;
             adapter.caps.adapterOrdinal = static_cast<uint32_t>(config.adapters.size());
-            std::getline(in >> std::ws, adapter.identifier.description);
+            // The rest of the line, without the blanks around it (a line break's CR among them).
+            std::string description = line.substr(split.ends[3]);
+            const size_t first = description.find_first_not_of(" \t\v\f\r\n");
+            description.erase(0, first == std::string::npos ? description.size() : first);
+            while (!description.empty() && IsBlank(description.back())) description.pop_back();
+            adapter.identifier.description = description;
             adapter.identifier.driver = "recording.drv";
             config.adapters.push_back(adapter);
         } else if (config.adapters.empty()) {
             return fail("a statement before the first adapter");
         } else if (word == "desktop" || word == "mode") {
             DisplayMode mode;
-            if (!ParseMode(in, mode)) return fail("a mode needs width, height, refresh and a known format");
+            if (!ParseMode(words, mode)) return fail("a mode needs width, height, refresh and a known format");
             if (word == "desktop")
                 config.adapters.back().desktop = mode;
             else
                 config.adapters.back().modes.push_back(mode);
         } else if (word == "device-type") {
-            std::string type;
-            in >> type;
             auto& caps = config.adapters.back().caps;
+            const std::string type = words.size() == 2 ? words[1] : "";
             if (type == "hal")
                 caps.deviceType = kDevTypeHal;
             else if (type == "ref")
@@ -377,6 +426,7 @@ bool ParseRecordingConfig(const std::string& text, RecordingConfig& out, std::st
             else
                 return fail("device-type is hal, ref or sw");
         } else if (word == "software-only") {
+            if (words.size() != 1) return fail("software-only takes nothing after it");
             config.adapters.back().hardwareVertexProcessing = false;
         } else {
             return fail("unknown statement");

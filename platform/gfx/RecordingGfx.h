@@ -42,8 +42,10 @@ RecordingConfig DefaultRecordingConfig();
 //     mode <width> <height> <refresh> <format name>
 //     device-type <hal|ref|sw>
 //     software-only
+// Vendor and device are hexadecimal (an "0x" before them is allowed), the other numbers decimal.
 // Formats are named A8R8G8B8, X8R8G8B8, R5G6B5, X1R5G5B5, A1R5G5B5. Lines before the first
-// adapter, unknown statements and bad numbers are refused with a message naming the line.
+// adapter, unknown statements, words a statement does not take and bad numbers are refused with
+// a message naming the line; a refused text leaves `out` as it was.
 bool ParseRecordingConfig(const std::string& text, RecordingConfig& out, std::string& error);
 
 // The configuration of a headless run: the file named by TOLVENAR_GFX_CONFIG when it is set and

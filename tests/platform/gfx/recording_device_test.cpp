@@ -391,6 +391,14 @@ TEST(RecordingGfx, ConfigurationText) {
     EXPECT_FALSE(config.adapters[1].hardwareVertexProcessing);
     EXPECT_EQ(config.adapters[1].caps.deviceType, uint32_t{kDevTypeRef});
 
+    // A file written with CR LF line ends: the CR is no part of the name.
+    ASSERT_TRUE(ParseRecordingConfig("adapter 0x10de 1 2.0  Third Card \r\nmode 800 600 0 X8R8G8B8\r\n", config, error))
+        << error;
+    ASSERT_EQ(config.adapters.size(), 1u);
+    EXPECT_EQ(config.adapters[0].identifier.vendorId, 0x10DEu);
+    EXPECT_EQ(config.adapters[0].identifier.description, "Third Card");
+    EXPECT_EQ(config.adapters[0].modes, (std::vector<DisplayMode>{{800, 600, 0, kFmtX8R8G8B8}}));
+
     const char* bad[] = {
         "mode 640 480 60 X8R8G8B8\n",                              // before any adapter
         "adapter 1 2 2.0 Card\nmode 640 480 X8R8G8B8\n",           // missing refresh
@@ -400,6 +408,15 @@ TEST(RecordingGfx, ConfigurationText) {
         "adapter 1 2 twenty Card\n",                               // bad shader version
         "adapter 1 2 2.0 Card\nspeed 9\n",                         // unknown statement
         "adapter 1 2 2.0 Card\ndevice-type fast\n",               // unknown device type
+        // Every word must be understood: none is passed over or read in part.
+        "adapter 1 2 2.0 Card\nmode 640 480 60X8R8G8B8\n",         // format run into the refresh
+        "adapter 1 2 2.0 Card\nmode 640 480 60 X8R8G8B8 75\n",     // a word after the mode
+        "adapter 1 2 2.0 Card\ndevice-type hal sw\n",              // a word after the type
+        "adapter 1 2 2.0 Card\nsoftware-only please\n",            // a word after the switch
+        "adapter -1 2 2.0 Card\n",                                // a signed vendor
+        "adapter 1 2 2.0Card\n",                                  // version run into the name
+        "adapter 1 2 +2.0 Card\n",                                // a signed version
+        "adapter 1 2 2.0 Card\nmode +640 480 60 X8R8G8B8\n",      // a signed width
     };
     for (const char* text : bad) {
         SCOPED_TRACE(text);
