@@ -53,6 +53,8 @@ std::string ExpandUserDir(const std::string& value, const std::string& home) {
     } else {
         return {};
     }
+    // The system would end the name at a zero byte: the folder used would not be the one named.
+    if (path.find('\0') != std::string::npos) return {};
     path = StripTrailingSlashes(path);
     return path == home ? std::string() : path;
 }

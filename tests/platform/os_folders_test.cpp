@@ -137,6 +137,7 @@ TEST(OsFiles, ModificationTimes) {
 }
 
 TEST(OsFolders, DocumentsFolderChoices) {
+    using namespace std::string_literals;
     ScratchFolder scratch;
     const std::string home = scratch.Path() + "/home";
     const std::string config = scratch.Path() + "/config";
@@ -167,6 +168,10 @@ TEST(OsFolders, DocumentsFolderChoices) {
         {std::nullopt, std::nullopt, "XDG_DOCUMENTS_DIR=\"$HOME/\"\n", home + "/Documents"},
         {std::nullopt, std::nullopt, "XDG_DOCUMENTS_DIR=\"docs\"\n", home + "/Documents"},
         {std::nullopt, std::nullopt, "", home + "/Documents"},
+        // The system would end the name at the zero byte, in a folder other than the one named.
+        {std::nullopt, std::nullopt, "XDG_DOCUMENTS_DIR=/srv/docs\0/../elsewhere\n"s,
+         home + "/Documents"},
+        {std::nullopt, std::nullopt, "XDG_DOCUMENTS_DIR=\"$HOME/a\0b\"\n"s, home + "/Documents"},
     };
     for (const Case& c : cases) {
         std::filesystem::remove(config + "/user-dirs.dirs");
