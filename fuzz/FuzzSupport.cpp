@@ -73,6 +73,23 @@ void FreshFolder(const std::string& path) {
     std::filesystem::create_directories(path);
 }
 
+std::vector<std::string_view> Words(std::string_view line, std::vector<size_t>* ends) {
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
+    std::vector<std::string_view> words;
+    for (size_t i = 0; i < line.size();) {
+        if (blank(line[i])) {
+            ++i;
+            continue;
+        }
+        size_t j = i;
+        while (j < line.size() && !blank(line[j])) ++j;
+        words.push_back(line.substr(i, j - i));
+        if (ends) ends->push_back(j);
+        i = j;
+    }
+    return words;
+}
+
 void Broken(const char* what, const char* file, int line) {
     std::fprintf(stderr, "\n==== promise broken: %s (%s:%d)\n", what, file, line);
     std::fflush(stderr);

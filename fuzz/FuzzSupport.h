@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fuzz {
 
@@ -22,6 +23,10 @@ std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, std::string_view bytes);
 // Removes the folder with all it holds and makes it again, empty.
 void FreshFolder(const std::string& path);
+
+// A line's words, split at blanks (space, tab, CR, LF, vertical tab, form feed), as the text
+// readers split their lines; `ends` gets where each word ends.
+std::vector<std::string_view> Words(std::string_view line, std::vector<size_t>* ends = nullptr);
 
 [[noreturn]] void Broken(const char* what, const char* file, int line);
 

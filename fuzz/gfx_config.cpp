@@ -69,19 +69,8 @@ Outcome Model(std::string_view text) {
         start = end + 1;
         ++number;
         line = line.substr(0, line.find('#'));
-        std::vector<std::string_view> words;
         std::vector<size_t> after;
-        for (size_t i = 0; i < line.size();) {
-            if (Blank(line[i])) {
-                ++i;
-                continue;
-            }
-            size_t j = i;
-            while (j < line.size() && !Blank(line[j])) ++j;
-            words.push_back(line.substr(i, j - i));
-            after.push_back(j);
-            i = j;
-        }
+        const std::vector<std::string_view> words = fuzz::Words(line, &after);
         if (words.empty()) continue;
         auto bad = [&] {
             r.ok = false;

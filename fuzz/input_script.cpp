@@ -38,10 +38,6 @@ struct Event {
     int32_t value = 0;
 };
 
-bool Space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 bool NoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
@@ -95,17 +91,7 @@ Script Model(std::string_view text, uint32_t joystickButtons) {
         const std::string_view line = text.substr(start, end - start);
         start = end + 1;
         ++number;
-        std::vector<std::string_view> w;
-        for (size_t i = 0; i < line.size();) {
-            if (Space(line[i])) {
-                ++i;
-                continue;
-            }
-            size_t j = i;
-            while (j < line.size() && !Space(line[j])) ++j;
-            w.push_back(line.substr(i, j - i));
-            i = j;
-        }
+        const std::vector<std::string_view> w = fuzz::Words(line);
         if (w.empty() || w[0][0] == '#') continue;
         Event e;
         int64_t time = 0, n = 0;

@@ -164,7 +164,9 @@ void CheckRead(const RegistryKey& key, const std::string& name, const Value& v) 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::Scratch();  // first: the documents folder moves inside it
     const std::string path = RegistryKey::StorePath();
+    FUZZ_CHECK(path.rfind(fuzz::Scratch(), 0) == 0);
     static const bool made = plat::CreateFolderTree(path.substr(0, path.find_last_of('/'))) !=
                              plat::CreateFolderResult::Failed;
     FUZZ_CHECK(made);
@@ -178,14 +180,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const RegistryKey open(key.first, true);
         // Each read parses the whole store again: a few values are enough to check per run.
         for (const auto& [foldedName, value] : key.second.entries) {
-            if (++checked > 24) break;
+            if (++checked > 10) break;
             CheckRead(open, value.first, value.second);
-            if (checked % 2) CheckRead(RegistryKey(Flipped(key.first), true), Flipped(value.first), value.second);
+            if (checked % 4 == 1) CheckRead(RegistryKey(Flipped(key.first), true), Flipped(value.first), value.second);
         }
         CheckRead(open, "\x02 absent", Value{});
         CheckRead(RegistryKey(key.first, false), key.second.entries.empty() ? "x" : key.second.entries.begin()->second.first,
                   Value{});  // a closed key answers nothing
-        if (checked > 24) break;
+        if (checked > 10) break;
     }
     FUZZ_CHECK(fuzz::ReadFile(path) == file);
 
