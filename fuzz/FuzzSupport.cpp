@@ -46,6 +46,12 @@ const std::string& Scratch() {
     return folder.path;
 }
 
+namespace {
+// Made before any input runs, so that no reader reaches the real documents folder, also when a
+// target asks for a path before it asks for the scratch folder.
+const bool g_ScratchFirst = !Scratch().empty();
+}  // namespace
+
 std::string WriteScratchFile(const std::string& name, const uint8_t* data, size_t size) {
     const std::string path = Scratch() + "/" + name;
     std::FILE* f = std::fopen(path.c_str(), "wb");
