@@ -297,7 +297,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             } else {
                 FUZZ_CHECK(acquired == plat::kInputOk);
                 model.acquired[d] = true;
-                model.delta[0] = model.delta[1] = model.delta[2] = 0;
+                if (d == 1) model.delta[0] = model.delta[1] = model.delta[2] = 0;
             }
         }
     }
