@@ -7,6 +7,7 @@
 #include <boost/spirit/include/classic_core.hpp>
 #include <cstring>
 #include <memory>
+#include <unordered_set>
 
 #include "core/Abstract.h"
 #include "core/Builder.h"
@@ -20,40 +21,57 @@ namespace sp = boost::spirit::classic;
 
 // ---- Grammar ------------------------------------------------------------------------------------
 
+// A declaration's depth fits in the low byte of the key of a remembered failure.
+static_assert(kMaxScriptNesting < 256);
+
 // Shared by the rules of one parse.
 struct ParseState {
     ScriptActions& actions;
+    const char* first = nullptr;
     int depth = 0;
+    // Where a declaration has failed, as (offset, depth). A damaged block that closes early
+    // lets the blocks around it end there too, at every depth, and each way on parses the rest
+    // again: without remembering failures, a text of a few hundred bytes took minutes. A
+    // declaration's outcome depends only on where it starts and how deep it is, so a failure
+    // found once holds for every later try at the same place and depth.
+    std::unordered_set<uint64_t> failedDeclarations;
 };
 
 // Brackets a rule that can push and then fail: the receiver takes a failed attempt back, and
-// nesting deeper than the limit fails instead of recursing further.
+// nesting deeper than the limit fails instead of recursing further. A remembering attempt also
+// fails at once where it has failed before.
 template <typename Subject>
 struct attempt_parser : sp::unary<Subject, sp::parser<attempt_parser<Subject>>> {
     using self_t = attempt_parser<Subject>;
     using base_t = sp::unary<Subject, sp::parser<self_t>>;
 
-    attempt_parser(const Subject& subject, ParseState& state) : base_t(subject), m_State(state) {}
+    attempt_parser(const Subject& subject, ParseState& state, bool remember)
+        : base_t(subject), m_State(state), m_Remember(remember) {}
 
     template <typename ScannerT>
     typename sp::parser_result<self_t, ScannerT>::type parse(const ScannerT& scan) const {
         if (m_State.depth >= kMaxScriptNesting) return scan.no_match();
+        const uint64_t key = (uint64_t(scan.first - m_State.first) << 8) | uint64_t(m_State.depth);
+        if (m_Remember && m_State.failedDeclarations.count(key)) return scan.no_match();
         ++m_State.depth;
         m_State.actions.BeginAttempt();
         auto hit = this->subject().parse(scan);
         m_State.actions.EndAttempt(bool(hit));
         --m_State.depth;
+        if (m_Remember && !hit) m_State.failedDeclarations.insert(key);
         return hit;
     }
 
     ParseState& m_State;
+    bool m_Remember;
 };
 
 struct attempt_gen {
     ParseState& state;
+    bool remember = false;
     template <typename Subject>
     attempt_parser<typename sp::as_parser<Subject>::type> operator[](const Subject& subject) const {
-        return {sp::as_parser<Subject>::convert(subject), state};
+        return {sp::as_parser<Subject>::convert(subject), state, remember};
     }
 };
 
@@ -89,6 +107,7 @@ struct ScriptRules {
         using sp::str_p;
         ScriptActions* a = &state.actions;
         attempt_gen attempt{state};
+        attempt_gen rememberedAttempt{state, true};
 
         const auto printable = range_p(' ', '~');
         const auto lower = range_p('a', 'z');
@@ -124,7 +143,7 @@ struct ScriptRules {
             lexeme_d[(ch_p('#') >> *lower)[directive0] >> *inlineSpace >> (*printable)[directive1]];
         comment = lexeme_d[str_p("//") >> *printable >> eol_p][commentAct];
 
-        declaration = attempt[(name >> note >> ch_p('{')[levelUp] >> value >>
+        declaration = rememberedAttempt[(name >> note >> ch_p('{')[levelUp] >> value >>
                                ch_p('}')[levelDown])[declarationAct]];
         // Not lexical: white space between the characters belongs to the name.
         name = ((letter | ch_p('_')) >> *(letter | digit | ch_p('_')) >> ch_p(':'))[nameAct];
@@ -153,7 +172,7 @@ bool ParseScriptText(std::string_view text, ScriptActions& actions) {
     if (const void* zero = std::memchr(first, 0, text.size()))
         last = static_cast<const char*>(zero);
 
-    ParseState state{actions};
+    ParseState state{actions, first, 0, {}};
     ScriptRules rules(state);
     const WhiteSpace whiteSpace(" \t\n\r\v\f");
     return sp::parse(first, last, rules.script, whiteSpace).full;

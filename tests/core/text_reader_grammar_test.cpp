@@ -153,6 +153,20 @@ TEST(TextReaderGrammarTest, DeepNestingIsBoundedNotFatal) {
     EXPECT_EQ(Parse(std::string(100000, '{')), "FAIL");
 }
 
+// A block closed early by a bare value ("B: { [( }") lets every block around it end there as
+// well, so the rest of the text can be read from each of those depths, and again inside each of
+// those. Every extra group tripled the reader's work: this text of 24 groups would not have
+// finished. It is refused, and the same text repaired still reads.
+TEST(TextReaderGrammarTest, DamagedNestedBlocksAreRefusedWithoutRereadingTheRest) {
+    std::string groups;
+    for (int i = 0; i < 24; ++i) groups += "X:{X:{X:{X:{B:{[(}c:{";
+    EXPECT_EQ(Parse(groups + "!"), "FAIL");
+
+    std::string repaired = "X:{B:{[(}c:{ 1 }}";
+    for (int i = 0; i < 24; ++i) repaired = "Y:{" + repaired + "}";
+    EXPECT_NE(Parse(repaired), "FAIL");
+}
+
 // A context made without a file has no text at all, not even a data pointer.
 TEST(TextReaderGrammarTest, ContextWithoutTextParsesToNothing) {
     ScriptContext context;
