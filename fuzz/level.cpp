@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,10 @@
 #include "models/CompiledTerrain.h"
 #include "packages/FileSystem.h"
 #include "packages/tuning/TuningDataManager.h"
+#include "packages/tuning/TuningDataScript.h"
 #include "platform/os/Os.h"
+#include "resources/ResourceManager.h"
+#include "resources/ResourceObject.h"
 #include "world/WorldObjectContext.h"
 
 namespace fs = std::filesystem;
@@ -135,7 +139,9 @@ std::string StringFile(const std::vector<std::pair<std::string, std::string>>& e
     return bytes;
 }
 
-// The valid level, by file (relative to the data root).
+// The valid level, by file (relative to the data root). It has no global tuning script: one
+// that takes the place of a default makes the defaults be built again after the input, which
+// is slow, so only the inputs that are one pay for it.
 std::map<std::string, std::string> ValidFiles() {
     std::map<std::string, std::string> files;
     const std::string scripts = kScripts;
@@ -176,10 +182,6 @@ std::map<std::string, std::string> ValidFiles() {
                "\tPackage: { \"Global_Fenmoor\" }\n\tFilename: { \"fenmoor.txt\" }\n");
     files[KindFile(KIND_GLOBAL_INSTANCES, 0)] =
         Object("WorldObject", "Global_Beacon", "\tPackage: { \"Global_Fenmoor\" }\n");
-    files[KindFile(KIND_GLOBAL_TUNING, 0)] =
-        Object("TuningDataScript_CliffMite", "TDS_CliffMite_FenmoorHard",
-               "\tPackage: { \"Global_TDS_CliffMite\" }\n\tTDS_Type: { \"TDSTYPE_GLOBALHARD\" }\n"
-               "\tMissile:\n\t{\n\t\tDamage: { \"1.5\" }\n\t}\n");
     files[KindFile(KIND_GAME_INFO, 0)] = GameInfoText("GameInfo_Fenmoor", 7, kLevel);
     files["ov/level_brackwater/scripts/Level_Brackwater.gameinfo"] =
         GameInfoText("GameInfo_Brackwater", 2, kOtherLevel);
@@ -233,6 +235,11 @@ struct World {
     fs::path data, documents, userFolder;
     std::map<std::string, std::string> valid;  // the installation as it stands between inputs
     std::map<std::string, std::string> documentFiles;
+    // Resources live outside every session, from their load until the application's package
+    // switch deletes them. The program's own are the tuning manager's scripts; those of the
+    // level set are made again at the end of every session, the others stay.
+    std::vector<TuningDataScript*> programScripts;
+    size_t resourceCount = 0;
     size_t liveCount = 0;
     size_t pendingCount = 0;
     size_t packageCount = 0;
@@ -258,19 +265,83 @@ bool Has(const std::string& name) {
     return ObjectRegistry::Instance().FindByName(name) != nullptr;
 }
 
+// The tuning manager's scripts outside the level set, cell by cell.
+std::vector<TuningDataScript*> ProgramScripts() {
+    std::vector<TuningDataScript*> scripts;
+    TuningDataManager* manager = TuningDataManager::Instance();
+    for (int set = 0; set < TuningDataManager::kSetCount; ++set)
+        if (set != TDSTYPE_LEVEL)
+            for (int slot = 0; slot < TuningDataManager::kSlotCount; ++slot)
+                scripts.push_back(manager->GetScript(set, slot));
+    return scripts;
+}
+
+// Every resource but the tuning manager's.
+std::vector<ResourceObject*> UnheldResources() {
+    std::set<ResourceObject*> held;
+    TuningDataManager* manager = TuningDataManager::Instance();
+    for (int set = 0; set < TuningDataManager::kSetCount; ++set)
+        for (int slot = 0; slot < TuningDataManager::kSlotCount; ++slot)
+            held.insert(manager->GetScript(set, slot));
+    std::vector<ResourceObject*> unheld;
+    for (ResourceObject* resource : ResourceManager::Instance().GetResources())
+        if (!held.count(resource)) unheld.push_back(resource);
+    return unheld;
+}
+
+// As the package switch before the next level: the resources the load made are deleted, those
+// no other resource holds first.
+void DeleteUnheldResources() {
+    ObjectRegistry& registry = ObjectRegistry::Instance();
+    for (;;) {
+        const std::vector<ResourceObject*> made = UnheldResources();
+        if (made.empty()) return;
+        ResourceObject* victim = made.front();
+        for (ResourceObject* resource : made)
+            if (resource->GetRefCount() == 0) {
+                victim = resource;
+                break;
+            }
+        delete registry.FindLiveAs<ResourceObject>(victim);
+    }
+}
+
+// What the program holds between inputs, taken as the state every input must come back to.
+void TakeBaseline(World& world) {
+    DeleteUnheldResources();
+    PackageManager::PurgeIfAny();
+    world.programScripts = ProgramScripts();
+    world.resourceCount = ResourceManager::Instance().GetResourceCount();
+    world.liveCount = ObjectRegistry::Instance().GetLiveCount();
+    world.pendingCount = ObjectRegistry::Instance().GetPendingCount();
+    world.packageCount = PackageManager::Instance().GetPackages().size();
+}
+
+// The tuning defaults built again after a script took the place of one: slow, so only then.
+void ResetPrograms(World& world) {
+    TuningDataManager::DestroyInstance();
+    ResourceManager::DestroyInstance();
+    TakeBaseline(world);
+}
+
 // What every input starts from, and what it must come back to.
 void CheckStartingState(const World& world) {
     ObjectRegistry& registry = ObjectRegistry::Instance();
     FUZZ_CHECK(GameSession::GetCurrent() == nullptr);
     FUZZ_CHECK(LoadedObjectList().empty());
     FUZZ_CHECK(registry.GetPhase() == PHASE_RUNNING);
+    if (registry.GetLiveCount() != world.liveCount)
+        std::fprintf(stderr, "live objects: %zu, before the input: %zu\n", registry.GetLiveCount(),
+                     world.liveCount);
     FUZZ_CHECK(registry.GetLiveCount() == world.liveCount);
     FUZZ_CHECK(registry.GetPendingCount() == world.pendingCount);
     FUZZ_CHECK(PackageManager::Instance().GetPackages().size() == world.packageCount);
+    FUZZ_CHECK(ResourceManager::Instance().GetResourceCount() == world.resourceCount);
+    FUZZ_CHECK(ProgramScripts() == world.programScripts);
 }
 
-const World& GetWorld() {
-    static const World* made = [] {
+World& GetWorld() {
+    static World* made = [] {
         auto* world = new World;
         world->data = fs::path(fuzz::Scratch()) / "Data";
         world->documents = fs::path(fuzz::Scratch()) / "Documents";
@@ -302,8 +373,7 @@ const World& GetWorld() {
             for (const char* name :
                  {"Session_Fenmoor", "Stats_Fenmoor", "Fenmoor_Strings", "Fenmoor_HardStrings",
                   "Fenmoor_Marsh", "Fenmoor_HardDyke", "Fenmoor_Sluice", "Fenmoor_HardPatrol",
-                  "Fenmoor_Talk", "Global_FenmoorStrings", "Global_Beacon",
-                  "TDS_CliffMite_FenmoorHard"}) {
+                  "Fenmoor_Talk", "Global_FenmoorStrings", "Global_Beacon"}) {
                 if (!Has(name)) std::fprintf(stderr, "valid level: %s is missing\n", name);
                 FUZZ_CHECK(Has(name));
             }
@@ -320,9 +390,7 @@ const World& GetWorld() {
         LoadedObjectList().clear();
         fs::remove(world->userFolder / kParTimeLog);
 
-        world->liveCount = ObjectRegistry::Instance().GetLiveCount();
-        world->pendingCount = ObjectRegistry::Instance().GetPendingCount();
-        world->packageCount = PackageManager::Instance().GetPackages().size();
+        ResetPrograms(*world);
         return world;
     }();
     return *made;
@@ -440,7 +508,7 @@ void BuildLevelList() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    const World& world = GetWorld();
+    World& world = GetWorld();
     CheckStartingState(world);
     const int kind = data[0] % KIND_COUNT;
     const int difficulty = (data[0] / KIND_COUNT) % 3;
@@ -457,6 +525,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     else
         LoadLevel(kind, file);
     LoadedObjectList().clear();
+
+    // With the session gone (or the list cleared), only resources outlive the input.
+    ObjectRegistry& registry = ObjectRegistry::Instance();
+    const size_t resources = ResourceManager::Instance().GetResourceCount();
+    if (registry.GetLiveCount() - resources != world.liveCount - world.resourceCount)
+        std::fprintf(stderr, "live objects: %zu, %zu of them resources; before: %zu, %zu\n",
+                     registry.GetLiveCount(), resources, world.liveCount, world.resourceCount);
+    FUZZ_CHECK(registry.GetLiveCount() - resources == world.liveCount - world.resourceCount);
+    if (ProgramScripts() != world.programScripts)
+        ResetPrograms(world);
+    else
+        DeleteUnheldResources();
+    // Packages go when their last object has gone, at the next load's end; every object of
+    // the input's has gone, so none is left over then.
+    PackageManager::PurgeIfAny();
 
     // Only the compiled terrain may have been written, and nothing of the user's.
     std::map<std::string, std::string> now = Snapshot(world.data);
