@@ -469,7 +469,11 @@ void LoadLevel(int kind, const std::string& fileName) {
     FUZZ_CHECK(afterLoad == 1);
     FUZZ_CHECK(session->GetClock().GetGameTime() == 0.0 && session->GetClock().IsPaused());
     FUZZ_CHECK(registry.FindLiveAs<WorldObjectContext>(session->GetRootContext()) != nullptr);
-    if (kind != KIND_STATS && kind != KIND_LEVEL) (void)session->GetLoadingScreenValue();
+    // The session owns one live statistics object, whichever file gave it.
+    LevelStats* stats = registry.FindLiveAs<LevelStats>(session->GetLevelStats());
+    FUZZ_CHECK(stats != nullptr);
+    FUZZ_CHECK(session->GetLoadingScreenValue() == stats->GetObjectCount());
+    if (kind == KIND_COMPILED_TERRAIN) FUZZ_CHECK(stats->GetObjectCount() == 321);
     FUZZ_CHECK(CompiledTerrain::Instance().IsSignatureCurrent());
     CheckChatScripts(*session);
     GameSession::DestroyCurrent();

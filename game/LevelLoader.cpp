@@ -1,10 +1,14 @@
 #include "game/LevelLoader.h"
 
+#include <optional>
+
 #include "core/ObjectRegistry.h"
 #include "core/TextObjectReader.h"
 #include "game/GameSession.h"
 #include "game/GameSessionHost.h"
 #include "game/GlobalNames.h"
+#include "game/LevelStats.h"
+#include "game/objects/GameObject.h"
 #include "packages/FileSystem.h"
 #include "packages/ScriptLoader.h"
 #include "resources/ResourceHooks.h"
@@ -27,17 +31,49 @@ std::string DamagedMessage(const std::vector<std::string>& files) {
            " damaged and could not be loaded; the level was not started.";
 }
 
+// A level's files hold its session, its statistics and game objects (the session owns them,
+// resources aside). An object of any other class would belong to no one and outlive the level:
+// it is left out, as one of a class the reader does not know.
+bool IsLevelObject(const Abstract& object) {
+    return dynamic_cast<const GameObject*>(&object) || dynamic_cast<const GameSession*>(&object) ||
+           dynamic_cast<const LevelStats*>(&object);
+}
+
+// Statistics that no session took (built with none current, or never reflected) would belong
+// to no one.
+void DeleteStrayStatistics(const std::vector<Abstract*>& built) {
+    ObjectRegistry& registry = ObjectRegistry::Instance();
+    for (Abstract* object : built) {
+        LevelStats* stats = registry.FindLiveAs<LevelStats>(object);
+        GameSession* session = GameSession::GetCurrent();
+        if (stats && !(session && session->GetLevelStats() == stats)) delete stats;
+    }
+}
+
+class ScopedBuildFilter {
+public:
+    explicit ScopedBuildFilter(BuildFilter filter) : m_Previous(SetBuildFilter(filter)) {}
+    ~ScopedBuildFilter() { SetBuildFilter(m_Previous); }
+    ScopedBuildFilter(const ScopedBuildFilter&) = delete;
+    ScopedBuildFilter& operator=(const ScopedBuildFilter&) = delete;
+
+private:
+    BuildFilter m_Previous;
+};
+
 class Loader {
 public:
     explicit Loader(const LevelLoadRequest& request) : m_Request(request) {}
 
     LevelLoadResult Run() {
+        const ScopedBuildFilter filter(&IsLevelObject);
         if (CreateSession() && Stages()) {
             m_Result.loaded = true;
             m_Result.runningLevel = m_Request.level;
             return m_Result;
         }
         // Whatever was built belongs to the new session, which goes with it.
+        DeleteStrayStatistics(LoadedObjectList());
         LoadedObjectList().clear();
         if (m_SessionMade) GameSession::DestroyCurrent();
         ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
@@ -68,7 +104,9 @@ private:
             // Its GameSession object retires the running one and becomes current as it is
             // built. A file that does not read builds nothing: the running level goes on.
             const bool read = LoadScriptFile(levelFile);
+            const std::vector<Abstract*> built = LoadedObjectList();
             GameSession::FinishBatch(true);
+            DeleteStrayStatistics(built);
             if (!read) {
                 m_Result.error = DamagedMessage({levelFile});
                 return false;
@@ -77,6 +115,8 @@ private:
         GameSession* session = GameSession::GetCurrent();
         if (!session || session == before) session = new GameSession;
         m_SessionMade = true;
+        // From here on the session is the level's: no other file may retire it.
+        m_SessionBlock.emplace();
         session->ClearFailedFiles();
         session->SetLevelName(m_Request.level);
         session->LoadLevelStats();
@@ -135,6 +175,7 @@ private:
     const LevelLoadRequest& m_Request;
     LevelLoadResult m_Result;
     bool m_SessionMade = false;
+    std::optional<GameSession::FileSessionBlock> m_SessionBlock;
 };
 
 }  // namespace
