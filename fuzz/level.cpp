@@ -110,6 +110,12 @@ std::string Object(const std::string& className, const std::string& name,
     return "class_" + className + ":\n{\n\t__GUID: { \"" + name + "\" }\n" + lines + "}\n";
 }
 
+std::string ContextText(const std::string& name, bool inheritLights, bool transition) {
+    return Object("WorldObjectContext", name,
+                  std::string("\tInheritLights: { \"") + (inheritLights ? "1" : "0") +
+                      "\" }\n\tTransition: { \"" + (transition ? "1" : "0") + "\" }\n");
+}
+
 std::string ChatLineText(const std::string& name, const char* key, int order) {
     return Object("ChatLine", name,
                   "\tString: { \"Fenmoor_Strings:" + std::string(key) +
@@ -144,7 +150,6 @@ std::string StringFile(const std::vector<std::pair<std::string, std::string>>& e
 // is slow, so only the inputs that are one pay for it.
 std::map<std::string, std::string> ValidFiles() {
     std::map<std::string, std::string> files;
-    const std::string scripts = kScripts;
     files[KindFile(KIND_LEVEL, 0)] = Object(
         "GameSession", "Session_Fenmoor",
         "\tGlobal_Scripts_Excluded: { [ \"Unused_global_tds.instances\" ] }\n"
@@ -159,17 +164,12 @@ std::map<std::string, std::string> ValidFiles() {
     files[KindFile(KIND_RESOURCES_DIFFICULTY, 2)] = Object(
         "ResourceStringTable", "Fenmoor_HardStrings", "\tFilename: { \"fenmoor_hard.txt\" }\n");
     files[KindFile(KIND_STATIC, 0)] =
-        Object("WorldObjectContext", "Fenmoor_Marsh",
-               "\tInheritLights: { \"1\" }\n\tTransition: { \"0\" }\n") +
-        Object("WorldObjectContext", "Fenmoor_Boathouse",
-               "\tInheritLights: { \"0\" }\n\tTransition: { \"1\" }\n") +
+        ContextText("Fenmoor_Marsh", true, false) + ContextText("Fenmoor_Boathouse", false, true) +
         Object("ModelTerrain", "Fenmoor_Causeway") +
         Object("AIEntity", ChatLine::NarratorObjectName()) +
         ChatLineText("Fenmoor_Talk_Warning", "FENMOOR_WARNING", 2) +
         ChatLineText("Fenmoor_Talk_Briefing", "FENMOOR_BRIEFING", 1);
-    files[KindFile(KIND_STATIC_DIFFICULTY, 2)] =
-        Object("WorldObjectContext", "Fenmoor_HardDyke",
-               "\tInheritLights: { \"1\" }\n\tTransition: { \"0\" }\n");
+    files[KindFile(KIND_STATIC_DIFFICULTY, 2)] = ContextText("Fenmoor_HardDyke", true, false);
     files[KindFile(KIND_INSTANCES, 0)] =
         Object("WorldObject", "Fenmoor_Sluice") + Object("WorldObject", "Fenmoor_Barge");
     files[KindFile(KIND_INSTANCES_DIFFICULTY, 2)] = Object("WorldObject", "Fenmoor_HardPatrol");
