@@ -8,6 +8,7 @@
 #include "game/GameSessionHost.h"
 #include "game/GlobalNames.h"
 #include "game/LevelStats.h"
+#include "game/QuickSaveData.h"
 #include "game/objects/GameObject.h"
 #include "packages/FileSystem.h"
 #include "packages/ScriptLoader.h"
@@ -32,9 +33,12 @@ std::string DamagedMessage(const std::vector<std::string>& files) {
 }
 
 // A level's files hold its session, its statistics and game objects (the session owns them,
-// resources aside). An object of any other class would belong to no one and outlive the level:
-// it is left out, as one of a class the reader does not know.
+// resources aside). An object of any other class would belong to no one and outlive the level;
+// a saved state's own data (the clock, the music, the objectives' progress) belongs to a saved
+// game, and in a level file would start play before the level has started. Both are left out,
+// as objects of a class the reader does not know.
 bool IsLevelObject(const Abstract& object) {
+    if (dynamic_cast<const QuickSaveData*>(&object)) return false;
     return dynamic_cast<const GameObject*>(&object) || dynamic_cast<const GameSession*>(&object) ||
            dynamic_cast<const LevelStats*>(&object);
 }
@@ -56,6 +60,7 @@ public:
     ~ScopedBuildFilter() { SetBuildFilter(m_Previous); }
     ScopedBuildFilter(const ScopedBuildFilter&) = delete;
     ScopedBuildFilter& operator=(const ScopedBuildFilter&) = delete;
+    BuildFilter GetPrevious() const { return m_Previous; }
 
 private:
     BuildFilter m_Previous;
@@ -67,6 +72,7 @@ public:
 
     LevelLoadResult Run() {
         const ScopedBuildFilter filter(&IsLevelObject);
+        m_OuterFilter = filter.GetPrevious();
         if (CreateSession() && Stages()) {
             m_Result.loaded = true;
             m_Result.runningLevel = m_Request.level;
@@ -127,7 +133,7 @@ private:
         GameSession& session = *GameSession::GetCurrent();
         ResourceManager& resources = ResourceManager::Instance();
         Section(10, 4);
-        if (m_Request.switchPackages) m_Request.switchPackages();
+        if (m_Request.switchPackages) ApplicationStep([this] { m_Request.switchPackages(); });
         session.CreateRootContext(true);
         session.LoadGlobalResources(m_Request.globalResources);
         NoteGlobalFailures(session);
@@ -147,7 +153,9 @@ private:
             GameSession::FinishBatch(false);
             ObjectRegistry::Instance().SetPhase(PHASE_QUICKSAVE_READ);
             StartPlay(session);
-            const bool restored = !m_Request.loadSavedState || m_Request.loadSavedState(session);
+            bool restored = true;
+            if (m_Request.loadSavedState)
+                ApplicationStep([&] { restored = m_Request.loadSavedState(session); });
             ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
             if (!restored) {
                 m_Result.error = "The saved game of " + m_Request.level + " could not be read.";
@@ -159,7 +167,7 @@ private:
             GameSession::FinishBatch(true);
             if (Failed(session)) return false;
         }
-        if (m_Request.afterLoad) m_Request.afterLoad(session);
+        if (m_Request.afterLoad) ApplicationStep([&] { m_Request.afterLoad(session); });
         Section(100, 99);
         if (!m_Request.fromSave) StartPlay(session);
         return true;
@@ -167,12 +175,22 @@ private:
 
     void StartPlay(GameSession& session) {
         if (m_Request.startPlay)
-            m_Request.startPlay(session);
+            ApplicationStep([&] { m_Request.startPlay(session); });
         else
             session.StartLevel();
     }
 
+    // The application's steps read files of their own (a saved state, its settings), which the
+    // filter of the level's files does not concern.
+    template <class Step>
+    void ApplicationStep(Step step) {
+        const BuildFilter levelFilter = SetBuildFilter(m_OuterFilter);
+        step();
+        SetBuildFilter(levelFilter);
+    }
+
     const LevelLoadRequest& m_Request;
+    BuildFilter m_OuterFilter = nullptr;
     LevelLoadResult m_Result;
     bool m_SessionMade = false;
     std::optional<GameSession::FileSessionBlock> m_SessionBlock;

@@ -403,6 +403,31 @@ TEST_F(LevelLoadingTest, NothingBuiltFromTheFilesOutlivesTheLevel) {
     }
 }
 
+// A saved state's own data in a level file would set the clock going (and the music, the
+// objectives) before play starts: it is left out. A saved game's state, read by the
+// application's step, still brings it.
+TEST_F(LevelLoadingTest, SavedStateDataComesOnlyFromASavedGame) {
+    const std::string saved = "class_QuickSaveData:\n{\n\t__GUID: { \"Saved_Data\" }\n"
+                              "\tGameTime: { \"50\" }\n}\n";
+    WriteLevelScript("Level_Quarry", "Level_Quarry.instances", saved + Probe("Quarry_Crate"));
+    ASSERT_TRUE(LoadLevelInStages(Request("Level_Quarry")).loaded);
+    EXPECT_TRUE(Has("Quarry_Crate"));
+    EXPECT_FALSE(Has("Saved_Data"));
+    EXPECT_EQ(Session().GetClock().GetGameTime(), 0.0);
+    EXPECT_TRUE(Session().GetClock().IsPaused());
+
+    LevelLoadRequest request = Request("Level_Quarry");
+    request.fromSave = true;
+    request.loadSavedState = [&saved](GameSession&) {
+        const bool read = LoadScriptText("state", saved);
+        GameSession::FinishBatch(true);
+        return read;
+    };
+    ASSERT_TRUE(LoadLevelInStages(request).loaded);
+    EXPECT_TRUE(Has("Saved_Data"));
+    EXPECT_FALSE(Session().GetClock().IsPaused());
+}
+
 // A damaged ".level" file builds no session: the running level is never left.
 TEST_F(LevelLoadingTest, DamagedSessionFileKeepsTheRunningLevel) {
     ASSERT_TRUE(LoadLevelInStages(Request("Level_UserInterface")).loaded);
