@@ -39,6 +39,7 @@
 #include "game/GameSessionHost.h"
 #include "game/LevelLoader.h"
 #include "game/LevelStats.h"
+#include "game/ScoreValues.h"
 #include "game/objects/PackageManager.h"
 #include "models/CompiledTerrain.h"
 #include "packages/FileSystem.h"
@@ -390,6 +391,7 @@ World& GetWorld() {
         LoadedObjectList().clear();
         fs::remove(world->userFolder / kParTimeLog);
 
+        ScoreValues::Instance();  // made with any first profile and kept
         ResetPrograms(*world);
         return world;
     }();
@@ -544,6 +546,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Packages go when their last object has gone, at the next load's end; every object of
     // the input's has gone, so none is left over then.
     PackageManager::PurgeIfAny();
+    // A level may carry its own score table, which goes with the session and leaves none
+    // current; the next use makes a default one, and the older table stays alive (the table's
+    // own rule, not the input's doing).
+    const size_t beforeTable = registry.GetLiveCount();
+    ScoreValues::Instance();
+    world.liveCount += registry.GetLiveCount() - beforeTable;
 
     // Only the compiled terrain may have been written, and nothing of the user's.
     std::map<std::string, std::string> now = Snapshot(world.data);

@@ -43,8 +43,14 @@ bool IsLevelObject(const Abstract& object) {
            dynamic_cast<const LevelStats*>(&object);
 }
 
-// Statistics that no session took (built with none current, or never reflected) would belong
-// to no one.
+// The ".level" file describes the session alone. Objects built before its session would join
+// the running level (and go with it) or, with none running, belong to no one.
+bool IsSessionFileObject(const Abstract& object) {
+    return dynamic_cast<const GameSession*>(&object) != nullptr;
+}
+
+// Statistics that no session took (built in a file that was never reflected, because a later
+// one was damaged) would belong to no one.
 void DeleteStrayStatistics(const std::vector<Abstract*>& built) {
     ObjectRegistry& registry = ObjectRegistry::Instance();
     for (Abstract* object : built) {
@@ -109,10 +115,9 @@ private:
         if (FileSystem::HasFile(levelFile)) {
             // Its GameSession object retires the running one and becomes current as it is
             // built. A file that does not read builds nothing: the running level goes on.
+            const ScopedBuildFilter sessionOnly(&IsSessionFileObject);
             const bool read = LoadScriptFile(levelFile);
-            const std::vector<Abstract*> built = LoadedObjectList();
             GameSession::FinishBatch(true);
-            DeleteStrayStatistics(built);
             if (!read) {
                 m_Result.error = DamagedMessage({levelFile});
                 return false;

@@ -357,9 +357,9 @@ TEST_F(LevelLoadingTest, NoOtherFileCanReplaceTheSessionBeingLoaded) {
     }
 }
 
-// A level's files hold its session, its statistics and game objects. Objects of other classes
-// are left out, and statistics no session took are deleted, so that nothing built from the
-// files outlives the level, whether it loads or not.
+// A level's files hold its session (the ".level" file nothing else), its statistics and game
+// objects. Objects of other classes are left out, and statistics no session took are deleted,
+// so that nothing built from the files outlives the level, whether it loads or not.
 TEST_F(LevelLoadingTest, NothingBuiltFromTheFilesOutlivesTheLevel) {
     struct Case {
         const char* name;
@@ -369,8 +369,9 @@ TEST_F(LevelLoadingTest, NothingBuiltFromTheFilesOutlivesTheLevel) {
     const std::string stray = "class_GameInfo:\n{\n\t__GUID: { \"Stray_Info\" }\n}\n" +
                               Object("PlayerScore", "Stray_Score");
     const Case cases[] = {
-        {"statistics in the level file, with no session to take them",
-         {{"Level_Quarry.level", Object("LevelStats", "Stats_InLevel")}},
+        {"statistics and a game object in the level file, with no session to take them",
+         {{"Level_Quarry.level", Object("LevelStats", "Stats_InLevel") + Probe("InLevel") +
+                                     Object("GameSession", "Session_Quarry")}},
          true},
         {"statistics and strays among the instances",
          {{"Level_Quarry.stats", Object("LevelStats", "Stats_First")},
@@ -393,6 +394,7 @@ TEST_F(LevelLoadingTest, NothingBuiltFromTheFilesOutlivesTheLevel) {
         EXPECT_EQ(result.loaded, c.loads) << result.error;
         EXPECT_FALSE(Has("Stray_Info"));
         EXPECT_FALSE(Has("Stray_Score"));
+        EXPECT_FALSE(Has("InLevel"));
         if (c.loads) {
             EXPECT_FALSE(Has("Stats_First"));
             EXPECT_EQ(Session().GetLoadingScreenValue(), Has("Stats_Second") ? 20 : 25000);
