@@ -30,6 +30,7 @@
 #include "core/DirectoryNode.h"
 #include "core/ObjectRegistry.h"
 #include "core/StringUtil.h"
+#include "core/TextObjectGrammar.h"
 #include "core/TextObjectReader.h"
 #include "fuzz/FuzzSupport.h"
 #include "game/ChatLine.h"
@@ -437,7 +438,14 @@ void CheckChatScripts(GameSession& session) {
     }
 }
 
-void LoadLevel(int kind, const std::string& fileName) {
+// Whether the reader takes the text (its objects aside).
+bool Parses(const std::string& text) {
+    ScriptContext context;
+    context.m_Text = text;
+    return ParseScript(context);
+}
+
+void LoadLevel(int kind, const std::string& fileName, const std::string& text) {
     int afterLoad = 0;
     const LevelLoadResult result = LoadLevelInStages(Request(afterLoad));
     ObjectRegistry& registry = ObjectRegistry::Instance();
@@ -449,6 +457,12 @@ void LoadLevel(int kind, const std::string& fileName) {
         FUZZ_CHECK(global);
         FUZZ_CHECK(EqualsNoCase(plat::ResolvePath(skipped),
                                 plat::ResolvePath(DataRootNode().GetFullPath() + fileName)));
+    }
+    // Every file of the level is read: one whose text the reader refuses stops the load (a
+    // global one is skipped), and only such a file does.
+    const bool parses = Parses(text);
+    if (kind != KIND_COMPILED_TERRAIN) {
+        FUZZ_CHECK(global ? result.skippedGlobalFiles.empty() == parses : result.loaded == parses);
     }
     if (!result.loaded) {
         if (result.error.empty()) std::fprintf(stderr, "no error for a refused level\n");
@@ -481,11 +495,16 @@ void LoadLevel(int kind, const std::string& fileName) {
     GameSession::DestroyCurrent();
 }
 
-void BuildLevelList() {
+void BuildLevelList(const std::string& text) {
     GameInfoManager& manager = *GameInfoManager::Instance();
     manager.BuildLevelList(DataRootNode().GetFullPath() + "OV\\",
                            {kLevel, kOtherLevel, "Level_Nowhere"});
     FUZZ_CHECK(LoadedObjectList().empty());
+    // A file the reader refuses offers nothing: only the other level's file names a directory.
+    if (!Parses(text)) {
+        FUZZ_CHECK(manager.FindByName(kLevel) == nullptr);
+        FUZZ_CHECK(manager.FindByName(kOtherLevel) != nullptr);
+    }
     ObjectRegistry& registry = ObjectRegistry::Instance();
     size_t count = 0;
     for (int type = 0; type < GITYPE_NUM_TYPES; ++type) {
@@ -527,9 +546,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_Difficulty = difficulty;
 
     if (kind == KIND_GAME_INFO)
-        BuildLevelList();
+        BuildLevelList(input);
     else
-        LoadLevel(kind, file);
+        LoadLevel(kind, file, input);
     LoadedObjectList().clear();
 
     // With the session gone (or the list cleared), only resources outlive the input.
