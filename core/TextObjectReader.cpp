@@ -192,6 +192,7 @@ namespace {
 
 constinit ScriptReaderHooks g_Hooks;  // set by static initialisers of other layers
 int g_DuplicateNameMode = 0;
+BuildFilter g_BuildFilter = nullptr;
 
 void ReportProgress(const char* text) {
     if (g_Hooks.loadingProgress) g_Hooks.loadingProgress(text, 1, 0);
@@ -226,6 +227,12 @@ void SetScriptReaderHooks(const ScriptReaderHooks& hooks) {
     g_Hooks = hooks;
 }
 
+BuildFilter SetBuildFilter(BuildFilter filter) {
+    const BuildFilter previous = g_BuildFilter;
+    g_BuildFilter = filter;
+    return previous;
+}
+
 void BuildScriptObjects(ScriptContext& context) {
     ObjectRegistry& registry = ObjectRegistry::Instance();
     registry.SetPhase(PHASE_BUILDING);
@@ -234,6 +241,10 @@ void BuildScriptObjects(ScriptContext& context) {
             BuilderRegistry::Instance().Find(InternedName(declaration->m_Name));
         Abstract* object = builder ? builder->Create() : nullptr;
         if (object == nullptr) continue;  // no class under that key
+        if (g_BuildFilter && !g_BuildFilter(*object)) {
+            if (!builder->HandsBackSharedObject()) delete object;
+            continue;
+        }
 
         // The block's declarations in the order the records keep them (reverse file order), so
         // the one written first in the file is added last and wins over an equal name.

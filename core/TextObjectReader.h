@@ -37,6 +37,13 @@ void ReflectLoadedObjects(bool freeVariableSets);
 // object that dies before reflection is passed over.
 std::vector<Abstract*>& LoadedObjectList();
 
+// A loader whose files may hold only some classes keeps the others out with a filter: a newly
+// made object that it refuses is deleted at once, before it is named or reads anything, and
+// the declaration is skipped as one of a class the reader does not know (a shared object is
+// left alone instead). Gives the filter it replaces; none lets every object in.
+using BuildFilter = bool (*)(const Abstract& object);
+BuildFilter SetBuildFilter(BuildFilter filter);
+
 // A process-wide word that LoadScriptText sets to 1 before every parse; nothing reads it.
 int GetDuplicateNameMode();
 void SetDuplicateNameMode(int mode);

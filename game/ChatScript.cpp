@@ -70,9 +70,12 @@ void ChatScript::ReadVariables() {
     if (!set) return;
     set->Store();
     m_Lines.clear();
+    // A line named twice would be queued twice and follow itself: it is kept once.
     if (auto* lines = set->FindAs<ReferenceList>(kLines))
         for (const PQVariableAbstractRef& entry : lines->GetElements())
-            if (auto* line = entry.GetTargetAs<ChatLine>()) m_Lines.push_back(line);
+            if (auto* line = entry.GetTargetAs<ChatLine>();
+                line && std::find(m_Lines.begin(), m_Lines.end(), line) == m_Lines.end())
+                m_Lines.push_back(line);
     SortLines();
     RewriteLineNames();
     m_Actions.clear();

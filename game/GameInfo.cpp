@@ -11,6 +11,7 @@
 #include "core/PQVariableTemplate.h"
 #include "core/StringUtil.h"
 #include "core/TextObjectReader.h"
+#include "game/GameSession.h"
 #include "packages/FileSystem.h"
 #include "packages/ScriptLoader.h"
 
@@ -27,6 +28,10 @@ GameInfo::RunningLevelName s_RunningLevelName = nullptr;
 std::string LastComponent(const std::string& path) {
     const size_t separator = path.find_last_of("\\/");
     return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
+bool IsGameInfo(const Abstract& object) {
+    return dynamic_cast<const GameInfo*>(&object) != nullptr;
 }
 
 template <class Variable, class T>
@@ -124,6 +129,10 @@ void GameInfoManager::BuildLevelList(const std::string& productFolder,
     // aside so that only the game infos are reflected here, and put back afterwards.
     std::vector<Abstract*> others;
     others.swap(LoadedObjectList());
+    // A game info file holds game infos: an object of another class would belong to no one,
+    // and a session would retire the running one. Both are left out.
+    const BuildFilter previousFilter = SetBuildFilter(&IsGameInfo);
+    const GameSession::FileSessionBlock noSession;
     for (const std::string& level : levelNames) {
         const std::string name = productFolder + level + "\\Scripts\\" + level + ".gameinfo";
         if (!FileSystem::HasFile(name)) continue;
@@ -140,6 +149,7 @@ void GameInfoManager::BuildLevelList(const std::string& productFolder,
         }
     }
     LoadedObjectList().swap(others);
+    SetBuildFilter(previousFilter);
 }
 
 void GameInfoManager::Add(GameInfo* info) {

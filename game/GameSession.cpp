@@ -1,6 +1,7 @@
 #include "game/GameSession.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <map>
 
@@ -33,9 +34,25 @@
 #include "world/WorldObjectContext.h"
 #include "world/WorldObjectContextGroup.h"
 
-PQ_REGISTER_BUILDER(GameSession);
-
 namespace {
+
+int& FileSessionBlocks() {
+    static int blocks = 0;
+    return blocks;
+}
+
+// Makes no session while a block lives (see FileSessionBlock).
+class SessionBuilder : public BuilderClassTemplate<GameSession> {
+public:
+    Abstract* Create() const override {
+        if (FileSessionBlocks() > 0) {
+            std::fprintf(stderr, "A session object outside a level's \".level\" file is left out\n");
+            return nullptr;
+        }
+        return BuilderClassTemplate<GameSession>::Create();
+    }
+};
+const SessionBuilder s_SessionBuilder;
 
 GameSession*& Current() {
     static GameSession* session = nullptr;
@@ -128,6 +145,14 @@ void GameSession::Trace(const char* step) {
 }
 
 // ---- Construction and destruction -----------------------------------------------------------
+
+GameSession::FileSessionBlock::FileSessionBlock() {
+    ++FileSessionBlocks();
+}
+
+GameSession::FileSessionBlock::~FileSessionBlock() {
+    --FileSessionBlocks();
+}
 
 GameSession* GameSession::GetCurrent() {
     return Current();

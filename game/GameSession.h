@@ -99,6 +99,17 @@ public:
     // The host stays the caller's; none restores the default host.
     static void SetHost(GameSessionHost* host);
     static GameSessionHost& GetHost();
+    // While one lives, no file can make a session: the reader leaves a session object out, as
+    // one of a class it does not know. A session made from a file retires the running one at
+    // once with everything built so far, so only a level's ".level" file may hold one; the
+    // level loader and the level list read every other file under a block. Blocks nest.
+    class FileSessionBlock {
+    public:
+        FileSessionBlock();
+        ~FileSessionBlock();
+        FileSessionBlock(const FileSessionBlock&) = delete;
+        FileSessionBlock& operator=(const FileSessionBlock&) = delete;
+    };
     // Told the name of each step the session takes in construction, destruction, update and
     // render (a trace of the frame for debugging).
     using StepObserver = void (*)(const char* step);
@@ -289,8 +300,9 @@ public:
     // default object when the file is missing or holds none.
     void LoadLevelStats();
     LevelStats* GetLevelStats() const { return m_LevelStats; }
-    // Made current by a LevelStats reading its variables; the previous one is not deleted.
-    void SetLevelStats(LevelStats* stats) { m_LevelStats = stats; }
+    // Made current by a LevelStats reading its variables. The session owns its statistics: a
+    // previous object is deleted (a level file may hold a second one, which takes its place).
+    void SetLevelStats(LevelStats* stats);
     void ForgetLevelStats() { m_LevelStats = nullptr; }
     // The value the loading screen is given: the statistics' object count (25000 without).
     int GetLoadingScreenValue() const;

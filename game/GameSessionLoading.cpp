@@ -99,6 +99,12 @@ void GameSession::LoadLevelStats() {
     m_LevelStats = new LevelStats;
 }
 
+void GameSession::SetLevelStats(LevelStats* stats) {
+    LevelStats* previous = m_LevelStats;
+    m_LevelStats = stats;
+    if (previous != stats) delete ObjectRegistry::Instance().FindLiveAs<LevelStats>(previous);
+}
+
 int GameSession::GetLoadingScreenValue() const {
     LevelStats* stats = ObjectRegistry::Instance().FindLiveAs<LevelStats>(m_LevelStats);
     return stats ? stats->GetObjectCount() : LevelStats::kDefaultObjectCount;

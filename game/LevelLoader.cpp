@@ -1,10 +1,15 @@
 #include "game/LevelLoader.h"
 
+#include <optional>
+
 #include "core/ObjectRegistry.h"
 #include "core/TextObjectReader.h"
 #include "game/GameSession.h"
 #include "game/GameSessionHost.h"
 #include "game/GlobalNames.h"
+#include "game/LevelStats.h"
+#include "game/QuickSaveData.h"
+#include "game/objects/GameObject.h"
 #include "packages/FileSystem.h"
 #include "packages/ScriptLoader.h"
 #include "resources/ResourceHooks.h"
@@ -27,17 +32,60 @@ std::string DamagedMessage(const std::vector<std::string>& files) {
            " damaged and could not be loaded; the level was not started.";
 }
 
+// A level's files hold its session, its statistics and game objects (the session owns them,
+// resources aside). An object of any other class would belong to no one and outlive the level;
+// a saved state's own data (the clock, the music, the objectives' progress) belongs to a saved
+// game, and in a level file would start play before the level has started. Both are left out,
+// as objects of a class the reader does not know.
+bool IsLevelObject(const Abstract& object) {
+    if (dynamic_cast<const QuickSaveData*>(&object)) return false;
+    return dynamic_cast<const GameObject*>(&object) || dynamic_cast<const GameSession*>(&object) ||
+           dynamic_cast<const LevelStats*>(&object);
+}
+
+// The ".level" file describes the session alone. Objects built before its session would join
+// the running level (and go with it) or, with none running, belong to no one.
+bool IsSessionFileObject(const Abstract& object) {
+    return dynamic_cast<const GameSession*>(&object) != nullptr;
+}
+
+// Statistics that no session took (built in a file that was never reflected, because a later
+// one was damaged) would belong to no one.
+void DeleteStrayStatistics(const std::vector<Abstract*>& built) {
+    ObjectRegistry& registry = ObjectRegistry::Instance();
+    for (Abstract* object : built) {
+        LevelStats* stats = registry.FindLiveAs<LevelStats>(object);
+        GameSession* session = GameSession::GetCurrent();
+        if (stats && !(session && session->GetLevelStats() == stats)) delete stats;
+    }
+}
+
+class ScopedBuildFilter {
+public:
+    explicit ScopedBuildFilter(BuildFilter filter) : m_Previous(SetBuildFilter(filter)) {}
+    ~ScopedBuildFilter() { SetBuildFilter(m_Previous); }
+    ScopedBuildFilter(const ScopedBuildFilter&) = delete;
+    ScopedBuildFilter& operator=(const ScopedBuildFilter&) = delete;
+    BuildFilter GetPrevious() const { return m_Previous; }
+
+private:
+    BuildFilter m_Previous;
+};
+
 class Loader {
 public:
     explicit Loader(const LevelLoadRequest& request) : m_Request(request) {}
 
     LevelLoadResult Run() {
+        const ScopedBuildFilter filter(&IsLevelObject);
+        m_OuterFilter = filter.GetPrevious();
         if (CreateSession() && Stages()) {
             m_Result.loaded = true;
             m_Result.runningLevel = m_Request.level;
             return m_Result;
         }
         // Whatever was built belongs to the new session, which goes with it.
+        DeleteStrayStatistics(LoadedObjectList());
         LoadedObjectList().clear();
         if (m_SessionMade) GameSession::DestroyCurrent();
         ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
@@ -67,6 +115,7 @@ private:
         if (FileSystem::HasFile(levelFile)) {
             // Its GameSession object retires the running one and becomes current as it is
             // built. A file that does not read builds nothing: the running level goes on.
+            const ScopedBuildFilter sessionOnly(&IsSessionFileObject);
             const bool read = LoadScriptFile(levelFile);
             GameSession::FinishBatch(true);
             if (!read) {
@@ -77,6 +126,8 @@ private:
         GameSession* session = GameSession::GetCurrent();
         if (!session || session == before) session = new GameSession;
         m_SessionMade = true;
+        // From here on the session is the level's: no other file may retire it.
+        m_SessionBlock.emplace();
         session->ClearFailedFiles();
         session->SetLevelName(m_Request.level);
         session->LoadLevelStats();
@@ -87,7 +138,7 @@ private:
         GameSession& session = *GameSession::GetCurrent();
         ResourceManager& resources = ResourceManager::Instance();
         Section(10, 4);
-        if (m_Request.switchPackages) m_Request.switchPackages();
+        if (m_Request.switchPackages) ApplicationStep([this] { m_Request.switchPackages(); });
         session.CreateRootContext(true);
         session.LoadGlobalResources(m_Request.globalResources);
         NoteGlobalFailures(session);
@@ -107,7 +158,9 @@ private:
             GameSession::FinishBatch(false);
             ObjectRegistry::Instance().SetPhase(PHASE_QUICKSAVE_READ);
             StartPlay(session);
-            const bool restored = !m_Request.loadSavedState || m_Request.loadSavedState(session);
+            bool restored = true;
+            if (m_Request.loadSavedState)
+                ApplicationStep([&] { restored = m_Request.loadSavedState(session); });
             ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
             if (!restored) {
                 m_Result.error = "The saved game of " + m_Request.level + " could not be read.";
@@ -119,7 +172,7 @@ private:
             GameSession::FinishBatch(true);
             if (Failed(session)) return false;
         }
-        if (m_Request.afterLoad) m_Request.afterLoad(session);
+        if (m_Request.afterLoad) ApplicationStep([&] { m_Request.afterLoad(session); });
         Section(100, 99);
         if (!m_Request.fromSave) StartPlay(session);
         return true;
@@ -127,14 +180,25 @@ private:
 
     void StartPlay(GameSession& session) {
         if (m_Request.startPlay)
-            m_Request.startPlay(session);
+            ApplicationStep([&] { m_Request.startPlay(session); });
         else
             session.StartLevel();
     }
 
+    // The application's steps read files of their own (a saved state, its settings), which the
+    // filter of the level's files does not concern.
+    template <class Step>
+    void ApplicationStep(Step step) {
+        const BuildFilter levelFilter = SetBuildFilter(m_OuterFilter);
+        step();
+        SetBuildFilter(levelFilter);
+    }
+
     const LevelLoadRequest& m_Request;
+    BuildFilter m_OuterFilter = nullptr;
     LevelLoadResult m_Result;
     bool m_SessionMade = false;
+    std::optional<GameSession::FileSessionBlock> m_SessionBlock;
 };
 
 }  // namespace

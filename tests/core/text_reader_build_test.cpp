@@ -169,6 +169,30 @@ TEST_F(TextReaderBuildTest, UnregisteredClassIsSkippedAndTheRestIsBuilt) {
     EXPECT_EQ(Count("Loading... 10"), 1u);
 }
 
+// A loader keeps out the classes its files may not hold: the refused object is deleted before
+// it takes its name, and the rest of the file is built.
+int g_Filtered = 0;
+bool RefuseTheSecond(const Abstract&) {
+    return ++g_Filtered != 2;
+}
+
+TEST_F(TextReaderBuildTest, AFilterKeepsRefusedObjectsOut) {
+    const size_t live = ObjectRegistry::Instance().GetLiveCount();
+    g_Filtered = 0;
+    const BuildFilter previous = SetBuildFilter(&RefuseTheSecond);
+    const bool parsed = LoadScriptText("filtered",
+                                       "class_ReaderProbe: { __GUID: { \"Kept_A\" } }\n"
+                                       "class_ReaderProbe: { __GUID: { \"Refused_B\" } }\n"
+                                       "class_ReaderProbe: { __GUID: { \"Kept_C\" } }\n");
+    EXPECT_EQ(SetBuildFilter(previous), &RefuseTheSecond);
+    ASSERT_TRUE(parsed);
+    ASSERT_EQ(LoadedObjectList().size(), 2u);
+    EXPECT_NE(Probe("Kept_A"), nullptr);
+    EXPECT_EQ(ObjectRegistry::Instance().FindByName("Refused_B"), nullptr);
+    EXPECT_NE(Probe("Kept_C"), nullptr);
+    EXPECT_EQ(ObjectRegistry::Instance().GetLiveCount(), live + 2);
+}
+
 TEST_F(TextReaderBuildTest, ATakenNameDropsTheNewObjectAndLeavesTheLivingOne) {
     auto* living = new ReaderProbe;
     m_Own.push_back(living);

@@ -122,6 +122,25 @@ TEST_F(ChatScriptTest, LinesOfDeadSpeakersAreDroppedForGood) {
     EXPECT_EQ(script->GetLines().size(), 2u);
 }
 
+// A line the list names twice is kept once: it would otherwise be queued twice and be its own
+// previous line.
+TEST_F(ChatScriptTest, ALineNamedTwiceIsKeptOnce) {
+    Speaker("Sergeant_Vell");
+    Load(Line("Warn", "Sergeant_Vell", 1) + Line("Reply", "Sergeant_Vell", 2) +
+         Script("Talk", {"Warn", "Reply", "Warn", "Warn"}));
+    auto* script = Find<ChatScript>("Talk");
+    ASSERT_NE(script, nullptr);
+    script->Start();
+    const std::vector<ChatLine*> lines = script->GetLines();
+    ASSERT_EQ(Names(lines), (std::vector<std::string>{"Warn", "Reply"}));
+    EXPECT_EQ(lines[0]->GetPreviousLine(), nullptr);
+    EXPECT_EQ(lines[1]->GetPreviousLine(), lines[0]);
+    EXPECT_FLOAT_EQ(lines[1]->GetOrder(), 2.0f);
+    EXPECT_EQ(SpeechQueueManager::Instance().GetQueue(lines[0]->GetSpeaker()).GetEntries().size(),
+              2u);
+    EXPECT_EQ(WrittenLines(script), (std::vector<std::string>{"Warn", "Reply"}));
+}
+
 TEST_F(ChatScriptTest, DestroyedSpeakerLeavesTheLineWithoutOneAndNothingQueues) {
     AIEntity* pilot = Speaker("Pilot_Kade");
     Load(Line("Only", "Pilot_Kade", 1) + Script("Talk", {"Only"}));

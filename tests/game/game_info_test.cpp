@@ -11,9 +11,11 @@
 #include "core/PQVariablePath.h"
 #include "core/TextObjectReader.h"
 #include "game/GameInfo.h"
+#include "game/LevelStats.h"
 #include "game/objects/PackageManager.h"
 #include "resources/ResourceManager.h"
 #include "tests/support/DataRootGuard.h"
+#include "session_support.h"
 #include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -212,6 +214,36 @@ TEST_F(GameInfoTest, TheLevelListByKindInAscendingNumber) {
     manager->Clear();
     for (int type = 0; type < GITYPE_NUM_TYPES; ++type) EXPECT_TRUE(directories(type).empty());
     EXPECT_EQ(manager->FindByID(40), nullptr);
+}
+
+// A game info file holds game infos. A session in one would retire the running level (the
+// menus), statistics would take the running level's place, and an object of another class would
+// belong to no one: all are left out.
+TEST_F(GameInfoTest, AGameInfoFileBuildsNothingButItsGameInfos) {
+    WriteLevel("Level_Fenmoor",
+               GameInfoText("GI_Fenmoor", "GITYPE_SINGLEPLAYER", 3, "Level_Fenmoor") +
+                   "class_GameSession:\n{\n\t__GUID: { \"Stray_Session\" }\n}\n"
+                   "class_LevelStats:\n{\n\t__GUID: { \"Stray_Stats\" }\n}\n"
+                   "class_PlayerScore:\n{\n\t__GUID: { \"Stray_Score\" }\n}\n");
+    auto* running = new GameSession;
+    running->LoadLevelStats();
+    LevelStats* stats = running->GetLevelStats();
+    const size_t live = ObjectRegistry::Instance().GetLiveCount();
+
+    GameInfoManager* manager = GameInfoManager::Instance();
+    manager->BuildLevelList(ProductFolder(), {"Level_Fenmoor"});
+    EXPECT_EQ(GameSession::GetCurrent(), running);
+    EXPECT_EQ(running->GetLevelStats(), stats);
+    ASSERT_NE(manager->FindByID(3), nullptr);
+    for (const char* stray : {"Stray_Session", "Stray_Stats", "Stray_Score"})
+        EXPECT_EQ(ObjectRegistry::Instance().FindByName(stray), nullptr) << stray;
+    EXPECT_EQ(ObjectRegistry::Instance().GetLiveCount(), live + 1);
+
+    manager->Clear();
+    EXPECT_EQ(ObjectRegistry::Instance().GetLiveCount(), live);
+    GameSession::DestroyCurrent();
+    session_test::DestroySessionManagers();
+    ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
 }
 
 TEST_F(GameInfoTest, TheSampleInstallationOffersItsLevels) {

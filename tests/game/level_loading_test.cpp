@@ -329,6 +329,107 @@ TEST_F(LevelLoadingTest, DamagedLevelFileGoesBackAndTouchesNoFile) {
     EXPECT_EQ(Read("OV/Level_Quarry/Scripts/Level_Quarry.instancesstatic"), staticBefore);
 }
 
+// Only the ".level" file may make the session: a session object in any other file of the level
+// would retire the session being loaded, with everything built so far. It is left out.
+TEST_F(LevelLoadingTest, NoOtherFileCanReplaceTheSessionBeingLoaded) {
+    const std::string files[] = {"OV/Level_Quarry/Scripts/Level_Quarry.stats",
+                                 "OV/Level_Quarry/Scripts/Level_Quarry.resources",
+                                 "OV/Level_Quarry/Scripts/Level_Quarry.instancesstatic",
+                                 "OV/Level_Quarry/Scripts/Level_Quarry.instancesmediumdiff",
+                                 "OV/Globals/Scripts/Shared.instances"};
+    WriteLevelScript("Level_Quarry", "Level_Quarry.level",
+                     Object("GameSession", "Session_Quarry"));
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        const std::string path =
+            Write(file, Object("GameSession", "Intruder") + Probe("Beside_Intruder"));
+        LevelLoadRequest request = Request("Level_Quarry");
+        request.globalInstances = {"Shared.instances"};
+        const LevelLoadResult result = LoadLevelInStages(request);
+        ASSERT_TRUE(result.loaded) << result.error;
+        ASSERT_NE(GameSession::GetCurrent(), nullptr);
+        EXPECT_EQ(Session().GetName(), "Session_Quarry");
+        EXPECT_EQ(Session().GetLevelName(), "Level_Quarry");
+        EXPECT_FALSE(Has("Intruder"));
+        EXPECT_TRUE(Has("Beside_Intruder"));
+        GameSession::DestroyCurrent();
+        std::filesystem::remove(path);
+    }
+}
+
+// A level's files hold its session (the ".level" file nothing else), its statistics and game
+// objects. Objects of other classes are left out, and statistics no session took are deleted,
+// so that nothing built from the files outlives the level, whether it loads or not.
+TEST_F(LevelLoadingTest, NothingBuiltFromTheFilesOutlivesTheLevel) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files;
+        bool loads;
+    };
+    const std::string stray = "class_GameInfo:\n{\n\t__GUID: { \"Stray_Info\" }\n}\n" +
+                              Object("PlayerScore", "Stray_Score");
+    const Case cases[] = {
+        {"statistics and a game object in the level file, with no session to take them",
+         {{"Level_Quarry.level", Object("LevelStats", "Stats_InLevel") + Probe("InLevel") +
+                                     Object("GameSession", "Session_Quarry")}},
+         true},
+        {"statistics and strays among the instances",
+         {{"Level_Quarry.stats", Object("LevelStats", "Stats_First")},
+          {"Level_Quarry.instances",
+           stray + Object("LevelStats", "Stats_Second", "", "\tNumObjects: { \"20\" }\n")}},
+         true},
+        {"statistics never reflected: a later file is damaged",
+         {{"Level_Quarry.instancesstatic", stray + Object("LevelStats", "Stats_Unread")},
+          {"Level_Quarry.instances", "class_StageProbe:\n{\n"}},
+         false},
+    };
+    TuningDataManager::Instance();  // the program's, made once
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> paths;
+        for (const auto& [file, text] : c.files)
+            paths.push_back(WriteLevelScript("Level_Quarry", file, text));
+        const size_t live = ObjectRegistry::Instance().GetLiveCount();
+        const LevelLoadResult result = LoadLevelInStages(Request("Level_Quarry"));
+        EXPECT_EQ(result.loaded, c.loads) << result.error;
+        EXPECT_FALSE(Has("Stray_Info"));
+        EXPECT_FALSE(Has("Stray_Score"));
+        EXPECT_FALSE(Has("InLevel"));
+        if (c.loads) {
+            EXPECT_FALSE(Has("Stats_First"));
+            EXPECT_EQ(Session().GetLoadingScreenValue(), Has("Stats_Second") ? 20 : 25000);
+        }
+        GameSession::DestroyCurrent();
+        EXPECT_EQ(ObjectRegistry::Instance().GetLiveCount(), live);
+        for (const std::string& path : paths) std::filesystem::remove(path);
+    }
+}
+
+// A saved state's own data in a level file would set the clock going (and the music, the
+// objectives) before play starts: it is left out. A saved game's state, read by the
+// application's step, still brings it.
+TEST_F(LevelLoadingTest, SavedStateDataComesOnlyFromASavedGame) {
+    const std::string saved = "class_QuickSaveData:\n{\n\t__GUID: { \"Saved_Data\" }\n"
+                              "\tGameTime: { \"50\" }\n}\n";
+    WriteLevelScript("Level_Quarry", "Level_Quarry.instances", saved + Probe("Quarry_Crate"));
+    ASSERT_TRUE(LoadLevelInStages(Request("Level_Quarry")).loaded);
+    EXPECT_TRUE(Has("Quarry_Crate"));
+    EXPECT_FALSE(Has("Saved_Data"));
+    EXPECT_EQ(Session().GetClock().GetGameTime(), 0.0);
+    EXPECT_TRUE(Session().GetClock().IsPaused());
+
+    LevelLoadRequest request = Request("Level_Quarry");
+    request.fromSave = true;
+    request.loadSavedState = [&saved](GameSession&) {
+        const bool read = LoadScriptText("state", saved);
+        GameSession::FinishBatch(true);
+        return read;
+    };
+    ASSERT_TRUE(LoadLevelInStages(request).loaded);
+    EXPECT_TRUE(Has("Saved_Data"));
+    EXPECT_FALSE(Session().GetClock().IsPaused());
+}
+
 // A damaged ".level" file builds no session: the running level is never left.
 TEST_F(LevelLoadingTest, DamagedSessionFileKeepsTheRunningLevel) {
     ASSERT_TRUE(LoadLevelInStages(Request("Level_UserInterface")).loaded);

@@ -46,6 +46,22 @@ TEST_F(LevelStatsTest, FileSetsTheLoadingScreenValueAndReplacesTheOldObject) {
     EXPECT_EQ(session.GetLoadingScreenValue(), 1200);
 }
 
+// The session owns its statistics: a second object read takes the first one's place, and the
+// first is deleted rather than left to no one.
+TEST_F(LevelStatsTest, ASecondStatisticsObjectTakesThePlaceOfTheFirst) {
+    WriteLevelScript("Level_Quarry", "Level_Quarry.stats",
+                     Object("LevelStats", "Stats_First", "", "\tNumObjects: { \"10\" }\n") +
+                         Object("LevelStats", "Stats_Second", "", "\tNumObjects: { \"20\" }\n"));
+    GameSession& session = Level("Level_Quarry");
+    const size_t live = ObjectRegistry::Instance().GetLiveCount();
+    session.LoadLevelStats();
+    ASSERT_NE(session.GetLevelStats(), nullptr);
+    EXPECT_EQ(session.GetLevelStats()->GetName(), "Stats_Second");
+    EXPECT_EQ(session.GetLoadingScreenValue(), 20);
+    EXPECT_EQ(ObjectRegistry::Instance().FindByName("Stats_First"), nullptr);
+    EXPECT_EQ(ObjectRegistry::Instance().GetLiveCount(), live + 1);
+}
+
 TEST_F(LevelStatsTest, FileWithoutStatisticsGivesTheDefaults) {
     WriteLevelScript("Level_Quarry", "Level_Quarry.stats", "// nothing here\n");
     GameSession& session = Level("Level_Quarry");
