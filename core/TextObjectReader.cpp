@@ -5,6 +5,7 @@
 
 #include <boost/spirit/include/classic_chset.hpp>
 #include <boost/spirit/include/classic_core.hpp>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <unordered_set>
@@ -242,6 +243,9 @@ void BuildScriptObjects(ScriptContext& context) {
         Abstract* object = builder ? builder->Create() : nullptr;
         if (object == nullptr) continue;  // no class under that key
         if (g_BuildFilter && !g_BuildFilter(*object)) {
+            // Said aloud, so that a class a loader does not expect is noticed, not just lost.
+            std::fprintf(stderr, "An object of class %s is left out of %s\n",
+                         declaration->m_Name.c_str(), context.m_SourceName.c_str());
             if (!builder->HandsBackSharedObject()) delete object;
             continue;
         }
