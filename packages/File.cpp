@@ -93,7 +93,7 @@ FileFromDisk::FileFromDisk(FileSystem* owner, const std::string& name, uint32_t 
     : File(size), m_Owner(owner), m_Time(time), m_Name(name) {}
 
 FileFromDisk::~FileFromDisk() {
-    if (m_Owner) m_Owner->ForgetDiskFile(this);
+    if (m_Owner) m_Owner->ForgetDiskFile(m_Name, this);
 }
 
 uint8_t* FileFromDisk::Load() {

@@ -19,7 +19,8 @@ struct DiskEntry {
 
 DiskEntry DescribeOnDisk(const std::string& name) {
     DiskEntry d;
-    if (name.empty()) return d;
+    // The system ends a name at a zero byte, so it would open another file than the one named.
+    if (name.empty() || name.find('\0') != std::string::npos) return d;
     struct stat st {};
     if (stat(plat::ResolvePath(name).c_str(), &st) != 0) return d;
     d.isFolder = S_ISDIR(st.st_mode);
@@ -109,8 +110,10 @@ Brask::File* FileSystem::OpenFromDisk(const std::string& name) {
     return file;
 }
 
-void FileSystem::ForgetDiskFile(Brask::File* file) {
-    auto it = m_DiskFiles.find(file->GetName());
+void FileSystem::ForgetDiskFile(const std::string& name, Brask::File* file) {
+    // By the whole name it was cached under: the file's C string would stop at a zero byte,
+    // miss the entry and leave it pointing at a deleted file.
+    auto it = m_DiskFiles.find(name);
     if (it != m_DiskFiles.end() && it->second == file) m_DiskFiles.erase(it);
 }
 

@@ -36,7 +36,7 @@ public:
     Brask::File* Find(const std::string& name);
     std::pair<PackFile*, Brask::File*> FindInPacks(const std::string& name) const;
     Brask::File* OpenFromDisk(const std::string& name);
-    void ForgetDiskFile(Brask::File* file);
+    void ForgetDiskFile(const std::string& name, Brask::File* file);
     Brask::File* FindCachedDiskFile(const std::string& name) const;
 
     void AddPackFile(PackFile* pack);

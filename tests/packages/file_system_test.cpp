@@ -230,6 +230,27 @@ TEST_F(SourceOrderTest, FoldersEmptyNamesAndNamesOutsideTheRootFindNothing) {
     EXPECT_FALSE(FileSystem::HasFile(dir.Name("b.txt")));
 }
 
+// A name from a file (a settings override, say) can hold a zero byte. The system would stop
+// the name there and open another file; and a file cached under such a name was once left in the
+// cache after it was deleted, so the next open handed out a dead object.
+TEST_F(SourceOrderTest, ANameHoldingAZeroByteOpensNothing) {
+    FileSystem& fs = FileSystem::Instance();
+    dir.Write("common.settings", "x");
+    const std::string zeroName = dir.Name(std::string("common.settings\0s", 17));
+    for (uint32_t mode : {0u, 1u, 3u}) {
+        SCOPED_TRACE(mode);
+        fs.SetSourceMode(mode);
+        for (int round = 0; round < 2; ++round) {
+            FileDataRef file(fs.Open(zeroName));
+            EXPECT_FALSE(file);
+            EXPECT_FALSE(fs.Exists(zeroName));
+            EXPECT_EQ(fs.FindCachedDiskFile(zeroName), nullptr);
+        }
+        FileDataRef plain(fs.Open(dir.Name("common.settings")));
+        EXPECT_TRUE(plain);
+    }
+}
+
 TEST_F(SourceOrderTest, DebugBreakNamesDoNotStopAProgramWithoutDebugger) {
     FileSystem& fs = FileSystem::Instance();
     dir.Write("x.txt", "x");
