@@ -44,6 +44,19 @@ std::vector<Abstract*>& LoadedObjectList();
 using BuildFilter = bool (*)(const Abstract& object);
 BuildFilter SetBuildFilter(BuildFilter filter);
 
+// Sets a filter for its own lifetime and puts back the one it replaced.
+class ScopedBuildFilter {
+public:
+    explicit ScopedBuildFilter(BuildFilter filter) : m_Previous(SetBuildFilter(filter)) {}
+    ~ScopedBuildFilter() { SetBuildFilter(m_Previous); }
+    ScopedBuildFilter(const ScopedBuildFilter&) = delete;
+    ScopedBuildFilter& operator=(const ScopedBuildFilter&) = delete;
+    BuildFilter GetPrevious() const { return m_Previous; }
+
+private:
+    BuildFilter m_Previous;
+};
+
 // A process-wide word that LoadScriptText sets to 1 before every parse; nothing reads it.
 int GetDuplicateNameMode();
 void SetDuplicateNameMode(int mode);

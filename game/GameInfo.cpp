@@ -131,7 +131,7 @@ void GameInfoManager::BuildLevelList(const std::string& productFolder,
     others.swap(LoadedObjectList());
     // A game info file holds game infos: an object of another class would belong to no one,
     // and a session would retire the running one. Both are left out.
-    const BuildFilter previousFilter = SetBuildFilter(&IsGameInfo);
+    const ScopedBuildFilter onlyGameInfos(&IsGameInfo);
     const GameSession::FileSessionBlock noSession;
     for (const std::string& level : levelNames) {
         const std::string name = productFolder + level + "\\Scripts\\" + level + ".gameinfo";
@@ -149,7 +149,6 @@ void GameInfoManager::BuildLevelList(const std::string& productFolder,
         }
     }
     LoadedObjectList().swap(others);
-    SetBuildFilter(previousFilter);
 }
 
 void GameInfoManager::Add(GameInfo* info) {

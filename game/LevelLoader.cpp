@@ -60,18 +60,6 @@ void DeleteStrayStatistics(const std::vector<Abstract*>& built) {
     }
 }
 
-class ScopedBuildFilter {
-public:
-    explicit ScopedBuildFilter(BuildFilter filter) : m_Previous(SetBuildFilter(filter)) {}
-    ~ScopedBuildFilter() { SetBuildFilter(m_Previous); }
-    ScopedBuildFilter(const ScopedBuildFilter&) = delete;
-    ScopedBuildFilter& operator=(const ScopedBuildFilter&) = delete;
-    BuildFilter GetPrevious() const { return m_Previous; }
-
-private:
-    BuildFilter m_Previous;
-};
-
 class Loader {
 public:
     explicit Loader(const LevelLoadRequest& request) : m_Request(request) {}
@@ -189,9 +177,8 @@ private:
     // filter of the level's files does not concern.
     template <class Step>
     void ApplicationStep(Step step) {
-        const BuildFilter levelFilter = SetBuildFilter(m_OuterFilter);
+        const ScopedBuildFilter outer(m_OuterFilter);
         step();
-        SetBuildFilter(levelFilter);
     }
 
     const LevelLoadRequest& m_Request;
