@@ -8,6 +8,7 @@
 #include "core/Geometry.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
+#include "core/PQVariableEnum.h"
 #include "core/PQVariableSetMath.h"
 #include "core/PQVariableTemplate.h"
 #include "platform/math/Math.h"
@@ -15,6 +16,11 @@
 #include "world/WorldObjectContextGroup.h"
 
 PQ_REGISTER_BUILDER(WorldObjectContext);
+
+PQ_ENUM_NAMES(eEnvironmentalFXPreset, "None", "Plain", "Padded Cell", "Room", "Bathroom",
+              "Living Room", "Stone Room", "Auditorium", "Concert Hall", "Cave", "Arena", "Hangar",
+              "Hallway", "Stone Corridor", "Alley", "Forest", "City", "Mountains", "Quarry",
+              "Generic", "SewerPipe", "Underwater", "Drugged", "Dizzy", "Psychotic", "Unused ");
 
 namespace {
 
@@ -130,7 +136,7 @@ void WorldObjectContext::DeclareVariables() {
     set->Add(splitting);
     set->Add(new PQVariableBool(kInheritLights));
     set->Add(new PQVariableBool(kTransition));
-    set->Add(new PQVariableString(kEnvironmentalFX));
+    set->Add(new PQVariableEnum<eEnvironmentalFXPreset>(kEnvironmentalFX));
     set->Add(new PQVariableAbstractRef(kAudioFXResource));
     set->Add(new PQVariableFloat(kEAXVolume));
     // The defaults, as fields hold them now.
@@ -156,7 +162,8 @@ void WorldObjectContext::ReadVariables() {
         m_MaxTreeDepth = v->Get();
     auto* inherit = Member<PQVariableBool>(set, kInheritLights);
     if (inherit) SetInheritLights(inherit->Get());
-    if (auto* v = Member<PQVariableString>(set, kEnvironmentalFX)) m_EnvironmentalFX = v->Get();
+    if (auto* v = Member<PQVariableEnum<eEnvironmentalFXPreset>>(set, kEnvironmentalFX))
+        m_EnvironmentalFX = v->Get();
     if (auto* v = Member<PQVariableFloat>(set, kEAXVolume)) m_EAXVolume = v->Get();
     if (auto* v = Member<PQVariableBool>(set, kTransition)) SetTransition(v->Get());
     // A transition takes its light blend from the walk: its "InheritLights" is no input.
@@ -185,7 +192,8 @@ void WorldObjectContext::WriteVariables() {
     if (!m_Transition)
         if (auto* v = Member<PQVariableBool>(set, kInheritLights)) v->SetValue(m_InheritLights);
     if (auto* v = Member<PQVariableBool>(set, kTransition)) v->SetValue(m_Transition);
-    if (auto* v = Member<PQVariableString>(set, kEnvironmentalFX)) v->SetValue(m_EnvironmentalFX);
+    if (auto* v = Member<PQVariableEnum<eEnvironmentalFXPreset>>(set, kEnvironmentalFX))
+        v->Set(m_EnvironmentalFX);
     if (auto* v = Member<PQVariableFloat>(set, kEAXVolume)) v->SetValue(m_EAXVolume);
 }
 

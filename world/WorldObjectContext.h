@@ -12,8 +12,41 @@
 #include <string>
 #include <vector>
 
+#include "core/PQEnumTable.h"
 #include "render/scene/RenderScene.h"
 #include "world/WorldObject.h"
+
+// The reverberation a zone asks of the sound, by the preset's name ("EnvironmentalFX"). The
+// last name ends in one blank, as the data writes it.
+enum eEnvironmentalFXPreset : int32_t {
+    ENVFX_NONE = 0,
+    ENVFX_PLAIN,
+    ENVFX_PADDEDCELL,
+    ENVFX_ROOM,
+    ENVFX_BATHROOM,
+    ENVFX_LIVINGROOM,
+    ENVFX_STONEROOM,
+    ENVFX_AUDITORIUM,
+    ENVFX_CONCERTHALL,
+    ENVFX_CAVE,
+    ENVFX_ARENA,
+    ENVFX_HANGAR,
+    ENVFX_HALLWAY,
+    ENVFX_STONECORRIDOR,
+    ENVFX_ALLEY,
+    ENVFX_FOREST,
+    ENVFX_CITY,
+    ENVFX_MOUNTAINS,
+    ENVFX_QUARRY,
+    ENVFX_GENERIC,
+    ENVFX_SEWERPIPE,
+    ENVFX_UNDERWATER,
+    ENVFX_DRUGGED,
+    ENVFX_DIZZY,
+    ENVFX_PSYCHOTIC,
+    ENVFX_UNUSED,
+};
+PQ_ENUM_TABLE(eEnvironmentalFXPreset);
 
 class Collider;
 class Frustum;
@@ -148,6 +181,7 @@ public:
     float GetDecalDensity() const { return m_DecalDensity; }
     float GetDecalRemovalSizeFactor() const { return m_DecalRemovalSizeFactor; }
     float GetDecalRemovalOverlapFactor() const { return m_DecalRemovalOverlapFactor; }
+    eEnvironmentalFXPreset GetEnvironmentalFX() const { return m_EnvironmentalFX; }
 
     // Every context that exists, in the order of construction.
     static const ContextList& GetAllContexts();
@@ -187,7 +221,7 @@ private:
     WorldObjectContextGroup* m_Group = nullptr;
     bool m_AllowSplitting = true;
     int32_t m_MaxTreeDepth = 6;
-    std::string m_EnvironmentalFX = "None";
+    eEnvironmentalFXPreset m_EnvironmentalFX = ENVFX_NONE;
     float m_EAXVolume = 0.0f;
     bool m_UseStaticVolume = false;
     float m_ExtrusionDepth = -5.0f;

@@ -8,11 +8,15 @@
 #include "objmodel_support.h"
 
 namespace {
-
 enum eTestAlert { TESTALERT_IDLE, TESTALERT_SUSPICIOUS, TESTALERT_ALERT };
-PQ_ENUM_NAMES(eTestAlert, "TESTALERT_IDLE", "TESTALERT_SUSPICIOUS", "TESTALERT_ALERT");
-
 enum eNeverNamed { NEVERNAMED_A };
+}  // namespace
+
+// Tables are specialisations of one template, so they are defined outside the namespace.
+PQ_ENUM_NAMES(eTestAlert, "TESTALERT_IDLE", "TESTALERT_SUSPICIOUS", "TESTALERT_ALERT");
+PQ_ENUM_NAMES(eNeverNamed);
+
+namespace {
 
 struct TextCase {
     const char* type;       // which variable
@@ -145,7 +149,7 @@ TEST(VariableText, BindStoreFetchAndClone) {
     EXPECT_EQ(textClone->ToString(), " c d");
 }
 
-// An index outside the table, or any index of a table nobody filled, reads as empty text.
+// An index outside the table, or any index of a table without names, reads as empty text.
 TEST(VariableEnum, IndexesOutsideTheTableStayInside) {
     PQVariableEnum<eTestAlert> alert("Alert", TESTALERT_SUSPICIOUS);
     EXPECT_EQ(alert.GetCount(), 3);
