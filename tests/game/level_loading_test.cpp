@@ -4,6 +4,7 @@
 // level file.
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "ai/AIEntity.h"
 #include "core/Builder.h"
@@ -235,6 +236,14 @@ TEST_F(LevelLoadingTest, SampleInstallationLoadsAndStarts) {
         EXPECT_TRUE(session.GetFailedFiles().empty());
         EXPECT_TRUE(Has("Cinderholt_Ridge"));
         EXPECT_TRUE(Has("Cinderholt_Gate"));
+        // The zones' reverberation, by the names the level gives.
+        for (auto [zone, preset] : {std::pair{"Cinderholt_Town", ENVFX_CITY},
+                                    std::pair{"Cinderholt_MineShaft", ENVFX_STONECORRIDOR}}) {
+            auto* context =
+                dynamic_cast<WorldObjectContext*>(ObjectRegistry::Instance().FindByName(zone));
+            ASSERT_NE(context, nullptr) << zone;
+            EXPECT_EQ(context->GetEnvironmentalFX(), preset) << zone;
+        }
         EXPECT_EQ(Has("Cinderholt_HardOutpost"), difficulty == 2);
         EXPECT_EQ(Has("Cinderholt_HardPatrol"), difficulty == 2);
         for (const char* table : {"Global_InterfaceStrings", "Cinderholt_Strings"}) {
