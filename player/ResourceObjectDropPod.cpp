@@ -35,6 +35,15 @@ T* Member(PQVariableSet* set, const char* name) {
     return set ? set->FindAs<T>(name) : nullptr;
 }
 
+// The sound reference shows the sound held, or the name it waits for.
+void ShowSound(PQVariableAbstractRef* variable, const ResourcePtr<ResourceSound>& sound) {
+    if (!variable) return;
+    if (ResourceSound* held = sound.Get())
+        variable->Set(held, true);
+    else if (!sound.GetKeptName().empty())
+        variable->FromString(sound.GetKeptName(), true);
+}
+
 ResourceObjectDropPodKey* LiveKey(ResourceObjectDropPodKey* key) {
     return ObjectRegistry::Instance().FindLiveAs<ResourceObjectDropPodKey>(key);
 }
@@ -122,10 +131,13 @@ void ResourceObjectDropPod::ReadVariables() {
 void ResourceObjectDropPod::WriteVariables() {
     ResourceObject::WriteVariables();
     PQVariableSet* set = GetVariableSet();
-    if (auto* sound = Member<PQVariableAbstractRef>(set, kSoundDescent))
-        if (ResourceSound* held = m_DescentSound.Get()) sound->Set(held, true);
-    if (auto* sound = Member<PQVariableAbstractRef>(set, kSoundBurst))
-        if (ResourceSound* held = m_BurstSound.Get()) sound->Set(held, true);
+    ShowSound(Member<PQVariableAbstractRef>(set, kSoundDescent), m_DescentSound);
+    ShowSound(Member<PQVariableAbstractRef>(set, kSoundBurst), m_BurstSound);
+    // The list keeps the entries it was given. A list made afresh (the set was freed after
+    // loading) shows the keys held, so that the next read does not lose the track.
+    auto* keys = Member<PQVariableListAbstractRef>(set, kDataKeys);
+    if (keys && keys->GetCount() == 0)
+        for (ResourceObjectDropPodKey* key : GetKeys()) keys->Append(key->GetName(), true);
     if (auto* density = Member<PQVariableFloat>(set, kPodDensity)) density->SetValue(m_PodDensity);
     if (auto* blast = Member<PQVariableFloat>(set, kBlastVal)) blast->SetValue(m_BlastVal);
 }

@@ -62,7 +62,7 @@ public:
     // The sounds by name; the keys that "DataKeys" names, in its order, skipping entries that
     // name no drop-pod key. The keys are not sorted.
     void ReadVariables() override;
-    // "DataKeys" keeps the entries it was given.
+    // "DataKeys" keeps the entries it was given (a list made afresh shows the keys held).
     void WriteVariables() override;
     void Load() override { m_bLoaded = true; }
     void Unload() override {}

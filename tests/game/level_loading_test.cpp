@@ -15,6 +15,7 @@
 #include "level_support.h"
 #include "packages/CompiledAsset.h"
 #include "packages/PackBuilder.h"
+#include "player/ResourceObjectDropPod.h"
 #include "world/WorldObjectContext.h"
 
 namespace {
@@ -226,6 +227,11 @@ TEST_F(LevelLoadingTest, SampleInstallationLoadsAndStarts) {
         level_test::g_Difficulty = difficulty;
         LevelLoadRequest request = Request("Level_Cinderholt");
         request.globalResources = {"Global_Interface.resources"};
+        // Read once: the application reads a global package's script only while the package
+        // is not loaded.
+        if (difficulty == 1)
+            for (const char* name : {"global_aidroppod.resources", "Global_CollidableInfo.resources"})
+                request.globalResources.push_back(name);
         request.globalInstances = {"Global_Markers.instances"};
         const LevelLoadResult result = LoadLevelInStages(request);
         ASSERT_TRUE(result.loaded) << result.error;
@@ -253,6 +259,12 @@ TEST_F(LevelLoadingTest, SampleInstallationLoadsAndStarts) {
             EXPECT_TRUE(resource->IsLoaded()) << table;  // preloaded with its strings
         }
         EXPECT_EQ(Has("Cinderholt_HardStrings"), difficulty == 2);
+        // The global drop pod, with its track, overridden for this level.
+        ResourceObjectDropPod* pod = ResourceObjectDropPod::GetCurrent();
+        ASSERT_NE(pod, nullptr);
+        EXPECT_EQ(pod->GetKeys().size(), 3u);
+        EXPECT_EQ(pod->GetBlastVal(), 14.0f);
+        EXPECT_TRUE(Has("CollidableInfo_DEFAULT"));
         EXPECT_EQ(session.GetLevelString(GameSession::LEVEL_BRIEFING_IMAGE),
                   "levels\\cinderholt_briefing.tga");
         EXPECT_TRUE(Has("Global_RallyPoint"));
@@ -280,6 +292,9 @@ TEST_F(LevelLoadingTest, SampleInstallationLoadsAndStarts) {
     EXPECT_TRUE(Session().IsScriptExcluded("Misc_global_tds.instances"));
     EXPECT_TRUE(Has("UserInterface_Backdrop"));
     EXPECT_FALSE(Has("Cinderholt_Ridge"));  // the previous level went with its session
+    // ... and with it the override of the pod, which has its own value back.
+    ASSERT_NE(ResourceObjectDropPod::GetCurrent(), nullptr);
+    EXPECT_EQ(ResourceObjectDropPod::GetCurrent()->GetBlastVal(), 10.0f);
 }
 
 // The same stages read a level whose files are served by a pack made by the pack builder.

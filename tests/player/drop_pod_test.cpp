@@ -161,6 +161,31 @@ TEST_F(DropPodTest, AScriptNamesKeysAndSounds) {
     EXPECT_EQ(set->Find("PodDensity")->ToString(), "1");
 }
 
+// Loaders free the variable sets of what they read; the next read (an override, a package
+// reload) starts from a set written afresh and must not lose the track or the sounds.
+TEST_F(DropPodTest, AFreedSetKeepsTheTrackAndTheSounds) {
+    auto* whistle = new ResourceSound;
+    whistle->SetName("Snd_PodWhistle");
+    Key("Key_A", "1", "10");
+    Key("Key_B", "3", "30");
+    std::unique_ptr<ResourceObjectDropPod> pod(Pod({"Key_A", "Key_B"}));
+    PQVariableSet* set = pod->GetVariableSet();
+    set->Find("SoundDescentResource")->FromString("Snd_PodWhistle", false);
+    set->Find("SoundBurstResource")->FromString("Snd_NotYetLoaded", false);
+    pod->ReadVariables();
+    ASSERT_EQ(pod->GetDescentSound(), whistle);
+
+    pod->FreeVariableSet();
+    pod->WriteVariables();
+    pod->ReadVariables();
+    EXPECT_EQ(pod->GetKeys().size(), 2u);
+    EXPECT_EQ(pod->GetDescentSound(), whistle);
+    // The sound that does not exist yet is still awaited under its name.
+    auto* burst = new ResourceSound;
+    burst->SetName("Snd_NotYetLoaded");
+    EXPECT_EQ(pod->GetBurstSound(), burst);
+}
+
 TEST_F(DropPodTest, DestroyingAnyPodLeavesNoCurrentPod) {
     auto* first = new ResourceObjectDropPod;
     EXPECT_EQ(ResourceObjectDropPod::GetCurrent(), first);
