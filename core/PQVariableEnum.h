@@ -32,8 +32,9 @@ public:
     // The name at the index; the empty name (or text) for an index outside the table.
     const InternedName& GetName(int index) const;
     const std::string& GetText(int index) const;
-    // The first position whose name has exactly that text; -1 when none has. A linear search
-    // over a short key per name, the text compared only where the key matches.
+    // The first position whose name has exactly that text; -1 when none has. Scripts name
+    // enumerators by the thousand, so the search goes through a small index of the names' keys
+    // rather than along the table; the text is compared only where a key matches.
     int Find(std::string_view text) const;
 
 private:
@@ -42,6 +43,9 @@ private:
     std::vector<InternedName> m_Names;
     std::vector<std::string> m_Texts;  // the names' texts, read without the interning tables
     std::vector<uint64_t> m_Keys;      // KeyOf each text
+    // Open addressing over the keys: a power of two at least twice the count, each slot a
+    // position or -1; a text repeated in the table is entered at its first position only.
+    std::vector<int32_t> m_Slots;
 };
 
 // Defines the table of an enumeration declared with PQ_ENUM_TABLE; the names in value order.
