@@ -60,17 +60,27 @@ TEST(OpenAlLoopbackTest, ACentredVoiceEqualsItsSamplesOnBothSides) {
         const std::vector<int16_t> heard = Channel(device->Capture(), side);
         for (size_t i = 0; i < heard.size(); ++i) ASSERT_NEAR(heard[i], tone[i], 1.0) << "side " << side << " frame " << i;
     }
-    // A 3-D voice in mode 2 is centred too, and so is a stereo voice, each side its own.
+    // A 3-D voice is centred too once it is switched to mode 2 while it plays: what it plays
+    // from its cursor on is its ring, unchanged.
     mono->Stop();
     Ref<Buffer> placed = MakeBuffer(*device, kControls | kBufCtrl3D, 1, kMixRate, kMixRate);
     Write(*placed, tone);
     Ref<Buffer3D> side;
     ASSERT_EQ(placed->Get3DBuffer(side), kOk);
-    ASSERT_EQ(side->SetAllParameters({{5, 0, 40}, {}, 360, 360, {0, 0, 1}, 0, 1, 100, kMode3DDisable}, kApplyImmediate), kOk);
+    ASSERT_EQ(side->SetAllParameters({{5, 0, 40}, {}, 360, 360, {0, 0, 1}, 0, 1, 100, kMode3DNormal}, kApplyImmediate), kOk);
     ASSERT_EQ(placed->Play(0, 0, kPlayLooping), kOk);
+    device->Advance(3000);
+    ASSERT_EQ(side->SetMode(kMode3DDisable, kApplyImmediate), kOk);
+    uint32_t play = 0;
+    ASSERT_EQ(placed->GetCurrentPosition(&play, nullptr), kOk);
     device->ClearCapture();
     device->Advance(2048);
-    for (int c = 0; c < 2; ++c) EXPECT_EQ(Lag(Channel(device->Capture(), c), tone, 2000, 0, 1.0), 0) << c;
+    const std::vector<int16_t> fromCursor(tone.begin() + play / 2, tone.begin() + play / 2 + 2048);
+    // OpenAL Soft fades from the old placement over its first block.
+    for (int c = 0; c < 2; ++c) {
+        const std::vector<int16_t> heard = Channel(device->Capture(), c);
+        for (size_t i = 1024; i < 2048; ++i) ASSERT_NEAR(heard[i], fromCursor[i], 1.0) << "side " << c << " frame " << i;
+    }
 }
 
 TEST(OpenAlLoopbackTest, PanIsAppliedAsTheHeadlessMixerAppliesIt) {
