@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config
   zlib1g-dev libpng-dev libboost-dev libvorbis-dev libogg-dev
+  libopenal-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 

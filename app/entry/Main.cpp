@@ -1,4 +1,5 @@
 // Program entry: one instance at a time, the random table, then the application object runs.
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -6,6 +7,7 @@
 #include "app/AppGameServices.h"
 #include "core/RandomR250.h"
 #include "platform/input/HeadlessInput.h"
+#include "platform/os/Backends.h"
 #include "platform/os/Os.h"
 
 namespace {
@@ -35,6 +37,13 @@ int main(int argc, char** argv) {
     // generator: the table comes from that generator's initial state, so every run plays the
     // same sequence.
     SeedRandomR250();
+
+    // Which backends the layers use: the real ones with a display, the headless ones without
+    // one or under "--headless"; the layers' variables override.
+    std::string problems;
+    plat::SetProgramBackends(
+        plat::ChooseBackends(plat::HasHeadlessOption(argc, argv), plat::ProcessEnvironment, &problems));
+    if (!problems.empty()) std::fputs(problems.c_str(), stderr);
 
     // The application object lives until the process ends. It works over the real classes of
     // the layers below; their backends are the headless ones, on which a run ends by itself:
