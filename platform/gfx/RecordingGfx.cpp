@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/gfx/ProgramContract.h"
 #include "platform/os/Os.h"
 
 namespace gfx {
@@ -174,6 +175,7 @@ public:
         }
     }
     uint32_t GetLevelCount() const override { return static_cast<uint32_t>(m_Levels.size()); }
+    uint32_t GetPool() const override { return m_Levels.empty() ? kPoolDefault : m_Levels[0]->GetDesc().pool; }
     Result GetLevelDesc(uint32_t level, SurfaceDesc& out) const override {
         if (level >= m_Levels.size()) return kErrInvalidCall;
         out = m_Levels[level]->GetDesc();
@@ -207,6 +209,12 @@ public:
     uint32_t GetLength() const override { return static_cast<uint32_t>(m_Bytes.size()); }
     uint32_t GetPool() const override { return m_Pool; }
     uint32_t GetFormat() const { return m_Format; }
+    uint32_t GetUsage() const { return m_Usage; }
+    void SetUsage(uint32_t usage, uint32_t fvf) {
+        m_Usage = usage;
+        m_Fvf = fvf;
+    }
+    uint32_t GetFvf() const { return m_Fvf; }
     Result Lock(uint32_t offset, uint32_t size, void** data, uint32_t) override {
         if (!data) return kErrInvalidCall;
         *data = nullptr;
@@ -228,16 +236,25 @@ private:
     std::vector<uint8_t> m_Bytes;
     uint32_t m_Pool;
     uint32_t m_Format;
+    uint32_t m_Usage = 0;
+    uint32_t m_Fvf = 0;
     bool m_Locked = false;
 };
 
 class RecVertexBuffer : public RecBuffer<VertexBuffer> {
+public:
     using RecBuffer::RecBuffer;
+    VertexBufferDesc GetDesc() const override {
+        return {kFmtVertexData, kRTypeVertexBuffer, GetUsage(), GetPool(), GetLength(), GetFvf()};
+    }
 };
 class RecIndexBuffer : public RecBuffer<IndexBuffer> {
 public:
     using RecBuffer::RecBuffer;
     uint32_t GetFormat() const override { return RecBuffer::GetFormat(); }
+    IndexBufferDesc GetDesc() const override {
+        return {GetFormat(), kRTypeIndexBuffer, GetUsage(), GetPool(), GetLength()};
+    }
 };
 
 class RecStateBlock : public StateBlock {
@@ -258,9 +275,24 @@ private:
 };
 
 // Declarations and shaders survive a reset: nothing to count.
-class RecVertexDeclaration : public VertexDeclaration {};
-class RecVertexShader : public VertexShader {};
-class RecPixelShader : public PixelShader {};
+class RecVertexDeclaration : public VertexDeclaration {
+public:
+    std::vector<VertexElement> GetElements() const override { return {}; }
+};
+template <class Base>
+class RecProgram : public Base {
+public:
+    explicit RecProgram(const ProgramSource& source)
+        : m_Text(source.text), m_Entry(source.entryPoint), m_Profile(source.profile), m_Name(source.name) {}
+    const std::string& Text() const { return m_Text; }
+    const std::string& Entry() const { return m_Entry; }
+    const std::string& Profile() const { return m_Profile; }
+
+private:
+    std::string m_Text, m_Entry, m_Profile, m_Name;
+};
+using RecVertexShader = RecProgram<VertexShader>;
+using RecPixelShader = RecProgram<PixelShader>;
 
 class RecFont : public Font {
 public:
@@ -958,23 +990,102 @@ Result RecordingDevice::CreateVertexDeclaration(const VertexElement* elements, R
 }
 
 namespace {
-// Shaders survive a reset and are only kept, not run: any non-empty program is taken.
+
+// Programs survive a reset and are only kept, not run: a text builds when it holds its entry
+// point and its profile (if any) names the right stage within the adapter's shader version.
 template <class Made, class Interface>
-Result MakeShader(CallLog& log, const char* call, const uint32_t* code, size_t words, Ref<Interface>& out) {
+Result MakeProgram(CallLog& log, const char* call, ProgramStage stage, uint32_t capsVersion,
+                   const ProgramSource& source, Ref<Interface>& out) {
     out = nullptr;
-    const Result r = (code && words > 0) ? kOk : kErrInvalidCall;
-    if (r == kOk) out = Ref<Interface>(new Made);
-    log.Add(WithResult(std::string(call) + " " + std::to_string(words), r));
+    const std::string_view entry = source.entryPoint.empty() ? std::string_view("main") : source.entryPoint;
+    Result r = kOk;
+    ProgramStage profileStage = stage;
+    uint32_t version = 0;
+    if (source.text.empty() || source.text.find(entry) == std::string_view::npos)
+        r = kErrInvalidCall;
+    else if (!source.profile.empty() &&
+             (!ParseProfile(source.profile, profileStage, version) || profileStage != stage ||
+              version > (capsVersion & 0xFFFF)))
+        r = kErrInvalidCall;
+    if (r == kOk) out = Ref<Interface>(new Made(source));
+    if (log.On())
+        log.Add(WithResult(std::string(call) + " " + std::string(source.name) + " " + std::string(entry) + " " +
+                               std::string(source.profile),
+                           r));
     return r;
 }
+
 }  // namespace
 
-Result RecordingDevice::CreateVertexShader(const uint32_t* code, size_t words, Ref<VertexShader>& out) {
-    return MakeShader<RecVertexShader>(*m_Log, "CreateVertexShader", code, words, out);
+Result RecordingDevice::CreateVertexShader(const ProgramSource& source, Ref<VertexShader>& out) {
+    return MakeProgram<RecVertexShader>(*m_Log, "CreateVertexShader", ProgramStage::Vertex,
+                                        m_AdapterConfig.caps.vertexShaderVersion, source, out);
 }
 
-Result RecordingDevice::CreatePixelShader(const uint32_t* code, size_t words, Ref<PixelShader>& out) {
-    return MakeShader<RecPixelShader>(*m_Log, "CreatePixelShader", code, words, out);
+Result RecordingDevice::CreatePixelShader(const ProgramSource& source, Ref<PixelShader>& out) {
+    return MakeProgram<RecPixelShader>(*m_Log, "CreatePixelShader", ProgramStage::Pixel,
+                                       m_AdapterConfig.caps.pixelShaderVersion, source, out);
+}
+
+// ---- Not yet recorded ------------------------------------------------------------------------
+
+Result RecordingSystem::CheckDeviceFormat(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {
+    return kErrNotAvailable;
+}
+Result RecordingDevice::GetDeviceCaps(Caps& out) {
+    out = m_AdapterConfig.caps;
+    return kOk;
+}
+Result RecordingDevice::SetRenderState(uint32_t, uint32_t) { return kErrNotAvailable; }
+Result RecordingDevice::GetRenderState(uint32_t, uint32_t&) { return kErrNotAvailable; }
+Result RecordingDevice::SetSamplerState(uint32_t, uint32_t, uint32_t) { return kErrNotAvailable; }
+Result RecordingDevice::GetSamplerState(uint32_t, uint32_t, uint32_t&) { return kErrNotAvailable; }
+Result RecordingDevice::SetTextureStageState(uint32_t, uint32_t, uint32_t) { return kErrNotAvailable; }
+Result RecordingDevice::GetTextureStageState(uint32_t, uint32_t, uint32_t&) { return kErrNotAvailable; }
+Result RecordingDevice::SetClipPlane(uint32_t, const float*) { return kErrNotAvailable; }
+Result RecordingDevice::GetClipPlane(uint32_t, float*) { return kErrNotAvailable; }
+Result RecordingDevice::SetLight(uint32_t, const Light&) { return kErrNotAvailable; }
+Result RecordingDevice::GetLight(uint32_t, Light&) { return kErrNotAvailable; }
+Result RecordingDevice::LightEnable(uint32_t, bool) { return kErrNotAvailable; }
+Result RecordingDevice::GetLightEnable(uint32_t, bool&) { return kErrNotAvailable; }
+Result RecordingDevice::SetMaterial(const Material&) { return kErrNotAvailable; }
+Result RecordingDevice::GetMaterial(Material&) { return kErrNotAvailable; }
+Result RecordingDevice::SetTexture(uint32_t, BaseTexture*) { return kErrNotAvailable; }
+Result RecordingDevice::GetTexture(uint32_t, Ref<BaseTexture>&) { return kErrNotAvailable; }
+Result RecordingDevice::SetStreamSource(uint32_t, VertexBuffer*, uint32_t, uint32_t) { return kErrNotAvailable; }
+Result RecordingDevice::GetStreamSource(uint32_t, Ref<VertexBuffer>&, uint32_t&, uint32_t&) { return kErrNotAvailable; }
+Result RecordingDevice::SetIndices(IndexBuffer*) { return kErrNotAvailable; }
+Result RecordingDevice::GetIndices(Ref<IndexBuffer>&) { return kErrNotAvailable; }
+Result RecordingDevice::SetVertexDeclaration(VertexDeclaration*) { return kErrNotAvailable; }
+Result RecordingDevice::GetVertexDeclaration(Ref<VertexDeclaration>&) { return kErrNotAvailable; }
+Result RecordingDevice::SetFVF(uint32_t) { return kErrNotAvailable; }
+Result RecordingDevice::GetFVF(uint32_t&) { return kErrNotAvailable; }
+Result RecordingDevice::SetVertexShader(VertexShader*) { return kErrNotAvailable; }
+Result RecordingDevice::GetVertexShader(Ref<VertexShader>&) { return kErrNotAvailable; }
+Result RecordingDevice::SetPixelShader(PixelShader*) { return kErrNotAvailable; }
+Result RecordingDevice::GetPixelShader(Ref<PixelShader>&) { return kErrNotAvailable; }
+Result RecordingDevice::SetVertexShaderConstantF(uint32_t, const float*, uint32_t) { return kErrNotAvailable; }
+Result RecordingDevice::GetVertexShaderConstantF(uint32_t, float*, uint32_t) { return kErrNotAvailable; }
+Result RecordingDevice::SetPixelShaderConstantF(uint32_t, const float*, uint32_t) { return kErrNotAvailable; }
+Result RecordingDevice::GetPixelShaderConstantF(uint32_t, float*, uint32_t) { return kErrNotAvailable; }
+Result RecordingDevice::DrawPrimitive(uint32_t, uint32_t, uint32_t) { return kErrNotAvailable; }
+Result RecordingDevice::DrawIndexedPrimitive(uint32_t, int32_t, uint32_t, uint32_t, uint32_t, uint32_t) {
+    return kErrNotAvailable;
+}
+Result RecordingDevice::DrawPrimitiveUP(uint32_t, uint32_t, const void*, uint32_t) { return kErrNotAvailable; }
+Result RecordingDevice::BeginStateBlock() { return kErrNotAvailable; }
+Result RecordingDevice::EndStateBlock(Ref<StateBlock>& out) {
+    out = nullptr;
+    return kErrNotAvailable;
+}
+Result RecordingDevice::CreateCubeTexture(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, Ref<CubeTexture>& out) {
+    out = nullptr;
+    return kErrNotAvailable;
+}
+Result RecordingDevice::CreateVolumeTexture(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
+                                            Ref<VolumeTexture>& out) {
+    out = nullptr;
+    return kErrNotAvailable;
 }
 
 Result RecordingDevice::CreateFont(const FontDesc& desc, Ref<Font>& out) {

@@ -55,7 +55,12 @@ RecordingConfig RecordingConfigFromEnvironment();
 // The shared call log of a recording system and its devices.
 class CallLog {
 public:
-    void Add(std::string entry) { m_Entries.push_back(std::move(entry)); }
+    // Entries are kept only while the log is on; callers test On() before they build one.
+    bool On() const { return m_On; }
+    void SetOn(bool on) { m_On = on; }
+    void Add(std::string entry) {
+        if (m_On) m_Entries.push_back(std::move(entry));
+    }
     const std::vector<std::string>& Entries() const { return m_Entries; }
     void Clear() { m_Entries.clear(); }
     // The entries that start with one of the given words, in order.
@@ -63,6 +68,7 @@ public:
 
 private:
     std::vector<std::string> m_Entries;
+    bool m_On = true;
 };
 
 class RecordingDevice;
@@ -78,6 +84,8 @@ public:
     uint32_t GetAdapterModeCount(uint32_t adapter, uint32_t format) override;
     Result EnumAdapterModes(uint32_t adapter, uint32_t format, uint32_t index, DisplayMode& out) override;
     Result GetAdapterDisplayMode(uint32_t adapter, DisplayMode& out) override;
+    Result CheckDeviceFormat(uint32_t adapter, uint32_t deviceType, uint32_t adapterFormat, uint32_t usage,
+                             uint32_t resourceType, uint32_t checkFormat) override;
     Result CreateDevice(uint32_t adapter, uint32_t deviceType, WindowHandle focusWindow, uint32_t flags,
                         PresentParameters& params, Ref<Device>& out) override;
 
@@ -100,6 +108,7 @@ public:
     Result TestCooperativeLevel() override;
     Result Reset(PresentParameters& params) override;
     Result Present(const Rect* source, const Rect* dest, WindowHandle window) override;
+    Result GetDeviceCaps(Caps& out) override;
     Result Clear(uint32_t count, const Rect* rects, uint32_t flags, uint32_t colour, float z,
                  uint32_t stencil) override;
     Result BeginScene() override;
@@ -108,6 +117,44 @@ public:
     Result GetTransform(uint32_t state, Matrix44& out) override;
     Result SetViewport(const Viewport& viewport) override;
     Result GetViewport(Viewport& out) override;
+    Result SetRenderState(uint32_t state, uint32_t value) override;
+    Result GetRenderState(uint32_t state, uint32_t& out) override;
+    Result SetSamplerState(uint32_t sampler, uint32_t state, uint32_t value) override;
+    Result GetSamplerState(uint32_t sampler, uint32_t state, uint32_t& out) override;
+    Result SetTextureStageState(uint32_t stage, uint32_t state, uint32_t value) override;
+    Result GetTextureStageState(uint32_t stage, uint32_t state, uint32_t& out) override;
+    Result SetClipPlane(uint32_t index, const float plane[4]) override;
+    Result GetClipPlane(uint32_t index, float out[4]) override;
+    Result SetLight(uint32_t index, const Light& light) override;
+    Result GetLight(uint32_t index, Light& out) override;
+    Result LightEnable(uint32_t index, bool enable) override;
+    Result GetLightEnable(uint32_t index, bool& out) override;
+    Result SetMaterial(const Material& material) override;
+    Result GetMaterial(Material& out) override;
+    Result SetTexture(uint32_t stage, BaseTexture* texture) override;
+    Result GetTexture(uint32_t stage, Ref<BaseTexture>& out) override;
+    Result SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t offset, uint32_t stride) override;
+    Result GetStreamSource(uint32_t stream, Ref<VertexBuffer>& out, uint32_t& offset, uint32_t& stride) override;
+    Result SetIndices(IndexBuffer* indices) override;
+    Result GetIndices(Ref<IndexBuffer>& out) override;
+    Result SetVertexDeclaration(VertexDeclaration* declaration) override;
+    Result GetVertexDeclaration(Ref<VertexDeclaration>& out) override;
+    Result SetFVF(uint32_t fvf) override;
+    Result GetFVF(uint32_t& out) override;
+    Result SetVertexShader(VertexShader* shader) override;
+    Result GetVertexShader(Ref<VertexShader>& out) override;
+    Result SetPixelShader(PixelShader* shader) override;
+    Result GetPixelShader(Ref<PixelShader>& out) override;
+    Result SetVertexShaderConstantF(uint32_t start, const float* data, uint32_t count) override;
+    Result GetVertexShaderConstantF(uint32_t start, float* out, uint32_t count) override;
+    Result SetPixelShaderConstantF(uint32_t start, const float* data, uint32_t count) override;
+    Result GetPixelShaderConstantF(uint32_t start, float* out, uint32_t count) override;
+    Result DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primitiveCount) override;
+    Result DrawIndexedPrimitive(uint32_t type, int32_t baseVertexIndex, uint32_t minIndex, uint32_t numVertices,
+                                uint32_t startIndex, uint32_t primitiveCount) override;
+    Result DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const void* vertices, uint32_t stride) override;
+    Result BeginStateBlock() override;
+    Result EndStateBlock(Ref<StateBlock>& out) override;
     Result GetBackBuffer(uint32_t index, Ref<Surface>& out) override;
     Result SetRenderTarget(uint32_t index, Surface* surface) override;
     Result GetRenderTarget(uint32_t index, Ref<Surface>& out) override;
@@ -117,14 +164,18 @@ public:
     Result StretchRect(Surface* source, const Rect* sourceRect, Surface* dest, const Rect* destRect) override;
     Result CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,
                          uint32_t pool, Ref<Texture>& out) override;
+    Result CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, uint32_t format, uint32_t pool,
+                             Ref<CubeTexture>& out) override;
+    Result CreateVolumeTexture(uint32_t width, uint32_t height, uint32_t depth, uint32_t levels, uint32_t usage,
+                               uint32_t format, uint32_t pool, Ref<VolumeTexture>& out) override;
     Result CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool,
                               Ref<VertexBuffer>& out) override;
     Result CreateIndexBuffer(uint32_t length, uint32_t usage, uint32_t format, uint32_t pool,
                              Ref<IndexBuffer>& out) override;
     Result CreateStateBlock(uint32_t type, Ref<StateBlock>& out) override;
     Result CreateVertexDeclaration(const VertexElement* elements, Ref<VertexDeclaration>& out) override;
-    Result CreateVertexShader(const uint32_t* code, size_t words, Ref<VertexShader>& out) override;
-    Result CreatePixelShader(const uint32_t* code, size_t words, Ref<PixelShader>& out) override;
+    Result CreateVertexShader(const ProgramSource& source, Ref<VertexShader>& out) override;
+    Result CreatePixelShader(const ProgramSource& source, Ref<PixelShader>& out) override;
     Result CreateFont(const FontDesc& desc, Ref<Font>& out) override;
 
     // ---- For tests

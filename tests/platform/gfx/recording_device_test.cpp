@@ -289,8 +289,8 @@ TEST_F(RecordingDeviceTest, EveryObjectTheResetDestroysHoldsItBack) {
               std::make_pair(kErrInvalidCall, kOk));
     EXPECT_EQ(resetWith([&] { Ref<IndexBuffer> b; device->CreateIndexBuffer(64, 0, kFmtIndex16, kPoolManaged, b); return b; }),
               std::make_pair(kOk, kOk));
-    const uint32_t code[] = {0xFFFE0101, 0x0000FFFF};
-    EXPECT_EQ(resetWith([&] { Ref<VertexShader> s; device->CreateVertexShader(code, 2, s); return s; }),
+    const ProgramSource program{"void main() { oPos = aPosition0; }"};
+    EXPECT_EQ(resetWith([&] { Ref<VertexShader> s; device->CreateVertexShader(program, s); return s; }),
               std::make_pair(kOk, kOk));
 }
 
