@@ -982,6 +982,8 @@ Result RecordingDevice::CreateOffscreenPlainSurface(uint32_t width, uint32_t hei
     if (width == 0 || height == 0 || width > 16384 || height > 16384 || RowPitch(format, width) == 0 ||
         pool == kPoolManaged)
         r = kErrInvalidCall;
+    else if (CreationFails())
+        r = kErrOutOfVideoMemory;
     else
         out = Ref<Surface>(new RecSurface(m_State, {format, kRTypeSurface, 0, pool, width, height}, pool == kPoolDefault));
     if (Logging())
@@ -1040,6 +1042,12 @@ Result RecordingDevice::StretchRect(Surface* source, const Rect* sourceRect, Sur
 
 // ---- Objects ------------------------------------------------------------------------------------
 
+bool RecordingDevice::CreationFails() {
+    if (m_FailCreations <= 0) return false;
+    --m_FailCreations;
+    return true;
+}
+
 namespace {
 // Whether a texture of the format, usage and pool can be made; depth formats only as depth
 // targets, render targets only in the default pool and in a colour format.
@@ -1063,6 +1071,8 @@ Result RecordingDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t 
         height > m_AdapterConfig.caps.maxTextureHeight ||
         !TextureAllowed(format, usage, pool, m_AdapterConfig.floatTargets))
         r = kErrInvalidCall;
+    else if (CreationFails())
+        r = kErrOutOfVideoMemory;
     else
         out = Ref<Texture>(new RecTexture(m_State, width, height, levels, usage, format, pool));
     if (Logging()) {
@@ -1083,6 +1093,8 @@ Result RecordingDevice::CreateCubeTexture(uint32_t edge, uint32_t levels, uint32
     if (edge == 0 || edge > caps.maxTextureWidth || !(caps.textureCaps & kTextureCapsCubeMap) ||
         !TextureAllowed(format, usage, pool, m_AdapterConfig.floatTargets))
         r = kErrInvalidCall;
+    else if (CreationFails())
+        r = kErrOutOfVideoMemory;
     else
         out = Ref<CubeTexture>(new RecCubeTexture(m_State, edge, levels, usage, format, pool));
     if (Logging())
@@ -1103,6 +1115,8 @@ Result RecordingDevice::CreateVolumeTexture(uint32_t width, uint32_t height, uin
         !(caps.textureCaps & kTextureCapsVolumeMap) || (usage & (kUsageRenderTarget | kUsageDepthStencil)) ||
         !TextureAllowed(format, usage, pool, false))
         r = kErrInvalidCall;
+    else if (CreationFails())
+        r = kErrOutOfVideoMemory;
     else
         out = Ref<VolumeTexture>(new RecVolumeTexture(m_State, width, height, depth, levels, usage, format, pool));
     if (Logging())
@@ -1116,9 +1130,10 @@ Result RecordingDevice::CreateVolumeTexture(uint32_t width, uint32_t height, uin
 Result RecordingDevice::CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool,
                                            Ref<VertexBuffer>& out) {
     out = nullptr;
-    const Result r = (length == 0 || pool == kPoolScratch || (usage & kUsageDynamic && pool == kPoolManaged))
-                         ? kErrInvalidCall
-                         : kOk;
+    Result r = (length == 0 || pool == kPoolScratch || (usage & kUsageDynamic && pool == kPoolManaged))
+                   ? kErrInvalidCall
+                   : kOk;
+    if (r == kOk && CreationFails()) r = kErrOutOfVideoMemory;
     if (r == kOk) out = Ref<VertexBuffer>(new RecVertexBuffer(m_State, length, usage, fvf, pool));
     if (Logging())
         m_Log->Add(WithResult("CreateVertexBuffer " + std::to_string(length) + " " + Hex(usage) + " " +
@@ -1130,10 +1145,11 @@ Result RecordingDevice::CreateVertexBuffer(uint32_t length, uint32_t usage, uint
 Result RecordingDevice::CreateIndexBuffer(uint32_t length, uint32_t usage, uint32_t format, uint32_t pool,
                                           Ref<IndexBuffer>& out) {
     out = nullptr;
-    const Result r = (length == 0 || pool == kPoolScratch || (format != kFmtIndex16 && format != kFmtIndex32) ||
-                      (usage & kUsageDynamic && pool == kPoolManaged))
-                         ? kErrInvalidCall
-                         : kOk;
+    Result r = (length == 0 || pool == kPoolScratch || (format != kFmtIndex16 && format != kFmtIndex32) ||
+                (usage & kUsageDynamic && pool == kPoolManaged))
+                   ? kErrInvalidCall
+                   : kOk;
+    if (r == kOk && CreationFails()) r = kErrOutOfVideoMemory;
     if (r == kOk) out = Ref<IndexBuffer>(new RecIndexBuffer(m_State, length, usage, format, pool));
     if (Logging())
         m_Log->Add(WithResult("CreateIndexBuffer " + std::to_string(length) + " " + Hex(usage) + " " +

@@ -261,6 +261,8 @@ public:
     void InjectDriverError();
     // The next `count` Resets fail even when nothing holds them back.
     void FailNextResets(int count) { m_FailResets = count; }
+    // The next `count` creations of buffers, textures and surfaces fail as if video memory ran out.
+    void FailNextCreations(int count) { m_FailCreations = count; }
     // Objects of the default pool still alive (the back buffer counted by its outside references).
     int LiveDefaultPoolObjects() const;
     const PresentParameters& GetPresentParameters() const { return m_Params; }
@@ -316,6 +318,9 @@ private:
     Status m_Status = Status::Ok;
     int m_LostAnswers = 0;
     int m_FailResets = 0;
+    int m_FailCreations = 0;
+    // Whether this creation is one to fail (counting it).
+    bool CreationFails();
     int m_Presents = 0;
     bool m_InScene = false;
     Ref<Surface> m_BackBuffer;
