@@ -23,6 +23,14 @@ void ToFloats(const T& value, std::vector<float>& out) {
     std::memcpy(out.data(), &value, sizeof(T));
 }
 
+// A record of floats, as the block's store keeps it.
+template <class T>
+std::vector<float> AsFloats(const T& value) {
+    std::vector<float> floats;
+    ToFloats(value, floats);
+    return floats;
+}
+
 template <class T>
 T FromFloats(const float* floats) {
     static_assert(std::is_trivially_copyable_v<T>);
@@ -100,6 +108,17 @@ void RecordingDevice::UpdateLayout() {
 }
 
 void RecordingDevice::Put(Setting&& setting) { m_Recording->settings.push_back(std::move(setting)); }
+
+Result RecordingDevice::Record(Setting setting, Ref<Resource> object, const float* floats, size_t count) {
+    setting.object = std::move(object);
+    setting.payload = m_Recording->Store(floats, count);
+    Put(std::move(setting));
+    return kOk;
+}
+
+Result RecordingDevice::Record(Setting setting, Ref<Resource> object, const std::vector<float>& floats) {
+    return Record(std::move(setting), std::move(object), floats.data(), floats.size());
+}
 
 void RecordingDevice::ApplySetting(const Setting& s, const float* f) {
     RecordingMirror& m = m_Mirror;
@@ -234,14 +253,7 @@ void RecordingDevice::AddAllSettings(uint32_t type, Block& block) const {
 
 Result RecordingDevice::SetTransform(uint32_t state, const Matrix44& matrix) {
     if (Logging()) m_Log->Add("SetTransform " + std::to_string(state));
-    if (m_Recording) {
-        Setting s;
-        s.kind = Setting::kTransform;
-        s.a = state;
-        s.payload = m_Recording->Store(&matrix.m[0][0], kMatrixFloats);
-        Put(std::move(s));
-        return kOk;
-    }
+    if (m_Recording) return Record({Setting::kTransform, state, 0, 0}, {}, &matrix.m[0][0], kMatrixFloats);
     m_Mirror.transforms[state] = matrix;
     return kOk;
 }
@@ -265,15 +277,7 @@ Result RecordingDevice::SetViewport(const Viewport& viewport) {
         m_Log->Add(WithResult(entry.str(), r));
     }
     if (r != kOk) return r;
-    if (m_Recording) {
-        Setting s;
-        s.kind = Setting::kViewport;
-        std::vector<float> floats;
-        ToFloats(viewport, floats);
-        s.payload = m_Recording->Store(floats.data(), floats.size());
-        Put(std::move(s));
-        return kOk;
-    }
+    if (m_Recording) return Record({Setting::kViewport, 0, 0, 0}, {}, AsFloats(viewport));
     m_Mirror.viewport = viewport;
     return kOk;
 }
@@ -290,14 +294,7 @@ Result RecordingDevice::SetRenderState(uint32_t state, uint32_t value) {
     const Result r = ValidRender(state) ? kOk : kErrInvalidCall;
     if (Logging()) m_Log->Add(WithResult("SetRenderState " + std::to_string(state) + " " + std::to_string(value), r));
     if (r != kOk) return r;
-    if (m_Recording) {
-        Setting s;
-        s.kind = Setting::kRender;
-        s.a = state;
-        s.value = value;
-        Put(std::move(s));
-        return kOk;
-    }
+    if (m_Recording) return Record({Setting::kRender, state, 0, value});
     m_Mirror.renderStates[state] = value;
     return kOk;
 }
@@ -315,15 +312,7 @@ Result RecordingDevice::SetSamplerState(uint32_t sampler, uint32_t state, uint32
                                   std::to_string(value),
                               r));
     if (r != kOk) return r;
-    if (m_Recording) {
-        Setting s;
-        s.kind = Setting::kSampler;
-        s.a = sampler;
-        s.b = state;
-        s.value = value;
-        Put(std::move(s));
-        return kOk;
-    }
+    if (m_Recording) return Record({Setting::kSampler, sampler, state, value});
     m_Mirror.samplerStates[sampler][state] = value;
     return kOk;
 }
@@ -341,15 +330,7 @@ Result RecordingDevice::SetTextureStageState(uint32_t stage, uint32_t state, uin
                                   std::to_string(value),
                               r));
     if (r != kOk) return r;
-    if (m_Recording) {
-        Setting s;
-        s.kind = Setting::kStage;
-        s.a = stage;
-        s.b = state;
-        s.value = value;
-        Put(std::move(s));
-        return kOk;
-    }
+    if (m_Recording) return Record({Setting::kStage, stage, state, value});
     m_Mirror.stageStates[stage][state] = value;
     return kOk;
 }
@@ -366,14 +347,7 @@ Result RecordingDevice::SetClipPlane(uint32_t index, const float plane[4]) {
                          : kErrInvalidCall;
     if (Logging()) m_Log->Add(WithResult("SetClipPlane " + std::to_string(index), r));
     if (r != kOk) return r;
-    if (m_Recording) {
-        Setting s;
-        s.kind = Setting::kClipPlane;
-        s.a = index;
-        s.payload = m_Recording->Store(plane, 4);
-        Put(std::move(s));
-        return kOk;
-    }
+    if (m_Recording) return Record({Setting::kClipPlane, index, 0, 0}, {}, plane, 4);
     std::copy(plane, plane + 4, m_Mirror.clipPlanes[index]);
     return kOk;
 }
@@ -390,16 +364,7 @@ Result RecordingDevice::SetLight(uint32_t index, const Light& light) {
                          : kErrInvalidCall;
     if (Logging()) m_Log->Add(WithResult("SetLight " + std::to_string(index), r));
     if (r != kOk) return r;
-    if (m_Recording) {
-        Setting s;
-        s.kind = Setting::kLight;
-        s.a = index;
-        std::vector<float> floats;
-        ToFloats(light, floats);
-        s.payload = m_Recording->Store(floats.data(), floats.size());
-        Put(std::move(s));
-        return kOk;
-    }
+    if (m_Recording) return Record({Setting::kLight, index, 0, 0}, {}, AsFloats(light));
     m_Mirror.lights[index] = light;
     return kOk;
 }
@@ -436,15 +401,7 @@ Result RecordingDevice::GetLightEnable(uint32_t index, bool& out) {
 
 Result RecordingDevice::SetMaterial(const Material& material) {
     if (Logging()) m_Log->Add("SetMaterial");
-    if (m_Recording) {
-        Setting s;
-        s.kind = Setting::kMaterial;
-        std::vector<float> floats;
-        ToFloats(material, floats);
-        s.payload = m_Recording->Store(floats.data(), floats.size());
-        Put(std::move(s));
-        return kOk;
-    }
+    if (m_Recording) return Record({Setting::kMaterial, 0, 0, 0}, {}, AsFloats(material));
     m_Mirror.material = material;
     return kOk;
 }
@@ -462,14 +419,7 @@ Result RecordingDevice::SetTexture(uint32_t stage, BaseTexture* texture) {
     const Result r = (stage < kMaxTextureStages && ours) ? kOk : kErrInvalidCall;
     if (Logging()) m_Log->Add(WithResult("SetTexture " + std::to_string(stage) + " " + NameOf(texture), r));
     if (r != kOk) return r;
-    if (m_Recording) {
-        Setting s;
-        s.kind = Setting::kTexture;
-        s.a = stage;
-        s.object = Ref<Resource>(texture);
-        Put(std::move(s));
-        return kOk;
-    }
+    if (m_Recording) return Record({Setting::kTexture, stage, 0, 0}, Ref<Resource>(texture));
     m_Mirror.textures[stage] = Ref<BaseTexture>(texture);
     return kOk;
 }
@@ -491,16 +441,7 @@ Result RecordingDevice::SetStreamSource(uint32_t stream, VertexBuffer* buffer, u
                                   std::to_string(offset) + " " + std::to_string(stride),
                               r));
     if (r != kOk) return r;
-    if (m_Recording) {
-        Setting s;
-        s.kind = Setting::kStream;
-        s.a = stream;
-        s.b = offset;
-        s.value = stride;
-        s.object = Ref<Resource>(buffer);
-        Put(std::move(s));
-        return kOk;
-    }
+    if (m_Recording) return Record({Setting::kStream, stream, offset, stride}, Ref<Resource>(buffer));
     m_Mirror.streams[stream] = {Ref<VertexBuffer>(buffer), offset, stride};
     return kOk;
 }
@@ -518,13 +459,7 @@ Result RecordingDevice::SetIndices(IndexBuffer* indices) {
     const Result r = IsOurs<RecIndexBuffer>(indices) ? kOk : kErrInvalidCall;
     if (Logging()) m_Log->Add(WithResult("SetIndices " + NameOf(indices), r));
     if (r != kOk) return r;
-    if (m_Recording) {
-        Setting s;
-        s.kind = Setting::kIndices;
-        s.object = Ref<Resource>(indices);
-        Put(std::move(s));
-        return kOk;
-    }
+    if (m_Recording) return Record({Setting::kIndices, 0, 0, 0}, Ref<Resource>(indices));
     m_Mirror.indices = Ref<IndexBuffer>(indices);
     return kOk;
 }
@@ -578,13 +513,7 @@ Result RecordingDevice::SetVertexShader(VertexShader* shader) {
     const Result r = IsOurs<RecVertexShader>(shader) ? kOk : kErrInvalidCall;
     if (Logging()) m_Log->Add(WithResult("SetVertexShader " + NameOf(shader), r));
     if (r != kOk) return r;
-    if (m_Recording) {
-        Setting s;
-        s.kind = Setting::kVertexShader;
-        s.object = Ref<Resource>(shader);
-        Put(std::move(s));
-        return kOk;
-    }
+    if (m_Recording) return Record({Setting::kVertexShader, 0, 0, 0}, Ref<Resource>(shader));
     m_Mirror.vertexShader = Ref<VertexShader>(shader);
     return kOk;
 }
@@ -598,13 +527,7 @@ Result RecordingDevice::SetPixelShader(PixelShader* shader) {
     const Result r = IsOurs<RecPixelShader>(shader) ? kOk : kErrInvalidCall;
     if (Logging()) m_Log->Add(WithResult("SetPixelShader " + NameOf(shader), r));
     if (r != kOk) return r;
-    if (m_Recording) {
-        Setting s;
-        s.kind = Setting::kPixelShader;
-        s.object = Ref<Resource>(shader);
-        Put(std::move(s));
-        return kOk;
-    }
+    if (m_Recording) return Record({Setting::kPixelShader, 0, 0, 0}, Ref<Resource>(shader));
     m_Mirror.pixelShader = Ref<PixelShader>(shader);
     return kOk;
 }
@@ -626,15 +549,7 @@ Result RecordingDevice::SetVertexShaderConstantF(uint32_t start, const float* da
     if (Logging())
         m_Log->Add(WithResult("SetVertexShaderConstantF " + std::to_string(start) + " " + std::to_string(count), r));
     if (r != kOk) return r;
-    if (m_Recording) {
-        Setting s;
-        s.kind = Setting::kVertexConstants;
-        s.a = start;
-        s.b = count;
-        s.payload = m_Recording->Store(data, size_t{count} * 4);
-        Put(std::move(s));
-        return kOk;
-    }
+    if (m_Recording) return Record({Setting::kVertexConstants, start, count, 0}, {}, data, size_t{count} * 4);
     std::memcpy(m_Mirror.vertexConstants[start], data, size_t{count} * 4 * sizeof(float));
     return kOk;
 }
@@ -650,15 +565,7 @@ Result RecordingDevice::SetPixelShaderConstantF(uint32_t start, const float* dat
     if (Logging())
         m_Log->Add(WithResult("SetPixelShaderConstantF " + std::to_string(start) + " " + std::to_string(count), r));
     if (r != kOk) return r;
-    if (m_Recording) {
-        Setting s;
-        s.kind = Setting::kPixelConstants;
-        s.a = start;
-        s.b = count;
-        s.payload = m_Recording->Store(data, size_t{count} * 4);
-        Put(std::move(s));
-        return kOk;
-    }
+    if (m_Recording) return Record({Setting::kPixelConstants, start, count, 0}, {}, data, size_t{count} * 4);
     std::memcpy(m_Mirror.pixelConstants[start], data, size_t{count} * 4 * sizeof(float));
     return kOk;
 }

@@ -295,6 +295,9 @@ private:
     void ResetMirror();
     // Records a setting into the block being recorded.
     void Put(Setting&& setting);
+    // Records a setting with its object and floats; answers kOk.
+    Result Record(Setting setting, Ref<Resource> object = {}, const float* floats = nullptr, size_t count = 0);
+    Result Record(Setting setting, Ref<Resource> object, const std::vector<float>& floats);
     // Makes a setting current; `floats` are its floats (constants, planes, lights and so on).
     void ApplySetting(const Setting& setting, const float* floats);
     void CaptureSetting(Setting& setting, Block& block) const;

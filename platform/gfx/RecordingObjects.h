@@ -49,7 +49,7 @@ struct RecordingDevice::Setting {
     uint32_t b = 0;
     uint32_t value = 0;
     uint32_t payload = 0;
-    Ref<Resource> object;
+    Ref<Resource> object = nullptr;
 };
 
 struct RecordingDevice::Block {

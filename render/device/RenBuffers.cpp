@@ -37,6 +37,28 @@ std::unique_ptr<uint8_t[]> ZeroedCopy(uint32_t size, const char* error) {
     return copy;
 }
 
+// A zeroed copy of a device buffer's `size` bytes (what the lock gives of them).
+template <class DeviceBuffer>
+std::unique_ptr<uint8_t[]> CopyOut(DeviceBuffer& buffer, uint32_t size, const char* error) {
+    std::unique_ptr<uint8_t[]> copy = ZeroedCopy(size, error);
+    void* data = nullptr;
+    if (buffer.Lock(0, 0, &data, 0) == gfx::kOk && data) {
+        std::memcpy(copy.get(), data, size);
+        buffer.Unlock();
+    }
+    return copy;
+}
+
+// Writes the copy into a newly made device buffer; false when there is none or it does not lock.
+template <class DeviceBuffer>
+bool CopyIn(DeviceBuffer* buffer, const uint8_t* copy, uint32_t size) {
+    void* data = nullptr;
+    if (!buffer || buffer->Lock(0, 0, &data, 0) != gfx::kOk || !data) return false;
+    std::memcpy(data, copy, size);
+    buffer->Unlock();
+    return true;
+}
+
 // The byte range of elements [first, first + count) of a range of `size` bytes at `offset`;
 // false when it leaves the range.
 bool SubRange(uint32_t offset, uint32_t size, uint32_t elementSize, uint32_t first, uint32_t count,
@@ -118,12 +140,7 @@ void RenIndexBuffer::Unlock() {
 
 void RenIndexBuffer::SaveAndRelease() {
     if (!m_Buffer) return;
-    m_Saved = ZeroedCopy(m_Size, kIndexCopyError);
-    void* data = nullptr;
-    if (m_Buffer->Lock(0, m_Size, &data, 0) == gfx::kOk && data) {
-        std::memcpy(m_Saved.get(), data, m_Size);
-        m_Buffer->Unlock();
-    }
+    m_Saved = CopyOut(*m_Buffer, m_Size, kIndexCopyError);
     g_CurrentIndices = nullptr;
     if (gfx::Device* device = Device()) device->SetIndices(nullptr);
     m_Buffer = nullptr;
@@ -132,14 +149,11 @@ void RenIndexBuffer::SaveAndRelease() {
 void RenIndexBuffer::Recreate() {
     if (!m_Saved) return;
     Create();
-    void* data = nullptr;
-    if (!m_Buffer || m_Buffer->Lock(0, m_Size, &data, 0) != gfx::kOk || !data) {
+    if (!CopyIn(m_Buffer.Get(), m_Saved.get(), m_Size)) {
         // The copy stays, so that the next restore tries again.
         m_Buffer = nullptr;
         throw std::string(kIndexCopyError);
     }
-    std::memcpy(data, m_Saved.get(), m_Size);
-    m_Buffer->Unlock();
     m_Saved.reset();
 }
 
@@ -232,12 +246,7 @@ void RenVertexBuffer::Unlock() {
 
 void RenVertexBuffer::SaveAndRelease() {
     if (!m_Buffer) return;
-    m_Saved = ZeroedCopy(m_Desc.size, kVertexCopyError);
-    void* data = nullptr;
-    if (m_Buffer->Lock(0, m_Desc.size, &data, 0) == gfx::kOk && data) {
-        std::memcpy(m_Saved.get(), data, m_Desc.size);
-        m_Buffer->Unlock();
-    }
+    m_Saved = CopyOut(*m_Buffer, m_Desc.size, kVertexCopyError);
     g_CurrentStream0 = nullptr;
     if (gfx::Device* device = Device()) device->SetStreamSource(0, nullptr, 0, 0);
     m_Buffer = nullptr;
@@ -246,13 +255,10 @@ void RenVertexBuffer::SaveAndRelease() {
 void RenVertexBuffer::Recreate() {
     if (!m_Saved) return;
     Create();
-    void* data = nullptr;
-    if (!m_Buffer || m_Buffer->Lock(0, 0, &data, 0) != gfx::kOk || !data) {
+    if (!CopyIn(m_Buffer.Get(), m_Saved.get(), m_Desc.size)) {
         m_Buffer = nullptr;
         throw std::string(kVertexCopyError);
     }
-    std::memcpy(data, m_Saved.get(), m_Desc.size);
-    m_Buffer->Unlock();
     m_Saved.reset();
 }
 
