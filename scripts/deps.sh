@@ -8,6 +8,7 @@ packages=(
   zlib1g-dev libpng-dev libboost-dev libvorbis-dev libogg-dev
   libopenal-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  glslang-tools
 )
 
 if [ "${1:-}" = "--fuzz" ]; then
