@@ -15,6 +15,8 @@
 #include "game/objects/PackageManager.h"
 #include "platform/os/Os.h"
 #include "render/device/RenderDevice.h"
+#include "render/textures/RenRTManager.h"
+#include "render/textures/RenTextureResource.h"
 #include "render/screen/OverlayText.h"
 #include "resources/ResourceManager.h"
 #include "ui/HUDManager.h"
@@ -265,10 +267,12 @@ void AppGame::Shutdown() {
     }
     WorldQueryManager::DestroyInstance();
     Trace("Shutdown.WorldQueryManager");
+    RenTextureResource::PurgeUnused();
     if (RenderDevice::Existing()) {
         RenderDevice::DestroyInstance();
         Trace("Shutdown.RenderDevice");
     }
+    RenRTManager::DestroyInstance();
     ObjectRegistry::Instance().NameAll();
     Trace("Shutdown.NameAll");
     m_Services->DestroyAllWindows();

@@ -20,6 +20,8 @@
 #include "platform/os/Os.h"
 #include "platform/window/NativeWindow.h"
 #include "render/device/RenderDevice.h"
+#include "render/device/RenderSettings.h"
+#include "render/textures/RenRTManager.h"
 
 namespace {
 
@@ -252,4 +254,14 @@ void InstallAppGameServices(AppGame& app) {
         return plat::ResolvePath(movieStill ? app.GetMovieStillsFolder().GetFullPath()
                                             : app.GetScreenshotsFolder().GetFullPath());
     });
+    RenderDevice::SetTargetManagerHooks([] { RenRTManager::Instance()->CreateTargets(); },
+                                        [] {
+                                            if (RenRTManager* manager = RenRTManager::Existing())
+                                                manager->ReleaseAll();
+                                        });
+    RenderSettingsHooks settings;
+    settings.textureQuality = [] { return Settings::Instance()->GetTextureQuality(); };
+    settings.shaderQuality = [] { return Settings::Instance()->GetShaderQuality(); };
+    settings.forcedFSAA = [] { return Settings::Instance()->GetForcedFSAA(); };
+    SetRenderSettingsHooks(settings);
 }

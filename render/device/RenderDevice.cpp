@@ -15,11 +15,22 @@ struct Hooks {
     std::function<void()> releaseFonts;
     std::function<void()> recreateFonts;
     std::function<gfx::WindowHandle()> presentWindow;
+    std::function<void()> createTargets;
+    std::function<void()> releaseTargets;
 };
+
 
 Hooks& GetAllHooks() {
     static Hooks hooks;
     return hooks;
+}
+
+void CreateTargets() {
+    if (GetAllHooks().createTargets) GetAllHooks().createTargets();
+}
+
+void ReleaseTargets() {
+    if (GetAllHooks().releaseTargets) GetAllHooks().releaseTargets();
 }
 
 // Back buffers keep an alpha channel: the alpha-less 32-bit format becomes its alpha twin.
@@ -76,6 +87,23 @@ void RenderDevice::SetOverlayFontHooks(std::function<void()> release, std::funct
 
 void RenderDevice::SetPresentWindowSource(std::function<gfx::WindowHandle()> source) {
     GetAllHooks().presentWindow = std::move(source);
+}
+
+void RenderDevice::SetTargetManagerHooks(std::function<void()> createTargets, std::function<void()> releaseAll) {
+    GetAllHooks().createTargets = std::move(createTargets);
+    GetAllHooks().releaseTargets = std::move(releaseAll);
+}
+
+RenderDevice::TargetContext& RenderDevice::GetTargetContext() {
+    static TargetContext context;
+    return context;
+}
+
+void RenderDevice::RestoreBackBuffer() {
+    TargetContext& context = GetTargetContext();
+    if (!context.savedBackBuffer) return;
+    if (m_Device) m_Device->SetRenderTarget(0, context.savedBackBuffer.Get());
+    context.current = nullptr;
 }
 
 // ---- System and adapters ------------------------------------------------------------------------
@@ -208,6 +236,7 @@ void RenderDevice::CreateForWindow(gfx::WindowHandle window) {
     m_Creating = false;
     if (!m_Device) return;
     m_ResourcesReleased = false;
+    CreateTargets();
     CallAll(false, &RenResource::CreateDeviceObjects);
 }
 
@@ -287,6 +316,8 @@ bool RenderDevice::ChangeDevice(int adapter, int mode, const gfx::PresentParamet
     m_Params = work;
     m_CurrentMode = mode;
     m_CurrentAdapter = adapter;
+    // The first detection runs on the fresh device.
+    IsFSAAActive();
 
     if (!m_Creating) {
         if (newDevice) {
@@ -369,7 +400,10 @@ void RenderDevice::ReleaseForReset() {
             screen.Destroy();
         }
         CallAll(true, &RenResource::InvalidateDeviceObjects);
+        // Every user forgot its targets when it was invalidated; now they go.
+        ReleaseTargets();
     }
+    m_ScreenshotTexture = nullptr;
     if (GetAllHooks().releaseFonts) GetAllHooks().releaseFonts();
     --m_ResetDepth;
 }
@@ -379,6 +413,7 @@ void RenderDevice::RestoreAfterReset() {
     ++m_ResetDepth;
     m_ResourcesReleased = false;
     LoadingScreen screen(m_Registry.size());
+    CreateTargets();
     bool stopped = false;
     ForEach(false, [&](RenResource& r) {
         screen.Tick();
@@ -389,7 +424,10 @@ void RenderDevice::RestoreAfterReset() {
         r.RestoreDeviceObjects();
         return true;
     });
-    if (!stopped && GetAllHooks().recreateFonts) GetAllHooks().recreateFonts();
+    if (!stopped) {
+        if (GetAllHooks().recreateFonts) GetAllHooks().recreateFonts();
+        CreateScreenshotTexture();
+    }
     screen.Destroy();
     --m_ResetDepth;
 }
@@ -397,7 +435,9 @@ void RenderDevice::RestoreAfterReset() {
 void RenderDevice::ReleaseAll() {
     if (m_Device) {
         CallAll(true, &RenResource::DestroyDeviceObjects);
+        ReleaseTargets();
     }
+    m_ScreenshotTexture = nullptr;
     if (GetAllHooks().releaseFonts) GetAllHooks().releaseFonts();
     m_Device = nullptr;
     m_D3D = nullptr;
