@@ -162,6 +162,8 @@ public:
     void SetMovieStillBaseName(const std::string& name);
     const std::string& GetScreenshotBaseName() const { return m_ScreenshotBase; }
     const std::string& GetMovieStillBaseName() const { return m_MovieStillBase; }
+    // The folder, the base name, "_", the number in five digits (more when it needs them), ".bmp".
+    static std::string ScreenshotFileName(const std::string& folder, const std::string& base, int number);
     // The folder of screenshots (false) or movie stills (true); by default the documents
     // folder's "Screenshots" and "MovieStills".
     using CaptureFolderSource = std::function<std::string(bool movieStill)>;

@@ -25,15 +25,6 @@ std::string CaptureFolder(bool movieStill) {
     return plat::DocumentsFolder() + (movieStill ? "/MovieStills" : "/Screenshots");
 }
 
-// The folder, the base name, "_", the number in five digits or more, ".bmp".
-std::string CaptureName(const std::string& folder, const std::string& base, int number) {
-    std::ostringstream name;
-    name << folder;
-    if (!folder.empty() && folder.back() != '/') name << '/';
-    name << base << '_' << std::setw(5) << std::setfill('0') << number << ".bmp";
-    return name.str();
-}
-
 void PutU16(char* out, uint16_t value) {
     out[0] = static_cast<char>(value);
     out[1] = static_cast<char>(value >> 8);
@@ -66,6 +57,14 @@ std::string MakeBitmap(uint32_t width, uint32_t height, const uint8_t* bits, int
 }
 
 }  // namespace
+
+std::string RenderDevice::ScreenshotFileName(const std::string& folder, const std::string& base, int number) {
+    std::ostringstream name;
+    name << folder;
+    if (!folder.empty() && folder.back() != '/') name << '/';
+    name << base << '_' << std::setw(5) << std::setfill('0') << number << ".bmp";
+    return name.str();
+}
 
 void RenderDevice::SetCaptureFolderSource(CaptureFolderSource source) { FolderSource() = std::move(source); }
 
@@ -101,7 +100,7 @@ void RenderDevice::SaveScreenshot() {
     if (!still) {
         // Existing screenshots are kept: their numbers are skipped, up to a bound.
         while (m_ScreenshotNumber < kScreenshotSearchLimit &&
-               plat::FileExists(CaptureName(folder, m_ScreenshotBase, m_ScreenshotNumber)))
+               plat::FileExists(ScreenshotFileName(folder, m_ScreenshotBase, m_ScreenshotNumber)))
             ++m_ScreenshotNumber;
     }
 
@@ -116,7 +115,7 @@ void RenderDevice::SaveScreenshot() {
         const gfx::DisplayMode mode = GetCurrentMode();
         const gfx::SurfaceDesc desc = copy->GetDesc();
         int& number = still ? m_StillNumber : m_ScreenshotNumber;
-        const std::string path = CaptureName(folder, still ? m_MovieStillBase : m_ScreenshotBase, number);
+        const std::string path = ScreenshotFileName(folder, still ? m_MovieStillBase : m_ScreenshotBase, number);
         // The bitmap is the mode's size; a surface of another size or depth gives none.
         if (locked.bits && desc.width == mode.width && desc.height == mode.height &&
             gfx::BytesPerPixel(desc.format) == 4 &&
