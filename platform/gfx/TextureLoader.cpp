@@ -146,38 +146,37 @@ struct FaceWriter {
     std::function<Result(uint32_t level, const uint8_t* packed)> write;
 };
 
-FaceWriter Writer(Texture& texture) {
+// The levels of a 2-D texture or of one face of a cube: `lock` and `unlock` reach a level.
+template <class Rects>
+FaceWriter RectWriter(Rects& texture, std::function<Result(uint32_t, LockedRect&)> lock,
+                      std::function<Result(uint32_t)> unlock) {
     FaceWriter w;
     SurfaceDesc desc;
     if (Failed(texture.GetLevelDesc(0, desc))) return w;
     w = {desc.width, desc.height, 1, texture.GetLevelCount(), desc.format, nullptr};
-    w.write = [&texture, format = desc.format](uint32_t level, const uint8_t* packed) {
+    w.write = [&texture, lock, unlock, format = desc.format](uint32_t level, const uint8_t* packed) {
         SurfaceDesc d;
         LockedRect locked;
         if (Failed(texture.GetLevelDesc(level, d))) return kErrInvalidCall;
-        const Result r = texture.LockRect(level, locked, nullptr, 0);
+        const Result r = lock(level, locked);
         if (Failed(r)) return r;
         CopyIn(format, packed, d.width, d.height, 1, static_cast<uint8_t*>(locked.bits), locked.pitch, 0);
-        return texture.UnlockRect(level);
+        return unlock(level);
     };
     return w;
 }
 
+FaceWriter Writer(Texture& texture) {
+    return RectWriter(
+        texture, [&texture](uint32_t level, LockedRect& out) { return texture.LockRect(level, out, nullptr, 0); },
+        [&texture](uint32_t level) { return texture.UnlockRect(level); });
+}
+
 FaceWriter Writer(CubeTexture& texture, uint32_t face) {
-    FaceWriter w;
-    SurfaceDesc desc;
-    if (Failed(texture.GetLevelDesc(0, desc))) return w;
-    w = {desc.width, desc.height, 1, texture.GetLevelCount(), desc.format, nullptr};
-    w.write = [&texture, face, format = desc.format](uint32_t level, const uint8_t* packed) {
-        SurfaceDesc d;
-        LockedRect locked;
-        if (Failed(texture.GetLevelDesc(level, d))) return kErrInvalidCall;
-        const Result r = texture.LockRect(face, level, locked, nullptr, 0);
-        if (Failed(r)) return r;
-        CopyIn(format, packed, d.width, d.height, 1, static_cast<uint8_t*>(locked.bits), locked.pitch, 0);
-        return texture.UnlockRect(face, level);
-    };
-    return w;
+    return RectWriter(
+        texture,
+        [&texture, face](uint32_t level, LockedRect& out) { return texture.LockRect(face, level, out, nullptr, 0); },
+        [&texture, face](uint32_t level) { return texture.UnlockRect(face, level); });
 }
 
 FaceWriter Writer(VolumeTexture& texture) {
