@@ -143,8 +143,10 @@ void UploadDirectly(benchmark::State& state, const std::vector<Picture>& picture
     gfx::Device& device = *Setup().Device();
     for (auto _ : state)
         for (const Picture& p : pictures) {
-            std::ifstream in(p.path, std::ios::binary);
-            const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::ifstream in(p.path, std::ios::binary | std::ios::ate);
+            std::vector<char> bytes(static_cast<size_t>(in.tellg()));
+            in.seekg(0);
+            in.read(bytes.data(), std::streamsize(bytes.size()));
             const uint32_t levels = gfx::FullMipChain(p.width, p.height);
             gfx::Ref<gfx::Texture> texture;
             device.CreateTexture(p.width, p.height, levels, 0, p.format, gfx::kPoolDefault, texture);

@@ -1,6 +1,7 @@
 #include "platform/gfx/TexelCodec.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -139,7 +140,27 @@ float Luminance(const Colour4& c) { return 0.2126f * c.r + 0.7152f * c.g + 0.072
 uint8_t ToByte(float v) {
     if (!(v > 0.0f)) return 0;
     if (v >= 1.0f) return 255;
-    return static_cast<uint8_t>(std::lround(v * 255.0f));
+    return static_cast<uint8_t>(v * 255.0f + 0.5f);
+}
+
+// Formats whose channels are whole unsigned bytes: read and written a byte at a time.
+bool WholeBytes(const Layout& layout) {
+    if (layout.kind != Kind::UNorm) return false;
+    for (const Bits& bits : {layout.r, layout.g, layout.b, layout.a})
+        if (bits.count != 0 && (bits.count != 8 || bits.offset % 8 != 0)) return false;
+    return true;
+}
+
+// The byte of a channel, or -1 when the format does not store it.
+int ByteOf(Bits bits) { return bits.count ? bits.offset / 8 : -1; }
+
+const std::array<float, 256>& ByteValues() {
+    static const std::array<float, 256> table = [] {
+        std::array<float, 256> t{};
+        for (int i = 0; i < 256; ++i) t[i] = static_cast<float>(i) / 255.0f;
+        return t;
+    }();
+    return table;
 }
 
 // ---- DXT ----------------------------------------------------------------------------------
@@ -316,6 +337,11 @@ void EncodeAlphaBlock(const Colour4 in[16], uint8_t* block) {
 
 bool IsTexelFormat(uint32_t format) { return FindLayout(format) != nullptr || IsDxt(format); }
 
+bool IsByteTexelFormat(uint32_t format) {
+    const Layout* layout = FindLayout(format);
+    return layout && WholeBytes(*layout);
+}
+
 bool FormatHasAlpha(uint32_t format) {
     if (IsDxt(format)) return true;  // DXT1 too: it may carry one bit of alpha
     const Layout* layout = FindLayout(format);
@@ -334,6 +360,18 @@ bool DecodeRow(uint32_t format, const uint8_t* row, uint32_t count, Colour4* out
     if (!layout) return false;
     const uint32_t bytes = BytesPerPixel(format);
     const float missingColour = format == kFmtA8 ? 0.0f : 1.0f;
+    if (WholeBytes(*layout)) {
+        const auto& table = ByteValues();
+        const int r = ByteOf(layout->r), g = ByteOf(layout->g), b = ByteOf(layout->b), a = ByteOf(layout->a);
+        for (uint32_t i = 0; i < count; ++i, row += bytes) {
+            Colour4& c = out[i];
+            c.r = r >= 0 ? table[row[r]] : missingColour;
+            c.g = layout->luminance ? c.r : (g >= 0 ? table[row[g]] : missingColour);
+            c.b = layout->luminance ? c.r : (b >= 0 ? table[row[b]] : missingColour);
+            c.a = a >= 0 ? table[row[a]] : 1.0f;
+        }
+        return true;
+    }
     for (uint32_t i = 0; i < count; ++i, row += bytes) {
         Colour4& c = out[i];
         c.r = layout->r.count ? ReadChannel(row, layout->r, layout->kind) : missingColour;
@@ -353,6 +391,16 @@ bool EncodeRow(uint32_t format, const Colour4* in, uint32_t count, uint8_t* row)
     if (!layout) return false;
     const uint32_t bytes = BytesPerPixel(format);
     std::memset(row, 0, size_t{count} * bytes);
+    if (WholeBytes(*layout) && !layout->luminance) {
+        const int r = ByteOf(layout->r), g = ByteOf(layout->g), b = ByteOf(layout->b), a = ByteOf(layout->a);
+        for (uint32_t i = 0; i < count; ++i, row += bytes) {
+            if (r >= 0) row[r] = ToByte(in[i].r);
+            if (g >= 0) row[g] = ToByte(in[i].g);
+            if (b >= 0) row[b] = ToByte(in[i].b);
+            if (a >= 0) row[a] = ToByte(in[i].a);
+        }
+        return true;
+    }
     for (uint32_t i = 0; i < count; ++i, row += bytes) {
         const Colour4& c = in[i];
         if (layout->luminance) {

@@ -18,6 +18,9 @@ struct Colour4 {
 // signed, floating-point and block-compressed formats of GfxTypes.h (not depth, index or vertex
 // data).
 bool IsTexelFormat(uint32_t format);
+// Whether every channel the format stores is one whole unsigned byte (the 8-8-8 formats, L8,
+// A8, A8L8): such texels can be averaged byte by byte.
+bool IsByteTexelFormat(uint32_t format);
 // Whether texels of the format carry an alpha channel.
 bool FormatHasAlpha(uint32_t format);
 

@@ -128,6 +128,32 @@ std::vector<uint8_t> Encode(uint32_t format, const std::vector<Colour4>& colours
 
 uint32_t Half(uint32_t side, uint32_t level) { return std::max(1u, side >> level); }
 
+// The next level of a chain straight from the bytes of the last one, when every side halves
+// exactly (or stays 1) and every channel is a byte: each byte the rounded mean of the bytes it
+// covers, as the box filter gives it. False when the level is not such a one.
+bool HalveBytes(uint32_t format, const uint8_t* source, uint32_t w, uint32_t h, uint32_t d, std::vector<uint8_t>& out) {
+    auto halves = [](uint32_t side) { return side == 1 || side % 2 == 0; };
+    if (!IsByteTexelFormat(format) || !halves(w) || !halves(h) || !halves(d)) return false;
+    const uint32_t bytes = BytesPerPixel(format);
+    const uint32_t fx = w > 1 ? 2 : 1, fy = h > 1 ? 2 : 1, fz = d > 1 ? 2 : 1;
+    const uint32_t nw = w / fx, nh = h / fy, nd = d / fz, n = fx * fy * fz;
+    const size_t row = size_t{w} * bytes, slice = row * h;
+    out.assign(size_t{nw} * nh * nd * bytes, 0);
+    uint8_t* dst = out.data();
+    for (uint32_t z = 0; z < nd; ++z)
+        for (uint32_t y = 0; y < nh; ++y)
+            for (uint32_t x = 0; x < nw; ++x)
+                for (uint32_t c = 0; c < bytes; ++c) {
+                    uint32_t sum = 0;
+                    for (uint32_t dz = 0; dz < fz; ++dz)
+                        for (uint32_t dy = 0; dy < fy; ++dy)
+                            for (uint32_t dx = 0; dx < fx; ++dx)
+                                sum += source[(z * fz + dz) * slice + (y * fy + dy) * row + (size_t{x} * fx + dx) * bytes + c];
+                    *dst++ = static_cast<uint8_t>((sum + n / 2) / n);
+                }
+    return true;
+}
+
 // ---- Writing levels into textures ---------------------------------------------------------------
 
 // Copies a packed level into locked memory of its own pitches.
@@ -241,12 +267,25 @@ bool ProduceLevels(const ImageFile& image, uint32_t face, uint32_t format, uint3
     }
     std::vector<Colour4> previous;             // the colours of the last level made, when decoded
     const ImageLevel* previousFile = nullptr;  // else the file's level it took as it is
+    const uint8_t* previousBytes = nullptr;    // the last level as handed on, in `format`
+    std::vector<uint8_t> made, halved;
     for (uint32_t level = 0; level < levels; ++level) {
         const uint32_t w = Half(width, level), h = Half(height, level), d = Half(depth, level);
         const ImageLevel* match = first + level < fileLevels ? &image.Level(face, first + level) : nullptr;
         if (match && format == fileFormat) {
             if (!sink(level, match->data)) return false;
             previousFile = match;
+            previousBytes = match->data;
+            previous.clear();
+            continue;
+        }
+        if (!match && level > 0 && previousBytes &&
+            HalveBytes(format, previousBytes, Half(width, level - 1), Half(height, level - 1), Half(depth, level - 1),
+                       halved)) {
+            made.swap(halved);
+            if (!sink(level, made.data())) return false;
+            previousBytes = made.data();
+            previousFile = nullptr;
             previous.clear();
             continue;
         }
@@ -268,9 +307,16 @@ bool ProduceLevels(const ImageFile& image, uint32_t face, uint32_t format, uint3
         } else {
             const uint32_t pw = Half(width, level - 1), ph = Half(height, level - 1), pd = Half(depth, level - 1);
             if (previous.empty() && previousFile) previous = DecodeWhole(fileFormat, *previousFile);
+            if (previous.empty()) {
+                // Made from bytes: read them back.
+                const ImageLevel last{pw, ph, pd, previousBytes, static_cast<size_t>(LevelSize(format, pw, ph, pd))};
+                previous = DecodeWhole(format, last);
+            }
             colours = BoxResample(previous.data(), pw, ph, pd, w, h, d);
         }
-        if (!sink(level, Encode(format, colours, w, h, d).data())) return false;
+        made = Encode(format, colours, w, h, d);
+        if (!sink(level, made.data())) return false;
+        previousBytes = made.data();
         previous = std::move(colours);
         previousFile = nullptr;
     }
