@@ -140,6 +140,17 @@ bool HalveBytes(uint32_t format, const uint8_t* source, uint32_t w, uint32_t h, 
     const size_t row = size_t{w} * bytes, slice = row * h;
     out.assign(size_t{nw} * nh * nd * bytes, 0);
     uint8_t* dst = out.data();
+    if (fx == 2 && fy == 2 && fz == 1) {
+        // The common case, a 2-D level halving both ways: four bytes to a byte.
+        for (uint32_t y = 0; y < nh; ++y) {
+            const uint8_t* top = source + size_t{y} * 2 * row;
+            const uint8_t* bottom = top + row;
+            for (uint32_t x = 0; x < nw; ++x, top += 2 * bytes, bottom += 2 * bytes)
+                for (uint32_t c = 0; c < bytes; ++c)
+                    *dst++ = static_cast<uint8_t>((top[c] + top[bytes + c] + bottom[c] + bottom[bytes + c] + 2) / 4);
+        }
+        return true;
+    }
     for (uint32_t z = 0; z < nd; ++z)
         for (uint32_t y = 0; y < nh; ++y)
             for (uint32_t x = 0; x < nw; ++x)
