@@ -15,9 +15,10 @@
 #include "game/objects/PackageManager.h"
 #include "platform/os/Os.h"
 #include "render/device/RenderDevice.h"
+#include "render/screen/OverlayText.h"
+#include "render/states/FixedRenderObjects.h"
 #include "render/textures/RenRTManager.h"
 #include "render/textures/RenTextureResource.h"
-#include "render/screen/OverlayText.h"
 #include "resources/ResourceManager.h"
 #include "ui/HUDManager.h"
 #include "ui/UILoadingScreen.h"
@@ -99,6 +100,9 @@ void AppGame::Run(const std::string& commandLine) {
 }
 
 bool AppGame::StartUp() {
+    // The renderer's fixed blocks and layouts exist before the device, which makes them with
+    // its other objects.
+    CreateFixedRenderObjects();
     Trace("CreateD3D");
     if (!RenderDevice::Instance().CreateD3D() || !CheckPixelShaderSupport()) {
         DestroyGameWindow();
@@ -273,6 +277,7 @@ void AppGame::Shutdown() {
         Trace("Shutdown.RenderDevice");
     }
     RenRTManager::DestroyInstance();
+    DestroyFixedRenderObjects();
     ObjectRegistry::Instance().NameAll();
     Trace("Shutdown.NameAll");
     m_Services->DestroyAllWindows();

@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   zlib1g-dev libpng-dev libboost-dev libvorbis-dev libogg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  glslang-tools
 )
 
 if [ "${1:-}" = "--fuzz" ]; then

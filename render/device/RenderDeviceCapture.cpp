@@ -8,6 +8,7 @@
 #include "platform/os/AtomicFile.h"
 #include "platform/os/Os.h"
 #include "render/device/RenderDevice.h"
+#include "render/device/RenderGlobals.h"
 
 namespace {
 
@@ -69,14 +70,14 @@ std::string RenderDevice::ScreenshotFileName(const std::string& folder, const st
 void RenderDevice::SetCaptureFolderSource(CaptureFolderSource source) { FolderSource() = std::move(source); }
 
 void RenderDevice::SetScreenshotBaseName(const std::string& name) {
-    if (name == m_ScreenshotBase) return;
-    m_ScreenshotBase = name;
+    if (name == ScreenshotBaseName) return;
+    ScreenshotBaseName = name;
     m_ScreenshotNumber = 0;
 }
 
 void RenderDevice::SetMovieStillBaseName(const std::string& name) {
-    if (name == m_MovieStillBase) return;
-    m_MovieStillBase = name;
+    if (name == MovieStillBaseName) return;
+    MovieStillBaseName = name;
     m_StillNumber = 0;
 }
 
@@ -100,7 +101,7 @@ void RenderDevice::SaveScreenshot() {
     if (!still) {
         // Existing screenshots are kept: their numbers are skipped, up to a bound.
         while (m_ScreenshotNumber < kScreenshotSearchLimit &&
-               plat::FileExists(ScreenshotFileName(folder, m_ScreenshotBase, m_ScreenshotNumber)))
+               plat::FileExists(ScreenshotFileName(folder, ScreenshotBaseName, m_ScreenshotNumber)))
             ++m_ScreenshotNumber;
     }
 
@@ -115,7 +116,7 @@ void RenderDevice::SaveScreenshot() {
         const gfx::DisplayMode mode = GetCurrentMode();
         const gfx::SurfaceDesc desc = copy->GetDesc();
         int& number = still ? m_StillNumber : m_ScreenshotNumber;
-        const std::string path = ScreenshotFileName(folder, still ? m_MovieStillBase : m_ScreenshotBase, number);
+        const std::string path = ScreenshotFileName(folder, still ? MovieStillBaseName : ScreenshotBaseName, number);
         // The bitmap is the mode's size; a surface of another size or depth gives none.
         if (locked.bits && desc.width == mode.width && desc.height == mode.height &&
             gfx::BytesPerPixel(desc.format) == 4 &&

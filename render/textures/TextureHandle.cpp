@@ -2,6 +2,7 @@
 
 #include "core/DirectoryNode.h"
 #include "core/Paths.h"
+#include "render/device/RenderGlobals.h"
 #include "render/textures/RenTextureResource.h"
 
 namespace {
@@ -14,11 +15,6 @@ std::string UpperCase(const std::string& text) {
 }
 
 }  // namespace
-
-DirectoryNode& TextureHandle::TextureFolderNode() {
-    static DirectoryNode node("Textures", &DataRootNode());
-    return node;
-}
 
 bool TextureHandle::NamesMovie(const std::string& path) {
     const std::string upper = UpperCase(path);
@@ -62,7 +58,7 @@ bool TextureHandle::SetName(const std::string& name) {
     if (!FindLoaded()) {
         if (m_Path.find(':') == std::string::npos) {
             const bool bare = m_Path.find_first_of("\\/") == std::string::npos;
-            m_Path = (bare ? TextureFolderNode() : DataRootNode()).GetFullPath() + m_Path;
+            m_Path = (bare ? TextureFolderNode : DataRootNode()).GetFullPath() + m_Path;
         }
         if (!FindLoaded()) {
             CreateResource();

@@ -3,8 +3,8 @@
 // path shares that one resource and its one device texture.
 //
 // Names are upper-cased and resolved once: a name with a ':' stays as it is, one with a '\' or
-// '/' lies under the data root, a bare file name under the "Textures" folder. A ".TGA" (or any)
-// name finds a cached ".DDS" or ".TGA" picture of the same base name first.
+// '/' lies under the data root, a bare file name under the "Textures" folder (TextureFolderNode).
+// A ".TGA" (or any) name finds a cached ".DDS" or ".TGA" picture of the same base name first.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,6 @@
 
 #include "platform/gfx/Gfx.h"
 
-class DirectoryNode;
 class RenTextureResource;
 
 class TextureHandle {
@@ -52,8 +51,6 @@ public:
 
     // Whether a path names a movie (".AVI" or ".MPG" anywhere in it).
     static bool NamesMovie(const std::string& path);
-    // The "Textures" folder under the data root, where bare names are found.
-    static DirectoryNode& TextureFolderNode();
 
 private:
     // Looks the path up in the cache, then its ".DDS" and ".TGA" variants (the path cut at its

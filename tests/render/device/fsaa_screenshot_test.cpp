@@ -233,6 +233,7 @@ TEST_F(ScreenshotTest, ANewBaseNameStartsItsNumbersAgain) {
     device.SetScreenshotBaseName("frame");
     Take(1);
     EXPECT_TRUE(fs::exists(RenderDevice::ScreenshotFileName(m_Folder.Path() + "/shots", "frame", 0)));
+    device.SetScreenshotBaseName("screenshot");
 }
 
 TEST_F(ScreenshotTest, TheScreenshotTextureFollowsResets) {

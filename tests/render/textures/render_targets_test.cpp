@@ -173,10 +173,12 @@ TEST_F(RenderTargetsTest, TargetsAreMadeLargestFirstInOneGo) {
     for (int i = 0; i < 2; ++i) expected.push_back("256x192 1 A8R8G8B8");
     for (const char* size : {"128x96", "64x48", "32x24", "16x12", "8x6", "4x3"})
         expected.push_back(std::string(size) + " 1 A8R8G8B8");
-    // The recording device makes no floating-point targets: the restore of every resource that
-    // follows tries those two once more.
-    expected.insert(expected.end(), 2, "1024x768 1 A16B16G16R16F");
     EXPECT_EQ(TargetsMade(), expected);
+    // Each was made: the restore of every resource that follows finds them all with a surface.
+    RenTargetHandle* pipeline = Manager().AcquireTarget(8, 5);
+    ASSERT_NE(pipeline, nullptr);
+    EXPECT_NE(static_cast<RenTargetHandleSingle*>(pipeline)->GetTarget()->GetSurface(), nullptr);
+    pipeline->Release();
     // After a reset the same again, after the old ones went.
     system->Log().Clear();
     ASSERT_TRUE(RenderDevice::Instance().TryRecoverDevice());
