@@ -4,24 +4,6 @@
 
 namespace gfx {
 
-void Resource::AddRef() {
-    if (m_Container) {
-        m_Container->AddRef();
-        return;
-    }
-    ++m_Refs;
-}
-
-void Resource::Release() {
-    if (m_Container) {
-        m_Container->Release();
-        return;
-    }
-    if (m_Refs > 0 && --m_Refs == 0) delete this;
-}
-
-uint32_t Resource::RefCount() const { return m_Container ? m_Container->RefCount() : m_Refs; }
-
 const char* ResultName(Result r) {
     switch (r) {
         case kOk: return "ok";

@@ -490,15 +490,6 @@ RecordingConfig RecordingConfigFromEnvironment() {
     return DefaultRecordingConfig();
 }
 
-std::vector<std::string> CallLog::Only(const std::vector<std::string>& words) const {
-    std::vector<std::string> result;
-    for (const std::string& entry : m_Entries) {
-        const std::string first = entry.substr(0, entry.find(' '));
-        if (std::find(words.begin(), words.end(), first) != words.end()) result.push_back(entry);
-    }
-    return result;
-}
-
 // ---- System -------------------------------------------------------------------------------------
 
 RecordingSystem::RecordingSystem(RecordingConfig config)
