@@ -320,9 +320,9 @@ GlDevice::GlDevice(GlSystem& system, std::unique_ptr<Context> context, uint32_t 
     m_Caps.adapterOrdinal = adapter;
     m_Shared->Current();
     if (m_Shared->features.clipControl) glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
-    // Clockwise triangles are the front ones: with rows top first, GL sees them as
-    // counter-clockwise.
-    glFrontFace(GL_CCW);
+    // Clockwise triangles are the front ones. With rows top first GL sees them counter-clockwise,
+    // unless clip control's upper-left origin turns its sense of winding over as well.
+    glFrontFace(m_Shared->features.clipControl ? GL_CW : GL_CCW);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glGenVertexArrays(1, &m_Vao);

@@ -42,6 +42,7 @@ vec4 oPos = vec4(0.0, 0.0, 0.0, 1.0);
 uniform vec4 tol_PositionScale;
 uniform vec4 tol_PositionOffset;
 uniform vec4 tol_ClipPlane[6];
+out float gl_ClipDistance[6];
 void tol_Finish() {
     for (int i = 0; i < 6; ++i) gl_ClipDistance[i] = dot(oPos, tol_ClipPlane[i]);
     gl_Position = vec4(oPos.xyz * tol_PositionScale.xyz + oPos.w * tol_PositionOffset.xyz, oPos.w);
