@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/gfx/GlDevice.h"
 
@@ -80,7 +81,8 @@ std::vector<gl::AdapterInfo> DisplayAdapters(const std::string& renderer) {
         const int count = std::max(SDL_GetNumDisplayModes(d), 0);
         for (int m = 0; m < count; ++m) {
             SDL_DisplayMode mode{};
-            if (SDL_GetDisplayMode(d, m, &mode) != 0) continue;
+            // Some drivers list modes without a size; the desktop stands for them.
+            if (SDL_GetDisplayMode(d, m, &mode) != 0 || mode.w <= 0 || mode.h <= 0) continue;
             const DisplayMode made{static_cast<uint32_t>(mode.w), static_cast<uint32_t>(mode.h),
                                    mode.refresh_rate > 0 ? static_cast<uint32_t>(mode.refresh_rate) : 60u,
                                    ModeFormat(mode.format)};
@@ -250,7 +252,10 @@ Result GlSystem::CreateDevice(uint32_t adapter, uint32_t deviceType, WindowHandl
     } else {
         context = MakeSurfacelessContext(error);
     }
-    if (!context) return kErrNotAvailable;
+    if (!context) {
+        std::fprintf(stderr, "Graphics: no OpenGL context for the device: %s\n", error.c_str());
+        return kErrNotAvailable;
+    }
     auto* device = new GlDevice(*this, std::move(context), adapter, flags, filled);
     out = Ref<Device>(device);
     if (!device->Valid()) {

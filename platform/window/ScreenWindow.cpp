@@ -38,10 +38,10 @@ void PostWindowEvent(const SDL_WindowEvent& e) {
         case SDL_WINDOWEVENT_SHOWN: PostNativeMessage(window, msg::ShowWindow, 1, 0); break;
         case SDL_WINDOWEVENT_HIDDEN: PostNativeMessage(window, msg::ShowWindow, 0, 0); break;
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
+            // The window takes the new size, which sends it the size message.
             WinRect rect;
             if (GetNativeWindowRect(window, rect) && (rect.Width() != e.data1 || rect.Height() != e.data2))
                 SetNativeWindowPos(window, nullptr, 0, 0, e.data1, e.data2, kPosNoMove | kPosNoZOrder);
-            PostNativeMessage(window, msg::Size, kSizeRestored, Pack(e.data1, e.data2));
             break;
         }
         case SDL_WINDOWEVENT_MINIMIZED:
@@ -71,6 +71,15 @@ bool StartScreenWindows(std::string& error) {
         return false;
     }
     S().started = true;
+    // A window's pixel format is fixed when it is made: the graphics layer's OpenGL 3.3 core
+    // context (drawing into its own framebuffers, so the window needs neither depth nor
+    // stencil) must match it.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -253,9 +254,10 @@ TEST_F(SdlBackendTest, TheWindowsEventsArriveAsMessagesAndFocusTakesTheDevicesAw
         if (m.message == plat::msg::Activate || m.message == plat::msg::Close ||
             (m.message == plat::msg::Size && m.lParam == static_cast<plat::LParam>(plat::MakeWParam(400, 300))))
             seen.push_back({m.message, m.wParam});
+    // The new size is sent as the window takes it; the others wait in the queue.
     const std::vector<std::pair<uint32_t, plat::WParam>> expected = {{plat::msg::Activate, plat::kActivateInactive},
-                                                                     {plat::msg::Activate, plat::kActivateActive},
                                                                      {plat::msg::Size, plat::kSizeRestored},
+                                                                     {plat::msg::Activate, plat::kActivateActive},
                                                                      {plat::msg::Close, 0}};
     EXPECT_EQ(seen, expected);
     plat::WinRect rect;

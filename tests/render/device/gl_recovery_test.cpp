@@ -6,8 +6,11 @@
 #include <cstring>
 #include <vector>
 
+#include <SDL.h>
+
 #include "platform/gfx/GlGfx.h"
 #include "platform/os/Backends.h"
+#include "platform/window/ScreenWindow.h"
 #include "render/device/RenResource.h"
 #include "render/device/RenderDevice.h"
 
@@ -160,4 +163,66 @@ TEST(GlRecoveryTest, AFrameDrawnAgainAfterALossAndTheRenderDevicesRecoveryIsTheS
     RenderDevice::DestroyInstance();
     RenderDevice::SetHooks({});
     plat::SetProgramBackends({});
+}
+
+TEST(GlRecoveryTest, FocusLostInFullScreenPausesThroughTheLossPathAndFocusBackRecovers) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    std::string error;
+    if (!plat::StartScreenWindows(error)) {
+        unsetenv("SDL_VIDEODRIVER");
+        const char* ci = std::getenv("CI");
+        if (ci && std::string(ci) == "true") FAIL() << "SDL's offscreen driver is needed under CI: " << error;
+        GTEST_SKIP() << "SDL's offscreen video does not start here (" << error << ")";
+    }
+    plat::BackendChoice choice;
+    choice.gfx = plat::GfxBackend::Gl;
+    choice.window = plat::WindowBackend::Sdl;
+    plat::SetProgramBackends(choice);
+    SetGlWindowSource([](WindowHandle w) { return plat::ScreenWindowOf(static_cast<plat::WindowHandle>(w)); });
+    plat::WindowClassInfo info;
+    info.name = "GlLossWindow";
+    info.procedure = plat::DefaultWindowProc;
+    plat::RegisterWindowClass(info);
+    plat::CreateWindowArgs args;
+    args.className = "GlLossWindow";
+    args.width = 640;
+    args.height = 480;
+    const plat::WindowHandle window = plat::CreateNativeWindow(args);
+    ASSERT_TRUE(plat::ShowOnScreen(window));
+    plat::ShowNativeWindow(window, plat::show::Show);
+    bool paused = false;
+    RenderDeviceHooks hooks;
+    hooks.isGamePaused = [&] { return paused; };
+    hooks.setGamePaused = [&](bool pause, bool) { paused = pause; };
+    RenderDevice::SetHooks(hooks);
+    RenderDevice& renderer = RenderDevice::Instance();
+    ASSERT_TRUE(renderer.CreateD3D());
+    renderer.CreateForWindow(window);
+    ASSERT_NE(GlControlOf(renderer.GetDevice()), nullptr) << "an OpenGL device on the window";
+    EXPECT_FALSE(renderer.GetPresentParameters().windowed);
+    EXPECT_TRUE(renderer.Present());
+
+    auto focus = [&](uint8_t what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        e.window.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(plat::ScreenWindowOf(window)));
+        SDL_PushEvent(&e);
+        plat::DrainScreenEvents();
+    };
+    focus(SDL_WINDOWEVENT_FOCUS_LOST);
+    EXPECT_FALSE(renderer.Present());
+    EXPECT_TRUE(paused) << "the loss paused the game";
+    EXPECT_FALSE(renderer.Present()) << "lost while the window has no focus";
+    focus(SDL_WINDOWEVENT_FOCUS_GAINED);
+    EXPECT_TRUE(renderer.Present());
+    EXPECT_FALSE(paused) << "the recovery resumed it";
+
+    RenderDevice::DestroyInstance();
+    RenderDevice::SetHooks({});
+    SetGlWindowSource(nullptr);
+    plat::DestroyNativeWindow(window);
+    plat::StopScreenWindows();
+    plat::SetProgramBackends({});
+    unsetenv("SDL_VIDEODRIVER");
 }
