@@ -3,6 +3,7 @@
 #include <cstdarg>
 
 #include "app/AppGame.h"
+#include "app/AppGameSound.h"
 #include "app/LevelLoader.h"
 #include "app/Settings.h"
 #include "app/SettingsFile.h"
@@ -103,6 +104,7 @@ bool AppGame::StartUp() {
         Shutdown();
         return false;
     }
+    OpenAppSoundDevice();
     Trace("StringTables");
     UIManager::Instance().LoadStringTable();
     HUDManager::Instance().LoadStringTable();
@@ -248,6 +250,7 @@ void AppGame::Shutdown() {
         AudioManager::DestroyInstance();
         Trace("Shutdown.AudioManager");
     }
+    CloseAppSoundDevice();
     FileManager::DestroyInstance();
     Trace("Shutdown.FileManager");
     GameInfoManager::DestroyInstance();

@@ -63,6 +63,13 @@ int main(int argc, char** argv) {
     SeedRandomR250();
     if (!StartBackends(argc, argv)) return 1;
 
+    // Which backends the layers use: the real ones with a display, the headless ones without
+    // one or under "--headless"; the layers' variables override.
+    std::string problems;
+    plat::SetProgramBackends(
+        plat::ChooseBackends(plat::HasHeadlessOption(argc, argv), plat::ProcessEnvironment, &problems));
+    if (!problems.empty()) std::fputs(problems.c_str(), stderr);
+
     // The application object lives until the process ends. It works over the real classes of
     // the layers below. A run in a window ends when the player quits; on the headless window
     // and input a run ends by itself: when the input script has played, or after a fixed number

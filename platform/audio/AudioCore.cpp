@@ -109,7 +109,11 @@ BufferCore::~BufferCore() {
     m_Link->Log("Release " + Name());
 }
 
-std::string BufferCore::Name() const { return "#" + std::to_string(m_Id); }
+std::string BufferCore::Name() const {
+    std::string name = "#";
+    name += std::to_string(m_Id);
+    return name;
+}
 
 void BufferCore::Detach() { m_Voice.reset(); }
 
@@ -229,11 +233,11 @@ Result BufferCore::Lock(uint32_t offset, uint32_t bytes, void** part1, uint32_t*
     if (IsPrimary() || m_Locked) return Answer(entry, kErrInvalidCall);
     if (!part1 || !bytes1 || (flags & ~(kLockFromWriteCursor | kLockEntireBuffer))) return Answer(entry, kErrInvalidParam);
     const uint32_t size = m_Caps.bufferBytes;
+    if (flags & kLockFromWriteCursor) offset = m_Voice->WriteFrame() * m_Format.blockAlign;
     if (flags & kLockEntireBuffer) {
         offset = 0;
         bytes = size;
     }
-    if (flags & kLockFromWriteCursor) offset = m_Voice->WriteFrame() * m_Format.blockAlign;
     if (bytes == 0 || bytes > size || offset >= size) return Answer(entry, kErrInvalidParam);
     const uint32_t first = std::min(bytes, size - offset);
     const uint32_t second = bytes - first;
@@ -557,7 +561,7 @@ Result DeviceCore::CreateSoundBuffer(const BufferDesc& desc, Ref<Buffer>& out) {
         if ((flags & ~allowed) || desc.bufferBytes != 0 || desc.format) return Logged(link, entry, kErrInvalidParam);
         if (link.primary) {
             out = Ref<Buffer>(link.primary);
-            made = "#" + std::to_string(link.primary->m_Id);
+            made = link.primary->Name();
             return Logged(link, entry, kOk);
         }
         BufferCaps caps{flags, 0};

@@ -55,7 +55,7 @@ public:
     uint32_t PlayFrame() override { return static_cast<uint32_t>(m_Position >> 32); }
     // The mixer reads the ring as it plays: the frame at the cursor is the first one not heard.
     uint32_t WriteFrame() override { return PlayFrame(); }
-    void SetPlayFrame(uint32_t frame) override { m_Position = static_cast<uint64_t>(frame) << 32; }
+    void SetPlayFrame(uint32_t frame) override { m_Position = static_cast<uint64_t>(frame % m_Buffer.Frames()) << 32; }
     void Written(uint32_t, uint32_t) override {}
 
     void ParamsChanged() override {
@@ -82,15 +82,6 @@ public:
         const uint64_t lastWhole = (count - 1) << 32;  // from here the next frame is past the end
         uint32_t done = 0;
         while (done < frames && m_Playing) {
-            if (m_Position >= end) {
-                if (!m_Looping) {
-                    // Played to its end: stopped, back at the start.
-                    m_Playing = false;
-                    m_Position = 0;
-                    break;
-                }
-                m_Position %= end;
-            }
             if (m_Position < lastWhole) {
                 const uint64_t inside = (lastWhole - m_Position + m_Step - 1) / m_Step;
                 const uint32_t run = static_cast<uint32_t>(std::min<uint64_t>(inside, frames - done));
@@ -101,6 +92,16 @@ public:
                 MixOne(sums + 2 * done, count - 1, m_Looping ? 0 : count - 1);
                 m_Position += m_Step;
                 ++done;
+            }
+            // The cursor never rests on or past the end.
+            if (m_Position >= end) {
+                if (m_Looping) {
+                    m_Position %= end;
+                } else {
+                    // Played to its end: stopped, back at the start.
+                    m_Playing = false;
+                    m_Position = 0;
+                }
             }
         }
     }

@@ -17,6 +17,8 @@ namespace snd {
 namespace {
 
 constexpr uint32_t kBlockFrames = 1024;    // the ring's shadow blocks
+// Below this much queued ahead (or a quarter of the ring, when more), a block the game has not
+// written again is queued as it stands.
 constexpr uint32_t kMinAheadFrames = 2 * kBlockFrames;
 constexpr uint32_t kRenderChunkFrames = 1024;
 constexpr double kFullPollSeconds = 0.01;  // every voice is looked at this often
@@ -212,7 +214,8 @@ private:
     void Feed() {
         while (QueueNext(false)) {
         }
-        while (AheadFrames() < kMinAheadFrames && QueueNext(true)) {
+        const uint32_t least = std::max(kMinAheadFrames, m_Buffer.Frames() / 4);
+        while (AheadFrames() < least && QueueNext(true)) {
         }
         ALint state = AL_STOPPED;
         alGetSourcei(m_Source, AL_SOURCE_STATE, &state);

@@ -6,8 +6,9 @@
 // shadowed by small blocks: a block goes to the source's queue once the game has written it
 // to its end since it last played, in ring order. The play cursor is what the source has
 // played; the write cursor is the end of what is queued. A ring the game does not refill in time
-// plays its old bytes again (as a hardware ring does) once less than two blocks are queued ahead
-// when it is next touched; a source that ran dry during a stall starts again at the next read.
+// plays its old bytes again, as a hardware ring does: whenever the device is touched and less
+// than a quarter of the ring is queued ahead, the next blocks are queued as they stand. A source
+// that ran dry during a stall starts again at the next read.
 //
 // Placement: positional voices are mono sources placed by OpenAL Soft (inverse distance,
 // clamped; z negated, as its axes are right-handed; the listener's rolloff on every source).

@@ -169,6 +169,7 @@ TEST(HeadlessMixerTest, LocksGiveTheRightPartsAndRefuseWhatLiesOutside) {
         {1000, 1, 0, kErrInvalidParam, 0, 0},     // starts past the end
         {10, 0, 0, kErrInvalidParam, 0, 0},
         {123, 7, kLockEntireBuffer, kOk, 1000, 0},
+        {123, 7, kLockEntireBuffer | kLockFromWriteCursor, kOk, 1000, 0},
         {0, 100, 0x4, kErrInvalidParam, 0, 0},    // unknown flag
     };
     uint8_t* base = nullptr;
