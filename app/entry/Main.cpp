@@ -61,14 +61,9 @@ int main(int argc, char** argv) {
     // generator: the table comes from that generator's initial state, so every run plays the
     // same sequence.
     SeedRandomR250();
-    if (!StartBackends(argc, argv)) return 1;
-
     // Which backends the layers use: the real ones with a display, the headless ones without
     // one or under "--headless"; the layers' variables override.
-    std::string problems;
-    plat::SetProgramBackends(
-        plat::ChooseBackends(plat::HasHeadlessOption(argc, argv), plat::ProcessEnvironment, &problems));
-    if (!problems.empty()) std::fputs(problems.c_str(), stderr);
+    if (!StartBackends(argc, argv)) return 1;
 
     // The application object lives until the process ends. It works over the real classes of
     // the layers below. A run in a window ends when the player quits; on the headless window
