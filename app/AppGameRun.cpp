@@ -16,6 +16,7 @@
 #include "game/objects/PackageManager.h"
 #include "platform/os/Os.h"
 #include "render/device/RenderDevice.h"
+#include "render/states/FixedRenderObjects.h"
 #include "render/screen/OverlayText.h"
 #include "resources/ResourceManager.h"
 #include "ui/HUDManager.h"
@@ -98,6 +99,9 @@ void AppGame::Run(const std::string& commandLine) {
 }
 
 bool AppGame::StartUp() {
+    // The renderer's fixed blocks and layouts exist before the device, which makes them with
+    // its other objects.
+    CreateFixedRenderObjects();
     Trace("CreateD3D");
     if (!RenderDevice::Instance().CreateD3D() || !CheckPixelShaderSupport()) {
         DestroyGameWindow();
@@ -272,6 +276,7 @@ void AppGame::Shutdown() {
         RenderDevice::DestroyInstance();
         Trace("Shutdown.RenderDevice");
     }
+    DestroyFixedRenderObjects();
     ObjectRegistry::Instance().NameAll();
     Trace("Shutdown.NameAll");
     m_Services->DestroyAllWindows();

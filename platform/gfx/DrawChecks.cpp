@@ -1,6 +1,7 @@
 #include "platform/gfx/DrawChecks.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -155,5 +156,12 @@ const char* CheckDrawUP(const LayoutNeeds& layout, uint32_t type, uint32_t primi
     if (stride < layout.vertexBytes[0]) return "stride shorter than a vertex";
     return nullptr;
 }
+
+bool DrawRefusals::Count() {
+    ++m_Total;
+    return m_Total <= 8 || m_Total % 1000 == 0;
+}
+
+void DrawRefusals::Write(const std::string& text) { std::fprintf(stderr, "Draw refused: %s\n", text.c_str()); }
 
 }  // namespace gfx

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/gfx/GfxTypes.h"
@@ -73,5 +74,19 @@ const char* CheckIndexedDraw(const LayoutNeeds& layout, const StreamBinding* str
 // A draw from the caller's memory: the type, count and stride must make sense.
 const char* CheckDrawUP(const LayoutNeeds& layout, uint32_t type, uint32_t primitiveCount, const void* vertices,
                         uint32_t stride);
+
+// Refused draws are reported on the error output: the first few of a device in full, then every
+// thousandth, so that a frame loop drawing badly does not flood it.
+class DrawRefusals {
+public:
+    // Counts one refusal; true when this one is to be written out.
+    bool Count();
+    uint64_t Total() const { return m_Total; }
+    // Writes the line "Draw refused: " + text.
+    static void Write(const std::string& text);
+
+private:
+    uint64_t m_Total = 0;
+};
 
 }  // namespace gfx

@@ -1,8 +1,11 @@
 // The recording backend: a graphics system without hardware, the default for tests and
 // headless runs. Adapters, capabilities and display modes come from a configuration; surfaces
-// and render targets are images in memory whose clear, copy and read-back really happen; every
-// call of the system and its devices is written to one log that tests compare; and device loss
-// can be injected.
+// and render targets are images in memory whose clear, copy and read-back really happen (a clear
+// of a whole image is kept as a colour until something reads the pixels); every setting,
+// binding and constant is kept in a mirror that tests read; draws are checked and counted but
+// not rasterised; every call of the system and its devices is written to one log that tests
+// compare, while the log is on (it starts off, so that a headless run pays nothing for it);
+// and device loss can be injected.
 //
 // Loss follows the hardware's rules: once lost, Present answers lost and TestCooperativeLevel
 // answers lost (as many times as asked) and then not-reset; Reset refuses while any object of
@@ -15,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/DrawChecks.h"
 #include "platform/gfx/Gfx.h"
 #include "platform/os/CallLog.h"
 
@@ -28,7 +32,13 @@ struct RecordingAdapter {
     std::vector<DisplayMode> modes;
     bool hardwareVertexProcessing = true;  // false: creation asking for it is refused
     bool creationFails = false;            // every device creation is refused
+    bool floatTargets = true;              // render targets of the float formats can be made
 };
+
+// The drawing capabilities of a recording adapter with shaders of the version (0: none): the
+// vertex constants, six clip planes, two-sided stencil, the blend factor, cube and volume maps
+// with mips and no power-of-two limit.
+Caps RecordingCaps(uint32_t shaderVersion);
 
 struct RecordingConfig {
     std::vector<RecordingAdapter> adapters;
@@ -58,6 +68,38 @@ using CallLog = plat::CallLog;
 
 class RecordingDevice;
 
+// What a recording device holds: every setting, binding and constant, as tests read them.
+struct RecordingMirror {
+    uint32_t renderStates[kRenderStateLimit] = {};
+    uint32_t samplerStates[kMaxSamplers][kSamplerStateLimit] = {};
+    uint32_t stageStates[kMaxTextureStages][kTextureStageStateLimit] = {};
+    Ref<BaseTexture> textures[kMaxTextureStages];
+    struct Stream {
+        Ref<VertexBuffer> buffer;
+        uint32_t offset = 0;
+        uint32_t stride = 0;
+    };
+    Stream streams[kMaxStreams];
+    Ref<IndexBuffer> indices;
+    Ref<VertexDeclaration> declaration;
+    uint32_t fvf = 0;
+    Ref<VertexShader> vertexShader;
+    Ref<PixelShader> pixelShader;
+    float vertexConstants[kMaxVertexConstants][4] = {};
+    float pixelConstants[kMaxPixelConstants][4] = {};
+    float clipPlanes[kMaxClipPlanes][4] = {};
+    std::map<uint32_t, Light> lights;
+    std::map<uint32_t, bool> lightEnabled;
+    Material material;
+    std::map<uint32_t, Matrix44> transforms;
+    Viewport viewport;
+};
+
+// The text a recording program was made from, or null for another object.
+const std::string* RecordingProgramText(const Resource* program);
+// The number of settings a recording state block holds (-1 for another object).
+int RecordingStateBlockSize(const StateBlock* block);
+
 class RecordingSystem : public System {
 public:
     explicit RecordingSystem(RecordingConfig config = DefaultRecordingConfig());
@@ -81,6 +123,38 @@ public:
 
 private:
     friend class RecordingDevice;
+
+// What a recording device holds: every setting, binding and constant, as tests read them.
+struct RecordingMirror {
+    uint32_t renderStates[kRenderStateLimit] = {};
+    uint32_t samplerStates[kMaxSamplers][kSamplerStateLimit] = {};
+    uint32_t stageStates[kMaxTextureStages][kTextureStageStateLimit] = {};
+    Ref<BaseTexture> textures[kMaxTextureStages];
+    struct Stream {
+        Ref<VertexBuffer> buffer;
+        uint32_t offset = 0;
+        uint32_t stride = 0;
+    };
+    Stream streams[kMaxStreams];
+    Ref<IndexBuffer> indices;
+    Ref<VertexDeclaration> declaration;
+    uint32_t fvf = 0;
+    Ref<VertexShader> vertexShader;
+    Ref<PixelShader> pixelShader;
+    float vertexConstants[kMaxVertexConstants][4] = {};
+    float pixelConstants[kMaxPixelConstants][4] = {};
+    float clipPlanes[kMaxClipPlanes][4] = {};
+    std::map<uint32_t, Light> lights;
+    std::map<uint32_t, bool> lightEnabled;
+    Material material;
+    std::map<uint32_t, Matrix44> transforms;
+    Viewport viewport;
+};
+
+// The text a recording program was made from, or null for another object.
+const std::string* RecordingProgramText(const Resource* program);
+// The number of settings a recording state block holds (-1 for another object).
+int RecordingStateBlockSize(const StateBlock* block);
     RecordingConfig m_Config;
     std::shared_ptr<CallLog> m_Log;
     std::shared_ptr<std::vector<RecordingDevice*>> m_Devices;
@@ -171,6 +245,8 @@ public:
     void InjectDriverError();
     // The next `count` Resets fail even when nothing holds them back.
     void FailNextResets(int count) { m_FailResets = count; }
+    // The next `count` creations of buffers, textures and surfaces fail as if video memory ran out.
+    void FailNextCreations(int count) { m_FailCreations = count; }
     // Objects of the default pool still alive (the back buffer counted by its outside references).
     int LiveDefaultPoolObjects() const;
     const PresentParameters& GetPresentParameters() const { return m_Params; }
@@ -181,14 +257,38 @@ public:
     uint8_t StencilAt(uint32_t x, uint32_t y) const;
     // The log line for a device call made by a caller above (tests mark their own steps with it).
     void Note(const std::string& entry) { m_Log->Add(entry); }
+    // The settings, bindings and constants in effect.
+    const RecordingMirror& Mirror() const { return m_Mirror; }
+    // Draws that passed their checks (on a usable device), and draws refused by them.
+    uint64_t DrawCount() const { return m_Draws; }
+    uint64_t RefusedDrawCount() const { return m_RefusedDraws; }
+    // Vertices and primitives of the draws that passed.
+    uint64_t PrimitiveCount() const { return m_Primitives; }
 
-    struct State;  // shared with the objects the device makes
+    struct State;    // shared with the objects the device makes
+    struct Setting;  // one setting of a state block
+    struct Block;    // the settings of a state block
 
 private:
     friend class RecordingSystem;
+    friend class RecStateBlock;
     RecordingDevice(RecordingSystem& system, uint32_t adapter, uint32_t flags, const PresentParameters& params);
     void MakeSwapChain();
     static bool ModeSupported(const RecordingAdapter& adapter, const PresentParameters& params);
+    // The starting settings: every state at its starting value, nothing bound.
+    void ResetMirror();
+    // Records a setting into the block being recorded.
+    void Put(Setting&& setting);
+    // Makes a setting current; `floats` are its floats (constants, planes, lights and so on).
+    void ApplySetting(const Setting& setting, const float* floats);
+    void CaptureSetting(Setting& setting, Block& block) const;
+    void AddAllSettings(uint32_t type, Block& block) const;
+    void UpdateLayout();
+    bool Logging() const { return m_Log->On(); }
+    // A draw's common checks: in a scene, not recording, device usable; the result to answer
+    // when the draw stops here, or kOk to go on.
+    Result DrawPreamble(bool& drawNothing) const;
+    Result RefuseDraw(const std::string& call, const char* reason);
 
     enum class Status { Ok, Lost, NotReset, DriverError };
 
@@ -202,14 +302,33 @@ private:
     Status m_Status = Status::Ok;
     int m_LostAnswers = 0;
     int m_FailResets = 0;
+    int m_FailCreations = 0;
+    // Whether this creation is one to fail (counting it).
+    bool CreationFails();
     int m_Presents = 0;
     bool m_InScene = false;
     Ref<Surface> m_BackBuffer;
     Ref<Surface> m_Targets[4];
-    Viewport m_Viewport;
+    // The depth and stencil images; a clear of the whole image is kept as its value until read.
     std::vector<float> m_Depth;
     std::vector<uint8_t> m_Stencil;
-    std::map<uint32_t, Matrix44> m_Transforms;
+    bool m_DepthPending = false, m_StencilPending = false;
+    float m_PendingDepth = 1.0f;
+    uint8_t m_PendingStencil = 0;
+    RecordingMirror m_Mirror;
+    // What the current vertex layout reads, for the draw checks.
+    LayoutNeeds m_Layout;
+    // The block being recorded between BeginStateBlock and EndStateBlock, and whether the
+    // device was lost meanwhile.
+    std::unique_ptr<Block> m_Recording;
+    bool m_RecordingSawLoss = false;
+    uint64_t m_Draws = 0;
+    uint64_t m_RefusedDraws = 0;
+    uint64_t m_Primitives = 0;
+    DrawRefusals m_Refusals;
+
+    void MaterialiseDepth();
+    void MaterialiseStencil();
 };
 
 }  // namespace gfx

@@ -88,7 +88,7 @@ bool PositionPart(uint32_t fvf, uint32_t& bytes, uint32_t& betas) {
         case kFvfXyzB3:
         case kFvfXyzB4:
         case kFvfXyzB5:
-            betas = ((fvf & kFvfPositionMask) - kFvfXyz) / 2;
+            betas = ((fvf & kFvfPositionMask) - kFvfXyzRhw) / 2;
             bytes = 12 + 4 * betas;
             return true;
         default: return false;

@@ -15,6 +15,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/gfx/Gfx.h"
@@ -105,9 +106,14 @@ public:
     bool Present();
     // One attempt to get a lost device back; on a device that is not lost, a full reset.
     bool TryRecoverDevice();
-    void ReleaseForReset();
-    void RestoreAfterReset();
+    // The two halves of a reset; false when a resource could not save or make its objects (its
+    // text is written on the error output once per recovery), which leaves the recovery to the
+    // next Present.
+    bool ReleaseForReset();
+    bool RestoreAfterReset();
     bool IsDeviceLost() const { return m_DeviceLost; }
+    // A release or restore failed: the next Present recovers the device again.
+    bool IsRecoveryPending() const { return m_RecoveryPending; }
     // Whether a resource made now may create its reset-destroyed objects: a device exists and
     // the resources are not released for a reset (a resource made meanwhile is restored with
     // the others when the reset is done).
@@ -142,6 +148,8 @@ private:
         uint64_t serial;
     };
     using Registry = std::list<Entry>;
+    // Where each resource stands in the registry, so that leaving it is quick however many there are.
+    std::unordered_map<const RenResource*, Registry::iterator> m_Index;
     // A walk over the registry in progress: where it goes next. Unregistering moves it past a
     // removed entry, so a resource destroyed during a walk is never visited.
     struct Walk {
@@ -151,8 +159,12 @@ private:
     // Calls the operation on every resource registered before the walk began, front to back
     // or back to front; `each` answers false to stop.
     void ForEach(bool backward, const std::function<bool(RenResource&)>& each);
-    // The same operation on every one, to the end.
-    void CallAll(bool backward, void (RenResource::*operation)());
+    // The same operation on every one, to the end; false when one of them threw a copy error
+    // (the walk stops there).
+    bool CallAll(bool backward, void (RenResource::*operation)());
+    // Runs a resource's operation, catching the text a buffer throws when it cannot copy its
+    // contents; false when it threw.
+    bool Guarded(RenResource& resource, void (RenResource::*operation)());
     // The device is back: the lost flag goes, and a game the loss paused resumes with its sound.
     void FinishRecovery();
     void ReleaseAll();
@@ -179,6 +191,8 @@ private:
     std::vector<Walk*> m_Walks;
     bool m_Creating = false;
     bool m_ResourcesReleased = false;
+    bool m_RecoveryPending = false;
+    bool m_CopyErrorReported = false;
     // Set while a reset's release or restore runs: a Present from the loading screen then
     // answers a loss without starting a second recovery inside the first.
     int m_ResetDepth = 0;

@@ -28,6 +28,7 @@ PresentParameters FullScreen(uint32_t width = 1024, uint32_t height = 768) {
 class RecordingDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        system->Log().SetOn(true);
         PresentParameters p = FullScreen();
         ASSERT_EQ(system->CreateDevice(0, kDevTypeHal, p.deviceWindow, kCreateHardwareVertexProcessing, p, device), kOk);
         rec = system->CurrentDevice();
