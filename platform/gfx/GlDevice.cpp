@@ -1719,13 +1719,17 @@ void GlDevice::UploadUniforms(LinkedProgram& p) {
         const float w = static_cast<float>(std::max(m_M.viewport.width, 1u));
         const float h = static_cast<float>(std::max(m_M.viewport.height, 1u));
         // Half a pixel right and down puts pixel centres on whole coordinates; without clip
-        // control the epilogue also turns y over and moves depth from 0..1 to -1..1.
+        // control the epilogue also turns y over and moves depth from 0..1 to -1..1. With rows
+        // top first, GL's rule for edges through pixel centres keeps the bottom edges the old
+        // rule drops and drops the top ones it keeps: one step of the rasteriser (1/256 of a
+        // pixel) upwards puts such edges just above the centres, where both rules agree.
+        const float down = (1.0f - 2.0f / 256.0f) / h;
         if (m_Shared->features.clipControl) {
             glUniform4f(p.positionScale, 1.0f, 1.0f, 1.0f, 0.0f);
-            glUniform4f(p.positionOffset, 1.0f / w, -1.0f / h, 0.0f, 0.0f);
+            glUniform4f(p.positionOffset, 1.0f / w, -down, 0.0f, 0.0f);
         } else {
             glUniform4f(p.positionScale, 1.0f, -1.0f, 2.0f, 0.0f);
-            glUniform4f(p.positionOffset, 1.0f / w, 1.0f / h, -1.0f, 0.0f);
+            glUniform4f(p.positionOffset, 1.0f / w, down, -1.0f, 0.0f);
         }
         if (p.fixed[kUViewport] >= 0)
             glUniform4f(p.fixed[kUViewport], static_cast<float>(m_M.viewport.x), static_cast<float>(m_M.viewport.y), w, h);

@@ -369,16 +369,21 @@ TEST_P(GlPictureTest, StretchRectFloatTargetsAndAHalfTexelTriangleCopyExactly) {
     for (uint32_t& t : texels) t = random() | 0xFF000000u;
     Ref<Texture> source = MakeTexture(kWidth, kHeight, texels);
     device->SetTexture(0, source.Get());
-    device->SetSamplerState(0, kSampMinFilter, kTexFLinear);
-    device->SetSamplerState(0, kSampMagFilter, kTexFLinear);
     device->SetTextureStageState(0, kTssColorOp, kTopSelectArg1);
     device->SetTextureStageState(0, kTssAlphaOp, kTopSelectArg1);
     const float w = kWidth, h = kHeight;
     const TVertex triangle[3] = {{-0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFFu, 0, 0},
                                  {2 * w - 0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFFu, 2, 0},
                                  {-0.5f, 2 * h - 0.5f, 0.5f, 1, 0xFFFFFFFFu, 0, 2}};
-    ASSERT_EQ(device->DrawPrimitiveUP(kPtTriangleList, 1, triangle, sizeof(TVertex)), kOk);
-    ExpectPicture(ReadBack(), texels, "half-texel copy", 0);
+    // Point sampling (the samplers' start) copies exactly; linear filtering reads each texel at
+    // its centre, so it copies within a level.
+    for (uint32_t filter : {kTexFPoint, kTexFLinear}) {
+        SCOPED_TRACE(filter);
+        device->SetSamplerState(0, kSampMinFilter, filter);
+        device->SetSamplerState(0, kSampMagFilter, filter);
+        ASSERT_EQ(device->DrawPrimitiveUP(kPtTriangleList, 1, triangle, sizeof(TVertex)), kOk);
+        ExpectPicture(ReadBack(), texels, "half-texel copy", filter == kTexFPoint ? 0 : 1);
+    }
     device->SetTexture(0, nullptr);
 }
 
@@ -497,4 +502,40 @@ TEST_P(GlPictureTest, TheStandInsStageOperationsFollowTheirFormulas) {
         ExpectPicture(ReadBack(), Filled(expected), c.name, 2);
     }
     device->SetTexture(0, nullptr);
+}
+
+TEST_P(GlPictureTest, AClipSpaceQuadFromEdgeToEdgeCoversEveryPixelOnce) {
+    // Its edges run through the centres of the outer pixels: the old rule keeps the left and top
+    // ones. Drawn twice with additive blending, every pixel is covered once by each draw.
+    ProgramSource vs;
+    vs.text = "void main() { oPos = vec4(aPosition0.xyz, 1.0); vD0 = aColor0; }";
+    vs.name = "edge.vsh";
+    Ref<VertexShader> program;
+    ASSERT_EQ(device->CreateVertexShader(vs, program), kOk);
+    struct XyzColour {
+        float x, y, z;
+        uint32_t colour;
+    };
+    const uint32_t grey = Argb(255, 64, 64, 64);
+    // Two triangles sharing the diagonal, and the same quad as two halves sharing a middle row.
+    const XyzColour quad[6] = {{-1, 1, 0.5f, grey}, {1, 1, 0.5f, grey}, {-1, -1, 0.5f, grey},
+                               {-1, -1, 0.5f, grey}, {1, 1, 0.5f, grey}, {1, -1, 0.5f, grey}};
+    const XyzColour halves[12] = {{-1, 1, 0.5f, grey}, {1, 1, 0.5f, grey}, {-1, 0, 0.5f, grey},
+                                  {-1, 0, 0.5f, grey}, {1, 1, 0.5f, grey}, {1, 0, 0.5f, grey},
+                                  {-1, 0, 0.5f, grey}, {1, 0, 0.5f, grey}, {-1, -1, 0.5f, grey},
+                                  {-1, -1, 0.5f, grey}, {1, 0, 0.5f, grey}, {1, -1, 0.5f, grey}};
+    device->SetVertexShader(program.Get());
+    device->SetFVF(kFvfXyz | kFvfDiffuse);
+    device->SetTextureStageState(0, kTssColorArg1, kTaDiffuse);
+    device->SetTextureStageState(0, kTssColorOp, kTopSelectArg1);
+    device->SetTextureStageState(0, kTssAlphaArg1, kTaDiffuse);
+    device->Clear(0, nullptr, kClearTarget, kBlack, 1.0f, 0);
+    device->SetRenderState(kRsAlphaBlendEnable, 1);
+    device->SetRenderState(kRsSrcBlend, kBlendOne);
+    device->SetRenderState(kRsDestBlend, kBlendOne);
+    device->DrawPrimitiveUP(kPtTriangleList, 2, quad, sizeof(XyzColour));
+    device->DrawPrimitiveUP(kPtTriangleList, 4, halves, sizeof(XyzColour));
+    device->SetRenderState(kRsAlphaBlendEnable, 0);
+    device->SetVertexShader(nullptr);
+    ExpectPicture(ReadBack(), Filled(Argb(255, 128, 128, 128)), "edge to edge", 0);
 }
