@@ -539,3 +539,47 @@ TEST_P(GlPictureTest, AClipSpaceQuadFromEdgeToEdgeCoversEveryPixelOnce) {
     device->SetVertexShader(nullptr);
     ExpectPicture(ReadBack(), Filled(Argb(255, 128, 128, 128)), "edge to edge", 0);
 }
+
+TEST_P(GlPictureTest, ClipPlanesCutInClipSpaceUnderAProgramAndInWorldSpaceWithout) {
+    struct XyzColour {
+        float x, y, z;
+        uint32_t colour;
+    };
+    const uint32_t red = Argb(255, 255, 0, 0);
+    const XyzColour quad[4] = {{-1, 1, 0.5f, red}, {1, 1, 0.5f, red}, {-1, -1, 0.5f, red}, {1, -1, 0.5f, red}};
+    device->SetFVF(kFvfXyz | kFvfDiffuse);
+    device->SetTextureStageState(0, kTssColorArg1, kTaDiffuse);
+    device->SetTextureStageState(0, kTssColorOp, kTopSelectArg1);
+    // Keeps x >= 0: the right half.
+    const float plane[4] = {1, 0, 0, 0};
+    ASSERT_EQ(device->SetClipPlane(0, plane), kOk);
+    Image expected = Filled(kBlack);
+    for (uint32_t y = 0; y < kHeight; ++y)
+        for (uint32_t x = kWidth / 2; x < kWidth; ++x) expected[y * kWidth + x] = red;
+
+    ProgramSource vs;
+    vs.text = "void main() { oPos = vec4(aPosition0.xyz, 1.0); vD0 = aColor0; }";
+    vs.name = "clip.vsh";
+    Ref<VertexShader> program;
+    ASSERT_EQ(device->CreateVertexShader(vs, program), kOk);
+    for (bool withProgram : {true, false}) {
+        SCOPED_TRACE(withProgram ? "clip space" : "world space");
+        device->SetVertexShader(withProgram ? program.Get() : nullptr);
+        // Without a program the quad is in the world, seen through a view that mirrors x: the
+        // plane still keeps the world's x >= 0, now the left half. (The column the plane runs
+        // through the centres of may fall either way.)
+        Matrix44 turn;
+        turn.m[0][0] = -1;
+        device->SetTransform(kTransformView, withProgram ? Matrix44{} : turn);
+        device->SetTransform(kTransformProjection, Matrix44{});
+        device->Clear(0, nullptr, kClearTarget, kBlack, 1.0f, 0);
+        device->SetRenderState(kRsClipPlaneEnable, 1);
+        device->DrawPrimitiveUP(kPtTriangleStrip, 2, quad, sizeof(XyzColour));
+        device->SetRenderState(kRsClipPlaneEnable, 0);
+        Image want = expected;
+        if (!withProgram)
+            for (uint32_t y = 0; y < kHeight; ++y) std::reverse(want.begin() + y * kWidth, want.begin() + (y + 1) * kWidth);
+        ExpectPicture(ReadBack(), want, withProgram ? "clip plane program" : "clip plane world", 0, kHeight);
+    }
+    device->SetVertexShader(nullptr);
+}
