@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <strings.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -19,10 +20,30 @@ constexpr uint32_t kFormatCenter = 0x1, kFormatRight = 0x2, kFormatVCenter = 0x4
                    kFormatWordBreak = 0x10, kFormatSingleLine = 0x20, kFormatCalcRect = 0x400;
 constexpr int kAtlasSize = 1024;
 
+// fontconfig's configuration, loaded on first use and let go when the program ends.
+class FontConfig {
+public:
+    FontConfig() : m_Config(FcInitLoadConfigAndFonts()) {}
+    ~FontConfig() {
+        if (m_Config) FcConfigDestroy(m_Config);
+        FcFini();
+    }
+    FcConfig* Get() const { return m_Config; }
+
+private:
+    FcConfig* m_Config;
+};
+
+FcConfig* Fonts() {
+    static FontConfig config;
+    return config.Get();
+}
+
 // The file of the face that best matches the name, weight and slant; the default sans face
 // when the name is empty or finds nothing.
 std::string FindFace(const FontDesc& desc) {
-    if (!FcInit()) return {};
+    FcConfig* config = Fonts();
+    if (!config) return {};
     std::string found;
     for (const std::string& family : {desc.faceName, std::string("sans-serif")}) {
         if (family.empty()) continue;
@@ -30,10 +51,10 @@ std::string FindFace(const FontDesc& desc) {
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
         FcPatternAddInteger(pattern, FC_WEIGHT, desc.weight >= 600 ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
         FcPatternAddInteger(pattern, FC_SLANT, desc.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcConfigSubstitute(config, pattern, FcMatchPattern);
         FcDefaultSubstitute(pattern);
         FcResult result = FcResultNoMatch;
-        FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+        FcPattern* match = FcFontMatch(config, pattern, &result);
         FcChar8* file = nullptr;
         FcChar8* matchedFamily = nullptr;
         if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
