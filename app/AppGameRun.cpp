@@ -3,6 +3,7 @@
 #include <cstdarg>
 
 #include "app/AppGame.h"
+#include "app/AppGameSound.h"
 #include "app/LevelLoader.h"
 #include "app/Settings.h"
 #include "app/SettingsFile.h"
@@ -109,6 +110,7 @@ bool AppGame::StartUp() {
         Shutdown();
         return false;
     }
+    OpenAppSoundDevice();
     Trace("StringTables");
     UIManager::Instance().LoadStringTable();
     HUDManager::Instance().LoadStringTable();
@@ -254,6 +256,7 @@ void AppGame::Shutdown() {
         AudioManager::DestroyInstance();
         Trace("Shutdown.AudioManager");
     }
+    CloseAppSoundDevice();
     FileManager::DestroyInstance();
     Trace("Shutdown.FileManager");
     GameInfoManager::DestroyInstance();

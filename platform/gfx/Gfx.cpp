@@ -1,26 +1,10 @@
 #include "platform/gfx/Gfx.h"
 
+#include "platform/gfx/GlGfx.h"
 #include "platform/gfx/RecordingGfx.h"
+#include "platform/os/Backends.h"
 
 namespace gfx {
-
-void Resource::AddRef() {
-    if (m_Container) {
-        m_Container->AddRef();
-        return;
-    }
-    ++m_Refs;
-}
-
-void Resource::Release() {
-    if (m_Container) {
-        m_Container->Release();
-        return;
-    }
-    if (m_Refs > 0 && --m_Refs == 0) delete this;
-}
-
-uint32_t Resource::RefCount() const { return m_Container ? m_Container->RefCount() : m_Refs; }
 
 const char* ResultName(Result r) {
     switch (r) {
@@ -180,7 +164,18 @@ SystemFactory& Factory() {
 void SetSystemFactory(SystemFactory factory) { Factory() = std::move(factory); }
 
 Ref<System> CreateSystem() {
+    std::string error;
+    return CreateSystem(error);
+}
+
+Ref<System> CreateSystem(std::string& error) {
+    error.clear();
     if (Factory()) return Factory()();
+    switch (plat::ProgramBackends().gfx) {
+        case plat::GfxBackend::Gl: return CreateGlSystem(GlSurfaceKind::Window, error);
+        case plat::GfxBackend::Egl: return CreateGlSystem(GlSurfaceKind::Surfaceless, error);
+        case plat::GfxBackend::Recording: break;
+    }
     return Ref<System>(new RecordingSystem(RecordingConfigFromEnvironment()));
 }
 

@@ -11,76 +11,18 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/gfx/GfxTypes.h"
 #include "platform/math/MathTypes.h"
+#include "platform/os/RefCounted.h"
 
 namespace gfx {
 
-class Resource {
-public:
-    Resource() = default;
-    virtual ~Resource() = default;
-    Resource(const Resource&) = delete;
-    Resource& operator=(const Resource&) = delete;
-
-    void AddRef();
-    // Deletes the object when the count reaches zero.
-    void Release();
-    // The object's own count (its owner's when it belongs to one).
-    uint32_t RefCount() const;
-
-protected:
-    // Set by an owner whose count this object shares.
-    void SetContainer(Resource* container) { m_Container = container; }
-
-private:
-    uint32_t m_Refs = 0;
-    Resource* m_Container = nullptr;
-};
-
-// An owning handle to a Resource.
+// Device objects are counted by reference (see platform/os/RefCounted.h).
+using Resource = plat::RefCounted;
 template <class T>
-class Ref {
-public:
-    Ref() = default;
-    Ref(std::nullptr_t) {}
-    // Takes a reference of its own.
-    explicit Ref(T* object) : m_Object(object) {
-        if (m_Object) m_Object->AddRef();
-    }
-    Ref(const Ref& other) : Ref(other.m_Object) {}
-    Ref(Ref&& other) noexcept : m_Object(std::exchange(other.m_Object, nullptr)) {}
-    template <class U>
-    Ref(const Ref<U>& other) : Ref(other.Get()) {}
-    ~Ref() { Reset(); }
-    Ref& operator=(const Ref& other) {
-        Ref(other).Swap(*this);
-        return *this;
-    }
-    Ref& operator=(Ref&& other) noexcept {
-        Ref(std::move(other)).Swap(*this);
-        return *this;
-    }
-    Ref& operator=(std::nullptr_t) {
-        Reset();
-        return *this;
-    }
-    void Reset() {
-        if (T* object = std::exchange(m_Object, nullptr)) object->Release();
-    }
-    void Swap(Ref& other) noexcept { std::swap(m_Object, other.m_Object); }
-    T* Get() const { return m_Object; }
-    T* operator->() const { return m_Object; }
-    T& operator*() const { return *m_Object; }
-    explicit operator bool() const { return m_Object != nullptr; }
-    bool operator==(const Ref& other) const { return m_Object == other.m_Object; }
-
-private:
-    T* m_Object = nullptr;
-};
+using Ref = plat::Ref<T>;
 
 class Surface : public Resource {
 public:
@@ -336,10 +278,12 @@ public:
                                 PresentParameters& params, Ref<Device>& out) = 0;
 };
 
-// The graphics system of the running program: the installed factory's, else the recording
-// backend's with the adapters of its configuration (RecordingConfigFromEnvironment). Null
-// when none can be made.
+// The graphics system of the running program: the installed factory's, else the backend the
+// start-up choice names (platform/os/Backends.h): the recording backend's with the adapters of
+// its configuration (RecordingConfigFromEnvironment), or OpenGL in a window or on EGL
+// (GlGfx.h). Null when none can be made; `error` then says why.
 Ref<System> CreateSystem();
+Ref<System> CreateSystem(std::string& error);
 using SystemFactory = std::function<Ref<System>()>;
 // Empty restores the default. Tests install one that hands out a configured recording system.
 void SetSystemFactory(SystemFactory factory);

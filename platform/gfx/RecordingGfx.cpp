@@ -537,21 +537,15 @@ RecordingConfig RecordingConfigFromEnvironment() {
     return DefaultRecordingConfig();
 }
 
-std::vector<std::string> CallLog::Only(const std::vector<std::string>& words) const {
-    std::vector<std::string> result;
-    for (const std::string& entry : m_Entries) {
-        const std::string first = entry.substr(0, entry.find(' '));
-        if (std::find(words.begin(), words.end(), first) != words.end()) result.push_back(entry);
-    }
-    return result;
-}
-
 // ---- System -------------------------------------------------------------------------------------
 
 RecordingSystem::RecordingSystem(RecordingConfig config)
     : m_Config(std::move(config)),
       m_Log(std::make_shared<CallLog>()),
-      m_Devices(std::make_shared<std::vector<RecordingDevice*>>()) {}
+      m_Devices(std::make_shared<std::vector<RecordingDevice*>>()) {
+    // The log starts off, so that a headless run pays nothing for it; tests switch it on.
+    m_Log->SetOn(false);
+}
 
 RecordingSystem::~RecordingSystem() = default;
 

@@ -20,6 +20,7 @@
 
 #include "platform/gfx/DrawChecks.h"
 #include "platform/gfx/Gfx.h"
+#include "platform/os/CallLog.h"
 
 namespace gfx {
 
@@ -63,24 +64,7 @@ bool ParseRecordingConfig(const std::string& text, RecordingConfig& out, std::st
 RecordingConfig RecordingConfigFromEnvironment();
 
 // The shared call log of a recording system and its devices.
-class CallLog {
-public:
-    // Entries are kept only while the log is on (tests switch it on); callers test On() before
-    // they build one.
-    bool On() const { return m_On; }
-    void SetOn(bool on) { m_On = on; }
-    void Add(std::string entry) {
-        if (m_On) m_Entries.push_back(std::move(entry));
-    }
-    const std::vector<std::string>& Entries() const { return m_Entries; }
-    void Clear() { m_Entries.clear(); }
-    // The entries that start with one of the given words, in order.
-    std::vector<std::string> Only(const std::vector<std::string>& words) const;
-
-private:
-    std::vector<std::string> m_Entries;
-    bool m_On = false;
-};
+using CallLog = plat::CallLog;
 
 class RecordingDevice;
 
