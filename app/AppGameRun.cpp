@@ -16,8 +16,10 @@
 #include "game/objects/PackageManager.h"
 #include "platform/os/Os.h"
 #include "render/device/RenderDevice.h"
-#include "render/states/FixedRenderObjects.h"
 #include "render/screen/OverlayText.h"
+#include "render/states/FixedRenderObjects.h"
+#include "render/textures/RenRTManager.h"
+#include "render/textures/RenTextureResource.h"
 #include "resources/ResourceManager.h"
 #include "ui/HUDManager.h"
 #include "ui/UILoadingScreen.h"
@@ -272,10 +274,12 @@ void AppGame::Shutdown() {
     }
     WorldQueryManager::DestroyInstance();
     Trace("Shutdown.WorldQueryManager");
+    RenTextureResource::PurgeUnused();
     if (RenderDevice::Existing()) {
         RenderDevice::DestroyInstance();
         Trace("Shutdown.RenderDevice");
     }
+    RenRTManager::DestroyInstance();
     DestroyFixedRenderObjects();
     ObjectRegistry::Instance().NameAll();
     Trace("Shutdown.NameAll");

@@ -17,9 +17,13 @@
 #include "game/GameSessionHost.h"
 #include "game/GameView.h"
 #include "game/PlayerProfile.h"
+#include "platform/gfx/GlGfx.h"
 #include "platform/os/Os.h"
 #include "platform/window/NativeWindow.h"
+#include "platform/window/ScreenWindow.h"
 #include "render/device/RenderDevice.h"
+#include "render/device/RenderSettings.h"
+#include "render/textures/RenRTManager.h"
 
 namespace {
 
@@ -29,7 +33,7 @@ plat::WindowHandle ToNative(AppWindowHandle window) {
 
 class LiveServices : public AppServices {
 public:
-    explicit LiveServices(GameView::Host* viewHost) : m_ViewHost(viewHost) {}
+    LiveServices(AppGame& app, GameView::Host* viewHost) : m_App(app), m_ViewHost(viewHost) {}
 
     DIDevice* CreateInputDevice(eInputDeviceKind kind, AppWindowHandle window, int level,
                                 int bufferSize) override {
@@ -60,6 +64,8 @@ public:
     GameView* CreateGameView() override {
         auto* view = new GameView(plat::DesktopWorkArea());
         view->SetHost(m_ViewHost);
+        // With a display the game's window is shown on it too.
+        if (plat::ScreenWindowsStarted()) plat::ShowOnScreen(view->GetWindowHandle());
         return view;
     }
     void DeleteGameView(GameView* view) override {
@@ -84,7 +90,10 @@ public:
         RenderDevice::Instance().CreateForWindow(ToNative(window));
         return RenderDevice::Instance().GetDevice() != nullptr;
     }
-    void PumpMessages() override { ::PumpMessages(); }
+    // The quit message (the game's window was closed) ends the game as the player's quit does.
+    void PumpMessages() override {
+        if (::PumpMessages()) m_App.QuitAsPlayer();
+    }
     void CreateDefaultControllers() override {
         ControllerManager::Instance().CreateDefaultControllers();
     }
@@ -114,6 +123,7 @@ public:
     }
 
 private:
+    AppGame& m_App;
     GameView::Host* m_ViewHost;
 };
 
@@ -220,7 +230,7 @@ void InstallAppGameServices(AppGame& app) {
     hooks.input = std::make_unique<InputSource>(app);
     hooks.profiles = std::make_unique<ProfileHost>(app);
 
-    app.SetServices(std::make_unique<LiveServices>(hooks.view.get()));
+    app.SetServices(std::make_unique<LiveServices>(app, hooks.view.get()));
     Settings::Instance()->GetProfileList().SetHost(hooks.profiles.get());
     GameSession::SetHost(hooks.session.get());
     SetWindowInputSource(hooks.input.get());
@@ -248,8 +258,22 @@ void InstallAppGameServices(AppGame& app) {
         audio.SetMusicMuted((switches & 0x2u) != 0);
     };
     RenderDevice::SetHooks(device);
+    // An OpenGL device draws into the SDL window that shows the game's window.
+    gfx::SetGlWindowSource([](gfx::WindowHandle window) {
+        return plat::ScreenWindowOf(static_cast<plat::WindowHandle>(window));
+    });
     RenderDevice::SetCaptureFolderSource([&app](bool movieStill) {
         return plat::ResolvePath(movieStill ? app.GetMovieStillsFolder().GetFullPath()
                                             : app.GetScreenshotsFolder().GetFullPath());
     });
+    RenderDevice::SetTargetManagerHooks([] { RenRTManager::Instance()->CreateTargets(); },
+                                        [] {
+                                            if (RenRTManager* manager = RenRTManager::Existing())
+                                                manager->ReleaseAll();
+                                        });
+    RenderSettingsHooks settings;
+    settings.textureQuality = [] { return Settings::Instance()->GetTextureQuality(); };
+    settings.shaderQuality = [] { return Settings::Instance()->GetShaderQuality(); };
+    settings.forcedFSAA = [] { return Settings::Instance()->GetForcedFSAA(); };
+    SetRenderSettingsHooks(settings);
 }

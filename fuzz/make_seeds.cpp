@@ -1,6 +1,7 @@
 // Writes the seed inputs of the fuzz targets with the engine's own writers where it has one
 // (packs, compressed scripts, tuning scripts) and by hand where it has none.
 //   fuzz_make_seeds <corpus folder> <source folder>  (seeds go to <corpus folder>/<target>/)
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -23,6 +24,8 @@
 #include "packages/PackBuilder.h"
 #include "packages/tuning/TuningDataManager.h"
 #include "packages/tuning/TuningDataScript.h"
+#include "platform/gfx/TexelCodec.h"
+#include "platform/gfx/TextureFile.h"
 #include "world/PQColCell.h"
 
 namespace {
@@ -161,6 +164,43 @@ void Images() {
     Put("tga", "hand_1", Tga(2, 4, 2, 32, 1, 1));
     Put("tga", "hand_2", Tga(3, 3, 5, 8, 1, 1));
     Put("tga", "hand_3", Tga(2, 16, 4, 24, 4, 1));
+}
+
+// Picture files of each kind the texture reader takes, written by the engine's DDS writer, and
+// a packed TGA picture by hand.
+void Pictures() {
+    struct Picture {
+        uint32_t format, width, height, depth, mips, type;
+    };
+    const Picture pictures[] = {
+        {gfx::kFmtA8R8G8B8, 8, 4, 1, 4, gfx::kRTypeTexture},  {gfx::kFmtDxt1, 8, 8, 1, 4, gfx::kRTypeTexture},
+        {gfx::kFmtDxt5, 16, 8, 1, 1, gfx::kRTypeTexture},     {gfx::kFmtR5G6B5, 4, 4, 1, 3, gfx::kRTypeTexture},
+        {gfx::kFmtA4R4G4B4, 2, 2, 1, 1, gfx::kRTypeTexture},  {gfx::kFmtL8, 4, 4, 1, 1, gfx::kRTypeCubeTexture},
+        {gfx::kFmtX8R8G8B8, 4, 2, 2, 2, gfx::kRTypeVolumeTexture},
+        {gfx::kFmtA16B16G16R16F, 2, 2, 1, 2, gfx::kRTypeTexture},
+    };
+    int n = 0;
+    for (const Picture& p : pictures) {
+        uint64_t bytes = 0;
+        for (uint32_t l = 0; l < p.mips; ++l)
+            bytes += gfx::LevelSize(p.format, std::max(1u, p.width >> l), std::max(1u, p.height >> l),
+                                    std::max(1u, p.depth >> l));
+        bytes *= p.type == gfx::kRTypeCubeTexture ? 6 : 1;
+        std::vector<uint8_t> texels(bytes);
+        for (size_t i = 0; i < texels.size(); ++i) texels[i] = uint8_t(i * 29 + 3);
+        const auto file = gfx::dds::Write(p.format, p.width, p.height, p.depth, p.mips, p.type, texels.data(),
+                                          texels.size());
+        Put("dds", "written_" + std::to_string(n++), std::string(file.begin(), file.end()));
+    }
+    // 2 x 2 packed, 32 bits: a run of three and one raw pixel.
+    std::string tga(18, '\0');
+    tga[2] = 10;
+    tga[12] = 2;
+    tga[14] = 2;
+    tga[16] = 32;
+    tga[17] = 0x28;
+    tga += std::string("\x82\x10\x20\x30\x40\x00\x50\x60\x70\x80", 10);
+    Put("dds", "hand_tga", tga);
 }
 
 void Readers() {
@@ -320,6 +360,7 @@ int main(int argc, char** argv) {
     TuningScripts(argv[2]);
     StringTables();
     Images();
+    Pictures();
     Readers();
     CommandLines();
     SaveGames();

@@ -137,12 +137,12 @@ void GameSession::BeginFrame() {
 
 void GameSession::EndFrame() {
     RenderDevice* renderDevice = RenderDevice::Existing();
-    if (renderDevice && renderDevice->GetCaptureRequest() != 0 && !GetHost().IsConsoleOpen()) {
-        if (renderDevice->GetCaptureRequest() == 1)
+    if (renderDevice && renderDevice->GetScreenshotRequest() != 0 && !GetHost().IsConsoleOpen()) {
+        if (renderDevice->GetScreenshotRequest() == 1)
             HUDManager::Instance().AddSessionMessage(
                 HUDManager::Instance().GetText("HUD_TAKING_SCREENSHOT"), 255, 255, 0, 255, 1.0);
         Trace("capture");
-        renderDevice->Capture();
+        renderDevice->SaveScreenshot();
     }
     gfx::Device* device = Device();
     if (m_RenderedFrameCount <= 3 && !m_Clock.IsPaused() && device) {

@@ -13,6 +13,7 @@
 #include "core/StringUtil.h"
 #include "packages/File.h"
 #include "packages/FileSystem.h"
+#include "platform/gfx/TextureFile.h"
 #include "platform/os/Os.h"
 
 namespace {
@@ -164,7 +165,7 @@ bool RegisterAssetDependency(const std::string&, int32_t, CompiledAssetList&) {
 
 namespace {
 
-constexpr size_t kTgaHeaderSize = 18;
+constexpr size_t kTgaHeaderSize = gfx::tga::kHeaderSize;
 
 // The pixel furthest into the source that DecimateTgaPixels reads, plus one.
 uint64_t DecimateSourceEnd(uint64_t oldWidth, uint64_t oldHeight, uint64_t newWidth,
@@ -214,12 +215,16 @@ uint32_t ReadTgaToFit(const std::string& path, uint16_t widthLimit, uint16_t hei
     if (fstat(fileno(file.get()), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
     uint8_t header[kTgaHeaderSize];
     if (std::fread(header, 1, sizeof header, file.get()) != sizeof header) return 0;
-    const uint16_t width = GetLE16(header + 12);
-    const uint16_t height = GetLE16(header + 14);
-    if (header[0] != 0 || header[1] != 0 || (header[2] != 2 && header[2] != 3) || width == 0 ||
+    // The same header the texture loader reads; here only plain true-colour and grey pictures
+    // without an identification field or colour map are taken.
+    gfx::tga::Header tga;
+    gfx::tga::ReadHeader(header, sizeof header, tga);
+    const uint16_t width = tga.width;
+    const uint16_t height = tga.height;
+    if (tga.idLength != 0 || tga.colourMapType != 0 || (tga.imageType != 2 && tga.imageType != 3) || width == 0 ||
         height == 0)
         return 0;
-    const uint8_t depth = header[16];
+    const uint8_t depth = tga.pixelBits;
     const uint64_t b = depth / 8;
     const uint64_t pixelBytes = uint64_t(width) * height * b;
     // The pixels must be in the file before a block is made for them.

@@ -17,11 +17,22 @@ struct Hooks {
     std::function<void()> releaseFonts;
     std::function<void()> recreateFonts;
     std::function<gfx::WindowHandle()> presentWindow;
+    std::function<void()> createTargets;
+    std::function<void()> releaseTargets;
 };
+
 
 Hooks& GetAllHooks() {
     static Hooks hooks;
     return hooks;
+}
+
+void CreateTargets() {
+    if (GetAllHooks().createTargets) GetAllHooks().createTargets();
+}
+
+void ReleaseTargets() {
+    if (GetAllHooks().releaseTargets) GetAllHooks().releaseTargets();
 }
 
 // Back buffers keep an alpha channel: the alpha-less 32-bit format becomes its alpha twin.
@@ -79,6 +90,23 @@ void RenderDevice::SetOverlayFontHooks(std::function<void()> release, std::funct
 
 void RenderDevice::SetPresentWindowSource(std::function<gfx::WindowHandle()> source) {
     GetAllHooks().presentWindow = std::move(source);
+}
+
+void RenderDevice::SetTargetManagerHooks(std::function<void()> createTargets, std::function<void()> releaseAll) {
+    GetAllHooks().createTargets = std::move(createTargets);
+    GetAllHooks().releaseTargets = std::move(releaseAll);
+}
+
+RenderDevice::TargetContext& RenderDevice::GetTargetContext() {
+    static TargetContext context;
+    return context;
+}
+
+void RenderDevice::RestoreBackBuffer() {
+    TargetContext& context = GetTargetContext();
+    if (!context.savedBackBuffer) return;
+    if (m_Device) m_Device->SetRenderTarget(0, context.savedBackBuffer.Get());
+    context.current = nullptr;
 }
 
 // ---- System and adapters ------------------------------------------------------------------------
@@ -211,6 +239,7 @@ void RenderDevice::CreateForWindow(gfx::WindowHandle window) {
     m_Creating = false;
     if (!m_Device) return;
     m_ResourcesReleased = false;
+    CreateTargets();
     if (!CallAll(false, &RenResource::CreateDeviceObjects)) m_RecoveryPending = true;
 }
 
@@ -291,6 +320,8 @@ bool RenderDevice::ChangeDevice(int adapter, int mode, const gfx::PresentParamet
     m_Params = work;
     m_CurrentMode = mode;
     m_CurrentAdapter = adapter;
+    // The first detection runs on the fresh device.
+    IsFSAAActive();
 
     if (!m_Creating) {
         bool made = true;
@@ -380,7 +411,11 @@ bool RenderDevice::ReleaseForReset() {
             screen.Destroy();
         }
         released = CallAll(true, &RenResource::InvalidateDeviceObjects);
+        // Every user forgot its targets when it was invalidated; now they go. When the walk
+        // stopped, users after it still hold theirs: the targets stay for the next attempt.
+        if (released) ReleaseTargets();
     }
+    m_ScreenshotTexture = nullptr;
     if (GetAllHooks().releaseFonts) GetAllHooks().releaseFonts();
     --m_ResetDepth;
     if (!released) m_RecoveryPending = true;
@@ -392,6 +427,7 @@ bool RenderDevice::RestoreAfterReset() {
     ++m_ResetDepth;
     m_ResourcesReleased = false;
     LoadingScreen screen(m_Registry.size());
+    CreateTargets();
     bool stopped = false;
     bool failed = false;
     ForEach(false, [&](RenResource& r) {
@@ -406,7 +442,10 @@ bool RenderDevice::RestoreAfterReset() {
         }
         return true;
     });
-    if (!stopped && !failed && GetAllHooks().recreateFonts) GetAllHooks().recreateFonts();
+    if (!stopped && !failed) {
+        if (GetAllHooks().recreateFonts) GetAllHooks().recreateFonts();
+        CreateScreenshotTexture();
+    }
     screen.Destroy();
     --m_ResetDepth;
     // A loss during the restore is seen by the next Present, which recovers again.
@@ -421,7 +460,9 @@ void RenderDevice::ReleaseAll() {
             Guarded(r, &RenResource::DestroyDeviceObjects);
             return true;
         });
+        ReleaseTargets();
     }
+    m_ScreenshotTexture = nullptr;
     if (GetAllHooks().releaseFonts) GetAllHooks().releaseFonts();
     m_Device = nullptr;
     m_D3D = nullptr;

@@ -21,6 +21,7 @@
 #include "platform/gfx/Gfx.h"
 
 class RenResource;
+class RenTexRenderTarget;
 
 // A loading screen shown while the device releases or restores its resources.
 class DeviceProgress {
@@ -65,6 +66,10 @@ public:
     static void SetOverlayFontHooks(std::function<void()> release, std::function<void()> recreate);
     // The window of the current view, presented into.
     static void SetPresentWindowSource(std::function<gfx::WindowHandle()> source);
+    // The render-target manager: all its targets made (when the device is created and after every
+    // reset, before the resources are restored) and all released (before a reset, after the
+    // resources are invalidated, and at shut-down).
+    static void SetTargetManagerHooks(std::function<void()> createTargets, std::function<void()> releaseAll);
 
     // ---- System and adapters
     // Creates the graphics system and lists the adapters; true at once when it exists.
@@ -121,17 +126,58 @@ public:
     bool IsPausedByDevice() const { return m_PausedByDevice; }
     uint32_t GetSavedAudioSwitches() const { return m_SavedAudioSwitches; }
 
+    // ---- Render targets
+    // Off-screen drawing's context, shared by the render targets, the post-processing and the
+    // pipelines: render target 0 as it was when the first texture target was made (one reference
+    // held while any target holds a surface), how many targets hold one, and the texture target
+    // last made render target 0 (none while the back buffer is current).
+    struct TargetContext {
+        gfx::Ref<gfx::Surface> savedBackBuffer;
+        int surfaces = 0;
+        RenTexRenderTarget* current = nullptr;
+    };
+    static TargetContext& GetTargetContext();
+    // Makes the saved back buffer render target 0 again and forgets the current texture target;
+    // nothing when none is saved.
+    void RestoreBackBuffer();
+
+    // ---- Anti-aliasing
+    // Whether the driver anti-aliases the frame: "ForcedFSAA" 2 yes, 1 no; 0 detects it once by
+    // drawing (again after the setting returns to 0).
+    bool IsFSAAActive();
+    // The rendering test's verdict on the 48 x 16 block read back (4 bytes a texel, blue first):
+    // any blue value other than 0 and 255 means the edges were blended.
+    static bool BlockShowsBlendedEdges(const uint8_t* bits, int32_t pitch, uint32_t width, uint32_t height);
+    // The block at the centre of a width x height frame, cut to the frame.
+    static gfx::Rect FSAATestBlock(uint32_t width, uint32_t height);
+
     // ---- Screenshots
-    // The capture request: 0 none, 1 one screenshot, any other value a movie still every frame.
-    int GetCaptureRequest() const { return m_CaptureRequest; }
-    void SetCaptureRequest(int request) { m_CaptureRequest = request; }
-    // Writes the back buffer as "screenshot_NNNNN.bmp" (existing numbers below 1024 skipped)
-    // or "moviestill_NNNNN.bmp"; a request of 1 goes back to 0.
-    void Capture();
+    // The request: 0 none, 1 one screenshot, any other value a movie still every frame.
+    int GetScreenshotRequest() const { return m_ScreenshotRequest; }
+    void SetScreenshotRequest(int request) { m_ScreenshotRequest = request; }
+    // Writes render target 0 of the frame being drawn as "<base>_NNNNN.bmp" into the screenshot
+    // folder (numbers of existing files below 1024 skipped) or the movie-still folder; a request
+    // of 1 goes back to 0. A file is written whole or not at all; a failed write keeps the number.
+    void SaveScreenshot();
+    // The system-memory texture the frame is read into, at the mode's size in the back buffer's
+    // format; made on demand and after every reset.
+    void CreateScreenshotTexture();
+    gfx::Texture* GetScreenshotTexture() const { return m_ScreenshotTexture.Get(); }
+    // The file names' bases (ScreenshotBaseName and MovieStillBaseName, RenderGlobals.h); a
+    // different name restarts its numbers at 0.
+    void SetScreenshotBaseName(const std::string& name);
+    void SetMovieStillBaseName(const std::string& name);
+    // The folder, the base name, "_", the number in five digits (more when it needs them), ".bmp".
+    static std::string ScreenshotFileName(const std::string& folder, const std::string& base, int number);
     // The folder of screenshots (false) or movie stills (true); by default the documents
     // folder's "Screenshots" and "MovieStills".
     using CaptureFolderSource = std::function<std::string(bool movieStill)>;
     static void SetCaptureFolderSource(CaptureFolderSource source);
+
+    // ---- Texture report
+    // The memory the loaded textures take, by file kind, written as text to the (Linux) path
+    // unless it is empty; answers the total bytes either way. A diagnostic: the game never calls it.
+    uint64_t WriteTextureUsageReport(const std::string& fileName);
 
     // ---- Registry (the RenResource constructor and destructor only)
     void RegisterResource(RenResource* resource);
@@ -171,10 +217,12 @@ private:
     void Enumerate();
     void ReleaseDevice();
 
-    int m_CaptureRequest = 0;
+    int m_ScreenshotRequest = 0;
+    gfx::Ref<gfx::Texture> m_ScreenshotTexture;
     int m_ScreenshotNumber = 0;
     int m_StillNumber = 0;
-    gfx::Ref<gfx::Surface> m_CaptureSurface;  // system memory, made on first capture
+    bool m_FSAADetermined = false;
+    bool m_FSAAActive = false;
     bool m_PausedByDevice = false;
     bool m_DeviceLost = false;
     uint32_t m_SavedAudioSwitches = 0;

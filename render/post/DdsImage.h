@@ -1,6 +1,6 @@
-// DDS picture files: an uncompressed 32-bit image behind the 128-byte header (the four bytes
-// "DDS " and the 124-byte surface description), rows top first, as the save-game thumbnails
-// and the picture tools use them.
+// DDS picture files as the renderer saves them (the save-game thumbnails, textures drawn into a
+// file): one level in any texel format a DDS file can name, behind the 128-byte header. The
+// file layout itself is the graphics layer's (platform/gfx/TextureFile.h).
 #pragma once
 
 #include <cstddef>
@@ -8,30 +8,20 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/TextureFile.h"
+
 namespace dds {
 
-constexpr size_t kHeaderSize = 128;
-constexpr uint32_t kMagic = 0x20534444;  // "DDS "
-constexpr uint32_t kDescriptionSize = 124;
-constexpr uint32_t kPixelFormatSize = 32;
-// Description flags: caps, height, width, pitch, pixel format.
-constexpr uint32_t kFlagCaps = 0x1;
-constexpr uint32_t kFlagHeight = 0x2;
-constexpr uint32_t kFlagWidth = 0x4;
-constexpr uint32_t kFlagPitch = 0x8;
-constexpr uint32_t kFlagPixelFormat = 0x1000;
-// Pixel-format flags and the caps bit of a plain texture.
-constexpr uint32_t kPixelAlpha = 0x1;
-constexpr uint32_t kPixelRgb = 0x40;
-constexpr uint32_t kCapsTexture = 0x1000;
+using gfx::dds::kHeaderSize;
+using gfx::dds::kMagic;
 
-// The header and pixels of a 32-bit image in one of the two 8-8-8 formats (with or without
-// alpha); rows are copied from the source pitch. Empty for any other format or a zero size.
-std::vector<uint8_t> Encode32(uint32_t width, uint32_t height, uint32_t format,
-                              const uint8_t* pixels, size_t pitch);
+// The file of one width x height level in `format`, its rows (or rows of 4x4 blocks) read
+// `pitch` bytes apart. Empty for a format DDS files cannot name, a zero size or a pitch shorter
+// than a row.
+std::vector<uint8_t> Encode(uint32_t width, uint32_t height, uint32_t format, const uint8_t* pixels, size_t pitch);
 
-// Encode32, then the file replaces the path in one step; false when it could not be written.
-bool Write32(const std::string& linuxPath, uint32_t width, uint32_t height, uint32_t format,
-             const uint8_t* pixels, size_t pitch);
+// Encode, then the file replaces the path in one step; false when it could not be written.
+bool Write(const std::string& linuxPath, uint32_t width, uint32_t height, uint32_t format, const uint8_t* pixels,
+           size_t pitch);
 
 }  // namespace dds

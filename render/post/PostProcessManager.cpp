@@ -45,7 +45,7 @@ bool PostProcessManager::SaveToFile(const std::string& path, uint32_t width, uin
     if (gfx::Failed(copy->LockRect(locked, nullptr, gfx::kLockReadOnly)) || !locked.bits)
         return false;
     const bool written =
-        locked.pitch > 0 && dds::Write32(path, width, height, format,
+        locked.pitch > 0 && dds::Write(path, width, height, format,
                                          static_cast<const uint8_t*>(locked.bits),
                                          static_cast<size_t>(locked.pitch));
     copy->UnlockRect();

@@ -136,14 +136,14 @@ TEST_F(SessionRenderTest, ScreenshotsAreNumberedBottomUpBitmaps) {
     Device().Clear(1, &top, gfx::kClearTarget, 0xFFAABBCC, 1.0f, 0);
 
     Session().GetClock().SetPaused(true);  // no blanking of the first frames here
-    RenderDevice::Instance().SetCaptureRequest(1);
+    RenderDevice::Instance().SetScreenshotRequest(1);
     m_Host.m_Console = true;
     Session().EndFrame();
-    EXPECT_EQ(RenderDevice::Instance().GetCaptureRequest(), 1);
+    EXPECT_EQ(RenderDevice::Instance().GetScreenshotRequest(), 1);
     EXPECT_FALSE(std::filesystem::exists(shots + "screenshot_00002.bmp"));
     m_Host.m_Console = false;
     Session().EndFrame();
-    EXPECT_EQ(RenderDevice::Instance().GetCaptureRequest(), 0);
+    EXPECT_EQ(RenderDevice::Instance().GetScreenshotRequest(), 0);
     EXPECT_EQ(HUDManager::Instance().GetLastSessionMessage().text, L"[HUD_TAKING_SCREENSHOT]");
     EXPECT_EQ(ReadFile(shots + "screenshot_00000.bmp").size(), 4u);
 
@@ -169,18 +169,18 @@ TEST_F(SessionRenderTest, ScreenshotsAreNumberedBottomUpBitmaps) {
     EXPECT_EQ(U32(bmp, bmp.size() - 4), 0xFFAABBCCu);
     EXPECT_EQ(U32(bmp, bmp.size() - mode.width * 4), 0xFFAABBCCu);
 
-    RenderDevice::Instance().SetCaptureRequest(1);
+    RenderDevice::Instance().SetScreenshotRequest(1);
     Session().EndFrame();
     EXPECT_TRUE(std::filesystem::exists(shots + "screenshot_00003.bmp"));
 }
 
 TEST_F(SessionRenderTest, MovieStillsTakeOnePerFrameWithoutAMessage) {
-    RenderDevice::Instance().SetCaptureRequest(2);
+    RenderDevice::Instance().SetScreenshotRequest(2);
     for (int i = 0; i < 3; ++i) Session().EndFrame();
     for (const char* name :
          {"moviestill_00000.bmp", "moviestill_00001.bmp", "moviestill_00002.bmp"})
         EXPECT_TRUE(std::filesystem::exists(m_Folder.Path() + "/stills/" + name)) << name;
-    EXPECT_EQ(RenderDevice::Instance().GetCaptureRequest(), 2);
+    EXPECT_EQ(RenderDevice::Instance().GetScreenshotRequest(), 2);
     EXPECT_EQ(HUDManager::Instance().GetSessionMessageCount(), 0u);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/gfx/RecordingGfx.h"
 #include "render/device/RenResource.h"
 #include "render/device/RenderDevice.h"
+#include "render/device/RenderSettings.h"
 
 inline const gfx::WindowHandle kGameWindow = reinterpret_cast<gfx::WindowHandle>(0x5A5A);
 
@@ -35,11 +36,17 @@ protected:
             return std::make_unique<Screen>(*this);
         };
         RenderDevice::SetHooks(hooks);
+        RenderSettingsHooks settings;
+        settings.textureQuality = [this] { return textureQuality; };
+        settings.shaderQuality = [this] { return shaderQuality; };
+        settings.forcedFSAA = [this] { return forcedFSAA; };
+        SetRenderSettingsHooks(settings);
     }
 
     void TearDown() override {
         RenderDevice::DestroyInstance();
         RenderDevice::SetHooks({});
+        SetRenderSettingsHooks({});
         gfx::SetSystemFactory(nullptr);
     }
 
@@ -72,6 +79,11 @@ protected:
     bool gamePaused = false;
     uint32_t audioSwitches = 0x2;  // music off
     std::function<void()> onTick;
+    // The settings the renderer reads. Anti-aliasing is off by the setting unless a test asks
+    // for the detection, whose drawing would otherwise run at every device creation.
+    int32_t textureQuality = 0;
+    int32_t shaderQuality = 2;
+    int32_t forcedFSAA = 1;
 };
 
 // A resource that writes its operations into the log as "<name> init" and so on, keeps a

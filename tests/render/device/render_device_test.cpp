@@ -222,7 +222,7 @@ TEST_F(RenderDeviceTest, ChangeDeviceOnTheSameAdapterResets) {
               (Strings{"loading 4 1", "tick", "loading done", "b invalidate", "a invalidate", "post invalidate",
                        "Reset 800x600 A8R8G8B8", "Clear 0 7 0x00000000 1 0", "loading 4 1", "tick",
                        "TestCooperativeLevel", "post restore", "tick", "TestCooperativeLevel", "a restore", "tick",
-                       "TestCooperativeLevel", "b restore", "loading done"}));
+                       "TestCooperativeLevel", "b restore", "GetBackBuffer 0", "loading done"}));
     EXPECT_EQ(device.GetCurrentMode(), (DisplayMode{800, 600, 60, X8}));
     EXPECT_EQ(device.GetPresentParameters().backBufferWidth, 800u);
     EXPECT_EQ(device.GetPresentParameters().fullScreenRefreshRateInHz, 60u);
@@ -262,7 +262,7 @@ TEST_F(RenderDeviceTest, ChangeDeviceToAnotherAdapterMakesANewDevice) {
               (Strings{"loading 3 1", "tick", "loading done", "b invalidate", "a invalidate", "b delete", "a delete",
                        "ReleaseDevice", "CreateDevice 1 0x52", "Clear 0 7 0x00000000 1 0", "a init", "b init",
                        "loading 3 1", "tick", "TestCooperativeLevel", "a restore", "tick", "TestCooperativeLevel",
-                       "b restore", "loading done"}));
+                       "b restore", "GetBackBuffer 0", "loading done"}));
 }
 
 TEST_F(RenderDeviceTest, SetDisplayModeFindsTheModeAndResetsToItsSize) {
@@ -302,7 +302,7 @@ TEST_F(RenderDeviceTest, LossPausesSilencesReleasesResetsAndRestores) {
               (Strings{"Present = lost", "TestCooperativeLevel = notreset", "loading 4 1", "tick",
                        "loading done", "b invalidate", "a invalidate", "post invalidate", "Reset 1024x768 A8R8G8B8",
                        "loading 4 1", "tick", "TestCooperativeLevel", "post restore", "tick", "TestCooperativeLevel",
-                       "a restore", "tick", "TestCooperativeLevel", "b restore", "loading done", "app pause 0 0",
+                       "a restore", "tick", "TestCooperativeLevel", "b restore", "GetBackBuffer 0", "loading done", "app pause 0 0",
                        "audio 2"}));
 }
 

@@ -1,0 +1,137 @@
+#include "render/textures/RenTextureResource.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "packages/FileSystem.h"
+#include "platform/gfx/TextureLoader.h"
+#include "render/device/RenderDevice.h"
+#include "render/device/RenderSettings.h"
+#include "render/textures/TextureHandle.h"
+
+namespace {
+
+bool g_ReleaseImmediately = true;
+
+// The largest divisor "TextureQuality" gives.
+constexpr uint32_t kMaxTextureDivisor = 8;
+
+}  // namespace
+
+std::map<std::string, RenTextureResource*>& RenTextureResource::NameMap() {
+    // Never destroyed: resources still cached at exit stay reachable and are not unloaded
+    // after the device has gone.
+    static auto* map = new std::map<std::string, RenTextureResource*>;
+    return *map;
+}
+
+std::map<std::string, int32_t>& RenTextureResource::CountMap() {
+    static auto* map = new std::map<std::string, int32_t>;
+    return *map;
+}
+
+RenTextureResource::RenTextureResource(const std::string& name, uint8_t kind)
+    : RenResource(0), m_Name(name), m_Reducible(kind) {
+    CreateIfDeviceExists();
+}
+
+RenTextureResource::~RenTextureResource() { ReleaseTexture(); }
+
+void RenTextureResource::RestoreDeviceObjects() { Load(); }
+
+void RenTextureResource::InvalidateDeviceObjects() { ReleaseTexture(); }
+
+void RenTextureResource::Load() {
+    if (m_Texture) return;
+    RenderDevice* renderDevice = RenderDevice::Existing();
+    gfx::Device* device = renderDevice ? renderDevice->GetDevice() : nullptr;
+    // A texture made while the resources are released for a reset would hold the reset back;
+    // the reset's restore loads it.
+    if (!device || !renderDevice->CanRestoreResourcesNow()) return;
+
+    // A ".DDS" picture of the same base name takes the place of the one named, for good.
+    const std::string dds = m_Name.substr(0, m_Name.find('.')) + ".DDS";
+    if (dds != m_Name && FileSystem::HasFile(dds)) {
+        m_Name = dds;
+    } else if (TextureHandle::NamesMovie(m_Name)) {
+        // A movie is no picture: its frames come from the movie renderer.
+        m_Info = {};
+        return;
+    }
+    FileDataRef file;
+    file.Open(m_Name);
+    if (!file) {
+        m_Info = {};  // missing: no texture, and no word about it
+        return;
+    }
+    gfx::ImageFile image;
+    std::string error;
+    if (file->LoadFailed() || !gfx::ReadImageFile(file->GetData(), file->GetSize(), image, error)) {
+        m_Info = {};
+        if (error.empty()) error = "the file could not be read";
+        std::fprintf(stderr, "Texture %s is refused: %s\n", m_Name.c_str(), error.c_str());
+        return;
+    }
+    m_Info = image.info;
+
+    // 0 takes the picture's own size.
+    gfx::TextureLoad load;
+    if (m_Reducible) {
+        const int32_t quality = RenderSettings::TextureQuality();
+        if (quality != 0) {
+            const uint32_t divisor = std::min(static_cast<uint32_t>(quality), kMaxTextureDivisor);
+            load.width = m_Info.width / divisor;
+            load.height = m_Info.height / divisor;
+        }
+    }
+    gfx::Ref<gfx::BaseTexture> texture;
+    if (gfx::Failed(gfx::CreateTextureFromImage(*device, image, load, texture, &error)))
+        std::fprintf(stderr, "Texture %s is refused: %s\n", m_Name.c_str(), error.c_str());
+    else
+        m_Texture = texture;
+}
+
+void RenTextureResource::ReleaseTexture() {
+    if (!m_Texture) return;
+    RenderDevice* renderDevice = RenderDevice::Existing();
+    if (gfx::Device* device = renderDevice ? renderDevice->GetDevice() : nullptr)
+        for (uint32_t stage = 0; stage < gfx::kMaxTextureStages; ++stage) device->SetTexture(stage, nullptr);
+    m_Texture = nullptr;
+}
+
+bool RenTextureResource::GetTextureReportEntry(std::string& path, gfx::ImageInfo& info) const {
+    if (!m_Texture) return false;
+    path = m_Name;
+    info = m_Info;
+    return true;
+}
+
+// ---- The cache --------------------------------------------------------------------------------
+
+void RenTextureResource::PurgeUnused() {
+    auto& names = NameMap();
+    auto& counts = CountMap();
+    for (auto it = counts.begin(); it != counts.end();) {
+        if (it->second != 0) {
+            ++it;
+            continue;
+        }
+        if (auto found = names.find(it->first); found != names.end()) {
+            RenTextureResource* resource = found->second;
+            names.erase(found);
+            delete resource;
+        }
+        it = counts.erase(it);
+    }
+}
+
+void RenTextureResource::ReloadAll() {
+    for (auto& [path, resource] : NameMap()) {
+        resource->ReleaseTexture();
+        resource->CreateDeviceObjects();
+    }
+}
+
+void RenTextureResource::SetReleaseImmediately(bool on) { g_ReleaseImmediately = on; }
+
+bool RenTextureResource::GetReleaseImmediately() { return g_ReleaseImmediately; }

@@ -1,0 +1,65 @@
+// RenTextureResource: one texture loaded from a picture file, shared by every TextureHandle
+// that names the file. It is a device object: its texture is made when it is constructed and
+// after every device reset, from the file, at a size reduced by the "TextureQuality" setting
+// when the handle that made it asked for that, and released before every reset.
+//
+// The process keeps one cache of them: one resource per resolved path with the count of the
+// handles that hold it. A resource goes when its count falls to zero, or, while releases are
+// deferred, at the next PurgeUnused.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "platform/gfx/Gfx.h"
+#include "platform/gfx/TextureFile.h"
+#include "render/device/RenResource.h"
+#include "render/device/TextureReport.h"
+
+class RenTextureResource : public RenResource, public TextureReportSource {
+public:
+    // Loads at once when a device exists. `kind` 1 lets "TextureQuality" reduce the picture.
+    RenTextureResource(const std::string& name, uint8_t kind);
+    ~RenTextureResource() override;
+
+    void RestoreDeviceObjects() override;     // loads
+    void InvalidateDeviceObjects() override;  // releases
+
+    // The device texture: null while nothing is loaded (a missing file, a reset under way).
+    // Read it afresh whenever it is bound.
+    gfx::BaseTexture* GetTexture() const { return m_Texture.Get(); }
+    bool HasTexture() const { return static_cast<bool>(m_Texture); }
+    // The picture as stored: its size before any reduction; zeros when the file was not read.
+    const gfx::ImageInfo& GetImageInfo() const { return m_Info; }
+    // The file it loads from; the first load may replace it by its ".DDS" sibling.
+    const std::string& GetName() const { return m_Name; }
+    bool IsReducible() const { return m_Reducible != 0; }
+
+    bool GetTextureReportEntry(std::string& path, gfx::ImageInfo& info) const override;
+
+    // ---- The cache
+    // Deletes every cached resource no handle holds. Called at shut-down and by the shader
+    // resources after a bulk change.
+    static void PurgeUnused();
+    // Makes every cached texture again, at the current "TextureQuality".
+    static void ReloadAll();
+    // On (the default): a resource goes as soon as no handle holds it. Off: it stays cached with
+    // a count of zero until PurgeUnused, so a bulk change does not unload and reload it.
+    static void SetReleaseImmediately(bool on);
+    static bool GetReleaseImmediately();
+    // The resources by path (they are owned here) and the handle counts by path.
+    static std::map<std::string, RenTextureResource*>& NameMap();
+    static std::map<std::string, int32_t>& CountMap();
+
+protected:
+    // Reads the file and makes the texture; nothing when one exists or no device can take one.
+    virtual void Load();
+    // Unbinds texture stages 0 to 7 and releases the texture.
+    void ReleaseTexture();
+
+    gfx::Ref<gfx::BaseTexture> m_Texture;
+    gfx::ImageInfo m_Info;
+    std::string m_Name;
+    uint8_t m_Reducible;
+};

@@ -1,0 +1,119 @@
+#include "render/textures/TextureHandle.h"
+
+#include "core/DirectoryNode.h"
+#include "core/Paths.h"
+#include "render/device/RenderGlobals.h"
+#include "render/textures/RenTextureResource.h"
+
+namespace {
+
+std::string UpperCase(const std::string& text) {
+    std::string out = text;
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+}  // namespace
+
+bool TextureHandle::NamesMovie(const std::string& path) {
+    const std::string upper = UpperCase(path);
+    return upper.find(".AVI") != std::string::npos || upper.find(".MPG") != std::string::npos;
+}
+
+TextureHandle::TextureHandle(const std::string& name, uint8_t kind) : m_Kind(kind) { SetName(name); }
+
+TextureHandle::TextureHandle(const TextureHandle& other)
+    : m_Kind(other.m_Kind), m_Path(other.m_Path), m_Name(other.m_Name), m_Texture(other.m_Texture) {
+    if (m_Texture) ++RenTextureResource::CountMap()[m_Path];
+}
+
+TextureHandle& TextureHandle::operator=(const TextureHandle& other) {
+    if (this == &other) return *this;
+    Release();
+    m_Kind = other.m_Kind;
+    m_Path = other.m_Path;
+    m_Name = other.m_Name;
+    m_Texture = other.m_Texture;
+    if (m_Texture) ++RenTextureResource::CountMap()[m_Path];
+    return *this;
+}
+
+void TextureHandle::Reset(uint8_t kind) {
+    Release();
+    m_Kind = kind;
+    m_Path.clear();
+    m_Name.clear();
+}
+
+gfx::BaseTexture* TextureHandle::GetDeviceTexture() const { return m_Texture ? m_Texture->GetTexture() : nullptr; }
+
+bool TextureHandle::SetName(const std::string& name) {
+    std::string upper = UpperCase(name);
+    CollapseDoubleBackslashes(upper);
+    if (upper == m_Name && m_Texture) return HasDeviceTexture();
+
+    Release();
+    m_Name = m_Path = upper;
+    if (!FindLoaded()) {
+        if (m_Path.find(':') == std::string::npos) {
+            const bool bare = m_Path.find_first_of("\\/") == std::string::npos;
+            m_Path = (bare ? TextureFolderNode : DataRootNode()).GetFullPath() + m_Path;
+        }
+        if (!FindLoaded()) {
+            CreateResource();
+            if (m_Texture && !m_Texture->HasTexture()) {
+                // Once more under the name as given; what that gives stays cached, so the file
+                // system is not asked again for this name.
+                m_Path = upper;
+                delete m_Texture;
+                m_Texture = nullptr;
+                CreateResource();
+            }
+            if (m_Texture) RenTextureResource::NameMap()[m_Path] = m_Texture;
+        }
+    }
+    if (!m_Texture) return false;
+    ++RenTextureResource::CountMap()[m_Path];
+    return HasDeviceTexture();
+}
+
+bool TextureHandle::FindLoaded() {
+    const auto& names = RenTextureResource::NameMap();
+    if (auto it = names.find(m_Path); it != names.end()) {
+        m_Texture = it->second;
+        return true;
+    }
+    const std::string base = m_Path.substr(0, m_Path.find('.'));
+    for (const char* extension : {".DDS", ".TGA"}) {
+        const std::string variant = base + extension;
+        if (auto it = names.find(variant); it != names.end()) {
+            m_Path = variant;
+            m_Texture = it->second;
+            return true;
+        }
+    }
+    return false;
+}
+
+void TextureHandle::CreateResource() {
+    // A movie name makes a resource of its own kind once movies play into textures; until then
+    // it is a texture resource that finds no file (only a ".DDS" picture of its base name).
+    m_Texture = new RenTextureResource(m_Path, m_Kind);
+}
+
+void TextureHandle::Release() {
+    if (!m_Texture) return;
+    // The handle forgets the resource whatever happens to it, so that a second Release (or the
+    // destructor after a direct Release) cannot count it down twice.
+    RenTextureResource* texture = m_Texture;
+    m_Texture = nullptr;
+    auto& counts = RenTextureResource::CountMap();
+    auto count = counts.find(m_Path);
+    if (count != counts.end() && count->second > 0 && --count->second > 0) return;
+    if (!RenTextureResource::GetReleaseImmediately()) return;  // cached with a count of zero
+    if (count != counts.end()) counts.erase(count);
+    auto& names = RenTextureResource::NameMap();
+    if (auto it = names.find(m_Path); it != names.end() && it->second == texture) names.erase(it);
+    delete texture;
+}
