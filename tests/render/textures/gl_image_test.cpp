@@ -67,12 +67,14 @@ protected:
         d.SetTextureStageState(0, kTssAlphaOp, kTopSelectArg1);
         d.SetTextureStageState(0, kTssAlphaArg1, kTaTexture);
         d.SetTextureStageState(1, kTssColorOp, kTopDisable);
-        const float s = static_cast<float>(kSize);
+        // Pixel centres lie on whole coordinates: the quad starts half a pixel up and left, so that
+        // each pixel centre meets its texel's centre.
+        const float s = static_cast<float>(kSize), o = -0.5f;
         if (cubeFace < 0) {
             struct V {
                 float x, y, z, rhw, u, v;
             };
-            const V quad[4] = {{0, 0, 0, 1, 0, 0}, {s, 0, 0, 1, 1, 0}, {0, s, 0, 1, 0, 1}, {s, s, 0, 1, 1, 1}};
+            const V quad[4] = {{o, o, 0, 1, 0, 0}, {s + o, o, 0, 1, 1, 0}, {o, s + o, 0, 1, 0, 1}, {s + o, s + o, 0, 1, 1, 1}};
             d.SetFVF(kFvfXyzRhw | FvfTex(1));
             d.DrawPrimitiveUP(kPtTriangleStrip, 2, quad, sizeof(V));
         } else {
@@ -83,7 +85,7 @@ protected:
             const float corners[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
             for (int i = 0; i < 4; ++i) {
                 const Vec3 dir = CubeFaceDirection(static_cast<uint32_t>(cubeFace), corners[i][0], corners[i][1]);
-                quad[i] = {corners[i][0] * s, corners[i][1] * s, 0, 1, dir.x, dir.y, dir.z};
+                quad[i] = {corners[i][0] * s + o, corners[i][1] * s + o, 0, 1, dir.x, dir.y, dir.z};
             }
             d.SetFVF(kFvfXyzRhw | FvfTex(1) | FvfTexCoordSize(kFvfTexFormat3, 0));
             d.DrawPrimitiveUP(kPtTriangleStrip, 2, quad, sizeof(V));
@@ -135,21 +137,15 @@ std::vector<uint8_t> Pattern(size_t bytes) {
 }
 
 TEST_F(GLImageTest, EveryFormatDrawsItsOwnTexels) {
-    struct Case {
-        uint32_t format;
-        int tolerance;
-    };
-    // Block formats: the interpolated colours of a block may round one way or the other.
-    const Case cases[] = {{kFmtA8R8G8B8, 1}, {kFmtX8R8G8B8, 1}, {kFmtR8G8B8, 1}, {kFmtR5G6B5, 1}, {kFmtX1R5G5B5, 1},
-                          {kFmtA1R5G5B5, 1}, {kFmtA4R4G4B4, 1}, {kFmtX4R4G4B4, 1}, {kFmtL8, 1},     {kFmtA8L8, 1},
-                          {kFmtA8, 1},       {kFmtA8B8G8R8, 1}, {kFmtDxt1, 3},     {kFmtDxt3, 3},   {kFmtDxt5, 3}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(FormatName(c.format));
-        const auto texels = Pattern(static_cast<size_t>(LevelSize(c.format, kSize, kSize)));
-        const auto file = dds::Write(c.format, kSize, kSize, 1, 1, kRTypeTexture, texels.data(), texels.size());
+    for (uint32_t format : {kFmtA8R8G8B8, kFmtX8R8G8B8, kFmtR8G8B8, kFmtR5G6B5, kFmtX1R5G5B5, kFmtA1R5G5B5,
+                            kFmtA4R4G4B4, kFmtX4R4G4B4, kFmtR3G3B2, kFmtA8R3G3B2, kFmtL8, kFmtA8L8, kFmtA4L4, kFmtA8,
+                            kFmtA8B8G8R8, kFmtDxt1, kFmtDxt3, kFmtDxt5}) {
+        SCOPED_TRACE(FormatName(format));
+        const auto texels = Pattern(static_cast<size_t>(LevelSize(format, kSize, kSize)));
+        const auto file = dds::Write(format, kSize, kSize, 1, 1, kRTypeTexture, texels.data(), texels.size());
         Ref<BaseTexture> texture;
         ASSERT_EQ(CreateTextureFromFileInMemory(*m_Device, file.data(), file.size(), {}, texture), kOk);
-        ExpectClose(Draw(*texture), Decoded(c.format, texels.data(), kSize, kSize), c.tolerance);
+        ExpectClose(Draw(*texture), Decoded(format, texels.data(), kSize, kSize), 1);
     }
 }
 
