@@ -3,8 +3,8 @@
 //     level), each named by a handle, loaded and let go, against reading the same bytes and
 //     uploading the same levels straight into a texture of the device;
 //   - SetName over a warm cache of 10,000 names against a plain std::map lookup of the same keys.
-// The device is the render device's: the graphics system the program would start with
-// (TOLVENAR_GFX chooses it; the recording backend without a display).
+// Each load runs on the recording backend (argument 0) and on OpenGL through EGL without a
+// display (argument 1), the render device made on that backend.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -20,6 +20,8 @@
 #include "core/DirectoryNode.h"
 #include "packages/FileSystem.h"
 #include "platform/gfx/Gfx.h"
+#include "platform/gfx/GlGfx.h"
+#include "platform/gfx/RecordingGfx.h"
 #include "platform/gfx/TexelCodec.h"
 #include "platform/gfx/TextureLoader.h"
 #include "render/device/RenderDevice.h"
@@ -64,15 +66,36 @@ public:
                 .write(reinterpret_cast<const char*>(tinyFile.data()), std::streamsize(tinyFile.size()));
             m_WarmNames.push_back("textures\\" + name);
         }
-        RenderDevice& device = RenderDevice::Instance();
-        device.CreateD3D();
-        device.CreateForWindow(reinterpret_cast<gfx::WindowHandle>(0x5A5A));
     }
     ~Installation() {
         RenTextureResource::PurgeUnused();
         RenderDevice::DestroyInstance();
+        gfx::SetSystemFactory(nullptr);
         std::error_code ec;
         fs::remove_all(m_Root, ec);
+    }
+
+    // The render device on the backend: 0 recording, 1 OpenGL on EGL. False when it cannot be made.
+    bool Use(int backend) {
+        if (backend == m_Backend) return RenderDevice::Instance().GetDevice() != nullptr;
+        RenTextureResource::PurgeUnused();
+        RenderDevice::DestroyInstance();
+        m_Backend = backend;
+        gfx::Ref<gfx::System> system;
+        if (backend == 0) {
+            auto* recording = new gfx::RecordingSystem();
+            recording->Log().SetOn(false);
+            system = gfx::Ref<gfx::System>(recording);
+        } else {
+            std::string error;
+            system = gfx::CreateGlSystem(gfx::GlSurfaceKind::Surfaceless, error);
+        }
+        if (!system) return false;
+        gfx::SetSystemFactory([system] { return system; });
+        RenderDevice& device = RenderDevice::Instance();
+        device.CreateD3D();
+        device.CreateForWindow(reinterpret_cast<gfx::WindowHandle>(0x5A5A));
+        return device.GetDevice() != nullptr;
     }
 
     gfx::Device* Device() const { return RenderDevice::Instance().GetDevice(); }
@@ -118,6 +141,7 @@ private:
     std::vector<Picture> m_Dxt, m_Argb;
     std::vector<std::string> m_WarmNames;
     std::map<uint32_t, std::shared_ptr<std::vector<std::vector<uint8_t>>>> m_Made;
+    int m_Backend = -1;
 };
 
 Installation& Setup() {
@@ -128,6 +152,10 @@ Installation& Setup() {
 // ---- Loading ----------------------------------------------------------------------------------
 
 void LoadThroughHandles(benchmark::State& state, const std::vector<Picture>& pictures, int32_t quality) {
+    if (!Setup().Use(int(state.range(0)))) {
+        state.SkipWithError("no device on this backend");
+        return;
+    }
     SetRenderSettingsHooks({[quality] { return quality; }, nullptr, nullptr});
     for (auto _ : state)
         for (const Picture& p : pictures) {
@@ -140,6 +168,10 @@ void LoadThroughHandles(benchmark::State& state, const std::vector<Picture>& pic
 
 // The floor: the file's bytes read, and the same levels written into a new texture.
 void UploadDirectly(benchmark::State& state, const std::vector<Picture>& pictures) {
+    if (!Setup().Use(int(state.range(0)))) {
+        state.SkipWithError("no device on this backend");
+        return;
+    }
     gfx::Device& device = *Setup().Device();
     for (auto _ : state)
         for (const Picture& p : pictures) {
@@ -173,16 +205,26 @@ void BM_Dxt5WithMips_HandlesQuality2(benchmark::State& state) { LoadThroughHandl
 void BM_Argb512_Handles(benchmark::State& state) { LoadThroughHandles(state, Setup().Argb(), 0); }
 void BM_Argb512_Floor(benchmark::State& state) { UploadDirectly(state, Setup().Argb()); }
 
-BENCHMARK(BM_Dxt5WithMips_Handles)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Dxt5WithMips_Floor)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Dxt5WithMips_HandlesQuality2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Argb512_Handles)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Argb512_Floor)->Unit(benchmark::kMillisecond);
+// Argument: the backend, 0 recording, 1 OpenGL on EGL. Each load beside its floor, backend by backend.
+BENCHMARK(BM_Dxt5WithMips_Handles)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dxt5WithMips_Floor)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dxt5WithMips_HandlesQuality2)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Argb512_Handles)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Argb512_Floor)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dxt5WithMips_Handles)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dxt5WithMips_Floor)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dxt5WithMips_HandlesQuality2)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Argb512_Handles)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Argb512_Floor)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // ---- Naming on a warm cache ----------------------------------------------------------------------
 
 // 10,000 handles hold their textures; one more handle walks over their names.
 void BM_SetNameWarm(benchmark::State& state) {
+    if (!Setup().Use(0)) {
+        state.SkipWithError("no device");
+        return;
+    }
     const auto& names = Setup().WarmNames();
     std::vector<std::unique_ptr<TextureHandle>> holders;
     for (const std::string& name : names) holders.push_back(std::make_unique<TextureHandle>(name, 0));

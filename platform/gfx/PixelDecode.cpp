@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/gfx/GfxTypes.h"
+#include "platform/gfx/TexelCodec.h"
 
 namespace gfx {
 
@@ -58,37 +60,10 @@ void DecodeAlphaBlock(const uint8_t* block, uint8_t out[16][4]) {
     for (int t = 0; t < 16; ++t) out[t][3] = values[(bits >> (3 * t)) & 7];
 }
 
-// One texel of a packed format as B, G, R, A.
-bool DecodeTexel(uint32_t format, const uint8_t* p, uint8_t out[4]) {
-    auto scale = [](uint32_t v, uint32_t bits) {
-        return static_cast<uint8_t>((v * 255 + ((1u << bits) - 1) / 2) / ((1u << bits) - 1));
-    };
-    switch (format) {
-        case kFmtR3G3B2:
-        case kFmtA8R3G3B2: {
-            const uint32_t v = p[0];
-            out[0] = scale(v & 3, 2);
-            out[1] = scale((v >> 2) & 7, 3);
-            out[2] = scale((v >> 5) & 7, 3);
-            out[3] = format == kFmtA8R3G3B2 ? p[1] : 255;
-            return true;
-        }
-        case kFmtX4R4G4B4: {
-            const uint32_t v = Read16(p);
-            out[0] = scale(v & 15, 4);
-            out[1] = scale((v >> 4) & 15, 4);
-            out[2] = scale((v >> 8) & 15, 4);
-            out[3] = 255;
-            return true;
-        }
-        case kFmtA4L4: {
-            const uint8_t l = scale(p[0] & 15, 4);
-            out[0] = out[1] = out[2] = l;
-            out[3] = scale(p[0] >> 4, 4);
-            return true;
-        }
-        default: return false;
-    }
+// The packed formats OpenGL has no layout for; their texels are read as every texel format is
+// (TexelCodec.h).
+bool IsUnlaidPacked(uint32_t format) {
+    return format == kFmtR3G3B2 || format == kFmtA8R3G3B2 || format == kFmtX4R4G4B4 || format == kFmtA4L4;
 }
 
 }  // namespace
@@ -113,11 +88,7 @@ void DecodeDxtBlock(uint32_t format, const uint8_t* block, uint8_t out[16][4]) {
     }
 }
 
-bool CanDecodeToBgra8(uint32_t format) {
-    uint8_t texel[4];
-    const uint8_t zero[4] = {};
-    return BytesPerBlock(format) != 0 || DecodeTexel(format, zero, texel);
-}
+bool CanDecodeToBgra8(uint32_t format) { return BytesPerBlock(format) != 0 || IsUnlaidPacked(format); }
 
 bool DecodeToBgra8(uint32_t format, const uint8_t* src, uint32_t srcPitch, uint32_t width, uint32_t height,
                    uint8_t* dst, uint32_t dstPitch) {
@@ -135,11 +106,15 @@ bool DecodeToBgra8(uint32_t format, const uint8_t* src, uint32_t srcPitch, uint3
             }
         return true;
     }
-    const uint32_t bpp = BytesPerPixel(format);
-    for (uint32_t y = 0; y < height; ++y)
-        for (uint32_t x = 0; x < width; ++x)
-            DecodeTexel(format, src + static_cast<size_t>(y) * srcPitch + x * bpp,
-                        dst + static_cast<size_t>(y) * dstPitch + x * 4);
+    std::vector<Colour4> row(width);
+    for (uint32_t y = 0; y < height; ++y) {
+        DecodeRow(format, src + static_cast<size_t>(y) * srcPitch, width, row.data());
+        uint8_t* out = dst + static_cast<size_t>(y) * dstPitch;
+        for (uint32_t x = 0; x < width; ++x, out += 4) {
+            const uint32_t argb = PackArgb(row[x]);
+            for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(argb >> (8 * i));
+        }
+    }
     return true;
 }
 

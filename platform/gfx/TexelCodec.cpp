@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "platform/gfx/GfxTypes.h"
+#include "platform/gfx/PixelDecode.h"
 
 namespace gfx {
 
@@ -164,56 +165,33 @@ const std::array<float, 256>& ByteValues() {
 }
 
 // ---- DXT ----------------------------------------------------------------------------------
+// Blocks are decoded by the one block decoder of the graphics layer (PixelDecode.h); the packer
+// asks it for the palettes it chooses from, so that what it packs decodes as it meant.
 
-uint32_t Expand565(uint16_t c) {
-    const uint32_t r = (c >> 11) & 31, g = (c >> 5) & 63, b = c & 31;
-    return ((r << 3) | (r >> 2)) << 16 | ((g << 2) | (g >> 4)) << 8 | ((b << 3) | (b >> 2));
+// The four colours of a colour block with these end points, as B, G, R, A bytes. `dxt1` allows
+// the three-colour mode with transparent black.
+void ColourPalette(uint16_t c0, uint16_t c1, bool dxt1, uint8_t palette[4][4]) {
+    uint8_t block[16] = {};
+    uint8_t* colour = dxt1 ? block : block + 8;
+    colour[0] = static_cast<uint8_t>(c0);
+    colour[1] = static_cast<uint8_t>(c0 >> 8);
+    colour[2] = static_cast<uint8_t>(c1);
+    colour[3] = static_cast<uint8_t>(c1 >> 8);
+    colour[4] = 0xE4;  // texels 0 to 3 take entries 0 to 3
+    uint8_t texels[16][4];
+    DecodeDxtBlock(dxt1 ? kFmtDxt1 : kFmtDxt3, block, texels);
+    std::memcpy(palette, texels, 16);
 }
 
-uint32_t Mix(uint32_t c0, uint32_t c1, uint32_t w0, uint32_t w1, uint32_t total) {
-    uint32_t out = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const uint32_t a = (c0 >> shift) & 0xFF, b = (c1 >> shift) & 0xFF;
-        out |= ((a * w0 + b * w1) / total) << shift;
-    }
-    return out;
-}
-
-// The four colours of a colour block (alpha in the high byte); `threeColour` allows the
-// one-bit-alpha mode of DXT1.
-void BlockPalette(const uint8_t* block, bool threeColour, uint32_t palette[4]) {
-    const uint16_t c0 = static_cast<uint16_t>(block[0] | block[1] << 8);
-    const uint16_t c1 = static_cast<uint16_t>(block[2] | block[3] << 8);
-    const uint32_t e0 = Expand565(c0), e1 = Expand565(c1);
-    palette[0] = 0xFF000000u | e0;
-    palette[1] = 0xFF000000u | e1;
-    if (c0 > c1 || !threeColour) {
-        palette[2] = 0xFF000000u | Mix(e0, e1, 2, 1, 3);
-        palette[3] = 0xFF000000u | Mix(e0, e1, 1, 2, 3);
-    } else {
-        palette[2] = 0xFF000000u | Mix(e0, e1, 1, 1, 2);
-        palette[3] = 0;
-    }
-}
-
-void DecodeColourBlock(const uint8_t* block, bool threeColour, uint32_t out[16]) {
-    uint32_t palette[4];
-    BlockPalette(block, threeColour, palette);
-    const uint32_t indices = uint32_t(block[4]) | uint32_t(block[5]) << 8 | uint32_t(block[6]) << 16 |
-                             uint32_t(block[7]) << 24;
-    for (int i = 0; i < 16; ++i) out[i] = palette[(indices >> (2 * i)) & 3];
-}
-
-void AlphaPalette(uint8_t a0, uint8_t a1, uint8_t palette[8]) {
-    palette[0] = a0;
-    palette[1] = a1;
-    if (a0 > a1) {
-        for (int i = 1; i < 7; ++i) palette[i + 1] = static_cast<uint8_t>(((7 - i) * a0 + i * a1) / 7);
-    } else {
-        for (int i = 1; i < 5; ++i) palette[i + 1] = static_cast<uint8_t>(((5 - i) * a0 + i * a1) / 5);
-        palette[6] = 0;
-        palette[7] = 255;
-    }
+// The eight values of an interpolated alpha block with these end values.
+void AlphaPalette(uint8_t a0, uint8_t a1, uint8_t values[8]) {
+    uint8_t block[16] = {a0, a1};
+    uint64_t indices = 0;
+    for (int i = 0; i < 8; ++i) indices |= uint64_t(i) << (3 * i);
+    for (int i = 0; i < 6; ++i) block[2 + i] = static_cast<uint8_t>(indices >> (8 * i));
+    uint8_t texels[16][4];
+    DecodeDxtBlock(kFmtDxt5, block, texels);
+    for (int i = 0; i < 8; ++i) values[i] = texels[i][3];
 }
 
 struct Rgb {
@@ -225,10 +203,10 @@ uint16_t To565(const Rgb& c) {
     return static_cast<uint16_t>(q(c.r, 31) << 11 | q(c.g, 63) << 5 | q(c.b, 31));
 }
 
-float Distance(uint32_t argb, const Colour4& c) {
-    const float dr = static_cast<float>((argb >> 16) & 0xFF) / 255.0f - c.r;
-    const float dg = static_cast<float>((argb >> 8) & 0xFF) / 255.0f - c.g;
-    const float db = static_cast<float>(argb & 0xFF) / 255.0f - c.b;
+float Distance(const uint8_t bgra[4], const Colour4& c) {
+    const float dr = static_cast<float>(bgra[2]) / 255.0f - c.r;
+    const float dg = static_cast<float>(bgra[1]) / 255.0f - c.g;
+    const float db = static_cast<float>(bgra[0]) / 255.0f - c.b;
     return dr * dr + dg * dg + db * db;
 }
 
@@ -279,8 +257,8 @@ void EncodeColourBlock(const Colour4 in[16], bool allowTransparent, uint8_t* blo
     block[1] = static_cast<uint8_t>(c0 >> 8);
     block[2] = static_cast<uint8_t>(c1);
     block[3] = static_cast<uint8_t>(c1 >> 8);
-    uint32_t palette[4];
-    BlockPalette(block, allowTransparent, palette);
+    uint8_t palette[4][4];
+    ColourPalette(c0, c1, allowTransparent, palette);
     uint32_t indices = 0;
     for (int i = 0; i < 16; ++i) {
         uint32_t best = 0;
@@ -417,26 +395,6 @@ bool EncodeRow(uint32_t format, const Colour4* in, uint32_t count, uint8_t* row)
 
 // ---- Blocks -----------------------------------------------------------------------------------
 
-void DecodeDxtBlock(uint32_t format, const uint8_t* block, uint32_t out[16]) {
-    if (format == kFmtDxt1) {
-        DecodeColourBlock(block, true, out);
-        return;
-    }
-    DecodeColourBlock(block + 8, false, out);
-    if (format == kFmtDxt2 || format == kFmtDxt3) {
-        for (int i = 0; i < 16; ++i) {
-            const uint32_t nibble = (block[i / 2] >> ((i % 2) * 4)) & 0xF;
-            out[i] = (out[i] & 0xFFFFFFu) | (nibble * 17) << 24;
-        }
-        return;
-    }
-    uint8_t palette[8];
-    AlphaPalette(block[0], block[1], palette);
-    uint64_t indices = 0;
-    for (int i = 0; i < 6; ++i) indices |= uint64_t(block[2 + i]) << (8 * i);
-    for (int i = 0; i < 16; ++i) out[i] = (out[i] & 0xFFFFFFu) | uint32_t(palette[(indices >> (3 * i)) & 7]) << 24;
-}
-
 void EncodeDxtBlock(uint32_t format, const Colour4 in[16], uint8_t* block) {
     if (format == kFmtDxt1) {
         EncodeColourBlock(in, true, block);
@@ -459,14 +417,17 @@ void EncodeDxtBlock(uint32_t format, const Colour4 in[16], uint8_t* block) {
 bool DecodeLevel(uint32_t format, const uint8_t* data, size_t pitch, uint32_t width, uint32_t height,
                  Colour4* out) {
     if (const uint32_t blockBytes = BytesPerBlock(format)) {
-        uint32_t texels[16];
+        const auto& table = ByteValues();
+        uint8_t texels[16][4];
         for (uint32_t by = 0; by < (height + 3) / 4; ++by) {
             const uint8_t* block = data + by * pitch;
             for (uint32_t bx = 0; bx < (width + 3) / 4; ++bx, block += blockBytes) {
                 DecodeDxtBlock(format, block, texels);
                 for (uint32_t y = 0; y < 4 && by * 4 + y < height; ++y)
-                    for (uint32_t x = 0; x < 4 && bx * 4 + x < width; ++x)
-                        out[size_t{by * 4 + y} * width + bx * 4 + x] = UnpackArgb(texels[y * 4 + x]);
+                    for (uint32_t x = 0; x < 4 && bx * 4 + x < width; ++x) {
+                        const uint8_t* t = texels[y * 4 + x];
+                        out[size_t{by * 4 + y} * width + bx * 4 + x] = {table[t[2]], table[t[1]], table[t[0]], table[t[3]]};
+                    }
             }
         }
         return true;

@@ -35,9 +35,7 @@ uint64_t LevelSize(uint32_t format, uint32_t width, uint32_t height, uint32_t de
 bool DecodeRow(uint32_t format, const uint8_t* row, uint32_t count, Colour4* out);
 bool EncodeRow(uint32_t format, const Colour4* in, uint32_t count, uint8_t* row);
 
-// One 4x4 block of DXT1 to DXT5 into 16 texels as 0xAARRGGBB, rows top first. DXT2 and DXT4
-// hold colours premultiplied by alpha; they are given as stored.
-void DecodeDxtBlock(uint32_t format, const uint8_t* block, uint32_t out[16]);
+// Blocks of DXT1 to DXT5 decode through DecodeDxtBlock (PixelDecode.h).
 // Packs 16 colours (rows top first) into one block. DXT1 keeps one bit of alpha: a texel below
 // one half becomes transparent black.
 void EncodeDxtBlock(uint32_t format, const Colour4 in[16], uint8_t* block);

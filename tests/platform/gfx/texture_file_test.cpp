@@ -2,10 +2,12 @@
 // TGA pictures in their packings and orders, texels of every format both ways, DXT blocks.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <numeric>
 
+#include "platform/gfx/PixelDecode.h"
 #include "platform/gfx/TexelCodec.h"
 #include "platform/gfx/TextureFile.h"
 
@@ -348,26 +350,34 @@ TEST(TexelCodec, HalvesKeepTheirValues) {
     EXPECT_TRUE(std::isnan(HalfToFloat(FloatToHalf(NAN))));
 }
 
+// A block's 16 texels as 0xAARRGGBB.
+std::array<uint32_t, 16> DecodeBlock(uint32_t format, const uint8_t* block) {
+    uint8_t bgra[16][4];
+    DecodeDxtBlock(format, block, bgra);
+    std::array<uint32_t, 16> out;
+    for (int i = 0; i < 16; ++i) out[i] = uint32_t(bgra[i][3]) << 24 | bgra[i][2] << 16 | bgra[i][1] << 8 | bgra[i][0];
+    return out;
+}
+
 // Blocks whose texels a hand computation gives.
 TEST(TexelCodec, DxtBlocksDecodeToTheirPalettes) {
     // DXT1, c0 = pure red > c1 = pure blue: four colours; rows use indices 0, 1, 2, 3.
     const uint8_t fourColour[8] = {0x00, 0xF8, 0x1F, 0x00, 0xE4, 0xE4, 0xE4, 0xE4};
-    uint32_t texels[16];
-    DecodeDxtBlock(kFmtDxt1, fourColour, texels);
+    auto texels = DecodeBlock(kFmtDxt1, fourColour);
     EXPECT_EQ(texels[0], 0xFFFF0000u);
     EXPECT_EQ(texels[1], 0xFF0000FFu);
     EXPECT_EQ(texels[2], 0xFFAA0055u);  // (2 red + blue) / 3
     EXPECT_EQ(texels[3], 0xFF5500AAu);
     // c0 < c1: three colours and transparent black.
     const uint8_t threeColour[8] = {0x1F, 0x00, 0x00, 0xF8, 0xE4, 0xE4, 0xE4, 0xE4};
-    DecodeDxtBlock(kFmtDxt1, threeColour, texels);
+    texels = DecodeBlock(kFmtDxt1, threeColour);
     EXPECT_EQ(texels[2], 0xFF7F007Fu);
     EXPECT_EQ(texels[3], 0x00000000u);
     // DXT3: explicit alpha nibbles 0 to 15; DXT5: a0 = 255 > a1 = 0 interpolated in sevenths.
     uint8_t dxt3[16];
     for (int i = 0; i < 8; ++i) dxt3[i] = static_cast<uint8_t>((2 * i) | (2 * i + 1) << 4);
     std::memcpy(dxt3 + 8, fourColour, 8);
-    DecodeDxtBlock(kFmtDxt3, dxt3, texels);
+    texels = DecodeBlock(kFmtDxt3, dxt3);
     for (int i = 0; i < 16; ++i) EXPECT_EQ(texels[i] >> 24, uint32_t(i) * 17);
     uint8_t dxt5[16] = {255, 0};
     // Indices 0..7 for the first eight texels: 3 bits each.
@@ -375,13 +385,14 @@ TEST(TexelCodec, DxtBlocksDecodeToTheirPalettes) {
     for (int i = 0; i < 8; ++i) indices |= uint64_t(i) << (3 * i);
     for (int i = 0; i < 6; ++i) dxt5[2 + i] = static_cast<uint8_t>(indices >> (8 * i));
     std::memcpy(dxt5 + 8, fourColour, 8);
-    DecodeDxtBlock(kFmtDxt5, dxt5, texels);
-    const uint32_t alphas[8] = {255, 0, 218, 182, 145, 109, 72, 36};
+    texels = DecodeBlock(kFmtDxt5, dxt5);
+    // Rounded to the nearest seventh.
+    const uint32_t alphas[8] = {255, 0, 219, 182, 146, 109, 73, 36};
     for (int i = 0; i < 8; ++i) EXPECT_EQ(texels[i] >> 24, alphas[i]) << i;
     // a0 <= a1: six values, then 0 and 255.
     dxt5[0] = 0;
     dxt5[1] = 255;
-    DecodeDxtBlock(kFmtDxt5, dxt5, texels);
+    texels = DecodeBlock(kFmtDxt5, dxt5);
     EXPECT_EQ(texels[6] >> 24, 0u);
     EXPECT_EQ(texels[7] >> 24, 255u);
     EXPECT_EQ(texels[2] >> 24, 51u);
@@ -395,8 +406,7 @@ TEST(TexelCodec, EncodedBlocksComeBackClose) {
         SCOPED_TRACE(FormatName(format));
         uint8_t block[16];
         EncodeDxtBlock(format, in, block);
-        uint32_t out[16];
-        DecodeDxtBlock(format, block, out);
+        const auto out = DecodeBlock(format, block);
         for (int i = 0; i < 16; ++i) {
             const Colour4 c = UnpackArgb(out[i]);
             if (format == kFmtDxt1 && in[i].a < 0.5f) {
@@ -416,9 +426,7 @@ TEST(TexelCodec, EncodedBlocksComeBackClose) {
     for (auto& c : flat) c = UnpackArgb(0xFF08C310);
     uint8_t block[8];
     EncodeDxtBlock(kFmtDxt1, flat, block);
-    uint32_t out[16];
-    DecodeDxtBlock(kFmtDxt1, block, out);
-    for (uint32_t t : out) EXPECT_EQ(t, 0xFF08C310u);
+    for (uint32_t t : DecodeBlock(kFmtDxt1, block)) EXPECT_EQ(t, 0xFF08C310u);
 }
 
 }  // namespace

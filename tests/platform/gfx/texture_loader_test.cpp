@@ -136,19 +136,17 @@ TEST_F(TextureLoaderTest, LevelsTheFileHoldsAreTakenAsTheyAre) {
     EXPECT_EQ(LevelBytes(texture, 0), std::vector<uint8_t>(data.begin() + 32, data.begin() + 40));
     EXPECT_EQ(LevelBytes(texture, 1), std::vector<uint8_t>(data.begin() + 40, data.end()));
     // The 1x1 level is the mean of the 2x2 level's texels, packed again.
-    uint32_t two[16], one[16];
-    DecodeDxtBlock(kFmtDxt1, data.data() + 40, two);
-    const auto last = LevelBytes(texture, 2);
-    DecodeDxtBlock(kFmtDxt1, last.data(), one);
-    const std::vector<Colour4> level1 = {UnpackArgb(two[0]), UnpackArgb(two[1]), UnpackArgb(two[4]), UnpackArgb(two[5])};
+    std::vector<Colour4> level1(4), last(1);
+    DecodeLevel(kFmtDxt1, data.data() + 40, 8, 2, 2, level1.data());
+    DecodeLevel(kFmtDxt1, LevelBytes(texture, 2).data(), 8, 1, 1, last.data());
     const Colour4 mean = BoxResample(level1.data(), 2, 2, 1, 1, 1, 1)[0];
     if (mean.a >= 0.5f) {
-        const Colour4 got = UnpackArgb(one[0]);
+        const Colour4 got = last[0];
         EXPECT_NEAR(got.r, mean.r, 0.07f);
         EXPECT_NEAR(got.g, mean.g, 0.07f);
         EXPECT_NEAR(got.b, mean.b, 0.07f);
     } else {
-        EXPECT_EQ(one[0], 0u);
+        EXPECT_EQ(PackArgb(last[0]), 0u);
     }
 }
 

@@ -1,6 +1,6 @@
 // Pictures drawn by the OpenGL backend (EGL, without a display): each texture file drawn over
 // the whole target with point sampling must give back the texels the test decodes from the
-// file on its own. Skipped where the program has no OpenGL backend.
+// file on its own.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,55 +8,25 @@
 #include <string>
 
 #include "platform/gfx/Gfx.h"
-#include "platform/gfx/RecordingGfx.h"
 #include "platform/gfx/TexelCodec.h"
 #include "platform/gfx/TextureLoader.h"
 #include "render/device/RenderDevice.h"
 #include "render/device/RenderSettings.h"
+#include "tests/platform/gfx/GlTestSupport.h"
 
 using namespace gfx;
 
 namespace {
 
-constexpr uint32_t kSize = 16;  // the target, and most pictures
+constexpr uint32_t kSize = gltest::GlDeviceTest::kWidth;  // the target, and the pictures
 
-class GLImageTest : public ::testing::Test {
+class GLImageTest : public gltest::GlDeviceTest {
 protected:
-    void SetUp() override {
-        const char* old = std::getenv("TOLVENAR_GFX");
-        m_OldGfx = old ? old : "";
-        m_HadGfx = old != nullptr;
-        setenv("TOLVENAR_GFX", "egl", 1);
-        m_System = CreateSystem();
-        if (!m_System || dynamic_cast<RecordingSystem*>(m_System.Get()))
-            GTEST_SKIP() << "no OpenGL backend in this build: the pictures are checked on the recording device only";
-        PresentParameters p;
-        p.backBufferWidth = kSize;
-        p.backBufferHeight = kSize;
-        p.backBufferFormat = kFmtA8R8G8B8;
-        p.swapEffect = kSwapDiscard;
-        p.windowed = true;
-        if (Failed(m_System->CreateDevice(0, kDevTypeHal, nullptr, kCreateHardwareVertexProcessing, p, m_Device)))
-            GTEST_SKIP() << "the OpenGL backend could not make a device here";
-    }
-    void TearDown() override {
-        m_Device = nullptr;
-        m_System = nullptr;
-        if (m_HadGfx)
-            setenv("TOLVENAR_GFX", m_OldGfx.c_str(), 1);
-        else
-            unsetenv("TOLVENAR_GFX");
-    }
-
-    // Draws the texture over the whole target, texel for pixel, and reads the target back as
-    // 0xAARRGGBB values. A cube map's face is drawn with the directions through its texels.
-    std::vector<uint32_t> Draw(BaseTexture& texture, int cubeFace = -1) {
-        Device& d = *m_Device;
-        d.BeginScene();
+    // Draws the texture over the whole target with point sampling, texel centre on pixel centre,
+    // and reads the target back. A cube map's face is drawn with the directions through its texels.
+    gltest::Image Draw(BaseTexture& texture, int cubeFace = -1) {
+        Device& d = *device;
         d.Clear(0, nullptr, kClearTarget, 0xFF00FF00, 1.0f, 0);
-        d.SetRenderState(kRsZEnable, 0);
-        d.SetRenderState(kRsLighting, 0);
-        d.SetRenderState(kRsCullMode, kCullNone);
         d.SetRenderState(kRsAlphaBlendEnable, 0);
         d.SetTexture(0, &texture);
         d.SetSamplerState(0, kSampMinFilter, kTexFPoint);
@@ -66,15 +36,8 @@ protected:
         d.SetTextureStageState(0, kTssColorArg1, kTaTexture);
         d.SetTextureStageState(0, kTssAlphaOp, kTopSelectArg1);
         d.SetTextureStageState(0, kTssAlphaArg1, kTaTexture);
-        d.SetTextureStageState(1, kTssColorOp, kTopDisable);
-        const float s = static_cast<float>(kSize);
         if (cubeFace < 0) {
-            struct V {
-                float x, y, z, rhw, u, v;
-            };
-            const V quad[4] = {{0, 0, 0, 1, 0, 0}, {s, 0, 0, 1, 1, 0}, {0, s, 0, 1, 0, 1}, {s, s, 0, 1, 1, 1}};
-            d.SetFVF(kFvfXyzRhw | FvfTex(1));
-            d.DrawPrimitiveUP(kPtTriangleStrip, 2, quad, sizeof(V));
+            FullQuad(0xFFFFFFFF);
         } else {
             struct V {
                 float x, y, z, rhw, dx, dy, dz;
@@ -83,47 +46,22 @@ protected:
             const float corners[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
             for (int i = 0; i < 4; ++i) {
                 const Vec3 dir = CubeFaceDirection(static_cast<uint32_t>(cubeFace), corners[i][0], corners[i][1]);
-                quad[i] = {corners[i][0] * s, corners[i][1] * s, 0, 1, dir.x, dir.y, dir.z};
+                quad[i] = {corners[i][0] * kSize - 0.5f, corners[i][1] * kSize - 0.5f, 0.5f, 1, dir.x, dir.y, dir.z};
             }
             d.SetFVF(kFvfXyzRhw | FvfTex(1) | FvfTexCoordSize(kFvfTexFormat3, 0));
-            d.DrawPrimitiveUP(kPtTriangleStrip, 2, quad, sizeof(V));
+            EXPECT_EQ(d.DrawPrimitiveUP(kPtTriangleStrip, 2, quad, sizeof(V)), kOk);
+            d.SetFVF(gltest::kTVertexFvf);
         }
-        d.EndScene();
         d.SetTexture(0, nullptr);
-        Ref<Surface> target, copy;
-        d.GetRenderTarget(0, target);
-        d.CreateOffscreenPlainSurface(kSize, kSize, kFmtA8R8G8B8, kPoolSystemMem, copy);
-        EXPECT_EQ(d.GetRenderTargetData(target.Get(), copy.Get()), kOk);
-        LockedRect locked;
-        std::vector<uint32_t> pixels(kSize * kSize);
-        if (copy->LockRect(locked, nullptr, kLockReadOnly) == kOk) {
-            for (uint32_t y = 0; y < kSize; ++y)
-                std::memcpy(pixels.data() + y * kSize, static_cast<uint8_t*>(locked.bits) + y * locked.pitch, kSize * 4);
-            copy->UnlockRect();
-        }
-        return pixels;
+        return ReadBack();
     }
-
-    static void ExpectClose(const std::vector<uint32_t>& drawn, const std::vector<uint32_t>& expected, int tolerance,
-                            bool alpha = true) {
-        ASSERT_EQ(drawn.size(), expected.size());
-        for (size_t i = 0; i < drawn.size(); ++i)
-            for (int shift = alpha ? 24 : 16; shift >= 0; shift -= 8)
-                ASSERT_NEAR(int((drawn[i] >> shift) & 0xFF), int((expected[i] >> shift) & 0xFF), tolerance)
-                    << "texel " << i << " channel " << shift / 8;
-    }
-
-    std::string m_OldGfx;
-    bool m_HadGfx = false;
-    Ref<System> m_System;
-    Ref<Device> m_Device;
 };
 
 // The texels of one level, decoded here: what the drawing must show.
-std::vector<uint32_t> Decoded(uint32_t format, const uint8_t* data, uint32_t width, uint32_t height) {
+gltest::Image Decoded(uint32_t format, const uint8_t* data, uint32_t width, uint32_t height) {
     std::vector<Colour4> colours(size_t{width} * height);
     DecodeLevel(format, data, RowPitch(format, width), width, height, colours.data());
-    std::vector<uint32_t> out;
+    gltest::Image out;
     for (const Colour4& c : colours) out.push_back(PackArgb(c));
     return out;
 }
@@ -135,21 +73,15 @@ std::vector<uint8_t> Pattern(size_t bytes) {
 }
 
 TEST_F(GLImageTest, EveryFormatDrawsItsOwnTexels) {
-    struct Case {
-        uint32_t format;
-        int tolerance;
-    };
-    // Block formats: the interpolated colours of a block may round one way or the other.
-    const Case cases[] = {{kFmtA8R8G8B8, 1}, {kFmtX8R8G8B8, 1}, {kFmtR8G8B8, 1}, {kFmtR5G6B5, 1}, {kFmtX1R5G5B5, 1},
-                          {kFmtA1R5G5B5, 1}, {kFmtA4R4G4B4, 1}, {kFmtX4R4G4B4, 1}, {kFmtL8, 1},     {kFmtA8L8, 1},
-                          {kFmtA8, 1},       {kFmtA8B8G8R8, 1}, {kFmtDxt1, 3},     {kFmtDxt3, 3},   {kFmtDxt5, 3}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(FormatName(c.format));
-        const auto texels = Pattern(static_cast<size_t>(LevelSize(c.format, kSize, kSize)));
-        const auto file = dds::Write(c.format, kSize, kSize, 1, 1, kRTypeTexture, texels.data(), texels.size());
+    for (uint32_t format : {kFmtA8R8G8B8, kFmtX8R8G8B8, kFmtR8G8B8, kFmtR5G6B5, kFmtX1R5G5B5, kFmtA1R5G5B5,
+                            kFmtA4R4G4B4, kFmtX4R4G4B4, kFmtR3G3B2, kFmtA8R3G3B2, kFmtL8, kFmtA8L8, kFmtA4L4, kFmtA8,
+                            kFmtA8B8G8R8, kFmtDxt1, kFmtDxt3, kFmtDxt5}) {
+        SCOPED_TRACE(FormatName(format));
+        const auto texels = Pattern(static_cast<size_t>(LevelSize(format, kSize, kSize)));
+        const auto file = dds::Write(format, kSize, kSize, 1, 1, kRTypeTexture, texels.data(), texels.size());
         Ref<BaseTexture> texture;
-        ASSERT_EQ(CreateTextureFromFileInMemory(*m_Device, file.data(), file.size(), {}, texture), kOk);
-        ExpectClose(Draw(*texture), Decoded(c.format, texels.data(), kSize, kSize), c.tolerance);
+        ASSERT_EQ(CreateTextureFromFileInMemory(*device, file.data(), file.size(), {}, texture), kOk);
+        ExpectPicture(Draw(*texture), Decoded(format, texels.data(), kSize, kSize), std::string("file ") + FormatName(format));
     }
 }
 
@@ -158,11 +90,10 @@ TEST_F(GLImageTest, ACubeMapDrawsFaceByFace) {
     const auto texels = Pattern(size_t{faceBytes} * 6);
     const auto file = dds::Write(kFmtA8R8G8B8, kSize, kSize, 1, 1, kRTypeCubeTexture, texels.data(), texels.size());
     Ref<BaseTexture> texture;
-    ASSERT_EQ(CreateTextureFromFileInMemory(*m_Device, file.data(), file.size(), {}, texture), kOk);
-    for (int face = 0; face < 6; ++face) {
-        SCOPED_TRACE(face);
-        ExpectClose(Draw(*texture, face), Decoded(kFmtA8R8G8B8, texels.data() + face * faceBytes, kSize, kSize), 1);
-    }
+    ASSERT_EQ(CreateTextureFromFileInMemory(*device, file.data(), file.size(), {}, texture), kOk);
+    for (int face = 0; face < 6; ++face)
+        ExpectPicture(Draw(*texture, face), Decoded(kFmtA8R8G8B8, texels.data() + face * faceBytes, kSize, kSize),
+                      "cube face " + std::to_string(face));
 }
 
 TEST_F(GLImageTest, ATgaPictureDrawsItsTexels) {
@@ -174,8 +105,8 @@ TEST_F(GLImageTest, ATgaPictureDrawsItsTexels) {
     for (int y = kSize - 1; y >= 0; --y)
         topFirst.insert(topFirst.end(), pixels.begin() + y * kSize * 3, pixels.begin() + (y + 1) * kSize * 3);
     Ref<BaseTexture> texture;
-    ASSERT_EQ(CreateTextureFromFileInMemory(*m_Device, file.data(), file.size(), {}, texture), kOk);
-    ExpectClose(Draw(*texture), Decoded(kFmtR8G8B8, topFirst.data(), kSize, kSize), 1, false);
+    ASSERT_EQ(CreateTextureFromFileInMemory(*device, file.data(), file.size(), {}, texture), kOk);
+    ExpectPicture(Draw(*texture), Decoded(kFmtR8G8B8, topFirst.data(), kSize, kSize), "tga");
 }
 
 TEST_F(GLImageTest, AHalfSizeTextureIsTheBoxAverage) {
@@ -184,9 +115,9 @@ TEST_F(GLImageTest, AHalfSizeTextureIsTheBoxAverage) {
     TextureLoad load;
     load.width = load.height = kSize;
     Ref<BaseTexture> texture;
-    ASSERT_EQ(CreateTextureFromFileInMemory(*m_Device, file.data(), file.size(), load, texture), kOk);
+    ASSERT_EQ(CreateTextureFromFileInMemory(*device, file.data(), file.size(), load, texture), kOk);
     // The test's own reduction: each texel the rounded mean of its 2 x 2 block, per channel.
-    std::vector<uint32_t> expected;
+    gltest::Image expected;
     for (uint32_t y = 0; y < kSize; ++y)
         for (uint32_t x = 0; x < kSize; ++x) {
             uint32_t texel = 0;
@@ -198,13 +129,13 @@ TEST_F(GLImageTest, AHalfSizeTextureIsTheBoxAverage) {
             }
             expected.push_back(texel);
         }
-    ExpectClose(Draw(*texture), expected, 1);
+    ExpectPicture(Draw(*texture), expected, "half size");
 }
 
 // Without multisampling the detection finds no blended edges.
 TEST_F(GLImageTest, WithoutMultisamplingNoAntiAliasingIsDetected) {
-    m_Device = nullptr;  // the render device makes its own
-    gfx::SetSystemFactory([this] { return m_System; });
+    device = nullptr;  // the render device makes its own
+    gfx::SetSystemFactory([this] { return system; });
     SetRenderSettingsHooks({nullptr, nullptr, [] { return 0; }});
     RenderDevice& device = RenderDevice::Instance();
     ASSERT_TRUE(device.CreateD3D());
