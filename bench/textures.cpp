@@ -156,7 +156,9 @@ void LoadThroughHandles(benchmark::State& state, const std::vector<Picture>& pic
         state.SkipWithError("no device on this backend");
         return;
     }
-    SetRenderSettingsHooks({[quality] { return quality; }, nullptr, nullptr});
+    RenderSettingsHooks settings;
+    settings.textureQuality = [quality] { return quality; };
+    SetRenderSettingsHooks(settings);
     for (auto _ : state)
         for (const Picture& p : pictures) {
             TextureHandle handle(p.name, TextureHandle::kReducible);

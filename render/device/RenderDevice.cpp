@@ -445,6 +445,7 @@ bool RenderDevice::RestoreAfterReset() {
     if (!stopped && !failed) {
         if (GetAllHooks().recreateFonts) GetAllHooks().recreateFonts();
         CreateScreenshotTexture();
+        if (GetAllHooks().upper.acquirePipelineTargets) GetAllHooks().upper.acquirePipelineTargets();
     }
     screen.Destroy();
     --m_ResetDepth;

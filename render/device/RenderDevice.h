@@ -42,6 +42,9 @@ struct RenderDeviceHooks {
     std::function<void(uint32_t)> applyAudioSwitches;
     // The user interface: a loading screen of the given steps and flag.
     std::function<std::unique_ptr<DeviceProgress>(int steps, int flag)> makeLoadingScreen;
+    // The pipeline manager: the active frame pipeline takes its render targets again once a
+    // reset has rebuilt them.
+    std::function<void()> acquirePipelineTargets;
 };
 
 class RenderDevice {

@@ -7,15 +7,38 @@ RenderSettingsHooks& Hooks() {
     return hooks;
 }
 
+// The pipeline index while no settings are installed: what the last selection wrote, -1 before.
+int32_t& OwnGraphicsPipeline() {
+    static int32_t index = -1;
+    return index;
+}
+
 int32_t Read(const std::function<int32_t()>& reader) { return reader ? reader() : 0; }
 
 }  // namespace
 
-void SetRenderSettingsHooks(RenderSettingsHooks hooks) { Hooks() = std::move(hooks); }
+void SetRenderSettingsHooks(RenderSettingsHooks hooks) {
+    Hooks() = std::move(hooks);
+    OwnGraphicsPipeline() = -1;
+}
 const RenderSettingsHooks& GetRenderSettingsHooks() { return Hooks(); }
 
 namespace RenderSettings {
 int32_t TextureQuality() { return Read(Hooks().textureQuality); }
 int32_t ShaderQuality() { return Read(Hooks().shaderQuality); }
 int32_t ForcedFSAA() { return Read(Hooks().forcedFSAA); }
+int32_t ModelDetail() { return Read(Hooks().modelDetail); }
+int32_t AdaptivePerformance() { return Read(Hooks().adaptivePerformance); }
+int32_t CameraShake() { return Read(Hooks().cameraShake); }
+
+int32_t GraphicsPipeline() {
+    return Hooks().graphicsPipeline ? Hooks().graphicsPipeline() : OwnGraphicsPipeline();
+}
+
+void SetGraphicsPipeline(int32_t index) {
+    if (Hooks().setGraphicsPipeline)
+        Hooks().setGraphicsPipeline(index);
+    else
+        OwnGraphicsPipeline() = index;
+}
 }  // namespace RenderSettings

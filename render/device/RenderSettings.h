@@ -1,6 +1,8 @@
 // The settings the renderer reads while it works. They belong to the application's settings,
 // which live above the renderer; the application installs the readers. Without them every value
-// reads 0: full-size textures, no shader-model-2 targets, anti-aliasing detected.
+// reads 0: full-size textures, no shader-model-2 targets, anti-aliasing detected, model detail 0,
+// adaptive performance off, camera shakes frozen. The active pipeline's index, which the renderer
+// also writes, is kept by the renderer itself until a reader and a writer are installed.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +10,17 @@
 
 struct RenderSettingsHooks {
     std::function<int32_t()> textureQuality;  // "TextureQuality": the divisor of reducible textures
-    std::function<int32_t()> shaderQuality;   // "ShaderQuality": 3 is the shader-model-2 pipeline
+    std::function<int32_t()> shaderQuality;   // "ShaderQuality": 1 to 3 choose the frame pipeline
     std::function<int32_t()> forcedFSAA;      // "ForcedFSAA": 0 detect, 1 off, 2 on
+    // "ModelDetail": 0 to 2, or 3 while "AdaptivePerformance" is on (the adaptive budget).
+    std::function<int32_t()> modelDetail;
+    // "AdaptivePerformance": 0 off, 1 aims at 45 frames per second, 2 at 30.
+    std::function<int32_t()> adaptivePerformance;
+    // "GraphicsPipeline": the index of the active frame pipeline, read and written.
+    std::function<int32_t()> graphicsPipeline;
+    std::function<void(int32_t)> setGraphicsPipeline;
+    // The current player profile's "CameraShake" (1 on); 0 when there is no profile.
+    std::function<int32_t()> cameraShake;
 };
 
 void SetRenderSettingsHooks(RenderSettingsHooks hooks);
@@ -19,4 +30,9 @@ namespace RenderSettings {
 int32_t TextureQuality();
 int32_t ShaderQuality();
 int32_t ForcedFSAA();
+int32_t ModelDetail();
+int32_t AdaptivePerformance();
+int32_t GraphicsPipeline();
+void SetGraphicsPipeline(int32_t index);
+int32_t CameraShake();
 }  // namespace RenderSettings

@@ -136,7 +136,9 @@ TEST_F(GLImageTest, AHalfSizeTextureIsTheBoxAverage) {
 TEST_F(GLImageTest, WithoutMultisamplingNoAntiAliasingIsDetected) {
     device = nullptr;  // the render device makes its own
     gfx::SetSystemFactory([this] { return system; });
-    SetRenderSettingsHooks({nullptr, nullptr, [] { return 0; }});
+    RenderSettingsHooks settings;
+    settings.forcedFSAA = [] { return 0; };
+    SetRenderSettingsHooks(settings);
     RenderDevice& device = RenderDevice::Instance();
     ASSERT_TRUE(device.CreateD3D());
     device.CreateForWindow(reinterpret_cast<WindowHandle>(0x5A5A));

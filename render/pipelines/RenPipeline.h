@@ -1,0 +1,27 @@
+// RenPipeline: a frame pipeline, the order of the passes that draw one frame for one class of
+// graphics hardware. The frame driver hands it the frame's render scenes one by one, then has it
+// draw the frame; the pipeline manager activates one pipeline at a time.
+#pragma once
+
+#include <string>
+
+class RenderScene;
+
+class RenPipeline {
+public:
+    virtual ~RenPipeline() = default;
+
+    // Takes one render scene into the frame being built.
+    virtual void AddScene(RenderScene* scene) = 0;
+    // Draws the frame from the scenes added since the last Render, then forgets them.
+    virtual void Render() = 0;
+    // Becomes the active pipeline: makes or installs what it draws with.
+    virtual void Activate() {}
+    // Stops being the active pipeline: withdraws its effects and lets its targets go.
+    virtual void Deactivate() {}
+    // The render targets were rebuilt (after a device reset): takes them again.
+    virtual void AcquireTargets() {}
+    // Whether the current adapter can run it.
+    virtual bool IsSupported() = 0;
+    virtual std::string GetName() const = 0;
+};
