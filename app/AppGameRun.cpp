@@ -16,6 +16,8 @@
 #include "game/objects/PackageManager.h"
 #include "platform/os/Os.h"
 #include "render/device/RenderDevice.h"
+#include "render/pipelines/RenPipelineManager.h"
+#include "render/scene/RenLightTexLookups.h"
 #include "render/screen/OverlayText.h"
 #include "render/states/FixedRenderObjects.h"
 #include "render/textures/RenRTManager.h"
@@ -104,6 +106,7 @@ bool AppGame::StartUp() {
     // The renderer's fixed blocks and layouts exist before the device, which makes them with
     // its other objects.
     CreateFixedRenderObjects();
+    RenLightTexLookups::Instance();
     Trace("CreateD3D");
     if (!RenderDevice::Instance().CreateD3D() || !CheckPixelShaderSupport()) {
         DestroyGameWindow();
@@ -275,11 +278,13 @@ void AppGame::Shutdown() {
     WorldQueryManager::DestroyInstance();
     Trace("Shutdown.WorldQueryManager");
     RenTextureResource::PurgeUnused();
+    RenPipelineManager::DestroyInstance();
     if (RenderDevice::Existing()) {
         RenderDevice::DestroyInstance();
         Trace("Shutdown.RenderDevice");
     }
     RenRTManager::DestroyInstance();
+    RenLightTexLookups::DestroyInstance();
     DestroyFixedRenderObjects();
     ObjectRegistry::Instance().NameAll();
     Trace("Shutdown.NameAll");

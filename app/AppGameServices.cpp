@@ -23,6 +23,7 @@
 #include "platform/window/ScreenWindow.h"
 #include "render/device/RenderDevice.h"
 #include "render/device/RenderSettings.h"
+#include "render/pipelines/RenPipelineManager.h"
 #include "render/textures/RenRTManager.h"
 
 namespace {
@@ -257,6 +258,7 @@ void InstallAppGameServices(AppGame& app) {
         audio.SetEffectsAndSpeechMuted((switches & 0x5u) != 0);
         audio.SetMusicMuted((switches & 0x2u) != 0);
     };
+    device.acquirePipelineTargets = &RenPipelineManager::AcquireActiveTargets;
     RenderDevice::SetHooks(device);
     // An OpenGL device draws into the SDL window that shows the game's window.
     gfx::SetGlWindowSource([](gfx::WindowHandle window) {
@@ -275,5 +277,13 @@ void InstallAppGameServices(AppGame& app) {
     settings.textureQuality = [] { return Settings::Instance()->GetTextureQuality(); };
     settings.shaderQuality = [] { return Settings::Instance()->GetShaderQuality(); };
     settings.forcedFSAA = [] { return Settings::Instance()->GetForcedFSAA(); };
+    settings.modelDetail = [] { return Settings::Instance()->GetModelDetail(); };
+    settings.adaptivePerformance = [] { return Settings::Instance()->GetAdaptivePerformance(); };
+    settings.graphicsPipeline = [] { return Settings::Instance()->GetGraphicsPipeline(); };
+    settings.setGraphicsPipeline = [](int32_t index) { Settings::Instance()->SetGraphicsPipeline(index); };
+    settings.cameraShake = [] {
+        const PlayerProfile* profile = Settings::Instance()->GetProfile(0);
+        return profile ? profile->GetCameraShake() : 0;
+    };
     SetRenderSettingsHooks(settings);
 }

@@ -9,13 +9,16 @@
 #include "render/device/RenBuffers.h"
 #include "render/device/RenderDevice.h"
 #include "render/device/ShaderPrograms.h"
+#include "render/scene/RenCamera.h"
 #include "render/scene/RenderManager.h"
+#include "render/scene/RenderScene.h"
 #include "render/scene/View.h"
 #include "render/scene/Viewport.h"
 #include "render/screen/OverlayText.h"
 #include "ui/HUDManager.h"
 #include "ui/UIManager.h"
 #include "world/WorldObject.h"
+#include "world/WorldObjectContext.h"
 
 namespace {
 
@@ -132,6 +135,7 @@ void GameSession::ResizeViewports() {
 
 void GameSession::BeginFrame() {
     Trace("begin scene");
+    RenderManager::Instance().SetClearColour({0.0f, 0.0f, 0.0f, 1.0f});
     if (gfx::Device* device = Device()) device->BeginScene();
 }
 
@@ -178,6 +182,8 @@ void GameSession::Render(View& view) {
         ClearAll();
         return;
     }
+    RenCamera* camera = RenCamera::Current();
+    if (camera && !m_Clock.IsPaused()) camera->UpdateShakers();
     // The first binds of every frame reach the device.
     RenIndexBuffer::ForgetCurrent();
     RenVertexBuffer::ForgetCurrent();
@@ -190,11 +196,13 @@ void GameSession::Render(View& view) {
         ClearAll();
     } else {
         Trace("scene");
-        RenderManager& renderer = RenderManager::Instance();
+        // The zones seen from the camera queue their scenes; the frame driver draws them.
+        const RenCamera& eye = camera ? *camera : view.GetRenCamera();
         Frustum frustum;
-        renderer.BuildFrustum(frustum);
-        FindVisibleContexts(renderer.GetCameraPosition(), frustum);
-        renderer.RenderFrame();
+        frustum.SetFromMatrix(eye.GetView() * eye.GetProjection());
+        FindVisibleContexts(eye.GetPosition(), frustum);
+        for (WorldObjectContext* context : m_VisibleContexts) context->GetRenderScene().QueueForFrame(false);
+        RenderManager::Instance().RenderFrame();
         ++m_RenderedFrameCount;
     }
     if (m_DebugDisplayFlags & DEBUG_FRAME_RATE_GRAPH) DrawFrameRateGraph();

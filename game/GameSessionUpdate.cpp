@@ -11,7 +11,6 @@
 #include "game/RegisterManager.h"
 #include "game/objects/EventQueue.h"
 #include "objectives/ObjectiveManager.h"
-#include "render/scene/RenderManager.h"
 #include "ui/HUDManager.h"
 #include "ui/UIManager.h"
 #include "world/WorldObject.h"
@@ -111,8 +110,6 @@ void GameSession::Update() {
         EventQueue::Instance().Process();
         Trace("processables");
         m_ProcessLists.ProcessAll();
-        Trace("renderer");
-        RenderManager::Instance().Update(static_cast<double>(GameTime::ReadRealTime()));
         Trace("rag-dolls");
         RagDollList::Instance()->UpdateAll(m_FrameDelta);
         if (host.AreInputDevicesAcquired() && !host.IsFreeCameraMode()) {

@@ -199,13 +199,12 @@ void WorldObjectContext::WriteVariables() {
 
 void WorldObjectContext::SetInheritLights(bool inherit) {
     m_InheritLights = inherit;
-    m_Scene.m_InheritLights = inherit;
-    m_Scene.m_LightBlend = inherit ? 0.0f : 1.0f;
+    m_Scene.SetInheritsMainLight(inherit);
 }
 
 void WorldObjectContext::SetTransition(bool transition) {
     m_Transition = transition;
-    m_Scene.m_Transition = transition;
+    m_Scene.SetTransition(transition);
 }
 
 void WorldObjectContext::RecomputeRadius() {
@@ -230,12 +229,11 @@ void WorldObjectContext::OnLeaveContext() {
     if (parent && m_InChildren) parent->m_Children.erase(m_ChildPosition);
     if (parent && m_InSplitChildren) parent->m_SplitChildren.erase(m_SplitChildPosition);
     m_InChildren = m_InSplitChildren = false;
-    m_Scene.DropAllLights();
+    m_Scene.RemoveAllLights();
 }
 
 void WorldObjectContext::UpdateBounds() {
-    m_Scene.m_BoxMin = m_Box.GetMin();
-    m_Scene.m_BoxMax = m_Box.GetMax();
+    m_Scene.SetBounds(m_Box.GetMin(), m_Box.GetMax());
 }
 
 Vec3 WorldObjectContext::GetPosition() const {

@@ -153,7 +153,7 @@ public:
     bool GetInheritLights() const { return m_InheritLights; }
     // Also sets the light blend: 0 when inheriting, 1 when not.
     void SetInheritLights(bool inherit);
-    float GetLightBlend() const { return m_Scene.m_LightBlend; }
+    float GetLightBlend() const { return m_Scene.GetMainLightExclusion(); }
     bool IsTransition() const { return m_Transition; }
     void SetTransition(bool transition);
     bool IsExcluded() const { return m_Excluded; }

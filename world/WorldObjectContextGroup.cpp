@@ -17,8 +17,8 @@ std::list<WorldObjectContextGroup*>& Groups() {
     return *groups;
 }
 
-// A member whose scene was queued this many frames ago or more is not chosen.
-constexpr int64_t kRecentFrames = 60;
+// A member whose scene was last drawn this many frames ago or more is not chosen.
+constexpr uint32_t kRecentFrames = 60;
 
 }  // namespace
 
@@ -71,11 +71,11 @@ bool WorldObjectContextGroup::Holds(const WorldObjectContext* context) const {
 }
 
 WorldObjectContext* WorldObjectContextGroup::FindBestContext(const AABoundingBox& box) const {
-    const int64_t frame = RenderManager::Instance().GetFrameCounter();
+    const uint32_t frame = RenderManager::Instance().GetFrameNumber();
     WorldObjectContext* best = nullptr;
     float bestScore = 0.0f;
     for (WorldObjectContext* member : m_Members) {
-        if (frame - member->GetRenderScene().GetLastQueuedFrame() >= kRecentFrames) continue;
+        if (frame - member->GetRenderScene().GetFrameNumber() >= kRecentFrames) continue;
         const AABoundingBox common = member->GetWorldBox().Intersection(box);
         const Vec3 d = common.GetMax() - common.GetMin();
         const float score = d.x * d.x + d.y * d.y + d.z * d.z;

@@ -1,26 +1,237 @@
 #include "render/scene/RenderManager.h"
 
-#include "core/Geometry.h"
-#include "platform/math/Math.h"
+#include <algorithm>
+#include <cmath>
 
-void RenderManager::Update(double realSeconds) {
-    if (m_LastUpdate >= 0.0 && realSeconds > m_LastUpdate) {
-        m_Statistics.frameRate = static_cast<float>(1.0 / (realSeconds - m_LastUpdate));
-        m_Statistics.framesPerSecond = static_cast<unsigned>(m_Statistics.frameRate);
+#include "game/objects/GameTime.h"
+#include "render/device/RenderSettings.h"
+#include "render/pipelines/RenPipelineManager.h"
+#include "render/scene/RenCamera.h"
+#include "render/scene/RenSceneInstance.h"
+#include "render/scene/RenderScene.h"
+
+Matrix44 FrameViewProjection;
+Matrix44 FrameViewProjectionTransposed;
+Frustum FrameFrustum;
+
+namespace {
+
+// The reciprocal of the default field of view: the metric equals the squared distance there.
+constexpr float kFieldOfViewScale = 0.84882635f;
+
+uint32_t ChannelByte(float c) {
+    if (!(c > 0.0f)) return 0;
+    if (c >= 1.0f) return 255;
+    return static_cast<uint32_t>(c * 255.0f + 0.5f);
+}
+
+}  // namespace
+
+RenderManager::~RenderManager() {
+    for (RenderScene* scene : m_Queue) scene->ClearFrameFlags();
+    ClearScenes();
+}
+
+// ---- Queue ------------------------------------------------------------------------------------
+
+void RenderManager::QueueScene(RenderScene* scene) {
+    if (!scene || scene->IsQueued()) return;
+    scene->SetQueued(true);
+    if (scene == RenderScene::GetGlobal())
+        m_Queue.push_back(scene);
+    else
+        m_Queue.push_front(scene);
+}
+
+void RenderManager::ForgetScene(const RenderScene* scene) { std::erase(m_Queue, scene); }
+
+void RenderManager::SortScenes() {
+    std::stable_sort(m_Queue.begin(), m_Queue.end(),
+                     [](const RenderScene* a, const RenderScene* b) { return a->GetSortKey() < b->GetSortKey(); });
+}
+
+void RenderManager::ClearScenes() { m_Queue.clear(); }
+
+uint32_t RenderManager::GetClearColourArgb() const {
+    return ChannelByte(m_ClearColour.w) << 24 | ChannelByte(m_ClearColour.x) << 16 | ChannelByte(m_ClearColour.y) << 8 |
+           ChannelByte(m_ClearColour.z);
+}
+
+const RenCamera& RenderManager::FrameCamera() const {
+    if (const RenCamera* camera = RenCamera::Current()) return *camera;
+    static const RenCamera resting;
+    return resting;
+}
+
+// ---- The frame --------------------------------------------------------------------------------
+
+void RenderManager::RenderFrame() {
+    UpdateFrameStatistics();
+
+    const RenCamera& camera = FrameCamera();
+    FrameViewProjection = camera.GetView() * camera.GetProjection();
+    FrameViewProjectionTransposed = MatrixTranspose(FrameViewProjection);
+    FrameFrustum.SetFromMatrix(FrameViewProjection);
+
+    ++m_FrameNumber;
+    ++m_Statistics.framesCounted;
+
+    // Front to back: the signed distance along the view of each box's nearest point.
+    const Vec3 v = camera.GetViewDirection();
+    const float eye = Vec3Dot(v, camera.GetPosition());
+    for (RenderScene* scene : m_Queue) {
+        const RenBounds& box = scene->GetBounds();
+        const Vec3 corner{v.x > 0.0f ? box.minimum.x : box.maximum.x, v.y > 0.0f ? box.minimum.y : box.maximum.y,
+                          v.z > 0.0f ? box.minimum.z : box.maximum.z};
+        const float key = Vec3Dot(v, corner) - eye;
+        // A key that is not a number would break the order of the sort: such a scene goes last.
+        scene->SetSortKey(std::isnan(key) ? INFINITY : key);
     }
-    m_LastUpdate = realSeconds;
-    AdvanceFrame();
+    SortScenes();
+
+    RenPipelineManager& pipelines = RenPipelineManager::Instance();
+    const int32_t quality = RenderSettings::ShaderQuality();
+    if (quality >= 1 && quality <= 3) pipelines.Select(quality - 1);
+    RenPipeline* pipeline = pipelines.GetActive();
+    if (!pipeline) return;  // the scenes stay queued for a frame with a pipeline
+
+    for (size_t i = 0; i < m_Queue.size(); ++i) {
+        m_Queue[i]->SetFrameNumber(m_FrameNumber);
+        pipeline->AddScene(m_Queue[i]);
+    }
+    pipeline->Render();
+    UpdateModelDetail();
+    for (RenderScene* scene : m_Queue) scene->ClearFrameFlags();
+    ClearScenes();
 }
 
-Vec3 RenderManager::GetCameraPosition() const {
-    const auto& m = m_View.m;
-    const Vec3 t{-m[3][0], -m[3][1], -m[3][2]};
-    // The rotation's inverse is its transpose: position = -t x R^T.
-    return {t.x * m[0][0] + t.y * m[0][1] + t.z * m[0][2],
-            t.x * m[1][0] + t.y * m[1][1] + t.z * m[1][2],
-            t.x * m[2][0] + t.y * m[2][1] + t.z * m[2][2]};
+// ---- Statistics -------------------------------------------------------------------------------
+
+void RenderManager::UpdateFrameStatistics() {
+    if (!m_TimerStarted) {
+        m_Timer.Start();
+        m_TimerStarted = true;
+        m_IntervalStart = m_PreviousFrameTime = m_Timer.GetElapsedSeconds();
+    }
+    RenderStatistics& s = m_Statistics;
+    s.drawCalls = 0;
+    s.shaderSwitches[0] = s.shaderSwitches[1] = 0;
+    s.perPixelLights = s.terrainVertexLights = s.modelVertexLights = s.modelObjectLights = 0;
+
+    const long double t = m_Timer.GetElapsedSeconds();
+    const long double interval = t - m_IntervalStart;
+    if (interval >= 1.0L) {
+        s.framesPerSecond = static_cast<unsigned>(s.framesCounted / interval);
+        s.trianglesPerSecond = static_cast<unsigned>(s.trianglesCounted / interval);
+        s.framesCounted = s.trianglesCounted = 0;
+        m_IntervalStart = t;
+        UpdateAdaptiveLoad();
+    }
+    // Two frames at the same reading have no rate between them.
+    if (t > m_PreviousFrameTime) s.frameRate = static_cast<float>(1.0L / (t - m_PreviousFrameTime));
+    m_PreviousFrameTime = t;
 }
 
-void RenderManager::BuildFrustum(Frustum& frustum) const {
-    frustum.SetFromMatrix(m_View * m_Projection);
+void RenderManager::UpdateAdaptiveLoad() {
+    const GameTime* clock = GameTime::GetSessionClock();
+    if (!clock) return;
+    const double now = clock->GetGameTime();
+    if (!m_HasPreviousGameTime) {
+        m_PreviousGameTime = now;
+        m_HasPreviousGameTime = true;
+    }
+    float& load = m_Statistics.adaptiveFactor;
+    const int32_t setting = RenderSettings::AdaptivePerformance();
+    if (setting == 0) {
+        load = 0.0f;
+        return;
+    }
+    const float target = setting == 1 ? 45.0f : setting == 2 ? 30.0f : 0.0f;
+    if (target == 0.0f) return;  // no target frame rate for other values
+    const double elapsed = now - m_PreviousGameTime;
+    m_PreviousGameTime = now;
+    // A rate of 0 (a stall, a load) tells nothing of the steady frame rate, and a clock that
+    // went back belongs to a new session: neither moves the load.
+    if (m_Statistics.framesPerSecond == 0 || !(elapsed >= 0.0)) return;
+    load += (1.0f - static_cast<float>(m_Statistics.framesPerSecond) / target) * 0.25f * static_cast<float>(elapsed);
+    load = std::clamp(load, 0.0f, 1.0f);
+}
+
+// ---- Model detail -----------------------------------------------------------------------------
+
+std::array<int, 2> RenderManager::DetailBudget(int32_t modelDetail, float adaptiveLoad) {
+    switch (modelDetail) {
+        case 0:
+            return {5, 12};
+        case 1:
+            return {10, 25};
+        case 2:
+            return {20, 50};
+        case 3: {
+            const float load = std::clamp(adaptiveLoad, 0.0f, 1.0f);
+            const float b = (1.0f - load) * 0.75f + 0.25f;
+            return {static_cast<int>(20.0f * b), static_cast<int>(50.0f * b)};
+        }
+        default:
+            return {10, 25};
+    }
+}
+
+float RenderManager::ComputeDetailMetric(const RenBounds& box, const Vec3& e, const Vec3& v, float f) {
+    const Vec3 p{std::clamp(e.x, box.minimum.x, std::max(box.minimum.x, box.maximum.x)),
+                 std::clamp(e.y, box.minimum.y, std::max(box.minimum.y, box.maximum.y)),
+                 std::clamp(e.z, box.minimum.z, std::max(box.minimum.z, box.maximum.z))};
+    const Vec3 d = p - e;
+    float q = Vec3LengthSq(d);
+    const float a = Vec3Dot(d, v);
+    if (0.5f * a * a < q) q -= 0.5f * a * a;
+    return q * f * kFieldOfViewScale;
+}
+
+int32_t RenderManager::CoarseLevel(float metric) {
+    const float level = metric * 0.00033333333f + 2.0f;
+    // The largest float below 2^31: anything from there on, or not a number, is the last level.
+    if (!(level < 2147483520.0f)) return INT32_MAX;
+    return static_cast<int32_t>(level);
+}
+
+void RenderManager::UpdateModelDetail() {
+    const std::array<int, 2> budget = DetailBudget(RenderSettings::ModelDetail(), m_Statistics.adaptiveFactor);
+    const int nearBudget = std::clamp(budget[0], 0, kNearCapacity);
+    const int farBudget = std::clamp(budget[1], 0, kFarCapacity);
+    const RenCamera& camera = FrameCamera();
+    const Vec3 e = camera.GetPosition();
+    const Vec3 v = camera.GetViewDirection();
+    const float f = camera.GetFieldOfView();
+
+    int nearCount = 0, farCount = 0;
+    float farMaximum = 0.0f;
+    for (RenderScene* scene : m_Queue) {
+        for (RenSceneInstance* instance : scene->GetDetailInstances()) {
+            float metric = ComputeDetailMetric(instance->GetWorldBounds(), e, v, f);
+            if (std::isnan(metric)) metric = INFINITY;
+            if (metric > kFarMetric || (farCount == farBudget && metric > farMaximum)) {
+                instance->SetDetailLevel(CoarseLevel(metric), false);
+                continue;
+            }
+            if (nearCount < nearBudget) {
+                m_Near[static_cast<size_t>(nearCount++)] = {instance, metric};
+                continue;
+            }
+            // The largest of the near entries and the new one moves on.
+            DetailEntry carried{instance, metric};
+            for (int i = 0; i < nearCount; ++i)
+                if (m_Near[static_cast<size_t>(i)].metric > carried.metric) std::swap(m_Near[static_cast<size_t>(i)], carried);
+            if (farCount < farBudget) {
+                farMaximum = std::max(farMaximum, carried.metric);
+                m_Far[static_cast<size_t>(farCount++)] = carried;
+                continue;
+            }
+            for (int i = 0; i < farCount; ++i)
+                if (m_Far[static_cast<size_t>(i)].metric > carried.metric) std::swap(m_Far[static_cast<size_t>(i)], carried);
+            carried.instance->SetDetailLevel(CoarseLevel(carried.metric), false);
+        }
+    }
+    for (int i = 0; i < nearCount; ++i) m_Near[static_cast<size_t>(i)].instance->SetDetailLevel(0, false);
+    for (int i = 0; i < farCount; ++i) m_Far[static_cast<size_t>(i)].instance->SetDetailLevel(1, false);
 }

@@ -1,25 +1,172 @@
 #include "render/scene/RenderScene.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "render/scene/DecalRenderer.h"
+#include "render/scene/ParticleManager.h"
+#include "render/scene/RenLight.h"
+#include "render/scene/RenSceneInstance.h"
 #include "render/scene/RenderManager.h"
 
-void RenderManager::ForgetScene(const RenderScene* scene) {
-    std::erase(m_Queue, scene);
+RenPassSet GlobalPassSet;
+RenderScene* CurrentScene = nullptr;
+
+namespace {
+
+RenderScene* g_GlobalScene = nullptr;
+
+void EraseFirst(std::vector<RenLight*>& list, const RenLight* light) {
+    const auto found = std::find(list.begin(), list.end(), light);
+    if (found != list.end()) list.erase(found);
 }
+
+}  // namespace
+
+RenderScene::RenderScene()
+    : m_ParticleManager(std::make_unique<ParticleManager>()), m_DecalRenderer(std::make_unique<DecalRenderer>()) {}
 
 RenderScene::~RenderScene() {
     if (RenderManager* manager = RenderManager::FindInstance()) manager->ForgetScene(this);
+    if (CurrentScene == this) CurrentScene = nullptr;
+    if (g_GlobalScene == this) g_GlobalScene = nullptr;
+    m_ParticleManager.reset();
+    m_DecalRenderer.reset();
+    RemoveAllLights();
+    // Each instance takes itself out of the list as it leaves.
+    while (!m_DetailInstances.empty()) {
+        RenSceneInstance* instance = m_DetailInstances.front();
+        instance->LeaveScene();
+        // An instance that did not take itself out is taken out here, so the walk ends.
+        if (!m_DetailInstances.empty() && m_DetailInstances.front() == instance) m_DetailInstances.pop_front();
+    }
 }
 
-void RenderScene::SetVisible(bool shadowOnly) {
-    RenderManager& manager = RenderManager::Instance();
-    const int64_t frame = manager.GetFrameCounter();
-    if (m_LastQueuedFrame != frame) {
-        m_LastQueuedFrame = frame;
-        m_ShadowOnly = shadowOnly;
-        manager.QueueScene(this);
-    } else if (!shadowOnly) {
-        m_ShadowOnly = false;
+// ---- Frame ------------------------------------------------------------------------------------
+
+void RenderScene::QueueForFrame(bool shadowOnly) {
+    if (m_Queued) {
+        m_ShadowOnly = m_ShadowOnly && shadowOnly;
+        return;
     }
+    m_ShadowOnly = shadowOnly;
+    RenderManager::Instance().QueueScene(this);
+}
+
+RenderScene* RenderScene::GetGlobal() { return g_GlobalScene; }
+void RenderScene::SetGlobal(RenderScene* scene) { g_GlobalScene = scene; }
+
+// ---- Items ------------------------------------------------------------------------------------
+
+void RenderScene::AddItem(RenModelComponentRef* item, int pass) {
+    if (!item || pass < 0 || pass > kGlobalPass) return;
+    (pass == kGlobalPass ? GlobalPassSet : m_PassSets[static_cast<size_t>(pass)]).insert(item);
+}
+
+void RenderScene::RemoveItem(RenModelComponentRef* item, int pass) {
+    if (!item || pass < 0 || pass > kGlobalPass) return;
+    (pass == kGlobalPass ? GlobalPassSet : m_PassSets[static_cast<size_t>(pass)]).erase(item);
+}
+
+const RenPassSet& RenderScene::GetPassSet(int pass) const {
+    if (pass == kGlobalPass) return GlobalPassSet;
+    return m_PassSets[static_cast<size_t>(std::clamp(pass, 0, kPassCount - 1))];
+}
+
+// ---- Detail instances -------------------------------------------------------------------------
+
+RenderScene::InstancePosition RenderScene::AddDetailInstance(RenSceneInstance* instance) {
+    return m_DetailInstances.insert(m_DetailInstances.begin(), instance);
+}
+
+void RenderScene::RemoveDetailInstance(InstancePosition position) {
+    if (position != m_DetailInstances.end()) m_DetailInstances.erase(position);
+}
+
+// ---- Lights -----------------------------------------------------------------------------------
+
+bool RenderScene::AddLight(RenLight* light) {
+    if (!light) return false;
+    const int32_t primary = light->GetPrimaryMode();
+    const int32_t secondary = light->GetSecondaryMode();
+    bool filed = false;
+    if (primary == 4 || secondary == 4) {
+        m_PixelLights.push_back(light);
+        filed = true;
+    }
+    if (primary == 3) {
+        m_VertexLights.push_back(light);
+        filed = true;
+    }
+    if (secondary == 3) {
+        m_SecondaryLights3.push_back(light);
+        filed = true;
+    } else if (secondary == 2) {
+        m_SecondaryLights2.push_back(light);
+        filed = true;
+    }
+    return filed;
+}
+
+void RenderScene::RemoveLight(RenLight* light) {
+    if (!light) return;
+    const int32_t primary = light->GetPrimaryMode();
+    const int32_t secondary = light->GetSecondaryMode();
+    if (primary == 4 || secondary == 4) std::erase(m_PixelLights, light);
+    if (primary == 3) std::erase(m_VertexLights, light);
+    if (secondary == 3)
+        EraseFirst(m_SecondaryLights3, light);
+    else if (secondary == 2)
+        EraseFirst(m_SecondaryLights2, light);
+}
+
+void RenderScene::PurgeLight(RenLight* light) {
+    std::erase(m_PixelLights, light);
+    std::erase(m_VertexLights, light);
+    std::erase(m_SecondaryLights3, light);
+    std::erase(m_SecondaryLights2, light);
+    m_SuspendedCount -= static_cast<int32_t>(std::erase(m_SuspendedLights, light));
+}
+
+void RenderScene::RemoveAllLights() {
+    for (;;) {
+        RenLight* light = nullptr;
+        for (const auto* list : {&m_PixelLights, &m_VertexLights, &m_SecondaryLights3, &m_SecondaryLights2,
+                                 &m_SuspendedLights})
+            if (!list->empty()) {
+                light = list->front();
+                break;
+            }
+        if (!light) return;
+        light->RemoveFromScene(this);
+        // A light listed here without knowing the scene (filed by a pipeline) goes all the same.
+        PurgeLight(light);
+    }
+}
+
+bool RenderScene::SuspendLight(RenLight* light) {
+    const auto found = std::find(m_VertexLights.begin(), m_VertexLights.end(), light);
+    if (found == m_VertexLights.end()) return false;
+    m_SuspendedLights.push_back(light);
+    m_VertexLights.erase(found);
+    ++m_SuspendedCount;
+    return true;
+}
+
+void RenderScene::RestoreSuspendedLights() {
+    m_VertexLights.insert(m_VertexLights.end(), m_SuspendedLights.begin(), m_SuspendedLights.end());
+    m_SuspendedLights.clear();
+    m_SuspendedCount = 0;
+}
+
+// ---- Zone settings ----------------------------------------------------------------------------
+
+void RenderScene::SetInheritsMainLight(bool inherits) {
+    m_InheritsMainLight = inherits;
+    m_MainLightExclusion = inherits ? 0.0f : 1.0f;
+}
+
+void RenderScene::SetMainLightExclusion(float exclusion) {
+    m_MainLightExclusion = exclusion;
+    m_InheritsMainLight = !(std::fabs(exclusion - 1.0f) <= 0.00001f);
 }

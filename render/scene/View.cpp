@@ -8,6 +8,8 @@ View* g_Current = nullptr;
 gfx::WindowHandle CurrentViewWindow() { return g_Current ? g_Current->GetWindowHandle() : nullptr; }
 }  // namespace
 
+View::View() : m_Camera(std::make_unique<RenCamera>()) {}
+
 View::~View() {
     if (g_Current == this) g_Current = nullptr;
 }
@@ -21,6 +23,7 @@ void View::SetRenderMode(int mode) {
 
 void View::MakeCurrent() {
     g_Current = this;
+    m_Camera->MakeCurrent();
     // The device presents into the current view's window; it learns where to ask from here.
     RenderDevice::SetPresentWindowSource(&CurrentViewWindow);
 }

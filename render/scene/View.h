@@ -3,11 +3,15 @@
 // device presents into the current view's window. The game's view and the editor's view derive
 // from it.
 //
-// This slice holds what the application needs: the current view, its window, the render mode
-// and the screen colour effect's slot. The camera and the subject come with the scene.
+// This slice holds what the application needs: the current view, its window, the render mode,
+// the screen colour effect's slot, and the view's camera, which becomes the current camera with
+// the view. The subject comes with the scene passes.
 #pragma once
 
+#include <memory>
+
 #include "platform/gfx/GfxTypes.h"
+#include "render/scene/RenCamera.h"
 
 class PostProcessEffect;
 
@@ -24,8 +28,10 @@ public:
         kDepth = 6,
     };
 
-    View() = default;
-    // When this view is the current view, there is no current view any more.
+    // With its own camera.
+    View();
+    // When this view is the current view, there is no current view any more; its camera goes
+    // with it (and with the camera, the current camera when it was that one).
     virtual ~View();
     View(const View&) = delete;
     View& operator=(const View&) = delete;
@@ -36,7 +42,7 @@ public:
     // change nothing.
     static void SetRenderMode(int mode);
 
-    // This view becomes the current view.
+    // This view becomes the current view and its camera the current camera.
     virtual void MakeCurrent();
     // The game's view sets its camera from its subject each frame.
     virtual void UpdateCamera() = 0;
@@ -44,6 +50,9 @@ public:
     virtual gfx::WindowHandle GetWindowHandle() const { return m_Window; }
     virtual void SetDebugViewMode(int mode) { m_DebugViewMode = mode; }
     int GetDebugViewMode() const { return m_DebugViewMode; }
+    // The camera the view is seen through; the derived view sets its matrices.
+    RenCamera& GetRenCamera() { return *m_Camera; }
+    const RenCamera& GetRenCamera() const { return *m_Camera; }
     // The colour effect laid over the whole view; none removes it. Not owned.
     void SetScreenEffect(PostProcessEffect* effect) { m_ScreenEffect = effect; }
     PostProcessEffect* GetScreenEffect() const { return m_ScreenEffect; }
@@ -54,6 +63,7 @@ protected:
 
 private:
     gfx::WindowHandle m_Window = nullptr;
+    std::unique_ptr<RenCamera> m_Camera;
     int m_DebugViewMode = kStandard;
     PostProcessEffect* m_ScreenEffect = nullptr;
 };

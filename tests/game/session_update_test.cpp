@@ -66,7 +66,7 @@ TEST_F(SessionUpdateTest, ARunningFrameCallsEveryServiceInOrder) {
     EXPECT_EQ(Joined(g_Steps),
               "clock, input devices, host: read devices, quick-save keys, console, "
               "host: console, performance overlay, listener placement, audio, music, speech, "
-              "objectives, events, processables, renderer, rag-dolls, players, host: players, attached sounds, stampede rumble, "
+              "objectives, events, processables, rag-dolls, players, host: players, attached sounds, stampede rumble, "
               "listener commit");
     const auto& placed = Session().GetAudioListener()->GetCommitted();
     EXPECT_EQ(placed.position, (Vec3{1, 2, 3}));

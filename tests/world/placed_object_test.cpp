@@ -81,10 +81,13 @@ TEST_F(Placement, AGroupSendsTheObjectToItsBestRecentlyDrawnMember) {
     ASSERT_EQ(block->GetContext(), cellar);
     // Astride the cellar and the open root, overlapping the hall a little: the group prefers
     // a drawn member.
-    cellar->GetRenderScene().SetVisible(false);
-    hall->GetRenderScene().SetVisible(false);
+    RenderManager& renderer = RenderManager::Instance();
+    for (int i = 0; i < 100; ++i) renderer.RenderFrame();
+    // Drawn in this frame, as the frame driver stamps the scenes it hands to the pipeline.
+    cellar->GetRenderScene().SetFrameNumber(renderer.GetFrameNumber());
+    hall->GetRenderScene().SetFrameNumber(renderer.GetFrameNumber());
     EXPECT_EQ(group->FindBestContext(Box({9, 1, 1}, {21, 2, 2})), cellar);
-    for (int i = 0; i < 60; ++i) RenderManager::Instance().AdvanceFrame();
+    for (int i = 0; i < 60; ++i) renderer.RenderFrame();
     EXPECT_EQ(group->FindBestContext(Box({9, 1, 1}, {21, 2, 2})), nullptr);  // stale scenes
 }
 
