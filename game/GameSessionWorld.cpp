@@ -8,6 +8,7 @@
 #include "game/GameSessionHost.h"
 #include "packages/tuning/TuningDataManager.h"
 #include "platform/math/Math.h"
+#include "render/scene/RenderScene.h"
 #include "world/WorldObjectContext.h"
 #include "world/WorldObjectContextGroup.h"
 
@@ -51,6 +52,8 @@ WorldObjectContext* GameSession::CreateRootContext(bool unlist) {
     m_RootContext = root;
     // Objects in no context are placed from here, and the collision walks start here.
     WorldObjectContext::SetRoot(root);
+    // Its scene is the renderer's global scene: queued after the others, lit by the world's lights.
+    RenderScene::SetGlobal(&root->GetRenderScene());
     return root;
 }
 

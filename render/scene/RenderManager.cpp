@@ -178,6 +178,9 @@ std::array<int, 2> RenderManager::DetailBudget(int32_t modelDetail, float adapti
 }
 
 float RenderManager::ComputeDetailMetric(const RenBounds& box, const Vec3& e, const Vec3& v, float f) {
+    // A box that is not a number has no nearest point.
+    for (float c : {box.minimum.x, box.minimum.y, box.minimum.z, box.maximum.x, box.maximum.y, box.maximum.z})
+        if (std::isnan(c)) return NAN;
     const Vec3 p{std::clamp(e.x, box.minimum.x, std::max(box.minimum.x, box.maximum.x)),
                  std::clamp(e.y, box.minimum.y, std::max(box.minimum.y, box.maximum.y)),
                  std::clamp(e.z, box.minimum.z, std::max(box.minimum.z, box.maximum.z))};

@@ -8,13 +8,18 @@
 
 #include "platform/gfx/RecordingGfx.h"
 #include "render/device/RenderDevice.h"
+#include "render/device/RenderSettings.h"
+#include "render/pipelines/RenPipelineManager.h"
 #include "render/scene/RenderManager.h"
+#include "render/scene/RenderScene.h"
 #include "render/scene/View.h"
 #include "render/scene/Viewport.h"
 #include "render/screen/OverlayText.h"
 #include "session_support.h"
+#include "tests/render/FakePipeline.h"
 #include "tests/support/TempFolder.h"
 #include "world/WorldObject.h"
+#include "world/WorldObjectContext.h"
 
 namespace {
 
@@ -121,6 +126,59 @@ TEST_F(SessionRenderTest, ClearOrRenderByConsoleScreenAndClock) {
     Record();
     Session().Render(m_View);
     EXPECT_EQ(Joined(g_Steps), "clear, frame-rate graph");
+}
+
+// A shake that counts its frames and never ends.
+class CountingShake : public RenCameraShaker {
+public:
+    explicit CountingShake(int& frames) : m_Frames(frames) {}
+    bool UpdateShake(RenCamera&) override {
+        ++m_Frames;
+        return true;
+    }
+
+private:
+    int& m_Frames;
+};
+
+// The zones seen from the view's camera queue their scenes, which the frame driver hands to the
+// active pipeline; the camera shakes run while the clock runs; a frame begins opaque black.
+TEST_F(SessionRenderTest, TheZonesSeenFromTheCameraAreDrawnThroughThePipeline) {
+    std::vector<std::string> log;
+    auto* pipeline = new FakePipeline("SM2", log);
+    RenPipelineManager::Instance().AddPipeline(pipeline);
+    RenderSettingsHooks settings;
+    settings.cameraShake = [] { return 1; };
+    SetRenderSettingsHooks(settings);
+
+    WorldObjectContext* root = Session().CreateRootContext();
+    root->GetWorldBox().Set({-100, -100, -100}, {100, 100, 100});
+    auto* hall = new WorldObjectContext;
+    hall->GetWorldBox().Set({-10, -10, -10}, {10, 10, 10});
+    root->AddChild(hall);
+    auto* cellar = new WorldObjectContext;  // closed and out of sight: not drawn
+    cellar->GetWorldBox().Set({50, -10, 50}, {60, 10, 60});
+    cellar->SetInheritLights(false);
+    root->AddChild(cellar);
+    m_View.GetRenCamera().SetView(MatrixLookAtLH({0, 0, -5}, {0, 0, 5}, {0, 1, 0}));
+    m_View.GetRenCamera().SetProjection(MatrixPerspectiveFovLH(1.2f, 1.333f, 0.1f, 1000.0f));
+    int shakes = 0;
+    RenCamera::Current()->AddShaker(new CountingShake(shakes));
+
+    Session().BeginFrame();
+    EXPECT_EQ(RenderManager::Instance().GetClearColourArgb(), 0xFF000000u);
+    Session().Render(m_View);
+    EXPECT_EQ(log.back(), "SM2 render 2");
+    EXPECT_EQ(pipeline->drawn,
+              (std::vector<RenderScene*>{&hall->GetRenderScene(), &root->GetRenderScene()}));  // the root queued last
+    EXPECT_EQ(hall->GetRenderScene().GetFrameNumber(), RenderManager::Instance().GetFrameNumber());
+    EXPECT_EQ(shakes, 1);
+    Session().GetClock().SetPaused(true);
+    Session().Render(m_View);
+    EXPECT_EQ(shakes, 1);  // frozen while paused
+    EXPECT_EQ(RenderManager::Instance().GetFrameNumber(), 2u);
+    RenPipelineManager::DestroyInstance();
+    SetRenderSettingsHooks({});
 }
 
 // Screenshots skip existing numbers, are 32-bit bottom-up BMP files of the back buffer, and a
