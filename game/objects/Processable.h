@@ -117,11 +117,13 @@ private:
     void Register();
     void Unregister();
 
-    bool m_Active = false;
-    bool m_Blocked = false;
-    int32_t m_Group = 0;
-    bool m_Registered = false;
+    // What the pass reads of every object, right after the object's table pointer, so that
+    // a pass over many objects touches one cache line of each; the rest after it.
     ProcessLists* m_Lists = nullptr;  // the lists holding m_Position, while registered
     ProcessLists::Position m_Position = 0;
+    int32_t m_Group = 0;
+    bool m_Active = false;
+    bool m_Blocked = false;
+    bool m_Registered = false;
     Abstract* m_PendingDeactivation = nullptr;  // the queued EventSetActive, checked live
 };
