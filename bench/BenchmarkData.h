@@ -1,7 +1,10 @@
 // The data the benchmarks run on, made here so that tests can check the engine's answers on
 // exactly that data: a level script as the writer lays it out, generated levels in two shapes,
-// and terrain meshes with the rays and spheres asked of them.
+// and terrain meshes with the rays and spheres asked of them. Also the clock the benchmarks
+// time their side-by-side pairs with.
 #pragma once
+
+#include <time.h>
 
 #include <cmath>
 #include <cstdint>
@@ -12,6 +15,14 @@
 #include "platform/collision/CollisionKit.h"
 
 namespace benchdata {
+
+// The calling thread's processor time in seconds. Side-by-side pairs are timed with it, so
+// that time spent waiting for a processor on a busy machine counts for neither side.
+inline double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 // ---- Text ----------------------------------------------------------------------------------
 

@@ -14,7 +14,6 @@
 // Bullet every side-by-side benchmark says that it compared nothing.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -36,7 +35,6 @@ namespace {
 
 using benchdata::Queries;
 using benchdata::Terrain;
-using Clock = std::chrono::steady_clock;
 
 constexpr const char* kNoPeer =
     "compared nothing: the Bullet physics library is not installed (scripts/bench.sh installs "
@@ -176,9 +174,9 @@ size_t BulletSpheres(const Scene& s, BulletMesh& m) {
 template <class Kit, class Peer>
 void SideBySide(benchmark::State& state, Kit kit, Peer peer) {
     auto timed = [](auto batch, size_t& hits) {
-        const auto start = Clock::now();
+        const double start = benchdata::ThreadSeconds();
         hits += batch();
-        return std::chrono::duration<double>(Clock::now() - start).count();
+        return benchdata::ThreadSeconds() - start;
     };
     double kitSeconds = 0, peerSeconds = 0;
     size_t kitHits = 0, peerHits = 0;
@@ -232,20 +230,20 @@ void BM_Build(benchmark::State& state) {
     size_t peerBytes = 0;
 #endif
     for (auto _ : state) {
-        auto start = Clock::now();
+        double start = benchdata::ThreadSeconds();
         {
             ckit::HybridModel model;
             model.Build(terrain.mesh);
             kitBytes = model.GetUsedBytes();
         }
-        kitSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+        kitSeconds += benchdata::ThreadSeconds() - start;
 #ifdef ENGINE_HAVE_BULLET
-        start = Clock::now();
+        start = benchdata::ThreadSeconds();
         {
             BulletMesh mesh(terrain);
             peerBytes = mesh.TreeBytes();
         }
-        peerSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+        peerSeconds += benchdata::ThreadSeconds() - start;
 #endif
     }
     const double n = double(state.iterations());

@@ -14,7 +14,6 @@
 #include <malloc.h>
 #include <stdlib.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -31,7 +30,6 @@
 namespace {
 
 using benchdata::LevelShape;
-using Clock = std::chrono::steady_clock;
 
 const bool kWarmHeap = [] {
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
@@ -72,9 +70,9 @@ public:
         DataRootNode().SetName(m_Root);
         LevelLoadRequest request;
         request.level = kLevel;
-        const auto start = Clock::now();
+        const double start = benchdata::ThreadSeconds();
         const LevelLoadResult result = LoadLevelInStages(request);
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        const double seconds = benchdata::ThreadSeconds() - start;
         const bool ok = result.loaded && GameSession::GetCurrent() &&
                         GameSession::GetCurrent()->GetLoadingScreenValue() == m_Objects;
         GameSession::DestroyCurrent();
@@ -85,7 +83,7 @@ public:
     }
     // Parses every file of the level without building anything: the floor of a load.
     double TimedParse() const {
-        const auto start = Clock::now();
+        const double start = benchdata::ThreadSeconds();
         size_t declarations = 0;
         bool ok = true;
         for (const std::string& text : m_Texts) {
@@ -95,7 +93,7 @@ public:
             declarations += context.m_Declarations.size();
         }
         benchmark::DoNotOptimize(declarations);
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        const double seconds = benchdata::ThreadSeconds() - start;
         return ok ? seconds : -1;
     }
 

@@ -10,9 +10,9 @@
 // BM_SessionFrame gives each size's whole frame, and "per_object" that frame over its objects.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <vector>
 
+#include "bench/BenchmarkData.h"
 #include "game/GameSession.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/Processable.h"
@@ -63,9 +63,9 @@ public:
     }
     // Seconds for that many frames.
     double TimeFrames(int frames) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = benchdata::ThreadSeconds();
         for (int i = 0; i < frames; ++i) Frame();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return benchdata::ThreadSeconds() - start;
     }
 
 private:

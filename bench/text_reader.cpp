@@ -13,7 +13,6 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
-#include <chrono>
 #include <string>
 
 #include "bench/BenchmarkData.h"
@@ -127,18 +126,17 @@ void BM_ParseLinearity(benchmark::State& state) {
     constexpr int kSmall = 5000, kLarge = 80000, kRepeat = kLarge / kSmall;
     const std::string small = benchdata::HotspotScript(kSmall);
     const std::string large = benchdata::HotspotScript(kLarge);
-    using Clock = std::chrono::steady_clock;
     double smallSeconds = 0, largeSeconds = 0;
     bool ok = true, smallFirst = true;
     auto timeSmall = [&] {
-        const auto start = Clock::now();
+        const double start = benchdata::ThreadSeconds();
         for (int i = 0; i < kRepeat; ++i) ok = ParseOnce(small, kSmall) && ok;
-        smallSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+        smallSeconds += benchdata::ThreadSeconds() - start;
     };
     auto timeLarge = [&] {
-        const auto start = Clock::now();
+        const double start = benchdata::ThreadSeconds();
         ok = ParseOnce(large, kLarge) && ok;
-        largeSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+        largeSeconds += benchdata::ThreadSeconds() - start;
     };
     for (auto _ : state) {
         if (smallFirst) {

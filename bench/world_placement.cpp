@@ -21,12 +21,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <random>
 #include <vector>
 
+#include "bench/BenchmarkData.h"
 #include "world/Collider.h"
 #include "world/CollisionInfo.h"
 #include "world/WorldObject.h"
@@ -208,13 +208,12 @@ void BM_SideBySide(benchmark::State& state) {
         for (int k = 0; k < 3; ++k) {
             const int w = (first + k) % 3;
             WorldObjectContext::SetRoot(worlds[w]->root);
-            const auto start = std::chrono::steady_clock::now();
+            const double start = benchdata::ThreadSeconds();
             if (work == 0)
                 MoveEveryObject(*worlds[w], random);
             else
                 benchmark::DoNotOptimize(RunQueries(asks, work == 1));
-            seconds[w] +=
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            seconds[w] += benchdata::ThreadSeconds() - start;
         }
         first = (first + 1) % 3;
     }
