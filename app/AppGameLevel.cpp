@@ -294,7 +294,9 @@ void AppGame::LevelLoop() {
         }
         if (UnattendedRunDone(frames)) QuitAsPlayer();
     }
-    Report("Level %s: %d frames in %.3f s", m_LevelName.c_str(), frames, Seconds(loopTimer));
+    const double seconds = Seconds(loopTimer);
+    Report("Level %s: %d frames in %.3f s, %.1f frames per second", m_LevelName.c_str(), frames,
+           seconds, seconds > 0 ? frames / seconds : 0.0);
 
     DeleteSession();
     AudioManager::Instance().SetListener(nullptr);

@@ -89,7 +89,8 @@ TEST_F(GameRunTest, PlaysTheSampleLevelTakesAScreenshotAndQuits) {
     for (const char* line : {"Start-up: ", "Level Level_Cinderholt: global scripts in ",
                              "Level Level_Cinderholt: level scripts in ",
                              "Level Level_Cinderholt: loaded ", "Screenshot: ",
-                             "Level Level_Cinderholt: ", " frames in ", "Shut-down: "})
+                             "Level Level_Cinderholt: ", " frames in ", " frames per second",
+                             "Shut-down: "})
         EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
 
     // The picture: a PNG of four times 640 by 480.
