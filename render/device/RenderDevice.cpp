@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/HookRegistry.h"
 #include "platform/os/Os.h"
 #include "render/device/RenResource.h"
 
@@ -21,6 +22,23 @@ Hooks& GetAllHooks() {
     static Hooks hooks;
     return hooks;
 }
+
+const HookDeclaration kDeviceHooks[] = {
+    {"render/device/RenderDevice.h:SetHooks.isGamePaused",
+     [] { return static_cast<bool>(GetAllHooks().upper.isGamePaused); }},
+    {"render/device/RenderDevice.h:SetHooks.setGamePaused",
+     [] { return static_cast<bool>(GetAllHooks().upper.setGamePaused); }},
+    {"render/device/RenderDevice.h:SetHooks.getAudioSwitches",
+     [] { return static_cast<bool>(GetAllHooks().upper.getAudioSwitches); }},
+    {"render/device/RenderDevice.h:SetHooks.applyAudioSwitches",
+     [] { return static_cast<bool>(GetAllHooks().upper.applyAudioSwitches); }},
+    {"render/device/RenderDevice.h:SetHooks.makeLoadingScreen",
+     [] { return static_cast<bool>(GetAllHooks().upper.makeLoadingScreen); }},
+    {"render/device/RenderDevice.h:SetOverlayFontHooks",
+     [] { return GetAllHooks().releaseFonts && GetAllHooks().recreateFonts; }},
+    {"render/device/RenderDevice.h:SetPresentWindowSource",
+     [] { return static_cast<bool>(GetAllHooks().presentWindow); }},
+};
 
 // Back buffers keep an alpha channel: the alpha-less 32-bit format becomes its alpha twin.
 uint32_t BackBufferFormat(uint32_t format) { return format == gfx::kFmtX8R8G8B8 ? gfx::kFmtA8R8G8B8 : format; }
@@ -370,6 +388,7 @@ void RenderDevice::ReleaseForReset() {
         }
         CallAll(true, &RenResource::InvalidateDeviceObjects);
     }
+    ForgetRenderTargets();
     if (GetAllHooks().releaseFonts) GetAllHooks().releaseFonts();
     --m_ResetDepth;
 }
@@ -398,6 +417,7 @@ void RenderDevice::ReleaseAll() {
     if (m_Device) {
         CallAll(true, &RenResource::DestroyDeviceObjects);
     }
+    ForgetRenderTargets();
     if (GetAllHooks().releaseFonts) GetAllHooks().releaseFonts();
     m_Device = nullptr;
     m_D3D = nullptr;
