@@ -6,14 +6,17 @@
 
 #include "game/GameView.h"
 #include "platform/math/Math.h"
+#include "render/scene/RenderManager.h"
+#include "render/scene/Viewport.h"
 #include "tests/support/MathExpect.h"
+#include "world/WorldObject.h"
 
 namespace {
 
-struct Target : GameView::Followed {
-    Matrix44 GetWorldMatrix() const override { return world; }
+// An object the view follows: at (3, 4, 5) with a zoom of its own.
+struct Target : WorldObject {
+    Target() { SetWorldMatrix(MatrixTranslation(3, 4, 5)); }
     float GetZoom() const override { return zoom; }
-    Matrix44 world = MatrixTranslation(3, 4, 5);
     float zoom = 1.0f;
 };
 
@@ -21,9 +24,12 @@ struct FakeHost : GameView::Host {
     bool IsConsoleOpen() const override { return consoleOpen; }
     bool IsTiledScreenshotActive() const override { return tiled; }
     void ShowFirstPlayerModel() override { ++shown; }
-    void MoveFlyCamera(Matrix44& view) override { view = MatrixTranslation(0, 0, 1) * view; }
+    FlyCameraInput ReadFlyCameraInput() override { return input; }
+    float GetClockStep() const override { return step; }
     bool consoleOpen = false, tiled = false;
     int shown = 0;
+    FlyCameraInput input;
+    float step = 0.1f;
 };
 
 class GameViewTest : public ::testing::Test {
@@ -53,9 +59,10 @@ protected:
 
 TEST_F(GameViewTest, IsTheGamesTopLevelWindow) {
     GameView* view = Make();
-    ASSERT_NE(view->GetWindowHandle(), nullptr);
-    EXPECT_EQ(Window::FromHandle(view->GetWindowHandle()), view);
-    EXPECT_EQ(plat::GetNativeClassName(view->GetWindowHandle()), "Window");
+    ASSERT_NE(view->GetHandle(), nullptr);
+    EXPECT_EQ(view->GetWindowHandle(), static_cast<gfx::WindowHandle>(view->GetHandle()));
+    EXPECT_EQ(Window::FromHandle(view->GetHandle()), view);
+    EXPECT_EQ(plat::GetNativeClassName(view->GetHandle()), "Window");
     EXPECT_EQ(view->GetText(), "Orvanta");
     EXPECT_EQ(view->GetParent(), nullptr);
     EXPECT_TRUE(view->IsViewEnabled());
@@ -81,7 +88,7 @@ TEST_F(GameViewTest, ProjectionElementsMatchHandComputedValues) {
         view->SetPerspective(c.width, c.height);
         Target target;
         target.zoom = c.zoom;
-        view->SetFollowed(&target);
+        view->SetSubject(&target);
         view->UpdateCamera();
         SCOPED_TRACE(c.zoom);
         ExpectPerspective(view->GetCamera().projection, c.m00, c.m11, c.m22, c.m32);
@@ -104,7 +111,7 @@ TEST_F(GameViewTest, FollowingPlacesTheCameraAtTheObject) {
     Target target;
     view->UpdateCamera();  // nothing followed: nothing changes
     ExpectNear(view->GetCamera().view, MatrixIdentity());
-    view->SetFollowed(&target);
+    view->SetSubject(&target);
     view->UpdateCamera();
     ExpectNear(view->GetCamera().view, MatrixTranslation(-3, -4, -5));
 
@@ -122,7 +129,7 @@ TEST_F(GameViewTest, ZeroZoomKeepsTheLastZoom) {
     GameView* view = Make();
     Target target;
     target.zoom = 2.0f;
-    view->SetFollowed(&target);
+    view->SetSubject(&target);
     view->UpdateCamera();
     for (float bad : {0.0f, -1.0f, std::numeric_limits<float>::infinity(),
                       std::numeric_limits<float>::quiet_NaN()}) {
@@ -137,7 +144,7 @@ TEST_F(GameViewTest, ZeroZoomKeepsTheLastZoom) {
 TEST_F(GameViewTest, FixedOrthographicCameraThenBackToTheObject) {
     GameView* view = Make();
     Target target;
-    view->SetFollowed(&target);
+    view->SetSubject(&target);
     view->SetFixedCamera();
     view->SetOrthographic(4.0f, 3.0f);
     // The camera sits at (0, 0, -40) looking along +z.
@@ -168,7 +175,7 @@ TEST_F(GameViewTest, FreeCameraFliesOnlyWhileTheConsoleIsClosed) {
     FakeHost host;
     Target target;
     view->SetHost(&host);
-    view->SetFollowed(&target);
+    view->SetSubject(&target);
     view->ToggleFreeCamera();
     EXPECT_EQ(view->GetFreeCameraMode(), 1);
 
@@ -178,8 +185,10 @@ TEST_F(GameViewTest, FreeCameraFliesOnlyWhileTheConsoleIsClosed) {
     EXPECT_EQ(host.shown, 0);
 
     host.consoleOpen = false;
+    host.input.forward = true;
     view->UpdateCamera();
-    ExpectNear(view->GetCamera().view, MatrixTranslation(0, 0, 1));  // moved, not following
+    // Flown 0.8 along +z (8 units a second for 0.1 s), not following.
+    ExpectNear(view->GetCamera().view, MatrixTranslation(0, 0, -0.8f));
     EXPECT_EQ(host.shown, 1);
 
     view->ToggleFreeCamera();
