@@ -179,11 +179,15 @@ bool GameSession::LoadScriptsInFolder(const std::string& folder, const std::stri
 // ---- Start of play ------------------------------------------------------------------------
 
 void GameSession::StartLevel() {
-    HUDManager::Instance().SetEnabled(true, 0.0f, 1.0f);
+    HUDManager& hud = HUDManager::Instance();
+    hud.SetEnabled(true, 0.0f, 1.0f);
+    hud.HideAllMarkers();
+    hud.SetBannerVisible(false);
     PrepareCompiledTerrain();
     BuildContextGroups();
     // Play starts at time 0; the clock stays paused until the user interface resumes it.
     m_Clock.Reset(0.0);
+    ClearDynamicModelLists();
     GetHost().PrepareStartOfPlay(*this);
     if (GetHost().GetDisplayTimer() == 1) m_DebugDisplayFlags |= DEBUG_GAME_TIME;
 }

@@ -147,7 +147,8 @@ TEST_F(SessionLevelTest, ConstructionAndDestructionRunInOrder) {
     EXPECT_EQ(Joined(g_Steps),
               "retire, dust storm, stampede rumble, frustums, world objects, objects, "
               "managers, event queue, cameras, objectives, performance overlay, "
-              "managers, pause, listener, master viewport, performance overlay, current");
+              "managers, pause, listener, level statistics, master viewport, performance overlay, "
+              "current");
     EXPECT_FALSE(ParticleSystemDustStorm::IsStormActive());
     EXPECT_FALSE(ParticleSystemDustStorm::IsStormVisible());
     EXPECT_EQ(BugStampedeRumble::FindInstance(), nullptr);
