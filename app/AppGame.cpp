@@ -309,8 +309,8 @@ int AppGame::SelectSaveGame(const std::string& name) {
     return 0;
 }
 
-void AppGame::SaveGameByName(const std::string& name) {
-    m_Services->SaveGame(name);
+int AppGame::SaveGameByName(const std::string& name) {
+    return m_Services->SaveGame(name);
 }
 
 bool AppGame::IsGameViewSuppressed() const {

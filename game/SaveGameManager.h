@@ -90,6 +90,9 @@ public:
     // The Linux path of "_SAVTMP_.DDS" in the folder (empty without a folder), which the
     // application renders when the game pauses for saving and deletes when it resumes.
     std::string GetThumbnailSourcePath() const;
+    // Renders the frame now shown into "_SAVTMP_.DDS" (512 by 256, X8R8G8B8) from the back
+    // buffer; false without a folder or a render device, or when the picture was not written.
+    bool WriteThumbnailSource() const;
     void DeleteThumbnailSource() const;
 
     // A name fit to become a file name of the folder: separators, ':', control characters and
