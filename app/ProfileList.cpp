@@ -10,6 +10,7 @@
 #include "core/ObjectRegistry.h"
 #include "core/TextObjectReader.h"
 #include "core/TextObjectWriter.h"
+#include "game/GameSessionHost.h"
 #include "game/PlayerProfile.h"
 #include "game/PlayerScore.h"
 #include "game/SaveGameManager.h"
@@ -177,6 +178,8 @@ ProfileListHost& ProfileList::DefaultHost() {
 void ProfileList::AddProfile(PlayerProfile* profile) {
     if (!profile || Holds(profile)) return;
     m_Profiles.push_back(profile);
+    // With a profile again, an operation missing one later says so again.
+    ResetNoProfileMessages();
     if (!m_Host) return;
     m_Host->ApplyBindings(*profile);
     m_Host->ApplyHUDOpacity(profile->GetHUDAlphaModifier(), profile->GetHUDCrosshairAlphaModifier());

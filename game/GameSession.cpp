@@ -145,10 +145,20 @@ std::string GameSessionHost::GetUserFolder() {
     return plat::DocumentsFolder();
 }
 
-void SayNoProfile(const std::string& operation) {
+namespace {
+std::set<std::string>& NoProfileSaid() {
     static std::set<std::string> said;
-    if (!said.insert(operation).second) return;
+    return said;
+}
+}  // namespace
+
+void SayNoProfile(const std::string& operation) {
+    if (!NoProfileSaid().insert(operation).second) return;
     std::fprintf(stderr, "%s: no player profile is selected\n", operation.c_str());
+}
+
+void ResetNoProfileMessages() {
+    NoProfileSaid().clear();
 }
 
 void GameSession::SetHost(GameSessionHost* host) {
