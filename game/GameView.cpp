@@ -2,10 +2,21 @@
 
 #include <cmath>
 
+#include "core/HookRegistry.h"
 #include "core/ObjectRegistry.h"
 #include "platform/math/Math.h"
 #include "render/scene/RenderManager.h"
 #include "world/WorldObject.h"
+
+namespace {
+
+// The game's view is the current one; its host is the application's.
+const HookDeclaration kViewHostHook("game/GameView.h:SetHost", [] {
+    const auto* view = dynamic_cast<const GameView*>(View::Current());
+    return view && view->GetHost();
+});
+
+}  // namespace
 
 GameView::GameView(const plat::WinRect& rect, float farPlane)
     : Window(GetWindowClassRecord(WindowClassId::Window), kTitle, plat::kStyleClipChildren, rect,
