@@ -4,10 +4,14 @@
 #include <cmath>
 #include <limits>
 
+#include "app/input/DirectInput.h"
+#include "game/GameSessionHost.h"
 #include "game/GameView.h"
+#include "platform/input/HeadlessInput.h"
 #include "platform/math/Math.h"
 #include "render/scene/RenderManager.h"
 #include "render/scene/Viewport.h"
+#include "tests/app/AppHooksSupport.h"
 #include "tests/support/MathExpect.h"
 #include "world/WorldObject.h"
 
@@ -195,4 +199,99 @@ TEST_F(GameViewTest, FreeCameraFliesOnlyWhileTheConsoleIsClosed) {
     EXPECT_EQ(view->GetFreeCameraMode(), 0);
     view->UpdateCamera();
     ExpectNear(view->GetCamera().view, MatrixTranslation(-3, -4, -5));
+}
+
+// ---- The fly camera -----------------------------------------------------------------------------
+
+TEST(FlyCameraTest, SpeedKeysTurnsAndSteps) {
+    const struct {
+        FlyCameraInput input;
+        float step;
+        Vec3 position;  // after one update from the origin, looking along +z
+        float speed;
+    } cases[] = {
+        {{}, 0.1f, {0, 0, 0}, 8.0f},
+        {{.forward = true}, 0.1f, {0, 0, 0.8f}, 8.0f},
+        {{.forward = true, .speedKey = 1}, 0.1f, {0, 0, 0.1f}, 1.0f},
+        {{.right = true, .speedKey = 9}, 0.1f, {25.6f, 0, 0}, 256.0f},
+        {{.up = true, .down = true}, 0.1f, {0, 0, 0}, 8.0f},
+        {{.back = true}, 5.0f, {0, 0, -0.8f}, 8.0f},  // a stall moves no further than 0.1 s
+        {{.forward = true}, std::numeric_limits<float>::quiet_NaN(), {0, 0, 0}, 8.0f},
+        {{.forward = true, .speedKey = 12}, 0.1f, {0, 0, 0.8f}, 8.0f},
+    };
+    for (const auto& c : cases) {
+        FlyCamera camera;
+        Matrix44 view;
+        camera.Aim({0, 0, 0}, {0, 0, 1}, {0, 1, 0}, view);
+        camera.Update(c.input, c.step, view);
+        SCOPED_TRACE(c.speed);
+        ExpectNear(camera.GetPosition(), c.position);
+        EXPECT_FLOAT_EQ(camera.GetSpeed(), c.speed);
+        ExpectNear(Vec3TransformCoord(camera.GetPosition(), view), Vec3{0, 0, 0});
+    }
+    // The mouse turns it: right turns right; pitch stops short of straight up.
+    FlyCamera camera;
+    Matrix44 view;
+    camera.Aim({0, 0, 0}, {0, 0, 1}, {0, 1, 0}, view);
+    camera.Update({.mouseX = 1000.0f * kPi / 2.0f / 2.5f, .mouseY = -100000.0f}, 0.1f, view);
+    EXPECT_NEAR(camera.GetYaw(), kPi / 2.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(camera.GetPitch(), FlyCamera::kPitchLimit);
+    camera.Update({.mouseX = std::numeric_limits<float>::infinity()}, 0.1f, view);
+    EXPECT_NEAR(camera.GetYaw(), kPi / 2.0f, 1e-4f);
+    // Aiming straight down a line gives that heading.
+    camera.Aim({1, 2, 3}, {1, 2, 2}, {0, 1, 0}, view);
+    EXPECT_NEAR(std::fabs(camera.GetYaw()), kPi, 1e-5f);
+    ExpectNear(camera.GetForward(), Vec3{0, 0, -1});
+}
+
+// ---- Through the application ----------------------------------------------------------------------
+
+// The program's game view: made by the application, current, answered by the application's
+// host; a viewport that renders makes it follow the viewport's owner, and the renderer's
+// camera follows the view. In free-camera mode it flies on the application's keyboard.
+TEST(GameViewWiring, TheApplicationsViewFollowsTheViewportOwnerAndFliesOnItsKeyboard) {
+    AppHooks hooks;
+    AppGame& app = hooks.Get();
+    app.CreateGameWindow();
+    GameView* view = app.GetGameView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(View::Current(), view);
+    EXPECT_NE(view->GetHost(), nullptr);
+    auto* session = new GameSession;
+    app.SetSession(session);
+
+    auto* target = new Target;
+    target->zoom = 2.0f;
+    Viewport viewport;
+    viewport.Set(0, 0, 640, 480, 0.0f, 1.0f);
+    viewport.SetOwner(target);
+    viewport.SetActive(true);
+    viewport.Render();
+    EXPECT_EQ(view->GetFollowedObject(), target);
+    ExpectNear(view->GetCamera().view, MatrixTranslation(-3, -4, -5));
+    EXPECT_NEAR(view->GetCamera().fieldOfView, GameView::kFieldOfView / 2, 1e-6f);
+    ExpectNear(RenderManager::Instance().GetViewMatrix(), view->GetCamera().view);
+    ExpectNear(RenderManager::Instance().GetProjection(), view->GetCamera().projection);
+    // The object goes: the view no longer follows anything and its camera stays.
+    delete target;
+    view->UpdateCamera();
+    EXPECT_EQ(view->GetFollowedObject(), nullptr);
+    ExpectNear(view->GetCamera().view, MatrixTranslation(-3, -4, -5));
+
+    const AppWindowHandle window = app.GetServices().GetViewWindow(view);
+    ASSERT_NE(app.GetKeyboard(window), nullptr);
+    ASSERT_NE(app.GetMouse(window), nullptr);
+    plat::headless_input::Reset();
+    plat::headless_input::SetManualClock(1000);
+    ASSERT_TRUE(plat::headless_input::LoadScriptText("0 keyboard 17 press\n"));
+    plat::headless_input::AdvanceClock(10);
+    app.GetKeyboard()->Update();
+    session->GetClock().SetPaused(false);
+    session->GetClock().Advance();
+    view->ToggleFreeCamera();
+    EXPECT_TRUE(GameSession::GetHost().IsFreeCameraMode());
+    view->UpdateCamera();
+    EXPECT_GT(view->GetFlyCamera().GetPosition().z, 0.0f);
+    ExpectNear(RenderManager::Instance().GetViewMatrix(), view->GetCamera().view);
+    app.GetServices().ReleaseInputSystem();
 }
