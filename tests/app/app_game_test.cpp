@@ -306,3 +306,21 @@ TEST(AppGameSavesWiring, SavesAreWrittenAndChosenThroughTheSaveGameManager) {
     EXPECT_EQ(app.SelectSaveGame("Before the Gate"), 4);
     EXPECT_FALSE(app.IsLoadFromSave());
 }
+
+// A first run (no profiles yet) whose default profile is not called "DEFAULT": the name check
+// makes "DEFAULT" first, yet the default profile is the current one, as on every later run, so
+// the first run's saves are listed for the same profile afterwards.
+TEST(AppGameProfilesWiring, TheDefaultProfileIsCurrentFromTheFirstRun) {
+    AppHooks hooks;
+    const std::string savedName = AppGame::DefaultProfileName();
+    AppGame::DefaultProfileName() = "Sable Quint";
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        Settings::Instance()->ClearProfiles();
+        hooks.Get().LoadOrCreateDefaultProfile();
+        ASSERT_NE(Settings::Instance()->GetProfile(0), nullptr);
+        EXPECT_EQ(Settings::Instance()->GetProfile(0)->GetName(), "Sable Quint");
+        EXPECT_EQ(Settings::Instance()->GetProfileList().GetProfileCount(), 1);
+    }
+    AppGame::DefaultProfileName() = savedName;
+}
