@@ -19,6 +19,7 @@
 #include "platform/os/Os.h"
 #include "resources/ResourceManager.h"
 #include "ui/HUDManager.h"
+#include "world/WorldObject.h"
 
 namespace {
 
@@ -189,6 +190,15 @@ void GameSession::StartLevel() {
     m_Clock.Reset(0.0);
     ClearDynamicModelLists();
     GetHost().PrepareStartOfPlay(*this);
+    // Every placed object below the root builds its shapes and begins play; one may delete
+    // another meanwhile, so each is checked alive before its turn.
+    std::vector<WorldObject*> objects;
+    CollectWorldObjects(objects, false);
+    ObjectRegistry& registry = ObjectRegistry::Instance();
+    for (WorldObject* object : objects) {
+        if (WorldObject* live = registry.FindLiveAs<WorldObject>(object)) live->BuildCollidables();
+        if (WorldObject* live = registry.FindLiveAs<WorldObject>(object)) live->OnStartPlay();
+    }
     if (GetHost().GetDisplayTimer() == 1) m_DebugDisplayFlags |= DEBUG_GAME_TIME;
 }
 
