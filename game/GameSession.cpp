@@ -31,6 +31,7 @@
 #include "platform/math/Math.h"
 #include "platform/os/Os.h"
 #include "render/scene/RenderManager.h"
+#include "render/scene/View.h"
 #include "render/scene/Viewport.h"
 #include "render/screen/OverlayText.h"
 #include "render/textures/TextureManager.h"
@@ -293,8 +294,8 @@ void GameSession::DeleteWorldObjects(WorldObjectContext* context) {
 }
 
 void GameSession::DestroyLevelObjects() {
-    // The game view must not keep following an object that is about to go.
-    GetHost().SetGameViewSubject(nullptr);
+    // The view must not keep following an object that is about to go.
+    if (View* view = View::Current()) view->SetSubject(nullptr);
     Trace("frustums");
     m_Frustums.clear();
     m_VisibleContexts.clear();
