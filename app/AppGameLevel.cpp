@@ -14,7 +14,6 @@
 #include "core/TextObjectReader.h"
 #include "game/GameInfo.h"
 #include "game/GameSession.h"
-#include "game/GameSessionHost.h"
 #include "game/GlobalNames.h"
 #include "game/PlayerProfile.h"
 #include "game/PlayerScore.h"

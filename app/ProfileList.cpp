@@ -10,7 +10,6 @@
 #include "core/ObjectRegistry.h"
 #include "core/TextObjectReader.h"
 #include "core/TextObjectWriter.h"
-#include "game/GameSessionHost.h"
 #include "game/PlayerProfile.h"
 #include "game/PlayerScore.h"
 #include "game/SaveGameManager.h"

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
-#include <set>
 
 #include "ai/AIManager.h"
 #include "audio/AttachedSoundManager.h"
@@ -146,21 +145,7 @@ std::string GameSessionHost::GetUserFolder() {
     return plat::DocumentsFolder();
 }
 
-namespace {
-std::set<std::string>& NoProfileSaid() {
-    static std::set<std::string> said;
-    return said;
-}
-}  // namespace
 
-void SayNoProfile(const std::string& operation) {
-    if (!NoProfileSaid().insert(operation).second) return;
-    std::fprintf(stderr, "%s: no player profile is selected\n", operation.c_str());
-}
-
-void ResetNoProfileMessages() {
-    NoProfileSaid().clear();
-}
 
 void GameSession::SetHost(GameSessionHost* host) {
     InstalledHost() = host;

@@ -10,12 +10,6 @@ class Abstract;
 class GameSession;
 class PlayerProfile;
 
-// Says, on the error output, that the operation needs a current player profile and there is
-// none: "<operation>: no player profile is selected". Each operation says so once, until a
-// profile becomes current again (ResetNoProfileMessages).
-void SayNoProfile(const std::string& operation);
-void ResetNoProfileMessages();
-
 class GameSessionHost {
 public:
     virtual ~GameSessionHost() = default;

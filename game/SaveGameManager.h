@@ -19,6 +19,12 @@
 class GameInfo;
 class PlayerProfile;
 
+// Says, on the error output, that a save operation needs a current player profile and there is
+// none: "<operation>: no player profile is selected". Each operation says so once, until a
+// profile becomes current again (ResetNoProfileMessages).
+void SayNoProfile(const std::string& operation);
+void ResetNoProfileMessages();
+
 // The in-memory record and the exact content of a ".SAV" file: integers 32-bit little-endian,
 // texts zero-filled and zero-terminated within their fields.
 struct SaveGameInfo {
