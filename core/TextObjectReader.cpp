@@ -12,6 +12,7 @@
 
 #include "core/Abstract.h"
 #include "core/Builder.h"
+#include "core/HookRegistry.h"
 #include "core/InternedName.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariable.h"
@@ -239,6 +240,13 @@ int GetDuplicateNameMode() {
 void SetDuplicateNameMode(int mode) {
     g_DuplicateNameMode = mode;
 }
+const HookDeclaration kReaderProgressHook("core/TextObjectReader.h:SetLoadingProgressHook",
+                                          [] { return g_Hooks.loadingProgress != nullptr; });
+const HookDeclaration kClearDeletePackageHook("core/TextObjectReader.h:SetClearDeletePackageHook",
+                                              [] { return g_Hooks.clearDeletePackage != nullptr; });
+const HookDeclaration kPurgeEmptyPackagesHook("core/TextObjectReader.h:SetPurgeEmptyPackagesHook",
+                                              [] { return g_Hooks.purgeEmptyPackages != nullptr; });
+
 void SetLoadingProgressHook(void (*hook)(const char* text, int kind, int value)) {
     g_Hooks.loadingProgress = hook;
 }

@@ -21,6 +21,7 @@
 #include "platform/gfx/Gfx.h"
 
 class RenResource;
+class RenTexRenderTarget;
 
 // A loading screen shown while the device releases or restores its resources.
 class DeviceProgress {
@@ -133,6 +134,18 @@ public:
     using CaptureFolderSource = std::function<std::string(bool movieStill)>;
     static void SetCaptureFolderSource(CaptureFolderSource source);
 
+    // ---- Render targets
+    // The render-target context the render-target code keeps: the back buffer it saved when a
+    // texture became render target 0, and that texture target (none while the back buffer is
+    // current).
+    void SetSavedBackBuffer(gfx::Surface* surface) { m_SavedBackBuffer = gfx::Ref<gfx::Surface>(surface); }
+    gfx::Surface* GetSavedBackBuffer() const { return m_SavedBackBuffer.Get(); }
+    void SetCurrentTextureTarget(RenTexRenderTarget* target) { m_CurrentTextureTarget = target; }
+    RenTexRenderTarget* GetCurrentTextureTarget() const { return m_CurrentTextureTarget; }
+    // Makes the saved back buffer render target 0 again and forgets the texture target;
+    // nothing when no back buffer was saved.
+    void RestoreBackBuffer();
+
     // ---- Registry (the RenResource constructor and destructor only)
     void RegisterResource(RenResource* resource);
     void UnregisterResource(RenResource* resource);
@@ -168,9 +181,16 @@ private:
     // The device is back: the lost flag goes, and a game the loss paused resumes with its sound.
     void FinishRecovery();
     void ReleaseAll();
+    // The saved back buffer goes with the device's other surfaces (a reset makes new ones).
+    void ForgetRenderTargets() {
+        m_SavedBackBuffer = nullptr;
+        m_CurrentTextureTarget = nullptr;
+    }
     void Enumerate();
     void ReleaseDevice();
 
+    gfx::Ref<gfx::Surface> m_SavedBackBuffer;
+    RenTexRenderTarget* m_CurrentTextureTarget = nullptr;
     int m_CaptureRequest = 0;
     int m_ScreenshotNumber = 0;
     int m_StillNumber = 0;
