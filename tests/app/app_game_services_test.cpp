@@ -46,6 +46,7 @@ const std::map<std::string, std::string> kNotHooks = {
     {"game/objects/GameTime.h:SetRealTimeSource", "test seam"},
     {"models/CompiledTerrain.h:SetSource", "a data source, not a hook"},
     {"platform/gfx/Gfx.h:SetSystemFactory", "the graphics backend's choice"},
+    {"platform/audio/Audio.h:SetDeviceFactory", "the sound backend's choice"},
     {"platform/window/NativeDialog.h:SetMessageWaitHook", "test seam (plays the user)"},
     {"world/PQColCell.h:SetCurrentDecalSink", "set by the decal builder for one build"},
 };
