@@ -141,6 +141,7 @@ bool StartSdlVideo(std::string& error) {
         error = std::string("SDL's video could not start: ") + SDL_GetError();
         return false;
     }
+    SDL_GL_LoadLibrary(nullptr);
     started = true;
     return true;
 }

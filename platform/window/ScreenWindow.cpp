@@ -67,13 +67,15 @@ void PostWindowEvent(const SDL_WindowEvent& e) {
 
 bool StartScreenWindows(std::string& error) {
     if (S().started) return true;
-    // SDL's video starts once and stays for the program: stopping it unloads the GL drivers,
-    // which leave memory behind and set themselves up again at the next start.
+    // SDL's video and its GL library start once and stay for the program: stopping the video,
+    // or destroying the last GL window, unloads the GL drivers, which leave memory behind and set
+    // themselves up again at the next start.
     if (!S().videoUp) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0) {
             error = std::string("SDL's video could not start: ") + SDL_GetError();
             return false;
         }
+        SDL_GL_LoadLibrary(nullptr);
         S().videoUp = true;
     }
     S().started = true;
