@@ -22,8 +22,10 @@
 #include "game/PlayerProfile.h"
 #include "game/PlayerScore.h"
 #include "game/SaveGameManager.h"
+#include "platform/gfx/GlGfx.h"
 #include "platform/os/Os.h"
 #include "platform/window/NativeWindow.h"
+#include "platform/window/ScreenWindow.h"
 #include "render/device/RenderDevice.h"
 #include "render/scene/RenderManager.h"
 #include "resources/ResourceHooks.h"
@@ -38,7 +40,7 @@ plat::WindowHandle ToNative(AppWindowHandle window) {
 
 class LiveServices : public AppServices {
 public:
-    explicit LiveServices(GameView::Host* viewHost) : m_ViewHost(viewHost) {}
+    LiveServices(AppGame& app, GameView::Host* viewHost) : m_App(app), m_ViewHost(viewHost) {}
 
     DIDevice* CreateInputDevice(eInputDeviceKind kind, AppWindowHandle window, int level,
                                 int bufferSize) override {
@@ -71,6 +73,8 @@ public:
         view->SetHost(m_ViewHost);
         // The game's one view: the device presents into its window, the scene is seen from it.
         view->MakeCurrent();
+        // With a display the game's window is shown on it too.
+        if (plat::ScreenWindowsStarted()) plat::ShowOnScreen(view->GetWindowHandle());
         return view;
     }
     void DeleteGameView(GameView* view) override {
@@ -95,7 +99,10 @@ public:
         RenderDevice::Instance().CreateForWindow(ToNative(window));
         return RenderDevice::Instance().GetDevice() != nullptr;
     }
-    void PumpMessages() override { ::PumpMessages(); }
+    // The quit message (the game's window was closed) ends the game as the player's quit does.
+    void PumpMessages() override {
+        if (::PumpMessages()) m_App.QuitAsPlayer();
+    }
     void CreateDefaultControllers() override {
         ControllerManager::Instance().CreateDefaultControllers();
     }
@@ -138,6 +145,7 @@ public:
     int SaveGame(const std::string& name) override { return SaveGameManager::Instance()->Save(name); }
 
 private:
+    AppGame& m_App;
     GameView::Host* m_ViewHost;
 };
 
@@ -340,7 +348,7 @@ void InstallAppGameServices(AppGame& app) {
     hooks.input = std::make_unique<InputSource>(app);
     hooks.profiles = std::make_unique<ProfileHost>(app);
 
-    app.SetServices(std::make_unique<LiveServices>(hooks.view.get()));
+    app.SetServices(std::make_unique<LiveServices>(app, hooks.view.get()));
     Settings::Instance()->GetProfileList().SetHost(hooks.profiles.get());
     PlayerScore::SetLevelListProvider(&SinglePlayerLevels);
     GameSession::SetHost(hooks.session.get());
@@ -376,6 +384,10 @@ void InstallAppGameServices(AppGame& app) {
         return std::make_unique<DeviceLoadingScreen>(steps, style);
     };
     RenderDevice::SetHooks(device);
+    // An OpenGL device draws into the SDL window that shows the game's window.
+    gfx::SetGlWindowSource([](gfx::WindowHandle window) {
+        return plat::ScreenWindowOf(static_cast<plat::WindowHandle>(window));
+    });
     RenderDevice::SetCaptureFolderSource([&app](bool movieStill) {
         return plat::ResolvePath(movieStill ? app.GetMovieStillsFolder().GetFullPath()
                                             : app.GetScreenshotsFolder().GetFullPath());

@@ -51,6 +51,15 @@ void GameView::SetProjection(const Matrix44& projection) {
     PublishCamera();
 }
 
+bool GameView::OnMessage(uint32_t message, plat::WParam wParam, plat::LParam lParam, plat::LResult* result) {
+    if (message == plat::msg::Close) {
+        plat::PostQuit(0);
+        *result = 0;
+        return true;
+    }
+    return Window::OnMessage(message, wParam, lParam, result);
+}
+
 void GameView::BuildPerspective(float fieldOfView) {
     m_Camera.projection =
         MatrixPerspectiveFovLH(fieldOfView, m_AspectWidth / m_AspectHeight, m_Near, m_Far);

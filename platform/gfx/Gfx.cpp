@@ -1,6 +1,8 @@
 #include "platform/gfx/Gfx.h"
 
+#include "platform/gfx/GlGfx.h"
 #include "platform/gfx/RecordingGfx.h"
+#include "platform/os/Backends.h"
 
 namespace gfx {
 
@@ -162,7 +164,18 @@ SystemFactory& Factory() {
 void SetSystemFactory(SystemFactory factory) { Factory() = std::move(factory); }
 
 Ref<System> CreateSystem() {
+    std::string error;
+    return CreateSystem(error);
+}
+
+Ref<System> CreateSystem(std::string& error) {
+    error.clear();
     if (Factory()) return Factory()();
+    switch (plat::ProgramBackends().gfx) {
+        case plat::GfxBackend::Gl: return CreateGlSystem(GlSurfaceKind::Window, error);
+        case plat::GfxBackend::Egl: return CreateGlSystem(GlSurfaceKind::Surfaceless, error);
+        case plat::GfxBackend::Recording: break;
+    }
     return Ref<System>(new RecordingSystem(RecordingConfigFromEnvironment()));
 }
 

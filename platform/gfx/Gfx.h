@@ -279,10 +279,12 @@ public:
                                 PresentParameters& params, Ref<Device>& out) = 0;
 };
 
-// The graphics system of the running program: the installed factory's, else the recording
-// backend's with the adapters of its configuration (RecordingConfigFromEnvironment). Null
-// when none can be made.
+// The graphics system of the running program: the installed factory's, else the backend the
+// start-up choice names (platform/os/Backends.h): the recording backend's with the adapters of
+// its configuration (RecordingConfigFromEnvironment), or OpenGL in a window or on EGL
+// (GlGfx.h). Null when none can be made; `error` then says why.
 Ref<System> CreateSystem();
+Ref<System> CreateSystem(std::string& error);
 using SystemFactory = std::function<Ref<System>()>;
 // Empty restores the default. Tests install one that hands out a configured recording system.
 void SetSystemFactory(SystemFactory factory);

@@ -41,7 +41,10 @@ out vec4 vT7;
 vec4 oPos = vec4(0.0, 0.0, 0.0, 1.0);
 uniform vec4 tol_PositionScale;
 uniform vec4 tol_PositionOffset;
+uniform vec4 tol_ClipPlane[6];
+out float gl_ClipDistance[6];
 void tol_Finish() {
+    for (int i = 0; i < 6; ++i) gl_ClipDistance[i] = dot(oPos, tol_ClipPlane[i]);
     gl_Position = vec4(oPos.xyz * tol_PositionScale.xyz + oPos.w * tol_PositionOffset.xyz, oPos.w);
 }
 )";
@@ -84,6 +87,9 @@ in vec4 vT5;
 in vec4 vT6;
 in vec4 vT7;
 layout(location = 0) out vec4 oC0;
+uniform vec4 tol_TextureFactor;
+uniform vec4 tol_BumpEnvMat[8];
+uniform vec2 tol_BumpEnvLuminance[8];
 uniform int tol_AlphaFunc;
 uniform float tol_AlphaRef;
 void tol_Finish() {

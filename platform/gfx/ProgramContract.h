@@ -16,6 +16,9 @@
 //                               turns it into the backend's own
 //   out vec4 vD0, vD1           the two colours the pixel program reads
 //   out vec4 vT0 ... vT7        the eight texture coordinates the pixel program reads
+//   uniform vec4 tol_ClipPlane[6]
+//                               the clip planes (SetClipPlane) in the old clip space; the
+//                               epilogue measures oPos against them
 //
 // Pixel programs
 //   uniform vec4 pc[32]         the constant registers c0-c31 (SetPixelShaderConstantF)
@@ -24,6 +27,11 @@
 //                               the same stages for cube and volume textures; a program reads
 //                               each stage through one of the three only
 //   in vec4 vD0, vD1, vT0-vT7   as the vertex program wrote them
+//   uniform vec4 tol_TextureFactor
+//                               the texture factor (kRsTextureFactor) as r, g, b, a from 0 to 1
+//   uniform vec4 tol_BumpEnvMat[8], uniform vec2 tol_BumpEnvLuminance[8]
+//                               each stage's bump matrix (00, 01, 10, 11) and its luminance
+//                               scale and offset (the kTssBumpEnv states)
 //   out vec4 oC0                written by the program: the colour of render target 0; the
 //                               epilogue runs the alpha test (kRsAlphaTestEnable) on it
 //
@@ -69,5 +77,10 @@ inline constexpr const char* kPositionScaleName = "tol_PositionScale";
 inline constexpr const char* kPositionOffsetName = "tol_PositionOffset";
 inline constexpr const char* kAlphaFuncName = "tol_AlphaFunc";
 inline constexpr const char* kAlphaRefName = "tol_AlphaRef";
+// Uniforms of the preludes that the backend sets from the device's settings.
+inline constexpr const char* kClipPlaneName = "tol_ClipPlane";
+inline constexpr const char* kTextureFactorName = "tol_TextureFactor";
+inline constexpr const char* kBumpEnvMatName = "tol_BumpEnvMat";
+inline constexpr const char* kBumpEnvLuminanceName = "tol_BumpEnvLuminance";
 
 }  // namespace gfx
