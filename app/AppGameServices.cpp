@@ -74,7 +74,7 @@ public:
         // The game's one view: the device presents into its window, the scene is seen from it.
         view->MakeCurrent();
         // With a display the game's window is shown on it too.
-        if (plat::ScreenWindowsStarted()) plat::ShowOnScreen(view->GetWindowHandle());
+        if (plat::ScreenWindowsStarted()) plat::ShowOnScreen(view->GetHandle());
         return view;
     }
     void DeleteGameView(GameView* view) override {
