@@ -182,6 +182,12 @@ public:
     // unless it is empty; answers the total bytes either way. A diagnostic: the game never calls it.
     uint64_t WriteTextureUsageReport(const std::string& fileName);
 
+    // ---- Render-target context, as the render-target code keeps it
+    void SetSavedBackBuffer(gfx::Surface* surface) { GetTargetContext().savedBackBuffer = gfx::Ref<gfx::Surface>(surface); }
+    gfx::Surface* GetSavedBackBuffer() const { return GetTargetContext().savedBackBuffer.Get(); }
+    void SetCurrentTextureTarget(RenTexRenderTarget* target) { GetTargetContext().current = target; }
+    RenTexRenderTarget* GetCurrentTextureTarget() const { return GetTargetContext().current; }
+
     // ---- Registry (the RenResource constructor and destructor only)
     void RegisterResource(RenResource* resource);
     void UnregisterResource(RenResource* resource);
@@ -217,6 +223,11 @@ private:
     // The device is back: the lost flag goes, and a game the loss paused resumes with its sound.
     void FinishRecovery();
     void ReleaseAll();
+    // The saved back buffer goes with the device's other surfaces (a reset makes new ones).
+    void ForgetRenderTargets() {
+        GetTargetContext().savedBackBuffer = nullptr;
+        GetTargetContext().current = nullptr;
+    }
     void Enumerate();
     void ReleaseDevice();
 

@@ -1,5 +1,7 @@
 #include "render/device/RenderSettings.h"
 
+#include "core/HookRegistry.h"
+
 namespace {
 
 RenderSettingsHooks& Hooks() {
@@ -14,6 +16,25 @@ int32_t& OwnGraphicsPipeline() {
 }
 
 int32_t Read(const std::function<int32_t()>& reader) { return reader ? reader() : 0; }
+
+template <auto Member>
+bool Installed() {
+    return static_cast<bool>(Hooks().*Member);
+}
+
+const HookDeclaration kSettingsHooks[] = {
+    {"render/device/RenderSettings.h:SetRenderSettingsHooks.textureQuality", &Installed<&RenderSettingsHooks::textureQuality>},
+    {"render/device/RenderSettings.h:SetRenderSettingsHooks.shaderQuality", &Installed<&RenderSettingsHooks::shaderQuality>},
+    {"render/device/RenderSettings.h:SetRenderSettingsHooks.forcedFSAA", &Installed<&RenderSettingsHooks::forcedFSAA>},
+    {"render/device/RenderSettings.h:SetRenderSettingsHooks.modelDetail", &Installed<&RenderSettingsHooks::modelDetail>},
+    {"render/device/RenderSettings.h:SetRenderSettingsHooks.adaptivePerformance",
+     &Installed<&RenderSettingsHooks::adaptivePerformance>},
+    {"render/device/RenderSettings.h:SetRenderSettingsHooks.graphicsPipeline",
+     &Installed<&RenderSettingsHooks::graphicsPipeline>},
+    {"render/device/RenderSettings.h:SetRenderSettingsHooks.setGraphicsPipeline",
+     &Installed<&RenderSettingsHooks::setGraphicsPipeline>},
+    {"render/device/RenderSettings.h:SetRenderSettingsHooks.cameraShake", &Installed<&RenderSettingsHooks::cameraShake>},
+};
 
 }  // namespace
 

@@ -4,8 +4,8 @@
 // from it.
 //
 // This slice holds what the application needs: the current view, its window, the render mode,
-// the screen colour effect's slot, and the view's camera, which becomes the current camera with
-// the view. The subject comes with the scene passes.
+// the screen colour effect's slot, the object the view follows, and the view's camera, which
+// becomes the current camera with the view.
 #pragma once
 
 #include <memory>
@@ -13,6 +13,7 @@
 #include "platform/gfx/GfxTypes.h"
 #include "render/scene/RenCamera.h"
 
+class Abstract;
 class PostProcessEffect;
 
 class View {
@@ -56,6 +57,10 @@ public:
     // The colour effect laid over the whole view; none removes it. Not owned.
     void SetScreenEffect(PostProcessEffect* effect) { m_ScreenEffect = effect; }
     PostProcessEffect* GetScreenEffect() const { return m_ScreenEffect; }
+    // The object the view's camera follows (a viewport's owner, a scripted camera), or none.
+    // Kept as given: the view checks that it still lives before it follows it.
+    void SetSubject(Abstract* subject) { m_Subject = subject; }
+    Abstract* GetSubject() const { return m_Subject; }
 
 protected:
     // Set by the derived view from its window.
@@ -66,4 +71,5 @@ private:
     std::unique_ptr<RenCamera> m_Camera;
     int m_DebugViewMode = kStandard;
     PostProcessEffect* m_ScreenEffect = nullptr;
+    Abstract* m_Subject = nullptr;
 };
