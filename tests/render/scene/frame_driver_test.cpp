@@ -84,6 +84,17 @@ TEST_F(FrameDriverTest, AFrameWithoutScenesStillRunsThePipelineAndCounts) {
     ExpectNear(FrameViewProjectionTransposed, MatrixTranspose(vp), 0.0f);
     EXPECT_TRUE(FrameFrustum.TestSphere({0, 0, 10}, 0.1f));
     EXPECT_FALSE(FrameFrustum.TestSphere({0, 0, -10}, 0.1f));
+
+    // A camera whose projection is not set yet (all zero) gives planes of zero length: they
+    // stay finite rather than being divided by their length.
+    Matrix44 zero;
+    for (auto& row : zero.m) std::fill(std::begin(row), std::end(row), 0.0f);
+    camera.SetProjection(zero);
+    Manager().RenderFrame();
+    for (const Plane& plane : FrameFrustum.GetPlanes()) {
+        EXPECT_TRUE(std::isfinite(plane.distance));
+        EXPECT_TRUE(std::isfinite(plane.normal.x) && std::isfinite(plane.normal.y) && std::isfinite(plane.normal.z));
+    }
 }
 
 TEST_F(FrameDriverTest, ScenesReachThePipelineNearestFirstTiesInQueueOrderTheGlobalLast) {
