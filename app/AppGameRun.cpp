@@ -12,6 +12,7 @@
 #include "core/ObjectRegistry.h"
 #include "game/GameInfo.h"
 #include "game/GlobalNames.h"
+#include "game/PlayerProfile.h"
 #include "game/SaveGameManager.h"
 #include "game/objects/PackageManager.h"
 #include "platform/os/Os.h"
@@ -19,7 +20,7 @@
 #include "render/screen/OverlayText.h"
 #include "render/states/FixedRenderObjects.h"
 #include "render/textures/RenRTManager.h"
-#include "render/textures/RenTextureResource.h"
+#include "render/textures/TextureManager.h"
 #include "resources/ResourceManager.h"
 #include "ui/HUDManager.h"
 #include "ui/UILoadingScreen.h"
@@ -170,6 +171,7 @@ bool AppGame::StartUp() {
         LoadOrCreateDefaultProfile();
         m_CurrentGameInfo = m_Services->FindLevelByName(kDemoLevelName);
     }
+    SelectUnattendedSave();
     return true;
 }
 
@@ -206,8 +208,17 @@ bool AppGame::CheckPixelShaderSupport() {
 
 void AppGame::LoadOrCreateDefaultProfile() {
     Settings* settings = Settings::Instance();
-    if (!settings->LoadProfile(DefaultProfileName()))
-        settings->CreateProfile(DefaultProfileName(), true);
+    const std::string name = DefaultProfileName();
+    if (settings->LoadProfile(name)) return;
+    settings->CreateProfile(name, true);
+    // In an empty profiles folder the name check first makes the "DEFAULT" profile, which then
+    // stands first in the list: the first run would play (and save) as "DEFAULT" and every
+    // later one as the default profile. Select the default profile as the menus do.
+    const PlayerProfile* current = settings->GetProfile(0);
+    if (current && current->GetName() != name) {
+        settings->ClearProfiles();
+        settings->LoadProfile(name);
+    }
 }
 
 // ---- Settings and display mode ---------------------------------------------------------------
@@ -274,7 +285,7 @@ void AppGame::Shutdown() {
     }
     WorldQueryManager::DestroyInstance();
     Trace("Shutdown.WorldQueryManager");
-    RenTextureResource::PurgeUnused();
+    if (TextureManager* textures = TextureManager::FindInstance()) textures->PurgeUnused();
     if (RenderDevice::Existing()) {
         RenderDevice::DestroyInstance();
         Trace("Shutdown.RenderDevice");

@@ -1,7 +1,9 @@
 // The GL backend on EGL: a frame of 1,000 and 10,000 objects, each with its own state block,
 // texture, constants and indexed draw, against a minimal GL loop that draws the same triangles
-// with one program in the same run (the floor; goal: at most 1.5 times it at 10,000). And a
-// 1024 x 768 read-back through the device against a bare glReadPixels.
+// with one program in the same run (the floor; goal: at most 1.5 times it at 10,000), and against
+// a bare GL loop that makes the same changes per object itself (texture, blending, depth,
+// sampler, uniforms): the peer, whose difference is the device's own cost. And a 1024 x 768
+// read-back through the device against a bare glReadPixels.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -139,7 +141,11 @@ struct DeviceScene {
 };
 
 // The floor: the same triangles with one program, one vertex array and a uniform per object.
+// With `sameWork`, the peer: also each object's texture, blending, depth test and sampler.
 struct MinimalScene {
+    bool sameWork = false;
+    std::vector<GLuint> textures;
+    GLuint samplers[2] = {};
     std::unique_ptr<gl::Context> context;
     GLuint program = 0, vao = 0, vbo = 0, ibo = 0, fbo = 0, colour = 0, depth = 0;
     GLint offset = -1;
@@ -151,7 +157,9 @@ struct MinimalScene {
         if (!context) return false;
         const char* vs = "#version 330 core\nin vec3 p; uniform vec4 o;\n"
                          "void main() { gl_Position = vec4(o.xy + p.xy * o.zw, 0.5, 1.0); }\n";
-        const char* fs = "#version 330 core\nout vec4 c; void main() { c = vec4(1.0, 1.0, 1.0, 0.75); }\n";
+        const char* fs = sameWork ? "#version 330 core\nout vec4 c; uniform sampler2D t;\n"
+                                    "void main() { c = texture(t, vec2(0.5)) * vec4(1.0, 1.0, 1.0, 0.75); }\n"
+                                  : "#version 330 core\nout vec4 c; void main() { c = vec4(1.0, 1.0, 1.0, 0.75); }\n";
         std::string log;
         const GLuint v = gl::CompileShader(GL_VERTEX_SHADER, vs, log), f = gl::CompileShader(GL_FRAGMENT_SHADER, fs, log);
         program = glCreateProgram();
@@ -187,6 +195,20 @@ struct MinimalScene {
             Placement(i, p.data());
             placements.push_back(p);
         }
+        if (sameWork) {
+            textures.resize(static_cast<size_t>(objects));
+            glGenTextures(objects, textures.data());
+            std::vector<uint8_t> texels(64, 0x80);
+            for (GLuint t : textures) {
+                glBindTexture(GL_TEXTURE_2D, t);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 4, 4, 0, GL_BGRA, GL_UNSIGNED_BYTE, texels.data());
+            }
+            glGenSamplers(2, samplers);
+            glSamplerParameteri(samplers[0], GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glSamplerParameteri(samplers[1], GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        }
         return true;
     }
 
@@ -194,8 +216,14 @@ struct MinimalScene {
         context->MakeCurrent();
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        for (const auto& p : placements) {
-            glUniform4fv(offset, 1, p.data());
+        for (size_t i = 0; i < placements.size(); ++i) {
+            if (sameWork) {
+                if (i % 2) glEnable(GL_BLEND); else glDisable(GL_BLEND);
+                if ((i / 2) % 2) glEnable(GL_DEPTH_TEST); else glDisable(GL_DEPTH_TEST);
+                glBindSampler(0, samplers[i % 3 == 0 ? 0 : 1]);
+                glBindTexture(GL_TEXTURE_2D, textures[i]);
+            }
+            glUniform4fv(offset, 1, placements[i].data());
             glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
         }
         glFinish();
@@ -215,6 +243,18 @@ void DeviceFrame(benchmark::State& state) {
 
 void MinimalGlFrame(benchmark::State& state) {
     MinimalScene scene;
+    if (!scene.Make(static_cast<int>(state.range(0)))) {
+        state.SkipWithError(("no GL context on EGL: " + scene.error).c_str());
+        return;
+    }
+    scene.Frame();
+    for (auto _ : state) scene.Frame();
+    state.counters["objects"] = static_cast<double>(state.range(0));
+}
+
+void SameWorkGlFrame(benchmark::State& state) {
+    MinimalScene scene;
+    scene.sameWork = true;
     if (!scene.Make(static_cast<int>(state.range(0)))) {
         state.SkipWithError(("no GL context on EGL: " + scene.error).c_str());
         return;
@@ -264,5 +304,6 @@ void MinimalReadBack(benchmark::State& state) {
 
 BENCHMARK(DeviceFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(MinimalGlFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(SameWorkGlFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(DeviceReadBack)->Unit(benchmark::kMillisecond);
 BENCHMARK(MinimalReadBack)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when any is missing.
-# With --fuzz, also clang and its sanitizer and fuzzer runtimes (for scripts/fuzz.sh).
+# With --fuzz, also clang and its sanitizer and fuzzer runtimes (for scripts/fuzz.sh); with
+# --bench, also the physics library the collision benchmark measures itself against (for
+# scripts/bench.sh; the engine never links it).
 set -euo pipefail
 
 packages=(
@@ -13,9 +15,10 @@ packages=(
   glslang-tools
 )
 
-if [ "${1:-}" = "--fuzz" ]; then
-  packages+=(clang libclang-rt-dev)
-fi
+case "${1:-}" in
+  --fuzz) packages+=(clang libclang-rt-dev) ;;
+  --bench) packages+=(libbullet-dev) ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

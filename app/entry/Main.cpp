@@ -16,6 +16,9 @@ namespace {
 
 // Frames of each level a headless run without an input script plays.
 constexpr int kUnattendedFramesPerLevel = 120;
+// The save game a headless run writes as it leaves a level, and the one it starts from.
+constexpr char kSaveGameVariable[] = "TOLVENAR_SAVE_GAME";
+constexpr char kLoadGameVariable[] = "TOLVENAR_LOAD_GAME";
 
 // The command line as one text without the program's name and the backend option, as the
 // application reads it.
@@ -78,6 +81,9 @@ int main(int argc, char** argv) {
         unattended.untilInputScriptEnds = true;
     else if (!playerRun)
         unattended.framesPerLevel = kUnattendedFramesPerLevel;
+    // Until the menus exist, a headless run saves and loads games as these name them.
+    if (const char* name = std::getenv(kSaveGameVariable)) unattended.saveAs = name;
+    if (const char* name = std::getenv(kLoadGameVariable)) unattended.loadFrom = name;
     app->SetUnattendedRun(unattended);
     app->SetReportStream(stdout);
     app->Run(JoinArguments(argc, argv));

@@ -365,7 +365,9 @@ Result OpenAlDevice::Open(const OpenAlConfig& config, Ref<OpenAlDevice>& out, st
         al.defer = reinterpret_cast<LPALDEFERUPDATESSOFT>(alGetProcAddress("alDeferUpdatesSOFT"));
         al.process = reinterpret_cast<LPALPROCESSUPDATESSOFT>(alGetProcAddress("alProcessUpdatesSOFT"));
     }
-    al.directChannels = alIsExtensionPresent("AL_SOFT_direct_channels");
+    // A mono output has no channel a direct stereo source could go to: it would be silent.
+    al.directChannels = alIsExtensionPresent("AL_SOFT_direct_channels") &&
+                        !(config.loopback && config.loopbackChannels == 1);
     alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
     // The Doppler shift is worked out with the placement and given as pitch.
     alDopplerFactor(0.0f);

@@ -16,7 +16,8 @@
 // applied to the samples as they are queued: OpenAL Soft would play an unplaced mono source at
 // 0.596 of full scale per side. The Doppler shift is worked out here, as the headless mixer does
 // (AudioMath.h), and given as pitch. Deferred values reach OpenAL Soft at the commit, in one
-// batch. HRTF and the output limiter are off.
+// batch. HRTF and the output limiter are off. On a mono loopback output, where a direct stereo
+// source would be silent, centred voices are mixed down as ordinary stereo sources.
 #pragma once
 
 #include <cstdint>

@@ -68,7 +68,6 @@ public:
         SDL_GL_MakeCurrent(m_Window, nullptr);
         SDL_GL_DeleteContext(m_Context);
         if (m_OwnWindow) SDL_DestroyWindow(m_Window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
     void Swap() override { SDL_GL_SwapWindow(m_Window); }
     bool DrawableSize(int& width, int& height) const override {
@@ -134,10 +133,16 @@ std::unique_ptr<Context> MakeSurfacelessContext(std::string& error) {
 }
 
 bool StartSdlVideo(std::string& error) {
+    // Started once for the program, as the window layer does: stopping SDL's video unloads the
+    // GL drivers, which leave memory behind.
+    static bool started = false;
+    if (started) return true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("SDL's video could not start: ") + SDL_GetError();
         return false;
     }
+    SDL_GL_LoadLibrary(nullptr);
+    started = true;
     return true;
 }
 
@@ -154,14 +159,12 @@ std::unique_ptr<Context> MakeWindowContext(void* window, std::string& error) {
     if (own) target = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!target) {
         error = std::string("SDL made no window for OpenGL: ") + SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     SDL_GLContext context = SDL_GL_CreateContext(target);
     if (!context) {
         error = std::string("SDL made no OpenGL 3.3 core context: ") + SDL_GetError();
         if (own) SDL_DestroyWindow(target);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     auto made = std::make_unique<WindowContext>(target, context, own);

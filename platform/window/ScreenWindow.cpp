@@ -11,6 +11,7 @@ namespace {
 
 struct Screen {
     bool started = false;
+    bool videoUp = false;
     std::map<WindowHandle, SDL_Window*> windows;
     ScreenEventSink sink;
 };
@@ -66,9 +67,16 @@ void PostWindowEvent(const SDL_WindowEvent& e) {
 
 bool StartScreenWindows(std::string& error) {
     if (S().started) return true;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0) {
-        error = std::string("SDL's video could not start: ") + SDL_GetError();
-        return false;
+    // SDL's video and its GL library start once and stay for the program: stopping the video,
+    // or destroying the last GL window, unloads the GL drivers, which leave memory behind and set
+    // themselves up again at the next start.
+    if (!S().videoUp) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0) {
+            error = std::string("SDL's video could not start: ") + SDL_GetError();
+            return false;
+        }
+        SDL_GL_LoadLibrary(nullptr);
+        S().videoUp = true;
     }
     S().started = true;
     // A window's pixel format is fixed when it is made: the graphics layer's OpenGL 3.3 core
@@ -89,7 +97,6 @@ void StopScreenWindows() {
     if (!S().started) return;
     for (auto& [handle, window] : S().windows) SDL_DestroyWindow(window);
     S().windows.clear();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);
     S().started = false;
 }
 

@@ -15,7 +15,8 @@ namespace plat {
 // Starts SDL's video and joysticks; false with `error` naming what failed.
 bool StartScreenWindows(std::string& error);
 bool ScreenWindowsStarted();
-// Destroys the SDL windows and stops SDL's video (the in-memory windows stay).
+// Destroys the SDL windows (the in-memory windows stay). SDL's video itself stays up for the
+// program, so that a later start finds it.
 void StopScreenWindows();
 
 // Shows the window on the display: an SDL window of its size and title (made with OpenGL, hidden

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "core/HookRegistry.h"
 #include "platform/os/Os.h"
 #include "render/device/RenResource.h"
 
@@ -34,6 +35,25 @@ void CreateTargets() {
 void ReleaseTargets() {
     if (GetAllHooks().releaseTargets) GetAllHooks().releaseTargets();
 }
+
+const HookDeclaration kDeviceHooks[] = {
+    {"render/device/RenderDevice.h:SetHooks.isGamePaused",
+     [] { return static_cast<bool>(GetAllHooks().upper.isGamePaused); }},
+    {"render/device/RenderDevice.h:SetHooks.setGamePaused",
+     [] { return static_cast<bool>(GetAllHooks().upper.setGamePaused); }},
+    {"render/device/RenderDevice.h:SetHooks.getAudioSwitches",
+     [] { return static_cast<bool>(GetAllHooks().upper.getAudioSwitches); }},
+    {"render/device/RenderDevice.h:SetHooks.applyAudioSwitches",
+     [] { return static_cast<bool>(GetAllHooks().upper.applyAudioSwitches); }},
+    {"render/device/RenderDevice.h:SetHooks.makeLoadingScreen",
+     [] { return static_cast<bool>(GetAllHooks().upper.makeLoadingScreen); }},
+    {"render/device/RenderDevice.h:SetOverlayFontHooks",
+     [] { return GetAllHooks().releaseFonts && GetAllHooks().recreateFonts; }},
+    {"render/device/RenderDevice.h:SetPresentWindowSource",
+     [] { return static_cast<bool>(GetAllHooks().presentWindow); }},
+    {"render/device/RenderDevice.h:SetTargetManagerHooks",
+     [] { return GetAllHooks().createTargets && GetAllHooks().releaseTargets; }},
+};
 
 // Back buffers keep an alpha channel: the alpha-less 32-bit format becomes its alpha twin.
 uint32_t BackBufferFormat(uint32_t format) { return format == gfx::kFmtX8R8G8B8 ? gfx::kFmtA8R8G8B8 : format; }
@@ -95,18 +115,6 @@ void RenderDevice::SetPresentWindowSource(std::function<gfx::WindowHandle()> sou
 void RenderDevice::SetTargetManagerHooks(std::function<void()> createTargets, std::function<void()> releaseAll) {
     GetAllHooks().createTargets = std::move(createTargets);
     GetAllHooks().releaseTargets = std::move(releaseAll);
-}
-
-RenderDevice::TargetContext& RenderDevice::GetTargetContext() {
-    static TargetContext context;
-    return context;
-}
-
-void RenderDevice::RestoreBackBuffer() {
-    TargetContext& context = GetTargetContext();
-    if (!context.savedBackBuffer) return;
-    if (m_Device) m_Device->SetRenderTarget(0, context.savedBackBuffer.Get());
-    context.current = nullptr;
 }
 
 // ---- System and adapters ------------------------------------------------------------------------
@@ -416,6 +424,7 @@ bool RenderDevice::ReleaseForReset() {
         if (released) ReleaseTargets();
     }
     m_ScreenshotTexture = nullptr;
+    ForgetRenderTargets();
     if (GetAllHooks().releaseFonts) GetAllHooks().releaseFonts();
     --m_ResetDepth;
     if (!released) m_RecoveryPending = true;
@@ -463,6 +472,7 @@ void RenderDevice::ReleaseAll() {
         ReleaseTargets();
     }
     m_ScreenshotTexture = nullptr;
+    ForgetRenderTargets();
     if (GetAllHooks().releaseFonts) GetAllHooks().releaseFonts();
     m_Device = nullptr;
     m_D3D = nullptr;

@@ -137,6 +137,10 @@ public:
         RenTexRenderTarget* current = nullptr;
     };
     static TargetContext& GetTargetContext();
+    void SetSavedBackBuffer(gfx::Surface* surface) { GetTargetContext().savedBackBuffer = gfx::Ref<gfx::Surface>(surface); }
+    gfx::Surface* GetSavedBackBuffer() const { return GetTargetContext().savedBackBuffer.Get(); }
+    void SetCurrentTextureTarget(RenTexRenderTarget* target) { GetTargetContext().current = target; }
+    RenTexRenderTarget* GetCurrentTextureTarget() const { return GetTargetContext().current; }
     // Makes the saved back buffer render target 0 again and forgets the current texture target;
     // nothing when none is saved.
     void RestoreBackBuffer();
@@ -214,6 +218,12 @@ private:
     // The device is back: the lost flag goes, and a game the loss paused resumes with its sound.
     void FinishRecovery();
     void ReleaseAll();
+    // The saved back buffer goes with the device's other surfaces (a reset makes new ones); the
+    // targets still holding surfaces keep their count and save the new one when next made.
+    void ForgetRenderTargets() {
+        GetTargetContext().savedBackBuffer = nullptr;
+        GetTargetContext().current = nullptr;
+    }
     void Enumerate();
     void ReleaseDevice();
 

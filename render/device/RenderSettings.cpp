@@ -1,5 +1,7 @@
 #include "render/device/RenderSettings.h"
 
+#include "core/HookRegistry.h"
+
 namespace {
 
 RenderSettingsHooks& Hooks() {
@@ -8,6 +10,15 @@ RenderSettingsHooks& Hooks() {
 }
 
 int32_t Read(const std::function<int32_t()>& reader) { return reader ? reader() : 0; }
+
+const HookDeclaration kSettingsHooks[] = {
+    {"render/device/RenderSettings.h:SetRenderSettingsHooks.textureQuality",
+     [] { return static_cast<bool>(Hooks().textureQuality); }},
+    {"render/device/RenderSettings.h:SetRenderSettingsHooks.shaderQuality",
+     [] { return static_cast<bool>(Hooks().shaderQuality); }},
+    {"render/device/RenderSettings.h:SetRenderSettingsHooks.forcedFSAA",
+     [] { return static_cast<bool>(Hooks().forcedFSAA); }},
+};
 
 }  // namespace
 

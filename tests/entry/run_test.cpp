@@ -16,9 +16,16 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
+#include "app/ProfileList.h"
+#include "game/PlayerProfile.h"
+#include "game/PlayerScore.h"
+#include "game/SaveGameManager.h"
+#include "packages/CompressedScript.h"
+#include "packages/File.h"
 #include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -45,12 +52,14 @@ struct RunResult {
 class GameRunTest : public ::testing::Test {
 protected:
     // Runs the game in the data folder with the test's own user, runtime and home folders.
-    RunResult Start(const std::string& data, const std::string& arguments, const std::string& script) {
+    RunResult Start(const std::string& data, const std::string& arguments, const std::string& script,
+                    const std::vector<std::pair<std::string, std::string>>& variables = {}) {
         std::string command = "cd '" + data + "' && env HOME='" + m_Home.Path() + "/home'" +
                               " TOLVENAR_DATA_ROOT='" + data + "'" + " TOLVENAR_DOCUMENTS='" +
                               Docs() + "' TOLVENAR_RUNTIME_DIR='" + m_Home.Path() + "/run'" +
                               " TOLVENAR_GFX_CONFIG='" + m_Home.Path() + "/gfx.cfg'";
         if (!script.empty()) command += " TOLVENAR_INPUT_SCRIPT='" + script + "'";
+        for (const auto& [name, value] : variables) command += " " + name + "='" + value + "'";
         command += " '" + std::string(GAME_EXECUTABLE) + "' " + arguments + " 2>&1";
         RunResult run;
         std::FILE* pipe = popen(command.c_str(), "r");
@@ -74,7 +83,8 @@ protected:
     }
 
     std::string Docs() const { return m_Home.Path() + "/Documents"; }
-    std::string Screenshots() const { return Docs() + "/Tolvenar/OVS/Screenshots"; }
+    std::string User() const { return Docs() + "/Tolvenar/OVS"; }
+    std::string Screenshots() const { return User() + "/Screenshots"; }
 
     TempFolder m_Home{"gamerun"};
 };
@@ -97,7 +107,8 @@ TEST_F(GameRunTest, PlaysTheSampleLevelTakesAScreenshotAndQuits) {
     for (const char* line : {"Start-up: ", "Level Level_Cinderholt: global scripts in ",
                              "Level Level_Cinderholt: level scripts in ",
                              "Level Level_Cinderholt: loaded ", "Screenshot: ",
-                             "Level Level_Cinderholt: ", " frames in ", "Shut-down: "})
+                             "Level Level_Cinderholt: ", " frames in ", " frames per second",
+                             "Shut-down: "})
         EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
 
     // The picture: a PNG of four times 640 by 480.
@@ -139,6 +150,74 @@ TEST_F(GameRunTest, DamagedLevelFileEndsTheRunWithItsMessage) {
     EXPECT_NE(run.output.find("Shut-down: "), std::string::npos) << run.output;
     // The level never played a frame.
     EXPECT_EQ(run.output.find(" frames in "), std::string::npos) << run.output;
+}
+
+// The program keeps a player's records and games: a first run plays the sample level and saves
+// it through the program's own save path as it leaves; the profile file holds a level record
+// per single-player level of the list, and the save is listed for the profile. A second run
+// starts from that save, and the level is restored from it: its dynamic objects come from the
+// save, not from the level's own file, which is damaged by then.
+TEST_F(GameRunTest, ProfilesKeepTheirLevelRecordsAndASaveIsRestoredAtTheNextStart) {
+    TempFolder data("gamedata");
+    fs::copy(kSampleData, data.Path(), fs::copy_options::recursive);
+    const RunResult first = Start(data.Path(), std::string("-m lowres -l ") + kSampleLevel, "",
+                                  {{"TOLVENAR_SAVE_GAME", "Checkpoint"}});
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    EXPECT_NE(first.output.find("Saved game \"Checkpoint\": saved"), std::string::npos)
+        << first.output;
+
+    // Every profile the run made holds the level list's single-player levels.
+    ProfileList profiles;
+    profiles.SetProfilesFolder(User() + "/Profiles");
+    std::vector<std::string> names;
+    profiles.EnumerateProfiles(names);
+    ASSERT_FALSE(names.empty());
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(profiles.LoadProfile(name));
+        PlayerProfile* profile = profiles.GetProfile(profiles.GetProfileCount() - 1);
+        ASSERT_NE(profile->GetScore(), nullptr);
+        std::vector<std::string> levels;
+        for (LevelRecord* record : profile->GetScore()->GetLevelRecords())
+            levels.push_back(record->GetLevelName());
+        EXPECT_EQ(levels, std::vector<std::string>{kSampleLevel});
+    }
+
+    // The save is the current profile's, of the sample level (number 1), a full one. The
+    // sample's interface texts have no "UI_DEFAULT", so the default profile is named by the
+    // key in brackets.
+    SaveGameManager* saves = SaveGameManager::Instance();
+    saves->SetSavesFolder(User() + "/Saves");
+    ASSERT_EQ(saves->EnumerateSaves("[UI_DEFAULT]"), 1u) << first.output;
+    const SaveGameInfo record = saves->GetRecords().front();
+    EXPECT_EQ(record.fileName, "Checkpoint");
+    EXPECT_EQ(record.kind, 1);
+    EXPECT_EQ(record.levelId, 1);
+    EXPECT_TRUE(fs::exists(User() + "/Saves/Checkpoint"));
+    EXPECT_TRUE(fs::exists(User() + "/Saves/Checkpoint.DDS"));
+
+    // A level started afresh would stop at its damaged ".instances"; started from the save it
+    // plays, and what it saves again holds the objects the first save held.
+    std::ofstream(data.Path() + "/OV/" + kSampleLevel + "/Scripts/" + kSampleLevel + ".instances",
+                  std::ios::trunc)
+        << "class_WorldObject:\n{\n\t__GUID: { \"Broken\"\n";
+    const RunResult second = Start(data.Path(), "-m lowres", "",
+                                   {{"TOLVENAR_LOAD_GAME", "Checkpoint"},
+                                    {"TOLVENAR_SAVE_GAME", "Checkpoint Again"}});
+    ASSERT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_NE(second.output.find("Level Level_Cinderholt: restored from the saved game \"Checkpoint\""),
+              std::string::npos)
+        << second.output;
+    EXPECT_EQ(second.output.find("Failed to load level"), std::string::npos) << second.output;
+    EXPECT_NE(second.output.find("Level Level_Cinderholt: 120 frames in "), std::string::npos)
+        << second.output;
+    FileDataRef state = OpenCompressedScript(User() + "/Saves/Checkpoint Again");
+    ASSERT_TRUE(state);
+    const std::string text(reinterpret_cast<const char*>(state->GetData()), state->GetSize());
+    EXPECT_NE(text.find("Cinderholt_Gate"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Broken"), std::string::npos);
+    state.Reset();
+    SaveGameManager::DestroyInstance();
 }
 
 namespace {

@@ -210,6 +210,14 @@ TEST(OpenAlLoopbackTest, ADeferredPositionIsHeardOnlyFromTheCommit) {
     device->ClearCapture();
     device->Advance(1024);
     EXPECT_NEAR(device->Capture().back(), 2000, 1);
+
+    // A centred voice is heard on a mono output too.
+    voice->Stop();
+    Ref<Buffer> centred = MakeBuffer(*device, kControls, 1, kMixRate, kMixRate);
+    Write(*centred, Constant(20000, kMixRate));
+    ASSERT_EQ(centred->Play(0, 0, kPlayLooping), kOk);
+    device->Advance(2048);
+    EXPECT_GT(device->Capture().back(), 10000);
 }
 
 // ---- Streaming, on both backends ----------------------------------------------------------------
