@@ -22,7 +22,7 @@
 #include "render/screen/OverlayText.h"
 #include "render/states/FixedRenderObjects.h"
 #include "render/textures/RenRTManager.h"
-#include "render/textures/RenTextureResource.h"
+#include "render/textures/TextureManager.h"
 #include "resources/ResourceManager.h"
 #include "ui/HUDManager.h"
 #include "ui/UILoadingScreen.h"
@@ -288,7 +288,7 @@ void AppGame::Shutdown() {
     }
     WorldQueryManager::DestroyInstance();
     Trace("Shutdown.WorldQueryManager");
-    RenTextureResource::PurgeUnused();
+    if (TextureManager* textures = TextureManager::FindInstance()) textures->PurgeUnused();
     RenPipelineManager::DestroyInstance();
     if (RenderDevice::Existing()) {
         RenderDevice::DestroyInstance();

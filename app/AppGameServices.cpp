@@ -29,8 +29,8 @@
 #include "render/device/RenderDevice.h"
 #include "render/device/RenderSettings.h"
 #include "render/pipelines/RenPipelineManager.h"
-#include "render/textures/RenRTManager.h"
 #include "render/scene/RenderManager.h"
+#include "render/textures/RenRTManager.h"
 #include "resources/ResourceHooks.h"
 #include "ui/HUDManager.h"
 #include "ui/UILoadingScreen.h"
@@ -418,10 +418,10 @@ void InstallAppGameServices(AppGame& app) {
 
 void UninstallAppGameServices(AppGame& app) {
     Hooks& hooks = GetHooks();
-    SetRenderSettingsHooks({});
-    RenderDevice::SetTargetManagerHooks(nullptr, nullptr);
     RenderDevice::SetCaptureFolderSource(nullptr);
     RenderDevice::SetHooks({});
+    RenderDevice::SetTargetManagerHooks(nullptr, nullptr);
+    SetRenderSettingsHooks({});
     SetResourceFailureHook(nullptr);
     SetStringsFolderHook(nullptr);
     SetLoadingProgressHook(static_cast<LoadingProgressFunction>(nullptr));

@@ -26,8 +26,8 @@
 #include "platform/gfx/TextureLoader.h"
 #include "render/device/RenderDevice.h"
 #include "render/device/RenderSettings.h"
-#include "render/textures/RenTextureResource.h"
 #include "render/textures/TextureHandle.h"
+#include "render/textures/TextureManager.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ public:
         }
     }
     ~Installation() {
-        RenTextureResource::PurgeUnused();
+        TextureManager::Instance().PurgeUnused();
         RenderDevice::DestroyInstance();
         gfx::SetSystemFactory(nullptr);
         std::error_code ec;
@@ -78,7 +78,7 @@ public:
     // The render device on the backend: 0 recording, 1 OpenGL on EGL. False when it cannot be made.
     bool Use(int backend) {
         if (backend == m_Backend) return RenderDevice::Instance().GetDevice() != nullptr;
-        RenTextureResource::PurgeUnused();
+        TextureManager::Instance().PurgeUnused();
         RenderDevice::DestroyInstance();
         m_Backend = backend;
         gfx::Ref<gfx::System> system;

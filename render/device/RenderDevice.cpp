@@ -119,18 +119,6 @@ void RenderDevice::SetTargetManagerHooks(std::function<void()> createTargets, st
     GetAllHooks().releaseTargets = std::move(releaseAll);
 }
 
-RenderDevice::TargetContext& RenderDevice::GetTargetContext() {
-    static TargetContext context;
-    return context;
-}
-
-void RenderDevice::RestoreBackBuffer() {
-    TargetContext& context = GetTargetContext();
-    if (!context.savedBackBuffer) return;
-    if (m_Device) m_Device->SetRenderTarget(0, context.savedBackBuffer.Get());
-    context.current = nullptr;
-}
-
 // ---- System and adapters ------------------------------------------------------------------------
 
 bool RenderDevice::CreateD3D() {

@@ -140,6 +140,10 @@ public:
         RenTexRenderTarget* current = nullptr;
     };
     static TargetContext& GetTargetContext();
+    void SetSavedBackBuffer(gfx::Surface* surface) { GetTargetContext().savedBackBuffer = gfx::Ref<gfx::Surface>(surface); }
+    gfx::Surface* GetSavedBackBuffer() const { return GetTargetContext().savedBackBuffer.Get(); }
+    void SetCurrentTextureTarget(RenTexRenderTarget* target) { GetTargetContext().current = target; }
+    RenTexRenderTarget* GetCurrentTextureTarget() const { return GetTargetContext().current; }
     // Makes the saved back buffer render target 0 again and forgets the current texture target;
     // nothing when none is saved.
     void RestoreBackBuffer();
@@ -182,12 +186,6 @@ public:
     // unless it is empty; answers the total bytes either way. A diagnostic: the game never calls it.
     uint64_t WriteTextureUsageReport(const std::string& fileName);
 
-    // ---- Render-target context, as the render-target code keeps it
-    void SetSavedBackBuffer(gfx::Surface* surface) { GetTargetContext().savedBackBuffer = gfx::Ref<gfx::Surface>(surface); }
-    gfx::Surface* GetSavedBackBuffer() const { return GetTargetContext().savedBackBuffer.Get(); }
-    void SetCurrentTextureTarget(RenTexRenderTarget* target) { GetTargetContext().current = target; }
-    RenTexRenderTarget* GetCurrentTextureTarget() const { return GetTargetContext().current; }
-
     // ---- Registry (the RenResource constructor and destructor only)
     void RegisterResource(RenResource* resource);
     void UnregisterResource(RenResource* resource);
@@ -223,7 +221,8 @@ private:
     // The device is back: the lost flag goes, and a game the loss paused resumes with its sound.
     void FinishRecovery();
     void ReleaseAll();
-    // The saved back buffer goes with the device's other surfaces (a reset makes new ones).
+    // The saved back buffer goes with the device's other surfaces (a reset makes new ones); the
+    // targets still holding surfaces keep their count and save the new one when next made.
     void ForgetRenderTargets() {
         GetTargetContext().savedBackBuffer = nullptr;
         GetTargetContext().current = nullptr;

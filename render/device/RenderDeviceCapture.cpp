@@ -5,8 +5,8 @@
 #include <iomanip>
 #include <sstream>
 
-#include "platform/os/AtomicFile.h"
 #include "core/HookRegistry.h"
+#include "platform/os/AtomicFile.h"
 #include "platform/os/Os.h"
 #include "render/device/RenderDevice.h"
 #include "render/device/RenderGlobals.h"

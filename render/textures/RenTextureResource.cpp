@@ -11,24 +11,10 @@
 
 namespace {
 
-bool g_ReleaseImmediately = true;
-
 // The largest divisor "TextureQuality" gives.
 constexpr uint32_t kMaxTextureDivisor = 8;
 
 }  // namespace
-
-std::map<std::string, RenTextureResource*>& RenTextureResource::NameMap() {
-    // Never destroyed: resources still cached at exit stay reachable and are not unloaded
-    // after the device has gone.
-    static auto* map = new std::map<std::string, RenTextureResource*>;
-    return *map;
-}
-
-std::map<std::string, int32_t>& RenTextureResource::CountMap() {
-    static auto* map = new std::map<std::string, int32_t>;
-    return *map;
-}
 
 RenTextureResource::RenTextureResource(const std::string& name, uint8_t kind)
     : RenResource(0), m_Name(name), m_Reducible(kind) {
@@ -106,32 +92,7 @@ bool RenTextureResource::GetTextureReportEntry(std::string& path, gfx::ImageInfo
     return true;
 }
 
-// ---- The cache --------------------------------------------------------------------------------
-
-void RenTextureResource::PurgeUnused() {
-    auto& names = NameMap();
-    auto& counts = CountMap();
-    for (auto it = counts.begin(); it != counts.end();) {
-        if (it->second != 0) {
-            ++it;
-            continue;
-        }
-        if (auto found = names.find(it->first); found != names.end()) {
-            RenTextureResource* resource = found->second;
-            names.erase(found);
-            delete resource;
-        }
-        it = counts.erase(it);
-    }
+void RenTextureResource::Reload() {
+    ReleaseTexture();
+    CreateDeviceObjects();
 }
-
-void RenTextureResource::ReloadAll() {
-    for (auto& [path, resource] : NameMap()) {
-        resource->ReleaseTexture();
-        resource->CreateDeviceObjects();
-    }
-}
-
-void RenTextureResource::SetReleaseImmediately(bool on) { g_ReleaseImmediately = on; }
-
-bool RenTextureResource::GetReleaseImmediately() { return g_ReleaseImmediately; }

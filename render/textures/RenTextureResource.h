@@ -3,13 +3,12 @@
 // after every device reset, from the file, at a size reduced by the "TextureQuality" setting
 // when the handle that made it asked for that, and released before every reset.
 //
-// The process keeps one cache of them: one resource per resolved path with the count of the
-// handles that hold it. A resource goes when its count falls to zero, or, while releases are
-// deferred, at the next PurgeUnused.
+// They live in the TextureManager's cache: one resource per resolved path with the count of the
+// handles that hold it. A resource goes when its count falls to zero, or, while the manager's
+// purge switch is off, at its next PurgeUnused.
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 
 #include "platform/gfx/Gfx.h"
@@ -38,19 +37,8 @@ public:
 
     bool GetTextureReportEntry(std::string& path, gfx::ImageInfo& info) const override;
 
-    // ---- The cache
-    // Deletes every cached resource no handle holds. Called at shut-down and by the shader
-    // resources after a bulk change.
-    static void PurgeUnused();
-    // Makes every cached texture again, at the current "TextureQuality".
-    static void ReloadAll();
-    // On (the default): a resource goes as soon as no handle holds it. Off: it stays cached with
-    // a count of zero until PurgeUnused, so a bulk change does not unload and reload it.
-    static void SetReleaseImmediately(bool on);
-    static bool GetReleaseImmediately();
-    // The resources by path (they are owned here) and the handle counts by path.
-    static std::map<std::string, RenTextureResource*>& NameMap();
-    static std::map<std::string, int32_t>& CountMap();
+    // Releases the texture and makes it again from the file (at the current "TextureQuality").
+    void Reload();
 
 protected:
     // Reads the file and makes the texture; nothing when one exists or no device can take one.

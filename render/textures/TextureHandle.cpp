@@ -4,6 +4,7 @@
 #include "core/Paths.h"
 #include "render/device/RenderGlobals.h"
 #include "render/textures/RenTextureResource.h"
+#include "render/textures/TextureManager.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ TextureHandle::TextureHandle(const std::string& name, uint8_t kind) : m_Kind(kin
 
 TextureHandle::TextureHandle(const TextureHandle& other)
     : m_Kind(other.m_Kind), m_Path(other.m_Path), m_Name(other.m_Name), m_Texture(other.m_Texture) {
-    if (m_Texture) ++RenTextureResource::CountMap()[m_Path];
+    if (m_Texture) ++TextureManager::Instance().CountMap()[m_Path];
 }
 
 TextureHandle& TextureHandle::operator=(const TextureHandle& other) {
@@ -35,7 +36,7 @@ TextureHandle& TextureHandle::operator=(const TextureHandle& other) {
     m_Path = other.m_Path;
     m_Name = other.m_Name;
     m_Texture = other.m_Texture;
-    if (m_Texture) ++RenTextureResource::CountMap()[m_Path];
+    if (m_Texture) ++TextureManager::Instance().CountMap()[m_Path];
     return *this;
 }
 
@@ -70,16 +71,16 @@ bool TextureHandle::SetName(const std::string& name) {
                 m_Texture = nullptr;
                 CreateResource();
             }
-            if (m_Texture) RenTextureResource::NameMap()[m_Path] = m_Texture;
+            if (m_Texture) TextureManager::Instance().NameMap()[m_Path] = m_Texture;
         }
     }
     if (!m_Texture) return false;
-    ++RenTextureResource::CountMap()[m_Path];
+    ++TextureManager::Instance().CountMap()[m_Path];
     return HasDeviceTexture();
 }
 
 bool TextureHandle::FindLoaded() {
-    const auto& names = RenTextureResource::NameMap();
+    const auto& names = TextureManager::Instance().NameMap();
     if (auto it = names.find(m_Path); it != names.end()) {
         m_Texture = it->second;
         return true;
@@ -108,12 +109,12 @@ void TextureHandle::Release() {
     // destructor after a direct Release) cannot count it down twice.
     RenTextureResource* texture = m_Texture;
     m_Texture = nullptr;
-    auto& counts = RenTextureResource::CountMap();
+    auto& counts = TextureManager::Instance().CountMap();
     auto count = counts.find(m_Path);
     if (count != counts.end() && count->second > 0 && --count->second > 0) return;
-    if (!RenTextureResource::GetReleaseImmediately()) return;  // cached with a count of zero
+    if (!TextureManager::Instance().IsPurgeUnreferenced()) return;  // cached with a count of zero
     if (count != counts.end()) counts.erase(count);
-    auto& names = RenTextureResource::NameMap();
+    auto& names = TextureManager::Instance().NameMap();
     if (auto it = names.find(m_Path); it != names.end() && it->second == texture) names.erase(it);
     delete texture;
 }

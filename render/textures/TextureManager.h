@@ -1,10 +1,19 @@
-// TextureManager: the renderer's cache of textures, made on first use. This first slice keeps
-// its purge switch: while it is on, a texture whose last reference is released is deleted at
-// once; while it is off, released textures stay cached (a level being reloaded in place gets
-// them back without reading their files again).
+// TextureManager: the renderer's one cache of textures, made on first use. It owns one
+// RenTextureResource per resolved path and keeps the count of the TextureHandles that hold each.
+//
+// Its purge switch: while it is on (the default), a texture whose last handle lets go is deleted
+// at once; while it is off, released textures stay cached with a count of zero until PurgeUnused
+// (a level being reloaded in place, or a bulk change of shaders, gets them back without reading
+// their files again).
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <string>
+
 #include "core/ProgramSingleton.h"
+
+class RenTextureResource;
 
 class TextureManager : public ProgramSingleton<TextureManager> {
 public:
@@ -14,10 +23,22 @@ public:
     void SetPurgeUnreferenced(bool purge) { m_PurgeUnreferenced = purge; }
     bool IsPurgeUnreferenced() const { return m_PurgeUnreferenced; }
 
+    // The resources by resolved path (owned here) and the handle counts by path.
+    std::map<std::string, RenTextureResource*>& NameMap() { return m_Names; }
+    std::map<std::string, int32_t>& CountMap() { return m_Counts; }
+
+    // Deletes every cached resource no handle holds. Called at shut-down and after a bulk change.
+    void PurgeUnused();
+    // Makes every cached texture again, at the current "TextureQuality".
+    void ReloadAll();
+
 private:
     friend class ProgramSingleton<TextureManager>;
     TextureManager() = default;
-    ~TextureManager() = default;
+    // Deletes the resources no handle holds; destroy it only once every handle has gone.
+    ~TextureManager() { PurgeUnused(); }
 
+    std::map<std::string, RenTextureResource*> m_Names;
+    std::map<std::string, int32_t> m_Counts;
     bool m_PurgeUnreferenced = true;
 };

@@ -8,6 +8,7 @@
 #include "platform/gfx/TextureFile.h"
 #include "render/textures/RenTextureResource.h"
 #include "render/textures/TextureHandle.h"
+#include "render/textures/TextureManager.h"
 #include "tests/render/DeviceFixture.h"
 #include "tests/support/DataRootGuard.h"
 #include "tests/support/TempFolder.h"
@@ -24,11 +25,11 @@ protected:
         fs::create_directories(m_Root.Path() + "/Models");
     }
     void TearDown() override {
-        RenTextureResource::SetReleaseImmediately(true);
-        RenTextureResource::PurgeUnused();
-        EXPECT_TRUE(RenTextureResource::NameMap().empty()) << "a handle outlived its test";
-        RenTextureResource::NameMap().clear();
-        RenTextureResource::CountMap().clear();
+        TextureManager::Instance().SetPurgeUnreferenced(true);
+        TextureManager::Instance().PurgeUnused();
+        EXPECT_TRUE(TextureManager::Instance().NameMap().empty()) << "a handle outlived its test";
+        TextureManager::Instance().NameMap().clear();
+        TextureManager::Instance().CountMap().clear();
         DeviceFixture::TearDown();
     }
     // A 32-bit DDS picture of one level under the data root.
@@ -41,8 +42,8 @@ protected:
     // The key a name resolves to: the data root's full path and the rest, upper case.
     std::string Under(const std::string& rest) const { return DataRootNode().GetFullPath() + rest; }
     static int32_t Count(const std::string& path) {
-        auto it = RenTextureResource::CountMap().find(path);
-        return it == RenTextureResource::CountMap().end() ? -1 : it->second;
+        auto it = TextureManager::Instance().CountMap().find(path);
+        return it == TextureManager::Instance().CountMap().end() ? -1 : it->second;
     }
     static gfx::SurfaceDesc TopLevel(const TextureHandle& handle) {
         gfx::SurfaceDesc desc;
@@ -88,7 +89,7 @@ TEST_F(TextureHandleTest, ATgaNameFindsTheCachedDdsOfItsBaseName) {
     EXPECT_EQ(tga.GetPath(), Under("Textures\\CRATE.DDS"));
     EXPECT_EQ(tga.GetTexture(), dds.GetTexture());
     EXPECT_EQ(Count(Under("Textures\\CRATE.DDS")), 2);
-    EXPECT_EQ(RenTextureResource::NameMap().size(), 1u);
+    EXPECT_EQ(TextureManager::Instance().NameMap().size(), 1u);
     // The same name again, in another case, changes no count.
     EXPECT_TRUE(tga.SetName("crate.TGA"));
     EXPECT_TRUE(dds.SetName("Crate.Dds"));
@@ -141,7 +142,7 @@ TEST_F(TextureHandleTest, ReloadAllTakesTheNewQuality) {
     TextureHandle handle("sky.dds", 1);
     EXPECT_EQ(TopLevel(handle).width, 512u);
     textureQuality = 2;
-    RenTextureResource::ReloadAll();
+    TextureManager::Instance().ReloadAll();
     EXPECT_EQ(TopLevel(handle).width, 256u);
 }
 
@@ -173,15 +174,15 @@ TEST_F(TextureHandleTest, CopiesShareOneResourceDeletedOnceWithTheSwitchOn) {
         EXPECT_EQ(RenderDevice::Instance().GetResourceCount(), registered + 1);
         first.reset();
     }
-    EXPECT_TRUE(RenTextureResource::NameMap().empty());
-    EXPECT_TRUE(RenTextureResource::CountMap().empty());
+    EXPECT_TRUE(TextureManager::Instance().NameMap().empty());
+    EXPECT_TRUE(TextureManager::Instance().CountMap().empty());
     EXPECT_EQ(RenderDevice::Instance().GetResourceCount(), registered);
 }
 
 TEST_F(TextureHandleTest, WithTheSwitchOffResourcesWaitForThePurge) {
     Picture("Textures/Bolt.dds", 4, 4);
     Start();
-    RenTextureResource::SetReleaseImmediately(false);
+    TextureManager::Instance().SetPurgeUnreferenced(false);
     RenTextureResource* resource = nullptr;
     {
         TextureHandle first("bolt.dds", 1);
@@ -189,7 +190,7 @@ TEST_F(TextureHandleTest, WithTheSwitchOffResourcesWaitForThePurge) {
         copy = first;
         resource = first.GetTexture();
     }
-    ASSERT_EQ(RenTextureResource::NameMap().size(), 1u);
+    ASSERT_EQ(TextureManager::Instance().NameMap().size(), 1u);
     EXPECT_EQ(Count(Under("Textures\\BOLT.DDS")), 0);
     // Named again meanwhile: the same resource, not loaded again.
     const size_t creates = system->Log().Only({"CreateTexture"}).size();
@@ -198,9 +199,9 @@ TEST_F(TextureHandleTest, WithTheSwitchOffResourcesWaitForThePurge) {
         EXPECT_EQ(again.GetTexture(), resource);
     }
     EXPECT_EQ(system->Log().Only({"CreateTexture"}).size(), creates);
-    RenTextureResource::PurgeUnused();
-    EXPECT_TRUE(RenTextureResource::NameMap().empty());
-    EXPECT_TRUE(RenTextureResource::CountMap().empty());
+    TextureManager::Instance().PurgeUnused();
+    EXPECT_TRUE(TextureManager::Instance().NameMap().empty());
+    EXPECT_TRUE(TextureManager::Instance().CountMap().empty());
 }
 
 // A handle released by hand and then destroyed counts its resource down once, even when the
@@ -217,13 +218,13 @@ TEST_F(TextureHandleTest, ASecondReleaseCountsNothing) {
     }
     EXPECT_EQ(Count(keeper.GetPath()), 1);
     EXPECT_TRUE(keeper.HasDeviceTexture());
-    RenTextureResource::SetReleaseImmediately(false);
+    TextureManager::Instance().SetPurgeUnreferenced(false);
     {
         TextureHandle last("rock.dds", 1);
         last.Release();
-        RenTextureResource::PurgeUnused();
+        TextureManager::Instance().PurgeUnused();
     }  // its destructor finds nothing left to release
-    EXPECT_EQ(RenTextureResource::NameMap().size(), 1u);
+    EXPECT_EQ(TextureManager::Instance().NameMap().size(), 1u);
 }
 
 TEST_F(TextureHandleTest, TexturesGoBeforeAResetAndComeBackAfterIt) {
