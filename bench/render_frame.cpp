@@ -10,8 +10,8 @@
 //
 // BM_RefileLights re-files lights by their detail level, from the vertex lists to the pixel
 // lists and back, 1,000 and 10,000 lights over 1,000 scenes, each light in three scenes.
-// "per_light_ns" is the time of one SetDetailLevel: goal flat, the scenes' light lists being
-// short whatever the number of lights.
+// "per_light_ns" is the time of one SetDetailLevel. A re-filing searches the scene's light lists,
+// so it follows the lights per scene (3 and 30 here), not the lights in the world.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
