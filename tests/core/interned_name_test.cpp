@@ -3,6 +3,7 @@
 
 #include "core/Builder.h"
 #include "core/InternedName.h"
+#include "core/ObjectNameIndex.h"
 #include "objmodel_support.h"
 
 namespace {
