@@ -22,7 +22,7 @@ TEST(PointerSet, FollowsAnOrderedSetThroughRandomChurn) {
     for (size_t stride : {size_t(1), size_t(32), size_t(2048)}) {
         PointerSet<uint16_t> set;
         std::map<uint16_t*, bool> model;
-        std::mt19937 random(uint32_t(stride));
+        std::mt19937 random{uint32_t(stride)};
         const size_t keys = std::min<size_t>(3000, arena.size() / stride);
         for (int step = 0; step < 60000; ++step) {
             uint16_t* key = &arena[(random() % keys) * stride];
