@@ -14,6 +14,7 @@
 
 namespace smallpool {
 
+#ifndef ENGINE_POOL_OFF
 namespace {
 
 constexpr size_t kStep = 16;
@@ -43,6 +44,7 @@ size_t ClassOf(size_t size) {
 }
 
 }  // namespace
+#endif
 
 void* Allocate(size_t size) {
 #ifdef ENGINE_POOL_OFF
