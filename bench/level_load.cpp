@@ -31,8 +31,14 @@ namespace {
 
 using benchdata::LevelShape;
 
+// Freed memory stays with the process between iterations, as it does in a running game. Setting
+// the trim threshold turns off the allocator's own adjustment of the size above which blocks
+// are mapped afresh from the system (which a running program makes after its first large
+// block), so that threshold is set too: otherwise every file a load reads would land in new
+// pages and pay for their first touch, which the game does not.
 const bool kWarmHeap = [] {
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 1 << 28);
     return true;
 }();
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/NetworkLink.h"
+#include "core/ObjectNameIndex.h"
 #include "core/PQVariable.h"
 #include "core/StringUtil.h"
 
@@ -43,7 +44,7 @@ InternedName MakeClassKey(const char* className) {
 // ---- Life -------------------------------------------------------------------------------------
 
 Abstract::Abstract(bool untracked) : m_SerialNumber(NextSerialNumber()), m_Untracked(untracked) {
-    m_RegistryPosition = ObjectRegistry::Instance().Register(this);
+    ObjectRegistry::Instance().Register(this);
 }
 
 Abstract::~Abstract() {
@@ -59,7 +60,7 @@ Abstract::~Abstract() {
     if (link && link->IsGameRunning()) link->RemoveNetEntity(this);
     DeleteNetObject();
 
-    if (m_NameIndexed) ObjectNameIndex::Instance().RemoveAt(m_NamePosition);
+    if (m_NameIndexed) ObjectNameIndex::Instance().Erase(m_Name);
     m_NameIndexed = false;
     if (m_HasName) {
         m_Name.clear();
@@ -98,7 +99,7 @@ void Abstract::FreeVariableSet() {
 
 const std::string& Abstract::GetName() {
     if (!m_HasName) {
-        m_NamePosition = ObjectNameIndex::Instance().AssignEmptyName(this, m_Name);
+        ObjectNameIndex::Instance().AssignEmptyName(this, m_Name);
         m_HasName = true;
         m_NameIndexed = true;
     }
@@ -107,10 +108,9 @@ const std::string& Abstract::GetName() {
 
 bool Abstract::SetName(const std::string& name) {
     if (m_HasName && m_Name == name) return true;
-    auto inserted = ObjectNameIndex::Instance().Insert(name, this);
-    if (!inserted.second) return false;  // another object holds it: nothing changes
-    if (m_NameIndexed) ObjectNameIndex::Instance().RemoveAt(m_NamePosition);
-    m_NamePosition = inserted.first;
+    ObjectNameIndex& index = ObjectNameIndex::Instance();
+    if (!index.Add(name, this)) return false;  // another object holds it: nothing changes
+    if (m_NameIndexed) index.Erase(m_Name);
     m_Name = name;
     m_HasName = true;
     m_NameIndexed = true;

@@ -17,7 +17,6 @@
 #include <string>
 
 #include "core/InternedName.h"
-#include "core/ObjectNameIndex.h"
 #include "core/ObjectRegistry.h"
 
 class PQVariableSet;
@@ -139,10 +138,8 @@ private:
     // The object keeps its own name: ObjectNameIndex::Remove may take the entry away while the
     // object keeps the name.
     std::string m_Name;
-    bool m_NameIndexed = false;
-    ObjectNameIndex::Position m_NamePosition{};  // valid while m_NameIndexed
+    bool m_NameIndexed = false;  // the index's entry under m_Name holds this object
     PQVariableSet* m_VariableSet = nullptr;
-    ObjectRegistry::LivePosition m_RegistryPosition;
     BackReferenceSet m_BackReferences;
     std::set<Abstract*> m_Observers;
     MultiplayerNetObject* m_NetGhost = nullptr;

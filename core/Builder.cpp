@@ -16,10 +16,12 @@ BuilderRegistry& BuilderRegistry::Instance() {
 
 void BuilderRegistry::Add(Builder* builder) {
     m_Builders.emplace(builder->GetKey(), builder);
+    ++m_Version;
 }
 
 void BuilderRegistry::Remove(Builder* builder) {
     m_Builders.erase(builder->GetKey());
+    ++m_Version;
 }
 
 Builder* BuilderRegistry::Find(const InternedName& key) const {

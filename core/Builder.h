@@ -13,6 +13,7 @@
 // A second builder for a key already held is ignored without a message.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <type_traits>
 
@@ -69,10 +70,13 @@ public:
     }
 
     size_t GetCount() const { return m_Builders.size(); }
+    // Changes whenever a builder comes or goes, so that a caller may keep what it found.
+    uint64_t GetVersion() const { return m_Version; }
 
 private:
     BuilderRegistry() = default;
     std::map<InternedName, Builder*> m_Builders;  // ordered by handle
+    uint64_t m_Version = 0;
 };
 
 #define PQ_BUILDER_JOIN2(a, b) a##b

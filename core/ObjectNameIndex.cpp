@@ -9,35 +9,94 @@ ObjectNameIndex& ObjectNameIndex::Instance() {
     return *index;
 }
 
-bool ObjectNameIndex::Add(const std::string& name, Abstract* object) {
-    return Insert(name, object).second;
+uint64_t ObjectNameIndex::HashOf(std::string_view name) {
+    // FNV-1a, then a multiply so that the top bits (which pick the slot) see every byte.
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (char c : name) hash = (hash ^ uint8_t(c)) * 0x100000001b3ull;
+    return hash * 0x9E3779B97F4A7C15ull;
 }
 
-std::pair<ObjectNameIndex::Position, bool> ObjectNameIndex::Insert(const std::string& name,
-                                                                   Abstract* object) {
-    return m_Names.emplace(name, object);
+size_t ObjectNameIndex::Probe(std::string_view name, uint64_t hash) const {
+    for (size_t i = Home(hash);; i = (i + 1) & m_Mask) {
+        const Entry& entry = m_Entries[i];
+        if (!entry.object || (entry.hash == hash && entry.name == name)) return i;
+    }
+}
+
+bool ObjectNameIndex::Add(const std::string& name, Abstract* object) {
+    if (!object) return false;
+    if ((m_Count + 1) * 2 > m_Entries.size()) Grow();
+    const uint64_t hash = HashOf(name);
+    Entry& entry = m_Entries[Probe(name, hash)];
+    if (entry.object) return false;
+    entry.hash = hash;
+    entry.object = object;
+    entry.name = name;
+    ++m_Count;
+    return true;
 }
 
 void ObjectNameIndex::Remove(Abstract* object) {
-    if (!object || !object->HasName()) return;
-    auto found = m_Names.find(object->GetName());
-    if (found == m_Names.end() || found->second != object) return;
-    m_Names.erase(found);
+    if (!object || !object->HasName() || m_Count == 0) return;
+    const std::string& name = object->GetName();
+    const size_t slot = Probe(name, HashOf(name));
+    if (m_Entries[slot].object != object) return;
+    EraseAt(slot);
     object->m_NameIndexed = false;  // it keeps its name, which another object may now take
 }
 
-Abstract* ObjectNameIndex::Find(const std::string& name) const {
-    auto found = m_Names.find(name);
-    return found == m_Names.end() ? nullptr : found->second;
+void ObjectNameIndex::Erase(std::string_view name) {
+    if (m_Count == 0) return;
+    const size_t slot = Probe(name, HashOf(name));
+    if (m_Entries[slot].object) EraseAt(slot);
 }
 
-ObjectNameIndex::Position ObjectNameIndex::AssignEmptyName(Abstract* object, std::string& name) {
+void ObjectNameIndex::EraseAt(size_t slot) {
+    // Backward shift: each later entry of the run that may live in the hole moves into it, so
+    // that no probe ever stops early at an emptied slot.
+    size_t hole = slot;
+    for (size_t j = (hole + 1) & m_Mask; m_Entries[j].object; j = (j + 1) & m_Mask) {
+        const size_t home = Home(m_Entries[j].hash);
+        const bool between = hole <= j ? (home > hole && home <= j) : (home > hole || home <= j);
+        if (!between) {
+            std::swap(m_Entries[hole], m_Entries[j]);
+            hole = j;
+        }
+    }
+    Entry& freed = m_Entries[hole];
+    freed.object = nullptr;
+    freed.hash = 0;
+    freed.name.clear();
+    --m_Count;
+}
+
+void ObjectNameIndex::Grow() {
+    const size_t size = m_Entries.empty() ? 1024 : m_Entries.size() * 2;
+    std::vector<Entry> old;
+    old.swap(m_Entries);
+    m_Entries.resize(size);
+    m_Mask = size - 1;
+    m_Shift = 64;
+    for (size_t s = size; s > 1; s >>= 1) --m_Shift;
+    for (Entry& entry : old) {
+        if (!entry.object) continue;
+        size_t i = Home(entry.hash);
+        while (m_Entries[i].object) i = (i + 1) & m_Mask;
+        m_Entries[i] = std::move(entry);
+    }
+}
+
+Abstract* ObjectNameIndex::Find(std::string_view name) const {
+    if (m_Count == 0) return nullptr;
+    return m_Entries[Probe(name, HashOf(name))].object;
+}
+
+void ObjectNameIndex::AssignEmptyName(Abstract* object, std::string& name) {
     for (unsigned long long attempt = 1;; ++attempt) {
         auto now = std::chrono::system_clock::now().time_since_epoch();
         auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
         name =
             std::to_string(millis / 1000) + std::to_string(millis % 1000) + std::to_string(attempt);
-        auto inserted = Insert(name, object);
-        if (inserted.second) return inserted.first;
+        if (Add(name, object)) return;
     }
 }

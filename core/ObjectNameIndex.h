@@ -1,40 +1,58 @@
 // The index of object names: each name (case-sensitive) maps to the one living Abstract that
-// holds it, which is what makes object names unique. Objects keep the position of their entry,
-// so renaming and destruction remove it without a search.
+// holds it, which is what makes object names unique.
+//
+// A level load enters every object's name and looks many up, and nothing walks the names in
+// order, so the index is one flat hash table whose entries hold their name, its hash and the
+// object: a lookup reads one entry (short names live inside it) instead of following a chain
+// of nodes through memory.
 #pragma once
 
-#include <map>
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 class Abstract;
 
 class ObjectNameIndex {
 public:
-    using Map = std::map<std::string, Abstract*>;
-    using Position = Map::iterator;
-
     static ObjectNameIndex& Instance();  // made on first use, never destroyed
 
-    // Enters name -> object when the name is free; false (entry untouched) when it is taken.
+    // Enters name -> object when the name is free; false (entry untouched) when it is taken,
+    // and for no object.
     bool Add(const std::string& name, Abstract* object);
-    // The same, handing back the new entry's position; second is false when the name is taken.
-    std::pair<Position, bool> Insert(const std::string& name, Abstract* object);
 
     // Erases the entry under the object's current name when that entry holds this object. The
     // object keeps its name, unindexed, until it is renamed.
     void Remove(Abstract* object);
-    // Erases an entry by the position Insert gave.
-    void RemoveAt(Position position) { m_Names.erase(position); }
+    // Erases the entry under that name, whichever object it holds.
+    void Erase(std::string_view name);
 
-    Abstract* Find(const std::string& name) const;
+    Abstract* Find(std::string_view name) const;
 
     // Gives the object a made-up unique name: seconds since 1970, milliseconds and a try counter
     // from 1, all in decimal with nothing between them; retried until the name is free. The
-    // name is written into `name` and the new entry's position is returned.
-    Position AssignEmptyName(Abstract* object, std::string& name);
+    // name is written into `name`.
+    void AssignEmptyName(Abstract* object, std::string& name);
 
-    size_t GetSize() const { return m_Names.size(); }
+    size_t GetSize() const { return m_Count; }
 
 private:
-    Map m_Names;
+    struct Entry {
+        uint64_t hash = 0;
+        Abstract* object = nullptr;  // none for a free slot
+        std::string name;
+    };
+
+    static uint64_t HashOf(std::string_view name);
+    size_t Home(uint64_t hash) const { return size_t(hash >> m_Shift); }
+    // The slot holding the name, or the free slot where the probe for it ended.
+    size_t Probe(std::string_view name, uint64_t hash) const;
+    void EraseAt(size_t slot);
+    void Grow();
+
+    std::vector<Entry> m_Entries;
+    size_t m_Mask = 0;
+    unsigned m_Shift = 63;
+    size_t m_Count = 0;
 };

@@ -30,8 +30,8 @@ void ObjectRegistry::SetPackagePhaseHook(PackagePhaseHook hook) {
     PackageHook() = hook;
 }
 
-ObjectRegistry::LivePosition ObjectRegistry::Register(Abstract* object) {
-    return m_Live.insert(object).first;
+void ObjectRegistry::Register(Abstract* object) {
+    m_Live.Insert(object, object->m_Untracked);
 }
 
 void ObjectRegistry::Unregister(Abstract* object) {
@@ -42,14 +42,15 @@ void ObjectRegistry::Unregister(Abstract* object) {
         references.swap(object->m_BackReferences);
         for (PQVariableAbstractRef* reference : references) reference->OnTargetDeleted();
     }
-    m_Live.erase(object->m_RegistryPosition);
+    m_Live.Erase(object);
+    ++m_Deaths;
 }
 
 Abstract* ObjectRegistry::FindLive(const void* pointer) const {
     if (!pointer || IsPendingMarker(pointer)) return nullptr;
-    auto found = m_Live.find(static_cast<Abstract*>(const_cast<void*>(pointer)));
-    if (found == m_Live.end() || (*found)->m_Untracked) return nullptr;
-    return *found;
+    // Found and not flagged untracked.
+    if (m_Live.Find(pointer) != 0) return nullptr;
+    return static_cast<Abstract*>(const_cast<void*>(pointer));
 }
 
 Abstract* ObjectRegistry::FindByName(const std::string& name) const {
@@ -97,22 +98,21 @@ void ObjectRegistry::OnObjectRenamed(Abstract* object) {
 
 void ObjectRegistry::ReflectAll() {
     // Reading variables may make or destroy objects: walk a snapshot and skip the dead.
-    std::vector<Abstract*> objects(m_Live.begin(), m_Live.end());
-    for (Abstract* object : objects) {
-        if (m_Live.find(object) == m_Live.end()) continue;
+    for (Abstract* object : m_Live.Sorted()) {
+        if (!m_Live.Contains(object)) continue;
         object->GetName();
         if (!object->FindVariableSet()) object->WriteVariables();
-        if (m_Live.find(object) == m_Live.end()) continue;
+        if (!m_Live.Contains(object)) continue;
         object->ReadVariables();
     }
 }
 
 void ObjectRegistry::NameAll() {
-    std::vector<Abstract*> objects(m_Live.begin(), m_Live.end());
-    for (Abstract* object : objects)
-        if (m_Live.find(object) != m_Live.end()) object->GetName();
+    for (Abstract* object : m_Live.Sorted())
+        if (m_Live.Contains(object)) object->GetName();
 }
 
 void ObjectRegistry::FreeAllVariableSets() {
-    for (Abstract* object : m_Live) object->FreeVariableSet();
+    // Freeing a set destroys only variables; the order follows the other walks all the same.
+    for (Abstract* object : m_Live.Sorted()) object->FreeVariableSet();
 }

@@ -7,8 +7,9 @@
 
 #include <cstdint>
 #include <map>
-#include <set>
 #include <string>
+
+#include "core/PointerSet.h"
 
 class Abstract;
 class PQVariableAbstractRef;
@@ -37,15 +38,13 @@ inline bool IsPendingMarker(const void* pointer) {
 
 class ObjectRegistry {
 public:
-    using LiveSet = std::set<Abstract*>;
-    using LivePosition = LiveSet::iterator;
     using PendingMap = std::multimap<std::string, PQVariableAbstractRef*>;
     using PendingPosition = PendingMap::iterator;
 
     static ObjectRegistry& Instance();  // made on first use, never destroyed
 
     // Called by the Abstract constructor and destructor only.
-    LivePosition Register(Abstract* object);
+    void Register(Abstract* object);
     void Unregister(Abstract* object);
 
     // The object when the pointer denotes a living, tracked object; none for null, for the
@@ -73,16 +72,19 @@ public:
     // waiting under that name is bound to it.
     void OnObjectRenamed(Abstract* object);
 
-    // For every living object: GetName, WriteVariables when it has no variable set, then
-    // ReadVariables.
+    // For every living object, in address order: GetName, WriteVariables when it has no
+    // variable set, then ReadVariables.
     void ReflectAll();
-    // Gives every living object without a name a generated one (GetName on each, in the live
-    // set's order). Objects made or destroyed meanwhile are handled safely.
+    // Gives every living object without a name a generated one (GetName on each, in address
+    // order). Objects made or destroyed meanwhile are handled safely.
     void NameAll();
     // Drops the variable set of every living object; the next use builds a fresh one.
     void FreeAllVariableSets();
 
-    size_t GetLiveCount() const { return m_Live.size(); }
+    size_t GetLiveCount() const { return m_Live.Size(); }
+    // How many objects have died so far: while it stays the same, a pointer FindLive accepted
+    // still denotes the same living object.
+    uint64_t GetDeathCount() const { return m_Deaths; }
     size_t GetPendingCount(const std::string& name) const { return m_Pending.count(name); }
     size_t GetPendingCount() const { return m_Pending.size(); }
 
@@ -95,7 +97,10 @@ private:
     ObjectRegistry() = default;
     ~ObjectRegistry() = default;
 
-    LiveSet m_Live;
+    // Every living object, flagged when untracked: FindLive is asked for every kept pointer
+    // before use, so it is one hashed probe that never touches the object itself.
+    PointerSet<Abstract> m_Live;
+    uint64_t m_Deaths = 0;
     PendingMap m_Pending;
     int m_Phase = PHASE_BUILDING;
 };

@@ -62,24 +62,35 @@ PQVariableSet::~PQVariableSet() {
 
 void PQVariableSet::Add(PQVariable* variable) {
     if (!variable) return;
-    // Adding a member again would otherwise delete it as the older entry of its name and then
-    // keep the freed pointer.
-    for (PQVariable* member : m_Members) {
+    // One walk finds both: the variable itself (adding a member again would otherwise delete it
+    // as the older entry of its name and then keep the freed pointer), and the first older
+    // entry of its name, which it replaces.
+    const std::string& name = variable->GetName();
+    size_t namesake = m_Members.size();
+    for (size_t i = 0; i < m_Members.size(); ++i) {
+        PQVariable* member = m_Members[i];
         if (member == variable) return;
+        if (namesake == m_Members.size() && member->GetName() == name) namesake = i;
     }
-    RemoveByName(variable->GetName());
+    if (namesake < m_Members.size()) {
+        PQVariable* gone = m_Members[namesake];
+        m_Members.erase(m_Members.begin() + std::ptrdiff_t(namesake));
+        delete gone;
+    } else if (m_Members.empty()) {
+        m_Members.reserve(4);
+    }
     m_Members.push_back(variable);
     variable->SetOwner(m_Owner);
 }
 
-PQVariable* PQVariableSet::Find(const std::string& name) const {
+PQVariable* PQVariableSet::Find(std::string_view name) const {
     for (PQVariable* member : m_Members) {
         if (member->GetName() == name) return member;
     }
     return nullptr;
 }
 
-void PQVariableSet::RemoveByName(const std::string& name) {
+void PQVariableSet::RemoveByName(std::string_view name) {
     for (auto it = m_Members.begin(); it != m_Members.end(); ++it) {
         if ((*it)->GetName() == name) {
             PQVariable* gone = *it;

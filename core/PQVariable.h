@@ -11,13 +11,20 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
+
+#include "core/SmallObjectPool.h"
 
 class Abstract;
 
 class PQVariable {
 public:
+    // Every loaded object makes, reads and frees a dozen or more variables: they come from the
+    // small-object pool.
+    PQ_SMALL_OBJECT_POOL
+
     PQVariable();  // named "UnnamedVariable"
     explicit PQVariable(const std::string& name);
     virtual ~PQVariable();
@@ -87,12 +94,12 @@ public:
     // Takes ownership; a member of the same name is deleted first. The new member is told the
     // set's owner. A null variable is ignored.
     void Add(PQVariable* variable);
-    PQVariable* Find(const std::string& name) const;  // exact, case matters
+    PQVariable* Find(std::string_view name) const;  // exact, case matters
     template <class T>
-    T* FindAs(const std::string& name) const {
+    T* FindAs(std::string_view name) const {
         return dynamic_cast<T*>(Find(name));
     }
-    void RemoveByName(const std::string& name);
+    void RemoveByName(std::string_view name);
     // Throws "Cannot clear a locked VariableSet" when the set is locked.
     void Clear();
     // The lock state of the set and of its direct members (not of their members).

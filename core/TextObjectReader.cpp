@@ -16,6 +16,7 @@
 #include "core/InternedName.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariable.h"
+#include "core/PQVariableList.h"
 
 namespace {
 
@@ -263,6 +264,93 @@ void SetScriptReaderHooks(const ScriptReaderHooks& hooks) {
     g_Hooks = hooks;
 }
 
+namespace {
+
+// ---- Merging declarations into an object's set --------------------------------------------------
+//
+// Building an object merges its declarations into its variable set as if they had first been
+// made into a set of parsed variables (every declaration a variable of its own, a block a nested
+// set) and that set had been merged with force (PQVariableSet::CopyInto). The merge here reads
+// the declarations themselves and makes a variable only where the object's set takes one in,
+// so a value costs no variable, no text copy and no freeing afterwards. The steps below follow
+// that merge exactly, in its order.
+
+bool IsGuidValue(const Decl& declaration) {
+    return declaration.m_Name == "__GUID" && dynamic_cast<const ValueDecl*>(&declaration);
+}
+
+// Whether the declaration would be a parsed variable: a block without declarations makes none.
+bool MakesVariable(const Decl& declaration) {
+    return !(dynamic_cast<const ChildDecl*>(&declaration) && declaration.m_Children.empty());
+}
+
+// The declarations a block's parsed set keeps, in its member order. Records are in reverse file
+// order and adding replaces an older member of the same name (the newer one goes to the end),
+// so a declaration is kept unless a later one of the same name makes a variable too. At the top
+// of an object the "__GUID" values name the object and make no variable.
+template <class Visit>
+void ForEachKept(const std::vector<std::unique_ptr<Decl>>& children, bool top, Visit&& visit) {
+    auto counts = [top](const Decl& d) { return MakesVariable(d) && !(top && IsGuidValue(d)); };
+    for (size_t i = 0; i < children.size(); ++i) {
+        const Decl& child = *children[i];
+        if (!counts(child)) continue;
+        bool replaced = false;
+        for (size_t j = i + 1; j < children.size() && !replaced; ++j)
+            replaced = children[j]->m_Name == child.m_Name && counts(*children[j]);
+        if (!replaced) visit(child);
+    }
+}
+
+// A copy of the parsed variable the declaration would make: none for a structure (it is never
+// copied), a block's copy without its structures.
+PQVariable* CopyOfParsed(const Decl& declaration) {
+    if (dynamic_cast<const StructDecl*>(&declaration)) return nullptr;
+    if (!dynamic_cast<const ChildDecl*>(&declaration)) return declaration.MakeVariable();
+    auto* set = new PQVariableSet(declaration.m_Name);
+    ForEachKept(declaration.m_Children, false,
+                [set](const Decl& child) { set->Add(CopyOfParsed(child)); });
+    return set;
+}
+
+void MergeInto(const std::vector<std::unique_ptr<Decl>>& children, bool top, PQVariableSet& target) {
+    if (target.GetMembers().empty()) {
+        // An empty set takes a copy of every parsed variable.
+        ForEachKept(children, top, [&target](const Decl& d) { target.Add(CopyOfParsed(d)); });
+        return;
+    }
+    ForEachKept(children, top, [&target](const Decl& d) {
+        const bool structure = dynamic_cast<const StructDecl*>(&d) != nullptr;
+        PQVariable* counterpart = target.Find(d.m_Name);
+        if (!counterpart) {
+            // A new member holds its value as copied.
+            if (!target.GetAcceptsNewMembers() || structure) return;
+            counterpart = CopyOfParsed(d);
+            if (!counterpart) return;
+            target.Add(counterpart);
+        } else if (dynamic_cast<const ChildDecl*>(&d)) {
+            if (auto* nested = dynamic_cast<PQVariableSet*>(counterpart))
+                MergeInto(d.m_Children, false, *nested);
+        } else if (dynamic_cast<const ListDecl*>(&d)) {
+            if (auto* list = dynamic_cast<PQVariableList*>(counterpart)) {
+                std::unique_ptr<PQVariable> parsed(d.MakeVariable());
+                static_cast<const PQVariableList&>(*parsed).CopyTo(*list, true);
+            }
+        } else if (const auto* value = dynamic_cast<const ValueDecl*>(&d)) {
+            if (!dynamic_cast<PQVariableSet*>(counterpart) &&
+                !dynamic_cast<PQVariableList*>(counterpart))
+                counterpart->FromString(value->m_Value, true);
+        }
+        // Every member the file names takes the parsed variable's lock state, 0.
+        counterpart->SetLockState(0);
+    });
+}
+
+}  // namespace
+
+void MergeDeclarations(const Decl& object, PQVariableSet& target) {
+    MergeInto(object.m_Children, true, target);
+}
+
 BuildFilter SetBuildFilter(BuildFilter filter) {
     const BuildFilter previous = g_BuildFilter;
     g_BuildFilter = filter;
@@ -272,9 +360,28 @@ BuildFilter SetBuildFilter(BuildFilter filter) {
 void BuildScriptObjects(ScriptContext& context) {
     ObjectRegistry& registry = ObjectRegistry::Instance();
     registry.SetPhase(PHASE_BUILDING);
+    BuilderRegistry& builders = BuilderRegistry::Instance();
+    // A file holds objects of a few classes: the builders found so far are kept by the text of
+    // their key. Looking a key up interns its text, which for a text no builder holds also
+    // moves the free handles along, so only found builders are kept and the others are looked
+    // up every time.
+    struct KnownBuilder {
+        const std::string* name;
+        const Builder* builder;
+    };
+    std::vector<KnownBuilder> known;
+    const uint64_t buildersVersion = builders.GetVersion();
+    auto findBuilder = [&](const std::string& name) -> const Builder* {
+        if (builders.GetVersion() != buildersVersion) known.clear();
+        for (const KnownBuilder& entry : known)
+            if (*entry.name == name) return entry.builder;
+        const Builder* builder = builders.Find(InternedName(name));
+        if (builder && known.size() < 16 && builders.GetVersion() == buildersVersion)
+            known.push_back({&name, builder});
+        return builder;
+    };
     for (const auto& declaration : context.m_Declarations) {
-        const Builder* builder =
-            BuilderRegistry::Instance().Find(InternedName(declaration->m_Name));
+        const Builder* builder = findBuilder(declaration->m_Name);
         Abstract* object = builder ? builder->Create() : nullptr;
         if (object == nullptr) continue;  // no class under that key
         if (g_BuildFilter && !g_BuildFilter(*object)) {
@@ -285,19 +392,14 @@ void BuildScriptObjects(ScriptContext& context) {
             continue;
         }
 
-        // The block's declarations in the order the records keep them (reverse file order), so
-        // the one written first in the file is added last and wins over an equal name.
-        auto parsed = std::make_unique<PQVariableSet>();
+        // The names in the order the records keep them (reverse file order), so the one written
+        // first in the file is set last and stays.
         bool nameTaken = false;
         for (const auto& child : declaration->m_Children) {
-            const auto* value = dynamic_cast<const ValueDecl*>(child.get());
-            if (value != nullptr && child->m_Name == "__GUID") {
-                if (!object->SetName(value->m_Value)) {
-                    nameTaken = true;
-                    break;
-                }
-            } else {
-                parsed->Add(child->MakeVariable());
+            if (!IsGuidValue(*child)) continue;
+            if (!object->SetName(static_cast<const ValueDecl&>(*child).m_Value)) {
+                nameTaken = true;
+                break;
             }
         }
         ReportProgress("Loading... ");
@@ -310,7 +412,7 @@ void BuildScriptObjects(ScriptContext& context) {
         LoadedObjectList().push_back(object);
         // Force passes locks against validation; the merge also gives every property the file
         // named the parsed variable's lock state, 0.
-        parsed->CopyInto(*object->GetVariableSet(), false, true);
+        MergeDeclarations(*declaration, *object->GetVariableSet());
     }
     registry.SetPhase(PHASE_RUNNING);
 }
@@ -329,17 +431,28 @@ void ReflectLoadedObjects(bool freeVariableSets) {
     ObjectRegistry& registry = ObjectRegistry::Instance();
     registry.SetPhase(PHASE_BUILDING);
     std::vector<Abstract*>& loaded = LoadedObjectList();
+    // The list does not own its objects; one may have died since it was built. An entry found
+    // alive stays alive until some object dies, so each entry keeps the death count at which it
+    // was last found alive and is looked up again only after a death.
+    std::vector<uint64_t> aliveAt;
+    auto live = [&](size_t i) -> Abstract* {
+        if (aliveAt.size() < loaded.size()) aliveAt.resize(loaded.size(), ~uint64_t(0));
+        const uint64_t deaths = registry.GetDeathCount();
+        if (aliveAt[i] == deaths) return loaded[i];
+        Abstract* object = registry.FindLive(loaded[i]);
+        if (object) aliveAt[i] = deaths;
+        return object;
+    };
     // By index and with the size read each time: an object's ReadVariables may load more.
     for (int pass = 0; pass < 2; ++pass) {
         for (size_t i = 0; i < loaded.size(); ++i) {
-            // The list does not own its objects; one may have died since it was built.
-            if (Abstract* object = registry.FindLive(loaded[i])) object->ReadVariables();
+            if (Abstract* object = live(i)) object->ReadVariables();
             ReportProgress("Reflecting...");
         }
     }
     if (freeVariableSets) {
         for (size_t i = 0; i < loaded.size(); ++i) {
-            if (Abstract* object = registry.FindLive(loaded[i])) object->FreeVariableSet();
+            if (Abstract* object = live(i)) object->FreeVariableSet();
             ReportProgress("Reflecting...");
         }
     }

@@ -12,6 +12,7 @@
 #include "core/TextObjectGrammar.h"
 
 class Abstract;
+class PQVariableSet;
 
 // The parse stage: matches the context's whole text and collects its top-level declarations.
 // False (with the declarations discarded) when the text does not match to its end.
@@ -22,6 +23,12 @@ bool ParseScript(ScriptContext& context);
 // class is not registered is skipped; an object whose name is already taken is dropped and the
 // living object of that name is left as it was. Built objects join LoadedObjectList().
 void BuildScriptObjects(ScriptContext& context);
+
+// Merges a top-level declaration's properties into an object's variable set with force, as
+// BuildScriptObjects does: exactly what making the declarations into parsed variables and
+// merging those (PQVariableSet::CopyInto, types unchecked, forced) would do, "__GUID" values
+// left out.
+void MergeDeclarations(const Decl& object, PQVariableSet& target);
 
 // Parses the text and, when the whole text matched, builds its objects. False, with nothing
 // built, when it did not. The text may be a data block with trailing zero bytes.

@@ -45,9 +45,12 @@ void GameObject::ReadVariables() {
     if (!set) return;
     auto* variable = set->FindAs<PQVariableString>(kPackageVariable);
     if (!variable) return;
-    std::string name = variable->Get();
-    if (name.empty()) name = PackageManager::Instance().GetDefaultPackage()->GetName();
-    SetPackageByName(name);
+    const std::string& name = variable->Get();
+    // Package names are kept in lower case: a name that is exactly the package's own names
+    // the package the object is in already (every object of a load reads its name twice).
+    if (m_Package && !name.empty() && name == m_Package->GetName()) return;
+    SetPackageByName(name.empty() ? PackageManager::Instance().GetDefaultPackage()->GetName()
+                                  : name);
 }
 
 void GameObject::WriteVariables() {

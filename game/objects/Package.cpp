@@ -11,12 +11,12 @@ bool Package::IsGlobal() const {
 
 void Package::AddObject(GameObject* object) {
     if (!object) return;
-    m_Objects.insert(object);
+    if (m_Objects.Insert(object)) ++m_Joined;
     m_Changed = true;
 }
 
 void Package::RemoveObject(GameObject* object) {
-    m_Objects.erase(object);
+    m_Objects.Erase(object);
     m_Changed = true;
 }
 
@@ -26,12 +26,20 @@ void Package::SetChanged(bool value, bool force) {
 }
 
 void Package::Clear() {
-    // Each destructor takes its object out of this set, so every pass shrinks it by one.
-    while (!m_Objects.empty()) delete *m_Objects.begin();
+    // The object of the lowest address goes first, then again the lowest of those left, until
+    // none is. Each destructor takes its object out of this set and may take others with it,
+    // which the walk passes over; an object that joins meanwhile starts a new walk.
+    while (!m_Objects.Empty()) {
+        const uint64_t joined = m_Joined;
+        for (GameObject* object : m_Objects.Sorted()) {
+            if (m_Joined != joined) break;
+            if (m_Objects.Contains(object)) delete object;
+        }
+    }
     m_Changed = true;
 }
 
 void Package::DetachObjects() {
-    for (GameObject* object : m_Objects) object->ForgetPackage();
-    m_Objects.clear();
+    for (GameObject* object : m_Objects.Sorted()) object->ForgetPackage();
+    m_Objects.Clear();
 }

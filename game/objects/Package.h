@@ -8,8 +8,9 @@
 // keeps both sides in step.
 #pragma once
 
-#include <set>
 #include <string>
+
+#include "core/PointerSet.h"
 
 class GameObject;
 class PackageManager;
@@ -34,9 +35,9 @@ public:
     // with the manager.
     void Clear();
 
-    const std::set<GameObject*>& GetObjects() const { return m_Objects; }
-    size_t GetObjectCount() const { return m_Objects.size(); }
-    bool IsEmpty() const { return m_Objects.empty(); }
+    const PointerSet<GameObject>& GetObjects() const { return m_Objects; }
+    size_t GetObjectCount() const { return m_Objects.Size(); }
+    bool IsEmpty() const { return m_Objects.Empty(); }
 
 private:
     friend class PackageManager;
@@ -47,5 +48,6 @@ private:
 
     std::string m_Name;
     bool m_Changed = true;
-    std::set<GameObject*> m_Objects;  // by identity; never null
+    PointerSet<GameObject> m_Objects;  // by identity; never null
+    uint64_t m_Joined = 0;             // objects ever added, so that Clear sees newcomers
 };

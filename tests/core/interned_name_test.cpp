@@ -3,6 +3,7 @@
 
 #include "core/Builder.h"
 #include "core/InternedName.h"
+#include "core/ObjectNameIndex.h"
 #include "objmodel_support.h"
 
 namespace {
@@ -67,10 +68,11 @@ TEST(ObjectNameIndex, NamesAreUniqueAndCaseSensitive) {
     EXPECT_EQ(index.Find("indexdoor"), nullptr);
     index.Remove(&y);  // y holds no entry: nothing happens
     EXPECT_EQ(index.Find("IndexDoor"), &x);
-    auto found = index.Insert("IndexDoor", &y);
-    EXPECT_FALSE(found.second);
-    index.RemoveAt(found.first);
+    index.Erase("IndexDoor");
     EXPECT_EQ(index.Find("IndexDoor"), nullptr);
+    EXPECT_TRUE(index.Add("IndexDoor", &y));
+    EXPECT_EQ(index.Find("IndexDoor"), &y);
+    index.Erase("IndexDoor");
 }
 
 // Removing a named object's entry leaves the object its name but frees the name for others;
