@@ -100,6 +100,10 @@ void ResourceSound::DeclareVariables() {
     WriteVariables();
 }
 
+void ResourceSound::DeclareLimit() {
+    GetVariableSet()->Add(Bound(new PQVariableInt(kLimit), &m_Limit));
+}
+
 void ResourceSound::ReadVariables() {
     ResourceObject::ReadVariables();
     PQVariableSet* set = GetVariableSet();

@@ -114,6 +114,8 @@ protected:
     // Records the playable as made here (so that it is given back here, and deleted with the
     // resource if it never is); returns it.
     AudioPlayable* Keep(AudioPlayable* playable);
+    // Declares "Limit", bound to the limit (the kinds that declare few properties).
+    void DeclareLimit();
     // Gives back what the playable plays through, before DestroyPlayable deletes it; nothing for
     // a plain sound.
     virtual void ReleaseInner(AudioPlayable& playable) { (void)playable; }
