@@ -36,12 +36,17 @@ uint32_t AIFF::ExtendedToRate(const uint8_t bytes[10]) {
     if (bytes[0] & 0x80) return 0;  // negative
     const int32_t exponent = (bytes[0] & 0x7F) << 8 | bytes[1];
     const uint64_t mantissa = GetBE32(bytes + 2);  // the upper 32 bits of the 64
-    // value = mantissa * 2^(exponent - 16383 - 31): an integer below 2^32 needs a right shift
-    // of 0 to 32 bits (32 leaves only the rounding bit).
+    // value = mantissa * 2^(exponent - 16383 - 31): shifted right by up to 32 bits (32 leaves
+    // only the rounding bit), or left when the mantissa does not use its top bits.
     const int32_t shift = 16383 + 31 - exponent;
-    if (shift < 0 || shift > 32) return 0;
-    uint64_t rate = mantissa >> shift;
-    if (shift > 0) rate += (mantissa >> (shift - 1)) & 1u;  // the last bit shifted out
+    if (shift > 32 || shift < -32) return 0;
+    uint64_t rate = 0;
+    if (shift >= 0) {
+        rate = mantissa >> shift;
+        if (shift > 0) rate += (mantissa >> (shift - 1)) & 1u;  // the last bit shifted out
+    } else {
+        rate = mantissa << -shift;
+    }
     return rate > 0xFFFFFFFFu ? 0 : uint32_t(rate);
 }
 

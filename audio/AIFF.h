@@ -95,8 +95,8 @@ public:
     int32_t GetSampleRate() const;
     const std::vector<std::unique_ptr<AIFFBlock>>& GetBlocks() const { return m_Blocks; }
 
-    // The integer part of an 80-bit extended rate, rounded half up; 0 for a rate that is not a
-    // positive number below 2^32 (a damaged file).
+    // An 80-bit extended rate (its sign, exponent and the upper half of its mantissa) rounded
+    // half up to a whole number; 0 for a rate that is not positive or not below 2^32.
     static uint32_t ExtendedToRate(const uint8_t bytes[10]);
 
 private:

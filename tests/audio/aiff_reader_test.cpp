@@ -73,6 +73,7 @@ TEST_F(AiffTest, RatesFromTheir80BitForm) {
         {{0x40, 0x1F, 0x80, 0, 0, 0, 0, 0, 0, 0}, 0},  // 2^32: too large
         {{0x40, 0x1E, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}, 0xFFFFFFFFu},
         {{0x7F, 0xFF, 0x80, 0, 0, 0, 0, 0, 0, 0}, 0},  // infinity
+        {{0x40, 0x1F, 0x52, 0x49, 0x46, 0xAD, 0, 0, 0, 0}, 0xA4928D5Au},  // a mantissa not at its top
         {Bytes(10, 0), 0},
     };
     for (const Case& c : cases) {

@@ -23,11 +23,13 @@ using namespace sound_test;
 
 class VorbisTest : public SoundTest {
 protected:
-    // The whole file decoded by libvorbisfile alone: 16-bit little-endian signed samples.
+    // The whole file decoded by libvorbisfile alone from the stream's start: 16-bit
+    // little-endian signed samples.
     static Bytes Reference(const std::filesystem::path& path) {
         Bytes out;
         OggVorbis_File file;
         if (ov_fopen(path.c_str(), &file) != 0) return out;
+        ov_pcm_seek(&file, 0);
         char buffer[4096];
         int section = 0;
         long n;
@@ -149,10 +151,19 @@ TEST_F(VorbisTest, DamagedAndUnplayableFilesAreRefused) {
     }
     StreamDataVorbisFile missing;
     EXPECT_FALSE(missing.Open(Name("nowhere.ogg")));
-    // Chained parts of one shape make one stream.
+}
+
+TEST_F(VorbisTest, ChainedPartsOfOneShapeMakeOneStream) {
     StreamDataVorbisFile chained;
     ASSERT_TRUE(chained.Open(Write("chain.ogg", Encode(1, 44100, 0.25, 1) + Encode(1, 44100, 0.5, 2))));
     EXPECT_EQ(chained.GetLength(), int32_t((11025 + 22050) * 2));
+    // The decoder opens such a file standing at its last part: the first read starts at the
+    // first one, and both parts are heard.
+    const Bytes reference = Reference(PathOf("chain.ogg"));
+    ASSERT_EQ(reference.size(), size_t(chained.GetLength()));
+    Bytes whole(reference.size(), 0xAA);
+    chained.Read(whole.data(), uint32_t(whole.size()), 0, false);
+    EXPECT_EQ(whole, reference);
 }
 
 TEST_F(VorbisTest, AStreamDamagedInsideStillFillsEveryRead) {
