@@ -90,7 +90,7 @@ public:
     // The 3-D interface through which the audio layer positions the sound. The flag may be set
     // while the interface is none (an inner playable that cannot be positioned).
     bool Has3DInterface() const { return m_Has3DInterface; }
-    AudioPlayable3DExtended* GetInterface3D() const { return m_Interface3D; }
+    virtual AudioPlayable3DExtended* GetInterface3D() const { return m_Interface3D; }
     void SetInterface3D(AudioPlayable3DExtended* interface3D) {
         m_Interface3D = interface3D;
         m_Has3DInterface = true;

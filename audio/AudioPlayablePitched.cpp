@@ -23,10 +23,14 @@ AudioPlayable* AudioPlayablePitched::TakeInner() {
     return inner;
 }
 
+AudioPlayable3DExtended* AudioPlayablePitched::GetInterface3D() const {
+    if (!GetInner()) return const_cast<AudioPlayablePitched*>(this);
+    return AudioPlayable::GetInterface3D();
+}
+
 AudioPlayable3DExtended* AudioPlayablePitched::GetPassOn() const {
-    // Until the first play the interface is this playable's own.
     AudioPlayable3DExtended* placed = GetInterface3D();
-    return placed != this && GetInner() ? placed : nullptr;
+    return placed != this ? placed : nullptr;
 }
 
 bool AudioPlayablePitched::Play(uint32_t flags) {

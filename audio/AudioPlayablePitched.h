@@ -30,6 +30,10 @@ public:
     bool Stop() override;
     void UpdateSource() override {}
 
+    // The inner playable's interface once there is one; this playable's own before the first
+    // play and after the inner playable went (its settings reach the next one).
+    AudioPlayable3DExtended* GetInterface3D() const override;
+
     // The inner playable while it lives.
     AudioPlayable* GetInner() const { return AudioPlayable::FindLive(m_Inner); }
     // The inner playable, forgotten here (to be given back).

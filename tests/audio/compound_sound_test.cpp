@@ -82,6 +82,7 @@ TEST_F(CompoundSoundTest, APitchedPlaySetsTheInnerRateFromItsShift) {
         // The next play reuses the inner playable; giving the pitched one back gives it back.
         ASSERT_TRUE(playable->Play(0));
         EXPECT_EQ(outer->GetInner(), inner);
+        EXPECT_EQ(playable->GetInterface3D(), inner->GetInterface3D());
         pitched->DestroyPlayable(playable);
         EXPECT_EQ(AudioPlayable::FindLive(inner), nullptr);
         EXPECT_EQ(AudioPlayable::FindLive(playable), nullptr);
@@ -125,6 +126,24 @@ TEST_F(CompoundSoundTest, APitchedSoundWithNothingToPlayRefusesAndIsHandedBack) 
     pitched->GetSound()->DestroyPlayable(late);
     EXPECT_EQ(AudioPlayable::FindLive(late), nullptr);
     EXPECT_EQ(AudioPlayable::FindLive(inner), nullptr);
+}
+
+TEST_F(CompoundSoundTest, APitchedPlayableWhoseInnerWentIsPlacedOnItsOwn) {
+    Plain("Placed", "a.wav", {{"Positional_3D", "1"}});
+    auto* pitched = MakeResource<ResourceSoundPitched>("Placed_Pitched", {{"Sound", "Placed"}});
+    AudioPlayable* playable = pitched->CreatePlayable();
+    ASSERT_EQ(AudioPlayableManager::Instance().Play(playable, kPlayBeside, nullptr, 0), kAudioOk);
+    // The groups go (as after a level) and with them the inner playable, a member of one.
+    AudioPlayableManager::DestroyInstance();
+    auto* outer = dynamic_cast<AudioPlayablePitched*>(playable);
+    EXPECT_EQ(outer->GetInner(), nullptr);
+    // Placed again, the settings stay with it and reach the next inner playable.
+    EXPECT_EQ(playable->GetInterface3D(), dynamic_cast<AudioPlayable3DExtended*>(playable));
+    playable->GetInterface3D()->SetPosition({5, 0, 0});
+    ASSERT_TRUE(playable->Play(0));
+    ASSERT_NE(outer->GetInner(), nullptr);
+    EXPECT_EQ(outer->GetInner()->GetInterface3D()->GetPosition().x, 5.0f);
+    pitched->DestroyPlayable(playable);
 }
 
 TEST_F(CompoundSoundTest, ARandomisedSoundOffersOnlyVariantsThatCanBeHeard) {
