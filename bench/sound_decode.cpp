@@ -174,14 +174,22 @@ template <class Floor, class Subject>
 void Paired(benchmark::State& state, Floor floor, Subject subject) {
     using Clock = std::chrono::steady_clock;
     double floorSeconds = 0.0, subjectSeconds = 0.0;
+    auto timed = [](auto&& work) {
+        const auto start = Clock::now();
+        work();
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    // Each goes first every other iteration, so that neither always finds the caches warm.
+    bool floorFirst = true;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
-        floor();
-        const auto t1 = Clock::now();
-        subject();
-        const auto t2 = Clock::now();
-        floorSeconds += std::chrono::duration<double>(t1 - t0).count();
-        subjectSeconds += std::chrono::duration<double>(t2 - t1).count();
+        if (floorFirst) {
+            floorSeconds += timed(floor);
+            subjectSeconds += timed(subject);
+        } else {
+            subjectSeconds += timed(subject);
+            floorSeconds += timed(floor);
+        }
+        floorFirst = !floorFirst;
     }
     state.counters["floor_ms"] = floorSeconds * 1e3 / double(state.iterations());
     state.counters["stream_ms"] = subjectSeconds * 1e3 / double(state.iterations());
