@@ -14,6 +14,7 @@
 #include "app/window/Window.h"
 #include "audio/AudioHost.h"
 #include "audio/AudioManager.h"
+#include "core/HookRegistry.h"
 #include "core/TextObjectReader.h"
 #include "core/Timer.h"
 #include "game/GameInfo.h"
@@ -34,6 +35,9 @@
 #include "ui/UILoadingScreen.h"
 
 namespace {
+
+// The graphics layer lies below the hook list, so its one hook is declared here, by its user.
+const HookDeclaration kGlWindowSourceHook("platform/gfx/GlGfx.h:SetGlWindowSource", &gfx::HasGlWindowSource);
 
 plat::WindowHandle ToNative(AppWindowHandle window) {
     return reinterpret_cast<plat::WindowHandle>(window);
@@ -75,7 +79,8 @@ public:
         // The game's one view: the device presents into its window, the scene is seen from it.
         view->MakeCurrent();
         // With a display the game's window is shown on it too.
-        if (plat::ScreenWindowsStarted()) plat::ShowOnScreen(view->GetWindowHandle());
+        if (plat::ScreenWindowsStarted())
+            plat::ShowOnScreen(static_cast<plat::WindowHandle>(view->GetWindowHandle()));
         return view;
     }
     void DeleteGameView(GameView* view) override {
@@ -402,6 +407,8 @@ void InstallAppGameServices(AppGame& app) {
 void UninstallAppGameServices(AppGame& app) {
     Hooks& hooks = GetHooks();
     RenderDevice::SetCaptureFolderSource(nullptr);
+    SetAudioHost({});
+    gfx::SetGlWindowSource(nullptr);
     RenderDevice::SetHooks({});
     SetResourceFailureHook(nullptr);
     SetStringsFolderHook(nullptr);

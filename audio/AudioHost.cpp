@@ -1,11 +1,16 @@
 #include "audio/AudioHost.h"
 
+#include "core/HookRegistry.h"
+
 namespace {
 
 AudioHost& Host() {
     static AudioHost host;
     return host;
 }
+
+const HookDeclaration kUseOggSoundHook("audio/AudioHost.h:SetAudioHost.useOggSound",
+                                       [] { return Host().useOggSound != nullptr; });
 
 }  // namespace
 

@@ -55,9 +55,6 @@ public:
     // Closing the game's window asks the program to quit (the window stays until the shut-down
     // destroys it, so a frame under way ends normally first).
     bool OnMessage(uint32_t message, plat::WParam wParam, plat::LParam lParam, plat::LResult* result) override;
-    // The object to follow, or null. The caller clears it before the object goes.
-    void SetFollowed(const Followed* followed) { m_Followed = followed; }
-    const Followed* GetFollowed() const { return m_Followed; }
 
     // ---- The view's operations -------------------------------------------------------------
     // Becomes the current view; its camera becomes the renderer's camera.
