@@ -1,6 +1,7 @@
 #include "audio/AudioPlayableFolio.h"
 
 #include "audio/AudioPlayableManager.h"
+#include "audio/NestedPlay.h"
 #include "audio/ResourceSoundFolio.h"
 #include "core/ObjectRegistry.h"
 
@@ -83,6 +84,8 @@ int32_t AudioPlayableFolio::SetBufferVolume(int32_t volume) {
 }
 
 bool AudioPlayableFolio::Play(uint32_t flags) {
+    const NestedPlay nested;
+    if (nested.IsTooDeep()) return false;
     m_IsPlaying = true;
     ResourceSound::GiveBack(TakeVoice());
     AcquireVoice();

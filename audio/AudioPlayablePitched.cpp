@@ -1,6 +1,7 @@
 #include "audio/AudioPlayablePitched.h"
 
 #include "audio/AudioPlayableManager.h"
+#include "audio/NestedPlay.h"
 #include "core/RandomR250.h"
 
 AudioPlayablePitched::AudioPlayablePitched() : AudioPlayablePooledStreaming(nullptr) {}
@@ -34,6 +35,8 @@ AudioPlayable3DExtended* AudioPlayablePitched::GetPassOn() const {
 }
 
 bool AudioPlayablePitched::Play(uint32_t flags) {
+    const NestedPlay nested;
+    if (nested.IsTooDeep()) return false;
     AudioPlayable* inner = GetInner();
     if (!inner) {
         ResourceSound* sound = GetResource();

@@ -1,6 +1,7 @@
 #include "audio/AudioPlayableRandomised.h"
 
 #include "audio/AudioPlayableManager.h"
+#include "audio/NestedPlay.h"
 #include "core/RandomR250.h"
 
 AudioPlayableRandomised::AudioPlayableRandomised() = default;
@@ -87,6 +88,8 @@ void AudioPlayableRandomised::Reselect() {
 }
 
 bool AudioPlayableRandomised::Play(uint32_t flags) {
+    const NestedPlay nested;
+    if (nested.IsTooDeep()) return false;
     if (m_PickedInAdvance) {
         m_PickedInAdvance = false;
     } else {

@@ -42,8 +42,9 @@ void ResourceSoundFolio::WriteVariables() {
 void ResourceSoundFolio::Load() {
     PQVariableSet* set = GetVariableSet();
     Unload();
-    m_Groups.ReadFrom(set->FindAs<PQVariableListAbstractRef>(kFolioSoundGroups));
+    // Loaded first: an element that sounds this folio finds it loaded (see SoundFolioGroup).
     m_bLoaded = true;
+    m_Groups.ReadFrom(set->FindAs<PQVariableListAbstractRef>(kFolioSoundGroups));
 }
 
 void ResourceSoundFolio::Unload() {

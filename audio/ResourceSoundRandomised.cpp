@@ -45,8 +45,10 @@ void ResourceSoundRandomised::Load() {
     // The names first: a set made afresh shows the variants held, which Unload lets go.
     PQVariableSet* set = GetVariableSet();
     Unload();
-    m_Variants.ReadFrom(set->FindAs<PQVariableListAbstractRef>(kSounds));
+    // Loaded before the variants are taken: one that lists this sound again, directly or
+    // through others, then finds it loaded instead of loading it inside its own load.
     m_bLoaded = true;
+    m_Variants.ReadFrom(set->FindAs<PQVariableListAbstractRef>(kSounds));
 }
 
 void ResourceSoundRandomised::Unload() {

@@ -38,8 +38,8 @@ void SoundFolioElement::Load() {
     std::string name = sound ? sound->ToString() : std::string();
     if (name.empty()) name = m_Sound.GetKeptName();  // a set made afresh: the sound held
     Unload();
+    m_bLoaded = true;  // first, for a sound that holds this element again (SoundFolioGroup)
     m_Sound.SetByName(name);
-    m_bLoaded = true;
 }
 
 void SoundFolioElement::Unload() {

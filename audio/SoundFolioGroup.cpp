@@ -51,8 +51,10 @@ void SoundFolioGroup::WriteVariables() {
 void SoundFolioGroup::Load() {
     PQVariableSet* set = GetVariableSet();
     Unload();
-    m_Elements.ReadFrom(set->FindAs<PQVariableListAbstractRef>(kSoundElements));
+    // Loaded before the elements are taken: an element may sound the folio that holds this
+    // group, whose load would take this group again inside its own load.
     m_bLoaded = true;
+    m_Elements.ReadFrom(set->FindAs<PQVariableListAbstractRef>(kSoundElements));
 }
 
 void SoundFolioGroup::Unload() {

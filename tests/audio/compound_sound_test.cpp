@@ -249,4 +249,36 @@ TEST_F(CompoundSoundTest, ARandomisedPlayHandedBackLeavesItsInnerPlayableSoundin
     EXPECT_EQ(AudioPlayable::FindLive(inner), nullptr);
 }
 
+// A script may make a sound play itself, directly or through other kinds; the circle plays
+// nothing after a few turns instead of overflowing the stack, and everything goes back.
+TEST_F(CompoundSoundTest, ASoundThatPlaysItselfStopsAfterAFewTurns) {
+    auto* self = MakeResource<ResourceSoundPitched>("Circle_Self", {{"Sound", "Circle_Self"}});
+    auto* pitched = MakeResource<ResourceSoundPitched>("Circle_Pitched", {{"Sound", "Circle_Folio"}});
+    MakeResource<SoundFolioElement>("Circle_Element", {{"Sound", "Circle_Pitched"}});
+    auto* group = MakeResource<SoundFolioGroup>("Circle_Group");
+    SetList(*group, "SoundElements", {"Circle_Element"});
+    group->ReadVariables();
+    auto* folio = MakeResource<ResourceSoundFolio>("Circle_Folio");
+    SetList(*folio, "FolioSoundGroups", {"Circle_Group"});
+    folio->ReadVariables();
+    auto* random = MakeResource<ResourceSoundRandomised>("Circle_Random");
+    SetList(*random, "Sounds", {"Circle_Random"});
+    random->ReadVariables();
+
+    const std::vector<ResourceSound*> sounds = {self, pitched, folio, random};
+    for (ResourceSound* sound : sounds) {
+        SCOPED_TRACE(sound->GetName());
+        for (uint32_t flags : {kPlayBeside, kPlayReleased}) {
+            AudioPlayable* playable = sound->CreatePlayable();
+            ASSERT_NE(playable, nullptr);
+            const int32_t result = AudioPlayableManager::Instance().Play(playable, flags, nullptr, 0);
+            EXPECT_NE(result, kAudioOk);
+            if (AudioPlayable::FindLive(playable)) ResourceSound::GiveBack(playable);
+            EXPECT_EQ(AudioPlayable::FindLive(playable), nullptr);
+            for (ResourceSound* maker : sounds)
+                EXPECT_EQ(maker->GetPlayableCount(), 0u) << maker->GetName();
+        }
+    }
+}
+
 }  // namespace
