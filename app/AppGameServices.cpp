@@ -14,7 +14,6 @@
 #include "app/window/Window.h"
 #include "audio/AudioHost.h"
 #include "audio/AudioManager.h"
-#include "core/HookRegistry.h"
 #include "core/TextObjectReader.h"
 #include "core/Timer.h"
 #include "game/GameInfo.h"
@@ -35,9 +34,6 @@
 #include "ui/UILoadingScreen.h"
 
 namespace {
-
-// The graphics layer lies below the hook list, so its one hook is declared here, by its user.
-const HookDeclaration kGlWindowSourceHook("platform/gfx/GlGfx.h:SetGlWindowSource", &gfx::HasGlWindowSource);
 
 plat::WindowHandle ToNative(AppWindowHandle window) {
     return reinterpret_cast<plat::WindowHandle>(window);
@@ -79,8 +75,7 @@ public:
         // The game's one view: the device presents into its window, the scene is seen from it.
         view->MakeCurrent();
         // With a display the game's window is shown on it too.
-        if (plat::ScreenWindowsStarted())
-            plat::ShowOnScreen(static_cast<plat::WindowHandle>(view->GetWindowHandle()));
+        if (plat::ScreenWindowsStarted()) plat::ShowOnScreen(view->GetHandle());
         return view;
     }
     void DeleteGameView(GameView* view) override {
@@ -408,7 +403,6 @@ void UninstallAppGameServices(AppGame& app) {
     Hooks& hooks = GetHooks();
     RenderDevice::SetCaptureFolderSource(nullptr);
     SetAudioHost({});
-    gfx::SetGlWindowSource(nullptr);
     RenderDevice::SetHooks({});
     SetResourceFailureHook(nullptr);
     SetStringsFolderHook(nullptr);

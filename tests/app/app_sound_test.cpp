@@ -28,7 +28,7 @@ protected:
 TEST_F(AppSoundTest, TheRunOpensTheDeviceAtStartUpAndReleasesItInTheShutDown) {
     RunApp app(log);
     app.Services().documents = Docs();
-    app.SetUnattendedRun({2, false});
+    app.SetUnattendedRun({2, false, "", ""});
     snd::Device* duringLevel = nullptr;
     bool beforeRenderDevice = false;
     app.SetStepObserver([&](const std::string& step) {
