@@ -28,6 +28,9 @@ AudioPlayable* AudioPlayableFolio::TakeVoice() {
 
 void AudioPlayableFolio::AcquireVoice() {
     if (GetVoice()) return;
+    // The voice is asked for its shape, which a folio voice acquires in turn.
+    const NestedPlay nested;
+    if (nested.IsTooDeep()) return;
     ResourceSoundFolio* folio = GetFolio();
     ResourceSound* sound = folio ? folio->SelectNextSound() : nullptr;
     AudioPlayable* voice = sound ? sound->CreatePlayable() : nullptr;

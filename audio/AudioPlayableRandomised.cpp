@@ -15,6 +15,9 @@ void AudioPlayableRandomised::AddVariant(ResourceSound* sound) {
 
 void AudioPlayableRandomised::Pick() {
     if (GetInner() || m_Variants.empty()) return;
+    // The pick is asked for its shape, which a compound pick acquires in turn.
+    const NestedPlay nested;
+    if (nested.IsTooDeep()) return;
     const size_t index = RandomR250() % m_Variants.size();
     ResourceSound* sound = m_Variants[index].Get();
     m_Inner = sound ? sound->CreatePlayable() : nullptr;

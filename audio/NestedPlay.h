@@ -1,8 +1,9 @@
 // NestedPlay: how deep the sounds made of other sounds (pitched, randomised, folio) are playing
 // inside each other. A resource script may make one play itself: a pitched sound wrapping
 // itself, a folio among its own elements' sounds, or a longer circle through several kinds.
-// Each such play holds a NestedPlay while it makes and plays its inner playable; one nested
-// deeper than any sound script needs plays nothing, so the circle ends instead of the stack.
+// Each such play, and each such playable making its inner playable and asking it for its
+// shape, holds a NestedPlay meanwhile; one nested deeper than any sound script needs plays (or
+// makes) nothing, so the circle ends instead of the stack.
 #pragma once
 
 class NestedPlay {

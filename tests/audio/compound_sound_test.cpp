@@ -264,8 +264,16 @@ TEST_F(CompoundSoundTest, ASoundThatPlaysItselfStopsAfterAFewTurns) {
     auto* random = MakeResource<ResourceSoundRandomised>("Circle_Random");
     SetList(*random, "Sounds", {"Circle_Random"});
     random->ReadVariables();
+    // A folio among its own elements' sounds: its voice, asked for its rate, makes a voice.
+    MakeResource<SoundFolioElement>("Circle_OwnElement", {{"Sound", "Circle_Own"}});
+    auto* ownGroup = MakeResource<SoundFolioGroup>("Circle_OwnGroup");
+    SetList(*ownGroup, "SoundElements", {"Circle_OwnElement"});
+    ownGroup->ReadVariables();
+    auto* own = MakeResource<ResourceSoundFolio>("Circle_Own");
+    SetList(*own, "FolioSoundGroups", {"Circle_OwnGroup"});
+    own->ReadVariables();
 
-    const std::vector<ResourceSound*> sounds = {self, pitched, folio, random};
+    const std::vector<ResourceSound*> sounds = {self, pitched, folio, random, own};
     for (ResourceSound* sound : sounds) {
         SCOPED_TRACE(sound->GetName());
         for (uint32_t flags : {kPlayBeside, kPlayReleased}) {
