@@ -12,6 +12,7 @@
 #include "app/SettingsFile.h"
 #include "app/input/DirectInput.h"
 #include "app/window/Window.h"
+#include "audio/AudioHost.h"
 #include "audio/AudioManager.h"
 #include "core/TextObjectReader.h"
 #include "core/Timer.h"
@@ -392,6 +393,10 @@ void InstallAppGameServices(AppGame& app) {
     gfx::SetGlWindowSource([](gfx::WindowHandle window) {
         return plat::ScreenWindowOf(static_cast<plat::WindowHandle>(window));
     });
+
+    AudioHost audio;
+    audio.useOggSound = [] { return int(Settings::Instance()->GetUseOggSound()); };
+    SetAudioHost(audio);
     RenderDevice::SetCaptureFolderSource([&app](bool movieStill) {
         return plat::ResolvePath(movieStill ? app.GetMovieStillsFolder().GetFullPath()
                                             : app.GetScreenshotsFolder().GetFullPath());
@@ -419,6 +424,7 @@ void InstallAppGameServices(AppGame& app) {
 void UninstallAppGameServices(AppGame& app) {
     Hooks& hooks = GetHooks();
     RenderDevice::SetCaptureFolderSource(nullptr);
+    SetAudioHost({});
     RenderDevice::SetHooks({});
     RenderDevice::SetTargetManagerHooks(nullptr, nullptr);
     SetRenderSettingsHooks({});

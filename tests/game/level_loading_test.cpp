@@ -8,7 +8,12 @@
 
 #include "ai/AIEntity.h"
 #include "app/LevelLoader.h"
+#include "audio/AudioPlayableFolio.h"
+#include "audio/AudioPlayableManager.h"
+#include "audio/ResourceSoundFolio.h"
+#include "audio/StreamDataVorbisFile.h"
 #include "core/Builder.h"
+#include "core/RandomR250.h"
 #include "game/ChatLine.h"
 #include "game/ChatScript.h"
 #include "game/LevelLoader.h"
@@ -280,13 +285,51 @@ TEST_F(LevelLoadingTest, SampleInstallationLoadsAndStarts) {
         ASSERT_NE(opening, nullptr);
         const std::vector<ChatLine*> lines = opening->GetLines();
         ASSERT_EQ(lines.size(), 2u);
-        EXPECT_EQ(lines[0]->GetName(), "Cinderholt_Opening_Briefing");
+        EXPECT_EQ(lines[0]->GetName(), "ChatLine_Cinderholt_Briefing_Speech");  // its sound's
         ASSERT_NE(lines[0]->GetSpeaker(), nullptr);
         EXPECT_EQ(lines[0]->GetSpeaker()->GetName(), ChatLine::NarratorObjectName());
         ASSERT_NE(lines[0]->GetText(), nullptr);
         EXPECT_EQ(std::wstring(lines[0]->GetText()), L"Hold the town until the miners are out.");
+        // Their sounds: the Ogg Vorbis files in place of the WAV files they name, at the files'
+        // own rate, in the speech group; each line holds a playable its sound made.
+        for (ChatLine* line : lines) {
+            SCOPED_TRACE(line->GetName());
+            ResourceSound* sound = line->GetSound();
+            ASSERT_NE(sound, nullptr);
+            EXPECT_EQ(sound->GetGroup(), SOUNDGROUP_SPEECH);
+            ASSERT_NE(dynamic_cast<StreamDataVorbisFile*>(sound->GetStream().get()), nullptr);
+            EXPECT_EQ(sound->GetStream()->GetFrequency(), 22050);
+            AudioPlayable* playable = line->GetPlayable();
+            ASSERT_NE(playable, nullptr);
+            EXPECT_EQ(playable->GetCreator(), sound);
+            EXPECT_EQ(sound->GetPlayableCount(), 1u);
+            EXPECT_EQ(AudioPlayableManager::Instance().Play(playable, play_flags::kPlayBeside, nullptr, 0),
+                      kAudioOk);
+        }
+        EXPECT_EQ(lines[0]->GetPlayable()->GetDurationSeconds(), 2.0f);
+        EXPECT_EQ(lines[1]->GetPlayable()->GetDurationSeconds(), 1.0f);  // 1.5 s, whole seconds
+        EXPECT_FLOAT_EQ(opening->GetEstimatedDuration(), 3.0f);
         opening->Start();
         EXPECT_TRUE(opening->GetLines().back()->IsLast());
+
+        // The town's ash: a folio of two crackles read into memory, placed where they sound.
+        auto* ash = dynamic_cast<ResourceSoundFolio*>(ObjectRegistry::Instance().FindByName("Cinderholt_AshAmbience"));
+        ASSERT_NE(ash, nullptr);
+        SeedRandomR250();  // as the program's entry does: draws of 0 would pick no crackle
+        AudioPlayable* crackles = ash->CreatePlayable();
+        ASSERT_EQ(AudioPlayableManager::Instance().Play(crackles, play_flags::kPlayBeside, nullptr, 0), kAudioOk);
+        AudioPlayable* crackle = dynamic_cast<AudioPlayableFolio*>(crackles)->GetVoice();
+        ASSERT_NE(crackle, nullptr);
+        EXPECT_EQ(crackle->GetKind(), 4);
+        EXPECT_EQ(crackle->GetInterface3D()->GetMaxDistance(), 40.0f);
+        EXPECT_EQ(crackle->GetFrequency(), 44100);
+        ash->DestroyPlayable(crackles);
+        // The mine's wind, streamed from its file in two channels.
+        auto* wind = dynamic_cast<ResourceSound*>(ObjectRegistry::Instance().FindByName("Cinderholt_MineWind"));
+        ASSERT_NE(wind, nullptr);
+        ASSERT_NE(dynamic_cast<StreamDataDisc*>(wind->GetStream().get()), nullptr);
+        EXPECT_EQ(wind->GetStream()->GetChannels(), 2);
+        EXPECT_EQ(wind->GetStream()->GetFrequency(), 22050);
     }
     const LevelLoadResult menus = LoadLevelInStages(Request("Level_UserInterface"));
     ASSERT_TRUE(menus.loaded) << menus.error;
@@ -295,6 +338,13 @@ TEST_F(LevelLoadingTest, SampleInstallationLoadsAndStarts) {
     EXPECT_TRUE(Session().IsScriptExcluded("Misc_global_tds.instances"));
     EXPECT_TRUE(Has("UserInterface_Backdrop"));
     EXPECT_FALSE(Has("Cinderholt_Ridge"));  // the previous level went with its session
+    // ... and with it the chat lines, which gave their playables back.
+    for (const char* name : {"Cinderholt_Briefing_Speech", "Cinderholt_Objective_Speech"}) {
+        auto* sound = dynamic_cast<ResourceSound*>(ObjectRegistry::Instance().FindByName(name));
+        ASSERT_NE(sound, nullptr) << name;  // its package was not switched here
+        EXPECT_EQ(sound->GetPlayableCount(), 0u) << name;
+    }
+    EXPECT_EQ(AudioPlayableManager::Instance().GetSoundingCount(), 0u);
     // ... and with it the override of the pod, which has its own value back.
     ASSERT_NE(ResourceObjectDropPod::GetCurrent(), nullptr);
     EXPECT_EQ(ResourceObjectDropPod::GetCurrent()->GetBlastVal(), 10.0f);

@@ -1,0 +1,141 @@
+// Writes the sample installation's sounds below the data folder given: speech made of tone
+// syllables (Ogg Vorbis, through libvorbisenc), crackles of noise and a wind (WAV). Everything is
+// computed here, the same on every run. Built and run by scripts/make_sounds.sh.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/VorbisEncoder.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// A fixed sequence of noise, the same on every run.
+class Noise {
+public:
+    double Next() {
+        m_State = m_State * 1664525u + 1013904223u;
+        return double(m_State >> 8) / double(1u << 24) * 2.0 - 1.0;
+    }
+
+private:
+    uint32_t m_State = 0x5EED1234u;
+};
+
+int16_t ToSample(double value) {
+    value = value > 1.0 ? 1.0 : value < -1.0 ? -1.0 : value;
+    return int16_t(std::lround(value * 32767.0));
+}
+
+// A voice-like line: syllables of a few harmonics whose pitch glides, with pauses between.
+std::vector<int16_t> Speech(double seconds, long rate, double basePitch, unsigned syllables) {
+    std::vector<int16_t> samples(size_t(seconds * double(rate)));
+    const double syllable = seconds / double(syllables);
+    double phase = 0.0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const double t = double(i) / double(rate);
+        const unsigned index = unsigned(t / syllable);
+        const double within = (t - index * syllable) / syllable;  // 0 to 1 in the syllable
+        const double envelope = within < 0.75 ? std::sin(kPi * within / 0.75) : 0.0;
+        const double pitch = basePitch * (1.0 + 0.25 * std::sin(double(index) * 1.7) + 0.1 * within);
+        phase += 2.0 * kPi * pitch / double(rate);
+        const double voice = std::sin(phase) + 0.5 * std::sin(2.0 * phase) + 0.25 * std::sin(3.0 * phase);
+        samples[i] = ToSample(0.35 * envelope * voice);
+    }
+    return samples;
+}
+
+// A crackle: noise bursts that die away, mono.
+std::vector<int16_t> Crackle(double seconds, long rate, Noise& noise, double sharpness) {
+    std::vector<int16_t> samples(size_t(seconds * double(rate)));
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const double t = double(i) / double(rate);
+        samples[i] = ToSample(0.6 * std::exp(-t * sharpness) * noise.Next());
+    }
+    return samples;
+}
+
+// Wind: noise smoothed into a low rush whose strength swells, two channels drifting apart.
+std::vector<int16_t> Wind(double seconds, long rate, Noise& noise) {
+    const size_t frames = size_t(seconds * double(rate));
+    std::vector<int16_t> samples(frames * 2);
+    double left = 0.0, right = 0.0;
+    for (size_t i = 0; i < frames; ++i) {
+        const double swell = 0.5 + 0.5 * std::sin(2.0 * kPi * double(i) / double(frames));
+        left += 0.05 * (noise.Next() - left);
+        right += 0.05 * (noise.Next() - right);
+        samples[2 * i] = ToSample(2.5 * swell * left);
+        samples[2 * i + 1] = ToSample(2.5 * swell * right);
+    }
+    return samples;
+}
+
+void Put(std::vector<uint8_t>& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(value >> (8 * i)));
+}
+
+std::vector<uint8_t> Wave(const std::vector<int16_t>& samples, int channels, long rate) {
+    std::vector<uint8_t> out;
+    const auto dataBytes = uint32_t(samples.size() * 2);
+    out.insert(out.end(), {'R', 'I', 'F', 'F'});
+    Put(out, 36 + dataBytes, 4);
+    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    Put(out, 16, 4);
+    Put(out, 1, 2);
+    Put(out, uint32_t(channels), 2);
+    Put(out, uint32_t(rate), 4);
+    Put(out, uint32_t(rate * channels * 2), 4);
+    Put(out, uint32_t(channels * 2), 2);
+    Put(out, 16, 2);
+    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    Put(out, dataBytes, 4);
+    for (int16_t s : samples) Put(out, uint16_t(s), 2);
+    return out;
+}
+
+bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && written && !bytes.empty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_sounds <data folder>\n");
+        return 2;
+    }
+    const std::filesystem::path level = std::filesystem::path(argv[1]) / "OV" / "Level_Cinderholt" / "Sounds";
+    Noise noise;
+    struct File {
+        std::filesystem::path path;
+        std::vector<uint8_t> bytes;
+    };
+    const File files[] = {
+        // The opening chat lines: Ogg Vorbis only, at their own rate.
+        {level / "Speech" / "cinderholt_briefing.ogg",
+         vorbis_encoder::Encode(Speech(2.0, 22050, 140.0, 7), 1, 22050, 0.1f)},
+        {level / "Speech" / "cinderholt_objective.ogg",
+         vorbis_encoder::Encode(Speech(1.5, 22050, 180.0, 5), 1, 22050, 0.1f)},
+        // The town's ash: two crackles a folio picks from, read whole into memory.
+        {level / "FX" / "ash_crackle_a.wav", Wave(Crackle(0.25, 44100, noise, 18.0), 1, 44100)},
+        {level / "FX" / "ash_crackle_b.wav", Wave(Crackle(0.2, 44100, noise, 30.0), 1, 44100)},
+        // The mine shaft's wind: streamed from disk.
+        {level / "FX" / "mine_wind.wav", Wave(Wind(0.5, 22050, noise), 2, 22050)},
+    };
+    for (const File& file : files) {
+        if (!WriteFile(file.path, file.bytes)) {
+            std::fprintf(stderr, "cannot write %s\n", file.path.c_str());
+            return 1;
+        }
+        std::printf("%s (%zu bytes)\n", file.path.c_str(), file.bytes.size());
+    }
+    return 0;
+}
