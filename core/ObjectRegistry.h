@@ -83,6 +83,8 @@ public:
     void FreeAllVariableSets();
 
     size_t GetLiveCount() const { return m_Live.size(); }
+    // Every living object, for checks that look over the whole program.
+    const LiveSet& GetLiveObjects() const { return m_Live; }
     size_t GetPendingCount(const std::string& name) const { return m_Pending.count(name); }
     size_t GetPendingCount() const { return m_Pending.size(); }
 
