@@ -78,15 +78,23 @@ void AppGame::RunLevel() {
     OpenLevelPackSet(m_LevelName);
     if (m_PackFilesOnly) {
         FileSystem::Instance().SetSourceMode(FILESOURCE_PACKS_ONLY);
-        if (!m_LevelPackSet)
-            plat::ShowMessageBox(kFailedLevelCaption, "Failed to load packfile \"" +
-                                                          std::string(gnames::kProductFolder) +
-                                                          "\\" + m_LevelName + "\"\n");
+        // Without its packs a level cannot be had from packs only: playing what is left would
+        // hide the failure.
+        if (!m_LevelPackSet) {
+            AbandonLevel("Failed to load packfile \"" +
+                         plat::ResolvePath(m_PackRootFolder.GetFullPath() + m_LevelName) + "\"");
+            return;
+        }
     } else {
         FileSystem::Instance().SetSourceMode(FILESOURCE_PACKS_FIRST);
     }
     Trace("Level.CreateSession");
-    CreateSession(m_LevelName);
+    if (!CreateSession(m_LevelName)) {
+        // Playing an empty session in place of the level's own would hide the damage.
+        AbandonLevel(LevelFileMessage(m_LevelScriptsFolder.GetFullPath() + m_LevelName +
+                                      kLevelScriptExtension));
+        return;
+    }
     if (!m_LevelLoader->LoadLevelScript(*m_Session)) {
         AbandonLevel(m_LevelLoader->GetLastError(m_Session));
         return;
@@ -131,26 +139,33 @@ void AppGame::AbandonLevel(const std::string& message) {
         hud->ReleaseDeviceResources();
     }
     // Back to the menus; a level named on the command line, or the menus' own level, has
-    // nothing to go back to.
-    if (m_LevelFromCommandLine || m_LevelName == gnames::kUserInterfaceLevel)
+    // nothing to go back to, and the run has failed.
+    if (m_LevelFromCommandLine || m_LevelName == gnames::kUserInterfaceLevel) {
+        SetFailed();
         Quit(0);
-    else
+    } else {
         m_LevelName = gnames::kUserInterfaceLevel;
+    }
 }
 
-void AppGame::CreateSession(const std::string& levelName) {
+bool AppGame::CreateSession(const std::string& levelName) {
     DeleteSession();
     m_LevelFolder.SetName(levelName);
     const std::string script = m_LevelScriptsFolder.GetFullPath() + levelName +
                                kLevelScriptExtension;
-    if (FileSystem::HasFile(script) && LoadScriptFile(script)) {
-        ReflectLoadedObjects(true);
-        LoadedObjectList().clear();
-        // The file's session made itself the current one.
-        m_Session = GameSession::GetCurrent();
+    bool read = true;
+    if (FileSystem::HasFile(script)) {
+        read = LoadScriptFile(script);
+        if (read) {
+            ReflectLoadedObjects(true);
+            LoadedObjectList().clear();
+            // The file's session made itself the current one.
+            m_Session = GameSession::GetCurrent();
+        }
     }
     if (!m_Session) m_Session = new GameSession;
     m_Session->SetLevelName(levelName);
+    return read;
 }
 
 void AppGame::CreateLoadingScreen() {
@@ -200,8 +215,8 @@ bool AppGame::LoadLevel() {
         LoadedObjectList().clear();
         ObjectRegistry::Instance().SetPhase(PHASE_QUICKSAVE_READ);
         FinishLevelStart();
-        if (!loader.LoadSavedGame(session, m_SavesFolder.GetFullPath() + m_SaveHeader->saveName))
-            return false;
+        const std::string saved = GetUserFolderPath(m_SavesFolder) + m_SaveHeader->saveName;
+        if (!loader.LoadSavedGame(session, saved)) return false;
         m_RestoredFromSave = true;
         // The saved game's difficulty and values go back into the player's profile; a level
         // started afresh keeps the profile's own.
@@ -262,7 +277,7 @@ void AppGame::SetLoadingProgress(const std::string&, int kind, int value) {
 // ---- The level loop and the frame ------------------------------------------------------------
 
 void AppGame::LevelLoop() {
-    if (m_StressTest && m_Session) {
+    if (m_StressTest && m_Session && HasUserFolders()) {
         // The memory line of each level goes to the user's folder.
         if (std::FILE* file = std::fopen(
                 plat::ResolvePath(GetUserRecordFileName(kMemoryStatsFileName)).c_str(), "a")) {
@@ -290,7 +305,10 @@ void AppGame::LevelLoop() {
         DIDevice* keyboard = GetKeyboard();
         if (keyboard && keyboard->KeyPressed(kHighResolutionShotKey)) {
             const int result = TakeHighResolutionScreenshot();
-            if (result != 0) Report("Screenshot: failed (%d)", result);
+            // A file that could not be written has been said with its reason already.
+            if (result != 0 && result != gfx::kErrFail)
+                Report("Screenshot: the picture could not be drawn (graphics error 0x%08X)",
+                       static_cast<unsigned>(result));
         }
         if (UnattendedRunDone(frames)) QuitAsPlayer();
     }
@@ -377,9 +395,9 @@ void AppGame::SetGamePaused(bool pause, bool capture) {
     // The pause picture for a save needs the post-processing target, which is not built yet;
     // resuming still removes a picture left from before.
     (void)capture;
-    if (!pause) {
+    if (!pause && HasUserFolders()) {
         const std::string picture =
-            plat::ResolvePath(m_SavesFolder.GetFullPath() + kPauseImageFileName);
+            plat::ResolvePath(GetUserFolderPath(m_SavesFolder) + kPauseImageFileName);
         if (plat::FileExists(picture)) plat::DeleteFile(picture);
     }
     DIDevice* mouse = GetMouse();

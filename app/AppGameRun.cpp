@@ -28,6 +28,7 @@ namespace {
 constexpr char kDemoLevelName[] = "Level_Redoubt29_Demo";
 constexpr char kCommandLineLevelCaption[] = "ERROR: Command line level load";
 constexpr char kNoPixelShadersText[] = "Your graphics card does not support pixel shaders";
+constexpr char kNoGraphicsText[] = "The graphics system could not be started";
 // Pixel shader version bits that say 1.0 or later.
 constexpr uint32_t kPixelShaderVersionMask = 0xFFF0;
 
@@ -81,6 +82,7 @@ void AppGame::Run(const std::string& commandLine) {
     const Timer startTimer;
     Trace("Init");
     if (!Init(commandLine)) {
+        SetFailed();
         DestroyGameWindow();
         Shutdown();
         return;
@@ -96,9 +98,19 @@ void AppGame::Run(const std::string& commandLine) {
     Report("Shut-down: %.3f s", static_cast<double>(endTimer.GetElapsedSeconds()));
 }
 
+void AppGame::Run(const std::vector<std::string>& arguments) {
+    m_Arguments = arguments;
+    m_HaveArguments = true;
+    std::string text;
+    for (const std::string& argument : arguments) text += (text.empty() ? "" : " ") + argument;
+    Run(text);
+}
+
 bool AppGame::StartUp() {
     Trace("CreateD3D");
-    if (!RenderDevice::Instance().CreateD3D() || !CheckPixelShaderSupport()) {
+    const bool graphics = RenderDevice::Instance().CreateD3D();
+    if (!graphics) ShowError(kNoGraphicsText);
+    if (!graphics || !CheckPixelShaderSupport()) {
         DestroyGameWindow();
         Shutdown();
         return false;
@@ -116,12 +128,13 @@ bool AppGame::StartUp() {
     Trace("Settings");
     LoadSettings();
     if (!SelectDisplayMode()) {
+        SetFailed();
         DestroyGameWindow();
         Shutdown();
         return false;
     }
     Trace("SaveGameManager");
-    SaveGameManager::Instance()->SetSavesFolder(m_SavesFolder.GetFullPath());
+    SaveGameManager::Instance()->SetSavesFolder(GetUserFolderPath(m_SavesFolder));
     m_SaveHeader = std::make_unique<SaveHeaderSummary>();
     Trace("HUDMarkers");
     HUDManager::Instance().CreateMarkers();
@@ -141,6 +154,7 @@ bool AppGame::StartUp() {
         if (!SelectLevel(m_LevelName)) {
             // The message comes after the window and the device are gone; there is no
             // shut-down after it.
+            SetFailed();
             DestroyGameWindow();
             RenderDevice::DestroyInstance();
             plat::ShowMessageBox(kCommandLineLevelCaption,
@@ -206,7 +220,7 @@ void AppGame::LoadOrCreateDefaultProfile() {
 
 void AppGame::LoadSettings() {
     const RenderDeviceAdapters adapters;
-    ::LoadSettings({m_SettingsFolder.GetFullPath(), m_SettingOverridesFolder.GetFullPath()},
+    ::LoadSettings({GetUserFolderPath(m_SettingsFolder), m_SettingOverridesFolder.GetFullPath()},
                    &adapters);
 }
 
@@ -214,7 +228,8 @@ bool AppGame::SelectDisplayMode() {
     const RenderDeviceAdapters adapters;
     bool attached = false;
     const bool chosen = ::SelectDisplayMode(
-        m_DisplayModeOption, adapters, m_SettingsFolder.GetFullPath(), [&](int adapter, int mode) {
+        m_DisplayModeOption, adapters, GetUserFolderPath(m_SettingsFolder),
+        [&](int adapter, int mode) {
             RenderDevice::Instance().SelectMode(adapter, mode);
             attached = AttachWindowDevices(m_Services->GetViewWindow(m_GameView), m_GameView);
             OverlayTextManager::Instance();
@@ -223,7 +238,7 @@ bool AppGame::SelectDisplayMode() {
 }
 
 void AppGame::SaveSettings(bool saveProfiles) {
-    ::SaveSettings(m_SettingsFolder.GetFullPath(), saveProfiles);
+    ::SaveSettings(GetUserFolderPath(m_SettingsFolder), saveProfiles);
 }
 
 // ---- Shut-down -------------------------------------------------------------------------------

@@ -137,7 +137,7 @@ public:
     void SetCurrentLevelName(const std::string& name) override { m_App.SetLevelName(name); }
     // The session's own logs go to the game's user folder.
     std::string GetUserFolder() override {
-        return plat::ResolvePath(m_App.GetUserProductFolder().GetFullPath());
+        return plat::ResolvePath(m_App.GetUserFolderPath(m_App.GetUserProductFolder()));
     }
     bool AreInputDevicesAcquired() override {
         DIDevice* mouse = m_App.GetMouse();
@@ -249,7 +249,7 @@ void InstallAppGameServices(AppGame& app) {
     };
     RenderDevice::SetHooks(device);
     RenderDevice::SetCaptureFolderSource([&app](bool movieStill) {
-        return plat::ResolvePath(movieStill ? app.GetMovieStillsFolder().GetFullPath()
-                                            : app.GetScreenshotsFolder().GetFullPath());
+        return plat::ResolvePath(app.GetUserFolderPath(movieStill ? app.GetMovieStillsFolder()
+                                                                  : app.GetScreenshotsFolder()));
     });
 }

@@ -1,6 +1,11 @@
 // Program entry: one instance at a time, the random table, then the application object runs.
+// The exit status is 0 after a normal quit and when another instance already runs; 1 after a
+// failure that stopped the program, each one said in one line first.
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app/AppGame.h"
 #include "app/AppGameServices.h"
@@ -13,23 +18,22 @@ namespace {
 // Frames of each level a headless run without an input script plays.
 constexpr int kUnattendedFramesPerLevel = 120;
 
-// The command line as one text without the program's name, as the application reads it.
-std::string JoinArguments(int argc, char** argv) {
-    std::string line;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1) line += ' ';
-        line += argv[i];
-    }
-    return line;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A file-size limit makes a write fail (and be reported) rather than kill the game.
+    std::signal(SIGXFSZ, SIG_IGN);
+
     plat::InstanceLock guard;
-    if (!guard.Acquire(AppGame::kInstanceLockName)) {
-        // Another instance runs: leave at once, without a word.
-        return 0;
+    switch (guard.Acquire(AppGame::kInstanceLockName)) {
+        case plat::LockOutcome::Taken:
+            break;
+        case plat::LockOutcome::HeldElsewhere:
+            // Another instance runs: leave at once, without a word.
+            return 0;
+        case plat::LockOutcome::Failed:
+            std::fprintf(stderr, "%s\n", guard.GetFailure().c_str());
+            return 1;
     }
     // Before anything else draws a number, and before the application object seeds the C
     // generator: the table comes from that generator's initial state, so every run plays the
@@ -48,8 +52,8 @@ int main(int argc, char** argv) {
         unattended.framesPerLevel = kUnattendedFramesPerLevel;
     app->SetUnattendedRun(unattended);
     app->SetReportStream(stdout);
-    app->Run(JoinArguments(argc, argv));
+    app->Run(std::vector<std::string>(argv + 1, argv + argc));
 
     guard.Release();
-    return 0;
+    return app->GetExitStatus();
 }

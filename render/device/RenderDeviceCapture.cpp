@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/os/AtomicFile.h"
 #include "platform/os/Os.h"
 #include "render/device/RenderDevice.h"
 
@@ -95,6 +96,11 @@ void RenderDevice::Capture() {
     const uint32_t width = std::min(mode.width, desc.width);
     const uint32_t height = std::min(mode.height, desc.height);
     const std::string folder = CaptureFolder(movieStill);
+    // No folder: the user's folders could not be had, and no picture is written anywhere.
+    if (folder.empty()) {
+        m_CaptureSurface->UnlockRect();
+        return;
+    }
     std::string path;
     if (movieStill) {
         path = CaptureName(folder, "moviestill", m_StillNumber++);
@@ -105,15 +111,14 @@ void RenderDevice::Capture() {
             ++m_ScreenshotNumber;
         path = CaptureName(folder, "screenshot", m_ScreenshotNumber++);
     }
-    std::ofstream out(path, std::ios::binary);
-    if (out) {
-        const std::vector<uint8_t> header = MakeBmpHeader(width, height);
-        out.write(reinterpret_cast<const char*>(header.data()),
-                  static_cast<std::streamsize>(header.size()));
-        const auto* bits = static_cast<const uint8_t*>(locked.bits);
-        for (uint32_t row = height; row-- > 0;)
-            out.write(reinterpret_cast<const char*>(bits + static_cast<size_t>(row) * locked.pitch),
-                      static_cast<std::streamsize>(width) * 4);
-    }
+    // Whole or not at all: a crash or a full disk never leaves a cut picture.
+    const std::vector<uint8_t> header = MakeBmpHeader(width, height);
+    std::string file(header.begin(), header.end());
+    file.reserve(header.size() + size_t{width} * height * 4);
+    const auto* bits = static_cast<const uint8_t*>(locked.bits);
+    for (uint32_t row = height; row-- > 0;)
+        file.append(reinterpret_cast<const char*>(bits + static_cast<size_t>(row) * locked.pitch),
+                    size_t{width} * 4);
     m_CaptureSurface->UnlockRect();
+    plat::WriteFileAtomically(path, file);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/Language.h"
+#include "platform/os/Os.h"
 #include "tests/app/AppGameTestSupport.h"
 #include "tests/game/PackWriter.h"
 #include "tests/support/DataRootGuard.h"
@@ -209,19 +210,27 @@ TEST_F(AppFoldersTest, StartUpPicksTheLevelToRun) {
     setenv("TOLVENAR_DATA_ROOT", Root().c_str(), 1);
     const struct {
         const char* line;
+        bool accepted;
         const char* level;
         bool fromLine;
     } cases[] = {
-        {"", "Level_UserInterface", false},
-        {"-l Level_X", "Level_X", true},
-        {"-l", "Level_UserInterface", true},              // looked up as the command-line level
-        {"-l Level_X -d", "Level_UserInterface", false},  // the demonstration forgets "-l"
+        {"", true, "Level_UserInterface", false},
+        {"-l Level_X", true, "Level_X", true},
+        {"-l Level_X -d", true, "Level_UserInterface", false},  // the demonstration forgets "-l"
+        // A forgotten level name is refused, not taken for the menus' level.
+        {"-l", false, "", true},
+        {"-l -skipmov", false, "", true},
     };
     for (const auto& c : cases) {
         TestApp app;
-        EXPECT_TRUE(app.Init(c.line));
+        plat::ClearShownMessages();
+        EXPECT_EQ(app.Init(c.line), c.accepted) << c.line;
         EXPECT_EQ(app.GetLevelName(), c.level) << c.line;
         EXPECT_EQ(app.IsLevelFromCommandLine(), c.fromLine) << c.line;
+        const bool usage =
+            !plat::ShownMessages().empty() &&
+            plat::ShownMessages().back().text.find("usage: -l <level>") != std::string::npos;
+        EXPECT_EQ(usage, !c.accepted) << c.line;
     }
     // The installation is only read: no folder of the user appears in it.
     EXPECT_TRUE(fs::is_empty(Root()));

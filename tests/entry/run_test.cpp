@@ -123,7 +123,8 @@ TEST_F(GameRunTest, DamagedLevelFileEndsTheRunWithItsMessage) {
 
     const RunResult run = Start(data.Path(), std::string("-m lowres -l ") + kSampleLevel, "");
 
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    // The level was asked for by name: a run that cannot play it has failed.
+    EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_NE(run.output.find("[Failed to load level] The level file"), std::string::npos)
         << run.output;
     EXPECT_NE(run.output.find(std::string(kSampleLevel) + ".instances"), std::string::npos)

@@ -46,7 +46,8 @@ protected:
             close(hold[1]);
             setenv("TOLVENAR_RUNTIME_DIR", m_Runtime.Path().c_str(), 1);
             plat::InstanceLock lock;
-            const char held = lock.Acquire(AppGame::kInstanceLockName) ? 'y' : 'n';
+            const char held =
+                lock.Acquire(AppGame::kInstanceLockName) == plat::LockOutcome::Taken ? 'y' : 'n';
             (void)!write(ready[1], &held, 1);
             char c;
             (void)!read(hold[0], &c, 1);  // until the test lets go
