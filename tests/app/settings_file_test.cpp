@@ -103,10 +103,10 @@ TEST(OverrideMap, LinesAsTheMapIsRead) {
         Pairs pairs;
     };
     const Case cases[] = {
-        {"4318_ALL nv_common.settings\n4318_65 nv_low.settings\n",
-         {{"4318_65", "nv_low.settings"}, {"4318_ALL", "nv_common.settings"}}},
-        {"4318_ALL nv_common.settings\r\n4318_65\tnv_low.settings\r\n",
-         {{"4318_65", "nv_low.settings"}, {"4318_ALL", "nv_common.settings"}}},
+        {"4318_ALL cm_common.settings\n4318_65 cm_low.settings\n",
+         {{"4318_65", "cm_low.settings"}, {"4318_ALL", "cm_common.settings"}}},
+        {"4318_ALL cm_common.settings\r\n4318_65\tcm_low.settings\r\n",
+         {{"4318_65", "cm_low.settings"}, {"4318_ALL", "cm_common.settings"}}},
         {"# 4318_ALL x\n", {}},
         {"4318_ALL,x # note\n", {{"4318_ALL", "x"}}},
         {"4318_ALL ,\t, x,y z\n", {{"4318_ALL", "x"}}},
@@ -126,10 +126,10 @@ TEST(OverrideMap, LinesAsTheMapIsRead) {
 
 TEST(OverrideMap, VendorFilesFirstThenDeviceFiles) {
     const OverrideMap map = ParseOverrideMap(
-        "4318_65 nv_low.settings\n4318_ALL nv_common.settings\n4318_ALL nv_shared.settings\n"
+        "4318_65 cm_low.settings\n4318_ALL cm_common.settings\n4318_ALL cm_shared.settings\n"
         "4318_66 other.settings\n99_ALL stranger.settings\n");
-    const std::vector<std::string> expected = {"nv_common.settings", "nv_shared.settings",
-                                               "4318_ALL.settings", "nv_low.settings",
+    const std::vector<std::string> expected = {"cm_common.settings", "cm_shared.settings",
+                                               "4318_ALL.settings", "cm_low.settings",
                                                "4318_65.settings"};
     EXPECT_EQ(ListOverrideFiles(map, {4318, 65}), expected);
     EXPECT_EQ(ListOverrideFiles(OverrideMap(), {4098, 0}),
@@ -140,16 +140,16 @@ TEST(OverrideMap, VendorFilesFirstThenDeviceFiles) {
 
 TEST_F(SettingsFileTest, FirstRunReadsTheOverridesInOrderEachWhenPresent) {
     WriteFile(OverridesDir() / "dev_id.map",
-              "# overrides\r\n4318_ALL nv_common.settings\r\n4318_65 nv_low.settings\r\n"
+              "# overrides\r\n4318_ALL cm_common.settings\r\n4318_65 cm_low.settings\r\n"
               "4318_ALL ..\\Settings\\escape.settings\r\n");
     // A map line may not reach out of the overrides folder.
     WriteFile(SettingsDir() / "escape.settings", SettingsText("ScreenYRes", 480));
     // Each file sets ScreenXRes to its own number, and its own key so that it can be seen
     // alone; the one read last wins ScreenXRes.
     const std::vector<std::pair<std::string, const char*>> files = {
-        {"nv_common.settings", "ShaderQuality"},
+        {"cm_common.settings", "ShaderQuality"},
         {"4318_ALL.settings", "TextureQuality"},
-        {"nv_low.settings", "AAQuality"},
+        {"cm_low.settings", "AAQuality"},
         {"4318_65.settings", "GraphicsDynamicLights"},
     };
     struct Case {
@@ -213,8 +213,8 @@ TEST_F(SettingsFileTest, TheSampleInstallationsOverridesOnAFirstRun) {
 }
 
 TEST_F(SettingsFileTest, AUserFileIsReadAloneAndNoOverrideApplies) {
-    WriteFile(OverridesDir() / "dev_id.map", "4318_ALL nv_common.settings\n");
-    WriteFile(OverridesDir() / "nv_common.settings", SettingsText("ScreenXRes", 640));
+    WriteFile(OverridesDir() / "dev_id.map", "4318_ALL cm_common.settings\n");
+    WriteFile(OverridesDir() / "cm_common.settings", SettingsText("ScreenXRes", 640));
     WriteFile(OverridesDir() / "4318_65.settings", SettingsText("Shadows", 0));
     WriteFile(UserFile(), SettingsText("ScreenYRes", 1050));
 
