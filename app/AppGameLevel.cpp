@@ -131,7 +131,8 @@ void AppGame::AbandonLevel(const std::string& message) {
     Trace("Level.Abandon");
     m_LoadingScreen.reset();
     plat::ShowMessageBox(kFailedLevelCaption, message);
-    Report("Level %s: not loaded: %s", m_LevelName.c_str(), message.c_str());
+    // The box has said why; the run's report only marks the stage.
+    Report("Level %s: not loaded", m_LevelName.c_str());
     DeleteSession();
     LoadedObjectList().clear();
     if (HUDManager* hud = HUDManager::FindInstance()) {

@@ -95,7 +95,11 @@ void ResourceStringTable::Load() {
     FileDataRef file;
     file.Open(path);
     m_nMemorySize = 0;
-    if (!file || file->GetSize() == 0) return;
+    if (!file) return;
+    if (file->GetSize() == 0) {
+        SayDamaged(path, "is empty", "its texts show as their keys");
+        return;
+    }
 
     const uint8_t* data = file->GetData();
     const uint32_t size = file->GetSize();

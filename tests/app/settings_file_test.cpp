@@ -14,7 +14,9 @@
 #include "core/ObjectRegistry.h"
 #include "core/TextObjectReader.h"
 #include "game/ScoreValues.h"
+#include "platform/os/Os.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/StderrCapture.h"
 #include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -194,6 +196,20 @@ TEST_F(SettingsFileTest, FirstRunReadsTheOverridesInOrderEachWhenPresent) {
     }
     EXPECT_FALSE(fs::exists(UserFile()));  // loading writes nothing
     EXPECT_EQ(g_BindingsApplied, 0);
+}
+
+TEST_F(SettingsFileTest, AnOverrideThatDoesNotReadIsSkippedAndSaidOnce) {
+    // Named twice by the map: read twice, said once.
+    WriteFile(OverridesDir() / "dev_id.map",
+              "4318_ALL cm_broken.settings\n4318_65 cm_broken.settings\n4318_65 cm_low.settings\n");
+    WriteFile(OverridesDir() / "cm_broken.settings", "class_Settings:\n{\n\tGraphics:\n");
+    WriteFile(OverridesDir() / "cm_low.settings", SettingsText("ScreenXRes", 640));
+    StderrCapture said;
+    const SettingsLoadReport report = LoadSettings(Folders(), &m_Adapters);
+    EXPECT_EQ(said.Text(), "Settings: " + (OverridesDir() / "cm_broken.settings").string() +
+                               " cannot be read; the override is skipped\n");
+    EXPECT_EQ(report.overridesRead, std::vector<std::string>{"cm_low.settings"});
+    EXPECT_EQ(Settings::Instance()->GetScreenXRes(), 640);
 }
 
 TEST_F(SettingsFileTest, TheSampleInstallationsOverridesOnAFirstRun) {
@@ -388,13 +404,20 @@ TEST_F(SettingsFileTest, TheSettingsModeIsOpenedWrittenBackAndSaved) {
     ASSERT_TRUE(LoadSettings(Folders(), &m_Adapters).readUserFile);
     EXPECT_EQ(Settings::Instance()->GetScreenRefreshRate(), 75);
 
-    // No mode of that size: start-up ends, nothing is opened or written.
+    // No mode of that size: start-up ends, nothing is opened or written, and the user is told
+    // what was asked for and what there is.
     fs::remove(UserFile());
     Settings::Instance()->SetScreenXRes(1920);
     opened.clear();
+    plat::ClearShownMessages();
     EXPECT_FALSE(SelectDisplayMode("", m_Adapters, SettingsFolder(), open));
     EXPECT_TRUE(opened.empty());
     EXPECT_FALSE(fs::exists(UserFile()));
+    ASSERT_EQ(plat::ShownMessages().size(), 1u);
+    EXPECT_EQ(plat::ShownMessages()[0].caption, "Display mode");
+    EXPECT_EQ(plat::ShownMessages()[0].text,
+              "No display mode matches 1920x1024 at 75 Hz in X8R8G8B8 (from the settings); the "
+              "adapter offers 800x600 X8R8G8B8 at 60 Hz; 1280x1024 X8R8G8B8 at 75, 60 Hz");
 
     // The adapter in use lists fewer modes than adapter 0: no mode rather than a wrong index.
     Settings::Instance()->SetScreenXRes(1280);
@@ -430,8 +453,20 @@ TEST_F(SettingsFileTest, ForcedModesAreNotSaved) {
         EXPECT_EQ(g_ProfilesSaved, 0);
     }
     // Without a 70 Hz 32-bit mode of that size, the forced choice finds nothing.
-    m_Adapters.modes = {{{640, 480, 60, 22}}};
+    m_Adapters.modes = {{{640, 480, 60, 22}, {640, 480, 70, 23}}};
+    plat::ClearShownMessages();
     EXPECT_FALSE(SelectDisplayMode("lowres", m_Adapters, SettingsFolder(), nullptr));
+    ASSERT_EQ(plat::ShownMessages().size(), 1u);
+    EXPECT_EQ(plat::ShownMessages()[0].text,
+              "No display mode matches 640x480 at 70 Hz in X8R8G8B8 (asked by -m lowres); the "
+              "adapter offers 640x480 X8R8G8B8 at 60 Hz; 640x480 R5G6B5 at 70 Hz");
+    m_Adapters.modes = {{}};
+    plat::ClearShownMessages();
+    EXPECT_FALSE(SelectDisplayMode("HiRes", m_Adapters, SettingsFolder(), nullptr));
+    ASSERT_EQ(plat::ShownMessages().size(), 1u);
+    EXPECT_EQ(plat::ShownMessages()[0].text,
+              "No display mode matches 1024x768 at 70 Hz in X8R8G8B8 (asked by -m HiRes); the "
+              "adapter offers no mode");
 }
 
 }  // namespace
