@@ -452,21 +452,26 @@ TEST_F(SettingsFileTest, ForcedModesAreNotSaved) {
         EXPECT_EQ(ReadFile(UserFile()), old);
         EXPECT_EQ(g_ProfilesSaved, 0);
     }
-    // Without a 70 Hz 32-bit mode of that size, the forced choice finds nothing.
-    m_Adapters.modes = {{{640, 480, 60, 22}, {640, 480, 70, 23}}};
-    plat::ClearShownMessages();
-    EXPECT_FALSE(SelectDisplayMode("lowres", m_Adapters, SettingsFolder(), nullptr));
-    ASSERT_EQ(plat::ShownMessages().size(), 1u);
-    EXPECT_EQ(plat::ShownMessages()[0].text,
-              "No display mode matches 640x480 at 70 Hz in X8R8G8B8 (asked by -m lowres); the "
-              "adapter offers 640x480 X8R8G8B8 at 60 Hz; 640x480 R5G6B5 at 70 Hz");
-    m_Adapters.modes = {{}};
-    plat::ClearShownMessages();
-    EXPECT_FALSE(SelectDisplayMode("HiRes", m_Adapters, SettingsFolder(), nullptr));
-    ASSERT_EQ(plat::ShownMessages().size(), 1u);
-    EXPECT_EQ(plat::ShownMessages()[0].text,
-              "No display mode matches 1024x768 at 70 Hz in X8R8G8B8 (asked by -m HiRes); the "
-              "adapter offers no mode");
+    // Without a 70 Hz 32-bit mode of that size, the forced choice finds nothing, and says so.
+    const struct {
+        const char* option;
+        std::vector<DisplayMode> modes;
+        const char* said;
+    } missing[] = {
+        {"lowres", {{640, 480, 60, 22}, {640, 480, 70, 23}},
+         "No display mode matches 640x480 at 70 Hz in X8R8G8B8 (asked by -m lowres); the adapter "
+         "offers 640x480 X8R8G8B8 at 60 Hz; 640x480 R5G6B5 at 70 Hz"},
+        {"HiRes", {},
+         "No display mode matches 1024x768 at 70 Hz in X8R8G8B8 (asked by -m HiRes); the adapter "
+         "offers no mode"},
+    };
+    for (const auto& c : missing) {
+        m_Adapters.modes = {c.modes};
+        plat::ClearShownMessages();
+        EXPECT_FALSE(SelectDisplayMode(c.option, m_Adapters, SettingsFolder(), nullptr));
+        ASSERT_EQ(plat::ShownMessages().size(), 1u);
+        EXPECT_EQ(plat::ShownMessages()[0].text, c.said);
+    }
 }
 
 }  // namespace
