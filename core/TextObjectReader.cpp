@@ -15,6 +15,7 @@
 #include "core/InternedName.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariable.h"
+#include "platform/os/Os.h"
 
 namespace {
 
@@ -245,7 +246,8 @@ void BuildScriptObjects(ScriptContext& context) {
         if (g_BuildFilter && !g_BuildFilter(*object)) {
             // Said aloud, so that a class a loader does not expect is noticed, not just lost.
             std::fprintf(stderr, "An object of class %s is left out of %s\n",
-                         declaration->m_Name.c_str(), context.m_SourceName.c_str());
+                         declaration->m_Name.c_str(),
+                         plat::ResolvePath(context.m_SourceName).c_str());
             if (!builder->HandsBackSharedObject()) delete object;
             continue;
         }
