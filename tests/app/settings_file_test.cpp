@@ -458,10 +458,12 @@ TEST_F(SettingsFileTest, ForcedModesAreNotSaved) {
         std::vector<DisplayMode> modes;
         const char* said;
     } missing[] = {
-        {"lowres", {{640, 480, 60, 22}, {640, 480, 70, 23}},
+        {"lowres",
+         {{640, 480, 60, 22}, {640, 480, 70, 23}},
          "No display mode matches 640x480 at 70 Hz in X8R8G8B8 (asked by -m lowres); the adapter "
          "offers 640x480 X8R8G8B8 at 60 Hz; 640x480 R5G6B5 at 70 Hz"},
-        {"HiRes", {},
+        {"HiRes",
+         {},
          "No display mode matches 1024x768 at 70 Hz in X8R8G8B8 (asked by -m HiRes); the adapter "
          "offers no mode"},
     };
