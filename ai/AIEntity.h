@@ -7,20 +7,10 @@
 
 #include <cstdint>
 
+#include "ai/AIStates.h"
 #include "core/Watcher.h"
 #include "world/WorldObject.h"
 #include "world/WorldObjectContext.h"
-
-enum eAIMode : int32_t {
-    AIMODE_STILL = 0,
-    AIMODE_MOVING,
-    AIMODE_FIGHTING,
-    AIMODE_IMMOBILE,
-    AIMODE_DYING,
-    AIMODE_RAGDOLL,
-    AIMODE_DEAD,
-    AIMODE_DESTROYED,
-};
 
 class AIEntity : public WorldObject, public Watchable {
     PQ_DECLARE_CLASS(AIEntity)

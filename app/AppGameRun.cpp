@@ -3,6 +3,7 @@
 #include <cstdarg>
 
 #include "app/AppGame.h"
+#include "app/AppGameSound.h"
 #include "app/LevelLoader.h"
 #include "app/Settings.h"
 #include "app/SettingsFile.h"
@@ -11,10 +12,12 @@
 #include "core/ObjectRegistry.h"
 #include "game/GameInfo.h"
 #include "game/GlobalNames.h"
+#include "game/PlayerProfile.h"
 #include "game/SaveGameManager.h"
 #include "game/objects/PackageManager.h"
 #include "platform/os/Os.h"
 #include "render/device/RenderDevice.h"
+#include "render/states/FixedRenderObjects.h"
 #include "render/screen/OverlayText.h"
 #include "resources/ResourceManager.h"
 #include "ui/HUDManager.h"
@@ -107,6 +110,9 @@ void AppGame::Run(const std::vector<std::string>& arguments) {
 }
 
 bool AppGame::StartUp() {
+    // The renderer's fixed blocks and layouts exist before the device, which makes them with
+    // its other objects.
+    CreateFixedRenderObjects();
     Trace("CreateD3D");
     const bool graphics = RenderDevice::Instance().CreateD3D();
     if (!graphics) ShowError(kNoGraphicsText);
@@ -115,6 +121,7 @@ bool AppGame::StartUp() {
         Shutdown();
         return false;
     }
+    OpenAppSoundDevice();
     Trace("StringTables");
     UIManager::Instance().LoadStringTable();
     HUDManager::Instance().LoadStringTable();
@@ -176,6 +183,7 @@ bool AppGame::StartUp() {
         LoadOrCreateDefaultProfile();
         m_CurrentGameInfo = m_Services->FindLevelByName(kDemoLevelName);
     }
+    SelectUnattendedSave();
     return true;
 }
 
@@ -212,8 +220,17 @@ bool AppGame::CheckPixelShaderSupport() {
 
 void AppGame::LoadOrCreateDefaultProfile() {
     Settings* settings = Settings::Instance();
-    if (!settings->LoadProfile(DefaultProfileName()))
-        settings->CreateProfile(DefaultProfileName(), true);
+    const std::string name = DefaultProfileName();
+    if (settings->LoadProfile(name)) return;
+    settings->CreateProfile(name, true);
+    // In an empty profiles folder the name check first makes the "DEFAULT" profile, which then
+    // stands first in the list: the first run would play (and save) as "DEFAULT" and every
+    // later one as the default profile. Select the default profile as the menus do.
+    const PlayerProfile* current = settings->GetProfile(0);
+    if (current && current->GetName() != name) {
+        settings->ClearProfiles();
+        settings->LoadProfile(name);
+    }
 }
 
 // ---- Settings and display mode ---------------------------------------------------------------
@@ -263,6 +280,7 @@ void AppGame::Shutdown() {
         AudioManager::DestroyInstance();
         Trace("Shutdown.AudioManager");
     }
+    CloseAppSoundDevice();
     FileManager::DestroyInstance();
     Trace("Shutdown.FileManager");
     GameInfoManager::DestroyInstance();
@@ -284,6 +302,7 @@ void AppGame::Shutdown() {
         RenderDevice::DestroyInstance();
         Trace("Shutdown.RenderDevice");
     }
+    DestroyFixedRenderObjects();
     ObjectRegistry::Instance().NameAll();
     Trace("Shutdown.NameAll");
     m_Services->DestroyAllWindows();

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/Abstract.h"
+#include "core/PQEnumTable.h"
 
 class DIDevice;
 class GameController;
@@ -72,6 +73,7 @@ enum eGameAction : int32_t {
     ACTION_MPTEAMCHAT,
     ACTION_COUNT
 };
+PQ_ENUM_TABLE(eGameAction);
 
 // The question asked of a binding.
 enum eQueryKind : int32_t {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "game/GameSession.h"
+#include "game/SaveGameManager.h"
 #include "platform/os/Os.h"
 #include "resources/ResourceManager.h"
 
@@ -16,6 +17,7 @@ std::vector<std::string> ToList(const LevelLoader::NameSet& names) {
 
 bool LevelLoader::LoadLevelScript(GameSession& session) {
     // A statistics file that does not read stops the level, as every level file does.
+    m_FailedSave.clear();
     session.LoadLevelStats();
     return session.GetFailedFiles().empty();
 }
@@ -56,11 +58,20 @@ bool LevelLoader::LoadInstancesForDifficulty(GameSession& session) {
     return session.LoadInstancesForDifficulty("");
 }
 
+bool LevelLoader::LoadSavedGame(GameSession& session, const std::string& saveName) {
+    std::string path;
+    if (SaveGameManager::Instance()->SavesPath(saveName, path) && session.LoadState(path))
+        return true;
+    m_FailedSave = saveName;
+    return false;
+}
+
 void LevelLoader::PostLoad(GameSession& session) {
     session.StartLevel();
 }
 
 std::string LevelLoader::GetLastError(const GameSession* session) const {
+    if (!m_FailedSave.empty()) return "The saved game \"" + m_FailedSave + "\" could not be read";
     if (!session || session->GetFailedFiles().empty()) return "The level could not be loaded";
     return LevelFileMessage(session->GetFailedFiles().front());
 }

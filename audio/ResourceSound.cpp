@@ -4,8 +4,11 @@
 
 #include "audio/AudioPlayable.h"
 #include "core/Builder.h"
+#include "core/PQVariableEnum.h"
 
 PQ_REGISTER_BUILDER(ResourceSound);
+
+PQ_ENUM_NAMES(eSoundGroupName, "Special FX", "Music", "Speech");
 
 ResourceSound::ResourceSound() {
     m_KeyName = InternedName("ResourceSound");

@@ -2,11 +2,21 @@
 // speak its sound; the sound data comes with the audio issue.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
+#include "core/PQEnumTable.h"
 #include "resources/ResourceObject.h"
 
 class AudioPlayable;
+
+// The mixer group a sound plays in ("Type").
+enum eSoundGroupName : int32_t {
+    SOUNDGROUP_SPECIALFX = 0,
+    SOUNDGROUP_MUSIC = 1,
+    SOUNDGROUP_SPEECH = 2,
+};
+PQ_ENUM_TABLE(eSoundGroupName);
 
 class ResourceSound : public ResourceObject {
     PQ_DECLARE_CLASS(ResourceSound)

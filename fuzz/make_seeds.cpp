@@ -166,6 +166,9 @@ void Images() {
 void Readers() {
     Put("file_reader", "hand_0", std::string("TAG\0\x01\x02\x10\x20\x30\x40rest", 14) + "\x03\x02\x05\x07\x06");
     Put("file_reader", "hand_1", std::string(64, '\x11'));
+    Put("shader_record", "hand_0", std::string("Glow\0Lamp_ActualShader\0\x0a\0\0\0tail", 31));
+    Put("shader_record", "hand_1", std::string("\0\0\x05\0\0", 5));
+    Put("shader_record", "hand_2", std::string("ShaderPhong\0Hull", 16));
 }
 
 void CommandLines() {

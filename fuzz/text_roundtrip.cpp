@@ -26,9 +26,12 @@
 #include "resources/ResourceManager.h"
 
 namespace {
-
 enum eProbeMode { PROBEMODE_OFF, PROBEMODE_ON, PROBEMODE_AUTO };
+}  // namespace
+
 PQ_ENUM_NAMES(eProbeMode, "PROBEMODE_OFF", "PROBEMODE_ON", "PROBEMODE_AUTO");
+
+namespace {
 
 class FuzzProbe : public Abstract {
     PQ_DECLARE_CLASS(FuzzProbe)

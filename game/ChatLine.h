@@ -9,6 +9,7 @@
 #include <string>
 
 #include "audio/ResourceSound.h"
+#include "core/PQEnumTable.h"
 #include "core/Watcher.h"
 #include "game/objects/GameObject.h"
 #include "resources/ResourceStringTable.h"
@@ -24,6 +25,7 @@ enum eSpeechPriority : int32_t {
     SPEECH_PRIORITY_MEDIUM = 1,
     SPEECH_PRIORITY_HIGH = 2,
 };
+PQ_ENUM_TABLE(eSpeechPriority);
 
 class ChatLine : public GameObject, public Watcher {
     PQ_DECLARE_CLASS(ChatLine)

@@ -5,8 +5,9 @@
 
 #include <string>
 
-#include "ai/AITypeID.h"
+#include "ai/AIStates.h"
 #include "platform/math/MathTypes.h"
+#include "world/AITypeID.h"
 
 class AIGroup;
 

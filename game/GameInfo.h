@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/Abstract.h"
+#include "core/PQEnumTable.h"
 #include "resources/ResourceStringTable.h"
 
 enum eGameInfoType : int32_t {
@@ -21,6 +22,7 @@ enum eGameInfoType : int32_t {
     GITYPE_MULTIPLAYER_EXTRAS = 3,
     GITYPE_NUM_TYPES = 4,  // the number of kinds, not a kind
 };
+PQ_ENUM_TABLE(eGameInfoType);
 
 class GameInfo : public Abstract {
     PQ_DECLARE_CLASS(GameInfo)

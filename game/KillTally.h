@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <list>
 
-#include "ai/AITypeID.h"
+#include "world/AITypeID.h"
 
 class AIGroup;
 class CombatEntity;

@@ -11,8 +11,8 @@
 
 #include <cstdint>
 
-#include "ai/AITypeID.h"
 #include "platform/math/MathTypes.h"
+#include "world/AITypeID.h"
 
 class CombatEntity;
 class PQVariableSet;

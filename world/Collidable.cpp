@@ -2,12 +2,16 @@
 
 #include <cmath>
 
+#include "core/PQVariableEnum.h"
 #include "platform/math/Math.h"
 #include "world/CollisionCellStore.h"
 #include "world/CollisionInfo.h"
 #include "world/CollisionQuery.h"
 #include "world/PQColCell.h"
 #include "world/WorldObject.h"
+
+PQ_ENUM_NAMES(eCollidableType, "COLLIDABLE_NONE", "COLLIDABLE_BOUNDINGBOX", "COLLIDABLE_BONEBOXES",
+              "COLLIDABLE_POLYGON");
 
 bool Collidable::Test(CollisionQuery&) {
     return false;

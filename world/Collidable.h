@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/PQEnumTable.h"
 #include "platform/math/MathTypes.h"
 #include "world/AABoundingBox.h"
 
@@ -20,6 +21,7 @@ enum eCollidableType : int32_t {
     COLLIDABLE_BONEBOXES = 2,
     COLLIDABLE_POLYGON = 3,
 };
+PQ_ENUM_TABLE(eCollidableType);
 
 // What an animated model offers its bone boxes: one box per bone in the bone's frame and one
 // world matrix per bone (axes orthogonal, possibly scaled).

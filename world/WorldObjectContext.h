@@ -12,8 +12,42 @@
 #include <string>
 #include <vector>
 
+#include "core/PQEnumTable.h"
 #include "render/scene/RenderScene.h"
+#include "world/ContextChildIndex.h"
 #include "world/WorldObject.h"
+
+// The reverberation a zone asks of the sound, by the preset's name ("EnvironmentalFX"). The
+// last name ends in one blank, as the data writes it.
+enum eEnvironmentalFXPreset : int32_t {
+    ENVFX_NONE = 0,
+    ENVFX_PLAIN,
+    ENVFX_PADDEDCELL,
+    ENVFX_ROOM,
+    ENVFX_BATHROOM,
+    ENVFX_LIVINGROOM,
+    ENVFX_STONEROOM,
+    ENVFX_AUDITORIUM,
+    ENVFX_CONCERTHALL,
+    ENVFX_CAVE,
+    ENVFX_ARENA,
+    ENVFX_HANGAR,
+    ENVFX_HALLWAY,
+    ENVFX_STONECORRIDOR,
+    ENVFX_ALLEY,
+    ENVFX_FOREST,
+    ENVFX_CITY,
+    ENVFX_MOUNTAINS,
+    ENVFX_QUARRY,
+    ENVFX_GENERIC,
+    ENVFX_SEWERPIPE,
+    ENVFX_UNDERWATER,
+    ENVFX_DRUGGED,
+    ENVFX_DIZZY,
+    ENVFX_PSYCHOTIC,
+    ENVFX_UNUSED,
+};
+PQ_ENUM_TABLE(eEnvironmentalFXPreset);
 
 class Collider;
 class Frustum;
@@ -64,7 +98,9 @@ public:
 
     // The deepest context of this subtree whose box contains the box (faces included), the
     // first child in list order winning; with the climb flag also from the parents when this
-    // one does not contain it. None when no context does.
+    // one does not contain it. None when no context does. Each level looks only at children
+    // whose box can contain the box, and a descent with the box of the last one, from the
+    // same context, starts where that one ended when nothing but new children changed since.
     WorldObjectContext* FindContaining(const AABoundingBox& box, bool climb);
     // The same for an object's box; a context never contains itself.
     WorldObjectContext* FindContaining(const WorldObject* object, bool climb);
@@ -148,6 +184,7 @@ public:
     float GetDecalDensity() const { return m_DecalDensity; }
     float GetDecalRemovalSizeFactor() const { return m_DecalRemovalSizeFactor; }
     float GetDecalRemovalOverlapFactor() const { return m_DecalRemovalOverlapFactor; }
+    eEnvironmentalFXPreset GetEnvironmentalFX() const { return m_EnvironmentalFX; }
 
     // Every context that exists, in the order of construction.
     static const ContextList& GetAllContexts();
@@ -160,6 +197,9 @@ private:
     friend class WorldObject;
     friend class WorldObjectContextGroup;
 
+    // From a context that contains the box down to the deepest one (see FindContaining).
+    static WorldObjectContext* Descend(WorldObjectContext* context, const AABoundingBox& box,
+                                       const WorldObjectContext* skip);
     void CollideSubtree(Collider& collider, WorldObject* ignored, int kind);
     void CollideObjects(Collider& collider, WorldObject* ignored, int kind);
     void RecomputeRadius();
@@ -173,6 +213,12 @@ private:
     ContextList::iterator m_SplitChildPosition{};
     bool m_InChildren = false;
     bool m_InSplitChildren = false;
+    // The children by their boxes, and this context's entry in its parent's index: its box as
+    // the index knows it and its place in the parent's child list.
+    ContextChildIndex m_ChildIndex;
+    ContextChildIndex::Slot m_IndexSlot;
+    uint64_t m_ChildOrder = 0;
+    uint64_t m_NextChildOrder = 0;
     std::vector<Portal> m_Portals;
     ObjectList m_CollisionList;
     int m_WalkDepth = 0;
@@ -187,7 +233,7 @@ private:
     WorldObjectContextGroup* m_Group = nullptr;
     bool m_AllowSplitting = true;
     int32_t m_MaxTreeDepth = 6;
-    std::string m_EnvironmentalFX = "None";
+    eEnvironmentalFXPreset m_EnvironmentalFX = ENVFX_NONE;
     float m_EAXVolume = 0.0f;
     bool m_UseStaticVolume = false;
     float m_ExtrusionDepth = -5.0f;

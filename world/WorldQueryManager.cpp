@@ -3,10 +3,16 @@
 #include <cmath>
 #include <memory>
 
+#include "core/PQVariableEnum.h"
 #include "platform/math/Math.h"
 #include "world/Collider.h"
 #include "world/CollisionQuery.h"
 #include "world/WorldObjectContext.h"
+
+PQ_ENUM_NAMES(eAIMarkerBoxType, "AIMBT_NONE", "AIMBT_PLAYERWALL", "AIMBT_LADDER", "AIMBT_AVOIDANCE",
+              "AIMBT_BASEWALL", "AIMBT_NOGRENADE", "AIBMT_BUGFLYERZONE", "AIBMT_FIREPRIORITY",
+              "AIBMT_MULTIPLAYERSPAWNPOINT", "AIBMT_MULTIPLAYERTEAMSPAWNPOINT_1",
+              "AIBMT_MULTIPLAYERTEAMSPAWNPOINT_2");
 
 namespace {
 

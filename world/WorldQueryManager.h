@@ -11,25 +11,31 @@
 #include <list>
 #include <vector>
 
+#include "core/PQEnumTable.h"
 #include "platform/math/MathTypes.h"
 #include "world/AABoundingBox.h"
+#include "world/AITypeID.h"
 
 class Collider;
 class ResourceMaterial;
 class WorldObject;
 
-// Marker box kinds.
-enum eAIMarkerBoxType {
+// Marker box kinds, named in scripts by the box's "Type". The later kinds are spelt "AIBMT_"
+// in data, and that spelling is the name.
+enum eAIMarkerBoxType : int32_t {
     AIMBT_NONE = 0,
     AIMBT_PLAYERWALL = 1,
     AIMBT_LADDER = 2,
     AIMBT_AVOIDANCE = 3,
     AIMBT_BASEWALL = 4,
     AIMBT_NOGRENADE = 5,
+    AIBMT_BUGFLYERZONE = 6,
+    AIBMT_FIREPRIORITY = 7,
+    AIBMT_MULTIPLAYERSPAWNPOINT = 8,
+    AIBMT_MULTIPLAYERTEAMSPAWNPOINT_1 = 9,
+    AIBMT_MULTIPLAYERTEAMSPAWNPOINT_2 = 10,
 };
-
-// The entity type every AI entity is.
-constexpr int AITYPEID_ENTITY = 1;
+PQ_ENUM_TABLE(eAIMarkerBoxType);
 
 class MarkerBoxEntry {
 public:
@@ -86,8 +92,8 @@ public:
     WorldObject* Collide(Collider& collider, WorldObject* spared);
     // The same over the AI entity lists.
     WorldObject* CollideAIEntities(Collider& collider, WorldObject* spared);
-    // The AI entities whose boxes overlap the box, of the given type (1: every entity; other
-    // types through the collider host's IsA).
+    // The AI entities whose boxes overlap the box, of the given eAITypeID (AITYPEID_ENTITY:
+    // every entity; other types through the collider host's IsA).
     bool GenerateObjectList(std::vector<WorldObject*>& out, const AABoundingBox& box, int type);
     // The collider's query against every registered height map.
     bool SampleHeightMaps(Collider& collider);

@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "core/PQEnumTable.h"
+
 // The value set of a tuning-data script, and the column of the manager's tables.
 enum eTDScriptType {
     TDSTYPE_GLOBALEASY = 0,
@@ -13,6 +15,7 @@ enum eTDScriptType {
     TDSTYPE_LEVEL = 4,
     TDSTYPE_NUM = 5,  // count of sets; also "no set yet"
 };
+PQ_ENUM_TABLE(eTDScriptType);
 
 inline bool IsValidTDScriptType(int set) {
     return set >= 0 && set < TDSTYPE_NUM;

@@ -10,6 +10,8 @@
 #include "core/DirectoryNode.h"
 #include "core/FileManager.h"
 #include "core/FileReader.h"
+#include "core/FileWriter.h"
+#include "core/Serializable.h"
 #include "tests/support/DataRootGuard.h"
 #include "tests/support/TempFolder.h"
 
@@ -50,6 +52,45 @@ TEST(FileReaderTest, ReadsPastTheEndAreRefusedValueByValue) {
     EXPECT_TRUE(empty.AtEnd());
     uint8_t buffer[4] = {};
     EXPECT_EQ(Over({1, 2}).ReadBytes(buffer, 4), 2u);
+}
+
+// What the writer appends, the reader takes back in the same order and byte order.
+TEST(FileWriterTest, WritesWhatTheReaderReads) {
+    FileWriter writer;
+    writer.WriteString("Glow");
+    writer.WriteString("");
+    writer.WriteU32(0x12345678u);
+    writer.WriteU32(int32_t(-2));
+    writer.WriteU32(1.0f);
+    writer.WriteU8(0xAB);
+    const std::vector<uint8_t> expected = {'G',  'l',  'o',  'w',  0,    0,    0x78,
+                                           0x56, 0x34, 0x12, 0xFE, 0xFF, 0xFF, 0xFF,
+                                           0x00, 0x00, 0x80, 0x3F, 0xAB};
+    EXPECT_EQ(writer.GetBytes(), expected);
+
+    FileReader reader = Over(writer.TakeBytes());
+    std::string first = "x", second = "x";
+    uint32_t u = 0;
+    int32_t i = 0;
+    float f = 0;
+    uint8_t b = 0;
+    reader.ReadString(first).ReadString(second).ReadU32(u).ReadU32(i).ReadU32(f).ReadU8(b);
+    EXPECT_EQ(first, "Glow");
+    EXPECT_EQ(second, "");
+    EXPECT_EQ(u, 0x12345678u);
+    EXPECT_EQ(i, -2);
+    EXPECT_EQ(f, 1.0f);
+    EXPECT_EQ(b, 0xAB);
+    EXPECT_TRUE(reader.AtEnd());
+
+    // An object without a record of its own reads and writes nothing, and says so.
+    Serializable plain;
+    FileWriter untouched;
+    EXPECT_FALSE(plain.Write(untouched));
+    EXPECT_EQ(untouched.Size(), 0u);
+    FileReader unread = Over({1, 2, 3});
+    EXPECT_FALSE(plain.Read(unread));
+    EXPECT_EQ(unread.Tell(), 0u);
 }
 
 TEST(FileReaderTest, StringsAndCursor) {

@@ -8,11 +8,17 @@
 #include "objmodel_support.h"
 
 namespace {
-
 enum eTestAlert { TESTALERT_IDLE, TESTALERT_SUSPICIOUS, TESTALERT_ALERT };
-PQ_ENUM_NAMES(eTestAlert, "TESTALERT_IDLE", "TESTALERT_SUSPICIOUS", "TESTALERT_ALERT");
-
 enum eNeverNamed { NEVERNAMED_A };
+enum eTwice { TWICE_A, TWICE_B, TWICE_A_AGAIN };
+}  // namespace
+
+// Tables are specialisations of one template, so they are defined outside the namespace.
+PQ_ENUM_NAMES(eTestAlert, "TESTALERT_IDLE", "TESTALERT_SUSPICIOUS", "TESTALERT_ALERT");
+PQ_ENUM_NAMES(eNeverNamed);
+PQ_ENUM_NAMES(eTwice, "A", "B", "A");
+
+namespace {
 
 struct TextCase {
     const char* type;       // which variable
@@ -145,7 +151,7 @@ TEST(VariableText, BindStoreFetchAndClone) {
     EXPECT_EQ(textClone->ToString(), " c d");
 }
 
-// An index outside the table, or any index of a table nobody filled, reads as empty text.
+// An index outside the table, or any index of a table without names, reads as empty text.
 TEST(VariableEnum, IndexesOutsideTheTableStayInside) {
     PQVariableEnum<eTestAlert> alert("Alert", TESTALERT_SUSPICIOUS);
     EXPECT_EQ(alert.GetCount(), 3);
@@ -168,6 +174,28 @@ TEST(VariableEnum, IndexesOutsideTheTableStayInside) {
     EXPECT_EQ(clone->ToString(), "TESTALERT_ALERT");
     EXPECT_EQ(clone->GetName(), "Alert");
     EXPECT_EQ(clone->GetLockState(), 2);
+}
+
+// A name is found at its first position only, and near-misses find nothing: the index over
+// the names never answers for a text the table does not hold exactly.
+TEST(VariableEnum, FindsTheFirstOfEqualNamesAndNothingElse) {
+    const PQEnumTable& twice = EnumTableOf<eTwice>();
+    EXPECT_EQ(twice.GetCount(), 3);
+    EXPECT_EQ(twice.Find("A"), 0);
+    EXPECT_EQ(twice.Find("B"), 1);
+    EXPECT_EQ(twice.GetText(2), "A");
+    PQVariableEnum<eTwice> value("Twice", TWICE_A_AGAIN);
+    EXPECT_EQ(value.ToString(), "A");
+    EXPECT_TRUE(value.FromString("A", false));
+    EXPECT_EQ(value.Get(), TWICE_A);
+    for (const char* missing : {"", "a", "AB", "A ", " A"})
+        EXPECT_EQ(twice.Find(missing), -1) << missing;
+    EXPECT_EQ(twice.Find(std::string_view("A\0", 2)), -1);
+    EXPECT_EQ(EnumTableOf<eNeverNamed>().Find(""), -1);
+    // Names that share their ends and their length differ in the middle only.
+    const PQEnumTable& alert = EnumTableOf<eTestAlert>();
+    EXPECT_EQ(alert.Find("TESTALERT_SUSPICIOUS"), 1);
+    EXPECT_EQ(alert.Find("TESTALERT_SUSPICIOUT"), -1);
 }
 
 TEST(VariableList, StringsKeepBlanksThroughTheirText) {

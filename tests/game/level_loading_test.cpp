@@ -4,16 +4,21 @@
 // level file.
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "ai/AIEntity.h"
+#include "app/LevelLoader.h"
 #include "core/Builder.h"
 #include "game/ChatLine.h"
 #include "game/ChatScript.h"
 #include "game/LevelLoader.h"
 #include "game/PackFileSet.h"
 #include "level_support.h"
+#include "models/ModelDetailDynamicLists.h"
 #include "packages/CompiledAsset.h"
 #include "packages/PackBuilder.h"
+#include "player/ResourceObjectDropPod.h"
+#include "tests/app/AppHooksSupport.h"
 #include "world/WorldObjectContext.h"
 
 namespace {
@@ -225,6 +230,11 @@ TEST_F(LevelLoadingTest, SampleInstallationLoadsAndStarts) {
         level_test::g_Difficulty = difficulty;
         LevelLoadRequest request = Request("Level_Cinderholt");
         request.globalResources = {"Global_Interface.resources"};
+        // Read once: the application reads a global package's script only while the package
+        // is not loaded.
+        if (difficulty == 1)
+            for (const char* name : {"global_aidroppod.resources", "Global_CollidableInfo.resources"})
+                request.globalResources.push_back(name);
         request.globalInstances = {"Global_Markers.instances"};
         const LevelLoadResult result = LoadLevelInStages(request);
         ASSERT_TRUE(result.loaded) << result.error;
@@ -235,6 +245,14 @@ TEST_F(LevelLoadingTest, SampleInstallationLoadsAndStarts) {
         EXPECT_TRUE(session.GetFailedFiles().empty());
         EXPECT_TRUE(Has("Cinderholt_Ridge"));
         EXPECT_TRUE(Has("Cinderholt_Gate"));
+        // The zones' reverberation, by the names the level gives.
+        for (auto [zone, preset] : {std::pair{"Cinderholt_Town", ENVFX_CITY},
+                                    std::pair{"Cinderholt_MineShaft", ENVFX_STONECORRIDOR}}) {
+            auto* context =
+                dynamic_cast<WorldObjectContext*>(ObjectRegistry::Instance().FindByName(zone));
+            ASSERT_NE(context, nullptr) << zone;
+            EXPECT_EQ(context->GetEnvironmentalFX(), preset) << zone;
+        }
         EXPECT_EQ(Has("Cinderholt_HardOutpost"), difficulty == 2);
         EXPECT_EQ(Has("Cinderholt_HardPatrol"), difficulty == 2);
         for (const char* table : {"Global_InterfaceStrings", "Cinderholt_Strings"}) {
@@ -244,6 +262,12 @@ TEST_F(LevelLoadingTest, SampleInstallationLoadsAndStarts) {
             EXPECT_TRUE(resource->IsLoaded()) << table;  // preloaded with its strings
         }
         EXPECT_EQ(Has("Cinderholt_HardStrings"), difficulty == 2);
+        // The global drop pod, with its track, overridden for this level.
+        ResourceObjectDropPod* pod = ResourceObjectDropPod::GetCurrent();
+        ASSERT_NE(pod, nullptr);
+        EXPECT_EQ(pod->GetKeys().size(), 3u);
+        EXPECT_EQ(pod->GetBlastVal(), 14.0f);
+        EXPECT_TRUE(Has("CollidableInfo_DEFAULT"));
         EXPECT_EQ(session.GetLevelString(GameSession::LEVEL_BRIEFING_IMAGE),
                   "levels\\cinderholt_briefing.tga");
         EXPECT_TRUE(Has("Global_RallyPoint"));
@@ -271,6 +295,9 @@ TEST_F(LevelLoadingTest, SampleInstallationLoadsAndStarts) {
     EXPECT_TRUE(Session().IsScriptExcluded("Misc_global_tds.instances"));
     EXPECT_TRUE(Has("UserInterface_Backdrop"));
     EXPECT_FALSE(Has("Cinderholt_Ridge"));  // the previous level went with its session
+    // ... and with it the override of the pod, which has its own value back.
+    ASSERT_NE(ResourceObjectDropPod::GetCurrent(), nullptr);
+    EXPECT_EQ(ResourceObjectDropPod::GetCurrent()->GetBlastVal(), 10.0f);
 }
 
 // The same stages read a level whose files are served by a pack made by the pack builder.
@@ -445,3 +472,44 @@ TEST_F(LevelLoadingTest, DamagedSessionFileKeepsTheRunningLevel) {
 }
 
 }  // namespace
+
+namespace {
+
+// A placed object that notes the start of play's two calls, in order.
+struct StartProbe : WorldObject {
+    void BuildCollidables() override { calls += "build "; }
+    void OnStartPlay() override { calls += "start"; }
+    std::string calls;
+};
+
+}  // namespace
+
+// The program's start of play, as the application's level loader runs it once the level's
+// files are read: the HUD on with its markers and banner hidden, the dynamic-model lists
+// emptied, the clock at 0 and paused, every placed object's shapes built and its play begun.
+TEST(LevelLoadingWiring, TheApplicationsStartOfPlay) {
+    AppHooks hooks;
+    auto* session = new GameSession;
+    hooks.Get().SetSession(session);
+    session->SetLevelName("Level_Cinderholt");
+    session->CreateRootContext();
+    auto* probe = new StartProbe;
+    probe->UpdateContext();  // placed in the level's zones, as a loaded object places itself
+    HUDManager& hud = HUDManager::Instance();
+    hud.SetEnabled(false, 0.0f, 1.0f);
+    hud.SetBannerVisible(true);
+    const unsigned hidden = hud.GetMarkerHideCount();
+    WorldObject leftOver;
+    ModelDetailDynamicLists::Get(2)->push_back(&leftOver);
+
+    LevelLoader().PostLoad(*session);
+    EXPECT_TRUE(hud.IsEnabled());
+    EXPECT_FALSE(hud.IsBannerVisible());
+    EXPECT_EQ(hud.GetMarkerHideCount(), hidden + 1);
+    EXPECT_EQ(ModelDetailDynamicLists::GetTotalCount(), 0u);
+    EXPECT_DOUBLE_EQ(session->GetClock().GetGameTime(), 0.0);
+    EXPECT_TRUE(session->GetClock().IsPaused());
+    EXPECT_EQ(probe->calls, "build start");
+    EXPECT_EQ(ModelDetailDynamicLists::Get(4), nullptr);
+    EXPECT_EQ(ModelDetailDynamicLists::Get(-1), nullptr);
+}

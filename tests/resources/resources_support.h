@@ -70,7 +70,7 @@ protected:
 
     static void Reset() {
         ResourceManager::DestroyInstance();
-        SetLoadingProgressHook(nullptr);
+        SetLoadingProgressHook(LoadingProgressFunction(nullptr));
         SetStringsFolderHook(nullptr);
         SetResourceFailureHook(nullptr);
         GameObjectList::SetCurrent(nullptr);

@@ -1,8 +1,12 @@
-// The kinds of AI entity and their movement modes. An entity answers IsA for its own kind and
-// for every kind it derives from; every entity answers AITYPEID_ENTITY.
+// The kinds of AI entity. An entity answers IsA for its own kind and for every kind it derives
+// from; every entity answers AITYPEID_ENTITY. The kinds sit with the world rather than with the
+// AI because the world's queries already select entities by kind; scripts name them in triggers,
+// waypoints, doors and kill tallies.
 #pragma once
 
 #include <cstdint>
+
+#include "core/PQEnumTable.h"
 
 enum eAITypeID : int32_t {
     AITYPEID_NULL = 0,
@@ -43,16 +47,6 @@ enum eAITypeID : int32_t {
     AITYPEID_FAKETARGET = 35,
     AITYPEID_ENTITYGENERIC = 36,
     AITYPEID_NONPHYSICALENTITY = 37,
-    AITYPEID_NUM = 38,  // the count, no kind
+    AITYPEID_NUM = 38,  // the count, no kind; it has a name all the same
 };
-
-enum eAIMode : int32_t {
-    AIMODE_STILL = 0,
-    AIMODE_MOVING = 1,
-    AIMODE_FIGHTING = 2,
-    AIMODE_IMMOBILE = 3,
-    AIMODE_DYING = 4,
-    AIMODE_RAGDOLL = 5,
-    AIMODE_DEAD = 6,
-    AIMODE_DESTROYED = 7,
-};
+PQ_ENUM_TABLE(eAITypeID);

@@ -1,0 +1,9 @@
+#include "core/Serializable.h"
+
+bool Serializable::Read(FileReader&) {
+    return false;
+}
+
+bool Serializable::Write(FileWriter&) {
+    return false;
+}

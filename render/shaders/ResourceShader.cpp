@@ -1,0 +1,79 @@
+#include "render/shaders/ResourceShader.h"
+
+#include "core/PQVariableEnum.h"
+#include "render/shaders/RenShader.h"
+#include "resources/ResourceManager.h"
+
+namespace {
+
+const char* const kTypeRenderMode = "Type Render Mode";
+const char* const kInstanceRenderMode = "Instance Render Mode";
+
+using RenderModeVariable = PQVariableEnum<eShaderRenderMode>;
+
+RenderModeVariable* RenderMode(PQVariableSet* set, const char* name) {
+    return set ? set->FindAs<RenderModeVariable>(name) : nullptr;
+}
+
+}  // namespace
+
+ResourceShader::ResourceShader() = default;
+
+ResourceShader::ResourceShader(RenShader* shader) : m_Shader(shader) {
+    m_bPropertiesRead = true;
+    m_bLoaded = true;
+    m_bPreload = false;
+}
+
+ResourceShader::~ResourceShader() {
+    delete m_Shader;
+}
+
+void ResourceShader::DeclareVariables() {
+    ResourceObject::DeclareVariables();
+    PQVariableSet* set = GetVariableSet();
+    for (const char* name : {kTypeRenderMode, kInstanceRenderMode}) {
+        auto* mode = new RenderModeVariable(name, SHADERRENDERMODE_NORMAL);
+        mode->SetWriteFlag(false);
+        set->Add(mode);
+    }
+}
+
+void ResourceShader::ReadVariables() {
+    ResourceObject::ReadVariables();
+    if (!m_Shader) return;
+    PQVariableSet* set = FindVariableSet();
+    if (RenderModeVariable* instance = RenderMode(set, kInstanceRenderMode))
+        m_Shader->SetInstanceRenderMode(instance->Get());
+    RenderModeVariable* type = RenderMode(set, kTypeRenderMode);
+    if (!type || type->Get() == m_Shader->GetTypeRenderMode()) return;
+    m_Shader->SetTypeRenderMode(type->Get());
+    // Every shader of the class draws in the new mode; every resource that shows it says so.
+    for (ResourceObject* resource : ResourceManager::Instance().GetResources())
+        resource->WriteVariables();
+}
+
+void ResourceShader::WriteVariables() {
+    ResourceObject::WriteVariables();
+    if (!m_Shader) return;
+    PQVariableSet* set = GetVariableSet();
+    if (RenderModeVariable* type = RenderMode(set, kTypeRenderMode))
+        type->Set(m_Shader->GetTypeRenderMode());
+    if (RenderModeVariable* instance = RenderMode(set, kInstanceRenderMode))
+        instance->Set(m_Shader->GetInstanceRenderMode());
+}
+
+bool ResourceShader::Read(FileReader&) {
+    m_bPropertiesRead = true;
+    m_bLoaded = true;
+    m_bPreload = false;
+    return true;
+}
+
+bool ResourceShader::Write(FileWriter&) {
+    return true;
+}
+
+void ResourceShader::AddModelUse() {
+    if (++m_ModelUseCount == 1) LoadTextures();
+}

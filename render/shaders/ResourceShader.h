@@ -1,0 +1,61 @@
+// ResourceShader: the base of the shader resources, the named, data-driven form of one material
+// shader. Each resource owns at most one RenShader of its kind and deletes it with itself; the
+// kinds make it (CreateRenderShader), fill it from their properties and give it its textures
+// (LoadTextures). The base shows the shader's two render modes as the properties
+// "Type Render Mode" and "Instance Render Mode", which scripts may give but which are never
+// written out.
+//
+// Its second interface, Serializable, is the resource's record inside compiled model files; the
+// base part reads and writes no bytes, and the kinds call it first.
+#pragma once
+
+#include <cstdint>
+
+#include "core/Serializable.h"
+#include "resources/ResourceObject.h"
+
+class RenShader;
+
+class ResourceShader : public ResourceObject, public Serializable {
+public:
+    // No shader yet; the flags as every resource starts.
+    ResourceShader();
+    // Owns the shader; counts as read and loaded from now on, and is not preloaded.
+    explicit ResourceShader(RenShader* shader);
+    ~ResourceShader() override;  // deletes the shader
+
+    // "Type Render Mode" and "Instance Render Mode", both "Normal", neither written as text.
+    void DeclareVariables() override;
+    // With a shader: the instance render mode to the shader; a changed type render mode to the
+    // shader's class, after which every resource rewrites its variables so that all of them
+    // show the new mode.
+    void ReadVariables() override;
+    // With a shader: its two render modes to the properties.
+    void WriteVariables() override;
+
+    // The shader lives from construction or creation to destruction: nothing to load.
+    void Load() override {}
+    void Unload() override {}
+
+    // Makes the kind's shader when the resource holds none (blended: for vertex-blended meshes).
+    virtual void CreateRenderShader(bool blended) = 0;
+    // Gives the shader the textures the kind's texture properties name.
+    virtual void LoadTextures() = 0;
+
+    // Sets the read and loaded marks and clears the preload mark; reads nothing.
+    bool Read(FileReader& reader) override;
+    // Writes nothing.
+    bool Write(FileWriter& writer) override;
+
+    RenShader* GetShader() const { return m_Shader; }
+    // A model that draws with this shader was loaded. The first use loads the textures; nothing
+    // lowers the count, so they stay loaded with the resource.
+    void AddModelUse();
+    int32_t GetModelUseCount() const { return m_ModelUseCount; }
+
+protected:
+    RenShader* m_Shader = nullptr;  // owned
+
+private:
+    int32_t m_ModelUseCount = 0;
+};

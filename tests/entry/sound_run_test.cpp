@@ -1,0 +1,96 @@
+// The game executable's sound device as the start-up choice makes it: a headless run records
+// its mix when asked to, "--headless" wins over a display, and an OpenAL Soft device that cannot
+// open leaves one line and the headless mixer, and the game goes on.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/support/TempFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct GameRun {
+    int exitCode = -1;
+    std::string output;
+};
+
+class SoundRunTest : public ::testing::Test {
+protected:
+    // The game on the sample installation, with the test's own folders and `variables` set.
+    GameRun Start(const std::string& variables, const std::string& arguments) {
+        const std::string data = std::string(ENGINE_SOURCE_DIR) + "/data";
+        const std::string command = "cd '" + data + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u TOLVENAR_AUDIO HOME='" +
+                                    m_Home.Path() + "' TOLVENAR_DATA_ROOT='" + data + "' TOLVENAR_DOCUMENTS='" +
+                                    m_Home.Path() + "/Documents' TOLVENAR_RUNTIME_DIR='" + m_Home.Path() +
+                                    "' TOLVENAR_GFX=recording " +
+                                    variables + " '" + GAME_EXECUTABLE + "' " + arguments + " 2>&1";
+        GameRun run;
+        std::FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe) return run;
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
+        const int status = pclose(pipe);
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return run;
+    }
+
+    std::string Capture() const { return m_Home.Path() + "/run.wav"; }
+    std::string CaptureVariable() const { return "TOLVENAR_AUDIO_CAPTURE='" + Capture() + "'"; }
+
+    // The data bytes of a whole 44,100 Hz stereo 16-bit WAV file; -1 when it is not one.
+    long long DataBytes() const {
+        std::ifstream in(Capture(), std::ios::binary);
+        std::string head(44, '\0');
+        if (!in.read(head.data(), 44)) return -1;
+        auto u32 = [&](size_t at) {
+            return uint32_t(uint8_t(head[at])) | uint32_t(uint8_t(head[at + 1])) << 8 |
+                   uint32_t(uint8_t(head[at + 2])) << 16 | uint32_t(uint8_t(head[at + 3])) << 24;
+        };
+        if (head.substr(0, 4) != "RIFF" || head.substr(8, 8) != "WAVEfmt " || u32(24) != 44100 ||
+            head.substr(36, 4) != "data" || u32(40) + 44 != fs::file_size(Capture()))
+            return -1;
+        return u32(40);
+    }
+
+    TempFolder m_Home{"soundrun"};
+};
+
+}  // namespace
+
+TEST_F(SoundRunTest, AHeadlessRunRecordsItsMixFromStartUpToTheEnd) {
+    const GameRun run = Start(CaptureVariable(), "");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    // Silence for as long as the run lasted: at least a few frames' worth.
+    EXPECT_GT(DataBytes(), 4 * 441) << run.output;
+    EXPECT_EQ(run.output.find("Sound:"), std::string::npos) << run.output;
+}
+
+TEST_F(SoundRunTest, HeadlessOnTheCommandLineWinsOverADisplay) {
+    const GameRun run = Start("DISPLAY=:99 ALSOFT_DRIVERS=null " + CaptureVariable(), "--headless");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_GT(DataBytes(), 0) << run.output;
+}
+
+TEST_F(SoundRunTest, ADeviceThatCannotOpenLeavesOneLineAndTheGameGoesOn) {
+    const GameRun run = Start("TOLVENAR_AUDIO=openal ALSOFT_DRIVERS=nosuch " + CaptureVariable(), "");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string line = "Sound: OpenAL Soft could not open a sound device; the game goes on with the headless mixer\n";
+    EXPECT_NE(run.output.find(line), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Sound:", run.output.find(line) + 1), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Shut-down: "), std::string::npos) << run.output;
+    EXPECT_GT(DataBytes(), 0);
+}
+
+TEST_F(SoundRunTest, ADisplayGivesOpenAlSoftWhichRecordsNothing) {
+    const GameRun run = Start("DISPLAY=:99 ALSOFT_DRIVERS=null " + CaptureVariable(), "");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("Sound:"), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(Capture()));
+}
