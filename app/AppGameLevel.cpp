@@ -46,6 +46,8 @@ bool IsPlainLevelName(const std::string& name) {
            name.find("..") == std::string::npos;
 }
 
+constexpr double kMaxScriptStepMs = 50.0;
+
 double Seconds(const Timer& timer) {
     return static_cast<double>(timer.GetElapsedSeconds());
 }
@@ -306,8 +308,17 @@ void AppGame::LevelLoop() {
         }
     }
     const Timer loopTimer;
+    Timer scriptStep;
     int frames = 0;
     while (ForgetRetiredSession() && !m_Session->IsFinished()) {
+        if (m_Unattended.untilInputScriptEnds) {
+            // A scripted run plays its input on the frames' clock: each frame moves the script on
+            // by the frame's time, at most kMaxScriptStepMs, so a slow machine sees the same
+            // presses on separate frames, and the loading before the loop counts for nothing.
+            const double ms = Seconds(scriptStep) * 1000.0;
+            scriptStep.Start();
+            plat::headless_input::AdvanceClock(static_cast<uint32_t>(std::min(ms, kMaxScriptStepMs)));
+        }
         m_FrameStats.Start();
         m_Services->PumpMessages();
         FrameTick();

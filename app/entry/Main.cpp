@@ -89,8 +89,11 @@ int main(int argc, char** argv) {
     UnattendedRun unattended;
     const bool playerRun = plat::ProgramBackends().window == plat::WindowBackend::Sdl;
     const char* script = std::getenv(plat::headless_input::kScriptVariable);
-    if (!playerRun && script && *script)
+    if (!playerRun && script && *script) {
         unattended.untilInputScriptEnds = true;
+        // The level loop moves the script's clock frame by frame (see AppGame::LevelLoop).
+        plat::headless_input::SetManualClock(0);
+    }
     else if (!playerRun)
         unattended.framesPerLevel = kUnattendedFramesPerLevel;
     // Until the menus exist, a headless run saves and loads games as these name them.

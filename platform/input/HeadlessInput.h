@@ -8,8 +8,9 @@
 //   <milliseconds> joystick <button> press|release         below the joystick's button count
 //   <milliseconds> joystick <axis> <value>                 x y z rx ry rz slider0 slider1 pov0-pov3
 //   <milliseconds> keyboard|mouse|joystick lost|restored   focus taken away and given back
-// Every number is decimal, or hexadecimal after "0x". Times count from the moment the script is loaded. Lines that do not parse are skipped and
-// reported. CreateInputSystem plays the file named by TOLVENAR_INPUT_SCRIPT when it is set.
+// Every number is decimal, or hexadecimal after "0x". Times count from the moment the script is
+// loaded, on the input clock (real, or manual: a scripted game run moves it frame by frame).
+// Lines that do not parse are skipped and reported. CreateInputSystem plays the file named by TOLVENAR_INPUT_SCRIPT when it is set.
 #pragma once
 
 #include <cstdint>

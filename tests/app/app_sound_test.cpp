@@ -28,9 +28,7 @@ protected:
 TEST_F(AppSoundTest, TheRunOpensTheDeviceAtStartUpAndReleasesItInTheShutDown) {
     RunApp app(log);
     app.Services().documents = Docs();
-    UnattendedRun twoFrames;
-    twoFrames.framesPerLevel = 2;
-    app.SetUnattendedRun(twoFrames);
+    app.SetUnattendedRun({2, false, "", ""});
     snd::Device* duringLevel = nullptr;
     bool beforeRenderDevice = false;
     app.SetStepObserver([&](const std::string& step) {
