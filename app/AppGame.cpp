@@ -42,6 +42,8 @@ constexpr char kStressTestOption[] = "-stresstest";
 constexpr char kSkipMoviesOption[] = "-skipmov";
 constexpr char kDevUserOption[] = "-devuser";
 constexpr char kPackFilesOnlyOption[] = "-p";
+constexpr char kCommandLineCaption[] = "Command line";
+constexpr char kLevelOptionUsage[] = "The option -l needs a level name; usage: -l <level>";
 
 // Cooperative level of the input devices: exclusive and foreground.
 constexpr int kDeviceCooperativeLevel = 5;
@@ -133,16 +135,20 @@ bool AppGame::Init(const std::string& commandLine) {
     SetRootDirectoryFromBin();
     Language::Instance().Detect();
     SetUserFolders();
-    Settings::Instance()->GetProfileList().SetProfilesFolder(m_ProfilesFolder.GetFullPath());
+    Settings::Instance()->GetProfileList().SetProfilesFolder(GetUserFolderPath(m_ProfilesFolder));
     OpenCommonPackSet();
     OpenDemoPackSet();
     OpenGlobalPackSets();
-    ParseCommandLine(commandLine);
+    if (m_HaveArguments)
+        ParseArguments(m_Arguments);
+    else
+        ParseCommandLine(commandLine);
+    if (m_CommandLineRefused) return false;
     ScanGlobalScripts();
     SetDemoExitMovie();
     CreateGameWindow();
-    // Without "-l" (or with "-l" as the last word) the game starts on the menus' level.
-    if (!m_LevelFromCommandLine || m_LevelName.empty()) m_LevelName = gnames::kUserInterfaceLevel;
+    // Without "-l" the game starts on the menus' level.
+    if (!m_LevelFromCommandLine) m_LevelName = gnames::kUserInterfaceLevel;
     return !m_LevelName.empty();
 }
 
@@ -151,11 +157,26 @@ bool AppGame::Init(const std::string& commandLine) {
 void AppGame::ParseCommandLine(const std::string& commandLine) {
     CommandLine line;
     line.Parse(commandLine.c_str());
+    m_CommandLineRefused = !ApplyOptions(line);
+}
+
+void AppGame::ParseArguments(const std::vector<std::string>& arguments) {
+    CommandLine line;
+    line.SetWords(arguments);
+    m_CommandLineRefused = !ApplyOptions(line);
+}
+
+bool AppGame::ApplyOptions(CommandLine& line) {
     line.BuildOptionMap();
     m_LevelFromCommandLine = false;
     if (line.HasOption(kLevelOption)) {
         m_LevelName = line.GetOptionValue(kLevelOption, 0, "");
         m_LevelFromCommandLine = true;
+        // Taking the menus' level for a forgotten name would hide the mistake.
+        if (m_LevelName.empty()) {
+            plat::ShowMessageBox(kCommandLineCaption, kLevelOptionUsage);
+            return false;
+        }
     }
     if (line.HasOption(kDisplayModeOption))
         m_DisplayModeOption = line.GetOptionValue(kDisplayModeOption, 0, "");
@@ -165,6 +186,7 @@ void AppGame::ParseCommandLine(const std::string& commandLine) {
     if (line.HasOption(kSkipMoviesOption)) m_SkipMovies = true;
     if (line.HasOption(kDevUserOption)) m_DevUser = true;
     m_PackFilesOnly = line.HasOption(kPackFilesOnlyOption);
+    return true;
 }
 
 void AppGame::Quit(int) {
@@ -173,6 +195,7 @@ void AppGame::Quit(int) {
 
 void AppGame::ShowError(const std::string& message) {
     plat::ShowMessageBox("Error", message);
+    SetFailed();
     Quit(0);
 }
 

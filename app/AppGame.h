@@ -22,6 +22,7 @@
 #include "core/StringUtil.h"
 #include "core/Timer.h"
 
+class CommandLine;
 class GameSession;
 class LevelLoader;
 class PackFileSet;
@@ -91,11 +92,22 @@ public:
     virtual void Quit(int ignored = 0);
     // Every loader's progress report: without a loading screen it only pumps the messages.
     virtual void SetLoadingProgress(const std::string& text, int kind, int value);
-    // A fatal problem: a message box with the caption "Error", then Quit.
+    // A fatal problem: a message box with the caption "Error", then Quit; the run fails.
     virtual void ShowError(const std::string& message);
 
     AppGame(const AppGame&) = delete;
     AppGame& operator=(const AppGame&) = delete;
+
+    // Run with the program's arguments as the shell split them: an argument holding a blank
+    // stays one word, and bytes outside ASCII are kept.
+    void Run(const std::vector<std::string>& arguments);
+    // The options of words already split (ParseCommandLine splits a text first).
+    void ParseArguments(const std::vector<std::string>& arguments);
+
+    // The process's exit status once Run has returned: 0 after a normal quit, 1 after a failure
+    // that stopped the program (each one said in a message first).
+    int GetExitStatus() const { return m_ExitStatus; }
+    void SetFailed() { m_ExitStatus = 1; }
 
     void SetServices(std::unique_ptr<AppServices> services);
     AppServices& GetServices() { return *m_Services; }
@@ -128,7 +140,9 @@ public:
     // One pass of the outer loop: the level named by the level name, from its pack set to the
     // release of its HUD.
     void RunLevel();
-    void CreateSession(const std::string& levelName);
+    // False when the level's ".level" file is there but does not read (the session is then
+    // an empty one); a missing file gives an empty session too, and true.
+    bool CreateSession(const std::string& levelName);
     void CreateLoadingScreen();
     // The load stages. False when a level file could not be read (the load stops there).
     bool LoadLevel();
@@ -181,8 +195,12 @@ public:
     std::vector<std::string> ListLevelNames() const;
     bool IsLevelEntry(const std::string& entryName) const;
     // A file the game writes for its own records (memory statistics, par times): it goes in the
-    // game's user folder, never in a drive's root.
+    // game's user folder, never in a drive's root; empty without the user's folders.
     std::string GetUserRecordFileName(const std::string& fileName) const;
+    // A user folder's path (one of the nodes below the documents folder); empty when the user's
+    // folders could not be had, so that no user file is written anywhere else.
+    std::string GetUserFolderPath(const DirectoryNode& node) const;
+    bool HasUserFolders() const { return m_HaveUserFolders; }
     static constexpr char kMemoryStatsFileName[] = "AppMemStats.csv";
     static constexpr char kLevelParTimesFileName[] = "LevelParTimes.csv";
 
@@ -324,6 +342,9 @@ private:
     // Waits in steps for the device to report acquired; false when it never does.
     bool WaitUntilAcquired(DIDevice* device);
     void Trace(const char* step);
+    // The options of a split command line; false, with the usage shown, for a "-l" without
+    // its level.
+    bool ApplyOptions(CommandLine& line);
     // The second phase of Run, after Init: false when the start-up ended early (the shut-down
     // has then run, or was deliberately left out).
     bool StartUp();
@@ -371,6 +392,10 @@ private:
 
     std::string m_LevelName;
     std::string m_DisplayModeOption;
+    // The arguments Run was given as words, when it was; else the command line is one text.
+    std::vector<std::string> m_Arguments;
+    bool m_HaveArguments = false;
+    bool m_CommandLineRefused = false;
     Timer m_RunTimer;
     GameSession* m_Session = nullptr;  // owned
     DIDevice* m_Mouse = nullptr;       // owned through the services
@@ -381,6 +406,8 @@ private:
     AppWindowHandle m_JoystickWindow = 0;
     GameView* m_GameView = nullptr;  // owned through the services
     bool m_Quit = false;
+    int m_ExitStatus = 0;
+    bool m_HaveUserFolders = false;
     int32_t m_NextPlayerId = 1;
     std::list<Player*> m_Players;  // owned through the services
     FrameTimeStats m_FrameStats;

@@ -1,5 +1,8 @@
 // The application's folder trees (the installation's data folders and the user's folders) and
 // the paths it hands to the rest of the game.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -8,7 +11,20 @@
 #include "core/Paths.h"
 #include "game/GlobalNames.h"
 #include "packages/FileSystem.h"
+#include "platform/os/AtomicFile.h"
 #include "platform/os/Os.h"
+
+namespace {
+
+// The one line said when the user's folders cannot be had, with what went wrong.
+void SayNoUserFiles(const std::string& what, int error) {
+    const std::string reason = error ? std::string(" (") + std::strerror(error) + ")" : "";
+    std::fprintf(
+        stderr, "User folders: %s%s; no settings, profiles, saves or screenshots will be written\n",
+        what.c_str(), reason.c_str());
+}
+
+}  // namespace
 
 void AppGame::SetUserFolders() {
     // The data tree.
@@ -34,7 +50,14 @@ void AppGame::SetUserFolders() {
     Language::Instance().SetProductFolder(m_ProductFolder.GetFullPath());
 
     std::string documents;
-    if (m_Services->FindDocumentsFolder(documents)) {
+    errno = 0;
+    m_HaveUserFolders = false;
+    if (!m_Services->FindDocumentsFolder(documents)) {
+        SayNoUserFiles(documents.empty() ? "the documents folder is not known"
+                                         : "the documents folder " + plat::ResolvePath(documents) +
+                                               " cannot be made",
+                       errno);
+    } else {
         // The user tree.
         m_UserFolder.SetName(documents);
         m_UserFolder.SetParent(nullptr);
@@ -52,9 +75,27 @@ void AppGame::SetUserFolders() {
         m_Services->CheckSettingsFolders(m_ProfilesFolder.GetFullPath(),
                                          m_SavesFolder.GetFullPath(),
                                          m_SettingsFolder.GetFullPath());
+        const std::string game = plat::ResolvePath(m_UserProductFolder.GetFullPath());
+        errno = 0;
+        m_HaveUserFolders = plat::CreateFolderTree(game) != plat::CreateFolderResult::Failed;
+        if (!m_HaveUserFolders) {
+            SayNoUserFiles(game + " cannot be made", errno);
+        } else {
+            // Only one instance runs: a temporary file here is what an interrupted write of
+            // the last run left behind.
+            for (const DirectoryNode* node :
+                 {&m_UserProductFolder, &m_ProfilesFolder, &m_SavesFolder, &m_SettingsFolder,
+                  &m_ScreenshotsFolder, &m_MovieStillsFolder})
+                plat::RemoveLeftoverTemporaries(plat::ResolvePath(node->GetFullPath()));
+        }
     }
-    // Without a documents folder the user nodes stay folders of the data root, uncreated.
+    // Without the user's folders the user nodes stay folders of the data root, and no user
+    // file is written there: GetUserFolderPath answers none for them.
     ReadVersionInfo();
+}
+
+std::string AppGame::GetUserFolderPath(const DirectoryNode& node) const {
+    return m_HaveUserFolders ? node.GetFullPath() : std::string();
 }
 
 std::string AppGame::GetUserInterfaceFolder() const {
@@ -99,7 +140,7 @@ void AppGame::SetDemoExitMovie() {
 }
 
 std::string AppGame::GetUserRecordFileName(const std::string& fileName) const {
-    return m_UserProductFolder.GetFullPath() + fileName;
+    return m_HaveUserFolders ? m_UserProductFolder.GetFullPath() + fileName : std::string();
 }
 
 std::vector<std::string> AppGame::ListLevelNames() const {

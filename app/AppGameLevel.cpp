@@ -81,15 +81,23 @@ void AppGame::RunLevel() {
     OpenLevelPackSet(m_LevelName);
     if (m_PackFilesOnly) {
         FileSystem::Instance().SetSourceMode(FILESOURCE_PACKS_ONLY);
-        if (!m_LevelPackSet)
-            plat::ShowMessageBox(kFailedLevelCaption, "Failed to load packfile \"" +
-                                                          std::string(gnames::kProductFolder) +
-                                                          "\\" + m_LevelName + "\"\n");
+        // Without its packs a level cannot be had from packs only: playing what is left would
+        // hide the failure.
+        if (!m_LevelPackSet) {
+            AbandonLevel("Failed to load packfile \"" +
+                         plat::ResolvePath(m_PackRootFolder.GetFullPath() + m_LevelName) + "\"");
+            return;
+        }
     } else {
         FileSystem::Instance().SetSourceMode(FILESOURCE_PACKS_FIRST);
     }
     Trace("Level.CreateSession");
-    CreateSession(m_LevelName);
+    if (!CreateSession(m_LevelName)) {
+        // Playing an empty session in place of the level's own would hide the damage.
+        AbandonLevel(LevelFileMessage(m_LevelScriptsFolder.GetFullPath() + m_LevelName +
+                                      kLevelScriptExtension));
+        return;
+    }
     if (!m_LevelLoader->LoadLevelScript(*m_Session)) {
         AbandonLevel(m_LevelLoader->GetLastError(m_Session));
         return;
@@ -126,7 +134,8 @@ void AppGame::AbandonLevel(const std::string& message) {
     Trace("Level.Abandon");
     m_LoadingScreen.reset();
     plat::ShowMessageBox(kFailedLevelCaption, message);
-    Report("Level %s: not loaded: %s", m_LevelName.c_str(), message.c_str());
+    // The box has said why; the run's report only marks the stage.
+    Report("Level %s: not loaded", m_LevelName.c_str());
     DeleteSession();
     LoadedObjectList().clear();
     if (HUDManager* hud = HUDManager::FindInstance()) {
@@ -134,26 +143,33 @@ void AppGame::AbandonLevel(const std::string& message) {
         hud->ReleaseDeviceResources();
     }
     // Back to the menus; a level named on the command line, or the menus' own level, has
-    // nothing to go back to.
-    if (m_LevelFromCommandLine || m_LevelName == gnames::kUserInterfaceLevel)
+    // nothing to go back to, and the run has failed.
+    if (m_LevelFromCommandLine || m_LevelName == gnames::kUserInterfaceLevel) {
+        SetFailed();
         Quit(0);
-    else
+    } else {
         m_LevelName = gnames::kUserInterfaceLevel;
+    }
 }
 
-void AppGame::CreateSession(const std::string& levelName) {
+bool AppGame::CreateSession(const std::string& levelName) {
     DeleteSession();
     m_LevelFolder.SetName(levelName);
     const std::string script = m_LevelScriptsFolder.GetFullPath() + levelName +
                                kLevelScriptExtension;
-    if (FileSystem::HasFile(script) && LoadScriptFile(script)) {
-        ReflectLoadedObjects(true);
-        LoadedObjectList().clear();
-        // The file's session made itself the current one.
-        m_Session = GameSession::GetCurrent();
+    bool read = true;
+    if (FileSystem::HasFile(script)) {
+        read = LoadScriptFile(script);
+        if (read) {
+            ReflectLoadedObjects(true);
+            LoadedObjectList().clear();
+            // The file's session made itself the current one.
+            m_Session = GameSession::GetCurrent();
+        }
     }
     if (!m_Session) m_Session = new GameSession;
     m_Session->SetLevelName(levelName);
+    return read;
 }
 
 void AppGame::CreateLoadingScreen() {
@@ -274,7 +290,7 @@ void AppGame::SetLoadingProgress(const std::string&, int kind, int value) {
 // ---- The level loop and the frame ------------------------------------------------------------
 
 void AppGame::LevelLoop() {
-    if (m_StressTest && m_Session) {
+    if (m_StressTest && m_Session && HasUserFolders()) {
         // The memory line of each level goes to the user's folder.
         if (std::FILE* file = std::fopen(
                 plat::ResolvePath(GetUserRecordFileName(kMemoryStatsFileName)).c_str(), "a")) {
@@ -311,7 +327,10 @@ void AppGame::LevelLoop() {
         DIDevice* keyboard = GetKeyboard();
         if (keyboard && keyboard->KeyPressed(kHighResolutionShotKey)) {
             const int result = TakeHighResolutionScreenshot();
-            if (result != 0) Report("Screenshot: failed (%d)", result);
+            // A file that could not be written has been said with its reason already.
+            if (result != 0 && result != gfx::kErrFail)
+                Report("Screenshot: the picture could not be drawn (graphics error 0x%08X)",
+                       static_cast<unsigned>(result));
         }
         if (UnattendedRunDone(frames)) {
             SaveUnattendedLevel();

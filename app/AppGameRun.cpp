@@ -35,6 +35,7 @@ namespace {
 constexpr char kDemoLevelName[] = "Level_Redoubt29_Demo";
 constexpr char kCommandLineLevelCaption[] = "ERROR: Command line level load";
 constexpr char kNoPixelShadersText[] = "Your graphics card does not support pixel shaders";
+constexpr char kNoGraphicsText[] = "The graphics system could not be started";
 // Pixel shader version bits that say 1.0 or later.
 constexpr uint32_t kPixelShaderVersionMask = 0xFFF0;
 
@@ -88,6 +89,7 @@ void AppGame::Run(const std::string& commandLine) {
     const Timer startTimer;
     Trace("Init");
     if (!Init(commandLine)) {
+        SetFailed();
         DestroyGameWindow();
         Shutdown();
         return;
@@ -103,13 +105,23 @@ void AppGame::Run(const std::string& commandLine) {
     Report("Shut-down: %.3f s", static_cast<double>(endTimer.GetElapsedSeconds()));
 }
 
+void AppGame::Run(const std::vector<std::string>& arguments) {
+    m_Arguments = arguments;
+    m_HaveArguments = true;
+    std::string text;
+    for (const std::string& argument : arguments) text += (text.empty() ? "" : " ") + argument;
+    Run(text);
+}
+
 bool AppGame::StartUp() {
     // The renderer's fixed blocks and layouts exist before the device, which makes them with
     // its other objects.
     CreateFixedRenderObjects();
     RenLightTexLookups::Instance();
     Trace("CreateD3D");
-    if (!RenderDevice::Instance().CreateD3D() || !CheckPixelShaderSupport()) {
+    const bool graphics = RenderDevice::Instance().CreateD3D();
+    if (!graphics) ShowError(kNoGraphicsText);
+    if (!graphics || !CheckPixelShaderSupport()) {
         DestroyGameWindow();
         Shutdown();
         return false;
@@ -128,12 +140,13 @@ bool AppGame::StartUp() {
     Trace("Settings");
     LoadSettings();
     if (!SelectDisplayMode()) {
+        SetFailed();
         DestroyGameWindow();
         Shutdown();
         return false;
     }
     Trace("SaveGameManager");
-    SaveGameManager::Instance()->SetSavesFolder(m_SavesFolder.GetFullPath());
+    SaveGameManager::Instance()->SetSavesFolder(GetUserFolderPath(m_SavesFolder));
     m_SaveHeader = std::make_unique<SaveHeaderSummary>();
     Trace("HUDMarkers");
     HUDManager::Instance().CreateMarkers();
@@ -153,6 +166,7 @@ bool AppGame::StartUp() {
         if (!SelectLevel(m_LevelName)) {
             // The message comes after the window and the device are gone; there is no
             // shut-down after it.
+            SetFailed();
             DestroyGameWindow();
             RenderDevice::DestroyInstance();
             plat::ShowMessageBox(kCommandLineLevelCaption,
@@ -228,7 +242,7 @@ void AppGame::LoadOrCreateDefaultProfile() {
 
 void AppGame::LoadSettings() {
     const RenderDeviceAdapters adapters;
-    ::LoadSettings({m_SettingsFolder.GetFullPath(), m_SettingOverridesFolder.GetFullPath()},
+    ::LoadSettings({GetUserFolderPath(m_SettingsFolder), m_SettingOverridesFolder.GetFullPath()},
                    &adapters);
 }
 
@@ -236,7 +250,8 @@ bool AppGame::SelectDisplayMode() {
     const RenderDeviceAdapters adapters;
     bool attached = false;
     const bool chosen = ::SelectDisplayMode(
-        m_DisplayModeOption, adapters, m_SettingsFolder.GetFullPath(), [&](int adapter, int mode) {
+        m_DisplayModeOption, adapters, GetUserFolderPath(m_SettingsFolder),
+        [&](int adapter, int mode) {
             RenderDevice::Instance().SelectMode(adapter, mode);
             attached = AttachWindowDevices(m_Services->GetViewWindow(m_GameView), m_GameView);
             OverlayTextManager::Instance();
@@ -245,7 +260,7 @@ bool AppGame::SelectDisplayMode() {
 }
 
 void AppGame::SaveSettings(bool saveProfiles) {
-    ::SaveSettings(m_SettingsFolder.GetFullPath(), saveProfiles);
+    ::SaveSettings(GetUserFolderPath(m_SettingsFolder), saveProfiles);
 }
 
 // ---- Shut-down -------------------------------------------------------------------------------

@@ -86,6 +86,7 @@ gfx::Result CopyInto(gfx::Surface& source, gfx::Surface& dest, uint32_t left, ui
 }  // namespace
 
 std::string AppGame::NextHighResolutionScreenshotName(uint32_t width, uint32_t height) const {
+    if (!HasUserFolders()) return std::string();
     const std::string base = m_ScreenshotsFolder.GetFullPath() + kShotPrefix +
                              std::to_string(uint64_t{width} * kTiles) + "x" +
                              std::to_string(uint64_t{height} * kTiles) + "_";
@@ -175,10 +176,17 @@ int AppGame::TakeHighResolutionScreenshot(GameView* view) {
     std::vector<uint8_t> rgb;
     r = ReadRgb(*picture, rgb);
     if (r != gfx::kOk) return finish(r);
-    std::string error;
-    if (name.empty() ||
-        !WritePngRgb(plat::ResolvePath(name), w * kTiles, h * kTiles, rgb, error))
+    // Without the user's folders nothing is written (start-up has said so); a full folder is
+    // said here, a file that cannot be written by the writer itself.
+    if (name.empty()) {
+        if (HasUserFolders())
+            Report("Screenshot: no free name is left in %s",
+                   plat::ResolvePath(m_ScreenshotsFolder.GetFullPath()).c_str());
         return finish(gfx::kErrFail);
-    Report("Screenshot: %s", name.c_str());
+    }
+    const std::string path = plat::ResolvePath(name);
+    std::string error;
+    if (!WritePngRgb(path, w * kTiles, h * kTiles, rgb, error)) return finish(gfx::kErrFail);
+    Report("Screenshot: %s", path.c_str());
     return finish(gfx::kOk);
 }

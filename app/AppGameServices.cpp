@@ -173,7 +173,7 @@ public:
     void SetCurrentLevelName(const std::string& name) override { m_App.SetLevelName(name); }
     // The session's own logs go to the game's user folder.
     std::string GetUserFolder() override {
-        return plat::ResolvePath(m_App.GetUserProductFolder().GetFullPath());
+        return plat::ResolvePath(m_App.GetUserFolderPath(m_App.GetUserProductFolder()));
     }
     bool AreInputDevicesAcquired() override {
         DIDevice* mouse = m_App.GetMouse();
@@ -398,8 +398,8 @@ void InstallAppGameServices(AppGame& app) {
     audio.useOggSound = [] { return int(Settings::Instance()->GetUseOggSound()); };
     SetAudioHost(audio);
     RenderDevice::SetCaptureFolderSource([&app](bool movieStill) {
-        return plat::ResolvePath(movieStill ? app.GetMovieStillsFolder().GetFullPath()
-                                            : app.GetScreenshotsFolder().GetFullPath());
+        return plat::ResolvePath(app.GetUserFolderPath(movieStill ? app.GetMovieStillsFolder()
+                                                                  : app.GetScreenshotsFolder()));
     });
     RenderDevice::SetTargetManagerHooks([] { RenRTManager::Instance()->CreateTargets(); },
                                         [] {

@@ -4,6 +4,7 @@
 
 #include "game/GameSession.h"
 #include "game/SaveGameManager.h"
+#include "platform/os/Os.h"
 #include "resources/ResourceManager.h"
 
 namespace {
@@ -15,9 +16,10 @@ std::vector<std::string> ToList(const LevelLoader::NameSet& names) {
 }  // namespace
 
 bool LevelLoader::LoadLevelScript(GameSession& session) {
+    // A statistics file that does not read stops the level, as every level file does.
     m_FailedSave.clear();
     session.LoadLevelStats();
-    return true;
+    return session.GetFailedFiles().empty();
 }
 
 void LevelLoader::CreateRootContext(GameSession& session) {
@@ -71,7 +73,11 @@ void LevelLoader::PostLoad(GameSession& session) {
 std::string LevelLoader::GetLastError(const GameSession* session) const {
     if (!m_FailedSave.empty()) return "The saved game \"" + m_FailedSave + "\" could not be read";
     if (!session || session->GetFailedFiles().empty()) return "The level could not be loaded";
-    return "The level file \"" + session->GetFailedFiles().front() + "\" could not be read";
+    return LevelFileMessage(session->GetFailedFiles().front());
+}
+
+std::string LevelFileMessage(const std::string& file) {
+    return "The level file \"" + plat::ResolvePath(file) + "\" could not be read";
 }
 
 int LevelLoader::CountFailedFiles(const GameSession* session) {

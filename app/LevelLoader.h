@@ -49,3 +49,6 @@ private:
     // Files the session could not read since the level began.
     static int CountFailedFiles(const GameSession* session);
 };
+
+// The message of a level file that did not read, naming it by its path on this system.
+std::string LevelFileMessage(const std::string& file);

@@ -4,6 +4,9 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
+
+#include "platform/os/AtomicFile.h"
 
 namespace {
 
@@ -16,6 +19,14 @@ void OnPngError(png_structp png, png_const_charp message) {
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
+// The bytes go to the whole-file writer, which keeps the system's reason of a failure.
+void OnPngWrite(png_structp png, png_bytep data, png_size_t length) {
+    auto* writer = static_cast<plat::AtomicFileWriter*>(png_get_io_ptr(png));
+    if (!writer->Write(data, length)) png_error(png, "the file could not be written");
+}
+
+void OnPngFlush(png_structp) {}
+
 }  // namespace
 
 bool WritePngRgb(const std::string& path, uint32_t width, uint32_t height,
@@ -24,33 +35,35 @@ bool WritePngRgb(const std::string& path, uint32_t width, uint32_t height,
         error = "the picture's size does not match its pixels";
         return false;
     }
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        error = "cannot create " + path;
-        return false;
-    }
+    // A crash or a full disk leaves the picture whole or absent, never cut.
+    plat::AtomicFileWriter file(path);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, OnPngError, OnPngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool written = false;
+    bool encoded = false;
     if (png && info) {
         if (setjmp(png_jmpbuf(png)) == 0) {
-            png_init_io(png, file);
+            png_set_write_fn(png, &file, OnPngWrite, OnPngFlush);
             png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                          PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
             png_write_info(png, info);
             for (uint32_t y = 0; y < height; ++y)
                 png_write_row(png, rgb.data() + uint64_t{y} * width * 3);
             png_write_end(png, info);
-            written = true;
+            encoded = true;
         }
     } else {
         error = "out of memory";
     }
     png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-    if (std::fclose(file) != 0 && written) {
-        written = false;
-        error = "cannot write " + path;
+    // A failure of the file itself is said by the writer, with the system's reason.
+    if (!encoded && file.IsOk()) {
+        file.Discard();
+        plat::ReportFailedWrite(path, error);
+        return false;
     }
-    if (!written) std::remove(path.c_str());
-    return written;
+    if (!file.Commit()) {
+        error = std::strerror(file.GetError());
+        return false;
+    }
+    return true;
 }

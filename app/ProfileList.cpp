@@ -132,11 +132,16 @@ bool ProfileList::LoadProfile(const std::string& name) {
     std::ostringstream text;
     text << in.rdbuf();
     const size_t before = LoadedObjectList().size();
-    LoadScriptText(path, text.str());
+    const bool read = LoadScriptText(path, text.str());
     const std::vector<Abstract*> built(LoadedObjectList().begin() + before, LoadedObjectList().end());
     ReflectLoadedObjects(true);
     LoadedObjectList().clear();
     auto* profile = dynamic_cast<PlayerProfile*>(ObjectRegistry::Instance().FindByName(name));
+    // The file stays as it is (a new profile of its name is refused while it is there).
+    if (!read || !profile)
+        plat::ReportDamagedFile("Profiles", path,
+                                read ? "holds no profile named " + name : "cannot be read",
+                                "the profile is not loaded");
     // A profile of that name already in the list kept its name, so the file's was dropped;
     // adding the listed one again would give it two owners.
     if (profile && Holds(profile)) profile = nullptr;

@@ -1,6 +1,8 @@
 #include "app/SettingsFile.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <set>
 #include <vector>
 
 #include "app/Settings.h"
@@ -14,11 +16,14 @@
 #include "packages/File.h"
 #include "packages/FileSystem.h"
 #include "packages/ScriptLoader.h"
+#include "platform/gfx/GfxTypes.h"
+#include "platform/os/AtomicFile.h"
 #include "platform/os/Os.h"
 
 namespace {
 
 SettingsFileHooks s_Hooks;
+constexpr char kDisplayModeCaption[] = "Display mode";
 const HookDeclaration kSaveProfilesHook("app/SettingsFile.h:SetSettingsFileHooks.saveAllProfiles",
                                         [] { return s_Hooks.saveAllProfiles != nullptr; });
 const HookDeclaration kBindingsHook("app/SettingsFile.h:SetSettingsFileHooks.applyProfileBindings",
@@ -60,25 +65,14 @@ bool StaysInFolder(const std::string& name) {
     return true;
 }
 
-// Moves an unreadable settings file out of the way of the next save. The first free name of
-// "global.settings.bad", "global.settings.bad2" ... is taken; when all are taken, the oldest
-// kept copy gives way.
+// Moves an unreadable settings file out of the way of the next save.
 std::string KeepAside(const std::string& settingsFolder) {
     const std::string path = plat::ResolvePath(settingsFolder + kSettingsFileName);
     if (!plat::FileExists(path)) return std::string();  // in a pack: nothing to overwrite
-    std::string aside;
-    for (int n = 1; n <= 100; ++n) {
-        aside = path + ".bad" + (n == 1 ? std::string() : std::to_string(n));
-        if (!plat::FileExists(aside) && !plat::FolderExists(aside)) break;
-        if (n == 100) aside = path + ".bad";
-    }
-    if (std::rename(path.c_str(), aside.c_str()) != 0) {
-        std::fprintf(stderr, "Settings: %s cannot be read and cannot be moved aside\n",
-                     path.c_str());
-        return std::string();
-    }
-    std::fprintf(stderr, "Settings: %s cannot be read; kept as %s, defaults in use\n", path.c_str(),
-                 aside.c_str());
+    const std::string aside = plat::KeepFileAside(path);
+    plat::ReportDamagedFile("Settings", path, "cannot be read",
+                            aside.empty() ? "it cannot be moved aside; defaults in use"
+                                          : "kept as " + aside + ", defaults in use");
     return aside;
 }
 
@@ -155,8 +149,9 @@ std::vector<std::string> ListOverrideFiles(const OverrideMap& map,
 SettingsLoadReport LoadSettings(const SettingsFolders& folders, const DisplayAdapters* adapters) {
     SettingsLoadReport report;
     Settings::Instance();  // every Settings block read below lands in the one object
+    // Without a settings folder (no user folders) there is no user file to read.
     const std::string userFile = folders.settings + kSettingsFileName;
-    if (FileSystem::HasFile(userFile)) {
+    if (!folders.settings.empty() && FileSystem::HasFile(userFile)) {
         if (ReadSettingsScript(userFile)) {
             report.readUserFile = true;
             ApplyProfileBindings();
@@ -179,11 +174,15 @@ SettingsLoadReport LoadSettings(const SettingsFolders& folders, const DisplayAda
     }
     mapFile.Reset();
 
+    std::set<std::string> said;  // a file the map names twice is said once
     for (const std::string& file : ListOverrideFiles(map, adapter)) {
         if (!StaysInFolder(file)) continue;
         const std::string name = folders.overrides + file;
         if (!FileSystem::HasFile(name)) continue;
-        if (ReadSettingsScript(name)) report.overridesRead.push_back(file);
+        if (ReadSettingsScript(name))
+            report.overridesRead.push_back(file);
+        else if (said.insert(file).second)
+            plat::ReportDamagedFile("Settings", name, "cannot be read", "the override is skipped");
     }
     return report;
 }
@@ -193,7 +192,9 @@ bool SaveSettings(const std::string& settingsFolder, bool saveProfiles) {
     settings->WriteVariables();
     ObjectSet objects;
     objects.Add(settings);
-    const bool written = WriteObjectsFileAtomic(settingsFolder + kSettingsFileName, objects);
+    // No settings folder: the user's folders could not be had, and nothing is written.
+    const bool written = !settingsFolder.empty() &&
+                         WriteObjectsFileAtomic(settingsFolder + kSettingsFileName, objects);
     if (saveProfiles && s_Hooks.saveAllProfiles) s_Hooks.saveAllProfiles();
     ApplyProfileBindings();
     return written;
@@ -217,9 +218,11 @@ DisplayModeChoice FindDisplayModeFromSettings(const DisplayAdapters& adapters) {
     const Settings* settings = Settings::Instance();
     DisplayModeChoice choice;
     choice.adapter = adapters.GetCurrentAdapter();
-    choice.mode = FindDisplayMode(adapters.GetDisplayModes(0), settings->GetScreenXRes(),
-                                  settings->GetScreenYRes(), settings->GetScreenRefreshRate(),
-                                  settings->GetScreenFormat());
+    choice.asked = {settings->GetScreenXRes(), settings->GetScreenYRes(),
+                    settings->GetScreenRefreshRate(), settings->GetScreenFormat()};
+    choice.mode =
+        FindDisplayMode(adapters.GetDisplayModes(0), choice.asked.width, choice.asked.height,
+                        choice.asked.refreshRate, choice.asked.format);
     return choice;
 }
 
@@ -233,6 +236,7 @@ DisplayModeChoice ChooseDisplayMode(const std::string& option, const DisplayAdap
         if (!EqualsNoCase(option, forced.option)) continue;
         DisplayModeChoice choice;
         choice.adapter = 0;
+        choice.asked = {forced.width, forced.height, 70, kDisplayFormatX8R8G8B8};
         choice.mode = FindDisplayMode(adapters.GetDisplayModes(0), forced.width, forced.height, 70,
                                       kDisplayFormatX8R8G8B8);
         choice.forced = true;
@@ -242,15 +246,50 @@ DisplayModeChoice ChooseDisplayMode(const std::string& option, const DisplayAdap
     return FindDisplayModeFromSettings(adapters);
 }
 
+std::string DescribeMissingDisplayMode(const std::string& option, const DisplayModeChoice& choice,
+                                       const std::vector<DisplayMode>& offered) {
+    auto size = [](const DisplayMode& mode) {
+        return std::to_string(mode.width) + "x" + std::to_string(mode.height);
+    };
+    auto format = [](int32_t code) { return std::string(gfx::FormatName(uint32_t(code))); };
+    const DisplayMode& asked = choice.asked;
+    std::string line =
+        "No display mode matches " + size(asked) + " at " +
+        (asked.refreshRate ? std::to_string(asked.refreshRate) + " Hz" : "any rate") +
+        (asked.format ? " in " + format(asked.format) : std::string()) + " (" +
+        (choice.forced ? "asked by -m " + option : "from the settings") + "); ";
+    if (offered.empty()) return line + "the adapter offers no mode";
+    // Each size and format once, with its rates in the adapter's order.
+    std::vector<std::pair<std::string, std::string>> groups;
+    for (const DisplayMode& mode : offered) {
+        const std::string key = size(mode) + " " + format(mode.format);
+        auto group = std::find_if(groups.begin(), groups.end(),
+                                  [&](const auto& entry) { return entry.first == key; });
+        if (group == groups.end()) {
+            groups.emplace_back(key, std::to_string(mode.refreshRate));
+        } else {
+            group->second += ", " + std::to_string(mode.refreshRate);
+        }
+    }
+    line += "the adapter offers ";
+    for (size_t i = 0; i < groups.size(); ++i)
+        line += (i ? "; " : "") + groups[i].first + " at " + groups[i].second + " Hz";
+    return line;
+}
+
 bool SelectDisplayMode(const std::string& option, const DisplayAdapters& adapters,
                        const std::string& settingsFolder,
                        const std::function<void(int adapter, int mode)>& openDisplay) {
     const DisplayModeChoice choice = ChooseDisplayMode(option, adapters);
-    if (choice.adapter == kNoDisplayMode || choice.mode == kNoDisplayMode) return false;
-    // The index was found among adapter 0's modes; the adapter in use may list fewer.
-    const std::vector<DisplayMode> modes = adapters.GetDisplayModes(choice.adapter);
-    if (choice.adapter < 0 || choice.mode < 0 || choice.mode >= static_cast<int>(modes.size()))
+    // The index is looked for among adapter 0's modes; the adapter in use may list fewer.
+    const std::vector<DisplayMode> modes =
+        choice.adapter >= 0 ? adapters.GetDisplayModes(choice.adapter) : std::vector<DisplayMode>();
+    if (choice.adapter < 0 || choice.mode < 0 || choice.mode >= static_cast<int>(modes.size())) {
+        // Start-up ends here: the user is told what was asked and what there is to choose.
+        plat::ShowMessageBox(kDisplayModeCaption, DescribeMissingDisplayMode(
+                                                      option, choice, adapters.GetDisplayModes(0)));
         return false;
+    }
     if (openDisplay) openDisplay(choice.adapter, choice.mode);
 
     const DisplayMode& mode = modes[choice.mode];

@@ -122,6 +122,7 @@ struct DisplayModeChoice {
     int adapter = kNoDisplayMode;
     int mode = kNoDisplayMode;
     bool forced = false;  // chosen by the "-m" option: not written to the settings file
+    DisplayMode asked;    // what was looked for; a refresh rate or format of 0 takes any
 };
 
 // The current adapter, and the mode of adapter 0 that matches the settings' mode.
@@ -132,7 +133,13 @@ DisplayModeChoice FindDisplayModeFromSettings(const DisplayAdapters& adapters);
 // settings.
 DisplayModeChoice ChooseDisplayMode(const std::string& option, const DisplayAdapters& adapters);
 
-// Chooses the mode; false when none matches (start-up then ends). Otherwise hands the adapter
+// The line that says why no mode was chosen: the mode asked for, who asked (the option or the
+// settings), and the modes the adapter offers.
+std::string DescribeMissingDisplayMode(const std::string& option, const DisplayModeChoice& choice,
+                                       const std::vector<DisplayMode>& offered);
+
+// Chooses the mode; false, with the line of DescribeMissingDisplayMode shown as a message,
+// when none matches (start-up then ends). Otherwise hands the adapter
 // and mode to openDisplay (select them on the device, attach the window's devices, make the
 // overlay text), writes the mode as the adapter lists it into the settings and, unless the
 // mode was forced, saves the settings with the profiles.

@@ -1,5 +1,7 @@
 #include "core/CommandLine.h"
 
+#include <algorithm>
+
 bool IsOptionWord(const char* word) {
     if (!word || word[0] != '-' || word[1] == '\0') return false;
     return !(word[1] >= '0' && word[1] <= '9');
@@ -28,6 +30,17 @@ void CommandLine::Parse(const char* text) {
         ++m_WordCount;
         while (*p && !IsWordChar(*p)) ++p;
         if (!*p) break;
+    }
+}
+
+void CommandLine::SetWords(const std::vector<std::string>& words) {
+    m_WordCount = 0;
+    for (const std::string& given : words) {
+        if (m_WordCount == kMaxWords) break;
+        char* word = m_Words[m_WordCount++].data();
+        const size_t length = std::min(given.size(), size_t{kWordSize - 1});
+        std::copy_n(given.data(), length, word);
+        word[length] = '\0';
     }
 }
 

@@ -20,6 +20,10 @@ public:
     // separates). Words past the 256th are dropped and a word longer than 255 characters is
     // cut. The option map is left alone: call BuildOptionMap afterwards.
     void Parse(const char* text);
+    // Takes words already split, as a program's arguments come from the shell: each is one word
+    // whatever bytes it holds (blanks and bytes past 126 included), cut and counted as Parse
+    // cuts and counts. The option map is left alone.
+    void SetWords(const std::vector<std::string>& words);
     void BuildOptionMap();
 
     // Option names are the whole word, dash included, and are case-sensitive.

@@ -85,6 +85,8 @@ public:
     // How many objects have died so far: while it stays the same, a pointer FindLive accepted
     // still denotes the same living object.
     uint64_t GetDeathCount() const { return m_Deaths; }
+    // Every living object, in address order, for checks that look over the whole program.
+    std::vector<Abstract*> GetLiveObjects() const { return m_Live.Sorted(); }
     size_t GetPendingCount(const std::string& name) const { return m_Pending.count(name); }
     size_t GetPendingCount() const { return m_Pending.size(); }
 

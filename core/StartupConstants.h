@@ -48,7 +48,7 @@ struct StartupMovie {
 
 inline constexpr char kPublisherLogoMovie[] = "publisher_logo.avi";
 inline constexpr char kCorporateMovie[] = "corporate.avi";
-inline constexpr char kGraphicsVendorMovie[] = "nvidia.avi";
+inline constexpr char kGraphicsVendorMovie[] = "chipmaker.avi";
 inline constexpr char kStudioLogoMovie[] = "studio_logo.avi";
 inline constexpr char kProductLogoMovie[] = "tolvenar_logo.avi";
 

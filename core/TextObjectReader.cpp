@@ -17,6 +17,7 @@
 #include "core/ObjectRegistry.h"
 #include "core/PQVariable.h"
 #include "core/PQVariableList.h"
+#include "platform/os/Os.h"
 
 namespace {
 
@@ -387,7 +388,8 @@ void BuildScriptObjects(ScriptContext& context) {
         if (g_BuildFilter && !g_BuildFilter(*object)) {
             // Said aloud, so that a class a loader does not expect is noticed, not just lost.
             std::fprintf(stderr, "An object of class %s is left out of %s\n",
-                         declaration->m_Name.c_str(), context.m_SourceName.c_str());
+                         declaration->m_Name.c_str(),
+                         plat::ResolvePath(context.m_SourceName).c_str());
             if (!builder->HandsBackSharedObject()) delete object;
             continue;
         }

@@ -1,7 +1,5 @@
 #include "core/TextObjectWriter.h"
 
-#include <cstdio>
-#include <fstream>
 #include <sstream>
 
 #include "core/Abstract.h"
@@ -14,13 +12,11 @@ void WriteObjectsText(std::ostream& out, const ObjectSet& objects) {
 
 namespace {
 
+// Whole or not at all: a failure or a crash mid-write leaves the old file as it was.
 bool WriteToLinuxPath(const std::string& linuxPath, const ObjectSet& objects) {
-    // Binary: the format's line ends are single line feeds on every platform.
-    std::ofstream out(linuxPath, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    WriteObjectsText(out, objects);
-    out.flush();
-    return static_cast<bool>(out);
+    std::ostringstream text;
+    WriteObjectsText(text, objects);
+    return plat::WriteFileAtomically(linuxPath, text.str());
 }
 
 }  // namespace
@@ -31,10 +27,7 @@ bool WriteObjectsFile(const std::string& path, const ObjectSet& objects) {
 }
 
 bool WriteObjectsFileAtomic(const std::string& path, const ObjectSet& objects) {
-    if (path.empty()) return false;
-    std::ostringstream text;
-    WriteObjectsText(text, objects);
-    return plat::WriteFileAtomically(plat::ResolvePath(path), text.str());
+    return WriteObjectsFile(path, objects);
 }
 
 bool WriteObjectsFileUnder(const std::string& folder, const std::string& name,

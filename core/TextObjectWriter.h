@@ -12,13 +12,12 @@ class ObjectSet;
 // Every living object of the set, in the set's order, at depth 0.
 void WriteObjectsText(std::ostream& out, const ObjectSet& objects);
 
-// Creates or truncates the file (a data name, resolved like any other) and writes the set.
-// False when the file cannot be opened or written.
+// Writes the set as the file (a data name, resolved like any other), whole or not at all: the
+// text goes to a temporary file beside the target first, which then replaces the target in one
+// step, so a failure or a crash mid-write leaves the old file as it was. False, with the old
+// file untouched, no temporary file left and the failure said in one line, when anything fails.
 bool WriteObjectsFile(const std::string& path, const ObjectSet& objects);
-
-// The same, but the set goes to a temporary file beside the target first, which then replaces
-// the target in one step: a failure or a crash mid-write leaves the old file whole. False, with
-// the old file untouched and no temporary file left, when anything fails.
+// The same; the name says it where a caller relies on it.
 bool WriteObjectsFileAtomic(const std::string& path, const ObjectSet& objects);
 
 // The same for a file whose name comes from outside the program (a profile or save name typed

@@ -245,6 +245,7 @@ struct World {
     size_t liveCount = 0;
     size_t pendingCount = 0;
     size_t packageCount = 0;
+    std::set<const Abstract*> scoreTables;  // the live score tables, current or not
 };
 
 void Write(const World& world, const std::string& relative, const std::string& bytes) {
@@ -308,6 +309,24 @@ void DeleteUnheldResources() {
     }
 }
 
+// Every live score table. The table's rule keeps them all: destroying the current one leaves
+// none current, and the next use builds a default beside the older ones.
+std::set<const Abstract*> ScoreTables() {
+    std::set<const Abstract*> tables;
+    for (const Abstract* object : ObjectRegistry::Instance().GetLiveObjects())
+        if (dynamic_cast<const ScoreValues*>(object)) tables.insert(object);
+    return tables;
+}
+
+// How many score tables a text can declare at most: one per mention of the class.
+size_t ScoreTableMentions(const std::string& text) {
+    const std::string lower = LowercaseAscii(text), name = "scorevalues";
+    size_t count = 0;
+    for (size_t at = lower.find(name); at != std::string::npos; at = lower.find(name, at + 1))
+        ++count;
+    return count;
+}
+
 // What the program holds between inputs, taken as the state every input must come back to.
 void TakeBaseline(World& world) {
     DeleteUnheldResources();
@@ -317,6 +336,7 @@ void TakeBaseline(World& world) {
     world.liveCount = ObjectRegistry::Instance().GetLiveCount();
     world.pendingCount = ObjectRegistry::Instance().GetPendingCount();
     world.packageCount = PackageManager::Instance().GetPackages().size();
+    world.scoreTables = ScoreTables();
 }
 
 // The tuning defaults built again after a script took the place of one: slow, so only then.
@@ -551,9 +571,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         LoadLevel(kind, file, input);
     LoadedObjectList().clear();
 
-    // With the session gone (or the list cleared), only resources outlive the input.
+    // With the session gone (or the list cleared), only resources outlive the input, and the
+    // score tables the table's rule keeps: a table the input declares replaces the current one
+    // and, refused or gone with the session, leaves none current; a profile made after it
+    // builds a default table that stays. So no more tables are left than the input declares.
     ObjectRegistry& registry = ObjectRegistry::Instance();
     const size_t resources = ResourceManager::Instance().GetResourceCount();
+    size_t tablesLeft = 0;
+    for (const Abstract* table : ScoreTables()) {
+        FUZZ_CHECK(!table->IsUntracked());
+        if (!world.scoreTables.count(table)) ++tablesLeft;
+    }
+    FUZZ_CHECK(tablesLeft <= ScoreTableMentions(input));
+    world.liveCount += tablesLeft;
     if (registry.GetLiveCount() - resources != world.liveCount - world.resourceCount)
         std::fprintf(stderr, "live objects: %zu, %zu of them resources; before: %zu, %zu\n",
                      registry.GetLiveCount(), resources, world.liveCount, world.resourceCount);
@@ -571,6 +601,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t beforeTable = registry.GetLiveCount();
     ScoreValues::Instance();
     world.liveCount += registry.GetLiveCount() - beforeTable;
+    world.scoreTables = ScoreTables();
 
     // Only the compiled terrain may have been written, and nothing of the user's.
     std::map<std::string, std::string> now = Snapshot(world.data);

@@ -5,6 +5,8 @@
 // number and hex forms, the last line for a value winning, letter case ignored in paths and
 // names); lines that break a rule change nothing. A value written is read back the same, every
 // value of the file survives the rewrite a write makes, and writing again gives the same text.
+// A file whose first line is not the header is not overwritten: the first write keeps it aside,
+// byte for byte, as "registry.values.bad".
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -101,6 +103,10 @@ std::vector<std::string_view> Fields(std::string_view line, char separator) {
         if (end == std::string_view::npos) return fields;
         start = end + 1;
     }
+}
+
+bool HeaderReads(std::string_view text) {
+    return text.substr(0, text.find('\n')) == "tolvenar-registry 1";
 }
 
 Store Model(std::string_view text) {
@@ -205,6 +211,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     expected[probePath]["Bytes"] = {RegistryKey::kBinary, 0, raw};
     const std::string written = fuzz::ReadFile(path);
     FUZZ_CHECK(Model(written) == expected);
+    const std::string aside = path + ".bad";
+    const bool keptAside = !file.empty() && !HeaderReads(file);
+    FUZZ_CHECK(plat::FileExists(aside) == keptAside);
+    if (keptAside) {
+        FUZZ_CHECK(fuzz::ReadFile(aside) == file);
+        plat::DeleteFile(aside);
+    }
     CheckRead(probe, "number", expected[probePath]["Number"]);
     CheckRead(probe, "TEXT", expected[probePath]["Text"]);
     CheckRead(probe, "Bytes", expected[probePath]["Bytes"]);

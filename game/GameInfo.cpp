@@ -15,6 +15,7 @@
 #include "game/GameSession.h"
 #include "packages/FileSystem.h"
 #include "packages/ScriptLoader.h"
+#include "platform/os/Os.h"
 
 PQ_REGISTER_BUILDER(GameInfo);
 
@@ -140,16 +141,24 @@ void GameInfoManager::BuildLevelList(const std::string& productFolder,
         const std::string name = productFolder + level + "\\Scripts\\" + level + ".gameinfo";
         if (!FileSystem::HasFile(name)) continue;
         if (!LoadScriptFile(name)) {
-            std::fprintf(stderr, "Level list: %s cannot be read; the level is not offered\n",
-                         name.c_str());
+            plat::ReportDamagedFile("Level list", name, "cannot be read",
+                                    "the level is not offered");
             continue;
         }
         std::vector<Abstract*> built(LoadedObjectList());
         ReflectLoadedObjects(true);
         LoadedObjectList().clear();
+        bool any = false;
         for (Abstract* object : built) {
-            if (GameInfo* info = ObjectRegistry::Instance().FindLiveAs<GameInfo>(object)) Add(info);
+            if (GameInfo* info = ObjectRegistry::Instance().FindLiveAs<GameInfo>(object)) {
+                Add(info);
+                any = true;
+            }
         }
+        // An empty file reads without fault, and the level would vanish without a word.
+        if (!any)
+            plat::ReportDamagedFile("Level list", name, "holds no game info",
+                                    "the level is not offered");
     }
     LoadedObjectList().swap(others);
 }

@@ -1,7 +1,7 @@
 // The session's saved state: writing the dynamic part of a running level to a state file and
 // restoring it without reloading the level, the quick-save and quick-load keys, and what the
 // default host does for them.
-#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "ai/AIManager.h"
@@ -99,19 +99,11 @@ bool GameSession::WriteStateFile(const std::string& path) {
     ObjectSet objects;
     for (GameObject* object : m_Objects)
         if (object->GetStorageClass() == GameObject::STORAGE_INSTANCE) objects.Add(object);
-    bool written = false;
-    {
-        // Binary: the format's line ends are single line feeds.
-        std::ofstream out(plat::ResolvePath(path), std::ios::binary | std::ios::trunc);
-        if (out) {
-            WriteObjectsText(out, objects);
-            out.flush();
-            written = static_cast<bool>(out);
-        }
-    }
-    // Compressed in place; a state that could not be written whole is not left behind.
-    written = written && CompressScriptFile(path, path);
-    if (!written) plat::DeleteFile(plat::ResolvePath(path));
+    // Compressed in memory and written whole: a crash or a full disk leaves the state that was
+    // there before, never a cut one.
+    std::ostringstream text;
+    WriteObjectsText(text, objects);
+    const bool written = CompressScriptText(text.str(), path);
     objects.Clear();
     QuickSaveData::DeleteInstance();
     registry.FreeAllVariableSets();

@@ -12,6 +12,7 @@
 #include "game/objects/GameObject.h"
 #include "packages/FileSystem.h"
 #include "packages/ScriptLoader.h"
+#include "platform/os/Os.h"
 #include "resources/ResourceHooks.h"
 #include "resources/ResourceManager.h"
 
@@ -27,7 +28,8 @@ void Section(int weight, int within) {
 
 std::string DamagedMessage(const std::vector<std::string>& files) {
     std::string message = "The level file ";
-    for (size_t i = 0; i < files.size(); ++i) message += (i ? ", " : "") + files[i];
+    for (size_t i = 0; i < files.size(); ++i)
+        message += (i ? ", " : "") + plat::ResolvePath(files[i]);
     return message + (files.size() == 1 ? " is" : " are") +
            " damaged and could not be loaded; the level was not started.";
 }

@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "core/ByteOrder.h"
+#include "platform/os/AtomicFile.h"
 #include "platform/os/Os.h"
 
 namespace {
@@ -139,13 +140,10 @@ bool SaveGameManager::ReadSaveInfo(SaveGameInfo& info, const std::string& fileNa
 bool SaveGameManager::WriteSaveInfo(const SaveGameInfo& info, const std::string& fileName) const {
     std::string path;
     if (!SavesPath(fileName, path)) return false;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
     uint8_t bytes[SaveGameInfo::kSize];
     info.ToBytes(bytes);
-    out.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
-    out.flush();
-    return static_cast<bool>(out);
+    return plat::WriteFileAtomically(
+        path, std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
 }
 
 size_t SaveGameManager::EnumerateSaves(const std::string& profileName) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 
 #include "ai/AIManager.h"
 #include "core/StringUtil.h"
@@ -15,6 +16,7 @@
 #include "game/PlayerProfile.h"
 #include "game/PlayerScore.h"
 #include "game/SaveGameManager.h"
+#include "platform/os/AtomicFile.h"
 #include "platform/gfx/GfxTypes.h"
 #include "platform/os/Os.h"
 #include "render/device/RenderDevice.h"
@@ -42,11 +44,10 @@ std::string FitBefore(const std::string& text, size_t suffixLength) {
 bool CopyWholeFile(const std::string& from, const std::string& to) {
     std::ifstream in(from, std::ios::binary);
     if (!in) return false;
-    std::ofstream out(to, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << in.rdbuf();
-    out.flush();
-    return static_cast<bool>(out) && !in.bad();
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (in.bad()) return false;
+    return plat::WriteFileAtomically(to, bytes.str());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "core/Hash.h"
 #include "core/ObjectRegistry.h"
 #include "models/ModelTerrain.h"
+#include "platform/os/AtomicFile.h"
 #include "platform/os/Os.h"
 #include "resources/ResourceHooks.h"
 
@@ -75,7 +76,8 @@ bool CompiledTerrain::Write(uint32_t pieceCount) {
     const std::string path = plat::ResolvePath(m_File);
     const size_t slash = path.rfind('/');
     if (slash != std::string::npos) plat::CreateFolderTree(path.substr(0, slash));
-    std::ofstream out(path, std::ios::trunc);
-    out << kMagic << ' ' << m_BuildSignature << ' ' << pieceCount << '\n';
-    return bool(out);
+    std::ostringstream text;
+    text << kMagic << ' ' << m_BuildSignature << ' ' << pieceCount << '\n';
+    // Whole or not at all: a cut file would be read as a current one of another signature.
+    return plat::WriteFileAtomically(path, text.str());
 }

@@ -10,6 +10,7 @@
 
 #include "core/ByteOrder.h"
 #include "packages/InflateLimit.h"
+#include "platform/os/AtomicFile.h"
 #include "platform/os/Os.h"
 
 namespace {
@@ -41,16 +42,13 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
     return out.empty() || std::fread(out.data(), 1, out.size(), file.get()) == out.size();
 }
 
+// Whole or not at all: a crash or a full disk leaves the old file as it was.
 bool WriteWholeFile(const std::string& path, const uint8_t* first, size_t firstLength,
                     const uint8_t* second, size_t secondLength) {
-    FilePtr file(std::fopen(plat::ResolvePath(path).c_str(), "wb"));
-    if (!file) return false;
-    bool ok = std::fwrite(first, 1, firstLength, file.get()) == firstLength;
-    if (ok && secondLength != 0) {
-        ok = std::fwrite(second, 1, secondLength, file.get()) == secondLength;
-    }
-    // A failed flush on close is a failed write too.
-    return std::fclose(file.release()) == 0 && ok;
+    plat::AtomicFileWriter file(plat::ResolvePath(path));
+    file.Write(first, firstLength);
+    file.Write(second, secondLength);
+    return file.Commit();
 }
 
 }  // namespace
@@ -64,12 +62,18 @@ uint32_t XorCheck(const void* block, size_t length) {
 
 bool CompressScriptFile(const std::string& sourcePath, const std::string& targetPath) {
     std::vector<uint8_t> text;
-    if (!ReadWholeFile(sourcePath, text) || text.empty()) return false;
-    if (text.size() > 0xFFFFFFFFu) return false;
+    if (!ReadWholeFile(sourcePath, text)) return false;
+    return CompressScriptText(
+        std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), targetPath);
+}
+
+bool CompressScriptText(std::string_view text, const std::string& targetPath) {
+    if (text.empty() || text.size() > 0xFFFFFFFFu) return false;
 
     uLongf packedLength = compressBound(uLong(text.size()));
     std::vector<uint8_t> packed(packedLength);
-    if (compress(packed.data(), &packedLength, text.data(), uLong(text.size())) != Z_OK) {
+    if (compress(packed.data(), &packedLength, reinterpret_cast<const Bytef*>(text.data()),
+                 uLong(text.size())) != Z_OK) {
         return false;
     }
 

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "packages/File.h"
@@ -26,8 +27,10 @@ uint32_t XorCheck(const void* block, size_t length);
 
 // Compresses the source file into a compressed script at the target path (which may be the
 // source itself: the source is read whole before the target is opened). An empty or unreadable
-// source gives false.
+// source gives false. The target is written whole or not at all.
 bool CompressScriptFile(const std::string& sourcePath, const std::string& targetPath);
+// The same for a text held in memory.
+bool CompressScriptText(std::string_view text, const std::string& targetPath);
 
 // Writes the text of a compressed script to the target path; false when the script is refused
 // or the text cannot be written.

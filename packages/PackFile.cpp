@@ -181,35 +181,41 @@ PackFile* OpenPackFile(const std::string& path, const std::string& root, bool pr
     struct stat st {};
     if (fstat(fileno(f.get()), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
     const uint64_t fileSize = uint64_t(st.st_size);
+    // A pack that is there but does not read is said; the file system then looks for its
+    // files in the other sources.
+    auto refuse = [&](const char* problem) -> PackFile* {
+        plat::ReportDamagedFile("Pack", diskPath, problem, "it is left out");
+        return nullptr;
+    };
 
     uint8_t headerBytes[kPackHeaderSize];
-    if (!ReadAll(f.get(), headerBytes, sizeof headerBytes)) return nullptr;
+    if (!ReadAll(f.get(), headerBytes, sizeof headerBytes)) return refuse("is cut short");
     const PackHeader h = PackHeader::FromBytes(headerBytes);
     if (h.headerSize != kPackHeaderSize || std::strcmp(h.magic, kPackMagic) != 0 ||
         h.formatConstant != kPackFormatConstant || h.version != kPackVersion || h.entryCount == 0)
-        return nullptr;
+        return refuse("has no pack header of this version");
 
     // The table and the names must lie inside the file before we allocate for them.
     const uint64_t dataStart =
         uint64_t(kPackHeaderSize) + uint64_t(h.entryCount) * kPackEntrySize + h.nameBlockSize;
-    if (dataStart > fileSize || h.nameBlockSize == 0) return nullptr;
+    if (dataStart > fileSize || h.nameBlockSize == 0) return refuse("is cut short");
 
     std::unique_ptr<PackFile> pack(new PackFile(path));
     pack->m_Root = root;
     pack->m_DiskPath = diskPath;
 
     std::vector<uint8_t> table(size_t(h.entryCount) * kPackEntrySize);
-    if (!ReadAll(f.get(), table.data(), table.size())) return nullptr;
+    if (!ReadAll(f.get(), table.data(), table.size())) return refuse("is cut short");
     pack->m_NameBlock.reset(new char[h.nameBlockSize]);
-    if (!ReadAll(f.get(), pack->m_NameBlock.get(), h.nameBlockSize)) return nullptr;
+    if (!ReadAll(f.get(), pack->m_NameBlock.get(), h.nameBlockSize)) return refuse("is cut short");
     // Every name ends inside the block: its last byte must be a terminator.
-    if (pack->m_NameBlock[h.nameBlockSize - 1] != '\0') return nullptr;
+    if (pack->m_NameBlock[h.nameBlockSize - 1] != '\0') return refuse("has a damaged name block");
 
     pack->m_Entries.resize(h.entryCount);
     for (uint32_t i = 0; i < h.entryCount; ++i) {
         PackEntry& e = pack->m_Entries[i];
         e = PackEntry::FromBytes(&table[size_t(i) * kPackEntrySize]);
-        if (!EntryIsSound(e, h, fileSize, dataStart)) return nullptr;
+        if (!EntryIsSound(e, h, fileSize, dataStart)) return refuse("has a damaged entry table");
         e.name = pack->m_NameBlock.get() + e.nameOffset;
         if (IsCompressedKind(e.kind))
             pack->m_MaxCompressedSize = std::max(pack->m_MaxCompressedSize, e.storedSize);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <set>
 
 #include "core/Builder.h"
 #include "core/DirectoryNode.h"
@@ -17,6 +18,13 @@ PQ_REGISTER_BUILDER(ResourceStringTable);
 namespace {
 
 const char* const kFilenameVariable = "Filename";
+
+// A damaged table is said once for the run, however many objects read it and however often.
+void SayDamaged(const std::string& path, const std::string& problem, const char* whatWasDone) {
+    static std::set<std::string> said;
+    if (said.insert(path).second)
+        plat::ReportDamagedFile("String table", path, problem, whatWasDone);
+}
 
 constexpr size_t kMaxKeyLength = 255;
 constexpr size_t kMaxTextLength = 1023;
@@ -87,11 +95,18 @@ void ResourceStringTable::Load() {
     FileDataRef file;
     file.Open(path);
     m_nMemorySize = 0;
-    if (!file || file->GetSize() == 0) return;
+    if (!file) return;
+    if (file->GetSize() == 0) {
+        SayDamaged(path, "is empty", "its texts show as their keys");
+        return;
+    }
 
     const uint8_t* data = file->GetData();
     const uint32_t size = file->GetSize();
-    if (size < 2 || data[0] != 0xFF || data[1] != 0xFE) return;
+    if (file->LoadFailed() || size < 2 || data[0] != 0xFF || data[1] != 0xFE) {
+        SayDamaged(path, "is not a UTF-16 text", "its texts show as their keys");
+        return;
+    }
 
     // Only the low byte of each unit counts; a last odd byte is no unit.
     const uint32_t units = (size - 2) / 2;
@@ -109,7 +124,12 @@ void ResourceStringTable::Load() {
             key.push_back(SignedByteChar(byte));
             ++at;
         }
-        if (key.empty()) break;
+        if (key.empty()) {
+            // A line that starts with a blank ends the table; what follows is never read.
+            SayDamaged(path, "is cut short at line " + std::to_string(m_Entries.size() + 1),
+                       "the texts after it show as their keys");
+            break;
+        }
         at = std::min(at + 1, units);  // the separator
 
         text.clear();

@@ -1,7 +1,11 @@
 // Program entry: one instance at a time, the random table, then the application object runs.
+// The exit status is 0 after a normal quit and when another instance already runs; 1 after a
+// failure that stopped the program, each one said in one line first.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app/AppGame.h"
 #include "app/AppGameServices.h"
@@ -20,16 +24,15 @@ constexpr int kUnattendedFramesPerLevel = 120;
 constexpr char kSaveGameVariable[] = "TOLVENAR_SAVE_GAME";
 constexpr char kLoadGameVariable[] = "TOLVENAR_LOAD_GAME";
 
-// The command line as one text without the program's name and the backend option, as the
-// application reads it.
-std::string JoinArguments(int argc, char** argv) {
-    std::string line;
+// The command line's words as the shell split them, without the program's name and the
+// backend option, as the application reads them.
+std::vector<std::string> ApplicationWords(int argc, char** argv) {
+    std::vector<std::string> words;
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == plat::kHeadlessOption) continue;
-        if (!line.empty()) line += ' ';
-        line += argv[i];
+        words.emplace_back(argv[i]);
     }
-    return line;
+    return words;
 }
 
 // Chooses the backends of every platform layer once and starts the ones that need starting.
@@ -55,10 +58,19 @@ bool StartBackends(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A file-size limit makes a write fail (and be reported) rather than kill the game.
+    std::signal(SIGXFSZ, SIG_IGN);
+
     plat::InstanceLock guard;
-    if (!guard.Acquire(AppGame::kInstanceLockName)) {
-        // Another instance runs: leave at once, without a word.
-        return 0;
+    switch (guard.Acquire(AppGame::kInstanceLockName)) {
+        case plat::LockOutcome::Taken:
+            break;
+        case plat::LockOutcome::HeldElsewhere:
+            // Another instance runs: leave at once, without a word.
+            return 0;
+        case plat::LockOutcome::Failed:
+            std::fprintf(stderr, "%s\n", guard.GetFailure().c_str());
+            return 1;
     }
     // Before anything else draws a number, and before the application object seeds the C
     // generator: the table comes from that generator's initial state, so every run plays the
@@ -89,9 +101,9 @@ int main(int argc, char** argv) {
     if (const char* name = std::getenv(kLoadGameVariable)) unattended.loadFrom = name;
     app->SetUnattendedRun(unattended);
     app->SetReportStream(stdout);
-    app->Run(JoinArguments(argc, argv));
+    app->Run(ApplicationWords(argc, argv));
 
     guard.Release();
     plat::StopScreenWindows();
-    return 0;
+    return app->GetExitStatus();
 }

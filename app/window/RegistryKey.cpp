@@ -130,9 +130,22 @@ bool ParseInt(const std::string& text, int32_t& out) {
 
 Store LoadStore() {
     Store store;
-    std::ifstream in(RegistryKey::StorePath(), std::ios::binary);
+    const std::string path = RegistryKey::StorePath();
+    std::ifstream in(path, std::ios::binary);
     std::string line;
-    if (!in || !std::getline(in, line) || line != kHeader) return store;
+    if (!in) return store;
+    if (!std::getline(in, line) || line != kHeader) {
+        // A store this version cannot read (damaged, another version, other line ends) would
+        // be lost to the next write: it goes aside, as an unreadable settings file does.
+        const bool empty = line.empty() && in.eof();
+        in.close();
+        if (empty) return store;  // an empty file holds nothing to keep
+        const std::string aside = plat::KeepFileAside(path);
+        plat::ReportDamagedFile("Registry", path, "cannot be read",
+                                aside.empty() ? "it cannot be moved aside; defaults in use"
+                                              : "kept as " + aside + ", defaults in use");
+        return store;
+    }
     while (std::getline(in, line)) {
         std::vector<std::string> f = SplitTabs(line);
         std::string path, name;

@@ -376,7 +376,9 @@ RecordingConfig DefaultRecordingConfig() {
     const uint32_t sizes[][2] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}};
     for (uint32_t format : {kFmtX8R8G8B8})
         for (auto& size : sizes)
-            for (uint32_t refresh : {60u, 75u}) adapter.modes.push_back({size[0], size[1], refresh, format});
+            // 70 Hz is the rate the game's forced "-m" modes ask for.
+            for (uint32_t refresh : {60u, 70u, 75u})
+                adapter.modes.push_back({size[0], size[1], refresh, format});
     RecordingConfig config;
     config.adapters.push_back(adapter);
     return config;

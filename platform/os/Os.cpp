@@ -117,20 +117,29 @@ std::string RuntimeFolder() {
         std::string v = EnvOrEmpty(var);
         if (!v.empty()) return StripTrailingSlashes(v);
     }
-    return "/tmp";
+    std::string cache = EnvOrEmpty("XDG_CACHE_HOME");
+    if (cache.empty() || cache[0] != '/') cache = HomeFolder() + "/.cache";
+    return StripTrailingSlashes(cache) + "/tolvenar";
 }
 
 InstanceLock::~InstanceLock() {
     Release();
 }
 
-bool InstanceLock::Acquire(const std::string& name) {
+LockOutcome InstanceLock::Acquire(const std::string& name) {
     Release();
+    m_Failure.clear();
     const std::string folder = RuntimeFolder();
-    if (CreateFolderTree(folder) == CreateFolderResult::Failed) return false;
     const std::string path = folder + "/" + LockFileName(name);
+    auto fail = [&](int error) {
+        m_Failure =
+            "The single-instance lock " + path + " cannot be taken: " + std::strerror(error);
+        return LockOutcome::Failed;
+    };
+    errno = 0;
+    if (CreateFolderTree(folder) == CreateFolderResult::Failed) return fail(errno ? errno : EIO);
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return false;
+    if (fd < 0) return fail(errno);
     // flock belongs to this open file: the kernel drops it when the process ends, however
     // it ends. The file itself stays; removing it would race with a starting instance.
     int rc;
@@ -138,11 +147,13 @@ bool InstanceLock::Acquire(const std::string& name) {
         rc = flock(fd, LOCK_EX | LOCK_NB);
     } while (rc != 0 && errno == EINTR);
     if (rc != 0) {
+        const int error = errno;
         close(fd);
-        return false;
+        // Only a lock that someone holds means another instance; anything else is a failure.
+        return error == EWOULDBLOCK ? LockOutcome::HeldElsewhere : fail(error);
     }
     m_Fd = fd;
-    return true;
+    return LockOutcome::Taken;
 }
 
 void InstanceLock::Release() {
@@ -240,6 +251,12 @@ void ShowMessageBox(const std::string& caption, const std::string& text) {
     std::lock_guard<std::mutex> lock(g_messageMutex);
     std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
     MessageList().push_back({caption, text});
+}
+
+void ReportDamagedFile(const std::string& subject, const std::string& name,
+                       const std::string& problem, const std::string& whatWasDone) {
+    std::fprintf(stderr, "%s: %s %s; %s\n", subject.c_str(), ResolvePath(name).c_str(),
+                 problem.c_str(), whatWasDone.c_str());
 }
 
 const std::vector<ShownMessage>& ShownMessages() {

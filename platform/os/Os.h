@@ -10,8 +10,14 @@ namespace plat {
 
 // ---- Single-instance guard ------------------------------------------------------------------
 // A named lock the operating system drops when the holder dies, so a crash never blocks the
-// next start. The lock file lives in the runtime folder (TOLVENAR_RUNTIME_DIR, else
-// XDG_RUNTIME_DIR, else the temporary folder).
+// next start. The lock file lives in the user's own runtime folder (RuntimeFolder), made when
+// missing.
+enum class LockOutcome {
+    Taken,          // this process now holds the lock
+    HeldElsewhere,  // another process holds it
+    Failed,         // the lock file could not be made or locked: GetFailure says why
+};
+
 class InstanceLock {
 public:
     InstanceLock() = default;
@@ -19,15 +25,20 @@ public:
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
 
-    // True when this process now holds the named lock; false when another holder has it.
-    bool Acquire(const std::string& name);
+    LockOutcome Acquire(const std::string& name);
     void Release();
     bool IsHeld() const { return m_Fd >= 0; }
+    // After a failed Acquire: the lock file's path and the system's reason, in one line.
+    const std::string& GetFailure() const { return m_Failure; }
 
 private:
     int m_Fd = -1;
+    std::string m_Failure;
 };
 
+// TOLVENAR_RUNTIME_DIR, else XDG_RUNTIME_DIR, else "tolvenar" in the user's cache folder
+// (XDG_CACHE_HOME, else ~/.cache): always a folder of this user, never one that other users
+// share, so that nobody else's file can stand in the way.
 std::string RuntimeFolder();
 
 // ---- Folders ------------------------------------------------------------------------------
@@ -101,6 +112,12 @@ struct ShownMessage {
     std::string text;
 };
 void ShowMessageBox(const std::string& caption, const std::string& text);
+
+// A data file that was skipped, cut short or replaced by defaults, said in one line on the error
+// output: "<subject>: <path> <problem>; <what was done>". The name may be a data name: the line
+// shows the file's path on this system.
+void ReportDamagedFile(const std::string& subject, const std::string& name,
+                       const std::string& problem, const std::string& whatWasDone);
 const std::vector<ShownMessage>& ShownMessages();
 void ClearShownMessages();
 

@@ -201,8 +201,11 @@ CreateFolderResult CreateFolderTree(const std::string& path) {
     if (path.empty()) return CreateFolderResult::Failed;
     const std::string real = ResolvePath(path);
     struct stat st;
-    if (stat(real.c_str(), &st) == 0)
-        return S_ISDIR(st.st_mode) ? CreateFolderResult::AlreadyExists : CreateFolderResult::Failed;
+    if (stat(real.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return CreateFolderResult::AlreadyExists;
+        errno = ENOTDIR;  // a file stands in the folder's place
+        return CreateFolderResult::Failed;
+    }
     // Create each missing level; a level another process makes meanwhile is fine.
     std::string sofar = real[0] == '/' ? "/" : "";
     for (const std::string& comp : SplitComponents(real)) {

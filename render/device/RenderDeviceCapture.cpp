@@ -102,6 +102,11 @@ void RenderDevice::SaveScreenshot() {
     if (request == 0) return;
     const bool still = request != 1;
     const std::string folder = CaptureFolder(still);
+    // No folder: the user's folders could not be had, and no picture is written anywhere.
+    if (folder.empty()) {
+        if (request == 1) m_ScreenshotRequest = 0;
+        return;
+    }
     if (!still) {
         // Existing screenshots are kept: their numbers are skipped, up to a bound.
         while (m_ScreenshotNumber < kScreenshotSearchLimit &&

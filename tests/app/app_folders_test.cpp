@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "core/Language.h"
+#include "platform/os/Os.h"
 #include "tests/app/AppGameTestSupport.h"
 #include "tests/game/PackWriter.h"
 #include "tests/support/DataRootGuard.h"
+#include "tests/support/StderrCapture.h"
 #include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -92,13 +94,24 @@ TEST_F(AppFoldersTest, BothTreesWithTheirNames) {
               d + "Tolvenar\\OVS\\AppMemStats.csv");
 }
 
-TEST_F(AppFoldersTest, WithoutADocumentsFolderTheUserFoldersStayInTheDataRootUnmade) {
+TEST_F(AppFoldersTest, WithoutADocumentsFolderNoUserFolderIsOffered) {
     TestApp app;
+    StderrCapture said;
     app.SetUserFolders();  // the services know no documents folder
+    EXPECT_EQ(said.Text(),
+              "User folders: the documents folder is not known; no settings, profiles, saves or "
+              "screenshots will be written\n");
     const std::string r = Root() + "\\";
     EXPECT_EQ(app.GetSavesFolder().GetFullPath(), r + "Saves\\");
-    EXPECT_EQ(app.GetPublisherFolder().GetFullPath(), r + "Tolvenar\\");
     EXPECT_EQ(app.GetUserFolder().GetFullPath(), r + "<setuserdir>\\");
+    // The nodes stay below the data root, but no writer is given them: nothing of the user's
+    // is ever written into the installation.
+    EXPECT_FALSE(app.HasUserFolders());
+    for (const DirectoryNode* node :
+         {&app.GetUserProductFolder(), &app.GetProfilesFolder(), &app.GetSavesFolder(),
+          &app.GetSettingsFolder(), &app.GetScreenshotsFolder(), &app.GetMovieStillsFolder()})
+        EXPECT_EQ(app.GetUserFolderPath(*node), "") << node->GetFullPath();
+    EXPECT_EQ(app.GetUserRecordFileName(AppGame::kMemoryStatsFileName), "");
     EXPECT_TRUE(fs::is_empty(Root()));
     EXPECT_TRUE(app.Services().settingsFolders.empty());
 }
@@ -110,9 +123,47 @@ TEST_F(AppFoldersTest, AFolderThatCannotBeMadeStopsOnlyWhatLiesBelowIt) {
     std::ofstream(Docs() + "/Tolvenar/OVS") << "in the way";
     TestApp app;
     app.Services().documents = Docs();
+    StderrCapture said;
     app.SetUserFolders();
+    EXPECT_EQ(said.Text(), "User folders: " + Docs() +
+                               "/Tolvenar/OVS cannot be made (Not a directory); no settings, "
+                               "profiles, saves or screenshots will be written\n");
     EXPECT_TRUE(fs::is_regular_file(Docs() + "/Tolvenar/OVS"));
     EXPECT_EQ(app.Services().settingsFolders.size(), 3u);
+    EXPECT_FALSE(app.HasUserFolders());
+    EXPECT_EQ(app.GetUserFolderPath(app.GetSettingsFolder()), "");
+}
+
+TEST_F(AppFoldersTest, TemporariesOfInterruptedWritesGoAtTheNextStart) {
+    const std::string user = Docs() + "/Tolvenar/OVS/";
+    const struct {
+        std::string file;
+        bool stays;
+    } cases[] = {
+        {"Settings/.global.settings.tmp-Ab12Cd", false},
+        {"Profiles/.Ysolde.tmp-9xYz01", false},
+        {"Saves/.Fenmoor_0001.SAV.tmp-QQQQQQ", false},
+        {"Screenshots/.ovs_hires_4096x3072_000.png.tmp-a1b2c3", false},
+        {"MovieStills/.moviestill_00000.bmp.tmp-zzzzzz", false},
+        {".LevelParTimes.csv.tmp-000000", false},
+        // Names that only look alike are the user's own.
+        {"Settings/global.settings", true},
+        {"Settings/.global.settings.tmp-Ab12C", true},
+        {"Settings/global.settings.tmp-Ab12Cd", true},
+        {"Profiles/.Ysolde.tmp-9xYz0!", true},
+        {"Profiles/Ysolde", true},
+    };
+    for (const auto& c : cases) {
+        fs::create_directories(fs::path(user + c.file).parent_path());
+        std::ofstream(user + c.file) << "left";
+    }
+    fs::create_directories(user + "Saves/.folder.tmp-abcdef");  // a folder is never ours
+    TestApp app;
+    app.Services().documents = Docs();
+    app.SetUserFolders();
+    ASSERT_TRUE(app.HasUserFolders());
+    for (const auto& c : cases) EXPECT_EQ(fs::exists(user + c.file), c.stays) << c.file;
+    EXPECT_TRUE(fs::is_directory(user + "Saves/.folder.tmp-abcdef"));
 }
 
 TEST_F(AppFoldersTest, SettingsFolderCheckStopsAtTheFirstFailure) {
@@ -209,19 +260,27 @@ TEST_F(AppFoldersTest, StartUpPicksTheLevelToRun) {
     setenv("TOLVENAR_DATA_ROOT", Root().c_str(), 1);
     const struct {
         const char* line;
+        bool accepted;
         const char* level;
         bool fromLine;
     } cases[] = {
-        {"", "Level_UserInterface", false},
-        {"-l Level_X", "Level_X", true},
-        {"-l", "Level_UserInterface", true},              // looked up as the command-line level
-        {"-l Level_X -d", "Level_UserInterface", false},  // the demonstration forgets "-l"
+        {"", true, "Level_UserInterface", false},
+        {"-l Level_X", true, "Level_X", true},
+        {"-l Level_X -d", true, "Level_UserInterface", false},  // the demonstration forgets "-l"
+        // A forgotten level name is refused, not taken for the menus' level.
+        {"-l", false, "", true},
+        {"-l -skipmov", false, "", true},
     };
     for (const auto& c : cases) {
         TestApp app;
-        EXPECT_TRUE(app.Init(c.line));
+        plat::ClearShownMessages();
+        EXPECT_EQ(app.Init(c.line), c.accepted) << c.line;
         EXPECT_EQ(app.GetLevelName(), c.level) << c.line;
         EXPECT_EQ(app.IsLevelFromCommandLine(), c.fromLine) << c.line;
+        const bool usage =
+            !plat::ShownMessages().empty() &&
+            plat::ShownMessages().back().text.find("usage: -l <level>") != std::string::npos;
+        EXPECT_EQ(usage, !c.accepted) << c.line;
     }
     // The installation is only read: no folder of the user appears in it.
     EXPECT_TRUE(fs::is_empty(Root()));

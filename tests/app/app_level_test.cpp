@@ -76,7 +76,7 @@ TEST_F(AppLevelTest, LoadingProgressMovesThePositionAndTheCap) {
             EXPECT_EQ(raw->GetLastDrawnPercent(), c.wantShown);
         }
     }
-    // The Part's example: position 40 of 200 with a cap of 10 shows 10.
+    // Position 40 of 200 with a cap of 10 shows 10.
     LoadingPosition() = 40;
     LoadingCap() = 10;
     EXPECT_EQ(UILoadingScreenKYE(nullptr, 200).GetShownPercent(), 10);

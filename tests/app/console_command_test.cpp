@@ -137,7 +137,7 @@ TEST_F(ConsoleCommandTest, GodModeSetsOrTogglesTheVulnerability) {
         EXPECT_EQ(player.vulnerability, c.after) << c.line;
     }
     // Any entity will do for GODMODE.
-    player.SetName("Trooper_Ness");
+    player.SetName("Vanner_Ness");
     ConsoleTestEntity entity;
     MakePlayer(entity);
     EXPECT_EQ(Reply("god"), "GODMODE : AIPlayer_0001 Vunerability set to 0");

@@ -18,11 +18,19 @@
 #include "game/SaveGameManager.h"
 #include "tests/app/AppHooksSupport.h"
 #include "tests/game/objects/game_objects_support.h"
+#include "tests/support/StderrCapture.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 std::vector<std::string> SortedLines(const std::string& text) {
     std::vector<std::string> lines;
@@ -183,9 +191,27 @@ TEST_F(ProfileListTest, ASavedProfileLoadsBackFieldByFieldAndBindingsFollow) {
 }
 
 TEST_F(ProfileListTest, LoadingAnswersFalseForWhatIsNotThatProfile) {
+    StderrCapture said;
     EXPECT_FALSE(m_List.LoadProfile("Nobody"));
-    std::ofstream(m_Profiles + "/Empty") << "";
-    EXPECT_FALSE(m_List.LoadProfile("Empty"));
+    EXPECT_EQ(said.Text(), "");  // no file is no damage
+    // A file that is there but gives no profile is named; it stays as it is.
+    const struct {
+        const char* name;
+        const char* text;
+        const char* problem;
+    } damaged[] = {
+        {"Empty", "", "holds no profile named Empty"},
+        {"Broken", "class_PlayerProfile:\n{\n\t__GUID: { \"Broken\" }\n", "cannot be read"},
+    };
+    for (const auto& d : damaged) {
+        SCOPED_TRACE(d.name);
+        std::ofstream(m_Profiles + "/" + d.name) << d.text;
+        StderrCapture line;
+        EXPECT_FALSE(m_List.LoadProfile(d.name));
+        EXPECT_EQ(line.Text(), "Profiles: " + m_Profiles + "/" + d.name + " " + d.problem +
+                                   "; the profile is not loaded\n");
+        EXPECT_EQ(ReadFile(m_Profiles + "/" + d.name), d.text);
+    }
     ASSERT_EQ(m_List.CreateProfile("Kestrel", false), ProfileList::CREATE_OK);
     // Already listed: the file's profile cannot take the name, and the listed one is not
     // added a second time.

@@ -14,7 +14,9 @@
 #include "core/ObjectRegistry.h"
 #include "core/TextObjectReader.h"
 #include "game/ScoreValues.h"
+#include "platform/os/Os.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/StderrCapture.h"
 #include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -103,10 +105,10 @@ TEST(OverrideMap, LinesAsTheMapIsRead) {
         Pairs pairs;
     };
     const Case cases[] = {
-        {"4318_ALL nv_common.settings\n4318_65 nv_low.settings\n",
-         {{"4318_65", "nv_low.settings"}, {"4318_ALL", "nv_common.settings"}}},
-        {"4318_ALL nv_common.settings\r\n4318_65\tnv_low.settings\r\n",
-         {{"4318_65", "nv_low.settings"}, {"4318_ALL", "nv_common.settings"}}},
+        {"4318_ALL cm_common.settings\n4318_65 cm_low.settings\n",
+         {{"4318_65", "cm_low.settings"}, {"4318_ALL", "cm_common.settings"}}},
+        {"4318_ALL cm_common.settings\r\n4318_65\tcm_low.settings\r\n",
+         {{"4318_65", "cm_low.settings"}, {"4318_ALL", "cm_common.settings"}}},
         {"# 4318_ALL x\n", {}},
         {"4318_ALL,x # note\n", {{"4318_ALL", "x"}}},
         {"4318_ALL ,\t, x,y z\n", {{"4318_ALL", "x"}}},
@@ -126,10 +128,10 @@ TEST(OverrideMap, LinesAsTheMapIsRead) {
 
 TEST(OverrideMap, VendorFilesFirstThenDeviceFiles) {
     const OverrideMap map = ParseOverrideMap(
-        "4318_65 nv_low.settings\n4318_ALL nv_common.settings\n4318_ALL nv_shared.settings\n"
+        "4318_65 cm_low.settings\n4318_ALL cm_common.settings\n4318_ALL cm_shared.settings\n"
         "4318_66 other.settings\n99_ALL stranger.settings\n");
-    const std::vector<std::string> expected = {"nv_common.settings", "nv_shared.settings",
-                                               "4318_ALL.settings", "nv_low.settings",
+    const std::vector<std::string> expected = {"cm_common.settings", "cm_shared.settings",
+                                               "4318_ALL.settings", "cm_low.settings",
                                                "4318_65.settings"};
     EXPECT_EQ(ListOverrideFiles(map, {4318, 65}), expected);
     EXPECT_EQ(ListOverrideFiles(OverrideMap(), {4098, 0}),
@@ -140,16 +142,16 @@ TEST(OverrideMap, VendorFilesFirstThenDeviceFiles) {
 
 TEST_F(SettingsFileTest, FirstRunReadsTheOverridesInOrderEachWhenPresent) {
     WriteFile(OverridesDir() / "dev_id.map",
-              "# overrides\r\n4318_ALL nv_common.settings\r\n4318_65 nv_low.settings\r\n"
+              "# overrides\r\n4318_ALL cm_common.settings\r\n4318_65 cm_low.settings\r\n"
               "4318_ALL ..\\Settings\\escape.settings\r\n");
     // A map line may not reach out of the overrides folder.
     WriteFile(SettingsDir() / "escape.settings", SettingsText("ScreenYRes", 480));
     // Each file sets ScreenXRes to its own number, and its own key so that it can be seen
     // alone; the one read last wins ScreenXRes.
     const std::vector<std::pair<std::string, const char*>> files = {
-        {"nv_common.settings", "ShaderQuality"},
+        {"cm_common.settings", "ShaderQuality"},
         {"4318_ALL.settings", "TextureQuality"},
-        {"nv_low.settings", "AAQuality"},
+        {"cm_low.settings", "AAQuality"},
         {"4318_65.settings", "GraphicsDynamicLights"},
     };
     struct Case {
@@ -196,6 +198,20 @@ TEST_F(SettingsFileTest, FirstRunReadsTheOverridesInOrderEachWhenPresent) {
     EXPECT_EQ(g_BindingsApplied, 0);
 }
 
+TEST_F(SettingsFileTest, AnOverrideThatDoesNotReadIsSkippedAndSaidOnce) {
+    // Named twice by the map: read twice, said once.
+    WriteFile(OverridesDir() / "dev_id.map",
+              "4318_ALL cm_broken.settings\n4318_65 cm_broken.settings\n4318_65 cm_low.settings\n");
+    WriteFile(OverridesDir() / "cm_broken.settings", "class_Settings:\n{\n\tGraphics:\n");
+    WriteFile(OverridesDir() / "cm_low.settings", SettingsText("ScreenXRes", 640));
+    StderrCapture said;
+    const SettingsLoadReport report = LoadSettings(Folders(), &m_Adapters);
+    EXPECT_EQ(said.Text(), "Settings: " + (OverridesDir() / "cm_broken.settings").string() +
+                               " cannot be read; the override is skipped\n");
+    EXPECT_EQ(report.overridesRead, std::vector<std::string>{"cm_low.settings"});
+    EXPECT_EQ(Settings::Instance()->GetScreenXRes(), 640);
+}
+
 TEST_F(SettingsFileTest, TheSampleInstallationsOverridesOnAFirstRun) {
     SettingsFolders folders = Folders();
     folders.overrides = std::string(ENGINE_SOURCE_DIR) + "/data\\settingoverrides\\";
@@ -213,8 +229,8 @@ TEST_F(SettingsFileTest, TheSampleInstallationsOverridesOnAFirstRun) {
 }
 
 TEST_F(SettingsFileTest, AUserFileIsReadAloneAndNoOverrideApplies) {
-    WriteFile(OverridesDir() / "dev_id.map", "4318_ALL nv_common.settings\n");
-    WriteFile(OverridesDir() / "nv_common.settings", SettingsText("ScreenXRes", 640));
+    WriteFile(OverridesDir() / "dev_id.map", "4318_ALL cm_common.settings\n");
+    WriteFile(OverridesDir() / "cm_common.settings", SettingsText("ScreenXRes", 640));
     WriteFile(OverridesDir() / "4318_65.settings", SettingsText("Shadows", 0));
     WriteFile(UserFile(), SettingsText("ScreenYRes", 1050));
 
@@ -388,13 +404,20 @@ TEST_F(SettingsFileTest, TheSettingsModeIsOpenedWrittenBackAndSaved) {
     ASSERT_TRUE(LoadSettings(Folders(), &m_Adapters).readUserFile);
     EXPECT_EQ(Settings::Instance()->GetScreenRefreshRate(), 75);
 
-    // No mode of that size: start-up ends, nothing is opened or written.
+    // No mode of that size: start-up ends, nothing is opened or written, and the user is told
+    // what was asked for and what there is.
     fs::remove(UserFile());
     Settings::Instance()->SetScreenXRes(1920);
     opened.clear();
+    plat::ClearShownMessages();
     EXPECT_FALSE(SelectDisplayMode("", m_Adapters, SettingsFolder(), open));
     EXPECT_TRUE(opened.empty());
     EXPECT_FALSE(fs::exists(UserFile()));
+    ASSERT_EQ(plat::ShownMessages().size(), 1u);
+    EXPECT_EQ(plat::ShownMessages()[0].caption, "Display mode");
+    EXPECT_EQ(plat::ShownMessages()[0].text,
+              "No display mode matches 1920x1024 at 75 Hz in X8R8G8B8 (from the settings); the "
+              "adapter offers 800x600 X8R8G8B8 at 60 Hz; 1280x1024 X8R8G8B8 at 75, 60 Hz");
 
     // The adapter in use lists fewer modes than adapter 0: no mode rather than a wrong index.
     Settings::Instance()->SetScreenXRes(1280);
@@ -429,9 +452,28 @@ TEST_F(SettingsFileTest, ForcedModesAreNotSaved) {
         EXPECT_EQ(ReadFile(UserFile()), old);
         EXPECT_EQ(g_ProfilesSaved, 0);
     }
-    // Without a 70 Hz 32-bit mode of that size, the forced choice finds nothing.
-    m_Adapters.modes = {{{640, 480, 60, 22}}};
-    EXPECT_FALSE(SelectDisplayMode("lowres", m_Adapters, SettingsFolder(), nullptr));
+    // Without a 70 Hz 32-bit mode of that size, the forced choice finds nothing, and says so.
+    const struct {
+        const char* option;
+        std::vector<DisplayMode> modes;
+        const char* said;
+    } missing[] = {
+        {"lowres",
+         {{640, 480, 60, 22}, {640, 480, 70, 23}},
+         "No display mode matches 640x480 at 70 Hz in X8R8G8B8 (asked by -m lowres); the adapter "
+         "offers 640x480 X8R8G8B8 at 60 Hz; 640x480 R5G6B5 at 70 Hz"},
+        {"HiRes",
+         {},
+         "No display mode matches 1024x768 at 70 Hz in X8R8G8B8 (asked by -m HiRes); the adapter "
+         "offers no mode"},
+    };
+    for (const auto& c : missing) {
+        m_Adapters.modes = {c.modes};
+        plat::ClearShownMessages();
+        EXPECT_FALSE(SelectDisplayMode(c.option, m_Adapters, SettingsFolder(), nullptr));
+        ASSERT_EQ(plat::ShownMessages().size(), 1u);
+        EXPECT_EQ(plat::ShownMessages()[0].text, c.said);
+    }
 }
 
 }  // namespace

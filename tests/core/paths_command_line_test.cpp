@@ -83,6 +83,27 @@ TEST(CommandLineTest, LongInputIsCutNotOverrun) {
     for (int i = 0; i < 300; ++i) many += "x ";
     line.Parse(many.c_str());
     EXPECT_EQ(line.GetWordCount(), CommandLine::kMaxWords);
+
+    // Words given whole are cut and counted the same way.
+    line.SetWords({"-l", longWord});
+    line.BuildOptionMap();
+    EXPECT_EQ(line.GetOptionValue("-l", 0, ""), std::string(255, 'w'));
+    line.SetWords(std::vector<std::string>(300, "x"));
+    EXPECT_EQ(line.GetWordCount(), CommandLine::kMaxWords);
+}
+
+// A program's arguments as the shell split them: each stays one word, whatever it holds.
+TEST(CommandLineTest, WordsGivenWholeKeepBlanksAndEveryByte) {
+    CommandLine line;
+    line.SetWords({"-l", "Level Cinder holt", "-m", "lowres", "-skipmov", "Level_\xC3\x96lm", ""});
+    line.BuildOptionMap();
+    ASSERT_EQ(line.GetWordCount(), 7);
+    EXPECT_EQ(line.GetOptionValue("-l", 0, ""), "Level Cinder holt");
+    EXPECT_EQ(line.GetOptionValue("-m", 0, ""), "lowres");
+    EXPECT_EQ(line.GetOptionValue("-skipmov", 0, ""), "Level_\xC3\x96lm");
+    EXPECT_STREQ(line.GetWord(6), "");
+    line.SetWords({});
+    EXPECT_EQ(line.GetWordCount(), 0);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ TEST(StartupConstants, LayoutNumbersAreTheWidthTimesTheirFractions) {
 
 TEST(StartupConstants, StartupMoviesPlayInOrderAndTheProductLogoIsNotInTheDemo) {
     using startup::kStartupMovies;
-    const std::string order[] = {startup::kPublisherLogoMovie, "corporate.avi", "nvidia.avi",
+    const std::string order[] = {startup::kPublisherLogoMovie, "corporate.avi", "chipmaker.avi",
                                  startup::kStudioLogoMovie, startup::kProductLogoMovie};
     std::set<std::string> distinct;
     for (int i = 0; i < startup::kStartupMovieCount; ++i) {
@@ -61,7 +61,7 @@ TEST(StartupConstants, FileNamesAreTheNamesTheFilesAreFoundBy) {
         {startup::kCreditsName, "credits"},
         {startup::kPublisherLogoMovie, "publisher_logo.avi"},
         {startup::kCorporateMovie, "corporate.avi"},
-        {startup::kGraphicsVendorMovie, "nvidia.avi"},
+        {startup::kGraphicsVendorMovie, "chipmaker.avi"},
         {startup::kStudioLogoMovie, "studio_logo.avi"},
         {startup::kProductLogoMovie, "tolvenar_logo.avi"},
     };

@@ -26,6 +26,7 @@
 #include "game/SaveGameManager.h"
 #include "packages/CompressedScript.h"
 #include "packages/File.h"
+#include "tests/entry/GameProcess.h"
 #include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -35,41 +36,23 @@ namespace {
 const std::string kSampleData = std::string(ENGINE_SOURCE_DIR) + "/data";
 constexpr char kSampleLevel[] = "Level_Cinderholt";
 
-// Every file below a folder with its size and time, to see that a run changed nothing there.
-std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> Snapshot(const std::string& root) {
-    std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> files;
-    for (const auto& entry : fs::recursive_directory_iterator(root))
-        files[entry.path().string()] = {entry.is_regular_file() ? entry.file_size() : 0,
-                                         entry.last_write_time()};
-    return files;
-}
-
-struct RunResult {
-    int exitCode = -1;
-    std::string output;
-};
+using RunResult = GameRun;
 
 class GameRunTest : public ::testing::Test {
 protected:
     // Runs the game in the data folder with the test's own user, runtime and home folders.
-    RunResult Start(const std::string& data, const std::string& arguments, const std::string& script,
+    RunResult Start(const std::string& data, const std::vector<std::string>& arguments,
+                    const std::string& script,
                     const std::vector<std::pair<std::string, std::string>>& variables = {}) {
-        std::string command = "cd '" + data + "' && env HOME='" + m_Home.Path() + "/home'" +
-                              " TOLVENAR_DATA_ROOT='" + data + "'" + " TOLVENAR_DOCUMENTS='" +
-                              Docs() + "' TOLVENAR_RUNTIME_DIR='" + m_Home.Path() + "/run'" +
-                              " TOLVENAR_GFX_CONFIG='" + m_Home.Path() + "/gfx.cfg'";
-        if (!script.empty()) command += " TOLVENAR_INPUT_SCRIPT='" + script + "'";
-        for (const auto& [name, value] : variables) command += " " + name + "='" + value + "'";
-        command += " '" + std::string(GAME_EXECUTABLE) + "' " + arguments + " 2>&1";
-        RunResult run;
-        std::FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) return run;
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-        const int status = pclose(pipe);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return run;
+        std::vector<std::pair<std::string, std::string>> environment = {
+            {"HOME", m_Home.Path() + "/home"},
+            {"TOLVENAR_DATA_ROOT", data},
+            {"TOLVENAR_DOCUMENTS", Docs()},
+            {"TOLVENAR_RUNTIME_DIR", m_Home.Path() + "/run"},
+            {"TOLVENAR_GFX_CONFIG", m_Home.Path() + "/gfx.cfg"},
+            {"TOLVENAR_INPUT_SCRIPT", script}};
+        environment.insert(environment.end(), variables.begin(), variables.end());
+        return RunGameProcess(data, arguments, environment);
     }
 
     void SetUp() override {
@@ -99,9 +82,9 @@ TEST_F(GameRunTest, PlaysTheSampleLevelTakesAScreenshotAndQuits) {
                              "2200 keyboard 88 release\n"
                              "2600 keyboard 1 press\n"
                              "2700 keyboard 1 release\n";
-    const auto before = Snapshot(kSampleData);
+    const auto before = SnapshotFolder(kSampleData);
 
-    const RunResult run = Start(kSampleData, std::string("-m lowres -l ") + kSampleLevel, script);
+    const RunResult run = Start(kSampleData, {"-m", "lowres", "-l", kSampleLevel}, script);
 
     EXPECT_EQ(run.exitCode, 0) << run.output;
     for (const char* line : {"Start-up: ", "Level Level_Cinderholt: global scripts in ",
@@ -128,28 +111,40 @@ TEST_F(GameRunTest, PlaysTheSampleLevelTakesAScreenshotAndQuits) {
 
     // Nothing outside the test's own folders was touched: the installation is as it was and
     // the home folder stays empty.
-    EXPECT_EQ(Snapshot(kSampleData), before);
+    EXPECT_EQ(SnapshotFolder(kSampleData), before);
     EXPECT_TRUE(fs::is_empty(m_Home.Path() + "/home"));
 }
 
-TEST_F(GameRunTest, DamagedLevelFileEndsTheRunWithItsMessage) {
-    // A copy of the installation whose sample level has a damaged instances file.
-    TempFolder data("gamedata");
-    fs::copy(kSampleData, data.Path(), fs::copy_options::recursive);
-    const std::string damaged = data.Path() + "/OV/" + kSampleLevel + "/Scripts/" + kSampleLevel +
-                                ".instances";
-    std::ofstream(damaged, std::ios::trunc) << "class_GameSession:\n{\n\t__GUID: { \"Broken\"\n";
+TEST_F(GameRunTest, ADamagedLevelFileEndsTheRunNamingTheFile) {
+    const std::string damage = "class_GameSession:\n{\n\t__GUID: { \"Broken\"\n";
+    struct Case {
+        const char* extension;
+        std::string text;
+        std::string line;  // after the path of the level's scripts folder
+    };
+    const std::string scripts = std::string("/OV/") + kSampleLevel + "/Scripts/" + kSampleLevel;
+    const Case cases[] = {
+        {".instances", damage, ".instances\" could not be read"},
+        {".level", damage, ".level\" could not be read"},
+        {".stats", damage, ".stats\" could not be read"},
+        // Without its game info the level is not in the list, and says why.
+        {".gameinfo", "", ".gameinfo holds no game info; the level is not offered"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extension);
+        // A copy of the installation whose sample level has one damaged file.
+        TempFolder data("gamedata");
+        fs::copy(kSampleData, data.Path(), fs::copy_options::recursive);
+        std::ofstream(data.Path() + scripts + c.extension, std::ios::trunc) << c.text;
 
-    const RunResult run = Start(data.Path(), std::string("-m lowres -l ") + kSampleLevel, "");
+        const RunResult run = Start(data.Path(), {"-m", "lowres", "-l", kSampleLevel}, "");
 
-    EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("[Failed to load level] The level file"), std::string::npos)
-        << run.output;
-    EXPECT_NE(run.output.find(std::string(kSampleLevel) + ".instances"), std::string::npos)
-        << run.output;
-    EXPECT_NE(run.output.find("Shut-down: "), std::string::npos) << run.output;
-    // The level never played a frame.
-    EXPECT_EQ(run.output.find(" frames in "), std::string::npos) << run.output;
+        // The level was asked for by name: a run that cannot play it has failed.
+        EXPECT_EQ(run.exitCode, 1) << run.output;
+        EXPECT_EQ(CountInOutput(run.output, data.Path() + scripts + c.line), 1) << run.output;
+        // The level never played a frame.
+        EXPECT_EQ(run.output.find(" frames in "), std::string::npos) << run.output;
+    }
 }
 
 // The program keeps a player's records and games: a first run plays the sample level and saves
@@ -160,7 +155,7 @@ TEST_F(GameRunTest, DamagedLevelFileEndsTheRunWithItsMessage) {
 TEST_F(GameRunTest, ProfilesKeepTheirLevelRecordsAndASaveIsRestoredAtTheNextStart) {
     TempFolder data("gamedata");
     fs::copy(kSampleData, data.Path(), fs::copy_options::recursive);
-    const RunResult first = Start(data.Path(), std::string("-m lowres -l ") + kSampleLevel, "",
+    const RunResult first = Start(data.Path(), {"-m", "lowres", "-l", kSampleLevel}, "",
                                   {{"TOLVENAR_SAVE_GAME", "Checkpoint"}});
     ASSERT_EQ(first.exitCode, 0) << first.output;
     EXPECT_NE(first.output.find("Saved game \"Checkpoint\": saved"), std::string::npos)
@@ -201,7 +196,7 @@ TEST_F(GameRunTest, ProfilesKeepTheirLevelRecordsAndASaveIsRestoredAtTheNextStar
     std::ofstream(data.Path() + "/OV/" + kSampleLevel + "/Scripts/" + kSampleLevel + ".instances",
                   std::ios::trunc)
         << "class_WorldObject:\n{\n\t__GUID: { \"Broken\"\n";
-    const RunResult second = Start(data.Path(), "-m lowres", "",
+    const RunResult second = Start(data.Path(), {"-m", "lowres"}, "",
                                    {{"TOLVENAR_LOAD_GAME", "Checkpoint"},
                                     {"TOLVENAR_SAVE_GAME", "Checkpoint Again"}});
     ASSERT_EQ(second.exitCode, 0) << second.output;

@@ -10,6 +10,7 @@
 
 #include "app/AppGame.h"
 #include "platform/os/Os.h"
+#include "tests/entry/GameProcess.h"
 #include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -20,20 +21,11 @@ class SingleInstanceTest : public ::testing::Test {
 protected:
     // Runs the game with the folders of this test; the exit status, or -1.
     int RunGame(const std::vector<std::string>& arguments = {}) const {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            setenv("TOLVENAR_RUNTIME_DIR", m_Runtime.Path().c_str(), 1);
-            setenv("TOLVENAR_DOCUMENTS", Docs().c_str(), 1);
-            setenv("TOLVENAR_DATA_ROOT", m_Data.Path().c_str(), 1);
-            std::vector<char*> argv{const_cast<char*>(GAME_EXECUTABLE)};
-            for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(GAME_EXECUTABLE, argv.data());
-            _exit(127);
-        }
-        int status = 0;
-        if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-        return WEXITSTATUS(status);
+        return RunGameProcess(m_Data.Path(), arguments,
+                              {{"TOLVENAR_RUNTIME_DIR", m_Runtime.Path()},
+                               {"TOLVENAR_DOCUMENTS", Docs()},
+                               {"TOLVENAR_DATA_ROOT", m_Data.Path()}})
+            .exitCode;
     }
 
     // A first instance: another process that takes the game's lock and holds it until told.
@@ -46,7 +38,8 @@ protected:
             close(hold[1]);
             setenv("TOLVENAR_RUNTIME_DIR", m_Runtime.Path().c_str(), 1);
             plat::InstanceLock lock;
-            const char held = lock.Acquire(AppGame::kInstanceLockName) ? 'y' : 'n';
+            const char held =
+                lock.Acquire(AppGame::kInstanceLockName) == plat::LockOutcome::Taken ? 'y' : 'n';
             (void)!write(ready[1], &held, 1);
             char c;
             (void)!read(hold[0], &c, 1);  // until the test lets go

@@ -14,8 +14,9 @@
 #include "game/LevelStats.h"
 #include "game/objects/PackageManager.h"
 #include "resources/ResourceManager.h"
-#include "tests/support/DataRootGuard.h"
 #include "session_support.h"
+#include "tests/support/DataRootGuard.h"
+#include "tests/support/StderrCapture.h"
 #include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -172,17 +173,34 @@ TEST_F(GameInfoTest, TheLevelListByKindInAscendingNumber) {
     WriteLevel("Level_Arena7", GameInfoText("GI_Arena7", "GITYPE_MULTIPLAYER", 40, "Level_Arena7"));
     WriteLevel("Level_Bonus",
                GameInfoText("GI_Bonus", "GITYPE_SINGLEPLAYER_EXTRAS", 90, "Level_Bonus"));
-    // Left out: a number already listed, no kind, a file that does not parse, no file at all.
+    // Left out: a number already listed, no kind, a file that does not parse, an empty file, no
+    // file at all.
     WriteLevel("Level_Twin", GameInfoText("GI_Twin", "GITYPE_SINGLEPLAYER", 2, "Level_Twin"));
     WriteLevel("Level_Nowhere",
                GameInfoText("GI_Nowhere", "GITYPE_NUM_TYPES", 50, "Level_Nowhere"));
     WriteLevel("Level_Broken", "class_GameInfo:\n{\n\tID: { \"5\"");
-    const std::vector<std::string> levels = {"Level_Arena7",   "Level_Bonus",     "Level_Broken",
-                                             "Level_Fenmoor",  "Level_Missing",   "Level_Nowhere",
-                                             "Level_Quarry12", "Level_Saltmarsh", "Level_Twin"};
+    WriteLevel("Level_Empty", "");
+    const std::vector<std::string> levels = {
+        "Level_Arena7",  "Level_Bonus",   "Level_Broken",   "Level_Empty",     "Level_Fenmoor",
+        "Level_Missing", "Level_Nowhere", "Level_Quarry12", "Level_Saltmarsh", "Level_Twin"};
 
     GameInfoManager* manager = GameInfoManager::Instance();
+    StderrCapture said;
     manager->BuildLevelList(ProductFolder(), levels);
+    // Each level left out is said, its file by its path on this system.
+    const std::string scripts = m_Root.Path() + "/OV/";
+    EXPECT_EQ(said.Text(),
+              "Level list: " + scripts +
+                  "Level_Broken/Scripts/Level_Broken.gameinfo cannot be read; the level is not "
+                  "offered\n"
+                  "Level list: " +
+                  scripts +
+                  "Level_Empty/Scripts/Level_Empty.gameinfo holds no game info; the level is not "
+                  "offered\n"
+                  "Level list: the game info of \"Level_Nowhere\" (ID 50) is of no kind the menus "
+                  "offer; it is left out\n"
+                  "Level list: the game info of \"Level_Twin\" (ID 2) repeats a level number "
+                  "already listed; it is left out\n");
     auto directories = [&](int type) {
         std::vector<std::string> names;
         for (const GameInfo* info : manager->GetList(type)) names.push_back(info->GetDirectory());

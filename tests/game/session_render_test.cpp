@@ -305,7 +305,7 @@ TEST_F(SessionRenderTest, TheCameraMapKeepsTheFirstEntryOfAName) {
 
 TEST_F(SessionRenderTest, ThePlayerViewSwitchesTheHUDAndFreesTheMasterViewport) {
     auto* player = new WorldObject;
-    player->SetName("Trooper_Ossel");
+    player->SetName("Vanner_Ossel");
     m_Host.m_Player = player;
     auto* own = new Viewport;
     own->SetOwner(player);

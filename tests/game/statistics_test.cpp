@@ -59,7 +59,7 @@ protected:
     void TearDown() override { delete ScoreValues::Instance(); }
 
     FakeEntity m_Player{"Player01", {AITYPEID_HUMAN, AITYPEID_PLAYER}};
-    FakeEntity m_Soldier{"Trooper Vell", {AITYPEID_HUMAN}};
+    FakeEntity m_Soldier{"Vanner Vell", {AITYPEID_HUMAN}};
     RecordingServices m_Services;
     RegisterManager m_Register;
 };
@@ -131,7 +131,7 @@ TEST_F(Statistics, SoldiersAreCountedWhoeverKilledThemButNotInMultiplayer) {
     FakeEntity bug("Warrior09", {AITYPEID_BUGWARRIOR});
     m_Register.RegisterDeath(&m_Soldier, &bug);  // not the player's kill
     EXPECT_EQ(m_Register.GetNumKeltansKilled(), 1u);
-    FakeEntity other("Trooper Anse", {AITYPEID_HUMAN});
+    FakeEntity other("Vanner Anse", {AITYPEID_HUMAN});
     m_Register.RegisterDeath(&other, &m_Player);  // a floating score of 0 at its position
     EXPECT_EQ(m_Register.GetNumKeltansKilled(), 2u);
     EXPECT_EQ(m_Services.m_Calls.back(), "popup +0 at 0");
@@ -143,7 +143,7 @@ TEST_F(Statistics, SoldiersAreCountedWhoeverKilledThemButNotInMultiplayer) {
 }
 
 TEST_F(Statistics, ASoldierNearThePlayerThanksHimOnceInAWhile) {
-    FakeEntity soldier("Trooper Grey", {AITYPEID_HUMAN});
+    FakeEntity soldier("Vanner Grey", {AITYPEID_HUMAN});
     soldier.m_HasSpeech = true;
     soldier.m_Health = 0.4f;
     soldier.m_Position = {10.0f, 0.0f, 0.0f};
@@ -178,7 +178,7 @@ TEST_F(Statistics, ASoldierNearThePlayerThanksHimOnceInAWhile) {
         RecordingServices services;
         services.m_Player = &m_Player;
         reg.SetServices(&services);
-        FakeEntity s("Trooper Pell", {AITYPEID_HUMAN});
+        FakeEntity s("Vanner Pell", {AITYPEID_HUMAN});
         s.m_HasSpeech = true;
         s.m_Health = 0.4f;
         FakeEntity v("Bug", {AITYPEID_BUGWARRIOR});

@@ -7,6 +7,8 @@
 #include "PackTestUtil.h"
 #include "packages/FileSystem.h"
 #include "packages/PackFile.h"
+#include "platform/os/Os.h"
+#include "tests/support/StderrCapture.h"
 
 using namespace packtest;
 
@@ -63,23 +65,24 @@ TEST_F(PackReaderTest, HeaderChecksRefuseThePackAndRegisterNothing) {
     struct Case {
         const char* what;
         std::function<void(Bytes&)> damage;
-        bool accepted;
+        const char* said;  // what the refusal says of the file; none: accepted
     };
+    const char* const header = "has no pack header of this version";
     const Case cases[] = {
-        {"intact", [](Bytes&) {}, true},
-        {"entry size other than 40", [](Bytes& b) { PutU32(b, 20, 48); }, true},
-        {"short header", [](Bytes& b) { b.resize(43); }, false},
-        {"wrong magic", [](Bytes& b) { b[5] = 'p'; }, false},
-        {"magic without its zero", [](Bytes& b) { b[15] = ' '; }, false},
-        {"header size 45", [](Bytes& b) { PutU32(b, 16, 45); }, false},
-        {"version", [](Bytes& b) { PutU32(b, 24, 0x1201); }, false},
-        {"format constant", [](Bytes& b) { PutU32(b, 28, 5); }, false},
-        {"no entries", [](Bytes& b) { PutU32(b, kHeaderEntryCount, 0); }, false},
+        {"intact", [](Bytes&) {}, nullptr},
+        {"entry size other than 40", [](Bytes& b) { PutU32(b, 20, 48); }, nullptr},
+        {"short header", [](Bytes& b) { b.resize(43); }, "is cut short"},
+        {"wrong magic", [](Bytes& b) { b[5] = 'p'; }, header},
+        {"magic without its zero", [](Bytes& b) { b[15] = ' '; }, header},
+        {"header size 45", [](Bytes& b) { PutU32(b, 16, 45); }, header},
+        {"version", [](Bytes& b) { PutU32(b, 24, 0x1201); }, header},
+        {"format constant", [](Bytes& b) { PutU32(b, 28, 5); }, header},
+        {"no entries", [](Bytes& b) { PutU32(b, kHeaderEntryCount, 0); }, header},
         {"table beyond the file", [](Bytes& b) { PutU32(b, kHeaderEntryCount, 0x10000000); },
-         false},
+         "is cut short"},
         {"name block beyond the file",
-         [](Bytes& b) { PutU32(b, kHeaderNameBlockSize, 0xFFFFFFF0); }, false},
-        {"cut inside the table", [](Bytes& b) { b.resize(EntryAt(1) + 3); }, false},
+         [](Bytes& b) { PutU32(b, kHeaderNameBlockSize, 0xFFFFFFF0); }, "is cut short"},
+        {"cut inside the table", [](Bytes& b) { b.resize(EntryAt(1) + 3); }, "is cut short"},
     };
     const Bytes good = LayOutPack(EveryKind());
     for (const Case& c : cases) {
@@ -87,12 +90,21 @@ TEST_F(PackReaderTest, HeaderChecksRefuseThePackAndRegisterNothing) {
         Bytes bytes = good;
         c.damage(bytes);
         dir.Write("h.brsk", bytes);
+        StderrCapture said;
         PackPtr pack(OpenPackFile(dir.Name("h.brsk"), dir.Root(), true));
-        EXPECT_EQ(pack != nullptr, c.accepted);
-        EXPECT_EQ(FileSystem::Instance().GetPackFiles().size(), c.accepted ? 1u : 0u);
+        const bool accepted = c.said == nullptr;
+        EXPECT_EQ(pack != nullptr, accepted);
+        EXPECT_EQ(FileSystem::Instance().GetPackFiles().size(), accepted ? 1u : 0u);
+        // A pack that is there but refused is named, with what became of it.
+        EXPECT_EQ(said.Text(), accepted ? ""
+                                        : "Pack: " + plat::ResolvePath(dir.Name("h.brsk")) + " " +
+                                              c.said + "; it is left out\n");
     }
+    // A pack that is not there is no damage.
+    StderrCapture said;
     EXPECT_EQ(OpenPackFile("", dir.Root(), true), nullptr);
     EXPECT_EQ(OpenPackFile(dir.Name("missing.brsk"), dir.Root(), true), nullptr);
+    EXPECT_EQ(said.Text(), "");
 }
 
 TEST_F(PackReaderTest, EntriesThatPointOutsideTheirBuffersAreRefused) {

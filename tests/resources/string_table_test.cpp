@@ -17,6 +17,7 @@
 #include "resources/TextLine.h"
 #include "resources_support.h"
 #include "tests/support/DataRootGuard.h"
+#include "tests/support/StderrCapture.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -69,6 +70,7 @@ struct FormatCase {
     bool loaded;
     std::vector<std::pair<std::string, std::wstring>> found;  // key and text
     std::vector<std::string> missing;
+    std::string said = "";  // the line naming a damaged file, after its path
 };
 
 TEST_F(StringTableTest, ReadsTheFileFormat) {
@@ -88,7 +90,8 @@ TEST_F(StringTableTest, ReadsTheFileFormat) {
          Utf16File(u"A\tone\r\n\tgone\r\nB\ttwo\r\n"),
          true,
          {{"A", L"one"}},
-         {"B"}},
+         {"B"},
+         " is cut short at line 2; the texts after it show as their keys"},
         {"empty line joins the next key",
          Utf16File(u"A\tone\r\n\r\nB\ttwo\r\n"),
          true,
@@ -124,16 +127,33 @@ TEST_F(StringTableTest, ReadsTheFileFormat) {
          true,
          {{"T", std::wstring(1023, L'x')}, {std::string(75, 'x') + "\r\n", L""}},
          {}},
-        {"no mark", Utf16File(u"A\tx\r\n", false), false, {}, {"A"}},
-        {"utf-8", {'A', '\t', 'x', '\r', '\n'}, false, {}, {"A"}},
-        {"empty file", {}, false, {}, {}},
+        {"no mark",
+         Utf16File(u"A\tx\r\n", false),
+         false,
+         {},
+         {"A"},
+         " is not a UTF-16 text; its texts show as their keys"},
+        {"utf-8",
+         {'A', '\t', 'x', '\r', '\n'},
+         false,
+         {},
+         {"A"},
+         " is not a UTF-16 text; its texts show as their keys"},
+        {"empty file", {}, false, {}, {}, " is empty; its texts show as their keys"},
     };
     int index = 0;
     for (const FormatCase& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string file = "case" + std::to_string(index++) + ".txt";
         Write(file, c.bytes);
+        StderrCapture said;
         ResourceStringTable* table = Table("table_" + file, file);
+        // A damaged file is named once, however often it is read.
+        table->Load();
+        EXPECT_EQ(said.Text(), c.said.empty()
+                                   ? ""
+                                   : "String table: " + m_Root + "/strings/lang_english/" + file +
+                                         c.said + "\n");
         EXPECT_EQ(table->IsLoaded(), c.loaded);
         EXPECT_EQ(table->GetEntryCount(), c.found.size());
         for (const auto& [key, text] : c.found) EXPECT_EQ(Text(table, key), text) << key;

@@ -186,9 +186,49 @@ TEST_F(RegistryKeyTest, DamagedLinesAreSkipped) {
     for (const char* name : {"Huge", "Odd", "BadEscape", "Unknown", "Trailing", "Cut"})
         EXPECT_FALSE(key->HasValue(name)) << name;
     EXPECT_EQ(key->ReadInt("Good", 0), 1);
-    // A store without its first line is no store: every value is missing.
-    { std::ofstream(RegistryKey::StorePath(), std::ios::binary) << "int\tDamaged\tGood\t1\n"; }
-    EXPECT_FALSE(key->HasValue("Good"));
+}
+
+TEST_F(RegistryKeyTest, AStoreWhoseHeaderDoesNotReadIsKeptAsideNotOverwritten) {
+    const std::string body = "int\tWindow\tLeft\t640\n";
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"one changed byte", "tolvenar-registrx 1\n" + body},
+        {"CRLF line ends", "tolvenar-registry 1\r\nint\tWindow\tLeft\t640\r\n"},
+        {"a later version", "tolvenar-registry 2\n" + body},
+        {"no header at all", body},
+    };
+    const std::string path = RegistryKey::StorePath();
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        { std::ofstream(path, std::ios::binary) << c.text; }
+        auto key = Open("Window");  // a write: the store is read first
+        ASSERT_TRUE(key);
+        EXPECT_FALSE(key->HasValue("Left"));
+        EXPECT_TRUE(key->WriteInt("Top", 12));
+        // The user's bytes are kept aside whole, once; the new store holds only what was
+        // written since.
+        std::ifstream aside(path + ".bad", std::ios::binary);
+        std::ostringstream kept;
+        kept << aside.rdbuf();
+        EXPECT_EQ(kept.str(), c.text);
+        EXPECT_EQ(key->ReadInt("Top", 0), 12);
+        EXPECT_FALSE(std::filesystem::exists(path + ".bad2"));
+        std::filesystem::remove(path + ".bad");
+    }
+    // A later start finds its own store and keeps nothing aside.
+    EXPECT_EQ(Open("Window")->ReadInt("Top", 0), 12);
+    EXPECT_FALSE(std::filesystem::exists(path + ".bad"));
+}
+
+TEST_F(RegistryKeyTest, AnEmptyStoreHoldsNothingToKeep) {
+    const std::string path = RegistryKey::StorePath();
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    { std::ofstream(path, std::ios::binary); }
+    EXPECT_TRUE(Open("Window")->WriteInt("Top", 1));
+    EXPECT_FALSE(std::filesystem::exists(path + ".bad"));
 }
 
 TEST_F(RegistryKeyTest, DebugStreamSwitchesUseTheStreamsSubkey) {
