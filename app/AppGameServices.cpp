@@ -11,6 +11,7 @@
 #include "app/SettingsFile.h"
 #include "app/input/DirectInput.h"
 #include "app/window/Window.h"
+#include "audio/AudioHost.h"
 #include "audio/AudioManager.h"
 #include "game/GameInfo.h"
 #include "game/GameSession.h"
@@ -248,6 +249,10 @@ void InstallAppGameServices(AppGame& app) {
         audio.SetMusicMuted((switches & 0x2u) != 0);
     };
     RenderDevice::SetHooks(device);
+
+    AudioHost audio;
+    audio.useOggSound = [] { return int(Settings::Instance()->GetUseOggSound()); };
+    SetAudioHost(audio);
     RenderDevice::SetCaptureFolderSource([&app](bool movieStill) {
         return plat::ResolvePath(movieStill ? app.GetMovieStillsFolder().GetFullPath()
                                             : app.GetScreenshotsFolder().GetFullPath());

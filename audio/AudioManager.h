@@ -1,6 +1,7 @@
 // AudioManager: the program's sound mixer front, made on first use. This first slice holds the
 // 3-D listener the session gives it, the mute switches of the music group and of the effects
-// and speech groups, the pooled-streaming quality and the reverb (EAX) level.
+// and speech groups, the pooled-streaming quality and the reverb (EAX) level, and runs the
+// playable manager's update each frame.
 #pragma once
 
 #include "core/ProgramSingleton.h"
@@ -12,8 +13,8 @@ public:
     AudioManager(const AudioManager&) = delete;
     AudioManager& operator=(const AudioManager&) = delete;
 
-    // The per-frame update.
-    void Update() { ++m_UpdateCount; }
+    // The per-frame update: the playable manager's, when it exists.
+    void Update();
     // Pauses every playable.
     void PauseAll() { ++m_PauseAllCount; }
     // Stops every playing sound (after a level).

@@ -1,35 +1,248 @@
 #include "audio/ResourceSound.h"
 
 #include <algorithm>
+#include <cmath>
 
-#include "audio/AudioPlayable.h"
+#include "audio/AudioHost.h"
+#include "audio/AudioPlayableManager.h"
+#include "audio/AudioPlayablePooledStreaming.h"
+#include "audio/StreamData.h"
+#include "audio/StreamDataVorbisFile.h"
 #include "core/Builder.h"
+#include "core/FileManager.h"
 #include "core/PQVariableEnum.h"
+#include "core/PQVariablePath.h"
+#include "core/PQVariableTemplate.h"
+#include "resources/ResourceHooks.h"
 
 PQ_REGISTER_BUILDER(ResourceSound);
 
 PQ_ENUM_NAMES(eSoundGroupName, "Special FX", "Music", "Speech");
 
+namespace {
+
+const char* const kFilename = "Filename";
+const char* const kType = "Type";
+const char* const kStreaming = "Streaming";
+const char* const kPositional3D = "Positional_3D";
+const char* const kStereo = "Stereo";
+const char* const kOggVorbis = "OggVorbis";
+const char* const kLimit = "Limit";
+const char* const kPriority = "Priority";
+const char* const k3DParameters = "Default3DParameters";
+const char* const kMinDistance = "MinDistance";
+const char* const kMaxDistance = "MaxDistance";
+const char* const kCullByDistance = "CullByDistance";
+const char* const kSemitoneShift = "SemitoneShift";
+const char* const kRandom = "Random";
+const char* const kFrontEndSound = "FrontEndSound";
+const char* const kStartDelay = "StartDelay";
+const char* const kVolume = "Default Volume";
+
+// The folders that put a sound in a group whatever its "Type" says, in the order tried.
+struct FolderGroup {
+    const char* folder;
+    eSoundGroupName group;
+};
+constexpr FolderGroup kFolderGroups[] = {
+    {"\\FX\\", SOUNDGROUP_SPECIALFX},
+    {"\\Music\\", SOUNDGROUP_MUSIC},
+    {"\\Speech\\", SOUNDGROUP_SPEECH},
+};
+// A speech sound left at this maximum distance is heard to the speech distance instead.
+constexpr float kShortSpeechDistance = 50.0f;
+constexpr float kSpeechDistance = 100.0f;
+
+template <class Variable, class Field>
+Variable* Bound(Variable* variable, Field* field) {
+    variable->Bind(field);
+    return variable;
+}
+
+}  // namespace
+
 ResourceSound::ResourceSound() {
-    m_KeyName = InternedName("ResourceSound");
+    m_KeyName = InternedName("Sound");
 }
 
 ResourceSound::~ResourceSound() {
-    for (AudioPlayable* playable : m_Playables) delete playable;
+    std::vector<AudioPlayable*> survivors;
+    survivors.swap(m_Playables);
+    for (AudioPlayable* playable : survivors) {
+        playable->m_Creator = nullptr;
+        delete playable;
+    }
 }
 
-AudioPlayable* ResourceSound::CreatePlayable() {
-    return Keep(new AudioPlayable);
+// ---- Properties ----------------------------------------------------------------------------
+
+void ResourceSound::DeclareVariables() {
+    ResourceObject::DeclareVariables();
+    PQVariableSet* set = GetVariableSet();
+    set->Add(new PQVariableFileName(kFilename));
+    set->Add(new PQVariableEnum<eSoundGroupName>(kType));
+    set->Add(Bound(new PQVariableBool(kStreaming), &m_bStreaming));
+    set->Add(Bound(new PQVariableBool(kPositional3D), &m_bPositional3D));
+    set->Add(Bound(new PQVariableBool(kStereo), &m_bStereo));
+    set->Add(Bound(new PQVariableBool(kOggVorbis), &m_bOggVorbis));
+    set->Add(Bound(new PQVariableInt(kLimit), &m_Limit));
+    set->Add(Bound(new PQVariableBool(kPriority), &m_bPriority));
+    auto* parameters = new PQVariableSet(k3DParameters);
+    set->Add(parameters);
+    parameters->Add(Bound(new PQVariableFloat(kMinDistance), &m_MinDistance));
+    parameters->Add(Bound(new PQVariableFloat(kMaxDistance), &m_MaxDistance));
+    parameters->Add(Bound(new PQVariableBool(kCullByDistance), &m_bCullByDistance));
+    set->Add(Bound(new PQVariableFloat(kSemitoneShift), &m_SemitoneShift));
+    set->Add(Bound(new PQVariableBool(kRandom), &m_bRandom));
+    set->Add(Bound(new PQVariableBool(kFrontEndSound), &m_bFrontEndSound));
+    set->Add(Bound(new PQVariableDouble(kStartDelay), &m_StartDelay));
+    set->Add(Bound(new PQVariableFloat(kVolume), &m_DefaultVolume));
+    WriteVariables();
+}
+
+void ResourceSound::DeclareLimit() {
+    GetVariableSet()->Add(Bound(new PQVariableInt(kLimit), &m_Limit));
+}
+
+void ResourceSound::ReadVariables() {
+    ResourceObject::ReadVariables();
+    PQVariableSet* set = GetVariableSet();
+    set->Store();
+    bool reload = true;
+    auto* file = set->FindAs<PQVariableFileName>(kFilename);
+    const std::string fileName = file ? file->GetFullPath() : std::string();
+    if (fileName != m_FileName)
+        m_FileName = fileName;
+    else if (m_bLoaded)
+        reload = false;
+    if (auto* type = set->FindAs<PQVariableEnum<eSoundGroupName>>(kType)) m_Group = type->Get();
+    if (reload) Load();
+    m_bPropertiesRead = true;
+    for (const FolderGroup& rule : kFolderGroups) {
+        if (m_FileName.find(rule.folder) == std::string::npos) continue;
+        m_Group = rule.group;
+        if (rule.group == SOUNDGROUP_SPEECH && m_MaxDistance == kShortSpeechDistance)
+            m_MaxDistance = kSpeechDistance;
+        break;
+    }
+}
+
+void ResourceSound::WriteVariables() {
+    ResourceObject::WriteVariables();
+    PQVariableSet* set = GetVariableSet();
+    set->Fetch();
+    if (auto* file = set->FindAs<PQVariableFileName>(kFilename)) file->FromString(m_FileName, true);
+    if (auto* type = set->FindAs<PQVariableEnum<eSoundGroupName>>(kType)) type->Set(m_Group);
+}
+
+// ---- Loading -------------------------------------------------------------------------------
+
+std::string ResourceSound::OggSiblingName(const std::string& fileName) {
+    const size_t dot = fileName.find_last_of('.');
+    const size_t separator = fileName.find_last_of("\\/");
+    const bool hasExtension = dot != std::string::npos && (separator == std::string::npos || dot > separator);
+    return (hasExtension ? fileName.substr(0, dot) : fileName) + ".ogg";
+}
+
+void ResourceSound::Load() {
+    Unload();
+    if (m_FileName.empty()) return;
+    if (AudioUseOggSound() == 1) {
+        const std::string ogg = OggSiblingName(m_FileName);
+        FileManager& files = FileManager::Instance();
+        if (files.FileExists(ogg) && files.IsNewer(ogg, m_FileName)) {
+            auto stream = std::make_shared<StreamDataVorbisFile>();
+            if (stream->Open(ogg)) {
+                m_Stream = std::move(stream);
+                m_bLoaded = true;
+                return;
+            }
+        }
+    }
+    ReportLoadingProgress("Sound Load: " + GetName(), 1, 0);
+    std::shared_ptr<StreamData> stream;
+    if (!m_bStreaming)
+        stream = std::make_shared<StreamDataMemoryWAV>();
+    else if (!m_bOggVorbis)
+        stream = std::make_shared<StreamDataDisc>();
+    if (stream) {
+        // A file that cannot be read still leaves its (empty) stream: the sound is silent.
+        if (!stream->Open(m_FileName)) ReportResourceLoadFailure(GetName());
+        m_nMemorySize = stream->GetLength();
+        m_Stream = std::move(stream);
+    }
+    m_bLoaded = true;
+}
+
+void ResourceSound::Unload() {
+    m_bLoaded = false;
+    m_Stream.reset();
+    m_nMemorySize = 0;
+}
+
+// ---- Playables -----------------------------------------------------------------------------
+
+int32_t ResourceSound::PitchedFrequency(float shift) {
+    return int32_t(double(kAudioOutputRate) * std::pow(kPitchStep, double(shift)));
 }
 
 AudioPlayable* ResourceSound::Keep(AudioPlayable* playable) {
+    playable->m_Creator = this;
     m_Playables.push_back(playable);
     return playable;
 }
 
-void ResourceSound::ReleasePlayable(AudioPlayable* playable) {
+void ResourceSound::ForgetPlayable(const AudioPlayable* playable) {
     auto found = std::find(m_Playables.begin(), m_Playables.end(), playable);
-    if (found == m_Playables.end()) return;
-    m_Playables.erase(found);
-    delete playable;
+    if (found != m_Playables.end()) m_Playables.erase(found);
+}
+
+AudioPlayable* ResourceSound::CreatePlayable() {
+    if (!m_bLoaded) {
+        Load();
+        if (!m_bLoaded) return nullptr;
+    }
+    if (!m_bPropertiesRead) return nullptr;
+    AudioPlayable* playable = nullptr;
+    if (m_bPositional3D) {
+        auto* placed = new AudioPlayablePooledStreaming3D(m_Stream);
+        placed->SetMinDistance(m_MinDistance);
+        placed->SetMaxDistance(m_MaxDistance);
+        placed->SetInterface3D(placed);
+        playable = placed;
+    } else if (m_bStereo) {
+        playable = new AudioPlayablePooledStreamingStereo(m_Stream);
+    } else {
+        playable = new AudioPlayablePooledStreaming(m_Stream);
+    }
+    Keep(playable);
+    AudioPlayableManager::Instance().AddToGroup(m_Group, playable);
+    playable->SetVolume(GetVolume());
+    const float shift = GetSemitoneShift();
+    playable->SetSemitoneShift(shift);
+    if (shift != 0.0f) playable->SetFrequency(PitchedFrequency(shift));
+    playable->SetRandomPitch(GetRandom());
+    playable->SetFrontEndSound(m_bFrontEndSound);
+    playable->SetResource(this);
+    return playable;
+}
+
+void ResourceSound::DestroyPlayable(AudioPlayable* playable) {
+    if (!AudioPlayable::FindLive(playable)) return;
+    ResourceSound* creator = playable->GetCreator();
+    if (creator != this) {
+        if (creator) creator->DestroyPlayable(playable);
+        return;
+    }
+    ReleaseInner(*playable);
+    delete playable;  // leaves m_Playables by itself
+}
+
+void ResourceSound::GiveBack(AudioPlayable* playable) {
+    if (!AudioPlayable::FindLive(playable)) return;
+    if (ResourceSound* creator = playable->GetCreator()) creator->DestroyPlayable(playable);
+}
+
+void ResourceSound::SetVolume(float volume) {
+    m_DefaultVolume = volume > 1.0f ? 1.0f : volume < 0.0f ? 0.0f : volume;
 }

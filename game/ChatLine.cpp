@@ -44,15 +44,23 @@ ChatLine::ChatLine() {
 ChatLine::~ChatLine() {
     // The type's other lines join it again when they next read their properties.
     if (ResourceSpeechType* type = GetSpeechType()) type->ClearLines();
-    ReleasePlayable();
+    GiveBackPlayable();
     SetSpeaker(nullptr);
 }
 
-void ChatLine::ReleasePlayable() {
-    if (m_Playable)
-        if (ResourceSound* sound = m_Sound.Get()) sound->ReleasePlayable(m_Playable);
+void ChatLine::GiveBackPlayable() {
+    // A sound that went deleted the playables it made; a group that went, its members.
+    if (ResourceSound* sound = m_Sound.Get()) sound->DestroyPlayable(GetPlayable());
     m_Playable = nullptr;
     m_Playable3D = nullptr;
+}
+
+AudioPlayable* ChatLine::GetPlayable() const {
+    return AudioPlayable::FindLive(m_Playable);
+}
+
+AudioPlayable3DExtended* ChatLine::GetPlayable3D() const {
+    return GetPlayable() ? m_Playable3D : nullptr;
 }
 
 void ChatLine::DeclareVariables() {
@@ -82,7 +90,7 @@ void ChatLine::ReadVariables() {
         m_Text.SetKey(InternedName(key));
     }
     if (auto* sound = set->FindAs<PQVariableAbstractRef>(kSound)) {
-        ReleasePlayable();
+        GiveBackPlayable();
         m_Sound.Set(sound->GetTargetAs<ResourceSound>());
         if (ResourceSound* resource = m_Sound.Get()) {
             m_Playable = resource->CreatePlayable();

@@ -54,8 +54,9 @@ public:
     const wchar_t* GetText() const;
 
     ResourceSound* GetSound() const { return m_Sound.Get(); }
-    AudioPlayable* GetPlayable() const { return m_Playable; }
-    AudioPlayable3DExtended* GetPlayable3D() const { return m_Playable3D; }
+    // The line's playable, made by its sound; none once it is gone.
+    AudioPlayable* GetPlayable() const;
+    AudioPlayable3DExtended* GetPlayable3D() const;
     ResourceSpeechType* GetSpeechType() const;
     eSpeechPriority GetPriority() const { return m_Priority; }
     float GetOrder() const { return m_Order; }
@@ -79,11 +80,11 @@ public:
     const std::string& GetSpeakerText() const { return m_SpeakerText; }
 
 private:
-    void ReleasePlayable();
+    void GiveBackPlayable();
 
     ResourcePtr<ResourceStringTable> m_Text;  // table and entry key
     ResourcePtr<ResourceSound> m_Sound;
-    AudioPlayable* m_Playable = nullptr;  // made and released by the sound
+    AudioPlayable* m_Playable = nullptr;  // made by the sound and given back to it; checked live
     AudioPlayable3DExtended* m_Playable3D = nullptr;
     ResourceSpeechType* m_SpeechType = nullptr;  // checked live before use
     eSpeechPriority m_Priority = SPEECH_PRIORITY_LOW;

@@ -6,6 +6,7 @@
 #include "ai/AIAction.h"
 #include "ai/AIEntity.h"
 #include "audio/AudioPlayable.h"
+#include "audio/AudioPlayablePooledStreaming.h"
 #include "audio/ResourceSound.h"
 #include "audio/ResourceSpeechType.h"
 #include "audio/SpeechQueueManager.h"
@@ -20,11 +21,23 @@ namespace {
 
 using level_test::LevelTest;
 
+// Three seconds of mono silence.
+class SilentStream : public StreamData {
+public:
+    SilentStream() { SetFormat(3 * kAudioOutputRate * 2, kAudioOutputRate, 2, 1); }
+    bool Open(const std::string&) override { return true; }
+
+protected:
+    uint32_t ReadRaw(uint8_t*, uint32_t, uint32_t) override { return 0; }
+};
+
 // A sound of a known length.
 class TimedSound : public ResourceSound {
     PQ_DECLARE_CLASS(TimedSound)
 public:
-    AudioPlayable* CreatePlayable() override { return Keep(new AudioPlayable3DExtended(3.5f)); }
+    AudioPlayable* CreatePlayable() override {
+        return Keep(new AudioPlayablePooledStreaming3D(std::make_shared<SilentStream>()));
+    }
 };
 PQ_REGISTER_BUILDER(TimedSound);
 
@@ -176,7 +189,7 @@ TEST_F(ChatScriptTest, LineIsNamedAfterItsSoundAndKnowsItsLength) {
     EXPECT_EQ(line->GetSound(), sound);
     EXPECT_NE(line->GetPlayable3D(), nullptr);
     EXPECT_EQ(sound->GetPlayableCount(), 1u);  // the earlier read's playable was given back
-    EXPECT_FLOAT_EQ(Find<ChatScript>("Talk")->GetEstimatedDuration(), 13.5f);
+    EXPECT_FLOAT_EQ(Find<ChatScript>("Talk")->GetEstimatedDuration(), 13.0f);
     delete line;
     EXPECT_EQ(sound->GetPlayableCount(), 0u);
 }

@@ -1,0 +1,180 @@
+#include "audio/AudioPlayableManager.h"
+
+#include <algorithm>
+
+#include "audio/AudioPlayable.h"
+#include "audio/ResourceSound.h"
+#include "audio/SoundGroup.h"
+#include "world/WorldObject.h"
+
+using namespace play_flags;
+
+AudioPlayableManager::AudioPlayableManager() {
+    for (int32_t kind : {SoundGroup::kEffects, SoundGroup::kMusic, SoundGroup::kSpeech})
+        m_Groups.push_back(std::make_unique<SoundGroup>(kind));
+}
+
+AudioPlayableManager::~AudioPlayableManager() {
+    // The groups delete the playables still in them; none reaches this manager any more.
+    m_Groups.clear();
+}
+
+uint64_t AudioPlayableManager::Record(const AudioPlayable* playable, uint32_t flags,
+                                      int32_t priority) {
+    if (m_PlayLog.size() == kPlayLogSize) m_PlayLog.pop_front();
+    m_PlayLog.push_back({++m_PlayCount, playable, flags, priority, kAudioFail});
+    return m_PlayCount;
+}
+
+int32_t AudioPlayableManager::SetResult(uint64_t serial, int32_t result) {
+    for (auto it = m_PlayLog.rbegin(); it != m_PlayLog.rend(); ++it) {
+        if (it->serial != serial) continue;
+        it->result = result;
+        break;
+    }
+    return result;
+}
+
+int32_t AudioPlayableManager::Play(AudioPlayable* playable, uint32_t flags, WorldObject* follow,
+                                   int32_t priority) {
+    const uint64_t serial = Record(playable, flags, priority);
+    if (!playable) return SetResult(serial, kAudioFail);
+    if (flags & kAutoRelease) playable->SetReturnToResource(true);
+    ResourceSound* resource = playable->GetResource();
+    if (resource && resource->IsPriority()) flags |= kPriority;
+    playable->SetPriority(priority);
+    playable->SetSourceObject(follow);
+    if (resource && resource->IsPositional3D() && playable->Has3DInterface()) {
+        if (AudioPlayable3DExtended* placed = playable->GetInterface3D()) {
+            if (follow) placed->SetPosition(follow->GetPosition());
+            placed->SetMode(flags & (kPriority | kAtmospheric) ? kAudio3DModeDisabled : kAudio3DModeNormal);
+        }
+    }
+    if (flags & kPriority) {
+        m_Attenuating = true;
+        ReapplyVolumes();
+    }
+    return SetResult(serial, Dispatch(playable, flags));
+}
+
+int32_t AudioPlayableManager::Dispatch(AudioPlayable* playable, uint32_t flags) {
+    const uint32_t own = flags & kPlayableBits;
+    auto refuse = [playable](int32_t result) {
+        if (playable->GetReturnToResource()) ReturnToResource(playable);
+        return result;
+    };
+    if (flags & kNow) {
+        if (flags & kStopOthers) {
+            const std::vector<AudioPlayable*> others(m_Playing.begin(), m_Playing.end());
+            m_Playing.clear();
+            for (AudioPlayable* other : others)
+                if (AudioPlayable::FindLive(other)) other->Stop();
+            m_Playing.insert(playable);
+            // A refused play stays listed until the next update drops it.
+            return playable->Play(own) ? kAudioOk : kAudioFail;
+        }
+        if (flags & kBeside) {
+            m_Playing.insert(playable);
+            if (playable->Play(own)) return kAudioOk;
+            m_Playing.erase(playable);
+            return refuse(kAudioRefused);
+        }
+        return refuse(kAudioFail);
+    }
+    if (flags & kQueue) {
+        if (flags & kQueueFront) {
+            m_Queue.push_front({playable, flags});
+            return kAudioOk;
+        }
+        if (flags & kQueueBack) {
+            m_Queue.push_back({playable, flags});
+            return kAudioOk;
+        }
+    }
+    return refuse(kAudioFail);
+}
+
+int32_t AudioPlayableManager::Stop(AudioPlayable* playable) {
+    if (playable && m_Playing.count(playable)) {
+        playable->Stop();
+        m_Playing.erase(playable);
+        return kAudioOk;
+    }
+    auto queued = std::find_if(m_Queue.begin(), m_Queue.end(),
+                               [playable](const QueueEntry& e) { return e.playable == playable; });
+    if (playable && queued != m_Queue.end()) {
+        playable->Stop();
+        m_Queue.erase(queued);
+        return kAudioOk;
+    }
+    return kAudioFail;
+}
+
+void AudioPlayableManager::Update() {
+    // A copy: updating one playable may start, stop or delete others (a folio changes voices).
+    const std::vector<AudioPlayable*> playing(m_Playing.begin(), m_Playing.end());
+    int prioritySounds = 0;
+    for (AudioPlayable* playable : playing) {
+        if (!m_Playing.count(playable)) continue;
+        playable->UpdateSource();
+        if (!m_Playing.count(playable)) continue;
+        const bool priority = playable->IsPrioritySound();
+        if (priority) ++prioritySounds;
+        if (playable->GetStatus() & 1u) continue;
+        if (priority) --prioritySounds;
+        m_Playing.erase(playable);
+        // Done: one played with 0x800 goes back to its resource. (The voice pool will do this
+        // as the voice ends.)
+        if (playable->GetReturnToResource()) ReturnToResource(playable);
+    }
+    if (prioritySounds == 0 && m_Attenuating) {
+        m_Attenuating = false;
+        ReapplyVolumes();
+    }
+    // The queue's front starts while it is marked to; an entry without the mark holds the rest.
+    while (!m_Queue.empty() && (m_Queue.front().flags & kBeside)) {
+        const QueueEntry entry = m_Queue.front();
+        m_Queue.pop_front();
+        if (!entry.playable) continue;
+        entry.playable->Play(entry.flags & kPlayableBits);
+        m_Playing.insert(entry.playable);
+    }
+}
+
+void AudioPlayableManager::ReapplyVolumes() {
+    const std::vector<AudioPlayable*> playing(m_Playing.begin(), m_Playing.end());
+    for (AudioPlayable* playable : playing)
+        if (m_Playing.count(playable)) playable->SetVolume(playable->GetVolume());
+}
+
+void AudioPlayableManager::AddToGroup(int32_t kind, SoundGroupElement* element) {
+    if (SoundGroup* group = FindGroup(kind)) group->AddElement(element);
+}
+
+SoundGroup* AudioPlayableManager::FindGroup(int32_t kind) const {
+    for (const auto& group : m_Groups)
+        if (group->GetKind() == kind) return group.get();
+    return nullptr;
+}
+
+void AudioPlayableManager::Forget(const AudioPlayable* playable) {
+    m_Playing.erase(const_cast<AudioPlayable*>(playable));
+    m_Queue.remove_if([playable](const QueueEntry& e) { return e.playable == playable; });
+}
+
+void AudioPlayableManager::ReturnToResource(AudioPlayable* playable) {
+    if (!AudioPlayable::FindLive(playable)) return;
+    if (ResourceSound* creator = playable->GetCreator())
+        creator->DestroyPlayable(playable);
+    else
+        delete playable;
+}
+
+bool AudioPlayableManager::IsSounding(const AudioPlayable* playable) const {
+    return m_Playing.count(const_cast<AudioPlayable*>(playable)) != 0;
+}
+
+bool AudioPlayableManager::IsQueued(const AudioPlayable* playable) const {
+    return std::any_of(m_Queue.begin(), m_Queue.end(),
+                       [playable](const QueueEntry& e) { return e.playable == playable; });
+}
