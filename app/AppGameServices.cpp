@@ -11,6 +11,8 @@
 #include "app/SettingsFile.h"
 #include "app/input/DirectInput.h"
 #include "app/window/Window.h"
+#include "ai/AIManager.h"
+#include "ai/bugs/AIBugWarriorBase.h"
 #include "audio/AudioHost.h"
 #include "audio/AudioManager.h"
 #include "game/GameInfo.h"
@@ -212,6 +214,40 @@ Hooks& GetHooks() {
     return hooks;
 }
 
+// What the audio layer asks of the settings, the keyboard, the window and the AI.
+AudioHost MakeAudioHost(AppGame& app) {
+    AudioHost host;
+    host.useOggSound = [] { return Settings::Instance()->GetUseOggSound(); };
+    host.soundEnabled = [] { return Settings::Instance()->GetAudioEnabled(); };
+    host.soundFXVolume = [] { return Settings::Instance()->GetSoundFXVolume(); };
+    host.musicVolume = [] { return Settings::Instance()->GetMusicVolume(); };
+    host.speechVolume = [] { return Settings::Instance()->GetSpeechVolume(); };
+    host.audioQuality = [] { return Settings::Instance()->GetAudioQuality(); };
+    host.audioProvider = [] { return Settings::Instance()->GetAudioProvider(); };
+    host.subtitles = [] { return Settings::Instance()->GetSubtitles(); };
+    host.tweakerMenus = [] { return Settings::Instance()->GetTweakerMenus(); };
+    host.keyPressed = [&app](int key) {
+        DIDevice* keyboard = app.GetKeyboard();
+        return keyboard && keyboard->KeyPressed(key);
+    };
+    host.mainWindow = [&app] { return reinterpret_cast<void*>(app.GetMainWindow()); };
+    // The AI manager is the running session's; without one there is no rumble to tune.
+    host.rumbleVolume = [&app] {
+        GameSession* session = app.GetSession();
+        AIManager* ai = session ? session->GetAIManager() : nullptr;
+        return ai ? ai->GetRumbleVolume() : AudioHost::kDefaultRumbleVolume;
+    };
+    host.setRumbleVolume = [&app](float volume) {
+        GameSession* session = app.GetSession();
+        if (AIManager* ai = session ? session->GetAIManager() : nullptr) ai->SetRumbleVolume(volume);
+    };
+    host.bugRumbleMaxDistance = [] { return AIBugWarriorBase::ms_fRumbleMaxDist; };
+    host.setBugRumbleMaxDistance = [](float distance) { AIBugWarriorBase::ms_fRumbleMaxDist = distance; };
+    host.bugRumbleCutoffDistance = [] { return AIBugWarriorBase::ms_fRumbleCutoffDist; };
+    host.setBugRumbleCutoffDistance = [](float distance) { AIBugWarriorBase::ms_fRumbleCutoffDist = distance; };
+    return host;
+}
+
 }  // namespace
 
 void InstallAppGameServices(AppGame& app) {
@@ -232,6 +268,7 @@ void InstallAppGameServices(AppGame& app) {
             ApplyProfileToFirstController(*profile);
     };
     SetSettingsFileHooks(fileHooks);
+    SetAudioHost(MakeAudioHost(app));
 
     RenderDeviceHooks device;
     device.isGamePaused = [&app] {
@@ -239,20 +276,9 @@ void InstallAppGameServices(AppGame& app) {
         return !session || session->GetClock().IsPaused();
     };
     device.setGamePaused = [&app](bool paused, bool showImage) { app.SetGamePaused(paused, showImage); };
-    device.getAudioSwitches = [] {
-        AudioManager& audio = AudioManager::Instance();
-        return (audio.IsEffectsAndSpeechMuted() ? 0x5u : 0u) | (audio.IsMusicMuted() ? 0x2u : 0u);
-    };
-    device.applyAudioSwitches = [](uint32_t switches) {
-        AudioManager& audio = AudioManager::Instance();
-        audio.SetEffectsAndSpeechMuted((switches & 0x5u) != 0);
-        audio.SetMusicMuted((switches & 0x2u) != 0);
-    };
+    device.getAudioSwitches = [] { return AudioManager::Instance().GetGroupMutes(); };
+    device.applyAudioSwitches = [](uint32_t switches) { AudioManager::Instance().ApplyGroupMutes(switches); };
     RenderDevice::SetHooks(device);
-
-    AudioHost audio;
-    audio.useOggSound = [] { return int(Settings::Instance()->GetUseOggSound()); };
-    SetAudioHost(audio);
     RenderDevice::SetCaptureFolderSource([&app](bool movieStill) {
         return plat::ResolvePath(movieStill ? app.GetMovieStillsFolder().GetFullPath()
                                             : app.GetScreenshotsFolder().GetFullPath());

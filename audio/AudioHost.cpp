@@ -7,6 +7,16 @@ AudioHost& Host() {
     return host;
 }
 
+template <class T, class Hook>
+T Answer(const Hook& hook, T fallback) {
+    return hook ? hook() : fallback;
+}
+
+template <class Hook, class T>
+void Tell(const Hook& hook, T value) {
+    if (hook) hook(value);
+}
+
 }  // namespace
 
 void SetAudioHost(const AudioHost& host) {
@@ -17,7 +27,78 @@ const AudioHost& GetAudioHost() {
     return Host();
 }
 
+bool IsAudioHostComplete(const AudioHost& h) {
+    return h.useOggSound && h.soundEnabled && h.soundFXVolume && h.musicVolume && h.speechVolume &&
+           h.audioQuality && h.audioProvider && h.subtitles && h.tweakerMenus && h.keyPressed && h.mainWindow &&
+           h.rumbleVolume && h.setRumbleVolume && h.bugRumbleMaxDistance && h.setBugRumbleMaxDistance &&
+           h.bugRumbleCutoffDistance && h.setBugRumbleCutoffDistance;
+}
+
 int AudioUseOggSound() {
+    return Answer(Host().useOggSound, AudioHost::kDefaultUseOggSound);
+}
+
+bool AudioSoundEnabled() {
+    return Answer(Host().soundEnabled, AudioHost::kDefaultSoundEnabled);
+}
+
+float AudioSoundFXVolume() {
+    return Answer(Host().soundFXVolume, AudioHost::kDefaultSoundFXVolume);
+}
+
+float AudioMusicVolume() {
+    return Answer(Host().musicVolume, AudioHost::kDefaultMusicVolume);
+}
+
+float AudioSpeechVolume() {
+    return Answer(Host().speechVolume, AudioHost::kDefaultSpeechVolume);
+}
+
+int AudioQualitySetting() {
+    return Answer(Host().audioQuality, AudioHost::kDefaultAudioQuality);
+}
+
+int AudioProviderSetting() {
+    return Answer(Host().audioProvider, AudioHost::kDefaultAudioProvider);
+}
+
+int AudioSubtitlesSetting() {
+    return Answer(Host().subtitles, AudioHost::kDefaultSubtitles);
+}
+
+int AudioTweakerMenusSetting() {
+    return Answer(Host().tweakerMenus, AudioHost::kDefaultTweakerMenus);
+}
+
+bool AudioKeyPressed(int key) {
     const AudioHost& host = Host();
-    return host.useOggSound ? host.useOggSound() : AudioHost::kDefaultUseOggSound;
+    return host.keyPressed ? host.keyPressed(key) : false;
+}
+
+void* AudioMainWindow() {
+    return Answer(Host().mainWindow, static_cast<void*>(nullptr));
+}
+
+float AudioRumbleVolume() {
+    return Answer(Host().rumbleVolume, AudioHost::kDefaultRumbleVolume);
+}
+
+void AudioSetRumbleVolume(float volume) {
+    Tell(Host().setRumbleVolume, volume);
+}
+
+float AudioBugRumbleMaxDistance() {
+    return Answer(Host().bugRumbleMaxDistance, AudioHost::kDefaultBugRumbleDistance);
+}
+
+void AudioSetBugRumbleMaxDistance(float distance) {
+    Tell(Host().setBugRumbleMaxDistance, distance);
+}
+
+float AudioBugRumbleCutoffDistance() {
+    return Answer(Host().bugRumbleCutoffDistance, AudioHost::kDefaultBugRumbleDistance);
+}
+
+void AudioSetBugRumbleCutoffDistance(float distance) {
+    Tell(Host().setBugRumbleCutoffDistance, distance);
 }
