@@ -38,6 +38,10 @@ public:
     void Update();
 
     size_t GetTweakerCount() const { return m_Tweakers.size(); }
+    // None past the last.
+    TweakerBase* GetTweaker(size_t index) const {
+        return index < m_Tweakers.size() ? m_Tweakers[index].get() : nullptr;
+    }
     // None without tweakers.
     TweakerBase* GetCurrent() const;
     size_t GetCurrentIndex() const { return m_Current; }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "ai/AIEntity.h"
+#include "audio/AudioTweaks.h"
 #include "core/Builder.h"
 #include "game/ChatLine.h"
 #include "game/ChatScript.h"
@@ -268,6 +269,11 @@ TEST_F(LevelLoadingTest, SampleInstallationLoadsAndStarts) {
         EXPECT_EQ(session.GetLevelString(GameSession::LEVEL_BRIEFING_IMAGE),
                   "levels\\cinderholt_briefing.tga");
         EXPECT_TRUE(Has("Global_RallyPoint"));
+        // The level's audio tweaks are in force, the older ungrouped rolloff read into its group.
+        ASSERT_NE(AudioTweaks::FindInstance(), nullptr);
+        EXPECT_EQ(AudioTweaks::FindInstance()->GetName(), "Cinderholt_AudioTweaks");
+        EXPECT_EQ(AudioTweaks::FindInstance()->GetRolloff(), 0.6f);
+        EXPECT_EQ(AudioTweaks::FindInstance()->GetBulletRicochetSoundProbability(), 0.5f);
         EXPECT_EQ(session.GetClock().GetGameTime(), 0.0);
         EXPECT_TRUE(session.GetClock().IsPaused());
 
@@ -292,6 +298,7 @@ TEST_F(LevelLoadingTest, SampleInstallationLoadsAndStarts) {
     EXPECT_TRUE(Session().IsScriptExcluded("Misc_global_tds.instances"));
     EXPECT_TRUE(Has("UserInterface_Backdrop"));
     EXPECT_FALSE(Has("Cinderholt_Ridge"));  // the previous level went with its session
+    EXPECT_EQ(AudioTweaks::FindInstance(), nullptr);
     // ... and with it the override of the pod, which has its own value back.
     ASSERT_NE(ResourceObjectDropPod::GetCurrent(), nullptr);
     EXPECT_EQ(ResourceObjectDropPod::GetCurrent()->GetBlastVal(), 10.0f);

@@ -1,7 +1,11 @@
 // One frame of the session's update: the order of its calls, what still runs while paused,
 // where the finished flag stops it, the quick-save requests and the stress test.
 #include "audio/APPooledStreamingManager.h"
+#include "audio/AudioHost.h"
 #include "audio/AudioListenerDirectSound3D.h"
+#include "audio/TweakerManager.h"
+#include "audio/Tweakers.h"
+#include "render/screen/OverlayText.h"
 #include "game/RegisterManager.h"
 #include "platform/math/Math.h"
 #include "session_support.h"
@@ -98,6 +102,24 @@ TEST_F(SessionUpdateTest, APausedFrameRunsOnlyThePartsThatDoNotAdvance) {
               "performance overlay, audio, music, listener commit");
     EXPECT_EQ(ObjectiveManager::FindInstance(), nullptr);
     EXPECT_EQ(APPooledStreamingManager::Instance().GetUpdateCount(), 1u);
+}
+
+// Nothing in the game drives the audio tweakers: with their setting on, the keys pressed and the
+// sound device up, a session's frames show none of them.
+TEST_F(SessionUpdateTest, TheAudioTweakersStayHiddenInPlayWhateverTheSetting) {
+    AudioHost host;
+    host.tweakerMenus = [] { return 1; };
+    host.keyPressed = [](int) { return true; };
+    SetAudioHost(host);
+    TweakerManager& tweakers = TweakerManager::Instance();
+    ASSERT_EQ(tweakers.GetTweakerCount(), 2u);  // set up with the session's listener
+    for (int frame = 0; frame < 3; ++frame) Frame();
+    for (size_t i = 0; i < tweakers.GetTweakerCount(); ++i) {
+        ASSERT_NE(tweakers.GetTweaker(i)->GetOverlay(), nullptr);
+        EXPECT_FALSE(tweakers.GetTweaker(i)->GetOverlay()->visible);
+    }
+    EXPECT_FALSE(tweakers.IsShown());
+    SetAudioHost(AudioHost());
 }
 
 TEST_F(SessionUpdateTest, WithoutDevicesOrInFreeCameraThePlayersWait) {
