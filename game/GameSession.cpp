@@ -273,8 +273,7 @@ void GameSession::DestroyLevelObjects() {
     m_CollisionCellStore = nullptr;
     delete m_AIManager;
     m_AIManager = nullptr;
-    if (m_Listener && AudioManager::Instance().GetListener() == m_Listener)
-        AudioManager::Instance().SetListener(nullptr);
+    // The listener takes itself out of the audio manager as it goes.
     delete m_Listener;
     m_Listener = nullptr;
     m_ListenerEntity = nullptr;

@@ -76,6 +76,17 @@ TEST_F(ListenerTest, WithADeviceTheListenerSetsUpTheTweakersAndClearsThemWhenItG
     EXPECT_EQ(Audio().GetListener(), nullptr);
 }
 
+// Each level's listener gives the manager a new key table; the manager owns it and frees the one
+// it replaces.
+TEST_F(ListenerTest, TheNextLevelsListenerReplacesTheKeyTable) {
+    Install();
+    const TweakerManager::KeyTable* first = TweakerManager::Instance().GetKeyTable();
+    AudioListenerDirectSound3D next;
+    EXPECT_NE(TweakerManager::Instance().GetKeyTable(), nullptr);
+    EXPECT_NE(TweakerManager::Instance().GetKeyTable(), first);
+    EXPECT_EQ(TweakerManager::Instance().GetTweakerCount(), 4u);
+}
+
 TEST_F(ListenerTest, EverySetterIsADeferredSettingThatMarksTheListenerDirty) {
     AudioListenerDirectSound3D& listener = Install();
     EXPECT_FALSE(Audio().IsListenerDirty());
