@@ -303,14 +303,16 @@ int AppGame::SelectSaveGame(const std::string& name) {
     SaveHeaderSummary header;
     const int result = m_Services->ReadSaveHeader(name, header);
     if (result != 0) return result;
-    if (m_SaveHeader) *m_SaveHeader = header;
+    // The level run restores from this header: it must be kept whenever a save is chosen.
+    if (!m_SaveHeader) m_SaveHeader = std::make_unique<SaveHeaderSummary>();
+    *m_SaveHeader = header;
     m_CurrentGameInfo = m_Services->FindLevelByNumber(header.levelNumber);
     if (header.quickSave == 1) m_LoadFromSave = true;
     return 0;
 }
 
-void AppGame::SaveGameByName(const std::string& name) {
-    m_Services->SaveGame(name);
+int AppGame::SaveGameByName(const std::string& name) {
+    return m_Services->SaveGame(name);
 }
 
 bool AppGame::IsGameViewSuppressed() const {

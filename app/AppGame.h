@@ -29,10 +29,15 @@ class UILoadingScreenBase;
 
 // How a run without a player ends by itself (headless runs): after a number of frames of each
 // level, or once the input script has played its last event; 0 frames and no script waits for
-// the player.
+// the player. Until the menus exist, it also stands in for their save and load screens.
 struct UnattendedRun {
     int framesPerLevel = 0;
     bool untilInputScriptEnds = false;
+    // Played levels are saved under this name as the run leaves them (none: not saved).
+    std::string saveAs;
+    // The run starts from this saved game of the current profile (none: as the command line
+    // says).
+    std::string loadFrom;
 };
 
 // Frame times of the level loop: count, total, longest and shortest, in seconds.
@@ -237,7 +242,8 @@ public:
     // ---- Levels and saved games ------------------------------------------------------------
     bool SelectLevel(const std::string& name);
     int SelectSaveGame(const std::string& name);
-    void SaveGameByName(const std::string& name);
+    // 0 saved, 1 failed, 2 a save of that name exists already (nothing is overwritten).
+    int SaveGameByName(const std::string& name);
     bool IsGameViewSuppressed() const;
     // The difficulty word of the settings' first profile.
     std::string GetDifficultyName() const;
@@ -326,6 +332,10 @@ private:
     void DrawScene();
     // Whether an unattended run has played enough of this level.
     bool UnattendedRunDone(int framesPlayed);
+    // The menus' stand-ins of an unattended run: saving the level being left, choosing the
+    // saved game the run starts from.
+    void SaveUnattendedLevel();
+    void SelectUnattendedSave();
     int m_QuietFrames = 0;
     // A level whose files could not be read: the message, then back to the menus, or out.
     void AbandonLevel(const std::string& message);

@@ -16,6 +16,8 @@
 #include "game/GameSession.h"
 #include "game/GlobalNames.h"
 #include "game/PlayerProfile.h"
+#include "game/PlayerScore.h"
+#include "game/SaveGameManager.h"
 #include "packages/FileSystem.h"
 #include "packages/ScriptLoader.h"
 #include "packages/tuning/TuningDataManager.h"
@@ -31,7 +33,6 @@ namespace {
 
 constexpr char kLevelScriptExtension[] = ".level";
 constexpr char kFailedLevelCaption[] = "Failed to load level";
-constexpr char kPauseImageFileName[] = "_SAVTMP_.DDS";
 // The keys the frame reads: Escape opens the pause screen; F12 takes a tiled screenshot.
 constexpr int kEscapeKey = 1;
 constexpr int kHighResolutionShotKey = 88;
@@ -200,15 +201,24 @@ bool AppGame::LoadLevel() {
         LoadedObjectList().clear();
         ObjectRegistry::Instance().SetPhase(PHASE_QUICKSAVE_READ);
         FinishLevelStart();
-        if (!loader.LoadSavedGame(session, m_SavesFolder.GetFullPath() + m_SaveHeader->saveName))
-            return false;
+        if (!loader.LoadSavedGame(session, m_SaveHeader->saveName)) return false;
         m_RestoredFromSave = true;
-        // The saved game's difficulty and values go back into the player's profile; a level
+        Report("Level %s: restored from the saved game \"%s\"", m_LevelName.c_str(),
+               m_SaveHeader->saveName.c_str());
+        // The saved game's difficulty and totals go back into the player's profile; a level
         // started afresh keeps the profile's own.
-        PlayerProfile* profile = Settings::Instance()->GetProfile(0);
         if (m_CurrentGameInfo && m_CurrentGameInfo->GetType() == GITYPE_SINGLEPLAYER &&
-            m_GameMode != 2 && profile)
-            profile->SetDifficulty(m_SaveHeader->difficulty);
+            m_GameMode != 2) {
+            if (PlayerProfile* profile = Settings::Instance()->GetProfile(0)) {
+                profile->SetDifficulty(m_SaveHeader->difficulty);
+                if (PlayerScore* score = profile->GetScore()) {
+                    score->m_TotalCampaignScore = m_SaveHeader->campaignScore;
+                    score->m_TotalCampaignBugsKilled = m_SaveHeader->campaignBugsKilled;
+                }
+            } else {
+                SayNoProfile("Restoring the saved game's difficulty");
+            }
+        }
     } else {
         const bool read = loader.LoadInstances(session) && loader.LoadInstancesForDifficulty(session);
         ReflectLoadedObjects(true);
@@ -292,9 +302,14 @@ void AppGame::LevelLoop() {
             const int result = TakeHighResolutionScreenshot();
             if (result != 0) Report("Screenshot: failed (%d)", result);
         }
-        if (UnattendedRunDone(frames)) QuitAsPlayer();
+        if (UnattendedRunDone(frames)) {
+            SaveUnattendedLevel();
+            QuitAsPlayer();
+        }
     }
-    Report("Level %s: %d frames in %.3f s", m_LevelName.c_str(), frames, Seconds(loopTimer));
+    const double seconds = Seconds(loopTimer);
+    Report("Level %s: %d frames in %.3f s, %.1f frames per second", m_LevelName.c_str(), frames,
+           seconds, seconds > 0 ? frames / seconds : 0.0);
 
     DeleteSession();
     AudioManager::Instance().SetListener(nullptr);
@@ -309,6 +324,38 @@ bool AppGame::UnattendedRunDone(int framesPlayed) {
         return m_QuietFrames > 1;
     }
     return m_Unattended.framesPerLevel > 0 && framesPlayed >= m_Unattended.framesPerLevel;
+}
+
+void AppGame::SaveUnattendedLevel() {
+    if (m_Unattended.saveAs.empty() || !m_Session || m_LevelName == gnames::kUserInterfaceLevel)
+        return;
+    // As from the pause menu: the game pauses with its picture, saves, and goes on.
+    const bool wasPaused = m_Session->GetClock().IsPaused();
+    SetGamePaused(true, true);
+    const int result = SaveGameByName(m_Unattended.saveAs);
+    // Resuming takes the picture away; a game that was paused before stays paused.
+    SetGamePaused(false, false);
+    if (wasPaused) SetGamePaused(true, false);
+    static const char* const kResults[] = {"saved", "could not be written", "exists already"};
+    Report("Saved game \"%s\": %s", m_Unattended.saveAs.c_str(),
+           result >= 0 && result <= 2 ? kResults[result] : "not saved");
+}
+
+void AppGame::SelectUnattendedSave() {
+    if (m_Unattended.loadFrom.empty()) return;
+    // The load screen lists the current profile's saves: one must be current.
+    if (!Settings::Instance()->GetProfile(0)) LoadOrCreateDefaultProfile();
+    const int result = SelectSaveGame(m_Unattended.loadFrom);
+    if (result != 0 || !m_CurrentGameInfo) {
+        m_LoadFromSave = false;
+        Report("Saved game \"%s\": cannot be loaded (%d)", m_Unattended.loadFrom.c_str(), result);
+        return;
+    }
+    m_LevelName = m_CurrentGameInfo->GetDirectory();
+    UIManager& ui = UIManager::Instance();
+    ui.ClearScreenHistory();
+    ui.SetStartMode(UIManager::kStartModeLevel);
+    ui.CloseUI(0);
 }
 
 void AppGame::QuitAsPlayer() {
@@ -374,14 +421,11 @@ void AppGame::DrawScene() {
 void AppGame::SetGamePaused(bool pause, bool capture) {
     if (!m_Session) return;
     m_Session->GetClock().SetPaused(pause);
-    // The pause picture for a save needs the post-processing target, which is not built yet;
-    // resuming still removes a picture left from before.
-    (void)capture;
-    if (!pause) {
-        const std::string picture =
-            plat::ResolvePath(m_SavesFolder.GetFullPath() + kPauseImageFileName);
-        if (plat::FileExists(picture)) plat::DeleteFile(picture);
-    }
+    // Pausing for a save keeps the frame as the save's picture; resuming removes it.
+    if (pause && capture)
+        SaveGameManager::Instance()->WriteThumbnailSource();
+    else if (!pause)
+        SaveGameManager::Instance()->DeleteThumbnailSource();
     DIDevice* mouse = GetMouse();
     DIDevice* keyboard = GetKeyboard();
     if (mouse && keyboard && m_Services->IsDeviceAcquired(mouse) &&

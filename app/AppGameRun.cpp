@@ -11,10 +11,12 @@
 #include "core/ObjectRegistry.h"
 #include "game/GameInfo.h"
 #include "game/GlobalNames.h"
+#include "game/PlayerProfile.h"
 #include "game/SaveGameManager.h"
 #include "game/objects/PackageManager.h"
 #include "platform/os/Os.h"
 #include "render/device/RenderDevice.h"
+#include "render/states/FixedRenderObjects.h"
 #include "render/screen/OverlayText.h"
 #include "resources/ResourceManager.h"
 #include "ui/HUDManager.h"
@@ -97,6 +99,9 @@ void AppGame::Run(const std::string& commandLine) {
 }
 
 bool AppGame::StartUp() {
+    // The renderer's fixed blocks and layouts exist before the device, which makes them with
+    // its other objects.
+    CreateFixedRenderObjects();
     Trace("CreateD3D");
     if (!RenderDevice::Instance().CreateD3D() || !CheckPixelShaderSupport()) {
         DestroyGameWindow();
@@ -165,6 +170,7 @@ bool AppGame::StartUp() {
         LoadOrCreateDefaultProfile();
         m_CurrentGameInfo = m_Services->FindLevelByName(kDemoLevelName);
     }
+    SelectUnattendedSave();
     return true;
 }
 
@@ -201,8 +207,17 @@ bool AppGame::CheckPixelShaderSupport() {
 
 void AppGame::LoadOrCreateDefaultProfile() {
     Settings* settings = Settings::Instance();
-    if (!settings->LoadProfile(DefaultProfileName()))
-        settings->CreateProfile(DefaultProfileName(), true);
+    const std::string name = DefaultProfileName();
+    if (settings->LoadProfile(name)) return;
+    settings->CreateProfile(name, true);
+    // In an empty profiles folder the name check first makes the "DEFAULT" profile, which then
+    // stands first in the list: the first run would play (and save) as "DEFAULT" and every
+    // later one as the default profile. Select the default profile as the menus do.
+    const PlayerProfile* current = settings->GetProfile(0);
+    if (current && current->GetName() != name) {
+        settings->ClearProfiles();
+        settings->LoadProfile(name);
+    }
 }
 
 // ---- Settings and display mode ---------------------------------------------------------------
@@ -272,6 +287,7 @@ void AppGame::Shutdown() {
         RenderDevice::DestroyInstance();
         Trace("Shutdown.RenderDevice");
     }
+    DestroyFixedRenderObjects();
     ObjectRegistry::Instance().NameAll();
     Trace("Shutdown.NameAll");
     m_Services->DestroyAllWindows();

@@ -1,5 +1,6 @@
 #include "app/AppGameServices.h"
 
+#include <cstdio>
 #include <memory>
 
 #include "app/AppGame.h"
@@ -15,14 +16,24 @@
 #include "ai/bugs/AIBugWarriorBase.h"
 #include "audio/AudioHost.h"
 #include "audio/AudioManager.h"
+#include "core/TextObjectReader.h"
+#include "core/Timer.h"
 #include "game/GameInfo.h"
 #include "game/GameSession.h"
 #include "game/GameSessionHost.h"
 #include "game/GameView.h"
 #include "game/PlayerProfile.h"
+#include "game/PlayerScore.h"
+#include "game/SaveGameManager.h"
+#include "platform/gfx/GlGfx.h"
 #include "platform/os/Os.h"
 #include "platform/window/NativeWindow.h"
+#include "platform/window/ScreenWindow.h"
 #include "render/device/RenderDevice.h"
+#include "render/scene/RenderManager.h"
+#include "resources/ResourceHooks.h"
+#include "ui/HUDManager.h"
+#include "ui/UILoadingScreen.h"
 
 namespace {
 
@@ -32,7 +43,7 @@ plat::WindowHandle ToNative(AppWindowHandle window) {
 
 class LiveServices : public AppServices {
 public:
-    explicit LiveServices(GameView::Host* viewHost) : m_ViewHost(viewHost) {}
+    LiveServices(AppGame& app, GameView::Host* viewHost) : m_App(app), m_ViewHost(viewHost) {}
 
     DIDevice* CreateInputDevice(eInputDeviceKind kind, AppWindowHandle window, int level,
                                 int bufferSize) override {
@@ -63,6 +74,10 @@ public:
     GameView* CreateGameView() override {
         auto* view = new GameView(plat::DesktopWorkArea());
         view->SetHost(m_ViewHost);
+        // The game's one view: the device presents into its window, the scene is seen from it.
+        view->MakeCurrent();
+        // With a display the game's window is shown on it too.
+        if (plat::ScreenWindowsStarted()) plat::ShowOnScreen(view->GetHandle());
         return view;
     }
     void DeleteGameView(GameView* view) override {
@@ -87,7 +102,10 @@ public:
         RenderDevice::Instance().CreateForWindow(ToNative(window));
         return RenderDevice::Instance().GetDevice() != nullptr;
     }
-    void PumpMessages() override { ::PumpMessages(); }
+    // The quit message (the game's window was closed) ends the game as the player's quit does.
+    void PumpMessages() override {
+        if (::PumpMessages()) m_App.QuitAsPlayer();
+    }
     void CreateDefaultControllers() override {
         ControllerManager::Instance().CreateDefaultControllers();
     }
@@ -115,8 +133,22 @@ public:
     GameInfo* FindLevelByNumber(int32_t number) override {
         return GameInfoManager::Instance()->FindByID(number);
     }
+    int ReadSaveHeader(const std::string& name, SaveHeaderSummary& header) override {
+        SaveGameInfo info;
+        const int result = SaveGameManager::Instance()->GetSaveInfo(name, info);
+        if (result != SaveGameManager::INFO_OK) return result;
+        header.levelNumber = info.levelId;
+        header.quickSave = info.kind;
+        header.saveName = info.fileName;
+        header.difficulty = info.difficulty;
+        header.campaignScore = info.totalCampaignScore;
+        header.campaignBugsKilled = info.totalCampaignBugsKilled;
+        return 0;
+    }
+    int SaveGame(const std::string& name) override { return SaveGameManager::Instance()->Save(name); }
 
 private:
+    AppGame& m_App;
     GameView::Host* m_ViewHost;
 };
 
@@ -156,9 +188,46 @@ public:
     }
     std::string GetGlobalFolder() override { return m_App.GetGlobalsFolder().GetFullPath(); }
     int GetDisplayTimer() override { return Settings::Instance()->GetDisplayTimer(); }
+    std::vector<std::string> GetGlobalInstanceScripts() override {
+        const NoCaseNameSet& names = *m_App.GetGlobalScriptFiles();
+        return std::vector<std::string>(names.begin(), names.end());
+    }
+
+    // ---- Keys and modes
+    bool KeyPressed(int code) override {
+        DIDevice* keyboard = m_App.GetKeyboard();
+        return keyboard && keyboard->KeyPressed(code);
+    }
+    bool IsFreeCameraMode() override {
+        const GameView* view = m_App.GetGameView();
+        return view && view->GetFreeCameraMode() != 0;
+    }
+    bool IsDeveloperUser() override { return m_App.IsDevUser(); }
+    bool IsDemoMode() override { return m_App.IsDemoMode(); }
+    void OpenConsole() override { Console::Instance().Open(); }
+    int GetSessionKind() override { return m_App.GetStartKind(); }
+    void SetGameViewSubject(Abstract* object) override {
+        if (GameView* view = m_App.GetGameView()) view->SetSubject(object);
+    }
+
+    // ---- Settings
+    int GetEffectQuality() override { return Settings::Instance()->GetEffectQuality(); }
+    bool GetAdaptivePerformance() override {
+        return Settings::Instance()->GetAdaptivePerformance() != 0;
+    }
+    float GetAdaptiveFactor() override {
+        return RenderManager::Instance().GetStatistics().adaptiveFactor;
+    }
+    int GetAudioQuality() override { return Settings::Instance()->GetAudioQuality(); }
+
+    // ---- Saves
     void SetGamePaused(GameSession&, bool pause, bool thumbnail) override {
         m_App.SetGamePaused(pause, thumbnail);
     }
+    // A quick save is an ordinary save without a name, made the way the save screen makes one.
+    void SaveQuick() override { m_App.SaveGameByName(std::string()); }
+    void LoadLatestSave() override { SaveGameManager::Instance()->LoadLatestSave(); }
+    PlayerProfile* GetCurrentProfile() override { return Settings::Instance()->GetProfile(0); }
 
 private:
     AppGame& m_App;
@@ -170,8 +239,15 @@ public:
     explicit ViewHost(AppGame& app) : m_App(app) {}
     bool IsConsoleOpen() const override { return m_App.GetServices().IsConsoleOpen(); }
     bool IsTiledScreenshotActive() const override { return m_App.IsTiledShotInProgress(); }
+    // Player models come with the player; until then there is none to show.
     void ShowFirstPlayerModel() override {}
-    void MoveFlyCamera(Matrix44&) override {}
+    FlyCameraInput ReadFlyCameraInput() override {
+        return ::ReadFlyCameraInput(m_App.GetMouse(), m_App.GetKeyboard());
+    }
+    float GetClockStep() const override {
+        GameSession* session = m_App.GetSession();
+        return session ? static_cast<float>(session->GetClock().GetStep()) : 0.0f;
+    }
 
 private:
     AppGame& m_App;
@@ -195,14 +271,50 @@ public:
     void SetLastUsedProfile(const std::string& name) override {
         Settings::Instance()->SetLastUsedPlayerProfile(name);
     }
+    void ApplyHUDOpacity(float alpha, float crosshairAlpha) override {
+        HUDManager::Instance();
+        HUDManager::SetAlphaModifier(alpha);
+        HUDManager::SetCrosshairAlphaModifier(crosshairAlpha);
+    }
     void SaveSettingsWithoutProfiles() override { m_App.SaveSettings(false); }
 
 private:
     AppGame& m_App;
 };
 
+// The user interface's loading screen while the render device releases or restores its
+// resources: one step per resource, drawn at most every 0.1 s.
+class DeviceLoadingScreen : public DeviceProgress {
+public:
+    DeviceLoadingScreen(int steps, int style)
+        : m_Screen(nullptr, style, static_cast<uint32_t>(steps > 0 ? steps : 1)) {}
+    void Tick() override {
+        if (m_Drawn && m_SinceDraw.GetElapsedSeconds() < kRedrawSeconds) return;
+        m_Screen.Redraw();
+        m_SinceDraw.Start();
+        m_Drawn = true;
+    }
+
+private:
+    static constexpr float kRedrawSeconds = 0.1f;
+    UILoadingScreen m_Screen;
+    Timer m_SinceDraw;
+    bool m_Drawn = false;
+};
+
+// The single-player levels and their extras, in the level list's order: each profile keeps one
+// level record per level.
+std::vector<std::string> SinglePlayerLevels() {
+    std::vector<std::string> names;
+    for (int type : {GITYPE_SINGLEPLAYER, GITYPE_SINGLEPLAYER_EXTRAS})
+        for (const GameInfo* level : GameInfoManager::Instance()->GetList(type))
+            names.push_back(level->GetDirectory());
+    return names;
+}
+
 // The hooks live as long as the process, like the application object they serve.
 struct Hooks {
+    AppGame* app = nullptr;
     std::unique_ptr<SessionHost> session;
     std::unique_ptr<ViewHost> view;
     std::unique_ptr<InputSource> input;
@@ -248,17 +360,34 @@ AudioHost MakeAudioHost(AppGame& app) {
     return host;
 }
 
+// Loaders below the application report their progress to its loading screen.
+void ReportReaderProgress(const char* text, int kind, int value) {
+    if (AppGame* app = GetHooks().app) app->SetLoadingProgress(text ? text : "", kind, value);
+}
+void ReportResourceProgress(const std::string& text, int kind, int value) {
+    if (AppGame* app = GetHooks().app) app->SetLoadingProgress(text, kind, value);
+}
+std::string StringTableFolder() {
+    AppGame* app = GetHooks().app;
+    return app ? app->GetStringTableFolder() : std::string();
+}
+void ReportResourceFailure(const std::string& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+}
+
 }  // namespace
 
 void InstallAppGameServices(AppGame& app) {
     Hooks& hooks = GetHooks();
+    hooks.app = &app;
     hooks.session = std::make_unique<SessionHost>(app);
     hooks.view = std::make_unique<ViewHost>(app);
     hooks.input = std::make_unique<InputSource>(app);
     hooks.profiles = std::make_unique<ProfileHost>(app);
 
-    app.SetServices(std::make_unique<LiveServices>(hooks.view.get()));
+    app.SetServices(std::make_unique<LiveServices>(app, hooks.view.get()));
     Settings::Instance()->GetProfileList().SetHost(hooks.profiles.get());
+    PlayerScore::SetLevelListProvider(&SinglePlayerLevels);
     GameSession::SetHost(hooks.session.get());
     SetWindowInputSource(hooks.input.get());
     SettingsFileHooks fileHooks;
@@ -269,6 +398,10 @@ void InstallAppGameServices(AppGame& app) {
     };
     SetSettingsFileHooks(fileHooks);
     SetAudioHost(MakeAudioHost(app));
+    SetLoadingProgressHook(&ReportReaderProgress);
+    SetLoadingProgressHook(&ReportResourceProgress);
+    SetStringsFolderHook(&StringTableFolder);
+    SetResourceFailureHook(&ReportResourceFailure);
 
     RenderDeviceHooks device;
     device.isGamePaused = [&app] {
@@ -278,9 +411,33 @@ void InstallAppGameServices(AppGame& app) {
     device.setGamePaused = [&app](bool paused, bool showImage) { app.SetGamePaused(paused, showImage); };
     device.getAudioSwitches = [] { return AudioManager::Instance().GetGroupMutes(); };
     device.applyAudioSwitches = [](uint32_t switches) { AudioManager::Instance().ApplyGroupMutes(switches); };
+    device.makeLoadingScreen = [](int steps, int style) -> std::unique_ptr<DeviceProgress> {
+        return std::make_unique<DeviceLoadingScreen>(steps, style);
+    };
     RenderDevice::SetHooks(device);
+    // An OpenGL device draws into the SDL window that shows the game's window.
+    gfx::SetGlWindowSource([](gfx::WindowHandle window) {
+        return plat::ScreenWindowOf(static_cast<plat::WindowHandle>(window));
+    });
     RenderDevice::SetCaptureFolderSource([&app](bool movieStill) {
         return plat::ResolvePath(movieStill ? app.GetMovieStillsFolder().GetFullPath()
                                             : app.GetScreenshotsFolder().GetFullPath());
     });
+}
+
+void UninstallAppGameServices(AppGame& app) {
+    Hooks& hooks = GetHooks();
+    RenderDevice::SetCaptureFolderSource(nullptr);
+    RenderDevice::SetHooks({});
+    SetResourceFailureHook(nullptr);
+    SetStringsFolderHook(nullptr);
+    SetLoadingProgressHook(static_cast<LoadingProgressFunction>(nullptr));
+    SetLoadingProgressHook(static_cast<void (*)(const char*, int, int)>(nullptr));
+    SetSettingsFileHooks({});
+    SetWindowInputSource(nullptr);
+    GameSession::SetHost(nullptr);
+    PlayerScore::SetLevelListProvider(nullptr);
+    if (Settings* settings = Settings::FindInstance()) settings->GetProfileList().SetHost(nullptr);
+    app.SetServices(nullptr);
+    hooks = Hooks{};
 }

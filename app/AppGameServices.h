@@ -8,3 +8,5 @@ class AppGame;
 
 // Installs every one of them on the application; the entry calls it once before Run.
 void InstallAppGameServices(AppGame& app);
+// Puts every hook back to its empty default (a test that installed them for one application).
+void UninstallAppGameServices(AppGame& app);

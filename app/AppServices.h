@@ -26,8 +26,9 @@ struct SaveHeaderSummary {
     int32_t quickSave = 0;  // 1 for a quick save
     std::string saveName;
     int32_t difficulty = 0;
-    int32_t profileValueA = 0;  // two more profile values a saved game carries
-    int32_t profileValueB = 0;
+    // The profile's campaign totals when the game was saved.
+    int32_t campaignScore = 0;
+    int32_t campaignBugsKilled = 0;
 };
 
 // Creates one folder (a data path; its parent must exist) when no file or folder of that path
@@ -91,5 +92,7 @@ public:
     virtual GameInfo* FindLevelByNumber(int32_t) { return nullptr; }
     // 0 when the header was read; non-zero when not (3: no such saved game).
     virtual int ReadSaveHeader(const std::string& /*name*/, SaveHeaderSummary&) { return 3; }
-    virtual void SaveGame(const std::string&) {}
+    // Saves the running game under the name (none: named after the level and the time): 0
+    // saved, 1 failed, 2 a save of that name exists already.
+    virtual int SaveGame(const std::string&) { return 1; }
 };

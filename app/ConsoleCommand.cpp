@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/Abstract.h"
+#include "core/HookRegistry.h"
 #include "core/ObjectRegistry.h"
 #include "game/objects/GameTime.h"
 #include "models/CameraShake.h"
@@ -13,6 +14,8 @@
 namespace {
 
 ConsoleGameHooks* g_Hooks = nullptr;
+const HookDeclaration kConsoleGameHook("app/ConsoleCommand.h:SetConsoleGameHooks",
+                                       [] { return g_Hooks != nullptr; });
 
 constexpr char kVulnerability[] = "Vunerability";
 constexpr int32_t kAmmoTypeCount = 8;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "game/GameSession.h"
+#include "game/SaveGameManager.h"
 #include "resources/ResourceManager.h"
 
 namespace {
@@ -14,6 +15,7 @@ std::vector<std::string> ToList(const LevelLoader::NameSet& names) {
 }  // namespace
 
 bool LevelLoader::LoadLevelScript(GameSession& session) {
+    m_FailedSave.clear();
     session.LoadLevelStats();
     return true;
 }
@@ -54,11 +56,20 @@ bool LevelLoader::LoadInstancesForDifficulty(GameSession& session) {
     return session.LoadInstancesForDifficulty("");
 }
 
+bool LevelLoader::LoadSavedGame(GameSession& session, const std::string& saveName) {
+    std::string path;
+    if (SaveGameManager::Instance()->SavesPath(saveName, path) && session.LoadState(path))
+        return true;
+    m_FailedSave = saveName;
+    return false;
+}
+
 void LevelLoader::PostLoad(GameSession& session) {
     session.StartLevel();
 }
 
 std::string LevelLoader::GetLastError(const GameSession* session) const {
+    if (!m_FailedSave.empty()) return "The saved game \"" + m_FailedSave + "\" could not be read";
     if (!session || session->GetFailedFiles().empty()) return "The level could not be loaded";
     return "The level file \"" + session->GetFailedFiles().front() + "\" could not be read";
 }

@@ -34,14 +34,18 @@ public:
     virtual bool LoadStaticInstancesForDifficulty(GameSession& session);
     virtual bool LoadInstances(GameSession& session);
     virtual bool LoadInstancesForDifficulty(GameSession& session);
-    // A saved game's state, from its file; saved games are not read yet.
-    virtual bool LoadSavedGame(GameSession&, const std::string&) { return true; }
+    // The state of the saved game of that file name, from the "Saves" folder, into the session
+    // (the level's other files are read already).
+    virtual bool LoadSavedGame(GameSession& session, const std::string& saveName);
     // The session's step after the files are read, and the start of play.
     virtual void AfterLoad(GameSession&) {}
     virtual void PostLoad(GameSession& session);
 
     // Why the last stage failed: the file that did not read.
     std::string GetLastError(const GameSession* session) const;
+
+private:
+    std::string m_FailedSave;  // the saved game that could not be read, since the level began
     // Files the session could not read since the level began.
     static int CountFailedFiles(const GameSession* session);
 };

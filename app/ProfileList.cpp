@@ -4,7 +4,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/Settings.h"
 #include "core/Abstract.h"
+#include "core/HookRegistry.h"
 #include "core/ObjectRegistry.h"
 #include "core/TextObjectReader.h"
 #include "core/TextObjectWriter.h"
@@ -152,6 +154,13 @@ bool ProfileList::LoadProfile(const std::string& name) {
 
 namespace {
 ProfileListHost::BindingsApplier g_BindingsApplier = nullptr;
+const HookDeclaration kBindingsApplierHook("app/ProfileList.h:SetBindingsApplier",
+                                           [] { return g_BindingsApplier != nullptr; });
+// The settings' list is the one the program uses.
+const HookDeclaration kProfileListHook("app/ProfileList.h:SetHost", [] {
+    Settings* settings = Settings::FindInstance();
+    return settings && settings->GetProfileList().HasHost();
+});
 }  // namespace
 
 void ProfileListHost::SetBindingsApplier(BindingsApplier apply) { g_BindingsApplier = apply; }
@@ -168,6 +177,8 @@ ProfileListHost& ProfileList::DefaultHost() {
 void ProfileList::AddProfile(PlayerProfile* profile) {
     if (!profile || Holds(profile)) return;
     m_Profiles.push_back(profile);
+    // With a profile again, an operation missing one later says so again.
+    ResetNoProfileMessages();
     if (!m_Host) return;
     m_Host->ApplyBindings(*profile);
     m_Host->ApplyHUDOpacity(profile->GetHUDAlphaModifier(), profile->GetHUDCrosshairAlphaModifier());

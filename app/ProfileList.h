@@ -57,6 +57,8 @@ public:
     // Not owned; none puts back the default host, which only rebuilds the first controller's
     // bindings.
     void SetHost(ProfileListHost* host) { m_Host = host ? host : &DefaultHost(); }
+    // Whether a host other than the default one is installed.
+    bool HasHost() const { return m_Host != &DefaultHost(); }
     // The "Profiles" folder, a data name (the application's folder node).
     void SetProfilesFolder(const std::string& folder) { m_ProfilesFolder = folder; }
     const std::string& GetProfilesFolder() const { return m_ProfilesFolder; }

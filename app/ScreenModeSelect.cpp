@@ -12,7 +12,7 @@
 
 namespace {
 
-// The render device's lists; without an application to tell, a changed profile stays unsaved.
+// The render device's lists; a changed profile is saved through the settings' profile list.
 class DeviceScreenModeHost : public ScreenModeHost {
 public:
     std::vector<std::string> GetAdapterDescriptions() override {
@@ -29,7 +29,9 @@ public:
         return names;
     }
     int32_t GetCurrentMode() override { return RenderDevice::Instance().GetCurrentModeIndex(); }
-    void SaveProfile(PlayerProfile&) override {}
+    void SaveProfile(PlayerProfile& profile) override {
+        Settings::Instance()->GetProfileList().SaveProfile(&profile);
+    }
 };
 
 ScreenModeHost* g_Host = nullptr;

@@ -30,7 +30,7 @@ public:
     // The first player profile, its mouse sensitivity changed, is saved.
     virtual void SaveProfile(PlayerProfile& profile) = 0;
 };
-// Not owned; null restores the render device's lists, which save no profile.
+// Not owned; null restores the render device's lists and the settings' profile list.
 void SetScreenModeHost(ScreenModeHost* host);
 
 class ScreenModeSelect : public Dialog {

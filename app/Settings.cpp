@@ -106,6 +106,10 @@ Settings* Settings::Instance() {
     return s_Settings;
 }
 
+Settings* Settings::FindInstance() {
+    return s_Settings;
+}
+
 void Settings::DestroyInstance() {
     Settings* settings = s_Settings;
     s_Settings = nullptr;

@@ -131,6 +131,8 @@ public:
 
     // Made on first use with the built-in defaults; never fails.
     static Settings* Instance();
+    // None before the first Instance (and after DestroyInstance).
+    static Settings* FindInstance();
     // Deletes the settings and with them every loaded profile; the next Instance makes new ones.
     static void DestroyInstance();
 

@@ -5,6 +5,7 @@
 
 #include "app/Settings.h"
 #include "core/Abstract.h"
+#include "core/HookRegistry.h"
 #include "core/ObjectRegistry.h"
 #include "core/Paths.h"
 #include "core/StringUtil.h"
@@ -18,6 +19,10 @@
 namespace {
 
 SettingsFileHooks s_Hooks;
+const HookDeclaration kSaveProfilesHook("app/SettingsFile.h:SetSettingsFileHooks.saveAllProfiles",
+                                        [] { return s_Hooks.saveAllProfiles != nullptr; });
+const HookDeclaration kBindingsHook("app/SettingsFile.h:SetSettingsFileHooks.applyProfileBindings",
+                                    [] { return s_Hooks.applyProfileBindings != nullptr; });
 
 void ApplyProfileBindings() {
     if (s_Hooks.applyProfileBindings) s_Hooks.applyProfileBindings();

@@ -1,17 +1,26 @@
 // The collision kit against generated terrain meshes of about 10 thousand, 100 thousand and
-// 1 million triangles: tree build time, ray and sphere queries per second, and the memory the
-// tree takes. Where the Bullet physics library is installed the same meshes and the same
-// queries run through its triangle-mesh tree too (its quantised tree, its own ray walk with
-// back faces filtered; the sphere test walks its tree by the sphere's box and tests each
-// triangle with the kit's closest-point routine, so that only the trees differ).
+// 1 million triangles, beside the Bullet physics library's triangle-mesh tree (its quantised
+// tree and its own ray walk with back faces filtered; its sphere test walks the tree by the
+// sphere's box and tests each triangle with the kit's closest-point routine, so that only the
+// trees differ).
+//
+// Ratios shown, each timed in interleaved pairs (a batch of the 4,096 queries through the kit,
+// then the same batch through Bullet, the order turning every iteration), with the hit totals
+// of both compared:
+// - BM_RaysSideBySide "ratio": the kit's ray throughput over Bullet's. Goal: at least 1.0 at
+//   every size.
+// - BM_SpheresSideBySide "ratio": the same for sphere queries. Goal: at least 1.0.
+// BM_Build gives the build times side by side and the bytes each tree holds in use. Without
+// Bullet every side-by-side benchmark says that it compared nothing.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
-#include <random>
 #include <vector>
 
+#include "bench/BenchmarkData.h"
 #include "platform/collision/CollisionKit.h"
 
 #ifdef ENGINE_HAVE_BULLET
@@ -24,58 +33,12 @@
 
 namespace {
 
-// A height-field terrain of n x n unit quads, two triangles each, front faces up.
-struct Terrain {
-    std::vector<float> vertices;
-    std::vector<uint32_t> triangles;
-    ckit::Mesh mesh;
-    uint32_t n;
+using benchdata::Queries;
+using benchdata::Terrain;
 
-    explicit Terrain(uint32_t size) : n(size) {
-        std::mt19937 rng(17);
-        std::uniform_real_distribution<float> bump(-0.3f, 0.3f);
-        vertices.reserve(size_t(n + 1) * (n + 1) * 3);
-        for (uint32_t z = 0; z <= n; ++z)
-            for (uint32_t x = 0; x <= n; ++x) {
-                vertices.push_back(float(x));
-                vertices.push_back(4 * std::sin(x * 0.05f) * std::cos(z * 0.07f) + bump(rng));
-                vertices.push_back(float(z));
-            }
-        triangles.reserve(size_t(n) * n * 6);
-        for (uint32_t z = 0; z < n; ++z)
-            for (uint32_t x = 0; x < n; ++x) {
-                const uint32_t a = z * (n + 1) + x, b = a + 1, c = a + n + 1, d = c + 1;
-                triangles.insert(triangles.end(), {a, c, b, b, c, d});
-            }
-        mesh = {uint32_t(triangles.size() / 3), uint32_t(vertices.size() / 3), triangles.data(),
-                vertices.data()};
-    }
-};
-
-// Grid sizes for about 10k, 100k and 1M triangles.
-uint32_t GridFor(int64_t triangles) {
-    return uint32_t(std::lround(std::sqrt(double(triangles) / 2)));
-}
-
-struct Queries {
-    std::vector<Vec3> rayStart, rayDir, sphereCentre;
-    std::vector<float> sphereRadius;
-    static constexpr float kRayLength = 60;
-
-    explicit Queries(uint32_t n) {
-        std::mt19937 rng(23);
-        std::uniform_real_distribution<float> xz(0, float(n)), h(2, 12), slant(-0.6f, 0.6f),
-            r(0.3f, 2.0f), dy(-4.5f, 4.5f);
-        for (int i = 0; i < 4096; ++i) {
-            rayStart.push_back({xz(rng), h(rng), xz(rng)});
-            Vec3 d{slant(rng), -1, slant(rng)};
-            const float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-            rayDir.push_back({d.x / len, d.y / len, d.z / len});
-            sphereCentre.push_back({xz(rng), dy(rng), xz(rng)});
-            sphereRadius.push_back(r(rng));
-        }
-    }
-};
+constexpr const char* kNoPeer =
+    "compared nothing: the Bullet physics library is not installed (scripts/bench.sh installs "
+    "it)";
 
 struct Scene {
     Terrain terrain;
@@ -87,52 +50,34 @@ struct Scene {
 Scene& SceneFor(int64_t triangles) {
     static std::map<int64_t, std::unique_ptr<Scene>> scenes;
     auto& s = scenes[triangles];
-    if (!s) s = std::make_unique<Scene>(GridFor(triangles));
+    if (!s) s = std::make_unique<Scene>(benchdata::GridFor(triangles));
     return *s;
 }
 
-void BM_KitBuild(benchmark::State& state) {
-    Terrain terrain(GridFor(state.range(0)));
-    size_t bytes = 0;
-    for (auto _ : state) {
-        ckit::HybridModel model;
-        model.Build(terrain.mesh);
-        bytes = model.GetUsedBytes();
-        benchmark::DoNotOptimize(bytes);
-    }
-    state.counters["triangles"] = terrain.mesh.triangleCount;
-    state.counters["tree_bytes"] = double(bytes);
-}
-
-void BM_KitRay(benchmark::State& state) {
-    Scene& s = SceneFor(state.range(0));
+// The kit's batches: hits of the 4,096 queries.
+size_t KitRays(const Scene& s) {
     ckit::RayQuery ray;
     ray.SetClosestHit(true);
     ray.SetCulling(true);
-    size_t i = 0, hits = 0;
-    for (auto _ : state) {
+    size_t hits = 0;
+    for (int k = 0; k < Queries::kCount; ++k) {
         ckit::StabbedFaces faces;
-        const size_t k = i++ & 4095;
         hits += ray.Collide(faces, s.queries.rayStart[k], s.queries.rayDir[k], Queries::kRayLength,
                             s.model, nullptr, 0xFFFFFFFF);
     }
-    state.SetItemsProcessed(int64_t(i));
-    state.counters["hit_ratio"] = double(hits) / double(i ? i : 1);
+    return hits;
 }
 
-void BM_KitSphere(benchmark::State& state) {
-    Scene& s = SceneFor(state.range(0));
+size_t KitSpheres(const Scene& s) {
     ckit::SphereQuery sphere;
-    size_t i = 0, hits = 0;
-    for (auto _ : state) {
+    size_t hits = 0;
+    for (int k = 0; k < Queries::kCount; ++k) {
         ckit::SphereCache cache;
-        const size_t k = i++ & 4095;
         hits += sphere.Collide(cache, s.queries.sphereCentre[k], s.queries.sphereRadius[k], s.model,
                                nullptr, 0xFFFFFFFF)
                     .contact;
     }
-    state.SetItemsProcessed(int64_t(i));
-    state.counters["hit_ratio"] = double(hits) / double(i ? i : 1);
+    return hits;
 }
 
 #ifdef ENGINE_HAVE_BULLET
@@ -143,13 +88,17 @@ struct BulletMesh {
 
     explicit BulletMesh(const Terrain& t) {
         array = std::make_unique<btTriangleIndexVertexArray>(
-            int(t.mesh.triangleCount), reinterpret_cast<int*>(const_cast<uint32_t*>(t.triangles.data())),
-            3 * int(sizeof(uint32_t)), int(t.mesh.vertexCount), const_cast<float*>(t.vertices.data()),
-            3 * int(sizeof(float)));
+            int(t.mesh.triangleCount),
+            reinterpret_cast<int*>(const_cast<uint32_t*>(t.triangles.data())),
+            3 * int(sizeof(uint32_t)), int(t.mesh.vertexCount),
+            const_cast<float*>(t.vertices.data()), 3 * int(sizeof(float)));
         shape = std::make_unique<btBvhTriangleMeshShape>(array.get(), true, true);
     }
+    // The tree's nodes and subtree headers, as held in memory.
     size_t TreeBytes() const {
-        return shape->getOptimizedBvh()->calculateSerializeBufferSize();
+        btOptimizedBvh* bvh = shape->getOptimizedBvh();
+        return size_t(bvh->getQuantizedNodeArray().size()) * sizeof(btQuantizedBvhNode) +
+               size_t(bvh->getSubtreeInfoArray().size()) * sizeof(btBvhSubtreeInfo);
     }
 };
 
@@ -189,24 +138,9 @@ struct DeepestTriangle : btTriangleCallback {
     }
 };
 
-void BM_BulletBuild(benchmark::State& state) {
-    Terrain terrain(GridFor(state.range(0)));
-    size_t bytes = 0;
-    for (auto _ : state) {
-        BulletMesh mesh(terrain);
-        bytes = mesh.TreeBytes();
-        benchmark::DoNotOptimize(bytes);
-    }
-    state.counters["triangles"] = terrain.mesh.triangleCount;
-    state.counters["tree_bytes"] = double(bytes);
-}
-
-void BM_BulletRay(benchmark::State& state) {
-    Scene& s = SceneFor(state.range(0));
-    BulletMesh& m = BulletFor(state.range(0));
-    size_t i = 0, hits = 0;
-    for (auto _ : state) {
-        const size_t k = i++ & 4095;
+size_t BulletRays(const Scene& s, BulletMesh& m) {
+    size_t hits = 0;
+    for (int k = 0; k < Queries::kCount; ++k) {
         const Vec3 o = s.queries.rayStart[k], d = s.queries.rayDir[k];
         const btVector3 from(o.x, o.y, o.z);
         const btVector3 to(o.x + d.x * Queries::kRayLength, o.y + d.y * Queries::kRayLength,
@@ -215,16 +149,12 @@ void BM_BulletRay(benchmark::State& state) {
         m.shape->performRaycast(&callback, from, to);
         hits += callback.hit;
     }
-    state.SetItemsProcessed(int64_t(i));
-    state.counters["hit_ratio"] = double(hits) / double(i ? i : 1);
+    return hits;
 }
 
-void BM_BulletSphere(benchmark::State& state) {
-    Scene& s = SceneFor(state.range(0));
-    BulletMesh& m = BulletFor(state.range(0));
-    size_t i = 0, hits = 0;
-    for (auto _ : state) {
-        const size_t k = i++ & 4095;
+size_t BulletSpheres(const Scene& s, BulletMesh& m) {
+    size_t hits = 0;
+    for (int k = 0; k < Queries::kCount; ++k) {
         const Vec3 c = s.queries.sphereCentre[k];
         const float r = s.queries.sphereRadius[k];
         DeepestTriangle callback;
@@ -234,22 +164,115 @@ void BM_BulletSphere(benchmark::State& state) {
                                      btVector3(c.x + r, c.y + r, c.z + r));
         hits += callback.contact;
     }
-    state.SetItemsProcessed(int64_t(i));
-    state.counters["hit_ratio"] = double(hits) / double(i ? i : 1);
+    return hits;
 }
 
 #endif
 
+// Times the kit's batch and the peer's batch in turns and reports each one's queries per
+// second, their ratio (kit over peer) and both hit totals, which must be equal.
+template <class Kit, class Peer>
+void SideBySide(benchmark::State& state, Kit kit, Peer peer) {
+    auto timed = [](auto batch, size_t& hits) {
+        const double start = benchdata::ThreadSeconds();
+        hits += batch();
+        return benchdata::ThreadSeconds() - start;
+    };
+    double kitSeconds = 0, peerSeconds = 0;
+    size_t kitHits = 0, peerHits = 0;
+    bool kitFirst = true;
+    for (auto _ : state) {
+        if (kitFirst) {
+            kitSeconds += timed(kit, kitHits);
+            peerSeconds += timed(peer, peerHits);
+        } else {
+            peerSeconds += timed(peer, peerHits);
+            kitSeconds += timed(kit, kitHits);
+        }
+        kitFirst = !kitFirst;
+    }
+    const double queries = double(state.iterations()) * Queries::kCount;
+    state.counters["kit_per_s"] = queries / kitSeconds;
+    state.counters["bullet_per_s"] = queries / peerSeconds;
+    state.counters["ratio"] = peerSeconds / kitSeconds;
+    state.counters["kit_hits"] = double(kitHits);
+    state.counters["bullet_hits"] = double(peerHits);
+    if (kitHits != peerHits) state.SkipWithError("the kit and Bullet found different hit totals");
+}
+
+void BM_RaysSideBySide(benchmark::State& state) {
+#ifdef ENGINE_HAVE_BULLET
+    const Scene& s = SceneFor(state.range(0));
+    BulletMesh& m = BulletFor(state.range(0));
+    SideBySide(state, [&] { return KitRays(s); }, [&] { return BulletRays(s, m); });
+#else
+    state.SkipWithError(kNoPeer);
+#endif
+}
+
+void BM_SpheresSideBySide(benchmark::State& state) {
+#ifdef ENGINE_HAVE_BULLET
+    const Scene& s = SceneFor(state.range(0));
+    BulletMesh& m = BulletFor(state.range(0));
+    SideBySide(state, [&] { return KitSpheres(s); }, [&] { return BulletSpheres(s, m); });
+#else
+    state.SkipWithError(kNoPeer);
+#endif
+}
+
+// Builds both trees in turns; the bytes each holds in use.
+void BM_Build(benchmark::State& state) {
+    const Terrain terrain(benchdata::GridFor(state.range(0)));
+    double kitSeconds = 0;
+    size_t kitBytes = 0;
+#ifdef ENGINE_HAVE_BULLET
+    double peerSeconds = 0;
+    size_t peerBytes = 0;
+#endif
+    for (auto _ : state) {
+        double start = benchdata::ThreadSeconds();
+        {
+            ckit::HybridModel model;
+            model.Build(terrain.mesh);
+            kitBytes = model.GetUsedBytes();
+        }
+        kitSeconds += benchdata::ThreadSeconds() - start;
+#ifdef ENGINE_HAVE_BULLET
+        start = benchdata::ThreadSeconds();
+        {
+            BulletMesh mesh(terrain);
+            peerBytes = mesh.TreeBytes();
+        }
+        peerSeconds += benchdata::ThreadSeconds() - start;
+#endif
+    }
+    const double n = double(state.iterations());
+    state.counters["triangles"] = terrain.mesh.triangleCount;
+    state.counters["kit_ms"] = 1000 * kitSeconds / n;
+    state.counters["kit_bytes"] = double(kitBytes);
+#ifdef ENGINE_HAVE_BULLET
+    state.counters["bullet_ms"] = 1000 * peerSeconds / n;
+    state.counters["bullet_bytes"] = double(peerBytes);
+    state.counters["build_ratio"] = peerSeconds / kitSeconds;
+    state.counters["bytes_ratio"] = double(kitBytes) / double(peerBytes);
+#else
+    state.SkipWithError(kNoPeer);
+#endif
+}
+
+// Said once before the table, so that a run without the peer cannot pass for a comparison.
+const bool kPeerNote = [] {
+#ifndef ENGINE_HAVE_BULLET
+    std::fprintf(stderr, "bench_collision_kit: %s\n", kNoPeer);
+#endif
+    return true;
+}();
+
 // Sizes: 10 thousand, 100 thousand and 1 million triangles.
 #define ENGINE_MESH_SIZES ->Arg(10000)->Arg(100000)->Arg(1000000)
 
-BENCHMARK(BM_KitBuild) ENGINE_MESH_SIZES->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_KitRay) ENGINE_MESH_SIZES;
-BENCHMARK(BM_KitSphere) ENGINE_MESH_SIZES;
-#ifdef ENGINE_HAVE_BULLET
-BENCHMARK(BM_BulletBuild) ENGINE_MESH_SIZES->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_BulletRay) ENGINE_MESH_SIZES;
-BENCHMARK(BM_BulletSphere) ENGINE_MESH_SIZES;
-#endif
+BENCHMARK(BM_Build) ENGINE_MESH_SIZES->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RaysSideBySide) ENGINE_MESH_SIZES->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SpheresSideBySide) ENGINE_MESH_SIZES->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace

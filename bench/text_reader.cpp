@@ -1,11 +1,21 @@
-// Text object reader throughput on a generated level script laid out as the writer writes it:
-// about 500 bytes per object, so 20,000 objects make about 10 MB. Run at 1x and 4x the size
-// to see that the time grows linearly with the text.
+// Text object reader throughput on a generated level script laid out as the writer writes it
+// (about 400 bytes per object): 5,000 objects make 2 MB, 80,000 make 32 MB.
+//
+// Ratio shown: BM_ParseLinearity's "ratio", the parse-only speed at 32 MB over that at 2 MB,
+// both timed in the same iterations, taking turns at going first. Goal: at least 0.85 (the
+// speed at 32 MB within 15% of that at 2 MB), so that the parse stays linear in the text.
+// BM_ParseOnly gives each size's MB/s on its own (goal at 32 MB: at least 2.5 times the
+// 9-11 MB/s the reader managed while it remembered every failed attempt at a nested block).
+// BM_ParseBuildReflect adds building and reflecting the objects.
+//
+// Every size is warmed up first: the first pass over a size pays for the heap's growth from
+// the kernel, which a loader running level after level does not.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <string>
 
+#include "bench/BenchmarkData.h"
 #include "core/Abstract.h"
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"
@@ -24,48 +34,29 @@ const bool kWarmHeap = [] {
     return true;
 }();
 
-std::string LevelScript(int objects) {
-    std::string text;
-    text.reserve(size_t(objects) * 560);
-    for (int i = 0; i < objects; ++i) {
-        const std::string name = "Spot" + std::to_string(i);
-        text += "// " + std::string(70, '-') + "\n";
-        text += "// -- " + name + " -- class_BenchHotspot\n\n";
-        text += "class_BenchHotspot:\n{\n__GUID: { \"" + name + "\" }\n";
-        text += "\t\tActive: { \"1\" }\n";
-        text += "\t\tHealth: { \"" + std::to_string(100 + i % 50) + ".5\" }\n";
-        text += "\t\tRadius: { \"12.25\" }\n";
-        text += "\t\tDescription: { \"a hot spot near the ridge\" }\n";
-        text += "\t\tPosition:\n\t\t{\n";
-        text += "\t\t\tx: { \"" + std::to_string(i % 997) + "\" }\n";
-        text += "\t\t\ty: { \"2.5\" }\n";
-        text += "\t\t\tz: { \"-" + std::to_string(i % 113) + "\" }\n";
-        text += "\t\t}\n";
-        text += "\t\tOwner: { \"Spot" + std::to_string(i + 1) + "\" }\n";
-        text += "\t\tLinks: { [ \"Spot" + std::to_string(i / 2) + "\" , \"Spot" +
-                std::to_string(i / 3) + "\" ] }\n";
-        text += "}\n\n";
-    }
-    return text;
+// Parses the text once; false when it did not parse into that many declarations.
+bool ParseOnce(const std::string& text, int objects) {
+    ScriptContext context;
+    context.m_Text = text;
+    const bool ok = ParseScript(context) && context.m_Declarations.size() == size_t(objects);
+    benchmark::DoNotOptimize(context.m_Declarations.data());
+    return ok;
 }
 
 void BM_ParseOnly(benchmark::State& state) {
     const int objects = int(state.range(0));
-    const std::string text = LevelScript(objects);
+    const std::string text = benchdata::HotspotScript(objects);
     for (auto _ : state) {
-        ScriptContext context;
-        context.m_Text = text;
-        bool ok = ParseScript(context);
-        if (!ok || context.m_Declarations.size() != size_t(objects)) {
+        if (!ParseOnce(text, objects)) {
             state.SkipWithError("the generated script did not parse");
             break;
         }
-        benchmark::DoNotOptimize(context.m_Declarations.data());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
     state.SetItemsProcessed(int64_t(state.iterations()) * objects);
     state.counters["MB"] = double(text.size()) / 1e6;
 }
+
 // The class of the generated script: the property kinds of a typical level object.
 class BenchHotspot : public Abstract {
     PQ_DECLARE_CLASS(BenchHotspot)
@@ -112,7 +103,7 @@ void DeleteLoadedObjects() {
 
 void BM_ParseBuildReflect(benchmark::State& state) {
     const int objects = int(state.range(0));
-    const std::string text = LevelScript(objects);
+    const std::string text = benchdata::HotspotScript(objects);
     for (auto _ : state) {
         bool ok = LoadScriptText("bench.level", text);
         ReflectLoadedObjects(true);
@@ -129,8 +120,46 @@ void BM_ParseBuildReflect(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * objects);
     state.counters["MB"] = double(text.size()) / 1e6;
 }
-BENCHMARK(BM_ParseBuildReflect)->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond);
+// 16 parses of 2 MB and one of 32 MB in every iteration (the same number of bytes), taking
+// turns at going first.
+void BM_ParseLinearity(benchmark::State& state) {
+    constexpr int kSmall = 5000, kLarge = 80000, kRepeat = kLarge / kSmall;
+    const std::string small = benchdata::HotspotScript(kSmall);
+    const std::string large = benchdata::HotspotScript(kLarge);
+    double smallSeconds = 0, largeSeconds = 0;
+    bool ok = true, smallFirst = true;
+    auto timeSmall = [&] {
+        const double start = benchdata::ThreadSeconds();
+        for (int i = 0; i < kRepeat; ++i) ok = ParseOnce(small, kSmall) && ok;
+        smallSeconds += benchdata::ThreadSeconds() - start;
+    };
+    auto timeLarge = [&] {
+        const double start = benchdata::ThreadSeconds();
+        ok = ParseOnce(large, kLarge) && ok;
+        largeSeconds += benchdata::ThreadSeconds() - start;
+    };
+    for (auto _ : state) {
+        if (smallFirst) {
+            timeSmall();
+            timeLarge();
+        } else {
+            timeLarge();
+            timeSmall();
+        }
+        smallFirst = !smallFirst;
+    }
+    if (!ok) state.SkipWithError("a generated script did not parse");
+    const double iterations = double(state.iterations());
+    const double smallSpeed = double(small.size()) * kRepeat * iterations / smallSeconds / 1e6;
+    const double largeSpeed = double(large.size()) * iterations / largeSeconds / 1e6;
+    state.counters["MBps_2MB"] = smallSpeed;
+    state.counters["MBps_32MB"] = largeSpeed;
+    state.counters["ratio"] = largeSpeed / smallSpeed;
+}
+BENCHMARK(BM_ParseLinearity)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1.0)->MinTime(4.0);
 
-BENCHMARK(BM_ParseOnly)->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseBuildReflect)->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1.0);
+
+BENCHMARK(BM_ParseOnly)->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1.0)->MinTime(2.0);
 
 }  // namespace

@@ -54,5 +54,5 @@ function(engine_test name)
   target_link_libraries(test_${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(test_${name} PRIVATE ENGINE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "TOLVENAR_DOCUMENTS=${CMAKE_BINARY_DIR}/testhome/Documents;TOLVENAR_RUNTIME_DIR=${CMAKE_BINARY_DIR}/testhome/run;TOLVENAR_AUDIO=headless")
+    PROPERTIES ENVIRONMENT "TOLVENAR_DOCUMENTS=${CMAKE_BINARY_DIR}/testhome/Documents;TOLVENAR_RUNTIME_DIR=${CMAKE_BINARY_DIR}/testhome/run;TOLVENAR_AUDIO=headless;TOLVENAR_GFX=recording")
 endfunction()

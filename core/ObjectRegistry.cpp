@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/Abstract.h"
+#include "core/HookRegistry.h"
 #include "core/ObjectNameIndex.h"
 #include "core/PQVariable.h"
 #include "core/PQVariableAbstractRef.h"
@@ -21,6 +22,9 @@ ObjectRegistry& ObjectRegistry::Instance() {
     static ObjectRegistry* registry = new ObjectRegistry;
     return *registry;
 }
+
+const HookDeclaration kPackagePhaseHook("core/ObjectRegistry.h:SetPackagePhaseHook",
+                                        [] { return PackageHook() != nullptr; });
 
 void ObjectRegistry::SetPackagePhaseHook(PackagePhaseHook hook) {
     PackageHook() = hook;

@@ -136,9 +136,10 @@ void ScriptGrammar::DeclarationAction() {
     } else {
         record = std::make_unique<ChildDecl>();
         // The block's declarations completed before this one, deeper than it: most recent first.
-        while (!m_Declarations.empty() && m_Declarations.back()->m_Level > m_Level) {
-            record->m_Children.push_back(Pop(m_Declarations));
-        }
+        size_t first = m_Declarations.size();
+        while (first > 0 && m_Declarations[first - 1]->m_Level > m_Level) --first;
+        record->m_Children.reserve(m_Declarations.size() - first);
+        while (m_Declarations.size() > first) record->m_Children.push_back(Pop(m_Declarations));
     }
     if (!m_Names.empty()) record->m_Name = Pop(m_Names);
     record->m_Level = m_Level;

@@ -12,6 +12,7 @@
 
 #include "core/Abstract.h"
 #include "core/Builder.h"
+#include "core/HookRegistry.h"
 #include "core/InternedName.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariable.h"
@@ -35,44 +36,71 @@ struct ParseState {
     // again: without remembering failures, a text of a few hundred bytes took minutes. A
     // declaration's outcome depends only on where it starts and how deep it is, so a failure
     // found once holds for every later try at the same place and depth.
+    //
+    // Those retries all happen inside one top-level declaration (once a top-level declaration
+    // fails, nothing else can match there and the parse is over), so the memo is emptied
+    // whenever a new one starts: it stays the size of one object, not of the whole file.
     std::unordered_set<uint64_t> failedDeclarations;
+
+    void ForgetFailures() {
+        if (failedDeclarations.empty()) return;
+        // A memo grown large by one damaged object is dropped whole, so that clearing its
+        // buckets is not paid again before every later object.
+        if (failedDeclarations.bucket_count() > 1024)
+            std::unordered_set<uint64_t>().swap(failedDeclarations);
+        else
+            failedDeclarations.clear();
+    }
 };
 
+// A declaration starts with a name, and a name with a letter or an underscore.
+bool CanStartDeclaration(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
 // Brackets a rule that can push and then fail: the receiver takes a failed attempt back, and
-// nesting deeper than the limit fails instead of recursing further. A remembering attempt also
-// fails at once where it has failed before.
+// nesting deeper than the limit fails instead of recursing further. A declaration attempt also
+// fails at once where it has failed before, and where its first character rules it out: every
+// value is tried as a nested block first, and for almost every leaf ("{ \"1\" }") the quote
+// already says it is none, without taking a mark or a memo entry.
 template <typename Subject>
 struct attempt_parser : sp::unary<Subject, sp::parser<attempt_parser<Subject>>> {
     using self_t = attempt_parser<Subject>;
     using base_t = sp::unary<Subject, sp::parser<self_t>>;
 
-    attempt_parser(const Subject& subject, ParseState& state, bool remember)
-        : base_t(subject), m_State(state), m_Remember(remember) {}
+    attempt_parser(const Subject& subject, ParseState& state, bool declaration)
+        : base_t(subject), m_State(state), m_Declaration(declaration) {}
 
     template <typename ScannerT>
     typename sp::parser_result<self_t, ScannerT>::type parse(const ScannerT& scan) const {
         if (m_State.depth >= kMaxScriptNesting) return scan.no_match();
+        if (m_Declaration) {
+            // Skips the white space the name's first character would skip anyway (a failed
+            // alternative puts the position back).
+            if (scan.at_end() || !CanStartDeclaration(*scan)) return scan.no_match();
+            if (m_State.depth == 0) m_State.ForgetFailures();
+        }
         const uint64_t key = (uint64_t(scan.first - m_State.first) << 8) | uint64_t(m_State.depth);
-        if (m_Remember && m_State.failedDeclarations.count(key)) return scan.no_match();
+        if (m_Declaration && m_State.failedDeclarations.count(key)) return scan.no_match();
         ++m_State.depth;
         m_State.actions.BeginAttempt();
         auto hit = this->subject().parse(scan);
         m_State.actions.EndAttempt(bool(hit));
         --m_State.depth;
-        if (m_Remember && !hit) m_State.failedDeclarations.insert(key);
+        if (m_Declaration && !hit) m_State.failedDeclarations.insert(key);
         return hit;
     }
 
     ParseState& m_State;
-    bool m_Remember;
+    bool m_Declaration;
 };
 
 struct attempt_gen {
     ParseState& state;
-    bool remember = false;
+    bool declaration = false;
     template <typename Subject>
     attempt_parser<typename sp::as_parser<Subject>::type> operator[](const Subject& subject) const {
-        return {sp::as_parser<Subject>::convert(subject), state, remember};
+        return {sp::as_parser<Subject>::convert(subject), state, declaration};
     }
 };
 
@@ -108,7 +136,7 @@ struct ScriptRules {
         using sp::str_p;
         ScriptActions* a = &state.actions;
         attempt_gen attempt{state};
-        attempt_gen rememberedAttempt{state, true};
+        attempt_gen declarationAttempt{state, true};
 
         const auto printable = range_p(' ', '~');
         const auto lower = range_p('a', 'z');
@@ -144,7 +172,7 @@ struct ScriptRules {
             lexeme_d[(ch_p('#') >> *lower)[directive0] >> *inlineSpace >> (*printable)[directive1]];
         comment = lexeme_d[str_p("//") >> *printable >> eol_p][commentAct];
 
-        declaration = rememberedAttempt[(name >> note >> ch_p('{')[levelUp] >> value >>
+        declaration = declarationAttempt[(name >> note >> ch_p('{')[levelUp] >> value >>
                                ch_p('}')[levelDown])[declarationAct]];
         // Not lexical: white space between the characters belongs to the name.
         name = ((letter | ch_p('_')) >> *(letter | digit | ch_p('_')) >> ch_p(':'))[nameAct];
@@ -212,6 +240,13 @@ int GetDuplicateNameMode() {
 void SetDuplicateNameMode(int mode) {
     g_DuplicateNameMode = mode;
 }
+const HookDeclaration kReaderProgressHook("core/TextObjectReader.h:SetLoadingProgressHook",
+                                          [] { return g_Hooks.loadingProgress != nullptr; });
+const HookDeclaration kClearDeletePackageHook("core/TextObjectReader.h:SetClearDeletePackageHook",
+                                              [] { return g_Hooks.clearDeletePackage != nullptr; });
+const HookDeclaration kPurgeEmptyPackagesHook("core/TextObjectReader.h:SetPurgeEmptyPackagesHook",
+                                              [] { return g_Hooks.purgeEmptyPackages != nullptr; });
+
 void SetLoadingProgressHook(void (*hook)(const char* text, int kind, int value)) {
     g_Hooks.loadingProgress = hook;
 }

@@ -97,6 +97,8 @@ Outcome Model(std::string_view text) {
             a.identifier.description = std::string(rest);
             a.caps.pixelShaderVersion = a.caps.vertexShaderVersion =
                 major + minor == 0 ? 0 : 0xFFFF0000u | uint32_t(major << 8 | minor);
+            // An adapter with shaders has the full register file of vertex constants.
+            a.caps.maxVertexShaderConst = major + minor == 0 ? 0 : 256;
             a.caps.adapterOrdinal = uint32_t(r.adapters.size());
             r.adapters.push_back(a);
         } else if (r.adapters.empty()) {

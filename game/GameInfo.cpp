@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/Builder.h"
+#include "core/HookRegistry.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableEnum.h"
 #include "core/PQVariablePath.h"
@@ -23,6 +24,8 @@ PQ_ENUM_NAMES(eGameInfoType, "GITYPE_SINGLEPLAYER", "GITYPE_MULTIPLAYER",
 namespace {
 
 GameInfo::RunningLevelName s_RunningLevelName = nullptr;
+const HookDeclaration kRunningLevelHook("game/GameInfo.h:SetRunningLevelNameSource",
+                                        [] { return s_RunningLevelName != nullptr; });
 
 // The text after the last backslash or slash; the whole text when it holds neither.
 std::string LastComponent(const std::string& path) {

@@ -13,21 +13,27 @@
 #include "audio/MusicManager.h"
 #include "audio/SpeechQueueManager.h"
 #include "core/Builder.h"
+#include "core/HookRegistry.h"
 #include "core/PQVariableList.h"
 #include "core/PQVariablePath.h"
 #include "core/PQVariableTemplate.h"
+#include "game/GameInfo.h"
 #include "game/GameSessionHost.h"
 #include "game/LevelStats.h"
 #include "game/objects/EventQueue.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/PackageManager.h"
+#include "models/ModelDetailDynamicLists.h"
 #include "objectives/ObjectiveManager.h"
 #include "packages/tuning/TuningDataManager.h"
 #include "particles/ParticleSystemDustStorm.h"
 #include "platform/math/Math.h"
 #include "platform/os/Os.h"
+#include "render/scene/RenderManager.h"
+#include "render/scene/View.h"
 #include "render/scene/Viewport.h"
 #include "render/screen/OverlayText.h"
+#include "render/textures/TextureManager.h"
 #include "ui/HUDManager.h"
 #include "ui/UIManager.h"
 #include "world/CollisionCellStore.h"
@@ -68,6 +74,17 @@ GameSessionHost*& InstalledHost() {
     static GameSessionHost* host = nullptr;
     return host;
 }
+
+const HookDeclaration kSessionHostHook("game/GameSession.h:SetHost",
+                                       [] { return InstalledHost() != nullptr; });
+
+// A game info written while a level runs names that level.
+[[maybe_unused]] const bool s_RunningLevelNameInstalled =
+    (GameInfo::SetRunningLevelNameSource([] {
+         const GameSession* session = GameSession::GetCurrent();
+         return session ? session->GetLevelName() : std::string();
+     }),
+     true);
 
 GameSession::StepObserver& Observer() {
     static GameSession::StepObserver observer = nullptr;
@@ -128,6 +145,8 @@ std::string GameSessionHost::GetUserFolder() {
     return plat::DocumentsFolder();
 }
 
+
+
 void GameSession::SetHost(GameSessionHost* host) {
     InstalledHost() = host;
 }
@@ -173,6 +192,8 @@ GameSession::GameSession() : Abstract(false) {
     m_Clock.SetPaused(true);
     Trace("listener");
     CreateAudioListener();
+    Trace("level statistics");
+    CreateLevelStats();
     Trace("master viewport");
     CreateMasterViewport();
     Trace("performance overlay");
@@ -187,12 +208,10 @@ GameSession::~GameSession() {
     ParticleSystemDustStorm::Instance();
     ParticleSystemDustStorm::SetStormActive(false);
     Trace("stampede rumble");
-    BugStampedeRumble::DestroyInstance();
+    DeleteStampedeRumble();
     // Still current while its objects go, so objects made by their destructors are listed
     // here and go too.
     DestroyLevelObjects();
-    delete m_LevelStats;
-    m_LevelStats = nullptr;
     Trace("objectives");
     ObjectiveManager::DestroyInstance();
     SpeechQueueManager::Instance().Clear();
@@ -223,6 +242,10 @@ void GameSession::CreateCollisionCellStore() {
 
 void GameSession::CreateAIManager() {
     m_AIManager = new AIManager;
+}
+
+void GameSession::CreateLevelStats() {
+    m_LevelStats = new LevelStats;
 }
 
 void GameSession::CreateAudioListener() {
@@ -256,6 +279,8 @@ void GameSession::DeleteWorldObjects(WorldObjectContext* context) {
 }
 
 void GameSession::DestroyLevelObjects() {
+    // The view must not keep following an object that is about to go.
+    if (View* view = View::Current()) view->SetSubject(nullptr);
     Trace("frustums");
     m_Frustums.clear();
     m_VisibleContexts.clear();
@@ -273,14 +298,59 @@ void GameSession::DestroyLevelObjects() {
     m_CollisionCellStore = nullptr;
     delete m_AIManager;
     m_AIManager = nullptr;
+    delete registry.FindLiveAs<LevelStats>(m_LevelStats);
+    m_LevelStats = nullptr;
     // The listener takes itself out of the audio manager as it goes.
     delete m_Listener;
     m_Listener = nullptr;
     m_ListenerEntity = nullptr;
     Trace("event queue");
-    EventQueue::DestroyInstance();
+    DeleteEventQueue();
     Trace("cameras");
     DeleteCameras();
+}
+
+void GameSession::ReloadLevel() {
+    Trace("reload");
+    RenderManager::Instance().SetCamera(MatrixIdentity(), MatrixIdentity());
+    // Textures released with the old objects stay cached for the same level's new ones.
+    SetTexturePurge(false);
+    ObjectRegistry::Instance().SetPhase(PHASE_SESSION);
+    const std::string level = m_LevelName;
+    DestroyLevelObjects();
+    SetTexturePurge(true);
+    ObjectRegistry::Instance().SetPhase(PHASE_BUILDING);
+    m_Clock.SetPaused(true);
+    m_LevelName = level;
+    CreateCollisionCellStore();
+    CreateRootContext(true);
+    CreateAIManager();
+    CreateAudioListener();
+    CreateLevelStats();
+    LoadGlobalInstances(GetHost().GetGlobalInstanceScripts());
+    LoadStaticInstances("");
+    LoadStaticInstancesForDifficulty("");
+    LoadInstances("");
+    LoadInstancesForDifficulty("");
+    FinishBatch(true);
+    StartLevel();
+    m_Finished = true;
+}
+
+void ClearDynamicModelLists() {
+    ModelDetailDynamicLists::ClearAll();
+}
+
+void DeleteEventQueue() {
+    EventQueue::DestroyInstance();
+}
+
+void DeleteStampedeRumble() {
+    BugStampedeRumble::DestroyInstance();
+}
+
+void SetTexturePurge(bool purge) {
+    TextureManager::Instance().SetPurgeUnreferenced(purge);
 }
 
 // ---- Properties ---------------------------------------------------------------------------

@@ -39,6 +39,16 @@ class OverlayText;
 class View;
 class Viewport;
 
+// Program-wide steps of the session's level start and tear-down.
+// Empties the four lists of dynamic model details.
+void ClearDynamicModelLists();
+// Empties and deletes the queue of timed events; the next use makes a new one.
+void DeleteEventQueue();
+// Deletes the bug-stampede rumble; the next use makes a new one.
+void DeleteStampedeRumble();
+// The texture cache's switch that deletes a texture when its last reference goes.
+void SetTexturePurge(bool purge);
+
 class GameSession : public Abstract {
     PQ_DECLARE_CLASS(GameSession)
 public:
@@ -183,6 +193,7 @@ public:
     void CreateCollisionCellStore();
     void CreateAIManager();
     void CreateAudioListener();
+    void CreateLevelStats();
     CollisionCellStore* GetCollisionCellStore() const { return m_CollisionCellStore; }
     AIManager* GetAIManager() const { return m_AIManager; }
     AudioListenerDirectSound3D* GetAudioListener() const { return m_Listener; }
@@ -261,6 +272,11 @@ public:
     OverlayText* GetPerformanceOverlay() const { return m_PerformanceOverlay; }
     // Deletes the level's objects, its world, managers and cameras; the destructor calls it.
     void DestroyLevelObjects();
+    // Builds the level again in place from its files, without the level's own script and
+    // resources: every object goes, the managers are made anew, the global, static and dynamic
+    // instances are read again and play starts. The finished flag is left set, as after any
+    // change of level; a caller that plays on clears it.
+    void ReloadLevel();
 
     // The class of a frame rate: up to 20 is 0, up to 30 is 1, up to 45 is 2, up to 60 is 3,
     // above is 4.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class Abstract;
 class GameSession;
@@ -93,8 +94,11 @@ public:
     virtual std::string GetCompiledTerrainFile(const std::string& level);
     // The setting "DisplayTimer".
     virtual int GetDisplayTimer() { return 0; }
+    // The names of the global ".instances" files the application's levels include; a level
+    // reloaded in place reads them again.
+    virtual std::vector<std::string> GetGlobalInstanceScripts() { return {}; }
     // Steps of the start of play that belong to subsystems above the session: the pool of
-    // generic particle systems, the dynamic model lists, the order of the animation registry.
+    // generic particle systems and the order of the animation registry.
     virtual void PrepareStartOfPlay(GameSession&) {}
     // Resets every material before the terrain is cut.
     virtual void ResetMaterials() {}

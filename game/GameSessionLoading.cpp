@@ -19,6 +19,7 @@
 #include "platform/os/Os.h"
 #include "resources/ResourceManager.h"
 #include "ui/HUDManager.h"
+#include "world/WorldObject.h"
 
 namespace {
 
@@ -179,12 +180,25 @@ bool GameSession::LoadScriptsInFolder(const std::string& folder, const std::stri
 // ---- Start of play ------------------------------------------------------------------------
 
 void GameSession::StartLevel() {
-    HUDManager::Instance().SetEnabled(true, 0.0f, 1.0f);
+    HUDManager& hud = HUDManager::Instance();
+    hud.SetEnabled(true, 0.0f, 1.0f);
+    hud.HideAllMarkers();
+    hud.SetBannerVisible(false);
     PrepareCompiledTerrain();
     BuildContextGroups();
     // Play starts at time 0; the clock stays paused until the user interface resumes it.
     m_Clock.Reset(0.0);
+    ClearDynamicModelLists();
     GetHost().PrepareStartOfPlay(*this);
+    // Every placed object below the root builds its shapes and begins play; one may delete
+    // another meanwhile, so each is checked alive before its turn.
+    std::vector<WorldObject*> objects;
+    CollectWorldObjects(objects, false);
+    ObjectRegistry& registry = ObjectRegistry::Instance();
+    for (WorldObject* object : objects) {
+        if (WorldObject* live = registry.FindLiveAs<WorldObject>(object)) live->BuildCollidables();
+        if (WorldObject* live = registry.FindLiveAs<WorldObject>(object)) live->OnStartPlay();
+    }
     if (GetHost().GetDisplayTimer() == 1) m_DebugDisplayFlags |= DEBUG_GAME_TIME;
 }
 

@@ -6,7 +6,9 @@
 #include "game/GameSession.h"
 #include "game/GameSessionHost.h"
 #include "game/PerformanceReport.h"
+#include "render/device/RenBuffers.h"
 #include "render/device/RenderDevice.h"
+#include "render/device/ShaderPrograms.h"
 #include "render/scene/RenderManager.h"
 #include "render/scene/View.h"
 #include "render/scene/Viewport.h"
@@ -176,6 +178,10 @@ void GameSession::Render(View& view) {
         ClearAll();
         return;
     }
+    // The first binds of every frame reach the device.
+    RenIndexBuffer::ForgetCurrent();
+    RenVertexBuffer::ForgetCurrent();
+    ReleaseRenderGlobals();
     const UIManager& ui = UIManager::Instance();
     const bool clear =
         m_Clock.IsPaused() ? ui.IsScreenShowing() : ui.IsScreenShowing() && !ui.GetShowScene();

@@ -23,9 +23,7 @@
 #include "objectives/ObjectiveManager.h"
 #include "packages/CompressedScript.h"
 #include "packages/ScriptLoader.h"
-#include "platform/gfx/GfxTypes.h"
 #include "platform/os/Os.h"
-#include "render/post/PostProcessManager.h"
 #include "render/scene/View.h"
 #include "render/scene/Viewport.h"
 #include "resources/ResourceStringTable.h"
@@ -297,16 +295,10 @@ void GameSessionHost::HandleQuickSaveKeys(GameSession& session) {
 
 void GameSessionHost::SetGamePaused(GameSession& session, bool pause, bool thumbnail) {
     session.GetClock().SetPaused(pause);
-    SaveGameManager* saves = SaveGameManager::Instance();
-    if (pause && thumbnail) {
-        const std::string path = saves->GetThumbnailSourcePath();
-        if (!path.empty())
-            PostProcessManager::Instance().SaveToFile(
-                path, SaveGameManager::kThumbnailWidth, SaveGameManager::kThumbnailHeight,
-                gfx::kFmtX8R8G8B8, PostProcessManager::IMAGE_FILE_DDS);
-    } else if (!pause) {
-        saves->DeleteThumbnailSource();
-    }
+    if (pause && thumbnail)
+        SaveGameManager::Instance()->WriteThumbnailSource();
+    else if (!pause)
+        SaveGameManager::Instance()->DeleteThumbnailSource();
 }
 
 void GameSessionHost::SaveQuick() {

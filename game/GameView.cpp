@@ -2,7 +2,21 @@
 
 #include <cmath>
 
+#include "core/HookRegistry.h"
+#include "core/ObjectRegistry.h"
 #include "platform/math/Math.h"
+#include "render/scene/RenderManager.h"
+#include "world/WorldObject.h"
+
+namespace {
+
+// The game's view is the current one; its host is the application's.
+const HookDeclaration kViewHostHook("game/GameView.h:SetHost", [] {
+    const auto* view = dynamic_cast<const GameView*>(View::Current());
+    return view && view->GetHost();
+});
+
+}  // namespace
 
 GameView::GameView(const plat::WinRect& rect, float farPlane)
     : Window(GetWindowClassRecord(WindowClassId::Window), kTitle, plat::kStyleClipChildren, rect,
@@ -11,29 +25,71 @@ GameView::GameView(const plat::WinRect& rect, float farPlane)
     ResetCamera();
     m_FlyCameraPosition = Vec3{0, 0, 0};
     // The fly camera starts at the origin looking along +z.
-    m_Camera.view = MatrixLookAtLH(Vec3{0, 0, 0}, Vec3{0, 0, 1}, Vec3{0, 1, 0});
+    m_FlyCamera.Aim(Vec3{0, 0, 0}, Vec3{0, 0, 1}, Vec3{0, 1, 0}, m_Camera.view);
+}
+
+GameView::~GameView() {
+    SetScreenEffect(nullptr);
+}
+
+void GameView::MakeCurrent() {
+    View::MakeCurrent();
+    PublishCamera();
+}
+
+void GameView::PublishCamera() const {
+    if (View::Current() == this)
+        RenderManager::Instance().SetCamera(m_Camera.view, m_Camera.projection);
+}
+
+WorldObject* GameView::GetFollowedObject() const {
+    return ObjectRegistry::Instance().FindLiveAs<WorldObject>(GetSubject());
+}
+
+void GameView::SetProjection(const Matrix44& projection) {
+    m_Camera.projection = projection;
+    PublishCamera();
+}
+
+bool GameView::OnMessage(uint32_t message, plat::WParam wParam, plat::LParam lParam, plat::LResult* result) {
+    if (message == plat::msg::Close) {
+        plat::PostQuit(0);
+        *result = 0;
+        return true;
+    }
+    return Window::OnMessage(message, wParam, lParam, result);
 }
 
 void GameView::BuildPerspective(float fieldOfView) {
     m_Camera.projection =
         MatrixPerspectiveFovLH(fieldOfView, m_AspectWidth / m_AspectHeight, m_Near, m_Far);
     m_Camera.fieldOfView = fieldOfView;
+    PublishCamera();
 }
 
 void GameView::UpdateCamera() {
     if (m_FreeCameraMode != 0) {
         if (m_Host && !m_Host->IsConsoleOpen()) {
             m_Host->ShowFirstPlayerModel();
-            m_Host->MoveFlyCamera(m_Camera.view);
+            m_FlyCamera.Update(m_Host->ReadFlyCameraInput(), m_Host->GetClockStep(), m_Camera.view);
+            m_FlyCameraPosition = m_FlyCamera.GetPosition();
+            PublishCamera();
         }
         return;
     }
-    if (!m_Followed) return;
+    // An object that died since it was followed is not followed any more.
+    const WorldObject* followed = GetFollowedObject();
+    if (!followed) return;
+    Matrix44 world;
+    followed->GetTransform(world);
     Matrix44 inverse;
-    if (MatrixInverse(inverse, nullptr, m_Followed->GetWorldMatrix())) m_Camera.view = inverse;
-    if (m_Host && m_Host->IsTiledScreenshotActive()) return;
+    if (MatrixInverse(inverse, nullptr, world)) m_Camera.view = inverse;
+    if (m_Host && m_Host->IsTiledScreenshotActive()) {
+        PublishCamera();
+        return;
+    }
     // A zoom of zero would divide the field of view by zero; the last good zoom stands in.
-    float zoom = m_Followed->GetZoom();
+    const float zoom = followed->GetZoom();
     if (std::isfinite(zoom) && zoom > 0.0f) m_LastZoom = zoom;
     BuildPerspective(m_FieldOfView / m_LastZoom);
 }
@@ -58,10 +114,12 @@ void GameView::SetOrthographic(float width, float height) {
     m_AspectWidth = width;
     m_AspectHeight = height;
     m_Camera.projection = MatrixOrthoLH(width / 2, height / 2, m_Near, m_Far);
+    PublishCamera();
 }
 
 void GameView::SetFixedCamera() {
     m_Camera.view = MatrixLookAtLH(Vec3{0, 0, -40}, Vec3{0, 0, -39}, Vec3{0, 1, 0});
+    PublishCamera();
 }
 
 void GameView::ToggleFreeCamera() {

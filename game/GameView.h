@@ -1,16 +1,19 @@
 // GameView: the game's main window and its main view at once. Each frame the viewport being
-// rendered lets it place its camera behind the object it follows (using that object's zoom), or,
-// in free-camera mode, under the fly camera.
+// rendered makes it follow the viewport's owner, and the session lets it place its camera behind
+// that object (using the object's zoom), or, in free-camera mode, under the fly camera.
 //
-// This slice holds the window, the view values, the camera and its projection maths. The
-// renderer's view and camera and the fly camera are reached through the small interfaces below
-// until the game view joins the renderer's view classes.
+// The view keeps its own camera (placement, view and projection matrices); while it is the
+// current view, the renderer's camera follows it, so the scene is found and drawn from there.
 #pragma once
 
 #include "app/window/Window.h"
+#include "game/FlyCamera.h"
 #include "platform/math/MathTypes.h"
+#include "render/scene/View.h"
 
-class GameView : public Window {
+class WorldObject;
+
+class GameView : public Window, public View {
 public:
     static constexpr float kNearPlane = 0.05f;
     static constexpr float kDefaultFarPlane = 15000.0f;
@@ -26,37 +29,39 @@ public:
         float fieldOfView = kFieldOfView;
     };
 
-    // What the view follows: its world placement and its zoom factor (1 means no zoom).
-    struct Followed {
-        virtual ~Followed() = default;
-        virtual Matrix44 GetWorldMatrix() const = 0;
-        virtual float GetZoom() const = 0;
-    };
-
     // What the view asks of the application: whether the console is open, whether a tiled
-    // screenshot owns the projection, and the fly camera of free-camera mode.
+    // screenshot owns the projection, and what the fly camera of free-camera mode reads.
     struct Host {
         virtual ~Host() = default;
         virtual bool IsConsoleOpen() const = 0;
         virtual bool IsTiledScreenshotActive() const = 0;
         // Shows the first player's model again while the camera flies free.
         virtual void ShowFirstPlayerModel() = 0;
-        // Moves the view matrix from the mouse and keyboard by this frame's step.
-        virtual void MoveFlyCamera(Matrix44& view) = 0;
+        // The mouse and keyboard of this frame, and the session clock's applied step.
+        virtual FlyCameraInput ReadFlyCameraInput() = 0;
+        virtual float GetClockStep() const = 0;
     };
 
     // Makes the native window from the "Window" class, titled "Orvanta"; the far plane is the
     // atmosphere's far distance.
     explicit GameView(const plat::WinRect& rect, float farPlane = kDefaultFarPlane);
-    ~GameView() override = default;
+    // The screen effect goes first, then the fly camera, the view and the window.
+    ~GameView() override;
 
+    // The host stays the caller's; a view without one never flies free and never yields the
+    // projection to a tiled screenshot.
     void SetHost(Host* host) { m_Host = host; }
-    // The object to follow, or null. The caller clears it before the object goes.
-    void SetFollowed(const Followed* followed) { m_Followed = followed; }
-    const Followed* GetFollowed() const { return m_Followed; }
+    Host* GetHost() const { return m_Host; }
+    // Closing the game's window asks the program to quit (the window stays until the shut-down
+    // destroys it, so a frame under way ends normally first).
+    bool OnMessage(uint32_t message, plat::WParam wParam, plat::LParam lParam, plat::LResult* result) override;
 
-    void UpdateCamera();
-    plat::WindowHandle GetWindowHandle() const { return GetHandle(); }
+    // ---- The view's operations -------------------------------------------------------------
+    // Becomes the current view; its camera becomes the renderer's camera.
+    void MakeCurrent() override;
+    // Behind the followed object, or under the fly camera in free-camera mode.
+    void UpdateCamera() override;
+    gfx::WindowHandle GetWindowHandle() const override { return GetHandle(); }
     void DrawViewHUD() {}
     void ResetCamera();
     // Stores the aspect and builds the perspective projection; a width or height that is not
@@ -69,9 +74,12 @@ public:
     void ToggleFreeCamera();
     int32_t GetFreeCameraMode() const { return m_FreeCameraMode; }
 
+    // The followed object, when it is a world object that still lives.
+    WorldObject* GetFollowedObject() const;
     const Camera& GetCamera() const { return m_Camera; }
     // Replaces the camera's projection (a tiled screenshot draws through zoomed ones).
-    void SetProjection(const Matrix44& projection) { m_Camera.projection = projection; }
+    void SetProjection(const Matrix44& projection);
+    const FlyCamera& GetFlyCamera() const { return m_FlyCamera; }
     float GetFieldOfView() const { return m_FieldOfView; }
     float GetNearPlane() const { return m_Near; }
     float GetFarPlane() const { return m_Far; }
@@ -84,6 +92,8 @@ public:
 
 private:
     void BuildPerspective(float fieldOfView);
+    // While this is the current view, the renderer's camera follows its camera.
+    void PublishCamera() const;
 
     Camera m_Camera;
     bool m_Enabled = true;
@@ -92,8 +102,8 @@ private:
     float m_FieldOfView = kFieldOfView;
     float m_AspectWidth = 4.0f;
     float m_AspectHeight = 3.0f;
-    const Followed* m_Followed = nullptr;
     Host* m_Host = nullptr;
+    FlyCamera m_FlyCamera;
     Vec3 m_FlyCameraPosition;
     int32_t m_FreeCameraMode = 0;
     float m_LastZoom = 1.0f;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Builder.h"
+#include "core/HookRegistry.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableList.h"
 #include "game/BoundVariable.h"
@@ -20,6 +21,8 @@ constexpr unsigned kUniqueNameLimit = 9999;
 constexpr float kNoBestTime = 0.01f;
 
 PlayerScore::LevelListProvider s_LevelListProvider = nullptr;
+const HookDeclaration kLevelListHook("game/PlayerScore.h:SetLevelListProvider",
+                                     [] { return s_LevelListProvider != nullptr; });
 
 // The live objects of class T among kept pointers, in order.
 template <class T>

@@ -1,8 +1,10 @@
 #include "game/SaveGameManager.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <tuple>
 
 #include "core/ByteOrder.h"
@@ -43,7 +45,21 @@ float BitsFloat(uint32_t bits) {
     return value;
 }
 
+std::set<std::string>& NoProfileSaid() {
+    static std::set<std::string> said;
+    return said;
+}
+
 }  // namespace
+
+void SayNoProfile(const std::string& operation) {
+    if (!NoProfileSaid().insert(operation).second) return;
+    std::fprintf(stderr, "%s: no player profile is selected\n", operation.c_str());
+}
+
+void ResetNoProfileMessages() {
+    NoProfileSaid().clear();
+}
 
 void SaveGameInfo::ToBytes(uint8_t (&bytes)[kSize]) const {
     std::memset(bytes, 0, kSize);

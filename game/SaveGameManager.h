@@ -19,6 +19,12 @@
 class GameInfo;
 class PlayerProfile;
 
+// Says, on the error output, that a save operation needs a current player profile and there is
+// none: "<operation>: no player profile is selected". Each operation says so once, until a
+// profile becomes current again (ResetNoProfileMessages).
+void SayNoProfile(const std::string& operation);
+void ResetNoProfileMessages();
+
 // The in-memory record and the exact content of a ".SAV" file: integers 32-bit little-endian,
 // texts zero-filled and zero-terminated within their fields.
 struct SaveGameInfo {
@@ -90,6 +96,9 @@ public:
     // The Linux path of "_SAVTMP_.DDS" in the folder (empty without a folder), which the
     // application renders when the game pauses for saving and deletes when it resumes.
     std::string GetThumbnailSourcePath() const;
+    // Renders the frame now shown into "_SAVTMP_.DDS" (512 by 256, X8R8G8B8) from the back
+    // buffer; false without a folder or a render device, or when the picture was not written.
+    bool WriteThumbnailSource() const;
     void DeleteThumbnailSource() const;
 
     // A name fit to become a file name of the folder: separators, ':', control characters and

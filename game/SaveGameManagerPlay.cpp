@@ -15,7 +15,10 @@
 #include "game/PlayerProfile.h"
 #include "game/PlayerScore.h"
 #include "game/SaveGameManager.h"
+#include "platform/gfx/GfxTypes.h"
 #include "platform/os/Os.h"
+#include "render/device/RenderDevice.h"
+#include "render/post/PostProcessManager.h"
 
 namespace {
 
@@ -72,6 +75,7 @@ int SaveGameManager::Save(const std::string& name) {
     GameSession* session = GameSession::GetCurrent();
     PlayerProfile* profile = GameSession::GetHost().GetCurrentProfile();
     const GameInfo* level = CurrentLevel();
+    if (!profile) SayNoProfile("Saving the game");
     if (!session || !profile) return SAVE_FAILED;
 
     if (!name.empty()) {
@@ -127,6 +131,16 @@ int SaveGameManager::Save(const std::string& name) {
     return SAVE_OK;
 }
 
+bool SaveGameManager::WriteThumbnailSource() const {
+    const std::string path = GetThumbnailSourcePath();
+    if (path.empty()) return false;
+    // The picture is taken from the back buffer, whatever target the frame last drew into.
+    if (RenderDevice* device = RenderDevice::Existing()) device->RestoreBackBuffer();
+    return PostProcessManager::Instance().SaveToFile(path, kThumbnailWidth, kThumbnailHeight,
+                                                     gfx::kFmtX8R8G8B8,
+                                                     PostProcessManager::IMAGE_FILE_DDS);
+}
+
 int SaveGameManager::GetSaveInfo(const std::string& fileName, SaveGameInfo& info) const {
     std::string path;
     if (!SavesPath(fileName + kRecordExtension, path) || !plat::FileExists(path))
@@ -135,6 +149,7 @@ int SaveGameManager::GetSaveInfo(const std::string& fileName, SaveGameInfo& info
     if (!ReadSaveInfo(read, fileName + kRecordExtension)) return INFO_UNREADABLE;
     if (!m_DeveloperUser) {
         PlayerProfile* profile = GameSession::GetHost().GetCurrentProfile();
+        if (!profile) SayNoProfile("Reading a saved game");
         if (!profile || read.profileName != profile->GetName()) return INFO_OTHER_PROFILE;
     }
     info = read;
@@ -145,6 +160,7 @@ bool SaveGameManager::LoadLatestSave() {
     PlayerProfile* profile = GameSession::GetHost().GetCurrentProfile();
     GameSession* session = GameSession::GetCurrent();
     const GameInfo* level = CurrentLevel();
+    if (!profile) SayNoProfile("Loading the latest saved game");
     if (!profile || !session || !level) return false;
     EnumerateSaves(profile->GetName());
     for (const SaveGameInfo& record : m_Records) {

@@ -1,6 +1,7 @@
 #include "resources/ResourceHooks.h"
 
 #include "core/DirectoryNode.h"
+#include "core/HookRegistry.h"
 #include "core/Language.h"
 
 namespace {
@@ -19,6 +20,13 @@ ResourceFailureFunction& FailureHook() {
     static ResourceFailureFunction hook = nullptr;
     return hook;
 }
+
+const HookDeclaration kProgressHook("resources/ResourceHooks.h:SetLoadingProgressHook",
+                                    [] { return ProgressHook() != nullptr; });
+const HookDeclaration kFolderHook("resources/ResourceHooks.h:SetStringsFolderHook",
+                                  [] { return FolderHook() != nullptr; });
+const HookDeclaration kFailureHook("resources/ResourceHooks.h:SetResourceFailureHook",
+                                   [] { return FailureHook() != nullptr; });
 
 }  // namespace
 

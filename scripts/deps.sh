@@ -1,18 +1,24 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when any is missing.
-# With --fuzz, also clang and its sanitizer and fuzzer runtimes (for scripts/fuzz.sh).
+# With --fuzz, also clang and its sanitizer and fuzzer runtimes (for scripts/fuzz.sh); with
+# --bench, also the physics library the collision benchmark measures itself against (for
+# scripts/bench.sh; the engine never links it).
 set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config
   zlib1g-dev libpng-dev libboost-dev libvorbis-dev libogg-dev
   libopenal-dev
+  libsdl2-dev libepoxy-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
+  glslang-tools
 )
 
-if [ "${1:-}" = "--fuzz" ]; then
-  packages+=(clang libclang-rt-dev)
-fi
+case "${1:-}" in
+  --fuzz) packages+=(clang libclang-rt-dev) ;;
+  --bench) packages+=(libbullet-dev) ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

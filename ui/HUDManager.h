@@ -1,6 +1,6 @@
 // HUDManager: the head-up display, made on first use. This slice keeps the HUD switch, the
 // status line, the last session message, the per-frame run of the effect list, the marker
-// slots and the calls the application makes around a level.
+// slots, the HUD-wide opacity factors and the calls the application makes around a level.
 #pragma once
 
 #include <string>
@@ -38,6 +38,18 @@ public:
 
     void UpdateEffectList() { ++m_EffectListUpdates; }
 
+    // ---- Opacity ---------------------------------------------------------------------------
+    // The HUD-wide opacity factors, from the current profile: a crosshair sprite's alpha is
+    // multiplied by CrosshairAlphaModifier, every other sprite's by AlphaModifier. A value from
+    // a profile file is kept within 0 to 1 (not a number gives 1), so no sprite turns brighter
+    // than drawn.
+    static void SetAlphaModifier(float value) { AlphaModifier = ClampModifier(value); }
+    static void SetCrosshairAlphaModifier(float value) {
+        CrosshairAlphaModifier = ClampModifier(value);
+    }
+    static float GetAlphaModifier() { return AlphaModifier; }
+    static float GetCrosshairAlphaModifier() { return CrosshairAlphaModifier; }
+
     // ---- What the application drives ----------------------------------------------------
     static constexpr int kMarkerSlots = 8;
     // Binds the HUD's string table.
@@ -71,6 +83,13 @@ private:
     friend class ProgramSingleton<HUDManager>;
     HUDManager() = default;
     ~HUDManager() = default;
+
+    static float ClampModifier(float value) {
+        if (!(value >= 0.0f)) return value < 0.0f ? 0.0f : 1.0f;
+        return value > 1.0f ? 1.0f : value;
+    }
+    static inline float AlphaModifier = 1.0f;
+    static inline float CrosshairAlphaModifier = 1.0f;
 
     bool m_Enabled = true;
     bool m_StatusLineShown = false;

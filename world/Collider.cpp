@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "core/HookRegistry.h"
 #include "core/ObjectRegistry.h"
 #include "packages/tuning/TuningDataManager.h"
 #include "platform/math/Math.h"
@@ -14,6 +15,8 @@
 namespace {
 
 ColliderHost* g_Host = nullptr;
+const HookDeclaration kColliderHook("world/Collider.h:SetColliderHost",
+                                    [] { return g_Host != nullptr; });
 
 // Entity kinds the colliders ask about (the AI's numbering).
 constexpr int kTypePlayer = 4;

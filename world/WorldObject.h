@@ -89,6 +89,8 @@ public:
 
     // The world matrix: rows 0 to 2 the axes, row 3 the position.
     virtual void GetTransform(Matrix44& out) const { out = m_WorldMatrix; }
+    // The factor a camera following the object divides its field of view by; 1 is no zoom.
+    virtual float GetZoom() const { return 1.0f; }
     void SetWorldMatrix(const Matrix44& matrix) { m_WorldMatrix = matrix; }
 
     // Called once per object when play starts; entities begin their play here.

@@ -31,6 +31,26 @@ WorldObjectContext::ContextList& AllContexts() {
 
 WorldObjectContext* g_Root = nullptr;
 
+// Counts the changes of the tree that can move the end of a descent other than a child joining
+// a list at its end: a child leaving, a listed child's box changing, a context dying.
+uint64_t g_TreeChanges = 0;
+
+// The last descent: from which context, with which box, where it ended and at which count of
+// changes. Loading files one zone after another into the same place asks the same question
+// again and again, one level deeper each time; without the memo a level whose zones nest in one
+// another costs the square of its zone count.
+struct DescentMemo {
+    const WorldObjectContext* from = nullptr;
+    Vec3 min, max;
+    WorldObjectContext* to = nullptr;
+    uint64_t changes = 0;
+};
+DescentMemo g_Memo;
+
+bool SameCorners(const Vec3& a, const Vec3& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
 const char* const kAABB = "AABB";
 const char* const kFlags = "Flags";
 const char* const kShadowVolume = "ShadowVolume";
@@ -77,6 +97,7 @@ WorldObjectContext::WorldObjectContext() {
 }
 
 WorldObjectContext::~WorldObjectContext() {
+    ++g_TreeChanges;
     // Out of its group first, so that no object stays here for the group's sake.
     if (m_Group) WorldObjectContextGroup::ForgetContext(this);
     m_Group = nullptr;
@@ -87,6 +108,7 @@ WorldObjectContext::~WorldObjectContext() {
                           [this](const Portal& p) { return p.farContext == this; });
         // A box that contains nothing: every object moves out, normally to the parent.
         m_Box.Set({-FLT_MAX, -FLT_MAX, -FLT_MAX}, {-FLT_MAX, -FLT_MAX, -FLT_MAX});
+        WorldObjectContext::UpdateBounds();
         ReplaceObjects();
         RemoveFromContext();
     } else {
@@ -102,8 +124,12 @@ WorldObjectContext::~WorldObjectContext() {
     }
     m_Objects.clear();
     m_CollisionList.clear();
-    for (WorldObjectContext* child : m_Children) child->m_InChildren = child->m_InSplitChildren = false;
+    for (WorldObjectContext* child : m_Children) {
+        child->m_InChildren = child->m_InSplitChildren = false;
+        child->m_IndexSlot = {};
+    }
     m_Children.clear();
+    m_ChildIndex.Clear();
     m_SplitChildren.clear();
     // Nothing may stay pinned to a dead context.
     for (WorldObjectContext* other : AllContexts())
@@ -219,6 +245,8 @@ void WorldObjectContext::OnEnterContext() {
     if (!parent) return;
     m_ChildPosition = parent->m_Children.insert(parent->m_Children.end(), this);
     m_InChildren = true;
+    m_ChildOrder = parent->m_NextChildOrder++;
+    parent->m_ChildIndex.Insert(this, m_IndexSlot, m_Box.GetMin(), m_Box.GetMax(), m_ChildOrder);
     if (m_SplitCell) {
         m_SplitChildPosition = parent->m_SplitChildren.insert(parent->m_SplitChildren.end(), this);
         m_InSplitChildren = true;
@@ -227,7 +255,11 @@ void WorldObjectContext::OnEnterContext() {
 
 void WorldObjectContext::OnLeaveContext() {
     WorldObjectContext* parent = GetParent();
-    if (parent && m_InChildren) parent->m_Children.erase(m_ChildPosition);
+    if (parent && m_InChildren) {
+        parent->m_Children.erase(m_ChildPosition);
+        parent->m_ChildIndex.Remove(m_IndexSlot);
+        ++g_TreeChanges;
+    }
     if (parent && m_InSplitChildren) parent->m_SplitChildren.erase(m_SplitChildPosition);
     m_InChildren = m_InSplitChildren = false;
     m_Scene.DropAllLights();
@@ -236,6 +268,15 @@ void WorldObjectContext::OnLeaveContext() {
 void WorldObjectContext::UpdateBounds() {
     m_Scene.m_BoxMin = m_Box.GetMin();
     m_Scene.m_BoxMax = m_Box.GetMax();
+    // Every change of a context's box passes here (whatever changes a box calls UpdateContext):
+    // the parent's index learns the new box.
+    WorldObjectContext* parent = GetParent();
+    if (!parent || !m_InChildren) return;
+    ContextChildIndex& index = parent->m_ChildIndex;
+    if (index.Holds(m_IndexSlot, m_Box.GetMin(), m_Box.GetMax())) return;
+    index.Remove(m_IndexSlot);
+    index.Insert(this, m_IndexSlot, m_Box.GetMin(), m_Box.GetMax(), m_ChildOrder);
+    ++g_TreeChanges;
 }
 
 Vec3 WorldObjectContext::GetPosition() const {
@@ -262,18 +303,7 @@ WorldObjectContext* WorldObjectContext::FindContaining(const AABoundingBox& box,
     // Climb first, when asked, to a context that contains the box.
     while (context && !context->m_Box.Contains(box))
         context = climb ? context->GetParent() : nullptr;
-    if (!context) return nullptr;
-    for (;;) {
-        WorldObjectContext* deeper = nullptr;
-        for (WorldObjectContext* child : context->m_Children) {
-            if (child->m_Box.Contains(box)) {
-                deeper = child;
-                break;
-            }
-        }
-        if (!deeper) return context;
-        context = deeper;
-    }
+    return context ? Descend(context, box, nullptr) : nullptr;
 }
 
 WorldObjectContext* WorldObjectContext::FindContaining(const WorldObject* object, bool climb) {
@@ -282,17 +312,27 @@ WorldObjectContext* WorldObjectContext::FindContaining(const WorldObject* object
     while (context && (context == object || !context->m_Box.Contains(box)))
         context = climb ? context->GetParent() : nullptr;
     if (!context) return nullptr;
-    for (;;) {
-        WorldObjectContext* deeper = nullptr;
-        for (WorldObjectContext* child : context->m_Children) {
-            if (child != object && child->m_Box.Contains(box)) {
-                deeper = child;
-                break;
-            }
-        }
-        if (!deeper) return context;
+    return Descend(context, box, dynamic_cast<const WorldObjectContext*>(object));
+}
+
+WorldObjectContext* WorldObjectContext::Descend(WorldObjectContext* context,
+                                                const AABoundingBox& box,
+                                                const WorldObjectContext* skip) {
+    const Vec3& min = box.GetMin();
+    const Vec3& max = box.GetMax();
+    // The last descent from here with this box chose, at every level, the first child that
+    // contained it. Unless a child has left or a box has changed since, those are still the
+    // first ones (a child that joined since comes after them), so this one goes on from where
+    // that one ended. The context passed over must lie on no such path: one in no tree does not.
+    const bool memo = !skip || !skip->GetParent();
+    WorldObjectContext* from = context;
+    if (memo && g_Memo.from == from && g_Memo.changes == g_TreeChanges &&
+        SameCorners(g_Memo.min, min) && SameCorners(g_Memo.max, max))
+        context = g_Memo.to;
+    while (WorldObjectContext* deeper = context->m_ChildIndex.FindFirstContaining(min, max, skip))
         context = deeper;
-    }
+    if (memo) g_Memo = {from, min, max, context, g_TreeChanges};
+    return context;
 }
 
 bool WorldObjectContext::IsAncestorOf(const WorldObjectContext* context) const {

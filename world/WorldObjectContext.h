@@ -14,6 +14,7 @@
 
 #include "core/PQEnumTable.h"
 #include "render/scene/RenderScene.h"
+#include "world/ContextChildIndex.h"
 #include "world/WorldObject.h"
 
 // The reverberation a zone asks of the sound, by the preset's name ("EnvironmentalFX"). The
@@ -97,7 +98,9 @@ public:
 
     // The deepest context of this subtree whose box contains the box (faces included), the
     // first child in list order winning; with the climb flag also from the parents when this
-    // one does not contain it. None when no context does.
+    // one does not contain it. None when no context does. Each level looks only at children
+    // whose box can contain the box, and a descent with the box of the last one, from the
+    // same context, starts where that one ended when nothing but new children changed since.
     WorldObjectContext* FindContaining(const AABoundingBox& box, bool climb);
     // The same for an object's box; a context never contains itself.
     WorldObjectContext* FindContaining(const WorldObject* object, bool climb);
@@ -194,6 +197,9 @@ private:
     friend class WorldObject;
     friend class WorldObjectContextGroup;
 
+    // From a context that contains the box down to the deepest one (see FindContaining).
+    static WorldObjectContext* Descend(WorldObjectContext* context, const AABoundingBox& box,
+                                       const WorldObjectContext* skip);
     void CollideSubtree(Collider& collider, WorldObject* ignored, int kind);
     void CollideObjects(Collider& collider, WorldObject* ignored, int kind);
     void RecomputeRadius();
@@ -207,6 +213,12 @@ private:
     ContextList::iterator m_SplitChildPosition{};
     bool m_InChildren = false;
     bool m_InSplitChildren = false;
+    // The children by their boxes, and this context's entry in its parent's index: its box as
+    // the index knows it and its place in the parent's child list.
+    ContextChildIndex m_ChildIndex;
+    ContextChildIndex::Slot m_IndexSlot;
+    uint64_t m_ChildOrder = 0;
+    uint64_t m_NextChildOrder = 0;
     std::vector<Portal> m_Portals;
     ObjectList m_CollisionList;
     int m_WalkDepth = 0;

@@ -6,6 +6,7 @@
 
 #include "app/input/DirectInput.h"
 #include "app/window/RegistryKey.h"
+#include "core/HookRegistry.h"
 
 namespace {
 
@@ -14,6 +15,8 @@ int32_t g_ApplicationValue = 0;
 Window* g_Pending = nullptr;
 bool g_DestroyingAll = false;
 WindowInputSource* g_InputSource = nullptr;
+const HookDeclaration kInputSourceHook("app/window/Window.h:SetWindowInputSource",
+                                       [] { return g_InputSource != nullptr; });
 
 std::map<plat::WindowHandle, Window*>& HandleMap() {
     static std::map<plat::WindowHandle, Window*> map;

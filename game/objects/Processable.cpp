@@ -28,7 +28,7 @@ void ProcessLists::SetCurrent(ProcessLists* lists) {
 
 ProcessLists::~ProcessLists() {
     for (List& list : m_Lists) {
-        for (Processable* processable : list) {
+        for (Processable* processable : list.entries) {
             if (processable && processable->m_Lists == this) {
                 processable->m_Registered = false;
                 processable->m_Lists = nullptr;
@@ -39,57 +39,80 @@ ProcessLists::~ProcessLists() {
 }
 
 ProcessLists::Position ProcessLists::Add(Processable* processable) {
-    const int group = ClampGroup(processable->GetProcessGroup());
-    ++m_Counts[group];
-    return m_Lists[group].insert(m_Lists[group].end(), processable);
+    List& list = m_Lists[ClampGroup(processable->GetProcessGroup())];
+    ++list.count;
+    list.entries.push_back(processable);
+    return Position(list.entries.size() - 1);
 }
 
 void ProcessLists::Remove(Processable* processable, Position position) {
     const int group = ClampGroup(processable->GetProcessGroup());
-    if (position == m_Lists[group].end()) return;
-    --m_Counts[group];
-    if (m_Walking && group == m_CurrentGroup && position == m_Current) {
-        // The pass stands on this node: it unlinks it when the call returns.
-        *position = nullptr;
-        m_CurrentRemoved = true;
+    List& list = m_Lists[group];
+    if (position >= list.entries.size() || list.entries[position] != processable) return;
+    list.entries[position] = nullptr;
+    --list.count;
+    if (m_Walking) {
+        // The pass stands on this entry: the object went during its own call.
+        if (group == m_CurrentGroup && position == m_Current) {
+            m_CurrentRemoved = true;
+            m_CurrentObject = nullptr;
+        }
         return;
     }
-    m_Lists[group].erase(position);
+    // Outside the pass, once most entries are empty.
+    if (list.entries.size() > 2 * list.count + 16) Compact(list);
+}
+
+void ProcessLists::Compact(List& list) {
+    size_t kept = 0;
+    for (Processable* processable : list.entries) {
+        if (!processable) continue;
+        processable->m_Position = Position(kept);
+        list.entries[kept++] = processable;
+    }
+    list.entries.resize(kept);
 }
 
 void ProcessLists::ProcessAll() {
     if (m_Walking) return;
     m_Walking = true;
+    // How many entries ahead the objects are fetched: the calls are short, and every object
+    // lies elsewhere in memory.
+    constexpr size_t kAhead = 16;
     for (int group = 0; group < kGroupCount; ++group) {
         List& list = m_Lists[group];
         m_CurrentGroup = group;
-        auto node = list.begin();
-        while (node != list.end()) {
-            Processable* processable = *node;
-            m_Current = node;
-            m_CurrentRemoved = false;
-            processable->m_MayLeaveListNow = false;
-            processable->ProcessFrame();
-            if (m_CurrentRemoved) {
-                // Gone or unlisted during its own call: the object may no longer exist.
-                node = list.erase(node);
-            } else {
-                processable->m_MayLeaveListNow = true;
-                ++node;
+        // The size is read again after every call: objects that join are processed too.
+        for (size_t i = 0; i < list.entries.size(); ++i) {
+            if (i + kAhead < list.entries.size()) {
+                const char* ahead = reinterpret_cast<const char*>(list.entries[i + kAhead]);
+                if (ahead) {
+                    __builtin_prefetch(ahead);
+                    __builtin_prefetch(ahead + 64);
+                }
             }
+            Processable* processable = list.entries[i];
+            if (!processable) continue;
+            m_Current = Position(i);
+            m_CurrentRemoved = false;
+            m_CurrentObject = processable;
+            processable->ProcessFrame();
+            m_CurrentObject = nullptr;
         }
     }
-    m_Current = Position{};
+    m_Current = 0;
     m_CurrentGroup = -1;
     m_Walking = false;
+    for (List& list : m_Lists)
+        if (list.entries.size() > 2 * list.count + 16) Compact(list);
 }
 
 size_t ProcessLists::GetCount(int group) const {
-    return group >= 0 && group < kGroupCount ? m_Counts[group] : 0;
+    return group >= 0 && group < kGroupCount ? m_Lists[group].count : 0;
 }
 
 size_t ProcessLists::GetTotalCount() const {
-    return m_Counts[0] + m_Counts[1] + m_Counts[2];
+    return m_Lists[0].count + m_Lists[1].count + m_Lists[2].count;
 }
 
 // ---- Processable --------------------------------------------------------------------------
@@ -148,7 +171,7 @@ void Processable::SetActive(bool active) {
         OnActiveChanged(true);
         return;
     }
-    if (!m_MayLeaveListNow) {
+    if (!MayLeaveListNow()) {
         // The pass stands on this object's node: leave at the next event pass instead.
         m_PendingDeactivation = new EventSetActive(this, false, -1.0);
         return;
@@ -161,7 +184,7 @@ void Processable::SetActive(bool active) {
 void Processable::SetProcessGroup(int group) {
     if (group == m_Group) return;
     if (m_Active) {
-        if (!m_MayLeaveListNow) return;
+        if (!MayLeaveListNow()) return;
         if (m_Registered) Unregister();
     }
     m_Group = group;

@@ -9,13 +9,16 @@
 // -1.0, which the event queue runs before the lists of the next running frame.
 //
 // ProcessLists holds the three lists. The session owns one and makes it current; the lists
-// live here, below the session, because every entity class derives from Processable.
+// live here, below the session, because every entity class derives from Processable. Each list
+// is an array of pointers in list order, walked front to back: an object that leaves only
+// empties its entry, and the emptied entries are squeezed out between passes. The pass touches
+// nothing but the array and the objects, and reads ahead of itself.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <list>
+#include <vector>
 
 class Abstract;
 class Processable;
@@ -23,8 +26,8 @@ class Processable;
 class ProcessLists {
 public:
     static constexpr int kGroupCount = 3;
-    using List = std::list<Processable*>;
-    using Position = List::iterator;
+    // An object's entry in its group's list.
+    using Position = uint32_t;
 
     ProcessLists() = default;
     // Objects still listed forget their place (they stay alive); a current list set stops
@@ -36,11 +39,11 @@ public:
     // Appends the object at the end of the list of its current group (a group outside 0..2
     // counts as 0).
     Position Add(Processable* processable);
-    // Unlinks the node. The node the pass stands on is only emptied, and unlinked once the
-    // call on it has returned, so an object that goes inside its own call does no harm.
+    // Takes the object out of its list. Its entry is only emptied, so an object that goes
+    // inside its own call, or inside the call of another, leaves the pass standing.
     void Remove(Processable* processable, Position position);
 
-    // The per-frame pass: every list in group order, each node in list order, the next node
+    // The per-frame pass: every list in group order, each object in list order, the next entry
     // read after the call returned. Objects appended to the list being walked or to a later
     // one are processed in the same pass. A call from inside the pass does nothing.
     void ProcessAll();
@@ -51,18 +54,27 @@ public:
     // True inside the pass once the object being processed has left its list, which during
     // its own call only its destruction does.
     bool IsCurrentGone() const { return m_Walking && m_CurrentRemoved; }
+    // The object whose own call the pass is in; none between calls.
+    const Processable* GetCurrentObject() const { return m_CurrentObject; }
 
     // The lists that new processables join; none when no session is current.
     static ProcessLists* GetCurrent();
     static void SetCurrent(ProcessLists* lists);
 
 private:
+    struct List {
+        std::vector<Processable*> entries;  // in list order; null where an object left
+        size_t count = 0;                   // the objects listed
+    };
+    // Squeezes the emptied entries out of a list, moving each object's position with it.
+    void Compact(List& list);
+
     std::array<List, kGroupCount> m_Lists;
-    std::array<size_t, kGroupCount> m_Counts{};
     bool m_Walking = false;
     int m_CurrentGroup = -1;
-    Position m_Current{};           // the node being processed, while walking
-    bool m_CurrentRemoved = false;  // it was removed during its own call
+    Position m_Current = 0;                   // the entry being processed, while walking
+    Processable* m_CurrentObject = nullptr;  // its object, until it returns or leaves
+    bool m_CurrentRemoved = false;            // it was removed during its own call
 };
 
 class Processable {
@@ -91,7 +103,9 @@ public:
     bool IsRegistered() const { return m_Registered; }
     bool IsBlocked() const { return m_Blocked; }
     int GetProcessGroup() const { return m_Group; }
-    bool MayLeaveListNow() const { return m_MayLeaveListNow; }
+    // False only inside the object's own call from the pass, which stands on its entry. Read
+    // from the lists, so that the pass writes nothing into the objects it walks.
+    bool MayLeaveListNow() const { return !m_Lists || m_Lists->GetCurrentObject() != this; }
 
 protected:
     // Refuses every later activation (a dead entity).
@@ -103,12 +117,13 @@ private:
     void Register();
     void Unregister();
 
-    bool m_Active = false;
-    bool m_MayLeaveListNow = true;
-    bool m_Blocked = false;
-    int32_t m_Group = 0;
-    bool m_Registered = false;
+    // What the pass reads of every object, right after the object's table pointer, so that
+    // a pass over many objects touches one cache line of each; the rest after it.
     ProcessLists* m_Lists = nullptr;  // the lists holding m_Position, while registered
-    ProcessLists::Position m_Position{};
+    ProcessLists::Position m_Position = 0;
+    int32_t m_Group = 0;
+    bool m_Active = false;
+    bool m_Blocked = false;
+    bool m_Registered = false;
     Abstract* m_PendingDeactivation = nullptr;  // the queued EventSetActive, checked live
 };

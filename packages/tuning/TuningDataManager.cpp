@@ -1,5 +1,6 @@
 #include "packages/tuning/TuningDataManager.h"
 
+#include "core/HookRegistry.h"
 #include "packages/tuning/TuningDataScript.h"
 #include "packages/tuning/TuningDataScripts.h"
 #include "packages/tuning/TuningTables.h"
@@ -9,6 +10,11 @@ static_assert(TuningDataManager::kSlotCount == tuning::kScriptClassCount + 1);
 
 TuningDataManager* TuningDataManager::s_Instance = nullptr;
 TuningDataManager::DifficultyProvider TuningDataManager::s_DifficultyProvider = nullptr;
+
+namespace {
+const HookDeclaration kDifficultyHook("packages/tuning/TuningDataManager.h:SetDifficultyProvider",
+                                      [] { return TuningDataManager::GetDifficultyProvider() != nullptr; });
+}  // namespace
 
 namespace {
 const char* const kSetNames[TuningDataManager::kSetCount] = {

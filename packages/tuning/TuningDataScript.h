@@ -40,9 +40,10 @@ public:
     void ReadVariables() override;
     // Gives a pending rename its final name first (base name followed by the set name).
     void WriteVariables() override;
-    // Tuning values need no loading.
-    void Load() override {}
-    void Unload() override {}
+    // Tuning values need no loading: a script is loaded as soon as it exists (a script that
+    // said otherwise would be reported as a failed load).
+    void Load() override { m_bLoaded = true; }
+    void Unload() override { m_bLoaded = false; }
 
     void SetSlot(int slot) { m_Slot = slot; }
     int GetSlot() const { return m_Slot; }

@@ -47,28 +47,28 @@ struct Cursor {
     }
 };
 
-// Squared distance from a point to a node's box.
-inline float BoxDistanceSq(const Node& n, const Vec3& p) {
+// Squared distance from a point to a box given as centre and half extents.
+inline float BoxDistanceSq(const float* centre, const float* extents, const Vec3& p) {
     float d = 0;
     const float pc[3] = {p.x, p.y, p.z};
     for (int k = 0; k < 3; ++k) {
-        float v = std::fabs(pc[k] - n.centre[k]) - n.extents[k];
+        float v = std::fabs(pc[k] - centre[k]) - extents[k];
         if (v > 0) d += v * v;
     }
     return d;
 }
 
-// Ray against a node's box grown by pad: slab test over [0, tMax]; entry gets where the ray
-// enters the box. inv holds 1 / direction with zero components replaced by a huge finite
-// value, so that no slab gives 0 x infinity.
-inline bool RayHitsBox(const Node& n, const Vec3& o, const Vec3& inv, float tMax, float pad,
-                       float& entry) {
+// Ray against a box (centre and half extents) grown by pad: slab test over [0, tMax]; entry
+// gets where the ray enters the box. inv holds 1 / direction with zero components replaced by
+// a huge finite value, so that no slab gives 0 x infinity.
+inline bool RayHitsBox(const float* centre, const float* extents, const Vec3& o, const Vec3& inv,
+                       float tMax, float pad, float& entry) {
     float t0 = 0, t1 = tMax;
     const float oc[3] = {o.x, o.y, o.z};
     const float ic[3] = {inv.x, inv.y, inv.z};
     for (int k = 0; k < 3; ++k) {
-        float a = (n.centre[k] - n.extents[k] - pad - oc[k]) * ic[k];
-        float b = (n.centre[k] + n.extents[k] + pad - oc[k]) * ic[k];
+        float a = (centre[k] - extents[k] - pad - oc[k]) * ic[k];
+        float b = (centre[k] + extents[k] + pad - oc[k]) * ic[k];
         if (a > b) std::swap(a, b);
         t0 = a > t0 ? a : t0;
         t1 = b < t1 ? b : t1;
@@ -175,8 +175,10 @@ void HybridModel::Clear() {
     m_Mesh = {};
     m_Code = kCodeSingleNode;
     m_Order.clear();
+    m_Corners.clear();
     m_Leaves.clear();
-    m_Nodes.clear();
+    m_Root = {};
+    m_Walk.clear();
     m_All.clear();
 }
 
@@ -207,10 +209,66 @@ bool HybridModel::Build(const Mesh& mesh, const BuildOptions& options) {
     }
     m_Order.resize(n);
     for (uint32_t i = 0; i < n; ++i) m_Order[i] = i;
-    m_Nodes.reserve(n / 8 + 1);
-    m_Leaves.reserve(n / 8 + 1);
-    BuildRange(0, n, centroids, m_Nodes);
+    std::vector<Node> nodes;
+    nodes.reserve(n / 2 + 1);
+    m_Leaves.reserve(n / 2 + 1);
+    BuildRange(0, n, centroids, nodes);
+    m_Leaves.shrink_to_fit();
+    MakeWalkTree(nodes);
+    GatherCorners();
     return true;
+}
+
+void HybridModel::GatherCorners() {
+    m_Corners.resize(m_Order.size() * 3);
+    for (size_t i = 0; i < m_Order.size(); ++i)
+        std::copy_n(m_Mesh.triangles + size_t(m_Order[i]) * 3, 3, m_Corners.begin() + i * 3);
+}
+
+void HybridModel::MakeWalkTree(const std::vector<Node>& nodes) {
+    m_Walk.assign(nodes.size(), WalkNode{});
+    if (nodes.empty()) return;
+    m_Root = nodes[0];
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        WalkNode& walk = m_Walk[i];
+        const uint32_t refs[2] = {nodes[i].positive, nodes[i].negative};
+        for (int c = 0; c < 2; ++c) {
+            if (refs[c] & 1) {
+                const uint32_t leaf = refs[c] >> 1;
+                walk.ref[c] = m_Leaves[leaf];
+                walk.leaf[c] = leaf + 1;
+            } else {
+                const Node& child = nodes[refs[c] / sizeof(Node)];
+                std::copy(child.centre, child.centre + 3, walk.centre[c]);
+                std::copy(child.extents, child.extents + 3, walk.extents[c]);
+                walk.ref[c] = refs[c] / uint32_t(sizeof(Node));
+            }
+        }
+    }
+}
+
+std::vector<Node> HybridModel::StoredNodes() const {
+    std::vector<Node> nodes(m_Walk.size());
+    if (nodes.empty()) return nodes;
+    std::copy(m_Root.centre, m_Root.centre + 3, nodes[0].centre);
+    std::copy(m_Root.extents, m_Root.extents + 3, nodes[0].extents);
+    for (size_t i = 0; i < m_Walk.size(); ++i) {
+        const WalkNode& walk = m_Walk[i];
+        uint32_t refs[2];
+        for (int c = 0; c < 2; ++c) {
+            if (walk.leaf[c]) {
+                refs[c] = (walk.leaf[c] - 1) * 2 + 1;
+            } else {
+                Node& child = nodes[walk.ref[c]];
+                std::copy(walk.centre[c], walk.centre[c] + 3, child.centre);
+                std::copy(walk.extents[c], walk.extents[c] + 3, child.extents);
+                refs[c] = walk.ref[c] * uint32_t(sizeof(Node));
+            }
+        }
+        nodes[i].positive = refs[0];
+        nodes[i].negative = refs[1];
+    }
+    return nodes;
 }
 
 // Builds the subtree over m_Order[first, first + count) and returns its reference: a leaf
@@ -284,15 +342,9 @@ uint32_t HybridModel::BuildRange(uint32_t first, uint32_t count, std::vector<flo
     return index * uint32_t(sizeof(Node));
 }
 
-void HybridModel::LeafRange(uint32_t leaf, uint32_t& first, uint32_t& count) const {
-    const uint32_t record = m_Leaves[leaf];
-    first = record / kMaxLeafTriangles;
-    count = record % kMaxLeafTriangles + 1;
-}
-
 size_t HybridModel::GetUsedBytes() const {
-    return sizeof(*this) + m_Order.capacity() * 4 + m_Leaves.capacity() * 4 +
-           m_Nodes.capacity() * sizeof(Node) + m_All.capacity() * 4;
+    return sizeof(*this) + m_Order.size() * 4 + m_Corners.size() * 4 + m_Leaves.size() * 4 +
+           m_Walk.size() * sizeof(WalkNode) + m_All.size() * 4;
 }
 
 // --- stored form -----------------------------------------------------------------------------
@@ -309,8 +361,9 @@ void HybridModel::Save(std::vector<uint8_t>& out) const {
         for (uint32_t r : m_Leaves) PutU32(out, r);
     PutU32(out, m_Code);
     if (!single) {
-        PutU32(out, uint32_t(m_Nodes.size()));
-        for (const Node& n : m_Nodes) {
+        const std::vector<Node> nodes = StoredNodes();
+        PutU32(out, uint32_t(nodes.size()));
+        for (const Node& n : nodes) {
             for (float c : n.centre) PutF32(out, c);
             for (float e : n.extents) PutF32(out, e);
             PutU32(out, n.positive);
@@ -361,8 +414,8 @@ bool HybridModel::Load(const uint8_t* data, size_t size, size_t& used, std::stri
         const uint64_t first = r / kMaxLeafTriangles, count = r % kMaxLeafTriangles + 1;
         if (first + count > indexCount) return fail("leaf record outside the triangle index array");
     }
-    m_Nodes.resize(nodeCount);
-    for (Node& n : m_Nodes) {
+    std::vector<Node> nodes(nodeCount);
+    for (Node& n : nodes) {
         for (float& c : n.centre) c = in.F32();
         for (float& e : n.extents) e = in.F32();
         n.positive = in.U32();
@@ -372,7 +425,7 @@ bool HybridModel::Load(const uint8_t* data, size_t size, size_t& used, std::stri
     // tree, so a walk ends and visits each triangle run once.
     std::vector<uint8_t> nodeSeen(nodeCount, 0), leafSeen(leafCount, 0);
     for (uint32_t i = 0; i < nodeCount; ++i) {
-        for (uint32_t ref : {m_Nodes[i].positive, m_Nodes[i].negative}) {
+        for (uint32_t ref : {nodes[i].positive, nodes[i].negative}) {
             if (ref & 1) {
                 const uint32_t leaf = ref >> 1;
                 if (leaf >= leafCount) return fail("node " + std::to_string(i) + " refers to a missing leaf");
@@ -388,6 +441,7 @@ bool HybridModel::Load(const uint8_t* data, size_t size, size_t& used, std::stri
     }
     for (uint32_t i = 1; i < nodeCount; ++i)
         if (!nodeSeen[i]) return fail("node " + std::to_string(i) + " is not reached from the root");
+    MakeWalkTree(nodes);
     used = in.pos;
     return true;
 }
@@ -420,6 +474,7 @@ bool HybridModel::Attach(const Mesh& mesh, std::string& error) {
         for (uint32_t i = 0; i < mesh.triangleCount; ++i) m_All[i] = i;
     }
     m_Mesh = mesh;
+    GatherCorners();
     return true;
 }
 
@@ -491,12 +546,14 @@ SphereResult SphereQuery::Collide(SphereCache& cache, const Vec3& centre, float 
     const float r2 = radius * radius;
     float bestDistSq = r2;
     bool done = false;
-    model.Walk([&](const Node& n, float& key) { return (key = BoxDistanceSq(n, centre)) < r2; },
-               [&](const uint32_t* tris, uint32_t count) {
+    model.Walk([&](const float* c, const float* e, float& key) {
+                   return (key = BoxDistanceSq(c, e, centre)) < r2;
+               },
+               [&](const uint32_t* tris, const uint32_t* corners, uint32_t count) {
                    for (uint32_t i = 0; i < count && !done; ++i) {
                        const uint32_t tri = tris[i];
                        if (!filter.Accepts(tri)) continue;
-                       const uint32_t* t = mesh.triangles + size_t(tri) * 3;
+                       const uint32_t* t = corners + size_t(i) * 3;
                        const Vec3 a = mesh.Vertex(t[0]), b = mesh.Vertex(t[1]), c = mesh.Vertex(t[2]);
                        // The triangle's box first: most triangles of a leaf lie beyond it.
                        if (std::min({a.x, b.x, c.x}) >= centre.x + radius ||
@@ -537,11 +594,13 @@ bool RayQuery::Collide(StabbedFaces& faces, const Vec3& origin, const Vec3& dire
     float reach = maxDistance;
     bool done = false;
     model.Walk(
-        [&](const Node& n, float& key) { return RayHitsBox(n, origin, inv, reach, 0, key); },
-        [&](const uint32_t* tris, uint32_t count) {
+        [&](const float* c, const float* e, float& key) {
+            return RayHitsBox(c, e, origin, inv, reach, 0, key);
+        },
+        [&](const uint32_t* tris, const uint32_t* corners, uint32_t count) {
             for (uint32_t i = 0; i < count && !done; ++i) {
                 const uint32_t tri = tris[i];
-                const uint32_t* t = mesh.triangles + size_t(tri) * 3;
+                const uint32_t* t = corners + size_t(i) * 3;
                 const Vec3 a = mesh.Vertex(t[0]);
                 const Vec3 e1 = mesh.Vertex(t[1]) - a, e2 = mesh.Vertex(t[2]) - a;
                 const Vec3 h = Vec3Cross(direction, e2);
@@ -586,11 +645,13 @@ bool CapsuleQuery::Collide(CapsuleCache& cache, const Vec3& start, const Vec3& e
     const Vec3 dir = len > 0 ? seg / len : Vec3{1, 0, 0};
     const Vec3 inv = {SafeInverse(dir.x), SafeInverse(dir.y), SafeInverse(dir.z)};
     bool done = false;
-    model.Walk([&](const Node& n, float& key) { return RayHitsBox(n, start, inv, len, radius, key); },
-               [&](const uint32_t* tris, uint32_t count) {
+    model.Walk([&](const float* c, const float* e, float& key) {
+                   return RayHitsBox(c, e, start, inv, len, radius, key);
+               },
+               [&](const uint32_t* tris, const uint32_t* corners, uint32_t count) {
                    for (uint32_t i = 0; i < count && !done; ++i) {
                        const uint32_t tri = tris[i];
-                       const uint32_t* t = mesh.triangles + size_t(tri) * 3;
+                       const uint32_t* t = corners + size_t(i) * 3;
                        const float d = SegmentTriangleDistanceSq(
                            start, end, mesh.Vertex(t[0]), mesh.Vertex(t[1]), mesh.Vertex(t[2]));
                        if (!(d < r2)) continue;

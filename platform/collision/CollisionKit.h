@@ -75,12 +75,25 @@ struct Node {
 };
 static_assert(sizeof(Node) == 32);
 
+// One tree node as the queries walk it: the boxes of both children (the same floats as the
+// stored form), so that one fetch of 64 bytes decides both, and a leaf child's triangle run in
+// place of its number. The nodes keep the stored form's order and numbering; the root's own box
+// is kept beside them.
+struct alignas(64) WalkNode {
+    float centre[2][3];
+    float extents[2][3];
+    uint32_t ref[2];   // a node child's index, or a leaf child's record (first * 16 + count - 1)
+    uint32_t leaf[2];  // a leaf child's number + 1; 0 for a node child
+};
+static_assert(sizeof(WalkNode) == 64);
+
 class HybridModel {
 public:
     // Builds over the mesh, which must stay alive while the model is used. False for an
     // empty mesh or options asking for a tree kind that is not built.
     bool Build(const Mesh& mesh, const BuildOptions& options = {});
-    // Bytes the model holds, itself included.
+    // Bytes the model holds in use, itself included (reserved but unused capacity is not
+    // counted).
     size_t GetUsedBytes() const;
 
     // Appends the model block of the stored form.
@@ -96,29 +109,39 @@ public:
     bool HasMesh() const { return m_Mesh.triangles != nullptr; }
     const Mesh& GetMesh() const { return m_Mesh; }
     uint32_t GetLeafCount() const { return uint32_t(m_Leaves.size()); }
-    uint32_t GetNodeCount() const { return uint32_t(m_Nodes.size()); }
+    uint32_t GetNodeCount() const { return uint32_t(m_Walk.size()); }
     const std::vector<uint32_t>& GetTriangleOrder() const { return m_Order; }
     void Clear();
 
-    // For the queries: walks every leaf whose parent box passes `enter`, calling `visit` with
-    // the triangle indices of the leaf; a single-node model visits every triangle at once.
-    // `enter(node, key)` tests a node's box and gives it a key (a distance along the query);
-    // children are visited lowest key first, and `keep(key)` may drop a waiting subtree when
-    // the query has since been answered closer.
+    // For the queries: walks every leaf whose parent box passes `enter`, calling
+    // `visit(triangles, corners, count)` with the triangle indices of the leaf and, beside
+    // them, each triangle's three vertex indices; a single-node model visits every triangle at
+    // once.
+    // `enter(centre, extents, key)` tests a node's box and gives it a key (a distance along the
+    // query); children are visited lowest key first, and `keep(key)` may drop a waiting
+    // subtree when the query has since been answered closer.
     template <class Enter, class Visit, class Keep>
     void Walk(Enter&& enter, Visit&& visit, Keep&& keep) const;
 
 private:
     uint32_t BuildRange(uint32_t first, uint32_t count, std::vector<float>& centroids,
                         std::vector<Node>& nodes);
-    void LeafRange(uint32_t leaf, uint32_t& first, uint32_t& count) const;
+    // The leaf-ordered vertex indices of the mesh's triangles (see m_Corners).
+    void GatherCorners();
+    // The walk's nodes from the stored form's (checked before), and back.
+    void MakeWalkTree(const std::vector<Node>& nodes);
+    std::vector<Node> StoredNodes() const;
 
     Mesh m_Mesh;
     uint32_t m_LeafSize = kMaxLeafTriangles;
     uint32_t m_Code = kCodeSingleNode;
     std::vector<uint32_t> m_Order;   // triangles in leaf order; empty for a single node
+    // The three vertex indices of each triangle of m_Order, in the same order: a leaf's
+    // triangles lie together, without a look-up through the mesh's triangle array.
+    std::vector<uint32_t> m_Corners;
     std::vector<uint32_t> m_Leaves;  // first * 16 + (count - 1)
-    std::vector<Node> m_Nodes;       // node 0 is the root
+    Node m_Root{};                   // the root's box (its references unused)
+    std::vector<WalkNode> m_Walk;    // node 0 is the root
     std::vector<uint32_t> m_All;     // 0 .. triangle count - 1, for a single node
 };
 
@@ -249,14 +272,15 @@ namespace detail {
 class WalkStack {
 public:
     struct Entry {
-        uint32_t ref;
+        uint32_t ref;   // a node's index, or a leaf's record
+        uint32_t leaf;  // nonzero for a leaf
         float key;
     };
-    void Push(uint32_t ref, float key) {
+    void Push(uint32_t ref, uint32_t leaf, float key) {
         if (m_Size < kLocal) {
-            m_Local[m_Size++] = {ref, key};
+            m_Local[m_Size++] = {ref, leaf, key};
         } else {
-            m_Spill.push_back({ref, key});
+            m_Spill.push_back({ref, leaf, key});
             ++m_Size;
         }
     }
@@ -283,34 +307,56 @@ template <class Enter, class Visit, class Keep>
 void HybridModel::Walk(Enter&& enter, Visit&& visit, Keep&& keep) const {
     if (!m_Mesh.triangles) return;
     if (m_Code == kCodeSingleNode) {
-        if (!m_All.empty()) visit(m_All.data(), uint32_t(m_All.size()));
+        if (!m_All.empty()) visit(m_All.data(), m_Mesh.triangles, uint32_t(m_All.size()));
         return;
     }
-    if (m_Nodes.empty()) return;
+    if (m_Walk.empty()) return;
     float rootKey = 0;
-    if (!enter(m_Nodes[0], rootKey)) return;
+    if (!enter(m_Root.centre, m_Root.extents, rootKey)) return;
+    const WalkNode* nodes = m_Walk.data();
+    const uint32_t* order = m_Order.data();
+    const uint32_t* corners = m_Corners.data();
     detail::WalkStack stack;
-    stack.Push(0, rootKey);  // node references are byte offsets; the root's is 0
-    while (!stack.Empty()) {
-        const detail::WalkStack::Entry top = stack.Pop();
-        if (!keep(top.key)) continue;
-        if (top.ref & 1) {
-            uint32_t first, count;
-            LeafRange(top.ref >> 1, first, count);
-            visit(m_Order.data() + first, count);
-            continue;
+    // The walk goes on into the nearer child at once and leaves the farther one on the stack:
+    // the same order as pushing both, the farther first, and taking the top.
+    uint32_t ref = 0, leaf = 0;
+    float key = rootKey;
+    for (;;) {
+        if (keep(key)) {
+            if (leaf) {
+                const uint32_t first = ref / kMaxLeafTriangles;
+                visit(order + first, corners + size_t(first) * 3, ref % kMaxLeafTriangles + 1);
+            } else {
+                const WalkNode& node = nodes[ref];
+                // The children are fetched while this node's boxes are tested: one of them is
+                // usually walked next.
+                for (int c = 0; c < 2; ++c)
+                    __builtin_prefetch(
+                        node.leaf[c]
+                            ? static_cast<const void*>(corners +
+                                                       size_t(node.ref[c] / kMaxLeafTriangles) * 3)
+                            : static_cast<const void*>(nodes + node.ref[c]));
+                // A leaf has no box of its own: it takes its parent's key.
+                float keys[2] = {key, key};
+                bool take[2] = {true, true};
+                for (int c = 0; c < 2; ++c)
+                    if (!node.leaf[c]) take[c] = enter(node.centre[c], node.extents[c], keys[c]);
+                // The lower key first.
+                const int near = keys[1] < keys[0] ? 1 : 0, far = 1 - near;
+                if (take[far]) stack.Push(node.ref[far], node.leaf[far], keys[far]);
+                if (take[near]) {
+                    ref = node.ref[near];
+                    leaf = node.leaf[near];
+                    key = keys[near];
+                    continue;
+                }
+            }
         }
-        const Node& node = m_Nodes[top.ref / sizeof(Node)];
-        // A leaf has no box of its own: it takes its parent's key.
-        uint32_t refs[2] = {node.positive, node.negative};
-        float keys[2] = {top.key, top.key};
-        bool take[2] = {true, true};
-        for (int c = 0; c < 2; ++c)
-            if (!(refs[c] & 1)) take[c] = enter(m_Nodes[refs[c] / sizeof(Node)], keys[c]);
-        // The child pushed last is visited first: the lower key.
-        const int near = keys[1] < keys[0] ? 1 : 0, far = 1 - near;
-        if (take[far]) stack.Push(refs[far], keys[far]);
-        if (take[near]) stack.Push(refs[near], keys[near]);
+        if (stack.Empty()) break;
+        const detail::WalkStack::Entry top = stack.Pop();
+        ref = top.ref;
+        leaf = top.leaf;
+        key = top.key;
     }
 }
 

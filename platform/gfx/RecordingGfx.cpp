@@ -8,20 +8,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/gfx/ProgramContract.h"
+#include "platform/gfx/RecordingObjects.h"
 #include "platform/os/Os.h"
 
 namespace gfx {
 
-// What the objects of one device share with it: the count of default-pool objects that would
-// hold back a Reset, and the log. Objects may outlive their device; the state outlives both.
-struct RecordingDevice::State {
-    int liveDefault = 0;
-    std::shared_ptr<CallLog> log;
-};
-
-namespace {
-
-using State = RecordingDevice::State;
+namespace rec {
 
 std::string Hex(uint32_t value) {
     char text[16];
@@ -37,49 +30,74 @@ std::string WithResult(std::string entry, Result r) {
     return entry;
 }
 
-// Counts itself among the default-pool objects while it lives, when it is one.
-class Counted {
-public:
-    Counted(std::shared_ptr<State> state, bool counts) : m_State(std::move(state)), m_Counts(counts) {
-        if (m_Counts) ++m_State->liveDefault;
-    }
-    ~Counted() {
-        if (m_Counts) --m_State->liveDefault;
-    }
-    Counted(const Counted&) = delete;
-    Counted& operator=(const Counted&) = delete;
-    State& GetState() const { return *m_State; }
+std::string NameOf(const Resource* object) {
+    if (!object) return "null";
+    const auto* named = dynamic_cast<const Named*>(object);
+    return named ? "#" + std::to_string(named->Serial()) : "?";
+}
 
-private:
-    std::shared_ptr<State> m_State;
-    bool m_Counts;
-};
+namespace {
 
 uint8_t Channel(uint32_t colour, int shift) { return static_cast<uint8_t>((colour >> shift) & 0xFF); }
 
-// One pixel of the colour in the format, little-endian as the image keeps it.
+// A float as a 16-bit float, rounded to nearest; the colour channels here lie in 0 to 1.
+uint16_t Half(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    const uint32_t sign = (bits >> 16) & 0x8000;
+    const int32_t exponent = static_cast<int32_t>((bits >> 23) & 0xFF) - 127 + 15;
+    uint32_t mantissa = bits & 0x7FFFFF;
+    if (exponent <= 0) return static_cast<uint16_t>(sign);
+    if (exponent >= 31) return static_cast<uint16_t>(sign | 0x7C00);
+    mantissa += 0x1000;  // round
+    if (mantissa & 0x800000) return static_cast<uint16_t>(sign | ((exponent + 1) << 10));
+    return static_cast<uint16_t>(sign | (exponent << 10) | (mantissa >> 13));
+}
+
+}  // namespace
+
 void PackColour(uint32_t format, uint32_t colour, uint8_t* out) {
     const uint32_t a = Channel(colour, 24), r = Channel(colour, 16), g = Channel(colour, 8), b = Channel(colour, 0);
+    const float channels[4] = {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};  // R, G, B, A
+    auto floats = [&](int count) {
+        for (int i = 0; i < count; ++i) std::memcpy(out + 4 * i, &channels[i], 4);
+    };
+    auto halves = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            const uint16_t h = Half(channels[i]);
+            std::memcpy(out + 2 * i, &h, 2);
+        }
+    };
     uint32_t value = 0;
     switch (format) {
         case kFmtA8R8G8B8:
         case kFmtX8R8G8B8: value = colour; break;
         case kFmtR8G8B8: value = colour & 0xFFFFFF; break;
+        case kFmtA8B8G8R8:
+        case kFmtX8B8G8R8: value = (a << 24) | (b << 16) | (g << 8) | r; break;
         case kFmtR5G6B5: value = ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3); break;
         case kFmtX1R5G5B5:
         case kFmtA1R5G5B5: value = ((a >= 128) ? 0x8000u : 0u) | ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3); break;
         case kFmtA4R4G4B4: value = ((a >> 4) << 12) | ((r >> 4) << 8) | ((g >> 4) << 4) | (b >> 4); break;
         case kFmtA8: value = a; break;
         case kFmtL8: value = (r * 77 + g * 150 + b * 29) >> 8; break;
+        case kFmtR16F: halves(1); return;
+        case kFmtG16R16F: halves(2); return;
+        case kFmtA16B16G16R16F: halves(4); return;
+        case kFmtR32F: floats(1); return;
+        case kFmtG32R32F: floats(2); return;
+        case kFmtA32B32G32R32F: floats(4); return;
         default: break;
     }
-    for (uint32_t i = 0; i < BytesPerPixel(format); ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
+    for (uint32_t i = 0; i < BytesPerPixel(format) && i < 4; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-bool IsColourFormat(uint32_t format) {
+bool IsColourFormat(uint32_t format, bool floatTargets) {
     switch (format) {
         case kFmtA8R8G8B8:
         case kFmtX8R8G8B8:
+        case kFmtA8B8G8R8:
+        case kFmtX8B8G8R8:
         case kFmtR8G8B8:
         case kFmtR5G6B5:
         case kFmtX1R5G5B5:
@@ -87,203 +105,262 @@ bool IsColourFormat(uint32_t format) {
         case kFmtA4R4G4B4:
         case kFmtA8:
         case kFmtL8: return true;
+        case kFmtR16F:
+        case kFmtG16R16F:
+        case kFmtA16B16G16R16F:
+        case kFmtR32F:
+        case kFmtG32R32F:
+        case kFmtA32B32G32R32F: return floatTargets;
         default: return false;
     }
 }
 
-// Clips a rectangle to 0..width x 0..height; false when nothing is left.
 bool Clip(Rect& rect, uint32_t width, uint32_t height) {
     rect.left = std::max(rect.left, 0);
     rect.top = std::max(rect.top, 0);
-    rect.right = std::min<int64_t>(rect.right, width);
-    rect.bottom = std::min<int64_t>(rect.bottom, height);
+    rect.right = static_cast<int32_t>(std::min<int64_t>(rect.right, width));
+    rect.bottom = static_cast<int32_t>(std::min<int64_t>(rect.bottom, height));
     return rect.left < rect.right && rect.top < rect.bottom;
 }
 
-class RecSurface : public Surface {
-public:
-    RecSurface(std::shared_ptr<State> state, const SurfaceDesc& desc, bool counts, Resource* container = nullptr)
-        : m_Counted(std::move(state), counts), m_Desc(desc) {
-        SetContainer(container);
-        m_Pitch = RowPitch(desc.format, desc.width);
-        m_Pixels.assign(static_cast<size_t>(m_Pitch) * RowCount(desc.format, desc.height), 0);
+uint32_t ChainLength(uint32_t largestSide, uint32_t levels) {
+    uint32_t chain = 1;
+    while ((largestSide >> chain) > 0) ++chain;
+    return (levels == 0 || levels > chain) ? chain : levels;
+}
+
+// ---- Surfaces ---------------------------------------------------------------------------------
+
+RecSurface::RecSurface(std::shared_ptr<State> state, const SurfaceDesc& desc, bool counts, Resource* container)
+    : Named(*state), m_Counted(std::move(state), counts), m_Desc(desc) {
+    SetContainer(container);
+    m_Pitch = RowPitch(desc.format, desc.width);
+    m_Pixels.assign(static_cast<size_t>(m_Pitch) * RowCount(desc.format, desc.height), 0);
+}
+
+Result RecSurface::LockRect(LockedRect& out, const Rect* rect, uint32_t) {
+    out = {};
+    if (m_Locked || (m_Desc.usage & (kUsageRenderTarget | kUsageDepthStencil)) != 0) return kErrInvalidCall;
+    size_t offset = 0;
+    if (rect) {
+        const Rect r = *rect;
+        if (r.left < 0 || r.top < 0 || r.right > static_cast<int64_t>(m_Desc.width) ||
+            r.bottom > static_cast<int64_t>(m_Desc.height) || r.left >= r.right || r.top >= r.bottom)
+            return kErrInvalidCall;
+        const uint32_t block = BytesPerBlock(m_Desc.format);
+        if (block)
+            offset = static_cast<size_t>(r.top / 4) * m_Pitch + static_cast<size_t>(r.left / 4) * block;
+        else
+            offset = static_cast<size_t>(r.top) * m_Pitch + static_cast<size_t>(r.left) * BytesPerPixel(m_Desc.format);
     }
+    Materialise();
+    m_Locked = true;
+    out.pitch = static_cast<int32_t>(m_Pitch);
+    out.bits = m_Pixels.data() + offset;
+    return kOk;
+}
 
-    SurfaceDesc GetDesc() const override { return m_Desc; }
+Result RecSurface::UnlockRect() {
+    if (!m_Locked) return kErrInvalidCall;
+    m_Locked = false;
+    return kOk;
+}
 
-    Result LockRect(LockedRect& out, const Rect* rect, uint32_t) override {
-        out = {};
-        if (m_Locked || (m_Desc.usage & (kUsageRenderTarget | kUsageDepthStencil)) != 0) return kErrInvalidCall;
-        size_t offset = 0;
-        if (rect) {
-            Rect r = *rect;
-            if (r.left < 0 || r.top < 0 || r.right > static_cast<int64_t>(m_Desc.width) ||
-                r.bottom > static_cast<int64_t>(m_Desc.height) || r.left >= r.right || r.top >= r.bottom)
-                return kErrInvalidCall;
-            const uint32_t block = BytesPerBlock(m_Desc.format);
-            if (block)
-                offset = static_cast<size_t>(r.top / 4) * m_Pitch + static_cast<size_t>(r.left / 4) * block;
-            else
-                offset = static_cast<size_t>(r.top) * m_Pitch + static_cast<size_t>(r.left) * BytesPerPixel(m_Desc.format);
-        }
-        m_Locked = true;
-        out.pitch = static_cast<int32_t>(m_Pitch);
-        out.bits = m_Pixels.data() + offset;
-        return kOk;
+void RecSurface::Materialise() {
+    if (!m_Pending) return;
+    m_Pending = false;
+    Fill({0, 0, static_cast<int32_t>(m_Desc.width), static_cast<int32_t>(m_Desc.height)}, m_PendingColour);
+}
+
+void RecSurface::FillAll(uint32_t colour) {
+    if (BytesPerPixel(m_Desc.format) == 0) return;
+    m_Pending = true;
+    m_PendingColour = colour;
+}
+
+void RecSurface::Fill(const Rect& rect, uint32_t colour) {
+    const uint32_t bpp = BytesPerPixel(m_Desc.format);
+    if (bpp == 0) return;
+    Materialise();
+    uint8_t pixel[16] = {};
+    PackColour(m_Desc.format, colour, pixel);
+    for (int32_t y = rect.top; y < rect.bottom; ++y) {
+        uint8_t* row = m_Pixels.data() + static_cast<size_t>(y) * m_Pitch;
+        for (int32_t x = rect.left; x < rect.right; ++x) std::memcpy(row + static_cast<size_t>(x) * bpp, pixel, bpp);
     }
+}
 
-    Result UnlockRect() override {
-        if (!m_Locked) return kErrInvalidCall;
-        m_Locked = false;
-        return kOk;
-    }
+uint8_t* RecSurface::PixelAt(uint32_t x, uint32_t y) {
+    Materialise();
+    return m_Pixels.data() + static_cast<size_t>(y) * m_Pitch + static_cast<size_t>(x) * BytesPerPixel(m_Desc.format);
+}
 
-    void Fill(const Rect& rect, uint32_t colour) {
-        const uint32_t bpp = BytesPerPixel(m_Desc.format);
-        if (bpp == 0) return;
-        uint8_t pixel[4] = {};
-        PackColour(m_Desc.format, colour, pixel);
-        for (int32_t y = rect.top; y < rect.bottom; ++y) {
-            uint8_t* row = m_Pixels.data() + static_cast<size_t>(y) * m_Pitch;
-            for (int32_t x = rect.left; x < rect.right; ++x) std::memcpy(row + static_cast<size_t>(x) * bpp, pixel, bpp);
-        }
-    }
-
-    uint8_t* PixelAt(uint32_t x, uint32_t y) {
-        return m_Pixels.data() + static_cast<size_t>(y) * m_Pitch + static_cast<size_t>(x) * BytesPerPixel(m_Desc.format);
-    }
-    std::vector<uint8_t>& Pixels() { return m_Pixels; }
-    bool IsRenderTarget() const { return (m_Desc.usage & kUsageRenderTarget) != 0; }
-
-private:
-    Counted m_Counted;
-    SurfaceDesc m_Desc;
-    uint32_t m_Pitch = 0;
-    std::vector<uint8_t> m_Pixels;
-    bool m_Locked = false;
-};
-
-class RecTexture : public Texture {
-public:
-    RecTexture(std::shared_ptr<State> state, uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
-               uint32_t format, uint32_t pool)
-        : m_Counted(state, pool == kPoolDefault) {
-        for (uint32_t i = 0; i < levels; ++i) {
-            SurfaceDesc desc{format, kRTypeSurface, usage, pool, std::max(1u, width >> i), std::max(1u, height >> i)};
-            m_Levels.push_back(std::make_unique<RecSurface>(state, desc, false, this));
-        }
-    }
-    uint32_t GetLevelCount() const override { return static_cast<uint32_t>(m_Levels.size()); }
-    Result GetLevelDesc(uint32_t level, SurfaceDesc& out) const override {
-        if (level >= m_Levels.size()) return kErrInvalidCall;
-        out = m_Levels[level]->GetDesc();
-        return kOk;
-    }
-    Result GetSurfaceLevel(uint32_t level, Ref<Surface>& out) override {
-        if (level >= m_Levels.size()) return kErrInvalidCall;
-        out = Ref<Surface>(m_Levels[level].get());
-        return kOk;
-    }
-    Result LockRect(uint32_t level, LockedRect& out, const Rect* rect, uint32_t flags) override {
-        if (level >= m_Levels.size()) return kErrInvalidCall;
-        return m_Levels[level]->LockRect(out, rect, flags);
-    }
-    Result UnlockRect(uint32_t level) override {
-        if (level >= m_Levels.size()) return kErrInvalidCall;
-        return m_Levels[level]->UnlockRect();
-    }
-
-private:
-    Counted m_Counted;
-    std::vector<std::unique_ptr<RecSurface>> m_Levels;
-};
-
-// Vertex and index buffers: bytes in memory.
-template <class Base>
-class RecBuffer : public Base {
-public:
-    RecBuffer(std::shared_ptr<State> state, uint32_t length, uint32_t pool, uint32_t format = 0)
-        : m_Counted(std::move(state), pool == kPoolDefault), m_Bytes(length), m_Pool(pool), m_Format(format) {}
-    uint32_t GetLength() const override { return static_cast<uint32_t>(m_Bytes.size()); }
-    uint32_t GetPool() const override { return m_Pool; }
-    uint32_t GetFormat() const { return m_Format; }
-    Result Lock(uint32_t offset, uint32_t size, void** data, uint32_t) override {
-        if (!data) return kErrInvalidCall;
-        *data = nullptr;
-        if (m_Locked) return kErrInvalidCall;
-        if (offset == 0 && size == 0) size = GetLength();
-        if (static_cast<uint64_t>(offset) + size > m_Bytes.size()) return kErrInvalidCall;
-        m_Locked = true;
-        *data = m_Bytes.data() + offset;
-        return kOk;
-    }
-    Result Unlock() override {
-        if (!m_Locked) return kErrInvalidCall;
-        m_Locked = false;
-        return kOk;
-    }
-
-private:
-    Counted m_Counted;
-    std::vector<uint8_t> m_Bytes;
-    uint32_t m_Pool;
-    uint32_t m_Format;
-    bool m_Locked = false;
-};
-
-class RecVertexBuffer : public RecBuffer<VertexBuffer> {
-    using RecBuffer::RecBuffer;
-};
-class RecIndexBuffer : public RecBuffer<IndexBuffer> {
-public:
-    using RecBuffer::RecBuffer;
-    uint32_t GetFormat() const override { return RecBuffer::GetFormat(); }
-};
-
-class RecStateBlock : public StateBlock {
-public:
-    RecStateBlock(std::shared_ptr<State> state, uint32_t type) : m_Counted(std::move(state), true), m_Type(type) {}
-    Result Capture() override {
-        m_Counted.GetState().log->Add("StateBlock::Capture " + std::to_string(m_Type));
-        return kOk;
-    }
-    Result Apply() override {
-        m_Counted.GetState().log->Add("StateBlock::Apply " + std::to_string(m_Type));
-        return kOk;
-    }
-
-private:
-    Counted m_Counted;
-    uint32_t m_Type;
-};
-
-// Declarations and shaders survive a reset: nothing to count.
-class RecVertexDeclaration : public VertexDeclaration {};
-class RecVertexShader : public VertexShader {};
-class RecPixelShader : public PixelShader {};
-
-class RecFont : public Font {
-public:
-    RecFont(std::shared_ptr<State> state, const FontDesc& desc) : m_Counted(std::move(state), true), m_Desc(desc) {}
-    FontDesc GetDesc() const override { return m_Desc; }
-    int DrawText(const std::wstring& text, const Rect& rect, uint32_t format, uint32_t colour) override {
-        std::ostringstream entry;
-        entry << "DrawText \"" << plat::WideToNarrow1252(text) << "\" " << rect.left << ' ' << rect.top << ' '
-              << rect.right << ' ' << rect.bottom << ' ' << Hex(format) << ' ' << Hex(colour);
-        m_Counted.GetState().log->Add(entry.str());
-        return text.empty() ? 0 : m_Desc.height;
-    }
-
-private:
-    Counted m_Counted;
-    FontDesc m_Desc;
-};
+std::vector<uint8_t>& RecSurface::Pixels() {
+    Materialise();
+    return m_Pixels;
+}
 
 RecSurface* AsRec(Surface* surface) { return dynamic_cast<RecSurface*>(surface); }
 
-}  // namespace
+// ---- Textures ---------------------------------------------------------------------------------
+
+RecTexture::RecTexture(std::shared_ptr<State> state, uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+                       uint32_t format, uint32_t pool)
+    : Named(*state), m_Counted(state, pool == kPoolDefault), m_Pool(pool) {
+    for (uint32_t i = 0; i < levels; ++i) {
+        SurfaceDesc desc{format, kRTypeSurface, usage, pool, std::max(1u, width >> i), std::max(1u, height >> i)};
+        m_Levels.push_back(std::make_unique<RecSurface>(state, desc, false, this));
+    }
+}
+
+Result RecTexture::GetLevelDesc(uint32_t level, SurfaceDesc& out) const {
+    if (level >= m_Levels.size()) return kErrInvalidCall;
+    out = m_Levels[level]->GetDesc();
+    return kOk;
+}
+
+Result RecTexture::GetSurfaceLevel(uint32_t level, Ref<Surface>& out) {
+    out = nullptr;
+    if (level >= m_Levels.size()) return kErrInvalidCall;
+    out = Ref<Surface>(m_Levels[level].get());
+    return kOk;
+}
+
+Result RecTexture::LockRect(uint32_t level, LockedRect& out, const Rect* rect, uint32_t flags) {
+    if (level >= m_Levels.size()) return kErrInvalidCall;
+    return m_Levels[level]->LockRect(out, rect, flags);
+}
+
+Result RecTexture::UnlockRect(uint32_t level) {
+    if (level >= m_Levels.size()) return kErrInvalidCall;
+    return m_Levels[level]->UnlockRect();
+}
+
+RecCubeTexture::RecCubeTexture(std::shared_ptr<State> state, uint32_t edge, uint32_t levels, uint32_t usage,
+                               uint32_t format, uint32_t pool)
+    : Named(*state), m_Counted(state, pool == kPoolDefault), m_Pool(pool), m_LevelCount(levels) {
+    for (uint32_t face = 0; face < 6; ++face)
+        for (uint32_t i = 0; i < levels; ++i) {
+            const uint32_t side = std::max(1u, edge >> i);
+            SurfaceDesc desc{format, kRTypeSurface, usage, pool, side, side};
+            m_Surfaces.push_back(std::make_unique<RecSurface>(state, desc, false, this));
+        }
+}
+
+RecSurface* RecCubeTexture::Face(uint32_t face, uint32_t level) const {
+    if (face >= 6 || level >= m_LevelCount) return nullptr;
+    return m_Surfaces[static_cast<size_t>(face) * m_LevelCount + level].get();
+}
+
+Result RecCubeTexture::GetLevelDesc(uint32_t level, SurfaceDesc& out) const {
+    RecSurface* s = Face(0, level);
+    if (!s) return kErrInvalidCall;
+    out = s->GetDesc();
+    return kOk;
+}
+
+Result RecCubeTexture::GetCubeMapSurface(uint32_t face, uint32_t level, Ref<Surface>& out) {
+    out = nullptr;
+    RecSurface* s = Face(face, level);
+    if (!s) return kErrInvalidCall;
+    out = Ref<Surface>(s);
+    return kOk;
+}
+
+Result RecCubeTexture::LockRect(uint32_t face, uint32_t level, LockedRect& out, const Rect* rect, uint32_t flags) {
+    out = {};
+    RecSurface* s = Face(face, level);
+    return s ? s->LockRect(out, rect, flags) : kErrInvalidCall;
+}
+
+Result RecCubeTexture::UnlockRect(uint32_t face, uint32_t level) {
+    RecSurface* s = Face(face, level);
+    return s ? s->UnlockRect() : kErrInvalidCall;
+}
+
+RecVolumeTexture::RecVolumeTexture(std::shared_ptr<State> state, uint32_t width, uint32_t height, uint32_t depth,
+                                   uint32_t levels, uint32_t usage, uint32_t format, uint32_t pool)
+    : Named(*state), m_Counted(std::move(state), pool == kPoolDefault), m_Pool(pool) {
+    for (uint32_t i = 0; i < levels; ++i) {
+        Level level;
+        level.desc = {format, kRTypeVolume, usage, pool, std::max(1u, width >> i), std::max(1u, height >> i),
+                      std::max(1u, depth >> i)};
+        level.rowPitch = RowPitch(format, level.desc.width);
+        level.slicePitch = level.rowPitch * RowCount(format, level.desc.height);
+        level.bytes.assign(static_cast<size_t>(level.slicePitch) * level.desc.depth, 0);
+        m_Levels.push_back(std::move(level));
+    }
+}
+
+Result RecVolumeTexture::GetLevelDesc(uint32_t level, VolumeDesc& out) const {
+    if (level >= m_Levels.size()) return kErrInvalidCall;
+    out = m_Levels[level].desc;
+    return kOk;
+}
+
+Result RecVolumeTexture::LockBox(uint32_t level, LockedBox& out, const Box* box, uint32_t) {
+    out = {};
+    if (level >= m_Levels.size() || m_Levels[level].locked) return kErrInvalidCall;
+    Level& l = m_Levels[level];
+    size_t offset = 0;
+    if (box) {
+        if (box->left >= box->right || box->top >= box->bottom || box->front >= box->back ||
+            box->right > l.desc.width || box->bottom > l.desc.height || box->back > l.desc.depth)
+            return kErrInvalidCall;
+        const uint32_t block = BytesPerBlock(l.desc.format);
+        offset = static_cast<size_t>(box->front) * l.slicePitch +
+                 (block ? static_cast<size_t>(box->top / 4) * l.rowPitch + static_cast<size_t>(box->left / 4) * block
+                        : static_cast<size_t>(box->top) * l.rowPitch +
+                              static_cast<size_t>(box->left) * BytesPerPixel(l.desc.format));
+    }
+    l.locked = true;
+    out.rowPitch = static_cast<int32_t>(l.rowPitch);
+    out.slicePitch = static_cast<int32_t>(l.slicePitch);
+    out.bits = l.bytes.data() + offset;
+    return kOk;
+}
+
+Result RecVolumeTexture::UnlockBox(uint32_t level) {
+    if (level >= m_Levels.size() || !m_Levels[level].locked) return kErrInvalidCall;
+    m_Levels[level].locked = false;
+    return kOk;
+}
+
+int RecFont::DrawText(const std::wstring& text, const Rect& rect, uint32_t format, uint32_t colour) {
+    CallLog& log = *m_Counted.GetState().log;
+    if (log.On()) {
+        std::ostringstream entry;
+        entry << "DrawText \"" << plat::WideToNarrow1252(text) << "\" " << rect.left << ' ' << rect.top << ' '
+              << rect.right << ' ' << rect.bottom << ' ' << Hex(format) << ' ' << Hex(colour);
+        log.Add(entry.str());
+    }
+    return text.empty() ? 0 : m_Desc.height;
+}
+
+}  // namespace rec
+
+using namespace rec;
 
 // ---- Configuration ------------------------------------------------------------------------------
+
+Caps RecordingCaps(uint32_t shaderVersion) {
+    Caps caps;
+    caps.vertexShaderVersion = shaderVersion;
+    caps.pixelShaderVersion = shaderVersion;
+    caps.maxVertexShaderConst = shaderVersion ? kMaxVertexConstants : 0;
+    caps.maxUserClipPlanes = kMaxClipPlanes;
+    caps.stencilCaps = 0x1FF;  // every operation, both sides
+    caps.srcBlendCaps = caps.destBlendCaps = 0x1FFF | kBlendCapsBlendFactor;
+    caps.textureCaps = kTextureCapsPerspective | kTextureCapsAlpha | kTextureCapsProjected | kTextureCapsCubeMap |
+                       kTextureCapsVolumeMap | kTextureCapsMipMap | kTextureCapsMipVolumeMap | kTextureCapsMipCubeMap;
+    caps.primitiveMiscCaps = kMiscCapsMaskZ | kMiscCapsCullNone | kMiscCapsCullCw | kMiscCapsCullCcw |
+                             kMiscCapsColorWriteEnable | kMiscCapsTssArgTemp | kMiscCapsBlendOp |
+                             kMiscCapsSeparateAlphaBlend;
+    caps.rasterCaps = kRasterCapsDepthBias | kRasterCapsScissorTest | kRasterCapsAnisotropy;
+    caps.maxAnisotropy = 16;
+    caps.maxStreamStride = 255;
+    return caps;
+}
 
 RecordingConfig DefaultRecordingConfig() {
     RecordingAdapter adapter;
@@ -292,6 +369,7 @@ RecordingConfig DefaultRecordingConfig() {
     adapter.identifier.deviceName = "\\\\.\\DISPLAY1";
     adapter.identifier.vendorId = 0x1234;
     adapter.identifier.deviceId = 0x0001;
+    adapter.caps = RecordingCaps(ShaderVersion(2, 0));
     adapter.caps.pixelShaderVersion = ShaderVersion(2, 0);
     adapter.caps.vertexShaderVersion = ShaderVersion(2, 0);
     adapter.caps.maxVertexShaderConst = 256;
@@ -394,8 +472,9 @@ bool ParseRecordingConfig(const std::string& text, RecordingConfig& out, std::st
                 return fail("adapter needs a vendor, a device and a pixel shader version");
             adapter.identifier.vendorId = static_cast<uint32_t>(vendor);
             adapter.identifier.deviceId = static_cast<uint32_t>(device);
-            if (!ParseShaderVersion(words[3], adapter.caps.pixelShaderVersion)) return fail("bad pixel shader version");
-            adapter.caps.vertexShaderVersion = adapter.caps.pixelShaderVersion;
+            uint32_t version = 0;
+            if (!ParseShaderVersion(words[3], version)) return fail("bad pixel shader version");
+            adapter.caps = RecordingCaps(version);
             adapter.caps.adapterOrdinal = static_cast<uint32_t>(config.adapters.size());
             // The rest of the line, without the blanks around it (a line break's CR among them).
             std::string description = line.substr(split.ends[3]);
@@ -463,24 +542,27 @@ RecordingConfig RecordingConfigFromEnvironment() {
 RecordingSystem::RecordingSystem(RecordingConfig config)
     : m_Config(std::move(config)),
       m_Log(std::make_shared<CallLog>()),
-      m_Devices(std::make_shared<std::vector<RecordingDevice*>>()) {}
+      m_Devices(std::make_shared<std::vector<RecordingDevice*>>()) {
+    // The log starts off, so that a headless run pays nothing for it; tests switch it on.
+    m_Log->SetOn(false);
+}
 
 RecordingSystem::~RecordingSystem() = default;
 
 uint32_t RecordingSystem::GetAdapterCount() {
-    m_Log->Add("GetAdapterCount");
+    if (m_Log->On()) m_Log->Add("GetAdapterCount");
     return static_cast<uint32_t>(m_Config.adapters.size());
 }
 
 Result RecordingSystem::GetAdapterIdentifier(uint32_t adapter, uint32_t, AdapterIdentifier& out) {
-    m_Log->Add("GetAdapterIdentifier " + std::to_string(adapter));
+    if (m_Log->On()) m_Log->Add("GetAdapterIdentifier " + std::to_string(adapter));
     if (adapter >= m_Config.adapters.size()) return kErrInvalidCall;
     out = m_Config.adapters[adapter].identifier;
     return kOk;
 }
 
 Result RecordingSystem::GetDeviceCaps(uint32_t adapter, uint32_t deviceType, Caps& out) {
-    m_Log->Add("GetDeviceCaps " + std::to_string(adapter) + " " + std::to_string(deviceType));
+    if (m_Log->On()) m_Log->Add("GetDeviceCaps " + std::to_string(adapter) + " " + std::to_string(deviceType));
     if (adapter >= m_Config.adapters.size()) return kErrInvalidCall;
     out = m_Config.adapters[adapter].caps;
     out.adapterOrdinal = adapter;
@@ -489,7 +571,7 @@ Result RecordingSystem::GetDeviceCaps(uint32_t adapter, uint32_t deviceType, Cap
 }
 
 uint32_t RecordingSystem::GetAdapterModeCount(uint32_t adapter, uint32_t format) {
-    m_Log->Add("GetAdapterModeCount " + std::to_string(adapter) + " " + FormatName(format));
+    if (m_Log->On()) m_Log->Add("GetAdapterModeCount " + std::to_string(adapter) + " " + FormatName(format));
     if (adapter >= m_Config.adapters.size()) return 0;
     const auto& modes = m_Config.adapters[adapter].modes;
     return static_cast<uint32_t>(
@@ -497,7 +579,9 @@ uint32_t RecordingSystem::GetAdapterModeCount(uint32_t adapter, uint32_t format)
 }
 
 Result RecordingSystem::EnumAdapterModes(uint32_t adapter, uint32_t format, uint32_t index, DisplayMode& out) {
-    m_Log->Add("EnumAdapterModes " + std::to_string(adapter) + " " + FormatName(format) + " " + std::to_string(index));
+    if (m_Log->On())
+        m_Log->Add("EnumAdapterModes " + std::to_string(adapter) + " " + FormatName(format) + " " +
+                   std::to_string(index));
     if (adapter >= m_Config.adapters.size()) return kErrInvalidCall;
     for (const DisplayMode& mode : m_Config.adapters[adapter].modes)
         if (mode.format == format && index-- == 0) {
@@ -508,7 +592,7 @@ Result RecordingSystem::EnumAdapterModes(uint32_t adapter, uint32_t format, uint
 }
 
 Result RecordingSystem::GetAdapterDisplayMode(uint32_t adapter, DisplayMode& out) {
-    m_Log->Add("GetAdapterDisplayMode " + std::to_string(adapter));
+    if (m_Log->On()) m_Log->Add("GetAdapterDisplayMode " + std::to_string(adapter));
     if (adapter >= m_Config.adapters.size()) return kErrInvalidCall;
     out = m_Config.adapters[adapter].desktop;
     return kOk;
@@ -546,6 +630,42 @@ Result RecordingSystem::CreateDevice(uint32_t adapter, uint32_t deviceType, Wind
     return answer(kOk);
 }
 
+Result RecordingSystem::CheckDeviceFormat(uint32_t adapter, uint32_t deviceType, uint32_t adapterFormat,
+                                          uint32_t usage, uint32_t resourceType, uint32_t checkFormat) {
+    Result r = kOk;
+    if (adapter >= m_Config.adapters.size() || deviceType != kDevTypeHal || !IsColourFormat(adapterFormat, false)) {
+        r = kErrInvalidCall;
+    } else {
+        const RecordingAdapter& config = m_Config.adapters[adapter];
+        const bool sized = BytesPerPixel(checkFormat) > 0 || BytesPerBlock(checkFormat) > 0;
+        switch (resourceType) {
+            case kRTypeVertexBuffer: r = checkFormat == kFmtVertexData ? kOk : kErrNotAvailable; break;
+            case kRTypeIndexBuffer:
+                r = (checkFormat == kFmtIndex16 || checkFormat == kFmtIndex32) ? kOk : kErrNotAvailable;
+                break;
+            case kRTypeSurface:
+            case kRTypeTexture:
+            case kRTypeCubeTexture:
+            case kRTypeVolumeTexture:
+                if (!sized || checkFormat == kFmtIndex16 || checkFormat == kFmtIndex32)
+                    r = kErrNotAvailable;
+                else if ((usage & kUsageRenderTarget) && !IsColourFormat(checkFormat, config.floatTargets))
+                    r = kErrNotAvailable;
+                else if ((usage & kUsageDepthStencil) && !IsDepthFormat(checkFormat))
+                    r = kErrNotAvailable;
+                else if (!(usage & kUsageDepthStencil) && IsDepthFormat(checkFormat) && resourceType != kRTypeSurface)
+                    r = kErrNotAvailable;
+                break;
+            default: r = kErrInvalidCall; break;
+        }
+    }
+    if (m_Log->On())
+        m_Log->Add(WithResult("CheckDeviceFormat " + std::to_string(adapter) + " " + Hex(usage) + " " +
+                                  std::to_string(resourceType) + " " + FormatName(checkFormat),
+                              r));
+    return r;
+}
+
 RecordingDevice* RecordingSystem::CurrentDevice() const { return m_Devices->empty() ? nullptr : m_Devices->back(); }
 
 // ---- Device -------------------------------------------------------------------------------------
@@ -560,22 +680,27 @@ RecordingDevice::RecordingDevice(RecordingSystem& system, uint32_t adapter, uint
       m_Params(params),
       m_State(std::make_shared<State>()) {
     m_State->log = m_Log;
+    m_State->device = this;
     m_Devices->push_back(this);
     MakeSwapChain();
+    ResetMirror();
 }
 
 RecordingDevice::~RecordingDevice() {
+    m_Recording.reset();
+    m_Mirror = RecordingMirror{};
     for (auto& target : m_Targets) target = nullptr;
     m_BackBuffer = nullptr;
+    m_State->device = nullptr;
     std::erase(*m_Devices, this);
     m_Log->Add("ReleaseDevice");
 }
 
 bool RecordingDevice::ModeSupported(const RecordingAdapter& adapter, const PresentParameters& params) {
-    if (params.backBufferWidth == 0 || params.backBufferHeight == 0 || !IsColourFormat(params.backBufferFormat))
+    if (params.backBufferWidth == 0 || params.backBufferHeight == 0 || !IsColourFormat(params.backBufferFormat, false))
         return false;
     if (params.backBufferWidth > 16384 || params.backBufferHeight > 16384) return false;
-    if (params.enableAutoDepthStencil && BytesPerPixel(params.autoDepthStencilFormat) == 0) return false;
+    if (params.enableAutoDepthStencil && !IsDepthFormat(params.autoDepthStencilFormat)) return false;
     if (params.windowed) return true;
     // Full screen needs a listed mode of that size and rate; the display format of an alpha
     // back buffer is its alpha-less twin.
@@ -592,10 +717,11 @@ void RecordingDevice::MakeSwapChain() {
                      m_Params.backBufferWidth, m_Params.backBufferHeight};
     m_BackBuffer = Ref<Surface>(new RecSurface(m_State, desc, false));
     m_Targets[0] = m_BackBuffer;
-    m_Viewport = {0, 0, desc.width, desc.height, 0.0f, 1.0f};
+    m_Mirror.viewport = {0, 0, desc.width, desc.height, 0.0f, 1.0f};
     const size_t pixels = m_Params.enableAutoDepthStencil ? static_cast<size_t>(desc.width) * desc.height : 0;
     m_Depth.assign(pixels, 1.0f);
     m_Stencil.assign(pixels, 0);
+    m_DepthPending = m_StencilPending = false;
     m_InScene = false;
 }
 
@@ -610,11 +736,13 @@ int RecordingDevice::LiveDefaultPoolObjects() const {
 void RecordingDevice::InjectLoss(int lostAnswers) {
     m_Status = Status::Lost;
     m_LostAnswers = std::max(lostAnswers, 1);
+    if (m_Recording) m_RecordingSawLoss = true;
     m_Log->Add("(device lost)");
 }
 
 void RecordingDevice::InjectDriverError() {
     m_Status = Status::DriverError;
+    if (m_Recording) m_RecordingSawLoss = true;
     m_Log->Add("(driver error)");
 }
 
@@ -634,22 +762,27 @@ Result RecordingDevice::TestCooperativeLevel() {
             }
             break;
     }
-    m_Log->Add(WithResult("TestCooperativeLevel", r));
+    if (Logging()) m_Log->Add(WithResult("TestCooperativeLevel", r));
     return r;
 }
 
 Result RecordingDevice::Reset(PresentParameters& params) {
-    std::string entry = "Reset " + std::to_string(params.backBufferWidth) + "x" +
-                        std::to_string(params.backBufferHeight) + " " + FormatName(params.backBufferFormat);
     auto answer = [&](Result r) {
-        m_Log->Add(WithResult(entry, r));
+        if (Logging())
+            m_Log->Add(WithResult("Reset " + std::to_string(params.backBufferWidth) + "x" +
+                                      std::to_string(params.backBufferHeight) + " " +
+                                      FormatName(params.backBufferFormat),
+                                  r));
         return r;
     };
     if (m_Status == Status::DriverError) return answer(kErrDriverInternalError);
     if (m_Status == Status::Lost && m_LostAnswers > 0) return answer(kErrDeviceLost);
-    // The device lets go of the targets it holds, as a reset does, before it counts.
+    // The device lets go of what it holds, as a reset does, before it counts: its targets, its
+    // bindings and a block being recorded; every setting goes back to its starting value.
     for (auto& target : m_Targets) target = nullptr;
     m_Targets[0] = m_BackBuffer;
+    m_Recording.reset();
+    ResetMirror();
     const bool held = LiveDefaultPoolObjects() > 0;
     if (held || m_FailResets > 0 || !ModeSupported(m_AdapterConfig, params)) {
         if (m_FailResets > 0) --m_FailResets;
@@ -658,18 +791,12 @@ Result RecordingDevice::Reset(PresentParameters& params) {
     }
     m_Params = params;
     MakeSwapChain();
-    m_Transforms.clear();
+    ResetMirror();
     m_Status = Status::Ok;
     return answer(kOk);
 }
 
 Result RecordingDevice::Present(const Rect*, const Rect*, WindowHandle window) {
-    std::string entry = "Present";
-    if (window) {
-        char text[32];
-        std::snprintf(text, sizeof text, " %p", window);
-        entry += text;
-    }
     Result r = kOk;
     if (m_Status == Status::DriverError)
         r = kErrDriverInternalError;
@@ -679,16 +806,44 @@ Result RecordingDevice::Present(const Rect*, const Rect*, WindowHandle window) {
         r = kErrInvalidCall;
     else
         ++m_Presents;
-    m_Log->Add(WithResult(entry, r));
+    if (Logging()) {
+        std::string entry = "Present";
+        if (window) {
+            char text[32];
+            std::snprintf(text, sizeof text, " %p", window);
+            entry += text;
+        }
+        m_Log->Add(WithResult(entry, r));
+    }
     return r;
+}
+
+Result RecordingDevice::GetDeviceCaps(Caps& out) {
+    out = m_AdapterConfig.caps;
+    out.adapterOrdinal = m_Adapter;
+    return kOk;
+}
+
+void RecordingDevice::MaterialiseDepth() {
+    if (!m_DepthPending) return;
+    m_DepthPending = false;
+    std::fill(m_Depth.begin(), m_Depth.end(), m_PendingDepth);
+}
+
+void RecordingDevice::MaterialiseStencil() {
+    if (!m_StencilPending) return;
+    m_StencilPending = false;
+    std::fill(m_Stencil.begin(), m_Stencil.end(), m_PendingStencil);
 }
 
 Result RecordingDevice::Clear(uint32_t count, const Rect* rects, uint32_t flags, uint32_t colour, float z,
                               uint32_t stencil) {
-    std::ostringstream entry;
-    entry << "Clear " << count << ' ' << flags << ' ' << Hex(colour) << ' ' << z << ' ' << stencil;
     auto answer = [&](Result r) {
-        m_Log->Add(WithResult(entry.str(), r));
+        if (Logging()) {
+            std::ostringstream entry;
+            entry << "Clear " << count << ' ' << flags << ' ' << Hex(colour) << ' ' << z << ' ' << stencil;
+            m_Log->Add(WithResult(entry.str(), r));
+        }
         return r;
     };
     if ((count > 0 && !rects) || flags == 0 || (flags & ~(kClearTarget | kClearZBuffer | kClearStencil)))
@@ -696,10 +851,10 @@ Result RecordingDevice::Clear(uint32_t count, const Rect* rects, uint32_t flags,
     if ((flags & (kClearZBuffer | kClearStencil)) && m_Depth.empty()) return answer(kErrInvalidCall);
     if (m_Status != Status::Ok) return answer(kOk);  // a lost device draws nothing, quietly
     auto* target = AsRec(m_Targets[0].Get());
+    const Viewport& vp = m_Mirror.viewport;
+    const Rect whole{static_cast<int32_t>(vp.x), static_cast<int32_t>(vp.y), static_cast<int32_t>(vp.x + vp.width),
+                     static_cast<int32_t>(vp.y + vp.height)};
     std::vector<Rect> areas;
-    const Rect whole{static_cast<int32_t>(m_Viewport.x), static_cast<int32_t>(m_Viewport.y),
-                     static_cast<int32_t>(m_Viewport.x + m_Viewport.width),
-                     static_cast<int32_t>(m_Viewport.y + m_Viewport.height)};
     if (count == 0) {
         areas.push_back(whole);
     } else {
@@ -712,101 +867,97 @@ Result RecordingDevice::Clear(uint32_t count, const Rect* rects, uint32_t flags,
             areas.push_back(r);
         }
     }
+    const uint32_t depthWidth = m_Params.backBufferWidth, depthHeight = m_Params.backBufferHeight;
     for (Rect area : areas) {
         if ((flags & kClearTarget) && target) {
             Rect r = area;
-            if (Clip(r, target->GetDesc().width, target->GetDesc().height)) target->Fill(r, colour);
+            const SurfaceDesc d = target->GetDesc();
+            if (Clip(r, d.width, d.height)) {
+                // A clear of the whole image is kept as its colour until the pixels are read.
+                if (r.left == 0 && r.top == 0 && r.right == static_cast<int32_t>(d.width) &&
+                    r.bottom == static_cast<int32_t>(d.height))
+                    target->FillAll(colour);
+                else
+                    target->Fill(r, colour);
+            }
         }
         Rect r = area;
-        if (!m_Depth.empty() && Clip(r, m_Params.backBufferWidth, m_Params.backBufferHeight))
-            for (int32_t y = r.top; y < r.bottom; ++y)
-                for (int32_t x = r.left; x < r.right; ++x) {
-                    const size_t i = static_cast<size_t>(y) * m_Params.backBufferWidth + static_cast<size_t>(x);
-                    if (flags & kClearZBuffer) m_Depth[i] = z;
-                    if (flags & kClearStencil) m_Stencil[i] = static_cast<uint8_t>(stencil);
-                }
+        if (m_Depth.empty() || !Clip(r, depthWidth, depthHeight)) continue;
+        const bool wholeDepth = r.left == 0 && r.top == 0 && r.right == static_cast<int32_t>(depthWidth) &&
+                                r.bottom == static_cast<int32_t>(depthHeight);
+        if ((flags & kClearZBuffer) && wholeDepth) {
+            m_DepthPending = true;
+            m_PendingDepth = z;
+        }
+        if ((flags & kClearStencil) && wholeDepth) {
+            m_StencilPending = true;
+            m_PendingStencil = static_cast<uint8_t>(stencil);
+        }
+        if (wholeDepth) continue;
+        if (flags & kClearZBuffer) MaterialiseDepth();
+        if (flags & kClearStencil) MaterialiseStencil();
+        for (int32_t y = r.top; y < r.bottom; ++y)
+            for (int32_t x = r.left; x < r.right; ++x) {
+                const size_t i = static_cast<size_t>(y) * depthWidth + static_cast<size_t>(x);
+                if (flags & kClearZBuffer) m_Depth[i] = z;
+                if (flags & kClearStencil) m_Stencil[i] = static_cast<uint8_t>(stencil);
+            }
     }
     return answer(kOk);
 }
 
 float RecordingDevice::DepthAt(uint32_t x, uint32_t y) const {
     if (x >= m_Params.backBufferWidth || y >= m_Params.backBufferHeight || m_Depth.empty()) return 0.0f;
+    if (m_DepthPending) return m_PendingDepth;
     return m_Depth[static_cast<size_t>(y) * m_Params.backBufferWidth + x];
 }
 
 uint8_t RecordingDevice::StencilAt(uint32_t x, uint32_t y) const {
     if (x >= m_Params.backBufferWidth || y >= m_Params.backBufferHeight || m_Stencil.empty()) return 0;
+    if (m_StencilPending) return m_PendingStencil;
     return m_Stencil[static_cast<size_t>(y) * m_Params.backBufferWidth + x];
 }
 
 Result RecordingDevice::BeginScene() {
     const Result r = m_InScene ? kErrInvalidCall : kOk;
     m_InScene = true;
-    m_Log->Add(WithResult("BeginScene", r));
+    if (Logging()) m_Log->Add(WithResult("BeginScene", r));
     return r;
 }
 
 Result RecordingDevice::EndScene() {
     const Result r = m_InScene ? kOk : kErrInvalidCall;
     m_InScene = false;
-    m_Log->Add(WithResult("EndScene", r));
+    if (Logging()) m_Log->Add(WithResult("EndScene", r));
     return r;
 }
 
-Result RecordingDevice::SetTransform(uint32_t state, const Matrix44& matrix) {
-    m_Transforms[state] = matrix;
-    m_Log->Add("SetTransform " + std::to_string(state));
-    return kOk;
-}
-
-Result RecordingDevice::GetTransform(uint32_t state, Matrix44& out) {
-    m_Log->Add("GetTransform " + std::to_string(state));
-    auto it = m_Transforms.find(state);
-    out = it != m_Transforms.end() ? it->second : Matrix44{};
-    return kOk;
-}
-
-Result RecordingDevice::SetViewport(const Viewport& viewport) {
-    std::ostringstream entry;
-    entry << "SetViewport " << viewport.x << ' ' << viewport.y << ' ' << viewport.width << ' ' << viewport.height;
-    const auto* target = AsRec(m_Targets[0].Get());
-    const uint64_t w = target ? target->GetDesc().width : 0, h = target ? target->GetDesc().height : 0;
-    Result r = kOk;
-    if (static_cast<uint64_t>(viewport.x) + viewport.width > w || static_cast<uint64_t>(viewport.y) + viewport.height > h)
-        r = kErrInvalidCall;
-    else
-        m_Viewport = viewport;
-    m_Log->Add(WithResult(entry.str(), r));
-    return r;
-}
-
-Result RecordingDevice::GetViewport(Viewport& out) {
-    m_Log->Add("GetViewport");
-    out = m_Viewport;
-    return kOk;
-}
+// ---- Targets and surfaces -------------------------------------------------------------------------
 
 Result RecordingDevice::GetBackBuffer(uint32_t index, Ref<Surface>& out) {
     out = nullptr;
     const Result r = index == 0 ? kOk : kErrInvalidCall;
     if (r == kOk) out = m_BackBuffer;
-    m_Log->Add(WithResult("GetBackBuffer " + std::to_string(index), r));
+    if (Logging()) m_Log->Add(WithResult("GetBackBuffer " + std::to_string(index), r));
     return r;
 }
 
 Result RecordingDevice::SetRenderTarget(uint32_t index, Surface* surface) {
-    std::string entry = "SetRenderTarget " + std::to_string(index) + (surface == m_BackBuffer.Get() ? " backbuffer" : "");
     auto answer = [&](Result r) {
-        m_Log->Add(WithResult(entry, r));
+        if (Logging())
+            m_Log->Add(WithResult("SetRenderTarget " + std::to_string(index) +
+                                      (surface == m_BackBuffer.Get() ? " backbuffer" : ""),
+                                  r));
         return r;
     };
     auto* rec = AsRec(surface);
     if (index >= std::size(m_Targets) || index >= std::max(m_AdapterConfig.caps.numSimultaneousRTs, 1u))
         return answer(kErrInvalidCall);
     if (index == 0 && !surface) return answer(kErrInvalidCall);
-    if (surface && (!rec || !rec->IsRenderTarget() || rec->GetDesc().pool != kPoolDefault)) return answer(kErrInvalidCall);
+    if (surface && (!rec || !rec->IsRenderTarget() || rec->GetDesc().pool != kPoolDefault))
+        return answer(kErrInvalidCall);
     m_Targets[index] = Ref<Surface>(surface);
-    if (index == 0) m_Viewport = {0, 0, rec->GetDesc().width, rec->GetDesc().height, 0.0f, 1.0f};
+    if (index == 0) m_Mirror.viewport = {0, 0, rec->GetDesc().width, rec->GetDesc().height, 0.0f, 1.0f};
     return answer(kOk);
 }
 
@@ -814,22 +965,25 @@ Result RecordingDevice::GetRenderTarget(uint32_t index, Ref<Surface>& out) {
     out = nullptr;
     const Result r = (index >= std::size(m_Targets) || !m_Targets[index]) ? kErrNotAvailable : kOk;
     if (r == kOk) out = m_Targets[index];
-    m_Log->Add(WithResult("GetRenderTarget " + std::to_string(index), r));
+    if (Logging()) m_Log->Add(WithResult("GetRenderTarget " + std::to_string(index), r));
     return r;
 }
 
 Result RecordingDevice::CreateOffscreenPlainSurface(uint32_t width, uint32_t height, uint32_t format, uint32_t pool,
                                                     Ref<Surface>& out) {
     out = nullptr;
-    std::string entry = "CreateOffscreenPlainSurface " + std::to_string(width) + "x" + std::to_string(height) + " " +
-                        FormatName(format) + " " + std::to_string(pool);
     Result r = kOk;
     if (width == 0 || height == 0 || width > 16384 || height > 16384 || RowPitch(format, width) == 0 ||
         pool == kPoolManaged)
         r = kErrInvalidCall;
+    else if (CreationFails())
+        r = kErrOutOfVideoMemory;
     else
         out = Ref<Surface>(new RecSurface(m_State, {format, kRTypeSurface, 0, pool, width, height}, pool == kPoolDefault));
-    m_Log->Add(WithResult(entry, r));
+    if (Logging())
+        m_Log->Add(WithResult("CreateOffscreenPlainSurface " + std::to_string(width) + "x" + std::to_string(height) +
+                                  " " + FormatName(format) + " " + std::to_string(pool),
+                              r));
     return r;
 }
 
@@ -845,7 +999,7 @@ Result RecordingDevice::GetRenderTargetData(Surface* target, Surface* dest) {
         r = kErrDeviceLost;
     else
         dst->Pixels() = src->Pixels();
-    m_Log->Add(WithResult("GetRenderTargetData", r));
+    if (Logging()) m_Log->Add(WithResult("GetRenderTargetData", r));
     return r;
 }
 
@@ -853,7 +1007,7 @@ Result RecordingDevice::StretchRect(Surface* source, const Rect* sourceRect, Sur
     auto* src = AsRec(source);
     auto* dst = AsRec(dest);
     auto answer = [&](Result r) {
-        m_Log->Add(WithResult("StretchRect", r));
+        if (Logging()) m_Log->Add(WithResult("StretchRect", r));
         return r;
     };
     if (!src || !dst || src == dst || src->GetDesc().pool != kPoolDefault || dst->GetDesc().pool != kPoolDefault ||
@@ -880,101 +1034,187 @@ Result RecordingDevice::StretchRect(Surface* source, const Rect* sourceRect, Sur
     return answer(kOk);
 }
 
+// ---- Objects ------------------------------------------------------------------------------------
+
+bool RecordingDevice::CreationFails() {
+    if (m_FailCreations <= 0) return false;
+    --m_FailCreations;
+    return true;
+}
+
+namespace {
+// Whether a texture of the format, usage and pool can be made; depth formats only as depth
+// targets, render targets only in the default pool and in a colour format.
+bool TextureAllowed(uint32_t format, uint32_t usage, uint32_t pool, bool floatTargets) {
+    if (RowPitch(format, 1) == 0 || pool == kPoolScratch || format == kFmtIndex16 || format == kFmtIndex32)
+        return false;
+    if ((usage & kUsageRenderTarget) && (pool != kPoolDefault || !IsColourFormat(format, floatTargets))) return false;
+    if ((usage & kUsageDepthStencil) && (pool != kPoolDefault || !IsDepthFormat(format))) return false;
+    if (IsDepthFormat(format) && !(usage & kUsageDepthStencil)) return false;
+    if ((usage & kUsageDynamic) && pool == kPoolManaged) return false;
+    return true;
+}
+}  // namespace
+
 Result RecordingDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,
                                       uint32_t pool, Ref<Texture>& out) {
     out = nullptr;
-    std::ostringstream entry;
-    entry << "CreateTexture " << width << 'x' << height << ' ' << levels << ' ' << Hex(usage) << ' '
-          << FormatName(format) << ' ' << pool;
     Result r = kOk;
-    uint32_t chain = 1;
-    while ((std::max(width, height) >> chain) > 0) ++chain;
-    if (levels == 0 || levels > chain) levels = chain;
+    levels = ChainLength(std::max(width, height), levels);
     if (width == 0 || height == 0 || width > m_AdapterConfig.caps.maxTextureWidth ||
-        height > m_AdapterConfig.caps.maxTextureHeight || RowPitch(format, 1) == 0 || pool == kPoolScratch)
+        height > m_AdapterConfig.caps.maxTextureHeight ||
+        !TextureAllowed(format, usage, pool, m_AdapterConfig.floatTargets))
         r = kErrInvalidCall;
-    else if ((usage & kUsageRenderTarget) && (pool != kPoolDefault || !IsColourFormat(format)))
-        r = kErrInvalidCall;
-    else if ((usage & kUsageDynamic) && pool == kPoolManaged)
-        r = kErrInvalidCall;
+    else if (CreationFails())
+        r = kErrOutOfVideoMemory;
     else
         out = Ref<Texture>(new RecTexture(m_State, width, height, levels, usage, format, pool));
-    m_Log->Add(WithResult(entry.str(), r));
+    if (Logging()) {
+        std::ostringstream entry;
+        entry << "CreateTexture " << width << 'x' << height << ' ' << levels << ' ' << Hex(usage) << ' '
+              << FormatName(format) << ' ' << pool;
+        m_Log->Add(WithResult(entry.str(), r));
+    }
     return r;
 }
 
-Result RecordingDevice::CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t, uint32_t pool,
+Result RecordingDevice::CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, uint32_t format,
+                                          uint32_t pool, Ref<CubeTexture>& out) {
+    out = nullptr;
+    Result r = kOk;
+    levels = ChainLength(edge, levels);
+    const Caps& caps = m_AdapterConfig.caps;
+    if (edge == 0 || edge > caps.maxTextureWidth || !(caps.textureCaps & kTextureCapsCubeMap) ||
+        !TextureAllowed(format, usage, pool, m_AdapterConfig.floatTargets))
+        r = kErrInvalidCall;
+    else if (CreationFails())
+        r = kErrOutOfVideoMemory;
+    else
+        out = Ref<CubeTexture>(new RecCubeTexture(m_State, edge, levels, usage, format, pool));
+    if (Logging())
+        m_Log->Add(WithResult("CreateCubeTexture " + std::to_string(edge) + " " + std::to_string(levels) + " " +
+                                  Hex(usage) + " " + FormatName(format) + " " + std::to_string(pool),
+                              r));
+    return r;
+}
+
+Result RecordingDevice::CreateVolumeTexture(uint32_t width, uint32_t height, uint32_t depth, uint32_t levels,
+                                            uint32_t usage, uint32_t format, uint32_t pool, Ref<VolumeTexture>& out) {
+    out = nullptr;
+    Result r = kOk;
+    levels = ChainLength(std::max({width, height, depth}), levels);
+    const Caps& caps = m_AdapterConfig.caps;
+    const uint32_t extent = caps.maxVolumeExtent;
+    if (width == 0 || height == 0 || depth == 0 || width > extent || height > extent || depth > extent ||
+        !(caps.textureCaps & kTextureCapsVolumeMap) || (usage & (kUsageRenderTarget | kUsageDepthStencil)) ||
+        !TextureAllowed(format, usage, pool, false))
+        r = kErrInvalidCall;
+    else if (CreationFails())
+        r = kErrOutOfVideoMemory;
+    else
+        out = Ref<VolumeTexture>(new RecVolumeTexture(m_State, width, height, depth, levels, usage, format, pool));
+    if (Logging())
+        m_Log->Add(WithResult("CreateVolumeTexture " + std::to_string(width) + "x" + std::to_string(height) + "x" +
+                                  std::to_string(depth) + " " + std::to_string(levels) + " " + Hex(usage) + " " +
+                                  FormatName(format) + " " + std::to_string(pool),
+                              r));
+    return r;
+}
+
+Result RecordingDevice::CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool,
                                            Ref<VertexBuffer>& out) {
     out = nullptr;
-    Result r = (length == 0 || pool == kPoolScratch) ? kErrInvalidCall : kOk;
-    if (r == kOk) out = Ref<VertexBuffer>(new RecVertexBuffer(m_State, length, pool));
-    m_Log->Add(WithResult("CreateVertexBuffer " + std::to_string(length) + " " + Hex(usage) + " " + std::to_string(pool), r));
+    Result r = (length == 0 || pool == kPoolScratch || (usage & kUsageDynamic && pool == kPoolManaged))
+                   ? kErrInvalidCall
+                   : kOk;
+    if (r == kOk && CreationFails()) r = kErrOutOfVideoMemory;
+    if (r == kOk) out = Ref<VertexBuffer>(new RecVertexBuffer(m_State, length, usage, fvf, pool));
+    if (Logging())
+        m_Log->Add(WithResult("CreateVertexBuffer " + std::to_string(length) + " " + Hex(usage) + " " +
+                                  std::to_string(pool),
+                              r));
     return r;
 }
 
 Result RecordingDevice::CreateIndexBuffer(uint32_t length, uint32_t usage, uint32_t format, uint32_t pool,
                                           Ref<IndexBuffer>& out) {
     out = nullptr;
-    Result r = (length == 0 || pool == kPoolScratch || (format != kFmtIndex16 && format != kFmtIndex32)) ? kErrInvalidCall
-                                                                                                         : kOk;
-    if (r == kOk) out = Ref<IndexBuffer>(new RecIndexBuffer(m_State, length, pool, format));
-    m_Log->Add(WithResult("CreateIndexBuffer " + std::to_string(length) + " " + Hex(usage) + " " + FormatName(format) +
-                              " " + std::to_string(pool),
-                          r));
-    return r;
-}
-
-Result RecordingDevice::CreateStateBlock(uint32_t type, Ref<StateBlock>& out) {
-    out = nullptr;
-    Result r = (type < kStateBlockAll || type > kStateBlockVertex) ? kErrInvalidCall : kOk;
-    if (r == kOk) out = Ref<StateBlock>(new RecStateBlock(m_State, type));
-    m_Log->Add(WithResult("CreateStateBlock " + std::to_string(type), r));
+    Result r = (length == 0 || pool == kPoolScratch || (format != kFmtIndex16 && format != kFmtIndex32) ||
+                (usage & kUsageDynamic && pool == kPoolManaged))
+                   ? kErrInvalidCall
+                   : kOk;
+    if (r == kOk && CreationFails()) r = kErrOutOfVideoMemory;
+    if (r == kOk) out = Ref<IndexBuffer>(new RecIndexBuffer(m_State, length, usage, format, pool));
+    if (Logging())
+        m_Log->Add(WithResult("CreateIndexBuffer " + std::to_string(length) + " " + Hex(usage) + " " +
+                                  FormatName(format) + " " + std::to_string(pool),
+                              r));
     return r;
 }
 
 Result RecordingDevice::CreateVertexDeclaration(const VertexElement* elements, Ref<VertexDeclaration>& out) {
     out = nullptr;
-    Result r = kErrInvalidCall;
-    if (elements) {
-        // A table without its end marker within a sane length is refused rather than overrun.
-        for (int i = 0; i < 65; ++i)
-            if (elements[i].stream == kVertexElementEnd.stream && elements[i].type == kVertexElementEnd.type) {
-                r = kOk;
-                break;
-            }
-    }
-    if (r == kOk) out = Ref<VertexDeclaration>(new RecVertexDeclaration);
-    m_Log->Add(WithResult("CreateVertexDeclaration", r));
+    std::vector<VertexElement> list;
+    // A table without its end marker within a sane length, or with a malformed element, is
+    // refused rather than overrun.
+    const Result r = ReadVertexElements(elements, list) ? kOk : kErrInvalidCall;
+    if (r == kOk) out = Ref<VertexDeclaration>(new RecVertexDeclaration(*m_State, std::move(list)));
+    if (Logging()) m_Log->Add(WithResult("CreateVertexDeclaration", r));
     return r;
 }
 
 namespace {
-// Shaders survive a reset and are only kept, not run: any non-empty program is taken.
+
+// Programs survive a reset and are only kept, not run: a text builds when it holds its entry
+// point and its profile (if any) names the right stage within the adapter's shader version.
 template <class Made, class Interface>
-Result MakeShader(CallLog& log, const char* call, const uint32_t* code, size_t words, Ref<Interface>& out) {
+Result MakeProgram(State& state, const char* call, ProgramStage stage, uint32_t capsVersion,
+                   const ProgramSource& source, Ref<Interface>& out) {
     out = nullptr;
-    const Result r = (code && words > 0) ? kOk : kErrInvalidCall;
-    if (r == kOk) out = Ref<Interface>(new Made);
-    log.Add(WithResult(std::string(call) + " " + std::to_string(words), r));
+    const std::string_view entry = source.entryPoint.empty() ? std::string_view("main") : source.entryPoint;
+    Result r = kOk;
+    ProgramStage profileStage = stage;
+    uint32_t version = 0;
+    if (source.text.empty() || source.text.find(entry) == std::string_view::npos)
+        r = kErrInvalidCall;
+    else if (!source.profile.empty() &&
+             (!ParseProfile(source.profile, profileStage, version) || profileStage != stage ||
+              version > (capsVersion & 0xFFFF)))
+        r = kErrInvalidCall;
+    if (r == kOk) out = Ref<Interface>(new Made(state, source));
+    if (state.log->On())
+        state.log->Add(WithResult(std::string(call) + " " + NameOf(out.Get()) + " " + std::string(source.name) + " " +
+                                      std::string(entry) + " " + std::string(source.profile),
+                                  r));
     return r;
 }
+
 }  // namespace
 
-Result RecordingDevice::CreateVertexShader(const uint32_t* code, size_t words, Ref<VertexShader>& out) {
-    return MakeShader<RecVertexShader>(*m_Log, "CreateVertexShader", code, words, out);
+Result RecordingDevice::CreateVertexShader(const ProgramSource& source, Ref<VertexShader>& out) {
+    return MakeProgram<RecVertexShader>(*m_State, "CreateVertexShader", ProgramStage::Vertex,
+                                        m_AdapterConfig.caps.vertexShaderVersion, source, out);
 }
 
-Result RecordingDevice::CreatePixelShader(const uint32_t* code, size_t words, Ref<PixelShader>& out) {
-    return MakeShader<RecPixelShader>(*m_Log, "CreatePixelShader", code, words, out);
+Result RecordingDevice::CreatePixelShader(const ProgramSource& source, Ref<PixelShader>& out) {
+    return MakeProgram<RecPixelShader>(*m_State, "CreatePixelShader", ProgramStage::Pixel,
+                                       m_AdapterConfig.caps.pixelShaderVersion, source, out);
+}
+
+const std::string* RecordingProgramText(const Resource* program) {
+    if (const auto* vs = dynamic_cast<const RecVertexShader*>(program)) return &vs->Text();
+    if (const auto* ps = dynamic_cast<const RecPixelShader*>(program)) return &ps->Text();
+    return nullptr;
 }
 
 Result RecordingDevice::CreateFont(const FontDesc& desc, Ref<Font>& out) {
     out = nullptr;
-    Result r = (desc.height == 0 || desc.faceName.size() > 31) ? kErrInvalidCall : kOk;
+    const Result r = (desc.height == 0 || desc.faceName.size() > 31) ? kErrInvalidCall : kOk;
     if (r == kOk) out = Ref<Font>(new RecFont(m_State, desc));
-    m_Log->Add(WithResult("CreateFont " + std::to_string(desc.height) + " " + std::to_string(desc.width) + " " +
-                              std::to_string(desc.weight) + " " + desc.faceName,
-                          r));
+    if (Logging())
+        m_Log->Add(WithResult("CreateFont " + std::to_string(desc.height) + " " + std::to_string(desc.width) + " " +
+                                  std::to_string(desc.weight) + " " + desc.faceName,
+                              r));
     return r;
 }
 

@@ -1,8 +1,11 @@
 // The recording backend: a graphics system without hardware, the default for tests and
 // headless runs. Adapters, capabilities and display modes come from a configuration; surfaces
-// and render targets are images in memory whose clear, copy and read-back really happen; every
-// call of the system and its devices is written to one log that tests compare; and device loss
-// can be injected.
+// and render targets are images in memory whose clear, copy and read-back really happen (a clear
+// of a whole image is kept as a colour until something reads the pixels); every setting,
+// binding and constant is kept in a mirror that tests read; draws are checked and counted but
+// not rasterised; every call of the system and its devices is written to one log that tests
+// compare, while the log is on (it starts off, so that a headless run pays nothing for it);
+// and device loss can be injected.
 //
 // Loss follows the hardware's rules: once lost, Present answers lost and TestCooperativeLevel
 // answers lost (as many times as asked) and then not-reset; Reset refuses while any object of
@@ -15,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/DrawChecks.h"
 #include "platform/gfx/Gfx.h"
 #include "platform/os/CallLog.h"
 
@@ -28,7 +32,13 @@ struct RecordingAdapter {
     std::vector<DisplayMode> modes;
     bool hardwareVertexProcessing = true;  // false: creation asking for it is refused
     bool creationFails = false;            // every device creation is refused
+    bool floatTargets = true;              // render targets of the float formats can be made
 };
+
+// The drawing capabilities of a recording adapter with shaders of the version (0: none): the
+// vertex constants, six clip planes, two-sided stencil, the blend factor, cube and volume maps
+// with mips and no power-of-two limit.
+Caps RecordingCaps(uint32_t shaderVersion);
 
 struct RecordingConfig {
     std::vector<RecordingAdapter> adapters;
@@ -58,6 +68,38 @@ using CallLog = plat::CallLog;
 
 class RecordingDevice;
 
+// What a recording device holds: every setting, binding and constant, as tests read them.
+struct RecordingMirror {
+    uint32_t renderStates[kRenderStateLimit] = {};
+    uint32_t samplerStates[kMaxSamplers][kSamplerStateLimit] = {};
+    uint32_t stageStates[kMaxTextureStages][kTextureStageStateLimit] = {};
+    Ref<BaseTexture> textures[kMaxTextureStages];
+    struct Stream {
+        Ref<VertexBuffer> buffer;
+        uint32_t offset = 0;
+        uint32_t stride = 0;
+    };
+    Stream streams[kMaxStreams];
+    Ref<IndexBuffer> indices;
+    Ref<VertexDeclaration> declaration;
+    uint32_t fvf = 0;
+    Ref<VertexShader> vertexShader;
+    Ref<PixelShader> pixelShader;
+    float vertexConstants[kMaxVertexConstants][4] = {};
+    float pixelConstants[kMaxPixelConstants][4] = {};
+    float clipPlanes[kMaxClipPlanes][4] = {};
+    std::map<uint32_t, Light> lights;
+    std::map<uint32_t, bool> lightEnabled;
+    Material material;
+    std::map<uint32_t, Matrix44> transforms;
+    Viewport viewport;
+};
+
+// The text a recording program was made from, or null for another object.
+const std::string* RecordingProgramText(const Resource* program);
+// The number of settings a recording state block holds (-1 for another object).
+int RecordingStateBlockSize(const StateBlock* block);
+
 class RecordingSystem : public System {
 public:
     explicit RecordingSystem(RecordingConfig config = DefaultRecordingConfig());
@@ -69,6 +111,8 @@ public:
     uint32_t GetAdapterModeCount(uint32_t adapter, uint32_t format) override;
     Result EnumAdapterModes(uint32_t adapter, uint32_t format, uint32_t index, DisplayMode& out) override;
     Result GetAdapterDisplayMode(uint32_t adapter, DisplayMode& out) override;
+    Result CheckDeviceFormat(uint32_t adapter, uint32_t deviceType, uint32_t adapterFormat, uint32_t usage,
+                             uint32_t resourceType, uint32_t checkFormat) override;
     Result CreateDevice(uint32_t adapter, uint32_t deviceType, WindowHandle focusWindow, uint32_t flags,
                         PresentParameters& params, Ref<Device>& out) override;
 
@@ -79,6 +123,38 @@ public:
 
 private:
     friend class RecordingDevice;
+
+// What a recording device holds: every setting, binding and constant, as tests read them.
+struct RecordingMirror {
+    uint32_t renderStates[kRenderStateLimit] = {};
+    uint32_t samplerStates[kMaxSamplers][kSamplerStateLimit] = {};
+    uint32_t stageStates[kMaxTextureStages][kTextureStageStateLimit] = {};
+    Ref<BaseTexture> textures[kMaxTextureStages];
+    struct Stream {
+        Ref<VertexBuffer> buffer;
+        uint32_t offset = 0;
+        uint32_t stride = 0;
+    };
+    Stream streams[kMaxStreams];
+    Ref<IndexBuffer> indices;
+    Ref<VertexDeclaration> declaration;
+    uint32_t fvf = 0;
+    Ref<VertexShader> vertexShader;
+    Ref<PixelShader> pixelShader;
+    float vertexConstants[kMaxVertexConstants][4] = {};
+    float pixelConstants[kMaxPixelConstants][4] = {};
+    float clipPlanes[kMaxClipPlanes][4] = {};
+    std::map<uint32_t, Light> lights;
+    std::map<uint32_t, bool> lightEnabled;
+    Material material;
+    std::map<uint32_t, Matrix44> transforms;
+    Viewport viewport;
+};
+
+// The text a recording program was made from, or null for another object.
+const std::string* RecordingProgramText(const Resource* program);
+// The number of settings a recording state block holds (-1 for another object).
+int RecordingStateBlockSize(const StateBlock* block);
     RecordingConfig m_Config;
     std::shared_ptr<CallLog> m_Log;
     std::shared_ptr<std::vector<RecordingDevice*>> m_Devices;
@@ -91,6 +167,7 @@ public:
     Result TestCooperativeLevel() override;
     Result Reset(PresentParameters& params) override;
     Result Present(const Rect* source, const Rect* dest, WindowHandle window) override;
+    Result GetDeviceCaps(Caps& out) override;
     Result Clear(uint32_t count, const Rect* rects, uint32_t flags, uint32_t colour, float z,
                  uint32_t stencil) override;
     Result BeginScene() override;
@@ -99,6 +176,44 @@ public:
     Result GetTransform(uint32_t state, Matrix44& out) override;
     Result SetViewport(const Viewport& viewport) override;
     Result GetViewport(Viewport& out) override;
+    Result SetRenderState(uint32_t state, uint32_t value) override;
+    Result GetRenderState(uint32_t state, uint32_t& out) override;
+    Result SetSamplerState(uint32_t sampler, uint32_t state, uint32_t value) override;
+    Result GetSamplerState(uint32_t sampler, uint32_t state, uint32_t& out) override;
+    Result SetTextureStageState(uint32_t stage, uint32_t state, uint32_t value) override;
+    Result GetTextureStageState(uint32_t stage, uint32_t state, uint32_t& out) override;
+    Result SetClipPlane(uint32_t index, const float plane[4]) override;
+    Result GetClipPlane(uint32_t index, float out[4]) override;
+    Result SetLight(uint32_t index, const Light& light) override;
+    Result GetLight(uint32_t index, Light& out) override;
+    Result LightEnable(uint32_t index, bool enable) override;
+    Result GetLightEnable(uint32_t index, bool& out) override;
+    Result SetMaterial(const Material& material) override;
+    Result GetMaterial(Material& out) override;
+    Result SetTexture(uint32_t stage, BaseTexture* texture) override;
+    Result GetTexture(uint32_t stage, Ref<BaseTexture>& out) override;
+    Result SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t offset, uint32_t stride) override;
+    Result GetStreamSource(uint32_t stream, Ref<VertexBuffer>& out, uint32_t& offset, uint32_t& stride) override;
+    Result SetIndices(IndexBuffer* indices) override;
+    Result GetIndices(Ref<IndexBuffer>& out) override;
+    Result SetVertexDeclaration(VertexDeclaration* declaration) override;
+    Result GetVertexDeclaration(Ref<VertexDeclaration>& out) override;
+    Result SetFVF(uint32_t fvf) override;
+    Result GetFVF(uint32_t& out) override;
+    Result SetVertexShader(VertexShader* shader) override;
+    Result GetVertexShader(Ref<VertexShader>& out) override;
+    Result SetPixelShader(PixelShader* shader) override;
+    Result GetPixelShader(Ref<PixelShader>& out) override;
+    Result SetVertexShaderConstantF(uint32_t start, const float* data, uint32_t count) override;
+    Result GetVertexShaderConstantF(uint32_t start, float* out, uint32_t count) override;
+    Result SetPixelShaderConstantF(uint32_t start, const float* data, uint32_t count) override;
+    Result GetPixelShaderConstantF(uint32_t start, float* out, uint32_t count) override;
+    Result DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primitiveCount) override;
+    Result DrawIndexedPrimitive(uint32_t type, int32_t baseVertexIndex, uint32_t minIndex, uint32_t numVertices,
+                                uint32_t startIndex, uint32_t primitiveCount) override;
+    Result DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const void* vertices, uint32_t stride) override;
+    Result BeginStateBlock() override;
+    Result EndStateBlock(Ref<StateBlock>& out) override;
     Result GetBackBuffer(uint32_t index, Ref<Surface>& out) override;
     Result SetRenderTarget(uint32_t index, Surface* surface) override;
     Result GetRenderTarget(uint32_t index, Ref<Surface>& out) override;
@@ -108,14 +223,18 @@ public:
     Result StretchRect(Surface* source, const Rect* sourceRect, Surface* dest, const Rect* destRect) override;
     Result CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,
                          uint32_t pool, Ref<Texture>& out) override;
+    Result CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, uint32_t format, uint32_t pool,
+                             Ref<CubeTexture>& out) override;
+    Result CreateVolumeTexture(uint32_t width, uint32_t height, uint32_t depth, uint32_t levels, uint32_t usage,
+                               uint32_t format, uint32_t pool, Ref<VolumeTexture>& out) override;
     Result CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool,
                               Ref<VertexBuffer>& out) override;
     Result CreateIndexBuffer(uint32_t length, uint32_t usage, uint32_t format, uint32_t pool,
                              Ref<IndexBuffer>& out) override;
     Result CreateStateBlock(uint32_t type, Ref<StateBlock>& out) override;
     Result CreateVertexDeclaration(const VertexElement* elements, Ref<VertexDeclaration>& out) override;
-    Result CreateVertexShader(const uint32_t* code, size_t words, Ref<VertexShader>& out) override;
-    Result CreatePixelShader(const uint32_t* code, size_t words, Ref<PixelShader>& out) override;
+    Result CreateVertexShader(const ProgramSource& source, Ref<VertexShader>& out) override;
+    Result CreatePixelShader(const ProgramSource& source, Ref<PixelShader>& out) override;
     Result CreateFont(const FontDesc& desc, Ref<Font>& out) override;
 
     // ---- For tests
@@ -126,6 +245,8 @@ public:
     void InjectDriverError();
     // The next `count` Resets fail even when nothing holds them back.
     void FailNextResets(int count) { m_FailResets = count; }
+    // The next `count` creations of buffers, textures and surfaces fail as if video memory ran out.
+    void FailNextCreations(int count) { m_FailCreations = count; }
     // Objects of the default pool still alive (the back buffer counted by its outside references).
     int LiveDefaultPoolObjects() const;
     const PresentParameters& GetPresentParameters() const { return m_Params; }
@@ -136,14 +257,41 @@ public:
     uint8_t StencilAt(uint32_t x, uint32_t y) const;
     // The log line for a device call made by a caller above (tests mark their own steps with it).
     void Note(const std::string& entry) { m_Log->Add(entry); }
+    // The settings, bindings and constants in effect.
+    const RecordingMirror& Mirror() const { return m_Mirror; }
+    // Draws that passed their checks (on a usable device), and draws refused by them.
+    uint64_t DrawCount() const { return m_Draws; }
+    uint64_t RefusedDrawCount() const { return m_RefusedDraws; }
+    // Vertices and primitives of the draws that passed.
+    uint64_t PrimitiveCount() const { return m_Primitives; }
 
-    struct State;  // shared with the objects the device makes
+    struct State;    // shared with the objects the device makes
+    struct Setting;  // one setting of a state block
+    struct Block;    // the settings of a state block
 
 private:
     friend class RecordingSystem;
+    friend class RecStateBlock;
     RecordingDevice(RecordingSystem& system, uint32_t adapter, uint32_t flags, const PresentParameters& params);
     void MakeSwapChain();
     static bool ModeSupported(const RecordingAdapter& adapter, const PresentParameters& params);
+    // The starting settings: every state at its starting value, nothing bound.
+    void ResetMirror();
+    // Records a setting into the block being recorded.
+    void Put(Setting&& setting);
+    // Records a setting with its object and floats; answers kOk.
+    Result Record(Setting setting, Ref<Resource> object = {}, const float* floats = nullptr, size_t count = 0);
+    Result Record(Setting setting, Ref<Resource> object, const std::vector<float>& floats);
+    // Makes a setting current; `floats` are its floats (constants, planes, lights and so on).
+    void ApplySetting(const Setting& setting, const float* floats);
+    void CaptureSetting(Setting& setting, Block& block) const;
+    void AddAllSettings(uint32_t type, Block& block) const;
+    void UpdateLayout();
+    bool Logging() const { return m_Log->On(); }
+    // A draw's common checks: in a scene, not recording, device usable; the result to answer
+    // when the draw stops here, or kOk to go on.
+    Result DrawPreamble(bool& drawNothing) const;
+    Result RefuseDraw(const std::string& call, const char* reason);
 
     enum class Status { Ok, Lost, NotReset, DriverError };
 
@@ -157,14 +305,33 @@ private:
     Status m_Status = Status::Ok;
     int m_LostAnswers = 0;
     int m_FailResets = 0;
+    int m_FailCreations = 0;
+    // Whether this creation is one to fail (counting it).
+    bool CreationFails();
     int m_Presents = 0;
     bool m_InScene = false;
     Ref<Surface> m_BackBuffer;
     Ref<Surface> m_Targets[4];
-    Viewport m_Viewport;
+    // The depth and stencil images; a clear of the whole image is kept as its value until read.
     std::vector<float> m_Depth;
     std::vector<uint8_t> m_Stencil;
-    std::map<uint32_t, Matrix44> m_Transforms;
+    bool m_DepthPending = false, m_StencilPending = false;
+    float m_PendingDepth = 1.0f;
+    uint8_t m_PendingStencil = 0;
+    RecordingMirror m_Mirror;
+    // What the current vertex layout reads, for the draw checks.
+    LayoutNeeds m_Layout;
+    // The block being recorded between BeginStateBlock and EndStateBlock, and whether the
+    // device was lost meanwhile.
+    std::unique_ptr<Block> m_Recording;
+    bool m_RecordingSawLoss = false;
+    uint64_t m_Draws = 0;
+    uint64_t m_RefusedDraws = 0;
+    uint64_t m_Primitives = 0;
+    DrawRefusals m_Refusals;
+
+    void MaterialiseDepth();
+    void MaterialiseStencil();
 };
 
 }  // namespace gfx

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "platform/input/InputDevice.h"
+#include "platform/os/Backends.h"
 
 namespace plat {
 
@@ -448,8 +449,12 @@ public:
 };
 }  // namespace
 
+std::unique_ptr<InputSystem> CreateSdlInputSystem();
+
 std::unique_ptr<InputSystem> CreateInputSystem(InstanceHandle, uint32_t version) {
     if (version != kInputVersion) return nullptr;
+    if (ProgramBackends().window == WindowBackend::Sdl)
+        if (auto live = CreateSdlInputSystem()) return live;
     if (const char* path = std::getenv(headless_input::kScriptVariable); path && *path) {
         std::vector<std::string> problems;
         if (!headless_input::LoadScriptFile(path, &problems))
@@ -543,6 +548,40 @@ uint32_t AcquireCalls(uint32_t devType) {
     DeviceSlot* slot = Slot(devType);
     return slot ? slot->acquireCalls : 0;
 }
+
+void PlayLiveEvent(uint32_t devType, LiveAction action, uint32_t code, int32_t value) {
+    DeviceSlot* slot = Slot(devType);
+    if (!slot) return;
+    ScriptEvent e;
+    e.time = InputMilliseconds();
+    e.devType = slot->devType;
+    e.code = code;
+    e.value = value;
+    switch (action) {
+        case LiveAction::Press: e.action = Action::Press; break;
+        case LiveAction::Release: e.action = Action::Release; break;
+        case LiveAction::Axis: e.action = Action::Axis; break;
+        case LiveAction::Lost: e.action = Action::Lost; break;
+        case LiveAction::Restored: e.action = Action::Restored; break;
+    }
+    // The same limits as a script line's: keys 1-255, mouse buttons 0-7, the joystick's own
+    // buttons, and axes at their offsets.
+    if (action == LiveAction::Press || action == LiveAction::Release) {
+        const uint32_t limit = slot->devType == kDevTypeKeyboard ? 256
+                               : slot->devType == kDevTypeMouse ? 8
+                                                                : std::min<uint32_t>(slot->buttons, 32);
+        if (code >= limit || (slot->devType == kDevTypeKeyboard && code == 0)) return;
+    }
+    if (action == LiveAction::Axis) {
+        const uint32_t axisLimit = slot->devType == kDevTypeMouse ? 12 : slot->devType == kDevTypeJoystick ? 48 : 0;
+        if (code % 4 != 0 || code >= axisLimit) return;
+    }
+    Play(e);
+}
+
+std::unique_ptr<InputSystem> MakeDeviceSystem() { return std::make_unique<HeadlessSystem>(); }
+
+void SetJoystickButtons(uint32_t buttons) { State().joystick.buttons = std::min<uint32_t>(buttons, 32); }
 
 }  // namespace headless_input
 }  // namespace plat

@@ -13,8 +13,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace plat {
+class InputSystem;
+}
 
 namespace plat::headless_input {
 
@@ -43,5 +48,16 @@ void SetLost(uint32_t devType, bool lost);
 void FailNextAcquisitions(uint32_t devType, uint32_t count);
 // How many acquisitions the devices of the type were asked for in all.
 uint32_t AcquireCalls(uint32_t devType);
+
+// One event from a live source (the SDL backend), played at once through the same devices as
+// the script's events: a key, button or hat pressed or released, an axis moved (relative for the
+// mouse, absolute for the joystick, `code` the axis's offset in the data format), or focus taken
+// away and given back. Codes the device does not have are ignored.
+enum class LiveAction { Press, Release, Axis, Lost, Restored };
+void PlayLiveEvent(uint32_t devType, LiveAction action, uint32_t code, int32_t value);
+// The system of the devices these events reach, without the script (the live source's).
+std::unique_ptr<InputSystem> MakeDeviceSystem();
+// The joystick's button count as the live source found it (at most 32).
+void SetJoystickButtons(uint32_t buttons);
 
 }  // namespace plat::headless_input

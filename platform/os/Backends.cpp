@@ -17,6 +17,18 @@ BackendChoice ChooseBackends(bool headlessOption, const EnvironmentLookup& envir
     if (headlessOption) return choice;
     const bool display = !environment("DISPLAY").empty() || !environment("WAYLAND_DISPLAY").empty();
     choice.audio = display ? AudioBackend::OpenAl : AudioBackend::Headless;
+    choice.gfx = display ? GfxBackend::Gl : GfxBackend::Recording;
+    choice.windowed = environment(kWindowedVariable) == "1";
+
+    const std::string gfx = environment(kGfxBackendVariable);
+    if (gfx == "recording") choice.gfx = GfxBackend::Recording;
+    else if (gfx == "gl") choice.gfx = GfxBackend::Gl;
+    else if (gfx == "egl") choice.gfx = GfxBackend::Egl;
+    else if (!gfx.empty() && problems)
+        *problems += std::string(kGfxBackendVariable) + "=\"" + gfx +
+                     "\" is neither \"recording\", \"gl\" nor \"egl\"; it is ignored\n";
+    // The window and input go with the graphics: only a game drawn into a window reads SDL's.
+    choice.window = choice.gfx == GfxBackend::Gl ? WindowBackend::Sdl : WindowBackend::Headless;
 
     const std::string audio = environment(kAudioBackendVariable);
     if (audio == "headless") choice.audio = AudioBackend::Headless;

@@ -6,7 +6,12 @@
 //    display gives the headless ones.
 //  - "--headless" on the command line gives the headless ones whatever else is set.
 //  - Otherwise a layer's own variable overrides the rule for that layer:
-//    TOLVENAR_AUDIO=headless|openal. Another value is reported once and ignored.
+//    TOLVENAR_GFX=recording|gl|egl for graphics (with the window and input that go with it:
+//    "gl" draws into an SDL window read by SDL input; "recording" and "egl" keep the headless
+//    window and the input script) and TOLVENAR_AUDIO=headless|openal for sound. Another value
+//    is reported once and ignored.
+//  - TOLVENAR_WINDOWED=1 shows the game in a window of the display mode's size instead of full
+//    screen.
 //
 // Tests always set the layer variables, so a test never reaches a sound card or a window.
 #pragma once
@@ -17,9 +22,16 @@
 namespace plat {
 
 enum class AudioBackend { Headless, OpenAl };
+// Graphics: the recording device, OpenGL in an SDL window, or OpenGL on EGL without a display.
+enum class GfxBackend { Recording, Gl, Egl };
+// Window and input: in memory with the input script, or SDL's.
+enum class WindowBackend { Headless, Sdl };
 
 struct BackendChoice {
     AudioBackend audio = AudioBackend::Headless;
+    GfxBackend gfx = GfxBackend::Recording;
+    WindowBackend window = WindowBackend::Headless;
+    bool windowed = false;
 };
 
 // Looks a variable up; empty when it is not set.
@@ -28,6 +40,8 @@ using EnvironmentLookup = std::function<std::string(const char* name)>;
 std::string ProcessEnvironment(const char* name);
 
 inline constexpr char kAudioBackendVariable[] = "TOLVENAR_AUDIO";
+inline constexpr char kGfxBackendVariable[] = "TOLVENAR_GFX";
+inline constexpr char kWindowedVariable[] = "TOLVENAR_WINDOWED";
 inline constexpr char kHeadlessOption[] = "--headless";
 
 // The choice for a command line holding "--headless" or not. A bad layer variable writes one

@@ -9,7 +9,12 @@ namespace plat {
 
 class CallLog {
 public:
-    void Add(std::string entry) { m_Entries.push_back(std::move(entry)); }
+    // Entries are kept only while the log is on; callers test On() before they build one.
+    bool On() const { return m_On; }
+    void SetOn(bool on) { m_On = on; }
+    void Add(std::string entry) {
+        if (m_On) m_Entries.push_back(std::move(entry));
+    }
     const std::vector<std::string>& Entries() const { return m_Entries; }
     void Clear() { m_Entries.clear(); }
     // The entries that start with one of the given words, in order.
@@ -17,6 +22,7 @@ public:
 
 private:
     std::vector<std::string> m_Entries;
+    bool m_On = true;
 };
 
 }  // namespace plat

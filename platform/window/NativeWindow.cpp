@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/window/NativeControls.h"
+#include "platform/window/ScreenWindow.h"
 
 namespace plat {
 namespace {
@@ -157,6 +158,7 @@ bool DestroyNativeWindow(WindowHandle h) {
     NativeWindow* w = Find(h);
     if (!w || w->destroying) return w != nullptr;
     w->destroying = true;
+    ScreenWindowDestroyed(h);
     SendNativeMessage(h, msg::Destroy, 0, 0);
     // Children after their parent, as the platform does.
     std::vector<WindowHandle> children;
@@ -273,6 +275,7 @@ bool ShowNativeWindow(WindowHandle h, int command) {
     NativeWindow* w = Find(h);
     if (!w) return false;
     bool was = w->visible;
+    ScreenWindowShown(h, command);
     switch (command) {
         case show::Hide:
             w->visible = false;
@@ -335,6 +338,7 @@ bool SetNativeWindowText(WindowHandle h, const std::string& text) {
     NativeWindow* w = Find(h);
     if (!w) return false;
     w->text = text;
+    ScreenWindowRetitled(h, text);
     return true;
 }
 

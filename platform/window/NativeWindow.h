@@ -46,6 +46,7 @@ constexpr uint32_t Destroy = 0x0002;
 constexpr uint32_t Move = 0x0003;
 constexpr uint32_t Size = 0x0005;
 constexpr uint32_t Activate = 0x0006;
+constexpr uint32_t ShowWindow = 0x0018;
 constexpr uint32_t KillFocus = 0x0008;
 constexpr uint32_t Close = 0x0010;
 constexpr uint32_t Quit = 0x0012;
@@ -61,6 +62,7 @@ constexpr uint32_t ParentNotify = 0x0210;
 constexpr uint32_t kActivateInactive = 0;  // low word of an activation message's wParam
 constexpr uint32_t kActivateActive = 1;
 constexpr uint32_t kSizeRestored = 0;
+constexpr uint32_t kSizeMinimised = 1;
 
 constexpr uint32_t kStyleChild = 0x40000000;
 constexpr uint32_t kStyleVisible = 0x10000000;
@@ -193,11 +195,14 @@ void ClearMessageQueue();
 // Key messages to character messages; false when the message is no key press.
 bool TranslateNativeMessage(const WindowMessage& message);
 LResult DispatchNativeMessage(const WindowMessage& message);
-// The pump of a window family: handles every queued message, offering each to `consumed`
+// The pump of a window family: takes the display's events, then handles every queued message, offering each to `consumed`
 // first (the family's pre-translation). True when the quit message came; false when the queue
 // ran empty or `consumed` took a message (the rest waits for the next call).
+// Takes the display's pending events into the queue first (see ScreenWindow.h).
+void DrainScreenEvents();
 template <typename PreTranslate>
 bool PumpQueuedMessages(PreTranslate consumed) {
+    DrainScreenEvents();
     WindowMessage message;
     while (PeekNativeMessage(message, true)) {
         if (message.message == msg::Quit) return true;

@@ -1,8 +1,11 @@
 #include "render/device/RenderDevice.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <new>
 
+#include "core/HookRegistry.h"
 #include "platform/os/Os.h"
 #include "render/device/RenResource.h"
 
@@ -21,6 +24,23 @@ Hooks& GetAllHooks() {
     static Hooks hooks;
     return hooks;
 }
+
+const HookDeclaration kDeviceHooks[] = {
+    {"render/device/RenderDevice.h:SetHooks.isGamePaused",
+     [] { return static_cast<bool>(GetAllHooks().upper.isGamePaused); }},
+    {"render/device/RenderDevice.h:SetHooks.setGamePaused",
+     [] { return static_cast<bool>(GetAllHooks().upper.setGamePaused); }},
+    {"render/device/RenderDevice.h:SetHooks.getAudioSwitches",
+     [] { return static_cast<bool>(GetAllHooks().upper.getAudioSwitches); }},
+    {"render/device/RenderDevice.h:SetHooks.applyAudioSwitches",
+     [] { return static_cast<bool>(GetAllHooks().upper.applyAudioSwitches); }},
+    {"render/device/RenderDevice.h:SetHooks.makeLoadingScreen",
+     [] { return static_cast<bool>(GetAllHooks().upper.makeLoadingScreen); }},
+    {"render/device/RenderDevice.h:SetOverlayFontHooks",
+     [] { return GetAllHooks().releaseFonts && GetAllHooks().recreateFonts; }},
+    {"render/device/RenderDevice.h:SetPresentWindowSource",
+     [] { return static_cast<bool>(GetAllHooks().presentWindow); }},
+};
 
 // Back buffers keep an alpha channel: the alpha-less 32-bit format becomes its alpha twin.
 uint32_t BackBufferFormat(uint32_t format) { return format == gfx::kFmtX8R8G8B8 ? gfx::kFmtA8R8G8B8 : format; }
@@ -64,6 +84,7 @@ RenderDevice::~RenderDevice() {
     ReleaseAll();
     // Walks cannot be under way here; resources still alive simply have no registry any more.
     m_Registry.clear();
+    m_Index.clear();
 }
 
 void RenderDevice::SetHooks(RenderDeviceHooks hooks) { GetAllHooks().upper = std::move(hooks); }
@@ -208,7 +229,7 @@ void RenderDevice::CreateForWindow(gfx::WindowHandle window) {
     m_Creating = false;
     if (!m_Device) return;
     m_ResourcesReleased = false;
-    CallAll(false, &RenResource::CreateDeviceObjects);
+    if (!CallAll(false, &RenResource::CreateDeviceObjects)) m_RecoveryPending = true;
 }
 
 bool RenderDevice::SetDisplayMode(const gfx::PresentParameters* params, int adapter, int width, int height,
@@ -244,7 +265,7 @@ bool RenderDevice::ChangeDevice(int adapter, int mode, const gfx::PresentParamet
         work.fullScreenRefreshRateInHz = modes[mode].refreshRate;
     }
 
-    ReleaseForReset();
+    if (!ReleaseForReset()) return false;
 
     const gfx::DisplayMode current = GetCurrentMode();
     if (work.backBufferWidth == 0) work.backBufferWidth = current.width;
@@ -263,8 +284,9 @@ bool RenderDevice::ChangeDevice(int adapter, int mode, const gfx::PresentParamet
         // made again on the new one.
         if (m_Device) {
             ++m_ResetDepth;
-            CallAll(true, &RenResource::DeleteDeviceObjects);
+            const bool deleted = CallAll(true, &RenResource::DeleteDeviceObjects);
             --m_ResetDepth;
+            if (!deleted) return false;
         }
         ReleaseDevice();
         gfx::Ref<gfx::Device> device;
@@ -289,12 +311,13 @@ bool RenderDevice::ChangeDevice(int adapter, int mode, const gfx::PresentParamet
     m_CurrentAdapter = adapter;
 
     if (!m_Creating) {
+        bool made = true;
         if (newDevice) {
             ++m_ResetDepth;
-            CallAll(false, &RenResource::InitDeviceObjects);
+            made = CallAll(false, &RenResource::InitDeviceObjects);
             --m_ResetDepth;
         }
-        RestoreAfterReset();
+        if (!made || !RestoreAfterReset()) m_RecoveryPending = true;
     }
     return true;
 }
@@ -307,7 +330,9 @@ bool RenderDevice::Present() {
     if (!m_Device) return false;
     const auto& hooks = GetAllHooks();
     const gfx::WindowHandle window = hooks.presentWindow ? hooks.presentWindow() : nullptr;
-    if (m_Device->Present(nullptr, nullptr, window) != gfx::kErrDeviceLost) {
+    // A recovery that could not release or restore every resource is tried again, as after a
+    // loss, until it succeeds.
+    if (m_Device->Present(nullptr, nullptr, window) != gfx::kErrDeviceLost && !m_RecoveryPending) {
         // Brought back by a direct TryRecoverDevice (the options screen calls it): the game
         // paused at the loss is resumed all the same.
         if (m_DeviceLost && m_ResetDepth == 0) FinishRecovery();
@@ -352,15 +377,19 @@ bool RenderDevice::TryRecoverDevice() {
         plat::SleepMilliseconds(50);
         return false;
     }
-    ReleaseForReset();
+    m_RecoveryPending = true;
+    if (!ReleaseForReset()) return false;
     gfx::PresentParameters params = m_Params;
     if (gfx::Failed(m_Device->Reset(params))) return false;
-    RestoreAfterReset();
+    if (!RestoreAfterReset()) return false;
+    m_RecoveryPending = false;
+    m_CopyErrorReported = false;
     return true;
 }
 
-void RenderDevice::ReleaseForReset() {
+bool RenderDevice::ReleaseForReset() {
     ++m_ResetDepth;
+    bool released = true;
     if (m_Device) {
         m_ResourcesReleased = true;
         if (!m_Registry.empty()) {
@@ -368,36 +397,51 @@ void RenderDevice::ReleaseForReset() {
             screen.Tick();
             screen.Destroy();
         }
-        CallAll(true, &RenResource::InvalidateDeviceObjects);
+        released = CallAll(true, &RenResource::InvalidateDeviceObjects);
     }
+    ForgetRenderTargets();
     if (GetAllHooks().releaseFonts) GetAllHooks().releaseFonts();
     --m_ResetDepth;
+    if (!released) m_RecoveryPending = true;
+    return released;
 }
 
-void RenderDevice::RestoreAfterReset() {
-    if (!m_Device) return;
+bool RenderDevice::RestoreAfterReset() {
+    if (!m_Device) return false;
     ++m_ResetDepth;
     m_ResourcesReleased = false;
     LoadingScreen screen(m_Registry.size());
     bool stopped = false;
+    bool failed = false;
     ForEach(false, [&](RenResource& r) {
         screen.Tick();
         if (!m_Device || m_Device->TestCooperativeLevel() != gfx::kOk) {
             stopped = true;
             return false;
         }
-        r.RestoreDeviceObjects();
+        if (!Guarded(r, &RenResource::RestoreDeviceObjects)) {
+            failed = true;
+            return false;
+        }
         return true;
     });
-    if (!stopped && GetAllHooks().recreateFonts) GetAllHooks().recreateFonts();
+    if (!stopped && !failed && GetAllHooks().recreateFonts) GetAllHooks().recreateFonts();
     screen.Destroy();
     --m_ResetDepth;
+    // A loss during the restore is seen by the next Present, which recovers again.
+    if (failed) m_RecoveryPending = true;
+    return !failed;
 }
 
 void RenderDevice::ReleaseAll() {
     if (m_Device) {
-        CallAll(true, &RenResource::DestroyDeviceObjects);
+        // At shut-down a copy that fails loses nothing worth keeping: every resource is released.
+        ForEach(true, [this](RenResource& r) {
+            Guarded(r, &RenResource::DestroyDeviceObjects);
+            return true;
+        });
     }
+    ForgetRenderTargets();
     if (GetAllHooks().releaseFonts) GetAllHooks().releaseFonts();
     m_Device = nullptr;
     m_D3D = nullptr;
@@ -410,16 +454,22 @@ void RenderDevice::ReleaseAll() {
 
 void RenderDevice::RegisterResource(RenResource* resource) {
     if (!resource) return;
+    if (m_Index.count(resource)) return;
     const Entry entry{resource, m_NextSerial++};
-    if (resource->GetFlags() != 0)
+    if (resource->GetFlags() != 0) {
         m_Registry.push_front(entry);
-    else
+        m_Index[resource] = m_Registry.begin();
+    } else {
         m_Registry.push_back(entry);
+        m_Index[resource] = std::prev(m_Registry.end());
+    }
 }
 
 void RenderDevice::UnregisterResource(RenResource* resource) {
-    auto it = std::find_if(m_Registry.begin(), m_Registry.end(), [&](const Entry& e) { return e.resource == resource; });
-    if (it == m_Registry.end()) return;
+    auto found = m_Index.find(resource);
+    if (found == m_Index.end()) return;
+    const auto it = found->second;
+    m_Index.erase(found);
     for (Walk* walk : m_Walks) {
         if (walk->next != it) continue;
         if (!walk->backward)
@@ -436,11 +486,31 @@ std::vector<RenResource*> RenderDevice::GetResources() const {
     return result;
 }
 
-void RenderDevice::CallAll(bool backward, void (RenResource::*operation)()) {
-    ForEach(backward, [operation](RenResource& r) {
-        (r.*operation)();
-        return true;
+bool RenderDevice::CallAll(bool backward, void (RenResource::*operation)()) {
+    bool ok = true;
+    ForEach(backward, [&](RenResource& r) {
+        ok = Guarded(r, operation);
+        return ok;
     });
+    return ok;
+}
+
+bool RenderDevice::Guarded(RenResource& resource, void (RenResource::*operation)()) {
+    try {
+        (resource.*operation)();
+        return true;
+    } catch (const std::string& text) {
+        if (!m_CopyErrorReported) {
+            std::fprintf(stderr, "%s", text.c_str());
+            m_CopyErrorReported = true;
+        }
+    } catch (const std::bad_alloc&) {
+        if (!m_CopyErrorReported) {
+            std::fprintf(stderr, "Out of memory while the device's resources were saved or made again\n");
+            m_CopyErrorReported = true;
+        }
+    }
+    return false;
 }
 
 void RenderDevice::ForEach(bool backward, const std::function<bool(RenResource&)>& each) {

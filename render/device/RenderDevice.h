@@ -15,11 +15,13 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/gfx/Gfx.h"
 
 class RenResource;
+class RenTexRenderTarget;
 
 // A loading screen shown while the device releases or restores its resources.
 class DeviceProgress {
@@ -105,9 +107,14 @@ public:
     bool Present();
     // One attempt to get a lost device back; on a device that is not lost, a full reset.
     bool TryRecoverDevice();
-    void ReleaseForReset();
-    void RestoreAfterReset();
+    // The two halves of a reset; false when a resource could not save or make its objects (its
+    // text is written on the error output once per recovery), which leaves the recovery to the
+    // next Present.
+    bool ReleaseForReset();
+    bool RestoreAfterReset();
     bool IsDeviceLost() const { return m_DeviceLost; }
+    // A release or restore failed: the next Present recovers the device again.
+    bool IsRecoveryPending() const { return m_RecoveryPending; }
     // Whether a resource made now may create its reset-destroyed objects: a device exists and
     // the resources are not released for a reset (a resource made meanwhile is restored with
     // the others when the reset is done).
@@ -127,6 +134,18 @@ public:
     using CaptureFolderSource = std::function<std::string(bool movieStill)>;
     static void SetCaptureFolderSource(CaptureFolderSource source);
 
+    // ---- Render targets
+    // The render-target context the render-target code keeps: the back buffer it saved when a
+    // texture became render target 0, and that texture target (none while the back buffer is
+    // current).
+    void SetSavedBackBuffer(gfx::Surface* surface) { m_SavedBackBuffer = gfx::Ref<gfx::Surface>(surface); }
+    gfx::Surface* GetSavedBackBuffer() const { return m_SavedBackBuffer.Get(); }
+    void SetCurrentTextureTarget(RenTexRenderTarget* target) { m_CurrentTextureTarget = target; }
+    RenTexRenderTarget* GetCurrentTextureTarget() const { return m_CurrentTextureTarget; }
+    // Makes the saved back buffer render target 0 again and forgets the texture target;
+    // nothing when no back buffer was saved.
+    void RestoreBackBuffer();
+
     // ---- Registry (the RenResource constructor and destructor only)
     void RegisterResource(RenResource* resource);
     void UnregisterResource(RenResource* resource);
@@ -142,6 +161,8 @@ private:
         uint64_t serial;
     };
     using Registry = std::list<Entry>;
+    // Where each resource stands in the registry, so that leaving it is quick however many there are.
+    std::unordered_map<const RenResource*, Registry::iterator> m_Index;
     // A walk over the registry in progress: where it goes next. Unregistering moves it past a
     // removed entry, so a resource destroyed during a walk is never visited.
     struct Walk {
@@ -151,14 +172,25 @@ private:
     // Calls the operation on every resource registered before the walk began, front to back
     // or back to front; `each` answers false to stop.
     void ForEach(bool backward, const std::function<bool(RenResource&)>& each);
-    // The same operation on every one, to the end.
-    void CallAll(bool backward, void (RenResource::*operation)());
+    // The same operation on every one, to the end; false when one of them threw a copy error
+    // (the walk stops there).
+    bool CallAll(bool backward, void (RenResource::*operation)());
+    // Runs a resource's operation, catching the text a buffer throws when it cannot copy its
+    // contents; false when it threw.
+    bool Guarded(RenResource& resource, void (RenResource::*operation)());
     // The device is back: the lost flag goes, and a game the loss paused resumes with its sound.
     void FinishRecovery();
     void ReleaseAll();
+    // The saved back buffer goes with the device's other surfaces (a reset makes new ones).
+    void ForgetRenderTargets() {
+        m_SavedBackBuffer = nullptr;
+        m_CurrentTextureTarget = nullptr;
+    }
     void Enumerate();
     void ReleaseDevice();
 
+    gfx::Ref<gfx::Surface> m_SavedBackBuffer;
+    RenTexRenderTarget* m_CurrentTextureTarget = nullptr;
     int m_CaptureRequest = 0;
     int m_ScreenshotNumber = 0;
     int m_StillNumber = 0;
@@ -179,6 +211,8 @@ private:
     std::vector<Walk*> m_Walks;
     bool m_Creating = false;
     bool m_ResourcesReleased = false;
+    bool m_RecoveryPending = false;
+    bool m_CopyErrorReported = false;
     // Set while a reset's release or restore runs: a Present from the loading screen then
     // answers a loss without starting a second recovery inside the first.
     int m_ResetDepth = 0;

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "core/HookRegistry.h"
 #include "platform/os/Os.h"
 #include "render/device/RenderDevice.h"
 
@@ -19,6 +20,9 @@ RenderDevice::CaptureFolderSource& FolderSource() {
     static RenderDevice::CaptureFolderSource source;
     return source;
 }
+
+const HookDeclaration kCaptureFolderHook("render/device/RenderDevice.h:SetCaptureFolderSource",
+                                         [] { return static_cast<bool>(FolderSource()); });
 
 std::string CaptureFolder(bool movieStill) {
     if (FolderSource()) return FolderSource()(movieStill);

@@ -3,12 +3,14 @@
 // device presents into the current view's window. The game's view and the editor's view derive
 // from it.
 //
-// This slice holds what the application needs: the current view, its window, the render mode
-// and the screen colour effect's slot. The camera and the subject come with the scene.
+// This slice holds what the application needs: the current view, its window, the render mode,
+// the screen colour effect's slot and the object the view follows. The camera comes with the
+// scene; the game view keeps its own until then.
 #pragma once
 
 #include "platform/gfx/GfxTypes.h"
 
+class Abstract;
 class PostProcessEffect;
 
 class View {
@@ -47,6 +49,10 @@ public:
     // The colour effect laid over the whole view; none removes it. Not owned.
     void SetScreenEffect(PostProcessEffect* effect) { m_ScreenEffect = effect; }
     PostProcessEffect* GetScreenEffect() const { return m_ScreenEffect; }
+    // The object the view's camera follows (a viewport's owner, a scripted camera), or none.
+    // Kept as given: the view checks that it still lives before it follows it.
+    void SetSubject(Abstract* subject) { m_Subject = subject; }
+    Abstract* GetSubject() const { return m_Subject; }
 
 protected:
     // Set by the derived view from its window.
@@ -56,4 +62,5 @@ private:
     gfx::WindowHandle m_Window = nullptr;
     int m_DebugViewMode = kStandard;
     PostProcessEffect* m_ScreenEffect = nullptr;
+    Abstract* m_Subject = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/HookRegistry.h"
 #include "render/device/RenderDevice.h"
 #include "render/scene/View.h"
 
@@ -11,6 +12,9 @@ Viewport::SceneRenderer& Renderer() {
     static Viewport::SceneRenderer renderer = nullptr;
     return renderer;
 }
+
+const HookDeclaration kSceneRendererHook("render/scene/Viewport.h:SetSceneRenderer",
+                                         [] { return Renderer() != nullptr; });
 
 }  // namespace
 
@@ -37,5 +41,7 @@ void Viewport::Render() {
     if (RenderDevice* device = RenderDevice::Existing())
         if (gfx::Device* gfxDevice = device->GetDevice()) gfxDevice->SetViewport(m_DeviceViewport);
     View* view = View::Current();
-    if (view && Renderer()) Renderer()(*view);
+    if (!view) return;
+    view->SetSubject(m_Owner);
+    if (Renderer()) Renderer()(*view);
 }

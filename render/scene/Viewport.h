@@ -16,7 +16,8 @@ public:
     Viewport& operator=(const Viewport&) = delete;
 
     // Draws the scene into the rectangle for the current view, unless inactive: sets the
-    // device viewport, then hands the current view to the scene renderer.
+    // device viewport, lets the current view follow the owner, then hands the view to the
+    // scene renderer.
     virtual void Render();
 
     // The rectangle (right and bottom excluded) and the depth range.

@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "app/AppGame.h"
 #include "app/Settings.h"
 #include "core/ObjectRegistry.h"
 #include "game/PlayerProfile.h"
+#include "game/PlayerScore.h"
 #include "platform/os/CRand.h"
 #include "platform/os/Os.h"
 #include "tests/app/AppGameTestSupport.h"
+#include "tests/app/AppHooksSupport.h"
 
 // ---- The singleton ---------------------------------------------------------------------------
 
@@ -259,4 +262,65 @@ TEST(AppGameErrorTest, ShowErrorShowsTheMessageAndQuits) {
     EXPECT_EQ(plat::ShownMessages()[0].text, "Your graphics card does not support pixel shaders");
     EXPECT_TRUE(app.IsQuit());
     plat::ClearShownMessages();
+}
+
+// ---- Saved games through the application's own services -------------------------------------
+
+// The program's save and load screens' path: a save written through the application is read
+// back as the header that starts its level; a name taken, an unknown name and another
+// profile's save each answer their code.
+TEST(AppGameSavesWiring, SavesAreWrittenAndChosenThroughTheSaveGameManager) {
+    AppHooks hooks;
+    hooks.BuildLevelList();
+    AppGame& app = hooks.Get();
+    PlayerProfile& profile = hooks.SelectNewProfile("Wren Hollis");
+    profile.SetDifficulty(2);
+    profile.GetScore()->m_TotalCampaignScore = 900;
+    profile.GetScore()->m_TotalCampaignBugsKilled = 31;
+    app.SetSession(new GameSession);
+    app.GetSession()->SetLevelName("Level_Cinderholt");
+    EXPECT_EQ(app.SaveGameByName("Before the Gate"), 1);  // no picture to keep with it
+    SaveGameManager::Instance()->DeleteSaveFiles("Before the Gate");
+    std::ofstream(AppHooks::Path(app.GetSavesFolder()) + "/" + SaveGameManager::kThumbnailSource)
+        << "picture";
+    EXPECT_EQ(app.SaveGameByName("Before the Gate"), 0);
+    EXPECT_EQ(app.SaveGameByName("Before the Gate"), 2);
+
+    EXPECT_EQ(app.SelectSaveGame("Nowhere"), 3);
+    EXPECT_FALSE(app.IsLoadFromSave());
+    EXPECT_EQ(app.SelectSaveGame("Before the Gate"), 0);
+    ASSERT_NE(app.GetCurrentGameInfo(), nullptr);
+    EXPECT_EQ(app.GetCurrentGameInfo()->GetDirectory(), "Level_Cinderholt");
+    EXPECT_TRUE(app.IsLoadFromSave());
+    SaveHeaderSummary header;
+    EXPECT_EQ(app.GetServices().ReadSaveHeader("Before the Gate", header), 0);
+    EXPECT_EQ(header.saveName, "Before the Gate");
+    EXPECT_EQ(header.levelNumber, 1);
+    EXPECT_EQ(header.quickSave, 1);
+    EXPECT_EQ(header.difficulty, 2);
+    EXPECT_EQ(header.campaignScore, 900);
+    EXPECT_EQ(header.campaignBugsKilled, 31);
+
+    app.SetLoadFromSave(false);
+    hooks.SelectNewProfile("Other Player");
+    EXPECT_EQ(app.SelectSaveGame("Before the Gate"), 4);
+    EXPECT_FALSE(app.IsLoadFromSave());
+}
+
+// A first run (no profiles yet) whose default profile is not called "DEFAULT": the name check
+// makes "DEFAULT" first, yet the default profile is the current one, as on every later run, so
+// the first run's saves are listed for the same profile afterwards.
+TEST(AppGameProfilesWiring, TheDefaultProfileIsCurrentFromTheFirstRun) {
+    AppHooks hooks;
+    const std::string savedName = AppGame::DefaultProfileName();
+    AppGame::DefaultProfileName() = "Sable Quint";
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        Settings::Instance()->ClearProfiles();
+        hooks.Get().LoadOrCreateDefaultProfile();
+        ASSERT_NE(Settings::Instance()->GetProfile(0), nullptr);
+        EXPECT_EQ(Settings::Instance()->GetProfile(0)->GetName(), "Sable Quint");
+        EXPECT_EQ(Settings::Instance()->GetProfileList().GetProfileCount(), 1);
+    }
+    AppGame::DefaultProfileName() = savedName;
 }

@@ -2,10 +2,15 @@
 // session finishes, and the stress-test memory line.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 
 #include "game/GameSession.h"
+#include "game/PlayerScore.h"
+#include "tests/app/AppHooksSupport.h"
 #include "tests/app/AppRunSupport.h"
 #include "ui/UILoadingScreen.h"
 
@@ -147,7 +152,9 @@ TEST_F(AppLevelTest, StressTestAppendsOneMemoryLinePerLevelInTheUsersFolder) {
     app.Services().documents = Docs();
     app.SetUserFolders();
     app.SetStressTest(true);
-    app.SetUnattendedRun({1, false});
+    UnattendedRun run;
+    run.framesPerLevel = 1;
+    app.SetUnattendedRun(run);
     for (const char* level : {"Level_Ashfall", "Level_Brine"}) {
         app.SetSession(new GameSession);
         app.GetSession()->SetLevelName(level);
@@ -164,4 +171,95 @@ TEST_F(AppLevelTest, StressTestAppendsOneMemoryLinePerLevelInTheUsersFolder) {
         levels.push_back(match[1]);
     }
     EXPECT_EQ(levels, (std::vector<std::string>{"Level_Ashfall", "Level_Brine"}));
+}
+
+// ---- Through the application's own services ----------------------------------------------------
+
+namespace {
+
+class AppLevelWiring : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gfx::SetSystemFactory(nullptr);
+        ASSERT_TRUE(RenderDevice::Instance().CreateD3D());
+        RenderDevice::Instance().SelectMode(0, 0);
+        RenderDevice::Instance().CreateForWindow(kWindow);
+        m_Hooks.BuildLevelList();
+        plat::ClearShownMessages();
+    }
+    void TearDown() override {
+        plat::ClearShownMessages();
+        gfx::SetSystemFactory(nullptr);
+    }
+    AppGame& App() { return m_Hooks.Get(); }
+    std::string Saves() { return AppHooks::Path(App().GetSavesFolder()); }
+    // One pass of the outer loop over the level, one frame long.
+    void RunLevelOnce(const std::string& level, const std::string& saveAs = "") {
+        UnattendedRun run;
+        run.framesPerLevel = 1;
+        run.saveAs = saveAs;
+        App().SetUnattendedRun(run);
+        App().SetQuit(false);
+        App().SetLevelName(level);
+        App().RunLevel();
+    }
+
+    AppHooks m_Hooks;
+};
+
+}  // namespace
+
+// Pausing for a save keeps the frame as the save's picture, 512 by 256; resuming removes it.
+TEST_F(AppLevelWiring, PausingForASaveKeepsThePicture) {
+    App().SetSession(new GameSession);
+    const std::string picture = Saves() + "/" + SaveGameManager::kThumbnailSource;
+    App().SetGamePaused(true, false);
+    EXPECT_TRUE(App().GetSession()->GetClock().IsPaused());
+    EXPECT_FALSE(std::filesystem::exists(picture));
+    App().SetGamePaused(true, true);
+    ASSERT_TRUE(std::filesystem::exists(picture));
+    EXPECT_EQ(std::filesystem::file_size(picture), 128u + 512u * 256u * 4u);
+    App().SetGamePaused(false, false);
+    EXPECT_FALSE(App().GetSession()->GetClock().IsPaused());
+    EXPECT_FALSE(std::filesystem::exists(picture));
+}
+
+// A saved game chosen before a level starts is what the level run restores: the saved state in
+// place of the level's dynamic files, and the save's difficulty and totals in the profile. A
+// save whose state is gone ends that level with its message.
+TEST_F(AppLevelWiring, TheLevelRunRestoresTheChosenSave) {
+    PlayerProfile& profile = m_Hooks.SelectNewProfile("Wren Hollis");
+    profile.SetDifficulty(2);
+    profile.GetScore()->m_TotalCampaignScore = 900;
+    RunLevelOnce("Level_Cinderholt", "Before the Gate");
+    ASSERT_TRUE(std::filesystem::exists(Saves() + "/Before the Gate.SAV"));
+    EXPECT_FALSE(App().IsRestoredFromSave());
+
+    profile.SetDifficulty(0);
+    profile.GetScore()->m_TotalCampaignScore = 0;
+    ASSERT_EQ(App().SelectSaveGame("Before the Gate"), 0);
+    char* text = nullptr;
+    size_t size = 0;
+    std::FILE* report = open_memstream(&text, &size);
+    App().SetReportStream(report);
+    RunLevelOnce("Level_Cinderholt");
+    App().SetReportStream(nullptr);
+    std::fclose(report);
+    const std::string lines(text, size);
+    std::free(text);
+    EXPECT_TRUE(App().IsRestoredFromSave());
+    EXPECT_FALSE(App().IsLoadFromSave());
+    EXPECT_NE(lines.find("Level Level_Cinderholt: restored from the saved game \"Before the Gate\""),
+              std::string::npos)
+        << lines;
+    EXPECT_EQ(profile.GetDifficulty(), 2);
+    EXPECT_EQ(profile.GetScore()->m_TotalCampaignScore, 900);
+    EXPECT_TRUE(plat::ShownMessages().empty());
+
+    std::filesystem::remove(Saves() + "/Before the Gate");
+    ASSERT_EQ(App().SelectSaveGame("Before the Gate"), 0);
+    RunLevelOnce("Level_Cinderholt");
+    ASSERT_EQ(plat::ShownMessages().size(), 1u);
+    EXPECT_EQ(plat::ShownMessages()[0].text,
+              "The saved game \"Before the Gate\" could not be read");
 }

@@ -57,7 +57,9 @@ using AppRunTest = AppRunFixture;
 TEST_F(AppRunTest, StartUpLevelAndTearDownInOrder) {
     RunApp app(log);
     app.Services().documents = Docs();
-    app.SetUnattendedRun({2, false});
+    UnattendedRun run;
+    run.framesPerLevel = 2;
+    app.SetUnattendedRun(run);
     app.Run("");
 
     const std::vector<std::string> expected = {

@@ -39,7 +39,7 @@ snd::Device* ManagersDevice() {
 TEST_F(AppSoundTest, TheRunOpensTheDeviceAtStartUpAndReleasesItInTheShutDown) {
     RunApp app(log);
     app.Services().documents = Docs();
-    app.SetUnattendedRun({2, false});
+    app.SetUnattendedRun({2, false, "", ""});
     snd::Device* duringLevel = nullptr;
     bool beforeRenderDevice = false;
     app.SetStepObserver([&](const std::string& step) {

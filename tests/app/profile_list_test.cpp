@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "game/PlayerProfile.h"
 #include "game/PlayerScore.h"
 #include "game/SaveGameManager.h"
+#include "tests/app/AppHooksSupport.h"
 #include "tests/game/objects/game_objects_support.h"
 #include "tests/support/TempFolder.h"
 
@@ -273,3 +275,34 @@ TEST_F(ProfileListTest, DeletingProfiles) {
 }
 
 }  // namespace
+
+// The running program: the application's host sets the HUD's opacity from every profile the
+// settings' list adds; values from a damaged file stay within 0 to 1.
+TEST(ProfileListWiring, TheApplicationSetsTheHUDOpacityOfTheProfileAdded) {
+    AppHooks hooks;
+    const struct {
+        float alpha, crosshair;
+        float wantAlpha, wantCrosshair;
+    } cases[] = {
+        {0.4f, 0.6f, 0.4f, 0.6f},
+        {1.0f, 0.0f, 1.0f, 0.0f},
+        {7.0f, -2.0f, 1.0f, 0.0f},
+        {std::numeric_limits<float>::quiet_NaN(), 0.2f, 1.0f, 0.2f},
+    };
+    Settings* settings = Settings::Instance();
+    for (const auto& c : cases) {
+        auto* profile = new PlayerProfile;
+        profile->SetProfileName("Brannoch Vey");
+        profile->SetHUDAlphaModifier(c.alpha);
+        profile->SetHUDCrosshairAlphaModifier(c.crosshair);
+        settings->ClearProfiles();
+        settings->GetProfileList().AddProfile(profile);
+        SCOPED_TRACE(c.alpha);
+        EXPECT_FLOAT_EQ(HUDManager::GetAlphaModifier(), c.wantAlpha);
+        EXPECT_FLOAT_EQ(HUDManager::GetCrosshairAlphaModifier(), c.wantCrosshair);
+        EXPECT_NE(HUDManager::FindInstance(), nullptr);
+    }
+    settings->ClearProfiles();
+    HUDManager::SetAlphaModifier(1.0f);
+    HUDManager::SetCrosshairAlphaModifier(1.0f);
+}

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -292,6 +293,23 @@ TEST_F(ScreenModeTest, MouseSensitivityNeedsAFirstProfile) {
     });
     EXPECT_EQ(Settings::Instance()->GetProfile(0)->GetMouseSensitivity(), 8);
     EXPECT_EQ(host.saved, (std::vector<int32_t>{8}));
+
+    // Without a host of its own the dialog saves the changed profile through the settings.
+    TempFolder profiles("screenmodeprofiles");
+    Settings::Instance()->GetProfileList().SetProfilesFolder(profiles.Path());
+    Settings::Instance()->GetProfile(0)->SetProfileName("Corvin Ash");
+    SetScreenModeHost(nullptr);
+    gfx::SetSystemFactory(nullptr);
+    ASSERT_TRUE(RenderDevice::Instance().CreateD3D());
+    Run(adapter, mode, [](ScreenModeSelect& d) {
+        d.GetMouseSlider()->SetPosition(3);
+        PressOk(d);
+    });
+    std::ifstream file(profiles.Path() + "/Corvin Ash");
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_NE(text.str().find("MouseSensitivity: { \"3\" }"), std::string::npos) << text.str();
+    RenderDevice::DestroyInstance();
 }
 
 TEST_F(ScreenModeTest, BannerIsShownAtItsOwnSize) {

@@ -7,6 +7,8 @@
 #include "core/PQVariable.h"
 #include "core/PQVariableStructPolymorph.h"
 #include "core/TextObjectReader.h"
+#include "bench/BenchmarkData.h"
+#include "tests/support/AnswerDigest.h"
 
 namespace {
 
@@ -167,6 +169,32 @@ TEST(TextReaderGrammarTest, DamagedNestedBlocksAreRefusedWithoutRereadingTheRest
     EXPECT_NE(Parse(repaired), "FAIL");
 }
 
+// The parser skips work it can tell is useless (a value tried as a nested block when its first
+// character rules that out, failures remembered only within one object). The records of the
+// benchmark's script must come out exactly as they did before: once as written, once with
+// bare values (whose first letter does not rule out a block), once damaged at its end.
+TEST(TextReaderGrammarTest, BenchmarkScriptParsesAsBefore) {
+    std::string quoted = benchdata::HotspotScript(3000);
+    std::string bare;
+    for (size_t i = 0; i < quoted.size(); ++i) {
+        if (quoted.compare(i, 3, "{ \"") == 0 || quoted.compare(i, 3, "\" }") == 0) {
+            bare += quoted[i] == '{' ? "{ " : " }";
+            i += 2;
+        } else {
+            bare += quoted[i];
+        }
+    }
+    for (const std::string& from : {std::string("a hot spot near the ridge"), std::string(".5 ")}) {
+        for (size_t at = bare.find(from); at != std::string::npos; at = bare.find(from, at))
+            bare.replace(at, from.size(), from[0] == 'a' ? "ridge_spot" : " ");
+    }
+    AnswerDigest digest;
+    for (const std::string& text : {quoted, bare, bare + "Broken: { Inner: { [( } x: {"})
+        digest.Text(Parse(text));
+    EXPECT_NE(Parse(bare), "FAIL");
+    EXPECT_EQ(digest.Value(), 0xd434e631ab862b75ull) << std::hex << digest.Value();
+}
+
 // A context made without a file has no text at all, not even a data pointer.
 TEST(TextReaderGrammarTest, ContextWithoutTextParsesToNothing) {
     ScriptContext context;
@@ -245,18 +273,17 @@ TEST(TextReaderGrammarTest, RunsTheActionsInMatchOrder) {
     Recorder r;
     ASSERT_TRUE(ParseScriptText("#set x\n// c\nX : <n> { a: { \"v\" } L: { [\"p\"] } }", r));
     const std::vector<std::string> expected = {
-        // Each item tries a declaration first.
-        "begin", "undo", "directive0 #set", "directive1 x", "begin", "undo", "comment // c\n",
+        // A declaration is tried only where a name can start: not at "#", "/" or the end.
+        "directive0 #set", "directive1 x", "comment // c\n",
         "begin", "name X :", "note <n>", "up",
-        // a's value: a declaration, a list and a structure are tried and taken back first.
-        "begin", "name a:", "note ", "up", "begin", "undo", "begin", "undo", "begin", "undo",
+        // a's value: a list and a structure are tried and taken back first (the quote rules
+        // out a nested declaration before any attempt).
+        "begin", "name a:", "note ", "up", "begin", "undo", "begin", "undo",
         "string v", "value \"v\"", "down", "declaration", "end", "begin", "name L:", "note ", "up",
-        "begin", "undo", "begin", "list0 ", "string p", "list1 \"p\"", "end", "down", "declaration",
+        "begin", "list0 ", "string p", "list1 \"p\"", "end", "down", "declaration",
         "end",
-        // After L the block looks for one more declaration and finds "}".
-        "begin", "undo", "down", "declaration", "end",
-        // The top level tries one more item at the end of the text.
-        "begin", "undo"};
+        // After L the block meets "}", which no declaration starts with.
+        "down", "declaration", "end"};
     EXPECT_EQ(r.log, expected);
 }
 

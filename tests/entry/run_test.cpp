@@ -2,15 +2,30 @@
 // script plays some frames of the sample level, takes the tiled screenshot and quits; a
 // damaged level file ends the run cleanly with its message.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <thread>
+#include <vector>
 
+#include "app/ProfileList.h"
+#include "game/PlayerProfile.h"
+#include "game/PlayerScore.h"
+#include "game/SaveGameManager.h"
+#include "packages/CompressedScript.h"
+#include "packages/File.h"
 #include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -37,12 +52,14 @@ struct RunResult {
 class GameRunTest : public ::testing::Test {
 protected:
     // Runs the game in the data folder with the test's own user, runtime and home folders.
-    RunResult Start(const std::string& data, const std::string& arguments, const std::string& script) {
+    RunResult Start(const std::string& data, const std::string& arguments, const std::string& script,
+                    const std::vector<std::pair<std::string, std::string>>& variables = {}) {
         std::string command = "cd '" + data + "' && env HOME='" + m_Home.Path() + "/home'" +
                               " TOLVENAR_DATA_ROOT='" + data + "'" + " TOLVENAR_DOCUMENTS='" +
                               Docs() + "' TOLVENAR_RUNTIME_DIR='" + m_Home.Path() + "/run'" +
                               " TOLVENAR_GFX_CONFIG='" + m_Home.Path() + "/gfx.cfg'";
         if (!script.empty()) command += " TOLVENAR_INPUT_SCRIPT='" + script + "'";
+        for (const auto& [name, value] : variables) command += " " + name + "='" + value + "'";
         command += " '" + std::string(GAME_EXECUTABLE) + "' " + arguments + " 2>&1";
         RunResult run;
         std::FILE* pipe = popen(command.c_str(), "r");
@@ -66,7 +83,8 @@ protected:
     }
 
     std::string Docs() const { return m_Home.Path() + "/Documents"; }
-    std::string Screenshots() const { return Docs() + "/Tolvenar/OVS/Screenshots"; }
+    std::string User() const { return Docs() + "/Tolvenar/OVS"; }
+    std::string Screenshots() const { return User() + "/Screenshots"; }
 
     TempFolder m_Home{"gamerun"};
 };
@@ -89,7 +107,8 @@ TEST_F(GameRunTest, PlaysTheSampleLevelTakesAScreenshotAndQuits) {
     for (const char* line : {"Start-up: ", "Level Level_Cinderholt: global scripts in ",
                              "Level Level_Cinderholt: level scripts in ",
                              "Level Level_Cinderholt: loaded ", "Screenshot: ",
-                             "Level Level_Cinderholt: ", " frames in ", "Shut-down: "})
+                             "Level Level_Cinderholt: ", " frames in ", " frames per second",
+                             "Shut-down: "})
         EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
 
     // The picture: a PNG of four times 640 by 480.
@@ -131,4 +150,204 @@ TEST_F(GameRunTest, DamagedLevelFileEndsTheRunWithItsMessage) {
     EXPECT_NE(run.output.find("Shut-down: "), std::string::npos) << run.output;
     // The level never played a frame.
     EXPECT_EQ(run.output.find(" frames in "), std::string::npos) << run.output;
+}
+
+// The program keeps a player's records and games: a first run plays the sample level and saves
+// it through the program's own save path as it leaves; the profile file holds a level record
+// per single-player level of the list, and the save is listed for the profile. A second run
+// starts from that save, and the level is restored from it: its dynamic objects come from the
+// save, not from the level's own file, which is damaged by then.
+TEST_F(GameRunTest, ProfilesKeepTheirLevelRecordsAndASaveIsRestoredAtTheNextStart) {
+    TempFolder data("gamedata");
+    fs::copy(kSampleData, data.Path(), fs::copy_options::recursive);
+    const RunResult first = Start(data.Path(), std::string("-m lowres -l ") + kSampleLevel, "",
+                                  {{"TOLVENAR_SAVE_GAME", "Checkpoint"}});
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    EXPECT_NE(first.output.find("Saved game \"Checkpoint\": saved"), std::string::npos)
+        << first.output;
+
+    // Every profile the run made holds the level list's single-player levels.
+    ProfileList profiles;
+    profiles.SetProfilesFolder(User() + "/Profiles");
+    std::vector<std::string> names;
+    profiles.EnumerateProfiles(names);
+    ASSERT_FALSE(names.empty());
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(profiles.LoadProfile(name));
+        PlayerProfile* profile = profiles.GetProfile(profiles.GetProfileCount() - 1);
+        ASSERT_NE(profile->GetScore(), nullptr);
+        std::vector<std::string> levels;
+        for (LevelRecord* record : profile->GetScore()->GetLevelRecords())
+            levels.push_back(record->GetLevelName());
+        EXPECT_EQ(levels, std::vector<std::string>{kSampleLevel});
+    }
+
+    // The save is the current profile's, of the sample level (number 1), a full one. The
+    // sample's interface texts have no "UI_DEFAULT", so the default profile is named by the
+    // key in brackets.
+    SaveGameManager* saves = SaveGameManager::Instance();
+    saves->SetSavesFolder(User() + "/Saves");
+    ASSERT_EQ(saves->EnumerateSaves("[UI_DEFAULT]"), 1u) << first.output;
+    const SaveGameInfo record = saves->GetRecords().front();
+    EXPECT_EQ(record.fileName, "Checkpoint");
+    EXPECT_EQ(record.kind, 1);
+    EXPECT_EQ(record.levelId, 1);
+    EXPECT_TRUE(fs::exists(User() + "/Saves/Checkpoint"));
+    EXPECT_TRUE(fs::exists(User() + "/Saves/Checkpoint.DDS"));
+
+    // A level started afresh would stop at its damaged ".instances"; started from the save it
+    // plays, and what it saves again holds the objects the first save held.
+    std::ofstream(data.Path() + "/OV/" + kSampleLevel + "/Scripts/" + kSampleLevel + ".instances",
+                  std::ios::trunc)
+        << "class_WorldObject:\n{\n\t__GUID: { \"Broken\"\n";
+    const RunResult second = Start(data.Path(), "-m lowres", "",
+                                   {{"TOLVENAR_LOAD_GAME", "Checkpoint"},
+                                    {"TOLVENAR_SAVE_GAME", "Checkpoint Again"}});
+    ASSERT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_NE(second.output.find("Level Level_Cinderholt: restored from the saved game \"Checkpoint\""),
+              std::string::npos)
+        << second.output;
+    EXPECT_EQ(second.output.find("Failed to load level"), std::string::npos) << second.output;
+    EXPECT_NE(second.output.find("Level Level_Cinderholt: 120 frames in "), std::string::npos)
+        << second.output;
+    FileDataRef state = OpenCompressedScript(User() + "/Saves/Checkpoint Again");
+    ASSERT_TRUE(state);
+    const std::string text(reinterpret_cast<const char*>(state->GetData()), state->GetSize());
+    EXPECT_NE(text.find("Cinderholt_Gate"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Broken"), std::string::npos);
+    state.Reset();
+    SaveGameManager::DestroyInstance();
+}
+
+namespace {
+
+// Output of a run, line by line as it comes, of a program started in the background.
+class Background {
+public:
+    Background(const std::string& data, const std::vector<std::string>& environment, const std::string& arguments) {
+        int pipes[2];
+        if (pipe(pipes) != 0) return;
+        m_Pid = fork();
+        if (m_Pid == 0) {
+            dup2(pipes[1], 1);
+            dup2(pipes[1], 2);
+            close(pipes[0]);
+            if (chdir(data.c_str()) != 0) _exit(127);
+            for (const std::string& e : environment) putenv(const_cast<char*>(e.c_str()));
+            std::vector<std::string> words = {GAME_EXECUTABLE};
+            std::istringstream in(arguments);
+            for (std::string w; in >> w;) words.push_back(w);
+            std::vector<char*> argv;
+            for (std::string& w : words) argv.push_back(w.data());
+            argv.push_back(nullptr);
+            execv(GAME_EXECUTABLE, argv.data());
+            _exit(127);
+        }
+        close(pipes[1]);
+        m_Out = pipes[0];
+    }
+    ~Background() {
+        if (m_Pid > 0) {
+            kill(m_Pid, SIGKILL);
+            waitpid(m_Pid, nullptr, 0);
+        }
+        if (m_Out >= 0) close(m_Out);
+    }
+    // Reads until the text has appeared or the time is up; false when it did not appear.
+    bool WaitFor(const std::string& text, int seconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (m_Output.find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > end || !ReadSome(200)) return false;
+        }
+        return true;
+    }
+    // Sends the signal, reads the rest and answers the exit status (-1 when killed or hung).
+    int Stop(int signal, int seconds) {
+        kill(m_Pid, signal);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < end && ReadSome(200)) {
+        }
+        int status = 0;
+        while (waitpid(m_Pid, &status, WNOHANG) != m_Pid) {
+            if (std::chrono::steady_clock::now() > end) return -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        m_Pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    const std::string& Output() const { return m_Output; }
+
+private:
+    // False at the end of the output.
+    bool ReadSome(int milliseconds) {
+        pollfd p{m_Out, POLLIN, 0};
+        if (poll(&p, 1, milliseconds) <= 0) return true;
+        char buffer[4096];
+        const ssize_t n = read(m_Out, buffer, sizeof buffer);
+        if (n <= 0) return false;
+        m_Output.append(buffer, static_cast<size_t>(n));
+        return true;
+    }
+
+    pid_t m_Pid = -1;
+    int m_Out = -1;
+    std::string m_Output;
+};
+
+bool InCi() {
+    const char* ci = std::getenv("CI");
+    return ci && std::string(ci) == "true";
+}
+
+}  // namespace
+
+TEST_F(GameRunTest, OpenGLThatCannotStartEndsTheRunWithOneLineAndStatusOne) {
+    // No video driver of that name: the window cannot open, so neither can OpenGL.
+    Background game(kSampleData,
+                    {"SDL_VIDEODRIVER=nosuchdriver", "TOLVENAR_GFX=gl", "TOLVENAR_AUDIO=headless",
+                     "TOLVENAR_DATA_ROOT=" + kSampleData, "TOLVENAR_DOCUMENTS=" + Docs(),
+                     "TOLVENAR_RUNTIME_DIR=" + m_Home.Path() + "/run", "HOME=" + m_Home.Path() + "/home"},
+                    "-l " + std::string(kSampleLevel));
+    const int status = game.Stop(0, 30);
+    EXPECT_EQ(status, 1) << game.Output();
+    EXPECT_EQ(std::count(game.Output().begin(), game.Output().end(), '\n'), 1) << game.Output();
+    EXPECT_EQ(game.Output().rfind("Graphics: ", 0), 0u) << game.Output();
+    EXPECT_NE(game.Output().find("nosuchdriver"), std::string::npos) << game.Output();
+}
+
+TEST_F(GameRunTest, OnSdlsOffscreenDriverOpenGLPlaysTheSampleLevelUntilTheWindowIsClosed) {
+    Background game(kSampleData,
+                    {"SDL_VIDEODRIVER=offscreen", "TOLVENAR_GFX=gl", "TOLVENAR_AUDIO=headless",
+                     "TOLVENAR_DATA_ROOT=" + kSampleData, "TOLVENAR_DOCUMENTS=" + Docs(),
+                     "TOLVENAR_RUNTIME_DIR=" + m_Home.Path() + "/run", "HOME=" + m_Home.Path() + "/home",
+                     "TOLVENAR_GFX_CONFIG=" + m_Home.Path() + "/gfx.cfg"},
+                    "-l " + std::string(kSampleLevel));
+    const bool loaded = game.WaitFor("Level Level_Cinderholt: loaded", 120);
+    if (!loaded && game.Output().find("Graphics: ") != std::string::npos && !InCi())
+        GTEST_SKIP() << "OpenGL does not start on SDL's offscreen driver here: " << game.Output();
+    ASSERT_TRUE(loaded) << game.Output();
+    // Some frames in the window, then the request to close it (SDL turns the signal into one).
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const int status = game.Stop(SIGTERM, 60);
+    EXPECT_EQ(status, 0) << game.Output();
+    const std::string& out = game.Output();
+    EXPECT_NE(out.find(" frames in "), std::string::npos) << out;
+    EXPECT_EQ(out.find("Level Level_Cinderholt: 0 frames"), std::string::npos) << out;
+    EXPECT_NE(out.find("Shut-down: "), std::string::npos) << out;
+    EXPECT_EQ(out.find("Graphics: "), std::string::npos) << out;
+}
+
+TEST_F(GameRunTest, OnEglWithoutADisplayTheRunEndsByItself) {
+    Background game(kSampleData,
+                    {"TOLVENAR_GFX=egl", "TOLVENAR_AUDIO=headless", "TOLVENAR_DATA_ROOT=" + kSampleData,
+                     "TOLVENAR_DOCUMENTS=" + Docs(), "TOLVENAR_RUNTIME_DIR=" + m_Home.Path() + "/run",
+                     "HOME=" + m_Home.Path() + "/home", "TOLVENAR_GFX_CONFIG=" + m_Home.Path() + "/gfx.cfg"},
+                    "-m lowres -l " + std::string(kSampleLevel));
+    const bool ended = game.WaitFor("Shut-down: ", 180);
+    if (!ended && game.Output().find("Graphics: ") != std::string::npos && !InCi())
+        GTEST_SKIP() << "no OpenGL on EGL here: " << game.Output();
+    ASSERT_TRUE(ended) << game.Output();
+    EXPECT_EQ(game.Stop(0, 30), 0) << game.Output();
+    EXPECT_NE(game.Output().find("Level Level_Cinderholt: 120 frames in "), std::string::npos) << game.Output();
 }

@@ -27,7 +27,8 @@ protected:
         const std::string data = std::string(ENGINE_SOURCE_DIR) + "/data";
         const std::string command = "cd '" + data + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u TOLVENAR_AUDIO HOME='" +
                                     m_Home.Path() + "' TOLVENAR_DATA_ROOT='" + data + "' TOLVENAR_DOCUMENTS='" +
-                                    m_Home.Path() + "/Documents' TOLVENAR_RUNTIME_DIR='" + m_Home.Path() + "' " +
+                                    m_Home.Path() + "/Documents' TOLVENAR_RUNTIME_DIR='" + m_Home.Path() +
+                                    "' TOLVENAR_GFX=recording " +
                                     variables + " '" + GAME_EXECUTABLE + "' " + arguments + " 2>&1";
         GameRun run;
         std::FILE* pipe = popen(command.c_str(), "r");

@@ -4,16 +4,23 @@
 #include <cmath>
 #include <limits>
 
+#include "app/input/DirectInput.h"
+#include "game/GameSessionHost.h"
 #include "game/GameView.h"
+#include "platform/input/HeadlessInput.h"
 #include "platform/math/Math.h"
+#include "render/scene/RenderManager.h"
+#include "render/scene/Viewport.h"
+#include "tests/app/AppHooksSupport.h"
 #include "tests/support/MathExpect.h"
+#include "world/WorldObject.h"
 
 namespace {
 
-struct Target : GameView::Followed {
-    Matrix44 GetWorldMatrix() const override { return world; }
+// An object the view follows: at (3, 4, 5) with a zoom of its own.
+struct Target : WorldObject {
+    Target() { SetWorldMatrix(MatrixTranslation(3, 4, 5)); }
     float GetZoom() const override { return zoom; }
-    Matrix44 world = MatrixTranslation(3, 4, 5);
     float zoom = 1.0f;
 };
 
@@ -21,9 +28,12 @@ struct FakeHost : GameView::Host {
     bool IsConsoleOpen() const override { return consoleOpen; }
     bool IsTiledScreenshotActive() const override { return tiled; }
     void ShowFirstPlayerModel() override { ++shown; }
-    void MoveFlyCamera(Matrix44& view) override { view = MatrixTranslation(0, 0, 1) * view; }
+    FlyCameraInput ReadFlyCameraInput() override { return input; }
+    float GetClockStep() const override { return step; }
     bool consoleOpen = false, tiled = false;
     int shown = 0;
+    FlyCameraInput input;
+    float step = 0.1f;
 };
 
 class GameViewTest : public ::testing::Test {
@@ -53,9 +63,10 @@ protected:
 
 TEST_F(GameViewTest, IsTheGamesTopLevelWindow) {
     GameView* view = Make();
-    ASSERT_NE(view->GetWindowHandle(), nullptr);
-    EXPECT_EQ(Window::FromHandle(view->GetWindowHandle()), view);
-    EXPECT_EQ(plat::GetNativeClassName(view->GetWindowHandle()), "Window");
+    ASSERT_NE(view->GetHandle(), nullptr);
+    EXPECT_EQ(view->GetWindowHandle(), static_cast<gfx::WindowHandle>(view->GetHandle()));
+    EXPECT_EQ(Window::FromHandle(view->GetHandle()), view);
+    EXPECT_EQ(plat::GetNativeClassName(view->GetHandle()), "Window");
     EXPECT_EQ(view->GetText(), "Orvanta");
     EXPECT_EQ(view->GetParent(), nullptr);
     EXPECT_TRUE(view->IsViewEnabled());
@@ -81,7 +92,7 @@ TEST_F(GameViewTest, ProjectionElementsMatchHandComputedValues) {
         view->SetPerspective(c.width, c.height);
         Target target;
         target.zoom = c.zoom;
-        view->SetFollowed(&target);
+        view->SetSubject(&target);
         view->UpdateCamera();
         SCOPED_TRACE(c.zoom);
         ExpectPerspective(view->GetCamera().projection, c.m00, c.m11, c.m22, c.m32);
@@ -104,7 +115,7 @@ TEST_F(GameViewTest, FollowingPlacesTheCameraAtTheObject) {
     Target target;
     view->UpdateCamera();  // nothing followed: nothing changes
     ExpectNear(view->GetCamera().view, MatrixIdentity());
-    view->SetFollowed(&target);
+    view->SetSubject(&target);
     view->UpdateCamera();
     ExpectNear(view->GetCamera().view, MatrixTranslation(-3, -4, -5));
 
@@ -122,7 +133,7 @@ TEST_F(GameViewTest, ZeroZoomKeepsTheLastZoom) {
     GameView* view = Make();
     Target target;
     target.zoom = 2.0f;
-    view->SetFollowed(&target);
+    view->SetSubject(&target);
     view->UpdateCamera();
     for (float bad : {0.0f, -1.0f, std::numeric_limits<float>::infinity(),
                       std::numeric_limits<float>::quiet_NaN()}) {
@@ -137,7 +148,7 @@ TEST_F(GameViewTest, ZeroZoomKeepsTheLastZoom) {
 TEST_F(GameViewTest, FixedOrthographicCameraThenBackToTheObject) {
     GameView* view = Make();
     Target target;
-    view->SetFollowed(&target);
+    view->SetSubject(&target);
     view->SetFixedCamera();
     view->SetOrthographic(4.0f, 3.0f);
     // The camera sits at (0, 0, -40) looking along +z.
@@ -168,7 +179,7 @@ TEST_F(GameViewTest, FreeCameraFliesOnlyWhileTheConsoleIsClosed) {
     FakeHost host;
     Target target;
     view->SetHost(&host);
-    view->SetFollowed(&target);
+    view->SetSubject(&target);
     view->ToggleFreeCamera();
     EXPECT_EQ(view->GetFreeCameraMode(), 1);
 
@@ -178,12 +189,109 @@ TEST_F(GameViewTest, FreeCameraFliesOnlyWhileTheConsoleIsClosed) {
     EXPECT_EQ(host.shown, 0);
 
     host.consoleOpen = false;
+    host.input.forward = true;
     view->UpdateCamera();
-    ExpectNear(view->GetCamera().view, MatrixTranslation(0, 0, 1));  // moved, not following
+    // Flown 0.8 along +z (8 units a second for 0.1 s), not following.
+    ExpectNear(view->GetCamera().view, MatrixTranslation(0, 0, -0.8f));
     EXPECT_EQ(host.shown, 1);
 
     view->ToggleFreeCamera();
     EXPECT_EQ(view->GetFreeCameraMode(), 0);
     view->UpdateCamera();
     ExpectNear(view->GetCamera().view, MatrixTranslation(-3, -4, -5));
+}
+
+// ---- The fly camera -----------------------------------------------------------------------------
+
+TEST(FlyCameraTest, SpeedKeysTurnsAndSteps) {
+    const struct {
+        FlyCameraInput input;
+        float step;
+        Vec3 position;  // after one update from the origin, looking along +z
+        float speed;
+    } cases[] = {
+        {{}, 0.1f, {0, 0, 0}, 8.0f},
+        {{.forward = true}, 0.1f, {0, 0, 0.8f}, 8.0f},
+        {{.forward = true, .speedKey = 1}, 0.1f, {0, 0, 0.1f}, 1.0f},
+        {{.right = true, .speedKey = 9}, 0.1f, {25.6f, 0, 0}, 256.0f},
+        {{.up = true, .down = true}, 0.1f, {0, 0, 0}, 8.0f},
+        {{.back = true}, 5.0f, {0, 0, -0.8f}, 8.0f},  // a stall moves no further than 0.1 s
+        {{.forward = true}, std::numeric_limits<float>::quiet_NaN(), {0, 0, 0}, 8.0f},
+        {{.forward = true, .speedKey = 12}, 0.1f, {0, 0, 0.8f}, 8.0f},
+    };
+    for (const auto& c : cases) {
+        FlyCamera camera;
+        Matrix44 view;
+        camera.Aim({0, 0, 0}, {0, 0, 1}, {0, 1, 0}, view);
+        camera.Update(c.input, c.step, view);
+        SCOPED_TRACE(c.speed);
+        ExpectNear(camera.GetPosition(), c.position);
+        EXPECT_FLOAT_EQ(camera.GetSpeed(), c.speed);
+        ExpectNear(Vec3TransformCoord(camera.GetPosition(), view), Vec3{0, 0, 0});
+    }
+    // The mouse turns it: right turns right; pitch stops short of straight up.
+    FlyCamera camera;
+    Matrix44 view;
+    camera.Aim({0, 0, 0}, {0, 0, 1}, {0, 1, 0}, view);
+    camera.Update({.mouseX = 1000.0f * kPi / 2.0f / 2.5f, .mouseY = -100000.0f}, 0.1f, view);
+    EXPECT_NEAR(camera.GetYaw(), kPi / 2.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(camera.GetPitch(), FlyCamera::kPitchLimit);
+    camera.Update({.mouseX = std::numeric_limits<float>::infinity()}, 0.1f, view);
+    EXPECT_NEAR(camera.GetYaw(), kPi / 2.0f, 1e-4f);
+    // Aiming straight down a line gives that heading.
+    camera.Aim({1, 2, 3}, {1, 2, 2}, {0, 1, 0}, view);
+    EXPECT_NEAR(std::fabs(camera.GetYaw()), kPi, 1e-5f);
+    ExpectNear(camera.GetForward(), Vec3{0, 0, -1});
+}
+
+// ---- Through the application ----------------------------------------------------------------------
+
+// The program's game view: made by the application, current, answered by the application's
+// host; a viewport that renders makes it follow the viewport's owner, and the renderer's
+// camera follows the view. In free-camera mode it flies on the application's keyboard.
+TEST(GameViewWiring, TheApplicationsViewFollowsTheViewportOwnerAndFliesOnItsKeyboard) {
+    AppHooks hooks;
+    AppGame& app = hooks.Get();
+    app.CreateGameWindow();
+    GameView* view = app.GetGameView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(View::Current(), view);
+    EXPECT_NE(view->GetHost(), nullptr);
+    auto* session = new GameSession;
+    app.SetSession(session);
+
+    auto* target = new Target;
+    target->zoom = 2.0f;
+    Viewport viewport;
+    viewport.Set(0, 0, 640, 480, 0.0f, 1.0f);
+    viewport.SetOwner(target);
+    viewport.SetActive(true);
+    viewport.Render();
+    EXPECT_EQ(view->GetFollowedObject(), target);
+    ExpectNear(view->GetCamera().view, MatrixTranslation(-3, -4, -5));
+    EXPECT_NEAR(view->GetCamera().fieldOfView, GameView::kFieldOfView / 2, 1e-6f);
+    ExpectNear(RenderManager::Instance().GetViewMatrix(), view->GetCamera().view);
+    ExpectNear(RenderManager::Instance().GetProjection(), view->GetCamera().projection);
+    // The object goes: the view no longer follows anything and its camera stays.
+    delete target;
+    view->UpdateCamera();
+    EXPECT_EQ(view->GetFollowedObject(), nullptr);
+    ExpectNear(view->GetCamera().view, MatrixTranslation(-3, -4, -5));
+
+    const AppWindowHandle window = app.GetServices().GetViewWindow(view);
+    ASSERT_NE(app.GetKeyboard(window), nullptr);
+    ASSERT_NE(app.GetMouse(window), nullptr);
+    plat::headless_input::Reset();
+    plat::headless_input::SetManualClock(1000);
+    ASSERT_TRUE(plat::headless_input::LoadScriptText("0 keyboard 17 press\n"));
+    plat::headless_input::AdvanceClock(10);
+    app.GetKeyboard()->Update();
+    session->GetClock().SetPaused(false);
+    session->GetClock().Advance();
+    view->ToggleFreeCamera();
+    EXPECT_TRUE(GameSession::GetHost().IsFreeCameraMode());
+    view->UpdateCamera();
+    EXPECT_GT(view->GetFlyCamera().GetPosition().z, 0.0f);
+    ExpectNear(RenderManager::Instance().GetViewMatrix(), view->GetCamera().view);
+    app.GetServices().ReleaseInputSystem();
 }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "ai/AIEntity.h"
+#include "app/LevelLoader.h"
 #include "audio/AudioTweaks.h"
 #include "core/Builder.h"
 #include "game/ChatLine.h"
@@ -14,9 +15,11 @@
 #include "game/LevelLoader.h"
 #include "game/PackFileSet.h"
 #include "level_support.h"
+#include "models/ModelDetailDynamicLists.h"
 #include "packages/CompiledAsset.h"
 #include "packages/PackBuilder.h"
 #include "player/ResourceObjectDropPod.h"
+#include "tests/app/AppHooksSupport.h"
 #include "world/WorldObjectContext.h"
 
 namespace {
@@ -476,3 +479,44 @@ TEST_F(LevelLoadingTest, DamagedSessionFileKeepsTheRunningLevel) {
 }
 
 }  // namespace
+
+namespace {
+
+// A placed object that notes the start of play's two calls, in order.
+struct StartProbe : WorldObject {
+    void BuildCollidables() override { calls += "build "; }
+    void OnStartPlay() override { calls += "start"; }
+    std::string calls;
+};
+
+}  // namespace
+
+// The program's start of play, as the application's level loader runs it once the level's
+// files are read: the HUD on with its markers and banner hidden, the dynamic-model lists
+// emptied, the clock at 0 and paused, every placed object's shapes built and its play begun.
+TEST(LevelLoadingWiring, TheApplicationsStartOfPlay) {
+    AppHooks hooks;
+    auto* session = new GameSession;
+    hooks.Get().SetSession(session);
+    session->SetLevelName("Level_Cinderholt");
+    session->CreateRootContext();
+    auto* probe = new StartProbe;
+    probe->UpdateContext();  // placed in the level's zones, as a loaded object places itself
+    HUDManager& hud = HUDManager::Instance();
+    hud.SetEnabled(false, 0.0f, 1.0f);
+    hud.SetBannerVisible(true);
+    const unsigned hidden = hud.GetMarkerHideCount();
+    WorldObject leftOver;
+    ModelDetailDynamicLists::Get(2)->push_back(&leftOver);
+
+    LevelLoader().PostLoad(*session);
+    EXPECT_TRUE(hud.IsEnabled());
+    EXPECT_FALSE(hud.IsBannerVisible());
+    EXPECT_EQ(hud.GetMarkerHideCount(), hidden + 1);
+    EXPECT_EQ(ModelDetailDynamicLists::GetTotalCount(), 0u);
+    EXPECT_DOUBLE_EQ(session->GetClock().GetGameTime(), 0.0);
+    EXPECT_TRUE(session->GetClock().IsPaused());
+    EXPECT_EQ(probe->calls, "build start");
+    EXPECT_EQ(ModelDetailDynamicLists::Get(4), nullptr);
+    EXPECT_EQ(ModelDetailDynamicLists::Get(-1), nullptr);
+}

@@ -59,7 +59,8 @@ TEST_F(LevelStatsTest, ASecondStatisticsObjectTakesThePlaceOfTheFirst) {
     EXPECT_EQ(session.GetLevelStats()->GetName(), "Stats_Second");
     EXPECT_EQ(session.GetLoadingScreenValue(), 20);
     EXPECT_EQ(ObjectRegistry::Instance().FindByName("Stats_First"), nullptr);
-    EXPECT_EQ(ObjectRegistry::Instance().GetLiveCount(), live + 1);
+    // The session's own statistics from its construction went too: one object for one.
+    EXPECT_EQ(ObjectRegistry::Instance().GetLiveCount(), live);
 }
 
 TEST_F(LevelStatsTest, FileWithoutStatisticsGivesTheDefaults) {

@@ -2,13 +2,16 @@
 // no longer knows, best times and scores, and reading records back.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/PQVariableList.h"
 #include "game/PlayerScore.h"
 #include "profile_support.h"
+#include "tests/app/AppHooksSupport.h"
 
 namespace {
 
@@ -171,3 +174,20 @@ TEST(PlayerScore, ReadingKeepsRecordsAlreadyHeldAndSkipsNamesOfNoRecord) {
 }
 
 }  // namespace
+
+// The running program: the application installs the level list as the provider, so a profile
+// saved after the list is built holds one record per single-player level of the installation.
+TEST(PlayerScore, TheApplicationsLevelListGivesAProfileItsRecords) {
+    AppHooks hooks;
+    hooks.BuildLevelList();
+    PlayerProfile& profile = hooks.SelectNewProfile("Odile Fenn");
+    ASSERT_NE(profile.GetScore(), nullptr);
+    EXPECT_EQ(LevelNames(*profile.GetScore()), std::vector<std::string>{"Level_Cinderholt"});
+    EXPECT_EQ(profile.GetScore()->GetLevelRecords().front()->GetDeathRecords().size(), 20u);
+
+    std::ifstream file(AppHooks::Path(hooks.Get().GetProfilesFolder()) + "/Odile Fenn");
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_NE(text.str().find("LevelName: { \"Level_Cinderholt\" }"), std::string::npos)
+        << text.str();
+}

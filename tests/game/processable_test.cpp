@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <random>
 #include <sstream>
 
 #include "core/Builder.h"
@@ -11,6 +12,7 @@
 #include "game/objects/EventSetActive.h"
 #include "game/objects/GameObject.h"
 #include "session_support.h"
+#include "tests/support/AnswerDigest.h"
 
 namespace {
 
@@ -198,6 +200,60 @@ TEST_F(ProcessableTest, PassesFollowTheirRules) {
         (void)listedCount;
         GameSession::DestroyCurrent();
     }
+}
+
+// The lists became arrays whose emptied entries are squeezed out between passes. Under heavy
+// churn from inside the pass (objects leaving, coming back, changing group, dying, being made)
+// every frame must process the same objects in the same order as the linked lists did: the
+// digest of the calls is the one the linked lists gave.
+TEST_F(ProcessableTest, ChurnKeepsTheOrderOfTheLinkedLists) {
+    GameSession& session = Start();
+    std::mt19937 rng(3);
+    std::vector<std::string> tags;
+    int made = 0;
+    auto pickOther = [&]() -> Worker* {
+        if (tags.empty()) return nullptr;
+        return dynamic_cast<Worker*>(ObjectRegistry::Instance().FindByName(tags[rng() % tags.size()]));
+    };
+    std::function<void(Worker&)> act;
+    auto make = [&](int group) {
+        const std::string tag = "W" + std::to_string(made++);
+        auto* worker = new Worker(tag, group);
+        worker->SetName(tag);
+        worker->m_Once = false;
+        worker->m_Action = act;
+        tags.push_back(tag);
+    };
+    act = [&](Worker& self) {
+        const unsigned roll = rng() % 100;
+        Worker* other = pickOther();
+        if (roll < 4 && other && other != &self) {
+            std::erase(tags, other->m_Tag);
+            delete other;
+        } else if (roll < 10 && other) {
+            other->SetActive(!other->IsActive());
+        } else if (roll < 14 && other) {
+            other->SetProcessGroup(int(rng() % 4));
+        } else if (roll < 17) {
+            make(int(rng() % 3));
+        } else if (roll < 18) {
+            std::erase(tags, self.m_Tag);
+            delete &self;
+        } else if (roll < 20) {
+            self.SetActive(false);
+        }
+    };
+    for (int i = 0; i < 300; ++i) make(i % 3);
+    AnswerDigest digest;
+    for (int frame = 0; frame < 40; ++frame) {
+        g_Log.clear();
+        Frame();
+        for (const std::string& entry : g_Log) digest.Text(entry);
+        digest.Number(session.GetProcessLists().GetTotalCount());
+    }
+    EXPECT_GT(made, 400);
+    EXPECT_EQ(digest.Value(), 0xb51bf7ed229fac15ull) << std::hex << digest.Value();
+    GameSession::DestroyCurrent();
 }
 
 // Activation outside any pass: the flags, the callbacks and the group of an inactive object.

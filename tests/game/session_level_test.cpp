@@ -3,12 +3,15 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/LevelLoader.h"
 #include "audio/AudioListenerDirectSound3D.h"
 #include "core/PQVariableList.h"
 #include "core/PQVariableTemplate.h"
 #include "game/objects/GameObject.h"
 #include "particles/ParticleSystemDustStorm.h"
+#include "render/textures/TextureManager.h"
 #include "session_support.h"
+#include "tests/app/AppHooksSupport.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -147,7 +150,8 @@ TEST_F(SessionLevelTest, ConstructionAndDestructionRunInOrder) {
     EXPECT_EQ(Joined(g_Steps),
               "retire, dust storm, stampede rumble, frustums, world objects, objects, "
               "managers, event queue, cameras, objectives, performance overlay, "
-              "managers, pause, listener, master viewport, performance overlay, current");
+              "managers, pause, listener, level statistics, master viewport, performance overlay, "
+              "current");
     EXPECT_FALSE(ParticleSystemDustStorm::IsStormActive());
     EXPECT_FALSE(ParticleSystemDustStorm::IsStormVisible());
     EXPECT_EQ(BugStampedeRumble::FindInstance(), nullptr);
@@ -200,3 +204,52 @@ TEST(SessionFrameRate, ClassesByThreshold) {
 }
 
 }  // namespace
+
+// ---- Reloading in place, through the application ------------------------------------------------
+
+// The sample level loaded as the application loads it, then reloaded in place: every object
+// goes and comes back from the level's files and the application's global scripts, the
+// managers are new, the texture cache purges again, and the level is left finished.
+TEST(SessionReloadWiring, TheSampleLevelReloadsInPlace) {
+    AppHooks hooks;
+    AppGame& app = hooks.Get();
+    app.ScanGlobalScripts();
+    app.CreateSession("Level_Cinderholt");
+    GameSession& session = *app.GetSession();
+    ASSERT_TRUE(app.GetLevelLoader().LoadLevelScript(session));
+    ASSERT_TRUE(app.LoadLevel());
+    app.FinishLevelStart();
+    ObjectRegistry& registry = ObjectRegistry::Instance();
+    ASSERT_NE(registry.FindByName("Cinderholt_Gate"), nullptr);
+    ASSERT_NE(registry.FindByName("Global_RallyPoint"), nullptr);
+    delete registry.FindLiveAs<GameObject>(registry.FindByName("Cinderholt_Gate"));
+    BugStampedeRumble::Instance();
+    session.GetClock().SetPaused(false);
+    ::testing::internal::CaptureStderr();
+
+    session.ReloadLevel();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_NE(registry.FindByName("Cinderholt_Gate"), nullptr);
+    EXPECT_NE(registry.FindByName("Global_RallyPoint"), nullptr);
+    EXPECT_NE(registry.FindByName("Cinderholt_Town"), nullptr);
+    EXPECT_EQ(session.GetLevelName(), "Level_Cinderholt");
+    EXPECT_TRUE(session.IsFinished());
+    EXPECT_TRUE(session.GetClock().IsPaused());
+    EXPECT_NE(session.GetRootContext(), nullptr);
+    EXPECT_NE(session.GetAIManager(), nullptr);
+    EXPECT_NE(session.GetLevelStats(), nullptr);
+    EXPECT_NE(session.GetAudioListener(), nullptr);
+    EXPECT_TRUE(TextureManager::Instance().IsPurgeUnreferenced());
+    EXPECT_EQ(registry.GetPhase(), PHASE_RUNNING);
+
+    // The level's other tear-down steps, one by one.
+    DeleteStampedeRumble();
+    EXPECT_EQ(BugStampedeRumble::FindInstance(), nullptr);
+    EventQueue::Instance();
+    DeleteEventQueue();
+    EXPECT_EQ(EventQueue::FindInstance(), nullptr);
+    SetTexturePurge(false);
+    EXPECT_FALSE(TextureManager::Instance().IsPurgeUnreferenced());
+    SetTexturePurge(true);
+    TextureManager::DestroyInstance();
+}

@@ -40,6 +40,7 @@ class SessionRenderTest : public SessionTest {
 protected:
     void SetUp() override {
         SessionTest::SetUp();
+        m_System->Log().SetOn(true);
         gfx::SetSystemFactory([this] { return gfx::Ref<gfx::System>(m_System); });
         RenderDevice& device = RenderDevice::Instance();
         ASSERT_TRUE(device.CreateD3D());

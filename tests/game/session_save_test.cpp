@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "app/input/DirectInput.h"
 #include "audio/MusicManager.h"
 #include "core/ByteOrder.h"
 #include "game/QuickSaveData.h"
@@ -12,10 +13,12 @@
 #include "game/objects/Package.h"
 #include "packages/CompressedScript.h"
 #include "platform/gfx/RecordingGfx.h"
+#include "platform/input/HeadlessInput.h"
 #include "player/AIPlayer.h"
 #include "render/device/RenderDevice.h"
 #include "render/scene/Viewport.h"
 #include "save_support.h"
+#include "tests/app/AppHooksSupport.h"
 #include "world/WorldObjectContext.h"
 
 // ---- Object kinds with run-time members -------------------------------------------------------
@@ -594,3 +597,105 @@ TEST_F(QuickKeysTest, TheConsoleKeyOpensTheConsoleForDevelopers) {
 }
 
 }  // namespace
+
+// ---- Through the application's own host ---------------------------------------------------------
+
+namespace {
+
+// A running session of the sample level on the application's services, with the
+// application's keyboard and mouse opened on the game view's window and a render device for
+// the save's picture.
+class SessionHostWiring : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_Hooks = std::make_unique<AppHooks>();
+        m_Hooks->BuildLevelList();
+        gfx::SetSystemFactory(nullptr);
+        ASSERT_TRUE(RenderDevice::Instance().CreateD3D());
+        RenderDevice::Instance().CreateForWindow(reinterpret_cast<gfx::WindowHandle>(0x77));
+        AppGame& app = m_Hooks->Get();
+        app.CreateGameWindow();
+        const AppWindowHandle window = app.GetServices().GetViewWindow(app.GetGameView());
+        ASSERT_NE(app.GetKeyboard(window), nullptr);
+        ASSERT_NE(app.GetMouse(window), nullptr);
+        plat::headless_input::Reset();
+        plat::headless_input::SetManualClock(1000);
+        auto* session = new GameSession;
+        app.SetSession(session);
+        session->SetLevelName("Level_Cinderholt");
+        session->CreateRootContext();
+        ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
+    }
+    void TearDown() override {
+        m_Hooks->Get().GetServices().ReleaseInputSystem();
+        m_Hooks.reset();
+        session_test::DestroySessionManagers();
+        gfx::SetSystemFactory(nullptr);
+        ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
+    }
+    static GameSession& Session() { return *GameSession::GetCurrent(); }
+    std::string Saves() const { return AppHooks::Path(m_Hooks->Get().GetSavesFolder()); }
+
+    std::unique_ptr<AppHooks> m_Hooks;
+};
+
+}  // namespace
+
+// The program's own path: a quick save asked for is written by the application with the
+// current profile and listed for it; F9, the profile's quick-load key read from the
+// application's keyboard, brings it back a frame later.
+TEST_F(SessionHostWiring, TheApplicationSavesAndItsQuickLoadKeyRestores) {
+    m_Hooks->SelectNewProfile("Tamsin Orle");
+    auto* crate = new SavedCrate;
+    crate->SetName("Crate_Wired");
+    crate->rounds = 4;
+    Session().RequestQuickSave();
+    Session().Update();
+
+    SaveGameManager* saves = SaveGameManager::Instance();
+    ASSERT_EQ(saves->EnumerateSaves("Tamsin Orle"), 1u);
+    const SaveGameInfo record = saves->GetRecords().front();
+    EXPECT_EQ(record.kind, 1);
+    EXPECT_EQ(record.levelId, 1);
+    EXPECT_EQ(record.profileName, "Tamsin Orle");
+    EXPECT_TRUE(fs::exists(Saves() + "/" + record.fileName));
+    EXPECT_EQ(fs::file_size(Saves() + "/" + record.fileName + ".DDS"), 128u + 512u * 256u * 4u);
+    EXPECT_FALSE(fs::exists(Saves() + "/" + SaveGameManager::kThumbnailSource));
+    SaveGameInfo read;
+    EXPECT_EQ(saves->GetSaveInfo(record.fileName, read), SaveGameManager::INFO_OK);
+
+    ObjectRegistry& registry = ObjectRegistry::Instance();
+    registry.FindLiveAs<SavedCrate>(registry.FindByName("Crate_Wired"))->rounds = 40;
+    ASSERT_TRUE(plat::headless_input::LoadScriptText("0 keyboard 67 press\n"));
+    plat::headless_input::AdvanceClock(10);
+    Session().Update();
+    EXPECT_TRUE(Session().IsQuickLoadRequested());
+    Session().Update();
+    auto* restored = registry.FindLiveAs<SavedCrate>(registry.FindByName("Crate_Wired"));
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->rounds, 4);
+}
+
+// Without a current profile, saving and quick loading through the application say so, each
+// once, instead of failing with a code nobody reads; a profile made current resets that.
+TEST_F(SessionHostWiring, WithoutAProfileEachOperationSaysSoOnce) {
+    Settings::Instance()->ClearProfiles();
+    ResetNoProfileMessages();
+    GameSessionHost& host = GameSession::GetHost();
+    ::testing::internal::CaptureStderr();
+    host.SaveQuick();
+    host.SaveQuick();
+    host.LoadLatestSave();
+    host.LoadLatestSave();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Saving the game: no player profile is selected\n"
+              "Loading the latest saved game: no player profile is selected\n");
+    EXPECT_EQ(SaveGameManager::Instance()->EnumerateSaves(""), 0u);
+
+    m_Hooks->SelectNewProfile("Ivo Carrack");
+    Settings::Instance()->ClearProfiles();
+    ::testing::internal::CaptureStderr();
+    host.SaveQuick();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Saving the game: no player profile is selected\n");
+}

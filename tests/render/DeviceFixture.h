@@ -17,6 +17,7 @@ inline const gfx::WindowHandle kGameWindow = reinterpret_cast<gfx::WindowHandle>
 class DeviceFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        system->Log().SetOn(true);
         gfx::SetSystemFactory([this] { return gfx::Ref<gfx::System>(system); });
         RenderDeviceHooks hooks;
         hooks.isGamePaused = [this] { return gamePaused; };

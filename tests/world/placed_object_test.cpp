@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <random>
 
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
@@ -136,6 +137,117 @@ TEST_F(Placement, DestroyingAContextMovesItsObjectsOutAndDropsPortals) {
     EXPECT_EQ(block->GetContext(), m_Root);
     EXPECT_TRUE(b->GetPortals().empty());
     EXPECT_EQ(m_Root->GetChildren().size(), 1u);
+}
+
+// Placement looks into children by an index of their boxes and picks up a descent where the
+// last one with the same box ended. Whatever the tree goes through (zones joining, moving,
+// dying, boxes equal to each other, touching, inverted or not numbers), every answer must be
+// the one a plain walk of the child lists in order gives.
+WorldObjectContext* FindByWalkingTheLists(WorldObjectContext* start, const AABoundingBox& box,
+                                          const WorldObject* object) {
+    WorldObjectContext* context = start;
+    while (context && (context == object || !context->GetWorldBox().Contains(box)))
+        context = context->GetParent();
+    if (!context) return nullptr;
+    for (;;) {
+        WorldObjectContext* deeper = nullptr;
+        for (WorldObjectContext* child : context->GetChildren())
+            if (child != object && child->GetWorldBox().Contains(box)) {
+                deeper = child;
+                break;
+            }
+        if (!deeper) return context;
+        context = deeper;
+    }
+}
+
+TEST_F(Placement, PlacementAgreesWithAWalkOfTheChildListsThroughEveryChange) {
+    std::mt19937 rng(5);
+    // Corners on a coarse grid, so that boxes are often equal, nested or touching.
+    std::uniform_int_distribution<int> corner(0, 6), size(0, 4), pick(0, 1 << 20), op(0, 9);
+    auto freshBox = [&] {
+        if (pick(rng) % 40 == 0) return Box({NAN, 0, 0}, {1, 1, 1});
+        if (pick(rng) % 40 == 0) return Box({3, 3, 3}, {1, 1, 1});  // inverted
+        const Vec3 at{float(corner(rng)), float(corner(rng) / 3), float(corner(rng))};
+        return Box(at, {at.x + float(size(rng)), at.y + float(size(rng) / 2 + 1),
+                        at.z + float(size(rng))});
+    };
+    // Half the boxes come from a few kept ones, so that a descent with the box of an earlier
+    // one often follows a change of the tree.
+    std::vector<AABoundingBox> kept;
+    for (int i = 0; i < 6; ++i) kept.push_back(freshBox());
+    auto randomBox = [&] { return pick(rng) % 2 ? kept[pick(rng) % kept.size()] : freshBox(); };
+    std::vector<WorldObjectContext*> zones;
+    int made = 0, checked = 0;
+    // The last question asked, and where its answer lies.
+    WorldObjectContext* lastStart = m_Root;
+    AABoundingBox lastBox = freshBox();
+    WorldObjectContext* lastAnswer = nullptr;
+    auto ask = [&](WorldObjectContext* start, const AABoundingBox& box) {
+        lastAnswer = start->FindContaining(box, true);
+        ASSERT_EQ(lastAnswer, FindByWalkingTheLists(start, box, nullptr));
+        lastStart = start;
+        lastBox = box;
+        ++checked;
+    };
+    auto check = [&](const AABoundingBox& box) {
+        ask(zones.empty() || pick(rng) % 2 ? m_Root : zones[pick(rng) % zones.size()], box);
+    };
+    // A zone to change: often one on the path of the last answer.
+    auto someZone = [&] {
+        if (lastAnswer && lastAnswer != m_Root && pick(rng) % 2) {
+            WorldObjectContext* zone = lastAnswer;
+            for (int up = pick(rng) % 3; up > 0 && zone->GetParent() &&
+                                         zone->GetParent() != m_Root;
+                 --up)
+                zone = zone->GetParent();
+            if (zone->GetParent()) return zone;
+        }
+        return zones[pick(rng) % zones.size()];
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const int what = op(rng);
+        if (what <= 4 || zones.size() < 5) {
+            // A zone joins where its box places it, as a loaded zone does.
+            auto* zone = new WorldObjectContext;
+            zone->SetName("Z" + std::to_string(made++));
+            zone->GetWorldBox() = randomBox();
+            WorldObjectContext* expected = FindByWalkingTheLists(m_Root, zone->GetWorldBox(), zone);
+            zone->UpdateContext();
+            ASSERT_EQ(zone->GetParent(), expected) << step;
+            zones.push_back(zone);
+        } else if (what <= 6) {
+            // A zone moves and is filed again, with what it held.
+            WorldObjectContext* zone = someZone();
+            zone->GetWorldBox() = randomBox();
+            zone->UpdateContext();
+            zone->ReplaceObjects();
+        } else if (what == 7 && pick(rng) % 2) {
+            // A zone taken into another by hand, whatever its box.
+            zones[pick(rng) % zones.size()]->AddChild(someZone());
+        } else if (what == 7) {
+            WorldObjectContext* zone = someZone();
+            std::erase(zones, zone);
+            if (lastStart == zone) lastStart = m_Root;
+            if (lastAnswer == zone) lastAnswer = nullptr;
+            delete zone;
+        } else {
+            // The same box twice running, as loading a level of equal zones asks.
+            const AABoundingBox box = randomBox();
+            check(box);
+            check(box);
+        }
+        // The last question again, after the change.
+        if (pick(rng) % 2) ask(lastStart, lastBox);
+        if (step % 10 == 0) check(randomBox());
+        // The object form never answers the zone itself.
+        if (!zones.empty()) {
+            WorldObjectContext* zone = zones[pick(rng) % zones.size()];
+            ASSERT_EQ(m_Root->FindContaining(zone, true),
+                      FindByWalkingTheLists(m_Root, zone->GetWorldBox(), zone));
+        }
+    }
+    EXPECT_GT(checked, 500);
 }
 
 TEST_F(Placement, FaceNeighbours) {

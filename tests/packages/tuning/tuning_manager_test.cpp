@@ -7,11 +7,15 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "packages/tuning/TuningDataManager.h"
 #include "packages/tuning/TuningDataScript.h"
 #include "packages/tuning/TuningDataScripts.h"
 #include "packages/tuning/TuningTables.h"
+#include "resources/ResourceHooks.h"
+#include "resources/ResourceManager.h"
+#include "resources/ResourceObject.h"
 
 namespace {
 
@@ -246,3 +250,25 @@ TEST(TuningNotGiven, OnlyTheMarkerCounts) {
 }
 
 }  // namespace
+
+// A tuning script has nothing to read: loading it leaves it loaded, so the resource manager's
+// preload neither reports it as failed nor tries it again.
+TEST_F(TuningManager, ScriptsCountAsLoadedAndReportNoFailure) {
+    static std::vector<std::string> failures;
+    failures.clear();
+    SetResourceFailureHook([](const std::string& message) { failures.push_back(message); });
+    M();
+    size_t scripts = 0;
+    for (ResourceObject* resource : ResourceManager::Instance().GetResources()) {
+        if (!dynamic_cast<TuningDataScript*>(resource)) continue;
+        ++scripts;
+        EXPECT_TRUE(resource->TryLoad());
+        EXPECT_TRUE(resource->IsLoaded());
+        resource->Unload();
+        EXPECT_FALSE(resource->IsLoaded());
+    }
+    EXPECT_GT(scripts, 0u);
+    EXPECT_TRUE(failures.empty()) << (failures.empty() ? "" : failures.front());
+    SetResourceFailureHook(nullptr);
+    ResourceManager::DestroyInstance();
+}

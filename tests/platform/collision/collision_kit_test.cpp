@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchmarkData.h"
 #include "platform/collision/CollisionKit.h"
+#include "tests/support/AnswerDigest.h"
 
 using namespace ckit;
 
@@ -190,6 +192,70 @@ TEST(CollisionKit, QueriesAgreeWithBruteForce) {
     EXPECT_GT(sphereHits, 20);
     EXPECT_GT(rayHits, 20);
     EXPECT_GT(capsuleHits, 20);
+}
+
+// Every answer of the benchmark's queries, to the last bit and in the order the walk finds
+// the triangles (which decides ties and the order of touched lists), stays what it was before
+// the tree's layout for the walk changed; so does the stored form. The models are built from
+// the mesh and also read back from their stored form.
+TEST(CollisionKit, BenchmarkQueriesAnswerAsBefore) {
+    struct Case {
+        int64_t triangles;
+        uint64_t digest;
+    };
+    for (const Case& c : {Case{10000, 0xe7f654218ddc675aull}, Case{100000, 0xd1d7f014d876749aull}}) {
+        const benchdata::Terrain terrain(benchdata::GridFor(c.triangles));
+        const benchdata::Queries queries(terrain.n);
+        HybridModel built;
+        ASSERT_TRUE(built.Build(terrain.mesh));
+        std::vector<uint8_t> bytes;
+        built.Save(bytes);
+        HybridModel read;
+        std::string error;
+        size_t used = 0;
+        ASSERT_TRUE(read.Load(bytes.data(), bytes.size(), used, error)) << error;
+        ASSERT_TRUE(read.Attach(terrain.mesh, error)) << error;
+        std::vector<uint8_t> again;
+        read.Save(again);
+        EXPECT_EQ(again, bytes);
+
+        AnswerDigest digest;
+        digest.Bytes(bytes.data(), bytes.size());
+        for (const HybridModel* model : {&built, &read}) {
+            RayQuery closest, every;
+            closest.SetClosestHit(true);
+            closest.SetCulling(true);
+            SphereQuery sphere;
+            CapsuleQuery capsule;
+            for (int i = 0; i < benchdata::Queries::kCount; ++i) {
+                const Vec3 o = queries.rayStart[i], d = queries.rayDir[i];
+                for (const RayQuery* ray : {&closest, &every}) {
+                    StabbedFaces faces;
+                    digest.Number(ray->Collide(faces, o, d, benchdata::Queries::kRayLength, *model,
+                                               nullptr, 0xFFFFFFFF));
+                    for (const StabbedFace& f : faces) {
+                        digest.Number(f.triangle);
+                        digest.Float(f.distance);
+                    }
+                }
+                SphereCache cache;
+                const SphereResult s = sphere.Collide(cache, queries.sphereCentre[i],
+                                                      queries.sphereRadius[i], *model, nullptr,
+                                                      0xFFFFFFFF);
+                digest.Number(s.contact);
+                for (float v : {s.point.x, s.point.y, s.point.z, s.normal.x, s.normal.y, s.normal.z})
+                    digest.Float(v);
+                digest.Number(s.triangle);
+                for (uint32_t t : cache.touched) digest.Number(t);
+                CapsuleCache capsuleCache;
+                const Vec3 e{o.x + d.x * 8, o.y + d.y * 8, o.z + d.z * 8};
+                digest.Number(capsule.Collide(capsuleCache, o, e, queries.sphereRadius[i], *model));
+                for (uint32_t t : capsuleCache.touched) digest.Number(t);
+            }
+        }
+        EXPECT_EQ(digest.Value(), c.digest) << c.triangles << " triangles: " << std::hex
+                                            << digest.Value();
+    }
 }
 
 TEST(CollisionKit, MaterialRuleAndFaceSides) {

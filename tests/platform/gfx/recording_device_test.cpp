@@ -28,6 +28,7 @@ PresentParameters FullScreen(uint32_t width = 1024, uint32_t height = 768) {
 class RecordingDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        system->Log().SetOn(true);
         PresentParameters p = FullScreen();
         ASSERT_EQ(system->CreateDevice(0, kDevTypeHal, p.deviceWindow, kCreateHardwareVertexProcessing, p, device), kOk);
         rec = system->CurrentDevice();
@@ -289,8 +290,8 @@ TEST_F(RecordingDeviceTest, EveryObjectTheResetDestroysHoldsItBack) {
               std::make_pair(kErrInvalidCall, kOk));
     EXPECT_EQ(resetWith([&] { Ref<IndexBuffer> b; device->CreateIndexBuffer(64, 0, kFmtIndex16, kPoolManaged, b); return b; }),
               std::make_pair(kOk, kOk));
-    const uint32_t code[] = {0xFFFE0101, 0x0000FFFF};
-    EXPECT_EQ(resetWith([&] { Ref<VertexShader> s; device->CreateVertexShader(code, 2, s); return s; }),
+    const ProgramSource program{"void main() { oPos = aPosition0; }"};
+    EXPECT_EQ(resetWith([&] { Ref<VertexShader> s; device->CreateVertexShader(program, s); return s; }),
               std::make_pair(kOk, kOk));
 }
 

@@ -510,3 +510,43 @@ TEST_F(RenderDeviceTest, UnregisteringAnUnknownResourceChangesNothing) {
 }
 
 }  // namespace
+
+// ---- Render targets ---------------------------------------------------------------------------
+
+// Back to the back buffer: the saved surface becomes render target 0 again and the texture
+// target is forgotten; nothing was saved, nothing happens. A reset forgets the saved surface
+// with the device's others, so it cannot hold the reset up.
+TEST_F(RenderDeviceTest, RestoringTheBackBufferMakesTheSavedSurfaceCurrentAgain) {
+    Start();
+    RenderDevice& device = RenderDevice::Instance();
+    auto* target = reinterpret_cast<RenTexRenderTarget*>(0x10);
+    device.SetCurrentTextureTarget(target);
+    system->Log().Clear();
+    device.RestoreBackBuffer();
+    EXPECT_TRUE(Entries().empty());
+    EXPECT_EQ(device.GetCurrentTextureTarget(), target);
+
+    gfx::Ref<gfx::Surface> back;
+    ASSERT_FALSE(gfx::Failed(device.GetDevice()->GetBackBuffer(0, back)));
+    gfx::Ref<gfx::Texture> texture;
+    gfx::Ref<gfx::Surface> textureSurface;
+    ASSERT_FALSE(gfx::Failed(device.GetDevice()->CreateTexture(
+        64, 64, 1, gfx::kUsageRenderTarget, A8, gfx::kPoolDefault, texture)));
+    texture->GetSurfaceLevel(0, textureSurface);
+    device.SetSavedBackBuffer(back.Get());
+    device.GetDevice()->SetRenderTarget(0, textureSurface.Get());
+    system->Log().Clear();
+    device.RestoreBackBuffer();
+    EXPECT_EQ(Entries(), Strings{"SetRenderTarget 0 backbuffer"});
+    EXPECT_EQ(device.GetCurrentTextureTarget(), nullptr);
+    gfx::Ref<gfx::Surface> current;
+    device.GetDevice()->GetRenderTarget(0, current);
+    EXPECT_EQ(current.Get(), back.Get());
+
+    current = nullptr;
+    textureSurface = nullptr;
+    texture = nullptr;
+    back = nullptr;
+    EXPECT_TRUE(device.TryRecoverDevice());
+    EXPECT_EQ(device.GetSavedBackBuffer(), nullptr);
+}

@@ -1,0 +1,51 @@
+#include "render/states/RenState.h"
+
+#include "render/device/RenderDevice.h"
+
+namespace {
+gfx::Device* Device() {
+    RenderDevice* device = RenderDevice::Existing();
+    return device ? device->GetDevice() : nullptr;
+}
+}  // namespace
+
+void RenStateRender::Apply() {
+    if (gfx::Device* device = Device()) device->SetRenderState(m_State, m_Value);
+}
+
+void RenStateSampler::Apply() {
+    if (gfx::Device* device = Device()) device->SetSamplerState(m_Sampler, m_State, m_Value);
+}
+
+void RenStateTextureStage::Apply() {
+    if (gfx::Device* device = Device()) device->SetTextureStageState(m_Stage, m_State, m_Value);
+}
+
+RenStateBlock::RenStateBlock() = default;
+
+RenStateBlock::RenStateBlock(RenState* const* settings) {
+    if (!settings) return;
+    for (; *settings; ++settings) m_Settings.emplace_back(*settings);
+}
+
+// The device's shut-down has given the device block back before the fixed blocks go; one
+// destroyed earlier gives it back here.
+RenStateBlock::~RenStateBlock() = default;
+
+void RenStateBlock::Add(std::unique_ptr<RenState> state) {
+    if (state) m_Settings.push_back(std::move(state));
+}
+
+void RenStateBlock::Clear() { m_Settings.clear(); }
+
+void RenStateBlock::CreateDeviceBlock() {
+    if (m_DeviceBlock) return;
+    gfx::Device* device = Device();
+    if (!device || device->BeginStateBlock() != gfx::kOk) return;
+    for (const auto& state : m_Settings) state->Apply();
+    device->EndStateBlock(m_DeviceBlock);
+}
+
+void RenStateBlock::Apply() {
+    if (m_DeviceBlock) m_DeviceBlock->Apply();
+}

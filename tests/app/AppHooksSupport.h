@@ -1,0 +1,97 @@
+// The application's own services and hooks (InstallAppGameServices, as the entry installs them)
+// around an application object made for one test: the wiring tests of the classes those hooks
+// serve run through it. The installation is the sample one in data/ (read, never written); the
+// user's folders are in a temporary documents folder. Every hook goes back to its default at the
+// end, and the program-wide objects the application made go with it.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "app/AppGame.h"
+#include "app/AppGameServices.h"
+#include "app/Settings.h"
+#include "core/TextObjectReader.h"
+#include "game/GameInfo.h"
+#include "game/GameSession.h"
+#include "game/PlayerProfile.h"
+#include "game/SaveGameManager.h"
+#include "game/objects/PackageManager.h"
+#include "packages/FileSystem.h"
+#include "packages/tuning/TuningDataManager.h"
+#include "platform/os/Os.h"
+#include "render/device/RenderDevice.h"
+#include "resources/ResourceManager.h"
+#include "tests/support/DataRootGuard.h"
+#include "tests/support/TempFolder.h"
+#include "ui/HUDManager.h"
+#include "ui/UIManager.h"
+
+inline const std::string kSampleInstallation = std::string(ENGINE_SOURCE_DIR) + "/data";
+
+class AppHooks {
+public:
+    // The application's constructor is its own; this one is for one test.
+    class App : public AppGame {};
+
+    explicit AppHooks(const std::string& installation = kSampleInstallation)
+        : m_Guard(installation) {
+        const char* documents = std::getenv("TOLVENAR_DOCUMENTS");
+        m_SavedDocuments = documents ? documents : "";
+        setenv("TOLVENAR_DOCUMENTS", Documents().c_str(), 1);
+        InstallAppGameServices(m_App);
+        m_App.SetUserFolders();
+        Settings::Instance()->GetProfileList().SetProfilesFolder(
+            m_App.GetProfilesFolder().GetFullPath());
+        SaveGameManager::Instance()->SetSavesFolder(m_App.GetSavesFolder().GetFullPath());
+        FileSystem::Instance().SetSourceMode(FILESOURCE_DISK_FIRST);
+    }
+    ~AppHooks() {
+        GameSession::DestroyCurrent();
+        LoadedObjectList().clear();
+        m_App.DestroyGameWindow();
+        UninstallAppGameServices(m_App);
+        SaveGameManager::DestroyInstance();
+        GameInfoManager::DestroyInstance();
+        Settings::DestroyInstance();
+        ResourceManager::DestroyInstance();
+        TuningDataManager::DestroyInstance();
+        PackageManager::DestroyInstance();
+        HUDManager::DestroyInstance();
+        UIManager::DestroyInstance();
+        RenderDevice::DestroyInstance();
+        setenv("TOLVENAR_DOCUMENTS", m_SavedDocuments.c_str(), 1);
+    }
+    AppHooks(const AppHooks&) = delete;
+    AppHooks& operator=(const AppHooks&) = delete;
+
+    AppGame& Get() { return m_App; }
+    std::string Documents() const { return m_Home.Path() + "/Documents"; }
+    // A folder of the user's tree as a Linux path.
+    static std::string Path(const DirectoryNode& folder) {
+        return plat::ResolvePath(folder.GetFullPath());
+    }
+
+    // The installation's level list, as the start-up builds it.
+    void BuildLevelList() {
+        GameInfoManager::Instance()->BuildLevelList(m_App.GetProductFolder().GetFullPath(),
+                                                    m_App.ListLevelNames());
+    }
+    // A new profile of that name made current, as the profile screen selects one.
+    PlayerProfile& SelectNewProfile(const std::string& name) {
+        Settings* settings = Settings::Instance();
+        settings->ClearProfiles();
+        EXPECT_EQ(settings->CreateProfile(name, false), 0);
+        PlayerProfile* profile = settings->GetProfile(0);
+        EXPECT_NE(profile, nullptr);
+        return *profile;
+    }
+
+private:
+    TempFolder m_Home{"apphooks"};
+    DataRootGuard m_Guard;
+    std::string m_SavedDocuments;
+    App m_App;
+};

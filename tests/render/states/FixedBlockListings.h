@@ -1,0 +1,68 @@
+// The fixed state blocks as their table lists them: name, number of settings, and the settings in
+// recording order in the table's own shorthand (expanded by the test).
+#pragma once
+
+struct BlockListing {
+    const char* name;
+    int count;
+    const char* settings;
+};
+
+inline constexpr BlockListing kBlockListings[] = {
+    {"DecalStateBlock", 28,
+     "CULLMODE CCW; LIGHTING FALSE; ZWRITEENABLE FALSE; sampler 0: address WRAP, WRAP; filter LINEAR, LINEAR, LINEAR; sampler 1: address WRAP, WRAP; filter LINEAR, ANISOTROPIC, LINEAR; max anisotropy 4; sampler 2: address CLAMP, CLAMP, CLAMP; filter LINEAR, LINEAR, POINT; WRAP2 0; sampler 3: address CLAMP, CLAMP, CLAMP; filter LINEAR, LINEAR, POINT; WRAP3 0"},
+    {"OverlayStateBlock", 10,
+     "CULLMODE NONE; LIGHTING FALSE; ALPHAREF 0; ALPHAFUNC GREATER; ALPHABLENDENABLE TRUE; ZWRITEENABLE FALSE; STENCILENABLE FALSE; BLENDOP ADD; FOGENABLE FALSE; COLORVERTEX TRUE"},
+    {"OverlayUnfilteredStateBlock", 14,
+     "stage 0: colour MODULATE (TEXTURE, DIFFUSE), alpha MODULATE (TEXTURE, DIFFUSE); SRCBLEND SRCALPHA; DESTBLEND INVSRCALPHA; sampler 0: address CLAMP, CLAMP; filter LINEAR, POINT, POINT; stage 1: colour DISABLE"},
+    {"OverlayFilteredStateBlock", 14,
+     "stage 0: colour MODULATE (TEXTURE, DIFFUSE), alpha MODULATE (TEXTURE, DIFFUSE); SRCBLEND SRCALPHA; DESTBLEND INVSRCALPHA; sampler 0: address WRAP, WRAP; filter LINEAR, LINEAR, LINEAR; stage 1: colour DISABLE"},
+    {"ParticleStateBlock", 14,
+     "CULLMODE NONE; LIGHTING FALSE; SRCBLEND SRCALPHA; DESTBLEND ONE; ALPHAREF 0; ALPHAFUNC GREATER; ALPHABLENDENABLE TRUE; ALPHATESTENABLE FALSE; ZENABLE TRUE; ZWRITEENABLE FALSE; STENCILENABLE FALSE; BLENDOP ADD; FOGENABLE FALSE; COLORVERTEX TRUE"},
+    {"ZoomStateBlock", 30,
+     "CULLMODE NONE; LIGHTING FALSE; ALPHABLENDENABLE FALSE; ALPHATESTENABLE FALSE; ZENABLE FALSE; ZWRITEENABLE FALSE; STENCILENABLE FALSE; BLENDOP ADD; FOGENABLE FALSE; COLORVERTEX TRUE; sampler 0: address CLAMP, CLAMP; filter POINT, POINT, NONE; sampler 1: address CLAMP, CLAMP; filter LINEAR, LINEAR, NONE; sampler 2: address CLAMP, CLAMP; filter LINEAR, LINEAR, NONE; sampler 3: address CLAMP, CLAMP; filter POINT, POINT, NONE"},
+    {"PostProcessStateBlock", 20,
+     "CULLMODE NONE; LIGHTING FALSE; ALPHABLENDENABLE FALSE; ALPHATESTENABLE FALSE; ZENABLE FALSE; ZWRITEENABLE FALSE; STENCILENABLE FALSE; BLENDOP ADD; FOGENABLE FALSE; COLORVERTEX TRUE; sampler 0: address WRAP, WRAP; filter LINEAR, LINEAR, LINEAR; sampler 1: address WRAP, WRAP; filter LINEAR, LINEAR, LINEAR"},
+    {"TextStateBlock", 19,
+     "ZENABLE FALSE; LIGHTING FALSE; ALPHATESTENABLE TRUE; ALPHABLENDENABLE TRUE; SRCBLEND SRCALPHA; DESTBLEND INVSRCALPHA; sampler 0: address CLAMP, CLAMP; filter LINEAR, LINEAR, LINEAR; stage 0: colour MODULATE (TEXTURE, DIFFUSE), alpha MODULATE (TEXTURE, DIFFUSE); stage 1: colour DISABLE, alpha DISABLE"},
+    {"SpriteStateBlock", 20,
+     "ZENABLE FALSE; LIGHTING FALSE; ALPHABLENDENABLE TRUE; SRCBLEND SRCALPHA; DESTBLEND INVSRCALPHA; ALPHATESTENABLE TRUE; sampler 0: address CLAMP, CLAMP; filter LINEAR, LINEAR; stage 0: colour MODULATE (TEXTURE, DIFFUSE), alpha MODULATE (TEXTURE, DIFFUSE); stage 1: colour DISABLE, alpha DISABLE; stage 2: colour DISABLE, alpha DISABLE"},
+    {"ShaderBumpAnisotropicStateBlock", 25,
+     "CULLMODE CCW; LIGHTING FALSE; sampler 0: address WRAP, WRAP; filter LINEAR, LINEAR, LINEAR; sampler 1: address WRAP, WRAP; filter LINEAR, LINEAR, LINEAR; max anisotropy 4; sampler 2: address CLAMP, CLAMP, CLAMP; filter LINEAR, LINEAR, POINT; sampler 3: address CLAMP, CLAMP, CLAMP; filter LINEAR, LINEAR, POINT"},
+    {"ShaderBumpSpecularStateBlock", 27,
+     "CULLMODE CCW; LIGHTING FALSE; sampler 0: address WRAP, WRAP; filter LINEAR, LINEAR, LINEAR; sampler 1: address WRAP, WRAP; filter LINEAR, LINEAR, LINEAR; max anisotropy 4; sampler 2: address CLAMP, CLAMP, CLAMP; filter LINEAR, LINEAR, POINT; WRAP2 0; sampler 3: address CLAMP, CLAMP, CLAMP; filter LINEAR, LINEAR, POINT; WRAP3 0"},
+    {"ShaderBumpTexBlend2StateBlock", 20,
+     "CULLMODE CCW; LIGHTING FALSE; sampler 0: address WRAP, WRAP; filter LINEAR, LINEAR, LINEAR; sampler 1: address WRAP, WRAP; filter LINEAR, LINEAR, LINEAR; sampler 2: address WRAP, WRAP; filter LINEAR, LINEAR, LINEAR; sampler 3: address CLAMP, CLAMP, CLAMP"},
+    {"ShaderGlowStateBlock", 8,
+     "CULLMODE CCW; LIGHTING FALSE; sampler 0: address WRAP, WRAP; filter LINEAR, LINEAR, LINEAR; stage 1: colour DISABLE"},
+    {"ShaderAnisotropicSM15StateBlock", 36,
+     "CULLMODE CCW; LIGHTING FALSE; sampler 0: address WRAP, WRAP; filter LINEAR, LINEAR, LINEAR; sampler 1: address WRAP, WRAP; filter LINEAR, ANISOTROPIC, LINEAR; max anisotropy 4; sampler 2: address CLAMP, CLAMP, CLAMP; filter LINEAR, LINEAR, POINT; sampler 3: address CLAMP, CLAMP, CLAMP; filter LINEAR, LINEAR, POINT; sampler 4: address CLAMP, CLAMP; filter LINEAR, LINEAR, NONE; sampler 5: address CLAMP, CLAMP, CLAMP; filter LINEAR, LINEAR, NONE"},
+    {"ShaderAnisotropicSM2StateBlock", 36,
+     "CULLMODE CCW; LIGHTING FALSE; sampler 0: address WRAP, WRAP; filter LINEAR, LINEAR, LINEAR; sampler 1: address WRAP, WRAP; filter LINEAR, ANISOTROPIC, LINEAR; max anisotropy 4; sampler 2: address CLAMP, CLAMP, CLAMP; filter LINEAR, LINEAR, POINT; sampler 3: address CLAMP, CLAMP, CLAMP; filter LINEAR, LINEAR, POINT; sampler 4: address CLAMP, CLAMP; filter LINEAR, LINEAR, NONE; sampler 5: address CLAMP, CLAMP, CLAMP; filter LINEAR, LINEAR, NONE"},
+    {"ShaderBumpSpecularSM15StateBlock", 35,
+     "CULLMODE CCW; LIGHTING FALSE; sampler 0: address WRAP, WRAP; filter LINEAR, LINEAR, LINEAR; sampler 1: address WRAP, WRAP; filter LINEAR, ANISOTROPIC, LINEAR; max anisotropy 4; sampler 2: address CLAMP, CLAMP, CLAMP; filter LINEAR, LINEAR, POINT; sampler 3: address CLAMP, CLAMP; filter LINEAR, LINEAR, NONE; sampler 4: address CLAMP, CLAMP, CLAMP; filter LINEAR, LINEAR, POINT; sampler 5: address CLAMP, CLAMP; filter LINEAR, LINEAR, NONE"},
+    {"ShaderBumpSpecularSM2StateBlock", 35,
+     "CULLMODE CCW; LIGHTING FALSE; sampler 0: address WRAP, WRAP; filter LINEAR, LINEAR, LINEAR; sampler 1: address WRAP, WRAP; filter LINEAR, ANISOTROPIC, LINEAR; max anisotropy 4; sampler 2: address CLAMP, CLAMP, CLAMP; filter LINEAR, LINEAR, POINT; sampler 3: address CLAMP, CLAMP; filter LINEAR, LINEAR, NONE; sampler 4: address CLAMP, CLAMP, CLAMP; filter LINEAR, LINEAR, POINT; sampler 5: address CLAMP, CLAMP; filter LINEAR, LINEAR, NONE"},
+    {"ShaderOverlaySM15StateBlock", 35,
+     "CULLMODE CCW; LIGHTING FALSE; sampler 0: address WRAP, WRAP; filter LINEAR, LINEAR, LINEAR; sampler 1: address WRAP, WRAP; filter LINEAR, ANISOTROPIC, LINEAR; max anisotropy 4; sampler 2: address CLAMP, CLAMP, CLAMP; filter LINEAR, LINEAR, POINT; sampler 3: address CLAMP, CLAMP; filter LINEAR, LINEAR, NONE; sampler 4: address CLAMP, CLAMP, CLAMP; filter LINEAR, LINEAR, POINT; sampler 5: address CLAMP, CLAMP; filter LINEAR, LINEAR, NONE"},
+    {"ShaderOverlaySM2StateBlock", 35,
+     "CULLMODE CCW; LIGHTING FALSE; sampler 0: address WRAP, WRAP; filter LINEAR, LINEAR, LINEAR; sampler 1: address WRAP, WRAP; filter LINEAR, LINEAR, LINEAR; max anisotropy 4; sampler 2: address CLAMP, CLAMP, CLAMP; filter LINEAR, LINEAR, POINT; sampler 3: address CLAMP, CLAMP; filter LINEAR, LINEAR, NONE; sampler 4: address CLAMP, CLAMP, CLAMP; filter LINEAR, LINEAR, POINT; sampler 5: address CLAMP, CLAMP; filter LINEAR, LINEAR, NONE"},
+    {"ShaderTexBlend2SM15StateBlock", 35,
+     "CULLMODE CCW; LIGHTING FALSE; sampler 0: address WRAP, WRAP; filter LINEAR, LINEAR, LINEAR; sampler 1: address WRAP, WRAP; filter LINEAR, LINEAR, LINEAR; sampler 2: address WRAP, WRAP; filter LINEAR, ANISOTROPIC, LINEAR; max anisotropy 4; sampler 3: address CLAMP, CLAMP, CLAMP; filter LINEAR, LINEAR, POINT; sampler 4: address CLAMP, CLAMP; filter LINEAR, LINEAR, NONE; sampler 5: address CLAMP, CLAMP, CLAMP; filter LINEAR, LINEAR, NONE"},
+    {"ShaderTexBlend2SM2StateBlock", 35,
+     "CULLMODE CCW; LIGHTING FALSE; sampler 0: address WRAP, WRAP; filter LINEAR, LINEAR, LINEAR; sampler 1: address WRAP, WRAP; filter LINEAR, LINEAR, LINEAR; sampler 2: address WRAP, WRAP; filter LINEAR, ANISOTROPIC, LINEAR; max anisotropy 4; sampler 3: address CLAMP, CLAMP, CLAMP; filter LINEAR, LINEAR, POINT; sampler 4: address CLAMP, CLAMP; filter LINEAR, LINEAR, NONE; sampler 5: address CLAMP, CLAMP, CLAMP; filter LINEAR, LINEAR, NONE"},
+    {"ShaderOverlayStateBlock", 27,
+     "CULLMODE CCW; LIGHTING FALSE; sampler 0: address WRAP, WRAP; filter LINEAR, LINEAR, LINEAR; sampler 1: address WRAP, WRAP; filter LINEAR, LINEAR, LINEAR; max anisotropy 4; sampler 2: address CLAMP, CLAMP, CLAMP; filter LINEAR, LINEAR, POINT; WRAP2 0; sampler 3: address CLAMP, CLAMP, CLAMP; filter LINEAR, LINEAR, POINT; WRAP3 0"},
+    {"ShaderRawGeometryStateBlock", 1,
+     "LIGHTING FALSE"},
+    {"ShaderShadowStateBlock", 1,
+     "LIGHTING FALSE"},
+    {"ShaderShadowAtlasStateBlock", 7,
+     "CULLMODE CCW; LIGHTING FALSE; sampler 0: address CLAMP, CLAMP; filter LINEAR, LINEAR, LINEAR"},
+    {"ShaderTexBlend3StateBlock", 20,
+     "CULLMODE CCW; LIGHTING FALSE; sampler 0: address WRAP, WRAP; filter LINEAR, LINEAR, LINEAR; sampler 1: address WRAP, WRAP; filter LINEAR, LINEAR, LINEAR; sampler 2: address WRAP, WRAP; filter LINEAR, LINEAR, LINEAR; sampler 3: address CLAMP, CLAMP, CLAMP"},
+    {"ShaderTintDistortStateBlock", 12,
+     "LIGHTING FALSE; sampler 0: address WRAP, WRAP; filter LINEAR, LINEAR, LINEAR; sampler 1: address WRAP, WRAP; filter LINEAR, LINEAR, LINEAR; stage 2: colour DISABLE"},
+    {"ShaderUnlitStateBlock", 7,
+     "LIGHTING FALSE; sampler 0: address WRAP, WRAP; filter LINEAR, LINEAR, LINEAR; stage 1: colour DISABLE"},
+};
