@@ -429,11 +429,13 @@ void UninstallAppGameServices(AppGame& app) {
     Hooks& hooks = GetHooks();
     RenderDevice::SetCaptureFolderSource(nullptr);
     RenderDevice::SetHooks({});
+    gfx::SetGlWindowSource(nullptr);
     SetResourceFailureHook(nullptr);
     SetStringsFolderHook(nullptr);
     SetLoadingProgressHook(static_cast<LoadingProgressFunction>(nullptr));
     SetLoadingProgressHook(static_cast<void (*)(const char*, int, int)>(nullptr));
     SetSettingsFileHooks({});
+    SetAudioHost({});
     SetWindowInputSource(nullptr);
     GameSession::SetHost(nullptr);
     PlayerScore::SetLevelListProvider(nullptr);

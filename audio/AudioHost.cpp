@@ -1,11 +1,51 @@
 #include "audio/AudioHost.h"
 
+#include "core/HookRegistry.h"
+
 namespace {
 
 AudioHost& Host() {
     static AudioHost host;
     return host;
 }
+
+// Each question is a hook of its own, so that one left empty is named.
+const HookDeclaration kAudioHooks[] = {
+    {"audio/AudioHost.h:SetAudioHost.useOggSound",
+     [] { return static_cast<bool>(Host().useOggSound); }},
+    {"audio/AudioHost.h:SetAudioHost.soundEnabled",
+     [] { return static_cast<bool>(Host().soundEnabled); }},
+    {"audio/AudioHost.h:SetAudioHost.soundFXVolume",
+     [] { return static_cast<bool>(Host().soundFXVolume); }},
+    {"audio/AudioHost.h:SetAudioHost.musicVolume",
+     [] { return static_cast<bool>(Host().musicVolume); }},
+    {"audio/AudioHost.h:SetAudioHost.speechVolume",
+     [] { return static_cast<bool>(Host().speechVolume); }},
+    {"audio/AudioHost.h:SetAudioHost.audioQuality",
+     [] { return static_cast<bool>(Host().audioQuality); }},
+    {"audio/AudioHost.h:SetAudioHost.audioProvider",
+     [] { return static_cast<bool>(Host().audioProvider); }},
+    {"audio/AudioHost.h:SetAudioHost.subtitles",
+     [] { return static_cast<bool>(Host().subtitles); }},
+    {"audio/AudioHost.h:SetAudioHost.tweakerMenus",
+     [] { return static_cast<bool>(Host().tweakerMenus); }},
+    {"audio/AudioHost.h:SetAudioHost.keyPressed",
+     [] { return static_cast<bool>(Host().keyPressed); }},
+    {"audio/AudioHost.h:SetAudioHost.mainWindow",
+     [] { return static_cast<bool>(Host().mainWindow); }},
+    {"audio/AudioHost.h:SetAudioHost.rumbleVolume",
+     [] { return static_cast<bool>(Host().rumbleVolume); }},
+    {"audio/AudioHost.h:SetAudioHost.setRumbleVolume",
+     [] { return static_cast<bool>(Host().setRumbleVolume); }},
+    {"audio/AudioHost.h:SetAudioHost.bugRumbleMaxDistance",
+     [] { return static_cast<bool>(Host().bugRumbleMaxDistance); }},
+    {"audio/AudioHost.h:SetAudioHost.setBugRumbleMaxDistance",
+     [] { return static_cast<bool>(Host().setBugRumbleMaxDistance); }},
+    {"audio/AudioHost.h:SetAudioHost.bugRumbleCutoffDistance",
+     [] { return static_cast<bool>(Host().bugRumbleCutoffDistance); }},
+    {"audio/AudioHost.h:SetAudioHost.setBugRumbleCutoffDistance",
+     [] { return static_cast<bool>(Host().setBugRumbleCutoffDistance); }},
+};
 
 template <class T, class Hook>
 T Answer(const Hook& hook, T fallback) {

@@ -48,6 +48,7 @@ const std::map<std::string, std::string> kNotHooks = {
     {"platform/gfx/Gfx.h:SetSystemFactory", "the graphics backend's choice"},
     {"platform/audio/Audio.h:SetDeviceFactory", "the sound backend's choice"},
     {"platform/window/NativeDialog.h:SetMessageWaitHook", "test seam (plays the user)"},
+    {"platform/window/ScreenWindow.h:SetScreenEventSink", "set by the SDL input backend itself"},
     {"world/PQColCell.h:SetCurrentDecalSink", "set by the decal builder for one build"},
 };
 
