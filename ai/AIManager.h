@@ -1,5 +1,5 @@
 // AIManager: the session's keeper of AI-wide state. This first slice holds the list of player
-// entities (index 0 is the local player).
+// entities (index 0 is the local player) and the rumble volume of charging warrior bugs.
 #pragma once
 
 #include <vector>
@@ -19,6 +19,12 @@ public:
     Abstract* GetPlayer(int index) const;
     int GetPlayerCount() const { return static_cast<int>(m_Players.size()); }
 
+    // The warrior bugs' rumble volume, the tuning value "WarriorRumbleVolumeFactor" once
+    // fetched; negative while it is not. The audio tweakers read and write it.
+    float GetRumbleVolume() const { return m_RumbleVolume; }
+    void SetRumbleVolume(float volume) { m_RumbleVolume = volume; }
+
 private:
     std::vector<Abstract*> m_Players;
+    float m_RumbleVolume = -1.0f;
 };

@@ -3,7 +3,6 @@
 #include <cstdarg>
 
 #include "app/AppGame.h"
-#include "app/AppGameSound.h"
 #include "app/LevelLoader.h"
 #include "app/Settings.h"
 #include "app/SettingsFile.h"
@@ -126,7 +125,9 @@ bool AppGame::StartUp() {
         Shutdown();
         return false;
     }
-    OpenAppSoundDevice();
+    // The sound device opens with the audio manager, once the render device exists, so that a
+    // run's sound (and a headless run's capture) lasts from here to the shut-down.
+    AudioManager::Instance();
     Trace("StringTables");
     UIManager::Instance().LoadStringTable();
     HUDManager::Instance().LoadStringTable();
@@ -285,7 +286,6 @@ void AppGame::Shutdown() {
         AudioManager::DestroyInstance();
         Trace("Shutdown.AudioManager");
     }
-    CloseAppSoundDevice();
     FileManager::DestroyInstance();
     Trace("Shutdown.FileManager");
     GameInfoManager::DestroyInstance();

@@ -12,6 +12,8 @@
 #include "app/SettingsFile.h"
 #include "app/input/DirectInput.h"
 #include "app/window/Window.h"
+#include "ai/AIManager.h"
+#include "ai/bugs/AIBugWarriorBase.h"
 #include "audio/AudioHost.h"
 #include "audio/AudioManager.h"
 #include "core/TextObjectReader.h"
@@ -327,6 +329,40 @@ Hooks& GetHooks() {
     return hooks;
 }
 
+// What the audio layer asks of the settings, the keyboard, the window and the AI.
+AudioHost MakeAudioHost(AppGame& app) {
+    AudioHost host;
+    host.useOggSound = [] { return Settings::Instance()->GetUseOggSound(); };
+    host.soundEnabled = [] { return Settings::Instance()->GetAudioEnabled(); };
+    host.soundFXVolume = [] { return Settings::Instance()->GetSoundFXVolume(); };
+    host.musicVolume = [] { return Settings::Instance()->GetMusicVolume(); };
+    host.speechVolume = [] { return Settings::Instance()->GetSpeechVolume(); };
+    host.audioQuality = [] { return Settings::Instance()->GetAudioQuality(); };
+    host.audioProvider = [] { return Settings::Instance()->GetAudioProvider(); };
+    host.subtitles = [] { return Settings::Instance()->GetSubtitles(); };
+    host.tweakerMenus = [] { return Settings::Instance()->GetTweakerMenus(); };
+    host.keyPressed = [&app](int key) {
+        DIDevice* keyboard = app.GetKeyboard();
+        return keyboard && keyboard->KeyPressed(key);
+    };
+    host.mainWindow = [&app] { return reinterpret_cast<void*>(app.GetMainWindow()); };
+    // The AI manager is the running session's; without one there is no rumble to tune.
+    host.rumbleVolume = [&app] {
+        GameSession* session = app.GetSession();
+        AIManager* ai = session ? session->GetAIManager() : nullptr;
+        return ai ? ai->GetRumbleVolume() : AudioHost::kDefaultRumbleVolume;
+    };
+    host.setRumbleVolume = [&app](float volume) {
+        GameSession* session = app.GetSession();
+        if (AIManager* ai = session ? session->GetAIManager() : nullptr) ai->SetRumbleVolume(volume);
+    };
+    host.bugRumbleMaxDistance = [] { return AIBugWarriorBase::ms_fRumbleMaxDist; };
+    host.setBugRumbleMaxDistance = [](float distance) { AIBugWarriorBase::ms_fRumbleMaxDist = distance; };
+    host.bugRumbleCutoffDistance = [] { return AIBugWarriorBase::ms_fRumbleCutoffDist; };
+    host.setBugRumbleCutoffDistance = [](float distance) { AIBugWarriorBase::ms_fRumbleCutoffDist = distance; };
+    return host;
+}
+
 // Loaders below the application report their progress to its loading screen.
 void ReportReaderProgress(const char* text, int kind, int value) {
     if (AppGame* app = GetHooks().app) app->SetLoadingProgress(text ? text : "", kind, value);
@@ -364,6 +400,7 @@ void InstallAppGameServices(AppGame& app) {
             ApplyProfileToFirstController(*profile);
     };
     SetSettingsFileHooks(fileHooks);
+    SetAudioHost(MakeAudioHost(app));
     SetLoadingProgressHook(&ReportReaderProgress);
     SetLoadingProgressHook(&ReportResourceProgress);
     SetStringsFolderHook(&StringTableFolder);
@@ -375,15 +412,8 @@ void InstallAppGameServices(AppGame& app) {
         return !session || session->GetClock().IsPaused();
     };
     device.setGamePaused = [&app](bool paused, bool showImage) { app.SetGamePaused(paused, showImage); };
-    device.getAudioSwitches = [] {
-        AudioManager& audio = AudioManager::Instance();
-        return (audio.IsEffectsAndSpeechMuted() ? 0x5u : 0u) | (audio.IsMusicMuted() ? 0x2u : 0u);
-    };
-    device.applyAudioSwitches = [](uint32_t switches) {
-        AudioManager& audio = AudioManager::Instance();
-        audio.SetEffectsAndSpeechMuted((switches & 0x5u) != 0);
-        audio.SetMusicMuted((switches & 0x2u) != 0);
-    };
+    device.getAudioSwitches = [] { return AudioManager::Instance().GetGroupMutes(); };
+    device.applyAudioSwitches = [](uint32_t switches) { AudioManager::Instance().ApplyGroupMutes(switches); };
     device.acquirePipelineTargets = &RenPipelineManager::AcquireActiveTargets;
     device.makeLoadingScreen = [](int steps, int style) -> std::unique_ptr<DeviceProgress> {
         return std::make_unique<DeviceLoadingScreen>(steps, style);
@@ -393,10 +423,6 @@ void InstallAppGameServices(AppGame& app) {
     gfx::SetGlWindowSource([](gfx::WindowHandle window) {
         return plat::ScreenWindowOf(static_cast<plat::WindowHandle>(window));
     });
-
-    AudioHost audio;
-    audio.useOggSound = [] { return int(Settings::Instance()->GetUseOggSound()); };
-    SetAudioHost(audio);
     RenderDevice::SetCaptureFolderSource([&app](bool movieStill) {
         return plat::ResolvePath(app.GetUserFolderPath(movieStill ? app.GetMovieStillsFolder()
                                                                   : app.GetScreenshotsFolder()));
@@ -424,15 +450,16 @@ void InstallAppGameServices(AppGame& app) {
 void UninstallAppGameServices(AppGame& app) {
     Hooks& hooks = GetHooks();
     RenderDevice::SetCaptureFolderSource(nullptr);
-    SetAudioHost({});
     RenderDevice::SetHooks({});
     RenderDevice::SetTargetManagerHooks(nullptr, nullptr);
     SetRenderSettingsHooks({});
+    gfx::SetGlWindowSource(nullptr);
     SetResourceFailureHook(nullptr);
     SetStringsFolderHook(nullptr);
     SetLoadingProgressHook(static_cast<LoadingProgressFunction>(nullptr));
     SetLoadingProgressHook(static_cast<void (*)(const char*, int, int)>(nullptr));
     SetSettingsFileHooks({});
+    SetAudioHost({});
     SetWindowInputSource(nullptr);
     GameSession::SetHost(nullptr);
     PlayerScore::SetLevelListProvider(nullptr);

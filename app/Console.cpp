@@ -118,7 +118,7 @@ void Console::Open() {
     m_Input->font = OverlayTextManager::Instance().DefaultFont();
     m_Prompt->font = OverlayTextManager::Instance().DefaultFont();
     AudioManager::Instance().SetMusicMuted(true);
-    AudioManager::Instance().SetEffectsAndSpeechMuted(true);
+    AudioManager::Instance().SetEffectsMuted(true);
     m_Open = true;
     m_SkipKeysOnce = true;
     if (GameTime* clock = PlayPhaseClock()) {
@@ -136,7 +136,7 @@ void Console::Open() {
 void Console::Close() {
     if (!SessionFinished()) {
         AudioManager::Instance().SetMusicMuted(false);
-        AudioManager::Instance().SetEffectsAndSpeechMuted(false);
+        AudioManager::Instance().SetEffectsMuted(false);
     }
     m_Open = false;
     for (auto& line : m_Output) line->visible = false;

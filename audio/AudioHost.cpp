@@ -9,8 +9,53 @@ AudioHost& Host() {
     return host;
 }
 
-const HookDeclaration kUseOggSoundHook("audio/AudioHost.h:SetAudioHost.useOggSound",
-                                       [] { return Host().useOggSound != nullptr; });
+// Each question is a hook of its own, so that one left empty is named.
+const HookDeclaration kAudioHooks[] = {
+    {"audio/AudioHost.h:SetAudioHost.useOggSound",
+     [] { return static_cast<bool>(Host().useOggSound); }},
+    {"audio/AudioHost.h:SetAudioHost.soundEnabled",
+     [] { return static_cast<bool>(Host().soundEnabled); }},
+    {"audio/AudioHost.h:SetAudioHost.soundFXVolume",
+     [] { return static_cast<bool>(Host().soundFXVolume); }},
+    {"audio/AudioHost.h:SetAudioHost.musicVolume",
+     [] { return static_cast<bool>(Host().musicVolume); }},
+    {"audio/AudioHost.h:SetAudioHost.speechVolume",
+     [] { return static_cast<bool>(Host().speechVolume); }},
+    {"audio/AudioHost.h:SetAudioHost.audioQuality",
+     [] { return static_cast<bool>(Host().audioQuality); }},
+    {"audio/AudioHost.h:SetAudioHost.audioProvider",
+     [] { return static_cast<bool>(Host().audioProvider); }},
+    {"audio/AudioHost.h:SetAudioHost.subtitles",
+     [] { return static_cast<bool>(Host().subtitles); }},
+    {"audio/AudioHost.h:SetAudioHost.tweakerMenus",
+     [] { return static_cast<bool>(Host().tweakerMenus); }},
+    {"audio/AudioHost.h:SetAudioHost.keyPressed",
+     [] { return static_cast<bool>(Host().keyPressed); }},
+    {"audio/AudioHost.h:SetAudioHost.mainWindow",
+     [] { return static_cast<bool>(Host().mainWindow); }},
+    {"audio/AudioHost.h:SetAudioHost.rumbleVolume",
+     [] { return static_cast<bool>(Host().rumbleVolume); }},
+    {"audio/AudioHost.h:SetAudioHost.setRumbleVolume",
+     [] { return static_cast<bool>(Host().setRumbleVolume); }},
+    {"audio/AudioHost.h:SetAudioHost.bugRumbleMaxDistance",
+     [] { return static_cast<bool>(Host().bugRumbleMaxDistance); }},
+    {"audio/AudioHost.h:SetAudioHost.setBugRumbleMaxDistance",
+     [] { return static_cast<bool>(Host().setBugRumbleMaxDistance); }},
+    {"audio/AudioHost.h:SetAudioHost.bugRumbleCutoffDistance",
+     [] { return static_cast<bool>(Host().bugRumbleCutoffDistance); }},
+    {"audio/AudioHost.h:SetAudioHost.setBugRumbleCutoffDistance",
+     [] { return static_cast<bool>(Host().setBugRumbleCutoffDistance); }},
+};
+
+template <class T, class Hook>
+T Answer(const Hook& hook, T fallback) {
+    return hook ? hook() : fallback;
+}
+
+template <class Hook, class T>
+void Tell(const Hook& hook, T value) {
+    if (hook) hook(value);
+}
 
 }  // namespace
 
@@ -22,7 +67,78 @@ const AudioHost& GetAudioHost() {
     return Host();
 }
 
+bool IsAudioHostComplete(const AudioHost& h) {
+    return h.useOggSound && h.soundEnabled && h.soundFXVolume && h.musicVolume && h.speechVolume &&
+           h.audioQuality && h.audioProvider && h.subtitles && h.tweakerMenus && h.keyPressed && h.mainWindow &&
+           h.rumbleVolume && h.setRumbleVolume && h.bugRumbleMaxDistance && h.setBugRumbleMaxDistance &&
+           h.bugRumbleCutoffDistance && h.setBugRumbleCutoffDistance;
+}
+
 int AudioUseOggSound() {
+    return Answer(Host().useOggSound, AudioHost::kDefaultUseOggSound);
+}
+
+bool AudioSoundEnabled() {
+    return Answer(Host().soundEnabled, AudioHost::kDefaultSoundEnabled);
+}
+
+float AudioSoundFXVolume() {
+    return Answer(Host().soundFXVolume, AudioHost::kDefaultSoundFXVolume);
+}
+
+float AudioMusicVolume() {
+    return Answer(Host().musicVolume, AudioHost::kDefaultMusicVolume);
+}
+
+float AudioSpeechVolume() {
+    return Answer(Host().speechVolume, AudioHost::kDefaultSpeechVolume);
+}
+
+int AudioQualitySetting() {
+    return Answer(Host().audioQuality, AudioHost::kDefaultAudioQuality);
+}
+
+int AudioProviderSetting() {
+    return Answer(Host().audioProvider, AudioHost::kDefaultAudioProvider);
+}
+
+int AudioSubtitlesSetting() {
+    return Answer(Host().subtitles, AudioHost::kDefaultSubtitles);
+}
+
+int AudioTweakerMenusSetting() {
+    return Answer(Host().tweakerMenus, AudioHost::kDefaultTweakerMenus);
+}
+
+bool AudioKeyPressed(int key) {
     const AudioHost& host = Host();
-    return host.useOggSound ? host.useOggSound() : AudioHost::kDefaultUseOggSound;
+    return host.keyPressed ? host.keyPressed(key) : false;
+}
+
+void* AudioMainWindow() {
+    return Answer(Host().mainWindow, static_cast<void*>(nullptr));
+}
+
+float AudioRumbleVolume() {
+    return Answer(Host().rumbleVolume, AudioHost::kDefaultRumbleVolume);
+}
+
+void AudioSetRumbleVolume(float volume) {
+    Tell(Host().setRumbleVolume, volume);
+}
+
+float AudioBugRumbleMaxDistance() {
+    return Answer(Host().bugRumbleMaxDistance, AudioHost::kDefaultBugRumbleDistance);
+}
+
+void AudioSetBugRumbleMaxDistance(float distance) {
+    Tell(Host().setBugRumbleMaxDistance, distance);
+}
+
+float AudioBugRumbleCutoffDistance() {
+    return Answer(Host().bugRumbleCutoffDistance, AudioHost::kDefaultBugRumbleDistance);
+}
+
+void AudioSetBugRumbleCutoffDistance(float distance) {
+    Tell(Host().setBugRumbleCutoffDistance, distance);
 }

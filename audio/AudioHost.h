@@ -8,13 +8,68 @@
 struct AudioHost {
     // The setting "UseOggSound": 1 makes a sound prefer its Ogg Vorbis sibling file.
     std::function<int()> useOggSound;
+    // The settings' sound-enabled flag (a run-time switch, not saved).
+    std::function<bool()> soundEnabled;
+    // The settings "SoundFXVolume", "MusicVolume" and "SpeechVolume", 0 to 1.
+    std::function<float()> soundFXVolume;
+    std::function<float()> musicVolume;
+    std::function<float()> speechVolume;
+    // The settings "AudioQuality" (0 low, 1 medium, 2 high), "AudioProvider" (non-zero allows
+    // environmental effects on the pooled voices), "Subtitles" and "TweakerMenus".
+    std::function<int()> audioQuality;
+    std::function<int()> audioProvider;
+    std::function<int()> subtitles;
+    std::function<int()> tweakerMenus;
+    // The keyboard: the key (a scan code) went down in this frame.
+    std::function<bool(int key)> keyPressed;
+    // The application's main window, which the sound device cooperates with.
+    std::function<void*()> mainWindow;
+    // The AI manager's rumble volume (its cached "WarriorRumbleVolumeFactor", negative while not
+    // fetched) and the warrior bugs' rumble maximum and cut-off distances, read and written by
+    // the rumble tweaker.
+    std::function<float()> rumbleVolume;
+    std::function<void(float)> setRumbleVolume;
+    std::function<float()> bugRumbleMaxDistance;
+    std::function<void(float)> setBugRumbleMaxDistance;
+    std::function<float()> bugRumbleCutoffDistance;
+    std::function<void(float)> setBugRumbleCutoffDistance;
 
     static constexpr int kDefaultUseOggSound = 1;
+    static constexpr bool kDefaultSoundEnabled = true;
+    static constexpr float kDefaultSoundFXVolume = 0.8f;
+    static constexpr float kDefaultMusicVolume = 0.2f;
+    static constexpr float kDefaultSpeechVolume = 0.8f;
+    static constexpr int kDefaultAudioQuality = 0;
+    static constexpr int kDefaultAudioProvider = 0;
+    static constexpr int kDefaultSubtitles = 0;
+    static constexpr int kDefaultTweakerMenus = 0;
+    static constexpr float kDefaultRumbleVolume = -1.0f;
+    static constexpr float kDefaultBugRumbleDistance = -1.0f;
 };
 
 // Replaces every hook at once.
 void SetAudioHost(const AudioHost& host);
 const AudioHost& GetAudioHost();
+// True when every hook is installed.
+bool IsAudioHostComplete(const AudioHost& host);
 
-// The answers, through the hook or its default.
+// The answers, through the hook or its default. A setter without a hook does nothing.
 int AudioUseOggSound();
+bool AudioSoundEnabled();
+float AudioSoundFXVolume();
+float AudioMusicVolume();
+float AudioSpeechVolume();
+int AudioQualitySetting();
+int AudioProviderSetting();
+int AudioSubtitlesSetting();
+int AudioTweakerMenusSetting();
+// False without a keyboard.
+bool AudioKeyPressed(int key);
+// None without a window.
+void* AudioMainWindow();
+float AudioRumbleVolume();
+void AudioSetRumbleVolume(float volume);
+float AudioBugRumbleMaxDistance();
+void AudioSetBugRumbleMaxDistance(float distance);
+float AudioBugRumbleCutoffDistance();
+void AudioSetBugRumbleCutoffDistance(float distance);

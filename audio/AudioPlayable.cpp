@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "audio/AudioManager.h"
 #include "audio/AudioPlayableManager.h"
 
 namespace {
@@ -17,9 +18,13 @@ std::unordered_set<const AudioPlayable*>& LivePlayables() {
 
 AudioPlayable::AudioPlayable() {
     LivePlayables().insert(this);
+    AudioManager::Instance().RegisterPlayable(this);
 }
 
 AudioPlayable::~AudioPlayable() {
+    // Stopped in every playable manager and unlinked from the audio manager's list, which may be
+    // deleting it at its shut-down.
+    if (AudioManager* audio = AudioManager::FindInstance()) audio->UnregisterPlayable(this);
     if (AudioPlayableManager* manager = AudioPlayableManager::FindInstance()) manager->Forget(this);
     if (m_Creator) m_Creator->ForgetPlayable(this);
     LivePlayables().erase(this);

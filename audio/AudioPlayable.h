@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
 
 #include "audio/ResourceSound.h"
 #include "audio/SoundGroup.h"
@@ -101,6 +102,7 @@ public:
 
 private:
     friend class ResourceSound;  // records itself as the maker
+    friend class AudioManager;   // keeps the playable's place among the live ones
 
     float m_Volume = 0.8f;
     int32_t m_Priority = 0;
@@ -113,6 +115,8 @@ private:
     AudioPlayable3DExtended* m_Interface3D = nullptr;
     bool m_ReturnToResource = false;
     ResourceSound* m_Creator = nullptr;  // outlives the playable: it deletes its survivors
+    std::list<AudioPlayable*>::iterator m_Registration{};
+    bool m_Registered = false;
 };
 
 class AudioPlayable3DExtended {

@@ -9,7 +9,8 @@
 
 using namespace play_flags;
 
-AudioPlayableManager::AudioPlayableManager() {
+AudioPlayableManager::AudioPlayableManager()
+    : m_ManagerPosition(AudioManager::Instance().RegisterManager(this)) {
     for (int32_t kind : {SoundGroup::kEffects, SoundGroup::kMusic, SoundGroup::kSpeech})
         m_Groups.push_back(std::make_unique<SoundGroup>(kind));
 }
@@ -17,6 +18,7 @@ AudioPlayableManager::AudioPlayableManager() {
 AudioPlayableManager::~AudioPlayableManager() {
     // The groups delete the playables still in them; none reaches this manager any more.
     m_Groups.clear();
+    if (AudioManager* audio = AudioManager::FindInstance()) audio->UnregisterManager(m_ManagerPosition);
 }
 
 uint64_t AudioPlayableManager::Record(const AudioPlayable* playable, uint32_t flags,
@@ -139,6 +141,26 @@ void AudioPlayableManager::Update() {
         entry.playable->Play(entry.flags & kPlayableBits);
         m_Playing.insert(entry.playable);
     }
+}
+
+void AudioPlayableManager::PauseAll() {
+    for (AudioPlayable* playable : m_Playing) playable->Pause();
+    for (const QueueEntry& entry : m_Queue)
+        if (entry.playable) entry.playable->Pause();
+}
+
+void AudioPlayableManager::ResumeAll() {
+    for (AudioPlayable* playable : m_Playing) playable->Resume();
+    for (const QueueEntry& entry : m_Queue)
+        if (entry.playable) entry.playable->Resume();
+}
+
+void AudioPlayableManager::StopGroups() {
+    for (int32_t kind : {SoundGroup::kMusic, SoundGroup::kEffects, SoundGroup::kSpeech})
+        if (SoundGroup* group = FindGroup(kind)) group->DeleteMembers();
+    m_Playing.clear();
+    if (AudioManager* audio = AudioManager::FindInstance()) audio->FlushStreams();
+    m_Queue.clear();
 }
 
 void AudioPlayableManager::ReapplyVolumes() {

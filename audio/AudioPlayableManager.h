@@ -15,6 +15,7 @@
 #include <set>
 #include <vector>
 
+#include "audio/AudioManager.h"
 #include "core/ProgramSingleton.h"
 
 class AudioPlayable;
@@ -72,6 +73,12 @@ public:
     int32_t Stop(AudioPlayable* playable);
     // Once per frame.
     void Update();
+    // Pause and Resume on every sounding playable, then on every queued one.
+    void PauseAll();
+    void ResumeAll();
+    // After a level: the music group's members are deleted, then the effects' and the
+    // speech's; nothing sounds or waits any more, and the pooled voices are flushed.
+    void StopGroups();
     // Adds the element to the group of that kind (0 effects, 1 music, 2 speech); null or an
     // unknown kind is ignored.
     void AddToGroup(int32_t kind, SoundGroupElement* element);
@@ -93,7 +100,8 @@ public:
 
 private:
     friend class ProgramSingleton<AudioPlayableManager>;
-    AudioPlayableManager();  // with its groups of kinds 0, 1 and 2
+    // With its groups of kinds 0, 1 and 2, registered with the audio manager.
+    AudioPlayableManager();
     ~AudioPlayableManager();
 
     struct QueueEntry {
@@ -109,6 +117,7 @@ private:
     // Every sounding playable applies its volume again (a priority sound began or ended).
     void ReapplyVolumes();
 
+    AudioManager::ManagerPosition m_ManagerPosition;
     std::set<AudioPlayable*> m_Playing;  // by identity
     std::list<QueueEntry> m_Queue;
     bool m_Attenuating = false;

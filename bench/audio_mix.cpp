@@ -18,8 +18,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/audio/HeadlessAudio.h"
-#include "platform/audio/OpenAlAudio.h"
+#include "bench/SoundBenchDevices.h"
 
 using namespace snd;
 
@@ -147,10 +146,7 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 
 void BM_HeadlessMix(benchmark::State& state) {
     const bool resampled = state.range(0) != 0;
-    HeadlessConfig config;
-    config.callLog = false;
-    config.captureLimitFrames = 0;
-    Ref<HeadlessDevice> device = HeadlessDevice::Create(config);
+    Ref<HeadlessDevice> device = soundbench::MakeHeadless();
     Scene scene = Build(*device, resampled);
     std::vector<std::vector<int16_t>> rings;
     std::vector<uint16_t> channels;
@@ -207,22 +203,15 @@ void BM_GameLoop(benchmark::State& state) {
     Ref<Device> device;
     std::function<void(uint32_t)> mix;
     if (openAl) {
-        OpenAlConfig config;
-        config.loopback = true;
-        config.callLog = false;
-        config.captureLimitFrames = 0;
         Ref<OpenAlDevice> loopback;
-        if (OpenAlDevice::Open(config, loopback) != kOk) {
+        if (!soundbench::OpenLoopback(loopback)) {
             state.SkipWithError("no OpenAL Soft loopback device");
             return;
         }
         device = loopback;
         mix = [loopback](uint32_t frames) { loopback->Advance(frames); };
     } else {
-        HeadlessConfig config;
-        config.callLog = false;
-        config.captureLimitFrames = 0;
-        Ref<HeadlessDevice> headless = HeadlessDevice::Create(config);
+        Ref<HeadlessDevice> headless = soundbench::MakeHeadless();
         device = headless;
         mix = [headless](uint32_t frames) { headless->Advance(frames); };
     }

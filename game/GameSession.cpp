@@ -300,8 +300,7 @@ void GameSession::DestroyLevelObjects() {
     m_AIManager = nullptr;
     delete registry.FindLiveAs<LevelStats>(m_LevelStats);
     m_LevelStats = nullptr;
-    if (m_Listener && AudioManager::Instance().GetListener() == m_Listener)
-        AudioManager::Instance().SetListener(nullptr);
+    // The listener takes itself out of the audio manager as it goes.
     delete m_Listener;
     m_Listener = nullptr;
     m_ListenerEntity = nullptr;

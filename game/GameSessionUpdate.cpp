@@ -1,6 +1,6 @@
 // The session's per-frame update.
 #include "audio/AttachedSoundManager.h"
-#include "audio/AudioListenerDirectSound3D.h"
+#include "audio/AudioListener.h"
 #include "audio/AudioManager.h"
 #include "audio/BugStampedeRumble.h"
 #include "audio/MusicManager.h"
@@ -32,21 +32,21 @@ void GameSession::HandleQuickRequests() {
         Trace("quick save");
         host.SetGamePaused(*this, true, true);
         audio.SetMusicMuted(true);
-        audio.SetEffectsAndSpeechMuted(true);
+        audio.SetEffectsMuted(true);
         host.SaveQuick();
         HUDManager::Instance().SetStatusLine(false, std::wstring());
         host.SetGamePaused(*this, false, false);
-        audio.SetEffectsAndSpeechMuted(false);
+        audio.SetEffectsMuted(false);
         audio.SetMusicMuted(false);
     } else if (m_QuickLoadRequested) {
         Trace("quick load");
         audio.SetMusicMuted(true);
-        audio.SetEffectsAndSpeechMuted(true);
+        audio.SetEffectsMuted(true);
         HUDManager::Instance().UpdateEffectList();
         host.LoadLatestSave();
         m_Clock.Advance();
         HUDManager::Instance().SetStatusLine(false, std::wstring());
-        audio.SetEffectsAndSpeechMuted(false);
+        audio.SetEffectsMuted(false);
         audio.SetMusicMuted(false);
     }
     m_QuickSaveRequested = false;
@@ -87,7 +87,7 @@ void GameSession::Update() {
     UpdatePerformanceOverlay();
 
     AudioManager& audio = AudioManager::Instance();
-    AudioListenerDirectSound3D* listener = audio.GetListener();
+    AudioListener* listener = audio.GetListener();
     if (WorldObject* entity = GetListenerEntity(); entity && listener) {
         Trace("listener placement");
         Matrix44 world;
@@ -125,10 +125,9 @@ void GameSession::Update() {
             m_Clock.SetPaused(true);
         }
     }
-    if (AudioListenerDirectSound3D* committed = audio.GetListener()) {
-        Trace("listener commit");
-        committed->CommitDeferredSettings();
-    }
+    // The listener is heard where this frame put it, with the tweaks' factors.
+    if (audio.GetListener()) Trace("listener commit");
+    audio.ApplyListenerTweaks();
     if (host.GetGameMode() == 1) {
         Trace("statistics reset");
         RegisterManager::Instance()->Reset();

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "core/HookRegistry.h"
+#include "platform/gfx/GlGfx.h"
 #include "platform/os/Os.h"
 #include "render/device/RenResource.h"
 
@@ -55,6 +56,9 @@ const HookDeclaration kDeviceHooks[] = {
      [] { return static_cast<bool>(GetAllHooks().upper.acquirePipelineTargets); }},
     {"render/device/RenderDevice.h:SetTargetManagerHooks",
      [] { return GetAllHooks().createTargets && GetAllHooks().releaseTargets; }},
+    // The OpenGL backend draws into the window the application shows; the graphics layer sits
+    // below the hook list, so the device that uses it declares the hook.
+    {"platform/gfx/GlGfx.h:SetGlWindowSource", &gfx::HasGlWindowSource},
 };
 
 // Back buffers keep an alpha channel: the alpha-less 32-bit format becomes its alpha twin.

@@ -46,11 +46,8 @@ const std::map<std::string, std::string> kNotHooks = {
     {"game/objects/GameTime.h:SetRealTimeSource", "test seam"},
     {"models/CompiledTerrain.h:SetSource", "a data source, not a hook"},
     {"platform/gfx/Gfx.h:SetSystemFactory", "the graphics backend's choice"},
-    {"platform/gfx/GlGfx.h:SetGlWindowSource", "the GL backend's choice, installed with it"},
     {"platform/window/ScreenWindow.h:SetScreenEventSink", "the SDL input backend's own feed"},
     {"platform/audio/Audio.h:SetDeviceFactory", "the sound backend's choice"},
-    {"platform/gfx/GlGfx.h:SetGlWindowSource", "joins the GL backend to the screen windows it draws into"},
-    {"platform/window/ScreenWindow.h:SetScreenEventSink", "set by the SDL input backend while it runs"},
     {"platform/window/NativeDialog.h:SetMessageWaitHook", "test seam (plays the user)"},
     {"world/PQColCell.h:SetCurrentDecalSink", "set by the decal builder for one build"},
 };

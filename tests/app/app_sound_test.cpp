@@ -1,9 +1,15 @@
-// The program's sound device: opened through the start-up choice once the render device exists,
-// there while levels play, released in the shut-down.
+// The program's sound: the audio manager opens the device through the start-up choice once the
+// render device exists, keeps it while levels play and releases it in the shut-down; the
+// application answers every question of the audio layer.
 #include <gtest/gtest.h>
 
-#include "app/AppGameSound.h"
+#include "app/AppGameServices.h"
+#include "app/SettingsFile.h"
+#include "app/window/Window.h"
+#include "audio/AudioHost.h"
+#include "game/GameSession.h"
 #include "platform/audio/HeadlessAudio.h"
+#include "render/device/RenderDevice.h"
 #include "tests/app/AppRunSupport.h"
 
 namespace {
@@ -23,6 +29,11 @@ protected:
     snd::Ref<snd::HeadlessDevice> made;
 };
 
+snd::Device* ManagersDevice() {
+    AudioManager* audio = AudioManager::FindInstance();
+    return audio ? audio->GetDevice() : nullptr;
+}
+
 }  // namespace
 
 TEST_F(AppSoundTest, TheRunOpensTheDeviceAtStartUpAndReleasesItInTheShutDown) {
@@ -33,8 +44,11 @@ TEST_F(AppSoundTest, TheRunOpensTheDeviceAtStartUpAndReleasesItInTheShutDown) {
     bool beforeRenderDevice = false;
     app.SetStepObserver([&](const std::string& step) {
         log.push_back(step);
-        if (step == "CreateD3D") beforeRenderDevice = AppSoundDevice() != nullptr;
-        if (step == "Level.Loop") duringLevel = AppSoundDevice();
+        if (step == "CreateD3D") beforeRenderDevice = ManagersDevice() != nullptr;
+        if (step == "StringTables") {
+            EXPECT_NE(ManagersDevice(), nullptr);
+        }
+        if (step == "Level.Loop") duringLevel = ManagersDevice();
     });
     app.Run("");
 
@@ -42,9 +56,13 @@ TEST_F(AppSoundTest, TheRunOpensTheDeviceAtStartUpAndReleasesItInTheShutDown) {
     EXPECT_FALSE(beforeRenderDevice);
     EXPECT_EQ(duringLevel, made.Get());
     // Only this test holds it now.
-    EXPECT_EQ(AppSoundDevice(), nullptr);
+    EXPECT_EQ(AudioManager::FindInstance(), nullptr);
     EXPECT_EQ(made->RefCount(), 1u);
-    EXPECT_EQ(made->Log().Entries(), std::vector<std::string>{"CreateDevice"});
+    const std::vector<std::string>& calls = made->Log().Entries();
+    ASSERT_GE(calls.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 4),
+              (std::vector<std::string>{"CreateDevice", "SetCooperativeLevel 2", "CreateSoundBuffer 0x11 0 -> #1",
+                                        "Play #1 0x1"}));
 }
 
 TEST_F(AppSoundTest, ARunThatEndsBeforeStartUpOpensNoDevice) {
@@ -53,5 +71,27 @@ TEST_F(AppSoundTest, ARunThatEndsBeforeStartUpOpensNoDevice) {
     app.Services().documents = Docs();
     app.Run("");
     EXPECT_FALSE(made);
-    EXPECT_EQ(AppSoundDevice(), nullptr);
+    EXPECT_EQ(AudioManager::FindInstance(), nullptr);
+}
+
+// No hook of the audio layer is left to its default.
+TEST_F(AppSoundTest, TheApplicationInstallsEveryAudioHook) {
+    RunApp app(log);
+    InstallAppGameServices(app);
+    EXPECT_TRUE(IsAudioHostComplete(GetAudioHost()));
+    EXPECT_EQ(AudioSoundEnabled(), Settings::Instance()->GetAudioEnabled());
+    // Outside a session there is no AI manager to tune.
+    EXPECT_EQ(AudioRumbleVolume(), AudioHost::kDefaultRumbleVolume);
+    AudioSetBugRumbleMaxDistance(150.0f);
+    EXPECT_EQ(AudioBugRumbleMaxDistance(), 150.0f);
+    AudioSetBugRumbleMaxDistance(-1.0f);
+
+    // What the installation set goes, so that the next test starts afresh.
+    SetAudioHost(AudioHost());
+    GameSession::SetHost(nullptr);
+    RenderDevice::SetHooks(RenderDeviceHooks());
+    Settings::Instance()->GetProfileList().SetHost(nullptr);
+    SetWindowInputSource(nullptr);
+    SetSettingsFileHooks(SettingsFileHooks());
+    RenderDevice::SetCaptureFolderSource(nullptr);
 }

@@ -218,12 +218,10 @@ TEST_F(ConsoleTest, TheSessionClockAndTheAudioWaitWhileItIsOpen) {
     AudioManager& audio = AudioManager::Instance();
     OpenConsole();
     EXPECT_TRUE(sessionClock.IsPaused());
-    EXPECT_TRUE(audio.IsMusicMuted());
-    EXPECT_TRUE(audio.IsEffectsAndSpeechMuted());
+    EXPECT_EQ(audio.GetGroupMutes(), 0x7u);  // effects, music and speech
     Tap(kGrave);
     EXPECT_FALSE(sessionClock.IsPaused());
-    EXPECT_FALSE(audio.IsMusicMuted());
-    EXPECT_FALSE(audio.IsEffectsAndSpeechMuted());
+    EXPECT_EQ(audio.GetGroupMutes(), 0u);
 
     // A clock already paused stays paused.
     sessionClock.SetPaused(true);
@@ -247,12 +245,11 @@ TEST_F(ConsoleTest, ACommandThatFinishesTheSessionClosesTheConsoleWithoutReleasi
     session->SetFinished(true);
     Enter("shake on");
     EXPECT_FALSE(TheConsole().IsOpen());
-    EXPECT_TRUE(AudioManager::Instance().IsMusicMuted());
-    EXPECT_TRUE(AudioManager::Instance().IsEffectsAndSpeechMuted());
+    EXPECT_EQ(AudioManager::Instance().GetGroupMutes(), 0x7u);
     EXPECT_EQ(LastReply(), "Shaking on");
     // Not finished, closing releases the audio.
     session->SetFinished(false);
     OpenConsole();
     Tap(kGrave);
-    EXPECT_FALSE(AudioManager::Instance().IsMusicMuted());
+    EXPECT_EQ(AudioManager::Instance().GetGroupMutes(), 0u);
 }

@@ -12,6 +12,7 @@
 #include "audio/AudioPlayableManager.h"
 #include "audio/ResourceSoundFolio.h"
 #include "audio/StreamDataVorbisFile.h"
+#include "audio/AudioTweaks.h"
 #include "core/Builder.h"
 #include "core/RandomR250.h"
 #include "game/ChatLine.h"
@@ -276,6 +277,11 @@ TEST_F(LevelLoadingTest, SampleInstallationLoadsAndStarts) {
         EXPECT_EQ(session.GetLevelString(GameSession::LEVEL_BRIEFING_IMAGE),
                   "levels\\cinderholt_briefing.tga");
         EXPECT_TRUE(Has("Global_RallyPoint"));
+        // The level's audio tweaks are in force, the older ungrouped rolloff read into its group.
+        ASSERT_NE(AudioTweaks::FindInstance(), nullptr);
+        EXPECT_EQ(AudioTweaks::FindInstance()->GetName(), "Cinderholt_AudioTweaks");
+        EXPECT_EQ(AudioTweaks::FindInstance()->GetRolloff(), 0.6f);
+        EXPECT_EQ(AudioTweaks::FindInstance()->GetBulletRicochetSoundProbability(), 0.5f);
         EXPECT_EQ(session.GetClock().GetGameTime(), 0.0);
         EXPECT_TRUE(session.GetClock().IsPaused());
 
@@ -345,6 +351,7 @@ TEST_F(LevelLoadingTest, SampleInstallationLoadsAndStarts) {
         EXPECT_EQ(sound->GetPlayableCount(), 0u) << name;
     }
     EXPECT_EQ(AudioPlayableManager::Instance().GetSoundingCount(), 0u);
+    EXPECT_EQ(AudioTweaks::FindInstance(), nullptr);
     // ... and with it the override of the pod, which has its own value back.
     ASSERT_NE(ResourceObjectDropPod::GetCurrent(), nullptr);
     EXPECT_EQ(ResourceObjectDropPod::GetCurrent()->GetBlastVal(), 10.0f);

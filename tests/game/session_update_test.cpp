@@ -1,6 +1,11 @@
 // One frame of the session's update: the order of its calls, what still runs while paused,
 // where the finished flag stops it, the quick-save requests and the stress test.
+#include "audio/APPooledStreamingManager.h"
+#include "audio/AudioHost.h"
 #include "audio/AudioListenerDirectSound3D.h"
+#include "audio/TweakerManager.h"
+#include "audio/Tweakers.h"
+#include "render/screen/OverlayText.h"
 #include "game/RegisterManager.h"
 #include "platform/math/Math.h"
 #include "session_support.h"
@@ -33,7 +38,7 @@ public:
         GameSessionHost::SetGamePaused(session, pause, thumbnail);
     }
     void SaveQuick() override {
-        RecordStep(AudioManager::Instance().IsMusicMuted() ? "host: save, muted"
+        RecordStep(AudioManager::Instance().IsGroupMuted(AudioManager::kGroupMusic) ? "host: save, muted"
                                                            : "host: save, loud");
         m_ClockAtSave = GameSession::GetCurrent()->GetClock().GetFrameCount();
     }
@@ -68,10 +73,15 @@ TEST_F(SessionUpdateTest, ARunningFrameCallsEveryServiceInOrder) {
               "host: console, performance overlay, listener placement, audio, music, speech, "
               "objectives, events, processables, rag-dolls, players, host: players, attached sounds, stampede rumble, "
               "listener commit");
-    const auto& placed = Session().GetAudioListener()->GetCommitted();
-    EXPECT_EQ(placed.position, (Vec3{1, 2, 3}));
-    EXPECT_EQ(placed.forward, (Vec3{0, 0, 1}));
-    EXPECT_EQ(placed.up, (Vec3{0, 1, 0}));
+    // Placed at the entity, then committed with the tweaks' factors.
+    const AudioListenerDirectSound3D& listener = *Session().GetAudioListener();
+    EXPECT_EQ(listener.GetPosition(), (Vec3{1, 2, 3}));
+    Vec3 front, top;
+    listener.GetOrientation(front, top);
+    EXPECT_EQ(front, (Vec3{0, 0, 1}));
+    EXPECT_EQ(top, (Vec3{0, 1, 0}));
+    EXPECT_EQ(listener.GetRolloffFactor(), 1.0f);
+    EXPECT_EQ(APPooledStreamingManager::Instance().GetCommitCount(), 1u);
     EXPECT_EQ(ObjectiveManager::Instance().GetProcessCount(), 1u);
     EXPECT_FLOAT_EQ(static_cast<float>(ObjectiveManager::Instance().GetProcessedTime()),
                     static_cast<float>(Session().GetClock().GetStep()));
@@ -91,7 +101,25 @@ TEST_F(SessionUpdateTest, APausedFrameRunsOnlyThePartsThatDoNotAdvance) {
               "input devices, host: read devices, quick-save keys, console, host: console, "
               "performance overlay, audio, music, listener commit");
     EXPECT_EQ(ObjectiveManager::FindInstance(), nullptr);
-    EXPECT_EQ(AudioManager::Instance().GetUpdateCount(), 1u);
+    EXPECT_EQ(APPooledStreamingManager::Instance().GetUpdateCount(), 1u);
+}
+
+// Nothing in the game drives the audio tweakers: with their setting on, the keys pressed and the
+// sound device up, a session's frames show none of them.
+TEST_F(SessionUpdateTest, TheAudioTweakersStayHiddenInPlayWhateverTheSetting) {
+    AudioHost host;
+    host.tweakerMenus = [] { return 1; };
+    host.keyPressed = [](int) { return true; };
+    SetAudioHost(host);
+    TweakerManager& tweakers = TweakerManager::Instance();
+    ASSERT_EQ(tweakers.GetTweakerCount(), 2u);  // set up with the session's listener
+    for (int frame = 0; frame < 3; ++frame) Frame();
+    for (size_t i = 0; i < tweakers.GetTweakerCount(); ++i) {
+        ASSERT_NE(tweakers.GetTweaker(i)->GetOverlay(), nullptr);
+        EXPECT_FALSE(tweakers.GetTweaker(i)->GetOverlay()->visible);
+    }
+    EXPECT_FALSE(tweakers.IsShown());
+    SetAudioHost(AudioHost());
 }
 
 TEST_F(SessionUpdateTest, WithoutDevicesOrInFreeCameraThePlayersWait) {
@@ -140,8 +168,7 @@ TEST_F(SessionUpdateTest, AQuickSaveHappensAtTheStartOfTheNextFrame) {
               "host: resume, input devices");
     EXPECT_EQ(m_Host.m_ClockAtSave, 2u);
     EXPECT_FALSE(Session().IsQuickSaveRequested());
-    EXPECT_FALSE(AudioManager::Instance().IsMusicMuted());
-    EXPECT_FALSE(AudioManager::Instance().IsEffectsAndSpeechMuted());
+    EXPECT_EQ(AudioManager::Instance().GetGroupMutes(), 0u);
     EXPECT_FALSE(Session().GetClock().IsPaused());
 
     Session().RequestQuickLoad();
