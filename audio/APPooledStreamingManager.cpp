@@ -186,10 +186,8 @@ void APPooledStreamingManager::ReleaseAll() {
     }
     m_BusyPlayables.clear();
     for (auto& free : m_Free) free.clear();
-    for (PooledVoice* voice : m_Voices) {
-        if (voice->buffer) voice->buffer->Stop();
-        delete voice;
-    }
+    // A released buffer is never heard again.
+    for (PooledVoice* voice : m_Voices) delete voice;
     m_Voices.clear();
 }
 

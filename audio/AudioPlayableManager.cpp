@@ -210,6 +210,8 @@ void AudioPlayableManager::Update() {
         AudioPlayable* playable = AudioPlayable::FindLive(entry.playable);
         if (!playable) continue;
         if (entry.flags & kStopOthers) StopSounding();
+        // Handed back when it ends, as a play with 0x800 now would be.
+        if (entry.flags & kAutoRelease) playable->SetReturnToResource(true);
         m_Playing.insert(playable);
         playable->Play(entry.flags & kPlayableBits);
     }

@@ -74,8 +74,8 @@ bool AudioPlayablePooledStreaming::Play(uint32_t flags) {
 }
 
 bool AudioPlayablePooledStreaming::Stop() {
+    // A playable played with 0x800 goes back to its resource here: nothing is touched after.
     if (APPooledStreamingManager* pool = APPooledStreamingManager::FindInstance()) pool->StopPlayable(this);
-    m_Playing = 0;
     return true;
 }
 

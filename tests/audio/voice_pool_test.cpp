@@ -294,7 +294,8 @@ TEST_F(VoicePoolTest, PositionalSoundsAreCulledByDistanceAndAdmittedOncePerFrame
     ResourceSound* near = Sound("Crackle", Level(88200, 1000), {{"Positional_3D", "1"}, {"MaxDistance", "10"}});
     ResourceSound* free = Sound("Rumble", Level(88200, 1000),
                                 {{"Positional_3D", "1"}, {"MaxDistance", "10"}, {"CullByDistance", "0"}});
-    auto place = [](AudioPlayable* p, float x) { p->GetInterface3D()->SetPosition({x, 0, 0}); };
+    // Straight ahead of the listener, heard on both sides alike.
+    auto place = [](AudioPlayable* p, float z) { p->GetInterface3D()->SetPosition({0, 0, z}); };
     AudioPlayable* far = near->CreatePlayable();
     place(far, 20);
     Manager().Play(far, kPlayBeside, nullptr, 0);
@@ -331,25 +332,25 @@ TEST_F(VoicePoolTest, PositionalSoundsAreCulledByDistanceAndAdmittedOncePerFrame
 }
 
 TEST_F(VoicePoolTest, TheLimitCountsPriorityZeroInstancesAndPriorityFiveGoesBeyond) {
+    // Two sounds of priority 0 first, then three of the case's priority; the pool has four mono
+    // voices, which a sound of priority 5 steals from the ended ones of priority 0.
     struct Case {
         const char* limit;
         int32_t priority;
-        int started;  // of five
+        size_t busy;
     };
-    for (const Case& c : {Case{"2", 0, 2}, Case{"2", 4, 2}, Case{"0", 0, 0}, Case{"0", 5, 5}, Case{"-3", 0, 0}}) {
+    for (const Case& c : {Case{"2", 0, 2}, Case{"2", 4, 2}, Case{"2", 5, 4}, Case{"0", 0, 0}, Case{"0", 5, 3},
+                          Case{"-3", 0, 0}}) {
         SCOPED_TRACE(std::string(c.limit) + " " + std::to_string(c.priority));
         ResourceSound* sound = Sound(std::string("Lim") + c.limit + std::to_string(c.priority), Level(88200, 100),
-                                     {{"Limit", c.limit}, {"Stereo", "0"}});
-        int started = 0;
+                                     {{"Limit", c.limit}});
         std::vector<AudioPlayable*> made;
         for (int i = 0; i < 5; ++i) {
             made.push_back(sound->CreatePlayable());
-            // The pool has four mono voices; a fifth of priority 5 steals one of the same.
-            Manager().Play(made.back(), kPlayBeside, nullptr, c.priority);
-            started += made.back()->IsPlaying() || VoicePool().GetBusyCount(Pool::kVoiceMono) == 4;
+            Manager().Play(made.back(), kPlayBeside, nullptr, i < 2 ? 0 : c.priority);
         }
-        if (c.priority < 5) EXPECT_EQ(int(VoicePool().GetBusyCount(Pool::kVoiceMono)), c.started);
-        else EXPECT_EQ(started, c.started);
+        EXPECT_EQ(VoicePool().GetBusyCount(Pool::kVoiceMono), c.busy);
+        EXPECT_LE(sound->GetPlayingCount(), std::max(sound->GetLimit(), 0));
         for (AudioPlayable* p : made) sound->DestroyPlayable(p);
         EXPECT_EQ(sound->GetPlayingCount(), 0);
     }
@@ -361,6 +362,7 @@ TEST_F(VoicePoolTest, QualityChoosesTheVoicesAndTheRates) {
         bool hardware;
         int counts[3];
     };
+    device->SetHardwareVoices(1000);
     for (const Case& c : {Case{20, false, {16, 24, 32}}, Case{80, true, {32, 48, 64}}}) {
         for (int q = 0; q < 3; ++q) {
             VoicePool().SetProbedVoices(c.probed);
@@ -385,8 +387,8 @@ TEST_F(VoicePoolTest, QualityChoosesTheVoicesAndTheRates) {
         VoicePool().SetProbedVoices(0);
         VoicePool().SetQuality(q);
         SeedRandomR250();
-        const uint32_t draw = RandomR250();
-        SeedRandomR250();
+        RandomR250Generator copy = GlobalRandomR250();
+        const uint32_t draw = copy.Next();
         AudioPlayable* p = pitched->CreatePlayable();
         Manager().Play(p, kPlayBeside, nullptr, 0);
         const double u = double(draw) / 4294967296.0;
@@ -433,7 +435,6 @@ TEST_F(VoicePoolTest, StreamsNoVoiceCanPlayAreRefusedOnceSaid) {
     Write("Sounds\\byte.wav", Wave(Bytes(1000, 0x40), 1, 44100, 8));
     Write("Sounds\\empty.wav", Wave(Bytes()));
     Write("Sounds\\pair.wav", Wave(Level(1000, 5), 2));
-    plat::ClearShownMessages();
     for (const char* file : {"byte", "empty", "pair"}) {
         SCOPED_TRACE(file);
         ResourceSound* sound = MakeResource(std::string("Bad_") + file,
