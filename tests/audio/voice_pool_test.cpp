@@ -532,4 +532,53 @@ TEST_F(VoicePoolTest, DelayedPlaysStartAFrameAfterTheirTimeAndReturnablesGoBack)
     GameTime::SetSessionClock(nullptr);
 }
 
+// A playable of a given shape that says when it goes.
+class Shaped : public AudioPlayablePooledStreaming {
+public:
+    Shaped(int32_t length, int32_t channels, int32_t rate, std::vector<std::string>* gone = nullptr,
+           std::string name = "")
+        : AudioPlayablePooledStreaming(nullptr), m_Length(length), m_Channels(channels), m_Rate(rate),
+          m_Gone(gone), m_Name(std::move(name)) {}
+    ~Shaped() override {
+        if (m_Gone) m_Gone->push_back(m_Name);
+    }
+    int32_t GetLengthSamples() override { return m_Length; }
+    int32_t GetChannels() override { return m_Channels; }
+    int32_t GetFrequency() override { return m_Rate; }
+
+private:
+    int32_t m_Length, m_Channels, m_Rate;
+    std::vector<std::string>* m_Gone;
+    std::string m_Name;
+};
+
+TEST_F(VoicePoolTest, DurationIsWholeSecondsOfTheLengthByChannelsThenRate) {
+    struct Case {
+        int32_t length, channels, rate;
+        float seconds;
+    };
+    for (const Case& c : {Case{88200, 1, 44100, 2.0f}, Case{66150, 1, 44100, 1.0f}, Case{-1, 1, 44100, -1.0f},
+                          Case{88200, 0, 44100, -1.0f}, Case{88200, 2, 0, -1.0f}, Case{176399, 2, 44100, 1.0f}}) {
+        Shaped shaped(c.length, c.channels, c.rate);
+        EXPECT_EQ(shaped.GetDurationSeconds(), c.seconds) << c.length << " " << c.channels << " " << c.rate;
+    }
+}
+
+TEST_F(VoicePoolTest, StopGroupsDeletesMusicThenEffectsThenSpeechAndEmptiesEveryList) {
+    std::vector<std::string> gone;
+    for (auto [kind, name] : {std::pair{SoundGroup::kSpeech, "speech"}, std::pair{SoundGroup::kEffects, "effects"},
+                              std::pair{SoundGroup::kMusic, "music"}}) {
+        auto* member = new Shaped(10, 1, 44100, &gone, name);
+        Manager().AddToGroup(kind, member);
+        Manager().Play(member, kQueue | kQueueBack, nullptr, 0);
+        Manager().PlayDelayed(member, kPlayBeside, 1e9, nullptr, 0);
+    }
+    Manager().StopGroups();
+    EXPECT_EQ(gone, (std::vector<std::string>{"music", "effects", "speech"}));
+    EXPECT_EQ(Manager().GetQueueLength(), 0u);
+    EXPECT_EQ(Manager().GetDelayedCount(), 0u);
+    for (int kind : {SoundGroup::kEffects, SoundGroup::kMusic, SoundGroup::kSpeech})
+        EXPECT_TRUE(Manager().FindGroup(kind)->GetMembers().empty());
+}
+
 }  // namespace
