@@ -581,4 +581,36 @@ TEST_F(VoicePoolTest, StopGroupsDeletesMusicThenEffectsThenSpeechAndEmptiesEvery
         EXPECT_TRUE(Manager().FindGroup(kind)->GetMembers().empty());
 }
 
+TEST_F(VoicePoolTest, PositionalVictimsAreChosenByDistanceOnlyWhenTheirSoundCullsByDistance) {
+    GameTime clock;
+    clock.Reset(1.0);
+    GameTime::SetSessionClock(&clock);
+    for (bool cull : {true, false}) {
+        SCOPED_TRACE(cull);
+        ResourceSound* sound = Sound(cull ? "Culled" : "Kept", Level(88200, 10),
+                                     {{"Positional_3D", "1"}, {"MaxDistance", "100"}, {"Limit", "100"},
+                                      {"CullByDistance", cull ? "1" : "0"}});
+        const int voices = VoicePool().GetVoiceCount(Pool::kVoicePositional);
+        std::vector<AudioPlayable*> made;
+        for (int i = 0; i < voices; ++i) {
+            made.push_back(sound->CreatePlayable());
+            made.back()->GetInterface3D()->SetPosition({0, 0, 3.0f * float(i + 1)});
+            Manager().Play(made.back(), kPlayBeside, nullptr, 0);
+        }
+        ASSERT_EQ(VoicePool().GetFreeCount(Pool::kVoicePositional), 0u);
+        clock.Reset(clock.GetGameTime() + 1.0);  // a new frame for the admission
+        AudioPlayable* late = sound->CreatePlayable();
+        late->GetInterface3D()->SetPosition({0, 0, 1});
+        Manager().Play(late, kPlayBeside, nullptr, 0);
+        EXPECT_EQ(late->IsPlaying(), cull);
+        // The farthest gave way; without the flag none did.
+        EXPECT_EQ(made.back()->IsPlaying(), !cull);
+        for (size_t i = 0; i + 1 < made.size(); ++i) EXPECT_TRUE(made[i]->IsPlaying()) << i;
+        for (AudioPlayable* p : made) sound->DestroyPlayable(p);
+        sound->DestroyPlayable(late);
+        clock.Reset(clock.GetGameTime() + 1.0);
+    }
+    GameTime::SetSessionClock(nullptr);
+}
+
 }  // namespace
