@@ -6,13 +6,18 @@
 //    updates, untimed. Counters: "x_floor" (pool time / floor time; goal 1.5 plus under 1 us per
 //    voice) and "us_per_voice_frame" (pool time per voice and frame), "extra_us_per_voice_frame"
 //    (pool time minus 1.5 floors, per voice and frame).
+//  - Ogg voices beside (second argument 1): the same 64 voices, each streaming from a decoder of
+//    its own on one Ogg Vorbis file; the floor stays the memcpy of the bytes, so "x_floor" shows
+//    the decoding's share.
 //  - BM_PoolStart: StartVoice priming an 88,200-byte ring from a memory stream, per start, and
 //    the voice given back, against memcpy of 88,200 bytes. Counter "x_floor".
 // Argument 0: the headless mixer; 1: OpenAL Soft's loopback device.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -22,8 +27,10 @@
 #include "audio/AudioPlayableManager.h"
 #include "audio/AudioPlayablePooledStreaming.h"
 #include "audio/AudioTweaks.h"
+#include "audio/StreamDataVorbisFile.h"
 #include "audio/TweakerManager.h"
 #include "bench/SoundBenchDevices.h"
+#include "tests/support/VorbisEncoder.h"
 
 using namespace snd;
 
@@ -62,6 +69,21 @@ protected:
 
 private:
     std::vector<uint8_t> m_Data;
+};
+
+// Ten seconds of a mono tone as an Ogg Vorbis file in the temporary folder, for as long as it lives.
+struct OggFile {
+    std::string path;
+    OggFile() {
+        path = (std::filesystem::temp_directory_path() / "tolvenar_bench_pool.ogg").string();
+        const std::vector<uint8_t> bytes =
+            vorbis_encoder::Encode(vorbis_encoder::Tone(330.0, 10.0, 1, long(kMixRate), 0.3), 1, long(kMixRate), 0.4f);
+        if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+            std::fwrite(bytes.data(), 1, bytes.size(), f);
+            std::fclose(f);
+        }
+    }
+    ~OggFile() { std::filesystem::remove(path); }
 };
 
 struct Scene {
@@ -106,9 +128,19 @@ void BM_PoolRefill(benchmark::State& state) {
         return;
     }
     auto stream = std::make_shared<MemoryStream>();
+    OggFile ogg;
     APPooledStreamingManager& pool = APPooledStreamingManager::Instance();
     for (int i = 0; i < kVoices; ++i) {
-        scene.playables.push_back(std::make_unique<AudioPlayablePooledStreaming>(stream));
+        StreamDataPtr source = stream;
+        if (state.range(1) != 0) {
+            auto decoder = std::make_shared<StreamDataVorbisFile>();
+            if (!decoder->Open(ogg.path)) {
+                state.SkipWithError("the Ogg Vorbis file did not open");
+                return;
+            }
+            source = decoder;
+        }
+        scene.playables.push_back(std::make_unique<AudioPlayablePooledStreaming>(source));
         scene.playables.back()->Play(play_flags::kLoop);
     }
     pool.BeforeListenerCommit();
@@ -148,7 +180,12 @@ void BM_PoolRefill(benchmark::State& state) {
     state.counters["us_per_voice_frame"] = 1e6 * spentPool / voiceFrames;
     state.counters["extra_us_per_voice_frame"] = 1e6 * (spentPool - 1.5 * spentFloor) / voiceFrames;
 }
-BENCHMARK(BM_PoolRefill)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PoolRefill)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_PoolStart(benchmark::State& state) {
     Scene scene;
