@@ -25,7 +25,6 @@
 #include "platform/math/MathTypes.h"
 #include "platform/os/CallLog.h"
 #include "platform/os/RefCounted.h"
-#include "resources/ResourcePtr.h"
 
 namespace snd {
 class Buffer;
