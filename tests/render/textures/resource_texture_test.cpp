@@ -97,7 +97,7 @@ protected:
     static ResourceObjectTexture* Texture(const std::string& name, const std::string& file) {
         auto* texture = new ResourceObjectTexture;
         texture->SetName(name);
-        texture->SetPackageByName("embers");
+        texture->GetVariableSet()->Find("Package")->FromString("embers", false);
         Name(*texture, file);
         return texture;
     }
