@@ -8,7 +8,9 @@
 
 #include "core/DirectoryNode.h"
 #include "core/ObjectRegistry.h"
+#include "core/PQVariableAbstractRef.h"
 #include "core/PQVariablePath.h"
+#include "core/PQVariableTemplate.h"
 #include "game/objects/GameObjectList.h"
 #include "game/objects/PackageManager.h"
 #include "platform/gfx/TextureFile.h"
@@ -18,6 +20,7 @@
 #include "render/textures/TextureManager.h"
 #include "resources/ResourceHooks.h"
 #include "resources/ResourceManager.h"
+#include "resources/ResourceOverrider.h"
 #include "tests/render/DeviceFixture.h"
 #include "tests/support/DataRootGuard.h"
 #include "tests/support/TempFolder.h"
@@ -217,6 +220,37 @@ TEST_F(ResourceTextureTest, AFailureIsReportedOnceAndTriedAgainOnlyWhenAsked) {
     EXPECT_TRUE(texture->IsLoaded());
     EXPECT_EQ(texture->GetMemorySize(), 4 * 4 * 4);
     EXPECT_EQ(s_Failures.size(), 2u);
+    delete texture;
+}
+
+// A level that gives a loaded texture another file while it is loaded: the new picture at once,
+// the resource's own back when the level's overrider goes.
+TEST_F(ResourceTextureTest, AnOverrideSwapsThePictureUntilItGoes) {
+    Start();
+    Picture("Ember.dds", 16, 16, 1);
+    Picture("Cinder.dds", 8, 8, 1);
+    ResourceObjectTexture* texture = Texture("Tex_Ember", "Ember.dds");
+    texture->AddRef();
+    ASSERT_TRUE(texture->IsLoaded());
+
+    auto* overrider = new ResourceOverrider;
+    PQVariableSet* set = overrider->GetVariableSet();
+    set->FindAs<PQVariableAbstractRef>("Override Object")->FromString("Tex_Ember", false);
+    auto* given = new PQVariableSet("UnnamedVariableSet");
+    given->Add(new PQVariableString("Texture", "Cinder.dds"));
+    set->FindAs<PQVariableSet>("Override Set")->Add(given);
+    ObjectRegistry::Instance().SetPhase(PHASE_BUILDING);
+    overrider->ReadVariables();
+    ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
+    EXPECT_EQ(texture->GetFileName(), "Cinder.dds");
+    EXPECT_TRUE(texture->IsLoaded());
+    EXPECT_EQ(texture->GetMemorySize(), 8 * 8 * 4);
+
+    delete overrider;
+    EXPECT_EQ(texture->GetFileName(), "Ember.dds");
+    EXPECT_TRUE(texture->IsLoaded());
+    EXPECT_EQ(texture->GetMemorySize(), 16 * 16 * 4);
+    EXPECT_TRUE(s_Failures.empty());
     delete texture;
 }
 
