@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/DirectoryNode.h"
 #include "core/HookRegistry.h"
 #include "core/RandomR250.h"
 #include "packages/FileSystem.h"
@@ -220,10 +221,10 @@ void ScreenSprite::ProjectWorldPoint() {
     if (clip.w == 0.0f) return;
     const float nx = clip.x / clip.w, ny = clip.y / clip.w, nz = clip.z / clip.w;
     if (!std::isfinite(nx) || !std::isfinite(ny) || !std::isfinite(nz)) return;
-    const float width = static_cast<float>(static_cast<int>(VirtualScreenWidth));
-    const float height = static_cast<float>(static_cast<int>(VirtualScreenHeight));
-    x = (1.0f + nx) * width * 0.5f;
-    y = (1.0f - ny) * height * 0.5f;
+    const float screenWidth = static_cast<float>(static_cast<int>(VirtualScreenWidth));
+    const float screenHeight = static_cast<float>(static_cast<int>(VirtualScreenHeight));
+    x = (1.0f + nx) * screenWidth * 0.5f;
+    y = (1.0f - ny) * screenHeight * 0.5f;
     z = nz;
 }
 

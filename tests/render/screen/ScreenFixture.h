@@ -24,6 +24,8 @@ protected:
         SetUserInterfaceFolderSource([] { return DataRootNode().GetFullPath() + "UI\\"; });
         CreateFixedRenderObjects();
         Start();
+        // Draws count only inside a scene.
+        Rec().BeginScene();
     }
     void TearDown() override {
         SetUserInterfaceFolderSource(nullptr);
@@ -31,6 +33,8 @@ protected:
         TextureManager::Instance().PurgeUnused();
         TextureManager::Instance().NameMap().clear();
         TextureManager::Instance().CountMap().clear();
+        // The fixed objects registered with this device; the next test's device makes its own.
+        DestroyFixedRenderObjects();
         DeviceFixture::TearDown();
     }
 

@@ -7,6 +7,7 @@
 #include "render/device/RenBuffers.h"
 #include "render/screen/RenFont.h"
 #include "render/screen/TextElement.h"
+#include "render/textures/TextureHandle.h"
 #include "tests/render/screen/ScreenFixture.h"
 
 namespace {
@@ -29,8 +30,11 @@ protected:
     // The vertices written so far into the font's buffer.
     std::vector<TextVertex> Vertices(int glyphs) {
         void* data = nullptr;
-        std::vector<TextVertex> out;
-        if (font->GetVertexBuffer()->GetBuffer()->Lock(0, 0, &data, gfx::kLockReadOnly) != gfx::kOk) return out;
+        std::vector<TextVertex> out(static_cast<size_t>(6 * glyphs), TextVertex{});
+        if (font->GetVertexBuffer()->GetBuffer()->Lock(0, 0, &data, gfx::kLockReadOnly) != gfx::kOk) {
+            ADD_FAILURE() << "the font's buffer does not lock";
+            return out;
+        }
         const auto* v = static_cast<const TextVertex*>(data);
         out.assign(v, v + 6 * glyphs);
         font->GetVertexBuffer()->GetBuffer()->Unlock();
@@ -96,8 +100,8 @@ TEST_F(BitmapFontTest, BatchesHold512GlyphsAndFlushBeforeOverflowing) {
     font->BeginBatch();
     font->DrawString(std::wstring(L"A") + wchar_t(0x263A) + L"B", 0, 0, 0xFFFFFFFF);
     EXPECT_EQ(font->GetGlyphCount(), 2);
-    const auto v = Vertices(2);
     font->EndBatch();
+    const auto v = Vertices(2);
     EXPECT_EQ(v[6].x, 2.0f);  // B starts where A ends
     EXPECT_EQ(Rec().RefusedDrawCount(), 0u);
 }
@@ -110,8 +114,8 @@ TEST_F(BitmapFontTest, ALineFeedReturnsToTheCallersXAndIsDrawnLikeAnyCharacter) 
     EXPECT_EQ(box, (FloatRect{92, 50, 66, 108}));
     font->BeginBatch();
     font->DrawString(text, 100, 50, 0xFFFFFFFF, 0xFFFFFFFF, 1.0f, RenFont::kCentreX);
-    const auto v = Vertices(3);
     font->EndBatch();
+    const auto v = Vertices(3);
     const float lefts[3] = {92, 100, 111}, tops[3] = {50, 66, 66}, widths[3] = {2, 11, 3};
     for (int g = 0; g < 3; ++g) {
         SCOPED_TRACE(g);
@@ -140,8 +144,8 @@ TEST_F(BitmapFontTest, ElementsDrawShadowsMasksFixedAdvancesAndGradients) {
     e.Init(L"AB", 100, 200, 0, 1.0f, 0.5f, 0.0f, 0.5f, 2.0f, RenFont::kShadow);
     font->BeginBatch();
     EXPECT_EQ(font->DrawTextRecord(e), 1);
-    auto v = Vertices(4);
     font->EndBatch();
+    auto v = Vertices(4);
     // The shadow first, black with the element's alpha, 2 x scale to the right and down.
     EXPECT_EQ(v[1].x, 104.0f);
     EXPECT_EQ(v[1].y, 204.0f);
@@ -158,16 +162,16 @@ TEST_F(BitmapFontTest, ElementsDrawShadowsMasksFixedAdvancesAndGradients) {
     font->BeginBatch();
     font->DrawTextRecord(masked);
     EXPECT_EQ(font->GetGlyphCount(), 5);
-    v = Vertices(5);
     font->EndBatch();
+    v = Vertices(5);
     for (int g = 0; g < 5; ++g) EXPECT_EQ(v[6 * g + 1].u, font->GetGlyphRect('*').left);
 
     TextElement fixed;
     fixed.Init(L"AAA", 0, 0, 0, 1, 1, 1, 1, 1.5f, RenFont::kFixedAdvance);
     font->BeginBatch();
     font->DrawTextRecord(fixed);
-    v = Vertices(3);
     font->EndBatch();
+    v = Vertices(3);
     for (int g = 0; g < 3; ++g) {
         EXPECT_EQ(v[6 * g + 1].x, 30.0f * static_cast<float>(g));
         EXPECT_EQ(v[6 * g + 2].x - v[6 * g + 1].x, 3.0f);  // the glyph keeps its own width
@@ -175,8 +179,8 @@ TEST_F(BitmapFontTest, ElementsDrawShadowsMasksFixedAdvancesAndGradients) {
 
     font->BeginBatch();
     font->DrawString(L"AB\nC", 0, 0, 0xFFFFFFFF, 0x00000000, 1.0f, 0);
-    v = Vertices(4);
     font->EndBatch();
+    v = Vertices(4);
     for (int g = 0; g < 4; ++g) {
         const uint32_t tops[6] = {0, 1, 1, 1, 0, 0};
         for (int k = 0; k < 6; ++k) EXPECT_EQ(v[6 * g + k].colour, tops[k] ? 0xFFFFFFFFu : 0u);

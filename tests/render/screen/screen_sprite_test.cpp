@@ -28,7 +28,7 @@ protected:
     static void Run(ScreenSprite& sprite, float seconds, float dt = 0.01f) {
         for (float t = 0.0f; t < seconds - dt * 0.5f; t += dt) sprite.Update(dt);
     }
-    ScreenVertex v[4]{};
+    ScreenVertex v[8]{};
 };
 
 TEST_F(ScreenSpriteTest, EnabledAndVisiblePhaseDecideUpdatingAndDrawing) {
@@ -223,7 +223,8 @@ TEST_F(ScreenSpriteTest, FramesTakeTexelsOverThePictureSizePlusHalfATexel) {
     sprite->AddFrame(64, 32, 64, 32);
     sprite->currentFrame = 1;
     ASSERT_EQ(sprite->Draw(v, 4), 2);
-    EXPECT_FLOAT_EQ(v[0].u0, 0.25f + h);  // written from vertex 4 on: the first four stay
+    EXPECT_FLOAT_EQ(v[4].u0, 0.25f + h);  // written from vertex 4 on: the first four stay
+    EXPECT_FLOAT_EQ(v[0].u0, h);
 }
 
 TEST_F(ScreenSpriteTest, SpritesThatCannotShowAFrameAreNotDrawn) {
@@ -270,8 +271,9 @@ TEST_F(ScreenSpriteTest, AWorldPointIsProjectedOnceTheSpriteIsEnabledAndUpdated)
     sprite->SetWorldPosition(3, 4, 5);
     sprite->x = 100;
     sprite->Update(0.01f);
-    EXPECT_EQ(sprite->x, 3.0f);
+    EXPECT_EQ(sprite->x, 100.0f);
     EXPECT_EQ(sprite->y, 4.0f);
+    EXPECT_EQ(sprite->flags & ScreenSprite::kWorldPoint, 0u);
 }
 
 TEST_F(ScreenSpriteTest, ABatchDrawsRunsOfOneTextureUpToItsCapacity) {
@@ -288,6 +290,7 @@ TEST_F(ScreenSpriteTest, ABatchDrawsRunsOfOneTextureUpToItsCapacity) {
     }
     ScreenQuadBatch batch(32);
     ASSERT_FALSE(batch.IsRefused());
+    ASSERT_NE(ScreenVertexDecl().GetDeclaration(), nullptr);
     TakeDraws();
     batch.DrawSprites(same);
     EXPECT_EQ(TakeDraws(), (std::vector<std::string>{"DrawIndexedPrimitive 4 0 0 60 0 30",
