@@ -30,6 +30,8 @@ namespace {
 using namespace gfx;
 
 constexpr uint32_t kBackground = 0xFF102030u;
+// What an expectation gives for a pixel whose colour is not checked (filtered edges).
+constexpr uint32_t kAnyColour = 0;
 
 uint32_t Ch(uint32_t argb, int shift) { return (argb >> shift) & 0xFF; }
 
@@ -113,6 +115,7 @@ protected:
         for (uint32_t y = 0; y < m_Height; ++y)
             for (uint32_t x = 0; x < m_Width; ++x) {
                 const uint32_t a = pixels[size_t{y} * m_Width + x], e = expected(x, y);
+                if (e == kAnyColour) continue;
                 for (int s : {0, 8, 16}) {
                     const uint32_t ca = Ch(a, s), ce = Ch(e, s);
                     if ((ca > ce ? ca - ce : ce - ca) > tolerance) {
@@ -140,11 +143,12 @@ uint32_t Blend(uint32_t src, float alpha, uint32_t dst) {
 }
 
 TEST_F(GlScreenTest, AFramedSpriteCoversItsRectangleModulatedBlendedAndRotated) {
-    // A checker of two colours, with the framed 16 x 16 texels (and a texel around them) in a
-    // third, so that filtering at the frame's edge meets only that colour.
-    constexpr uint32_t kFrameColour = 0xFFC08040u;
+    // A checker of two colours, with the framed 16 x 16 texels (and a texel around them) in two
+    // others, left half and right half, so that filtering at the frame's edge meets only them
+    // and a turn shows which way it went.
+    constexpr uint32_t kLeftColour = 0xFFC08040u, kRightColour = 0xFF40C080u;
     Picture("checker.dds", 64, 64, [](uint32_t x, uint32_t y) {
-        if (x >= 15 && x < 33 && y >= 15 && y < 33) return kFrameColour;
+        if (x >= 15 && x < 33 && y >= 15 && y < 33) return x < 24 ? kLeftColour : kRightColour;
         return ((x / 8 + y / 8) % 2) ? 0xFF00FF00u : 0xFFFF00FFu;
     });
     struct Case {
@@ -154,28 +158,38 @@ TEST_F(GlScreenTest, AFramedSpriteCoversItsRectangleModulatedBlendedAndRotated) 
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " " + std::to_string(c.angle));
         Mode(c.width, c.height);
-        ScreenSprite sprite(UserInterfaceFolderPath() + "checker.dds", 512.0f, 384.0f, 0.0f, 256.0f, 128.0f, 16, 16, 16, 16);
+        ScreenSprite sprite(UserInterfaceFolderPath() + "checker.dds", 512.0f, 384.0f, 0.0f, 256.0f, 128.0f, 16, 16,
+                            16, 16);
         sprite.SetColour(1.0f, 0.5f, 0.25f, 0.5f);
         sprite.angle = c.angle;
         ScreenQuadBatch batch(32);
         BeginFrame();
         batch.DrawSprites({&sprite});
         const auto pixels = ReadBack();
-        // The quad in virtual units, turned anticlockwise about its centre, then scaled.
+        // The quad in virtual units, turned about its centre, then scaled to the pixels.
         const bool turned = c.angle != 0.0f;
         const float halfW = turned ? 64.0f : 128.0f, halfH = turned ? 128.0f : 64.0f;
         const float sx = static_cast<float>(c.width) / 1024.0f, sy = static_cast<float>(c.height) / 768.0f;
         const float left = (512 - halfW) * sx, right = (512 + halfW) * sx;
         const float top = (384 - halfH) * sy, bottom = (384 + halfH) * sy;
-        // 0xC0 x 1, 0x80 x 0.5, 0x40 x 0.25 (the vertex colour truncated: 127 and 63 of 255).
-        const uint32_t modulated = 0xFF000000u | 0xC0u << 16 | ((0x80u * 127 + 127) / 255) << 8 | (0x40u * 63 + 127) / 255;
-        const uint32_t inside = Blend(modulated, 127.0f / 255.0f, kBackground);
+        // Each texel modulated by the vertex colour, truncated to 255, 127, 63 and alpha 127.
+        const auto shown = [](uint32_t texel) {
+            const uint32_t r = (Ch(texel, 16) * 255 + 127) / 255, g = (Ch(texel, 8) * 127 + 127) / 255,
+                           b = (Ch(texel, 0) * 63 + 127) / 255;
+            return Blend(0xFF000000u | r << 16 | g << 8 | b, 127.0f / 255.0f, kBackground);
+        };
+        // Unturned the frame's left half is on the left; turned anticlockwise (y runs down on the
+        // screen) it is at the bottom. One texel's width around the middle is filtered.
+        const float band = (turned ? 128.0f * sy : 128.0f * sx) / 8.0f;
         std::string first;
         const size_t off = Differing(
             pixels,
             [&](uint32_t x, uint32_t y) {
                 const float px = static_cast<float>(x), py = static_cast<float>(y);
-                return px >= left && px < right && py >= top && py < bottom ? inside : kBackground;
+                if (!(px >= left && px < right && py >= top && py < bottom)) return kBackground;
+                const float along = turned ? (bottom - 0.5f - py) - (bottom - top) / 2 : px + 0.5f - (left + right) / 2;
+                if (std::fabs(along) < band) return kAnyColour;
+                return shown(along < 0 ? kLeftColour : kRightColour);
             },
             3, first);
         EXPECT_EQ(off, 0u) << first;
