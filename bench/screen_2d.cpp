@@ -23,6 +23,7 @@
 
 #include "core/DirectoryNode.h"
 #include "platform/gfx/GlContext.h"
+#include "platform/gfx/GlObjects.h"
 #include "platform/gfx/GlGfx.h"
 #include "platform/gfx/RecordingGfx.h"
 #include "platform/gfx/TextureFile.h"
@@ -89,7 +90,7 @@ ScreenRun RunScreen(plat::GfxBackend backend, benchmark::State* state) {
     plat::SetProgramBackends(choice);
     gfx::Ref<gfx::RecordingSystem> recording;
     if (backend == plat::GfxBackend::Recording) {
-        recording = new gfx::RecordingSystem();
+        recording = gfx::Ref<gfx::RecordingSystem>(new gfx::RecordingSystem());
         recording->Log().SetOn(false);
         gfx::SetSystemFactory([recording] { return gfx::Ref<gfx::System>(recording); });
     }
