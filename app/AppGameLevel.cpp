@@ -445,6 +445,7 @@ void AppGame::FrameTick() {
     if (FindPlayer(localPlayer)) {
         Trace("Frame.HUD");
         HUDManager::Instance().Update(localPlayer);
+        HUDManager::Instance().Draw();
     }
     if (ui.IsUIActive()) {
         Trace("Frame.UIRender");
