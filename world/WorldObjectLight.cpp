@@ -636,8 +636,7 @@ uint32_t WorldObjectLight::GetVertexLightSignature() {
         hash.Add(GetPosition());
         hash.Add(light.GetRange());
     } else if (light.GetType() == RenLight::kSpot) {
-        const Vec3 apex = light.GetPosition() + light.GetDirection() * light.GetSpotOffset();
-        hash.Add(apex);
+        hash.Add(light.GetProjectionOrigin());
         hash.Add(light.GetRange() - light.GetSpotOffset());
         hash.Add(GetProjectionMatrix());
     }
