@@ -167,6 +167,8 @@ WorldObjectContext::~WorldObjectContext() {
     AllContexts().erase(m_GlobalPosition);
     for (WorldObjectContext* other : AllContexts()) std::erase(other->m_ShadowDependencies, this);
     if (g_Root == this) g_Root = nullptr;
+    // Re-filing the objects above may have registered lights anew.
+    WorldObjectLight::ForgetContext(this);
 }
 
 // ---- Properties -----------------------------------------------------------------------------
