@@ -38,6 +38,7 @@
 #include "resources/ResourceHooks.h"
 #include "ui/HUDManager.h"
 #include "ui/UILoadingScreen.h"
+#include "world/WorldObjectContext.h"
 
 namespace {
 
@@ -223,6 +224,8 @@ public:
         return RenderManager::Instance().GetStatistics().adaptiveFactor;
     }
     int GetAudioQuality() override { return Settings::Instance()->GetAudioQuality(); }
+    int GetShadows() override { return Settings::Instance()->GetShadows(); }
+    int GetShadowDependencies() override { return Settings::Instance()->GetShadowDependencies(); }
 
     // ---- Saves
     void SetGamePaused(GameSession&, bool pause, bool thumbnail) override {
@@ -393,6 +396,11 @@ void InstallAppGameServices(AppGame& app) {
     Settings::Instance()->GetProfileList().SetHost(hooks.profiles.get());
     PlayerScore::SetLevelListProvider(&SinglePlayerLevels);
     GameSession::SetHost(hooks.session.get());
+    // The shadow settings reach the world's contexts through the session's host.
+    WorldObjectContext::SetShadowSettingsSource([] {
+        GameSessionHost& host = GameSession::GetHost();
+        return ContextShadowSettings{host.GetShadows(), host.GetShadowDependencies()};
+    });
     SetWindowInputSource(hooks.input.get());
     SettingsFileHooks fileHooks;
     fileHooks.saveAllProfiles = [] { Settings::Instance()->SaveAllProfiles(); };
@@ -465,6 +473,7 @@ void UninstallAppGameServices(AppGame& app) {
     SetSettingsFileHooks({});
     SetAudioHost({});
     SetWindowInputSource(nullptr);
+    WorldObjectContext::SetShadowSettingsSource(nullptr);
     GameSession::SetHost(nullptr);
     PlayerScore::SetLevelListProvider(nullptr);
     if (Settings* settings = Settings::FindInstance()) settings->GetProfileList().SetHost(nullptr);

@@ -49,7 +49,10 @@
 #include "platform/os/Os.h"
 #include "resources/ResourceManager.h"
 #include "resources/ResourceObject.h"
+#include "render/scene/RenLight.h"
 #include "world/WorldObjectContext.h"
+#include "world/WorldObjectLight.h"
+#include "world/WorldObjectPortal.h"
 
 namespace fs = std::filesystem;
 
@@ -118,6 +121,15 @@ std::string ContextText(const std::string& name, bool inheritLights, bool transi
                       "\" }\n\tTransition: { \"" + (transition ? "1" : "0") + "\" }\n");
 }
 
+std::string PortalText(const std::string& name, const std::string& observer,
+                       const std::string& destination) {
+    return Object("WorldObjectPortal", name,
+                  "\tActive: { \"1\" }\n\tPortalVertices:\n\t{\n\t\tv1:\n\t\t{\n"
+                  "\t\t\tx: { \"-1\" }\n\t\t\ty: { \"4\" }\n\t\t\tz: { \"0\" }\n\t\t}\n\t}\n"
+                  "\tObserverContextRef: { \"" + observer + "\" }\n\tDestinationContextRef: { \"" +
+                      destination + "\" }\n\tPropagateVisibility: { \"1\" }\n");
+}
+
 std::string ChatLineText(const std::string& name, const char* key, int order) {
     return Object("ChatLine", name,
                   "\tString: { \"Fenmoor_Strings:" + std::string(key) +
@@ -167,6 +179,12 @@ std::map<std::string, std::string> ValidFiles() {
         "ResourceStringTable", "Fenmoor_HardStrings", "\tFilename: { \"fenmoor_hard.txt\" }\n");
     files[KindFile(KIND_STATIC, 0)] =
         ContextText("Fenmoor_Marsh", true, false) + ContextText("Fenmoor_Boathouse", false, true) +
+        PortalText("Fenmoor_Door", "Fenmoor_Marsh", "Fenmoor_Boathouse") +
+        Object("WorldObjectLight", "Fenmoor_Lamp",
+               "\tType: { \"LIGHT_POINT\" }\n\tDiffuse: { \"4294950520\" }\n"
+               "\tRange: { \"12\" }\n\tPosition:\n\t{\n\t\tx: { \"1\" }\n\t\ty: { \"2\" }\n"
+               "\t\tz: { \"-3\" }\n\t}\n\tModifiers: { [ \"Fenmoor_Nothing\" ] }\n"
+               "\tContextOverrides_New:\n\t{\n\t\tFenmoor_Boathouse: { \"0\" }\n\t}\n") +
         Object("ModelTerrain", "Fenmoor_Causeway") +
         Object("AIEntity", ChatLine::NarratorObjectName()) +
         ChatLineText("Fenmoor_Talk_Warning", "FENMOOR_WARNING", 2) +
@@ -439,6 +457,32 @@ void CheckParTimeLog(const World& world) {
     fs::remove(log);
 }
 
+// Whatever the text said, portals and lights hold only live contexts, planes without NaN, and
+// lights are registered only with the scenes of live contexts.
+void CheckPortalsAndLights() {
+    ObjectRegistry& registry = ObjectRegistry::Instance();
+    for (WorldObjectPortal* portal : WorldObjectPortal::GetAll()) {
+        if (portal->GetObserver())
+            FUZZ_CHECK(registry.FindLiveAs<WorldObjectContext>(portal->GetObserver()) != nullptr);
+        if (portal->GetDestination())
+            FUZZ_CHECK(registry.FindLiveAs<WorldObjectContext>(portal->GetDestination()) != nullptr);
+        const Vec3& n = portal->GetPlane().normal;
+        FUZZ_CHECK(!portal->HasPlane() || (std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.z)));
+        FUZZ_CHECK(portal->HasPlane() || !portal->IsPassable());
+    }
+    std::set<const RenderScene*> scenes;
+    for (WorldObjectContext* context : WorldObjectContext::GetAllContexts())
+        scenes.insert(&context->GetRenderScene());
+    for (WorldObjectLight* light : WorldObjectLight::GetAll()) {
+        for (WorldObjectContext* c : light->GetCandidateContexts())
+            FUZZ_CHECK(registry.FindLiveAs<WorldObjectContext>(c) != nullptr);
+        for (WorldObjectContext* c : light->GetExcludedContexts())
+            FUZZ_CHECK(registry.FindLiveAs<WorldObjectContext>(c) != nullptr);
+        for (const RenderScene* scene : light->GetRenLight()->GetScenes())
+            FUZZ_CHECK(scenes.count(scene) == 1);
+    }
+}
+
 void CheckChatScripts(GameSession& session) {
     ObjectRegistry& registry = ObjectRegistry::Instance();
     std::vector<GameObject*> objects;
@@ -512,6 +556,7 @@ void LoadLevel(int kind, const std::string& fileName, const std::string& text) {
     if (kind == KIND_COMPILED_TERRAIN) FUZZ_CHECK(stats->GetObjectCount() == 321);
     FUZZ_CHECK(CompiledTerrain::Instance().IsSignatureCurrent());
     CheckChatScripts(*session);
+    CheckPortalsAndLights();
     GameSession::DestroyCurrent();
 }
 

@@ -26,6 +26,7 @@
 #include "models/ModelDetailDynamicLists.h"
 #include "objectives/ObjectiveManager.h"
 #include "packages/tuning/TuningDataManager.h"
+#include "player/AIPlayer.h"
 #include "particles/ParticleSystemDustStorm.h"
 #include "platform/math/Math.h"
 #include "platform/os/Os.h"
@@ -199,6 +200,8 @@ GameSession::GameSession() : Abstract(false) {
     Trace("performance overlay");
     CreatePerformanceOverlay();
     InstallSceneRenderer();
+    // Every new game starts with the player's torch allowed.
+    AIPlayer::ms_bTorchEnabled = true;
     Trace("current");
     MakeCurrent();
 }

@@ -219,7 +219,12 @@ public:
     void BuildContextGroups();
     // Finds the camera's context and the contexts visible from it, then sets the decal
     // densities. Without a context holding the camera nothing is collected.
-    void FindVisibleContexts(const Vec3& cameraPosition, const Frustum& frustum);
+    // view and projection are the camera's matrices.
+    void FindVisibleContexts(const Vec3& cameraPosition, const Matrix44& view,
+                             const Matrix44& projection);
+    // The world-space frustum of the camera (view x projection) that the walk tests boxes with.
+    void UpdateViewFrustum(const Matrix44& view, const Matrix44& projection);
+    const Frustum& GetViewFrustum() const { return m_ViewFrustum; }
     void SetContextDecalDensities();
     void SetSingleFrustum(const Frustum* frustum);
     const std::vector<Frustum>& GetFrustums() const { return m_Frustums; }
@@ -393,6 +398,7 @@ private:
     std::vector<WorldObjectContext*> m_VisibleContexts;
     size_t m_VisibleContextCount = 0;
     std::vector<Frustum> m_Frustums;
+    Frustum m_ViewFrustum;
     bool m_SingleStepRequested = false;
     ScriptSet m_Excluded;
     std::array<std::string, LEVEL_STRING_COUNT> m_Strings;

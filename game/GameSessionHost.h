@@ -51,6 +51,10 @@ public:
     // The renderer's adaptive detail factor (0 to 1) while adaptive performance is on.
     virtual float GetAdaptiveFactor() { return 0.0f; }
     virtual int GetAudioQuality() { return 0; }
+    // "Shadows" (0 off) and "ShadowDependencies" (1: draw the contexts that shadow a visible
+    // one).
+    virtual int GetShadows() { return 1; }
+    virtual int GetShadowDependencies() { return 1; }
 
     // ---- Saves and players ----------------------------------------------------------------
     // Pauses or resumes the session clock; pausing with the thumbnail flag renders the frame

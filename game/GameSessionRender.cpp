@@ -198,10 +198,8 @@ void GameSession::Render(View& view) {
         Trace("scene");
         // The zones seen from the camera queue their scenes; the frame driver draws them.
         const RenCamera& eye = camera ? *camera : view.GetRenCamera();
-        Frustum frustum;
-        frustum.SetFromMatrix(eye.GetView() * eye.GetProjection());
-        FindVisibleContexts(eye.GetPosition(), frustum);
-        for (WorldObjectContext* context : m_VisibleContexts) context->GetRenderScene().QueueForFrame(false);
+        FindVisibleContexts(eye.GetPosition(), eye.GetView(), eye.GetProjection());
+        for (WorldObjectContext* context : m_VisibleContexts) context->MarkSceneVisible(false);
         RenderManager::Instance().RenderFrame();
         ++m_RenderedFrameCount;
     }

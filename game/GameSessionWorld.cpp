@@ -11,6 +11,7 @@
 #include "render/scene/RenderScene.h"
 #include "world/WorldObjectContext.h"
 #include "world/WorldObjectContextGroup.h"
+#include "world/WorldObjectPortal.h"
 
 namespace {
 
@@ -25,7 +26,6 @@ void CollectObjectsBelow(std::vector<WorldObject*>& out, const WorldObjectContex
     for (const WorldObjectContext* child : context->GetChildren()) CollectObjectsBelow(out, child);
 }
 
-using ContextSet = std::set<WorldObjectContext*>;
 
 void FloodFill(WorldObjectContextGroup& group, WorldObjectContext* context, ContextSet& open) {
     if (!context || open.empty()) return;
@@ -35,8 +35,10 @@ void FloodFill(WorldObjectContextGroup& group, WorldObjectContext* context, Cont
         if (open.count(child)) FloodFill(group, child, open);
     if (context->GetParent() && open.count(context->GetParent()))
         FloodFill(group, context->GetParent(), open);
-    for (const WorldObjectContext::Portal& portal : context->GetPortals())
-        if (open.count(portal.farContext)) FloodFill(group, portal.farContext, open);
+    for (WorldObjectPortal* portal : context->GetPortals()) {
+        WorldObjectContext* destination = portal->GetDestination();
+        if (destination && open.count(destination)) FloodFill(group, destination, open);
+    }
 }
 
 }  // namespace
@@ -97,15 +99,26 @@ void GameSession::BuildContextGroups() {
     }
 }
 
-void GameSession::FindVisibleContexts(const Vec3& cameraPosition, const Frustum& frustum) {
+void GameSession::UpdateViewFrustum(const Matrix44& view, const Matrix44& projection) {
+    m_ViewFrustum.SetFromMatrix(view * projection);
+}
+
+void GameSession::FindVisibleContexts(const Vec3& cameraPosition, const Matrix44& view,
+                                      const Matrix44& projection) {
     m_VisibleContexts.clear();
     AABoundingBox camera;
     camera.Set(cameraPosition, cameraPosition);
     auto* root = ObjectRegistry::Instance().FindLiveAs<WorldObjectContext>(m_RootContext);
     m_CameraContext = root ? root->FindContaining(camera, false) : nullptr;
     if (!m_CameraContext) return;
-    m_Frustums.push_back(frustum);
-    m_CameraContext->CollectVisible(m_VisibleContexts, frustum, true);
+    UpdateViewFrustum(view, projection);
+    // The bottom of the frustum stack: the camera's own frustum, in view space.
+    Frustum cameraFrustum;
+    cameraFrustum.SetFromMatrix(projection);
+    m_Frustums.clear();
+    m_Frustums.push_back(cameraFrustum);
+    WorldObjectContext::CollectVisibleContexts(m_CameraContext, m_VisibleContexts, view, true,
+                                               m_ViewFrustum, m_Frustums.back());
     SetContextDecalDensities();
     m_VisibleContextCount = m_VisibleContexts.size();
     for (WorldObjectContext* context : m_VisibleContexts) context->ResetVisibility();

@@ -22,3 +22,11 @@ enum eLightInfluence : int32_t {
     LIGHTINFLUENCE_BOTH = 2,
 };
 PQ_ENUM_TABLE(eLightInfluence);
+
+// The kind of a placed light ("Type"); the values are the renderer's light types.
+enum eLightType : int32_t {
+    LIGHT_DIRECTIONAL = 0,
+    LIGHT_POINT = 1,
+    LIGHT_SPOT = 2,
+};
+PQ_ENUM_TABLE(eLightType);

@@ -6,14 +6,18 @@
 
 #include "core/Builder.h"
 #include "core/Geometry.h"
+#include "core/HookRegistry.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableEnum.h"
 #include "core/PQVariableSetMath.h"
 #include "core/PQVariableTemplate.h"
 #include "platform/math/Math.h"
+#include "render/scene/RenLight.h"
 #include "world/Collider.h"
 #include "world/WorldObjectContextGroup.h"
+#include "world/WorldObjectLight.h"
+#include "world/WorldObjectPortal.h"
 
 PQ_REGISTER_BUILDER(WorldObjectContext);
 
@@ -30,6 +34,25 @@ WorldObjectContext::ContextList& AllContexts() {
 }
 
 WorldObjectContext* g_Root = nullptr;
+uint64_t g_NextSerial = 0;
+ContextShadowSettings (*g_ShadowSettings)() = nullptr;
+
+const HookDeclaration kShadowSettingsHook("world/WorldObjectContext.h:SetShadowSettingsSource",
+                                          [] { return g_ShadowSettings != nullptr; });
+
+// What a visibility walk carries down its recursion: the camera's view matrix, the world-space
+// view frustum and the stack of view-space frustums (the camera's, then one per portal passed).
+// The stack holds pointers into the portals, so a walk allocates nothing once it has grown.
+struct VisibilityWalk {
+    const Matrix44* view = nullptr;
+    const Frustum* worldFrustum = nullptr;
+    std::vector<const Frustum*> stack;
+};
+VisibilityWalk g_Walk;
+// Beyond this view depth the frustum through a portal ends.
+constexpr float kPortalFarDepth = 2500.0f;
+// A corner must lie this far inside a plane of the frustum on top for the edge to cut it.
+constexpr float kEdgeTolerance = 0.00001f;
 
 // Counts the changes of the tree that can move the end of a descent other than a child joining
 // a list at its end: a child leaving, a listed child's box changing, a context dying.
@@ -91,6 +114,7 @@ WorldObjectContext* WorldObjectContext::GetRoot() {
 WorldObjectContext::WorldObjectContext() {
     m_Box.Set({-1, -1, -1}, {1, 1, 1});
     SetStorageClass(STORAGE_STATIC_KEPT);
+    m_Serial = ++g_NextSerial;
     m_GlobalPosition = AllContexts().insert(AllContexts().end(), this);
     UpdateBounds();
     RecomputeRadius();
@@ -101,21 +125,25 @@ WorldObjectContext::~WorldObjectContext() {
     // Out of its group first, so that no object stays here for the group's sake.
     if (m_Group) WorldObjectContextGroup::ForgetContext(this);
     m_Group = nullptr;
+    // The lights' sets keep no dead context.
+    WorldObjectLight::ForgetContext(this);
+    // Portals that lead here lead nowhere now.
+    for (WorldObjectPortal* portal : WorldObjectPortal::GetAll())
+        if (portal->m_Destination == this) portal->m_Destination = nullptr;
     if (GetParent()) {
-        // Portals that lead here lead nowhere now; those of this context go with it.
-        for (WorldObjectContext* other : AllContexts())
-            std::erase_if(other->m_Portals,
-                          [this](const Portal& p) { return p.farContext == this; });
+        // The portals it observes or holds go with it.
+        std::vector<WorldObjectPortal*> doomed;
+        for (WorldObjectPortal* portal : WorldObjectPortal::GetAll())
+            if (portal->m_Observer == this || portal->GetContext() == this) doomed.push_back(portal);
+        for (WorldObjectPortal* portal : doomed) delete portal;
         // A box that contains nothing: every object moves out, normally to the parent.
         m_Box.Set({-FLT_MAX, -FLT_MAX, -FLT_MAX}, {-FLT_MAX, -FLT_MAX, -FLT_MAX});
         WorldObjectContext::UpdateBounds();
         ReplaceObjects();
         RemoveFromContext();
-    } else {
-        for (WorldObjectContext* other : AllContexts())
-            std::erase_if(other->m_Portals,
-                          [this](const Portal& p) { return p.farContext == this; });
     }
+    // Portals still observed from here (a context without parent) forget it.
+    while (!m_Portals.empty()) m_Portals.front()->SetObserver(nullptr);
     // Whatever is still listed here (the root's objects, objects pinned here) is left in no
     // context: the objects are not deleted.
     for (WorldObject* object : m_Objects) {
@@ -139,6 +167,8 @@ WorldObjectContext::~WorldObjectContext() {
     AllContexts().erase(m_GlobalPosition);
     for (WorldObjectContext* other : AllContexts()) std::erase(other->m_ShadowDependencies, this);
     if (g_Root == this) g_Root = nullptr;
+    // Re-filing the objects above may have registered lights anew.
+    WorldObjectLight::ForgetContext(this);
 }
 
 // ---- Properties -----------------------------------------------------------------------------
@@ -228,6 +258,11 @@ void WorldObjectContext::SetInheritLights(bool inherit) {
     m_Scene.SetInheritsMainLight(inherit);
 }
 
+void WorldObjectContext::SetLightBlend(float blend) {
+    m_Scene.SetMainLightExclusion(blend);
+    m_InheritLights = !(std::fabs(blend - 1.0f) < 0.00001f);
+}
+
 void WorldObjectContext::SetTransition(bool transition) {
     m_Transition = transition;
     m_Scene.SetTransition(transition);
@@ -250,6 +285,8 @@ void WorldObjectContext::OnEnterContext() {
         m_SplitChildPosition = parent->m_SplitChildren.insert(parent->m_SplitChildren.end(), this);
         m_InSplitChildren = true;
     }
+    // The tree changed under the lights: each registers anew.
+    WorldObjectLight::ReregisterAll();
 }
 
 void WorldObjectContext::OnLeaveContext() {
@@ -541,38 +578,189 @@ void WorldObjectContext::SetGroup(WorldObjectContextGroup* group) {
 
 // ---- Visibility -----------------------------------------------------------------------------
 
-void WorldObjectContext::AddPortal(WorldObjectContext* farContext, const AABoundingBox& box) {
-    if (!farContext || farContext == this) return;
-    m_Portals.push_back({farContext, box});
+WorldObjectPortal* WorldObjectContext::AddPortal(WorldObjectContext* destination,
+                                                 const AABoundingBox& box) {
+    if (!destination || destination == this) return nullptr;
+    auto* portal = new WorldObjectPortal;
+    portal->SetObserver(this);
+    portal->SetDestination(destination);
+    const Vec3& mn = box.GetMin();
+    const Vec3& mx = box.GetMax();
+    const float z = (mn.z + mx.z) * 0.5f;
+    portal->SetVertex(0, {mn.x, mn.y, z});
+    portal->SetVertex(1, {mn.x, mx.y, z});
+    portal->SetVertex(2, {mx.x, mx.y, z});
+    portal->SetVertex(3, {mx.x, mn.y, z});
+    return portal;
 }
 
-void WorldObjectContext::CollectVisible(std::vector<WorldObjectContext*>& out,
-                                        const Frustum& frustum, bool climb) {
-    // Contexts seen through portals, breadth first, each once.
-    std::vector<WorldObjectContext*> open;
-    auto take = [&](WorldObjectContext* context) {
-        if (context->m_Drawn) return;
-        context->m_Drawn = true;
-        out.push_back(context);
-        open.push_back(context);
-    };
-    WorldObjectContext* start = this;
-    for (;;) {
-        take(start);
-        while (!open.empty()) {
-            WorldObjectContext* context = open.back();
-            open.pop_back();
-            for (const Portal& portal : context->m_Portals)
-                if (portal.farContext && !portal.farContext->m_Drawn &&
-                    frustum.TestBox(portal.box))
-                    take(portal.farContext);
-        }
-        if (!climb) return;
-        WorldObjectContext* parent = start->GetParent();
-        if (!parent) return;
-        if (!start->m_InheritLights && parent->m_InheritLights) return;
-        start = parent;
+void WorldObjectContext::SnapPortalsToFaces() {
+    const std::vector<WorldObjectPortal*> portals(m_Portals.begin(), m_Portals.end());
+    for (WorldObjectPortal* portal : portals) portal->SnapToContextFace(this);
+}
+
+void WorldObjectContext::TranslatePortals(const Vec3& offset) {
+    const std::vector<WorldObjectPortal*> portals(m_Portals.begin(), m_Portals.end());
+    for (WorldObjectPortal* portal : portals) portal->Translate(offset);
+}
+
+void WorldObjectContext::CollectVisibleContexts(WorldObjectContext* start,
+                                                std::vector<WorldObjectContext*>& out,
+                                                const Matrix44& view, bool walk,
+                                                const Frustum& worldFrustum,
+                                                const Frustum& viewFrustum) {
+    if (!start) return;
+    g_Walk.view = &view;
+    g_Walk.worldFrustum = &worldFrustum;
+    g_Walk.stack.clear();
+    g_Walk.stack.push_back(&viewFrustum);
+    start->VisitContext(out, walk, true, nullptr);
+    for (WorldObjectContext* c = start; WorldObjectContext* p = c->GetParent(); c = p) {
+        if (!c->m_InheritLights && p->m_InheritLights) break;
+        p->VisitContext(out, false, true, nullptr);
     }
+    g_Walk.stack.clear();
+    g_Walk.view = nullptr;
+    g_Walk.worldFrustum = nullptr;
+}
+
+namespace {
+
+// Rebuilds the portal's view-space frustum: the eye plane, the far limit, then one plane per
+// edge through the eye, or the top frustum's plane when neither corner lies inside it.
+void NarrowFrustum(Frustum& frustum, const Frustum& top, const Vec3 q[4]) {
+    if (frustum.GetPlanes().size() < Frustum::kPlaneCount)
+        frustum.GetPlanes().resize(Frustum::kPlaneCount);
+    frustum.GetPlane(0).FromNormalDistance({0, 0, 1}, 0);
+    frustum.GetPlane(1).FromNormalDistance({0, 0, -1}, kPortalFarDepth);
+    static const int kEdges[4][2] = {{0, 3}, {2, 1}, {1, 0}, {3, 2}};
+    const Vec3 eye{0, 0, 0};
+    for (int i = 0; i < 4; ++i) {
+        const int plane = i + 2;
+        const Vec3& a = q[kEdges[i][0]];
+        const Vec3& b = q[kEdges[i][1]];
+        const bool topHasPlane = top.GetPlanes().size() > static_cast<size_t>(plane);
+        bool cuts = !topHasPlane;
+        if (topHasPlane) {
+            const Plane& t = top.GetPlane(plane);
+            cuts = Vec3Dot(t.normal, a) + t.distance > kEdgeTolerance ||
+                   Vec3Dot(t.normal, b) + t.distance > kEdgeTolerance;
+        }
+        if (cuts)
+            frustum.GetPlane(plane).FromPoints(eye, a, b);
+        else
+            frustum.GetPlane(plane) = top.GetPlane(plane);
+    }
+}
+
+}  // namespace
+
+void WorldObjectContext::VisitContext(std::vector<WorldObjectContext*>& out, bool walk,
+                                      bool propagate, WorldObjectContext* origin) {
+    if (m_Visiting) return;
+    m_Visiting = true;
+    if (origin) {
+        if (!g_Walk.worldFrustum->TestBox(m_Box)) {
+            m_Visiting = false;
+            return;
+        }
+        if (m_Transition) SetLightBlend(origin->GetLightBlend());
+    }
+    if (propagate) {
+        const Matrix44& view = *g_Walk.view;
+        for (WorldObjectPortal* portal : m_Portals) {
+            if (!portal->IsPassable()) continue;
+            Vec3 n;
+            TransformVector(portal->m_Plane.normal, view, n);
+            Vec3 q[4];
+            for (int i = 0; i < 4; ++i) TransformPoint(portal->m_Corners[i], view, q[i]);
+            if (!(-Vec3Dot(q[0], n) > 0)) continue;
+            if (q[0].z <= 0 && q[1].z <= 0 && q[2].z <= 0 && q[3].z <= 0) continue;
+            const Frustum& top = *g_Walk.stack.back();
+            if (top.ClassifyQuad(q, nullptr) == 0) continue;
+            NarrowFrustum(portal->m_Frustum, top, q);
+            g_Walk.stack.push_back(&portal->m_Frustum);
+            portal->m_Destination->VisitContext(out, walk, portal->m_PropagateVisibility, this);
+            g_Walk.stack.pop_back();
+        }
+    }
+    if (!m_Drawn) {
+        if (walk) {
+            for (WorldObjectContext* child : m_Children)
+                if (child->m_Portals.empty() && child->m_InheritLights == m_InheritLights)
+                    child->VisitContext(out, true, true, this);
+        } else {
+            for (WorldObjectContext* child : m_SplitChildren)
+                if (child->m_Portals.empty()) child->VisitContext(out, false, true, this);
+        }
+        out.push_back(this);
+        m_Drawn = true;
+    }
+    if (m_InheritLights && g_Root && !g_Root->m_Drawn) {
+        out.insert(out.begin(), g_Root);
+        g_Root->m_Drawn = true;
+    }
+    m_Visiting = false;
+}
+
+// ---- Lights and shadows ---------------------------------------------------------------------
+
+void WorldObjectContext::AddLight(WorldObjectLight* light) {
+    if (light && light->GetRenLight()) light->GetRenLight()->AddToScene(&m_Scene);
+}
+
+void WorldObjectContext::PropagateLight(WorldObjectLight* light, ContextSet& candidates,
+                                        bool force) {
+    RenLight* ren = light ? light->GetRenLight() : nullptr;
+    if (!ren || ren->GetType() == RenLight::kDirectional) return;
+    auto found = candidates.find(this);
+    if (found != candidates.end()) {
+        AddLight(light);
+        candidates.erase(found);
+    } else if (!force) {
+        return;
+    }
+    WorldObjectContext* parent = GetParent();
+    if (parent && parent != g_Root && parent->m_InheritLights == m_InheritLights)
+        parent->PropagateLight(light, candidates, false);
+    for (auto it = m_Children.begin(); it != m_Children.end();) {
+        WorldObjectContext* child = *it++;
+        if (child->m_SplitCell || child->m_InheritLights == m_InheritLights)
+            child->PropagateLight(light, candidates, false);
+    }
+    for (WorldObjectPortal* portal : m_Portals) {
+        if (!portal->IsPassable()) continue;
+        const float d = Vec3Dot(ren->GetPosition() - portal->m_Corners[0], portal->m_Plane.normal);
+        if (d < 0) continue;
+        ren->BuildVolume();
+        const RenBounds& bounds = ren->GetBounds();
+        AABoundingBox lit;
+        lit.Set(bounds.minimum, bounds.maximum);
+        if (portal->GetWorldBox().Overlaps(lit))
+            portal->m_Destination->PropagateLight(light, candidates, false);
+    }
+}
+
+void WorldObjectContext::MarkSceneVisible(bool shadowOnly) {
+    m_Scene.QueueForFrame(shadowOnly);
+    if (!m_InheritLights || shadowOnly) return;
+    const ContextShadowSettings settings = GetShadowSettings();
+    if (settings.shadows == 0 || settings.shadowDependencies != 1) return;
+    for (WorldObjectContext* other : m_ShadowDependencies)
+        if (other != this && other->m_InheritLights) other->MarkSceneVisible(true);
+}
+
+void WorldObjectContext::MarkSubtreeVisible() {
+    MarkSceneVisible(false);
+    for (WorldObjectContext* child : m_Children) child->MarkSubtreeVisible();
+}
+
+void WorldObjectContext::SetShadowSettingsSource(ContextShadowSettings (*source)()) {
+    g_ShadowSettings = source;
+}
+
+ContextShadowSettings WorldObjectContext::GetShadowSettings() {
+    return g_ShadowSettings ? g_ShadowSettings() : ContextShadowSettings{};
 }
 
 void WorldObjectContext::SetDecalLimits(float density, float removalSizeFactor,

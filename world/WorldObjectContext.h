@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <list>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,23 @@ PQ_ENUM_TABLE(eEnvironmentalFXPreset);
 
 class Collider;
 class Frustum;
+class WorldObjectContext;
 class WorldObjectContextGroup;
+class WorldObjectLight;
+class WorldObjectPortal;
+
+// Contexts in the order they were made: sets of contexts come out the same on every run.
+struct ContextOrder {
+    bool operator()(const WorldObjectContext* a, const WorldObjectContext* b) const;
+};
+using ContextSet = std::set<WorldObjectContext*, ContextOrder>;
+
+// The two settings that decide whether shadow dependencies are drawn ("Shadows" on and
+// "ShadowDependencies" 1). The application installs the source; without one both are off.
+struct ContextShadowSettings {
+    int shadows = 0;
+    int shadowDependencies = 0;
+};
 
 class WorldObjectContext : public WorldObject {
     PQ_DECLARE_CLASS(WorldObjectContext)
@@ -62,16 +79,14 @@ public:
     // lists, else bit 2 the third lists.
     enum ListKind { kCollisionLists = 3, kAIEntityLists = 8, kThirdLists = 4 };
 
-    // An opening through which the far context is seen; the box is where the opening is.
-    struct Portal {
-        WorldObjectContext* farContext = nullptr;
-        AABoundingBox box;
-    };
+    using PortalList = std::list<WorldObjectPortal*>;
 
     // Box (-1, -1, -1) to (1, 1, 1), storage class 0, in the list of all contexts.
     WorldObjectContext();
-    // With a parent: the portals leading here are dropped, its objects move out (normally to
-    // the parent) and it leaves the parent. Then it leaves the list of all contexts; objects
+    // With a parent: the portals it observes or holds are deleted, those leading here lose
+    // their destination, its objects move out (normally to the parent) and it leaves the
+    // parent. Without one, its portals lose it as observer or destination. It leaves every
+    // light's candidate and excluded sets. Then it leaves the list of all contexts; objects
     // still listed (under a context without parent) are left in no context, not deleted.
     ~WorldObjectContext() override;
 
@@ -141,21 +156,46 @@ public:
     WorldObjectContextGroup* GetGroup() const { return m_Group; }
 
     // ---- Visibility -----------------------------------------------------------------------
-    // Appends this context and those seen from it through portals inside the frustum, each
-    // marked drawn and taken once; with the climb flag the walk then goes on from the parent,
-    // up to the root, and stops early when this context does not inherit lights while its
-    // parent does.
-    void CollectVisible(std::vector<WorldObjectContext*>& out, const Frustum& frustum, bool climb);
+    // The contexts seen from the camera, start being the smallest context that holds the
+    // camera: each listed once, in the order their visits finished, the root in front once a
+    // context that inherits lights is listed. view is the camera's view matrix, worldFrustum
+    // the world-space view frustum (UpdateViewFrustum), viewFrustum the view-space frustum of
+    // the projection. Every listed context is marked visible until ResetVisibility.
+    static void CollectVisibleContexts(WorldObjectContext* start,
+                                       std::vector<WorldObjectContext*>& out,
+                                       const Matrix44& view, bool walk,
+                                       const Frustum& worldFrustum, const Frustum& viewFrustum);
     void ResetVisibility() { m_Drawn = false; }
     bool IsDrawn() const { return m_Drawn; }
-    void AddPortal(WorldObjectContext* farContext, const AABoundingBox& box);
-    const std::vector<Portal>& GetPortals() const { return m_Portals; }
+    bool IsVisible() const { return m_Drawn; }
+    // Makes a portal observed by this context into the destination whose corners span the
+    // box across its middle depth (the default corners' orientation); null for none.
+    WorldObjectPortal* AddPortal(WorldObjectContext* destination, const AABoundingBox& box);
+    const PortalList& GetPortals() const { return m_Portals; }
+    void SnapPortalsToFaces();
+    void TranslatePortals(const Vec3& offset);
     RenderScene& GetRenderScene() { return m_Scene; }
+
+    // ---- Lights and shadows ---------------------------------------------------------------
+    void AddLight(WorldObjectLight* light);
+    // Registers the light with every context of the candidates it reaches from here through
+    // parents and children of the same light inheritance, split cells and passable portals
+    // that the light stands before; each registered context leaves the candidates.
+    // Directional lights are never propagated.
+    void PropagateLight(WorldObjectLight* light, ContextSet& candidates, bool force);
+    // Queues the scene; a fully drawn context that inherits lights also queues its shadow
+    // dependencies for shadows only, when the settings ask for them.
+    void MarkSceneVisible(bool shadowOnly);
+    void MarkSubtreeVisible();
+    static void SetShadowSettingsSource(ContextShadowSettings (*source)());
+    static ContextShadowSettings GetShadowSettings();
 
     // ---- Properties and flags -------------------------------------------------------------
     bool GetInheritLights() const { return m_InheritLights; }
     // Also sets the light blend: 0 when inheriting, 1 when not.
     void SetInheritLights(bool inherit);
+    // Inherits lights unless the blend lies within 0.00001 of 1.
+    void SetLightBlend(float blend);
     float GetLightBlend() const { return m_Scene.GetMainLightExclusion(); }
     bool IsTransition() const { return m_Transition; }
     void SetTransition(bool transition);
@@ -186,6 +226,8 @@ public:
     float GetDecalRemovalOverlapFactor() const { return m_DecalRemovalOverlapFactor; }
     eEnvironmentalFXPreset GetEnvironmentalFX() const { return m_EnvironmentalFX; }
 
+    // Rises with every context made: the order of ContextSet.
+    uint64_t GetSerial() const { return m_Serial; }
     // Every context that exists, in the order of construction.
     static const ContextList& GetAllContexts();
     // The session's root context, which objects in no context are placed from. The session
@@ -196,6 +238,7 @@ public:
 private:
     friend class WorldObject;
     friend class WorldObjectContextGroup;
+    friend class WorldObjectPortal;
 
     // From a context that contains the box down to the deepest one (see FindContaining).
     static WorldObjectContext* Descend(WorldObjectContext* context, const AABoundingBox& box,
@@ -203,6 +246,8 @@ private:
     void CollideSubtree(Collider& collider, WorldObject* ignored, int kind);
     void CollideObjects(Collider& collider, WorldObject* ignored, int kind);
     void RecomputeRadius();
+    void VisitContext(std::vector<WorldObjectContext*>& out, bool walk, bool propagate,
+                      WorldObjectContext* origin);
 
     RenderScene m_Scene;
     bool m_SplitCell = false;
@@ -219,7 +264,9 @@ private:
     ContextChildIndex::Slot m_IndexSlot;
     uint64_t m_ChildOrder = 0;
     uint64_t m_NextChildOrder = 0;
-    std::vector<Portal> m_Portals;
+    PortalList m_Portals;
+    uint64_t m_Serial = 0;
+    bool m_Visiting = false;
     ObjectList m_CollisionList;
     int m_WalkDepth = 0;
     ObjectList m_AIEntities;
@@ -244,3 +291,8 @@ private:
     float m_DecalRemovalOverlapFactor = 0.0f;
     ContextList::iterator m_GlobalPosition;
 };
+
+inline bool ContextOrder::operator()(const WorldObjectContext* a,
+                                     const WorldObjectContext* b) const {
+    return a->GetSerial() < b->GetSerial();
+}

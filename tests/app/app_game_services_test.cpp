@@ -50,6 +50,7 @@ const std::map<std::string, std::string> kNotHooks = {
     {"platform/audio/Audio.h:SetDeviceFactory", "the sound backend's choice"},
     {"platform/window/NativeDialog.h:SetMessageWaitHook", "test seam (plays the user)"},
     {"world/PQColCell.h:SetCurrentDecalSink", "set by the decal builder for one build"},
+    {"world/WorldObjectLight.h:SetReportSink", "test seam; standard error by default"},
 };
 
 // The host interfaces the application implements in app/AppGameServices.cpp, with the

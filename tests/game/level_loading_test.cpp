@@ -25,7 +25,10 @@
 #include "packages/PackBuilder.h"
 #include "player/ResourceObjectDropPod.h"
 #include "tests/app/AppHooksSupport.h"
+#include "render/scene/RenLight.h"
 #include "world/WorldObjectContext.h"
+#include "world/WorldObjectLight.h"
+#include "world/WorldObjectPortal.h"
 
 namespace {
 
@@ -227,6 +230,50 @@ TEST_F(LevelLoadingTest, StartLevelLeavesTheClockAtZeroAndPaused) {
     }
 }
 
+// The sample level's two zones, the shaft inside the town and closed to its light, joined by
+// the portals at the shaft's mouth; the lights reach the zones the level means them to.
+void CheckSampleZonesAndLights(GameSession& session) {
+    auto find = [](const char* name) { return ObjectRegistry::Instance().FindByName(name); };
+    auto* town = dynamic_cast<WorldObjectContext*>(find("Cinderholt_Town"));
+    auto* shaft = dynamic_cast<WorldObjectContext*>(find("Cinderholt_MineShaft"));
+    ASSERT_NE(town, nullptr);
+    ASSERT_NE(shaft, nullptr);
+    EXPECT_EQ(shaft->GetParent(), town);
+    EXPECT_EQ(town->GetWorldBox().GetMax().x, 400.0f);
+    EXPECT_FALSE(shaft->GetInheritLights());
+    auto* mouth = dynamic_cast<WorldObjectPortal*>(find("Cinderholt_ShaftMouth"));
+    auto* out = dynamic_cast<WorldObjectPortal*>(find("Cinderholt_ShaftMouthOut"));
+    ASSERT_NE(mouth, nullptr);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(mouth->GetObserver(), town);
+    EXPECT_EQ(mouth->GetDestination(), shaft);
+    EXPECT_TRUE(mouth->IsPassable());
+    EXPECT_EQ(out->GetObserver(), shaft);
+    EXPECT_FALSE(out->GetPropagateVisibility());
+    auto lit = [](const char* light, WorldObjectContext* zone) {
+        auto* object = dynamic_cast<WorldObjectLight*>(ObjectRegistry::Instance().FindByName(light));
+        if (!object) return false;
+        const auto& scenes = object->GetRenLight()->GetScenes();
+        return std::find(scenes.begin(), scenes.end(), &zone->GetRenderScene()) != scenes.end();
+    };
+    EXPECT_TRUE(lit("Cinderholt_Sun", town));
+    EXPECT_TRUE(lit("Cinderholt_Sun", shaft));
+    EXPECT_TRUE(lit("Cinderholt_Lantern", town));
+    EXPECT_TRUE(lit("Cinderholt_Lantern", shaft));  // through the mouth
+    EXPECT_TRUE(lit("Cinderholt_ShaftLamp", shaft));
+    EXPECT_FALSE(lit("Cinderholt_ShaftLamp", town));  // too far down to reach the mouth
+    // From the town, looking at the mouth, the shaft is seen through it; from the side of the
+    // town turned away from it, it is not.
+    const Matrix44 projection = MatrixPerspectiveFovLH(1.2f, 1.33f, 0.5f, 3000.0f);
+    const Vec3 eye{70, -10, 0};
+    session.FindVisibleContexts(eye, MatrixLookAtLH(eye, {70, -10, 100}, {0, 1, 0}), projection);
+    EXPECT_EQ(session.GetCameraContext(), town);
+    EXPECT_EQ(session.GetVisibleContextCount(), 3u);  // the root, the town and the shaft
+    session.FindVisibleContexts(eye, MatrixLookAtLH(eye, {70, -10, -100}, {0, 1, 0}), projection);
+    EXPECT_EQ(session.GetVisibleContextCount(), 2u);
+}
+
+
 // The sample installation in data/ loads through every stage and starts, at each difficulty
 // that has a variant, and the level carrying the menus loads after it.
 TEST_F(LevelLoadingTest, SampleInstallationLoadsAndStarts) {
@@ -259,6 +306,7 @@ TEST_F(LevelLoadingTest, SampleInstallationLoadsAndStarts) {
             ASSERT_NE(context, nullptr) << zone;
             EXPECT_EQ(context->GetEnvironmentalFX(), preset) << zone;
         }
+        CheckSampleZonesAndLights(session);
         EXPECT_EQ(Has("Cinderholt_HardOutpost"), difficulty == 2);
         EXPECT_EQ(Has("Cinderholt_HardPatrol"), difficulty == 2);
         for (const char* table : {"Global_InterfaceStrings", "Cinderholt_Strings"}) {

@@ -9,6 +9,7 @@
 #include "core/PQVariableTemplate.h"
 #include "game/objects/GameObject.h"
 #include "particles/ParticleSystemDustStorm.h"
+#include "player/AIPlayer.h"
 #include "render/textures/TextureManager.h"
 #include "session_support.h"
 #include "tests/app/AppHooksSupport.h"
@@ -61,6 +62,13 @@ TEST_F(SessionLevelTest, ASessionWithoutLevelFileHasTheDefaults) {
     EXPECT_EQ(session.GetDebugDisplayFlags(), 0u);
     // The variables start from the fields.
     EXPECT_EQ(Group(session, "Campaign").FindAs<PQVariableFloat>("ParTime")->Get(), 600.0f);
+}
+
+TEST_F(SessionLevelTest, ANewSessionSwitchesThePlayersTorchOn) {
+    AIPlayer::ms_bTorchEnabled = false;
+    Start();
+    EXPECT_TRUE(AIPlayer::ms_bTorchEnabled);
+    AIPlayer::ms_bTorchEnabled = false;
 }
 
 TEST_F(SessionLevelTest, ExcludedScriptsCompareWithoutRegardToCase) {

@@ -8,6 +8,7 @@
 #include "world/CollisionCellStore.h"
 #include "world/WorldObject.h"
 #include "world/WorldObjectContext.h"
+#include "world/WorldObjectPortal.h"
 #include "world/WorldObjectContextGroup.h"
 
 namespace {
@@ -113,7 +114,7 @@ TEST_F(SessionWorldTest, ContextGroupsJoinConnectedQualifyingContexts) {
     transition->SetTransition(true);
     excluded->SetExcluded(true);
     for (WorldObjectContext* closed : {m_Root, a, b, excluded}) closed->SetInheritLights(false);
-    a->AddPortal(b, Box({10, 0, 0}, {20, 10, 10}));  // joined only through a portal
+    WorldObjectPortal* portal = a->AddPortal(b, Box({10, 0, 0}, {20, 10, 10}));  // joined only through a portal
 
     Session().BuildContextGroups();
     const auto& groups = WorldObjectContextGroup::GetAll();
@@ -136,17 +137,12 @@ TEST_F(SessionWorldTest, ContextGroupsJoinConnectedQualifyingContexts) {
     EXPECT_EQ(groups.size(), 2u);
     delete b;
     EXPECT_EQ(groupOf(b), nullptr);
-    EXPECT_EQ(a->GetPortals().size(), 0u);
+    EXPECT_EQ(portal->GetDestination(), nullptr);  // the portal into it leads nowhere now
 }
 
-// A frustum that sees everything in front of the camera along +z.
-Frustum WideFrustum() {
-    Frustum frustum;
-    const Matrix44 view = MatrixLookAtLH({0, 0, -50}, {0, 0, 0}, {0, 1, 0});
-    const Matrix44 projection = MatrixPerspectiveFovLH(3.0f, 1.0f, 0.1f, 1000.0f);
-    frustum.SetFromMatrix(view * projection);
-    return frustum;
-}
+// A camera at (0, 0, -50) that sees everything in front of it along +z.
+const Matrix44 kWideView = MatrixLookAtLH({0, 0, -50}, {0, 0, 0}, {0, 1, 0});
+const Matrix44 kWideProjection = MatrixPerspectiveFovLH(3.0f, 1.0f, 0.1f, 1000.0f);
 
 class Host : public GameSessionHost {
 public:
@@ -176,7 +172,7 @@ TEST_F(SessionWorldTest, VisibleContextsAndTheirDecalDensities) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.quality);
         host.m_Quality = row.quality;
-        Session().FindVisibleContexts({0, 0, -50}, WideFrustum());
+        Session().FindVisibleContexts({0, 0, -50}, kWideView, kWideProjection);
         EXPECT_EQ(Session().GetCameraContext(), room);
         EXPECT_EQ(Session().GetVisibleContextCount(), 3u);  // the climb ends at the root
         EXPECT_FLOAT_EQ(room->GetDecalDensity(), drawn * row.drawnScale);
@@ -190,7 +186,7 @@ TEST_F(SessionWorldTest, VisibleContextsAndTheirDecalDensities) {
 
     // Outside every context: no context, nothing collected, no density changed.
     room->SetDecalLimits(-1, -1, -1);
-    Session().FindVisibleContexts({500, 0, 0}, WideFrustum());
+    Session().FindVisibleContexts({500, 0, 0}, kWideView, kWideProjection);
     EXPECT_EQ(Session().GetCameraContext(), nullptr);
     EXPECT_EQ(room->GetDecalDensity(), -1.0f);
     EXPECT_EQ(Session().GetCameraContextLightFactor(), 0.0f);

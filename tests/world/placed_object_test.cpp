@@ -11,6 +11,7 @@
 #include "platform/math/Math.h"
 #include "render/scene/RenderManager.h"
 #include "world/PlayerTransformList.h"
+#include "world/WorldObjectPortal.h"
 #include "world_support.h"
 
 namespace {
@@ -133,12 +134,17 @@ TEST_F(Placement, ContextSplitsAlongTheLongerHorizontalAxisAndNamesItsCells) {
 TEST_F(Placement, DestroyingAContextMovesItsObjectsOutAndDropsPortals) {
     WorldObjectContext* a = MakeContext(m_Root, Box({0, 0, 0}, {10, 10, 10}), "A");
     WorldObjectContext* b = MakeContext(m_Root, Box({20, 0, 0}, {30, 10, 10}), "B");
-    b->AddPortal(a, Box({10, 0, 0}, {20, 10, 10}));
+    WorldObjectPortal* into = b->AddPortal(a, Box({10, 0, 0}, {20, 10, 10}));
+    a->AddPortal(b, Box({10, 0, 0}, {20, 10, 10}));
     Block* block = Place(Box({1, 1, 1}, {2, 2, 2}));
     ASSERT_EQ(block->GetContext(), a);
     delete a;
     EXPECT_EQ(block->GetContext(), m_Root);
-    EXPECT_TRUE(b->GetPortals().empty());
+    // The portal into it leads nowhere now; the one out of it went with it.
+    ASSERT_EQ(b->GetPortals().size(), 1u);
+    EXPECT_EQ(into->GetDestination(), nullptr);
+    EXPECT_FALSE(into->IsPassable());
+    EXPECT_EQ(WorldObjectPortal::GetAll().size(), 1u);
     EXPECT_EQ(m_Root->GetChildren().size(), 1u);
 }
 
