@@ -66,6 +66,7 @@ class DecalRendererTest : public DeviceFixture {
 protected:
     void SetUp() override {
         DeviceFixture::SetUp();
+        CreateFixedRenderObjects();
         Start();
         ASSERT_EQ(Rec().BeginScene(), gfx::kOk);
         CurrentLight = &sun;
@@ -75,6 +76,7 @@ protected:
         DecalRenderer::ResetAll();
         CurrentLight = nullptr;
         DeviceFixture::TearDown();
+        DestroyFixedRenderObjects();
     }
     std::vector<std::string> Draws() const {
         std::vector<std::string> out;
