@@ -353,6 +353,8 @@ void ParticleManager::DrawList(int list) {
                 writer.vertexLimit =
                     vertices + size_t(stride ? pair.vertices->GetSize() / stride : 0) * ParticleQuadWriter::kVertexSize;
                 writer.indexLimit = indices + (pair.indices->GetSize() & ~1u) / 2;
+                writer.epoch = s_DeviceEpoch;
+                writer.deviceEpoch = &s_DeviceEpoch;
                 open = std::make_unique<ParticleBatch>();
                 open->firstParticle = *writer.position;
                 writer.batch = open.get();

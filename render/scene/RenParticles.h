@@ -55,8 +55,14 @@ struct ParticleQuadWriter {
     bool firstList = false;
     int32_t list = 0;
 
-    // Whether the next quad's vertices or indices would reach the limits.
+    // The device's reset count when the buffers were locked, and the live one: a reset in the
+    // middle of a fill takes the locked buffers away.
+    uint32_t epoch = 0;
+    const uint32_t* deviceEpoch = nullptr;
+
+    // Whether the next quad's vertices or indices would reach the limits, or the buffers are gone.
     bool IsFull() const {
+        if (deviceEpoch && *deviceEpoch != epoch) return true;
         return vertices + kVerticesPerQuad * kVertexSize >= vertexLimit || indices + kIndicesPerQuad >= indexLimit;
     }
     // Takes the next particle of the run into the batches (extending the open batch while the
