@@ -51,7 +51,10 @@ enum Program {
     kAmbientVertexBlended = 7,
 };
 
-std::array<std::unique_ptr<RenShaderProgram>, DecalShaderBumpSpecular::kProgramCount> g_Programs;
+// Never destroyed at exit, for the same reason as the shaders that use them: the last shader
+// deletes them; one alive at exit keeps them.
+std::array<std::unique_ptr<RenShaderProgram>, DecalShaderBumpSpecular::kProgramCount>& g_Programs =
+    *new std::array<std::unique_ptr<RenShaderProgram>, DecalShaderBumpSpecular::kProgramCount>;
 
 bool IsPixelProgram(const char* name) {
     const std::string text(name);

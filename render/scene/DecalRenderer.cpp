@@ -7,8 +7,8 @@
 #include "render/device/RenderDevice.h"
 #include "render/scene/RenLight.h"
 
-std::unique_ptr<RenVertexBuffer> DecalRenderer::s_VertexBuffer;
-std::unique_ptr<RenIndexBuffer> DecalRenderer::s_IndexBuffer;
+RenVertexBuffer* DecalRenderer::s_VertexBuffer = nullptr;
+RenIndexBuffer* DecalRenderer::s_IndexBuffer = nullptr;
 int32_t DecalRenderer::s_InstanceCount = 0;
 std::vector<std::unique_ptr<DecalRenderer::Bucket>> DecalRenderer::s_Buckets;
 uint32_t DecalRenderer::s_BatchDrawCount = 0;
@@ -32,8 +32,8 @@ DecalShader* LiveShader(const Abstract* resource) {
 DecalRenderer::DecalRenderer() {
     if (!s_VertexBuffer) {
         constexpr uint32_t usage = gfx::kUsageDynamic | gfx::kUsageWriteOnly;
-        s_VertexBuffer = std::make_unique<RenVertexBuffer>(kVertexSize, kBufferEntries, usage, 0u, gfx::kPoolDefault);
-        s_IndexBuffer = std::make_unique<RenIndexBuffer>(kBufferEntries, usage, gfx::kPoolDefault);
+        s_VertexBuffer = new RenVertexBuffer(kVertexSize, kBufferEntries, usage, 0u, gfx::kPoolDefault);
+        s_IndexBuffer = new RenIndexBuffer(kBufferEntries, usage, gfx::kPoolDefault);
     }
     ++s_InstanceCount;
 }
@@ -45,8 +45,10 @@ DecalRenderer::~DecalRenderer() {
     s_InstanceCount = 0;
     // Buckets may still name decals of this scene: a frame cut short by the scene's end.
     ResetAll();
-    s_VertexBuffer.reset();
-    s_IndexBuffer.reset();
+    delete s_VertexBuffer;
+    s_VertexBuffer = nullptr;
+    delete s_IndexBuffer;
+    s_IndexBuffer = nullptr;
 }
 
 DecalRenderer::Position DecalRenderer::AddDecal(DecalGeometry* decal) {

@@ -104,8 +104,8 @@ public:
     // RenderAll calls with a directional light since the frame began.
     static int32_t GetPassCount() { return s_PassCount; }
     static int32_t GetInstanceCount() { return s_InstanceCount; }
-    static RenVertexBuffer* GetSharedVertexBuffer() { return s_VertexBuffer.get(); }
-    static RenIndexBuffer* GetSharedIndexBuffer() { return s_IndexBuffer.get(); }
+    static RenVertexBuffer* GetSharedVertexBuffer() { return s_VertexBuffer; }
+    static RenIndexBuffer* GetSharedIndexBuffer() { return s_IndexBuffer; }
 
 private:
     static void DrawBucket(const Bucket& bucket);
@@ -113,8 +113,9 @@ private:
     int32_t m_DecalCount = 0;
     std::list<DecalGeometry*> m_Decals;
 
-    static std::unique_ptr<RenVertexBuffer> s_VertexBuffer;
-    static std::unique_ptr<RenIndexBuffer> s_IndexBuffer;
+    // Owned: made by the first renderer, deleted by the last (never at exit, while one lives on).
+    static RenVertexBuffer* s_VertexBuffer;
+    static RenIndexBuffer* s_IndexBuffer;
     static int32_t s_InstanceCount;
     static std::vector<std::unique_ptr<Bucket>> s_Buckets;
     static uint32_t s_BatchDrawCount;

@@ -45,7 +45,9 @@ struct Shared {
     std::unique_ptr<RenVertexShader> point, fogged, directional;
     std::unique_ptr<LockGuard> guard;
 };
-Shared g_Shared;
+// Never destroyed at exit: a manager alive then (a scene of a program-wide object) would see its
+// objects deleted after the device's lists they unregister from.
+Shared& g_Shared = *new Shared;
 
 gfx::Device* Device() {
     RenderDevice* device = RenderDevice::Existing();
