@@ -33,6 +33,7 @@
 #include "render/device/RenderSettings.h"
 #include "render/pipelines/RenPipelineManager.h"
 #include "render/scene/RenderManager.h"
+#include "render/screen/ScreenSprite.h"
 #include "render/textures/RenRTManager.h"
 #include "resources/ResourceHooks.h"
 #include "ui/HUDManager.h"
@@ -432,6 +433,8 @@ void InstallAppGameServices(AppGame& app) {
                                             if (RenRTManager* manager = RenRTManager::Existing())
                                                 manager->ReleaseAll();
                                         });
+    // Sprites and bitmap fonts find their files in the interface's folder.
+    SetUserInterfaceFolderSource([&app] { return app.GetUserInterfaceFolder(); });
     RenderSettingsHooks settings;
     settings.textureQuality = [] { return Settings::Instance()->GetTextureQuality(); };
     settings.shaderQuality = [] { return Settings::Instance()->GetShaderQuality(); };
@@ -450,6 +453,7 @@ void InstallAppGameServices(AppGame& app) {
 void UninstallAppGameServices(AppGame& app) {
     Hooks& hooks = GetHooks();
     RenderDevice::SetCaptureFolderSource(nullptr);
+    SetUserInterfaceFolderSource(nullptr);
     RenderDevice::SetHooks({});
     RenderDevice::SetTargetManagerHooks(nullptr, nullptr);
     SetRenderSettingsHooks({});
