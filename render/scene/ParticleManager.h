@@ -1,27 +1,106 @@
-// ParticleManager: the particle systems of one render scene. A system registers itself when it
-// enters the scene's zone and is activated, and removes itself when it leaves or goes; the
-// renderer collects their particles each time it draws the scene. This is the registration
-// side: the set of systems, ordered by address, none twice.
+// ParticleManager: the particle systems of one render scene, and the drawing of their particles.
+// A system registers itself when it enters the scene's zone and is activated, and removes itself
+// when it leaves or goes. Each time a pass draws the scene's particles, Prepare sorts the systems
+// coarsely by distance into 32 depth buckets (one integer shift, no per-particle sort) and has each
+// drop its live particles into five lists by render target; Render then draws the list the pass
+// asks for, farthest bucket first, as quads in double-buffered dynamic buffers cut into batches
+// by particle type.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <memory>
 #include <set>
+#include <vector>
 
-class ParticleSystemActor;
+#include "platform/math/MathTypes.h"
+#include "render/scene/RenParticles.h"
+
+class RenIndexBuffer;
+class RenVertexBuffer;
+class RenVertexShader;
 
 class ParticleManager {
 public:
-    ParticleManager() = default;
-    ~ParticleManager() = default;
+    static constexpr int kBucketCount = 32;
+    static constexpr uint32_t kVertexEntries = 8192;
+    static constexpr uint32_t kIndexEntries = 12288;
+    static constexpr size_t kBucketReserve = 512;
+
+    // The first manager makes the two buffer pairs and the three vertex programs.
+    ParticleManager();
+    // The last manager deletes them.
+    ~ParticleManager();
     ParticleManager(const ParticleManager&) = delete;
     ParticleManager& operator=(const ParticleManager&) = delete;
 
     // A system registered already stays once.
-    void Register(ParticleSystemActor* system);
-    // Nothing when the system is not registered.
-    void Remove(ParticleSystemActor* system);
+    void Register(RenParticleSystem* system);
+    // Nothing when the system is not registered. Its particles leave the buckets too, so a
+    // system gone between Prepare and Render leaves nothing behind to draw.
+    void Remove(RenParticleSystem* system);
+    const std::set<RenParticleSystem*>& GetSystems() const { return m_Systems; }
 
-    const std::set<ParticleSystemActor*>& GetSystems() const { return m_Systems; }
+    // Per-pass collection into the buckets, the camera's axes and constants, the particle states.
+    void Prepare();
+    // Draws the list the pass flags choose: list 4 in a glow pass, list 2 in a distortion pass,
+    // else list 0 then list 1.
+    void Render();
+
+    // Closes the writer's batch into the list of batches to flush.
+    void AppendBatch(ParticleBatch* batch);
+
+    // ---- Pass flags, set by the pipelines around their glow and distortion particle passes
+    static inline bool s_GlowPass = false;
+    static inline bool s_DistortionPass = false;
+
+    // ---- Read by tests and the statistics
+    static int32_t GetDepthRange() { return s_DepthRange; }
+    static void SetDepthRange(int32_t range) { s_DepthRange = range; }
+    // The shift of a depth range: the number of significant bits of range / 32.
+    static int ShiftOf(int32_t range);
+    // The bucket of a depth: non-finite depths go to the farthest bucket.
+    static int BucketOf(float depth, int shift);
+    static const ParticleBucket& GetBucket(int list, int bucket) { return s_Buckets[list][bucket]; }
+    static int32_t GetInstanceCount() { return s_InstanceCount; }
+    static RenVertexBuffer* GetVertexBuffer(int pair);  // 0 current, 1 spare
+    static RenIndexBuffer* GetIndexBuffer(int pair);
+    static RenVertexShader* GetFoggedProgram();
+    const Matrix44& GetViewProjectionTranspose() const { return m_ViewProjectionTranspose; }
+    const Vec4& GetBillboardAxis(int i) const { return m_BillboardAxes[i]; }
+    int32_t GetListMode() const { return m_ListMode; }
+    // Particles skipped because they would not fit an empty batch.
+    static uint32_t GetSkippedCount() { return s_Skipped; }
+
+    // The device took the buffers back: whatever is locked is unlocked first and the fill in
+    // progress is dropped. Called by the buffers' guard.
+    static void OnDeviceInvalidated();
 
 private:
-    std::set<ParticleSystemActor*> m_Systems;
+    struct Range {
+        RenParticleSystem* system;
+        int list, bucket;
+        size_t begin, end;
+    };
+
+    void CollectIntoBuckets();
+    void DrawList(int list);
+    void SetListStates(int list);
+    void FlushBatches();
+    static void UnlockBuffers();
+
+    std::vector<std::unique_ptr<ParticleBatch>> m_Batches;
+    std::set<RenParticleSystem*> m_Systems;
+    Matrix44 m_ViewProjectionTranspose;
+    std::array<Vec4, 3> m_BillboardAxes{};
+    int32_t m_ListMode = 0;
+
+    static int32_t s_InstanceCount;
+    static int32_t s_DepthRange;
+    static std::array<std::array<ParticleBucket, kBucketCount>, kParticleListCount> s_Buckets;
+    // Which system filled which stretch of which bucket in the last collection.
+    static std::vector<Range> s_Ranges;
+    static bool s_Locked;
+    static uint32_t s_DeviceEpoch;
+    static uint32_t s_Skipped;
 };

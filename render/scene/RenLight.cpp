@@ -8,6 +8,7 @@
 #include "render/scene/RenderScene.h"
 
 RenLight* CurrentLight = nullptr;
+int32_t LightPassTerms = 2;
 
 namespace {
 

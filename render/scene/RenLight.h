@@ -181,3 +181,6 @@ private:
 
 // The light being drawn; the pipelines set it before a light's passes. Never a destroyed light.
 extern RenLight* CurrentLight;
+// The lighting terms drawn by the current part of a light pass, set by the pipelines before each
+// part: 0 the ambient term only, 1 the diffuse and specular terms only, 2 all three.
+extern int32_t LightPassTerms;

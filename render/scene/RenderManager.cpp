@@ -6,6 +6,7 @@
 #include "game/objects/GameTime.h"
 #include "render/device/RenderSettings.h"
 #include "render/pipelines/RenPipelineManager.h"
+#include "render/scene/DecalRenderer.h"
 #include "render/scene/RenCamera.h"
 #include "render/scene/RenSceneInstance.h"
 #include "render/scene/RenderScene.h"
@@ -95,11 +96,16 @@ void RenderManager::RenderFrame() {
     RenPipeline* pipeline = pipelines.GetActive();
     if (!pipeline) return;  // the scenes stay queued for a frame with a pipeline
 
+    // The decal counters are the frame's own; the statistics show the draws once it is drawn.
+    DecalRenderer::ResetFrameCounters();
     for (size_t i = 0; i < m_Queue.size(); ++i) {
         m_Queue[i]->SetFrameNumber(m_FrameNumber);
         pipeline->AddScene(m_Queue[i]);
     }
     pipeline->Render();
+    m_Statistics.decalDrawCalls = static_cast<int32_t>(DecalRenderer::GetBatchDrawCount());
+    // Buckets name decals of this frame's scenes only, whatever the pipeline did with them.
+    DecalRenderer::ResetAll();
     UpdateModelDetail();
     for (RenderScene* scene : m_Queue) scene->ClearFrameFlags();
     ClearScenes();

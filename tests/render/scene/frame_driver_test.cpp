@@ -14,7 +14,9 @@
 #include "platform/math/Math.h"
 #include "render/device/RenderSettings.h"
 #include "render/pipelines/RenPipelineManager.h"
+#include "render/scene/DecalRenderer.h"
 #include "render/scene/RenCamera.h"
+#include "render/scene/RenLight.h"
 #include "render/scene/RenSceneInstance.h"
 #include "render/scene/RenderManager.h"
 #include "render/scene/RenderScene.h"
@@ -372,6 +374,45 @@ TEST_F(AdaptiveLoadTest, AStallOrAClockThatWentBackLeavesTheLoad) {
     adaptivePerformance = 0;
     Second(30);
     EXPECT_EQ(Load(), 0.5f);
+}
+
+}  // namespace
+
+namespace {
+
+// A decal of no resource: enough to fill a bucket.
+struct BareDecal : DecalGeometry {
+    Abstract* GetDecalResource() const override { return nullptr; }
+    int32_t GetVertexCount() const override { return 3; }
+    int32_t GetTriangleCount() const override { return 1; }
+    void WriteGeometry(void*, uint16_t*, uint16_t) const override {}
+};
+
+TEST_F(FrameDriverTest, DecalCountersStartEveryFrameAtZeroAndTheBucketsEndWithIt) {
+    FakePipeline& pipeline = Offer("SM2");
+    auto scene = SceneAt(1, 2);
+    BareDecal decal;
+    scene->GetDecalRenderer().AddDecal(&decal);
+    RenLight sun{RenLight::kDirectional, {0, -1, 0}, {}, 0, 0, {}, {1, 1, 1, 1}, {}, false};
+    int passes = 2;
+    size_t buckets = 0;
+    pipeline.onRender = [&] {
+        CurrentLight = &sun;
+        scene->GetDecalRenderer().SubmitDecals();
+        buckets = DecalRenderer::GetBuckets().size();
+        for (int i = 0; i < passes; ++i) DecalRenderer::RenderAll();
+        CurrentLight = nullptr;
+    };
+    scene->QueueForFrame(false);
+    Manager().RenderFrame();
+    EXPECT_EQ(buckets, 1u);
+    EXPECT_EQ(DecalRenderer::GetPassCount(), 2);
+    EXPECT_TRUE(DecalRenderer::GetBuckets().empty());
+    passes = 1;
+    scene->QueueForFrame(false);
+    Manager().RenderFrame();
+    EXPECT_EQ(DecalRenderer::GetPassCount(), 1);
+    EXPECT_EQ(Manager().GetStatistics().decalDrawCalls, 0);  // no device: nothing drawn
 }
 
 }  // namespace

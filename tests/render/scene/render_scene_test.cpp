@@ -205,26 +205,26 @@ TEST(RenderSceneTest, TheInheritFlagAndTheExclusionSetEachOther) {
 TEST(RenderSceneTest, DecalsAndParticleSystemsRegisterWithTheScene) {
     RenderScene scene;
     DecalRenderer& decals = scene.GetDecalRenderer();
-    Decal* scorch = reinterpret_cast<Decal*>(uintptr_t{0x10});
-    Decal* hole = reinterpret_cast<Decal*>(uintptr_t{0x20});
+    DecalGeometry* scorch = reinterpret_cast<DecalGeometry*>(uintptr_t{0x10});
+    DecalGeometry* hole = reinterpret_cast<DecalGeometry*>(uintptr_t{0x20});
     const DecalRenderer::Position scorchAt = decals.AddDecal(scorch);
     decals.AddDecal(hole);
-    EXPECT_EQ(decals.GetDecals(), (std::list<Decal*>{scorch, hole}));
+    EXPECT_EQ(decals.GetDecals(), (std::list<DecalGeometry*>{scorch, hole}));
     EXPECT_EQ(decals.GetDecalCount(), 2);
     decals.RemoveDecal(scorchAt);
-    EXPECT_EQ(decals.GetDecals(), (std::list<Decal*>{hole}));
+    EXPECT_EQ(decals.GetDecals(), (std::list<DecalGeometry*>{hole}));
     EXPECT_EQ(decals.GetDecalCount(), 1);
 
     ParticleManager& particles = scene.GetParticleManager();
-    auto* smoke = reinterpret_cast<ParticleSystemActor*>(uintptr_t{0x300});
-    auto* sparks = reinterpret_cast<ParticleSystemActor*>(uintptr_t{0x100});
+    auto* smoke = reinterpret_cast<RenParticleSystem*>(uintptr_t{0x300});
+    auto* sparks = reinterpret_cast<RenParticleSystem*>(uintptr_t{0x100});
     particles.Register(smoke);
     particles.Register(sparks);
     particles.Register(smoke);
-    EXPECT_EQ(particles.GetSystems(), (std::set<ParticleSystemActor*>{sparks, smoke}));
-    particles.Remove(reinterpret_cast<ParticleSystemActor*>(uintptr_t{0x200}));  // absent: nothing
+    EXPECT_EQ(particles.GetSystems(), (std::set<RenParticleSystem*>{sparks, smoke}));
+    particles.Remove(reinterpret_cast<RenParticleSystem*>(uintptr_t{0x200}));  // absent: nothing
     particles.Remove(smoke);
-    EXPECT_EQ(particles.GetSystems(), (std::set<ParticleSystemActor*>{sparks}));
+    EXPECT_EQ(particles.GetSystems(), (std::set<RenParticleSystem*>{sparks}));
 }
 
 }  // namespace

@@ -1,0 +1,24 @@
+// Particles as camera-facing quads lit by a point light at c5 (range in c5.w).
+// c0 = (0.5, 0, 1, 2), c1-c4 the transposed view-projection, c20-c22 the billboard axes (right, up,
+// towards the eye), c28-c30 the view matrix's first three rows, c8 the eye, c9 = (0, 0, 0, 1),
+// c5 and c7 the main light (direction towards it, in-scattered colour), c11-c12 the scattering.
+// The vertex: the centre, the colour, the texture coordinate, the corner's offset from the centre,
+// and (spin in radians, a shift towards the eye).
+void main() {
+    vec2 corner = aTexCoord1.xy;
+    float sn = sin(aTexCoord2.x), cs = cos(aTexCoord2.x);
+    vec2 r = vec2(corner.x * cs - corner.y * sn, corner.x * sn + corner.y * cs);
+    vec3 centre = aPosition0.xyz + vc[22].xyz * aTexCoord2.y;
+    vec4 world = vec4(centre + r.x * vc[20].xyz + r.y * vc[21].xyz, vc[0].z);
+    oPos = vec4(dot(world, vc[1]), dot(world, vc[2]), dot(world, vc[3]), dot(world, vc[4]));
+    vT0 = aTexCoord0;
+    vD0 = aColor0 + vc[9] - vec4(0.0, 0.0, 0.0, 1.0);
+    // Fog: the depth along the view (the view's third column) fades the colour into the in-scattered light.
+    vec3 forward = vec3(vc[28].z, vc[29].z, vc[30].z);
+    float depth = max(dot(world.xyz - vc[8].xyz, forward), 0.0);
+    float extinction = vc[12].w > 0.0 ? exp(-depth / vc[12].w) : 1.0;
+    vec3 inscatter = vc[7].rgb * (vc[11].rgb + vc[12].rgb) * vc[12].w;
+    float falloff = vc[5].w > 0.0 ? clamp(1.0 - length(vc[5].xyz - world.xyz) / vc[5].w, 0.0, 1.0) : 1.0;
+    vD0.rgb = vD0.rgb * (vc[0].x + vc[0].x * falloff) * extinction + inscatter * (1.0 - extinction);
+    vD1 = vec4(0.0);
+}

@@ -1,0 +1,264 @@
+// Decals and particles drawn by the OpenGL backend (EGL, without a display). A decal lit by a
+// directional test light must give, in every part of the main light's pass, the colour its
+// program's formula gives, which the test computes on its own; particles at known world points
+// must land on the pixels their points project to, the nearer bucket over the farther.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "core/Abstract.h"
+#include "particles/Particle.h"
+#include "particles/ParticleSystemActor.h"
+#include "particles/ParticleType.h"
+#include "platform/math/Math.h"
+#include "render/device/RenderDevice.h"
+#include "render/device/RenderSettings.h"
+#include "render/effects/DecalShaderBumpSpecular.h"
+#include "render/scene/DecalRenderer.h"
+#include "render/scene/ParticleManager.h"
+#include "render/scene/RenAtmosphere.h"
+#include "render/scene/RenCamera.h"
+#include "render/scene/RenLight.h"
+#include "render/scene/RenLightTexLookups.h"
+#include "render/scene/RenderManager.h"
+#include "render/states/FixedRenderObjects.h"
+#include "tests/platform/gfx/GlTestSupport.h"
+#include "tests/support/DataRootGuard.h"
+#include "world/Decal.h"
+
+using namespace gfx;
+
+namespace {
+
+constexpr uint32_t kClear = 0xFF204060;
+constexpr uint32_t kDiffuseTexel = 0x80C89664;  // alpha 128: the decal is blended half over the clear colour
+constexpr uint32_t kFlatNormal = 0xFF8080FF;
+
+class GLEffectsTest : public gltest::GlDeviceTest {
+protected:
+    void SetUp() override {
+        GlDeviceTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        device = nullptr;
+        gfx::SetSystemFactory([this] { return system; });
+        RenderSettingsHooks settings;
+        settings.forcedFSAA = [] { return 0; };
+        SetRenderSettingsHooks(settings);
+        CreateFixedRenderObjects();
+        RenderDevice& renderDevice = RenderDevice::Instance();
+        ASSERT_TRUE(renderDevice.CreateD3D());
+        renderDevice.CreateForWindow(reinterpret_cast<WindowHandle>(0x5A5A));
+        if (!renderDevice.GetDevice()) {
+            if (gltest::InCi()) FAIL() << "the OpenGL backend made no device";
+            GTEST_SKIP() << "the OpenGL backend made no device here";
+        }
+        device = Ref<Device>(renderDevice.GetDevice());
+        Ref<Surface> back;
+        ASSERT_EQ(device->GetBackBuffer(0, back), kOk);
+        m_Width = back->GetDesc().width;
+        m_Height = back->GetDesc().height;
+        camera.SetView(MatrixLookAtLH({0, 0, -5}, {0, 0, 0}, {0, 1, 0}));
+        camera.SetProjection(MatrixPerspectiveFovLH(1.0f, float(m_Width) / float(m_Height), 1.0f, 200.0f));
+        camera.MakeCurrent();
+        FrameViewProjection = camera.GetView() * camera.GetProjection();
+        FrameViewProjectionTransposed = MatrixTranspose(FrameViewProjection);
+        RenAtmosphere::Instance().UpdateScatteringConstants(false);
+        ASSERT_EQ(device->BeginScene(), kOk);
+    }
+
+    void TearDown() override {
+        CurrentLight = nullptr;
+        LightPassTerms = 2;
+        RenLightTexLookups::DestroyInstance();
+        RenAtmosphere::DestroyInstance();
+        device = nullptr;
+        RenderDevice::DestroyInstance();
+        DestroyFixedRenderObjects();
+        SetRenderSettingsHooks({});
+        gfx::SetSystemFactory(nullptr);
+        GlDeviceTest::TearDown();
+    }
+
+    uint32_t Pixel(const gltest::Image& image, uint32_t x, uint32_t y) const { return image[size_t(y) * m_Width + x]; }
+    // The pixel a world point projects to.
+    void Project(const Vec3& p, uint32_t& x, uint32_t& y) const {
+        const auto& m = FrameViewProjection.m;
+        const float cx = p.x * m[0][0] + p.y * m[1][0] + p.z * m[2][0] + m[3][0];
+        const float cy = p.x * m[0][1] + p.y * m[1][1] + p.z * m[2][1] + m[3][1];
+        const float cw = p.x * m[0][3] + p.y * m[1][3] + p.z * m[2][3] + m[3][3];
+        x = static_cast<uint32_t>((cx / cw + 1.0f) * 0.5f * float(m_Width));
+        y = static_cast<uint32_t>((1.0f - cy / cw) * 0.5f * float(m_Height));
+    }
+
+    DataRootGuard m_Root{std::string(ENGINE_SOURCE_DIR) + "/data"};
+    RenCamera camera;
+    uint32_t m_Width = 0, m_Height = 0;
+};
+
+// The decal resource of the test: the engine's decal shader, with the test's textures bound
+// after its material (the textures come from the test, not from files).
+class TestLook : public Abstract, public DecalLook, public DecalShader {
+public:
+    TestLook(const DecalMaterial& material, BaseTexture* diffuse, BaseTexture* normal)
+        : m_Shader(TextureHandle(), TextureHandle(), material, false), m_Diffuse(diffuse), m_Normal(normal) {}
+    void DeclareVariables() override {}
+    void ReadVariables() override {}
+    void WriteVariables() override {}
+    const InternedName& GetClassKey() const override {
+        static const InternedName key("class_GlTestLook");
+        return key;
+    }
+    DecalShader* GetDecalShader() const override { return const_cast<TestLook*>(this); }
+    void Begin() override { m_Shader.Begin(); }
+    void BindMaterial() override {
+        m_Shader.BindMaterial();
+        Device& d = *RenderDevice::Instance().GetDevice();
+        d.SetTexture(0, m_Diffuse);
+        if (LightPassTerms != 0) d.SetTexture(1, m_Normal);
+    }
+
+private:
+    DecalShaderBumpSpecular m_Shader;
+    BaseTexture* m_Diffuse;
+    BaseTexture* m_Normal;
+};
+
+struct Channel3 {
+    float r, g, b;
+};
+
+TEST_F(GLEffectsTest, ADecalLitByTheMainLightGivesItsProgramsFormula) {
+    auto diffuseTexture = MakeTexture(2, 2, gltest::Image(4, kDiffuseTexel));
+    auto normalTexture = MakeTexture(1, 1, gltest::Image(1, kFlatNormal));
+    const DecalMaterial material{{0.9f, 0.7f, 0.5f, 1}, {0.6f, 0.8f, 1.0f, 1}, {0, 0, 0, 1}};
+    TestLook look(material, diffuseTexture.Get(), normalTexture.Get());
+
+    // A square in the plane z = 0 facing the camera, wound clockwise on the screen.
+    Decal decal;
+    const Vec3 n{0, 0, -1};
+    ASSERT_TRUE(decal.SetGeometry({{{-1, -1, 0}, n, {0, 1}}, {{-1, 1, 0}, n, {0, 0}}, {{1, -1, 0}, n, {1, 1}},
+                                   {{1, 1, 0}, n, {1, 0}}},
+                                  {{0, 1, 2}, {2, 1, 3}}));
+    struct LookDecal : DecalGeometry {
+        Decal* decal;
+        Abstract* look;
+        Abstract* GetDecalResource() const override { return look; }
+        int32_t GetVertexCount() const override { return decal->GetVertexCount(); }
+        int32_t GetTriangleCount() const override { return decal->GetTriangleCount(); }
+        void WriteGeometry(void* v, uint16_t* i, uint16_t base) const override { decal->WriteGeometry(v, i, base); }
+    } drawn;
+    drawn.decal = &decal;
+    drawn.look = &look;
+    DecalRenderer scene;
+    scene.AddDecal(&drawn);
+
+    const Vec3 direction = Vec3Normalize({0.3f, -0.4f, 0.866f});
+    RenLight sun{RenLight::kDirectional, direction, {}, 0, 0, {0.3f, 0.2f, 0.1f, 1}, {0.8f, 0.9f, 0.6f, 1},
+                 {1, 1, 1, 1}, false};
+    CurrentLight = &sun;
+
+    // What the programs compute: N from the flat normal map in the frame around (0, 0, -1).
+    const float bump = 128.0f / 255.0f * 2.0f - 1.0f;
+    const Vec3 N = Vec3Normalize({bump, -bump, -1.0f});
+    const float ndotl = std::max(Vec3Dot(N, Vec3{-direction.x, -direction.y, -direction.z}), 0.0f);
+    const Channel3 base{0xC8 / 255.0f, 0x96 / 255.0f, 0x64 / 255.0f};
+    const float alpha = 0x80 / 255.0f;
+    struct Case {
+        const char* name;
+        int32_t terms;
+        float multiplier;
+    };
+    for (const Case& c : {Case{"all terms", 2, 1.0f}, Case{"ambient", 0, 1.0f}, Case{"diffuse and specular", 1, 1.0f},
+                          Case{"overbright", 2, 1.5f}, Case{"overbright ambient", 0, 1.5f}}) {
+        SCOPED_TRACE(c.name);
+        sun.SetMultiplier(c.multiplier);
+        LightPassTerms = c.terms;
+        const bool x2 = c.multiplier > 1.0f;
+        const float scale = c.multiplier * (x2 ? 0.5f : 1.0f);
+        auto lit = [&](float b, float ambient, float diffuse) {
+            const float a = c.terms == 1 ? 0.0f : ambient * scale;
+            const float d = c.terms == 0 ? 0.0f : diffuse * scale * ndotl;
+            return std::clamp((x2 ? 2.0f : 1.0f) * b * (a + d), 0.0f, 1.0f);
+        };
+        const Channel3 colour{lit(base.r, 0.3f * 0.6f, 0.8f * 0.9f), lit(base.g, 0.2f * 0.8f, 0.9f * 0.7f),
+                              lit(base.b, 0.1f * 1.0f, 0.6f * 0.5f)};
+        auto blend = [&](float src, uint32_t shift) {
+            const float dst = float((kClear >> shift) & 0xFF) / 255.0f;
+            return static_cast<uint32_t>(std::lround((src * alpha + dst * (1 - alpha)) * 255.0f));
+        };
+        const uint32_t expected = 0xFF000000u | blend(colour.r, 16) << 16 | blend(colour.g, 8) << 8 | blend(colour.b, 0);
+
+        device->Clear(0, nullptr, kClearTarget | kClearZBuffer, kClear, 1.0f, 0);
+        device->SetRenderState(kRsAlphaBlendEnable, 1);
+        DecalRenderer::ResetFrameCounters();
+        scene.SubmitDecals();
+        DecalRenderer::RenderAll();
+        DecalRenderer::ResetAll();
+        EXPECT_EQ(DecalRenderer::GetBatchDrawCount(), 1u);
+        const gltest::Image image = ReadBack();
+        uint32_t x, y;
+        Project({0, 0, 0}, x, y);
+        for (const auto& [px, py] : {std::pair{x, y}, std::pair{x - 3, y + 2}, std::pair{x + 2, y - 3}}) {
+            const uint32_t actual = Pixel(image, px, py);
+            for (uint32_t shift : {16u, 8u, 0u}) {
+                const int a = int((actual >> shift) & 0xFF), e = int((expected >> shift) & 0xFF);
+                EXPECT_LE(std::abs(a - e), 2) << std::hex << "pixel " << actual << " expected " << expected;
+            }
+        }
+        // Outside the decal the clear colour stays.
+        EXPECT_EQ(Pixel(image, 0, 0), kClear);
+    }
+}
+
+TEST_F(GLEffectsTest, ParticlesLandOnTheirProjectedPixelsTheNearerBucketOverTheFarther) {
+    ParticleManager manager;
+    ParticleType opaque;
+    opaque.m_SrcBlend = kBlendOne;
+    opaque.m_DestBlend = kBlendZero;
+    struct Placed {
+        Vec3 at;
+        uint32_t colour;
+        float size;
+    };
+    // The far and near particles overlap on the screen; each system lies in its own bucket.
+    const Placed placed[] = {
+        {{-1.5f, 1.0f, 2.0f}, 0xFFFF0000u, 0.4f},
+        {{1.5f, -1.0f, 4.0f}, 0xFF00FF00u, 0.4f},
+        {{0.0f, 0.0f, 40.0f}, 0xFF0000FFu, 8.0f},  // far and large
+        {{0.0f, 0.0f, 3.0f}, 0xFFFFFF00u, 0.6f},   // near, in front of it
+    };
+    std::vector<std::unique_ptr<ParticleSystemActor>> systems;
+    for (const Placed& p : placed) {
+        auto s = std::make_unique<ParticleSystemActor>();
+        s->m_BoxMinimum = s->m_BoxMaximum = p.at;
+        s->m_Particles.resize(1);
+        s->m_Particles[0].m_Position = p.at;
+        s->m_Particles[0].m_Colour = p.colour;
+        s->m_Particles[0].m_Width = s->m_Particles[0].m_Height = p.size;
+        s->m_Particles[0].m_Type = &opaque;
+        s->RegisterWithParticleManager(manager);
+        systems.push_back(std::move(s));
+    }
+    device->Clear(0, nullptr, kClearTarget | kClearZBuffer, kClear, 1.0f, 0);
+    ParticleVertexDecl().Set();
+    ParticleManager::SetDepthRange(100);
+    manager.Prepare();
+    manager.Render();
+    const gltest::Image image = ReadBack();
+    for (const Placed& p : placed) {
+        if (p.colour == 0xFF0000FFu) continue;  // its centre lies under the near one
+        uint32_t x, y;
+        Project(p.at, x, y);
+        EXPECT_EQ(Pixel(image, x, y), p.colour) << std::hex << p.colour;
+    }
+    // Beside the near particle, still within the far one.
+    uint32_t x, y;
+    Project({0.6f, 0.0f, 3.0f}, x, y);
+    EXPECT_EQ(Pixel(image, x, y), 0xFF0000FFu);
+    EXPECT_EQ(Pixel(image, 0, 0), kClear);
+}
+
+}  // namespace
