@@ -149,7 +149,6 @@ void RenModelInstance::SetDetailLevel(int32_t requested, bool immediately) {
 
 void RenModelInstance::SetDetailLocked(bool locked) {
     if (m_RequestedLevel != m_DetailLevel) {
-        m_DetailLocked = false;
         SetDetailLevel(int32_t(std::min<uint32_t>(m_RequestedLevel, INT32_MAX)), true);
     }
     m_DetailLocked = locked;

@@ -15,9 +15,12 @@
 
 namespace {
 
+// A matrix only when its 64 bytes remain; otherwise it keeps its value and nothing is read.
 void ReadMatrix(FileReader& reader, Matrix44& m) {
+    if (reader.Size() - reader.Tell() < TerrainDepthMap::kMatrixBytes) return;
     float values[16];
-    if (reader.ReadBytes(values, sizeof values) == sizeof values) std::memcpy(&m, values, sizeof values);
+    reader.ReadBytes(values, sizeof values);
+    std::memcpy(&m, values, sizeof values);
 }
 
 void WriteMatrix(FileWriter& writer, const Matrix44& m) {
