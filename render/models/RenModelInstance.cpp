@@ -205,13 +205,14 @@ void RenModelInstance::ClearFollowers() {
 void RenModelInstance::AddFollower(RenModelInstance* follower) {
     if (!follower || follower == this) return;
     follower->LeaveLeader();
-    m_Followers.push_front(follower);
+    m_Followers.push_back(follower);
     follower->m_Leader = this;
 }
 
 void RenModelInstance::LeaveLeader() {
     if (!m_Leader) return;
-    m_Leader->m_Followers.remove(this);
+    auto& followers = m_Leader->m_Followers;
+    followers.erase(std::remove(followers.begin(), followers.end(), this), followers.end());
     m_Leader = nullptr;
 }
 

@@ -81,7 +81,7 @@ public:
     void ClearFollowers();
     void AddFollower(RenModelInstance* follower);
     RenModelInstance* GetLeader() const { return m_Leader; }
-    const std::list<RenModelInstance*>& GetFollowers() const { return m_Followers; }
+    const std::vector<RenModelInstance*>& GetFollowers() const { return m_Followers; }
     void UpdateAnimation();
     uint32_t GetAnimationFrame() const { return m_AnimationFrame; }
     void SetAnimationFrame(uint32_t frame) { m_AnimationFrame = frame; }
@@ -126,7 +126,8 @@ private:
     RenAnimator* m_Animator = nullptr;
     Vec3 m_LastRoot{0, 0, 0};
     uint32_t m_AnimationFrame = 0;
-    std::list<RenModelInstance*> m_Followers;
+    // A vector keeps its room from frame to frame: batching re-links every follower each frame.
+    std::vector<RenModelInstance*> m_Followers;
     RenModelInstance* m_Leader = nullptr;
     const RenBounds* m_WorldBounds = nullptr;
     bool m_FadeActive = false;
