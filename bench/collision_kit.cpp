@@ -47,7 +47,7 @@ struct Scene {
     explicit Scene(uint32_t n) : terrain(n), queries(n) { model.Build(terrain.mesh); }
 };
 
-Scene& SceneFor(int64_t triangles) {
+[[maybe_unused]] Scene& SceneFor(int64_t triangles) {
     static std::map<int64_t, std::unique_ptr<Scene>> scenes;
     auto& s = scenes[triangles];
     if (!s) s = std::make_unique<Scene>(benchdata::GridFor(triangles));
@@ -55,7 +55,7 @@ Scene& SceneFor(int64_t triangles) {
 }
 
 // The kit's batches: hits of the 4,096 queries.
-size_t KitRays(const Scene& s) {
+[[maybe_unused]] size_t KitRays(const Scene& s) {
     ckit::RayQuery ray;
     ray.SetClosestHit(true);
     ray.SetCulling(true);
@@ -68,7 +68,7 @@ size_t KitRays(const Scene& s) {
     return hits;
 }
 
-size_t KitSpheres(const Scene& s) {
+[[maybe_unused]] size_t KitSpheres(const Scene& s) {
     ckit::SphereQuery sphere;
     size_t hits = 0;
     for (int k = 0; k < Queries::kCount; ++k) {
