@@ -360,6 +360,8 @@ private:
     int m_QuietFrames = 0;
     // A level whose files could not be read: the message, then back to the menus, or out.
     void AbandonLevel(const std::string& message);
+    // One line at level start: the resources loaded of those listed, and the textures' bytes.
+    void ReportLoadedResources();
     void ClearGlobalPackSets();
 
     // The folder nodes, all under the data root until SetUserFolders hangs them up.

@@ -25,6 +25,8 @@
 #include "platform/input/HeadlessInput.h"
 #include "platform/os/Os.h"
 #include "render/device/RenderDevice.h"
+#include "resources/ResourceManager.h"
+#include "resources/ResourceObject.h"
 #include "ui/HUDManager.h"
 #include "ui/UILoadingScreen.h"
 #include "ui/UIManager.h"
@@ -117,6 +119,7 @@ void AppGame::RunLevel() {
     m_LoadingScreen.reset();
     Report("Level %s: loaded %zu objects in %.3f s", m_LevelName.c_str(),
            m_Session ? m_Session->GetObjectList().GetCount() : size_t{0}, Seconds(levelTimer));
+    ReportLoadedResources();
 
     if (UIManager::Instance().GetStartMode() == UIManager::kStartModeLevel) {
         // No multiplayer game runs yet, so this is always the single player's briefing.
@@ -128,6 +131,18 @@ void AppGame::RunLevel() {
     Trace("Level.ReleaseHUD");
     HUDManager::Instance().ReleaseElements();
     HUDManager::Instance().ReleaseDeviceResources();
+}
+
+// How much of the level's data is in memory once it starts: a resource left unloaded here was
+// either never referenced nor preloaded, or failed (each failure is said once when it happens).
+void AppGame::ReportLoadedResources() {
+    const ResourceManager* manager = ResourceManager::FindInstance();
+    if (!manager) return;
+    const auto& resources = manager->GetResources();
+    const size_t loaded = static_cast<size_t>(
+        std::count_if(resources.begin(), resources.end(), [](const ResourceObject* r) { return r->IsLoaded(); }));
+    Report("Level %s: %zu of %zu resources loaded, textures %lld bytes", m_LevelName.c_str(), loaded,
+           resources.size(), static_cast<long long>(manager->SumKeyNameCounter(InternedName("Texture"))));
 }
 
 void AppGame::AbandonLevel(const std::string& message) {
@@ -430,6 +445,7 @@ void AppGame::FrameTick() {
     if (FindPlayer(localPlayer)) {
         Trace("Frame.HUD");
         HUDManager::Instance().Update(localPlayer);
+        HUDManager::Instance().Draw();
     }
     if (ui.IsUIActive()) {
         Trace("Frame.UIRender");

@@ -34,6 +34,7 @@
 #include "render/pipelines/RenPipelineManager.h"
 #include "render/models/RenModelServices.h"
 #include "render/scene/RenderManager.h"
+#include "render/screen/ScreenSprite.h"
 #include "render/textures/RenRTManager.h"
 #include "models/ShadowVolumeBuilder.h"
 #include "resources/ResourceHooks.h"
@@ -434,6 +435,8 @@ void InstallAppGameServices(AppGame& app) {
                                             if (RenRTManager* manager = RenRTManager::Existing())
                                                 manager->ReleaseAll();
                                         });
+    // Sprites and bitmap fonts find their files in the interface's folder.
+    SetUserInterfaceFolderSource([&app] { return app.GetUserInterfaceFolder(); });
     RenderSettingsHooks settings;
     settings.textureQuality = [] { return Settings::Instance()->GetTextureQuality(); };
     settings.shaderQuality = [] { return Settings::Instance()->GetShaderQuality(); };
@@ -461,6 +464,7 @@ void InstallAppGameServices(AppGame& app) {
 void UninstallAppGameServices(AppGame& app) {
     Hooks& hooks = GetHooks();
     RenderDevice::SetCaptureFolderSource(nullptr);
+    SetUserInterfaceFolderSource(nullptr);
     RenderDevice::SetHooks({});
     RenderDevice::SetTargetManagerHooks(nullptr, nullptr);
     SetRenderSettingsHooks({});

@@ -205,7 +205,12 @@ void AudioManager::RegisterPlayable(AudioPlayable* playable) {
 
 void AudioManager::UnregisterPlayable(AudioPlayable* playable) {
     if (!playable) return;
-    for (AudioPlayableManager* manager : m_Managers) manager->Stop(playable);
+    // Every entry: a playable queued or delayed twice would otherwise leave one behind.
+    for (AudioPlayableManager* manager : m_Managers) {
+        while (manager->Stop(playable) == kAudioOk) {
+        }
+        manager->Forget(playable);
+    }
     if (!playable->m_Registered) return;
     m_Playables.erase(playable->m_Registration);
     playable->m_Registered = false;

@@ -11,13 +11,16 @@
 
 #include "audio/ResourceSound.h"
 #include "audio/SoundGroup.h"
+#include "core/Watcher.h"
 #include "platform/math/MathTypes.h"
 #include "resources/ResourcePtr.h"
 
 class AudioPlayable3DExtended;
 class WorldObject;
 
-class AudioPlayable : public SoundGroupElement {
+// Watchable: whoever keeps a playable that a group, its resource or the voice pool may delete
+// (a music track, a speech line, an ambient emitter) watches it and is told when it goes.
+class AudioPlayable : public SoundGroupElement, public Watchable {
 public:
     // Volume 0.8, priority 0, no resource, in no group; listed among the live playables.
     AudioPlayable();

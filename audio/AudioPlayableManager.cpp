@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "audio/AudioHost.h"
 #include "audio/AudioPlayable.h"
 #include "audio/ResourceSound.h"
 #include "audio/SoundGroup.h"
+#include "game/objects/GameTime.h"
 #include "world/WorldObject.h"
 
 using namespace play_flags;
@@ -13,6 +15,9 @@ AudioPlayableManager::AudioPlayableManager()
     : m_ManagerPosition(AudioManager::Instance().RegisterManager(this)) {
     for (int32_t kind : {SoundGroup::kEffects, SoundGroup::kMusic, SoundGroup::kSpeech})
         m_Groups.push_back(std::make_unique<SoundGroup>(kind));
+    FindGroup(SoundGroup::kEffects)->SetVolume(AudioSoundFXVolume());
+    FindGroup(SoundGroup::kSpeech)->SetVolume(AudioSpeechVolume());
+    FindGroup(SoundGroup::kMusic)->SetVolume(AudioMusicVolume());
 }
 
 AudioPlayableManager::~AudioPlayableManager() {
@@ -45,6 +50,12 @@ int32_t AudioPlayableManager::Play(AudioPlayable* playable, uint32_t flags, Worl
     ResourceSound* resource = playable->GetResource();
     if (resource && resource->IsPriority()) flags |= kPriority;
     playable->SetPriority(priority);
+    AudioManager* audio = AudioManager::FindInstance();
+    if (!audio || !audio->IsEnabled()) {
+        // Callers go on as if the sound had started.
+        if (playable->GetReturnToResource()) ReturnToResource(playable);
+        return SetResult(serial, kAudioOk);
+    }
     playable->SetSourceObject(follow);
     if (resource && resource->IsPositional3D() && playable->Has3DInterface()) {
         if (AudioPlayable3DExtended* placed = playable->GetInterface3D()) {
@@ -67,10 +78,7 @@ int32_t AudioPlayableManager::Dispatch(AudioPlayable* playable, uint32_t flags) 
     };
     if (flags & kNow) {
         if (flags & kStopOthers) {
-            const std::vector<AudioPlayable*> others(m_Playing.begin(), m_Playing.end());
-            m_Playing.clear();
-            for (AudioPlayable* other : others)
-                if (AudioPlayable::FindLive(other)) other->Stop();
+            StopSounding();
             m_Playing.insert(playable);
             // A refused play stays listed until the next update drops it.
             return playable->Play(own) ? kAudioOk : kAudioFail;
@@ -96,6 +104,35 @@ int32_t AudioPlayableManager::Dispatch(AudioPlayable* playable, uint32_t flags) 
     return refuse(kAudioFail);
 }
 
+void AudioPlayableManager::StopSounding() {
+    const std::vector<AudioPlayable*> others(m_Playing.begin(), m_Playing.end());
+    m_Playing.clear();
+    for (AudioPlayable* other : others)
+        if (AudioPlayable::FindLive(other)) other->Stop();
+}
+
+double AudioPlayableManager::Now() {
+    if (const GameTime* clock = GameTime::GetSessionClock()) return clock->GetGameTime();
+    return double(GameTime::ReadRealTime());
+}
+
+int32_t AudioPlayableManager::PlayDelayed(AudioPlayable* playable, uint32_t flags, double start, WorldObject* follow,
+                                          int32_t priority) {
+    AudioManager* audio = AudioManager::FindInstance();
+    if (!audio || !audio->IsEnabled()) {
+        if (playable && playable->GetReturnToResource()) ReturnToResource(playable);
+        return kAudioOk;
+    }
+    if (playable) {
+        playable->SetPriority(priority);
+        playable->SetSourceObject(follow);
+        if (AudioPlayable3DExtended* placed = playable->GetInterface3D(); placed && follow)
+            placed->SetPosition(follow->GetPosition());
+    }
+    m_Delayed.push_back({playable, flags, start});
+    return kAudioOk;
+}
+
 int32_t AudioPlayableManager::Stop(AudioPlayable* playable) {
     if (playable && m_Playing.count(playable)) {
         playable->Stop();
@@ -105,14 +142,28 @@ int32_t AudioPlayableManager::Stop(AudioPlayable* playable) {
     auto queued = std::find_if(m_Queue.begin(), m_Queue.end(),
                                [playable](const QueueEntry& e) { return e.playable == playable; });
     if (playable && queued != m_Queue.end()) {
-        playable->Stop();
         m_Queue.erase(queued);
+        playable->Stop();
+        return kAudioOk;
+    }
+    auto delayed = std::find_if(m_Delayed.begin(), m_Delayed.end(),
+                                [playable](const DelayedEntry& e) { return e.playable == playable; });
+    if (playable && delayed != m_Delayed.end()) {
+        m_Delayed.erase(delayed);
+        playable->Stop();
         return kAudioOk;
     }
     return kAudioFail;
 }
 
 void AudioPlayableManager::Update() {
+    // The settings' volumes (exact comparison: a scaled group is set again every frame, which
+    // is how a new scale reaches its members). The music group follows the music player.
+    for (auto [kind, setting] : {std::pair{SoundGroup::kEffects, AudioSoundFXVolume()},
+                                 std::pair{SoundGroup::kSpeech, AudioSpeechVolume()}}) {
+        SoundGroup* group = FindGroup(kind);
+        if (group && group->GetScale() * group->GetVolume() != setting) group->SetVolume(setting);
+    }
     // A copy: updating one playable may start, stop or delete others (a folio changes voices).
     const std::vector<AudioPlayable*> playing(m_Playing.begin(), m_Playing.end());
     int prioritySounds = 0;
@@ -125,8 +176,8 @@ void AudioPlayableManager::Update() {
         if (playable->GetStatus() & 1u) continue;
         if (priority) --prioritySounds;
         m_Playing.erase(playable);
-        // Done: one played with 0x800 goes back to its resource. (The voice pool will do this
-        // as the voice ends.)
+        // Done: one played with 0x800 goes back to its resource (the voice pool hands back its
+        // own as their voices end; this serves the kinds without a voice).
         if (playable->GetReturnToResource()) ReturnToResource(playable);
     }
     if (prioritySounds == 0 && m_Attenuating) {
@@ -138,8 +189,31 @@ void AudioPlayableManager::Update() {
         const QueueEntry entry = m_Queue.front();
         m_Queue.pop_front();
         if (!entry.playable) continue;
-        entry.playable->Play(entry.flags & kPlayableBits);
+        // Listed first: a refused play may hand the playable back, whose deletion unlists it.
         m_Playing.insert(entry.playable);
+        entry.playable->Play(entry.flags & kPlayableBits);
+    }
+    // Delayed plays due strictly before now; one due exactly now starts a frame later. The due
+    // ones leave the list first, so that a play adding delayed plays never extends this pass.
+    const double now = Now();
+    std::vector<DelayedEntry> due;
+    for (auto it = m_Delayed.begin(); it != m_Delayed.end();) {
+        if (it->start < now) {
+            due.push_back(*it);
+            it = m_Delayed.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const DelayedEntry& entry : due) {
+        // An earlier play may have handed back (deleted) this one.
+        AudioPlayable* playable = AudioPlayable::FindLive(entry.playable);
+        if (!playable) continue;
+        if (entry.flags & kStopOthers) StopSounding();
+        // Handed back when it ends, as a play with 0x800 now would be.
+        if (entry.flags & kAutoRelease) playable->SetReturnToResource(true);
+        m_Playing.insert(playable);
+        playable->Play(entry.flags & kPlayableBits);
     }
 }
 
@@ -147,11 +221,15 @@ void AudioPlayableManager::PauseAll() {
     for (AudioPlayable* playable : m_Playing) playable->Pause();
     for (const QueueEntry& entry : m_Queue)
         if (entry.playable) entry.playable->Pause();
+    for (const DelayedEntry& entry : m_Delayed)
+        if (entry.playable) entry.playable->Pause();
 }
 
 void AudioPlayableManager::ResumeAll() {
     for (AudioPlayable* playable : m_Playing) playable->Resume();
     for (const QueueEntry& entry : m_Queue)
+        if (entry.playable) entry.playable->Resume();
+    for (const DelayedEntry& entry : m_Delayed)
         if (entry.playable) entry.playable->Resume();
 }
 
@@ -161,6 +239,7 @@ void AudioPlayableManager::StopGroups() {
     m_Playing.clear();
     if (AudioManager* audio = AudioManager::FindInstance()) audio->FlushStreams();
     m_Queue.clear();
+    m_Delayed.clear();
 }
 
 void AudioPlayableManager::ReapplyVolumes() {
@@ -182,6 +261,7 @@ SoundGroup* AudioPlayableManager::FindGroup(int32_t kind) const {
 void AudioPlayableManager::Forget(const AudioPlayable* playable) {
     m_Playing.erase(const_cast<AudioPlayable*>(playable));
     m_Queue.remove_if([playable](const QueueEntry& e) { return e.playable == playable; });
+    m_Delayed.remove_if([playable](const DelayedEntry& e) { return e.playable == playable; });
 }
 
 void AudioPlayableManager::ReturnToResource(AudioPlayable* playable) {
@@ -199,4 +279,9 @@ bool AudioPlayableManager::IsSounding(const AudioPlayable* playable) const {
 bool AudioPlayableManager::IsQueued(const AudioPlayable* playable) const {
     return std::any_of(m_Queue.begin(), m_Queue.end(),
                        [playable](const QueueEntry& e) { return e.playable == playable; });
+}
+
+bool AudioPlayableManager::IsDelayed(const AudioPlayable* playable) const {
+    return std::any_of(m_Delayed.begin(), m_Delayed.end(),
+                       [playable](const DelayedEntry& e) { return e.playable == playable; });
 }

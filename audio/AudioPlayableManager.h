@@ -69,22 +69,28 @@ public:
     // where it is), priority how hard it holds its voice (0 normal; 1, 3 and 5 occur). A
     // refused playable played with 0x800 is handed back to its resource at once.
     int32_t Play(AudioPlayable* playable, uint32_t flags, WorldObject* follow, int32_t priority);
-    // Stops the playable and forgets it; kAudioFail when it is neither sounding nor queued.
+    // Plays the playable with those flags once the game time (the session's, else the
+    // application clock) has passed start; until then nothing of the flags is acted on. Always 0.
+    int32_t PlayDelayed(AudioPlayable* playable, uint32_t flags, double start, WorldObject* follow,
+                        int32_t priority);
+    // Stops the playable and forgets one entry of it (sounding, else queued, else delayed);
+    // kAudioFail when it is nowhere.
     int32_t Stop(AudioPlayable* playable);
     // Once per frame.
     void Update();
-    // Pause and Resume on every sounding playable, then on every queued one.
+    // Pause and Resume on every sounding playable, then every queued one, then every delayed one.
     void PauseAll();
     void ResumeAll();
     // After a level: the music group's members are deleted, then the effects' and the
-    // speech's; nothing sounds or waits any more, and the pooled voices are flushed.
+    // speech's; nothing sounds, is queued or delayed any more, and the pooled voices are flushed.
     void StopGroups();
     // Adds the element to the group of that kind (0 effects, 1 music, 2 speech); null or an
     // unknown kind is ignored.
     void AddToGroup(int32_t kind, SoundGroupElement* element);
     SoundGroup* FindGroup(int32_t kind) const;
 
-    // A playable being deleted leaves the sounding set and the queue.
+    // A playable being deleted leaves the sounding set, and every entry of it the queue and the
+    // delayed list.
     void Forget(const AudioPlayable* playable);
     // Hands a playable back to the resource that made it, which deletes it; one that no
     // resource made is deleted here (the manager owns a playable played with 0x800).
@@ -92,6 +98,9 @@ public:
 
     bool IsSounding(const AudioPlayable* playable) const;
     bool IsQueued(const AudioPlayable* playable) const;
+    bool IsDelayed(const AudioPlayable* playable) const;
+    size_t GetQueueLength() const { return m_Queue.size(); }
+    size_t GetDelayedCount() const { return m_Delayed.size(); }
     size_t GetSoundingCount() const { return m_Playing.size(); }
     // True while a priority sound lowers the others.
     bool IsAttenuating() const { return m_Attenuating; }
@@ -108,6 +117,11 @@ private:
         AudioPlayable* playable;
         uint32_t flags;
     };
+    struct DelayedEntry {
+        AudioPlayable* playable;
+        uint32_t flags;
+        double start;  // seconds of game time
+    };
 
     int32_t Dispatch(AudioPlayable* playable, uint32_t flags);
     // Logs a play before it is served (so that a play it leads to comes after it in the log);
@@ -116,10 +130,15 @@ private:
     int32_t SetResult(uint64_t serial, int32_t result);
     // Every sounding playable applies its volume again (a priority sound began or ended).
     void ReapplyVolumes();
+    // Every sounding playable is stopped and forgotten.
+    void StopSounding();
+    // The game time delayed plays wait for.
+    static double Now();
 
     AudioManager::ManagerPosition m_ManagerPosition;
     std::set<AudioPlayable*> m_Playing;  // by identity
     std::list<QueueEntry> m_Queue;
+    std::list<DelayedEntry> m_Delayed;
     bool m_Attenuating = false;
     std::vector<std::unique_ptr<SoundGroup>> m_Groups;
     std::deque<PlayRecord> m_PlayLog;

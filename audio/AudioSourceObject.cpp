@@ -19,3 +19,9 @@ void AudioSourceObject::OnWatchableDestroyed(Watchable* watchable) {
     m_Watched = nullptr;
     m_Object = nullptr;
 }
+
+void AudioSourceObject::Forget() {
+    if (m_Watched) Unwatch(m_Watched);
+    m_Watched = nullptr;
+    m_Object = nullptr;
+}

@@ -12,8 +12,8 @@ public:
     // True when it was taken.
     bool Set(WorldObject* object);
     WorldObject* Get() const { return m_Object; }
-    // Forgets the object without unwatching it (its going is still told, and ignored).
-    void Forget() { m_Object = nullptr; }
+    // Forgets the object and stops watching it.
+    void Forget();
     void OnWatchableDestroyed(Watchable* watchable) override;
 
 private:

@@ -9,9 +9,9 @@ namespace {
 
 AudioTweaks* g_InForce = nullptr;
 
-const char* const kPositional = "Positional3DSettings";
-const char* const kVolume = "VolumeSettings";
-const char* const kTweaks = "Tweaks";
+constexpr const char* kPositional = "Positional3DSettings";
+constexpr const char* kVolume = "VolumeSettings";
+constexpr const char* kTweaks = "Tweaks";
 
 struct Property {
     const char* group;

@@ -101,6 +101,11 @@ public:
     int32_t GetLimit() const { return m_Limit; }
     // Instances the voice pool plays now.
     int32_t GetPlayingCount() const { return m_PlayingCount; }
+    // The voice pool counts an instance in (+1, never above the limit) or out (-1, never below 0).
+    void ChangePlayingCount(int32_t delta) {
+        if (delta > 0 && m_PlayingCount < m_Limit) ++m_PlayingCount;
+        if (delta < 0 && m_PlayingCount > 0) --m_PlayingCount;
+    }
     bool IsFrontEndSound() const { return m_bFrontEndSound; }
     eSoundGroupName GetGroup() const { return m_Group; }
     double GetStartDelay() const { return m_StartDelay; }

@@ -75,3 +75,23 @@ void SoundGroup::DeleteMembers() {
         if (auto* playable = dynamic_cast<AudioPlayable*>(member)) delete playable;
     }
 }
+
+void SoundGroup::SetVolume(float volume) {
+    m_Volume = volume;
+    // A copy: applying a volume changes no membership, but a member may be deleted meanwhile by
+    // nothing here; the copy keeps the walk independent of the list.
+    const std::vector<SoundGroupElement*> members(m_Members.begin(), m_Members.end());
+    for (SoundGroupElement* member : members)
+        if (auto* playable = dynamic_cast<AudioPlayable*>(member)) playable->SetVolume(playable->GetVolume());
+}
+
+void SoundGroup::SetVolumeScale(float scale) {
+    m_Scale = !(scale > 0.0f) ? 0.0f : scale > 1.0f ? 1.0f : scale;  // not a number: 0
+}
+
+void SoundGroup::SetMuted(bool mute) {
+    if (mute == m_Muted) return;
+    for (SoundGroupElement* member : m_Members)
+        if (auto* playable = dynamic_cast<AudioPlayable*>(member)) playable->SetHeldMuted(mute);
+    m_Muted = mute;
+}

@@ -73,7 +73,22 @@ public:
 
     const std::list<SoundGroupElement*>& GetMembers() const { return m_Members; }
 
+    // The group volume from the settings, unclamped; every member applies its volume again.
+    void SetVolume(float volume);
+    float GetVolume() const { return m_Volume; }
+    // Clamped to 0..1; multiplies the volume wherever it is used. Members hear it at their next
+    // volume application (at the latest the playable manager's next update for effects and
+    // speech).
+    void SetVolumeScale(float scale);
+    float GetScale() const { return m_Scale; }
+    // A change is copied into every member's held-muted flag.
+    void SetMuted(bool mute);
+    bool IsMuted() const { return m_Muted; }
+
 private:
     int32_t m_Kind;
+    bool m_Muted = false;
+    float m_Volume = 1.0f;
+    float m_Scale = 1.0f;
     std::list<SoundGroupElement*> m_Members;  // not owned, until DeleteMembers
 };

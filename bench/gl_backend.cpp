@@ -302,8 +302,10 @@ void MinimalReadBack(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(DeviceFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(MinimalGlFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(SameWorkGlFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+// Frame time is wall time (the rasteriser's threads included, as glFinish waits for them); the
+// CPU column is the whole process's, which moves less than wall time on a loaded machine.
+BENCHMARK(DeviceFrame)->Arg(1000)->Arg(10000)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(MinimalGlFrame)->Arg(1000)->Arg(10000)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(SameWorkGlFrame)->Arg(1000)->Arg(10000)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(DeviceReadBack)->Unit(benchmark::kMillisecond);
 BENCHMARK(MinimalReadBack)->Unit(benchmark::kMillisecond);

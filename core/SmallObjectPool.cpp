@@ -80,11 +80,13 @@ void* Allocate(size_t size) {
 
 void Release(void* block, size_t size) {
     if (!block) return;
+    // The plain delete: the sized one needs a compiler switch some compilers leave off.
 #ifdef ENGINE_POOL_OFF
-    ::operator delete(block, size);
+    (void)size;
+    ::operator delete(block);
 #else
     if (size == 0 || size > kLargest) {
-        ::operator delete(block, size);
+        ::operator delete(block);
         return;
     }
     Pool& pool = ThePool();

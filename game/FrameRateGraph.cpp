@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/gfx/Gfx.h"
+#include "platform/gfx/GfxTypes.h"
 #include "platform/math/Math.h"
 
 namespace {
@@ -56,4 +58,44 @@ Matrix44 FrameRateGraph::GetViewTransform() {
 
 Matrix44 FrameRateGraph::GetProjection() {
     return MatrixOrthoLH(1126.4f, 256.0f, 0.1f, 10.0f);
+}
+
+namespace {
+
+gfx::Material Plain(float r, float g, float b, float a) {
+    const gfx::ColorValue colour{r, g, b, a};
+    return {colour, colour, colour, colour, 0.0f};
+}
+
+}  // namespace
+
+void FrameRateGraph::Draw(gfx::Device& device, bool adaptive) const {
+    device.SetTexture(0, nullptr);
+    device.SetTexture(1, nullptr);
+    device.SetRenderState(gfx::kRsAlphaBlendEnable, 0);
+    device.SetRenderState(gfx::kRsAlphaTestEnable, 0);
+    device.SetRenderState(gfx::kRsFillMode, gfx::kFillWireframe);
+    device.SetRenderState(gfx::kRsZEnable, 0);
+    device.SetPixelShader(nullptr);
+    device.SetVertexShader(nullptr);
+    device.SetFVF(gfx::kFvfXyz);
+    device.SetRenderState(gfx::kRsAmbient, 0xFFFFFFFFu);
+    device.SetRenderState(gfx::kRsLighting, 1);
+    device.SetTransform(gfx::kTransformWorld, Matrix44{});
+    device.SetTransform(gfx::kTransformView, GetViewTransform());
+    device.SetTransform(gfx::kTransformProjection, GetProjection());
+
+    const auto& reference = GetReferenceLines();
+    device.SetMaterial(Plain(1, 1, 1, 1));
+    device.DrawPrimitiveUP(gfx::kPtLineList, kReferenceVertexCount / 2, reference.data(), sizeof(Vec3));
+    device.SetMaterial(Plain(1, 1, 0, 0));
+    device.DrawPrimitiveUP(gfx::kPtLineStrip, kSampleCount - 1, m_FrameRateLine.data(), sizeof(Vec3));
+    if (adaptive) {
+        device.SetMaterial(Plain(1, 0, 0, 0));
+        device.DrawPrimitiveUP(gfx::kPtLineStrip, kSampleCount - 1, m_AdaptiveLine.data(), sizeof(Vec3));
+    }
+
+    device.SetRenderState(gfx::kRsFillMode, gfx::kFillSolid);
+    device.SetRenderState(gfx::kRsLighting, 0);
+    device.SetRenderState(gfx::kRsAmbient, 0);
 }

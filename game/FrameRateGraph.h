@@ -9,6 +9,10 @@
 
 #include "platform/math/MathTypes.h"
 
+namespace gfx {
+class Device;
+}
+
 class FrameRateGraph {
 public:
     static constexpr size_t kSampleCount = 600;
@@ -32,6 +36,11 @@ public:
     // 1126.4 wide and 256 high from 0.1 to 10.
     static Matrix44 GetViewTransform();
     static Matrix44 GetProjection();
+
+    // Draws the reference lines (white), the frame-rate line (yellow) and, while adaptive
+    // performance is on, the factor's line (red) as unlit-by-texture wireframe lines with
+    // the graph's own transforms, then puts back solid fill, lighting off and no ambient.
+    void Draw(gfx::Device& device, bool adaptive) const;
 
     // The graph drawn by the session's render step; made on first use, kept for the program.
     static FrameRateGraph& Instance();

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/AudioManager.h"
 #include "core/DirectoryNode.h"
 #include "core/ObjectRegistry.h"
 #include "core/StringUtil.h"
@@ -199,6 +200,8 @@ void GameSession::StartLevel() {
         if (WorldObject* live = registry.FindLiveAs<WorldObject>(object)) live->BuildCollidables();
         if (WorldObject* live = registry.FindLiveAs<WorldObject>(object)) live->OnStartPlay();
     }
+    // The level's audio tweaks reach the listener before the first frame is heard.
+    AudioManager::Instance().ApplyListenerTweaks();
     if (GetHost().GetDisplayTimer() == 1) m_DebugDisplayFlags |= DEBUG_GAME_TIME;
 }
 

@@ -256,7 +256,8 @@ void GameSession::DrawFrameRateGraph() {
     graph.AddFrame(statistics.frameRate, adaptive, statistics.adaptiveFactor);
     gfx::Device* device = Device();
     if (!device) return;
-    device->SetTransform(gfx::kTransformWorld, Matrix44{});
-    device->SetTransform(gfx::kTransformView, FrameRateGraph::GetViewTransform());
-    device->SetTransform(gfx::kTransformProjection, FrameRateGraph::GetProjection());
+    // The graph sets no programs on the device itself; the caches must know it.
+    SetVertexShaderCached(nullptr);
+    SetPixelShaderCached(nullptr);
+    graph.Draw(*device, adaptive);
 }

@@ -3,9 +3,13 @@
 // slots, the HUD-wide opacity factors and the calls the application makes around a level.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "core/ProgramSingleton.h"
+
+class HudTextElement;
+class RenFont;
 
 class HUDManager : public ProgramSingleton<HUDManager> {
 public:
@@ -57,18 +61,27 @@ public:
     void CreateMarkers() { m_MarkerSlots = kMarkerSlots; }
     void DeleteMarkers() { m_MarkerSlots = 0; }
     int GetMarkerSlotCount() const { return m_MarkerSlots; }
+    // The HUD's font files, in the user-interface folder.
+    static constexpr const char* kFontTexture = "font02.dds";
+    static constexpr const char* kFontWidths = "font02.dat";
     // At level start: the font, then the elements.
-    void LoadFont() { m_FontLoaded = true; }
-    void CreateElements() { m_ElementsMade = true; }
+    void LoadFont();
+    void CreateElements();
     bool AreElementsMade() const { return m_ElementsMade; }
     // At level end.
-    void ReleaseElements() { m_ElementsMade = false; }
-    void ReleaseDeviceResources() { m_FontLoaded = false; }
-    // The per-frame update for one player (its number, from 1).
-    void Update(int playerNumber) {
-        m_LastUpdatedPlayer = playerNumber;
-        ++m_UpdateCount;
-    }
+    void ReleaseElements();
+    void ReleaseDeviceResources();
+    RenFont* GetFont() const { return m_Font.get(); }
+    // The per-frame update for one player (its number, from 1): the texts take the status line
+    // and the last session message.
+    void Update(int playerNumber);
+    // The HUD's text pass, after its update: every shown text in one batch of the HUD font, each
+    // text's alpha multiplied by AlphaModifier. Nothing while the HUD is off.
+    void Draw();
+    // The texts: the status line and the last session message.
+    HudTextElement* GetStatusText() const { return m_StatusText.get(); }
+    HudTextElement* GetMessageText() const { return m_MessageText.get(); }
+    unsigned GetDrawCount() const { return m_DrawCount; }
     int GetLastUpdatedPlayer() const { return m_LastUpdatedPlayer; }
     unsigned GetUpdateCount() const { return m_UpdateCount; }
     unsigned GetEffectListUpdateCount() const { return m_EffectListUpdates; }
@@ -81,8 +94,8 @@ public:
 
 private:
     friend class ProgramSingleton<HUDManager>;
-    HUDManager() = default;
-    ~HUDManager() = default;
+    HUDManager();
+    ~HUDManager();
 
     static float ClampModifier(float value) {
         if (!(value >= 0.0f)) return value < 0.0f ? 0.0f : 1.0f;
@@ -101,7 +114,10 @@ private:
     bool m_BannerVisible = false;
     bool m_StringTableBound = false;
     int m_MarkerSlots = 0;
-    bool m_FontLoaded = false;
+    std::unique_ptr<RenFont> m_Font;
+    std::unique_ptr<HudTextElement> m_StatusText;
+    std::unique_ptr<HudTextElement> m_MessageText;
+    unsigned m_DrawCount = 0;
     bool m_ElementsMade = false;
     int m_LastUpdatedPlayer = 0;
     unsigned m_UpdateCount = 0;

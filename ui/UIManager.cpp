@@ -1,7 +1,25 @@
 #include "ui/UIManager.h"
 
+#include <algorithm>
+
 #include "core/ObjectRegistry.h"
+#include "render/screen/RenFont.h"
+#include "render/screen/ScreenSprite.h"
+#include "render/screen/TextElement.h"
 #include "resources/ResourceStringTable.h"
+
+namespace {
+
+// The start screen's menu lines: their keys, centred one under the other.
+constexpr const char* kStartScreenKeys[] = {"MENU_NEW_GAME", "MENU_QUIT"};
+constexpr float kStartScreenTop = 360.0f;
+constexpr float kStartScreenLine = 40.0f;
+// A frame step never taken as longer than this (a pause in the debugger, a long load).
+constexpr float kLongestStep = 0.25f;
+
+}  // namespace
+
+UIManager::UIManager() = default;
 
 UIManager::~UIManager() {
     ReleaseResources();
@@ -20,7 +38,7 @@ void UIManager::CloseUI(int) {
 }
 
 void UIManager::LoadStringTable() {
-    ReleaseResources();
+    ReleaseStringTable();
     auto* table = ObjectRegistry::Instance().FindLiveAs<ResourceStringTable>(
         ObjectRegistry::Instance().FindByName(kStringTableName));
     if (!table) return;
@@ -32,9 +50,67 @@ ResourceStringTable* UIManager::GetStringTable() const {
     return ObjectRegistry::Instance().FindLiveAs<ResourceStringTable>(m_StringTable);
 }
 
-void UIManager::ReleaseResources() {
+void UIManager::ReleaseStringTable() {
     if (ResourceStringTable* table = GetStringTable()) table->Release();
     m_StringTable = nullptr;
+}
+
+void UIManager::ReleaseResources() {
+    ReleaseStringTable();
+    if (m_SpriteBatch) m_SpriteBatch->Release();
+    m_SpriteBatch.reset();
+    for (auto& font : m_Fonts) font.reset();
+}
+
+void UIManager::CreateScreens() {
+    if (!m_Fonts[0]) m_Fonts[0] = std::make_unique<RenFont>("font01.dds", "font01.dat");
+    if (!m_Fonts[1]) m_Fonts[1] = std::make_unique<RenFont>("font02.dds", "font02.dat");
+    if (!m_SpriteBatch) m_SpriteBatch = std::make_unique<ScreenQuadBatch>(kSpriteBatchCapacity);
+    m_StartTexts.clear();
+    float y = kStartScreenTop;
+    for (const char* key : kStartScreenKeys) {
+        auto text = std::make_unique<TextElement>();
+        text->Init(GetUIText(key), VirtualScreenWidth * 0.5f, y, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.5f,
+                   RenFont::kCentreX | RenFont::kShadow);
+        m_StartTexts.push_back(std::move(text));
+        y += kStartScreenLine;
+    }
+    m_ScreensCreated = true;
+}
+
+RenFont* UIManager::GetFont(int index) const {
+    return index >= 0 && index < 2 ? m_Fonts[index].get() : nullptr;
+}
+
+void UIManager::RemoveText(TextElement* text) { std::erase(m_Texts, text); }
+
+void UIManager::Update() {
+    ++m_UpdateCount;
+    const auto now = std::chrono::steady_clock::now();
+    float dt = 0.0f;
+    if (m_LastUpdate != std::chrono::steady_clock::time_point{})
+        dt = std::min(std::chrono::duration<float>(now - m_LastUpdate).count(), kLongestStep);
+    m_LastUpdate = now;
+    ScreenQuadBatch::UpdateSprites(m_Sprites, dt);
+}
+
+void UIManager::Render() {
+    ++m_RenderCount;
+    if (m_SpriteBatch) m_SpriteBatch->DrawSprites(m_Sprites);
+    RenFont* font = m_Fonts[0].get();
+    if (!font) return;
+    Set2DRenderState();
+    font->BeginBatch();
+    if (GetCurrentScreen() == kStartScreen)
+        for (const auto& text : m_StartTexts) {
+            // The table may have come after the screens were made.
+            const std::wstring shown = GetUIText(kStartScreenKeys[&text - m_StartTexts.data()]);
+            if (text->text != shown) text->SetText(shown);
+            font->DrawTextRecord(*text);
+        }
+    for (TextElement* text : m_Texts) font->DrawTextRecord(*text);
+    font->EndBatch();
+    Reset2DRenderState();
 }
 
 void UIManager::PlayMovies(const std::vector<std::string>& movies) {

@@ -4,12 +4,19 @@
 // calls the application makes at start-up, every frame and at the end.
 #pragma once
 
+#include <chrono>
+#include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/ProgramSingleton.h"
 
+class RenFont;
 class ResourceStringTable;
+class ScreenQuadBatch;
+class ScreenSprite;
+class TextElement;
 
 class UIManager : public ProgramSingleton<UIManager> {
 public:
@@ -58,15 +65,30 @@ public:
     void LoadStringTable();
     ResourceStringTable* GetStringTable() const;
     void LoadSounds() { m_SoundsLoaded = true; }
-    // Makes every screen; the screens themselves come with the menus.
-    void CreateScreens() { m_ScreensCreated = true; }
+    // Makes every screen: the menus' two fonts ("font01" and "font02" of the user-interface
+    // folder), their shared sprite batch of capacity 32 and the start screen's menu lines. The
+    // other screens come with the menus.
+    void CreateScreens();
     bool AreScreensCreated() const { return m_ScreensCreated; }
+    static constexpr uint32_t kSpriteBatchCapacity = 32;
 
-    void Update() { ++m_UpdateCount; }
-    void Render() { ++m_RenderCount; }
+    // Advances the screens' sprites by the time since the last update.
+    void Update();
+    // Draws the screens' sprites through the shared batch, then their texts in one batch of the
+    // first font.
+    void Render();
     unsigned GetUpdateCount() const { return m_UpdateCount; }
     unsigned GetRenderCount() const { return m_RenderCount; }
-    // Lets go of the string table and of the screens' device objects.
+
+    // The screens' shared sprite list (drawn in list order) and texts; not owned.
+    std::list<ScreenSprite*>& GetSprites() { return m_Sprites; }
+    void AddText(TextElement* text) { m_Texts.push_back(text); }
+    void RemoveText(TextElement* text);
+    RenFont* GetFont(int index) const;
+    ScreenQuadBatch* GetSpriteBatch() const { return m_SpriteBatch.get(); }
+    // The start screen's lines, shown while it is the current screen.
+    const std::vector<std::unique_ptr<TextElement>>& GetStartScreenTexts() const { return m_StartTexts; }
+    // Lets go of the string table and of the screens' device objects (fonts and batch).
     void ReleaseResources();
 
     // The start-up movies and a list of movies, full-screen. Movies are not played yet: the
@@ -77,8 +99,9 @@ public:
 
 private:
     friend class ProgramSingleton<UIManager>;
-    UIManager() = default;
+    UIManager();
     ~UIManager();
+    void ReleaseStringTable();
 
     bool m_ScreenShowing = false;
     bool m_ShowScene = false;
@@ -92,6 +115,12 @@ private:
     unsigned m_UpdateCount = 0;
     unsigned m_RenderCount = 0;
     std::vector<std::string> m_PlayedMovies;
+    std::unique_ptr<RenFont> m_Fonts[2];
+    std::unique_ptr<ScreenQuadBatch> m_SpriteBatch;
+    std::list<ScreenSprite*> m_Sprites;
+    std::vector<TextElement*> m_Texts;
+    std::vector<std::unique_ptr<TextElement>> m_StartTexts;
+    std::chrono::steady_clock::time_point m_LastUpdate{};
 };
 
 // The interface's text of a key; a key the table lacks (or no table) gives the key in square

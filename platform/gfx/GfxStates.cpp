@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/gfx/DeviceMirror.h"
 #include "platform/gfx/GfxTypes.h"
 
 namespace gfx {
@@ -198,6 +199,18 @@ uint32_t TextureStageStateInitial(uint32_t stage, uint32_t state) {
     if (state == kTssTexCoordIndex) return stage;
     const StateInfo* info = FindTextureStageState(state);
     return info ? info->initial : 0;
+}
+
+void DeviceMirror::Reset(const PresentParameters& params) {
+    *this = DeviceMirror{};
+    for (const StateInfo& info : RenderStates())
+        renderStates[info.number] = RenderStateInitial(info.number, params.enableAutoDepthStencil);
+    for (uint32_t sampler = 0; sampler < kMaxSamplers; ++sampler)
+        for (const StateInfo& info : SamplerStates()) samplerStates[sampler][info.number] = info.initial;
+    for (uint32_t stage = 0; stage < kMaxTextureStages; ++stage)
+        for (const StateInfo& info : TextureStageStates())
+            stageStates[stage][info.number] = TextureStageStateInitial(stage, info.number);
+    viewport = {0, 0, params.backBufferWidth, params.backBufferHeight, 0.0f, 1.0f};
 }
 
 }  // namespace gfx

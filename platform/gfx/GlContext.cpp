@@ -37,6 +37,29 @@ EGLDisplay SurfacelessDisplay(std::string& error) {
     return display;
 }
 
+// A 3.3 core context on the display, robust (lost on a reset, which the device then sees) when
+// asked; EGL_NO_CONTEXT when the driver makes none.
+EGLContext MakeEglContext(EGLDisplay display, bool robust) {
+    EGLint attributes[16] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
+                             EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT};
+    int n = 6;
+    if (robust) {
+        attributes[n++] = EGL_CONTEXT_OPENGL_RESET_NOTIFICATION_STRATEGY_EXT;
+        attributes[n++] = EGL_LOSE_CONTEXT_ON_RESET_EXT;
+    }
+    attributes[n] = EGL_NONE;
+    return eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
+}
+
+void SetWindowContextAttributes() {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+}
+
 class SurfacelessContext : public Context {
 public:
     SurfacelessContext(EGLDisplay display, EGLContext context, bool robust) : m_Display(display), m_Context(context) {
@@ -52,6 +75,17 @@ protected:
     bool DoMakeCurrent() override {
         eglBindAPI(EGL_OPENGL_API);
         return eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_Context);
+    }
+    bool DoRenew(std::string& error) override {
+        const EGLContext fresh = MakeEglContext(m_Display, m_Robust);
+        if (fresh == EGL_NO_CONTEXT) {
+            error = "EGL made no new OpenGL context";
+            return false;
+        }
+        eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        eglDestroyContext(m_Display, m_Context);
+        m_Context = fresh;
+        return true;
     }
 
 private:
@@ -78,6 +112,17 @@ public:
 
 protected:
     bool DoMakeCurrent() override { return SDL_GL_MakeCurrent(m_Window, m_Context) == 0; }
+    bool DoRenew(std::string& error) override {
+        SDL_GL_MakeCurrent(m_Window, nullptr);
+        SDL_GL_DeleteContext(m_Context);
+        SetWindowContextAttributes();
+        m_Context = SDL_GL_CreateContext(m_Window);
+        if (!m_Context) {
+            error = std::string("SDL made no new OpenGL context: ") + SDL_GetError();
+            return false;
+        }
+        return true;
+    }
 
 private:
     SDL_Window* m_Window;
@@ -101,10 +146,21 @@ void Context::Forget() {
 bool Context::DrawableSize(int&, int&) const { return false; }
 
 bool Context::WasReset() {
+    if (m_SimulatedReset) return true;
     if (!m_Robust) return false;
     MakeCurrent();
     if (epoxy_gl_version() < 45 && !epoxy_has_gl_extension("GL_KHR_robustness")) return false;
     return glGetGraphicsResetStatus() != GL_NO_ERROR;
+}
+
+bool Context::Renew(std::string& error) {
+    // Making the new context unbinds whatever context the thread had.
+    const bool renewed = DoRenew(error);
+    t_Current = nullptr;
+    if (!renewed) return false;
+    m_SimulatedReset = false;
+    MakeCurrent();
+    return true;
 }
 
 std::unique_ptr<Context> MakeSurfacelessContext(std::string& error) {
@@ -112,15 +168,7 @@ std::unique_ptr<Context> MakeSurfacelessContext(std::string& error) {
     if (display == EGL_NO_DISPLAY) return nullptr;
     const bool robustness = epoxy_has_egl_extension(display, "EGL_EXT_create_context_robustness");
     for (bool robust : {robustness, false}) {
-        EGLint attributes[16] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
-                                 EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT};
-        int n = 6;
-        if (robust) {
-            attributes[n++] = EGL_CONTEXT_OPENGL_RESET_NOTIFICATION_STRATEGY_EXT;
-            attributes[n++] = EGL_LOSE_CONTEXT_ON_RESET_EXT;
-        }
-        attributes[n] = EGL_NONE;
-        EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
+        EGLContext context = MakeEglContext(display, robust);
         if (context == EGL_NO_CONTEXT) continue;
         auto made = std::make_unique<SurfacelessContext>(display, context, robust);
         made->MakeCurrent();
@@ -150,12 +198,7 @@ std::unique_ptr<Context> MakeWindowContext(void* window, std::string& error) {
     if (!StartSdlVideo(error)) return nullptr;
     SDL_Window* target = static_cast<SDL_Window*>(window);
     const bool own = !target;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SetWindowContextAttributes();
     if (own) target = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!target) {
         error = std::string("SDL made no window for OpenGL: ") + SDL_GetError();

@@ -23,13 +23,22 @@ public:
     virtual void* Window() const { return nullptr; }
     // Whether the driver reported a reset of the context (the context is then unusable).
     bool WasReset();
+    // Makes WasReset answer true until the context is renewed, as a driver's reset would.
+    void SimulateReset() { m_SimulatedReset = true; }
+    // Puts a fresh context in place of this one, on the same display or window: the way back
+    // from a reset. Every GL name of the old context is gone with it. False with `error` set
+    // when no new context can be made.
+    bool Renew(std::string& error);
 
 protected:
     Context() = default;
     virtual bool DoMakeCurrent() = 0;
+    // Drops the current GL context and makes a new one with the same settings.
+    virtual bool DoRenew(std::string& error) = 0;
     // Called by a derived destructor: the thread forgets the context if it is the current one.
     void Forget();
     bool m_Robust = false;
+    bool m_SimulatedReset = false;
 };
 
 // A 3.3 core context on EGL without a surface; null with `error` set when none can be made.

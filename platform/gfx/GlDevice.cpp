@@ -300,6 +300,16 @@ TexStore* StoreOf(BaseTexture* texture) {
     return nullptr;
 }
 
+// The store of a texture SetTexture has already checked to be one of this backend's: by its
+// kind, without a search through the classes on every draw.
+TexStore* KnownStoreOf(BaseTexture* texture) {
+    switch (texture->GetType()) {
+        case kRTypeCubeTexture: return &static_cast<GlCubeTexture*>(texture)->Store();
+        case kRTypeVolumeTexture: return &static_cast<GlVolumeTexture*>(texture)->Store();
+        default: return &static_cast<GlTexture2D*>(texture)->Store();
+    }
+}
+
 uint32_t ChainLength(uint32_t largest, uint32_t levels) {
     uint32_t chain = 1;
     while ((largest >> chain) > 0) ++chain;
@@ -318,17 +328,7 @@ GlDevice::GlDevice(GlSystem& system, std::unique_ptr<Context> context, uint32_t 
     m_Shared->features = system.GetFeatures();
     m_Shared->device = this;
     m_Caps.adapterOrdinal = adapter;
-    m_Shared->Current();
-    if (m_Shared->features.clipControl) glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
-    // Clockwise triangles are the front ones. With rows top first GL sees them counter-clockwise,
-    // unless clip control's upper-left origin turns its sense of winding over as well.
-    glFrontFace(m_Shared->features.clipControl ? GL_CW : GL_CCW);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glGenVertexArrays(1, &m_Vao);
-    glBindVertexArray(m_Vao);
-    glGenBuffers(1, &m_UpBuffer);
-    glGenFramebuffers(1, &m_ReadFramebuffer);
+    MakeGlObjects();
     ResetMirror();
     if (!MakeSwapChain()) m_BackBuffer = nullptr;
     if (m_Shared->context->Window()) {
@@ -370,7 +370,27 @@ void GlDevice::ApplyWindowMode() {
 GlDevice::~GlDevice() {
     if (m_Shared->context->Window()) SDL_DelEventWatch(&GlDevice::WatchWindow, this);
     m_Recording.reset();
-    m_M = Mirror{};
+    m_M = DeviceMirror{};
+    ReleaseGlObjects();
+    m_Shared->device = nullptr;
+}
+
+void GlDevice::MakeGlObjects() {
+    m_Shared->Current();
+    if (m_Shared->features.clipControl) glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+    // Clockwise triangles are the front ones. With rows top first GL sees them counter-clockwise,
+    // unless clip control's upper-left origin turns its sense of winding over as well.
+    glFrontFace(m_Shared->features.clipControl ? GL_CW : GL_CCW);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glGenVertexArrays(1, &m_Vao);
+    glBindVertexArray(m_Vao);
+    m_EnabledAttributes = 0;  // a new vertex array reads no attribute yet
+    glGenBuffers(1, &m_UpBuffer);
+    glGenFramebuffers(1, &m_ReadFramebuffer);
+}
+
+void GlDevice::ReleaseGlObjects() {
     m_Target = nullptr;
     m_BackBuffer = nullptr;
     m_Shared->Current();
@@ -384,7 +404,34 @@ GlDevice::~GlDevice() {
     if (m_Depth) glDeleteRenderbuffers(1, &m_Depth);
     glDeleteBuffers(1, &m_UpBuffer);
     glDeleteVertexArrays(1, &m_Vao);
-    m_Shared->device = nullptr;
+    m_Framebuffers.clear();
+    m_Samplers.clear();
+    m_Linked.clear();
+    m_Program = nullptr;
+    m_FixedVertexShaders.clear();
+    m_FixedPixelShaders.clear();
+    m_FixedVertexKey.clear();
+    m_FixedPixelKey.clear();
+    m_FixedVertexShader = m_FixedPixelShader = 0;
+    m_FixedVertexSerial = m_FixedPixelSerial = 0;
+    m_ReadFramebuffer = m_Depth = m_UpBuffer = m_Vao = 0;
+    m_DepthWidth = m_DepthHeight = 0;
+}
+
+bool GlDevice::RenewContext() {
+    // What the device made itself goes with the old context; the objects the game holds (none of
+    // the default pool: Reset waited for those) make their names again from their copies.
+    ReleaseGlObjects();
+    std::string error;
+    if (!m_Shared->context->Renew(error)) {
+        std::fprintf(stderr, "Graphics: the OpenGL context cannot be made again after its reset: %s\n", error.c_str());
+        return false;
+    }
+    MakeGlObjects();
+    for (Restorable* object : m_Shared->restorables) object->Restore();
+    InvalidateGlState();
+    m_ContextLost = false;
+    return true;
 }
 
 GlDevice* AsGlDevice(Device* device) { return dynamic_cast<GlDevice*>(device); }
@@ -422,14 +469,7 @@ bool GlDevice::MakeSwapChain() {
 }
 
 void GlDevice::ResetMirror() {
-    m_M = Mirror{};
-    for (const StateInfo& info : RenderStates()) m_M.rs[info.number] = RenderStateInitial(info.number, m_Params.enableAutoDepthStencil);
-    for (uint32_t s = 0; s < kMaxSamplers; ++s)
-        for (const StateInfo& info : SamplerStates()) m_M.samp[s][info.number] = SamplerStateInitial(info.number);
-    for (uint32_t t = 0; t < kMaxTextureStages; ++t)
-        for (const StateInfo& info : TextureStageStates()) m_M.tss[t][info.number] = TextureStageStateInitial(t, info.number);
-    m_M.material = Material{};
-    m_M.viewport = {0, 0, m_Params.backBufferWidth, m_Params.backBufferHeight, 0.0f, 1.0f};
+    m_M.Reset(m_Params);
     InvalidateGlState();
 }
 
@@ -461,6 +501,8 @@ void GlDevice::InjectLoss(int lostAnswers) {
     m_LostAnswers = std::max(lostAnswers, 1);
 }
 
+void GlDevice::InjectContextReset() { m_Shared->context->SimulateReset(); }
+
 void GlDevice::InjectDriverError() { m_Status = Status::DriverError; }
 
 void GlDevice::Finish() {
@@ -473,11 +515,22 @@ bool GlDevice::WindowLosesDevice() const {
     return m_Shared->context->Window() && !m_WindowActive;
 }
 
-Result GlDevice::TestCooperativeLevel() {
-    if (m_Status == Status::Ok && (WindowLosesDevice() || m_Shared->context->WasReset())) {
+void GlDevice::NoticeLoss() {
+    if (m_Status != Status::Ok) return;
+    if (m_Shared->context->WasReset()) {
+        // Lost until the game asks again, then waiting for the Reset that makes a new context.
+        m_Status = Status::Lost;
+        m_WindowLoss = false;
+        m_ContextLost = true;
+        m_LostAnswers = 1;
+    } else if (WindowLosesDevice()) {
         m_Status = Status::Lost;
         m_WindowLoss = true;
     }
+}
+
+Result GlDevice::TestCooperativeLevel() {
+    NoticeLoss();
     switch (m_Status) {
         case Status::Ok: return kOk;
         case Status::DriverError: return kErrDriverInternalError;
@@ -518,6 +571,12 @@ Result GlDevice::Reset(PresentParameters& params) {
         m_Status = Status::NotReset;
         return kErrInvalidCall;
     }
+    // A reset of the context may come while the device is lost for another reason.
+    if (m_Shared->context->WasReset()) m_ContextLost = true;
+    if (m_ContextLost && !RenewContext()) {
+        m_Status = Status::NotReset;
+        return kErrDeviceLost;
+    }
     m_Params = filled;
     params = filled;
     m_Recording.reset();
@@ -534,10 +593,7 @@ Result GlDevice::Reset(PresentParameters& params) {
 
 Result GlDevice::Present(const Rect*, const Rect*, WindowHandle) {
     if (m_Status == Status::DriverError) return kErrDriverInternalError;
-    if (m_Status == Status::Ok && (WindowLosesDevice() || m_Shared->context->WasReset())) {
-        m_Status = Status::Lost;
-        m_WindowLoss = true;
-    }
+    NoticeLoss();
     if (m_Status != Status::Ok) return kErrDeviceLost;
     if (m_InScene) return kErrInvalidCall;
     int width = 0, height = 0;
@@ -636,35 +692,46 @@ void GlDevice::Put(Setting&& setting) {
     ApplySetting(setting);
 }
 
+void GlDevice::ApplyRenderState(uint32_t state, uint32_t value) {
+    if (m_M.renderStates[state] == value) return;
+    m_M.renderStates[state] = value;
+    m_RenderStatesDirty = true;
+    m_FixedVertexDirty = m_FixedPixelDirty = true;
+    if (state == kRsAmbient || state == kRsTextureFactor) ++m_FixedVersion, ++m_StageVersion;
+}
+
+void GlDevice::ApplySamplerState(uint32_t sampler, uint32_t state, uint32_t value) {
+    if (m_M.samplerStates[sampler][state] == value) return;
+    m_M.samplerStates[sampler][state] = value;
+    m_SamplersDirty |= 1u << sampler;
+}
+
+void GlDevice::ApplyTexture(uint32_t stage, BaseTexture* texture) {
+    if (m_M.textures[stage].Get() == texture) return;
+    const uint32_t before = m_M.textures[stage] ? m_M.textures[stage]->GetType() : 0;
+    m_M.textures[stage] = Ref<BaseTexture>(texture);
+    m_TexturesDirty |= 1u << stage;
+    if ((texture ? texture->GetType() : 0) != before) m_FixedPixelDirty = true;
+}
+
+void GlDevice::ApplyConstants(float* to, const float* from, size_t floats, uint64_t& version) {
+    // Constants set again to what they hold are no new upload.
+    if (std::memcmp(to, from, floats * sizeof(float)) == 0) return;
+    std::memcpy(to, from, floats * sizeof(float));
+    ++version;
+}
+
 void GlDevice::ApplySetting(const Setting& s) {
     switch (s.kind) {
-        case Setting::kRender:
-            if (m_M.rs[s.a] == s.value) return;
-            m_M.rs[s.a] = s.value;
-            m_RenderStatesDirty = true;
-            m_FixedVertexDirty = m_FixedPixelDirty = true;
-            if (s.a == kRsAmbient || s.a == kRsTextureFactor) ++m_FixedVersion, ++m_StageVersion;
-            return;
-        case Setting::kSampler:
-            if (m_M.samp[s.a][s.b] == s.value) return;
-            m_M.samp[s.a][s.b] = s.value;
-            m_SamplersDirty |= 1u << s.a;
-            return;
+        case Setting::kRender: ApplyRenderState(s.a, s.value); return;
+        case Setting::kSampler: ApplySamplerState(s.a, s.b, s.value); return;
         case Setting::kStage:
-            if (m_M.tss[s.a][s.b] == s.value) return;
-            m_M.tss[s.a][s.b] = s.value;
+            if (m_M.stageStates[s.a][s.b] == s.value) return;
+            m_M.stageStates[s.a][s.b] = s.value;
             m_FixedVertexDirty = m_FixedPixelDirty = true;
             ++m_StageVersion;
             return;
-        case Setting::kTexture: {
-            auto* texture = static_cast<BaseTexture*>(s.object.Get());
-            if (m_M.textures[s.a].Get() == texture) return;
-            const uint32_t before = m_M.textures[s.a] ? m_M.textures[s.a]->GetType() : 0;
-            m_M.textures[s.a] = Ref<BaseTexture>(texture);
-            m_TexturesDirty |= 1u << s.a;
-            if ((texture ? texture->GetType() : 0) != before) m_FixedPixelDirty = true;
-            return;
-        }
+        case Setting::kTexture: ApplyTexture(s.a, static_cast<BaseTexture*>(s.object.Get())); return;
         case Setting::kStream: {
             auto& stream = m_M.streams[s.a];
             stream.buffer = Ref<VertexBuffer>(static_cast<VertexBuffer*>(s.object.Get()));
@@ -689,21 +756,19 @@ void GlDevice::ApplySetting(const Setting& s) {
             m_LayoutDirty = true;
             return;
         case Setting::kVertexShader:
-            m_M.vs = Ref<VertexShader>(static_cast<VertexShader*>(s.object.Get()));
+            m_M.vertexShader = Ref<VertexShader>(static_cast<VertexShader*>(s.object.Get()));
             return;
         case Setting::kPixelShader:
-            m_M.ps = Ref<PixelShader>(static_cast<PixelShader*>(s.object.Get()));
+            m_M.pixelShader = Ref<PixelShader>(static_cast<PixelShader*>(s.object.Get()));
             return;
         case Setting::kVertexConstants:
-            std::memcpy(m_M.vc[s.a], s.floats.data(), s.floats.size() * sizeof(float));
-            ++m_VcVersion;
+            ApplyConstants(m_M.vertexConstants[s.a], s.floats.data(), s.floats.size(), m_VcVersion);
             return;
         case Setting::kPixelConstants:
-            std::memcpy(m_M.pc[s.a], s.floats.data(), s.floats.size() * sizeof(float));
-            ++m_PcVersion;
+            ApplyConstants(m_M.pixelConstants[s.a], s.floats.data(), s.floats.size(), m_PcVersion);
             return;
         case Setting::kClipPlane:
-            std::memcpy(m_M.clip[s.a], s.floats.data(), 4 * sizeof(float));
+            std::memcpy(m_M.clipPlanes[s.a], s.floats.data(), 4 * sizeof(float));
             ++m_ClipVersion;
             return;
         case Setting::kLight:
@@ -712,7 +777,7 @@ void GlDevice::ApplySetting(const Setting& s) {
             m_FixedVertexDirty = true;
             return;
         case Setting::kLightEnable:
-            m_M.lightOn[s.a] = s.value != 0;
+            m_M.lightEnabled[s.a] = s.value != 0;
             if (s.value && !m_M.lights.count(s.a)) m_M.lights[s.a] = Light{};
             ++m_FixedVersion;
             m_FixedVertexDirty = true;
@@ -736,9 +801,9 @@ void GlDevice::ApplySetting(const Setting& s) {
 
 void GlDevice::CaptureSetting(Setting& s) const {
     switch (s.kind) {
-        case Setting::kRender: s.value = m_M.rs[s.a]; return;
-        case Setting::kSampler: s.value = m_M.samp[s.a][s.b]; return;
-        case Setting::kStage: s.value = m_M.tss[s.a][s.b]; return;
+        case Setting::kRender: s.value = m_M.renderStates[s.a]; return;
+        case Setting::kSampler: s.value = m_M.samplerStates[s.a][s.b]; return;
+        case Setting::kStage: s.value = m_M.stageStates[s.a][s.b]; return;
         case Setting::kTexture: s.object = m_M.textures[s.a]; return;
         case Setting::kStream:
             s.object = m_M.streams[s.a].buffer;
@@ -748,19 +813,19 @@ void GlDevice::CaptureSetting(Setting& s) const {
         case Setting::kIndices: s.object = m_M.indices; return;
         case Setting::kDeclaration: s.object = m_M.declaration; return;
         case Setting::kFvf: s.value = m_M.fvf; return;
-        case Setting::kVertexShader: s.object = m_M.vs; return;
-        case Setting::kPixelShader: s.object = m_M.ps; return;
-        case Setting::kVertexConstants: std::memcpy(s.floats.data(), m_M.vc[s.a], s.floats.size() * sizeof(float)); return;
-        case Setting::kPixelConstants: std::memcpy(s.floats.data(), m_M.pc[s.a], s.floats.size() * sizeof(float)); return;
-        case Setting::kClipPlane: std::memcpy(s.floats.data(), m_M.clip[s.a], 4 * sizeof(float)); return;
+        case Setting::kVertexShader: s.object = m_M.vertexShader; return;
+        case Setting::kPixelShader: s.object = m_M.pixelShader; return;
+        case Setting::kVertexConstants: std::memcpy(s.floats.data(), m_M.vertexConstants[s.a], s.floats.size() * sizeof(float)); return;
+        case Setting::kPixelConstants: std::memcpy(s.floats.data(), m_M.pixelConstants[s.a], s.floats.size() * sizeof(float)); return;
+        case Setting::kClipPlane: std::memcpy(s.floats.data(), m_M.clipPlanes[s.a], 4 * sizeof(float)); return;
         case Setting::kLight: {
             auto it = m_M.lights.find(s.a);
             s.light = it != m_M.lights.end() ? it->second : Light{};
             return;
         }
         case Setting::kLightEnable: {
-            auto it = m_M.lightOn.find(s.a);
-            s.value = it != m_M.lightOn.end() && it->second;
+            auto it = m_M.lightEnabled.find(s.a);
+            s.value = it != m_M.lightEnabled.end() && it->second;
             return;
         }
         case Setting::kMaterial: s.material = m_M.material; return;
@@ -807,6 +872,10 @@ Result GlDevice::GetViewport(Viewport& out) {
 
 Result GlDevice::SetRenderState(uint32_t state, uint32_t value) {
     if (!IsRenderState(state)) return kErrInvalidCall;
+    if (!m_Recording) {
+        ApplyRenderState(state, value);
+        return kOk;
+    }
     Setting s;
     s.kind = Setting::kRender;
     s.a = state;
@@ -817,12 +886,16 @@ Result GlDevice::SetRenderState(uint32_t state, uint32_t value) {
 
 Result GlDevice::GetRenderState(uint32_t state, uint32_t& out) {
     if (!IsRenderState(state)) return kErrInvalidCall;
-    out = m_M.rs[state];
+    out = m_M.renderStates[state];
     return kOk;
 }
 
 Result GlDevice::SetSamplerState(uint32_t sampler, uint32_t state, uint32_t value) {
     if (sampler >= kMaxSamplers || !IsSamplerState(state)) return kErrInvalidCall;
+    if (!m_Recording) {
+        ApplySamplerState(sampler, state, value);
+        return kOk;
+    }
     Setting s;
     s.kind = Setting::kSampler;
     s.a = sampler;
@@ -834,7 +907,7 @@ Result GlDevice::SetSamplerState(uint32_t sampler, uint32_t state, uint32_t valu
 
 Result GlDevice::GetSamplerState(uint32_t sampler, uint32_t state, uint32_t& out) {
     if (sampler >= kMaxSamplers || !IsSamplerState(state)) return kErrInvalidCall;
-    out = m_M.samp[sampler][state];
+    out = m_M.samplerStates[sampler][state];
     return kOk;
 }
 
@@ -851,7 +924,7 @@ Result GlDevice::SetTextureStageState(uint32_t stage, uint32_t state, uint32_t v
 
 Result GlDevice::GetTextureStageState(uint32_t stage, uint32_t state, uint32_t& out) {
     if (stage >= kMaxTextureStages || !IsTextureStageState(state)) return kErrInvalidCall;
-    out = m_M.tss[stage][state];
+    out = m_M.stageStates[stage][state];
     return kOk;
 }
 
@@ -867,7 +940,7 @@ Result GlDevice::SetClipPlane(uint32_t index, const float plane[4]) {
 
 Result GlDevice::GetClipPlane(uint32_t index, float out[4]) {
     if (index >= m_Caps.maxUserClipPlanes || !out) return kErrInvalidCall;
-    std::memcpy(out, m_M.clip[index], sizeof m_M.clip[index]);
+    std::memcpy(out, m_M.clipPlanes[index], sizeof m_M.clipPlanes[index]);
     return kOk;
 }
 
@@ -899,8 +972,8 @@ Result GlDevice::LightEnable(uint32_t index, bool enable) {
 }
 
 Result GlDevice::GetLightEnable(uint32_t index, bool& out) {
-    auto it = m_M.lightOn.find(index);
-    if (it == m_M.lightOn.end()) return kErrInvalidCall;
+    auto it = m_M.lightEnabled.find(index);
+    if (it == m_M.lightEnabled.end()) return kErrInvalidCall;
     out = it->second;
     return kOk;
 }
@@ -920,6 +993,10 @@ Result GlDevice::GetMaterial(Material& out) {
 
 Result GlDevice::SetTexture(uint32_t stage, BaseTexture* texture) {
     if (stage >= kMaxTextureStages || (texture && !StoreOf(texture))) return kErrInvalidCall;
+    if (!m_Recording) {
+        ApplyTexture(stage, texture);
+        return kOk;
+    }
     Setting s;
     s.kind = Setting::kTexture;
     s.a = stage;
@@ -1005,7 +1082,7 @@ Result GlDevice::SetVertexShader(VertexShader* shader) {
 }
 
 Result GlDevice::GetVertexShader(Ref<VertexShader>& out) {
-    out = m_M.vs;
+    out = m_M.vertexShader;
     return kOk;
 }
 
@@ -1019,7 +1096,7 @@ Result GlDevice::SetPixelShader(PixelShader* shader) {
 }
 
 Result GlDevice::GetPixelShader(Ref<PixelShader>& out) {
-    out = m_M.ps;
+    out = m_M.pixelShader;
     return kOk;
 }
 
@@ -1027,6 +1104,10 @@ Result GlDevice::SetVertexShaderConstantF(uint32_t start, const float* data, uin
     if (!data || start >= m_Caps.maxVertexShaderConst || count > m_Caps.maxVertexShaderConst - start)
         return kErrInvalidCall;
     if (count == 0) return kOk;
+    if (!m_Recording) {
+        ApplyConstants(m_M.vertexConstants[start], data, 4 * static_cast<size_t>(count), m_VcVersion);
+        return kOk;
+    }
     Setting s;
     s.kind = Setting::kVertexConstants;
     s.a = start;
@@ -1038,13 +1119,17 @@ Result GlDevice::SetVertexShaderConstantF(uint32_t start, const float* data, uin
 
 Result GlDevice::GetVertexShaderConstantF(uint32_t start, float* out, uint32_t count) {
     if (!out || start >= kMaxVertexConstants || count > kMaxVertexConstants - start) return kErrInvalidCall;
-    std::memcpy(out, m_M.vc[start], 16 * static_cast<size_t>(count));
+    std::memcpy(out, m_M.vertexConstants[start], 16 * static_cast<size_t>(count));
     return kOk;
 }
 
 Result GlDevice::SetPixelShaderConstantF(uint32_t start, const float* data, uint32_t count) {
     if (!data || start >= kMaxPixelConstants || count > kMaxPixelConstants - start) return kErrInvalidCall;
     if (count == 0) return kOk;
+    if (!m_Recording) {
+        ApplyConstants(m_M.pixelConstants[start], data, 4 * static_cast<size_t>(count), m_PcVersion);
+        return kOk;
+    }
     Setting s;
     s.kind = Setting::kPixelConstants;
     s.a = start;
@@ -1056,7 +1141,7 @@ Result GlDevice::SetPixelShaderConstantF(uint32_t start, const float* data, uint
 
 Result GlDevice::GetPixelShaderConstantF(uint32_t start, float* out, uint32_t count) {
     if (!out || start >= kMaxPixelConstants || count > kMaxPixelConstants - start) return kErrInvalidCall;
-    std::memcpy(out, m_M.pc[start], 16 * static_cast<size_t>(count));
+    std::memcpy(out, m_M.pixelConstants[start], 16 * static_cast<size_t>(count));
     return kOk;
 }
 
@@ -1256,10 +1341,17 @@ void GlDevice::BindFramebuffer(GLuint framebuffer) {
 }
 
 void GlDevice::BindTarget() {
-    auto* target = AsGl(m_Target.Get());
+    auto* target = static_cast<GlSurface*>(m_Target.Get());  // SetRenderTarget took only GL surfaces
     if (!target) return;
-    const bool depth = m_Depth && target->GetDesc().width <= m_DepthWidth && target->GetDesc().height <= m_DepthHeight;
-    BindFramebuffer(FramebufferFor(*target, depth));
+    const SurfaceDesc desc = target->GetDesc();
+    const bool depth = m_Depth && desc.width <= m_DepthWidth && desc.height <= m_DepthHeight;
+    // The framebuffer of the last draw is looked up again only when the target or GL changed.
+    const uint64_t key = target->Serial() * 2 + (depth ? 1 : 0);
+    if (key != m_BoundTargetKey || m_Gl.framebuffer != m_BoundTargetFramebuffer) {
+        m_BoundTargetFramebuffer = FramebufferFor(*target, depth);
+        BindFramebuffer(m_BoundTargetFramebuffer);
+        m_BoundTargetKey = key;
+    }
     ApplyViewport();
 }
 
@@ -1480,14 +1572,15 @@ Result MakeProgram(const std::shared_ptr<Shared>& shared, ProgramStage stage, ui
     if (source.text.empty()) return kErrInvalidCall;
     shared->Current();
     std::string log;
-    const GLuint shader = CompileShader(stage == ProgramStage::Vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER,
-                                        ComposeProgram(stage, source.text, source.entryPoint), log);
+    const GLenum glStage = stage == ProgramStage::Vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER;
+    std::string text = ComposeProgram(stage, source.text, source.entryPoint);
+    const GLuint shader = CompileShader(glStage, text, log);
     if (!shader) {
         std::fprintf(stderr, "Graphics: %s: the %s program does not compile:\n%s\n", name.c_str(),
                      stage == ProgramStage::Vertex ? "vertex" : "pixel", log.c_str());
         return kErrInvalidCall;
     }
-    out = Ref<Interface>(new Made(shared, shader, shared->nextSerial++, name));
+    out = Ref<Interface>(new Made(shared, shader, shared->nextSerial++, name, glStage, std::move(text)));
     return kOk;
 }
 
@@ -1554,15 +1647,18 @@ GLuint GlDevice::FixedShader(bool vertex, const std::string& key, const std::str
 LinkedProgram* GlDevice::SelectProgram() {
     UpdateLayout();
     // The vertex side: the program, unless the vertices are already transformed.
-    auto* vs = dynamic_cast<GlVertexShader*>(m_M.vs.Get());
+    // SetVertexShader and SetPixelShader took only this backend's programs.
+    auto* vs = static_cast<GlVertexShader*>(m_M.vertexShader.Get());
     if (m_Layout.pretransformed) vs = nullptr;
     GLuint vsShader = 0, psShader = 0;
     uint64_t vsSerial = 0, psSerial = 0;
-    std::string vsName, psName;
+    static const std::string kVertexStandIn = "(vertex stand-in)", kPixelStandIn = "(pixel stand-in)";
+    const std::string* vsName = &kVertexStandIn;
+    const std::string* psName = &kPixelStandIn;
     if (vs) {
         vsShader = vs->Shader();
         vsSerial = vs->Serial();
-        vsName = vs->Name();
+        vsName = &vs->Name();
     } else {
         if (m_FixedVertexDirty) {
             m_FixedVertexDirty = false;
@@ -1571,13 +1667,13 @@ LinkedProgram* GlDevice::SelectProgram() {
             k.hasNormal = m_Layout.hasNormal;
             k.hasColor0 = m_Layout.hasColor[0];
             k.hasColor1 = m_Layout.hasColor[1];
-            k.lighting = m_M.rs[kRsLighting] != 0 && !k.pretransformed;
-            k.specular = m_M.rs[kRsSpecularEnable] != 0;
-            k.localViewer = m_M.rs[kRsLocalViewer] != 0;
-            k.normalize = m_M.rs[kRsNormalizeNormals] != 0;
+            k.lighting = m_M.renderStates[kRsLighting] != 0 && !k.pretransformed;
+            k.specular = m_M.renderStates[kRsSpecularEnable] != 0;
+            k.localViewer = m_M.renderStates[kRsLocalViewer] != 0;
+            k.normalize = m_M.renderStates[kRsNormalizeNormals] != 0;
             auto source = [&](uint32_t state) -> uint8_t {
-                if (!m_M.rs[kRsColorVertex]) return 0;
-                const uint32_t v = m_M.rs[state];
+                if (!m_M.renderStates[kRsColorVertex]) return 0;
+                const uint32_t v = m_M.renderStates[state];
                 if (v == kMcsColor1 && k.hasColor0) return 1;
                 if (v == kMcsColor2 && k.hasColor1) return 2;
                 return 0;
@@ -1587,14 +1683,14 @@ LinkedProgram* GlDevice::SelectProgram() {
             k.ambientSource = source(kRsAmbientMaterialSource);
             k.emissiveSource = source(kRsEmissiveMaterialSource);
             if (k.lighting)
-                for (const auto& [index, on] : m_M.lightOn)
+                for (const auto& [index, on] : m_M.lightEnabled)
                     if (on && k.lightCount < 8) k.lightType[k.lightCount++] = static_cast<uint8_t>(m_M.lights[index].type);
             for (uint32_t i = 0; i < 8; ++i) {
-                const uint32_t index = m_M.tss[i][kTssTexCoordIndex];
+                const uint32_t index = m_M.stageStates[i][kTssTexCoordIndex];
                 k.texSet[i] = static_cast<uint8_t>(index & 7);
                 k.texGen[i] = static_cast<uint8_t>(std::min<uint32_t>(index >> 16, 4));
                 k.texDims[i] = m_Layout.texDims[index & 7] ? m_Layout.texDims[index & 7] : 4;
-                const uint32_t flags = m_M.tss[i][kTssTextureTransformFlags];
+                const uint32_t flags = m_M.stageStates[i][kTssTextureTransformFlags];
                 k.texTransform[i] = static_cast<uint8_t>(std::min<uint32_t>(flags & 0xFF, 4) | ((flags & kTtffProjected) ? 0x10 : 0));
             }
             m_FixedVertexKey = k.Bytes();
@@ -1602,18 +1698,17 @@ LinkedProgram* GlDevice::SelectProgram() {
         }
         vsShader = m_FixedVertexShader;
         vsSerial = m_FixedVertexSerial;
-        vsName = "(vertex stand-in)";
     }
-    if (auto* ps = dynamic_cast<GlPixelShader*>(m_M.ps.Get())) {
+    if (auto* ps = static_cast<GlPixelShader*>(m_M.pixelShader.Get())) {
         psShader = ps->Shader();
         psSerial = ps->Serial();
-        psName = ps->Name();
+        psName = &ps->Name();
     } else {
         if (m_FixedPixelDirty) {
             m_FixedPixelDirty = false;
             FixedPixelKey k;
             for (uint32_t i = 0; i < 8; ++i) {
-                const uint32_t* t = m_M.tss[i];
+                const uint32_t* t = m_M.stageStates[i];
                 if (t[kTssColorOp] == kTopDisable) break;
                 auto& st = k.stages[i];
                 st.colorOp = static_cast<uint8_t>(t[kTssColorOp]);
@@ -1628,18 +1723,24 @@ LinkedProgram* GlDevice::SelectProgram() {
                 st.textureType = m_M.textures[i] ? static_cast<uint8_t>(m_M.textures[i]->GetType()) : 0;
                 k.stageCount = static_cast<uint8_t>(i + 1);
             }
-            k.specular = m_M.rs[kRsSpecularEnable] != 0;
+            k.specular = m_M.renderStates[kRsSpecularEnable] != 0;
             m_FixedPixelKey = k.Bytes();
             m_FixedPixelShader = FixedShader(false, m_FixedPixelKey, FixedPixelBody(k), m_FixedPixelSerial);
         }
         psShader = m_FixedPixelShader;
         psSerial = m_FixedPixelSerial;
-        psName = "(pixel stand-in)";
     }
     if (!vsShader || !psShader) return nullptr;
+    // The pair of the last draw, most often drawn again.
+    if (m_Program && m_ProgramSerials == std::make_pair(vsSerial, psSerial)) return m_Program;
     auto it = m_Linked.find({vsSerial, psSerial});
-    if (it != m_Linked.end()) return it->second.program ? &it->second : nullptr;
-    return Link(vs, vsShader, vsSerial, vsName, psShader, psSerial, psName);
+    if (it != m_Linked.end()) {
+        if (it->second.program) m_ProgramSerials = it->first;
+        return it->second.program ? &it->second : nullptr;
+    }
+    LinkedProgram* linked = Link(vs, vsShader, vsSerial, *vsName, psShader, psSerial, *psName);
+    if (linked) m_ProgramSerials = {vsSerial, psSerial};
+    return linked;
 }
 
 LinkedProgram* GlDevice::Link(const GlShaderObject*, GLuint vsShader, uint64_t vsSerial, const std::string& vsName,
@@ -1707,11 +1808,11 @@ void GlDevice::UseProgram(GLuint program) {
 
 void GlDevice::UploadUniforms(LinkedProgram& p) {
     if (p.vc >= 0 && p.vcSeen != m_VcVersion) {
-        glUniform4fv(p.vc, p.vcCount, &m_M.vc[0][0]);
+        glUniform4fv(p.vc, p.vcCount, &m_M.vertexConstants[0][0]);
         p.vcSeen = m_VcVersion;
     }
     if (p.pc >= 0 && p.pcSeen != m_PcVersion) {
-        glUniform4fv(p.pc, p.pcCount, &m_M.pc[0][0]);
+        glUniform4fv(p.pc, p.pcCount, &m_M.pixelConstants[0][0]);
         p.pcSeen = m_PcVersion;
     }
     if (p.positionSeen != m_PositionVersion) {
@@ -1734,8 +1835,8 @@ void GlDevice::UploadUniforms(LinkedProgram& p) {
         if (p.fixed[kUViewport] >= 0)
             glUniform4f(p.fixed[kUViewport], static_cast<float>(m_M.viewport.x), static_cast<float>(m_M.viewport.y), w, h);
     }
-    const uint32_t alphaFunc = m_M.rs[kRsAlphaTestEnable] ? m_M.rs[kRsAlphaFunc] : kCmpAlways;
-    const float alphaRef = static_cast<float>(m_M.rs[kRsAlphaRef] & 0xFF) / 255.0f;
+    const uint32_t alphaFunc = m_M.renderStates[kRsAlphaTestEnable] ? m_M.renderStates[kRsAlphaFunc] : kCmpAlways;
+    const float alphaRef = static_cast<float>(m_M.renderStates[kRsAlphaRef] & 0xFF) / 255.0f;
     if (p.alphaFuncValue != alphaFunc) {
         glUniform1i(p.alphaFunc, static_cast<GLint>(alphaFunc));
         p.alphaFuncValue = alphaFunc;
@@ -1751,34 +1852,34 @@ void GlDevice::UploadUniforms(LinkedProgram& p) {
     if (p.clipPlanes >= 0 && p.clipSeen != m_ClipVersion) {
         p.clipSeen = m_ClipVersion;
         float planes[kMaxClipPlanes][4];
-        std::memcpy(planes, m_M.clip, sizeof planes);
+        std::memcpy(planes, m_M.clipPlanes, sizeof planes);
         // Without a vertex program the planes are in world space; the epilogue measures the
         // clip-space position, so they move into clip space.
-        if (!m_M.vs || m_Layout.pretransformed) {
+        if (!m_M.vertexShader || m_Layout.pretransformed) {
             Matrix44 inverse;
             const Matrix44 viewProj = MatrixMultiply(matrix(kTransformView), matrix(kTransformProjection));
             if (MatrixInverse(inverse, nullptr, viewProj))
                 for (uint32_t i = 0; i < kMaxClipPlanes; ++i)
                     for (int r = 0; r < 4; ++r)
-                        planes[i][r] = inverse.m[r][0] * m_M.clip[i][0] + inverse.m[r][1] * m_M.clip[i][1] +
-                                       inverse.m[r][2] * m_M.clip[i][2] + inverse.m[r][3] * m_M.clip[i][3];
+                        planes[i][r] = inverse.m[r][0] * m_M.clipPlanes[i][0] + inverse.m[r][1] * m_M.clipPlanes[i][1] +
+                                       inverse.m[r][2] * m_M.clipPlanes[i][2] + inverse.m[r][3] * m_M.clipPlanes[i][3];
         }
         glUniform4fv(p.clipPlanes, kMaxClipPlanes, &planes[0][0]);
     }
     if (p.stageSeen != m_StageVersion) {
         p.stageSeen = m_StageVersion;
         float factor[4];
-        ColourFloats(m_M.rs[kRsTextureFactor], factor);
+        ColourFloats(m_M.renderStates[kRsTextureFactor], factor);
         if (p.textureFactor >= 0) glUniform4fv(p.textureFactor, 1, factor);
         float bump[8][4], luminance[8][2], constants[8][4];
         for (uint32_t i = 0; i < 8; ++i) {
-            bump[i][0] = BitsFloat(m_M.tss[i][kTssBumpEnvMat00]);
-            bump[i][1] = BitsFloat(m_M.tss[i][kTssBumpEnvMat01]);
-            bump[i][2] = BitsFloat(m_M.tss[i][kTssBumpEnvMat10]);
-            bump[i][3] = BitsFloat(m_M.tss[i][kTssBumpEnvMat11]);
-            luminance[i][0] = BitsFloat(m_M.tss[i][kTssBumpEnvLScale]);
-            luminance[i][1] = BitsFloat(m_M.tss[i][kTssBumpEnvLOffset]);
-            ColourFloats(m_M.tss[i][kTssConstant], constants[i]);
+            bump[i][0] = BitsFloat(m_M.stageStates[i][kTssBumpEnvMat00]);
+            bump[i][1] = BitsFloat(m_M.stageStates[i][kTssBumpEnvMat01]);
+            bump[i][2] = BitsFloat(m_M.stageStates[i][kTssBumpEnvMat10]);
+            bump[i][3] = BitsFloat(m_M.stageStates[i][kTssBumpEnvMat11]);
+            luminance[i][0] = BitsFloat(m_M.stageStates[i][kTssBumpEnvLScale]);
+            luminance[i][1] = BitsFloat(m_M.stageStates[i][kTssBumpEnvLOffset]);
+            ColourFloats(m_M.stageStates[i][kTssConstant], constants[i]);
         }
         if (p.bumpMat >= 0) glUniform4fv(p.bumpMat, 8, &bump[0][0]);
         if (p.bumpLuminance >= 0) glUniform2fv(p.bumpLuminance, 8, &luminance[0][0]);
@@ -1813,7 +1914,7 @@ void GlDevice::UploadUniforms(LinkedProgram& p) {
         float diffuse[8][4] = {}, specular[8][4] = {}, ambient[8][4] = {}, position[8][4] = {}, direction[8][4] = {},
               attenuation[8][4] = {}, spot[8][4] = {};
         uint32_t n = 0;
-        for (const auto& [index, on] : m_M.lightOn) {
+        for (const auto& [index, on] : m_M.lightEnabled) {
             if (!on || n >= 8) continue;
             const Light& l = m_M.lights[index];
             auto colour = [](const ColorValue& c, float out[4]) {
@@ -1858,7 +1959,7 @@ void GlDevice::UploadUniforms(LinkedProgram& p) {
         glUniform4f(p.fixed[kUMatEmissive], m.emissive.r, m.emissive.g, m.emissive.b, m.emissive.a);
         glUniform1f(p.fixed[kUMatPower], m.power);
         float global[4];
-        ColourFloats(m_M.rs[kRsAmbient], global);
+        ColourFloats(m_M.renderStates[kRsAmbient], global);
         glUniform4fv(p.fixed[kUGlobalAmbient], 1, global);
     }
 }
@@ -1915,7 +2016,7 @@ void GlDevice::ApplyRenderStates() {
     }
     if (!m_RenderStatesDirty) return;
     m_RenderStatesDirty = false;
-    const uint32_t* rs = m_M.rs;
+    const uint32_t* rs = m_M.renderStates;
     // Blending.
     SetEnable(kCapBlend, rs[kRsAlphaBlendEnable] != 0);
     if (rs[kRsAlphaBlendEnable]) {
@@ -2017,14 +2118,18 @@ void GlDevice::ApplyRenderStates() {
             }
         m_Gl.clipEnables = clip;
     }
-    glPointSize(std::clamp(BitsFloat(rs[kRsPointSize]), 1.0f, 64.0f));
+    const float pointSize = std::clamp(BitsFloat(rs[kRsPointSize]), 1.0f, 64.0f);
+    if (pointSize != m_Gl.pointSize) {
+        glPointSize(pointSize);
+        m_Gl.pointSize = pointSize;
+    }
 }
 
 void GlDevice::BindTextures() {
     for (uint32_t i = 0; i < kMaxTextureStages && m_TexturesDirty; ++i) {
         if (!(m_TexturesDirty & (1u << i))) continue;
         m_TexturesDirty &= ~(1u << i);
-        TexStore* store = m_M.textures[i] ? StoreOf(m_M.textures[i].Get()) : nullptr;
+        TexStore* store = m_M.textures[i] ? KnownStoreOf(m_M.textures[i].Get()) : nullptr;
         const GLuint texture = store ? store->Texture() : 0;
         const GLenum target = store ? store->Target() : m_Gl.boundTarget[i];
         if (texture == m_Gl.boundTexture[i] && target == m_Gl.boundTarget[i]) continue;
@@ -2041,8 +2146,9 @@ void GlDevice::BindSamplers() {
     for (uint32_t i = 0; i < kMaxSamplers && m_SamplersDirty; ++i) {
         if (!(m_SamplersDirty & (1u << i))) continue;
         m_SamplersDirty &= ~(1u << i);
-        const uint32_t* st = m_M.samp[i];
-        std::string key(reinterpret_cast<const char*>(st), sizeof(uint32_t) * kSamplerStateLimit);
+        const uint32_t* st = m_M.samplerStates[i];
+        SamplerKey key;
+        std::memcpy(key.data(), st, sizeof key);
         GLuint& sampler = m_Samplers[key];
         if (!sampler) {
             glGenSamplers(1, &sampler);
@@ -2146,7 +2252,7 @@ Result GlDevice::DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t pri
     UpdateLayout();
     StreamBinding streams[kMaxStreams];
     for (uint32_t s = 0; s < kMaxStreams; ++s)
-        if (auto* vb = dynamic_cast<GlVertexBuffer*>(m_M.streams[s].buffer.Get()))
+        if (auto* vb = static_cast<GlVertexBuffer*>(m_M.streams[s].buffer.Get()))
             streams[s] = {vb->GetLength(), m_M.streams[s].offset, m_M.streams[s].stride};
     if (const char* why = CheckDraw(m_Layout.needs, streams, type, startVertex, primitiveCount)) {
         (void)why;
@@ -2169,9 +2275,9 @@ Result GlDevice::DrawIndexedPrimitive(uint32_t type, int32_t baseVertexIndex, ui
     UpdateLayout();
     StreamBinding streams[kMaxStreams];
     for (uint32_t s = 0; s < kMaxStreams; ++s)
-        if (auto* vb = dynamic_cast<GlVertexBuffer*>(m_M.streams[s].buffer.Get()))
+        if (auto* vb = static_cast<GlVertexBuffer*>(m_M.streams[s].buffer.Get()))
             streams[s] = {vb->GetLength(), m_M.streams[s].offset, m_M.streams[s].stride};
-    auto* ib = dynamic_cast<GlIndexBuffer*>(m_M.indices.Get());
+    auto* ib = static_cast<GlIndexBuffer*>(m_M.indices.Get());  // SetIndices checked its kind
     IndexBinding indices;
     if (ib) indices = {&ib->Bounds(), ib->IndexSize(), ib->Store().Copy()};
     if (CheckIndexedDraw(m_Layout.needs, streams, indices, type, baseVertexIndex, startIndex, primitiveCount))

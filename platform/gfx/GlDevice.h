@@ -1,6 +1,7 @@
 // The GL backend's system and device, shared by its source files only.
 #pragma once
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -148,6 +149,7 @@ public:
     // ---- Controls
     void InjectLoss(int lostAnswers) override;
     void InjectDriverError() override;
+    void InjectContextReset() override;
     void FailNextResets(int count) override { m_FailResets = count; }
     int LiveDefaultPoolObjects() const override;
     std::string RendererName() const override { return m_Shared->features.renderer; }
@@ -185,35 +187,17 @@ public:
         Viewport viewport;
     };
     void ApplySetting(const Setting& setting);
+    // The settings the game makes most, applied to the mirror straight away outside a state
+    // block's recording.
+    void ApplyRenderState(uint32_t state, uint32_t value);
+    void ApplySamplerState(uint32_t sampler, uint32_t state, uint32_t value);
+    void ApplyTexture(uint32_t stage, BaseTexture* texture);
+    void ApplyConstants(float* to, const float* from, size_t floats, uint64_t& version);
     void CaptureSetting(Setting& setting) const;
     bool IsUsable() const { return m_Status == Status::Ok; }
 
 private:
     enum class Status { Ok, Lost, NotReset, DriverError };
-
-    struct Mirror {
-        uint32_t rs[kRenderStateLimit] = {};
-        uint32_t samp[kMaxSamplers][kSamplerStateLimit] = {};
-        uint32_t tss[kMaxTextureStages][kTextureStageStateLimit] = {};
-        Ref<BaseTexture> textures[kMaxTextureStages];
-        struct Stream {
-            Ref<VertexBuffer> buffer;
-            uint32_t offset = 0, stride = 0;
-        } streams[kMaxStreams];
-        Ref<IndexBuffer> indices;
-        Ref<VertexDeclaration> declaration;
-        uint32_t fvf = 0;
-        Ref<VertexShader> vs;
-        Ref<PixelShader> ps;
-        float vc[kMaxVertexConstants][4] = {};
-        float pc[kMaxPixelConstants][4] = {};
-        float clip[kMaxClipPlanes][4] = {};
-        std::map<uint32_t, Light> lights;
-        std::map<uint32_t, bool> lightOn;
-        Material material;
-        std::map<uint32_t, Matrix44> transforms;
-        Viewport viewport;
-    };
 
     // What GL holds now, so that draws change only what differs.
     struct GlCache {
@@ -238,6 +222,7 @@ private:
         GLenum boundTarget[kMaxTextureStages] = {};
         GLuint sampler[kMaxTextureStages] = {};
         GLuint elementBuffer = 0xFFFFFFFFu;
+        float pointSize = -1.0f;
     };
 
     struct Layout {
@@ -251,6 +236,14 @@ private:
     friend class GlStateBlock;
     void ResetMirror();
     bool MakeSwapChain();
+    // The GL objects of the device's own (vertex array, buffers, framebuffers, caches of
+    // programs and samplers), made in the current context and released from it.
+    void MakeGlObjects();
+    void ReleaseGlObjects();
+    // A fresh context after a reset, with every object that lives through it restored.
+    bool RenewContext();
+    // Sees a reset of the context or the full-screen window's loss of focus.
+    void NoticeLoss();
     void Put(Setting&& setting);
     Result CheckRecording(bool& recorded);
     void AddAllSettings(uint32_t type, std::vector<Setting>& out) const;
@@ -295,17 +288,20 @@ private:
     Status m_Status = Status::Ok;
     bool m_WindowLoss = false;    // lost because the full-screen window lost focus
     bool m_WindowActive = true;  // the window has its focus and is not minimised
+    bool m_ContextLost = false;  // the context was reset: Reset makes a new one
     int m_LostAnswers = 0;
     int m_FailResets = 0;
     bool m_InScene = false;
 
-    Mirror m_M;
+    DeviceMirror m_M;
     Ref<Surface> m_BackBuffer;
     Ref<Surface> m_Target;
     GLuint m_Depth = 0;  // the automatic depth-stencil renderbuffer
     uint32_t m_DepthWidth = 0, m_DepthHeight = 0;
     std::unordered_map<uint64_t, GLuint> m_Framebuffers;  // by surface serial (and depth bit)
     GLuint m_ReadFramebuffer = 0;
+    uint64_t m_BoundTargetKey = 0;  // the target (serial and depth bit) whose framebuffer GL holds
+    GLuint m_BoundTargetFramebuffer = 0xFFFFFFFFu;
 
     // Recording of a state block.
     std::unique_ptr<std::vector<Setting>> m_Recording;
@@ -335,7 +331,16 @@ private:
     GLuint m_FixedVertexShader = 0, m_FixedPixelShader = 0;
     std::map<std::pair<uint64_t, uint64_t>, LinkedProgram> m_Linked;
     LinkedProgram* m_Program = nullptr;
-    std::unordered_map<std::string, GLuint> m_Samplers;  // by the sampler's settings
+    std::pair<uint64_t, uint64_t> m_ProgramSerials;  // the vertex and pixel program of m_Program
+    using SamplerKey = std::array<uint32_t, kSamplerStateLimit>;
+    struct SamplerKeyHash {
+        size_t operator()(const SamplerKey& key) const {
+            uint64_t h = 1469598103934665603ull;
+            for (uint32_t v : key) h = (h ^ v) * 1099511628211ull;
+            return static_cast<size_t>(h);
+        }
+    };
+    std::unordered_map<SamplerKey, GLuint, SamplerKeyHash> m_Samplers;  // by the sampler's settings
 };
 
 GlDevice* AsGlDevice(Device* device);

@@ -48,6 +48,10 @@ public:
     virtual void InjectLoss(int lostAnswers = 1) = 0;
     // TestCooperativeLevel answers a driver error until a loss is injected or a Reset succeeds.
     virtual void InjectDriverError() = 0;
+    // The driver reports a reset of the context, as after a fault of the GPU: the device is
+    // lost, and the Reset that brings it back draws in a new context, into which every object
+    // outside the default pool is restored.
+    virtual void InjectContextReset() = 0;
     // The next `count` Resets fail even when nothing holds them back.
     virtual void FailNextResets(int count) = 0;
     // Objects of the default pool still alive (the back buffer counted by outside references).

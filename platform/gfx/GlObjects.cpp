@@ -206,23 +206,50 @@ TexStore::TexStore(std::shared_ptr<Shared> shared, uint32_t type, uint32_t width
       m_Format(format), m_Pool(pool) {
     if (!LookupFormat(format, shared->features, m_Info)) return;
     m_Target = type == kRTypeCubeTexture ? GL_TEXTURE_CUBE_MAP : type == kRTypeVolumeTexture ? GL_TEXTURE_3D : GL_TEXTURE_2D;
-    shared->Current();
+    if (!MakeTexture()) return;
+    S().restorables.insert(this);
+    m_LockFlags.assign(static_cast<size_t>(Faces()) * levels, 0);
+    m_Copies.resize(m_LockFlags.size());
+    m_Surfaces.resize(m_LockFlags.size());
+    // Render targets are never locked; the other textures keep every level in memory, as a
+    // lock reads and writes it.
+    if (!(usage & kUsageRenderTarget))
+        for (uint32_t face = 0; face < Faces(); ++face)
+            for (uint32_t level = 0; level < levels; ++level)
+                m_Copies[Index(face, level)].assign(static_cast<size_t>(RowPitch(format, Width(level))) *
+                                                        RowCount(format, Height(level)) *
+                                                        (m_Type == kRTypeVolumeTexture ? Depth(level) : 1),
+                                                    0);
+}
+
+TexStore::~TexStore() {
+    S().restorables.erase(this);
+    m_Surfaces.clear();
+    if (m_Texture) {
+        S().Current();
+        if (S().device) S().device->ForgetTexture(m_Texture);
+        glDeleteTextures(1, &m_Texture);
+    }
+}
+
+bool TexStore::MakeTexture() {
+    S().Current();
     while (glGetError() != GL_NO_ERROR) {
     }
     glGenTextures(1, &m_Texture);
     BindForUpload(m_Target, m_Texture);
     glTexParameteri(m_Target, GL_TEXTURE_BASE_LEVEL, 0);
-    glTexParameteri(m_Target, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1));
+    glTexParameteri(m_Target, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(m_Levels - 1));
     glTexParameteriv(m_Target, GL_TEXTURE_SWIZZLE_RGBA, m_Info.swizzle);
     const GLenum format2 = m_Info.decoded ? GL_BGRA : m_Info.format;
     const GLenum type2 = m_Info.decoded ? GL_UNSIGNED_BYTE : m_Info.type;
     for (uint32_t face = 0; face < Faces(); ++face)
-        for (uint32_t level = 0; level < levels; ++level) {
+        for (uint32_t level = 0; level < m_Levels; ++level) {
             const auto w = static_cast<GLsizei>(Width(level)), h = static_cast<GLsizei>(Height(level));
             const GLenum target = m_Type == kRTypeCubeTexture ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : m_Target;
             const auto level2 = static_cast<GLint>(level);
             if (m_Info.compressed) {
-                const auto bytes = static_cast<GLsizei>(RowPitch(format, Width(level)) * RowCount(format, Height(level)) *
+                const auto bytes = static_cast<GLsizei>(RowPitch(m_Format, Width(level)) * RowCount(m_Format, Height(level)) *
                                                         (m_Type == kRTypeVolumeTexture ? Depth(level) : 1));
                 std::vector<uint8_t> zeros(static_cast<size_t>(bytes), 0);
                 if (m_Type == kRTypeVolumeTexture)
@@ -240,29 +267,22 @@ TexStore::TexStore(std::shared_ptr<Shared> shared, uint32_t type, uint32_t width
     if (glGetError() != GL_NO_ERROR) {
         glDeleteTextures(1, &m_Texture);
         m_Texture = 0;
-        return;
+        return false;
     }
-    m_LockFlags.assign(static_cast<size_t>(Faces()) * levels, 0);
-    m_Copies.resize(m_LockFlags.size());
-    m_Surfaces.resize(m_LockFlags.size());
-    // Render targets are never locked; the other textures keep every level in memory, as a
-    // lock reads and writes it.
-    if (!(usage & kUsageRenderTarget))
-        for (uint32_t face = 0; face < Faces(); ++face)
-            for (uint32_t level = 0; level < levels; ++level)
-                m_Copies[Index(face, level)].assign(static_cast<size_t>(RowPitch(format, Width(level))) *
-                                                        RowCount(format, Height(level)) *
-                                                        (m_Type == kRTypeVolumeTexture ? Depth(level) : 1),
-                                                    0);
+    return true;
 }
 
-TexStore::~TexStore() {
-    m_Surfaces.clear();
-    if (m_Texture) {
-        S().Current();
-        if (S().device) S().device->ForgetTexture(m_Texture);
-        glDeleteTextures(1, &m_Texture);
-    }
+void TexStore::Restore() {
+    m_Texture = 0;
+    if (!MakeTexture()) return;
+    // The smallest levels first: the largest one's upload makes the others again when they are
+    // made from it.
+    for (uint32_t face = 0; face < Faces(); ++face)
+        for (uint32_t level = m_Levels; level-- > 0;) {
+            const size_t i = Index(face, level);
+            if (!m_Copies[i].empty()) Upload(face, level);
+            if (m_Surfaces[i]) m_Surfaces[i]->SetImage(Image(face, level));
+        }
 }
 
 GpuImage TexStore::Image(uint32_t face, uint32_t level) const {
@@ -358,21 +378,35 @@ void TexStore::Upload(uint32_t face, uint32_t level) {
 
 BufferStore::BufferStore(std::shared_ptr<Shared> shared, uint32_t length, uint32_t usage, uint32_t pool, bool keepCopy)
     : m_Counted(shared, pool == kPoolDefault), m_Length(length), m_Usage(usage), m_Pool(pool) {
-    shared->Current();
+    if (!MakeBuffer()) return;
+    if (keepCopy) m_Copy.assign(length, 0);
+    m_Counted.S().restorables.insert(this);
+}
+
+bool BufferStore::MakeBuffer() {
+    m_Counted.S().Current();
     while (glGetError() != GL_NO_ERROR) {
     }
     glGenBuffers(1, &m_Buffer);
     glBindBuffer(GL_COPY_WRITE_BUFFER, m_Buffer);
-    glBufferData(GL_COPY_WRITE_BUFFER, length, nullptr, (usage & kUsageDynamic) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    glBufferData(GL_COPY_WRITE_BUFFER, m_Length, m_Copy.empty() ? nullptr : m_Copy.data(),
+                 (m_Usage & kUsageDynamic) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
     if (glGetError() != GL_NO_ERROR) {
         glDeleteBuffers(1, &m_Buffer);
         m_Buffer = 0;
-        return;
+        return false;
     }
-    if (keepCopy) m_Copy.assign(length, 0);
+    return true;
+}
+
+void BufferStore::Restore() {
+    m_Buffer = 0;
+    m_Mapped = false;
+    MakeBuffer();
 }
 
 BufferStore::~BufferStore() {
+    m_Counted.S().restorables.erase(this);
     if (!m_Buffer) return;
     m_Counted.S().Current();
     if (m_Mapped) {
@@ -466,10 +500,20 @@ bool AttributeFormatOf(uint32_t declType, AttributeFormat& out) {
 
 // ---- Programs -----------------------------------------------------------------------------------
 
-GlShaderObject::GlShaderObject(std::shared_ptr<Shared> shared, GLuint shader, uint64_t serial, std::string name)
-    : m_Shared(std::move(shared)), m_Shader(shader), m_Serial(serial), m_Name(std::move(name)) {}
+GlShaderObject::GlShaderObject(std::shared_ptr<Shared> shared, GLuint shader, uint64_t serial, std::string name,
+                               GLenum stage, std::string text)
+    : m_Shared(std::move(shared)), m_Shader(shader), m_Serial(serial), m_Name(std::move(name)), m_Stage(stage),
+      m_Text(std::move(text)) {
+    m_Shared->restorables.insert(this);
+}
+
+void GlShaderObject::Restore() {
+    std::string log;
+    m_Shader = CompileShader(m_Stage, m_Text, log);
+}
 
 GlShaderObject::~GlShaderObject() {
+    m_Shared->restorables.erase(this);
     m_Shared->Current();
     if (m_Shared->device) m_Shared->device->ForgetProgram(m_Serial);
     glDeleteShader(m_Shader);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,16 @@ struct Features {
     int max3dTextureSize = 256;
 };
 
+// An object that keeps in memory what it needs to make its GL names again in a fresh context,
+// after a reset took the old one with every name in it.
+class Restorable {
+public:
+    virtual void Restore() = 0;
+
+protected:
+    ~Restorable() = default;
+};
+
 // What a device's objects share with it: the context their GL names live in, the count of
 // default-pool objects that hold back a Reset, and the device while it lives. Objects may
 // outlive their device; this outlives both.
@@ -37,6 +48,7 @@ struct Shared {
     int liveDefault = 0;
     GlDevice* device = nullptr;
     uint64_t nextSerial = 1;
+    std::set<Restorable*> restorables;  // every object that lives through a context reset
     void Current() { context->MakeCurrent(); }
 };
 
@@ -101,6 +113,8 @@ public:
     bool IsRenderTarget() const { return (m_Desc.usage & kUsageRenderTarget) != 0; }
     // Sends the pixels in memory to the GPU image.
     void Upload();
+    // A texture's level takes its texture's new GL name.
+    void SetImage(const GpuImage& image) { m_Image = image; }
 
 private:
     std::shared_ptr<Shared> m_Shared;
@@ -119,7 +133,7 @@ GlSurface* AsGl(Surface* surface);
 
 // The storage of a texture of any kind: the GL texture, a copy in memory of every level (for
 // textures outside the default pool and dynamic ones), and the locks.
-class TexStore {
+class TexStore : public Restorable {
 public:
     TexStore(std::shared_ptr<Shared> shared, uint32_t type, uint32_t width, uint32_t height, uint32_t depth,
              uint32_t levels, uint32_t usage, uint32_t format, uint32_t pool);
@@ -148,8 +162,12 @@ public:
     Result Unlock(uint32_t face, uint32_t level);
     // The surface of a face's level, made on first use.
     GlSurface* Surface(Resource* container, uint32_t face, uint32_t level);
+    // A new GL texture holding the copies in memory.
+    void Restore() override;
 
 private:
+    // Makes the GL texture with every level; false (and no texture) when GL refuses it.
+    bool MakeTexture();
     void Upload(uint32_t face, uint32_t level);
     size_t Index(uint32_t face, uint32_t level) const { return face * m_Levels + level; }
 
@@ -169,7 +187,7 @@ void BindForUpload(GLenum target, GLuint texture);
 
 // A buffer of vertices or indices: the GL buffer, a copy in memory (outside the default pool,
 // and for every index buffer, whose indices the draw checks read), and the lock.
-class BufferStore {
+class BufferStore : public Restorable {
 public:
     BufferStore(std::shared_ptr<Shared> shared, uint32_t length, uint32_t usage, uint32_t pool, bool keepCopy);
     ~BufferStore();
@@ -182,8 +200,11 @@ public:
     uint32_t Pool() const { return m_Pool; }
     uint32_t Usage() const { return m_Usage; }
     const uint8_t* Copy() const { return m_Copy.empty() ? nullptr : m_Copy.data(); }
+    // A new GL buffer holding the copy in memory.
+    void Restore() override;
 
 private:
+    bool MakeBuffer();
     Counted m_Counted;
     uint32_t m_Length, m_Usage, m_Pool;
     GLuint m_Buffer = 0;
@@ -263,10 +284,13 @@ private:
 };
 
 // A compiled program of one stage; its serial names it in the device's cache of linked pairs.
-class GlShaderObject {
+class GlShaderObject : public Restorable {
 public:
-    GlShaderObject(std::shared_ptr<Shared> shared, GLuint shader, uint64_t serial, std::string name);
+    // `text` is the composed program `shader` was compiled from, kept to compile it again.
+    GlShaderObject(std::shared_ptr<Shared> shared, GLuint shader, uint64_t serial, std::string name, GLenum stage,
+                   std::string text);
     ~GlShaderObject();
+    void Restore() override;
     GLuint Shader() const { return m_Shader; }
     uint64_t Serial() const { return m_Serial; }
     const std::string& Name() const { return m_Name; }
@@ -276,6 +300,8 @@ private:
     GLuint m_Shader;
     uint64_t m_Serial;
     std::string m_Name;
+    GLenum m_Stage;
+    std::string m_Text;
 };
 
 class GlVertexShader : public VertexShader, public GlShaderObject {

@@ -87,16 +87,7 @@ bool IsOurs(Resource* object) {
 // ---- Mirror -----------------------------------------------------------------------------------
 
 void RecordingDevice::ResetMirror() {
-    const Viewport viewport{0, 0, m_Params.backBufferWidth, m_Params.backBufferHeight, 0.0f, 1.0f};
-    m_Mirror = RecordingMirror{};
-    for (const StateInfo& s : RenderStates())
-        m_Mirror.renderStates[s.number] = RenderStateInitial(s.number, m_Params.enableAutoDepthStencil);
-    for (uint32_t sampler = 0; sampler < kMaxSamplers; ++sampler)
-        for (const StateInfo& s : SamplerStates()) m_Mirror.samplerStates[sampler][s.number] = s.initial;
-    for (uint32_t stage = 0; stage < kMaxTextureStages; ++stage)
-        for (const StateInfo& s : TextureStageStates())
-            m_Mirror.stageStates[stage][s.number] = TextureStageStateInitial(stage, s.number);
-    m_Mirror.viewport = viewport;
+    m_Mirror.Reset(m_Params);
     m_Layout = LayoutNeeds{};
 }
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/DeviceMirror.h"
 #include "platform/gfx/DrawChecks.h"
 #include "platform/gfx/Gfx.h"
 #include "platform/os/CallLog.h"
@@ -68,32 +69,8 @@ using CallLog = plat::CallLog;
 
 class RecordingDevice;
 
-// What a recording device holds: every setting, binding and constant, as tests read them.
-struct RecordingMirror {
-    uint32_t renderStates[kRenderStateLimit] = {};
-    uint32_t samplerStates[kMaxSamplers][kSamplerStateLimit] = {};
-    uint32_t stageStates[kMaxTextureStages][kTextureStageStateLimit] = {};
-    Ref<BaseTexture> textures[kMaxTextureStages];
-    struct Stream {
-        Ref<VertexBuffer> buffer;
-        uint32_t offset = 0;
-        uint32_t stride = 0;
-    };
-    Stream streams[kMaxStreams];
-    Ref<IndexBuffer> indices;
-    Ref<VertexDeclaration> declaration;
-    uint32_t fvf = 0;
-    Ref<VertexShader> vertexShader;
-    Ref<PixelShader> pixelShader;
-    float vertexConstants[kMaxVertexConstants][4] = {};
-    float pixelConstants[kMaxPixelConstants][4] = {};
-    float clipPlanes[kMaxClipPlanes][4] = {};
-    std::map<uint32_t, Light> lights;
-    std::map<uint32_t, bool> lightEnabled;
-    Material material;
-    std::map<uint32_t, Matrix44> transforms;
-    Viewport viewport;
-};
+// What a recording device holds, as tests read it.
+using RecordingMirror = DeviceMirror;
 
 // The text a recording program was made from, or null for another object.
 const std::string* RecordingProgramText(const Resource* program);
@@ -124,32 +101,6 @@ public:
 private:
     friend class RecordingDevice;
 
-// What a recording device holds: every setting, binding and constant, as tests read them.
-struct RecordingMirror {
-    uint32_t renderStates[kRenderStateLimit] = {};
-    uint32_t samplerStates[kMaxSamplers][kSamplerStateLimit] = {};
-    uint32_t stageStates[kMaxTextureStages][kTextureStageStateLimit] = {};
-    Ref<BaseTexture> textures[kMaxTextureStages];
-    struct Stream {
-        Ref<VertexBuffer> buffer;
-        uint32_t offset = 0;
-        uint32_t stride = 0;
-    };
-    Stream streams[kMaxStreams];
-    Ref<IndexBuffer> indices;
-    Ref<VertexDeclaration> declaration;
-    uint32_t fvf = 0;
-    Ref<VertexShader> vertexShader;
-    Ref<PixelShader> pixelShader;
-    float vertexConstants[kMaxVertexConstants][4] = {};
-    float pixelConstants[kMaxPixelConstants][4] = {};
-    float clipPlanes[kMaxClipPlanes][4] = {};
-    std::map<uint32_t, Light> lights;
-    std::map<uint32_t, bool> lightEnabled;
-    Material material;
-    std::map<uint32_t, Matrix44> transforms;
-    Viewport viewport;
-};
 
 // The text a recording program was made from, or null for another object.
 const std::string* RecordingProgramText(const Resource* program);

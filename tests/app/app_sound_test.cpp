@@ -86,7 +86,9 @@ TEST_F(AppSoundTest, TheApplicationInstallsEveryAudioHook) {
     EXPECT_EQ(AudioBugRumbleMaxDistance(), 150.0f);
     AudioSetBugRumbleMaxDistance(-1.0f);
 
-    // What the installation set goes, so that the next test starts afresh.
+    // What the installation set goes, so that the next test starts afresh (the loaders'
+    // progress reports would otherwise reach this test's application after it went).
+    UninstallAppGameServices(app);
     SetAudioHost(AudioHost());
     GameSession::SetHost(nullptr);
     RenderDevice::SetHooks(RenderDeviceHooks());

@@ -124,6 +124,7 @@ TEST_F(ListenerTest, OnlyTheCommitMakesTheLastPositionHeard) {
 TEST_F(ListenerTest, TheFrameAppliesTheTweaksFactorsInOrderThenCommits) {
     Install();
     APPooledStreamingManager::Instance().RecordCalls(&device->Log());
+    ClearLog();  // the pool's voices, made on its first use
     Audio().ApplyListenerTweaks();
     EXPECT_EQ(Log(), (std::vector<std::string>{
                          "Listener.SetDistanceFactor 1 deferred", "Listener.SetDopplerFactor 1 deferred",

@@ -238,9 +238,16 @@ TEST_F(AudioTest, ShutDownGoesInOrderAndALaterInstanceStartsClean) {
     audio.SetEffectsMuted(true);
     ClearLog();
 
+    const int voices = APPooledStreamingManager::Instance().GetVoiceCount(APPooledStreamingManager::kVoiceMono) +
+                       APPooledStreamingManager::Instance().GetVoiceCount(APPooledStreamingManager::kVoicePositional) +
+                       APPooledStreamingManager::Instance().GetVoiceCount(APPooledStreamingManager::kVoiceStereo);
     AudioManager::DestroyInstance();
-    EXPECT_EQ(Log(), (std::vector<std::string>{"delete first", "delete third", "delete second",
-                                               "delete tweaker", "Release #2", "Release #1"}));
+    // The pool's voices (made after the primary and probe buffers) go before the probe.
+    std::vector<std::string> expected = {"delete first", "delete third", "delete second", "delete tweaker"};
+    for (int i = 0; i < voices; ++i) expected.push_back("Release #" + std::to_string(3 + i));
+    expected.push_back("Release #2");
+    expected.push_back("Release #1");
+    EXPECT_EQ(Log(), expected);
     EXPECT_EQ(APPooledStreamingManager::FindInstance(), nullptr);
     EXPECT_EQ(AudioPlayableManager::FindInstance(), nullptr);
     EXPECT_EQ(AudioManager::FindInstance(), nullptr);

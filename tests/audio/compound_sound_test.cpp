@@ -237,7 +237,8 @@ TEST_F(CompoundSoundTest, ARandomisedPlayHandedBackLeavesItsInnerPlayableSoundin
     // Its own play answers false with 0x800, so the manager hands it back at once.
     EXPECT_EQ(AudioPlayableManager::Instance().Play(playable, kPlayReleased, nullptr, 2), kAudioRefused);
     EXPECT_EQ(AudioPlayable::FindLive(playable), nullptr);
-    // ... while the inner playable, also played with 0x800, goes back once it has ended.
+    // ... while the inner playable, also played with 0x800, goes back once its voice ends (here
+    // stopped).
     const auto& log = AudioPlayableManager::Instance().GetPlayLog();
     ASSERT_GE(log.size(), 2u);
     auto* inner = const_cast<AudioPlayable*>(log.back().playable);
@@ -246,6 +247,8 @@ TEST_F(CompoundSoundTest, ARandomisedPlayHandedBackLeavesItsInnerPlayableSoundin
     EXPECT_EQ(log.back().priority, 2);
     EXPECT_EQ(inner->GetInterface3D()->GetPosition().x, 7.0f);
     AudioPlayableManager::Instance().Update();
+    EXPECT_NE(AudioPlayable::FindLive(inner), nullptr);
+    AudioPlayableManager::Instance().Stop(inner);
     EXPECT_EQ(AudioPlayable::FindLive(inner), nullptr);
 }
 

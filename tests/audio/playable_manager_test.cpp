@@ -112,14 +112,16 @@ TEST_F(PlayableManagerTest, ARefusedPlayIsHandedBackWhenItWasToBe) {
     EXPECT_EQ(Manager().Play(alone, kNow | kAutoRelease, nullptr, 0), kAudioFail);
     EXPECT_EQ(AudioPlayable::FindLive(alone), nullptr);
 
-    // One of a sound goes back to the sound, which deletes it once it has ended.
+    // One of a sound goes back to the sound, which deletes it once its voice ends (here stopped).
     Write("Sounds\\blip.wav", Wave(Pattern(20)));
     auto* sound = MakeResource("Blip", {{"Filename", "Sounds\\blip.wav"}});
     AudioPlayable* playable = sound->CreatePlayable();
     EXPECT_EQ(Manager().Play(playable, kPlayReleased, nullptr, 0), kAudioOk);
     EXPECT_TRUE(playable->GetReturnToResource());
     EXPECT_EQ(sound->GetPlayableCount(), 1u);
-    Manager().Update();  // it no longer sounds
+    Manager().Update();  // still sounding: its voice plays the ring's lap
+    EXPECT_EQ(sound->GetPlayableCount(), 1u);
+    EXPECT_EQ(Manager().Stop(playable), kAudioOk);
     EXPECT_EQ(sound->GetPlayableCount(), 0u);
     EXPECT_EQ(AudioPlayable::FindLive(playable), nullptr);
 }
@@ -180,6 +182,9 @@ TEST_F(PlayableManagerTest, APrioritySoundLowersTheOthersUntilNoneSounds) {
     Manager().Update();
     EXPECT_TRUE(Manager().IsAttenuating());
     Manager().Stop(&announcer);
+    Manager().Update();
+    EXPECT_TRUE(Manager().IsAttenuating());  // the siren still sounds
+    Manager().Stop(siren.get());
     Manager().Update();
     EXPECT_FALSE(Manager().IsAttenuating());
     EXPECT_EQ(music.volumeApplications, before + 3);

@@ -93,6 +93,14 @@ TEST_F(GameRunTest, PlaysTheSampleLevelTakesAScreenshotAndQuits) {
                              "Level Level_Cinderholt: ", " frames in ", " frames per second",
                              "Shut-down: "})
         EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+    // The level's pictures are in memory as it starts: its texture resources at least hold the
+    // ember glow's 32 x 32 texels with their five smaller levels and the ash smudge's 32 x 16,
+    // 4 bytes each; none failed.
+    const std::string textures = "resources loaded, textures ";
+    const size_t at = run.output.find(textures);
+    ASSERT_NE(at, std::string::npos) << run.output;
+    EXPECT_GE(std::stoll(run.output.substr(at + textures.size())), 5460 + 2048) << run.output;
+    EXPECT_EQ(run.output.find("Resource Cinderholt_Tex_"), std::string::npos) << run.output;
 
     // The picture: a PNG of four times 640 by 480.
     const std::string shot = Screenshots() + "/ovs_hires_2560x1920_000.png";

@@ -351,7 +351,10 @@ TEST_F(LevelLoadingTest, SampleInstallationLoadsAndStarts) {
         EXPECT_EQ(sound->GetPlayableCount(), 0u) << name;
     }
     EXPECT_EQ(AudioPlayableManager::Instance().GetSoundingCount(), 0u);
-    EXPECT_EQ(AudioTweaks::FindInstance(), nullptr);
+    // The menus' level has no tweaks of its own: its start of play is heard with the defaults.
+    ASSERT_NE(AudioTweaks::FindInstance(), nullptr);
+    EXPECT_NE(AudioTweaks::FindInstance()->GetName(), "Cinderholt_AudioTweaks");
+    EXPECT_EQ(AudioTweaks::FindInstance()->GetRolloff(), 1.0f);
     // ... and with it the override of the pod, which has its own value back.
     ASSERT_NE(ResourceObjectDropPod::GetCurrent(), nullptr);
     EXPECT_EQ(ResourceObjectDropPod::GetCurrent()->GetBlastVal(), 10.0f);

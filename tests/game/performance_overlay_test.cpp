@@ -3,6 +3,8 @@
 
 #include "game/FrameRateGraph.h"
 #include "game/PerformanceReport.h"
+#include "platform/gfx/GfxStates.h"
+#include "platform/gfx/RecordingGfx.h"
 #include "game/objects/EntityFrameCounters.h"
 #include "particles/ParticleCounters.h"
 #include "platform/math/Math.h"
@@ -122,6 +124,56 @@ TEST(FrameRateGraph, FillsFromTheRightAndScalesTheFactor) {
     const Vec3 base = Vec3TransformCoord({0, 0, 0}, viewProjection);
     EXPECT_NEAR(top.x, 1024.0f / 563.2f - 512.0f / 563.2f, 1e-4f);
     EXPECT_NEAR(base.y, -115.2f / 128.0f, 1e-4f);
+}
+
+// The graph's draw on the recording device: white frame lines, the yellow rate line, the red
+// factor line only while adaptive performance is on, and the device left solid and unlit.
+TEST(FrameRateGraph, DrawsItsLinesAndRestoresTheDevice) {
+    gfx::Ref<gfx::RecordingSystem> system{new gfx::RecordingSystem()};
+    gfx::PresentParameters p;
+    p.backBufferWidth = 640;
+    p.backBufferHeight = 480;
+    p.backBufferFormat = gfx::kFmtA8R8G8B8;
+    p.swapEffect = gfx::kSwapDiscard;
+    p.deviceWindow = reinterpret_cast<gfx::WindowHandle>(0x100);
+    p.enableAutoDepthStencil = true;
+    p.autoDepthStencilFormat = gfx::kFmtD24S8;
+    gfx::Ref<gfx::Device> device;
+    ASSERT_EQ(system->CreateDevice(0, gfx::kDevTypeHal, p.deviceWindow, gfx::kCreateHardwareVertexProcessing, p, device),
+              gfx::kOk);
+    system->Log().SetOn(true);
+
+    FrameRateGraph graph;
+    graph.AddFrame(60.0f, true, 1.0f);
+    struct Case {
+        bool adaptive;
+        std::vector<std::string> draws;
+    };
+    const Case cases[] = {
+        {false, {"DrawPrimitiveUP 2 7", "DrawPrimitiveUP 3 599"}},
+        {true, {"DrawPrimitiveUP 2 7", "DrawPrimitiveUP 3 599", "DrawPrimitiveUP 3 599"}},
+    };
+    for (const Case& c : cases) {
+        system->Log().Clear();
+        graph.Draw(*device, c.adaptive);
+        std::vector<std::string> draws;
+        for (const std::string& entry : system->Log().Only({"DrawPrimitiveUP"}))
+            draws.push_back(entry.substr(0, entry.find(' ', entry.find(' ', 16) + 1)));
+        EXPECT_EQ(draws, c.draws) << c.adaptive;
+        uint32_t value = 0;
+        device->GetRenderState(gfx::kRsFillMode, value);
+        EXPECT_EQ(value, uint32_t(gfx::kFillSolid));
+        device->GetRenderState(gfx::kRsLighting, value);
+        EXPECT_EQ(value, 0u);
+        device->GetRenderState(gfx::kRsAmbient, value);
+        EXPECT_EQ(value, 0u);
+        gfx::Material last;
+        device->GetMaterial(last);
+        EXPECT_EQ(last.diffuse, (c.adaptive ? gfx::ColorValue{1, 0, 0, 0} : gfx::ColorValue{1, 1, 0, 0}));
+        Matrix44 view;
+        device->GetTransform(gfx::kTransformView, view);
+        EXPECT_EQ(view.m[3][1], FrameRateGraph::GetViewTransform().m[3][1]);
+    }
 }
 
 }  // namespace

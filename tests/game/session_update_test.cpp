@@ -3,6 +3,7 @@
 #include "audio/APPooledStreamingManager.h"
 #include "audio/AudioHost.h"
 #include "audio/AudioListenerDirectSound3D.h"
+#include "audio/AudioTweaks.h"
 #include "audio/TweakerManager.h"
 #include "audio/Tweakers.h"
 #include "render/screen/OverlayText.h"
@@ -66,6 +67,7 @@ TEST_F(SessionUpdateTest, ARunningFrameCallsEveryServiceInOrder) {
     auto* entity = new WorldObject;
     entity->SetWorldMatrix(MatrixTranslation(1, 2, 3));
     Session().SetListenerEntity(entity);
+    const unsigned commits = APPooledStreamingManager::Instance().GetCommitCount();
     Record();
     Frame();
     EXPECT_EQ(Joined(g_Steps),
@@ -81,7 +83,7 @@ TEST_F(SessionUpdateTest, ARunningFrameCallsEveryServiceInOrder) {
     EXPECT_EQ(front, (Vec3{0, 0, 1}));
     EXPECT_EQ(top, (Vec3{0, 1, 0}));
     EXPECT_EQ(listener.GetRolloffFactor(), 1.0f);
-    EXPECT_EQ(APPooledStreamingManager::Instance().GetCommitCount(), 1u);
+    EXPECT_EQ(APPooledStreamingManager::Instance().GetCommitCount(), commits + 1);
     EXPECT_EQ(ObjectiveManager::Instance().GetProcessCount(), 1u);
     EXPECT_FLOAT_EQ(static_cast<float>(ObjectiveManager::Instance().GetProcessedTime()),
                     static_cast<float>(Session().GetClock().GetStep()));
@@ -91,6 +93,21 @@ TEST_F(SessionUpdateTest, ARunningFrameCallsEveryServiceInOrder) {
     Record();
     Frame();
     EXPECT_EQ(std::count(g_Steps.begin(), g_Steps.end(), "listener placement"), 0);
+}
+
+// The start of play hands the level's tweaks to the listener and commits them, before any frame.
+TEST_F(SessionUpdateTest, StartOfPlayAppliesTheAudioTweaks) {
+    auto* tweaks = new AudioTweaks;
+    tweaks->SetRolloff(0.5f);
+    tweaks->SetDistanceFactor(2.0f);
+    const unsigned commits = APPooledStreamingManager::Instance().GetCommitCount();
+    Session().CreateRootContext(true);
+    Session().StartLevel();
+    const AudioListenerDirectSound3D& listener = *Session().GetAudioListener();
+    EXPECT_EQ(listener.GetRolloffFactor(), 0.5f);
+    EXPECT_EQ(listener.GetDistanceFactor(), 2.0f);
+    EXPECT_EQ(APPooledStreamingManager::Instance().GetCommitCount(), commits + 1);
+    delete tweaks;
 }
 
 TEST_F(SessionUpdateTest, APausedFrameRunsOnlyThePartsThatDoNotAdvance) {

@@ -2,6 +2,7 @@
 // features, draw checks, programs and constants, the vertex stand-in's transforms and lighting,
 // and screen text.
 #include <cmath>
+#include <cstring>
 
 #include "platform/gfx/GfxStates.h"
 #include "platform/math/Math.h"
@@ -79,6 +80,57 @@ TEST_F(GlDeviceRulesTest, ResetWaitsForEveryDefaultPoolObjectAndStartsTheSetting
     EXPECT_EQ(device->Reset(p), kErrInvalidCall);
     EXPECT_EQ(device->Reset(p), kOk);
     EXPECT_EQ(device->Present(nullptr, nullptr, nullptr), kOk);
+}
+
+TEST_F(GlDeviceRulesTest, AContextResetLosesTheDeviceAndItsResetRestoresManagedObjectsAndProgramsInANewContext) {
+    // A textured quad from a managed vertex buffer through a pixel program and its constant.
+    const Image texels{0xFFC02040u, 0xFF20C040u, 0xFF4020C0u, 0xFFFFFFFFu};
+    Ref<Texture> texture = MakeTexture(2, 2, texels);
+    Ref<PixelShader> program = MakePixelProgram("void main() { oC0 = texture(s0, vT0.xy) * pc[1]; }");
+    Ref<VertexBuffer> buffer;
+    ASSERT_EQ(device->CreateVertexBuffer(4 * sizeof(TVertex), 0, kTVertexFvf, kPoolManaged, buffer), kOk);
+    const float w = static_cast<float>(kWidth), h = static_cast<float>(kHeight);
+    const TVertex quad[4] = {{-0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFFu, 0, 0},
+                             {w - 0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFFu, 1, 0},
+                             {-0.5f, h - 0.5f, 0.5f, 1, 0xFFFFFFFFu, 0, 1},
+                             {w - 0.5f, h - 0.5f, 0.5f, 1, 0xFFFFFFFFu, 1, 1}};
+    void* data = nullptr;
+    ASSERT_EQ(buffer->Lock(0, 0, &data, 0), kOk);
+    std::memcpy(data, quad, sizeof quad);
+    buffer->Unlock();
+    auto frame = [&] {
+        device->SetRenderState(kRsLighting, 0);
+        device->SetRenderState(kRsCullMode, kCullNone);
+        device->SetRenderState(kRsZEnable, 0);
+        device->SetFVF(kTVertexFvf);
+        device->SetStreamSource(0, buffer.Get(), 0, sizeof(TVertex));
+        device->SetTexture(0, texture.Get());
+        device->SetPixelShader(program.Get());
+        const float half[4] = {1.0f, 0.5f, 1.0f, 1.0f};
+        device->SetPixelShaderConstantF(1, half, 1);
+        EXPECT_EQ(device->Clear(0, nullptr, kClearTarget, kBlack, 1.0f, 0), kOk);
+        EXPECT_EQ(device->DrawPrimitive(kPtTriangleStrip, 0, 2), kOk);
+        return ReadBack();
+    };
+    const Image before = frame();
+    EXPECT_EQ(before[0], Argb(255, 0xC0, 0x10, 0x40)) << "the first texel with its green halved";
+
+    control->InjectContextReset();
+    EXPECT_EQ(device->TestCooperativeLevel(), kErrDeviceLost);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr), kErrDeviceLost);
+    EXPECT_EQ(device->TestCooperativeLevel(), kErrDeviceNotReset);
+    device->EndScene();
+    PresentParameters p;
+    p.backBufferWidth = kWidth;
+    p.backBufferHeight = kHeight;
+    p.backBufferFormat = kFmtA8R8G8B8;
+    p.windowed = true;
+    p.enableAutoDepthStencil = true;
+    p.autoDepthStencilFormat = kFmtD24S8;
+    ASSERT_EQ(device->Reset(p), kOk);
+    EXPECT_EQ(device->TestCooperativeLevel(), kOk);
+    ASSERT_EQ(device->BeginScene(), kOk);
+    ExpectPicture(frame(), before, "the frame again after a context reset", 0);
 }
 
 TEST_F(GlDeviceRulesTest, AProgramThatDoesNotCompileIsNoObjectAndItsLogNamesTheFileOnce) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include <SDL.h>
@@ -145,20 +146,44 @@ TEST(GlRecoveryTest, AFrameDrawnAgainAfterALossAndTheRenderDevicesRecoveryIsTheS
         EXPECT_EQ(before[20 * 64 + 20], 0xFFFF4000u) << "the checker's first texel";
         EXPECT_TRUE(renderer.Present());
 
-        // Lost for two questions: the frame pauses the game, the render device tries again each
-        // frame and brings the device back with every resource restored.
-        control->InjectLoss(2);
-        int frames = 0;
-        while (!renderer.Present() && ++frames < 10) {
-        }
-        EXPECT_LT(frames, 10);
-        EXPECT_EQ(pauses, 1);
-        EXPECT_FALSE(paused) << "resumed once recovered";
-        EXPECT_EQ(scene.restores, 2);
-        EXPECT_EQ(control->LiveDefaultPoolObjects(), 1) << "the target made again";
+        // Each loss pauses the game; the render device tries again each frame and brings the
+        // device back with every resource restored. A reset of the context takes every GL name
+        // with it: the managed checker comes back from its copy in memory, into a new context.
+        struct Loss {
+            const char* name;
+            std::function<void()> inject;
+        };
+        const Loss losses[] = {
+            {"lost for two questions", [&] { control->InjectLoss(2); }},
+            {"the context reset", [&] { control->InjectContextReset(); }},
+        };
+        int expectedPauses = 0;
+        for (const Loss& loss : losses) {
+            SCOPED_TRACE(loss.name);
+            loss.inject();
+            int frames = 0;
+            while (!renderer.Present() && ++frames < 10) {
+            }
+            ++expectedPauses;
+            EXPECT_LT(frames, 10);
+            EXPECT_GT(frames, 0) << "the loss was seen";
+            EXPECT_EQ(pauses, expectedPauses);
+            EXPECT_FALSE(paused) << "resumed once recovered";
+            EXPECT_EQ(scene.restores, 1 + expectedPauses);
+            EXPECT_EQ(control->LiveDefaultPoolObjects(), 1) << "the target made again";
 
-        scene.DrawFrame();
-        EXPECT_EQ(scene.ReadBack(), before);
+            scene.DrawFrame();
+            const std::vector<uint32_t> after = scene.ReadBack();
+            ASSERT_EQ(after.size(), before.size());
+            size_t differing = 0, first = after.size();
+            for (size_t p = 0; p < after.size(); ++p)
+                if (after[p] != before[p]) {
+                    if (differing++ == 0) first = p;
+                }
+            EXPECT_EQ(differing, 0u) << "first at (" << first % 64 << ", " << first / 64 << "): 0x" << std::hex
+                                     << (first < after.size() ? after[first] : 0) << " for 0x"
+                                     << (first < after.size() ? before[first] : 0);
+        }
     }
     RenderDevice::DestroyInstance();
     RenderDevice::SetHooks({});
