@@ -16,6 +16,7 @@
 #include "game/objects/PackageManager.h"
 #include "platform/os/Os.h"
 #include "render/device/RenderDevice.h"
+#include "render/models/RenModelKinds.h"
 #include "render/pipelines/RenPipelineManager.h"
 #include "render/scene/RenLightTexLookups.h"
 #include "render/screen/OverlayText.h"
@@ -268,7 +269,7 @@ void AppGame::SaveSettings(bool saveProfiles) {
 
 void AppGame::Shutdown() {
     // Each step names itself when it found something to release; the services that are not
-    // built yet (model renderers' buffers, shaders, unused textures, video textures, render
+    // built yet (shaders, unused textures, video textures, render
     // pipelines and targets, the soldiers' state tree, the animation registry) have no step.
     m_Services->ShowCursor();
     Trace("Shutdown.ShowCursor");
@@ -281,6 +282,15 @@ void AppGame::Shutdown() {
     if (ResourceManager::FindInstance()) {
         ResourceManager::DestroyInstance();
         Trace("Shutdown.ResourceManager");
+    }
+    // The model kinds' shared buffers go once no model of the kind is left (the model resources
+    // went with the resource manager).
+    if (RenModelBlended::HasSharedBuffers() || RenModelRigid::HasSharedBuffers() ||
+        RenModelRigidPreLit::HasSharedBuffers()) {
+        RenModelBlended::ReleaseSharedBuffers();
+        RenModelRigid::ReleaseSharedBuffers();
+        RenModelRigidPreLit::ReleaseSharedBuffers();
+        Trace("Shutdown.ModelBuffers");
     }
     if (AudioManager::FindInstance()) {
         AudioManager::DestroyInstance();

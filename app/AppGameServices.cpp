@@ -32,9 +32,11 @@
 #include "render/device/RenderDevice.h"
 #include "render/device/RenderSettings.h"
 #include "render/pipelines/RenPipelineManager.h"
+#include "render/models/RenModelServices.h"
 #include "render/scene/RenderManager.h"
 #include "render/screen/ScreenSprite.h"
 #include "render/textures/RenRTManager.h"
+#include "models/ShadowVolumeBuilder.h"
 #include "resources/ResourceHooks.h"
 #include "ui/HUDManager.h"
 #include "ui/UILoadingScreen.h"
@@ -456,6 +458,15 @@ void InstallAppGameServices(AppGame& app) {
         return profile ? profile->GetCameraShake() : 0;
     };
     SetRenderSettingsHooks(settings);
+    RenModelHooks models;
+    models.batchedAnims = [] {
+        const int32_t batched = Settings::Instance()->GetBatchedAnims();
+        return batched > 0 ? uint32_t(batched) : 0u;
+    };
+    models.makeShadowVolumeBuilder = [](const gfx::VertexElement* outputLayout) {
+        return std::unique_ptr<RenShadowVolumeBuilder>(std::make_unique<ShadowVolumeBuilder>(outputLayout));
+    };
+    SetRenModelHooks(models);
 }
 
 void UninstallAppGameServices(AppGame& app) {
@@ -465,6 +476,7 @@ void UninstallAppGameServices(AppGame& app) {
     RenderDevice::SetHooks({});
     RenderDevice::SetTargetManagerHooks(nullptr, nullptr);
     SetRenderSettingsHooks({});
+    SetRenModelHooks({});
     gfx::SetGlWindowSource(nullptr);
     SetResourceFailureHook(nullptr);
     SetStringsFolderHook(nullptr);

@@ -10,7 +10,9 @@
 #include "game/RagDollList.h"
 #include "game/RegisterManager.h"
 #include "game/objects/EventQueue.h"
+#include "models/AnimationBlendSet.h"
 #include "objectives/ObjectiveManager.h"
+#include "render/models/RenModel.h"
 #include "ui/HUDManager.h"
 #include "ui/UIManager.h"
 #include "world/WorldObject.h"
@@ -112,6 +114,9 @@ void GameSession::Update() {
         m_ProcessLists.ProcessAll();
         Trace("rag-dolls");
         RagDollList::Instance()->UpdateAll(m_FrameDelta);
+        Trace("animations");
+        RenModel::UpdateAnimations();
+        PostAnimUpdater::UpdateAll();
         if (host.AreInputDevicesAcquired() && !host.IsFreeCameraMode()) {
             Trace("players");
             UpdatePlayers();

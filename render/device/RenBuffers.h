@@ -51,6 +51,8 @@ public:
     uint32_t GetIndexCount() const { return m_Size / 2; }
     uint32_t GetPool() const { return m_D3DPool; }
     uint32_t GetUsage() const { return m_Usage; }
+    // The pool that handed the sub-buffer out; null for an own buffer.
+    RenBufferPool<RenIndexBuffer>* GetOwnerPool() const { return m_OwnerPool; }
     bool IsSubBuffer() const { return m_Root != this; }
     bool HasSavedCopy() const { return m_Saved != nullptr; }
     // A device buffer, or a copy from which the device objects will make one.
@@ -111,6 +113,7 @@ public:
     // The root's device buffer as it was made: format, type, usage, pool, size, layout code.
     const gfx::VertexBufferDesc& GetDesc() const { return m_Root->m_Desc; }
     uint64_t GetSerial() const { return m_Serial; }
+    RenBufferPool<RenVertexBuffer>* GetOwnerPool() const { return m_OwnerPool; }
     bool IsSubBuffer() const { return m_Root != this; }
     bool HasSavedCopy() const { return m_Saved != nullptr; }
     bool HasStorage() const { return m_Root->m_Buffer || m_Root->m_Saved; }

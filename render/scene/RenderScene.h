@@ -22,6 +22,7 @@ class DecalRenderer;
 class ParticleManager;
 class RenLight;
 class RenSceneInstance;
+class TerrainDepthMap;
 
 class RenderScene {
 public:
@@ -122,6 +123,10 @@ public:
     void SetMainLightExclusion(float exclusion);
     bool IsTransition() const { return m_Transition != 0; }
     void SetTransition(bool transition) { m_Transition = transition; }
+    // The terrain's depth map from the sun, which the model instances ask how deep they stand in
+    // the terrain's shadow; not owned, null when the zone has none.
+    TerrainDepthMap* GetTerrainDepthMap() const { return m_TerrainDepthMap; }
+    void SetTerrainDepthMap(TerrainDepthMap* map) { m_TerrainDepthMap = map; }
 
 private:
     std::array<RenPassSet, kPassCount> m_PassSets;
@@ -142,6 +147,7 @@ private:
     uint8_t m_InheritsMainLight = 1;
     float m_MainLightExclusion = 0.0f;
     uint8_t m_Transition = 0;
+    TerrainDepthMap* m_TerrainDepthMap = nullptr;
 };
 
 // The pass-12 items of every scene.

@@ -51,10 +51,23 @@ public:
     void SetName(const InternedName& name) { m_Name = name; }
     const InternedName& GetTypeName() const { return m_TypeName; }
     uint32_t GetPassId() const { return m_PassId; }
+    void SetPassId(uint32_t passId) { m_PassId = passId; }
+
+    // Whether the shader blends its items over what is drawn ("Alpha Blended"): such items are
+    // drawn after the opaque ones.
+    bool IsAlphaBlended() const { return m_AlphaBlended; }
+    void SetAlphaBlended(bool blended) { m_AlphaBlended = blended; }
+
+    // The shader that draws this shader's items on the current device, or null when the device
+    // cannot draw them. The base draws its own items.
+    virtual RenShader* CheckPrograms() { return this; }
+    // The index of the program set the shader uses on the current device; the base has one.
+    virtual uint32_t GetProgramVariant() const { return 0; }
 
 private:
     InternedName m_Name;
     InternedName m_TypeName;
     uint32_t m_PassId = kDefaultPassId;
     eShaderRenderMode m_InstanceRenderMode = SHADERRENDERMODE_NORMAL;
+    bool m_AlphaBlended = false;
 };

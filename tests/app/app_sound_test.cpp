@@ -96,4 +96,6 @@ TEST_F(AppSoundTest, TheApplicationInstallsEveryAudioHook) {
     SetWindowInputSource(nullptr);
     SetSettingsFileHooks(SettingsFileHooks());
     RenderDevice::SetCaptureFolderSource(nullptr);
+    // Every other hook as well: the loaders' progress hooks would reach this test's dead app.
+    UninstallAppGameServices(app);
 }

@@ -1,0 +1,144 @@
+// RenModelInstance: one model placed in one render scene. It holds its matrices (its world
+// matrix, then one per part of the model), whether it is visible, and what the shaders read when
+// they draw the model for it: parameter blocks, a fade timer, a cached terrain shadow, flags for
+// the shadow passes. It also switches detail levels within its model's detail set (with a delay
+// against flicker), and runs its animator, at coarse levels only on some frames and, with
+// batching, once per model.
+//
+// An instance appears in its model's visible instances and in its scene's lists only while it is
+// visible and has both a model and a scene.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <vector>
+
+#include "platform/math/MathTypes.h"
+#include "render/models/RenModel.h"
+#include "render/scene/RenSceneInstance.h"
+#include "render/scene/RenderScene.h"
+#include "render/shaders/RenShaderParams.h"
+
+class RenAnimator;
+class RenShader;
+
+class RenModelInstance : public RenSceneInstance, public RenShaderParamsHolder {
+public:
+    // The key positions the animation sampling keeps per animation it plays on the instance.
+    struct AnimationCursor {
+        const void* animation = nullptr;
+        std::vector<uint32_t> keys;
+    };
+    static constexpr size_t kMaxAnimationCursors = 5;
+
+    RenModelInstance();
+    // Leaves its model and scene, unlinks its leader and followers, and lets its parameter blocks go.
+    ~RenModelInstance();
+    RenModelInstance(const RenModelInstance&) = delete;
+    RenModelInstance& operator=(const RenModelInstance&) = delete;
+
+    void SetVisible(bool visible);
+    bool IsVisible() const { return m_Visible; }
+    void SetModel(RenModel* model);
+    RenModel* GetModel() const { return m_Model; }
+    // Moves to the scene, keeping the visibility.
+    void SetScene(RenderScene* scene);
+    RenderScene* GetScene() const { return m_Scene; }
+    // False (nothing changes) when an animator is given to an instance without a model.
+    bool SetAnimator(RenAnimator* animator);
+    RenAnimator* GetAnimator() const { return m_Animator; }
+    void InvalidateCache() { m_CacheValid = false; }
+    bool IsCacheValid() const { return m_CacheValid; }
+
+    // Asks for a level: unless `immediately`, the same level must be asked again after 0.5 s
+    // (finer or equal) or 1.5 s (coarser) before the model switches. A negative level counts as 0.
+    void SetDetailLevel(int32_t level, bool immediately) override;
+    // Applies a pending request at once, then sets the lock.
+    void SetDetailLocked(bool locked);
+    uint32_t GetDetailLevel() const { return m_DetailLevel; }
+    uint32_t GetRequestedLevel() const { return m_RequestedLevel; }
+    bool IsDetailLocked() const { return m_DetailLocked; }
+
+    void StartFade(float duration, bool flag);
+    // (now - start) / duration, within [0, 1].
+    float GetFadeFraction() const;
+    bool IsFadeActive() const { return m_FadeActive; }
+    bool GetFadeFlag() const { return m_FadeFlag; }
+    // The shadow the terrain casts on the instance from the sun, asked of the scene's depth map
+    // once per change of the instance.
+    float GetTerrainShadow();
+
+    void AddShaderParams(RenShader* shader, RenShaderParams* params) override;
+    void RemoveShaderParams(RenShader* shader) override;
+    RenShaderParams* FindShaderParams(RenShader* shader) const;
+
+    // The cursor of the animation, a new empty one when it has none (the oldest goes past five).
+    AnimationCursor* GetAnimationCursor(const void* animation);
+    const std::list<AnimationCursor>& GetAnimationCursors() const { return m_Cursors; }
+
+    // ---- Batched animation
+    void ClearFollowers();
+    void AddFollower(RenModelInstance* follower);
+    RenModelInstance* GetLeader() const { return m_Leader; }
+    const std::vector<RenModelInstance*>& GetFollowers() const { return m_Followers; }
+    void UpdateAnimation();
+    uint32_t GetAnimationFrame() const { return m_AnimationFrame; }
+    void SetAnimationFrame(uint32_t frame) { m_AnimationFrame = frame; }
+
+    // ---- Matrices and what the owner sets
+    std::vector<Matrix44>& GetMatrices() { return m_Matrices; }
+    const std::vector<Matrix44>& GetMatrices() const { return m_Matrices; }
+    void SetWorldBounds(const RenBounds* bounds) { m_WorldBounds = bounds; }
+    const RenBounds& GetWorldBounds() const override;
+    void LeaveScene() override { SetScene(nullptr); }
+    uint32_t GetLastDrawnFrame() const { return m_LastDrawnFrame; }
+    void SetLastDrawnFrame(uint32_t frame) { m_LastDrawnFrame = frame; }
+    bool GetSunShadow() const { return m_SunShadow; }
+    void SetSunShadow(bool on) { m_SunShadow = on; }
+    bool GetCastsShadows() const { return m_CastsShadows; }
+    void SetCastsShadows(bool on) { m_CastsShadows = on; }
+    bool IsShadowCulled() const { return m_ShadowCulled; }
+    void SetShadowCulled(bool culled) { m_ShadowCulled = culled; }
+
+    // "now": the running session's game time (0 without a session).
+    static double Now();
+
+private:
+    friend class RenModel;
+    void DetachModel();
+    void LeaveLeader();
+
+    RenModel::VisiblePosition m_VisibleEntry{};
+    bool m_HasVisibleEntry = false;
+    bool m_Visible = false;
+    RenModel::InstancePosition m_InstanceEntry{};
+    RenModel* m_Model = nullptr;
+    std::vector<Matrix44> m_Matrices;
+    RenderScene* m_Scene = nullptr;
+    uint32_t m_DetailLevel = 0;
+    bool m_DetailLocked = false;
+    RenderScene::InstancePosition m_DetailEntry{};
+    bool m_InDetailList = false;
+    uint32_t m_RequestedLevel = 0;
+    double m_RequestTime = 0.0;
+    std::map<RenShader*, RenShaderParams*> m_ShaderParams;
+    RenAnimator* m_Animator = nullptr;
+    Vec3 m_LastRoot{0, 0, 0};
+    uint32_t m_AnimationFrame = 0;
+    // A vector keeps its room from frame to frame: batching re-links every follower each frame.
+    std::vector<RenModelInstance*> m_Followers;
+    RenModelInstance* m_Leader = nullptr;
+    const RenBounds* m_WorldBounds = nullptr;
+    bool m_FadeActive = false;
+    bool m_FadeFlag = false;
+    float m_FadeDuration = 1.0f;
+    double m_FadeStart = 0.0;
+    uint32_t m_LastDrawnFrame = 0;
+    float m_TerrainShadow = 0.0f;
+    bool m_CacheValid = false;
+    bool m_SunShadow = false;
+    bool m_CastsShadows = true;
+    bool m_ShadowCulled = false;
+    std::list<AnimationCursor> m_Cursors;
+};

@@ -1,0 +1,234 @@
+// Render models: the component and bone records, the pass of each item by shader and model type,
+// registering items with scenes as instances come and go, detail sets, memory use, and what a
+// destroyed model leaves behind.
+#include <gtest/gtest.h>
+
+#include "render/models/RenModelInstance.h"
+#include "render/scene/RenderScene.h"
+#include "tests/render/models/ModelFixture.h"
+
+namespace {
+
+using ModelTest = ModelFixture;
+
+// A loaded rigid model of one triangle per shader, each part on matrix 0.
+std::unique_ptr<RenModelRigid> MakeRigid(const std::vector<RenShader*>& shaders) {
+    std::vector<uint16_t> indices;
+    for (size_t i = 0; i < shaders.size(); ++i) indices.insert(indices.end(), {0, 1, 2});
+    auto source = MakeMesh(48, 3, indices);
+    auto* items = new RenModel::ItemList;
+    for (size_t i = 0; i < shaders.size(); ++i)
+        items->push_back(MakeItem(shaders[i], source.get(), 0, 1, 0, 3, uint32_t(i * 3), 1));
+    auto model = std::make_unique<RenModelRigid>();
+    EXPECT_TRUE(model->Initialise(source.release(), nullptr, items, {}, {}, nullptr, false, false, false));
+    return model;
+}
+
+size_t Count(const RenderScene& scene, int pass) {
+    return pass == RenderScene::kGlobalPass ? GlobalPassSet.size() : scene.GetPassSet(pass).size();
+}
+
+TEST(ModelRecordTest, StoredKindsTranslateAndUnknownOnesAreRefused) {
+    struct Case {
+        uint32_t stored;
+        bool accepted;
+        uint32_t type;
+    };
+    const Case cases[] = {{0, true, RENPT_POINTLIST},    {1, true, RENPT_LINELIST},      {2, false, 0},
+                          {3, true, RENPT_LINESTRIP},    {4, true, RENPT_TRIANGLELIST},  {5, true, RENPT_TRIANGLESTRIP},
+                          {6, true, RENPT_TRIANGLEFAN},  {7, false, 0},                  {0x7FFFFFFF, true, 0x7FFFFFFF}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Record record;
+        record.U32(11).U32(c.stored).U32(12).U32(13).U32(14).U32(15).U32(16).U32(17);
+        RenModelComponent component;
+        FileReader reader = ReaderOf(record.bytes);
+        EXPECT_EQ(component.Read(reader), c.accepted);
+        if (!c.accepted) {
+            EXPECT_EQ(reader.Tell(), 0u);
+            EXPECT_EQ(component.numVertices, 0u);
+            continue;
+        }
+        EXPECT_EQ(component.primitiveType, c.type);
+        EXPECT_EQ(component.firstMatrix, 17u);
+        FileWriter writer;
+        component.Write(writer);
+        EXPECT_EQ(writer.GetBytes(), record.bytes);
+    }
+    RenModelComponent component;
+    FileReader cut = ReaderOf(Record().U32(1).U32(4).U32(1).bytes);
+    EXPECT_FALSE(component.Read(cut));
+    EXPECT_EQ(cut.Tell(), 0u);
+}
+
+TEST(ModelRecordTest, BoneInfosRoundTripAndUnterminatedNamesAreRefused) {
+    Record record;
+    record.U32(3).U32(77).Text("Jaw");
+    RenModelBoneInfo bone;
+    FileReader reader = ReaderOf(record.bytes);
+    ASSERT_TRUE(bone.Read(reader));
+    EXPECT_EQ(bone.name, "Jaw");
+    EXPECT_TRUE(reader.AtEnd());
+    FileWriter writer;
+    bone.Write(writer);
+    EXPECT_EQ(writer.GetBytes(), record.bytes);
+
+    RenModelBoneInfo refused;
+    FileReader open = ReaderOf(Record().U32(3).U32(77).Bytes({'J', 'a'}).bytes);
+    EXPECT_FALSE(refused.Read(open));
+    EXPECT_EQ(open.Tell(), 0u);
+    EXPECT_EQ(refused.name, "");
+}
+
+TEST(ModelPassTest, ThePassOfAnItemByShaderModeAndModelType) {
+    const int none = RenderScene::kNoPass;
+    struct Case {
+        uint32_t mode;
+        int generic, terrain, instanced, firstPerson;
+    };
+    const Case cases[] = {
+        {4, 5, 4, 6, 12}, {5, 5, 4, 6, 12}, {6, 5, 4, 6, 12}, {8, 8, 9, 8, 8},
+        {0, 0, 0, 0, 0},  {1, 1, 1, 1, 1},  {2, 2, 2, 2, 2},  {10, 10, 10, 10, 10}, {13, none, none, none, none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        EXPECT_EQ(RenModel::ItemPass(c.mode, RENMODELTYPE_GENERIC), c.generic);
+        EXPECT_EQ(RenModel::ItemPass(c.mode, RENMODELTYPE_TERRAIN), c.terrain);
+        EXPECT_EQ(RenModel::ItemPass(c.mode, RENMODELTYPE_INSTANCED), c.instanced);
+        EXPECT_EQ(RenModel::ItemPass(c.mode, RENMODELTYPE_FIRSTPERSON), c.firstPerson);
+    }
+    EXPECT_EQ(RenModel::ItemPass(5, eRenModelType(7)), none);
+}
+
+TEST_F(ModelTest, AFirstPersonModelKeepsItsSharedItemsUntilItsLastVisibleInstanceGoes) {
+    auto lit = MakeShader("Lit", 5);
+    auto model = MakeRigid({lit.get()});
+    model->SetVariant(RENMODELTYPE_FIRSTPERSON);
+    RenderScene a, b;
+    RenModelInstance inA, inB;
+    inA.SetModel(model.get());
+    inB.SetModel(model.get());
+    inA.SetScene(&a);
+    inB.SetScene(&b);
+    inA.SetVisible(true);
+    inB.SetVisible(true);
+    EXPECT_EQ(GlobalPassSet.size(), 1u);
+    inA.SetVisible(false);
+    EXPECT_EQ(GlobalPassSet.size(), 1u);
+    inB.SetVisible(false);
+    EXPECT_EQ(GlobalPassSet.size(), 0u);
+}
+
+TEST_F(ModelTest, AGenericModelLeavesOnlyTheSceneItLeft) {
+    auto lit = MakeShader("Lit", 5);
+    auto base = MakeShader("Base", 1);
+    auto model = MakeRigid({lit.get(), base.get()});
+    RenderScene a, b;
+    RenModelInstance inA, inB;
+    inA.SetScene(&a);
+    inB.SetScene(&b);
+    inA.SetVisible(true);
+    inB.SetVisible(true);
+    inA.SetModel(model.get());
+    inB.SetModel(model.get());
+    EXPECT_EQ(Count(a, 5), 1u);
+    EXPECT_EQ(Count(b, 1), 1u);
+    inA.SetVisible(false);
+    EXPECT_EQ(Count(a, 5) + Count(a, 1), 0u);
+    EXPECT_EQ(Count(b, 5) + Count(b, 1), 2u);
+}
+
+TEST_F(ModelTest, ChangingTheTypeOfAVisibleModelMovesItsLitPartsInEveryScene) {
+    auto lit = MakeShader("Lit", 5);
+    auto model = MakeRigid({lit.get()});
+    RenderScene a, b;
+    RenModelInstance inA, inB;
+    for (auto [instance, scene] : {std::pair{&inA, &a}, std::pair{&inB, &b}}) {
+        instance->SetModel(model.get());
+        instance->SetScene(scene);
+        instance->SetVisible(true);
+    }
+    model->SetVariant(RENMODELTYPE_TERRAIN);
+    for (RenderScene* scene : {&a, &b}) {
+        EXPECT_EQ(Count(*scene, 5), 0u);
+        EXPECT_EQ(Count(*scene, 4), 1u);
+    }
+    model->SetShadowGeneration(RenModel::NO_MATERIALS_SHADOW);
+    EXPECT_EQ(Count(a, 4), 1u);
+}
+
+TEST_F(ModelTest, DetailSetsAnswerTheLastModelPastTheirEnd) {
+    RenModelDetailSet set;
+    EXPECT_EQ(set.Get(7), nullptr);
+    auto lit = MakeShader("Lit", 5);
+    auto m0 = MakeRigid({lit.get()}), m1 = MakeRigid({lit.get()}), m2 = MakeRigid({lit.get()});
+    set.Add(m0.get());
+    set.Add(m1.get());
+    set.Add(m2.get());
+    EXPECT_EQ(set.Get(7), m2.get());
+    EXPECT_EQ(set.Get(1), m1.get());
+    EXPECT_EQ(m2->GetDetailLevel(), 2u);
+    set.Clear();
+    EXPECT_EQ(m0->GetDetailSet(), nullptr);
+}
+
+TEST_F(ModelTest, MemoryUsageSkipsAMeshWithoutBothBuffers) {
+    auto lit = MakeShader("Lit", 5);
+    auto model = MakeRigid({lit.get()});
+    EXPECT_EQ(model->GetMemoryUsage(), 3u * 48 + 3u * 2);
+    std::vector<RenModelComponentRef*> none;
+    auto lonely = std::make_unique<RenMesh>();
+    lonely->SetBuffers(std::make_unique<RenVertexBuffer>(20, 4, 0, 0, gfx::kPoolSystemMem), nullptr);
+    model->SetShadowAtlasCasters(lonely.release(), none, false);
+    EXPECT_EQ(model->GetMemoryUsage(), 3u * 48 + 3u * 2);
+}
+
+TEST_F(ModelTest, BonesAreFoundByTheirExactName) {
+    auto model = std::make_unique<RenModelRigid>();
+    model->Initialise(nullptr, nullptr, nullptr, {}, {{4, 0, "Hand"}, {6, 0, "HandL"}}, nullptr, false, false, false);
+    EXPECT_EQ(model->FindBone("HandL"), 6u);
+    EXPECT_EQ(model->FindBone("Hand"), 4u);
+    EXPECT_EQ(model->FindBone("hand"), 0u);
+}
+
+TEST_F(ModelTest, ADestroyedModelLeavesNoItemInAnySceneAndNoInstanceWithIt) {
+    auto lit = MakeShader("Lit", 5);
+    auto model = MakeRigid({lit.get()});
+    RenderScene a, b;
+    RenModelInstance inA, inB, hidden;
+    for (auto [instance, scene] : {std::pair{&inA, &a}, std::pair{&inB, &b}, std::pair{&hidden, &b}}) {
+        instance->SetModel(model.get());
+        instance->SetScene(scene);
+    }
+    inA.SetVisible(true);
+    inB.SetVisible(true);
+    ASSERT_EQ(Count(a, 5), 1u);
+    model.reset();
+    EXPECT_EQ(Count(a, 5) + Count(b, 5), 0u);
+    for (RenModelInstance* instance : {&inA, &inB, &hidden}) EXPECT_EQ(instance->GetModel(), nullptr);
+}
+
+TEST_F(ModelTest, MovingInstancesToAnotherModelTakesThemAll) {
+    auto lit = MakeShader("Lit", 5);
+    auto from = MakeRigid({lit.get()}), to = MakeRigid({lit.get()});
+    RenModelInstance one, two;
+    one.SetModel(from.get());
+    two.SetModel(from.get());
+    from->MoveInstancesTo(to.get());
+    EXPECT_TRUE(from->GetInstances().empty());
+    EXPECT_EQ(to->GetInstances().size(), 2u);
+    EXPECT_EQ(one.GetModel(), to.get());
+}
+
+TEST_F(ModelTest, PartsWhoseRangeLeavesTheirMeshAreNotDrawn) {
+    auto lit = MakeShader("Lit", 5);
+    auto source = MakeMesh(48, 3, {0, 1, 2, 0, 1, 9});  // the second part names vertex 9 of 3
+    auto* items = new RenModel::ItemList{MakeItem(lit.get(), source.get(), 0, 1, 0, 3, 0, 1),
+                                         MakeItem(lit.get(), source.get(), 0, 1, 0, 3, 3, 1),
+                                         MakeItem(lit.get(), source.get(), 0, 1, 0, 3, 6, 1)};
+    RenModelRigid model;
+    ASSERT_TRUE(model.Initialise(source.release(), nullptr, items, {}, {}, nullptr, false, false, false));
+    EXPECT_EQ(model.GetItems().size(), 1u);
+}
+
+}  // namespace
