@@ -7,7 +7,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 if [ "${CI:-}" = "true" ]; then
   build="$root/build/ci"
   opts=(-DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON -DENGINE_BENCH=ON -DENGINE_WERROR=ON)
-  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+  # intercept_tls_get_addr=0: the leak checker's walk of the dynamic thread-local blocks of
+  # libraries loaded at run time (Mesa's software rasteriser) can read a stale block and crash
+  # after a passing test; our own thread-locals are static and still scanned.
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 else
   build="$root/build/test"
