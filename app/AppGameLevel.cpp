@@ -324,15 +324,20 @@ void AppGame::LevelLoop() {
     }
     const Timer loopTimer;
     Timer scriptStep;
+    double scriptCarryMs = 0.0;  // the part of a millisecond the script clock has not taken yet
     int frames = 0;
     while (ForgetRetiredSession() && !m_Session->IsFinished()) {
         if (m_Unattended.untilInputScriptEnds) {
             // A scripted run plays its input on the frames' clock: each frame moves the script on
             // by the frame's time, at most kMaxScriptStepMs, so a slow machine sees the same
             // presses on separate frames, and the loading before the loop counts for nothing.
-            const double ms = Seconds(scriptStep) * 1000.0;
+            // Fractions of a millisecond are carried over: frames shorter than one would
+            // otherwise never move the script at all.
+            scriptCarryMs += std::min(Seconds(scriptStep) * 1000.0, kMaxScriptStepMs);
             scriptStep.Start();
-            plat::headless_input::AdvanceClock(static_cast<uint32_t>(std::min(ms, kMaxScriptStepMs)));
+            const auto whole = static_cast<uint32_t>(scriptCarryMs);
+            scriptCarryMs -= whole;
+            plat::headless_input::AdvanceClock(whole);
         }
         m_FrameStats.Start();
         m_Services->PumpMessages();
