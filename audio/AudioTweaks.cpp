@@ -1,5 +1,7 @@
 #include "audio/AudioTweaks.h"
 
+#include <algorithm>
+
 #include "core/Builder.h"
 #include "core/PQVariableTemplate.h"
 
@@ -86,6 +88,8 @@ void AudioTweaks::DeclareVariables() {
         variable->Bind(Field(i));
         group->Add(variable);
     }
+    m_DeclaredNames.clear();
+    for (const PQVariable* member : set->GetMembers()) m_DeclaredNames.push_back(member->GetName());
 }
 
 void AudioTweaks::ReadVariables() {
@@ -100,6 +104,14 @@ void AudioTweaks::ReadVariables() {
             if (PQVariable* grouped = group->Find(property.name)) grouped->FromString(flat->Get(), false);
         set->RemoveByName(property.name);
     }
+    // The set takes new members only so that the older flat properties can be read; any other
+    // name a file gives is dropped, as every other object drops a name it does not declare
+    // (kept, such names would change their order each time the object is read and written).
+    std::vector<std::string> extra;
+    for (const PQVariable* member : set->GetMembers())
+        if (std::find(m_DeclaredNames.begin(), m_DeclaredNames.end(), member->GetName()) == m_DeclaredNames.end())
+            extra.push_back(member->GetName());
+    for (const std::string& name : extra) set->RemoveByName(name);
     set->Store();
 }
 

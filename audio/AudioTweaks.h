@@ -17,6 +17,9 @@
 // factor out of its range, keeping its last one.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include <cstddef>
 
 #include "game/objects/GameObject.h"
@@ -66,4 +69,6 @@ private:
     float m_PrioritySoundScalingFactor = 0.5f;
     float m_BulletRicochetSoundProbability = 0.75f;
     float m_SandBulletImpactSoundProbability = 1.0f;
+    // The members the object declares itself; a file's other top-level names are dropped.
+    std::vector<std::string> m_DeclaredNames;
 };
