@@ -158,6 +158,8 @@ void GameSession::EndFrame() {
 }
 
 void GameSession::RenderFrame() {
+    // The view's fade runs once per frame, however many viewports draw it.
+    if (View* view = View::Current()) view->UpdateScreenEffect();
     RenderMasterViewport();
     for (auto& [name, camera] : m_Cameras) camera->Render();
 }
