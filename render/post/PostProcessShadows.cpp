@@ -114,6 +114,8 @@ void PostProcessEffectShadows::CommonEnd() {
 
 PostProcessEffectDarkenShadows::PostProcessEffectDarkenShadows() { CreateIfDeviceExists(); }
 
+PostProcessEffectDarkenShadows::PostProcessEffectDarkenShadows(NoObjects) : m_Plain(false) {}
+
 PostProcessEffectDarkenShadows::~PostProcessEffectDarkenShadows() {
     if (m_Plain) InvalidateDeviceObjects();
 }

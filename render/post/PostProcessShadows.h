@@ -50,7 +50,7 @@ public:
 protected:
     // For the shader-model-2 form, which makes its own objects.
     struct NoObjects {};
-    explicit PostProcessEffectDarkenShadows(NoObjects) : m_Plain(false) {}
+    explicit PostProcessEffectDarkenShadows(NoObjects);
     // The darkening's start: stencil reference 0 kept, no depth, no blending, the triangle, the
     // current light's shares, no vertex program.
     void Start(bool alphaTestOff);
