@@ -1,7 +1,7 @@
 // Full-screen effects drawn by the OpenGL backend (EGL, without a display), each against a picture
 // the test computes: the copy is the identity, a distortion target cleared to "no offset" leaves
 // the picture as it was, and the blur weighs its four taps and mixes in its tint as its program
-// says.
+// says, and darkening rewrites only the pixels whose stencil count is above 0.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +13,8 @@
 #include "render/post/PostProcessDistortion.h"
 #include "render/post/PostProcessFilters.h"
 #include "render/post/PostProcessManager.h"
+#include "render/post/PostProcessShadows.h"
+#include "render/scene/RenLight.h"
 #include "render/states/FixedRenderObjects.h"
 #include "render/textures/RenRTManager.h"
 #include "tests/platform/gfx/GlTestSupport.h"
@@ -152,6 +154,31 @@ TEST_F(GLPostTest, TheBlurWeighsItsFourTapsAndMixesInItsTint) {
                 << "block " << b << " channel " << c << ": " << std::hex << actual << " instead of " << want;
         }
     }
+}
+
+TEST_F(GLPostTest, DarkeningLeavesStencilZeroPixelsAndKeepsTheAmbientShareOfTheOthers) {
+    PostProcessEffectDarkenShadows darken;
+    // Ambient 0.2 and diffuse 0.6: shadowed pixels keep a quarter of the scene.
+    RenLight light(RenLight::kDirectional, Vec3{0, 0, 1}, Vec3{}, 100.0f, 0.0f, Vec4{0.2f, 0.2f, 0.2f, 1},
+                   Vec4{0.6f, 0.6f, 0.6f, 1}, Vec4{1, 1, 1, 1}, true);
+    CurrentLight = &light;
+    DrawBlocks();
+    const gltest::Image before = ReadBack();
+    // The stencil counts of a shadow: 1 in the left half's middle band, 0 elsewhere.
+    device->Clear(0, nullptr, kClearStencil, 0, 1.0f, 0);
+    const Rect band{0, int32_t(height_ / 4), int32_t(width_ / 2), int32_t(3 * height_ / 4)};
+    device->Clear(1, &band, kClearStencil, 0, 1.0f, 1);
+    Run(darken, PostProcessManager::kShadows);
+    CurrentLight = nullptr;
+    gltest::Image expected = before;
+    for (uint32_t y = height_ / 4; y < 3 * height_ / 4; ++y)
+        for (uint32_t x = 0; x < width_ / 2; ++x) {
+            uint32_t& p = expected[size_t(y) * width_ + x];
+            uint32_t out = 0xFF000000u;
+            for (int shift : {16, 8, 0}) out |= uint32_t(std::lround(float((p >> shift) & 0xFF) * 0.25f)) << shift;
+            p = out;
+        }
+    ExpectPicture(ReadBack(), expected, "post darkening", 2);
 }
 
 }  // namespace
