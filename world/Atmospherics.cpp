@@ -240,8 +240,9 @@ void Atmospherics::ReadVariables() {
     float percentMie = 0.0f;
     ReadFloat(set, kFogHalfDistance, halfDistance);
     ReadFloat(set, kFogPercentMie, percentMie);
-    if (halfDistance == 0.0f) halfDistance = 1.0f;
-    const float share = std::clamp(percentMie * 0.01f, 0.0f, 1.0f);
+    // A text that is no number (NaN) reads as the zero it would be if left out.
+    if (halfDistance == 0.0f || std::isnan(halfDistance)) halfDistance = 1.0f;
+    const float share = percentMie * 0.01f > 0.0f ? std::min(percentMie * 0.01f, 1.0f) : 0.0f;
     const float k = 1.0f / (halfDistance * halfDistance);
     float rayleigh = (1.0f - share) * k;
     float mie = share * k;

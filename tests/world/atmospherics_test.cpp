@@ -59,6 +59,7 @@ TEST_F(AtmosphericsTest, FogPairGivesTheTwoDensitiesAndComesBack) {
         {100, 150, 0.0f, 0.0001f, 100, 100},        // clamped to all Mie
         {100, -20, 0.0001f, 0.0f, 100, 0},          // clamped to no Mie
         {0, 50, 0.5f, 0.5f, 1, 50},                 // a half distance of 0 reads as 1
+        {std::nanf(""), std::nanf(""), 1.0f, 0.0f, 1, 0},  // no numbers: as if left out
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.halfDistance + c.percentMie);
