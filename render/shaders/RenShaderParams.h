@@ -45,9 +45,6 @@ public:
     // files itself there under its shader.
     void AttachTo(RenShaderParamsHolder* instance);
     RenShader* GetShader() const { return m_Shader; }
-    // Exchanges the block's values with its shader's own, so that the shader draws one instance
-    // with the block's; a second call gives the shader its own back. The base block holds none.
-    virtual void Swap() {}
     RenShaderParamsHolder* GetInstance() const { return m_Instance; }
 
 private:
