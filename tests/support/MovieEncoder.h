@@ -1,6 +1,7 @@
 // Writes small movies of solid-colour frames with FFmpeg's encoders, for the tests of the video
-// layer and the movie textures: raw 24-bit frames in an AVI file (exact colours), or MPEG-1 in an
-// MPEG file (colours within the codec's error).
+// layer and the movie textures and the sample installation's movies: raw 24-bit frames in an AVI
+// file (exact colours), MPEG-1 in an MPEG file or MPEG-4 in an AVI file (colours within the
+// codec's error).
 #pragma once
 
 #include <algorithm>
@@ -18,15 +19,18 @@ extern "C" {
 
 namespace testmovie {
 
-enum class Kind { kRawAvi, kMpeg1 };
+enum class Kind { kRawAvi, kMpeg1, kMpeg4Avi };
 
 // Each colour is 0xRRGGBB; one frame per colour at `fps`. True when the file was written.
 inline bool Write(const std::string& path, Kind kind, int width, int height, const std::vector<uint32_t>& colours,
                   int fps = 10) {
     AVFormatContext* format = nullptr;
-    const char* container = kind == Kind::kRawAvi ? "avi" : "mpeg";
+    const bool compressed = kind != Kind::kRawAvi;
+    const char* container = kind == Kind::kMpeg1 ? "mpeg" : "avi";
     if (avformat_alloc_output_context2(&format, nullptr, container, path.c_str()) < 0 || !format) return false;
-    const AVCodecID id = kind == Kind::kRawAvi ? AV_CODEC_ID_RAWVIDEO : AV_CODEC_ID_MPEG1VIDEO;
+    const AVCodecID id = kind == Kind::kRawAvi  ? AV_CODEC_ID_RAWVIDEO
+                         : kind == Kind::kMpeg1 ? AV_CODEC_ID_MPEG1VIDEO
+                                                : AV_CODEC_ID_MPEG4;
     const AVCodec* codec = avcodec_find_encoder(id);
     AVStream* stream = codec ? avformat_new_stream(format, nullptr) : nullptr;
     AVCodecContext* encoder = codec ? avcodec_alloc_context3(codec) : nullptr;
@@ -39,10 +43,10 @@ inline bool Write(const std::string& path, Kind kind, int width, int height, con
         encoder->height = height;
         encoder->time_base = {1, kind == Kind::kMpeg1 ? 25 : fps};
         encoder->framerate = {kind == Kind::kMpeg1 ? 25 : fps, 1};
-        encoder->pix_fmt = kind == Kind::kRawAvi ? AV_PIX_FMT_BGR24 : AV_PIX_FMT_YUV420P;
-        encoder->gop_size = 1;
+        encoder->pix_fmt = compressed ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_BGR24;
+        encoder->gop_size = kind == Kind::kMpeg4Avi ? 12 : 1;
         encoder->max_b_frames = 0;
-        if (kind == Kind::kMpeg1) encoder->bit_rate = 4000000;
+        if (compressed) encoder->bit_rate = kind == Kind::kMpeg1 ? 4000000 : 400000;
         if (format->oformat->flags & AVFMT_GLOBALHEADER) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         ok = avcodec_open2(encoder, codec, nullptr) >= 0 && avcodec_parameters_from_context(stream->codecpar, encoder) >= 0;
         stream->time_base = encoder->time_base;
@@ -54,7 +58,7 @@ inline bool Write(const std::string& path, Kind kind, int width, int height, con
     frame->height = height;
     ok = ok && av_frame_get_buffer(frame, 0) >= 0;
     std::vector<uint8_t> bgr(size_t(width) * height * 3);
-    if (ok && kind == Kind::kMpeg1)
+    if (ok && compressed)
         scaler = sws_getContext(width, height, AV_PIX_FMT_BGR24, width, height, AV_PIX_FMT_YUV420P, SWS_BILINEAR,
                                 nullptr, nullptr, nullptr);
     // A repeated frame keeps the MPEG-1 frame rate's timing close to the asked one.
@@ -75,7 +79,7 @@ inline bool Write(const std::string& path, Kind kind, int width, int height, con
         }
         for (int r = 0; ok && r < repeat; ++r) {
             ok = av_frame_make_writable(frame) >= 0;
-            if (kind == Kind::kRawAvi) {
+            if (!compressed) {
                 for (int y = 0; y < height; ++y)
                     std::memcpy(frame->data[0] + size_t(y) * frame->linesize[0], &bgr[size_t(y) * width * 3],
                                 size_t(width) * 3);
