@@ -53,19 +53,21 @@ video::Result RenTextureRenderer::SetMediaType(const video::MediaType& type) {
         m_VideoHeight = static_cast<uint32_t>(type.height < 0 ? -int64_t{type.height} : type.height);
         m_VideoPitch = video::FramePitch(m_VideoWidth);
         // Textures that exist keep their size; the copy is clipped to them.
-        if (!m_Textures[0]) {
-            m_TextureWidth = m_VideoWidth;
-            m_TextureHeight = m_VideoHeight;
-            RenderDevice* device = RenderDevice::Existing();
-            if (device && device->GetDevice() && (device->GetCaps().textureCaps & gfx::kTextureCapsPow2)) {
-                m_TextureWidth = NextPowerOfTwo(m_VideoWidth);
-                m_TextureHeight = NextPowerOfTwo(m_VideoHeight);
-            }
-        }
+        if (!m_Textures[0]) SizeTextures();
     }
     // The device is the game thread's: a change of size on the decoding thread makes nothing.
     if (OnOwnerThread()) CreateTextures();
     return video::kOk;
+}
+
+void RenTextureRenderer::SizeTextures() {
+    m_TextureWidth = m_VideoWidth;
+    m_TextureHeight = m_VideoHeight;
+    RenderDevice* device = RenderDevice::Existing();
+    if (device && device->GetDevice() && (device->GetCaps().textureCaps & gfx::kTextureCapsPow2)) {
+        m_TextureWidth = NextPowerOfTwo(m_VideoWidth);
+        m_TextureHeight = NextPowerOfTwo(m_VideoHeight);
+    }
 }
 
 void RenTextureRenderer::LockCurrent() {
@@ -86,7 +88,10 @@ void RenTextureRenderer::CreateTextures() {
         if (m_Textures[0]) return;
         gfx::Device* device = Device();
         RenderDevice* renderDevice = RenderDevice::Existing();
-        if (!device || !renderDevice->CanRestoreResourcesNow() || !m_TextureWidth || !m_TextureHeight) return;
+        if (!device || !renderDevice->CanRestoreResourcesNow()) return;
+        // Sized for the device that makes them (one made after the movie opened included).
+        SizeTextures();
+        if (!m_TextureWidth || !m_TextureHeight) return;
         for (auto& texture : m_Textures) {
             if (device->CreateTexture(m_TextureWidth, m_TextureHeight, 1, 0, gfx::kFmtX8R8G8B8, gfx::kPoolManaged,
                                       texture) != gfx::kOk) {
@@ -105,6 +110,7 @@ void RenTextureRenderer::CreateTextures() {
         }
         m_Current = 0;
         m_FrameReady = true;
+        m_FrameReadyEvent.Set();  // so that the publishing below does not wait
         gfx::SurfaceDesc desc;
         if (m_Textures[0]->GetLevelDesc(0, desc) != gfx::kOk) return;
         m_TextureFormat = desc.format;
@@ -121,7 +127,11 @@ void RenTextureRenderer::ReleaseTextures() {
             for (uint32_t stage = 0; stage < gfx::kMaxTextureStages; ++stage) device->SetTexture(stage, nullptr);
     }
     UnlockCurrent();
-    if (m_OutputSlot) *m_OutputSlot = nullptr;
+    // The slot is emptied only when it shows one of these textures: a stand-in picture that a
+    // movie without frames never replaced stays.
+    if (m_OutputSlot && *m_OutputSlot &&
+        (m_OutputSlot->Get() == m_Textures[0].Get() || m_OutputSlot->Get() == m_Textures[1].Get()))
+        *m_OutputSlot = nullptr;
     m_Textures[0] = m_Textures[1] = nullptr;
     m_FrameReady = false;
 }
@@ -257,6 +267,9 @@ void RenTextureVideoResource::Update() {
 void RenTextureVideoResource::RestoreDeviceObjects() {
     if (!m_Renderer) return;
     m_Renderer->CreateTextures();
+    m_Info.width = m_Renderer->GetTextureWidth();
+    m_Info.height = m_Renderer->GetTextureHeight();
+    m_Info.format = m_Renderer->GetTextureFormat();
     if (playing) Play();
 }
 

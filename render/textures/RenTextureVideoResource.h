@@ -101,6 +101,8 @@ public:
 
 private:
     bool OnOwnerThread() const { return std::this_thread::get_id() == m_Owner; }
+    // The textures' size for the video's: powers of two on a device that needs them.
+    void SizeTextures();
     void LockCurrent();
     void UnlockCurrent();
 

@@ -173,12 +173,10 @@ TEST_F(VideoTextureTest, ALoopingMovieStartsAgainAndAOneShotStopsOnItsLastFrame)
     EXPECT_EQ(Texel(*movie, 0, 0), colours[1]);
     Step(*movie, 3);
     EXPECT_EQ(Texel(*movie, 0, 0), colours[2]);
-    // Complete: the next Update rewinds, and the first frame comes again.
-    for (int i = 0; i < 400 && movie->GetMovie()->GetDeliveredCount() < 3; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    movie->Update();
-    ASSERT_TRUE(WaitForCopies(*movie, 4));
+    // Complete: the Update that takes the event rewinds, and the first frame comes again (each
+    // Update waits at most 100 ms for a frame).
+    for (int i = 0; i < 40 && movie->GetRenderer()->GetCopiedCount() < 4; ++i) movie->Update();
+    ASSERT_EQ(movie->GetRenderer()->GetCopiedCount(), 4u);
     movie->Update();
     EXPECT_EQ(Texel(*movie, 0, 0), colours[0]);
 
