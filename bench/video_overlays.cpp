@@ -36,7 +36,6 @@
 namespace {
 
 constexpr int kMovieFrames = 60;
-double g_MovieSeconds = 0.0;
 double g_DecodeSeconds = 0.0;
 double g_ScriptSeconds = 0.0;
 double g_ScanSeconds = 0.0;
