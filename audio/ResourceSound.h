@@ -80,7 +80,11 @@ public:
     virtual bool GetRandom() const { return m_bRandom; }
     virtual void SetFrontEndSound(bool frontEnd) { m_bFrontEndSound = frontEnd; }
 
-    // The rate a shift of that many steps gives: trunc(44100 x kPitchStep^shift).
+    // The rates a pitched sound may reach.
+    static constexpr int32_t kMinPitchedFrequency = 100;
+    static constexpr int32_t kMaxPitchedFrequency = 200000;
+    // The rate a shift of that many steps gives: trunc(44100 x kPitchStep^shift), kept within
+    // kMinPitchedFrequency..kMaxPitchedFrequency.
     static int32_t PitchedFrequency(float shift);
     // Gives a live playable back to the resource that made it; nothing for another.
     static void GiveBack(AudioPlayable* playable);
