@@ -186,8 +186,11 @@ int32_t ResourceSound::PitchedFrequency(float shift) {
     // A shift from data may be anything: a large one overflows the power to infinity, whose
     // conversion to an integer is undefined. The rate stays within what a voice can play; a
     // shift that is no number plays at the output rate.
-    if (std::isnan(shift)) return kAudioOutputRate;
-    const double hertz = double(kAudioOutputRate) * std::pow(kPitchStep, double(shift));
+    return ClampedFrequency(double(kAudioOutputRate) * std::pow(kPitchStep, double(shift)));
+}
+
+int32_t ResourceSound::ClampedFrequency(double hertz) {
+    if (std::isnan(hertz)) return kAudioOutputRate;
     return int32_t(std::clamp(hertz, double(kMinPitchedFrequency), double(kMaxPitchedFrequency)));
 }
 
