@@ -123,12 +123,15 @@ TEST_F(SoundRunTest, ADisplayGivesOpenAlSoftWhichRecordsNothing) {
 // The sample level's ambient object loops the mine wind over the town: the recording holds the
 // wind's own samples, at one gain, from the frame it started.
 TEST_F(SoundRunTest, TheSampleLevelsAmbientSoundIsInTheRecording) {
-    const GameRun run = Start(CaptureVariable(), "-l Level_Cinderholt");
+    // A second and a half of play: the run lasts until its input script's last event.
+    const std::string script = m_Home.Path() + "/play.txt";
+    std::ofstream(script) << "1500 keyboard 30 press\n1600 keyboard 30 release\n";
+    const GameRun run = Start(CaptureVariable() + " TOLVENAR_INPUT_SCRIPT='" + script + "'", "-l Level_Cinderholt");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::vector<int16_t> mix = Samples(Capture());
     const std::vector<int16_t> wind =
         Samples(std::string(ENGINE_SOURCE_DIR) + "/data/OV/Level_Cinderholt/Sounds/FX/mine_wind.wav");
-    ASSERT_GT(wind.size(), 44100u);
+    ASSERT_GT(wind.size(), 2u * 4410u);
     size_t first = 0;
     while (first < mix.size() && mix[first] == 0) ++first;
     ASSERT_LT(first + 8820, mix.size()) << "the recording is silent or too short: " << mix.size() / 2 << " frames";
