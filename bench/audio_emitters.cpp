@@ -197,6 +197,6 @@ void BM_Emitters(benchmark::State& state) {
     delete AudioTweaks::FindInstance();
     snd::SetDeviceFactory({});
 }
-BENCHMARK(BM_Emitters)->Arg(100)->Arg(300)->Arg(1000)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Emitters)->Arg(100)->Arg(300)->Arg(1000)->Iterations(4)->Unit(benchmark::kMillisecond);
 
 }  // namespace

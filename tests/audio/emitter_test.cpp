@@ -344,6 +344,28 @@ TEST_F(FolioEmitterTest, EachLaterSoundStartsOnTheFirstFramePastItsGroupsTime) {
     folio->DestroyPlayable(playable);
 }
 
+TEST_F(FolioEmitterTest, ANewFoliosFormatQueryMakesAVoiceFirstAndASecondPlayGivesItBack) {
+    ResourceSoundFolio* folio = Folio("1", "2");
+    AudioPlayable* playable = folio->CreatePlayable();
+    auto* folioPlayable = dynamic_cast<AudioPlayableFolio*>(playable);
+    EXPECT_EQ(folioPlayable->GetVoice(), nullptr);
+    EXPECT_EQ(playable->GetFrequency(), 44100);
+    AudioPlayable* first = folioPlayable->GetVoice();
+    ASSERT_NE(first, nullptr);
+    for (auto [volume, result] : {std::pair{1, kAudioFail}, std::pair{-10001, kAudioFail}, std::pair{0, kAudioOk},
+                                  std::pair{-10000, kAudioOk}})
+        EXPECT_EQ(playable->SetBufferVolume(volume), result) << volume;
+    EXPECT_EQ(playable->GetBufferVolume(), -10000);
+    ASSERT_EQ(Manager().Play(playable, kPlayBeside, nullptr, 0), kAudioOk);
+    EXPECT_EQ(AudioPlayable::FindLive(first), nullptr);  // the first play already makes a new voice
+    AudioPlayable* second = folioPlayable->GetVoice();
+    ASSERT_TRUE(playable->Play(0));
+    EXPECT_EQ(AudioPlayable::FindLive(second), nullptr);
+    EXPECT_NE(folioPlayable->GetVoice(), nullptr);
+    EXPECT_EQ(folio->GetPlayableCount(), 1u);
+    folio->DestroyPlayable(playable);
+}
+
 TEST_F(FolioEmitterTest, AFolioDueAtEveryFramePlaysAtMostOncePerFrame) {
     for (auto [minTime, maxTime] : {std::pair{"0", "0"}, std::pair{"2", "-3"}}) {
         SCOPED_TRACE(minTime);
