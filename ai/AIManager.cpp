@@ -42,6 +42,7 @@ float AIManager::GetRumbleVolumeFactor() {
     const float c = std::min(m_RumbleCount * 0.01f, 1.0f);
     if (c <= 0.0f) return 0.0f;  // contributions without contributors: nothing to ease by
     const float ease = (1.0f - (1.0f - c) * (1.0f - c)) / c;
-    if (m_RumbleVolume < 0.0f) m_RumbleVolume = TuningDataManager::Instance()->GetValue(kWarriorRumbleVolumeFactor);
+    if (m_RumbleVolume < 0.0f)
+        m_RumbleVolume = TuningDataManager::Instance()->GetValue(kWarriorRumbleVolumeFactor);
     return std::min(ease * m_RumbleVolume * a, 1.0f);
 }

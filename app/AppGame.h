@@ -355,7 +355,9 @@ private:
     // Whether an unattended run has played enough of this level.
     bool UnattendedRunDone(int framesPlayed);
     // A run that ends by itself (headless): no player reads its screens.
-    bool IsUnattended() const { return m_Unattended.framesPerLevel > 0 || m_Unattended.untilInputScriptEnds; }
+    bool IsUnattended() const {
+        return m_Unattended.framesPerLevel > 0 || m_Unattended.untilInputScriptEnds;
+    }
     // The menus' stand-ins of an unattended run: saving the level being left, choosing the
     // saved game the run starts from.
     void SaveUnattendedLevel();

@@ -82,7 +82,8 @@ void AmbientSoundObject::UpdateBounds() {
     AABoundingBox box;
     box.Reset();
     for (int corner = 0; corner < 8; ++corner) {
-        const Vec3 point{corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y, corner & 4 ? hi.z : lo.z};
+        const Vec3 point{corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y,
+                         corner & 4 ? hi.z : lo.z};
         box.AddPoint(Vec3TransformCoord(point, m_OwnMatrix));
     }
     GetWorldBox() = box;

@@ -50,8 +50,8 @@ void BugStampedeRumble::FadeVolume(float target, float seconds) {
         }
         if (playable) playable->SetVolume(target);
         if (!m_Playing) {
-            AudioPlayableManager::Instance().Play(playable, play_flags::kPlayBeside | play_flags::kLoop, nullptr,
-                                                  kPlayPriority);
+            AudioPlayableManager::Instance().Play(
+                playable, play_flags::kPlayBeside | play_flags::kLoop, nullptr, kPlayPriority);
             m_Playing = true;
         }
         return;

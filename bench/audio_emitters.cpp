@@ -58,7 +58,8 @@ void PutLE(std::vector<uint8_t>& out, uint32_t value, int bytes) {
 // A tenth of a second of a mono 441 Hz tone as a WAV file.
 std::vector<uint8_t> ToneFile() {
     std::vector<uint8_t> samples;
-    for (int i = 0; i < 4410; ++i) PutLE(samples, uint16_t(int16_t(8000 * std::sin(i * 0.0628318530718))), 2);
+    for (int i = 0; i < 4410; ++i)
+        PutLE(samples, uint16_t(int16_t(8000 * std::sin(i * 0.0628318530718))), 2);
     std::vector<uint8_t> out = {'R', 'I', 'F', 'F'};
     PutLE(out, uint32_t(36 + samples.size()), 4);
     out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
@@ -76,10 +77,12 @@ std::vector<uint8_t> ToneFile() {
 }
 
 template <class T>
-T* Resource(const std::string& name, const std::vector<std::pair<std::string, std::string>>& properties) {
+T* Resource(const std::string& name,
+            const std::vector<std::pair<std::string, std::string>>& properties) {
     auto* resource = new T;
     resource->SetName(name);
-    for (const auto& [key, value] : properties) Abstract::SetVariableText(resource->GetVariableSet(), key, value, "");
+    for (const auto& [key, value] : properties)
+        Abstract::SetVariableText(resource->GetVariableSet(), key, value, "");
     resource->ReadVariables();
     return resource;
 }
@@ -95,7 +98,8 @@ struct Installation {
     std::string root;
     std::string savedRoot;
     Installation() : savedRoot(DataRootNode().GetName()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tolvenar_emitters_XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "tolvenar_emitters_XXXXXX").string();
         if (mkdtemp(pattern.data())) root = pattern;
         std::filesystem::create_directories(root + "/Sounds");
         const std::vector<uint8_t> bytes = ToneFile();
@@ -128,9 +132,11 @@ void BM_Emitters(benchmark::State& state) {
     GameTime::SetSessionClock(&clock);
     ProcessLists lists;  // none made here is listed: the objects are called directly
     {
-        auto* tone = Resource<ResourceSound>("Bench_Tone", {{"Filename", DataRootNode().GetFullPath() + "Sounds\\tone.wav"}});
+        auto* tone = Resource<ResourceSound>(
+            "Bench_Tone", {{"Filename", DataRootNode().GetFullPath() + "Sounds\\tone.wav"}});
         Resource<SoundFolioElement>("Bench_Element", {{"Sound", "Bench_Tone"}});
-        auto* group = Resource<SoundFolioGroup>("Bench_Group", {{"MinTime", "1"}, {"MaxTime", "3"}});
+        auto* group =
+            Resource<SoundFolioGroup>("Bench_Group", {{"MinTime", "1"}, {"MaxTime", "3"}});
         AppendList(*group, "SoundElements", {"Bench_Element"});
         auto* folio = Resource<ResourceSoundFolio>("Bench_Folio", {});
         AppendList(*folio, "FolioSoundGroups", {"Bench_Group"});
@@ -155,7 +161,8 @@ void BM_Emitters(benchmark::State& state) {
             }
             for (int i = 0; i < folioCount; ++i) {
                 folios.push_back(folio->CreatePlayable());
-                AudioPlayableManager::Instance().Play(folios.back(), play_flags::kPlayBeside, nullptr, 0);
+                AudioPlayableManager::Instance().Play(folios.back(), play_flags::kPlayBeside,
+                                                      nullptr, 0);
             }
             state.ResumeTiming();
             for (int frame = 0; frame < kFramesPerSecond * kSeconds; ++frame) {
@@ -185,9 +192,11 @@ void BM_Emitters(benchmark::State& state) {
         const double floorPerObject = 1e9 * floorSpent / (frames * objects);
         const double quietPerObject = quietFrames ? 1e9 * quiet / (quietFrames * objects) : 0.0;
         state.counters["ns_per_object_quiet"] = quietPerObject;
-        state.counters["ns_per_object_check"] = checkFrames ? 1e9 * checks / (checkFrames * objects) : 0.0;
+        state.counters["ns_per_object_check"] =
+            checkFrames ? 1e9 * checks / (checkFrames * objects) : 0.0;
         state.counters["ns_floor"] = floorPerObject;
-        state.counters["x_floor_quiet"] = floorPerObject > 0 ? quietPerObject / floorPerObject : 0.0;
+        state.counters["x_floor_quiet"] =
+            floorPerObject > 0 ? quietPerObject / floorPerObject : 0.0;
     }
     ResourceManager::DestroyInstance();
     AudioPlayableManager::DestroyInstance();

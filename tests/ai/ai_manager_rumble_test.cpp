@@ -14,10 +14,11 @@ TEST(AIManagerRumble, TheFactorIsTheEasedMeanContributionTimesTheTuningFactor) {
         float factor;
     };
     // The tuning factor "WarriorRumbleVolumeFactor" is 4 by default.
-    const Case cases[] = {{0, 0.0f, 0.0f},      {3, -2.0f, -0.06f},  // nothing, or less: the sum itself
-                          {100, 0.1f, 0.4f},    // all contribute: no easing
-                          {50, 0.2f, 0.6f},     // half: eased by (1 - 0.25) / 0.5
-                          {1, 50.0f, 1.0f}};    // capped
+    const Case cases[] = {{0, 0.0f, 0.0f},
+                          {3, -2.0f, -0.06f},  // nothing, or less: the sum itself
+                          {100, 0.1f, 0.4f},   // all contribute: no easing
+                          {50, 0.2f, 0.6f},    // half: eased by (1 - 0.25) / 0.5
+                          {1, 50.0f, 1.0f}};   // capped
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bugs);
         AIManager manager;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "SoundFiles.h"
 #include "audio/AmbientSoundObject.h"
 #include "audio/AudioListenerDirectSound3D.h"
 #include "audio/AudioManager.h"
@@ -25,7 +26,6 @@
 #include "audio/TweakerManager.h"
 #include "core/RandomR250.h"
 #include "platform/audio/HeadlessAudio.h"
-#include "SoundFiles.h"
 
 namespace {
 
@@ -41,7 +41,10 @@ Bytes Tone(int hertz, double seconds, double amplitude = 8000.0) {
     const size_t samples = size_t(seconds * 44100.0) / period * period;
     Bytes out;
     for (size_t i = 0; i < samples; ++i)
-        PutLE(out, uint16_t(int16_t(std::lround(amplitude * std::sin(2.0 * kPi * double(i) / double(period))))), 2);
+        PutLE(out,
+              uint16_t(int16_t(
+                  std::lround(amplitude * std::sin(2.0 * kPi * double(i) / double(period))))),
+              2);
     return out;
 }
 
@@ -72,7 +75,9 @@ protected:
         SeedRandomR250();
         AudioHost host;
         host.soundFXVolume = [] { return 1.0f; };
-        host.audioQuality = [] { return 1; };  // the low quality plays every voice at its stream's rate
+        host.audioQuality = [] {
+            return 1;
+        };  // the low quality plays every voice at its stream's rate
         host.rumbleVolumeFactor = [this] { return factor; };
         SetAudioHost(host);
         config.hardwareVoices = 1;  // the audio manager's probe buffer
@@ -103,13 +108,15 @@ protected:
     static AudioPlayableManager& Manager() { return AudioPlayableManager::Instance(); }
 
     // A sound of those samples at full volume, with more properties.
-    ResourceSound* Sound(const std::string& name, const Bytes& samples, const Properties& more = {}) {
+    ResourceSound* Sound(const std::string& name, const Bytes& samples,
+                         const Properties& more = {}) {
         Properties properties = {{"Filename", "Sounds\\" + name + ".wav"}, {"Default Volume", "1"}};
         properties.insert(properties.end(), more.begin(), more.end());
         Write("Sounds\\" + name + ".wav", Wave(samples));
         return MakeResource(name, properties);
     }
-    AmbientSoundObject* Ambient(ResourceSound* sound, double delay, bool start = true, bool atmospheric = false) {
+    AmbientSoundObject* Ambient(ResourceSound* sound, double delay, bool start = true,
+                                bool atmospheric = false) {
         objects.push_back(std::make_unique<AmbientSoundObject>());
         AmbientSoundObject* ambient = objects.back().get();
         ambient->SetSound(sound);
@@ -133,10 +140,12 @@ protected:
         for (int i = 0; i < count; ++i) Frame();
     }
     // The left samples of the capture from that frame index on (to the end, or count of them).
-    std::vector<int16_t> Left(size_t from = 0, size_t count = std::numeric_limits<size_t>::max()) const {
+    std::vector<int16_t> Left(size_t from = 0,
+                              size_t count = std::numeric_limits<size_t>::max()) const {
         std::vector<int16_t> out;
         const std::vector<int16_t>& capture = device->Capture();
-        for (size_t i = 2 * from; i < capture.size() && out.size() < count; i += 2) out.push_back(capture[i]);
+        for (size_t i = 2 * from; i < capture.size() && out.size() < count; i += 2)
+            out.push_back(capture[i]);
         return out;
     }
     size_t Captured() const { return device->Capture().size() / 2; }
@@ -153,7 +162,8 @@ protected:
     // Makes the next random numbers those values.
     static void NextDrawsWillBe(const std::vector<uint32_t>& values) {
         std::array<uint32_t, RandomR250Generator::kSize> table{};
-        for (size_t i = 0; i < values.size(); ++i) table[i] = values[i];  // the partner words stay 0
+        for (size_t i = 0; i < values.size(); ++i)
+            table[i] = values[i];  // the partner words stay 0
         GlobalRandomR250().Restore(table, 0);
     }
 
@@ -194,7 +204,8 @@ TEST_F(EmitterTest, AShiftOfNothingPlaysThePlainSoundsSamples) {
     const std::vector<int16_t> heard = Left();
     device->ClearCapture();
     AudioPlayable* pitched = same->CreatePlayable();
-    pitched->SetVolume(plain->GetVolume());  // the plain sound's volume, so its bytes are comparable
+    pitched->SetVolume(
+        plain->GetVolume());  // the plain sound's volume, so its bytes are comparable
     Manager().Play(pitched, kPlayBeside, nullptr, 0);
     EXPECT_EQ(dynamic_cast<AudioPlayablePitched*>(pitched)->GetInner()->GetFrequency(), 44100);
     Frames(12);
@@ -213,16 +224,19 @@ TEST_F(EmitterTest, ARandomPitchIsTheFormulasValueForEachDraw) {
     for (int i = 0; i < 20; ++i) {
         SCOPED_TRACE(i);
         const float u = float(double(NextDraws(1)[0]) / 4294967296.0);
-        const int32_t expected = int32_t(44100.0 * std::pow(ResourceSound::kPitchStep, double(2.0f * (1.0f - 2.0f * u))));
+        const int32_t expected = int32_t(
+            44100.0 * std::pow(ResourceSound::kPitchStep, double(2.0f * (1.0f - 2.0f * u))));
         ASSERT_EQ(Manager().Play(playable, kPlayBeside, nullptr, 0), kAudioOk);
-        const int32_t frequency = dynamic_cast<AudioPlayablePitched*>(playable)->GetInner()->GetFrequency();
+        const int32_t frequency =
+            dynamic_cast<AudioPlayablePitched*>(playable)->GetInner()->GetFrequency();
         EXPECT_EQ(frequency, expected);
         EXPECT_GE(frequency, 38878);
         EXPECT_LE(frequency, 50023);
         if (i % 5 == 0) {  // heard at that rate
             device->ClearCapture();
             Frames(4);
-            EXPECT_NEAR(CrossingRate(Left(kFrame)), 882.0 * frequency / 44100.0, 882.0 * frequency / 44100.0 * 0.004);
+            EXPECT_NEAR(CrossingRate(Left(kFrame)), 882.0 * frequency / 44100.0,
+                        882.0 * frequency / 44100.0 * 0.004);
         }
     }
     wobble->DestroyPlayable(playable);
@@ -233,14 +247,16 @@ TEST_F(EmitterTest, AShiftFromDataStaysWithinTheRatesAVoicePlays) {
         float shift;
         int32_t frequency;
     };
-    const Case cases[] = {{1.0f, 46968},
-                          {-1.0f, 41406},
-                          {1000.0f, ResourceSound::kMaxPitchedFrequency},
-                          {-1000.0f, ResourceSound::kMinPitchedFrequency},
-                          {std::numeric_limits<float>::infinity(), ResourceSound::kMaxPitchedFrequency},
-                          {-std::numeric_limits<float>::infinity(), ResourceSound::kMinPitchedFrequency},
-                          {std::numeric_limits<float>::quiet_NaN(), 44100}};
-    for (const Case& c : cases) EXPECT_EQ(ResourceSound::PitchedFrequency(c.shift), c.frequency) << c.shift;
+    const Case cases[] = {
+        {1.0f, 46968},
+        {-1.0f, 41406},
+        {1000.0f, ResourceSound::kMaxPitchedFrequency},
+        {-1000.0f, ResourceSound::kMinPitchedFrequency},
+        {std::numeric_limits<float>::infinity(), ResourceSound::kMaxPitchedFrequency},
+        {-std::numeric_limits<float>::infinity(), ResourceSound::kMinPitchedFrequency},
+        {std::numeric_limits<float>::quiet_NaN(), 44100}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ResourceSound::PitchedFrequency(c.shift), c.frequency) << c.shift;
 }
 
 // ---- Randomised ---------------------------------------------------------------------------------
@@ -258,8 +274,9 @@ TEST_F(EmitterTest, TheDrawsSevenEightAndNinePlayTheSecondThirdAndFirstVariant) 
         SCOPED_TRACE(expected);
         device->ClearCapture();
         ASSERT_EQ(Manager().Play(playable, kPlayBeside, nullptr, 0), kAudioOk);
-        EXPECT_EQ(dynamic_cast<AudioPlayableRandomised*>(playable)->GetInner()->GetResource()->GetName(),
-                  names[size_t(expected)]);
+        EXPECT_EQ(
+            dynamic_cast<AudioPlayableRandomised*>(playable)->GetInner()->GetResource()->GetName(),
+            names[size_t(expected)]);
         Frames(7);  // its fifth of a second and a little silence
         EXPECT_NEAR(CrossingRate(Left(0, 8820)), tones[expected], tones[expected] * 0.002);
     }
@@ -292,7 +309,8 @@ protected:
         Sound("Folio_B", Tone(882, 0.1));
         MakeResource<SoundFolioElement>("Folio_ElA", {{"Sound", "Folio_A"}});
         MakeResource<SoundFolioElement>("Folio_ElB", {{"Sound", "Folio_B"}});
-        auto* group = MakeResource<SoundFolioGroup>("Folio_Group", {{"MinTime", minTime}, {"MaxTime", maxTime}});
+        auto* group = MakeResource<SoundFolioGroup>("Folio_Group",
+                                                    {{"MinTime", minTime}, {"MaxTime", maxTime}});
         SetList(*group, "SoundElements", {"Folio_ElA", "Folio_ElB"});
         group->ReadVariables();
         auto* folio = MakeResource<ResourceSoundFolio>("Folio");
@@ -309,7 +327,8 @@ TEST_F(FolioEmitterTest, EachLaterSoundStartsOnTheFirstFramePastItsGroupsTime) {
     AudioPlayable* playable = folio->CreatePlayable();
     SoundFolioGroup* group = folio->GetCurrentGroup();
     // The schedule of the creation: now + 1 + the draw's share of a second.
-    EXPECT_DOUBLE_EQ(group->GetNextTime(), 5.0 + 1.0 + double(float(double(draws[0]) * 0x1p-32 * 1.0)));
+    EXPECT_DOUBLE_EQ(group->GetNextTime(),
+                     5.0 + 1.0 + double(float(double(draws[0]) * 0x1p-32 * 1.0)));
     ASSERT_EQ(Manager().Play(playable, kPlayBeside, nullptr, 0), kAudioOk);
     auto* folioPlayable = dynamic_cast<AudioPlayableFolio*>(playable);
     AudioPlayable* voice = folioPlayable->GetVoice();
@@ -332,8 +351,8 @@ TEST_F(FolioEmitterTest, EachLaterSoundStartsOnTheFirstFramePastItsGroupsTime) {
         EXPECT_LE(before, due);
         EXPECT_EQ(AudioPlayable::FindLive(voice), nullptr);  // given back
         voice = folioPlayable->GetVoice();
-        EXPECT_DOUBLE_EQ(group->GetNextTime(),
-                         clock.GetGameTime() + 1.0 + double(float(double(next[0]) * 0x1p-32 * 1.0)));
+        EXPECT_DOUBLE_EQ(group->GetNextTime(), clock.GetGameTime() + 1.0 +
+                                                   double(float(double(next[0]) * 0x1p-32 * 1.0)));
         // Heard from the next frame on: the tone of the element picked.
         Frames(2);
         const int tone = voice->GetResource()->GetName() == "Folio_A" ? 315 : 882;
@@ -352,8 +371,8 @@ TEST_F(FolioEmitterTest, ANewFoliosFormatQueryMakesAVoiceFirstAndASecondPlayGive
     EXPECT_EQ(playable->GetFrequency(), 44100);
     AudioPlayable* first = folioPlayable->GetVoice();
     ASSERT_NE(first, nullptr);
-    for (auto [volume, result] : {std::pair{1, kAudioFail}, std::pair{-10001, kAudioFail}, std::pair{0, kAudioOk},
-                                  std::pair{-10000, kAudioOk}})
+    for (auto [volume, result] : {std::pair{1, kAudioFail}, std::pair{-10001, kAudioFail},
+                                  std::pair{0, kAudioOk}, std::pair{-10000, kAudioOk}})
         EXPECT_EQ(playable->SetBufferVolume(volume), result) << volume;
     EXPECT_EQ(playable->GetBufferVolume(), -10000);
     ASSERT_EQ(Manager().Play(playable, kPlayBeside, nullptr, 0), kAudioOk);
@@ -405,7 +424,8 @@ TEST_F(EmitterTest, ALoopingAmbientSoundPlaysOnAndIsRestartedAtTheNextCheckIfItS
     while (Manager().GetPlayCount() == plays && clock.GetGameTime() < stopped + 2.0) Frame();
     EXPECT_EQ(Manager().GetPlayCount(), plays + 1);
     EXPECT_GT(clock.GetGameTime() - lastCheck, AmbientSoundObject::kLoopCheckInterval);
-    EXPECT_LE(clock.GetGameTime() - lastCheck, AmbientSoundObject::kLoopCheckInterval * 2 + 1.0 / 30.0);
+    EXPECT_LE(clock.GetGameTime() - lastCheck,
+              AmbientSoundObject::kLoopCheckInterval * 2 + 1.0 / 30.0);
     Frames(3);
     EXPECT_GT(Peak(LastFrame()), 7000);
 }
@@ -438,7 +458,8 @@ TEST_F(EmitterTest, ADelayedAmbientSoundStartsAgainAtTheFirstCheckMoreThanItsDel
     }
     // Every check after the first play found the sound ended: one play per check.
     ASSERT_EQ(onsets.size(), 4u);
-    for (size_t i = 1; i < onsets.size(); ++i) EXPECT_NEAR(onsets[i] - onsets[i - 1], 10.0 + 1.0 / 30.0, 1.0 / 30.0);
+    for (size_t i = 1; i < onsets.size(); ++i)
+        EXPECT_NEAR(onsets[i] - onsets[i - 1], 10.0 + 1.0 / 30.0, 1.0 / 30.0);
     for (size_t at : heardAt) {
         EXPECT_NEAR(CrossingRate(Left(at, 4410)), 735.0, 1.5);
         EXPECT_EQ(Peak(Left(at - 2 * kFrame, kFrame)), 0);  // silence before each play
@@ -448,8 +469,9 @@ TEST_F(EmitterTest, ADelayedAmbientSoundStartsAgainAtTheFirstCheckMoreThanItsDel
 TEST_F(EmitterTest, AnAtmosphericSoundIsHeardAtFullStrengthAnywhereWithinItsReach) {
     for (bool atmospheric : {false, true}) {
         SCOPED_TRACE(atmospheric);
-        ResourceSound* drone = Sound(atmospheric ? "Drone_Atmos" : "Drone_Placed", Tone(441, 0.1),
-                                     {{"Positional_3D", "1"}, {"MinDistance", "1"}, {"MaxDistance", "500"}});
+        ResourceSound* drone =
+            Sound(atmospheric ? "Drone_Atmos" : "Drone_Placed", Tone(441, 0.1),
+                  {{"Positional_3D", "1"}, {"MinDistance", "1"}, {"MaxDistance", "500"}});
         AmbientSoundObject* ambient = Ambient(drone, 0.0, true, atmospheric);
         ambient->SetPosition({0, 0, 100});  // far beyond the minimum distance
         Frames(4);
@@ -496,11 +518,13 @@ TEST_F(EmitterTest, TheDelayFromDataReadsAsNothingWhenItIsNoUsableNumber) {
         const char* text;
         double delay;
     };
-    for (const Case& c : {Case{"0", 0.0}, Case{"10", 10.0}, Case{"-4", 0.0}, Case{"nan", 0.0}, Case{"inf", 0.0},
-                          Case{"-inf", 0.0}, Case{"1e300", 1e300}}) {
+    for (const Case& c : {Case{"0", 0.0}, Case{"10", 10.0}, Case{"-4", 0.0}, Case{"nan", 0.0},
+                          Case{"inf", 0.0}, Case{"-inf", 0.0}, Case{"1e300", 1e300}}) {
         SCOPED_TRACE(c.text);
         AmbientSoundObject ambient;
-        SetProperties(ambient, {{"Loop Delay Length", c.text}, {"Atmospheric", "1"}, {"Start Immediately", "1"}});
+        SetProperties(
+            ambient,
+            {{"Loop Delay Length", c.text}, {"Atmospheric", "1"}, {"Start Immediately", "1"}});
         SetProperties(ambient, {{"x", "1"}, {"y", "2"}, {"z", "3"}});
         ambient.ReadVariables();
         EXPECT_EQ(ambient.GetLoopDelayLength(), c.delay);
@@ -548,7 +572,8 @@ TEST_F(RumbleTest, TheLevelFadesToTheFactorOverAQuarterSecondAndTheLoopStartsAbo
     EXPECT_NEAR(rate, 0.6f / 0.25f, 1e-4);
     EXPECT_EQ(levels[6], 0.0f);
     // Step by step to 0.6, which it reaches a quarter second after the evaluation, exactly.
-    for (int frame = 8; frame <= 14; ++frame) EXPECT_GT(levels[size_t(frame)], levels[size_t(frame - 1)]) << frame;
+    for (int frame = 8; frame <= 14; ++frame)
+        EXPECT_GT(levels[size_t(frame)], levels[size_t(frame - 1)]) << frame;
     EXPECT_LT(levels[13], 0.6f);
     EXPECT_EQ(levels[14], 0.6f);
     EXPECT_EQ(levels[29], 0.6f);
@@ -567,8 +592,9 @@ TEST_F(RumbleTest, AFactorAboveOneIsOneAndOneThatIsNoNumberOrNegativeIsNothing) 
         float factor;
         float level;
     };
-    for (const Case& c : {Case{1.7f, 1.0f}, Case{-0.5f, 0.0f}, Case{std::numeric_limits<float>::quiet_NaN(), 0.0f},
-                          Case{std::numeric_limits<float>::infinity(), 1.0f}}) {
+    for (const Case& c :
+         {Case{1.7f, 1.0f}, Case{-0.5f, 0.0f}, Case{std::numeric_limits<float>::quiet_NaN(), 0.0f},
+          Case{std::numeric_limits<float>::infinity(), 1.0f}}) {
         EXPECT_EQ(BugStampedeRumble::SanitiseFactor(c.factor), c.level) << c.factor;
         factor = c.factor;
         BugStampedeRumble::DestroyInstance();
@@ -635,8 +661,9 @@ TEST_F(EmitterTest, HoldersDestroyedAfterTheGroupsStoppedNeitherPlayNorGiveBackD
     factor = 1.0f;
     BugStampedeRumble::Instance().SetActive(true);
     std::vector<AudioPlayable*> wrappers;
-    for (ResourceSound* sound : {static_cast<ResourceSound*>(pitched), static_cast<ResourceSound*>(random),
-                                 static_cast<ResourceSound*>(folio)}) {
+    for (ResourceSound* sound :
+         {static_cast<ResourceSound*>(pitched), static_cast<ResourceSound*>(random),
+          static_cast<ResourceSound*>(folio)}) {
         wrappers.push_back(sound->CreatePlayable());
         Manager().Play(wrappers.back(), kPlayBeside | kLoop, nullptr, 0);
     }
@@ -661,7 +688,8 @@ TEST_F(EmitterTest, HoldersDestroyedAfterTheGroupsStoppedNeitherPlayNorGiveBackD
     EXPECT_EQ(ambient->GetPlayable(), nullptr);
     objects.clear();
     BugStampedeRumble::DestroyInstance();
-    for (AudioPlayable* wrapper : wrappers) ResourceSound::GiveBack(AudioPlayable::FindLive(wrapper));
+    for (AudioPlayable* wrapper : wrappers)
+        ResourceSound::GiveBack(AudioPlayable::FindLive(wrapper));
     EXPECT_EQ(tone->GetPlayableCount(), 0u);
 }
 
