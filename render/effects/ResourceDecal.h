@@ -38,6 +38,8 @@ public:
     PQColour m_Diffuse{0xFFFFFFFFu};
     PQColour m_Ambient{0xFFFFFFFFu};
     PQColour m_Specular{0xFF000000u};
+    float m_SizeAverage = 1.0f;
+    float m_SizeRange = 0.5f;
 
 private:
     std::unique_ptr<DecalShaderBumpSpecular> m_Shader;
