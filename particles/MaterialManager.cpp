@@ -95,8 +95,16 @@ void MaterialManager::CreateParticlePool() {
     // Truncated toward zero; fewer than one (or not a number) gives one.
     int count = 1;
     if (std::isfinite(wanted) && wanted >= 1.0f) count = int(std::min(wanted, float(kMostPooledSystems)));
-    // The systems held belong to the session, which deletes them with its objects.
-    m_Pool.clear();
+    // A system held still lives when the pool is rebuilt without a new session (a saved game
+    // restored as its level starts): only the pool uses it, so it goes rather than idling for
+    // the rest of the level. Each leaves the pool in its destructor.
+    ObjectRegistry& registry = ObjectRegistry::Instance();
+    while (!m_Pool.empty()) {
+        if (ParticleSystemGeneric* system = registry.FindLiveAs<ParticleSystemGeneric>(m_Pool.front()))
+            delete system;
+        else
+            m_Pool.pop_front();
+    }
     for (int i = 0; i < count; ++i) {
         auto* system = new ParticleSystemGeneric;
         system->SetStorageClass(GameObject::STORAGE_TRANSIENT);

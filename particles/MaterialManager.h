@@ -47,8 +47,9 @@ public:
     // Empties every material's terrain-piece list (before the terrain is cut anew).
     void ResetMaterials();
 
-    // Forgets the pooled systems (the session owns and deletes them) and makes
-    // max(1, trunc(tuning value 0)) new ones: storage class 3, inactive.
+    // Deletes the pooled systems still alive and makes max(1, trunc(tuning value 0)) new ones:
+    // storage class 3 (the session deletes them with its objects, and no save holds them),
+    // inactive.
     void CreateParticlePool();
     // The least recently taken pooled system, reset when it still runs, moved to the back of the
     // pool; none when the pool is empty.

@@ -123,6 +123,7 @@ ResourcePtr<ResourceMaterial>& ResourceMaterial::GetTestReference() {
 ResourceMaterial::ResourceMaterial() {
     (void)kFlagOffsetRegistered;
     m_KeyName = InternedName("ResourceMaterial");
+    m_bLoadsNothing = true;
     SetPackageByName("Global_Material");
     MaterialManager::Instance().AddMaterial(this);
 }

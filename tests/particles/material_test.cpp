@@ -162,10 +162,17 @@ TEST_F(MaterialTest, NamesLookUpsAndTheDefaultsOfANewMaterial) {
     EXPECT_EQ(manager.FindMaterial(&pieceB), nullptr);
     SetMaterialServices(nullptr);
 
-    // A material never counts as loaded.
+    // A material never counts as loaded, nor as failed: each count asks it to load again.
+    static std::vector<std::string> failures;
+    failures.clear();
+    SetResourceFailureHook([](const std::string& message) { failures.push_back(message); });
     granite->AddRef();
+    EXPECT_FALSE(granite->TryLoad());
     EXPECT_FALSE(granite->IsLoaded());
+    EXPECT_FALSE(granite->HasLoadFailed());
+    EXPECT_TRUE(failures.empty());
     granite->Release();
+    SetResourceFailureHook(nullptr);
     EXPECT_THROW(MaterialManager second, std::string);
     delete twin;
     EXPECT_EQ(manager.FindMaterialByName("Granite"), granite);
@@ -261,6 +268,10 @@ TEST_F(MaterialTest, OneSystemPoolIsReusedAndResetAndAnEmptyPoolSkipsTheEffect) 
         EXPECT_EQ(manager.GetPoolSize(), 1u);
         EXPECT_EQ(only->GetLiveCount(), 1u);
     }
+    // Rebuilt without a new session, the pool deletes the systems it still held.
+    const int32_t systems = ParticleSystemGeneric::GetInstanceCount();
+    manager.CreateParticlePool();
+    EXPECT_EQ(ParticleSystemGeneric::GetInstanceCount(), systems);
     // A system the session deletes leaves the pool: the next hit skips its effects.
     delete manager.GetPool().front();
     EXPECT_EQ(manager.GetPoolSize(), 0u);
