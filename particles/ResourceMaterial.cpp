@@ -51,11 +51,8 @@ constexpr FlagWord kFlagWords[] = {
 const char* const kGroupNames[ResourceMaterial::kDamageTypeCount] = {
     "Pierce_Soft", "Pierce_Hard", "Slash", "Punch", "Blast", "Heat",
     "Corrosive", "Electricity", "PsiOps", "Light", "DAMAGETYPENAME_NOTSET"};
-// The first ten damaging rates have properties.
-const char* const kRateNames[10] = {
-    "DAMAGETYPE_PIERCESOFT", "DAMAGETYPE_PIERCEHARD", "DAMAGETYPE_SLASH", "DAMAGETYPE_PUNCH",
-    "DAMAGETYPE_BLAST", "DAMAGETYPE_HEAT", "DAMAGETYPE_CORROSIVE", "DAMAGETYPE_ELECTRICITY",
-    "DAMAGETYPE_PSIOPS", "DAMAGETYPE_LIGHT"};
+// The first ten damaging rates have properties, named by the damage-type words.
+constexpr int kRateProperties = 10;
 
 // The hit's play flags: play now, exclusive, handed back to the resource when done.
 constexpr uint32_t kHitSoundFlags = 0x809;
@@ -163,8 +160,8 @@ void ResourceMaterial::DeclareVariables() {
     }
     auto* rates = new PQVariableSet(kDamagingRates);
     set->Add(rates);
-    for (int type = 0; type < 10; ++type)
-        rates->Add(Bound(new PQVariableFloat(kRateNames[type]), &m_DamagingRates[size_t(type)]));
+    for (int type = 0; type < kRateProperties; ++type)
+        rates->Add(Bound(new PQVariableFloat(DamageInfo::GetDamageTypeName(type)), &m_DamagingRates[size_t(type)]));
     // The dust references name their defaults, so a script that leaves them out gets those.
     auto* dust = new PQVariableAbstractRef(kDust);
     dust->FromString(kDefaultDust, true);
