@@ -87,7 +87,8 @@ void WriteReferences(PQVariableListAbstractRef* list, const std::vector<Resource
     if (!list) return;
     list->Clear();
     for (const ResourcePtr<T>& reference : in)
-        if (T* resource = reference.Get()) list->Append(resource->GetName(), true);
+        // Every element, a repeated one too: the array may hold a resource twice.
+        if (T* resource = reference.Get()) list->AppendFromString(std::string(), resource->GetName(), true);
 }
 
 // The material registers where its collision bits lie before any session builds its collision
@@ -255,7 +256,8 @@ void ResourceMaterial::WriteFootsteps(const char* property, const std::vector<Re
     list->Clear();
     ObjectRegistry& registry = ObjectRegistry::Instance();
     for (ResourceSound* sound : sounds)
-        if (ResourceSound* live = registry.FindLiveAs<ResourceSound>(sound)) list->Append(live->GetName(), true);
+        if (ResourceSound* live = registry.FindLiveAs<ResourceSound>(sound))
+            list->AppendFromString(std::string(), live->GetName(), true);
 }
 
 void ResourceMaterial::ApplyDamageEffects(const DamageInfo& info) const {
