@@ -21,6 +21,7 @@
 #include "packages/FileSystem.h"
 #include "packages/ScriptLoader.h"
 #include "packages/tuning/TuningDataManager.h"
+#include "particles/MaterialManager.h"
 #include "platform/gfx/Gfx.h"
 #include "platform/input/HeadlessInput.h"
 #include "platform/os/Os.h"
@@ -150,6 +151,10 @@ void AppGame::ReportLoadedResources() {
         std::count_if(resources.begin(), resources.end(), [](const ResourceObject* r) { return r->IsLoaded(); }));
     Report("Level %s: %zu of %zu resources loaded, textures %lld bytes", m_LevelName.c_str(), loaded,
            resources.size(), static_cast<long long>(manager->SumKeyNameCounter(InternedName("Texture"))));
+    // The surfaces' materials, and the generic particle systems their hits share this level.
+    const MaterialManager& materials = MaterialManager::Instance();
+    Report("Level %s: %zu materials, %zu particle systems for their hits", m_LevelName.c_str(),
+           materials.GetMaterials().size(), materials.GetPoolSize());
 }
 
 void AppGame::AbandonLevel(const std::string& message) {

@@ -37,9 +37,11 @@
 #include "render/screen/ScreenSprite.h"
 #include "render/textures/RenRTManager.h"
 #include "models/ShadowVolumeBuilder.h"
+#include "particles/MaterialManager.h"
 #include "resources/ResourceHooks.h"
 #include "ui/HUDManager.h"
 #include "ui/UILoadingScreen.h"
+#include "world/MaterialServices.h"
 #include "world/WorldObjectContext.h"
 
 namespace {
@@ -238,6 +240,13 @@ public:
     void LoadLatestSave() override { SaveGameManager::Instance()->LoadLatestSave(); }
     PlayerProfile* GetCurrentProfile() override { return Settings::Instance()->GetProfile(0); }
 
+    // ---- Levels
+    // The hit effects of every material share a new pool of generic particle systems. (The
+    // animation registry's order joins this step with the animation sets.)
+    void PrepareStartOfPlay(GameSession&) override { MaterialManager::Instance().CreateParticlePool(); }
+    // The compiled terrain gives the materials their pieces anew.
+    void ResetMaterials() override { MaterialManager::Instance().ResetMaterials(); }
+
 private:
     AppGame& m_App;
 };
@@ -403,6 +412,8 @@ void InstallAppGameServices(AppGame& app) {
     Settings::Instance()->GetProfileList().SetHost(hooks.profiles.get());
     PlayerScore::SetLevelListProvider(&SinglePlayerLevels);
     GameSession::SetHost(hooks.session.get());
+    // The world, the models and the creatures reach the materials through these.
+    SetMaterialServices(&MaterialManager::GetServices());
     // The shadow settings reach the world's contexts through the session's host.
     WorldObjectContext::SetShadowSettingsSource([] {
         GameSessionHost& host = GameSession::GetHost();
@@ -495,6 +506,7 @@ void UninstallAppGameServices(AppGame& app) {
     SetWindowInputSource(nullptr);
     WorldObjectContext::SetShadowSettingsSource(nullptr);
     GameSession::SetHost(nullptr);
+    SetMaterialServices(nullptr);
     PlayerScore::SetLevelListProvider(nullptr);
     if (Settings* settings = Settings::FindInstance()) settings->GetProfileList().SetHost(nullptr);
     app.SetServices(nullptr);

@@ -21,6 +21,7 @@
 #include "game/objects/Package.h"
 #include "game/objects/PackageManager.h"
 #include "objectives/ObjectiveManager.h"
+#include "particles/MaterialManager.h"
 #include "packages/CompressedScript.h"
 #include "packages/ScriptLoader.h"
 #include "platform/os/Os.h"
@@ -194,6 +195,8 @@ bool GameSession::ReadStateFile(const std::string& path) {
     objectives.OrderObjectives();
     objectives.ResumeCurrentObjective();
     objectives.RebuildGlobalObjectiveList();
+    // The saved state deleted the old pooled systems with the other transient objects.
+    MaterialManager::Instance().CreateParticlePool();
 
     // A file may hold more than one; none stays in the level.
     QuickSaveData::DeleteInstance();

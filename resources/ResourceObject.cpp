@@ -48,7 +48,7 @@ bool ResourceObject::TryLoad() {
     if (m_bLoaded) return true;
     if (m_bLoadFailed) return false;
     Load();
-    if (!m_bLoaded) {
+    if (!m_bLoaded && !m_bLoadsNothing) {
         m_bLoadFailed = true;
         ReportResourceLoadFailure(GetName());
     }

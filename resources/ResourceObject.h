@@ -65,6 +65,9 @@ protected:
     bool m_bPropertiesRead = false;  // set by a kind's ReadVariables
     bool m_bLoaded = false;
     bool m_bPreload = true;  // loaded by ResourceManager::PreloadAll while unreferenced
+    // A kind with nothing to load (a material) never counts as loaded, and so is asked to load
+    // again on every count; it never counts as failed either.
+    bool m_bLoadsNothing = false;
     InternedName m_KeyName;  // the resource's kind; set by each kind's constructor
 
 private:

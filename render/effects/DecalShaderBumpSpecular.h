@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/math/MathTypes.h"
 #include "render/scene/DecalRenderer.h"
@@ -43,6 +44,9 @@ public:
     void BindMaterial() override;
 
     const DecalMaterial& GetMaterial() const { return m_Material; }
+    // The name its decal resource gives it (the resource's name and "_ActualShader").
+    void SetName(const std::string& name) { m_Name = name; }
+    const std::string& GetName() const { return m_Name; }
     const TextureHandle& GetDiffuse() const { return m_Diffuse; }
     const TextureHandle& GetNormalMap() const { return m_NormalMap; }
 
@@ -59,6 +63,7 @@ private:
     DecalMaterial m_Material;
     Vec4 m_VertexColour{1.0f, 1.0f, 1.0f, 1.0f};
     bool m_Skinned = false;
+    std::string m_Name;
 
     static int32_t s_InstanceCount;
     static int32_t s_OverbrightFactor;

@@ -90,6 +90,8 @@ TEST_F(GameRunTest, PlaysTheSampleLevelTakesAScreenshotAndQuits) {
     for (const char* line : {"Start-up: ", "Level Level_Cinderholt: global scripts in ",
                              "Level Level_Cinderholt: level scripts in ",
                              "Level Level_Cinderholt: loaded ", "Screenshot: ",
+                             // The global materials, with the hit effects' pool built at the start.
+                             "Level Level_Cinderholt: 3 materials, 100 particle systems for their hits",
                              "Level Level_Cinderholt: ", " frames in ", " frames per second",
                              "Shut-down: "})
         EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;

@@ -1,0 +1,135 @@
+#include "particles/MaterialManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "core/ObjectRegistry.h"
+#include "packages/tuning/TuningDataManager.h"
+#include "particles/ParticleSystemGeneric.h"
+#include "particles/ResourceMaterial.h"
+#include "world/MaterialServices.h"
+
+namespace {
+
+MaterialManager* g_Instance = nullptr;
+
+// Tuning value 0: how many generic systems the hit effects share.
+constexpr int kPoolSizeTuning = 0;
+// A damaged tuning file must not ask for millions of systems.
+constexpr int kMostPooledSystems = 256;
+
+// What the layers below the materials reach through.
+class ManagerServices : public MaterialServices {
+public:
+    ResourceMaterial* FindMaterialByName(const std::string& name) override {
+        return MaterialManager::Instance().FindMaterialByName(name);
+    }
+    ResourceMaterial* FindMaterial(const void* piece) override {
+        return MaterialManager::Instance().FindMaterial(piece);
+    }
+    void AddTerrainPiece(ResourceMaterial* material, const void* piece) override {
+        if (ResourceMaterial* live = ObjectRegistry::Instance().FindLiveAs<ResourceMaterial>(material))
+            live->AddTerrainPiece(piece);
+    }
+    void ApplyDamageEffects(const ResourceMaterial* material, const DamageInfo& info) override {
+        if (ResourceMaterial* live = ObjectRegistry::Instance().FindLiveAs<ResourceMaterial>(material))
+            live->ApplyDamageEffects(info);
+    }
+    ResourceMaterial* AsMaterial(Abstract* object) override {
+        return ObjectRegistry::Instance().FindLiveAs<ResourceMaterial>(object);
+    }
+    ResourceObject* AsResource(ResourceMaterial* material) override { return material; }
+};
+
+}  // namespace
+
+MaterialManager& MaterialManager::Instance() {
+    // Kept to the end of the program: materials leave it as the resource manager deletes them.
+    if (!g_Instance) new MaterialManager;
+    return *g_Instance;
+}
+
+MaterialManager* MaterialManager::FindInstance() { return g_Instance; }
+
+MaterialManager::MaterialManager() {
+    if (g_Instance) throw std::string("MaterialManager already exists\n");
+    g_Instance = this;
+}
+
+MaterialManager::~MaterialManager() {
+    if (g_Instance == this) g_Instance = nullptr;
+}
+
+MaterialServices& MaterialManager::GetServices() {
+    static ManagerServices services;
+    return services;
+}
+
+void MaterialManager::AddMaterial(ResourceMaterial* material) { m_Materials.push_back(material); }
+
+void MaterialManager::RemoveMaterial(ResourceMaterial* material) {
+    auto found = std::find(m_Materials.begin(), m_Materials.end(), material);
+    if (found != m_Materials.end()) m_Materials.erase(found);
+}
+
+ResourceMaterial* MaterialManager::FindMaterialByName(const std::string& name) const {
+    for (ResourceMaterial* material : m_Materials)
+        if (material->m_MaterialName == name) return material;
+    return nullptr;
+}
+
+ResourceMaterial* MaterialManager::FindMaterial(const void* terrainPiece) const {
+    for (ResourceMaterial* material : m_Materials)
+        if (material->HasTerrainPiece(terrainPiece)) return material;
+    return nullptr;
+}
+
+void MaterialManager::ResetMaterials() {
+    for (ResourceMaterial* material : m_Materials) material->ClearTerrainPieces();
+}
+
+void MaterialManager::CreateParticlePool() {
+    float wanted = 1.0f;
+    if (TuningDataManager* tuning = TuningDataManager::Instance()) wanted = tuning->GetValue(kPoolSizeTuning);
+    // Truncated toward zero; fewer than one (or not a number) gives one.
+    int count = 1;
+    if (std::isfinite(wanted) && wanted >= 1.0f) count = int(std::min(wanted, float(kMostPooledSystems)));
+    // A system held still lives when the pool is rebuilt without a new session (a saved game
+    // restored as its level starts): only the pool uses it, so it goes rather than idling for
+    // the rest of the level. Each leaves the pool in its destructor.
+    ObjectRegistry& registry = ObjectRegistry::Instance();
+    while (!m_Pool.empty()) {
+        if (ParticleSystemGeneric* system = registry.FindLiveAs<ParticleSystemGeneric>(m_Pool.front()))
+            delete system;
+        else
+            m_Pool.pop_front();
+    }
+    for (int i = 0; i < count; ++i) {
+        auto* system = new ParticleSystemGeneric;
+        system->SetStorageClass(GameObject::STORAGE_TRANSIENT);
+        system->SetActive(false);
+        m_Pool.push_back(system);
+    }
+}
+
+ParticleSystemGeneric* MaterialManager::TakePooledParticleSystem() {
+    // A system the session deleted left the pool in its destructor; the live test guards
+    // against any other way of losing one.
+    ObjectRegistry& registry = ObjectRegistry::Instance();
+    while (!m_Pool.empty()) {
+        ParticleSystemGeneric* system = registry.FindLiveAs<ParticleSystemGeneric>(m_Pool.front());
+        if (!system) {
+            m_Pool.pop_front();
+            continue;
+        }
+        m_Pool.splice(m_Pool.end(), m_Pool, m_Pool.begin());
+        if (system->IsActive()) system->Reset();
+        return system;
+    }
+    return nullptr;
+}
+
+void MaterialManager::ForgetPooledSystem(const ParticleSystemGeneric* system) {
+    m_Pool.remove_if([system](const ParticleSystemGeneric* held) { return held == system; });
+}

@@ -1,0 +1,36 @@
+#include "world/MaterialServices.h"
+
+#include <cstring>
+
+#include "core/HookRegistry.h"
+#include "world/CollisionCellStore.h"
+
+namespace {
+
+MaterialServices* g_Services = nullptr;
+const HookDeclaration kMaterialServicesHook("world/MaterialServices.h:SetMaterialServices",
+                                            [] { return g_Services != nullptr; });
+
+}  // namespace
+
+ResourceMaterial* MaterialServices::FindMaterialByName(const std::string&) { return nullptr; }
+ResourceMaterial* MaterialServices::FindMaterial(const void*) { return nullptr; }
+void MaterialServices::AddTerrainPiece(ResourceMaterial*, const void*) {}
+void MaterialServices::ApplyDamageEffects(const ResourceMaterial*, const DamageInfo&) {}
+ResourceMaterial* MaterialServices::AsMaterial(Abstract*) { return nullptr; }
+ResourceObject* MaterialServices::AsResource(ResourceMaterial*) { return nullptr; }
+
+void SetMaterialServices(MaterialServices* services) { g_Services = services; }
+
+MaterialServices& GetMaterialServices() {
+    static MaterialServices none;
+    return g_Services ? *g_Services : none;
+}
+
+uint32_t ReadCollisionFlags(const ResourceMaterial* material) {
+    if (!material) return 0;
+    uint32_t flags = 0;
+    std::memcpy(&flags, reinterpret_cast<const char*>(material) + CollisionCellStore::GetMaterialFlagOffset(),
+                sizeof(flags));
+    return flags;
+}
