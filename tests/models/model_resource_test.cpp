@@ -1,0 +1,232 @@
+// The model resource: what a change of each property does to a loaded or unloaded model, the
+// materials, the collidable info it takes over, the animation-set registry with its base-model
+// chain, and the part table.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "core/PQVariableList.h"
+#include "models/ModelTerrain.h"
+#include "models/CompiledTerrain.h"
+#include "models/ModelsSupport.h"
+#include "models/ResourceObjectAnimationSet.h"
+#include "render/shaders/RenShader.h"
+
+namespace {
+
+using namespace models_test;
+
+class ModelResourceTest : public ModelsTest {
+protected:
+    static std::string Model(const std::string& name, const std::string& body) {
+        return "class_ResourceObjectModel:\n{\n\t__GUID: { \"" + name + "\" }\n" + body + "}\n";
+    }
+    static std::string Set(const std::string& name, const std::string& type, const std::string& clips,
+                           const std::string& model = "") {
+        std::string body = "\tAnimation Type: { \"" + type + "\" }\n\tAnimations: { [ " + clips + " ] }\n";
+        if (!model.empty()) body += "\tRef_Model: { \"" + model + "\" }\n";
+        return "class_ResourceObjectAnimationSet:\n{\n\t__GUID: { \"" + name + "\" }\n" + body + "}\n";
+    }
+    // A resource to stand for an animation clip.
+    static void Clip(const std::string& name) {
+        auto* info = new ResourceObjectCollidableInfo;
+        info->SetName(name);
+    }
+};
+
+class FakeMaterial : public ResourceObject {
+    PQ_DECLARE_CLASS(FakeMaterial)
+public:
+    void Load() override { m_bLoaded = true; }
+    void Unload() override { m_bLoaded = false; }
+};
+const ResourceMaterial* AsFake(const ResourceObject* r) {
+    return dynamic_cast<const FakeMaterial*>(r) ? reinterpret_cast<const ResourceMaterial*>(r) : nullptr;
+}
+FakeMaterial* g_Global = nullptr;
+ResourceObject* Global() { return g_Global; }
+
+TEST_F(ModelResourceTest, ChangesReloadALoadedModelOnceAndAnUnloadedOneNever) {
+    auto* render = new BoxModel({Bounds({0, 0, 0}, {1, 1, 1})});
+    ResourceObjectModel* model = MakeModel("Model_Hut", render);
+    model->DeclareVariables();
+    model->ReadVariables();
+    // Unloaded: the file name changes, nothing loads.
+    Load(Model("Model_Hut", "\tFileName: { \"Models/hut.x\" }\n"));
+    EXPECT_EQ(model->GetFileName(), "Models/hut.x");
+    EXPECT_EQ(model->GetLoadCount(), 0u);
+    model->Load();
+    ASSERT_EQ(model->GetLoadCount(), 1u);
+    // Loaded: three changes at once, one reload; the render model heard of the shadows first.
+    Load(Model("Model_Hut", "\tFileName: { \"Models/hut2.x\" }\n\tAnimated: { \"1\" }\n"
+                            "\tShadow Generation: { \"NO_MATERIALS_SHADOW\" }\n"));
+    EXPECT_EQ(model->GetLoadCount(), 2u);
+    EXPECT_EQ(render->GetShadowGeneration(), RenModel::NO_MATERIALS_SHADOW);
+    EXPECT_TRUE(model->IsAnimated());
+    // Nothing changed: no reload. "Render Mode" is accepted and never written.
+    Load(Model("Model_Hut", "\tFileName: { \"Models/hut2.x\" }\n\tRender Mode: { \"Lines\" }\n"
+                            "\tModel Type: { \"Terrain\" }\n"));
+    EXPECT_EQ(model->GetLoadCount(), 2u);
+    EXPECT_EQ(render->GetVariant(), RENMODELTYPE_TERRAIN);
+    std::ostringstream text;
+    model->WriteText(text, 0);
+    EXPECT_EQ(text.str().find("Render Mode"), std::string::npos);
+}
+
+TEST_F(ModelResourceTest, APhysicalMaterialChangeDropsCollisionDataAndCompiledTerrainWithoutReloading) {
+    MaterialAccess access;
+    access.asMaterial = &AsFake;
+    access.globalDefault = &Global;
+    SetMaterialAccess(access);
+    g_Global = new FakeMaterial;
+    g_Global->SetName("ResourceMaterial_TEST");
+    auto* rock = new FakeMaterial;
+    rock->SetName("Material_Rock");
+    ResourceObjectModel* model = MakeModel("Model_Cliff");
+    model->DeclareVariables();
+    model->ReadVariables();
+    model->Load();
+    static int deleted = 0;
+    model->SetCollisionData(reinterpret_cast<CollisionPolygonData*>(model), [](CollisionPolygonData*) { ++deleted; });
+    auto* terrain = new ModelTerrain;
+    terrain->SetModel(model);
+    terrain->UpdateContext();
+    const unsigned deletes = CompiledTerrain::Instance().GetDeleteCount();
+    Load(Model("Model_Cliff", "\tPhysicalMaterials:\n\t{\n\t\tstone: { \"Material_Rock\" }\n\t}\n"
+                              "\tDefaultPhysicalMaterial: { \"\" }\n"));
+    EXPECT_EQ(model->GetLoadCount(), 1u);
+    EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(model->GetCollisionDataPointer(), nullptr);
+    EXPECT_EQ(CompiledTerrain::Instance().GetDeleteCount(), deletes + 1);
+    EXPECT_EQ(model->GetPhysicalMaterials().at("stone")->GetObject(), rock);
+    // Empty text: the global default; "_NULL_": none.
+    EXPECT_EQ(model->GetDefaultPhysicalMaterial(), AsFake(g_Global));
+    Load(Model("Model_Cliff", "\tDefaultPhysicalMaterial: { \"_NULL_\" }\n"));
+    EXPECT_EQ(model->GetDefaultPhysicalMaterial(), nullptr);
+    Load(Model("Model_Cliff", "\tDefaultPhysicalMaterial: { \"Material_Rock\" }\n"));
+    EXPECT_EQ(model->GetDefaultPhysicalMaterial(), AsFake(rock));
+    delete terrain;
+    SetMaterialAccess({});
+}
+
+TEST_F(ModelResourceTest, PhysicalMaterialsAreFoundByThePositionOfTheRenderMaterial) {
+    MaterialAccess access;
+    access.asMaterial = &AsFake;
+    SetMaterialAccess(access);
+    RenShader* shaders[2] = {new RenShader(InternedName("Lit"), InternedName("A"), 5),
+                             new RenShader(InternedName("Lit"), InternedName("B"), 5)};
+    auto* bark = new ResourceShader(shaders[0]);
+    bark->SetName("Shader_Bark");
+    auto* leaf = new ResourceShader(shaders[1]);
+    leaf->SetName("Shader_Leaf");
+    auto* wood = new FakeMaterial;
+    wood->SetName("Material_Wood");
+    auto* foliage = new FakeMaterial;
+    foliage->SetName("Material_Foliage");
+    Load(Model("Model_Tree", "\tMaterials:\n\t{\n\t\tbark: { \"Shader_Bark\" }\n\t\tleaf: { \"Shader_Leaf\" }\n"
+                             "\t\tmissing: { \"Shader_Nowhere\" }\n\t}\n"
+                             "\tPhysicalMaterials:\n\t{\n\t\tbark: { \"Material_Wood\" }\n"
+                             "\t\tleaf: { \"Material_Foliage\" }\n\t}\n"));
+    auto* model = Find<ResourceObjectModel>("Model_Tree");
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->GetRenderMaterials().count("missing"), 0u);
+    EXPECT_EQ(model->FindPhysicalMaterial(shaders[0]), AsFake(wood));
+    EXPECT_EQ(model->FindPhysicalMaterial(shaders[1]), AsFake(foliage));
+    EXPECT_EQ(model->FindPhysicalMaterial(nullptr), nullptr);
+    SetMaterialAccess({});
+}
+
+TEST_F(ModelResourceTest, APlaceholderCollidableInfoIsTakenOverTheDefaultIsShared) {
+    Load("class_ResourceObjectCollidableInfo:\n{\n\t__GUID: { \"CollidableInfo_00\" }\n}\n"
+         "class_ResourceObjectCollidableInfo:\n{\n\t__GUID: { \"CollidableInfo_DEFAULT\" }\n}\n" +
+         Model("Hopper", "\tCollidableResource: { \"CollidableInfo_00\" }\n") + Model("Skipper", ""));
+    auto* hopper = Find<ResourceObjectModel>("Hopper");
+    auto* skipper = Find<ResourceObjectModel>("Skipper");
+    ASSERT_TRUE(hopper && skipper);
+    ASSERT_NE(hopper->GetCollidableInfo(), nullptr);
+    EXPECT_EQ(hopper->GetCollidableInfo()->GetName(), "CollidableInfo_Hopper");
+    EXPECT_EQ(hopper->GetCollidableInfo()->GetPackage(), hopper->GetPackage());
+    ASSERT_NE(skipper->GetCollidableInfo(), nullptr);
+    EXPECT_EQ(skipper->GetCollidableInfo()->GetName(), "CollidableInfo_DEFAULT");
+}
+
+TEST_F(ModelResourceTest, TheAnimationSetRegistryAndItsBaseModelChain) {
+    Clip("Clip_1");
+    Clip("Clip_2");
+    Load(Set("Idle_A", "StaticIdle", "Clip_1") + Set("Idle_B", "StaticIdle", "Clip_2") +
+         Set("Empty", "Run", "") + Set("Charge", "AttackShortBarge", "Clip_1") +
+         Model("Model_Base", "\tAnimation Sets: { [ Idle_A , Idle_B , Empty ] }\n") +
+         Model("Model_Variant", "\tAnimation Sets: { [ Charge ] }\n\tBase_Model_AnimSets: { \"Model_Base\" }\n"));
+    auto* base = Find<ResourceObjectModel>("Model_Base");
+    auto* variant = Find<ResourceObjectModel>("Model_Variant");
+    auto* idleA = Find<ResourceObjectAnimationSet>("Idle_A");
+    auto* idleB = Find<ResourceObjectAnimationSet>("Idle_B");
+    ASSERT_TRUE(base && variant && idleA && idleB);
+    // The first keeps the key, the second goes under its own name; a set without clips stays out.
+    EXPECT_EQ(base->FindAnimationSet(InternedName("StaticIdle")), idleA);
+    EXPECT_EQ(base->FindAnimationSet(InternedName("Idle_B")), idleB);
+    EXPECT_EQ(base->FindAnimationSet(InternedName("Run")), nullptr);
+    // The variant falls back on its base and has its own.
+    EXPECT_EQ(variant->FindAnimationSet(InternedName("StaticIdle")), idleA);
+    EXPECT_EQ(variant->FindAnimationSet(InternedName("AttackShortBarge")), Find<ResourceObjectAnimationSet>("Charge"));
+    EXPECT_EQ(ResourceObjectModel::FindAnimationSet(nullptr, InternedName("StaticIdle")), nullptr);
+    // A set registering itself keeps an existing holder of the key.
+    Load(Set("Idle_C", "StaticIdle", "Clip_2", "Model_Base"));
+    EXPECT_EQ(base->FindAnimationSet(InternedName("StaticIdle")), idleA);
+    // The model as its own base changes nothing; a loop in the chain ends the search.
+    Load(Model("Model_Variant", "\tBase_Model_AnimSets: { \"Model_Variant\" }\n"));
+    EXPECT_EQ(variant->GetBaseModel(), base);
+    Load(Model("Model_Base", "\tBase_Model_AnimSets: { \"Model_Variant\" }\n"));
+    EXPECT_EQ(variant->FindAnimationSet(InternedName("Nowhere")), nullptr);
+    // Loading the model loads its sets and holds its base.
+    variant->Load();
+    EXPECT_TRUE(Find<ResourceObjectAnimationSet>("Charge")->IsLoaded());
+    EXPECT_GE(base->GetRefCount(), 1);
+    variant->Unload();
+}
+
+TEST_F(ModelResourceTest, ASetRegisteredWithTwoModelsIsDestroyedOnce) {
+    Clip("Clip_1");
+    Load(Set("Shared", "Walk", "Clip_1") + Model("Model_One", "\tAnimation Sets: { [ Shared ] }\n") +
+         Model("Model_Two", "\tAnimation Sets: { [ Shared ] }\n"));
+    auto* one = Find<ResourceObjectModel>("Model_One");
+    auto* two = Find<ResourceObjectModel>("Model_Two");
+    ASSERT_TRUE(one && two);
+    delete one;
+    EXPECT_EQ(Find<ResourceObjectAnimationSet>("Shared"), nullptr);
+    EXPECT_EQ(two->FindAnimationSet(InternedName("Walk")), nullptr);
+    delete two;  // nothing left to destroy twice (the sanitizer would tell)
+}
+
+TEST_F(ModelResourceTest, ThePartTable) {
+    auto set = std::make_unique<RenModelDetailSet>();
+    set->Add(new BoxModel({}, {}, {RenModelBoneInfo(3, 0, "Leg"), RenModelBoneInfo(5, 0, "Head")}));
+    set->Add(new BoxModel({}, {}, {RenModelBoneInfo(2, 0, "Leg")}));
+    ResourceObjectModel* model = MakeModel("Model_Crawler");
+    int32_t out = -1;
+    EXPECT_FALSE(model->GetPartComponent(0, 0, out));
+    EXPECT_EQ(out, 0);
+    model->SetRenderModels(std::move(set));
+    model->AddPartSlot(1, "Leg");
+    model->AddPartSlot(2, "Head");
+    struct Row {
+        int row, column;
+        bool found;
+        int32_t out;
+    };
+    const Row rows[] = {
+        {1, 0, true, 3}, {1, 1, true, 2},
+        {1, 5, false, 2},                  // past the end: the last entry
+        {2, 1, false, 0},                  // no head at the coarse level
+        {0, 0, false, 0},                  // an empty row
+        {7, 0, false, 0},                  // no such row
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.row << "," << row.column);
+        EXPECT_EQ(model->GetPartComponent(row.row, row.column, out), row.found);
+        EXPECT_EQ(out, row.out);
+    }
+    EXPECT_EQ(model->GetPartRowCount(), 3u);
+}
+
+}  // namespace
