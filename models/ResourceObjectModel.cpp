@@ -54,6 +54,13 @@ bool TreeHasTerrainOf(const WorldObjectContext* context, const ResourceObjectMod
     return false;
 }
 
+// The live object of the name, as a reference set from the text would find it.
+Abstract* NamedObject(const std::string& name) {
+    if (name.empty()) return nullptr;
+    ObjectRegistry& registry = ObjectRegistry::Instance();
+    return registry.FindLiveAs<Abstract>(registry.FindByName(name));
+}
+
 }  // namespace
 
 ResourceObjectModel::ResourceObjectModel() {
@@ -191,14 +198,14 @@ void ResourceObjectModel::ReadVariables() {
 void ResourceObjectModel::ReadMaterials(PQVariableSet* materials, bool& changed) {
     if (!materials) return;
     for (PQVariable* member : materials->GetMembers()) {
-        auto* reference = dynamic_cast<PQVariableAbstractRef*>(member);
-        if (!reference) continue;
-        Abstract* target = reference->GetTarget();
+        // Members read from a script hold their names as text.
+        const std::string text = member->ToString();
+        Abstract* target = NamedObject(text);
         if (!target) continue;  // a name of nothing leaves its entry alone
         auto& entry = m_RenderMaterials[member->GetName()];
         if (!entry) entry = std::make_unique<ResourcePtr<ResourceShader>>();
         if (static_cast<Abstract*>(entry->Get()) != target) {
-            entry->SetByName(reference->ToString());
+            entry->SetByName(text);
             changed = true;
         }
         if (ResourceShader* shader = entry->Get(); shader && shader->GetRefCount() == 1)
@@ -210,9 +217,7 @@ bool ResourceObjectModel::ReadPhysicalMaterials(PQVariableSet* materials) {
     if (!materials) return false;
     bool changed = false;
     for (PQVariable* member : materials->GetMembers()) {
-        auto* reference = dynamic_cast<PQVariableAbstractRef*>(member);
-        if (!reference) continue;
-        Abstract* target = reference->GetTarget();
+        Abstract* target = NamedObject(member->ToString());
         if (!target) continue;
         auto& entry = m_PhysicalMaterials[member->GetName()];
         if (!entry) entry = std::make_unique<ResourcePtr<ResourceMaterial>>();

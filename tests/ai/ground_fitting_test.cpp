@@ -92,11 +92,11 @@ protected:
 };
 
 TEST_F(GroundFittingTest, SnappingLiesTheEntityOnFlatGroundAndOnASlope) {
-    struct Row {
+    struct Case {
         float slope;
         Vec3 at;
     };
-    for (const Row& row : {Row{0.0f, {3, 1, 2}}, Row{0.5f, {0, 1, 0}}}) {
+    for (const Case& row : {Case{0.0f, {3, 1, 2}}, Case{0.5f, {0, 1, 0}}}) {
         SCOPED_TRACE(row.slope);
         m_Root->DeleteAllObjects();
         MakeGround([&](float x, float) { return row.slope * x; });

@@ -297,7 +297,9 @@ TEST_F(LevelLoadingTest, SampleInstallationLoadsAndStarts) {
         EXPECT_EQ(session.GetLoadingScreenValue(), 1200);
         EXPECT_EQ(session.GetLevelStats()->GetLoadingImage(), "cinderholt_loading.tga");
         EXPECT_TRUE(session.GetFailedFiles().empty());
-        EXPECT_TRUE(Has("Cinderholt_Ridge"));
+        // The ridge, a terrain model, stood in the town: the compiled terrain now carries it
+        // and its source object is gone.
+        EXPECT_FALSE(Has("Cinderholt_Ridge"));
         EXPECT_TRUE(Has("Cinderholt_Gate"));
         // The gate and the crate are world models standing in the town's zone.
         for (const char* name : {"Cinderholt_Gate", "Cinderholt_SupplyCrate"}) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/ObjectRegistry.h"
+#include "core/PQVariableTemplate.h"
 #include "core/TextObjectReader.h"
 #include "game/objects/GameObjectList.h"
 #include "game/objects/PackageManager.h"
@@ -48,6 +49,15 @@ inline RenBounds Bounds(Vec3 minimum, Vec3 maximum) {
     b.maximum = maximum;
     return b;
 }
+
+// A shader resource kind that makes nothing.
+class TestShader : public ResourceShader {
+    PQ_DECLARE_CLASS(TestShader)
+public:
+    explicit TestShader(RenShader* shader = nullptr) : ResourceShader(shader) {}
+    void CreateRenderShader(bool) override {}
+    void LoadTextures() override {}
+};
 
 // A shader override kind with a plain block.
 class TestShaderParams : public ShaderParams {
@@ -94,6 +104,20 @@ protected:
         ASSERT_TRUE(LoadScriptText("test.instances", script));
         ReflectLoadedObjects(false);
         LoadedObjectList().clear();
+    }
+    // Gives a property of a loaded object new text, as a later script would; the caller then
+    // reads the object again.
+    static void SetText(Abstract& object, const std::string& name, const std::string& text) {
+        PQVariable* variable = object.GetVariableSet()->Find(name);
+        ASSERT_NE(variable, nullptr) << name;
+        variable->FromString(text, true);
+    }
+    // A member of a nested set naming an object.
+    static void AddMember(Abstract& object, const std::string& set, const std::string& name, const std::string& text) {
+        auto* group = object.GetVariableSet()->FindAs<PQVariableSet>(set);
+        ASSERT_NE(group, nullptr) << set;
+        group->RemoveByName(name);
+        group->Add(new PQVariableString(name, text));
     }
     template <class T>
     static T* Find(const std::string& name) {

@@ -8,7 +8,7 @@
 #include "core/PQVariableList.h"
 #include "models/ModelTerrain.h"
 #include "models/CompiledTerrain.h"
-#include "models/ModelsSupport.h"
+#include "tests/models/ModelsSupport.h"
 #include "models/ResourceObjectAnimationSet.h"
 #include "render/shaders/RenShader.h"
 
@@ -47,30 +47,36 @@ FakeMaterial* g_Global = nullptr;
 ResourceObject* Global() { return g_Global; }
 
 TEST_F(ModelResourceTest, ChangesReloadALoadedModelOnceAndAnUnloadedOneNever) {
+    Load(Model("Model_Hut", ""));
+    auto* model = Find<ResourceObjectModel>("Model_Hut");
+    ASSERT_NE(model, nullptr);
     auto* render = new BoxModel({Bounds({0, 0, 0}, {1, 1, 1})});
-    ResourceObjectModel* model = MakeModel("Model_Hut", render);
-    model->DeclareVariables();
-    model->ReadVariables();
+    model->SetRenderModel(render);
     // Unloaded: the file name changes, nothing loads.
-    Load(Model("Model_Hut", "\tFileName: { \"Models/hut.x\" }\n"));
+    SetText(*model, "FileName", "Models/hut.x");
+    model->ReadVariables();
     EXPECT_EQ(model->GetFileName(), "Models/hut.x");
     EXPECT_EQ(model->GetLoadCount(), 0u);
     model->Load();
     ASSERT_EQ(model->GetLoadCount(), 1u);
-    // Loaded: three changes at once, one reload; the render model heard of the shadows first.
-    Load(Model("Model_Hut", "\tFileName: { \"Models/hut2.x\" }\n\tAnimated: { \"1\" }\n"
-                            "\tShadow Generation: { \"NO_MATERIALS_SHADOW\" }\n"));
+    // Loaded: three changes at once, one reload; the render model heard of the shadows.
+    SetText(*model, "FileName", "Models/hut2.x");
+    SetText(*model, "Animated", "1");
+    SetText(*model, "Shadow Generation", "NO_MATERIALS_SHADOW");
+    model->ReadVariables();
     EXPECT_EQ(model->GetLoadCount(), 2u);
     EXPECT_EQ(render->GetShadowGeneration(), RenModel::NO_MATERIALS_SHADOW);
     EXPECT_TRUE(model->IsAnimated());
-    // Nothing changed: no reload. "Render Mode" is accepted and never written.
-    Load(Model("Model_Hut", "\tFileName: { \"Models/hut2.x\" }\n\tRender Mode: { \"Lines\" }\n"
-                            "\tModel Type: { \"Terrain\" }\n"));
+    // Nothing that needs a reload changed. "Render Mode" is accepted and never written.
+    SetText(*model, "Render Mode", "Lines");
+    SetText(*model, "Model Type", "Terrain");
+    model->ReadVariables();
     EXPECT_EQ(model->GetLoadCount(), 2u);
     EXPECT_EQ(render->GetVariant(), RENMODELTYPE_TERRAIN);
     std::ostringstream text;
     model->WriteText(text, 0);
     EXPECT_EQ(text.str().find("Render Mode"), std::string::npos);
+    EXPECT_NE(text.str().find("Models/hut2.x"), std::string::npos);
 }
 
 TEST_F(ModelResourceTest, APhysicalMaterialChangeDropsCollisionDataAndCompiledTerrainWithoutReloading) {
@@ -82,9 +88,9 @@ TEST_F(ModelResourceTest, APhysicalMaterialChangeDropsCollisionDataAndCompiledTe
     g_Global->SetName("ResourceMaterial_TEST");
     auto* rock = new FakeMaterial;
     rock->SetName("Material_Rock");
-    ResourceObjectModel* model = MakeModel("Model_Cliff");
-    model->DeclareVariables();
-    model->ReadVariables();
+    Load(Model("Model_Cliff", ""));
+    auto* model = Find<ResourceObjectModel>("Model_Cliff");
+    ASSERT_NE(model, nullptr);
     model->Load();
     static int deleted = 0;
     model->SetCollisionData(reinterpret_cast<CollisionPolygonData*>(model), [](CollisionPolygonData*) { ++deleted; });
@@ -92,19 +98,27 @@ TEST_F(ModelResourceTest, APhysicalMaterialChangeDropsCollisionDataAndCompiledTe
     terrain->SetModel(model);
     terrain->UpdateContext();
     const unsigned deletes = CompiledTerrain::Instance().GetDeleteCount();
-    Load(Model("Model_Cliff", "\tPhysicalMaterials:\n\t{\n\t\tstone: { \"Material_Rock\" }\n\t}\n"
-                              "\tDefaultPhysicalMaterial: { \"\" }\n"));
+    AddMember(*model, "PhysicalMaterials", "stone", "Material_Rock");
+    AddMember(*model, "PhysicalMaterials", "nothing", "Material_Nowhere");
+    model->ReadVariables();
     EXPECT_EQ(model->GetLoadCount(), 1u);
     EXPECT_EQ(deleted, 1);
     EXPECT_EQ(model->GetCollisionDataPointer(), nullptr);
     EXPECT_EQ(CompiledTerrain::Instance().GetDeleteCount(), deletes + 1);
+    ASSERT_EQ(model->GetPhysicalMaterials().count("stone"), 1u);
     EXPECT_EQ(model->GetPhysicalMaterials().at("stone")->GetObject(), rock);
-    // Empty text: the global default; "_NULL_": none.
+    EXPECT_EQ(model->GetPhysicalMaterials().count("nothing"), 0u);
+    // Empty text: the global default; "_NULL_": none; a name: that material.
     EXPECT_EQ(model->GetDefaultPhysicalMaterial(), AsFake(g_Global));
-    Load(Model("Model_Cliff", "\tDefaultPhysicalMaterial: { \"_NULL_\" }\n"));
-    EXPECT_EQ(model->GetDefaultPhysicalMaterial(), nullptr);
-    Load(Model("Model_Cliff", "\tDefaultPhysicalMaterial: { \"Material_Rock\" }\n"));
-    EXPECT_EQ(model->GetDefaultPhysicalMaterial(), AsFake(rock));
+    const std::pair<const char*, const ResourceMaterial*> rows[] = {
+        {"_NULL_", nullptr}, {"Material_Rock", AsFake(rock)}, {"", AsFake(g_Global)}};
+    for (const auto& [text, expected] : rows) {
+        SetText(*model, "DefaultPhysicalMaterial", text);
+        model->ReadVariables();
+        EXPECT_EQ(model->GetDefaultPhysicalMaterial(), expected) << text;
+    }
+    // Nothing changed: the collision data is not dropped again.
+    EXPECT_EQ(CompiledTerrain::Instance().GetDeleteCount(), deletes + 1);
     delete terrain;
     SetMaterialAccess({});
 }
@@ -115,9 +129,9 @@ TEST_F(ModelResourceTest, PhysicalMaterialsAreFoundByThePositionOfTheRenderMater
     SetMaterialAccess(access);
     RenShader* shaders[2] = {new RenShader(InternedName("Lit"), InternedName("A"), 5),
                              new RenShader(InternedName("Lit"), InternedName("B"), 5)};
-    auto* bark = new ResourceShader(shaders[0]);
+    auto* bark = new TestShader(shaders[0]);
     bark->SetName("Shader_Bark");
-    auto* leaf = new ResourceShader(shaders[1]);
+    auto* leaf = new TestShader(shaders[1]);
     leaf->SetName("Shader_Leaf");
     auto* wood = new FakeMaterial;
     wood->SetName("Material_Wood");
@@ -133,6 +147,8 @@ TEST_F(ModelResourceTest, PhysicalMaterialsAreFoundByThePositionOfTheRenderMater
     EXPECT_EQ(model->FindPhysicalMaterial(shaders[0]), AsFake(wood));
     EXPECT_EQ(model->FindPhysicalMaterial(shaders[1]), AsFake(foliage));
     EXPECT_EQ(model->FindPhysicalMaterial(nullptr), nullptr);
+    // A render material held by this model alone moves into its package.
+    EXPECT_EQ(bark->GetPackage(), model->GetPackage());
     SetMaterialAccess({});
 }
 
@@ -153,10 +169,10 @@ TEST_F(ModelResourceTest, APlaceholderCollidableInfoIsTakenOverTheDefaultIsShare
 TEST_F(ModelResourceTest, TheAnimationSetRegistryAndItsBaseModelChain) {
     Clip("Clip_1");
     Clip("Clip_2");
-    Load(Set("Idle_A", "StaticIdle", "Clip_1") + Set("Idle_B", "StaticIdle", "Clip_2") +
-         Set("Empty", "Run", "") + Set("Charge", "AttackShortBarge", "Clip_1") +
-         Model("Model_Base", "\tAnimation Sets: { [ Idle_A , Idle_B , Empty ] }\n") +
-         Model("Model_Variant", "\tAnimation Sets: { [ Charge ] }\n\tBase_Model_AnimSets: { \"Model_Base\" }\n"));
+    Load(Set("Idle_A", "StaticIdle", "\"Clip_1\"") + Set("Idle_B", "StaticIdle", "\"Clip_2\"") +
+         Set("Empty", "Run", "") + Set("Charge", "AttackShortBarge", "\"Clip_1\"") +
+         Model("Model_Base", "\tAnimation Sets: { [ \"Idle_A\" , \"Idle_B\" , \"Empty\" ] }\n") +
+         Model("Model_Variant", "\tAnimation Sets: { [ \"Charge\" ] }\n\tBase_Model_AnimSets: { \"Model_Base\" }\n"));
     auto* base = Find<ResourceObjectModel>("Model_Base");
     auto* variant = Find<ResourceObjectModel>("Model_Variant");
     auto* idleA = Find<ResourceObjectAnimationSet>("Idle_A");
@@ -171,12 +187,14 @@ TEST_F(ModelResourceTest, TheAnimationSetRegistryAndItsBaseModelChain) {
     EXPECT_EQ(variant->FindAnimationSet(InternedName("AttackShortBarge")), Find<ResourceObjectAnimationSet>("Charge"));
     EXPECT_EQ(ResourceObjectModel::FindAnimationSet(nullptr, InternedName("StaticIdle")), nullptr);
     // A set registering itself keeps an existing holder of the key.
-    Load(Set("Idle_C", "StaticIdle", "Clip_2", "Model_Base"));
+    Load(Set("Idle_C", "StaticIdle", "\"Clip_2\"", "Model_Base"));
     EXPECT_EQ(base->FindAnimationSet(InternedName("StaticIdle")), idleA);
     // The model as its own base changes nothing; a loop in the chain ends the search.
-    Load(Model("Model_Variant", "\tBase_Model_AnimSets: { \"Model_Variant\" }\n"));
+    SetText(*variant, "Base_Model_AnimSets", "Model_Variant");
+    variant->ReadVariables();
     EXPECT_EQ(variant->GetBaseModel(), base);
-    Load(Model("Model_Base", "\tBase_Model_AnimSets: { \"Model_Variant\" }\n"));
+    SetText(*base, "Base_Model_AnimSets", "Model_Variant");
+    base->ReadVariables();
     EXPECT_EQ(variant->FindAnimationSet(InternedName("Nowhere")), nullptr);
     // Loading the model loads its sets and holds its base.
     variant->Load();
@@ -187,8 +205,8 @@ TEST_F(ModelResourceTest, TheAnimationSetRegistryAndItsBaseModelChain) {
 
 TEST_F(ModelResourceTest, ASetRegisteredWithTwoModelsIsDestroyedOnce) {
     Clip("Clip_1");
-    Load(Set("Shared", "Walk", "Clip_1") + Model("Model_One", "\tAnimation Sets: { [ Shared ] }\n") +
-         Model("Model_Two", "\tAnimation Sets: { [ Shared ] }\n"));
+    Load(Set("Shared", "Walk", "\"Clip_1\"") + Model("Model_One", "\tAnimation Sets: { [ \"Shared\" ] }\n") +
+         Model("Model_Two", "\tAnimation Sets: { [ \"Shared\" ] }\n"));
     auto* one = Find<ResourceObjectModel>("Model_One");
     auto* two = Find<ResourceObjectModel>("Model_Two");
     ASSERT_TRUE(one && two);

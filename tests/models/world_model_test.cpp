@@ -5,13 +5,15 @@
 
 #include <cmath>
 #include <sstream>
+#include <typeinfo>
 
 #include "core/PQVariableList.h"
 #include "core/PQVariableTemplate.h"
 #include "models/ModelDetailDynamic.h"
 #include "models/ModelTerrain.h"
-#include "models/ModelsSupport.h"
+#include "tests/models/ModelsSupport.h"
 #include "platform/math/Math.h"
+#include "world/DamageInfo.h"
 #include "world/CollisionInfo.h"
 
 namespace {
@@ -170,10 +172,10 @@ TEST_F(WorldModelTest, CollisionShapesFollowTheCollidableInfoAndFlagsTheMaterial
     access.collisionFlags = &FakeFlags;
     access.applyDamageEffects = &FakeEffects;
     SetMaterialAccess(access);
-    auto* info = new ResourceObjectCollidableInfo;
-    info->SetName("CollidableInfo_Post");
-    info->DeclareVariables();
-    info->ReadVariables();  // defaults: bone boxes, bone boxes, box, none; auto ranges
+    Load(Placed("class_ResourceObjectCollidableInfo", "CollidableInfo_Post",
+                "\tCollidable_Types:\n\t{\n\t\tCollidable_0_Near: { \"COLLIDABLE_BONEBOXES\" }\n"
+                "\t\tCollidable_1: { \"COLLIDABLE_BONEBOXES\" }\n"
+                "\t\tCollidable_2: { \"COLLIDABLE_BOUNDINGBOX\" }\n\t}\n"));
     auto* material = new FakeMaterial;
     material->SetName("Stone");
     material->flags = 0xFF;
@@ -183,17 +185,18 @@ TEST_F(WorldModelTest, CollisionShapesFollowTheCollidableInfoAndFlagsTheMaterial
     };
     for (const Row& row : {Row{"_NULL_", 0x5E}, Row{"Stone", 0x5E & 0xFF}}) {
         material->flags = row.defaultMaterial == "Stone" ? 0xFF : 0;
-        Load(Placed("class_ResourceObjectModel", "Model_Block",
+        const std::string name = "Model_Block_" + row.defaultMaterial;
+        Load(Placed("class_ResourceObjectModel", name,
                     "\tDefaultPhysicalMaterial: { \"" + row.defaultMaterial +
                         "\" }\n\tCollidableResource: { \"CollidableInfo_Post\" }\n"));
         auto* block = new WorldObjectModel;
-        block->SetModel(Find<ResourceObjectModel>("Model_Block"));
+        block->SetModel(Find<ResourceObjectModel>(name));
         block->BuildCollidables();
         CollisionInfo& collision = block->GetCollisionInfo();
         EXPECT_EQ(collision.GetFlags(), row.flags);
-        EXPECT_NE(collision.GetCollidable(0), nullptr);
-        EXPECT_NE(collision.GetCollidable(2), nullptr);
-        EXPECT_EQ(collision.GetCollidable(3), nullptr);
+        EXPECT_NE(dynamic_cast<CollidableAnimatedOABB*>(collision.GetCollidable(0)), nullptr);
+        EXPECT_NE(dynamic_cast<CollidableAABB*>(collision.GetCollidable(2)), nullptr);
+        EXPECT_EQ(typeid(*collision.GetCollidable(3)), typeid(Collidable));  // never hits
         collision.SetHitMaterial(collision.GetOwnMaterial());
         DamageInfo damage;
         g_Effects = 0;
@@ -218,7 +221,7 @@ TEST_F(WorldModelTest, GivenRangesOrAutoRanges) {
 }
 
 TEST_F(WorldModelTest, OverridesAreNamedAndDiscardedByThePhase) {
-    auto* shader = new ResourceShader(nullptr);
+    auto* shader = new TestShader(nullptr);
     shader->SetName("Shader_Gloss");
     auto* withShader = new TestShaderParams;
     withShader->SetName("Template_A");
