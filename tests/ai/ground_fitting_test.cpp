@@ -8,6 +8,7 @@
 #include "ai/AIEntity.h"
 #include "models/ModelTerrain.h"
 #include "platform/math/Math.h"
+#include "world/Collider.h"
 #include "world/CollisionCellStore.h"
 #include "world/CollisionInfo.h"
 #include "world/PQColCell.h"
@@ -64,9 +65,10 @@ protected:
                 for (uint32_t index : {a, b, c, c, b, d}) *t++ = index;
             }
         auto* terrain = new ModelTerrain;
-        terrain->GetCollisionInfo().GetCollisionCell()->SetMesh(std::move(triangles), triangleCount,
-                                                                 std::move(vertices), side * side,
-                                                                 std::make_unique<const ResourceMaterial*[]>(triangleCount));
+        PQColCell* cell = terrain->GetCollisionInfo().GetCollisionCell();
+        cell->SetMesh(std::move(triangles), triangleCount, std::move(vertices), side * side,
+                      std::make_unique<const ResourceMaterial*[]>(triangleCount));
+        cell->BuildMeshModel();
         terrain->SetModelBox(Box({-kSize / 2, -100, -kSize / 2}, {kSize / 2, 100, kSize / 2}));
         terrain->UpdateContext();
     }
