@@ -159,11 +159,9 @@ WorldObjectContext::~WorldObjectContext() {
     m_Children.clear();
     m_ChildIndex.Clear();
     m_SplitChildren.clear();
-    // Nothing may stay pinned to a dead context.
-    for (WorldObjectContext* other : AllContexts())
-        for (WorldObject* object : other->m_Objects)
-            if (object->m_LockedContext == this) object->m_LockedContext = nullptr;
-    if (m_LockedContext == this) m_LockedContext = nullptr;
+    // Nothing may stay pinned to a dead context, whether it lies in a context or not.
+    for (WorldObject* object : m_PinnedObjects) object->m_LockedContext = nullptr;
+    m_PinnedObjects.clear();
     AllContexts().erase(m_GlobalPosition);
     for (WorldObjectContext* other : AllContexts()) std::erase(other->m_ShadowDependencies, this);
     if (g_Root == this) g_Root = nullptr;

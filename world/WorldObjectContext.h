@@ -286,6 +286,7 @@ private:
     float m_ExtrusionDepth = -5.0f;
     bool m_TerrainShadow = true;
     std::vector<WorldObjectContext*> m_ShadowDependencies;
+    std::vector<WorldObject*> m_PinnedObjects;  // the objects whose locked context this is
     float m_DecalDensity = 1.0f;
     float m_DecalRemovalSizeFactor = 0.0f;
     float m_DecalRemovalOverlapFactor = 0.0f;
