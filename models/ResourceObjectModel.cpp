@@ -220,7 +220,7 @@ bool ResourceObjectModel::ReadPhysicalMaterials(PQVariableSet* materials) {
         Abstract* target = NamedObject(member->ToString());
         if (!target) continue;
         auto& entry = m_PhysicalMaterials[member->GetName()];
-        if (!entry) entry = std::make_unique<ResourcePtr<ResourceMaterial>>();
+        if (!entry) entry = std::make_unique<MaterialRef>();
         if (static_cast<Abstract*>(entry->GetObject()) != target) {
             // Another class leaves the entry holding none.
             entry->SetObject(dynamic_cast<ResourceObject*>(target));

@@ -33,7 +33,7 @@ class ResourceObjectModel : public ResourceObject, public Serializable {
     PQ_DECLARE_CLASS(ResourceObjectModel)
 public:
     using RenderMaterialMap = std::map<std::string, std::unique_ptr<ResourcePtr<ResourceShader>>>;
-    using PhysicalMaterialMap = std::map<std::string, std::unique_ptr<ResourcePtr<ResourceMaterial>>>;
+    using PhysicalMaterialMap = std::map<std::string, std::unique_ptr<MaterialRef>>;
     using AnimationSetMap = std::map<InternedName, ResourceObjectAnimationSet*>;
 
     ResourceObjectModel();
@@ -127,7 +127,7 @@ private:
     eRenModelType m_ModelType = RENMODELTYPE_GENERIC;
     RenderMaterialMap m_RenderMaterials;
     PhysicalMaterialMap m_PhysicalMaterials;
-    ResourcePtr<ResourceMaterial> m_DefaultMaterial;
+    MaterialRef m_DefaultMaterial;
     AnimationSetMap m_AnimationSets;
     ResourceObjectModel* m_BaseModel = nullptr;
     ResourcePtr<ResourceObjectModel> m_BaseModelHold;

@@ -38,7 +38,7 @@ ResourceObject* GlobalDefaultMaterial() {
     return Access().globalDefault ? Access().globalDefault() : nullptr;
 }
 
-ResourceObject* ResourcePtr<ResourceMaterial>::Convert(Abstract* object) const {
+ResourceObject* MaterialRef::Convert(Abstract* object) const {
     auto* resource = dynamic_cast<ResourceObject*>(object);
     return AsMaterial(resource) ? resource : nullptr;
 }

@@ -3,8 +3,8 @@
 // material. The material class sits above these layers; the application fills the table in
 // from it at start-up. While the table is empty no resource counts as a material.
 //
-// References to materials (ResourcePtr<ResourceMaterial>) are made here, on that table, so that
-// models and world objects can hold and count a material without seeing its class.
+// References to materials (MaterialRef) are made here, on that table, so that models and world
+// objects can hold and count a material without seeing its class.
 #pragma once
 
 #include <cstdint>
@@ -39,14 +39,14 @@ uint32_t MaterialCollisionFlags(const ResourceMaterial* material, uint32_t fallb
 void ApplyMaterialDamageEffects(const ResourceMaterial* material, DamageInfo& damage);
 ResourceObject* GlobalDefaultMaterial();
 
-template <>
-class ResourcePtr<ResourceMaterial> : public ResourceBasePtr {
+// A counted reference that holds only materials.
+class MaterialRef : public ResourceBasePtr {
 public:
-    ResourcePtr() = default;
-    ResourcePtr(const ResourcePtr& other) : ResourceBasePtr() {
+    MaterialRef() = default;
+    MaterialRef(const MaterialRef& other) : ResourceBasePtr() {
         if (ResourceObject* resource = other.GetObject()) Hold(resource);
     }
-    ResourcePtr& operator=(const ResourcePtr& other) {
+    MaterialRef& operator=(const MaterialRef& other) {
         SetObject(other.GetObject());
         return *this;
     }
