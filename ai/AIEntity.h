@@ -1,20 +1,24 @@
 // AIEntity: the base of every entity the AI moves (soldiers, bugs, the player, unseen
-// speakers), a world object. This first slice keeps the movement mode, the watchable part that
-// lines of speech watch their speakers through, and what the world needs: a living entity is in
-// its context's AI entity list while it stands in the context; a dummy entity ("DummyEntity") is
-// not.
+// speakers), a dynamic world model. This slice keeps the movement mode, the watchable part that
+// lines of speech watch their speakers through, what the world needs (a living entity is in its
+// context's AI entity list while it stands in the context; a dummy entity, "DummyEntity", is
+// not, and reads no model properties), and the ground fitting by which bugs and flying vehicles
+// align their matrix with the terrain under them.
 #pragma once
 
 #include <cstdint>
 
 #include "ai/AIStates.h"
 #include "core/Watcher.h"
-#include "world/WorldObject.h"
+#include "models/ModelDetailDynamic.h"
 #include "world/WorldObjectContext.h"
 
-class AIEntity : public WorldObject, public Watchable {
+class AIEntity : public ModelDetailDynamic, public Watchable {
     PQ_DECLARE_CLASS(AIEntity)
 public:
+    // The distance SnapToGround's ray search gives up at (the float nearest 128.001).
+    static constexpr float kSnapRayDistance = 128.001007f;
+
     AIEntity() = default;
     // Leaves the AI entity list of its context.
     ~AIEntity() override;
@@ -28,8 +32,25 @@ public:
     bool IsDummy() const { return m_Dummy; }
     // Takes effect at the next entry into a context.
     void SetDummy(bool dummy) { m_Dummy = dummy; }
+    bool IsDummyEntity() const override { return m_Dummy; }
+
+    // ---- Ground fitting: terrain-only probes; false (and `out` undefined) when the ground
+    // cannot be found or gives no plane.
+    // A matrix on the ground points under the four corners (+-halfWidth along the right axis,
+    // +-halfLength along the forward axis) of `matrix` (the own matrix when none).
+    bool ComputeGroundMatrix(Matrix44& out, float halfWidth, float halfLength, const Matrix44* matrix = nullptr);
+    // A matrix on the ground straight under `matrix`, searching up to `distance` above and
+    // below, upright along the ground's normal.
+    bool ComputeGroundMatrixByRay(Matrix44& out, const Matrix44* matrix, float distance);
+    // Places the entity on the ground under it; the matrix stays as it was on failure.
+    bool SnapToGround();
 
 private:
+    // Terrain probe from a to b; the hit point and normal.
+    bool Probe(const Vec3& from, const Vec3& to, WorldObject* spared, Vec3& point, Vec3& normal, int levelBias);
+    // The arc probes around the cached position, from `start` downwards along the arc.
+    bool ArcProbe(const Vec3& start, const Vec3& up, Vec3& point, Vec3& normal, int levelBias);
+
     eAIMode m_Mode = AIMODE_STILL;
     WorldObjectContext* m_ListedIn = nullptr;
     WorldObject::ObjectList::iterator m_AIPosition{};

@@ -81,3 +81,10 @@ bool CompiledTerrain::Write(uint32_t pieceCount) {
     // Whole or not at all: a cut file would be read as a current one of another signature.
     return plat::WriteFileAtomically(path, text.str());
 }
+
+void CompiledTerrain::DeleteCompiledFiles() {
+    ++m_Deletes;
+    if (m_File.empty()) return;
+    const std::string path = plat::ResolvePath(m_File);
+    if (plat::FileExists(path)) plat::DeleteFile(path);
+}

@@ -36,12 +36,17 @@ public:
     // Writes the file ("Creating compiled terrain...") with the signature of the build and the
     // number of pieces; false when it cannot be written.
     bool Write(uint32_t pieceCount);
+    // Deletes the compiled file, so that the next level start cuts the terrain again (a
+    // material of a terrain model changed). Nothing when there is no file.
+    void DeleteCompiledFiles();
+    unsigned GetDeleteCount() const { return m_Deletes; }
 
     uint32_t GetSourceSignature() const { return m_SourceSignature; }
     uint32_t GetLoadedPieceCount() const { return m_LoadedPieces; }
 
 private:
     friend class ProgramSingleton<CompiledTerrain>;
+    unsigned m_Deletes = 0;
     CompiledTerrain() = default;
     ~CompiledTerrain() = default;
 

@@ -1,21 +1,40 @@
-// ModelTerrain: the terrain model object placed in a level. This first slice keeps what the
-// session's terrain passes ask of it: its collision triangles and vertices in world
-// coordinates, which it fills into arrays shared by every terrain object, and the rebuilding of
-// its collision cell from its render model.
+// ModelTerrain: a placed piece of level terrain, a world model placed by the 16 numbers of its
+// "WorldMatrix" and collided with as one polygon shape (flags 79: terrain, bullet, object, AI
+// walk and sight; never player). It hands its world-space triangles to collision cells: its own,
+// or one shared by all terrain of the level. Until the render model's buffers are read back for
+// it, its triangles are given by SetCollisionMesh.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "world/WorldObject.h"
+#include "models/WorldObjectModel.h"
 
 class ResourceMaterial;
 
-class ModelTerrain : public WorldObject {
+class ModelTerrain : public WorldObjectModel {
     PQ_DECLARE_CLASS(ModelTerrain)
 public:
+    // TERRAIN | BULLET | OBJECT | AIWALK | SIGHT.
+    static constexpr uint32_t kTerrainFlags = 79;
+
+    // Storage class 0, one polygon shape, the generic bullet and ricochet impact sounds.
     ModelTerrain();
     ~ModelTerrain() override;
+
+    // "ResourceRef" again (after the inherited properties), then "WorldMatrix".
+    void DeclareVariables() override;
+    // The world model's properties, then the model box (shrunk by 0.001) and the matrix, which
+    // wins over position and angles.
+    void ReadVariables() override;
+    void WriteVariables() override;
+    bool IsTerrainModel() const override { return true; }
+    // Terrain keeps its single polygon shape.
+    void BuildCollidables() override {}
+    // A hit on terrain shows no material effects.
+    void ApplyDamage(DamageInfo&) override {}
+    // A plain world model in place of this terrain.
+    bool ConvertToModel();
 
     virtual uint32_t GetCollisionTriangleCount() const;
     virtual uint32_t GetCollisionVertexCount() const;

@@ -1,35 +1,44 @@
 #include "world/WorldObjectMatrix.h"
 
-void MatrixAccess::SetMatrix(const Matrix44& matrix) {
-    GetMatrix() = matrix;
-    OnMatrixChanged();
-    m_PositionStale = true;
-}
+#include <algorithm>
+#include <cmath>
 
-void MatrixAccess::SetPosition(const Vec3& position) {
-    Matrix44& matrix = GetMatrix();
-    matrix.m[3][0] = position.x;
-    matrix.m[3][1] = position.y;
-    matrix.m[3][2] = position.z;
-    m_PositionStale = true;
-    OnMatrixChanged();
-}
-
-const Vec3& MatrixAccess::GetPosition() const {
-    if (m_PositionStale) {
-        const Matrix44& matrix = GetMatrix();
-        m_Position = {matrix.m[3][0], matrix.m[3][1], matrix.m[3][2]};
-        m_PositionStale = false;
-    }
-    return m_Position;
-}
-
-Vec3 WorldObjectMatrix::GetDirection() const {
-    const Matrix44& matrix = GetMatrix();
-    return {matrix.m[2][0], matrix.m[2][1], matrix.m[2][2]};
-}
+#include "platform/math/Math.h"
 
 void WorldObjectMatrix::OnMatrixChanged() {
     UpdateContext();
     SetNetDirty();
+}
+
+void WorldObjectMatrix::SetRotation(float x, float y, float z) {
+    Matrix44 rotation = MatrixRotationYawPitchRoll(y, x, z);
+    const Matrix44& current = GetMatrix();
+    for (int c = 0; c < 4; ++c) rotation.m[3][c] = current.m[3][c];
+    GetMatrix() = rotation;
+    OnMatrixChanged();
+    MarkPositionStale();
+}
+
+Vec3 WorldObjectMatrix::GetAngles() const { return AnglesOf(GetMatrix()); }
+
+Vec3 WorldObjectMatrix::AnglesOf(const Matrix44& m) {
+    // Rounding may leave |m32| a little above 1, where asin has no value.
+    const float m32 = std::clamp(m.m[2][1], -1.0f, 1.0f);
+    Vec3 angles;
+    angles.x = -std::asin(m32);
+    angles.y = std::atan2(m.m[2][0], m.m[2][2]);
+    const float across = std::sqrt(m.m[2][0] * m.m[2][0] + m.m[2][2] * m.m[2][2]);
+    float z;
+    // At a pitch of +-90 degrees the forward axis has no horizontal part: the quotient would
+    // be infinite or not a number; the roll then reads from the sign of m12 alone.
+    const float t = across > 0.0f ? m.m[0][1] / across : (m.m[0][1] < 0.0f ? -2.0f : (m.m[0][1] > 0.0f ? 2.0f : 0.0f));
+    if (t <= -1.0f)
+        z = -kPi / 2;
+    else if (t > 1.0f)
+        z = kPi / 2;
+    else
+        z = std::asin(t);
+    if (m.m[1][1] < 0.0f) z = z > 0.0f ? kPi - z : -kPi - z;
+    angles.z = z;
+    return angles;
 }

@@ -21,13 +21,14 @@ TEST(AIEntityTest, StandsInItsContextsEntityListUnlessDummy) {
     room->GetWorldBox() = Box({0, 0, 0}, {10, 10, 10});
     root->AddChild(room);
 
+    // An entity's box is its model box where its matrix places it.
     auto* scout = new AIEntity;
-    scout->GetWorldBox() = Box({1, 1, 1}, {2, 2, 2});
-    scout->UpdateContext();
+    scout->SetModelBox(Box({0, 0, 0}, {1, 1, 1}));
+    scout->SetPosition({1, 1, 1});
     auto* dummy = new AIEntity;
     dummy->SetDummy(true);
-    dummy->GetWorldBox() = Box({3, 3, 3}, {4, 4, 4});
-    dummy->UpdateContext();
+    dummy->SetModelBox(Box({0, 0, 0}, {1, 1, 1}));
+    dummy->SetPosition({3, 3, 3});
     EXPECT_EQ(room->GetAIEntities().size(), 1u);
 
     std::vector<WorldObject*> out;
@@ -35,8 +36,7 @@ TEST(AIEntityTest, StandsInItsContextsEntityListUnlessDummy) {
     EXPECT_EQ(out, std::vector<WorldObject*>{scout});
 
     // Moving out of the room moves it to the root's list; destruction leaves it.
-    scout->GetWorldBox() = Box({20, 1, 1}, {21, 2, 2});
-    scout->UpdateContext();
+    scout->SetPosition({20, 1, 1});
     EXPECT_TRUE(room->GetAIEntities().empty());
     EXPECT_EQ(root->GetAIEntities().size(), 1u);
     delete scout;

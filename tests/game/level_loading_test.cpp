@@ -14,6 +14,7 @@
 #include "audio/StreamDataVorbisFile.h"
 #include "audio/AudioTweaks.h"
 #include "core/Builder.h"
+#include "models/WorldObjectModel.h"
 #include "core/RandomR250.h"
 #include "game/ChatLine.h"
 #include "game/ChatScript.h"
@@ -317,8 +318,19 @@ TEST_F(LevelLoadingTest, SampleInstallationLoadsAndStarts) {
         EXPECT_EQ(session.GetLoadingScreenValue(), 1200);
         EXPECT_EQ(session.GetLevelStats()->GetLoadingImage(), "cinderholt_loading.tga");
         EXPECT_TRUE(session.GetFailedFiles().empty());
-        EXPECT_TRUE(Has("Cinderholt_Ridge"));
+        // The ridge, a terrain model, stood in the town: the compiled terrain now carries it
+        // and its source object is gone.
+        EXPECT_FALSE(Has("Cinderholt_Ridge"));
         EXPECT_TRUE(Has("Cinderholt_Gate"));
+        // The gate and the crate are world models standing in the town's zone.
+        for (const char* name : {"Cinderholt_Gate", "Cinderholt_SupplyCrate"}) {
+            auto* model = dynamic_cast<WorldObjectModel*>(ObjectRegistry::Instance().FindByName(name));
+            ASSERT_NE(model, nullptr) << name;
+            ASSERT_NE(model->GetContext(), nullptr) << name;
+            EXPECT_EQ(model->GetContext()->GetName(), "Cinderholt_Town") << name;
+            ASSERT_NE(model->GetModel(), nullptr) << name;
+            EXPECT_EQ(model->GetModel()->GetName(), std::string(name) + "_Model");
+        }
         // The zones' reverberation, by the names the level gives.
         for (auto [zone, preset] : {std::pair{"Cinderholt_Town", ENVFX_CITY},
                                     std::pair{"Cinderholt_MineShaft", ENVFX_STONECORRIDOR}}) {

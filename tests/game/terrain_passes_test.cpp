@@ -111,6 +111,9 @@ TEST_F(TerrainPassesTest, CollisionDataJoinsTheTerrainAtEachVertexBase) {
     Strip(Terrain("First", m_Zone, Box({0, 0, 0}, {5, 1, 1})), 10, 0.0f);
     Strip(Terrain("Second", m_Zone, Box({5, 0, 0}, {10, 1, 1})), 20, 5.0f);
 
+    // Each terrain object keeps a cell of its own; the level-wide cell comes on top.
+    const CollisionCellStore* store = Session().GetCollisionCellStore();
+    const size_t cellsBefore = store ? store->GetCells().size() : 0;
     Session().GenerateCollisionData();
     const TerrainCollisionData& data = Session().GetTerrainCollisionData();
     EXPECT_EQ(data.GetVertexCount(), 30u);
@@ -122,8 +125,8 @@ TEST_F(TerrainPassesTest, CollisionDataJoinsTheTerrainAtEachVertexBase) {
     EXPECT_FLOAT_EQ(data.vertices[10 * 3], 5.0f);
     // One new cell in the session's store, with the whole mesh.
     ASSERT_NE(Session().GetCollisionCellStore(), nullptr);
-    ASSERT_EQ(Session().GetCollisionCellStore()->GetCells().size(), 1u);
-    EXPECT_TRUE(Session().GetCollisionCellStore()->GetCells()[0]->HasMesh());
+    ASSERT_EQ(Session().GetCollisionCellStore()->GetCells().size(), cellsBefore + 1);
+    EXPECT_TRUE(Session().GetCollisionCellStore()->GetCells().back()->HasMesh());
     EXPECT_EQ(g_Progress.front(), (Progress{"Generating Collision Data...", 0, 0}));
     EXPECT_EQ(g_Progress.back(), (Progress{"Finished Collision Generation...", 1, 0}));
 }

@@ -1,0 +1,433 @@
+#include "models/ResourceObjectModel.h"
+
+#include <set>
+
+#include "core/Builder.h"
+#include "core/PQVariableEnum.h"
+#include "core/PQVariableList.h"
+#include "core/PQVariablePath.h"
+#include "core/PQVariableTemplate.h"
+#include "models/CompiledTerrain.h"
+#include "models/ModelTerrain.h"
+#include "models/ResourceObjectAnimationSet.h"
+#include "render/shaders/RenShader.h"
+#include "render/shaders/ResourceShader.h"
+#include "world/WorldObjectContext.h"
+
+PQ_REGISTER_BUILDER(ResourceObjectModel);
+
+namespace {
+
+const char* const kFileName = "FileName";
+const char* const kShadowGeneration = "Shadow Generation";
+const char* const kAnimated = "Animated";
+const char* const kMaterials = "Materials";
+const char* const kPhysicalMaterials = "PhysicalMaterials";
+const char* const kDefaultPhysicalMaterial = "DefaultPhysicalMaterial";
+const char* const kCollidableResource = "CollidableResource";
+const char* const kAnimationSets = "Animation Sets";
+const char* const kModelType = "Model Type";
+const char* const kRenderMode = "Render Mode";
+const char* const kBaseModel = "Base_Model_AnimSets";
+const char* const kDefaultCollidable = "CollidableInfo_DEFAULT";
+const char* const kTakenOverCollidable = "CollidableInfo_00";
+const char* const kNull = "_NULL_";
+constexpr int kLockedAgainstValidation = 2;
+
+using ShadowVariable = PQVariableEnum<RenModel::eModelShadowGen>;
+using TypeVariable = PQVariableEnum<eRenModelType>;
+
+// Every model, so that a set being destroyed can leave all of them.
+std::set<ResourceObjectModel*>& AllModels() {
+    static std::set<ResourceObjectModel*> models;
+    return models;
+}
+
+// The first ModelTerrain of the world tree below the context that shows the model.
+bool TreeHasTerrainOf(const WorldObjectContext* context, const ResourceObjectModel* model) {
+    for (WorldObject* object : context->GetObjects()) {
+        auto* terrain = dynamic_cast<ModelTerrain*>(object);
+        if (terrain && terrain->GetModel() == model) return true;
+    }
+    for (const WorldObjectContext* child : context->GetChildren())
+        if (TreeHasTerrainOf(child, model)) return true;
+    return false;
+}
+
+// The live object of the name, as a reference set from the text would find it.
+Abstract* NamedObject(const std::string& name) {
+    if (name.empty()) return nullptr;
+    ObjectRegistry& registry = ObjectRegistry::Instance();
+    return registry.FindLiveAs<Abstract>(registry.FindByName(name));
+}
+
+}  // namespace
+
+ResourceObjectModel::ResourceObjectModel() {
+    m_KeyName = InternedName("Model");
+    AllModels().insert(this);
+}
+
+ResourceObjectModel::~ResourceObjectModel() {
+    AllModels().erase(this);
+    ResourceObjectModel::Unload();
+    DropAnimationSets();
+    ReleaseRenderModel();
+    DeleteCollisionData();
+    m_PartTable.clear();
+}
+
+// A set registered with several models belongs to the first of them that is destroyed: it
+// leaves every other model before it goes, so that it is destroyed once.
+void ResourceObjectModel::DropAnimationSets() {
+    std::vector<ResourceObjectAnimationSet*> owned;
+    for (auto& [key, set] : m_AnimationSets)
+        if (set) owned.push_back(set);
+    m_AnimationSets.clear();
+    std::set<ResourceObjectAnimationSet*> unique(owned.begin(), owned.end());
+    for (ResourceObjectAnimationSet* set : unique) {
+        if (!ObjectRegistry::Instance().FindLiveAs<ResourceObjectAnimationSet>(set)) continue;
+        ForgetAnimationSet(set);
+        delete set;
+    }
+}
+
+void ResourceObjectModel::ForgetAnimationSet(ResourceObjectAnimationSet* set) {
+    for (ResourceObjectModel* model : AllModels()) {
+        for (auto it = model->m_AnimationSets.begin(); it != model->m_AnimationSets.end();) {
+            if (it->second == set)
+                it = model->m_AnimationSets.erase(it);
+            else
+                ++it;
+        }
+    }
+}
+
+// ---- Properties -----------------------------------------------------------------------------
+
+void ResourceObjectModel::DeclareVariables() {
+    ResourceObject::DeclareVariables();
+    PQVariableSet* set = GetVariableSet();
+    set->Add(new PQVariableFileName(kFileName));
+    set->Add(new ShadowVariable(kShadowGeneration, RenModel::ALL_MATERIALS_SHADOW));
+    m_ShadowGeneration = RenModel::ALL_MATERIALS_SHADOW;
+    set->Add(new PQVariableBool(kAnimated, m_Animated));
+    set->Add(new PQVariableSet(kMaterials));
+    set->Add(new PQVariableSet(kPhysicalMaterials));
+    set->Add(new PQVariableAbstractRef(kDefaultPhysicalMaterial));
+    auto* collidable = new PQVariableAbstractRef(kCollidableResource);
+    collidable->FromString(kDefaultCollidable, true);
+    set->Add(collidable);
+    set->Add(new PQVariableListAbstractRef(kAnimationSets));
+    set->Add(new TypeVariable(kModelType, RENMODELTYPE_GENERIC));
+    auto* renderMode = new PQVariableEnum<eShaderRenderMode>(kRenderMode);
+    renderMode->FromString("Normal", true);
+    renderMode->SetWriteFlag(false);
+    set->Add(renderMode);
+    set->Add(new PQVariableAbstractRef(kBaseModel));
+}
+
+void ResourceObjectModel::ReadVariables() {
+    bool changed = false;
+    ResourceObject::ReadVariables();
+    PQVariableSet* set = FindVariableSet();
+    if (!set) return;
+    if (auto* shadow = set->FindAs<ShadowVariable>(kShadowGeneration); shadow && shadow->Get() != m_ShadowGeneration) {
+        m_ShadowGeneration = shadow->Get();
+        // The current render model learns it before any reload below.
+        if (m_RenderModel) m_RenderModel->SetShadowGeneration(m_ShadowGeneration);
+        changed = true;
+    }
+    if (auto* type = set->FindAs<TypeVariable>(kModelType)) m_ModelType = type->Get();
+    if (auto* animated = set->FindAs<PQVariableBool>(kAnimated)) {
+        if (animated->Get() != m_Animated) changed = true;
+        m_Animated = animated->Get();
+    }
+    if (auto* file = set->FindAs<PQVariableFileName>(kFileName)) {
+        const std::string text = file->ToString();
+        if (text != m_FileName) {
+            changed = true;
+            m_FileName = text;
+        }
+    }
+    if (m_MaterialsFromProperties) ReadMaterials(set->FindAs<PQVariableSet>(kMaterials), changed);
+    // One reload, however many of the properties above changed.
+    if (changed && m_bLoaded) Load();
+
+    if (ReadPhysicalMaterials(set->FindAs<PQVariableSet>(kPhysicalMaterials))) {
+        DeleteCollisionData();
+        // A terrain piece showing this model was cut with the old materials.
+        WorldObjectContext* root = WorldObjectContext::GetRoot();
+        if (root && TreeHasTerrainOf(root, this)) CompiledTerrain::Instance().DeleteCompiledFiles();
+    }
+
+    if (auto* material = set->FindAs<PQVariableAbstractRef>(kDefaultPhysicalMaterial)) {
+        const std::string text = material->ToString();
+        if (text.empty())
+            m_DefaultMaterial.SetObject(GlobalDefaultMaterial());
+        else if (text == kNull)
+            m_DefaultMaterial.SetObject(nullptr);
+        else
+            m_DefaultMaterial.SetObject(dynamic_cast<ResourceObject*>(material->GetTarget()));
+    }
+
+    ReadCollidableInfo(set);
+
+    if (auto* list = set->FindAs<PQVariableListAbstractRef>(kAnimationSets)) {
+        m_AnimationSets.clear();
+        // Copies: registering may append to the list.
+        std::vector<Abstract*> targets;
+        for (const PQVariableAbstractRef& element : list->GetElements()) targets.push_back(element.GetTarget());
+        for (Abstract* target : targets)
+            AddAnimationSet(dynamic_cast<ResourceObjectAnimationSet*>(target), false, false, false);
+    }
+
+    if (auto* base = set->FindAs<PQVariableAbstractRef>(kBaseModel)) {
+        auto* model = dynamic_cast<ResourceObjectModel*>(base->GetTarget());
+        if (!model)
+            m_BaseModel = nullptr;
+        else if (model != this)
+            m_BaseModel = model;
+        // The model as its own base changes nothing.
+    }
+
+    m_bPropertiesRead = true;
+    ApplyModelType(m_ModelType);
+}
+
+void ResourceObjectModel::ReadMaterials(PQVariableSet* materials, bool& changed) {
+    if (!materials) return;
+    for (PQVariable* member : materials->GetMembers()) {
+        // Members read from a script hold their names as text.
+        const std::string text = member->ToString();
+        Abstract* target = NamedObject(text);
+        if (!target) continue;  // a name of nothing leaves its entry alone
+        auto& entry = m_RenderMaterials[member->GetName()];
+        if (!entry) entry = std::make_unique<ResourcePtr<ResourceShader>>();
+        if (static_cast<Abstract*>(entry->Get()) != target) {
+            entry->SetByName(text);
+            changed = true;
+        }
+        if (ResourceShader* shader = entry->Get(); shader && shader->GetRefCount() == 1)
+            shader->SetPackage(GetPackage());
+    }
+}
+
+bool ResourceObjectModel::ReadPhysicalMaterials(PQVariableSet* materials) {
+    if (!materials) return false;
+    bool changed = false;
+    for (PQVariable* member : materials->GetMembers()) {
+        Abstract* target = NamedObject(member->ToString());
+        if (!target) continue;
+        auto& entry = m_PhysicalMaterials[member->GetName()];
+        if (!entry) entry = std::make_unique<MaterialRef>();
+        if (static_cast<Abstract*>(entry->GetObject()) != target) {
+            // Another class leaves the entry holding none.
+            entry->SetObject(dynamic_cast<ResourceObject*>(target));
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+void ResourceObjectModel::ReadCollidableInfo(PQVariableSet* set) {
+    auto* reference = set->FindAs<PQVariableAbstractRef>(kCollidableResource);
+    if (!reference) return;
+    m_CollidableInfo.Set(dynamic_cast<ResourceObjectCollidableInfo*>(reference->GetTarget()));
+    ResourceObjectCollidableInfo* info = m_CollidableInfo.Get();
+    if (!info || info->GetName().find(kTakenOverCollidable) == std::string::npos) return;
+    // A placeholder info is taken over: it becomes this model's own.
+    info->SetPackage(GetPackage());
+    info->SetName(info->GetKeyName() + "_" + GetName());
+}
+
+void ResourceObjectModel::WriteVariables() {
+    ResourceObject::WriteVariables();
+    PQVariableSet* set = GetVariableSet();
+    if (auto* file = set->FindAs<PQVariableFileName>(kFileName)) file->FromString(m_FileName, true);
+    if (auto* shadow = set->FindAs<ShadowVariable>(kShadowGeneration)) shadow->Set(m_ShadowGeneration);
+    if (auto* animated = set->FindAs<PQVariableBool>(kAnimated)) animated->SetValue(m_Animated);
+    if (auto* materials = set->FindAs<PQVariableSet>(kMaterials)) {
+        if (!m_MaterialsFromProperties) materials->SetLocked(0);
+        materials->Clear();
+        for (const auto& [name, entry] : m_RenderMaterials) {
+            auto* reference = new PQVariableAbstractRef(name);
+            reference->Set(entry ? entry->Get() : nullptr, true);
+            materials->Add(reference);
+        }
+        if (!m_MaterialsFromProperties) materials->SetLocked(kLockedAgainstValidation);
+    }
+    if (auto* materials = set->FindAs<PQVariableSet>(kPhysicalMaterials)) {
+        materials->Clear();
+        for (const auto& [name, entry] : m_PhysicalMaterials) {
+            auto* reference = new PQVariableAbstractRef(name);
+            reference->Set(entry ? entry->GetObject() : nullptr, true);
+            materials->Add(reference);
+        }
+    }
+    if (auto* material = set->FindAs<PQVariableAbstractRef>(kDefaultPhysicalMaterial))
+        material->Set(m_DefaultMaterial.GetObject(), true);
+    if (auto* collidable = set->FindAs<PQVariableAbstractRef>(kCollidableResource))
+        collidable->Set(m_CollidableInfo.Get(), true);
+    if (auto* list = set->FindAs<PQVariableListAbstractRef>(kAnimationSets)) {
+        list->Clear();
+        for (const auto& [key, animationSet] : m_AnimationSets)
+            if (animationSet) list->Append(animationSet->GetName(), true);
+    }
+    if (auto* base = set->FindAs<PQVariableAbstractRef>(kBaseModel)) base->Set(GetBaseModel(), true);
+    if (auto* type = set->FindAs<TypeVariable>(kModelType)) type->Set(m_ModelType);
+}
+
+// ---- Loading --------------------------------------------------------------------------------
+
+void ResourceObjectModel::Load() {
+    ++m_LoadCount;
+    m_BaseModelHold.Set(GetBaseModel());
+    m_bLoaded = true;
+    SetAnimationSetsLoaded(true);
+}
+
+void ResourceObjectModel::Unload() {
+    if (!m_bLoaded) return;
+    SetAnimationSetsLoaded(false);
+    m_BaseModelHold.Set(nullptr);
+    m_bLoaded = false;
+}
+
+void ResourceObjectModel::SetRenderModel(RenModel* model) {
+    ReleaseRenderModel();
+    m_RenderModel = model;
+    if (m_RenderModel) m_RenderModel->SetShadowGeneration(m_ShadowGeneration);
+    ApplyModelType(m_ModelType);
+}
+
+void ResourceObjectModel::SetRenderModels(std::unique_ptr<RenModelDetailSet> set) {
+    ReleaseRenderModel();
+    m_DetailSet = std::move(set);
+    m_RenderModel = m_DetailSet ? m_DetailSet->Get(0) : nullptr;
+    if (m_RenderModel) m_RenderModel->SetShadowGeneration(m_ShadowGeneration);
+    ApplyModelType(m_ModelType);
+}
+
+void ResourceObjectModel::ReleaseRenderModel() {
+    if (m_DetailSet) {
+        m_DetailSet->DeleteAll();
+        m_DetailSet.reset();
+    } else {
+        delete m_RenderModel;
+    }
+    m_RenderModel = nullptr;
+}
+
+std::vector<RenModel*> ResourceObjectModel::GetDetailModels() const {
+    std::vector<RenModel*> models;
+    if (m_DetailSet) {
+        for (size_t i = 0; i < m_DetailSet->GetCount(); ++i) models.push_back(m_DetailSet->Get(uint32_t(i)));
+    } else if (m_RenderModel) {
+        models.push_back(m_RenderModel);
+    }
+    return models;
+}
+
+void ResourceObjectModel::ApplyModelType(eRenModelType type) {
+    m_ModelType = type;
+    for (RenModel* model : GetDetailModels()) model->SetVariant(type);
+}
+
+// ---- Materials ------------------------------------------------------------------------------
+
+const ResourceMaterial* ResourceObjectModel::FindPhysicalMaterial(const RenShader* shader) const {
+    auto render = m_RenderMaterials.begin();
+    auto physical = m_PhysicalMaterials.begin();
+    for (; render != m_RenderMaterials.end() && physical != m_PhysicalMaterials.end(); ++render, ++physical) {
+        ResourceShader* material = render->second ? render->second->Get() : nullptr;
+        if (!material) continue;
+        if (material->GetShader() == shader) return physical->second ? physical->second->Get() : nullptr;
+    }
+    return nullptr;
+}
+
+void ResourceObjectModel::SetCollisionData(CollisionPolygonData* data, void (*deleter)(CollisionPolygonData*)) {
+    DeleteCollisionData();
+    m_CollisionData = data;
+    m_CollisionDataDeleter = deleter;
+}
+
+void ResourceObjectModel::DeleteCollisionData() {
+    if (m_CollisionData && m_CollisionDataDeleter) m_CollisionDataDeleter(m_CollisionData);
+    m_CollisionData = nullptr;
+    m_CollisionDataDeleter = nullptr;
+}
+
+// ---- Animation sets -------------------------------------------------------------------------
+
+ResourceObjectModel* ResourceObjectModel::GetBaseModel() const {
+    return ObjectRegistry::Instance().FindLiveAs<ResourceObjectModel>(m_BaseModel);
+}
+
+ResourceObjectAnimationSet* ResourceObjectModel::FindAnimationSet(const ResourceObjectModel* model,
+                                                                  const InternedName& key) {
+    std::set<const ResourceObjectModel*> seen;
+    while (model && seen.insert(model).second) {
+        auto it = model->m_AnimationSets.find(key);
+        if (it != model->m_AnimationSets.end()) return it->second;
+        model = model->GetBaseModel();
+    }
+    return nullptr;
+}
+
+void ResourceObjectModel::AddAnimationSet(ResourceObjectAnimationSet* set, bool keepExisting, bool moveToPackage,
+                                          bool recordInList) {
+    if (!set || !set->ArePropertiesRead()) return;
+    InternedName key = set->GetRoleKey();
+    auto it = m_AnimationSets.find(key);
+    if (it != m_AnimationSets.end()) {
+        if (it->second == set || keepExisting) return;
+        key = InternedName(set->GetName());
+    }
+    m_AnimationSets[key] = set;
+    set->SetModel(this);
+    if (moveToPackage) set->SetPackage(GetPackage());
+    if (!recordInList) return;
+    auto* list = GetVariableSet()->FindAs<PQVariableListAbstractRef>(kAnimationSets);
+    if (!list) return;
+    for (size_t i = 0; i < list->GetCount(); ++i)
+        if (list->GetElementText(i) == set->GetName()) return;
+    list->Append(set->GetName(), true);
+}
+
+void ResourceObjectModel::SetAnimationSetsLoaded(bool loaded) {
+    // Copies: a set's load may register sets.
+    std::vector<ResourceObjectAnimationSet*> sets;
+    for (auto& [key, set] : m_AnimationSets)
+        if (set) sets.push_back(set);
+    for (ResourceObjectAnimationSet* set : sets) {
+        if (!ObjectRegistry::Instance().FindLiveAs<ResourceObjectAnimationSet>(set)) continue;
+        if (loaded)
+            set->Load();
+        else
+            set->Unload();
+    }
+}
+
+// ---- Part table -----------------------------------------------------------------------------
+
+void ResourceObjectModel::AddPartSlot(int row, const std::string& componentName) {
+    if (row < 0) return;
+    if (m_PartTable.size() <= size_t(row)) m_PartTable.resize(size_t(row) + 1);
+    for (RenModel* model : GetDetailModels())
+        m_PartTable[size_t(row)].push_back(int32_t(model->FindBone(componentName)));
+}
+
+bool ResourceObjectModel::GetPartComponent(int row, int column, int32_t& out) const {
+    out = 0;
+    if (row < 0 || size_t(row) >= m_PartTable.size()) return false;
+    const std::vector<int32_t>& entries = m_PartTable[size_t(row)];
+    if (entries.empty()) return false;
+    if (column >= 0 && size_t(column) < entries.size()) {
+        out = entries[size_t(column)];
+        return out != 0;
+    }
+    out = entries.back();
+    return false;
+}

@@ -1,0 +1,139 @@
+// ResourceObjectModel: the resource behind every visible model. It names the model's source
+// file and gathers what belongs to the model rather than to one placed copy of it: the render
+// model with its detail levels, the render and physical material of each material name with a
+// default physical material, the collidable info that tells world models which collision shapes
+// to build, the animation sets by role (falling back along a chain of base models), and the
+// part table through which creatures find named components at every detail level.
+//
+// Building the render model from files comes with the model files; until then the render
+// model is given in memory (SetRenderModel).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/InternedName.h"
+#include "core/Serializable.h"
+#include "render/models/RenModel.h"
+#include "render/scene/RenModelType.h"
+#include "resources/ResourcePtr.h"
+#include "world/MaterialAccess.h"
+#include "world/ResourceObjectCollidableInfo.h"
+
+class CollisionPolygonData;
+class RenShader;
+class ResourceObjectAnimationSet;
+class ResourceShader;
+class XFileModel;
+
+class ResourceObjectModel : public ResourceObject, public Serializable {
+    PQ_DECLARE_CLASS(ResourceObjectModel)
+public:
+    using RenderMaterialMap = std::map<std::string, std::unique_ptr<ResourcePtr<ResourceShader>>>;
+    using PhysicalMaterialMap = std::map<std::string, std::unique_ptr<MaterialRef>>;
+    using AnimationSetMap = std::map<InternedName, ResourceObjectAnimationSet*>;
+
+    ResourceObjectModel();
+    // Unloads; destroys the animation sets it owns (each once), the render model and what it
+    // built.
+    ~ResourceObjectModel() override;
+
+    void DeclareVariables() override;
+    // Applies only what changed; several changes that need a reload of a loaded model reload
+    // it once (see the source for the order).
+    void ReadVariables() override;
+    void WriteVariables() override;
+    std::string GetKeyName() const override { return "Model"; }
+
+    // Holds the base model (so it loads too) and loads the registered sets; the render model
+    // is whatever SetRenderModel gave until the model files can build one.
+    void Load() override;
+    void Unload() override;
+    bool LoadCompiled() override { return false; }
+    // The compiled form comes with the model files: nothing to read or write yet.
+    bool Read(FileReader&) override { return false; }
+    bool Write(FileWriter&) override { return false; }
+
+    // ---- Render model
+    // Takes the model (owned), or the detail set whose first model becomes the render model
+    // (owning the set owns all of its models). Applies the model type and shadow generation.
+    void SetRenderModel(RenModel* model);
+    void SetRenderModels(std::unique_ptr<RenModelDetailSet> set);
+    RenModel* GetRenderModel() const { return m_RenderModel; }
+    RenModelDetailSet* GetDetailSet() const { return m_DetailSet.get(); }
+    // The models of the detail list in order (the render model alone without a list).
+    std::vector<RenModel*> GetDetailModels() const;
+    // Stores the type and gives it to every render model of the resource.
+    void ApplyModelType(eRenModelType type);
+    eRenModelType GetModelType() const { return m_ModelType; }
+    RenModel::eModelShadowGen GetShadowGeneration() const { return m_ShadowGeneration; }
+    bool IsAnimated() const { return m_Animated; }
+    const std::string& GetFileName() const { return m_FileName; }
+    // How many times Load ran; reloads show here.
+    unsigned GetLoadCount() const { return m_LoadCount; }
+
+    // ---- Materials
+    const RenderMaterialMap& GetRenderMaterials() const { return m_RenderMaterials; }
+    const PhysicalMaterialMap& GetPhysicalMaterials() const { return m_PhysicalMaterials; }
+    const ResourceMaterial* GetDefaultPhysicalMaterial() const { return m_DefaultMaterial.Get(); }
+    // The physical material at the position of the render material that uses the shader,
+    // walking both maps side by side in key order; none when no position matches.
+    const ResourceMaterial* FindPhysicalMaterial(const RenShader* shader) const;
+    // The derived collision data, built on first use by the collision layer.
+    CollisionPolygonData* GetCollisionDataPointer() const { return m_CollisionData; }
+    void SetCollisionData(CollisionPolygonData* data, void (*deleter)(CollisionPolygonData*));
+    void DeleteCollisionData();
+
+    // ---- Collision shapes
+    ResourceObjectCollidableInfo* GetCollidableInfo() const { return m_CollidableInfo.Get(); }
+
+    // ---- Animation sets
+    // The set of the role here or along the chain of base models; none for a null model, a
+    // missing role, or a chain that loops back.
+    static ResourceObjectAnimationSet* FindAnimationSet(const ResourceObjectModel* model, const InternedName& key);
+    ResourceObjectAnimationSet* FindAnimationSet(const InternedName& key) const { return FindAnimationSet(this, key); }
+    void AddAnimationSet(ResourceObjectAnimationSet* set, bool keepExisting, bool moveToPackage, bool recordInList);
+    void SetAnimationSetsLoaded(bool loaded);
+    const AnimationSetMap& GetAnimationSets() const { return m_AnimationSets; }
+    // A set being destroyed leaves every model that holds it.
+    static void ForgetAnimationSet(ResourceObjectAnimationSet* set);
+    // The base model while it lives; none otherwise.
+    ResourceObjectModel* GetBaseModel() const;
+
+    // ---- Part table
+    // Appends, to row `row` (rows made as needed), the component index of the name in every
+    // detail model in order (0 where a model has none).
+    void AddPartSlot(int row, const std::string& componentName);
+    // See the source: missing rows and columns answer false.
+    bool GetPartComponent(int row, int column, int32_t& out) const;
+    size_t GetPartRowCount() const { return m_PartTable.size(); }
+
+private:
+    void ReadMaterials(PQVariableSet* set, bool& changed);
+    bool ReadPhysicalMaterials(PQVariableSet* set);
+    void ReadCollidableInfo(PQVariableSet* set);
+    void ReleaseRenderModel();
+    void DropAnimationSets();
+
+    std::string m_FileName;
+    RenModel* m_RenderModel = nullptr;
+    std::unique_ptr<RenModelDetailSet> m_DetailSet;
+    bool m_MaterialsFromProperties = true;
+    RenModel::eModelShadowGen m_ShadowGeneration = RenModel::ALL_MATERIALS_SHADOW;
+    bool m_Animated = false;
+    eRenModelType m_ModelType = RENMODELTYPE_GENERIC;
+    RenderMaterialMap m_RenderMaterials;
+    PhysicalMaterialMap m_PhysicalMaterials;
+    MaterialRef m_DefaultMaterial;
+    AnimationSetMap m_AnimationSets;
+    ResourceObjectModel* m_BaseModel = nullptr;
+    ResourcePtr<ResourceObjectModel> m_BaseModelHold;
+    ResourcePtr<ResourceObjectCollidableInfo> m_CollidableInfo;
+    CollisionPolygonData* m_CollisionData = nullptr;
+    void (*m_CollisionDataDeleter)(CollisionPolygonData*) = nullptr;
+    std::vector<std::vector<int32_t>> m_PartTable;
+    unsigned m_LoadCount = 0;
+};

@@ -1,0 +1,415 @@
+#include "models/WorldObjectModel.h"
+
+#include "core/Builder.h"
+#include "core/ObjectRegistry.h"
+#include "core/PQVariableList.h"
+#include "core/PQVariableTemplate.h"
+#include "models/ModelTerrain.h"
+#include "platform/math/Math.h"
+#include "world/CollisionInfo.h"
+#include "world/DamageInfo.h"
+#include "world/WorldObjectContext.h"
+
+PQ_REGISTER_BUILDER(WorldObjectModel);
+
+namespace {
+
+const char* const kResourceRef = "ResourceRef";
+const char* const kShaderOverrides = "ShaderOverrides";
+const char* const kOldShaderOverrides = "Shader Overrides";
+const char* const kPosition = "Position";
+const char* const kAngle = "Angle";
+const char* const kRender = "Render";
+const char* const kCaster = "ShadowAtlasCaster";
+const char* const kReceiver = "ShadowAtlasReceiver";
+const char* const kOldEntity = "AIEntity";
+const char* const kOldWarrior = "Editor_Model_Warrior";
+const char* const kNewWarrior = "AIModel_Warrior";
+const char* const kAxes[3] = {"x", "y", "z"};
+const char* const kHeading = "Heading";
+const char* const kPitch = "Pitch";
+const char* const kRoll = "Roll";
+constexpr float kDegreesToRadians = 0.017453292f;
+constexpr float kRadiansToDegrees = 57.29578f;
+constexpr int kLockedAgainstValidation = 2;
+
+float FloatOf(PQVariableSet* set, const char* name) {
+    PQVariable* member = set ? set->Find(name) : nullptr;
+    if (!member) return 0.0f;
+    if (auto* value = dynamic_cast<PQVariableFloat*>(member)) return value->Get();
+    // A member added from an old layout holds its value as text.
+    float value = 0.0f;
+    return pqtext::Parse(member->ToString(), value) ? value : 0.0f;
+}
+
+void SetFloat(PQVariableSet* set, const char* name, float value) {
+    if (auto* member = set ? set->FindAs<PQVariableFloat>(name) : nullptr) member->SetValue(value);
+}
+
+PQVariableSet* MakeFloatSet(const char* name, std::initializer_list<const char*> members) {
+    auto* set = new PQVariableSet(name);
+    for (const char* member : members) set->Add(new PQVariableFloat(member, 0.0f));
+    return set;
+}
+
+}  // namespace
+
+WorldObjectModel::WorldObjectModel() : m_RenderInstance(std::make_unique<RenModelInstance>()) {
+    SetStorageClass(2);
+    m_ModelBox.Set({0, 0, 0}, {0, 0, 0});
+    SyncRenderBounds();
+    m_RenderInstance->SetWorldBounds(&m_RenderBounds);
+    m_RenderInstance->InvalidateCache();
+}
+
+WorldObjectModel::~WorldObjectModel() {
+    // Whatever else holds them, the overrides of a model that goes are discarded with it.
+    std::vector<ShaderParams*> overrides = GetShaderOverrides();
+    m_ShaderOverrides.clear();
+    for (ShaderParams* override : overrides) {
+        if (!ObjectRegistry::Instance().FindLiveAs<ShaderParams>(override)) continue;
+        override->SetModel(nullptr);
+        DiscardOverride(override);
+    }
+    RemoveFromContext();
+    m_RenderInstance.reset();
+}
+
+// ---- Properties -----------------------------------------------------------------------------
+
+void WorldObjectModel::DeclareVariables() {
+    WorldObject::DeclareVariables();
+    PQVariableSet* set = GetVariableSet();
+    set->Add(new PQVariableAbstractRef(kResourceRef));
+    set->Add(new PQVariableListAbstractRef(kShaderOverrides));
+    set->Add(MakeFloatSet(kPosition, {kAxes[0], kAxes[1], kAxes[2]}));
+    set->Add(MakeFloatSet(kAngle, {kHeading, kPitch, kRoll}));
+    set->Add(new PQVariableBool(kRender, true));
+    set->Add(new PQVariableBool(kCaster, false));
+    set->Add(new PQVariableBool(kReceiver, false));
+    // Old names read from a script reach ReadVariables, which converts them.
+    set->SetAcceptsNewMembers(true);
+}
+
+void WorldObjectModel::ReadVariables() {
+    WorldObject::ReadVariables();
+    PQVariableSet* set = FindVariableSet();
+    if (!set) return;
+    if (set->Find(kOldShaderOverrides)) set->RemoveByName(kOldShaderOverrides);
+    if (IsDummyEntity()) return;
+
+    // Overrides named by the script, bound to this model.
+    m_ShaderOverrides.clear();
+    if (auto* list = set->FindAs<PQVariableListAbstractRef>(kShaderOverrides)) {
+        std::vector<ShaderParams*> named;
+        for (const PQVariableAbstractRef& element : list->GetElements())
+            if (auto* override = element.GetTargetAs<ShaderParams>(); override && !override->GetName().empty())
+                named.push_back(override);
+        for (ShaderParams* override : named) {
+            override->SetPackage(GetPackage());
+            override->SetModel(this);
+            m_ShaderOverrides.emplace_back(override);
+        }
+    }
+
+    auto* resourceRef = set->FindAs<PQVariableAbstractRef>(kResourceRef);
+    auto* position = set->FindAs<PQVariableSet>(kPosition);
+    auto* angle = set->FindAs<PQVariableSet>(kAngle);
+    // The old layout kept the model and placement in a nested entity set.
+    if (auto* old = set->FindAs<PQVariableSet>(kOldEntity); old && old->Find(kResourceRef)) {
+        if (resourceRef) resourceRef->FromString(old->Find(kResourceRef)->ToString(), true);
+        if (auto* oldPosition = old->FindAs<PQVariableSet>(kPosition); oldPosition && position)
+            oldPosition->CopyInto(*position, false, true);
+        if (auto* oldAngle = old->FindAs<PQVariableSet>(kAngle); oldAngle && angle)
+            oldAngle->CopyInto(*angle, false, true);
+        old->RemoveByName(kResourceRef);
+        old->RemoveByName(kPosition);
+        old->RemoveByName(kAngle);
+    }
+    if (resourceRef && resourceRef->ToString() == kOldWarrior) resourceRef->FromString(kNewWarrior, true);
+
+    if (resourceRef) m_Model.SetByName(resourceRef->ToString());
+    ResourceObjectModel* model = m_Model.Get();
+    if (model && model->GetRenderModel()) {
+        const std::vector<RenBounds>& bounds = model->GetRenderModel()->GetBounds();
+        if (!bounds.empty()) m_ModelBox.Set(bounds[0].minimum, bounds[0].maximum);
+    }
+
+    SetPosition({FloatOf(position, kAxes[0]), FloatOf(position, kAxes[1]), FloatOf(position, kAxes[2])});
+    SetRotation(FloatOf(angle, kPitch) * kDegreesToRadians, FloatOf(angle, kHeading) * kDegreesToRadians,
+                FloatOf(angle, kRoll) * kDegreesToRadians);
+
+    if (model) {
+        m_RenderInstance->SetModel(model->GetRenderModel());
+        if (auto* render = set->FindAs<PQVariableBool>(kRender)) SetRender(render->Get());
+        // The component matrices exist only now.
+        UpdateBounds();
+    }
+    if (auto* caster = set->FindAs<PQVariableBool>(kCaster)) m_ShadowAtlasCaster = caster->Get();
+    if (auto* receiver = set->FindAs<PQVariableBool>(kReceiver)) m_ShadowAtlasReceiver = receiver->Get();
+    ApplyRenderShadowFlags();
+}
+
+void WorldObjectModel::WriteVariables() {
+    WorldObject::WriteVariables();
+    PQVariableSet* set = GetVariableSet();
+    if (auto* list = set->FindAs<PQVariableListAbstractRef>(kShaderOverrides)) {
+        list->Clear();
+        for (ShaderParams* override : GetShaderOverrides()) list->Append(override->GetName(), true);
+    }
+    if (auto* resourceRef = set->FindAs<PQVariableAbstractRef>(kResourceRef)) {
+        if (ResourceObjectModel* model = m_Model.Get())
+            resourceRef->Set(model, true);
+    }
+    const Vec3 position = GetPosition();
+    auto* positionSet = set->FindAs<PQVariableSet>(kPosition);
+    SetFloat(positionSet, kAxes[0], position.x);
+    SetFloat(positionSet, kAxes[1], position.y);
+    SetFloat(positionSet, kAxes[2], position.z);
+    const Vec3 angles = GetAngles();
+    auto* angleSet = set->FindAs<PQVariableSet>(kAngle);
+    SetFloat(angleSet, kHeading, angles.y * kRadiansToDegrees);
+    SetFloat(angleSet, kPitch, angles.x * kRadiansToDegrees);
+    SetFloat(angleSet, kRoll, angles.z * kRadiansToDegrees);
+    if (m_Model.Get())
+        if (auto* render = set->FindAs<PQVariableBool>(kRender)) render->SetValue(m_RenderInstance->IsVisible());
+    if (auto* caster = set->FindAs<PQVariableBool>(kCaster)) caster->SetValue(m_ShadowAtlasCaster);
+    if (auto* receiver = set->FindAs<PQVariableBool>(kReceiver)) {
+        receiver->SetLockState(0);
+        receiver->SetValue(m_ShadowAtlasReceiver);
+        receiver->SetLockState(kLockedAgainstValidation);
+    }
+}
+
+// ---- Placement ------------------------------------------------------------------------------
+
+void WorldObjectModel::OnEnterContext() {
+    if (WorldObjectContext* context = GetContext()) m_RenderInstance->SetScene(&context->GetRenderScene());
+}
+
+void WorldObjectModel::OnLeaveContext() {
+    if (m_RenderInstance) m_RenderInstance->SetScene(nullptr);
+}
+
+void WorldObjectModel::UpdateBounds() {
+    const Matrix44& world = GetMatrix();
+    const Vec3 minimum = m_ModelBox.GetMin();
+    const Vec3 extent = m_ModelBox.GetMax() - minimum;
+    AABoundingBox& box = GetWorldBox();
+    box.Reset();
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j)
+            for (int k = 0; k < 2; ++k)
+                box.AddPoint(Vec3TransformCoord(
+                    {minimum.x + float(i) * extent.x, minimum.y + float(j) * extent.y, minimum.z + float(k) * extent.z},
+                    world));
+    std::vector<Matrix44>& matrices = m_RenderInstance->GetMatrices();
+    RenModel* renderModel = m_RenderInstance->GetModel();
+    if (matrices.size() >= 2 && renderModel) {
+        const std::vector<Matrix44>& parts = renderModel->GetPartTransforms();
+        for (size_t i = 0; i + 1 < matrices.size() && i < parts.size(); ++i)
+            matrices[i + 1] = MatrixMultiply(parts[i], matrices[0]);
+    }
+    SyncRenderBounds();
+    InvalidateRender();
+}
+
+void WorldObjectModel::SyncRenderBounds() {
+    m_RenderBounds.minimum = GetWorldBox().GetMin();
+    m_RenderBounds.maximum = GetWorldBox().GetMax();
+}
+
+const AnimatedBoneBoxes* WorldObjectModel::GetAnimatedBoneBoxes() const {
+    RenModel* renderModel = m_RenderInstance->GetModel();
+    if (!renderModel) return nullptr;
+    auto& bones = const_cast<AnimatedBoneBoxes&>(m_BoneBoxes);
+    const std::vector<RenBounds>& bounds = renderModel->GetBounds();
+    const std::vector<Matrix44>& matrices = m_RenderInstance->GetMatrices();
+    bones.boxes.clear();
+    bones.matrices.clear();
+    // Box i of the model hangs from instance matrix i: the world matrix for the whole model,
+    // then the components.
+    for (size_t i = 0; i < bounds.size() && i < matrices.size(); ++i) {
+        AABoundingBox box;
+        box.Set(bounds[i].minimum, bounds[i].maximum);
+        bones.boxes.push_back(box);
+        bones.matrices.push_back(matrices[i]);
+    }
+    return &m_BoneBoxes;
+}
+
+// ---- Render ---------------------------------------------------------------------------------
+
+void WorldObjectModel::SetRender(bool render) {
+    if (m_RenderInstance) m_RenderInstance->SetVisible(render);
+}
+
+bool WorldObjectModel::IsShadowAtlasCaster() const {
+    return m_ShadowAtlasCaster && GetClassKey() == StaticClassKey();
+}
+
+bool WorldObjectModel::IsShadowAtlasReceiver() const {
+    return m_ShadowAtlasReceiver && GetClassKey() == StaticClassKey();
+}
+
+void WorldObjectModel::ApplyRenderShadowFlags() {
+    // The instance keeps one flag for the shadows it casts; the atlas receiver has no switch on
+    // the instance yet.
+    if (IsShadowAtlasCaster()) m_RenderInstance->SetCastsShadows(true);
+}
+
+void WorldObjectModel::SetModel(ResourceObjectModel* model) {
+    m_Model.Set(model);
+    if (model && model->GetRenderModel()) {
+        const std::vector<RenBounds>& bounds = model->GetRenderModel()->GetBounds();
+        if (!bounds.empty()) m_ModelBox.Set(bounds[0].minimum, bounds[0].maximum);
+    }
+    m_RenderInstance->SetModel(model ? model->GetRenderModel() : nullptr);
+}
+
+// ---- Collision and damage -------------------------------------------------------------------
+
+const ResourceMaterial* WorldObjectModel::GetModelMaterial() const {
+    ResourceObjectModel* model = m_Model.Get();
+    return model ? model->GetDefaultPhysicalMaterial() : nullptr;
+}
+
+void WorldObjectModel::CreateCollidables() {
+    ResourceObjectModel* model = m_Model.Get();
+    if (!model) return;
+    ResourceObjectCollidableInfo* info = model->GetCollidableInfo();
+    if (!info) return;
+    CollisionInfo& collision = GetCollisionInfo();
+    const ResourceMaterial* material = model->GetDefaultPhysicalMaterial();
+    collision.SetOwnMaterial(material);
+    collision.SetFlags(material ? MaterialCollisionFlags(material, kCollisionFlagMask) & kCollisionFlagMask
+                                : kCollisionFlagMask);
+    for (int level = 0; level < CollisionInfo::kLevelCount; ++level)
+        collision.SetCollidable(level, info->GetCollidableType(level), 1.0f);
+    if (info->IsAutoRanges()) {
+        collision.SetAutoRanges();
+    } else {
+        for (int range = 0; range < ResourceObjectCollidableInfo::kRangeCount; ++range)
+            collision.SetFarDistance(range, info->GetRange(range));
+    }
+}
+
+void WorldObjectModel::ApplyDamage(DamageInfo& damage) {
+    ApplyMaterialDamageEffects(GetCollisionInfo().GetMaterial(), damage);
+}
+
+// ---- Shader overrides -----------------------------------------------------------------------
+
+std::vector<ShaderParams*> WorldObjectModel::GetShaderOverrides() const {
+    std::vector<ShaderParams*> overrides;
+    for (const ResourcePtr<ShaderParams>& reference : m_ShaderOverrides)
+        if (ShaderParams* override = reference.Get()) overrides.push_back(override);
+    return overrides;
+}
+
+void WorldObjectModel::DiscardOverride(ShaderParams* override) {
+    if (!override) return;
+    if (ObjectRegistry::Instance().GetPhase() == PHASE_BUILDING) {
+        override->SetName("DELETEME_" + override->GetName());
+        override->SetPackageByName("DELETEME");
+        override->WriteVariables();
+        return;
+    }
+    delete override;
+}
+
+void WorldObjectModel::ReleaseShaderOverrides() {
+    std::vector<ShaderParams*> alone;
+    for (const ResourcePtr<ShaderParams>& reference : m_ShaderOverrides)
+        if (ShaderParams* override = reference.Get(); override && override->GetRefCount() == 1)
+            alone.push_back(override);
+    m_ShaderOverrides.clear();
+    for (ShaderParams* override : alone) {
+        override->SetModel(nullptr);
+        DiscardOverride(override);
+    }
+}
+
+void WorldObjectModel::ApplyShaderOverrides(const std::vector<ShaderParams*>& templates) {
+    PQVariableSet* set = FindVariableSet();
+    PQVariableListAbstractRef* list = set ? set->FindAs<PQVariableListAbstractRef>(kShaderOverrides) : nullptr;
+    if (list) {
+        std::vector<ShaderParams*> named;
+        for (const PQVariableAbstractRef& element : list->GetElements())
+            if (auto* override = element.GetTargetAs<ShaderParams>()) named.push_back(override);
+        for (ShaderParams* override : named) {
+            override->SetModel(nullptr);
+            for (auto it = m_ShaderOverrides.begin(); it != m_ShaderOverrides.end();) {
+                if (it->Get() == override)
+                    it = m_ShaderOverrides.erase(it);
+                else
+                    ++it;
+            }
+            if (override->GetRefCount() == 0) DiscardOverride(override);
+        }
+        list->Clear();
+    }
+    ReleaseShaderOverrides();
+    for (ShaderParams* source : templates) {
+        if (!ObjectRegistry::Instance().FindLiveAs<ShaderParams>(source)) continue;
+        ShaderParams* copy = source->Clone();
+        if (!copy) continue;
+        copy->SetPackage(GetPackage());
+        const std::string name = source->GetShader()
+                                     ? GetName() + "_" + source->GetShader()->GetName() + "_Override"
+                                     : GetName() + "_Unknown_Shader_Override";
+        Abstract* holder = ObjectRegistry::Instance().FindByName(name);
+        if (auto* taken = dynamic_cast<ShaderParams*>(holder)) {
+            taken->SetModel(nullptr);
+            if (taken->GetRefCount() != 0)
+                taken->SetName("RENAMED_" + name);
+            else
+                DiscardOverride(taken);
+            holder = ObjectRegistry::Instance().FindByName(name);
+        }
+        if (!holder) copy->SetName(name);
+        copy->SetModel(this);
+        copy->WriteVariables();
+        m_ShaderOverrides.emplace_back(copy);
+        if (list) list->Append(copy->GetName(), true);
+    }
+}
+
+// ---- Conversion -----------------------------------------------------------------------------
+
+bool WorldObjectModel::ConvertToTerrain() {
+    ResourceObjectModel* model = m_Model.Get();
+    if (!model || !m_RenderInstance->IsVisible()) return false;
+    ResourceObjectCollidableInfo* info = model->GetCollidableInfo();
+    if (!info) return false;
+    bool polygon = false;
+    for (int level = 0; level < ResourceObjectCollidableInfo::kLevelCount; ++level)
+        polygon = polygon || info->GetCollidableType(level) == COLLIDABLE_POLYGON;
+    if (!polygon) return false;
+    const std::string oldName = GetName();
+    auto* terrain = new ModelTerrain;
+    SetName("REMOVE_ME_" + oldName);
+    terrain->SetName(oldName + "_Converted");
+    terrain->SetPackage(GetPackage());
+    terrain->SetModel(model);
+    terrain->GetMatrix() = GetMatrix();
+    terrain->OnMatrixChanged();
+    terrain->MarkPositionStale();
+    terrain->SetRender(m_RenderInstance->IsVisible());
+    terrain->SetLockedContext(GetLockedContext());
+    terrain->WriteVariables();
+    terrain->ReadVariables();
+    return true;
+}
+
+// ---- Impact sounds --------------------------------------------------------------------------
+
+ResourceObject* WorldObjectModel::GetImpactSound(int index) const {
+    if (index < 0 || index >= kImpactSoundCount || !m_ImpactSounds[index]) return nullptr;
+    return m_ImpactSounds[index]->Get();
+}
+
+void WorldObjectModel::SetImpactSound(int index, const std::string& name) {
+    if (index < 0 || index >= kImpactSoundCount) return;
+    m_ImpactSounds[index] = std::make_unique<ResourcePtr<ResourceObject>>(name);
+}

@@ -1,0 +1,102 @@
+// WorldObjectModel: a placed object that shows a model resource. Its world matrix is the first
+// matrix of its render instance (the others place the model's components); its world box is the
+// model box carried by that matrix; its collision shapes come from the model's collidable info
+// and its flags from the model's material, whose damage effects answer hits. It carries
+// per-instance shader overrides. Every model-like object of the game derives from it: detail
+// and terrain models, entities, weapons.
+//
+// It sits beside its resource, ResourceObjectModel, one layer above the world objects.
+#pragma once
+
+#include <list>
+#include <memory>
+#include <vector>
+
+#include "models/ResourceObjectModel.h"
+#include "models/ShaderParams.h"
+#include "render/models/RenModelInstance.h"
+#include "world/Collidable.h"
+#include "world/WorldObjectMatrix.h"
+
+class WorldObjectModel : public WorldObjectMatrix {
+    PQ_DECLARE_CLASS(WorldObjectModel)
+public:
+    static constexpr int kImpactSoundCount = 3;
+    // BULLET, OBJECT, AIWALK, PLAYER and SIGHT: never the terrain bit.
+    static constexpr uint32_t kCollisionFlagMask = 0x5E;
+
+    // Storage class 2, a zero model box, a render instance boxed by the world box.
+    WorldObjectModel();
+    // Unbinds and discards every override, leaves its context, deletes the render instance.
+    ~WorldObjectModel() override;
+
+    // "ResourceRef", "ShaderOverrides", "Position", "Angle", "Render", "ShadowAtlasCaster",
+    // "ShadowAtlasReceiver"; the set takes members it does not declare, so that old names
+    // reach ReadVariables, which converts them.
+    void DeclareVariables() override;
+    void ReadVariables() override;
+    void WriteVariables() override;
+
+    const Matrix44& GetMatrix() const override { return m_RenderInstance->GetMatrices()[0]; }
+    Matrix44& GetMatrix() override { return m_RenderInstance->GetMatrices()[0]; }
+
+    void OnEnterContext() override;
+    void OnLeaveContext() override;
+    // The eight corners of the model box through the world matrix; component matrices follow.
+    void UpdateBounds() override;
+    void BuildCollidables() override { CreateCollidables(); }
+    // The model material's damage effects.
+    void ApplyDamage(DamageInfo& damage) override;
+    bool IsTerrainModel() const override { return false; }
+    // The model's component boxes, carried by the instance's component matrices.
+    const AnimatedBoneBoxes* GetAnimatedBoneBoxes() const override;
+
+    virtual void SetRender(bool render);
+    void InvalidateRender() { m_RenderInstance->InvalidateCache(); }
+    // Only for this exact class, never for a kind derived from it.
+    bool IsShadowAtlasCaster() const;
+    bool IsShadowAtlasReceiver() const;
+
+    void CreateCollidables();
+    // Copies of the templates replace the overrides this model holds.
+    void ApplyShaderOverrides(const std::vector<ShaderParams*>& templates);
+    // Overrides held by this model alone are discarded; the list is emptied.
+    void ReleaseShaderOverrides();
+    // A terrain model in place of this one, when the model has a polygon collision shape.
+    bool ConvertToTerrain();
+
+    ResourceObjectModel* GetModel() const { return m_Model.Get(); }
+    void SetModel(ResourceObjectModel* model);
+    const AABoundingBox& GetModelBox() const { return m_ModelBox; }
+    void SetModelBox(const AABoundingBox& box) { m_ModelBox = box; }
+    RenModelInstance* GetRenderInstance() const { return m_RenderInstance.get(); }
+    std::vector<ShaderParams*> GetShaderOverrides() const;
+    ResourceObject* GetImpactSound(int index) const;
+    void SetImpactSound(int index, const std::string& name);
+    // The material of the model, none without a model.
+    const ResourceMaterial* GetModelMaterial() const;
+
+    // Entities marked as dummies read no model properties beyond the plain world object's.
+    virtual bool IsDummyEntity() const { return false; }
+
+    // Discards an override: in the building phase it is kept, renamed "DELETEME_" + its name,
+    // in the package "DELETEME"; otherwise it is deleted.
+    static void DiscardOverride(ShaderParams* override);
+
+protected:
+    // The world box as the render instance reads it.
+    void SyncRenderBounds();
+
+private:
+    void ApplyRenderShadowFlags();
+
+    ResourcePtr<ResourceObjectModel> m_Model;
+    AABoundingBox m_ModelBox;
+    std::unique_ptr<RenModelInstance> m_RenderInstance;
+    RenBounds m_RenderBounds;
+    AnimatedBoneBoxes m_BoneBoxes;
+    std::unique_ptr<ResourcePtr<ResourceObject>> m_ImpactSounds[kImpactSoundCount];
+    std::list<ResourcePtr<ShaderParams>> m_ShaderOverrides;
+    bool m_ShadowAtlasCaster = false;
+    bool m_ShadowAtlasReceiver = false;
+};

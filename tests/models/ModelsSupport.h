@@ -1,0 +1,138 @@
+// World models for tests: a root context, render models built in memory (boxes and component
+// transforms, no device), model resources holding them, and a shader override kind that
+// records nothing but its block.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/ObjectRegistry.h"
+#include "core/PQVariableTemplate.h"
+#include "core/TextObjectReader.h"
+#include "game/objects/GameObjectList.h"
+#include "game/objects/PackageManager.h"
+#include "models/ResourceObjectModel.h"
+#include "models/ShaderParams.h"
+#include "models/WorldObjectModel.h"
+#include "render/shaders/RenShaderParams.h"
+#include "resources/ResourceHooks.h"
+#include "resources/ResourceManager.h"
+#include "world/WorldObjectContext.h"
+#include "world/WorldObjectContextGroup.h"
+#include "world/WorldQueryManager.h"
+
+namespace models_test {
+
+// A render model with given boxes (box 0 the whole model) and component transforms.
+class BoxModel : public RenModel {
+public:
+    BoxModel(std::vector<RenBounds> boxes, std::vector<Matrix44> parts = {},
+             std::vector<RenModelBoneInfo> bones = {}) {
+        m_Bounds = std::move(boxes);
+        m_PartTransforms = std::move(parts);
+        m_BoneInfos = std::move(bones);
+    }
+    bool Initialise(RenMesh*, RenMesh*, ItemList*, const std::vector<Matrix44>&, const std::vector<RenModelBoneInfo>&,
+                    const std::vector<RenBounds>*, bool, bool, bool) override {
+        return true;
+    }
+    void BuildShadowVolume(const gfx::VertexElement*) override {}
+    void ComputeComponentBounds(uint32_t) override {}
+};
+
+inline RenBounds Bounds(Vec3 minimum, Vec3 maximum) {
+    RenBounds b;
+    b.minimum = minimum;
+    b.maximum = maximum;
+    return b;
+}
+
+// A shader resource kind that makes nothing.
+class TestShader : public ResourceShader {
+    PQ_DECLARE_CLASS(TestShader)
+public:
+    explicit TestShader(RenShader* shader = nullptr) : ResourceShader(shader) {}
+    void CreateRenderShader(bool) override {}
+    void LoadTextures() override {}
+};
+
+// A shader override kind with a plain block.
+class TestShaderParams : public ShaderParams {
+    PQ_DECLARE_CLASS(TestShaderParams)
+public:
+    TestShaderParams() : m_Block(nullptr) {}
+    TestShaderParams(const TestShaderParams& other) : ShaderParams(other), m_Block(nullptr) {}
+    ShaderParams* Clone() const override { return new TestShaderParams(*this); }
+    RenShaderParams* GetRenderParams() override { return &m_Block; }
+
+private:
+    RenShaderParams m_Block;
+};
+
+class ModelsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Reset();
+        m_Root = new WorldObjectContext;
+        m_Root->SetName("Root");
+        AABoundingBox box;
+        box.Set({-1000, -1000, -1000}, {1000, 1000, 1000});
+        m_Root->GetWorldBox() = box;
+        WorldObjectContext::SetRoot(m_Root);
+    }
+    void TearDown() override {
+        WorldObjectContextGroup::DeleteAll();
+        m_Root->DeleteAllObjects();
+        delete m_Root;
+        WorldObjectContext::SetRoot(nullptr);
+        WorldQueryManager::DestroyInstance();
+        Reset();
+    }
+    static void Reset() {
+        ResourceManager::DestroyInstance();
+        SetResourceFailureHook(nullptr);
+        GameObjectList::SetCurrent(nullptr);
+        PackageManager::DestroyInstance();
+        ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
+    }
+
+    // Builds and reflects the objects of a script.
+    static void Load(const std::string& script) {
+        ASSERT_TRUE(LoadScriptText("test.instances", script));
+        ReflectLoadedObjects(false);
+        LoadedObjectList().clear();
+    }
+    // Gives a property of a loaded object new text, as a later script would; the caller then
+    // reads the object again.
+    static void SetText(Abstract& object, const std::string& name, const std::string& text) {
+        PQVariable* variable = object.GetVariableSet()->Find(name);
+        ASSERT_NE(variable, nullptr) << name;
+        variable->FromString(text, true);
+    }
+    // A member of a nested set naming an object.
+    static void AddMember(Abstract& object, const std::string& set, const std::string& name, const std::string& text) {
+        auto* group = object.GetVariableSet()->FindAs<PQVariableSet>(set);
+        ASSERT_NE(group, nullptr) << set;
+        group->RemoveByName(name);
+        group->Add(new PQVariableString(name, text));
+    }
+    template <class T>
+    static T* Find(const std::string& name) {
+        return dynamic_cast<T*>(ObjectRegistry::Instance().FindByName(name));
+    }
+
+    // A model resource, named, with a render model of the box.
+    static ResourceObjectModel* MakeModel(const std::string& name, RenModel* render = nullptr) {
+        auto* model = new ResourceObjectModel;
+        model->SetName(name);
+        if (render) model->SetRenderModel(render);
+        return model;
+    }
+
+    WorldObjectContext* m_Root = nullptr;
+};
+
+}  // namespace models_test

@@ -1,0 +1,250 @@
+// The model resource: what a change of each property does to a loaded or unloaded model, the
+// materials, the collidable info it takes over, the animation-set registry with its base-model
+// chain, and the part table.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "core/PQVariableList.h"
+#include "models/ModelTerrain.h"
+#include "models/CompiledTerrain.h"
+#include "tests/models/ModelsSupport.h"
+#include "models/ResourceObjectAnimationSet.h"
+#include "render/shaders/RenShader.h"
+
+namespace {
+
+using namespace models_test;
+
+class ModelResourceTest : public ModelsTest {
+protected:
+    static std::string Model(const std::string& name, const std::string& body) {
+        return "class_ResourceObjectModel:\n{\n\t__GUID: { \"" + name + "\" }\n" + body + "}\n";
+    }
+    static std::string Set(const std::string& name, const std::string& type, const std::string& clips,
+                           const std::string& model = "") {
+        std::string body = "\tAnimation Type: { \"" + type + "\" }\n\tAnimations: { [ " + clips + " ] }\n";
+        if (!model.empty()) body += "\tRef_Model: { \"" + model + "\" }\n";
+        return "class_ResourceObjectAnimationSet:\n{\n\t__GUID: { \"" + name + "\" }\n" + body + "}\n";
+    }
+    // A resource to stand for an animation clip.
+    static void Clip(const std::string& name) {
+        auto* info = new ResourceObjectCollidableInfo;
+        info->SetName(name);
+    }
+};
+
+class FakeMaterial : public ResourceObject {
+    PQ_DECLARE_CLASS(FakeMaterial)
+public:
+    void Load() override { m_bLoaded = true; }
+    void Unload() override { m_bLoaded = false; }
+};
+const ResourceMaterial* AsFake(const ResourceObject* r) {
+    return dynamic_cast<const FakeMaterial*>(r) ? reinterpret_cast<const ResourceMaterial*>(r) : nullptr;
+}
+FakeMaterial* g_Global = nullptr;
+ResourceObject* Global() { return g_Global; }
+
+TEST_F(ModelResourceTest, ChangesReloadALoadedModelOnceAndAnUnloadedOneNever) {
+    Load(Model("Model_Hut", ""));
+    auto* model = Find<ResourceObjectModel>("Model_Hut");
+    ASSERT_NE(model, nullptr);
+    auto* render = new BoxModel({Bounds({0, 0, 0}, {1, 1, 1})});
+    model->SetRenderModel(render);
+    // Unloaded: the file name changes, nothing loads.
+    SetText(*model, "FileName", "Models/hut.x");
+    model->ReadVariables();
+    EXPECT_EQ(model->GetFileName(), "Models/hut.x");
+    EXPECT_EQ(model->GetLoadCount(), 0u);
+    model->Load();
+    ASSERT_EQ(model->GetLoadCount(), 1u);
+    // Loaded: three changes at once, one reload; the render model heard of the shadows.
+    SetText(*model, "FileName", "Models/hut2.x");
+    SetText(*model, "Animated", "1");
+    SetText(*model, "Shadow Generation", "NO_MATERIALS_SHADOW");
+    model->ReadVariables();
+    EXPECT_EQ(model->GetLoadCount(), 2u);
+    EXPECT_EQ(render->GetShadowGeneration(), RenModel::NO_MATERIALS_SHADOW);
+    EXPECT_TRUE(model->IsAnimated());
+    // Nothing that needs a reload changed. "Render Mode" is accepted and never written.
+    SetText(*model, "Render Mode", "Lines");
+    SetText(*model, "Model Type", "Terrain");
+    model->ReadVariables();
+    EXPECT_EQ(model->GetLoadCount(), 2u);
+    EXPECT_EQ(render->GetVariant(), RENMODELTYPE_TERRAIN);
+    std::ostringstream text;
+    model->WriteText(text, 0);
+    EXPECT_EQ(text.str().find("Render Mode"), std::string::npos);
+    EXPECT_NE(text.str().find("Models/hut2.x"), std::string::npos);
+}
+
+TEST_F(ModelResourceTest, APhysicalMaterialChangeDropsCollisionDataAndCompiledTerrainWithoutReloading) {
+    MaterialAccess access;
+    access.asMaterial = &AsFake;
+    access.globalDefault = &Global;
+    SetMaterialAccess(access);
+    g_Global = new FakeMaterial;
+    g_Global->SetName("ResourceMaterial_TEST");
+    auto* rock = new FakeMaterial;
+    rock->SetName("Material_Rock");
+    Load(Model("Model_Cliff", ""));
+    auto* model = Find<ResourceObjectModel>("Model_Cliff");
+    ASSERT_NE(model, nullptr);
+    model->Load();
+    static int deleted = 0;
+    model->SetCollisionData(reinterpret_cast<CollisionPolygonData*>(model), [](CollisionPolygonData*) { ++deleted; });
+    auto* terrain = new ModelTerrain;
+    terrain->SetModel(model);
+    terrain->UpdateContext();
+    const unsigned deletes = CompiledTerrain::Instance().GetDeleteCount();
+    AddMember(*model, "PhysicalMaterials", "stone", "Material_Rock");
+    AddMember(*model, "PhysicalMaterials", "nothing", "Material_Nowhere");
+    model->ReadVariables();
+    EXPECT_EQ(model->GetLoadCount(), 1u);
+    EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(model->GetCollisionDataPointer(), nullptr);
+    EXPECT_EQ(CompiledTerrain::Instance().GetDeleteCount(), deletes + 1);
+    ASSERT_EQ(model->GetPhysicalMaterials().count("stone"), 1u);
+    EXPECT_EQ(model->GetPhysicalMaterials().at("stone")->GetObject(), rock);
+    EXPECT_EQ(model->GetPhysicalMaterials().count("nothing"), 0u);
+    // Empty text: the global default; "_NULL_": none; a name: that material.
+    EXPECT_EQ(model->GetDefaultPhysicalMaterial(), AsFake(g_Global));
+    const std::pair<const char*, const ResourceMaterial*> rows[] = {
+        {"_NULL_", nullptr}, {"Material_Rock", AsFake(rock)}, {"", AsFake(g_Global)}};
+    for (const auto& [text, expected] : rows) {
+        SetText(*model, "DefaultPhysicalMaterial", text);
+        model->ReadVariables();
+        EXPECT_EQ(model->GetDefaultPhysicalMaterial(), expected) << text;
+    }
+    // Nothing changed: the collision data is not dropped again.
+    EXPECT_EQ(CompiledTerrain::Instance().GetDeleteCount(), deletes + 1);
+    delete terrain;
+    SetMaterialAccess({});
+}
+
+TEST_F(ModelResourceTest, PhysicalMaterialsAreFoundByThePositionOfTheRenderMaterial) {
+    MaterialAccess access;
+    access.asMaterial = &AsFake;
+    SetMaterialAccess(access);
+    RenShader* shaders[2] = {new RenShader(InternedName("Lit"), InternedName("A"), 5),
+                             new RenShader(InternedName("Lit"), InternedName("B"), 5)};
+    auto* bark = new TestShader(shaders[0]);
+    bark->SetName("Shader_Bark");
+    auto* leaf = new TestShader(shaders[1]);
+    leaf->SetName("Shader_Leaf");
+    auto* wood = new FakeMaterial;
+    wood->SetName("Material_Wood");
+    auto* foliage = new FakeMaterial;
+    foliage->SetName("Material_Foliage");
+    Load(Model("Model_Tree", "\tMaterials:\n\t{\n\t\tbark: { \"Shader_Bark\" }\n\t\tleaf: { \"Shader_Leaf\" }\n"
+                             "\t\tmissing: { \"Shader_Nowhere\" }\n\t}\n"
+                             "\tPhysicalMaterials:\n\t{\n\t\tbark: { \"Material_Wood\" }\n"
+                             "\t\tleaf: { \"Material_Foliage\" }\n\t}\n"));
+    auto* model = Find<ResourceObjectModel>("Model_Tree");
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->GetRenderMaterials().count("missing"), 0u);
+    EXPECT_EQ(model->FindPhysicalMaterial(shaders[0]), AsFake(wood));
+    EXPECT_EQ(model->FindPhysicalMaterial(shaders[1]), AsFake(foliage));
+    EXPECT_EQ(model->FindPhysicalMaterial(nullptr), nullptr);
+    // A render material held by this model alone moves into its package.
+    EXPECT_EQ(bark->GetPackage(), model->GetPackage());
+    SetMaterialAccess({});
+}
+
+TEST_F(ModelResourceTest, APlaceholderCollidableInfoIsTakenOverTheDefaultIsShared) {
+    Load("class_ResourceObjectCollidableInfo:\n{\n\t__GUID: { \"CollidableInfo_00\" }\n}\n"
+         "class_ResourceObjectCollidableInfo:\n{\n\t__GUID: { \"CollidableInfo_DEFAULT\" }\n}\n" +
+         Model("Hopper", "\tCollidableResource: { \"CollidableInfo_00\" }\n") + Model("Skipper", ""));
+    auto* hopper = Find<ResourceObjectModel>("Hopper");
+    auto* skipper = Find<ResourceObjectModel>("Skipper");
+    ASSERT_TRUE(hopper && skipper);
+    ASSERT_NE(hopper->GetCollidableInfo(), nullptr);
+    EXPECT_EQ(hopper->GetCollidableInfo()->GetName(), "CollidableInfo_Hopper");
+    EXPECT_EQ(hopper->GetCollidableInfo()->GetPackage(), hopper->GetPackage());
+    ASSERT_NE(skipper->GetCollidableInfo(), nullptr);
+    EXPECT_EQ(skipper->GetCollidableInfo()->GetName(), "CollidableInfo_DEFAULT");
+}
+
+TEST_F(ModelResourceTest, TheAnimationSetRegistryAndItsBaseModelChain) {
+    Clip("Clip_1");
+    Clip("Clip_2");
+    Load(Set("Idle_A", "StaticIdle", "\"Clip_1\"") + Set("Idle_B", "StaticIdle", "\"Clip_2\"") +
+         Set("Empty", "Run", "") + Set("Charge", "AttackShortBarge", "\"Clip_1\"") +
+         Model("Model_Base", "\tAnimation Sets: { [ \"Idle_A\" , \"Idle_B\" , \"Empty\" ] }\n") +
+         Model("Model_Variant", "\tAnimation Sets: { [ \"Charge\" ] }\n\tBase_Model_AnimSets: { \"Model_Base\" }\n"));
+    auto* base = Find<ResourceObjectModel>("Model_Base");
+    auto* variant = Find<ResourceObjectModel>("Model_Variant");
+    auto* idleA = Find<ResourceObjectAnimationSet>("Idle_A");
+    auto* idleB = Find<ResourceObjectAnimationSet>("Idle_B");
+    ASSERT_TRUE(base && variant && idleA && idleB);
+    // The first keeps the key, the second goes under its own name; a set without clips stays out.
+    EXPECT_EQ(base->FindAnimationSet(InternedName("StaticIdle")), idleA);
+    EXPECT_EQ(base->FindAnimationSet(InternedName("Idle_B")), idleB);
+    EXPECT_EQ(base->FindAnimationSet(InternedName("Run")), nullptr);
+    // The variant falls back on its base and has its own.
+    EXPECT_EQ(variant->FindAnimationSet(InternedName("StaticIdle")), idleA);
+    EXPECT_EQ(variant->FindAnimationSet(InternedName("AttackShortBarge")), Find<ResourceObjectAnimationSet>("Charge"));
+    EXPECT_EQ(ResourceObjectModel::FindAnimationSet(nullptr, InternedName("StaticIdle")), nullptr);
+    // A set registering itself keeps an existing holder of the key.
+    Load(Set("Idle_C", "StaticIdle", "\"Clip_2\"", "Model_Base"));
+    EXPECT_EQ(base->FindAnimationSet(InternedName("StaticIdle")), idleA);
+    // The model as its own base changes nothing; a loop in the chain ends the search.
+    SetText(*variant, "Base_Model_AnimSets", "Model_Variant");
+    variant->ReadVariables();
+    EXPECT_EQ(variant->GetBaseModel(), base);
+    SetText(*base, "Base_Model_AnimSets", "Model_Variant");
+    base->ReadVariables();
+    EXPECT_EQ(variant->FindAnimationSet(InternedName("Nowhere")), nullptr);
+    // Loading the model loads its sets and holds its base.
+    variant->Load();
+    EXPECT_TRUE(Find<ResourceObjectAnimationSet>("Charge")->IsLoaded());
+    EXPECT_GE(base->GetRefCount(), 1);
+    variant->Unload();
+}
+
+TEST_F(ModelResourceTest, ASetRegisteredWithTwoModelsIsDestroyedOnce) {
+    Clip("Clip_1");
+    Load(Set("Shared", "Walk", "\"Clip_1\"") + Model("Model_One", "\tAnimation Sets: { [ \"Shared\" ] }\n") +
+         Model("Model_Two", "\tAnimation Sets: { [ \"Shared\" ] }\n"));
+    auto* one = Find<ResourceObjectModel>("Model_One");
+    auto* two = Find<ResourceObjectModel>("Model_Two");
+    ASSERT_TRUE(one && two);
+    delete one;
+    EXPECT_EQ(Find<ResourceObjectAnimationSet>("Shared"), nullptr);
+    EXPECT_EQ(two->FindAnimationSet(InternedName("Walk")), nullptr);
+    delete two;  // nothing left to destroy twice (the sanitizer would tell)
+}
+
+TEST_F(ModelResourceTest, ThePartTable) {
+    auto set = std::make_unique<RenModelDetailSet>();
+    set->Add(new BoxModel({}, {}, {RenModelBoneInfo(3, 0, "Leg"), RenModelBoneInfo(5, 0, "Head")}));
+    set->Add(new BoxModel({}, {}, {RenModelBoneInfo(2, 0, "Leg")}));
+    ResourceObjectModel* model = MakeModel("Model_Crawler");
+    int32_t out = -1;
+    EXPECT_FALSE(model->GetPartComponent(0, 0, out));
+    EXPECT_EQ(out, 0);
+    model->SetRenderModels(std::move(set));
+    model->AddPartSlot(1, "Leg");
+    model->AddPartSlot(2, "Head");
+    struct Row {
+        int row, column;
+        bool found;
+        int32_t out;
+    };
+    const Row rows[] = {
+        {1, 0, true, 3}, {1, 1, true, 2},
+        {1, 5, false, 2},                  // past the end: the last entry
+        {2, 1, false, 0},                  // no head at the coarse level
+        {0, 0, false, 0},                  // an empty row
+        {7, 0, false, 0},                  // no such row
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.row << "," << row.column);
+        EXPECT_EQ(model->GetPartComponent(row.row, row.column, out), row.found);
+        EXPECT_EQ(out, row.out);
+    }
+    EXPECT_EQ(model->GetPartRowCount(), 3u);
+}
+
+}  // namespace
