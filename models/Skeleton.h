@@ -1,5 +1,8 @@
 // Skeleton: a model's bone hierarchy. The render model owns it and deletes it with itself; the
-// bones themselves come with the compiled-model reader.
+// bones come from the model build or from the compiled model file.
+//
+// Record: the bone count (u32), then per bone its name (ending in a zero byte) and its parent's
+// index (i32, -1 for a root).
 #pragma once
 
 #include <cstdint>
@@ -7,6 +10,9 @@
 #include <vector>
 
 #include "render/models/RenModelServices.h"
+
+class FileReader;
+class FileWriter;
 
 class Skeleton : public RenSkeleton {
 public:
@@ -23,6 +29,11 @@ public:
     const std::vector<Bone>& GetBones() const { return m_Bones; }
     // The index of the first bone of that name, -1 when there is none.
     int32_t FindBone(const std::string& name) const;
+
+    // Refused (false, nothing changed) when the count exceeds what the data can hold or a bone
+    // is cut short; a parent that is not an earlier bone makes a root.
+    bool Read(FileReader& reader);
+    void Write(FileWriter& writer) const;
 
 private:
     std::vector<Bone> m_Bones;
