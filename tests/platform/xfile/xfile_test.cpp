@@ -1,0 +1,127 @@
+// The X-file text reader: templates by name and GUID, data objects with their names, values,
+// children and references, unknown templates kept untyped, and damaged files refused with a
+// message that names the file and the byte where reading stopped.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/xfile/XFile.h"
+
+namespace {
+
+bool ParseText(xfile::Document& doc, const std::string& text, const std::string& name = "quarry.x") {
+    return doc.Parse(reinterpret_cast<const uint8_t*>(text.data()), text.size(), name);
+}
+
+const char* const kSample = R"(xof 0303txt 0032
+// a comment
+template Stamp {
+ <DF5D5095-30DD-412A-B9E6-4E6EFD24A010>
+ FLOAT version;
+}
+template Oddity { <11111111-2222-3333-4444-555555555555> [...] }
+Stamp { 1.5; }
+Material Slate { 0.5;0.5;0.5;1.0;; 20.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; TextureFilename { "maps\\slate.tga"; } }
+Frame Root {
+  FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 2,3,4,1;; }
+  Oddity { 7; "x"; }
+  Mesh Rock { <AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE>
+    3; -1.0;0;0;, 1e0;0;0;, 0;.5;0;;
+    1; 3;0,1,2;;
+    MeshMaterialList { 1; 1; 0;; { Slate } }
+  }
+}
+)";
+
+TEST(XFileTest, ReadsTemplatesObjectsValuesAndReferences) {
+    xfile::Document doc;
+    ASSERT_TRUE(ParseText(doc, kSample)) << doc.GetError();
+    EXPECT_EQ(doc.GetFloatSize(), 32);
+    ASSERT_EQ(doc.GetTopLevel().size(), 3u);
+    const xfile::DataObject& stamp = *doc.GetTopLevel()[0];
+    EXPECT_EQ(stamp.GetType(), xfile::guids::kExporterHeader);
+    EXPECT_EQ(stamp.GetNumbers(), std::vector<double>{1.5});
+
+    const xfile::DataObject& slate = *doc.GetTopLevel()[1];
+    EXPECT_EQ(slate.GetType(), xfile::guids::kMaterial);
+    EXPECT_EQ(slate.GetName(), "Slate");
+    EXPECT_EQ(slate.GetNumbers().size(), 11u);
+    ASSERT_EQ(slate.GetChildren().size(), 1u);
+    EXPECT_EQ(slate.GetChildren()[0]->GetStrings(), std::vector<std::string>{"maps\\\\slate.tga"});
+
+    const xfile::DataObject& root = *doc.GetTopLevel()[2];
+    EXPECT_EQ(root.GetType(), xfile::guids::kFrame);
+    ASSERT_EQ(root.GetChildren().size(), 3u);
+    EXPECT_EQ(root.GetChildren()[0]->GetNumbers().size(), 16u);
+    // A template the reader knows by its declaration only.
+    const xfile::DataObject& odd = *root.GetChildren()[1];
+    EXPECT_EQ(odd.GetTemplateName(), "Oddity");
+    EXPECT_EQ(odd.GetType().ToString(), "11111111-2222-3333-4444-555555555555");
+    const xfile::DataObject& mesh = *root.GetChildren()[2];
+    EXPECT_EQ(mesh.GetType(), xfile::guids::kMesh);
+    ASSERT_TRUE(mesh.HasId());
+    EXPECT_EQ(mesh.GetId().ToString(), "AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE");
+    EXPECT_EQ(mesh.GetNumbers(), (std::vector<double>{3, -1, 0, 0, 1, 0, 0, 0, 0.5, 0, 1, 3, 0, 1, 2}));
+    // The reference resolves to the top-level material.
+    const xfile::DataObject& list = *mesh.GetChildren()[0];
+    ASSERT_EQ(list.GetChildren().size(), 1u);
+    EXPECT_TRUE(list.IsReference(0));
+    EXPECT_EQ(list.GetChildren()[0], &slate);
+}
+
+TEST(XFileTest, AnUndeclaredTemplateIsKeptWithoutType) {
+    xfile::Document doc;
+    ASSERT_TRUE(ParseText(doc, "xof 0303txt 0064\nWhatever Thing { 1; 2; Frame { } }\n")) << doc.GetError();
+    EXPECT_EQ(doc.GetFloatSize(), 64);
+    ASSERT_EQ(doc.GetTopLevel().size(), 1u);
+    EXPECT_TRUE(doc.GetTopLevel()[0]->GetType().IsZero());
+    EXPECT_EQ(doc.GetTopLevel()[0]->GetChildren()[0]->GetType(), xfile::guids::kFrame);
+}
+
+TEST(XFileTest, DamagedFilesAreRefusedWithAMessageNamingThem) {
+    std::string deep = "xof 0303txt 0032\n";
+    for (int i = 0; i < 200; ++i) deep += "Frame {";
+    const struct {
+        const char* what;
+        std::string text;
+        const char* says;
+    } cases[] = {
+        {"no header", "Frame { }", "no \"xof\" header"},
+        {"binary form", "xof 0303bin 0032 ....", "not read"},
+        {"compressed form", "xof 0303tzip0032 ....", "not read"},
+        {"float size", "xof 0303txt 0016\n", "float size"},
+        {"unclosed object", "xof 0303txt 0032\nFrame A { 1; 2;", "not closed"},
+        {"unclosed string", "xof 0303txt 0032\nTextureFilename { \"abc }", "unreadable token"},
+        {"unknown reference", "xof 0303txt 0032\nFrame A { { Nowhere } }", "unknown object \"Nowhere\""},
+        {"reference to its own holder", "xof 0303txt 0032\nFrame A { Frame B { { A } } }", "unknown object \"A\""},
+        {"stray character", "xof 0303txt 0032\nFrame A { 1; ) }", "unexpected character"},
+        {"template without GUID", "xof 0303txt 0032\ntemplate T { DWORD x; }", "template GUID"},
+        {"number out of range", "xof 0303txt 0032\nFrame A { 1e999; }", "unreadable token"},
+        {"nesting too deep", deep, "nested too deeply"},
+    };
+    for (const auto& c : cases) {
+        xfile::Document doc;
+        EXPECT_FALSE(ParseText(doc, c.text)) << c.what;
+        EXPECT_NE(doc.GetError().find("\"quarry.x\""), std::string::npos) << c.what << ": " << doc.GetError();
+        EXPECT_NE(doc.GetError().find(c.says), std::string::npos) << c.what << ": " << doc.GetError();
+        EXPECT_TRUE(doc.GetTopLevel().empty()) << c.what;
+        EXPECT_EQ(doc.GetObjectCount(), 0u) << c.what;
+    }
+}
+
+TEST(XFileTest, GuidsParseInEveryWrittenForm) {
+    xfile::Guid a, b, c;
+    EXPECT_TRUE(xfile::Guid::Parse("3D82AB44-62DA-11CF-AB39-0020AF71E433", a));
+    EXPECT_TRUE(xfile::Guid::Parse("{3d82ab44-62da-11cf-ab39-0020af71e433}", b));
+    EXPECT_TRUE(xfile::Guid::Parse("<3D82AB44-62DA-11CF-AB39-0020AF71E433>", c));
+    EXPECT_EQ(a, xfile::guids::kMesh);
+    EXPECT_EQ(b, a);
+    EXPECT_EQ(c, a);
+    xfile::Guid bad;
+    for (const char* text : {"", "3D82AB44-62DA-11CF-AB39-0020AF71E43", "3D82AB44+62DA-11CF-AB39-0020AF71E433",
+                             "3D82AB44-62DA-11CF-AB39-0020AF71E43G"})
+        EXPECT_FALSE(xfile::Guid::Parse(text, bad)) << text;
+    EXPECT_TRUE(bad.IsZero());
+}
+
+}  // namespace
