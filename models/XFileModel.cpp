@@ -495,7 +495,11 @@ bool XFileModel::ReadMesh(const xfile::DataObject& object, XFileFrame* parent) {
             mesh->attributes.push_back(faceMaterials[f]);
         }
     }
-    m_NumVertices += mesh->GetNumVertices();
+    // Positions no face uses still count against the model's vertex limit, as they stand in the
+    // file; the build leaves them out.
+    std::vector<bool> used(vertexCount, false);
+    for (uint32_t corner : corners) used[corner] = true;
+    m_NumVertices += mesh->GetNumVertices() + uint32_t(std::count(used.begin(), used.end(), false));
     m_NumFaces += mesh->GetNumFaces();
     if (hasColours) m_bHasVertexColours = true;
     mesh->m_pNext = parent->m_pMeshes;
@@ -587,9 +591,15 @@ RenShader* XFileModel::ChooseShader(const XFileMeshContainer& mesh, uint32_t mat
     const std::string& n = mesh.m_MaterialNames[material];
     const std::string s = "Shader_" + CutExtension(FilePart(m_Path)) + "_" + n;
     // A material met before in this build keeps the shader it got.
-    auto chosen = m_MaterialShaders.find(n);
-    if (chosen != m_MaterialShaders.end() && chosen->second.Get() && chosen->second.Get()->GetShader())
-        return chosen->second.Get()->GetShader();
+    auto chosen = m_BuildShaders.find(n);
+    if (chosen != m_BuildShaders.end()) return chosen->second;
+    RenShader* shader = PickShader(mesh, material, n, s, shaderMap, model);
+    m_BuildShaders[n] = shader;
+    return shader;
+}
+
+RenShader* XFileModel::PickShader(const XFileMeshContainer& mesh, uint32_t material, const std::string& n,
+                                  const std::string& s, ResourceShaderMap* shaderMap, RenModel& model) {
     if (shaderMap) {
         auto hit = shaderMap->find(n);
         if (hit == shaderMap->end() && m_ExporterVersion <= 0.0f && n == "MaterialWithNoName")
@@ -629,6 +639,7 @@ RenShader* XFileModel::ChooseShader(const XFileMeshContainer& mesh, uint32_t mat
 
 RenModel* XFileModel::BuildRenModel(bool blended, ResourceShaderMap* shaderMap, bool baseLevel) {
     if (blended && !m_bHasSkin) m_bHasSkin = true;
+    m_BuildShaders.clear();
     RenModel* model = blended ? static_cast<RenModel*>(new RenModelBlended()) : new RenModelRigid();
     if (m_pRootFrame) {
         m_pRootFrame->ResetTransforms();

@@ -122,6 +122,8 @@ private:
     void CollectMeshFrames(XFileFrame* frame, std::vector<XFileFrame*>& list);
     RenShader* ChooseShader(const XFileMeshContainer& mesh, uint32_t material, ResourceShaderMap* shaderMap,
                             RenModel& model);
+    RenShader* PickShader(const XFileMeshContainer& mesh, uint32_t material, const std::string& n,
+                          const std::string& s, ResourceShaderMap* shaderMap, RenModel& model);
 
     std::string m_Path;
     std::string m_Folder;
@@ -136,4 +138,5 @@ private:
     std::vector<std::unique_ptr<XFileFrame>> m_Frames;              // owns every frame
     std::vector<std::unique_ptr<XFileMeshContainer>> m_Containers;  // owns every container
     ResourceShaderMap m_MaterialShaders;
+    std::map<std::string, RenShader*> m_BuildShaders;  // material name -> shader, for one build
 };
