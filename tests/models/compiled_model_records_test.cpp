@@ -3,6 +3,8 @@
 // records; write then read gives an equal model; damaged records are refused.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +18,13 @@
 #include "render/shaders/RenShaderKinds.h"
 #include "render/shaders/ResourceShaderPhong.h"
 #include "tests/models/model_import_support.h"
+
+namespace files {
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+}  // namespace files
 
 namespace {
 
@@ -271,6 +280,36 @@ TEST_F(RecordFixture, DamagedRecordsAreRefused) {
         FileReader r = ReaderOf(c.bytes);
         EXPECT_FALSE(ReadResourceRefMap(r, target, false)) << c.what;
         EXPECT_TRUE(target.empty()) << c.what;
+    }
+}
+
+TEST_F(RecordFixture, TheSampleModelAndTheFuzzSeedsRead) {
+    const std::string root = ENGINE_SOURCE_DIR;
+    const std::string stone = files::ReadAll(root + "/data/ArtAssets/Globals/Models/Cairnstone.x");
+    ASSERT_FALSE(stone.empty());
+    auto model = Import(stone, "ArtAssets\\Globals\\Models\\Cairnstone.x");
+    ASSERT_TRUE(model->HasMeshes()) << model->GetError();
+    EXPECT_EQ(model->GetExporterVersion(), 1.0f);
+    std::unique_ptr<RenModel> built(model->BuildRenModel(false, &map, true));
+    ASSERT_NE(built->GetSourceMainMesh(), nullptr);
+    EXPECT_EQ(map.count("Weathered_Stone"), 1u);
+    EXPECT_EQ(map.count("Moss_Cap"), 0u);  // untextured: "NoTexture"
+    FileWriter writer;
+    EXPECT_TRUE(WriteRenModelRecord(writer, *built, map));
+
+    for (const char* seed : {"seed-one-level", "seed-two-levels"}) {
+        const std::string bytes = files::ReadAll(root + "/fuzz/corpus/model_record/" + seed);
+        FileReader reader = FileReader::FromBytes(Bytes(bytes.begin(), bytes.end()));
+        std::string tag;
+        uint8_t major = 0, minor = 0;
+        ASSERT_TRUE(reader.ReadRecord(tag, major, minor));
+        ResourceShaderMap seedMap;
+        ASSERT_TRUE(ReadResourceRefMap(reader, seedMap, false)) << seed;
+        std::unique_ptr<RenModel> read(ReadRenModelRecord(reader, seedMap, true));
+        ASSERT_NE(read, nullptr) << seed;
+        EXPECT_EQ(read->GetItems().size(), 2u) << seed;
+        EXPECT_EQ(read->FindBone("Hull"), 1u);
+        ReleaseShaderMap(seedMap);
     }
 }
 
