@@ -16,6 +16,7 @@
 #include "models/XFileModel.h"
 #include "platform/math/MathTypes.h"
 #include "render/models/RenMesh.h"
+#include "render/models/RenModelKinds.h"
 #include "resources/ResourceManager.h"
 #include "tests/render/DeviceFixture.h"
 
@@ -82,6 +83,10 @@ protected:
     }
     void TearDown() override {
         Reset();
+        // The kinds' shared buffers live on the device that goes now.
+        RenModelRigid::ReleaseSharedBuffers();
+        RenModelBlended::ReleaseSharedBuffers();
+        RenModelRigidPreLit::ReleaseSharedBuffers();
         ObjectRegistry::Instance().SetPhase(PHASE_BUILDING);
         DeviceFixture::TearDown();
     }
