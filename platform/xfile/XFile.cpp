@@ -94,17 +94,24 @@ struct Token {
     Tok kind = Tok::End;
     std::string_view text;
     double number = 0.0;
+    Guid guid;
     size_t offset = 0;
+};
+
+class Tokens {
+public:
+    virtual ~Tokens() = default;
+    virtual Token Next() = 0;
 };
 
 bool IsNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
 
-class TextTokens {
+class TextTokens : public Tokens {
 public:
     TextTokens(const char* data, size_t size, size_t start) : m_Data(data), m_Size(size), m_At(start) {}
 
-    Token Next() {
+    Token Next() override {
         SkipSpace();
         Token t;
         t.offset = m_At;
@@ -134,8 +141,8 @@ public:
                 t.kind = Tok::Bad;
                 return t;
             }
-            t.kind = Tok::Guid;
             t.text = std::string_view(m_Data + start, stop - start);
+            t.kind = Guid::Parse(t.text, t.guid) ? Tok::Guid : Tok::Bad;
             m_At = stop + 1;
             return t;
         }
@@ -192,13 +199,130 @@ private:
     size_t m_At;
 };
 
+
+// The binary form: 16-bit token codes, each followed by its data. Number lists are handed out
+// one number at a time; every length is checked against the bytes that remain.
+class BinaryTokens : public Tokens {
+public:
+    BinaryTokens(const uint8_t* data, size_t size, size_t start, bool doubles)
+        : m_Data(data), m_Size(size), m_At(start), m_Doubles(doubles) {}
+
+    Token Next() override {
+        Token t;
+        if (m_ListLeft > 0) {
+            t.offset = m_At;
+            t.kind = Tok::Number;
+            if (m_ListFloats) {
+                if (m_Doubles) {
+                    double d;
+                    std::memcpy(&d, m_Data + m_At, 8);
+                    t.number = d;
+                    m_At += 8;
+                } else {
+                    float f;
+                    std::memcpy(&f, m_Data + m_At, 4);
+                    t.number = f;
+                    m_At += 4;
+                }
+            } else {
+                t.number = double(U32(m_At));
+                m_At += 4;
+            }
+            --m_ListLeft;
+            return t;
+        }
+        t.offset = m_At;
+        if (m_At >= m_Size) return t;
+        if (m_Size - m_At < 2) return Bad(t);
+        const uint16_t code = uint16_t(m_Data[m_At] | (m_Data[m_At + 1] << 8));
+        m_At += 2;
+        switch (code) {
+        case 1:    // name: length, characters
+        case 2: {  // string: length, characters, then the separator token that ends it
+            if (!Has(4)) return Bad(t);
+            const uint32_t length = U32(m_At);
+            m_At += 4;
+            if (!Has(length)) return Bad(t);
+            t.text = std::string_view(reinterpret_cast<const char*>(m_Data + m_At), length);
+            m_At += length;
+            t.kind = code == 1 ? Tok::Name : Tok::String;
+            if (code == 2) {
+                if (!Has(2)) return Bad(t);
+                m_At += 2;
+            }
+            return t;
+        }
+        case 3:  // integer
+            if (!Has(4)) return Bad(t);
+            t.kind = Tok::Number;
+            t.number = double(U32(m_At));
+            m_At += 4;
+            return t;
+        case 5:  // GUID: u32, u16, u16, 8 bytes
+            if (!Has(16)) return Bad(t);
+            t.kind = Tok::Guid;
+            t.guid.data1 = U32(m_At);
+            t.guid.data2 = uint16_t(m_Data[m_At + 4] | (m_Data[m_At + 5] << 8));
+            t.guid.data3 = uint16_t(m_Data[m_At + 6] | (m_Data[m_At + 7] << 8));
+            std::memcpy(t.guid.data4, m_Data + m_At + 8, 8);
+            m_At += 16;
+            return t;
+        case 6:    // integer list
+        case 7: {  // float list
+            if (!Has(4)) return Bad(t);
+            const uint32_t count = U32(m_At);
+            m_At += 4;
+            const size_t each = code == 6 ? 4 : (m_Doubles ? 8 : 4);
+            if (count > (m_Size - m_At) / each) return Bad(t);
+            m_ListLeft = count;
+            m_ListFloats = code == 7;
+            return Next();
+        }
+        case 10: return Kind(t, Tok::OBrace);
+        case 11: return Kind(t, Tok::CBrace);
+        case 19:
+        case 20: return Kind(t, Tok::Separator);
+        case 31:
+            t.kind = Tok::Name;
+            t.text = "template";
+            return t;
+        default:
+            // Punctuation and type keywords of template declarations.
+            if ((code >= 12 && code <= 18) || (code >= 40 && code <= 53)) return Kind(t, Tok::Other);
+            return Bad(t);
+        }
+    }
+
+private:
+    bool Has(size_t n) const { return m_Size - m_At >= n; }
+    uint32_t U32(size_t at) const {
+        return uint32_t(m_Data[at]) | (uint32_t(m_Data[at + 1]) << 8) | (uint32_t(m_Data[at + 2]) << 16) |
+               (uint32_t(m_Data[at + 3]) << 24);
+    }
+    static Token Kind(Token& t, Tok kind) {
+        t.kind = kind;
+        return t;
+    }
+    Token Bad(Token& t) {
+        t.kind = Tok::Bad;
+        m_At = m_Size;
+        return t;
+    }
+
+    const uint8_t* m_Data;
+    size_t m_Size;
+    size_t m_At;
+    bool m_Doubles;
+    uint32_t m_ListLeft = 0;
+    bool m_ListFloats = false;
+};
 }  // namespace
 
 // ============================================================ parser
 
 class Parser {
 public:
-    Parser(Document& doc, TextTokens& tokens, const std::string& name) : m_Doc(doc), m_Tokens(tokens), m_Name(name) {
+    Parser(Document& doc, Tokens& tokens, const std::string& name) : m_Doc(doc), m_Tokens(tokens), m_Name(name) {
         m_Look = m_Tokens.Next();
     }
 
@@ -246,7 +370,8 @@ private:
         if (m_Look.kind != Tok::OBrace) return Fail("'{' expected after the template name");
         Advance();
         Guid guid;
-        if (m_Look.kind != Tok::Guid || !Guid::Parse(m_Look.text, guid)) return Fail("template GUID expected");
+        if (m_Look.kind != Tok::Guid) return Fail("template GUID expected");
+        guid = m_Look.guid;
         Advance();
         size_t depth = 1;
         while (depth > 0) {
@@ -285,10 +410,7 @@ private:
         }
         Advance();
         if (m_Look.kind == Tok::Guid) {
-            if (!Guid::Parse(m_Look.text, object.m_Id)) {
-                Fail("bad object GUID");
-                return nullptr;
-            }
+            object.m_Id = m_Look.guid;
             object.m_HasId = true;
             Advance();
         }
@@ -352,12 +474,84 @@ private:
     }
 
     Document& m_Doc;
-    TextTokens& m_Tokens;
+    Tokens& m_Tokens;
     const std::string& m_Name;
     Token m_Look;
     std::string m_Error;
     std::unordered_map<std::string, const DataObject*> m_Named;
 };
+
+
+namespace {
+
+void PutU16(std::vector<uint8_t>& out, uint16_t v) {
+    out.push_back(uint8_t(v));
+    out.push_back(uint8_t(v >> 8));
+}
+void PutU32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+}
+
+}  // namespace
+
+std::vector<uint8_t> TextToBinary(const uint8_t* data, size_t size) {
+    std::vector<uint8_t> out;
+    if (!data || size < 16 || std::memcmp(data, "xof ", 4) != 0 || std::memcmp(data + 8, "txt 0032", 8) != 0)
+        return out;
+    out.assign(data, data + 16);
+    std::memcpy(out.data() + 8, "bin ", 4);
+    TextTokens tokens(reinterpret_cast<const char*>(data), size, 16);
+    for (Token t = tokens.Next(); t.kind != Tok::End; t = tokens.Next()) {
+        switch (t.kind) {
+        case Tok::Name:
+            if (t.text == "template") {
+                PutU16(out, 31);
+            } else {
+                PutU16(out, 1);
+                PutU32(out, uint32_t(t.text.size()));
+                out.insert(out.end(), t.text.begin(), t.text.end());
+            }
+            break;
+        case Tok::String:
+            PutU16(out, 2);
+            PutU32(out, uint32_t(t.text.size()));
+            out.insert(out.end(), t.text.begin(), t.text.end());
+            PutU16(out, 20);
+            break;
+        case Tok::Number: {
+            const bool whole = t.text.find_first_of(".eE") == std::string_view::npos && t.number >= 0.0 &&
+                               t.number <= 4294967295.0;
+            if (whole) {
+                PutU16(out, 3);
+                PutU32(out, uint32_t(t.number));
+            } else {
+                PutU16(out, 7);
+                PutU32(out, 1);
+                const float f = float(t.number);
+                uint32_t bits;
+                std::memcpy(&bits, &f, 4);
+                PutU32(out, bits);
+            }
+            break;
+        }
+        case Tok::Guid:
+            PutU16(out, 5);
+            PutU32(out, t.guid.data1);
+            PutU16(out, t.guid.data2);
+            PutU16(out, t.guid.data3);
+            out.insert(out.end(), t.guid.data4, t.guid.data4 + 8);
+            break;
+        case Tok::OBrace: PutU16(out, 10); break;
+        case Tok::CBrace: PutU16(out, 11); break;
+        case Tok::Separator: break;  // lists and values carry their own ends
+        case Tok::Other:
+            PutU16(out, t.text == "[" ? 14 : t.text == "]" ? 15 : 18);
+            break;
+        default: return {};
+        }
+    }
+    return out;
+}
 
 // ============================================================ document
 
@@ -409,12 +603,16 @@ bool Document::Parse(const uint8_t* data, size_t size, const std::string& name) 
         m_Error = "X file " + label + ": float size \"" + std::string(floats) + "\" unknown";
         return false;
     }
-    if (format != "txt ") {
-        m_Error = "X file " + label + ": format \"" + std::string(format) + "\" not read (text files only)";
+    std::unique_ptr<Tokens> tokens;
+    if (format == "txt ") {
+        tokens = std::make_unique<TextTokens>(reinterpret_cast<const char*>(data), size, 16);
+    } else if (format == "bin ") {
+        tokens = std::make_unique<BinaryTokens>(data, size, 16, m_FloatSize == 64);
+    } else {
+        m_Error = "X file " + label + ": format \"" + std::string(format) + "\" not read (text and binary files only)";
         return false;
     }
-    TextTokens tokens(reinterpret_cast<const char*>(data), size, 16);
-    Parser parser(*this, tokens, name);
+    Parser parser(*this, *tokens, name);
     if (!parser.Run()) {
         const std::string error = parser.Error();
         Clear();

@@ -7,7 +7,7 @@
 // template's layout and walks the numbers itself. Templates are kept by name and GUID, so that a
 // data object's template GUID is known (the standard ones are known without a declaration).
 //
-// Only the text form is read so far; the binary and compressed forms are refused with a message.
+// The text and binary forms are read; the compressed forms are refused with a message.
 #pragma once
 
 #include <cstdint>
@@ -110,5 +110,9 @@ private:
     std::string m_Error;
     int m_FloatSize = 32;
 };
+
+// The binary form of a text file with 32-bit floats ("xof 0303txt 0032"): the same templates and
+// objects, numbers as integers or one-float lists. Empty when the text cannot be tokenised.
+std::vector<uint8_t> TextToBinary(const uint8_t* data, size_t size);
 
 }  // namespace xfile

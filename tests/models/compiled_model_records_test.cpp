@@ -297,6 +297,26 @@ TEST_F(RecordFixture, TheSampleModelAndTheFuzzSeedsRead) {
     FileWriter writer;
     EXPECT_TRUE(WriteRenModelRecord(writer, *built, map));
 
+    // Its far variant C is the same stone in the binary form: the same frames, meshes and
+    // materials.
+    const std::string binary = files::ReadAll(root + "/data/ArtAssets/Globals/Models/Cairnstone_C.x");
+    auto twin = Import(binary, "ArtAssets\\Globals\\Models\\Cairnstone_C.x");
+    ASSERT_TRUE(twin->HasMeshes()) << twin->GetError();
+    EXPECT_EQ(twin->GetExporterVersion(), 1.0f);
+    EXPECT_EQ(twin->GetNumVertices(), model->GetNumVertices());
+    EXPECT_EQ(twin->GetNumFaces(), model->GetNumFaces());
+    for (const char* frame : {"Cairnstone", "Capstone"}) {
+        XFileFrame* a = model->GetRootFrame()->Find(frame);
+        XFileFrame* b = twin->GetRootFrame()->Find(frame);
+        ASSERT_TRUE(a && b) << frame;
+        EXPECT_EQ(std::memcmp(&a->m_BindTransform, &b->m_BindTransform, 64), 0) << frame;
+        ASSERT_TRUE(a->m_pMeshes && b->m_pMeshes) << frame;
+        EXPECT_EQ(a->m_pMeshes->m_MaterialNames, b->m_pMeshes->m_MaterialNames) << frame;
+        EXPECT_EQ(a->m_pMeshes->indices, b->m_pMeshes->indices) << frame;
+        EXPECT_EQ(std::memcmp(a->m_pMeshes->positions.data(), b->m_pMeshes->positions.data(),
+                              a->m_pMeshes->positions.size() * sizeof(Vec3)), 0) << frame;
+    }
+
     for (const char* seed : {"seed-one-level", "seed-two-levels"}) {
         const std::string bytes = files::ReadAll(root + "/fuzz/corpus/model_record/" + seed);
         FileReader reader = FileReader::FromBytes(Bytes(bytes.begin(), bytes.end()));

@@ -3,7 +3,9 @@
 // message that names the file and the byte where reading stopped.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/xfile/XFile.h"
 
@@ -87,7 +89,10 @@ TEST(XFileTest, DamagedFilesAreRefusedWithAMessageNamingThem) {
         const char* says;
     } cases[] = {
         {"no header", "Frame { }", "no \"xof\" header"},
-        {"binary form", "xof 0303bin 0032 ....", "not read"},
+        {"binary token unknown", std::string("xof 0303bin 0032\x63\x00", 18), "unreadable token"},
+        {"binary name past the end", std::string("xof 0303bin 0032\x01\x00\xff\x00\x00\x00" "ab", 24), "unreadable token"},
+        {"binary list past the end", std::string("xof 0303bin 0032\x01\x00\x01\x00\x00\x00" "F\x0a\x00\x06\x00\xff\xff\xff\x0f", 31),
+         "unreadable token"},
         {"compressed form", "xof 0303tzip0032 ....", "not read"},
         {"float size", "xof 0303txt 0016\n", "float size"},
         {"unclosed object", "xof 0303txt 0032\nFrame A { 1; 2;", "not closed"},
@@ -106,6 +111,35 @@ TEST(XFileTest, DamagedFilesAreRefusedWithAMessageNamingThem) {
         EXPECT_NE(doc.GetError().find(c.says), std::string::npos) << c.what << ": " << doc.GetError();
         EXPECT_TRUE(doc.GetTopLevel().empty()) << c.what;
         EXPECT_EQ(doc.GetObjectCount(), 0u) << c.what;
+    }
+}
+
+TEST(XFileTest, TheBinaryFormReadsAsTheText) {
+    const std::vector<uint8_t> binary = xfile::TextToBinary(reinterpret_cast<const uint8_t*>(kSample), strlen(kSample));
+    ASSERT_FALSE(binary.empty());
+    EXPECT_EQ(std::string(binary.begin(), binary.begin() + 16), "xof 0303bin 0032");
+    xfile::Document text, bin;
+    ASSERT_TRUE(ParseText(text, kSample));
+    ASSERT_TRUE(bin.Parse(binary.data(), binary.size(), "quarry.x")) << bin.GetError();
+    ASSERT_EQ(bin.GetObjectCount(), text.GetObjectCount());
+    // Walk both trees side by side.
+    std::vector<std::pair<const xfile::DataObject*, const xfile::DataObject*>> stack;
+    for (size_t i = 0; i < text.GetTopLevel().size(); ++i) stack.emplace_back(text.GetTopLevel()[i], bin.GetTopLevel()[i]);
+    while (!stack.empty()) {
+        auto [a, b] = stack.back();
+        stack.pop_back();
+        EXPECT_EQ(a->GetTemplateName(), b->GetTemplateName());
+        EXPECT_EQ(a->GetType(), b->GetType());
+        EXPECT_EQ(a->GetName(), b->GetName());
+        EXPECT_EQ(a->GetId(), b->GetId());
+        EXPECT_EQ(a->GetStrings(), b->GetStrings());
+        ASSERT_EQ(a->GetNumbers().size(), b->GetNumbers().size());
+        for (size_t i = 0; i < a->GetNumbers().size(); ++i) EXPECT_FLOAT_EQ(float(a->GetNumbers()[i]), float(b->GetNumbers()[i]));
+        ASSERT_EQ(a->GetChildren().size(), b->GetChildren().size());
+        for (size_t i = 0; i < a->GetChildren().size(); ++i) {
+            EXPECT_EQ(a->IsReference(i), b->IsReference(i));
+            if (!a->IsReference(i)) stack.emplace_back(a->GetChildren()[i], b->GetChildren()[i]);
+        }
     }
 }
 
