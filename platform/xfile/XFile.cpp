@@ -5,6 +5,8 @@
 #include <cstring>
 #include <unordered_map>
 
+#include <zlib.h>
+
 namespace xfile {
 
 bool Guid::operator==(const Guid& other) const {
@@ -316,6 +318,68 @@ private:
     uint32_t m_ListLeft = 0;
     bool m_ListFloats = false;
 };
+
+// The compressed forms: after the 16-byte header, the whole file's size (u32, the header
+// included), then blocks of: the block's inflated size (u16), its stored size (u16, counting
+// the two signature bytes), "CK" and raw deflate data, each block inflated with the one before
+// it as its dictionary. Sizes are believed only as far as deflate can expand its data.
+bool InflateBody(const uint8_t* data, size_t size, std::vector<uint8_t>& out, std::string& why) {
+    if (size < 20) {
+        why = "compressed file cut short";
+        return false;
+    }
+    uint32_t total = 0;
+    std::memcpy(&total, data + 16, 4);
+    size_t at = 20;
+    if (total < 16 || uint64_t(total) > uint64_t(size) * 1032 + 1024) {
+        why = "compressed file's size not possible";
+        return false;
+    }
+    out.assign(data, data + 16);
+    out.reserve(total);
+    std::vector<uint8_t> previous;
+    while (at < size && out.size() < total) {
+        if (size - at < 6) {
+            why = "compressed block cut short";
+            return false;
+        }
+        const uint16_t inflated = uint16_t(data[at] | (data[at + 1] << 8));
+        const uint16_t stored = uint16_t(data[at + 2] | (data[at + 3] << 8));
+        if (stored < 2 || size - at - 4 < stored || data[at + 4] != 'C' || data[at + 5] != 'K' ||
+            out.size() + inflated > total) {
+            why = "compressed block damaged";
+            return false;
+        }
+        z_stream z{};
+        if (inflateInit2(&z, -MAX_WBITS) != Z_OK) {
+            why = "inflater not available";
+            return false;
+        }
+        bool ok = previous.empty() ||
+                  inflateSetDictionary(&z, previous.data(), uInt(previous.size())) == Z_OK;
+        std::vector<uint8_t> block(inflated);
+        z.next_in = const_cast<Bytef*>(data + at + 6);
+        z.avail_in = uInt(stored - 2);
+        z.next_out = block.data();
+        z.avail_out = uInt(block.size());
+        const int result = ok ? inflate(&z, Z_FINISH) : Z_DATA_ERROR;
+        ok = ok && result == Z_STREAM_END && z.avail_out == 0;
+        inflateEnd(&z);
+        if (!ok) {
+            why = "compressed block does not inflate to its size";
+            return false;
+        }
+        out.insert(out.end(), block.begin(), block.end());
+        previous = std::move(block);
+        at += 4 + size_t(stored);
+    }
+    if (out.size() != total) {
+        why = "compressed file shorter than its size";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 // ============================================================ parser
@@ -603,13 +667,23 @@ bool Document::Parse(const uint8_t* data, size_t size, const std::string& name) 
         m_Error = "X file " + label + ": float size \"" + std::string(floats) + "\" unknown";
         return false;
     }
+    std::vector<uint8_t> inflated;
+    if (format == "tzip" || format == "bzip") {
+        std::string why;
+        if (!InflateBody(data, size, inflated, why)) {
+            m_Error = "X file " + label + ": " + why;
+            return false;
+        }
+        data = inflated.data();
+        size = inflated.size();
+    }
     std::unique_ptr<Tokens> tokens;
-    if (format == "txt ") {
+    if (format == "txt " || format == "tzip") {
         tokens = std::make_unique<TextTokens>(reinterpret_cast<const char*>(data), size, 16);
-    } else if (format == "bin ") {
+    } else if (format == "bin " || format == "bzip") {
         tokens = std::make_unique<BinaryTokens>(data, size, 16, m_FloatSize == 64);
     } else {
-        m_Error = "X file " + label + ": format \"" + std::string(format) + "\" not read (text and binary files only)";
+        m_Error = "X file " + label + ": format \"" + std::string(format) + "\" unknown";
         return false;
     }
     Parser parser(*this, *tokens, name);

@@ -3,11 +3,14 @@
 // message that names the file and the byte where reading stopped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/xfile/XFile.h"
+
+#include <zlib.h>
 
 namespace {
 
@@ -93,7 +96,8 @@ TEST(XFileTest, DamagedFilesAreRefusedWithAMessageNamingThem) {
         {"binary name past the end", std::string("xof 0303bin 0032\x01\x00\xff\x00\x00\x00" "ab", 24), "unreadable token"},
         {"binary list past the end", std::string("xof 0303bin 0032\x01\x00\x01\x00\x00\x00" "F\x0a\x00\x06\x00\xff\xff\xff\x0f", 31),
          "unreadable token"},
-        {"compressed form", "xof 0303tzip0032 ....", "not read"},
+        {"compressed form cut short", "xof 0303tzip0032 ..", "cut short"},
+        {"unknown form", "xof 0303zzz 0032 ....", "unknown"},
         {"float size", "xof 0303txt 0016\n", "float size"},
         {"unclosed object", "xof 0303txt 0032\nFrame A { 1; 2;", "not closed"},
         {"unclosed string", "xof 0303txt 0032\nTextureFilename { \"abc }", "unreadable token"},
@@ -140,6 +144,76 @@ TEST(XFileTest, TheBinaryFormReadsAsTheText) {
             EXPECT_EQ(a->IsReference(i), b->IsReference(i));
             if (!a->IsReference(i)) stack.emplace_back(a->GetChildren()[i], b->GetChildren()[i]);
         }
+    }
+}
+
+// The compressed form of a file: blocks of at most `blockSize` bytes, each deflated with the one
+// before as its dictionary.
+std::vector<uint8_t> Compress(const std::vector<uint8_t>& file, const char* format, size_t blockSize) {
+    std::vector<uint8_t> out(file.begin(), file.begin() + 16);
+    std::memcpy(out.data() + 8, format, 4);
+    const uint32_t total = uint32_t(file.size());
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(total >> (8 * i)));
+    for (size_t at = 16; at < file.size(); at += blockSize) {
+        const size_t n = std::min(blockSize, file.size() - at);
+        z_stream z{};
+        EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+        if (at > 16) deflateSetDictionary(&z, file.data() + at - blockSize, uInt(blockSize));
+        std::vector<uint8_t> packed(n + 64);
+        z.next_in = const_cast<Bytef*>(file.data() + at);
+        z.avail_in = uInt(n);
+        z.next_out = packed.data();
+        z.avail_out = uInt(packed.size());
+        EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+        packed.resize(packed.size() - z.avail_out);
+        deflateEnd(&z);
+        const uint16_t stored = uint16_t(packed.size() + 2);
+        out.push_back(uint8_t(n));
+        out.push_back(uint8_t(n >> 8));
+        out.push_back(uint8_t(stored));
+        out.push_back(uint8_t(stored >> 8));
+        out.push_back('C');
+        out.push_back('K');
+        out.insert(out.end(), packed.begin(), packed.end());
+    }
+    return out;
+}
+
+TEST(XFileTest, TheCompressedFormsInflateBlockByBlock) {
+    const std::vector<uint8_t> text(kSample, kSample + strlen(kSample));
+    const std::vector<uint8_t> binary = xfile::TextToBinary(text.data(), text.size());
+    xfile::Document plain;
+    ASSERT_TRUE(ParseText(plain, kSample));
+    for (const auto& packed : {Compress(text, "tzip", 100), Compress(binary, "bzip", 64)}) {
+        xfile::Document doc;
+        ASSERT_TRUE(doc.Parse(packed.data(), packed.size(), "quarry.x")) << doc.GetError();
+        EXPECT_EQ(doc.GetObjectCount(), plain.GetObjectCount());
+        EXPECT_EQ(doc.GetTopLevel()[2]->GetChildren()[2]->GetNumbers().size(), 15u);
+    }
+    // Damaged: a size deflate cannot reach, a block past the end, no signature, a block that
+    // inflates to less than it claims.
+    const std::vector<uint8_t> good = Compress(text, "tzip", 100);
+    auto damaged = [&](size_t at, uint8_t value) {
+        std::vector<uint8_t> b = good;
+        b[at] = value;
+        return b;
+    };
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* says;
+    } cases[] = {
+        {"size beyond deflate", damaged(19, 0x7F), "not possible"},
+        {"block past the end", std::vector<uint8_t>(good.begin(), good.begin() + 40), "damaged"},
+        {"no signature", damaged(24, 'X'), "damaged"},
+        {"inflated size wrong", damaged(20, 99), "does not inflate"},
+        {"data damaged", damaged(27, 0xFF), "inflate"},
+    };
+    for (const auto& c : cases) {
+        xfile::Document doc;
+        EXPECT_FALSE(doc.Parse(c.bytes.data(), c.bytes.size(), "quarry.x")) << c.what;
+        EXPECT_NE(doc.GetError().find(c.says), std::string::npos) << c.what << ": " << doc.GetError();
+        EXPECT_EQ(doc.GetObjectCount(), 0u);
     }
 }
 
