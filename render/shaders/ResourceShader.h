@@ -64,4 +64,4 @@ private:
 };
 
 // A model's render materials: shader resources by material name, each held by one reference.
-using ResourceShaderMap = std::map<std::string, TypedResourcePtr<ResourceShader>>;
+using ResourceShaderMap = std::map<std::string, ResourcePtr<ResourceShader>>;
