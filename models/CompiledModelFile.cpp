@@ -4,6 +4,7 @@
 #include "core/FileReader.h"
 #include "core/FileWriter.h"
 #include "models/CompiledModelRecords.h"
+#include "models/XFileModel.h"
 #include "render/models/RenModel.h"
 
 namespace modelfile {
@@ -98,6 +99,51 @@ RenModel* ReadCompiledModels(FileReader& reader, ResourceShaderMap& map, bool ke
         RenModel* variant = ReadRenModelRecord(reader, map, false);
         // A refused record cannot be stepped over: where it ends is not known.
         if (!variant) break;
+        if (!detailSet) {
+            detailSet = std::make_unique<RenModelDetailSet>();
+            detailSet->Add(base);
+        }
+        detailSet->Add(variant);
+    }
+    return base;
+}
+
+RenModel* ImportModelFile(const std::string& name, ResourceShaderMap& map, char letter, bool animated,
+                          Package* package, bool& materialsFromProperties, std::string* error) {
+    XFileModel source(name);
+    if (!source.HasMeshes()) {
+        if (error && !source.GetError().empty()) *error = source.GetError();
+        return nullptr;
+    }
+    const bool dictates = source.GetExporterVersion() > 0.0f;
+    if (letter == 'A' && dictates) ReleaseShaderMap(map);
+    RenModel* model = source.BuildRenModel(animated, &map, letter == 'A');
+    if (dictates) {
+        for (auto& entry : map)
+            if (ResourceShader* resource = entry.second.Get()) resource->SetPackage(package);
+        materialsFromProperties = false;
+    }
+    return model;
+}
+
+RenModel* ImportSources(const std::string& fileName, ResourceShaderMap& map, bool animated, Package* package,
+                        bool& materialsFromProperties, std::unique_ptr<RenModelDetailSet>& detailSet,
+                        std::string* error) {
+    detailSet.reset();
+    RenModel* base = ImportModelFile(fileName, map, 'A', animated, package, materialsFromProperties, error);
+    if (!base) return nullptr;
+    ResourceShaderMap copy = map;
+    const std::string stem = BaseOf(fileName);
+    for (const char* letter = kVariantLetters; *letter; ++letter) {
+        RenModel* variant = nullptr;
+        for (const char* extension : {".PQX", ".x"}) {
+            const std::string name = stem + "_" + *letter + extension;
+            // A letter without a file is skipped without a word.
+            if (!FileManager::Instance().FileExists(name)) continue;
+            variant = ImportModelFile(name, copy, *letter, animated, package, materialsFromProperties);
+            if (variant) break;
+        }
+        if (!variant) continue;
         if (!detailSet) {
             detailSet = std::make_unique<RenModelDetailSet>();
             detailSet->Add(base);

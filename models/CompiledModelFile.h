@@ -14,6 +14,7 @@
 
 class FileReader;
 class FileWriter;
+class Package;
 class RenModel;
 class RenModelDetailSet;
 
@@ -55,5 +56,21 @@ bool ReadCompiledHeader(FileReader& reader);
 // without variants); null when the base record is refused.
 RenModel* ReadCompiledModels(FileReader& reader, ResourceShaderMap& map, bool keepShadowData,
                              std::unique_ptr<RenModelDetailSet>& detailSet);
+
+// One import: the ".x" file read and built (blended when animated; the base level, letter 'A',
+// with its shadow volume). A source whose material stamp is above 0 dictates its materials: for
+// the base level the map is emptied first; the file's materials move into the package and
+// `materialsFromProperties` is cleared. Null when the file gives no meshes (`error` then says
+// why, when the file had a fault).
+RenModel* ImportModelFile(const std::string& name, ResourceShaderMap& map, char letter, bool animated,
+                          Package* package, bool& materialsFromProperties, std::string* error = nullptr);
+
+// The source and its variants: the base from the file into the map, then for each letter of
+// "BCDEFG" the ".PQX" variant, else the ".x" one, into one copy of the map. The base and the
+// variants that gave models make the detail list (base first; none without variants). Null
+// without a base model (variants then are not kept).
+RenModel* ImportSources(const std::string& fileName, ResourceShaderMap& map, bool animated, Package* package,
+                        bool& materialsFromProperties, std::unique_ptr<RenModelDetailSet>& detailSet,
+                        std::string* error = nullptr);
 
 }  // namespace modelfile

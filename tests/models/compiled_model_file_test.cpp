@@ -31,8 +31,17 @@ public:
         auto found = times.find(name);
         return found == times.end() ? 0 : found->second;
     }
-    FileReader Open(const std::string&) override { return FileReader(); }
+    FileReader Open(const std::string& name) override {
+        auto found = contents.find(name);
+        if (found == contents.end()) return FileReader();
+        return FileReader::FromBytes(std::vector<uint8_t>(found->second.begin(), found->second.end()));
+    }
+    void Put(const std::string& name, const std::string& text) {
+        contents[name] = text;
+        times[name] = 1;
+    }
     std::map<std::string, uint64_t> times;
+    std::map<std::string, std::string> contents;
 };
 
 TEST(CompiledModelFileTest, VariantNamesPerLetterPqxFirst) {
@@ -169,6 +178,57 @@ TEST_F(ModelFixture, InstancesAreHandedOnByPositionThePastTheEndToTheLast) {
     for (auto& instance : instances) instance->SetModel(nullptr);
     oldSet.Clear();
     newSet.Clear();
+}
+
+TEST_F(ModelFixture, VariantsBAndDGiveTheListBaseBD) {
+    TimedFiles files;
+    FileManager::Instance().SetDataSource(&files);
+    const std::string triangle = "xof 0303txt 0032\nMesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }\n";
+    files.Put("models\\hull.x", HullText());
+    files.Put("models\\hull_B.x", triangle);
+    files.Put("models\\hull_D.PQX", triangle);
+    files.Put("models\\hull_D.x", HullText());  // the ".PQX" one comes first
+    files.Put("models\\hull_E.x", "xof 0303txt 0032\nMesh M { 3; 0;0;0;; }");  // damaged: skipped
+    ResourceShaderMap map;
+    bool fromProperties = true;
+    std::unique_ptr<RenModelDetailSet> detail;
+    std::string error;
+    std::unique_ptr<RenModel> base(
+        modelfile::ImportSources("models\\hull.x", map, false, nullptr, fromProperties, detail, &error));
+    ASSERT_NE(base, nullptr) << error;
+    ASSERT_NE(detail, nullptr);
+    ASSERT_EQ(detail->GetCount(), 3u);
+    EXPECT_EQ(detail->Get(0), base.get());
+    EXPECT_EQ(detail->Get(1)->GetSourceMainMesh()->GetVertexCount(), 3u);
+    EXPECT_EQ(detail->Get(2)->GetSourceMainMesh()->GetVertexCount(), 3u);
+    EXPECT_TRUE(fromProperties);  // no stamp: the properties keep the materials
+    EXPECT_EQ(map.count("metal"), 1u);
+    FileWriter writer;
+    ASSERT_TRUE(modelfile::WriteCompiledModel(writer, map, *base));
+    base.release();
+    detail->DeleteAll();
+
+    // A stamped source dictates its materials: the map starts empty and the flag clears.
+    files.Put("models\\stamped.x", HullText(modeltest::kStampHeader));
+    auto* stale = new ResourceShaderPhong();
+    ASSERT_TRUE(stale->SetName("Stale"));
+    map.clear();
+    map["Old"].Set(stale);
+    std::unique_ptr<RenModel> stamped(
+        modelfile::ImportSources("models\\stamped.x", map, false, nullptr, fromProperties, detail, &error));
+    ASSERT_NE(stamped, nullptr);
+    EXPECT_EQ(detail, nullptr);
+    EXPECT_FALSE(fromProperties);
+    EXPECT_EQ(map.count("Old"), 0u);
+    EXPECT_EQ(map.count("Metal"), 1u);
+    // A missing source gives nothing; a damaged one says why.
+    EXPECT_EQ(modelfile::ImportSources("models\\none.x", map, false, nullptr, fromProperties, detail, &error), nullptr);
+    files.Put("models\\wreck.x", "xof 0303txt 0032\nMesh M { 9; }");
+    error.clear();
+    EXPECT_EQ(modelfile::ImportSources("models\\wreck.x", map, false, nullptr, fromProperties, detail, &error), nullptr);
+    EXPECT_NE(error.find("wreck.x"), std::string::npos);
+    ReleaseShaderMap(map);
+    FileManager::Instance().SetDataSource(nullptr);
 }
 
 }  // namespace
