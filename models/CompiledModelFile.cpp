@@ -5,6 +5,8 @@
 #include "core/FileWriter.h"
 #include "models/CompiledModelRecords.h"
 #include "models/XFileModel.h"
+#include "platform/os/AtomicFile.h"
+#include "platform/os/Os.h"
 #include "render/models/RenModel.h"
 
 namespace modelfile {
@@ -74,6 +76,28 @@ bool WriteCompiledModel(FileWriter& writer, const ResourceShaderMap& map, RenMod
     writer.WriteU32(uint32_t(variants.size()));
     for (RenModel* model : variants)
         if (!WriteRenModelRecord(writer, *model, map)) return false;
+    return true;
+}
+
+bool SaveCompiledModel(const std::string& compiledPath, const ResourceShaderMap& map, RenModel& base,
+                       std::string& error) {
+    if (compiledPath.empty()) {
+        error = "no compiled path: the source is not below the data root";
+        return false;
+    }
+    FileWriter writer;
+    if (!WriteCompiledModel(writer, map, base)) {
+        error = "the model could not be written to \"" + compiledPath + "\"";
+        return false;
+    }
+    FileManager::Instance().CreateFolders(compiledPath);
+    const std::vector<uint8_t>& bytes = writer.GetBytes();
+    // Whole or not at all: a cut file would be refused, but only after its read had begun.
+    if (!plat::WriteFileAtomically(plat::ResolvePath(compiledPath),
+                                   std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
+        error = "\"" + compiledPath + "\" could not be written";
+        return false;
+    }
     return true;
 }
 

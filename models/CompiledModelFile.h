@@ -47,6 +47,12 @@ void SetAsideOldMaterials(const ResourceShaderMap& map);
 // False on the first failing block (the writer then holds a partial file).
 bool WriteCompiledModel(FileWriter& writer, const ResourceShaderMap& map, RenModel& base);
 
+// The compiled file written whole (or not at all) at its compiled-asset path. An empty path (a
+// source outside the data root) writes nothing. False, with the reason in `error`, when the
+// model cannot be written or the file cannot be made.
+bool SaveCompiledModel(const std::string& compiledPath, const ResourceShaderMap& map, RenModel& base,
+                       std::string& error);
+
 // The header alone: false when it cannot be read, nothing follows it, or the tag or version
 // differ (the reader then stands where it stood).
 bool ReadCompiledHeader(FileReader& reader);

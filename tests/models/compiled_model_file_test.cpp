@@ -3,9 +3,15 @@
 // numbered names, and render instances handed on by position.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
+
+#include <unistd.h>
 
 #include "core/FileManager.h"
 #include "core/FileReader.h"
@@ -178,6 +184,31 @@ TEST_F(ModelFixture, InstancesAreHandedOnByPositionThePastTheEndToTheLast) {
     for (auto& instance : instances) instance->SetModel(nullptr);
     oldSet.Clear();
     newSet.Clear();
+}
+
+TEST_F(ModelFixture, SavedWholeAtItsPathAndNeverWithoutOne) {
+    ResourceShaderMap map;
+    std::unique_ptr<RenModel> base(Import(HullText())->BuildRenModel(false, &map, true));
+    std::string error;
+    EXPECT_FALSE(modelfile::SaveCompiledModel("", map, *base, error));
+    EXPECT_NE(error.find("data root"), std::string::npos);
+    const char* run = std::getenv("TOLVENAR_RUNTIME_DIR");
+    const std::filesystem::path folder =
+        std::filesystem::path(run ? run : "/tmp") / ("compiled_" + std::to_string(::getpid())) / "CompiledAssets";
+    const std::string path = (folder / "hull.qmm").string();
+    std::filesystem::create_directories(folder);  // made by the file manager below the data root
+    ASSERT_TRUE(modelfile::SaveCompiledModel(path, map, *base, error)) << error;
+    FileWriter expected;
+    ASSERT_TRUE(modelfile::WriteCompiledModel(expected, map, *base));
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()), expected.GetBytes());
+    std::filesystem::remove_all(folder.parent_path());
+    // A model without source data (one read from a file) cannot be written: nothing is made.
+    RenModelRigid empty;
+    EXPECT_FALSE(modelfile::SaveCompiledModel(path, map, empty, error));
+    EXPECT_FALSE(std::filesystem::exists(path));
+    ReleaseShaderMap(map);
 }
 
 TEST_F(ModelFixture, VariantsBAndDGiveTheListBaseBD) {
