@@ -43,6 +43,14 @@ uint32_t RandomR250() {
     return GlobalRandomR250().Next();
 }
 
+float RandomUnitR250() {
+    return static_cast<float>(RandomR250()) * 2.3283064e-10f;  // 2^-32
+}
+
+float RandomSignedUnit() {
+    return (RandomUnitR250() - 0.5f) * 2.0f;
+}
+
 void RandomPointInBox(const Vec3& centre, const Vec3& half, Vec3& out) {
     const float kUnit = 2.3283064e-10f;  // 2^-32
     // Read the inputs before writing: out may be one of them.

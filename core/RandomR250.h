@@ -32,6 +32,9 @@ RandomR250Generator& GlobalRandomR250();
 
 void SeedRandomR250();
 uint32_t RandomR250();
+// One draw as a unit value in [0, 1) and as a signed one in [-1, 1).
+float RandomUnitR250();
+float RandomSignedUnit();
 
 // A point drawn uniformly from centre +- half on each axis; draws three values (x, y, z).
 void RandomPointInBox(const Vec3& centre, const Vec3& half, Vec3& out);

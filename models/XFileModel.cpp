@@ -715,7 +715,7 @@ RenModel* XFileModel::BuildRenModel(bool blended, ResourceShaderMap* shaderMap, 
             // Parts made before an append point at the mesh that grew: it stays the same object.
         }
         auto skeleton = std::make_unique<Skeleton>();
-        for (const RenModelBoneInfo& bone : bones) skeleton->AddBone(bone.name, int32_t(bone.second) - 1);
+        for (const RenModelBoneInfo& bone : bones) skeleton->AddBone(bone.name, int32_t(bone.second) - 1, int32_t(bone.matrixIndex));
         model->SetSkeleton(std::move(skeleton));
         if (merged && merged->GetVertexBuffer()) {
             for (RenModelComponentRef* item : *items) item->component->mesh = merged.get();

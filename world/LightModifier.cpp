@@ -44,6 +44,34 @@ void LightModifier::SetLight(WorldObjectLight* light, bool restore) {
     OnLightAttached();
 }
 
+WorldObjectLight* LightModifier::LiveLight() const {
+    return ObjectRegistry::Instance().FindLiveAs<WorldObjectLight>(m_Light);
+}
+
+LightColours LightModifier::GetLightColours() const {
+    WorldObjectLight* light = LiveLight();
+    if (!light) return {};
+    return {light->GetAmbient(), light->GetDiffuse(), light->GetSpecular()};
+}
+
+void LightModifier::SetLightColours(const LightColours& colours) const {
+    WorldObjectLight* light = LiveLight();
+    if (!light) return;
+    light->SetAmbient(colours.ambient);
+    light->SetDiffuse(colours.diffuse);
+    light->SetSpecular(colours.specular);
+}
+
+void LightModifier::ReadColour(PQVariableSet* set, const char* name, Vec4& out) {
+    if (auto* v = set ? set->FindAs<PQVariableColour>(name) : nullptr)
+        out = WorldObjectLight::ColourFromWord(static_cast<uint32_t>(v->Get()));
+}
+
+void LightModifier::WriteColour(PQVariableSet* set, const char* name, const Vec4& value) {
+    if (auto* v = set ? set->FindAs<PQVariableColour>(name) : nullptr)
+        v->SetValue(static_cast<PQColour>(WorldObjectLight::WordFromColour(value)));
+}
+
 void LightModifier::OnActiveChanged(bool active) {
     Processable::OnActiveChanged(active);
     if (m_Light && !active) RestoreLightState();

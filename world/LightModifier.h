@@ -3,14 +3,23 @@
 // each one; the modifier runs every frame as a Processable. Attaching captures the light's own
 // values; deactivation, detaching with restore and destruction give them back.
 //
-// This is the base every kind derives from; the kinds (animate, flicker, set colour) come with
-// their own slice.
+// This is the base every kind derives from: LightModifierFlicker, LightModifierSetColor and
+// LightModifierAnimate.
 #pragma once
 
 #include "game/objects/GameObject.h"
 #include "game/objects/Processable.h"
+#include "platform/math/MathTypes.h"
 
+class PQVariableSet;
 class WorldObjectLight;
+
+// The three colours of a light (red, green, blue, alpha, 0 to 1).
+struct LightColours {
+    Vec4 ambient;
+    Vec4 diffuse;
+    Vec4 specular;
+};
 
 class LightModifier : public GameObject, public Processable {
     PQ_DECLARE_CLASS(LightModifier)
@@ -39,5 +48,14 @@ public:
     virtual void OnLightAttached() {}
 
 protected:
-    WorldObjectLight* m_Light = nullptr;
+    // The light when it is still alive; none otherwise.
+    WorldObjectLight* LiveLight() const;
+    // The light's colours (zeros without a live light); a live light takes the colours.
+    LightColours GetLightColours() const;
+    void SetLightColours(const LightColours& colours) const;
+    // Colour members of a quick-save set, as colour words.
+    static void ReadColour(PQVariableSet* set, const char* name, Vec4& out);
+    static void WriteColour(PQVariableSet* set, const char* name, const Vec4& value);
+
+    WorldObjectLight* m_Light = nullptr;  // not owned; checked alive before use
 };

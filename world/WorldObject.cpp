@@ -33,6 +33,14 @@ WorldObject::WorldObject() : m_CollisionInfo(std::make_unique<CollisionInfo>(thi
 WorldObject::~WorldObject() {
     // Only this class's part of leaving runs now: the kind's own OnLeaveContext is gone.
     if (m_Context) LeaveContextLists();
+    SetLockedContext(nullptr);
+}
+
+void WorldObject::SetLockedContext(WorldObjectContext* context) {
+    if (context == m_LockedContext) return;
+    if (m_LockedContext) std::erase(m_LockedContext->m_PinnedObjects, this);
+    m_LockedContext = context;
+    if (context) context->m_PinnedObjects.push_back(this);
 }
 
 void WorldObject::LeaveContextLists() {
@@ -73,9 +81,9 @@ void WorldObject::ReadVariables() {
     auto* locked = set->FindAs<PQVariableAbstractRef>(kLockedContext);
     if (IsTerrainModel()) {
         if (locked) locked->SetLockState(kLockedAgainstValidation);
-        m_LockedContext = nullptr;
+        SetLockedContext(nullptr);
     } else {
-        m_LockedContext = locked ? locked->GetTargetAs<WorldObjectContext>() : nullptr;
+        SetLockedContext(locked ? locked->GetTargetAs<WorldObjectContext>() : nullptr);
     }
     if (ObjectRegistry::Instance().GetPhase() == PHASE_QUICKSAVE_READ && m_QuickSaveContext) {
         auto* saved = m_QuickSaveContext->GetTargetAs<WorldObjectContext>();

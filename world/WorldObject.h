@@ -75,8 +75,9 @@ public:
     void UpdateContext();
     WorldObjectContext* GetContext() const { return m_Context; }
     WorldObjectContext* GetLockedContext() const { return m_LockedContext; }
-    // Pins the object without moving it.
-    void SetLockedContext(WorldObjectContext* context) { m_LockedContext = context; }
+    // Pins the object without moving it. The context keeps a list of what is pinned to it, so
+    // that its death unpins them without a look at every object of the world.
+    void SetLockedContext(WorldObjectContext* context);
 
     // The object's test against a running collider: the shape its collision record selects
     // for its distance from the nearest player.

@@ -13,8 +13,10 @@
 #include "core/PQVariableSetMath.h"
 #include "core/PQVariableTemplate.h"
 #include "platform/math/Math.h"
+#include "render/scene/RenAtmosphere.h"
 #include "render/scene/RenLight.h"
 #include "world/Collider.h"
+#include "world/ContextModifier.h"
 #include "world/WorldObjectContextGroup.h"
 #include "world/WorldObjectLight.h"
 #include "world/WorldObjectPortal.h"
@@ -159,11 +161,9 @@ WorldObjectContext::~WorldObjectContext() {
     m_Children.clear();
     m_ChildIndex.Clear();
     m_SplitChildren.clear();
-    // Nothing may stay pinned to a dead context.
-    for (WorldObjectContext* other : AllContexts())
-        for (WorldObject* object : other->m_Objects)
-            if (object->m_LockedContext == this) object->m_LockedContext = nullptr;
-    if (m_LockedContext == this) m_LockedContext = nullptr;
+    // Nothing may stay pinned to a dead context, whether it lies in a context or not.
+    for (WorldObject* object : m_PinnedObjects) object->m_LockedContext = nullptr;
+    m_PinnedObjects.clear();
     AllContexts().erase(m_GlobalPosition);
     for (WorldObjectContext* other : AllContexts()) std::erase(other->m_ShadowDependencies, this);
     if (g_Root == this) g_Root = nullptr;
@@ -748,6 +748,21 @@ void WorldObjectContext::MarkSceneVisible(bool shadowOnly) {
     if (settings.shadows == 0 || settings.shadowDependencies != 1) return;
     for (WorldObjectContext* other : m_ShadowDependencies)
         if (other != this && other->m_InheritLights) other->MarkSceneVisible(true);
+}
+
+bool WorldObjectContext::HasShadowCastingLight() const {
+    const RenAtmosphere* atmosphere = RenAtmosphere::Existing();
+    const RenLight* sun = atmosphere ? atmosphere->m_MainLight : nullptr;
+    for (const RenLight* light : m_Scene.GetPixelLights()) {
+        if (!light->CastsShadows()) continue;
+        if (light != sun) return true;
+        if (m_InheritLights || m_Transition) return true;
+    }
+    // A zone closed to the outside light casts shadows while a modifier fades that light in.
+    if (!m_InheritLights)
+        for (const ContextModifier* modifier : ContextModifier::GetAll())
+            if (modifier->GetContext() == this && modifier->GetTargetValue() < 1.0f) return true;
+    return false;
 }
 
 void WorldObjectContext::MarkSubtreeVisible() {

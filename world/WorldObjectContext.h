@@ -187,6 +187,11 @@ public:
     // dependencies for shadows only, when the settings ask for them.
     void MarkSceneVisible(bool shadowOnly);
     void MarkSubtreeVisible();
+    // Some shadow-casting light of the zone's own passes reaches it: one that is not the sun,
+    // or the sun where the zone inherits lights or is a transition; or the zone is closed to
+    // the outside light but a context modifier fades it towards a value below 1. The terrain of
+    // a zone casts shadows only when this holds and "TerrainShadow" is set.
+    bool HasShadowCastingLight() const;
     static void SetShadowSettingsSource(ContextShadowSettings (*source)());
     static ContextShadowSettings GetShadowSettings();
 
@@ -286,6 +291,7 @@ private:
     float m_ExtrusionDepth = -5.0f;
     bool m_TerrainShadow = true;
     std::vector<WorldObjectContext*> m_ShadowDependencies;
+    std::vector<WorldObject*> m_PinnedObjects;  // the objects whose locked context this is
     float m_DecalDensity = 1.0f;
     float m_DecalRemovalSizeFactor = 0.0f;
     float m_DecalRemovalOverlapFactor = 0.0f;

@@ -68,3 +68,8 @@ void GameTime::Reset(double time) {
     m_LastRealTime = static_cast<double>(ReadRealTime());
     m_RawStep = m_Step = 0.0;
 }
+
+double GameTime::GetSessionGameTime() {
+    const GameTime* clock = GetSessionClock();
+    return clock ? clock->GetGameTime() : 0.0;
+}

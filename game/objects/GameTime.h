@@ -49,6 +49,8 @@ public:
     // none when no session is current. Set by the session.
     static GameTime* GetSessionClock();
     static void SetSessionClock(GameTime* clock);
+    // The current session's game time; 0 when no session is current.
+    static double GetSessionGameTime();
 
 private:
     uint64_t m_FrameCount = 0;

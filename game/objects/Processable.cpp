@@ -78,7 +78,7 @@ void ProcessLists::ProcessAll() {
     m_Walking = true;
     // How many entries ahead the objects are fetched: the calls are short, and every object
     // lies elsewhere in memory.
-    constexpr size_t kAhead = 16;
+    constexpr size_t kAhead = 48;
     for (int group = 0; group < kGroupCount; ++group) {
         List& list = m_Lists[group];
         m_CurrentGroup = group;

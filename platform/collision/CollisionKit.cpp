@@ -223,6 +223,34 @@ void HybridModel::GatherCorners() {
     m_Corners.resize(m_Order.size() * 3);
     for (size_t i = 0; i < m_Order.size(); ++i)
         std::copy_n(m_Mesh.triangles + size_t(m_Order[i]) * 3, 3, m_Corners.begin() + i * 3);
+    // Each leaf child's bounds, from the same floats the queries read. A corner that is not a
+    // finite number leaves the leaf unbounded: no leaf test may pass over it.
+    constexpr float kHuge = std::numeric_limits<float>::infinity();
+    for (WalkNode& node : m_Walk) {
+        for (int c = 0; c < 2; ++c) {
+            if (!node.leaf[c]) continue;
+            float* lo = node.centre[c];
+            float* hi = node.extents[c];
+            std::fill(lo, lo + 3, kHuge);
+            std::fill(hi, hi + 3, -kHuge);
+            const uint32_t first = node.ref[c] / kMaxLeafTriangles;
+            const uint32_t count = node.ref[c] % kMaxLeafTriangles + 1;
+            bool finite = true;
+            for (size_t v = size_t(first) * 3; v < size_t(first + count) * 3 && v < m_Corners.size(); ++v) {
+                const Vec3 p = m_Mesh.Vertex(m_Corners[v]);
+                const float xyz[3] = {p.x, p.y, p.z};
+                for (int k = 0; k < 3; ++k) {
+                    finite = finite && std::isfinite(xyz[k]);
+                    lo[k] = std::min(lo[k], xyz[k]);
+                    hi[k] = std::max(hi[k], xyz[k]);
+                }
+            }
+            if (!finite) {
+                std::fill(lo, lo + 3, -kHuge);
+                std::fill(hi, hi + 3, kHuge);
+            }
+        }
+    }
 }
 
 void HybridModel::MakeWalkTree(const std::vector<Node>& nodes) {

@@ -78,10 +78,11 @@ static_assert(sizeof(Node) == 32);
 // One tree node as the queries walk it: the boxes of both children (the same floats as the
 // stored form), so that one fetch of 64 bytes decides both, and a leaf child's triangle run in
 // place of its number. The nodes keep the stored form's order and numbering; the root's own box
-// is kept beside them.
+// is kept beside them. The stored form has no box for a leaf child; once the mesh is attached
+// its slots hold the exact lowest and highest corner of the leaf's triangles instead.
 struct alignas(64) WalkNode {
-    float centre[2][3];
-    float extents[2][3];
+    float centre[2][3];   // a leaf child: its lowest corner
+    float extents[2][3];  // a leaf child: its highest corner
     uint32_t ref[2];   // a node child's index, or a leaf child's record (first * 16 + count - 1)
     uint32_t leaf[2];  // a leaf child's number + 1; 0 for a node child
 };
@@ -113,6 +114,11 @@ public:
     const std::vector<uint32_t>& GetTriangleOrder() const { return m_Order; }
     void Clear();
 
+    // The leaf test of a walk that tests no leaf.
+    struct AnyLeaf {
+        bool operator()(const float*, const float*) const { return true; }
+    };
+
     // For the queries: walks every leaf whose parent box passes `enter`, calling
     // `visit(triangles, corners, count)` with the triangle indices of the leaf and, beside
     // them, each triangle's three vertex indices; a single-node model visits every triangle at
@@ -120,8 +126,12 @@ public:
     // `enter(centre, extents, key)` tests a node's box and gives it a key (a distance along the
     // query); children are visited lowest key first, and `keep(key)` may drop a waiting
     // subtree when the query has since been answered closer.
-    template <class Enter, class Visit, class Keep>
-    void Walk(Enter&& enter, Visit&& visit, Keep&& keep) const;
+    // `leafTest(lowest, highest)` may pass over a leaf child by its triangles' bounds; it must
+    // drop only leaves whose every triangle the visit would pass over, so that answers and
+    // their order stay the same. A leaf keeps its parent's key either way.
+    template <class Enter, class Visit, class Keep, class LeafTest = AnyLeaf>
+    void Walk(Enter&& enter, Visit&& visit, Keep&& keep, LeafTest&& leafTest = {}) const;
+
 
 private:
     uint32_t BuildRange(uint32_t first, uint32_t count, std::vector<float>& centroids,
@@ -303,8 +313,8 @@ private:
 };
 }  // namespace detail
 
-template <class Enter, class Visit, class Keep>
-void HybridModel::Walk(Enter&& enter, Visit&& visit, Keep&& keep) const {
+template <class Enter, class Visit, class Keep, class LeafTest>
+void HybridModel::Walk(Enter&& enter, Visit&& visit, Keep&& keep, LeafTest&& leafTest) const {
     if (!m_Mesh.triangles) return;
     if (m_Code == kCodeSingleNode) {
         if (!m_All.empty()) visit(m_All.data(), m_Mesh.triangles, uint32_t(m_All.size()));
@@ -340,7 +350,8 @@ void HybridModel::Walk(Enter&& enter, Visit&& visit, Keep&& keep) const {
                 float keys[2] = {key, key};
                 bool take[2] = {true, true};
                 for (int c = 0; c < 2; ++c)
-                    if (!node.leaf[c]) take[c] = enter(node.centre[c], node.extents[c], keys[c]);
+                    take[c] = node.leaf[c] ? leafTest(node.centre[c], node.extents[c])
+                                           : enter(node.centre[c], node.extents[c], keys[c]);
                 // The lower key first.
                 const int near = keys[1] < keys[0] ? 1 : 0, far = 1 - near;
                 if (take[far]) stack.Push(node.ref[far], node.leaf[far], keys[far]);

@@ -4,15 +4,6 @@
 
 #include "platform/gfx/GfxTypes.h"
 
-namespace {
-
-// Formats of texture files that the device's own list does not name.
-constexpr uint32_t kFmtX4R4G4B4 = 30;
-constexpr uint32_t kFmtDxt2 = 0x32545844;
-constexpr uint32_t kFmtDxt4 = 0x34545844;
-
-}  // namespace
-
 uint32_t TextureBytesPerPixel(uint32_t format) {
     switch (format) {
         case gfx::kFmtR8G8B8:
@@ -24,11 +15,11 @@ uint32_t TextureBytesPerPixel(uint32_t format) {
         case gfx::kFmtX1R5G5B5:
         case gfx::kFmtA1R5G5B5:
         case gfx::kFmtA4R4G4B4:
-        case kFmtX4R4G4B4:
+        case gfx::kFmtX4R4G4B4:
         case gfx::kFmtDxt1:
-        case kFmtDxt2:
+        case gfx::kFmtDxt2:
         case gfx::kFmtDxt3:
-        case kFmtDxt4:
+        case gfx::kFmtDxt4:
         case gfx::kFmtDxt5:
             return 2;
         default:

@@ -220,6 +220,9 @@ protected:
     static void DeleteItems(ItemList& items);
     // Fills an item's ordering keys from its shader and its mesh.
     static void FillItemKeys(RenModelComponentRef& item);
+    // Builds the shadow-volume mesh and its items from the pass-0 components of the source
+    // (rigid or skinned layouts and shader); does nothing once a shadow mesh exists.
+    void BuildShadowVolumeFor(const gfx::VertexElement* sourceLayout, bool skinned);
 
     std::unique_ptr<RenMesh> m_Meshes[3];
     std::vector<Matrix44> m_PartTransforms;

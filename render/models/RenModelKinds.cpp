@@ -226,7 +226,7 @@ void RenModelRigid::BuildShadowVolume(const gfx::VertexElement* sourceLayout) {
     BuildShadowVolumeFor(sourceLayout, false);
 }
 
-void RenModelRigid::BuildShadowVolumeFor(const gfx::VertexElement* sourceLayout, bool skinned) {
+void RenModel::BuildShadowVolumeFor(const gfx::VertexElement* sourceLayout, bool skinned) {
     if (m_Meshes[1] || m_SourceMeshes[1] || !m_SourceItems || m_SourceItems->empty()) return;
     const RenModelHooks& hooks = GetRenModelHooks();
     if (!hooks.makeShadowVolumeBuilder) return;
@@ -415,48 +415,7 @@ bool RenModelBlended::Initialise(RenMesh* mainMesh, RenMesh* shadowMesh, ItemLis
 
 void RenModelBlended::BuildShadowVolume(const gfx::VertexElement* sourceLayout) {
     // The rigid kinds' walk with the skinned layouts and shader.
-    if (m_Meshes[1] || m_SourceMeshes[1] || !m_SourceItems || m_SourceItems->empty()) return;
-    const RenModelHooks& hooks = GetRenModelHooks();
-    if (!hooks.makeShadowVolumeBuilder) return;
-    const gfx::VertexElement* outputLayout = SkinnedShadowVolumeVertexDecl().GetElements();
-    std::unique_ptr<RenMesh> accumulated;
-    ItemList added;
-    RenShader* shadowShader = nullptr;
-    for (RenModelComponentRef* ref : *m_SourceItems) {
-        if (!ref->shader || ref->shader->GetPassId() != 0 || !ref->component || !ref->component->FitsMesh()) continue;
-        std::unique_ptr<RenShadowVolumeBuilder> builder = hooks.makeShadowVolumeBuilder(outputLayout);
-        if (!builder) continue;
-        builder->AddMesh(*ref->component, sourceLayout);
-        std::vector<RenMesh*> produced;
-        builder->CreateMeshes(produced);
-        for (RenMesh* rawMesh : produced) {
-            std::unique_ptr<RenMesh> mesh(rawMesh);
-            if (!mesh || !mesh->GetVertexBuffer() || !mesh->GetIndexBuffer()) continue;
-            if (!shadowShader) {
-                shadowShader = RenShaderManager::Instance().FindByClass("Shadow_Blended");
-                if (!shadowShader) {
-                    shadowShader = new RenShaderShadow(true);
-                    AddOwnedShader(shadowShader);
-                }
-            }
-            const uint32_t base = accumulated ? accumulated->GetVertexCount() : 0;
-            const uint32_t start = accumulated ? accumulated->GetIndexCount() : 0;
-            auto* component = new RenModelComponent(this, ref->component->firstMatrix, ref->component->matrixCount,
-                                                    RENPT_TRIANGLELIST, base, 0, mesh->GetVertexCount(), start,
-                                                    mesh->GetIndexBuffer()->GetSize() / 6, nullptr);
-            if (!accumulated)
-                accumulated = std::move(mesh);
-            else
-                accumulated->Append(*mesh, false);
-            component->mesh = accumulated.get();
-            auto* item = new RenModelComponentRef;
-            item->shader = shadowShader;
-            item->component = component;
-            added.push_back(item);
-        }
-    }
-    m_SourceMeshes[1] = std::move(accumulated);
-    m_SourceItems->splice(m_SourceItems->end(), added);
+    BuildShadowVolumeFor(sourceLayout, true);
 }
 
 void RenModelBlended::ComputeComponentBounds(uint32_t stride) {

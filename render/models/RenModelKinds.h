@@ -54,7 +54,6 @@ protected:
     // Takes the old drawn meshes and items down and the new data in.
     void Begin(RenMesh* mainMesh, ItemList* items, const std::vector<Matrix44>& partTransforms,
                const std::vector<RenModelBoneInfo>& bones);
-    void BuildShadowVolumeFor(const gfx::VertexElement* sourceLayout, bool skinned);
 };
 
 class RenModelBlended : public RenModel {

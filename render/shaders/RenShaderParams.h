@@ -1,6 +1,11 @@
 // A block of per-instance shader parameters: one shader's settings for one model instance. The
 // block registers itself with the instance it is attached to, under its shader, and leaves it
 // again; the instance (render/models) keeps the blocks through the holder interface below.
+// Around the instance's draw the block's values are exchanged with the shader's (Swap), so the
+// shader holds its own values at every other time.
+//
+// One class per shader class that can be overridden (RenShaderParamsGlow, ...). The base holds
+// no values: it exchanges nothing and takes any shader.
 #pragma once
 
 class RenShader;
@@ -25,6 +30,17 @@ public:
     RenShaderParams(const RenShaderParams&) = delete;
     RenShaderParams& operator=(const RenShaderParams&) = delete;
 
+    // Exchanges each stored value with the shader's: twice restores both.
+    virtual void Swap() {}
+    // Copies the shader's current values into the block (nothing without a typed shader).
+    virtual void Capture() {}
+    // Whether the shader is of the class the block is made for; if so the block keeps it as
+    // its typed shader.
+    virtual bool Accept(RenShader*) { return true; }
+
+    // Re-targets the block: true and no change for its own shader; false and no change for a
+    // shader it does not accept; else it moves, in its instance, from the old shader to the new.
+    bool SetResource(RenShader* shader);
     // Leaves the previous instance (which forgets the block) and, when the new one is not null,
     // files itself there under its shader.
     void AttachTo(RenShaderParamsHolder* instance);

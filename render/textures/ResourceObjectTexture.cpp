@@ -1,11 +1,13 @@
 #include "render/textures/ResourceObjectTexture.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "core/Builder.h"
 #include "core/PQVariablePath.h"
 #include "platform/gfx/GfxTypes.h"
 #include "platform/gfx/TextureFile.h"
+#include "render/device/TextureMemory.h"
 #include "render/textures/RenTextureResource.h"
 #include "render/textures/TextureHandle.h"
 
@@ -82,46 +84,11 @@ void ResourceObjectTexture::Unload() {
 
 // ---- Memory estimate -----------------------------------------------------------------------
 
-uint32_t ResourceObjectTexture::BytesPerTexel(uint32_t format) {
-    switch (format) {
-        case gfx::kFmtR8G8B8:
-            return 3;
-        case gfx::kFmtA8R8G8B8:
-        case gfx::kFmtX8R8G8B8:
-            return 4;
-        case gfx::kFmtR5G6B5:
-        case gfx::kFmtX1R5G5B5:
-        case gfx::kFmtA1R5G5B5:
-        case gfx::kFmtA4R4G4B4:
-        case gfx::kFmtX4R4G4B4:
-        case gfx::kFmtDxt1:
-        case gfx::kFmtDxt2:
-        case gfx::kFmtDxt3:
-        case gfx::kFmtDxt4:
-        case gfx::kFmtDxt5:
-            return 2;
-        default:
-            return 0;
-    }
-}
+// The device's estimate, held to the 32-bit count the resource keeps.
+uint32_t ResourceObjectTexture::BytesPerTexel(uint32_t format) { return TextureBytesPerPixel(format); }
 
 int32_t ResourceObjectTexture::MemorySize(uint32_t width, uint32_t height, uint32_t mipLevels,
                                           uint32_t format) {
-    constexpr uint64_t kCap = std::numeric_limits<int32_t>::max();
-    const uint64_t bytes = BytesPerTexel(format);
-    uint64_t size = 0;
-    // A level count from a file is not trusted to bound the loop: 0, or more than the sides
-    // allow, ends when both sides have halved to nothing.
-    for (uint32_t level = 0; level < gfx::kMaxMipLevels && (mipLevels == 0 || level < mipLevels); ++level) {
-        if (level > 0) {
-            width /= 2;
-            height /= 2;
-            if (width == 0 && height == 0) break;
-        }
-        const uint64_t texels = uint64_t(width) * height;
-        if (bytes != 0 && texels > kCap / bytes) return int32_t(kCap);
-        size += texels * bytes;
-        if (size > kCap) return int32_t(kCap);
-    }
-    return int32_t(size);
+    constexpr int64_t kCap = std::numeric_limits<int32_t>::max();
+    return int32_t(std::min(TextureMemorySize(width, height, mipLevels, format), kCap));
 }

@@ -25,7 +25,10 @@
 #include "packages/PackBuilder.h"
 #include "player/ResourceObjectDropPod.h"
 #include "tests/app/AppHooksSupport.h"
+#include "render/scene/RenAtmosphere.h"
 #include "render/scene/RenLight.h"
+#include "world/Atmospherics.h"
+#include "world/LightModifierFlicker.h"
 #include "world/WorldObjectContext.h"
 #include "world/WorldObjectLight.h"
 #include "world/WorldObjectPortal.h"
@@ -262,6 +265,24 @@ void CheckSampleZonesAndLights(GameSession& session) {
     EXPECT_TRUE(lit("Cinderholt_Lantern", shaft));  // through the mouth
     EXPECT_TRUE(lit("Cinderholt_ShaftLamp", shaft));
     EXPECT_FALSE(lit("Cinderholt_ShaftLamp", town));  // too far down to reach the mouth
+    // The level's atmosphere reaches the renderer: its haze, its named sun, its wind; and the
+    // lantern flickers.
+    ASSERT_NE(Atmospherics::Existing(), nullptr);
+    const RenAtmosphere& atmosphere = RenAtmosphere::Instance();
+    EXPECT_FLOAT_EQ(atmosphere.m_ViewingDistance, 2400.0f);
+    EXPECT_NEAR(atmosphere.m_MieCoefficient, 0.6f / (180.0f * 180.0f), 1e-9f);
+    auto* sun = dynamic_cast<WorldObjectLight*>(find("Cinderholt_Sun"));
+    ASSERT_NE(sun, nullptr);
+    EXPECT_EQ(atmosphere.m_MainLight, sun->GetRenLight());
+    EXPECT_EQ(Atmospherics::Existing()->GetSunLight(), sun);
+    EXPECT_FLOAT_EQ(Atmospherics::Existing()->GetWind().m_BandHalfHeight, 12.0f);
+    auto* lantern = dynamic_cast<WorldObjectLight*>(find("Cinderholt_Lantern"));
+    ASSERT_NE(lantern, nullptr);
+    ASSERT_EQ(lantern->GetModifiers().size(), 1u);
+    auto* flicker = dynamic_cast<LightModifierFlicker*>(lantern->GetModifiers()[0]);
+    ASSERT_NE(flicker, nullptr);
+    EXPECT_TRUE(flicker->IsActive());
+    EXPECT_EQ(flicker->GetLight(), lantern);
     // From the town, looking at the mouth, the shaft is seen through it; from the side of the
     // town turned away from it, it is not.
     const Matrix44 projection = MatrixPerspectiveFovLH(1.2f, 1.33f, 0.5f, 3000.0f);

@@ -220,6 +220,8 @@ TEST_F(SessionSaveTest, AQuickLoadGivesBackTheSavedWorld) {
     auto* kept = Make<SavedProbe>("Probe_Kept", GameObject::STORAGE_STATIC_KEPT);
     auto* track = Make<SavedProbe>("Music_Ridge", GameObject::STORAGE_STATIC_KEPT);
     auto* camera = Make<SavedProbe>("Camera_Cutscene", GameObject::STORAGE_STATIC_KEPT);
+    // The count lives for the whole program: earlier tests may have left some behind.
+    const uint32_t destroyedBefore = RegisterManager::Instance()->GetNumDestroyedObjects();
     for (int i = 0; i < 5; ++i) RegisterManager::Instance()->AddDestroyedObject();
     RunFrames(90);
     const float savedTime = static_cast<float>(Session().GetClock().GetGameTime());
@@ -264,7 +266,7 @@ TEST_F(SessionSaveTest, AQuickLoadGivesBackTheSavedWorld) {
     // The session-wide values.
     EXPECT_EQ(Session().GetClock().GetGameTime(), static_cast<double>(savedTime));
     EXPECT_FALSE(Session().GetClock().IsPaused());
-    EXPECT_EQ(RegisterManager::Instance()->GetNumDestroyedObjects(), 5u);
+    EXPECT_EQ(RegisterManager::Instance()->GetNumDestroyedObjects(), destroyedBefore + 5u);
     EXPECT_TRUE(AIPlayer::ms_bTorchEnabled);
     EXPECT_EQ(MusicManager::Instance().GetTrack(), track);
     EXPECT_TRUE(MusicManager::Instance().IsLooped());

@@ -12,6 +12,7 @@
 #include "core/FileReader.h"
 #include "core/FileWriter.h"
 #include "models/CompiledModelRecords.h"
+#include "models/Skeleton.h"
 #include "models/ShadowVolumeBuilder.h"
 #include "render/models/RenModelKinds.h"
 #include "render/models/RenModelServices.h"
@@ -212,6 +213,12 @@ TEST_F(RecordFixture, BlendedModelRecordKeepsMatricesBonesAndSkeleton) {
     EXPECT_EQ(read->GetBoneInfos()[1].name, "Turret");
     EXPECT_EQ(read->GetBoneInfos()[1].second, 1u);
     EXPECT_EQ(read->FindBone("Turret"), 2u);
+    auto* skeleton = dynamic_cast<Skeleton*>(read->GetSkeleton());
+    ASSERT_NE(skeleton, nullptr);
+    ASSERT_EQ(skeleton->GetBones().size(), 2u);
+    EXPECT_EQ(skeleton->GetBones()[1].parent, 0);
+    EXPECT_EQ(skeleton->GetBones()[1].boneIndex, 2);
+    EXPECT_EQ(skeleton->FindBone(Hash("Turret")), &skeleton->GetBones()[1]);
 }
 
 TEST_F(RecordFixture, DamagedRecordsAreRefused) {

@@ -530,6 +530,28 @@ TEST_F(Properties, LockedAndDebugContextAndTerrain) {
     EXPECT_EQ(ground->GetLockedContext(), nullptr);
 }
 
+// A dying context unpins every object pinned to it, also one that lies in no context, and an
+// object that dies first leaves the context's list of pins.
+TEST_F(Properties, ADyingContextUnpinsWhatIsPinnedToIt) {
+    WorldObjectContext* a = MakeContext(m_Root, Box({0, 0, 0}, {10, 10, 10}), "Bay");
+    WorldObjectContext* b = MakeContext(m_Root, Box({20, 0, 0}, {30, 10, 10}), "Loft");
+    Block* listed = Place(Box({1, 1, 1}, {2, 2, 2}));
+    Block* loose = Place(Box({3, 3, 3}, {4, 4, 4}));
+    Block* gone = Place(Box({5, 5, 5}, {6, 6, 6}));
+    loose->RemoveFromContext();
+    for (Block* block : {listed, loose, gone}) block->SetLockedContext(a);
+    b->SetLockedContext(a);
+    delete gone;
+    delete a;
+    EXPECT_EQ(listed->GetLockedContext(), nullptr);
+    EXPECT_EQ(loose->GetLockedContext(), nullptr);
+    EXPECT_EQ(b->GetLockedContext(), nullptr);
+    // Pinning anew after a context went is plain again.
+    loose->SetLockedContext(b);
+    delete b;
+    EXPECT_EQ(loose->GetLockedContext(), nullptr);
+}
+
 TEST_F(Properties, QuickSaveKeepsTheContext) {
     WorldObjectContext* a = MakeContext(m_Root, Box({0, 0, 0}, {10, 10, 10}), "Annex");
     Block* crate = Place(Box({1, 1, 1}, {2, 2, 2}));

@@ -1,0 +1,44 @@
+// RenShaderGlow: self-lit surfaces drawn into the glow pass (pass 10). Its glow texture is scaled
+// and may scroll; the emissive factor scales the surface's own colour and the glow factor what
+// it gives to the glow pass. A model instance may override both factors and the texture
+// placement with a RenShaderParamsGlow block (a pulsing glow, for example).
+//
+// This slice holds the shader's values; its programs and drawing steps come with the shader
+// pipeline.
+#pragma once
+
+#include "render/shaders/RenShader.h"
+#include "render/textures/TextureHandle.h"
+
+class RenShaderGlow : public RenShader {
+public:
+    static constexpr uint32_t kGlowPass = 10;
+
+    // Type "Glow", or "Glow_Blended" for skinned meshes; factors 1, UV scale 1, still.
+    RenShaderGlow(const std::string& texture, const InternedName& name, bool blended);
+    // Empty, for loading.
+    RenShaderGlow();
+
+    bool IsBlended() const { return m_Blended; }
+    TextureHandle& GetGlowTexture() { return m_GlowTexture; }
+
+    // Stores both velocities; when both are nearly zero the scroll offsets go back to 0.
+    void SetTextureVelocity(float u, float v);
+    float GetVelocityU() const { return m_VelocityU; }
+    float GetVelocityV() const { return m_VelocityV; }
+
+    // The values a parameter block exchanges.
+    float m_EmissiveFactor = 1.0f;
+    float m_GlowFactor = 1.0f;
+    float m_UScale = 1.0f;
+    float m_VScale = 1.0f;
+    float m_ScrollU = 0.0f;
+    float m_ScrollV = 0.0f;
+    float m_FogFactor = 1.0f;
+
+private:
+    TextureHandle m_GlowTexture;
+    float m_VelocityU = 0.0f;
+    float m_VelocityV = 0.0f;
+    bool m_Blended = false;
+};

@@ -1,0 +1,132 @@
+#include "world/LightModifierSetColor.h"
+
+#include "core/Builder.h"
+#include "core/ObjectRegistry.h"
+#include "core/PQVariableTemplate.h"
+#include "game/objects/GameTime.h"
+
+PQ_REGISTER_BUILDER(LightModifierSetColor);
+
+namespace {
+
+const char* const kAmbient = "Ambient";
+const char* const kDiffuse = "Diffuse";
+const char* const kSpecular = "Specular";
+const char* const kTransitionPeriod = "TransitionPeriod";
+const char* const kQuickSave = "QUICKSAVE_LightModifierSetColor";
+const char* const kOriginalAmbient = "m_OriginalAmbient";
+const char* const kOriginalDiffuse = "m_OriginalDiffuse";
+const char* const kOriginalSpecular = "m_OriginalSpecular";
+const char* const kStartTime = "m_StartTime";
+constexpr int kLockedAgainstValidation = 2;
+
+// a + (b - a) x f, every channel.
+Vec4 Lerp(const Vec4& a, const Vec4& b, float f) {
+    return {a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.z + (b.z - a.z) * f,
+            a.w + (b.w - a.w) * f};
+}
+
+LightColours Lerp(const LightColours& a, const LightColours& b, float f) {
+    return {Lerp(a.ambient, b.ambient, f), Lerp(a.diffuse, b.diffuse, f), Lerp(a.specular, b.specular, f)};
+}
+
+}  // namespace
+
+LightModifierSetColor::LightModifierSetColor() = default;
+
+LightModifierSetColor::~LightModifierSetColor() {
+    if (LiveLight()) RestoreLightState();
+}
+
+void LightModifierSetColor::DeclareVariables() {
+    LightModifier::DeclareVariables();
+    PQVariableSet* set = GetVariableSet();
+    set->Add(new PQVariableColour(kAmbient));
+    set->Add(new PQVariableColour(kDiffuse));
+    set->Add(new PQVariableColour(kSpecular));
+    set->Add(new PQVariableFloat(kTransitionPeriod, m_TransitionPeriod));
+    auto* group = new PQVariableSet(kQuickSave);
+    group->Add(new PQVariableColour(kOriginalAmbient));
+    group->Add(new PQVariableColour(kOriginalDiffuse));
+    group->Add(new PQVariableColour(kOriginalSpecular));
+    group->Add(new PQVariableDouble(kStartTime));
+    set->Add(group);
+    group->SetLocked(kLockedAgainstValidation);
+    m_QuickSave = group;
+}
+
+void LightModifierSetColor::ReadVariables() {
+    LightModifier::ReadVariables();
+    PQVariableSet* set = FindVariableSet();
+    if (!set) return;
+    ReadColour(set, kAmbient, m_Target.ambient);
+    ReadColour(set, kDiffuse, m_Target.diffuse);
+    ReadColour(set, kSpecular, m_Target.specular);
+    if (auto* v = set->FindAs<PQVariableFloat>(kTransitionPeriod)) m_TransitionPeriod = v->Get();
+    if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) return;
+    auto* group = set->FindAs<PQVariableSet>(kQuickSave);
+    if (!group) return;
+    ReadColour(group, kOriginalAmbient, m_Saved.ambient);
+    ReadColour(group, kOriginalDiffuse, m_Saved.diffuse);
+    ReadColour(group, kOriginalSpecular, m_Saved.specular);
+    if (auto* v = group->FindAs<PQVariableDouble>(kStartTime)) m_StartTime = v->Get();
+}
+
+void LightModifierSetColor::WriteVariables() {
+    LightModifier::WriteVariables();
+    PQVariableSet* set = GetVariableSet();
+    WriteColour(set, kAmbient, m_Target.ambient);
+    WriteColour(set, kDiffuse, m_Target.diffuse);
+    WriteColour(set, kSpecular, m_Target.specular);
+    if (auto* v = set->FindAs<PQVariableFloat>(kTransitionPeriod)) v->SetValue(m_TransitionPeriod);
+    if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE || !m_QuickSave) return;
+    m_QuickSave->SetLocked(0);
+    WriteColour(m_QuickSave, kOriginalAmbient, m_Saved.ambient);
+    WriteColour(m_QuickSave, kOriginalDiffuse, m_Saved.diffuse);
+    WriteColour(m_QuickSave, kOriginalSpecular, m_Saved.specular);
+    if (auto* v = m_QuickSave->FindAs<PQVariableDouble>(kStartTime)) v->SetValue(m_StartTime);
+    m_QuickSave->SetLocked(kLockedAgainstValidation);
+}
+
+void LightModifierSetColor::SaveLightState() {
+    // While a quick save is written the light may show faded colours: the saved ones stay.
+    if (ObjectRegistry::Instance().GetPhase() == PHASE_QUICKSAVE_WRITE) return;
+    m_Saved = m_Target = GetLightColours();
+}
+
+void LightModifierSetColor::RestoreLightState() {
+    SetLightColours(m_Saved);
+}
+
+void LightModifierSetColor::OnLightAttached() {
+    if (LiveLight()) m_Target = GetLightColours();
+}
+
+void LightModifierSetColor::OnActiveChanged(bool active) {
+    LightModifier::OnActiveChanged(active);
+    if (active) {
+        m_StartTime = GameTime::GetSessionGameTime();
+        return;
+    }
+    m_StartTime = 0.0;
+    if (!m_FadeBack) {
+        SetActive(true);
+        m_FadeBack = true;
+    } else {
+        m_FadeBack = false;
+    }
+}
+
+void LightModifierSetColor::Process() {
+    if (!LiveLight()) return;
+    const double t = GameTime::GetSessionGameTime() - m_StartTime;
+    const double period = m_TransitionPeriod;
+    if (!m_FadeBack) {
+        if (t < period) SetLightColours(Lerp(m_Saved, m_Target, static_cast<float>(t / period)));
+        return;
+    }
+    if (t < period)
+        SetLightColours(Lerp(m_Target, m_Saved, static_cast<float>(t / period)));
+    else
+        SetActive(false);
+}
