@@ -9,6 +9,7 @@
 #include "platform/gfx/Gfx.h"
 #include "platform/os/Os.h"
 #include "render/device/RenderDevice.h"
+#include "render/post/PostProcessGlow.h"
 
 namespace {
 
@@ -125,9 +126,12 @@ int AppGame::TakeHighResolutionScreenshot(GameView* view) {
         if (paused) SetGamePaused(false, false);
         m_TiledShotInProgress = false;
         m_DrawingTiles = false;
+        PostProcessEffectAlphaGlow::SetCapture(false, false);
         return static_cast<int>(result);
     };
     auto drawFrame = [&] {
+        // The glow is computed once at the normal size and handed out a sixteenth per tile.
+        PostProcessEffectAlphaGlow::SetCapture(m_TiledShotInProgress, m_DrawingTiles);
         device->BeginScene();
         device->Clear(0, nullptr, kClearAll, kOpaqueBlack, 1.0f, 0);
         DrawScene();

@@ -457,6 +457,9 @@ void InstallAppGameServices(AppGame& app) {
         const PlayerProfile* profile = Settings::Instance()->GetProfile(0);
         return profile ? profile->GetCameraShake() : 0;
     };
+    settings.shadows = [] { return Settings::Instance()->GetShadows(); };
+    settings.glowTrail = [] { return Settings::Instance()->GetGlowTrail(); };
+    settings.distort = [] { return Settings::Instance()->GetDistort(); };
     SetRenderSettingsHooks(settings);
     RenModelHooks models;
     models.batchedAnims = [] {

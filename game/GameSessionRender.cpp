@@ -9,6 +9,8 @@
 #include "render/device/RenBuffers.h"
 #include "render/device/RenderDevice.h"
 #include "render/device/ShaderPrograms.h"
+#include "render/pipelines/RenPipelineManager.h"
+#include "render/post/PostProcessManager.h"
 #include "render/scene/RenCamera.h"
 #include "render/scene/RenderManager.h"
 #include "render/scene/RenderScene.h"
@@ -158,6 +160,8 @@ void GameSession::EndFrame() {
 }
 
 void GameSession::RenderFrame() {
+    // The view's fade runs once per frame, however many viewports draw it.
+    if (View* view = View::Current()) view->UpdateScreenEffect();
     RenderMasterViewport();
     for (auto& [name, camera] : m_Cameras) camera->Render();
 }
@@ -201,6 +205,10 @@ void GameSession::Render(View& view) {
         FindVisibleContexts(eye.GetPosition(), eye.GetView(), eye.GetProjection());
         for (WorldObjectContext* context : m_VisibleContexts) context->MarkSceneVisible(false);
         RenderManager::Instance().RenderFrame();
+        // A frame pipeline runs the final effects (the player's hit, the view's fade) after its
+        // last drawing; while none draws the frame, they run here over what there is.
+        if (!RenPipelineManager::Instance().GetActive())
+            if (PostProcessManager* post = PostProcessManager::FindInstance()) post->Apply(PostProcessManager::kFinal);
         ++m_RenderedFrameCount;
     }
     if (m_DebugDisplayFlags & DEBUG_FRAME_RATE_GRAPH) DrawFrameRateGraph();

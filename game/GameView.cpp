@@ -95,6 +95,10 @@ void GameView::UpdateCamera() {
     BuildPerspective(m_FieldOfView / m_LastZoom);
 }
 
+void GameView::UpdateScreenEffect() {
+    if (ViewEffect* effect = GetScreenEffect(); effect && GetSubject()) effect->Update(m_Camera.view);
+}
+
 void GameView::ResetCamera() {
     m_Camera.view = MatrixIdentity();
     m_Camera.projection = MatrixIdentity();

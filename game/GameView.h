@@ -71,6 +71,8 @@ public:
     void SetOrthographic(float width, float height);
     void SetFixedCamera();
     void RefreshCamera() { UpdateCamera(); }
+    // The screen effect's frame, while the view has one and follows something.
+    void UpdateScreenEffect() override;
     // Mode 0 becomes 1 and 1 becomes 0; other values stay.
     void ToggleFreeCamera();
     int32_t GetFreeCameraMode() const { return m_FreeCameraMode; }

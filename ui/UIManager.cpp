@@ -6,6 +6,8 @@
 #include "render/screen/RenFont.h"
 #include "render/screen/ScreenSprite.h"
 #include "render/screen/TextElement.h"
+#include "render/textures/RenTextureVideoResource.h"
+#include "render/textures/TextureHandle.h"
 #include "resources/ResourceStringTable.h"
 
 namespace {
@@ -56,6 +58,7 @@ void UIManager::ReleaseStringTable() {
 }
 
 void UIManager::ReleaseResources() {
+    StopBackdropVideo();
     ReleaseStringTable();
     if (m_SpriteBatch) m_SpriteBatch->Release();
     m_SpriteBatch.reset();
@@ -94,8 +97,54 @@ void UIManager::Update() {
     ScreenQuadBatch::UpdateSprites(m_Sprites, dt);
 }
 
+namespace {
+RenTextureVideoResource* BackdropVideo(const ScreenSprite* backdrop) {
+    const TextureHandle* handle = backdrop ? backdrop->GetTexture() : nullptr;
+    return handle ? dynamic_cast<RenTextureVideoResource*>(handle->GetTexture()) : nullptr;
+}
+}  // namespace
+
+void UIManager::CreateBackdropVideo() {
+    if (m_StartMode != kStartModeMenus || m_Backdrop || m_BackdropTried) return;
+    // A movie that is not there is looked for once, not every frame.
+    m_BackdropTried = true;
+    m_Backdrop = std::make_unique<ScreenSprite>();
+    m_Backdrop->SetTextureUnchecked(UserInterfaceFolderPath() + kBackdropMovieName);
+    m_Backdrop->SetPosition(VirtualScreenWidth * 0.5f, VirtualScreenHeight * 0.5f, 0.0f);
+    m_Backdrop->width = VirtualScreenWidth;
+    m_Backdrop->height = VirtualScreenHeight;
+    RenTextureVideoResource* video = BackdropVideo(m_Backdrop.get());
+    if (!video || !video->GetWidth() || !video->GetHeight()) {
+        // No movie to show: no backdrop.
+        m_Backdrop.reset();
+        return;
+    }
+    const float vw = static_cast<float>(video->GetWidth()), vh = static_cast<float>(video->GetHeight());
+    const float tw = static_cast<float>(video->GetImageInfo().width), th = static_cast<float>(video->GetImageInfo().height);
+    m_Backdrop->height = vh * VirtualScreenWidth / vw;
+    m_Backdrop->SetFrameUV(0, 0.0f, 0.0f, tw > 0 ? vw / tw : 1.0f, th > 0 ? vh / th : 1.0f);
+    video->loop = 1;
+    video->Stop();
+}
+
+void UIManager::StopBackdropVideo() {
+    if (RenTextureVideoResource* video = BackdropVideo(m_Backdrop.get())) video->Stop();
+    m_Backdrop.reset();
+    m_BackdropTried = false;
+}
+
 void UIManager::Render() {
     ++m_RenderCount;
+    // Movies shown as textures publish their next frame before anything draws them.
+    VideoTextureList::Instance().UpdateAll();
+    // The start screen shows the backdrop movie behind it; other screens pause it.
+    const bool backdropShown = GetCurrentScreen() == kStartScreen;
+    if (backdropShown) CreateBackdropVideo();
+    if (RenTextureVideoResource* video = BackdropVideo(m_Backdrop.get())) {
+        if (backdropShown && !video->playing) video->Play();
+        if (!backdropShown && video->playing) video->Stop();
+    }
+    if (m_SpriteBatch && m_Backdrop && backdropShown) m_SpriteBatch->DrawSprites({m_Backdrop.get()});
     if (m_SpriteBatch) m_SpriteBatch->DrawSprites(m_Sprites);
     RenFont* font = m_Fonts[0].get();
     if (!font) return;

@@ -88,8 +88,17 @@ public:
     ScreenQuadBatch* GetSpriteBatch() const { return m_SpriteBatch.get(); }
     // The start screen's lines, shown while it is the current screen.
     const std::vector<std::unique_ptr<TextElement>>& GetStartScreenTexts() const { return m_StartTexts; }
-    // Lets go of the string table and of the screens' device objects (fonts and batch).
+    // Lets go of the string table and of the screens' device objects (fonts, batch, backdrop).
     void ReleaseResources();
+
+    // The front end's backdrop movie ("uibackground.avi" of the user-interface folder): a
+    // full-width sprite letterboxed to the movie's shape, looping and paused until a screen that
+    // shows it is current (the start screen). Only while the menus lead; made once.
+    void CreateBackdropVideo();
+    // Pauses the movie and lets go of the backdrop.
+    void StopBackdropVideo();
+    ScreenSprite* GetBackdrop() const { return m_Backdrop.get(); }
+    static constexpr const char* kBackdropMovieName = "uibackground.avi";
 
     // The start-up movies and a list of movies, full-screen. Movies are not played yet: the
     // names are kept so that a caller can see what would have played.
@@ -118,6 +127,8 @@ private:
     std::unique_ptr<RenFont> m_Fonts[2];
     std::unique_ptr<ScreenQuadBatch> m_SpriteBatch;
     std::list<ScreenSprite*> m_Sprites;
+    std::unique_ptr<ScreenSprite> m_Backdrop;
+    bool m_BackdropTried = false;
     std::vector<TextElement*> m_Texts;
     std::vector<std::unique_ptr<TextElement>> m_StartTexts;
     std::chrono::steady_clock::time_point m_LastUpdate{};

@@ -34,6 +34,9 @@ const HookDeclaration kSettingsHooks[] = {
     {"render/device/RenderSettings.h:SetRenderSettingsHooks.setGraphicsPipeline",
      &Installed<&RenderSettingsHooks::setGraphicsPipeline>},
     {"render/device/RenderSettings.h:SetRenderSettingsHooks.cameraShake", &Installed<&RenderSettingsHooks::cameraShake>},
+    {"render/device/RenderSettings.h:SetRenderSettingsHooks.shadows", &Installed<&RenderSettingsHooks::shadows>},
+    {"render/device/RenderSettings.h:SetRenderSettingsHooks.glowTrail", &Installed<&RenderSettingsHooks::glowTrail>},
+    {"render/device/RenderSettings.h:SetRenderSettingsHooks.distort", &Installed<&RenderSettingsHooks::distort>},
 };
 
 }  // namespace
@@ -51,6 +54,9 @@ int32_t ForcedFSAA() { return Read(Hooks().forcedFSAA); }
 int32_t ModelDetail() { return Read(Hooks().modelDetail); }
 int32_t AdaptivePerformance() { return Read(Hooks().adaptivePerformance); }
 int32_t CameraShake() { return Read(Hooks().cameraShake); }
+int32_t Shadows() { return Read(Hooks().shadows); }
+int32_t GlowTrail() { return Read(Hooks().glowTrail); }
+int32_t Distort() { return Read(Hooks().distort); }
 
 int32_t GraphicsPipeline() {
     return Hooks().graphicsPipeline ? Hooks().graphicsPipeline() : OwnGraphicsPipeline();

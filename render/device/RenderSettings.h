@@ -21,6 +21,12 @@ struct RenderSettingsHooks {
     std::function<void(int32_t)> setGraphicsPipeline;
     // The current player profile's "CameraShake" (1 on); 0 when there is no profile.
     std::function<int32_t()> cameraShake;
+    // "Shadows": 0 none, 1 to 5 the kinds of stencil and atlas shadows the passes draw.
+    std::function<int32_t()> shadows;
+    // "GlowTrail": 1 keeps a fading copy of earlier frames' glow.
+    std::function<int32_t()> glowTrail;
+    // "Distort": 1 lets the screen distortion and the zoom's lens bend the picture.
+    std::function<int32_t()> distort;
 };
 
 void SetRenderSettingsHooks(RenderSettingsHooks hooks);
@@ -35,4 +41,7 @@ int32_t AdaptivePerformance();
 int32_t GraphicsPipeline();
 void SetGraphicsPipeline(int32_t index);
 int32_t CameraShake();
+int32_t Shadows();
+int32_t GlowTrail();
+int32_t Distort();
 }  // namespace RenderSettings

@@ -165,7 +165,14 @@ void RenPixelShader::ReloadAll() {
 
 // ---- Frame --------------------------------------------------------------------------------------
 
+namespace {
+void (*g_EndCurrentShader)() = nullptr;
+}  // namespace
+
+void SetEndCurrentShader(void (*end)()) { g_EndCurrentShader = end; }
+
 void ReleaseRenderGlobals() {
+    if (g_EndCurrentShader) g_EndCurrentShader();
     RenVertexShader::ForgetCurrent();
     RenPixelShader::ForgetCurrent();
 }

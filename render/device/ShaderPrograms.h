@@ -111,6 +111,11 @@ private:
 void SetPixelShaderCached(RenPixelShader* program);
 inline void SetVertexShaderCached(RenVertexShader* program) { RenVertexShader::SetCached(program); }
 
-// Forgets the current vertex and pixel programs without a device call, so that the next draw
-// makes them current again. The session calls it at the start of every frame's scene.
+// Ends the material shader current on the device (when one is), then forgets the current vertex
+// and pixel programs without a device call, so that the next draw makes them current again. The
+// session calls it at the start of every frame's scene, the passes after each light pass, the
+// post-processing before it draws without shaders.
 void ReleaseRenderGlobals();
+// What ends the current material shader: the material shaders' library sets it when its first
+// shader is made (the shaders stand above the device).
+void SetEndCurrentShader(void (*end)());

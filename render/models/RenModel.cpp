@@ -12,6 +12,9 @@
 #include "render/models/RenMesh.h"
 #include "render/models/RenModelInstance.h"
 #include "render/models/RenModelServices.h"
+#include "render/device/RenderDevice.h"
+#include "render/scene/RenItemDrawing.h"
+#include "render/scene/RenderManager.h"
 #include "render/scene/RenderScene.h"
 #include "render/shaders/RenShader.h"
 
@@ -188,7 +191,42 @@ void RenModelDetailSet::DeleteAll() {
 
 // ---------------------------------------------------------------- Model
 
+namespace {
+
+// How the scene passes and the shaders reach the models behind the items they draw.
+class ModelItems final : public RenItemModels {
+public:
+    eRenModelType GetModelType(const RenModelComponent& component) const override {
+        return component.owner ? component.owner->GetVariant() : RENMODELTYPE_GENERIC;
+    }
+    void GetVisibleInstances(const RenModelComponent& component, const RenderScene* scene,
+                             std::vector<RenSceneInstance*>& out) const override {
+        out.clear();
+        if (!component.owner) return;
+        const auto range = component.owner->GetVisibleInstances().equal_range(const_cast<RenderScene*>(scene));
+        for (auto it = range.first; it != range.second; ++it) out.push_back(it->second);
+    }
+    void DrawPrimitives(RenModelComponent& component) const override {
+        RenMesh* mesh = component.mesh;
+        RenderDevice* renderDevice = RenderDevice::Existing();
+        gfx::Device* device = renderDevice ? renderDevice->GetDevice() : nullptr;
+        if (!mesh || !device || !mesh->GetIndexBuffer() || !mesh->GetVertexBuffer() || !component.FitsMesh()) return;
+        mesh->GetIndexBuffer()->Set();
+        mesh->GetVertexBuffer()->Set(0);
+        device->DrawIndexedPrimitive(component.primitiveType, static_cast<int32_t>(component.baseVertexIndex),
+                                     component.minIndex, component.numVertices, component.startIndex,
+                                     component.primitiveCount);
+        RenderStatistics& statistics = RenderManager::Instance().GetStatistics();
+        ++statistics.drawCalls;
+        statistics.trianglesCounted += component.primitiveCount;
+    }
+};
+
+}  // namespace
+
 RenModel::RenModel() : m_Bounds(1) {
+    static ModelItems items;
+    RenItemModels::Install(&items);
     m_AllEntry = AllModels().insert(AllModels().end(), this);
     m_AnimatedEntry = AnimatedModels().end();
 }
@@ -216,6 +254,7 @@ void RenModel::DeleteItems(ItemList& items) {
 void RenModel::FillItemKeys(RenModelComponentRef& item) {
     item.shaderKey = item.shader ? item.shader->GetTypeName().GetHandle() : 0;
     item.instanceRenderMode = item.shader && item.shader->GetInstanceRenderMode() != SHADERRENDERMODE_DISABLE;
+    item.translucent = item.shader && item.shader->IsAlphaBlended();
     RenMesh* mesh = item.component ? item.component->mesh : nullptr;
     item.vertexBuffer = mesh && mesh->GetVertexBuffer()
                             ? reinterpret_cast<uintptr_t>(mesh->GetVertexBuffer()->GetBuffer())

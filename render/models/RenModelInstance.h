@@ -56,7 +56,7 @@ public:
     void SetDetailLevel(int32_t level, bool immediately) override;
     // Applies a pending request at once, then sets the lock.
     void SetDetailLocked(bool locked);
-    uint32_t GetDetailLevel() const { return m_DetailLevel; }
+    uint32_t GetDetailLevel() const override { return m_DetailLevel; }
     uint32_t GetRequestedLevel() const { return m_RequestedLevel; }
     bool IsDetailLocked() const { return m_DetailLocked; }
 
@@ -71,7 +71,7 @@ public:
 
     void AddShaderParams(RenShader* shader, RenShaderParams* params) override;
     void RemoveShaderParams(RenShader* shader) override;
-    RenShaderParams* FindShaderParams(RenShader* shader) const;
+    RenShaderParams* FindShaderParams(RenShader* shader) const override;
 
     // The cursor of the animation, a new empty one when it has none (the oldest goes past five).
     AnimationCursor* GetAnimationCursor(const void* animation);
@@ -92,13 +92,13 @@ public:
     void SetWorldBounds(const RenBounds* bounds) { m_WorldBounds = bounds; }
     const RenBounds& GetWorldBounds() const override;
     void LeaveScene() override { SetScene(nullptr); }
-    uint32_t GetLastDrawnFrame() const { return m_LastDrawnFrame; }
-    void SetLastDrawnFrame(uint32_t frame) { m_LastDrawnFrame = frame; }
+    uint32_t GetLastDrawnFrame() const override { return m_LastDrawnFrame; }
+    void SetLastDrawnFrame(uint32_t frame) override { m_LastDrawnFrame = frame; }
     bool GetSunShadow() const { return m_SunShadow; }
     void SetSunShadow(bool on) { m_SunShadow = on; }
-    bool GetCastsShadows() const { return m_CastsShadows; }
+    bool GetCastsShadows() const override { return m_CastsShadows; }
     void SetCastsShadows(bool on) { m_CastsShadows = on; }
-    bool IsShadowCulled() const { return m_ShadowCulled; }
+    bool IsShadowCulled() const override { return m_ShadowCulled; }
     void SetShadowCulled(bool culled) { m_ShadowCulled = culled; }
 
     // "now": the running session's game time (0 without a session).

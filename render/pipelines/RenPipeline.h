@@ -6,6 +6,7 @@
 #include <string>
 
 class RenderScene;
+class RenTargetHandle;
 
 class RenPipeline {
 public:
@@ -24,4 +25,11 @@ public:
     // Whether the current adapter can run it.
     virtual bool IsSupported() = 0;
     virtual std::string GetName() const = 0;
+
+    // The shader-model-2 pipeline draws the frame into one of two full-size targets and has its
+    // shadow effects write into the other, then exchanges them; the others have no such targets.
+    // The target the frame is in now, and the other one.
+    virtual RenTargetHandle* GetCurrentTarget() { return nullptr; }
+    virtual RenTargetHandle* GetSecondTarget() { return nullptr; }
+    virtual void SwapTargets() {}
 };

@@ -1,18 +1,299 @@
 #include "render/post/PostProcessManager.h"
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 #include "platform/gfx/Gfx.h"
+#include "render/device/RenBuffers.h"
 #include "render/device/RenderDevice.h"
+#include "render/device/ShaderPrograms.h"
 #include "render/post/DdsImage.h"
+#include "render/states/FixedRenderObjects.h"
+#include "render/textures/RenRTManager.h"
 
 namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFFFF;
 
 bool Is8888(uint32_t format) {
     return format == gfx::kFmtX8R8G8B8 || format == gfx::kFmtA8R8G8B8;
 }
 
+bool FSAAActive() {
+    RenderDevice* device = RenderDevice::Existing();
+    return device && device->GetDevice() && device->IsFSAAActive();
+}
+
+void RestoreBackBuffer() {
+    if (RenderDevice* device = RenderDevice::Existing()) device->RestoreBackBuffer();
+}
+
+void Release(RenTargetHandle*& handle) {
+    if (handle) handle->Release();
+    handle = nullptr;
+}
+
 }  // namespace
 
+// ---- Shared drawing steps ---------------------------------------------------------------------
+
+namespace post {
+
+gfx::Device* Device() {
+    RenderDevice* device = RenderDevice::Existing();
+    return device ? device->GetDevice() : nullptr;
+}
+
+void ScreenSize(float& width, float& height) {
+    RenderDevice* device = RenderDevice::Existing();
+    const gfx::DisplayMode mode = device ? device->GetCurrentMode() : gfx::DisplayMode{};
+    width = mode.width ? static_cast<float>(mode.width) : 1.0f;
+    height = mode.height ? static_cast<float>(mode.height) : 1.0f;
+}
+
+void SetState(uint32_t state, uint32_t value) {
+    if (gfx::Device* device = Device()) device->SetRenderState(state, value);
+}
+
+void SetStageState(uint32_t stage, uint32_t state, uint32_t value) {
+    if (gfx::Device* device = Device()) device->SetTextureStageState(stage, state, value);
+}
+
+void SetSampler(uint32_t sampler, uint32_t state, uint32_t value) {
+    if (gfx::Device* device = Device()) device->SetSamplerState(sampler, state, value);
+}
+
+void SetPixelConstant(uint32_t reg, float x, float y, float z, float w) {
+    const float values[4] = {x, y, z, w};
+    if (gfx::Device* device = Device()) device->SetPixelShaderConstantF(reg, values, 1);
+}
+
+void SetVertexConstant(uint32_t reg, float x, float y, float z, float w) {
+    const float values[4] = {x, y, z, w};
+    if (gfx::Device* device = Device()) device->SetVertexShaderConstantF(reg, values, 1);
+}
+
+void Unbind(uint32_t firstStage, uint32_t lastStage) {
+    gfx::Device* device = Device();
+    if (!device) return;
+    for (uint32_t stage = firstStage; stage <= lastStage; ++stage) device->SetTexture(stage, nullptr);
+}
+
+void BindSource(RenTargetHandle* source, uint32_t firstStage, uint32_t lastStage) {
+    if (!source) return;
+    for (uint32_t stage = firstStage; stage <= lastStage; ++stage) source->SetTexture(stage);
+}
+
+void DrawTriangle(RenVertexBuffer* vertices, RenIndexBuffer* indices, uint32_t baseVertex) {
+    gfx::Device* device = Device();
+    if (!device || !vertices || !indices) return;
+    PostProcessVertexDecl().Set();
+    indices->Set();
+    vertices->Set(0);
+    device->DrawIndexedPrimitive(gfx::kPtTriangleStrip, static_cast<int32_t>(baseVertex), 0, 3, 0, 1);
+}
+
+void FillTriangle(PostProcessVertex* out, float x0, float y0, float x1, float y1, float u0, float v0, float du,
+                  float dv, const float taps[4][2]) {
+    const float xs[3] = {x0, x1, x0};
+    const float ys[3] = {y0, y0, y1};
+    const float us[3] = {u0, u0 + du, u0};
+    const float vs[3] = {v0, v0, v0 + dv};
+    for (int i = 0; i < 3; ++i) {
+        PostProcessVertex& v = out[i];
+        std::memset(&v, 0, sizeof v);
+        v.x = xs[i];
+        v.y = ys[i];
+        v.colour0 = v.colour1 = kWhite;
+        for (int k = 0; k < 4; ++k) {
+            v.uv[k][0] = us[i] + (taps ? taps[k][0] : 0.0f);
+            v.uv[k][1] = vs[i] + (taps ? taps[k][1] : 0.0f);
+        }
+    }
+}
+
+bool Upload(RenVertexBuffer* buffer, const void* vertices, uint32_t bytes) {
+    if (!buffer) return false;
+    void* data = buffer->Lock(0);
+    if (!data) return false;
+    std::memcpy(data, vertices, std::min(bytes, buffer->GetSize()));
+    buffer->Unlock();
+    return true;
+}
+
+RenIndexBuffer* MakeTriangleIndices() {
+    auto* indices = new RenIndexBuffer(3, gfx::kUsageWriteOnly, gfx::kPoolDefault);
+    if (auto* data = static_cast<uint16_t*>(indices->Lock(0))) {
+        data[0] = 0;
+        data[1] = 1;
+        data[2] = 2;
+        indices->Unlock();
+    }
+    return indices;
+}
+
+}  // namespace post
+
+// ---- The manager --------------------------------------------------------------------------------
+
+PostProcessManager::PostProcessManager() : RenResource(1) { CreateIfDeviceExists(); }
+
+PostProcessManager::~PostProcessManager() {
+    InvalidateDeviceObjects();
+    Release(m_SourceA);
+    Release(m_SourceB);
+}
+
+void PostProcessManager::RestoreDeviceObjects() {
+    RenRTManager* targets = RenRTManager::Instance();
+    Release(m_SourceA);
+    Release(m_SourceB);
+    m_SourceA = targets->AcquireTarget(kTargetFull, kTargetBackBufferFormat);
+    m_SourceB = targets->AcquireTarget(kTargetFull, kTargetBackBufferFormat);
+    if (!m_VertexShader) m_VertexShader = new RenVertexShader("Programs\\PostProcessStandard.vsh");
+    delete m_Indices;
+    m_Indices = post::MakeTriangleIndices();
+    delete m_Triangle;
+    m_Triangle = new RenVertexBuffer(sizeof(PostProcessVertex), 3, gfx::kUsageWriteOnly, 0, gfx::kPoolDefault);
+    float w = 1, h = 1;
+    post::ScreenSize(w, h);
+    PostProcessVertex triangle[3];
+    // Pre-transformed positions (z and rhw 0) twice the screen's size; the half-texel offset puts
+    // each texel's centre on its pixel's.
+    post::FillTriangle(triangle, 0, 0, 2 * w, 2 * h, 0.5f / w, 0.5f / h, 2, 2);
+    post::Upload(m_Triangle, triangle, sizeof triangle);
+}
+
+void PostProcessManager::InvalidateDeviceObjects() {
+    RestoreBackBuffer();
+    delete m_VertexShader;
+    m_VertexShader = nullptr;
+    delete m_Indices;
+    m_Indices = nullptr;
+    delete m_Triangle;
+    m_Triangle = nullptr;
+    for (PostProcessEffectList& list : m_Lists) list.clear();
+    // What a pass holds between its Begin and End, or until an effect uses it, goes with the
+    // targets: the reset deletes every pooled target.
+    ReleaseGlowTarget();
+    ReleaseShadowAtlas();
+    m_Glow = {};
+    m_Atlas = {};
+    m_Distortion.previous = nullptr;
+    m_Distortion.begun = false;
+    Release(m_SourceA);
+    Release(m_SourceB);
+}
+
+PostProcessEffectList& PostProcessManager::GetList(int list) {
+    if (list < 0 || list >= kListCount) {
+        m_Scratch.clear();
+        return m_Scratch;
+    }
+    return m_Lists[static_cast<size_t>(list)];
+}
+
+void PostProcessManager::AddEffect(PostProcessEffect* effect, int list) {
+    if (!effect || list < 0 || list >= kListCount) return;
+    m_Lists[static_cast<size_t>(list)].push_back(effect);
+}
+
+void PostProcessManager::RunEffect(PostProcessEffect& effect) {
+    if (m_SourceA) m_SourceA->CopyFromBackBuffer();
+    RestoreBackBuffer();
+    effect.Apply(m_SourceA);
+}
+
+void PostProcessManager::Apply(int list) {
+    if (list < 0 || list >= kListCount || m_Lists[static_cast<size_t>(list)].empty()) return;
+    // An effect may leave its list while it draws (a fade that ends): walk a copy.
+    const std::vector<PostProcessEffect*> effects(m_Lists[static_cast<size_t>(list)].begin(),
+                                                  m_Lists[static_cast<size_t>(list)].end());
+    for (PostProcessEffect* effect : effects) RunEffect(*effect);
+}
+
+void PostProcessManager::ApplyList(const PostProcessEffectList& list) {
+    ReleaseRenderGlobals();
+    SetVertexShaderCached(nullptr);
+    SetPixelShaderCached(nullptr);
+    PostProcessStateBlock().Apply();
+    const std::vector<PostProcessEffect*> effects(list.begin(), list.end());
+    for (PostProcessEffect* effect : effects) {
+        RestoreBackBuffer();
+        if (m_SourceA) m_SourceA->CopyFromBackBuffer();
+        effect->Apply(m_SourceA);
+    }
+}
+
+void PostProcessManager::SwapSourceTargets() { std::swap(m_SourceA, m_SourceB); }
+
+RenStateBlock& PostProcessManager::GetStateBlock() { return PostProcessStateBlock(); }
+
+// ---- Redirected passes --------------------------------------------------------------------------
+
+void PostProcessManager::Begin(Redirect& pass) {
+    pass.previous = RenTexRenderTarget::GetCurrent();
+    pass.begun = pass.target != nullptr;
+    // Without a target the pass draws where it would have drawn anyway, and End does nothing.
+    if (!pass.begun) return;
+    if (!FSAAActive()) {
+        pass.target->SetAsRenderTarget();
+        return;
+    }
+    // The multisampled back buffer cannot pair with a plain target: the pass draws there, and the
+    // scene waits in the second source target.
+    if (!pass.previous && m_SourceB) m_SourceB->CopyFromBackBuffer();
+    RestoreBackBuffer();
+}
+
+void PostProcessManager::End(Redirect& pass) {
+    if (!pass.begun) return;
+    pass.begun = false;
+    if (FSAAActive()) {
+        if (pass.target) pass.target->CopyFromBackBuffer();
+        if (!pass.previous) {
+            if (m_SourceB) m_SourceB->CopyToBackBuffer();
+            RestoreBackBuffer();
+        } else {
+            pass.previous->SetAsRenderTarget(0);
+        }
+        return;
+    }
+    if (pass.previous)
+        pass.previous->SetAsRenderTarget(0);
+    else
+        RestoreBackBuffer();
+}
+
+void PostProcessManager::BeginGlow() {
+    ReleaseGlowTarget();
+    m_Glow.target = RenRTManager::Instance()->AcquireTemp(kTargetFull, kTargetBackBufferFormat);
+    Begin(m_Glow);
+}
+
+void PostProcessManager::EndGlow() { End(m_Glow); }
+
+void PostProcessManager::ReleaseGlowTarget() { Release(m_Glow.target); }
+
+void PostProcessManager::BeginDistortion() { Begin(m_Distortion); }
+
+void PostProcessManager::EndDistortion() { End(m_Distortion); }
+
+void PostProcessManager::BeginShadowAtlas() {
+    ReleaseShadowAtlas();
+    m_Atlas.target = RenRTManager::Instance()->AcquireTarget(kTargetFull, kTargetBackBufferFormat);
+    Begin(m_Atlas);
+}
+
+void PostProcessManager::EndShadowAtlas() { End(m_Atlas); }
+
+void PostProcessManager::ReleaseShadowAtlas() { Release(m_Atlas.target); }
+
+// ---- Pictures -----------------------------------------------------------------------------------
+
 bool PostProcessManager::SaveToFile(const std::string& path, uint32_t width, uint32_t height,
+
                                     uint32_t format, int fileFormat) {
     if (fileFormat != IMAGE_FILE_DDS || !Is8888(format) || width == 0 || height == 0)
         return false;

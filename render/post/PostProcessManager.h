@@ -1,15 +1,37 @@
-// PostProcessManager: the chain of full-screen effects drawn over the finished scene, made on
-// first use. This first slice holds its full-screen target and saving the current frame to a
-// picture file (the save games' thumbnails).
+// PostProcessManager: the full-screen effects drawn over the picture the frame pipelines made,
+// made on first use. It keeps four ordered lists of effects (0 shadows, 1 glow, 2 distortion,
+// 3 final), which it never owns; before each effect it copies the back buffer into its first source
+// target, makes the back buffer current and hands the effect that copy. It also owns the
+// full-screen triangle, its index buffer and vertex program that the effects draw with, and the
+// begin and end operations that send one pass (glow, distortion, shadow atlas) into a target of its
+// own. Under full-scene anti-aliasing such a pass draws into the back buffer instead, whose scene
+// the second source target keeps meanwhile, and is copied out at its end.
+//
+// The manager is a render resource at the front of the device's registry: its targets, buffers and
+// program exist between its restore and its invalidation, and an invalidation empties every list
+// and forgets every target held between a begin and its end, so a loss mid-frame leaves no stale
+// handle.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
 #include "core/ProgramSingleton.h"
+#include "render/device/RenResource.h"
+#include "render/post/PostProcessEffect.h"
 
-class PostProcessManager : public ProgramSingleton<PostProcessManager> {
+class RenIndexBuffer;
+class RenStateBlock;
+class RenTargetHandle;
+class RenTexRenderTarget;
+class RenVertexBuffer;
+class RenVertexShader;
+
+class PostProcessManager : public ProgramSingleton<PostProcessManager>, public RenResource {
 public:
+    enum List : int { kShadows = 0, kGlow = 1, kDistortion = 2, kFinal = 3, kListCount = 4 };
+
     // Picture file formats, numbered as the picture tools number them.
     enum eImageFileFormat {
         IMAGE_FILE_BMP = 0,
@@ -22,15 +44,80 @@ public:
     PostProcessManager(const PostProcessManager&) = delete;
     PostProcessManager& operator=(const PostProcessManager&) = delete;
 
+    // ---- Lists
+    // Runs list i (0 to 3); an empty list (or another index) makes no device call. An effect in
+    // the list twice is applied twice, each time on a fresh copy of the back buffer.
+    void Apply(int list);
+    // Runs a list of the caller's: ends the current shader, no programs, the post-processing
+    // states, then each effect on a fresh copy.
+    void ApplyList(const PostProcessEffectList& list);
+    // Appends the effect to list i; a null effect or another index is ignored.
+    void AddEffect(PostProcessEffect* effect, int list);
+    // The list, to remove an effect by value or clear it (another index: an empty scratch list).
+    PostProcessEffectList& GetList(int list);
+
+    // ---- Passes into a target of their own; each Begin is paired with its End in one frame.
+    void BeginGlow();
+    void EndGlow();
+    void BeginDistortion();
+    void EndDistortion();
+    void BeginShadowAtlas();
+    void EndShadowAtlas();
+    // The glow target a BeginGlow acquired (until the glow effect releases it), or null.
+    RenTargetHandle* GetGlowTarget() const { return m_Glow.target; }
+    // The render target current when BeginGlow was called (null: the back buffer).
+    RenTexRenderTarget* GetGlowPreviousTarget() const { return m_Glow.previous; }
+    void ReleaseGlowTarget();
+    RenTargetHandle* GetShadowAtlas() const { return m_Atlas.target; }
+    void ReleaseShadowAtlas();
+    // The distortion effect's persistent target, which BeginDistortion draws into; not owned.
+    void SetDistortionTarget(RenTargetHandle* target) { m_Distortion.target = target; }
+    RenTargetHandle* GetDistortionTarget() const { return m_Distortion.target; }
+
+    // ---- What the effects draw with
+    RenIndexBuffer* GetIndexBuffer() const { return m_Indices; }
+    RenVertexBuffer* GetVertexBuffer() const { return m_Triangle; }
+    RenVertexShader* GetVertexShader() const { return m_VertexShader; }
+    RenTargetHandle* GetSourceTargetA() const { return m_SourceA; }
+    RenTargetHandle* GetSourceTargetB() const { return m_SourceB; }
+    void SwapSourceTargets();
+    static RenStateBlock& GetStateBlock();
+
+    // ---- Pictures
     // Draws the current frame (the back buffer) scaled into a full-screen target of the given
-    // size and format and saves it at the (Linux) path. DDS files of the two 32-bit 8-8-8
-    // formats are written; false for other formats, without a render device, or when a device
-    // step or the write fails (no file is left then).
-    bool SaveToFile(const std::string& path, uint32_t width, uint32_t height, uint32_t format,
-                    int fileFormat);
+    // size and format and saves it at the (Linux) path: the save games' thumbnails. DDS files of
+    // the two 32-bit 8-8-8 formats are written; false for other formats, without a render device,
+    // or when a device step or the write fails (no file is left then).
+    bool SaveToFile(const std::string& path, uint32_t width, uint32_t height, uint32_t format, int fileFormat);
+
+    // ---- Render resource
+    void RestoreDeviceObjects() override;
+    void InvalidateDeviceObjects() override;
 
 private:
     friend class ProgramSingleton<PostProcessManager>;
-    PostProcessManager() = default;
-    ~PostProcessManager() = default;
+    PostProcessManager();
+    ~PostProcessManager() override;
+
+    // One redirected pass: its target and the render target current at its Begin.
+    struct Redirect {
+        RenTargetHandle* target = nullptr;
+        RenTexRenderTarget* previous = nullptr;
+        bool begun = false;
+    };
+    void Begin(Redirect& pass);
+    void End(Redirect& pass);
+    // Back buffer into SourceTargetA, back buffer current, the effect on the copy.
+    void RunEffect(PostProcessEffect& effect);
+
+    std::array<PostProcessEffectList, kListCount> m_Lists;
+    PostProcessEffectList m_Scratch;
+    RenTargetHandle* m_SourceA = nullptr;
+    RenTargetHandle* m_SourceB = nullptr;
+    RenIndexBuffer* m_Indices = nullptr;
+    RenVertexBuffer* m_Triangle = nullptr;
+    RenVertexShader* m_VertexShader = nullptr;
+    Redirect m_Glow;
+    Redirect m_Distortion;
+    Redirect m_Atlas;
 };

@@ -21,6 +21,9 @@ struct RenModelComponentRef {
     uint32_t shaderKey = 0;
     bool instanceRenderMode = false;
     uintptr_t vertexBuffer = 0;
+    // The shader's "Alpha Blended": the base pass draws such items after the opaque ones, sorted
+    // far to near. Not part of the order.
+    bool translucent = false;
 };
 
 // Shaders first: a smaller key; with equal keys, the shader answering true when the answers

@@ -1,11 +1,15 @@
-// What a render scene and the frame driver ask of a model instance placed in the scene: its
-// world box, the detail level the model detail budget gives it, and leaving the scene. The model
-// instances (render/models) implement it.
+// What a render scene, its passes and the shaders that draw its items ask of a model instance
+// placed in the scene: its world box, the detail level the model detail budget gives it, leaving
+// the scene, and the flags and stamps the drawing reads and writes. The model instances
+// (render/models) implement it.
 #pragma once
 
 #include <cstdint>
 
 #include "render/scene/RenBounds.h"
+
+class RenShader;
+class RenShaderParams;
 
 class RenSceneInstance {
 public:
@@ -13,8 +17,21 @@ public:
     virtual const RenBounds& GetWorldBounds() const = 0;
     // Switches to the level, at once or after the instance's own delay.
     virtual void SetDetailLevel(int32_t level, bool immediate) = 0;
+    virtual uint32_t GetDetailLevel() const { return 0; }
     // Leaves its scene (as setting no scene does), taking itself out of the scene's lists.
     virtual void LeaveScene() = 0;
+
+    // ---- Read and written by the drawing (an instance that keeps none answers the defaults)
+    // Whether the instance casts stencil shadow volumes.
+    virtual bool GetCastsShadows() const { return true; }
+    // The frame number of the frame that last drew the instance.
+    virtual uint32_t GetLastDrawnFrame() const { return 0; }
+    virtual void SetLastDrawnFrame(uint32_t) {}
+    // Set when the instance was culled as too small to see; the shadow pass then skips it unless
+    // it was drawn in the same frame.
+    virtual bool IsShadowCulled() const { return false; }
+    // The instance's own settings for the shader, or null.
+    virtual RenShaderParams* FindShaderParams(RenShader*) const { return nullptr; }
 
 protected:
     ~RenSceneInstance() = default;

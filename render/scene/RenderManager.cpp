@@ -10,6 +10,7 @@
 #include "render/scene/RenCamera.h"
 #include "render/scene/RenSceneInstance.h"
 #include "render/scene/RenderScene.h"
+#include "render/textures/RenTextureVideoResource.h"
 
 Matrix44 FrameViewProjection;
 Matrix44 FrameViewProjectionTransposed;
@@ -67,6 +68,8 @@ const RenCamera& RenderManager::FrameCamera() const {
 // ---- The frame --------------------------------------------------------------------------------
 
 void RenderManager::RenderFrame() {
+    // Movies shown as textures publish their next frame before anything draws them.
+    VideoTextureList::Instance().UpdateAll();
     UpdateFrameStatistics();
 
     const RenCamera& camera = FrameCamera();

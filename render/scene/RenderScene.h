@@ -30,6 +30,8 @@ public:
     // light passes, 7 drawn by no pass, 8 and 9 layers, 10 glow, 11 distortion, 12 the light pass
     // of first-person models shared by every scene (GlobalPassSet); 13 no pass.
     static constexpr int kPassCount = 13;
+    static constexpr uint32_t kShadowVolumePass = 2;
+    static constexpr int kPrelitLightPass = 4;
     static constexpr int kGlobalPass = 12;
     static constexpr int kNoPass = 13;
 
@@ -106,6 +108,33 @@ public:
     const std::vector<RenLight*>& GetSecondaryLights3() const { return m_SecondaryLights3; }
     const std::vector<RenLight*>& GetSecondaryLights2() const { return m_SecondaryLights2; }
 
+    // ---- Passes (RenderScenePasses.cpp). The pipelines call them with CurrentScene set to this
+    // scene and, for the light and shadow passes, CurrentLight to the light drawn. Each walks its
+    // pass set in order and has each item's shader draw it; the stencil and debug passes set the
+    // device states they need, all others are the pipeline's.
+    // Set 1, the opaque items, or the translucent ones sorted far to near per instance.
+    void RenderBase(bool translucent);
+    // Set 11 sorted far to near per instance; DistortionPass stays 1 until RenderAfterLights.
+    void RenderDistortion();
+    // Set 2 for CurrentLight: stencil counts of the shadow volumes, two-sided when the device can.
+    void RenderShadowVolumes();
+    // Set 3 for CurrentLight: the terrain's shadow-atlas casters.
+    void RenderShadowAtlasCasters();
+    // Sets 4, 5 and 6 by CurrentLight's modes, ending the current shader after each.
+    void RenderLightPasses();
+    void RenderLayers();
+    void RenderGlow();
+    void RenderAfterLights();
+    // Set 0 as the current view's debug mode asks.
+    void RenderDebug();
+    void RenderParticles();
+    void SubmitDecals();
+    // Stores the colour in DebugColour and in pixel constant 0.
+    static void SetDebugColour(float red, float green, float blue, float alpha);
+    // How the translucent pairs are ordered, larger first: d^2 + L / 2, with d the distance of the
+    // box's centre along the view direction from the eye and L the length of its diagonal.
+    static float TranslucentPairKey(const RenBounds& box, const Vec3& viewDirection, const Vec3& eye);
+
     // ---- What the scene owns and keeps for its zone
     ParticleManager& GetParticleManager() { return *m_ParticleManager; }
     DecalRenderer& GetDecalRenderer() { return *m_DecalRenderer; }
@@ -129,6 +158,9 @@ public:
     void SetTerrainDepthMap(TerrainDepthMap* map) { m_TerrainDepthMap = map; }
 
 private:
+    // Draws the set's items one instance at a time, far to near.
+    void RenderSortedPairs(const RenPassSet& set, bool translucentOnly);
+
     std::array<RenPassSet, kPassCount> m_PassSets;
     std::vector<RenLight*> m_PixelLights;
     std::vector<RenLight*> m_VertexLights;
@@ -154,3 +186,9 @@ private:
 extern RenPassSet GlobalPassSet;
 // The scene being drawn; the pipelines set it before a scene's pass. Never a destroyed scene.
 extern RenderScene* CurrentScene;
+// The pass being drawn (13: none); the shaders read it to choose what they draw.
+extern int32_t CurrentPassId;
+// 1 while RenderDistortion draws, 0 from RenderAfterLights on; the distortion shaders read it.
+extern uint32_t DistortionPass;
+// The colour last given to RenderScene::SetDebugColour.
+extern Vec4 DebugColour;

@@ -1,5 +1,6 @@
 #include "render/scene/View.h"
 
+#include "core/ObjectRegistry.h"
 #include "render/device/RenderDevice.h"
 
 namespace {
@@ -26,4 +27,23 @@ void View::MakeCurrent() {
     m_Camera->MakeCurrent();
     // The device presents into the current view's window; it learns where to ask from here.
     RenderDevice::SetPresentWindowSource(&CurrentViewWindow);
+}
+
+void View::SetScreenEffect(ViewEffect* effect) {
+    if (effect == m_ScreenEffect) return;
+    ViewEffect* old = m_ScreenEffect;
+    m_ScreenEffect = effect;
+    if (old) {
+        old->SetView(nullptr);
+        delete old;
+    }
+    if (effect) effect->SetView(this);
+}
+
+void View::ForgetScreenEffect(const ViewEffect* effect) {
+    if (effect && effect == m_ScreenEffect) m_ScreenEffect = nullptr;
+}
+
+Abstract* View::GetSubject() const {
+    return m_Subject ? ObjectRegistry::Instance().FindLive(m_Subject) : nullptr;
 }

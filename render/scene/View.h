@@ -3,18 +3,30 @@
 // device presents into the current view's window. The game's view and the editor's view derive
 // from it.
 //
-// This slice holds what the application needs: the current view, its window, the render mode,
-// the screen colour effect's slot, the object the view follows, and the view's camera, which
-// becomes the current camera with the view.
+// A view owns its camera, which becomes the current camera with the view, and may own one screen
+// effect, a timed tint and blur of the whole picture (ViewScreenEffect, made by the player when
+// hurt and by the level scripts' fades), which the game's view updates once per frame.
 #pragma once
 
 #include <memory>
 
 #include "platform/gfx/GfxTypes.h"
+#include "platform/math/MathTypes.h"
 #include "render/scene/RenCamera.h"
 
 class Abstract;
-class PostProcessEffect;
+class View;
+
+// What a view owns as its screen effect: the post-processing's ViewScreenEffect (render/post,
+// which stands above the scene). Its destructor leaves its view.
+class ViewEffect {
+public:
+    virtual ~ViewEffect() = default;
+    // The view that owns the effect now (none when it is given up).
+    virtual void SetView(View* view) = 0;
+    // Once per frame; the matrix is the view's, which the fades ignore.
+    virtual void Update(const Matrix44& view) = 0;
+};
 
 class View {
 public:
@@ -54,13 +66,19 @@ public:
     // The camera the view is seen through; the derived view sets its matrices.
     RenCamera& GetRenCamera() { return *m_Camera; }
     const RenCamera& GetRenCamera() const { return *m_Camera; }
-    // The colour effect laid over the whole view; none removes it. Not owned.
-    void SetScreenEffect(PostProcessEffect* effect) { m_ScreenEffect = effect; }
-    PostProcessEffect* GetScreenEffect() const { return m_ScreenEffect; }
+    // The effect laid over the whole view, owned: the old one is deleted (nothing when it is the
+    // view's already) and the new one told its view. The view's destructor leaves it alone: a
+    // derived view gives it up with SetScreenEffect(nullptr) in its own.
+    void SetScreenEffect(ViewEffect* effect);
+    ViewEffect* GetScreenEffect() const { return m_ScreenEffect; }
+    // Called by an effect that goes: the view forgets it when it is its own.
+    void ForgetScreenEffect(const ViewEffect* effect);
+    // Once per frame: the game's view updates its effect while it has one and a subject.
+    virtual void UpdateScreenEffect() {}
     // The object the view's camera follows (a viewport's owner, a scripted camera), or none.
-    // Kept as given: the view checks that it still lives before it follows it.
     void SetSubject(Abstract* subject) { m_Subject = subject; }
-    Abstract* GetSubject() const { return m_Subject; }
+    // The subject while it lives: an object destroyed since leaves the view without one.
+    Abstract* GetSubject() const;
 
 protected:
     // Set by the derived view from its window.
@@ -70,6 +88,6 @@ private:
     gfx::WindowHandle m_Window = nullptr;
     std::unique_ptr<RenCamera> m_Camera;
     int m_DebugViewMode = kStandard;
-    PostProcessEffect* m_ScreenEffect = nullptr;
+    ViewEffect* m_ScreenEffect = nullptr;
     Abstract* m_Subject = nullptr;
 };

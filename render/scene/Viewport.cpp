@@ -31,6 +31,24 @@ void Viewport::Set(int left, int top, int right, int bottom, float minZ, float m
     m_DeviceViewport.maxZ = maxZ;
 }
 
+namespace {
+uint32_t Pixels(float value) {
+    // Below 0, not a number, or beyond the device's range: nothing sensible to truncate.
+    if (!(value > 0.0f)) return 0;
+    if (value >= 4294967040.0f) return 0xFFFFFF00u;
+    return static_cast<uint32_t>(value);
+}
+}  // namespace
+
+void Viewport::SetFromSize(float x, float y, float width, float height, float minZ, float maxZ) {
+    m_DeviceViewport.x = Pixels(x);
+    m_DeviceViewport.y = Pixels(y);
+    m_DeviceViewport.width = Pixels(width);
+    m_DeviceViewport.height = Pixels(height);
+    m_DeviceViewport.minZ = minZ;
+    m_DeviceViewport.maxZ = maxZ;
+}
+
 void Viewport::SetOwner(Abstract* owner) {
     m_Owner = owner;
     if (!owner) m_Active = false;

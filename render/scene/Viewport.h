@@ -22,6 +22,9 @@ public:
 
     // The rectangle (right and bottom excluded) and the depth range.
     void Set(int left, int top, int right, int bottom, float minZ, float maxZ);
+    // The rectangle from a corner and a size, each truncated to whole pixels (a negative or
+    // non-finite value counts as 0).
+    void SetFromSize(float x, float y, float width, float height, float minZ, float maxZ);
     const gfx::Viewport& GetDeviceViewport() const { return m_DeviceViewport; }
 
     // The owner is kept as given; users check that it still lives before they follow it.

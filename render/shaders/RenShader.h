@@ -14,6 +14,10 @@
 #include "core/PQEnumTable.h"
 #include "core/Serializable.h"
 
+class RenModelComponent;
+class RenSceneInstance;
+class RenShaderParams;
+
 // How a shader draws: not at all, as lines, or normally ("Type Render Mode",
 // "Instance Render Mode", a model's "Render Mode").
 enum eShaderRenderMode : int32_t {
@@ -30,7 +34,8 @@ public:
     // Empty names, the default pass, drawn normally; filled by Read.
     RenShader();
     RenShader(const InternedName& typeName, const InternedName& name, uint32_t passId);
-    ~RenShader() override = default;
+    // A shader that goes while current is forgotten without ending it.
+    ~RenShader() override;
     RenShader(const RenShader&) = delete;
     RenShader& operator=(const RenShader&) = delete;
 
@@ -64,7 +69,37 @@ public:
     // The index of the program set the shader uses on the current device; the base has one.
     virtual uint32_t GetProgramVariant() const { return 0; }
 
+    // ---- Drawing. A shader's class-wide setup (Begin, End) runs when the type name changes, its
+    // material (BindMaterial, EndMaterial) when the shader object changes, nothing between
+    // consecutive items of one shader. The base sets nothing.
+    virtual void Begin() {}
+    virtual void BindMaterial() {}
+    // Per-object constants for one instance (null in the pre-lit light pass, 4).
+    virtual void SetObject(RenSceneInstance* instance) { (void)instance; }
+    virtual void EndMaterial() {}
+    virtual void End() {}
+
+    // Draws the component for every visible instance of its model in the current scene, binding
+    // this shader first. The shadow-volume pass (pass id 2) skips instances that cast no shadow
+    // and those culled as too small unless they were drawn in this frame.
+    void Render(RenModelComponent* component);
+    // The same for one instance; a shadow-volume instance that is skipped ends it before binding.
+    void RenderLit(RenModelComponent* component, RenSceneInstance* instance);
+    // The component being drawn, for the classes' SetObject.
+    static RenModelComponent* CurrentComponent();
+    // The shader whose Begin and BindMaterial are in effect, or null.
+    static RenShader* Current();
+    // Ends the current shader (EndMaterial, End) and forgets it: the next draw binds again.
+    static void EndCurrent();
+
 private:
+    // Makes this shader current by the rules above, counting the changes.
+    void Bind();
+    // The instance's parameter block for this shader swapped in, or null.
+    RenShaderParams* SwapInParams(RenSceneInstance& instance);
+    void DrawInstance(RenModelComponent& component, RenSceneInstance& instance, RenSceneInstance* object);
+    bool SkipsShadow(const RenSceneInstance& instance) const;
+
     InternedName m_Name;
     InternedName m_TypeName;
     uint32_t m_PassId = kDefaultPassId;

@@ -1,6 +1,7 @@
 #include "render/states/RenState.h"
 
 #include "render/device/RenderDevice.h"
+#include "render/states/RenStateScript.h"
 
 namespace {
 gfx::Device* Device() {
@@ -28,9 +29,14 @@ RenStateBlock::RenStateBlock(RenState* const* settings) {
     for (; *settings; ++settings) m_Settings.emplace_back(*settings);
 }
 
+RenStateBlock::RenStateBlock(const std::string& scriptName, std::vector<RenState*>* parsed) {
+    ParseStateInformation(scriptName, parsed, this, true);
+}
+
 // The device's shut-down has given the device block back before the fixed blocks go; one
-// destroyed earlier gives it back here.
-RenStateBlock::~RenStateBlock() = default;
+// destroyed earlier gives it back here. A scripted block leaves the reload registry, which would
+// otherwise fill a block that is gone.
+RenStateBlock::~RenStateBlock() { ForgetStateScript(this); }
 
 void RenStateBlock::Add(std::unique_ptr<RenState> state) {
     if (state) m_Settings.push_back(std::move(state));

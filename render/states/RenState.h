@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/gfx/Gfx.h"
@@ -74,6 +75,11 @@ public:
     // The block takes the states of a list ending with a null pointer, in its order; the array
     // itself is not kept.
     explicit RenStateBlock(RenState* const* settings);
+    // A block read from a render-state script in the shader programs folder (RenStateScript.h),
+    // entered in the registry that ReloadStateScripts reads again. `parsed` (caller-owned, may be
+    // null) holds the same pointers as the block after each reading; it must live as long as
+    // the block.
+    RenStateBlock(const std::string& scriptName, std::vector<RenState*>* parsed);
     ~RenStateBlock() override;
 
     // Appends a setting (the block takes it); the recorded block does not change.

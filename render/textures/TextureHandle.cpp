@@ -4,6 +4,7 @@
 #include "core/Paths.h"
 #include "render/device/RenderGlobals.h"
 #include "render/textures/RenTextureResource.h"
+#include "render/textures/RenTextureVideoResource.h"
 #include "render/textures/TextureManager.h"
 
 namespace {
@@ -98,9 +99,9 @@ bool TextureHandle::FindLoaded() {
 }
 
 void TextureHandle::CreateResource() {
-    // A movie name makes a resource of its own kind once movies play into textures; until then
-    // it is a texture resource that finds no file (only a ".DDS" picture of its base name).
-    m_Texture = new RenTextureResource(m_Path, m_Kind);
+    // A movie's frames come from the movie renderer.
+    if (NamesMovie(m_Path)) m_Texture = new RenTextureVideoResource(m_Path, m_Kind);
+    else m_Texture = new RenTextureResource(m_Path, m_Kind);
 }
 
 void TextureHandle::Release() {

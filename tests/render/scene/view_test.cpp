@@ -2,6 +2,7 @@
 
 #include "../DeviceFixture.h"
 #include "render/scene/View.h"
+#include "render/scene/Viewport.h"
 
 namespace {
 
@@ -63,6 +64,28 @@ TEST_F(ViewTest, PresentGoesToTheCurrentViewsWindow) {
     game.MakeCurrent();
     EXPECT_TRUE(device.Present());
     EXPECT_EQ(system->Log().Only({"Present"}), (std::vector<std::string>{"Present", "Present 0x5a5a"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ViewTest, ADisabledViewportLeavesTheDeviceViewportAsItWas) {
+    Start();
+    gfx::Device* device = RenderDevice::Instance().GetDevice();
+    const gfx::Viewport before{10, 20, 300, 200, 0.0f, 1.0f};
+    device->SetViewport(before);
+    Viewport viewport;
+    viewport.SetFromSize(1.9f, 2.5f, 640.7f, -3.0f, 0.25f, 0.75f);
+    EXPECT_EQ(viewport.GetDeviceViewport().x, 1u);
+    EXPECT_EQ(viewport.GetDeviceViewport().y, 2u);
+    EXPECT_EQ(viewport.GetDeviceViewport().width, 640u);
+    EXPECT_EQ(viewport.GetDeviceViewport().height, 0u);
+    viewport.Render();  // never enabled
+    gfx::Viewport after;
+    device->GetViewport(after);
+    EXPECT_EQ(after.x, before.x);
+    EXPECT_EQ(after.width, before.width);
 }
 
 }  // namespace

@@ -1,0 +1,233 @@
+// The renderer's periphery, each against a floor measured in the same run:
+// - a 640 x 480 movie (MPEG-4 in AVI, 60 frames) decoded on its own thread and published into
+//   the two movie textures frame by frame (recording device: the copy lands in texture memory),
+//   against FFmpeg decoding and converting the same file to 24-bit frames alone: ratio
+//   "movie_over_decode" (goal: near 1, the copy and the hand-off being small beside decoding);
+// - render-state scripts parsed into settings, in MB/s, against a scan of the same bytes that
+//   counts their line ends: ratio "script_over_scan";
+// - 10,000 overlay lines drawn through one OverlayBatch on GL (EGL, 1024 x 768): "draw_calls"
+//   per frame (goal: one per 255 lines of one key, 40) and the frame's time.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/DirectoryNode.h"
+#include "platform/gfx/GlGfx.h"
+#include "platform/gfx/RecordingGfx.h"
+#include "platform/os/Backends.h"
+#include "platform/video/Video.h"
+#include "render/device/RenderDevice.h"
+#include "render/overlays/Overlay.h"
+#include "render/scene/RenCamera.h"
+#include "render/states/FixedRenderObjects.h"
+#include "render/states/RenState.h"
+#include "render/states/RenStateScript.h"
+#include "render/textures/RenTextureVideoResource.h"
+#include "render/textures/TextureManager.h"
+#include "tests/support/MovieEncoder.h"
+
+namespace {
+
+constexpr int kMovieFrames = 60;
+double g_DecodeSeconds = 0.0;
+double g_ScriptSeconds = 0.0;
+double g_ScanSeconds = 0.0;
+
+const std::string& MoviePath() {
+    static const std::string path = [] {
+        const std::string folder = std::filesystem::temp_directory_path().string() + "/tolvenar_video_bench";
+        std::filesystem::create_directories(folder);
+        std::vector<uint32_t> colours;
+        for (int i = 0; i < kMovieFrames; ++i) colours.push_back(0x102030u + 0x030201u * static_cast<uint32_t>(i));
+        const std::string file = folder + "/bench.avi";
+        testmovie::Write(file, testmovie::Kind::kMpeg4Avi, 640, 480, colours, 25);
+        return file;
+    }();
+    return path;
+}
+
+// FFmpeg alone: every frame decoded and converted to bottom-up 24-bit rows.
+void BM_FfmpegDecodeAndScale(benchmark::State& state) {
+    const std::string& path = MoviePath();
+    int frames = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        AVFormatContext* format = nullptr;
+        avformat_open_input(&format, path.c_str(), nullptr, nullptr);
+        avformat_find_stream_info(format, nullptr);
+        const AVCodec* codec = nullptr;
+        const int stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+        AVCodecContext* decoder = avcodec_alloc_context3(codec);
+        avcodec_parameters_to_context(decoder, format->streams[stream]->codecpar);
+        decoder->thread_count = 1;
+        avcodec_open2(decoder, codec, nullptr);
+        AVFrame* frame = av_frame_alloc();
+        AVPacket* packet = av_packet_alloc();
+        SwsContext* scaler = nullptr;
+        const int pitch = static_cast<int>(video::FramePitch(640));
+        std::vector<uint8_t> pixels(size_t(pitch) * 480);
+        frames = 0;
+        auto take = [&] {
+            while (avcodec_receive_frame(decoder, frame) == 0) {
+                scaler = sws_getCachedContext(scaler, frame->width, frame->height,
+                                              static_cast<AVPixelFormat>(frame->format), 640, 480, AV_PIX_FMT_BGR24,
+                                              SWS_BILINEAR, nullptr, nullptr, nullptr);
+                uint8_t* rows[4] = {pixels.data() + size_t(pitch) * 479, nullptr, nullptr, nullptr};
+                const int strides[4] = {-pitch, 0, 0, 0};
+                sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, rows, strides);
+                ++frames;
+            }
+        };
+        while (av_read_frame(format, packet) >= 0) {
+            if (packet->stream_index == stream) avcodec_send_packet(decoder, packet);
+            av_packet_unref(packet);
+            take();
+        }
+        avcodec_send_packet(decoder, nullptr);
+        take();
+        sws_freeContext(scaler);
+        av_packet_free(&packet);
+        av_frame_free(&frame);
+        avcodec_free_context(&decoder);
+        avformat_close_input(&format);
+    }
+    g_DecodeSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / state.iterations();
+    state.counters["frames"] = frames;
+}
+
+// The movie texture: decoded on its thread, copied and published by Update until every frame
+// has been shown.
+void BM_MovieDecodeAndPublish(benchmark::State& state) {
+    const std::string& path = MoviePath();
+    gfx::Ref<gfx::RecordingSystem> recording(new gfx::RecordingSystem());
+    recording->Log().SetOn(false);
+    gfx::SetSystemFactory([recording] { return gfx::Ref<gfx::System>(recording); });
+    auto clock = std::make_shared<video::ManualClock>();
+    video::SetClock(clock);
+    RenderDevice& renderer = RenderDevice::Instance();
+    renderer.CreateD3D();
+    renderer.CreateForWindow(reinterpret_cast<gfx::WindowHandle>(0x5A5A));
+    uint64_t shown = 0, dropped = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        RenTextureVideoResource movie(path, 0);
+        movie.loop = 0;
+        movie.Play();
+        clock->Advance(1e6);  // every frame due: as fast as the decoder and the game go
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (movie.GetRenderer()->GetCopiedCount() + movie.GetRenderer()->GetDroppedCount() < kMovieFrames &&
+               std::chrono::steady_clock::now() < limit)
+            movie.Update();
+        movie.Update();  // the last frame
+        shown = movie.GetRenderer()->GetCopiedCount();
+        dropped = movie.GetRenderer()->GetDroppedCount();
+        movie.Stop();
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / state.iterations();
+    state.counters["frames"] = static_cast<double>(shown);
+    state.counters["dropped"] = static_cast<double>(dropped);
+    if (g_DecodeSeconds > 0) state.counters["movie_over_decode"] = seconds / g_DecodeSeconds;
+    RenderDevice::DestroyInstance();
+    gfx::SetSystemFactory(nullptr);
+    video::SetClock(nullptr);
+}
+
+std::string ScriptText() {
+    std::string text = "// bench\r\n";
+    for (int t = 0; text.size() < (1u << 20); ++t) {
+        text += "TECHNIQUE T" + std::to_string(t) + "\r\n{\r\nPASS P0\r\n{\r\n";
+        text += "CULLMODE = CCW\r\nALPHABLENDENABLE = TRUE\r\nSRCBLEND = SRCALPHA\r\nDESTBLEND = INVSRCALPHA\r\n";
+        text += "ZFUNC = LESSEQUAL\r\nFOGSTART = 12.5\r\nWRAP0 = U | V\r\nADDRESSU[0] = CLAMP\r\n";
+        text += "MAGFILTER[0] = LINEAR\r\nCOLOROP[0] = MODULATE\r\nCOLORARG1[0] = TEXTURE\r\n";
+        text += "TEXCOORDINDEX[1] = 1 | CAMERASPACEPOSITION\r\n// a comment line\r\n}\r\n}\r\n";
+    }
+    return text;
+}
+
+void BM_StateScriptParse(benchmark::State& state) {
+    const std::string text = ScriptText();
+    size_t settings = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        auto parsed = ParseStateInformation::ParseText(text);
+        settings = parsed.size();
+        benchmark::DoNotOptimize(parsed.data());
+    }
+    g_ScriptSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / state.iterations();
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    state.counters["settings"] = static_cast<double>(settings);
+}
+
+void BM_ScriptBytesScan(benchmark::State& state) {
+    const std::string text = ScriptText();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        size_t lines = 0;
+        for (char c : text) lines += c == '\r';
+        benchmark::DoNotOptimize(lines);
+    }
+    g_ScanSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / state.iterations();
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    if (g_ScanSeconds > 0) state.counters["script_over_scan"] = g_ScriptSeconds / g_ScanSeconds;
+}
+
+void BM_OverlayLinesOnGl(benchmark::State& state) {
+    plat::BackendChoice choice;
+    choice.gfx = plat::GfxBackend::Egl;
+    plat::SetProgramBackends(choice);
+    CreateFixedRenderObjects();
+    RenderDevice& renderer = RenderDevice::Instance();
+    if (!renderer.CreateD3D()) {
+        state.SkipWithError("no OpenGL on EGL");
+        return;
+    }
+    renderer.CreateForWindow(reinterpret_cast<gfx::WindowHandle>(0x5A5A));
+    renderer.SetDisplayMode(nullptr, -1, 1024, 768, -1, -1);
+    gfx::Device& device = *renderer.GetDevice();
+    gfx::GlDeviceControl* control = gfx::GlControlOf(&device);
+    {
+        RenCamera camera;
+        camera.MakeCurrent();
+        camera.SetView(MatrixLookAtLH({0, 0, -500}, {0, 0, 0}, {0, 1, 0}));
+        camera.SetProjection(MatrixPerspectiveFovLH(1.0f, 1024.0f / 768.0f, 1.0f, 5000.0f));
+        OverlayBatch batch;
+        std::vector<std::unique_ptr<Overlay3DLine>> lines;
+        for (int i = 0; i < 10000; ++i) {
+            const float a = static_cast<float>(i) * 0.01f;
+            lines.push_back(std::make_unique<Overlay3DLine>(&batch, 0.f, 0.f, 0.f, 300.f * std::cos(a),
+                                                            300.f * std::sin(a), float(i % 50), 0.5f,
+                                                            0xFF20C0FFu, true));
+        }
+        for (auto _ : state) {
+            device.BeginScene();
+            device.Clear(0, nullptr, gfx::kClearTarget | gfx::kClearZBuffer, 0xFF000000u, 1.0f, 0);
+            batch.Draw(true);
+            device.EndScene();
+            if (control) control->Finish();
+        }
+        state.counters["draw_calls"] = batch.GetLastDrawCount();
+    }
+    TextureManager::Instance().PurgeUnused();
+    DestroyFixedRenderObjects();
+    RenderDevice::DestroyInstance();
+    plat::SetProgramBackends({});
+}
+
+}  // namespace
+
+BENCHMARK(BM_FfmpegDecodeAndScale)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_MovieDecodeAndPublish)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StateScriptParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScriptBytesScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OverlayLinesOnGl)->Unit(benchmark::kMillisecond);

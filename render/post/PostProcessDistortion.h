@@ -1,0 +1,104 @@
+// Screen distortion and the player's hit effect.
+// - PostProcessEffectDistort (list 2) reads the picture through the offsets the distortion pass
+//   drew into the distortion target (0x007F7F00 everywhere: no offset).
+// - PostProcessEffectHit (the final list): a tinted, blurred copy of the picture blended with a
+//   directional hit texture; while the player is hurt it also draws a turning swirl into the
+//   distortion target (DrawDistortion, inside the distortion pass).
+// - PostProcessEffectDistortionParticles hands drawing to a set of objects; nothing makes it yet.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "render/device/RenResource.h"
+#include "render/post/PostProcessEffect.h"
+
+class RenPixelShader;
+class RenVertexShader;
+
+class PostProcessEffectDistort : public PostProcessEffect, public RenResource {
+public:
+    // The distortion strength (texture units per unit of offset).
+    static constexpr float kStrength = 0.05f;
+
+    // Shader-model-1 mode reads the offsets through the stage-1 bump matrix.
+    explicit PostProcessEffectDistort(bool shaderModel1);
+    ~PostProcessEffectDistort() override;
+
+    void Apply(RenTargetHandle* source) override;
+    void RestoreDeviceObjects() override;
+    void InvalidateDeviceObjects() override;
+
+    // The shared distortion target, held from a restore until the effect goes.
+    static RenTargetHandle* GetTarget();
+
+private:
+    bool m_ShaderModel1;
+    std::unique_ptr<RenIndexBuffer> m_Indices;
+    std::unique_ptr<RenVertexBuffer> m_Triangle;
+};
+
+class PostProcessEffectHit : public PostProcessEffect, public RenResource {
+public:
+    static constexpr int kTextureCount = 12;
+
+    // Registered at the front of the device's resources.
+    explicit PostProcessEffectHit(float spread);
+    // Registered at the back.
+    PostProcessEffectHit(float spread, float red, float green, float blue, float alpha);
+    // The last one to go takes the shared programs, buffers and textures with it.
+    ~PostProcessEffectHit() override;
+
+    void Apply(RenTargetHandle* source) override;
+    // Inside the distortion pass, once per frame: the swirl, while the distortion is active and
+    // "Distort" is not 0.
+    static void DrawDistortion();
+
+    void RestoreDeviceObjects() override;
+    void InvalidateDeviceObjects() override;
+
+    void SetColour(float r, float g, float b, float a) { m_Colour[0] = r, m_Colour[1] = g, m_Colour[2] = b, m_Colour[3] = a; }
+    // Centre weights 1 - x, side weights x / 3.
+    void SetBlurAmount(float x) {
+        m_Centre = 1 - x;
+        m_Side = x / 3;
+    }
+    void SetIntensity(float x) { m_Intensity = x; }
+    // 0 to 11; any other index shows no hit texture.
+    void SetTextureIndex(int32_t index) { m_TextureIndex = index; }
+    static void SetDistortionAmount(float x);
+    static void SetDistortionActive(bool active);
+    static int GetInstanceCount();
+    static float GetSwirlAngle();
+    // Whether the shared programs exist.
+    static bool HasSharedPrograms();
+
+    float GetCentreWeight() const { return m_Centre; }
+    float GetSideWeight() const { return m_Side; }
+
+private:
+    void Construct();
+
+    RenTargetHandle* m_BlurTarget = nullptr;
+    float m_Centre = 0.5f;
+    float m_Side = 0.16666667f;
+    float m_Spread;
+    float m_Intensity = 0.5f;
+    float m_Colour[4] = {0, 0, 0, 0};
+    int32_t m_TextureIndex = -1;
+};
+
+// An object that draws itself as distortion.
+class DistortionDrawable {
+public:
+    virtual ~DistortionDrawable() = default;
+    virtual void DrawDistortion(std::vector<void*>& scratch, int flag) = 0;
+};
+
+class PostProcessEffectDistortionParticles : public PostProcessEffect {
+public:
+    void Apply(RenTargetHandle* source) override;
+    std::set<DistortionDrawable*> drawables;
+};

@@ -1,0 +1,31 @@
+// Writes the sample installation's movies below the data folder given: the front end's backdrop
+// movie, a slow cycle of dark colours that loops without a jump, MPEG-4 in an AVI file through
+// FFmpeg's encoder. The same frames on every run. Built and run by scripts/make_movies.sh.
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/MovieEncoder.h"
+
+int main(int argc, char** argv) {
+    if (argc < 2) return 2;
+    const std::string folder = std::string(argv[1]) + "/ArtAssets/Globals/UserInterface";
+    std::filesystem::create_directories(folder);
+    constexpr int kFrames = 48;  // six seconds at 8 frames a second
+    std::vector<uint32_t> colours;
+    for (int i = 0; i < kFrames; ++i) {
+        const double phase = 2.0 * 3.14159265358979323846 * i / kFrames;
+        const auto channel = [&](double base, double swing, double shift) {
+            return static_cast<uint32_t>(std::lround(base + swing * std::sin(phase + shift)));
+        };
+        colours.push_back(channel(24, 12, 0.0) << 16 | channel(30, 14, 2.1) << 8 | channel(58, 20, 4.2));
+    }
+    const std::string path = folder + "/uibackground.avi";
+    if (!testmovie::Write(path, testmovie::Kind::kMpeg4Avi, 160, 90, colours, 8)) {
+        std::fprintf(stderr, "make_movies: could not write %s\n", path.c_str());
+        return 1;
+    }
+    return 0;
+}
