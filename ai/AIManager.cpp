@@ -3,6 +3,14 @@
 #include <algorithm>
 
 #include "core/ObjectRegistry.h"
+#include "packages/tuning/TuningDataManager.h"
+
+namespace {
+
+// The tuning value "WarriorRumbleVolumeFactor".
+constexpr int kWarriorRumbleVolumeFactor = 1409;
+
+}  // namespace
 
 void AIManager::AddPlayer(Abstract* entity) {
     if (!entity || std::find(m_Players.begin(), m_Players.end(), entity) != m_Players.end()) return;
@@ -16,4 +24,25 @@ void AIManager::RemovePlayer(Abstract* entity) {
 Abstract* AIManager::GetPlayer(int index) const {
     if (index < 0 || index >= GetPlayerCount()) return nullptr;
     return ObjectRegistry::Instance().FindLive(m_Players[static_cast<size_t>(index)]);
+}
+
+void AIManager::AddRumbleContribution(float contribution) {
+    m_RumbleSum += contribution;
+    m_RumbleCount += 1.0f;
+}
+
+void AIManager::ResetRumble() {
+    m_RumbleSum = 0.0f;
+    m_RumbleCount = 0.0f;
+}
+
+float AIManager::GetRumbleVolumeFactor() {
+    const float a = m_RumbleSum * 0.01f;
+    if (a <= 0.0f) return a;
+    const float c = std::min(m_RumbleCount * 0.01f, 1.0f);
+    if (c <= 0.0f) return 0.0f;  // contributions without contributors: nothing to ease by
+    const float ease = (1.0f - (1.0f - c) * (1.0f - c)) / c;
+    if (m_RumbleVolume < 0.0f)
+        m_RumbleVolume = TuningDataManager::Instance()->GetValue(kWarriorRumbleVolumeFactor);
+    return std::min(ease * m_RumbleVolume * a, 1.0f);
 }

@@ -1,5 +1,6 @@
 // AIManager: the session's keeper of AI-wide state. This first slice holds the list of player
-// entities (index 0 is the local player) and the rumble volume of charging warrior bugs.
+// entities (index 0 is the local player), the rumble volume of charging warrior bugs and the
+// rumble they add up to, which the stampede rumble's loudness follows.
 #pragma once
 
 #include <vector>
@@ -24,7 +25,20 @@ public:
     float GetRumbleVolume() const { return m_RumbleVolume; }
     void SetRumbleVolume(float volume) { m_RumbleVolume = volume; }
 
+    // What the charging bugs near the camera contribute this frame: the sum of their
+    // contributions and how many contributed (the warrior bugs add theirs).
+    void AddRumbleContribution(float contribution);
+    void ResetRumble();
+    float GetRumbleSum() const { return m_RumbleSum; }
+    float GetRumbleCount() const { return m_RumbleCount; }
+    // The stampede rumble's level: the mean contribution times the tuning factor, eased in by
+    // the number of contributors (saturating at 100) and capped at 1; the sum itself when it is
+    // 0 or below. Fetches the tuning factor on first use.
+    float GetRumbleVolumeFactor();
+
 private:
     std::vector<Abstract*> m_Players;
     float m_RumbleVolume = -1.0f;
+    float m_RumbleSum = 0.0f;
+    float m_RumbleCount = 0.0f;
 };

@@ -30,7 +30,8 @@ class UILoadingScreenBase;
 
 // How a run without a player ends by itself (headless runs): after a number of frames of each
 // level, or once the input script has played its last event; 0 frames and no script waits for
-// the player. Until the menus exist, it also stands in for their save and load screens.
+// the player. Until the menus exist, it also stands in for their save and load screens, and
+// leaves a level's briefing at once.
 struct UnattendedRun {
     int framesPerLevel = 0;
     bool untilInputScriptEnds = false;
@@ -353,6 +354,10 @@ private:
     void DrawScene();
     // Whether an unattended run has played enough of this level.
     bool UnattendedRunDone(int framesPlayed);
+    // A run that ends by itself (headless): no player reads its screens.
+    bool IsUnattended() const {
+        return m_Unattended.framesPerLevel > 0 || m_Unattended.untilInputScriptEnds;
+    }
     // The menus' stand-ins of an unattended run: saving the level being left, choosing the
     // saved game the run starts from.
     void SaveUnattendedLevel();

@@ -125,6 +125,13 @@ void AppGame::RunLevel() {
         // No multiplayer game runs yet, so this is always the single player's briefing.
         if (m_Session) m_Session->GetClock().SetPaused(true);
         UIManager::Instance().ShowScreen(UIManager::kBriefingScreen);
+        // Nobody reads the briefing of a run without a player: it is left at once, as the
+        // player's continue leaves it, so that the level plays (its clock runs, its objects and
+        // sounds with it).
+        if (IsUnattended()) {
+            UIManager::Instance().CloseUI(0);
+            SetGamePaused(false, false);
+        }
     }
     Trace("Level.Loop");
     LevelLoop();

@@ -24,6 +24,7 @@
 #include "render/textures/RenRTManager.h"
 #include "render/textures/TextureManager.h"
 #include "resources/ResourceManager.h"
+#include "ui/HUDDrawState.h"
 #include "ui/HUDManager.h"
 #include "ui/UILoadingScreen.h"
 #include "ui/UIManager.h"
@@ -117,6 +118,7 @@ bool AppGame::StartUp() {
     // The renderer's fixed blocks and layouts exist before the device, which makes them with
     // its other objects.
     CreateFixedRenderObjects();
+    CreateHUDDrawState();
     RenLightTexLookups::Instance();
     Trace("CreateD3D");
     const bool graphics = RenderDevice::Instance().CreateD3D();
@@ -130,8 +132,8 @@ bool AppGame::StartUp() {
     // run's sound (and a headless run's capture) lasts from here to the shut-down.
     AudioManager::Instance();
     Trace("StringTables");
-    UIManager::Instance().LoadStringTable();
-    HUDManager::Instance().LoadStringTable();
+    UIManager::Instance().LoadStringTable(m_GlobalScriptsFolder.GetFullPath());
+    HUDManager::Instance().LoadStringTable(m_GlobalScriptsFolder.GetFullPath());
     Trace("DefaultProfileName");
     DefaultProfileName() = plat::WideToNarrow1252(GetUIText("UI_DEFAULT"));
     Trace("PrepareLevelList");
@@ -322,6 +324,7 @@ void AppGame::Shutdown() {
     RenRTManager::DestroyInstance();
     RenLightTexLookups::DestroyInstance();
     DestroyFixedRenderObjects();
+    DestroyHUDDrawState();
     ObjectRegistry::Instance().NameAll();
     Trace("Shutdown.NameAll");
     m_Services->DestroyAllWindows();

@@ -362,6 +362,11 @@ AudioHost MakeAudioHost(AppGame& app) {
         GameSession* session = app.GetSession();
         if (AIManager* ai = session ? session->GetAIManager() : nullptr) ai->SetRumbleVolume(volume);
     };
+    host.rumbleVolumeFactor = [&app] {
+        GameSession* session = app.GetSession();
+        AIManager* ai = session ? session->GetAIManager() : nullptr;
+        return ai ? ai->GetRumbleVolumeFactor() : AudioHost::kDefaultRumbleVolumeFactor;
+    };
     host.bugRumbleMaxDistance = [] { return AIBugWarriorBase::ms_fRumbleMaxDist; };
     host.setBugRumbleMaxDistance = [](float distance) { AIBugWarriorBase::ms_fRumbleMaxDist = distance; };
     host.bugRumbleCutoffDistance = [] { return AIBugWarriorBase::ms_fRumbleCutoffDist; };

@@ -398,7 +398,8 @@ void APPooledStreamingManager::ApplyFrequency(PooledVoiceSlot& slot) {
         const double u = double(RandomR250()) / 4294967296.0;
         AudioManager* audio = AudioManager::FindInstance();
         const double base = audio ? double(audio->GetSampleRateF()) : double(AudioManager::kSampleRate);
-        frequency = int32_t(base * std::pow(ResourceSound::kPitchStep, double(shift) * (1.0 - 2.0 * u)));
+        const double power = std::pow(ResourceSound::kPitchStep, double(shift) * (1.0 - 2.0 * u));
+        frequency = ResourceSound::ClampedFrequency(base * power);
     }
     uint32_t current = 0;
     snd::Buffer* buffer = slot.voice->buffer.Get();

@@ -45,6 +45,8 @@ const HookDeclaration kAudioHooks[] = {
      [] { return static_cast<bool>(Host().bugRumbleCutoffDistance); }},
     {"audio/AudioHost.h:SetAudioHost.setBugRumbleCutoffDistance",
      [] { return static_cast<bool>(Host().setBugRumbleCutoffDistance); }},
+    {"audio/AudioHost.h:SetAudioHost.rumbleVolumeFactor",
+     [] { return static_cast<bool>(Host().rumbleVolumeFactor); }},
 };
 
 template <class T, class Hook>
@@ -71,7 +73,7 @@ bool IsAudioHostComplete(const AudioHost& h) {
     return h.useOggSound && h.soundEnabled && h.soundFXVolume && h.musicVolume && h.speechVolume &&
            h.audioQuality && h.audioProvider && h.subtitles && h.tweakerMenus && h.keyPressed && h.mainWindow &&
            h.rumbleVolume && h.setRumbleVolume && h.bugRumbleMaxDistance && h.setBugRumbleMaxDistance &&
-           h.bugRumbleCutoffDistance && h.setBugRumbleCutoffDistance;
+           h.bugRumbleCutoffDistance && h.setBugRumbleCutoffDistance && h.rumbleVolumeFactor;
 }
 
 int AudioUseOggSound() {
@@ -141,4 +143,8 @@ float AudioBugRumbleCutoffDistance() {
 
 void AudioSetBugRumbleCutoffDistance(float distance) {
     Tell(Host().setBugRumbleCutoffDistance, distance);
+}
+
+float AudioRumbleVolumeFactor() {
+    return Answer(Host().rumbleVolumeFactor, AudioHost::kDefaultRumbleVolumeFactor);
 }

@@ -33,6 +33,8 @@ struct AudioHost {
     std::function<void(float)> setBugRumbleMaxDistance;
     std::function<float()> bugRumbleCutoffDistance;
     std::function<void(float)> setBugRumbleCutoffDistance;
+    // The AI manager's rumble volume factor now (0 or more; the stampede rumble takes at most 1).
+    std::function<float()> rumbleVolumeFactor;
 
     static constexpr int kDefaultUseOggSound = 1;
     static constexpr bool kDefaultSoundEnabled = true;
@@ -45,6 +47,7 @@ struct AudioHost {
     static constexpr int kDefaultTweakerMenus = 0;
     static constexpr float kDefaultRumbleVolume = -1.0f;
     static constexpr float kDefaultBugRumbleDistance = -1.0f;
+    static constexpr float kDefaultRumbleVolumeFactor = 0.0f;
 };
 
 // Replaces every hook at once.
@@ -73,3 +76,5 @@ float AudioBugRumbleMaxDistance();
 void AudioSetBugRumbleMaxDistance(float distance);
 float AudioBugRumbleCutoffDistance();
 void AudioSetBugRumbleCutoffDistance(float distance);
+// 0 without an AI manager.
+float AudioRumbleVolumeFactor();

@@ -20,10 +20,8 @@ ResourceSoundFolio* AudioPlayableFolio::GetFolio() const {
 }
 
 AudioPlayable* AudioPlayableFolio::TakeVoice() {
-    AudioPlayable* voice = GetVoice();
-    m_Voice = nullptr;
     m_Voice3D = nullptr;
-    return voice;
+    return m_Voice.Take();
 }
 
 void AudioPlayableFolio::AcquireVoice() {
@@ -35,7 +33,7 @@ void AudioPlayableFolio::AcquireVoice() {
     ResourceSound* sound = folio ? folio->SelectNextSound() : nullptr;
     AudioPlayable* voice = sound ? sound->CreatePlayable() : nullptr;
     if (!voice) return;
-    m_Voice = voice;
+    m_Voice.Set(voice);
     m_Voice3D = voice->GetInterface3D();
     m_Frequency = voice->GetFrequency();
     m_BytesPerSample = voice->GetBytesPerSample();

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "audio/AudioPlayable.h"
+#include "audio/WatchedPlayable.h"
 
 class ResourceSoundFolio;
 
@@ -43,7 +44,7 @@ public:
     // Plays again once the current group's time has passed, then reschedules that group.
     void UpdateSource() override;
 
-    AudioPlayable* GetVoice() const { return AudioPlayable::FindLive(m_Voice); }
+    AudioPlayable* GetVoice() const { return m_Voice.Get(); }
     AudioPlayable* TakeVoice();
 
 protected:
@@ -62,7 +63,7 @@ private:
     bool m_IsPriority = false;
     bool m_IsPlaying = false;
     ResourceSoundFolio* m_Folio = nullptr;  // checked live before use
-    AudioPlayable* m_Voice = nullptr;       // checked live before use
+    WatchedPlayable m_Voice;  // forgotten when its group or resource deletes it
     AudioPlayable3DExtended* m_Voice3D = nullptr;  // the voice's, used while the voice lives
     WorldObject* m_FollowObject = nullptr;  // none: the folio sounds where it is placed
 };

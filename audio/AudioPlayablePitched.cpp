@@ -18,12 +18,6 @@ uint32_t AudioPlayablePitched::GetStatus() {
     return inner ? inner->GetStatus() : 0;
 }
 
-AudioPlayable* AudioPlayablePitched::TakeInner() {
-    AudioPlayable* inner = GetInner();
-    m_Inner = nullptr;
-    return inner;
-}
-
 AudioPlayable3DExtended* AudioPlayablePitched::GetInterface3D() const {
     if (!GetInner()) return const_cast<AudioPlayablePitched*>(this);
     return AudioPlayable::GetInterface3D();
@@ -41,8 +35,9 @@ bool AudioPlayablePitched::Play(uint32_t flags) {
     if (!inner) {
         ResourceSound* sound = GetResource();
         if (!sound) return false;
-        inner = m_Inner = sound->CreatePlayable();
+        inner = sound->CreatePlayable();
         if (!inner) return false;
+        m_Inner.Set(inner);
     }
     // The inner playable is positioned through this one; a sound that cannot be positioned
     // leaves both without an interface.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "audio/AudioPlayablePooledStreaming.h"
+#include "audio/WatchedPlayable.h"
 
 class AudioPlayablePitched : public AudioPlayablePooledStreaming, public AudioPlayable3DExtended {
 public:
@@ -35,14 +36,14 @@ public:
     AudioPlayable3DExtended* GetInterface3D() const override;
 
     // The inner playable while it lives.
-    AudioPlayable* GetInner() const { return AudioPlayable::FindLive(m_Inner); }
+    AudioPlayable* GetInner() const { return m_Inner.Get(); }
     // The inner playable, forgotten here (to be given back).
-    AudioPlayable* TakeInner();
+    AudioPlayable* TakeInner() { return m_Inner.Take(); }
 
 protected:
     AudioPlayable3DExtended* GetPassOn() const override;
 
 private:
     bool m_PrioritySound = false;
-    AudioPlayable* m_Inner = nullptr;  // checked live before use
+    WatchedPlayable m_Inner;  // forgotten when its group or resource deletes it
 };

@@ -20,19 +20,14 @@ void AudioPlayableRandomised::Pick() {
     if (nested.IsTooDeep()) return;
     const size_t index = RandomR250() % m_Variants.size();
     ResourceSound* sound = m_Variants[index].Get();
-    m_Inner = sound ? sound->CreatePlayable() : nullptr;
-    if (!m_Inner) return;
-    m_Frequency = m_Inner->GetFrequency();
-    m_BytesPerSample = m_Inner->GetBytesPerSample();
-    m_LengthSamples = m_Inner->GetLengthSamples();
-    m_LengthBytes = m_Inner->GetLengthBytes();
-    m_Channels = m_Inner->GetChannels();
-}
-
-AudioPlayable* AudioPlayableRandomised::TakeInner() {
-    AudioPlayable* inner = GetInner();
-    m_Inner = nullptr;
-    return inner;
+    AudioPlayable* inner = sound ? sound->CreatePlayable() : nullptr;
+    m_Inner.Set(inner);
+    if (!inner) return;
+    m_Frequency = inner->GetFrequency();
+    m_BytesPerSample = inner->GetBytesPerSample();
+    m_LengthSamples = inner->GetLengthSamples();
+    m_LengthBytes = inner->GetLengthBytes();
+    m_Channels = inner->GetChannels();
 }
 
 void AudioPlayableRandomised::ReleaseInner() {

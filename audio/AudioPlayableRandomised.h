@@ -10,6 +10,7 @@
 
 #include "audio/AudioPlayable.h"
 #include "audio/AudioSourceObject.h"
+#include "audio/WatchedPlayable.h"
 
 class AudioPlayableRandomised : public AudioPlayable, public AudioPlayable3DExtended {
 public:
@@ -46,8 +47,8 @@ public:
     bool Play(uint32_t flags) override;
     bool Stop() override;
 
-    AudioPlayable* GetInner() const { return AudioPlayable::FindLive(m_Inner); }
-    AudioPlayable* TakeInner();
+    AudioPlayable* GetInner() const { return m_Inner.Get(); }
+    AudioPlayable* TakeInner() { return m_Inner.Take(); }
 
 protected:
     AudioPlayable3DExtended* GetPassOn() const override;
@@ -68,6 +69,6 @@ private:
     bool m_PrioritySound = false;
     bool m_PickedInAdvance = false;
     std::deque<ResourcePtr<ResourceSound>> m_Variants;
-    AudioPlayable* m_Inner = nullptr;  // checked live before use
+    WatchedPlayable m_Inner;  // forgotten when its group or resource deletes it
     AudioSourceObject m_Source;
 };

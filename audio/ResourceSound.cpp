@@ -183,7 +183,15 @@ void ResourceSound::Unload() {
 // ---- Playables -----------------------------------------------------------------------------
 
 int32_t ResourceSound::PitchedFrequency(float shift) {
-    return int32_t(double(kAudioOutputRate) * std::pow(kPitchStep, double(shift)));
+    // A shift from data may be anything: a large one overflows the power to infinity, whose
+    // conversion to an integer is undefined. The rate stays within what a voice can play; a
+    // shift that is no number plays at the output rate.
+    return ClampedFrequency(double(kAudioOutputRate) * std::pow(kPitchStep, double(shift)));
+}
+
+int32_t ResourceSound::ClampedFrequency(double hertz) {
+    if (std::isnan(hertz)) return kAudioOutputRate;
+    return int32_t(std::clamp(hertz, double(kMinPitchedFrequency), double(kMaxPitchedFrequency)));
 }
 
 AudioPlayable* ResourceSound::Keep(AudioPlayable* playable) {

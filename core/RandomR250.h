@@ -18,6 +18,11 @@ public:
     // 30 lowest words and sets the index to 0.
     void Seed();
     uint32_t Next();
+    // Puts a state back (a copy's table and index); an index out of range counts as 0.
+    void Restore(const std::array<uint32_t, kSize>& table, int index) {
+        m_Table = table;
+        m_Index = index >= 0 && index < kSize ? index : 0;
+    }
 
     const std::array<uint32_t, kSize>& GetTable() const { return m_Table; }
     int GetIndex() const { return m_Index; }

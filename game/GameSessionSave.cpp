@@ -26,7 +26,6 @@
 #include "platform/os/Os.h"
 #include "render/scene/View.h"
 #include "render/scene/Viewport.h"
-#include "resources/ResourceStringTable.h"
 #include "ui/HUDManager.h"
 #include "ui/UIManager.h"
 #include "world/WorldObject.h"
@@ -72,19 +71,8 @@ bool KeyOfBindingPressed(GameSessionHost& host, int32_t binding) {
     return binding > 0 && binding <= kLastKeyCode && host.KeyPressed(binding);
 }
 
-// The HUD string table's text; the key in square brackets without the table or the entry.
-std::wstring HUDText(const char* key) {
-    ObjectRegistry& registry = ObjectRegistry::Instance();
-    if (auto* table = registry.FindLiveAs<ResourceStringTable>(
-            registry.FindByName("global_hudstringtable"))) {
-        const wchar_t* text = table->Lookup(InternedName(key));
-        if (text && std::wstring(text) != ResourceStringTable::kNoEntryText) return text;
-    }
-    return L"[" + NarrowToWide(key) + L"]";
-}
-
 void ShowWaitMessage(const char* key) {
-    HUDManager::Instance().AddSessionMessage(HUDText(key), 255, 255, 0, 255, 1.0);
+    HUDManager::Instance().AddSessionMessage(GetHUDText(key), 255, 255, 0, 255, 1.0);
 }
 
 }  // namespace

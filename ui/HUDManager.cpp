@@ -1,18 +1,31 @@
 #include "ui/HUDManager.h"
 
+#include "core/InternedName.h"
+#include "core/ObjectRegistry.h"
+#include "core/TextObjectReader.h"
+#include "packages/FileSystem.h"
+#include "packages/ScriptLoader.h"
 #include "render/screen/RenFont.h"
 #include "render/screen/TextElement.h"
+#include "resources/ResourceStringTable.h"
+#include "resources/TextLine.h"
+#include "ui/HUDBar.h"
+#include "ui/HUDDrawState.h"
+#include "ui/TextBox.h"
 
 namespace {
 
 // Where the HUD's texts stand in the virtual screen.
 constexpr float kStatusLineY = VirtualScreenHeight - 24.0f;
-constexpr float kMessageY = 96.0f;
 constexpr uint32_t kCentredShadowed = RenFont::kCentreX | RenFont::kShadow;
+
+std::wstring Bracketed(const std::string& key) { return L"[" + std::wstring(key.begin(), key.end()) + L"]"; }
 
 }  // namespace
 
-HUDManager::HUDManager() = default;
+HUDManager::HUDManager() : m_StringTable(std::make_unique<ResourcePtr<ResourceStringTable>>()) {}
+
+// The boxes go before the table reference; the reference gives its count back as it goes.
 HUDManager::~HUDManager() = default;
 
 void HUDManager::SetEnabled(bool show, float, float) {
@@ -24,67 +37,111 @@ void HUDManager::AddSessionMessage(const std::wstring& text, int red, int green,
                                    int alpha, double value) {
     m_LastMessage = {text, red, green, blue, alpha, value};
     ++m_MessageCount;
+    if (m_StatusBox)
+        m_StatusBox->AddLine(TextLine(text, static_cast<float>(red), static_cast<float>(green),
+                                      static_cast<float>(blue), static_cast<float>(alpha), value));
 }
 
-std::wstring HUDManager::GetText(const std::string& key) const {
-    return L"[" + std::wstring(key.begin(), key.end()) + L"]";
+// ---- The string table ------------------------------------------------------------------------
+
+void HUDManager::LoadStringTable(const std::string& scriptsFolder) {
+    if (!scriptsFolder.empty()) {
+        const std::string path = scriptsFolder + kStringTableScript;
+        if (FileSystem::HasFile(path)) {
+            LoadScriptFile(path);
+            ReflectLoadedObjects(true);
+            LoadedObjectList().clear();
+        }
+    }
+    ObjectRegistry& registry = ObjectRegistry::Instance();
+    auto* table = registry.FindLiveAs<ResourceStringTable>(registry.FindByName(kStringTableName));
+    // Set holds the new table and gives back the old one, unless it is the one held already.
+    if (table) m_StringTable->Set(table);
 }
+
+ResourceStringTable* HUDManager::GetStringTable() const { return m_StringTable->Get(); }
+
+std::wstring HUDManager::GetText(const std::string& key) const {
+    const ResourceStringTable* table = GetStringTable();
+    if (!table) return Bracketed(key);
+    const wchar_t* text = table->Lookup(InternedName(key));
+    if (!text || text == ResourceStringTable::kNoEntryText) return Bracketed(key);
+    return text;
+}
+
+std::wstring GetHUDText(const std::string& key) {
+    const HUDManager* hud = HUDManager::FindInstance();
+    return hud ? hud->GetText(key) : Bracketed(key);
+}
+
+// ---- Level elements --------------------------------------------------------------------------
 
 void HUDManager::LoadFont() {
     if (!m_Font) m_Font = std::make_unique<RenFont>(kFontTexture, kFontWidths);
 }
 
-void HUDManager::ReleaseDeviceResources() { m_Font.reset(); }
+void HUDManager::ReleaseDeviceResources() {
+    // The boxes measure and draw with the font: none may outlive it.
+    m_StatusBox.reset();
+    m_Font.reset();
+}
 
 void HUDManager::CreateElements() {
     m_StatusText = std::make_unique<HudTextElement>();
     m_StatusText->Init(L"", VirtualScreenWidth * 0.5f, kStatusLineY, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f,
                        kCentredShadowed | RenFont::kBottom);
     m_StatusText->SetShown(false);
-    m_MessageText = std::make_unique<HudTextElement>();
-    m_MessageText->Init(L"", VirtualScreenWidth * 0.5f, kMessageY, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f,
-                        kCentredShadowed);
-    m_MessageText->SetShown(false);
+    const int32_t* r = kStatusBoxRect;
+    m_StatusBox = std::make_unique<TextBoxUserInfo>(r[0], r[1], r[2], r[3], m_Font.get(), kStatusBoxScale);
     m_ElementsMade = true;
 }
 
 void HUDManager::ReleaseElements() {
     m_StatusText.reset();
-    m_MessageText.reset();
+    m_StatusBox.reset();
     m_ElementsMade = false;
 }
 
+// ---- Each frame ------------------------------------------------------------------------------
+
 void HUDManager::Update(int playerNumber) {
+    const long double now = m_Clock.GetElapsedSeconds();
+    const auto step = static_cast<float>(now - m_LastUpdateTime);
+    m_LastUpdateTime = now;
+    Update(playerNumber, step);
+}
+
+void HUDManager::Update(int playerNumber, float frameSeconds) {
     m_LastUpdatedPlayer = playerNumber;
     ++m_UpdateCount;
+    // The bars that follow world points were placed during the objects' update: the next
+    // frame's stack from the start again.
+    HUDBar::ResetEdgeStacks();
+    if (m_StatusBox) m_StatusBox->Update(frameSeconds);
     if (m_StatusText) {
         m_StatusText->SetShown(m_StatusLineShown && !m_StatusLine.empty());
         if (m_StatusText->text != m_StatusLine) m_StatusText->SetText(m_StatusLine);
         m_StatusText->Update();
     }
-    if (m_MessageText) {
-        const SessionMessage& m = m_LastMessage;
-        m_MessageText->SetShown(!m.text.empty());
-        if (m_MessageText->text != m.text) m_MessageText->SetText(m.text);
-        m_MessageText->SetColour(static_cast<float>(m.red) / 255.0f, static_cast<float>(m.green) / 255.0f,
-                                 static_cast<float>(m.blue) / 255.0f, static_cast<float>(m.alpha) / 255.0f);
-        m_MessageText->Update();
-    }
 }
 
 void HUDManager::Draw() {
-    if (!m_Enabled || !m_Font || !m_ElementsMade) return;
-    Set2DRenderState();
-    m_Font->BeginBatch();
-    for (HudTextElement* text : {m_StatusText.get(), m_MessageText.get()}) {
-        if (!text) continue;
-        // The profile's HUD opacity dims every HUD text; the element keeps its own alpha.
-        const float own = text->alpha;
-        text->alpha = own * AlphaModifier;
-        text->Draw(*m_Font);
-        text->alpha = own;
+    if (!m_Font || !m_ElementsMade) return;
+    if (m_Enabled) {
+        BeginHUDScreenElements();
+        Set2DRenderState();
+        m_Font->BeginBatch();
+        if (HudTextElement* text = m_StatusText.get()) {
+            // The profile's HUD opacity dims every HUD text; the element keeps its own alpha.
+            const float own = text->alpha;
+            text->alpha = own * AlphaModifier;
+            text->Draw(*m_Font);
+            text->alpha = own;
+        }
+        m_Font->EndBatch();
+        Reset2DRenderState();
     }
-    m_Font->EndBatch();
-    Reset2DRenderState();
+    // The session's notices show even with the HUD off.
+    if (m_StatusBox) m_StatusBox->Draw();
     ++m_DrawCount;
 }

@@ -1,15 +1,22 @@
 // HUDManager: the head-up display, made on first use. This slice keeps the HUD switch, the
-// status line, the last session message, the per-frame run of the effect list, the marker
-// slots, the HUD-wide opacity factors and the calls the application makes around a level.
+// status line, the status box of session messages, the HUD string table, the per-frame run of
+// the effect list, the marker slots, the HUD-wide opacity factors and the calls the application
+// makes around a level.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "core/ProgramSingleton.h"
+#include "core/Timer.h"
 
 class HudTextElement;
 class RenFont;
+class ResourceStringTable;
+class TextBoxUserInfo;
+template <class T>
+class ResourcePtr;
 
 class HUDManager : public ProgramSingleton<HUDManager> {
 public:
@@ -31,14 +38,18 @@ public:
         int red = 0, green = 0, blue = 0, alpha = 0;
         double value = 0.0;
     };
-    // Shows a message in the session's text box.
+    // Shows a message in the status box (the latest only) for `value` seconds; kept as the last
+    // message too.
     void AddSessionMessage(const std::wstring& text, int red, int green, int blue, int alpha,
                            double value);
     const SessionMessage& GetLastSessionMessage() const { return m_LastMessage; }
     unsigned GetSessionMessageCount() const { return m_MessageCount; }
 
-    // The HUD text of a key; until the HUD string table is bound, "[" + key + "]".
+    // The HUD text of a key from the HUD string table; "[" + key + "]" while no table is bound
+    // or when the table lacks the key.
     std::wstring GetText(const std::string& key) const;
+    // The bound table while it lives, else null.
+    ResourceStringTable* GetStringTable() const;
 
     void UpdateEffectList() { ++m_EffectListUpdates; }
 
@@ -56,8 +67,14 @@ public:
 
     // ---- What the application drives ----------------------------------------------------
     static constexpr int kMarkerSlots = 8;
-    // Binds the HUD's string table.
-    void LoadStringTable() { m_StringTableBound = true; }
+    // The script that defines the HUD's string table, in the global scripts folder, and the
+    // table's object name.
+    static constexpr const char* kStringTableScript = "Global_HUDStringTable.resources";
+    static constexpr const char* kStringTableName = "HUDStringTable";
+    // Reads kStringTableScript from the folder (a full path ending in a separator) when the file
+    // is there, then holds the object kStringTableName when it is a string table other than
+    // the one held. A missing script or object keeps what was held.
+    void LoadStringTable(const std::string& scriptsFolder);
     void CreateMarkers() { m_MarkerSlots = kMarkerSlots; }
     void DeleteMarkers() { m_MarkerSlots = 0; }
     int GetMarkerSlotCount() const { return m_MarkerSlots; }
@@ -72,15 +89,21 @@ public:
     void ReleaseElements();
     void ReleaseDeviceResources();
     RenFont* GetFont() const { return m_Font.get(); }
-    // The per-frame update for one player (its number, from 1): the texts take the status line
-    // and the last session message.
+    // The per-frame update for one player (its number, from 1), timed by the HUD's own clock:
+    // the bars' edge stacks start again, the status line takes its text and the status box
+    // ages its line by the seconds since the previous update.
     void Update(int playerNumber);
-    // The HUD's text pass, after its update: every shown text in one batch of the HUD font, each
-    // text's alpha multiplied by AlphaModifier. Nothing while the HUD is off.
+    void Update(int playerNumber, float frameSeconds);
+    // The HUD's pass, after its update. While the HUD is on: the screen-element state
+    // (HUDDrawState.h), then every shown text in one batch of the HUD font, each text's alpha
+    // multiplied by AlphaModifier. Then the status box, whether the HUD is on or not.
     void Draw();
-    // The texts: the status line and the last session message.
+    // The status line, and the box that shows the session's messages.
     HudTextElement* GetStatusText() const { return m_StatusText.get(); }
-    HudTextElement* GetMessageText() const { return m_MessageText.get(); }
+    TextBoxUserInfo* GetStatusBox() const { return m_StatusBox.get(); }
+    // Where the status box stands, and its text scale.
+    static constexpr int32_t kStatusBoxRect[4] = {409, 19, 665, 38};
+    static constexpr float kStatusBoxScale = 0.5f;
     unsigned GetDrawCount() const { return m_DrawCount; }
     int GetLastUpdatedPlayer() const { return m_LastUpdatedPlayer; }
     unsigned GetUpdateCount() const { return m_UpdateCount; }
@@ -112,13 +135,18 @@ private:
     unsigned m_EffectListUpdates = 0;
     unsigned m_MarkerHideCount = 0;
     bool m_BannerVisible = false;
-    bool m_StringTableBound = false;
+    std::unique_ptr<ResourcePtr<ResourceStringTable>> m_StringTable;
     int m_MarkerSlots = 0;
     std::unique_ptr<RenFont> m_Font;
     std::unique_ptr<HudTextElement> m_StatusText;
-    std::unique_ptr<HudTextElement> m_MessageText;
+    std::unique_ptr<TextBoxUserInfo> m_StatusBox;
+    Timer m_Clock;
+    long double m_LastUpdateTime = 0.0L;
     unsigned m_DrawCount = 0;
     bool m_ElementsMade = false;
     int m_LastUpdatedPlayer = 0;
     unsigned m_UpdateCount = 0;
 };
+
+// The HUD text of a key (HUDManager::GetText); "[" + key + "]" before the HUD exists.
+std::wstring GetHUDText(const std::string& key);

@@ -3,6 +3,10 @@
 #include <algorithm>
 
 #include "core/ObjectRegistry.h"
+#include "core/StartupConstants.h"
+#include "core/TextObjectReader.h"
+#include "packages/FileSystem.h"
+#include "packages/ScriptLoader.h"
 #include "render/screen/RenFont.h"
 #include "render/screen/ScreenSprite.h"
 #include "render/screen/TextElement.h"
@@ -39,7 +43,15 @@ void UIManager::CloseUI(int) {
     m_Active = false;
 }
 
-void UIManager::LoadStringTable() {
+void UIManager::LoadStringTable(const std::string& scriptsFolder) {
+    if (!scriptsFolder.empty()) {
+        const std::string path = scriptsFolder + startup::kUIStringTableScript;
+        if (FileSystem::HasFile(path)) {
+            LoadScriptFile(path);
+            ReflectLoadedObjects(true);
+            LoadedObjectList().clear();
+        }
+    }
     ReleaseStringTable();
     auto* table = ObjectRegistry::Instance().FindLiveAs<ResourceStringTable>(
         ObjectRegistry::Instance().FindByName(kStringTableName));

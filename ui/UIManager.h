@@ -61,8 +61,10 @@ public:
     int GetStartMode() const { return m_StartMode; }
     void SetStartMode(int mode) { m_StartMode = mode; }
 
-    // Binds the "UIStringTable" string table when one is loaded.
-    void LoadStringTable();
+    // Reads "Global_UIStringTable.resources" from the folder (a full path ending in a
+    // separator) when the file is there, then binds the "UIStringTable" string table when one
+    // is loaded.
+    void LoadStringTable(const std::string& scriptsFolder = std::string());
     ResourceStringTable* GetStringTable() const;
     void LoadSounds() { m_SoundsLoaded = true; }
     // Makes every screen: the menus' two fonts ("font01" and "font02" of the user-interface

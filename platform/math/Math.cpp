@@ -52,6 +52,14 @@ Vec3 Vec3TransformNormal(const Vec3& v, const Matrix44& m) {
     return {h.x, h.y, h.z};
 }
 
+Vec3 Vec3Project(const Vec3& v, const ProjectViewport& viewport, const Matrix44& projection,
+                 const Matrix44& view, const Matrix44& world) {
+    const Vec3 n = Vec3TransformCoord(v, world * view * projection);
+    return {viewport.x + (1.0f + n.x) * viewport.width * 0.5f,
+            viewport.y + (1.0f - n.y) * viewport.height * 0.5f,
+            viewport.minZ + n.z * (viewport.maxZ - viewport.minZ)};
+}
+
 // ---- Matrices ------------------------------------------------------------------------------
 Matrix44 MatrixIdentity() {
     return Matrix44{};

@@ -122,6 +122,16 @@ Vec4 Vec3Transform(const Vec3& v, const Matrix44& m);
 Vec3 Vec3TransformCoord(const Vec3& v, const Matrix44& m);
 // (x, y, z, 0) x M: a direction, no translation.
 Vec3 Vec3TransformNormal(const Vec3& v, const Matrix44& m);
+
+// The rectangle and depth range a projected point is mapped into: x and y grow right and down
+// from (x, y); depth runs from minZ at the near plane to maxZ at the far one.
+struct ProjectViewport {
+    float x = 0, y = 0, width = 0, height = 0, minZ = 0, maxZ = 1;
+};
+// (v, 1) x world x view x projection divided by its w (unless w is 0), then mapped into the
+// viewport: x + (1 + nx) * width / 2, y + (1 - ny) * height / 2, minZ + nz * (maxZ - minZ).
+Vec3 Vec3Project(const Vec3& v, const ProjectViewport& viewport, const Matrix44& projection,
+                 const Matrix44& view, const Matrix44& world);
 Vec4 Vec4Transform(const Vec4& v, const Matrix44& m);
 
 // ---- Matrices ------------------------------------------------------------------------------

@@ -22,6 +22,11 @@ void View::SetRenderMode(int mode) {
     g_Current->SetDebugViewMode(mode);
 }
 
+Vec3 View::GetCameraPosition() {
+    const RenCamera* camera = RenCamera::Current();
+    return camera ? camera->GetPosition() : Vec3{};
+}
+
 void View::MakeCurrent() {
     g_Current = this;
     m_Camera->MakeCurrent();

@@ -54,6 +54,8 @@ public:
     // Stores the render mode (0 to 6) in the current view; other values and no current view
     // change nothing.
     static void SetRenderMode(int mode);
+    // The world position of the current camera; the origin while no camera is current.
+    static Vec3 GetCameraPosition();
 
     // This view becomes the current view and its camera the current camera.
     virtual void MakeCurrent();

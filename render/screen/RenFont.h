@@ -86,6 +86,8 @@ public:
     const FloatRect& GetGlyphRect(uint32_t c) const { return m_GlyphRect[c & 0xFF]; }
     float GetCellWidth() const { return m_CellWidth; }
     float GetCellHeight() const { return m_CellHeight; }
+    // The height of one line of text at scale 1: a glyph cell's.
+    float GetLineHeight() const { return m_CellHeight; }
     float GetHalfTexelU() const { return m_HalfTexelU; }
     float GetHalfTexelV() const { return m_HalfTexelV; }
     bool HasGlyphTable() const { return m_TableFilled; }

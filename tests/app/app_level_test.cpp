@@ -12,6 +12,10 @@
 #include "game/PlayerScore.h"
 #include "tests/app/AppHooksSupport.h"
 #include "tests/app/AppRunSupport.h"
+#include "render/screen/TextElement.h"
+#include "ui/HUDBar.h"
+#include "ui/HUDManager.h"
+#include "ui/TextBox.h"
 #include "ui/UILoadingScreen.h"
 
 namespace {
@@ -122,6 +126,32 @@ TEST_F(AppLevelTest, FrameTickRunsItsStepsInOrder) {
         EXPECT_EQ(Presents(), presents + 1);
         EXPECT_EQ(UIManager::Instance().GetUpdateCount(), uiUpdates + 1);
     }
+    app.DeleteSession();
+    app.DeletePlayers();
+}
+
+TEST_F(AppLevelTest, TheFramesHUDPassStartsTheEdgeStacksAndShowsTheSessionsNotices) {
+    StartDevice();
+    RunApp app(log);
+    app.CreatePlayers();
+    app.SetSession(new GameSession);
+    HUDManager& hud = HUDManager::Instance();
+    hud.LoadFont();
+    hud.CreateElements();
+    hud.AddSessionMessage(L"Saved", 255, 255, 0, 255, 30.0);
+    HUDBar::ClearEdgeStacks();
+    const unsigned draws = hud.GetDrawCount();
+    app.FrameTick();
+    EXPECT_EQ(HUDBar::GetLeftStackHeight(), HUDBar::kEdgeStackStart);
+    EXPECT_EQ(hud.GetDrawCount(), draws + 1);
+    // The status box laid its line out as it drew it: centred in the box, at its top.
+    ASSERT_EQ(hud.GetStatusBox()->GetLines().size(), 1u);
+    const HudTextElement* line = hud.GetStatusBox()->GetLines().front()->GetElement();
+    EXPECT_EQ(line->x, (409 + 665) / 2);
+    EXPECT_EQ(line->y, 19.0f);
+    hud.ReleaseElements();
+    hud.ReleaseDeviceResources();
+    HUDBar::ClearEdgeStacks();
     app.DeleteSession();
     app.DeletePlayers();
 }

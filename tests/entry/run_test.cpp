@@ -187,11 +187,10 @@ TEST_F(GameRunTest, ProfilesKeepTheirLevelRecordsAndASaveIsRestoredAtTheNextStar
     }
 
     // The save is the current profile's, of the sample level (number 1), a full one. The
-    // sample's interface texts have no "UI_DEFAULT", so the default profile is named by the
-    // key in brackets.
+    // default profile takes its name from the interface's "UI_DEFAULT" text.
     SaveGameManager* saves = SaveGameManager::Instance();
     saves->SetSavesFolder(User() + "/Saves");
-    ASSERT_EQ(saves->EnumerateSaves("[UI_DEFAULT]"), 1u) << first.output;
+    ASSERT_EQ(saves->EnumerateSaves("Newcomer"), 1u) << first.output;
     const SaveGameInfo record = saves->GetRecords().front();
     EXPECT_EQ(record.fileName, "Checkpoint");
     EXPECT_EQ(record.kind, 1);

@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "tests/support/TempFolder.h"
 
@@ -59,6 +63,27 @@ protected:
         return u32(40);
     }
 
+    // The samples of a 16-bit PCM WAV file's "data" chunk (the chunks walked); empty when none.
+    static std::vector<int16_t> Samples(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto u32 = [&](size_t at) {
+            return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
+                   uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
+        };
+        std::vector<int16_t> samples;
+        for (size_t at = 12; at + 8 <= bytes.size();) {
+            const uint32_t size = u32(at + 4);
+            if (bytes.compare(at, 4, "data") == 0) {
+                for (size_t i = at + 8; i + 1 < bytes.size() && i < at + 8 + size; i += 2)
+                    samples.push_back(int16_t(uint16_t(uint8_t(bytes[i])) | uint16_t(uint8_t(bytes[i + 1])) << 8));
+                break;
+            }
+            at += 8 + size + (size & 1);
+        }
+        return samples;
+    }
+
     TempFolder m_Home{"soundrun"};
 };
 
@@ -93,4 +118,44 @@ TEST_F(SoundRunTest, ADisplayGivesOpenAlSoftWhichRecordsNothing) {
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("Sound:"), std::string::npos) << run.output;
     EXPECT_FALSE(fs::exists(Capture()));
+}
+
+// The sample level's ambient object loops the mine wind over the town: the recording holds the
+// wind's own samples, at one gain, from the frame it started.
+TEST_F(SoundRunTest, TheSampleLevelsAmbientSoundIsInTheRecording) {
+    // A second and a half of play: the run lasts until its input script's last event.
+    const std::string script = m_Home.Path() + "/play.txt";
+    std::ofstream(script) << "1500 keyboard 30 press\n1600 keyboard 30 release\n";
+    const GameRun run = Start(CaptureVariable() + " TOLVENAR_INPUT_SCRIPT='" + script + "'", "-l Level_Cinderholt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<int16_t> mix = Samples(Capture());
+    const std::vector<int16_t> wind =
+        Samples(std::string(ENGINE_SOURCE_DIR) + "/data/OV/Level_Cinderholt/Sounds/FX/mine_wind.wav");
+    ASSERT_GT(wind.size(), 2u * 4410u);
+    size_t first = 0;
+    while (first < mix.size() && mix[first] == 0) ++first;
+    ASSERT_LT(first + 8820, mix.size()) << "the recording is silent or too short: " << mix.size() / 2 << " frames";
+    first -= first % 2;
+    // The wind starts at most a little before the first sample that rounds away from 0; the
+    // offset that fits best, and its gain, by least squares over a tenth of a second.
+    const size_t frames = 4410;
+    double bestResidual = 1e300, bestGain = 0;
+    for (size_t back = 0; back <= std::min<size_t>(first, 2 * 400); back += 2) {
+        const size_t at = first - back;
+        double cross = 0, power = 0;
+        for (size_t i = 0; i < 2 * frames; ++i) {
+            cross += double(mix[at + i]) * wind[i];
+            power += double(wind[i]) * wind[i];
+        }
+        const double gain = power > 0 ? cross / power : 0;
+        double residual = 0;
+        for (size_t i = 0; i < 2 * frames; ++i) residual = std::max(residual, std::abs(mix[at + i] - gain * wind[i]));
+        if (residual < bestResidual) {
+            bestResidual = residual;
+            bestGain = gain;
+        }
+    }
+    EXPECT_GT(bestGain, 0.1);
+    EXPECT_LT(bestGain, 1.0);
+    EXPECT_LE(bestResidual, 2.0);
 }

@@ -185,3 +185,38 @@ TEST(MathTest, Planes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MathTest, ProjectMapsClipSpaceIntoTheViewport) {
+    const Matrix44 view = MatrixLookAtLH({0, 0, 0}, {0, 0, 1}, {0, 1, 0});
+    const Matrix44 projection = MatrixPerspectiveFovLH(kPi / 2, 1.0f, 1.0f, 100.0f);
+    const ProjectViewport screen{0, 0, 1024, 768, 0, 1};
+    const ProjectViewport inset{10, 20, 200, 100, 0.25f, 0.75f};
+    struct Case {
+        const char* what;
+        Vec3 point;
+        ProjectViewport viewport;
+        Matrix44 world;
+        Vec3 expected;
+    } cases[] = {
+        {"centre on the near plane", {0, 0, 1}, screen, MatrixIdentity(), {512, 384, 0}},
+        {"centre on the far plane", {0, 0, 100}, screen, MatrixIdentity(), {512, 384, 1}},
+        // At z = 2 the 90-degree cone spans x and y from -2 to 2.
+        {"right and up", {1, 1, 2}, screen, MatrixIdentity(), {768, 192, 100.0f / 99 * 0.5f}},
+        {"left and down", {-2, -2, 2}, screen, MatrixIdentity(), {0, 768, 100.0f / 99 * 0.5f}},
+        {"an offset viewport and depth range", {0, 0, 100}, inset, MatrixIdentity(), {110, 70, 0.75f}},
+        {"through the world matrix", {0, 0, 0}, screen, MatrixTranslation(2, 0, 2), {1024, 384, 100.0f / 99 * 0.5f}},
+        // Behind the camera w is negative: the division flips the point and pushes depth past 1.
+        {"behind the camera", {1, 0, -2}, screen, MatrixIdentity(), {256, 384, 100.0f / 99 * 1.5f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Vec3 p = Vec3Project(c.point, c.viewport, projection, view, c.world);
+        EXPECT_NEAR(p.x, c.expected.x, 1e-3);
+        EXPECT_NEAR(p.y, c.expected.y, 1e-3);
+        EXPECT_NEAR(p.z, c.expected.z, 1e-5);
+    }
+}
+
+}  // namespace
