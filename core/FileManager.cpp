@@ -1,5 +1,7 @@
 #include "core/FileManager.h"
 
+#include <cctype>
+
 #include <iterator>
 #include <vector>
 
@@ -129,6 +131,12 @@ std::string FileManager::CompiledPath(const std::string& base, const std::string
                                       const std::string& extension) const {
     std::string root = DataRootNode().GetFullPath();
     if (base.size() <= root.size()) return std::string();
+    // Only a source below the data root has a compiled file: a path elsewhere that is merely
+    // longer than the root would otherwise be cut into a name of another place.
+    for (size_t i = 0; i < root.size(); ++i) {
+        auto fold = [](char c) { return c == '/' ? '\\' : char(std::tolower(static_cast<unsigned char>(c))); };
+        if (fold(base[i]) != fold(root[i])) return std::string();
+    }
     const DirectoryNode* folder =
         package.find(kGlobalPackageName) != std::string::npos ? m_GlobalsFolder : m_LevelFolder;
     if (!folder) return std::string();

@@ -1,7 +1,10 @@
 // Skeleton: a model's bone hierarchy. The render model owns it and deletes it with itself; the
-// bones themselves come with the compiled-model reader. Each bone keeps its name, the name's
-// hash (its name key, which tracks and light modifiers look bones up by) and the entry of the
-// instance's matrix array that receives its transform.
+// bones come from the model build or from the compiled model file. Each bone keeps its name,
+// the name's hash (its name key, which tracks and light modifiers look bones up by) and the entry
+// of the instance's matrix array that receives its transform.
+//
+// Record: the bone count (u32), then per bone its name (ending in a zero byte), its parent's
+// index (i32, -1 for a root) and its matrix entry (i32).
 #pragma once
 
 #include <cstdint>
@@ -10,6 +13,9 @@
 
 #include "core/Hash.h"
 #include "render/models/RenModelServices.h"
+
+class FileReader;
+class FileWriter;
 
 class Skeleton : public RenSkeleton {
 public:
@@ -30,6 +36,11 @@ public:
     int32_t FindBone(const std::string& name) const;
     // The first bone whose name key matches, null when there is none.
     const Bone* FindBone(const Hash& nameKey) const;
+
+    // Refused (false, nothing changed) when the count exceeds what the data can hold or a bone
+    // is cut short; a parent that is not an earlier bone makes a root.
+    bool Read(FileReader& reader);
+    void Write(FileWriter& writer) const;
 
 private:
     std::vector<Bone> m_Bones;

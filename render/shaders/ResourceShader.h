@@ -10,9 +10,12 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <string>
 
 #include "core/Serializable.h"
 #include "resources/ResourceObject.h"
+#include "resources/ResourcePtr.h"
 
 class RenShader;
 
@@ -59,3 +62,6 @@ protected:
 private:
     int32_t m_ModelUseCount = 0;
 };
+
+// A model's render materials: shader resources by material name, each held by one reference.
+using ResourceShaderMap = std::map<std::string, ResourcePtr<ResourceShader>>;

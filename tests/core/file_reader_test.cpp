@@ -251,6 +251,15 @@ TEST_F(FileManagerTest, CompiledAssetPaths) {
               globals.GetFullPath() + "CompiledAssets\\OV\\Globals\\Models\\tank.sig");
     EXPECT_EQ(files.GetCompiledAssetPath("short.x", "global", "pqx"), "");
     EXPECT_EQ(files.CompileAssetPath("tank", "global", "tank", "pqx"), "");
+    // A source outside the data root has no compiled file, however long its path.
+    const std::string outside = "/elsewhere/" + std::string(m_Root.size(), 'x') + "/tank.x";
+    EXPECT_EQ(files.CompileAssetPath(outside, "global", "tank", "pqx"), "");
+    // The root in another letter case or with forward slashes is still the root.
+    std::string forward = source;
+    for (char& c : forward)
+        if (c == '\\') c = '/';
+    EXPECT_EQ(files.CompileAssetPath(forward, "global", "tank", "pqx"),
+              globals.GetFullPath() + "CompiledAssets\\OV/Globals/Models/tank.pqx");
 }
 
 }  // namespace

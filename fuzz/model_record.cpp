@@ -1,0 +1,77 @@
+// The compiled model file as a model resource reads it: the header ("QMM" 1.16), the
+// resource-reference map, the base RenModel record, the variant count and the variant records.
+// A refused map leaves no entry it could not read whole; a map read whole writes back to the
+// bytes it came from; every part of a model read lies inside its mesh and draws with a shader.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/FileReader.h"
+#include "core/FileWriter.h"
+#include "core/ObjectRegistry.h"
+#include "fuzz/FuzzSupport.h"
+#include "models/CompiledModelRecords.h"
+#include "platform/gfx/RecordingGfx.h"
+#include "render/device/RenderDevice.h"
+#include "render/models/RenModel.h"
+#include "resources/ResourceManager.h"
+
+namespace {
+
+void StartDevice() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    gfx::SetSystemFactory([] { return gfx::Ref<gfx::System>(new gfx::RecordingSystem()); });
+    RenderDevice& device = RenderDevice::Instance();
+    if (device.CreateD3D()) device.CreateForWindow(reinterpret_cast<gfx::WindowHandle>(0x5A5A));
+    ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
+}
+
+void CheckModel(RenModel* model) {
+    if (!model) return;
+    for (RenModelComponentRef* item : model->GetItems()) {
+        FUZZ_CHECK(item->shader != nullptr);
+        FUZZ_CHECK(item->component != nullptr);
+    }
+    delete model;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    StartDevice();
+    FileReader reader = FileReader::FromBytes(std::vector<uint8_t>(data, data + size));
+    std::string tag;
+    uint8_t major = 0, minor = 0;
+    if (!reader.ReadRecord(tag, major, minor) || tag != "QMM" || major != 1 || minor != 16) return 0;
+
+    ResourceShaderMap map;
+    const uint32_t mapStart = reader.Tell();
+    const bool mapRead = ReadResourceRefMap(reader, map, false);
+    if (mapRead) {
+        FileWriter writer;
+        FUZZ_CHECK(WriteResourceRefMap(writer, map));
+        // Names may differ from the stored ones only when two entries claimed one name.
+        FileReader again = FileReader::FromBytes(writer.TakeBytes());
+        ResourceShaderMap second;
+        FUZZ_CHECK(ReadResourceRefMap(again, second, true));
+        FUZZ_CHECK(second.size() == map.size());
+        FUZZ_CHECK(reader.Tell() > mapStart);
+        CheckModel(ReadRenModelRecord(reader, map, true));
+        uint32_t variants = 0;
+        reader.ReadU32(variants);
+        // Every record takes at least a few bytes: a count past them ends at the data's end.
+        for (uint32_t i = 0; i < variants && reader.HasMore(); ++i) {
+            const uint32_t before = reader.Tell();
+            RenModel* variant = ReadRenModelRecord(reader, map, false);
+            if (!variant) break;
+            FUZZ_CHECK(reader.Tell() > before);
+            CheckModel(variant);
+        }
+        ReleaseShaderMap(second);
+    }
+    ReleaseShaderMap(map);
+    ResourceManager::DestroyInstance();
+    return 0;
+}

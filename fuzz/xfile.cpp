@@ -1,0 +1,68 @@
+// The X-file text reader and the model import over it. A refused file leaves an empty document
+// with a message naming the file; an accepted one parses the same way twice. The import either
+// refuses the file whole (no frames, no counts) or holds meshes whose every index, material and
+// count agrees with a walk of its containers.
+#include <string>
+
+#include "fuzz/FuzzSupport.h"
+#include "models/XFileModel.h"
+#include "platform/xfile/XFile.h"
+
+namespace {
+
+void CheckFrames(XFileFrame* frame, uint32_t& vertices, uint32_t& faces, int depth) {
+    FUZZ_CHECK(depth < 1000);
+    for (; frame; frame = frame->m_pSibling) {
+        uint32_t count = 0;
+        for (XFileMeshContainer* mesh = frame->m_pMeshes; mesh; mesh = mesh->m_pNext) {
+            ++count;
+            const uint32_t v = mesh->GetNumVertices();
+            FUZZ_CHECK(mesh->normals.size() == v && mesh->uvs.size() == v && mesh->colours.size() == v);
+            FUZZ_CHECK(mesh->indices.size() == size_t(mesh->GetNumFaces()) * 3);
+            for (uint32_t index : mesh->indices) FUZZ_CHECK(index < v);
+            FUZZ_CHECK(!mesh->m_MaterialNames.empty());
+            FUZZ_CHECK(mesh->m_MaterialNames.size() == mesh->m_pMaterials.size());
+            FUZZ_CHECK(mesh->m_MaterialNames.size() == mesh->m_TextureNames.size());
+            for (uint32_t attribute : mesh->attributes) FUZZ_CHECK(attribute < mesh->m_MaterialNames.size());
+            vertices += v;
+            faces += mesh->GetNumFaces();
+        }
+        FUZZ_CHECK(count == frame->m_NumMeshes);
+        if (frame->m_pFirstChild) {
+            FUZZ_CHECK(frame->m_pFirstChild->m_pParent == frame);
+            CheckFrames(frame->m_pFirstChild, vertices, faces, depth + 1);
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    xfile::Document doc;
+    const bool parsed = doc.Parse(data, size, "fuzz.x");
+    if (!parsed) {
+        FUZZ_CHECK(doc.GetError().find("\"fuzz.x\"") != std::string::npos);
+        FUZZ_CHECK(doc.GetTopLevel().empty() && doc.GetObjectCount() == 0);
+    } else {
+        FUZZ_CHECK(doc.GetError().empty());
+        xfile::Document again;
+        FUZZ_CHECK(again.Parse(data, size, "fuzz.x"));
+        FUZZ_CHECK(again.GetObjectCount() == doc.GetObjectCount());
+        FUZZ_CHECK(doc.GetObjectCount() <= xfile::Document::kMaxObjects);
+    }
+
+    XFileModel model("models/fuzz.x", data, size);
+    if (!parsed) FUZZ_CHECK(!model.HasMeshes() && model.GetRootFrame() == nullptr);
+    if (!model.GetRootFrame()) {
+        FUZZ_CHECK(!model.HasMeshes());
+        FUZZ_CHECK(model.GetNumVertices() == 0 && model.GetNumFaces() == 0);
+        FUZZ_CHECK(!model.GetError().empty() || !parsed);
+        return 0;
+    }
+    uint32_t vertices = 0, faces = 0;
+    CheckFrames(model.GetRootFrame(), vertices, faces, 0);
+    FUZZ_CHECK(faces == model.GetNumFaces());
+    // The model's count also holds positions no face uses.
+    FUZZ_CHECK(vertices <= model.GetNumVertices());
+    return 0;
+}

@@ -1,0 +1,331 @@
+#include "models/CompiledModelRecords.h"
+
+#include <memory>
+#include <vector>
+
+#include "core/FileReader.h"
+#include "core/FileWriter.h"
+#include "core/ObjectRegistry.h"
+#include "models/Skeleton.h"
+#include "render/models/RenMesh.h"
+#include "render/models/RenModelKinds.h"
+#include "render/shaders/RenShaderKinds.h"
+#include "render/shaders/RenShaderManager.h"
+#include "render/shaders/ResourceShaderPhong.h"
+
+namespace {
+
+const char* const kShadowSuffix = "_CompiledShadowShader";
+const char* const kAtlasSuffix = "_CompiledShadowAtlasShader";
+constexpr size_t kShadowSuffixLength = 21;
+
+enum : uint32_t { kKindPhong = 0, kKindCount = 7 };
+
+bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+uint32_t Remaining(const FileReader& reader) { return reader.Size() - reader.Tell(); }
+
+bool ReadCount(FileReader& reader, uint32_t& count, uint32_t bytesEach) {
+    if (Remaining(reader) < 4) return false;
+    reader.ReadU32(count);
+    return uint64_t(count) * bytesEach <= Remaining(reader);
+}
+
+ResourceShader* NewOfKind(uint32_t kind) {
+    if (kind == kKindPhong) return new ResourceShaderPhong();
+    return nullptr;  // the other six kinds come with their shader classes
+}
+
+bool KindOf(ResourceShader* resource, uint32_t& kind) {
+    if (dynamic_cast<ResourceShaderPhong*>(resource)) {
+        kind = kKindPhong;
+        return true;
+    }
+    return false;
+}
+
+void DeleteItems(RenModel::ItemList& items) {
+    for (RenModelComponentRef* item : items) {
+        delete item->component;
+        delete item;
+    }
+    items.clear();
+}
+
+}  // namespace
+
+bool WriteCompiledAssetHeader(FileWriter& writer, const std::string& tag, uint8_t major, uint8_t minor) {
+    writer.WriteString(tag);
+    writer.WriteU8(major);
+    writer.WriteU8(minor);
+    return true;
+}
+
+void DisposeUnheldShader(ResourceShader* resource) {
+    if (!resource || !ObjectRegistry::Instance().FindLiveAs<ResourceShader>(resource)) return;
+    if (resource->GetRefCount() != 0) return;
+    if (ObjectRegistry::Instance().GetPhase() != 0) {
+        delete resource;
+        return;
+    }
+    const std::string name = resource->GetName();
+    resource->SetName("DELETEME_" + name);
+    resource->SetPackageByName("DELETEME");
+    resource->WriteVariables();
+}
+
+void ReleaseShaderMap(ResourceShaderMap& map) {
+    while (!map.empty()) {
+        auto first = map.begin();
+        ResourceShader* resource = first->second.Get();
+        map.erase(first);
+        DisposeUnheldShader(resource);
+    }
+}
+
+bool WriteResourceRefMap(FileWriter& writer, const ResourceShaderMap& map) {
+    writer.WriteU32(uint32_t(map.size()));
+    for (const auto& [key, pointer] : map) {
+        ResourceShader* resource = pointer.Get();
+        uint32_t kind = 0;
+        if (!resource || !KindOf(resource, kind)) return false;
+        writer.WriteU32(kind);
+        writer.WriteString(key);
+        writer.WriteString(resource->GetName());
+        if (!resource->Write(writer)) return false;
+    }
+    return true;
+}
+
+bool ReadResourceRefMap(FileReader& reader, ResourceShaderMap& map, bool merge) {
+    if (!merge) ReleaseShaderMap(map);
+    uint32_t count = 0;
+    // An entry takes at least 4 bytes of kind and two zero bytes.
+    if (!ReadCount(reader, count, 6)) return false;
+    ObjectRegistry& registry = ObjectRegistry::Instance();
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t kind = kKindCount;
+        std::string key, name;
+        if (Remaining(reader) < 4) return false;
+        reader.ReadU32(kind);
+        reader.ReadString(key).ReadString(name);
+        ResourceShader* resource = NewOfKind(kind);
+        if (!resource) return false;
+        if (!resource->Read(reader)) {
+            delete resource;
+            return false;
+        }
+        if (merge && map.count(key)) {
+            delete resource;
+            continue;
+        }
+        if (resource->SetName(name)) {
+            map[key].Set(resource);
+            continue;
+        }
+        if (merge) {
+            delete resource;
+            if (auto* held = dynamic_cast<ResourceShader*>(registry.FindByName(name))) map[key].Set(held);
+            continue;
+        }
+        if (auto* holder = dynamic_cast<ResourceShader*>(registry.FindByName(name))) {
+            if (holder->GetRefCount() != 0) {
+                // Still drawn by models loaded before: it lives on under another name.
+                holder->SetName("RENAMED_" + name);
+                resource->SetName(name);
+                DisposeUnheldShader(holder);
+            } else {
+                delete holder;
+            }
+        }
+        resource->SetName(name);
+        map[key].Set(resource);
+    }
+    return true;
+}
+
+void CompiledShaderNames(const RenShader* shader, const ResourceShaderMap& map, std::string& key, std::string& name) {
+    key.clear();
+    name.clear();
+    if (!shader) return;
+    const std::string& instance = shader->GetName().GetText();
+    // The built-in forms are told by the shader's class, so that a material whose name happens
+    // to hold "Shadow" or "RawGeometry" is still stored by reference.
+    if (dynamic_cast<const RenShaderRawGeometry*>(shader)) {
+        key = name = instance;
+        return;
+    }
+    if (dynamic_cast<const RenShaderShadow*>(shader)) {
+        key = name = instance + kShadowSuffix;
+        return;
+    }
+    for (const auto& [mapKey, pointer] : map) {
+        ResourceShader* resource = pointer.Get();
+        if (resource && resource->GetShader() && resource->GetShader()->GetName() == shader->GetName()) {
+            key = mapKey;
+            name = resource->GetName();
+            return;
+        }
+    }
+}
+
+bool WriteRenModelRecord(FileWriter& writer, RenModel& model, const ResourceShaderMap& map) {
+    RenMesh* main = model.GetSourceMainMesh();
+    if (!main || !main->GetVertexBuffer()) return false;
+    uint8_t kind = 0;
+    if (dynamic_cast<RenModelBlended*>(&model)) kind = 1;
+    if (dynamic_cast<RenModelRigidPreLit*>(&model)) kind = 2;
+    writer.WriteU8(kind);
+    if (!main->Write(writer)) return false;
+    if (RenMesh* shadow = model.GetSourceShadowMesh()) {
+        writer.WriteU8(1);
+        if (!shadow->Write(writer)) return false;
+    } else {
+        writer.WriteU8(0);
+    }
+    writer.WriteU8(0);  // shadow-atlas casters are not compiled into model files yet
+    const RenModel::ItemList empty;
+    const RenModel::ItemList& items = model.GetSourceItems() ? *model.GetSourceItems() : empty;
+    writer.WriteU32(uint32_t(items.size()));
+    for (RenModelComponentRef* item : items) {
+        std::string key, name;
+        CompiledShaderNames(item->shader, map, key, name);
+        writer.WriteString(key);
+        writer.WriteString(name);
+        if (!item->component || !item->component->Write(writer)) return false;
+    }
+    writer.WriteU32(uint32_t(model.GetPartTransforms().size()));
+    for (const Matrix44& m : model.GetPartTransforms()) writer.WriteBytes(&m, sizeof m);
+    writer.WriteU32(uint32_t(model.GetBounds().size()));
+    for (const RenBounds& box : model.GetBounds()) {
+        for (float f : {box.minimum.x, box.minimum.y, box.minimum.z, box.maximum.x, box.maximum.y, box.maximum.z})
+            writer.WriteU32(f);
+    }
+    writer.WriteU32(uint32_t(model.GetBoneInfos().size()));
+    for (RenModelBoneInfo bone : model.GetBoneInfos()) bone.Write(writer);
+    if (const auto* skeleton = dynamic_cast<const Skeleton*>(model.GetSkeleton())) {
+        skeleton->Write(writer);
+    } else {
+        Skeleton().Write(writer);
+    }
+    return true;
+}
+
+RenModel* ReadRenModelRecord(FileReader& reader, ResourceShaderMap& map, bool keepShadowData) {
+    uint8_t kind = 0xFF;
+    if (Remaining(reader) < 1) return nullptr;
+    reader.ReadU8(kind);
+    std::unique_ptr<RenModel> model;
+    switch (kind) {
+    case 0: model = std::make_unique<RenModelRigid>(); break;
+    case 1: model = std::make_unique<RenModelBlended>(); break;
+    case 2: model = std::make_unique<RenModelRigidPreLit>(); break;
+    default: return nullptr;
+    }
+    auto main = std::make_unique<RenMesh>();
+    if (!main->Read(reader)) return nullptr;
+    std::unique_ptr<RenMesh> shadow;
+    uint8_t flag = 0;
+    if (Remaining(reader) < 1) return nullptr;
+    reader.ReadU8(flag);
+    if (flag == 1) {
+        shadow = std::make_unique<RenMesh>();
+        if (!shadow->Read(reader)) return nullptr;
+        if (!keepShadowData) shadow.reset();
+    }
+    if (Remaining(reader) < 1) return nullptr;
+    reader.ReadU8(flag);
+    if (flag != 0) return nullptr;  // shadow-atlas casters: not read yet
+
+    uint32_t count = 0;
+    if (!ReadCount(reader, count, 2 + RenModelComponent::kRecordSize)) return nullptr;
+    RenModel::ItemList items;
+    ObjectRegistry& registry = ObjectRegistry::Instance();
+    for (uint32_t i = 0; i < count; ++i) {
+        std::string key, name;
+        reader.ReadString(key).ReadString(name);
+        auto part = std::make_unique<RenModelComponent>();
+        if (!part->Read(reader)) {
+            DeleteItems(items);
+            return nullptr;
+        }
+        part->owner = model.get();
+        part->mesh = main.get();
+        RenShader* shader = nullptr;
+        const bool builtIn = key == name;
+        if (builtIn && Contains(name, "RawGeometry")) {
+            shader = RenShaderRawGeometry::Shared(Contains(name, "Blended"));
+        } else if (builtIn && Contains(name, kAtlasSuffix)) {
+            shader = nullptr;  // no caster shaders are read: the part goes
+        } else if (builtIn && Contains(name, kShadowSuffix) && name.size() > kShadowSuffixLength) {
+            const std::string instance = name.substr(0, name.size() - kShadowSuffixLength);
+            shader = RenShaderManager::Instance().FindByClass(instance);
+            if (!shader) {
+                shader = new RenShaderShadow(Contains(name, "Blended"));
+                model->AddOwnedShader(shader);
+            }
+        } else {
+            bool matched = false;
+            for (auto& [mapKey, pointer] : map) {
+                ResourceShader* resource = pointer.Get();
+                if (mapKey == key || (resource && resource->GetName() == name)) {
+                    matched = true;
+                    shader = resource ? resource->GetShader() : nullptr;
+                    if (!shader) {
+                        DeleteItems(items);
+                        return nullptr;
+                    }
+                    break;
+                }
+            }
+            if (!matched && !name.empty()) {
+                if (auto* found = dynamic_cast<ResourceShader*>(registry.FindByName(name))) {
+                    map[key].Set(found);
+                    shader = found->GetShader();
+                }
+            }
+        }
+        if (!shader) continue;  // a part whose shader cannot be found is dropped
+        const uint32_t pass = shader->GetPassId();
+        if (pass == RenShaderShadow::kShadowPass && !shadow) continue;
+        if (pass == 3) continue;  // caster parts need the casters' mesh
+        auto* item = new RenModelComponentRef;
+        item->shader = shader;
+        item->component = part.release();
+        items.push_back(item);
+    }
+
+    std::vector<Matrix44> matrices;
+    std::vector<RenBounds> boxes;
+    std::vector<RenModelBoneInfo> bones;
+    auto skeleton = std::make_unique<Skeleton>();
+    bool ok = ReadCount(reader, count, 64);
+    for (uint32_t i = 0; ok && i < count; ++i) {
+        Matrix44 m;
+        reader.ReadBytes(&m, sizeof m);
+        matrices.push_back(m);
+    }
+    ok = ok && ReadCount(reader, count, 24);
+    for (uint32_t i = 0; ok && i < count; ++i) {
+        RenBounds box;
+        reader.ReadU32(box.minimum.x).ReadU32(box.minimum.y).ReadU32(box.minimum.z);
+        reader.ReadU32(box.maximum.x).ReadU32(box.maximum.y).ReadU32(box.maximum.z);
+        boxes.push_back(box);
+    }
+    ok = ok && ReadCount(reader, count, 9);
+    for (uint32_t i = 0; ok && i < count; ++i) {
+        RenModelBoneInfo bone;
+        ok = bone.Read(reader);
+        bones.push_back(std::move(bone));
+    }
+    ok = ok && skeleton->Read(reader);
+    if (!ok) {
+        DeleteItems(items);
+        return nullptr;
+    }
+    model->SetSkeleton(std::move(skeleton));
+    const bool hasShadow = shadow != nullptr;
+    auto* list = new RenModel::ItemList(std::move(items));
+    model->Initialise(main.release(), shadow.release(), list, matrices, bones, &boxes, false, false, hasShadow);
+    return model.release();
+}

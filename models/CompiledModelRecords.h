@@ -1,0 +1,64 @@
+// The building blocks of compiled model files: the compiled-asset header, the resource-reference
+// map (the shader resources a file's models draw with, each stored with its own record) and the
+// RenModel record (one render model with its meshes, parts, matrices, boxes, bone infos and
+// skeleton). All little-endian, no padding; strings end in a zero byte.
+//
+// Header: the tag and its zero, the major version (u8), the minor version (u8).
+//
+// Map: the entry count (u32), then per entry in key order: the kind of shader resource (u32, 0
+// for ResourceShaderPhong; the other kinds are not made yet and are refused), the key, the
+// resource's object name, the resource's record.
+//
+// RenModel record: kind (u8: 0 rigid, 1 blended, 2 rigid pre-lit), the main mesh, a byte and the
+// shadow-volume mesh when it is 1, a byte for shadow-atlas casters (always 0 here: a file that
+// has them is refused), the part count (u32) and per part its shader key, shader name and
+// 32-byte part record, the matrix count (u32) and the matrices (64 bytes each), the box count
+// (u32) and the boxes (min then max, 24 bytes each), the bone info count (u32) and the bone
+// infos, the skeleton.
+//
+// A part names its shader in one of four forms. Key and name equal: "RawGeometry..." for the
+// shared raw-geometry shader, name + "_CompiledShadowShader" for the shadow-volume shader of that
+// name, name + "_CompiledShadowAtlasShader" for a caster shader of the record. Otherwise the key
+// is the map key and the name the resource's object name.
+//
+// Every count is checked against the bytes that remain before anything is made: a record that
+// claims more than its data holds is refused, never read past its end.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "render/shaders/ResourceShader.h"
+
+class FileReader;
+class FileWriter;
+class RenModel;
+
+bool WriteCompiledAssetHeader(FileWriter& writer, const std::string& tag, uint8_t major, uint8_t minor);
+
+// Gives the resource back: left alone while something still holds it, deleted at once outside
+// script loading (registry phase 0), else renamed "DELETEME_" + its name and moved into the
+// package "DELETEME", which the object loader empties once the loaded objects are reflected.
+void DisposeUnheldShader(ResourceShader* resource);
+// Empties the map in key order, disposing of every resource nothing else holds.
+void ReleaseShaderMap(ResourceShaderMap& map);
+
+// False when an entry's resource is of no storable kind or its record fails (the writer then
+// holds a partial map).
+bool WriteResourceRefMap(FileWriter& writer, const ResourceShaderMap& map);
+// merge false first empties the map (ReleaseShaderMap) and replaces its contents; merge true adds
+// to it, an existing key winning. A resource whose name another shader resource holds takes the
+// name: the holder, when still in use, becomes "RENAMED_" + its name (and every ShaderParams
+// that drew with it draws with the new one), else it is deleted. False on an unknown kind, a
+// failing record or a count beyond the data; entries read before stay in the map.
+bool ReadResourceRefMap(FileReader& reader, ResourceShaderMap& map, bool merge);
+
+// The model must keep its source data (a model just built from an import); false without a main
+// mesh or when a part record fails.
+bool WriteRenModelRecord(FileWriter& writer, RenModel& model, const ResourceShaderMap& map);
+// A new model, owned by the caller, or null (nothing made) when the record is refused. Without
+// keepShadowData the shadow-volume mesh and the parts drawn by shadow-volume shaders are dropped.
+RenModel* ReadRenModelRecord(FileReader& reader, ResourceShaderMap& map, bool keepShadowData);
+
+// The compiled form of a part's shader, as the writer names it.
+void CompiledShaderNames(const RenShader* shader, const ResourceShaderMap& map, std::string& key, std::string& name);

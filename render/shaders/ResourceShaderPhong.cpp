@@ -1,0 +1,182 @@
+#include "render/shaders/ResourceShaderPhong.h"
+
+#include <cmath>
+
+#include "core/Builder.h"
+#include "core/FileReader.h"
+#include "core/PQVariablePath.h"
+#include "render/shaders/RenShaderKinds.h"
+
+PQ_REGISTER_BUILDER(ResourceShaderPhong);
+
+namespace {
+
+const char* const kDiffuseTexture = "Diffuse texture";
+const char* const kNormalTexture = "Normal map texture";
+const char* const kAmbient = "Ambient";
+const char* const kDiffuse = "Diffuse";
+const char* const kSpecular = "Specular";
+const char* const kAlphaBlended = "Alpha Blended";
+const char* const kAlphaTested = "Alpha Tested";
+const char* const kGenerateShadows = "Generate Shadows";
+const char* const kScales[4] = {"DiffuseUScale", "DiffuseVScale", "NormalUScale", "NormalVScale"};
+const char* const kOffsets[4] = {"DiffuseUOffset", "DiffuseVOffset", "NormalUOffset", "NormalVOffset"};
+const char* const kDoubleFaced = "DoubleFaced";
+const char* const kIgnoreMipmaps = "IgnoreMipmaps";
+const char* const kBlended = "Blended";
+
+constexpr uint32_t kPhongPass = 5;
+constexpr int kLockedAgainstValidation = 2;
+
+uint32_t ChannelByte(float value) {
+    if (value >= 1.0f) return 255;
+    if (!(value > 0.0f)) return 0;
+    return uint32_t(value * 255.0f + 0.5f);
+}
+
+}  // namespace
+
+ResourceShaderPhong::ResourceShaderPhong() {
+    m_KeyName = InternedName("ShaderPhong");
+    m_bPreload = false;
+}
+
+ResourceShaderPhong::ResourceShaderPhong(RenShaderBumpSpecular* shader) : ResourceShader(shader) {
+    m_KeyName = InternedName("ShaderPhong");
+    TakeTextureNames();
+}
+
+Vec4 ResourceShaderPhong::ColourToFloats(PQColour colour) {
+    const uint32_t c = static_cast<uint32_t>(colour);
+    const float k = 1.0f / 255.0f;
+    return {float((c >> 16) & 0xFF) * k, float((c >> 8) & 0xFF) * k, float(c & 0xFF) * k, float(c >> 24) * k};
+}
+
+PQColour ResourceShaderPhong::FloatsToColour(const Vec4& colour) {
+    return PQColour{(ChannelByte(colour.w) << 24) | (ChannelByte(colour.x) << 16) | (ChannelByte(colour.y) << 8) |
+                    ChannelByte(colour.z)};
+}
+
+RenShaderBumpSpecular* ResourceShaderPhong::GetBumpShader() const {
+    return dynamic_cast<RenShaderBumpSpecular*>(m_Shader);
+}
+
+void ResourceShaderPhong::TakeTextureNames() {
+    if (RenShaderBumpSpecular* shader = GetBumpShader()) {
+        m_TexDiffuse = shader->GetDiffuseTexture().GetName();
+        m_TexNormal = shader->GetNormalMap().GetName();
+    }
+}
+
+void ResourceShaderPhong::DeclareVariables() {
+    ResourceShader::DeclareVariables();
+    PQVariableSet* set = GetVariableSet();
+    set->Add(new PQVariableTexture(kDiffuseTexture));
+    set->Add(new PQVariableTexture(kNormalTexture));
+    for (const char* name : {kAmbient, kDiffuse, kSpecular}) set->Add(new PQVariableColour(name));
+    for (const char* name : {kAlphaBlended, kAlphaTested, kGenerateShadows}) set->Add(new PQVariableBool(name));
+    for (const char* name : kScales) set->Add(new PQVariableFloat(name, 1.0f));
+    for (const char* name : kOffsets) set->Add(new PQVariableFloat(name, 0.0f));
+    for (const char* name : {kDoubleFaced, kIgnoreMipmaps, kBlended}) set->Add(new PQVariableBool(name));
+    WriteVariables();
+}
+
+void ResourceShaderPhong::ReadVariables() {
+    ResourceShader::ReadVariables();
+    PQVariableSet* set = GetVariableSet();
+    if (!m_Shader) {
+        auto* blended = set->FindAs<PQVariableBool>(kBlended);
+        CreateRenderShader(blended && blended->Get());
+    }
+    RenShaderBumpSpecular* shader = GetBumpShader();
+    if (auto* v = set->FindAs<PQVariableTexture>(kDiffuseTexture)) m_TexDiffuse = v->ToString();
+    if (auto* v = set->FindAs<PQVariableTexture>(kNormalTexture)) m_TexNormal = v->ToString();
+    if (GetModelUseCount() > 0) LoadTextures();
+    if (shader) {
+        RenMaterial& material = shader->GetMaterial();
+        if (auto* v = set->FindAs<PQVariableColour>(kAmbient)) material.ambient = ColourToFloats(v->Get());
+        if (auto* v = set->FindAs<PQVariableColour>(kDiffuse)) material.diffuse = ColourToFloats(v->Get());
+        if (auto* v = set->FindAs<PQVariableColour>(kSpecular)) material.specular = ColourToFloats(v->Get());
+        if (auto* v = set->FindAs<PQVariableBool>(kAlphaBlended)) material.alphaBlended = v->Get();
+        if (auto* v = set->FindAs<PQVariableBool>(kAlphaTested)) material.alphaTested = v->Get();
+        if (auto* v = set->FindAs<PQVariableBool>(kGenerateShadows)) material.generateShadows = v->Get();
+        for (int i = 0; i < 4; ++i) {
+            if (auto* v = set->FindAs<PQVariableFloat>(kScales[i])) shader->uvScale[i] = v->Get();
+            if (auto* v = set->FindAs<PQVariableFloat>(kOffsets[i])) shader->uvOffset[i] = v->Get();
+        }
+        if (auto* v = set->FindAs<PQVariableBool>(kDoubleFaced)) shader->doubleFaced = v->Get();
+        if (auto* v = set->FindAs<PQVariableBool>(kIgnoreMipmaps)) shader->ignoreMipmaps = v->Get();
+    }
+    m_bPropertiesRead = true;
+    m_bLoaded = true;
+}
+
+void ResourceShaderPhong::WriteVariables() {
+    ResourceShader::WriteVariables();
+    RenShaderBumpSpecular* shader = GetBumpShader();
+    if (!shader) return;
+    PQVariableSet* set = GetVariableSet();
+    const std::string& diffuseName = shader->GetDiffuseTexture().GetName();
+    const std::string& normalName = shader->GetNormalMap().GetName();
+    if (auto* v = set->FindAs<PQVariableTexture>(kDiffuseTexture); v && !diffuseName.empty())
+        v->FromString(diffuseName, false);
+    if (auto* v = set->FindAs<PQVariableTexture>(kNormalTexture); v && !normalName.empty())
+        v->FromString(normalName, false);
+    const RenMaterial& material = shader->GetMaterial();
+    if (auto* v = set->FindAs<PQVariableColour>(kAmbient)) v->SetValue(FloatsToColour(material.ambient));
+    if (auto* v = set->FindAs<PQVariableColour>(kDiffuse)) v->SetValue(FloatsToColour(material.diffuse));
+    if (auto* v = set->FindAs<PQVariableColour>(kSpecular)) v->SetValue(FloatsToColour(material.specular));
+    if (auto* v = set->FindAs<PQVariableBool>(kAlphaBlended)) v->SetValue(material.alphaBlended);
+    if (auto* v = set->FindAs<PQVariableBool>(kAlphaTested)) v->SetValue(material.alphaTested);
+    if (auto* v = set->FindAs<PQVariableBool>(kGenerateShadows)) v->SetValue(material.generateShadows);
+    for (int i = 0; i < 4; ++i) {
+        if (auto* v = set->FindAs<PQVariableFloat>(kScales[i])) v->SetValue(shader->uvScale[i]);
+        if (auto* v = set->FindAs<PQVariableFloat>(kOffsets[i])) v->SetValue(shader->uvOffset[i]);
+    }
+    if (auto* v = set->FindAs<PQVariableBool>(kDoubleFaced)) v->SetValue(shader->doubleFaced);
+    if (auto* v = set->FindAs<PQVariableBool>(kIgnoreMipmaps)) v->SetValue(shader->ignoreMipmaps);
+    if (auto* v = set->FindAs<PQVariableBool>(kBlended)) {
+        // Shown as the shader was made; text read later cannot change it.
+        v->SetLockState(0);
+        v->SetValue(shader->IsBlended());
+        v->SetLockState(kLockedAgainstValidation);
+    }
+}
+
+void ResourceShaderPhong::CreateRenderShader(bool blended) {
+    if (m_Shader) return;
+    const TextureHandle empty(TextureHandle::kReducible);
+    RenMaterialColours white;
+    white.emissive = Vec4{0.0f, 0.0f, 0.0f, 0.0f};
+    white.power = 0.0f;
+    m_Shader = new RenShaderBumpSpecular(empty, empty, white, InternedName(GetName() + "_ActualShader"), blended,
+                                         kPhongPass);
+}
+
+void ResourceShaderPhong::LoadTextures() {
+    if (RenShaderBumpSpecular* shader = GetBumpShader()) {
+        shader->GetDiffuseTexture().SetName(m_TexDiffuse);
+        shader->GetNormalMap().SetName(m_TexNormal);
+    }
+}
+
+bool ResourceShaderPhong::Read(FileReader& reader) {
+    ResourceShader::Read(reader);
+    auto* shader = new RenShaderBumpSpecular();
+    if (!shader->Read(reader)) {
+        delete shader;
+        return false;
+    }
+    delete m_Shader;
+    m_Shader = shader;
+    TakeTextureNames();
+    WriteVariables();
+    return true;
+}
+
+bool ResourceShaderPhong::Write(FileWriter& writer) {
+    RenShaderBumpSpecular* shader = GetBumpShader();
+    if (!shader) return false;
+    shader->Write(writer);
+    return true;
+}

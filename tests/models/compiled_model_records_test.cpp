@@ -1,0 +1,343 @@
+// The compiled model file's building blocks: the header, the resource-reference map and the
+// RenModel record, byte for byte against fixtures put together here from the parts' own
+// records; write then read gives an equal model; damaged records are refused.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/FileReader.h"
+#include "core/FileWriter.h"
+#include "models/CompiledModelRecords.h"
+#include "models/Skeleton.h"
+#include "models/ShadowVolumeBuilder.h"
+#include "render/models/RenModelKinds.h"
+#include "render/models/RenModelServices.h"
+#include "render/shaders/RenShaderKinds.h"
+#include "render/shaders/ResourceShaderPhong.h"
+#include "tests/models/model_import_support.h"
+
+namespace files {
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+}  // namespace files
+
+namespace {
+
+using modeltest::HullText;
+using modeltest::Import;
+using modeltest::ModelFixture;
+using Bytes = std::vector<uint8_t>;
+
+void Add(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
+void AddU32(Bytes& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+}
+void AddString(Bytes& out, const std::string& s) {
+    out.insert(out.end(), s.begin(), s.end());
+    out.push_back(0);
+}
+Bytes Record(Serializable& s) {
+    FileWriter writer;
+    s.Write(writer);
+    return writer.TakeBytes();
+}
+FileReader ReaderOf(const Bytes& bytes) { return FileReader::FromBytes(bytes); }
+
+class RecordFixture : public ModelFixture {
+protected:
+    // The hull model built rigid with its shader map.
+    RenModel* BuildHull(bool shadows) {
+        if (shadows) {
+            RenModelHooks hooks;
+            hooks.makeShadowVolumeBuilder = [](const gfx::VertexElement* layout) {
+                return std::unique_ptr<RenShadowVolumeBuilder>(std::make_unique<ShadowVolumeBuilder>(layout));
+            };
+            SetRenModelHooks(hooks);
+        }
+        auto model = Import(HullText());
+        RenModel* built = model->BuildRenModel(false, &map, shadows);
+        SetRenModelHooks({});
+        return built;
+    }
+    ResourceShaderMap map;
+};
+
+TEST(CompiledHeaderTest, TagZeroAndTwoVersionBytes) {
+    FileWriter writer;
+    EXPECT_TRUE(WriteCompiledAssetHeader(writer, "QMM", 1, 16));
+    EXPECT_EQ(writer.GetBytes(), (Bytes{'Q', 'M', 'M', 0, 1, 16}));
+    FileReader reader = FileReader::FromBytes(writer.TakeBytes());
+    std::string tag;
+    uint8_t major = 0, minor = 0;
+    EXPECT_FALSE(reader.ReadRecord(tag, major, minor));  // nothing follows it
+    EXPECT_EQ(tag, "QMM");
+    EXPECT_EQ(minor, 16);
+}
+
+TEST_F(RecordFixture, MapIsWrittenByteForByteAndReadBackUnderItsNames) {
+    std::unique_ptr<RenModel> built(BuildHull(false));
+    ASSERT_EQ(map.size(), 2u);
+    Bytes expected;
+    AddU32(expected, 2);
+    for (const char* key : {"NoTexture", "metal"}) {
+        ResourceShader* resource = map[key].Get();
+        AddU32(expected, 0);
+        AddString(expected, key);
+        AddString(expected, resource->GetName());
+        Add(expected, Record(*resource->GetShader()));
+    }
+    FileWriter writer;
+    ASSERT_TRUE(WriteResourceRefMap(writer, map));
+    EXPECT_EQ(writer.GetBytes(), expected);
+
+    // Replace mode: the old resources are still held (by a second map), so the names go to the
+    // new ones and the old ones live on as "RENAMED_".
+    ResourceShader* oldMetal = map["metal"].Get();
+    ResourceShaderMap held = map;
+    FileReader reader = ReaderOf(expected);
+    ASSERT_TRUE(ReadResourceRefMap(reader, map, false));
+    EXPECT_TRUE(reader.AtEnd());
+    ASSERT_EQ(map.size(), 2u);
+    ResourceShader* newMetal = map["metal"].Get();
+    ASSERT_NE(newMetal, nullptr);
+    EXPECT_NE(newMetal, oldMetal);
+    EXPECT_EQ(newMetal->GetName(), "Shader_hull_metal");
+    EXPECT_EQ(oldMetal->GetName(), "RENAMED_Shader_hull_metal");
+    FileWriter again;
+    ASSERT_TRUE(WriteResourceRefMap(again, map));
+    EXPECT_EQ(again.GetBytes(), expected);
+
+    // Merge mode keeps an existing key's resource and drops the stored one.
+    FileReader second = ReaderOf(expected);
+    ASSERT_TRUE(ReadResourceRefMap(second, map, true));
+    EXPECT_EQ(map["metal"].Get(), newMetal);
+}
+
+TEST_F(RecordFixture, ReleasingTheMapDisposesByPhase) {
+    std::unique_ptr<RenModel> built(BuildHull(false));
+    ResourceShader* metal = map["metal"].Get();
+    ResourceShader* plain = map["NoTexture"].Get();
+    ResourceShaderMap keep;
+    keep["metal"].Set(metal);
+    // While scripts are turned into objects, an unheld resource is set aside, not deleted.
+    ObjectRegistry::Instance().SetPhase(PHASE_BUILDING);
+    ReleaseShaderMap(map);
+    EXPECT_TRUE(map.empty());
+    EXPECT_EQ(metal->GetName(), "Shader_hull_metal");  // still held
+    ASSERT_NE(ObjectRegistry::Instance().FindLive(plain), nullptr);
+    EXPECT_EQ(plain->GetName(), "DELETEME_Shader_hull_NoTexture");
+    ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
+    keep.clear();
+    ResourceShaderMap last;
+    last["metal"].Set(metal);
+    ReleaseShaderMap(last);
+    EXPECT_EQ(ObjectRegistry::Instance().FindLive(metal), nullptr);
+}
+
+TEST_F(RecordFixture, ModelRecordByteForByteAndReadBackEqual) {
+    std::unique_ptr<RenModel> built(BuildHull(true));
+    ASSERT_NE(built->GetSourceShadowMesh(), nullptr);
+    Bytes expected{0};
+    Add(expected, Record(*built->GetSourceMainMesh()));
+    expected.push_back(1);
+    Add(expected, Record(*built->GetSourceShadowMesh()));
+    expected.push_back(0);
+    AddU32(expected, uint32_t(built->GetSourceItems()->size()));
+    size_t shadowParts = 0;
+    for (RenModelComponentRef* item : *built->GetSourceItems()) {
+        std::string key, name;
+        CompiledShaderNames(item->shader, map, key, name);
+        if (dynamic_cast<RenShaderShadow*>(item->shader)) {
+            EXPECT_EQ(name, "Shadow_CompiledShadowShader");
+            ++shadowParts;
+        }
+        AddString(expected, key);
+        AddString(expected, name);
+        Add(expected, Record(*item->component));
+    }
+    EXPECT_GT(shadowParts, 0u);
+    AddU32(expected, 0);  // no matrices
+    AddU32(expected, uint32_t(built->GetBounds().size()));
+    for (const RenBounds& box : built->GetBounds())
+        for (float f : {box.minimum.x, box.minimum.y, box.minimum.z, box.maximum.x, box.maximum.y, box.maximum.z}) {
+            uint32_t u;
+            std::memcpy(&u, &f, 4);
+            AddU32(expected, u);
+        }
+    AddU32(expected, 0);  // no bone infos
+    AddU32(expected, 0);  // an empty skeleton
+    FileWriter writer;
+    ASSERT_TRUE(WriteRenModelRecord(writer, *built, map));
+    EXPECT_EQ(writer.GetBytes(), expected);
+
+    for (const bool keepShadow : {true, false}) {
+        FileReader reader = ReaderOf(expected);
+        std::unique_ptr<RenModel> read(ReadRenModelRecord(reader, map, keepShadow));
+        ASSERT_NE(read, nullptr);
+        EXPECT_TRUE(reader.AtEnd());
+        ASSERT_NE(dynamic_cast<RenModelRigid*>(read.get()), nullptr);
+        ASSERT_NE(read->GetMainMesh(), nullptr);
+        EXPECT_EQ(read->GetMainMesh()->GetVertexCount(), built->GetSourceMainMesh()->GetVertexCount());
+        EXPECT_EQ(read->GetShadowMesh() != nullptr, keepShadow);
+        EXPECT_EQ(read->GetBounds().size(), built->GetBounds().size());
+        // The material parts draw with the map's shaders; shadow parts only with the shadow mesh.
+        size_t material = 0, shadow = 0;
+        for (RenModelComponentRef* item : read->GetItems()) {
+            if (item->shader == map["metal"].Get()->GetShader()) ++material;
+            if (dynamic_cast<RenShaderShadow*>(item->shader)) ++shadow;
+        }
+        EXPECT_EQ(material, 1u);
+        EXPECT_EQ(shadow > 0, keepShadow);
+    }
+}
+
+TEST_F(RecordFixture, BlendedModelRecordKeepsMatricesBonesAndSkeleton) {
+    auto model = Import(HullText());
+    std::unique_ptr<RenModel> built(model->BuildRenModel(true, &map, false));
+    FileWriter writer;
+    ASSERT_TRUE(WriteRenModelRecord(writer, *built, map));
+    EXPECT_EQ(writer.GetBytes().front(), 1);
+    FileReader reader = FileReader::FromBytes(writer.TakeBytes());
+    std::unique_ptr<RenModel> read(ReadRenModelRecord(reader, map, false));
+    ASSERT_NE(read, nullptr);
+    ASSERT_NE(dynamic_cast<RenModelBlended*>(read.get()), nullptr);
+    ASSERT_EQ(read->GetPartTransforms().size(), 2u);
+    EXPECT_EQ(std::memcmp(&read->GetPartTransforms()[1], &built->GetPartTransforms()[1], 64), 0);
+    ASSERT_EQ(read->GetBoneInfos().size(), 2u);
+    EXPECT_EQ(read->GetBoneInfos()[1].name, "Turret");
+    EXPECT_EQ(read->GetBoneInfos()[1].second, 1u);
+    EXPECT_EQ(read->FindBone("Turret"), 2u);
+    auto* skeleton = dynamic_cast<Skeleton*>(read->GetSkeleton());
+    ASSERT_NE(skeleton, nullptr);
+    ASSERT_EQ(skeleton->GetBones().size(), 2u);
+    EXPECT_EQ(skeleton->GetBones()[1].parent, 0);
+    EXPECT_EQ(skeleton->GetBones()[1].boneIndex, 2);
+    EXPECT_EQ(skeleton->FindBone(Hash("Turret")), &skeleton->GetBones()[1]);
+}
+
+TEST_F(RecordFixture, DamagedRecordsAreRefused) {
+    std::unique_ptr<RenModel> built(BuildHull(false));
+    FileWriter writer;
+    ASSERT_TRUE(WriteRenModelRecord(writer, *built, map));
+    const Bytes good = writer.TakeBytes();
+    const size_t meshEnd = 1 + Record(*built->GetSourceMainMesh()).size();
+    auto with = [&](size_t at, std::initializer_list<uint8_t> bytes) {
+        Bytes b = good;
+        std::copy(bytes.begin(), bytes.end(), b.begin() + long(at));
+        return b;
+    };
+    const struct {
+        const char* what;
+        Bytes bytes;
+    } cases[] = {
+        {"kind 3", with(0, {3})},
+        {"cut inside the mesh", Bytes(good.begin(), good.begin() + 20)},
+        {"shadow-atlas casters", with(meshEnd + 1, {1})},
+        {"part count beyond the data", with(meshEnd + 2, {0xFF, 0xFF, 0x00, 0x00})},
+        {"cut before the skeleton", Bytes(good.begin(), good.end() - 4)},
+        {"box count beyond the data", with(good.size() - 8 - 24 * built->GetBounds().size() - 4, {0xFF, 0xFF, 0xFF, 0x0F})},
+    };
+    for (const auto& c : cases) {
+        FileReader reader = ReaderOf(c.bytes);
+        std::unique_ptr<RenModel> read(ReadRenModelRecord(reader, map, true));
+        EXPECT_EQ(read, nullptr) << c.what;
+    }
+    // A part whose map entry has no shader fails the record.
+    ResourceShaderMap bare;
+    bare["metal"].Set(new ResourceShaderPhong());
+    FileReader reader = ReaderOf(good);
+    EXPECT_EQ(std::unique_ptr<RenModel>(ReadRenModelRecord(reader, bare, true)), nullptr);
+    // A part the map does not name takes the shader resource of its name, which joins the map.
+    ResourceShaderMap none;
+    FileReader second = ReaderOf(good);
+    std::unique_ptr<RenModel> found(ReadRenModelRecord(second, none, true));
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(none.size(), 2u);
+    EXPECT_EQ(none["metal"].Get(), map["metal"].Get());
+    // With those resources gone, such parts are dropped and the raw-geometry parts stay.
+    none.clear();
+    found.reset();
+    ResourceShaderMap gone = map;
+    map.clear();
+    ReleaseShaderMap(gone);
+    ResourceShaderMap empty;
+    FileReader third = ReaderOf(good);
+    std::unique_ptr<RenModel> partial(ReadRenModelRecord(third, empty, true));
+    ASSERT_NE(partial, nullptr);
+    EXPECT_TRUE(empty.empty());
+    EXPECT_FALSE(partial->GetItems().empty());
+    for (RenModelComponentRef* item : partial->GetItems()) EXPECT_EQ(item->shader->GetPassId(), 0u);
+
+    const struct {
+        const char* what;
+        Bytes bytes;
+    } maps[] = {
+        {"unknown kind", Bytes{1, 0, 0, 0, 9, 0, 0, 0, 'k', 0, 'n', 0}},
+        {"count beyond the data", Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}},
+        {"record cut short", Bytes{1, 0, 0, 0, 0, 0, 0, 0, 'k', 0, 'n', 0, 'T', 0}},
+    };
+    for (const auto& c : maps) {
+        ResourceShaderMap target;
+        FileReader r = ReaderOf(c.bytes);
+        EXPECT_FALSE(ReadResourceRefMap(r, target, false)) << c.what;
+        EXPECT_TRUE(target.empty()) << c.what;
+    }
+}
+
+TEST_F(RecordFixture, TheSampleModelAndTheFuzzSeedsRead) {
+    const std::string root = ENGINE_SOURCE_DIR;
+    const std::string stone = files::ReadAll(root + "/data/ArtAssets/Globals/Models/Cairnstone.x");
+    ASSERT_FALSE(stone.empty());
+    auto model = Import(stone, "ArtAssets\\Globals\\Models\\Cairnstone.x");
+    ASSERT_TRUE(model->HasMeshes()) << model->GetError();
+    EXPECT_EQ(model->GetExporterVersion(), 1.0f);
+    std::unique_ptr<RenModel> built(model->BuildRenModel(false, &map, true));
+    ASSERT_NE(built->GetSourceMainMesh(), nullptr);
+    EXPECT_EQ(map.count("Weathered_Stone"), 1u);
+    EXPECT_EQ(map.count("Moss_Cap"), 0u);  // untextured: "NoTexture"
+    FileWriter writer;
+    EXPECT_TRUE(WriteRenModelRecord(writer, *built, map));
+
+    // Its far variant C is the same stone in the binary form: the same frames, meshes and
+    // materials.
+    const std::string binary = files::ReadAll(root + "/data/ArtAssets/Globals/Models/Cairnstone_C.x");
+    auto twin = Import(binary, "ArtAssets\\Globals\\Models\\Cairnstone_C.x");
+    ASSERT_TRUE(twin->HasMeshes()) << twin->GetError();
+    EXPECT_EQ(twin->GetExporterVersion(), 1.0f);
+    EXPECT_EQ(twin->GetNumVertices(), model->GetNumVertices());
+    EXPECT_EQ(twin->GetNumFaces(), model->GetNumFaces());
+    for (const char* frame : {"Cairnstone", "Capstone"}) {
+        XFileFrame* a = model->GetRootFrame()->Find(frame);
+        XFileFrame* b = twin->GetRootFrame()->Find(frame);
+        ASSERT_TRUE(a && b) << frame;
+        EXPECT_EQ(std::memcmp(&a->m_BindTransform, &b->m_BindTransform, 64), 0) << frame;
+        ASSERT_TRUE(a->m_pMeshes && b->m_pMeshes) << frame;
+        EXPECT_EQ(a->m_pMeshes->m_MaterialNames, b->m_pMeshes->m_MaterialNames) << frame;
+        EXPECT_EQ(a->m_pMeshes->indices, b->m_pMeshes->indices) << frame;
+        EXPECT_EQ(std::memcmp(a->m_pMeshes->positions.data(), b->m_pMeshes->positions.data(),
+                              a->m_pMeshes->positions.size() * sizeof(Vec3)), 0) << frame;
+    }
+
+    for (const char* seed : {"seed-one-level", "seed-two-levels"}) {
+        const std::string bytes = files::ReadAll(root + "/fuzz/corpus/model_record/" + seed);
+        FileReader reader = FileReader::FromBytes(Bytes(bytes.begin(), bytes.end()));
+        std::string tag;
+        uint8_t major = 0, minor = 0;
+        ASSERT_TRUE(reader.ReadRecord(tag, major, minor));
+        ResourceShaderMap seedMap;
+        ASSERT_TRUE(ReadResourceRefMap(reader, seedMap, false)) << seed;
+        std::unique_ptr<RenModel> read(ReadRenModelRecord(reader, seedMap, true));
+        ASSERT_NE(read, nullptr) << seed;
+        EXPECT_EQ(read->GetItems().size(), 2u) << seed;
+        EXPECT_EQ(read->FindBone("Hull"), 1u);
+        ReleaseShaderMap(seedMap);
+    }
+}
+
+}  // namespace
