@@ -41,6 +41,7 @@
 #include "resources/ResourceHooks.h"
 #include "ui/HUDManager.h"
 #include "ui/UILoadingScreen.h"
+#include "world/MaterialAccess.h"
 #include "world/MaterialServices.h"
 #include "world/WorldObjectContext.h"
 
@@ -414,6 +415,7 @@ void InstallAppGameServices(AppGame& app) {
     GameSession::SetHost(hooks.session.get());
     // The world, the models and the creatures reach the materials through these.
     SetMaterialServices(&MaterialManager::GetServices());
+    SetMaterialAccess(MaterialManager::GetAccess());
     // The shadow settings reach the world's contexts through the session's host.
     WorldObjectContext::SetShadowSettingsSource([] {
         GameSessionHost& host = GameSession::GetHost();
@@ -507,6 +509,7 @@ void UninstallAppGameServices(AppGame& app) {
     WorldObjectContext::SetShadowSettingsSource(nullptr);
     GameSession::SetHost(nullptr);
     SetMaterialServices(nullptr);
+    SetMaterialAccess({});
     PlayerScore::SetLevelListProvider(nullptr);
     if (Settings* settings = Settings::FindInstance()) settings->GetProfileList().SetHost(nullptr);
     app.SetServices(nullptr);

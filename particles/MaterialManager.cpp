@@ -8,6 +8,7 @@
 #include "packages/tuning/TuningDataManager.h"
 #include "particles/ParticleSystemGeneric.h"
 #include "particles/ResourceMaterial.h"
+#include "world/MaterialAccess.h"
 #include "world/MaterialServices.h"
 
 namespace {
@@ -64,6 +65,22 @@ MaterialManager::~MaterialManager() {
 MaterialServices& MaterialManager::GetServices() {
     static ManagerServices services;
     return services;
+}
+
+MaterialAccess MaterialManager::GetAccess() {
+    MaterialAccess access;
+    access.asMaterial = [](const ResourceObject* resource) -> const ResourceMaterial* {
+        return dynamic_cast<const ResourceMaterial*>(resource);
+    };
+    access.asResource = [](const ResourceMaterial* material) -> ResourceObject* {
+        return const_cast<ResourceMaterial*>(material);
+    };
+    access.collisionFlags = [](const ResourceMaterial* material) { return ReadCollisionFlags(material); };
+    access.applyDamageEffects = [](const ResourceMaterial* material, DamageInfo& damage) {
+        GetServices().ApplyDamageEffects(material, damage);
+    };
+    access.globalDefault = []() -> ResourceObject* { return ResourceMaterial::GetTestReference().Get(); };
+    return access;
 }
 
 void MaterialManager::AddMaterial(ResourceMaterial* material) { m_Materials.push_back(material); }

@@ -16,6 +16,7 @@
 
 #include "platform/math/MathTypes.h"
 
+struct MaterialAccess;
 class MaterialServices;
 class ParticleSystemGeneric;
 class ResourceDecal;
@@ -67,6 +68,9 @@ public:
 
     // The answers the layers below the materials reach through (world/MaterialServices.h).
     static MaterialServices& GetServices();
+    // The same answers in the table the models and world objects hold materials through
+    // (world/MaterialAccess.h); its default material is "ResourceMaterial_TEST".
+    static MaterialAccess GetAccess();
 
 private:
     std::vector<ResourceMaterial*> m_Materials;

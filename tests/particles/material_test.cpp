@@ -21,6 +21,7 @@
 #include "render/effects/ResourceDecal.h"
 #include "tests/audio/SoundFiles.h"
 #include "world/CollisionCellStore.h"
+#include "world/MaterialAccess.h"
 #include "world/MaterialServices.h"
 
 namespace {
@@ -179,6 +180,27 @@ TEST_F(MaterialTest, NamesLookUpsAndTheDefaultsOfANewMaterial) {
     ResourceManager::DestroyInstance();
     EXPECT_TRUE(manager.GetMaterials().empty());
     EXPECT_EQ(ResourceMaterial::GetTestReference().ToString(), "ResourceMaterial_TEST");
+}
+
+// The table the models hold materials through answers from the material class: a material is
+// one and its flags are its own, anything else is none, and a reference holds only materials.
+TEST_F(MaterialTest, TheAccessTableAnswersForMaterialsOnly) {
+    ResourceMaterial* basalt = Material("Basalt");
+    auto* effect = Effect("Basalt_Chips");
+    SetMaterialAccess(MaterialManager::GetAccess());
+    EXPECT_EQ(AsMaterial(basalt), basalt);
+    EXPECT_EQ(AsMaterial(effect), nullptr);
+    EXPECT_EQ(MaterialResource(basalt), basalt);
+    EXPECT_EQ(MaterialCollisionFlags(basalt, 7u), basalt->GetCollisionFlags());
+    EXPECT_EQ(MaterialCollisionFlags(nullptr, 7u), 7u);
+    MaterialRef held;
+    held.SetObject(effect);
+    EXPECT_FALSE(held);
+    held.SetObject(basalt);
+    EXPECT_EQ(held.Get(), basalt);
+    held.SetObject(nullptr);
+    SetMaterialAccess({});
+    EXPECT_EQ(AsMaterial(basalt), nullptr);
 }
 
 TEST_F(MaterialTest, AHitStartsItsParticlesAboveTheThresholdAndCorrosionSuppressesTheBlast) {
