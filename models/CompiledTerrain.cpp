@@ -25,7 +25,10 @@ void CompiledTerrain::SetSource(const std::vector<ModelTerrain*>& terrain) {
     // objects were gathered does not change it.
     std::vector<std::string> parts;
     for (ModelTerrain* object : m_Source) {
-        if (!ObjectRegistry::Instance().FindLiveAs<ModelTerrain>(object)) continue;
+        ModelTerrain* live = ObjectRegistry::Instance().FindLiveAs<ModelTerrain>(object);
+        // Compiled pieces are what the cut makes, not its source: one placed in a level file
+        // stands in the tree too, and the cut deletes it with its own pieces.
+        if (!live || typeid(*live) != typeid(ModelTerrain)) continue;
         const AABoundingBox& box = object->GetWorldBox();
         char text[160];
         std::snprintf(text, sizeof text, "|%g %g %g %g %g %g", box.GetMin().x, box.GetMin().y,
