@@ -24,6 +24,7 @@
 #include "game/GameView.h"
 #include "game/PlayerProfile.h"
 #include "game/PlayerScore.h"
+#include "game/RagDollList.h"
 #include "game/SaveGameManager.h"
 #include "platform/gfx/GlGfx.h"
 #include "platform/os/Os.h"
@@ -43,6 +44,7 @@
 #include "ui/UILoadingScreen.h"
 #include "world/MaterialAccess.h"
 #include "world/MaterialServices.h"
+#include "world/RagDoll.h"
 #include "world/WorldObjectContext.h"
 
 namespace {
@@ -416,6 +418,11 @@ void InstallAppGameServices(AppGame& app) {
     // The world, the models and the creatures reach the materials through these.
     SetMaterialServices(&MaterialManager::GetServices());
     SetMaterialAccess(MaterialManager::GetAccess());
+    // Rag-dolls read back from a saved state join the session's list, and leave it as they go.
+    RagDollListHooks ragDolls;
+    ragDolls.add = [](RagDoll* ragDoll) { RagDollList::Instance()->Add(ragDoll); };
+    ragDolls.remove = [](RagDoll* ragDoll) { RagDollList::Instance()->RemoveRagDoll(ragDoll); };
+    SetRagDollListHooks(ragDolls);
     // The shadow settings reach the world's contexts through the session's host.
     WorldObjectContext::SetShadowSettingsSource([] {
         GameSessionHost& host = GameSession::GetHost();
@@ -510,6 +517,7 @@ void UninstallAppGameServices(AppGame& app) {
     GameSession::SetHost(nullptr);
     SetMaterialServices(nullptr);
     SetMaterialAccess({});
+    SetRagDollListHooks({});
     PlayerScore::SetLevelListProvider(nullptr);
     if (Settings* settings = Settings::FindInstance()) settings->GetProfileList().SetHost(nullptr);
     app.SetServices(nullptr);

@@ -238,6 +238,11 @@ const AnimatedBoneBoxes* WorldObjectModel::GetAnimatedBoneBoxes() const {
     return &m_BoneBoxes;
 }
 
+const CollisionPolygonData* WorldObjectModel::GetCollisionPolygonData() const {
+    ResourceObjectModel* model = m_Model.Get();
+    return model ? model->GetCollisionData() : nullptr;
+}
+
 // ---- Render ---------------------------------------------------------------------------------
 
 void WorldObjectModel::SetRender(bool render) {
