@@ -104,8 +104,11 @@ void CollisionPolygonData::GenerateCollisionData(const RenModel* model, const Ma
     for (const RenBounds& box : model->GetBounds()) source.boneBoxes.emplace_back(box.minimum, box.maximum);
     if (dynamic_cast<const RenModelBlended*>(model)) source.blendOffset = SkinnedBlendOffset();
 
+    // The drawn items; a model kept only as compiled source data has its source items.
+    const RenModel::ItemList* items = &model->GetItems();
+    if (items->empty() && model->GetSourceItems()) items = model->GetSourceItems();
     std::map<const RenMesh*, LockedMesh> locked;
-    for (const RenModelComponentRef* item : model->GetItems()) {
+    for (const RenModelComponentRef* item : *items) {
         const RenModelComponent* component = item ? item->component : nullptr;
         if (!component) continue;
         const RenMesh* mesh = component->mesh;
