@@ -5,6 +5,7 @@
 
 #include "models/ResourceObjectModel.h"
 #include "models/XFileModel.h"
+#include "platform/math/Math.h"
 #include "render/models/RenModelKinds.h"
 #include "tests/models/model_import_support.h"
 #include "world/CollisionPolygonData.h"
@@ -31,19 +32,21 @@ TEST_F(ModelFixture, SkinnedModelTrianglesLandInTheirBonesCells) {
     ASSERT_GE(data.GetCellCount(), 3u);
     EXPECT_GT(lookups, 0);
     EXPECT_EQ(data.GetDroppedCount(), 0u);
-    // The hull's quad follows slot 1, the turret's triangle slot 2, each in model space.
+    // The hull's quad follows slot 1 and the turret's triangle slot 2. The quad's second
+    // material has no texture: it is drawn as raw geometry (shader kind 0), which carries no
+    // collision geometry.
     EXPECT_EQ(data.GetCell(0)->GetTriangleRecordCount(), 0u);
-    EXPECT_EQ(data.GetCell(1)->GetTriangleRecordCount(), 2u);
+    ASSERT_EQ(data.GetCell(1)->GetTriangleRecordCount(), 1u);
     EXPECT_EQ(data.GetCell(2)->GetTriangleRecordCount(), 1u);
-    // A ray along z through the middle of the hull's quad hits it from exactly one side.
-    const PQColCell* hull = data.GetCell(1);
-    const Vec3 mid = (hull->GetMin() + hull->GetMax()) * 0.5f;
+    // A ray onto the kept triangle's front face hits it at its centre; from behind it does not.
+    const ColTriangle& t = data.GetCell(1)->GetTriangleRecords()[0];
+    const Vec3 centre = (t.p0 + t.p1 + t.p2) / 3.0f;
     Matrix44 identity;
-    CollisionQuery forward({mid.x, mid.y, mid.z - 5}, {mid.x, mid.y, mid.z + 5}, 0, {1, 1, 1});
-    CollisionQuery backward({mid.x, mid.y, mid.z + 5}, {mid.x, mid.y, mid.z - 5}, 0, {1, 1, 1});
-    const bool a = hull->TestInFrame(forward, identity), b = hull->TestInFrame(backward, identity);
-    EXPECT_NE(a, b);
-    EXPECT_NEAR((a ? forward : backward).m_Contact.z, mid.z, 1e-4f);
+    CollisionQuery front(centre + t.normal * 5, centre - t.normal * 5, 0, {1, 1, 1});
+    ASSERT_TRUE(data.GetCell(1)->TestInFrame(front, identity));
+    EXPECT_NEAR(Vec3Length(front.m_Contact - centre), 0.0f, 1e-4f);
+    CollisionQuery back(centre - t.normal * 5, centre + t.normal * 5, 0, {1, 1, 1});
+    EXPECT_FALSE(data.GetCell(1)->TestInFrame(back, identity));
 }
 
 TEST_F(ModelFixture, TheModelResourceGeneratesOnceAndKeepsIt) {
