@@ -253,6 +253,9 @@ void PostProcessEffectHit::Apply(RenTargetHandle* source) {
     m_BlurTarget->SetAsRenderTarget();
 
     PostProcessStateBlock().Apply();
+    // The triangle's positions are pre-transformed: a vertex program left bound by an earlier
+    // effect (the filters bind the manager's) would place them as clip-space values.
+    SetVertexShaderCached(nullptr);
     post::BindSource(source, 0, 3);
     if (shared.blur) shared.blur->Set();
     post::SetPixelConstant(0, m_Colour[0], m_Colour[1], m_Colour[2], m_Colour[3]);
@@ -268,6 +271,9 @@ void PostProcessEffectHit::Apply(RenTargetHandle* source) {
     PostProcessStateBlock().Apply();
     source->SetTexture(0);
     m_BlurTarget->SetTexture(1);
+    // The blur left the source on stages 2 and 3: without a hit texture the combine would add the
+    // scene itself as one.
+    post::Unbind(2, 3);
     if (m_TextureIndex >= 0 && m_TextureIndex < kTextureCount)
         BindTexture(2, shared.textures[m_TextureIndex].get());
     if (shared.combine) shared.combine->Set();
