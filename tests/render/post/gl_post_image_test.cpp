@@ -1,14 +1,17 @@
 // Full-screen effects drawn by the OpenGL backend (EGL, without a display), each against a picture
 // the test computes: the copy is the identity, a distortion target cleared to "no offset" leaves
-// the picture as it was, and the blur weighs its four taps and mixes in its tint as its program
-// says, and darkening rewrites only the pixels whose stencil count is above 0.
+// the picture as it was, the blur weighs its four taps and mixes in its tint as its program says,
+// darkening rewrites only the pixels whose stencil count is above 0, soft shadows darken by a
+// model of their half-size blur (and by the blur target as it was left when they blur 0 times),
+// the plain shadow forms draw the same picture with and without anti-aliasing, the hit mixes the
+// picture towards its blurred copy, and the glow chain matches a model of its blur-down and
+// blend-up.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -35,6 +38,9 @@ using namespace gfx;
 
 namespace {
 
+// A value in 0 to 1 as an 8-bit target keeps it.
+float Stored(float v) { return std::round(std::clamp(v, 0.0f, 1.0f) * 255.0f) / 255.0f; }
+
 // Four colour blocks, so that a picture moved or mixed by a texel shows.
 constexpr uint32_t kBlocks[4] = {0xFF2040C0, 0xFFE08020, 0xFF30A050, 0xFFF0F0F0};
 
@@ -45,7 +51,8 @@ protected:
         if (!mode.empty()) {
             if (const char* previous = std::getenv("TOLVENAR_GFX_CONFIG")) previousConfig_ = previous;
             const std::string path = ::testing::TempDir() + "post_image_gfx.cfg";
-            std::ofstream(path) << "adapter 1234 1 2.0 Picture Test Adapter\ndesktop " << mode << "\nmode " << mode << "\n";
+            std::ofstream(path) << "adapter 1234 1 2.0 Picture Test Adapter\n"
+                                << "desktop " << mode << "\nmode " << mode << "\n";
             setenv("TOLVENAR_GFX_CONFIG", path.c_str(), 1);
             configSet_ = true;
         }
@@ -265,7 +272,6 @@ protected:
         Run(effect, PostProcessManager::kShadows);
         return ReadBack();
     }
-    static float StoredMask(float v) { return std::round(std::clamp(v, 0.0f, 1.0f) * 255.0f) / 255.0f; }
 
     // The picture darkened by a mask at full size (1 in full shadow).
     gltest::Image Darkened(const gltest::Image& scene, const std::vector<float>& shadow) const {
@@ -286,7 +292,9 @@ protected:
     // samplers do), then read back at full size between the four nearest texels.
     std::vector<float> BlurredMask(int iterations) const {
         const int w = int(width_ / 2), h = int(height_ / 2);
-        auto at = [&](const std::vector<float>& m, int x, int y) { return m[size_t((y + h) % h) * w + size_t((x + w) % w)]; };
+        auto at = [&](const std::vector<float>& m, int x, int y) {
+            return m[size_t((y + h) % h) * w + size_t((x + w) % w)];
+        };
         std::vector<float> mask(size_t(w) * h);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
@@ -296,7 +304,7 @@ protected:
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x) {
                     const float v = 0.5f * at(in, x, y) + 0.25f * (at(in, x - dx, y - dy) + at(in, x + dx, y + dy));
-                    out[size_t(y) * w + x] = StoredMask(v);
+                    out[size_t(y) * w + x] = Stored(v);
                 }
             return out;
         };
@@ -338,7 +346,8 @@ TEST_F(GLSoftShadowTest, NoIterationsDrawNoBlurAndDarkenByTheBlurTargetAsItWasLe
     // target darkens the whole picture evenly: the square's mask never reaches it.
     RenRTManager& targets = *RenRTManager::Instance();
     std::vector<RenTargetHandle*> held;
-    while (RenTargetHandle* handle = targets.AcquireTemp(kTargetFull + 1, kTargetBackBufferFormat)) held.push_back(handle);
+    while (RenTargetHandle* handle = targets.AcquireTemp(kTargetFull + 1, kTargetBackBufferFormat))
+        held.push_back(handle);
     ASSERT_GE(held.size(), 2u);
     for (RenTargetHandle* handle : held) {
         handle->SetAsRenderTarget();
@@ -350,7 +359,7 @@ TEST_F(GLSoftShadowTest, NoIterationsDrawNoBlurAndDarkenByTheBlurTargetAsItWasLe
     PostProcessEffectSoftShadows soft;
     DrawScene();
     const gltest::Image scene = ReadBack();
-    ExpectPicture(RunShadows(soft), Darkened(scene, std::vector<float>(scene.size(), StoredMask(128.0f / 255.0f))),
+    ExpectPicture(RunShadows(soft), Darkened(scene, std::vector<float>(scene.size(), Stored(128.0f / 255.0f))),
                   "post soft shadows 0", 2);
 }
 
@@ -360,7 +369,10 @@ TEST_F(GLSoftShadowTest, ThePlainFormsGiveTheSamePictureWithAndWithoutAntiAliasi
         const char* name;
         bool soft, atlas;
     };
-    const Case cases[] = {{"darken", false, false}, {"darken atlas", false, true}, {"soft", true, false}, {"soft atlas", true, true}};
+    const Case cases[] = {{"darken", false, false},
+                          {"darken atlas", false, true},
+                          {"soft", true, false},
+                          {"soft atlas", true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         shadows_ = c.atlas ? 1 : 2;
@@ -449,7 +461,6 @@ struct Plane {
     }
 };
 
-float Stored(float v) { return std::round(std::clamp(v, 0.0f, 1.0f) * 255.0f) / 255.0f; }
 
 // The glow as its programs compute it: each chain level (half the size of the one above) weighs
 // three taps two source texels apart, across on even levels and down on odd ones, masked by
@@ -466,7 +477,8 @@ Plane GlowModel(const Plane& glow, const Plane& scene, int levels, float b0, flo
         for (int y = 0; y < level.h; ++y)
             for (int x = 0; x < level.w; ++x) {
                 const float sx = 2.0f * float(x) + 1.0f, sy = 2.0f * float(y) + 1.0f;
-                const auto c = source.Sample(sx, sy), p = source.Sample(sx + dx, sy + dy), m = source.Sample(sx - dx, sy - dy);
+                const auto c = source.Sample(sx, sy);
+                const auto p = source.Sample(sx + dx, sy + dy), m = source.Sample(sx - dx, sy - dy);
                 for (size_t k = 0; k < 4; ++k) level.at(x, y)[k] = Stored((c[k] * b0 + (p[k] + m[k]) * b1) * mask[k]);
             }
         chain.push_back(std::move(level));
@@ -522,8 +534,9 @@ TEST_F(GLGlowTest, TheChainMatchesItsModelOfBlurDownAndBlendUp) {
     ASSERT_GT(levels, 1);
     ASSERT_EQ(width_ % (1u << levels), 0u);
     ASSERT_EQ(height_ % (1u << levels), 0u);
-    // Weights that keep the sums below 1 and differ level by level, so each level's own weight
-    // and the normalisation by the finer ones both show.
+    // Blur weights that add up to 1 and level weights of 1: the chain's rounding stays within a
+    // few steps (weights that differ by level multiply the roundings of the coarse levels up; the
+    // weights' arithmetic has tests of its own).
     glow.SetBlurWeight(0, 0.5f);
     glow.SetBlurWeight(1, 0.25f);
     float weights[GlowFactors::kLevelWeights];
@@ -544,8 +557,10 @@ TEST_F(GLGlowTest, TheChainMatchesItsModelOfBlurDownAndBlendUp) {
     device->Clear(0, nullptr, kClearTarget, 0xFF182028u, 1.0f, 0);
     const gltest::Image scene = ReadBack();
     Run(glow, PostProcessManager::kGlow);
-    const Plane expected = GlowModel(ToPlane(glowImage, int(width_), int(height_)), ToPlane(scene, int(width_), int(height_)),
-                                     levels, 0.5f, 0.25f, weights);
+    const int w = int(width_), h = int(height_);
+    const Plane expected = GlowModel(ToPlane(glowImage, w, h), ToPlane(scene, w, h), levels, 0.5f, 0.25f, weights);
+    // Every level rounds to 8 bits on its way down and again on its way up, and the coarse ones
+    // reach the whole screen.
     ExpectPicture(ReadBack(), ToImage(expected), "post glow chain", 6);
 }
 
