@@ -253,9 +253,6 @@ void PostProcessEffectHit::Apply(RenTargetHandle* source) {
     m_BlurTarget->SetAsRenderTarget();
 
     PostProcessStateBlock().Apply();
-    // The triangle's positions are pre-transformed: a vertex program left bound by an earlier
-    // effect (the filters bind the manager's) would place them as clip-space values.
-    SetVertexShaderCached(nullptr);
     post::BindSource(source, 0, 3);
     if (shared.blur) shared.blur->Set();
     post::SetPixelConstant(0, m_Colour[0], m_Colour[1], m_Colour[2], m_Colour[3]);
