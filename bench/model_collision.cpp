@@ -195,6 +195,16 @@ void SideBySide(benchmark::State& state, bool spheres) {
         cellsFirst = !cellsFirst;
     }
     state.counters["triangles"] = double(m.triangles);
+    // How the grid holds bone 1: records left in its root cell, and grid levels below it.
+    const PQColCell* root = m.data.GetCell(1);
+    int depth = 0;
+    for (const PQColCell* c = root; c && c->HasGrid(); ++depth) {
+        const PQColCell* next = nullptr;
+        for (int i = 0; i < c->GetGridX() * c->GetGridY() * c->GetGridZ() && !next; ++i) next = c->GetChild(i);
+        c = next;
+    }
+    state.counters["root_records"] = double(root ? root->GetTriangleRecordCount() : 0);
+    state.counters["grid_depth"] = double(depth);
     state.counters["cells_per_s"] = double(state.iterations()) * kQueryCount / cellSeconds;
     state.counters["floor_per_s"] = double(state.iterations()) * kQueryCount / flatSeconds;
     state.counters["ratio"] = flatSeconds / cellSeconds;

@@ -289,6 +289,8 @@ void RagDoll::ReadVariables() {
         }
     model->SetRagDoll(this);
     SetActive(active ? 1 : 0);
+    // A second read of the same state keeps one entry.
+    if (s_ListHooks.remove) s_ListHooks.remove(this);
     if (s_ListHooks.add) s_ListHooks.add(this);
     m_bJustLoaded = true;
 }

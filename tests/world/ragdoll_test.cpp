@@ -308,6 +308,7 @@ TEST_F(RagDollTest, SavedStateWritesItsPoseOnceAfterReading) {
     ASSERT_EQ(ragDoll.GetBones().size(), 2u);
     ExpectNear(ragDoll.GetBones()[0]->VertPos[7], {2, 3, 4});
     ASSERT_EQ(g_Added.size(), 1u);
+    EXPECT_EQ(g_Removed.size(), 1u);  // never listed twice
     EXPECT_TRUE(ragDoll.IsJustLoaded());
     EXPECT_FALSE(ragDoll.IsActive());
     model.matrices[1] = At({0, 0, 0});
