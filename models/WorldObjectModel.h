@@ -53,6 +53,7 @@ public:
     // The model resource's per-bone triangle cells (generated on first request).
     bool HasCollisionPolygonSource() const override { return GetModel() != nullptr; }
     const CollisionPolygonData* GetCollisionPolygonData() const override;
+    uint32_t GetCollisionPolygonFlags() const override;
 
     virtual void SetRender(bool render);
     void InvalidateRender() { m_RenderInstance->InvalidateCache(); }

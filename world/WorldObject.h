@@ -63,6 +63,9 @@ public:
     // resource), generated on first request; none for other objects.
     virtual bool HasCollisionPolygonSource() const { return false; }
     virtual const CollisionPolygonData* GetCollisionPolygonData() const { return nullptr; }
+    // The collision-type flags a polygon shape gives the object: those its model's materials
+    // carry (within 94), else its default material's, else none.
+    virtual uint32_t GetCollisionPolygonFlags() const { return 0; }
     // A terrain polygon shape was hit at the point.
     virtual void OnPolygonContact(const Vec3& /*point*/, const Vec3& /*normal*/) {}
 

@@ -414,7 +414,8 @@ namespace {
 class Skinned : public WorldObject {
     PQ_DECLARE_CLASS(Skinned)
 public:
-    explicit Skinned(bool withData) : m_WithData(withData) {
+    explicit Skinned(bool withData, uint32_t flags = CollisionInfo::kDefaultFlags)
+        : m_WithData(withData), m_Flags(flags) {
         CollisionMeshSource source;
         source.boneBoxes = {{{-1, -1, -1}, {1, 1, 1}}, {{-1, -1, -1}, {1, 1, 1}}};
         source.blendOffset = 12;
@@ -431,8 +432,10 @@ public:
     bool HasCollisionPolygonSource() const override { return m_WithData; }
     const CollisionPolygonData* GetCollisionPolygonData() const override { return m_WithData ? &m_Data : nullptr; }
     const AnimatedBoneBoxes* GetAnimatedBoneBoxes() const override { return &m_Bones; }
+    uint32_t GetCollisionPolygonFlags() const override { return m_Flags; }
 
     bool m_WithData;
+    uint32_t m_Flags;
     std::vector<Vertex> m_Vertices;
     std::vector<uint16_t> m_Indices;
     CollisionPolygonData m_Data;
@@ -465,6 +468,15 @@ TEST_F(MovingShape, AWorldModelIsHitOnItsOwnTriangles) {
     EXPECT_EQ(WorldQueryManager::Instance().Collide(collider, nullptr), nullptr);
     // Disabled bones hit nothing.
     model->m_Bones.enabled = false;
+    collider.m_Query.Set({0, -0.5f, -0.3f}, {10, -0.5f, -0.3f}, 0, 1, 1, 1);
+    EXPECT_EQ(WorldQueryManager::Instance().Collide(collider, nullptr), nullptr);
+}
+
+TEST_F(MovingShape, MaterialsWithoutCollisionBitsAreNeverHit) {
+    auto* model = new Skinned(true, 0);
+    model->UpdateContext();
+    EXPECT_EQ(model->GetCollisionInfo().GetFlags(), 0u);
+    Collider collider;
     collider.m_Query.Set({0, -0.5f, -0.3f}, {10, -0.5f, -0.3f}, 0, 1, 1, 1);
     EXPECT_EQ(WorldQueryManager::Instance().Collide(collider, nullptr), nullptr);
 }
