@@ -187,4 +187,24 @@ TEST_F(LightModifierAnimateTest, AQuickSaveKeepsTheLightsOwnPlace) {
     delete loaded;
 }
 
+TEST_F(LightModifierAnimateTest, ALevelsLightAttachesItByName) {
+    Load("class_WorldObjectLight:\n{\n\t__GUID: { \"Lamp\" }\n\tType: { \"LIGHT_POINT\" }\n"
+         "\tModifiers: { [ \"Swing\" ] }\n}\n"
+         "class_LightModifierAnimate:\n{\n\t__GUID: { \"Swing\" }\n\tModelObject: { \"Wagon\" }\n"
+         "\tBoneName: { \"Lantern\" }\n\tAffectPosition: { \"1\" }\n}\n");
+    auto* lamp = Find<WorldObjectLight>("Lamp");
+    ASSERT_NE(lamp, nullptr);
+    ASSERT_EQ(lamp->GetModifiers().size(), 1u);
+    auto* swing = dynamic_cast<LightModifierAnimate*>(lamp->GetModifiers()[0]);
+    ASSERT_NE(swing, nullptr);
+    EXPECT_EQ(swing->GetLight(), lamp);
+    EXPECT_TRUE(swing->IsActive());
+    const Vec3 home = lamp->GetPosition();
+    swing->Process();
+    ExpectVec(lamp->GetPosition(), Row(m_Bone, 3));
+    delete swing;
+    ExpectVec(lamp->GetPosition(), home);
+    delete lamp;
+}
+
 }  // namespace
