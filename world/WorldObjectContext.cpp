@@ -70,10 +70,11 @@ struct DescentMemo {
     Vec3 min, max;
     WorldObjectContext* to = nullptr;
     uint64_t changes = 0;
+    uint64_t used = 0;  // when it was last asked or made: a new descent replaces the oldest
 };
 constexpr size_t kMemoEntries = 8;
 DescentMemo g_Memo[kMemoEntries];
-size_t g_MemoNext = 0;  // the entry the next new descent replaces
+uint64_t g_MemoClock = 0;
 
 bool SameCorners(const Vec3& a, const Vec3& b) {
     return a.x == b.x && a.y == b.y && a.z == b.z;
@@ -397,10 +398,11 @@ WorldObjectContext* WorldObjectContext::Descend(WorldObjectContext* context,
     }
     if (memo) {
         if (!entry) {
-            entry = &g_Memo[g_MemoNext];
-            g_MemoNext = (g_MemoNext + 1) % kMemoEntries;
+            entry = &g_Memo[0];
+            for (DescentMemo& m : g_Memo)
+                if (m.used < entry->used) entry = &m;
         }
-        *entry = {from, min, max, context, g_TreeChanges};
+        *entry = {from, min, max, context, g_TreeChanges, ++g_MemoClock};
         const DescentMark mark{min, max, context, g_TreeChanges};
         from->m_DescentMark = mark;
         for (WorldObjectContext* c : passed) c->m_DescentMark = mark;
