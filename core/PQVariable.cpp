@@ -19,25 +19,9 @@ PQVariable::PQVariable(const std::string& name) : m_Name(name) {}
 
 PQVariable::~PQVariable() = default;
 
-PQVariable::PQVariable(const PQVariable& other)
-    : m_Name(other.m_Name), m_LockState(other.m_LockState), m_WriteFlag(other.m_WriteFlag) {}
-
-PQVariable& PQVariable::operator=(const PQVariable& other) {
-    if (this == &other) return *this;
-    Rename(other.m_Name);
-    m_LockState = other.m_LockState;
-    m_WriteFlag = other.m_WriteFlag;
-    return *this;
-}
-
-void PQVariable::Rename(const std::string& name) {
-    m_Name = name;
-    if (m_Set) m_Set->MemberRenamed(this);
-}
-
 void PQVariable::SetName(const std::string& name) {
     if (m_LockState != 0) throw std::string("Cannot set name of a locked variable\n");
-    Rename(name);
+    m_Name = name;
 }
 
 bool PQVariable::FromString(const std::string&, bool) {
@@ -61,7 +45,7 @@ Abstract* PQVariable::GetOwner() const {
 void PQVariable::NotifyOwner() {}
 
 void PQVariable::CopyNameAndFlags(const PQVariable& other) {
-    Rename(other.m_Name);
+    m_Name = other.m_Name;
     m_LockState = other.m_LockState;
     m_WriteFlag = other.m_WriteFlag;
 }
@@ -76,64 +60,42 @@ PQVariableSet::~PQVariableSet() {
     for (PQVariable* member : m_Members) delete member;
 }
 
-uint32_t PQVariableSet::NameHash(std::string_view name) {
-    // FNV-1a: names are short, and the hash only narrows the search.
-    uint32_t hash = 2166136261u;
-    for (const char c : name) hash = (hash ^ uint8_t(c)) * 16777619u;
-    return hash;
-}
-
-void PQVariableSet::MemberRenamed(const PQVariable* member) {
-    for (size_t i = 0; i < m_Members.size(); ++i)
-        if (m_Members[i] == member) m_NameHashes[i] = NameHash(member->GetName());
-}
-
-void PQVariableSet::EraseAt(size_t index) {
-    PQVariable* gone = m_Members[index];
-    m_Members.erase(m_Members.begin() + std::ptrdiff_t(index));
-    m_NameHashes.erase(m_NameHashes.begin() + std::ptrdiff_t(index));
-    delete gone;
-}
-
 void PQVariableSet::Add(PQVariable* variable) {
     if (!variable) return;
     // One walk finds both: the variable itself (adding a member again would otherwise delete it
     // as the older entry of its name and then keep the freed pointer), and the first older
     // entry of its name, which it replaces.
     const std::string& name = variable->GetName();
-    const uint32_t hash = NameHash(name);
     size_t namesake = m_Members.size();
     for (size_t i = 0; i < m_Members.size(); ++i) {
         PQVariable* member = m_Members[i];
         if (member == variable) return;
-        if (namesake == m_Members.size() && m_NameHashes[i] == hash && member->GetName() == name)
-            namesake = i;
+        if (namesake == m_Members.size() && member->GetName() == name) namesake = i;
     }
     if (namesake < m_Members.size()) {
-        EraseAt(namesake);
+        PQVariable* gone = m_Members[namesake];
+        m_Members.erase(m_Members.begin() + std::ptrdiff_t(namesake));
+        delete gone;
     } else if (m_Members.empty()) {
         m_Members.reserve(4);
-        m_NameHashes.reserve(4);
     }
     m_Members.push_back(variable);
-    m_NameHashes.push_back(hash);
-    variable->m_Set = this;
     variable->SetOwner(m_Owner);
 }
 
 PQVariable* PQVariableSet::Find(std::string_view name) const {
-    const uint32_t hash = NameHash(name);
-    const size_t count = m_NameHashes.size();
-    for (size_t i = 0; i < count; ++i)
-        if (m_NameHashes[i] == hash && m_Members[i]->GetName() == name) return m_Members[i];
+    for (PQVariable* member : m_Members) {
+        if (member->GetName() == name) return member;
+    }
     return nullptr;
 }
 
 void PQVariableSet::RemoveByName(std::string_view name) {
-    const uint32_t hash = NameHash(name);
-    for (size_t i = 0; i < m_Members.size(); ++i) {
-        if (m_NameHashes[i] == hash && m_Members[i]->GetName() == name) {
-            EraseAt(i);
+    for (auto it = m_Members.begin(); it != m_Members.end(); ++it) {
+        if ((*it)->GetName() == name) {
+            PQVariable* gone = *it;
+            m_Members.erase(it);
+            delete gone;
             return;
         }
     }
@@ -143,7 +105,6 @@ void PQVariableSet::Clear() {
     if (GetLockState() != 0) throw std::string("Cannot clear a locked VariableSet");
     std::vector<PQVariable*> gone;
     gone.swap(m_Members);
-    m_NameHashes.clear();
     for (PQVariable* member : gone) delete member;
 }
 

@@ -9,7 +9,6 @@
 // everything else answers by result.
 #pragma once
 
-#include <cstdint>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -19,7 +18,6 @@
 #include "core/SmallObjectPool.h"
 
 class Abstract;
-class PQVariableSet;
 
 class PQVariable {
 public:
@@ -62,22 +60,15 @@ public:
     void CopyNameAndFlags(const PQVariable& other);
 
 protected:
-    // A copy has the name, lock state and write flag, and belongs to no set.
-    PQVariable(const PQVariable& other);
-    PQVariable& operator=(const PQVariable& other);
+    PQVariable(const PQVariable&) = default;
+    PQVariable& operator=(const PQVariable&) = default;
     // Renames without the lock test (reference assignment copies the name this way).
-    void SetNameUnchecked(const std::string& name) { Rename(name); }
+    void SetNameUnchecked(const std::string& name) { m_Name = name; }
 
 private:
-    friend class PQVariableSet;
-    // Every change of the name passes here, so that the set holding the variable keeps its
-    // index of names true.
-    void Rename(const std::string& name);
-
     std::string m_Name;
     int m_LockState = 0;
     bool m_WriteFlag = true;
-    PQVariableSet* m_Set = nullptr;  // the set that holds the variable, if any
 };
 
 class PQVariableSet : public PQVariable {
@@ -130,18 +121,7 @@ public:
     const std::vector<PQVariable*>& GetMembers() const { return m_Members; }
 
 private:
-    friend class PQVariable;
-    // The hash of a name as the index keeps it.
-    static uint32_t NameHash(std::string_view name);
-    // The member was renamed: its entry in the index follows.
-    void MemberRenamed(const PQVariable* member);
-    void EraseAt(size_t index);
-
     bool m_AcceptsNewMembers = false;
     std::vector<PQVariable*> m_Members;  // owned, in the order of adding
-    // The hash of each member's name, in member order: a look-up by name compares the member
-    // itself only where the hash matches, instead of reaching into every member on the way (the
-    // members lie apart in memory, and a loaded object's set is searched dozens of times).
-    std::vector<uint32_t> m_NameHashes;
     Abstract* m_Owner = nullptr;
 };

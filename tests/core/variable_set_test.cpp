@@ -41,55 +41,6 @@ TEST(VariableSet, AddingAnOwnedMemberAgainKeepsItOnceAndAlive) {
     EXPECT_EQ(speed->ToString(), "3");
 }
 
-// A set finds its members by name through an index of their names: every way a member's name
-// can change while it is in the set (renaming, copying another's name and flags, assigning a
-// variable of the same class) must leave Find, RemoveByName and the namesake rule of Add true.
-TEST(VariableSet, FindFollowsRenamedMembers) {
-    auto* speed = new PQVariableFloat("Speed", 1.0f);
-    auto* health = new PQVariableFloat("Health", 2.0f);
-    auto* armour = new PQVariableFloat("Armour", 3.0f);
-    auto set = MakeSet("S", {speed, health, armour});
-
-    speed->SetName("Pace");
-    EXPECT_EQ(set->Find("Speed"), nullptr);
-    EXPECT_EQ(set->Find("Pace"), speed);
-
-    const PQVariableFloat pattern("Vigour", 9.0f);
-    health->CopyNameAndFlags(pattern);
-    EXPECT_EQ(set->Find("Health"), nullptr);
-    EXPECT_EQ(set->Find("Vigour"), health);
-
-    *armour = pattern;  // the name travels with the value
-    EXPECT_EQ(set->Find("Armour"), nullptr);
-    ASSERT_EQ(set->Find("Vigour"), health);  // the first of the name, as a walk finds it
-    EXPECT_EQ(armour->GetName(), "Vigour");
-
-    // A copy of a member belongs to no set: renaming it leaves the set as it was.
-    std::unique_ptr<PQVariable> copy(speed->Clone());
-    copy->SetName("Elsewhere");
-    EXPECT_EQ(set->Find("Pace"), speed);
-    EXPECT_EQ(set->Find("Elsewhere"), nullptr);
-
-    // Adding a namesake replaces the first member of that name, renamed or not.
-    set->Add(new PQVariableFloat("Vigour", 5.0f));
-    EXPECT_EQ(Names(*set), (std::vector<std::string>{"Pace", "Vigour", "Vigour"}));
-    EXPECT_EQ(set->Find("Vigour"), armour);
-    set->RemoveByName("Pace");
-    EXPECT_EQ(set->Find("Pace"), nullptr);
-    EXPECT_EQ(Names(*set), (std::vector<std::string>{"Vigour", "Vigour"}));
-
-    // Names that differ only in case or length stay apart.
-    set->Add(new PQVariableFloat("vigour"));
-    set->Add(new PQVariableFloat("Vigou"));
-    EXPECT_EQ(set->Find("vigour")->GetName(), "vigour");
-    EXPECT_EQ(set->Find("Vigou")->GetName(), "Vigou");
-    EXPECT_EQ(set->Find("Vigourr"), nullptr);
-    set->Clear();
-    EXPECT_EQ(set->Find("Vigour"), nullptr);
-    set->Add(new PQVariableFloat("Vigour", 7.0f));
-    EXPECT_EQ(set->Find("Vigour")->ToString(), "7");
-}
-
 TEST(VariableSet, LocksKeepNamesAndNestedMembers) {
     auto* inner = new PQVariableSet("Inner");
     inner->Add(new PQVariableInt("Deep"));
