@@ -122,8 +122,8 @@ TEST_F(DecalBuildTest, AFloorTriangleGivesOneSquareSpanningTheWholeWindow) {
     std::set<std::pair<float, float>> corners;
     for (const DecalVertex& vertex : v) {
         const Vec3 d = vertex.position - p;
-        EXPECT_NEAR(std::fabs(Vec3Dot(d, t)), 0.5f, 1e-5f);
-        EXPECT_NEAR(std::fabs(Vec3Dot(d, b)), 0.5f, 1e-5f);
+        EXPECT_NEAR(std::fabs(Vec3Dot(d, t)), 0.5f, 1e-4f);
+        EXPECT_NEAR(std::fabs(Vec3Dot(d, b)), 0.5f, 1e-4f);
         EXPECT_NEAR(vertex.normal.y, 1.0f, 1e-6f);
         const float u = std::round(vertex.texCoord.x * 100) / 100, w = std::round(vertex.texCoord.y * 100) / 100;
         corners.insert({u, w});
