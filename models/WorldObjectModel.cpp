@@ -1,5 +1,7 @@
 #include "models/WorldObjectModel.h"
 
+#include <cmath>
+
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableList.h"
@@ -50,6 +52,38 @@ PQVariableSet* MakeFloatSet(const char* name, std::initializer_list<const char*>
     auto* set = new PQVariableSet(name);
     for (const char* member : members) set->Add(new PQVariableFloat(member, 0.0f));
     return set;
+}
+
+// The box the eight corners of a box (its lowest corner and extent) make through an affine
+// matrix, found without transforming them: per axis, each row's term is taken at its smaller
+// end for the low side and its larger end for the high side, then summed in the order a corner
+// sums them. Rounded addition never decreases when a term grows, so both sides come out
+// exactly as the smallest and largest corner would (up to the sign of a zero). False, box
+// untouched, when the matrix projects or a side is not finite: the corners answer then.
+bool AffineCornerBox(const Vec3& minimum, const Vec3& extent, const Matrix44& m, Vec3& low, Vec3& high) {
+    if (m.m[0][3] != 0.0f || m.m[1][3] != 0.0f || m.m[2][3] != 0.0f || m.m[3][3] != 1.0f) return false;
+    // The corners' coordinates, written as the corner loop writes them.
+    const float ends[3][2] = {{minimum.x + 0.0f * extent.x, minimum.x + 1.0f * extent.x},
+                              {minimum.y + 0.0f * extent.y, minimum.y + 1.0f * extent.y},
+                              {minimum.z + 0.0f * extent.z, minimum.z + 1.0f * extent.z}};
+    float lo[3], hi[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        float sumLow = 0.0f, sumHigh = 0.0f;
+        for (int row = 0; row < 3; ++row) {
+            const float a = ends[row][0] * m.m[row][axis];
+            const float b = ends[row][1] * m.m[row][axis];
+            const float smaller = b < a ? b : a;
+            const float larger = b > a ? b : a;
+            sumLow = row == 0 ? smaller : sumLow + smaller;
+            sumHigh = row == 0 ? larger : sumHigh + larger;
+        }
+        lo[axis] = sumLow + m.m[3][axis];
+        hi[axis] = sumHigh + m.m[3][axis];
+        if (!std::isfinite(lo[axis]) || !std::isfinite(hi[axis])) return false;
+    }
+    low = {lo[0], lo[1], lo[2]};
+    high = {hi[0], hi[1], hi[2]};
+    return true;
 }
 
 }  // namespace
@@ -196,20 +230,19 @@ void WorldObjectModel::UpdateBounds() {
     const Vec3 minimum = m_ModelBox.GetMin();
     const Vec3 extent = m_ModelBox.GetMax() - minimum;
     AABoundingBox& box = GetWorldBox();
-    box.Reset();
-    for (int i = 0; i < 2; ++i)
-        for (int j = 0; j < 2; ++j)
-            for (int k = 0; k < 2; ++k)
-                box.AddPoint(Vec3TransformCoord(
-                    {minimum.x + float(i) * extent.x, minimum.y + float(j) * extent.y, minimum.z + float(k) * extent.z},
-                    world));
-    std::vector<Matrix44>& matrices = m_RenderInstance->GetMatrices();
-    RenModel* renderModel = m_RenderInstance->GetModel();
-    if (matrices.size() >= 2 && renderModel) {
-        const std::vector<Matrix44>& parts = renderModel->GetPartTransforms();
-        for (size_t i = 0; i + 1 < matrices.size() && i < parts.size(); ++i)
-            matrices[i + 1] = MatrixMultiply(parts[i], matrices[0]);
+    Vec3 low, high;
+    if (AffineCornerBox(minimum, extent, world, low, high)) {
+        box.Set(low, high);
+    } else {
+        box.Reset();
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 2; ++j)
+                for (int k = 0; k < 2; ++k)
+                    box.AddPoint(Vec3TransformCoord({minimum.x + float(i) * extent.x, minimum.y + float(j) * extent.y,
+                                                     minimum.z + float(k) * extent.z},
+                                                    world));
     }
+    m_RenderInstance->MarkPartMatricesStale();
     SyncRenderBounds();
     InvalidateRender();
 }

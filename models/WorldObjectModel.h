@@ -37,12 +37,13 @@ public:
     void ReadVariables() override;
     void WriteVariables() override;
 
-    const Matrix44& GetMatrix() const override { return m_RenderInstance->GetMatrices()[0]; }
-    Matrix44& GetMatrix() override { return m_RenderInstance->GetMatrices()[0]; }
+    const Matrix44& GetMatrix() const override { return m_RenderInstance->GetWorldMatrix(); }
+    Matrix44& GetMatrix() override { return m_RenderInstance->GetWorldMatrix(); }
 
     void OnEnterContext() override;
     void OnLeaveContext() override;
-    // The eight corners of the model box through the world matrix; component matrices follow.
+    // The eight corners of the model box through the world matrix; the component matrices
+    // follow (computed when the instance's matrices are next read).
     void UpdateBounds() override;
     void BuildCollidables() override { CreateCollidables(); }
     // The model material's damage effects.
@@ -90,10 +91,12 @@ protected:
 private:
     void ApplyRenderShadowFlags();
 
-    ResourcePtr<ResourceObjectModel> m_Model;
-    AABoundingBox m_ModelBox;
+    // What every move reads or writes comes first, next to the matrix access part, so that a
+    // move touches few cache lines.
     std::unique_ptr<RenModelInstance> m_RenderInstance;
+    AABoundingBox m_ModelBox;
     RenBounds m_RenderBounds;
+    ResourcePtr<ResourceObjectModel> m_Model;
     AnimatedBoneBoxes m_BoneBoxes;
     std::unique_ptr<ResourcePtr<ResourceObject>> m_ImpactSounds[kImpactSoundCount];
     std::list<ResourcePtr<ShaderParams>> m_ShaderOverrides;
