@@ -104,7 +104,6 @@ public:
     // when the matrices are next read, so an owner that moves often pays for them only when
     // something looks. Nothing to do without a model or parts; a new model clears the mark.
     void MarkPartMatricesStale() { m_PartsStale = m_Model && m_Matrices.size() >= 2; }
-    bool ArePartMatricesStale() const { return m_PartsStale; }
     void SetWorldBounds(const RenBounds* bounds) { m_WorldBounds = bounds; }
     const RenBounds& GetWorldBounds() const override;
     void LeaveScene() override { SetScene(nullptr); }
