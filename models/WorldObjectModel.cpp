@@ -88,12 +88,12 @@ bool AffineCornerBox(const Vec3& minimum, const Vec3& extent, const Matrix44& m,
 
 }  // namespace
 
-WorldObjectModel::WorldObjectModel() : m_RenderInstance(std::make_unique<RenModelInstance>()) {
+WorldObjectModel::WorldObjectModel() {
     SetStorageClass(2);
     m_ModelBox.Set({0, 0, 0}, {0, 0, 0});
     SyncRenderBounds();
-    m_RenderInstance->SetWorldBounds(&m_RenderBounds);
-    m_RenderInstance->InvalidateCache();
+    m_RenderInstance.SetWorldBounds(&m_RenderBounds);
+    m_RenderInstance.InvalidateCache();
 }
 
 WorldObjectModel::~WorldObjectModel() {
@@ -106,7 +106,6 @@ WorldObjectModel::~WorldObjectModel() {
         DiscardOverride(override);
     }
     RemoveFromContext();
-    m_RenderInstance.reset();
 }
 
 // ---- Properties -----------------------------------------------------------------------------
@@ -174,7 +173,7 @@ void WorldObjectModel::ReadVariables() {
                 FloatOf(angle, kRoll) * kDegreesToRadians);
 
     if (model) {
-        m_RenderInstance->SetModel(model->GetRenderModel());
+        m_RenderInstance.SetModel(model->GetRenderModel());
         if (auto* render = set->FindAs<PQVariableBool>(kRender)) SetRender(render->Get());
         // The component matrices exist only now.
         UpdateBounds();
@@ -206,7 +205,7 @@ void WorldObjectModel::WriteVariables() {
     SetFloat(angleSet, kPitch, angles.x * kRadiansToDegrees);
     SetFloat(angleSet, kRoll, angles.z * kRadiansToDegrees);
     if (m_Model.Get())
-        if (auto* render = set->FindAs<PQVariableBool>(kRender)) render->SetValue(m_RenderInstance->IsVisible());
+        if (auto* render = set->FindAs<PQVariableBool>(kRender)) render->SetValue(m_RenderInstance.IsVisible());
     if (auto* caster = set->FindAs<PQVariableBool>(kCaster)) caster->SetValue(m_ShadowAtlasCaster);
     if (auto* receiver = set->FindAs<PQVariableBool>(kReceiver)) {
         receiver->SetLockState(0);
@@ -218,11 +217,11 @@ void WorldObjectModel::WriteVariables() {
 // ---- Placement ------------------------------------------------------------------------------
 
 void WorldObjectModel::OnEnterContext() {
-    if (WorldObjectContext* context = GetContext()) m_RenderInstance->SetScene(&context->GetRenderScene());
+    if (WorldObjectContext* context = GetContext()) m_RenderInstance.SetScene(&context->GetRenderScene());
 }
 
 void WorldObjectModel::OnLeaveContext() {
-    if (m_RenderInstance) m_RenderInstance->SetScene(nullptr);
+    m_RenderInstance.SetScene(nullptr);
 }
 
 void WorldObjectModel::UpdateBounds() {
@@ -242,7 +241,7 @@ void WorldObjectModel::UpdateBounds() {
                                                      minimum.z + float(k) * extent.z},
                                                     world));
     }
-    m_RenderInstance->MarkPartMatricesStale();
+    m_RenderInstance.MarkPartMatricesStale();
     SyncRenderBounds();
     InvalidateRender();
 }
@@ -253,11 +252,11 @@ void WorldObjectModel::SyncRenderBounds() {
 }
 
 const AnimatedBoneBoxes* WorldObjectModel::GetAnimatedBoneBoxes() const {
-    RenModel* renderModel = m_RenderInstance->GetModel();
+    RenModel* renderModel = m_RenderInstance.GetModel();
     if (!renderModel) return nullptr;
     auto& bones = const_cast<AnimatedBoneBoxes&>(m_BoneBoxes);
     const std::vector<RenBounds>& bounds = renderModel->GetBounds();
-    const std::vector<Matrix44>& matrices = m_RenderInstance->GetMatrices();
+    const std::vector<Matrix44>& matrices = m_RenderInstance.GetMatrices();
     bones.boxes.clear();
     bones.matrices.clear();
     // Box i of the model hangs from instance matrix i: the world matrix for the whole model,
@@ -274,7 +273,7 @@ const AnimatedBoneBoxes* WorldObjectModel::GetAnimatedBoneBoxes() const {
 // ---- Render ---------------------------------------------------------------------------------
 
 void WorldObjectModel::SetRender(bool render) {
-    if (m_RenderInstance) m_RenderInstance->SetVisible(render);
+    m_RenderInstance.SetVisible(render);
 }
 
 bool WorldObjectModel::IsShadowAtlasCaster() const {
@@ -288,7 +287,7 @@ bool WorldObjectModel::IsShadowAtlasReceiver() const {
 void WorldObjectModel::ApplyRenderShadowFlags() {
     // The instance keeps one flag for the shadows it casts; the atlas receiver has no switch on
     // the instance yet.
-    if (IsShadowAtlasCaster()) m_RenderInstance->SetCastsShadows(true);
+    if (IsShadowAtlasCaster()) m_RenderInstance.SetCastsShadows(true);
 }
 
 void WorldObjectModel::SetModel(ResourceObjectModel* model) {
@@ -297,7 +296,7 @@ void WorldObjectModel::SetModel(ResourceObjectModel* model) {
         const std::vector<RenBounds>& bounds = model->GetRenderModel()->GetBounds();
         if (!bounds.empty()) m_ModelBox.Set(bounds[0].minimum, bounds[0].maximum);
     }
-    m_RenderInstance->SetModel(model ? model->GetRenderModel() : nullptr);
+    m_RenderInstance.SetModel(model ? model->GetRenderModel() : nullptr);
 }
 
 // ---- Collision and damage -------------------------------------------------------------------
@@ -412,7 +411,7 @@ void WorldObjectModel::ApplyShaderOverrides(const std::vector<ShaderParams*>& te
 
 bool WorldObjectModel::ConvertToTerrain() {
     ResourceObjectModel* model = m_Model.Get();
-    if (!model || !m_RenderInstance->IsVisible()) return false;
+    if (!model || !m_RenderInstance.IsVisible()) return false;
     ResourceObjectCollidableInfo* info = model->GetCollidableInfo();
     if (!info) return false;
     bool polygon = false;
@@ -428,7 +427,7 @@ bool WorldObjectModel::ConvertToTerrain() {
     terrain->GetMatrix() = GetMatrix();
     terrain->OnMatrixChanged();
     terrain->MarkPositionStale();
-    terrain->SetRender(m_RenderInstance->IsVisible());
+    terrain->SetRender(m_RenderInstance.IsVisible());
     terrain->SetLockedContext(GetLockedContext());
     terrain->WriteVariables();
     terrain->ReadVariables();
