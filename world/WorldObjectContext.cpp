@@ -60,17 +60,21 @@ constexpr float kEdgeTolerance = 0.00001f;
 // a list at its end: a child leaving, a listed child's box changing, a context dying.
 uint64_t g_TreeChanges = 0;
 
-// The last descent: from which context, with which box, where it ended and at which count of
-// changes. Loading files one zone after another into the same place asks the same question
+// The last descents: from which context, with which box, where each ended and at which count
+// of changes. Loading files one zone after another into the same place asks the same question
 // again and again, one level deeper each time; without the memo a level whose zones nest in one
-// another costs the square of its zone count.
+// another costs the square of its zone count. A few are kept, since a load asks by turns for
+// kinds of objects with boxes of their own (a zone, a terrain).
 struct DescentMemo {
     const WorldObjectContext* from = nullptr;
     Vec3 min, max;
     WorldObjectContext* to = nullptr;
     uint64_t changes = 0;
+    uint64_t used = 0;  // when it was last asked or made: a new descent replaces the oldest
 };
-DescentMemo g_Memo;
+constexpr size_t kMemoEntries = 8;
+DescentMemo g_Memo[kMemoEntries];
+uint64_t g_MemoClock = 0;
 
 bool SameCorners(const Vec3& a, const Vec3& b) {
     return a.x == b.x && a.y == b.y && a.z == b.z;
@@ -361,12 +365,48 @@ WorldObjectContext* WorldObjectContext::Descend(WorldObjectContext* context,
     // that one ended. The context passed over must lie on no such path: one in no tree does not.
     const bool memo = !skip || !skip->GetParent();
     WorldObjectContext* from = context;
-    if (memo && g_Memo.from == from && g_Memo.changes == g_TreeChanges &&
-        SameCorners(g_Memo.min, min) && SameCorners(g_Memo.max, max))
-        context = g_Memo.to;
-    while (WorldObjectContext* deeper = context->m_ChildIndex.FindFirstContaining(min, max, skip))
+    // Every context a descent passes is marked with where it ended, so that a later one with the
+    // same box, from anywhere on that path, goes on from its end: objects filed at different
+    // depths of a chain while it grew each ask from their own context, and without the marks
+    // each would walk the rest of the chain again.
+    auto marked = [&](const WorldObjectContext* c) -> WorldObjectContext* {
+        const DescentMark& m = c->m_DescentMark;
+        return m.to && m.changes == g_TreeChanges && SameCorners(m.min, min) &&
+                       SameCorners(m.max, max)
+                   ? m.to
+                   : nullptr;
+    };
+    static std::vector<WorldObjectContext*> passed;  // kept to save allocating per descent
+    passed.clear();
+    DescentMemo* entry = nullptr;
+    if (memo) {
+        for (DescentMemo& m : g_Memo)
+            if (m.from == from && m.changes == g_TreeChanges && SameCorners(m.min, min) &&
+                SameCorners(m.max, max)) {
+                entry = &m;
+                context = m.to;
+                break;
+            }
+        if (!entry)
+            if (WorldObjectContext* to = marked(context)) context = to;
+    }
+    while (WorldObjectContext* deeper = context->m_ChildIndex.FindFirstContaining(min, max, skip)) {
         context = deeper;
-    if (memo) g_Memo = {from, min, max, context, g_TreeChanges};
+        if (!memo) continue;
+        passed.push_back(context);
+        if (WorldObjectContext* to = marked(context)) context = to;
+    }
+    if (memo) {
+        if (!entry) {
+            entry = &g_Memo[0];
+            for (DescentMemo& m : g_Memo)
+                if (m.used < entry->used) entry = &m;
+        }
+        *entry = {from, min, max, context, g_TreeChanges, ++g_MemoClock};
+        const DescentMark mark{min, max, context, g_TreeChanges};
+        from->m_DescentMark = mark;
+        for (WorldObjectContext* c : passed) c->m_DescentMark = mark;
+    }
     return context;
 }
 

@@ -269,6 +269,14 @@ private:
     ContextChildIndex::Slot m_IndexSlot;
     uint64_t m_ChildOrder = 0;
     uint64_t m_NextChildOrder = 0;
+    // The last descent that passed here (see Descend): with which box, where it ended and at
+    // which count of tree changes.
+    struct DescentMark {
+        Vec3 min{}, max{};
+        WorldObjectContext* to = nullptr;
+        uint64_t changes = 0;
+    };
+    DescentMark m_DescentMark;
     PortalList m_Portals;
     uint64_t m_Serial = 0;
     bool m_Visiting = false;
