@@ -15,9 +15,12 @@
 #include "platform/math/Math.h"
 #include "render/scene/RenAtmosphere.h"
 #include "render/scene/RenLight.h"
+#include "render/scene/RenderManager.h"
+#include "game/objects/GameTime.h"
 #include "world/Collider.h"
 #include "world/ContextModifier.h"
 #include "world/WorldObjectContextGroup.h"
+#include "world/WorldObjectDecal.h"
 #include "world/WorldObjectLight.h"
 #include "world/WorldObjectPortal.h"
 
@@ -165,6 +168,9 @@ WorldObjectContext::~WorldObjectContext() {
     m_Children.clear();
     m_ChildIndex.Clear();
     m_SplitChildren.clear();
+    // Decals still listed here (the root's) keep no place in this list or in its scene.
+    for (WorldObjectDecal* decal : m_Decals) decal->ForgetContext();
+    m_Decals.clear();
     // Nothing may stay pinned to a dead context, whether it lies in a context or not.
     for (WorldObject* object : m_PinnedObjects) object->m_LockedContext = nullptr;
     m_PinnedObjects.clear();
@@ -823,4 +829,76 @@ void WorldObjectContext::SetDecalLimits(float density, float removalSizeFactor,
     m_DecalDensity = density;
     m_DecalRemovalSizeFactor = removalSizeFactor;
     m_DecalRemovalOverlapFactor = removalOverlapFactor;
+}
+
+// ---- Decals -------------------------------------------------------------------------------
+
+namespace {
+
+float HorizontalFootprint(const AABoundingBox& box) {
+    return (box.GetMax().x - box.GetMin().x) * (box.GetMax().z - box.GetMin().z);
+}
+
+float BoxVolume(const AABoundingBox& box) {
+    const Vec3 d = box.GetMax() - box.GetMin();
+    return d.x * d.y * d.z;
+}
+
+}  // namespace
+
+WorldObjectContext::DecalList::iterator WorldObjectContext::AddDecal(WorldObjectDecal* decal) {
+    // A zone without floor area gives no share: only the count limits it.
+    const float area = HorizontalFootprint(GetWorldBox());
+    const float share = area > 0.0f ? HorizontalFootprint(decal->GetWorldBox()) / area : 0.0f;
+    decal->m_CoverageShare = std::isfinite(share) ? share : 0.0f;
+    m_DecalCoverage += decal->m_CoverageShare;
+    return m_Decals.insert(m_Decals.end(), decal);
+}
+
+void WorldObjectContext::RemoveDecal(DecalList::iterator position) {
+    m_DecalCoverage -= (*position)->m_CoverageShare;
+    (*position)->m_CoverageShare = 0.0f;
+    m_Decals.erase(position);
+    // Rounding leaves no coverage behind an empty list.
+    if (m_Decals.empty()) m_DecalCoverage = 0.0f;
+}
+
+double WorldObjectContext::DecalLifetime(int effectQuality, float adaptiveLoad, bool visible) {
+    double lifetime = -1.0;
+    if (effectQuality == 0) lifetime = 15.0;
+    else if (effectQuality == 1) lifetime = 30.0;
+    else if (effectQuality == 3 && adaptiveLoad > 0.0f) lifetime = (1.0 - adaptiveLoad) * 30.0 + 5.0;
+    if (!visible) lifetime *= 0.75;
+    return lifetime;
+}
+
+void WorldObjectContext::EnforceDecalBudget(float maxCoverage, float sizeWeight, float /*overlapFactor*/) {
+    auto overBudget = [&] { return m_DecalCoverage > maxCoverage || GetDecalCount() > kMaxDecals; };
+    if (!overBudget()) return;
+    RenderManager* renderer = RenderManager::FindInstance();
+    const float load = renderer ? renderer->GetStatistics().adaptiveFactor : 0.0f;
+    const double lifetime = DecalLifetime(WorldObjectDecal::GetEffectQuality(), load, IsVisible());
+    const double now = GameTime::GetSessionGameTime();
+    for (;;) {
+        int candidates = 0;
+        WorldObjectDecal* best = nullptr;
+        double bestScore = 0.0;
+        for (WorldObjectDecal* decal : m_Decals) {
+            if (decal->IsPermanent()) continue;
+            ++candidates;
+            const double volume = BoxVolume(decal->GetWorldBox());
+            const double age = (now - decal->GetCreationTime()) / lifetime;
+            const double score = lifetime > 0.0 && age > 1.0 ? age / volume
+                                                             : sizeWeight / std::sqrt(volume) + 1.0;
+            if (score > bestScore) {
+                bestScore = score;
+                best = decal;
+            }
+        }
+        // Nothing scored above 0 (only permanent decals, or a negative size weight): done.
+        if (!best) return;
+        delete best;
+        --candidates;
+        if (!overBudget() || candidates <= 0) return;
+    }
 }
