@@ -5,7 +5,8 @@
 #include "render/shaders/RenShaderManager.h"
 
 RenShaderShadow::RenShaderShadow(bool skinned)
-    : RenShader(InternedName("RenShaderShadow"), InternedName(skinned ? "Shadow_Blended" : "Shadow"), kShadowPass),
+    : RenShader(InternedName(skinned ? "Shadow_Blended" : "Shadow"), InternedName(skinned ? "Shadow_Blended" : "Shadow"),
+                kShadowPass),
       m_Skinned(skinned) {}
 
 RenShaderRawGeometry::RenShaderRawGeometry(bool skinned)
@@ -20,7 +21,6 @@ RenShader* RenShaderRawGeometry::Shared(bool skinned) {
     static RenShaderRawGeometry* made[2] = {nullptr, nullptr};
     RenShaderRawGeometry*& slot = made[skinned ? 1 : 0];
     if (!slot) slot = new RenShaderRawGeometry(skinned);
-    RenShaderManager::Instance().Register(slot);
     return slot;
 }
 
