@@ -1,5 +1,6 @@
 #include "render/shaders/RenShaderKinds.h"
 
+#include <cctype>
 #include <cmath>
 
 #include "core/FileReader.h"
@@ -179,9 +180,13 @@ bool RenShaderShadowAtlas::Read(FileReader& reader) {
 
 bool RenShaderShadowAtlas::Write(FileWriter& writer) {
     RenShader::Write(writer);
+    // Texture names are kept in capitals: the root is compared without regard to case.
     const std::string root = DataRootNode().GetFullPath();
     const std::string& name = m_Texture.GetName();
-    writer.WriteString(name.compare(0, root.size(), root) == 0 ? name.substr(root.size()) : name);
+    bool under = name.size() >= root.size();
+    for (size_t i = 0; under && i < root.size(); ++i)
+        under = std::toupper(static_cast<unsigned char>(name[i])) == std::toupper(static_cast<unsigned char>(root[i]));
+    writer.WriteString(under ? name.substr(root.size()) : name);
     writer.WriteU32(colour.x);
     writer.WriteU32(colour.y);
     writer.WriteU32(colour.z);
