@@ -71,7 +71,12 @@ bool ShaderProgramSet::Built(std::initializer_list<size_t> indexes) const {
     for (size_t i : indexes) {
         if (i >= m_Programs.size()) return false;
         const Entry& e = m_Programs[i];
-        if (e.vertex ? !e.vertex->GetProgram() : !(e.pixel && e.pixel->GetProgram())) return false;
+        // A program made before the device (or the data) was there is built when first asked.
+        RenShaderProgram* program = e.vertex ? static_cast<RenShaderProgram*>(e.vertex.get()) : e.pixel.get();
+        if (!program) return false;
+        const auto built = [&] { return e.vertex ? e.vertex->GetProgram() != nullptr : e.pixel->GetProgram() != nullptr; };
+        if (!built()) program->Load();
+        if (!built()) return false;
     }
     return true;
 }

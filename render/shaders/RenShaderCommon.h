@@ -45,7 +45,8 @@ public:
     // the other kind.
     RenVertexShader* Vertex(size_t index) const;
     RenPixelShader* Pixel(size_t index) const;
-    // Whether the programs at these positions exist and built.
+    // Whether the programs at these positions exist and built; one not built yet is tried again
+    // (it may have been made before the device or its file).
     bool Built(std::initializer_list<size_t> indexes) const;
     // Makes the program at the position current through the program caches.
     void SetVertex(size_t index) const;

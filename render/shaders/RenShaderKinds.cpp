@@ -37,8 +37,9 @@ enum ShadowPrograms : size_t {
     kShadowSpotBlended
 };
 ShaderProgramSet& ShadowPrograms() {
-    static ShaderProgramSet set;
-    return set;
+    // Never destroyed: the programs may outlive the program lists at exit.
+    static ShaderProgramSet* set = new ShaderProgramSet;
+    return *set;
 }
 
 // ---- Raw geometry
@@ -54,16 +55,18 @@ enum RawPrograms : size_t {
     kDepthVertexBlended
 };
 ShaderProgramSet& RawPrograms() {
-    static ShaderProgramSet set;
-    return set;
+    // Never destroyed: the programs may outlive the program lists at exit.
+    static ShaderProgramSet* set = new ShaderProgramSet;
+    return *set;
 }
 Vec4 g_RawColour{0.0f, 0.0f, 0.0f, 0.0f};
 
 // ---- Atlas casters
 enum AtlasPrograms : size_t { kAtlasVertex, kAtlasPixel };
 ShaderProgramSet& AtlasPrograms() {
-    static ShaderProgramSet set;
-    return set;
+    // Never destroyed: the programs may outlive the program lists at exit.
+    static ShaderProgramSet* set = new ShaderProgramSet;
+    return *set;
 }
 
 const Matrix44& ViewMatrix() {
@@ -134,6 +137,15 @@ void RenShaderShadow::Begin() {
 void RenShaderShadow::SetObject(RenSceneInstance* instance) { SetObjectConstants(instance, m_Skinned); }
 
 RenShaderShadow::~RenShaderShadow() { ShadowPrograms().Release(); }
+
+RenShader* RenShaderShadow::Shared(bool skinned) {
+    // One per kind for the whole program: models only point at it, so none of them may own it
+    // (a model that went would take it from the others).
+    static RenShaderShadow* made[2] = {nullptr, nullptr};
+    RenShaderShadow*& slot = made[skinned ? 1 : 0];
+    if (!slot) slot = new RenShaderShadow(skinned);
+    return slot;
+}
 
 // ---- Atlas casters ------------------------------------------------------------------------------
 
@@ -338,8 +350,6 @@ void RenShaderRawGeometry::SetColour(float red, float green, float blue, float a
 const Vec4& RenShaderRawGeometry::GetColour() { return g_RawColour; }
 
 RenShader* RenShaderRawGeometry::Shared(bool skinned) {
-    const char* name = skinned ? "RawGeometry_Blended" : "RawGeometry";
-    if (RenShader* found = RenShaderManager::Instance().FindByClass(name)) return found;
     // Shared by every model of the program and never taken down: a model only points at it.
     static RenShaderRawGeometry* made[2] = {nullptr, nullptr};
     RenShaderRawGeometry*& slot = made[skinned ? 1 : 0];

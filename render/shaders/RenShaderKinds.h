@@ -26,6 +26,9 @@ public:
     // frame matrix, the camera, c0 = (0, 0.5, -0.00001, 500).
     void Begin() override;
     void SetObject(RenSceneInstance* instance) override;
+    // The program's shared shader of the kind ("Shadow" or "Shadow_Blended"), made on first use
+    // and kept to the end.
+    static RenShader* Shared(bool skinned);
     // The cone's t of a spot light's field of view: tan of it above 0.05, else 0.05.
     static float SpotConeTangent(float fieldOfView);
 
@@ -67,7 +70,7 @@ public:
     explicit RenShaderRawGeometry(bool skinned);
     ~RenShaderRawGeometry() override;
     bool IsSkinned() const { return m_Skinned; }
-    // The registered shader of that name when there is one, else a new shared one.
+    // The program's shared shader of the kind, made on first use and kept to the end.
     static RenShader* Shared(bool skinned);
 
     // Itself when "RawGeometry.psh" and "RawGeometry.vsh" built, else null.

@@ -21,8 +21,9 @@ constexpr float kStill = 0.00001f;
 enum Programs : size_t { kPixel, kVertex, kVertexBlended };
 
 ShaderProgramSet& Programs() {
-    static ShaderProgramSet set;
-    return set;
+    // Never destroyed: the programs may outlive the program lists at exit.
+    static ShaderProgramSet* set = new ShaderProgramSet;
+    return *set;
 }
 
 Timer& ClassTimer() {
