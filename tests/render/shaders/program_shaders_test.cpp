@@ -19,6 +19,8 @@
 #include "render/shaders/RenShaderCommon.h"
 #include "render/shaders/RenShaderGlow.h"
 #include "render/shaders/RenShaderKinds.h"
+#include "render/shaders/RenShaderTexBlend3.h"
+#include "render/shaders/RenShaderTintDistort.h"
 #include "render/shaders/RenShaderUnlit.h"
 #include "tests/render/DeviceFixture.h"
 #include "tests/support/DataRootGuard.h"
@@ -313,6 +315,80 @@ TEST_F(ProgramShadersTest, RecordsKeepTheirBytes) {
     RenShaderGlow shortGlow;
     EXPECT_FALSE(shortGlow.Read(shortReader));
     EXPECT_EQ(shortGlow.GetPassId(), RenShaderGlow::kGlowPass);
+}
+
+TEST_F(ProgramShadersTest, TheThreeTextureBlendScalesBrightLightsAndGuardsTheRange) {
+    gfx::Material colours;
+    colours.ambient = colours.diffuse = colours.specular = {1, 1, 1, 1};
+    RenShaderTexBlend3 blend(TextureHandle(), TextureHandle(), TextureHandle(), colours, InternedName("Ground"));
+    auto light = std::make_unique<RenLight>(RenLight::kDirectional, Vec3{0, -1, 0}, Vec3{}, 0.0f, 0.0f,
+                                            Vec4{1, 1, 1, 1}, Vec4{1, 1, 1, 1}, Vec4{1, 1, 1, 1}, true);
+    CurrentLight = light.get();
+    struct Case {
+        float multiplier;
+        int32_t scaleMode;
+        float k;
+    };
+    for (const Case& c : {Case{1.0f, 1, 1.0f}, Case{1.5f, 2, 0.75f}}) {
+        light->SetMultiplier(c.multiplier);
+        RenShaderTexBlend3::SetLightPassMode(2);
+        blend.Begin();
+        blend.BindMaterial();
+        EXPECT_EQ(RenShaderTexBlend3::GetLightScaleMode(), c.scaleMode);
+        EXPECT_VEC4(PixelRegister(0), c.k, c.k, c.k, c.k);
+        // Pass mode 0: ambient only; pass mode 1 with a directional light: direct only.
+        RenShaderTexBlend3::SetLightPassMode(0);
+        blend.BindMaterial();
+        EXPECT_VEC4(PixelRegister(1), 0, 0, 0, c.k);
+        EXPECT_VEC4(PixelRegister(2), 0, 0, 0, c.k);
+        RenShaderTexBlend3::SetLightPassMode(1);
+        blend.BindMaterial();
+        EXPECT_VEC4(PixelRegister(0), 0, 0, 0, 1);
+        EXPECT_VEC4(PixelRegister(1), c.k, c.k, c.k, c.k);
+        EXPECT_VEC4(PixelRegister(2), c.k, c.k, c.k, c.k * c.k);
+    }
+    RenShaderTexBlend3::SetLightPassMode(2);
+    auto spot = std::make_unique<RenLight>(RenLight::kSpot, Vec3{0, 0, 1}, Vec3{1, 2, 3}, 0.0f, 0.5f,
+                                           Vec4{1, 1, 1, 1}, Vec4{1, 1, 1, 1}, Vec4{1, 1, 1, 1}, true);
+    spot->SetRange(0.0f);
+    CurrentLight = spot.get();
+    blend.Begin();
+    EXPECT_VEC4(VertexRegister(7), 1, 2, 3, 100000.0f);
+    CurrentLight = nullptr;
+}
+
+TEST_F(ProgramShadersTest, TintDistortScrollsIntoZeroToOneAndBlendsByPass) {
+    RenShaderTintDistort tint(TextureHandle(), TextureHandle(), {1, 1, 1, 1}, InternedName("Haze"), false);
+    ASSERT_EQ(tint.CheckPrograms(), &tint);
+    tint.BindMaterial();
+    tint.SetTextureVelocity(-0.25f, 0.0f);
+    g_Now += 1.0;
+    tint.BindMaterial();
+    EXPECT_NEAR(tint.scrollU, 0.75f, 1e-5f);
+    auto states = [&] {
+        std::vector<std::string> out;
+        for (const std::string& e : system->Log().Only({"SetRenderState"}))
+            if (e.find("SetRenderState 19 ") == 0 || e.find("SetRenderState 20 ") == 0 ||
+                e.find("SetRenderState 15 ") == 0)
+                out.push_back(e);
+        return out;
+    };
+    system->Log().Clear();
+    RenShaderTintDistort::SetDistortMode(false);
+    tint.BindMaterial();
+    EXPECT_EQ(states(), (std::vector<std::string>{"SetRenderState 19 1", "SetRenderState 20 3"}));
+    system->Log().Clear();
+    RenShaderTintDistort::SetDistortMode(true);
+    tint.BindMaterial();
+    EXPECT_EQ(states(), (std::vector<std::string>{"SetRenderState 19 2", "SetRenderState 20 6", "SetRenderState 15 1"}));
+    RenShaderTintDistort::SetDistortMode(false);
+    // Its record reads back whole.
+    FileWriter writer;
+    tint.Write(writer);
+    FileReader reader = FileReader::FromBytes(writer.GetBytes());
+    RenShaderTintDistort back;
+    ASSERT_TRUE(back.Read(reader));
+    EXPECT_EQ(reader.Tell(), writer.GetBytes().size());
 }
 
 }  // namespace
