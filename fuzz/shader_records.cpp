@@ -10,17 +10,19 @@
 #include "fuzz/FuzzSupport.h"
 #include "render/shaders/RenShaderGlow.h"
 #include "render/shaders/RenShaderKinds.h"
+#include "render/shaders/RenShaderTintDistort.h"
 #include "render/shaders/RenShaderUnlit.h"
 
 namespace {
 
 std::unique_ptr<RenShader> Make(uint8_t kind) {
-    switch (kind % 6) {
+    switch (kind % 7) {
         case 0: return std::make_unique<RenShaderGlow>();
         case 1: return std::make_unique<RenShaderUnlit>();
         case 2: return std::make_unique<RenShaderShadowAtlas>();
         case 3: return std::make_unique<RenShaderShadow>(false);
         case 4: return std::make_unique<RenShaderRawGeometry>(true);
+        case 6: return std::make_unique<RenShaderTintDistort>();
         default: return std::make_unique<RenShaderBumpSpecular>();
     }
 }
@@ -41,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::unique_ptr<RenShader> shader = Make(kind);
     const bool read = shader->Read(reader);
     FUZZ_CHECK(reader.Tell() <= size - 1);
-    if (kind % 6 == 1 || kind % 6 == 5) {
+    if (kind % 7 == 1 || kind % 7 == 5) {
         // The material alone reads field by field as well.
         RenMaterial material;
         FileReader again = FileReader::FromBytes(std::vector<uint8_t>(data + 1, data + size));
