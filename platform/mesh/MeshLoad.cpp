@@ -11,33 +11,7 @@ namespace mesh {
 
 namespace {
 
-// The numbers of a data object, taken in order; counts must be whole and fit 32 bits.
-class Cursor {
-public:
-    explicit Cursor(const std::vector<double>& v) : m_Values(v) {}
-    size_t Remaining() const { return m_Values.size() - m_At; }
-    bool Count(uint32_t& out) {
-        if (m_At >= m_Values.size()) return false;
-        const double d = m_Values[m_At++];
-        if (!(d >= 0.0) || d > 4294967295.0 || d != std::floor(d)) return false;
-        out = uint32_t(d);
-        return true;
-    }
-    bool Float(float& out) {
-        if (m_At >= m_Values.size()) return false;
-        out = float(m_Values[m_At++]);
-        return std::isfinite(out);
-    }
-    bool Floats(float* out, int n) {
-        for (int i = 0; i < n; ++i)
-            if (!Float(out[i])) return false;
-        return true;
-    }
-
-private:
-    const std::vector<double>& m_Values;
-    size_t m_At = 0;
-};
+using Cursor = xfile::NumberReader;
 
 const xfile::DataObject* Child(const xfile::DataObject& o, const xfile::Guid& type) {
     for (const xfile::DataObject* c : o.GetChildren())
@@ -85,7 +59,7 @@ LoadResult LoadMesh(const xfile::DataObject& object, const std::string& fileName
     uint32_t vertexCount = 0, faceCount = 0;
     if (!in.Count(vertexCount) || uint64_t(vertexCount) * 3 > in.Remaining()) return damaged("vertex count larger than its data");
     std::vector<float> positions(size_t(vertexCount) * 3);
-    if (vertexCount && !in.Floats(positions.data(), int(positions.size()))) return damaged("a vertex is not a number");
+    if (vertexCount && !in.Vec(positions.data(), positions.size())) return damaged("a vertex is not a number");
     if (!in.Count(faceCount) || uint64_t(faceCount) * 4 > in.Remaining()) return damaged("face count larger than its data");
     std::vector<uint32_t> starts, corners;
     if (!ReadFaces(in, faceCount, vertexCount, starts, corners)) return damaged("a face's corners are damaged or outside the vertices");
@@ -99,7 +73,7 @@ LoadResult LoadMesh(const xfile::DataObject& object, const std::string& fileName
         uint32_t count = 0, faces = 0;
         if (!c.Count(count) || uint64_t(count) * 3 > c.Remaining()) return damaged("normal count larger than its data");
         normals.resize(size_t(count) * 3);
-        if (count && !c.Floats(normals.data(), int(normals.size()))) return damaged("a normal is not a number");
+        if (count && !c.Vec(normals.data(), normals.size())) return damaged("a normal is not a number");
         std::vector<uint32_t> nStarts;
         if (!c.Count(faces) || faces != faceCount || !ReadFaces(c, faces, count, nStarts, normalOf) || nStarts != starts)
             return damaged("normal faces unlike the mesh's faces");
@@ -112,7 +86,7 @@ LoadResult LoadMesh(const xfile::DataObject& object, const std::string& fileName
         if (!c.Count(count) || count != vertexCount || uint64_t(count) * 2 > c.Remaining())
             return damaged("texture coordinates unlike the vertices");
         uvs.resize(size_t(count) * 2);
-        if (!c.Floats(uvs.data(), int(uvs.size()))) return damaged("a texture coordinate is not a number");
+        if (!c.Vec(uvs.data(), uvs.size())) return damaged("a texture coordinate is not a number");
         out.hasTextureCoords = true;
     }
     std::vector<uint32_t> colours;
@@ -124,7 +98,7 @@ LoadResult LoadMesh(const xfile::DataObject& object, const std::string& fileName
         for (uint32_t i = 0; i < count; ++i) {
             uint32_t index = 0;
             float rgba[4];
-            if (!c.Count(index) || index >= vertexCount || !c.Floats(rgba, 4)) return damaged("a vertex colour is damaged");
+            if (!c.Count(index) || index >= vertexCount || !c.Vec(rgba, 4)) return damaged("a vertex colour is damaged");
             colours[index] = (Byte(rgba[3]) << 24) | (Byte(rgba[0]) << 16) | (Byte(rgba[1]) << 8) | Byte(rgba[2]);
         }
         out.hasVertexColours = true;
@@ -148,7 +122,7 @@ LoadResult LoadMesh(const xfile::DataObject& object, const std::string& fileName
             FileMaterial fm;
             fm.name = m->GetName();
             Cursor mc(m->GetNumbers());
-            if (!mc.Floats(fm.diffuse, 4) || !mc.Float(fm.power) || !mc.Floats(fm.specular, 3) || !mc.Floats(fm.emissive, 3))
+            if (!mc.Vec(fm.diffuse, 4) || !mc.Float(fm.power) || !mc.Vec(fm.specular, 3) || !mc.Vec(fm.emissive, 3))
                 return damaged("material \"" + fm.name + "\" is damaged");
             if (const xfile::DataObject* tex = Child(*m, xfile::guids::kTextureFilename)) {
                 if (!tex->GetStrings().empty()) fm.texture = tex->GetStrings()[0];
@@ -188,7 +162,7 @@ LoadResult LoadMesh(const xfile::DataObject& object, const std::string& fileName
                 if (!s.Count(v) || v >= vertexCount) return damaged("bone \"" + w.bone + "\" moves a vertex the mesh does not have");
             for (float& f : w.weights)
                 if (!s.Float(f)) return damaged("bone \"" + w.bone + "\" has a weight that is not a number");
-            if (!s.Floats(w.offset.data(), 16)) return damaged("bone \"" + w.bone + "\" has a damaged offset");
+            if (!s.Vec(w.offset.data(), 16)) return damaged("bone \"" + w.bone + "\" has a damaged offset");
             bones.push_back(std::move(w));
         }
     }

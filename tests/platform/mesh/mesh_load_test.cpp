@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
 #include <string>
 
 namespace {
@@ -121,6 +124,64 @@ TEST(MeshLoadTest, DamagedMeshesAreRefusedWithTheirNames) {
     LoadedMesh m;
     std::string error;
     EXPECT_EQ(LoadMesh(*empty.mesh, "x.x", m, error), LoadResult::kEmpty);
+}
+
+}  // namespace
+
+namespace {
+
+// The Mesh objects of a file, depth first.
+void Meshes(const xfile::DataObject& o, std::vector<const xfile::DataObject*>& out) {
+    if (o.GetType() == xfile::guids::kMesh) out.push_back(&o);
+    for (const xfile::DataObject* c : o.GetChildren()) Meshes(*c, out);
+}
+
+std::vector<uint8_t> ReadAll(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
+}
+
+TEST(MeshLoadTest, SampleModelsReadTheSameFromTextAndBinary) {
+    const std::string folder = std::string(ENGINE_SOURCE_DIR) + "/data/ArtAssets/Globals/Models/";
+    struct Case {
+        const char* name;
+        uint32_t faces;
+        uint32_t bones;
+        bool colours;
+    };
+    for (const Case& c : {Case{"HingeArm", 24, 2, false}, Case{"LanternPost", 12, 0, true}}) {
+        SCOPED_TRACE(c.name);
+        LoadedMesh loaded[2];
+        xfile::Document docs[2];
+        for (int form = 0; form < 2; ++form) {
+            const auto bytes = ReadAll(folder + c.name + (form ? "_Bin.x" : ".x"));
+            ASSERT_TRUE(docs[form].Parse(bytes.data(), bytes.size(), c.name)) << docs[form].GetError();
+            std::vector<const xfile::DataObject*> meshes;
+            for (const xfile::DataObject* o : docs[form].GetTopLevel()) Meshes(*o, meshes);
+            ASSERT_EQ(meshes.size(), 1u);
+            std::string error;
+            ASSERT_EQ(LoadMesh(*meshes[0], c.name, loaded[form], error), LoadResult::kLoaded) << error;
+        }
+        const Mesh& a = *loaded[0].mesh;
+        const Mesh& b = *loaded[1].mesh;
+        EXPECT_EQ(a.GetNumFaces(), c.faces);
+        EXPECT_EQ(a.GetNumVertices(), b.GetNumVertices());
+        ASSERT_EQ(a.GetStride(), b.GetStride());
+        EXPECT_EQ(std::memcmp(a.GetVertices(), b.GetVertices(), size_t(a.GetNumVertices()) * a.GetStride()), 0);
+        for (size_t i = 0; i < size_t(a.GetNumFaces()) * 3; ++i) ASSERT_EQ(a.GetIndex(i), b.GetIndex(i));
+        EXPECT_EQ(loaded[0].hasVertexColours, c.colours);
+        // Each box is closed and wound one way: every edge meets a neighbour.
+        EXPECT_EQ(std::count(loaded[0].adjacency.begin(), loaded[0].adjacency.end(), kNoFace), 0);
+        EXPECT_EQ(loaded[0].skin ? loaded[0].skin->GetNumBones() : 0u, c.bones);
+        if (c.bones) {
+            EXPECT_EQ(loaded[0].skin->GetBoneName(1), loaded[1].skin->GetBoneName(1));
+            EXPECT_EQ(loaded[0].skin->GetBoneVertices(0), loaded[1].skin->GetBoneVertices(0));
+            std::vector<BoneCombination> combos;
+            EXPECT_TRUE(loaded[0].skin->ConvertToIndexedBlendedMesh(a, 0, 27, nullptr, &combos));
+            ASSERT_EQ(loaded[0].materials.size(), 2u);
+            EXPECT_EQ(loaded[0].materials[1].texture, "maps\\ArmBrass.tga");
+        }
+    }
 }
 
 }  // namespace

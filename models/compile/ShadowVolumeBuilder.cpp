@@ -1,4 +1,4 @@
-#include "models/ShadowVolumeBuilder.h"
+#include "models/compile/ShadowVolumeBuilder.h"
 
 #include <cstring>
 #include <tuple>

@@ -8,7 +8,7 @@
 #include <string>
 #include <memory>
 
-#include "models/ShadowVolumeBuilder.h"
+#include "models/compile/ShadowVolumeBuilder.h"
 #include "platform/mesh/Mesh.h"
 #include "render/device/RenBuffers.h"
 #include "render/models/RenMesh.h"
