@@ -310,7 +310,7 @@ void RebindShaderParams(const ResourceShaderMap& oldMap, const ResourceShaderMap
 
 }  // namespace
 
-std::string ResourceObjectModel::GetCompiledPath() const {
+std::string ResourceObjectModel::GetCompiledPath() {
     if (m_FilePath.empty()) return std::string();
     return FileManager::Instance().CompileAssetPath(m_FilePath, GetPackageName(), GetName(), "qmm");
 }

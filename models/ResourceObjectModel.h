@@ -69,7 +69,7 @@ public:
     bool Read(FileReader& reader) override;
     bool Write(FileWriter& writer) override;
     // Where the compiled file lives: empty for a source outside the data root.
-    std::string GetCompiledPath() const;
+    std::string GetCompiledPath();
 
     // ---- Render model
     // Takes the model (owned), or the detail set whose first model becomes the render model

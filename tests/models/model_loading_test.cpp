@@ -19,6 +19,8 @@
 #include "core/DirectoryNode.h"
 #include "core/FileManager.h"
 #include "models/ResourceObjectModel.h"
+#include "models/ShaderParams.h"
+#include "render/shaders/RenShaderParams.h"
 #include "render/models/RenModelInstance.h"
 #include "render/shaders/ResourceShader.h"
 #include "tests/models/model_import_support.h"
@@ -30,8 +32,22 @@ using modeltest::HullText;
 
 const char* const kTriangle = "xof 0303txt 0032\nMesh Coarse { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }\n";
 
+// An override with a plain block, enough to be re-pointed.
+class PlainParams : public ShaderParams {
+public:
+    const InternedName& GetClassKey() const override {
+        static const InternedName key("PlainParams");
+        return key;
+    }
+    ShaderParams* Clone() const override { return new PlainParams; }
+    RenShaderParams* GetRenderParams() override { return &m_Block; }
+
+private:
+    RenShaderParams m_Block{nullptr};
+};
+
 class ModelLoadingTest : public modeltest::ModelFixture {
-protected:
+public:
     void SetUp() override {
         ModelFixture::SetUp();
         const char* run = std::getenv("TOLVENAR_RUNTIME_DIR");
@@ -204,6 +220,34 @@ TEST_F(ModelLoadingTest, AMissingSourceIsReportedAndAnEmptyNameNeverLoads) {
     delete unnamed;
 }
 
+TEST_F(ModelLoadingTest, OldMaterialsStillHeldLiveOnUnderTheOldNameAndOverridesMoveToTheNewOnes) {
+    Put("Models/hull.x", HullText());
+    ResourceObjectModel* model = MakeModel("Model_Hull", "Models\\hull.x");
+    model->Load();
+    ASSERT_EQ(model->GetRenderMaterials().count("metal"), 1u);
+    ResourceShader* oldMetal = model->GetRenderMaterials().at("metal").Get();
+    ResourceShader* oldPaint = model->GetRenderMaterials().at("NoTexture").Get();
+    ASSERT_TRUE(oldMetal && oldPaint);
+    const std::string metalName = oldMetal->GetName();
+    // Something else still draws with the old metal; an override uses it too.
+    ResourcePtr<ResourceShader> holder(oldMetal);
+    auto* params = new PlainParams;
+    params->SetShaderResource(oldMetal);
+    const std::string paintName = oldPaint->GetName();
+    model->Load();  // a reload from the compiled file
+    ResourceShader* newMetal = model->GetRenderMaterials().at("metal").Get();
+    ASSERT_NE(newMetal, nullptr);
+    EXPECT_NE(newMetal, oldMetal);
+    EXPECT_EQ(newMetal->GetName(), metalName);
+    ASSERT_NE(holder.Get(), nullptr);
+    EXPECT_EQ(holder->GetName(), "OLD_MODEL_MATERIAL_" + metalName);
+    EXPECT_EQ(params->GetShader(), newMetal);
+    // The old paint was held by nothing else: it is gone.
+    EXPECT_EQ(ObjectRegistry::Instance().FindByName("OLD_MODEL_MATERIAL_" + paintName), nullptr);
+    delete params;
+    delete model;
+}
+
 TEST_F(ModelLoadingTest, ASourceThatDictatesItsMaterialsLocksThemAfterLoad) {
     Put("Models/stamped.x", HullText(modeltest::kStampHeader));
     ResourceObjectModel* model = MakeModel("Model_Stamped", "Models\\stamped.x");
@@ -212,8 +256,12 @@ TEST_F(ModelLoadingTest, ASourceThatDictatesItsMaterialsLocksThemAfterLoad) {
     auto* materials = model->GetVariableSet()->FindAs<PQVariableSet>("Materials");
     ASSERT_NE(materials, nullptr);
     EXPECT_NE(materials->GetLockState(), 0);
-    EXPECT_NE(materials->Find("Metal"), nullptr);
-    EXPECT_NE(materials->Find("Paint"), nullptr);
+    ASSERT_FALSE(model->GetRenderMaterials().empty());
+    EXPECT_EQ(materials->GetMembers().size(), model->GetRenderMaterials().size());
+    for (const auto& [key, pointer] : model->GetRenderMaterials()) {
+        ASSERT_NE(materials->Find(key), nullptr) << key;
+        EXPECT_EQ(materials->Find(key)->ToString(), pointer->GetName());
+    }
     delete model;
 }
 

@@ -105,10 +105,12 @@ TEST_F(ModelResourceTest, APhysicalMaterialChangeDropsCollisionDataAndCompiledTe
     terrain->SetModel(model);
     terrain->UpdateContext();
     const unsigned deletes = CompiledTerrain::Instance().GetDeleteCount();
+    // Without a file name the model never counts as loaded: the terrain's hold tried once more.
+    const unsigned loads = model->GetLoadCount();
     AddMember(*model, "PhysicalMaterials", "stone", "Material_Rock");
     AddMember(*model, "PhysicalMaterials", "nothing", "Material_Nowhere");
     model->ReadVariables();
-    EXPECT_EQ(model->GetLoadCount(), 1u);
+    EXPECT_EQ(model->GetLoadCount(), loads);
     EXPECT_EQ(deleted, 1);
     EXPECT_EQ(model->GetCollisionDataPointer(), nullptr);
     EXPECT_EQ(CompiledTerrain::Instance().GetDeleteCount(), deletes + 1);
