@@ -36,7 +36,7 @@
 #include "render/scene/RenderManager.h"
 #include "render/screen/ScreenSprite.h"
 #include "render/textures/RenRTManager.h"
-#include "models/ShadowVolumeBuilder.h"
+#include "models/compile/ShadowVolumeBuilder.h"
 #include "particles/MaterialManager.h"
 #include "resources/ResourceHooks.h"
 #include "ui/HUDManager.h"

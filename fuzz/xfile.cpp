@@ -6,6 +6,8 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "models/XFileModel.h"
+#include "platform/mesh/MeshLoad.h"
+#include "platform/mesh/MeshOps.h"
 #include "platform/xfile/XFile.h"
 
 namespace {
@@ -35,6 +37,37 @@ void CheckFrames(XFileFrame* frame, uint32_t& vertices, uint32_t& faces, int dep
     }
 }
 
+// Every Mesh object through the mesh load: refused with a message naming it, empty, or a mesh
+// whose indices, materials and skin all fit.
+void CheckMeshLoads(const xfile::DataObject& object, int depth) {
+    FUZZ_CHECK(depth < 1000);
+    if (object.GetType() == xfile::guids::kMesh) {
+        mesh::LoadedMesh loaded;
+        std::string error;
+        switch (mesh::LoadMesh(object, "fuzz.x", loaded, error)) {
+        case mesh::LoadResult::kDamaged:
+            FUZZ_CHECK(!loaded.mesh && error.find("\"fuzz.x\"") != std::string::npos);
+            break;
+        case mesh::LoadResult::kEmpty:
+            FUZZ_CHECK(!loaded.mesh);
+            break;
+        case mesh::LoadResult::kLoaded: {
+            FUZZ_CHECK(loaded.mesh && mesh::IndicesValid(*loaded.mesh));
+            FUZZ_CHECK(loaded.adjacency.size() == size_t(loaded.mesh->GetNumFaces()) * 3);
+            for (uint32_t f = 0; f < loaded.mesh->GetNumFaces(); ++f) {
+                FUZZ_CHECK(loaded.materials.empty() || loaded.mesh->GetAttributes()[f] < loaded.materials.size());
+            }
+            if (loaded.skin) {
+                FUZZ_CHECK(loaded.skin->GetNumVertices() == loaded.mesh->GetNumVertices());
+                FUZZ_CHECK(loaded.skin->GetNumBones() <= mesh::kMaxIndexedBones);
+            }
+            break;
+        }
+        }
+    }
+    for (const xfile::DataObject* child : object.GetChildren()) CheckMeshLoads(*child, depth + 1);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -49,6 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(again.Parse(data, size, "fuzz.x"));
         FUZZ_CHECK(again.GetObjectCount() == doc.GetObjectCount());
         FUZZ_CHECK(doc.GetObjectCount() <= xfile::Document::kMaxObjects);
+        for (const xfile::DataObject* object : doc.GetTopLevel()) CheckMeshLoads(*object, 0);
     }
 
     XFileModel model("models/fuzz.x", data, size);

@@ -36,33 +36,7 @@ std::string CutExtension(const std::string& name) {
 }
 
 // A whole, non-negative number that fits 32 bits.
-bool AsCount(double value, uint32_t& out) {
-    if (!(value >= 0.0) || value > 4294967295.0 || std::floor(value) != value) return false;
-    out = uint32_t(value);
-    return true;
-}
-
-// Walks an object's numbers, refusing any read past the end.
-class Numbers {
-public:
-    explicit Numbers(const std::vector<double>& values) : m_Values(values) {}
-    size_t Remaining() const { return m_Values.size() - m_At; }
-    bool Count(uint32_t& out) { return m_At < m_Values.size() && AsCount(m_Values[m_At++], out); }
-    bool Float(float& out) {
-        if (m_At >= m_Values.size()) return false;
-        out = float(m_Values[m_At++]);
-        return std::isfinite(out);
-    }
-    bool Vec(float* out, int n) {
-        for (int i = 0; i < n; ++i)
-            if (!Float(out[i])) return false;
-        return true;
-    }
-
-private:
-    const std::vector<double>& m_Values;
-    size_t m_At = 0;
-};
+using Numbers = xfile::NumberReader;
 
 const xfile::DataObject* FirstChild(const xfile::DataObject& object, const xfile::Guid& type) {
     for (const xfile::DataObject* child : object.GetChildren())

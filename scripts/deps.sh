@@ -13,7 +13,7 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  glslang-tools
+  glslang-tools libmeshoptimizer-dev
 )
 
 case "${1:-}" in

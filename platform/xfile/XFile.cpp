@@ -1,6 +1,7 @@
 #include "platform/xfile/XFile.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
@@ -693,6 +694,26 @@ bool Document::Parse(const uint8_t* data, size_t size, const std::string& name) 
         m_Error = error;
         return false;
     }
+    return true;
+}
+
+bool NumberReader::Count(uint32_t& out) {
+    if (m_At >= m_Values.size()) return false;
+    const double value = m_Values[m_At++];
+    if (!(value >= 0.0) || value > 4294967295.0 || std::floor(value) != value) return false;
+    out = uint32_t(value);
+    return true;
+}
+
+bool NumberReader::Float(float& out) {
+    if (m_At >= m_Values.size()) return false;
+    out = float(m_Values[m_At++]);
+    return std::isfinite(out);
+}
+
+bool NumberReader::Vec(float* out, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (!Float(out[i])) return false;
     return true;
 }
 

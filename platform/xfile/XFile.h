@@ -111,6 +111,21 @@ private:
     int m_FloatSize = 32;
 };
 
+// Walks a data object's numbers in order, refusing any read past the end. Counts must be whole
+// numbers within 32 bits; floats must be finite.
+class NumberReader {
+public:
+    explicit NumberReader(const std::vector<double>& values) : m_Values(values) {}
+    size_t Remaining() const { return m_Values.size() - m_At; }
+    bool Count(uint32_t& out);
+    bool Float(float& out);
+    bool Vec(float* out, size_t n);
+
+private:
+    const std::vector<double>& m_Values;
+    size_t m_At = 0;
+};
+
 // The binary form of a text file with 32-bit floats ("xof 0303txt 0032"): the same templates and
 // objects, numbers as integers or one-float lists. Empty when the text cannot be tokenised.
 std::vector<uint8_t> TextToBinary(const uint8_t* data, size_t size);

@@ -268,6 +268,9 @@ void PostProcessEffectHit::Apply(RenTargetHandle* source) {
     PostProcessStateBlock().Apply();
     source->SetTexture(0);
     m_BlurTarget->SetTexture(1);
+    // The blur left the source on stages 2 and 3: without a hit texture the combine would add the
+    // scene itself as one.
+    post::Unbind(2, 3);
     if (m_TextureIndex >= 0 && m_TextureIndex < kTextureCount)
         BindTexture(2, shared.textures[m_TextureIndex].get());
     if (shared.combine) shared.combine->Set();

@@ -1,8 +1,9 @@
 // The application's own services and hooks (InstallAppGameServices, as the entry installs them)
 // around an application object made for one test: the wiring tests of the classes those hooks
-// serve run through it. The installation is the sample one in data/ (read, never written); the
-// user's folders are in a temporary documents folder. Every hook goes back to its default at the
-// end, and the program-wide objects the application made go with it.
+// serve run through it. The installation is a copy of the sample one in data/ (a level run
+// writes into its installation, and the source tree must not change); the user's folders are in
+// a temporary documents folder. Every hook goes back to its default at the end, and the
+// program-wide objects the application made go with it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -25,19 +26,18 @@
 #include "render/device/RenderDevice.h"
 #include "resources/ResourceManager.h"
 #include "tests/support/DataRootGuard.h"
+#include "tests/support/SampleDataCopy.h"
 #include "tests/support/TempFolder.h"
 #include "ui/HUDManager.h"
 #include "ui/UIManager.h"
-
-inline const std::string kSampleInstallation = std::string(ENGINE_SOURCE_DIR) + "/data";
 
 class AppHooks {
 public:
     // The application's constructor is its own; this one is for one test.
     class App : public AppGame {};
 
-    explicit AppHooks(const std::string& installation = kSampleInstallation)
-        : m_Guard(installation) {
+    // On a copy of the sample installation: a level run writes compiled terrain and settings.
+    AppHooks() : m_Guard(m_Sample.Path()) {
         const char* documents = std::getenv("TOLVENAR_DOCUMENTS");
         m_SavedDocuments = documents ? documents : "";
         setenv("TOLVENAR_DOCUMENTS", Documents().c_str(), 1);
@@ -91,6 +91,7 @@ public:
 
 private:
     TempFolder m_Home{"apphooks"};
+    SampleDataCopy m_Sample{"apphooksdata"};
     DataRootGuard m_Guard;
     std::string m_SavedDocuments;
     App m_App;

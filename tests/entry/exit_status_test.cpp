@@ -1,6 +1,6 @@
 // What a user meets when starting the game: the exit status and the one line that says why the
 // program stopped, for the command line, the display mode, the single-instance lock and the
-// user's folders. Each case starts the real executable on the sample installation.
+// user's folders. Each case starts the real executable on a copy of the sample installation.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,13 +11,19 @@
 #include <vector>
 
 #include "tests/entry/GameProcess.h"
+#include "tests/support/SampleDataCopy.h"
 #include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kSampleData = std::string(ENGINE_SOURCE_DIR) + "/data";
+// The sample installation, copied once for this program: a run writes into its installation
+// (compiled terrain, settings) and the source tree must not change.
+const std::string& SampleData() {
+    static SampleDataCopy copy("exitdata");
+    return copy.Path();
+}
 
 // One start of the game: its own home, documents, runtime folder and, when given, graphics
 // configuration.
@@ -25,7 +31,7 @@ struct Start {
     explicit Start(const std::string& prefix) : folder(prefix) {
         fs::create_directories(Home());
         env = {{"HOME", Home()},
-               {"TOLVENAR_DATA_ROOT", kSampleData},
+               {"TOLVENAR_DATA_ROOT", SampleData()},
                {"TOLVENAR_DOCUMENTS", Docs()},
                {"TOLVENAR_RUNTIME_DIR", folder.Path() + "/run"},
                {"TOLVENAR_GFX_CONFIG", ""},
@@ -46,7 +52,7 @@ struct Start {
             if (entry.first == name) entry.second = value;
     }
     GameRun Run(const std::vector<std::string>& arguments) const {
-        return RunGameProcess(kSampleData, arguments, env);
+        return RunGameProcess(SampleData(), arguments, env);
     }
 
     TempFolder folder;
@@ -134,7 +140,7 @@ TEST(ExitStatusTest, EachFailureIsSaidOnceAndEndsWithStatusOne) {
          {"-p", "-l", "Level_Cinderholt"},
          nullptr,
          1,
-         "[Failed to load level] Failed to load packfile \"" + kSampleData +
+         "[Failed to load level] Failed to load packfile \"" + SampleData() +
              "/OV/Level_Cinderholt\""},
         // The lock is the user's own; one that cannot be taken is not another instance.
         {"a lock folder that cannot be made",
@@ -150,7 +156,7 @@ TEST(ExitStatusTest, EachFailureIsSaidOnceAndEndsWithStatusOne) {
          "/blocker/Documents cannot be made (Not a directory); no settings, profiles, saves or "
          "screenshots will be written"},
     };
-    const auto installation = SnapshotFolder(kSampleData);
+    const auto installation = SnapshotFolder(SampleData());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Start start("exitstatus");
@@ -165,7 +171,7 @@ TEST(ExitStatusTest, EachFailureIsSaidOnceAndEndsWithStatusOne) {
             EXPECT_EQ(CountInOutput(run.output, c.line), 1) << run.output;
         }
         // The installation is never written, whatever failed; the home folder stays empty.
-        EXPECT_EQ(SnapshotFolder(kSampleData), installation);
+        EXPECT_EQ(SnapshotFolder(SampleData()), installation);
         EXPECT_TRUE(fs::is_empty(start.Home()));
     }
 }

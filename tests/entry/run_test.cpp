@@ -27,13 +27,19 @@
 #include "packages/CompressedScript.h"
 #include "packages/File.h"
 #include "tests/entry/GameProcess.h"
+#include "tests/support/SampleDataCopy.h"
 #include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kSampleData = std::string(ENGINE_SOURCE_DIR) + "/data";
+// The sample installation, copied once for this program: a run writes into its installation
+// (compiled terrain, settings) and the source tree must not change.
+const std::string& SampleData() {
+    static SampleDataCopy copy("rundata");
+    return copy.Path();
+}
 constexpr char kSampleLevel[] = "Level_Cinderholt";
 
 using RunResult = GameRun;
@@ -82,9 +88,9 @@ TEST_F(GameRunTest, PlaysTheSampleLevelTakesAScreenshotAndQuits) {
                              "2200 keyboard 88 release\n"
                              "2600 keyboard 1 press\n"
                              "2700 keyboard 1 release\n";
-    const auto before = SnapshotFolder(kSampleData);
+    const auto before = SnapshotFolder(SampleData());
 
-    const RunResult run = Start(kSampleData, {"-m", "lowres", "-l", kSampleLevel}, script);
+    const RunResult run = Start(SampleData(), {"-m", "lowres", "-l", kSampleLevel}, script);
 
     EXPECT_EQ(run.exitCode, 0) << run.output;
     for (const char* line : {"Start-up: ", "Level Level_Cinderholt: global scripts in ",
@@ -121,7 +127,7 @@ TEST_F(GameRunTest, PlaysTheSampleLevelTakesAScreenshotAndQuits) {
 
     // Nothing outside the test's own folders was touched: the installation is as it was and
     // the home folder stays empty.
-    EXPECT_EQ(SnapshotFolder(kSampleData), before);
+    EXPECT_EQ(SnapshotFolder(SampleData()), before);
     EXPECT_TRUE(fs::is_empty(m_Home.Path() + "/home"));
 }
 
@@ -144,7 +150,7 @@ TEST_F(GameRunTest, ADamagedLevelFileEndsTheRunNamingTheFile) {
         SCOPED_TRACE(c.extension);
         // A copy of the installation whose sample level has one damaged file.
         TempFolder data("gamedata");
-        fs::copy(kSampleData, data.Path(), fs::copy_options::recursive);
+        fs::copy(SampleDataCopy::Source(), data.Path(), fs::copy_options::recursive);
         std::ofstream(data.Path() + scripts + c.extension, std::ios::trunc) << c.text;
 
         const RunResult run = Start(data.Path(), {"-m", "lowres", "-l", kSampleLevel}, "");
@@ -164,7 +170,7 @@ TEST_F(GameRunTest, ADamagedLevelFileEndsTheRunNamingTheFile) {
 // save, not from the level's own file, which is damaged by then.
 TEST_F(GameRunTest, ProfilesKeepTheirLevelRecordsAndASaveIsRestoredAtTheNextStart) {
     TempFolder data("gamedata");
-    fs::copy(kSampleData, data.Path(), fs::copy_options::recursive);
+    fs::copy(SampleDataCopy::Source(), data.Path(), fs::copy_options::recursive);
     const RunResult first = Start(data.Path(), {"-m", "lowres", "-l", kSampleLevel}, "",
                                   {{"TOLVENAR_SAVE_GAME", "Checkpoint"}});
     ASSERT_EQ(first.exitCode, 0) << first.output;
@@ -308,9 +314,9 @@ bool InCi() {
 
 TEST_F(GameRunTest, OpenGLThatCannotStartEndsTheRunWithOneLineAndStatusOne) {
     // No video driver of that name: the window cannot open, so neither can OpenGL.
-    Background game(kSampleData,
+    Background game(SampleData(),
                     {"SDL_VIDEODRIVER=nosuchdriver", "TOLVENAR_GFX=gl", "TOLVENAR_AUDIO=headless",
-                     "TOLVENAR_DATA_ROOT=" + kSampleData, "TOLVENAR_DOCUMENTS=" + Docs(),
+                     "TOLVENAR_DATA_ROOT=" + SampleData(), "TOLVENAR_DOCUMENTS=" + Docs(),
                      "TOLVENAR_RUNTIME_DIR=" + m_Home.Path() + "/run", "HOME=" + m_Home.Path() + "/home"},
                     "-l " + std::string(kSampleLevel));
     const int status = game.Stop(0, 30);
@@ -321,9 +327,9 @@ TEST_F(GameRunTest, OpenGLThatCannotStartEndsTheRunWithOneLineAndStatusOne) {
 }
 
 TEST_F(GameRunTest, OnSdlsOffscreenDriverOpenGLPlaysTheSampleLevelUntilTheWindowIsClosed) {
-    Background game(kSampleData,
+    Background game(SampleData(),
                     {"SDL_VIDEODRIVER=offscreen", "TOLVENAR_GFX=gl", "TOLVENAR_AUDIO=headless",
-                     "TOLVENAR_DATA_ROOT=" + kSampleData, "TOLVENAR_DOCUMENTS=" + Docs(),
+                     "TOLVENAR_DATA_ROOT=" + SampleData(), "TOLVENAR_DOCUMENTS=" + Docs(),
                      "TOLVENAR_RUNTIME_DIR=" + m_Home.Path() + "/run", "HOME=" + m_Home.Path() + "/home",
                      "TOLVENAR_GFX_CONFIG=" + m_Home.Path() + "/gfx.cfg"},
                     "-l " + std::string(kSampleLevel));
@@ -343,8 +349,8 @@ TEST_F(GameRunTest, OnSdlsOffscreenDriverOpenGLPlaysTheSampleLevelUntilTheWindow
 }
 
 TEST_F(GameRunTest, OnEglWithoutADisplayTheRunEndsByItself) {
-    Background game(kSampleData,
-                    {"TOLVENAR_GFX=egl", "TOLVENAR_AUDIO=headless", "TOLVENAR_DATA_ROOT=" + kSampleData,
+    Background game(SampleData(),
+                    {"TOLVENAR_GFX=egl", "TOLVENAR_AUDIO=headless", "TOLVENAR_DATA_ROOT=" + SampleData(),
                      "TOLVENAR_DOCUMENTS=" + Docs(), "TOLVENAR_RUNTIME_DIR=" + m_Home.Path() + "/run",
                      "HOME=" + m_Home.Path() + "/home", "TOLVENAR_GFX_CONFIG=" + m_Home.Path() + "/gfx.cfg"},
                     "-m lowres -l " + std::string(kSampleLevel));

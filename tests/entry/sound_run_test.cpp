@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/SampleDataCopy.h"
 #include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -26,9 +27,10 @@ struct GameRun {
 
 class SoundRunTest : public ::testing::Test {
 protected:
-    // The game on the sample installation, with the test's own folders and `variables` set.
+    // The game on a copy of the sample installation, with the test's own folders and
+    // `variables` set.
     GameRun Start(const std::string& variables, const std::string& arguments) {
-        const std::string data = std::string(ENGINE_SOURCE_DIR) + "/data";
+        const std::string& data = m_Data.Path();
         const std::string command = "cd '" + data + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u TOLVENAR_AUDIO HOME='" +
                                     m_Home.Path() + "' TOLVENAR_DATA_ROOT='" + data + "' TOLVENAR_DOCUMENTS='" +
                                     m_Home.Path() + "/Documents' TOLVENAR_RUNTIME_DIR='" + m_Home.Path() +
@@ -85,6 +87,7 @@ protected:
     }
 
     TempFolder m_Home{"soundrun"};
+    SampleDataCopy m_Data{"sounddata"};
 };
 
 }  // namespace

@@ -297,9 +297,11 @@ void CheckSampleZonesAndLights(GameSession& session) {
 
 
 // The sample installation in data/ loads through every stage and starts, at each difficulty
-// that has a variant, and the level carrying the menus loads after it.
+// that has a variant, and the level carrying the menus loads after it. It loads from a copy:
+// loading writes the compiled terrain when its signature does not match.
 TEST_F(LevelLoadingTest, SampleInstallationLoadsAndStarts) {
-    DataRootGuard sample(std::string(ENGINE_SOURCE_DIR) + "/data");
+    SampleDataCopy copy;
+    DataRootGuard sample(copy.Path());
     for (int difficulty : {1, 2}) {
         SCOPED_TRACE(difficulty);
         level_test::g_Difficulty = difficulty;

@@ -16,6 +16,7 @@
 #include "resources/ResourceManager.h"
 #include "session_support.h"
 #include "tests/support/DataRootGuard.h"
+#include "tests/support/SampleDataCopy.h"
 #include "tests/support/TempFolder.h"
 
 namespace level_test {

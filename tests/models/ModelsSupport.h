@@ -17,6 +17,7 @@
 #include "models/ResourceObjectModel.h"
 #include "models/ShaderParams.h"
 #include "models/WorldObjectModel.h"
+#include "packages/tuning/TuningDataManager.h"
 #include "render/shaders/RenShaderParams.h"
 #include "resources/ResourceHooks.h"
 #include "resources/ResourceManager.h"
@@ -92,6 +93,8 @@ protected:
         Reset();
     }
     static void Reset() {
+        // The tuning scripts are resources: a living tuning manager would keep emptied tables.
+        TuningDataManager::DestroyInstance();
         ResourceManager::DestroyInstance();
         SetResourceFailureHook(nullptr);
         GameObjectList::SetCurrent(nullptr);

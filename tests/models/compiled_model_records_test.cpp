@@ -13,7 +13,7 @@
 #include "core/FileWriter.h"
 #include "models/CompiledModelRecords.h"
 #include "models/Skeleton.h"
-#include "models/ShadowVolumeBuilder.h"
+#include "models/compile/ShadowVolumeBuilder.h"
 #include "render/models/RenModelKinds.h"
 #include "render/models/RenModelServices.h"
 #include "render/shaders/RenShaderKinds.h"

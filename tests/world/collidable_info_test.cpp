@@ -9,6 +9,7 @@
 #include "core/TextObjectReader.h"
 #include "game/objects/GameObjectList.h"
 #include "game/objects/PackageManager.h"
+#include "packages/tuning/TuningDataManager.h"
 #include "resources/ResourceHooks.h"
 #include "resources/ResourceManager.h"
 #include "world/ResourceObjectCollidableInfo.h"
@@ -20,6 +21,10 @@ protected:
     void SetUp() override { Reset(); }
     void TearDown() override { Reset(); }
     static void Reset() {
+        // The tuning manager's scripts are resources: destroying the resource manager under a
+        // living tuning manager would empty its tables, and every later tuning value (the
+        // collision ranges among them) would read 0 in the tests that follow. Both go.
+        TuningDataManager::DestroyInstance();
         ResourceManager::DestroyInstance();
         SetResourceFailureHook(nullptr);
         GameObjectList::SetCurrent(nullptr);

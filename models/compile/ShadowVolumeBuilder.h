@@ -5,8 +5,8 @@
 // a back-facing copy of its whole surface with zero normals, stitched to the open edges.
 //
 // The meshes it hands out are system-memory meshes of 16-bit triangle lists in the output
-// layout. This form builds a mesh of at most 65,535 vertices and indices; a larger volume is not
-// built (the part then casts no stencil shadow).
+// layout, welded and ordered for the vertex cache; a volume too large for 16-bit indices comes
+// out as several meshes of at most 65,534 vertices each.
 #pragma once
 
 #include <cstdint>
@@ -19,9 +19,14 @@
 #include "platform/math/MathTypes.h"
 #include "render/models/RenModelServices.h"
 
+namespace mesh {
+class Mesh;
+}
+
 class ShadowVolumeBuilder : public RenShadowVolumeBuilder {
 public:
-    static constexpr uint32_t kMaxVertices = 65535;
+    // Vertices of one finished piece when a volume needs splitting.
+    static constexpr uint32_t kMaxPieceVertices = 65534;
 
     struct ShadowVertex {
         Vec3 position{0, 0, 0};
@@ -56,9 +61,14 @@ public:
     // each corner read as the layout says: position first, then blend data when it has them.
     static void AddTriangles(TriangleSet& set, const gfx::VertexElement* sourceLayout, const uint8_t* vertices,
                              uint32_t vertexCount, const uint16_t* indices, uint32_t triangleCount);
-    // Builds the volume of the set into a finished mesh; nothing when edges stay open or the
-    // volume is too large.
+    // Builds the volume of the set into finished meshes; nothing when edges stay open or the
+    // mesh cannot be made.
     void BuildVolume(const TriangleSet& set);
+    // Welds equal vertices and orders the mesh for the vertex cache; a failed optimisation keeps
+    // the welded mesh.
+    static void WeldAndOptimize(std::unique_ptr<mesh::Mesh>& m);
+    // The finished mesh `i` (for checks); null past the end.
+    const mesh::Mesh* GetFinished(size_t i) const { return i < m_Finished.size() ? m_Finished[i].get() : nullptr; }
 
     size_t GetFinishedCount() const { return m_Finished.size(); }
     // The last build's output before it became a mesh (for checks).
@@ -66,12 +76,8 @@ public:
     const std::vector<uint32_t>& GetLastIndices() const { return m_LastIndices; }
 
 private:
-    struct Finished {
-        std::vector<uint8_t> vertices;
-        std::vector<uint16_t> indices;
-    };
     const gfx::VertexElement* m_OutputLayout;
-    std::vector<Finished> m_Finished;
+    std::vector<std::unique_ptr<mesh::Mesh>> m_Finished;
     std::vector<OutputVertex> m_LastVertices;
     std::vector<uint32_t> m_LastIndices;
 };

@@ -1,9 +1,10 @@
-#include "models/ShadowVolumeBuilder.h"
+#include "models/compile/ShadowVolumeBuilder.h"
 
 #include <cstring>
 #include <tuple>
 
 #include "platform/math/Math.h"
+#include "platform/mesh/MeshOps.h"
 #include "render/device/RenBuffers.h"
 #include "render/models/RenMesh.h"
 #include "render/models/RenModel.h"
@@ -177,17 +178,18 @@ void ShadowVolumeBuilder::BuildVolume(const TriangleSet& set) {
     m_LastVertices = out;
     m_LastIndices = indices;
     if (!edges.empty() || out.empty()) return;
-    if (out.size() > kMaxVertices || indices.size() > kMaxVertices) return;  // too large for 16-bit indices
-
+    // 32-bit indices when the volume is too large for 16; it is split into 16-bit pieces below.
+    const bool wide = out.size() > 65535 || indices.size() > 65535;
+    const uint32_t options = mesh::kMeshSystemMem | (wide ? uint32_t(mesh::kMesh32Bit) : 0u);
+    std::unique_ptr<mesh::Mesh> working =
+        mesh::Mesh::Create(uint32_t(indices.size() / 3), uint32_t(out.size()), options, m_OutputLayout);
+    if (!working) return;
     const bool weights = HasUsage(m_OutputLayout, gfx::kDeclUsageBlendWeight);
     const bool blend = HasUsage(m_OutputLayout, gfx::kDeclUsageBlendIndices);
-    const uint32_t stride = gfx::DeclVertexSize(m_OutputLayout, 0);
     const uint32_t packed = 24 + (weights ? 12 : 0) + (blend ? 4 : 0);
-    if (stride < packed) return;
-    Finished finished;
-    finished.vertices.assign(size_t(stride) * out.size(), 0);
+    if (working->GetStride() < packed) return;
     for (size_t v = 0; v < out.size(); ++v) {
-        uint8_t* p = finished.vertices.data() + v * stride;
+        uint8_t* p = working->GetVertex(uint32_t(v));
         std::memcpy(p, &out[v].position, 12);
         p += 12;
         if (weights) {
@@ -200,21 +202,43 @@ void ShadowVolumeBuilder::BuildVolume(const TriangleSet& set) {
         }
         std::memcpy(p, &out[v].normal, 12);
     }
-    finished.indices.assign(indices.begin(), indices.end());
-    m_Finished.push_back(std::move(finished));
+    for (size_t i = 0; i < indices.size(); ++i) working->SetIndex(i, indices[i]);
+    WeldAndOptimize(working);
+    if (!wide) {
+        m_Finished.push_back(std::move(working));
+        return;
+    }
+    for (std::unique_ptr<mesh::Mesh>& piece : mesh::SplitMesh(*working, kMaxPieceVertices, mesh::kMeshSystemMem)) {
+        WeldAndOptimize(piece);
+        m_Finished.push_back(std::move(piece));
+    }
+}
+
+void ShadowVolumeBuilder::WeldAndOptimize(std::unique_ptr<mesh::Mesh>& m) {
+    // Positions, weights and normals must match exactly; the layouts hold nothing else that
+    // could differ but blend indices, which always must.
+    mesh::WeldEpsilons eps;
+    for (float& t : eps.texCoord) t = 1000.0f;
+    eps.tangent = 1000.0f;
+    eps.binormal = 1000.0f;
+    mesh::WeldVertices(*m, mesh::kWeldPartialMatches, &eps);
+    if (std::unique_ptr<mesh::Mesh> optimised = mesh::Optimize(*m, mesh::kOptCompact | mesh::kOptVertexCache)) {
+        m = std::move(optimised);
+    }
 }
 
 void ShadowVolumeBuilder::CreateMeshes(std::vector<RenMesh*>& out) {
-    const uint32_t stride = gfx::DeclVertexSize(m_OutputLayout, 0);
-    for (const Finished& finished : m_Finished) {
+    for (const std::unique_ptr<mesh::Mesh>& finished : m_Finished) {
         RenMeshSource source;
-        source.bytesPerVertex = stride;
-        source.vertexCount = uint32_t(finished.vertices.size() / stride);
-        source.vertices = finished.vertices.data();
-        source.faceCount = uint32_t(finished.indices.size() / 3);
-        source.indices = finished.indices.data();
+        source.bytesPerVertex = finished->GetStride();
+        source.vertexCount = finished->GetNumVertices();
+        source.vertices = finished->GetVertices();
+        source.faceCount = finished->GetNumFaces();
+        source.indices = finished->LockIndexBuffer();
+        source.indices32 = finished->Is32Bit();
         auto* mesh = new RenMesh;
         mesh->CreateFromMesh(&source);
+        finished->Unlock();
         out.push_back(mesh);
     }
     m_Finished.clear();

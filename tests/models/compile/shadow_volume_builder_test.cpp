@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <string>
 #include <memory>
 
-#include "models/ShadowVolumeBuilder.h"
+#include "models/compile/ShadowVolumeBuilder.h"
+#include "platform/mesh/Mesh.h"
 #include "render/device/RenBuffers.h"
 #include "render/models/RenMesh.h"
 #include "render/models/RenModel.h"
@@ -97,6 +100,69 @@ TEST(ShadowVolumeBuilderTest, IndicesPastThePartsVerticesAreNotRead) {
     const uint16_t indices[] = {0, 1, 7};
     ShadowVolumeBuilder::AddTriangles(set, kPositionLayout, reinterpret_cast<const uint8_t*>(p), 3, indices, 1);
     EXPECT_TRUE(set.empty());
+}
+
+// Every directed edge of the finished meshes, taken together, is met as often in each direction,
+// corners told apart by position and blend indices (what the shadow programs keep in place).
+void ExpectClosed(const ShadowVolumeBuilder& builder, const gfx::VertexElement* layout) {
+    std::map<std::pair<std::string, std::string>, int> edges;
+    uint32_t blendAt = 0;
+    for (const gfx::VertexElement* e = layout; !gfx::IsVertexElementEnd(*e); ++e)
+        if (e->usage == gfx::kDeclUsageBlendIndices) blendAt = e->offset;
+    for (size_t i = 0; i < builder.GetFinishedCount(); ++i) {
+        const mesh::Mesh& m = *builder.GetFinished(i);
+        EXPECT_FALSE(m.Is32Bit());
+        EXPECT_LE(m.GetNumVertices(), ShadowVolumeBuilder::kMaxPieceVertices);
+        auto key = [&](uint32_t v) {
+            std::string k(reinterpret_cast<const char*>(m.GetVertex(v)), 12);
+            if (blendAt) k.append(reinterpret_cast<const char*>(m.GetVertex(v) + blendAt), 4);
+            return k;
+        };
+        for (uint32_t f = 0; f < m.GetNumFaces(); ++f) {
+            for (int k = 0; k < 3; ++k) {
+                const std::string a = key(m.GetIndex(size_t(f) * 3 + k)), b = key(m.GetIndex(size_t(f) * 3 + (k + 1) % 3));
+                if (a == b) continue;
+                ++edges[{a, b}];
+                --edges[{b, a}];
+            }
+        }
+    }
+    size_t open = 0;
+    for (const auto& [edge, count] : edges) open += count != 0;
+    EXPECT_EQ(open, 0u);
+}
+
+TEST(ShadowVolumeBuilderTest, FinishedVolumesStayClosedAfterWeldingAndLargeOnesAreSplit) {
+    struct Case {
+        const char* name;
+        uint32_t side;  // a flat grid of side x side quads
+        bool split;
+    };
+    for (const Case& c : {Case{"small grid", 6, false}, Case{"grid over 65,535 vertices", 190, true}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<Vec3> p;
+        std::vector<uint16_t> idx;
+        for (uint32_t y = 0; y <= c.side; ++y)
+            for (uint32_t x = 0; x <= c.side; ++x) p.push_back({float(x), float(y), 0.0f});
+        for (uint32_t y = 0; y < c.side; ++y)
+            for (uint32_t x = 0; x < c.side; ++x) {
+                const uint16_t a = uint16_t(y * (c.side + 1) + x), b = uint16_t(a + 1), d = uint16_t(a + c.side + 1), e = uint16_t(d + 1);
+                idx.insert(idx.end(), {a, b, d, b, e, d});
+            }
+        ShadowVolumeBuilder builder(kOutput);
+        Build(builder, p, idx);
+        ASSERT_GE(builder.GetFinishedCount(), 1u);
+        EXPECT_EQ(builder.GetFinishedCount() > 1, c.split);
+        ExpectClosed(builder, kOutput);
+    }
+    // A closed cube and a skinned pair of triangles.
+    std::vector<Vec3> p;
+    for (int i = 0; i < 8; ++i) p.push_back({float(i & 1), float((i >> 1) & 1), float((i >> 2) & 1)});
+    ShadowVolumeBuilder cube(kOutput);
+    Build(cube, p, {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4, 2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5});
+    ASSERT_EQ(cube.GetFinishedCount(), 1u);
+    EXPECT_EQ(cube.GetFinished(0)->GetNumVertices(), 24u);
+    ExpectClosed(cube, kOutput);
 }
 
 using ShadowMeshTest = DeviceFixture;

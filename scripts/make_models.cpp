@@ -1,0 +1,253 @@
+// Writes the sample installation's model files below the data folder given: a skinned two-bone
+// hinged arm with two materials and a rigid lantern post with vertex colours, each in the text
+// form and in the binary form, with their textures and the two stand-in textures a model falls
+// back on ("NoTexture.tga", "FlatNormals_N.tga"). Everything is computed here, the same on every
+// run. Built and run by scripts/make_models.sh.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/xfile/XFile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Vec {
+    float x, y, z;
+};
+
+// A box from `lo` to `hi` as 6 sides of 4 corners (each side its own normal and mapping).
+struct Box {
+    std::vector<Vec> positions, normals;
+    std::vector<std::pair<float, float>> uvs;
+    std::vector<uint32_t> quads;  // 4 corners per side
+};
+
+void AddBox(Box& b, Vec lo, Vec hi) {
+    const Vec n[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (const Vec& s : n) {
+        // Corners of the side, wound so that they face out (seen from outside: clockwise).
+        std::vector<Vec> c;
+        auto pick = [&](float u, float v) {
+            Vec p;
+            if (s.x != 0) p = {s.x > 0 ? hi.x : lo.x, u ? hi.y : lo.y, v ? hi.z : lo.z};
+            else if (s.y != 0) p = {v ? hi.x : lo.x, s.y > 0 ? hi.y : lo.y, u ? hi.z : lo.z};
+            else p = {u ? hi.x : lo.x, v ? hi.y : lo.y, s.z > 0 ? hi.z : lo.z};
+            return p;
+        };
+        const float order[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        const bool flip = (s.x + s.y + s.z) > 0;
+        const uint32_t base = uint32_t(b.positions.size());
+        for (int k = 0; k < 4; ++k) {
+            const int i = flip ? 3 - k : k;
+            b.positions.push_back(pick(order[i][0], order[i][1]));
+            b.normals.push_back(s);
+            b.uvs.push_back({order[i][0], order[i][1]});
+            b.quads.push_back(base + uint32_t(k));
+        }
+    }
+}
+
+std::string F(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.6f", double(v));
+    return buf;
+}
+
+std::string Identity() { return "1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0;;"; }
+
+std::string Translate(float x, float y, float z) {
+    return "1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0,0.0," + F(x) + "," + F(y) + "," + F(z) + ",1.0;;";
+}
+
+const char* const kHeader =
+    "xof 0303txt 0032\n"
+    "template XSkinMeshHeader {\n <7E1A0C61-3B52-4D9E-9F0A-5C1D2E3F4A01>\n WORD nMaxSkinWeightsPerVertex;\n"
+    " WORD nMaxSkinWeightsPerFace;\n WORD nBones;\n}\n"
+    "template SkinWeights {\n <7E1A0C61-3B52-4D9E-9F0A-5C1D2E3F4A02>\n STRING transformNodeName;\n DWORD nWeights;\n"
+    " array DWORD vertexIndices[nWeights];\n array FLOAT weights[nWeights];\n Matrix4x4 matrixOffset;\n}\n\n";
+
+// The mesh body: positions, quads as faces, normals per side, coordinates, materials per face.
+void WriteMesh(std::ostringstream& out, const std::string& name, const Box& b, const std::vector<uint32_t>& faceMaterial) {
+    out << "Mesh " << name << " {\n " << b.positions.size() << ";\n";
+    for (size_t i = 0; i < b.positions.size(); ++i)
+        out << " " << F(b.positions[i].x) << ";" << F(b.positions[i].y) << ";" << F(b.positions[i].z)
+            << (i + 1 == b.positions.size() ? ";;\n" : ";,\n");
+    const size_t faces = b.quads.size() / 4;
+    out << " " << faces << ";\n";
+    for (size_t f = 0; f < faces; ++f)
+        out << " 4;" << b.quads[f * 4] << "," << b.quads[f * 4 + 1] << "," << b.quads[f * 4 + 2] << ","
+            << b.quads[f * 4 + 3] << (f + 1 == faces ? ";;\n" : ";,\n");
+    out << " MeshNormals {\n  " << b.normals.size() << ";\n";
+    for (size_t i = 0; i < b.normals.size(); ++i)
+        out << "  " << F(b.normals[i].x) << ";" << F(b.normals[i].y) << ";" << F(b.normals[i].z)
+            << (i + 1 == b.normals.size() ? ";;\n" : ";,\n");
+    out << "  " << faces << ";\n";
+    for (size_t f = 0; f < faces; ++f)
+        out << "  4;" << b.quads[f * 4] << "," << b.quads[f * 4 + 1] << "," << b.quads[f * 4 + 2] << ","
+            << b.quads[f * 4 + 3] << (f + 1 == faces ? ";;\n" : ";,\n");
+    out << " }\n MeshTextureCoords {\n  " << b.uvs.size() << ";\n";
+    for (size_t i = 0; i < b.uvs.size(); ++i)
+        out << "  " << F(b.uvs[i].first) << ";" << F(b.uvs[i].second) << (i + 1 == b.uvs.size() ? ";;\n" : ";,\n");
+    out << " }\n";
+    (void)faceMaterial;
+}
+
+void WriteMaterialList(std::ostringstream& out, const std::vector<uint32_t>& faceMaterial, const std::string& materials,
+                       size_t count) {
+    out << " MeshMaterialList {\n  " << count << ";\n  " << faceMaterial.size() << ";\n  ";
+    for (size_t f = 0; f < faceMaterial.size(); ++f) out << faceMaterial[f] << (f + 1 == faceMaterial.size() ? ";;\n" : ",");
+    out << materials << " }\n";
+}
+
+std::string HingeArm() {
+    Box b;
+    AddBox(b, {-0.2f, 0.0f, -0.2f}, {0.2f, 1.0f, 0.2f});   // upper arm
+    AddBox(b, {-0.15f, 1.0f, -0.15f}, {0.15f, 2.0f, 0.15f});  // forearm
+    std::vector<uint32_t> faceMaterial(12);
+    for (size_t f = 6; f < 12; ++f) faceMaterial[f] = 1;
+    std::ostringstream out;
+    out << kHeader;
+    out << "Frame Arm_Root {\n FrameTransformMatrix { " << Identity() << " }\n"
+        << " Frame Arm_Upper {\n  FrameTransformMatrix { " << Identity() << " }\n"
+        << "  Frame Arm_Lower {\n   FrameTransformMatrix { " << Translate(0, 1, 0) << " }\n  }\n";
+    WriteMesh(out, "ArmMesh", b, faceMaterial);
+    WriteMaterialList(out, faceMaterial,
+                      "  Material ArmSleeve { 0.8;0.8;0.8;1.0;; 12.0; 0.1;0.1;0.1;; 0.0;0.0;0.0;;\n"
+                      "   TextureFilename { \"ArmSleeve.tga\"; } }\n"
+                      "  Material ArmBrass { 0.9;0.7;0.3;1.0;; 40.0; 1.0;0.9;0.6;; 0.0;0.0;0.0;;\n"
+                      "   TextureFilename { \"maps\\ArmBrass.tga\"; } }\n",
+                      2);
+    // The brass names a folder the exporter had; the texture sits beside the model, where the
+    // import looks first.
+    // The upper bone holds the upper box and half of the joint; the lower bone the rest.
+    std::vector<uint32_t> upper, lower;
+    std::vector<float> upperW, lowerW;
+    for (uint32_t v = 0; v < b.positions.size(); ++v) {
+        const float y = b.positions[v].y;
+        if (v < 24 && y < 0.5f) {
+            upper.push_back(v);
+            upperW.push_back(1.0f);
+        } else if (v >= 24 && y > 1.5f) {
+            lower.push_back(v);
+            lowerW.push_back(1.0f);
+        } else {
+            upper.push_back(v);
+            upperW.push_back(0.5f);
+            lower.push_back(v);
+            lowerW.push_back(0.5f);
+        }
+    }
+    out << " XSkinMeshHeader { 2; 4; 2; }\n";
+    auto weights = [&](const char* bone, const std::vector<uint32_t>& vs, const std::vector<float>& ws, float offsetY) {
+        out << " SkinWeights {\n  \"" << bone << "\";\n  " << vs.size() << ";\n  ";
+        for (size_t i = 0; i < vs.size(); ++i) out << vs[i] << (i + 1 == vs.size() ? ";\n  " : ",");
+        for (size_t i = 0; i < ws.size(); ++i) out << F(ws[i]) << (i + 1 == ws.size() ? ";\n  " : ",");
+        out << Translate(0, offsetY, 0) << "\n }\n";
+    };
+    weights("Arm_Upper", upper, upperW, 0.0f);
+    weights("Arm_Lower", lower, lowerW, -1.0f);
+    out << "}\n }\n}\n";
+    return out.str();
+}
+
+std::string LanternPost() {
+    Box b;
+    AddBox(b, {-0.1f, 0.0f, -0.1f}, {0.1f, 2.5f, 0.1f});
+    std::vector<uint32_t> faceMaterial(6, 0);
+    std::ostringstream out;
+    out << "xof 0303txt 0032\n";
+    out << "Frame LanternPost {\n FrameTransformMatrix { " << Identity() << " }\n";
+    WriteMesh(out, "PostMesh", b, faceMaterial);
+    // Soot darkens the post towards its top.
+    out << " MeshVertexColors {\n  " << b.positions.size() << ";\n";
+    for (size_t i = 0; i < b.positions.size(); ++i) {
+        const float shade = 1.0f - 0.25f * b.positions[i].y;
+        out << "  " << i << ";" << F(shade) << ";" << F(shade * 0.9f) << ";" << F(shade * 0.8f) << ";1.000000"
+            << (i + 1 == b.positions.size() ? ";;\n" : ";,\n");
+    }
+    out << " }\n";
+    WriteMaterialList(out, faceMaterial, "  Material { 1.0;1.0;1.0;1.0;; 8.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; }\n", 1);
+    out << "}\n}\n";
+    return out.str();
+}
+
+bool WriteFile(const fs::path& path, const void* data, size_t size) {
+    std::ofstream f(path, std::ios::binary);
+    f.write(static_cast<const char*>(data), std::streamsize(size));
+    return bool(f);
+}
+
+// An uncompressed 24-bit TGA of `w` x `h` filled by `texel`.
+template <class Texel>
+bool WriteTga(const fs::path& path, int w, int h, Texel texel) {
+    std::vector<uint8_t> bytes(18, 0);
+    bytes[2] = 2;
+    bytes[12] = uint8_t(w);
+    bytes[13] = uint8_t(w >> 8);
+    bytes[14] = uint8_t(h);
+    bytes[15] = uint8_t(h >> 8);
+    bytes[16] = 24;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t r, g, b;
+            texel(x, y, r, g, b);
+            bytes.insert(bytes.end(), {b, g, r});
+        }
+    return WriteFile(path, bytes.data(), bytes.size());
+}
+
+bool WriteModel(const fs::path& folder, const std::string& name, const std::string& text) {
+    const auto binary = xfile::TextToBinary(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    if (binary.empty()) {
+        std::fprintf(stderr, "make_models: %s does not convert to the binary form\n", name.c_str());
+        return false;
+    }
+    return WriteFile(folder / (name + ".x"), text.data(), text.size()) &&
+           WriteFile(folder / (name + "_Bin.x"), binary.data(), binary.size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_models <data folder>\n");
+        return 2;
+    }
+    const fs::path models = fs::path(argv[1]) / "ArtAssets" / "Globals" / "Models";
+    // The stand-in textures are named without a folder, so they sit at the data root.
+    const fs::path textures = fs::path(argv[1]);
+    fs::create_directories(models);
+    bool ok = WriteModel(models, "HingeArm", HingeArm()) && WriteModel(models, "LanternPost", LanternPost());
+    ok = ok && WriteTga(models / "ArmSleeve.tga", 16, 16, [](int x, int y, uint8_t& r, uint8_t& g, uint8_t& b) {
+             const bool stripe = ((x + y) / 4) % 2 == 0;
+             r = stripe ? 150 : 110;
+             g = stripe ? 60 : 40;
+             b = stripe ? 40 : 30;
+         });
+    ok = ok && WriteTga(models / "ArmBrass.tga", 16, 16, [](int x, int y, uint8_t& r, uint8_t& g, uint8_t& b) {
+             const int shine = 40 * ((x * 3 + y) % 4);
+             r = uint8_t(150 + shine / 2);
+             g = uint8_t(110 + shine / 3);
+             b = 40;
+         });
+    // What a material without a texture shows: a dull magenta check, plain to spot.
+    ok = ok && WriteTga(textures / "NoTexture.tga", 8, 8, [](int x, int y, uint8_t& r, uint8_t& g, uint8_t& b) {
+             const bool check = ((x / 4) + (y / 4)) % 2 == 0;
+             r = check ? 160 : 60;
+             g = check ? 40 : 20;
+             b = check ? 160 : 60;
+         });
+    // A normal map of normals straight out of the surface.
+    ok = ok && WriteTga(textures / "FlatNormals_N.tga", 4, 4, [](int, int, uint8_t& r, uint8_t& g, uint8_t& b) {
+             r = 128;
+             g = 128;
+             b = 255;
+         });
+    return ok ? 0 : 1;
+}
