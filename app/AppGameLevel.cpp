@@ -22,6 +22,9 @@
 #include "packages/ScriptLoader.h"
 #include "packages/tuning/TuningDataManager.h"
 #include "particles/MaterialManager.h"
+#include "world/Decal.h"
+#include "world/WorldObjectContext.h"
+#include "world/WorldObjectDecal.h"
 #include "platform/gfx/Gfx.h"
 #include "platform/input/HeadlessInput.h"
 #include "platform/os/Os.h"
@@ -155,6 +158,15 @@ void AppGame::ReportLoadedResources() {
     const MaterialManager& materials = MaterialManager::Instance();
     Report("Level %s: %zu materials, %zu particle systems for their hits", m_LevelName.c_str(),
            materials.GetMaterials().size(), materials.GetPoolSize());
+    // The decals in the zones, and the triangles cut for them from the ground.
+    int32_t decals = 0, triangles = 0;
+    for (const WorldObjectContext* context : WorldObjectContext::GetAllContexts())
+        for (const WorldObjectDecal* decal : context->GetDecals()) {
+            ++decals;
+            if (const Decal* geometry = decal->GetGeometry()) triangles += geometry->GetTriangleCount();
+        }
+    Report("Level %s: %d decals in its zones, %d triangles cut for them", m_LevelName.c_str(), int(decals),
+           int(triangles));
 }
 
 void AppGame::AbandonLevel(const std::string& message) {

@@ -44,6 +44,7 @@
 #include "world/MaterialAccess.h"
 #include "world/MaterialServices.h"
 #include "world/WorldObjectContext.h"
+#include "world/WorldObjectDecal.h"
 
 namespace {
 
@@ -416,6 +417,13 @@ void InstallAppGameServices(AppGame& app) {
     // The world, the models and the creatures reach the materials through these.
     SetMaterialServices(&MaterialManager::GetServices());
     SetMaterialAccess(MaterialManager::GetAccess());
+    // A material's hit lays its decal in the world, where the zone's decals leave room.
+    MaterialManager::Instance().SetDecalPlacer(
+        [](ResourceDecal* decal, const Vec3& position, const Vec3& normal, float size) {
+            WorldObjectDecal::Spawn(decal, position, normal, size);
+        });
+    // The decals' lifetimes and the timed decals follow the effect quality of the session's host.
+    WorldObjectDecal::SetEffectQualitySource([] { return GameSession::GetHost().GetEffectQuality(); });
     // The shadow settings reach the world's contexts through the session's host.
     WorldObjectContext::SetShadowSettingsSource([] {
         GameSessionHost& host = GameSession::GetHost();
@@ -507,6 +515,8 @@ void UninstallAppGameServices(AppGame& app) {
     SetAudioHost({});
     SetWindowInputSource(nullptr);
     WorldObjectContext::SetShadowSettingsSource(nullptr);
+    WorldObjectDecal::SetEffectQualitySource(nullptr);
+    if (MaterialManager* materials = MaterialManager::FindInstance()) materials->SetDecalPlacer({});
     GameSession::SetHost(nullptr);
     SetMaterialServices(nullptr);
     SetMaterialAccess({});

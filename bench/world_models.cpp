@@ -1,9 +1,11 @@
 // Moving world models: 10,000 world models in a context tree (a 1,000 m square world, 10 strips
 // of 10 cells of 3 x 3 rooms), each moved once per iteration with SetMatrix, which re-places it
-// in the tree, recomputes its box from its model box's eight corners and its two component
-// matrices, and marks its render instance. The floor: 10,000 plain placed objects of the same
-// size in the same tree, each given its new box and re-filed with UpdateContext. Both lists get
-// the same moves in each iteration, taking turns at going first.
+// in the tree, recomputes its box (the box its model box's eight corners give), hands the box to
+// its render instance and marks the instance's two component matrices stale (they are computed
+// when something reads them, at most once per frame, not once per move). The floor: 10,000
+// plain placed objects of the same size in the same tree, each given its new box and re-filed
+// with UpdateContext. Both lists get the same moves in each iteration, taking turns at going
+// first.
 //
 // Counter "x_floor": world-model time / plain-object time (the cost per model against the bare
 // re-filing it cannot avoid). Goal: at most 2.

@@ -120,6 +120,9 @@ void GameSession::FindVisibleContexts(const Vec3& cameraPosition, const Matrix44
     WorldObjectContext::CollectVisibleContexts(m_CameraContext, m_VisibleContexts, view, true,
                                                m_ViewFrustum, m_Frustums.back());
     SetContextDecalDensities();
+    // Every zone thins its temporary decals to the limits just set, while the seen ones still
+    // read as visible (their decals age more slowly).
+    for (WorldObjectContext* context : WorldObjectContext::GetAllContexts()) context->EnforceDecalBudget();
     m_VisibleContextCount = m_VisibleContexts.size();
     for (WorldObjectContext* context : m_VisibleContexts) context->ResetVisibility();
 }

@@ -1,5 +1,7 @@
 #include "models/WorldObjectModel.h"
 
+#include <cmath>
+
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableList.h"
@@ -52,14 +54,46 @@ PQVariableSet* MakeFloatSet(const char* name, std::initializer_list<const char*>
     return set;
 }
 
+// The box the eight corners of a box (its lowest corner and extent) make through an affine
+// matrix, found without transforming them: per axis, each row's term is taken at its smaller
+// end for the low side and its larger end for the high side, then summed in the order a corner
+// sums them. Rounded addition never decreases when a term grows, so both sides come out
+// exactly as the smallest and largest corner would (up to the sign of a zero). False, box
+// untouched, when the matrix projects or a side is not finite: the corners answer then.
+bool AffineCornerBox(const Vec3& minimum, const Vec3& extent, const Matrix44& m, Vec3& low, Vec3& high) {
+    if (m.m[0][3] != 0.0f || m.m[1][3] != 0.0f || m.m[2][3] != 0.0f || m.m[3][3] != 1.0f) return false;
+    // The corners' coordinates, written as the corner loop writes them.
+    const float ends[3][2] = {{minimum.x + 0.0f * extent.x, minimum.x + 1.0f * extent.x},
+                              {minimum.y + 0.0f * extent.y, minimum.y + 1.0f * extent.y},
+                              {minimum.z + 0.0f * extent.z, minimum.z + 1.0f * extent.z}};
+    float lo[3], hi[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        float sumLow = 0.0f, sumHigh = 0.0f;
+        for (int row = 0; row < 3; ++row) {
+            const float a = ends[row][0] * m.m[row][axis];
+            const float b = ends[row][1] * m.m[row][axis];
+            const float smaller = b < a ? b : a;
+            const float larger = b > a ? b : a;
+            sumLow = row == 0 ? smaller : sumLow + smaller;
+            sumHigh = row == 0 ? larger : sumHigh + larger;
+        }
+        lo[axis] = sumLow + m.m[3][axis];
+        hi[axis] = sumHigh + m.m[3][axis];
+        if (!std::isfinite(lo[axis]) || !std::isfinite(hi[axis])) return false;
+    }
+    low = {lo[0], lo[1], lo[2]};
+    high = {hi[0], hi[1], hi[2]};
+    return true;
+}
+
 }  // namespace
 
-WorldObjectModel::WorldObjectModel() : m_RenderInstance(std::make_unique<RenModelInstance>()) {
+WorldObjectModel::WorldObjectModel() {
     SetStorageClass(2);
     m_ModelBox.Set({0, 0, 0}, {0, 0, 0});
     SyncRenderBounds();
-    m_RenderInstance->SetWorldBounds(&m_RenderBounds);
-    m_RenderInstance->InvalidateCache();
+    m_RenderInstance.SetWorldBounds(&m_RenderBounds);
+    m_RenderInstance.InvalidateCache();
 }
 
 WorldObjectModel::~WorldObjectModel() {
@@ -72,7 +106,6 @@ WorldObjectModel::~WorldObjectModel() {
         DiscardOverride(override);
     }
     RemoveFromContext();
-    m_RenderInstance.reset();
 }
 
 // ---- Properties -----------------------------------------------------------------------------
@@ -140,7 +173,7 @@ void WorldObjectModel::ReadVariables() {
                 FloatOf(angle, kRoll) * kDegreesToRadians);
 
     if (model) {
-        m_RenderInstance->SetModel(model->GetRenderModel());
+        m_RenderInstance.SetModel(model->GetRenderModel());
         if (auto* render = set->FindAs<PQVariableBool>(kRender)) SetRender(render->Get());
         // The component matrices exist only now.
         UpdateBounds();
@@ -172,7 +205,7 @@ void WorldObjectModel::WriteVariables() {
     SetFloat(angleSet, kPitch, angles.x * kRadiansToDegrees);
     SetFloat(angleSet, kRoll, angles.z * kRadiansToDegrees);
     if (m_Model.Get())
-        if (auto* render = set->FindAs<PQVariableBool>(kRender)) render->SetValue(m_RenderInstance->IsVisible());
+        if (auto* render = set->FindAs<PQVariableBool>(kRender)) render->SetValue(m_RenderInstance.IsVisible());
     if (auto* caster = set->FindAs<PQVariableBool>(kCaster)) caster->SetValue(m_ShadowAtlasCaster);
     if (auto* receiver = set->FindAs<PQVariableBool>(kReceiver)) {
         receiver->SetLockState(0);
@@ -184,11 +217,11 @@ void WorldObjectModel::WriteVariables() {
 // ---- Placement ------------------------------------------------------------------------------
 
 void WorldObjectModel::OnEnterContext() {
-    if (WorldObjectContext* context = GetContext()) m_RenderInstance->SetScene(&context->GetRenderScene());
+    if (WorldObjectContext* context = GetContext()) m_RenderInstance.SetScene(&context->GetRenderScene());
 }
 
 void WorldObjectModel::OnLeaveContext() {
-    if (m_RenderInstance) m_RenderInstance->SetScene(nullptr);
+    m_RenderInstance.SetScene(nullptr);
 }
 
 void WorldObjectModel::UpdateBounds() {
@@ -196,20 +229,19 @@ void WorldObjectModel::UpdateBounds() {
     const Vec3 minimum = m_ModelBox.GetMin();
     const Vec3 extent = m_ModelBox.GetMax() - minimum;
     AABoundingBox& box = GetWorldBox();
-    box.Reset();
-    for (int i = 0; i < 2; ++i)
-        for (int j = 0; j < 2; ++j)
-            for (int k = 0; k < 2; ++k)
-                box.AddPoint(Vec3TransformCoord(
-                    {minimum.x + float(i) * extent.x, minimum.y + float(j) * extent.y, minimum.z + float(k) * extent.z},
-                    world));
-    std::vector<Matrix44>& matrices = m_RenderInstance->GetMatrices();
-    RenModel* renderModel = m_RenderInstance->GetModel();
-    if (matrices.size() >= 2 && renderModel) {
-        const std::vector<Matrix44>& parts = renderModel->GetPartTransforms();
-        for (size_t i = 0; i + 1 < matrices.size() && i < parts.size(); ++i)
-            matrices[i + 1] = MatrixMultiply(parts[i], matrices[0]);
+    Vec3 low, high;
+    if (AffineCornerBox(minimum, extent, world, low, high)) {
+        box.Set(low, high);
+    } else {
+        box.Reset();
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 2; ++j)
+                for (int k = 0; k < 2; ++k)
+                    box.AddPoint(Vec3TransformCoord({minimum.x + float(i) * extent.x, minimum.y + float(j) * extent.y,
+                                                     minimum.z + float(k) * extent.z},
+                                                    world));
     }
+    m_RenderInstance.MarkPartMatricesStale();
     SyncRenderBounds();
     InvalidateRender();
 }
@@ -220,11 +252,11 @@ void WorldObjectModel::SyncRenderBounds() {
 }
 
 const AnimatedBoneBoxes* WorldObjectModel::GetAnimatedBoneBoxes() const {
-    RenModel* renderModel = m_RenderInstance->GetModel();
+    RenModel* renderModel = m_RenderInstance.GetModel();
     if (!renderModel) return nullptr;
     auto& bones = const_cast<AnimatedBoneBoxes&>(m_BoneBoxes);
     const std::vector<RenBounds>& bounds = renderModel->GetBounds();
-    const std::vector<Matrix44>& matrices = m_RenderInstance->GetMatrices();
+    const std::vector<Matrix44>& matrices = m_RenderInstance.GetMatrices();
     bones.boxes.clear();
     bones.matrices.clear();
     // Box i of the model hangs from instance matrix i: the world matrix for the whole model,
@@ -241,7 +273,7 @@ const AnimatedBoneBoxes* WorldObjectModel::GetAnimatedBoneBoxes() const {
 // ---- Render ---------------------------------------------------------------------------------
 
 void WorldObjectModel::SetRender(bool render) {
-    if (m_RenderInstance) m_RenderInstance->SetVisible(render);
+    m_RenderInstance.SetVisible(render);
 }
 
 bool WorldObjectModel::IsShadowAtlasCaster() const {
@@ -255,7 +287,7 @@ bool WorldObjectModel::IsShadowAtlasReceiver() const {
 void WorldObjectModel::ApplyRenderShadowFlags() {
     // The instance keeps one flag for the shadows it casts; the atlas receiver has no switch on
     // the instance yet.
-    if (IsShadowAtlasCaster()) m_RenderInstance->SetCastsShadows(true);
+    if (IsShadowAtlasCaster()) m_RenderInstance.SetCastsShadows(true);
 }
 
 void WorldObjectModel::SetModel(ResourceObjectModel* model) {
@@ -264,7 +296,7 @@ void WorldObjectModel::SetModel(ResourceObjectModel* model) {
         const std::vector<RenBounds>& bounds = model->GetRenderModel()->GetBounds();
         if (!bounds.empty()) m_ModelBox.Set(bounds[0].minimum, bounds[0].maximum);
     }
-    m_RenderInstance->SetModel(model ? model->GetRenderModel() : nullptr);
+    m_RenderInstance.SetModel(model ? model->GetRenderModel() : nullptr);
 }
 
 // ---- Collision and damage -------------------------------------------------------------------
@@ -379,7 +411,7 @@ void WorldObjectModel::ApplyShaderOverrides(const std::vector<ShaderParams*>& te
 
 bool WorldObjectModel::ConvertToTerrain() {
     ResourceObjectModel* model = m_Model.Get();
-    if (!model || !m_RenderInstance->IsVisible()) return false;
+    if (!model || !m_RenderInstance.IsVisible()) return false;
     ResourceObjectCollidableInfo* info = model->GetCollidableInfo();
     if (!info) return false;
     bool polygon = false;
@@ -395,7 +427,7 @@ bool WorldObjectModel::ConvertToTerrain() {
     terrain->GetMatrix() = GetMatrix();
     terrain->OnMatrixChanged();
     terrain->MarkPositionStale();
-    terrain->SetRender(m_RenderInstance->IsVisible());
+    terrain->SetRender(m_RenderInstance.IsVisible());
     terrain->SetLockedContext(GetLockedContext());
     terrain->WriteVariables();
     terrain->ReadVariables();

@@ -37,12 +37,13 @@ public:
     void ReadVariables() override;
     void WriteVariables() override;
 
-    const Matrix44& GetMatrix() const override { return m_RenderInstance->GetMatrices()[0]; }
-    Matrix44& GetMatrix() override { return m_RenderInstance->GetMatrices()[0]; }
+    const Matrix44& GetMatrix() const override { return m_RenderInstance.GetWorldMatrix(); }
+    Matrix44& GetMatrix() override { return m_RenderInstance.GetWorldMatrix(); }
 
     void OnEnterContext() override;
     void OnLeaveContext() override;
-    // The eight corners of the model box through the world matrix; component matrices follow.
+    // The eight corners of the model box through the world matrix; the component matrices
+    // follow (computed when the instance's matrices are next read).
     void UpdateBounds() override;
     void BuildCollidables() override { CreateCollidables(); }
     // The model material's damage effects.
@@ -52,7 +53,7 @@ public:
     const AnimatedBoneBoxes* GetAnimatedBoneBoxes() const override;
 
     virtual void SetRender(bool render);
-    void InvalidateRender() { m_RenderInstance->InvalidateCache(); }
+    void InvalidateRender() { m_RenderInstance.InvalidateCache(); }
     // Only for this exact class, never for a kind derived from it.
     bool IsShadowAtlasCaster() const;
     bool IsShadowAtlasReceiver() const;
@@ -69,7 +70,7 @@ public:
     void SetModel(ResourceObjectModel* model);
     const AABoundingBox& GetModelBox() const { return m_ModelBox; }
     void SetModelBox(const AABoundingBox& box) { m_ModelBox = box; }
-    RenModelInstance* GetRenderInstance() const { return m_RenderInstance.get(); }
+    RenModelInstance* GetRenderInstance() const { return &m_RenderInstance; }
     std::vector<ShaderParams*> GetShaderOverrides() const;
     ResourceObject* GetImpactSound(int index) const;
     void SetImpactSound(int index, const std::string& name);
@@ -90,10 +91,15 @@ protected:
 private:
     void ApplyRenderShadowFlags();
 
-    ResourcePtr<ResourceObjectModel> m_Model;
+    // What every move reads or writes comes first, next to the matrix access part, so that a
+    // move touches few cache lines.
     AABoundingBox m_ModelBox;
-    std::unique_ptr<RenModelInstance> m_RenderInstance;
     RenBounds m_RenderBounds;
+    // Let go after the instance.
+    ResourcePtr<ResourceObjectModel> m_Model;
+    // Held in the object: a move reaches its matrices without a pointer in between. Mutable:
+    // a const model hands out its instance, as a held pointer did.
+    mutable RenModelInstance m_RenderInstance;
     AnimatedBoneBoxes m_BoneBoxes;
     std::unique_ptr<ResourcePtr<ResourceObject>> m_ImpactSounds[kImpactSoundCount];
     std::list<ResourcePtr<ShaderParams>> m_ShaderOverrides;

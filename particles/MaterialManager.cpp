@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/HookRegistry.h"
 #include "core/ObjectRegistry.h"
 #include "packages/tuning/TuningDataManager.h"
 #include "particles/ParticleSystemGeneric.h"
@@ -12,6 +13,11 @@
 #include "world/MaterialServices.h"
 
 namespace {
+
+const HookDeclaration kDecalPlacerHook("particles/MaterialManager.h:SetDecalPlacer", [] {
+    const MaterialManager* manager = MaterialManager::FindInstance();
+    return manager && manager->GetDecalPlacer() != nullptr;
+});
 
 MaterialManager* g_Instance = nullptr;
 

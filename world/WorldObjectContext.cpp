@@ -15,9 +15,12 @@
 #include "platform/math/Math.h"
 #include "render/scene/RenAtmosphere.h"
 #include "render/scene/RenLight.h"
+#include "render/scene/RenderManager.h"
+#include "game/objects/GameTime.h"
 #include "world/Collider.h"
 #include "world/ContextModifier.h"
 #include "world/WorldObjectContextGroup.h"
+#include "world/WorldObjectDecal.h"
 #include "world/WorldObjectLight.h"
 #include "world/WorldObjectPortal.h"
 
@@ -60,17 +63,21 @@ constexpr float kEdgeTolerance = 0.00001f;
 // a list at its end: a child leaving, a listed child's box changing, a context dying.
 uint64_t g_TreeChanges = 0;
 
-// The last descent: from which context, with which box, where it ended and at which count of
-// changes. Loading files one zone after another into the same place asks the same question
+// The last descents: from which context, with which box, where each ended and at which count
+// of changes. Loading files one zone after another into the same place asks the same question
 // again and again, one level deeper each time; without the memo a level whose zones nest in one
-// another costs the square of its zone count.
+// another costs the square of its zone count. A few are kept, since a load asks by turns for
+// kinds of objects with boxes of their own (a zone, a terrain).
 struct DescentMemo {
     const WorldObjectContext* from = nullptr;
     Vec3 min, max;
     WorldObjectContext* to = nullptr;
     uint64_t changes = 0;
+    uint64_t used = 0;  // when it was last asked or made: a new descent replaces the oldest
 };
-DescentMemo g_Memo;
+constexpr size_t kMemoEntries = 8;
+DescentMemo g_Memo[kMemoEntries];
+uint64_t g_MemoClock = 0;
 
 bool SameCorners(const Vec3& a, const Vec3& b) {
     return a.x == b.x && a.y == b.y && a.z == b.z;
@@ -161,6 +168,9 @@ WorldObjectContext::~WorldObjectContext() {
     m_Children.clear();
     m_ChildIndex.Clear();
     m_SplitChildren.clear();
+    // Decals still listed here (the root's) keep no place in this list or in its scene.
+    for (WorldObjectDecal* decal : m_Decals) decal->ForgetContext();
+    m_Decals.clear();
     // Nothing may stay pinned to a dead context, whether it lies in a context or not.
     for (WorldObject* object : m_PinnedObjects) object->m_LockedContext = nullptr;
     m_PinnedObjects.clear();
@@ -361,12 +371,48 @@ WorldObjectContext* WorldObjectContext::Descend(WorldObjectContext* context,
     // that one ended. The context passed over must lie on no such path: one in no tree does not.
     const bool memo = !skip || !skip->GetParent();
     WorldObjectContext* from = context;
-    if (memo && g_Memo.from == from && g_Memo.changes == g_TreeChanges &&
-        SameCorners(g_Memo.min, min) && SameCorners(g_Memo.max, max))
-        context = g_Memo.to;
-    while (WorldObjectContext* deeper = context->m_ChildIndex.FindFirstContaining(min, max, skip))
+    // Every context a descent passes is marked with where it ended, so that a later one with the
+    // same box, from anywhere on that path, goes on from its end: objects filed at different
+    // depths of a chain while it grew each ask from their own context, and without the marks
+    // each would walk the rest of the chain again.
+    auto marked = [&](const WorldObjectContext* c) -> WorldObjectContext* {
+        const DescentMark& m = c->m_DescentMark;
+        return m.to && m.changes == g_TreeChanges && SameCorners(m.min, min) &&
+                       SameCorners(m.max, max)
+                   ? m.to
+                   : nullptr;
+    };
+    static std::vector<WorldObjectContext*> passed;  // kept to save allocating per descent
+    passed.clear();
+    DescentMemo* entry = nullptr;
+    if (memo) {
+        for (DescentMemo& m : g_Memo)
+            if (m.from == from && m.changes == g_TreeChanges && SameCorners(m.min, min) &&
+                SameCorners(m.max, max)) {
+                entry = &m;
+                context = m.to;
+                break;
+            }
+        if (!entry)
+            if (WorldObjectContext* to = marked(context)) context = to;
+    }
+    while (WorldObjectContext* deeper = context->m_ChildIndex.FindFirstContaining(min, max, skip)) {
         context = deeper;
-    if (memo) g_Memo = {from, min, max, context, g_TreeChanges};
+        if (!memo) continue;
+        passed.push_back(context);
+        if (WorldObjectContext* to = marked(context)) context = to;
+    }
+    if (memo) {
+        if (!entry) {
+            entry = &g_Memo[0];
+            for (DescentMemo& m : g_Memo)
+                if (m.used < entry->used) entry = &m;
+        }
+        *entry = {from, min, max, context, g_TreeChanges, ++g_MemoClock};
+        const DescentMark mark{min, max, context, g_TreeChanges};
+        from->m_DescentMark = mark;
+        for (WorldObjectContext* c : passed) c->m_DescentMark = mark;
+    }
     return context;
 }
 
@@ -783,4 +829,76 @@ void WorldObjectContext::SetDecalLimits(float density, float removalSizeFactor,
     m_DecalDensity = density;
     m_DecalRemovalSizeFactor = removalSizeFactor;
     m_DecalRemovalOverlapFactor = removalOverlapFactor;
+}
+
+// ---- Decals -------------------------------------------------------------------------------
+
+namespace {
+
+float HorizontalFootprint(const AABoundingBox& box) {
+    return (box.GetMax().x - box.GetMin().x) * (box.GetMax().z - box.GetMin().z);
+}
+
+float BoxVolume(const AABoundingBox& box) {
+    const Vec3 d = box.GetMax() - box.GetMin();
+    return d.x * d.y * d.z;
+}
+
+}  // namespace
+
+WorldObjectContext::DecalList::iterator WorldObjectContext::AddDecal(WorldObjectDecal* decal) {
+    // A zone without floor area gives no share: only the count limits it.
+    const float area = HorizontalFootprint(GetWorldBox());
+    const float share = area > 0.0f ? HorizontalFootprint(decal->GetWorldBox()) / area : 0.0f;
+    decal->m_CoverageShare = std::isfinite(share) ? share : 0.0f;
+    m_DecalCoverage += decal->m_CoverageShare;
+    return m_Decals.insert(m_Decals.end(), decal);
+}
+
+void WorldObjectContext::RemoveDecal(DecalList::iterator position) {
+    m_DecalCoverage -= (*position)->m_CoverageShare;
+    (*position)->m_CoverageShare = 0.0f;
+    m_Decals.erase(position);
+    // Rounding leaves no coverage behind an empty list.
+    if (m_Decals.empty()) m_DecalCoverage = 0.0f;
+}
+
+double WorldObjectContext::DecalLifetime(int effectQuality, float adaptiveLoad, bool visible) {
+    double lifetime = -1.0;
+    if (effectQuality == 0) lifetime = 15.0;
+    else if (effectQuality == 1) lifetime = 30.0;
+    else if (effectQuality == 3 && adaptiveLoad > 0.0f) lifetime = (1.0 - adaptiveLoad) * 30.0 + 5.0;
+    if (!visible) lifetime *= 0.75;
+    return lifetime;
+}
+
+void WorldObjectContext::EnforceDecalBudget(float maxCoverage, float sizeWeight, float /*overlapFactor*/) {
+    auto overBudget = [&] { return m_DecalCoverage > maxCoverage || GetDecalCount() > kMaxDecals; };
+    if (!overBudget()) return;
+    RenderManager* renderer = RenderManager::FindInstance();
+    const float load = renderer ? renderer->GetStatistics().adaptiveFactor : 0.0f;
+    const double lifetime = DecalLifetime(WorldObjectDecal::GetEffectQuality(), load, IsVisible());
+    const double now = GameTime::GetSessionGameTime();
+    for (;;) {
+        int candidates = 0;
+        WorldObjectDecal* best = nullptr;
+        double bestScore = 0.0;
+        for (WorldObjectDecal* decal : m_Decals) {
+            if (decal->IsPermanent()) continue;
+            ++candidates;
+            const double volume = BoxVolume(decal->GetWorldBox());
+            const double age = (now - decal->GetCreationTime()) / lifetime;
+            const double score = lifetime > 0.0 && age > 1.0 ? age / volume
+                                                             : sizeWeight / std::sqrt(volume) + 1.0;
+            if (score > bestScore) {
+                bestScore = score;
+                best = decal;
+            }
+        }
+        // Nothing scored above 0 (only permanent decals, or a negative size weight): done.
+        if (!best) return;
+        delete best;
+        --candidates;
+        if (!overBudget() || candidates <= 0) return;
+    }
 }

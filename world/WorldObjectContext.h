@@ -54,6 +54,7 @@ class Collider;
 class Frustum;
 class WorldObjectContext;
 class WorldObjectContextGroup;
+class WorldObjectDecal;
 class WorldObjectLight;
 class WorldObjectPortal;
 
@@ -231,6 +232,32 @@ public:
     float GetDecalRemovalOverlapFactor() const { return m_DecalRemovalOverlapFactor; }
     eEnvironmentalFXPreset GetEnvironmentalFX() const { return m_EnvironmentalFX; }
 
+    // The decals filed here, in order of entry, and the share of the zone's horizontal
+    // footprint their boxes' footprints add up to.
+    using DecalList = std::list<WorldObjectDecal*>;
+    // Appends the decal and adds its footprint share; the position to remove it by.
+    DecalList::iterator AddDecal(WorldObjectDecal* decal);
+    // Takes the decal at the position out and its share off the coverage.
+    void RemoveDecal(DecalList::iterator position);
+    const DecalList& GetDecals() const { return m_Decals; }
+    int32_t GetDecalCount() const { return static_cast<int32_t>(m_Decals.size()); }
+    float GetDecalCoverage() const { return m_DecalCoverage; }
+    // More than this many decals is over budget whatever they cover.
+    static constexpr int32_t kMaxDecals = 100;
+    // While the zone holds more than kMaxDecals decals or they cover more than maxCoverage,
+    // deletes the temporary decal of the highest score: an old one (past its lifetime, which
+    // the effect quality sets) by its age over its volume, else by sizeWeight / sqrt(volume)
+    // + 1, the smallest first for a positive weight. Permanent decals are never chosen; the
+    // pass stops when none is left to choose. The overlap factor is not scored.
+    void EnforceDecalBudget(float maxCoverage, float sizeWeight, float overlapFactor);
+    // The same with the limits the session last gave the zone (SetDecalLimits).
+    void EnforceDecalBudget() {
+        EnforceDecalBudget(m_DecalDensity, m_DecalRemovalSizeFactor, m_DecalRemovalOverlapFactor);
+    }
+    // The lifetime of a temporary decal for the effect quality and the renderer's adaptive
+    // load (0 to 1): 15 s, 30 s, none (-1) or (1 - load) x 30 + 5 s; x 0.75 out of sight.
+    static double DecalLifetime(int effectQuality, float adaptiveLoad, bool visible);
+
     // Rises with every context made: the order of ContextSet.
     uint64_t GetSerial() const { return m_Serial; }
     // Every context that exists, in the order of construction.
@@ -269,6 +296,14 @@ private:
     ContextChildIndex::Slot m_IndexSlot;
     uint64_t m_ChildOrder = 0;
     uint64_t m_NextChildOrder = 0;
+    // The last descent that passed here (see Descend): with which box, where it ended and at
+    // which count of tree changes.
+    struct DescentMark {
+        Vec3 min{}, max{};
+        WorldObjectContext* to = nullptr;
+        uint64_t changes = 0;
+    };
+    DescentMark m_DescentMark;
     PortalList m_Portals;
     uint64_t m_Serial = 0;
     bool m_Visiting = false;
@@ -296,6 +331,8 @@ private:
     float m_DecalRemovalSizeFactor = 0.0f;
     float m_DecalRemovalOverlapFactor = 0.0f;
     ContextList::iterator m_GlobalPosition;
+    DecalList m_Decals;
+    float m_DecalCoverage = 0.0f;
 };
 
 inline bool ContextOrder::operator()(const WorldObjectContext* a,

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/NetworkLink.h"
 #include "platform/math/Math.h"
 
 void WorldObjectMatrix::OnMatrixChanged() {
     UpdateContext();
-    SetNetDirty();
+    // Without a network link no object has a live net object: the lookup is skipped.
+    if (GetNetworkLink()) SetNetDirty();
 }
 
 void WorldObjectMatrix::SetRotation(float x, float y, float z) {

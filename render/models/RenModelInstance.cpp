@@ -66,8 +66,17 @@ void RenModelInstance::SetScene(RenderScene* scene) {
     m_CacheValid = false;
 }
 
+void RenModelInstance::ComputePartMatrices() const {
+    m_PartsStale = false;
+    if (!m_Model) return;
+    const std::vector<Matrix44>& parts = m_Model->GetPartTransforms();
+    for (size_t i = 0; i + 1 < m_Matrices.size() && i < parts.size(); ++i)
+        m_Matrices[i + 1] = MatrixMultiply(parts[i], m_Matrices[0]);
+}
+
 void RenModelInstance::DetachModel() {
     SetVisible(false);
+    m_PartsStale = false;
     if (m_Model) {
         if (m_Animator) m_Model->ReleaseAnimatedInstance();
         m_Animator = nullptr;
@@ -218,6 +227,7 @@ void RenModelInstance::LeaveLeader() {
 
 void RenModelInstance::UpdateAnimation() {
     if (!m_Animator) return;
+    RefreshPartMatrices();
     const Vec3 root = Translation(m_Matrices[0]);
     const uint32_t level = m_DetailLevel;
     const uint32_t period = level / 10 + 2;

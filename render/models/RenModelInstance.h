@@ -87,8 +87,23 @@ public:
     void SetAnimationFrame(uint32_t frame) { m_AnimationFrame = frame; }
 
     // ---- Matrices and what the owner sets
-    std::vector<Matrix44>& GetMatrices() { return m_Matrices; }
-    const std::vector<Matrix44>& GetMatrices() const { return m_Matrices; }
+    // The world matrix, then one per part of the model. Part matrices marked stale are brought
+    // up to date first.
+    std::vector<Matrix44>& GetMatrices() {
+        RefreshPartMatrices();
+        return m_Matrices;
+    }
+    const std::vector<Matrix44>& GetMatrices() const {
+        RefreshPartMatrices();
+        return m_Matrices;
+    }
+    // The world matrix alone: reading or writing it leaves stale part matrices stale.
+    Matrix44& GetWorldMatrix() { return m_Matrices[0]; }
+    const Matrix44& GetWorldMatrix() const { return m_Matrices[0]; }
+    // The world matrix moved: each part matrix becomes its part transform times the world matrix
+    // when the matrices are next read, so an owner that moves often pays for them only when
+    // something looks. Nothing to do without a model or parts; a new model clears the mark.
+    void MarkPartMatricesStale() { m_PartsStale = m_Model && m_Matrices.size() >= 2; }
     void SetWorldBounds(const RenBounds* bounds) { m_WorldBounds = bounds; }
     const RenBounds& GetWorldBounds() const override;
     void LeaveScene() override { SetScene(nullptr); }
@@ -106,6 +121,10 @@ public:
 
 private:
     friend class RenModel;
+    void RefreshPartMatrices() const {
+        if (m_PartsStale) ComputePartMatrices();
+    }
+    void ComputePartMatrices() const;
     void DetachModel();
     void LeaveLeader();
 
@@ -114,7 +133,11 @@ private:
     bool m_Visible = false;
     RenModel::InstancePosition m_InstanceEntry{};
     RenModel* m_Model = nullptr;
-    std::vector<Matrix44> m_Matrices;
+    // Mutable: reading refreshes stale part matrices. The flags an owner's move writes sit
+    // beside the matrices, in one cache line.
+    mutable std::vector<Matrix44> m_Matrices;
+    mutable bool m_PartsStale = false;
+    bool m_CacheValid = false;
     RenderScene* m_Scene = nullptr;
     uint32_t m_DetailLevel = 0;
     bool m_DetailLocked = false;
@@ -136,7 +159,6 @@ private:
     double m_FadeStart = 0.0;
     uint32_t m_LastDrawnFrame = 0;
     float m_TerrainShadow = 0.0f;
-    bool m_CacheValid = false;
     bool m_SunShadow = false;
     bool m_CastsShadows = true;
     bool m_ShadowCulled = false;

@@ -34,9 +34,12 @@ public:
 
 private:
     friend class ProgramSingleton<TextureManager>;
-    TextureManager() = default;
-    // Deletes the resources no handle holds; destroy it only once every handle has gone.
-    ~TextureManager() { PurgeUnused(); }
+    // Takes over what a destroyed manager left held (see the destructor).
+    TextureManager();
+    // Deletes the resources no handle holds. Resources that handles still hold (the manager
+    // destroyed before its handles) are handed, with their counts, to the next manager, so that
+    // their last handle still deletes them once, whichever handle lets go last.
+    ~TextureManager();
 
     std::map<std::string, RenTextureResource*> m_Names;
     std::map<std::string, int32_t> m_Counts;

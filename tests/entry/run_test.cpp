@@ -103,6 +103,8 @@ TEST_F(GameRunTest, PlaysTheSampleLevelTakesAScreenshotAndQuits) {
                              "Level Level_Cinderholt: loaded ", "Screenshot: ",
                              // The global materials, with the hit effects' pool built at the start.
                              "Level Level_Cinderholt: 3 materials, 100 particle systems for their hits",
+                             // The level's scorch, in its zone from the start.
+                             "Level Level_Cinderholt: 1 decals in its zones, ",
                              "Level Level_Cinderholt: ", " frames in ", " frames per second",
                              "Shut-down: "})
         EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;

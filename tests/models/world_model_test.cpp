@@ -151,6 +151,115 @@ TEST_F(WorldModelTest, BoundsComeFromTheEightTransformedCornersAndComponentsFoll
     delete post;
 }
 
+// The box the eight corners of the model box give through the matrix, each corner transformed.
+AABoundingBox CornerBox(const AABoundingBox& model, const Matrix44& world) {
+    const Vec3 minimum = model.GetMin();
+    const Vec3 extent = model.GetMax() - minimum;
+    AABoundingBox box;
+    box.Reset();
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j)
+            for (int k = 0; k < 2; ++k)
+                box.AddPoint(Vec3TransformCoord(
+                    {minimum.x + float(i) * extent.x, minimum.y + float(j) * extent.y, minimum.z + float(k) * extent.z},
+                    world));
+    return box;
+}
+
+TEST_F(WorldModelTest, BoundsEqualTheEightCornersBitForBit) {
+    Matrix44 sheared = MatrixScaling(-1.5f, 0.25f, 3);
+    sheared.m[1][0] = 0.7f;
+    sheared.m[2][1] = -1.3f;
+    sheared.m[3][0] = -7.1f;
+    Matrix44 far = MatrixRotationYawPitchRoll(0.3f, -1.1f, 2.9f);
+    far.m[3][0] = 1.0e6f + 0.37f;
+    far.m[3][2] = -3.3e5f;
+    Matrix44 projecting = MatrixRotationY(0.4f);
+    projecting.m[0][3] = 0.1f;
+    projecting.m[3][3] = 2.0f;
+    struct Case {
+        const char* why;
+        Vec3 minimum, maximum;
+        Matrix44 world;
+    };
+    const Case cases[] = {
+        {"turned, pitched and rolled", {-0.3f, 0.1f, -2.7f}, {1.9f, 4.4f, 0.6f},
+         MatrixRotationYawPitchRoll(2.2f, 0.7f, -0.4f) * MatrixTranslation(12.5f, -3.25f, 40.1f)},
+        {"mirrored and sheared", {-1, -2, -3}, {0.5f, 0.1f, 7}, sheared},
+        {"far from the origin", {0.001f, 0, -0.001f}, {0.3f, 2.9f, 0.1f}, far},
+        {"a flat box", {1, 1, 1}, {1, 3, 1}, MatrixRotationAxis({1, 2, 3}, 0.9f)},
+        {"a projecting matrix (the corners' own way)", {-1, -1, -1}, {1, 2, 1}, projecting},
+    };
+    auto* model = new WorldObjectModel;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        AABoundingBox local;
+        local.Set(c.minimum, c.maximum);
+        model->SetModelBox(local);
+        model->SetMatrix(c.world);
+        const AABoundingBox expected = CornerBox(local, c.world);
+        const AABoundingBox& box = model->GetWorldBox();
+        EXPECT_EQ(box.GetMin().x, expected.GetMin().x);
+        EXPECT_EQ(box.GetMin().y, expected.GetMin().y);
+        EXPECT_EQ(box.GetMin().z, expected.GetMin().z);
+        EXPECT_EQ(box.GetMax().x, expected.GetMax().x);
+        EXPECT_EQ(box.GetMax().y, expected.GetMax().y);
+        EXPECT_EQ(box.GetMax().z, expected.GetMax().z);
+        // The render instance reads the same box.
+        EXPECT_EQ(model->GetRenderInstance()->GetWorldBounds().maximum.y, expected.GetMax().y);
+    }
+    delete model;
+}
+
+TEST_F(WorldModelTest, ComponentMatricesReadAfterSeveralMovesFollowTheLastOne) {
+    const Matrix44 lift = MatrixTranslation(0, 2, 0);
+    const Matrix44 tilt = MatrixRotationX(0.5f) * MatrixTranslation(1, 0, 0);
+    ResourceObjectModel* resource = MakeModel(
+        "Model_Lamp", new BoxModel({Bounds({0, 0, 0}, {1, 3, 1}), Bounds({0, 0, 0}, {1, 1, 1}),
+                                    Bounds({0, 0, 0}, {1, 1, 1})},
+                                   {lift, tilt}));
+    ResourceObjectModel* other =
+        MakeModel("Model_Stool", new BoxModel({Bounds({0, 0, 0}, {1, 1, 1}), Bounds({0, 0, 0}, {1, 1, 1})}, {tilt}));
+    auto* lamp = new WorldObjectModel;
+    lamp->SetModel(resource);
+    auto expectFollows = [&](const std::vector<Matrix44>& matrices, const char* why) {
+        SCOPED_TRACE(why);
+        ASSERT_EQ(matrices.size(), 3u);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) {
+                EXPECT_EQ(matrices[0].m[r][c], lamp->GetMatrix().m[r][c]);
+                EXPECT_EQ(matrices[1].m[r][c], MatrixMultiply(lift, lamp->GetMatrix()).m[r][c]);
+                EXPECT_EQ(matrices[2].m[r][c], MatrixMultiply(tilt, lamp->GetMatrix()).m[r][c]);
+            }
+    };
+    // Several moves of every kind, nothing read between them.
+    lamp->SetMatrix(MatrixRotationZ(0.2f) * MatrixTranslation(3, 4, 5));
+    lamp->SetPosition({-20, 1, 6});
+    lamp->SetRotation(0.1f, 1.2f, -0.3f);
+    lamp->SetMatrix(MatrixRotationY(-2.0f) * MatrixTranslation(7, 0, -9));
+    expectFollows(lamp->GetRenderInstance()->GetMatrices(), "through the instance");
+    // A read, then a move: the next read follows it again, through the bone boxes too.
+    lamp->SetPosition({30, 2, 1});
+    const AnimatedBoneBoxes* bones = lamp->GetAnimatedBoneBoxes();
+    ASSERT_NE(bones, nullptr);
+    ASSERT_EQ(bones->matrices.size(), 3u);
+    EXPECT_EQ(bones->matrices[2].m[3][0], MatrixMultiply(tilt, lamp->GetMatrix()).m[3][0]);
+    EXPECT_EQ(bones->matrices[2].m[3][1], MatrixMultiply(tilt, lamp->GetMatrix()).m[3][1]);
+    lamp->SetRotation(0, 0.6f, 0);
+    const RenModelInstance& instance = *lamp->GetRenderInstance();
+    expectFollows(instance.GetMatrices(), "through a const instance");
+    // A new model after a move starts from its own part transforms until the next move.
+    lamp->SetPosition({5, 5, 5});
+    lamp->SetModel(other);
+    const std::vector<Matrix44>& fresh = lamp->GetRenderInstance()->GetMatrices();
+    ASSERT_EQ(fresh.size(), 2u);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(fresh[1].m[r][c], tilt.m[r][c]);
+    lamp->SetPosition({6, 5, 5});
+    EXPECT_EQ(lamp->GetRenderInstance()->GetMatrices()[1].m[3][0], MatrixMultiply(tilt, lamp->GetMatrix()).m[3][0]);
+    delete lamp;
+}
+
 // A material that is only a flag word, through the material table.
 class FakeMaterial : public ResourceObject {
     PQ_DECLARE_CLASS(FakeMaterial)

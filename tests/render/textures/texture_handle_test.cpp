@@ -179,6 +179,25 @@ TEST_F(TextureHandleTest, CopiesShareOneResourceDeletedOnceWithTheSwitchOn) {
     EXPECT_EQ(RenderDevice::Instance().GetResourceCount(), registered);
 }
 
+TEST_F(TextureHandleTest, HandlesThatOutliveTheManagerStillDeleteTheirResourceOnce) {
+    // Two resources showing one picture (a texture and a decal's look, say), their manager
+    // destroyed first: the next manager takes over the counts, and the last handle deletes.
+    Picture("Textures/Soot.dds", 4, 4);
+    Start();
+    const size_t registered = RenderDevice::Instance().GetResourceCount();
+    auto first = std::make_unique<TextureHandle>("soot.dds", 1);
+    auto second = std::make_unique<TextureHandle>(*first);
+    const std::string path = first->GetPath();
+    TextureManager::DestroyInstance();
+    EXPECT_EQ(Count(path), 2);
+    first.reset();
+    EXPECT_EQ(Count(path), 1);
+    EXPECT_EQ(RenderDevice::Instance().GetResourceCount(), registered + 1);
+    second.reset();
+    EXPECT_TRUE(TextureManager::Instance().NameMap().empty());
+    EXPECT_EQ(RenderDevice::Instance().GetResourceCount(), registered);
+}
+
 TEST_F(TextureHandleTest, WithTheSwitchOffResourcesWaitForThePurge) {
     Picture("Textures/Bolt.dds", 4, 4);
     Start();
