@@ -11,6 +11,7 @@
 #include "app/Settings.h"
 #include "ui/UILoadingScreen.h"
 #include "core/CommandLine.h"
+#include "core/FileManager.h"
 #include "core/Language.h"
 #include "core/ObjectRegistry.h"
 #include "game/GameSession.h"
@@ -121,6 +122,9 @@ AppGame::~AppGame() {
     m_DemoPackSet = nullptr;
     // Normally gone by now through the shut-down; an object made for a tool may still hold them.
     DeleteCommonAndLevelPackSets();
+    // The file manager outlives the application: it must not keep our folders.
+    FileManager& files = FileManager::Instance();
+    if (files.GetCompiledAssetGlobalsFolder() == &m_GlobalsFolder) files.SetCompiledAssetFolders(nullptr, nullptr);
     if (g_Instance == this) g_Instance = nullptr;
 }
 

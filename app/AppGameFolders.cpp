@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/AppGame.h"
+#include "core/FileManager.h"
 #include "core/Language.h"
 #include "core/Paths.h"
 #include "game/GlobalNames.h"
@@ -46,6 +47,8 @@ void AppGame::SetUserFolders() {
     m_TexturesFolder.SetParent(&m_ArtGlobalsFolder);
     m_DecalsFolder.SetParent(&m_TexturesFolder);
     m_SettingOverridesFolder.SetParent(&DataRootNode());
+    // Compiled assets (models) go below "CompiledAssets" of these two.
+    FileManager::Instance().SetCompiledAssetFolders(&m_GlobalsFolder, &m_LevelFolder);
     // The language folders lie in the product folder.
     Language::Instance().SetProductFolder(m_ProductFolder.GetFullPath());
 

@@ -2,7 +2,8 @@
 // 12,480 and 3,120 triangles, two materials), three ways, each timed in every iteration of the
 // same run:
 //  - compiled: the compiled model file read from disk and turned into its three render models
-//    (header, shader map, three RenModel records), as a later load does;
+//    by a model resource (ResourceObjectModel::Read: header, shader map, three RenModel
+//    records), as a later load does;
 //  - import: the three ".x" files read from disk, parsed, imported and built into render
 //    models, as the first load does before it writes the compiled file;
 //  - floor: the compiled file's bytes read from disk, nothing made of them.
@@ -28,6 +29,7 @@
 #include "core/FileWriter.h"
 #include "core/ObjectRegistry.h"
 #include "models/CompiledModelRecords.h"
+#include "models/ResourceObjectModel.h"
 #include "models/XFileModel.h"
 #include "platform/gfx/RecordingGfx.h"
 #include "render/device/RenderDevice.h"
@@ -101,18 +103,13 @@ std::vector<RenModel*> Import(const Files& files, ResourceShaderMap& map, std::v
     return models;
 }
 
-std::vector<RenModel*> LoadCompiled(const std::string& path, ResourceShaderMap& map) {
+// The resource made and read; its levels counted. The caller deletes it.
+ResourceObjectModel* LoadCompiled(const std::string& path, size_t& levels) {
     const std::string bytes = ReadAll(path);
     FileReader reader = FileReader::FromBytes(std::vector<uint8_t>(bytes.begin(), bytes.end()));
-    std::string tag;
-    uint8_t major = 0, minor = 0;
-    std::vector<RenModel*> models;
-    if (!reader.ReadRecord(tag, major, minor) || !ReadResourceRefMap(reader, map, false)) return models;
-    models.push_back(ReadRenModelRecord(reader, map, true));
-    uint32_t variants = 0;
-    reader.ReadU32(variants);
-    for (uint32_t i = 0; i < variants; ++i) models.push_back(ReadRenModelRecord(reader, map, false));
-    return models;
+    auto* resource = new ResourceObjectModel;
+    levels = resource->Read(reader) ? resource->GetDetailModels().size() : 0;
+    return resource;
 }
 
 void DeleteAll(std::vector<RenModel*>& models) {
@@ -152,13 +149,14 @@ void BM_ModelLoad(benchmark::State& state) {
     double compiled = 0, imported = 0, floor = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        ResourceShaderMap map;
-        std::vector<RenModel*> models = LoadCompiled(files.compiled, map);
+        size_t levels = 0;
+        ResourceObjectModel* resource = LoadCompiled(files.compiled, levels);
         compiled += Seconds(start);
-        if (models.size() != 3 || !models[0]) state.SkipWithError("compiled file not read");
-        DeleteAll(models);
-        ReleaseShaderMap(map);
+        if (levels != 3) state.SkipWithError("compiled file not read");
+        delete resource;
 
+        ResourceShaderMap map;
+        std::vector<RenModel*> models;
         start = std::chrono::steady_clock::now();
         models = Import(files, map, nullptr);
         imported += Seconds(start);

@@ -54,6 +54,7 @@ public:
     FileDataSource* GetDataSource() const { return m_Source; }
     // The application's globals and current level folders, below which compiled assets go.
     void SetCompiledAssetFolders(const DirectoryNode* globals, const DirectoryNode* level);
+    const DirectoryNode* GetCompiledAssetGlobalsFolder() const { return m_GlobalsFolder; }
 
     std::unique_ptr<FileReader> OpenReader(const std::string& name);
     bool FileExists(const std::string& name);

@@ -2,6 +2,8 @@
 // resource-reference map, the base RenModel record, the variant count and the variant records.
 // A refused map leaves no entry it could not read whole; a map read whole writes back to the
 // bytes it came from; every part of a model read lies inside its mesh and draws with a shader.
+// Then the whole file through a model resource holding a render instance: a refused file
+// leaves its render model in place, an accepted one gives a model that holds the instance.
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,10 +12,13 @@
 #include "core/FileWriter.h"
 #include "core/ObjectRegistry.h"
 #include "fuzz/FuzzSupport.h"
+#include "models/ResourceObjectModel.h"
 #include "models/CompiledModelRecords.h"
 #include "platform/gfx/RecordingGfx.h"
 #include "render/device/RenderDevice.h"
 #include "render/models/RenModel.h"
+#include "render/models/RenModelInstance.h"
+#include "render/models/RenModelKinds.h"
 #include "resources/ResourceManager.h"
 
 namespace {
@@ -37,10 +42,37 @@ void CheckModel(RenModel* model) {
     delete model;
 }
 
+void ReadThroughResource(const uint8_t* data, size_t size) {
+    auto* resource = new ResourceObjectModel;
+    auto* placeholder = new RenModelRigid;
+    resource->SetRenderModel(placeholder);
+    RenModelInstance instance;
+    instance.SetModel(placeholder);
+    FileReader reader = FileReader::FromBytes(std::vector<uint8_t>(data, data + size));
+    if (resource->Read(reader)) {
+        RenModel* model = resource->GetRenderModel();
+        FUZZ_CHECK(model != nullptr && model != placeholder);
+        std::vector<RenModel*> levels = resource->GetDetailModels();
+        FUZZ_CHECK(!levels.empty() && levels.front() == model);
+        FUZZ_CHECK(instance.GetModel() == model);
+        for (RenModel* level : levels)
+            for (RenModelComponentRef* item : level->GetItems()) FUZZ_CHECK(item->shader && item->component);
+        FileWriter writer;
+        resource->Write(writer);  // a model read from a file has no source data to write
+    } else {
+        FUZZ_CHECK(resource->GetRenderModel() == placeholder);
+        FUZZ_CHECK(instance.GetModel() == placeholder);
+    }
+    instance.SetModel(nullptr);
+    delete resource;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     StartDevice();
+    ReadThroughResource(data, size);
+    ResourceManager::DestroyInstance();
     FileReader reader = FileReader::FromBytes(std::vector<uint8_t>(data, data + size));
     std::string tag;
     uint8_t major = 0, minor = 0;

@@ -1,6 +1,8 @@
 // The text rules of program files: the text ends at the first zero byte; the profile named next
 // to an entry point, the program embedded under its tag and the name rules answer parts of the
-// text they are given, and equal a model that scans character by character.
+// text they are given, and equal a model that scans character by character. The text's constant
+// lines give a table within the stage's registers or a refusal; its include lines, expanded from
+// files cut out of the same text, never open a file that is not closed again.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstring>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
+#include "platform/gfx/ProgramConstants.h"
 #include "render/device/ShaderProgramText.h"
 
 namespace {
@@ -23,6 +26,38 @@ size_t Find(std::string_view text, std::string_view part, size_t from) {
     }
     return std::string_view::npos;
 }
+
+// Include files of the text: "a.inc" is the text itself, "b.inc" its second half.
+class TextIncludes final : public gfx::IncludeHandler {
+public:
+    explicit TextIncludes(std::string_view text) : m_Text(text) {}
+    int Open(std::string_view, std::string_view name, std::string& resolved, const char*& data, size_t& size) override {
+        std::string_view file;
+        if (name == "a.inc") file = m_Text;
+        else if (name == "b.inc") file = m_Text.substr(m_Text.size() / 2);
+        else return 1;
+        resolved = std::string(name);
+        m_Open.push_back(std::string(file));
+        data = m_Open.back().data();
+        size = m_Open.back().size();
+        ++open;
+        return 0;
+    }
+    int Close(const char* data) override {
+        for (auto it = m_Open.begin(); it != m_Open.end(); ++it)
+            if (it->data() == data) {
+                m_Open.erase(it);
+                ++closed;
+                return 0;
+            }
+        return 1;
+    }
+    int open = 0, closed = 0;
+
+private:
+    std::string_view m_Text;
+    std::vector<std::string> m_Open;
+};
 
 bool Within(std::string_view part, std::string_view whole) {
     return part.data() >= whole.data() && part.data() + part.size() <= whole.data() + whole.size();
@@ -86,5 +121,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     FUZZ_CHECK(IsProgramNameInside(name) == !climbs);
+
+    // Constant lines: a table within the stage's registers, each name once, or a refusal.
+    for (gfx::ProgramStage stage : {gfx::ProgramStage::Vertex, gfx::ProgramStage::Pixel}) {
+        gfx::ConstantTable table;
+        std::string error;
+        if (gfx::ParseConstantTable(text, stage, table, error)) {
+            const uint32_t limit = stage == gfx::ProgramStage::Vertex ? 256u : 32u;
+            for (const gfx::ProgramConstant& c : table.constants) {
+                FUZZ_CHECK(c.count > 0 && c.reg < limit && c.count <= limit - c.reg);
+                FUZZ_CHECK(table.Find(c.name) == &c);
+            }
+        } else {
+            FUZZ_CHECK(!error.empty() && table.constants.empty());
+        }
+    }
+    // Includes: whatever happens, every file opened is closed; a success has no include left.
+    TextIncludes includes(text);
+    std::string expanded, error;
+    const bool ok = gfx::ExpandIncludes(text, "main.vsh", includes, expanded, error);
+    FUZZ_CHECK(includes.open == includes.closed);
+    FUZZ_CHECK(includes.open <= 1 << 10);
+    FUZZ_CHECK(ok || !error.empty());
     return 0;
 }

@@ -119,8 +119,10 @@ RenModel* ReadCompiledModels(FileReader& reader, ResourceShaderMap& map, bool ke
     if (!base) return nullptr;
     uint32_t variants = 0;
     if (reader.Size() - reader.Tell() >= 4) reader.ReadU32(variants);
+    // Shaders the variants find by name alone stay out of the model's map.
+    ResourceShaderMap variantMap = map;
     for (uint32_t i = 0; i < variants && reader.HasMore(); ++i) {
-        RenModel* variant = ReadRenModelRecord(reader, map, false);
+        RenModel* variant = ReadRenModelRecord(reader, variantMap, false);
         // A refused record cannot be stepped over: where it ends is not known.
         if (!variant) break;
         if (!detailSet) {

@@ -57,7 +57,7 @@ bool SaveCompiledModel(const std::string& compiledPath, const ResourceShaderMap&
 // differ (the reader then stands where it stood).
 bool ReadCompiledHeader(FileReader& reader);
 // After the map: the base record (its shadow data kept when asked), then the variants, which
-// drop theirs; the reading of variants stops at the first refused record (where it ends is
+// drop theirs and read with a copy of the map; the reading of variants stops at the first refused record (where it ends is
 // not known), keeping the levels read before it. The models come as a detail list with the base first (none
 // without variants); null when the base record is refused.
 RenModel* ReadCompiledModels(FileReader& reader, ResourceShaderMap& map, bool keepShadowData,

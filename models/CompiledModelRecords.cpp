@@ -258,12 +258,7 @@ RenModel* ReadRenModelRecord(FileReader& reader, ResourceShaderMap& map, bool ke
         } else if (builtIn && Contains(name, kAtlasSuffix)) {
             shader = nullptr;  // no caster shaders are read: the part goes
         } else if (builtIn && Contains(name, kShadowSuffix) && name.size() > kShadowSuffixLength) {
-            const std::string instance = name.substr(0, name.size() - kShadowSuffixLength);
-            shader = RenShaderManager::Instance().FindByClass(instance);
-            if (!shader) {
-                shader = new RenShaderShadow(Contains(name, "Blended"));
-                model->AddOwnedShader(shader);
-            }
+            shader = RenShaderShadow::Shared(Contains(name, "Blended"));
         } else {
             bool matched = false;
             for (auto& [mapKey, pointer] : map) {

@@ -1,15 +1,22 @@
 #include "models/ResourceObjectModel.h"
 
+#include <iostream>
 #include <set>
 
 #include "core/Builder.h"
+#include "core/FileManager.h"
+#include "core/FileReader.h"
 #include "core/PQVariableEnum.h"
 #include "core/PQVariableList.h"
 #include "core/PQVariablePath.h"
 #include "core/PQVariableTemplate.h"
+#include "models/CompiledModelFile.h"
+#include "models/CompiledModelRecords.h"
 #include "models/CompiledTerrain.h"
 #include "models/ModelTerrain.h"
 #include "models/ResourceObjectAnimationSet.h"
+#include "models/ShaderParams.h"
+#include "render/models/RenModelKinds.h"
 #include "render/shaders/RenShader.h"
 #include "render/shaders/ResourceShader.h"
 #include "world/CollisionPolygonData.h"
@@ -150,6 +157,7 @@ void ResourceObjectModel::ReadVariables() {
             changed = true;
             m_FileName = text;
         }
+        m_FilePath = text.empty() ? std::string() : file->GetFullPath();
     }
     if (m_MaterialsFromProperties) ReadMaterials(set->FindAs<PQVariableSet>(kMaterials), changed);
     // One reload, however many of the properties above changed.
@@ -204,12 +212,11 @@ void ResourceObjectModel::ReadMaterials(PQVariableSet* materials, bool& changed)
         Abstract* target = NamedObject(text);
         if (!target) continue;  // a name of nothing leaves its entry alone
         auto& entry = m_RenderMaterials[member->GetName()];
-        if (!entry) entry = std::make_unique<ResourcePtr<ResourceShader>>();
-        if (static_cast<Abstract*>(entry->Get()) != target) {
-            entry->SetByName(text);
+        if (static_cast<Abstract*>(entry.Get()) != target) {
+            entry.SetByName(text);
             changed = true;
         }
-        if (ResourceShader* shader = entry->Get(); shader && shader->GetRefCount() == 1)
+        if (ResourceShader* shader = entry.Get(); shader && shader->GetRefCount() == 1)
             shader->SetPackage(GetPackage());
     }
 }
@@ -253,7 +260,7 @@ void ResourceObjectModel::WriteVariables() {
         materials->Clear();
         for (const auto& [name, entry] : m_RenderMaterials) {
             auto* reference = new PQVariableAbstractRef(name);
-            reference->Set(entry ? entry->Get() : nullptr, true);
+            reference->Set(entry.Get(), true);
             materials->Add(reference);
         }
         if (!m_MaterialsFromProperties) materials->SetLocked(kLockedAgainstValidation);
@@ -281,18 +288,180 @@ void ResourceObjectModel::WriteVariables() {
 
 // ---- Loading --------------------------------------------------------------------------------
 
+namespace {
+
+// Per-instance overrides that drew with an old render material still in use draw with the new
+// material of the same key.
+void RebindShaderParams(const ResourceShaderMap& oldMap, const ResourceShaderMap& newMap) {
+    for (const auto& [key, pointer] : oldMap) {
+        ResourceShader* old = pointer.Get();
+        if (!old || old->GetRefCount() == 0 || !old->GetShader()) continue;
+        auto found = newMap.find(key);
+        if (found == newMap.end() || !found->second) continue;
+        // Copied: re-pointing an override may rename it, never add or remove one.
+        const std::vector<ShaderParams*> params(ShaderParams::GetRegistry().begin(),
+                                                ShaderParams::GetRegistry().end());
+        for (ShaderParams* param : params) {
+            ResourceShader* shader = param->GetShader();
+            if (shader && shader->GetShader() && shader->GetShader() == old->GetShader())
+                param->SetShaderResource(found->second.Get());
+        }
+    }
+}
+
+}  // namespace
+
+std::string ResourceObjectModel::GetCompiledPath() {
+    if (m_FilePath.empty()) return std::string();
+    return FileManager::Instance().CompileAssetPath(m_FilePath, GetPackageName(), GetName(), "qmm");
+}
+
 void ResourceObjectModel::Load() {
     ++m_LoadCount;
-    m_BaseModelHold.Set(GetBaseModel());
+    if (m_FileName.empty()) return;
+    const std::string compiled = GetCompiledPath();
+    const bool useCompiled = modelfile::IsCompiledCurrent(compiled, m_FilePath);
+    // World objects keep a valid render model while the resource reloads.
+    if (m_RenderModel) ParkInstances();
+    bool loaded = false;
+    if (useCompiled) {
+        loaded = LoadCompiled();
+        // The parked instances stay on the placeholder, so that the model built from source
+        // takes them over instead of their being detached.
+        if (!loaded) UnloadKeepingRenderModel();
+    }
+    if (!loaded && BuildFromSource()) {
+        std::string error;
+        // Only the read-back decides: a file that cannot be written leaves nothing to read.
+        if (!modelfile::SaveCompiledModel(compiled, m_RenderMaterials, *m_RenderModel, error))
+            std::cerr << "Model \"" << GetName() << "\" not compiled: " << error << "\n";
+        // The imported model goes; its instances wait on a placeholder for the model read back.
+        ParkInstances();
+        UnloadKeepingRenderModel();
+        ReleaseShaderMap(m_RenderMaterials);
+        if (!LoadCompiled()) {
+            ReleaseRenderModel();
+            std::cerr << "Model load failed, model filename is: " << m_FileName << "\n";
+        }
+    }
     m_bLoaded = true;
     SetAnimationSetsLoaded(true);
+    if (m_BaseModelHold.Get() != GetBaseModel()) m_BaseModelHold.Set(GetBaseModel());
+    if (!m_RenderMaterials.empty()) RebuildPhysicalMaterials();
+    if (!m_MaterialsFromProperties) WriteVariables();
+    m_nMemorySize = m_RenderModel ? int32_t(m_RenderModel->GetMemoryUsage()) : 0;
+    ApplyModelType(m_ModelType);
 }
 
 void ResourceObjectModel::Unload() {
-    if (!m_bLoaded) return;
     SetAnimationSetsLoaded(false);
-    m_BaseModelHold.Set(nullptr);
     m_bLoaded = false;
+    // A model given in memory has nothing to be made again from: it stays.
+    if (!m_FileName.empty()) ReleaseRenderModel();
+    m_BaseModelHold.Set(nullptr);
+}
+
+void ResourceObjectModel::UnloadKeepingRenderModel() {
+    RenModel* model = m_RenderModel;
+    std::unique_ptr<RenModelDetailSet> set = std::move(m_DetailSet);
+    m_RenderModel = nullptr;
+    Unload();
+    m_RenderModel = model;
+    m_DetailSet = std::move(set);
+}
+
+void ResourceObjectModel::ParkInstances() {
+    auto* placeholder = new RenModelRigid;
+    for (RenModel* model : GetDetailModels()) model->MoveInstancesTo(placeholder);
+    ReleaseRenderModel();
+    m_RenderModel = placeholder;
+}
+
+bool ResourceObjectModel::BuildFromSource() {
+    std::unique_ptr<RenModelDetailSet> set;
+    std::string error;
+    RenModel* model = modelfile::ImportSources(m_FilePath, m_RenderMaterials, m_Animated, GetPackage(),
+                                               m_MaterialsFromProperties, set, &error);
+    if (!error.empty()) std::cerr << error << "\n";
+    if (model && m_RenderModel) {
+        model->SetShadowGeneration(m_ShadowGeneration);
+        modelfile::HandOverInstances(m_RenderModel, model);
+    }
+    Unload();
+    ReleaseRenderModel();
+    m_RenderModel = model;
+    m_DetailSet = std::move(set);
+    if (!model) {
+        std::cerr << "Model load failed, model filename is: " << m_FileName << "\n";
+        return false;
+    }
+    AddModelUses();
+    return true;
+}
+
+void ResourceObjectModel::AddModelUses() {
+    for (auto& [key, pointer] : m_RenderMaterials)
+        if (ResourceShader* material = pointer.Get()) material->AddModelUse();
+}
+
+bool ResourceObjectModel::LoadCompiled() {
+    const std::string path = GetCompiledPath();
+    if (path.empty() || !FileManager::Instance().FileExists(path)) return false;
+    std::unique_ptr<FileReader> reader = FileManager::Instance().OpenReader(path);
+    if (!reader || !Read(*reader)) return false;
+    AddModelUses();
+    return true;
+}
+
+bool ResourceObjectModel::Read(FileReader& reader) {
+    if (!modelfile::ReadCompiledHeader(reader) || !reader.HasMore()) return false;
+    // The copy holds the old materials (and their counts) until the end; they give their names
+    // up to the ones the file brings.
+    ResourceShaderMap old = m_RenderMaterials;
+    modelfile::SetAsideOldMaterials(old);
+    m_RenderMaterials.clear();
+    if (!ReadResourceRefMap(reader, m_RenderMaterials, false)) {
+        ReleaseShaderMap(old);
+        return false;
+    }
+    for (auto& [key, pointer] : m_RenderMaterials)
+        if (ResourceShader* material = pointer.Get()) material->SetPackage(GetPackage());
+    std::unique_ptr<RenModelDetailSet> set;
+    RenModel* base = modelfile::ReadCompiledModels(
+        reader, m_RenderMaterials, m_ShadowGeneration != RenModel::NO_MATERIALS_SHADOW, set);
+    if (!base) {
+        ReleaseShaderMap(old);
+        return false;
+    }
+    base->SetShadowGeneration(m_ShadowGeneration);
+    if (m_RenderModel) modelfile::HandOverInstances(m_RenderModel, base);
+    Unload();
+    ReleaseRenderModel();
+    RebindShaderParams(old, m_RenderMaterials);
+    ReleaseShaderMap(old);
+    m_RenderModel = base;
+    m_DetailSet = std::move(set);
+    return true;
+}
+
+bool ResourceObjectModel::Write(FileWriter& writer) {
+    if (!m_RenderModel) return false;
+    return modelfile::WriteCompiledModel(writer, m_RenderMaterials, *m_RenderModel);
+}
+
+void ResourceObjectModel::RebuildPhysicalMaterials() {
+    PhysicalMaterialMap rebuilt;
+    for (const auto& [key, pointer] : m_RenderMaterials) {
+        auto found = m_PhysicalMaterials.find(key);
+        if (found != m_PhysicalMaterials.end() && found->second && found->second->GetObject()) {
+            rebuilt[key] = std::move(found->second);
+            continue;
+        }
+        auto reference = std::make_unique<MaterialRef>();
+        reference->SetObject(GlobalDefaultMaterial());
+        rebuilt[key] = std::move(reference);
+    }
+    m_PhysicalMaterials = std::move(rebuilt);
 }
 
 void ResourceObjectModel::SetRenderModel(RenModel* model) {
@@ -341,7 +510,7 @@ const ResourceMaterial* ResourceObjectModel::FindPhysicalMaterial(const RenShade
     auto render = m_RenderMaterials.begin();
     auto physical = m_PhysicalMaterials.begin();
     for (; render != m_RenderMaterials.end() && physical != m_PhysicalMaterials.end(); ++render, ++physical) {
-        ResourceShader* material = render->second ? render->second->Get() : nullptr;
+        ResourceShader* material = render->second.Get();
         if (!material) continue;
         if (material->GetShader() == shader) return physical->second ? physical->second->Get() : nullptr;
     }

@@ -5,8 +5,12 @@
 // to build, the animation sets by role (falling back along a chain of base models), and the
 // part table through which creatures find named components at every detail level.
 //
-// Building the render model from files comes with the model files; until then the render
-// model is given in memory (SetRenderModel).
+// Its render model comes from its compiled model file (".qmm" under "CompiledAssets") when that
+// file is newer than the ".x" source and every detail-level variant; otherwise the sources are
+// imported, compiled to that file and read straight back, so that a loaded model always runs
+// on what the compiled file holds. Render instances survive a reload: they are parked on an
+// empty model while the new one is made. A model without a file name may be given its render
+// model in memory (SetRenderModel).
 #pragma once
 
 #include <cstdint>
@@ -19,6 +23,7 @@
 #include "core/Serializable.h"
 #include "render/models/RenModel.h"
 #include "render/scene/RenModelType.h"
+#include "render/shaders/ResourceShader.h"
 #include "resources/ResourcePtr.h"
 #include "world/MaterialAccess.h"
 #include "world/ResourceObjectCollidableInfo.h"
@@ -26,13 +31,11 @@
 class CollisionPolygonData;
 class RenShader;
 class ResourceObjectAnimationSet;
-class ResourceShader;
-class XFileModel;
 
 class ResourceObjectModel : public ResourceObject, public Serializable {
     PQ_DECLARE_CLASS(ResourceObjectModel)
 public:
-    using RenderMaterialMap = std::map<std::string, std::unique_ptr<ResourcePtr<ResourceShader>>>;
+    using RenderMaterialMap = ResourceShaderMap;
     using PhysicalMaterialMap = std::map<std::string, std::unique_ptr<MaterialRef>>;
     using AnimationSetMap = std::map<InternedName, ResourceObjectAnimationSet*>;
 
@@ -48,14 +51,25 @@ public:
     void WriteVariables() override;
     std::string GetKeyName() const override { return "Model"; }
 
-    // Holds the base model (so it loads too) and loads the registered sets; the render model
-    // is whatever SetRenderModel gave until the model files can build one.
+    // Without a file name: nothing (the resource stays unloaded). Otherwise the compiled file
+    // when current, else an import that is compiled and read back; then the resource counts as
+    // loaded whatever happened, loads its sets, holds its base model, gives every render
+    // material a physical one and takes the render model's memory size. A model that cannot be
+    // made is reported on the error stream.
     void Load() override;
+    // Unloads the sets, deletes the render model with its detail levels and lets go of the
+    // base model; the material maps stay.
     void Unload() override;
-    bool LoadCompiled() override { return false; }
-    // The compiled form comes with the model files: nothing to read or write yet.
-    bool Read(FileReader&) override { return false; }
-    bool Write(FileWriter&) override { return false; }
+    // Reads the compiled file; on success every render material counts one more model use.
+    bool LoadCompiled() override;
+    // The compiled file: "QMM" 1.16 header, the render materials, the base model's record, the
+    // variant count and the variants' records. Read hands the instances of the model in place
+    // on to the models read and sets the old render materials aside; false, with the render
+    // model untouched, on a refused file.
+    bool Read(FileReader& reader) override;
+    bool Write(FileWriter& writer) override;
+    // Where the compiled file lives: empty for a source outside the data root.
+    std::string GetCompiledPath();
 
     // ---- Render model
     // Takes the model (owned), or the detail set whose first model becomes the render model
@@ -120,8 +134,19 @@ private:
     void ReadCollidableInfo(PQVariableSet* set);
     void ReleaseRenderModel();
     void DropAnimationSets();
+    // A new empty model takes over every render instance of the render model and its detail
+    // levels, which are deleted; it becomes the render model.
+    void ParkInstances();
+    // Unload, but the render model (a placeholder holding parked instances) stays.
+    void UnloadKeepingRenderModel();
+    // The source and its variants imported; the model in place hands its instances on. False
+    // when the source gives no model.
+    bool BuildFromSource();
+    void AddModelUses();
+    void RebuildPhysicalMaterials();
 
-    std::string m_FileName;
+    std::string m_FileName;  // as the property stores it (below the data root: relative)
+    std::string m_FilePath;  // the full path
     RenModel* m_RenderModel = nullptr;
     std::unique_ptr<RenModelDetailSet> m_DetailSet;
     bool m_MaterialsFromProperties = true;

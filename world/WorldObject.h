@@ -57,6 +57,8 @@ public:
     virtual bool IsPartCollidable(const CollisionQuery&, int /*part*/) const { return true; }
     // Terrain models go to the front of a context's collision list and keep no locked context.
     virtual bool IsTerrainModel() const { return false; }
+    // The object as a context, or null: a type test on every re-filing without a cross-cast.
+    virtual const WorldObjectContext* AsContext() const { return nullptr; }
     // The bone boxes of an animated model; none for other objects.
     virtual const AnimatedBoneBoxes* GetAnimatedBoneBoxes() const { return nullptr; }
     // The per-bone triangle cells of the object's model (a model object with a model

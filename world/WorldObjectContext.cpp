@@ -357,7 +357,7 @@ WorldObjectContext* WorldObjectContext::FindContaining(const WorldObject* object
     while (context && (context == object || !context->m_Box.Contains(box)))
         context = climb ? context->GetParent() : nullptr;
     if (!context) return nullptr;
-    return Descend(context, box, dynamic_cast<const WorldObjectContext*>(object));
+    return Descend(context, box, object->AsContext());
 }
 
 WorldObjectContext* WorldObjectContext::Descend(WorldObjectContext* context,

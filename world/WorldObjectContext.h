@@ -76,6 +76,8 @@ class WorldObjectContext : public WorldObject {
 public:
     using ContextList = std::list<WorldObjectContext*>;
 
+    const WorldObjectContext* AsContext() const override { return this; }
+
     // Which lists a walk tests: bits 0 and 1 the collision lists, else bit 3 the AI entity
     // lists, else bit 2 the third lists.
     enum ListKind { kCollisionLists = 3, kAIEntityLists = 8, kThirdLists = 4 };

@@ -1573,7 +1573,7 @@ Result MakeProgram(const std::shared_ptr<Shared>& shared, ProgramStage stage, ui
     shared->Current();
     std::string log;
     const GLenum glStage = stage == ProgramStage::Vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER;
-    std::string text = ComposeProgram(stage, source.text, source.entryPoint);
+    std::string text = ComposeProgram(stage, source.text, source.entryPoint, source.profile);
     const GLuint shader = CompileShader(glStage, text, log);
     if (!shader) {
         std::fprintf(stderr, "Graphics: %s: the %s program does not compile:\n%s\n", name.c_str(),

@@ -116,8 +116,15 @@ std::string_view ProgramPrelude(ProgramStage stage) {
     return stage == ProgramStage::Vertex ? kVertexPrelude : kPixelPrelude;
 }
 
-std::string ComposeProgram(ProgramStage stage, std::string_view body, std::string_view entryPoint) {
+std::string ComposeProgram(ProgramStage stage, std::string_view body, std::string_view entryPoint,
+                           std::string_view profile) {
     std::string source(ProgramPrelude(stage));
+    ProgramStage profileStage = stage;
+    uint32_t version = 0;
+    if (ParseProfile(profile, profileStage, version)) {
+        source += "#define TOL_PROFILE_" + std::string(profile) + " 1\n";
+        source += "#define TOL_PROFILE_VERSION " + std::to_string(version) + "\n";
+    }
     // A body's own main becomes a function the epilogue's main calls.
     const bool plainMain = entryPoint.empty() || entryPoint == "main";
     if (plainMain) source += "#define main tol_Main\n";

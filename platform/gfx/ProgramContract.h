@@ -35,6 +35,8 @@
 //   out vec4 oC0                written by the program: the colour of render target 0; the
 //                               epilogue runs the alpha test (kRsAlphaTestEnable) on it
 //
+// Named constants and #include lines: ProgramConstants.h.
+//
 // The macro TOL_VERTEX or TOL_PIXEL names the stage, so that a ".hlsl" file can hold programs of
 // both stages in #ifdef sections. A program starts in its entry point: `main` for ".vsh" and
 // ".psh" files; for ".hlsl" files the function the caller names, whose head carries its profile
@@ -56,8 +58,11 @@ inline constexpr const char* kPixelConstantsName = "pc";
 // The text before a program's body.
 std::string_view ProgramPrelude(ProgramStage stage);
 // The complete source of a program: prelude, body (from its line 1) and the epilogue that calls
-// the entry point (empty: "main") and finishes the stage.
-std::string ComposeProgram(ProgramStage stage, std::string_view body, std::string_view entryPoint);
+// the entry point (empty: "main") and finishes the stage. A profile ("vs_2_0") becomes the
+// macros TOL_PROFILE_vs_2_0 and TOL_PROFILE_VERSION (0x200), so that one source may differ by
+// profile.
+std::string ComposeProgram(ProgramStage stage, std::string_view body, std::string_view entryPoint,
+                           std::string_view profile = {});
 
 // The input a vertex program reads an element of this usage and index as; empty when the
 // prelude has none.

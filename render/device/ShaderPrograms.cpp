@@ -1,6 +1,7 @@
 #include "render/device/ShaderPrograms.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 #include "core/FileManager.h"
@@ -47,25 +48,151 @@ void RenShaderProgram::Load() {
     gfx::Device* device = Device();
     const std::string path = GetPath();
     if (!device || path.empty()) return;
+    // Every attempt of a ".hlsl" program leaves its own compile result, empty until it builds.
+    if (m_IsHLSL) m_Compiled = std::make_unique<CompiledProgram>();
     FileManager& files = FileManager::Instance();
     if (!files.FileExists(path)) return;
     const std::unique_ptr<FileReader> file = files.OpenReader(path);
-    const std::string_view text = ProgramFileText(file->Data(), file->Size());
+    std::string text;
+    if (!Expand(ProgramFileText(file->Data(), file->Size()), text)) return;
     if (!m_IsHLSL) {
-        if (Build(*device, {text, {}, {}, m_Name})) m_BuiltProfile.clear();
+        if (Build(*device, {text, {}, {}, m_Name})) {
+            m_BuiltProfile.clear();
+            m_Constants.reset();
+        }
         return;
     }
     if (IsPixel()) {
-        // A pixel program embedded in the source is built from that text alone.
+        // A pixel program embedded in the source is built from that text alone, without a table.
         const std::string_view embedded = EmbeddedProgramText(text, m_EntryPoint);
         if (!embedded.empty()) {
+            m_Compiled.reset();
+            m_Constants.reset();
             const std::string program = "void main() {\n" + std::string(embedded) + "\n}\n";
             if (Build(*device, {program, {}, {}, m_Name})) m_BuiltProfile.clear();
             return;
         }
     }
+    auto table = std::make_shared<gfx::ConstantTable>();
+    std::string error;
+    if (!gfx::ParseConstantTable(text, IsPixel() ? gfx::ProgramStage::Pixel : gfx::ProgramStage::Vertex, *table,
+                                 error)) {
+        std::fprintf(stderr, "Shaders: %s: %s\n", m_Name.c_str(), error.c_str());
+        return;
+    }
     const std::string_view profile = ProgramProfile(text, m_EntryPoint, m_Profile);
-    if (Build(*device, {text, m_EntryPoint, profile, m_Name})) m_BuiltProfile = std::string(profile);
+    if (!Build(*device, {text, m_EntryPoint, profile, m_Name})) return;
+    m_BuiltProfile = std::string(profile);
+    m_Constants = table;
+    m_Compiled->code = std::move(text);
+    m_Compiled->constants = std::move(table);
+}
+
+bool RenShaderProgram::Expand(std::string_view text, std::string& out) const {
+    if (text.find("#include") == std::string_view::npos) {
+        out = std::string(text);
+        return true;
+    }
+    IncludeInterface includes;
+    std::string error;
+    if (gfx::ExpandIncludes(text, m_Name, includes, out, error)) return true;
+    std::fprintf(stderr, "Shaders: %s: %s\n", m_Name.c_str(), error.c_str());
+    return false;
+}
+
+void RenShaderProgram::ReleaseBuild() {
+    m_Constants.reset();
+    m_Compiled.reset();
+}
+
+namespace {
+template <class Fn>
+void WriteConstants(const std::shared_ptr<const gfx::ConstantTable>& table, Fn fn) {
+    gfx::Device* device = Device();
+    if (device && table) fn(*device, *table);
+}
+}  // namespace
+
+void RenShaderProgram::SetVector(const gfx::ProgramConstant* handle, const Vec4& value) const {
+    WriteConstants(m_Constants, [&](gfx::Device& d, const gfx::ConstantTable& t) { t.SetVector(d, handle, value); });
+}
+void RenShaderProgram::SetVectorArray(const gfx::ProgramConstant* handle, const Vec4* values, uint32_t count) const {
+    WriteConstants(m_Constants,
+                   [&](gfx::Device& d, const gfx::ConstantTable& t) { t.SetVectorArray(d, handle, values, count); });
+}
+void RenShaderProgram::SetMatrix(const gfx::ProgramConstant* handle, const Matrix44& matrix) const {
+    WriteConstants(m_Constants, [&](gfx::Device& d, const gfx::ConstantTable& t) { t.SetMatrix(d, handle, matrix); });
+}
+void RenShaderProgram::SetMatrixArray(const gfx::ProgramConstant* handle, const Matrix44* matrices,
+                                      uint32_t count) const {
+    WriteConstants(m_Constants,
+                   [&](gfx::Device& d, const gfx::ConstantTable& t) { t.SetMatrixArray(d, handle, matrices, count); });
+}
+void RenShaderProgram::SetInt(const gfx::ProgramConstant* handle, int32_t value) const {
+    WriteConstants(m_Constants, [&](gfx::Device& d, const gfx::ConstantTable& t) { t.SetInt(d, handle, value); });
+}
+
+// ---- Includes -----------------------------------------------------------------------------------
+
+IncludeInterface::IncludeInterface() = default;
+IncludeInterface::~IncludeInterface() = default;
+
+std::string IncludeInterface::Resolve(std::string_view from, std::string_view name) {
+    std::vector<std::string_view> parts;
+    auto split = [&](std::string_view text, bool dropLast) {
+        std::vector<std::string_view> pieces;
+        size_t start = 0;
+        while (start <= text.size()) {
+            size_t end = text.find_first_of("\\/", start);
+            if (end == std::string_view::npos) end = text.size();
+            pieces.push_back(text.substr(start, end - start));
+            start = end + 1;
+        }
+        if (dropLast && !pieces.empty()) pieces.pop_back();
+        for (std::string_view piece : pieces) {
+            if (piece.empty() || piece == ".") continue;
+            if (piece == "..") {
+                if (parts.empty()) return false;
+                parts.pop_back();
+            } else {
+                parts.push_back(piece);
+            }
+        }
+        return true;
+    };
+    // An absolute name would leave the programs folder.
+    if (name.empty() || name.front() == '/' || name.front() == '\\' || name.find(':') != std::string_view::npos)
+        return {};
+    if (!split(from, true) || !split(name, false) || parts.empty()) return {};
+    std::string out;
+    for (std::string_view part : parts) {
+        if (!out.empty()) out += '\\';
+        out += part;
+    }
+    return out;
+}
+
+int IncludeInterface::Open(std::string_view from, std::string_view name, std::string& resolved, const char*& data,
+                           size_t& size) {
+    const std::string relative = Resolve(from, name);
+    if (relative.empty()) return 1;
+    const std::string path = ShaderHlslFolderNode.GetFullPath() + relative;
+    FileManager& files = FileManager::Instance();
+    if (!files.FileExists(path)) return 1;
+    m_Open.push_back(files.OpenReader(path));
+    resolved = relative;
+    data = reinterpret_cast<const char*>(m_Open.back()->Data());
+    size = m_Open.back()->Size();
+    return 0;
+}
+
+int IncludeInterface::Close(const char* data) {
+    for (auto it = m_Open.begin(); it != m_Open.end(); ++it)
+        if (reinterpret_cast<const char*>((*it)->Data()) == data) {
+            m_Open.erase(it);
+            return 0;
+        }
+    return 1;
 }
 
 // ---- Vertex programs ----------------------------------------------------------------------------
@@ -99,6 +226,7 @@ void RenVertexShader::InvalidateDeviceObjects() {
     if (gfx::Device* device = Device()) device->SetVertexShader(nullptr);
     g_CurrentVertex = nullptr;
     m_Program = nullptr;
+    ReleaseBuild();
 }
 
 void RenVertexShader::SetCached(RenVertexShader* program) {
@@ -145,7 +273,10 @@ bool RenPixelShader::Build(gfx::Device& device, const gfx::ProgramSource& source
     return true;
 }
 
-void RenPixelShader::InvalidateDeviceObjects() { m_Program = nullptr; }
+void RenPixelShader::InvalidateDeviceObjects() {
+    m_Program = nullptr;
+    ReleaseBuild();
+}
 
 void RenPixelShader::Set() { SetPixelShaderCached(this); }
 

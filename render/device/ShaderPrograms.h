@@ -6,19 +6,56 @@
 // embedded in it under the tag "PQASM(<entry point>)", as the statements of a program's main
 // function between braces.
 //
-// A program that cannot be built is not reported: it keeps the object it had (none, the first
-// time), and its users test for one. Programs are built when made and again after every reset.
+// A program that cannot be built keeps the object it had (none, the first time), and its users
+// test for one; a missing file is silent, a text that does not build is logged with the file's
+// name. Programs are built when made and again after every reset.
+//
+// A program's `#include "..."` lines are expanded through an IncludeInterface, which finds files
+// beside the including one and never outside the programs folder. A ".hlsl" program also gets its
+// constant table from the source's constant lines (platform/gfx/ProgramConstants.h), so that the
+// renderer writes named constants; the table belongs to the program's last successful build, and
+// the compile result records the last attempt.
 //
 // Each class lists its live programs and remembers the program current on the device, so that a
 // program is made current only when it is not already; ReleaseRenderGlobals forgets both, so that
 // the next Set reaches the device.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/gfx/Gfx.h"
+#include "platform/gfx/ProgramConstants.h"
 #include "render/device/RenResource.h"
+
+class FileReader;
+
+// Finds the files a program includes: a name is taken relative to the including file's folder
+// inside the programs folder ("Shaders" under the data root); a name that climbs out of that
+// folder is not found. Keeps every file it opened until Close or its own end.
+class IncludeInterface : public gfx::IncludeHandler {
+public:
+    IncludeInterface();
+    ~IncludeInterface() override;
+    int Open(std::string_view from, std::string_view name, std::string& resolved, const char*& data,
+             size_t& size) override;
+    int Close(const char* data) override;
+    size_t GetOpenCount() const { return m_Open.size(); }
+    // The include's name relative to the programs folder, or empty when it leaves that folder.
+    static std::string Resolve(std::string_view from, std::string_view name);
+
+private:
+    std::vector<std::unique_ptr<FileReader>> m_Open;
+};
+
+// The outcome of a program's last build attempt: the text it was built from (empty when it did
+// not build) and the constant table that text declares.
+struct CompiledProgram {
+    std::string code;
+    std::shared_ptr<const gfx::ConstantTable> constants;
+    bool Built() const { return !code.empty(); }
+};
 
 class RenShaderProgram : public RenResource {
 public:
@@ -34,8 +71,24 @@ public:
     // The program file's path, empty for a name that climbs out of the programs folder.
     std::string GetPath() const;
 
-    // Builds the program from its file; a program that does not build keeps its earlier object.
+    // Builds the program from its file; a program that does not build keeps its earlier object
+    // and constant table.
     void Load();
+    // The constants of the program's object: null for a program without a table (not ".hlsl",
+    // an embedded pixel program, or not built).
+    const gfx::ConstantTable* GetConstantTable() const { return m_Constants.get(); }
+    // The last build attempt of a ".hlsl" program, null before one or after an invalidation.
+    const CompiledProgram* GetCompileResult() const { return m_Compiled.get(); }
+    // A named constant's handle, null when the program has no such constant.
+    const gfx::ProgramConstant* GetConstant(std::string_view name) const {
+        return m_Constants ? m_Constants->Find(name) : nullptr;
+    }
+    // Writes through the program's table; a null handle writes nothing.
+    void SetVector(const gfx::ProgramConstant* handle, const Vec4& value) const;
+    void SetVectorArray(const gfx::ProgramConstant* handle, const Vec4* values, uint32_t count) const;
+    void SetMatrix(const gfx::ProgramConstant* handle, const Matrix44& matrix) const;
+    void SetMatrixArray(const gfx::ProgramConstant* handle, const Matrix44* matrices, uint32_t count) const;
+    void SetInt(const gfx::ProgramConstant* handle, int32_t value) const;
     // Built again after every reset, given back before it.
     void RestoreDeviceObjects() override { Load(); }
 
@@ -44,8 +97,15 @@ protected:
     // Builds the device object from the source; false (keeping the old one) when it does not build.
     virtual bool Build(gfx::Device& device, const gfx::ProgramSource& source) = 0;
     virtual bool IsPixel() const = 0;
+    // Gives back the table and the compile result with the object.
+    void ReleaseBuild();
 
 private:
+    // The text of the file with its includes expanded; false (logged) when an include fails.
+    bool Expand(std::string_view text, std::string& out) const;
+
+    std::shared_ptr<const gfx::ConstantTable> m_Constants;
+    std::unique_ptr<CompiledProgram> m_Compiled;
     std::string m_Name;
     bool m_IsHLSL;
     std::string m_EntryPoint;

@@ -220,6 +220,17 @@ public:
         ++statistics.drawCalls;
         statistics.trianglesCounted += component.primitiveCount;
     }
+    const Matrix44* GetObjectMatrices(const RenModelComponent& component, RenSceneInstance& instance,
+                                      uint32_t& count) const override {
+        count = 0;
+        auto* model = dynamic_cast<RenModelInstance*>(&instance);
+        if (!model) return nullptr;
+        const std::vector<Matrix44>& matrices = model->GetMatrices();
+        if (component.firstMatrix >= matrices.size()) return nullptr;
+        count = std::max<uint32_t>(1, std::min<uint32_t>(component.matrixCount,
+                                                         uint32_t(matrices.size() - component.firstMatrix)));
+        return matrices.data() + component.firstMatrix;
+    }
 };
 
 }  // namespace

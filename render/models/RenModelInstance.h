@@ -109,12 +109,14 @@ public:
     void LeaveScene() override { SetScene(nullptr); }
     uint32_t GetLastDrawnFrame() const override { return m_LastDrawnFrame; }
     void SetLastDrawnFrame(uint32_t frame) override { m_LastDrawnFrame = frame; }
+    // The main-light shadow exclusion flag.
     bool GetSunShadow() const { return m_SunShadow; }
     void SetSunShadow(bool on) { m_SunShadow = on; }
+    bool IsMainLightShadowExcluded() const override { return m_SunShadow; }
     bool GetCastsShadows() const override { return m_CastsShadows; }
     void SetCastsShadows(bool on) { m_CastsShadows = on; }
     bool IsShadowCulled() const override { return m_ShadowCulled; }
-    void SetShadowCulled(bool culled) { m_ShadowCulled = culled; }
+    void SetShadowCulled(bool culled) override { m_ShadowCulled = culled; }
 
     // "now": the running session's game time (0 without a session).
     static double Now();

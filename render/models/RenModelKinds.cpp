@@ -245,13 +245,7 @@ void RenModel::BuildShadowVolumeFor(const gfx::VertexElement* sourceLayout, bool
         for (RenMesh* rawMesh : produced) {
             std::unique_ptr<RenMesh> mesh(rawMesh);
             if (!mesh || !mesh->GetVertexBuffer() || !mesh->GetIndexBuffer()) continue;
-            if (!shadowShader) {
-                shadowShader = RenShaderManager::Instance().FindByClass(skinned ? "Shadow_Blended" : "Shadow");
-                if (!shadowShader) {
-                    shadowShader = new RenShaderShadow(skinned);
-                    AddOwnedShader(shadowShader);
-                }
-            }
+            if (!shadowShader) shadowShader = RenShaderShadow::Shared(skinned);
             const uint32_t base = accumulated ? accumulated->GetVertexCount() : 0;
             const uint32_t start = accumulated ? accumulated->GetIndexCount() : 0;
             auto* component = new RenModelComponent(this, ref->component->firstMatrix, ref->component->matrixCount,

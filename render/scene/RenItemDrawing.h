@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "platform/math/MathTypes.h"
 #include "render/scene/RenModelType.h"
 
 class RenModelComponent;
@@ -27,6 +28,15 @@ public:
                                      std::vector<RenSceneInstance*>& out) const = 0;
     // Draws the component's range of its mesh once.
     virtual void DrawPrimitives(RenModelComponent& component) const = 0;
+    // The instance's matrices from the component's first matrix on (element 0 the world matrix
+    // of a rigid part, else one per bone), `count` of them; null (count 0) when it has none.
+    virtual const Matrix44* GetObjectMatrices(const RenModelComponent& component, RenSceneInstance& instance,
+                                              uint32_t& count) const {
+        (void)component;
+        (void)instance;
+        count = 0;
+        return nullptr;
+    }
 
 protected:
     ~RenItemModels() = default;

@@ -30,6 +30,11 @@ public:
     // Set when the instance was culled as too small to see; the shadow pass then skips it unless
     // it was drawn in the same frame.
     virtual bool IsShadowCulled() const { return false; }
+    // Set or cleared by the screen-size test of the instanced models.
+    virtual void SetShadowCulled(bool) {}
+    // Whether the instance casts no volume for the atmosphere's main light while "Shadows" is 4
+    // (its shadow comes from the atlas there).
+    virtual bool IsMainLightShadowExcluded() const { return false; }
     // The instance's own settings for the shader, or null.
     virtual RenShaderParams* FindShaderParams(RenShader*) const { return nullptr; }
 

@@ -1,17 +1,28 @@
 #include "render/shaders/RenShader.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/FileReader.h"
 #include "core/FileWriter.h"
 #include "core/PQVariableEnum.h"
+#include "platform/math/Math.h"
+#include "render/device/RenderDevice.h"
+#include "render/device/RenderSettings.h"
 #include "render/device/ShaderPrograms.h"
+#include "render/scene/RenAtmosphere.h"
+#include "render/scene/RenLight.h"
+#include "render/scene/RenCamera.h"
+#include "render/scene/View.h"
 #include "render/scene/RenItemDrawing.h"
 #include "render/scene/RenModelComponentRef.h"
 #include "render/scene/RenSceneInstance.h"
 #include "render/scene/RenderManager.h"
 #include "render/scene/RenderScene.h"
+#include "render/shaders/RenShaderManager.h"
 #include "render/shaders/RenShaderParams.h"
 
 PQ_ENUM_NAMES(eShaderRenderMode, "Disable", "Lines", "Normal");
@@ -42,16 +53,47 @@ void InstallDrawing() {
 
 RenderStatistics& Statistics() { return RenderManager::Instance().GetStatistics(); }
 
+// The first register of the bone palette.
+constexpr uint32_t kPaletteRegister = 15;
+
+uint32_t VertexRegisterCount() {
+    RenderDevice* device = RenderDevice::Existing();
+    if (!device || !device->GetDevice()) return gfx::kMaxVertexConstants;
+    return std::min(device->GetCaps().maxVertexShaderConst, gfx::kMaxVertexConstants);
+}
+
+void SizeBoneConstants() {
+    const uint32_t registers = VertexRegisterCount();
+    RenShader::BoneConstants().resize(registers > kPaletteRegister ? size_t(registers - kPaletteRegister) * 4 : 0);
+}
+
 }  // namespace
 
-RenShader::RenShader() { InstallDrawing(); }
+std::vector<float>& RenShader::BoneConstants() {
+    static std::vector<float> constants;
+    return constants;
+}
+
+uint32_t RenShader::MaxPaletteBones() {
+    const uint32_t registers = VertexRegisterCount();
+    return registers > kPaletteRegister ? (registers - kPaletteRegister) / 3 : 0;
+}
+
+RenShader::RenShader() {
+    InstallDrawing();
+    SizeBoneConstants();
+    RenShaderManager::Instance().Register(this);
+}
 
 RenShader::RenShader(const InternedName& typeName, const InternedName& name, uint32_t passId)
     : m_Name(name), m_TypeName(typeName), m_PassId(passId) {
     InstallDrawing();
+    SizeBoneConstants();
+    RenShaderManager::Instance().Register(this);
 }
 
 RenShader::~RenShader() {
+    RenShaderManager::Instance().Unregister(this);
     if (g_Current == this) g_Current = nullptr;
 }
 
@@ -62,8 +104,54 @@ void RenShader::EndCurrent() {
     if (!g_Current) return;
     RenShader* current = g_Current;
     g_Current = nullptr;
+    if (RenShaderImp* imp = current->GetImp()) {
+        imp->EndMaterial(current);
+        imp->End(current);
+        return;
+    }
     current->EndMaterial();
     current->End();
+}
+
+void RenShader::BindImp() {
+    RenShaderImp* imp = GetImp();
+    if (!imp) return;
+    RenderStatistics& statistics = Statistics();
+    if (g_Current) {
+        if (RenShaderImp* currentImp = g_Current->GetImp()) {
+            if (g_Current->GetTypeName() == GetTypeName() && g_Current->GetProgramVariant() == GetProgramVariant()) {
+                if (g_Current != this) {
+                    currentImp->EndMaterial(g_Current);
+                    imp->BindMaterial(this);
+                    ++statistics.shaderSwitches[1];
+                }
+                g_Current = this;
+                return;
+            }
+            currentImp->EndMaterial(g_Current);
+            currentImp->End(g_Current);
+        }
+    }
+    imp->Begin(this);
+    imp->BindMaterial(this);
+    ++statistics.shaderSwitches[0];
+    ++statistics.shaderSwitches[1];
+    g_Current = this;
+}
+
+float RenShader::InstanceSizeThreshold(uint32_t modeWidth, int32_t* unscaled) {
+    int32_t threshold = 2;
+    switch (RenderSettings::ModelDetail()) {
+        case 0: threshold = 30; break;
+        case 1: threshold = 10; break;
+        case 2: threshold = 2; break;
+        default: {
+            const float factor = RenderManager::Instance().GetStatistics().adaptiveFactor;
+            threshold = 2 + static_cast<int32_t>(30.0f * (std::isfinite(factor) ? factor : 0.0f));
+        }
+    }
+    if (unscaled) *unscaled = threshold;
+    return static_cast<float>(threshold) * static_cast<float>(modeWidth) / 1024.0f;
 }
 
 void RenShader::Bind() {
@@ -91,6 +179,11 @@ void RenShader::Bind() {
 bool RenShader::SkipsShadow(const RenSceneInstance& instance) const {
     if (m_PassId != RenderScene::kShadowVolumePass) return false;
     if (!instance.GetCastsShadows()) return true;
+    // In "Shadows" 4 the main light's shadow of an excluded instance comes from the atlas.
+    const RenAtmosphere* atmosphere = RenAtmosphere::Existing();
+    if (atmosphere && CurrentLight && atmosphere->m_MainLight == CurrentLight && RenderSettings::Shadows() == 4 &&
+        instance.IsMainLightShadowExcluded())
+        return true;
     const uint32_t frame = RenderManager::Instance().GetFrameNumber();
     return instance.GetLastDrawnFrame() != frame && instance.IsShadowCulled();
 }
@@ -115,6 +208,72 @@ void RenShader::DrawInstance(RenModelComponent& component, RenSceneInstance& ins
     }
 }
 
+namespace {
+
+// What the screen-size test of one Render call needs, prepared once.
+struct InstanceCulling {
+    Vec3 eye, look, diagonal;
+    Matrix44 viewProjection;
+    int32_t unscaled = 0;
+    float threshold = 0.0f, width = 0.0f, height = 0.0f;
+    bool usable = false;
+};
+InstanceCulling g_Culling;
+
+void PrepareCulling() {
+    InstanceCulling c;
+    if (const RenCamera* current = RenCamera::Current()) {
+        const RenCamera& camera = *current;
+        const Matrix44& v = camera.GetView();
+        c.look = Vec3{v.m[0][2], v.m[1][2], v.m[2][2]};
+        c.diagonal = Vec3{v.m[0][0] + v.m[0][1], v.m[1][0] + v.m[1][1], v.m[2][0] + v.m[2][1]};
+        c.viewProjection = v * camera.GetProjection();
+        c.eye = View::GetCameraPosition();
+        RenderDevice* device = RenderDevice::Existing();
+        const gfx::DisplayMode mode = device ? device->GetCurrentMode() : gfx::DisplayMode{};
+        c.threshold = RenShader::InstanceSizeThreshold(mode.width, &c.unscaled);
+        c.width = static_cast<float>(mode.width);
+        c.height = static_cast<float>(mode.height);
+        c.usable = true;
+    }
+    g_Culling = c;
+}
+
+}  // namespace
+
+bool RenShader::CullsInstance(RenModelComponent& component, RenSceneInstance& instance, bool& prepared) {
+    if (m_PassId == RenderScene::kShadowVolumePass) return false;
+    RenItemModels* models = RenItemModels::Get();
+    if (!models || models->GetModelType(component) != RENMODELTYPE_INSTANCED) return false;
+    if (!prepared) {
+        PrepareCulling();
+        prepared = true;
+    }
+    const InstanceCulling& c = g_Culling;
+    if (!c.usable) return false;
+    const RenBounds& box = instance.GetWorldBounds();
+    const float r = 0.5f * Vec3Length(box.maximum - box.minimum);
+    const Vec3 p = (box.minimum + box.maximum) * 0.5f + c.look * r;
+    // Behind the camera or more than 45 degrees off its axis: not drawn, the flag kept.
+    const Vec3 n = Vec3Normalize(p - c.eye);
+    if (Vec3Dot(n, c.look) < 0.707f) return true;
+    if (c.unscaled <= 0) return false;
+    Vec4 a{box.minimum.x, box.minimum.y, box.minimum.z, 1.0f};
+    Vec4 b{box.maximum.x, box.maximum.y, box.maximum.z, 1.0f};
+    if (c.diagonal.x < 0) std::swap(a.x, b.x);
+    if (c.diagonal.y < 0) std::swap(a.y, b.y);
+    if (c.diagonal.z < 0) std::swap(a.z, b.z);
+    const Vec4 ta = Vec4Transform(a, c.viewProjection);
+    const Vec4 tb = Vec4Transform(b, c.viewProjection);
+    // Too near the eye to measure: drawn, the flag kept.
+    if (ta.w <= 5.0f || tb.w <= 5.0f) return false;
+    const float sx = std::fabs(ta.x / ta.w - tb.x / tb.w) * c.width;
+    const float sy = std::fabs(ta.y / ta.w - tb.y / tb.w) * c.height;
+    const bool small = std::max(sx, sy) < c.threshold;
+    instance.SetShadowCulled(small);
+    return small;
+}
+
 void RenShader::Render(RenModelComponent* component) {
     Bind();
     g_CurrentComponent = component;
@@ -124,8 +283,10 @@ void RenShader::Render(RenModelComponent* component) {
     std::vector<RenSceneInstance*> instances;
     instances.swap(g_Instances);
     models->GetVisibleInstances(*component, CurrentScene, instances);
+    bool prepared = false;
     for (RenSceneInstance* instance : instances) {
         if (SkipsShadow(*instance)) continue;
+        if (CullsInstance(*component, *instance, prepared)) continue;
         DrawInstance(*component, *instance, CurrentPassId == RenderScene::kPrelitLightPass ? nullptr : instance);
     }
     instances.clear();
@@ -136,7 +297,10 @@ void RenShader::RenderLit(RenModelComponent* component, RenSceneInstance* instan
     if (!instance || SkipsShadow(*instance)) return;
     Bind();
     g_CurrentComponent = component;
-    if (component) DrawInstance(*component, *instance, instance);
+    if (!component) return;
+    bool prepared = false;
+    if (CullsInstance(*component, *instance, prepared)) return;
+    DrawInstance(*component, *instance, instance);
 }
 
 bool RenShader::Read(FileReader& reader) {

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
+#include <vector>
 
 #include "core/InternedName.h"
 #include "core/PQEnumTable.h"
@@ -17,6 +19,19 @@
 class RenModelComponent;
 class RenSceneInstance;
 class RenShaderParams;
+class RenShaderManager;
+class RenShader;
+
+// A shader class's drawing for the active frame pipeline: it takes over Begin, BindMaterial,
+// EndMaterial and End of the shaders of that class (RenShader::BindImp).
+class RenShaderImp {
+public:
+    virtual ~RenShaderImp() = default;
+    virtual void Begin(RenShader* shader) = 0;
+    virtual void BindMaterial(RenShader* shader) = 0;
+    virtual void EndMaterial(RenShader* shader) = 0;
+    virtual void End(RenShader* shader) = 0;
+};
 
 // How a shader draws: not at all, as lines, or normally ("Type Render Mode",
 // "Instance Render Mode", a model's "Render Mode").
@@ -34,7 +49,8 @@ public:
     // Empty names, the default pass, drawn normally; filled by Read.
     RenShader();
     RenShader(const InternedName& typeName, const InternedName& name, uint32_t passId);
-    // A shader that goes while current is forgotten without ending it.
+    // A shader that goes while current is forgotten without ending it. Every shader is in the
+    // shader registry (RenShaderManager) from construction to destruction.
     ~RenShader() override;
     RenShader(const RenShader&) = delete;
     RenShader& operator=(const RenShader&) = delete;
@@ -68,6 +84,10 @@ public:
     virtual RenShader* CheckPrograms() { return this; }
     // The index of the program set the shader uses on the current device; the base has one.
     virtual uint32_t GetProgramVariant() const { return 0; }
+    virtual void SetProgramVariant(uint32_t) {}
+    // The implementation of the shader's class for the active pipeline; null draws through the
+    // shader's own operations.
+    virtual RenShaderImp* GetImp() const { return nullptr; }
 
     // ---- Drawing. A shader's class-wide setup (Begin, End) runs when the type name changes, its
     // material (BindMaterial, EndMaterial) when the shader object changes, nothing between
@@ -89,12 +109,31 @@ public:
     static RenModelComponent* CurrentComponent();
     // The shader whose Begin and BindMaterial are in effect, or null.
     static RenShader* Current();
-    // Ends the current shader (EndMaterial, End) and forgets it: the next draw binds again.
+    // Ends the current shader (through its implementation when it has one, else its own
+    // EndMaterial and End) and forgets it: the next draw binds again.
     static void EndCurrent();
+    // Makes this shader current through its class's implementation; nothing without one. A
+    // current shader of the same type name and program variant only changes the material; a
+    // current shader drawn without implementation is not ended here.
+    void BindImp();
+
+    // The bone palette assembled for the vertex constants from c15 on: three registers per bone,
+    // as many floats as the device has registers from c15 up (never fewer than none).
+    static std::vector<float>& BoneConstants();
+    // How many bones fit between c15 and the device's last vertex constant.
+    static uint32_t MaxPaletteBones();
+
+    // The smallest projected size, in pixels, an instanced model's instance is drawn at: the
+    // model detail threshold scaled by the display mode's width over 1024; the unscaled value
+    // (0 or less: no size test) in `unscaled`.
+    static float InstanceSizeThreshold(uint32_t modeWidth, int32_t* unscaled = nullptr);
 
 private:
+    friend class RenShaderManager;
     // Makes this shader current by the rules above, counting the changes.
     void Bind();
+    // Whether an instanced model's instance is left out by the screen-size test (flagging it).
+    bool CullsInstance(RenModelComponent& component, RenSceneInstance& instance, bool& prepared);
     // The instance's parameter block for this shader swapped in, or null.
     RenShaderParams* SwapInParams(RenSceneInstance& instance);
     void DrawInstance(RenModelComponent& component, RenSceneInstance& instance, RenSceneInstance* object);
@@ -105,4 +144,6 @@ private:
     uint32_t m_PassId = kDefaultPassId;
     eShaderRenderMode m_InstanceRenderMode = SHADERRENDERMODE_NORMAL;
     bool m_AlphaBlended = false;
+    std::list<RenShader*>::iterator m_RegistryPosition;
+    bool m_Registered = false;
 };

@@ -3,10 +3,13 @@
 // it gives to the glow pass. A model instance may override both factors and the texture
 // placement with a RenShaderParamsGlow block (a pulsing glow, for example).
 //
-// This slice holds the shader's values; its programs and drawing steps come with the shader
-// pipeline.
+// Record, after the shader record: the glow texture's name (ending in a zero byte), UV scale U
+// and V and the two scroll offsets (set back to 0 after reading), velocity U and V, the emissive
+// and glow factors (a float each), blended (a byte), the fog factor (a float). Each field is read
+// only while its bytes remain.
 #pragma once
 
+#include "core/Timer.h"
 #include "render/shaders/RenShader.h"
 #include "render/textures/TextureHandle.h"
 
@@ -18,6 +21,21 @@ public:
     RenShaderGlow(const std::string& texture, const InternedName& name, bool blended);
     // Empty, for loading.
     RenShaderGlow();
+    ~RenShaderGlow() override;
+
+    bool Read(FileReader& reader) override;
+    bool Write(FileWriter& writer) override;
+
+    eShaderRenderMode GetTypeRenderMode() const override { return s_TypeRenderMode; }
+    void SetTypeRenderMode(eShaderRenderMode mode) override { s_TypeRenderMode = mode; }
+    // Itself when "Glow.psh" and "Glow.vsh" built, else null.
+    RenShader* CheckPrograms() override;
+
+    // Frame matrix, programs, fog and main-light constants, states, ramp.
+    void Begin() override;
+    // Texture time, the glow texture, scroll; c9 placement, pixel c0 factors, c8 camera and fog.
+    void BindMaterial() override;
+    void SetObject(RenSceneInstance* instance) override;
 
     bool IsBlended() const { return m_Blended; }
     TextureHandle& GetGlowTexture() { return m_GlowTexture; }
@@ -41,4 +59,7 @@ private:
     float m_VelocityU = 0.0f;
     float m_VelocityV = 0.0f;
     bool m_Blended = false;
+    float m_LastTime = 0.0f;
+
+    static eShaderRenderMode s_TypeRenderMode;
 };

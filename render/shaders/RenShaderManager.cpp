@@ -8,16 +8,24 @@ RenShaderManager& RenShaderManager::Instance() {
 }
 
 void RenShaderManager::Register(RenShader* shader) {
-    if (shader) m_Shaders[shader->GetName().GetText()] = shader;
+    if (!shader || shader->m_Registered) return;
+    m_Shaders.push_front(shader);
+    shader->m_RegistryPosition = m_Shaders.begin();
+    shader->m_Registered = true;
 }
 
 void RenShaderManager::Unregister(RenShader* shader) {
-    if (!shader) return;
-    auto it = m_Shaders.find(shader->GetName().GetText());
-    if (it != m_Shaders.end() && it->second == shader) m_Shaders.erase(it);
+    if (!shader || !shader->m_Registered) return;
+    m_Shaders.erase(shader->m_RegistryPosition);
+    shader->m_Registered = false;
 }
 
 RenShader* RenShaderManager::FindByClass(const std::string& name) const {
-    auto it = m_Shaders.find(name);
-    return it == m_Shaders.end() ? nullptr : it->second;
+    for (RenShader* shader : m_Shaders)
+        if (shader->GetName().GetText() == name) return shader;
+    return nullptr;
+}
+
+void RenShaderManager::DestroyAll() {
+    while (!m_Shaders.empty()) delete m_Shaders.front();
 }

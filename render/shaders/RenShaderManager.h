@@ -1,9 +1,10 @@
-// The registry of shaders that several models share by name (the stencil shadow shaders among
-// them): a model asks for one by its name and falls back to its own when none is registered.
-// Registering does not give ownership; a shader that dies must leave the registry first.
+// The registry of every live shader, newest first. Each shader enters it when made and leaves it
+// when it goes; models share one shader per name through FindByClass (the stencil shadow shaders
+// "Shadow" and "Shadow_Blended", the raw-geometry shaders). Registering does not give ownership.
 #pragma once
 
-#include <map>
+#include <cstddef>
+#include <list>
 #include <string>
 
 class RenShader;
@@ -12,14 +13,15 @@ class RenShaderManager {
 public:
     static RenShaderManager& Instance();
 
-    // Files the shader under its name, replacing one filed there before.
+    // Called by the shader's constructors and destructor.
     void Register(RenShader* shader);
-    // Takes the shader out when it is the one filed under its name.
     void Unregister(RenShader* shader);
-    // The shader filed under the name, or null.
+    // The newest shader of that name, or null.
     RenShader* FindByClass(const std::string& name) const;
     size_t GetCount() const { return m_Shaders.size(); }
+    // Deletes every registered shader, newest first (each leaves the list as it goes).
+    void DestroyAll();
 
 private:
-    std::map<std::string, RenShader*> m_Shaders;
+    std::list<RenShader*> m_Shaders;
 };

@@ -88,6 +88,11 @@ TEST_F(GameRunTest, PlaysTheSampleLevelTakesAScreenshotAndQuits) {
                              "2200 keyboard 88 release\n"
                              "2600 keyboard 1 press\n"
                              "2700 keyboard 1 release\n";
+    // A first load of the level compiles its models into the installation's "CompiledAssets"
+    // once (with documents of its own); later runs read those files and write nothing there.
+    const RunResult warm =
+        Start(SampleData(), {"-m", "lowres", "-l", kSampleLevel}, "", {{"TOLVENAR_DOCUMENTS", m_Home.Path() + "/warm"}});
+    EXPECT_EQ(warm.exitCode, 0) << warm.output;
     const auto before = SnapshotFolder(SampleData());
 
     const RunResult run = Start(SampleData(), {"-m", "lowres", "-l", kSampleLevel}, script);

@@ -19,6 +19,7 @@
 #include "render/models/RenModelKinds.h"
 #include "resources/ResourceManager.h"
 #include "tests/render/DeviceFixture.h"
+#include "tests/support/DataRootGuard.h"
 
 namespace modeltest {
 
@@ -90,6 +91,9 @@ protected:
         ObjectRegistry::Instance().SetPhase(PHASE_BUILDING);
         DeviceFixture::TearDown();
     }
+    // The shaders' programs (a stencil-volume shader whose programs are missing draws nothing)
+    // come from the installation's data.
+    DataRootGuard m_ProgramRoot{ENGINE_SOURCE_DIR "/data"};
     static void Reset() {
         ResourceManager::DestroyInstance();
         GameObjectList::SetCurrent(nullptr);

@@ -59,15 +59,22 @@ TEST_F(ModelResourceTest, ChangesReloadALoadedModelOnceAndAnUnloadedOneNever) {
     EXPECT_EQ(model->GetLoadCount(), 0u);
     model->Load();
     ASSERT_EQ(model->GetLoadCount(), 1u);
-    // Loaded: three changes at once, one reload; the render model heard of the shadows.
+    // The file is missing: loaded, without a render model (the one in memory made way).
+    EXPECT_TRUE(model->IsLoaded());
+    EXPECT_EQ(model->GetRenderModel(), nullptr);
+    render = new BoxModel({Bounds({0, 0, 0}, {1, 1, 1})});
+    model->SetRenderModel(render);
+    // Loaded: three changes at once, one reload; the shadows were heard before the reload.
     SetText(*model, "FileName", "Models/hut2.x");
     SetText(*model, "Animated", "1");
     SetText(*model, "Shadow Generation", "NO_MATERIALS_SHADOW");
     model->ReadVariables();
     EXPECT_EQ(model->GetLoadCount(), 2u);
-    EXPECT_EQ(render->GetShadowGeneration(), RenModel::NO_MATERIALS_SHADOW);
+    EXPECT_EQ(model->GetShadowGeneration(), RenModel::NO_MATERIALS_SHADOW);
     EXPECT_TRUE(model->IsAnimated());
     // Nothing that needs a reload changed. "Render Mode" is accepted and never written.
+    render = new BoxModel({Bounds({0, 0, 0}, {1, 1, 1})});
+    model->SetRenderModel(render);
     SetText(*model, "Render Mode", "Lines");
     SetText(*model, "Model Type", "Terrain");
     model->ReadVariables();
@@ -100,10 +107,12 @@ TEST_F(ModelResourceTest, APhysicalMaterialChangeDropsCollisionDataAndCompiledTe
     terrain->SetModel(model);
     terrain->UpdateContext();
     const unsigned deletes = CompiledTerrain::Instance().GetDeleteCount();
+    // Without a file name the model never counts as loaded: the terrain's hold tried once more.
+    const unsigned loads = model->GetLoadCount();
     AddMember(*model, "PhysicalMaterials", "stone", "Material_Rock");
     AddMember(*model, "PhysicalMaterials", "nothing", "Material_Nowhere");
     model->ReadVariables();
-    EXPECT_EQ(model->GetLoadCount(), 1u);
+    EXPECT_EQ(model->GetLoadCount(), loads);
     EXPECT_EQ(model->GetCollisionDataPointer(), nullptr);
     EXPECT_EQ(CompiledTerrain::Instance().GetDeleteCount(), deletes + 1);
     ASSERT_EQ(model->GetPhysicalMaterials().count("stone"), 1u);
@@ -197,7 +206,10 @@ TEST_F(ModelResourceTest, TheAnimationSetRegistryAndItsBaseModelChain) {
     SetText(*base, "Base_Model_AnimSets", "Model_Variant");
     base->ReadVariables();
     EXPECT_EQ(variant->FindAnimationSet(InternedName("Nowhere")), nullptr);
-    // Loading the model loads its sets and holds its base.
+    // Loading the model loads its sets and holds its base, even when its file gives no model
+    // (without a file name it would not load at all).
+    SetText(*variant, "FileName", "Models/none.x");
+    variant->ReadVariables();
     variant->Load();
     EXPECT_TRUE(Find<ResourceObjectAnimationSet>("Charge")->IsLoaded());
     EXPECT_GE(base->GetRefCount(), 1);

@@ -10,6 +10,7 @@
 
 #include "game/objects/GameObjectList.h"
 #include "game/objects/PackageManager.h"
+#include "packages/tuning/TuningDataManager.h"
 #include "platform/math/Math.h"
 #include "render/effects/ResourceDecal.h"
 #include "resources/ResourceManager.h"
@@ -71,6 +72,9 @@ protected:
     }
     void TearDown() override {
         CollisionCellStore::SetCurrent(nullptr);
+        // Tuning scripts are resources: a tuning manager left by an earlier suite must not
+        // outlive them with emptied tables.
+        TuningDataManager::DestroyInstance();
         ResourceManager::DestroyInstance();
         GameObjectList::SetCurrent(nullptr);
         PackageManager::DestroyInstance();

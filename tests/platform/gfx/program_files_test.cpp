@@ -11,9 +11,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <sstream>
 
+#include "platform/gfx/ProgramConstants.h"
 #include "platform/gfx/ProgramContract.h"
 #include "tests/support/TempFolder.h"
 
@@ -27,6 +29,39 @@ struct Program {
     ProgramStage stage;
     std::string body;
     std::string entry;
+    std::string profile;
+};
+
+// Included files as the loader finds them: beside the including file, never outside the root.
+class FolderIncludes final : public IncludeHandler {
+public:
+    explicit FolderIncludes(fs::path root) : m_Root(std::move(root)) {}
+    int Open(std::string_view from, std::string_view name, std::string& resolved, const char*& data,
+             size_t& size) override {
+        const fs::path path = (m_Root / fs::path(std::string(from)).parent_path() / std::string(name)).lexically_normal();
+        const std::string relative = path.lexically_relative(m_Root).generic_string();
+        if (relative.empty() || relative.starts_with("..") || !fs::is_regular_file(path)) return 1;
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        m_Open.push_back(std::make_unique<std::string>(text.str()));
+        resolved = relative;
+        data = m_Open.back()->data();
+        size = m_Open.back()->size();
+        return 0;
+    }
+    int Close(const char* data) override {
+        for (auto it = m_Open.begin(); it != m_Open.end(); ++it)
+            if ((*it)->data() == data) {
+                m_Open.erase(it);
+                return 0;
+            }
+        return 1;
+    }
+
+private:
+    fs::path m_Root;
+    std::vector<std::unique_ptr<std::string>> m_Open;
 };
 
 std::string Lower(std::string s) {
@@ -38,8 +73,8 @@ std::string Lower(std::string s) {
 std::vector<Program> ProgramsOf(const std::string& label, const std::string& extension, const std::string& text,
                                 std::string& error) {
     std::vector<Program> programs;
-    if (extension == ".vsh") return {{label, ProgramStage::Vertex, text, "main"}};
-    if (extension == ".psh") return {{label, ProgramStage::Pixel, text, "main"}};
+    if (extension == ".vsh") return {{label, ProgramStage::Vertex, text, "main", ""}};
+    if (extension == ".psh") return {{label, ProgramStage::Pixel, text, "main", ""}};
     static const std::regex entry(R"((\w+)\s*\([^()]*\)[^{;]*?#>\s*(\w+)\s*<#)");
     for (auto it = std::sregex_iterator(text.begin(), text.end(), entry); it != std::sregex_iterator(); ++it) {
         ProgramStage stage;
@@ -49,12 +84,12 @@ std::vector<Program> ProgramsOf(const std::string& label, const std::string& ext
             error = "entry point " + name + " names the unknown profile " + profile;
             return {};
         }
-        programs.push_back({label + " " + name, stage, text, name});
+        programs.push_back({label + " " + name, stage, text, name, profile});
     }
     static const std::regex embedded(R"(PQASM\((\w+)\)[^{}]*\{([^}]*)\})");
     for (auto it = std::sregex_iterator(text.begin(), text.end(), embedded); it != std::sregex_iterator(); ++it)
         programs.push_back({label + " PQASM(" + std::string((*it)[1]) + ")", ProgramStage::Pixel,
-                            "void main() {\n" + std::string((*it)[2]) + "\n}\n", "main"});
+                            "void main() {\n" + std::string((*it)[2]) + "\n}\n", "main", ""});
     if (programs.empty()) error = "no entry point carries a profile tag";
     return programs;
 }
@@ -65,7 +100,7 @@ bool HaveValidator() { return std::system("glslangValidator --version > /dev/nul
 std::string Validate(const Program& program, const fs::path& folder, int number) {
     const fs::path file = folder / ("program" + std::to_string(number) +
                                     (program.stage == ProgramStage::Vertex ? ".vert" : ".frag"));
-    std::ofstream(file) << ComposeProgram(program.stage, program.body, program.entry);
+    std::ofstream(file) << ComposeProgram(program.stage, program.body, program.entry, program.profile);
     const fs::path log = folder / "log.txt";
     const std::string command = "glslangValidator \"" + file.string() + "\" > \"" + log.string() + "\" 2>&1";
     if (std::system(command.c_str()) == 0) return {};
@@ -86,11 +121,22 @@ std::vector<std::string> CheckFolder(const fs::path& root, const fs::path& scrat
         std::ifstream in(entry.path(), std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
-        const std::string label = fs::relative(entry.path(), root).string();
+        const std::string label = fs::relative(entry.path(), root).generic_string();
         std::string error;
-        const std::vector<Program> programs = ProgramsOf(label, extension, text.str(), error);
+        // Includes are expanded as the loader does, and each stage's constant lines must hold.
+        FolderIncludes includes(root);
+        std::string expanded;
+        if (!ExpandIncludes(text.str(), label, includes, expanded, error)) {
+            failures.push_back(label + ": " + error);
+            continue;
+        }
+        const std::vector<Program> programs = ProgramsOf(label, extension, expanded, error);
         if (!error.empty()) failures.push_back(label + ": " + error);
         for (const Program& program : programs) {
+            ConstantTable table;
+            std::string constantError;
+            if (!ParseConstantTable(program.body, program.stage, table, constantError))
+                failures.push_back(program.label + ": " + constantError);
             const std::string output = Validate(program, scratch, number++);
             if (!output.empty()) failures.push_back(program.label + ":\n" + output);
         }
@@ -131,10 +177,14 @@ TEST_F(ProgramFiles, TheCheckFindsWhatDoesNotCompile) {
     write("untagged.hlsl", "void MainPS() { oC0 = vD0; }");
     write("unknown.hlsl", "void MainPS() // #>ps_9_9<#\n{ }");
     write("readme.txt", "not a program");
+    write("lit.inc", "// constant Light vc7 1\nvec4 Lit() { return vc[7]; }\n");
+    write("included.vsh", "#include \"lit.inc\"\nvoid main() { oPos = Lit(); }");
+    write("missing.vsh", "#include \"nowhere.inc\"\nvoid main() { oPos = aPosition0; }");
+    write("far.psh", "// constant Far pc32 1\nvoid main() { oC0 = vD0; }");
     int checked = 0;
     const auto failures = CheckFolder(root, m_Scratch.Path(), &checked);
-    EXPECT_EQ(checked, 6);  // good.psh, good.vsh, wrong_stage.psh, both.hlsl's three
-    ASSERT_EQ(failures.size(), 3u) << ::testing::PrintToString(failures);
+    EXPECT_EQ(checked, 8);  // good.psh, good.vsh, wrong_stage.psh, both.hlsl's three, included, far
+    ASSERT_EQ(failures.size(), 5u) << ::testing::PrintToString(failures);
     auto mentions = [&](const std::string& part) {
         return std::any_of(failures.begin(), failures.end(),
                            [&](const std::string& f) { return f.find(part) != std::string::npos; });
@@ -142,6 +192,8 @@ TEST_F(ProgramFiles, TheCheckFindsWhatDoesNotCompile) {
     EXPECT_TRUE(mentions("wrong_stage.psh"));
     EXPECT_TRUE(mentions("untagged.hlsl: no entry point"));
     EXPECT_TRUE(mentions("unknown.hlsl: entry point MainPS names the unknown profile ps_9_9"));
+    EXPECT_TRUE(mentions("missing.vsh line 1: cannot include \"nowhere.inc\""));
+    EXPECT_TRUE(mentions("far.psh: line 1: constant Far passes c31"));
 }
 
 }  // namespace

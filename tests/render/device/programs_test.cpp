@@ -197,3 +197,181 @@ TEST(ShaderProgramTextTest, TextRules) {
 }
 
 }  // namespace
+
+// ---- Named constants and includes -----------------------------------------------------------
+
+namespace {
+
+Vec4 VertexRegister(gfx::Device& device, uint32_t reg) {
+    float v[4] = {};
+    device.GetVertexShaderConstantF(reg, v, 1);
+    return {v[0], v[1], v[2], v[3]};
+}
+
+Vec4 PixelRegister(gfx::Device& device, uint32_t reg) {
+    float v[4] = {};
+    device.GetPixelShaderConstantF(reg, v, 1);
+    return {v[0], v[1], v[2], v[3]};
+}
+
+bool Same(const Vec4& a, const Vec4& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
+
+}  // namespace
+
+TEST_F(ProgramTest, NamedConstantsWriteTheirRegistersAndNoFurther) {
+    Write("SM2\\Programs\\Named.hlsl",
+          "// constant Frame vc1 4\n"
+          "// constant Bones vc15 6\n"
+          "// constant Light vc7 1\n"
+          "// constant Count vc9 1\n"
+          "// constant Tint pc0 1\n"
+          "void MainVS() // #>vs_2_0<#\n{ oPos = vc[1]; }\n");
+    RenVertexShader vertex("SM2\\Programs\\Named.hlsl", "MainVS", "vs_2_0");
+    ASSERT_NE(vertex.GetProgram(), nullptr);
+    ASSERT_NE(vertex.GetConstantTable(), nullptr);
+    EXPECT_EQ(vertex.GetConstantTable()->constants.size(), 4u);  // the pixel line is the other stage's
+    EXPECT_EQ(vertex.GetConstant("Tint"), nullptr);
+    gfx::Device& device = Rec();
+    const float zero[4 * 30] = {};
+    device.SetVertexShaderConstantF(0, zero, 30);
+
+    // A matrix goes in transposed: register k holds column k.
+    Matrix44 m;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) m.m[r][c] = float(r * 4 + c);
+    vertex.SetMatrix(vertex.GetConstant("Frame"), m);
+    EXPECT_TRUE(Same(VertexRegister(device, 1), {0, 4, 8, 12}));
+    EXPECT_TRUE(Same(VertexRegister(device, 4), {3, 7, 11, 15}));
+    // Two matrices into six registers: the second is cut after two of its columns.
+    const Matrix44 two[2] = {m, m};
+    vertex.SetMatrixArray(vertex.GetConstant("Bones"), two, 2);
+    EXPECT_TRUE(Same(VertexRegister(device, 19), {0, 4, 8, 12}));
+    EXPECT_TRUE(Same(VertexRegister(device, 20), {1, 5, 9, 13}));
+    EXPECT_TRUE(Same(VertexRegister(device, 21), {0, 0, 0, 0}));
+    // A vector array longer than its constant stops at the declared size.
+    const Vec4 vectors[3] = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 9, 9, 9}};
+    vertex.SetVectorArray(vertex.GetConstant("Light"), vectors, 3);
+    EXPECT_TRUE(Same(VertexRegister(device, 7), {1, 2, 3, 4}));
+    EXPECT_TRUE(Same(VertexRegister(device, 8), {0, 0, 0, 0}));
+    vertex.SetInt(vertex.GetConstant("Count"), 7);
+    EXPECT_TRUE(Same(VertexRegister(device, 9), {7, 0, 0, 0}));
+    // An absent name has a null handle, through which nothing is written.
+    system->Log().Clear();
+    vertex.SetVector(vertex.GetConstant("Missing"), {1, 1, 1, 1});
+    EXPECT_EQ(Count("SetVertexShaderConstantF"), 0u);
+}
+
+TEST_F(ProgramTest, APixelProgramsTableTakesItsOwnLines) {
+    Write("SM2\\Programs\\Pixel.hlsl", "// constant Tint pc31 1\n// constant Far vc255 1\n"
+                                       "void MainPS() // #>ps_2_0<#\n{ oC0 = pc[31]; }\n");
+    RenPixelShader pixel("SM2\\Programs\\Pixel.hlsl", "MainPS", "ps_2_0");
+    ASSERT_NE(pixel.GetConstant("Tint"), nullptr);
+    EXPECT_EQ(pixel.GetConstant("Far"), nullptr);
+    pixel.SetVector(pixel.GetConstant("Tint"), {0.25f, 0.5f, 0.75f, 1});
+    EXPECT_TRUE(Same(PixelRegister(Rec(), 31), {0.25f, 0.5f, 0.75f, 1}));
+}
+
+TEST_F(ProgramTest, ConstantsPastTheLastRegisterAndBadLinesFailTheBuild) {
+    struct Case {
+        const char* what;
+        const char* line;
+        bool pixel;
+    };
+    const Case cases[] = {
+        {"vertex past c255", "// constant Far vc254 3\n", false},
+        {"pixel past c31", "// constant Far pc31 2\n", true},
+        {"pixel at c32", "// constant Far pc32 1\n", true},
+        {"no size", "// constant Far vc3\n", false},
+        {"size 0", "// constant Far pc3 0\n", true},
+        {"twice", "// constant A vc3 1\n// constant A vc4 1\n", false},
+    };
+    for (const Case& c : cases) {
+        Write("SM2\\Programs\\Bad.hlsl", std::string(c.line) + "void MainVS() // #>vs_2_0<#\n{ }\n"
+                                                               "void MainPS() // #>ps_2_0<#\n{ }\n");
+        if (c.pixel) {
+            RenPixelShader program("SM2\\Programs\\Bad.hlsl", "MainPS", "ps_2_0");
+            EXPECT_EQ(program.GetProgram(), nullptr) << c.what;
+            ASSERT_NE(program.GetCompileResult(), nullptr) << c.what;
+            EXPECT_FALSE(program.GetCompileResult()->Built()) << c.what;
+        } else {
+            RenVertexShader program("SM2\\Programs\\Bad.hlsl", "MainVS", "vs_2_0");
+            EXPECT_EQ(program.GetProgram(), nullptr) << c.what;
+        }
+    }
+}
+
+TEST_F(ProgramTest, AFailedReloadKeepsTheOldBuildUntilAReset) {
+    Write("SM2\\Programs\\Reload.hlsl", "// constant Light vc7 1\nvoid MainVS() // #>vs_2_0<#\n{ }\n");
+    RenVertexShader vertex("SM2\\Programs\\Reload.hlsl", "MainVS", "vs_2_0");
+    gfx::VertexShader* built = vertex.GetProgram();
+    ASSERT_NE(built, nullptr);
+    ASSERT_TRUE(vertex.GetCompileResult() && vertex.GetCompileResult()->Built());
+    const gfx::ConstantTable* table = vertex.GetConstantTable();
+    // The source loses its entry point: the reload fails.
+    Write("SM2\\Programs\\Reload.hlsl", "// constant Light vc7 1\nvoid Other() {}\n");
+    RenVertexShader::ReloadAll();
+    EXPECT_EQ(vertex.GetProgram(), built);
+    EXPECT_EQ(vertex.GetConstantTable(), table);
+    ASSERT_NE(vertex.GetCompileResult(), nullptr);
+    EXPECT_FALSE(vertex.GetCompileResult()->Built());
+    // After a reset the same failure leaves nothing.
+    Rec().InjectLoss(0);
+    RenderDevice::Instance().Present();
+    ASSERT_TRUE(RenderDevice::Instance().Present());
+    EXPECT_EQ(vertex.GetProgram(), nullptr);
+    EXPECT_EQ(vertex.GetConstantTable(), nullptr);
+}
+
+TEST_F(ProgramTest, IncludesAreFoundBesideTheFileAndStayInsideTheFolder) {
+    Write("Programs\\Common.inc", "// constant Light vc7 1\nvec4 Lit() { return vc[7]; }\n");
+    Write("Programs\\Nested\\Deep.inc", "#include \"../Common.inc\"\n");
+    Write("Programs\\Lit.vsh", "#include \"Common.inc\"\nvoid main() { oPos = Lit(); }\n");
+    RenVertexShader lit("Programs\\Lit.vsh");
+    ASSERT_NE(lit.GetProgram(), nullptr);
+    EXPECT_NE(TextOf(lit.GetProgram()).find("vec4 Lit()"), std::string::npos);
+    Write("SM2\\Programs\\Deep.hlsl", "#include \"../../Programs/Nested/Deep.inc\"\n"
+                                      "void MainVS() // #>vs_2_0<#\n{ oPos = Lit(); }\n");
+    RenVertexShader deep("SM2\\Programs\\Deep.hlsl", "MainVS", "vs_2_0");
+    ASSERT_NE(deep.GetProgram(), nullptr);
+    EXPECT_NE(deep.GetConstant("Light"), nullptr);  // a constant line of an included file counts
+
+    Write("secret.inc", "void main() {}\n");
+    Write("Programs\\Self.inc", "#include \"Self.inc\"\n");
+    Write("Programs\\A.inc", "#include \"B.inc\"\n");
+    Write("Programs\\B.inc", "#include \"A.inc\"\n");
+    for (int i = 0; i < 9; ++i)
+        Write("Programs\\Chain" + std::to_string(i) + ".inc",
+              i < 8 ? "#include \"Chain" + std::to_string(i + 1) + ".inc\"\n" : "\n");
+    const char* failing[] = {"#include \"../../secret.inc\"", "#include \"/etc/passwd\"", "#include \"Missing.inc\"",
+                             "#include \"Self.inc\"",      "#include \"A.inc\"",      "#include \"Chain0.inc\"",
+                             "#include Common.inc"};
+    for (const char* line : failing) {
+        Write("Programs\\Failing.vsh", std::string(line) + "\nvoid main() { oPos = aPosition0; }\n");
+        RenVertexShader program("Programs\\Failing.vsh");
+        EXPECT_EQ(program.GetProgram(), nullptr) << line;
+    }
+    // Eight levels deep is allowed.
+    Write("Programs\\Chain7.inc", "\n");
+    Write("Programs\\Eight.vsh", "#include \"Chain0.inc\"\nvoid main() { oPos = aPosition0; }\n");
+    RenVertexShader eight("Programs\\Eight.vsh");
+    EXPECT_NE(eight.GetProgram(), nullptr);
+}
+
+TEST_F(ProgramTest, TheIncludeHandlerKeepsWhatItOpenedUntilClosed) {
+    Write("Programs\\One.inc", "one");
+    IncludeInterface includes;
+    std::string resolved;
+    const char* data = nullptr;
+    size_t size = 0;
+    EXPECT_EQ(includes.Open("Programs\\Main.vsh", "One.inc", resolved, data, size), 0);
+    EXPECT_EQ(resolved, "Programs\\One.inc");
+    EXPECT_EQ(std::string(data, size), "one");
+    EXPECT_EQ(includes.GetOpenCount(), 1u);
+    const char other = 0;
+    EXPECT_EQ(includes.Close(&other), 1);
+    EXPECT_EQ(includes.Close(data), 0);
+    EXPECT_EQ(includes.GetOpenCount(), 0u);
+    EXPECT_EQ(includes.Open("Programs\\Main.vsh", "Two.inc", resolved, data, size), 1);
+    EXPECT_EQ(IncludeInterface::Resolve("Programs\\Main.vsh", "..\\..\\x.inc"), "");
+    EXPECT_EQ(IncludeInterface::Resolve("SM2\\Programs\\Main.hlsl", "../../Programs/x.inc"), "Programs\\x.inc");
+}

@@ -3,6 +3,7 @@
 // item are drawn, in what order, under which pass id and device states.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "render/scene/RenderScene.h"
 #include "render/scene/View.h"
 #include "render/shaders/RenShader.h"
+#include "render/shaders/RenShaderManager.h"
 #include "render/shaders/RenShaderParams.h"
 #include "tests/render/DeviceFixture.h"
 
@@ -54,6 +56,8 @@ public:
     uint32_t GetLastDrawnFrame() const override { return lastDrawn; }
     void SetLastDrawnFrame(uint32_t frame) override { lastDrawn = frame; }
     bool IsShadowCulled() const override { return culled; }
+    void SetShadowCulled(bool on) override { culled = on; }
+    bool IsMainLightShadowExcluded() const override { return excluded; }
     RenShaderParams* FindShaderParams(RenShader* shader) const override {
         return params && params->GetShader() == shader ? params : nullptr;
     }
@@ -64,6 +68,7 @@ public:
     bool castsShadows = true;
     uint32_t lastDrawn = 0;
     bool culled = false;
+    bool excluded = false;
     RenShaderParams* params = nullptr;
 };
 
@@ -106,6 +111,7 @@ protected:
         DeviceFixture::SetUp();
         RenderSettingsHooks settings = GetRenderSettingsHooks();
         settings.shadows = [this] { return shadows; };
+        settings.modelDetail = [this] { return modelDetail; };
         SetRenderSettingsHooks(settings);
         Start();
         RenItemModels::Install(&models);
@@ -163,6 +169,7 @@ protected:
     std::vector<std::unique_ptr<LogShader>> shaders;
     std::vector<std::unique_ptr<Owned>> items;
     int32_t shadows = 0;
+    int32_t modelDetail = 0;
 };
 
 std::string State(uint32_t state, uint32_t value) {
@@ -481,3 +488,173 @@ TEST_F(ScenePassesTest, DebugColourGoesToPixelConstantZero) {
 }
 
 }  // namespace
+
+// ---- Instanced culling, the main light's exclusion, implementations, the registry -------------
+
+namespace {
+
+class LogImp final : public RenShaderImp {
+public:
+    explicit LogImp(DeviceFixture& fixture) : m_Fixture(fixture) {}
+    void Begin(RenShader* s) override { m_Fixture.Log("imp begin " + s->GetName().GetText()); }
+    void BindMaterial(RenShader* s) override { m_Fixture.Log("imp bind " + s->GetName().GetText()); }
+    void EndMaterial(RenShader* s) override { m_Fixture.Log("imp endmaterial " + s->GetName().GetText()); }
+    void End(RenShader* s) override { m_Fixture.Log("imp end " + s->GetName().GetText()); }
+
+private:
+    DeviceFixture& m_Fixture;
+};
+
+class ImpShader final : public LogShader {
+public:
+    ImpShader(DeviceFixture& fixture, const std::string& type, const std::string& name, RenShaderImp* imp,
+              uint32_t variant = 0)
+        : LogShader(fixture, type, name, 1), m_Imp(imp), m_Variant(variant) {}
+    RenShaderImp* GetImp() const override { return m_Imp; }
+    uint32_t GetProgramVariant() const override { return m_Variant; }
+
+private:
+    RenShaderImp* m_Imp;
+    uint32_t m_Variant;
+};
+
+}  // namespace
+
+TEST_F(ScenePassesTest, InstancedModelsAreCulledBehindOffAxisAndBelowTheSizeThreshold) {
+    camera.SetView(Matrix44{});
+    camera.SetProjection(MatrixPerspectiveFovLH(1.0f, 1.0f, 1.0f, 100.0f));
+    struct Case {
+        const char* what;
+        Vec3 centre;
+        bool culledBefore;
+        bool drawn;
+        bool culledAfter;
+    };
+    const Case cases[] = {
+        {"ahead and large enough: drawn, the flag cleared", {0, 0, 20}, true, true, false},
+        {"far and small: flagged and skipped", {0, 0, 80}, false, false, true},
+        {"behind: skipped, the flag kept", {0, 0, -20}, false, false, false},
+        {"more than 45 degrees off the axis: skipped, the flag kept", {30, 0, 20}, true, false, true},
+        {"too near to measure: drawn, the flag kept", {0, 0, 5.5f}, true, true, true},
+    };
+    for (const Case& c : cases) {
+        Instance instance("i", c.centre);
+        instance.culled = c.culledBefore;
+        LogShader* shader = Shader("Tree", "tree");
+        RenModelComponentRef* item = Item(shader, "tree", 1, {&instance}, RENMODELTYPE_INSTANCED);
+        ClearLog();
+        shader->Render(item->component);
+        EXPECT_EQ(system->Log().Only({"draw"}).size(), c.drawn ? 1u : 0u) << c.what;
+        EXPECT_EQ(instance.culled, c.culledAfter) << c.what;
+        // RenderLit culls the same way.
+        instance.culled = c.culledBefore;
+        ClearLog();
+        shader->RenderLit(item->component, &instance);
+        EXPECT_EQ(system->Log().Only({"draw"}).size(), c.drawn ? 1u : 0u) << c.what;
+        RenShader::EndCurrent();
+    }
+    // A generic model is never culled; the shadow pass skips the culled volume unless it was drawn
+    // in this frame.
+    Instance far("far", {0, 0, 80});
+    LogShader* generic = Shader("Rock", "rock");
+    RenModelComponentRef* rock = Item(generic, "rock", 1, {&far});
+    ClearLog();
+    generic->Render(rock->component);
+    EXPECT_EQ(system->Log().Only({"draw"}).size(), 1u);
+    far.culled = true;
+    far.lastDrawn = RenderManager::Instance().GetFrameNumber() + 1;
+    LogShader* volume = Shader("Shadow", "Shadow", 2);
+    RenModelComponentRef* shadow = Item(volume, "volume", 2, {&far}, RENMODELTYPE_INSTANCED);
+    ClearLog();
+    volume->Render(shadow->component);
+    EXPECT_EQ(system->Log().Only({"draw"}).size(), 0u);
+    far.lastDrawn = RenderManager::Instance().GetFrameNumber();
+    volume->Render(shadow->component);
+    EXPECT_EQ(system->Log().Only({"draw"}).size(), 1u);
+}
+
+TEST_F(ScenePassesTest, TheSizeThresholdFollowsModelDetailAndTheModeWidth) {
+    struct Case {
+        int32_t detail;
+        uint32_t width;
+        float threshold;
+    };
+    for (const Case& c : {Case{2, 1024, 2.0f}, Case{2, 2048, 4.0f}, Case{0, 1024, 30.0f}, Case{1, 512, 5.0f}}) {
+        modelDetail = c.detail;
+        EXPECT_EQ(RenShader::InstanceSizeThreshold(c.width), c.threshold) << c.detail << " " << c.width;
+    }
+    modelDetail = 3;
+    RenderManager::Instance().GetStatistics().adaptiveFactor = 0.5f;
+    int32_t unscaled = 0;
+    EXPECT_EQ(RenShader::InstanceSizeThreshold(1024, &unscaled), 17.0f);
+    EXPECT_EQ(unscaled, 17);
+    RenderManager::Instance().GetStatistics().adaptiveFactor = 0.0f;
+}
+
+TEST_F(ScenePassesTest, TheMainLightSkipsExcludedVolumesInShadowsFour) {
+    std::unique_ptr<RenLight> light = MakeLight();
+    RenAtmosphere::Instance().m_MainLight = light.get();
+    CurrentLight = light.get();
+    Instance excluded("excluded", {0, 0, 5});
+    excluded.excluded = true;
+    LogShader* volume = Shader("Shadow", "Shadow", 2);
+    RenModelComponentRef* item = Item(volume, "volume", 2, {&excluded});
+    for (int32_t setting : {4, 1}) {
+        shadows = setting;
+        ClearLog();
+        volume->Render(item->component);
+        volume->RenderLit(item->component, &excluded);
+        EXPECT_EQ(system->Log().Only({"draw"}).size(), setting == 4 ? 0u : 2u) << setting;
+    }
+    RenAtmosphere::Instance().m_MainLight = nullptr;
+}
+
+TEST_F(ScenePassesTest, BindImpGoesThroughTheImplementationsOnly) {
+    LogImp imp(*this);
+    Instance one("one", {0, 0, 5});
+    LogShader* plain = Shader("Plain", "plain");
+    auto b = std::make_unique<ImpShader>(*this, "Bump", "b", &imp);
+    auto c = std::make_unique<ImpShader>(*this, "Bump", "c", &imp);
+    auto d = std::make_unique<ImpShader>(*this, "Bump", "d", &imp, 1);
+    RenModelComponentRef* item = Item(plain, "plain", 1, {&one});
+    // Without an implementation nothing changes.
+    plain->Render(item->component);
+    ClearLog();
+    plain->BindImp();
+    EXPECT_TRUE(Story().empty());
+    EXPECT_EQ(RenShader::Current(), plain);
+    // A current shader drawn without implementation is not ended.
+    b->BindImp();
+    EXPECT_EQ(Story(), (std::vector<std::string>{"imp begin b", "imp bind b"}));
+    ClearLog();
+    b->BindImp();
+    c->BindImp();  // the same type and variant: the material only
+    EXPECT_EQ(Story(), (std::vector<std::string>{"imp endmaterial b", "imp bind c"}));
+    ClearLog();
+    d->BindImp();  // another program variant: ended and begun
+    EXPECT_EQ(Story(), (std::vector<std::string>{"imp endmaterial c", "imp end c", "imp begin d", "imp bind d"}));
+    // Render after it ends the shader's own operations, not the implementation's.
+    ClearLog();
+    plain->Render(item->component);
+    EXPECT_EQ(Story(), (std::vector<std::string>{"d endmaterial", "d end", "plain begin", "plain bind",
+                                                 "plain object instance", "draw plain"}));
+    // Ending through the frame release uses the implementation of a shader that has one.
+    c->BindImp();
+    ClearLog();
+    ReleaseRenderGlobals();
+    EXPECT_EQ(Story(), (std::vector<std::string>{"imp endmaterial c", "imp end c"}));
+}
+
+TEST_F(ScenePassesTest, TheRegistryFindsTheNewestShaderOfAName) {
+    auto older = std::make_unique<LogShader>(*this, "Lit", "twin", 1);
+    auto newer = std::make_unique<LogShader>(*this, "Lit", "twin", 1);
+    EXPECT_EQ(RenShaderManager::Instance().FindByClass("twin"), newer.get());
+    newer.reset();
+    EXPECT_EQ(RenShaderManager::Instance().FindByClass("twin"), older.get());
+    older.reset();
+    EXPECT_EQ(RenShaderManager::Instance().FindByClass("twin"), nullptr);
+    // The bone palette holds every register from c15 up.
+    gfx::Caps caps;
+    Rec().GetDeviceCaps(caps);
+    EXPECT_EQ(RenShader::BoneConstants().size(), size_t(std::min(caps.maxVertexShaderConst, 256u) - 15) * 4);
+}

@@ -1,0 +1,3 @@
+// Normals view for skinned meshes: as RenderNormals.vsh, through the bone palette.
+#define TOL_BLENDED 1
+#include "RenderNormals.vsh"

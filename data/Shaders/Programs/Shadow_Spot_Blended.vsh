@@ -1,0 +1,3 @@
+// Stencil volume for skinned meshes: as Shadow_Spot.vsh, through the bone palette.
+#define TOL_BLENDED 1
+#include "Shadow_Spot.vsh"

@@ -1,0 +1,3 @@
+// Tint-distort for skinned meshes: as TintDistort.vsh, through the bone palette.
+#define TOL_BLENDED 1
+#include "TintDistort.vsh"

@@ -1,0 +1,62 @@
+// The records of the shader classes: the first byte picks a class, the rest is its record. Read
+// never goes past the data; a record read whole is written back, and that record reads back into
+// the same bytes (the run-time fields a record carries, such as scroll offsets, come back as 0).
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "core/FileReader.h"
+#include "core/FileWriter.h"
+#include "fuzz/FuzzSupport.h"
+#include "render/shaders/RenShaderGlow.h"
+#include "render/shaders/RenShaderKinds.h"
+#include "render/shaders/RenShaderTintDistort.h"
+#include "render/shaders/RenShaderUnlit.h"
+
+namespace {
+
+std::unique_ptr<RenShader> Make(uint8_t kind) {
+    switch (kind % 7) {
+        case 0: return std::make_unique<RenShaderGlow>();
+        case 1: return std::make_unique<RenShaderUnlit>();
+        case 2: return std::make_unique<RenShaderShadowAtlas>();
+        case 3: return std::make_unique<RenShaderShadow>(false);
+        case 4: return std::make_unique<RenShaderRawGeometry>(true);
+        case 6: return std::make_unique<RenShaderTintDistort>();
+        default: return std::make_unique<RenShaderBumpSpecular>();
+    }
+}
+
+std::vector<uint8_t> Written(RenShader& shader) {
+    FileWriter writer;
+    shader.Write(writer);
+    return writer.GetBytes();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1) return 0;
+    const uint8_t kind = data[0];
+    // The record in a block of exactly its size, so that a read past it is seen.
+    FileReader reader = FileReader::FromBytes(std::vector<uint8_t>(data + 1, data + size));
+    std::unique_ptr<RenShader> shader = Make(kind);
+    const bool read = shader->Read(reader);
+    FUZZ_CHECK(reader.Tell() <= size - 1);
+    if (kind % 7 == 1 || kind % 7 == 5) {
+        // The material alone reads field by field as well.
+        RenMaterial material;
+        FileReader again = FileReader::FromBytes(std::vector<uint8_t>(data + 1, data + size));
+        material.Read(again);
+        FUZZ_CHECK(again.Tell() <= size - 1);
+    }
+    if (!read || reader.Tell() != size - 1) return 0;
+    // Written back, read into a fresh shader and written again: the same bytes.
+    const std::vector<uint8_t> first = Written(*shader);
+    FileReader back = FileReader::FromBytes(first);
+    std::unique_ptr<RenShader> copy = Make(kind);
+    FUZZ_CHECK(copy->Read(back));
+    FUZZ_CHECK(back.Tell() == first.size());
+    FUZZ_CHECK(Written(*copy) == first);
+    return 0;
+}

@@ -1,0 +1,268 @@
+// A model resource loading its render model from files on disk below a data root of its own:
+// the first load imports the ".x" files, writes the compiled file and reads it back; a later
+// load reads the compiled file alone; a stale or damaged compiled file is rebuilt without losing
+// the render instances; a missing source is reported and leaves the resource without a model.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "core/DirectoryNode.h"
+#include "core/FileManager.h"
+#include "models/ResourceObjectModel.h"
+#include "models/ShaderParams.h"
+#include "render/shaders/RenShaderParams.h"
+#include "render/models/RenModelInstance.h"
+#include "render/shaders/ResourceShader.h"
+#include "tests/models/model_import_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using modeltest::HullText;
+
+const char* const kTriangle = "xof 0303txt 0032\nMesh Coarse { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }\n";
+
+// An override with a plain block, enough to be re-pointed.
+class PlainParams : public ShaderParams {
+public:
+    const InternedName& GetClassKey() const override {
+        static const InternedName key("PlainParams");
+        return key;
+    }
+    ShaderParams* Clone() const override { return new PlainParams; }
+    RenShaderParams* GetRenderParams() override { return &m_Block; }
+
+private:
+    RenShaderParams m_Block{nullptr};
+};
+
+class ModelLoadingTest : public modeltest::ModelFixture {
+public:
+    void SetUp() override {
+        ModelFixture::SetUp();
+        const char* run = std::getenv("TOLVENAR_RUNTIME_DIR");
+        m_Dir = (fs::path(run ? run : "/tmp") / ("model_loading_" + std::to_string(::getpid()))).string();
+        fs::remove_all(m_Dir);
+        fs::create_directories(m_Dir + "/Models");
+        m_SavedRoot = DataRootNode().GetName();
+        DataRootNode().SetName(m_Dir);
+        FileManager::Instance().SetCompiledAssetFolders(&m_Globals, &m_Level);
+    }
+    void TearDown() override {
+        FileManager::Instance().SetCompiledAssetFolders(nullptr, nullptr);
+        DataRootNode().SetName(m_SavedRoot);
+        fs::remove_all(m_Dir);
+        ModelFixture::TearDown();
+    }
+
+    // A file below the data root, written an hour ago (so that anything written now is newer).
+    void Put(const std::string& name, const std::string& text, int hoursFromNow = -1) {
+        std::ofstream(m_Dir + "/" + name, std::ios::binary) << text;
+        SetTime(m_Dir + "/" + name, hoursFromNow);
+    }
+    static void SetTime(const std::string& path, int hoursFromNow) {
+        fs::last_write_time(path, fs::file_time_type::clock::now() + std::chrono::hours(hoursFromNow));
+    }
+    std::string Compiled(const std::string& model) const { return m_Dir + "/Level/CompiledAssets/Models/" + model + ".qmm"; }
+    static std::string Bytes(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+    static ResourceObjectModel* MakeModel(const std::string& name, const std::string& file) {
+        auto* model = new ResourceObjectModel;
+        model->SetName(name);
+        model->GetVariableSet()->Find("FileName")->FromString(file, true);
+        model->ReadVariables();
+        return model;
+    }
+    static size_t LevelCount(const ResourceObjectModel& model) { return model.GetDetailModels().size(); }
+    static uint32_t BaseVertices(const ResourceObjectModel& model) {
+        RenModel* render = model.GetRenderModel();
+        return render && render->GetMainMesh() ? render->GetMainMesh()->GetVertexCount() : 0;
+    }
+
+    std::string m_Dir;
+    std::string m_SavedRoot;
+    DirectoryNode m_Globals{"Globals", &DataRootNode()};
+    DirectoryNode m_Level{"Level", &DataRootNode()};
+};
+
+TEST_F(ModelLoadingTest, FirstLoadImportsAndCompilesTheNextReadsTheCompiledFileAlone) {
+    Put("Models/hull.x", HullText());
+    Put("Models/hull_B.x", kTriangle);
+    ResourceObjectModel* model = MakeModel("Model_Hull", "Models\\hull.x");
+    model->Load();
+    ASSERT_TRUE(model->IsLoaded());
+    ASSERT_NE(model->GetRenderModel(), nullptr);
+    EXPECT_EQ(LevelCount(*model), 2u);
+    const uint32_t vertices = BaseVertices(*model);
+    EXPECT_GT(vertices, 0u);
+    // What runs is what the file holds: the model read back keeps no import data.
+    EXPECT_EQ(model->GetRenderModel()->GetSourceMainMesh(), nullptr);
+    ASSERT_TRUE(fs::exists(Compiled("Model_Hull")));
+    ASSERT_EQ(model->GetRenderMaterials().count("metal"), 1u);
+    ResourceShader* metal = model->GetRenderMaterials().at("metal").Get();
+    ASSERT_NE(metal, nullptr);
+    EXPECT_EQ(metal->GetModelUseCount(), 1);
+    // Every render material has a physical one (the default without a better one).
+    EXPECT_EQ(model->GetPhysicalMaterials().size(), model->GetRenderMaterials().size());
+    EXPECT_GT(model->GetMemorySize(), 0);
+    const std::string bytes = Bytes(Compiled("Model_Hull"));
+
+    // The sources go: the compiled file, newer than their time 0, is all a load needs.
+    model->Unload();
+    EXPECT_EQ(model->GetRenderModel(), nullptr);
+    fs::remove(m_Dir + "/Models/hull.x");
+    fs::remove(m_Dir + "/Models/hull_B.x");
+    model->Load();
+    ASSERT_NE(model->GetRenderModel(), nullptr);
+    EXPECT_EQ(LevelCount(*model), 2u);
+    EXPECT_EQ(BaseVertices(*model), vertices);
+    EXPECT_EQ(Bytes(Compiled("Model_Hull")), bytes);
+    delete model;
+}
+
+TEST_F(ModelLoadingTest, AStaleOrDamagedCompiledFileIsRebuiltAndTheInstancesStay) {
+    struct Case {
+        const char* what;
+        // Done to the files after the first load; the compiled file is then made newer than
+        // the sources unless the case is about its age.
+        void (*spoil)(ModelLoadingTest&);
+        bool compiledNewer;
+    };
+    const Case cases[] = {
+        {"a variant touched",
+         [](ModelLoadingTest& t) { t.Put("Models/hull_C.x", kTriangle, +2); }, false},
+        {"the source changed",
+         [](ModelLoadingTest& t) { t.Put("Models/hull.x", std::string(kTriangle), +2); }, false},
+        {"version 1.15",
+         [](ModelLoadingTest& t) {
+             std::string bytes = Bytes(t.Compiled("Model_Hull"));
+             bytes[5] = 15;  // "QMM\0", major, minor
+             std::ofstream(t.Compiled("Model_Hull"), std::ios::binary) << bytes;
+         },
+         true},
+        {"cut short",
+         [](ModelLoadingTest& t) {
+             const std::string bytes = Bytes(t.Compiled("Model_Hull"));
+             std::ofstream(t.Compiled("Model_Hull"), std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+         },
+         true},
+        {"garbage after the header",
+         [](ModelLoadingTest& t) {
+             std::string bytes = Bytes(t.Compiled("Model_Hull")).substr(0, 6) + std::string(40, '\xEE');
+             std::ofstream(t.Compiled("Model_Hull"), std::ios::binary) << bytes;
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Put("Models/hull.x", HullText());
+        Put("Models/hull_B.x", kTriangle);
+        fs::remove(m_Dir + "/Models/hull_C.x");
+        fs::remove(Compiled("Model_Hull"));
+        ResourceObjectModel* model = MakeModel("Model_Hull", "Models\\hull.x");
+        model->Load();
+        ASSERT_EQ(LevelCount(*model), 2u);
+        // One instance on each level.
+        std::vector<std::unique_ptr<RenModelInstance>> instances;
+        for (RenModel* level : model->GetDetailModels()) {
+            instances.push_back(std::make_unique<RenModelInstance>());
+            instances.back()->SetModel(level);
+        }
+        c.spoil(*this);
+        if (c.compiledNewer) SetTime(Compiled("Model_Hull"), +1);
+        model->Load();  // a reload
+        ASSERT_NE(model->GetRenderModel(), nullptr);
+        const std::vector<RenModel*> levels = model->GetDetailModels();
+        for (auto& instance : instances) {
+            ASSERT_NE(instance->GetModel(), nullptr);
+            EXPECT_NE(std::find(levels.begin(), levels.end(), instance->GetModel()), levels.end());
+        }
+        // The rebuilt file reads back: a load from it alone gives the same levels.
+        const size_t count = LevelCount(*model);
+        EXPECT_EQ(count, std::string(c.what) == "a variant touched" ? 3u : 2u);
+        std::string tag(Bytes(Compiled("Model_Hull")).c_str());
+        EXPECT_EQ(tag, "QMM");
+        EXPECT_EQ(Bytes(Compiled("Model_Hull"))[5], 16);
+        for (auto& instance : instances) instance->SetModel(nullptr);
+        delete model;
+    }
+}
+
+TEST_F(ModelLoadingTest, AMissingSourceIsReportedAndAnEmptyNameNeverLoads) {
+    ResourceObjectModel* missing = MakeModel("Model_Missing", "Models\\none.x");
+    testing::internal::CaptureStderr();
+    missing->Load();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("Model load failed, model filename is: Models\\none.x\n"), std::string::npos) << said;
+    EXPECT_TRUE(missing->IsLoaded());
+    EXPECT_EQ(missing->GetRenderModel(), nullptr);
+    EXPECT_EQ(missing->GetMemorySize(), 0);
+    EXPECT_FALSE(fs::exists(Compiled("Model_Missing")));
+
+    ResourceObjectModel* unnamed = MakeModel("Model_Unnamed", "");
+    unnamed->Load();
+    EXPECT_FALSE(unnamed->IsLoaded());
+    EXPECT_EQ(unnamed->GetRenderModel(), nullptr);
+    delete missing;
+    delete unnamed;
+}
+
+TEST_F(ModelLoadingTest, OldMaterialsStillHeldLiveOnUnderTheOldNameAndOverridesMoveToTheNewOnes) {
+    Put("Models/hull.x", HullText());
+    ResourceObjectModel* model = MakeModel("Model_Hull", "Models\\hull.x");
+    model->Load();
+    ASSERT_EQ(model->GetRenderMaterials().count("metal"), 1u);
+    ResourceShader* oldMetal = model->GetRenderMaterials().at("metal").Get();
+    ResourceShader* oldPaint = model->GetRenderMaterials().at("NoTexture").Get();
+    ASSERT_TRUE(oldMetal && oldPaint);
+    const std::string metalName = oldMetal->GetName();
+    // Something else still draws with the old metal; an override uses it too.
+    ResourcePtr<ResourceShader> holder(oldMetal);
+    auto* params = new PlainParams;
+    params->SetShaderResource(oldMetal);
+    const std::string paintName = oldPaint->GetName();
+    model->Load();  // a reload from the compiled file
+    ResourceShader* newMetal = model->GetRenderMaterials().at("metal").Get();
+    ASSERT_NE(newMetal, nullptr);
+    EXPECT_NE(newMetal, oldMetal);
+    EXPECT_EQ(newMetal->GetName(), metalName);
+    ASSERT_NE(holder.Get(), nullptr);
+    EXPECT_EQ(holder->GetName(), "OLD_MODEL_MATERIAL_" + metalName);
+    EXPECT_EQ(params->GetShader(), newMetal);
+    // The old paint was held by nothing else: it is gone.
+    EXPECT_EQ(ObjectRegistry::Instance().FindByName("OLD_MODEL_MATERIAL_" + paintName), nullptr);
+    delete params;
+    delete model;
+}
+
+TEST_F(ModelLoadingTest, ASourceThatDictatesItsMaterialsLocksThemAfterLoad) {
+    Put("Models/stamped.x", HullText(modeltest::kStampHeader));
+    ResourceObjectModel* model = MakeModel("Model_Stamped", "Models\\stamped.x");
+    model->Load();
+    ASSERT_NE(model->GetRenderModel(), nullptr);
+    auto* materials = model->GetVariableSet()->FindAs<PQVariableSet>("Materials");
+    ASSERT_NE(materials, nullptr);
+    EXPECT_NE(materials->GetLockState(), 0);
+    ASSERT_FALSE(model->GetRenderMaterials().empty());
+    EXPECT_EQ(materials->GetMembers().size(), model->GetRenderMaterials().size());
+    for (const auto& [key, pointer] : model->GetRenderMaterials()) {
+        ASSERT_NE(materials->Find(key), nullptr) << key;
+        EXPECT_EQ(materials->Find(key)->ToString(), pointer->GetName());
+    }
+    delete model;
+}
+
+}  // namespace
