@@ -24,6 +24,7 @@
 #include "game/GameView.h"
 #include "game/PlayerProfile.h"
 #include "game/PlayerScore.h"
+#include "game/RagDollList.h"
 #include "game/SaveGameManager.h"
 #include "platform/gfx/GlGfx.h"
 #include "platform/os/Os.h"
@@ -43,6 +44,7 @@
 #include "ui/UILoadingScreen.h"
 #include "world/MaterialAccess.h"
 #include "world/MaterialServices.h"
+#include "world/RagDoll.h"
 #include "world/WorldObjectContext.h"
 #include "world/WorldObjectDecal.h"
 
@@ -417,6 +419,11 @@ void InstallAppGameServices(AppGame& app) {
     // The world, the models and the creatures reach the materials through these.
     SetMaterialServices(&MaterialManager::GetServices());
     SetMaterialAccess(MaterialManager::GetAccess());
+    // Rag-dolls read back from a saved state join the session's list, and leave it as they go.
+    RagDollListHooks ragDolls;
+    ragDolls.add = [](RagDoll* ragDoll) { RagDollList::Instance()->Add(ragDoll); };
+    ragDolls.remove = [](RagDoll* ragDoll) { RagDollList::Instance()->RemoveRagDoll(ragDoll); };
+    SetRagDollListHooks(ragDolls);
     // A material's hit lays its decal in the world, where the zone's decals leave room.
     MaterialManager::Instance().SetDecalPlacer(
         [](ResourceDecal* decal, const Vec3& position, const Vec3& normal, float size) {
@@ -520,6 +527,7 @@ void UninstallAppGameServices(AppGame& app) {
     GameSession::SetHost(nullptr);
     SetMaterialServices(nullptr);
     SetMaterialAccess({});
+    SetRagDollListHooks({});
     PlayerScore::SetLevelListProvider(nullptr);
     if (Settings* settings = Settings::FindInstance()) settings->GetProfileList().SetHost(nullptr);
     app.SetServices(nullptr);

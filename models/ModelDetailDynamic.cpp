@@ -28,7 +28,15 @@ T* Member(PQVariableSet* set, const char* name) {
 
 ModelDetailDynamic::ModelDetailDynamic() { SetStorageClass(2); }
 
-ModelDetailDynamic::~ModelDetailDynamic() = default;
+ModelDetailDynamic::~ModelDetailDynamic() {
+    // In play the body goes with its model; otherwise the session deletes every object itself.
+    if (ObjectRegistry::Instance().GetPhase() != PHASE_RUNNING) return;
+    if (RagDoll* ragDoll = GetRagDoll()) {
+        if (GetRagDollListHooks().remove) GetRagDollListHooks().remove(ragDoll);
+        delete ragDoll;
+    }
+    m_RagDoll = nullptr;
+}
 
 void ModelDetailDynamic::DeclareVariables() {
     WorldObjectModel::DeclareVariables();
@@ -118,6 +126,54 @@ void ModelDetailDynamic::SetRagDoll(RagDoll* ragDoll) {
         m_BeingControlled = true;
         m_HasBeenControlled = true;
     }
+}
+
+RagDoll* ModelDetailDynamic::GetRagDoll() const {
+    return ObjectRegistry::Instance().FindLiveAs<RagDoll>(m_RagDoll);
+}
+
+namespace {
+
+const RenModel* BoxModel(const RenModelInstance* instance) {
+    const RenModel* model = instance ? instance->GetModel() : nullptr;
+    if (model && model->GetDetailSet() && model->GetDetailSet()->Get(0)) return model->GetDetailSet()->Get(0);
+    return model;
+}
+
+}  // namespace
+
+size_t ModelDetailDynamic::GetComponentBoxCount() const {
+    const RenModel* model = BoxModel(GetRenderInstance());
+    return model ? model->GetBounds().size() : 0;
+}
+
+void ModelDetailDynamic::GetComponentBox(size_t index, Vec3& minimum, Vec3& maximum) const {
+    const RenModel* model = BoxModel(GetRenderInstance());
+    if (!model || index >= model->GetBounds().size()) {
+        minimum = maximum = Vec3{};
+        return;
+    }
+    minimum = model->GetBounds()[index].minimum;
+    maximum = model->GetBounds()[index].maximum;
+}
+
+std::vector<Matrix44>* ModelDetailDynamic::GetComponentMatrices() {
+    RenModelInstance* instance = GetRenderInstance();
+    return instance ? &instance->GetMatrices() : nullptr;
+}
+
+void ModelDetailDynamic::SetRagDollBounds(const Vec3& minimum, const Vec3& maximum, bool rootDriven) {
+    if (rootDriven) {
+        MarkPositionStale();
+    } else {
+        Matrix44 placed;
+        placed.m[3][0] = (minimum.x + maximum.x) * 0.5f;
+        placed.m[3][1] = (minimum.y + maximum.y) * 0.5f;
+        placed.m[3][2] = (minimum.z + maximum.z) * 0.5f;
+        SetMatrix(placed);
+    }
+    GetWorldBox().Set(minimum, maximum);
+    InvalidateRender();
 }
 
 void ModelDetailDynamic::UpdatePhysicsControl() {

@@ -7,13 +7,13 @@
 
 #include "game/objects/Processable.h"
 #include "models/WorldObjectModel.h"
+#include "world/RagDoll.h"
 
-class RagDoll;
-
-class ModelDetailDynamic : public WorldObjectModel, public Processable {
+class ModelDetailDynamic : public WorldObjectModel, public Processable, public RagDollParent {
     PQ_DECLARE_CLASS(ModelDetailDynamic)
 public:
     ModelDetailDynamic();
+    // In play its rag-doll leaves the list and goes with it.
     ~ModelDetailDynamic() override;
 
     // "Active", "BeingControlled", "HasBeenControlled" (locked against validation), "Movable",
@@ -31,12 +31,23 @@ public:
     // `out` unchanged without a model.
     void GetWorldBounds(AABoundingBox& out) const;
     // The rag doll's constructor (itself) and destructor (none).
-    void SetRagDoll(RagDoll* ragDoll);
-    RagDoll* GetRagDoll() const { return m_RagDoll; }
+    void SetRagDoll(RagDoll* ragDoll) override;
+    // None once the rag doll died.
+    RagDoll* GetRagDoll() const;
     // A script switched control: a body no longer controlled forgets its rag doll.
     void UpdatePhysicsControl();
-    virtual void OnRagDollImpact(const Vec3& /*position*/, const Vec3& /*direction*/, float /*strength*/,
-                                 int /*component*/) {}
+    // A rag-doll vertex hit the world hard; creature kinds answer it.
+    void OnRagDollImpact(const Vec3& /*position*/, const Vec3& /*direction*/, float /*strength*/,
+                         int /*component*/) override {}
+
+    // ---- What the rag doll drives
+    float GetRagDollDensity() const override { return m_Density; }
+    // The component boxes of the render model (of the first model of its detail list).
+    size_t GetComponentBoxCount() const override;
+    void GetComponentBox(size_t index, Vec3& minimum, Vec3& maximum) const override;
+    std::vector<Matrix44>* GetComponentMatrices() override;
+    void SetRagDollBounds(const Vec3& minimum, const Vec3& maximum, bool rootDriven) override;
+    void UpdateRagDollContext() override { UpdateContext(); }
 
     bool IsBeingControlled() const { return m_BeingControlled; }
     void SetBeingControlled(bool controlled) { m_BeingControlled = controlled; }

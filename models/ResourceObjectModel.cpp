@@ -19,6 +19,7 @@
 #include "render/models/RenModelKinds.h"
 #include "render/shaders/RenShader.h"
 #include "render/shaders/ResourceShader.h"
+#include "world/CollisionPolygonData.h"
 #include "world/WorldObjectContext.h"
 
 PQ_REGISTER_BUILDER(ResourceObjectModel);
@@ -516,16 +517,21 @@ const ResourceMaterial* ResourceObjectModel::FindPhysicalMaterial(const RenShade
     return nullptr;
 }
 
-void ResourceObjectModel::SetCollisionData(CollisionPolygonData* data, void (*deleter)(CollisionPolygonData*)) {
-    DeleteCollisionData();
-    m_CollisionData = data;
-    m_CollisionDataDeleter = deleter;
+CollisionPolygonData* ResourceObjectModel::GetCollisionData() {
+    if (!m_CollisionData) {
+        m_CollisionData = std::make_unique<CollisionPolygonData>();
+        m_CollisionData->GenerateCollisionData(m_RenderModel,
+                                               [this](const RenShader* shader) { return FindPhysicalMaterial(shader); });
+    }
+    return m_CollisionData.get();
+}
+
+void ResourceObjectModel::SetCollisionData(std::unique_ptr<CollisionPolygonData> data) {
+    m_CollisionData = std::move(data);
 }
 
 void ResourceObjectModel::DeleteCollisionData() {
-    if (m_CollisionData && m_CollisionDataDeleter) m_CollisionDataDeleter(m_CollisionData);
-    m_CollisionData = nullptr;
-    m_CollisionDataDeleter = nullptr;
+    m_CollisionData.reset();
 }
 
 // ---- Animation sets -------------------------------------------------------------------------

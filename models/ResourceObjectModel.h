@@ -96,9 +96,12 @@ public:
     // The physical material at the position of the render material that uses the shader,
     // walking both maps side by side in key order; none when no position matches.
     const ResourceMaterial* FindPhysicalMaterial(const RenShader* shader) const;
-    // The derived collision data, built on first use by the collision layer.
-    CollisionPolygonData* GetCollisionDataPointer() const { return m_CollisionData; }
-    void SetCollisionData(CollisionPolygonData* data, void (*deleter)(CollisionPolygonData*));
+    // The per-bone triangle cells of the render model, generated on the first call and kept
+    // until the resource goes (or its physical materials change); empty without a render model.
+    CollisionPolygonData* GetCollisionData();
+    // The data if generated; never generates.
+    CollisionPolygonData* GetCollisionDataPointer() const { return m_CollisionData.get(); }
+    void SetCollisionData(std::unique_ptr<CollisionPolygonData> data);
     void DeleteCollisionData();
 
     // ---- Collision shapes
@@ -157,8 +160,7 @@ private:
     ResourceObjectModel* m_BaseModel = nullptr;
     ResourcePtr<ResourceObjectModel> m_BaseModelHold;
     ResourcePtr<ResourceObjectCollidableInfo> m_CollidableInfo;
-    CollisionPolygonData* m_CollisionData = nullptr;
-    void (*m_CollisionDataDeleter)(CollisionPolygonData*) = nullptr;
+    std::unique_ptr<CollisionPolygonData> m_CollisionData;
     std::vector<std::vector<int32_t>> m_PartTable;
     unsigned m_LoadCount = 0;
 };

@@ -270,6 +270,23 @@ const AnimatedBoneBoxes* WorldObjectModel::GetAnimatedBoneBoxes() const {
     return &m_BoneBoxes;
 }
 
+const CollisionPolygonData* WorldObjectModel::GetCollisionPolygonData() const {
+    ResourceObjectModel* model = m_Model.Get();
+    return model ? model->GetCollisionData() : nullptr;
+}
+
+uint32_t WorldObjectModel::GetCollisionPolygonFlags() const {
+    ResourceObjectModel* model = m_Model.Get();
+    if (!model) return 0;
+    uint32_t flags = 0;
+    for (const auto& entry : model->GetPhysicalMaterials())
+        if (entry.second && entry.second->Get())
+            flags |= MaterialCollisionFlags(entry.second->Get(), 0) & CollisionInfo::kDefaultFlags;
+    if (flags) return flags;
+    const ResourceMaterial* fallback = model->GetDefaultPhysicalMaterial();
+    return fallback ? MaterialCollisionFlags(fallback, 0) : 0;
+}
+
 // ---- Render ---------------------------------------------------------------------------------
 
 void WorldObjectModel::SetRender(bool render) {

@@ -51,6 +51,10 @@ public:
     bool IsTerrainModel() const override { return false; }
     // The model's component boxes, carried by the instance's component matrices.
     const AnimatedBoneBoxes* GetAnimatedBoneBoxes() const override;
+    // The model resource's per-bone triangle cells (generated on first request).
+    bool HasCollisionPolygonSource() const override { return GetModel() != nullptr; }
+    const CollisionPolygonData* GetCollisionPolygonData() const override;
+    uint32_t GetCollisionPolygonFlags() const override;
 
     virtual void SetRender(bool render);
     void InvalidateRender() { m_RenderInstance.InvalidateCache(); }

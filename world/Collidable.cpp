@@ -6,6 +6,7 @@
 #include "platform/math/Math.h"
 #include "world/CollisionCellStore.h"
 #include "world/CollisionInfo.h"
+#include "world/CollisionPolygonData.h"
 #include "world/CollisionQuery.h"
 #include "world/PQColCell.h"
 #include "world/WorldObject.h"
@@ -91,4 +92,27 @@ bool CollidablePolygon::Test(CollisionQuery& query) {
     m_Owner->OnPolygonContact(query.m_Contact, query.m_Normal);
     m_Owner->GetCollisionInfo().SetHitMaterial(query.m_HitMaterial);
     return true;
+}
+
+CollidablePolygonMoving::CollidablePolygonMoving(WorldObject* owner) : Collidable(owner) {
+    if (m_Owner) m_Owner->GetCollisionPolygonData();
+}
+
+bool CollidablePolygonMoving::Test(CollisionQuery& query) {
+    const CollisionPolygonData* data = m_Owner->GetCollisionPolygonData();
+    if (!data || data->GetCellCount() == 0) return false;
+    const AnimatedBoneBoxes* bones = m_Owner->GetAnimatedBoneBoxes();
+    if (!bones || !bones->enabled) return false;
+    if (!query.TestAABB(m_Owner->GetWorldBox(), false)) return false;
+    bool result = false;
+    for (size_t i = 0; i < bones->matrices.size(); ++i) {
+        const PQColCell* cell = data->GetCell(static_cast<uint32_t>(i));
+        if (!cell || !m_Owner->IsPartCollidable(query, static_cast<int>(i))) continue;
+        // Each bone accepts only contacts nearer than the one the query holds.
+        if (!cell->TestInFrame(query, bones->matrices[i])) continue;
+        m_Owner->GetCollisionInfo().SetHitPart(static_cast<int32_t>(i));
+        m_Owner->GetCollisionInfo().SetHitMaterial(query.m_HitMaterial);
+        result = true;
+    }
+    return result;
 }

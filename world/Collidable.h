@@ -10,6 +10,7 @@
 #include "platform/math/MathTypes.h"
 #include "world/AABoundingBox.h"
 
+class CollisionPolygonData;
 class CollisionQuery;
 class PQColCell;
 class WorldObject;
@@ -75,4 +76,16 @@ public:
 
 private:
     PQColCell* m_Cell = nullptr;
+};
+
+// The real triangles of a moving model, bone by bone: cell i of the model resource's collision
+// data, carried by bone matrix i of the owner's animation. The data is asked of the owner at
+// every test (it belongs to the model resource, which a model change may replace), so a shape
+// never keeps a pointer its owner has let go.
+class CollidablePolygonMoving : public Collidable {
+public:
+    // Asks the owner for the data once, so that it is generated now rather than at the first hit.
+    explicit CollidablePolygonMoving(WorldObject* owner);
+    // The nearest hit over every collidable bone; the struck bone becomes the owner's hit part.
+    bool Test(CollisionQuery& query) override;
 };

@@ -61,7 +61,11 @@ void CollisionInfo::SetCollidable(int level, int kind, float boxScale) {
         }
         case COLLIDABLE_POLYGON:
             // Moving polygon data comes with model resources; without one the shape is plain.
-            m_Shapes[level] = std::make_unique<Collidable>(m_Owner);
+            if (m_Owner && m_Owner->HasCollisionPolygonSource()) {
+                m_Shapes[level] = std::make_unique<CollidablePolygonMoving>(m_Owner);
+                m_Flags = m_Owner->GetCollisionPolygonFlags();
+            } else
+                m_Shapes[level] = std::make_unique<Collidable>(m_Owner);
             break;
         default:
             break;

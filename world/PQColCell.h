@@ -3,6 +3,10 @@
 // cell's stored form (inside compiled terrain records).
 //
 // Cells have no placement of their own: terrain cells hold world coordinates.
+//
+// A cell can also hold self-contained triangle records (the bone cells of a moving model, in
+// the bone's frame), split into a grid of child cells and tested hierarchically
+// (PQColCellTriangles.cpp).
 #pragma once
 
 #include <cstdint>
@@ -36,8 +40,24 @@ public:
 void SetCurrentDecalSink(DecalTriangleSink* sink);
 DecalTriangleSink* GetCurrentDecalSink();
 
+// One triangle of a record-holding cell: its points, plane normal, box and bounding sphere,
+// so that most triangles are rejected by box and sphere tests before any plane work.
+struct ColTriangle {
+    Vec3 p0, p1, p2;
+    Vec3 normal;
+    Vec3 centre;
+    Vec3 min, max;
+    float radius = 0;
+    const ResourceMaterial* material = nullptr;  // not owned, may be null
+};
+
 class PQColCell {
 public:
+    // A cell holding more records than this is split into a grid.
+    static constexpr uint32_t kMaxTrianglesUnsplit = 16;
+    // Grid levels below a cell; identical triangles would otherwise split forever.
+    static constexpr int kMaxGridDepth = 12;
+
     // Bounds from the arguments, or an inverted box (min 1,000,000, max -1,000,000) that the
     // first vertex corrects.
     PQColCell(const Vec3* minimum = nullptr, const Vec3* maximum = nullptr);
@@ -75,6 +95,35 @@ public:
     // The stored form as bytes, for the writers above.
     void SaveBytes(std::vector<uint8_t>& out, const std::vector<uint32_t>& materialIndices) const;
 
+    // ---- Triangle records
+    // Fills a record and grows the bounds over it; a triangle whose three points are equal is
+    // dropped (false).
+    bool AddTriangle(const Vec3& p0, const Vec3& p1, const Vec3& p2, const ResourceMaterial* material);
+    // Splits a cell of more than 16 records into about count / 16 (at most 8) cubic children,
+    // moving each record that lies inside one grid cell into that child, recursively down to
+    // kMaxGridDepth levels. True when this cell got a grid.
+    bool BuildGrid(int depth = 0);
+    // The grid cell of a point, clamped into the grid; (-1, -1, -1) without a grid.
+    void GridCoords(const Vec3& point, int& ix, int& iy, int& iz) const;
+    // The query carried into the frame of a bone whose world matrix is given, tested against
+    // the cell and its children, and a hit carried back into the query.
+    bool TestInFrame(CollisionQuery& query, const Matrix44& boneMatrix) const;
+    bool TestHierarchy(CollisionQuery& query) const;
+    bool TestTriangles(CollisionQuery& query) const;
+    bool OverlapsQuery(const CollisionQuery& query) const;
+    static bool TriangleOverlapsQuery(const CollisionQuery& query, const ColTriangle& record);
+    // Moves a point of the record's plane onto the triangle; true when it was inside already.
+    static bool ClosestPointOnTriangle(const ColTriangle& record, Vec3& point);
+
+    const std::vector<ColTriangle>& GetTriangleRecords() const { return m_Records; }
+    size_t GetTriangleRecordCount() const { return m_Records.size(); }
+    int GetGridX() const { return m_GridX; }
+    int GetGridY() const { return m_GridY; }
+    int GetGridZ() const { return m_GridZ; }
+    bool HasGrid() const { return m_GridX * m_GridY * m_GridZ > 1; }
+    // The child of a grid index (iz + nz x (iy + ny x ix)); null when empty or out of range.
+    const PQColCell* GetChild(int index) const;
+
     bool HasMesh() const { return m_Model.HasMesh(); }
     const ckit::Mesh& GetMesh() const { return m_Mesh; }
     const ckit::HybridModel& GetModel() const { return m_Model; }
@@ -102,4 +151,7 @@ private:
     std::unique_ptr<const ResourceMaterial*[]> m_Materials;
     std::vector<uint32_t> m_StoredMaterials;  // as read, for a Write without a list
     std::string m_LastError;
+    std::vector<ColTriangle> m_Records;
+    int m_GridX = 0, m_GridY = 0, m_GridZ = 0;
+    std::vector<std::unique_ptr<PQColCell>> m_Children;
 };

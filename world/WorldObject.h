@@ -15,6 +15,7 @@
 
 class Collider;
 class CollisionInfo;
+class CollisionPolygonData;
 class CollisionQuery;
 class DamageInfo;
 class PQVariableAbstractRef;
@@ -60,6 +61,13 @@ public:
     virtual const WorldObjectContext* AsContext() const { return nullptr; }
     // The bone boxes of an animated model; none for other objects.
     virtual const AnimatedBoneBoxes* GetAnimatedBoneBoxes() const { return nullptr; }
+    // The per-bone triangle cells of the object's model (a model object with a model
+    // resource), generated on first request; none for other objects.
+    virtual bool HasCollisionPolygonSource() const { return false; }
+    virtual const CollisionPolygonData* GetCollisionPolygonData() const { return nullptr; }
+    // The collision-type flags a polygon shape gives the object: those its model's materials
+    // carry (within 94), else its default material's, else none.
+    virtual uint32_t GetCollisionPolygonFlags() const { return 0; }
     // A terrain polygon shape was hit at the point.
     virtual void OnPolygonContact(const Vec3& /*point*/, const Vec3& /*normal*/) {}
 

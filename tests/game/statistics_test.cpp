@@ -306,12 +306,13 @@ TEST(RagDollList, EntriesComeAndGoWithoutDeletingBodies) {
 
 TEST(RagDollList, AddMakesABodyAndADeadEntryIsPassedOver) {
     RagDollList list;
+    const int32_t active = list.GetActiveCount();
     EXPECT_EQ(list.AddRagDoll(nullptr, true), 1u);
     RagDoll* made = list.GetAt(0);
     ASSERT_NE(made, nullptr);
     EXPECT_TRUE(made->IsFullRagdoll());
     EXPECT_TRUE(made->IsDeletable());
-    const int32_t active = list.GetActiveCount();
+    // A new body starts active; a second activation counts once.
     made->SetActive(1);
     EXPECT_EQ(list.GetActiveCount(), active + 1);
     delete made;  // its model deleted it without taking it out

@@ -99,8 +99,10 @@ TEST_F(ModelResourceTest, APhysicalMaterialChangeDropsCollisionDataAndCompiledTe
     auto* model = Find<ResourceObjectModel>("Model_Cliff");
     ASSERT_NE(model, nullptr);
     model->Load();
-    static int deleted = 0;
-    model->SetCollisionData(reinterpret_cast<CollisionPolygonData*>(model), [](CollisionPolygonData*) { ++deleted; });
+    // Collision data made with the old materials must go.
+    CollisionPolygonData* data = model->GetCollisionData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(model->GetCollisionDataPointer(), data);
     auto* terrain = new ModelTerrain;
     terrain->SetModel(model);
     terrain->UpdateContext();
@@ -111,7 +113,6 @@ TEST_F(ModelResourceTest, APhysicalMaterialChangeDropsCollisionDataAndCompiledTe
     AddMember(*model, "PhysicalMaterials", "nothing", "Material_Nowhere");
     model->ReadVariables();
     EXPECT_EQ(model->GetLoadCount(), loads);
-    EXPECT_EQ(deleted, 1);
     EXPECT_EQ(model->GetCollisionDataPointer(), nullptr);
     EXPECT_EQ(CompiledTerrain::Instance().GetDeleteCount(), deletes + 1);
     ASSERT_EQ(model->GetPhysicalMaterials().count("stone"), 1u);

@@ -1,0 +1,109 @@
+// Collision data generated from a real skinned render model, and kept by its model resource.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "models/ResourceObjectModel.h"
+#include "models/XFileModel.h"
+#include "platform/math/Math.h"
+#include "render/models/RenModelKinds.h"
+#include "tests/models/model_import_support.h"
+#include "world/CollisionPolygonData.h"
+#include "world/CollisionQuery.h"
+#include "world/PQColCell.h"
+
+namespace {
+
+using modeltest::HullText;
+using modeltest::Import;
+using modeltest::ModelFixture;
+
+TEST_F(ModelFixture, SkinnedModelTrianglesLandInTheirBonesCells) {
+    auto imported = Import(HullText());
+    std::unique_ptr<RenModel> built(imported->BuildRenModel(true, nullptr, false));
+    ASSERT_NE(dynamic_cast<RenModelBlended*>(built.get()), nullptr);
+    CollisionPolygonData data;
+    int lookups = 0;
+    data.GenerateCollisionData(built.get(), [&](const RenShader*) {
+        ++lookups;
+        return nullptr;
+    });
+    ASSERT_EQ(data.GetCellCount(), built->GetBounds().size());
+    ASSERT_GE(data.GetCellCount(), 3u);
+    EXPECT_GT(lookups, 0);
+    EXPECT_EQ(data.GetDroppedCount(), 0u);
+    // The hull's quad follows slot 1 and the turret's triangle slot 2. The quad's second
+    // material has no texture: it is drawn as raw geometry (shader kind 0), which carries no
+    // collision geometry.
+    EXPECT_EQ(data.GetCell(0)->GetTriangleRecordCount(), 0u);
+    ASSERT_EQ(data.GetCell(1)->GetTriangleRecordCount(), 1u);
+    EXPECT_EQ(data.GetCell(2)->GetTriangleRecordCount(), 1u);
+    // A ray onto the kept triangle's front face hits it at its centre; from behind it does not.
+    const ColTriangle& t = data.GetCell(1)->GetTriangleRecords()[0];
+    const Vec3 centre = (t.p0 + t.p1 + t.p2) / 3.0f;
+    Matrix44 identity;
+    CollisionQuery front(centre + t.normal * 5, centre - t.normal * 5, 0, {1, 1, 1});
+    ASSERT_TRUE(data.GetCell(1)->TestInFrame(front, identity));
+    EXPECT_NEAR(Vec3Length(front.m_Contact - centre), 0.0f, 1e-4f);
+    CollisionQuery back(centre - t.normal * 5, centre + t.normal * 5, 0, {1, 1, 1});
+    EXPECT_FALSE(data.GetCell(1)->TestInFrame(back, identity));
+}
+
+TEST_F(ModelFixture, TheModelResourceGeneratesOnceAndKeepsIt) {
+    auto imported = Import(HullText());
+    auto* resource = new ResourceObjectModel;
+    resource->SetName("Model_Hull");
+    EXPECT_EQ(resource->GetCollisionDataPointer(), nullptr);
+    // Without a render model: empty data, never a crash.
+    CollisionPolygonData* empty = resource->GetCollisionData();
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->GetCellCount(), 0u);
+    resource->DeleteCollisionData();
+    resource->SetRenderModel(imported->BuildRenModel(true, nullptr, false));
+    CollisionPolygonData* data = resource->GetCollisionData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_GE(data->GetCellCount(), 3u);
+    EXPECT_EQ(resource->GetCollisionData(), data);  // generated once
+    delete resource;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ModelFixture, TheSampleHingedArmCollidesBoneByBone) {
+    const std::string path = std::string(ENGINE_SOURCE_DIR) + "/data/ArtAssets/Globals/Models/HingeArm.x";
+    std::ifstream file(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), {});
+    ASSERT_FALSE(text.empty());
+    auto imported = Import(text, "ArtAssets\\Globals\\Models\\HingeArm.x");
+    std::unique_ptr<RenModel> built(imported->BuildRenModel(true, nullptr, false));
+    ASSERT_NE(dynamic_cast<RenModelBlended*>(built.get()), nullptr);
+    CollisionPolygonData data;
+    data.GenerateCollisionData(built.get(), {});
+    EXPECT_EQ(data.GetDroppedCount(), 0u);
+    size_t total = 0, withTriangles = 0;
+    for (uint32_t i = 0; i < data.GetCellCount(); ++i) {
+        size_t records = 0;
+        std::vector<const PQColCell*> todo{data.GetCell(i)};
+        while (!todo.empty()) {
+            const PQColCell* c = todo.back();
+            todo.pop_back();
+            records += c->GetTriangleRecordCount();
+            for (int k = 0; k < c->GetGridX() * c->GetGridY() * c->GetGridZ(); ++k)
+                if (c->GetChild(k)) todo.push_back(c->GetChild(k));
+        }
+        total += records;
+        withTriangles += records > 0 ? 1 : 0;
+    }
+    // Today the import hangs the whole skinned mesh from its frame's slot (every blend byte 0), so
+    // one cell holds the arm; the data names no cell it lacks.
+    EXPECT_GE(withTriangles, 1u);
+    EXPECT_GE(total, 12u);
+}
+
+}  // namespace

@@ -1,0 +1,488 @@
+// Per-bone triangle cells of moving models: records, the grid split, the hierarchical tests,
+// generation from mesh data (bones from blend bytes, damaged data dropped) and the moving
+// polygon shape reached through the world's queries.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "packages/tuning/TuningDataManager.h"
+#include "platform/math/Math.h"
+#include "world/Collider.h"
+#include "world/CollisionInfo.h"
+#include "world/CollisionPolygonData.h"
+#include "world/CollisionQuery.h"
+#include "world/PQColCell.h"
+#include "world/WorldQueryManager.h"
+#include "world_support.h"
+
+namespace {
+
+constexpr float kEps = 1e-4f;
+
+void ExpectNear(const Vec3& a, const Vec3& b, float eps = kEps) {
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+}
+
+// A small upward-facing triangle with its corner at p.
+void AddSmall(PQColCell& cell, const Vec3& p, float size = 0.1f) {
+    cell.AddTriangle(p, p + Vec3{0, 0, size}, p + Vec3{size, 0, 0}, nullptr);
+}
+
+// One big upward-facing triangle in the plane y = 0: (0,0,0), (0,0,4), (4,0,0).
+PQColCell& Ground(PQColCell& cell) {
+    cell.AddTriangle({0, 0, 0}, {0, 0, 4}, {4, 0, 0}, nullptr);
+    cell.BuildGrid();
+    return cell;
+}
+
+CollisionQuery Query(Vec3 start, Vec3 end, float radius) {
+    return CollisionQuery(start, end, radius, {1, 1, 1});
+}
+
+}  // namespace
+
+TEST(ModelCollisionCell, RecordsAndDegenerateTriangles) {
+    PQColCell cell;
+    ASSERT_TRUE(cell.AddTriangle({0, 0, 0}, {0, 0, 2}, {2, 0, 0}, nullptr));
+    const ColTriangle& r = cell.GetTriangleRecords()[0];
+    ExpectNear(r.normal, {0, 1, 0});
+    ExpectNear(r.centre, {1, 0, 1});
+    EXPECT_NEAR(r.radius, std::sqrt(2.0f), kEps);
+    ExpectNear(cell.GetMin(), {0, 0, 0});
+    ExpectNear(cell.GetMax(), {2, 0, 2});
+    // All three points equal: dropped. Collinear points are kept with a zero normal and never hit.
+    EXPECT_FALSE(cell.AddTriangle({1, 1, 1}, {1, 1, 1}, {1, 1, 1}, nullptr));
+    EXPECT_TRUE(cell.AddTriangle({0, 1, 0}, {1, 1, 0}, {2, 1, 0}, nullptr));
+    EXPECT_EQ(cell.GetTriangleRecordCount(), 2u);
+    cell.BuildGrid();
+    CollisionQuery ray = Query({1, 2, 0}, {1, -2, 0}, 0);
+    EXPECT_FALSE(cell.TestHierarchy(ray));
+}
+
+TEST(ModelCollisionCell, GridSplit) {
+    const Vec3 lo{0, 0, 0}, hi{8, 1, 1};
+    struct Case {
+        const char* name;
+        int triangles;
+        Vec3 hi;
+        bool grid;
+        int nx, ny, nz;
+    };
+    // 17 triangles give k = 1: a cubic cell stays whole, a long one is cut along its length.
+    const Case cases[] = {
+        {"16 never split", 16, hi, false, 0, 0, 0},
+        {"17 considered, long cell cut", 17, hi, true, 4, 1, 1},
+        {"17 in a cube stays whole", 17, {2, 2, 2}, false, 0, 0, 0},
+        {"flat cell gets no grid", 40, {8, 0, 8}, false, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PQColCell cell(&lo, &c.hi);
+        for (int i = 0; i < c.triangles; ++i) {
+            const float x = 0.05f + 7.5f * float(i) / float(c.triangles) * (c.hi.x / 8);
+            // Flat cells keep every point in y = 0.
+            cell.AddTriangle({x, 0, 0.1f}, {x, 0, 0.15f}, {x + 0.05f, 0, 0.1f}, nullptr);
+        }
+        EXPECT_EQ(cell.BuildGrid(), c.grid);
+        EXPECT_EQ(cell.GetGridX(), c.nx);
+        EXPECT_EQ(cell.GetGridY(), c.ny);
+        EXPECT_EQ(cell.GetGridZ(), c.nz);
+    }
+}
+
+TEST(ModelCollisionCell, InsideTrianglesMoveToChildrenSpanningOnesStay) {
+    const Vec3 lo{0, 0, 0}, hi{8, 1, 1};
+    PQColCell cell(&lo, &hi);
+    for (int i = 0; i < 16; ++i) AddSmall(cell, {0.2f + 0.05f * float(i), 0.5f, 0.2f}, 0.04f);  // grid cell 0
+    cell.AddTriangle({1.5f, 0.5f, 0.2f}, {2.5f, 0.5f, 0.2f}, {1.5f, 0.5f, 0.6f}, nullptr);  // spans cells 0 and 1
+    ASSERT_TRUE(cell.BuildGrid());
+    ASSERT_EQ(cell.GetGridX(), 4);
+    EXPECT_EQ(cell.GetTriangleRecordCount(), 1u);
+    ASSERT_NE(cell.GetChild(0), nullptr);
+    EXPECT_EQ(cell.GetChild(0)->GetTriangleRecordCount(), 16u);
+    ExpectNear(cell.GetChild(0)->GetMax(), {2, 1, 1});
+    EXPECT_EQ(cell.GetChild(1), nullptr);
+    EXPECT_EQ(cell.GetChild(99), nullptr);
+    int ix, iy, iz;
+    cell.GridCoords({100, -5, 0.5f}, ix, iy, iz);  // clamped into the grid
+    EXPECT_EQ(ix, 3);
+    EXPECT_EQ(iy, 0);
+    PQColCell plain;
+    plain.GridCoords({1, 1, 1}, ix, iy, iz);
+    EXPECT_EQ(ix, -1);
+}
+
+TEST(ModelCollisionCell, IdenticalTrianglesSplitToABoundedDepth) {
+    const Vec3 lo{0, 0, 0}, hi{1, 1, 1};
+    PQColCell cell(&lo, &hi);
+    for (int i = 0; i < 200; ++i) cell.AddTriangle({0.1f, 0.1f, 0.1f}, {0.1f, 0.1f, 0.11f}, {0.11f, 0.1f, 0.1f}, nullptr);
+    cell.BuildGrid();  // returns instead of splitting forever
+    int depth = 0;
+    size_t total = cell.GetTriangleRecordCount();
+    for (const PQColCell* c = &cell; c && c->HasGrid(); ++depth) {
+        const PQColCell* next = nullptr;
+        for (int i = 0; i < c->GetGridX() * c->GetGridY() * c->GetGridZ(); ++i)
+            if (c->GetChild(i)) next = c->GetChild(i);
+        c = next;
+        if (c) total += c->GetTriangleRecordCount();
+    }
+    EXPECT_LE(depth, PQColCell::kMaxGridDepth);
+    EXPECT_EQ(total, 200u);
+}
+
+TEST(ModelCollisionCell, QueryKinds) {
+    PQColCell cell;
+    Ground(cell);
+    struct Case {
+        const char* name;
+        Vec3 start, end;
+        float radius;
+        bool hit;
+        Vec3 contact, endAfter;
+    };
+    const float h = std::sqrt(0.75f);
+    const Case cases[] = {
+        {"ray down hits the front face", {1, 2, 1}, {1, -2, 1}, 0, true, {1, 0, 1}, {1, 0, 1}},
+        {"ray up misses the back face", {1, -2, 1}, {1, 2, 1}, 0, false, {}, {1, 2, 1}},
+        {"ray outside the triangle", {3, 2, 3}, {3, -2, 3}, 0, false, {}, {3, -2, 3}},
+        {"ray stopping short", {1, 2, 1}, {1, 0.5f, 1}, 0, false, {}, {1, 0.5f, 1}},
+        {"swept sphere onto the face", {1, 3, 1}, {1, -3, 1}, 1, true, {1, 0, 1}, {1, 1, 1}},
+        {"swept sphere grazing an edge", {-0.5f, 3, 1}, {-0.5f, -3, 1}, 1, true, {0, 0, 1}, {-0.5f, h, 1}},
+        {"swept sphere from behind", {1, -3, 1}, {1, 3, 1}, 1, false, {}, {1, 3, 1}},
+        {"swept sphere passing beside", {-1.5f, 3, 1}, {-1.5f, -3, 1}, 1, false, {}, {-1.5f, -3, 1}},
+        {"static sphere above", {1, 0.5f, 1}, {1, 0.5f, 1}, 1, true, {1, 0, 1}, {1, 0.5f, 1}},
+        {"static sphere centred on the plane", {1, 0, 1}, {1, 0, 1}, 1, false, {}, {1, 0, 1}},
+        {"static sphere below", {1, -0.5f, 1}, {1, -0.5f, 1}, 1, false, {}, {1, -0.5f, 1}},
+        {"static sphere beside an edge", {-0.5f, 0.5f, 1}, {-0.5f, 0.5f, 1}, 1, true, {0, 0, 1}, {-0.5f, 0.5f, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CollisionQuery q = Query(c.start, c.end, c.radius);
+        EXPECT_EQ(cell.TestHierarchy(q), c.hit);
+        if (c.hit) {
+            ExpectNear(q.m_Contact, c.contact);
+            ExpectNear(q.m_Normal, {0, 1, 0});
+        }
+        ExpectNear(q.m_End, c.endAfter);
+    }
+}
+
+TEST(ModelCollisionCell, TestInFrameCarriesTheQueryIntoTheBone) {
+    PQColCell cell;
+    Ground(cell);
+    // The bone turned a quarter about z (its up axis now along world -x) and moved to (10, 0, 0).
+    Matrix44 bone = MatrixRotationZ(float(M_PI) / 2);
+    bone.m[3][0] = 10;
+    CollisionQuery ray = Query({5, 0.5f, 1}, {15, 0.5f, 1}, 0);
+    // Bone-local up is world (-1, 0, 0): the ray travelling +x meets the face from the front.
+    ASSERT_TRUE(cell.TestInFrame(ray, bone));
+    ExpectNear(ray.m_Contact, {10, 0.5f, 1});
+    ExpectNear(ray.m_Normal, {-1, 0, 0});
+    ExpectNear(ray.m_End, {10, 0.5f, 1});
+    // A static query that already holds a nearer contact keeps it.
+    CollisionQuery sphere = Query({9.5f, 1, 1}, {9.5f, 1, 1}, 1);
+    sphere.SetContact({9.4f, 1, 1}, {-1, 0, 0});
+    ASSERT_FALSE(cell.TestInFrame(sphere, bone));
+    ExpectNear(sphere.m_Contact, {9.4f, 1, 1});
+    // An empty cell never hits.
+    PQColCell empty;
+    CollisionQuery again = Query({5, 0.5f, 1}, {15, 0.5f, 1}, 0);
+    EXPECT_FALSE(empty.TestInFrame(again, bone));
+}
+
+// Nearest front-face ray hit over a plain list, by the textbook method.
+bool BruteRay(const std::vector<std::array<Vec3, 3>>& tris, const Vec3& s, const Vec3& e, float& bestT) {
+    bool hit = false;
+    const Vec3 d = e - s;
+    for (const auto& t : tris) {
+        const Vec3 e1 = t[1] - t[0], e2 = t[2] - t[0];
+        const Vec3 n = Vec3Cross(e1, e2);
+        if (!(Vec3Dot(n, d) < 0)) continue;  // back face or parallel
+        const Vec3 p = Vec3Cross(d, e2);
+        const float det = Vec3Dot(e1, p);
+        const Vec3 tv = s - t[0];
+        const float u = Vec3Dot(tv, p) / det;
+        const Vec3 q = Vec3Cross(tv, e1);
+        const float v = Vec3Dot(d, q) / det;
+        const float tt = Vec3Dot(e2, q) / det;
+        if (u < 0 || v < 0 || u + v > 1 || tt <= 0 || tt >= 1) continue;
+        if (!hit || tt < bestT) bestT = tt;
+        hit = true;
+    }
+    return hit;
+}
+
+TEST(ModelCollisionCell, RandomisedQueriesAgreeWithBruteForce) {
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<float> pos(-5, 5), small(-0.6f, 0.6f);
+    PQColCell grid;
+    PQColCell flat;
+    std::vector<std::array<Vec3, 3>> tris;
+    for (int i = 0; i < 600; ++i) {
+        const Vec3 c{pos(rng), pos(rng), pos(rng)};
+        const std::array<Vec3, 3> t{c + Vec3{small(rng), small(rng), small(rng)},
+                                    c + Vec3{small(rng), small(rng), small(rng)},
+                                    c + Vec3{small(rng), small(rng), small(rng)}};
+        if (grid.AddTriangle(t[0], t[1], t[2], nullptr)) {
+            flat.AddTriangle(t[0], t[1], t[2], nullptr);
+            tris.push_back(t);
+        }
+    }
+    ASSERT_TRUE(grid.BuildGrid());
+    flat.BuildGrid(PQColCell::kMaxGridDepth);  // bounds only: every record in one list
+    ASSERT_FALSE(flat.HasGrid());
+    int rayHits = 0, sphereHits = 0, staticHits = 0;
+    for (int i = 0; i < 400; ++i) {
+        const Vec3 s{pos(rng) * 1.5f, pos(rng) * 1.5f, pos(rng) * 1.5f};
+        const Vec3 e{pos(rng) * 1.5f, pos(rng) * 1.5f, pos(rng) * 1.5f};
+        // Rays: the hierarchy, the plain list and the textbook test agree on the nearest hit.
+        CollisionQuery a = Query(s, e, 0), b = Query(s, e, 0);
+        float t = 0;
+        const bool brute = BruteRay(tris, s, e, t);
+        const bool ha = grid.TestHierarchy(a), hb = flat.TestHierarchy(b);
+        ASSERT_EQ(ha, hb) << i;
+        ASSERT_EQ(ha, brute) << i;
+        if (ha) {
+            ++rayHits;
+            ExpectNear(a.m_End, b.m_End, 1e-3f);
+            ExpectNear(a.m_End, s + (e - s) * t, 1e-3f);
+        }
+        // Swept spheres: the grid finds the same first contact as the plain list.
+        CollisionQuery c = Query(s, e, 0.3f), d = Query(s, e, 0.3f);
+        const bool hc = grid.TestHierarchy(c), hd = flat.TestHierarchy(d);
+        ASSERT_EQ(hc, hd) << i;
+        if (hc) {
+            ++sphereHits;
+            ExpectNear(c.m_End, d.m_End, 1e-3f);
+        }
+        CollisionQuery f = Query(s, s, 0.5f), g = Query(s, s, 0.5f);
+        const bool hf = grid.TestHierarchy(f), hg = flat.TestHierarchy(g);
+        ASSERT_EQ(hf, hg) << i;
+        if (hf) {
+            ++staticHits;
+            ExpectNear(f.m_Contact, g.m_Contact, 1e-3f);
+        }
+    }
+    EXPECT_GT(rayHits, 20);
+    EXPECT_GT(sphereHits, 20);
+    EXPECT_GT(staticHits, 5);
+}
+
+// ---- Generation -------------------------------------------------------------------------------
+
+namespace {
+
+// Vertices of 16 bytes: position, then the blend-index bytes.
+struct Vertex {
+    Vec3 p;
+    uint8_t blend[4];
+};
+static_assert(sizeof(Vertex) == 16);
+
+CollisionMeshComponent Component(const std::vector<Vertex>& vertices, const std::vector<uint16_t>& indices,
+                                 uint32_t firstBone = 0) {
+    CollisionMeshComponent c;
+    c.vertices = reinterpret_cast<const uint8_t*>(vertices.data());
+    c.vertexCount = uint32_t(vertices.size());
+    c.stride = sizeof(Vertex);
+    c.indices = indices.data();
+    c.primitiveCount = uint32_t(indices.size() / 3);
+    c.firstBone = firstBone;
+    return c;
+}
+
+CollisionMeshSource Boxes(int count) {
+    CollisionMeshSource source;
+    for (int i = 0; i < count; ++i) source.boneBoxes.push_back({{-1, -1, -1}, {1, 1, 1}});
+    return source;
+}
+
+}  // namespace
+
+TEST(CollisionPolygonData, TrianglesGoToTheirBonesCells) {
+    const std::vector<Vertex> vertices = {
+        {{0, 0, 0}, {2}}, {{0, 0, 1}, {5}}, {{1, 0, 0}, {2}}, {{5, 5, 5}, {9}}, {{5, 5, 6}, {0}},
+    };
+    const std::vector<uint16_t> indices = {0, 1, 2};
+    struct Case {
+        const char* name;
+        int32_t blendOffset;
+        uint32_t firstBone;
+        std::vector<size_t> counts;  // records per cell
+    };
+    const Case cases[] = {
+        {"bones 2, 5, 2: cell 2 twice, cell 5 once", 12, 0, {0, 0, 2, 0, 0, 1, 0}},
+        {"the first bone shifts every blend byte", 12, 1, {0, 0, 0, 2, 0, 0, 1}},
+        {"no blend offset: all in cell 0", -1, 0, {1, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CollisionMeshSource source = Boxes(7);
+        source.blendOffset = c.blendOffset;
+        source.components.push_back(Component(vertices, indices, c.firstBone));
+        CollisionPolygonData data;
+        data.Generate(source);
+        ASSERT_EQ(data.GetCellCount(), 7u);
+        for (size_t i = 0; i < c.counts.size(); ++i) EXPECT_EQ(data.GetCell(uint32_t(i))->GetTriangleRecordCount(), c.counts[i]) << i;
+        EXPECT_EQ(data.GetCell(7), nullptr);
+    }
+}
+
+TEST(CollisionPolygonData, DamagedDataIsDroppedNotTrusted) {
+    const std::vector<Vertex> vertices = {
+        {{0, 0, 0}, {0}}, {{0, 0, 1}, {0}}, {{1, 0, 0}, {0}}, {{0, 1, 0}, {200}},
+    };
+    struct Case {
+        const char* name;
+        int cells;
+        std::vector<uint16_t> indices;
+        uint32_t firstBone;
+        uint32_t dropped;
+        size_t inCell0;
+    };
+    const Case cases[] = {
+        {"a blend byte past the cells", 3, {0, 1, 3, 0, 1, 2}, 0, 1, 1},
+        {"a first bone past the cells", 3, {0, 1, 2}, 7, 1, 0},
+        {"an index past the vertices", 3, {0, 1, 9, 0, 1, 2}, 0, 1, 1},
+        {"zero bones: nothing can be kept", 0, {0, 1, 2}, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CollisionMeshSource source = Boxes(c.cells);
+        source.blendOffset = 12;
+        source.components.push_back(Component(vertices, c.indices, c.firstBone));
+        CollisionPolygonData data;
+        data.Generate(source);
+        EXPECT_EQ(data.GetDroppedCount(), c.dropped);
+        if (c.cells > 0) {
+            EXPECT_EQ(data.GetCell(0)->GetTriangleRecordCount(), c.inCell0);
+        }
+    }
+}
+
+TEST(CollisionPolygonData, ComponentKindsAndANonListEndingGeneration) {
+    std::vector<Vertex> vertices;
+    std::vector<uint16_t> indices;
+    for (int i = 0; i < 20; ++i) {
+        const float x = float(i) * 0.1f;
+        vertices.push_back({{x, x, 0}, {0}});
+        vertices.push_back({{x, x, 0.05f}, {0}});
+        vertices.push_back({{x + 0.05f, x, 0}, {0}});
+        for (int k = 0; k < 3; ++k) indices.push_back(uint16_t(3 * i + k));
+    }
+    CollisionMeshSource source;
+    source.boneBoxes = {{{0, 0, 0}, {0, 0, 0}}};  // grown by the triangles
+    source.blendOffset = 12;
+    CollisionMeshComponent shadow = Component(vertices, indices);
+    shadow.shaderKind = 2;  // skipped
+    source.components.push_back(shadow);
+    source.components.push_back(Component(vertices, indices));
+    CollisionMeshComponent strip = Component(vertices, indices);
+    strip.primitiveType = 5;
+    source.components.push_back(strip);
+    source.components.push_back(Component(vertices, indices));  // never reached
+    CollisionPolygonData data;
+    data.Generate(source);
+    // One component's 20 triangles are kept, and the cell is left without a grid.
+    EXPECT_EQ(data.GetCell(0)->GetTriangleRecordCount(), 20u);
+    EXPECT_FALSE(data.GetCell(0)->HasGrid());
+    // Without the strip the same data gets its grid.
+    source.components.resize(2);
+    data.Generate(source);
+    EXPECT_TRUE(data.GetCell(0)->HasGrid());
+    // Without a render model the data stays empty.
+    data.GenerateCollisionData(nullptr, {});
+    EXPECT_EQ(data.GetCellCount(), 0u);
+}
+
+TEST(CollisionPolygonData, SkinnedLayoutNamesItsBlendBytes) {
+    EXPECT_EQ(CollisionPolygonData::SkinnedBlendOffset(), 12);
+}
+
+// ---- The moving-polygon shape in the world ---------------------------------------------------
+
+namespace {
+
+// A model-like object: one bone cell holding a wall facing -x at bone-local x = 0, carried by
+// bone matrix 1 (matrix 0 is the whole object's).
+class Skinned : public WorldObject {
+    PQ_DECLARE_CLASS(Skinned)
+public:
+    explicit Skinned(bool withData, uint32_t flags = CollisionInfo::kDefaultFlags)
+        : m_WithData(withData), m_Flags(flags) {
+        CollisionMeshSource source;
+        source.boneBoxes = {{{-1, -1, -1}, {1, 1, 1}}, {{-1, -1, -1}, {1, 1, 1}}};
+        source.blendOffset = 12;
+        m_Vertices = {{{0, -1, -1}, {1}}, {{0, 1, -1}, {1}}, {{0, -1, 1}, {1}}};
+        m_Indices = {0, 2, 1};  // facing -x
+        source.components.push_back(Component(m_Vertices, m_Indices));
+        m_Data.Generate(source);
+        m_Bones.boxes.resize(2);
+        m_Bones.matrices.resize(2);
+        m_Bones.matrices[1].m[3][0] = 5;
+        m_Box = world_test::Box({4, -1, -1}, {6, 1, 1});
+        GetCollisionInfo().SetCollidable(0, COLLIDABLE_POLYGON, 1.0f);
+    }
+    bool HasCollisionPolygonSource() const override { return m_WithData; }
+    const CollisionPolygonData* GetCollisionPolygonData() const override { return m_WithData ? &m_Data : nullptr; }
+    const AnimatedBoneBoxes* GetAnimatedBoneBoxes() const override { return &m_Bones; }
+    uint32_t GetCollisionPolygonFlags() const override { return m_Flags; }
+
+    bool m_WithData;
+    uint32_t m_Flags;
+    std::vector<Vertex> m_Vertices;
+    std::vector<uint16_t> m_Indices;
+    CollisionPolygonData m_Data;
+    AnimatedBoneBoxes m_Bones;
+};
+
+// Far distances come from tuning values: the shapes are chosen from the defaults.
+class MovingShape : public world_test::WorldTest {
+protected:
+    void SetUp() override {
+        TuningDataManager::DestroyInstance();
+        world_test::WorldTest::SetUp();
+    }
+};
+
+}  // namespace
+
+TEST_F(MovingShape, AWorldModelIsHitOnItsOwnTriangles) {
+    auto* model = new Skinned(true);
+    model->UpdateContext();
+    ASSERT_NE(dynamic_cast<CollidablePolygonMoving*>(model->GetCollisionInfo().GetCollidable(0)), nullptr);
+    Collider collider;
+    collider.m_Query.Set({0, -0.5f, -0.3f}, {10, -0.5f, -0.3f}, 0, 1, 1, 1);
+    EXPECT_EQ(WorldQueryManager::Instance().Collide(collider, nullptr), model);
+    ExpectNear(collider.m_Query.m_Contact, {5, -0.5f, -0.3f});
+    ExpectNear(collider.m_Query.m_Normal, {-1, 0, 0});
+    EXPECT_EQ(model->GetCollisionInfo().GetHitPart(), 1);
+    // Past the wall's edge the box alone would have hit; the triangles do not.
+    collider.m_Query.Set({0, 0.9f, 0.9f}, {10, 0.9f, 0.9f}, 0, 1, 1, 1);
+    EXPECT_EQ(WorldQueryManager::Instance().Collide(collider, nullptr), nullptr);
+    // Disabled bones hit nothing.
+    model->m_Bones.enabled = false;
+    collider.m_Query.Set({0, -0.5f, -0.3f}, {10, -0.5f, -0.3f}, 0, 1, 1, 1);
+    EXPECT_EQ(WorldQueryManager::Instance().Collide(collider, nullptr), nullptr);
+}
+
+TEST_F(MovingShape, MaterialsWithoutCollisionBitsAreNeverHit) {
+    auto* model = new Skinned(true, 0);
+    model->UpdateContext();
+    EXPECT_EQ(model->GetCollisionInfo().GetFlags(), 0u);
+    Collider collider;
+    collider.m_Query.Set({0, -0.5f, -0.3f}, {10, -0.5f, -0.3f}, 0, 1, 1, 1);
+    EXPECT_EQ(WorldQueryManager::Instance().Collide(collider, nullptr), nullptr);
+}
+
+TEST_F(MovingShape, WithoutAModelResourceTheShapeIsPlain) {
+    auto* model = new Skinned(false);
+    model->UpdateContext();
+    EXPECT_EQ(dynamic_cast<CollidablePolygonMoving*>(model->GetCollisionInfo().GetCollidable(0)), nullptr);
+}
