@@ -177,6 +177,20 @@ std::string LanternPost() {
     return out.str();
 }
 
+// A rigid model of boxes under one frame, one material without a texture.
+std::string Boxes(const std::string& frame, const std::vector<std::pair<Vec, Vec>>& boxes, const char* material) {
+    Box b;
+    for (const auto& [lo, hi] : boxes) AddBox(b, lo, hi);
+    std::vector<uint32_t> faceMaterial(b.quads.size() / 4, 0);
+    std::ostringstream out;
+    out << "xof 0303txt 0032\n";
+    out << "Frame " << frame << " {\n FrameTransformMatrix { " << Identity() << " }\n";
+    WriteMesh(out, frame + "Mesh", b, faceMaterial);
+    WriteMaterialList(out, faceMaterial, material, 1);
+    out << "}\n}\n";
+    return out.str();
+}
+
 bool WriteFile(const fs::path& path, const void* data, size_t size) {
     std::ofstream f(path, std::ios::binary);
     f.write(static_cast<const char*>(data), std::streamsize(size));
@@ -224,6 +238,17 @@ int main(int argc, char** argv) {
     const fs::path textures = fs::path(argv[1]);
     fs::create_directories(models);
     bool ok = WriteModel(models, "HingeArm", HingeArm()) && WriteModel(models, "LanternPost", LanternPost());
+    // The sample level's gate (two posts and a lintel) and supply crate, text only.
+    const fs::path level = fs::path(argv[1]) / "OV" / "Level_Cinderholt" / "Models";
+    fs::create_directories(level);
+    const std::string gate = Boxes("Gate", {{{-1.7f, 0.0f, -0.15f}, {-1.3f, 3.0f, 0.15f}},
+                                            {{1.3f, 0.0f, -0.15f}, {1.7f, 3.0f, 0.15f}},
+                                            {{-1.9f, 3.0f, -0.2f}, {1.9f, 3.4f, 0.2f}}},
+                                     "  Material GateTimber { 0.45;0.32;0.2;1.0;; 6.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; }\n");
+    const std::string crate = Boxes("SupplyCrate", {{{-0.5f, 0.0f, -0.5f}, {0.5f, 1.0f, 0.5f}}},
+                                    "  Material CrateBoards { 0.6;0.5;0.35;1.0;; 6.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; }\n");
+    ok = ok && WriteFile(level / "gate.x", gate.data(), gate.size()) &&
+         WriteFile(level / "supply_crate.x", crate.data(), crate.size());
     ok = ok && WriteTga(models / "ArmSleeve.tga", 16, 16, [](int x, int y, uint8_t& r, uint8_t& g, uint8_t& b) {
              const bool stripe = ((x + y) / 4) % 2 == 0;
              r = stripe ? 150 : 110;
