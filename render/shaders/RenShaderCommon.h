@@ -109,6 +109,15 @@ void SetHighResolutionScreenshot(bool on);
 bool IsHighResolutionScreenshot();
 // A velocity or frequency from data: a value that is not finite counts as 0.
 inline float Finite(float value) { return value - value == 0.0f ? value : 0.0f; }
+// Takes a scrolling texture's new velocity (not finite counts as 0); a texture brought to a
+// stand (both below 0.00001) starts again from offset 0.
+inline void SetScrollVelocity(float u, float v, float& velocityU, float& velocityV, float& offsetU, float& offsetV) {
+    velocityU = Finite(u);
+    velocityV = Finite(v);
+    if (velocityU < 0.00001f && velocityU > -0.00001f && velocityV < 0.00001f && velocityV > -0.00001f) {
+        offsetU = offsetV = 0.0f;
+    }
+}
 // Moves the offsets by dt x velocity when either velocity is above 0.0001 and no screenshot is
 // drawn, then wraps each: above 1 it loses its integer part, and below 0 too (into (-1, 0]).
 void Scroll(float velocityU, float velocityV, float dt, float& offsetU, float& offsetV);

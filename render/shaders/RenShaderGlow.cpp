@@ -12,7 +12,6 @@ using namespace ShaderCommon;
 
 namespace {
 // Below this on both axes a texture stands still.
-constexpr float kStill = 0.00001f;
 
 enum Programs : size_t { kPixel, kVertex, kVertexBlended };
 
@@ -66,9 +65,7 @@ RenShaderGlow::RenShaderGlow() : RenShader(InternedName("Glow"), InternedName(),
 RenShaderGlow::~RenShaderGlow() { Programs().Release(); }
 
 void RenShaderGlow::SetTextureVelocity(float u, float v) {
-    m_VelocityU = Finite(u);
-    m_VelocityV = Finite(v);
-    if (std::fabs(m_VelocityU) < kStill && std::fabs(m_VelocityV) < kStill) m_ScrollU = m_ScrollV = 0.0f;
+    SetScrollVelocity(u, v, m_VelocityU, m_VelocityV, m_ScrollU, m_ScrollV);
 }
 
 RenShader* RenShaderGlow::CheckPrograms() { return Programs().Built({kPixel, kVertex}) ? this : nullptr; }

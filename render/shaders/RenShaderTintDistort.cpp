@@ -82,9 +82,7 @@ RenShaderTintDistort::RenShaderTintDistort() : RenShader(InternedName("TintDisto
 RenShaderTintDistort::~RenShaderTintDistort() { Programs().Release(); }
 
 void RenShaderTintDistort::SetTextureVelocity(float u, float v) {
-    m_VelocityU = Finite(u);
-    m_VelocityV = Finite(v);
-    if (std::fabs(m_VelocityU) < 0.00001f && std::fabs(m_VelocityV) < 0.00001f) scrollU = scrollV = 0.0f;
+    SetScrollVelocity(u, v, m_VelocityU, m_VelocityV, scrollU, scrollV);
 }
 
 RenShader* RenShaderTintDistort::CheckPrograms() {

@@ -16,7 +16,6 @@ using namespace ShaderCommon;
 
 namespace {
 
-constexpr float kStill = 0.00001f;
 
 enum Programs : size_t { kPixel, kVertex, kVertexBlended };
 
@@ -94,9 +93,7 @@ RenShaderUnlit::RenShaderUnlit() : RenShaderMaterial(InternedName("Unlit"), Inte
 RenShaderUnlit::~RenShaderUnlit() { Programs().Release(); }
 
 void RenShaderUnlit::SetTextureVelocity(float u, float v) {
-    m_VelocityU = Finite(u);
-    m_VelocityV = Finite(v);
-    if (std::fabs(m_VelocityU) < kStill && std::fabs(m_VelocityV) < kStill) m_ScrollU = m_ScrollV = 0.0f;
+    SetScrollVelocity(u, v, m_VelocityU, m_VelocityV, m_ScrollU, m_ScrollV);
 }
 
 RenShader* RenShaderUnlit::CheckPrograms() { return Programs().Built({kPixel, kVertex}) ? this : nullptr; }
