@@ -172,6 +172,17 @@ void SetTexture(uint32_t stage, const TextureHandle& texture) {
 
 void SetDeclaration(bool blended) { (blended ? SkinnedModelVertexDecl() : ModelVertexDecl()).Set(); }
 
+void SetModelVertexProgram(const ShaderProgramSet& programs, bool blended, size_t rigid, size_t skinned) {
+    if (blended) {
+        SetDeclaration(true);
+        programs.SetVertex(skinned);
+        SetSkinConstant();
+    } else {
+        programs.SetVertex(rigid);
+        SetDeclaration(false);
+    }
+}
+
 Vec3 CameraPosition() { return View::GetCameraPosition(); }
 
 double TextureNow(const Timer& classTimer) {

@@ -96,6 +96,8 @@ bool SetObjectConstants(RenSceneInstance* instance, bool blended);
 // The texture on stage 0 when its handle has a resource; else the stage stays as it was.
 void SetTexture(uint32_t stage, const TextureHandle& texture);
 void SetDeclaration(bool blended);
+// The vertex program and layout of a rigid or a blended model (with the skin constant).
+void SetModelVertexProgram(const ShaderProgramSet& programs, bool blended, size_t rigid, size_t skinned);
 
 // The camera position of the current view.
 Vec3 CameraPosition();

@@ -72,14 +72,7 @@ RenShader* RenShaderGlow::CheckPrograms() { return Programs().Built({kPixel, kVe
 
 void RenShaderGlow::Begin() {
     SetFrameMatrix();
-    if (m_Blended) {
-        SetDeclaration(true);
-        Programs().SetVertex(kVertexBlended);
-        SetSkinConstant();
-    } else {
-        Programs().SetVertex(kVertex);
-        SetDeclaration(false);
-    }
+    SetModelVertexProgram(Programs(), m_Blended, kVertex, kVertexBlended);
     Programs().SetPixel(kPixel);
     if (const RenAtmosphere* atmosphere = RenAtmosphere::Existing()) atmosphere->SetFogConstants();
     SetMainLightConstants();

@@ -100,14 +100,7 @@ RenShader* RenShaderUnlit::CheckPrograms() { return Programs().Built({kPixel, kV
 
 void RenShaderUnlit::Begin() {
     SetFrameMatrix();
-    if (m_Blended) {
-        SetDeclaration(true);
-        Programs().SetVertex(kVertexBlended);
-        SetSkinConstant();
-    } else {
-        Programs().SetVertex(kVertex);
-        SetDeclaration(false);
-    }
+    SetModelVertexProgram(Programs(), m_Blended, kVertex, kVertexBlended);
     Programs().SetPixel(kPixel);
     if (const RenAtmosphere* atmosphere = RenAtmosphere::Existing()) atmosphere->SetFogConstants();
     Programs().ApplyStates();
