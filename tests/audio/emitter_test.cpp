@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "HeadlessAudioTest.h"
 #include "SoundFiles.h"
 #include "audio/AmbientSoundObject.h"
 #include "audio/AudioListenerDirectSound3D.h"
@@ -67,10 +68,10 @@ int Peak(const std::vector<int16_t>& samples) {
     return peak;
 }
 
-class EmitterTest : public SoundTest {
+class EmitterTest : public HeadlessAudioTest {
 protected:
     void SetUp() override {
-        SoundTest::SetUp();
+        HeadlessAudioTest::SetUp();
         AudioManager::DestroyInstance();
         SeedRandomR250();
         AudioHost host;
@@ -80,16 +81,7 @@ protected:
         };  // the low quality plays every voice at its stream's rate
         host.rumbleVolumeFactor = [this] { return factor; };
         SetAudioHost(host);
-        config.hardwareVoices = 1;  // the audio manager's probe buffer
-        config.callLog = false;
-        snd::SetDeviceFactory([this](snd::Ref<snd::Device>& out) {
-            device = snd::HeadlessDevice::Create(config);
-            out = device;
-            return snd::kOk;
-        });
-        AudioManager::Instance();
-        listener = std::make_unique<AudioListenerDirectSound3D>();
-        AudioManager::Instance().SetListener(listener.get());
+        StartAudio();
         clock.SetPaused(false);
         GameTime::SetSessionClock(&clock);
     }
@@ -97,7 +89,7 @@ protected:
         BugStampedeRumble::DestroyInstance();
         objects.clear();
         listener.reset();
-        SoundTest::TearDown();
+        HeadlessAudioTest::TearDown();
         AudioManager::DestroyInstance();
         TweakerManager::DestroyInstance();
         delete AudioTweaks::FindInstance();
@@ -169,9 +161,6 @@ protected:
 
     float factor = 0.0f;
     GameTime clock{true};
-    snd::HeadlessConfig config;
-    snd::Ref<snd::HeadlessDevice> device;
-    std::unique_ptr<AudioListenerDirectSound3D> listener;
     std::vector<std::unique_ptr<AmbientSoundObject>> objects;
 };
 

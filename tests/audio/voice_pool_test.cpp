@@ -21,6 +21,7 @@
 #include "core/ObjectRegistry.h"
 #include "core/RandomR250.h"
 #include "platform/audio/HeadlessAudio.h"
+#include "HeadlessAudioTest.h"
 #include "SoundFiles.h"
 
 namespace {
@@ -57,10 +58,10 @@ int Heard(int level, double gain) {
     return int(std::lround(level * std::pow(10.0, VolumeToMillibels(gain) / 2000.0)));
 }
 
-class VoicePoolTest : public SoundTest {
+class VoicePoolTest : public HeadlessAudioTest {
 protected:
     void SetUp() override {
-        SoundTest::SetUp();
+        HeadlessAudioTest::SetUp();
         AudioManager::DestroyInstance();
         g_Clock = 100.0;
         GameTime::SetRealTimeSource(&TestClock);
@@ -70,20 +71,11 @@ protected:
         host.musicVolume = [this] { return music; };
         host.audioQuality = [this] { return quality; };
         SetAudioHost(host);
-        config.hardwareVoices = 1;  // the audio manager's probe buffer
-        config.callLog = false;
-        snd::SetDeviceFactory([this](snd::Ref<snd::Device>& out) {
-            device = snd::HeadlessDevice::Create(config);
-            out = device;
-            return snd::kOk;
-        });
-        AudioManager::Instance();
-        listener = std::make_unique<AudioListenerDirectSound3D>();
-        AudioManager::Instance().SetListener(listener.get());
+        StartAudio();
     }
     void TearDown() override {
         listener.reset();
-        SoundTest::TearDown();
+        HeadlessAudioTest::TearDown();
         AudioManager::DestroyInstance();
         TweakerManager::DestroyInstance();
         delete AudioTweaks::FindInstance();
@@ -123,9 +115,6 @@ protected:
     float effects = 0.8f;
     float music = 0.8f;
     int quality = 0;
-    snd::HeadlessConfig config;
-    snd::Ref<snd::HeadlessDevice> device;
-    std::unique_ptr<AudioListenerDirectSound3D> listener;
 };
 
 TEST_F(VoicePoolTest, APlayIsSilentUntilTheListenersCommitThenHeardAtTheVolumeModelsGain) {
