@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -177,6 +179,12 @@ Varyings Transformed(const Vertex& v, const Model& m, bool blended) {
 class GLModelProgramsTest : public gltest::GlDeviceTest {
 protected:
     void SetUp() override {
+        // The smallest back buffer the device takes: every pixel's expected value is computed here.
+        if (const char* previous = std::getenv("TOLVENAR_GFX_CONFIG")) previousConfig_ = previous;
+        const std::string path = ::testing::TempDir() + "model_programs_gfx.cfg";
+        std::ofstream(path) << "adapter 1234 1 2.0 Picture Test Adapter\n"
+                            << "desktop 640 480 60 X8R8G8B8\nmode 640 480 60 X8R8G8B8\n";
+        setenv("TOLVENAR_GFX_CONFIG", path.c_str(), 1);
         GlDeviceTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         // The render device makes its own device on the same system, as the game does; programs
@@ -220,6 +228,10 @@ protected:
         SetRenderSettingsHooks({});
         gfx::SetSystemFactory(nullptr);
         GlDeviceTest::TearDown();
+        if (previousConfig_.empty())
+            unsetenv("TOLVENAR_GFX_CONFIG");
+        else
+            setenv("TOLVENAR_GFX_CONFIG", previousConfig_.c_str(), 1);
     }
 
     // A texture of smooth colours and alphas (neighbours at most a quarter apart), one of three
@@ -420,6 +432,8 @@ protected:
         auto screen = [&](const Varyings& v) {
             return Screen{(v.clip.x / v.clip.w + 1.0f) * w / 2, (1.0f - v.clip.y / v.clip.w) * h / 2};
         };
+        std::vector<Screen> corners;
+        for (const Varyings& v : out) corners.push_back(screen(v));
         gltest::Image picture(size_t(width_) * height_, kBackground);
         skip.assign(picture.size(), false);
         for (uint32_t y = 0; y < height_; ++y)
@@ -431,7 +445,7 @@ protected:
                     const Varyings& a = out[kIndices[t]];
                     const Varyings& b = out[kIndices[t + 1]];
                     const Varyings& d = out[kIndices[t + 2]];
-                    const Screen p0 = screen(a), p1 = screen(b), p2 = screen(d);
+                    const Screen p0 = corners[kIndices[t]], p1 = corners[kIndices[t + 1]], p2 = corners[kIndices[t + 2]];
                     const float area = (p1.x - p0.x) * (p2.y - p0.y) - (p2.x - p0.x) * (p1.y - p0.y);
                     if (std::fabs(area) < 1e-6f) continue;
                     const float px = float(x), py = float(y);
@@ -504,6 +518,7 @@ protected:
 
     static constexpr uint32_t kBackground = 0xFF102030;
     static constexpr float kEdgeMargin = 0.02f;
+    std::string previousConfig_;
     TestTexture textures[4];
     TestVolume volume;
     Ref<VertexDeclaration> declaration;
