@@ -43,6 +43,8 @@ ResourceObjectSpeechDropship::ResourceObjectSpeechDropship() {
 
 void ResourceObjectSpeechDropship::DeclareVariables() {
     ResourceObject::DeclareVariables();
+    // A script that names no package leaves the object in the one its constructor chose.
+    ResourceObject::WriteVariables();
     PQVariableSet* set = GetVariableSet();
     set->Add(new PQVariableFloat(kLandingChance, kDefaultChance));
     set->Add(new PQVariableFloat(kTakingOffChance, kDefaultChance));

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "audio/SpeechLine.h"
+#include "core/Abstract.h"
 #include "core/ObjectRegistry.h"
 
 void SpeechQueue::SetSpeaker(Abstract* speaker) {

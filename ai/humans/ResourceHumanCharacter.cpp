@@ -33,6 +33,8 @@ ResourceHumanCharacter::~ResourceHumanCharacter() {
 
 void ResourceHumanCharacter::DeclareVariables() {
     ResourceObject::DeclareVariables();
+    // A script that names no package leaves the object in the one its constructor chose.
+    ResourceObject::WriteVariables();
     PQVariableSet* set = GetVariableSet();
     set->Add(new PQVariableAbstractRef(kModel));
     set->Add(new PQVariableListAbstractRef(kShaderOverrides));
@@ -59,7 +61,7 @@ void ResourceHumanCharacter::ReadVariables() {
             if (!ObjectRegistry::Instance().FindLiveAs<ShaderParams>(params)) continue;
             params->SetPackage(GetPackage());
             params->SetModel(nullptr);
-            const ResourceShader* shader = params->GetShader();
+            ResourceShader* shader = params->GetShader();
             // A taken name is refused and the old one kept.
             params->SetName(shader ? GetName() + "_" + shader->GetName() + "_Template"
                                    : GetName() + "_UnknownShader_Template");
