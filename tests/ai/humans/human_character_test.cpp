@@ -177,9 +177,9 @@ TEST_F(HumanCharacterTest, AHumanPicksACharacterOfItsTypeButNeverTheLastOfSevera
     AIHuman human;
     human.SetHumanType(AIHUMAN_KELTAN_MEDIC);
     EXPECT_EQ(human.GetCharacter(), medic);  // the only one
-    human.SetHumanType(AIHUMAN_KELTAN_COMMS);  // none of the kind: a grunt's
+    human.SetHumanType(AIHUMAN_KELTAN_COMMS);  // none of the kind: the character stays
     EXPECT_EQ(human.GetHumanType(), AIHUMAN_KELTAN_COMMS);
-    EXPECT_EQ(human.GetCharacter()->GetHumanType(), AIHUMAN_KELTAN_GRUNT);
+    EXPECT_EQ(human.GetCharacter(), medic);
 
     // A grunt's character shows its model; "AIHUMAN_NOTYPE" reads as a grunt.
     Load("class_AIHuman:\n{\n\t__GUID: { \"Private_Jory\" }\n\tHuman_Type: { \"AIHUMAN_NOTYPE\" }\n"
