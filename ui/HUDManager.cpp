@@ -42,6 +42,17 @@ void HUDManager::AddSessionMessage(const std::wstring& text, int red, int green,
                                       static_cast<float>(blue), static_cast<float>(alpha), value));
 }
 
+void HUDManager::AddSubtitle(const TextLine& line) {
+    if (m_SubtitleBox) m_SubtitleBox->AddLine(line);
+}
+
+void HUDManager::ShowCaption(const TextLine& line) {
+    if (!m_CaptionBox) return;
+    m_CaptionBox->Clear();
+    m_CaptionBox->AddLine(line);
+    m_CaptionBox->SetLinesPermanent(true);
+}
+
 // ---- The string table ------------------------------------------------------------------------
 
 void HUDManager::LoadStringTable(const std::string& scriptsFolder) {
@@ -83,6 +94,8 @@ void HUDManager::LoadFont() {
 void HUDManager::ReleaseDeviceResources() {
     // The boxes measure and draw with the font: none may outlive it.
     m_StatusBox.reset();
+    m_SubtitleBox.reset();
+    m_CaptionBox.reset();
     m_Font.reset();
 }
 
@@ -93,12 +106,20 @@ void HUDManager::CreateElements() {
     m_StatusText->SetShown(false);
     const int32_t* r = kStatusBoxRect;
     m_StatusBox = std::make_unique<TextBoxUserInfo>(r[0], r[1], r[2], r[3], m_Font.get(), kStatusBoxScale);
+    const int32_t* speech = kSpeechBoxRect;
+    m_SubtitleBox = std::make_unique<TextBoxSubtitles>(speech[0], speech[1], speech[2], speech[3], m_Font.get(),
+                                                       kSpeechBoxScale);
+    m_SubtitleBox->bottomUp = true;
+    m_CaptionBox = std::make_unique<TextBoxSubtitles>(speech[0], speech[1], speech[2], speech[3], m_Font.get(),
+                                                      kSpeechBoxScale);
     m_ElementsMade = true;
 }
 
 void HUDManager::ReleaseElements() {
     m_StatusText.reset();
     m_StatusBox.reset();
+    m_SubtitleBox.reset();
+    m_CaptionBox.reset();
     m_ElementsMade = false;
 }
 
@@ -118,6 +139,8 @@ void HUDManager::Update(int playerNumber, float frameSeconds) {
     // frame's stack from the start again.
     HUDBar::ResetEdgeStacks();
     if (m_StatusBox) m_StatusBox->Update(frameSeconds);
+    if (m_SubtitleBox) m_SubtitleBox->Update(frameSeconds);
+    if (m_CaptionBox) m_CaptionBox->Update(frameSeconds);
     if (m_StatusText) {
         m_StatusText->SetShown(m_StatusLineShown && !m_StatusLine.empty());
         if (m_StatusText->text != m_StatusLine) m_StatusText->SetText(m_StatusLine);
@@ -140,6 +163,7 @@ void HUDManager::Draw() {
         }
         m_Font->EndBatch();
         Reset2DRenderState();
+        if (m_SubtitleBox) m_SubtitleBox->Draw();
     }
     // The session's notices show even with the HUD off.
     if (m_StatusBox) m_StatusBox->Draw();

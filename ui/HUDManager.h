@@ -14,7 +14,9 @@
 class HudTextElement;
 class RenFont;
 class ResourceStringTable;
+class TextBoxSubtitles;
 class TextBoxUserInfo;
+class TextLine;
 template <class T>
 class ResourcePtr;
 
@@ -44,6 +46,18 @@ public:
                            double value);
     const SessionMessage& GetLastSessionMessage() const { return m_LastMessage; }
     unsigned GetSessionMessageCount() const { return m_MessageCount; }
+
+    // ---- Speech ------------------------------------------------------------------------------
+    // A spoken line's caption into the subtitle box (the speech queue calls this only while the
+    // "Subtitles" setting is on).
+    void AddSubtitle(const TextLine& line);
+    // The caption box shows exactly the most recent spoken line, held until the next replaces
+    // it (drawn under the objectives panel).
+    void ShowCaption(const TextLine& line);
+    TextBoxSubtitles* GetSubtitleBox() const { return m_SubtitleBox.get(); }
+    TextBoxSubtitles* GetCaptionBox() const { return m_CaptionBox.get(); }
+    static constexpr int32_t kSpeechBoxRect[4] = {225, 500, 870, 660};
+    static constexpr float kSpeechBoxScale = 0.6f;
 
     // The HUD text of a key from the HUD string table; "[" + key + "]" while no table is bound
     // or when the table lacks the key.
@@ -140,6 +154,8 @@ private:
     std::unique_ptr<RenFont> m_Font;
     std::unique_ptr<HudTextElement> m_StatusText;
     std::unique_ptr<TextBoxUserInfo> m_StatusBox;
+    std::unique_ptr<TextBoxSubtitles> m_SubtitleBox;
+    std::unique_ptr<TextBoxSubtitles> m_CaptionBox;
     Timer m_Clock;
     long double m_LastUpdateTime = 0.0L;
     unsigned m_DrawCount = 0;
