@@ -18,10 +18,6 @@ AIManager*& Current() {
 
 }  // namespace
 
-AIManager::AIManager() {
-    Current() = this;
-}
-
 AIManager::~AIManager() {
     // A usable object that outlives the manager must not reach into it when it goes.
     for (AIUsable* usable : m_Usables) usable->ForgetManager();
@@ -30,6 +26,10 @@ AIManager::~AIManager() {
 
 AIManager* AIManager::GetCurrent() {
     return Current();
+}
+
+void AIManager::SetCurrent(AIManager* manager) {
+    Current() = manager;
 }
 
 AIManager::UsablePosition AIManager::RegisterUsable(AIUsable* usable) {

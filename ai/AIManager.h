@@ -3,8 +3,8 @@
 // walks each frame, the rumble volume of charging warrior bugs and the rumble they add up to,
 // which the stampede rumble's loudness follows.
 //
-// The manager made last is the current one (the running session makes one per level), until it
-// is deleted: usable objects enter the current manager's list as they are made.
+// The running session makes its manager the current one: usable objects enter the current
+// manager's list as they are made.
 #pragma once
 
 #include <list>
@@ -15,8 +15,7 @@ class AIUsable;
 
 class AIManager {
 public:
-    // Becomes the current manager.
-    AIManager();
+    AIManager() = default;
     // Every usable object still listed forgets it; no manager is current when this one was.
     ~AIManager();
     AIManager(const AIManager&) = delete;
@@ -31,6 +30,7 @@ public:
 
     // The manager of the running session, or none.
     static AIManager* GetCurrent();
+    static void SetCurrent(AIManager* manager);
 
     // ---- Usable objects: newest first; the handle removes its own entry in constant time.
     using UsableList = std::list<AIUsable*>;

@@ -26,7 +26,8 @@ std::vector<AIUsable*> Listed(const AIManager& manager) {
 
 TEST(AIUsableTest, TheNewestStandsFirstAndEachLeavesItsOwnEntry) {
     AIManager manager;
-    EXPECT_EQ(AIManager::GetCurrent(), &manager);
+    EXPECT_EQ(AIManager::GetCurrent(), nullptr);
+    AIManager::SetCurrent(&manager);
     auto first = std::make_unique<Lever>();
     auto second = std::make_unique<Lever>();
     auto third = std::make_unique<Lever>();
@@ -48,6 +49,7 @@ TEST(AIUsableTest, TheNewestStandsFirstAndEachLeavesItsOwnEntry) {
 
 TEST(AIUsableTest, AnObjectOutlivingItsManagerLeavesNothing) {
     auto manager = std::make_unique<AIManager>();
+    AIManager::SetCurrent(manager.get());
     Lever lever;
     manager.reset();
     EXPECT_EQ(AIManager::GetCurrent(), nullptr);

@@ -49,6 +49,7 @@ protected:
         Reset();
         ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
         m_Manager = std::make_unique<AIManager>();
+        AIManager::SetCurrent(m_Manager.get());
         HUDManager::Instance().CreateElements();
     }
     void TearDown() override {
