@@ -12,7 +12,7 @@
 
 namespace {
 
-bool model_has_skin = false;
+bool all_finished = false;
 
 
 void CheckFrames(XFileFrame* frame, uint32_t& vertices, uint32_t& faces, uint32_t depth) {
@@ -41,8 +41,9 @@ void CheckFrames(XFileFrame* frame, uint32_t& vertices, uint32_t& faces, uint32_
                     FUZZ_CHECK(uint64_t(r.vertexStart) + r.vertexCount <= m->GetNumVertices());
                 }
             } else {
-                // Only a skinned mesh whose conversion was refused stays unfinished in a skinned model.
-                FUZZ_CHECK(!model_has_skin || (c->GetSkinInfo() && !c->m_Mesh.indexedBlended));
+                // Only a skinned mesh whose conversion was refused stays unfinished once the
+                // model finished its meshes (at load for a skinned model).
+                FUZZ_CHECK(!all_finished || (c->GetSkinInfo() && !c->m_Mesh.indexedBlended));
             }
             vertices += c->GetNumVertices();
             faces += c->GetNumFaces();
@@ -112,10 +113,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     uint32_t vertices = 0, faces = 0;
-    model_has_skin = model.HasSkin();
+    all_finished = model.HasSkin();
     CheckFrames(model.GetRootFrame(), vertices, faces, 0);
     FUZZ_CHECK(faces == model.GetNumFaces());
     // The model's count also holds positions no face uses.
+    FUZZ_CHECK(vertices <= model.GetNumVertices());
+
+    // The finishing a rigid build runs: every mesh welded, optimised and in the model's layout.
+    model.FinishMeshes(model.GetRootFrame(), false);
+    all_finished = true;
+    vertices = faces = 0;
+    CheckFrames(model.GetRootFrame(), vertices, faces, 0);
+    FUZZ_CHECK(faces == model.GetNumFaces());
     FUZZ_CHECK(vertices <= model.GetNumVertices());
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "core/DirectoryNode.h"
 #include "core/FileManager.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariablePath.h"
@@ -88,6 +89,14 @@ uint32_t MaterialOf(const XFileMeshContainer& c, uint32_t attribute) {
     uint32_t m = attribute;
     if (c.m_Mesh.indexedBlended) m = attribute < c.m_Mesh.combinations.size() ? c.m_Mesh.combinations[attribute].attribId : 0;
     return m < c.m_MaterialNames.size() ? m : 0;
+}
+
+// Whether a texture file of that name is there to load: in the packs or the working folder, or
+// on disk below the data root, where texture names are looked up.
+bool TextureFileExists(const std::string& name) {
+    if (FileManager::Instance().FileExists(name)) return true;
+    const std::string root = DataRootNode().GetFullPath();
+    return !root.empty() && FileManager::Instance().FileExists(root + "/" + name);
 }
 
 Vec3 ReadVec3(const uint8_t* p) {
@@ -344,7 +353,7 @@ bool XFileModel::ReadMesh(const xfile::DataObject& object, XFileFrame* parent) {
             if (c.m_MaterialNames[i].empty()) c.m_MaterialNames[i] = "MaterialWithNoName";
             // Beside the model first, then as the file wrote it.
             const std::string beside = m_Folder + part;
-            c.m_TextureNames[i] = FileManager::Instance().FileExists(beside) ? MakeTexturePath(fm.texture) : fm.texture;
+            c.m_TextureNames[i] = TextureFileExists(beside) ? MakeTexturePath(fm.texture) : fm.texture;
         } else {
             c.m_TextureNames[i] = "NoTexture.tga";
             c.m_MaterialNames[i] = "NoTexture";

@@ -310,6 +310,8 @@ TEST_F(RecordFixture, TheSampleModelAndTheFuzzSeedsRead) {
     auto twin = Import(binary, "ArtAssets\\Globals\\Models\\Cairnstone_C.x");
     ASSERT_TRUE(twin->HasMeshes()) << twin->GetError();
     EXPECT_EQ(twin->GetExporterVersion(), 1.0f);
+    // The build finished the stone's meshes; finish the twin's alike.
+    twin->FinishMeshes(twin->GetRootFrame(), false);
     EXPECT_EQ(twin->GetNumVertices(), model->GetNumVertices());
     EXPECT_EQ(twin->GetNumFaces(), model->GetNumFaces());
     for (const char* frame : {"Cairnstone", "Capstone"}) {

@@ -79,7 +79,9 @@ void ExpectEqualRecords(XFileModel& a, XFileModel& b, const std::string& what) {
             for (uint32_t k = 0; k < ca->m_NumBones; ++k) {
                 EXPECT_EQ(ca->GetSkinInfo()->GetBoneName(k), cb->GetSkinInfo()->GetBoneName(k)) << where;
                 ASSERT_EQ(ca->m_ppBoneFrames[k] != nullptr, cb->m_ppBoneFrames[k] != nullptr) << where;
-                if (ca->m_ppBoneFrames[k]) EXPECT_EQ(ca->m_ppBoneFrames[k]->m_Name, cb->m_ppBoneFrames[k]->m_Name) << where;
+                if (ca->m_ppBoneFrames[k]) {
+                    EXPECT_EQ(ca->m_ppBoneFrames[k]->m_Name, cb->m_ppBoneFrames[k]->m_Name) << where;
+                }
                 EXPECT_EQ(std::memcmp(&ca->m_BoneOffsets[k], &cb->m_BoneOffsets[k], 64), 0) << where;
             }
             const mesh::Mesh* ma = ca->GetMesh();
@@ -112,8 +114,8 @@ TEST_F(ModelFixture, SampleModelsGiveEqualRecordsInTextAndBinaryForm) {
         EXPECT_TRUE(text->GetWarnings().empty()) << stem;
         ExpectEqualRecords(*text, *binary, std::string(stem) + " as loaded");
         // The rigid model's meshes are finished by the build; finish them here to compare.
-        text->FinishMeshes(text->GetRootFrame(), true);
-        binary->FinishMeshes(binary->GetRootFrame(), true);
+        text->FinishMeshes(text->GetRootFrame(), false);
+        binary->FinishMeshes(binary->GetRootFrame(), false);
         ExpectEqualRecords(*text, *binary, std::string(stem) + " finished");
     }
 }
@@ -124,9 +126,10 @@ TEST_F(ModelFixture, TheHingeArmsSkinIsBoundConvertedAndFinishedAtLoad) {
     EXPECT_TRUE(model->HasSkin());
     EXPECT_EQ(model->GetMaxVertexInfluences(), 2u);
     EXPECT_EQ(model->GetVertexDeclaration(), modelimport::kSkinnedLayout);
-    XFileFrame* root = model->GetRootFrame()->Find("Arm_Root");
-    ASSERT_NE(root, nullptr);
-    XFileMeshContainer* arm = root->m_pMeshes;
+    // The arm's mesh sits in the upper arm's frame.
+    XFileFrame* upperArm = model->GetRootFrame()->Find("Arm_Upper");
+    ASSERT_NE(upperArm, nullptr);
+    XFileMeshContainer* arm = upperArm->m_pMeshes;
     ASSERT_NE(arm, nullptr);
     ASSERT_EQ(arm->m_NumBones, 2u);
     EXPECT_EQ(arm->m_ppBoneFrames[0], model->GetRootFrame()->Find("Arm_Upper"));
@@ -157,19 +160,19 @@ TEST_F(ModelFixture, BlendedBuildOfASkinGivesEachBoneASlotUnderItsFrame) {
     ASSERT_NE(built->GetSourceMainMesh(), nullptr);
     EXPECT_EQ(built->GetSourceMainMesh()->GetStride(), 52u);
     ASSERT_EQ(built->GetBoneInfos().size(), 2u);
-    EXPECT_EQ(built->GetBoneInfos()[0].name, "Arm_Root_Arm_Upper");
+    EXPECT_EQ(built->GetBoneInfos()[0].name, "Arm_Upper_Arm_Upper");
     EXPECT_EQ(built->GetBoneInfos()[0].matrixIndex, 1u);
-    EXPECT_EQ(built->GetBoneInfos()[1].name, "Arm_Root_Arm_Lower");
+    EXPECT_EQ(built->GetBoneInfos()[1].name, "Arm_Upper_Arm_Lower");
     EXPECT_EQ(built->GetBoneInfos()[1].matrixIndex, 2u);
     // New frames carrying the slots hang from the bones' frames.
     XFileFrame* upper = model->GetRootFrame()->Find("Arm_Upper");
-    XFileFrame* slot = model->GetRootFrame()->Find("Arm_Root_Arm_Upper");
+    XFileFrame* slot = model->GetRootFrame()->Find("Arm_Upper_Arm_Upper");
     ASSERT_NE(slot, nullptr);
     EXPECT_EQ(slot->m_pParent, upper);
     EXPECT_EQ(slot->m_BoneIndex, 1u);
     EXPECT_EQ(upper->m_BoneIndex, 0u);
-    ASSERT_NE(model->GetRootFrame()->Find("Arm_Root_Arm_Lower"), nullptr);
-    EXPECT_EQ(model->GetRootFrame()->Find("Arm_Root_Arm_Lower")->m_BoneIndex, 2u);
+    ASSERT_NE(model->GetRootFrame()->Find("Arm_Upper_Arm_Lower"), nullptr);
+    EXPECT_EQ(model->GetRootFrame()->Find("Arm_Upper_Arm_Lower")->m_BoneIndex, 2u);
     // Each part names first slot 1 and both slots; blend indices stay below the slot count.
     ASSERT_NE(built->GetSourceItems(), nullptr);
     for (RenModelComponentRef* item : *built->GetSourceItems()) {
