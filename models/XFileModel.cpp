@@ -489,12 +489,21 @@ void XFileModel::MergeFrameMeshes(XFileFrame* frame, std::vector<MergeSource>& s
 // new 16-bit mesh of the first source's layout; a material name met before keeps its index.
 // False (the target without a mesh) when nothing fits or the total passes the 16-bit limit.
 bool XFileModel::AppendMeshes(const std::vector<MergeSource>& sources, XFileMeshContainer& target, bool blended) const {
+    // The layout of the first finished mesh (else of the first mesh) is the merge's.
     const mesh::Mesh* first = nullptr;
-    uint64_t vertexTotal = 0, faceTotal = 0;
+    bool firstFinished = false;
     for (const MergeSource& s : sources) {
         const mesh::Mesh* m = s.container->GetMesh();
         if (!m || !mesh::IndicesValid(*m)) continue;
-        if (!first) first = m;
+        if (!first || (s.container->m_Mesh.finished && !firstFinished)) {
+            first = m;
+            firstFinished = s.container->m_Mesh.finished;
+        }
+    }
+    uint64_t vertexTotal = 0, faceTotal = 0;
+    for (const MergeSource& s : sources) {
+        const mesh::Mesh* m = s.container->GetMesh();
+        if (!m || !first || !mesh::IndicesValid(*m)) continue;
         // A mesh left in another layout (a skin that could not be converted) cannot join.
         if (!SameLayout(*first, *m)) continue;
         vertexTotal += m->GetNumVertices();
