@@ -112,6 +112,8 @@ TEST_F(ModelFixture, SampleModelsGiveEqualRecordsInTextAndBinaryForm) {
         ASSERT_TRUE(text->HasMeshes()) << stem << ": " << text->GetError();
         ASSERT_TRUE(binary->HasMeshes()) << stem << ": " << binary->GetError();
         EXPECT_TRUE(text->GetWarnings().empty()) << stem;
+        // Only the lantern post has vertex colours.
+        EXPECT_EQ(text->HasVertexColours(), std::string(stem) == "LanternPost") << stem;
         ExpectEqualRecords(*text, *binary, std::string(stem) + " as loaded");
         // The rigid model's meshes are finished by the build; finish them here to compare.
         text->FinishMeshes(text->GetRootFrame(), false);
