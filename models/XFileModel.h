@@ -140,10 +140,10 @@ public:
     // "NoTexture.tga". An empty name goes straight to the last.
     void ResolveTexture(TextureHandle& handle, const std::string& name, bool normalMap) const;
 
-    // The render model of the import: blended (52-byte vertices, one bone slot per mesh frame)
-    // or rigid (48-byte vertices, every mesh in model space). All meshes merge into one mesh,
-    // one part per material name (per frame when blended), each part drawn by its material
-    // shader and by the raw-geometry shader. `shaderMap` (may be null) gives shaders by material
+    // The render model of the import: blended (52-byte vertices, one bone slot per bone of a
+    // frame's skin, else per mesh frame) or rigid (every mesh in model space). The meshes are
+    // finished and merged into one mesh, one part per material name (per frame when blended),
+    // each part drawn by its material shader and by the raw-geometry shader. `shaderMap` (may be null) gives shaders by material
     // name and gets the ones chosen; `baseLevel` builds the shadow volume. The caller owns the
     // model. More than 65535 vertices, or no frames, give a model without geometry.
     RenModel* BuildRenModel(bool blended, ResourceShaderMap* shaderMap, bool baseLevel);
