@@ -5,5 +5,5 @@
 #include "PerLightVertexLights.inc"
 void main() {
     TexBlend2Vertex();
-    vD0 = vec4(aColor0.rgb + VertexLights(BlendWorld, BlendNormal), aColor0.a);
+    vD0 = vec4(aColor1.rgb + VertexLights(BlendWorld, BlendNormal), aColor0.a);
 }
