@@ -141,6 +141,8 @@ protected:
         entry->ref.component = &entry->component;
         entry->ref.shaderKey = shader->GetTypeName().GetHandle();
         entry->ref.translucent = translucent;
+        // Items of one shader go in the order they are made, whatever addresses the heap hands out.
+        entry->ref.vertexBuffer = items.size() + 1;
         models.entries[&entry->component] = {name, type, std::move(instances)};
         scene.AddItem(&entry->ref, pass);
         items.push_back(std::move(entry));
