@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -146,6 +147,9 @@ protected:
     DataRootGuard m_Root{std::string(ENGINE_SOURCE_DIR) + "/data"};
     RenCamera camera;
     uint32_t m_Width = 0, m_Height = 0;
+
+public:
+    void RunClasses(bool pointLight);
 };
 
 // The flat normal in the frame around (0, 0, -1), as PerLightPixel.inc builds it.
@@ -155,6 +159,13 @@ Vec3 FlatNormal() {
 }
 
 TEST_F(GLPerLightTest, EachClassUnderADirectionalLightGivesItsProgramsFormula) {
+    RunClasses(false);
+}
+
+// A point light with a volume of constant fall-off (alpha 0.6) in place of the lookups' one.
+TEST_F(GLPerLightTest, EachClassUnderAPointLightGivesItsProgramsFormula) { RunClasses(true); }
+
+void GLPerLightTest::RunClasses(bool pointLight) {
     auto diffuse = MakeTexture(1, 1, gltest::Image(1, kDiffuseTexel));
     auto second = MakeTexture(1, 1, gltest::Image(1, kSecondTexel));
     auto normal = MakeTexture(1, 1, gltest::Image(1, kFlatNormal));
@@ -162,8 +173,25 @@ TEST_F(GLPerLightTest, EachClassUnderADirectionalLightGivesItsProgramsFormula) {
     const Vec3 direction = Vec3Normalize({0.3f, -0.4f, 0.866f});
     RenLight sun{RenLight::kDirectional, direction, {}, 0, 0, {0.3f, 0.2f, 0.1f, 1}, {0.8f, 0.9f, 0.6f, 1},
                  {0.5f, 0.5f, 0.5f, 1}, false};
+    const Vec3 lamp{0.5f, 1.0f, -2.0f};
+    const float range = 6.0f;
+    RenLight point{RenLight::kPoint, {0, 0, 1}, lamp, range, 0, {0.3f, 0.2f, 0.1f, 1}, {0.8f, 0.9f, 0.6f, 1},
+                   {0.5f, 0.5f, 0.5f, 1}, false};
     sun.SetMultiplier(1.5f);
-    CurrentLight = &sun;
+    point.SetMultiplier(1.5f);
+    CurrentLight = pointLight ? &point : &sun;
+    Ref<VolumeTexture> fallOff;
+    ASSERT_EQ(device->CreateVolumeTexture(2, 2, 2, 1, 0, kFmtA8R8G8B8, kPoolManaged, fallOff), kOk);
+    LockedBox box;
+    ASSERT_EQ(fallOff->LockBox(0, box, nullptr, 0), kOk);
+    for (uint32_t z = 0; z < 2; ++z)
+        for (uint32_t y = 0; y < 2; ++y)
+            for (uint32_t x = 0; x < 2; ++x) {
+                const uint32_t texel = 0x99FFFFFFu;
+                std::memcpy(static_cast<uint8_t*>(box.bits) + z * box.slicePitch + y * box.rowPitch + x * 4, &texel, 4);
+            }
+    fallOff->UnlockBox(0);
+    const float volumeAlpha = 0x99 / 255.0f;
     RenMaterialColours colours;
     colours.diffuse = {0.9f, 0.7f, 0.5f, 1};
     colours.ambient = {0.6f, 0.8f, 1.0f, 1};
@@ -173,8 +201,16 @@ TEST_F(GLPerLightTest, EachClassUnderADirectionalLightGivesItsProgramsFormula) {
     const Rgb c1{0.8f * 0.9f * k, 0.9f * 0.7f * k, 0.6f * 0.5f * k};
     const Rgb c2{0.5f * 0.4f * k, 0.5f * 0.6f * k, 0.5f * 0.8f * k};
     const Vec3 N = FlatNormal();
-    const Vec3 L = Vec3Normalize({-direction.x, -direction.y, -direction.z});
     const Vec3 eye{0, 0, -5};
+    auto toLight = [&](const Vec3& p) {
+        return pointLight ? Vec3Normalize(lamp - p) : Vec3Normalize({-direction.x, -direction.y, -direction.z});
+    };
+    // The fall-off: 1 for the sun; the volume's alpha for the lamp, or the anisotropic programs'
+    // own linear 1 - distance / range.
+    auto attenuation = [&](const Vec3& p, bool linear) {
+        if (!pointLight) return 1.0f;
+        return linear ? std::clamp(1.0f - Vec3Length(p - lamp) / range, 0.0f, 1.0f) : volumeAlpha;
+    };
     const Rgb base = Texel(kDiffuseTexel);
 
     auto bindTextures = [&](bool blend) {
@@ -182,6 +218,7 @@ TEST_F(GLPerLightTest, EachClassUnderADirectionalLightGivesItsProgramsFormula) {
         device->SetTexture(1, blend ? second.Get() : normal.Get());
         device->SetTexture(2, blend ? normal.Get() : nullptr);
         device->SetTexture(3, anisotropic.Get());
+        if (pointLight) device->SetTexture(blend ? 3 : 2, fallOff.Get());
     };
     struct Case {
         const char* what;
@@ -191,21 +228,24 @@ TEST_F(GLPerLightTest, EachClassUnderADirectionalLightGivesItsProgramsFormula) {
     };
     // Bump-specular and overlay: 2 x (base x (c0 + c1 x N.L) + c1 x (N.H)^16 x base.a).
     auto bumpSpecular = [&](const Vec3& p) {
+        const Vec3 L = toLight(p);
         const Vec3 H = Vec3Normalize(L + Vec3Normalize(eye - p));
-        const float d = std::max(Vec3Dot(N, L), 0.0f), s = std::pow(std::max(Vec3Dot(N, H), 0.0f), 16.0f);
+        const float a = attenuation(p, false);
+        const float d = std::max(Vec3Dot(N, L), 0.0f) * a, s = std::pow(std::max(Vec3Dot(N, H), 0.0f), 16.0f) * a;
         return Rgb{2 * (base.r * (c0.r + c1.r * d) + c1.r * s), 2 * (base.g * (c0.g + c1.g * d) + c1.g * s),
                    2 * (base.b * (c0.b + c1.b * d) + c1.b * s)};
     };
     // Anisotropic: 2 x (base x (c0 + c1 x N.L) + c2 x aniso); the 1x1 map gives one texel.
-    auto anisotropicColour = [&](const Vec3&) {
-        const float d = std::max(Vec3Dot(N, L), 0.0f);
+    auto anisotropicColour = [&](const Vec3& p) {
+        const float f = attenuation(p, true);
+        const float d = std::max(Vec3Dot(N, toLight(p)), 0.0f) * f;
         const Rgb a = Texel(kAnisotropicTexel);
-        return Rgb{2 * (base.r * (c0.r + c1.r * d) + c2.r * a.r), 2 * (base.g * (c0.g + c1.g * d) + c2.g * a.g),
-                   2 * (base.b * (c0.b + c1.b * d) + c2.b * a.b)};
+        return Rgb{2 * (base.r * (c0.r + c1.r * d) + c2.r * a.r * f), 2 * (base.g * (c0.g + c1.g * d) + c2.g * a.g * f),
+                   2 * (base.b * (c0.b + c1.b * d) + c2.b * a.b * f)};
     };
     // Two-texture blend: 2 x mix(t1, t2, w) x (c0 + c1 x N.L), the normal map on stage 2.
-    auto blendColour = [&](const Vec3&) {
-        const float w = 128.0f / 255.0f, d = std::max(Vec3Dot(N, L), 0.0f);
+    auto blendColour = [&](const Vec3& p) {
+        const float w = 128.0f / 255.0f, d = std::max(Vec3Dot(N, toLight(p)), 0.0f) * attenuation(p, false);
         const Rgb t2 = Texel(kSecondTexel);
         auto mix = [&](float a, float b) { return a + (b - a) * w; };
         return Rgb{2 * mix(base.r, t2.r) * (c0.r + c1.r * d), 2 * mix(base.g, t2.g) * (c0.g + c1.g * d),
@@ -238,7 +278,10 @@ TEST_F(GLPerLightTest, EachClassUnderADirectionalLightGivesItsProgramsFormula) {
          true, blendColour},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        // The bump-specular point and spot program names are the decal shader's programs, with
+        // the decals' registers: only its directional programs are the model ones.
+        if (pointLight && std::string(c.what) == "bump-specular") continue;
+        SCOPED_TRACE(std::string(c.what) + (pointLight ? ", point light" : ", directional light"));
         std::unique_ptr<RenShader> shader = c.make();
         ASSERT_EQ(shader->CheckPrograms(), shader.get());
         device->Clear(0, nullptr, kClearTarget | kClearZBuffer, kClear, 1.0f, 0);
