@@ -67,7 +67,7 @@ public:
     bool GetFadeFlag() const { return m_FadeFlag; }
     // The shadow the terrain casts on the instance from the sun, asked of the scene's depth map
     // once per change of the instance.
-    float GetTerrainShadow();
+    float GetTerrainShadow() override;
 
     void AddShaderParams(RenShader* shader, RenShaderParams* params) override;
     void RemoveShaderParams(RenShader* shader) override;

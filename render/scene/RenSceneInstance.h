@@ -35,6 +35,8 @@ public:
     // Whether the instance casts no volume for the atmosphere's main light while "Shadows" is 4
     // (its shadow comes from the atlas there).
     virtual bool IsMainLightShadowExcluded() const { return false; }
+    // How deep (0 to 1) the instance stands in the terrain's shadow from the sun.
+    virtual float GetTerrainShadow() { return 0.0f; }
     // The instance's own settings for the shader, or null.
     virtual RenShaderParams* FindShaderParams(RenShader*) const { return nullptr; }
 

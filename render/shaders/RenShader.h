@@ -15,7 +15,9 @@
 #include "core/InternedName.h"
 #include "core/PQEnumTable.h"
 #include "core/Serializable.h"
+#include "platform/math/MathTypes.h"
 
+class RenLight;
 class RenModelComponent;
 class RenSceneInstance;
 class RenShaderParams;
@@ -122,6 +124,13 @@ public:
     static std::vector<float>& BoneConstants();
     // How many bones fit between c15 and the device's last vertex constant.
     static uint32_t MaxPaletteBones();
+
+    // The extra light the point and spot lights of the list shed on the instance's box, for the
+    // direct term of the per-light shaders: per light whose sphere (a spot's starts at its
+    // offset) reaches the box, 0.5 x (1 - max(attenuation + 0.1, 1) x q^2) x its diffuse colour,
+    // q the box's squared distance over the squared radius; a spot only when the box centre falls
+    // in its cone within its range. Lights without reach add nothing; the sum's w is 0.
+    static Vec4 AccumulateExtraLights(RenSceneInstance* instance, const std::vector<RenLight*>& lights);
 
     // The smallest projected size, in pixels, an instanced model's instance is drawn at: the
     // model detail threshold scaled by the display mode's width over 1024; the unscaled value
