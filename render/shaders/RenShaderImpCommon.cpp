@@ -651,7 +651,9 @@ void RenShaderImpCore::DrawItem(const RenModelComponentRef& item, RenSceneInstan
 }
 
 void RenShaderImpCore::DrawItemList(const RenModelComponentRef& item, const std::vector<RenSceneInstance*>& instances) {
-    for (RenSceneInstance* instance : instances) DrawOne(item, instance, false);
+    // The overlay and two-texture-blend lists use an instance's blocks whatever its suppressing value.
+    const bool testSuppress = m_Family == ImpFamily::kBumpSpecular || m_Family == ImpFamily::kAnisotropic;
+    for (RenSceneInstance* instance : instances) DrawOne(item, instance, testSuppress);
 }
 
 void RenShaderImpCore::DrawOne(const RenModelComponentRef& item, RenSceneInstance* instance, bool testSuppress) {
