@@ -212,7 +212,9 @@ TEST_F(ShaderImpsTest, EveryClassBuildsItsProgramsAndSets) {
         for (const auto& p : state.pixelPrograms) {
             EXPECT_NE(p->GetProgram(), nullptr) << p->GetEntryPoint();
             // The SM15 members build their pixel programs for ps_2_0 whatever the adapter.
-            if (imp->GetModel() == ImpModel::kSM15) EXPECT_EQ(p->GetProfile(), "ps_2_0");
+            if (imp->GetModel() == ImpModel::kSM15) {
+                EXPECT_EQ(p->GetProfile(), "ps_2_0");
+            }
         }
         for (size_t s = 0; s < state.setCount; ++s) {
             const RenProgramSet& set = state.sets[s];
