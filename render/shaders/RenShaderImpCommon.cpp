@@ -694,12 +694,14 @@ void RenShaderImpCore::DrawOne(const RenModelComponentRef& item, RenSceneInstanc
         }
         const ImpMaterial drawn = params ? ReadMaterial(shader) : material;
         bool fading = false;
+        bool darken = false;
         if (m_Family == ImpFamily::kTexBlend2) {
             SetInstanceLightTerms(c, drawn);
         } else if (m_Family != ImpFamily::kOverlay && c) {
             fading = c->IsFadeActive();
+            darken = ShadowsDarkenInstances();
             const bool extra = (CurrentPassId == 5 || CurrentPassId == 6) && !PassLightsC.empty();
-            if (fading || ShadowsDarkenInstances() || extra) {
+            if (fading || darken || extra) {
                 if (fading) BeginFade(c);
                 SetInstanceLightTerms(c, drawn);
             }
@@ -708,7 +710,7 @@ void RenShaderImpCore::DrawOne(const RenModelComponentRef& item, RenSceneInstanc
         Draw(item);
         if (fading) {
             EndFade(drawn);
-            if (!ShadowsDarkenInstances()) SetLightTerms(shader, drawn);
+            if (!darken) SetLightTerms(shader, drawn);
         }
         if (params) {
             params->Swap();

@@ -1,0 +1,242 @@
+// The shader implementations drawn by the OpenGL backend (EGL, without a display): a flat-normal
+// square facing the camera, drawn through an implementation's Begin, BindMaterial and DrawItem
+// without an instance, must show on every sampled pixel the colour the programs' comments
+// (ImpPixel.inc) give, which the test computes on its own (within 3/255).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/math/Math.h"
+#include "render/device/RenderDevice.h"
+#include "render/device/RenderSettings.h"
+#include "render/device/ShaderPrograms.h"
+#include "render/scene/RenAtmosphere.h"
+#include "render/scene/RenCamera.h"
+#include "render/scene/RenItemDrawing.h"
+#include "render/scene/RenLight.h"
+#include "render/scene/RenLightTexLookups.h"
+#include "render/scene/RenModelComponentRef.h"
+#include "render/scene/RenderManager.h"
+#include "render/scene/RenderScene.h"
+#include "render/shaders/RenShaderImps.h"
+#include "render/shaders/RenShaderPerLight.h"
+#include "render/states/FixedRenderObjects.h"
+#include "tests/platform/gfx/GlTestSupport.h"
+#include "tests/support/DataRootGuard.h"
+
+using namespace gfx;
+
+namespace {
+
+constexpr uint32_t kClear = 0xFF204060;
+constexpr uint32_t kDiffuseTexel = 0xFFC89664;
+constexpr uint32_t kFlatNormal = 0xFF8080FF;
+constexpr float kFov = 1.0f;
+
+struct ModelVertex {
+    float position[3];
+    float normal[3];
+    uint32_t colour;
+    float uv[2];
+    float tangent[3];
+};
+static_assert(sizeof(ModelVertex) == 48);
+
+struct Rgb {
+    float r, g, b;
+};
+Rgb Texel(uint32_t argb) {
+    return {float((argb >> 16) & 0xFF) / 255.0f, float((argb >> 8) & 0xFF) / 255.0f, float(argb & 0xFF) / 255.0f};
+}
+
+// The square z = 0, normal (0, 0, -1), tangent (1, 0, 0), as the item's component draws it.
+class SquareModels final : public RenItemModels {
+public:
+    eRenModelType GetModelType(const RenModelComponent&) const override { return RENMODELTYPE_GENERIC; }
+    void GetVisibleInstances(const RenModelComponent&, const RenderScene*,
+                             std::vector<RenSceneInstance*>& out) const override {
+        out.clear();
+    }
+    void DrawPrimitives(RenModelComponent&) const override {
+        ModelVertex v[4];
+        const float corners[4][2] = {{-3, -3}, {-3, 3}, {3, -3}, {3, 3}};
+        for (int i = 0; i < 4; ++i)
+            v[i] = ModelVertex{{corners[i][0], corners[i][1], 0}, {0, 0, -1}, 0xFFFFFFFF,
+                               {corners[i][0] > 0 ? 1.0f : 0.0f, corners[i][1] > 0 ? 0.0f : 1.0f}, {1, 0, 0}};
+        device->SetRenderState(kRsCullMode, kCullNone);
+        drawn = device->DrawPrimitiveUP(kPtTriangleStrip, 2, v, sizeof(ModelVertex)) == kOk;
+    }
+    Device* device = nullptr;
+    mutable bool drawn = false;
+};
+
+class GLShaderImpsTest : public gltest::GlDeviceTest {
+protected:
+    void SetUp() override {
+        GlDeviceTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        device = nullptr;
+        gfx::SetSystemFactory([this] { return system; });
+        RenderSettingsHooks settings;
+        settings.forcedFSAA = [] { return 0; };
+        SetRenderSettingsHooks(settings);
+        CreateFixedRenderObjects();
+        RenderDevice& renderDevice = RenderDevice::Instance();
+        ASSERT_TRUE(renderDevice.CreateD3D());
+        renderDevice.CreateForWindow(reinterpret_cast<WindowHandle>(0x5A5A));
+        if (!renderDevice.GetDevice()) {
+            if (gltest::InCi()) FAIL() << "the OpenGL backend made no device";
+            GTEST_SKIP() << "the OpenGL backend made no device here";
+        }
+        device = Ref<Device>(renderDevice.GetDevice());
+        Ref<Surface> back;
+        ASSERT_EQ(device->GetBackBuffer(0, back), kOk);
+        m_Width = back->GetDesc().width;
+        m_Height = back->GetDesc().height;
+        camera.SetView(MatrixLookAtLH({0, 0, -5}, {0, 0, 0}, {0, 1, 0}));
+        camera.SetProjection(MatrixPerspectiveFovLH(kFov, float(m_Width) / float(m_Height), 1.0f, 200.0f));
+        camera.MakeCurrent();
+        FrameViewProjection = camera.GetView() * camera.GetProjection();
+        FrameViewProjectionTransposed = MatrixTranspose(FrameViewProjection);
+        RenAtmosphere::Instance().UpdateScatteringConstants(false);
+        CurrentPassId = 5;
+        LightPassTerms = 2;
+        models.device = device.Get();
+        m_PreviousModels = RenItemModels::Get();
+        RenItemModels::Install(&models);
+        ASSERT_EQ(device->BeginScene(), kOk);
+    }
+
+    void TearDown() override {
+        RenShader::EndCurrent();
+        RenItemModels::Install(m_PreviousModels);
+        CurrentLight = nullptr;
+        CurrentPassId = 0;
+        LightPassTerms = 2;
+        RenLightTexLookups::DestroyInstance();
+        RenAtmosphere::DestroyInstance();
+        device = nullptr;
+        RenderDevice::DestroyInstance();
+        DestroyFixedRenderObjects();
+        SetRenderSettingsHooks({});
+        gfx::SetSystemFactory(nullptr);
+        GlDeviceTest::TearDown();
+    }
+
+    // The world point on z = 0 under the centre of pixel (x, y).
+    Vec3 WorldAt(uint32_t x, uint32_t y) const {
+        const float nx = (float(x) + 0.5f) / float(m_Width) * 2.0f - 1.0f;
+        const float ny = 1.0f - (float(y) + 0.5f) / float(m_Height) * 2.0f;
+        const float h = std::tan(kFov * 0.5f) * 5.0f;
+        return {nx * h * float(m_Width) / float(m_Height), ny * h, 0.0f};
+    }
+
+    void Check(const std::function<Rgb(const Vec3&)>& expected) {
+        const gltest::Image image = ReadBack();
+        for (const auto& [x, y] : {std::pair{m_Width / 2, m_Height / 2}, std::pair{m_Width / 3, m_Height / 2 + 3},
+                                   std::pair{m_Width * 2 / 3, m_Height / 3}}) {
+            const Rgb e = expected(WorldAt(x, y));
+            const uint32_t actual = image[size_t(y) * m_Width + x];
+            const float channels[3] = {e.r, e.g, e.b};
+            for (int c = 0; c < 3; ++c) {
+                const int a = int((actual >> (16 - 8 * c)) & 0xFF);
+                const int want = int(std::lround(std::clamp(channels[c], 0.0f, 1.0f) * 255.0f));
+                EXPECT_LE(std::abs(a - want), 3) << std::hex << "pixel " << actual << " channel " << c << std::dec
+                                                 << " at " << x << "," << y << " expected " << want;
+            }
+        }
+    }
+
+    DataRootGuard m_Root{std::string(ENGINE_SOURCE_DIR) + "/data"};
+    RenCamera camera;
+    SquareModels models;
+    RenItemModels* m_PreviousModels = nullptr;
+    uint32_t m_Width = 0, m_Height = 0;
+};
+
+// A world vector in the square's frame: tangent (1, 0, 0), binormal N x T = (0, -1, 0), normal
+// (0, 0, -1).
+Vec3 InFrame(const Vec3& w) { return {w.x, -w.y, -w.z}; }
+
+TEST_F(GLShaderImpsTest, ImplementationsDrawTheirProgramsFormula) {
+    auto diffuse = MakeTexture(1, 1, gltest::Image(1, kDiffuseTexel));
+    auto normal = MakeTexture(1, 1, gltest::Image(1, kFlatNormal));
+    const Vec3 direction = Vec3Normalize({0.3f, -0.4f, 0.866f});
+    RenLight sun{RenLight::kDirectional, direction, {}, 0, 0, {0.3f, 0.2f, 0.1f, 1}, {0.8f, 0.9f, 0.6f, 1},
+                 {0.5f, 0.5f, 0.5f, 1}, false};
+    sun.SetMultiplier(1.5f);
+    RenLight lamp{RenLight::kPoint, {0, 0, 1}, {1, 1, -2}, 8.0f, 0, {0.3f, 0.2f, 0.1f, 1}, {0.8f, 0.9f, 0.6f, 1},
+                  {0.5f, 0.5f, 0.5f, 1}, false};
+    lamp.SetMultiplier(1.5f);
+    lamp.SetAttenuation(1.0f);
+    RenMaterialColours colours;
+    colours.diffuse = {0.9f, 0.7f, 0.5f, 1};
+    colours.ambient = {0.6f, 0.8f, 1.0f, 1};
+    colours.specular = {0.4f, 0.6f, 0.8f, 1};
+    const float k = 1.5f * 0.5f;
+    const Rgb c0{0.3f * k * 0.6f, 0.2f * k * 0.8f, 0.1f * k * 1.0f};
+    const Rgb c1{0.8f * 0.9f * k, 0.9f * 0.7f * k, 0.6f * 0.5f * k};
+    const Rgb c2{0.5f * 0.4f * k, 0.5f * 0.6f * k, 0.5f * 0.8f * k};
+    const float flat = 128.0f / 255.0f * 2.0f - 1.0f;
+    const Vec3 n = Vec3Normalize({flat, flat, 1.0f});
+    const Vec3 eye{0, 0, -5};
+    const Rgb base = Texel(kDiffuseTexel);
+    // rgb = base x (c0 + c1 x diffuse x a) + c2 x specular x a.
+    auto formula = [&](const RenLight& light) {
+        return [&](const Vec3& p) {
+            Vec3 towards = light.GetType() == RenLight::kPoint ? light.GetPosition() - p : -1.0f * light.GetDirection();
+            float a = 1.0f;
+            if (light.GetType() == RenLight::kPoint)
+                a = std::clamp(1.0f - Vec3Length(towards) / light.GetRange(), 0.0f, 1.0f);
+            const Vec3 l = Vec3Normalize(InFrame(towards));
+            const Vec3 v = Vec3Normalize(InFrame(eye - p));
+            const Vec3 h = Vec3Normalize(l + v);
+            const float d = std::max(Vec3Dot(n, l), 0.0f) * a;
+            const float s = std::pow(std::max(Vec3Dot(n, h), 0.0f), 16.0f) * a;
+            return Rgb{base.r * (c0.r + c1.r * d) + c2.r * s, base.g * (c0.g + c1.g * d) + c2.g * s,
+                       base.b * (c0.b + c1.b * d) + c2.b * s};
+        };
+    };
+    RenShaderBumpSpecular rock(TextureHandle(), TextureHandle(), colours, InternedName("Rock"), false, 5);
+    RenShaderOverlay moss(TextureHandle(), TextureHandle(), colours, InternedName("Moss"), false, 5);
+    struct Case {
+        const char* what;
+        std::unique_ptr<RenShaderImpCore> imp;
+        RenShader* shader;
+        RenLight* light;
+    };
+    Case cases[] = {
+        {"bump-specular SM2, directional", std::make_unique<RenShaderImpBumpSpecularSM2>(), &rock, &sun},
+        {"bump-specular SM15, directional", std::make_unique<RenShaderImpBumpSpecularSM15>(), &rock, &sun},
+        {"bump-specular SM2, point", std::make_unique<RenShaderImpBumpSpecularSM2>(), &rock, &lamp},
+        {"overlay SM2, directional", std::make_unique<RenShaderImpOverlaySM2>(), &moss, &sun},
+        {"overlay SM15, point", std::make_unique<RenShaderImpOverlaySM15>(), &moss, &lamp},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CurrentLight = c.light;
+        device->Clear(0, nullptr, kClearTarget | kClearZBuffer, kClear, 1.0f, 0);
+        c.imp->Begin(c.shader);
+        c.imp->BindMaterial(c.shader);
+        device->SetTexture(0, diffuse.Get());
+        device->SetTexture(1, normal.Get());
+        RenModelComponentRef item;
+        int component = 0;
+        item.shader = c.shader;
+        item.component = reinterpret_cast<RenModelComponent*>(&component);
+        models.drawn = false;
+        c.imp->DrawItem(item, nullptr);
+        EXPECT_TRUE(models.drawn);
+        Check(formula(*c.light));
+        c.imp->EndMaterial(c.shader);
+        c.imp->End(c.shader);
+        RenVertexShader::SetCached(nullptr);
+        SetPixelShaderCached(nullptr);
+    }
+}
+
+}  // namespace
