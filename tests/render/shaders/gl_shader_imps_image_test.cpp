@@ -35,6 +35,8 @@ namespace {
 constexpr uint32_t kClear = 0xFF204060;
 constexpr uint32_t kDiffuseTexel = 0xFFC89664;
 constexpr uint32_t kFlatNormal = 0xFF8080FF;
+constexpr uint32_t kSecondTexel = 0xFF3C78B4;
+constexpr uint32_t kAnisotropicTexel = 0xFF806040;
 constexpr float kFov = 1.0f;
 
 struct ModelVertex {
@@ -65,12 +67,13 @@ public:
         ModelVertex v[4];
         const float corners[4][2] = {{-3, -3}, {-3, 3}, {3, -3}, {3, 3}};
         for (int i = 0; i < 4; ++i)
-            v[i] = ModelVertex{{corners[i][0], corners[i][1], 0}, {0, 0, -1}, 0xFFFFFFFF,
+            v[i] = ModelVertex{{corners[i][0], corners[i][1], 0}, {0, 0, -1}, colour,
                                {corners[i][0] > 0 ? 1.0f : 0.0f, corners[i][1] > 0 ? 0.0f : 1.0f}, {1, 0, 0}};
         device->SetRenderState(kRsCullMode, kCullNone);
         drawn = device->DrawPrimitiveUP(kPtTriangleStrip, 2, v, sizeof(ModelVertex)) == kOk;
     }
     Device* device = nullptr;
+    uint32_t colour = 0xFFFFFFFF;
     mutable bool drawn = false;
 };
 
@@ -165,6 +168,8 @@ Vec3 InFrame(const Vec3& w) { return {w.x, -w.y, -w.z}; }
 TEST_F(GLShaderImpsTest, ImplementationsDrawTheirProgramsFormula) {
     auto diffuse = MakeTexture(1, 1, gltest::Image(1, kDiffuseTexel));
     auto normal = MakeTexture(1, 1, gltest::Image(1, kFlatNormal));
+    auto second = MakeTexture(1, 1, gltest::Image(1, kSecondTexel));
+    auto anisotropic = MakeTexture(1, 1, gltest::Image(1, kAnisotropicTexel));
     const Vec3 direction = Vec3Normalize({0.3f, -0.4f, 0.866f});
     RenLight sun{RenLight::kDirectional, direction, {}, 0, 0, {0.3f, 0.2f, 0.1f, 1}, {0.8f, 0.9f, 0.6f, 1},
                  {0.5f, 0.5f, 0.5f, 1}, false};
@@ -185,36 +190,64 @@ TEST_F(GLShaderImpsTest, ImplementationsDrawTheirProgramsFormula) {
     const Vec3 n = Vec3Normalize({flat, flat, 1.0f});
     const Vec3 eye{0, 0, -5};
     const Rgb base = Texel(kDiffuseTexel);
-    // rgb = base x (c0 + c1 x diffuse x a) + c2 x specular x a.
-    auto formula = [&](const RenLight& light) {
-        return [&](const Vec3& p) {
+    // rgb = base x (c0 + c1 x diffuse x a) + c2 x specular x a; the anisotropic programs scale the
+    // specular term by the anisotropic map; the two-texture blend lights both textures and mixes
+    // them by the vertex alpha.
+    enum Kind { kBump, kAnisotropic, kBlend };
+    const float weight = 128.0f / 255.0f;
+    auto formula = [&](const RenLight& light, Kind kind) {
+        return [&, kind](const Vec3& p) {
             Vec3 towards = light.GetType() == RenLight::kPoint ? light.GetPosition() - p : -1.0f * light.GetDirection();
             float a = 1.0f;
             if (light.GetType() == RenLight::kPoint)
-                a = std::clamp(1.0f - Vec3Length(towards) / light.GetRange(), 0.0f, 1.0f);
+            {
+                // The distance factors' x is where the fall-off starts: 0 in the bump-specular
+                // form, 1 in the anisotropic form (anisotropic and two-texture blend).
+                const float start = kind == kBump ? 0.0f : 1.0f;
+                a = std::clamp(1.0f - std::max(Vec3Length(towards) - start, 0.0f) / light.GetRange(), 0.0f, 1.0f);
+            }
             const Vec3 l = Vec3Normalize(InFrame(towards));
             const Vec3 v = Vec3Normalize(InFrame(eye - p));
             const Vec3 h = Vec3Normalize(l + v);
             const float d = std::max(Vec3Dot(n, l), 0.0f) * a;
             const float s = std::pow(std::max(Vec3Dot(n, h), 0.0f), 16.0f) * a;
-            return Rgb{base.r * (c0.r + c1.r * d) + c2.r * s, base.g * (c0.g + c1.g * d) + c2.g * s,
-                       base.b * (c0.b + c1.b * d) + c2.b * s};
+            Rgb spec{s, s, s};
+            if (kind == kAnisotropic) {
+                const Rgb t = Texel(kAnisotropicTexel);
+                spec = {s * t.r, s * t.g, s * t.b};
+            }
+            Rgb tex = base;
+            if (kind == kBlend) {
+                const Rgb t2 = Texel(kSecondTexel);
+                tex = {base.r + (t2.r - base.r) * weight, base.g + (t2.g - base.g) * weight,
+                       base.b + (t2.b - base.b) * weight};
+            }
+            return Rgb{tex.r * (c0.r + c1.r * d) + c2.r * spec.r, tex.g * (c0.g + c1.g * d) + c2.g * spec.g,
+                       tex.b * (c0.b + c1.b * d) + c2.b * spec.b};
         };
     };
     RenShaderBumpSpecular rock(TextureHandle(), TextureHandle(), colours, InternedName("Rock"), false, 5);
     RenShaderOverlay moss(TextureHandle(), TextureHandle(), colours, InternedName("Moss"), false, 5);
+    RenShaderBumpAnisotropic silk(TextureHandle(), TextureHandle(), TextureHandle(), colours, InternedName("Silk"),
+                                  false, 5);
+    RenShaderBumpTexBlend2 path(TextureHandle(), TextureHandle(), TextureHandle(), colours, InternedName("Path"), 5);
     struct Case {
         const char* what;
         std::unique_ptr<RenShaderImpCore> imp;
         RenShader* shader;
         RenLight* light;
+        Kind kind;
     };
     Case cases[] = {
-        {"bump-specular SM2, directional", std::make_unique<RenShaderImpBumpSpecularSM2>(), &rock, &sun},
-        {"bump-specular SM15, directional", std::make_unique<RenShaderImpBumpSpecularSM15>(), &rock, &sun},
-        {"bump-specular SM2, point", std::make_unique<RenShaderImpBumpSpecularSM2>(), &rock, &lamp},
-        {"overlay SM2, directional", std::make_unique<RenShaderImpOverlaySM2>(), &moss, &sun},
-        {"overlay SM15, point", std::make_unique<RenShaderImpOverlaySM15>(), &moss, &lamp},
+        {"bump-specular SM2, directional", std::make_unique<RenShaderImpBumpSpecularSM2>(), &rock, &sun, kBump},
+        {"bump-specular SM15, directional", std::make_unique<RenShaderImpBumpSpecularSM15>(), &rock, &sun, kBump},
+        {"bump-specular SM2, point", std::make_unique<RenShaderImpBumpSpecularSM2>(), &rock, &lamp, kBump},
+        {"overlay SM2, directional", std::make_unique<RenShaderImpOverlaySM2>(), &moss, &sun, kBump},
+        {"overlay SM15, point", std::make_unique<RenShaderImpOverlaySM15>(), &moss, &lamp, kBump},
+        {"anisotropic SM2, directional", std::make_unique<RenShaderImpAnisotropicSM2>(), &silk, &sun, kAnisotropic},
+        {"anisotropic SM15, point", std::make_unique<RenShaderImpAnisotropicSM15>(), &silk, &lamp, kAnisotropic},
+        {"two-texture blend SM2, directional", std::make_unique<RenShaderImpTexBlend2SM2>(), &path, &sun, kBlend},
+        {"two-texture blend SM15, point", std::make_unique<RenShaderImpTexBlend2SM15>(), &path, &lamp, kBlend},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -223,7 +256,14 @@ TEST_F(GLShaderImpsTest, ImplementationsDrawTheirProgramsFormula) {
         c.imp->Begin(c.shader);
         c.imp->BindMaterial(c.shader);
         device->SetTexture(0, diffuse.Get());
-        device->SetTexture(1, normal.Get());
+        if (c.kind == kBlend) {
+            device->SetTexture(1, second.Get());
+            device->SetTexture(2, normal.Get());
+        } else {
+            device->SetTexture(1, normal.Get());
+        }
+        if (c.kind == kAnisotropic) device->SetTexture(3, anisotropic.Get());
+        models.colour = c.kind == kBlend ? 0x80FFFFFF : 0xFFFFFFFF;
         RenModelComponentRef item;
         int component = 0;
         item.shader = c.shader;
@@ -231,7 +271,7 @@ TEST_F(GLShaderImpsTest, ImplementationsDrawTheirProgramsFormula) {
         models.drawn = false;
         c.imp->DrawItem(item, nullptr);
         EXPECT_TRUE(models.drawn);
-        Check(formula(*c.light));
+        Check(formula(*c.light, c.kind));
         c.imp->EndMaterial(c.shader);
         c.imp->End(c.shader);
         RenVertexShader::SetCached(nullptr);
