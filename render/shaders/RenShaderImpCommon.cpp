@@ -165,6 +165,7 @@ RenShaderImpCore::~RenShaderImpCore() {
     m_Class.vertexPrograms.clear();
     m_Class.pixelPrograms.clear();
     m_Class.states.reset();
+    m_Class.paletteReported = false;
 }
 
 bool RenShaderImpCore::Query() const {

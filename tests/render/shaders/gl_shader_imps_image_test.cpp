@@ -20,6 +20,7 @@
 #include "render/scene/RenLight.h"
 #include "render/scene/RenLightTexLookups.h"
 #include "render/scene/RenModelComponentRef.h"
+#include "render/scene/RenSceneInstance.h"
 #include "render/scene/RenderManager.h"
 #include "render/scene/RenderScene.h"
 #include "render/shaders/RenShaderImps.h"
@@ -96,6 +97,8 @@ protected:
             GTEST_SKIP() << "the OpenGL backend made no device here";
         }
         device = Ref<Device>(renderDevice.GetDevice());
+        // Programs current on an earlier test's device are not current on this one.
+        ReleaseRenderGlobals();
         Ref<Surface> back;
         ASSERT_EQ(device->GetBackBuffer(0, back), kOk);
         m_Width = back->GetDesc().width;
@@ -277,6 +280,70 @@ TEST_F(GLShaderImpsTest, ImplementationsDrawTheirProgramsFormula) {
         RenVertexShader::SetCached(nullptr);
         SetPixelShaderCached(nullptr);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// An instance halfway through a fade (not the shader's own fade).
+class FadingInstance final : public RenSceneInstance {
+public:
+    const RenBounds& GetWorldBounds() const override { return bounds; }
+    void SetDetailLevel(int32_t, bool) override {}
+    void LeaveScene() override {}
+    bool IsFadeActive() const override { return true; }
+    float GetFadeFraction() const override { return 0.5f; }
+    RenBounds bounds;
+};
+
+TEST_F(GLShaderImpsTest, FadingInstanceKeepsOnlyPixelsAboveTheReference) {
+    // The texture's alpha rises from 0 on the left to 1 on the right of the square.
+    gltest::Image ramp(256);
+    for (uint32_t i = 0; i < 256; ++i) ramp[i] = (i << 24) | 0x00C89664;
+    auto diffuse = MakeTexture(256, 1, ramp);
+    auto normal = MakeTexture(1, 1, gltest::Image(1, kFlatNormal));
+    RenLight sun{RenLight::kDirectional, {0, 0, 1}, {}, 0, 0, {1, 1, 1, 1}, {1, 1, 1, 1}, {0, 0, 0, 1}, false};
+    CurrentLight = &sun;
+    RenShaderBumpSpecular rock(TextureHandle(), TextureHandle(), RenMaterialColours{}, InternedName("Rock"), false, 5);
+    RenShaderImpBumpSpecularSM2 imp;
+    device->Clear(0, nullptr, kClearTarget | kClearZBuffer, kClear, 1.0f, 0);
+    imp.Begin(&rock);
+    imp.BindMaterial(&rock);
+    device->SetTexture(0, diffuse.Get());
+    device->SetTexture(1, normal.Get());
+    device->SetRenderState(kRsAlphaFunc, kCmpGreater);
+    FadingInstance instance;
+    RenModelComponentRef item;
+    int component = 0;
+    item.shader = &rock;
+    item.component = reinterpret_cast<RenModelComponent*>(&component);
+    imp.DrawItem(item, &instance);
+    // The reference the fade sets: 0.5 squared x 255, truncated.
+    const float reference = 63.0f / 255.0f;
+    const gltest::Image image = ReadBack();
+    const uint32_t y = m_Height / 2;
+    int kept = 0, dropped = 0;
+    for (uint32_t x = 0; x < m_Width; x += 7) {
+        const Vec3 p = WorldAt(x, y);
+        if (p.x <= -3.0f || p.x >= 3.0f) continue;
+        // The square's u runs from 0 at x = -3 to 1 at x = 3; the ramp's alpha follows it.
+        const float u = (p.x + 3.0f) / 6.0f;
+        // Near the edges the wrapping sampler blends in the other end of the ramp.
+        if (u < 0.02f || u > 0.98f) continue;
+        const float alpha = std::clamp((u * 256.0f - 0.5f) / 255.0f, 0.0f, 1.0f);
+        // Pixels near the reference are left out: filtering and the ramp's texel centres blur it.
+        if (std::fabs(alpha - reference) < 0.1f) continue;
+        const bool clear = image[size_t(y) * m_Width + x] == kClear;
+        EXPECT_EQ(clear, alpha < reference) << "at " << x << ", alpha " << alpha;
+        (clear ? dropped : kept)++;
+    }
+    EXPECT_GT(kept, 0);
+    EXPECT_GT(dropped, 0);
+    imp.EndMaterial(&rock);
+    imp.End(&rock);
+    RenVertexShader::SetCached(nullptr);
+    SetPixelShaderCached(nullptr);
 }
 
 }  // namespace

@@ -141,6 +141,9 @@ protected:
         entry->ref.component = &entry->component;
         entry->ref.shaderKey = shader->GetTypeName().GetHandle();
         entry->ref.translucent = translucent;
+        // Items of one shader follow their vertex buffers: one per item, in the order made, so
+        // that the set's order does not hang on where the heap puts the components.
+        entry->ref.vertexBuffer = items.size() + 1;
         models.entries[&entry->component] = {name, type, std::move(instances)};
         scene.AddItem(&entry->ref, pass);
         items.push_back(std::move(entry));
