@@ -141,8 +141,8 @@ protected:
         entry->ref.component = &entry->component;
         entry->ref.shaderKey = shader->GetTypeName().GetHandle();
         entry->ref.translucent = translucent;
-        // Items of one shader follow their vertex buffers: one per item, in the order made, so
-        // that the set's order does not hang on where the heap puts the components.
+        // A buffer of its own, numbered in build order: within a shader the items then go in the
+        // order they were made, never in the order the heap happened to place them.
         entry->ref.vertexBuffer = items.size() + 1;
         models.entries[&entry->component] = {name, type, std::move(instances)};
         scene.AddItem(&entry->ref, pass);
