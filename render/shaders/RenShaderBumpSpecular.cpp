@@ -244,7 +244,8 @@ void SetObjectRows(RenSceneInstance* instance, bool blended) {
     if (gfx::Device* d = Device()) d->SetVertexShaderConstantF(kObjectRegister, identity, 3);
 }
 
-// c0 ambient and c1 direct terms of the bump-specular family; `alphaW` gives the alphas.
+// c0 ambient and c1 direct terms of the bump-specular family with the alphas given; the
+// overlay uploads c0 alone in light-pass mode 0.
 void BumpLightColours(RenSceneInstance* instance, const RenMaterial& material, Vec4 c0alpha, float c1alpha,
                       bool overlay) {
     const LightColours l = CurrentLightColours();

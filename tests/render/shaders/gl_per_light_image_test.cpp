@@ -12,6 +12,7 @@
 #include "platform/math/Math.h"
 #include "render/device/RenderDevice.h"
 #include "render/device/RenderSettings.h"
+#include "render/device/ShaderPrograms.h"
 #include "render/scene/RenAtmosphere.h"
 #include "render/scene/RenCamera.h"
 #include "render/scene/RenLight.h"
@@ -61,6 +62,8 @@ protected:
         RenderSettingsHooks settings;
         settings.forcedFSAA = [] { return 0; };
         SetRenderSettingsHooks(settings);
+        // Fixed objects an earlier test left hold nothing for this device: made afresh.
+        DestroyFixedRenderObjects();
         CreateFixedRenderObjects();
         RenderDevice& renderDevice = RenderDevice::Instance();
         ASSERT_TRUE(renderDevice.CreateD3D());
@@ -70,6 +73,8 @@ protected:
             GTEST_SKIP() << "the OpenGL backend made no device here";
         }
         device = Ref<Device>(renderDevice.GetDevice());
+        // Program caches left by earlier tests name programs of a device that is gone.
+        ReleaseRenderGlobals();
         Ref<Surface> back;
         ASSERT_EQ(device->GetBackBuffer(0, back), kOk);
         m_Width = back->GetDesc().width;

@@ -22,6 +22,7 @@
 #include "render/shaders/RenShaderCommon.h"
 #include "render/shaders/RenShaderParamsPerLight.h"
 #include "render/shaders/RenShaderPerLight.h"
+#include "render/shaders/RenShaderTexBlend3.h"
 #include "render/shaders/RenShaderUnlit.h"
 #include "tests/render/DeviceFixture.h"
 #include "tests/support/DataRootGuard.h"
@@ -302,6 +303,53 @@ TEST_F(PerLightShadersTest, SetObjectWithoutInstanceLoadsIdentityRows) {
         EXPECT_VEC4(VertexRegister(16), 0, 1, 0, 0);
         EXPECT_VEC4(VertexRegister(17), 0, 0, 1, 0);
     }
+}
+
+TEST_F(PerLightShadersTest, ThePreLitPassTakesTheAveragedProgramOnlyWithVertexLights) {
+    RenShaderBumpSpecular shader;
+    RenShaderOverlay overlay;
+    using P = RenShaderBumpSpecular::Program;
+    auto sun = MakeLight(RenLight::kDirectional);
+    auto lamp = MakeLight(RenLight::kPoint, {1, 1, 1}, 10.0f);
+    CurrentLight = sun.get();
+    struct Case {
+        const char* what;
+        RenShader* shader;
+        const ShaderProgramSet& programs;
+        int32_t pass;
+        bool lights;
+        P vertex;
+    };
+    const Case cases[] = {
+        {"pre-lit, no vertex lights", &shader, RenShaderBumpSpecular::GetPrograms(), 4, false, P::kPreLitVertex},
+        {"pre-lit with vertex lights", &shader, RenShaderBumpSpecular::GetPrograms(), 4, true,
+         P::kPreLitAveragedVertex},
+        {"another pass", &shader, RenShaderBumpSpecular::GetPrograms(), 5, true, P::kDirectionalVertex},
+        {"overlay: pass 9 is its pre-lit pass", &overlay, RenShaderOverlay::GetPrograms(), 9, true,
+         P::kPreLitAveragedVertex},
+        {"overlay: pass 4 is not", &overlay, RenShaderOverlay::GetPrograms(), 4, false, P::kDirectionalVertex},
+    };
+    for (const Case& c : cases) {
+        CurrentPassId = c.pass;
+        PassLightsA.clear();
+        if (c.lights) PassLightsA.push_back(lamp.get());
+        c.shader->Begin();
+        EXPECT_EQ(RenVertexShader::Current(), c.programs.Vertex(c.vertex)) << c.what;
+    }
+}
+
+TEST_F(PerLightShadersTest, ATwoTextureBlendAfterAThreeTextureBlendOnlyChangesTheMaterial) {
+    gfx::Material colours;
+    RenShaderTexBlend3 three(TextureHandle(), TextureHandle(), TextureHandle(), colours, InternedName("Field"));
+    RenShaderBumpTexBlend2 two;
+    auto sun = MakeLight(RenLight::kDirectional);
+    CurrentLight = sun.get();
+    three.Render(nullptr);
+    RenVertexShader* before = RenVertexShader::Current();
+    ASSERT_NE(before, nullptr);
+    two.Render(nullptr);  // the same type name: no Begin, so the programs stay the first one's
+    EXPECT_EQ(RenShader::Current(), &two);
+    EXPECT_EQ(RenVertexShader::Current(), before);
 }
 
 TEST(ExtraLights, SpheresThatReachTheBoxAddTheirWeightedColour) {
