@@ -19,20 +19,30 @@
 
 class RenLight;
 class RenModelComponent;
+struct RenModelComponentRef;
 class RenSceneInstance;
 class RenShaderParams;
 class RenShaderManager;
 class RenShader;
 
 // A shader class's drawing for the active frame pipeline: it takes over Begin, BindMaterial,
-// EndMaterial and End of the shaders of that class (RenShader::BindImp).
+// EndMaterial and End of the shaders of that class (RenShader::BindImp) and draws their items.
 class RenShaderImp {
 public:
     virtual ~RenShaderImp() = default;
+    // The item once for each instance of the list, in order.
+    virtual void DrawItemList(const RenModelComponentRef& item, const std::vector<RenSceneInstance*>& instances) {
+        for (RenSceneInstance* instance : instances) DrawItem(item, instance);
+    }
+    virtual void ReservedDraw(void*, void*, void*) {}
+    // The item for one instance, or for none (the pre-lit pass).
+    virtual void DrawItem(const RenModelComponentRef& item, RenSceneInstance* instance) = 0;
     virtual void Begin(RenShader* shader) = 0;
     virtual void BindMaterial(RenShader* shader) = 0;
+    virtual void ReservedMaterial(void*, void*) {}
     virtual void EndMaterial(RenShader* shader) = 0;
     virtual void End(RenShader* shader) = 0;
+    virtual bool Query() const { return true; }
 };
 
 // How a shader draws: not at all, as lines, or normally ("Type Render Mode",
