@@ -121,7 +121,11 @@ void CheckAnimationFile(uint8_t flags, const uint8_t* data, size_t size) {
     }
     const modelimport::XFileAnimationList* list = rig->GetCurrentAnimations();
     FUZZ_CHECK(list);
-    for (size_t i = 0; i < list->GetCount(); ++i) FUZZ_CHECK(list->NewestFirst(i).m_pFrame);
+    // Every record kept binds a named frame of the rig: never the unnamed root.
+    for (size_t i = 0; i < list->GetCount(); ++i) {
+        const modelimport::XFileAnimation& record = list->NewestFirst(i);
+        FUZZ_CHECK(record.m_pFrame && record.m_pFrame != rig->GetRootFrame() && !record.m_Name.empty());
+    }
     Animation clip;
     clip.SetKind(Animation::kSkeletal);
     rig->ExtractAnimation(&clip, skeleton, 0.01f, 1.0f, 0.01f);

@@ -38,7 +38,7 @@ Frame Body {
 // turns to the far hemisphere, a third animation names a frame the rig lacks.
 std::string StrideText(const std::string& extra = "") {
     return R"(xof 0303txt 0032
-Frame Body_ext { Frame Leg_ext { } Frame Arm_ext { } Frame Tail_ext { } }
+Frame Body_ext { Frame Leg_ext { } Frame Arm_ext { } Frame Tail_ext { } } Frame Hip { }
 AnimationSet Stride {
   Animation { { Leg_ext } AnimationKey { 2; 4; 0;3;0,0,0;;, 160;3;1,0,0;;, 320;3;2,0,0;;, 480;3;3,0,0;;; } }
   Animation { { Arm_ext } AnimationOptions { 1; 0; } AnimationKey { 0; 2; 0;4;1,0,0,0;;, 160;4;-1,0,0,0;;; } }
@@ -84,7 +84,9 @@ TEST_F(ModelFixture, AnimationFilesBindTheirFramesThroughTheFilter) {
     auto model = Import(kRigText);
     ASSERT_NE(model->GetRootFrame(), nullptr);
     model->SetNameFilter("_EXT");  // kept lower-cased
-    ASSERT_TRUE(ReadText(*model, StrideText())) << model->GetError();
+    // A name without the filter's text binds to nothing, not to the unnamed root frame.
+    ASSERT_TRUE(ReadText(*model, StrideText("  Animation { { Hip } AnimationKey { 2; 1; 0;3;1,2,3;;; } }\n")))
+        << model->GetError();
     const modelimport::XFileAnimationList* list = model->GetCurrentAnimations();
     ASSERT_NE(list, nullptr);
     // The tail binds no frame of the rig and is dropped; the newest record comes first.
