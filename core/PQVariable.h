@@ -118,6 +118,8 @@ public:
     void SetAcceptsNewMembers(bool accepts) { m_AcceptsNewMembers = accepts; }
 
     size_t GetCount() const { return m_Members.size(); }
+    // Room for that many members before the next allocation of the member list.
+    void Reserve(size_t count) { m_Members.reserve(count); }
     const std::vector<PQVariable*>& GetMembers() const { return m_Members; }
 
 private:

@@ -445,15 +445,44 @@ void ReflectLoadedObjects(bool freeVariableSets) {
         if (object) aliveAt[i] = deaths;
         return object;
     };
+    // Each pass reaches every object's set and its first members once, and a level's sets are
+    // far larger than the caches: nearly all of a pass is waiting for those lines. So the
+    // lines a later step needs are asked for a few objects ahead, one hop of the chain (object,
+    // set, member list, members) per stage; each stage reads only what the stage before
+    // brought in, and only of an object found alive at that moment. Nothing else changes.
+    auto prefetchAhead = [&](size_t i) {
+        constexpr size_t kObject = 12, kSet = 8, kList = 5, kMembers = 2;
+        if (i + kObject < loaded.size()) {
+            const char* object = reinterpret_cast<const char*>(loaded[i + kObject]);
+            __builtin_prefetch(object);  // a prefetch of any address is harmless
+            __builtin_prefetch(object + 64);
+        }
+        auto setAt = [&](size_t j) -> const PQVariableSet* {
+            if (j >= loaded.size()) return nullptr;
+            Abstract* object = live(j);
+            return object ? object->FindVariableSet() : nullptr;
+        };
+        if (const PQVariableSet* set = setAt(i + kSet)) __builtin_prefetch(set);
+        if (const PQVariableSet* set = setAt(i + kList)) {
+            if (!set->GetMembers().empty()) __builtin_prefetch(set->GetMembers().data());
+        }
+        if (const PQVariableSet* set = setAt(i + kMembers)) {
+            const std::vector<PQVariable*>& members = set->GetMembers();
+            const size_t count = members.size() < 8 ? members.size() : 8;
+            for (size_t m = 0; m < count; ++m) __builtin_prefetch(members[m]);
+        }
+    };
     // By index and with the size read each time: an object's ReadVariables may load more.
     for (int pass = 0; pass < 2; ++pass) {
         for (size_t i = 0; i < loaded.size(); ++i) {
+            prefetchAhead(i);
             if (Abstract* object = live(i)) object->ReadVariables();
             ReportProgress("Reflecting...");
         }
     }
     if (freeVariableSets) {
         for (size_t i = 0; i < loaded.size(); ++i) {
+            prefetchAhead(i);
             if (Abstract* object = live(i)) object->FreeVariableSet();
             ReportProgress("Reflecting...");
         }
