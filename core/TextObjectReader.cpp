@@ -277,12 +277,12 @@ namespace {
 // that merge exactly, in its order.
 
 bool IsGuidValue(const Decl& declaration) {
-    return declaration.m_Name == "__GUID" && dynamic_cast<const ValueDecl*>(&declaration);
+    return declaration.GetKind() == Decl::Kind::kValue && declaration.m_Name == "__GUID";
 }
 
 // Whether the declaration would be a parsed variable: a block without declarations makes none.
 bool MakesVariable(const Decl& declaration) {
-    return !(dynamic_cast<const ChildDecl*>(&declaration) && declaration.m_Children.empty());
+    return !(declaration.GetKind() == Decl::Kind::kBlock && declaration.m_Children.empty());
 }
 
 // The declarations a block's parsed set keeps, in its member order. Records are in reverse file
@@ -305,8 +305,8 @@ void ForEachKept(const std::vector<std::unique_ptr<Decl>>& children, bool top, V
 // A copy of the parsed variable the declaration would make: none for a structure (it is never
 // copied), a block's copy without its structures.
 PQVariable* CopyOfParsed(const Decl& declaration) {
-    if (dynamic_cast<const StructDecl*>(&declaration)) return nullptr;
-    if (!dynamic_cast<const ChildDecl*>(&declaration)) return declaration.MakeVariable();
+    if (declaration.GetKind() == Decl::Kind::kStruct) return nullptr;
+    if (declaration.GetKind() != Decl::Kind::kBlock) return declaration.MakeVariable();
     auto* set = new PQVariableSet(declaration.m_Name);
     ForEachKept(declaration.m_Children, false,
                 [set](const Decl& child) { set->Add(CopyOfParsed(child)); });
@@ -320,7 +320,7 @@ void MergeInto(const std::vector<std::unique_ptr<Decl>>& children, bool top, PQV
         return;
     }
     ForEachKept(children, top, [&target](const Decl& d) {
-        const bool structure = dynamic_cast<const StructDecl*>(&d) != nullptr;
+        const bool structure = d.GetKind() == Decl::Kind::kStruct;
         PQVariable* counterpart = target.Find(d.m_Name);
         if (!counterpart) {
             // A new member holds its value as copied.
@@ -328,17 +328,17 @@ void MergeInto(const std::vector<std::unique_ptr<Decl>>& children, bool top, PQV
             counterpart = CopyOfParsed(d);
             if (!counterpart) return;
             target.Add(counterpart);
-        } else if (dynamic_cast<const ChildDecl*>(&d)) {
-            if (auto* nested = dynamic_cast<PQVariableSet*>(counterpart))
+        } else if (d.GetKind() == Decl::Kind::kBlock) {
+            if (PQVariableSet* nested = counterpart->AsSet())
                 MergeInto(d.m_Children, false, *nested);
-        } else if (dynamic_cast<const ListDecl*>(&d)) {
-            if (auto* list = dynamic_cast<PQVariableList*>(counterpart)) {
+        } else if (d.GetKind() == Decl::Kind::kList) {
+            if (PQVariableList* list = counterpart->AsList()) {
                 std::unique_ptr<PQVariable> parsed(d.MakeVariable());
                 static_cast<const PQVariableList&>(*parsed).CopyTo(*list, true);
             }
-        } else if (const auto* value = dynamic_cast<const ValueDecl*>(&d)) {
-            if (!dynamic_cast<PQVariableSet*>(counterpart) &&
-                !dynamic_cast<PQVariableList*>(counterpart))
+        } else if (d.GetKind() == Decl::Kind::kValue) {
+            const auto* value = static_cast<const ValueDecl*>(&d);
+            if (!counterpart->AsSet() && !counterpart->AsList())
                 counterpart->FromString(value->m_Value, true);
         }
         // Every member the file names takes the parsed variable's lock state, 0.
