@@ -82,7 +82,8 @@ void Abstract::ReservedHookB(Abstract*) {}
 void Abstract::EnsureVariableSet() {
     // Every object of a class declares the same members: the list is given the room the last
     // object of the class needed, instead of growing step by step (a level makes thousands).
-    static std::vector<uint32_t> sizeOfClass;
+    // Never destroyed: objects may still be made or saved while the program exits.
+    static std::vector<uint32_t>& sizeOfClass = *new std::vector<uint32_t>;
     constexpr uint32_t kMostRemembered = 1u << 16;  // handles are dense; a stray one is let be
     const uint32_t handle = GetClassKey().GetHandle();
     m_VariableSet = new PQVariableSet();
