@@ -15,6 +15,7 @@
 #include "ai/AIEntity.h"
 #include "ai/AIManager.h"
 #include "ai/AIStates.h"
+#include "ai/AIPickupItem.h"
 #include "ai/bugs/AIBugWarriorBase.h"
 #include "audio/AudioHost.h"
 #include "audio/AudioManager.h"
@@ -40,6 +41,7 @@
 #include "render/screen/ScreenSprite.h"
 #include "render/textures/RenRTManager.h"
 #include "models/compile/ShadowVolumeBuilder.h"
+#include "objectives/ObjectiveManager.h"
 #include "particles/MaterialManager.h"
 #include "resources/ResourceHooks.h"
 #include "resources/TextLine.h"
@@ -445,6 +447,9 @@ void InstallAppGameServices(AppGame& app) {
     ragDolls.add = [](RagDoll* ragDoll) { RagDollList::Instance()->Add(ragDoll); };
     ragDolls.remove = [](RagDoll* ragDoll) { RagDollList::Instance()->RemoveRagDoll(ragDoll); };
     SetRagDollListHooks(ragDolls);
+    // An objective item given back to the world is no longer collected.
+    AIPickupItem::SetCollectedItemRemover(
+        [](const std::string& item) { ObjectiveManager::Instance().RemoveCollectedItem(item); });
     // A material's hit lays its decal in the world, where the zone's decals leave room.
     MaterialManager::Instance().SetDecalPlacer(
         [](ResourceDecal* decal, const Vec3& position, const Vec3& normal, float size) {
@@ -514,6 +519,7 @@ void InstallAppGameServices(AppGame& app) {
     settings.shadows = [] { return Settings::Instance()->GetShadows(); };
     settings.glowTrail = [] { return Settings::Instance()->GetGlowTrail(); };
     settings.distort = [] { return Settings::Instance()->GetDistort(); };
+    settings.graphicsDynamicLights = [] { return Settings::Instance()->GetGraphicsDynamicLights(); };
     SetRenderSettingsHooks(settings);
     RenModelHooks models;
     models.batchedAnims = [] {
@@ -549,6 +555,7 @@ void UninstallAppGameServices(AppGame& app) {
     SetMaterialServices(nullptr);
     SetMaterialAccess({});
     SetRagDollListHooks({});
+    AIPickupItem::SetCollectedItemRemover(nullptr);
     PlayerScore::SetLevelListProvider(nullptr);
     if (Settings* settings = Settings::FindInstance()) settings->GetProfileList().SetHost(nullptr);
     app.SetServices(nullptr);

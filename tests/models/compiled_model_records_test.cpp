@@ -12,7 +12,7 @@
 #include "core/FileReader.h"
 #include "core/FileWriter.h"
 #include "models/CompiledModelRecords.h"
-#include "models/Skeleton.h"
+#include "models/animation/Skeleton.h"
 #include "models/compile/ShadowVolumeBuilder.h"
 #include "render/models/RenModelKinds.h"
 #include "render/models/RenModelServices.h"
@@ -171,7 +171,19 @@ TEST_F(RecordFixture, ModelRecordByteForByteAndReadBackEqual) {
             AddU32(expected, u);
         }
     AddU32(expected, 0);  // no bone infos
-    AddU32(expected, 0);  // an empty skeleton
+    // The skeleton: the hull's bone alone (the turret, without a matrix entry, is pruned): its
+    // transform (moved 10 along x), matrix entry 0, the reserved word, its name key and name,
+    // no children.
+    for (float f : {1.f, 0.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 0.f, 1.f, 0.f, 10.f, 0.f, 0.f, 1.f}) {
+        uint32_t u;
+        std::memcpy(&u, &f, 4);
+        AddU32(expected, u);
+    }
+    AddU32(expected, 0);
+    AddU32(expected, 0);
+    AddU32(expected, Hash("Hull").GetValue());
+    AddString(expected, "Hull");
+    AddU32(expected, 0);
     FileWriter writer;
     ASSERT_TRUE(WriteRenModelRecord(writer, *built, map));
     EXPECT_EQ(writer.GetBytes(), expected);
@@ -216,10 +228,13 @@ TEST_F(RecordFixture, BlendedModelRecordKeepsMatricesBonesAndSkeleton) {
     auto* skeleton = dynamic_cast<Skeleton*>(read->GetSkeleton());
     ASSERT_NE(skeleton, nullptr);
     ASSERT_EQ(skeleton->GetBones().size(), 2u);
-    EXPECT_EQ(skeleton->GetBones()[1].parent, 0);
-    EXPECT_EQ(skeleton->GetBones()[1].boneIndex, 2);
-    EXPECT_EQ(skeleton->FindBone(Hash("Turret")), &skeleton->GetBones()[1]);
+    EXPECT_EQ(skeleton->GetBones()[1]->GetParent(), skeleton->GetBones()[0]);
+    EXPECT_EQ(skeleton->GetBones()[1]->m_BoneIndex, 2);
+    EXPECT_EQ(skeleton->FindBone(Hash("Turret")), skeleton->GetBones()[1]);
 }
+
+// The hull's skeleton record: one bone record named "Hull", and its children count.
+constexpr size_t kHullSkeletonSize = Bone::kMinRecordSize + 4 + 4;
 
 TEST_F(RecordFixture, DamagedRecordsAreRefused) {
     std::unique_ptr<RenModel> built(BuildHull(false));
@@ -241,7 +256,9 @@ TEST_F(RecordFixture, DamagedRecordsAreRefused) {
         {"shadow-atlas casters", with(meshEnd + 1, {1})},
         {"part count beyond the data", with(meshEnd + 2, {0xFF, 0xFF, 0x00, 0x00})},
         {"cut before the skeleton", Bytes(good.begin(), good.end() - 4)},
-        {"box count beyond the data", with(good.size() - 8 - 24 * built->GetBounds().size() - 4, {0xFF, 0xFF, 0xFF, 0x0F})},
+        {"box count beyond the data",
+         with(good.size() - kHullSkeletonSize - 4 - 24 * built->GetBounds().size() - 4, {0xFF, 0xFF, 0xFF, 0x0F})},
+        {"skeleton child count beyond the data", with(good.size() - 4, {0x01})},
     };
     for (const auto& c : cases) {
         FileReader reader = ReaderOf(c.bytes);
@@ -310,6 +327,8 @@ TEST_F(RecordFixture, TheSampleModelAndTheFuzzSeedsRead) {
     auto twin = Import(binary, "ArtAssets\\Globals\\Models\\Cairnstone_C.x");
     ASSERT_TRUE(twin->HasMeshes()) << twin->GetError();
     EXPECT_EQ(twin->GetExporterVersion(), 1.0f);
+    // The build finished the stone's meshes; finish the twin's alike.
+    twin->FinishMeshes(twin->GetRootFrame(), false);
     EXPECT_EQ(twin->GetNumVertices(), model->GetNumVertices());
     EXPECT_EQ(twin->GetNumFaces(), model->GetNumFaces());
     for (const char* frame : {"Cairnstone", "Capstone"}) {
@@ -319,9 +338,15 @@ TEST_F(RecordFixture, TheSampleModelAndTheFuzzSeedsRead) {
         EXPECT_EQ(std::memcmp(&a->m_BindTransform, &b->m_BindTransform, 64), 0) << frame;
         ASSERT_TRUE(a->m_pMeshes && b->m_pMeshes) << frame;
         EXPECT_EQ(a->m_pMeshes->m_MaterialNames, b->m_pMeshes->m_MaterialNames) << frame;
-        EXPECT_EQ(a->m_pMeshes->indices, b->m_pMeshes->indices) << frame;
-        EXPECT_EQ(std::memcmp(a->m_pMeshes->positions.data(), b->m_pMeshes->positions.data(),
-                              a->m_pMeshes->positions.size() * sizeof(Vec3)), 0) << frame;
+        const mesh::Mesh* ma = a->m_pMeshes->GetMesh();
+        const mesh::Mesh* mb = b->m_pMeshes->GetMesh();
+        ASSERT_TRUE(ma && mb) << frame;
+        ASSERT_EQ(ma->GetStride(), mb->GetStride()) << frame;
+        ASSERT_EQ(ma->GetNumVertices(), mb->GetNumVertices()) << frame;
+        ASSERT_EQ(ma->GetNumFaces(), mb->GetNumFaces()) << frame;
+        EXPECT_EQ(std::memcmp(ma->GetVertices(), mb->GetVertices(), size_t(ma->GetNumVertices()) * ma->GetStride()), 0)
+            << frame;
+        for (size_t i = 0; i < size_t(ma->GetNumFaces()) * 3; ++i) ASSERT_EQ(ma->GetIndex(i), mb->GetIndex(i)) << frame;
     }
 
     for (const char* seed : {"seed-one-level", "seed-two-levels"}) {
