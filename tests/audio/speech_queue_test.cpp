@@ -223,7 +223,8 @@ TEST_F(SpeechQueueTest, LinesAddedToABusyQueueAreSaidByPriority) {
     Script* script = MakeScript({});
     for (Line* line : waiting) line->script = script;
     for (Line* line : waiting) Queue().Add(line);
-    EXPECT_EQ(Heard(90), (std::vector<int>{0, 2, 1, 3}));
+    // A voice sounds on until the pool frees it, up to a second after its data ended.
+    EXPECT_EQ(Heard(240), (std::vector<int>{0, 2, 1, 3}));
     EXPECT_TRUE(Queue().IsFinished());
 }
 
@@ -255,17 +256,20 @@ TEST_F(SpeechQueueTest, ADelayedScriptLineStartsOnTheFirstUpdateAfterItsDueTime)
     clock.SetPaused(false);
     Queue().Add(first);
     Queue().Add(second);
-    // The first line ends at about 10.0 s; the second waits for its delay from the update that
-    // finds the first finished, and starts on the first update after that.
-    double started = 0.0;
-    for (int i = 0; i < 150 && started == 0.0; ++i) {
+    // The second waits for its delay from the update that finds the first finished (its
+    // playable no longer playing), and starts on the first update after that.
+    double started = 0.0, ended = 0.0;
+    for (int i = 0; i < 300 && started == 0.0; ++i) {
         Frame();
+        if (ended == 0.0 && Queue().GetCurrentLine() != first && !first->GetLinePlayable()->IsPlaying())
+            ended = clock.GetGameTime();
         if (Sounding() == 1) started = clock.GetGameTime();
     }
+    ASSERT_GT(ended, 9.9);
     EXPECT_EQ(script->state, 0);
     EXPECT_EQ(first->state, 2);
-    EXPECT_GT(second->due, 12.0f);
-    EXPECT_LT(second->due, 12.0f + 3.0f / 30.0f);
+    EXPECT_GE(second->due, float(ended + 2.0));
+    EXPECT_LT(second->due, float(ended + 2.0 + 2.5 / 30.0));
     EXPECT_GT(started, double(second->due));
     EXPECT_LE(started, double(second->due) + 1.5 / 30.0);
 }
@@ -318,7 +322,7 @@ TEST_F(SpeechQueueTest, ASubtitledLineAlwaysReachesTheCaptionBoxAndTheSubtitlesW
     EXPECT_EQ(captions[0].colour, 0xFFFFFFFFu);
     EXPECT_EQ(captions[0].seconds, 10.0f);
     EXPECT_TRUE(subtitles.empty());
-    Frames(10);
+    Frames(60);
     subtitlesOn = true;
     Line* missing = MakeLine(1, 0.2);
     missing->subtitled = true;
@@ -336,7 +340,7 @@ TEST_F(SpeechQueueTest, RunningEmptyAfterAResumingLineFinishesItsScriptAndReadie
     last->resuming = true;
     Queue().Add(first);
     Queue().Add(last);
-    Frames(30);
+    Frames(150);
     EXPECT_EQ(script->state, 1);
     EXPECT_EQ(script->finishes, 1);
     EXPECT_EQ(first->state, 0);
@@ -353,7 +357,7 @@ TEST_F(SpeechQueueTest, ACycleOfPreviousLinksEndsTheWalkBack) {
     Queue().Add(b);
     Frames(3);
     a->previous = b;  // a cycle, as damaged data could give
-    Frames(30);
+    Frames(150);
     EXPECT_EQ(script->state, 1);
     EXPECT_EQ(b->state, 0);
 }
