@@ -1,6 +1,8 @@
 // The one running multiplayer game, reached through a program-wide pointer that is null while
 // no game runs. This first slice keeps the game's map of networked entities and the two
-// removals the object framework asks for.
+// removals the object framework asks for, and the table of playback animations by name hash
+// through which the network names an animation. A process runs a server game or a client game
+// (MultiplayerServerGame, MultiplayerClientGame), never both.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +10,7 @@
 #include <map>
 
 class Abstract;
+class Animation;
 class MultiplayerNetObject;
 
 class MultiplayerGame {
@@ -29,6 +32,30 @@ public:
 
     size_t GetNetEntityCount() const { return m_NetEntities.size(); }
 
+    // ---- Animation table: the playback animations by their identifier (the name hash)
+    // Enters the animation under the key; a later animation of the same key takes its place.
+    void AddAnimation(uint32_t key, Animation* animation);
+    // Removes the entry of the key only while it holds this animation.
+    void RemoveAnimation(uint32_t key, const Animation* animation);
+    // The animation of the key, or null.
+    Animation* FindAnimation(uint32_t key) const;
+    size_t GetAnimationCount() const { return m_Animations.size(); }
+
 private:
     std::map<uint32_t, Abstract*> m_NetEntities;  // by the entity's serial number
+    std::map<uint32_t, Animation*> m_Animations;   // not owned: each leaves when it unloads
+};
+
+// The game of the process that hosts the clients.
+class MultiplayerServerGame : public MultiplayerGame {
+public:
+    // The running game when it is a server game, else null.
+    static MultiplayerServerGame* Get();
+};
+
+// The game of a process that joined a server.
+class MultiplayerClientGame : public MultiplayerGame {
+public:
+    // The running game when it is a client game, else null.
+    static MultiplayerClientGame* Get();
 };
