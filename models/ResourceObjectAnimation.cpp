@@ -270,17 +270,19 @@ bool ResourceObjectAnimation::LoadFromSource() {
     if (!source) return false;
     ReportLoadingProgress("Animation Load: " + GetName(), 1, 0);
     ++m_SourceLoads;
-    source->SetNameFilter(m_BoneNameExtension);
+    source->SetNameFilter(m_BoneNameExtension.c_str());
     if (source->ReadAnimationFile(m_FilePath, m_Method == METHOD_SKELETAL)) {
         m_Playback->SetKind(m_Method);
         m_Playback->SetFrameRate(m_SampleRate);
         m_Playback->SetLength(m_Length);
         if (Skeleton* skeleton = GetModelSkeleton()) {
-            if (source->ExtractAnimation(*m_Playback, *skeleton, m_ScaleTolerance, m_RotateTolerance,
-                                         m_PositionTolerance)) {
-                SkeletalAnimation* clip = m_Playback->GetSkeletal();
-                if (clip && m_Length > 0.0f) clip->SetDuration(m_Length);
-                if (clip && m_Length <= 0.0f) m_Playback->SetLength(clip->GetLength());
+            source->ExtractAnimation(m_Playback.get(), skeleton, m_ScaleTolerance, m_RotateTolerance,
+                                     m_PositionTolerance);
+            if (SkeletalAnimation* clip = m_Playback->GetSkeletal()) {
+                if (m_Length > 0.0f)
+                    clip->SetDuration(m_Length);
+                else
+                    m_Playback->SetLength(clip->GetLength());
                 m_nMemorySize = int32_t(m_Playback->GetMemoryUsage());
                 m_bLoaded = true;
                 if (!SaveCompiled()) std::cerr << "Animation \"" << GetName() << "\" not compiled\n";
