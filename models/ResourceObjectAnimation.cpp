@@ -120,7 +120,6 @@ void ResourceObjectAnimation::DeclareVariables() {
     position->Bind(&m_PositionTolerance);
     compression->Add(position);
     set->Add(compression);
-    WriteVariables();
 }
 
 void ResourceObjectAnimation::ReadVariables() {

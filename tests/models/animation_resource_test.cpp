@@ -455,8 +455,10 @@ TEST_F(AnimationResourceTest, SetsGatherClipsAndRegisterUnlessEmptyOrTaken) {
 
 TEST_F(AnimationResourceTest, ThePlaybackAnimationTakesTheNameAndEntersTheMultiplayerTables) {
     auto* fresh = new ResourceObjectAnimation;
-    fresh->SetName("Clip_Fresh");
     EXPECT_EQ(fresh->GetPlayback().GetName(), fresh->GetName());
+    fresh->SetName("Clip_Fresh");
+    fresh->ReadVariables();
+    EXPECT_EQ(fresh->GetPlayback().GetName(), "Clip_Fresh");
     delete fresh;
 
     ResourceObjectAnimation* clip = LoadedClip();
