@@ -70,7 +70,10 @@ std::string ModelText() {
 // Clip c: every bone turns about an axis of its own and sways, 31 keys over 9600 ticks.
 std::string ClipText(int c) {
     std::ostringstream out;
-    out << "xof 0303txt 0032\nAnimationSet Clip" << c << " {\n";
+    // The frames it names come first, as an exporter writes them.
+    out << "xof 0303txt 0032\n";
+    for (int b = 0; b < kBones; ++b) out << "Frame " << BoneName(b) << " { }\n";
+    out << "AnimationSet Clip" << c << " {\n";
     for (int b = 0; b < kBones; ++b) {
         out << " Animation {\n  { " << BoneName(b) << " }\n  AnimationKey { 0; " << kKeys << ";\n";
         for (int k = 0; k < kKeys; ++k) {

@@ -19,6 +19,7 @@
 #include "models/animation/Animation.h"
 #include "models/animation/SkeletalAnimation.h"
 #include "models/animation/Skeleton.h"
+#include "platform/os/AtomicFile.h"
 #include "platform/os/Os.h"
 #include "resources/ResourceHooks.h"
 
@@ -129,7 +130,10 @@ void ResourceObjectAnimation::ReadVariables() {
     const float oldScale = m_ScaleTolerance, oldRotate = m_RotateTolerance, oldPosition = m_PositionTolerance;
     ResourceObject::ReadVariables();
     PQVariableSet* set = FindVariableSet();
-    if (!set) return;
+    if (!set) {
+        m_Playback->SetName(GetName());
+        return;
+    }
     set->Store();  // length, sound probability, sound bone, tolerances
 
     ReadSounds(set);

@@ -159,10 +159,11 @@ std::string HingeArm() {
 
 // The arm's bending clip: over two seconds (9600 ticks at 4800 to the second) the forearm folds a
 // quarter turn about z and opens again, the upper arm leaning a little the other way. Rotation
-// keys are w, x, y, z; 9 keys each.
+// keys are w, x, y, z; 9 keys each. The file carries the arm's frames, which its animations name.
 std::string HingeArmBend() {
     std::ostringstream out;
-    out << "xof 0303txt 0032\nAnimationSet HingeArmBend {\n";
+    out << "xof 0303txt 0032\nFrame Arm_Root {\n Frame Arm_Upper {\n  Frame Arm_Lower {\n  }\n }\n}\n";
+    out << "AnimationSet HingeArmBend {\n";
     auto bone = [&](const char* name, float turn) {
         out << " Animation {\n  { " << name << " }\n  AnimationKey {\n   0;\n   9;\n";
         for (int k = 0; k < 9; ++k) {

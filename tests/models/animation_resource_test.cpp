@@ -28,6 +28,7 @@
 #include "models/animation/Animation.h"
 #include "models/animation/SkeletalAnimation.h"
 #include "platform/os/Os.h"
+#include "render/models/RenModelServices.h"
 #include "tests/models/model_import_support.h"
 
 namespace {
@@ -51,8 +52,10 @@ Frame Arm_Root {
 )";
 
 // The forearm bends a quarter turn about z and back over a second (4800 ticks), the upper arm
-// rises half a unit; the "_alt" bones of the same file rise only.
+// rises half a unit; the "_alt" bones of the same file rise only. The file carries the frames it
+// names, as an exporter writes them: the clip binds them to the model's frames by name.
 const char* const kBend = R"(xof 0303txt 0032
+Frame Arm_Root { Frame Arm_Upper { Frame Arm_Lower { } } Frame Arm_Upper_alt { } }
 AnimationSet Bend {
   Animation {
     { Arm_Lower }
@@ -313,11 +316,12 @@ TEST_F(AnimationResourceTest, LengthStretchesInPlaceWhileFileExtensionAndToleran
     ASSERT_TRUE(clip->IsLoaded());
     const float own = clip->GetPlayback().GetSkeletal()->GetLength();
     EXPECT_FLOAT_EQ(clip->GetPlayback().GetLength(), own);
+    const float rate = clip->GetPlayback().GetSkeletal()->GetRate();
     Reread(*clip, "Length", "2.5");
     EXPECT_FLOAT_EQ(clip->GetPlayback().GetLength(), 2.5f);
-    EXPECT_FLOAT_EQ(clip->GetPlayback().GetSkeletal()->GetLength(), 2.5f);
+    EXPECT_NE(clip->GetPlayback().GetSkeletal()->GetRate(), rate);  // stretched
     Reread(*clip, "Length", "0");
-    EXPECT_GT(clip->GetPlayback().GetLength(), 0.0f);
+    EXPECT_FLOAT_EQ(clip->GetPlayback().GetLength(), own);
     EXPECT_EQ(clip->GetSourceLoadCount(), 1u);
 
     struct Change {
