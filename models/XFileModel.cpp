@@ -8,7 +8,8 @@
 #include "core/DebugStreams.h"
 #include "core/FileManager.h"
 #include "core/ObjectRegistry.h"
-#include "models/Skeleton.h"
+#include "models/animation/Skeleton.h"
+#include "models/import/XFileAnimation.h"
 #include "platform/math/Math.h"
 #include "platform/xfile/XFile.h"
 #include "render/device/RenBuffers.h"
@@ -688,9 +689,7 @@ RenModel* XFileModel::BuildRenModel(bool blended, ResourceShaderMap* shaderMap, 
             }
             // Parts made before an append point at the mesh that grew: it stays the same object.
         }
-        auto skeleton = std::make_unique<Skeleton>();
-        for (const RenModelBoneInfo& bone : bones) skeleton->AddBone(bone.name, int32_t(bone.second) - 1, int32_t(bone.matrixIndex));
-        model->SetSkeleton(std::move(skeleton));
+        model->SetSkeleton(BuildSkeleton());
         if (merged && merged->GetVertexBuffer()) {
             for (RenModelComponentRef* item : *items) item->component->mesh = merged.get();
             model->Initialise(merged.release(), nullptr, items.release(), bindMatrices, bones, nullptr, true, false,
