@@ -445,6 +445,9 @@ TEST_F(AnimationResourceTest, SetsGatherClipsAndRegisterUnlessEmptyOrTaken) {
     // "Ref_Model" naming no model leaves the set without one, and registered nowhere.
     EXPECT_EQ(noModel->GetModel(), nullptr);
     EXPECT_EQ(model->FindAnimationSet(InternedName("Crouch")), nullptr);
+    // A set that has a model keeps it when "Ref_Model" comes to name something else.
+    Reread(*three, "Ref_Model", "Not_A_Clip");
+    EXPECT_EQ(three->GetModel(), model);
     // Loading the model loads the sets and their clips.
     model->Load();
     EXPECT_TRUE(three->IsLoaded());
