@@ -84,7 +84,7 @@ void QuickSaveData::WriteVariables() {
     MusicManager& music = MusicManager::Instance();
     m_GameTime = session ? static_cast<float>(session->GetClock().GetGameTime()) : 0.0f;
     m_TorchEnabled = AIPlayer::ms_bTorchEnabled;
-    m_MusicLooped = music.IsLooped();
+    m_MusicLooped = music.IsTrackLooping();
     set->Fetch();
     if (auto* owner = set->FindAs<PQVariableAbstractRef>(kMasterViewportOwner))
         owner->Set(session ? session->GetMasterViewportOwner() : nullptr);
@@ -114,12 +114,13 @@ void QuickSaveData::ReadVariables() {
             }
         }
     }
-    if (Abstract* track = ReferencedObject(set, kMusic)) {
+    // Only a sound can be played again; a reference to anything else is ignored.
+    if (auto* track = dynamic_cast<ResourceSound*>(ReferencedObject(set, kMusic))) {
         MusicManager& music = MusicManager::Instance();
         music.Stop();
-        music.SetTrack(track);
-        music.SetLooped(m_MusicLooped);
-        music.PlayTrack(track, m_MusicLooped);
+        music.SetStoredTrack(track);
+        music.GetStoredTrack().loop = m_MusicLooped;
+        music.PlayTrack(MusicTrack(track, m_MusicLooped));
     }
     AIPlayer::ms_bTorchEnabled = m_TorchEnabled;
 

@@ -38,6 +38,10 @@ void GameTime::SetSessionClock(GameTime* clock) {
     SessionClock() = clock;
 }
 
+GameTime::~GameTime() {
+    if (SessionClock() == this) SessionClock() = nullptr;
+}
+
 GameTime::GameTime(bool fixedStep)
     : m_LastRealTime(static_cast<double>(ReadRealTime())), m_FixedStepMode(fixedStep) {}
 

@@ -16,7 +16,8 @@ public:
 
     // Starts paused, at game time 0.0, with scale 1.0.
     explicit GameTime(bool fixedStep = false);
-    virtual ~GameTime() = default;
+    // A clock that goes stops being the session's clock: nothing reads a dead one.
+    virtual ~GameTime();
 
     // One step; nothing while paused.
     void Advance();

@@ -155,6 +155,8 @@ TEST_F(AudioTest, GroupMutesSetTheirBitsAndTellThePoolInOrder) {
     EXPECT_EQ(pool.Entries(),
               (std::vector<std::string>{"SetGroupMuted 0 0", "SetGroupMuted 1 1", "SetGroupMuted 2 0"}));
     APPooledStreamingManager::Instance().RecordCalls(nullptr);
+    // The pool outlives the audio manager: later tests would hear no music.
+    audio.ApplyGroupMutes(0u);
 }
 
 TEST_F(AudioTest, TheFrameRunsThePlayableManagersAndThenThePool) {

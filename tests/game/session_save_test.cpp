@@ -218,7 +218,7 @@ TEST_F(SessionSaveTest, AQuickLoadGivesBackTheSavedWorld) {
     beacon->AddToContext(Session().GetRootContext());
     Make<SavedAlarm>("Alarm_Siren")->Schedule(75.0);
     auto* kept = Make<SavedProbe>("Probe_Kept", GameObject::STORAGE_STATIC_KEPT);
-    auto* track = Make<SavedProbe>("Music_Ridge", GameObject::STORAGE_STATIC_KEPT);
+    auto* track = Make<ResourceSound>("Music_Ridge", GameObject::STORAGE_STATIC_KEPT);
     auto* camera = Make<SavedProbe>("Camera_Cutscene", GameObject::STORAGE_STATIC_KEPT);
     // The count lives for the whole program: earlier tests may have left some behind.
     const uint32_t destroyedBefore = RegisterManager::Instance()->GetNumDestroyedObjects();
@@ -226,7 +226,7 @@ TEST_F(SessionSaveTest, AQuickLoadGivesBackTheSavedWorld) {
     RunFrames(90);
     const float savedTime = static_cast<float>(Session().GetClock().GetGameTime());
     AIPlayer::ms_bTorchEnabled = true;
-    MusicManager::Instance().PlayTrack(track, true);
+    MusicManager::Instance().PlayTrack(MusicTrack(track, true));
     Session().SetMasterViewportOwner(camera);
     const auto savedCrates = Crates();
     ASSERT_TRUE(Session().SaveState(m_State));
@@ -242,7 +242,7 @@ TEST_F(SessionSaveTest, AQuickLoadGivesBackTheSavedWorld) {
     for (int i = 0; i < 3; ++i) RegisterManager::Instance()->AddDestroyedObject();
     RunFrames(200);
     AIPlayer::ms_bTorchEnabled = false;
-    MusicManager::Instance().PlayTrack(nullptr, false);
+    MusicManager::Instance().PlayTrack(MusicTrack());
     Session().GetMasterViewport()->SetOwner(nullptr);
     HUDManager::Instance().SetEnabled(true, 0.0f, 1.0f);
     const unsigned speechClears = SpeechQueueManager::Instance().GetClearCount();
@@ -269,8 +269,9 @@ TEST_F(SessionSaveTest, AQuickLoadGivesBackTheSavedWorld) {
     EXPECT_EQ(RegisterManager::Instance()->GetNumDestroyedObjects(), destroyedBefore + 5u);
     EXPECT_TRUE(AIPlayer::ms_bTorchEnabled);
     EXPECT_EQ(MusicManager::Instance().GetTrack(), track);
-    EXPECT_TRUE(MusicManager::Instance().IsLooped());
-    EXPECT_TRUE(MusicManager::Instance().IsPlaying());
+    EXPECT_TRUE(MusicManager::Instance().IsTrackLooping());
+    EXPECT_EQ(MusicManager::Instance().GetStoredTrack().track.Get(), track);
+    EXPECT_TRUE(MusicManager::Instance().GetStoredTrack().loop);
     EXPECT_EQ(Session().GetMasterViewportOwner(), camera);
     EXPECT_TRUE(Session().GetMasterViewport()->IsActive());
     EXPECT_FALSE(HUDManager::Instance().IsEnabled());
@@ -454,7 +455,7 @@ TEST_F(SessionSaveTest, WithoutAViewportOwnerThePlayersViewStays) {
     EXPECT_EQ(Session().GetMasterViewportOwner(), nullptr);
     EXPECT_FALSE(Session().GetMasterViewport()->IsActive());
     EXPECT_TRUE(HUDManager::Instance().IsEnabled());
-    EXPECT_EQ(MusicManager::Instance().GetPlayCount(), 0u);
+    EXPECT_EQ(MusicManager::Instance().GetTrack(), nullptr);
 }
 
 TEST_F(SessionSaveTest, AQuickSaveAndAQuickLoadRunThroughTheFrame) {

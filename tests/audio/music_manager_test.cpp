@@ -1,0 +1,294 @@
+// The music manager heard through the headless mixer's capture at 30 frames a second: fades and
+// cross-fades on its own stopwatch (stepped by the test), the music volume setting, stopping, the
+// open cases (a cross-fade over a cross-fade, fades of no time, a track without a playable) and a
+// level's end deleting the music group's members under the manager. Each track is a constant
+// level of its own sign and size, so the expected sample of every frame is computed from the
+// levels the manager should have reached by then.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "HeadlessAudioTest.h"
+#include "SoundFiles.h"
+#include "audio/AudioManager.h"
+#include "audio/AudioPlayable.h"
+#include "audio/AudioTweaks.h"
+#include "audio/MusicManager.h"
+#include "audio/SoundGroup.h"
+#include "audio/TweakerManager.h"
+#include "core/Timer.h"
+#include "platform/audio/HeadlessAudio.h"
+#include "platform/os/Os.h"
+
+namespace {
+
+using namespace sound_test;
+
+constexpr uint32_t kFrame = 1470;  // a 30th of a second at 44,100 Hz
+constexpr int16_t kLevelA = 16000;
+constexpr int16_t kLevelB = -6000;
+
+int64_t g_Counter = 0;
+int64_t g_Start = 0;
+int64_t TestCounter() {
+    return g_Counter;
+}
+
+Bytes Level(size_t samples, int16_t level) {
+    Bytes out;
+    for (size_t i = 0; i < samples; ++i) PutLE(out, uint16_t(level), 2);
+    return out;
+}
+
+// The level heard at that linear gain through the device's volume.
+double Heard(int level, double gain) {
+    return level * std::pow(10.0, VolumeToMillibels(gain) / 2000.0);
+}
+
+class MusicManagerTest : public HeadlessAudioTest {
+protected:
+    void SetUp() override {
+        HeadlessAudioTest::SetUp();
+        AudioManager::DestroyInstance();
+        MusicManager::DestroyInstance();
+        // The stopwatch goes on from the program's counter (the voice pool reads the same
+        // counter as real time) and then moves only when a frame does.
+        g_Start = g_Counter = plat::QueryCounter();
+        Timer::SetCounterSource(&TestCounter);
+        AudioHost host;
+        host.musicVolume = [this] { return music; };
+        host.audioQuality = [] { return 1; };
+        SetAudioHost(host);
+        StartAudio();
+        // Tracks in the music folder play in the music group; loud enough to be heard over the
+        // mixer's rounding at every level the tests look at.
+        trackA = Track("ThemeA", kLevelA);
+        trackB = Track("ThemeB", kLevelB);
+    }
+    void TearDown() override {
+        MusicManager::DestroyInstance();
+        listener.reset();
+        HeadlessAudioTest::TearDown();
+        AudioManager::DestroyInstance();
+        TweakerManager::DestroyInstance();
+        delete AudioTweaks::FindInstance();
+        snd::SetDeviceFactory({});
+        Timer::SetCounterSource(nullptr);
+        device = nullptr;
+    }
+
+    ResourceSound* Track(const std::string& name, int16_t level) {
+        Write("Music\\" + name + ".wav", Wave(Level(8 * 44100, level)));
+        return MakeResource(name, {{"Filename", "Music\\" + name + ".wav"}, {"Default Volume", "1"}});
+    }
+    static MusicManager& Music() { return MusicManager::Instance(); }
+    static double CountsPerFrame() { return Timer::GetCounterFrequency() / 30.0; }
+
+    // One frame: the stopwatch moves on a 30th of a second, the music and the audio update, the
+    // listener commits and the frame is mixed.
+    void Frame() {
+        ++frames;
+        g_Counter = g_Start + int64_t(std::llround(double(frames) * CountsPerFrame()));
+        Music().Update();
+        AudioManager::Instance().Update();
+        listener->Commit();
+        device->Advance(kFrame);
+    }
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) Frame();
+    }
+    int16_t Last() const {
+        return device->Capture().empty() ? 0 : device->Capture()[device->Capture().size() - 2];
+    }
+    // What the mix should give with those fade levels of A and B.
+    double Expected(double levelA, double levelB) const {
+        return Heard(kLevelA, music * levelA) + Heard(kLevelB, music * levelB);
+    }
+
+    float music = 0.8f;
+    int64_t frames = 0;
+    ResourceSound* trackA = nullptr;
+    ResourceSound* trackB = nullptr;
+};
+
+TEST_F(MusicManagerTest, AFadeToSilenceFallsASixtiethAFrameAndTheTrackPlaysOnAtZero) {
+    Music().PlayTrack(MusicTrack(trackA, true));
+    Frame();
+    Frame();
+    EXPECT_NEAR(Last(), Expected(1.0, 0.0), 1.5);
+    Music().FadeTo(0.0f, 2.0f);
+    for (int i = 1; i <= 70; ++i) {
+        Frame();
+        const double level = std::max(0.0, 1.0 - i / 60.0);
+        ASSERT_NEAR(Music().GetCurrentVolume(), level, 1e-4) << i;
+        ASSERT_NEAR(Last(), Expected(level, 0.0), 1.5) << i;
+    }
+    EXPECT_EQ(Last(), 0);
+    ASSERT_NE(Music().GetCurrentPlayable(), nullptr);
+    EXPECT_TRUE(Music().GetCurrentPlayable()->IsPlaying());
+    EXPECT_TRUE(AudioPlayableManager::Instance().IsSounding(Music().GetCurrentPlayable()));
+}
+
+TEST_F(MusicManagerTest, ACrossFadeLowersTheOldTrackAndRaisesTheNewThenGivesTheOldBack) {
+    Music().PlayTrack(MusicTrack(trackA, true));
+    Music().SetVolume(0.5f);
+    Frame();
+    AudioPlayable* old = Music().GetCurrentPlayable();
+    Music().PlayTrackEx(MusicTrack(trackB, true), 4.0f, 1.0f);
+    AudioPlayable* incoming = Music().GetNextPlayable();
+    ASSERT_NE(incoming, nullptr);
+    for (int i = 1; i <= 120; ++i) {
+        Frame();
+        const double seconds = i / 30.0;
+        const double levelA = std::max(0.0, 0.5 - 0.125 * seconds);
+        const double levelB = std::min(1.0, 0.25 * seconds);
+        if (i < 120) {
+            ASSERT_NEAR(Music().GetCurrentVolume(), levelA, 1e-4) << i;
+            ASSERT_NEAR(Music().GetNextVolume(), levelB, 1e-4) << i;
+            // The new voice starts at the commit after its play: heard from the first frame.
+            ASSERT_NEAR(Last(), Expected(levelA, levelB), 2.0) << i;
+        }
+    }
+    EXPECT_EQ(Music().GetCurrentPlayable(), incoming);
+    EXPECT_EQ(Music().GetNextPlayable(), nullptr);
+    EXPECT_NEAR(Music().GetCurrentVolume(), 1.0f, 1e-6);
+    EXPECT_EQ(AudioPlayable::FindLive(old), nullptr);
+    EXPECT_EQ(Music().GetTrack(), trackB);
+    Frame();
+    EXPECT_NEAR(Last(), Expected(0.0, 1.0), 1.5);
+}
+
+TEST_F(MusicManagerTest, ACrossFadeFromSilenceStartsTheTrackAtZeroAndRisesToItsTarget) {
+    Music().PlayTrackEx(MusicTrack(trackA, false), 4.0f, 0.8f);
+    EXPECT_EQ(Music().GetNextPlayable(), nullptr);
+    Frames(60);
+    EXPECT_NEAR(Music().GetCurrentVolume(), 0.4f, 1e-4);
+    EXPECT_NEAR(Last(), Expected(0.4, 0.0), 1.5);
+    Frames(70);
+    EXPECT_NEAR(Music().GetCurrentVolume(), 0.8f, 1e-4);
+    EXPECT_FALSE(Music().IsLooping());
+}
+
+TEST_F(MusicManagerTest, SetVolumeDuringACrossFadeCancelsItAndNeverPromotesTheTarget) {
+    Music().PlayTrack(MusicTrack(trackA, true));
+    Frame();
+    Music().PlayTrackEx(MusicTrack(trackB, true), 4.0f, 1.0f);
+    Frames(30);
+    AudioPlayable* incoming = Music().GetNextPlayable();
+    const float incomingLevel = Music().GetNextVolume();
+    EXPECT_NEAR(incomingLevel, 0.25f, 1e-4);
+    Music().SetVolume(0.5f);
+    Frames(150);
+    EXPECT_EQ(Music().GetNextPlayable(), incoming);
+    EXPECT_EQ(Music().GetNextVolume(), incomingLevel);
+    EXPECT_EQ(Music().GetCurrentVolume(), 0.5f);
+    EXPECT_NEAR(Last(), Expected(0.5, 0.25), 2.0);
+    // Stop gives both back.
+    AudioPlayable* current = Music().GetCurrentPlayable();
+    Music().Stop();
+    EXPECT_EQ(AudioPlayable::FindLive(current), nullptr);
+    EXPECT_EQ(AudioPlayable::FindLive(incoming), nullptr);
+    Frame();
+    Frame();
+    EXPECT_EQ(Last(), 0);
+}
+
+TEST_F(MusicManagerTest, AMusicVolumeChangeIsHeardAtTheNextUpdate) {
+    Music().PlayTrack(MusicTrack(trackA, true));
+    Frames(2);
+    EXPECT_NEAR(Last(), Expected(1.0, 0.0), 1.5);
+    music = 0.3f;
+    Frame();
+    EXPECT_NEAR(Last(), Expected(1.0, 0.0), 1.5);
+    EXPECT_EQ(AudioPlayableManager::Instance().FindGroup(SoundGroup::kMusic)->GetVolume(), 0.3f);
+}
+
+TEST_F(MusicManagerTest, AnEmptyTrackStopsTheMusicAndTheRequestIsRemembered) {
+    Music().PlayTrack(MusicTrack(trackA, true));
+    Frame();
+    AudioPlayable* playing = Music().GetCurrentPlayable();
+    EXPECT_EQ(Music().GetTrack(), trackA);
+    EXPECT_TRUE(Music().IsTrackLooping());
+    Music().PlayTrack(MusicTrack());
+    EXPECT_EQ(AudioPlayable::FindLive(playing), nullptr);
+    EXPECT_EQ(Music().GetCurrentPlayable(), nullptr);
+    EXPECT_EQ(Music().GetTrack(), nullptr);
+    Frames(2);
+    EXPECT_EQ(Last(), 0);
+}
+
+TEST_F(MusicManagerTest, FadesOfNoTimeSetTheirLevelsAtOnce) {
+    // FadeTo.
+    Music().PlayTrack(MusicTrack(trackA, true));
+    Music().FadeTo(0.25f, 0.0f);
+    EXPECT_EQ(Music().GetCurrentVolume(), 0.25f);
+    EXPECT_EQ(Music().GetFadeTimeLeft(), 0.0);
+    Frame();
+    EXPECT_NEAR(Last(), Expected(0.25, 0.0), 1.5);
+    // A cross-fade over a playing track completes at once.
+    AudioPlayable* old = Music().GetCurrentPlayable();
+    Music().PlayTrackEx(MusicTrack(trackB, true), -1.0f, 0.6f);
+    EXPECT_EQ(AudioPlayable::FindLive(old), nullptr);
+    EXPECT_EQ(Music().GetNextPlayable(), nullptr);
+    EXPECT_NEAR(Music().GetCurrentVolume(), 0.6f, 1e-6);
+    Frames(2);
+    EXPECT_NEAR(Last(), Expected(0.0, 0.6), 1.5);
+    // From silence: the track starts at its target.
+    Music().Stop();
+    Music().PlayTrackEx(MusicTrack(trackA, true), 0.0f, 0.7f);
+    EXPECT_NEAR(Music().GetCurrentVolume(), 0.7f, 1e-6);
+    Frames(2);
+    EXPECT_NEAR(Last(), Expected(0.7, 0.0), 1.5);
+}
+
+TEST_F(MusicManagerTest, ACrossFadeOverACrossFadeGivesBackTheEarlierTarget) {
+    Music().PlayTrack(MusicTrack(trackA, true));
+    Frame();
+    Music().PlayTrackEx(MusicTrack(trackB, true), 4.0f, 1.0f);
+    Frames(15);
+    AudioPlayable* earlier = Music().GetNextPlayable();
+    Music().PlayTrackEx(MusicTrack(trackB, false), 2.0f, 1.0f);
+    EXPECT_EQ(AudioPlayable::FindLive(earlier), nullptr);
+    EXPECT_NE(Music().GetNextPlayable(), nullptr);
+    EXPECT_EQ(Music().GetNextVolume(), 0.0f);
+    Frames(61);
+    EXPECT_EQ(Music().GetNextPlayable(), nullptr);
+    EXPECT_EQ(trackB->GetPlayableCount(), 1u);
+    EXPECT_EQ(trackA->GetPlayableCount(), 0u);
+}
+
+TEST_F(MusicManagerTest, ATrackWithoutAPlayableLeavesTheManagerIdle) {
+    ResourceSound* unplayable = MakeResource("NoFile", {});
+    Music().PlayTrack(MusicTrack(unplayable, true));
+    EXPECT_EQ(Music().GetCurrentPlayable(), nullptr);
+    Music().PlayTrackEx(MusicTrack(unplayable, true), 2.0f, 1.0f);
+    Music().FadeTo(0.5f, 1.0f);
+    Frames(90);
+    EXPECT_EQ(Music().GetCurrentPlayable(), nullptr);
+    EXPECT_TRUE(std::isfinite(Music().GetCurrentVolume()));
+    EXPECT_EQ(Last(), 0);
+}
+
+TEST_F(MusicManagerTest, ALevelsEndDeletesTheMusicUnderTheManagerWhichForgetsIt) {
+    Music().PlayTrack(MusicTrack(trackA, true));
+    Frame();
+    Music().PlayTrackEx(MusicTrack(trackB, true), 2.0f, 1.0f);
+    Frames(5);
+    // The level ends: the groups' members are deleted behind the manager's back.
+    AudioPlayableManager::Instance().StopGroups();
+    EXPECT_EQ(Music().GetCurrentPlayable(), nullptr);
+    EXPECT_EQ(Music().GetNextPlayable(), nullptr);
+    Frames(70);  // the fade runs out with nothing to promote
+    Music().SetVolume(1.0f);
+    Music().Stop();
+    // StopAllSounds stops the music first: nothing is left for the groups to delete.
+    Music().PlayTrack(MusicTrack(trackA, true));
+    Frame();
+    AudioManager::Instance().StopAllSounds();
+    EXPECT_EQ(Music().GetCurrentPlayable(), nullptr);
+    EXPECT_EQ(trackA->GetPlayableCount(), 0u);
+}
+
+}  // namespace
