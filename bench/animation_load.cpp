@@ -26,6 +26,7 @@
 #include "core/FileReader.h"
 #include "core/FileWriter.h"
 #include "core/ObjectRegistry.h"
+#include "models/CompiledModelRecords.h"
 #include "models/ResourceObjectAnimation.h"
 #include "models/XFileModel.h"
 #include "models/animation/Animation.h"
@@ -104,6 +105,7 @@ bool Import(XFileModel& source, Skeleton& skeleton, const std::string& path, Ani
     source.SetNameFilter("");
     bool built = false;
     if (source.ReadAnimationFile(path, true)) {
+        clip.SetKind(Animation::kSkeletal);
         source.ExtractAnimation(&clip, &skeleton, 0.01f, 0.1f, 0.001f);
         built = clip.GetSkeletal() != nullptr;
     }

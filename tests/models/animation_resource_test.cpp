@@ -26,6 +26,7 @@
 #include "models/ResourceObjectModel.h"
 #include "models/XFileModel.h"
 #include "models/animation/Animation.h"
+#include "models/animation/AnimationTrack.h"
 #include "models/animation/SkeletalAnimation.h"
 #include "platform/os/Os.h"
 #include "render/models/RenModelServices.h"
@@ -209,6 +210,45 @@ TEST_F(AnimationResourceTest, FirstLoadBuildsFromSourceAndCompilesTheNextReadsTh
     FileWriter again;
     clip->GetPlayback().GetSkeletal()->Write(again);
     EXPECT_EQ(again.GetBytes(), record.GetBytes());
+}
+
+TEST_F(AnimationResourceTest, TheCompiledFileByteForByteAndReadBack) {
+    // One track, one position key: laid out by hand.
+    FileWriter expected;
+    expected.WriteBytes("qma\0", 4);
+    expected.WriteU8('1');
+    expected.WriteU8('5');
+    expected.WriteU32(uint32_t(9600));  // length in ticks
+    expected.WriteU32(uint32_t(1));     // tracks
+    expected.WriteU32(uint32_t(0));     // reserved
+    expected.WriteU32(Hash("Arm_Upper").GetValue());
+    expected.WriteString("Arm_Upper");
+    expected.WriteU32(uint32_t(0));  // scale keys
+    expected.WriteU32(uint32_t(0));  // rotation keys
+    expected.WriteU32(uint32_t(1));  // position keys
+    expected.WriteU32(0.0f);
+    expected.WriteU32(0.5f);
+    expected.WriteU32(0.0f);
+    expected.WriteU32(uint32_t(4800));
+
+    ResourceObjectAnimation clip;
+    SkeletalAnimation* keys = clip.GetPlayback().CreateSkeletal(9600);
+    auto* track = new AnimationTrack("Arm_Upper", Hash("Arm_Upper"));
+    track->AddPositionKey(Vec3{0.0f, 0.5f, 0.0f}, 4800);
+    keys->AddTrack(track);
+    FileWriter written;
+    ASSERT_TRUE(clip.Write(written));
+    EXPECT_EQ(written.GetBytes(), expected.GetBytes());
+
+    // Read back by another clip: the same record, the clip's own length of two seconds.
+    ResourceObjectAnimation other;
+    FileReader reader = FileReader::FromBytes(expected.GetBytes());
+    ASSERT_TRUE(other.Read(reader));
+    ASSERT_NE(other.GetPlayback().GetSkeletal(), nullptr);
+    EXPECT_FLOAT_EQ(other.GetPlayback().GetLength(), 2.0f);
+    FileWriter again;
+    other.Write(again);
+    EXPECT_EQ(again.GetBytes(), expected.GetBytes());
 }
 
 TEST_F(AnimationResourceTest, AStaleForeignOrDamagedCompiledFileSendsTheClipBackToItsSource) {
