@@ -232,6 +232,7 @@ TEST_F(AnimationResourceTest, TheCompiledFileByteForByteAndReadBack) {
     expected.WriteU32(uint32_t(4800));
 
     ResourceObjectAnimation clip;
+    clip.GetPlayback().SetKind(Animation::kSkeletal);
     SkeletalAnimation* keys = clip.GetPlayback().CreateSkeletal(9600);
     auto* track = new AnimationTrack("Arm_Upper", Hash("Arm_Upper"));
     track->AddPositionKey(Vec3{0.0f, 0.5f, 0.0f}, 4800);
