@@ -58,7 +58,8 @@ bool XFileModel::ReadAnimationData(const uint8_t* data, size_t size, bool decomp
     auto list = std::make_unique<modelimport::XFileAnimationList>();
     const modelimport::XFileFrameBinder binder = [this](std::string& frameName) -> XFileFrame* {
         ApplyNameFilter(frameName);
-        return m_pRootFrame ? m_pRootFrame->Find(frameName) : nullptr;
+        // A name the filter emptied binds to nothing (not to the unnamed root frame).
+        return m_pRootFrame && !frameName.empty() ? m_pRootFrame->Find(frameName) : nullptr;
     };
     for (const xfile::DataObject* object : document.GetTopLevel()) {
         if (!ok) break;

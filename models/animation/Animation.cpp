@@ -54,13 +54,15 @@ bool Animation::Read(FileReader& reader) {
     reader.ReadU32(length).ReadU32(matrices).ReadU32(rate).ReadU32(frames);
     const uint64_t bytes = uint64_t(frames) * matrices * sizeof(Matrix43);
     // Frames without matrices take no bytes: their number is bounded apart.
-    if (bytes > (reader.Size() - reader.Tell()) || frames > kMaxFrames) {
+    if (bytes > (reader.Size() - reader.Tell()) || frames > kMaxFrames || matrices > kMaxMatrices) {
         reader.Seek(start);
         return false;
     }
-    std::vector<std::vector<Matrix43>> read(frames, std::vector<Matrix43>(matrices));
-    for (auto& frame : read)
+    std::vector<std::vector<Matrix43>> read(frames);
+    for (auto& frame : read) {
+        frame.resize(matrices);
         if (matrices) reader.ReadBytes(frame.data(), uint32_t(matrices * sizeof(Matrix43)));
+    }
     m_Length = length;
     m_MatrixCount = matrices;
     SetFrameRate(rate);

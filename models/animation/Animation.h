@@ -9,8 +9,9 @@
 // Stored-frame record (little-endian, no tag): the length in seconds (f32), the matrix count n
 // (u32), the frame rate (f32), the frame count m (u32), then m frames of n matrices, each 12 f32
 // (the first three columns of a 4x4 matrix, row by row). A skeletal clip's record is its
-// SkeletalAnimation's. Read refuses a record whose frames do not fit in the data (false, the
-// clip and the cursor as they were).
+// SkeletalAnimation's. Read refuses a record whose frames do not fit in the data, or that holds
+// more than kMaxFrames frames or kMaxMatrices matrices a frame (false, the clip and the cursor
+// as they were).
 #pragma once
 
 #include <cstddef>
@@ -88,6 +89,8 @@ public:
 
     // The most frames a record may hold (over nine hours at 30 frames per second).
     static constexpr uint32_t kMaxFrames = 1u << 20;
+    // The most matrices a frame may hold: far more bone slots than any model has.
+    static constexpr uint32_t kMaxMatrices = 4096;
 
 private:
     std::vector<std::vector<Matrix43>> m_Frames;
