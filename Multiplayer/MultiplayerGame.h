@@ -1,13 +1,15 @@
 // The one running multiplayer game, reached through a program-wide pointer that is null while
-// no game runs. This first slice keeps the game's map of networked entities and the two
-// removals the object framework asks for, and the table of playback animations by name hash
-// through which the network names an animation. A process runs a server game or a client game
-// (MultiplayerServerGame, MultiplayerClientGame), never both.
+// no game runs. This first slice keeps the game's map of networked entities, the two removals
+// the object framework asks for, whether this machine serves the game, the list of usable
+// objects, whose indexes name them in the messages between the machines, and the table of
+// playback animations by name hash through which the network names an animation. A process runs
+// a server game or a client game (MultiplayerServerGame, MultiplayerClientGame), never both.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <vector>
 
 class Abstract;
 class Animation;
@@ -32,6 +34,22 @@ public:
 
     size_t GetNetEntityCount() const { return m_NetEntities.size(); }
 
+    // The server applies what the clients ask for; a client asks.
+    bool IsServer() const { return m_Server; }
+    void SetServer(bool server) { m_Server = server; }
+
+    // ---- Usable objects, by their registration index --------------------------------------
+    // Appends the object, present; its index is the list's size before the append. Null: -1.
+    int32_t RegisterUsable(Abstract* object);
+    // The entry's object while it lives and is present; none for an index outside the list
+    // (indexes come from the network), an absent entry or an object that died.
+    Abstract* GetUsableById(int32_t index) const;
+    // The same, present or not.
+    Abstract* GetUsableEntry(int32_t index) const;
+    // Nothing for an index outside the list.
+    void ScheduleUsableRespawn(int32_t index, bool present);
+    size_t GetUsableCount() const { return m_Usables.size(); }
+
     // ---- Animation table: the playback animations by their identifier (the name hash)
     // Enters the animation under the key; a later animation of the same key takes its place.
     void AddAnimation(uint32_t key, Animation* animation);
@@ -42,13 +60,22 @@ public:
     size_t GetAnimationCount() const { return m_Animations.size(); }
 
 private:
+    struct RespawnEntry {
+        Abstract* object = nullptr;  // checked alive when read
+        bool present = true;
+    };
+    const RespawnEntry* FindUsable(int32_t index) const;
+
     std::map<uint32_t, Abstract*> m_NetEntities;  // by the entity's serial number
+    std::vector<RespawnEntry> m_Usables;
+    bool m_Server = false;
     std::map<uint32_t, Animation*> m_Animations;   // not owned: each leaves when it unloads
 };
 
 // The game of the process that hosts the clients.
 class MultiplayerServerGame : public MultiplayerGame {
 public:
+    MultiplayerServerGame() { SetServer(true); }
     // The running game when it is a server game, else null.
     static MultiplayerServerGame* Get();
 };
