@@ -1,7 +1,8 @@
 // The compiled animation file as a clip resource reads it: the six header bytes ("qma", NUL, the
 // kind and the version), then the skeletal record. Checked against the file's own bytes: an
-// accepted file starts with "qma\0" '1' '5' and gives a skeletal clip whose record, written
-// again, is the bytes it was read from; a refused file leaves the clip without one.
+// accepted file starts with "qma\0" '1' '5' and gives a skeletal clip whose file, written again,
+// is as long as what was read (the records' reserved words are written as 0) and reads back into
+// a clip that writes the same bytes; a refused file leaves the clip without one.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -26,7 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FileWriter writer;
         FUZZ_CHECK(clip->Write(writer));
         FUZZ_CHECK(writer.Size() == reader.Tell());
-        FUZZ_CHECK(std::memcmp(writer.GetBytes().data(), data, writer.Size()) == 0);
+        auto* second = new ResourceObjectAnimation;
+        FileReader again = FileReader::FromBytes(writer.GetBytes());
+        FUZZ_CHECK(second->Read(again));
+        FileWriter rewritten;
+        FUZZ_CHECK(second->Write(rewritten));
+        FUZZ_CHECK(rewritten.GetBytes() == writer.GetBytes());
+        delete second;
     } else {
         FUZZ_CHECK(clip->GetPlayback().GetSkeletal() == nullptr);
     }
