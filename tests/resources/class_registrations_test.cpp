@@ -3,6 +3,7 @@
 // before the program's entry runs.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "core/Builder.h"
@@ -81,6 +82,10 @@ const Registration kRegistrations[] = {
     {"class_WorldObjectUsableAABB", "class_WorldObjectUsableAABB", 1,
      "WorldObjectUsableAABB (usable boxes) is not registered yet"},
 };
+
+void PrintTo(const Registration& row, std::ostream* out) {
+    *out << row.key;
+}
 
 class ClassRegistrationTest : public ::testing::TestWithParam<Registration> {
 protected:
