@@ -3,6 +3,7 @@
 #include "Multiplayer/MultiplayerNetObject.h"
 #include "core/Abstract.h"
 #include "core/NetworkLink.h"
+#include "core/ObjectRegistry.h"
 
 namespace {
 
@@ -78,4 +79,30 @@ void MultiplayerGame::RemovePlayerEntity(MultiplayerNetObject* netObject) {
     if (!entity) return;
     entity->DeleteNetGhost();
     entity->DeleteNetObject();
+}
+
+int32_t MultiplayerGame::RegisterUsable(Abstract* object) {
+    if (!object) return -1;
+    m_Usables.push_back({object, true});
+    return static_cast<int32_t>(m_Usables.size() - 1);
+}
+
+const MultiplayerGame::RespawnEntry* MultiplayerGame::FindUsable(int32_t index) const {
+    if (index < 0 || static_cast<size_t>(index) >= m_Usables.size()) return nullptr;
+    return &m_Usables[static_cast<size_t>(index)];
+}
+
+Abstract* MultiplayerGame::GetUsableById(int32_t index) const {
+    const RespawnEntry* entry = FindUsable(index);
+    return entry && entry->present ? ObjectRegistry::Instance().FindLive(entry->object) : nullptr;
+}
+
+Abstract* MultiplayerGame::GetUsableEntry(int32_t index) const {
+    const RespawnEntry* entry = FindUsable(index);
+    return entry ? ObjectRegistry::Instance().FindLive(entry->object) : nullptr;
+}
+
+void MultiplayerGame::ScheduleUsableRespawn(int32_t index, bool present) {
+    if (index < 0 || static_cast<size_t>(index) >= m_Usables.size()) return;
+    m_Usables[static_cast<size_t>(index)].present = present;
 }

@@ -1,11 +1,13 @@
 // The one running multiplayer game, reached through a program-wide pointer that is null while
-// no game runs. This first slice keeps the game's map of networked entities and the two
-// removals the object framework asks for.
+// no game runs. This first slice keeps the game's map of networked entities, the two removals
+// the object framework asks for, whether this machine serves the game, and the list of usable
+// objects, whose indexes name them in the messages between the machines.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <vector>
 
 class Abstract;
 class MultiplayerNetObject;
@@ -29,6 +31,30 @@ public:
 
     size_t GetNetEntityCount() const { return m_NetEntities.size(); }
 
+    // The server applies what the clients ask for; a client asks.
+    bool IsServer() const { return m_Server; }
+    void SetServer(bool server) { m_Server = server; }
+
+    // ---- Usable objects, by their registration index --------------------------------------
+    // Appends the object, present; its index is the list's size before the append. Null: -1.
+    int32_t RegisterUsable(Abstract* object);
+    // The entry's object while it lives and is present; none for an index outside the list
+    // (indexes come from the network), an absent entry or an object that died.
+    Abstract* GetUsableById(int32_t index) const;
+    // The same, present or not.
+    Abstract* GetUsableEntry(int32_t index) const;
+    // Nothing for an index outside the list.
+    void ScheduleUsableRespawn(int32_t index, bool present);
+    size_t GetUsableCount() const { return m_Usables.size(); }
+
 private:
+    struct RespawnEntry {
+        Abstract* object = nullptr;  // checked alive when read
+        bool present = true;
+    };
+    const RespawnEntry* FindUsable(int32_t index) const;
+
     std::map<uint32_t, Abstract*> m_NetEntities;  // by the entity's serial number
+    std::vector<RespawnEntry> m_Usables;
+    bool m_Server = false;
 };

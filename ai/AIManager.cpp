@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ai/AIUsable.h"
 #include "core/ObjectRegistry.h"
 #include "packages/tuning/TuningDataManager.h"
 
@@ -10,7 +11,35 @@ namespace {
 // The tuning value "WarriorRumbleVolumeFactor".
 constexpr int kWarriorRumbleVolumeFactor = 1409;
 
+AIManager*& Current() {
+    static AIManager* current = nullptr;
+    return current;
+}
+
 }  // namespace
+
+AIManager::~AIManager() {
+    // A usable object that outlives the manager must not reach into it when it goes.
+    for (AIUsable* usable : m_Usables) usable->ForgetManager();
+    if (Current() == this) Current() = nullptr;
+}
+
+AIManager* AIManager::GetCurrent() {
+    return Current();
+}
+
+void AIManager::SetCurrent(AIManager* manager) {
+    Current() = manager;
+}
+
+AIManager::UsablePosition AIManager::RegisterUsable(AIUsable* usable) {
+    m_Usables.push_front(usable);
+    return m_Usables.begin();
+}
+
+void AIManager::UnregisterUsable(UsablePosition position) {
+    m_Usables.erase(position);
+}
 
 void AIManager::AddPlayer(Abstract* entity) {
     if (!entity || std::find(m_Players.begin(), m_Players.end(), entity) != m_Players.end()) return;

@@ -1,15 +1,23 @@
 // AIManager: the session's keeper of AI-wide state. This first slice holds the list of player
-// entities (index 0 is the local player), the rumble volume of charging warrior bugs and the
-// rumble they add up to, which the stampede rumble's loudness follows.
+// entities (index 0 is the local player), the list of usable objects that the player's update
+// walks each frame, the rumble volume of charging warrior bugs and the rumble they add up to,
+// which the stampede rumble's loudness follows.
+//
+// The running session makes its manager the current one: usable objects enter the current
+// manager's list as they are made.
 #pragma once
 
+#include <list>
 #include <vector>
 
 class Abstract;
+class AIUsable;
 
 class AIManager {
 public:
     AIManager() = default;
+    // Every usable object still listed forgets it; no manager is current when this one was.
+    ~AIManager();
     AIManager(const AIManager&) = delete;
     AIManager& operator=(const AIManager&) = delete;
 
@@ -19,6 +27,17 @@ public:
     // The player entity at that index when it is in range and still alive, else none.
     Abstract* GetPlayer(int index) const;
     int GetPlayerCount() const { return static_cast<int>(m_Players.size()); }
+
+    // The manager of the running session, or none.
+    static AIManager* GetCurrent();
+    static void SetCurrent(AIManager* manager);
+
+    // ---- Usable objects: newest first; the handle removes its own entry in constant time.
+    using UsableList = std::list<AIUsable*>;
+    using UsablePosition = UsableList::iterator;
+    UsablePosition RegisterUsable(AIUsable* usable);
+    void UnregisterUsable(UsablePosition position);
+    const UsableList& GetUsables() const { return m_Usables; }
 
     // The warrior bugs' rumble volume, the tuning value "WarriorRumbleVolumeFactor" once
     // fetched; negative while it is not. The audio tweakers read and write it.
@@ -38,6 +57,7 @@ public:
 
 private:
     std::vector<Abstract*> m_Players;
+    UsableList m_Usables;
     float m_RumbleVolume = -1.0f;
     float m_RumbleSum = 0.0f;
     float m_RumbleCount = 0.0f;

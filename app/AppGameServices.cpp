@@ -13,6 +13,7 @@
 #include "app/input/DirectInput.h"
 #include "app/window/Window.h"
 #include "ai/AIManager.h"
+#include "ai/AIPickupItem.h"
 #include "ai/bugs/AIBugWarriorBase.h"
 #include "audio/AudioHost.h"
 #include "audio/AudioManager.h"
@@ -38,6 +39,7 @@
 #include "render/screen/ScreenSprite.h"
 #include "render/textures/RenRTManager.h"
 #include "models/compile/ShadowVolumeBuilder.h"
+#include "objectives/ObjectiveManager.h"
 #include "particles/MaterialManager.h"
 #include "resources/ResourceHooks.h"
 #include "ui/HUDManager.h"
@@ -424,6 +426,9 @@ void InstallAppGameServices(AppGame& app) {
     ragDolls.add = [](RagDoll* ragDoll) { RagDollList::Instance()->Add(ragDoll); };
     ragDolls.remove = [](RagDoll* ragDoll) { RagDollList::Instance()->RemoveRagDoll(ragDoll); };
     SetRagDollListHooks(ragDolls);
+    // An objective item given back to the world is no longer collected.
+    AIPickupItem::SetCollectedItemRemover(
+        [](const std::string& item) { ObjectiveManager::Instance().RemoveCollectedItem(item); });
     // A material's hit lays its decal in the world, where the zone's decals leave room.
     MaterialManager::Instance().SetDecalPlacer(
         [](ResourceDecal* decal, const Vec3& position, const Vec3& normal, float size) {
@@ -528,6 +533,7 @@ void UninstallAppGameServices(AppGame& app) {
     SetMaterialServices(nullptr);
     SetMaterialAccess({});
     SetRagDollListHooks({});
+    AIPickupItem::SetCollectedItemRemover(nullptr);
     PlayerScore::SetLevelListProvider(nullptr);
     if (Settings* settings = Settings::FindInstance()) settings->GetProfileList().SetHost(nullptr);
     app.SetServices(nullptr);

@@ -7,7 +7,10 @@
 //  - ops: the mesh operations of a finished skinned mesh on the loaded mesh: weld, optimise
 //    (compact, attribute sort, vertex cache) and the indexed blended conversion with a palette
 //    of 27.
-// Counters: "import_x" = import / parse; "import_ns_tri" and "ops_ns_tri" per triangle;
+//  - model: the whole model import (XFileModel: parse, mesh load, skin bound to frames, the
+//    indexed blended conversion and the finishing of the skinned mesh at load).
+// Counters: "import_x" = import / parse; "model_x" = model / parse; "import_ns_tri",
+// "model_ns_tri" and "ops_ns_tri" per triangle;
 // "acmr_before" / "acmr_after": post-transform cache misses per triangle (cache of 16) of the
 // loaded mesh and of the optimised one.
 #include <benchmark/benchmark.h>
@@ -18,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "models/XFileModel.h"
 #include "platform/mesh/MeshLoad.h"
 #include "platform/mesh/MeshOps.h"
 #include "platform/xfile/XFile.h"
@@ -98,7 +102,7 @@ const std::vector<uint8_t>& Binary() {
 }
 
 void Run(benchmark::State& state, const uint8_t* data, size_t size) {
-    double parse = 0, import = 0, ops = 0, before = 0, after = 0;
+    double parse = 0, import = 0, model = 0, ops = 0, before = 0, after = 0;
     uint32_t triangles = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
@@ -123,6 +127,14 @@ void Run(benchmark::State& state, const uint8_t* data, size_t size) {
         triangles = loaded.mesh->GetNumFaces();
 
         t0 = std::chrono::steady_clock::now();
+        {
+            XFileModel whole("bench.x", data, size);
+            if (!whole.HasMeshes()) state.SkipWithError("model import failed");
+            benchmark::DoNotOptimize(whole.GetNumFaces());
+        }
+        model += Seconds(t0);
+
+        t0 = std::chrono::steady_clock::now();
         mesh::WeldVertices(*loaded.mesh);
         auto optimised = mesh::Optimize(*loaded.mesh, mesh::kOptCompact | mesh::kOptAttrSort | mesh::kOptVertexCache);
         std::vector<mesh::BoneCombination> combos;
@@ -136,6 +148,8 @@ void Run(benchmark::State& state, const uint8_t* data, size_t size) {
     if (n == 0 || triangles == 0) return;
     state.counters["import_x"] = import / parse;
     state.counters["import_ns_tri"] = import / n / triangles * 1e9;
+    state.counters["model_x"] = model / parse;
+    state.counters["model_ns_tri"] = model / n / triangles * 1e9;
     state.counters["ops_ns_tri"] = ops / n / triangles * 1e9;
     state.counters["acmr_before"] = before;
     state.counters["acmr_after"] = after;

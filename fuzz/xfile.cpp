@@ -12,22 +12,41 @@
 
 namespace {
 
-void CheckFrames(XFileFrame* frame, uint32_t& vertices, uint32_t& faces, int depth) {
-    FUZZ_CHECK(depth < 1000);
+bool all_finished = false;
+
+
+void CheckFrames(XFileFrame* frame, uint32_t& vertices, uint32_t& faces, uint32_t depth) {
+    FUZZ_CHECK(depth <= XFileModel::kMaxFrameDepth + 1);
     for (; frame; frame = frame->m_pSibling) {
         uint32_t count = 0;
-        for (XFileMeshContainer* mesh = frame->m_pMeshes; mesh; mesh = mesh->m_pNext) {
+        for (XFileMeshContainer* c = frame->m_pMeshes; c; c = c->m_pNext) {
             ++count;
-            const uint32_t v = mesh->GetNumVertices();
-            FUZZ_CHECK(mesh->normals.size() == v && mesh->uvs.size() == v && mesh->colours.size() == v);
-            FUZZ_CHECK(mesh->indices.size() == size_t(mesh->GetNumFaces()) * 3);
-            for (uint32_t index : mesh->indices) FUZZ_CHECK(index < v);
-            FUZZ_CHECK(!mesh->m_MaterialNames.empty());
-            FUZZ_CHECK(mesh->m_MaterialNames.size() == mesh->m_pMaterials.size());
-            FUZZ_CHECK(mesh->m_MaterialNames.size() == mesh->m_TextureNames.size());
-            for (uint32_t attribute : mesh->attributes) FUZZ_CHECK(attribute < mesh->m_MaterialNames.size());
-            vertices += v;
-            faces += mesh->GetNumFaces();
+            const mesh::Mesh* m = c->GetMesh();
+            FUZZ_CHECK(m && mesh::IndicesValid(*m));
+            FUZZ_CHECK(!c->m_MaterialNames.empty());
+            FUZZ_CHECK(c->m_MaterialNames.size() == c->m_pMaterials.size());
+            FUZZ_CHECK(c->m_MaterialNames.size() == c->m_TextureNames.size());
+            FUZZ_CHECK(c->m_ppBoneFrames.size() == c->m_NumBones && c->m_ppBoneMatrices.size() == c->m_NumBones);
+            for (uint32_t b = 0; b < c->m_NumBones; ++b) {
+                // A bound bone reads its frame's matrix; an unbound one reads none.
+                FUZZ_CHECK((c->m_ppBoneFrames[b] == nullptr) == (c->m_ppBoneMatrices[b] == nullptr));
+                if (c->m_ppBoneFrames[b]) FUZZ_CHECK(c->m_ppBoneMatrices[b] == &c->m_ppBoneFrames[b]->m_CombinedTransform);
+            }
+            if (c->m_Mesh.finished) {
+                // Finished meshes are in the model's layout.
+                FUZZ_CHECK(m->GetStride() == 48 || m->GetStride() == 52);
+                const auto& table = m->GetAttributeTable();
+                for (const mesh::AttributeRange& r : table) {
+                    FUZZ_CHECK(uint64_t(r.faceStart) + r.faceCount <= m->GetNumFaces());
+                    FUZZ_CHECK(uint64_t(r.vertexStart) + r.vertexCount <= m->GetNumVertices());
+                }
+            } else {
+                // Only a skinned mesh whose conversion was refused stays unfinished once the
+                // model finished its meshes (at load for a skinned model).
+                FUZZ_CHECK(!all_finished || (c->GetSkinInfo() && !c->m_Mesh.indexedBlended));
+            }
+            vertices += c->GetNumVertices();
+            faces += c->GetNumFaces();
         }
         FUZZ_CHECK(count == frame->m_NumMeshes);
         if (frame->m_pFirstChild) {
@@ -94,9 +113,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     uint32_t vertices = 0, faces = 0;
+    all_finished = model.HasSkin();
     CheckFrames(model.GetRootFrame(), vertices, faces, 0);
     FUZZ_CHECK(faces == model.GetNumFaces());
     // The model's count also holds positions no face uses.
+    FUZZ_CHECK(vertices <= model.GetNumVertices());
+
+    // The finishing a rigid build runs: every mesh welded, optimised and in the model's layout.
+    model.FinishMeshes(model.GetRootFrame(), false);
+    all_finished = true;
+    vertices = faces = 0;
+    CheckFrames(model.GetRootFrame(), vertices, faces, 0);
+    FUZZ_CHECK(faces == model.GetNumFaces());
     FUZZ_CHECK(vertices <= model.GetNumVertices());
     return 0;
 }

@@ -237,6 +237,7 @@ void GameSession::MakeCurrent() {
     GameObjectList::SetCurrent(&m_Objects);
     ProcessLists::SetCurrent(&m_ProcessLists);
     GameTime::SetSessionClock(&m_Clock);
+    AIManager::SetCurrent(m_AIManager);
 }
 
 void GameSession::CreateCollisionCellStore() {
@@ -247,6 +248,8 @@ void GameSession::CreateCollisionCellStore() {
 
 void GameSession::CreateAIManager() {
     m_AIManager = new AIManager;
+    // The level's usable objects enter its list as they are made.
+    if (Current() == this || !Current()) AIManager::SetCurrent(m_AIManager);
 }
 
 void GameSession::CreateLevelStats() {

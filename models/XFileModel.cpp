@@ -3,25 +3,26 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
+#include <iostream>
 
-#include "core/DebugStreams.h"
+#include "core/DirectoryNode.h"
 #include "core/FileManager.h"
 #include "core/ObjectRegistry.h"
+#include "core/PQVariablePath.h"
 #include "models/Skeleton.h"
 #include "platform/math/Math.h"
-#include "platform/xfile/XFile.h"
-#include "render/device/RenBuffers.h"
+#include "platform/mesh/MeshLoad.h"
+#include "platform/mesh/MeshOps.h"
 #include "render/models/RenMesh.h"
 #include "render/models/RenModelKinds.h"
 #include "render/shaders/ResourceShaderPhong.h"
+#include "render/textures/TextureHandle.h"
 
 namespace {
 
-constexpr uint32_t kRigidStride = 48;
-constexpr uint32_t kSkinnedStride = 52;
 constexpr uint32_t kBumpSpecularPass = 5;
-constexpr uint32_t kNoIndex = 0xFFFFFFFFu;
+// Calls of the data-object walk one file may make: references may repeat subtrees.
+constexpr size_t kMaxObjectsRead = size_t(1) << 21;
 
 // ------------------------------------------------------------ small helpers
 
@@ -35,22 +36,12 @@ std::string CutExtension(const std::string& name) {
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-// A whole, non-negative number that fits 32 bits.
 using Numbers = xfile::NumberReader;
 
 const xfile::DataObject* FirstChild(const xfile::DataObject& object, const xfile::Guid& type) {
     for (const xfile::DataObject* child : object.GetChildren())
         if (child->GetType() == type) return child;
     return nullptr;
-}
-
-uint32_t ColourOf(const float rgba[4]) {
-    auto byte = [](float v) -> uint32_t {
-        if (v >= 1.0f) return 255;
-        if (!(v > 0.0f)) return 0;
-        return uint32_t(v * 255.0f + 0.5f);
-    };
-    return (byte(rgba[3]) << 24) | (byte(rgba[0]) << 16) | (byte(rgba[1]) << 8) | byte(rgba[2]);
 }
 
 // The axis normaliser of a matrix: the diagonal that takes the scale out of its upper 3x3 part
@@ -77,148 +68,48 @@ Matrix44 InverseOrIdentity(const Matrix44& m) {
     return out;
 }
 
-void Put(std::vector<uint8_t>& out, size_t at, const void* data, size_t size) {
-    std::memcpy(out.data() + at, data, size);
+// offset x combined of a bone; a bone that names no frame keeps its offset alone.
+Matrix44 BoneMatrix(const XFileMeshContainer& c, uint32_t bone) {
+    const Matrix44& offset = c.m_BoneOffsets[bone];
+    return c.m_ppBoneMatrices[bone] ? MatrixMultiply(offset, *c.m_ppBoneMatrices[bone]) : offset;
 }
 
-// The merged mesh one part of a build compiles: vertices, triangles and the material names the
-// triangles' attributes select.
-struct WorkMesh {
-    std::vector<Vec3> positions, normals;
-    std::vector<Vec2> uvs;
-    std::vector<uint32_t> colours;
-    std::vector<uint32_t> indices;
-    std::vector<uint32_t> attributes;
-    std::vector<std::string> names;
-    // Where each material came from: the container and its material index.
-    std::vector<std::pair<const XFileMeshContainer*, uint32_t>> sources;
-};
-
-// Appends a container, its positions through P and its normals through R.
-void AppendMesh(const XFileMeshContainer& source, WorkMesh& target, const Matrix44& P, const Matrix44& R) {
-    const uint32_t base = uint32_t(target.positions.size());
-    for (size_t i = 0; i < source.positions.size(); ++i) {
-        target.positions.push_back(Vec3TransformCoord(source.positions[i], P));
-        target.normals.push_back(Vec3TransformNormal(source.normals[i], R));
-        target.uvs.push_back(source.uvs[i]);
-        target.colours.push_back(source.colours[i]);
-    }
-    for (uint32_t index : source.indices) target.indices.push_back(index + base);
-    std::vector<uint32_t> remap(source.m_MaterialNames.size(), 0);
-    for (size_t m = 0; m < source.m_MaterialNames.size(); ++m) {
-        auto found = std::find(target.names.begin(), target.names.end(), source.m_MaterialNames[m]);
-        if (found != target.names.end()) {
-            remap[m] = uint32_t(found - target.names.begin());
-        } else {
-            remap[m] = uint32_t(target.names.size());
-            target.names.push_back(source.m_MaterialNames[m]);
-            target.sources.emplace_back(&source, uint32_t(m));
-        }
-    }
-    for (uint32_t attribute : source.attributes) target.attributes.push_back(attribute < remap.size() ? remap[attribute] : 0);
+bool SameLayout(const mesh::Mesh& a, const mesh::Mesh& b) {
+    const auto& x = a.GetElements();
+    const auto& y = b.GetElements();
+    return a.GetStride() == b.GetStride() && x.size() == y.size() &&
+           std::equal(x.begin(), x.end(), y.begin(), [](const gfx::VertexElement& p, const gfx::VertexElement& q) {
+               return p.offset == q.offset && p.type == q.type && p.usage == q.usage && p.usageIndex == q.usageIndex;
+           });
 }
 
-// The texture-space direction of growing v per vertex, the way the bump shaders read it.
-std::vector<Vec3> ComputeTangents(const WorkMesh& mesh) {
-    const size_t count = mesh.positions.size();
-    std::vector<Vec3> s(count), t(count), out(count);
-    for (size_t f = 0; f + 2 < mesh.indices.size(); f += 3) {
-        const uint32_t i0 = mesh.indices[f], i1 = mesh.indices[f + 1], i2 = mesh.indices[f + 2];
-        const Vec3 e1 = mesh.positions[i1] - mesh.positions[i0];
-        const Vec3 e2 = mesh.positions[i2] - mesh.positions[i0];
-        const float du1 = mesh.uvs[i1].x - mesh.uvs[i0].x, dv1 = mesh.uvs[i1].y - mesh.uvs[i0].y;
-        const float du2 = mesh.uvs[i2].x - mesh.uvs[i0].x, dv2 = mesh.uvs[i2].y - mesh.uvs[i0].y;
-        const float det = du1 * dv2 - du2 * dv1;
-        const float r = std::fabs(det) <= 0.0001f ? 1.0f : 1.0f / det;
-        const Vec3 sd = (e1 * dv2 - e2 * dv1) * r;
-        const Vec3 td = (e2 * du1 - e1 * du2) * r;
-        for (uint32_t i : {i0, i1, i2}) {
-            s[i] = s[i] + sd;
-            t[i] = t[i] + td;
-        }
-    }
-    for (size_t i = 0; i < count; ++i) {
-        const Vec3 n = Vec3Normalize(mesh.normals[i]);
-        const Vec3 sn = Vec3Normalize(s[i]);
-        const Vec3 tn = Vec3Normalize(t[i]);
-        out[i] = (Vec3Dot(tn, tn) <= 0.0001f && Vec3Dot(sn, sn) > 0.0001f) ? Vec3Cross(n, sn) : tn;
-    }
-    return out;
+// The material a face attribute of a container selects: an indexed blended mesh's attributes
+// are its palettes, each drawn with its combination's material.
+uint32_t MaterialOf(const XFileMeshContainer& c, uint32_t attribute) {
+    uint32_t m = attribute;
+    if (c.m_Mesh.indexedBlended) m = attribute < c.m_Mesh.combinations.size() ? c.m_Mesh.combinations[attribute].attribId : 0;
+    return m < c.m_MaterialNames.size() ? m : 0;
 }
 
-// One material's range of a compiled mesh.
-struct Range {
-    uint32_t material = 0;
-    uint32_t faceStart = 0, faceCount = 0;
-    uint32_t vertexMin = 0, vertexMax = 0;
-};
+// Whether a texture file of that name is there to load: in the packs or the working folder, or
+// on disk below the data root, where texture names are looked up.
+bool TextureFileExists(const std::string& name) {
+    if (FileManager::Instance().FileExists(name)) return true;
+    const std::string root = DataRootNode().GetFullPath();
+    return !root.empty() && FileManager::Instance().FileExists(root + "/" + name);
+}
 
-// Sorts the triangles by material, orders the vertices by first use, and writes the vertices in
-// the model layout and the 16-bit indices into a new mesh.
-std::unique_ptr<RenMesh> CompileWork(WorkMesh& mesh, bool skinned, std::vector<Range>& ranges) {
-    const uint32_t faces = uint32_t(mesh.attributes.size());
-    std::vector<uint32_t> order(faces);
-    for (uint32_t f = 0; f < faces; ++f) order[f] = f;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](uint32_t a, uint32_t b) { return mesh.attributes[a] < mesh.attributes[b]; });
-    std::vector<uint32_t> vertexOf(mesh.positions.size(), kNoIndex);
-    std::vector<uint32_t> newToOld;
-    std::vector<uint16_t> indices;
-    indices.reserve(size_t(faces) * 3);
-    for (uint32_t k = 0; k < faces; ++k) {
-        const uint32_t f = order[k];
-        if (ranges.empty() || ranges.back().material != mesh.attributes[f]) {
-            Range range;
-            range.material = mesh.attributes[f];
-            range.faceStart = k;
-            range.vertexMin = kNoIndex;
-            ranges.push_back(range);
-        }
-        Range& range = ranges.back();
-        ++range.faceCount;
-        for (int c = 0; c < 3; ++c) {
-            const uint32_t old = mesh.indices[size_t(f) * 3 + size_t(c)];
-            if (vertexOf[old] == kNoIndex) {
-                vertexOf[old] = uint32_t(newToOld.size());
-                newToOld.push_back(old);
-            }
-            const uint32_t v = vertexOf[old];
-            range.vertexMin = std::min(range.vertexMin, v);
-            range.vertexMax = std::max(range.vertexMax, v);
-            indices.push_back(uint16_t(v));
-        }
-    }
-    const std::vector<Vec3> tangents = ComputeTangents(mesh);
-    const uint32_t stride = skinned ? kSkinnedStride : kRigidStride;
-    std::vector<uint8_t> vertices(newToOld.size() * stride, 0);
-    for (size_t v = 0; v < newToOld.size(); ++v) {
-        const uint32_t old = newToOld[v];
-        const size_t at = v * stride;
-        if (skinned) {
-            // Position, blend indices (every vertex on the part's first slot), normal, uv,
-            // tangent, colour.
-            Put(vertices, at, &mesh.positions[old], 12);
-            Put(vertices, at + 16, &mesh.normals[old], 12);
-            Put(vertices, at + 28, &mesh.uvs[old], 8);
-            Put(vertices, at + 36, &tangents[old], 12);
-            Put(vertices, at + 48, &mesh.colours[old], 4);
-        } else {
-            Put(vertices, at, &mesh.positions[old], 12);
-            Put(vertices, at + 12, &mesh.normals[old], 12);
-            Put(vertices, at + 24, &mesh.colours[old], 4);
-            Put(vertices, at + 28, &mesh.uvs[old], 8);
-            Put(vertices, at + 36, &tangents[old], 12);
-        }
-    }
-    auto out = std::make_unique<RenMesh>();
-    RenMeshSource source;
-    source.bytesPerVertex = stride;
-    source.vertexCount = uint32_t(newToOld.size());
-    source.vertices = vertices.data();
-    source.faceCount = faces;
-    source.indices = indices.data();
-    out->CreateFromMesh(&source);
-    return out;
+Vec3 ReadVec3(const uint8_t* p) {
+    Vec3 v;
+    std::memcpy(&v, p, 12);
+    return v;
+}
+
+void WriteVec3(uint8_t* p, const Vec3& v) { std::memcpy(p, &v, 12); }
+
+uint16_t OffsetOf(const mesh::Mesh& m, uint8_t usage) {
+    const gfx::VertexElement* e = m.FindElement(usage);
+    return e ? e->offset : 0;
 }
 
 }  // namespace
@@ -269,6 +160,7 @@ XFileFrame* XFileFrame::FindBoneAncestor() {
 XFileModel::XFileModel(const std::string& path) : m_Path(path) {
     const size_t slash = path.find_last_of("\\/");
     m_Folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    // A one-character path names nothing: no file-system call is made for it.
     if (path.size() < 2) {
         m_Error = "X file \"" + path + "\": no such file";
         return;
@@ -294,6 +186,12 @@ XFileFrame* XFileModel::NewFrame() {
     return m_Frames.back().get();
 }
 
+void XFileModel::Warn(const std::string& message) {
+    std::cerr << message << "\n";
+    m_Warnings.push_back(message);
+    m_Error = message;
+}
+
 void XFileModel::Load(const uint8_t* data, size_t size) {
     xfile::Document document;
     if (!document.Parse(data, size, m_Path)) {
@@ -314,19 +212,30 @@ void XFileModel::Load(const uint8_t* data, size_t size) {
             break;
         }
     }
-    if (!ok) {
-        // A damaged file is refused whole: no half-read model goes on to be compiled.
-        m_pRootFrame = nullptr;
-        m_Frames.clear();
-        m_Containers.clear();
-        m_bHasMeshes = false;
-        m_NumVertices = m_NumFaces = 0;
+    if (ok) {
+        BindBones(m_pRootFrame);
+        if (m_bHasSkin) ConvertSkinnedMeshes();
+        return;
     }
+    // A file refused part way keeps nothing: no half-read model goes on to be compiled.
+    m_pRootFrame = nullptr;
+    m_Frames.clear();
+    m_Containers.clear();
+    m_PendingMaterialData.clear();
+    m_bHasMeshes = m_bHasSkin = m_bHasVertexColours = false;
+    m_NumVertices = m_NumFaces = m_MaxVertexInfluences = 0;
 }
 
 bool XFileModel::ReadDataObject(const xfile::DataObject& object, XFileFrame* parent) {
+    if (++m_ObjectsRead > kMaxObjectsRead) {
+        m_Error = "X file \"" + m_Path + "\": too many objects through references";
+        return false;
+    }
     const xfile::Guid& type = object.GetType();
-    if (type == xfile::guids::kMesh) return ReadMesh(object, parent);
+    if (type == xfile::guids::kMesh) {
+        ReadMesh(object, parent);  // a mesh that cannot be read is skipped, the rest still loads
+        return true;
+    }
     if (type == xfile::guids::kFrameTransformMatrix) {
         Matrix44 m;
         Numbers numbers(object.GetNumbers());
@@ -339,212 +248,219 @@ bool XFileModel::ReadDataObject(const xfile::DataObject& object, XFileFrame* par
         return true;
     }
     if (type == xfile::guids::kFrame) {
+        const std::string where = "X file \"" + m_Path + "\": frame \"" + object.GetName() + "\": ";
+        if (m_ReadStack.size() >= kMaxFrameDepth) {
+            m_Error = where + "frames nested deeper than " + std::to_string(kMaxFrameDepth);
+            return false;
+        }
+        if (m_Frames.size() >= kMaxFrames) {
+            m_Error = where + "more than " + std::to_string(kMaxFrames) + " frames";
+            return false;
+        }
         XFileFrame* frame = NewFrame();
         frame->SetName(object.GetName());
         parent->AddChild(frame);
+        m_ReadStack.push_back(&object);
         const auto& children = object.GetChildren();
-        for (size_t i = 0; i < children.size(); ++i) {
-            // A frame named by reference would be a second parent of the same subtree.
-            if (object.IsReference(i) && children[i]->GetType() == xfile::guids::kFrame) continue;
-            if (!ReadDataObject(*children[i], frame)) return false;
+        bool ok = true;
+        for (size_t i = 0; ok && i < children.size(); ++i) {
+            // A frame that holds itself or one of its ancestors would never end.
+            if (std::find(m_ReadStack.begin(), m_ReadStack.end(), children[i]) != m_ReadStack.end()) {
+                m_Error = where + "contains itself";
+                ok = false;
+                break;
+            }
+            ok = ReadDataObject(*children[i], frame);
         }
-        return true;
+        m_ReadStack.pop_back();
+        return ok;
     }
     return true;  // other templates (animations among them) are not part of the model
 }
 
 bool XFileModel::ReadMesh(const xfile::DataObject& object, XFileFrame* parent) {
-    const std::string where = "X file \"" + m_Path + "\": mesh \"" + object.GetName() + "\": ";
-    auto fail = [&](const std::string& why) {
-        m_Error = where + why;
+    mesh::LoadedMesh loaded;
+    std::string error;
+    const mesh::LoadResult result = mesh::LoadMesh(object, m_Path, loaded, error);
+    if (result == mesh::LoadResult::kDamaged) {
+        Warn(error);
         return false;
-    };
-    // Positions and faces, each count checked against the numbers that follow it.
-    Numbers numbers(object.GetNumbers());
-    uint32_t vertexCount = 0, faceCount = 0;
-    if (!numbers.Count(vertexCount) || uint64_t(vertexCount) * 3 > numbers.Remaining())
-        return fail("vertex count larger than its data");
-    std::vector<Vec3> positions(vertexCount);
-    for (Vec3& p : positions)
-        if (!numbers.Vec(&p.x, 3)) return fail("bad vertex");
-    if (!numbers.Count(faceCount) || uint64_t(faceCount) * 4 > numbers.Remaining())
-        return fail("face count larger than its data");
-    std::vector<uint32_t> faceStarts(faceCount + 1, 0);
-    std::vector<uint32_t> corners;
-    for (uint32_t f = 0; f < faceCount; ++f) {
-        uint32_t n = 0;
-        if (!numbers.Count(n) || n < 3 || n > numbers.Remaining()) return fail("bad face " + std::to_string(f));
-        faceStarts[f] = uint32_t(corners.size());
-        for (uint32_t c = 0; c < n; ++c) {
-            uint32_t index = 0;
-            if (!numbers.Count(index) || index >= vertexCount) return fail("face index outside the vertices");
-            corners.push_back(index);
-        }
     }
-    faceStarts[faceCount] = uint32_t(corners.size());
+    if (result == mesh::LoadResult::kEmpty) return false;  // nothing to draw
 
-    // Normals: their own list, indexed per face corner.
-    std::vector<Vec3> normalList;
-    std::vector<uint32_t> normalOfCorner(corners.size(), kNoIndex);
-    if (const xfile::DataObject* normals = FirstChild(object, xfile::guids::kMeshNormals)) {
-        Numbers n(normals->GetNumbers());
-        uint32_t count = 0, faces = 0;
-        if (!n.Count(count) || uint64_t(count) * 3 > n.Remaining()) return fail("normal count larger than its data");
-        normalList.resize(count);
-        for (Vec3& v : normalList)
-            if (!n.Vec(&v.x, 3)) return fail("bad normal");
-        if (!n.Count(faces) || faces != faceCount) return fail("normal faces unlike the mesh's faces");
-        for (uint32_t f = 0; f < faceCount; ++f) {
-            uint32_t corners_n = 0;
-            if (!n.Count(corners_n) || corners_n != faceStarts[f + 1] - faceStarts[f])
-                return fail("normal face unlike the mesh's face");
-            for (uint32_t c = 0; c < corners_n; ++c) {
-                uint32_t index = 0;
-                if (!n.Count(index) || index >= count) return fail("normal index outside the normals");
-                normalOfCorner[faceStarts[f] + c] = index;
-            }
+    auto container = std::make_unique<XFileMeshContainer>();
+    XFileMeshContainer& c = *container;
+    c.m_Name = object.GetName();
+    c.m_Mesh.mesh = std::move(loaded.mesh);
+    c.m_Mesh.skin = std::move(loaded.skin);
+    c.m_Mesh.adjacency = std::move(loaded.adjacency);
+    c.m_Mesh.attributeTable = c.m_Mesh.mesh->GetAttributeTable();
+    if (c.m_Mesh.skin && c.m_Mesh.skin->GetNumBones() == 0) c.m_Mesh.skin.reset();  // treated as rigid
+    if (c.m_Mesh.skin) {
+        mesh::SkinInfo& skin = *c.m_Mesh.skin;
+        if (!modelimport::PrepareSkinnedMesh(c.m_Mesh)) {
+            Warn("X file \"" + m_Path + "\": mesh \"" + c.m_Name + "\": its skin does not fit it");
+            return false;
         }
-    }
-    std::vector<Vec2> uvList(vertexCount, Vec2{0.0f, 0.0f});
-    if (const xfile::DataObject* coords = FirstChild(object, xfile::guids::kMeshTextureCoords)) {
-        Numbers n(coords->GetNumbers());
-        uint32_t count = 0;
-        if (!n.Count(count) || count != vertexCount || uint64_t(count) * 2 > n.Remaining())
-            return fail("texture coordinates unlike the vertices");
-        for (Vec2& uv : uvList)
-            if (!n.Vec(&uv.x, 2)) return fail("bad texture coordinate");
-    }
-    std::vector<uint32_t> colourList(vertexCount, 0xFFFFFFFFu);
-    bool hasColours = false;
-    if (const xfile::DataObject* colours = FirstChild(object, xfile::guids::kMeshVertexColors)) {
-        Numbers n(colours->GetNumbers());
-        uint32_t count = 0;
-        if (!n.Count(count) || uint64_t(count) * 5 > n.Remaining()) return fail("colour count larger than its data");
-        for (uint32_t i = 0; i < count; ++i) {
-            uint32_t index = 0;
-            float rgba[4];
-            if (!n.Count(index) || index >= vertexCount || !n.Vec(rgba, 4)) return fail("bad vertex colour");
-            colourList[index] = ColourOf(rgba);
+        c.m_NumBones = skin.GetNumBones();
+        c.m_ppBoneFrames.assign(c.m_NumBones, nullptr);
+        c.m_ppBoneMatrices.assign(c.m_NumBones, nullptr);
+        c.m_BoneOffsets.resize(c.m_NumBones);
+        for (uint32_t b = 0; b < c.m_NumBones; ++b) {
+            if (const mesh::SkinInfo::Matrix* offset = skin.GetBoneOffsetMatrix(b))
+                std::memcpy(&c.m_BoneOffsets[b].m[0][0], offset->data(), 64);
         }
-        hasColours = true;
+        m_bHasSkin = true;
+        m_MaxVertexInfluences = std::max(m_MaxVertexInfluences, skin.GetMaxVertexInfluences());
     }
+    m_NumFaces += c.GetNumFaces();
+    // Positions no face uses still count against the model's vertex limit, as they stand in the
+    // file.
+    m_NumVertices += c.GetNumVertices() + loaded.unusedPositions;
+    const gfx::VertexElement* colour = c.m_Mesh.mesh->FindElement(gfx::kDeclUsageColor);
+    if (colour && colour->type == gfx::kDeclTypeD3dColor) m_bHasVertexColours = true;
 
-    auto mesh = std::make_unique<XFileMeshContainer>();
-    mesh->m_Name = object.GetName();
-    std::vector<uint32_t> faceMaterials(faceCount, 0);
+    const uint32_t count = uint32_t(loaded.materials.size());
+    c.m_NumMaterials = count;
+    c.m_MaterialNames.assign(count, std::string());
+    c.m_TextureNames.assign(count, std::string());
+    // Names from the material list; the exporter's own data objects inside each Material kept.
     if (const xfile::DataObject* list = FirstChild(object, xfile::guids::kMeshMaterialList)) {
-        ReadMaterials(*list, *mesh, faceCount, faceMaterials);
-        if (!m_Error.empty()) return false;
+        uint32_t i = 0;
+        for (const xfile::DataObject* material : list->GetChildren()) {
+            if (material->GetType() != xfile::guids::kMaterial) continue;
+            if (i >= count) break;
+            const std::string name = material->GetName().empty() ? std::string("Unnamed_Material") : material->GetName();
+            c.m_MaterialNames[i++] = name;
+            if (m_ExporterVersion > 0.0f)
+                for (const xfile::DataObject* data : material->GetChildren()) ReadMaterialData(name, *data, nullptr);
+        }
     }
-    if (mesh->m_NumMaterials == 0) {
+    for (uint32_t i = 0; i < count; ++i) {
+        const mesh::FileMaterial& fm = loaded.materials[i];
+        RenMaterialColours colours;
+        colours.diffuse = Vec4{fm.diffuse[0], fm.diffuse[1], fm.diffuse[2], fm.diffuse[3]};
+        colours.ambient = colours.diffuse;
+        colours.specular = (fm.specular[0] == 0.0f && fm.specular[1] == 0.0f && fm.specular[2] == 0.0f)
+                               ? colours.diffuse
+                               : Vec4{fm.specular[0], fm.specular[1], fm.specular[2], 1.0f};
+        colours.emissive = Vec4{fm.emissive[0], fm.emissive[1], fm.emissive[2], 1.0f};
+        colours.power = fm.power;
+        c.m_pMaterials.push_back(colours);
+        if (!fm.texture.empty()) {
+            const std::string part = FilePart(fm.texture);
+            if (m_ExporterVersion < 0.99f) c.m_MaterialNames[i] = CutExtension(part);
+            if (c.m_MaterialNames[i].empty()) c.m_MaterialNames[i] = "MaterialWithNoName";
+            // Beside the model first, then as the file wrote it.
+            const std::string beside = m_Folder + part;
+            c.m_TextureNames[i] = TextureFileExists(beside) ? MakeTexturePath(fm.texture) : fm.texture;
+        } else {
+            c.m_TextureNames[i] = "NoTexture.tga";
+            c.m_MaterialNames[i] = "NoTexture";
+        }
+    }
+    if (count == 0) {
         RenMaterialColours white;
         white.emissive = Vec4{0.0f, 0.0f, 0.0f, 0.0f};
         white.power = 50.0f;
-        mesh->m_pMaterials.assign(1, white);
-        mesh->m_MaterialNames.assign(1, "Material");
-        mesh->m_TextureNames.assign(1, "NoTexture.tga");
-        std::fill(faceMaterials.begin(), faceMaterials.end(), 0);
+        c.m_pMaterials.assign(1, white);
+        c.m_MaterialNames.assign(1, "Material");
+        c.m_TextureNames.assign(1, "NoTexture.tga");
     }
 
-    // A vertex per distinct (position, normal) pair; faces fanned into triangles.
-    std::unordered_map<uint64_t, uint32_t> vertexOf;
-    std::vector<uint32_t> cornerVertex(corners.size());
-    for (size_t c = 0; c < corners.size(); ++c) {
-        const uint64_t key = (uint64_t(corners[c]) << 32) | normalOfCorner[c];
-        auto [it, added] = vertexOf.emplace(key, uint32_t(mesh->positions.size()));
-        if (added) {
-            mesh->positions.push_back(positions[corners[c]]);
-            mesh->normals.push_back(normalOfCorner[c] == kNoIndex ? Vec3{0.0f, 0.0f, 0.0f}
-                                                                  : normalList[normalOfCorner[c]]);
-            mesh->uvs.push_back(uvList[corners[c]]);
-            mesh->colours.push_back(colourList[corners[c]]);
-        }
-        cornerVertex[c] = it->second;
-    }
-    for (uint32_t f = 0; f < faceCount; ++f) {
-        for (uint32_t c = faceStarts[f] + 1; c + 1 < faceStarts[f + 1]; ++c) {
-            mesh->indices.push_back(cornerVertex[faceStarts[f]]);
-            mesh->indices.push_back(cornerVertex[c]);
-            mesh->indices.push_back(cornerVertex[c + 1]);
-            mesh->attributes.push_back(faceMaterials[f]);
-        }
-    }
-    // Positions no face uses still count against the model's vertex limit, as they stand in the
-    // file; the build leaves them out.
-    std::vector<bool> used(vertexCount, false);
-    for (uint32_t corner : corners) used[corner] = true;
-    m_NumVertices += mesh->GetNumVertices() + uint32_t(std::count(used.begin(), used.end(), false));
-    m_NumFaces += mesh->GetNumFaces();
-    if (hasColours) m_bHasVertexColours = true;
-    mesh->m_pNext = parent->m_pMeshes;
-    parent->m_pMeshes = mesh.get();
+    c.m_pNext = parent->m_pMeshes;
+    parent->m_pMeshes = container.get();
     ++parent->m_NumMeshes;
-    m_Containers.push_back(std::move(mesh));
+    m_Containers.push_back(std::move(container));
     m_bHasMeshes = true;
     return true;
 }
 
-void XFileModel::ReadMaterials(const xfile::DataObject& list, XFileMeshContainer& mesh, uint32_t faceCount,
-                               std::vector<uint32_t>& faceMaterials) {
-    const std::string where = "X file \"" + m_Path + "\": material list of \"" + mesh.m_Name + "\": ";
-    Numbers n(list.GetNumbers());
-    uint32_t materialCount = 0, indexCount = 0;
-    if (!n.Count(materialCount) || !n.Count(indexCount) || indexCount > n.Remaining()) {
-        m_Error = where + "counts larger than their data";
-        return;
-    }
-    for (uint32_t i = 0; i < indexCount; ++i) {
-        uint32_t material = 0;
-        if (!n.Count(material) || material >= materialCount) {
-            m_Error = where + "face material outside the materials";
-            return;
-        }
-        if (i < faceCount) faceMaterials[i] = material;
-    }
-    // Faces past the list take the list's last material.
-    for (uint32_t f = indexCount; f < faceCount && indexCount > 0; ++f) faceMaterials[f] = faceMaterials[indexCount - 1];
+void XFileModel::ReadMaterialData(const std::string& material, const xfile::DataObject& object,
+                                  XFileMaterialData* parent) {
+    if (m_ExporterVersion < 1.0f) return;
+    auto record = std::make_unique<XFileMaterialData>();
+    record->m_MaterialName = material;
+    record->m_Type = object.GetType();
+    record->m_TemplateName = object.GetTemplateName();
+    record->m_Strings = object.GetStrings();
+    record->m_Numbers = object.GetNumbers();
+    XFileMaterialData* kept = record.get();
+    (parent ? parent->m_Children : m_PendingMaterialData).push_back(std::move(record));
+    for (const xfile::DataObject* child : object.GetChildren()) ReadMaterialData(material, *child, kept);
+}
 
-    std::vector<const xfile::DataObject*> materials;
-    for (const xfile::DataObject* child : list.GetChildren())
-        if (child->GetType() == xfile::guids::kMaterial && materials.size() < materialCount) materials.push_back(child);
-    if (materials.size() < materialCount) {
-        m_Error = where + "fewer materials than its count";
-        return;
-    }
-    for (const xfile::DataObject* material : materials) {
-        Numbers m(material->GetNumbers());
-        float face[4], power = 0.0f, specular[3], emissive[3];
-        if (!m.Vec(face, 4) || !m.Float(power) || !m.Vec(specular, 3) || !m.Vec(emissive, 3)) {
-            m_Error = where + "material \"" + material->GetName() + "\" needs 11 numbers";
-            return;
+// ============================================================ skins and finishing
+
+void XFileModel::BindBones(XFileFrame* frame) {
+    for (XFileMeshContainer* c = frame->m_pMeshes; c; c = c->m_pNext) {
+        const mesh::SkinInfo* skin = c->GetSkinInfo();
+        if (!skin) continue;
+        for (uint32_t i = 0; i < c->m_NumBones; ++i) {
+            const std::string& name = skin->GetBoneName(i);
+            XFileFrame* bone = nullptr;
+            if (!m_pRootFrame->m_Name.empty() && m_pRootFrame->m_Name == name)
+                bone = m_pRootFrame;
+            else if (m_pRootFrame->m_pFirstChild)
+                bone = m_pRootFrame->m_pFirstChild->Find(name);
+            if (!bone && m_pRootFrame->m_pSibling) bone = m_pRootFrame->m_pSibling->Find(name);
+            c->m_ppBoneFrames[i] = bone;
+            c->m_ppBoneMatrices[i] = bone ? &bone->m_CombinedTransform : nullptr;
         }
-        RenMaterialColours colours;
-        colours.diffuse = Vec4{face[0], face[1], face[2], face[3]};
-        colours.ambient = colours.diffuse;
-        colours.specular = (specular[0] == 0.0f && specular[1] == 0.0f && specular[2] == 0.0f)
-                               ? colours.diffuse
-                               : Vec4{specular[0], specular[1], specular[2], 1.0f};
-        colours.emissive = Vec4{emissive[0], emissive[1], emissive[2], 1.0f};
-        colours.power = power;
-        std::string name = material->GetName().empty() ? std::string("Unnamed_Material") : material->GetName();
-        std::string texture;
-        const xfile::DataObject* file = FirstChild(*material, xfile::guids::kTextureFilename);
-        if (file && !file->GetStrings().empty() && !file->GetStrings().front().empty()) {
-            const std::string& written = file->GetStrings().front();
-            const std::string part = FilePart(written);
-            if (m_ExporterVersion < 0.99f) name = CutExtension(part);
-            if (name.empty()) name = "MaterialWithNoName";
-            texture = m_Folder + part;
-            if (!FileManager::Instance().FileExists(texture)) texture = written;
-        } else {
-            texture = "NoTexture.tga";
-            name = "NoTexture";
-        }
-        mesh.m_pMaterials.push_back(colours);
-        mesh.m_MaterialNames.push_back(name);
-        mesh.m_TextureNames.push_back(texture);
     }
-    mesh.m_NumMaterials = materialCount;
+    for (XFileFrame* child = frame->m_pFirstChild; child; child = child->m_pSibling) BindBones(child);
+}
+
+void XFileModel::ConvertToIndexedBlended(XFileFrame* frame) {
+    for (XFileMeshContainer* c = frame->m_pMeshes; c; c = c->m_pNext) {
+        if (!c->GetSkinInfo()) continue;
+        // The conversion copies a vertex into every palette using it: the totals follow, so that
+        // the vertex limit of the build sees the real count.
+        const int64_t before = c->GetNumVertices();
+        modelimport::ConvertToIndexedBlended(c->m_Mesh);
+        m_NumVertices = uint32_t(std::max<int64_t>(0, int64_t(m_NumVertices) + int64_t(c->GetNumVertices()) - before));
+    }
+    for (XFileFrame* child = frame->m_pFirstChild; child; child = child->m_pSibling) ConvertToIndexedBlended(child);
+}
+
+void XFileModel::ConvertSkinnedMeshes() {
+    m_pVertexDeclaration = modelimport::kSkinnedLayout;
+    if (!m_pRootFrame) return;
+    ConvertToIndexedBlended(m_pRootFrame);
+    FinishMeshes(m_pRootFrame, true);
+}
+
+void XFileModel::FinishMeshes(XFileFrame* frame, bool all) {
+    for (XFileMeshContainer* c = frame->m_pMeshes; c; c = c->m_pNext)
+        if (all || !c->m_Mesh.finished) FinishMesh(c);
+    for (XFileFrame* child = frame->m_pFirstChild; child; child = child->m_pSibling) FinishMeshes(child, all);
+}
+
+void XFileModel::FinishMesh(XFileMeshContainer* container) {
+    int64_t faces = 0, vertices = 0;
+    if (!modelimport::FinishMesh(container->m_Mesh, m_pVertexDeclaration, faces, vertices)) return;
+    m_NumFaces = uint32_t(std::max<int64_t>(0, int64_t(m_NumFaces) + faces));
+    m_NumVertices = uint32_t(std::max<int64_t>(0, int64_t(m_NumVertices) + vertices));
+}
+
+bool XFileModel::ComputeTangents(XFileMeshContainer* container) {
+    return container->GetMesh() && modelimport::ComputeTangents(*container->GetMesh());
+}
+
+std::string XFileModel::MakeTexturePath(const std::string& name) const {
+    PQVariableTexture path;
+    path.SetValue(m_Folder + FilePart(name));
+    return path.GetValue();
+}
+
+void XFileModel::ResolveTexture(TextureHandle& handle, const std::string& name, bool normalMap) const {
+    if (!name.empty()) {
+        if (handle.SetName(MakeTexturePath(name))) return;
+        const size_t art = name.find("ArtAssets");
+        if (art != std::string::npos && handle.SetName(name.substr(art))) return;
+        if (handle.SetName(name)) return;
+    }
+    handle.SetName(normalMap ? "FlatNormals_N.tga" : "NoTexture.tga");
 }
 
 // ============================================================ build
@@ -555,9 +471,137 @@ void XFileModel::UpdateCombinedTransforms(XFileFrame* frame, const Matrix44& par
         UpdateCombinedTransforms(child, frame->m_CombinedTransform);
 }
 
-void XFileModel::CollectMeshFrames(XFileFrame* frame, std::vector<XFileFrame*>& list) {
-    if (frame->m_pMeshes) list.push_back(frame);
-    for (XFileFrame* child = frame->m_pFirstChild; child; child = child->m_pSibling) CollectMeshFrames(child, list);
+void XFileModel::CollectMeshFrames(XFileFrame* frame, std::vector<XFileFrame*>& list, uint32_t& slots) {
+    if (frame->m_pMeshes) {
+        list.push_back(frame);
+        slots += std::max<uint32_t>(frame->m_pMeshes->m_NumBones, 1);
+    }
+    for (XFileFrame* child = frame->m_pFirstChild; child; child = child->m_pSibling)
+        CollectMeshFrames(child, list, slots);
+}
+
+void XFileModel::MergeFrameMeshes(XFileFrame* frame, std::vector<MergeSource>& sources) const {
+    for (XFileMeshContainer* c = frame->m_pMeshes; c; c = c->m_pNext)
+        sources.push_back({c, c->GetSkinInfo() ? MatrixIdentity() : frame->m_CombinedTransform});
+}
+
+// Copies every source's vertices (through its matrices), indices and material ranges into one
+// new 16-bit mesh of the first source's layout; a material name met before keeps its index.
+// False (the target without a mesh) when nothing fits or the total passes the 16-bit limit.
+bool XFileModel::AppendMeshes(const std::vector<MergeSource>& sources, XFileMeshContainer& target, bool blended) const {
+    // The layout of the first finished mesh (else of the first mesh) is the merge's.
+    const mesh::Mesh* first = nullptr;
+    bool firstFinished = false;
+    for (const MergeSource& s : sources) {
+        const mesh::Mesh* m = s.container->GetMesh();
+        if (!m || !mesh::IndicesValid(*m)) continue;
+        if (!first || (s.container->m_Mesh.finished && !firstFinished)) {
+            first = m;
+            firstFinished = s.container->m_Mesh.finished;
+        }
+    }
+    uint64_t vertexTotal = 0, faceTotal = 0;
+    for (const MergeSource& s : sources) {
+        const mesh::Mesh* m = s.container->GetMesh();
+        if (!m || !first || !mesh::IndicesValid(*m)) continue;
+        // A mesh left in another layout (a skin that could not be converted) cannot join.
+        if (!SameLayout(*first, *m)) continue;
+        vertexTotal += m->GetNumVertices();
+        faceTotal += m->GetNumFaces();
+    }
+    if (!first || vertexTotal == 0 || vertexTotal > kMaxVertices) return false;
+    auto merged = mesh::Mesh::Create(uint32_t(faceTotal), uint32_t(vertexTotal),
+                                     uint32_t(mesh::kMeshSystemMem) | uint32_t(mesh::kMeshManaged),
+                                     first->GetDeclaration());
+    if (!merged) return false;
+    const uint32_t stride = merged->GetStride();
+    const uint16_t normalAt = OffsetOf(*merged, gfx::kDeclUsageNormal);
+    const uint16_t tangentAt = OffsetOf(*merged, gfx::kDeclUsageTangent);
+    const uint16_t blendAt = OffsetOf(*merged, gfx::kDeclUsageBlendIndices);
+    const bool hasWeights = merged->FindElement(gfx::kDeclUsageBlendWeight) != nullptr;
+    uint32_t vertexBase = 0, faceBase = 0;
+    for (const MergeSource& s : sources) {
+        const XFileMeshContainer& c = *s.container;
+        const mesh::Mesh* m = c.GetMesh();
+        if (!m || !mesh::IndicesValid(*m) || !SameLayout(*first, *m)) continue;
+        // Whole-mesh matrices, and one pair per bone.
+        auto positionMatrix = [&](const Matrix44& w) {
+            return blended ? InverseOrIdentity(AxisNormaliser(w)) : w;
+        };
+        auto normalMatrix = [&](const Matrix44& w) {
+            return blended ? AxisNormaliser(w) : MatrixTranspose(InverseOrIdentity(w));
+        };
+        const Matrix44 P = positionMatrix(s.world), R = normalMatrix(s.world);
+        std::vector<Matrix44> boneP, boneR;
+        for (uint32_t b = 0; b < c.m_NumBones; ++b) {
+            const Matrix44 q = BoneMatrix(c, b);
+            boneP.push_back(positionMatrix(q));
+            boneR.push_back(normalMatrix(q));
+        }
+        std::memcpy(merged->GetVertex(vertexBase), m->GetVertices(), size_t(m->GetNumVertices()) * stride);
+        for (uint32_t v = 0; v < m->GetNumVertices(); ++v) {
+            uint8_t* p = merged->GetVertex(vertexBase + v);
+            const Matrix44* vp = &P;
+            const Matrix44* vr = &R;
+            if (blendAt) {
+                if (hasWeights) continue;  // blended vertices stay as they are
+                uint32_t index = p[blendAt];
+                if (index >= c.m_NumBones) index = 0;
+                const uint8_t value[4] = {uint8_t(index), 0, 0, 0};
+                std::memcpy(p + blendAt, value, 4);
+                // A mesh without bones moves as a whole.
+                if (index < boneP.size()) {
+                    vp = &boneP[index];
+                    vr = &boneR[index];
+                }
+            }
+            WriteVec3(p, Vec3TransformCoord(ReadVec3(p), *vp));
+            if (normalAt) WriteVec3(p + normalAt, Vec3TransformNormal(ReadVec3(p + normalAt), *vr));
+            if (tangentAt) WriteVec3(p + tangentAt, Vec3TransformNormal(ReadVec3(p + tangentAt), *vr));
+        }
+        // Materials of a name met before keep its index.
+        std::vector<uint32_t> remap(c.m_MaterialNames.size(), 0);
+        for (size_t k = 0; k < c.m_MaterialNames.size(); ++k) {
+            auto found = std::find(target.m_MaterialNames.begin(), target.m_MaterialNames.end(), c.m_MaterialNames[k]);
+            if (found != target.m_MaterialNames.end()) {
+                remap[k] = uint32_t(found - target.m_MaterialNames.begin());
+                continue;
+            }
+            remap[k] = uint32_t(target.m_MaterialNames.size());
+            target.m_MaterialNames.push_back(c.m_MaterialNames[k]);
+            target.m_TextureNames.push_back(k < c.m_TextureNames.size() ? c.m_TextureNames[k] : "NoTexture.tga");
+            target.m_pMaterials.push_back(k < c.m_pMaterials.size() ? c.m_pMaterials[k] : RenMaterialColours{});
+        }
+        for (uint32_t f = 0; f < m->GetNumFaces(); ++f) {
+            for (int k = 0; k < 3; ++k)
+                merged->SetIndex(size_t(faceBase + f) * 3 + size_t(k), m->GetIndex(size_t(f) * 3 + size_t(k)) + vertexBase);
+            merged->GetAttributes()[faceBase + f] = remap[MaterialOf(c, m->GetAttributes()[f])];
+        }
+        vertexBase += m->GetNumVertices();
+        faceBase += m->GetNumFaces();
+    }
+    mesh::RebuildAttributeTable(*merged);
+    target.m_NumMaterials = uint32_t(target.m_MaterialNames.size());
+    target.m_Mesh.attributeTable = merged->GetAttributeTable();
+    target.m_Mesh.mesh = std::move(merged);
+    return true;
+}
+
+// Finishes the merged mesh (weld, attribute sort, vertex cache, target layout), gives it tangents
+// and copies it into a render mesh; one range per material.
+std::unique_ptr<RenMesh> XFileModel::CompileMesh(XFileMeshContainer& work, std::vector<CompiledRange>& ranges) {
+    int64_t faces = 0, vertices = 0;
+    work.m_Mesh.finished = false;
+    modelimport::FinishMesh(work.m_Mesh, m_pVertexDeclaration, faces, vertices);
+    ComputeTangents(&work);
+    const mesh::Mesh& m = *work.GetMesh();
+    if (m.Is32Bit() || m.GetNumVertices() > kMaxVertices) return nullptr;
+    auto out = std::make_unique<RenMesh>();
+    out->CreateFromMesh(m);
+    if (!out->GetVertexBuffer()) return nullptr;
+    for (const mesh::AttributeRange& range : m.GetAttributeTable())
+        ranges.push_back({range, range.attribId < work.m_MaterialNames.size() ? range.attribId : 0});
+    return out;
 }
 
 RenShader* XFileModel::ChooseShader(const XFileMeshContainer& mesh, uint32_t material, ResourceShaderMap* shaderMap,
@@ -612,97 +656,146 @@ RenShader* XFileModel::PickShader(const XFileMeshContainer& mesh, uint32_t mater
 }
 
 RenModel* XFileModel::BuildRenModel(bool blended, ResourceShaderMap* shaderMap, bool baseLevel) {
-    if (blended && !m_bHasSkin) m_bHasSkin = true;
     m_BuildShaders.clear();
-    RenModel* model = blended ? static_cast<RenModel*>(new RenModelBlended()) : new RenModelRigid();
-    if (m_pRootFrame) {
-        m_pRootFrame->ResetTransforms();
-        UpdateCombinedTransforms(m_pRootFrame, MatrixIdentity());
-        if (m_NumVertices > kMaxVertices) return model;
-        std::vector<XFileFrame*> frames;
-        CollectMeshFrames(m_pRootFrame, frames);
-        const uint32_t slots = blended ? uint32_t(frames.size()) : 0;
-        std::vector<RenModelBoneInfo> bones(slots);
-        std::vector<Matrix44> bindMatrices;
-        auto items = std::make_unique<RenModel::ItemList>();
-        RenShader* raw = RenShaderRawGeometry::Shared(m_bHasSkin);
-        std::unique_ptr<RenMesh> merged;
-
-        // One part per range, drawn by its material's shader and by the raw-geometry shader.
-        auto addParts = [&](const WorkMesh& work, const std::vector<Range>& ranges, uint32_t vertexBase,
-                            uint32_t indexBase, uint32_t firstSlot, uint32_t slotCount) {
-            for (const Range& range : ranges) {
-                const auto& source = work.sources[range.material];
-                RenShader* shader = ChooseShader(*source.first, source.second, shaderMap, *model);
-                const RenModelComponent part(model, firstSlot, slotCount, RENPT_TRIANGLELIST, 0,
-                                             range.vertexMin + vertexBase, range.vertexMax - range.vertexMin + 1,
-                                             range.faceStart * 3 + indexBase, range.faceCount, merged.get());
-                for (RenShader* drawer : {shader, raw}) {
-                    auto* item = new RenModelComponentRef;
-                    item->shader = drawer;
-                    item->component = new RenModelComponent(part);
-                    items->push_back(item);
-                }
-            }
-        };
-
-        if (!blended) {
-            WorkMesh work;
-            for (XFileFrame* frame : frames) {
-                const Matrix44& W = frame->m_CombinedTransform;
-                const Matrix44 R = MatrixTranspose(InverseOrIdentity(W));
-                for (XFileMeshContainer* mesh = frame->m_pMeshes; mesh; mesh = mesh->m_pNext) AppendMesh(*mesh, work, W, R);
-            }
-            std::vector<Range> ranges;
-            merged = CompileWork(work, false, ranges);
-            addParts(work, ranges, 0, 0, 0, 0);
-        } else {
-            // Every mesh frame is one bone slot; its mesh keeps the frame's scale, its slot the
-            // frame's placement without it.
-            for (uint32_t h = 1; h <= slots; ++h) {
-                XFileFrame* frame = frames[h - 1];
-                frame->m_BoneIndex = h;
-                bones[h - 1] = RenModelBoneInfo(h, 0, frame->m_Name);
-                frame->m_Transform = MatrixMultiply(AxisNormaliser(frame->m_CombinedTransform), frame->m_Transform);
-            }
-            for (uint32_t h = 1; h <= slots; ++h) {
-                XFileFrame* frame = frames[h - 1];
-                const Matrix44& W = frame->m_CombinedTransform;
-                const Matrix44 N = AxisNormaliser(W);
-                bindMatrices.push_back(MatrixMultiply(N, W));
-                if (XFileFrame* ancestor = frame->FindBoneAncestor()) bones[h - 1].second = ancestor->m_BoneIndex;
-                WorkMesh work;
-                for (XFileMeshContainer* mesh = frame->m_pMeshes; mesh; mesh = mesh->m_pNext)
-                    AppendMesh(*mesh, work, InverseOrIdentity(N), N);
-                std::vector<Range> ranges;
-                std::unique_ptr<RenMesh> part = CompileWork(work, true, ranges);
-                uint32_t vertexBase = 0, indexBase = 0;
-                if (!merged || !merged->GetVertexBuffer()) {
-                    merged = std::move(part);
-                } else {
-                    vertexBase = merged->GetVertexCount();
-                    indexBase = merged->GetIndexCount();
-                    merged->Append(*part, true);
-                }
-                addParts(work, ranges, vertexBase, indexBase, h, 1);
-            }
-            // Parts made before an append point at the mesh that grew: it stays the same object.
+    if (blended && !m_bHasSkin) {
+        // Every mesh into the skinned layout, each frame one bone slot.
+        m_bHasSkin = true;
+        m_pVertexDeclaration = modelimport::kSkinnedLayout;
+        if (m_pRootFrame) {
+            ConvertToIndexedBlended(m_pRootFrame);
+            FinishMeshes(m_pRootFrame, true);
         }
-        auto skeleton = std::make_unique<Skeleton>();
-        for (const RenModelBoneInfo& bone : bones) skeleton->AddBone(bone.name, int32_t(bone.second) - 1, int32_t(bone.matrixIndex));
-        model->SetSkeleton(std::move(skeleton));
-        if (merged && merged->GetVertexBuffer()) {
-            for (RenModelComponentRef* item : *items) item->component->mesh = merged.get();
-            model->Initialise(merged.release(), nullptr, items.release(), bindMatrices, bones, nullptr, true, false,
-                              baseLevel);
-        } else {
-            for (RenModelComponentRef* item : *items) {
-                delete item->component;
-                delete item;
-            }
-        }
+    } else if (m_pRootFrame) {
+        FinishMeshes(m_pRootFrame, false);
     }
+    RenModel* model = blended ? static_cast<RenModel*>(new RenModelBlended()) : new RenModelRigid();
+    if (m_pRootFrame) BuildGeometry(*model, blended, shaderMap, baseLevel);
     if (shaderMap && shaderMap != &m_MaterialShaders) *shaderMap = m_MaterialShaders;
     m_MaterialShaders.clear();
     return model;
+}
+
+void XFileModel::BuildGeometry(RenModel& model, bool blended, ResourceShaderMap* shaderMap, bool baseLevel) {
+    m_pRootFrame->ResetTransforms();
+    UpdateCombinedTransforms(m_pRootFrame, MatrixIdentity());
+    if (m_NumVertices > kMaxVertices) return;
+    std::vector<XFileFrame*> frames;
+    uint32_t slots = 0;
+    CollectMeshFrames(m_pRootFrame, frames, slots);
+    if (!blended) slots = 0;
+    std::vector<RenModelBoneInfo> bones(slots);
+
+    // Bone slots: one per bone of a frame's skin (hung on the bone's frame as a new child that
+    // carries the slot), else one for the frame itself.
+    if (blended) {
+        uint32_t h = 1;
+        for (XFileFrame* frame : frames) {
+            XFileMeshContainer& c = *frame->m_pMeshes;
+            if (c.m_NumBones == 0) {
+                frame->m_BoneIndex = h;
+                bones[h - 1] = RenModelBoneInfo(h, 0, frame->m_Name);
+                frame->m_Transform = MatrixMultiply(AxisNormaliser(frame->m_CombinedTransform), frame->m_Transform);
+                ++h;
+                continue;
+            }
+            for (uint32_t i = 0; i < c.m_NumBones; ++i, ++h) {
+                XFileFrame* boneFrame = c.m_ppBoneFrames[i];
+                const std::string& boneName = boneFrame ? boneFrame->m_Name : c.GetSkinInfo()->GetBoneName(i);
+                const std::string name =
+                    !frame->m_Name.empty() && !boneName.empty() ? frame->m_Name + "_" + boneName : boneName;
+                bones[h - 1] = RenModelBoneInfo(h, 0, name);
+                if (!boneFrame) continue;  // a bone naming no frame has nothing to hang from
+                const Matrix44 q = BoneMatrix(c, i);
+                XFileFrame* attached = NewFrame();
+                attached->SetName(name);
+                attached->m_BoneIndex = h;
+                attached->m_Transform = MatrixMultiply(AxisNormaliser(q), c.m_BoneOffsets[i]);
+                boneFrame->AddChild(attached);
+                boneFrame->m_BoneIndex = 0;
+            }
+        }
+    }
+
+    auto items = std::make_unique<RenModel::ItemList>();
+    std::vector<Matrix44> bindMatrices;
+    std::unique_ptr<RenMesh> merged;
+    RenShader* raw = RenShaderRawGeometry::Shared(m_bHasSkin);
+    // One part per range, drawn by its material's shader and by the raw-geometry shader.
+    auto addParts = [&](const XFileMeshContainer& work, const std::vector<CompiledRange>& ranges, uint32_t vertexBase,
+                        uint32_t indexBase, uint32_t firstSlot, uint32_t slotCount) {
+        for (const CompiledRange& r : ranges) {
+            RenShader* shader = ChooseShader(work, r.material, shaderMap, model);
+            const RenModelComponent part(&model, firstSlot, slotCount, RENPT_TRIANGLELIST, 0,
+                                         r.range.vertexStart + vertexBase, r.range.vertexCount,
+                                         r.range.faceStart * 3 + indexBase, r.range.faceCount, merged.get());
+            for (RenShader* drawer : {shader, raw}) {
+                auto* item = new RenModelComponentRef;
+                item->shader = drawer;
+                item->component = new RenModelComponent(part);
+                items->push_back(item);
+            }
+        }
+    };
+    bool geometry = true;
+    if (!blended) {
+        std::vector<MergeSource> sources;
+        for (XFileFrame* frame : frames) MergeFrameMeshes(frame, sources);
+        XFileMeshContainer work;
+        std::vector<CompiledRange> ranges;
+        geometry = AppendMeshes(sources, work, false) && (merged = CompileMesh(work, ranges));
+        if (geometry) addParts(work, ranges, 0, 0, 0, 0);
+    } else {
+        for (XFileFrame* frame : frames) {
+            const XFileMeshContainer& c = *frame->m_pMeshes;
+            const uint32_t b = uint32_t(bindMatrices.size());
+            const uint32_t slotCount = std::max<uint32_t>(c.m_NumBones, 1);
+            if (c.m_NumBones == 0) {
+                const Matrix44& w = frame->m_CombinedTransform;
+                bindMatrices.push_back(MatrixMultiply(AxisNormaliser(w), w));
+                if (XFileFrame* ancestor = frame->FindBoneAncestor()) bones[b].second = ancestor->m_BoneIndex;
+            }
+            for (uint32_t i = 0; i < c.m_NumBones; ++i) {
+                const Matrix44 q = BoneMatrix(c, i);
+                bindMatrices.push_back(MatrixMultiply(AxisNormaliser(q), q));
+                if (XFileFrame* boneFrame = c.m_ppBoneFrames[i])
+                    if (XFileFrame* ancestor = boneFrame->FindBoneAncestor()) bones[b + i].second = ancestor->m_BoneIndex;
+            }
+            std::vector<MergeSource> sources;
+            MergeFrameMeshes(frame, sources);
+            XFileMeshContainer work;
+            std::vector<CompiledRange> ranges;
+            std::unique_ptr<RenMesh> part;
+            if (!AppendMeshes(sources, work, true) || !(part = CompileMesh(work, ranges))) {
+                geometry = false;
+                break;
+            }
+            uint32_t vertexBase = 0, indexBase = 0;
+            if (!merged || !merged->GetVertexBuffer()) {
+                merged = std::move(part);
+            } else {
+                vertexBase = merged->GetVertexCount();
+                indexBase = merged->GetIndexCount();
+                if (uint64_t(vertexBase) + part->GetVertexCount() > kMaxVertices) {
+                    geometry = false;
+                    break;
+                }
+                merged->Append(*part, true);
+            }
+            addParts(work, ranges, vertexBase, indexBase, b + 1, slotCount);
+        }
+    }
+    auto skeleton = std::make_unique<Skeleton>();
+    for (const RenModelBoneInfo& bone : bones)
+        skeleton->AddBone(bone.name, int32_t(bone.second) - 1, int32_t(bone.matrixIndex));
+    model.SetSkeleton(std::move(skeleton));
+    if (geometry && merged && merged->GetVertexBuffer()) {
+        // Parts made before an append point at the mesh that grew: it stays the same object.
+        for (RenModelComponentRef* item : *items) item->component->mesh = merged.get();
+        model.Initialise(merged.release(), nullptr, items.release(), bindMatrices, bones, nullptr, true, false, baseLevel);
+        return;
+    }
+    for (RenModelComponentRef* item : *items) {
+        delete item->component;
+        delete item;
+    }
 }

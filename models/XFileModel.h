@@ -1,8 +1,9 @@
 // XFileModel: one ".x" source model imported for compilation. The constructor reads the file
 // (through the file system: packs or disk) into a tree of XFileFrame records under an unnamed
-// root, each Mesh data object becoming an XFileMeshContainer on its frame with its vertices,
-// triangles and materials; BuildRenModel then turns the import into a rigid or blended render
-// model and names a shader resource for every material of the file.
+// root, each Mesh data object becoming an XFileMeshContainer on its frame that holds the mesh as
+// the mesh load made it (platform/mesh), its skin bound to the frames its bones name, and its
+// materials; BuildRenModel then finishes the meshes (weld, optimise, target layout, tangents),
+// merges them into one render mesh and names a shader resource for every material of the file.
 //
 // What the import keeps of a material: the device material block (ambient set to diffuse,
 // black specular replaced by diffuse), its name from the material list, its texture. An exporter
@@ -10,7 +11,8 @@
 // "NoTexture", a mesh without materials gets one white "Material".
 //
 // The exporter's header object (its own template GUID) carries the material stamp: its version,
-// a float; above 0 the file dictates its render materials.
+// a float; above 0 the file dictates its render materials, from 1.0 on the data objects inside
+// its Material objects are kept raw for the material shaders they describe.
 #pragma once
 
 #include <cstdint>
@@ -19,37 +21,53 @@
 #include <string>
 #include <vector>
 
+#include "models/import/XFileMesh.h"
 #include "platform/math/MathTypes.h"
+#include "platform/xfile/XFile.h"
 #include "render/shaders/RenShaderKinds.h"
 #include "render/shaders/ResourceShader.h"
 
+class RenMesh;
 class RenModel;
-namespace xfile {
-class DataObject;
-}
+class TextureHandle;
+class XFileFrame;
+
+// One data object found inside a Material, kept as read (its template, strings and numbers in
+// file order, its own child objects) until the material shaders are made from it.
+struct XFileMaterialData {
+    std::string m_MaterialName;
+    xfile::Guid m_Type;
+    std::string m_TemplateName;
+    std::vector<std::string> m_Strings;
+    std::vector<double> m_Numbers;
+    std::vector<std::unique_ptr<XFileMaterialData>> m_Children;
+};
 
 class XFileMeshContainer {
 public:
     std::string m_Name;
-    // One entry per vertex: a vertex is a distinct (position, normal) pair of the file's faces.
-    std::vector<Vec3> positions;
-    std::vector<Vec3> normals;
-    std::vector<Vec2> uvs;
-    std::vector<uint32_t> colours;  // 0xAARRGGBB, white without vertex colours
-    // Three per triangle (faces of more corners are fanned), and the triangle's material.
-    std::vector<uint32_t> indices;
-    std::vector<uint32_t> attributes;
+    // The mesh (as loaded, then prepared, converted and finished), its skin, adjacency, attribute
+    // table and bone combinations.
+    modelimport::XFileMesh m_Mesh;
 
     std::vector<RenMaterialColours> m_pMaterials;
     std::vector<std::string> m_MaterialNames;
     std::vector<std::string> m_TextureNames;  // as the import resolved them
     uint32_t m_NumMaterials = 0;
-    uint32_t m_NumBones = 0;  // skins come later: always 0
+
+    // Per bone of the skin: its frame (null when its name matches no frame), that frame's
+    // combined transform (null likewise: never read then) and its offset matrix.
+    uint32_t m_NumBones = 0;
+    std::vector<XFileFrame*> m_ppBoneFrames;
+    std::vector<const Matrix44*> m_ppBoneMatrices;
+    std::vector<Matrix44> m_BoneOffsets;
 
     XFileMeshContainer* m_pNext = nullptr;  // next container of the same frame (not owned)
 
-    uint32_t GetNumVertices() const { return uint32_t(positions.size()); }
-    uint32_t GetNumFaces() const { return uint32_t(attributes.size()); }
+    mesh::Mesh* GetMesh() const { return m_Mesh.mesh.get(); }
+    mesh::SkinInfo* GetSkinInfo() const { return m_Mesh.skin.get(); }
+    uint32_t GetNumVertices() const { return m_Mesh.mesh ? m_Mesh.mesh->GetNumVertices() : 0; }
+    uint32_t GetNumFaces() const { return m_Mesh.mesh ? m_Mesh.mesh->GetNumFaces() : 0; }
 };
 
 class XFileFrame {
@@ -98,28 +116,74 @@ public:
     uint32_t GetNumVertices() const { return m_NumVertices; }
     uint32_t GetNumFaces() const { return m_NumFaces; }
     bool HasVertexColours() const { return m_bHasVertexColours; }
+    bool HasSkin() const { return m_bHasSkin; }
+    uint32_t GetMaxVertexInfluences() const { return m_MaxVertexInfluences; }
     const std::string& GetFolder() const { return m_Folder; }
+    // The layout finished meshes take: rigid, or skinned once a skin was converted.
+    const gfx::VertexElement* GetVertexDeclaration() const { return m_pVertexDeclaration; }
+    // Messages of meshes that were skipped (damaged, or a skin that cannot be drawn).
+    const std::vector<std::string>& GetWarnings() const { return m_Warnings; }
+    // Material data objects kept raw (exporter version 1.0 on), in file order.
+    const std::vector<std::unique_ptr<XFileMaterialData>>& GetPendingMaterialData() const {
+        return m_PendingMaterialData;
+    }
 
-    // The render model of the import: blended (52-byte vertices, one bone slot per mesh frame)
-    // or rigid (48-byte vertices, every mesh in model space). All meshes merge into one mesh,
-    // one part per material name (per frame when blended), each part drawn by its material
-    // shader and by the raw-geometry shader. `shaderMap` (may be null) gives shaders by material
+    // The finishing steps, also run by the build: every container of the frame and its subtree
+    // not yet finished (or every one with `all`); one container.
+    void FinishMeshes(XFileFrame* frame, bool all);
+    void FinishMesh(XFileMeshContainer* container);
+    bool ComputeTangents(XFileMeshContainer* container);
+    // The texture's file part in the model's folder, relative to the data root when it lies below.
+    std::string MakeTexturePath(const std::string& name) const;
+    // Sets the handle to the first of: the texture beside the model, the part of the name from
+    // "ArtAssets" on, the name as written; else "FlatNormals_N.tga" (normal maps) or
+    // "NoTexture.tga". An empty name goes straight to the last.
+    void ResolveTexture(TextureHandle& handle, const std::string& name, bool normalMap) const;
+
+    // The render model of the import: blended (52-byte vertices, one bone slot per bone of a
+    // frame's skin, else per mesh frame) or rigid (every mesh in model space). The meshes are
+    // finished and merged into one mesh, one part per material name (per frame when blended),
+    // each part drawn by its material shader and by the raw-geometry shader. `shaderMap` (may be null) gives shaders by material
     // name and gets the ones chosen; `baseLevel` builds the shadow volume. The caller owns the
     // model. More than 65535 vertices, or no frames, give a model without geometry.
     RenModel* BuildRenModel(bool blended, ResourceShaderMap* shaderMap, bool baseLevel);
 
     static constexpr uint32_t kMaxVertices = 65535;
+    // Frames may nest this deep; a file that nests deeper is refused.
+    static constexpr uint32_t kMaxFrameDepth = 256;
+    // Frames one file may make (references can repeat a subtree).
+    static constexpr uint32_t kMaxFrames = 1u << 16;
     static constexpr float kTicksPerSecond = 4800.0f;
 
 private:
+    // A mesh container's source for a merge, with the matrix its vertices go through.
+    struct MergeSource {
+        XFileMeshContainer* container;
+        Matrix44 world;
+    };
+    // One drawn range of a compiled mesh and the material it uses.
+    struct CompiledRange {
+        mesh::AttributeRange range;
+        uint32_t material;
+    };
+
     void Load(const uint8_t* data, size_t size);
     bool ReadDataObject(const xfile::DataObject& object, XFileFrame* parent);
     bool ReadMesh(const xfile::DataObject& object, XFileFrame* parent);
-    void ReadMaterials(const xfile::DataObject& list, XFileMeshContainer& mesh, uint32_t faceCount,
-                       std::vector<uint32_t>& faceMaterials);
+    void ReadMaterialData(const std::string& material, const xfile::DataObject& object, XFileMaterialData* parent);
     XFileFrame* NewFrame();
+    void Warn(const std::string& message);
+    // Skin bones to frames, for the frame's containers and those of its subtree.
+    void BindBones(XFileFrame* frame);
+    void ConvertToIndexedBlended(XFileFrame* frame);
+    void ConvertSkinnedMeshes();
     void UpdateCombinedTransforms(XFileFrame* frame, const Matrix44& parent);
-    void CollectMeshFrames(XFileFrame* frame, std::vector<XFileFrame*>& list);
+    // Frames with meshes in pre-order; `slots` gets the bone slots they need.
+    void CollectMeshFrames(XFileFrame* frame, std::vector<XFileFrame*>& list, uint32_t& slots);
+    void MergeFrameMeshes(XFileFrame* frame, std::vector<MergeSource>& sources) const;
+    bool AppendMeshes(const std::vector<MergeSource>& sources, XFileMeshContainer& target, bool blended) const;
+    std::unique_ptr<RenMesh> CompileMesh(XFileMeshContainer& work, std::vector<CompiledRange>& ranges);
+    void BuildGeometry(RenModel& model, bool blended, ResourceShaderMap* shaderMap, bool baseLevel);
     RenShader* ChooseShader(const XFileMeshContainer& mesh, uint32_t material, ResourceShaderMap* shaderMap,
                             RenModel& model);
     RenShader* PickShader(const XFileMeshContainer& mesh, uint32_t material, const std::string& n,
@@ -128,15 +192,21 @@ private:
     std::string m_Path;
     std::string m_Folder;
     std::string m_Error;
+    std::vector<std::string> m_Warnings;
     uint32_t m_NumVertices = 0;
     uint32_t m_NumFaces = 0;
+    uint32_t m_MaxVertexInfluences = 0;
     bool m_bHasSkin = false;
     bool m_bHasVertexColours = false;
     bool m_bHasMeshes = false;
     float m_ExporterVersion = 0.0f;
+    const gfx::VertexElement* m_pVertexDeclaration = modelimport::kRigidLayout;
     XFileFrame* m_pRootFrame = nullptr;
     std::vector<std::unique_ptr<XFileFrame>> m_Frames;              // owns every frame
     std::vector<std::unique_ptr<XFileMeshContainer>> m_Containers;  // owns every container
+    std::vector<const xfile::DataObject*> m_ReadStack;              // frame objects being read
+    size_t m_ObjectsRead = 0;
+    std::vector<std::unique_ptr<XFileMaterialData>> m_PendingMaterialData;
     ResourceShaderMap m_MaterialShaders;
     std::map<std::string, RenShader*> m_BuildShaders;  // material name -> shader, for one build
 };

@@ -24,3 +24,19 @@ void ObjectiveManager::Clear() {
     m_CurrentObjective = -1;
     ++m_ClearCount;
 }
+
+void ObjectiveManager::ClearUsedAndCollected() {
+    m_UsedObjects.clear();
+    m_CollectedItems.clear();
+    ++m_UsedAndCollectedClears;
+}
+
+void ObjectiveManager::SetObjectUsed(const std::string& objectName) {
+    auto found = m_UsedObjects.find(objectName);
+    if (found != m_UsedObjects.end()) found->second = true;
+}
+
+bool ObjectiveManager::IsObjectUsed(const std::string& objectName) const {
+    auto found = m_UsedObjects.find(objectName);
+    return found != m_UsedObjects.end() && found->second;
+}

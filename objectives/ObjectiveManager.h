@@ -1,7 +1,14 @@
 // ObjectiveManager: the level's objectives, made on first use and deleted when the session
 // ends. This first slice keeps the per-frame processing with the frame's step, the number of the
-// current objective, which a saved state keeps, and the steps a saved state's load takes.
+// current objective, which a saved state keeps, the steps a saved state's load takes, and the
+// bookkeeping of usable objects and items: which usable objects an objective waits for and
+// whether they have been used, which objective items have been collected, and the items that
+// the level's usable objects require.
 #pragma once
+
+#include <map>
+#include <set>
+#include <string>
 
 #include "core/ProgramSingleton.h"
 
@@ -32,8 +39,26 @@ public:
     void ReadQuickSave(const PQVariableSet& set);
     // Empties the objective map: no objective is current.
     void Clear();
-    // Empties the used-object and collected-item lists.
-    void ClearUsedAndCollected() { ++m_UsedAndCollectedClears; }
+    // Empties the used-object table and the collected-item set (not the required items).
+    void ClearUsedAndCollected();
+
+    // ---- Usable objects and items ----------------------------------------------------------
+    // An objective waits for the use of the object: it enters the used-object table as not
+    // used (an entry already there is set back to not used).
+    void AwaitObjectUse(const std::string& objectName) { m_UsedObjects[objectName] = false; }
+    // The object has been used: its entry becomes true. A name that nothing awaits is ignored.
+    void SetObjectUsed(const std::string& objectName);
+    bool IsObjectUsed(const std::string& objectName) const;
+    void ForgetObjectUse(const std::string& objectName) { m_UsedObjects.erase(objectName); }
+    const std::map<std::string, bool>& GetUsedObjects() const { return m_UsedObjects; }
+
+    void AddCollectedItem(const std::string& itemName) { m_CollectedItems.insert(itemName); }
+    void RemoveCollectedItem(const std::string& itemName) { m_CollectedItems.erase(itemName); }
+    bool IsItemCollected(const std::string& itemName) const { return m_CollectedItems.count(itemName) != 0; }
+
+    // The items that the level's usable objects require ("InvItem"), by name, in name order.
+    void AddRequiredItem(const std::string& itemName) { m_RequiredItems.insert(itemName); }
+    const std::set<std::string>& GetRequiredItems() const { return m_RequiredItems; }
     // After a load: the objectives in their order, the saved current one resumed, the global
     // objective list rebuilt.
     void OrderObjectives() { ++m_OrderCount; }
@@ -59,4 +84,7 @@ private:
     unsigned m_UsedAndCollectedClears = 0;
     unsigned m_OrderCount = 0;
     unsigned m_GlobalListBuilds = 0;
+    std::map<std::string, bool> m_UsedObjects;   // byte-wise name order
+    std::set<std::string> m_CollectedItems;
+    std::set<std::string> m_RequiredItems;
 };

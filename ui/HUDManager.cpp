@@ -80,8 +80,13 @@ void HUDManager::LoadFont() {
     if (!m_Font) m_Font = std::make_unique<RenFont>(kFontTexture, kFontWidths);
 }
 
+void HUDManager::SetUserInfoText(const TextLine& line) {
+    if (m_UserInfoBox) m_UserInfoBox->AddLine(line);
+}
+
 void HUDManager::ReleaseDeviceResources() {
     // The boxes measure and draw with the font: none may outlive it.
+    m_UserInfoBox.reset();
     m_StatusBox.reset();
     m_Font.reset();
 }
@@ -91,14 +96,21 @@ void HUDManager::CreateElements() {
     m_StatusText->Init(L"", VirtualScreenWidth * 0.5f, kStatusLineY, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f,
                        kCentredShadowed | RenFont::kBottom);
     m_StatusText->SetShown(false);
+    // The text boxes in their drawing order: the user-information box, then the status box.
+    const int32_t* u = kUserInfoBoxRect;
+    m_UserInfoBox = std::make_unique<TextBoxUserInfo>(u[0], u[1], u[2], u[3], m_Font.get(), kUserInfoBoxScale);
     const int32_t* r = kStatusBoxRect;
     m_StatusBox = std::make_unique<TextBoxUserInfo>(r[0], r[1], r[2], r[3], m_Font.get(), kStatusBoxScale);
+    // Made shown, hidden before the first frame is drawn.
+    m_UseIconVisible = false;
     m_ElementsMade = true;
 }
 
 void HUDManager::ReleaseElements() {
     m_StatusText.reset();
+    m_UserInfoBox.reset();
     m_StatusBox.reset();
+    m_UseIconVisible = false;
     m_ElementsMade = false;
 }
 
@@ -118,6 +130,7 @@ void HUDManager::Update(int playerNumber, float frameSeconds) {
     // frame's stack from the start again.
     HUDBar::ResetEdgeStacks();
     if (m_StatusBox) m_StatusBox->Update(frameSeconds);
+    if (m_UserInfoBox && m_Enabled) m_UserInfoBox->Update(frameSeconds);
     if (m_StatusText) {
         m_StatusText->SetShown(m_StatusLineShown && !m_StatusLine.empty());
         if (m_StatusText->text != m_StatusLine) m_StatusText->SetText(m_StatusLine);
@@ -139,8 +152,12 @@ void HUDManager::Draw() {
             text->alpha = own;
         }
         m_Font->EndBatch();
+        // The icon's sprite comes with the HUD's sprite sheet; until then the pass counts it.
+        if (m_UseIconVisible) ++m_UseIconDraws;
         Reset2DRenderState();
+        if (m_UserInfoBox) m_UserInfoBox->Draw();
     }
+    m_UseIconVisible = false;
     // The session's notices show even with the HUD off.
     if (m_StatusBox) m_StatusBox->Draw();
     ++m_DrawCount;

@@ -1,7 +1,7 @@
 // HUDManager: the head-up display, made on first use. This slice keeps the HUD switch, the
-// status line, the status box of session messages, the HUD string table, the per-frame run of
-// the effect list, the marker slots, the HUD-wide opacity factors and the calls the application
-// makes around a level.
+// status line, the status box of session messages, the user-information box, the use icon, the
+// HUD string table, the per-frame run of the effect list, the marker slots, the HUD-wide opacity
+// factors and the calls the application makes around a level.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,7 @@
 class HudTextElement;
 class RenFont;
 class ResourceStringTable;
+class TextLine;
 class TextBoxUserInfo;
 template <class T>
 class ResourcePtr;
@@ -44,6 +45,20 @@ public:
                            double value);
     const SessionMessage& GetLastSessionMessage() const { return m_LastMessage; }
     unsigned GetSessionMessageCount() const { return m_MessageCount; }
+
+    // ---- Indicators and text boxes fed by game code ---------------------------------------
+    // Shows or hides the use icon. Shown, it is drawn by the next pass and hidden again after
+    // it: whoever wants it shown says so every frame.
+    void SetUseIconVisible(bool visible) { m_UseIconVisible = visible; }
+    bool IsUseIconVisible() const { return m_UseIconVisible; }
+    unsigned GetUseIconDrawCount() const { return m_UseIconDraws; }
+    // Adds the line to the user-information box (the player's items, weapons and usable
+    // objects); nothing while the level's elements do not exist.
+    void SetUserInfoText(const TextLine& line);
+    TextBoxUserInfo* GetUserInfoBox() const { return m_UserInfoBox.get(); }
+    // Where the user-information box stands, and its text scale.
+    static constexpr int32_t kUserInfoBoxRect[4] = {153, 430, 870, 652};
+    static constexpr float kUserInfoBoxScale = 0.6f;
 
     // The HUD text of a key from the HUD string table; "[" + key + "]" while no table is bound
     // or when the table lacks the key.
@@ -90,13 +105,15 @@ public:
     void ReleaseDeviceResources();
     RenFont* GetFont() const { return m_Font.get(); }
     // The per-frame update for one player (its number, from 1), timed by the HUD's own clock:
-    // the bars' edge stacks start again, the status line takes its text and the status box
-    // ages its line by the seconds since the previous update.
+    // the bars' edge stacks start again, the status line takes its text, the status box ages
+    // its line by the seconds since the previous update, and so does the user-information box
+    // while the HUD is on.
     void Update(int playerNumber);
     void Update(int playerNumber, float frameSeconds);
     // The HUD's pass, after its update. While the HUD is on: the screen-element state
     // (HUDDrawState.h), then every shown text in one batch of the HUD font, each text's alpha
-    // multiplied by AlphaModifier. Then the status box, whether the HUD is on or not.
+    // multiplied by AlphaModifier, the use icon when shown, and the user-information box. Then
+    // the status box, whether the HUD is on or not. The use icon is hidden after every pass.
     void Draw();
     // The status line, and the box that shows the session's messages.
     HudTextElement* GetStatusText() const { return m_StatusText.get(); }
@@ -140,6 +157,9 @@ private:
     std::unique_ptr<RenFont> m_Font;
     std::unique_ptr<HudTextElement> m_StatusText;
     std::unique_ptr<TextBoxUserInfo> m_StatusBox;
+    std::unique_ptr<TextBoxUserInfo> m_UserInfoBox;
+    bool m_UseIconVisible = false;
+    unsigned m_UseIconDraws = 0;
     Timer m_Clock;
     long double m_LastUpdateTime = 0.0L;
     unsigned m_DrawCount = 0;

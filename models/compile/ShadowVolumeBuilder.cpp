@@ -229,16 +229,8 @@ void ShadowVolumeBuilder::WeldAndOptimize(std::unique_ptr<mesh::Mesh>& m) {
 
 void ShadowVolumeBuilder::CreateMeshes(std::vector<RenMesh*>& out) {
     for (const std::unique_ptr<mesh::Mesh>& finished : m_Finished) {
-        RenMeshSource source;
-        source.bytesPerVertex = finished->GetStride();
-        source.vertexCount = finished->GetNumVertices();
-        source.vertices = finished->GetVertices();
-        source.faceCount = finished->GetNumFaces();
-        source.indices = finished->LockIndexBuffer();
-        source.indices32 = finished->Is32Bit();
         auto* mesh = new RenMesh;
-        mesh->CreateFromMesh(&source);
-        finished->Unlock();
+        mesh->CreateFromMesh(*finished);
         out.push_back(mesh);
     }
     m_Finished.clear();

@@ -59,6 +59,32 @@ uint32_t BlendOffset(const mesh::Mesh& m) {
     return e ? e->offset : 0;
 }
 
+// Each vertex's strongest palette slot becomes the model bone of its face's palette, in the
+// lowest byte, the others 0 (a slot outside the palette, or an unused one, reads bone 0). Done
+// before welding: two copies of a vertex in different palettes may carry the same slot for
+// different bones, and only their bones tell whether they are one vertex.
+void PaletteSlotsToBones(XFileMesh& m) {
+    mesh::Mesh& x = *m.mesh;
+    const uint32_t at = BlendOffset(x);
+    if (at == 0 || !mesh::IndicesValid(x)) return;
+    std::vector<bool> done(x.GetNumVertices(), false);
+    for (uint32_t f = 0; f < x.GetNumFaces(); ++f) {
+        const uint32_t palette = x.GetAttributes()[f];
+        const std::vector<uint32_t>* bones = palette < m.combinations.size() ? &m.combinations[palette].boneId : nullptr;
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t v = x.GetIndex(size_t(f) * 3 + size_t(k));
+            if (done[v]) continue;
+            done[v] = true;
+            uint8_t* p = x.GetVertex(v) + at;
+            const uint8_t slot = p[0];
+            uint32_t bone = bones && slot < bones->size() ? (*bones)[slot] : 0;
+            if (bone == mesh::kNoBone) bone = 0;
+            const uint8_t value[4] = {uint8_t(bone & 0xFF), 0, 0, 0};
+            std::memcpy(p, value, 4);
+        }
+    }
+}
+
 }  // namespace
 
 bool FinishMesh(XFileMesh& m, const gfx::VertexElement* layout, int64_t& faceChange, int64_t& vertexChange) {
@@ -67,6 +93,7 @@ bool FinishMesh(XFileMesh& m, const gfx::VertexElement* layout, int64_t& faceCha
     m.finished = true;
     const int64_t faces = m.mesh->GetNumFaces(), vertices = m.mesh->GetNumVertices();
 
+    if (m.indexedBlended) PaletteSlotsToBones(m);
     mesh::WeldVertices(*m.mesh);
     if (auto optimised = mesh::Optimize(*m.mesh, mesh::kOptCompact | mesh::kOptAttrSort | mesh::kOptVertexCache)) {
         m.mesh = std::move(optimised);
@@ -74,23 +101,11 @@ bool FinishMesh(XFileMesh& m, const gfx::VertexElement* layout, int64_t& faceCha
     }
     std::unique_ptr<mesh::Mesh> clone = m.mesh->Clone(m.mesh->GetOptions(), layout);
     if (clone && m.indexedBlended) {
+        // The bones go over byte for byte, whatever type the new layout gives the element.
         const uint32_t from = BlendOffset(*m.mesh), to = BlendOffset(*clone);
         if (from != 0 && to != 0) {
             for (uint32_t v = 0; v < clone->GetNumVertices(); ++v) {
                 std::memcpy(clone->GetVertex(v) + to, m.mesh->GetVertex(v) + from, 4);
-            }
-            // Palette slot of the strongest bone → the model's bone number, in the lowest byte.
-            const auto& table = clone->GetAttributeTable();
-            for (size_t i = 0; i < table.size() && i < m.combinations.size(); ++i) {
-                const auto& bones = m.combinations[i].boneId;
-                const uint32_t end = std::min(table[i].vertexStart + table[i].vertexCount, clone->GetNumVertices());
-                for (uint32_t v = table[i].vertexStart; v < end; ++v) {
-                    uint8_t* p = clone->GetVertex(v) + to;
-                    const uint8_t slot = p[0];
-                    const uint32_t bone = slot < bones.size() ? bones[slot] : 0;
-                    const uint8_t value[4] = {uint8_t(bone & 0xFF), 0, 0, 0};
-                    std::memcpy(p, value, 4);
-                }
             }
         }
     }

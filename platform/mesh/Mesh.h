@@ -69,6 +69,8 @@ public:
     uint32_t GetLockCount() const { return m_Locks; }
 
     const uint8_t* GetVertices() const { return m_Vertices.data(); }
+    // The index buffer's bytes (16- or 32-bit indices, three per face).
+    const void* GetIndices() const { return m_Indices.data(); }
     uint8_t* GetVertex(uint32_t i) { return m_Vertices.data() + size_t(i) * m_Stride; }
     const uint8_t* GetVertex(uint32_t i) const { return m_Vertices.data() + size_t(i) * m_Stride; }
     // Index `i` of the index buffer (three per face), whatever its width.

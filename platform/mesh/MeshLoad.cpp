@@ -183,6 +183,11 @@ LoadResult LoadMesh(const xfile::DataObject& object, const std::string& fileName
         cornerVertex[c] = it->second;
     }
     if (source.size() > kMaxMeshVertices) return damaged("too many vertices");
+    {
+        std::vector<bool> used(vertexCount, false);
+        for (uint32_t corner : corners) used[corner] = true;
+        for (bool u : used) out.unusedPositions += u ? 0 : 1;
+    }
 
     std::vector<VertexElement> layout;
     uint16_t offset = 0;

@@ -37,6 +37,8 @@ struct LoadedMesh {
     bool hasNormals = false;
     bool hasVertexColours = false;
     bool hasTextureCoords = false;
+    // Positions of the file that no face uses (they make no vertex).
+    uint32_t unusedPositions = 0;
     // From the skin header, when the file has one.
     uint32_t maxSkinWeightsPerVertex = 0;
     uint32_t maxSkinWeightsPerFace = 0;

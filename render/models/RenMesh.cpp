@@ -6,6 +6,7 @@
 #include "core/FileReader.h"
 #include "core/FileWriter.h"
 #include "platform/gfx/GfxTypes.h"
+#include "platform/mesh/Mesh.h"
 #include "render/device/RenBufferPools.h"
 #include "render/device/RenBuffers.h"
 
@@ -107,6 +108,17 @@ void RenMesh::CreateFromMesh(const RenMeshSource* source) {
     if (!Fill(*indices, static_cast<const uint8_t*>(source->indices), uint32_t(indexCount * 2))) return;
     m_VertexBuffer = std::move(vertices);
     m_IndexBuffer = std::move(indices);
+}
+
+void RenMesh::CreateFromMesh(const mesh::Mesh& source) {
+    RenMeshSource view;
+    view.bytesPerVertex = source.GetStride();
+    view.vertexCount = source.GetNumVertices();
+    view.vertices = source.GetVertices();
+    view.faceCount = source.GetNumFaces();
+    view.indices = source.GetIndices();
+    view.indices32 = source.Is32Bit();
+    CreateFromMesh(&view);
 }
 
 void RenMesh::Append(const RenMesh& other, bool rebaseIndices) {

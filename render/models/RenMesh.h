@@ -13,6 +13,9 @@
 
 class RenIndexBuffer;
 class RenVertexBuffer;
+namespace mesh {
+class Mesh;
+}
 
 // An imported mesh as the model import holds it in memory: its vertices back to back and its
 // faces as three indices each, 16-bit unless `indices32` is set.
@@ -44,6 +47,8 @@ public:
     // Fills an empty mesh from an imported one; a null mesh or one with 32-bit indices leaves it
     // empty, and so does one whose data is missing.
     void CreateFromMesh(const RenMeshSource* source);
+    // The same from a tool mesh of 16-bit indices; a 32-bit mesh leaves the buffers as they are.
+    void CreateFromMesh(const mesh::Mesh& source);
     // Replaces the buffers by ones holding this mesh's data followed by the other's. From a mesh
     // without both buffers, or of another stride, nothing changes. Pooled sources allocate the
     // joined buffers from their own pools. With `rebaseIndices` the other's indices are raised by

@@ -2,11 +2,14 @@
 // rules for global scripts, the difficulty variants, the root context, the start of play, the
 // sample installation from disk and a level served from a pack, and the way back from a damaged
 // level file.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <utility>
 
 #include "ai/AIEntity.h"
+#include "ai/AIManager.h"
+#include "ai/AIUsable.h"
 #include "ai/humans/ResourceHumanCharacter.h"
 #include "app/LevelLoader.h"
 #include "audio/AudioPlayableFolio.h"
@@ -24,6 +27,7 @@
 #include "game/PackFileSet.h"
 #include "level_support.h"
 #include "models/ModelDetailDynamicLists.h"
+#include "objectives/WorldObjectUsableAABB.h"
 #include "packages/CompiledAsset.h"
 #include "packages/PackBuilder.h"
 #include "player/ResourceObjectDropPod.h"
@@ -386,6 +390,17 @@ TEST_F(LevelLoadingTest, SampleInstallationLoadsAndStarts) {
         EXPECT_EQ(contact->GetLines()[0], ObjectRegistry::Instance().FindByName("Cinderholt_Contact_Call"));
         EXPECT_EQ(trooper->GetSpeechBank(), bank);
         EXPECT_TRUE(ResourceHumanCharacter::IsSpeechEnabled());
+
+        // The shaft's winch: a usable box in the session's list of usable objects, waiting
+        // for an objective to allow it, with its prompt from the level's strings.
+        auto* winch = dynamic_cast<WorldObjectUsableAABB*>(ObjectRegistry::Instance().FindByName("Cinderholt_ShaftWinch"));
+        ASSERT_NE(winch, nullptr);
+        const AIManager::UsableList& usables = session.GetAIManager()->GetUsables();
+        EXPECT_NE(std::find(usables.begin(), usables.end(), static_cast<AIUsable*>(winch)), usables.end());
+        EXPECT_FALSE(winch->GetUsableFlag());
+        EXPECT_EQ(winch->GetActiveArea(), 1.5f);
+        EXPECT_EQ(winch->GetBox().GetMax(), Vec3(66, 2, 56));
+        EXPECT_EQ(std::wstring(winch->GetUsePrompt().GetText()), L"Work the winch to raise the mine cage.");
 
         // The opening conversation, in order, spoken by the narrator with its strings.
         auto* opening =

@@ -310,6 +310,8 @@ TEST_F(RecordFixture, TheSampleModelAndTheFuzzSeedsRead) {
     auto twin = Import(binary, "ArtAssets\\Globals\\Models\\Cairnstone_C.x");
     ASSERT_TRUE(twin->HasMeshes()) << twin->GetError();
     EXPECT_EQ(twin->GetExporterVersion(), 1.0f);
+    // The build finished the stone's meshes; finish the twin's alike.
+    twin->FinishMeshes(twin->GetRootFrame(), false);
     EXPECT_EQ(twin->GetNumVertices(), model->GetNumVertices());
     EXPECT_EQ(twin->GetNumFaces(), model->GetNumFaces());
     for (const char* frame : {"Cairnstone", "Capstone"}) {
@@ -319,9 +321,15 @@ TEST_F(RecordFixture, TheSampleModelAndTheFuzzSeedsRead) {
         EXPECT_EQ(std::memcmp(&a->m_BindTransform, &b->m_BindTransform, 64), 0) << frame;
         ASSERT_TRUE(a->m_pMeshes && b->m_pMeshes) << frame;
         EXPECT_EQ(a->m_pMeshes->m_MaterialNames, b->m_pMeshes->m_MaterialNames) << frame;
-        EXPECT_EQ(a->m_pMeshes->indices, b->m_pMeshes->indices) << frame;
-        EXPECT_EQ(std::memcmp(a->m_pMeshes->positions.data(), b->m_pMeshes->positions.data(),
-                              a->m_pMeshes->positions.size() * sizeof(Vec3)), 0) << frame;
+        const mesh::Mesh* ma = a->m_pMeshes->GetMesh();
+        const mesh::Mesh* mb = b->m_pMeshes->GetMesh();
+        ASSERT_TRUE(ma && mb) << frame;
+        ASSERT_EQ(ma->GetStride(), mb->GetStride()) << frame;
+        ASSERT_EQ(ma->GetNumVertices(), mb->GetNumVertices()) << frame;
+        ASSERT_EQ(ma->GetNumFaces(), mb->GetNumFaces()) << frame;
+        EXPECT_EQ(std::memcmp(ma->GetVertices(), mb->GetVertices(), size_t(ma->GetNumVertices()) * ma->GetStride()), 0)
+            << frame;
+        for (size_t i = 0; i < size_t(ma->GetNumFaces()) * 3; ++i) ASSERT_EQ(ma->GetIndex(i), mb->GetIndex(i)) << frame;
     }
 
     for (const char* seed : {"seed-one-level", "seed-two-levels"}) {

@@ -107,48 +107,70 @@ Mesh Dotted { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;
     EXPECT_EQ(names, (std::set<std::string>{"Material", "MaterialWithNoName"}));
 }
 
-TEST_F(ModelFixture, DamagedMeshesAreRefusedWholeWithAMessageNamingTheFile) {
+TEST_F(ModelFixture, DamagedMeshesAreSkippedWithAMessageNamingTheFileAndTheRestLoads) {
     const struct {
         const char* what;
         const char* mesh;
+        bool refusesFile;  // damage outside a mesh refuses the file whole
     } cases[] = {
-        {"vertex count beyond the data", "Mesh M { 99; 0;0;0;; 1; 3;0,0,0;; }"},
-        {"face index outside the vertices", "Mesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,3;; }"},
-        {"face of two corners", "Mesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 2;0,1;; }"},
-        {"face count beyond the data", "Mesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1000; 3;0,1,2;; }"},
-        {"negative count", "Mesh M { -3; 0;0;0;; 1; 3;0,1,2;; }"},
-        {"fractional count", "Mesh M { 2.5; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }"},
+        {"vertex count beyond the data", "Mesh M { 99; 0;0;0;; 1; 3;0,0,0;; }", false},
+        {"face index outside the vertices", "Mesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,3;; }", false},
+        {"face of two corners", "Mesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 2;0,1;; }", false},
+        {"face count beyond the data", "Mesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1000; 3;0,1,2;; }", false},
+        {"negative count", "Mesh M { -3; 0;0;0;; 1; 3;0,1,2;; }", false},
+        {"fractional count", "Mesh M { 2.5; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }", false},
         {"normal index outside the normals",
-         "Mesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; MeshNormals { 1; 0;0;1;; 1; 3;0,0,1;; } }"},
+         "Mesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; MeshNormals { 1; 0;0;1;; 1; 3;0,0,1;; } }", false},
         {"normal faces unlike the faces",
-         "Mesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; MeshNormals { 1; 0;0;1;; 2; 3;0,0,0;, 3;0,0,0;; } }"},
+         "Mesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; MeshNormals { 1; 0;0;1;; 2; 3;0,0,0;, 3;0,0,0;; } }", false},
         {"texture coordinates unlike the vertices",
-         "Mesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; MeshTextureCoords { 2; 0;0;, 1;1;; } }"},
+         "Mesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; MeshTextureCoords { 2; 0;0;, 1;1;; } }", false},
         {"colour of a missing vertex",
-         "Mesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; MeshVertexColors { 1; 7;1;1;1;1;; } }"},
+         "Mesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; MeshVertexColors { 1; 7;1;1;1;1;; } }", false},
         {"face material outside the materials",
          "Mesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; MeshMaterialList { 1; 1; 4;; Material { 1;1;1;1;; 1; 0;0;0;; "
-         "0;0;0;; } } }"},
-        {"fewer materials than counted",
-         "Mesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; MeshMaterialList { 2; 1; 0;; Material { 1;1;1;1;; 1; "
-         "0;0;0;; 0;0;0;; } } }"},
+         "0;0;0;; } } }",
+         false},
         {"material short of numbers",
-         "Mesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; MeshMaterialList { 1; 1; 0;; Material { 1;1;1;; } } }"},
-        {"frame transform short of numbers", "Frame F { FrameTransformMatrix { 1,0,0; } }"},
+         "Mesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; MeshMaterialList { 1; 1; 0;; Material { 1;1;1;; } } }", false},
+        {"frame transform short of numbers", "Frame F { FrameTransformMatrix { 1,0,0; } }", true},
     };
     for (const auto& c : cases) {
-        // A good mesh first: a damaged one after it still refuses the file.
         const std::string text = std::string("xof 0303txt 0032\nMesh Good { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }\n") +
                                  c.mesh + "\n";
         auto model = Import(text, "wreck.x");
-        EXPECT_FALSE(model->HasMeshes()) << c.what;
-        EXPECT_EQ(model->GetRootFrame(), nullptr) << c.what;
         EXPECT_NE(model->GetError().find("\"wreck.x\""), std::string::npos) << c.what << ": " << model->GetError();
-        EXPECT_EQ(model->GetNumVertices(), 0u) << c.what;
         RenModel* built = model->BuildRenModel(false, nullptr, true);
-        EXPECT_EQ(built->GetSourceMainMesh(), nullptr) << c.what;
+        if (c.refusesFile) {
+            EXPECT_FALSE(model->HasMeshes()) << c.what;
+            EXPECT_EQ(model->GetRootFrame(), nullptr) << c.what;
+            EXPECT_EQ(model->GetNumVertices(), 0u) << c.what;
+            EXPECT_EQ(built->GetSourceMainMesh(), nullptr) << c.what;
+        } else {
+            // The good mesh alone.
+            ASSERT_TRUE(model->HasMeshes()) << c.what;
+            EXPECT_NE(model->GetError().find("\"M\""), std::string::npos) << c.what << ": " << model->GetError();
+            ASSERT_EQ(model->GetWarnings().size(), 1u) << c.what;
+            ASSERT_NE(model->GetRootFrame()->m_pMeshes, nullptr);
+            EXPECT_EQ(model->GetRootFrame()->m_NumMeshes, 1u) << c.what;
+            EXPECT_EQ(model->GetRootFrame()->m_pMeshes->m_Name, "Good") << c.what;
+            EXPECT_EQ(model->GetNumFaces(), 1u) << c.what;
+            ASSERT_NE(built->GetSourceMainMesh(), nullptr) << c.what;
+            EXPECT_EQ(built->GetSourceMainMesh()->GetVertexCount(), 3u) << c.what;
+        }
         delete built;
     }
+}
+
+TEST_F(ModelFixture, AMaterialListShortOfMaterialsLeavesTheRestUntextured) {
+    const char* const text = R"(xof 0303txt 0032
+Mesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; MeshMaterialList { 2; 1; 1;; Material Only { 1;1;1;1;; 1; 0;0;0;; 0;0;0;; } } }
+)";
+    auto model = Import(text);
+    ASSERT_TRUE(model->HasMeshes()) << model->GetError();
+    const XFileMeshContainer* mesh = model->GetRootFrame()->m_pMeshes;
+    ASSERT_EQ(mesh->m_NumMaterials, 2u);
+    EXPECT_EQ(mesh->m_MaterialNames, (std::vector<std::string>{"NoTexture", "NoTexture"}));
 }
 
 TEST_F(ModelFixture, RigidBuildMergesMaterialsOfOneNameAcrossMeshes) {

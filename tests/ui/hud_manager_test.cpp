@@ -12,6 +12,7 @@
 #include "render/scene/RenCamera.h"
 #include "render/screen/TextElement.h"
 #include "resources/ResourceStringTable.h"
+#include "resources/TextLine.h"
 #include "tests/render/screen/ScreenFixture.h"
 #include "ui/HUDBar.h"
 #include "ui/HUDManager.h"
@@ -144,6 +145,62 @@ TEST_F(HUDManagerTest, EachUpdateStartsTheEdgeStacksAgain) {
     EXPECT_EQ(HUDBar::GetLeftStackHeight(), 314.0f);
     hud.Update(1);  // timed by the HUD's clock
     EXPECT_EQ(HUDBar::GetLeftStackHeight(), 364.0f);
+}
+
+TEST_F(HUDManagerTest, TheUseIconLastsOneFrameAndTheUserInfoBoxShowsOnlyWithTheHUD) {
+    HUDManager& hud = HUDManager::Instance();
+    hud.SetUseIconVisible(true);
+    hud.SetUserInfoText(TextLine(L"before the level", 255, 255, 255, 255, 0.1));  // no box: dropped
+    hud.LoadFont();
+    hud.CreateElements();
+    EXPECT_FALSE(hud.IsUseIconVisible());  // hidden before the first frame
+    TextBoxUserInfo* box = hud.GetUserInfoBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->left, 153);
+    EXPECT_EQ(box->top, 430);
+    EXPECT_EQ(box->right, 870);
+    EXPECT_EQ(box->bottom, 652);
+    EXPECT_EQ(box->scale, 0.6f);
+    EXPECT_TRUE(box->GetLines().empty());
+
+    // Shown for one pass, then hidden again.
+    hud.SetUseIconVisible(true);
+    hud.Draw();
+    EXPECT_EQ(hud.GetUseIconDrawCount(), 1u);
+    EXPECT_FALSE(hud.IsUseIconVisible());
+    hud.Draw();
+    EXPECT_EQ(hud.GetUseIconDrawCount(), 1u);
+
+    hud.SetUserInfoText(TextLine(L"Press to open", 255, 255, 255, 255, 0.1));
+    hud.SetUserInfoText(TextLine(L"Press to close", 255, 255, 255, 255, 0.1));
+    ASSERT_EQ(box->GetLines().size(), 1u);
+    EXPECT_EQ(box->GetLines().front()->GetElement()->text, L"Press to close");
+    TakeDraws();
+    hud.Draw();
+    EXPECT_EQ(TakeDraws().size(), 1u);  // the user-information box's line
+
+    // With the HUD off the box is neither drawn nor aged, and the icon is not drawn.
+    hud.SetEnabled(false, 0.0f, 1.0f);
+    hud.SetUseIconVisible(true);
+    hud.Update(1, 5.0f);
+    EXPECT_EQ(box->GetLines().size(), 1u);
+    hud.Draw();
+    EXPECT_TRUE(TakeDraws().empty());
+    EXPECT_EQ(hud.GetUseIconDrawCount(), 1u);
+    EXPECT_FALSE(hud.IsUseIconVisible());
+    // Back on: a tenth of a second, then the quarter-second fade.
+    hud.SetEnabled(true, 0.0f, 1.0f);
+    hud.Update(1, 0.1f);
+    hud.Update(1, 0.1f);
+    ASSERT_EQ(box->GetLines().size(), 1u);
+    hud.Update(1, 0.3f);
+    hud.Update(1, 0.1f);
+    EXPECT_TRUE(box->GetLines().empty());
+
+    hud.ReleaseElements();
+    EXPECT_EQ(hud.GetUserInfoBox(), nullptr);
+    hud.SetUserInfoText(TextLine(L"after the level", 255, 255, 255, 255, 0.1));
+    hud.ReleaseDeviceResources();
 }
 
 }  // namespace

@@ -162,6 +162,41 @@ TEST(XFileMeshTest, PaletteSlotsMapThroughTheirCombination) {
     }
 }
 
+TEST(XFileMeshTest, EqualVerticesOfTwoPalettesStayApartWhenTheirBonesDiffer) {
+    // Two faces of the same corners, one per palette; slot 0 is bone 3 in the first palette and
+    // bone 9 in the second: welding must not make them one vertex.
+    XFileMesh x;
+    const gfx::VertexElement layout[] = {
+        {0, 0, gfx::kDeclTypeFloat3, 0, gfx::kDeclUsagePosition, 0},
+        {0, 12, gfx::kDeclTypeD3dColor, 0, gfx::kDeclUsageBlendIndices, 0},
+        gfx::kVertexElementEnd,
+    };
+    x.mesh = mesh::Mesh::Create(2, 6, 0, layout);
+    const float p[3][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    for (uint32_t v = 0; v < 6; ++v) {
+        std::memcpy(x.mesh->GetVertex(v), p[v % 3], 12);
+        x.mesh->SetIndex(v, v);
+    }
+    x.mesh->GetAttributes()[1] = 1;
+    x.indexedBlended = true;
+    for (uint32_t bone : {3u, 9u}) {
+        mesh::BoneCombination c;
+        c.boneId.assign(kPaletteSize, mesh::kNoBone);
+        c.boneId[0] = bone;
+        x.combinations.push_back(c);
+    }
+    int64_t df = 0, dv = 0;
+    ASSERT_TRUE(FinishMesh(x, kSkinnedLayout, df, dv));
+    EXPECT_EQ(x.mesh->GetNumVertices(), 6u);
+    for (uint32_t f = 0; f < 2; ++f) {
+        const uint32_t palette = x.mesh->GetAttributes()[f];
+        for (int k = 0; k < 3; ++k) {
+            const uint8_t* b = x.mesh->GetVertex(x.mesh->GetIndex(f * 3 + k)) + 12;
+            EXPECT_EQ(b[0], palette == 0 ? 3 : 9);
+        }
+    }
+}
+
 TEST(XFileMeshTest, RigidFinishingWeldsSortsAndClonesToTheModelLayout) {
     const gfx::VertexElement layout[] = {
         {0, 0, gfx::kDeclTypeFloat3, 0, gfx::kDeclUsagePosition, 0},

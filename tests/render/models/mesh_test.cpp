@@ -2,6 +2,7 @@
 // rebasing, and joined buffers taken from the sources' pools.
 #include <gtest/gtest.h>
 
+#include "platform/mesh/Mesh.h"
 #include "render/device/RenBufferPools.h"
 #include "tests/render/models/ModelFixture.h"
 
@@ -126,6 +127,39 @@ TEST_F(MeshTest, ImportedMeshesWith32BitIndicesAreIgnored) {
     EXPECT_EQ(mesh.GetVertexBuffer(), nullptr);
     mesh.CreateFromMesh(nullptr);
     EXPECT_EQ(mesh.GetVertexBuffer(), nullptr);
+}
+
+TEST_F(MeshTest, ToolMeshesGiveTheirBytesAndSixteenBitIndices) {
+    const gfx::VertexElement layout[] = {{0, 0, gfx::kDeclTypeFloat3, 0, gfx::kDeclUsagePosition, 0},
+                                         gfx::kVertexElementEnd};
+    for (const bool wide : {false, true}) {
+        auto source = mesh::Mesh::Create(1, 3, wide ? uint32_t(mesh::kMesh32Bit) : 0u, layout);
+        ASSERT_NE(source, nullptr);
+        for (uint32_t v = 0; v < 3; ++v) {
+            const float p[3] = {float(v), 2.0f, 3.0f};
+            std::memcpy(source->GetVertex(v), p, 12);
+            source->SetIndex(v, 2 - v);
+        }
+        RenMesh mesh;
+        mesh.CreateFromMesh(*source);
+        if (wide) {
+            // 32-bit meshes are cut into 16-bit ones before they get here.
+            EXPECT_EQ(mesh.GetVertexBuffer(), nullptr);
+            continue;
+        }
+        ASSERT_NE(mesh.GetVertexBuffer(), nullptr);
+        EXPECT_EQ(mesh.GetStride(), 12u);
+        EXPECT_EQ(mesh.GetVertexCount(), 3u);
+        EXPECT_EQ(mesh.GetIndexCount(), 3u);
+        FileWriter writer;
+        ASSERT_TRUE(mesh.Write(writer));
+        const std::vector<uint8_t> bytes = writer.TakeBytes();
+        // Vertex count, stride, the vertices, index count, index bytes, the indices.
+        ASSERT_EQ(bytes.size(), 8u + 36u + 8u + 6u);
+        EXPECT_EQ(std::memcmp(bytes.data() + 8, source->GetVertices(), 36), 0);
+        const uint16_t expected[3] = {2, 1, 0};
+        EXPECT_EQ(std::memcmp(bytes.data() + 52, expected, 6), 0);
+    }
 }
 
 }  // namespace

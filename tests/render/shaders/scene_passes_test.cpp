@@ -141,6 +141,9 @@ protected:
         entry->ref.component = &entry->component;
         entry->ref.shaderKey = shader->GetTypeName().GetHandle();
         entry->ref.translucent = translucent;
+        // A buffer of its own, numbered in build order: within a shader the items then go in the
+        // order they were made, never in the order the heap happened to place them.
+        entry->ref.vertexBuffer = items.size() + 1;
         models.entries[&entry->component] = {name, type, std::move(instances)};
         scene.AddItem(&entry->ref, pass);
         items.push_back(std::move(entry));
