@@ -14,6 +14,7 @@
 #include "game/PlayerProfile.h"
 #include "game/SaveGameManager.h"
 #include "game/objects/PackageManager.h"
+#include "models/animation/AnimationRegistry.h"
 #include "platform/os/Os.h"
 #include "render/device/RenderDevice.h"
 #include "render/models/RenModelKinds.h"
@@ -285,6 +286,8 @@ void AppGame::Shutdown() {
         ResourceManager::DestroyInstance();
         Trace("Shutdown.ResourceManager");
     }
+    // The clips left with the resources; the registry's list goes with them.
+    if (AnimationRegistry::Existing()) AnimationRegistry::Destroy();
     // The model kinds' shared buffers go once no model of the kind is left (the model resources
     // went with the resource manager).
     if (RenModelBlended::HasSharedBuffers() || RenModelRigid::HasSharedBuffers() ||

@@ -498,6 +498,7 @@ void InstallAppGameServices(AppGame& app) {
     settings.shadows = [] { return Settings::Instance()->GetShadows(); };
     settings.glowTrail = [] { return Settings::Instance()->GetGlowTrail(); };
     settings.distort = [] { return Settings::Instance()->GetDistort(); };
+    settings.graphicsDynamicLights = [] { return Settings::Instance()->GetGraphicsDynamicLights(); };
     SetRenderSettingsHooks(settings);
     RenModelHooks models;
     models.batchedAnims = [] {

@@ -80,9 +80,21 @@ void Abstract::ReservedHookB(Abstract*) {}
 // ---- Variable set -----------------------------------------------------------------------------
 
 void Abstract::EnsureVariableSet() {
+    // Every object of a class declares the same members: the list is given the room the last
+    // object of the class needed, instead of growing step by step (a level makes thousands).
+    // Never destroyed: objects may still be made or saved while the program exits.
+    static std::vector<uint32_t>& sizeOfClass = *new std::vector<uint32_t>;
+    constexpr uint32_t kMostRemembered = 1u << 16;  // handles are dense; a stray one is let be
+    const uint32_t handle = GetClassKey().GetHandle();
     m_VariableSet = new PQVariableSet();
     m_VariableSet->SetOwner(this);
+    if (handle < sizeOfClass.size() && sizeOfClass[handle] > 0)
+        m_VariableSet->Reserve(sizeOfClass[handle]);
     DeclareVariables();
+    if (handle < kMostRemembered && m_VariableSet) {
+        if (handle >= sizeOfClass.size()) sizeOfClass.resize(handle + 1, 0);
+        sizeOfClass[handle] = uint32_t(m_VariableSet->GetCount());
+    }
 }
 
 PQVariableSet* Abstract::GetVariableSet() {

@@ -11,6 +11,12 @@ public:
     explicit Hash(const char* text);         // null hashes as the empty text (0)
     explicit Hash(const std::string& text);  // every byte of the string, zeros included
     virtual ~Hash() = default;
+    // A value kept in a record, taken as it stands.
+    static Hash FromValue(uint32_t value) {
+        Hash hash;
+        hash.m_Value = value;
+        return hash;
+    }
 
     // One step of the rule; returns the new value.
     uint32_t Add(unsigned char byte) {

@@ -18,6 +18,8 @@
 #include "core/SmallObjectPool.h"
 
 class Abstract;
+class PQVariableList;
+class PQVariableSet;
 
 class PQVariable {
 public:
@@ -49,6 +51,11 @@ public:
     // The polymorphic structure variable answers true: it is never cloned into another set and
     // its value is never copied by a merge.
     virtual bool IsStructPolymorph() const { return false; }
+
+    // This variable as a set or as a list when it is one, else none: the same answer as a
+    // dynamic_cast, without its walk of the type tree (a level load asks for every value).
+    virtual PQVariableSet* AsSet() { return nullptr; }
+    virtual PQVariableList* AsList() { return nullptr; }
 
     const std::string& GetName() const { return m_Name; }
     int GetLockState() const { return m_LockState; }
@@ -90,6 +97,7 @@ public:
     void SetOwner(Abstract* owner) override { m_Owner = owner; }
     Abstract* GetOwner() const override { return m_Owner; }
     void NotifyOwner() override;  // the owner's ReadVariables
+    PQVariableSet* AsSet() override { return this; }
 
     // Takes ownership; a member of the same name is deleted first. The new member is told the
     // set's owner. A null variable is ignored.
@@ -118,6 +126,8 @@ public:
     void SetAcceptsNewMembers(bool accepts) { m_AcceptsNewMembers = accepts; }
 
     size_t GetCount() const { return m_Members.size(); }
+    // Room for that many members before the next allocation of the member list.
+    void Reserve(size_t count) { m_Members.reserve(count); }
     const std::vector<PQVariable*>& GetMembers() const { return m_Members; }
 
 private:

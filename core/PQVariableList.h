@@ -29,6 +29,7 @@ public:
     // The text of one element (empty outside the list).
     virtual std::string GetElementText(size_t index) const = 0;
     virtual std::string GetElementName(size_t index) const = 0;
+    PQVariableList* AsList() override { return this; }
 };
 
 template <class T>

@@ -55,6 +55,9 @@ void* Allocate(size_t size) {
     const size_t index = ClassOf(size);
     if (FreeBlock* block = pool.free[index]) {
         pool.free[index] = block->next;
+        // Freed blocks lie scattered and cold; the next one of this size is reached through
+        // this link, so it is fetched now and the next allocation finds it at hand.
+        if (block->next) __builtin_prefetch(block->next, 1);
         return block;
     }
     const size_t bytes = (index + 1) * kStep;

@@ -59,7 +59,11 @@ struct ScriptStructElement {
 
 class Decl {
 public:
+    // What the record is, without a run-time type test: each kind below is one final class.
+    enum class Kind : uint8_t { kValue, kList, kStruct, kBlock };
+
     virtual ~Decl() = default;
+    Kind GetKind() const { return m_Kind; }
     // Kept for the format's debugging interface: prints nothing.
     virtual void Print(int indent) const;
     // A new variable holding the parsed value, owned by the caller; none for an empty block.
@@ -70,28 +74,38 @@ public:
     std::string m_Note;
     // The declarations of a nested block, in reverse file order.
     std::vector<std::unique_ptr<Decl>> m_Children;
+
+protected:
+    explicit Decl(Kind kind) : m_Kind(kind) {}
+
+private:
+    Kind m_Kind;
 };
 
-class ValueDecl : public Decl {
+class ValueDecl final : public Decl {
 public:
+    ValueDecl() : Decl(Kind::kValue) {}
     PQVariable* MakeVariable() const override;
     std::string m_Value;
 };
 
-class ListDecl : public Decl {
+class ListDecl final : public Decl {
 public:
+    ListDecl() : Decl(Kind::kList) {}
     PQVariable* MakeVariable() const override;
     std::vector<std::string> m_Elements;
 };
 
-class StructDecl : public Decl {
+class StructDecl final : public Decl {
 public:
+    StructDecl() : Decl(Kind::kStruct) {}
     PQVariable* MakeVariable() const override;
     std::shared_ptr<ScriptStructure> m_Structure;
 };
 
-class ChildDecl : public Decl {
+class ChildDecl final : public Decl {
 public:
+    ChildDecl() : Decl(Kind::kBlock) {}
     void Print(int indent) const override;
     PQVariable* MakeVariable() const override;
 };

@@ -277,12 +277,12 @@ namespace {
 // that merge exactly, in its order.
 
 bool IsGuidValue(const Decl& declaration) {
-    return declaration.m_Name == "__GUID" && dynamic_cast<const ValueDecl*>(&declaration);
+    return declaration.GetKind() == Decl::Kind::kValue && declaration.m_Name == "__GUID";
 }
 
 // Whether the declaration would be a parsed variable: a block without declarations makes none.
 bool MakesVariable(const Decl& declaration) {
-    return !(dynamic_cast<const ChildDecl*>(&declaration) && declaration.m_Children.empty());
+    return !(declaration.GetKind() == Decl::Kind::kBlock && declaration.m_Children.empty());
 }
 
 // The declarations a block's parsed set keeps, in its member order. Records are in reverse file
@@ -305,8 +305,8 @@ void ForEachKept(const std::vector<std::unique_ptr<Decl>>& children, bool top, V
 // A copy of the parsed variable the declaration would make: none for a structure (it is never
 // copied), a block's copy without its structures.
 PQVariable* CopyOfParsed(const Decl& declaration) {
-    if (dynamic_cast<const StructDecl*>(&declaration)) return nullptr;
-    if (!dynamic_cast<const ChildDecl*>(&declaration)) return declaration.MakeVariable();
+    if (declaration.GetKind() == Decl::Kind::kStruct) return nullptr;
+    if (declaration.GetKind() != Decl::Kind::kBlock) return declaration.MakeVariable();
     auto* set = new PQVariableSet(declaration.m_Name);
     ForEachKept(declaration.m_Children, false,
                 [set](const Decl& child) { set->Add(CopyOfParsed(child)); });
@@ -320,7 +320,7 @@ void MergeInto(const std::vector<std::unique_ptr<Decl>>& children, bool top, PQV
         return;
     }
     ForEachKept(children, top, [&target](const Decl& d) {
-        const bool structure = dynamic_cast<const StructDecl*>(&d) != nullptr;
+        const bool structure = d.GetKind() == Decl::Kind::kStruct;
         PQVariable* counterpart = target.Find(d.m_Name);
         if (!counterpart) {
             // A new member holds its value as copied.
@@ -328,17 +328,17 @@ void MergeInto(const std::vector<std::unique_ptr<Decl>>& children, bool top, PQV
             counterpart = CopyOfParsed(d);
             if (!counterpart) return;
             target.Add(counterpart);
-        } else if (dynamic_cast<const ChildDecl*>(&d)) {
-            if (auto* nested = dynamic_cast<PQVariableSet*>(counterpart))
+        } else if (d.GetKind() == Decl::Kind::kBlock) {
+            if (PQVariableSet* nested = counterpart->AsSet())
                 MergeInto(d.m_Children, false, *nested);
-        } else if (dynamic_cast<const ListDecl*>(&d)) {
-            if (auto* list = dynamic_cast<PQVariableList*>(counterpart)) {
+        } else if (d.GetKind() == Decl::Kind::kList) {
+            if (PQVariableList* list = counterpart->AsList()) {
                 std::unique_ptr<PQVariable> parsed(d.MakeVariable());
                 static_cast<const PQVariableList&>(*parsed).CopyTo(*list, true);
             }
-        } else if (const auto* value = dynamic_cast<const ValueDecl*>(&d)) {
-            if (!dynamic_cast<PQVariableSet*>(counterpart) &&
-                !dynamic_cast<PQVariableList*>(counterpart))
+        } else if (d.GetKind() == Decl::Kind::kValue) {
+            const auto* value = static_cast<const ValueDecl*>(&d);
+            if (!counterpart->AsSet() && !counterpart->AsList())
                 counterpart->FromString(value->m_Value, true);
         }
         // Every member the file names takes the parsed variable's lock state, 0.
@@ -445,15 +445,44 @@ void ReflectLoadedObjects(bool freeVariableSets) {
         if (object) aliveAt[i] = deaths;
         return object;
     };
+    // Each pass reaches every object's set and its first members once, and a level's sets are
+    // far larger than the caches: nearly all of a pass is waiting for those lines. So the
+    // lines a later step needs are asked for a few objects ahead, one hop of the chain (object,
+    // set, member list, members) per stage; each stage reads only what the stage before
+    // brought in, and only of an object found alive at that moment. Nothing else changes.
+    auto prefetchAhead = [&](size_t i) {
+        constexpr size_t kObject = 12, kSet = 8, kList = 5, kMembers = 2;
+        if (i + kObject < loaded.size()) {
+            const char* object = reinterpret_cast<const char*>(loaded[i + kObject]);
+            __builtin_prefetch(object);  // a prefetch of any address is harmless
+            __builtin_prefetch(object + 64);
+        }
+        auto setAt = [&](size_t j) -> const PQVariableSet* {
+            if (j >= loaded.size()) return nullptr;
+            Abstract* object = live(j);
+            return object ? object->FindVariableSet() : nullptr;
+        };
+        if (const PQVariableSet* set = setAt(i + kSet)) __builtin_prefetch(set);
+        if (const PQVariableSet* set = setAt(i + kList)) {
+            if (!set->GetMembers().empty()) __builtin_prefetch(set->GetMembers().data());
+        }
+        if (const PQVariableSet* set = setAt(i + kMembers)) {
+            const std::vector<PQVariable*>& members = set->GetMembers();
+            const size_t count = members.size() < 8 ? members.size() : 8;
+            for (size_t m = 0; m < count; ++m) __builtin_prefetch(members[m]);
+        }
+    };
     // By index and with the size read each time: an object's ReadVariables may load more.
     for (int pass = 0; pass < 2; ++pass) {
         for (size_t i = 0; i < loaded.size(); ++i) {
+            prefetchAhead(i);
             if (Abstract* object = live(i)) object->ReadVariables();
             ReportProgress("Reflecting...");
         }
     }
     if (freeVariableSets) {
         for (size_t i = 0; i < loaded.size(); ++i) {
+            prefetchAhead(i);
             if (Abstract* object = live(i)) object->FreeVariableSet();
             ReportProgress("Reflecting...");
         }

@@ -15,14 +15,19 @@
 
 namespace {
 
+constexpr uint8_t kKinds = 10;
+
 std::unique_ptr<RenShader> Make(uint8_t kind) {
-    switch (kind % 7) {
+    switch (kind % kKinds) {
         case 0: return std::make_unique<RenShaderGlow>();
         case 1: return std::make_unique<RenShaderUnlit>();
         case 2: return std::make_unique<RenShaderShadowAtlas>();
         case 3: return std::make_unique<RenShaderShadow>(false);
         case 4: return std::make_unique<RenShaderRawGeometry>(true);
         case 6: return std::make_unique<RenShaderTintDistort>();
+        case 7: return std::make_unique<RenShaderBumpAnisotropic>();
+        case 8: return std::make_unique<RenShaderBumpTexBlend2>();
+        case 9: return std::make_unique<RenShaderOverlay>();
         default: return std::make_unique<RenShaderBumpSpecular>();
     }
 }
@@ -43,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::unique_ptr<RenShader> shader = Make(kind);
     const bool read = shader->Read(reader);
     FUZZ_CHECK(reader.Tell() <= size - 1);
-    if (kind % 7 == 1 || kind % 7 == 5) {
+    if (kind % kKinds == 1 || kind % kKinds == 5) {
         // The material alone reads field by field as well.
         RenMaterial material;
         FileReader again = FileReader::FromBytes(std::vector<uint8_t>(data + 1, data + size));

@@ -6,7 +6,7 @@
 #include "core/FileReader.h"
 #include "core/FileWriter.h"
 #include "core/ObjectRegistry.h"
-#include "models/Skeleton.h"
+#include "models/animation/Skeleton.h"
 #include "render/models/RenMesh.h"
 #include "render/models/RenModelKinds.h"
 #include "render/shaders/RenShaderKinds.h"
@@ -203,7 +203,7 @@ bool WriteRenModelRecord(FileWriter& writer, RenModel& model, const ResourceShad
     }
     writer.WriteU32(uint32_t(model.GetBoneInfos().size()));
     for (RenModelBoneInfo bone : model.GetBoneInfos()) bone.Write(writer);
-    if (const auto* skeleton = dynamic_cast<const Skeleton*>(model.GetSkeleton())) {
+    if (auto* skeleton = dynamic_cast<Skeleton*>(model.GetSkeleton())) {
         skeleton->Write(writer);
     } else {
         Skeleton().Write(writer);

@@ -6,7 +6,7 @@
 #include "core/PQVariableSetMath.h"
 #include "core/PQVariableTemplate.h"
 #include "models/ModelAnimated.h"
-#include "models/Skeleton.h"
+#include "models/animation/Skeleton.h"
 #include "render/models/RenModel.h"
 #include "render/models/RenModelInstance.h"
 #include "world/WorldObjectLight.h"
@@ -119,12 +119,12 @@ const Matrix44* LightModifierAnimate::FindBoneMatrix() const {
     const RenModelInstance* instance = model->GetRenderInstance();
     const RenModel* render = instance ? instance->GetModel() : nullptr;
     const auto* skeleton = render ? dynamic_cast<const Skeleton*>(render->GetSkeleton()) : nullptr;
-    const Skeleton::Bone* bone = skeleton ? skeleton->FindBone(m_BoneKey) : nullptr;
+    const Bone* bone = skeleton ? skeleton->FindBone(m_BoneKey) : nullptr;
     if (!bone) return nullptr;
     // The entry comes from model data: it must name one of this instance's matrices.
     const std::vector<Matrix44>& matrices = instance->GetMatrices();
-    if (bone->boneIndex < 0 || static_cast<size_t>(bone->boneIndex) >= matrices.size()) return nullptr;
-    return &matrices[static_cast<size_t>(bone->boneIndex)];
+    if (bone->m_BoneIndex < 0 || static_cast<size_t>(bone->m_BoneIndex) >= matrices.size()) return nullptr;
+    return &matrices[static_cast<size_t>(bone->m_BoneIndex)];
 }
 
 void LightModifierAnimate::Process() {

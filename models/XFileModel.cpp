@@ -9,7 +9,8 @@
 #include "core/FileManager.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariablePath.h"
-#include "models/Skeleton.h"
+#include "models/animation/Skeleton.h"
+#include "models/import/XFileAnimation.h"
 #include "platform/math/Math.h"
 #include "platform/mesh/MeshLoad.h"
 #include "platform/mesh/MeshOps.h"
@@ -784,10 +785,7 @@ void XFileModel::BuildGeometry(RenModel& model, bool blended, ResourceShaderMap*
             addParts(work, ranges, vertexBase, indexBase, b + 1, slotCount);
         }
     }
-    auto skeleton = std::make_unique<Skeleton>();
-    for (const RenModelBoneInfo& bone : bones)
-        skeleton->AddBone(bone.name, int32_t(bone.second) - 1, int32_t(bone.matrixIndex));
-    model.SetSkeleton(std::move(skeleton));
+    model.SetSkeleton(BuildSkeleton());
     if (geometry && merged && merged->GetVertexBuffer()) {
         // Parts made before an append point at the mesh that grew: it stays the same object.
         for (RenModelComponentRef* item : *items) item->component->mesh = merged.get();

@@ -27,6 +27,11 @@
 #include "render/shaders/RenShaderKinds.h"
 #include "render/shaders/ResourceShader.h"
 
+class Animation;
+class Skeleton;
+namespace modelimport {
+class XFileAnimationList;
+}
 class RenMesh;
 class RenModel;
 class TextureHandle;
@@ -155,7 +160,35 @@ public:
     static constexpr uint32_t kMaxFrames = 1u << 16;
     static constexpr float kTicksPerSecond = 4800.0f;
 
+    // ---- Animations read from animation files onto the imported frames (XFileModelAnimation.cpp)
+    // The lower-cased filter that animated frame names carry after the model's frame names; null
+    // or "" for none.
+    void SetNameFilter(const char* filter);
+    // With a filter, cuts the name at the filter's last occurrence; a name without it becomes "".
+    void ApplyNameFilter(std::string& name) const;
+    // Reads the animations of a ".x" file from disk (the path goes through ResolvePath; packs are
+    // not searched) as the current animation list. False, with the reason in GetError, when the
+    // file cannot be read or parsed or an animation is malformed.
+    bool ReadAnimationFile(const std::string& path, bool decompose);
+    // The same from the file's bytes.
+    bool ReadAnimationData(const uint8_t* data, size_t size, bool decompose, const std::string& name = "");
+    // Rebuilds the record's animation from the current list against the skeleton: a keyed clip
+    // (record kind 1), one reduced track per animated bone.
+    void ExtractAnimation(Animation* record, Skeleton* skeleton, float scaleTolerance, float rotationTolerance,
+                          float positionTolerance);
+    // Deletes every animation list read.
+    void ClearAnimations();
+    uint32_t GetAnimationTicks() const;
+    double GetAnimationLength();
+    const modelimport::XFileAnimationList* GetCurrentAnimations() const { return m_pAnimations; }
+    size_t GetAnimationSetCount() const { return m_AnimationSets.size(); }
+    // The bone tree of the frames below the root (the root's first child is the top bone), with
+    // every leaf that has no bone slot pruned.
+    std::unique_ptr<Skeleton> BuildSkeleton() const;
+
 private:
+    void ExtractKeyedAnimation(Animation& record, Skeleton& skeleton, float scaleTolerance, float rotationTolerance,
+                               float positionTolerance);
     // A mesh container's source for a merge, with the matrix its vertices go through.
     struct MergeSource {
         XFileMeshContainer* container;
@@ -209,4 +242,11 @@ private:
     std::vector<std::unique_ptr<XFileMaterialData>> m_PendingMaterialData;
     ResourceShaderMap m_MaterialShaders;
     std::map<std::string, RenShader*> m_BuildShaders;  // material name -> shader, for one build
+
+    // Animations: one list per animation file read; the current one is the last read.
+    std::string m_NameFilter;
+    std::vector<std::unique_ptr<modelimport::XFileAnimationList>> m_AnimationSets;
+    modelimport::XFileAnimationList* m_pAnimations = nullptr;
+    int32_t m_CurrentAnimationSet = -1;
+    double m_AnimationLength = 0.0;  // of the current list, seconds; 0: not worked out yet
 };

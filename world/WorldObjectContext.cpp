@@ -175,7 +175,10 @@ WorldObjectContext::~WorldObjectContext() {
     for (WorldObject* object : m_PinnedObjects) object->m_LockedContext = nullptr;
     m_PinnedObjects.clear();
     AllContexts().erase(m_GlobalPosition);
-    for (WorldObjectContext* other : AllContexts()) std::erase(other->m_ShadowDependencies, this);
+    for (WorldObjectContext* other : m_ShadowDependents)
+        if (other != this) std::erase(other->m_ShadowDependencies, this);
+    for (WorldObjectContext* other : m_ShadowDependencies)
+        if (other && other != this) std::erase(other->m_ShadowDependents, this);
     if (g_Root == this) g_Root = nullptr;
     // Re-filing the objects above may have registered lights anew.
     WorldObjectLight::ForgetContext(this);
@@ -785,6 +788,21 @@ void WorldObjectContext::PropagateLight(WorldObjectLight* light, ContextSet& can
         if (portal->GetWorldBox().Overlaps(lit))
             portal->m_Destination->PropagateLight(light, candidates, false);
     }
+}
+
+void WorldObjectContext::ClearShadowDependencies() {
+    for (WorldObjectContext* other : m_ShadowDependencies) {
+        if (!other) continue;
+        auto& dependents = other->m_ShadowDependents;
+        auto entry = std::find(dependents.begin(), dependents.end(), this);
+        if (entry != dependents.end()) dependents.erase(entry);
+    }
+    m_ShadowDependencies.clear();
+}
+
+void WorldObjectContext::AddShadowDependency(WorldObjectContext* context) {
+    m_ShadowDependencies.push_back(context);
+    if (context) context->m_ShadowDependents.push_back(this);
 }
 
 void WorldObjectContext::MarkSceneVisible(bool shadowOnly) {

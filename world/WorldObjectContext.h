@@ -221,10 +221,8 @@ public:
     float GetExtrusionDepth() const { return m_ExtrusionDepth; }
 
     // ---- Shadows and decals ---------------------------------------------------------------
-    void ClearShadowDependencies() { m_ShadowDependencies.clear(); }
-    void AddShadowDependency(WorldObjectContext* context) {
-        m_ShadowDependencies.push_back(context);
-    }
+    void ClearShadowDependencies();
+    void AddShadowDependency(WorldObjectContext* context);
     const std::vector<WorldObjectContext*>& GetShadowDependencies() const {
         return m_ShadowDependencies;
     }
@@ -328,6 +326,9 @@ private:
     float m_ExtrusionDepth = -5.0f;
     bool m_TerrainShadow = true;
     std::vector<WorldObjectContext*> m_ShadowDependencies;
+    // The contexts whose dependencies name this one, once per entry: a context that dies takes
+    // itself out of their lists without visiting every context of the level.
+    std::vector<WorldObjectContext*> m_ShadowDependents;
     std::vector<WorldObject*> m_PinnedObjects;  // the objects whose locked context this is
     float m_DecalDensity = 1.0f;
     float m_DecalRemovalSizeFactor = 0.0f;

@@ -74,26 +74,28 @@ Result ConstantTable::SetVector(Device& device, const ProgramConstant* handle, c
 Result ConstantTable::SetVectorArray(Device& device, const ProgramConstant* handle, const Vec4* values,
                                      uint32_t count) const {
     if (!handle || !values) return kOk;
-    count = std::min(count, handle->count);
-    std::vector<float> data(size_t(count) * 4);
+    // A constant never passes its stage's last register, so one stack buffer holds any write.
+    count = std::min({count, handle->count, kMaxVertexConstants});
+    float data[kMaxVertexConstants * 4];
     for (uint32_t i = 0; i < count; ++i) {
         data[i * 4 + 0] = values[i].x;
         data[i * 4 + 1] = values[i].y;
         data[i * 4 + 2] = values[i].z;
         data[i * 4 + 3] = values[i].w;
     }
-    return Write(device, handle, data.data(), count);
+    return Write(device, handle, data, count);
 }
 
 Result ConstantTable::SetMatrixArray(Device& device, const ProgramConstant* handle, const Matrix44* matrices,
                                      uint32_t count) const {
     if (!handle || !matrices) return kOk;
     // Whole matrices while they fit, then the rows of the last one that fit.
-    const uint32_t registers = std::min(count * 4, handle->count);
-    std::vector<float> data(size_t(registers) * 4);
+    const auto registers = static_cast<uint32_t>(
+        std::min<uint64_t>({uint64_t(count) * 4, handle->count, kMaxVertexConstants}));
+    float data[kMaxVertexConstants * 4];
     for (uint32_t r = 0; r < registers; ++r)
         for (uint32_t k = 0; k < 4; ++k) data[r * 4 + k] = matrices[r / 4].m[k][r % 4];
-    return Write(device, handle, data.data(), registers);
+    return Write(device, handle, data, registers);
 }
 
 Result ConstantTable::SetMatrix(Device& device, const ProgramConstant* handle, const Matrix44& matrix) const {

@@ -57,6 +57,7 @@ int32_t CameraShake() { return Read(Hooks().cameraShake); }
 int32_t Shadows() { return Read(Hooks().shadows); }
 int32_t GlowTrail() { return Read(Hooks().glowTrail); }
 int32_t Distort() { return Read(Hooks().distort); }
+int32_t GraphicsDynamicLights() { return Read(Hooks().graphicsDynamicLights); }
 
 int32_t GraphicsPipeline() {
     return Hooks().graphicsPipeline ? Hooks().graphicsPipeline() : OwnGraphicsPipeline();

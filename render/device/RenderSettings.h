@@ -27,6 +27,8 @@ struct RenderSettingsHooks {
     std::function<int32_t()> glowTrail;
     // "Distort": 1 lets the screen distortion and the zoom's lens bend the picture.
     std::function<int32_t()> distort;
+    // "GraphicsDynamicLights": how many vertex lights the pre-lit pass adds (0 none).
+    std::function<int32_t()> graphicsDynamicLights;
 };
 
 void SetRenderSettingsHooks(RenderSettingsHooks hooks);
@@ -44,4 +46,5 @@ int32_t CameraShake();
 int32_t Shadows();
 int32_t GlowTrail();
 int32_t Distort();
+int32_t GraphicsDynamicLights();
 }  // namespace RenderSettings

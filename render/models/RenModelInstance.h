@@ -62,12 +62,12 @@ public:
 
     void StartFade(float duration, bool flag);
     // (now - start) / duration, within [0, 1].
-    float GetFadeFraction() const;
-    bool IsFadeActive() const { return m_FadeActive; }
-    bool GetFadeFlag() const { return m_FadeFlag; }
+    float GetFadeFraction() const override;
+    bool IsFadeActive() const override { return m_FadeActive; }
+    bool GetFadeFlag() const override { return m_FadeFlag; }
     // The shadow the terrain casts on the instance from the sun, asked of the scene's depth map
     // once per change of the instance.
-    float GetTerrainShadow();
+    float GetTerrainShadow() override;
 
     void AddShaderParams(RenShader* shader, RenShaderParams* params) override;
     void RemoveShaderParams(RenShader* shader) override;

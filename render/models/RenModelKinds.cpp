@@ -754,13 +754,13 @@ bool RenModelRigidPreLit::Initialise(RenMesh* mainMesh, RenMesh* shadowMesh, Ite
         for (RenModelComponentRef* ref : *m_SourceItems) {
             if (!ref->component) continue;
             if (ref->component->mesh == source) ref->component->mesh = converted.get();
-            const RenShaderMaterial* material = nullptr;
-            if (auto* s = dynamic_cast<RenShaderBumpSpecular*>(ref->shader)) material = s;
-            else if (auto* s2 = dynamic_cast<RenShaderBumpTexBlend2*>(ref->shader)) material = s2;
-            else if (auto* s3 = dynamic_cast<RenShaderBumpAnisotropic*>(ref->shader)) material = s3;
-            else if (auto* s4 = dynamic_cast<RenShaderOverlay*>(ref->shader)) material = s4;
-            if (!material || ref->component->mesh != converted.get()) continue;
-            const Vec4& tint = material->GetMaterialColour();
+            const Vec4* colour = nullptr;
+            if (auto* s = dynamic_cast<RenShaderBumpSpecular*>(ref->shader)) colour = &s->GetMaterialColour();
+            else if (auto* s2 = dynamic_cast<RenShaderBumpTexBlend2*>(ref->shader)) colour = &s2->colours.diffuse;
+            else if (auto* s3 = dynamic_cast<RenShaderBumpAnisotropic*>(ref->shader)) colour = &s3->colours.diffuse;
+            else if (auto* s4 = dynamic_cast<RenShaderOverlay*>(ref->shader)) colour = &s4->GetMaterialColour();
+            if (!colour || ref->component->mesh != converted.get()) continue;
+            const Vec4& tint = *colour;
             const uint64_t first = uint64_t{ref->component->baseVertexIndex} + ref->component->minIndex;
             const uint64_t end = std::min<uint64_t>(first + ref->component->numVertices, vertexCount);
             for (uint64_t v = first; v < end; ++v) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "render/device/RenderDevice.h"
 #include "render/device/RenderSettings.h"
 
 namespace {
@@ -65,4 +66,16 @@ RenPipeline* RenPipelineManager::GetPipeline(int index) const {
 void RenPipelineManager::AcquireActiveTargets() {
     RenPipelineManager* manager = Existing();
     if (manager && manager->m_Active) manager->m_Active->AcquireTargets();
+}
+
+std::string RenPipelineManager::PixelProfileForVendor(uint32_t vendorId) {
+    if (vendorId == 0x10DE) return "ps_2_a";
+    if (vendorId == 0x1002) return "ps_2_b";
+    return "ps_2_0";
+}
+
+std::string RenPipelineManager::GetPixelProfile() {
+    const RenderDevice* device = RenderDevice::Existing();
+    const gfx::AdapterIdentifier* adapter = device ? device->GetAdapterIdentifier(device->GetCurrentAdapter()) : nullptr;
+    return PixelProfileForVendor(adapter ? adapter->vendorId : 0);
 }

@@ -5,7 +5,9 @@
 // the next GetActive. Made on first use, lives until shut-down.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "render/pipelines/RenPipeline.h"
@@ -33,6 +35,13 @@ public:
     RenPipeline* GetPipeline(int index) const;
     int GetActiveIndex() const { return m_ActiveIndex; }
     int GetPipelineCount() const { return static_cast<int>(m_Pipelines.size()); }
+
+    // The program profiles of the programmable pipelines: vertex programs "vs_2_0"; pixel programs
+    // "ps_2_a" on an adapter of vendor 0x10DE, "ps_2_b" on 0x1002, else "ps_2_0" (the vendor of the
+    // render device's adapter, 0 without a device).
+    static std::string GetVertexProfile() { return "vs_2_0"; }
+    static std::string GetPixelProfile();
+    static std::string PixelProfileForVendor(uint32_t vendorId);
 
     // The active pipeline takes its render targets again; nothing when the manager was never
     // made (it is not made here) or no pipeline is active.

@@ -9,6 +9,9 @@
 
 RenLight* CurrentLight = nullptr;
 int32_t LightPassTerms = 2;
+std::vector<RenLight*> PassLightsA;
+std::vector<RenLight*> PassLightsB;
+std::vector<RenLight*> PassLightsC;
 
 namespace {
 

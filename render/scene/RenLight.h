@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <list>
+#include <vector>
 
 #include "platform/math/MathTypes.h"
 #include "render/scene/RenBounds.h"
@@ -182,5 +183,12 @@ private:
 // The light being drawn; the pipelines set it before a light's passes. Never a destroyed light.
 extern RenLight* CurrentLight;
 // The lighting terms drawn by the current part of a light pass, set by the pipelines before each
-// part: 0 the ambient term only, 1 the diffuse and specular terms only, 2 all three.
+// part: 0 the ambient term only, 1 the diffuse and specular terms only, 2 all three, 3 the
+// per-vertex lights of the vertex-light pass.
 extern int32_t LightPassTerms;
+// The lights the main light's passes add to the current scene, filled before those passes and
+// empty for other lights: the vertex lights (at most four), and two lists of extra lights added to
+// the direct term of each instance they reach (at most five, and any number).
+extern std::vector<RenLight*> PassLightsA;
+extern std::vector<RenLight*> PassLightsB;
+extern std::vector<RenLight*> PassLightsC;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "render/scene/RenBounds.h"
 
@@ -35,8 +36,23 @@ public:
     // Whether the instance casts no volume for the atmosphere's main light while "Shadows" is 4
     // (its shadow comes from the atlas there).
     virtual bool IsMainLightShadowExcluded() const { return false; }
+    // How deep (0 to 1) the instance stands in the terrain's shadow from the sun.
+    virtual float GetTerrainShadow() { return 0.0f; }
     // The instance's own settings for the shader, or null.
     virtual RenShaderParams* FindShaderParams(RenShader*) const { return nullptr; }
+
+    // ---- Read by the shader implementations of the programmable pipelines
+    // A fade in progress, the flag it was started with (the shader fades the colour rather than
+    // the alpha reference) and its fraction from 0 to 1 (a fade of duration 0 is complete).
+    virtual bool IsFadeActive() const { return false; }
+    virtual bool GetFadeFlag() const { return false; }
+    virtual float GetFadeFraction() const { return 1.0f; }
+    // True: the instance's parameter blocks are not used for its draws.
+    virtual bool SuppressesShaderParams() const { return false; }
+    // An instance attached to an owner shares the owner's matrices and is drawn in its owner's
+    // draw; the owner lists its attached instances (null when it has none).
+    virtual RenSceneInstance* GetOwnerInstance() const { return nullptr; }
+    virtual const std::vector<RenSceneInstance*>* GetAttachedInstances() const { return nullptr; }
 
 protected:
     ~RenSceneInstance() = default;

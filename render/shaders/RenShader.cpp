@@ -93,6 +93,7 @@ RenShader::RenShader(const InternedName& typeName, const InternedName& name, uin
 }
 
 RenShader::~RenShader() {
+    RenShaderParams::ForgetShader(this);
     RenShaderManager::Instance().Unregister(this);
     if (g_Current == this) g_Current = nullptr;
 }

@@ -15,22 +15,34 @@
 #include "core/InternedName.h"
 #include "core/PQEnumTable.h"
 #include "core/Serializable.h"
+#include "platform/math/MathTypes.h"
 
+class RenLight;
 class RenModelComponent;
+struct RenModelComponentRef;
 class RenSceneInstance;
 class RenShaderParams;
 class RenShaderManager;
 class RenShader;
 
 // A shader class's drawing for the active frame pipeline: it takes over Begin, BindMaterial,
-// EndMaterial and End of the shaders of that class (RenShader::BindImp).
+// EndMaterial and End of the shaders of that class (RenShader::BindImp) and draws their items.
 class RenShaderImp {
 public:
     virtual ~RenShaderImp() = default;
+    // The item once for each instance of the list, in order.
+    virtual void DrawItemList(const RenModelComponentRef& item, const std::vector<RenSceneInstance*>& instances) {
+        for (RenSceneInstance* instance : instances) DrawItem(item, instance);
+    }
+    virtual void ReservedDraw(void*, void*, void*) {}
+    // The item for one instance, or for none (the pre-lit pass).
+    virtual void DrawItem(const RenModelComponentRef& item, RenSceneInstance* instance) = 0;
     virtual void Begin(RenShader* shader) = 0;
     virtual void BindMaterial(RenShader* shader) = 0;
+    virtual void ReservedMaterial(void*, void*) {}
     virtual void EndMaterial(RenShader* shader) = 0;
     virtual void End(RenShader* shader) = 0;
+    virtual bool Query() const { return true; }
 };
 
 // How a shader draws: not at all, as lines, or normally ("Type Render Mode",
@@ -122,6 +134,13 @@ public:
     static std::vector<float>& BoneConstants();
     // How many bones fit between c15 and the device's last vertex constant.
     static uint32_t MaxPaletteBones();
+
+    // The extra light the point and spot lights of the list shed on the instance's box, for the
+    // direct term of the per-light shaders: per light whose sphere (a spot's starts at its
+    // offset) reaches the box, 0.5 x (1 - max(attenuation + 0.1, 1) x q^2) x its diffuse colour,
+    // q the box's squared distance over the squared radius; a spot only when the box centre falls
+    // in its cone within its range. Lights without reach add nothing; the sum's w is 0.
+    static Vec4 AccumulateExtraLights(RenSceneInstance* instance, const std::vector<RenLight*>& lights);
 
     // The smallest projected size, in pixels, an instanced model's instance is drawn at: the
     // model detail threshold scaled by the display mode's width over 1024; the unscaled value

@@ -165,50 +165,5 @@ private:
     RenMaterial m_Material;
 };
 
-// The bump-mapped, specular-lit material shader, the kind a plain model import makes.
-//
-// Record: the material shader record, the diffuse texture's name and the normal map's name (each
-// ending in a zero byte, as the handles keep them), the four texture scales and the four offsets
-// (diffuse U, V, normal U, V; a float each), then blended, double faced, ignore mipmaps and
-// program variant (a byte each).
-class RenShaderBumpSpecular : public RenShaderMaterial {
-public:
-    // Empty textures, scales 1, offsets 0, flags clear: the shader a record is read into.
-    RenShaderBumpSpecular();
-    // From an imported material: the type name "BumpSpecular_Blended" when blended, else
-    // "BumpSpecular".
-    RenShaderBumpSpecular(const TextureHandle& diffuse, const TextureHandle& normalMap,
-                          const RenMaterialColours& colours, const InternedName& name, bool blended, uint32_t passId);
-
-    bool Read(FileReader& reader) override;
-    bool Write(FileWriter& writer) override;
-
-    const TextureHandle& GetDiffuseTexture() const { return m_Diffuse; }
-    const TextureHandle& GetNormalMap() const { return m_NormalMap; }
-    TextureHandle& GetDiffuseTexture() { return m_Diffuse; }
-    TextureHandle& GetNormalMap() { return m_NormalMap; }
-    // Diffuse U, V, normal U, V.
-    float uvScale[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    float uvOffset[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    bool IsBlended() const { return m_Blended; }
-    bool doubleFaced = false;
-    bool ignoreMipmaps = false;
-    bool programVariant = false;
-
-private:
-    TextureHandle m_Diffuse{TextureHandle::kReducible};
-    TextureHandle m_NormalMap{TextureHandle::kReducible};
-    bool m_Blended = false;
-};
-class RenShaderBumpTexBlend2 : public RenShaderMaterial {
-public:
-    RenShaderBumpTexBlend2();
-};
-class RenShaderBumpAnisotropic : public RenShaderMaterial {
-public:
-    RenShaderBumpAnisotropic();
-};
-class RenShaderOverlay : public RenShaderMaterial {
-public:
-    RenShaderOverlay();
-};
+// The per-light program shaders (bump-specular, anisotropic, two-texture blend, overlay).
+#include "render/shaders/RenShaderPerLight.h"

@@ -1,5 +1,39 @@
 #include "render/shaders/RenShaderParams.h"
 
+#include <unordered_set>
+
+namespace {
+
+// Every live block, so that a dying shader can be taken out of the instances' maps.
+std::unordered_set<RenShaderParams*>& LiveBlocks() {
+    static std::unordered_set<RenShaderParams*>* blocks = new std::unordered_set<RenShaderParams*>;
+    return *blocks;
+}
+
+}  // namespace
+
+RenShaderParams::RenShaderParams(RenShader* shader, RenShaderParamsHolder* instance) : m_Shader(shader) {
+    LiveBlocks().insert(this);
+    if (instance) AttachTo(instance);
+}
+
+RenShaderParams::RenShaderParams(const RenShaderParams& other) : m_Shader(other.m_Shader) { LiveBlocks().insert(this); }
+
+RenShaderParams::~RenShaderParams() {
+    AttachTo(nullptr);
+    LiveBlocks().erase(this);
+}
+
+void RenShaderParams::ForgetShader(RenShader* shader) {
+    if (!shader) return;
+    for (RenShaderParams* block : LiveBlocks()) {
+        if (block->m_Shader != shader) continue;
+        block->AttachTo(nullptr);
+        block->m_Shader = nullptr;
+        block->Forget();
+    }
+}
+
 bool RenShaderParams::SetResource(RenShader* shader) {
     if (shader == m_Shader) return true;
     if (!Accept(shader)) return false;

@@ -25,10 +25,16 @@ protected:
 
 class RenShaderParams {
 public:
-    explicit RenShaderParams(RenShader* shader) : m_Shader(shader) {}
-    virtual ~RenShaderParams() { AttachTo(nullptr); }
-    RenShaderParams(const RenShaderParams&) = delete;
+    // Files itself with the instance under the shader when both are given.
+    explicit RenShaderParams(RenShader* shader, RenShaderParamsHolder* instance = nullptr);
+    // A copy takes the shader (and, in the subclasses, the values) but is in no instance's map.
+    RenShaderParams(const RenShaderParams& other);
     RenShaderParams& operator=(const RenShaderParams&) = delete;
+    virtual ~RenShaderParams();
+
+    // A shader being destroyed leaves every block made for it: each leaves its instance's map
+    // and forgets the shader, so no stale key can match a later shader at the same address.
+    static void ForgetShader(RenShader* shader);
 
     // Exchanges each stored value with the shader's: twice restores both.
     virtual void Swap() {}
@@ -46,6 +52,10 @@ public:
     void AttachTo(RenShaderParamsHolder* instance);
     RenShader* GetShader() const { return m_Shader; }
     RenShaderParamsHolder* GetInstance() const { return m_Instance; }
+
+protected:
+    // The shader died: drop the typed pointer.
+    virtual void Forget() {}
 
 private:
     RenShader* m_Shader;

@@ -26,5 +26,6 @@ public:
     float m_ScrollV = 0.0f;
 
 private:
+    void Forget() override { m_GlowShader = nullptr; }
     RenShaderGlow* m_GlowShader = nullptr;
 };

@@ -12,7 +12,7 @@
 #include "core/FileReader.h"
 #include "core/FileWriter.h"
 #include "models/CompiledModelRecords.h"
-#include "models/Skeleton.h"
+#include "models/animation/Skeleton.h"
 #include "models/compile/ShadowVolumeBuilder.h"
 #include "render/models/RenModelKinds.h"
 #include "render/models/RenModelServices.h"
@@ -171,7 +171,19 @@ TEST_F(RecordFixture, ModelRecordByteForByteAndReadBackEqual) {
             AddU32(expected, u);
         }
     AddU32(expected, 0);  // no bone infos
-    AddU32(expected, 0);  // an empty skeleton
+    // The skeleton: the hull's bone alone (the turret, without a matrix entry, is pruned): its
+    // transform (moved 10 along x), matrix entry 0, the reserved word, its name key and name,
+    // no children.
+    for (float f : {1.f, 0.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 0.f, 1.f, 0.f, 10.f, 0.f, 0.f, 1.f}) {
+        uint32_t u;
+        std::memcpy(&u, &f, 4);
+        AddU32(expected, u);
+    }
+    AddU32(expected, 0);
+    AddU32(expected, 0);
+    AddU32(expected, Hash("Hull").GetValue());
+    AddString(expected, "Hull");
+    AddU32(expected, 0);
     FileWriter writer;
     ASSERT_TRUE(WriteRenModelRecord(writer, *built, map));
     EXPECT_EQ(writer.GetBytes(), expected);
@@ -216,10 +228,13 @@ TEST_F(RecordFixture, BlendedModelRecordKeepsMatricesBonesAndSkeleton) {
     auto* skeleton = dynamic_cast<Skeleton*>(read->GetSkeleton());
     ASSERT_NE(skeleton, nullptr);
     ASSERT_EQ(skeleton->GetBones().size(), 2u);
-    EXPECT_EQ(skeleton->GetBones()[1].parent, 0);
-    EXPECT_EQ(skeleton->GetBones()[1].boneIndex, 2);
-    EXPECT_EQ(skeleton->FindBone(Hash("Turret")), &skeleton->GetBones()[1]);
+    EXPECT_EQ(skeleton->GetBones()[1]->GetParent(), skeleton->GetBones()[0]);
+    EXPECT_EQ(skeleton->GetBones()[1]->m_BoneIndex, 2);
+    EXPECT_EQ(skeleton->FindBone(Hash("Turret")), skeleton->GetBones()[1]);
 }
+
+// The hull's skeleton record: one bone record named "Hull", and its children count.
+constexpr size_t kHullSkeletonSize = Bone::kMinRecordSize + 4 + 4;
 
 TEST_F(RecordFixture, DamagedRecordsAreRefused) {
     std::unique_ptr<RenModel> built(BuildHull(false));
@@ -241,7 +256,9 @@ TEST_F(RecordFixture, DamagedRecordsAreRefused) {
         {"shadow-atlas casters", with(meshEnd + 1, {1})},
         {"part count beyond the data", with(meshEnd + 2, {0xFF, 0xFF, 0x00, 0x00})},
         {"cut before the skeleton", Bytes(good.begin(), good.end() - 4)},
-        {"box count beyond the data", with(good.size() - 8 - 24 * built->GetBounds().size() - 4, {0xFF, 0xFF, 0xFF, 0x0F})},
+        {"box count beyond the data",
+         with(good.size() - kHullSkeletonSize - 4 - 24 * built->GetBounds().size() - 4, {0xFF, 0xFF, 0xFF, 0x0F})},
+        {"skeleton child count beyond the data", with(good.size() - 4, {0x01})},
     };
     for (const auto& c : cases) {
         FileReader reader = ReaderOf(c.bytes);

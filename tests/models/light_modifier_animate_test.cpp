@@ -9,7 +9,7 @@
 #include "core/PQVariableTemplate.h"
 #include "models/LightModifierAnimate.h"
 #include "models/ModelAnimated.h"
-#include "models/Skeleton.h"
+#include "models/animation/Skeleton.h"
 #include "platform/math/Math.h"
 #include "tests/models/ModelsSupport.h"
 #include "world/Atmospherics.h"
@@ -39,12 +39,11 @@ protected:
         ModelsTest::SetUp();
         // Matrices: the world, then one per component; the lantern hangs from the second.
         auto* render = new BoxModel({Bounds({-1, -1, -1}, {1, 1, 1})}, {MatrixIdentity(), MatrixIdentity()});
-        auto skeleton = std::make_unique<Skeleton>();
-        skeleton->AddBone("Frame", -1, 0);
-        skeleton->AddBone("Lantern", 0, 2);
-        skeleton->AddBone("Broken", 0, 3);  // one past the instance's matrices
-        skeleton->AddBone("Negative", 0, -4);
-        render->SetSkeleton(std::move(skeleton));
+        auto* frame = new Bone("Frame", MatrixIdentity(), 0);
+        frame->AddChild(new Bone("Lantern", MatrixIdentity(), 2));
+        frame->AddChild(new Bone("Broken", MatrixIdentity(), 3));  // one past the instance's matrices
+        frame->AddChild(new Bone("Negative", MatrixIdentity(), -4));
+        render->SetSkeleton(std::make_unique<Skeleton>(frame));
         MakeModel("Model_Wagon", render);
         Load(Placed("class_ModelAnimated", "Wagon"));
         m_Wagon = Find<ModelAnimated>("Wagon");

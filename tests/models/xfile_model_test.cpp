@@ -6,7 +6,7 @@
 
 #include <set>
 
-#include "models/Skeleton.h"
+#include "models/animation/Skeleton.h"
 #include "models/XFileModel.h"
 #include "render/models/RenModelKinds.h"
 #include "render/shaders/RenShaderKinds.h"
@@ -249,7 +249,7 @@ TEST_F(ModelFixture, BlendedBuildGivesEveryMeshFrameOneSlot) {
     auto* skeleton = dynamic_cast<Skeleton*>(built->GetSkeleton());
     ASSERT_NE(skeleton, nullptr);
     ASSERT_EQ(skeleton->GetBones().size(), 2u);
-    EXPECT_EQ(skeleton->GetBones()[1].parent, 0);
+    EXPECT_EQ(skeleton->GetBones()[1]->GetParent(), skeleton->GetBones()[0]);
 }
 
 TEST_F(ModelFixture, ShaderMapEntriesOverrideAndUnnamedTakesNoTexture) {

@@ -491,6 +491,28 @@ TEST_F(LightTest, ShadowOnlyMarking) {
     }
 }
 
+// A context that dies leaves every dependency list that names it, and the lists it names forget
+// it, whatever the order of the deaths (each step checked under the address checker).
+TEST_F(LightTest, ShadowDependenciesForgetDeadContexts) {
+    WorldObjectContext* a = MakeContext(m_Root, Box({-10, -10, -10}, {0, 10, 10}), "Apse");
+    WorldObjectContext* b = MakeContext(m_Root, Box({0, -10, -10}, {10, 10, 10}), "Byre");
+    WorldObjectContext* c = MakeContext(m_Root, Box({10, -10, -10}, {20, 10, 10}), "Croft");
+    a->AddShadowDependency(b);
+    a->AddShadowDependency(c);
+    a->AddShadowDependency(b);
+    c->AddShadowDependency(a);
+    b->AddShadowDependency(b);
+    delete b;
+    EXPECT_EQ(a->GetShadowDependencies(), (std::vector<WorldObjectContext*>{c}));
+    c->ClearShadowDependencies();
+    c->AddShadowDependency(a);
+    delete a;
+    EXPECT_TRUE(c->GetShadowDependencies().empty());
+    c->AddShadowDependency(c);
+    c->ClearShadowDependencies();
+    EXPECT_TRUE(c->GetShadowDependencies().empty());
+}
+
 // ---- The torch ------------------------------------------------------------------------------
 
 class TorchTest : public LightTest {

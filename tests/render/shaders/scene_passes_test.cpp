@@ -503,6 +503,7 @@ public:
     void BindMaterial(RenShader* s) override { m_Fixture.Log("imp bind " + s->GetName().GetText()); }
     void EndMaterial(RenShader* s) override { m_Fixture.Log("imp endmaterial " + s->GetName().GetText()); }
     void End(RenShader* s) override { m_Fixture.Log("imp end " + s->GetName().GetText()); }
+    void DrawItem(const RenModelComponentRef&, RenSceneInstance*) override {}
 
 private:
     DeviceFixture& m_Fixture;

@@ -1,0 +1,7 @@
+// Anisotropic, directional light, rigid mesh: the shared per-light vertex steps
+// (PerLightVertex.inc).
+#define TOL_DIRECTIONAL 1
+#include "PerLightVertex.inc"
+void main() {
+    PerLightVertex();
+}

@@ -1,0 +1,7 @@
+// Anisotropic, point light, rigid mesh: the shared per-light vertex steps
+// (PerLightVertex.inc).
+#define TOL_POINT 1
+#include "PerLightVertex.inc"
+void main() {
+    PerLightVertex();
+}

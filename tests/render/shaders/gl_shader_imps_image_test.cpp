@@ -1,0 +1,349 @@
+// The shader implementations drawn by the OpenGL backend (EGL, without a display): a flat-normal
+// square facing the camera, drawn through an implementation's Begin, BindMaterial and DrawItem
+// without an instance, must show on every sampled pixel the colour the programs' comments
+// (ImpPixel.inc) give, which the test computes on its own (within 3/255).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/math/Math.h"
+#include "render/device/RenderDevice.h"
+#include "render/device/RenderSettings.h"
+#include "render/device/ShaderPrograms.h"
+#include "render/scene/RenAtmosphere.h"
+#include "render/scene/RenCamera.h"
+#include "render/scene/RenItemDrawing.h"
+#include "render/scene/RenLight.h"
+#include "render/scene/RenLightTexLookups.h"
+#include "render/scene/RenModelComponentRef.h"
+#include "render/scene/RenSceneInstance.h"
+#include "render/scene/RenderManager.h"
+#include "render/scene/RenderScene.h"
+#include "render/shaders/RenShaderImps.h"
+#include "render/shaders/RenShaderPerLight.h"
+#include "render/states/FixedRenderObjects.h"
+#include "tests/platform/gfx/GlTestSupport.h"
+#include "tests/support/DataRootGuard.h"
+
+using namespace gfx;
+
+namespace {
+
+constexpr uint32_t kClear = 0xFF204060;
+constexpr uint32_t kDiffuseTexel = 0xFFC89664;
+constexpr uint32_t kFlatNormal = 0xFF8080FF;
+constexpr uint32_t kSecondTexel = 0xFF3C78B4;
+constexpr uint32_t kAnisotropicTexel = 0xFF806040;
+constexpr float kFov = 1.0f;
+
+struct ModelVertex {
+    float position[3];
+    float normal[3];
+    uint32_t colour;
+    float uv[2];
+    float tangent[3];
+};
+static_assert(sizeof(ModelVertex) == 48);
+
+struct Rgb {
+    float r, g, b;
+};
+Rgb Texel(uint32_t argb) {
+    return {float((argb >> 16) & 0xFF) / 255.0f, float((argb >> 8) & 0xFF) / 255.0f, float(argb & 0xFF) / 255.0f};
+}
+
+// The square z = 0, normal (0, 0, -1), tangent (1, 0, 0), as the item's component draws it.
+class SquareModels final : public RenItemModels {
+public:
+    eRenModelType GetModelType(const RenModelComponent&) const override { return RENMODELTYPE_GENERIC; }
+    void GetVisibleInstances(const RenModelComponent&, const RenderScene*,
+                             std::vector<RenSceneInstance*>& out) const override {
+        out.clear();
+    }
+    void DrawPrimitives(RenModelComponent&) const override {
+        ModelVertex v[4];
+        const float corners[4][2] = {{-3, -3}, {-3, 3}, {3, -3}, {3, 3}};
+        for (int i = 0; i < 4; ++i)
+            v[i] = ModelVertex{{corners[i][0], corners[i][1], 0}, {0, 0, -1}, colour,
+                               {corners[i][0] > 0 ? 1.0f : 0.0f, corners[i][1] > 0 ? 0.0f : 1.0f}, {1, 0, 0}};
+        device->SetRenderState(kRsCullMode, kCullNone);
+        drawn = device->DrawPrimitiveUP(kPtTriangleStrip, 2, v, sizeof(ModelVertex)) == kOk;
+    }
+    Device* device = nullptr;
+    uint32_t colour = 0xFFFFFFFF;
+    mutable bool drawn = false;
+};
+
+class GLShaderImpsTest : public gltest::GlDeviceTest {
+protected:
+    void SetUp() override {
+        GlDeviceTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        device = nullptr;
+        gfx::SetSystemFactory([this] { return system; });
+        RenderSettingsHooks settings;
+        settings.forcedFSAA = [] { return 0; };
+        SetRenderSettingsHooks(settings);
+        CreateFixedRenderObjects();
+        RenderDevice& renderDevice = RenderDevice::Instance();
+        ASSERT_TRUE(renderDevice.CreateD3D());
+        renderDevice.CreateForWindow(reinterpret_cast<WindowHandle>(0x5A5A));
+        if (!renderDevice.GetDevice()) {
+            if (gltest::InCi()) FAIL() << "the OpenGL backend made no device";
+            GTEST_SKIP() << "the OpenGL backend made no device here";
+        }
+        device = Ref<Device>(renderDevice.GetDevice());
+        // Programs current on an earlier test's device are not current on this one.
+        ReleaseRenderGlobals();
+        Ref<Surface> back;
+        ASSERT_EQ(device->GetBackBuffer(0, back), kOk);
+        m_Width = back->GetDesc().width;
+        m_Height = back->GetDesc().height;
+        camera.SetView(MatrixLookAtLH({0, 0, -5}, {0, 0, 0}, {0, 1, 0}));
+        camera.SetProjection(MatrixPerspectiveFovLH(kFov, float(m_Width) / float(m_Height), 1.0f, 200.0f));
+        camera.MakeCurrent();
+        FrameViewProjection = camera.GetView() * camera.GetProjection();
+        FrameViewProjectionTransposed = MatrixTranspose(FrameViewProjection);
+        RenAtmosphere::Instance().UpdateScatteringConstants(false);
+        CurrentPassId = 5;
+        LightPassTerms = 2;
+        models.device = device.Get();
+        m_PreviousModels = RenItemModels::Get();
+        RenItemModels::Install(&models);
+        ASSERT_EQ(device->BeginScene(), kOk);
+    }
+
+    void TearDown() override {
+        RenShader::EndCurrent();
+        RenItemModels::Install(m_PreviousModels);
+        CurrentLight = nullptr;
+        CurrentPassId = 0;
+        LightPassTerms = 2;
+        RenLightTexLookups::DestroyInstance();
+        RenAtmosphere::DestroyInstance();
+        device = nullptr;
+        RenderDevice::DestroyInstance();
+        DestroyFixedRenderObjects();
+        SetRenderSettingsHooks({});
+        gfx::SetSystemFactory(nullptr);
+        GlDeviceTest::TearDown();
+    }
+
+    // The world point on z = 0 under the centre of pixel (x, y).
+    Vec3 WorldAt(uint32_t x, uint32_t y) const {
+        const float nx = (float(x) + 0.5f) / float(m_Width) * 2.0f - 1.0f;
+        const float ny = 1.0f - (float(y) + 0.5f) / float(m_Height) * 2.0f;
+        const float h = std::tan(kFov * 0.5f) * 5.0f;
+        return {nx * h * float(m_Width) / float(m_Height), ny * h, 0.0f};
+    }
+
+    void Check(const std::function<Rgb(const Vec3&)>& expected) {
+        const gltest::Image image = ReadBack();
+        for (const auto& [x, y] : {std::pair{m_Width / 2, m_Height / 2}, std::pair{m_Width / 3, m_Height / 2 + 3},
+                                   std::pair{m_Width * 2 / 3, m_Height / 3}}) {
+            const Rgb e = expected(WorldAt(x, y));
+            const uint32_t actual = image[size_t(y) * m_Width + x];
+            const float channels[3] = {e.r, e.g, e.b};
+            for (int c = 0; c < 3; ++c) {
+                const int a = int((actual >> (16 - 8 * c)) & 0xFF);
+                const int want = int(std::lround(std::clamp(channels[c], 0.0f, 1.0f) * 255.0f));
+                EXPECT_LE(std::abs(a - want), 3) << std::hex << "pixel " << actual << " channel " << c << std::dec
+                                                 << " at " << x << "," << y << " expected " << want;
+            }
+        }
+    }
+
+    DataRootGuard m_Root{std::string(ENGINE_SOURCE_DIR) + "/data"};
+    RenCamera camera;
+    SquareModels models;
+    RenItemModels* m_PreviousModels = nullptr;
+    uint32_t m_Width = 0, m_Height = 0;
+};
+
+// A world vector in the square's frame: tangent (1, 0, 0), binormal N x T = (0, -1, 0), normal
+// (0, 0, -1).
+Vec3 InFrame(const Vec3& w) { return {w.x, -w.y, -w.z}; }
+
+TEST_F(GLShaderImpsTest, ImplementationsDrawTheirProgramsFormula) {
+    auto diffuse = MakeTexture(1, 1, gltest::Image(1, kDiffuseTexel));
+    auto normal = MakeTexture(1, 1, gltest::Image(1, kFlatNormal));
+    auto second = MakeTexture(1, 1, gltest::Image(1, kSecondTexel));
+    auto anisotropic = MakeTexture(1, 1, gltest::Image(1, kAnisotropicTexel));
+    const Vec3 direction = Vec3Normalize({0.3f, -0.4f, 0.866f});
+    RenLight sun{RenLight::kDirectional, direction, {}, 0, 0, {0.3f, 0.2f, 0.1f, 1}, {0.8f, 0.9f, 0.6f, 1},
+                 {0.5f, 0.5f, 0.5f, 1}, false};
+    sun.SetMultiplier(1.5f);
+    RenLight lamp{RenLight::kPoint, {0, 0, 1}, {1, 1, -2}, 8.0f, 0, {0.3f, 0.2f, 0.1f, 1}, {0.8f, 0.9f, 0.6f, 1},
+                  {0.5f, 0.5f, 0.5f, 1}, false};
+    lamp.SetMultiplier(1.5f);
+    lamp.SetAttenuation(1.0f);
+    RenMaterialColours colours;
+    colours.diffuse = {0.9f, 0.7f, 0.5f, 1};
+    colours.ambient = {0.6f, 0.8f, 1.0f, 1};
+    colours.specular = {0.4f, 0.6f, 0.8f, 1};
+    const float k = 1.5f * 0.5f;
+    const Rgb c0{0.3f * k * 0.6f, 0.2f * k * 0.8f, 0.1f * k * 1.0f};
+    const Rgb c1{0.8f * 0.9f * k, 0.9f * 0.7f * k, 0.6f * 0.5f * k};
+    const Rgb c2{0.5f * 0.4f * k, 0.5f * 0.6f * k, 0.5f * 0.8f * k};
+    const float flat = 128.0f / 255.0f * 2.0f - 1.0f;
+    const Vec3 n = Vec3Normalize({flat, flat, 1.0f});
+    const Vec3 eye{0, 0, -5};
+    const Rgb base = Texel(kDiffuseTexel);
+    // rgb = base x (c0 + c1 x diffuse x a) + c2 x specular x a; the anisotropic programs scale the
+    // specular term by the anisotropic map; the two-texture blend lights both textures and mixes
+    // them by the vertex alpha.
+    enum Kind { kBump, kAnisotropic, kBlend };
+    const float weight = 128.0f / 255.0f;
+    auto formula = [&](const RenLight& light, Kind kind) {
+        return [&, kind](const Vec3& p) {
+            Vec3 towards = light.GetType() == RenLight::kPoint ? light.GetPosition() - p : -1.0f * light.GetDirection();
+            float a = 1.0f;
+            if (light.GetType() == RenLight::kPoint)
+            {
+                // The distance factors' x is where the fall-off starts: 0 in the bump-specular
+                // form, 1 in the anisotropic form (anisotropic and two-texture blend).
+                const float start = kind == kBump ? 0.0f : 1.0f;
+                a = std::clamp(1.0f - std::max(Vec3Length(towards) - start, 0.0f) / light.GetRange(), 0.0f, 1.0f);
+            }
+            const Vec3 l = Vec3Normalize(InFrame(towards));
+            const Vec3 v = Vec3Normalize(InFrame(eye - p));
+            const Vec3 h = Vec3Normalize(l + v);
+            const float d = std::max(Vec3Dot(n, l), 0.0f) * a;
+            const float s = std::pow(std::max(Vec3Dot(n, h), 0.0f), 16.0f) * a;
+            Rgb spec{s, s, s};
+            if (kind == kAnisotropic) {
+                const Rgb t = Texel(kAnisotropicTexel);
+                spec = {s * t.r, s * t.g, s * t.b};
+            }
+            Rgb tex = base;
+            if (kind == kBlend) {
+                const Rgb t2 = Texel(kSecondTexel);
+                tex = {base.r + (t2.r - base.r) * weight, base.g + (t2.g - base.g) * weight,
+                       base.b + (t2.b - base.b) * weight};
+            }
+            return Rgb{tex.r * (c0.r + c1.r * d) + c2.r * spec.r, tex.g * (c0.g + c1.g * d) + c2.g * spec.g,
+                       tex.b * (c0.b + c1.b * d) + c2.b * spec.b};
+        };
+    };
+    RenShaderBumpSpecular rock(TextureHandle(), TextureHandle(), colours, InternedName("Rock"), false, 5);
+    RenShaderOverlay moss(TextureHandle(), TextureHandle(), colours, InternedName("Moss"), false, 5);
+    RenShaderBumpAnisotropic silk(TextureHandle(), TextureHandle(), TextureHandle(), colours, InternedName("Silk"),
+                                  false, 5);
+    RenShaderBumpTexBlend2 path(TextureHandle(), TextureHandle(), TextureHandle(), colours, InternedName("Path"), 5);
+    struct Case {
+        const char* what;
+        std::unique_ptr<RenShaderImpCore> imp;
+        RenShader* shader;
+        RenLight* light;
+        Kind kind;
+    };
+    Case cases[] = {
+        {"bump-specular SM2, directional", std::make_unique<RenShaderImpBumpSpecularSM2>(), &rock, &sun, kBump},
+        {"bump-specular SM15, directional", std::make_unique<RenShaderImpBumpSpecularSM15>(), &rock, &sun, kBump},
+        {"bump-specular SM2, point", std::make_unique<RenShaderImpBumpSpecularSM2>(), &rock, &lamp, kBump},
+        {"overlay SM2, directional", std::make_unique<RenShaderImpOverlaySM2>(), &moss, &sun, kBump},
+        {"overlay SM15, point", std::make_unique<RenShaderImpOverlaySM15>(), &moss, &lamp, kBump},
+        {"anisotropic SM2, directional", std::make_unique<RenShaderImpAnisotropicSM2>(), &silk, &sun, kAnisotropic},
+        {"anisotropic SM15, point", std::make_unique<RenShaderImpAnisotropicSM15>(), &silk, &lamp, kAnisotropic},
+        {"two-texture blend SM2, directional", std::make_unique<RenShaderImpTexBlend2SM2>(), &path, &sun, kBlend},
+        {"two-texture blend SM15, point", std::make_unique<RenShaderImpTexBlend2SM15>(), &path, &lamp, kBlend},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CurrentLight = c.light;
+        device->Clear(0, nullptr, kClearTarget | kClearZBuffer, kClear, 1.0f, 0);
+        c.imp->Begin(c.shader);
+        c.imp->BindMaterial(c.shader);
+        device->SetTexture(0, diffuse.Get());
+        if (c.kind == kBlend) {
+            device->SetTexture(1, second.Get());
+            device->SetTexture(2, normal.Get());
+        } else {
+            device->SetTexture(1, normal.Get());
+        }
+        if (c.kind == kAnisotropic) device->SetTexture(3, anisotropic.Get());
+        models.colour = c.kind == kBlend ? 0x80FFFFFF : 0xFFFFFFFF;
+        RenModelComponentRef item;
+        int component = 0;
+        item.shader = c.shader;
+        item.component = reinterpret_cast<RenModelComponent*>(&component);
+        models.drawn = false;
+        c.imp->DrawItem(item, nullptr);
+        EXPECT_TRUE(models.drawn);
+        Check(formula(*c.light, c.kind));
+        c.imp->EndMaterial(c.shader);
+        c.imp->End(c.shader);
+        RenVertexShader::SetCached(nullptr);
+        SetPixelShaderCached(nullptr);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// An instance halfway through a fade (not the shader's own fade).
+class FadingInstance final : public RenSceneInstance {
+public:
+    const RenBounds& GetWorldBounds() const override { return bounds; }
+    void SetDetailLevel(int32_t, bool) override {}
+    void LeaveScene() override {}
+    bool IsFadeActive() const override { return true; }
+    float GetFadeFraction() const override { return 0.5f; }
+    RenBounds bounds;
+};
+
+TEST_F(GLShaderImpsTest, FadingInstanceKeepsOnlyPixelsAboveTheReference) {
+    // The texture's alpha rises from 0 on the left to 1 on the right of the square.
+    gltest::Image ramp(256);
+    for (uint32_t i = 0; i < 256; ++i) ramp[i] = (i << 24) | 0x00C89664;
+    auto diffuse = MakeTexture(256, 1, ramp);
+    auto normal = MakeTexture(1, 1, gltest::Image(1, kFlatNormal));
+    RenLight sun{RenLight::kDirectional, {0, 0, 1}, {}, 0, 0, {1, 1, 1, 1}, {1, 1, 1, 1}, {0, 0, 0, 1}, false};
+    CurrentLight = &sun;
+    RenShaderBumpSpecular rock(TextureHandle(), TextureHandle(), RenMaterialColours{}, InternedName("Rock"), false, 5);
+    RenShaderImpBumpSpecularSM2 imp;
+    device->Clear(0, nullptr, kClearTarget | kClearZBuffer, kClear, 1.0f, 0);
+    imp.Begin(&rock);
+    imp.BindMaterial(&rock);
+    device->SetTexture(0, diffuse.Get());
+    device->SetTexture(1, normal.Get());
+    device->SetRenderState(kRsAlphaFunc, kCmpGreater);
+    FadingInstance instance;
+    RenModelComponentRef item;
+    int component = 0;
+    item.shader = &rock;
+    item.component = reinterpret_cast<RenModelComponent*>(&component);
+    imp.DrawItem(item, &instance);
+    // The reference the fade sets: 0.5 squared x 255, truncated.
+    const float reference = 63.0f / 255.0f;
+    const gltest::Image image = ReadBack();
+    const uint32_t y = m_Height / 2;
+    int kept = 0, dropped = 0;
+    for (uint32_t x = 0; x < m_Width; x += 7) {
+        const Vec3 p = WorldAt(x, y);
+        if (p.x <= -3.0f || p.x >= 3.0f) continue;
+        // The square's u runs from 0 at x = -3 to 1 at x = 3; the ramp's alpha follows it.
+        const float u = (p.x + 3.0f) / 6.0f;
+        // Near the edges the wrapping sampler blends in the other end of the ramp.
+        if (u < 0.02f || u > 0.98f) continue;
+        const float alpha = std::clamp((u * 256.0f - 0.5f) / 255.0f, 0.0f, 1.0f);
+        // Pixels near the reference are left out: filtering and the ramp's texel centres blur it.
+        if (std::fabs(alpha - reference) < 0.1f) continue;
+        const bool clear = image[size_t(y) * m_Width + x] == kClear;
+        EXPECT_EQ(clear, alpha < reference) << "at " << x << ", alpha " << alpha;
+        (clear ? dropped : kept)++;
+    }
+    EXPECT_GT(kept, 0);
+    EXPECT_GT(dropped, 0);
+    imp.EndMaterial(&rock);
+    imp.End(&rock);
+    RenVertexShader::SetCached(nullptr);
+    SetPixelShaderCached(nullptr);
+}
+
+}  // namespace
