@@ -4,8 +4,8 @@
 //
 // Promises, checked against a model walked apart from the banks:
 // - Reading ends whatever the references; a bank's slot count is its kind's (41 or 42).
-// - Slot k below 41 holds the first listed speech type named like speech set k, slot 41 the
-//   first named like the kind's character line; an empty slot when none is.
+// - Once bound, slot k below 41 holds the first listed speech type named like speech set k,
+//   slot 41 the first named like the kind's character line; an empty slot when none is.
 // - No request reads outside a bank: every speech set from -2 to 60, asked by every kind of
 //   soldier and by a speaker that is none, maps to no slot or to a slot inside the bank, or past
 //   it and then says nothing.
@@ -92,6 +92,9 @@ ResourceSpeechType* FirstNamed(ResourceSpeechBank& bank, const std::string& name
 void CheckBank(ResourceSpeechBank& bank, const std::vector<std::unique_ptr<FuzzSoldier>>& soldiers) {
     const char* character = CharacterName(bank);
     FUZZ_CHECK(bank.GetSlotCount() == (character ? 42u : 41u));
+    // Bound again now that every object of the script has read its properties: a bank read
+    // before the types it lists had their names bound none of them.
+    bank.BindSpeechTypes();
     size_t filled = 0;
     for (size_t slot = 0; slot < bank.GetSlotCount(); ++slot) {
         const std::string name = slot < ResourceSpeechBank::kSharedSlots
