@@ -1,5 +1,6 @@
 // The soldiers' speech sets, named by the scripts that make a squad speak and by the speech
-// banks that bind them to speech types.
+// banks that bind them to speech types, and the kinds of soldier, whose own character line
+// a bank picks by them.
 #pragma once
 
 #include <cstdint>
@@ -61,3 +62,21 @@ enum eHumanSpeechSet : int32_t {
     SPEECHSET_COMMS_TESTING = 48,
 };
 PQ_ENUM_TABLE(eHumanSpeechSet);
+
+// The kinds of soldier ("Human_Type", a character's "HumanType").
+enum eAIHumanType : int32_t {
+    AIHUMAN_NOTYPE = 0,
+    AIHUMAN_PLAYER = 1,
+    AIHUMAN_KELTAN_GRUNT = 2,
+    AIHUMAN_KELTAN_MARAUDER = 3,
+    AIHUMAN_KELTAN_MEDIC = 4,
+    AIHUMAN_KELTAN_MECHANIC = 5,
+    AIHUMAN_KELTAN_SERGEANT = 6,
+    AIHUMAN_KELTAN_PSYOP = 7,
+    AIHUMAN_KELTAN_COMMS = 8,
+    AIHUMAN_PILOT = 9,
+    AIHUMAN_ACTOR = 10,
+    AIHUMAN_MULTIPLAYER__DO_NOT_USE = 11,
+    AIHUMAN_MAX_TYPES__DO_NOT_USE = 12,
+};
+PQ_ENUM_TABLE(eAIHumanType);

@@ -4,7 +4,7 @@
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableTemplate.h"
 
-PQ_REGISTER_BUILDER(ResourceDestructableObject);
+PQ_REGISTER_BUILDER(ResourceDestructableObject, 1);
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "core/PQVariableTemplate.h"
 #include "resources/ResourceHooks.h"
 
-PQ_REGISTER_BUILDER(ResourceSound);
+PQ_REGISTER_BUILDER(ResourceSound, 1);
 
 PQ_ENUM_NAMES(eSoundGroupName, "Special FX", "Music", "Speech");
 

@@ -5,7 +5,7 @@
 #include "core/Builder.h"
 #include "core/PQVariableList.h"
 
-PQ_REGISTER_BUILDER(ResourceSoundFolio);
+PQ_REGISTER_BUILDER(ResourceSoundFolio, 1);
 
 namespace {
 

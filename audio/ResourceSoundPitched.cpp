@@ -4,7 +4,7 @@
 #include "core/Builder.h"
 #include "core/PQVariableAbstractRef.h"
 
-PQ_REGISTER_BUILDER(ResourceSoundPitched);
+PQ_REGISTER_BUILDER(ResourceSoundPitched, 1);
 
 namespace {
 

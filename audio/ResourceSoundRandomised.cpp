@@ -5,7 +5,7 @@
 #include "core/Builder.h"
 #include "core/PQVariableList.h"
 
-PQ_REGISTER_BUILDER(ResourceSoundRandomised);
+PQ_REGISTER_BUILDER(ResourceSoundRandomised, 1);
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "core/Builder.h"
 #include "core/PQVariableAbstractRef.h"
 
-PQ_REGISTER_BUILDER(SoundFolioElement);
+PQ_REGISTER_BUILDER(SoundFolioElement, 1);
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "core/RandomR250.h"
 #include "game/objects/GameTime.h"
 
-PQ_REGISTER_BUILDER(SoundFolioGroup);
+PQ_REGISTER_BUILDER(SoundFolioGroup, 1);
 
 namespace {
 

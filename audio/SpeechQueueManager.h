@@ -1,5 +1,5 @@
-// SpeechQueueManager: the speech queues of the speaking entities, made on first use. This first
-// slice keeps the per-frame update of every queue and their clearing.
+// SpeechQueueManager: the speech queues of the speaking entities, made on first use, with the
+// per-frame update of every queue and their clearing.
 #pragma once
 
 #include <cstddef>
@@ -17,8 +17,13 @@ public:
 
     void UpdateAll() { ++m_UpdateCount; }
     unsigned GetUpdateCount() const { return m_UpdateCount; }
-    // The speaker's queue, made on first use.
-    SpeechQueue& GetQueue(Abstract* speaker) { return m_Queues[speaker]; }
+    // The speaker's queue, made (and given its speaker) on first use; none for no speaker.
+    SpeechQueue* GetQueue(Abstract* speaker) {
+        if (!speaker) return nullptr;
+        SpeechQueue& queue = m_Queues[speaker];
+        queue.SetSpeaker(speaker);
+        return &queue;
+    }
     size_t GetQueueCount() const { return m_Queues.size(); }
     // Deletes every queue.
     void Clear() {

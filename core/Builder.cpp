@@ -1,6 +1,6 @@
 #include "core/Builder.h"
 
-Builder::Builder(const InternedName& key) : m_Key(key) {
+Builder::Builder(const InternedName& key, BuilderFlag flag) : m_Key(key), m_Flag(flag.value) {
     BuilderRegistry::Instance().Add(this);
 }
 

@@ -7,7 +7,12 @@
 //         ...
 //     };
 //     PQ_REGISTER_BUILDER(AIHotspot);                                  // in AIHotspot.cpp
+//     PQ_REGISTER_BUILDER(ResourceSound, 1);                           // with its flag
 //     PQ_REGISTER_BUILDER_ALIAS(WorldObjectModel, "class_ModelDetail"); // an old name
+//
+// A builder keeps the one-byte flag given at its registration (0 when none is given). The
+// data tools of the original content set it; nothing in the engine reads it, but it is kept so
+// that the registration tables stay complete.
 //
 // Objects made through an alias are of the class itself and are written under its own key.
 // A second builder for a key already held is ignored without a message.
@@ -20,9 +25,15 @@
 #include "core/Abstract.h"
 #include "core/InternedName.h"
 
+// The flag a registration gives its builder; a type of its own, so that a flag of 0 is never
+// taken for a key.
+struct BuilderFlag {
+    uint8_t value = 0;
+};
+
 class Builder {
 public:
-    explicit Builder(const InternedName& key);  // registers
+    explicit Builder(const InternedName& key, BuilderFlag flag = {});  // registers
     virtual ~Builder();                         // removes the key's entry, then the key goes
     Builder(const Builder&) = delete;
     Builder& operator=(const Builder&) = delete;
@@ -32,9 +43,11 @@ public:
     // object, which a reader must never delete when it cannot use it.
     virtual bool HandsBackSharedObject() const { return false; }
     InternedName GetKey() const { return m_Key; }
+    uint8_t GetFlag() const { return m_Flag; }
 
 private:
     InternedName m_Key;
+    uint8_t m_Flag;
 };
 
 template <class T>
@@ -45,8 +58,9 @@ class BuilderClassTemplate : public Builder {
                   "a built class names itself with PQ_DECLARE_CLASS");
 
 public:
-    BuilderClassTemplate() : Builder(T::StaticClassKey()) {}
-    explicit BuilderClassTemplate(const InternedName& aliasKey) : Builder(aliasKey) {}
+    explicit BuilderClassTemplate(BuilderFlag flag = {}) : Builder(T::StaticClassKey(), flag) {}
+    explicit BuilderClassTemplate(const InternedName& aliasKey, BuilderFlag flag = {})
+        : Builder(aliasKey, flag) {}
     Abstract* Create() const override { return new T(); }
 };
 
@@ -81,9 +95,12 @@ private:
 
 #define PQ_BUILDER_JOIN2(a, b) a##b
 #define PQ_BUILDER_JOIN(a, b) PQ_BUILDER_JOIN2(a, b)
-#define PQ_REGISTER_BUILDER(ClassName) \
-    static const BuilderClassTemplate<ClassName> PQ_BUILDER_JOIN(s_Builder_, ClassName)
-#define PQ_REGISTER_BUILDER_ALIAS(ClassName, aliasKey)                                        \
+// The optional last argument is the builder's flag.
+#define PQ_REGISTER_BUILDER(ClassName, ...)                                         \
+    static const BuilderClassTemplate<ClassName> PQ_BUILDER_JOIN(s_Builder_, ClassName) { \
+        __VA_OPT__(BuilderFlag{__VA_ARGS__})                                        \
+    }
+#define PQ_REGISTER_BUILDER_ALIAS(ClassName, aliasKey, ...)                                   \
     static const BuilderClassTemplate<ClassName> PQ_BUILDER_JOIN(s_BuilderAlias_, __LINE__) { \
-        InternedName(aliasKey)                                                                \
+        InternedName(aliasKey) __VA_OPT__(, BuilderFlag{__VA_ARGS__})                         \
     }

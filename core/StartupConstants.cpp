@@ -17,6 +17,8 @@ const StartupMovie kStartupMovies[kStartupMovieCount] = {
 namespace {
 
 const std::wstring s_WidgetDefaultTexts[kWidgetDefaultTextCount];
+const InternedName s_Compression{"Compression"};
+const InternedName s_Position{"Position"};
 Timer s_LoadingRedrawTimer;
 
 const std::vector<InternedName> s_LightKinds = {"LIGHT_DIRECTIONAL", "LIGHT_POINT", "LIGHT_SPOT"};
@@ -72,6 +74,14 @@ const std::vector<InternedName>& GetChainStateNames() {
 }
 const std::vector<InternedName>& GetBlendModeNames() {
     return s_BlendModes;
+}
+
+const InternedName& GetCompressionName() {
+    return s_Compression;
+}
+
+const InternedName& GetPositionName() {
+    return s_Position;
 }
 
 }  // namespace startup

@@ -34,6 +34,12 @@ inline constexpr char kOutroMovie[] = "outro.avi";  // from the campaign score s
 // The name of the credits text.
 inline constexpr char kCreditsName[] = "credits";
 
+// ---- Save games ------------------------------------------------------------------------------
+// In the saves folder: the frame shown when the game was paused, which a save takes its
+// thumbnail from (deleted on resuming), and the extension of the save records.
+inline constexpr char kSaveThumbnailName[] = "_SAVTMP_.DDS";
+inline constexpr char kSaveExtension[] = ".SAV";
+
 // ---- Start-up movies -------------------------------------------------------------------------
 enum eMovieFolder {
     MOVIEFOLDER_USERINTERFACE = 0,  // the user-interface folder
@@ -78,6 +84,11 @@ const std::wstring& GetWidgetDefaultText(int index);  // the empty text for any 
 // The loading screens redraw at most this often, timed by the one timer below.
 inline constexpr double kLoadingRedrawInterval = 0.1;  // seconds
 Timer& GetLoadingRedrawTimer();
+
+// ---- Shared property names -------------------------------------------------------------------
+// Interned at start-up: an animation clip's "Compression" and a light's "Position".
+const InternedName& GetCompressionName();
+const InternedName& GetPositionName();
 
 // ---- Interned-name tables --------------------------------------------------------------------
 // Filled at start-up in this order; nothing in the game reads them.

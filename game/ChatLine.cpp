@@ -112,7 +112,7 @@ void ChatLine::ReadVariables() {
 
     if (auto* type = set->FindAs<PQVariableAbstractRef>(kSpeechType)) {
         m_SpeechType = type->GetTargetAs<ResourceSpeechType>();
-        if (m_SpeechType) m_SpeechType->AddLine(this);
+        if (m_SpeechType) m_SpeechType->AddSpeech(this);
     }
     // A saved state must write back the level's own speaker, not one given during play.
     if (speakerVariable && ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ)
@@ -156,6 +156,14 @@ void ChatLine::OnWatchableDestroyed(Watchable* watchable) {
         Unwatch(m_Speaker);
         m_Speaker = nullptr;
     }
+}
+
+Abstract* ChatLine::GetLineSpeaker() const {
+    return GetSpeaker();
+}
+
+void ChatLine::SetLineSpeaker(Abstract* speaker) {
+    SetSpeaker(dynamic_cast<AIEntity*>(speaker));
 }
 
 const wchar_t* ChatLine::GetText() const {

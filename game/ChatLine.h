@@ -9,6 +9,7 @@
 #include <string>
 
 #include "audio/ResourceSound.h"
+#include "audio/SpeechLine.h"
 #include "core/PQEnumTable.h"
 #include "core/Watcher.h"
 #include "game/objects/GameObject.h"
@@ -27,7 +28,7 @@ enum eSpeechPriority : int32_t {
 };
 PQ_ENUM_TABLE(eSpeechPriority);
 
-class ChatLine : public GameObject, public Watcher {
+class ChatLine : public GameObject, public Watcher, public SpeechLine {
     PQ_DECLARE_CLASS(ChatLine)
 public:
     // The speech set of the unseen speaker who says lines that name no speaker: its object is
@@ -49,6 +50,12 @@ public:
     void SetSpeaker(AIEntity* speaker);
     AIEntity* GetSpeaker() const;  // none when gone
     void OnWatchableDestroyed(Watchable* watchable) override;
+
+    // As the speech types and queues see the line.
+    Abstract* GetLineSpeaker() const override;
+    void SetLineSpeaker(Abstract* speaker) override;
+    int32_t GetLinePriority() const override { return m_Priority; }
+    bool IsScriptLine() const override { return GetScript() != nullptr; }
 
     // The text of the entry in the line's table; null without a table.
     const wchar_t* GetText() const;

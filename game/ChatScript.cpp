@@ -128,7 +128,8 @@ void ChatScript::QueueLines() {
     for (ChatLine* line : m_Lines) {
         ChatLine* live = Live(line);
         if (!live || !live->GetSpeaker()) continue;
-        SpeechQueueManager::Instance().GetQueue(live->GetSpeaker()).Add(live, live->GetPriority());
+        if (SpeechQueue* queue = SpeechQueueManager::Instance().GetQueue(live->GetSpeaker()))
+            queue->Add(live);
     }
 }
 

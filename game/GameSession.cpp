@@ -11,6 +11,7 @@
 #include "audio/AudioManager.h"
 #include "audio/BugStampedeRumble.h"
 #include "audio/MusicManager.h"
+#include "audio/ResourceSpeechBank.h"
 #include "audio/SpeechQueueManager.h"
 #include "core/Builder.h"
 #include "core/HookRegistry.h"
@@ -200,8 +201,9 @@ GameSession::GameSession() : Abstract(false) {
     Trace("performance overlay");
     CreatePerformanceOverlay();
     InstallSceneRenderer();
-    // Every new game starts with the player's torch allowed.
+    // Every new game starts with the player's torch allowed and the soldiers' speech on.
     AIPlayer::ms_bTorchEnabled = true;
+    ResourceSpeechBank::SetSpeechBanksEnabled(true);
     Trace("current");
     MakeCurrent();
 }

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "core/StartupConstants.h"
+
 class GameInfo;
 class PlayerProfile;
 
@@ -50,10 +52,10 @@ struct SaveGameInfo {
 
 class SaveGameManager {
 public:
-    static constexpr const char* kRecordExtension = ".SAV";
+    static constexpr const char* kRecordExtension = startup::kSaveExtension;
     static constexpr const char* kThumbnailExtension = ".DDS";
     // The picture the application renders when the game pauses for saving.
-    static constexpr const char* kThumbnailSource = "_SAVTMP_.DDS";
+    static constexpr const char* kThumbnailSource = startup::kSaveThumbnailName;
     static constexpr uint32_t kThumbnailWidth = 512;
     static constexpr uint32_t kThumbnailHeight = 256;
     // Level-start records are numbered 001 to 998.

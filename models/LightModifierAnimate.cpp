@@ -11,7 +11,7 @@
 #include "render/models/RenModelInstance.h"
 #include "world/WorldObjectLight.h"
 
-PQ_REGISTER_BUILDER(LightModifierAnimate);
+PQ_REGISTER_BUILDER(LightModifierAnimate, 0);
 
 namespace {
 

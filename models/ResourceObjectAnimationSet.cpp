@@ -5,7 +5,7 @@
 #include "core/PQVariableTemplate.h"
 #include "models/ResourceObjectModel.h"
 
-PQ_REGISTER_BUILDER(ResourceObjectAnimationSet);
+PQ_REGISTER_BUILDER(ResourceObjectAnimationSet, 0);
 
 namespace {
 const char* const kAnimationType = "Animation Type";

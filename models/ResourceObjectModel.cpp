@@ -23,7 +23,7 @@
 #include "world/CollisionPolygonData.h"
 #include "world/WorldObjectContext.h"
 
-PQ_REGISTER_BUILDER(ResourceObjectModel);
+PQ_REGISTER_BUILDER(ResourceObjectModel, 1);
 
 namespace {
 

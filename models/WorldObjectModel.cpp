@@ -12,7 +12,9 @@
 #include "world/DamageInfo.h"
 #include "world/WorldObjectContext.h"
 
-PQ_REGISTER_BUILDER(WorldObjectModel);
+PQ_REGISTER_BUILDER(WorldObjectModel, 1);
+// Older level files place detail models under this key; they are world models all the same.
+PQ_REGISTER_BUILDER_ALIAS(WorldObjectModel, "class_ModelDetail", 0);
 
 namespace {
 

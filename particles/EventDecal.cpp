@@ -9,7 +9,7 @@
 #include "render/scene/RenderManager.h"
 #include "world/WorldObjectDecal.h"
 
-PQ_REGISTER_BUILDER(EventDecal);
+PQ_REGISTER_BUILDER(EventDecal, 0);
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "render/effects/ResourceDecal.h"
 #include "world/CollisionCellStore.h"
 
-PQ_REGISTER_BUILDER(ResourceMaterial);
+PQ_REGISTER_BUILDER(ResourceMaterial, 1);
 
 namespace {
 

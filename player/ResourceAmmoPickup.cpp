@@ -5,7 +5,7 @@
 #include "core/PQVariableEnum.h"
 #include "core/PQVariableTemplate.h"
 
-PQ_REGISTER_BUILDER(ResourceAmmoPickup);
+PQ_REGISTER_BUILDER(ResourceAmmoPickup, 1);
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "core/PQVariableList.h"
 #include "core/PQVariableTemplate.h"
 
-PQ_REGISTER_BUILDER(ResourceObjectDropPodKey);
-PQ_REGISTER_BUILDER(ResourceObjectDropPod);
+PQ_REGISTER_BUILDER(ResourceObjectDropPodKey, 0);
+PQ_REGISTER_BUILDER(ResourceObjectDropPod, 0);
 
 namespace {
 

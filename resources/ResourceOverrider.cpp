@@ -6,7 +6,7 @@
 #include "core/PQVariableAbstractRef.h"
 #include "resources/ResourceObject.h"
 
-PQ_REGISTER_BUILDER(ResourceOverrider);
+PQ_REGISTER_BUILDER(ResourceOverrider, 1);
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "platform/os/Os.h"
 #include "resources/ResourceHooks.h"
 
-PQ_REGISTER_BUILDER(ResourceStringTable);
+PQ_REGISTER_BUILDER(ResourceStringTable, 1);
 
 namespace {
 

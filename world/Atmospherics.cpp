@@ -122,7 +122,7 @@ void CollectBelow(std::vector<WorldObject*>& out, const WorldObjectContext* cont
 // Every level entry of the class configures the single object.
 class AtmosphericsBuilder : public Builder {
 public:
-    AtmosphericsBuilder() : Builder(Atmospherics::StaticClassKey()) {}
+    AtmosphericsBuilder() : Builder(Atmospherics::StaticClassKey(), BuilderFlag{0}) {}
     Abstract* Create() const override { return Atmospherics::Instance(); }
     bool HandsBackSharedObject() const override { return true; }
 };

@@ -7,7 +7,7 @@
 #include "game/objects/GameTime.h"
 #include "world/WorldObjectContext.h"
 
-PQ_REGISTER_BUILDER(ContextModifier);
+PQ_REGISTER_BUILDER(ContextModifier, 1);
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "world/WorldObject.h"
 #include "world/WorldQueryManager.h"
 
-PQ_REGISTER_BUILDER(EventColliderBlast);
+PQ_REGISTER_BUILDER(EventColliderBlast, 0);
 
 EventColliderBlast::EventColliderBlast(const DamageInfo& damage, const Vec3& position,
                                        float innerRadius, float outerRadius, bool shake,

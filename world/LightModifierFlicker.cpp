@@ -8,7 +8,7 @@
 #include "core/RandomR250.h"
 #include "game/objects/GameTime.h"
 
-PQ_REGISTER_BUILDER(LightModifierFlicker);
+PQ_REGISTER_BUILDER(LightModifierFlicker, 0);
 
 namespace {
 

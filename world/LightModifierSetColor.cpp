@@ -5,7 +5,7 @@
 #include "core/PQVariableTemplate.h"
 #include "game/objects/GameTime.h"
 
-PQ_REGISTER_BUILDER(LightModifierSetColor);
+PQ_REGISTER_BUILDER(LightModifierSetColor, 0);
 
 namespace {
 

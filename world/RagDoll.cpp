@@ -19,8 +19,8 @@
 #include "world/CollisionQuery.h"
 #include "world/DamageInfo.h"
 
-PQ_REGISTER_BUILDER(RagDoll);
-PQ_REGISTER_BUILDER(PQRagDoll_Bone);
+PQ_REGISTER_BUILDER(RagDoll, 0);
+PQ_REGISTER_BUILDER(PQRagDoll_Bone, 0);
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "core/PQVariableEnum.h"
 #include "core/PQVariableTemplate.h"
 
-PQ_REGISTER_BUILDER(ResourceObjectCollidableInfo);
+PQ_REGISTER_BUILDER(ResourceObjectCollidableInfo, 0);
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "world/WorldObjectLight.h"
 #include "world/WorldObjectPortal.h"
 
-PQ_REGISTER_BUILDER(WorldObjectContext);
+PQ_REGISTER_BUILDER(WorldObjectContext, 1);
 
 PQ_ENUM_NAMES(eEnvironmentalFXPreset, "None", "Plain", "Padded Cell", "Room", "Bathroom",
               "Living Room", "Stone Room", "Auditorium", "Concert Hall", "Cave", "Arena", "Hangar",

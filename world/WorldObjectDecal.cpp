@@ -16,7 +16,7 @@
 #include "world/Decal.h"
 #include "world/WorldObjectContext.h"
 
-PQ_REGISTER_BUILDER(WorldObjectDecal);
+PQ_REGISTER_BUILDER(WorldObjectDecal, 1);
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "world/Atmospherics.h"
 #include "world/LightModifier.h"
 
-PQ_REGISTER_BUILDER(WorldObjectLight);
+PQ_REGISTER_BUILDER(WorldObjectLight, 1);
 
 namespace {
 

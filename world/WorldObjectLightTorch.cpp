@@ -7,7 +7,7 @@
 #include "render/device/RenderGlobals.h"
 #include "render/scene/RenLight.h"
 
-PQ_REGISTER_BUILDER(WorldObjectLightTorch);
+PQ_REGISTER_BUILDER(WorldObjectLightTorch, 0);
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "platform/math/Math.h"
 #include "world/WorldObjectContext.h"
 
-PQ_REGISTER_BUILDER(WorldObjectPortal);
+PQ_REGISTER_BUILDER(WorldObjectPortal, 1);
 
 namespace {
 

@@ -4,25 +4,8 @@
 
 #include <cstdint>
 
+#include "audio/HumanSpeechSet.h"  // eAIHumanType: the speech banks pick lines by it
 #include "core/PQEnumTable.h"
-
-// The kinds of soldier ("Human_Type", a character's "HumanType").
-enum eAIHumanType : int32_t {
-    AIHUMAN_NOTYPE = 0,
-    AIHUMAN_PLAYER = 1,
-    AIHUMAN_KELTAN_GRUNT = 2,
-    AIHUMAN_KELTAN_MARAUDER = 3,
-    AIHUMAN_KELTAN_MEDIC = 4,
-    AIHUMAN_KELTAN_MECHANIC = 5,
-    AIHUMAN_KELTAN_SERGEANT = 6,
-    AIHUMAN_KELTAN_PSYOP = 7,
-    AIHUMAN_KELTAN_COMMS = 8,
-    AIHUMAN_PILOT = 9,
-    AIHUMAN_ACTOR = 10,
-    AIHUMAN_MULTIPLAYER__DO_NOT_USE = 11,
-    AIHUMAN_MAX_TYPES__DO_NOT_USE = 12,
-};
-PQ_ENUM_TABLE(eAIHumanType);
 
 // A soldier's special modes, kept in its quick save.
 enum eAIHumanSpecialMode : int32_t {

@@ -5,7 +5,7 @@
 #include "core/Builder.h"
 #include "core/PQVariablePath.h"
 
-PQ_REGISTER_BUILDER(ResourceDecal);
+PQ_REGISTER_BUILDER(ResourceDecal, 1);
 
 namespace {
 

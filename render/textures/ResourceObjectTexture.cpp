@@ -11,7 +11,7 @@
 #include "render/textures/RenTextureResource.h"
 #include "render/textures/TextureHandle.h"
 
-PQ_REGISTER_BUILDER(ResourceObjectTexture);
+PQ_REGISTER_BUILDER(ResourceObjectTexture, 1);
 
 namespace {
 

@@ -127,7 +127,7 @@ TEST_F(ChatScriptTest, LinesOfDeadSpeakersAreDroppedForGood) {
     EXPECT_EQ(lines[1]->GetPreviousSpeaker(), lines[0]->GetSpeaker());
     EXPECT_EQ(lines[0]->GetScript(), script);
     // Queued with their speakers.
-    EXPECT_EQ(SpeechQueueManager::Instance().GetQueue(lines[0]->GetSpeaker()).GetEntries().size(),
+    EXPECT_EQ(SpeechQueueManager::Instance().GetQueue(lines[0]->GetSpeaker())->GetEntries().size(),
               1u);
 
     medic->SetMode(AIMODE_STILL);  // back on its feet: the line stays dropped
@@ -149,7 +149,7 @@ TEST_F(ChatScriptTest, ALineNamedTwiceIsKeptOnce) {
     EXPECT_EQ(lines[0]->GetPreviousLine(), nullptr);
     EXPECT_EQ(lines[1]->GetPreviousLine(), lines[0]);
     EXPECT_FLOAT_EQ(lines[1]->GetOrder(), 2.0f);
-    EXPECT_EQ(SpeechQueueManager::Instance().GetQueue(lines[0]->GetSpeaker()).GetEntries().size(),
+    EXPECT_EQ(SpeechQueueManager::Instance().GetQueue(lines[0]->GetSpeaker())->GetEntries().size(),
               2u);
     EXPECT_EQ(WrittenLines(script), (std::vector<std::string>{"Warn", "Reply"}));
 }

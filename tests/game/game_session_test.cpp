@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/ResourceSpeechBank.h"
 #include "core/ObjectRegistry.h"
 #include "game/GameSession.h"
 #include "game/objects/Event.h"
@@ -87,6 +88,16 @@ TEST_F(GameSessionTest, TearDownDestroysListedObjectsAndTheEventQueue) {
     session.reset();
     EXPECT_EQ(g_Gone.size(), 4u);  // the thing and the waiting event, never run
     EXPECT_EQ(EventQueue::FindInstance(), nullptr);
+}
+
+// A script may have switched the soldiers' speech off; every new game starts with it on.
+TEST_F(GameSessionTest, ANewSessionSwitchesTheSpeechBanksOn) {
+    ResourceSpeechBank::SetSpeechBanksEnabled(false);
+    {
+        GameSession session;
+        EXPECT_TRUE(ResourceSpeechBank::AreSpeechBanksEnabled());
+    }
+    ResourceSpeechBank::SetSpeechBanksEnabled(false);
 }
 
 // Making a session retires the current one first: the old one and its objects are gone
