@@ -106,3 +106,25 @@ void MultiplayerGame::ScheduleUsableRespawn(int32_t index, bool present) {
     if (index < 0 || static_cast<size_t>(index) >= m_Usables.size()) return;
     m_Usables[static_cast<size_t>(index)].present = present;
 }
+
+void MultiplayerGame::AddAnimation(uint32_t key, Animation* animation) {
+    if (animation) m_Animations[key] = animation;
+}
+
+void MultiplayerGame::RemoveAnimation(uint32_t key, const Animation* animation) {
+    auto found = m_Animations.find(key);
+    if (found != m_Animations.end() && found->second == animation) m_Animations.erase(found);
+}
+
+Animation* MultiplayerGame::FindAnimation(uint32_t key) const {
+    auto found = m_Animations.find(key);
+    return found == m_Animations.end() ? nullptr : found->second;
+}
+
+MultiplayerServerGame* MultiplayerServerGame::Get() {
+    return dynamic_cast<MultiplayerServerGame*>(Running());
+}
+
+MultiplayerClientGame* MultiplayerClientGame::Get() {
+    return dynamic_cast<MultiplayerClientGame*>(Running());
+}

@@ -1,7 +1,9 @@
 // The one running multiplayer game, reached through a program-wide pointer that is null while
 // no game runs. This first slice keeps the game's map of networked entities, the two removals
-// the object framework asks for, whether this machine serves the game, and the list of usable
-// objects, whose indexes name them in the messages between the machines.
+// the object framework asks for, whether this machine serves the game, the list of usable
+// objects, whose indexes name them in the messages between the machines, and the table of
+// playback animations by name hash through which the network names an animation. A process runs
+// a server game or a client game (MultiplayerServerGame, MultiplayerClientGame), never both.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +12,7 @@
 #include <vector>
 
 class Abstract;
+class Animation;
 class MultiplayerNetObject;
 
 class MultiplayerGame {
@@ -47,6 +50,15 @@ public:
     void ScheduleUsableRespawn(int32_t index, bool present);
     size_t GetUsableCount() const { return m_Usables.size(); }
 
+    // ---- Animation table: the playback animations by their identifier (the name hash)
+    // Enters the animation under the key; a later animation of the same key takes its place.
+    void AddAnimation(uint32_t key, Animation* animation);
+    // Removes the entry of the key only while it holds this animation.
+    void RemoveAnimation(uint32_t key, const Animation* animation);
+    // The animation of the key, or null.
+    Animation* FindAnimation(uint32_t key) const;
+    size_t GetAnimationCount() const { return m_Animations.size(); }
+
 private:
     struct RespawnEntry {
         Abstract* object = nullptr;  // checked alive when read
@@ -57,4 +69,20 @@ private:
     std::map<uint32_t, Abstract*> m_NetEntities;  // by the entity's serial number
     std::vector<RespawnEntry> m_Usables;
     bool m_Server = false;
+    std::map<uint32_t, Animation*> m_Animations;   // not owned: each leaves when it unloads
+};
+
+// The game of the process that hosts the clients.
+class MultiplayerServerGame : public MultiplayerGame {
+public:
+    MultiplayerServerGame() { SetServer(true); }
+    // The running game when it is a server game, else null.
+    static MultiplayerServerGame* Get();
+};
+
+// The game of a process that joined a server.
+class MultiplayerClientGame : public MultiplayerGame {
+public:
+    // The running game when it is a client game, else null.
+    static MultiplayerClientGame* Get();
 };

@@ -12,6 +12,7 @@
 #include "app/SettingsFile.h"
 #include "app/input/DirectInput.h"
 #include "app/window/Window.h"
+#include "ai/AIAnimation.h"
 #include "ai/AIEntity.h"
 #include "ai/AIManager.h"
 #include "ai/AIStates.h"
@@ -40,6 +41,7 @@
 #include "render/scene/RenderManager.h"
 #include "render/screen/ScreenSprite.h"
 #include "render/textures/RenRTManager.h"
+#include "models/animation/AnimationRegistry.h"
 #include "models/compile/ShadowVolumeBuilder.h"
 #include "objectives/ObjectiveManager.h"
 #include "particles/MaterialManager.h"
@@ -250,9 +252,12 @@ public:
     PlayerProfile* GetCurrentProfile() override { return Settings::Instance()->GetProfile(0); }
 
     // ---- Levels
-    // The hit effects of every material share a new pool of generic particle systems. (The
-    // animation registry's order joins this step with the animation sets.)
-    void PrepareStartOfPlay(GameSession&) override { MaterialManager::Instance().CreateParticlePool(); }
+    // The hit effects of every material share a new pool of generic particle systems; the
+    // animations the level loaded are put in the registry's order once.
+    void PrepareStartOfPlay(GameSession&) override {
+        MaterialManager::Instance().CreateParticlePool();
+        AnimationRegistry::Instance().Sort();
+    }
     // The compiled terrain gives the materials their pieces anew.
     void ResetMaterials() override { MaterialManager::Instance().ResetMaterials(); }
 
@@ -530,6 +535,7 @@ void InstallAppGameServices(AppGame& app) {
         return std::unique_ptr<RenShadowVolumeBuilder>(std::make_unique<ShadowVolumeBuilder>(outputLayout));
     };
     SetRenModelHooks(models);
+    SetPlaybackAnimationHooks(AIAnimation::GetPlaybackHooks());
 }
 
 void UninstallAppGameServices(AppGame& app) {
@@ -540,6 +546,7 @@ void UninstallAppGameServices(AppGame& app) {
     RenderDevice::SetTargetManagerHooks(nullptr, nullptr);
     SetRenderSettingsHooks({});
     SetRenModelHooks({});
+    SetPlaybackAnimationHooks({});
     gfx::SetGlWindowSource(nullptr);
     SetResourceFailureHook(nullptr);
     SetStringsFolderHook(nullptr);

@@ -70,7 +70,12 @@ void ResourceSpeechType::WriteVariables() {
 
 void ResourceSpeechType::AddSpeech(GameObject* line) {
     if (!LiveLine(line)) return;
-    if (std::find(m_Lines.begin(), m_Lines.end(), line) == m_Lines.end()) m_Lines.push_back(line);
+    if (std::find(m_Lines.begin(), m_Lines.end(), line) != m_Lines.end()) return;
+    m_Lines.push_back(line);
+    // Listed in "Speech" too, so that reading the type again keeps the lines that joined it.
+    PQVariableSet* set = FindVariableSet();
+    if (auto* speech = set ? set->FindAs<PQVariableListAbstractRef>(kSpeech) : nullptr)
+        speech->Append(line->GetName(), true);
 }
 
 GameObject* ResourceSpeechType::GetLastLine() const {

@@ -35,14 +35,19 @@ void ResourceObjectAnimationSet::ReadVariables() {
     if (auto* type = set->FindAs<PQVariableString>(kAnimationType)) m_RoleKey = InternedName(type->Get());
     if (auto* model = set->FindAs<PQVariableAbstractRef>(kModel))
         if (auto* target = model->GetTargetAs<ResourceObjectModel>()) m_Model = target;
-    // The clips are kept by name until their class exists: an entry naming a live resource
-    // counts as a clip.
-    m_Clips.clear();
+    m_Animations.clear();
+    ResourceObjectModel* model = GetModel();
     if (auto* list = set->FindAs<PQVariableListAbstractRef>(kAnimations))
-        for (const PQVariableAbstractRef& element : list->GetElements())
-            if (dynamic_cast<ResourceObject*>(element.GetTarget())) m_Clips.push_back(element.ToString());
-    m_bPropertiesRead = !m_Clips.empty();
-    if (ResourceObjectModel* model = GetModel()) model->AddAnimationSet(this, true, false, true);
+        for (const PQVariableAbstractRef& element : list->GetElements()) {
+            auto* clip = dynamic_cast<ResourceObjectAnimation*>(element.GetTarget());
+            if (!clip) continue;
+            if (model) clip->SetModel(model);
+            clip->SetSet(this);
+            m_Animations.emplace_back(clip);
+        }
+    m_bPropertiesRead = !m_Animations.empty();
+    if (m_bLoaded && model) LoadClips();
+    if (model) model->AddAnimationSet(this, true, false, true);
 }
 
 void ResourceObjectAnimationSet::WriteVariables() {
@@ -52,13 +57,20 @@ void ResourceObjectAnimationSet::WriteVariables() {
     if (auto* model = set->FindAs<PQVariableAbstractRef>(kModel)) model->Set(GetModel(), true);
     if (auto* list = set->FindAs<PQVariableListAbstractRef>(kAnimations)) {
         list->Clear();
-        for (const std::string& clip : m_Clips) list->Append(clip, true);
+        for (const auto& clip : m_Animations)
+            if (clip.Get()) list->Append(clip->GetName(), true);
     }
 }
 
 void ResourceObjectAnimationSet::Load() {
+    LoadClips();
     m_bLoaded = true;
-    m_nMemorySize = int32_t(92 * m_Clips.size() + 8);
+    m_nMemorySize = int32_t(92 * m_Animations.size() + 8);
+}
+
+void ResourceObjectAnimationSet::LoadClips() {
+    for (const auto& clip : m_Animations)
+        if (ResourceObjectAnimation* animation = clip.Get(); animation && !animation->IsLoaded()) animation->Load();
 }
 
 void ResourceObjectAnimationSet::Unload() { m_bLoaded = false; }
@@ -67,4 +79,11 @@ ResourceObjectModel* ResourceObjectAnimationSet::GetModel() const {
     return ObjectRegistry::Instance().FindLiveAs<ResourceObjectModel>(m_Model);
 }
 
-void ResourceObjectAnimationSet::SetModel(ResourceObjectModel* model) { m_Model = model; }
+void ResourceObjectAnimationSet::SetModel(ResourceObjectModel* model) {
+    m_Model = model;
+    for (const auto& clip : m_Animations)
+        if (ResourceObjectAnimation* animation = clip.Get()) {
+            animation->SetModel(model);
+            animation->SetSet(this);
+        }
+}

@@ -1,14 +1,16 @@
 // ResourceObjectAnimationSet: the animation clips of one role of one model (its "Animation
 // Type", for example "StaticIdle"), registered with the model under that role key so that the
-// AI finds the clips by role. This first slice keeps the role key, the model, the clip list as
-// references and whether the set has any clip; the clips themselves come later.
+// AI finds the clips by role. The set holds its clips (counted), gives each its model and
+// itself, and loads them when it loads. Its m_bPropertiesRead tells whether it has any clip: a
+// set without clips does not register with its model.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "core/InternedName.h"
-#include "resources/ResourceObject.h"
+#include "models/ResourceObjectAnimation.h"
+#include "resources/ResourcePtr.h"
 
 class ResourceObjectModel;
 
@@ -26,18 +28,28 @@ public:
     void WriteVariables() override;
     std::string GetKeyName() const override { return "AnimationSet"; }
 
+    // Loads every clip not loaded yet; the memory size is 92 per clip plus 8.
     void Load() override;
+    // Leaves the clips as they are (another model's set may share them) and clears the set's
+    // own loaded flag, so that the model's next load loads it again.
     void Unload() override;
 
     const InternedName& GetRoleKey() const { return m_RoleKey; }
     void SetRoleKey(const InternedName& key) { m_RoleKey = key; }
     ResourceObjectModel* GetModel() const;
+    // The set's model becomes it; every clip gets it and this set.
     void SetModel(ResourceObjectModel* model);
-    // The names of the clips, in "Animations" order.
-    const std::vector<std::string>& GetClipNames() const { return m_Clips; }
+    // The clips, in "Animations" order.
+    const std::vector<ResourcePtr<ResourceObjectAnimation>>& GetAnimations() const { return m_Animations; }
+    size_t GetAnimationCount() const { return m_Animations.size(); }
+    ResourceObjectAnimation* GetAnimation(size_t index) const {
+        return index < m_Animations.size() ? m_Animations[index].Get() : nullptr;
+    }
 
 private:
+    void LoadClips();
+
+    std::vector<ResourcePtr<ResourceObjectAnimation>> m_Animations;
     InternedName m_RoleKey{"Custom"};
     ResourceObjectModel* m_Model = nullptr;  // not counted: the model owns its registered sets
-    std::vector<std::string> m_Clips;
 };

@@ -15,6 +15,7 @@
 #include "models/CompiledTerrain.h"
 #include "models/ModelTerrain.h"
 #include "models/ResourceObjectAnimationSet.h"
+#include "models/XFileModel.h"
 #include "models/ShaderParams.h"
 #include "render/models/RenModelKinds.h"
 #include "render/shaders/RenShader.h"
@@ -156,6 +157,7 @@ void ResourceObjectModel::ReadVariables() {
         if (text != m_FileName) {
             changed = true;
             m_FileName = text;
+            m_XFileModel.reset();
         }
         m_FilePath = text.empty() ? std::string() : file->GetFullPath();
     }
@@ -310,6 +312,11 @@ void RebindShaderParams(const ResourceShaderMap& oldMap, const ResourceShaderMap
 }
 
 }  // namespace
+
+XFileModel* ResourceObjectModel::GetXFileModel() {
+    if (!m_XFileModel && !m_FilePath.empty()) m_XFileModel = std::make_unique<XFileModel>(m_FilePath);
+    return m_XFileModel.get();
+}
 
 std::string ResourceObjectModel::GetCompiledPath() {
     if (m_FilePath.empty()) return std::string();

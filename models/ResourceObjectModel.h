@@ -31,6 +31,7 @@
 class CollisionPolygonData;
 class RenShader;
 class ResourceObjectAnimationSet;
+class XFileModel;
 
 class ResourceObjectModel : public ResourceObject, public Serializable {
     PQ_DECLARE_CLASS(ResourceObjectModel)
@@ -86,6 +87,10 @@ public:
     RenModel::eModelShadowGen GetShadowGeneration() const { return m_ShadowGeneration; }
     bool IsAnimated() const { return m_Animated; }
     const std::string& GetFileName() const { return m_FileName; }
+    // The source model imported from the file name on the first call and kept (until the file
+    // name changes or the resource goes): the animation clips read their key frames through
+    // it. Null without a file name.
+    XFileModel* GetXFileModel();
     // How many times Load ran; reloads show here.
     unsigned GetLoadCount() const { return m_LoadCount; }
 
@@ -161,6 +166,7 @@ private:
     ResourcePtr<ResourceObjectModel> m_BaseModelHold;
     ResourcePtr<ResourceObjectCollidableInfo> m_CollidableInfo;
     std::unique_ptr<CollisionPolygonData> m_CollisionData;
+    std::unique_ptr<XFileModel> m_XFileModel;
     std::vector<std::vector<int32_t>> m_PartTable;
     unsigned m_LoadCount = 0;
 };

@@ -15,8 +15,8 @@
 #include "world/CollisionQuery.h"
 #include "world/WorldQueryManager.h"
 
-PQ_REGISTER_BUILDER(ResourceObjectRocketTargetNode);
-PQ_REGISTER_BUILDER(ResourceObjectRocketTargetInfo);
+PQ_REGISTER_BUILDER(ResourceObjectRocketTargetNode, 0);
+PQ_REGISTER_BUILDER(ResourceObjectRocketTargetInfo, 1);
 
 namespace {
 

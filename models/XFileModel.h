@@ -28,14 +28,14 @@
 #include "render/shaders/ResourceShader.h"
 
 class Animation;
+class RenMesh;
+class RenModel;
 class Skeleton;
+class TextureHandle;
+class XFileFrame;
 namespace modelimport {
 class XFileAnimationList;
 }
-class RenMesh;
-class RenModel;
-class TextureHandle;
-class XFileFrame;
 
 // One data object found inside a Material, kept as read (its template, strings and numbers in
 // file order, its own child objects) until the material shaders are made from it.

@@ -15,7 +15,7 @@
 #include "ui/HUDManager.h"
 #include "world/CollisionQuery.h"
 
-PQ_REGISTER_BUILDER(WorldObjectUsableAABB);
+PQ_REGISTER_BUILDER(WorldObjectUsableAABB, 1);
 
 namespace {
 

@@ -1,8 +1,9 @@
 // Writes the sample installation's model files below the data folder given: a skinned two-bone
 // hinged arm with two materials and a rigid lantern post with vertex colours, each in the text
-// form and in the binary form, with their textures and the two stand-in textures a model falls
+// form and in the binary form, the arm's bending clip ("HingeArm_Bend.x"), with their textures and the two stand-in textures a model falls
 // back on ("NoTexture.tga", "FlatNormals_N.tga"). Everything is computed here, the same on every
 // run. Built and run by scripts/make_models.sh.
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -156,6 +157,31 @@ std::string HingeArm() {
     return out.str();
 }
 
+// The arm's bending clip: over two seconds (9600 ticks at 4800 to the second) the forearm folds a
+// quarter turn about z and opens again, the upper arm leaning a little the other way. Rotation
+// keys are w, x, y, z; 9 keys each. The file carries the arm's frames, which its animations name.
+std::string HingeArmBend() {
+    std::ostringstream out;
+    out << "xof 0303txt 0032\nFrame Arm_Root {\n Frame Arm_Upper {\n  Frame Arm_Lower {\n  }\n }\n}\n";
+    out << "AnimationSet HingeArmBend {\n";
+    auto bone = [&](const char* name, float turn) {
+        out << " Animation {\n  { " << name << " }\n  AnimationKey {\n   0;\n   9;\n";
+        for (int k = 0; k < 9; ++k) {
+            // 0 .. 1 .. 0 over the clip, eased at both ends.
+            const float t = float(k) / 8.0f;
+            const float amount = 0.5f - 0.5f * std::cos(t * 2.0f * 3.14159265f);
+            const float half = 0.5f * turn * amount;
+            out << "   " << k * 1200 << ";4;" << F(std::cos(half)) << ",0.000000,0.000000," << F(std::sin(half))
+                << ";;" << (k + 1 < 9 ? "," : ";") << "\n";
+        }
+        out << "  }\n }\n";
+    };
+    bone("Arm_Lower", 1.5707963f);
+    bone("Arm_Upper", -0.25f);
+    out << "}\n";
+    return out.str();
+}
+
 std::string LanternPost() {
     Box b;
     AddBox(b, {-0.1f, 0.0f, -0.1f}, {0.1f, 2.5f, 0.1f});
@@ -238,6 +264,8 @@ int main(int argc, char** argv) {
     const fs::path textures = fs::path(argv[1]);
     fs::create_directories(models);
     bool ok = WriteModel(models, "HingeArm", HingeArm()) && WriteModel(models, "LanternPost", LanternPost());
+    const std::string bend = HingeArmBend();
+    ok = ok && WriteFile(models / "HingeArm_Bend.x", bend.data(), bend.size());
     // The sample level's gate (two posts and a lintel) and supply crate, text only.
     const fs::path level = fs::path(argv[1]) / "OV" / "Level_Cinderholt" / "Models";
     fs::create_directories(level);

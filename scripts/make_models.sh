@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Writes the sample installation's model files into data/ (or the folder given): a skinned
-# hinged arm and a rigid lantern post, each as text and as binary, with their textures and the
-# stand-in textures "NoTexture.tga" and "FlatNormals_N.tga". The same files on every run; run it
-# again after changing scripts/make_models.cpp.
+# hinged arm and a rigid lantern post, each as text and as binary, the arm's bending clip, with
+# their textures and the stand-in textures "NoTexture.tga" and "FlatNormals_N.tga". The same
+# files on every run; run it again after changing scripts/make_models.cpp.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"

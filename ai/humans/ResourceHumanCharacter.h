@@ -29,8 +29,9 @@ public:
     // character take the new overrides; without a session there are none to update.
     void ReadVariables() override;
     void WriteVariables() override;
-    void Load() override {}
-    void Unload() override {}
+    // Nothing to load: the model and the bank load through their own references.
+    void Load() override { m_bLoaded = true; }
+    void Unload() override { m_bLoaded = false; }
 
     // Passes the request to the speech bank while speech banks are switched on; false when
     // they are off or there is no bank.

@@ -204,6 +204,10 @@ TEST_F(SpeechBankTest, ATypeReadsOnlyLinesAndWritesThemBack) {
     EXPECT_EQ(type->GetChance(), 7u);
     type->WriteVariables();
     EXPECT_EQ(Listed(*type, "Speech"), (std::vector<std::string>{"Hello", "Hi"}));
+    // A line that joins later is kept when the type is read again.
+    type->AddSpeech(MakeLine("Howdy"));
+    type->ReadVariables();
+    EXPECT_EQ(type->GetLines().size(), 3u);
 
     auto* fresh = new ResourceSpeechType;
     fresh->GetVariableSet();

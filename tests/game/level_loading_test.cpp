@@ -10,12 +10,14 @@
 #include "ai/AIEntity.h"
 #include "ai/AIManager.h"
 #include "ai/AIUsable.h"
+#include "ai/humans/ResourceHumanCharacter.h"
 #include "app/LevelLoader.h"
 #include "audio/AudioPlayableFolio.h"
 #include "audio/AudioPlayableManager.h"
 #include "audio/ResourceSoundFolio.h"
 #include "audio/StreamDataVorbisFile.h"
 #include "audio/AudioTweaks.h"
+#include "audio/ResourceSpeechType.h"
 #include "core/Builder.h"
 #include "models/WorldObjectModel.h"
 #include "core/RandomR250.h"
@@ -371,6 +373,23 @@ TEST_F(LevelLoadingTest, SampleInstallationLoadsAndStarts) {
         EXPECT_EQ(AudioTweaks::FindInstance()->GetBulletRicochetSoundProbability(), 0.5f);
         EXPECT_EQ(session.GetClock().GetGameTime(), 0.0);
         EXPECT_TRUE(session.GetClock().IsPaused());
+
+        // The troopers' voice: the grunt bank binds the contact call's type, which holds the
+        // line that names it; the character speaks through the bank while speech is on.
+        auto* contact = dynamic_cast<ResourceSpeechType*>(
+            ObjectRegistry::Instance().FindByName("Cinderholt_Speech_Contact"));
+        auto* bank = dynamic_cast<ResourceSpeechBankGrunt*>(
+            ObjectRegistry::Instance().FindByName("Cinderholt_GruntSpeechBank"));
+        auto* trooper = dynamic_cast<ResourceHumanCharacter*>(
+            ObjectRegistry::Instance().FindByName("Cinderholt_Trooper"));
+        ASSERT_NE(contact, nullptr);
+        ASSERT_NE(bank, nullptr);
+        ASSERT_NE(trooper, nullptr);
+        EXPECT_EQ(bank->GetSlot(SPEECHSET_GRUNT_CONTACT), contact);
+        ASSERT_EQ(contact->GetLines().size(), 1u);
+        EXPECT_EQ(contact->GetLines()[0], ObjectRegistry::Instance().FindByName("Cinderholt_Contact_Call"));
+        EXPECT_EQ(trooper->GetSpeechBank(), bank);
+        EXPECT_TRUE(ResourceHumanCharacter::IsSpeechEnabled());
 
         // The shaft's winch: a usable box in the session's list of usable objects, waiting
         // for an objective to allow it, with its prompt from the level's strings.

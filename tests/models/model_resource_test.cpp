@@ -27,10 +27,10 @@ protected:
         if (!model.empty()) body += "\tRef_Model: { \"" + model + "\" }\n";
         return "class_ResourceObjectAnimationSet:\n{\n\t__GUID: { \"" + name + "\" }\n" + body + "}\n";
     }
-    // A resource to stand for an animation clip.
+    // An animation clip without properties (it never loads).
     static void Clip(const std::string& name) {
-        auto* info = new ResourceObjectCollidableInfo;
-        info->SetName(name);
+        auto* clip = new ResourceObjectAnimation;
+        clip->SetName(name);
     }
 };
 

@@ -3,6 +3,7 @@
 // before the program's entry runs.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "core/Builder.h"
@@ -41,10 +42,8 @@ const Registration kRegistrations[] = {
     {"class_ResourceObjectDropPodKey", "class_ResourceObjectDropPodKey", 0},
     {"class_ResourceObjectDropPod", "class_ResourceObjectDropPod", 0},
     {"class_ResourceObjectModel", "class_ResourceObjectModel", 1},
-    {"class_ResourceObjectRocketTargetInfo", "class_ResourceObjectRocketTargetInfo", 1,
-     "ResourceObjectRocketTargetInfo (rocket targets) is not registered yet"},
-    {"class_ResourceObjectRocketTargetNode", "class_ResourceObjectRocketTargetNode", 0,
-     "ResourceObjectRocketTargetNode (rocket targets) is not registered yet"},
+    {"class_ResourceObjectRocketTargetInfo", "class_ResourceObjectRocketTargetInfo", 1},
+    {"class_ResourceObjectRocketTargetNode", "class_ResourceObjectRocketTargetNode", 0},
     {"class_ResourceObjectSpeechDropship", "class_ResourceObjectSpeechDropship", 1},
     {"class_ResourceObjectTexture", "class_ResourceObjectTexture", 1},
     {"class_ResourceOverrider", "class_ResourceOverrider", 1},
@@ -78,9 +77,12 @@ const Registration kRegistrations[] = {
     {"class_WorldObjectModel", "class_WorldObjectModel", 1},
     {"class_ModelDetail", "class_WorldObjectModel", 0},
     {"class_WorldObjectPortal", "class_WorldObjectPortal", 1},
-    {"class_WorldObjectUsableAABB", "class_WorldObjectUsableAABB", 1,
-     "WorldObjectUsableAABB (usable boxes) is not registered yet"},
+    {"class_WorldObjectUsableAABB", "class_WorldObjectUsableAABB", 1},
 };
+
+void PrintTo(const Registration& row, std::ostream* out) {
+    *out << row.key;
+}
 
 class ClassRegistrationTest : public ::testing::TestWithParam<Registration> {
 protected:
