@@ -13,7 +13,9 @@
 #include "app/input/DirectInput.h"
 #include "app/window/Window.h"
 #include "ai/AIAnimation.h"
+#include "ai/AIEntity.h"
 #include "ai/AIManager.h"
+#include "ai/AIStates.h"
 #include "ai/AIPickupItem.h"
 #include "ai/bugs/AIBugWarriorBase.h"
 #include "audio/AudioHost.h"
@@ -44,6 +46,7 @@
 #include "objectives/ObjectiveManager.h"
 #include "particles/MaterialManager.h"
 #include "resources/ResourceHooks.h"
+#include "resources/TextLine.h"
 #include "ui/HUDManager.h"
 #include "ui/UILoadingScreen.h"
 #include "world/MaterialAccess.h"
@@ -391,6 +394,24 @@ AudioHost MakeAudioHost(AppGame& app) {
     host.setBugRumbleMaxDistance = [](float distance) { AIBugWarriorBase::ms_fRumbleMaxDist = distance; };
     host.bugRumbleCutoffDistance = [] { return AIBugWarriorBase::ms_fRumbleCutoffDist; };
     host.setBugRumbleCutoffDistance = [](float distance) { AIBugWarriorBase::ms_fRumbleCutoffDist = distance; };
+    host.speakerDead = [](Abstract* speaker) {
+        const auto* entity = dynamic_cast<AIEntity*>(speaker);
+        return entity && entity->GetMode() >= AIMODE_DEAD;
+    };
+    // A voice without a body is an entity of the non-physical kind, known by its class key.
+    host.speakerBodiless = [](Abstract* speaker) {
+        return speaker && speaker->GetClassKey().GetText() == "class_AIEntityNonPhysicalPresence";
+    };
+    // Entities carry no character name yet: captions start with the line itself.
+    host.speakerName = [](Abstract*) { return std::wstring(); };
+    host.addSubtitle = [](const std::wstring& text, uint32_t colour, float seconds) {
+        HUDManager::Instance().AddSubtitle(TextLine(text, float(colour >> 16 & 0xFF), float(colour >> 8 & 0xFF),
+                                                    float(colour & 0xFF), float(colour >> 24), seconds));
+    };
+    host.showCaption = [](const std::wstring& text, uint32_t colour, float seconds) {
+        HUDManager::Instance().ShowCaption(TextLine(text, float(colour >> 16 & 0xFF), float(colour >> 8 & 0xFF),
+                                                    float(colour & 0xFF), float(colour >> 24), seconds));
+    };
     return host;
 }
 

@@ -47,6 +47,11 @@ const HookDeclaration kAudioHooks[] = {
      [] { return static_cast<bool>(Host().setBugRumbleCutoffDistance); }},
     {"audio/AudioHost.h:SetAudioHost.rumbleVolumeFactor",
      [] { return static_cast<bool>(Host().rumbleVolumeFactor); }},
+    {"audio/AudioHost.h:SetAudioHost.speakerDead", [] { return static_cast<bool>(Host().speakerDead); }},
+    {"audio/AudioHost.h:SetAudioHost.speakerBodiless", [] { return static_cast<bool>(Host().speakerBodiless); }},
+    {"audio/AudioHost.h:SetAudioHost.speakerName", [] { return static_cast<bool>(Host().speakerName); }},
+    {"audio/AudioHost.h:SetAudioHost.addSubtitle", [] { return static_cast<bool>(Host().addSubtitle); }},
+    {"audio/AudioHost.h:SetAudioHost.showCaption", [] { return static_cast<bool>(Host().showCaption); }},
 };
 
 template <class T, class Hook>
@@ -73,7 +78,8 @@ bool IsAudioHostComplete(const AudioHost& h) {
     return h.useOggSound && h.soundEnabled && h.soundFXVolume && h.musicVolume && h.speechVolume &&
            h.audioQuality && h.audioProvider && h.subtitles && h.tweakerMenus && h.keyPressed && h.mainWindow &&
            h.rumbleVolume && h.setRumbleVolume && h.bugRumbleMaxDistance && h.setBugRumbleMaxDistance &&
-           h.bugRumbleCutoffDistance && h.setBugRumbleCutoffDistance && h.rumbleVolumeFactor;
+           h.bugRumbleCutoffDistance && h.setBugRumbleCutoffDistance && h.rumbleVolumeFactor && h.speakerDead &&
+           h.speakerBodiless && h.speakerName && h.addSubtitle && h.showCaption;
 }
 
 int AudioUseOggSound() {
@@ -147,4 +153,24 @@ void AudioSetBugRumbleCutoffDistance(float distance) {
 
 float AudioRumbleVolumeFactor() {
     return Answer(Host().rumbleVolumeFactor, AudioHost::kDefaultRumbleVolumeFactor);
+}
+
+bool AudioSpeakerDead(Abstract* speaker) {
+    return Host().speakerDead ? Host().speakerDead(speaker) : false;
+}
+
+bool AudioSpeakerBodiless(Abstract* speaker) {
+    return Host().speakerBodiless ? Host().speakerBodiless(speaker) : false;
+}
+
+std::wstring AudioSpeakerName(Abstract* speaker) {
+    return Host().speakerName ? Host().speakerName(speaker) : std::wstring();
+}
+
+void AudioAddSubtitle(const std::wstring& text, uint32_t colour, float seconds) {
+    if (Host().addSubtitle) Host().addSubtitle(text, colour, seconds);
+}
+
+void AudioShowCaption(const std::wstring& text, uint32_t colour, float seconds) {
+    if (Host().showCaption) Host().showCaption(text, colour, seconds);
 }

@@ -3,7 +3,11 @@
 // hook left empty answers the default written beside it, which is the setting's own default.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <string>
+
+class Abstract;
 
 struct AudioHost {
     // The setting "UseOggSound": 1 makes a sound prefer its Ogg Vorbis sibling file.
@@ -35,6 +39,15 @@ struct AudioHost {
     std::function<void(float)> setBugRumbleCutoffDistance;
     // The AI manager's rumble volume factor now (0 or more; the stampede rumble takes at most 1).
     std::function<float()> rumbleVolumeFactor;
+    // A speaker of speech (an AI entity): dead (its mode is dead or later), a voice without a
+    // body, and its name as the character-name string table gives it.
+    std::function<bool(Abstract* speaker)> speakerDead;
+    std::function<bool(Abstract* speaker)> speakerBodiless;
+    std::function<std::wstring(Abstract* speaker)> speakerName;
+    // The HUD's subtitle box and caption box: a line of text in a colour (0xAARRGGBB) for so
+    // many seconds.
+    std::function<void(const std::wstring& text, uint32_t colour, float seconds)> addSubtitle;
+    std::function<void(const std::wstring& text, uint32_t colour, float seconds)> showCaption;
 
     static constexpr int kDefaultUseOggSound = 1;
     static constexpr bool kDefaultSoundEnabled = true;
@@ -78,3 +91,9 @@ float AudioBugRumbleCutoffDistance();
 void AudioSetBugRumbleCutoffDistance(float distance);
 // 0 without an AI manager.
 float AudioRumbleVolumeFactor();
+// Without hooks: a speaker is alive, has a body and no name; subtitles and captions go nowhere.
+bool AudioSpeakerDead(Abstract* speaker);
+bool AudioSpeakerBodiless(Abstract* speaker);
+std::wstring AudioSpeakerName(Abstract* speaker);
+void AudioAddSubtitle(const std::wstring& text, uint32_t colour, float seconds);
+void AudioShowCaption(const std::wstring& text, uint32_t colour, float seconds);

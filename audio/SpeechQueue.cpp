@@ -1,31 +1,247 @@
 #include "audio/SpeechQueue.h"
 
 #include <algorithm>
+#include <string>
 
+#include "audio/AudioHost.h"
+#include "audio/AudioPlayable.h"
+#include "audio/AudioPlayableManager.h"
+#include "audio/ResourceSound.h"
 #include "audio/SpeechLine.h"
 #include "core/Abstract.h"
 #include "core/ObjectRegistry.h"
+#include "game/objects/GameTime.h"
+#include "world/WorldObject.h"
+
+namespace {
+
+Abstract* Live(Abstract* object) {
+    return ObjectRegistry::Instance().FindLive(object);
+}
+
+SpeechLine* LineOf(Abstract* object) {
+    return dynamic_cast<SpeechLine*>(Live(object));
+}
+
+double GameNow() {
+    const GameTime* clock = GameTime::GetSessionClock();
+    return clock ? clock->GetGameTime() : 0.0;
+}
+
+bool Sounding(AudioPlayable* playable) {
+    return playable && playable->IsPlaying();
+}
+
+void SetScriptState(Abstract* script, int32_t state) {
+    if (auto* live = dynamic_cast<SpeechScript*>(Live(script))) live->SetSpeechScriptState(state);
+}
+
+}  // namespace
 
 void SpeechQueue::SetSpeaker(Abstract* speaker) {
     if (speaker) m_Speaker = speaker;
 }
 
 Abstract* SpeechQueue::GetSpeaker() const {
-    return ObjectRegistry::Instance().FindLive(m_Speaker);
+    return Live(m_Speaker);
 }
 
 Abstract* SpeechQueue::GetCurrentLine() const {
-    return ObjectRegistry::Instance().FindLive(m_CurrentLine);
+    return Live(m_CurrentLine);
+}
+
+SpeechLine* SpeechQueue::Current() const {
+    return LineOf(m_CurrentLine);
+}
+
+bool SpeechQueue::SpeakerIsDead() const {
+    Abstract* speaker = GetSpeaker();
+    return !speaker || AudioSpeakerDead(speaker);
 }
 
 void SpeechQueue::Add(Abstract* line) {
-    auto* speech = dynamic_cast<SpeechLine*>(ObjectRegistry::Instance().FindLive(line));
+    SpeechLine* speech = LineOf(line);
     if (!speech || !speech->GetLineSpeaker()) return;
     m_Finished = false;
     const int priority = speech->GetLinePriority();
-    if (!m_Entries.empty() && !speech->IsScriptLine() && (GetCurrentLine() || priority == 0))
-        return;
+    if (!m_Entries.empty() && !speech->IsScriptLine() && (GetCurrentLine() || priority == 0)) return;
+    // Every line of a bodiless speaker, the first included, is said without a place: placed at a
+    // speaker that has no body it could go unheard.
+    if (AudioSpeakerBodiless(speech->GetLineSpeaker())) m_Bodiless = true;
     auto place = std::find_if(m_Entries.begin(), m_Entries.end(),
                               [priority](const Entry& entry) { return entry.priority < priority; });
     m_Entries.insert(place, Entry{line, priority});
+}
+
+void SpeechQueue::StopCurrent() {
+    if (SpeechLine* line = Current()) {
+        if (AudioPlayable* playable = line->GetLinePlayable())
+            if (AudioPlayableManager* manager = AudioPlayableManager::FindInstance()) manager->Stop(playable);
+    }
+    m_Speaking = false;
+}
+
+void SpeechQueue::Silence() {
+    StopCurrent();
+    m_Entries.clear();
+    m_CurrentLine = nullptr;
+    m_Finished = true;
+}
+
+bool SpeechQueue::TakeFirst() {
+    // Lines that went while they waited are passed over.
+    while (!m_Entries.empty()) {
+        const Entry first = m_Entries.front();
+        m_Entries.erase(m_Entries.begin());
+        if (LineOf(first.line)) {
+            m_CurrentLine = first.line;
+            return true;
+        }
+    }
+    m_CurrentLine = nullptr;
+    return false;
+}
+
+void SpeechQueue::SendBack() {
+    SpeechLine* line = Current();
+    if (line) m_Entries.insert(m_Entries.begin(), Entry{m_CurrentLine, line->GetLinePriority()});
+    m_CurrentLine = nullptr;
+}
+
+void SpeechQueue::Update() {
+    // 1. A dead or gone speaker says nothing more.
+    if (SpeakerIsDead()) {
+        Silence();
+        return;
+    }
+    SpeechLine* current = Current();
+    if (!current) m_CurrentLine = nullptr;  // a line that went counts as said
+    // 2. Nothing to say: a pending resume finishes its script and makes its lines ready again.
+    if (m_Entries.empty() && !current) {
+        if (m_ResumePending) {
+            m_ResumePending = false;
+            SetScriptState(m_ResumeScript, 1);
+            auto* script = dynamic_cast<SpeechScript*>(Live(m_ResumeScript));
+            // The links come from data: the walk back stops after the script's lines.
+            size_t steps = script ? script->GetSpeechLineCount() : 0;
+            steps = std::max<size_t>(steps, 1);
+            for (SpeechLine* line = LineOf(m_ResumingLine); line && steps > 0; --steps) {
+                line->SetLineState(0);
+                line = LineOf(line->GetPreviousSpeechLine());
+            }
+            m_ResumeScript = nullptr;
+            m_ResumingLine = nullptr;
+        }
+        m_Finished = true;
+        return;
+    }
+    // 3. No current line: the first waiting one starts.
+    if (!current) {
+        if (TakeFirst()) StartLine();
+        return;
+    }
+    // 4. A waiting line of higher priority interrupts.
+    SpeechLine* first = m_Entries.empty() ? nullptr : LineOf(m_Entries.front().line);
+    if (first && first->GetLinePriority() > current->GetLinePriority()) {
+        StopCurrent();
+        if (!TakeFirst()) return;
+        SpeechLine* taken = Current();
+        if (taken->IsScriptLine()) {
+            StartLine();
+            if (!Current()) return;
+        } else {
+            SayLine();
+        }
+        if (taken->GetLinePriority() == 2) {
+            m_Entries.clear();
+        } else {
+            m_Entries.erase(std::remove_if(m_Entries.begin(), m_Entries.end(),
+                                           [](const Entry& entry) {
+                                               SpeechLine* line = LineOf(entry.line);
+                                               return !line || !line->IsScriptLine();
+                                           }),
+                            m_Entries.end());
+        }
+        return;
+    }
+    // 5. A line whose sound ended (or never played) is done.
+    if (!Sounding(current->GetLinePlayable())) {
+        if (m_Entries.empty()) {
+            m_CurrentLine = nullptr;
+            m_Finished = true;
+        } else if (TakeFirst()) {
+            StartLine();
+        }
+        m_Speaking = false;
+    }
+}
+
+void SpeechQueue::StartLine() {
+    SpeechLine* line = Current();
+    if (!line) return;
+    if (line->IsLineInterrupting()) {
+        SayLine();
+        SetScriptState(line->GetLineScript(), 0);
+        return;
+    }
+    SpeechLine* previous = LineOf(line->GetPreviousSpeechLine());
+    // A line without a script but with a previous line is said as a plain line.
+    if (!previous || !line->GetLineScript()) {
+        SayLine();
+        return;
+    }
+    switch (previous->GetLineState()) {
+    case 2: {
+        SetScriptState(line->GetLineScript(), 0);
+        if (line->GetLineDelay() != 0.0f) {
+            if (line->GetLineDueTime() == 0.0f)
+                line->SetLineDueTime(static_cast<float>(GameNow() + line->GetLineDelay()));
+            if (!(GameNow() > line->GetLineDueTime())) {
+                line->SetLineState(1);
+                SendBack();
+                return;
+            }
+        }
+        if (line->IsLineResuming()) {
+            m_ResumeScript = line->GetLineScript();
+            m_ResumingLine = m_CurrentLine;
+            m_ResumePending = true;
+        }
+        SayLine();
+        return;
+    }
+    case 1:
+        if (!Sounding(previous->GetLinePlayable())) previous->SetLineState(2);
+        SendBack();
+        return;
+    default:
+        SendBack();
+        return;
+    }
+}
+
+void SpeechQueue::SayLine() {
+    if (SpeakerIsDead()) {
+        Silence();
+        return;
+    }
+    SpeechLine* line = Current();
+    if (!line) return;
+    m_Speaking = true;
+    line->SetLineState(1);
+    Abstract* speaker = GetSpeaker();
+    if (AudioPlayable* playable = line->GetLinePlayable()) {
+        ResourceSound* sound = playable->GetResource();
+        const bool placed = !m_Bodiless && sound && sound->IsPositional3D();
+        AudioPlayableManager::Instance().Play(playable, placed ? kPositionalFlags : kVoiceFlags,
+                                              dynamic_cast<WorldObject*>(speaker),
+                                              placed ? kPositionalPriority : kVoicePriority);
+    }
+    if (line->IsLineSubtitled()) {
+        const wchar_t* text = line->GetLineText();
+        const std::wstring caption = AudioSpeakerName(speaker) + (text ? std::wstring(text) : kMissingText);
+        if (AudioSubtitlesSetting() != 0) AudioAddSubtitle(caption, kCaptionColour, kCaptionSeconds);
+        AudioShowCaption(caption, kCaptionColour, kCaptionSeconds);
+    }
+    m_Finished = false;
 }

@@ -1,11 +1,19 @@
-// SpeechQueue: the lines one entity is waiting to say, highest priority first. This slice
-// queues the lines as they come (Add); saying them, one after the other, comes with the rest
-// of the queue.
+// SpeechQueue: the lines one entity still has to say, highest priority first, the line it is
+// saying now, and the pacing that lets the lines of a chat script follow each other (each waits
+// for the one before it and for its delay) and lets a more important line interrupt a less
+// important one. SpeechQueueManager keeps one queue per speaker and updates them every frame.
+//
+// Lines, their scripts and the speaker are objects of the level that die with it: the queue
+// keeps plain pointers and finds each alive (FindLive) before every use. A line that went while
+// it was being said counts as said.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 class Abstract;
+class AudioPlayable;
+class SpeechLine;
 
 class SpeechQueue {
 public:
@@ -23,14 +31,53 @@ public:
     // when its priority is low; otherwise it goes before the first line of lower priority.
     void Add(Abstract* line);
     const std::vector<Entry>& GetEntries() const { return m_Entries; }
-    // The line being said; none until the queue plays its lines.
+    // The line being said or waited on; none when there is none (or it went).
     Abstract* GetCurrentLine() const;
     // Nothing is left to say; a new queue is not finished until its first update.
     bool IsFinished() const { return m_Finished; }
+    bool IsSpeaking() const { return m_Speaking; }
+    bool IsBodiless() const { return m_Bodiless; }
+
+    // Once per frame: a dead (or gone) speaker falls silent; a line that ended makes way for the
+    // next; a waiting line of higher priority interrupts the current one; a script whose
+    // resuming line was the last said finishes when the queue runs empty.
+    void Update();
+
+    // The flags and priority a line is played with: positional (9, priority 2) when the speaker
+    // has a body and the sound is "Positional_3D", else unplaced and lowering the other sounds
+    // (0x209, priority 6).
+    static constexpr uint32_t kPositionalFlags = 0x009;
+    static constexpr int32_t kPositionalPriority = 2;
+    static constexpr uint32_t kVoiceFlags = 0x209;
+    static constexpr int32_t kVoicePriority = 6;
+    // The caption of a subtitled line: the speaker's name and the text, white, for 10 s.
+    static constexpr uint32_t kCaptionColour = 0xFFFFFFFF;
+    static constexpr float kCaptionSeconds = 10.0f;
+    static constexpr const wchar_t* kMissingText = L"Invalid String Table entry";
 
 private:
+    // Every line of the speaker goes quiet: the current one stops, the queue empties.
+    void Silence();
+    // The first waiting line becomes current (false when none is waiting).
+    bool TakeFirst();
+    // The current line, just taken from the queue: said now, or sent back to the front to wait
+    // for the line before it or for its delay.
+    void StartLine();
+    // Plays the current line and shows its caption.
+    void SayLine();
+    // The current line goes back to the front of the queue; no line is current.
+    void SendBack();
+    void StopCurrent();
+    SpeechLine* Current() const;
+    bool SpeakerIsDead() const;
+
     std::vector<Entry> m_Entries;
     Abstract* m_Speaker = nullptr;      // checked live before use
     Abstract* m_CurrentLine = nullptr;  // checked live before use
+    Abstract* m_ResumeScript = nullptr;  // checked live before use
+    Abstract* m_ResumingLine = nullptr;  // checked live before use
+    bool m_Speaking = false;
     bool m_Finished = false;
+    bool m_ResumePending = false;
+    bool m_Bodiless = false;
 };

@@ -15,7 +15,11 @@ public:
     SpeechQueueManager(const SpeechQueueManager&) = delete;
     SpeechQueueManager& operator=(const SpeechQueueManager&) = delete;
 
-    void UpdateAll() { ++m_UpdateCount; }
+    // Every queue's update, in map order (once per frame while the game runs).
+    void UpdateAll() {
+        ++m_UpdateCount;
+        for (auto& [speaker, queue] : m_Queues) queue.Update();
+    }
     unsigned GetUpdateCount() const { return m_UpdateCount; }
     // The speaker's queue, made (and given its speaker) on first use; none for no speaker.
     SpeechQueue* GetQueue(Abstract* speaker) {

@@ -166,6 +166,14 @@ void ChatLine::SetLineSpeaker(Abstract* speaker) {
     SetSpeaker(dynamic_cast<AIEntity*>(speaker));
 }
 
+Abstract* ChatLine::GetLineScript() const {
+    return GetScript();
+}
+
+Abstract* ChatLine::GetPreviousSpeechLine() const {
+    return GetPreviousLine();
+}
+
 const wchar_t* ChatLine::GetText() const {
     return m_Text.Get() ? m_Text.GetText() : nullptr;
 }

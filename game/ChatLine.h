@@ -56,6 +56,20 @@ public:
     void SetLineSpeaker(Abstract* speaker) override;
     int32_t GetLinePriority() const override { return m_Priority; }
     bool IsScriptLine() const override { return GetScript() != nullptr; }
+    AudioPlayable* GetLinePlayable() const override { return GetPlayable(); }
+    float GetLineDelay() const override { return m_Delay; }
+    bool IsLineSubtitled() const override { return m_Subtitled; }
+    const wchar_t* GetLineText() const override { return GetText(); }
+    Abstract* GetLineScript() const override;
+    Abstract* GetPreviousSpeechLine() const override;
+    int32_t GetLineState() const override { return m_Status; }
+    void SetLineState(int32_t state) override { m_Status = state; }
+    float GetLineDueTime() const override { return m_StartTime; }
+    void SetLineDueTime(float time) override { m_StartTime = time; }
+    bool IsLineInterrupting() const override { return m_Interrupting; }
+    // The last line of a script resumes it: once said, the script finishes and starts over.
+    bool IsLineResuming() const override { return m_Last && GetScript() != nullptr; }
+    void SetInterrupting(bool interrupting) { m_Interrupting = interrupting; }
 
     // The text of the entry in the line's table; null without a table.
     const wchar_t* GetText() const;
@@ -101,6 +115,7 @@ private:
     bool m_Subtitled = false;
     bool m_First = false;
     bool m_Last = false;
+    bool m_Interrupting = false;
     ChatLine* m_PreviousLine = nullptr;  // checked live before use
     int32_t m_Status = STATUS_NOT_PLAYED;
     ChatScript* m_Script = nullptr;  // checked live before use

@@ -133,6 +133,12 @@ void ChatScript::QueueLines() {
     }
 }
 
+void ChatScript::SetSpeechScriptState(int32_t state) {
+    const bool finishing = state == STATE_FINISHED && m_State != STATE_FINISHED;
+    m_State = state;
+    if (finishing) RunActions();
+}
+
 void ChatScript::RunActions() {
     // Copied: an action may change the script.
     const std::vector<AIAction*> actions = m_Actions;

@@ -6,12 +6,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "audio/SpeechLine.h"
 #include "world/WorldObject.h"
 
 class AIAction;
 class ChatLine;
 
-class ChatScript : public WorldObject {
+class ChatScript : public WorldObject, public SpeechScript {
     PQ_DECLARE_CLASS(ChatScript)
 public:
     enum eState : int32_t { STATE_NOT_FINISHED = 0, STATE_FINISHED = 1 };
@@ -35,6 +36,9 @@ public:
 
     int32_t GetState() const { return m_State; }
     void SetState(int32_t state) { m_State = state; }
+    // As the speech queues see the script: finishing (1, from another state) runs the actions.
+    void SetSpeechScriptState(int32_t state) override;
+    size_t GetSpeechLineCount() const override { return m_Lines.size(); }
     // The sum of the lines' lengths; 10 seconds for a line of unknown length.
     float GetEstimatedDuration() const;
 

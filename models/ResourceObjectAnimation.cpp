@@ -23,7 +23,7 @@
 #include "platform/os/Os.h"
 #include "resources/ResourceHooks.h"
 
-PQ_REGISTER_BUILDER(ResourceObjectAnimation);
+PQ_REGISTER_BUILDER(ResourceObjectAnimation, 0);
 
 namespace {
 

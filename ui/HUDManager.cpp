@@ -42,6 +42,17 @@ void HUDManager::AddSessionMessage(const std::wstring& text, int red, int green,
                                       static_cast<float>(blue), static_cast<float>(alpha), value));
 }
 
+void HUDManager::AddSubtitle(const TextLine& line) {
+    if (m_SubtitleBox) m_SubtitleBox->AddLine(line);
+}
+
+void HUDManager::ShowCaption(const TextLine& line) {
+    if (!m_CaptionBox) return;
+    m_CaptionBox->Clear();
+    m_CaptionBox->AddLine(line);
+    m_CaptionBox->SetLinesPermanent(true);
+}
+
 // ---- The string table ------------------------------------------------------------------------
 
 void HUDManager::LoadStringTable(const std::string& scriptsFolder) {
@@ -88,6 +99,8 @@ void HUDManager::ReleaseDeviceResources() {
     // The boxes measure and draw with the font: none may outlive it.
     m_UserInfoBox.reset();
     m_StatusBox.reset();
+    m_SubtitleBox.reset();
+    m_CaptionBox.reset();
     m_Font.reset();
 }
 
@@ -101,6 +114,12 @@ void HUDManager::CreateElements() {
     m_UserInfoBox = std::make_unique<TextBoxUserInfo>(u[0], u[1], u[2], u[3], m_Font.get(), kUserInfoBoxScale);
     const int32_t* r = kStatusBoxRect;
     m_StatusBox = std::make_unique<TextBoxUserInfo>(r[0], r[1], r[2], r[3], m_Font.get(), kStatusBoxScale);
+    const int32_t* speech = kSpeechBoxRect;
+    m_SubtitleBox = std::make_unique<TextBoxSubtitles>(speech[0], speech[1], speech[2], speech[3], m_Font.get(),
+                                                       kSpeechBoxScale);
+    m_SubtitleBox->bottomUp = true;
+    m_CaptionBox = std::make_unique<TextBoxSubtitles>(speech[0], speech[1], speech[2], speech[3], m_Font.get(),
+                                                      kSpeechBoxScale);
     // Made shown, hidden before the first frame is drawn.
     m_UseIconVisible = false;
     m_ElementsMade = true;
@@ -110,6 +129,8 @@ void HUDManager::ReleaseElements() {
     m_StatusText.reset();
     m_UserInfoBox.reset();
     m_StatusBox.reset();
+    m_SubtitleBox.reset();
+    m_CaptionBox.reset();
     m_UseIconVisible = false;
     m_ElementsMade = false;
 }
@@ -130,6 +151,8 @@ void HUDManager::Update(int playerNumber, float frameSeconds) {
     // frame's stack from the start again.
     HUDBar::ResetEdgeStacks();
     if (m_StatusBox) m_StatusBox->Update(frameSeconds);
+    if (m_SubtitleBox) m_SubtitleBox->Update(frameSeconds);
+    if (m_CaptionBox) m_CaptionBox->Update(frameSeconds);
     if (m_UserInfoBox && m_Enabled) m_UserInfoBox->Update(frameSeconds);
     if (m_StatusText) {
         m_StatusText->SetShown(m_StatusLineShown && !m_StatusLine.empty());
@@ -155,6 +178,7 @@ void HUDManager::Draw() {
         // The icon's sprite comes with the HUD's sprite sheet; until then the pass counts it.
         if (m_UseIconVisible) ++m_UseIconDraws;
         Reset2DRenderState();
+        if (m_SubtitleBox) m_SubtitleBox->Draw();
         if (m_UserInfoBox) m_UserInfoBox->Draw();
     }
     m_UseIconVisible = false;

@@ -14,8 +14,9 @@
 class HudTextElement;
 class RenFont;
 class ResourceStringTable;
-class TextLine;
+class TextBoxSubtitles;
 class TextBoxUserInfo;
+class TextLine;
 template <class T>
 class ResourcePtr;
 
@@ -46,6 +47,17 @@ public:
     const SessionMessage& GetLastSessionMessage() const { return m_LastMessage; }
     unsigned GetSessionMessageCount() const { return m_MessageCount; }
 
+    // ---- Speech ------------------------------------------------------------------------------
+    // A spoken line's caption into the subtitle box (the speech queue calls this only while the
+    // "Subtitles" setting is on).
+    void AddSubtitle(const TextLine& line);
+    // The caption box shows exactly the most recent spoken line, held until the next replaces
+    // it (drawn under the objectives panel).
+    void ShowCaption(const TextLine& line);
+    TextBoxSubtitles* GetSubtitleBox() const { return m_SubtitleBox.get(); }
+    TextBoxSubtitles* GetCaptionBox() const { return m_CaptionBox.get(); }
+    static constexpr int32_t kSpeechBoxRect[4] = {225, 500, 870, 660};
+    static constexpr float kSpeechBoxScale = 0.6f;
     // ---- Indicators and text boxes fed by game code ---------------------------------------
     // Shows or hides the use icon. Shown, it is drawn by the next pass and hidden again after
     // it: whoever wants it shown says so every frame.
@@ -157,6 +169,8 @@ private:
     std::unique_ptr<RenFont> m_Font;
     std::unique_ptr<HudTextElement> m_StatusText;
     std::unique_ptr<TextBoxUserInfo> m_StatusBox;
+    std::unique_ptr<TextBoxSubtitles> m_SubtitleBox;
+    std::unique_ptr<TextBoxSubtitles> m_CaptionBox;
     std::unique_ptr<TextBoxUserInfo> m_UserInfoBox;
     bool m_UseIconVisible = false;
     unsigned m_UseIconDraws = 0;
