@@ -23,6 +23,7 @@
 
 #include <unistd.h>
 
+#include "bench/BenchmarkData.h"
 #include "core/FileReader.h"
 #include "core/FileWriter.h"
 #include "core/ObjectRegistry.h"
@@ -92,14 +93,6 @@ std::string ClipText(int c) {
     return out.str();
 }
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    std::string bytes(size_t(std::max<std::streamoff>(in.tellg(), 0)), '\0');
-    in.seekg(0);
-    in.read(bytes.data(), std::streamsize(bytes.size()));
-    return bytes;
-}
-
 // One clip built from its source onto the kept import; false when it gave no clip.
 bool Import(XFileModel& source, Skeleton& skeleton, const std::string& path, Animation& clip) {
     source.SetNameFilter("");
@@ -128,7 +121,7 @@ void BM_AnimationLoad(benchmark::State& state) {
     std::filesystem::create_directories(folder);
     const std::string modelPath = folder + "/body.x";
     std::ofstream(modelPath, std::ios::binary) << ModelText();
-    const std::string modelText = ReadAll(modelPath);
+    const std::string modelText = benchdata::ReadFileBytes(modelPath);
     XFileModel source(modelPath, reinterpret_cast<const uint8_t*>(modelText.data()), modelText.size());
     ResourceShaderMap map;
     std::unique_ptr<RenModel> render(source.BuildRenModel(true, &map, false));
@@ -161,7 +154,7 @@ void BM_AnimationLoad(benchmark::State& state) {
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         for (int c = 0; c < kClips; ++c) {
-            const std::string bytes = ReadAll(compiled[size_t(c)]);
+            const std::string bytes = benchdata::ReadFileBytes(compiled[size_t(c)]);
             FileReader reader = FileReader::FromBytes(std::vector<uint8_t>(bytes.begin(), bytes.end()));
             if (!clips[size_t(c)]->Read(reader)) state.SkipWithError("compiled file not read");
             clips[size_t(c)]->GetPlayback().GetSkeletal()->Bind(skeleton);
@@ -178,7 +171,7 @@ void BM_AnimationLoad(benchmark::State& state) {
 
         start = std::chrono::steady_clock::now();
         for (int c = 0; c < kClips; ++c) {
-            const std::string bytes = ReadAll(compiled[size_t(c)]);
+            const std::string bytes = benchdata::ReadFileBytes(compiled[size_t(c)]);
             benchmark::DoNotOptimize(bytes.data());
         }
         floor += Seconds(start);

@@ -25,6 +25,7 @@
 
 #include <unistd.h>
 
+#include "bench/BenchmarkData.h"
 #include "core/FileReader.h"
 #include "core/FileWriter.h"
 #include "core/ObjectRegistry.h"
@@ -68,14 +69,6 @@ std::string GridText(int cells, int rows) {
     return out.str();
 }
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    std::string bytes(size_t(std::max<std::streamoff>(in.tellg(), 0)), '\0');
-    in.seekg(0);
-    in.read(bytes.data(), std::streamsize(bytes.size()));
-    return bytes;
-}
-
 struct Files {
     std::string folder;
     std::vector<std::string> sources;
@@ -86,7 +79,7 @@ struct Files {
 std::vector<RenModel*> Import(const Files& files, ResourceShaderMap& map, std::vector<uint8_t>* compiled) {
     std::vector<RenModel*> models;
     for (size_t level = 0; level < files.sources.size(); ++level) {
-        const std::string text = ReadAll(files.sources[level]);
+        const std::string text = benchdata::ReadFileBytes(files.sources[level]);
         XFileModel model(files.sources[level], reinterpret_cast<const uint8_t*>(text.data()), text.size());
         ResourceShaderMap levelMap = map;
         models.push_back(model.BuildRenModel(false, level == 0 ? &map : &levelMap, level == 0));
@@ -105,7 +98,7 @@ std::vector<RenModel*> Import(const Files& files, ResourceShaderMap& map, std::v
 
 // The resource made and read; its levels counted. The caller deletes it.
 ResourceObjectModel* LoadCompiled(const std::string& path, size_t& levels) {
-    const std::string bytes = ReadAll(path);
+    const std::string bytes = benchdata::ReadFileBytes(path);
     FileReader reader = FileReader::FromBytes(std::vector<uint8_t>(bytes.begin(), bytes.end()));
     auto* resource = new ResourceObjectModel;
     levels = resource->Read(reader) ? resource->GetDetailModels().size() : 0;
@@ -164,7 +157,7 @@ void BM_ModelLoad(benchmark::State& state) {
         ReleaseShaderMap(map);
 
         start = std::chrono::steady_clock::now();
-        const std::string bytes = ReadAll(files.compiled);
+        const std::string bytes = benchdata::ReadFileBytes(files.compiled);
         benchmark::DoNotOptimize(bytes.data());
         floor += Seconds(start);
     }

@@ -25,7 +25,7 @@
 #include "render/scene/RenLightTexLookups.h"
 #include "render/scene/RenderManager.h"
 #include "render/states/FixedRenderObjects.h"
-#include "tests/platform/gfx/GlTestSupport.h"
+#include "tests/render/GlRenderDeviceTest.h"
 #include "tests/support/DataRootGuard.h"
 #include "world/Decal.h"
 
@@ -37,31 +37,13 @@ constexpr uint32_t kClear = 0xFF204060;
 constexpr uint32_t kDiffuseTexel = 0x80C89664;  // alpha 128: the decal is blended half over the clear colour
 constexpr uint32_t kFlatNormal = 0xFF8080FF;
 
-class GLEffectsTest : public gltest::GlDeviceTest {
+class GLEffectsTest : public gltest::GlRenderDeviceTest {
 protected:
     void SetUp() override {
-        GlDeviceTest::SetUp();
+        GlRenderDeviceTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        device = nullptr;
-        gfx::SetSystemFactory([this] { return system; });
-        RenderSettingsHooks settings;
-        settings.forcedFSAA = [] { return 0; };
-        SetRenderSettingsHooks(settings);
-        CreateFixedRenderObjects();
-        RenderDevice& renderDevice = RenderDevice::Instance();
-        ASSERT_TRUE(renderDevice.CreateD3D());
-        renderDevice.CreateForWindow(reinterpret_cast<WindowHandle>(0x5A5A));
-        if (!renderDevice.GetDevice()) {
-            if (gltest::InCi()) FAIL() << "the OpenGL backend made no device";
-            GTEST_SKIP() << "the OpenGL backend made no device here";
-        }
-        device = Ref<Device>(renderDevice.GetDevice());
-        Ref<Surface> back;
-        ASSERT_EQ(device->GetBackBuffer(0, back), kOk);
-        m_Width = back->GetDesc().width;
-        m_Height = back->GetDesc().height;
         camera.SetView(MatrixLookAtLH({0, 0, -5}, {0, 0, 0}, {0, 1, 0}));
-        camera.SetProjection(MatrixPerspectiveFovLH(1.0f, float(m_Width) / float(m_Height), 1.0f, 200.0f));
+        camera.SetProjection(MatrixPerspectiveFovLH(1.0f, float(width_) / float(height_), 1.0f, 200.0f));
         camera.MakeCurrent();
         FrameViewProjection = camera.GetView() * camera.GetProjection();
         FrameViewProjectionTransposed = MatrixTranspose(FrameViewProjection);
@@ -74,28 +56,22 @@ protected:
         LightPassTerms = 2;
         RenLightTexLookups::DestroyInstance();
         RenAtmosphere::DestroyInstance();
-        device = nullptr;
-        RenderDevice::DestroyInstance();
-        DestroyFixedRenderObjects();
-        SetRenderSettingsHooks({});
-        gfx::SetSystemFactory(nullptr);
-        GlDeviceTest::TearDown();
+        GlRenderDeviceTest::TearDown();
     }
 
-    uint32_t Pixel(const gltest::Image& image, uint32_t x, uint32_t y) const { return image[size_t(y) * m_Width + x]; }
+    uint32_t Pixel(const gltest::Image& image, uint32_t x, uint32_t y) const { return image[size_t(y) * width_ + x]; }
     // The pixel a world point projects to.
     void Project(const Vec3& p, uint32_t& x, uint32_t& y) const {
         const auto& m = FrameViewProjection.m;
         const float cx = p.x * m[0][0] + p.y * m[1][0] + p.z * m[2][0] + m[3][0];
         const float cy = p.x * m[0][1] + p.y * m[1][1] + p.z * m[2][1] + m[3][1];
         const float cw = p.x * m[0][3] + p.y * m[1][3] + p.z * m[2][3] + m[3][3];
-        x = static_cast<uint32_t>((cx / cw + 1.0f) * 0.5f * float(m_Width));
-        y = static_cast<uint32_t>((1.0f - cy / cw) * 0.5f * float(m_Height));
+        x = static_cast<uint32_t>((cx / cw + 1.0f) * 0.5f * float(width_));
+        y = static_cast<uint32_t>((1.0f - cy / cw) * 0.5f * float(height_));
     }
 
     DataRootGuard m_Root{std::string(ENGINE_SOURCE_DIR) + "/data"};
     RenCamera camera;
-    uint32_t m_Width = 0, m_Height = 0;
 };
 
 // The decal resource of the test: the engine's decal shader, with the test's textures bound

@@ -31,7 +31,7 @@
 #include "render/states/FixedRenderObjects.h"
 #include "render/textures/RenRTManager.h"
 #include "render/textures/RenTexRenderTarget.h"
-#include "tests/platform/gfx/GlTestSupport.h"
+#include "tests/render/GlRenderDeviceTest.h"
 #include "tests/support/DataRootGuard.h"
 
 using namespace gfx;
@@ -44,44 +44,25 @@ float Stored(float v) { return std::round(std::clamp(v, 0.0f, 1.0f) * 255.0f) / 
 // Four colour blocks, so that a picture moved or mixed by a texel shows.
 constexpr uint32_t kBlocks[4] = {0xFF2040C0, 0xFFE08020, 0xFF30A050, 0xFFF0F0F0};
 
-class GLPostTest : public gltest::GlDeviceTest {
+class GLPostTest : public gltest::GlRenderDeviceTest {
 protected:
-    void SetUp() override {
-        const std::string mode = DisplayMode();
-        if (!mode.empty()) {
-            if (const char* previous = std::getenv("TOLVENAR_GFX_CONFIG")) previousConfig_ = previous;
-            const std::string path = ::testing::TempDir() + "post_image_gfx.cfg";
-            std::ofstream(path) << "adapter 1234 1 2.0 Picture Test Adapter\n"
-                                << "desktop " << mode << "\nmode " << mode << "\n";
-            setenv("TOLVENAR_GFX_CONFIG", path.c_str(), 1);
-            configSet_ = true;
-        }
-        GlDeviceTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        device = nullptr;
-        gfx::SetSystemFactory([this] { return system; });
+    RenderSettingsHooks Settings() const override {
         RenderSettingsHooks settings;
         settings.forcedFSAA = [this] { return fsaa_; };
         settings.distort = [] { return 1; };
         settings.shadows = [this] { return shadows_; };
-        SetRenderSettingsHooks(settings);
+        return settings;
+    }
+    void BeforeDevice() override {
         RenderDevice::SetTargetManagerHooks([] { RenRTManager::Instance()->CreateTargets(); },
                                             [] {
                                                 if (RenRTManager* m = RenRTManager::Existing()) m->ReleaseAll();
                                             });
-        CreateFixedRenderObjects();
-        RenderDevice& renderDevice = RenderDevice::Instance();
-        ASSERT_TRUE(renderDevice.CreateD3D());
-        renderDevice.CreateForWindow(reinterpret_cast<WindowHandle>(0x5A5A));
-        if (!renderDevice.GetDevice()) {
-            if (gltest::InCi()) FAIL() << "the OpenGL backend made no device";
-            GTEST_SKIP() << "the OpenGL backend made no device here";
-        }
-        device = Ref<Device>(renderDevice.GetDevice());
-        Ref<Surface> back;
-        ASSERT_EQ(device->GetBackBuffer(0, back), kOk);
-        width_ = back->GetDesc().width;
-        height_ = back->GetDesc().height;
+    }
+
+    void SetUp() override {
+        GlRenderDeviceTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         ASSERT_NE(PostProcessManager::Instance().GetSourceTargetA(), nullptr);
         ASSERT_EQ(device->BeginScene(), kOk);
     }
@@ -90,25 +71,13 @@ protected:
         PostProcessManager::DestroyInstance();
         RenAtmosphere::DestroyInstance();
         CurrentLight = nullptr;
-        device = nullptr;
-        RenderDevice::DestroyInstance();
+        GlRenderDeviceTest::TearDown();
+    }
+    void AfterDevice() override {
         RenRTManager::DestroyInstance();
         RenderDevice::SetTargetManagerHooks(nullptr, nullptr);
-        DestroyFixedRenderObjects();
-        SetRenderSettingsHooks({});
-        gfx::SetSystemFactory(nullptr);
-        GlDeviceTest::TearDown();
-        if (configSet_) {
-            if (previousConfig_.empty())
-                unsetenv("TOLVENAR_GFX_CONFIG");
-            else
-                setenv("TOLVENAR_GFX_CONFIG", previousConfig_.c_str(), 1);
-        }
     }
 
-    // The adapter's only display mode, "<width> <height> <refresh> <format>"; empty: the default
-    // adapter's.
-    virtual std::string DisplayMode() const { return {}; }
 
 
     // The four blocks as quadrants of the back buffer, drawn without programs.
@@ -146,8 +115,6 @@ protected:
     int32_t fsaa_ = 1;
     // "Shadows": 1 is a setting with the main light's shadow atlas.
     int32_t shadows_ = 2;
-    std::string previousConfig_;
-    bool configSet_ = false;
 };
 
 TEST_F(GLPostTest, TheCopyIsTheIdentity) {

@@ -11,7 +11,7 @@
 #include "render/device/RenderDevice.h"
 #include "render/device/RenderSettings.h"
 #include "render/scene/RenLightTexLookups.h"
-#include "tests/platform/gfx/GlTestSupport.h"
+#include "tests/render/GlRenderDeviceTest.h"
 #include "tests/support/DataRootGuard.h"
 #include "tests/support/TempFolder.h"
 
@@ -22,30 +22,13 @@ namespace {
 constexpr uint32_t kEdge = RenLightTexLookups::kAttenuationSize;
 static_assert(RenLightTexLookups::kNormalisationSize == kEdge);
 
-class GLLightLookupsTest : public gltest::GlDeviceTest {
+class GLLightLookupsTest : public gltest::GlRenderDeviceTest {
 protected:
     void SetUp() override {
-        GlDeviceTest::SetUp();
+        GlRenderDeviceTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        // The render device makes its own device on the same system, as the game does.
-        device = nullptr;
-        gfx::SetSystemFactory([this] { return system; });
-        RenderSettingsHooks settings;
-        settings.forcedFSAA = [] { return 0; };
-        SetRenderSettingsHooks(settings);
-        RenderDevice& renderDevice = RenderDevice::Instance();
-        ASSERT_TRUE(renderDevice.CreateD3D());
-        renderDevice.CreateForWindow(reinterpret_cast<WindowHandle>(0x5A5A));
-        if (!renderDevice.GetDevice()) {
-            if (gltest::InCi()) FAIL() << "the OpenGL backend made no device";
-            GTEST_SKIP() << "the OpenGL backend made no device here";
-        }
-        device = Ref<Device>(renderDevice.GetDevice());
-        Ref<Surface> back;
-        ASSERT_EQ(device->GetBackBuffer(0, back), kOk);
-        m_BackWidth = back->GetDesc().width;
-        ASSERT_GE(m_BackWidth, kEdge);
-        ASSERT_GE(back->GetDesc().height, kEdge);
+        ASSERT_GE(width_, kEdge);
+        ASSERT_GE(height_, kEdge);
         device->SetRenderState(kRsLighting, 0);
         device->SetRenderState(kRsCullMode, kCullNone);
         device->SetRenderState(kRsZEnable, 0);
@@ -55,11 +38,7 @@ protected:
 
     void TearDown() override {
         RenLightTexLookups::DestroyInstance();
-        device = nullptr;
-        RenderDevice::DestroyInstance();
-        SetRenderSettingsHooks({});
-        gfx::SetSystemFactory(nullptr);
-        GlDeviceTest::TearDown();
+        GlRenderDeviceTest::TearDown();
     }
 
     // Draws the texture over kEdge x kEdge pixels with the 3-component coordinates the corner
@@ -90,7 +69,7 @@ protected:
         const gltest::Image whole = ReadBack();
         gltest::Image out;
         for (uint32_t y = 0; y < kEdge; ++y)
-            for (uint32_t x = 0; x < kEdge; ++x) out.push_back(whole[size_t{y} * m_BackWidth + x] | 0xFF000000u);
+            for (uint32_t x = 0; x < kEdge; ++x) out.push_back(whole[size_t{y} * width_ + x] | 0xFF000000u);
         return out;
     }
 
@@ -107,7 +86,6 @@ protected:
         return out;
     }
 
-    uint32_t m_BackWidth = 0;
 };
 
 TEST_F(GLLightLookupsTest, TheAttenuationVolumeHoldsTheFillFunctionsTexels) {

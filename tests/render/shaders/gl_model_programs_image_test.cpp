@@ -9,18 +9,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "render/device/RenderDevice.h"
-#include "render/device/RenderSettings.h"
 #include "render/device/ShaderPrograms.h"
-#include "tests/platform/gfx/GlTestSupport.h"
+#include "tests/render/GlRenderDeviceTest.h"
 #include "tests/support/DataRootGuard.h"
 
 using namespace gfx;
@@ -176,36 +172,14 @@ Varyings Transformed(const Vertex& v, const Model& m, bool blended) {
     return out;
 }
 
-class GLModelProgramsTest : public gltest::GlDeviceTest {
+class GLModelProgramsTest : public gltest::GlRenderDeviceTest {
 protected:
+    // The smallest back buffer the device takes: every pixel's expected value is computed here.
+    std::string DisplayMode() const override { return "640 480 60 X8R8G8B8"; }
+
     void SetUp() override {
-        // The smallest back buffer the device takes: every pixel's expected value is computed here.
-        if (const char* previous = std::getenv("TOLVENAR_GFX_CONFIG")) previousConfig_ = previous;
-        const std::string path = ::testing::TempDir() + "model_programs_gfx.cfg";
-        std::ofstream(path) << "adapter 1234 1 2.0 Picture Test Adapter\n"
-                            << "desktop 640 480 60 X8R8G8B8\nmode 640 480 60 X8R8G8B8\n";
-        setenv("TOLVENAR_GFX_CONFIG", path.c_str(), 1);
-        GlDeviceTest::SetUp();
+        GlRenderDeviceTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        // The render device makes its own device on the same system, as the game does; programs
-        // build on it.
-        device = nullptr;
-        gfx::SetSystemFactory([this] { return system; });
-        RenderSettingsHooks settings;
-        settings.forcedFSAA = [] { return 0; };
-        SetRenderSettingsHooks(settings);
-        RenderDevice& renderDevice = RenderDevice::Instance();
-        ASSERT_TRUE(renderDevice.CreateD3D());
-        renderDevice.CreateForWindow(reinterpret_cast<WindowHandle>(0x5A5A));
-        if (!renderDevice.GetDevice()) {
-            if (gltest::InCi()) FAIL() << "the OpenGL backend made no device";
-            GTEST_SKIP() << "the OpenGL backend made no device here";
-        }
-        device = Ref<Device>(renderDevice.GetDevice());
-        Ref<Surface> back;
-        ASSERT_EQ(device->GetBackBuffer(0, back), kOk);
-        width_ = back->GetDesc().width;
-        height_ = back->GetDesc().height;
         device->SetRenderState(kRsLighting, 0);
         device->SetRenderState(kRsCullMode, kCullNone);
         device->SetRenderState(kRsZEnable, 0);
@@ -223,15 +197,7 @@ protected:
         declaration = nullptr;
         RenVertexShader::ForgetCurrent();
         RenPixelShader::ForgetCurrent();
-        device = nullptr;
-        RenderDevice::DestroyInstance();
-        SetRenderSettingsHooks({});
-        gfx::SetSystemFactory(nullptr);
-        GlDeviceTest::TearDown();
-        if (previousConfig_.empty())
-            unsetenv("TOLVENAR_GFX_CONFIG");
-        else
-            setenv("TOLVENAR_GFX_CONFIG", previousConfig_.c_str(), 1);
+        GlRenderDeviceTest::TearDown();
     }
 
     // A texture of smooth colours and alphas (neighbours at most a quarter apart), one of three
@@ -518,10 +484,9 @@ protected:
 
     static constexpr uint32_t kBackground = 0xFF102030;
     static constexpr float kEdgeMargin = 0.02f;
-    std::string previousConfig_;
     TestTexture textures[4];
     TestVolume volume;
-    Ref<VertexDeclaration> declaration;
+    gfx::Ref<gfx::VertexDeclaration> declaration;
     DataRootGuard m_Root{std::string(ENGINE_SOURCE_DIR) + "/data"};
 };
 

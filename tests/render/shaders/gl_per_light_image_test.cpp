@@ -22,7 +22,7 @@
 #include "render/scene/RenderScene.h"
 #include "render/shaders/RenShaderPerLight.h"
 #include "render/states/FixedRenderObjects.h"
-#include "tests/platform/gfx/GlTestSupport.h"
+#include "tests/render/GlRenderDeviceTest.h"
 #include "tests/support/DataRootGuard.h"
 
 using namespace gfx;
@@ -53,35 +53,15 @@ Rgb Texel(uint32_t argb) {
     return {float((argb >> 16) & 0xFF) / 255.0f, float((argb >> 8) & 0xFF) / 255.0f, float(argb & 0xFF) / 255.0f};
 }
 
-class GLPerLightTest : public gltest::GlDeviceTest {
+class GLPerLightTest : public gltest::GlRenderDeviceTest {
 protected:
     void SetUp() override {
-        GlDeviceTest::SetUp();
+        GlRenderDeviceTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        device = nullptr;
-        gfx::SetSystemFactory([this] { return system; });
-        RenderSettingsHooks settings;
-        settings.forcedFSAA = [] { return 0; };
-        SetRenderSettingsHooks(settings);
-        // Fixed objects an earlier test left hold nothing for this device: made afresh.
-        DestroyFixedRenderObjects();
-        CreateFixedRenderObjects();
-        RenderDevice& renderDevice = RenderDevice::Instance();
-        ASSERT_TRUE(renderDevice.CreateD3D());
-        renderDevice.CreateForWindow(reinterpret_cast<WindowHandle>(0x5A5A));
-        if (!renderDevice.GetDevice()) {
-            if (gltest::InCi()) FAIL() << "the OpenGL backend made no device";
-            GTEST_SKIP() << "the OpenGL backend made no device here";
-        }
-        device = Ref<Device>(renderDevice.GetDevice());
         // Program caches left by earlier tests name programs of a device that is gone.
         ReleaseRenderGlobals();
-        Ref<Surface> back;
-        ASSERT_EQ(device->GetBackBuffer(0, back), kOk);
-        m_Width = back->GetDesc().width;
-        m_Height = back->GetDesc().height;
         camera.SetView(MatrixLookAtLH({0, 0, -5}, {0, 0, 0}, {0, 1, 0}));
-        camera.SetProjection(MatrixPerspectiveFovLH(kFov, float(m_Width) / float(m_Height), 1.0f, 200.0f));
+        camera.SetProjection(MatrixPerspectiveFovLH(kFov, float(width_) / float(height_), 1.0f, 200.0f));
         camera.MakeCurrent();
         FrameViewProjection = camera.GetView() * camera.GetProjection();
         FrameViewProjectionTransposed = MatrixTranspose(FrameViewProjection);
@@ -97,12 +77,7 @@ protected:
         LightPassTerms = 2;
         RenLightTexLookups::DestroyInstance();
         RenAtmosphere::DestroyInstance();
-        device = nullptr;
-        RenderDevice::DestroyInstance();
-        DestroyFixedRenderObjects();
-        SetRenderSettingsHooks({});
-        gfx::SetSystemFactory(nullptr);
-        GlDeviceTest::TearDown();
+        GlRenderDeviceTest::TearDown();
     }
 
     // The square z = 0, normal (0, 0, -1), drawn with whatever the shader left bound.
@@ -121,19 +96,19 @@ protected:
 
     // The world point on z = 0 under the centre of pixel (x, y).
     Vec3 WorldAt(uint32_t x, uint32_t y) const {
-        const float nx = (float(x) + 0.5f) / float(m_Width) * 2.0f - 1.0f;
-        const float ny = 1.0f - (float(y) + 0.5f) / float(m_Height) * 2.0f;
+        const float nx = (float(x) + 0.5f) / float(width_) * 2.0f - 1.0f;
+        const float ny = 1.0f - (float(y) + 0.5f) / float(height_) * 2.0f;
         const float h = std::tan(kFov * 0.5f) * 5.0f;
-        return {nx * h * float(m_Width) / float(m_Height), ny * h, 0.0f};
+        return {nx * h * float(width_) / float(height_), ny * h, 0.0f};
     }
 
     // Draws and compares a few pixels with `expected(world point)`.
     void Check(const std::function<Rgb(const Vec3&)>& expected) {
         const gltest::Image image = ReadBack();
-        for (const auto& [x, y] : {std::pair{m_Width / 2, m_Height / 2}, std::pair{m_Width / 3, m_Height / 2 + 3},
-                                   std::pair{m_Width * 2 / 3, m_Height / 3}}) {
+        for (const auto& [x, y] : {std::pair{width_ / 2, height_ / 2}, std::pair{width_ / 3, height_ / 2 + 3},
+                                   std::pair{width_ * 2 / 3, height_ / 3}}) {
             const Rgb e = expected(WorldAt(x, y));
-            const uint32_t actual = image[size_t(y) * m_Width + x];
+            const uint32_t actual = image[size_t(y) * width_ + x];
             const float channels[3] = {e.r, e.g, e.b};
             for (int c = 0; c < 3; ++c) {
                 const int a = int((actual >> (16 - 8 * c)) & 0xFF);
@@ -146,7 +121,6 @@ protected:
 
     DataRootGuard m_Root{std::string(ENGINE_SOURCE_DIR) + "/data"};
     RenCamera camera;
-    uint32_t m_Width = 0, m_Height = 0;
 
 public:
     void RunClasses(bool pointLight);

@@ -26,7 +26,7 @@
 #include "render/shaders/RenShaderImps.h"
 #include "render/shaders/RenShaderPerLight.h"
 #include "render/states/FixedRenderObjects.h"
-#include "tests/platform/gfx/GlTestSupport.h"
+#include "tests/render/GlRenderDeviceTest.h"
 #include "tests/support/DataRootGuard.h"
 
 using namespace gfx;
@@ -78,33 +78,15 @@ public:
     mutable bool drawn = false;
 };
 
-class GLShaderImpsTest : public gltest::GlDeviceTest {
+class GLShaderImpsTest : public gltest::GlRenderDeviceTest {
 protected:
     void SetUp() override {
-        GlDeviceTest::SetUp();
+        GlRenderDeviceTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        device = nullptr;
-        gfx::SetSystemFactory([this] { return system; });
-        RenderSettingsHooks settings;
-        settings.forcedFSAA = [] { return 0; };
-        SetRenderSettingsHooks(settings);
-        CreateFixedRenderObjects();
-        RenderDevice& renderDevice = RenderDevice::Instance();
-        ASSERT_TRUE(renderDevice.CreateD3D());
-        renderDevice.CreateForWindow(reinterpret_cast<WindowHandle>(0x5A5A));
-        if (!renderDevice.GetDevice()) {
-            if (gltest::InCi()) FAIL() << "the OpenGL backend made no device";
-            GTEST_SKIP() << "the OpenGL backend made no device here";
-        }
-        device = Ref<Device>(renderDevice.GetDevice());
         // Programs current on an earlier test's device are not current on this one.
         ReleaseRenderGlobals();
-        Ref<Surface> back;
-        ASSERT_EQ(device->GetBackBuffer(0, back), kOk);
-        m_Width = back->GetDesc().width;
-        m_Height = back->GetDesc().height;
         camera.SetView(MatrixLookAtLH({0, 0, -5}, {0, 0, 0}, {0, 1, 0}));
-        camera.SetProjection(MatrixPerspectiveFovLH(kFov, float(m_Width) / float(m_Height), 1.0f, 200.0f));
+        camera.SetProjection(MatrixPerspectiveFovLH(kFov, float(width_) / float(height_), 1.0f, 200.0f));
         camera.MakeCurrent();
         FrameViewProjection = camera.GetView() * camera.GetProjection();
         FrameViewProjectionTransposed = MatrixTranspose(FrameViewProjection);
@@ -125,28 +107,23 @@ protected:
         LightPassTerms = 2;
         RenLightTexLookups::DestroyInstance();
         RenAtmosphere::DestroyInstance();
-        device = nullptr;
-        RenderDevice::DestroyInstance();
-        DestroyFixedRenderObjects();
-        SetRenderSettingsHooks({});
-        gfx::SetSystemFactory(nullptr);
-        GlDeviceTest::TearDown();
+        GlRenderDeviceTest::TearDown();
     }
 
     // The world point on z = 0 under the centre of pixel (x, y).
     Vec3 WorldAt(uint32_t x, uint32_t y) const {
-        const float nx = (float(x) + 0.5f) / float(m_Width) * 2.0f - 1.0f;
-        const float ny = 1.0f - (float(y) + 0.5f) / float(m_Height) * 2.0f;
+        const float nx = (float(x) + 0.5f) / float(width_) * 2.0f - 1.0f;
+        const float ny = 1.0f - (float(y) + 0.5f) / float(height_) * 2.0f;
         const float h = std::tan(kFov * 0.5f) * 5.0f;
-        return {nx * h * float(m_Width) / float(m_Height), ny * h, 0.0f};
+        return {nx * h * float(width_) / float(height_), ny * h, 0.0f};
     }
 
     void Check(const std::function<Rgb(const Vec3&)>& expected) {
         const gltest::Image image = ReadBack();
-        for (const auto& [x, y] : {std::pair{m_Width / 2, m_Height / 2}, std::pair{m_Width / 3, m_Height / 2 + 3},
-                                   std::pair{m_Width * 2 / 3, m_Height / 3}}) {
+        for (const auto& [x, y] : {std::pair{width_ / 2, height_ / 2}, std::pair{width_ / 3, height_ / 2 + 3},
+                                   std::pair{width_ * 2 / 3, height_ / 3}}) {
             const Rgb e = expected(WorldAt(x, y));
-            const uint32_t actual = image[size_t(y) * m_Width + x];
+            const uint32_t actual = image[size_t(y) * width_ + x];
             const float channels[3] = {e.r, e.g, e.b};
             for (int c = 0; c < 3; ++c) {
                 const int a = int((actual >> (16 - 8 * c)) & 0xFF);
@@ -161,7 +138,6 @@ protected:
     RenCamera camera;
     SquareModels models;
     RenItemModels* m_PreviousModels = nullptr;
-    uint32_t m_Width = 0, m_Height = 0;
 };
 
 // A world vector in the square's frame: tangent (1, 0, 0), binormal N x T = (0, -1, 0), normal
@@ -322,9 +298,9 @@ TEST_F(GLShaderImpsTest, FadingInstanceKeepsOnlyPixelsAboveTheReference) {
     // The reference the fade sets: 0.5 squared x 255, truncated.
     const float reference = 63.0f / 255.0f;
     const gltest::Image image = ReadBack();
-    const uint32_t y = m_Height / 2;
+    const uint32_t y = height_ / 2;
     int kept = 0, dropped = 0;
-    for (uint32_t x = 0; x < m_Width; x += 7) {
+    for (uint32_t x = 0; x < width_; x += 7) {
         const Vec3 p = WorldAt(x, y);
         if (p.x <= -3.0f || p.x >= 3.0f) continue;
         // The square's u runs from 0 at x = -3 to 1 at x = 3; the ramp's alpha follows it.
@@ -334,7 +310,7 @@ TEST_F(GLShaderImpsTest, FadingInstanceKeepsOnlyPixelsAboveTheReference) {
         const float alpha = std::clamp((u * 256.0f - 0.5f) / 255.0f, 0.0f, 1.0f);
         // Pixels near the reference are left out: filtering and the ramp's texel centres blur it.
         if (std::fabs(alpha - reference) < 0.1f) continue;
-        const bool clear = image[size_t(y) * m_Width + x] == kClear;
+        const bool clear = image[size_t(y) * width_ + x] == kClear;
         EXPECT_EQ(clear, alpha < reference) << "at " << x << ", alpha " << alpha;
         (clear ? dropped : kept)++;
     }
