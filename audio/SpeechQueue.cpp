@@ -88,22 +88,21 @@ void SpeechQueue::Silence() {
     m_Finished = true;
 }
 
-bool SpeechQueue::TakeFirst() {
+SpeechLine* SpeechQueue::TakeFirst() {
     // Lines that went while they waited are passed over.
     while (!m_Entries.empty()) {
         const Entry first = m_Entries.front();
         m_Entries.erase(m_Entries.begin());
-        if (LineOf(first.line)) {
+        if (SpeechLine* line = LineOf(first.line)) {
             m_CurrentLine = first.line;
-            return true;
+            return line;
         }
     }
     m_CurrentLine = nullptr;
-    return false;
+    return nullptr;
 }
 
-void SpeechQueue::SendBack() {
-    SpeechLine* line = Current();
+void SpeechQueue::SendBack(SpeechLine* line) {
     if (line) m_Entries.insert(m_Entries.begin(), Entry{m_CurrentLine, line->GetLinePriority()});
     m_CurrentLine = nullptr;
 }
@@ -137,20 +136,20 @@ void SpeechQueue::Update() {
     }
     // 3. No current line: the first waiting one starts.
     if (!current) {
-        if (TakeFirst()) StartLine();
+        if (SpeechLine* taken = TakeFirst()) StartLine(taken);
         return;
     }
     // 4. A waiting line of higher priority interrupts.
     SpeechLine* first = m_Entries.empty() ? nullptr : LineOf(m_Entries.front().line);
     if (first && first->GetLinePriority() > current->GetLinePriority()) {
         StopCurrent();
-        if (!TakeFirst()) return;
-        SpeechLine* taken = Current();
+        SpeechLine* taken = TakeFirst();
+        if (!taken) return;
         if (taken->IsScriptLine()) {
-            StartLine();
-            if (!Current()) return;
+            StartLine(taken);
+            if (!m_CurrentLine) return;
         } else {
-            SayLine();
+            SayLine(taken);
         }
         if (taken->GetLinePriority() == 2) {
             m_Entries.clear();
@@ -169,25 +168,23 @@ void SpeechQueue::Update() {
         if (m_Entries.empty()) {
             m_CurrentLine = nullptr;
             m_Finished = true;
-        } else if (TakeFirst()) {
-            StartLine();
+        } else if (SpeechLine* taken = TakeFirst()) {
+            StartLine(taken);
         }
         m_Speaking = false;
     }
 }
 
-void SpeechQueue::StartLine() {
-    SpeechLine* line = Current();
-    if (!line) return;
+void SpeechQueue::StartLine(SpeechLine* line) {
     if (line->IsLineInterrupting()) {
-        SayLine();
+        SayLine(line);
         SetScriptState(line->GetLineScript(), 0);
         return;
     }
     SpeechLine* previous = LineOf(line->GetPreviousSpeechLine());
     // A line without a script but with a previous line is said as a plain line.
     if (!previous || !line->GetLineScript()) {
-        SayLine();
+        SayLine(line);
         return;
     }
     switch (previous->GetLineState()) {
@@ -198,7 +195,7 @@ void SpeechQueue::StartLine() {
                 line->SetLineDueTime(static_cast<float>(GameNow() + line->GetLineDelay()));
             if (!(GameNow() > line->GetLineDueTime())) {
                 line->SetLineState(1);
-                SendBack();
+                SendBack(line);
                 return;
             }
         }
@@ -207,26 +204,24 @@ void SpeechQueue::StartLine() {
             m_ResumingLine = m_CurrentLine;
             m_ResumePending = true;
         }
-        SayLine();
+        SayLine(line);
         return;
     }
     case 1:
         if (!Sounding(previous->GetLinePlayable())) previous->SetLineState(2);
-        SendBack();
+        SendBack(line);
         return;
     default:
-        SendBack();
+        SendBack(line);
         return;
     }
 }
 
-void SpeechQueue::SayLine() {
+void SpeechQueue::SayLine(SpeechLine* line) {
     if (SpeakerIsDead()) {
         Silence();
         return;
     }
-    SpeechLine* line = Current();
-    if (!line) return;
     m_Speaking = true;
     line->SetLineState(1);
     Abstract* speaker = GetSpeaker();

@@ -58,15 +58,15 @@ public:
 private:
     // Every line of the speaker goes quiet: the current one stops, the queue empties.
     void Silence();
-    // The first waiting line becomes current (false when none is waiting).
-    bool TakeFirst();
+    // The first waiting line becomes current; none when none is waiting.
+    SpeechLine* TakeFirst();
     // The current line, just taken from the queue: said now, or sent back to the front to wait
     // for the line before it or for its delay.
-    void StartLine();
+    void StartLine(SpeechLine* line);
     // Plays the current line and shows its caption.
-    void SayLine();
+    void SayLine(SpeechLine* line);
     // The current line goes back to the front of the queue; no line is current.
-    void SendBack();
+    void SendBack(SpeechLine* line);
     void StopCurrent();
     SpeechLine* Current() const;
     bool SpeakerIsDead() const;
