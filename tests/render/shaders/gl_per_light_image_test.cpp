@@ -22,10 +22,11 @@
 #include "render/scene/RenderScene.h"
 #include "render/shaders/RenShaderPerLight.h"
 #include "render/states/FixedRenderObjects.h"
-#include "tests/render/GlRenderDeviceTest.h"
+#include "tests/render/shaders/GlSquareTest.h"
 #include "tests/support/DataRootGuard.h"
 
 using namespace gfx;
+using namespace glsquare;
 
 namespace {
 
@@ -35,92 +36,22 @@ constexpr uint32_t kSecondTexel = 0xFF3C78B4;
 constexpr uint32_t kAnisotropicTexel = 0xFF806040;
 constexpr uint32_t kFlatNormal = 0xFF8080FF;
 constexpr uint32_t kVertexColour = 0x80FFFFFF;  // alpha: the two-texture blend's weight 128/255
-constexpr float kFov = 1.0f;
 
-struct ModelVertex {
-    float position[3];
-    float normal[3];
-    uint32_t colour;
-    float uv[2];
-    float tangent[3];
-};
-static_assert(sizeof(ModelVertex) == 48);
-
-struct Rgb {
-    float r, g, b;
-};
-Rgb Texel(uint32_t argb) {
-    return {float((argb >> 16) & 0xFF) / 255.0f, float((argb >> 8) & 0xFF) / 255.0f, float(argb & 0xFF) / 255.0f};
-}
-
-class GLPerLightTest : public gltest::GlRenderDeviceTest {
+class GLPerLightTest : public GlSquareTest {
 protected:
     void SetUp() override {
-        GlRenderDeviceTest::SetUp();
+        GlSquareTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        // Program caches left by earlier tests name programs of a device that is gone.
-        ReleaseRenderGlobals();
-        camera.SetView(MatrixLookAtLH({0, 0, -5}, {0, 0, 0}, {0, 1, 0}));
-        camera.SetProjection(MatrixPerspectiveFovLH(kFov, float(width_) / float(height_), 1.0f, 200.0f));
-        camera.MakeCurrent();
-        FrameViewProjection = camera.GetView() * camera.GetProjection();
-        FrameViewProjectionTransposed = MatrixTranspose(FrameViewProjection);
-        RenAtmosphere::Instance().UpdateScatteringConstants(false);
-        CurrentPassId = 5;
         ASSERT_EQ(device->BeginScene(), kOk);
-    }
-
-    void TearDown() override {
-        RenShader::EndCurrent();
-        CurrentLight = nullptr;
-        CurrentPassId = 0;
-        LightPassTerms = 2;
-        RenLightTexLookups::DestroyInstance();
-        RenAtmosphere::DestroyInstance();
-        GlRenderDeviceTest::TearDown();
     }
 
     // The square z = 0, normal (0, 0, -1), drawn with whatever the shader left bound.
     void DrawSquare() {
-        const float n[3] = {0, 0, -1}, t[3] = {1, 0, 0};
         ModelVertex v[4];
-        const float corners[4][2] = {{-3, -3}, {-3, 3}, {3, -3}, {3, 3}};
-        for (int i = 0; i < 4; ++i) {
-            v[i] = ModelVertex{{corners[i][0], corners[i][1], 0}, {n[0], n[1], n[2]}, kVertexColour,
-                               {corners[i][0] > 0 ? 1.0f : 0.0f, corners[i][1] > 0 ? 0.0f : 1.0f},
-                               {t[0], t[1], t[2]}};
-        }
+        SquareVertices(kVertexColour, v);
         device->SetRenderState(kRsCullMode, kCullNone);
         ASSERT_EQ(device->DrawPrimitiveUP(kPtTriangleStrip, 2, v, sizeof(ModelVertex)), kOk);
     }
-
-    // The world point on z = 0 under the centre of pixel (x, y).
-    Vec3 WorldAt(uint32_t x, uint32_t y) const {
-        const float nx = (float(x) + 0.5f) / float(width_) * 2.0f - 1.0f;
-        const float ny = 1.0f - (float(y) + 0.5f) / float(height_) * 2.0f;
-        const float h = std::tan(kFov * 0.5f) * 5.0f;
-        return {nx * h * float(width_) / float(height_), ny * h, 0.0f};
-    }
-
-    // Draws and compares a few pixels with `expected(world point)`.
-    void Check(const std::function<Rgb(const Vec3&)>& expected) {
-        const gltest::Image image = ReadBack();
-        for (const auto& [x, y] : {std::pair{width_ / 2, height_ / 2}, std::pair{width_ / 3, height_ / 2 + 3},
-                                   std::pair{width_ * 2 / 3, height_ / 3}}) {
-            const Rgb e = expected(WorldAt(x, y));
-            const uint32_t actual = image[size_t(y) * width_ + x];
-            const float channels[3] = {e.r, e.g, e.b};
-            for (int c = 0; c < 3; ++c) {
-                const int a = int((actual >> (16 - 8 * c)) & 0xFF);
-                const int want = int(std::lround(std::clamp(channels[c], 0.0f, 1.0f) * 255.0f));
-                EXPECT_LE(std::abs(a - want), 3) << std::hex << "pixel " << actual << " channel " << c << std::dec
-                                                 << " at " << x << "," << y << " expected " << want;
-            }
-        }
-    }
-
-    DataRootGuard m_Root{std::string(ENGINE_SOURCE_DIR) + "/data"};
-    RenCamera camera;
 
 public:
     void RunClasses(bool pointLight);
