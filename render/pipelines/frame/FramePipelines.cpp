@@ -1,0 +1,8 @@
+#include "render/pipelines/frame/FramePipelines.h"
+
+#include "render/pipelines/RenPipelineManager.h"
+#include "render/pipelines/frame/RenPipelineSM2.h"
+
+void OfferFramePipelines(RenPipelineManager& manager) { manager.AddPipeline(new RenPipelineSM2); }
+
+void InstallFramePipelines() { RenPipelineManager::SetPipelineOffer(&OfferFramePipelines); }
