@@ -38,7 +38,9 @@ gfx::Device* Device() {
 }  // namespace
 
 RenPipelineSM1Old::RenPipelineSM1Old() = default;
-RenPipelineSM1Old::~RenPipelineSM1Old() = default;
+RenPipelineSM1Old::~RenPipelineSM1Old() {
+    for (RenLight* light : m_Passed) light->SetQueuedBits(0);
+}
 
 bool RenPipelineSM1Old::IsSupported() {
     RenderDevice* device = RenderDevice::Existing();
@@ -77,6 +79,7 @@ void RenPipelineSM1Old::AddScene(RenderScene* scene) {
         } else {
             // Another directional light: marked, so that it is looked at once, and never drawn.
             light->SetQueuedBits(static_cast<uint8_t>(light->GetQueuedBits() | kOwnListBit));
+            m_Passed.push_back(light);
         }
     }
 }
@@ -306,5 +309,12 @@ void RenPipelineSM1Old::Render() {
         RenderParticlesBackwards();
         if (distortion) PostProcessManager::Instance().Apply(PostProcessManager::kDistortion);
     }
+    for (RenLight* light : m_Passed) light->SetQueuedBits(0);
+    m_Passed.clear();
     EndFrame();
+}
+
+void RenPipelineSM1Old::ForgetLight(const RenLight* light) {
+    RenPipelineBackBuffer::ForgetLight(light);
+    m_Passed.erase(std::remove(m_Passed.begin(), m_Passed.end(), light), m_Passed.end());
 }

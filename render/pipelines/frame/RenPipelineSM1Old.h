@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "render/pipelines/frame/RenPipelineBackBuffer.h"
 
@@ -24,6 +25,7 @@ public:
     // effects go.
     void Deactivate() override;
     void AcquireTargets() override { m_LastShadows = -1; }
+    void ForgetLight(const RenLight* light) override;
     // Vertex and pixel shaders 1.1 at least.
     bool IsSupported() override;
     std::string GetName() const override { return "SM1"; }
@@ -52,4 +54,7 @@ private:
 
     bool m_FrameHasGlow = false;
     bool m_DebugDrawn = false;
+    // Directional lights other than the main light: marked like the queued ones, so that each is
+    // looked at once, and unmarked with them at the end of the frame.
+    std::vector<RenLight*> m_Passed;
 };
