@@ -60,11 +60,11 @@ void RenPipelineManager::DestroyInstance() {
 RenPipelineManager::~RenPipelineManager() {
     m_Active = nullptr;
     m_ActiveIndex = -1;
-    // One at a time, the pipeline out of the list before it goes: a pipeline's destructor that
+    // In the order offered, each out of the list before it goes: a pipeline's destructor that
     // reaches the manager finds only pipelines that still live.
     while (!m_Pipelines.empty()) {
-        std::unique_ptr<RenPipeline> pipeline = std::move(m_Pipelines.back());
-        m_Pipelines.pop_back();
+        std::unique_ptr<RenPipeline> pipeline = std::move(m_Pipelines.front());
+        m_Pipelines.erase(m_Pipelines.begin());
         pipeline.reset();
     }
 }

@@ -196,7 +196,8 @@ void RenPipelineLights::SweepScene(RenderScene* scene, float nearOnlyLimit) {
 }
 
 void RenPipelineLights::BuildQueues(const std::array<float, 5>& distances) {
-    const int32_t setting = RenderSettings::GraphicsDynamicLights();
+    // Clamped first: a count below 0 asks for none, like 0.
+    const int32_t setting = std::clamp<int32_t>(RenderSettings::GraphicsDynamicLights(), 0, 4);
     if (setting == 0) return;
     const float limit = NearOnlyDistance(setting, distances);
     const RenderScene* root = RenderScene::GetGlobal();
