@@ -204,6 +204,32 @@ TEST_F(BackBufferPipelineTest, ShaderModel1DrawsTheMainLightFirstAndNoOtherDirec
     }
 }
 
+// Lights that go between AddScene and Render, the passed-over directional one among them: the
+// frame neither draws nor unmarks them (the sanitiser sees any use).
+TEST_F(BackBufferPipelineTest, ShaderModel1LightsDestroyedBeforeTheFrameLeaveIt) {
+    RenderScene& scene = NewScene();
+    AddItem(scene, 4, "lit");
+    RenLight& sun = MainLight();
+    sun.AddToScene(&scene);
+    // A light that goes tells the pipelines the manager holds.
+    auto* owned = new RenPipelineSM1Old;
+    RenPipelineManager::Instance().AddPipeline(owned);
+    ASSERT_EQ(RenPipelineManager::Instance().GetActive(), owned);
+    RenPipelineSM1Old& sm1 = *owned;
+    for (int32_t type : {RenLight::kDirectional, RenLight::kPoint}) {
+        SCOPED_TRACE(type);
+        RenLight& doomed = NewLight(type, Vec3{0, 0, 50}, 30.0f);
+        doomed.SetDetailLevel(3);
+        doomed.AddToScene(&scene);
+        sm1.AddScene(&scene);
+        ASSERT_NE(doomed.GetQueuedBits(), 0);
+        lights.pop_back();
+        Frame(sm1, {});
+        EXPECT_EQ(Only({"item"}), (Strings{"item lit pass 4 terms 2"}));  // the main light's pass alone
+        EXPECT_EQ(sun.GetQueuedBits(), 0);
+    }
+}
+
 TEST_F(BackBufferPipelineTest, ShaderModel1NearOnlyLightsByItsOwnDistances) {
     MainLight();
     RenderScene& scene = NewScene();
