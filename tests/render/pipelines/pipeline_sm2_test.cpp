@@ -7,6 +7,7 @@
 #include "render/pipelines/frame/RenPipelineSM2.h"
 #include "render/post/PostProcessGlow.h"
 #include "render/post/PostProcessShadows.h"
+#include "render/shaders/RenShaderPerLight.h"
 #include "tests/render/pipelines/FramePipelineFixture.h"
 
 namespace {
@@ -414,6 +415,27 @@ TEST_F(PipelineSM2Test, DeactivateAndTheDestructorLeaveNoEffectInAnyList) {
         pipeline.reset();
         for (int i = 0; i < PostProcessManager::kListCount; ++i) EXPECT_TRUE(List(i).empty()) << i;
     }
+}
+
+TEST_F(PipelineSM2Test, ImplementationsStayInstalledOnlyWhileThePipelineLives) {
+    MakePipeline();
+    RenShaderImp* installed[] = {RenShaderBumpSpecular::GetClassImp(), RenShaderBumpTexBlend2::GetClassImp(),
+                                 RenShaderBumpAnisotropic::GetClassImp(), RenShaderOverlay::GetClassImp()};
+    for (RenShaderImp* imp : installed) EXPECT_NE(imp, nullptr);
+    // Deactivated, they stay for the next activation; a second activation makes no new ones.
+    pipeline->Deactivate();
+    pipeline->Activate();
+    EXPECT_EQ(RenShaderBumpSpecular::GetClassImp(), installed[0]);
+    EXPECT_EQ(RenShaderOverlay::GetClassImp(), installed[3]);
+    // A class another pipeline has taken over keeps the other's; the rest are uninstalled.
+    LoggingImp other(*system);
+    RenShaderOverlay::SetImp(&other);
+    pipeline.reset();
+    EXPECT_EQ(RenShaderBumpSpecular::GetClassImp(), nullptr);
+    EXPECT_EQ(RenShaderBumpTexBlend2::GetClassImp(), nullptr);
+    EXPECT_EQ(RenShaderBumpAnisotropic::GetClassImp(), nullptr);
+    EXPECT_EQ(RenShaderOverlay::GetClassImp(), &other);
+    RenShaderOverlay::SetImp(nullptr);
 }
 
 // ---- Support and profiles ------------------------------------------------------------------------
