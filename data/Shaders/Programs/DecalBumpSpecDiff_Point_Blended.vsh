@@ -1,4 +1,4 @@
-// Decals and lit surfaces, directional light, ambient terms, vertex-blended.
+// Decals, point light, diffuse and specular terms, vertex-blended.
 // c1-c4 the transposed view x projection, c5 the light (directional: the direction towards it;
 // point and spot: its position, c6 its range and cone), c7 the light's in-scattered colour, c8 the
 // eye, c9 the vertex colour, c11-c12 the scattering constants, c31 on three rows per bone.
@@ -15,7 +15,7 @@ void main() {
                             w1 * vec3(dot(n0, vc[31 + 3 * b1].xyz), dot(n0, vc[32 + 3 * b1].xyz), dot(n0, vc[33 + 3 * b1].xyz)));
     oPos = vec4(dot(world, vc[1]), dot(world, vc[2]), dot(world, vc[3]), dot(world, vc[4]));
     vT0 = aTexCoord0;
-    vT1 = vec4(vc[5].xyz, 0.0);  // towards the light
+    vT1 = vec4(vc[5].xyz - world.xyz, 0.0);  // towards the light, unnormalised
     vT2 = vec4(normal, 0.0);
     vT3 = vec4(vc[8].xyz - world.xyz, 0.0);  // towards the eye
     vT4 = world;
