@@ -148,6 +148,11 @@ TEST_F(PipelineSM2Test, GlowSettings) {
                       !c.target,
                   c.additive);
         EXPECT_EQ(CountMatching(calls, "draw 10 a"), c.target || c.additive ? 1u : 0u);
+        // Into the glow target, the scene target's glowing pixels are added after the items.
+        EXPECT_EQ(InOrder(calls, {"draw 10 a", State(gfx::kRsAlphaBlendEnable, 1), State(gfx::kRsSrcBlend, gfx::kBlendOne),
+                                  State(gfx::kRsDestBlend, gfx::kBlendOne), State(gfx::kRsAlphaTestEnable, 1),
+                                  "DrawPrimitive 5 0 1*"}),
+                  c.target);
         // Whatever the setting, the glow effect stays in the glow list while no debug view runs.
         EXPECT_EQ(List(PostProcessManager::kGlow).size(), 1u);
     }
