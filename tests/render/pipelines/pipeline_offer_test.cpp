@@ -32,7 +32,8 @@ protected:
         SetRenderSettingsHooks(s);
         RenderDevice::SetTargetManagerHooks([] { RenRTManager::Instance()->CreateTargets(); },
                                             [] {
-                                                if (RenRTManager* m = RenRTManager::Existing()) m->ReleaseAll();
+                                                if (RenRTManager* m = RenRTManager::Existing())
+                                                    m->ReleaseAll();
                                             });
         CreateFixedRenderObjects();
         InstallFramePipelines();
@@ -53,13 +54,15 @@ protected:
         RenPipelineManager::DestroyInstance();
         RenPipelineManager::ForgetShaderProfiles();
         RenderDevice::DestroyInstance();
-        system = gfx::Ref<gfx::RecordingSystem>(new gfx::RecordingSystem(gfx::RecordingProfileConfig(profile, vendor)));
+        system = gfx::Ref<gfx::RecordingSystem>(
+            new gfx::RecordingSystem(gfx::RecordingProfileConfig(profile, vendor)));
         Start();
     }
     static std::vector<std::string> Names() {
         std::vector<std::string> names;
         RenPipelineManager& manager = RenPipelineManager::Instance();
-        for (int i = 0; i < manager.GetPipelineCount(); ++i) names.push_back(manager.GetPipeline(i)->GetName());
+        for (int i = 0; i < manager.GetPipelineCount(); ++i)
+            names.push_back(manager.GetPipeline(i)->GetName());
         return names;
     }
 
@@ -96,8 +99,10 @@ TEST_F(PipelineOfferTest, PipelinesByAdapter) {
         // "ShaderQuality" 3 as the frame driver applies it; an index with no pipeline is ignored.
         manager.Select(2);
         EXPECT_EQ(manager.GetActiveIndex(), c.activeAfterQuality3);
-        if (c.names.empty()) EXPECT_EQ(manager.GetActive(), nullptr);
-        else EXPECT_EQ(graphicsPipeline, c.activeAfterQuality3);
+        if (c.names.empty())
+            EXPECT_EQ(manager.GetActive(), nullptr);
+        else
+            EXPECT_EQ(graphicsPipeline, c.activeAfterQuality3);
         // An out-of-range "GraphicsPipeline" is ignored.
         graphicsPipeline = 7;
         manager.GetActive();
