@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 
 #include <unistd.h>
@@ -317,6 +318,53 @@ TEST_F(AnimationResourceTest, AStaleForeignOrDamagedCompiledFileSendsTheClipBack
         EXPECT_EQ(clip->GetSourceLoadCount(), 2u);
         // Rewritten from source.
         EXPECT_EQ(Bytes(compiled), good);
+    }
+}
+
+TEST_F(AnimationResourceTest, AStoredFrameClipSamplesItsModelAndCompilesItsFrames) {
+    ResourceObjectAnimation* clip = LoadedClip();
+    ASSERT_NE(clip, nullptr);
+    auto* model = Find<ResourceObjectModel>("Model_Arm");
+    clip->SetMethod(ResourceObjectAnimation::METHOD_FRAMES);
+    clip->SetSampleRate(30.0f);
+    // The skeletal clip's compiled file is not the frames': the clip goes back to its source.
+    clip->Load();
+    ASSERT_TRUE(clip->IsLoaded());
+    EXPECT_EQ(clip->GetSourceLoadCount(), 2u);
+    const Animation& frames = clip->GetPlayback();
+    EXPECT_EQ(frames.GetSkeletal(), nullptr);
+    EXPECT_EQ(frames.GetKind(), Animation::kStoredFrames);
+    // The file's second less its closing frame: 29 frames, and the two closing ones. One matrix
+    // for each of the arm's two meshes.
+    EXPECT_EQ(frames.GetFrameCount(), 31u);
+    EXPECT_EQ(frames.GetMatrixCount(), 2u);
+    EXPECT_FLOAT_EQ(frames.GetLength(), 29.0f / 30.0f);
+    EXPECT_EQ(model->GetXFileModel()->GetAnimationSetCount(), 0u);
+    const std::string compiled = Bytes(CompiledFile(*clip));
+    ASSERT_GE(compiled.size(), 6u);
+    EXPECT_EQ(compiled.substr(0, 6), std::string("qma\0" "03", 6));
+
+    // Read back from the compiled file alone.
+    clip->Unload();
+    EXPECT_EQ(clip->GetPlayback().GetFrameCount(), 0u);
+    clip->Load();
+    ASSERT_TRUE(clip->IsLoaded());
+    EXPECT_EQ(clip->GetSourceLoadCount(), 2u);
+    EXPECT_EQ(clip->GetPlayback().GetFrameCount(), 31u);
+    EXPECT_FLOAT_EQ(clip->GetPlayback().GetFrameRate(), 30.0f);
+
+    // A rate that cannot sample leaves the clip unloaded, says why, and drops what was read.
+    for (const float rate : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()}) {
+        SCOPED_TRACE(rate);
+        clip->SetSampleRate(rate);
+        RemoveCompiled();
+        ::testing::internal::CaptureStderr();
+        clip->Load();
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(clip->IsLoaded());
+        EXPECT_EQ(clip->GetPlayback().GetFrameCount(), 0u);
+        EXPECT_NE(said.find("Clip_Bend"), std::string::npos) << said;
+        EXPECT_EQ(model->GetXFileModel()->GetAnimationSetCount(), 0u);
     }
 }
 
