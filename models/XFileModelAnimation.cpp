@@ -268,22 +268,11 @@ bool XFileModel::ExtractSampledAnimation(Animation& record) {
     return true;
 }
 
-namespace {
-
-// A bone for the frame and, below it, one for each frame of its subtree.
-Bone* BuildBones(const XFileFrame& frame) {
-    auto* bone = new Bone(frame.m_Name, frame.m_Transform, int32_t(frame.m_BoneIndex));
-    for (const XFileFrame* child = frame.m_pFirstChild; child; child = child->m_pSibling) bone->AddChild(BuildBones(*child));
-    return bone;
-}
-
-}  // namespace
-
 std::unique_ptr<Skeleton> XFileModel::BuildSkeleton() const {
     // The root frame is the import's unnamed holder: the skeleton starts at its first child, and
     // that child's siblings are not part of it.
-    if (!m_pRootFrame || !m_pRootFrame->m_pFirstChild) return std::make_unique<Skeleton>();
-    auto skeleton = std::make_unique<Skeleton>(BuildBones(*m_pRootFrame->m_pFirstChild));
+    if (!m_pRootFrame) return std::make_unique<Skeleton>();
+    auto skeleton = Skeleton::FromFrames(*m_pRootFrame);
     skeleton->Prune();
     return skeleton;
 }
