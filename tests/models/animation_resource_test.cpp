@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include "core/FileWriter.h"
 #include "core/PQVariableList.h"
 #include "core/TextObjectReader.h"
+#include "models/ModelAnimated.h"
 #include "models/ResourceObjectAnimation.h"
 #include "models/ResourceObjectAnimationSet.h"
 #include "models/ResourceObjectModel.h"
@@ -30,6 +32,7 @@
 #include "models/animation/AnimationTrack.h"
 #include "models/animation/SkeletalAnimation.h"
 #include "platform/os/Os.h"
+#include "render/models/RenModelInstance.h"
 #include "render/models/RenModelServices.h"
 #include "tests/models/model_import_support.h"
 
@@ -366,6 +369,48 @@ TEST_F(AnimationResourceTest, AStoredFrameClipSamplesItsModelAndCompilesItsFrame
         EXPECT_NE(said.find("Clip_Bend"), std::string::npos) << said;
         EXPECT_EQ(model->GetXFileModel()->GetAnimationSetCount(), 0u);
     }
+}
+
+TEST_F(AnimationResourceTest, AnAnimatedModelPlaysItsClipOnItsInstance) {
+    ResourceObjectAnimation* clip = LoadedClip();
+    ASSERT_NE(clip, nullptr);
+    ASSERT_TRUE(clip->IsLoaded());
+    Load(Object("ModelAnimated", "Arm_Playing",
+                "\tResourceRef: { \"Model_Arm\" }\n\tAnimation: { \"Clip_Bend\" }\n\tLoop: { \"0\" }\n"));
+    auto* arm = Find<ModelAnimated>("Arm_Playing");
+    ASSERT_NE(arm, nullptr);
+    EXPECT_EQ(arm->GetAnimation(), clip);
+    RenModelInstance& instance = *arm->GetRenderInstance();
+    ASSERT_NE(instance.GetModel(), nullptr);
+    EXPECT_EQ(instance.GetAnimator(), &arm->GetBlendSet());
+
+    // Half way the forearm has turned about z: its slot differs from the rest pose, and from the
+    // pose a plain instance of the model keeps.
+    const float length = clip->GetPlayback().GetLength();
+    const struct Step {
+        double advance;
+        float time;  // the entry's time: held at the length without looping
+    } steps[] = {{0.25, 0.25f}, {0.25, 0.5f}, {10.0, length}};
+    for (const Step& step : steps) {
+        arm->Advance(step.advance);
+        arm->Pose();
+        ASSERT_EQ(arm->GetBlendSet().GetEntryCount(), 1u);
+        EXPECT_FLOAT_EQ(arm->GetBlendSet().GetEntry(0).time, step.time);
+    }
+    arm->PlayAnimation();
+    arm->Advance(0.5);
+    arm->Pose();
+    instance.UpdateAnimation();
+    const std::vector<Matrix44>& matrices = instance.GetMatrices();
+    ASSERT_GE(matrices.size(), 3u);
+    const Matrix44& lower = matrices[2];
+    EXPECT_GT(std::fabs(lower.m[0][1]), 0.1f) << "the forearm turned";
+
+    // Without a loaded clip the instance keeps its parts' transforms.
+    clip->Unload();
+    arm->Pose();
+    EXPECT_EQ(instance.GetAnimator(), nullptr);
+    delete arm;
 }
 
 TEST_F(AnimationResourceTest, TwoBoneNameExtensionsOfOneFileCompileToTwoFiles) {

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <limits>
 #include <string>
 #include <vector>
@@ -17,6 +20,8 @@
 #include "models/import/XFileAnimation.h"
 #include "platform/math/Math.h"
 #include "platform/xfile/XFile.h"
+#include "render/models/RenModel.h"
+#include "render/models/RenModelInstance.h"
 #include "tests/models/model_import_support.h"
 
 namespace {
@@ -107,7 +112,7 @@ TEST(XFileAnimationPose, MatrixKeysBlendWithinTheLoop) {
         {"a hint past the list", {0, 160, 320}, 1000.0, 240, 1.5f},
         {"a hint before the pair", {0, 160, 320}, 0.0001, 240, 1.5f},
         {"before the first key: the first key", {100, 200, 300}, -1, 50, 0.0f},
-        {"all keys at 0: no loop, the first key", {0, 0}, -1, 500, 0.0f},
+        {"all keys at 0: no loop, the last pose held", {0, 0}, -1, 500, 1.0f},
     };
     for (const Case& c : cases) {
         XFileAnimation record = keysOver(c.times);
@@ -417,6 +422,52 @@ TEST_F(ModelFixture, AMalformedAnimationKeepsTheRecordThatBoundAFrame) {
             EXPECT_EQ(list.NewestFirst(0).m_PositionKeys.size(), c.positionKeys) << c.what;
         }
     }
+}
+
+// ------------------------------------------------------------ the sample arm's clip
+
+// The bending clip of the sample installation, read from disk onto the sample arm as its clip
+// resource reads it, drives both bones that carry the skin: the forearm folds, the upper arm
+// leans, each moving its own part of the mesh.
+TEST_F(ModelFixture, TheSampleArmsBendingClipMovesBothPartsOfTheArm) {
+    AnimationRegistry::Destroy();
+    const std::string folder = std::string(ENGINE_SOURCE_DIR) + "/data/ArtAssets/Globals/Models/";
+    std::ifstream in(folder + "HingeArm.x", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto built = Import(text, "ArtAssets\\Globals\\Models\\HingeArm.x");
+    std::unique_ptr<RenModel> model(built->BuildRenModel(true, nullptr, false));
+    auto* skeleton = dynamic_cast<Skeleton*>(model->GetSkeleton());
+    ASSERT_NE(skeleton, nullptr);
+    auto source = Import(text, "ArtAssets\\Globals\\Models\\HingeArm.x");
+    ASSERT_TRUE(source->ReadAnimationFile(folder + "HingeArm_Bend.x", true)) << source->GetError();
+    Animation clip;
+    clip.SetKind(Animation::kSkeletal);
+    clip.SetLength(2.0f);  // as the level's clip resource says
+    ASSERT_TRUE(source->ExtractAnimation(&clip, skeleton, 0.01f, 0.1f, 0.001f));
+    ASSERT_NE(clip.GetSkeletal(), nullptr);
+    ASSERT_EQ(clip.GetSkeletal()->GetTrackCount(), 2u);
+    for (uint32_t t = 0; t < 2; ++t) EXPECT_NE(clip.GetSkeletal()->GetTrack(t)->GetBone(), nullptr) << t;
+
+    // The arm's top (0, 2, 0) rides the forearm's slot, its elbow (0, 1, 0) the upper arm's.
+    RenModelInstance instance;
+    instance.SetModel(model.get());
+    auto placed = [&](float seconds, uint32_t slot, const Vec3& point) {
+        clip.GetSkeletal()->ApplySingle(&instance, seconds);
+        return Vec3TransformCoord(point, instance.GetMatrices()[slot]);
+    };
+    const Vec3 top{0, 2, 0}, elbow{0, 1, 0};
+    const Vec3 restTop = placed(0.0f, 2, top), restElbow = placed(0.0f, 1, elbow);
+    EXPECT_NEAR(restTop.y, 2.0f, 1e-3f);
+    EXPECT_NEAR(restElbow.x, 0.0f, 1e-3f);
+    // Half way the forearm has folded nearly a quarter turn, the upper arm leaning back a
+    // little: the top swings out by most of a unit, the elbow by a tenth, the arm keeping its
+    // lengths.
+    const Vec3 bentTop = placed(1.0f, 2, top), bentElbow = placed(1.0f, 1, elbow);
+    EXPECT_GT(Vec3Length(bentTop - restTop), 0.8f);
+    EXPECT_LT(bentTop.y, 1.5f);
+    EXPECT_GT(Vec3Length(bentElbow - restElbow), 0.1f);
+    EXPECT_NEAR(Vec3Length(bentElbow), 1.0f, 1e-3f);
+    EXPECT_NEAR(Vec3Length(bentTop - bentElbow), 1.0f, 1e-3f);
 }
 
 }  // namespace
