@@ -220,6 +220,7 @@ TEST(BoneTree, BindingsComeFromTheCacheAndDieWithTheirSkeleton) {
     EXPECT_EQ(walk->GetTrack(0)->GetBone(), firstTail);
     EXPECT_EQ(walk->GetTrack(1)->GetBone(), nullptr);
     EXPECT_EQ(walk->GetCachedSkeletonCount(), 2u);
+    firstTail->SetName("Tail");
 
     // A skeleton's destruction drops its entries in every animation, and unbinds the tracks
     // that hold its bones, whether it is bound at the time or not.
