@@ -470,4 +470,42 @@ TEST_F(ModelFixture, TheSampleArmsBendingClipMovesBothPartsOfTheArm) {
     EXPECT_NEAR(Vec3Length(bentTop - bentElbow), 1.0f, 1e-3f);
 }
 
+// ------------------------------------------------------------ mirrored scale keys
+
+TEST(XFileAnimationKeys, MirrorsBecomeHalfTurnsOnlyWhereARotationKeyIsThere) {
+    const struct Case {
+        const char* what;
+        std::vector<Vec3> scales;
+        std::vector<Quat> rotations;
+        std::vector<Vec3> scalesAfter;
+        std::vector<Quat> rotationsAfter;
+    } cases[] = {
+        {"a mirror along y: a half turn about z", {{1, -1, 1}}, {{0, 0, 0, 1}}, {{-1, 1, 1}}, {{0, 0, 1, 0}}},
+        {"a mirror along z: a half turn about y", {{2, 1, -1}}, {{0, 0, 0, 1}}, {{-2, 1, 1}}, {{0, 1, 0, 0}}},
+        {"a mirror along x stays", {{-1, -1, 1}}, {{0, 0, 0, 1}}, {{-1, -1, 1}}, {{0, 0, 0, 1}}},
+        {"a key without a rotation key of its index stays", {{1, 1, 1}, {1, -1, 1}}, {{0, 0, 0, 1}},
+         {{1, 1, 1}, {1, -1, 1}}, {{0, 0, 0, 1}}},
+        {"no rotation keys at all", {{1, -1, 1}}, {}, {{1, -1, 1}}, {}},
+    };
+    for (const Case& c : cases) {
+        XFileAnimation record;
+        for (size_t i = 0; i < c.scales.size(); ++i) record.m_ScaleKeys.push_back({uint32_t(160 * i), c.scales[i]});
+        for (size_t i = 0; i < c.rotations.size(); ++i)
+            record.m_RotationKeys.push_back({uint32_t(160 * i), c.rotations[i]});
+        AnimationTrack track;
+        record.ConvertScaleKeys(track, 0.01f);
+        ASSERT_EQ(record.m_ScaleKeys.size(), c.scalesAfter.size()) << c.what;
+        for (size_t i = 0; i < c.scalesAfter.size(); ++i) {
+            EXPECT_EQ(record.m_ScaleKeys[i].value.x, c.scalesAfter[i].x) << c.what << " " << i;
+            EXPECT_EQ(record.m_ScaleKeys[i].value.y, c.scalesAfter[i].y) << c.what << " " << i;
+            EXPECT_EQ(record.m_ScaleKeys[i].value.z, c.scalesAfter[i].z) << c.what << " " << i;
+        }
+        for (size_t i = 0; i < c.rotationsAfter.size(); ++i) {
+            const Quat& q = record.m_RotationKeys[i].value;
+            const Quat& want = c.rotationsAfter[i];
+            EXPECT_TRUE(q.x == want.x && q.y == want.y && q.z == want.z && q.w == want.w) << c.what << " " << i;
+        }
+    }
+}
+
 }  // namespace
