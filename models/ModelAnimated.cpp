@@ -64,11 +64,21 @@ void ModelAnimated::Process() {
     Pose();
 }
 
+Animation* ModelAnimated::GetPlayback() const {
+    ResourceObjectAnimation* clip = m_Animation.Get();
+    return clip && clip->IsLoaded() ? &clip->GetPlayback() : nullptr;
+}
+
+void ModelAnimated::ClipBlendSet::Animate(RenModelInstance& instance) {
+    Animation* playback = m_Owner.GetPlayback();
+    if (GetEntryCount() == 1 && GetEntry(0).animation != playback) ClearEntries();
+    AnimationBlendSet::Animate(instance);
+}
+
 void ModelAnimated::Pose() {
     RenModelInstance& instance = *GetRenderInstance();
-    ResourceObjectAnimation* clip = m_Animation.Get();
     RenModel* model = instance.GetModel();
-    Animation* playback = clip && clip->IsLoaded() ? &clip->GetPlayback() : nullptr;
+    Animation* playback = GetPlayback();
     const bool skeletal = playback && playback->GetSkeletal() && model && dynamic_cast<Skeleton*>(model->GetSkeleton());
     if (!skeletal) {
         if (instance.GetAnimator() == &m_BlendSet) instance.SetAnimator(nullptr);

@@ -34,6 +34,22 @@ public:
     ResourceObjectAnimation* GetAnimation() const { return m_Animation.Get(); }
     void SetAnimation(ResourceObjectAnimation* animation) { m_Animation.Set(animation); }
     AnimationBlendSet& GetBlendSet() { return m_BlendSet; }
+
+private:
+    // The blend set of the one clip. It checks the clip before each run: a clip resource that
+    // died or unloaded since the last Pose is not played (the parts keep their transforms).
+    class ClipBlendSet : public AnimationBlendSet {
+    public:
+        explicit ClipBlendSet(ModelAnimated& owner) : m_Owner(owner) {}
+        void Animate(RenModelInstance& instance) override;
+
+    private:
+        ModelAnimated& m_Owner;
+    };
+    // The playback animation of the clip when it is loaded; none otherwise.
+    Animation* GetPlayback() const;
+
+public:
     // Restarts the clock; nothing for a body that has ever been under rag-doll control.
     void PlayAnimation();
     double GetAnimationTime() const { return m_Time; }
@@ -45,5 +61,5 @@ private:
     bool m_Loop = true;
     double m_Time = 0.0;
     ResourcePtr<ResourceObjectAnimation> m_Animation;
-    AnimationBlendSet m_BlendSet;
+    ClipBlendSet m_BlendSet{*this};
 };

@@ -406,8 +406,11 @@ TEST_F(AnimationResourceTest, AnAnimatedModelPlaysItsClipOnItsInstance) {
     const Matrix44& lower = matrices[2];
     EXPECT_GT(std::fabs(lower.m[0][1]), 0.1f) << "the forearm turned";
 
-    // Without a loaded clip the instance keeps its parts' transforms.
+    // Without a loaded clip the instance keeps its parts' transforms: at once, in a run before
+    // the next Pose, and from that Pose on without the blend set.
     clip->Unload();
+    instance.UpdateAnimation();
+    EXPECT_EQ(arm->GetBlendSet().GetEntryCount(), 0u);
     arm->Pose();
     EXPECT_EQ(instance.GetAnimator(), nullptr);
     delete arm;
