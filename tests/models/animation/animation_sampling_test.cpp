@@ -321,6 +321,15 @@ TEST(AnimationSampling, PosingFromOneClipReplacesTheLocalTransform) {
     ASSERT_EQ(instance.GetAnimationCursors().size(), 1u);
     EXPECT_EQ(instance.GetAnimationCursors().back().keys, (std::vector<uint32_t>{0, uint32_t(kNoKey), uint32_t(kNoKey)}));
 
+    // A clip without tracks poses nothing.
+    SkeletalAnimation none(4800);
+    none.SetDuration(1.0f);
+    const Matrix44 before = root->m_Transform;
+    none.Apply(instance, 0.5f, 1.0f, true);
+    EXPECT_FALSE(root->m_HasPose);
+    none.ApplySingle(&instance, 0.5f);
+    ExpectMatrixNear(root->m_Transform, before, "no tracks");
+
     // No instance, or an instance without a model or skeleton: nothing happens.
     clip->ApplySingle(nullptr, 0.0f);
     RenModelInstance bare;
