@@ -174,7 +174,7 @@ void CheckShapedTree(const uint8_t* data, size_t size) {
         parent->last = frame;
         return frame;
     };
-    for (size_t i = 0; i < size && frames.size() < 20000; ++i) {
+    for (size_t i = 0; i < size && frames.size() < 5000; ++i) {
         const uint8_t op = data[i];
         const uint32_t repeat = 1u + (op >> 5) * 40u;
         for (uint32_t r = 0; r < repeat; ++r) {

@@ -161,8 +161,9 @@ void SkeletalAnimation::ApplySingle(RenModelInstance* instance, float seconds) {
         Vec3 s;
         if (track.SampleScale(s, tick)) {
             const float axis[3] = {s.x, s.y, s.z};
+            // Row by row, as the blended path folds its sums: scale first, then rotation.
             for (int r = 0; r < 3; ++r)
-                for (int c = 0; c < 3; ++c) m.m[r][c] *= axis[c];
+                for (int c = 0; c < 3; ++c) m.m[r][c] *= axis[r];
         }
         Vec3 p;
         if (track.SamplePosition(p, tick)) {

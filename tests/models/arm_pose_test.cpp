@@ -1,6 +1,6 @@
-// The sample hinged arm posed by a bending clip through its blend set: the matrices its skinned
-// parts hand the shaders (entry 1 the upper arm's slot, entry 2 the forearm's) put the arm's
-// points where the clip's keys say, worked out here by plain trigonometry.
+// The sample hinged arm posed by a bending clip through its blend set: the palette its skinned
+// part hands the shaders (the upper arm's slot, then the forearm's) puts the arm's points where
+// the clip's keys say, worked out here by plain trigonometry.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,6 +20,7 @@
 #include "platform/math/Math.h"
 #include "render/models/RenModel.h"
 #include "render/models/RenModelInstance.h"
+#include "render/scene/RenItemDrawing.h"
 #include "tests/models/model_import_support.h"
 
 namespace {
@@ -98,18 +99,24 @@ TEST_F(ModelFixture, TheHingedArmBendsWhereTheClipsKeysSay) {
     for (float t : times) {
         set.GetEntry(0).time = t;
         set.Animate(instance);
-        const std::vector<Matrix44>& m = instance.GetMatrices();
+        // The palette a skinned part hands its shader: two matrices from the first slot on.
+        ASSERT_NE(model->GetSourceItems(), nullptr);
+        ASSERT_FALSE(model->GetSourceItems()->empty());
+        uint32_t count = 0;
+        const Matrix44* palette =
+            RenItemModels::Get()->GetObjectMatrices(*model->GetSourceItems()->front()->component, instance, count);
+        ASSERT_EQ(count, 2u);
         const float up = BlendedAngle(kUpper0, kUpper1, t);
         const float fold = BlendedAngle(kLower0, kLower1, t);
         // A point of the upper box turns with the upper arm about the shoulder.
-        const Vec3 onUpper = Transform({0.2f, 0.5f, 0.1f}, m[1]);
+        const Vec3 onUpper = Transform({0.2f, 0.5f, 0.1f}, palette[0]);
         const P2 u = Turn({0.2f, 0.5f}, up);
         EXPECT_NEAR(onUpper.x, u.x + shift.x, 1e-4f) << t;
         EXPECT_NEAR(onUpper.y, u.y, 1e-4f) << t;
         EXPECT_NEAR(onUpper.z, 0.1f, 1e-4f) << t;
         // The forearm's tip, two units up at rest, folds about the elbow, which the upper arm
         // carries round.
-        const Vec3 tip = Transform({0.0f, 2.0f, 0.0f}, m[2]);
+        const Vec3 tip = Transform({0.0f, 2.0f, 0.0f}, palette[1]);
         const P2 folded = Turn({0.0f, 1.0f}, fold);
         const P2 expected = Turn({folded.x, folded.y + 1.0f}, up);
         EXPECT_NEAR(tip.x, expected.x + shift.x, 1e-4f) << t;

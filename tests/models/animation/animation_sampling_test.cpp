@@ -306,13 +306,9 @@ TEST(AnimationSampling, PosingFromOneClipReplacesTheLocalTransform) {
     clip->SetDuration(1.0f);
 
     clip->ApplySingle(&instance, 1.0f);
-    // Upper: rotation, its axes' components scaled, no position keys: translation 0.
-    Matrix44 expected = MatrixRotationQuaternion(bend);
-    for (int r = 0; r < 3; ++r) {
-        expected.m[r][0] *= 1;
-        expected.m[r][1] *= 2;
-        expected.m[r][2] *= 3;
-    }
+    // Upper: scale along its own axes, then the rotation, as a blend of it alone would give; no
+    // position keys: translation 0.
+    const Matrix44 expected = MatrixScaling(1, 2, 3) * MatrixRotationQuaternion(bend);
     ExpectMatrixNear(root->m_Transform, expected, "upper");
     ExpectMatrixNear(root->GetFirstChild()->m_Transform, MatrixTranslation(8, 0, 0), "lower");
     ExpectMatrixNear(instance.GetMatrices()[1], expected * MatrixTranslation(0, 0, 5), "upper's matrix");
@@ -320,6 +316,22 @@ TEST(AnimationSampling, PosingFromOneClipReplacesTheLocalTransform) {
     // The hints were kept for the instance: one per track, -1 for the lists without rotations.
     ASSERT_EQ(instance.GetAnimationCursors().size(), 1u);
     EXPECT_EQ(instance.GetAnimationCursors().back().keys, (std::vector<uint32_t>{0, uint32_t(kNoKey), uint32_t(kNoKey)}));
+
+    // Blending the clip alone at full weight gives the same local transforms.
+    const Matrix44 upperAlone = root->m_Transform, lowerAlone = root->GetFirstChild()->m_Transform;
+    clip->Apply(instance, 1.0f, 1.0f, true);
+    model->GetBones().Update(nullptr, instance.GetMatrices());
+    ExpectMatrixNear(root->m_Transform, upperAlone, "upper blended alone");
+    ExpectMatrixNear(root->GetFirstChild()->m_Transform, lowerAlone, "lower blended alone");
+
+    // A clip without tracks poses nothing.
+    SkeletalAnimation none(4800);
+    none.SetDuration(1.0f);
+    const Matrix44 before = root->m_Transform;
+    none.Apply(instance, 0.5f, 1.0f, true);
+    EXPECT_FALSE(root->m_HasPose);
+    none.ApplySingle(&instance, 0.5f);
+    ExpectMatrixNear(root->m_Transform, before, "no tracks");
 
     // No instance, or an instance without a model or skeleton: nothing happens.
     clip->ApplySingle(nullptr, 0.0f);
