@@ -6,7 +6,9 @@
 
 #include <cctype>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -469,6 +471,54 @@ TEST(MaterialObjectBytesTest, CountAndValuesBoundTheBytes) {
         ASSERT_TRUE(doc.Parse(reinterpret_cast<const uint8_t*>(text.data()), text.size())) << doc.GetError();
         ASSERT_EQ(doc.GetTopLevel().size(), 1u);
         EXPECT_EQ(modelimport::MaterialObjectBytes(*doc.GetTopLevel()[0]), c.bytes);
+    }
+}
+
+// The sample installation's models carry the exporter's records of all seven kinds, in the text
+// and the binary form alike.
+TEST_F(MaterialShaderTest, TheSampleModelsDefineEveryKind) {
+    struct Case {
+        const char* file;
+        const char* material;
+        std::function<bool(ResourceShader*)> top;
+        std::function<bool(ResourceShader*)> extra;  // null: none
+    };
+    auto is = [](auto* typed) { return [](ResourceShader* r) { return dynamic_cast<decltype(typed)>(r) != nullptr; }; };
+    const std::vector<Case> cases = {
+        {"ArtAssets/Globals/Models/HingeArm.x", "ArmSleeve", is((ResourceShaderAnisotropic*)nullptr), nullptr},
+        {"ArtAssets/Globals/Models/HingeArm_Bin.x", "ArmBrass", is((ResourceShaderPhong*)nullptr),
+         is((ResourceShaderTintDistort*)nullptr)},
+        {"ArtAssets/Globals/Models/LanternPost.x", "LanternGlass", is((ResourceShaderUnlit*)nullptr),
+         is((ResourceShaderGlow*)nullptr)},
+        {"ArtAssets/Globals/Models/LanternPost_Bin.x", "LanternGlass", is((ResourceShaderUnlit*)nullptr),
+         is((ResourceShaderGlow*)nullptr)},
+        {"OV/Level_Cinderholt/Models/gate.x", "GateTimber", is((ResourceShaderPhong*)nullptr),
+         is((ResourceShaderOverlay*)nullptr)},
+        {"OV/Level_Cinderholt/Models/supply_crate.x", "CrateBoards", is((ResourceShaderBumpTexBlend2*)nullptr),
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::ifstream in(std::string(ENGINE_SOURCE_DIR) + "/data/" + c.file, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(bytes.empty());
+        auto model = modeltest::Import(bytes, c.file);
+        ASSERT_TRUE(model->HasMeshes()) << model->GetError();
+        EXPECT_EQ(model->GetExporterVersion(), 2.1f);
+        model->ProcessPendingMaterialData();
+        auto found = model->GetMaterialDefinitions().find(c.material);
+        ASSERT_NE(found, model->GetMaterialDefinitions().end());
+        EXPECT_TRUE(c.top(found->second.m_pShader));
+        ASSERT_EQ(found->second.m_ExtraShaders.size(), c.extra ? 1u : 0u);
+        if (c.extra) {
+            EXPECT_TRUE(c.extra(found->second.m_ExtraShaders[0].m_pShader));
+        }
+        // The records name textures that ship beside the model.
+        const std::string diffuse = TextureProp(*found->second.m_pShader, dynamic_cast<ResourceShaderBumpTexBlend2*>(
+                                                                              found->second.m_pShader)
+                                                                              ? "Diffuse Texture 1"
+                                                                              : "Diffuse texture");
+        EXPECT_EQ(diffuse.find("NOTEXTURE"), std::string::npos) << diffuse;
     }
 }
 
