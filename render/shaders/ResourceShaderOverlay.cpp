@@ -109,6 +109,9 @@ void ResourceShaderOverlay::LoadTextures() {
 
 bool ResourceShaderOverlay::Read(FileReader& reader) {
     if (!ReadShaderRecord(new RenShaderOverlay(), reader)) return false;
+    // The record keeps no scroll position: the texture starts where its offsets put it.
+    if (RenShaderOverlay* shader = GetOverlayShader())
+        for (int i = 0; i < 4; ++i) shader->scroll[i] = shader->uvOffset[i];
     shaderprops::TakeTextureNames(Links());
     WriteVariables();
     return true;

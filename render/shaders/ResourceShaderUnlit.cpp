@@ -96,6 +96,8 @@ void ResourceShaderUnlit::LoadTextures() {
 
 bool ResourceShaderUnlit::Read(FileReader& reader) {
     if (!ReadShaderRecord(new RenShaderUnlit(), reader)) return false;
+    // Blending material draws with the translucent items, as when made from properties.
+    if (RenShaderUnlit* shader = GetUnlitShader()) shader->SetAlphaBlended(shader->GetMaterial().alphaBlended);
     shaderprops::TakeTextureNames(Links());
     WriteVariables();
     return true;
