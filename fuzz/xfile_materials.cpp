@@ -12,6 +12,8 @@
 #include "core/FileReader.h"
 #include "core/FileWriter.h"
 #include "fuzz/FuzzSupport.h"
+#include "game/objects/GameObjectList.h"
+#include "game/objects/PackageManager.h"
 #include "models/XFileModel.h"
 #include "models/import/XFileMaterialShader.h"
 #include "render/shaders/RenShader.h"
@@ -22,6 +24,7 @@
 #include "render/shaders/ResourceShaderPhong.h"
 #include "render/shaders/ResourceShaderTintDistort.h"
 #include "render/shaders/ResourceShaderUnlit.h"
+#include "resources/ResourceManager.h"
 
 namespace {
 
@@ -72,10 +75,12 @@ void Check(const XFileMaterialDefinition& definition, const std::string& name, M
     CheckRecordRoundTrip(*definition.m_pShader, kind);
 }
 
-void Delete(XFileMaterialDefinition& definition) {
-    for (XFileMaterialDefinition& extra : definition.m_ExtraShaders) Delete(extra);
-    delete definition.m_pShader;
-    definition.m_pShader = nullptr;
+// Every resource of the run, the shaders' and the textures' the records named, goes with the
+// manager, so that runs do not pile them up.
+void ForgetResources() {
+    ResourceManager::DestroyInstance();
+    GameObjectList::SetCurrent(nullptr);
+    PackageManager::DestroyInstance();
 }
 
 }  // namespace
@@ -118,6 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               MaterialKind((first + 1 + c) % modelimport::kMaterialKindCount));
         FUZZ_CHECK(top.m_ExtraShaders[c].m_ExtraShaders.empty());
     }
-    for (auto& [name, definition] : definitions) Delete(definition);
+    model.reset();
+    ForgetResources();
     return 0;
 }
