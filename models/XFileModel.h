@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "models/XFileMaterialDefinition.h"
 #include "models/import/XFileMesh.h"
 #include "platform/math/MathTypes.h"
 #include "platform/xfile/XFile.h"
@@ -148,10 +149,14 @@ public:
     // The render model of the import: blended (52-byte vertices, one bone slot per bone of a
     // frame's skin, else per mesh frame) or rigid (every mesh in model space). The meshes are
     // finished and merged into one mesh, one part per material name (per frame when blended),
-    // each part drawn by its material shader and by the raw-geometry shader. `shaderMap` (may be null) gives shaders by material
+    // each part drawn by its material shader, its extra shaders and (unless an overlay) the raw-geometry shader. `shaderMap` (may be null) gives shaders by material
     // name and gets the ones chosen; `baseLevel` builds the shadow volume. The caller owns the
     // model. More than 65535 vertices, or no frames, give a model without geometry.
     RenModel* BuildRenModel(bool blended, ResourceShaderMap* shaderMap, bool baseLevel);
+    // The shaders the file defines per material name (exporter version above 0). A build uses the
+    // definition of a material the map does not override, names its shader "Shader_" + model +
+    // "_" + material (its extra shaders that + "_1") and gives back those no part used.
+    std::map<std::string, XFileMaterialDefinition>& GetMaterialDefinitions() { return m_MaterialDefinitions; }
 
     static constexpr uint32_t kMaxVertices = 65535;
     // Frames may nest this deep; a file that nests deeper is refused.
@@ -217,10 +222,20 @@ private:
     bool AppendMeshes(const std::vector<MergeSource>& sources, XFileMeshContainer& target, bool blended) const;
     std::unique_ptr<RenMesh> CompileMesh(XFileMeshContainer& work, std::vector<CompiledRange>& ranges);
     void BuildGeometry(RenModel& model, bool blended, ResourceShaderMap* shaderMap, bool baseLevel);
-    RenShader* ChooseShader(const XFileMeshContainer& mesh, uint32_t material, ResourceShaderMap* shaderMap,
-                            RenModel& model);
-    RenShader* PickShader(const XFileMeshContainer& mesh, uint32_t material, const std::string& n,
-                          const std::string& s, ResourceShaderMap* shaderMap, RenModel& model);
+    // The shader that draws a material, and the definition it came from (null when none).
+    struct ShaderChoice {
+        RenShader* shader = nullptr;
+        XFileMaterialDefinition* definition = nullptr;
+        std::string name;  // the shader resource name the material's shaders are named after
+    };
+    const ShaderChoice& ChooseShader(const XFileMeshContainer& mesh, uint32_t material, ResourceShaderMap* shaderMap,
+                                     RenModel& model);
+    ShaderChoice PickShader(const XFileMeshContainer& mesh, uint32_t material, const std::string& n,
+                            const std::string& s, ResourceShaderMap* shaderMap, RenModel& model);
+    // The extra shaders of a definition, each named and entered under the material + "_1".
+    void AddExtraShaders(const ShaderChoice& choice, const std::string& n, std::vector<RenShader*>& drawers);
+    // Gives back the shaders of the definitions no part used.
+    void DiscardUnusedDefinitions();
 
     std::string m_Path;
     std::string m_Folder;
@@ -241,7 +256,8 @@ private:
     size_t m_ObjectsRead = 0;
     std::vector<std::unique_ptr<XFileMaterialData>> m_PendingMaterialData;
     ResourceShaderMap m_MaterialShaders;
-    std::map<std::string, RenShader*> m_BuildShaders;  // material name -> shader, for one build
+    std::map<std::string, ShaderChoice> m_BuildShaders;  // material name -> shader, for one build
+    std::map<std::string, XFileMaterialDefinition> m_MaterialDefinitions;
 
     // Animations: one list per animation file read; the current one is the last read.
     std::string m_NameFilter;

@@ -233,6 +233,109 @@ TEST_F(RecordFixture, BlendedModelRecordKeepsMatricesBonesAndSkeleton) {
     EXPECT_EQ(skeleton->FindBone(Hash("Turret")), skeleton->GetBones()[1]);
 }
 
+// The hull given shadow-atlas casters: a copy of its mesh and one part drawn by a caster shader
+// of that instance name.
+RenShaderShadowAtlas* AddCasters(RenModel& model, const std::string& shaderName) {
+    // One triangle of the casters' 20-byte vertices (position and texture coordinates).
+    Bytes record;
+    AddU32(record, 3);
+    AddU32(record, RenModelRigid::kCasterStride);
+    for (uint32_t v = 0; v < 3; ++v)
+        for (float f : {float(v == 1), float(v == 2), 0.0f, float(v == 1), float(v == 2)}) {
+            uint32_t u;
+            std::memcpy(&u, &f, 4);
+            AddU32(record, u);
+        }
+    AddU32(record, 3);
+    AddU32(record, 6);
+    for (uint8_t i : {0, 0, 1, 0, 2, 0}) record.push_back(i);
+    auto* casterMesh = new RenMesh();
+    FileReader meshReader = ReaderOf(record);
+    EXPECT_TRUE(casterMesh->Read(meshReader));
+    auto* shader = new RenShaderShadowAtlas();
+    shader->SetName(InternedName(shaderName));
+    shader->colour = {0.25f, 0.5f, 0.75f, 1.0f};
+    auto* caster = new RenModelComponentRef;
+    caster->shader = shader;
+    caster->component = new RenModelComponent(&model, 0, 0, RENPT_TRIANGLELIST, 0, 0, 3, 0, 1, nullptr);
+    std::vector<RenModelComponentRef*> casters{caster};
+    model.SetShadowAtlasCasters(casterMesh, casters, true);
+    return shader;
+}
+
+TEST_F(RecordFixture, WriteReadWriteGivesTheSameBytesWithCastersShadowsAndBones) {
+    const struct {
+        const char* what;
+        bool blended, shadows, casters;
+    } cases[] = {
+        {"rigid with shadow volume", false, true, false},
+        {"rigid with casters", false, true, true},
+        {"blended", true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<RenModel> built;
+        if (c.blended) {
+            auto model = Import(HullText());
+            built.reset(model->BuildRenModel(true, &map, false));
+        } else {
+            built.reset(BuildHull(c.shadows));
+        }
+        RenShaderShadowAtlas* atlas = c.casters ? AddCasters(*built, "ShadowAtlas") : nullptr;
+        FileWriter writer;
+        ASSERT_TRUE(WriteRenModelRecord(writer, *built, map));
+        const Bytes first = writer.TakeBytes();
+        if (atlas) {
+            // Field by field up to the parts: kind, mesh, the shadow volume, then the casters' mesh,
+            // their shader count and the shader's own record.
+            Bytes expected{0};
+            Add(expected, Record(*built->GetSourceMainMesh()));
+            expected.push_back(1);
+            Add(expected, Record(*built->GetSourceShadowMesh()));
+            expected.push_back(1);
+            Add(expected, Record(*built->GetSourceCasterMesh()));
+            AddU32(expected, 1);
+            Add(expected, Record(*atlas));
+            ASSERT_GT(first.size(), expected.size());
+            EXPECT_EQ(Bytes(first.begin(), first.begin() + long(expected.size())), expected);
+            const std::string text(first.begin(), first.end());
+            EXPECT_NE(text.find(std::string("ShadowAtlas_CompiledShadowAtlasShader") + '\0'), std::string::npos);
+        }
+        FileReader reader = ReaderOf(first);
+        std::unique_ptr<RenModel> read(ReadRenModelRecord(reader, map, true, true));
+        ASSERT_NE(read, nullptr);
+        EXPECT_TRUE(reader.AtEnd());
+        FileWriter again;
+        ASSERT_TRUE(WriteRenModelRecord(again, *read, map));
+        EXPECT_EQ(again.GetBytes(), first);
+        // The model read back has the built one's parts, ranges, matrices, boxes and bone infos.
+        ASSERT_EQ(read->GetSourceItems()->size(), built->GetSourceItems()->size());
+        auto b = built->GetSourceItems()->begin();
+        for (RenModelComponentRef* item : *read->GetSourceItems()) {
+            EXPECT_EQ(Record(*item->component), Record(*(*b)->component));
+            EXPECT_EQ(item->shader->GetName(), (*b)->shader->GetName());
+            ++b;
+        }
+        EXPECT_EQ(read->GetPartTransforms().size(), built->GetPartTransforms().size());
+        EXPECT_EQ(read->GetBounds().size(), built->GetBounds().size());
+        EXPECT_EQ(read->GetBoneInfos().size(), built->GetBoneInfos().size());
+
+        // Drawn as a level: the casters' mesh and parts are read past and dropped.
+        for (const bool keepShadow : {true, false}) {
+            FileReader level = ReaderOf(first);
+            std::unique_ptr<RenModel> drawn(ReadRenModelRecord(level, map, keepShadow));
+            ASSERT_NE(drawn, nullptr);
+            EXPECT_TRUE(level.AtEnd());
+            EXPECT_EQ(drawn->GetShadowMesh() != nullptr, keepShadow && c.shadows);
+            EXPECT_EQ(drawn->GetCasterMesh() != nullptr, keepShadow && c.casters);
+            size_t casterItems = 0;
+            for (RenModelComponentRef* item : drawn->GetItems())
+                casterItems += item->shader->GetPassId() == RenShaderShadowAtlas::kAtlasPass;
+            EXPECT_EQ(casterItems > 0, keepShadow && c.casters);
+        }
+    }
+}
+
 // The hull's skeleton record: one bone record named "Hull", and its children count.
 constexpr size_t kHullSkeletonSize = Bone::kMinRecordSize + 4 + 4;
 
@@ -253,7 +356,7 @@ TEST_F(RecordFixture, DamagedRecordsAreRefused) {
     } cases[] = {
         {"kind 3", with(0, {3})},
         {"cut inside the mesh", Bytes(good.begin(), good.begin() + 20)},
-        {"shadow-atlas casters", with(meshEnd + 1, {1})},
+        {"shadow-atlas flag set over the part count", with(meshEnd + 1, {1})},
         {"part count beyond the data", with(meshEnd + 2, {0xFF, 0xFF, 0x00, 0x00})},
         {"cut before the skeleton", Bytes(good.begin(), good.end() - 4)},
         {"box count beyond the data",
@@ -296,6 +399,7 @@ TEST_F(RecordFixture, DamagedRecordsAreRefused) {
         Bytes bytes;
     } maps[] = {
         {"unknown kind", Bytes{1, 0, 0, 0, 9, 0, 0, 0, 'k', 0, 'n', 0}},
+        {"kind 7, one past the seven", Bytes{1, 0, 0, 0, 7, 0, 0, 0, 'k', 0, 'n', 0}},
         {"count beyond the data", Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}},
         {"record cut short", Bytes{1, 0, 0, 0, 0, 0, 0, 0, 'k', 0, 'n', 0, 'T', 0}},
     };
