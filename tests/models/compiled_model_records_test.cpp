@@ -3,6 +3,7 @@
 // records; write then read gives an equal model; damaged records are refused.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -300,6 +301,17 @@ TEST_F(RecordFixture, WriteReadWriteGivesTheSameBytesWithCastersShadowsAndBones)
             EXPECT_EQ(Bytes(first.begin(), first.begin() + long(expected.size())), expected);
             const std::string text(first.begin(), first.end());
             EXPECT_NE(text.find(std::string("ShadowAtlas_CompiledShadowAtlasShader") + '\0'), std::string::npos);
+        }
+        if (const char* seeds = std::getenv("TOLVENAR_WRITE_MODEL_SEEDS"); seeds && atlas) {
+            // A fuzz seed of a whole file around this record: header, map, record, no variants.
+            FileWriter file;
+            WriteCompiledAssetHeader(file, "QMM", 1, 16);
+            WriteResourceRefMap(file, map);
+            file.WriteBytes(first.data(), first.size());
+            file.WriteU32(0);
+            const Bytes seed = file.TakeBytes();
+            std::ofstream(std::string(seeds) + "/seed-casters", std::ios::binary)
+                .write(reinterpret_cast<const char*>(seed.data()), long(seed.size()));
         }
         FileReader reader = ReaderOf(first);
         std::unique_ptr<RenModel> read(ReadRenModelRecord(reader, map, true, true));

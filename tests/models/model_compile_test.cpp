@@ -4,17 +4,21 @@
 // and a defined shader takes its name from the resource that held it (tried once, never looping).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "models/CompiledModelRecords.h"
+#include "core/FileReader.h"
+#include "core/FileWriter.h"
 #include "models/XFileModel.h"
 #include "render/models/RenModelKinds.h"
 #include "render/shaders/RenShaderKinds.h"
 #include "render/shaders/ResourceShaderPhong.h"
 #include "tests/models/ModelsSupport.h"
 #include "tests/models/model_import_support.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -186,6 +190,95 @@ TEST_F(DefinitionFixture, WithoutAStampDefinitionsAreNotLookedAt) {
     EXPECT_EQ(defined->GetName(), "Imported_Metal");
     // Unused, so given back (deleted: the fixture runs past the building phase).
     EXPECT_EQ(ObjectRegistry::Instance().FindLive(defined), nullptr);
+}
+
+TEST_F(ModelFixture, MissingTexturesAndFallbacksNeverStopACompile) {
+    // The sample data ships both fallbacks; the second root has the programs and nothing else, so
+    // the texture, its "_n.tga", "NoTexture.tga" and "FlatNormals_N.tga" are all gone.
+    const std::string shipped = ENGINE_SOURCE_DIR "/data";
+    for (const char* fallback : {"/NoTexture.tga", "/FlatNormals_N.tga"})
+        EXPECT_TRUE(std::filesystem::exists(shipped + fallback)) << fallback;
+    TempFolder bare("no-textures");
+    std::filesystem::create_directory_symlink(shipped + "/Shaders", bare.Path() + "/Shaders");
+    // The bare root first: textures once loaded stay in the cache.
+    for (const bool fallbacksThere : {false, true}) {
+        SCOPED_TRACE(fallbacksThere ? "fallbacks shipped" : "all four gone");
+        DataRootGuard root(fallbacksThere ? shipped : bare.Path());
+        ResourceShaderMap map;
+        auto model = Import(HullText());
+        std::unique_ptr<RenModel> built(model->BuildRenModel(false, &map, false));
+        ASSERT_NE(built->GetSourceMainMesh(), nullptr);
+        auto* metal = dynamic_cast<RenShaderBumpSpecular*>(map["metal"].Get()->GetShader());
+        ASSERT_NE(metal, nullptr);
+        EXPECT_EQ(metal->GetDiffuseTexture().HasDeviceTexture(), fallbacksThere);
+        EXPECT_EQ(metal->GetNormalMap().HasDeviceTexture(), fallbacksThere);
+        // The model read back from its record draws the material.
+        FileWriter writer;
+        ASSERT_TRUE(WriteRenModelRecord(writer, *built, map));
+        FileReader reader = FileReader::FromBytes(writer.TakeBytes());
+        std::unique_ptr<RenModel> drawn(ReadRenModelRecord(reader, map, false));
+        ASSERT_NE(drawn, nullptr);
+        size_t metalParts = 0;
+        for (RenModelComponentRef* item : drawn->GetItems()) metalParts += item->shader == metal;
+        EXPECT_EQ(metalParts, 1u);
+        drawn.reset();
+        built.reset();
+        ReleaseShaderMap(map);
+    }
+}
+
+TEST_F(ModelFixture, AThreeBoneSkinGivesSlotsUnderItsBoneFramesAndOnePartOverAllThree) {
+    std::string text = R"(xof 0303txt 0032
+template XSkinMeshHeader { <5B2E7A10-0C4D-4E61-8A3F-2D9C1B7E6F01> WORD a; WORD b; WORD c; }
+template SkinWeights { <5B2E7A10-0C4D-4E61-8A3F-2D9C1B7E6F02> STRING name; DWORD n; array DWORD v[n]; array FLOAT w[n]; Matrix4x4 m; }
+Frame Body {
+  Frame Hip { FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,1,0,1;; }
+    Frame Spine { FrameTransformMatrix { 2,0,0,0, 0,2,0,0, 0,0,2,0, 0,1,0,1;; }
+      Frame Head { FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,1,0,1;; } } } }
+  Mesh Skin {
+    4; 0;0;0;, 1;0;0;, 0;1;0;, 0;2;0;;
+    2; 3;0,1,2;, 3;1,3,2;;
+    XSkinMeshHeader { 1; 3; 3; }
+    SkinWeights { "Hip"; 2; 0,1; 1,1; 1,0,0,0,0,1,0,0,0,0,1,0,0,-1,0,1;; }
+    SkinWeights { "Spine"; 1; 2; 1; 1,0,0,0,0,1,0,0,0,0,1,0,0,-2,0,1;; }
+    SkinWeights { "Head"; 1; 3; 1; 1,0,0,0,0,1,0,0,0,0,1,0,0,-3,0,1;; }
+  }
+}
+)";
+    auto model = Import(text, "models\\figure.x");
+    ASSERT_TRUE(model->HasMeshes()) << model->GetError();
+    std::unique_ptr<RenModel> built(model->BuildRenModel(true, nullptr, false));
+    ASSERT_NE(built->GetSourceMainMesh(), nullptr);
+    const char* const bones[] = {"Hip", "Spine", "Head"};
+    ASSERT_EQ(built->GetBoneInfos().size(), 3u);
+    ASSERT_EQ(built->GetPartTransforms().size(), 3u);
+    for (uint32_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(bones[i]);
+        const RenModelBoneInfo& info = built->GetBoneInfos()[i];
+        EXPECT_EQ(info.name, std::string("Body_") + bones[i]);
+        EXPECT_EQ(info.matrixIndex, i + 1);
+        // The slot hangs from its bone's frame as a new child carrying it; the bone's frame
+        // itself carries none, so no bone frame is an ancestor slot of another.
+        XFileFrame* boneFrame = model->GetRootFrame()->Find(bones[i]);
+        XFileFrame* slot = model->GetRootFrame()->Find(info.name);
+        ASSERT_TRUE(boneFrame && slot);
+        EXPECT_EQ(slot->m_pParent, boneFrame);
+        EXPECT_EQ(slot->m_BoneIndex, i + 1);
+        EXPECT_EQ(boneFrame->m_BoneIndex, 0u);
+        const XFileFrame* ancestor = boneFrame->FindBoneAncestor();
+        EXPECT_EQ(info.second, ancestor ? ancestor->m_BoneIndex : 0u);
+        // Bind matrices carry no scale: the spine's doubling is taken out.
+        const Matrix44& bind = built->GetPartTransforms()[i];
+        EXPECT_NEAR(bind.m[0][0] * bind.m[0][0] + bind.m[1][0] * bind.m[1][0] + bind.m[2][0] * bind.m[2][0], 1.0f, 1e-5f);
+    }
+    for (RenModelComponentRef* item : *built->GetSourceItems()) {
+        EXPECT_EQ(item->component->firstMatrix, 1u);
+        EXPECT_EQ(item->component->matrixCount, 3u);
+        EXPECT_TRUE(item->component->FitsMesh());
+    }
+    // Every blend index names one of the three slots.
+    const std::vector<uint8_t> bytes = modeltest::MeshBytes(*built->GetSourceMainMesh());
+    for (uint32_t v = 0; v < built->GetSourceMainMesh()->GetVertexCount(); ++v) EXPECT_LT(bytes[8 + size_t(v) * 52 + 12], 3u);
 }
 
 }  // namespace
