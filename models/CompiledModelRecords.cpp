@@ -14,7 +14,13 @@
 #include "render/models/RenModelKinds.h"
 #include "render/shaders/RenShaderKinds.h"
 #include "render/shaders/RenShaderManager.h"
+#include "render/shaders/ResourceShaderAnisotropic.h"
+#include "render/shaders/ResourceShaderBumpTexBlend2.h"
+#include "render/shaders/ResourceShaderGlow.h"
+#include "render/shaders/ResourceShaderOverlay.h"
 #include "render/shaders/ResourceShaderPhong.h"
+#include "render/shaders/ResourceShaderTintDistort.h"
+#include "render/shaders/ResourceShaderUnlit.h"
 
 namespace {
 
@@ -38,6 +44,12 @@ bool Is(const ResourceShader* resource) {
 }
 const ShaderKind kKinds[] = {
     {&Make<ResourceShaderPhong>, &Is<ResourceShaderPhong>},
+    {&Make<ResourceShaderBumpTexBlend2>, &Is<ResourceShaderBumpTexBlend2>},
+    {&Make<ResourceShaderAnisotropic>, &Is<ResourceShaderAnisotropic>},
+    {&Make<ResourceShaderUnlit>, &Is<ResourceShaderUnlit>},
+    {&Make<ResourceShaderGlow>, &Is<ResourceShaderGlow>},
+    {&Make<ResourceShaderTintDistort>, &Is<ResourceShaderTintDistort>},
+    {&Make<ResourceShaderOverlay>, &Is<ResourceShaderOverlay>},
 };
 constexpr uint32_t kKindCount = uint32_t(sizeof kKinds / sizeof kKinds[0]);
 

@@ -18,7 +18,13 @@
 #include "render/models/RenModelKinds.h"
 #include "render/models/RenModelServices.h"
 #include "render/shaders/RenShaderKinds.h"
+#include "render/shaders/ResourceShaderAnisotropic.h"
+#include "render/shaders/ResourceShaderBumpTexBlend2.h"
+#include "render/shaders/ResourceShaderGlow.h"
+#include "render/shaders/ResourceShaderOverlay.h"
 #include "render/shaders/ResourceShaderPhong.h"
+#include "render/shaders/ResourceShaderTintDistort.h"
+#include "render/shaders/ResourceShaderUnlit.h"
 #include "tests/models/model_import_support.h"
 
 namespace files {
@@ -118,6 +124,68 @@ TEST_F(RecordFixture, MapIsWrittenByteForByteAndReadBackUnderItsNames) {
     FileReader second = ReaderOf(expected);
     ASSERT_TRUE(ReadResourceRefMap(second, map, true));
     EXPECT_EQ(map["metal"].Get(), newMetal);
+}
+
+TEST_F(RecordFixture, EveryKindOfShaderResourceIsStoredByItsNumberAndReadBackAsItsClass) {
+    struct Kind {
+        uint32_t number;
+        const char* name;
+        ResourceShader* (*make)();
+        bool (*is)(ResourceShader*);
+    };
+#define KIND(n, T) \
+    Kind { n, #T, [] { return static_cast<ResourceShader*>(new T()); }, [](ResourceShader* r) { return dynamic_cast<T*>(r) != nullptr; } }
+    const Kind kinds[] = {
+        KIND(0, ResourceShaderPhong),       KIND(1, ResourceShaderBumpTexBlend2), KIND(2, ResourceShaderAnisotropic),
+        KIND(3, ResourceShaderUnlit),       KIND(4, ResourceShaderGlow),          KIND(5, ResourceShaderTintDistort),
+        KIND(6, ResourceShaderOverlay),
+    };
+#undef KIND
+    // Keys in the kinds' order, so that the map's key order is theirs.
+    Bytes expected;
+    AddU32(expected, 7);
+    for (const Kind& kind : kinds) {
+        ResourceShader* resource = kind.make();
+        ASSERT_TRUE(resource->SetName(std::string("Moorland_") + kind.name));
+        resource->CreateRenderShader(false);
+        ASSERT_NE(resource->GetShader(), nullptr) << kind.name;
+        const std::string key = "Key" + std::to_string(kind.number);
+        map[key].Set(resource);
+        AddU32(expected, kind.number);
+        AddString(expected, key);
+        AddString(expected, resource->GetName());
+        Add(expected, Record(*resource));
+    }
+    FileWriter writer;
+    ASSERT_TRUE(WriteResourceRefMap(writer, map));
+    ASSERT_EQ(writer.GetBytes(), expected);
+    if (const char* seeds = std::getenv("TOLVENAR_WRITE_MODEL_SEEDS")) {
+        // A fuzz seed: the header and this map (the base record then is missing).
+        FileWriter file;
+        WriteCompiledAssetHeader(file, "QMM", 1, 16);
+        file.WriteBytes(expected.data(), expected.size());
+        const Bytes seed = file.TakeBytes();
+        std::ofstream(std::string(seeds) + "/seed-seven-kinds", std::ios::binary)
+            .write(reinterpret_cast<const char*>(seed.data()), long(seed.size()));
+    }
+    // Read into a map of its own: the new resources take the names from the originals, which
+    // the first map still holds, so they live on renamed.
+    ResourceShaderMap read;
+    FileReader reader = ReaderOf(expected);
+    ASSERT_TRUE(ReadResourceRefMap(reader, read, false));
+    EXPECT_TRUE(reader.AtEnd());
+    ASSERT_EQ(read.size(), 7u);
+    for (const Kind& kind : kinds) {
+        ResourceShader* resource = read["Key" + std::to_string(kind.number)].Get();
+        ASSERT_NE(resource, nullptr) << kind.name;
+        EXPECT_TRUE(kind.is(resource)) << kind.name;
+        EXPECT_EQ(resource->GetName(), std::string("Moorland_") + kind.name);
+        EXPECT_NE(resource, map["Key" + std::to_string(kind.number)].Get());
+    }
+    FileWriter again;
+    ASSERT_TRUE(WriteResourceRefMap(again, read));
+    EXPECT_EQ(again.GetBytes(), expected);
+    ReleaseShaderMap(read);
 }
 
 TEST_F(RecordFixture, ReleasingTheMapDisposesByPhase) {
@@ -264,24 +332,20 @@ RenShaderShadowAtlas* AddCasters(RenModel& model, const std::string& shaderName)
     return shader;
 }
 
-TEST_F(RecordFixture, WriteReadWriteGivesTheSameBytesWithCastersShadowsAndBones) {
+// (A blended model read back merges neighbouring parts up to the device's palette, so its parts
+// are not those written; its matrices, bones and skeleton are checked above.)
+TEST_F(RecordFixture, WriteReadWriteGivesTheSameBytesWithCastersAndShadows) {
     const struct {
         const char* what;
-        bool blended, shadows, casters;
+        bool shadows, casters;
     } cases[] = {
-        {"rigid with shadow volume", false, true, false},
-        {"rigid with casters", false, true, true},
-        {"blended", true, false, false},
+        {"rigid", false, false},
+        {"rigid with shadow volume", true, false},
+        {"rigid with casters", true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::unique_ptr<RenModel> built;
-        if (c.blended) {
-            auto model = Import(HullText());
-            built.reset(model->BuildRenModel(true, &map, false));
-        } else {
-            built.reset(BuildHull(c.shadows));
-        }
+        std::unique_ptr<RenModel> built(BuildHull(c.shadows));
         RenShaderShadowAtlas* atlas = c.casters ? AddCasters(*built, "ShadowAtlas") : nullptr;
         FileWriter writer;
         ASSERT_TRUE(WriteRenModelRecord(writer, *built, map));

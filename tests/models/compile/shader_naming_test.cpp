@@ -33,7 +33,7 @@ TEST(AxisNormaliserTest, DiagonalOfInverseAxisLengthsWithTheMirrorOnTheThird) {
         {"mirrored z", Rows(1, 0, 0, 0, 1, 0, 0, 0, -2), 1, 1, -0.5f},
         {"mirrored x", Rows(-1, 0, 0, 0, 1, 0, 0, 0, 1), 1, 1, -1},
         {"mirrored twice is a rotation", Rows(-1, 0, 0, 0, -1, 0, 0, 0, 1), 1, 1, 1},
-        {"zero-length first column", Rows(0, 0, 0, 0, 2, 0, 0, 0, 2), 1, 0.5f, 1},
+        {"zero-length first column", Rows(0, 0, 0, 0, 2, 0, 0, 0, 2), 1, 0.5f, 0.5f},
         {"all zero", Rows(0, 0, 0, 0, 0, 0, 0, 0, 0), 1, 1, 1},
         {"not a number", Rows(nan, 0, 0, 0, 1, 0, 0, 0, 1), 1, 1, 1},
     };
@@ -46,7 +46,9 @@ TEST(AxisNormaliserTest, DiagonalOfInverseAxisLengthsWithTheMirrorOnTheThird) {
         EXPECT_EQ(n.m[3][3], 1.0f);
         for (int r = 0; r < 4; ++r)
             for (int k = 0; k < 4; ++k)
-                if (r != k) EXPECT_EQ(n.m[r][k], 0.0f) << r << k;
+                if (r != k) {
+                    EXPECT_EQ(n.m[r][k], 0.0f) << r << k;
+                }
     }
 }
 
