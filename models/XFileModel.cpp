@@ -318,7 +318,7 @@ bool XFileModel::ReadMesh(const xfile::DataObject& object, XFileFrame* parent) {
             const std::string name = material->GetName().empty() ? std::string("Unnamed_Material") : material->GetName();
             c.m_MaterialNames[i++] = name;
             if (m_ExporterVersion > 0.0f)
-                for (const xfile::DataObject* data : material->GetChildren()) ReadMaterialData(name, *data, nullptr);
+                for (const xfile::DataObject* data : material->GetChildren()) ReadMaterialData(name, *data, nullptr, 0);
         }
     }
     for (uint32_t i = 0; i < count; ++i) {
@@ -359,20 +359,6 @@ bool XFileModel::ReadMesh(const xfile::DataObject& object, XFileFrame* parent) {
     m_Containers.push_back(std::move(container));
     m_bHasMeshes = true;
     return true;
-}
-
-void XFileModel::ReadMaterialData(const std::string& material, const xfile::DataObject& object,
-                                  XFileMaterialData* parent) {
-    if (m_ExporterVersion < 1.0f) return;
-    auto record = std::make_unique<XFileMaterialData>();
-    record->m_MaterialName = material;
-    record->m_Type = object.GetType();
-    record->m_TemplateName = object.GetTemplateName();
-    record->m_Strings = object.GetStrings();
-    record->m_Numbers = object.GetNumbers();
-    XFileMaterialData* kept = record.get();
-    (parent ? parent->m_Children : m_PendingMaterialData).push_back(std::move(record));
-    for (const xfile::DataObject* child : object.GetChildren()) ReadMaterialData(material, *child, kept);
 }
 
 // ============================================================ skins and finishing

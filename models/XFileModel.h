@@ -38,15 +38,25 @@ namespace modelimport {
 class XFileAnimationList;
 }
 
-// One data object found inside a Material, kept as read (its template, strings and numbers in
-// file order, its own child objects) until the material shaders are made from it.
+// One data object found inside a Material (exporter version 1.0 on), kept as read until the
+// material shaders are made from it: its template, its bytes (the exporter's record) and its own
+// child objects.
 struct XFileMaterialData {
     std::string m_MaterialName;
     xfile::Guid m_Type;
     std::string m_TemplateName;
-    std::vector<std::string> m_Strings;
-    std::vector<double> m_Numbers;
+    std::vector<uint8_t> m_pData;
+    uint32_t m_DataSize = 0;
     std::vector<std::unique_ptr<XFileMaterialData>> m_Children;
+};
+
+// The shader a file defines for one of its materials: the resource made from the material's
+// first exporter record, whether a build used it, and the shaders of the record's children.
+// The resource belongs to the resource manager.
+struct XFileMaterialDefinition {
+    ResourceShader* m_pShader = nullptr;
+    uint8_t m_bUsed = 0;
+    std::vector<XFileMaterialDefinition> m_ExtraShaders;
 };
 
 class XFileMeshContainer {
@@ -134,6 +144,22 @@ public:
         return m_PendingMaterialData;
     }
 
+    // ---- Material shaders the file defines (XFileModelMaterials.cpp)
+    // Makes the shaders of the raw records, in order: the first record of a material defines it,
+    // later ones of the same material are dropped; every record is deleted.
+    void ProcessPendingMaterialData();
+    // The shader of one record (depth 0: a top-level record, `parent` null) and, below it, those
+    // of its children; filed under the material's name, or among the parent's extra shaders. A
+    // record of none of the exporter's seven templates makes nothing, and its children are not
+    // visited.
+    void CreateMaterialShader(const XFileMaterialData& record, XFileMaterialDefinition* parent, uint32_t depth);
+    const std::map<std::string, XFileMaterialDefinition>& GetMaterialDefinitions() const {
+        return m_MaterialDefinitions;
+    }
+    std::map<std::string, XFileMaterialDefinition>& GetMaterialDefinitions() { return m_MaterialDefinitions; }
+    // Material records nest at most this deep below the Material object; deeper ones are dropped.
+    static constexpr uint32_t kMaxMaterialDepth = 8;
+
     // The finishing steps, also run by the build: every container of the frame and its subtree
     // not yet finished (or every one with `all`); one container.
     void FinishMeshes(XFileFrame* frame, bool all);
@@ -208,7 +234,8 @@ private:
     void Load(const uint8_t* data, size_t size);
     bool ReadDataObject(const xfile::DataObject& object, XFileFrame* parent);
     bool ReadMesh(const xfile::DataObject& object, XFileFrame* parent);
-    void ReadMaterialData(const std::string& material, const xfile::DataObject& object, XFileMaterialData* parent);
+    void ReadMaterialData(const std::string& material, const xfile::DataObject& object, XFileMaterialData* parent,
+                          uint32_t depth = 0);
     XFileFrame* NewFrame();
     void Warn(const std::string& message);
     // Skin bones to frames, for the frame's containers and those of its subtree.
@@ -255,6 +282,7 @@ private:
     std::vector<const xfile::DataObject*> m_ReadStack;              // frame objects being read
     size_t m_ObjectsRead = 0;
     std::vector<std::unique_ptr<XFileMaterialData>> m_PendingMaterialData;
+    std::map<std::string, XFileMaterialDefinition> m_MaterialDefinitions;
     ResourceShaderMap m_MaterialShaders;
     std::map<std::string, ShaderChoice> m_BuildShaders;  // material name -> shader, for one build
     std::map<std::string, XFileMaterialDefinition> m_MaterialDefinitions;
