@@ -609,7 +609,8 @@ XFileModel::ShaderChoice XFileModel::PickShader(const XFileMeshContainer& mesh, 
             }
         }
     }
-    // The shader the file defines for the material.
+    // The shader the file defines for the material (its records become definitions once).
+    if (m_ExporterVersion > 0.0f) ProcessPendingMaterialData();
     auto defined = m_ExporterVersion > 0.0f ? m_MaterialDefinitions.find(n) : m_MaterialDefinitions.end();
     if (defined != m_MaterialDefinitions.end()) {
         XFileMaterialDefinition& definition = defined->second;

@@ -21,7 +21,6 @@
 #include <string>
 #include <vector>
 
-#include "models/XFileMaterialDefinition.h"
 #include "models/import/XFileMesh.h"
 #include "platform/math/MathTypes.h"
 #include "platform/xfile/XFile.h"
@@ -179,10 +178,6 @@ public:
     // name and gets the ones chosen; `baseLevel` builds the shadow volume. The caller owns the
     // model. More than 65535 vertices, or no frames, give a model without geometry.
     RenModel* BuildRenModel(bool blended, ResourceShaderMap* shaderMap, bool baseLevel);
-    // The shaders the file defines per material name (exporter version above 0). A build uses the
-    // definition of a material the map does not override, names its shader "Shader_" + model +
-    // "_" + material (its extra shaders that + "_1") and gives back those no part used.
-    std::map<std::string, XFileMaterialDefinition>& GetMaterialDefinitions() { return m_MaterialDefinitions; }
 
     static constexpr uint32_t kMaxVertices = 65535;
     // Frames may nest this deep; a file that nests deeper is refused.
@@ -285,7 +280,6 @@ private:
     std::map<std::string, XFileMaterialDefinition> m_MaterialDefinitions;
     ResourceShaderMap m_MaterialShaders;
     std::map<std::string, ShaderChoice> m_BuildShaders;  // material name -> shader, for one build
-    std::map<std::string, XFileMaterialDefinition> m_MaterialDefinitions;
 
     // Animations: one list per animation file read; the current one is the last read.
     std::string m_NameFilter;
