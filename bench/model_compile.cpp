@@ -34,6 +34,7 @@
 #include "platform/gfx/RecordingGfx.h"
 #include "platform/xfile/XFile.h"
 #include "render/device/RenderDevice.h"
+#include "render/models/RenMesh.h"
 #include "render/models/RenModel.h"
 #include "render/models/RenModelKinds.h"
 #include "render/states/FixedRenderObjects.h"

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,8 @@
 #include "models/XFileModel.h"
 #include "render/models/RenModelKinds.h"
 #include "render/shaders/RenShaderKinds.h"
+#include "render/shaders/ResourceShaderAnisotropic.h"
+#include "render/shaders/ResourceShaderTintDistort.h"
 #include "render/shaders/ResourceShaderPhong.h"
 #include "tests/models/ModelsSupport.h"
 #include "tests/models/model_import_support.h"
@@ -281,6 +286,55 @@ Frame Body {
     // Every blend index names one of the three slots.
     const std::vector<uint8_t> bytes = modeltest::MeshBytes(*built->GetSourceMainMesh());
     for (uint32_t v = 0; v < built->GetSourceMainMesh()->GetVertexCount(); ++v) EXPECT_LT(bytes[8 + size_t(v) * 52 + 12], 3u);
+}
+
+TEST_F(DefinitionFixture, TheSampleArmsRecordsDrawItsBrassWithAShimmerAndTheFileReadsBack) {
+    std::ifstream in(ENGINE_SOURCE_DIR "/data/ArtAssets/Globals/Models/HingeArm.x", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    auto model = Import(text, "ArtAssets\\Globals\\Models\\HingeArm.x");
+    ASSERT_TRUE(model->HasMeshes()) << model->GetError();
+    // Skinned: built blended, as its animated resource does.
+    std::unique_ptr<RenModel> built(model->BuildRenModel(true, &map, false));
+    ASSERT_NE(built->GetSourceMainMesh(), nullptr);
+    std::string keys;
+    for (const auto& [key, resource] : map) keys += key + " ";
+    ASSERT_EQ(map.size(), 3u) << keys;
+    auto* sleeve = dynamic_cast<ResourceShaderAnisotropic*>(map["ArmSleeve"].Get());
+    auto* brass = dynamic_cast<ResourceShaderPhong*>(map["ArmBrass"].Get());
+    auto* shimmer = dynamic_cast<ResourceShaderTintDistort*>(map["ArmBrass_1"].Get());
+    ASSERT_TRUE(sleeve && brass && shimmer);
+    EXPECT_EQ(sleeve->GetName(), "Shader_HingeArm_ArmSleeve");
+    EXPECT_EQ(brass->GetName(), "Shader_HingeArm_ArmBrass");
+    EXPECT_EQ(shimmer->GetName(), "Shader_HingeArm_ArmBrass_1");
+    // The brass, the shimmer drawn over it, the raw pass of the brass.
+    uint32_t brassStart = ~0u;
+    for (RenModelComponentRef* item : *built->GetSourceItems())
+        if (item->shader == brass->GetShader()) brassStart = item->component->startIndex;
+    const std::vector<RenShader*> expected{brass->GetShader(), shimmer->GetShader(),
+                                           RenShaderRawGeometry::Shared(model->HasSkin())};
+    EXPECT_EQ(DrawersOf(*built, brassStart), expected);
+    EXPECT_TRUE(model->GetMaterialDefinitions().at("ArmBrass").m_bUsed);
+
+    // The compiled form, read back into a map of its own: every kind found again, each drawing.
+    FileWriter writer;
+    ASSERT_TRUE(WriteResourceRefMap(writer, map));
+    ASSERT_TRUE(WriteRenModelRecord(writer, *built, map));
+    ResourceShaderMap read;
+    FileReader reader = FileReader::FromBytes(writer.TakeBytes());
+    ASSERT_TRUE(ReadResourceRefMap(reader, read, false));
+    std::unique_ptr<RenModel> again(ReadRenModelRecord(reader, read, true));
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(reader.AtEnd());
+    ASSERT_NE(dynamic_cast<ResourceShaderTintDistort*>(read["ArmBrass_1"].Get()), nullptr);
+    std::set<RenShader*> drawn;
+    for (RenModelComponentRef* item : again->GetSourceItems() ? *again->GetSourceItems() : again->GetItems())
+        drawn.insert(item->shader);
+    for (const char* key : {"ArmSleeve", "ArmBrass", "ArmBrass_1"}) EXPECT_EQ(drawn.count(read[key].Get()->GetShader()), 1u) << key;
+    again.reset();
+    built.reset();
+    ReleaseShaderMap(read);
+    ReleaseShaderMap(map);
 }
 
 }  // namespace
