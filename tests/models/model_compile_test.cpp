@@ -254,6 +254,12 @@ Frame Body {
 )";
     auto model = Import(text, "models\\figure.x");
     ASSERT_TRUE(model->HasMeshes()) << model->GetError();
+    // Blend indices past the skin's bones (as a damaged file could give) bind to bone 0.
+    mesh::Mesh* skin = model->GetRootFrame()->Find("Body")->m_pMeshes->GetMesh();
+    ASSERT_NE(skin, nullptr);
+    const gfx::VertexElement* blend = skin->FindElement(gfx::kDeclUsageBlendIndices);
+    ASSERT_NE(blend, nullptr);
+    skin->GetVertex(3)[blend->offset] = 200;
     std::unique_ptr<RenModel> built(model->BuildRenModel(true, nullptr, false));
     ASSERT_NE(built->GetSourceMainMesh(), nullptr);
     const char* const bones[] = {"Hip", "Spine", "Head"};
