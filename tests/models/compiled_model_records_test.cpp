@@ -412,6 +412,22 @@ TEST_F(RecordFixture, WriteReadWriteGivesTheSameBytesWithCastersAndShadows) {
     }
 }
 
+TEST_F(RecordFixture, APartWithMoreBoneSlotsThanAnyPaletteIsKeptInTheFile) {
+    auto model = Import(HullText());
+    std::unique_ptr<RenModel> built(model->BuildRenModel(true, &map, false));
+    ASSERT_NE(built->GetSourceItems(), nullptr);
+    // Wider than the widest palette a device offers (65): drawing refuses it, the file keeps it.
+    built->GetSourceItems()->front()->component->matrixCount = 80;
+    FileWriter writer;
+    ASSERT_TRUE(WriteRenModelRecord(writer, *built, map));
+    FileReader reader = FileReader::FromBytes(writer.TakeBytes());
+    std::unique_ptr<RenModel> read(ReadRenModelRecord(reader, map, true, true));
+    ASSERT_NE(read, nullptr);
+    size_t wide = 0;
+    for (RenModelComponentRef* item : *read->GetSourceItems()) wide += item->component->matrixCount == 80;
+    EXPECT_EQ(wide, 1u);
+}
+
 // The hull's skeleton record: one bone record named "Hull", and its children count.
 constexpr size_t kHullSkeletonSize = Bone::kMinRecordSize + 4 + 4;
 
