@@ -37,6 +37,7 @@
 #include "render/device/RenderDevice.h"
 #include "render/device/RenderSettings.h"
 #include "render/pipelines/RenPipelineManager.h"
+#include "render/pipelines/frame/FramePipelines.h"
 #include "render/models/RenModelServices.h"
 #include "render/scene/RenderManager.h"
 #include "render/screen/ScreenSprite.h"
@@ -525,7 +526,14 @@ void InstallAppGameServices(AppGame& app) {
     settings.glowTrail = [] { return Settings::Instance()->GetGlowTrail(); };
     settings.distort = [] { return Settings::Instance()->GetDistort(); };
     settings.graphicsDynamicLights = [] { return Settings::Instance()->GetGraphicsDynamicLights(); };
+    settings.softShadows = [] { return Settings::Instance()->GetSoftShadows() ? 1 : 0; };
+    settings.glow = [] { return Settings::Instance()->GetGlow(); };
+    settings.particleGlow = [] { return Settings::Instance()->GetParticleGlow(); };
+    settings.graphicsClipPlanes = [] { return Settings::Instance()->GetGraphicsClipPlanes(); };
+    settings.setGraphicsClipPlanes = [](int32_t value) { Settings::Instance()->SetGraphicsClipPlanes(value); };
+    settings.disableSM2 = [] { return Settings::Instance()->GetDisableSM2() ? 1 : 0; };
     SetRenderSettingsHooks(settings);
+    InstallFramePipelines();
     RenModelHooks models;
     models.batchedAnims = [] {
         const int32_t batched = Settings::Instance()->GetBatchedAnims();
@@ -545,6 +553,7 @@ void UninstallAppGameServices(AppGame& app) {
     RenderDevice::SetHooks({});
     RenderDevice::SetTargetManagerHooks(nullptr, nullptr);
     SetRenderSettingsHooks({});
+    RenPipelineManager::SetPipelineOffer(nullptr);
     SetRenModelHooks({});
     SetPlaybackAnimationHooks({});
     gfx::SetGlWindowSource(nullptr);

@@ -47,16 +47,27 @@ const xfile::DataObject* FirstChild(const xfile::DataObject& object, const xfile
     return nullptr;
 }
 
-Matrix44 InverseOrIdentity(const Matrix44& m) {
-    Matrix44 out;
-    if (!MatrixInverse(out, nullptr, m)) return MatrixIdentity();
-    return out;
-}
+}  // namespace
+
+namespace xfilemodel {
 
 // offset x combined of a bone; a bone that names no frame keeps its offset alone.
 Matrix44 BoneMatrix(const XFileMeshContainer& c, uint32_t bone) {
     const Matrix44& offset = c.m_BoneOffsets[bone];
     return c.m_ppBoneMatrices[bone] ? MatrixMultiply(offset, *c.m_ppBoneMatrices[bone]) : offset;
+}
+
+}  // namespace xfilemodel
+
+namespace {
+
+using xfilemodel::AxisNormaliser;
+using xfilemodel::BoneMatrix;
+
+Matrix44 InverseOrIdentity(const Matrix44& m) {
+    Matrix44 out;
+    if (!MatrixInverse(out, nullptr, m)) return MatrixIdentity();
+    return out;
 }
 
 bool SameLayout(const mesh::Mesh& a, const mesh::Mesh& b) {

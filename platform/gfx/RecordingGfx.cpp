@@ -384,6 +384,22 @@ RecordingConfig DefaultRecordingConfig() {
     return config;
 }
 
+RecordingConfig RecordingProfileConfig(RecordingShaderProfile profile, uint32_t vendorId) {
+    RecordingConfig config = DefaultRecordingConfig();
+    RecordingAdapter& adapter = config.adapters.front();
+    uint32_t vertex = ShaderVersion(2, 0), pixel = ShaderVersion(2, 0);
+    switch (profile) {
+        case RecordingShaderProfile::kShaders11: vertex = pixel = ShaderVersion(1, 1); break;
+        case RecordingShaderProfile::kVertex20Pixel14: pixel = ShaderVersion(1, 4); break;
+        case RecordingShaderProfile::kShaders20: break;
+        case RecordingShaderProfile::kNoPixelPrograms: pixel = 0; break;
+    }
+    adapter.caps.vertexShaderVersion = vertex;
+    adapter.caps.pixelShaderVersion = pixel;
+    adapter.identifier.vendorId = vendorId;
+    return config;
+}
+
 namespace {
 bool ParseFormat(const std::string& name, uint32_t& out) {
     for (uint32_t f : {kFmtA8R8G8B8, kFmtX8R8G8B8, kFmtR5G6B5, kFmtX1R5G5B5, kFmtA1R5G5B5})
@@ -506,6 +522,16 @@ bool ParseRecordingConfig(const std::string& text, RecordingConfig& out, std::st
                 caps.deviceType = kDevTypeSw;
             else
                 return fail("device-type is hal, ref or sw");
+        } else if (word == "vertex-shader") {
+            uint32_t version = 0;
+            if (words.size() != 2 || !ParseShaderVersion(words[1], version))
+                return fail("vertex-shader takes one version, <major>.<minor>");
+            auto& caps = config.adapters.back().caps;
+            caps.vertexShaderVersion = version;
+            caps.maxVertexShaderConst = version ? RecordingCaps(version).maxVertexShaderConst : 0;
+        } else if (word == "no-float-targets") {
+            if (words.size() != 1) return fail("no-float-targets takes nothing after it");
+            config.adapters.back().floatTargets = false;
         } else if (word == "software-only") {
             if (words.size() != 1) return fail("software-only takes nothing after it");
             config.adapters.back().hardwareVertexProcessing = false;

@@ -48,8 +48,16 @@ struct RecordingConfig {
 // One adapter with pixel shaders 2.0, a 1024x768 desktop and the usual 32-bit modes.
 RecordingConfig DefaultRecordingConfig();
 
+// The classes of hardware the frame pipelines tell apart, as adapters of the default
+// configuration with other shader versions: vertex and pixel shaders 1.1; vertex shaders 2.0 with
+// pixel shaders 1.4; both 2.0; vertex shaders 2.0 and no pixel programs at all.
+enum class RecordingShaderProfile { kShaders11, kVertex20Pixel14, kShaders20, kNoPixelPrograms };
+RecordingConfig RecordingProfileConfig(RecordingShaderProfile profile, uint32_t vendorId = 0x1234);
+
 // A small text form, one line per statement ('#' starts a comment):
 //     adapter <vendor> <device> <pixel shader major>.<minor> <description...>
+//     vertex-shader <major>.<minor>     (the vertex shader version, when not the pixel one's)
+//     no-float-targets                  (float formats cannot be render targets)
 //     desktop <width> <height> <refresh> <format name>
 //     mode <width> <height> <refresh> <format name>
 //     device-type <hal|ref|sw>

@@ -37,6 +37,14 @@ const HookDeclaration kSettingsHooks[] = {
     {"render/device/RenderSettings.h:SetRenderSettingsHooks.shadows", &Installed<&RenderSettingsHooks::shadows>},
     {"render/device/RenderSettings.h:SetRenderSettingsHooks.glowTrail", &Installed<&RenderSettingsHooks::glowTrail>},
     {"render/device/RenderSettings.h:SetRenderSettingsHooks.distort", &Installed<&RenderSettingsHooks::distort>},
+    {"render/device/RenderSettings.h:SetRenderSettingsHooks.softShadows", &Installed<&RenderSettingsHooks::softShadows>},
+    {"render/device/RenderSettings.h:SetRenderSettingsHooks.glow", &Installed<&RenderSettingsHooks::glow>},
+    {"render/device/RenderSettings.h:SetRenderSettingsHooks.particleGlow", &Installed<&RenderSettingsHooks::particleGlow>},
+    {"render/device/RenderSettings.h:SetRenderSettingsHooks.graphicsClipPlanes",
+     &Installed<&RenderSettingsHooks::graphicsClipPlanes>},
+    {"render/device/RenderSettings.h:SetRenderSettingsHooks.setGraphicsClipPlanes",
+     &Installed<&RenderSettingsHooks::setGraphicsClipPlanes>},
+    {"render/device/RenderSettings.h:SetRenderSettingsHooks.disableSM2", &Installed<&RenderSettingsHooks::disableSM2>},
 };
 
 }  // namespace
@@ -58,6 +66,14 @@ int32_t Shadows() { return Read(Hooks().shadows); }
 int32_t GlowTrail() { return Read(Hooks().glowTrail); }
 int32_t Distort() { return Read(Hooks().distort); }
 int32_t GraphicsDynamicLights() { return Read(Hooks().graphicsDynamicLights); }
+int32_t SoftShadows() { return Read(Hooks().softShadows); }
+int32_t Glow() { return Read(Hooks().glow); }
+int32_t ParticleGlow() { return Read(Hooks().particleGlow); }
+int32_t GraphicsClipPlanes() { return Read(Hooks().graphicsClipPlanes); }
+void SetGraphicsClipPlanes(int32_t value) {
+    if (Hooks().setGraphicsClipPlanes) Hooks().setGraphicsClipPlanes(value);
+}
+int32_t DisableSM2() { return Read(Hooks().disableSM2); }
 
 int32_t GraphicsPipeline() {
     return Hooks().graphicsPipeline ? Hooks().graphicsPipeline() : OwnGraphicsPipeline();

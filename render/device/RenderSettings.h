@@ -29,6 +29,19 @@ struct RenderSettingsHooks {
     std::function<int32_t()> distort;
     // "GraphicsDynamicLights": how many vertex lights the pre-lit pass adds (0 none).
     std::function<int32_t()> graphicsDynamicLights;
+    // "SoftShadows": the soft shadow effect instead of the darkening one.
+    std::function<int32_t()> softShadows;
+    // "Glow": 0 none, 2 glow items added straight onto the picture, any other value the glow
+    // target and its blur.
+    std::function<int32_t()> glow;
+    // "ParticleGlow": 1 particles before the glow, 0 after it, else only inside the glow.
+    std::function<int32_t()> particleGlow;
+    // "GraphicsClipPlanes": 1 clips point and spot lights' passes with user clip planes; the
+    // pipelines write 0 when the device refuses a plane.
+    std::function<int32_t()> graphicsClipPlanes;
+    std::function<void(int32_t)> setGraphicsClipPlanes;
+    // "DisableSM2": 1 keeps the shader-model-2 pipeline from being offered.
+    std::function<int32_t()> disableSM2;
 };
 
 void SetRenderSettingsHooks(RenderSettingsHooks hooks);
@@ -47,4 +60,10 @@ int32_t Shadows();
 int32_t GlowTrail();
 int32_t Distort();
 int32_t GraphicsDynamicLights();
+int32_t SoftShadows();
+int32_t Glow();
+int32_t ParticleGlow();
+int32_t GraphicsClipPlanes();
+void SetGraphicsClipPlanes(int32_t value);
+int32_t DisableSM2();
 }  // namespace RenderSettings

@@ -3,9 +3,11 @@
 // draw the frame; the pipeline manager activates one pipeline at a time.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 class RenderScene;
+class RenLight;
 class RenTargetHandle;
 
 class RenPipeline {
@@ -32,4 +34,22 @@ public:
     virtual RenTargetHandle* GetCurrentTarget() { return nullptr; }
     virtual RenTargetHandle* GetSecondTarget() { return nullptr; }
     virtual void SwapTargets() {}
+
+    // A scene or a light that goes while the pipeline still holds it from AddScene: the pipeline
+    // lets go of it before the frame is drawn.
+    virtual void ForgetScene(const RenderScene* scene) { (void)scene; }
+    virtual void ForgetLight(const RenLight* light) { (void)light; }
+
+    // What the frame asked of the pipelines while it was being updated: particle systems raise the
+    // glow and distortion requests; the pipelines count the particles drawn. The pipelines clear
+    // the requests at the end of every frame.
+    struct FrameRequests {
+        bool glow = false;
+        bool distortion = false;
+        int32_t particles = 0;
+    };
+    static FrameRequests& Requests() {
+        static FrameRequests requests;
+        return requests;
+    }
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/HookRegistry.h"
 #include "render/device/RenderDevice.h"
 #include "render/device/RenderSettings.h"
 
@@ -12,12 +13,41 @@ RenPipelineManager*& Slot() {
     return manager;
 }
 
+RenPipelineManager::Offer& OfferSlot() {
+    static RenPipelineManager::Offer offer;
+    return offer;
+}
+
+struct Profiles {
+    std::string vertex;
+    std::string pixel;
+};
+
+const HookDeclaration kOfferHook{"render/pipelines/RenPipelineManager.h:SetPipelineOffer",
+                                 [] { return static_cast<bool>(OfferSlot()); }};
+
+Profiles& ChosenProfiles() {
+    static Profiles profiles;
+    return profiles;
+}
+
 }  // namespace
 
 RenPipelineManager& RenPipelineManager::Instance() {
-    if (!Slot()) Slot() = new RenPipelineManager;
+    if (!Slot()) {
+        // Published before the offer runs: a pipeline's Activate may ask for the manager.
+        Slot() = new RenPipelineManager;
+        ChooseShaderProfiles();
+        if (OfferSlot()) {
+            const Offer offer = OfferSlot();
+            offer(*Slot());
+            Slot()->Select(1);
+        }
+    }
     return *Slot();
 }
+
+void RenPipelineManager::SetPipelineOffer(Offer offer) { OfferSlot() = std::move(offer); }
 
 RenPipelineManager* RenPipelineManager::Existing() { return Slot(); }
 
@@ -29,7 +59,14 @@ void RenPipelineManager::DestroyInstance() {
 
 RenPipelineManager::~RenPipelineManager() {
     m_Active = nullptr;
-    m_Pipelines.clear();
+    m_ActiveIndex = -1;
+    // In the order offered, each out of the list before it goes: a pipeline's destructor that
+    // reaches the manager finds only pipelines that still live.
+    while (!m_Pipelines.empty()) {
+        std::unique_ptr<RenPipeline> pipeline = std::move(m_Pipelines.front());
+        m_Pipelines.erase(m_Pipelines.begin());
+        pipeline.reset();
+    }
 }
 
 void RenPipelineManager::AddPipeline(RenPipeline* pipeline) {
@@ -74,8 +111,33 @@ std::string RenPipelineManager::PixelProfileForVendor(uint32_t vendorId) {
     return "ps_2_0";
 }
 
-std::string RenPipelineManager::GetPixelProfile() {
+void RenPipelineManager::ChooseShaderProfiles() {
+    Profiles& chosen = ChosenProfiles();
+    if (!chosen.vertex.empty() && !chosen.pixel.empty()) return;
     const RenderDevice* device = RenderDevice::Existing();
-    const gfx::AdapterIdentifier* adapter = device ? device->GetAdapterIdentifier(device->GetCurrentAdapter()) : nullptr;
-    return PixelProfileForVendor(adapter ? adapter->vendorId : 0);
+    gfx::System* system = device ? device->GetD3D() : nullptr;
+    gfx::AdapterIdentifier adapter;
+    if (!system || gfx::Failed(system->GetAdapterIdentifier(0, 0, adapter))) return;
+    chosen.vertex = "vs_2_0";
+    chosen.pixel = PixelProfileForVendor(adapter.vendorId);
+}
+
+std::string RenPipelineManager::GetVertexProfile() { return "vs_2_0"; }
+
+std::string RenPipelineManager::GetPixelProfile() {
+    ChooseShaderProfiles();
+    const Profiles& chosen = ChosenProfiles();
+    return chosen.pixel.empty() ? PixelProfileForVendor(0) : chosen.pixel;
+}
+
+void RenPipelineManager::ForgetShaderProfiles() { ChosenProfiles() = Profiles{}; }
+
+void RenPipelineManager::ForgetScene(const RenderScene* scene) {
+    if (RenPipelineManager* manager = Existing())
+        for (const auto& pipeline : manager->m_Pipelines) pipeline->ForgetScene(scene);
+}
+
+void RenPipelineManager::ForgetLight(const RenLight* light) {
+    if (RenPipelineManager* manager = Existing())
+        for (const auto& pipeline : manager->m_Pipelines) pipeline->ForgetLight(light);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "render/pipelines/RenPipelineManager.h"
 #include "render/scene/RenAtmosphere.h"
 #include "render/scene/RenderManager.h"
 #include "render/scene/RenderScene.h"
@@ -54,6 +55,7 @@ RenLight::RenLight(int32_t type, const Vec3& direction, const Vec3& position, fl
 }
 
 RenLight::~RenLight() {
+    RenPipelineManager::ForgetLight(this);
     RemoveFromAllScenes();
     if (CurrentLight == this) CurrentLight = nullptr;
     if (RenAtmosphere* atmosphere = RenAtmosphere::Existing()) atmosphere->ForgetLight(this);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "render/pipelines/RenPipelineManager.h"
 #include "render/scene/DecalRenderer.h"
 #include "render/scene/ParticleManager.h"
 #include "render/scene/RenLight.h"
@@ -28,6 +29,7 @@ RenderScene::RenderScene()
 
 RenderScene::~RenderScene() {
     if (RenderManager* manager = RenderManager::FindInstance()) manager->ForgetScene(this);
+    RenPipelineManager::ForgetScene(this);
     if (CurrentScene == this) CurrentScene = nullptr;
     if (g_GlobalScene == this) g_GlobalScene = nullptr;
     m_ParticleManager.reset();

@@ -132,6 +132,7 @@ public:
     void SetLightColourConstants(RenSceneInstance* instance);
 
     static void SetImp(RenShaderImp* imp) { s_Imp = imp; }
+    static RenShaderImp* GetClassImp() { return s_Imp; }
     static int32_t GetInstanceCount();
     static int32_t GetLightScaleMode() { return s_LightScaleMode; }
     static const ShaderProgramSet& GetPrograms();
@@ -214,6 +215,7 @@ public:
     void SetLightColourConstants(RenSceneInstance* instance);
 
     static void SetImp(RenShaderImp* imp) { s_Imp = imp; }
+    static RenShaderImp* GetClassImp() { return s_Imp; }
     static int32_t GetInstanceCount();
     static const ShaderProgramSet& GetPrograms();
     RenShader* GetSubstitute() const { return m_Substitute.get(); }
@@ -290,6 +292,7 @@ public:
     void SetLightColourConstants(RenSceneInstance* instance);
 
     static void SetImp(RenShaderImp* imp) { s_Imp = imp; }
+    static RenShaderImp* GetClassImp() { return s_Imp; }
     static int32_t GetInstanceCount();
     static const ShaderProgramSet& GetPrograms();
 
@@ -347,6 +350,7 @@ public:
     const float* UpdateScroll();
 
     static void SetImp(RenShaderImp* imp) { s_Imp = imp; }
+    static RenShaderImp* GetClassImp() { return s_Imp; }
     static int32_t GetInstanceCount();
     static const ShaderProgramSet& GetPrograms();
 

@@ -418,6 +418,10 @@ TEST(RecordingGfx, ConfigurationText) {
         "adapter 1 2 2.0Card\n",                                  // version run into the name
         "adapter 1 2 +2.0 Card\n",                                // a signed version
         "adapter 1 2 2.0 Card\nmode +640 480 60 X8R8G8B8\n",      // a signed width
+        "adapter 1 2 1.4 Card\nvertex-shader\n",                    // no vertex version
+        "adapter 1 2 1.4 Card\nvertex-shader 2.0 3.0\n",            // two of them
+        "adapter 1 2 1.4 Card\nvertex-shader 4.0\n",                // beyond 3.9
+        "adapter 1 2 1.4 Card\nno-float-targets yes\n",             // a word after the switch
     };
     for (const char* text : bad) {
         SCOPED_TRACE(text);
@@ -426,6 +430,64 @@ TEST(RecordingGfx, ConfigurationText) {
         EXPECT_TRUE(untouched.adapters.empty());
         EXPECT_EQ(error.rfind("line ", 0), 0u);
     }
+}
+
+// The frame pipelines choose by the two shader versions, the float targets and the vendor: each
+// profile must answer them through the system as well as through its device.
+TEST(RecordingGfx, ShaderProfilesAnswerThroughSystemAndDevice) {
+    struct Case {
+        RecordingShaderProfile profile;
+        uint32_t vertex, pixel;
+    };
+    const Case cases[] = {
+        {RecordingShaderProfile::kShaders11, ShaderVersion(1, 1), ShaderVersion(1, 1)},
+        {RecordingShaderProfile::kVertex20Pixel14, ShaderVersion(2, 0), ShaderVersion(1, 4)},
+        {RecordingShaderProfile::kShaders20, ShaderVersion(2, 0), ShaderVersion(2, 0)},
+        {RecordingShaderProfile::kNoPixelPrograms, ShaderVersion(2, 0), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.profile));
+        RecordingSystem system(RecordingProfileConfig(c.profile, 0x10DE));
+        AdapterIdentifier id;
+        ASSERT_EQ(system.GetAdapterIdentifier(0, 0, id), kOk);
+        EXPECT_EQ(id.vendorId, 0x10DEu);
+        Caps caps;
+        ASSERT_EQ(system.GetDeviceCaps(0, kDevTypeHal, caps), kOk);
+        EXPECT_EQ(caps.vertexShaderVersion, c.vertex);
+        EXPECT_EQ(caps.pixelShaderVersion, c.pixel);
+        PresentParameters params = FullScreen();
+        Ref<Device> device;
+        ASSERT_EQ(system.CreateDevice(0, kDevTypeHal, params.deviceWindow, kCreateHardwareVertexProcessing, params,
+                                      device),
+                  kOk);
+        Caps deviceCaps;
+        ASSERT_EQ(device->GetDeviceCaps(deviceCaps), kOk);
+        EXPECT_EQ(deviceCaps.vertexShaderVersion, c.vertex);
+        EXPECT_EQ(deviceCaps.pixelShaderVersion, c.pixel);
+    }
+    EXPECT_EQ(RecordingProfileConfig(RecordingShaderProfile::kShaders20).adapters[0].identifier.vendorId,
+              DefaultRecordingConfig().adapters[0].identifier.vendorId);
+
+    // The text form says the same: a vertex version of its own, and float targets refused.
+    RecordingConfig config;
+    std::string error;
+    ASSERT_TRUE(ParseRecordingConfig("adapter 1002 1 1.4 Mid Card\nvertex-shader 2.0\nno-float-targets\n"
+                                     "adapter 1002 2 2.0 No Pixel Card\nvertex-shader 0.0\n",
+                                     config, error))
+        << error;
+    EXPECT_EQ(config.adapters[0].caps.vertexShaderVersion, ShaderVersion(2, 0));
+    EXPECT_EQ(config.adapters[0].caps.pixelShaderVersion, ShaderVersion(1, 4));
+    EXPECT_FALSE(config.adapters[0].floatTargets);
+    EXPECT_TRUE(config.adapters[1].floatTargets);
+    EXPECT_EQ(config.adapters[1].caps.vertexShaderVersion, 0u);
+    EXPECT_EQ(config.adapters[1].caps.maxVertexShaderConst, 0u);
+    RecordingSystem system(config);
+    EXPECT_NE(system.CheckDeviceFormat(0, kDevTypeHal, kFmtX8R8G8B8, kUsageRenderTarget, kRTypeTexture,
+                                       kFmtA16B16G16R16F),
+              kOk);
+    EXPECT_EQ(system.CheckDeviceFormat(1, kDevTypeHal, kFmtX8R8G8B8, kUsageRenderTarget, kRTypeTexture,
+                                       kFmtA16B16G16R16F),
+              kOk);
 }
 
 TEST(RecordingGfx, HeadlessRunsReadTheirConfigurationFile) {
