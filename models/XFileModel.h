@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "models/compile/ShaderNaming.h"
 #include "models/import/XFileMesh.h"
 #include "platform/math/MathTypes.h"
 #include "platform/xfile/XFile.h"
@@ -174,7 +175,7 @@ public:
     // The render model of the import: blended (52-byte vertices, one bone slot per bone of a
     // frame's skin, else per mesh frame) or rigid (every mesh in model space). The meshes are
     // finished and merged into one mesh, one part per material name (per frame when blended),
-    // each part drawn by its material shader and by the raw-geometry shader. `shaderMap` (may be null) gives shaders by material
+    // each part drawn by its material shader, its extra shaders and (unless an overlay) the raw-geometry shader. `shaderMap` (may be null) gives shaders by material
     // name and gets the ones chosen; `baseLevel` builds the shadow volume. The caller owns the
     // model. More than 65535 vertices, or no frames, give a model without geometry.
     RenModel* BuildRenModel(bool blended, ResourceShaderMap* shaderMap, bool baseLevel);
@@ -259,10 +260,20 @@ private:
     bool AppendMeshes(const std::vector<MergeSource>& sources, XFileMeshContainer& target, bool blended) const;
     std::unique_ptr<RenMesh> CompileMesh(XFileMeshContainer& work, std::vector<CompiledRange>& ranges);
     void BuildGeometry(RenModel& model, bool blended, ResourceShaderMap* shaderMap, bool baseLevel);
-    RenShader* ChooseShader(const XFileMeshContainer& mesh, uint32_t material, ResourceShaderMap* shaderMap,
-                            RenModel& model);
-    RenShader* PickShader(const XFileMeshContainer& mesh, uint32_t material, const std::string& n,
-                          const std::string& s, ResourceShaderMap* shaderMap, RenModel& model);
+    // The shader that draws a material, and the definition it came from (null when none).
+    struct ShaderChoice {
+        RenShader* shader = nullptr;
+        XFileMaterialDefinition* definition = nullptr;
+        std::string name;  // the shader resource name the material's shaders are named after
+    };
+    const ShaderChoice& ChooseShader(const XFileMeshContainer& mesh, uint32_t material, ResourceShaderMap* shaderMap,
+                                     RenModel& model);
+    ShaderChoice PickShader(const XFileMeshContainer& mesh, uint32_t material, const std::string& n,
+                            const std::string& s, ResourceShaderMap* shaderMap, RenModel& model);
+    // The extra shaders of a definition, each named and entered under the material + "_1".
+    void AddExtraShaders(const ShaderChoice& choice, const std::string& n, std::vector<RenShader*>& drawers);
+    // Gives back the shaders of the definitions no part used.
+    void DiscardUnusedDefinitions();
 
     std::string m_Path;
     std::string m_Folder;
@@ -284,7 +295,7 @@ private:
     std::vector<std::unique_ptr<XFileMaterialData>> m_PendingMaterialData;
     std::map<std::string, XFileMaterialDefinition> m_MaterialDefinitions;
     ResourceShaderMap m_MaterialShaders;
-    std::map<std::string, RenShader*> m_BuildShaders;  // material name -> shader, for one build
+    std::map<std::string, ShaderChoice> m_BuildShaders;  // material name -> shader, for one build
 
     // Animations: one list per animation file read; the current one is the last read.
     std::string m_NameFilter;
@@ -298,9 +309,8 @@ private:
 
 // Matrices the model build and the sampled animations share.
 namespace xfilemodel {
-// The axis normaliser of a matrix: the diagonal that takes the scale out of its upper 3x3 part
-// (and the mirror out of its third axis). A zero-length axis keeps scale 1.
-Matrix44 AxisNormaliser(const Matrix44& m);
+// The axis normaliser of a matrix (models/compile).
+using ::AxisNormaliser;
 // offset x combined of a skin bone; a bone that names no frame keeps its offset alone.
 Matrix44 BoneMatrix(const XFileMeshContainer& c, uint32_t bone);
 }  // namespace xfilemodel
