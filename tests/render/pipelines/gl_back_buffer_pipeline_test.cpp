@@ -1,0 +1,154 @@
+// The shader-model-1 pipeline's states on OpenGL through EGL: a floor drawn in its ambient colour
+// by the base pass, a shadow volume behind the floor over part of it, and a point light's lit pass
+// over the whole floor. The pipeline's stencil counting (depth test GREATER), its test EQUAL 0
+// and its additive blending must leave the light's colour added outside the shadow and the
+// ambient colour alone inside it.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/math/Math.h"
+#include "render/pipelines/frame/RenPipelineSM1Old.h"
+#include "render/post/PostProcessManager.h"
+#include "render/scene/RenAtmosphere.h"
+#include "render/scene/RenCamera.h"
+#include "render/scene/RenItemDrawing.h"
+#include "render/scene/RenLight.h"
+#include "render/scene/RenderManager.h"
+#include "render/scene/RenderScene.h"
+#include "render/scene/View.h"
+#include "render/textures/RenRTManager.h"
+#include "tests/render/GlRenderDeviceTest.h"
+#include "tests/support/DataRootGuard.h"
+
+using namespace gfx;
+
+namespace {
+
+class TestView : public View {
+public:
+    void UpdateCamera() override {}
+};
+
+constexpr uint32_t kAmbient = 0xFF404040;
+constexpr uint32_t kLight = 0xFF603010;
+constexpr uint32_t kLitFloor = 0xFFA07050;
+
+// Draws each item as a pre-transformed quad of the pass: the floor in the base pass (ambient) and
+// the light pass (the light's colour), the volume's face behind the floor. The pipeline's states
+// stay as they are; only the vertex format, programs and texture are the drawer's.
+class QuadDrawer : public RenItemDrawer {
+public:
+    QuadDrawer(gltest::GlRenderDeviceTest& test, Device& device, float width, float height)
+        : m_Device(device), m_Width(width), m_Height(height) {
+        (void)test;
+    }
+    void Render(const RenModelComponentRef&) override { Draw(); }
+    void RenderInstance(const RenModelComponentRef&, RenSceneInstance&) override { Draw(); }
+    float shadowX0 = 0, shadowX1 = 0;
+
+private:
+    void Quad(float x0, float x1, uint32_t colour, float z) {
+        const gltest::TVertex v[4] = {{x0 - 0.5f, -0.5f, z, 1, colour, 0, 0},
+                                      {x1 - 0.5f, -0.5f, z, 1, colour, 1, 0},
+                                      {x0 - 0.5f, m_Height - 0.5f, z, 1, colour, 0, 1},
+                                      {x1 - 0.5f, m_Height - 0.5f, z, 1, colour, 1, 1}};
+        m_Device.DrawPrimitiveUP(kPtTriangleStrip, 2, v, sizeof(gltest::TVertex));
+    }
+    void Draw() {
+        m_Device.SetVertexShader(nullptr);
+        m_Device.SetPixelShader(nullptr);
+        m_Device.SetTexture(0, nullptr);
+        m_Device.SetFVF(gltest::kTVertexFvf);
+        if (CurrentPassId == 1) Quad(0, m_Width, kAmbient, 0.5f);
+        if (CurrentPassId == 2) Quad(shadowX0, shadowX1, 0xFFFFFFFF, 0.75f);
+        if (CurrentPassId == 4) Quad(0, m_Width, kLight, 0.5f);
+    }
+    Device& m_Device;
+    float m_Width, m_Height;
+};
+
+class GlBackBufferPipelineTest : public gltest::GlRenderDeviceTest {
+protected:
+    std::string DisplayMode() const override { return "640 480 60 X8R8G8B8"; }
+    RenderSettingsHooks Settings() const override {
+        RenderSettingsHooks settings;
+        settings.forcedFSAA = [] { return 0; };
+        settings.shadows = [] { return 3; };
+        settings.graphicsDynamicLights = [] { return 2; };
+        return settings;
+    }
+    void BeforeDevice() override {
+        RenderDevice::SetTargetManagerHooks([] { RenRTManager::Instance()->CreateTargets(); },
+                                            [] {
+                                                if (RenRTManager* m = RenRTManager::Existing()) m->ReleaseAll();
+                                            });
+    }
+    void AfterDevice() override {
+        RenRTManager::DestroyInstance();
+        RenderDevice::SetTargetManagerHooks(nullptr, nullptr);
+    }
+    void TearDown() override {
+        RenItemDrawer::Install(nullptr);
+        CurrentLight = nullptr;
+        CurrentScene = nullptr;
+        PostProcessManager::DestroyInstance();
+        RenAtmosphere::DestroyInstance();
+        GlRenderDeviceTest::TearDown();
+    }
+
+    DataRootGuard m_Root{std::string(ENGINE_SOURCE_DIR) + "/data"};
+};
+
+TEST_F(GlBackBufferPipelineTest, ShadowedPointLightLightsOnlyOutsideItsVolume) {
+    if (IsSkipped()) return;
+    ASSERT_EQ(device->BeginScene(), kOk);
+    TestView view;
+    view.MakeCurrent();
+    RenCamera& camera = view.GetRenCamera();
+    camera.SetView(MatrixLookAtLH(Vec3{0, 0, 0}, Vec3{0, 0, 1}, Vec3{0, 1, 0}));
+    camera.SetProjection(MatrixPerspectiveFovLH(1.0f, 4.0f / 3.0f, 1.0f, 5000.0f));
+    FrameViewProjection = camera.GetView() * camera.GetProjection();
+    FrameFrustum.SetFromMatrix(FrameViewProjection);
+
+    QuadDrawer drawer(*this, *device, static_cast<float>(width_), static_cast<float>(height_));
+    drawer.shadowX0 = 160;
+    drawer.shadowX1 = 400;
+    RenItemDrawer::Install(&drawer);
+
+    RenderScene scene;
+    RenModelComponentRef floor, volume, lit;
+    floor.vertexBuffer = 1;
+    volume.vertexBuffer = 2;
+    lit.vertexBuffer = 3;
+    scene.AddItem(&floor, 1);
+    scene.AddItem(&volume, 2);
+    scene.AddItem(&lit, 4);
+    // The world's main light touches no scene: the lamp is the only light drawn.
+    RenLight sun(RenLight::kDirectional, Vec3{0, 0, 1}, Vec3{}, 5000.0f, 0.0f, Vec4{0, 0, 0, 1}, Vec4{1, 1, 1, 1},
+                 Vec4{1, 1, 1, 1}, false);
+    RenAtmosphere::Instance().m_MainLight = &sun;
+    RenLight lamp(RenLight::kPoint, Vec3{0, 0, 1}, Vec3{0, 0, 50}, 30.0f, 0.0f, Vec4{0, 0, 0, 1}, Vec4{1, 1, 1, 1},
+                  Vec4{1, 1, 1, 1}, true);
+    lamp.SetDetailLevel(3);
+    lamp.AddToScene(&scene);
+
+    {
+        RenPipelineSM1Old pipeline;
+        ASSERT_TRUE(pipeline.IsSupported());
+        pipeline.Activate();
+        pipeline.AddScene(&scene);
+        pipeline.Render();
+        pipeline.Deactivate();
+    }
+    gltest::Image expected = Filled(kLitFloor);
+    for (uint32_t y = 0; y < height_; ++y)
+        for (uint32_t x = 160; x < 400; ++x) expected[y * width_ + x] = kAmbient;
+    ExpectPicture(ReadBack(), expected, "sm1 shadowed point light", 1);
+    RenItemDrawer::Install(nullptr);
+    lamp.RemoveFromAllScenes();
+}
+
+}  // namespace
