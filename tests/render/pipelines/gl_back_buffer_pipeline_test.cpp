@@ -1,8 +1,9 @@
-// The shader-model-1 pipeline's states on OpenGL through EGL: a floor drawn in its ambient colour
-// by the base pass, a shadow volume behind the floor over part of it, and a point light's lit pass
-// over the whole floor. The pipeline's stencil counting (depth test GREATER), its test EQUAL 0
-// and its additive blending must leave the light's colour added outside the shadow and the
-// ambient colour alone inside it.
+// The back-buffer pipelines' states on OpenGL through EGL: a floor drawn in its ambient colour by
+// the base pass, a shadow volume behind the floor over part of it, and a point light's lit pass
+// over the whole floor (through the scene's light passes in the shader-model-1 pipeline, through
+// the shader's implementation in the shader-model-1.5 one). The stencil counting (depth test
+// GREATER), the test EQUAL 0 and the additive blending must leave the light's colour added
+// outside the shadow and the ambient colour alone inside it.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/math/Math.h"
+#include "render/pipelines/frame/RenPipelineSM15.h"
 #include "render/pipelines/frame/RenPipelineSM1Old.h"
 #include "render/post/PostProcessManager.h"
 #include "render/scene/RenAtmosphere.h"
@@ -19,6 +21,7 @@
 #include "render/scene/RenderManager.h"
 #include "render/scene/RenderScene.h"
 #include "render/scene/View.h"
+#include "render/shaders/RenShader.h"
 #include "render/textures/RenRTManager.h"
 #include "tests/render/GlRenderDeviceTest.h"
 #include "tests/support/DataRootGuard.h"
@@ -70,6 +73,41 @@ private:
     float m_Width, m_Height;
 };
 
+// The lit pass of the shader-model-1.5 pipeline goes through the item's shader implementation:
+// it draws the floor in the light's colour.
+class QuadImp : public RenShaderImp {
+public:
+    QuadImp(Device& device, float width, float height) : m_Device(device), m_Width(width), m_Height(height) {}
+    void DrawItem(const RenModelComponentRef&, RenSceneInstance*) override {
+        m_Device.SetVertexShader(nullptr);
+        m_Device.SetPixelShader(nullptr);
+        m_Device.SetTexture(0, nullptr);
+        m_Device.SetFVF(gltest::kTVertexFvf);
+        const gltest::TVertex v[4] = {{-0.5f, -0.5f, 0.5f, 1, kLight, 0, 0},
+                                      {m_Width - 0.5f, -0.5f, 0.5f, 1, kLight, 1, 0},
+                                      {-0.5f, m_Height - 0.5f, 0.5f, 1, kLight, 0, 1},
+                                      {m_Width - 0.5f, m_Height - 0.5f, 0.5f, 1, kLight, 1, 1}};
+        m_Device.DrawPrimitiveUP(kPtTriangleStrip, 2, v, sizeof(gltest::TVertex));
+    }
+    void Begin(RenShader*) override {}
+    void BindMaterial(RenShader*) override {}
+    void EndMaterial(RenShader*) override {}
+    void End(RenShader*) override {}
+
+private:
+    Device& m_Device;
+    float m_Width, m_Height;
+};
+
+class QuadShader : public RenShader {
+public:
+    explicit QuadShader(RenShaderImp* imp) : RenShader(InternedName("QuadShader"), InternedName("floor"), 1), m_Imp(imp) {}
+    RenShaderImp* GetImp() const override { return m_Imp; }
+
+private:
+    RenShaderImp* m_Imp;
+};
+
 class GlBackBufferPipelineTest : public gltest::GlRenderDeviceTest {
 protected:
     std::string DisplayMode() const override { return "640 480 60 X8R8G8B8"; }
@@ -116,10 +154,14 @@ TEST_F(GlBackBufferPipelineTest, ShadowedPointLightLightsOnlyOutsideItsVolume) {
     QuadDrawer drawer(*this, *device, static_cast<float>(width_), static_cast<float>(height_));
     drawer.shadowX0 = 160;
     drawer.shadowX1 = 400;
+    const float width = static_cast<float>(width_), height = static_cast<float>(height_);
+    QuadImp imp(*device, width, height);
+    QuadShader shader(&imp);
+    // After the first shader, which installs the shaders' own drawer.
     RenItemDrawer::Install(&drawer);
-
     RenderScene scene;
     RenModelComponentRef floor, volume, lit;
+    lit.shader = &shader;
     floor.vertexBuffer = 1;
     volume.vertexBuffer = 2;
     lit.vertexBuffer = 3;
@@ -135,18 +177,20 @@ TEST_F(GlBackBufferPipelineTest, ShadowedPointLightLightsOnlyOutsideItsVolume) {
     lamp.SetDetailLevel(3);
     lamp.AddToScene(&scene);
 
-    {
-        RenPipelineSM1Old pipeline;
-        ASSERT_TRUE(pipeline.IsSupported());
-        pipeline.Activate();
-        pipeline.AddScene(&scene);
-        pipeline.Render();
-        pipeline.Deactivate();
-    }
     gltest::Image expected = Filled(kLitFloor);
     for (uint32_t y = 0; y < height_; ++y)
         for (uint32_t x = 160; x < 400; ++x) expected[y * width_ + x] = kAmbient;
-    ExpectPicture(ReadBack(), expected, "sm1 shadowed point light", 1);
+    RenPipelineSM1Old sm1;
+    RenPipelineSM15 sm15;
+    for (RenPipeline* pipeline : {static_cast<RenPipeline*>(&sm1), static_cast<RenPipeline*>(&sm15)}) {
+        SCOPED_TRACE(pipeline->GetName());
+        ASSERT_TRUE(pipeline->IsSupported());
+        pipeline->Activate();
+        pipeline->AddScene(&scene);
+        pipeline->Render();
+        pipeline->Deactivate();
+        ExpectPicture(ReadBack(), expected, pipeline->GetName() + " shadowed point light", 1);
+    }
     RenItemDrawer::Install(nullptr);
     lamp.RemoveFromAllScenes();
 }
