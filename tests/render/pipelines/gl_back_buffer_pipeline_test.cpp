@@ -1,9 +1,10 @@
 // The back-buffer pipelines' states on OpenGL through EGL: a floor drawn in its ambient colour by
-// the base pass, a shadow volume behind the floor over part of it, and a point light's lit pass
-// over the whole floor (through the scene's light passes in the shader-model-1 pipeline, through
-// the shader's implementation in the shader-model-1.5 one). The stencil counting (depth test
-// GREATER), the test EQUAL 0 and the additive blending must leave the light's colour added
-// outside the shadow and the ambient colour alone inside it.
+// the base pass, a shadow volume behind the floor over part of it, the world's main light and a
+// point light whose lit passes cover the whole floor (through the scene's light passes in the
+// shader-model-1 pipeline, through the shader's implementation in the shader-model-1.5 one). The
+// main light's pass overwrites the floor; the stencil counting (depth test GREATER), the test
+// EQUAL 0 and the additive blending must leave the point light's colour added outside the shadow
+// only.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -36,8 +37,15 @@ public:
 };
 
 constexpr uint32_t kAmbient = 0xFF404040;
+// What the main light's pass writes over the floor (its own ambient and diffuse terms), and what
+// the point light's pass adds.
+constexpr uint32_t kSunLit = 0xFF505878;
 constexpr uint32_t kLight = 0xFF603010;
-constexpr uint32_t kLitFloor = 0xFFA07050;
+constexpr uint32_t kBothLit = 0xFFB08888;
+
+// The colour of the floor in the light pass of the current light.
+const RenLight* g_Sun = nullptr;
+uint32_t LightPassColour() { return CurrentLight == g_Sun ? kSunLit : kLight; }
 
 // Draws each item as a pre-transformed quad of the pass: the floor in the base pass (ambient) and
 // the light pass (the light's colour), the volume's face behind the floor. The pipeline's states
@@ -67,7 +75,7 @@ private:
         m_Device.SetFVF(gltest::kTVertexFvf);
         if (CurrentPassId == 1) Quad(0, m_Width, kAmbient, 0.5f);
         if (CurrentPassId == 2) Quad(shadowX0, shadowX1, 0xFFFFFFFF, 0.75f);
-        if (CurrentPassId == 4) Quad(0, m_Width, kLight, 0.5f);
+        if (CurrentPassId == 4) Quad(0, m_Width, LightPassColour(), 0.5f);
     }
     Device& m_Device;
     float m_Width, m_Height;
@@ -83,10 +91,11 @@ public:
         m_Device.SetPixelShader(nullptr);
         m_Device.SetTexture(0, nullptr);
         m_Device.SetFVF(gltest::kTVertexFvf);
-        const gltest::TVertex v[4] = {{-0.5f, -0.5f, 0.5f, 1, kLight, 0, 0},
-                                      {m_Width - 0.5f, -0.5f, 0.5f, 1, kLight, 1, 0},
-                                      {-0.5f, m_Height - 0.5f, 0.5f, 1, kLight, 0, 1},
-                                      {m_Width - 0.5f, m_Height - 0.5f, 0.5f, 1, kLight, 1, 1}};
+        const uint32_t c = LightPassColour();
+        const gltest::TVertex v[4] = {{-0.5f, -0.5f, 0.5f, 1, c, 0, 0},
+                                      {m_Width - 0.5f, -0.5f, 0.5f, 1, c, 1, 0},
+                                      {-0.5f, m_Height - 0.5f, 0.5f, 1, c, 0, 1},
+                                      {m_Width - 0.5f, m_Height - 0.5f, 0.5f, 1, c, 1, 1}};
         m_Device.DrawPrimitiveUP(kPtTriangleStrip, 2, v, sizeof(gltest::TVertex));
     }
     void Begin(RenShader*) override {}
@@ -168,31 +177,42 @@ TEST_F(GlBackBufferPipelineTest, ShadowedPointLightLightsOnlyOutsideItsVolume) {
     scene.AddItem(&floor, 1);
     scene.AddItem(&volume, 2);
     scene.AddItem(&lit, 4);
-    // The world's main light touches no scene: the lamp is the only light drawn.
     RenLight sun(RenLight::kDirectional, Vec3{0, 0, 1}, Vec3{}, 5000.0f, 0.0f, Vec4{0, 0, 0, 1}, Vec4{1, 1, 1, 1},
                  Vec4{1, 1, 1, 1}, false);
     RenAtmosphere::Instance().m_MainLight = &sun;
+    g_Sun = &sun;
     RenLight lamp(RenLight::kPoint, Vec3{0, 0, 1}, Vec3{0, 0, 50}, 30.0f, 0.0f, Vec4{0, 0, 0, 1}, Vec4{1, 1, 1, 1},
                   Vec4{1, 1, 1, 1}, true);
     lamp.SetDetailLevel(3);
     lamp.AddToScene(&scene);
 
-    gltest::Image expected = Filled(kLitFloor);
+    // Without the main light in the scene only the lamp lights the floor; with it, the main
+    // light's pass overwrites the ambient floor first.
+    gltest::Image lampOnly = Filled(0xFFA07050), both = Filled(kBothLit);
     for (uint32_t y = 0; y < height_; ++y)
-        for (uint32_t x = 160; x < 400; ++x) expected[y * width_ + x] = kAmbient;
+        for (uint32_t x = 160; x < 400; ++x) {
+            lampOnly[y * width_ + x] = kAmbient;
+            both[y * width_ + x] = kSunLit;
+        }
     RenPipelineSM1Old sm1;
     RenPipelineSM15 sm15;
-    for (RenPipeline* pipeline : {static_cast<RenPipeline*>(&sm1), static_cast<RenPipeline*>(&sm15)}) {
-        SCOPED_TRACE(pipeline->GetName());
-        ASSERT_TRUE(pipeline->IsSupported());
-        pipeline->Activate();
-        pipeline->AddScene(&scene);
-        pipeline->Render();
-        pipeline->Deactivate();
-        ExpectPicture(ReadBack(), expected, pipeline->GetName() + " shadowed point light", 1);
+    for (bool sunInScene : {false, true}) {
+        if (sunInScene) sun.AddToScene(&scene);
+        for (RenPipeline* pipeline : {static_cast<RenPipeline*>(&sm1), static_cast<RenPipeline*>(&sm15)}) {
+            const std::string name = pipeline->GetName() + (sunInScene ? " main and point light" : " point light");
+            SCOPED_TRACE(name);
+            ASSERT_TRUE(pipeline->IsSupported());
+            pipeline->Activate();
+            pipeline->AddScene(&scene);
+            pipeline->Render();
+            pipeline->Deactivate();
+            ExpectPicture(ReadBack(), sunInScene ? both : lampOnly, name, 1);
+        }
     }
     RenItemDrawer::Install(nullptr);
+    g_Sun = nullptr;
     lamp.RemoveFromAllScenes();
+    sun.RemoveFromAllScenes();
 }
 
 }  // namespace
