@@ -1,7 +1,7 @@
-// The back-buffer pipelines' states on OpenGL through EGL: a floor drawn in its ambient colour by
+// The frame pipelines' states on OpenGL through EGL: a floor drawn in its ambient colour by
 // the base pass, a shadow volume behind the floor over part of it, the world's main light and a
 // point light whose lit passes cover the whole floor (through the scene's light passes in the
-// shader-model-1 pipeline, through the shader's implementation in the shader-model-1.5 one). The
+// shader-model-1 pipeline, through the shader's implementation in the two others). The
 // main light's pass overwrites the floor; the stencil counting (depth test GREATER), the test
 // EQUAL 0 and the additive blending must leave the point light's colour added outside the shadow
 // only.
@@ -14,6 +14,7 @@
 #include "platform/math/Math.h"
 #include "render/pipelines/frame/RenPipelineSM15.h"
 #include "render/pipelines/frame/RenPipelineSM1Old.h"
+#include "render/pipelines/frame/RenPipelineSM2.h"
 #include "render/post/PostProcessManager.h"
 #include "render/scene/RenAtmosphere.h"
 #include "render/scene/RenCamera.h"
@@ -125,6 +126,9 @@ protected:
         settings.forcedFSAA = [] { return 0; };
         settings.shadows = [] { return 3; };
         settings.graphicsDynamicLights = [] { return 2; };
+        // The render-target manager makes the float scene targets while "ShaderQuality" picks
+        // the shader-model-2 pipeline.
+        settings.shaderQuality = [] { return 3; };
         return settings;
     }
     void BeforeDevice() override {
@@ -196,15 +200,21 @@ TEST_F(GlBackBufferPipelineTest, ShadowedPointLightLightsOnlyOutsideItsVolume) {
         }
     RenPipelineSM1Old sm1;
     RenPipelineSM15 sm15;
+    RenPipelineSM2 sm2;
     for (bool sunInScene : {false, true}) {
         if (sunInScene) sun.AddToScene(&scene);
-        for (RenPipeline* pipeline : {static_cast<RenPipeline*>(&sm1), static_cast<RenPipeline*>(&sm15)}) {
+        for (RenPipeline* pipeline : {static_cast<RenPipeline*>(&sm1), static_cast<RenPipeline*>(&sm15),
+                                      static_cast<RenPipeline*>(&sm2)}) {
             const std::string name = pipeline->GetName() + (sunInScene ? " main and point light" : " point light");
             SCOPED_TRACE(name);
             ASSERT_TRUE(pipeline->IsSupported());
             pipeline->Activate();
             pipeline->AddScene(&scene);
             pipeline->Render();
+            // The shader-model-2 pipeline drew into its float scene target and copied it out.
+            if (pipeline == &sm2) {
+                EXPECT_EQ(sm2.GetFallbackFrames(), 0);
+            }
             pipeline->Deactivate();
             ExpectPicture(ReadBack(), sunInScene ? both : lampOnly, name, 1);
         }
