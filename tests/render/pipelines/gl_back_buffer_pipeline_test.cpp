@@ -7,11 +7,15 @@
 // only.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "platform/math/Math.h"
+#include "render/pipelines/RenPipelineManager.h"
+#include "render/pipelines/frame/FramePipelines.h"
 #include "render/pipelines/frame/RenPipelineSM15.h"
 #include "render/pipelines/frame/RenPipelineSM1Old.h"
 #include "render/pipelines/frame/RenPipelineSM2.h"
@@ -60,6 +64,8 @@ public:
     void Render(const RenModelComponentRef&) override { Draw(); }
     void RenderInstance(const RenModelComponentRef&, RenSceneInstance&) override { Draw(); }
     float shadowX0 = 0, shadowX1 = 0;
+    // Run once when the shadow volumes are drawn: something that happens in the middle of a frame.
+    std::function<void()> midFrame;
 
 private:
     void Quad(float x0, float x1, uint32_t colour, float z) {
@@ -75,7 +81,10 @@ private:
         m_Device.SetTexture(0, nullptr);
         m_Device.SetFVF(gltest::kTVertexFvf);
         if (CurrentPassId == 1) Quad(0, m_Width, kAmbient, 0.5f);
-        if (CurrentPassId == 2) Quad(shadowX0, shadowX1, 0xFFFFFFFF, 0.75f);
+        if (CurrentPassId == 2) {
+            Quad(shadowX0, shadowX1, 0xFFFFFFFF, 0.75f);
+            if (midFrame) std::exchange(midFrame, nullptr)();
+        }
         if (CurrentPassId == 4) Quad(0, m_Width, LightPassColour(), 0.5f);
     }
     Device& m_Device;
@@ -132,16 +141,25 @@ protected:
         return settings;
     }
     void BeforeDevice() override {
+        // The device asks the active pipeline for its targets again after a reset.
+        RenderDeviceHooks hooks;
+        hooks.isGamePaused = [] { return false; };
+        hooks.setGamePaused = [](bool, bool) {};
+        hooks.acquirePipelineTargets = &RenPipelineManager::AcquireActiveTargets;
+        RenderDevice::SetHooks(hooks);
         RenderDevice::SetTargetManagerHooks([] { RenRTManager::Instance()->CreateTargets(); },
                                             [] {
                                                 if (RenRTManager* m = RenRTManager::Existing()) m->ReleaseAll();
                                             });
     }
     void AfterDevice() override {
+        RenderDevice::SetHooks({});
         RenRTManager::DestroyInstance();
         RenderDevice::SetTargetManagerHooks(nullptr, nullptr);
     }
     void TearDown() override {
+        RenPipelineManager::DestroyInstance();
+        RenPipelineManager::SetPipelineOffer(nullptr);
         RenItemDrawer::Install(nullptr);
         CurrentLight = nullptr;
         CurrentScene = nullptr;
@@ -152,6 +170,91 @@ protected:
 
     DataRootGuard m_Root{std::string(ENGINE_SOURCE_DIR) + "/data"};
 };
+
+// The scene of the pictures, its lights and the camera; drawn by the drawer and the shader.
+struct PictureScene {
+    PictureScene(gltest::GlRenderDeviceTest& test, Device& device, uint32_t width, uint32_t height)
+        : drawer(test, device, static_cast<float>(width), static_cast<float>(height)),
+          imp(device, static_cast<float>(width), static_cast<float>(height)),
+          shader(&imp),
+          sun(RenLight::kDirectional, Vec3{0, 0, 1}, Vec3{}, 5000.0f, 0.0f, Vec4{0, 0, 0, 1}, Vec4{1, 1, 1, 1},
+              Vec4{1, 1, 1, 1}, false),
+          lamp(RenLight::kPoint, Vec3{0, 0, 1}, Vec3{0, 0, 50}, 30.0f, 0.0f, Vec4{0, 0, 0, 1}, Vec4{1, 1, 1, 1},
+               Vec4{1, 1, 1, 1}, true) {
+        view.MakeCurrent();
+        RenCamera& camera = view.GetRenCamera();
+        camera.SetView(MatrixLookAtLH(Vec3{0, 0, 0}, Vec3{0, 0, 1}, Vec3{0, 1, 0}));
+        camera.SetProjection(MatrixPerspectiveFovLH(1.0f, 4.0f / 3.0f, 1.0f, 5000.0f));
+        FrameViewProjection = camera.GetView() * camera.GetProjection();
+        FrameFrustum.SetFromMatrix(FrameViewProjection);
+        drawer.shadowX0 = 160;
+        drawer.shadowX1 = 400;
+        RenItemDrawer::Install(&drawer);  // after the first shader, which installs the shaders' own
+        floor.vertexBuffer = 1;
+        volume.vertexBuffer = 2;
+        lit.vertexBuffer = 3;
+        lit.shader = &shader;
+        scene.AddItem(&floor, 1);
+        scene.AddItem(&volume, 2);
+        scene.AddItem(&lit, 4);
+        RenAtmosphere::Instance().m_MainLight = &sun;
+        g_Sun = &sun;
+        sun.AddToScene(&scene);
+        lamp.SetDetailLevel(3);
+        lamp.AddToScene(&scene);
+    }
+    ~PictureScene() {
+        RenItemDrawer::Install(nullptr);
+        g_Sun = nullptr;
+        lamp.RemoveFromAllScenes();
+        sun.RemoveFromAllScenes();
+    }
+    TestView view;
+    QuadDrawer drawer;
+    QuadImp imp;
+    QuadShader shader;
+    RenderScene scene;
+    RenModelComponentRef floor, volume, lit;
+    RenLight sun, lamp;
+};
+
+// A loss in the middle of a frame: once the device is back (the render targets rebuilt and taken
+// again by the active pipeline), the next frame is the frame before it.
+TEST_F(GlBackBufferPipelineTest, AFrameAfterALossMidFrameEqualsTheFrameBefore) {
+    if (IsSkipped()) return;
+    GlDeviceControl* control = GlControlOf(device.Get());
+    ASSERT_NE(control, nullptr);
+    PictureScene picture(*this, *device, width_, height_);
+    RenPipelineManager::SetPipelineOffer(&OfferFramePipelines);
+    RenPipelineManager& manager = RenPipelineManager::Instance();
+    ASSERT_EQ(manager.GetPipelineCount(), 3);
+    RenderDevice& renderer = RenderDevice::Instance();
+    const auto frame = [&](RenPipeline& pipeline, bool read) {
+        device->BeginScene();
+        pipeline.AddScene(&picture.scene);
+        pipeline.Render();
+        gltest::Image pixels = read ? ReadBack() : gltest::Image{};
+        device->EndScene();
+        return pixels;
+    };
+    for (int index = 0; index < 3; ++index) {
+        manager.Select(index);
+        RenPipeline& pipeline = *manager.GetPipeline(index);
+        SCOPED_TRACE(pipeline.GetName());
+        const gltest::Image before = frame(pipeline, true);
+        EXPECT_TRUE(renderer.Present());
+        picture.drawer.midFrame = [&] { control->InjectLoss(1); };
+        frame(pipeline, false);
+        EXPECT_FALSE(picture.drawer.midFrame) << "the loss was injected";
+        int presents = 0;
+        while (!renderer.Present() && ++presents < 10) {
+        }
+        EXPECT_GT(presents, 0) << "the loss was seen";
+        EXPECT_LT(presents, 10) << "the device came back";
+        ExpectPicture(frame(pipeline, true), before, pipeline.GetName() + " after a loss", 0);
+        EXPECT_TRUE(renderer.Present());
+    }
+}
 
 TEST_F(GlBackBufferPipelineTest, ShadowedPointLightLightsOnlyOutsideItsVolume) {
     if (IsSkipped()) return;
