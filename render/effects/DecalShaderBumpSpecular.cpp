@@ -15,23 +15,23 @@ const char* const DecalShaderBumpSpecular::kProgramNames[kProgramCount] = {
     "Programs\\DecalBumpSpecDiff_Directional.psh",  // terms 1 or 2, factor 1
     "Programs\\DecalBumpSpecDiff_Directional_x2.psh",
     "Programs\\DecalBumpSpecDiff_Directional.vsh",  // terms 1 or 2, not skinned
-    "Programs\\BumpSpecDiff_Directional_Blended.vsh",
-    "Programs\\Ambient_Directional.psh",  // terms 0, factor 1
-    "Programs\\Ambient_Directional_x2.psh",
-    "Programs\\Ambient_Directional.vsh",
-    "Programs\\Ambient_Directional_Blended.vsh",
-    "Programs\\BumpSpecDiff_Point.psh",
-    "Programs\\BumpSpecDiff_Point_x2.psh",
-    "Programs\\BumpSpecDiff_Point.vsh",
-    "Programs\\BumpSpecDiff_Point_Blended.vsh",
-    "Programs\\Ambient_Point.psh",
-    "Programs\\Ambient_Point_x2.psh",
-    "Programs\\Ambient_Point.vsh",
-    "Programs\\Ambient_Point_Blended.vsh",
-    "Programs\\BumpSpecDiff_Spot.psh",
-    "Programs\\BumpSpecDiff_Spot_x2.psh",
-    "Programs\\BumpSpecDiff_Spot.vsh",
-    "Programs\\BumpSpecDiff_Spot_Blended.vsh",
+    "Programs\\DecalBumpSpecDiff_Directional_Blended.vsh",
+    "Programs\\DecalAmbient_Directional.psh",  // terms 0, factor 1
+    "Programs\\DecalAmbient_Directional_x2.psh",
+    "Programs\\DecalAmbient_Directional.vsh",
+    "Programs\\DecalAmbient_Directional_Blended.vsh",
+    "Programs\\DecalBumpSpecDiff_Point.psh",
+    "Programs\\DecalBumpSpecDiff_Point_x2.psh",
+    "Programs\\DecalBumpSpecDiff_Point.vsh",
+    "Programs\\DecalBumpSpecDiff_Point_Blended.vsh",
+    "Programs\\DecalAmbient_Point.psh",
+    "Programs\\DecalAmbient_Point_x2.psh",
+    "Programs\\DecalAmbient_Point.vsh",
+    "Programs\\DecalAmbient_Point_Blended.vsh",
+    "Programs\\DecalBumpSpecDiff_Spot.psh",
+    "Programs\\DecalBumpSpecDiff_Spot_x2.psh",
+    "Programs\\DecalBumpSpecDiff_Spot.vsh",
+    "Programs\\DecalBumpSpecDiff_Spot_Blended.vsh",
 };
 
 int32_t DecalShaderBumpSpecular::s_InstanceCount = 0;

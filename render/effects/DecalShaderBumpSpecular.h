@@ -27,7 +27,9 @@ class DecalShaderBumpSpecular : public DecalShader {
 public:
     static constexpr int kProgramCount = 20;
     // The programs, in the order they are made and deleted. Only the first eight are chosen:
-    // decals are drawn in the main light's pass alone, which is directional.
+    // decals are drawn in the main light's pass alone, which is directional. Their registers
+    // (c9 the vertex colour, c3 the fall-off) differ from the model shaders' programs of the
+    // same light, so every name starts with "Decal" and no model shader loads one by mistake.
     static const char* const kProgramNames[kProgramCount];
 
     // The first shader loads the 20 programs.

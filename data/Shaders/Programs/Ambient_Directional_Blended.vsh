@@ -1,28 +1,3 @@
-// Decals and lit surfaces, directional light, ambient terms, vertex-blended.
-// c1-c4 the transposed view x projection, c5 the light (directional: the direction towards it;
-// point and spot: its position, c6 its range and cone), c7 the light's in-scattered colour, c8 the
-// eye, c9 the vertex colour, c11-c12 the scattering constants, c31 on three rows per bone.
-// The vertex: position, normal, texture coordinate, blend weights and bone indices.
-void main() {
-    vec4 p0 = vec4(aPosition0.xyz, 1.0);
-    int b0 = clamp(int(aBlendIndices0.x), 0, 71), b1 = clamp(int(aBlendIndices0.y), 0, 71);
-    float w0 = aBlendWeight0.x, w1 = 1.0 - aBlendWeight0.x;
-    vec3 q0 = vec3(dot(p0, vc[31 + 3 * b0]), dot(p0, vc[32 + 3 * b0]), dot(p0, vc[33 + 3 * b0]));
-    vec3 q1 = vec3(dot(p0, vc[31 + 3 * b1]), dot(p0, vc[32 + 3 * b1]), dot(p0, vc[33 + 3 * b1]));
-    vec4 world = vec4(q0 * w0 + q1 * w1, 1.0);
-    vec3 n0 = aNormal0.xyz;
-    vec3 normal = normalize(w0 * vec3(dot(n0, vc[31 + 3 * b0].xyz), dot(n0, vc[32 + 3 * b0].xyz), dot(n0, vc[33 + 3 * b0].xyz)) +
-                            w1 * vec3(dot(n0, vc[31 + 3 * b1].xyz), dot(n0, vc[32 + 3 * b1].xyz), dot(n0, vc[33 + 3 * b1].xyz)));
-    oPos = vec4(dot(world, vc[1]), dot(world, vc[2]), dot(world, vc[3]), dot(world, vc[4]));
-    vT0 = aTexCoord0;
-    vT1 = vec4(vc[5].xyz, 0.0);  // towards the light
-    vT2 = vec4(normal, 0.0);
-    vT3 = vec4(vc[8].xyz - world.xyz, 0.0);  // towards the eye
-    vT4 = world;
-    vD0 = vc[9];
-    // In-scattered light along the ray to the eye: the light's colour (c7) times the share of
-    // the scattering coefficients (c11, c12) over the extinction 1 - exp(-distance / c12.w).
-    float dist = length(vc[8].xyz - world.xyz);
-    float extinction = vc[12].w > 0.0 ? exp(-dist / vc[12].w) : 1.0;
-    vD1 = vec4(vc[7].rgb * (vc[11].rgb + vc[12].rgb) * vc[12].w * (1.0 - extinction), 0.0);
-}
+// Ambient only, directional light, skinned mesh: as Ambient_Directional.vsh through the bone palette.
+#define TOL_BLENDED 1
+#include "Ambient_Directional.vsh"

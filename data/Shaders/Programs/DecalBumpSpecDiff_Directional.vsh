@@ -1,4 +1,4 @@
-// Decals and lit surfaces, directional light, diffuse and specular terms.
+// Decals, directional light, diffuse and specular terms.
 // c1-c4 the transposed view x projection, c5 the light (directional: the direction towards it;
 // point and spot: its position, c6 its range and cone), c7 the light's in-scattered colour, c8 the
 // eye, c9 the vertex colour, c11-c12 the scattering constants.

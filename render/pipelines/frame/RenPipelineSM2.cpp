@@ -67,14 +67,15 @@ bool RenPipelineSM2::IsSupported() {
     RenderDevice* device = RenderDevice::Existing();
     if (!device) return false;
     const gfx::Caps caps = device->GetCaps();
-    if (!AtLeast(caps.vertexShaderVersion, 2, 0) || !AtLeast(caps.pixelShaderVersion, 2, 0)) return false;
+    if (!AtLeast(caps.vertexShaderVersion, 2, 0) || !AtLeast(caps.pixelShaderVersion, 2, 0))
+        return false;
     if (RenderSettings::DisableSM2() != 0) return false;
     if (device->IsFSAAActive()) return false;
     gfx::System* system = device->GetD3D();
     if (!system) return false;
-    return !gfx::Failed(system->CheckDeviceFormat(0, gfx::kDevTypeHal, device->GetCurrentMode().format,
-                                                  gfx::kUsageRenderTarget, gfx::kRTypeTexture,
-                                                  gfx::kFmtA16B16G16R16F));
+    return !gfx::Failed(system->CheckDeviceFormat(
+        0, gfx::kDevTypeHal, device->GetCurrentMode().format, gfx::kUsageRenderTarget,
+        gfx::kRTypeTexture, gfx::kFmtA16B16G16R16F));
 }
 
 // ---- Activation and targets ---------------------------------------------------------------------
@@ -85,7 +86,8 @@ void RenPipelineSM2::Activate() {
         m_TexBlend2Imp = std::make_unique<RenShaderImpTexBlend2SM2>();
         m_AnisotropicImp = std::make_unique<RenShaderImpAnisotropicSM2>();
         m_OverlayImp = std::make_unique<RenShaderImpOverlaySM2>();
-        m_CopyGlobalGlowPS = std::make_unique<RenPixelShader>(kCopyGlobalGlowProgram, "MainPS", "ps_2_0");
+        m_CopyGlobalGlowPS =
+            std::make_unique<RenPixelShader>(kCopyGlobalGlowProgram, "MainPS", "ps_2_0");
     }
     RenShaderBumpSpecular::SetImp(m_BumpSpecularImp.get());
     RenShaderBumpTexBlend2::SetImp(m_TexBlend2Imp.get());
@@ -138,20 +140,25 @@ bool RenPipelineSM2::AcquireBothTargets() {
     return !m_TargetsWanted;
 }
 
-void RenPipelineSM2::SwapTargets() { std::swap(m_SceneTarget, m_ScratchTarget); }
+void RenPipelineSM2::SwapTargets() {
+    std::swap(m_SceneTarget, m_ScratchTarget);
+}
 
-// ---- Scenes ---------------------------------------------------------------------------------------
+// ---- Scenes
+// ---------------------------------------------------------------------------------------
 
 void RenPipelineSM2::AddScene(RenderScene* scene) {
     if (TakeScene(scene)) QueuePixelLights(scene);
 }
 
-// ---- Effects ----------------------------------------------------------------------------------------
+// ---- Effects
+// ----------------------------------------------------------------------------------------
 
 void RenPipelineSM2::ChooseShadowEffect() {
     if (!m_DarkenShadows) m_DarkenShadows = std::make_unique<PostProcessEffectDarkenShadowsSM2>();
     if (!m_SoftShadows) m_SoftShadows = std::make_unique<PostProcessEffectSoftShadowsSM2>();
-    PostProcessEffectList& list = PostProcessManager::Instance().GetList(PostProcessManager::kShadows);
+    PostProcessEffectList& list =
+        PostProcessManager::Instance().GetList(PostProcessManager::kShadows);
     const int32_t shadows = RenderSettings::Shadows();
     const bool soft = RenderSettings::SoftShadows() != 0;
     if (shadows == 0) {
@@ -161,7 +168,8 @@ void RenPipelineSM2::ChooseShadowEffect() {
     }
     if (shadows == m_LastShadows && soft == m_LastSoftShadows) return;
     list.clear();
-    m_ShadowEffect = soft ? static_cast<PostProcessEffect*>(m_SoftShadows.get()) : m_DarkenShadows.get();
+    m_ShadowEffect =
+        soft ? static_cast<PostProcessEffect*>(m_SoftShadows.get()) : m_DarkenShadows.get();
     m_LastShadows = shadows;
     m_LastSoftShadows = soft;
 }
@@ -258,7 +266,8 @@ void RenPipelineSM2::RenderGlowPass() {
     }
 }
 
-// ---- The frame ----------------------------------------------------------------------------------------
+// ---- The frame
+// ----------------------------------------------------------------------------------------
 
 void RenPipelineSM2::Render() {
     if (!HasTargets() && m_TargetsWanted) AcquireBothTargets();
@@ -267,7 +276,9 @@ void RenPipelineSM2::Render() {
         ++m_FallbackFrames;
         if (!m_FallbackReported) {
             m_FallbackReported = true;
-            std::fprintf(stderr, "Pipelines: \"SM2\" has no scene target; frames are drawn into the back buffer\n");
+            std::fprintf(
+                stderr,
+                "Pipelines: \"SM2\" has no scene target; frames are drawn into the back buffer\n");
         }
         m_TargetsWanted = true;
     }
@@ -286,7 +297,8 @@ void RenPipelineSM2::DrawFrame(bool intoSceneTarget) {
     if (device) device->RestoreBackBuffer();
     if (intoSceneTarget) m_SceneTarget->SetAsRenderTarget(0);
     RenderManager* renderManager = RenderManager::FindInstance();
-    const uint32_t clearColour = renderManager ? PackClearColour(renderManager->GetClearColour()) : 0;
+    const uint32_t clearColour =
+        renderManager ? PackClearColour(renderManager->GetClearColour()) : 0;
     Clear(gfx::kClearTarget | gfx::kClearZBuffer | gfx::kClearStencil, clearColour, 1.0f, 0);
     if (RenAtmosphere* atmosphere = RenAtmosphere::Existing()) atmosphere->SetFogConstants();
 

@@ -80,7 +80,7 @@ private:
     std::unique_ptr<RenPixelShader> m_CopyGlobalGlowPS;
     RenTargetHandle* m_SceneTarget = nullptr;
     RenTargetHandle* m_ScratchTarget = nullptr;
-    bool m_TargetsWanted = false;    // asked for again at the next frame
+    bool m_TargetsWanted = false;     // asked for again at the next frame
     bool m_FallbackReported = false;  // the missing targets were reported
     int m_FallbackFrames = 0;
 };

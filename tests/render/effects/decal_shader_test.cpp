@@ -77,7 +77,10 @@ TEST_F(DecalShaderTest, TheFirstShaderMakesTheTwentyProgramsInOrderAndTheLastDel
         }
     }
     EXPECT_EQ(names.front(), "Programs\\DecalBumpSpecDiff_Directional.psh");
-    EXPECT_EQ(names.back(), "Programs\\BumpSpecDiff_Spot_Blended.vsh");
+    EXPECT_EQ(names.back(), "Programs\\DecalBumpSpecDiff_Spot_Blended.vsh");
+    // The model shaders' programs have other registers under the plain names: a decal loading
+    // one of those would draw with the wrong layout.
+    for (const std::string& name : names) EXPECT_TRUE(name.starts_with("Programs\\Decal")) << name;
     for (int i = 0; i < DecalShaderBumpSpecular::kProgramCount; ++i)
         EXPECT_EQ(DecalShaderBumpSpecular::GetProgram(i), nullptr);
     EXPECT_TRUE(RenPixelShader::All().empty());

@@ -39,7 +39,8 @@ inline std::string State(uint32_t state, uint32_t value) {
 
 // Whether the entry matches: equal, or starting with what comes before a final '*'.
 inline bool Matches(const std::string& entry, const std::string& pattern) {
-    if (!pattern.empty() && pattern.back() == '*') return entry.rfind(pattern.substr(0, pattern.size() - 1), 0) == 0;
+    if (!pattern.empty() && pattern.back() == '*')
+        return entry.rfind(pattern.substr(0, pattern.size() - 1), 0) == 0;
     return entry == pattern;
 }
 
@@ -82,7 +83,8 @@ class LoggingImp : public RenShaderImp {
 public:
     explicit LoggingImp(gfx::RecordingSystem& system) : m_System(system) {}
     void DrawItem(const RenModelComponentRef&, RenSceneInstance*) override {
-        m_System.Log().Add("imp " + std::to_string(CurrentPassId) + " " + (names.count(CurrentLight) ? names[CurrentLight] : "?"));
+        m_System.Log().Add("imp " + std::to_string(CurrentPassId) + " " +
+                           (names.count(CurrentLight) ? names[CurrentLight] : "?"));
     }
     void Begin(RenShader*) override {}
     void BindMaterial(RenShader*) override {}
@@ -111,10 +113,13 @@ public:
     void RenderInstance(const RenModelComponentRef&, RenSceneInstance&) override { Add(); }
     void Add() {
         auto it = sceneNames.find(CurrentScene);
-        m_System.Log().Add("draw " + std::to_string(CurrentPassId) + " " + (it != sceneNames.end() ? it->second : "?"));
+        m_System.Log().Add("draw " + std::to_string(CurrentPassId) + " " +
+                           (it != sceneNames.end() ? it->second : "?"));
     }
     std::map<const RenderScene*, std::string> sceneNames;
-    eRenModelType GetModelType(const RenModelComponent&) const override { return RENMODELTYPE_GENERIC; }
+    eRenModelType GetModelType(const RenModelComponent&) const override {
+        return RENMODELTYPE_GENERIC;
+    }
     void GetVisibleInstances(const RenModelComponent& component, const RenderScene* scene,
                              std::vector<RenSceneInstance*>& out) const override {
         out.clear();
@@ -122,7 +127,9 @@ public:
         if (it != instances.end()) out = it->second;
     }
     void DrawPrimitives(RenModelComponent&) const override {}
-    std::map<std::pair<const RenModelComponent*, const RenderScene*>, std::vector<RenSceneInstance*>> instances;
+    std::map<std::pair<const RenModelComponent*, const RenderScene*>,
+             std::vector<RenSceneInstance*>>
+        instances;
 
 private:
     gfx::RecordingSystem& m_System;
@@ -138,8 +145,8 @@ class OpenSM2 : public RenPipelineSM2 {
 public:
     using RenPipelineLights::BuildQueues;
     using RenPipelineLights::EmptyQueues;
-    using RenPipelineLights::SortQueues;
     using RenPipelineLights::EnableClipPlanes;
+    using RenPipelineLights::SortQueues;
     // Stands in for a shadow effect: what the soft-shadow effect does to the targets.
     bool swapAsShadowEffect = false;
 
@@ -173,7 +180,8 @@ protected:
         SetRenderSettingsHooks(s);
         RenderDevice::SetTargetManagerHooks([] { RenRTManager::Instance()->CreateTargets(); },
                                             [] {
-                                                if (RenRTManager* m = RenRTManager::Existing()) m->ReleaseAll();
+                                                if (RenRTManager* m = RenRTManager::Existing())
+                                                    m->ReleaseAll();
                                             });
         CreateFixedRenderObjects();
         if (!skipStart) Start();
@@ -228,7 +236,8 @@ protected:
 
     // An item of the pass; light passes' items are drawn through the logging implementation,
     // with one instance in the scene.
-    RenModelComponentRef* AddItem(RenderScene* scene, int pass, const RenBounds& box = {{-1, -1, 9}, {1, 1, 11}},
+    RenModelComponentRef* AddItem(RenderScene* scene, int pass,
+                                  const RenBounds& box = {{-1, -1, 9}, {1, 1, 11}},
                                   bool translucent = false) {
         auto item = std::make_unique<RenModelComponentRef>();
         item->translucent = translucent;
@@ -241,9 +250,11 @@ protected:
         return items.back().get();
     }
 
-    RenLight* MakeLight(int32_t type, const Vec3& position, float range, const std::string& name, bool casts = false) {
-        lights.push_back(std::make_unique<RenLight>(type, Vec3{0, 0, 1}, position, range, 0.5f, Vec4{0, 0, 0, 1},
-                                                    Vec4{1, 1, 1, 1}, Vec4{1, 1, 1, 1}, casts));
+    RenLight* MakeLight(int32_t type, const Vec3& position, float range, const std::string& name,
+                        bool casts = false) {
+        lights.push_back(std::make_unique<RenLight>(type, Vec3{0, 0, 1}, position, range, 0.5f,
+                                                    Vec4{0, 0, 0, 1}, Vec4{1, 1, 1, 1},
+                                                    Vec4{1, 1, 1, 1}, casts));
         imp->names[lights.back().get()] = name;
         return lights.back().get();
     }
@@ -271,8 +282,9 @@ protected:
         pipeline->Render();
     }
     Strings Calls() const {
-        return system->Log().Only({"SetRenderState", "Clear", "SetClipPlane", "DrawPrimitive", "draw", "imp",
-                                   "SetTexture", "SetRenderTarget", "SetVertexDeclaration"});
+        return system->Log().Only({"SetRenderState", "Clear", "SetClipPlane", "DrawPrimitive",
+                                   "draw", "imp", "SetTexture", "SetRenderTarget",
+                                   "SetVertexDeclaration"});
     }
     PostProcessEffectList& List(int i) { return PostProcessManager::Instance().GetList(i); }
 

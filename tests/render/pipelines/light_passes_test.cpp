@@ -39,8 +39,8 @@ TEST(LightRules, NearOnlyDistanceClampsTheSetting) {
     const struct {
         int32_t setting;
         float programmable, sm1;
-    } cases[] = {{-7, 0, 0}, {0, 0, 0}, {1, 25, 20}, {2, 50, 40}, {3, 100, 80}, {4, 1000000, 200}, {5, 1000000, 200},
-                 {1 << 30, 1000000, 200}};
+    } cases[] = {{-7, 0, 0},   {0, 0, 0},         {1, 25, 20},       {2, 50, 40},
+                 {3, 100, 80}, {4, 1000000, 200}, {5, 1000000, 200}, {1 << 30, 1000000, 200}};
     for (const auto& c : cases) {
         EXPECT_EQ(RenPipelineLights::NearOnlyDistance(c.setting, d), c.programmable) << c.setting;
         EXPECT_EQ(RenPipelineLights::NearOnlyDistance(c.setting, old), c.sm1) << c.setting;
@@ -97,7 +97,8 @@ TEST_F(LightQueuesTest, PriorityIsSinglePrecisionAndTheSortStable) {
     RenLight* d = VertexPointLight({0, 10, 0}, 5, "d");
     for (RenLight* l : {a, b, c, d}) l->AddToScene(scene);
     EXPECT_TRUE(std::isfinite(RenPipelineLights::LightPriority({0, 0, 0}, *c)));
-    EXPECT_GT(RenPipelineLights::LightPriority({0, 0, 0}, *c), RenPipelineLights::LightPriority({0, 0, 0}, *a));
+    EXPECT_GT(RenPipelineLights::LightPriority({0, 0, 0}, *c),
+              RenPipelineLights::LightPriority({0, 0, 0}, *a));
     EXPECT_FALSE(RenPipelineLights::LightPriorityGreater({0, 0, 0}, a, b));
     EXPECT_FALSE(RenPipelineLights::LightPriorityGreater({0, 0, 0}, b, a));
     p.AddScene(scene);
@@ -109,7 +110,8 @@ TEST_F(LightQueuesTest, PriorityIsSinglePrecisionAndTheSortStable) {
     // In single precision 1e8 + 1 is 1e8: the two ranges give equal priorities.
     RenLight* e = VertexPointLight({0, 0, 1}, 100000000.0f, "e");
     RenLight* f = VertexPointLight({0, 0, 1}, 100000001.0f, "f");
-    EXPECT_EQ(RenPipelineLights::LightPriority({0, 0, 0}, *e), RenPipelineLights::LightPriority({0, 0, 0}, *f));
+    EXPECT_EQ(RenPipelineLights::LightPriority({0, 0, 0}, *e),
+              RenPipelineLights::LightPriority({0, 0, 0}, *f));
 }
 
 TEST_F(LightQueuesTest, WhatIsQueuedAndWhatNot) {
@@ -141,7 +143,9 @@ TEST_F(LightQueuesTest, WhatIsQueuedAndWhatNot) {
         p.EmptyQueues();
         p.BuildQueues(RenPipelineLights::kNearOnlyDistances);
         EXPECT_EQ(std::vector<RenLight*>(p.GetQueueA().begin(), p.GetQueueA().end()), c.queued);
-        for (RenLight* l : c.queued) EXPECT_EQ(l->GetQueuedBits() & RenPipelineLights::kQueueABit, RenPipelineLights::kQueueABit);
+        for (RenLight* l : c.queued)
+            EXPECT_EQ(l->GetQueuedBits() & RenPipelineLights::kQueueABit,
+                      RenPipelineLights::kQueueABit);
     }
     p.EmptyQueues();
     EXPECT_EQ(plain->GetQueuedBits(), 0);
@@ -151,7 +155,8 @@ TEST_F(LightQueuesTest, TheMainLightsPassTakesTheFourBestVertexLights) {
     OpenSM2& p = MakePipeline();
     RenderScene* scene = MakeScene();
     std::vector<RenLight*> five;
-    for (int i = 0; i < 5; ++i) five.push_back(VertexPointLight({0, 0, 10.0f + 10.0f * i}, 5, "v" + std::to_string(i)));
+    for (int i = 0; i < 5; ++i)
+        five.push_back(VertexPointLight({0, 0, 10.0f + 10.0f * i}, 5, "v" + std::to_string(i)));
     for (RenLight* l : five) l->AddToScene(scene);
     p.AddScene(scene);
     p.BuildQueues(RenPipelineLights::kNearOnlyDistances);

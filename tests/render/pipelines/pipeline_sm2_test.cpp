@@ -7,6 +7,7 @@
 #include "render/pipelines/frame/RenPipelineSM2.h"
 #include "render/post/PostProcessGlow.h"
 #include "render/post/PostProcessShadows.h"
+#include "render/shaders/RenShaderPerLight.h"
 #include "tests/render/pipelines/FramePipelineFixture.h"
 
 namespace {
@@ -45,28 +46,50 @@ TEST_F(PipelineSM2Test, TheMainLightAlone) {
     const Strings calls = Calls();
     const Strings expected = {
         "Clear 0 7 0xFF80FF00*",
-        State(gfx::kRsAlphaTestEnable, 0), State(gfx::kRsAlphaFunc, gfx::kCmpGreater), State(gfx::kRsAlphaRef, 0),
-        State(gfx::kRsZFunc, gfx::kCmpLessEqual), State(gfx::kRsZEnable, 1), State(gfx::kRsZWriteEnable, 1),
-        State(gfx::kRsCullMode, gfx::kCullCcw), State(gfx::kRsAlphaBlendEnable, 0),
+        State(gfx::kRsAlphaTestEnable, 0),
+        State(gfx::kRsAlphaFunc, gfx::kCmpGreater),
+        State(gfx::kRsAlphaRef, 0),
+        State(gfx::kRsZFunc, gfx::kCmpLessEqual),
+        State(gfx::kRsZEnable, 1),
+        State(gfx::kRsZWriteEnable, 1),
+        State(gfx::kRsCullMode, gfx::kCullCcw),
+        State(gfx::kRsAlphaBlendEnable, 0),
         "draw 1 a",
         // The main light writes its lit colour over the base.
-        State(gfx::kRsZWriteEnable, 1), State(gfx::kRsAlphaBlendEnable, 0),
+        State(gfx::kRsZWriteEnable, 1),
+        State(gfx::kRsAlphaBlendEnable, 0),
         "imp 5 main",
         // Layers.
-        State(gfx::kRsAlphaTestEnable, 1), State(gfx::kRsAlphaBlendEnable, 1), State(gfx::kRsSrcBlend, gfx::kBlendSrcAlpha),
-        State(gfx::kRsDestBlend, gfx::kBlendInvSrcAlpha), State(gfx::kRsZWriteEnable, 0), State(gfx::kRsColorWriteEnable, 7),
-        State(gfx::kRsAlphaTestEnable, 0), State(gfx::kRsAlphaBlendEnable, 0), State(gfx::kRsZWriteEnable, 1),
+        State(gfx::kRsAlphaTestEnable, 1),
+        State(gfx::kRsAlphaBlendEnable, 1),
+        State(gfx::kRsSrcBlend, gfx::kBlendSrcAlpha),
+        State(gfx::kRsDestBlend, gfx::kBlendInvSrcAlpha),
+        State(gfx::kRsZWriteEnable, 0),
+        State(gfx::kRsColorWriteEnable, 7),
+        State(gfx::kRsAlphaTestEnable, 0),
+        State(gfx::kRsAlphaBlendEnable, 0),
+        State(gfx::kRsZWriteEnable, 1),
         State(gfx::kRsColorWriteEnable, 15),
         // Decals.
-        State(gfx::kRsAlphaBlendEnable, 1), State(gfx::kRsZWriteEnable, 0),
+        State(gfx::kRsAlphaBlendEnable, 1),
+        State(gfx::kRsZWriteEnable, 0),
         // The scene target onto the back buffer.
-        State(gfx::kRsZEnable, 0), State(gfx::kRsZWriteEnable, 0), State(gfx::kRsAlphaBlendEnable, 0),
-        State(gfx::kRsAlphaTestEnable, 0), "DrawPrimitive 5 0 1*", State(gfx::kRsZEnable, 1), State(gfx::kRsZWriteEnable, 1),
+        State(gfx::kRsZEnable, 0),
+        State(gfx::kRsZWriteEnable, 0),
+        State(gfx::kRsAlphaBlendEnable, 0),
+        State(gfx::kRsAlphaTestEnable, 0),
+        "DrawPrimitive 5 0 1*",
+        State(gfx::kRsZEnable, 1),
+        State(gfx::kRsZWriteEnable, 1),
         // The vertex-light step.
-        State(gfx::kRsZWriteEnable, 0), State(gfx::kRsAlphaBlendEnable, 1), State(gfx::kRsBlendOp, gfx::kBlendOpAdd),
-        State(gfx::kRsSrcBlend, gfx::kBlendOne), State(gfx::kRsDestBlend, gfx::kBlendOne),
+        State(gfx::kRsZWriteEnable, 0),
+        State(gfx::kRsAlphaBlendEnable, 1),
+        State(gfx::kRsBlendOp, gfx::kBlendOpAdd),
+        State(gfx::kRsSrcBlend, gfx::kBlendOne),
+        State(gfx::kRsDestBlend, gfx::kBlendOne),
         // Translucent pass.
-        State(gfx::kRsCullMode, gfx::kCullNone), State(gfx::kRsCullMode, gfx::kCullCcw),
+        State(gfx::kRsCullMode, gfx::kCullNone),
+        State(gfx::kRsCullMode, gfx::kCullCcw),
     };
     EXPECT_TRUE(InOrder(calls, expected)) << testing::PrintToString(calls);
     EXPECT_EQ(CountMatching(calls, "Clear 0 4 *"), 0u);  // no shadow casters: no stencil
@@ -86,19 +109,33 @@ TEST_F(PipelineSM2Test, APointLightWithCastersLightsOnlyWhereTheStencilCountIsZe
     Frame({a});
     const Strings calls = Calls();
     const Strings expected = {
-        State(gfx::kRsZWriteEnable, 0), "Clear 0 4 0xFF000000 1 0*",
-        State(gfx::kRsStencilEnable, 1), State(gfx::kRsStencilFunc, gfx::kCmpAlways),
-        State(gfx::kRsStencilZFail, gfx::kStencilOpKeep), State(gfx::kRsStencilFail, gfx::kStencilOpKeep),
-        State(gfx::kRsZFunc, gfx::kCmpGreater), State(gfx::kRsStencilMask, 0xFFFFFFFFu),
-        State(gfx::kRsStencilWriteMask, 0xFFFFFFFFu), State(gfx::kRsAlphaBlendEnable, 0), State(gfx::kRsColorWriteEnable, 0),
+        State(gfx::kRsZWriteEnable, 0),
+        "Clear 0 4 0xFF000000 1 0*",
+        State(gfx::kRsStencilEnable, 1),
+        State(gfx::kRsStencilFunc, gfx::kCmpAlways),
+        State(gfx::kRsStencilZFail, gfx::kStencilOpKeep),
+        State(gfx::kRsStencilFail, gfx::kStencilOpKeep),
+        State(gfx::kRsZFunc, gfx::kCmpGreater),
+        State(gfx::kRsStencilMask, 0xFFFFFFFFu),
+        State(gfx::kRsStencilWriteMask, 0xFFFFFFFFu),
+        State(gfx::kRsAlphaBlendEnable, 0),
+        State(gfx::kRsColorWriteEnable, 0),
         "draw 2 a",
-        State(gfx::kRsColorWriteEnable, 15), State(gfx::kRsZFunc, gfx::kCmpLessEqual),
-        State(gfx::kRsStencilEnable, 1), State(gfx::kRsStencilRef, 0), State(gfx::kRsStencilFunc, gfx::kCmpEqual),
-        State(gfx::kRsStencilPass, gfx::kStencilOpKeep), State(gfx::kRsZFunc, gfx::kCmpLessEqual),
-        State(gfx::kRsAlphaBlendEnable, 1), State(gfx::kRsZWriteEnable, 0), State(gfx::kRsBlendOp, gfx::kBlendOpAdd),
-        State(gfx::kRsSrcBlend, gfx::kBlendOne), State(gfx::kRsDestBlend, gfx::kBlendOne),
+        State(gfx::kRsColorWriteEnable, 15),
+        State(gfx::kRsZFunc, gfx::kCmpLessEqual),
+        State(gfx::kRsStencilEnable, 1),
+        State(gfx::kRsStencilRef, 0),
+        State(gfx::kRsStencilFunc, gfx::kCmpEqual),
+        State(gfx::kRsStencilPass, gfx::kStencilOpKeep),
+        State(gfx::kRsZFunc, gfx::kCmpLessEqual),
+        State(gfx::kRsAlphaBlendEnable, 1),
+        State(gfx::kRsZWriteEnable, 0),
+        State(gfx::kRsBlendOp, gfx::kBlendOpAdd),
+        State(gfx::kRsSrcBlend, gfx::kBlendOne),
+        State(gfx::kRsDestBlend, gfx::kBlendOne),
         "imp 5 point",
-        State(gfx::kRsStencilEnable, 0), State(gfx::kRsZEnable, 1),
+        State(gfx::kRsStencilEnable, 0),
+        State(gfx::kRsZEnable, 1),
     };
     EXPECT_TRUE(InOrder(calls, expected)) << testing::PrintToString(calls);
     // No unshadowed pass of the light before its shadows are counted.
@@ -141,12 +178,21 @@ TEST_F(PipelineSM2Test, GlowSettings) {
         Frame({a});
         const Strings calls = Calls();
         const std::string incr = State(gfx::kRsStencilPass, gfx::kStencilOpIncr);
-        EXPECT_EQ(InOrder(calls, {incr, "Clear 0 5 0x00000000*", "draw 10 a"}), c.target) << testing::PrintToString(calls);
-        EXPECT_EQ(InOrder(calls, {State(gfx::kRsAlphaBlendEnable, 1), State(gfx::kRsSrcBlend, gfx::kBlendOne),
-                                  State(gfx::kRsDestBlend, gfx::kBlendOne), "draw 10 a", State(gfx::kRsAlphaBlendEnable, 0)}) &&
+        EXPECT_EQ(InOrder(calls, {incr, "Clear 0 5 0x00000000*", "draw 10 a"}), c.target)
+            << testing::PrintToString(calls);
+        EXPECT_EQ(InOrder(calls, {State(gfx::kRsAlphaBlendEnable, 1),
+                                  State(gfx::kRsSrcBlend, gfx::kBlendOne),
+                                  State(gfx::kRsDestBlend, gfx::kBlendOne), "draw 10 a",
+                                  State(gfx::kRsAlphaBlendEnable, 0)}) &&
                       !c.target,
                   c.additive);
         EXPECT_EQ(CountMatching(calls, "draw 10 a"), c.target || c.additive ? 1u : 0u);
+        // Into the glow target, the scene target's glowing pixels are added after the items.
+        EXPECT_EQ(InOrder(calls, {"draw 10 a", State(gfx::kRsAlphaBlendEnable, 1),
+                                  State(gfx::kRsSrcBlend, gfx::kBlendOne),
+                                  State(gfx::kRsDestBlend, gfx::kBlendOne),
+                                  State(gfx::kRsAlphaTestEnable, 1), "DrawPrimitive 5 0 1*"}),
+                  c.target);
         // Whatever the setting, the glow effect stays in the glow list while no debug view runs.
         EXPECT_EQ(List(PostProcessManager::kGlow).size(), 1u);
     }
@@ -170,15 +216,19 @@ TEST_F(PipelineSM2Test, ParticleGlowPlacesTheParticles) {
         system->Log().Clear();
         Frame({a});
         const Strings calls = Calls();
-        const size_t glowStart = FirstMatching(calls, State(gfx::kRsStencilPass, gfx::kStencilOpIncr));
+        const size_t glowStart =
+            FirstMatching(calls, State(gfx::kRsStencilPass, gfx::kStencilOpIncr));
         const size_t glowItems = FirstMatching(calls, "draw 10 a");
         ASSERT_LT(glowItems, calls.size());
         size_t before = 0, inside = 0, after = 0;
         for (size_t i = 0; i < calls.size(); ++i) {
             if (calls[i] != particles) continue;
-            if (i < glowStart) ++before;
-            else if (i > glowItems && inside == 0) ++inside;
-            else ++after;
+            if (i < glowStart)
+                ++before;
+            else if (i > glowItems && inside == 0)
+                ++inside;
+            else
+                ++after;
         }
         EXPECT_EQ(before, c.before);
         EXPECT_EQ(inside, c.inside);
@@ -220,7 +270,10 @@ TEST_F(PipelineSM2Test, DistortionWantedAndNot) {
         bool requested;
         bool items;
         bool wanted;
-    } cases[] = {{1, false, true, true}, {1, true, false, true}, {1, false, false, false}, {0, true, true, false}};
+    } cases[] = {{1, false, true, true},
+                 {1, true, false, true},
+                 {1, false, false, false},
+                 {0, true, true, false}};
     RenderScene* empty = MakeScene("empty");
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.distort << c.requested << c.items);
@@ -246,12 +299,12 @@ TEST_F(PipelineSM2Test, TheShadowEffectIsChosenWhenTheSettingsChange) {
         bool emptied;
         bool softChosen;
     } steps[] = {
-        {2, 0, true, false},  // first choice
-        {2, 0, false, false}, // unchanged: the list is left alone
-        {3, 0, true, false},  // "Shadows" 2 -> 3
-        {3, 1, true, true},   // "SoftShadows" toggled
+        {2, 0, true, false},   // first choice
+        {2, 0, false, false},  // unchanged: the list is left alone
+        {3, 0, true, false},   // "Shadows" 2 -> 3
+        {3, 1, true, true},    // "SoftShadows" toggled
         {3, 1, false, true},
-        {0, 1, true, true},   // no shadows: emptied, the choice kept but forgotten
+        {0, 1, true, true},  // no shadows: emptied, the choice kept but forgotten
         {3, 1, true, true},
     };
     for (const auto& s : steps) {
@@ -262,7 +315,9 @@ TEST_F(PipelineSM2Test, TheShadowEffectIsChosenWhenTheSettingsChange) {
         Frame({a});
         EXPECT_EQ(List(PostProcessManager::kShadows).empty(), s.emptied);
         ASSERT_NE(pipeline->GetShadowEffect(), nullptr);
-        EXPECT_EQ(dynamic_cast<PostProcessEffectSoftShadowsSM2*>(pipeline->GetShadowEffect()) != nullptr, s.softChosen);
+        EXPECT_EQ(
+            dynamic_cast<PostProcessEffectSoftShadowsSM2*>(pipeline->GetShadowEffect()) != nullptr,
+            s.softChosen);
     }
     // After a device reset the effect is chosen again.
     List(PostProcessManager::kShadows).assign(1, &stranger);
@@ -303,9 +358,11 @@ TEST_F(PipelineSM2Test, TheRootSceneFirstAndShadowOnlyScenesOnlyWhereTheyCount) 
     pipeline->Render();
     const Strings calls = Calls();
     // Translucent: the root, then the others from the last added; the shadow-only scene too.
-    EXPECT_TRUE(InOrder(calls, {"draw 1 root", "draw 1 b", "draw 1 shadow", "draw 1 a"})) << testing::PrintToString(calls);
+    EXPECT_TRUE(InOrder(calls, {"draw 1 root", "draw 1 b", "draw 1 shadow", "draw 1 a"}))
+        << testing::PrintToString(calls);
     // After-lights: the root, then in order; distortion and glow: no shadow-only scene.
-    EXPECT_TRUE(InOrder(calls, {"draw 11 a", "draw 11 root", "draw 11 b", "draw 11 root", "draw 11 a", "draw 11 b"}))
+    EXPECT_TRUE(InOrder(calls, {"draw 11 a", "draw 11 root", "draw 11 b", "draw 11 root",
+                                "draw 11 a", "draw 11 b"}))
         << testing::PrintToString(calls);
     EXPECT_EQ(CountMatching(calls, "draw 11 shadow"), 0u);
     EXPECT_EQ(CountMatching(calls, "draw 10 shadow"), 0u);
@@ -356,7 +413,8 @@ TEST_F(PipelineSM2Test, WithoutItsTargetsAFrameGoesToTheBackBufferAndTheTargetsA
         Frame({a});
         const Strings calls = Calls();
         EXPECT_EQ(CountMatching(calls, "imp 5 main"), 1u);
-        EXPECT_EQ(CountMatching(calls, "DrawPrimitive *"), 0u);  // no copy: drawn in the back buffer
+        EXPECT_EQ(CountMatching(calls, "DrawPrimitive *"),
+                  0u);  // no copy: drawn in the back buffer
     }
     const std::string reported = testing::internal::GetCapturedStderr();
     EXPECT_EQ(reported.find("scene target"), reported.rfind("scene target"));  // once
@@ -385,7 +443,7 @@ TEST_F(PipelineSM2Test, ScenesAndLightsThatGoBeforeTheFrameAreForgotten) {
     owned->BuildQueues(RenPipelineLights::kNearOnlyDistances);
     ASSERT_EQ(owned->GetLights().size(), 1u);
     ASSERT_EQ(owned->GetQueueA().size(), 1u);
-    lights.clear();  // both lights go
+    lights.clear();                // both lights go
     scenes.erase(scenes.begin());  // and scene a
     EXPECT_TRUE(owned->GetLights().empty());
     EXPECT_TRUE(owned->GetQueueA().empty());
@@ -406,7 +464,8 @@ TEST_F(PipelineSM2Test, DeactivateAndTheDestructorLeaveNoEffectInAnyList) {
         ASSERT_EQ(List(PostProcessManager::kGlow).size(), 1u);
         ASSERT_EQ(List(PostProcessManager::kDistortion).size(), 1u);
         // Its shadow effect too, wherever it might have been put.
-        for (int i = 0; i < PostProcessManager::kListCount; ++i) List(i).push_back(pipeline->GetShadowEffect());
+        for (int i = 0; i < PostProcessManager::kListCount; ++i)
+            List(i).push_back(pipeline->GetShadowEffect());
         if (deactivate) {
             pipeline->Deactivate();
             EXPECT_FALSE(pipeline->HasTargets());
@@ -416,7 +475,30 @@ TEST_F(PipelineSM2Test, DeactivateAndTheDestructorLeaveNoEffectInAnyList) {
     }
 }
 
-// ---- Support and profiles ------------------------------------------------------------------------
+TEST_F(PipelineSM2Test, ImplementationsStayInstalledOnlyWhileThePipelineLives) {
+    MakePipeline();
+    RenShaderImp* installed[] = {
+        RenShaderBumpSpecular::GetClassImp(), RenShaderBumpTexBlend2::GetClassImp(),
+        RenShaderBumpAnisotropic::GetClassImp(), RenShaderOverlay::GetClassImp()};
+    for (RenShaderImp* imp : installed) EXPECT_NE(imp, nullptr);
+    // Deactivated, they stay for the next activation; a second activation makes no new ones.
+    pipeline->Deactivate();
+    pipeline->Activate();
+    EXPECT_EQ(RenShaderBumpSpecular::GetClassImp(), installed[0]);
+    EXPECT_EQ(RenShaderOverlay::GetClassImp(), installed[3]);
+    // A class another pipeline has taken over keeps the other's; the rest are uninstalled.
+    LoggingImp other(*system);
+    RenShaderOverlay::SetImp(&other);
+    pipeline.reset();
+    EXPECT_EQ(RenShaderBumpSpecular::GetClassImp(), nullptr);
+    EXPECT_EQ(RenShaderBumpTexBlend2::GetClassImp(), nullptr);
+    EXPECT_EQ(RenShaderBumpAnisotropic::GetClassImp(), nullptr);
+    EXPECT_EQ(RenShaderOverlay::GetClassImp(), &other);
+    RenShaderOverlay::SetImp(nullptr);
+}
+
+// ---- Support and profiles
+// ------------------------------------------------------------------------
 
 class PipelineSupportTest : public DeviceFixture {
 protected:
@@ -450,8 +532,10 @@ TEST_F(PipelineSupportTest, WhereTheShaderModel2PipelineRuns) {
         {"1.1 / 2.0", gfx::ShaderVersion(1, 1), gfx::ShaderVersion(2, 0), 0, 1, true, false},
         {"no pixel programs", gfx::ShaderVersion(2, 0), 0, 0, 1, true, false},
         {"DisableSM2", gfx::ShaderVersion(2, 0), gfx::ShaderVersion(2, 0), 1, 1, true, false},
-        {"anti-aliasing forced", gfx::ShaderVersion(2, 0), gfx::ShaderVersion(2, 0), 0, 2, true, false},
-        {"no float targets", gfx::ShaderVersion(2, 0), gfx::ShaderVersion(2, 0), 0, 1, false, false},
+        {"anti-aliasing forced", gfx::ShaderVersion(2, 0), gfx::ShaderVersion(2, 0), 0, 2, true,
+         false},
+        {"no float targets", gfx::ShaderVersion(2, 0), gfx::ShaderVersion(2, 0), 0, 1, false,
+         false},
     };
     int32_t disable = 0;
     RenderSettingsHooks hooks = GetRenderSettingsHooks();

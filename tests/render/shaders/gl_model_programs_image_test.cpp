@@ -82,15 +82,17 @@ struct TestTexture {
     }
 };
 
-// A volume of red values, sampled trilinearly and clamped like the 2-D textures.
+// A volume of fall-off values kept in alpha, as the light lookups keep theirs, sampled
+// trilinearly and clamped like the 2-D textures. Its red, green and blue hold another pattern
+// (the lookups keep a direction there), so a program reading a colour channel shows.
 struct TestVolume {
     static constexpr uint32_t kSize = 4;
-    std::vector<uint8_t> reds;  // x fastest, then y, then z
+    std::vector<uint8_t> alphas;  // x fastest, then y, then z
     Ref<VolumeTexture> texture;
 
     float Texel(int x, int y, int z) const {
         const auto at = [](int v) { return size_t(std::clamp(v, 0, int(kSize) - 1)); };
-        return reds[(at(z) * kSize + at(y)) * kSize + at(x)] / 255.0f;
+        return alphas[(at(z) * kSize + at(y)) * kSize + at(x)] / 255.0f;
     }
     float Sample(const V4& uvw) const {
         const float x = uvw.x * kSize - 0.5f, y = uvw.y * kSize - 0.5f, z = uvw.z * kSize - 0.5f;
@@ -217,7 +219,7 @@ protected:
         return out;
     }
 
-    // A 4 x 4 x 4 volume of reds that change along every axis.
+    // A 4 x 4 x 4 volume of alphas that change along every axis; the colour runs the other way.
     void MakeVolume() {
         const uint32_t n = TestVolume::kSize;
         ASSERT_EQ(device->CreateVolumeTexture(n, n, n, 1, 0, kFmtA8R8G8B8, kPoolManaged, volume.texture), kOk);
@@ -226,9 +228,10 @@ protected:
         for (uint32_t z = 0; z < n; ++z)
             for (uint32_t y = 0; y < n; ++y)
                 for (uint32_t x = 0; x < n; ++x) {
-                    const uint8_t red = uint8_t(255 - 50 * x - 12 * y - 5 * z);
-                    volume.reds.push_back(red);
-                    const uint32_t texel = gltest::Argb(255, red, 0, 0);
+                    const uint8_t alpha = uint8_t(255 - 50 * x - 12 * y - 5 * z);
+                    volume.alphas.push_back(alpha);
+                    const uint8_t colour = uint8_t(40 + 50 * x + 12 * y + 5 * z);
+                    const uint32_t texel = gltest::Argb(alpha, colour, colour, colour);
                     std::memcpy(static_cast<uint8_t*>(locked.bits) + z * locked.slicePitch + y * locked.rowPitch + x * 4,
                                 &texel, 4);
                 }
@@ -704,6 +707,53 @@ const ProgramCase kTexBlend3LightCases[] = {
      3, ProgramCase::kPattern},
 };
 
+// The per-light vertex steps of the bump-specular family, seen through the unlit pixel program:
+// the mesh placed by the world matrix or the bone palette, the diffuse coordinate uv x c9.xy +
+// the offsets (c13; c14 for a skinned mesh under a spot light, whose spot matrix fills c10-c13
+// and whose bone index scale comes in c5.y), the vertex colour.
+template <bool kSpot>
+Varyings PerLightVertexSteps(const Vertex& v, const Model& m, bool blended) {
+    Varyings out = Transformed(v, m, blended);
+    const V4& offsets = kSpot && blended ? m.vc[14] : m.vc[13];
+    out.t0 = {v.uv.x * m.vc[9].x + offsets.x, v.uv.y * m.vc[9].y + offsets.y, 0, 1};
+    out.d0 = v.colour;
+    return out;
+}
+void PerLightVertexConstants(Registers& vc, Registers& pc) {
+    vc[5] = {0.5f, 765.01f, 0.25f, 0};
+    vc[7] = {0.2f, 0.1f, -1.5f, 0.25f};
+    vc[8] = {0, 0, -4, 1};
+    vc[9] = {1.25f, 0.75f, 2.0f, 2.0f};
+    // A spot matrix whose rows are not the bone scale (c10.w would put every vertex on bone 0).
+    vc[10] = {0.3f, 0.1f, 0.0f, 0.4f};
+    vc[11] = {0.0f, 0.3f, 0.1f, 0.2f};
+    vc[12] = {0.1f, 0.0f, 0.3f, 0.5f};
+    vc[13] = {0.1f, -0.2f, 0.0f, 0.0f};
+    vc[14] = {-0.15f, 0.05f, 0.0f, 0.0f};
+    pc[0] = {0.9f, 0.8f, 0.6f, 1.0f};
+    pc[1] = {0, 0, 0, 0};
+    pc[2] = {1, 0, 0, 0};
+}
+void PerLightPointConstants(Registers& vc, Registers& pc) {
+    PerLightVertexConstants(vc, pc);
+    vc[10] = {0, 0, 0, 765.01f};
+}
+// The unlit program with c1.x 0 and c2.x 1: the texture's colour times c0, alpha 1.
+V4 UnlitColour(const Varyings& v, const Registers& pc, const Bound& t) {
+    const V4 texel = t[0]->Sample(v.t0);
+    return {texel.x * pc[0].x, texel.y * pc[0].y, texel.z * pc[0].z, 1.0f};
+}
+const ProgramCase kPerLightVertexCases[] = {
+    {"Bump-specular, spot", "BumpSpecDiff_Spot.vsh", "BumpSpecDiff_Spot_Blended.vsh", "Unlit.psh",
+     PerLightVertexConstants, PerLightVertexSteps<true>, UnlitColour},
+    {"Overlay, spot", "Overlay_Spot.vsh", "Overlay_Spot_Blended.vsh", "Unlit.psh", PerLightVertexConstants,
+     PerLightVertexSteps<true>, UnlitColour},
+    {"Bump-specular, point", "BumpSpecDiff_Point.vsh", "BumpSpecDiff_Point_Blended.vsh", "Unlit.psh",
+     PerLightPointConstants, PerLightVertexSteps<false>, UnlitColour},
+    {"Ambient only, point", "Ambient_Point.vsh", "Ambient_Point_Blended.vsh", "Unlit.psh", PerLightPointConstants,
+     PerLightVertexSteps<false>, UnlitColour},
+};
+
 // Stencil volumes: the ramp c0 = (0, 0.5, -0.00001, extrusion); a vertex whose world normal faces
 // away from the light moves the extrusion away from it. The extrusion is kept short here so that
 // every moved corner stays near the screen.
@@ -873,6 +923,14 @@ TEST_F(GLModelProgramsTest, EachModelProgramPairDrawsWhatItsCommentSays) {
         SCOPED_TRACE(c.name);
         Check(c, false);
         if (c.vertexBlended) Check(c, true);
+    }
+}
+
+TEST_F(GLModelProgramsTest, ThePerLightVertexStepsPlaceRigidAndSkinnedMeshesUnderEachLightType) {
+    for (const ProgramCase& c : kPerLightVertexCases) {
+        SCOPED_TRACE(c.name);
+        Check(c, false);
+        Check(c, true);
     }
 }
 

@@ -1,5 +1,5 @@
 // The shader implementations drawn by the OpenGL backend (EGL, without a display): a flat-normal
-// square facing the camera, drawn through an implementation's Begin, BindMaterial and DrawItem
+// square facing the camera, under a directional, a point or a spot light, drawn through an implementation's Begin, BindMaterial and DrawItem
 // without an instance, must show on every sampled pixel the colour the programs' comments
 // (ImpPixel.inc) give, which the test computes on its own (within 3/255).
 #include <gtest/gtest.h>
@@ -39,6 +39,7 @@ constexpr uint32_t kDiffuseTexel = 0xFFC89664;
 constexpr uint32_t kFlatNormal = 0xFF8080FF;
 constexpr uint32_t kSecondTexel = 0xFF3C78B4;
 constexpr uint32_t kAnisotropicTexel = 0xFF806040;
+constexpr uint32_t kSpotTexel = 0x40CC2266;  // diffuse by its red, specular by its colour
 
 // The square z = 0, normal (0, 0, -1), tangent (1, 0, 0), as the item's component draws it.
 class SquareModels final : public RenItemModels {
@@ -97,6 +98,12 @@ TEST_F(GLShaderImpsTest, ImplementationsDrawTheirProgramsFormula) {
                   {0.5f, 0.5f, 0.5f, 1}, false};
     lamp.SetMultiplier(1.5f);
     lamp.SetAttenuation(1.0f);
+    // Towards the square, wide enough to cover it; apex at its position (offset 0).
+    RenLight spot{RenLight::kSpot, Vec3Normalize({-0.1f, -0.2f, 1.0f}), {1, 1, -2}, 8.0f, 1.4f,
+                  {0.3f, 0.2f, 0.1f, 1}, {0.8f, 0.9f, 0.6f, 1}, {0.5f, 0.5f, 0.5f, 1}, false};
+    spot.SetMultiplier(1.5f);
+    spot.SetAttenuation(1.0f);
+    auto spotTexture = MakeTexture(1, 1, gltest::Image(1, kSpotTexel));
     RenMaterialColours colours;
     colours.diffuse = {0.9f, 0.7f, 0.5f, 1};
     colours.ambient = {0.6f, 0.8f, 1.0f, 1};
@@ -111,12 +118,15 @@ TEST_F(GLShaderImpsTest, ImplementationsDrawTheirProgramsFormula) {
     const Rgb base = Texel(kDiffuseTexel);
     // rgb = base x (c0 + c1 x diffuse x a) + c2 x specular x a; the anisotropic programs scale the
     // specular term by the anisotropic map; the two-texture blend lights both textures and mixes
-    // them by the vertex alpha.
+    // them by the vertex alpha. Under a spot light the diffuse term is also scaled by the spot
+    // texture's red and the specular term by its colour.
     enum Kind { kBump, kAnisotropic, kBlend };
     const float weight = 128.0f / 255.0f;
     auto formula = [&](const RenLight& light, Kind kind) {
         return [&, kind](const Vec3& p) {
-            Vec3 towards = light.GetType() == RenLight::kPoint ? light.GetPosition() - p : -1.0f * light.GetDirection();
+            const bool spotLight = light.GetType() == RenLight::kSpot;
+            Vec3 towards = light.GetType() == RenLight::kDirectional ? -1.0f * light.GetDirection()
+                                                                     : light.GetPosition() - p;
             float a = 1.0f;
             if (light.GetType() == RenLight::kPoint)
             {
@@ -125,15 +135,18 @@ TEST_F(GLShaderImpsTest, ImplementationsDrawTheirProgramsFormula) {
                 const float start = kind == kBump ? 0.0f : 1.0f;
                 a = std::clamp(1.0f - std::max(Vec3Length(towards) - start, 0.0f) / light.GetRange(), 0.0f, 1.0f);
             }
+            // A spot's fall-off starts at its offset (0) in every form.
+            if (spotLight) a = std::clamp(1.0f - Vec3Length(towards) / light.GetRange(), 0.0f, 1.0f);
+            const Rgb spotColour = spotLight ? Texel(kSpotTexel) : Rgb{1, 1, 1};
             const Vec3 l = Vec3Normalize(InFrame(towards));
             const Vec3 v = Vec3Normalize(InFrame(eye - p));
             const Vec3 h = Vec3Normalize(l + v);
-            const float d = std::max(Vec3Dot(n, l), 0.0f) * a;
+            const float d = std::max(Vec3Dot(n, l), 0.0f) * a * spotColour.r;
             const float s = std::pow(std::max(Vec3Dot(n, h), 0.0f), 16.0f) * a;
-            Rgb spec{s, s, s};
+            Rgb spec{s * spotColour.r, s * spotColour.g, s * spotColour.b};
             if (kind == kAnisotropic) {
                 const Rgb t = Texel(kAnisotropicTexel);
-                spec = {s * t.r, s * t.g, s * t.b};
+                spec = {spec.r * t.r, spec.g * t.g, spec.b * t.b};
             }
             Rgb tex = base;
             if (kind == kBlend) {
@@ -167,6 +180,12 @@ TEST_F(GLShaderImpsTest, ImplementationsDrawTheirProgramsFormula) {
         {"anisotropic SM15, point", std::make_unique<RenShaderImpAnisotropicSM15>(), &silk, &lamp, kAnisotropic},
         {"two-texture blend SM2, directional", std::make_unique<RenShaderImpTexBlend2SM2>(), &path, &sun, kBlend},
         {"two-texture blend SM15, point", std::make_unique<RenShaderImpTexBlend2SM15>(), &path, &lamp, kBlend},
+        {"bump-specular SM2, spot", std::make_unique<RenShaderImpBumpSpecularSM2>(), &rock, &spot, kBump},
+        {"bump-specular SM15, spot", std::make_unique<RenShaderImpBumpSpecularSM15>(), &rock, &spot, kBump},
+        {"overlay SM2, spot", std::make_unique<RenShaderImpOverlaySM2>(), &moss, &spot, kBump},
+        {"anisotropic SM15, spot", std::make_unique<RenShaderImpAnisotropicSM15>(), &silk, &spot, kAnisotropic},
+        {"anisotropic SM2, spot", std::make_unique<RenShaderImpAnisotropicSM2>(), &silk, &spot, kAnisotropic},
+        {"two-texture blend SM2, spot", std::make_unique<RenShaderImpTexBlend2SM2>(), &path, &spot, kBlend},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -182,6 +201,9 @@ TEST_F(GLShaderImpsTest, ImplementationsDrawTheirProgramsFormula) {
             device->SetTexture(1, normal.Get());
         }
         if (c.kind == kAnisotropic) device->SetTexture(3, anisotropic.Get());
+        // The spot texture: stage 3 of the bump-specular and overlay programs, stage 4 of the
+        // anisotropic and two-texture blend ones.
+        if (c.light == &spot) device->SetTexture(c.kind == kBump ? 3 : 4, spotTexture.Get());
         models.colour = c.kind == kBlend ? 0x80FFFFFF : 0xFFFFFFFF;
         RenModelComponentRef item;
         int component = 0;
