@@ -9,8 +9,8 @@
 
 #include <functional>
 #include <memory>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/math/Math.h"
@@ -50,7 +50,9 @@ constexpr uint32_t kBothLit = 0xFFB08888;
 
 // The colour of the floor in the light pass of the current light.
 const RenLight* g_Sun = nullptr;
-uint32_t LightPassColour() { return CurrentLight == g_Sun ? kSunLit : kLight; }
+uint32_t LightPassColour() {
+    return CurrentLight == g_Sun ? kSunLit : kLight;
+}
 
 // Draws each item as a pre-transformed quad of the pass: the floor in the base pass (ambient) and
 // the light pass (the light's colour), the volume's face behind the floor. The pipeline's states
@@ -95,7 +97,8 @@ private:
 // it draws the floor in the light's colour.
 class QuadImp : public RenShaderImp {
 public:
-    QuadImp(Device& device, float width, float height) : m_Device(device), m_Width(width), m_Height(height) {}
+    QuadImp(Device& device, float width, float height)
+        : m_Device(device), m_Width(width), m_Height(height) {}
     void DrawItem(const RenModelComponentRef&, RenSceneInstance*) override {
         m_Device.SetVertexShader(nullptr);
         m_Device.SetPixelShader(nullptr);
@@ -120,7 +123,8 @@ private:
 
 class QuadShader : public RenShader {
 public:
-    explicit QuadShader(RenShaderImp* imp) : RenShader(InternedName("QuadShader"), InternedName("floor"), 1), m_Imp(imp) {}
+    explicit QuadShader(RenShaderImp* imp)
+        : RenShader(InternedName("QuadShader"), InternedName("floor"), 1), m_Imp(imp) {}
     RenShaderImp* GetImp() const override { return m_Imp; }
 
 private:
@@ -149,7 +153,8 @@ protected:
         RenderDevice::SetHooks(hooks);
         RenderDevice::SetTargetManagerHooks([] { RenRTManager::Instance()->CreateTargets(); },
                                             [] {
-                                                if (RenRTManager* m = RenRTManager::Existing()) m->ReleaseAll();
+                                                if (RenRTManager* m = RenRTManager::Existing())
+                                                    m->ReleaseAll();
                                             });
     }
     void AfterDevice() override {
@@ -177,10 +182,10 @@ struct PictureScene {
         : drawer(test, device, static_cast<float>(width), static_cast<float>(height)),
           imp(device, static_cast<float>(width), static_cast<float>(height)),
           shader(&imp),
-          sun(RenLight::kDirectional, Vec3{0, 0, 1}, Vec3{}, 5000.0f, 0.0f, Vec4{0, 0, 0, 1}, Vec4{1, 1, 1, 1},
-              Vec4{1, 1, 1, 1}, false),
-          lamp(RenLight::kPoint, Vec3{0, 0, 1}, Vec3{0, 0, 50}, 30.0f, 0.0f, Vec4{0, 0, 0, 1}, Vec4{1, 1, 1, 1},
-               Vec4{1, 1, 1, 1}, true) {
+          sun(RenLight::kDirectional, Vec3{0, 0, 1}, Vec3{}, 5000.0f, 0.0f, Vec4{0, 0, 0, 1},
+              Vec4{1, 1, 1, 1}, Vec4{1, 1, 1, 1}, false),
+          lamp(RenLight::kPoint, Vec3{0, 0, 1}, Vec3{0, 0, 50}, 30.0f, 0.0f, Vec4{0, 0, 0, 1},
+               Vec4{1, 1, 1, 1}, Vec4{1, 1, 1, 1}, true) {
         view.MakeCurrent();
         RenCamera& camera = view.GetRenCamera();
         camera.SetView(MatrixLookAtLH(Vec3{0, 0, 0}, Vec3{0, 0, 1}, Vec3{0, 1, 0}));
@@ -284,12 +289,12 @@ TEST_F(GlBackBufferPipelineTest, ShadowedPointLightLightsOnlyOutsideItsVolume) {
     scene.AddItem(&floor, 1);
     scene.AddItem(&volume, 2);
     scene.AddItem(&lit, 4);
-    RenLight sun(RenLight::kDirectional, Vec3{0, 0, 1}, Vec3{}, 5000.0f, 0.0f, Vec4{0, 0, 0, 1}, Vec4{1, 1, 1, 1},
-                 Vec4{1, 1, 1, 1}, false);
+    RenLight sun(RenLight::kDirectional, Vec3{0, 0, 1}, Vec3{}, 5000.0f, 0.0f, Vec4{0, 0, 0, 1},
+                 Vec4{1, 1, 1, 1}, Vec4{1, 1, 1, 1}, false);
     RenAtmosphere::Instance().m_MainLight = &sun;
     g_Sun = &sun;
-    RenLight lamp(RenLight::kPoint, Vec3{0, 0, 1}, Vec3{0, 0, 50}, 30.0f, 0.0f, Vec4{0, 0, 0, 1}, Vec4{1, 1, 1, 1},
-                  Vec4{1, 1, 1, 1}, true);
+    RenLight lamp(RenLight::kPoint, Vec3{0, 0, 1}, Vec3{0, 0, 50}, 30.0f, 0.0f, Vec4{0, 0, 0, 1},
+                  Vec4{1, 1, 1, 1}, Vec4{1, 1, 1, 1}, true);
     lamp.SetDetailLevel(3);
     lamp.AddToScene(&scene);
 
@@ -306,9 +311,11 @@ TEST_F(GlBackBufferPipelineTest, ShadowedPointLightLightsOnlyOutsideItsVolume) {
     RenPipelineSM2 sm2;
     for (bool sunInScene : {false, true}) {
         if (sunInScene) sun.AddToScene(&scene);
-        for (RenPipeline* pipeline : {static_cast<RenPipeline*>(&sm1), static_cast<RenPipeline*>(&sm15),
-                                      static_cast<RenPipeline*>(&sm2)}) {
-            const std::string name = pipeline->GetName() + (sunInScene ? " main and point light" : " point light");
+        for (RenPipeline* pipeline :
+             {static_cast<RenPipeline*>(&sm1), static_cast<RenPipeline*>(&sm15),
+              static_cast<RenPipeline*>(&sm2)}) {
+            const std::string name =
+                pipeline->GetName() + (sunInScene ? " main and point light" : " point light");
             SCOPED_TRACE(name);
             ASSERT_TRUE(pipeline->IsSupported());
             pipeline->Activate();
