@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/Builder.h"
+#include "core/PQVariableStringTableEntry.h"
 #include "platform/math/Math.h"
 #include "world/Collider.h"
 #include "world/CollisionQuery.h"
@@ -32,6 +33,46 @@ bool Normalised(const Vec3& v, Vec3& out) {
 }
 
 }  // namespace
+
+const ResourcePtr<ResourceStringTable>& AIEntity::GetCharacterNames() const {
+    static const ResourcePtr<ResourceStringTable> none;
+    return none;
+}
+
+void AIEntity::PickCharacterName(const ResourcePtr<ResourceStringTable>&) {}
+
+std::wstring AIEntity::GetCharacterNameText() const {
+    const ResourcePtr<ResourceStringTable>& name = GetCharacterNames();
+    return name.Get() ? std::wstring(name.GetText()) : std::wstring();
+}
+
+namespace {
+const char* const kName = "Name";
+
+std::string EntryText(const ResourcePtr<ResourceStringTable>& name) {
+    const std::string table = name.Get() ? name->GetName() : name.ToString();
+    return table + ":" + name.GetKey().GetText();
+}
+}  // namespace
+
+void AIEntity::DeclareCharacterName(PQVariableSet* set, const ResourcePtr<ResourceStringTable>& name) {
+    auto* entry = new PQVariableStringTableEntry(kName);
+    set->Add(entry);
+    entry->FromString(EntryText(name), true);
+}
+
+void AIEntity::ReadCharacterName(PQVariableSet* set, ResourcePtr<ResourceStringTable>& name) {
+    auto* entry = set ? set->FindAs<PQVariableStringTableEntry>(kName) : nullptr;
+    if (!entry) return;
+    const std::string key = entry->ResolveKey();
+    if (auto* table = dynamic_cast<ResourceStringTable*>(entry->GetTableObject())) name.Set(table);
+    if (!key.empty()) name.SetKey(InternedName(key));
+}
+
+void AIEntity::WriteCharacterName(PQVariableSet* set, const ResourcePtr<ResourceStringTable>& name) {
+    if (auto* entry = set ? set->FindAs<PQVariableStringTableEntry>(kName) : nullptr)
+        entry->FromString(EntryText(name), true);
+}
 
 AIEntity::~AIEntity() {
     AIEntity::OnLeaveContext();

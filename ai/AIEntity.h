@@ -10,6 +10,7 @@
 
 #include "ai/AIStates.h"
 #include "core/Watcher.h"
+#include "resources/ResourceStringTable.h"
 #include "models/ModelDetailDynamic.h"
 #include "world/WorldObjectContext.h"
 
@@ -34,6 +35,13 @@ public:
     void SetDummy(bool dummy) { m_Dummy = dummy; }
     bool IsDummyEntity() const override { return m_Dummy; }
 
+    // ---- Character name: the string-table entry whose text captions show as the speaker's
+    // name. Kinds without one answer a shared empty reference and ignore a new one.
+    virtual const ResourcePtr<ResourceStringTable>& GetCharacterNames() const;
+    virtual void PickCharacterName(const ResourcePtr<ResourceStringTable>& entry);
+    // The name's text; empty without a table.
+    std::wstring GetCharacterNameText() const;
+
     // ---- Ground fitting: terrain-only probes; false (and `out` undefined) when the ground
     // cannot be found or gives no plane.
     // A matrix on the ground points under the four corners (+-halfWidth along the right axis,
@@ -44,6 +52,15 @@ public:
     bool ComputeGroundMatrixByRay(Matrix44& out, const Matrix44* matrix, float distance);
     // Places the entity on the ground under it; the matrix stays as it was on failure.
     bool SnapToGround();
+
+protected:
+    // "Name", a string-table entry, for the kinds that carry a character name: declared with
+    // the field's default ("Table:Key"), read into the field (a key read without its table keeps
+    // the field's table), written from it.
+    static constexpr const char* kCharacterNameTable = "CharacterNames_StringTable";
+    static void DeclareCharacterName(PQVariableSet* set, const ResourcePtr<ResourceStringTable>& name);
+    static void ReadCharacterName(PQVariableSet* set, ResourcePtr<ResourceStringTable>& name);
+    static void WriteCharacterName(PQVariableSet* set, const ResourcePtr<ResourceStringTable>& name);
 
 private:
     // Terrain probe from a to b; the hit point and normal.

@@ -14,6 +14,7 @@
 #include "app/window/Window.h"
 #include "ai/AIAnimation.h"
 #include "ai/AIEntity.h"
+#include "ai/AIEntityNonPhysicalPresence.h"
 #include "ai/AIManager.h"
 #include "ai/AIStates.h"
 #include "ai/AIPickupItem.h"
@@ -399,12 +400,14 @@ AudioHost MakeAudioHost(AppGame& app) {
         const auto* entity = dynamic_cast<AIEntity*>(speaker);
         return entity && entity->GetMode() >= AIMODE_DEAD;
     };
-    // A voice without a body is an entity of the non-physical kind, known by its class key.
     host.speakerBodiless = [](Abstract* speaker) {
-        return speaker && speaker->GetClassKey().GetText() == "class_AIEntityNonPhysicalPresence";
+        return dynamic_cast<AIEntityNonPhysicalPresence*>(speaker) != nullptr;
     };
-    // Entities carry no character name yet: captions start with the line itself.
-    host.speakerName = [](Abstract*) { return std::wstring(); };
+    // The text of the speaker's character-name entry; none for kinds without one.
+    host.speakerName = [](Abstract* speaker) {
+        const auto* entity = dynamic_cast<AIEntity*>(speaker);
+        return entity ? entity->GetCharacterNameText() : std::wstring();
+    };
     host.addSubtitle = [](const std::wstring& text, uint32_t colour, float seconds) {
         HUDManager::Instance().AddSubtitle(TextLine(text, float(colour >> 16 & 0xFF), float(colour >> 8 & 0xFF),
                                                     float(colour & 0xFF), float(colour >> 24), seconds));

@@ -32,26 +32,35 @@ bool Sounding(AudioPlayable* playable) {
     return playable && playable->IsPlaying();
 }
 
-void SetScriptState(Abstract* script, int32_t state) {
-    if (auto* live = dynamic_cast<SpeechScript*>(Live(script))) live->SetSpeechScriptState(state);
+void SetScriptState(SpeechScript* script, int32_t state) {
+    if (script) script->SetSpeechScriptState(state);
 }
 
 }  // namespace
 
 void SpeechQueue::SetSpeaker(Abstract* speaker) {
-    if (speaker) m_Speaker = speaker;
+    if (speaker) m_Speaker.Reset(speaker);
 }
 
 Abstract* SpeechQueue::GetSpeaker() const {
-    return Live(m_Speaker);
+    return m_Speaker.Get();
 }
 
 Abstract* SpeechQueue::GetCurrentLine() const {
-    return Live(m_CurrentLine);
+    // The kept pointer is the Abstract the line was queued as, alive whenever its line is.
+    return m_Current.Get() ? static_cast<Abstract*>(const_cast<void*>(m_Current.GetRaw())) : nullptr;
 }
 
 SpeechLine* SpeechQueue::Current() const {
-    return LineOf(m_CurrentLine);
+    return m_Current.Get();
+}
+
+SpeechScript* SpeechQueue::ScriptOf(SpeechLine* line) {
+    return m_ScriptMemo.Find(line->GetLineScript());
+}
+
+SpeechLine* SpeechQueue::PreviousOf(SpeechLine* line) {
+    return m_PreviousMemo.Find(line->GetPreviousSpeechLine());
 }
 
 bool SpeechQueue::SpeakerIsDead() const {
@@ -70,7 +79,7 @@ void SpeechQueue::Add(Abstract* line) {
     if (AudioSpeakerBodiless(speech->GetLineSpeaker())) m_Bodiless = true;
     auto place = std::find_if(m_Entries.begin(), m_Entries.end(),
                               [priority](const Entry& entry) { return entry.priority < priority; });
-    m_Entries.insert(place, Entry{line, priority});
+    m_Entries.insert(place, Entry{line, priority, LivePointer<SpeechLine>(line)});
 }
 
 void SpeechQueue::StopCurrent() {
@@ -84,27 +93,26 @@ void SpeechQueue::StopCurrent() {
 void SpeechQueue::Silence() {
     StopCurrent();
     m_Entries.clear();
-    m_CurrentLine = nullptr;
+    m_Current.Reset(nullptr);
     m_Finished = true;
 }
 
 SpeechLine* SpeechQueue::TakeFirst() {
     // Lines that went while they waited are passed over.
     while (!m_Entries.empty()) {
-        const Entry first = m_Entries.front();
-        m_Entries.erase(m_Entries.begin());
-        if (SpeechLine* line = LineOf(first.line)) {
-            m_CurrentLine = first.line;
-            return line;
-        }
+        m_Current = m_Entries.front().speech;
+        m_Entries.pop_front();
+        if (SpeechLine* line = m_Current.Get()) return line;
     }
-    m_CurrentLine = nullptr;
+    m_Current.Reset(nullptr);
     return nullptr;
 }
 
 void SpeechQueue::SendBack(SpeechLine* line) {
-    if (line) m_Entries.insert(m_Entries.begin(), Entry{m_CurrentLine, line->GetLinePriority()});
-    m_CurrentLine = nullptr;
+    if (line)
+        m_Entries.push_front(Entry{static_cast<Abstract*>(const_cast<void*>(m_Current.GetRaw())),
+                                   line->GetLinePriority(), m_Current});
+    m_Current.Reset(nullptr);
 }
 
 void SpeechQueue::Update() {
@@ -114,22 +122,22 @@ void SpeechQueue::Update() {
         return;
     }
     SpeechLine* current = Current();
-    if (!current) m_CurrentLine = nullptr;  // a line that went counts as said
+    if (!current) m_Current.Reset(nullptr);  // a line that went counts as said
     // 2. Nothing to say: a pending resume finishes its script and makes its lines ready again.
     if (m_Entries.empty() && !current) {
         if (m_ResumePending) {
             m_ResumePending = false;
-            SetScriptState(m_ResumeScript, 1);
-            auto* script = dynamic_cast<SpeechScript*>(Live(m_ResumeScript));
+            SetScriptState(m_ResumeScript.Get(), 1);
+            SpeechScript* script = m_ResumeScript.Get();  // finishing may have ended it
             // The links come from data: the walk back stops after the script's lines.
             size_t steps = script ? script->GetSpeechLineCount() : 0;
             steps = std::max<size_t>(steps, 1);
-            for (SpeechLine* line = LineOf(m_ResumingLine); line && steps > 0; --steps) {
+            for (SpeechLine* line = m_ResumingLine.Get(); line && steps > 0; --steps) {
                 line->SetLineState(0);
                 line = LineOf(line->GetPreviousSpeechLine());
             }
-            m_ResumeScript = nullptr;
-            m_ResumingLine = nullptr;
+            m_ResumeScript.Reset(nullptr);
+            m_ResumingLine.Reset(nullptr);
         }
         m_Finished = true;
         return;
@@ -140,14 +148,14 @@ void SpeechQueue::Update() {
         return;
     }
     // 4. A waiting line of higher priority interrupts.
-    SpeechLine* first = m_Entries.empty() ? nullptr : LineOf(m_Entries.front().line);
+    SpeechLine* first = m_Entries.empty() ? nullptr : m_Entries.front().speech.Get();
     if (first && first->GetLinePriority() > current->GetLinePriority()) {
         StopCurrent();
         SpeechLine* taken = TakeFirst();
         if (!taken) return;
         if (taken->IsScriptLine()) {
             StartLine(taken);
-            if (!m_CurrentLine) return;
+            if (!m_Current.GetRaw()) return;
         } else {
             SayLine(taken);
         }
@@ -156,7 +164,7 @@ void SpeechQueue::Update() {
         } else {
             m_Entries.erase(std::remove_if(m_Entries.begin(), m_Entries.end(),
                                            [](const Entry& entry) {
-                                               SpeechLine* line = LineOf(entry.line);
+                                               SpeechLine* line = entry.speech.Get();
                                                return !line || !line->IsScriptLine();
                                            }),
                             m_Entries.end());
@@ -166,7 +174,7 @@ void SpeechQueue::Update() {
     // 5. A line whose sound ended (or never played) is done.
     if (!Sounding(current->GetLinePlayable())) {
         if (m_Entries.empty()) {
-            m_CurrentLine = nullptr;
+            m_Current.Reset(nullptr);
             m_Finished = true;
         } else if (SpeechLine* taken = TakeFirst()) {
             StartLine(taken);
@@ -178,10 +186,10 @@ void SpeechQueue::Update() {
 void SpeechQueue::StartLine(SpeechLine* line) {
     if (line->IsLineInterrupting()) {
         SayLine(line);
-        SetScriptState(line->GetLineScript(), 0);
+        SetScriptState(ScriptOf(line), 0);
         return;
     }
-    SpeechLine* previous = LineOf(line->GetPreviousSpeechLine());
+    SpeechLine* previous = PreviousOf(line);
     // A line without a script but with a previous line is said as a plain line.
     if (!previous || !line->GetLineScript()) {
         SayLine(line);
@@ -189,7 +197,7 @@ void SpeechQueue::StartLine(SpeechLine* line) {
     }
     switch (previous->GetLineState()) {
     case 2: {
-        SetScriptState(line->GetLineScript(), 0);
+        SetScriptState(ScriptOf(line), 0);
         if (line->GetLineDelay() != 0.0f) {
             if (line->GetLineDueTime() == 0.0f)
                 line->SetLineDueTime(static_cast<float>(GameNow() + line->GetLineDelay()));
@@ -200,8 +208,8 @@ void SpeechQueue::StartLine(SpeechLine* line) {
             }
         }
         if (line->IsLineResuming()) {
-            m_ResumeScript = line->GetLineScript();
-            m_ResumingLine = m_CurrentLine;
+            m_ResumeScript.Reset(line->GetLineScript());
+            m_ResumingLine = m_Current;
             m_ResumePending = true;
         }
         SayLine(line);

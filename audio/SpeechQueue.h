@@ -4,22 +4,26 @@
 // important one. SpeechQueueManager keeps one queue per speaker and updates them every frame.
 //
 // Lines, their scripts and the speaker are objects of the level that die with it: the queue
-// keeps plain pointers and finds each alive (FindLive) before every use. A line that went while
-// it was being said counts as said.
+// keeps them as LivePointers, found alive (and of their kind) before every use, checked afresh
+// only after something has died. A line that went while it was being said counts as said.
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <deque>
+
+#include "core/LivePointer.h"
 
 class Abstract;
 class AudioPlayable;
 class SpeechLine;
+class SpeechScript;
 
 class SpeechQueue {
 public:
     struct Entry {
         Abstract* line = nullptr;  // a SpeechLine; not owned, checked live before use
         int priority = 0;
+        LivePointer<SpeechLine> speech;  // the line's live form
     };
 
     // Null is ignored.
@@ -30,7 +34,7 @@ public:
     // lines already, a line outside a chat script is dropped while a line is being said or
     // when its priority is low; otherwise it goes before the first line of lower priority.
     void Add(Abstract* line);
-    const std::vector<Entry>& GetEntries() const { return m_Entries; }
+    const std::deque<Entry>& GetEntries() const { return m_Entries; }
     // The line being said or waited on; none when there is none (or it went).
     Abstract* GetCurrentLine() const;
     // Nothing is left to say; a new queue is not finished until its first update.
@@ -70,12 +74,18 @@ private:
     void StopCurrent();
     SpeechLine* Current() const;
     bool SpeakerIsDead() const;
+    // The live forms of the script and the previous line a line names (memos: a waiting line
+    // asks for the same ones frame after frame).
+    SpeechScript* ScriptOf(SpeechLine* line);
+    SpeechLine* PreviousOf(SpeechLine* line);
 
-    std::vector<Entry> m_Entries;
-    Abstract* m_Speaker = nullptr;      // checked live before use
-    Abstract* m_CurrentLine = nullptr;  // checked live before use
-    Abstract* m_ResumeScript = nullptr;  // checked live before use
-    Abstract* m_ResumingLine = nullptr;  // checked live before use
+    std::deque<Entry> m_Entries;  // a waiting line leaves the front and comes back every frame
+    LivePointer<Abstract> m_Speaker;
+    LivePointer<SpeechLine> m_Current;  // the line being said or waited on
+    LivePointer<SpeechScript> m_ResumeScript;
+    LivePointer<SpeechLine> m_ResumingLine;
+    LivePointer<SpeechScript> m_ScriptMemo;
+    LivePointer<SpeechLine> m_PreviousMemo;
     bool m_Speaking = false;
     bool m_Finished = false;
     bool m_ResumePending = false;

@@ -43,7 +43,7 @@ void ObjectRegistry::Unregister(Abstract* object) {
         for (PQVariableAbstractRef* reference : references) reference->OnTargetDeleted();
     }
     m_Live.Erase(object);
-    ++m_Deaths;
+    ++s_Deaths;
 }
 
 Abstract* ObjectRegistry::FindLive(const void* pointer) const {

@@ -84,7 +84,9 @@ public:
     size_t GetLiveCount() const { return m_Live.Size(); }
     // How many objects have died so far: while it stays the same, a pointer FindLive accepted
     // still denotes the same living object.
-    uint64_t GetDeathCount() const { return m_Deaths; }
+    uint64_t GetDeathCount() const { return s_Deaths; }
+    // The same count without reaching the registry: the registry is one for the program.
+    static uint64_t DeathCount() { return s_Deaths; }
     // Every living object, in address order, for checks that look over the whole program.
     std::vector<Abstract*> GetLiveObjects() const { return m_Live.Sorted(); }
     size_t GetPendingCount(const std::string& name) const { return m_Pending.count(name); }
@@ -102,7 +104,7 @@ private:
     // Every living object, flagged when untracked: FindLive is asked for every kept pointer
     // before use, so it is one hashed probe that never touches the object itself.
     PointerSet<Abstract> m_Live;
-    uint64_t m_Deaths = 0;
+    inline static uint64_t s_Deaths = 0;
     PendingMap m_Pending;
     int m_Phase = PHASE_BUILDING;
 };

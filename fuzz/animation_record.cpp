@@ -3,7 +3,12 @@
 // file read onto a small rig and extracted as a keyed clip. A record is accepted exactly when an
 // independent walk of its counts and names finds it whole; a refused record leaves the object
 // and the cursor as they were; an accepted one writes back to as many bytes as it took and reads
-// back to the same record.
+// back to the same record. Accepted clips are then sampled at awkward ticks with awkward hints
+// and accumulated into a small skeleton; accepted skeletons are updated into a short matrix
+// array (entries beyond it must be left alone), pruned and written again. With bit 4 of the
+// first byte the skeleton reader is swapped for a frame hierarchy shaped by the bytes (possibly
+// far deeper or wider than a skeleton may be), built, updated, pruned, written and read back.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -17,6 +22,7 @@
 #include "models/animation/SkeletalAnimation.h"
 #include "models/animation/Skeleton.h"
 #include "models/import/XFileAnimation.h"
+#include "platform/math/Math.h"
 
 namespace {
 
@@ -75,8 +81,8 @@ Bytes Written(Serializable& object) {
 
 // Reads `fresh` from the bytes; checks acceptance against the walk, the untouched object and
 // cursor on refusal, and the round trip on acceptance.
-template <typename T, typename Make>
-void CheckRecord(const uint8_t* data, size_t size, bool walked, size_t walkedSize, Make make) {
+template <typename T, typename Make, typename Then>
+void CheckRecord(const uint8_t* data, size_t size, bool walked, size_t walkedSize, Make make, Then then) {
     std::unique_ptr<T> target = make();
     const Bytes before = Written(*target);
     FileReader reader = FileReader::FromBytes(Bytes(data, data + size));
@@ -94,6 +100,107 @@ void CheckRecord(const uint8_t* data, size_t size, bool walked, size_t walkedSiz
     FileReader second = FileReader::FromBytes(again);
     FUZZ_CHECK(copy->Read(second) && second.AtEnd());
     FUZZ_CHECK(Written(*copy) == again);
+    then(*target);
+}
+
+// Samples every track of a clip at the ticks that lie on its edges and at ticks from the bytes,
+// with hints inside and outside the lists: no read leaves a list, the lower rotation key is one
+// that has a following key. Then drives a small skeleton's bones from the tracks in turn and
+// composes it.
+void CheckSampling(SkeletalAnimation& clip, const uint8_t* data, size_t size) {
+    static Skeleton* bones = [] {
+        auto* root = new Bone("Root", Matrix44{}, 1);
+        root->AddChild(new Bone("Left", Matrix44{}, 2));
+        root->AddChild(new Bone("Right", Matrix44{}, 9));  // beyond the matrices below
+        return new Skeleton(root);
+    }();
+    const std::vector<Bone*> all = bones->GetBones();
+    std::vector<uint32_t> ticks = {0, 1, clip.GetLengthTicks(), clip.GetLengthTicks() + 1u, UINT32_MAX};
+    for (size_t i = 0; i + 4 <= size && ticks.size() < 16; i += 4) {
+        uint32_t t = 0;
+        std::memcpy(&t, data + i, 4);
+        ticks.push_back(t);
+    }
+    for (uint32_t k = 0; k < clip.GetTrackCount(); ++k) {
+        AnimationTrack& track = *clip.GetTrack(k);
+        const int32_t n = int32_t(track.GetRotateKeys().size());
+        for (uint32_t tick : ticks) {
+            Vec3 v;
+            FUZZ_CHECK(track.SampleScale(v, tick) == !track.GetScaleKeys().empty());
+            FUZZ_CHECK(track.SamplePosition(v, tick) == !track.GetPositionKeys().empty());
+            for (int32_t hint : {-1, 0, n - 2, n - 1, n, 1 << 30}) {
+                Quat q;
+                const int32_t lower = track.SampleRotation(q, tick, hint);
+                if (n == 0) FUZZ_CHECK(lower == -1);
+                else if (n == 1) FUZZ_CHECK(lower == 0);
+                else FUZZ_CHECK(lower >= 0 && lower <= n - 2);
+            }
+        }
+        track.SetBone(all[k % all.size()]);
+        track.Accumulate(ticks[k % ticks.size()], 0.5f, k == 0, k % 3 == 0 ? -1 : int32_t(k));
+    }
+    std::vector<Matrix44> matrices(3);
+    bones->Update(nullptr, matrices);
+    for (Bone* bone : all) FUZZ_CHECK(!bone->m_HasPose);
+}
+
+// A frame hierarchy from the bytes. Each byte is a step, repeated up to 281 times (its top three
+// bits), so that a short input reaches far past the depth limit: add a child and go down to it,
+// add a sibling and move to it, climb to the parent, or add a child and stay. Its low two bits
+// give the new frame's matrix entry.
+struct ShapedFrame {
+    std::string m_Name;
+    Matrix44 m_Transform;
+    uint32_t m_BoneIndex = 0;
+    ShapedFrame* m_pFirstChild = nullptr;
+    ShapedFrame* m_pSibling = nullptr;
+    ShapedFrame* parent = nullptr;
+    ShapedFrame* last = nullptr;  // the last child, for appending
+};
+
+void CheckShapedTree(const uint8_t* data, size_t size) {
+    std::vector<std::unique_ptr<ShapedFrame>> frames;
+    frames.push_back(std::make_unique<ShapedFrame>());
+    ShapedFrame* top = frames[0].get();
+    ShapedFrame* current = top;
+    auto add = [&](ShapedFrame* parent, uint8_t op) {
+        frames.push_back(std::make_unique<ShapedFrame>());
+        ShapedFrame* frame = frames.back().get();
+        frame->m_Name = "F" + std::to_string(frames.size() % 97);
+        frame->m_BoneIndex = op & 3;
+        frame->m_Transform = MatrixTranslation(0.0f, 1.0f, 0.0f);
+        frame->parent = parent;
+        (parent->last ? parent->last->m_pSibling : parent->m_pFirstChild) = frame;
+        parent->last = frame;
+        return frame;
+    };
+    for (size_t i = 0; i < size && frames.size() < 5000; ++i) {
+        const uint8_t op = data[i];
+        const uint32_t repeat = 1u + (op >> 5) * 40u;
+        for (uint32_t r = 0; r < repeat; ++r) {
+            switch (op & 0x18) {
+            case 0x00: current = add(current, op); break;
+            case 0x08: current = add(current->parent ? current->parent : current, op); break;
+            case 0x10:
+                if (current->parent) current = current->parent;
+                break;
+            default: add(current, op); break;
+            }
+        }
+    }
+    std::unique_ptr<Skeleton> skeleton = Skeleton::FromFrames(*top);
+    const size_t built = skeleton->GetBones().size();
+    FUZZ_CHECK(built >= 1);
+    std::vector<Matrix44> matrices(3);
+    skeleton->Update(nullptr, matrices);
+    skeleton->FindBoneByName("none");
+    skeleton->Prune();
+    FUZZ_CHECK(skeleton->GetBones().size() <= built);
+    const Bytes bytes = Written(*skeleton);
+    Skeleton back;
+    FileReader reader = FileReader::FromBytes(bytes);
+    FUZZ_CHECK(back.Read(reader) && reader.AtEnd());
+    FUZZ_CHECK(Written(back) == bytes);
 }
 
 const char* const kRig = R"(xof 0303txt 0032
@@ -161,13 +268,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             auto clip = std::make_unique<SkeletalAnimation>(12);
             clip->AddTrack(new AnimationTrack("Kept", Hash("Kept")));
             return clip;
-        });
+        }, [&](SkeletalAnimation& clip) { CheckSampling(clip, data, size); });
         break;
     }
     case 1: {
+        if (flags & 16) {
+            CheckShapedTree(data, size);
+            break;
+        }
         const bool whole = walk.Bone() && walk.Children(1);
         CheckRecord<Skeleton>(data, size, whole, walk.at,
-                              [] { return std::make_unique<Skeleton>(new Bone("Kept", Matrix44{}, 3)); });
+                              [] { return std::make_unique<Skeleton>(new Bone("Kept", Matrix44{}, 3)); },
+                              [](Skeleton& skeleton) {
+                                  // Entries from the data may lie anywhere: only 1 and 2 exist.
+                                  std::vector<Matrix44> matrices(3);
+                                  skeleton.Update(nullptr, matrices);
+                                  const size_t before = skeleton.GetBones().size();
+                                  skeleton.Prune();
+                                  FUZZ_CHECK(skeleton.GetBones().size() <= before);
+                                  const Bytes pruned = Written(skeleton);
+                                  Skeleton back;
+                                  FileReader reader = FileReader::FromBytes(pruned);
+                                  FUZZ_CHECK(back.Read(reader) && reader.AtEnd());
+                              });
         break;
     }
     case 2: {
@@ -179,7 +302,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             clip->SetMatrixCount(1);
             clip->AddFrame();
             return clip;
-        });
+        }, [](Animation&) {});
         break;
     }
     default: CheckAnimationFile(flags, data, size); break;

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/SpeechQueueManager.h"
 #include "core/DirectoryNode.h"
 #include "core/ObjectRegistry.h"
 #include "core/StringUtil.h"
@@ -41,6 +42,7 @@
 #include "game/LevelLoader.h"
 #include "game/LevelStats.h"
 #include "game/ScoreValues.h"
+#include "game/objects/GameTime.h"
 #include "game/objects/PackageManager.h"
 #include "models/CompiledTerrain.h"
 #include "packages/FileSystem.h"
@@ -498,6 +500,28 @@ void CheckChatScripts(GameSession& session) {
         for (size_t i = 0; i < lines.size(); ++i) {
             FUZZ_CHECK(lines[i]->GetOrder() == float(i + 1));
             FUZZ_CHECK(lines[i]->IsLast() == (i + 1 == lines.size()));
+        }
+    }
+    // The speakers' queues pace the started scripts for four seconds of fixed steps: delays,
+    // priorities and interruptions from the level's data, every line still alive after.
+    GameTime pacing(true);
+    pacing.SetPaused(false);
+    GameTime* sessionClock = GameTime::GetSessionClock();
+    GameTime::SetSessionClock(&pacing);
+    for (int frame = 0; frame < 120; ++frame) {
+        pacing.Advance();
+        SpeechQueueManager::Instance().UpdateAll();
+    }
+    GameTime::SetSessionClock(sessionClock);
+    for (GameObject* object : objects) {
+        auto* script = registry.FindLiveAs<ChatScript>(object);
+        if (!script) continue;
+        FUZZ_CHECK(script->GetState() == ChatScript::STATE_NOT_FINISHED ||
+                   script->GetState() == ChatScript::STATE_FINISHED);
+        for (ChatLine* line : script->GetLines()) {
+            FUZZ_CHECK(registry.FindLive(line) == line);
+            FUZZ_CHECK(line->GetStatus() >= ChatLine::STATUS_NOT_PLAYED &&
+                       line->GetStatus() <= ChatLine::STATUS_FINISHED);
         }
     }
 }

@@ -187,9 +187,9 @@ AIEntity* ChatLine::GetPreviousSpeaker() const {
 }
 
 ChatLine* ChatLine::GetPreviousLine() const {
-    return Live(m_PreviousLine);
+    return m_PreviousLine.Get();
 }
 
 ChatScript* ChatLine::GetScript() const {
-    return Live(m_Script);
+    return m_Script.Get();
 }

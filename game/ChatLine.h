@@ -10,6 +10,7 @@
 
 #include "audio/ResourceSound.h"
 #include "audio/SpeechLine.h"
+#include "core/LivePointer.h"
 #include "core/PQEnumTable.h"
 #include "core/Watcher.h"
 #include "game/objects/GameObject.h"
@@ -91,9 +92,9 @@ public:
     AIEntity* GetPreviousSpeaker() const;
     void SetPreviousSpeaker(AIEntity* speaker) { m_PreviousSpeaker = speaker; }
     ChatLine* GetPreviousLine() const;
-    void SetPreviousLine(ChatLine* line) { m_PreviousLine = line; }
+    void SetPreviousLine(ChatLine* line) { m_PreviousLine.Reset(line); }
     ChatScript* GetScript() const;
-    void SetScript(ChatScript* script) { m_Script = script; }
+    void SetScript(ChatScript* script) { m_Script.Reset(script); }
     int32_t GetStatus() const { return m_Status; }
     void SetStatus(int32_t status) { m_Status = status; }
     float GetStartTime() const { return m_StartTime; }
@@ -116,9 +117,9 @@ private:
     bool m_First = false;
     bool m_Last = false;
     bool m_Interrupting = false;
-    ChatLine* m_PreviousLine = nullptr;  // checked live before use
+    LivePointer<ChatLine> m_PreviousLine;
     int32_t m_Status = STATUS_NOT_PLAYED;
-    ChatScript* m_Script = nullptr;  // checked live before use
+    LivePointer<ChatScript> m_Script;
     float m_Delay = 0.0f;
     float m_StartTime = 0.0f;
     std::string m_SpeakerText;  // "AIEntity" as the level gave it

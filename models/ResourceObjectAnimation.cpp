@@ -274,11 +274,23 @@ bool ResourceObjectAnimation::LoadFromSource() {
     ReportLoadingProgress("Animation Load: " + GetName(), 1, 0);
     ++m_SourceLoads;
     source->SetNameFilter(m_BoneNameExtension.c_str());
-    if (source->ReadAnimationFile(m_FilePath, m_Method == METHOD_SKELETAL)) {
+    if (!source->ReadAnimationFile(m_FilePath, m_Method == METHOD_SKELETAL)) {
+        std::cerr << "Animation \"" << GetName() << "\" not loaded: " << source->GetError() << "\n";
+    } else {
         m_Playback->SetKind(m_Method);
         m_Playback->SetFrameRate(m_SampleRate);
         m_Playback->SetLength(m_Length);
-        if (Skeleton* skeleton = GetModelSkeleton()) {
+        if (m_Method == METHOD_FRAMES) {
+            // The model's bone slots posed at the sample rate; no skeleton is needed.
+            if (source->ExtractAnimation(m_Playback.get(), nullptr, m_ScaleTolerance, m_RotateTolerance,
+                                         m_PositionTolerance)) {
+                m_nMemorySize = int32_t(m_Playback->GetMemoryUsage());
+                m_bLoaded = true;
+                if (!SaveCompiled()) std::cerr << "Animation \"" << GetName() << "\" not compiled\n";
+            } else {
+                std::cerr << "Animation \"" << GetName() << "\" not loaded: " << source->GetError() << "\n";
+            }
+        } else if (Skeleton* skeleton = GetModelSkeleton()) {
             source->ExtractAnimation(m_Playback.get(), skeleton, m_ScaleTolerance, m_RotateTolerance,
                                      m_PositionTolerance);
             if (SkeletalAnimation* clip = m_Playback->GetSkeletal()) {
@@ -317,6 +329,7 @@ bool ResourceObjectAnimation::Read(FileReader& reader) {
             m_Playback->ClearFrames();
             return false;
         }
+        m_Playback->SetKind(METHOD_FRAMES);
         return true;
     }
     SkeletalAnimation* clip = m_Playback->CreateSkeletal(0);

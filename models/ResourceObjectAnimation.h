@@ -98,6 +98,10 @@ public:
     float GetSoundProbability() const { return m_SoundProbability; }
     int32_t GetSoundBone() const { return m_SoundBone; }
     int32_t GetMethod() const { return m_Method; }
+    // No property chooses them: a clip of stored frames (METHOD_FRAMES) is made by code, which
+    // sets the method and the frame rate before the clip loads.
+    void SetMethod(int32_t method) { m_Method = method; }
+    void SetSampleRate(float rate) { m_SampleRate = rate; }
     const std::string& GetBoneNameExtension() const { return m_BoneNameExtension; }
     float GetScaleTolerance() const { return m_ScaleTolerance; }
     float GetRotateTolerance() const { return m_RotateTolerance; }

@@ -45,8 +45,10 @@ const xfile::DataObject* FirstChild(const xfile::DataObject& object, const xfile
     return nullptr;
 }
 
-// The axis normaliser of a matrix: the diagonal that takes the scale out of its upper 3x3 part
-// (and the mirror out of its third axis). A zero-length axis keeps scale 1.
+}  // namespace
+
+namespace xfilemodel {
+
 Matrix44 AxisNormaliser(const Matrix44& m) {
     const Vec3 c0{m.m[0][0], m.m[1][0], m.m[2][0]};
     const Vec3 c1{m.m[0][1], m.m[1][1], m.m[2][1]};
@@ -63,16 +65,23 @@ Matrix44 AxisNormaliser(const Matrix44& m) {
     return n;
 }
 
-Matrix44 InverseOrIdentity(const Matrix44& m) {
-    Matrix44 out;
-    if (!MatrixInverse(out, nullptr, m)) return MatrixIdentity();
-    return out;
-}
-
 // offset x combined of a bone; a bone that names no frame keeps its offset alone.
 Matrix44 BoneMatrix(const XFileMeshContainer& c, uint32_t bone) {
     const Matrix44& offset = c.m_BoneOffsets[bone];
     return c.m_ppBoneMatrices[bone] ? MatrixMultiply(offset, *c.m_ppBoneMatrices[bone]) : offset;
+}
+
+}  // namespace xfilemodel
+
+namespace {
+
+using xfilemodel::AxisNormaliser;
+using xfilemodel::BoneMatrix;
+
+Matrix44 InverseOrIdentity(const Matrix44& m) {
+    Matrix44 out;
+    if (!MatrixInverse(out, nullptr, m)) return MatrixIdentity();
+    return out;
 }
 
 bool SameLayout(const mesh::Mesh& a, const mesh::Mesh& b) {

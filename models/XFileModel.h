@@ -159,6 +159,8 @@ public:
     // Frames one file may make (references can repeat a subtree).
     static constexpr uint32_t kMaxFrames = 1u << 16;
     static constexpr float kTicksPerSecond = 4800.0f;
+    // The most frames a stored-frame clip is sampled into.
+    static constexpr uint32_t kMaxSamples = 100000;
 
     // ---- Animations read from animation files onto the imported frames (XFileModelAnimation.cpp)
     // The lower-cased filter that animated frame names carry after the model's frame names; null
@@ -172,14 +174,23 @@ public:
     bool ReadAnimationFile(const std::string& path, bool decompose);
     // The same from the file's bytes.
     bool ReadAnimationData(const uint8_t* data, size_t size, bool decompose, const std::string& name = "");
-    // Rebuilds the record's animation from the current list against the skeleton: a keyed clip
-    // (record kind 1), one reduced track per animated bone.
-    void ExtractAnimation(Animation* record, Skeleton* skeleton, float scaleTolerance, float rotationTolerance,
+    // Rebuilds the record's animation from the current list: a keyed clip (record kind 1), one
+    // reduced track per animated bone of the skeleton; or stored frames (kind 0), the model's bone
+    // slots posed at the record's frame rate. The record's length, when 0, becomes the file's.
+    // False, with the reason in GetError and the record left without frames, when frames cannot
+    // be made: a frame rate that is not a number above 0, more than kMaxSamples frames or more
+    // than Animation::kMaxMatrices slots. Nothing without a record, a keyed clip nothing without
+    // a skeleton.
+    bool ExtractAnimation(Animation* record, Skeleton* skeleton, float scaleTolerance, float rotationTolerance,
                           float positionTolerance);
     // Deletes every animation list read.
     void ClearAnimations();
     uint32_t GetAnimationTicks() const;
+    // The latest last key of the current list over the tick rate, in seconds (kept until a list
+    // is read or the rate changes).
     double GetAnimationLength();
+    // Ticks to the second: 4800 but while stored frames are being sampled.
+    double GetTicksPerSecond() const { return m_TicksPerSecond; }
     const modelimport::XFileAnimationList* GetCurrentAnimations() const { return m_pAnimations; }
     size_t GetAnimationSetCount() const { return m_AnimationSets.size(); }
     // The bone tree of the frames below the root (the root's first child is the top bone), with
@@ -189,6 +200,10 @@ public:
 private:
     void ExtractKeyedAnimation(Animation& record, Skeleton& skeleton, float scaleTolerance, float rotationTolerance,
                                float positionTolerance);
+    bool ExtractSampledAnimation(Animation& record);
+    // Every record of the current list posed at the time (ticks, wrapped to the newest record's
+    // last key time), then the frames' combined transforms from the root.
+    void PoseAnimations(double ticks);
     // A mesh container's source for a merge, with the matrix its vertices go through.
     struct MergeSource {
         XFileMeshContainer* container;
@@ -249,4 +264,15 @@ private:
     modelimport::XFileAnimationList* m_pAnimations = nullptr;
     int32_t m_CurrentAnimationSet = -1;
     double m_AnimationLength = 0.0;  // of the current list, seconds; 0: not worked out yet
+    double m_TicksPerSecond = kTicksPerSecond;
+    double m_AnimationTime = 0.0;  // ticks of the pose sampled last
 };
+
+// Matrices the model build and the sampled animations share.
+namespace xfilemodel {
+// The axis normaliser of a matrix: the diagonal that takes the scale out of its upper 3x3 part
+// (and the mirror out of its third axis). A zero-length axis keeps scale 1.
+Matrix44 AxisNormaliser(const Matrix44& m);
+// offset x combined of a skin bone; a bone that names no frame keeps its offset alone.
+Matrix44 BoneMatrix(const XFileMeshContainer& c, uint32_t bone);
+}  // namespace xfilemodel

@@ -159,12 +159,15 @@ std::string HingeArm() {
 
 // The arm's bending clip: over two seconds (9600 ticks at 4800 to the second) the forearm folds a
 // quarter turn about z and opens again, the upper arm leaning a little the other way. Rotation
-// keys are w, x, y, z; 9 keys each. The file carries the arm's frames, which its animations name.
+// keys are w, x, y, z; 9 keys each. Each bone also keeps its place (position keys at its frame's
+// offset, as an exporter writes them): a clip's keys replace a bone's whole transform, and a
+// forearm without them would fall back onto the upper arm's origin. The file carries the arm's
+// frames, which its animations name.
 std::string HingeArmBend() {
     std::ostringstream out;
     out << "xof 0303txt 0032\nFrame Arm_Root {\n Frame Arm_Upper {\n  Frame Arm_Lower {\n  }\n }\n}\n";
     out << "AnimationSet HingeArmBend {\n";
-    auto bone = [&](const char* name, float turn) {
+    auto bone = [&](const char* name, float turn, float offsetY) {
         out << " Animation {\n  { " << name << " }\n  AnimationKey {\n   0;\n   9;\n";
         for (int k = 0; k < 9; ++k) {
             // 0 .. 1 .. 0 over the clip, eased at both ends.
@@ -174,10 +177,13 @@ std::string HingeArmBend() {
             out << "   " << k * 1200 << ";4;" << F(std::cos(half)) << ",0.000000,0.000000," << F(std::sin(half))
                 << ";;" << (k + 1 < 9 ? "," : ";") << "\n";
         }
+        out << "  }\n  AnimationKey {\n   2;\n   9;\n";
+        for (int k = 0; k < 9; ++k)
+            out << "   " << k * 1200 << ";3;0.000000," << F(offsetY) << ",0.000000;;" << (k + 1 < 9 ? "," : ";") << "\n";
         out << "  }\n }\n";
     };
-    bone("Arm_Lower", 1.5707963f);
-    bone("Arm_Upper", -0.25f);
+    bone("Arm_Lower", 1.5707963f, 1.0f);
+    bone("Arm_Upper", -0.25f, 0.0f);
     out << "}\n";
     return out.str();
 }

@@ -16,6 +16,7 @@ const char* const kCharacter = "Character";
 }  // namespace
 
 AIHuman::AIHuman() {
+    m_CharacterNames.SetKey(InternedName(kDefaultCharacterName));
     SetHumanType(AIHUMAN_KELTAN_GRUNT);
 }
 
@@ -24,6 +25,7 @@ void AIHuman::DeclareVariables() {
     PQVariableSet* set = GetVariableSet();
     set->Add(new PQVariableEnum<eAIHumanType>(kHumanType));
     set->Add(new PQVariableAbstractRef(kCharacter));
+    DeclareCharacterName(set, m_CharacterNames);
 }
 
 void AIHuman::ReadVariables() {
@@ -39,6 +41,7 @@ void AIHuman::ReadVariables() {
     }
     if (!GetCharacter() || GetCharacter()->GetHumanType() != type) PickCharacter(type);
     SetHumanType(type);
+    ReadCharacterName(set, m_CharacterNames);
 }
 
 void AIHuman::WriteVariables() {
@@ -47,6 +50,7 @@ void AIHuman::WriteVariables() {
     if (auto* type = set->FindAs<PQVariableEnum<eAIHumanType>>(kHumanType)) type->Set(m_eHumanType);
     if (auto* character = set->FindAs<PQVariableAbstractRef>(kCharacter))
         character->Set(GetCharacter(), true);
+    WriteCharacterName(set, m_CharacterNames);
 }
 
 void AIHuman::PickCharacter(eAIHumanType type) {

@@ -13,7 +13,8 @@ class AIHuman : public AIEntity, public HumanSpeaker {
 public:
     AIHuman();  // a grunt
 
-    // The entity's properties, then "Human_Type" and "Character".
+    // The entity's properties, then "Human_Type", "Character" and "Name" (the display name, a
+    // string-table entry: a grunt's by default).
     void DeclareVariables() override;
     // "AIHUMAN_NOTYPE" reads as a grunt. A named character of another type gives way to one
     // picked for the type.
@@ -35,7 +36,12 @@ public:
     // Says the speech set through the character; false without one.
     bool Say(int32_t speechSet);
 
+    const ResourcePtr<ResourceStringTable>& GetCharacterNames() const override { return m_CharacterNames; }
+    void PickCharacterName(const ResourcePtr<ResourceStringTable>& entry) override { m_CharacterNames = entry; }
+    static constexpr const char* kDefaultCharacterName = "GRUNT";
+
 private:
     eAIHumanType m_eHumanType = AIHUMAN_KELTAN_GRUNT;
     ResourcePtr<ResourceHumanCharacter> m_Character;
+    ResourcePtr<ResourceStringTable> m_CharacterNames{std::string(kCharacterNameTable)};
 };

@@ -1,9 +1,10 @@
 #include "models/animation/Skeleton.h"
 
-#include <atomic>
+#include <algorithm>
 
 #include "core/FileReader.h"
 #include "core/FileWriter.h"
+#include "models/animation/SkeletalAnimation.h"
 #include "platform/math/Math.h"
 
 namespace {
@@ -20,8 +21,6 @@ bool ReadName(FileReader& reader, std::string& out) {
     out = std::move(name);
     return true;
 }
-
-std::atomic<uint64_t> g_NextSkeletonSerial{1};
 
 }  // namespace
 
@@ -128,33 +127,68 @@ Bone* Bone::FindByName(const std::string& name) {
 }
 
 void Bone::Prune() {
-    // Children first (recursion follows the tree's depth only), then drop the leaves among
-    // them that have no matrix entry; the same for this bone's later siblings.
-    for (Bone* child = m_pFirstChild; child; child = child->m_pSibling)
-        if (child->m_pFirstChild) child->Prune();
-    Bone** link = &m_pFirstChild;
-    while (*link) {
-        Bone* bone = *link;
-        if (!bone->m_pFirstChild && bone->m_BoneIndex < 1) {
-            *link = bone->m_pSibling;
-            bone->m_pSibling = nullptr;
-            delete bone;
-        } else {
-            link = &bone->m_pSibling;
-        }
+    // Every bone below this one and among its later siblings, each with the link that points at
+    // it, in pre-order. Taken backwards, a bone comes after all of its subtree and its later
+    // siblings, so a leaf's link (its parent's or its previous sibling's) is still alive when the
+    // leaf is cut, and a bone whose children were all cut is a leaf by the time it comes.
+    struct Linked {
+        Bone* bone;
+        Bone** link;
+    };
+    std::vector<Linked> order;
+    std::vector<Linked> pending;
+    if (m_pSibling) pending.push_back({m_pSibling, &m_pSibling});
+    if (m_pFirstChild) pending.push_back({m_pFirstChild, &m_pFirstChild});
+    while (!pending.empty()) {
+        const Linked next = pending.back();
+        pending.pop_back();
+        order.push_back(next);
+        Bone* bone = next.bone;
+        if (bone->m_pSibling) pending.push_back({bone->m_pSibling, &bone->m_pSibling});
+        if (bone->m_pFirstChild) pending.push_back({bone->m_pFirstChild, &bone->m_pFirstChild});
     }
-    if (m_pParent) return;  // the parent's pass covers the siblings
-    Bone** sibling = &m_pSibling;
-    while (*sibling) {
-        Bone* bone = *sibling;
-        if (bone->m_pFirstChild) bone->Prune();
-        if (!bone->m_pFirstChild && bone->m_BoneIndex < 1) {
-            *sibling = bone->m_pSibling;
-            bone->m_pSibling = nullptr;
-            delete bone;
-        } else {
-            sibling = &bone->m_pSibling;
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        Bone* bone = it->bone;
+        if (bone->m_pFirstChild || bone->m_BoneIndex >= 1) continue;
+        *it->link = bone->m_pSibling;
+        bone->m_pSibling = nullptr;
+        delete bone;
+    }
+}
+
+void Bone::UpdateOne(const Matrix44& parent, std::vector<Matrix44>& matrices) {
+    if (m_HasPose) {
+        const Quat q = QuatNormalize({m_RotationSum[0], m_RotationSum[1], m_RotationSum[2], m_RotationSum[3]});
+        m_Transform = MatrixRotationQuaternion(q);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c) m_Transform.m[r][c] *= m_ScaleSum[r];
+        for (int c = 0; c < 3; ++c) m_Transform.m[3][c] = m_PositionSum[c];
+        m_HasPose = false;
+        for (float& v : m_ScaleSum) v = 0.0f;
+        for (float& v : m_RotationSum) v = 0.0f;
+        for (float& v : m_PositionSum) v = 0.0f;
+        m_WeightSum = 0.0f;
+    }
+    const Matrix44 combined = MatrixMultiply(m_Transform, parent);
+    if (m_BoneIndex > 0 && size_t(m_BoneIndex) < matrices.size())
+        matrices[size_t(m_BoneIndex)] = combined;
+    else
+        m_CombinedTransform = combined;
+}
+
+void Bone::Update(const Matrix44& parent, std::vector<Matrix44>& matrices) {
+    // Pre-order by the tree's own links, without a stack: a bone's parent matrix is its parent's
+    // kept combined transform, which the parent has set before its children come.
+    const Matrix44 start = parent;
+    Bone* bone = this;
+    while (bone) {
+        bone->UpdateOne(bone == this ? start : bone->m_pParent->m_CombinedTransform, matrices);
+        if (bone->m_pFirstChild) {
+            bone = bone->m_pFirstChild;
+            continue;
         }
+        while (bone != this && !bone->m_pSibling) bone = bone->m_pParent;
+        bone = bone == this ? nullptr : bone->m_pSibling;
     }
 }
 
@@ -162,9 +196,25 @@ void Bone::Prune() {
 
 Skeleton::Skeleton() : Skeleton(nullptr) {}
 
-Skeleton::Skeleton(Bone* root) : m_pRoot(root ? root : new Bone()), m_Serial(g_NextSkeletonSerial++) {}
+Skeleton::Skeleton(Bone* root) : m_pRoot(root ? root : new Bone()) {}
 
-Skeleton::~Skeleton() { delete m_pRoot; }
+Skeleton::~Skeleton() {
+    // Each animation drops its bindings here (and leaves the list as it does).
+    while (!m_Binders.empty()) m_Binders.back()->ForgetSkeleton(this);
+    delete m_pRoot;
+}
+
+void Skeleton::AddBinder(SkeletalAnimation* animation) const {
+    if (std::find(m_Binders.begin(), m_Binders.end(), animation) == m_Binders.end()) m_Binders.push_back(animation);
+}
+
+void Skeleton::RemoveBinder(SkeletalAnimation* animation) const {
+    m_Binders.erase(std::remove(m_Binders.begin(), m_Binders.end(), animation), m_Binders.end());
+}
+
+void Skeleton::Update(const Matrix44* parent, std::vector<Matrix44>& matrices) {
+    m_pRoot->Update(parent ? *parent : MatrixIdentity(), matrices);
+}
 
 std::vector<Bone*> Skeleton::GetBones() const {
     std::vector<Bone*> out;
@@ -194,13 +244,17 @@ bool Skeleton::ReadChildren(FileReader& reader, Bone* parent, uint32_t depth) {
     reader.ReadU32(count);
     // Every child brings at least its bone record and its own children count.
     if (count > (reader.Size() - reader.Tell()) / (Bone::kMinRecordSize + 4)) return false;
+    // Appended through the last one read: a wide block costs one step per child.
+    Bone* last = nullptr;
     for (uint32_t i = 0; i < count; ++i) {
         auto* child = new Bone();
         if (!child->Read(reader)) {
             delete child;
             return false;
         }
-        parent->AddChild(child);
+        child->m_pParent = parent;
+        (last ? last->m_pSibling : parent->m_pFirstChild) = child;
+        last = child;
     }
     for (Bone* child = parent->m_pFirstChild; child; child = child->m_pSibling)
         if (!ReadChildren(reader, child, depth + 1)) return false;
@@ -214,7 +268,16 @@ bool Skeleton::Write(FileWriter& writer) {
 }
 
 void Skeleton::WriteChildren(FileWriter& writer, Bone* parent) {
-    writer.WriteU32(parent->GetChildCount());
-    for (Bone* child = parent->m_pFirstChild; child; child = child->m_pSibling) child->Write(writer);
-    for (Bone* child = parent->m_pFirstChild; child; child = child->m_pSibling) WriteChildren(writer, child);
+    // Blocks depth first: a bone's block, then each child's block (with all below it) in order.
+    std::vector<Bone*> pending{parent};
+    std::vector<Bone*> children;
+    while (!pending.empty()) {
+        Bone* bone = pending.back();
+        pending.pop_back();
+        children.clear();
+        for (Bone* child = bone->m_pFirstChild; child; child = child->m_pSibling) children.push_back(child);
+        writer.WriteU32(uint32_t(children.size()));
+        for (Bone* child : children) child->Write(writer);
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
 }

@@ -12,9 +12,19 @@
 // Readers refuse damaged records (false, the object and the cursor as they were): a count larger
 // than the data that remains can hold, a name without its zero byte, a record cut short, or a
 // tree deeper than kMaxDepth.
+//
+// Pose. Each frame the animations that drive a bone add their weighted samples to its pose sums;
+// the update folds them into the bone's local transform (scale, then rotation, then
+// translation) and composes the tree from the root down: a bone's combined transform is its
+// local transform times its parent's. A bone with an entry in the instance's matrix array
+// writes it there and hands its children the combined transform it last kept (identity when it
+// never kept one); a bone without an entry keeps it and hands it on. Searching, pruning, writing,
+// updating and deleting walk the tree without recursion, so wide or deep trees cannot exhaust
+// the stack.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +32,8 @@
 #include "core/Serializable.h"
 #include "platform/math/MathTypes.h"
 #include "render/models/RenModelServices.h"
+
+class SkeletalAnimation;
 
 class Bone : public Serializable {
 public:
@@ -45,6 +57,10 @@ public:
     // Removes, bottom-up, every leaf below this bone (and among its later siblings) that has no
     // matrix entry of its own (entry below 1). The bone itself stays.
     void Prune();
+    // Folds the pose sums into the local transform when a pose was added (clearing the sums),
+    // then composes this bone and its subtree: `parent` is this bone's parent matrix. Entries
+    // outside `matrices` (or below 1) count as none.
+    void Update(const Matrix44& parent, std::vector<Matrix44>& matrices);
 
     const std::string& GetName() const { return m_Name; }
     const Hash& GetNameKey() const { return m_NameKey; }
@@ -70,6 +86,8 @@ public:
 
 private:
     friend class Skeleton;
+    void UpdateOne(const Matrix44& parent, std::vector<Matrix44>& matrices);
+
     Bone* m_pSibling = nullptr;
     Bone* m_pFirstChild = nullptr;
     Bone* m_pParent = nullptr;
@@ -83,6 +101,13 @@ public:
     Skeleton();
     // Takes the tree of `root` (null: a default root).
     explicit Skeleton(Bone* root);
+    // The bone tree of an imported frame hierarchy: the root is made from the top frame's first
+    // child (whose later siblings stay out), each frame giving a bone of its name, local
+    // transform and matrix entry, children in order. A default root when the top frame has no
+    // child, or when the hierarchy is deeper than kMaxDepth levels.
+    template <typename Frame>
+    static std::unique_ptr<Skeleton> FromFrames(const Frame& top);
+    // Drops the bindings every animation has worked out for it.
     ~Skeleton() override;
     Skeleton(const Skeleton&) = delete;
     Skeleton& operator=(const Skeleton&) = delete;
@@ -94,19 +119,61 @@ public:
     Bone* FindBone(const Hash& nameKey) const { return m_pRoot->FindByHash(nameKey); }
     Bone* FindBoneByName(const std::string& name) const { return m_pRoot->FindByName(name); }
     void Prune() { m_pRoot->Prune(); }
+    // Composes the pose into the instance's matrix array from the root down; the root's parent
+    // is `parent` (identity when null).
+    void Update(const Matrix44* parent, std::vector<Matrix44>& matrices);
     // Every bone in pre-order, the root first.
     std::vector<Bone*> GetBones() const;
 
-    // A number no other skeleton of this run has had: what animations key their bindings by, so
-    // that a skeleton made where a dead one lived is never taken for it.
-    uint64_t GetSerial() const { return m_Serial; }
-
     static constexpr uint32_t kMaxDepth = 256;
 
+    // Animations that keep bindings to this skeleton (told when it dies).
+    void AddBinder(SkeletalAnimation* animation) const;
+    void RemoveBinder(SkeletalAnimation* animation) const;
+    size_t GetBinderCount() const { return m_Binders.size(); }
+
 private:
+    // A bone for the frame's name, transform and matrix entry, without links.
+    template <typename Frame>
+    static Bone* BoneOf(const Frame& frame) {
+        return new Bone(frame.m_Name, frame.m_Transform, int32_t(frame.m_BoneIndex));
+    }
+
     bool ReadChildren(FileReader& reader, Bone* parent, uint32_t depth);
     void WriteChildren(FileWriter& writer, Bone* parent);
 
     Bone* m_pRoot = nullptr;
-    uint64_t m_Serial = 0;
+    mutable std::vector<SkeletalAnimation*> m_Binders;
 };
+
+template <typename Frame>
+std::unique_ptr<Skeleton> Skeleton::FromFrames(const Frame& top) {
+    const Frame* first = top.m_pFirstChild;
+    if (!first) return std::make_unique<Skeleton>();
+    Bone* root = BoneOf(*first);
+    // Each pending entry is a chain of sibling frames to hang, in order, under a parent bone.
+    struct Pending {
+        const Frame* chain;
+        Bone* parent;
+        uint32_t level;
+    };
+    std::vector<Pending> pending;
+    if (first->m_pFirstChild) pending.push_back({first->m_pFirstChild, root, 2});
+    while (!pending.empty()) {
+        const Pending next = pending.back();
+        pending.pop_back();
+        if (next.level > kMaxDepth) {
+            delete root;
+            return std::make_unique<Skeleton>();
+        }
+        Bone* previous = nullptr;
+        for (const Frame* frame = next.chain; frame; frame = frame->m_pSibling) {
+            Bone* bone = BoneOf(*frame);
+            bone->m_pParent = next.parent;
+            (previous ? previous->m_pSibling : next.parent->m_pFirstChild) = bone;
+            previous = bone;
+            if (frame->m_pFirstChild) pending.push_back({frame->m_pFirstChild, bone, next.level + 1});
+        }
+    }
+    return std::make_unique<Skeleton>(root);
+}

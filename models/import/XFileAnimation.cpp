@@ -111,7 +111,99 @@ void Reduce(const std::vector<Key>& k, Equal equal, Fits fits, Emit emit, Count 
     }
 }
 
+// A time in ticks as an unsigned tick count: truncated, 0 for negative or undefined times,
+// saturated at the largest count.
+uint32_t WholeTicks(double ticks) {
+    if (!(ticks > 0.0)) return 0;
+    if (ticks >= 4294967295.0) return 0xFFFFFFFFu;
+    return uint32_t(ticks);
+}
+
+// The pair of keys a list is sampled between at T: the first key later than T and the one
+// before it; before the first key that key alone, and past the last key the first key alone.
+template <typename Key>
+void FindPair(const std::vector<Key>& keys, uint32_t T, size_t& lower, size_t& upper) {
+    size_t i = 0;
+    while (i < keys.size() && !(T < keys[i].time)) ++i;
+    if (i == keys.size()) {
+        lower = upper = 0;
+        return;
+    }
+    upper = i;
+    lower = i == 0 ? 0 : i - 1;
+}
+
+// (time - lower) / (upper - lower), 0 for equal times, kept within 0 and 1 when the file's keys
+// are out of order.
+float PairFraction(float time, uint32_t lower, uint32_t upper) {
+    if (upper == lower) return 0.0f;
+    const float f = (time - float(lower)) / (float(upper) - float(lower));
+    return std::clamp(f, 0.0f, 1.0f);
+}
+
 }  // namespace
+
+bool XFileAnimation::Sample(double ticks, const Matrix44& bindTransform, Matrix44& out) const {
+    if (!m_MatrixKeys.empty()) {
+        // Wrapped to the last key time; a list whose last key lies at 0 is not wrapped.
+        double t = m_LastKeyTime > 0.0 ? std::fmod(ticks, m_LastKeyTime) : ticks;
+        if (!(t >= 0.0)) t = 0.0;
+        const uint32_t T = WholeTicks(t);
+        const size_t n = m_MatrixKeys.size();
+        // The hint belongs to the list read last, which need not be this one: kept in range.
+        size_t at = T == 0 ? 0 : std::min<size_t>(n - 1, WholeTicks(double(T) * m_KeysPerTick));
+        size_t lower = 0, upper = 0;
+        if (m_MatrixKeys[at].time < T) {
+            while (at < n && m_MatrixKeys[at].time <= T) ++at;
+            if (at == n) {
+                lower = upper = n - 1;
+            } else {
+                upper = at;
+                lower = at - 1;
+            }
+        } else {
+            while (at > 0 && m_MatrixKeys[at].time > T) --at;
+            // Before the first key: the first key alone.
+            lower = at;
+            upper = m_MatrixKeys[at].time > T ? at : std::min(at + 1, n - 1);
+        }
+        const XFileMatrixKey& a = m_MatrixKeys[lower];
+        const XFileMatrixKey& b = m_MatrixKeys[upper];
+        float f = 0.0f;
+        if (a.time != b.time) f = std::clamp(float((t - double(a.time)) / (double(b.time) - double(a.time))), 0.0f, 1.0f);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) out.m[r][c] = (1.0f - f) * a.value.m[r][c] + f * b.value.m[r][c];
+        return true;
+    }
+    if (m_ScaleKeys.empty() && m_RotationKeys.empty() && m_PositionKeys.empty()) return false;
+    const float time = std::isfinite(ticks) ? float(ticks) : 0.0f;
+    const uint32_t T = WholeTicks(time);
+    Matrix44 M = MatrixIdentity();
+    size_t lower = 0, upper = 0;
+    if (!m_ScaleKeys.empty()) {
+        FindPair(m_ScaleKeys, T, lower, upper);
+        const float f = PairFraction(time, m_ScaleKeys[lower].time, m_ScaleKeys[upper].time);
+        const Vec3 s = Lerp(m_ScaleKeys[lower].value, m_ScaleKeys[upper].value, f);
+        M = MatrixMultiply(M, MatrixScaling(s.x, s.y, s.z));
+    }
+    if (!m_RotationKeys.empty()) {
+        FindPair(m_RotationKeys, T, lower, upper);
+        const float f = PairFraction(time, m_RotationKeys[lower].time, m_RotationKeys[upper].time);
+        const Quat q = QuatSlerp(QuatConjugate(m_RotationKeys[lower].value), QuatConjugate(m_RotationKeys[upper].value), f);
+        M = MatrixMultiply(M, MatrixRotationQuaternion(q));
+    }
+    if (!m_PositionKeys.empty()) {
+        FindPair(m_PositionKeys, T, lower, upper);
+        const float f = PairFraction(time, m_PositionKeys[lower].time, m_PositionKeys[upper].time);
+        const Vec3 p = Lerp(m_PositionKeys[lower].value, m_PositionKeys[upper].value, f);
+        M = MatrixMultiply(M, MatrixTranslation(p.x, p.y, p.z));
+    } else {
+        const Matrix44& bind = bindTransform;
+        M = MatrixMultiply(M, MatrixTranslation(bind.m[3][0], bind.m[3][1], bind.m[3][2]));
+    }
+    out = M;
+    return true;
+}
 
 void XFileAnimation::TrimEndKeys() {
     TrimList(m_ScaleKeys);

@@ -52,6 +52,16 @@ public:
     std::string m_Name;              // the driven frame's name as read, after the name filter
     Hash m_NameHash;
 
+    // The pose of the keys at a time in ticks. Matrix keys are blended element by element, the
+    // time wrapped to the last key time. Otherwise scale, then rotation (the keys' conjugates,
+    // slerped), then position (the translation of `bindTransform` when the record has none) are
+    // taken from the key pair around the time; past a list's last key its first key is taken, as
+    // for a loop. False, `out` untouched, for a record without keys.
+    bool Sample(double ticks, const Matrix44& bindTransform, Matrix44& out) const;
+    // Poses the driven frame: its transform becomes the pose sampled against its bind transform
+    // (nothing without a frame or keys). Defined beside the frames, in models/.
+    void Apply(double ticks);
+
     // Shortens the ends of the scale, rotation and position lists, before conversion: two keys
     // bring the second 159 ticks earlier; more keys drop a last key lying exactly one frame
     // (160 ticks) after the one before it and bring the new last one tick later, or else bring

@@ -3,6 +3,7 @@
 #include <memory>
 #include <sstream>
 
+#include "core/LivePointer.h"
 #include "objmodel_support.h"
 
 namespace {
@@ -103,6 +104,28 @@ TEST(ObjectRegistryLive, FindLive) {
     EXPECT_EQ(Registry().FindLive(&untracked), nullptr);
     int notAnObject = 0;
     EXPECT_EQ(Registry().FindLive(&notAnObject), nullptr);
+}
+
+// A LivePointer answers from its memo only while nothing has died: any death, of its own
+// object or another, makes it look again; a kept pointer of another type answers none.
+TEST(ObjectRegistryLive, LivePointerLooksAgainAfterEveryDeath) {
+    struct Special : TestThing {};
+    auto thing = std::make_unique<TestThing>();
+    auto bystander = std::make_unique<TestThing>();
+    LivePointer<TestThing> kept(thing.get());
+    LivePointer<Special> wrongKind(thing.get());
+    EXPECT_EQ(kept.Get(), thing.get());
+    EXPECT_EQ(wrongKind.Get(), nullptr);
+
+    bystander.reset();
+    EXPECT_EQ(kept.Get(), thing.get());
+    thing.reset();
+    EXPECT_EQ(kept.Get(), nullptr);
+    EXPECT_NE(kept.GetRaw(), nullptr);  // the pointer is kept, never followed
+
+    TestThing next;
+    EXPECT_EQ(kept.Find(&next), &next);  // a memo aimed at another object checks it afresh
+    EXPECT_EQ(kept.Find(nullptr), nullptr);
 }
 
 TEST(ObjectRegistryLive, SerialNumbersRise) {

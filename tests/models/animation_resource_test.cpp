@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 
 #include <unistd.h>
@@ -21,6 +23,7 @@
 #include "core/FileWriter.h"
 #include "core/PQVariableList.h"
 #include "core/TextObjectReader.h"
+#include "models/ModelAnimated.h"
 #include "models/ResourceObjectAnimation.h"
 #include "models/ResourceObjectAnimationSet.h"
 #include "models/ResourceObjectModel.h"
@@ -29,6 +32,7 @@
 #include "models/animation/AnimationTrack.h"
 #include "models/animation/SkeletalAnimation.h"
 #include "platform/os/Os.h"
+#include "render/models/RenModelInstance.h"
 #include "render/models/RenModelServices.h"
 #include "tests/models/model_import_support.h"
 
@@ -318,6 +322,98 @@ TEST_F(AnimationResourceTest, AStaleForeignOrDamagedCompiledFileSendsTheClipBack
         // Rewritten from source.
         EXPECT_EQ(Bytes(compiled), good);
     }
+}
+
+TEST_F(AnimationResourceTest, AStoredFrameClipSamplesItsModelAndCompilesItsFrames) {
+    ResourceObjectAnimation* clip = LoadedClip();
+    ASSERT_NE(clip, nullptr);
+    auto* model = Find<ResourceObjectModel>("Model_Arm");
+    clip->SetMethod(ResourceObjectAnimation::METHOD_FRAMES);
+    clip->SetSampleRate(30.0f);
+    // The skeletal clip's compiled file is not the frames': the clip goes back to its source.
+    clip->Load();
+    ASSERT_TRUE(clip->IsLoaded());
+    EXPECT_EQ(clip->GetSourceLoadCount(), 2u);
+    const Animation& frames = clip->GetPlayback();
+    EXPECT_EQ(frames.GetSkeletal(), nullptr);
+    EXPECT_EQ(frames.GetKind(), Animation::kStoredFrames);
+    // The file's second less its closing frame: 29 frames, and the two closing ones. One matrix
+    // for each of the arm's two meshes.
+    EXPECT_EQ(frames.GetFrameCount(), 31u);
+    EXPECT_EQ(frames.GetMatrixCount(), 2u);
+    EXPECT_FLOAT_EQ(frames.GetLength(), 29.0f / 30.0f);
+    EXPECT_EQ(model->GetXFileModel()->GetAnimationSetCount(), 0u);
+    const std::string compiled = Bytes(CompiledFile(*clip));
+    ASSERT_GE(compiled.size(), 6u);
+    EXPECT_EQ(compiled.substr(0, 6), std::string("qma\0" "03", 6));
+
+    // Read back from the compiled file alone.
+    clip->Unload();
+    EXPECT_EQ(clip->GetPlayback().GetFrameCount(), 0u);
+    clip->Load();
+    ASSERT_TRUE(clip->IsLoaded());
+    EXPECT_EQ(clip->GetSourceLoadCount(), 2u);
+    EXPECT_EQ(clip->GetPlayback().GetFrameCount(), 31u);
+    EXPECT_FLOAT_EQ(clip->GetPlayback().GetFrameRate(), 30.0f);
+
+    // A rate that cannot sample leaves the clip unloaded, says why, and drops what was read.
+    for (const float rate : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()}) {
+        SCOPED_TRACE(rate);
+        clip->SetSampleRate(rate);
+        RemoveCompiled();
+        ::testing::internal::CaptureStderr();
+        clip->Load();
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(clip->IsLoaded());
+        EXPECT_EQ(clip->GetPlayback().GetFrameCount(), 0u);
+        EXPECT_NE(said.find("Clip_Bend"), std::string::npos) << said;
+        EXPECT_EQ(model->GetXFileModel()->GetAnimationSetCount(), 0u);
+    }
+}
+
+TEST_F(AnimationResourceTest, AnAnimatedModelPlaysItsClipOnItsInstance) {
+    ResourceObjectAnimation* clip = LoadedClip();
+    ASSERT_NE(clip, nullptr);
+    ASSERT_TRUE(clip->IsLoaded());
+    Load(Object("ModelAnimated", "Arm_Playing",
+                "\tResourceRef: { \"Model_Arm\" }\n\tAnimation: { \"Clip_Bend\" }\n\tLoop: { \"0\" }\n"));
+    auto* arm = Find<ModelAnimated>("Arm_Playing");
+    ASSERT_NE(arm, nullptr);
+    EXPECT_EQ(arm->GetAnimation(), clip);
+    RenModelInstance& instance = *arm->GetRenderInstance();
+    ASSERT_NE(instance.GetModel(), nullptr);
+    EXPECT_EQ(instance.GetAnimator(), &arm->GetBlendSet());
+
+    // Half way the forearm has turned about z: its slot differs from the rest pose, and from the
+    // pose a plain instance of the model keeps.
+    const float length = clip->GetPlayback().GetLength();
+    const struct Step {
+        double advance;
+        float time;  // the entry's time: held at the length without looping
+    } steps[] = {{0.25, 0.25f}, {0.25, 0.5f}, {10.0, length}};
+    for (const Step& step : steps) {
+        arm->Advance(step.advance);
+        arm->Pose();
+        ASSERT_EQ(arm->GetBlendSet().GetEntryCount(), 1u);
+        EXPECT_FLOAT_EQ(arm->GetBlendSet().GetEntry(0).time, step.time);
+    }
+    arm->PlayAnimation();
+    arm->Advance(0.5);
+    arm->Pose();
+    instance.UpdateAnimation();
+    const std::vector<Matrix44>& matrices = instance.GetMatrices();
+    ASSERT_GE(matrices.size(), 3u);
+    const Matrix44& lower = matrices[2];
+    EXPECT_GT(std::fabs(lower.m[0][1]), 0.1f) << "the forearm turned";
+
+    // Without a loaded clip the instance keeps its parts' transforms: at once, in a run before
+    // the next Pose, and from that Pose on without the blend set.
+    clip->Unload();
+    instance.UpdateAnimation();
+    EXPECT_EQ(arm->GetBlendSet().GetEntryCount(), 0u);
+    arm->Pose();
+    EXPECT_EQ(instance.GetAnimator(), nullptr);
+    delete arm;
 }
 
 TEST_F(AnimationResourceTest, TwoBoneNameExtensionsOfOneFileCompileToTwoFiles) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/AIEntityNonPhysicalPresence.h"
 #include "ai/humans/AIHuman.h"
 #include "ai/humans/AISquad.h"
 #include "ai/humans/ResourceHumanCharacter.h"
@@ -16,6 +17,7 @@
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableList.h"
 #include "core/RandomR250.h"
+#include "resources/ResourceStringTable.h"
 #include "tests/models/ModelsSupport.h"
 
 namespace {
@@ -234,6 +236,45 @@ TEST_F(HumanCharacterTest, ASquadLetsANamedOrARandomLivingMemberSpeak) {
     EXPECT_FALSE(squad.SaySpeechBank(SPEECHSET_GRUNT_CONTACT, nullptr, true));
     for (AIHuman* member : squad.GetMembers()) delete member;
     delete seventh;
+}
+
+// Captions name a speaker by its "Name" entry: the radio voice and the soldiers carry one (the
+// commander's and a grunt's by default), plain entities none. The radio voice is always a
+// dummy, inactive and never saved in a state.
+TEST_F(HumanCharacterTest, SpeakersAreNamedByTheirNameEntry) {
+    auto table = std::make_unique<ResourceStringTable>();
+    table->SetName("CharacterNames_StringTable");
+    Load("class_AIEntityNonPhysicalPresence:\n{\n\t__GUID: { \"Voice_Radio\" }\n}\n"
+         "class_AIEntityNonPhysicalPresence:\n{\n\t__GUID: { \"Voice_Tower\" }\n"
+         "\tName: { \"CharacterNames_StringTable:TOWER\" }\n}\n"
+         "class_AIHuman:\n{\n\t__GUID: { \"Private_Osk\" }\n}\n");
+    struct Case {
+        const char* name;
+        const char* key;
+    };
+    for (const Case& c : {Case{"Voice_Radio", "COMMANDER"}, Case{"Voice_Tower", "TOWER"}, Case{"Private_Osk", "GRUNT"}}) {
+        SCOPED_TRACE(c.name);
+        auto* entity = Find<AIEntity>(c.name);
+        ASSERT_NE(entity, nullptr);
+        EXPECT_EQ(entity->GetCharacterNames().Get(), table.get());
+        EXPECT_EQ(entity->GetCharacterNames().GetKey().GetText(), c.key);
+        EXPECT_EQ(entity->GetCharacterNameText(), table->Lookup(InternedName(c.key)));
+        entity->WriteVariables();
+        EXPECT_EQ(Text(*entity, "Name"), std::string("CharacterNames_StringTable:") + c.key);
+    }
+    auto* radio = Find<AIEntityNonPhysicalPresence>("Voice_Radio");
+    EXPECT_TRUE(radio->IsDummy());
+    EXPECT_FALSE(radio->IsActive());
+    EXPECT_EQ(radio->GetStorageClass(), GameObject::STORAGE_STATIC_KEPT);
+    radio->PickCharacterName(ResourcePtr<ResourceStringTable>(table.get(), InternedName("TOWER")));
+    EXPECT_EQ(radio->GetCharacterNames().GetKey().GetText(), "TOWER");
+
+    AIEntity plain;
+    plain.PickCharacterName(ResourcePtr<ResourceStringTable>(table.get(), InternedName("TOWER")));
+    EXPECT_EQ(plain.GetCharacterNames().Get(), nullptr);
+    EXPECT_TRUE(plain.GetCharacterNameText().empty());
+    table.reset();
+    EXPECT_TRUE(radio->GetCharacterNameText().empty());  // no table, no name
 }
 
 }  // namespace

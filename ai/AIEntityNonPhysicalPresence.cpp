@@ -1,0 +1,28 @@
+#include "ai/AIEntityNonPhysicalPresence.h"
+
+#include "core/Builder.h"
+
+PQ_REGISTER_BUILDER(AIEntityNonPhysicalPresence);
+
+AIEntityNonPhysicalPresence::AIEntityNonPhysicalPresence() {
+    m_CharacterNames.SetKey(InternedName(kDefaultCharacterName));
+    SetDummy(true);
+}
+
+void AIEntityNonPhysicalPresence::DeclareVariables() {
+    AIEntity::DeclareVariables();
+    DeclareCharacterName(GetVariableSet(), m_CharacterNames);
+}
+
+void AIEntityNonPhysicalPresence::ReadVariables() {
+    SetDummy(true);
+    AIEntity::ReadVariables();
+    ReadCharacterName(FindVariableSet(), m_CharacterNames);
+    SetActive(false);
+    SetStorageClass(STORAGE_STATIC_KEPT);
+}
+
+void AIEntityNonPhysicalPresence::WriteVariables() {
+    AIEntity::WriteVariables();
+    WriteCharacterName(GetVariableSet(), m_CharacterNames);
+}
