@@ -1,5 +1,6 @@
 // The compiled model file as a model resource reads it: the header ("QMM" 1.16), the
-// resource-reference map, the base RenModel record, the variant count and the variant records.
+// resource-reference map (any of the seven shader-resource kinds), the base RenModel record (with
+// its shadow volume and shadow-atlas casters), the variant count and the variant records.
 // A refused map leaves no entry it could not read whole; a map read whole writes back to the
 // bytes it came from; every part of a model read lies inside its mesh and draws with a shader.
 // Then the whole file through a model resource holding a render instance: a refused file

@@ -1,17 +1,26 @@
 #include "models/CompiledModelRecords.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "core/FileReader.h"
 #include "core/FileWriter.h"
 #include "core/ObjectRegistry.h"
+#include "models/ShaderParams.h"
 #include "models/animation/Skeleton.h"
+#include "resources/ResourceManager.h"
 #include "render/models/RenMesh.h"
 #include "render/models/RenModelKinds.h"
 #include "render/shaders/RenShaderKinds.h"
 #include "render/shaders/RenShaderManager.h"
+#include "render/shaders/ResourceShaderAnisotropic.h"
+#include "render/shaders/ResourceShaderBumpTexBlend2.h"
+#include "render/shaders/ResourceShaderGlow.h"
+#include "render/shaders/ResourceShaderOverlay.h"
 #include "render/shaders/ResourceShaderPhong.h"
+#include "render/shaders/ResourceShaderTintDistort.h"
+#include "render/shaders/ResourceShaderUnlit.h"
 
 namespace {
 
@@ -19,7 +28,30 @@ const char* const kShadowSuffix = "_CompiledShadowShader";
 const char* const kAtlasSuffix = "_CompiledShadowAtlasShader";
 constexpr size_t kShadowSuffixLength = 21;
 
-enum : uint32_t { kKindPhong = 0, kKindCount = 7 };
+// The seven kinds of shader resource a map entry may hold, by their number in the file; a kind
+// that is tested first wins when a class derives from another.
+struct ShaderKind {
+    ResourceShader* (*make)();
+    bool (*is)(const ResourceShader*);
+};
+template <class T>
+ResourceShader* Make() {
+    return new T();
+}
+template <class T>
+bool Is(const ResourceShader* resource) {
+    return dynamic_cast<const T*>(resource) != nullptr;
+}
+const ShaderKind kKinds[] = {
+    {&Make<ResourceShaderPhong>, &Is<ResourceShaderPhong>},
+    {&Make<ResourceShaderBumpTexBlend2>, &Is<ResourceShaderBumpTexBlend2>},
+    {&Make<ResourceShaderAnisotropic>, &Is<ResourceShaderAnisotropic>},
+    {&Make<ResourceShaderUnlit>, &Is<ResourceShaderUnlit>},
+    {&Make<ResourceShaderGlow>, &Is<ResourceShaderGlow>},
+    {&Make<ResourceShaderTintDistort>, &Is<ResourceShaderTintDistort>},
+    {&Make<ResourceShaderOverlay>, &Is<ResourceShaderOverlay>},
+};
+constexpr uint32_t kKindCount = uint32_t(sizeof kKinds / sizeof kKinds[0]);
 
 bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
@@ -31,16 +63,11 @@ bool ReadCount(FileReader& reader, uint32_t& count, uint32_t bytesEach) {
     return uint64_t(count) * bytesEach <= Remaining(reader);
 }
 
-ResourceShader* NewOfKind(uint32_t kind) {
-    if (kind == kKindPhong) return new ResourceShaderPhong();
-    return nullptr;  // the other six kinds come with their shader classes
-}
+ResourceShader* NewOfKind(uint32_t kind) { return kind < kKindCount ? kKinds[kind].make() : nullptr; }
 
 bool KindOf(ResourceShader* resource, uint32_t& kind) {
-    if (dynamic_cast<ResourceShaderPhong*>(resource)) {
-        kind = kKindPhong;
-        return true;
-    }
+    for (kind = 0; kind < kKindCount; ++kind)
+        if (kKinds[kind].is(resource)) return true;
     return false;
 }
 
@@ -61,17 +88,16 @@ bool WriteCompiledAssetHeader(FileWriter& writer, const std::string& tag, uint8_
     return true;
 }
 
-void DisposeUnheldShader(ResourceShader* resource) {
-    if (!resource || !ObjectRegistry::Instance().FindLiveAs<ResourceShader>(resource)) return;
-    if (resource->GetRefCount() != 0) return;
-    if (ObjectRegistry::Instance().GetPhase() != 0) {
-        delete resource;
-        return;
+void RepointShaderParams(ResourceShader* from, ResourceShader* to) {
+    if (!from || !to) return;
+    const RenShader* drawn = from->GetShader();
+    std::vector<ShaderParams*> users;
+    for (ResourceObject* object : ResourceManager::Instance().GetResources()) {
+        auto* params = dynamic_cast<ShaderParams*>(object);
+        if (!params || !params->GetShader()) continue;
+        if (params->GetShader() == from || (drawn && params->GetShader()->GetShader() == drawn)) users.push_back(params);
     }
-    const std::string name = resource->GetName();
-    resource->SetName("DELETEME_" + name);
-    resource->SetPackageByName("DELETEME");
-    resource->WriteVariables();
+    for (ShaderParams* params : users) params->SetShaderResource(to);
 }
 
 void ReleaseShaderMap(ResourceShaderMap& map) {
@@ -128,17 +154,7 @@ bool ReadResourceRefMap(FileReader& reader, ResourceShaderMap& map, bool merge) 
             if (auto* held = dynamic_cast<ResourceShader*>(registry.FindByName(name))) map[key].Set(held);
             continue;
         }
-        if (auto* holder = dynamic_cast<ResourceShader*>(registry.FindByName(name))) {
-            if (holder->GetRefCount() != 0) {
-                // Still drawn by models loaded before: it lives on under another name.
-                holder->SetName("RENAMED_" + name);
-                resource->SetName(name);
-                DisposeUnheldShader(holder);
-            } else {
-                delete holder;
-            }
-        }
-        resource->SetName(name);
+        TakeShaderName(resource, name, &RepointShaderParams);
         map[key].Set(resource);
     }
     return true;
@@ -153,6 +169,10 @@ void CompiledShaderNames(const RenShader* shader, const ResourceShaderMap& map, 
     // to hold "Shadow" or "RawGeometry" is still stored by reference.
     if (dynamic_cast<const RenShaderRawGeometry*>(shader)) {
         key = name = instance;
+        return;
+    }
+    if (dynamic_cast<const RenShaderShadowAtlas*>(shader)) {
+        key = name = instance + kAtlasSuffix;
         return;
     }
     if (dynamic_cast<const RenShaderShadow*>(shader)) {
@@ -183,9 +203,23 @@ bool WriteRenModelRecord(FileWriter& writer, RenModel& model, const ResourceShad
     } else {
         writer.WriteU8(0);
     }
-    writer.WriteU8(0);  // shadow-atlas casters are not compiled into model files yet
     const RenModel::ItemList empty;
     const RenModel::ItemList& items = model.GetSourceItems() ? *model.GetSourceItems() : empty;
+    if (RenMesh* casters = model.GetSourceCasterMesh()) {
+        // The casters' shaders, each once, in the order the parts first use them.
+        std::vector<RenShaderShadowAtlas*> atlas;
+        for (RenModelComponentRef* item : items) {
+            auto* shader = dynamic_cast<RenShaderShadowAtlas*>(item->shader);
+            if (shader && std::find(atlas.begin(), atlas.end(), shader) == atlas.end()) atlas.push_back(shader);
+        }
+        writer.WriteU8(1);
+        if (!casters->Write(writer)) return false;
+        writer.WriteU32(uint32_t(atlas.size()));
+        for (RenShaderShadowAtlas* shader : atlas)
+            if (!shader->Write(writer)) return false;
+    } else {
+        writer.WriteU8(0);
+    }
     writer.WriteU32(uint32_t(items.size()));
     for (RenModelComponentRef* item : items) {
         std::string key, name;
@@ -211,7 +245,7 @@ bool WriteRenModelRecord(FileWriter& writer, RenModel& model, const ResourceShad
     return true;
 }
 
-RenModel* ReadRenModelRecord(FileReader& reader, ResourceShaderMap& map, bool keepShadowData) {
+RenModel* ReadRenModelRecord(FileReader& reader, ResourceShaderMap& map, bool keepShadowData, bool keepSource) {
     uint8_t kind = 0xFF;
     if (Remaining(reader) < 1) return nullptr;
     reader.ReadU8(kind);
@@ -235,18 +269,45 @@ RenModel* ReadRenModelRecord(FileReader& reader, ResourceShaderMap& map, bool ke
     }
     if (Remaining(reader) < 1) return nullptr;
     reader.ReadU8(flag);
-    if (flag != 0) return nullptr;  // shadow-atlas casters: not read yet
+    std::unique_ptr<RenMesh> casterMesh;
+    std::vector<std::unique_ptr<RenShaderShadowAtlas>> atlas;
+    if (flag == 1) {
+        casterMesh = std::make_unique<RenMesh>();
+        if (!casterMesh->Read(reader)) return nullptr;
+        uint32_t atlasCount = 0;
+        // A caster shader's record holds at least its two names' zero bytes.
+        if (!ReadCount(reader, atlasCount, 2)) return nullptr;
+        for (uint32_t i = 0; i < atlasCount; ++i) {
+            auto shader = std::make_unique<RenShaderShadowAtlas>();
+            if (!shader->Read(reader)) return nullptr;
+            atlas.push_back(std::move(shader));
+        }
+        // Read only to move past them: a level drawn without shadow data keeps none of it.
+        if (!keepShadowData) {
+            casterMesh.reset();
+            atlas.clear();
+        }
+    }
 
     uint32_t count = 0;
     if (!ReadCount(reader, count, 2 + RenModelComponent::kRecordSize)) return nullptr;
     RenModel::ItemList items;
+    std::vector<RenModelComponentRef*> casters;
+    auto dropAll = [&] {
+        DeleteItems(items);
+        for (RenModelComponentRef* caster : casters) {
+            delete caster->component;
+            delete caster;
+        }
+        casters.clear();
+    };
     ObjectRegistry& registry = ObjectRegistry::Instance();
     for (uint32_t i = 0; i < count; ++i) {
         std::string key, name;
         reader.ReadString(key).ReadString(name);
         auto part = std::make_unique<RenModelComponent>();
         if (!part->Read(reader)) {
-            DeleteItems(items);
+            dropAll();
             return nullptr;
         }
         part->owner = model.get();
@@ -256,7 +317,12 @@ RenModel* ReadRenModelRecord(FileReader& reader, ResourceShaderMap& map, bool ke
         if (builtIn && Contains(name, "RawGeometry")) {
             shader = RenShaderRawGeometry::Shared(Contains(name, "Blended"));
         } else if (builtIn && Contains(name, kAtlasSuffix)) {
-            shader = nullptr;  // no caster shaders are read: the part goes
+            for (const auto& caster : atlas) {
+                if (caster->GetName().GetText() + kAtlasSuffix == name) {
+                    shader = caster.get();
+                    break;
+                }
+            }
         } else if (builtIn && Contains(name, kShadowSuffix) && name.size() > kShadowSuffixLength) {
             shader = RenShaderShadow::Shared(Contains(name, "Blended"));
         } else {
@@ -267,7 +333,7 @@ RenModel* ReadRenModelRecord(FileReader& reader, ResourceShaderMap& map, bool ke
                     matched = true;
                     shader = resource ? resource->GetShader() : nullptr;
                     if (!shader) {
-                        DeleteItems(items);
+                        dropAll();
                         return nullptr;
                     }
                     break;
@@ -283,11 +349,14 @@ RenModel* ReadRenModelRecord(FileReader& reader, ResourceShaderMap& map, bool ke
         if (!shader) continue;  // a part whose shader cannot be found is dropped
         const uint32_t pass = shader->GetPassId();
         if (pass == RenShaderShadow::kShadowPass && !shadow) continue;
-        if (pass == 3) continue;  // caster parts need the casters' mesh
+        if (pass == RenShaderShadowAtlas::kAtlasPass && !casterMesh) continue;
         auto* item = new RenModelComponentRef;
         item->shader = shader;
         item->component = part.release();
-        items.push_back(item);
+        if (pass == RenShaderShadowAtlas::kAtlasPass)
+            casters.push_back(item);
+        else
+            items.push_back(item);
     }
 
     std::vector<Matrix44> matrices;
@@ -315,12 +384,21 @@ RenModel* ReadRenModelRecord(FileReader& reader, ResourceShaderMap& map, bool ke
     }
     ok = ok && skeleton->Read(reader);
     if (!ok) {
-        DeleteItems(items);
+        dropAll();
         return nullptr;
     }
     model->SetSkeleton(std::move(skeleton));
     const bool hasShadow = shadow != nullptr;
     auto* list = new RenModel::ItemList(std::move(items));
-    model->Initialise(main.release(), shadow.release(), list, matrices, bones, &boxes, false, false, hasShadow);
+    model->Initialise(main.release(), shadow.release(), list, matrices, bones, &boxes, false, keepSource, hasShadow);
+    if (casterMesh) {
+        // The casters' parts hand their shaders to the model; the ones no part drew with go here.
+        for (auto& shader : atlas) {
+            const bool used = std::any_of(casters.begin(), casters.end(),
+                                          [&](const RenModelComponentRef* c) { return c->shader == shader.get(); });
+            if (used) shader.release();
+        }
+        model->SetShadowAtlasCasters(casterMesh.release(), casters, keepSource);
+    }
     return model.release();
 }

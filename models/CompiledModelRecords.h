@@ -5,13 +5,13 @@
 //
 // Header: the tag and its zero, the major version (u8), the minor version (u8).
 //
-// Map: the entry count (u32), then per entry in key order: the kind of shader resource (u32, 0
-// for ResourceShaderPhong; the other kinds are not made yet and are refused), the key, the
-// resource's object name, the resource's record.
+// Map: the entry count (u32), then per entry in key order: the kind of shader resource (u32: 0
+// Phong, 1 BumpTexBlend2, 2 Anisotropic, 3 Unlit, 4 Glow, 5 TintDistort, 6 Overlay; a kind this
+// program does not make is refused), the key, the resource's object name, the resource's record.
 //
 // RenModel record: kind (u8: 0 rigid, 1 blended, 2 rigid pre-lit), the main mesh, a byte and the
-// shadow-volume mesh when it is 1, a byte for shadow-atlas casters (always 0 here: a file that
-// has them is refused), the part count (u32) and per part its shader key, shader name and
+// shadow-volume mesh when it is 1, a byte and, when it is 1, the shadow-atlas casters' mesh, their
+// shader count (u32) and each caster shader's record, the part count (u32) and per part its shader key, shader name and
 // 32-byte part record, the matrix count (u32) and the matrices (64 bytes each), the box count
 // (u32) and the boxes (min then max, 24 bytes each), the bone info count (u32) and the bone
 // infos, the skeleton.
@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <string>
 
+#include "models/compile/ShaderNaming.h"
 #include "render/shaders/ResourceShader.h"
 
 class FileReader;
@@ -36,10 +37,8 @@ class RenModel;
 
 bool WriteCompiledAssetHeader(FileWriter& writer, const std::string& tag, uint8_t major, uint8_t minor);
 
-// Gives the resource back: left alone while something still holds it, deleted at once outside
-// script loading (registry phase 0), else renamed "DELETEME_" + its name and moved into the
-// package "DELETEME", which the object loader empties once the loaded objects are reflected.
-void DisposeUnheldShader(ResourceShader* resource);
+// Every ShaderParams that draws with `from` (or with its RenShader) draws with `to` from now on.
+void RepointShaderParams(ResourceShader* from, ResourceShader* to);
 // Empties the map in key order, disposing of every resource nothing else holds.
 void ReleaseShaderMap(ResourceShaderMap& map);
 
@@ -57,8 +56,10 @@ bool ReadResourceRefMap(FileReader& reader, ResourceShaderMap& map, bool merge);
 // mesh or when a part record fails.
 bool WriteRenModelRecord(FileWriter& writer, RenModel& model, const ResourceShaderMap& map);
 // A new model, owned by the caller, or null (nothing made) when the record is refused. Without
-// keepShadowData the shadow-volume mesh and the parts drawn by shadow-volume shaders are dropped.
-RenModel* ReadRenModelRecord(FileReader& reader, ResourceShaderMap& map, bool keepShadowData);
+// keepShadowData the shadow-volume mesh, the casters' mesh and shaders and the parts drawn by
+// either are read past and dropped.
+// keepSource keeps the model's source data as a build does (tools that write it again).
+RenModel* ReadRenModelRecord(FileReader& reader, ResourceShaderMap& map, bool keepShadowData, bool keepSource = false);
 
 // The compiled form of a part's shader, as the writer names it.
 void CompiledShaderNames(const RenShader* shader, const ResourceShaderMap& map, std::string& key, std::string& name);

@@ -9,7 +9,9 @@
 #include "core/FileManager.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariablePath.h"
+#include "models/CompiledModelRecords.h"
 #include "models/animation/Skeleton.h"
+#include "models/compile/ShaderNaming.h"
 #include "models/import/XFileAnimation.h"
 #include "platform/math/Math.h"
 #include "platform/mesh/MeshLoad.h"
@@ -48,22 +50,6 @@ const xfile::DataObject* FirstChild(const xfile::DataObject& object, const xfile
 }  // namespace
 
 namespace xfilemodel {
-
-Matrix44 AxisNormaliser(const Matrix44& m) {
-    const Vec3 c0{m.m[0][0], m.m[1][0], m.m[2][0]};
-    const Vec3 c1{m.m[0][1], m.m[1][1], m.m[2][1]};
-    const Vec3 c2{m.m[0][2], m.m[1][2], m.m[2][2]};
-    auto inverseLength = [](const Vec3& v) {
-        const float length = std::sqrt(Vec3Dot(v, v));
-        return length > 1e-20f ? 1.0f / length : 1.0f;
-    };
-    const float k = Vec3Dot(Vec3Cross(c0, c1), c2) < 0.0f ? -1.0f : 1.0f;
-    Matrix44 n;
-    n.m[0][0] = inverseLength(c0);
-    n.m[1][1] = inverseLength(c1);
-    n.m[2][2] = k * inverseLength(c2);
-    return n;
-}
 
 // offset x combined of a bone; a bone that names no frame keeps its offset alone.
 Matrix44 BoneMatrix(const XFileMeshContainer& c, uint32_t bone) {
@@ -343,7 +329,7 @@ bool XFileModel::ReadMesh(const xfile::DataObject& object, XFileFrame* parent) {
             const std::string name = material->GetName().empty() ? std::string("Unnamed_Material") : material->GetName();
             c.m_MaterialNames[i++] = name;
             if (m_ExporterVersion > 0.0f)
-                for (const xfile::DataObject* data : material->GetChildren()) ReadMaterialData(name, *data, nullptr);
+                for (const xfile::DataObject* data : material->GetChildren()) ReadMaterialData(name, *data, nullptr, 0);
         }
     }
     for (uint32_t i = 0; i < count; ++i) {
@@ -384,20 +370,6 @@ bool XFileModel::ReadMesh(const xfile::DataObject& object, XFileFrame* parent) {
     m_Containers.push_back(std::move(container));
     m_bHasMeshes = true;
     return true;
-}
-
-void XFileModel::ReadMaterialData(const std::string& material, const xfile::DataObject& object,
-                                  XFileMaterialData* parent) {
-    if (m_ExporterVersion < 1.0f) return;
-    auto record = std::make_unique<XFileMaterialData>();
-    record->m_MaterialName = material;
-    record->m_Type = object.GetType();
-    record->m_TemplateName = object.GetTemplateName();
-    record->m_Strings = object.GetStrings();
-    record->m_Numbers = object.GetNumbers();
-    XFileMaterialData* kept = record.get();
-    (parent ? parent->m_Children : m_PendingMaterialData).push_back(std::move(record));
-    for (const xfile::DataObject* child : object.GetChildren()) ReadMaterialData(material, *child, kept);
 }
 
 // ============================================================ skins and finishing
@@ -614,20 +586,21 @@ std::unique_ptr<RenMesh> XFileModel::CompileMesh(XFileMeshContainer& work, std::
     return out;
 }
 
-RenShader* XFileModel::ChooseShader(const XFileMeshContainer& mesh, uint32_t material, ResourceShaderMap* shaderMap,
-                                    RenModel& model) {
+const XFileModel::ShaderChoice& XFileModel::ChooseShader(const XFileMeshContainer& mesh, uint32_t material,
+                                                         ResourceShaderMap* shaderMap, RenModel& model) {
     const std::string& n = mesh.m_MaterialNames[material];
-    const std::string s = "Shader_" + CutExtension(FilePart(m_Path)) + "_" + n;
     // A material met before in this build keeps the shader it got.
     auto chosen = m_BuildShaders.find(n);
     if (chosen != m_BuildShaders.end()) return chosen->second;
-    RenShader* shader = PickShader(mesh, material, n, s, shaderMap, model);
-    m_BuildShaders[n] = shader;
-    return shader;
+    const std::string s = "Shader_" + CutExtension(FilePart(m_Path)) + "_" + n;
+    ShaderChoice choice = PickShader(mesh, material, n, s, shaderMap, model);
+    choice.name = s;
+    return m_BuildShaders[n] = choice;
 }
 
-RenShader* XFileModel::PickShader(const XFileMeshContainer& mesh, uint32_t material, const std::string& n,
-                                  const std::string& s, ResourceShaderMap* shaderMap, RenModel& model) {
+XFileModel::ShaderChoice XFileModel::PickShader(const XFileMeshContainer& mesh, uint32_t material,
+                                                const std::string& n, const std::string& s,
+                                                ResourceShaderMap* shaderMap, RenModel& model) {
     if (shaderMap) {
         auto hit = shaderMap->find(n);
         if (hit == shaderMap->end() && m_ExporterVersion <= 0.0f && n == "MaterialWithNoName")
@@ -636,15 +609,29 @@ RenShader* XFileModel::PickShader(const XFileMeshContainer& mesh, uint32_t mater
             if (ResourceShader* r = hit->second.Get()) {
                 if (!r->GetShader()) r->CreateRenderShader(m_bHasSkin);
                 m_MaterialShaders[n].Set(r);
-                if (r->GetShader()) return r->GetShader();
+                if (r->GetShader()) return {r->GetShader(), nullptr, {}};
             }
         }
         if (m_ExporterVersion <= 0.0f) {
             auto* named = dynamic_cast<ResourceShader*>(ObjectRegistry::Instance().FindByName(s));
             if (named) {
                 m_MaterialShaders[n].Set(named);
-                if (named->GetShader()) return named->GetShader();
+                if (named->GetShader()) return {named->GetShader(), nullptr, {}};
             }
+        }
+    }
+    // The shader the file defines for the material (its records become definitions once).
+    if (m_ExporterVersion > 0.0f) ProcessPendingMaterialData();
+    auto defined = m_ExporterVersion > 0.0f ? m_MaterialDefinitions.find(n) : m_MaterialDefinitions.end();
+    if (defined != m_MaterialDefinitions.end()) {
+        XFileMaterialDefinition& definition = defined->second;
+        definition.m_bUsed = 1;
+        ResourceShader* r = ObjectRegistry::Instance().FindLiveAs<ResourceShader>(definition.m_pShader);
+        if (r) {
+            TakeShaderName(r, s, &RepointShaderParams);
+            m_MaterialShaders[n].Set(r);
+            if (!r->GetShader()) r->CreateRenderShader(m_bHasSkin);
+            if (r->GetShader()) return {r->GetShader(), &definition, {}};
         }
     }
     // A new bump-specular shader on the material's texture, and the normal map named after it.
@@ -657,12 +644,40 @@ RenShader* XFileModel::PickShader(const XFileMeshContainer& mesh, uint32_t mater
                                              m_bHasSkin, kBumpSpecularPass);
     if (!shaderMap) {
         model.AddOwnedShader(shader);
-        return shader;
+        return {shader, nullptr, {}};
     }
     auto* resource = new ResourceShaderPhong(shader);
     if (!resource->SetName(s)) resource->GenerateUniqueName(s);
     m_MaterialShaders[n].Set(resource);
-    return shader;
+    return {shader, nullptr, {}};
+}
+
+void XFileModel::AddExtraShaders(const ShaderChoice& choice, const std::string& n, std::vector<RenShader*>& drawers) {
+    if (!choice.definition) return;
+    for (const XFileMaterialDefinition& extra : choice.definition->m_ExtraShaders) {
+        ResourceShader* e = ObjectRegistry::Instance().FindLiveAs<ResourceShader>(extra.m_pShader);
+        if (!e) continue;
+        // While an earlier extra shader holds the name, a later one keeps its own; the map entry
+        // ends at the last one.
+        TakeFreeShaderName(e, choice.name + "_1");
+        m_MaterialShaders[n + "_1"].Set(e);
+        if (!e->GetShader()) e->CreateRenderShader(m_bHasSkin);
+        if (e->GetShader()) drawers.push_back(e->GetShader());
+    }
+}
+
+void XFileModel::DiscardUnusedDefinitions() {
+    for (auto it = m_MaterialDefinitions.begin(); it != m_MaterialDefinitions.end();) {
+        if (it->second.m_bUsed) {
+            ++it;
+            continue;
+        }
+        XFileMaterialDefinition definition = std::move(it->second);
+        it = m_MaterialDefinitions.erase(it);
+        DisposeUnheldShader(definition.m_pShader);
+        // Its extra shaders drew nothing either.
+        for (const XFileMaterialDefinition& extra : definition.m_ExtraShaders) DisposeUnheldShader(extra.m_pShader);
+    }
 }
 
 RenModel* XFileModel::BuildRenModel(bool blended, ResourceShaderMap* shaderMap, bool baseLevel) {
@@ -682,6 +697,7 @@ RenModel* XFileModel::BuildRenModel(bool blended, ResourceShaderMap* shaderMap, 
     if (m_pRootFrame) BuildGeometry(*model, blended, shaderMap, baseLevel);
     if (shaderMap && shaderMap != &m_MaterialShaders) *shaderMap = m_MaterialShaders;
     m_MaterialShaders.clear();
+    DiscardUnusedDefinitions();
     return model;
 }
 
@@ -734,11 +750,16 @@ void XFileModel::BuildGeometry(RenModel& model, bool blended, ResourceShaderMap*
     auto addParts = [&](const XFileMeshContainer& work, const std::vector<CompiledRange>& ranges, uint32_t vertexBase,
                         uint32_t indexBase, uint32_t firstSlot, uint32_t slotCount) {
         for (const CompiledRange& r : ranges) {
-            RenShader* shader = ChooseShader(work, r.material, shaderMap, model);
+            const ShaderChoice choice = ChooseShader(work, r.material, shaderMap, model);
             const RenModelComponent part(&model, firstSlot, slotCount, RENPT_TRIANGLELIST, 0,
                                          r.range.vertexStart + vertexBase, r.range.vertexCount,
                                          r.range.faceStart * 3 + indexBase, r.range.faceCount, merged.get());
-            for (RenShader* drawer : {shader, raw}) {
+            std::vector<RenShader*> drawers{choice.shader};
+            AddExtraShaders(choice, work.m_MaterialNames[r.material], drawers);
+            // An overlay (a blended material) lies on other geometry: it casts no shadow of its own.
+            auto* material = dynamic_cast<RenShaderMaterial*>(choice.shader);
+            if (!material || !material->GetMaterial().alphaBlended) drawers.push_back(raw);
+            for (RenShader* drawer : drawers) {
                 auto* item = new RenModelComponentRef;
                 item->shader = drawer;
                 item->component = new RenModelComponent(part);

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "models/compile/ShaderNaming.h"
 #include "models/import/XFileMesh.h"
 #include "platform/math/MathTypes.h"
 #include "platform/xfile/XFile.h"
@@ -37,15 +38,25 @@ namespace modelimport {
 class XFileAnimationList;
 }
 
-// One data object found inside a Material, kept as read (its template, strings and numbers in
-// file order, its own child objects) until the material shaders are made from it.
+// One data object found inside a Material (exporter version 1.0 on), kept as read until the
+// material shaders are made from it: its template, its bytes (the exporter's record) and its own
+// child objects.
 struct XFileMaterialData {
     std::string m_MaterialName;
     xfile::Guid m_Type;
     std::string m_TemplateName;
-    std::vector<std::string> m_Strings;
-    std::vector<double> m_Numbers;
+    std::vector<uint8_t> m_pData;
+    uint32_t m_DataSize = 0;
     std::vector<std::unique_ptr<XFileMaterialData>> m_Children;
+};
+
+// The shader a file defines for one of its materials: the resource made from the material's
+// first exporter record, whether a build used it, and the shaders of the record's children.
+// The resource belongs to the resource manager.
+struct XFileMaterialDefinition {
+    ResourceShader* m_pShader = nullptr;
+    uint8_t m_bUsed = 0;
+    std::vector<XFileMaterialDefinition> m_ExtraShaders;
 };
 
 class XFileMeshContainer {
@@ -133,6 +144,22 @@ public:
         return m_PendingMaterialData;
     }
 
+    // ---- Material shaders the file defines (XFileModelMaterials.cpp)
+    // Makes the shaders of the raw records, in order: the first record of a material defines it,
+    // later ones of the same material are dropped; every record is deleted.
+    void ProcessPendingMaterialData();
+    // The shader of one record (depth 0: a top-level record, `parent` null) and, below it, those
+    // of its children; filed under the material's name, or among the parent's extra shaders. A
+    // record of none of the exporter's seven templates makes nothing, and its children are not
+    // visited.
+    void CreateMaterialShader(const XFileMaterialData& record, XFileMaterialDefinition* parent, uint32_t depth);
+    const std::map<std::string, XFileMaterialDefinition>& GetMaterialDefinitions() const {
+        return m_MaterialDefinitions;
+    }
+    std::map<std::string, XFileMaterialDefinition>& GetMaterialDefinitions() { return m_MaterialDefinitions; }
+    // Material records nest at most this deep below the Material object; deeper ones are dropped.
+    static constexpr uint32_t kMaxMaterialDepth = 8;
+
     // The finishing steps, also run by the build: every container of the frame and its subtree
     // not yet finished (or every one with `all`); one container.
     void FinishMeshes(XFileFrame* frame, bool all);
@@ -148,7 +175,7 @@ public:
     // The render model of the import: blended (52-byte vertices, one bone slot per bone of a
     // frame's skin, else per mesh frame) or rigid (every mesh in model space). The meshes are
     // finished and merged into one mesh, one part per material name (per frame when blended),
-    // each part drawn by its material shader and by the raw-geometry shader. `shaderMap` (may be null) gives shaders by material
+    // each part drawn by its material shader, its extra shaders and (unless an overlay) the raw-geometry shader. `shaderMap` (may be null) gives shaders by material
     // name and gets the ones chosen; `baseLevel` builds the shadow volume. The caller owns the
     // model. More than 65535 vertices, or no frames, give a model without geometry.
     RenModel* BuildRenModel(bool blended, ResourceShaderMap* shaderMap, bool baseLevel);
@@ -218,7 +245,8 @@ private:
     void Load(const uint8_t* data, size_t size);
     bool ReadDataObject(const xfile::DataObject& object, XFileFrame* parent);
     bool ReadMesh(const xfile::DataObject& object, XFileFrame* parent);
-    void ReadMaterialData(const std::string& material, const xfile::DataObject& object, XFileMaterialData* parent);
+    void ReadMaterialData(const std::string& material, const xfile::DataObject& object, XFileMaterialData* parent,
+                          uint32_t depth = 0);
     XFileFrame* NewFrame();
     void Warn(const std::string& message);
     // Skin bones to frames, for the frame's containers and those of its subtree.
@@ -232,10 +260,20 @@ private:
     bool AppendMeshes(const std::vector<MergeSource>& sources, XFileMeshContainer& target, bool blended) const;
     std::unique_ptr<RenMesh> CompileMesh(XFileMeshContainer& work, std::vector<CompiledRange>& ranges);
     void BuildGeometry(RenModel& model, bool blended, ResourceShaderMap* shaderMap, bool baseLevel);
-    RenShader* ChooseShader(const XFileMeshContainer& mesh, uint32_t material, ResourceShaderMap* shaderMap,
-                            RenModel& model);
-    RenShader* PickShader(const XFileMeshContainer& mesh, uint32_t material, const std::string& n,
-                          const std::string& s, ResourceShaderMap* shaderMap, RenModel& model);
+    // The shader that draws a material, and the definition it came from (null when none).
+    struct ShaderChoice {
+        RenShader* shader = nullptr;
+        XFileMaterialDefinition* definition = nullptr;
+        std::string name;  // the shader resource name the material's shaders are named after
+    };
+    const ShaderChoice& ChooseShader(const XFileMeshContainer& mesh, uint32_t material, ResourceShaderMap* shaderMap,
+                                     RenModel& model);
+    ShaderChoice PickShader(const XFileMeshContainer& mesh, uint32_t material, const std::string& n,
+                            const std::string& s, ResourceShaderMap* shaderMap, RenModel& model);
+    // The extra shaders of a definition, each named and entered under the material + "_1".
+    void AddExtraShaders(const ShaderChoice& choice, const std::string& n, std::vector<RenShader*>& drawers);
+    // Gives back the shaders of the definitions no part used.
+    void DiscardUnusedDefinitions();
 
     std::string m_Path;
     std::string m_Folder;
@@ -255,8 +293,9 @@ private:
     std::vector<const xfile::DataObject*> m_ReadStack;              // frame objects being read
     size_t m_ObjectsRead = 0;
     std::vector<std::unique_ptr<XFileMaterialData>> m_PendingMaterialData;
+    std::map<std::string, XFileMaterialDefinition> m_MaterialDefinitions;
     ResourceShaderMap m_MaterialShaders;
-    std::map<std::string, RenShader*> m_BuildShaders;  // material name -> shader, for one build
+    std::map<std::string, ShaderChoice> m_BuildShaders;  // material name -> shader, for one build
 
     // Animations: one list per animation file read; the current one is the last read.
     std::string m_NameFilter;
@@ -270,9 +309,8 @@ private:
 
 // Matrices the model build and the sampled animations share.
 namespace xfilemodel {
-// The axis normaliser of a matrix: the diagonal that takes the scale out of its upper 3x3 part
-// (and the mirror out of its third axis). A zero-length axis keeps scale 1.
-Matrix44 AxisNormaliser(const Matrix44& m);
+// The axis normaliser of a matrix (models/compile).
+using ::AxisNormaliser;
 // offset x combined of a skin bone; a bone that names no frame keeps its offset alone.
 Matrix44 BoneMatrix(const XFileMeshContainer& c, uint32_t bone);
 }  // namespace xfilemodel

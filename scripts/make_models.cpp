@@ -3,9 +3,18 @@
 // form and in the binary form, the arm's bending clip ("HingeArm_Bend.x"), with their textures and the two stand-in textures a model falls
 // back on ("NoTexture.tga", "FlatNormals_N.tga"). Everything is computed here, the same on every
 // run. Built and run by scripts/make_models.sh.
+//
+// The models carry the exporter's header (version 2.1) and, inside their materials, the
+// exporter's material records, one template per shader kind, so that the sample shows every
+// kind: the gate's timber is bump-specular with a moss overlay, the crate blends two board
+// textures, the lantern's glass is unlit with a glow, the arm's sleeve anisotropic and its
+// brass bump-specular with a heat shimmer (tint-distort).
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <initializer_list>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -58,6 +67,69 @@ std::string F(float v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.6f", double(v));
     return buf;
+}
+
+// ---- The exporter's header and material records.
+
+constexpr float kExporterVersion = 2.1f;
+
+const char* const kExporterTemplates =
+    "template ExporterHeader {\n <DF5D5095-30DD-412A-B9E6-4E6EFD24A010>\n FLOAT version;\n}\n"
+    "template MaterialShaderPhong {\n <F212A062-6B08-4AC9-B798-66D9B327235D>\n DWORD nBytes;\n array UCHAR bytes[nBytes];\n}\n"
+    "template MaterialShaderBlend2 {\n <863558F0-B636-4BC2-8C25-D8DCFA398321>\n DWORD nBytes;\n array UCHAR bytes[nBytes];\n}\n"
+    "template MaterialShaderAnisotropic {\n <F01F748B-8B44-4B80-825C-BEF6BD5568A7>\n DWORD nBytes;\n array UCHAR bytes[nBytes];\n}\n"
+    "template MaterialShaderUnlit {\n <9E58ADAC-C7EE-41F5-B11A-481B7367DC76>\n DWORD nBytes;\n array UCHAR bytes[nBytes];\n}\n"
+    "template MaterialShaderGlow {\n <1EF695AE-63B8-44DE-A236-03EA197CF767>\n DWORD nBytes;\n array UCHAR bytes[nBytes];\n}\n"
+    "template MaterialShaderTint {\n <ED2F4A63-E6BB-45B5-A316-2B27BFD504B7>\n DWORD nBytes;\n array UCHAR bytes[nBytes];\n}\n"
+    "template MaterialShaderOverlay {\n <335A9C0E-ED36-4BDA-BB26-537F520D381B>\n DWORD nBytes;\n array UCHAR bytes[nBytes];\n}\n";
+
+std::string ExporterHeader() {
+    char version[32];
+    std::snprintf(version, sizeof version, "%.1f", double(kExporterVersion));
+    return std::string(kExporterTemplates) + "ExporterHeader {\n " + version + ";\n}\n";
+}
+
+// A material record as the exporter packs it: names ending in a zero byte, then the fields,
+// little-endian, floats 32-bit, flags a byte each.
+struct Record {
+    std::vector<uint8_t> bytes;
+    Record& Name(const std::string& name) {
+        bytes.insert(bytes.end(), name.begin(), name.end());
+        bytes.push_back(0);
+        return *this;
+    }
+    Record& Float(float value) {
+        uint32_t raw = 0;
+        std::memcpy(&raw, &value, 4);
+        for (int i = 0; i < 4; ++i) bytes.push_back(uint8_t(raw >> (8 * i)));
+        return *this;
+    }
+    Record& Floats(std::initializer_list<float> values) {
+        for (float v : values) Float(v);
+        return *this;
+    }
+    Record& Byte(uint8_t value) {
+        bytes.push_back(value);
+        return *this;
+    }
+    // Ambient, diffuse, specular and the fourth colour (r, g, b; alpha 1), then the power.
+    Record& Block(Vec ambient, Vec diffuse, Vec specular, float power) {
+        for (const Vec& c : {ambient, diffuse, specular, Vec{0, 0, 0}}) Floats({c.x, c.y, c.z, 1.0f});
+        return Float(power);
+    }
+};
+
+// The record as a data object of its template, with `inner` (child records) inside it.
+std::string MaterialObject(const char* templateName, const Record& record, const std::string& inner = "") {
+    std::ostringstream out;
+    out << "   " << templateName << " {\n    " << record.bytes.size() << ";\n    ";
+    for (size_t i = 0; i < record.bytes.size(); ++i) {
+        out << int(record.bytes[i]) << (i + 1 == record.bytes.size() ? ";" : ",");
+        if (i % 24 == 23 && i + 1 < record.bytes.size()) out << "\n    ";
+    }
+    if (record.bytes.empty()) out << ";";
+    out << "\n" << inner << "   }\n";
+    return out.str();
 }
 
 std::string Identity() { return "1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0;;"; }
@@ -113,16 +185,30 @@ std::string HingeArm() {
     std::vector<uint32_t> faceMaterial(12);
     for (size_t f = 6; f < 12; ++f) faceMaterial[f] = 1;
     std::ostringstream out;
-    out << kHeader;
+    out << kHeader << ExporterHeader();
     out << "Frame Arm_Root {\n FrameTransformMatrix { " << Identity() << " }\n"
         << " Frame Arm_Upper {\n  FrameTransformMatrix { " << Identity() << " }\n"
         << "  Frame Arm_Lower {\n   FrameTransformMatrix { " << Translate(0, 1, 0) << " }\n  }\n";
     WriteMesh(out, "ArmMesh", b, faceMaterial);
+    // The sleeve's cloth shines along its weave; the brass joint shimmers with heat.
+    const Record sleeve = Record()
+                              .Name("ArmSleeve.tga").Name("").Name("ArmSleeve.tga")
+                              .Block({0.8f, 0.8f, 0.8f}, {0.8f, 0.8f, 0.8f}, {0.4f, 0.35f, 0.3f}, 12.0f)
+                              .Floats({1, 1, 1, 1}).Byte(0).Byte(0).Byte(0).Byte(0);
+    const Record brass = Record()
+                             .Name("ArmBrass.tga").Name("")
+                             .Block({0.9f, 0.7f, 0.3f}, {0.9f, 0.7f, 0.3f}, {1.0f, 0.9f, 0.6f}, 40.0f)
+                             .Floats({1, 1, 1, 1}).Floats({0, 0, 0, 0}).Byte(0).Byte(1).Byte(0).Byte(0).Byte(0).Byte(0);
+    const Record shimmer = Record().Name("HeatRipple.tga").Name("HeatRipple.tga").Floats({1.0f, 0.95f, 0.85f, 1.0f}).Floats({0.05f, 0.1f});
     WriteMaterialList(out, faceMaterial,
                       "  Material ArmSleeve { 0.8;0.8;0.8;1.0;; 12.0; 0.1;0.1;0.1;; 0.0;0.0;0.0;;\n"
-                      "   TextureFilename { \"ArmSleeve.tga\"; } }\n"
-                      "  Material ArmBrass { 0.9;0.7;0.3;1.0;; 40.0; 1.0;0.9;0.6;; 0.0;0.0;0.0;;\n"
-                      "   TextureFilename { \"maps\\ArmBrass.tga\"; } }\n",
+                      "   TextureFilename { \"ArmSleeve.tga\"; }\n" +
+                          MaterialObject("MaterialShaderAnisotropic", sleeve) +
+                          "  }\n"
+                          "  Material ArmBrass { 0.9;0.7;0.3;1.0;; 40.0; 1.0;0.9;0.6;; 0.0;0.0;0.0;;\n"
+                          "   TextureFilename { \"maps\\ArmBrass.tga\"; }\n" +
+                          MaterialObject("MaterialShaderPhong", brass, MaterialObject("MaterialShaderTint", shimmer)) +
+                          "  }\n",
                       2);
     // The brass names a folder the exporter had; the texture sits beside the model, where the
     // import looks first.
@@ -193,7 +279,7 @@ std::string LanternPost() {
     AddBox(b, {-0.1f, 0.0f, -0.1f}, {0.1f, 2.5f, 0.1f});
     std::vector<uint32_t> faceMaterial(6, 0);
     std::ostringstream out;
-    out << "xof 0303txt 0032\n";
+    out << "xof 0303txt 0032\n" << ExporterHeader();
     out << "Frame LanternPost {\n FrameTransformMatrix { " << Identity() << " }\n";
     WriteMesh(out, "PostMesh", b, faceMaterial);
     // Soot darkens the post towards its top.
@@ -204,18 +290,29 @@ std::string LanternPost() {
             << (i + 1 == b.positions.size() ? ";;\n" : ";,\n");
     }
     out << " }\n";
-    WriteMaterialList(out, faceMaterial, "  Material { 1.0;1.0;1.0;1.0;; 8.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; }\n", 1);
+    // The lantern's glass lights itself, adds its flame over what lies behind, pulses slowly and
+    // glows.
+    const Record glass = Record()
+                             .Name("LanternFlame.tga")
+                             .Block({1.0f, 0.9f, 0.7f}, {1.0f, 0.9f, 0.7f}, {0, 0, 0}, 8.0f)
+                             .Byte(0).Byte(0).Byte(0).Byte(1).Floats({1.0f, 1.0f}).Byte(5).Byte(2)
+                             .Floats({0.5f, 0.0f, 0.0f}).Byte(1);
+    const Record glow = Record().Name("LanternFlame.tga").Floats({1, 1, 1, 2, 0, 0, 1});
+    WriteMaterialList(out, faceMaterial,
+                      "  Material LanternGlass { 1.0;1.0;1.0;1.0;; 8.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;;\n" +
+                          MaterialObject("MaterialShaderUnlit", glass, MaterialObject("MaterialShaderGlow", glow)) + "  }\n",
+                      1);
     out << "}\n}\n";
     return out.str();
 }
 
-// A rigid model of boxes under one frame, one material without a texture.
-std::string Boxes(const std::string& frame, const std::vector<std::pair<Vec, Vec>>& boxes, const char* material) {
+// A rigid model of boxes under one frame, one material.
+std::string Boxes(const std::string& frame, const std::vector<std::pair<Vec, Vec>>& boxes, const std::string& material) {
     Box b;
     for (const auto& [lo, hi] : boxes) AddBox(b, lo, hi);
     std::vector<uint32_t> faceMaterial(b.quads.size() / 4, 0);
     std::ostringstream out;
-    out << "xof 0303txt 0032\n";
+    out << "xof 0303txt 0032\n" << ExporterHeader();
     out << "Frame " << frame << " {\n FrameTransformMatrix { " << Identity() << " }\n";
     WriteMesh(out, frame + "Mesh", b, faceMaterial);
     WriteMaterialList(out, faceMaterial, material, 1);
@@ -275,12 +372,29 @@ int main(int argc, char** argv) {
     // The sample level's gate (two posts and a lintel) and supply crate, text only.
     const fs::path level = fs::path(argv[1]) / "OV" / "Level_Cinderholt" / "Models";
     fs::create_directories(level);
+    // The gate's timber with moss laid over it; the crate's boards blend two grains.
+    const Record timber = Record()
+                              .Name("GateTimber.tga").Name("")
+                              .Block({0.45f, 0.32f, 0.2f}, {0.45f, 0.32f, 0.2f}, {0.1f, 0.1f, 0.1f}, 6.0f)
+                              .Floats({2, 2, 2, 2}).Floats({0, 0, 0, 0}).Byte(0).Byte(1).Byte(0).Byte(0).Byte(0).Byte(0);
+    const Record moss = Record()
+                            .Name("GateMoss.tga").Name("")
+                            .Block({0.5f, 0.6f, 0.4f}, {0.5f, 0.6f, 0.4f}, {0, 0, 0}, 4.0f)
+                            .Floats({1, 1, 1, 1}).Floats({0, 0, 0, 0}).Byte(1).Floats({0, 0}).Byte(0);
+    const Record boards = Record()
+                              .Name("CrateBoardsA.tga").Name("CrateBoardsB.tga").Name("")
+                              .Block({0.6f, 0.5f, 0.35f}, {0.6f, 0.5f, 0.35f}, {0.1f, 0.1f, 0.1f}, 6.0f)
+                              .Floats({1, 2, 1}).Byte(0);
     const std::string gate = Boxes("Gate", {{{-1.7f, 0.0f, -0.15f}, {-1.3f, 3.0f, 0.15f}},
                                             {{1.3f, 0.0f, -0.15f}, {1.7f, 3.0f, 0.15f}},
                                             {{-1.9f, 3.0f, -0.2f}, {1.9f, 3.4f, 0.2f}}},
-                                     "  Material GateTimber { 0.45;0.32;0.2;1.0;; 6.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; }\n");
+                                     "  Material GateTimber { 0.45;0.32;0.2;1.0;; 6.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;;\n" +
+                                         MaterialObject("MaterialShaderPhong", timber,
+                                                        MaterialObject("MaterialShaderOverlay", moss)) +
+                                         "  }\n");
     const std::string crate = Boxes("SupplyCrate", {{{-0.5f, 0.0f, -0.5f}, {0.5f, 1.0f, 0.5f}}},
-                                    "  Material CrateBoards { 0.6;0.5;0.35;1.0;; 6.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; }\n");
+                                    "  Material CrateBoards { 0.6;0.5;0.35;1.0;; 6.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;;\n" +
+                                        MaterialObject("MaterialShaderBlend2", boards) + "  }\n");
     ok = ok && WriteFile(level / "gate.x", gate.data(), gate.size()) &&
          WriteFile(level / "supply_crate.x", crate.data(), crate.size());
     ok = ok && WriteTga(models / "ArmSleeve.tga", 16, 16, [](int x, int y, uint8_t& r, uint8_t& g, uint8_t& b) {
@@ -294,6 +408,37 @@ int main(int argc, char** argv) {
              r = uint8_t(150 + shine / 2);
              g = uint8_t(110 + shine / 3);
              b = 40;
+         });
+    // The material records' own textures: timber grain, moss, two board grains (beside the level's
+    // models), a flame and a heat ripple (beside the arm and the post).
+    auto grain = [](uint8_t r0, uint8_t g0, uint8_t b0, int period) {
+        return [=](int x, int y, uint8_t& r, uint8_t& g, uint8_t& b) {
+            const int shade = 20 * (((x + (y / period)) % 3));
+            r = uint8_t(r0 + shade);
+            g = uint8_t(g0 + shade * 3 / 4);
+            b = uint8_t(b0 + shade / 2);
+        };
+    };
+    ok = ok && WriteTga(level / "GateTimber.tga", 16, 16, grain(90, 60, 35, 4));
+    ok = ok && WriteTga(level / "GateMoss.tga", 16, 16, [](int x, int y, uint8_t& r, uint8_t& g, uint8_t& b) {
+             const bool tuft = ((x * 7 + y * 5) % 11) < 4;
+             r = tuft ? 60 : 30;
+             g = tuft ? 110 : 70;
+             b = tuft ? 40 : 25;
+         });
+    ok = ok && WriteTga(level / "CrateBoardsA.tga", 16, 16, grain(130, 100, 60, 2));
+    ok = ok && WriteTga(level / "CrateBoardsB.tga", 16, 16, grain(100, 80, 50, 8));
+    ok = ok && WriteTga(models / "LanternFlame.tga", 8, 8, [](int x, int y, uint8_t& r, uint8_t& g, uint8_t& b) {
+             const int d = std::abs(x - 4) + std::abs(y - 4);
+             r = uint8_t(255 - d * 10);
+             g = uint8_t(200 - d * 18);
+             b = uint8_t(90 - d * 10);
+         });
+    ok = ok && WriteTga(models / "HeatRipple.tga", 16, 16, [](int x, int y, uint8_t& r, uint8_t& g, uint8_t& b) {
+             const float wave = std::sin(float(x) * 0.8f + float(y) * 0.4f);
+             r = uint8_t(128 + 60 * wave);
+             g = uint8_t(128 + 60 * std::cos(float(y) * 0.8f));
+             b = 255;
          });
     // What a material without a texture shows: a dull magenta check, plain to spot.
     ok = ok && WriteTga(textures / "NoTexture.tga", 8, 8, [](int x, int y, uint8_t& r, uint8_t& g, uint8_t& b) {

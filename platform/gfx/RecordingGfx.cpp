@@ -389,10 +389,17 @@ RecordingConfig RecordingProfileConfig(RecordingShaderProfile profile, uint32_t 
     RecordingAdapter& adapter = config.adapters.front();
     uint32_t vertex = ShaderVersion(2, 0), pixel = ShaderVersion(2, 0);
     switch (profile) {
-        case RecordingShaderProfile::kShaders11: vertex = pixel = ShaderVersion(1, 1); break;
-        case RecordingShaderProfile::kVertex20Pixel14: pixel = ShaderVersion(1, 4); break;
-        case RecordingShaderProfile::kShaders20: break;
-        case RecordingShaderProfile::kNoPixelPrograms: pixel = 0; break;
+        case RecordingShaderProfile::kShaders11:
+            vertex = pixel = ShaderVersion(1, 1);
+            break;
+        case RecordingShaderProfile::kVertex20Pixel14:
+            pixel = ShaderVersion(1, 4);
+            break;
+        case RecordingShaderProfile::kShaders20:
+            break;
+        case RecordingShaderProfile::kNoPixelPrograms:
+            pixel = 0;
+            break;
     }
     adapter.caps.vertexShaderVersion = vertex;
     adapter.caps.pixelShaderVersion = pixel;

@@ -199,6 +199,7 @@ public:
     RenMesh* GetCasterMesh() const { return m_Meshes[2].get(); }
     RenMesh* GetSourceMainMesh() const { return m_SourceMeshes[0].get(); }
     RenMesh* GetSourceShadowMesh() const { return m_SourceMeshes[1].get(); }
+    RenMesh* GetSourceCasterMesh() const { return m_SourceMeshes[2].get(); }
     ItemList* GetSourceItems() const { return m_SourceItems.get(); }
     const ItemList& GetItems() const { return m_Items; }
     const std::vector<Matrix44>& GetPartTransforms() const { return m_PartTransforms; }

@@ -183,6 +183,8 @@ bool RenModelRigid::Finish(RenMesh* givenShadowRaw, const std::vector<RenBounds>
                            bool buildShadow, uint32_t stride, const gfx::VertexElement* sourceLayout,
                            RenVertexBufferPool& mainPool, RenIndexBufferPool& mainIndexPool) {
     std::unique_ptr<RenMesh> givenShadow(givenShadowRaw);
+    // A model that keeps its source data keeps a given shadow volume as its source volume.
+    if (keep && givenShadow && !m_SourceMeshes[1]) m_SourceMeshes[1] = std::move(givenShadow);
     if (compile || keep) {
         ComputeComponentBounds(stride);
         if (buildShadow) BuildShadowVolume(sourceLayout);

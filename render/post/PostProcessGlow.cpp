@@ -135,6 +135,12 @@ void PostProcessEffectAlphaGlow::RestoreDeviceObjects() {
 }
 
 void PostProcessEffectAlphaGlow::InvalidateDeviceObjects() {
+    // The target manager deletes every handle once its users are invalidated: the chain and the
+    // trail go back now and are not touched again until the restore asks for new ones.
+    if (m_Chain) m_Chain->Release();
+    if (m_Trail) m_Trail->Release();
+    m_Chain = nullptr;
+    m_Trail = nullptr;
     m_Indices.reset();
     m_BlurDown.reset();
     m_BlendUp.reset();

@@ -31,6 +31,8 @@ public:
     static void SetDistortMode(bool on) { s_Distort = on; }
     static bool GetDistortMode() { return s_Distort; }
     void SetTextureVelocity(float u, float v);
+    float GetVelocityU() const { return m_VelocityU; }
+    float GetVelocityV() const { return m_VelocityV; }
 
     TextureHandle tint;
     TextureHandle distort;

@@ -70,6 +70,17 @@ bool ResourceShader::Read(FileReader&) {
     return true;
 }
 
+bool ResourceShader::ReadShaderRecord(RenShader* fresh, FileReader& reader) {
+    ResourceShader::Read(reader);
+    if (!fresh->Read(reader)) {
+        delete fresh;
+        return false;
+    }
+    delete m_Shader;
+    m_Shader = fresh;
+    return true;
+}
+
 bool ResourceShader::Write(FileWriter&) {
     return true;
 }

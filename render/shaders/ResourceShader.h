@@ -57,6 +57,11 @@ public:
     int32_t GetModelUseCount() const { return m_ModelUseCount; }
 
 protected:
+    // The record part of the kinds: the resource's flags as Read sets them, then `fresh` (a new,
+    // empty shader of the kind) filled by its own Read. A record that fails deletes `fresh` and
+    // keeps the shader the resource had; otherwise `fresh` replaces it.
+    bool ReadShaderRecord(RenShader* fresh, FileReader& reader);
+
     RenShader* m_Shader = nullptr;  // owned
 
 private:

@@ -3,6 +3,7 @@
 // records; write then read gives an equal model; damaged records are refused.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -17,7 +18,13 @@
 #include "render/models/RenModelKinds.h"
 #include "render/models/RenModelServices.h"
 #include "render/shaders/RenShaderKinds.h"
+#include "render/shaders/ResourceShaderAnisotropic.h"
+#include "render/shaders/ResourceShaderBumpTexBlend2.h"
+#include "render/shaders/ResourceShaderGlow.h"
+#include "render/shaders/ResourceShaderOverlay.h"
 #include "render/shaders/ResourceShaderPhong.h"
+#include "render/shaders/ResourceShaderTintDistort.h"
+#include "render/shaders/ResourceShaderUnlit.h"
 #include "tests/models/model_import_support.h"
 
 namespace files {
@@ -117,6 +124,68 @@ TEST_F(RecordFixture, MapIsWrittenByteForByteAndReadBackUnderItsNames) {
     FileReader second = ReaderOf(expected);
     ASSERT_TRUE(ReadResourceRefMap(second, map, true));
     EXPECT_EQ(map["metal"].Get(), newMetal);
+}
+
+TEST_F(RecordFixture, EveryKindOfShaderResourceIsStoredByItsNumberAndReadBackAsItsClass) {
+    struct Kind {
+        uint32_t number;
+        const char* name;
+        ResourceShader* (*make)();
+        bool (*is)(ResourceShader*);
+    };
+#define KIND(n, T) \
+    Kind { n, #T, [] { return static_cast<ResourceShader*>(new T()); }, [](ResourceShader* r) { return dynamic_cast<T*>(r) != nullptr; } }
+    const Kind kinds[] = {
+        KIND(0, ResourceShaderPhong),       KIND(1, ResourceShaderBumpTexBlend2), KIND(2, ResourceShaderAnisotropic),
+        KIND(3, ResourceShaderUnlit),       KIND(4, ResourceShaderGlow),          KIND(5, ResourceShaderTintDistort),
+        KIND(6, ResourceShaderOverlay),
+    };
+#undef KIND
+    // Keys in the kinds' order, so that the map's key order is theirs.
+    Bytes expected;
+    AddU32(expected, 7);
+    for (const Kind& kind : kinds) {
+        ResourceShader* resource = kind.make();
+        ASSERT_TRUE(resource->SetName(std::string("Moorland_") + kind.name));
+        resource->CreateRenderShader(false);
+        ASSERT_NE(resource->GetShader(), nullptr) << kind.name;
+        const std::string key = "Key" + std::to_string(kind.number);
+        map[key].Set(resource);
+        AddU32(expected, kind.number);
+        AddString(expected, key);
+        AddString(expected, resource->GetName());
+        Add(expected, Record(*resource));
+    }
+    FileWriter writer;
+    ASSERT_TRUE(WriteResourceRefMap(writer, map));
+    ASSERT_EQ(writer.GetBytes(), expected);
+    if (const char* seeds = std::getenv("TOLVENAR_WRITE_MODEL_SEEDS")) {
+        // A fuzz seed: the header and this map (the base record then is missing).
+        FileWriter file;
+        WriteCompiledAssetHeader(file, "QMM", 1, 16);
+        file.WriteBytes(expected.data(), expected.size());
+        const Bytes seed = file.TakeBytes();
+        std::ofstream(std::string(seeds) + "/seed-seven-kinds", std::ios::binary)
+            .write(reinterpret_cast<const char*>(seed.data()), long(seed.size()));
+    }
+    // Read into a map of its own: the new resources take the names from the originals, which
+    // the first map still holds, so they live on renamed.
+    ResourceShaderMap read;
+    FileReader reader = ReaderOf(expected);
+    ASSERT_TRUE(ReadResourceRefMap(reader, read, false));
+    EXPECT_TRUE(reader.AtEnd());
+    ASSERT_EQ(read.size(), 7u);
+    for (const Kind& kind : kinds) {
+        ResourceShader* resource = read["Key" + std::to_string(kind.number)].Get();
+        ASSERT_NE(resource, nullptr) << kind.name;
+        EXPECT_TRUE(kind.is(resource)) << kind.name;
+        EXPECT_EQ(resource->GetName(), std::string("Moorland_") + kind.name);
+        EXPECT_NE(resource, map["Key" + std::to_string(kind.number)].Get());
+    }
+    FileWriter again;
+    ASSERT_TRUE(WriteResourceRefMap(again, read));
+    EXPECT_EQ(again.GetBytes(), expected);
+    ReleaseShaderMap(read);
 }
 
 TEST_F(RecordFixture, ReleasingTheMapDisposesByPhase) {
@@ -233,6 +302,132 @@ TEST_F(RecordFixture, BlendedModelRecordKeepsMatricesBonesAndSkeleton) {
     EXPECT_EQ(skeleton->FindBone(Hash("Turret")), skeleton->GetBones()[1]);
 }
 
+// The hull given shadow-atlas casters: a copy of its mesh and one part drawn by a caster shader
+// of that instance name.
+RenShaderShadowAtlas* AddCasters(RenModel& model, const std::string& shaderName) {
+    // One triangle of the casters' 20-byte vertices (position and texture coordinates).
+    Bytes record;
+    AddU32(record, 3);
+    AddU32(record, RenModelRigid::kCasterStride);
+    for (uint32_t v = 0; v < 3; ++v)
+        for (float f : {float(v == 1), float(v == 2), 0.0f, float(v == 1), float(v == 2)}) {
+            uint32_t u;
+            std::memcpy(&u, &f, 4);
+            AddU32(record, u);
+        }
+    AddU32(record, 3);
+    AddU32(record, 6);
+    for (uint8_t i : {0, 0, 1, 0, 2, 0}) record.push_back(i);
+    auto* casterMesh = new RenMesh();
+    FileReader meshReader = ReaderOf(record);
+    EXPECT_TRUE(casterMesh->Read(meshReader));
+    auto* shader = new RenShaderShadowAtlas();
+    shader->SetName(InternedName(shaderName));
+    shader->colour = {0.25f, 0.5f, 0.75f, 1.0f};
+    auto* caster = new RenModelComponentRef;
+    caster->shader = shader;
+    caster->component = new RenModelComponent(&model, 0, 0, RENPT_TRIANGLELIST, 0, 0, 3, 0, 1, nullptr);
+    std::vector<RenModelComponentRef*> casters{caster};
+    model.SetShadowAtlasCasters(casterMesh, casters, true);
+    return shader;
+}
+
+// (A blended model read back merges neighbouring parts up to the device's palette, so its parts
+// are not those written; its matrices, bones and skeleton are checked above.)
+TEST_F(RecordFixture, WriteReadWriteGivesTheSameBytesWithCastersAndShadows) {
+    const struct {
+        const char* what;
+        bool shadows, casters;
+    } cases[] = {
+        {"rigid", false, false},
+        {"rigid with shadow volume", true, false},
+        {"rigid with casters", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<RenModel> built(BuildHull(c.shadows));
+        RenShaderShadowAtlas* atlas = c.casters ? AddCasters(*built, "ShadowAtlas") : nullptr;
+        FileWriter writer;
+        ASSERT_TRUE(WriteRenModelRecord(writer, *built, map));
+        const Bytes first = writer.TakeBytes();
+        if (atlas) {
+            // Field by field up to the parts: kind, mesh, the shadow volume, then the casters' mesh,
+            // their shader count and the shader's own record.
+            Bytes expected{0};
+            Add(expected, Record(*built->GetSourceMainMesh()));
+            expected.push_back(1);
+            Add(expected, Record(*built->GetSourceShadowMesh()));
+            expected.push_back(1);
+            Add(expected, Record(*built->GetSourceCasterMesh()));
+            AddU32(expected, 1);
+            Add(expected, Record(*atlas));
+            ASSERT_GT(first.size(), expected.size());
+            EXPECT_EQ(Bytes(first.begin(), first.begin() + long(expected.size())), expected);
+            const std::string text(first.begin(), first.end());
+            EXPECT_NE(text.find(std::string("ShadowAtlas_CompiledShadowAtlasShader") + '\0'), std::string::npos);
+        }
+        if (const char* seeds = std::getenv("TOLVENAR_WRITE_MODEL_SEEDS"); seeds && atlas) {
+            // A fuzz seed of a whole file around this record: header, map, record, no variants.
+            FileWriter file;
+            WriteCompiledAssetHeader(file, "QMM", 1, 16);
+            WriteResourceRefMap(file, map);
+            file.WriteBytes(first.data(), first.size());
+            file.WriteU32(0);
+            const Bytes seed = file.TakeBytes();
+            std::ofstream(std::string(seeds) + "/seed-casters", std::ios::binary)
+                .write(reinterpret_cast<const char*>(seed.data()), long(seed.size()));
+        }
+        FileReader reader = ReaderOf(first);
+        std::unique_ptr<RenModel> read(ReadRenModelRecord(reader, map, true, true));
+        ASSERT_NE(read, nullptr);
+        EXPECT_TRUE(reader.AtEnd());
+        FileWriter again;
+        ASSERT_TRUE(WriteRenModelRecord(again, *read, map));
+        EXPECT_EQ(again.GetBytes(), first);
+        // The model read back has the built one's parts, ranges, matrices, boxes and bone infos.
+        ASSERT_EQ(read->GetSourceItems()->size(), built->GetSourceItems()->size());
+        auto b = built->GetSourceItems()->begin();
+        for (RenModelComponentRef* item : *read->GetSourceItems()) {
+            EXPECT_EQ(Record(*item->component), Record(*(*b)->component));
+            EXPECT_EQ(item->shader->GetName(), (*b)->shader->GetName());
+            ++b;
+        }
+        EXPECT_EQ(read->GetPartTransforms().size(), built->GetPartTransforms().size());
+        EXPECT_EQ(read->GetBounds().size(), built->GetBounds().size());
+        EXPECT_EQ(read->GetBoneInfos().size(), built->GetBoneInfos().size());
+
+        // Drawn as a level: the casters' mesh and parts are read past and dropped.
+        for (const bool keepShadow : {true, false}) {
+            FileReader level = ReaderOf(first);
+            std::unique_ptr<RenModel> drawn(ReadRenModelRecord(level, map, keepShadow));
+            ASSERT_NE(drawn, nullptr);
+            EXPECT_TRUE(level.AtEnd());
+            EXPECT_EQ(drawn->GetShadowMesh() != nullptr, keepShadow && c.shadows);
+            EXPECT_EQ(drawn->GetCasterMesh() != nullptr, keepShadow && c.casters);
+            size_t casterItems = 0;
+            for (RenModelComponentRef* item : drawn->GetItems())
+                casterItems += item->shader->GetPassId() == RenShaderShadowAtlas::kAtlasPass;
+            EXPECT_EQ(casterItems > 0, keepShadow && c.casters);
+        }
+    }
+}
+
+TEST_F(RecordFixture, APartWithMoreBoneSlotsThanAnyPaletteIsKeptInTheFile) {
+    auto model = Import(HullText());
+    std::unique_ptr<RenModel> built(model->BuildRenModel(true, &map, false));
+    ASSERT_NE(built->GetSourceItems(), nullptr);
+    // Wider than the widest palette a device offers (65): drawing refuses it, the file keeps it.
+    built->GetSourceItems()->front()->component->matrixCount = 80;
+    FileWriter writer;
+    ASSERT_TRUE(WriteRenModelRecord(writer, *built, map));
+    FileReader reader = FileReader::FromBytes(writer.TakeBytes());
+    std::unique_ptr<RenModel> read(ReadRenModelRecord(reader, map, true, true));
+    ASSERT_NE(read, nullptr);
+    size_t wide = 0;
+    for (RenModelComponentRef* item : *read->GetSourceItems()) wide += item->component->matrixCount == 80;
+    EXPECT_EQ(wide, 1u);
+}
+
 // The hull's skeleton record: one bone record named "Hull", and its children count.
 constexpr size_t kHullSkeletonSize = Bone::kMinRecordSize + 4 + 4;
 
@@ -253,7 +448,7 @@ TEST_F(RecordFixture, DamagedRecordsAreRefused) {
     } cases[] = {
         {"kind 3", with(0, {3})},
         {"cut inside the mesh", Bytes(good.begin(), good.begin() + 20)},
-        {"shadow-atlas casters", with(meshEnd + 1, {1})},
+        {"shadow-atlas flag set over the part count", with(meshEnd + 1, {1})},
         {"part count beyond the data", with(meshEnd + 2, {0xFF, 0xFF, 0x00, 0x00})},
         {"cut before the skeleton", Bytes(good.begin(), good.end() - 4)},
         {"box count beyond the data",
@@ -296,6 +491,7 @@ TEST_F(RecordFixture, DamagedRecordsAreRefused) {
         Bytes bytes;
     } maps[] = {
         {"unknown kind", Bytes{1, 0, 0, 0, 9, 0, 0, 0, 'k', 0, 'n', 0}},
+        {"kind 7, one past the seven", Bytes{1, 0, 0, 0, 7, 0, 0, 0, 'k', 0, 'n', 0}},
         {"count beyond the data", Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}},
         {"record cut short", Bytes{1, 0, 0, 0, 0, 0, 0, 0, 'k', 0, 'n', 0, 'T', 0}},
     };

@@ -19,6 +19,8 @@
 #include "core/DirectoryNode.h"
 #include "core/FileManager.h"
 #include "models/ResourceObjectModel.h"
+#include "models/compile/ShadowVolumeBuilder.h"
+#include "render/models/RenModelServices.h"
 #include "models/ShaderParams.h"
 #include "render/shaders/RenShaderParams.h"
 #include "render/models/RenModelInstance.h"
@@ -199,6 +201,34 @@ TEST_F(ModelLoadingTest, AStaleOrDamagedCompiledFileIsRebuiltAndTheInstancesStay
         for (auto& instance : instances) instance->SetModel(nullptr);
         delete model;
     }
+}
+
+TEST_F(ModelLoadingTest, TheBaseKeepsItsShadowVolumeUnlessNoMaterialShadowsAndLevelsNever) {
+    RenModelHooks hooks;
+    hooks.makeShadowVolumeBuilder = [](const gfx::VertexElement* layout) {
+        return std::unique_ptr<RenShadowVolumeBuilder>(std::make_unique<ShadowVolumeBuilder>(layout));
+    };
+    SetRenModelHooks(hooks);
+    const struct {
+        const char* setting;
+        bool baseShadow;
+    } cases[] = {{"ALL_MATERIALS_SHADOW", true}, {"NO_MATERIALS_SHADOW", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        Put("Models/hull.x", HullText());
+        Put("Models/hull_B.x", kTriangle);
+        fs::remove(Compiled("Model_Hull"));
+        ResourceObjectModel* model = MakeModel("Model_Hull", "Models\\hull.x");
+        model->GetVariableSet()->Find("Shadow Generation")->FromString(c.setting, true);
+        model->ReadVariables();
+        model->Load();
+        ASSERT_EQ(LevelCount(*model), 2u);
+        // The compiled file holds the volume either way; what is read decides.
+        EXPECT_EQ(model->GetDetailModels()[0]->GetShadowMesh() != nullptr, c.baseShadow);
+        EXPECT_EQ(model->GetDetailModels()[1]->GetShadowMesh(), nullptr);
+        delete model;
+    }
+    SetRenModelHooks({});
 }
 
 TEST_F(ModelLoadingTest, AMissingSourceIsReportedAndAnEmptyNameNeverLoads) {

@@ -20,9 +20,15 @@ RenPipelineBackBuffer::~RenPipelineBackBuffer() {
     Withdraw(m_SoftShadows.get());
 }
 
-PostProcessEffect* RenPipelineBackBuffer::GetDarkenShadows() const { return m_DarkenShadows.get(); }
-PostProcessEffect* RenPipelineBackBuffer::GetSoftShadows() const { return m_SoftShadows.get(); }
-PostProcessEffect* RenPipelineBackBuffer::GetGlowEffect() const { return m_GlowEffect.get(); }
+PostProcessEffect* RenPipelineBackBuffer::GetDarkenShadows() const {
+    return m_DarkenShadows.get();
+}
+PostProcessEffect* RenPipelineBackBuffer::GetSoftShadows() const {
+    return m_SoftShadows.get();
+}
+PostProcessEffect* RenPipelineBackBuffer::GetGlowEffect() const {
+    return m_GlowEffect.get();
+}
 
 void RenPipelineBackBuffer::UpdateShadowList() {
     if (!m_DarkenShadows) m_DarkenShadows = std::make_unique<PostProcessEffectDarkenShadows>();
@@ -38,8 +44,9 @@ void RenPipelineBackBuffer::UpdateShadowList() {
     }
     if (shadows == m_LastShadows && soft == m_LastSoftShadows) return;
     list.clear();
-    manager.AddEffect(soft ? static_cast<PostProcessEffect*>(m_SoftShadows.get()) : m_DarkenShadows.get(),
-                      PostProcessManager::kShadows);
+    manager.AddEffect(
+        soft ? static_cast<PostProcessEffect*>(m_SoftShadows.get()) : m_DarkenShadows.get(),
+        PostProcessManager::kShadows);
     m_LastShadows = shadows;
     m_LastSoftShadows = soft;
 }
@@ -178,7 +185,8 @@ void RenPipelineBackBuffer::ClearBackBuffer() {
 }
 
 bool RenPipelineBackBuffer::LightVisible(RenLight& light) {
-    if (light.GetType() == RenLight::kPoint) return FrameFrustum.TestSphere(light.GetPosition(), light.GetRange());
+    if (light.GetType() == RenLight::kPoint)
+        return FrameFrustum.TestSphere(light.GetPosition(), light.GetRange());
     if (light.GetType() == RenLight::kSpot) {
         if (!light.AreBoundsValid()) light.BuildVolume();
         const RenBounds& bounds = light.GetBounds();

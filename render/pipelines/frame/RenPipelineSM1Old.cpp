@@ -266,7 +266,8 @@ void RenPipelineSM1Old::RenderLightLoop() {
         // With casters, the stencil-masked pass adds the direct term: the lit block before it
         // draws the ambient term alone, and only for a light that has one.
         if (hasCasters && !useShadowEffect) LightPassTerms = 0;
-        if (light->IsAmbientDirectional() || LightPassTerms == 2) RenderLitBlock(light, useShadowEffect);
+        if (light->IsAmbientDirectional() || LightPassTerms == 2)
+            RenderLitBlock(light, useShadowEffect);
         if (hasCasters) RenderShadowedLight(light, useShadowEffect);
         if (renderManager) ++renderManager->GetStatistics().perPixelLights;
     }
@@ -280,8 +281,9 @@ void RenPipelineSM1Old::Render() {
     ClearBackBuffer();
     if (RenAtmosphere* atmosphere = RenAtmosphere::Existing()) atmosphere->SetFogConstants();
     // Nearest first; the order of equal keys does not matter here.
-    std::sort(m_Scenes.begin(), m_Scenes.end(),
-              [](const RenderScene* a, const RenderScene* b) { return a->GetSortKey() < b->GetSortKey(); });
+    std::sort(m_Scenes.begin(), m_Scenes.end(), [](const RenderScene* a, const RenderScene* b) {
+        return a->GetSortKey() < b->GetSortKey();
+    });
     SetBaseStates();
 
     const int debug = DebugMode();

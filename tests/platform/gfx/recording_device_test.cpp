@@ -401,27 +401,27 @@ TEST(RecordingGfx, ConfigurationText) {
     EXPECT_EQ(config.adapters[0].modes, (std::vector<DisplayMode>{{800, 600, 0, kFmtX8R8G8B8}}));
 
     const char* bad[] = {
-        "mode 640 480 60 X8R8G8B8\n",                              // before any adapter
-        "adapter 1 2 2.0 Card\nmode 640 480 X8R8G8B8\n",           // missing refresh
-        "adapter 1 2 2.0 Card\nmode 640 480 60 P8\n",              // unknown format
-        "adapter 1 2 2.0 Card\nmode -640 480 60 X8R8G8B8\n",       // negative size
-        "adapter 1 2 2.0 Card\nmode 99999999 480 60 X8R8G8B8\n",   // absurd size
-        "adapter 1 2 twenty Card\n",                               // bad shader version
-        "adapter 1 2 2.0 Card\nspeed 9\n",                         // unknown statement
+        "mode 640 480 60 X8R8G8B8\n",                             // before any adapter
+        "adapter 1 2 2.0 Card\nmode 640 480 X8R8G8B8\n",          // missing refresh
+        "adapter 1 2 2.0 Card\nmode 640 480 60 P8\n",             // unknown format
+        "adapter 1 2 2.0 Card\nmode -640 480 60 X8R8G8B8\n",      // negative size
+        "adapter 1 2 2.0 Card\nmode 99999999 480 60 X8R8G8B8\n",  // absurd size
+        "adapter 1 2 twenty Card\n",                              // bad shader version
+        "adapter 1 2 2.0 Card\nspeed 9\n",                        // unknown statement
         "adapter 1 2 2.0 Card\ndevice-type fast\n",               // unknown device type
         // Every word must be understood: none is passed over or read in part.
-        "adapter 1 2 2.0 Card\nmode 640 480 60X8R8G8B8\n",         // format run into the refresh
-        "adapter 1 2 2.0 Card\nmode 640 480 60 X8R8G8B8 75\n",     // a word after the mode
-        "adapter 1 2 2.0 Card\ndevice-type hal sw\n",              // a word after the type
-        "adapter 1 2 2.0 Card\nsoftware-only please\n",            // a word after the switch
-        "adapter -1 2 2.0 Card\n",                                // a signed vendor
-        "adapter 1 2 2.0Card\n",                                  // version run into the name
-        "adapter 1 2 +2.0 Card\n",                                // a signed version
-        "adapter 1 2 2.0 Card\nmode +640 480 60 X8R8G8B8\n",      // a signed width
-        "adapter 1 2 1.4 Card\nvertex-shader\n",                    // no vertex version
-        "adapter 1 2 1.4 Card\nvertex-shader 2.0 3.0\n",            // two of them
-        "adapter 1 2 1.4 Card\nvertex-shader 4.0\n",                // beyond 3.9
-        "adapter 1 2 1.4 Card\nno-float-targets yes\n",             // a word after the switch
+        "adapter 1 2 2.0 Card\nmode 640 480 60X8R8G8B8\n",      // format run into the refresh
+        "adapter 1 2 2.0 Card\nmode 640 480 60 X8R8G8B8 75\n",  // a word after the mode
+        "adapter 1 2 2.0 Card\ndevice-type hal sw\n",           // a word after the type
+        "adapter 1 2 2.0 Card\nsoftware-only please\n",         // a word after the switch
+        "adapter -1 2 2.0 Card\n",                              // a signed vendor
+        "adapter 1 2 2.0Card\n",                                // version run into the name
+        "adapter 1 2 +2.0 Card\n",                              // a signed version
+        "adapter 1 2 2.0 Card\nmode +640 480 60 X8R8G8B8\n",    // a signed width
+        "adapter 1 2 1.4 Card\nvertex-shader\n",                // no vertex version
+        "adapter 1 2 1.4 Card\nvertex-shader 2.0 3.0\n",        // two of them
+        "adapter 1 2 1.4 Card\nvertex-shader 4.0\n",            // beyond 3.9
+        "adapter 1 2 1.4 Card\nno-float-targets yes\n",         // a word after the switch
     };
     for (const char* text : bad) {
         SCOPED_TRACE(text);
@@ -457,23 +457,25 @@ TEST(RecordingGfx, ShaderProfilesAnswerThroughSystemAndDevice) {
         EXPECT_EQ(caps.pixelShaderVersion, c.pixel);
         PresentParameters params = FullScreen();
         Ref<Device> device;
-        ASSERT_EQ(system.CreateDevice(0, kDevTypeHal, params.deviceWindow, kCreateHardwareVertexProcessing, params,
-                                      device),
+        ASSERT_EQ(system.CreateDevice(0, kDevTypeHal, params.deviceWindow,
+                                      kCreateHardwareVertexProcessing, params, device),
                   kOk);
         Caps deviceCaps;
         ASSERT_EQ(device->GetDeviceCaps(deviceCaps), kOk);
         EXPECT_EQ(deviceCaps.vertexShaderVersion, c.vertex);
         EXPECT_EQ(deviceCaps.pixelShaderVersion, c.pixel);
     }
-    EXPECT_EQ(RecordingProfileConfig(RecordingShaderProfile::kShaders20).adapters[0].identifier.vendorId,
-              DefaultRecordingConfig().adapters[0].identifier.vendorId);
+    EXPECT_EQ(
+        RecordingProfileConfig(RecordingShaderProfile::kShaders20).adapters[0].identifier.vendorId,
+        DefaultRecordingConfig().adapters[0].identifier.vendorId);
 
     // The text form says the same: a vertex version of its own, and float targets refused.
     RecordingConfig config;
     std::string error;
-    ASSERT_TRUE(ParseRecordingConfig("adapter 1002 1 1.4 Mid Card\nvertex-shader 2.0\nno-float-targets\n"
-                                     "adapter 1002 2 2.0 No Pixel Card\nvertex-shader 0.0\n",
-                                     config, error))
+    ASSERT_TRUE(
+        ParseRecordingConfig("adapter 1002 1 1.4 Mid Card\nvertex-shader 2.0\nno-float-targets\n"
+                             "adapter 1002 2 2.0 No Pixel Card\nvertex-shader 0.0\n",
+                             config, error))
         << error;
     EXPECT_EQ(config.adapters[0].caps.vertexShaderVersion, ShaderVersion(2, 0));
     EXPECT_EQ(config.adapters[0].caps.pixelShaderVersion, ShaderVersion(1, 4));
@@ -482,11 +484,11 @@ TEST(RecordingGfx, ShaderProfilesAnswerThroughSystemAndDevice) {
     EXPECT_EQ(config.adapters[1].caps.vertexShaderVersion, 0u);
     EXPECT_EQ(config.adapters[1].caps.maxVertexShaderConst, 0u);
     RecordingSystem system(config);
-    EXPECT_NE(system.CheckDeviceFormat(0, kDevTypeHal, kFmtX8R8G8B8, kUsageRenderTarget, kRTypeTexture,
-                                       kFmtA16B16G16R16F),
+    EXPECT_NE(system.CheckDeviceFormat(0, kDevTypeHal, kFmtX8R8G8B8, kUsageRenderTarget,
+                                       kRTypeTexture, kFmtA16B16G16R16F),
               kOk);
-    EXPECT_EQ(system.CheckDeviceFormat(1, kDevTypeHal, kFmtX8R8G8B8, kUsageRenderTarget, kRTypeTexture,
-                                       kFmtA16B16G16R16F),
+    EXPECT_EQ(system.CheckDeviceFormat(1, kDevTypeHal, kFmtX8R8G8B8, kUsageRenderTarget,
+                                       kRTypeTexture, kFmtA16B16G16R16F),
               kOk);
 }
 

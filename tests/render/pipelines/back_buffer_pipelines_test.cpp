@@ -41,7 +41,9 @@ class LoggingDrawer : public RenItemDrawer {
 public:
     explicit LoggingDrawer(DeviceFixture& fixture) : m_Fixture(fixture) {}
     void Render(const RenModelComponentRef& item) override { Write(item); }
-    void RenderInstance(const RenModelComponentRef& item, RenSceneInstance&) override { Write(item); }
+    void RenderInstance(const RenModelComponentRef& item, RenSceneInstance&) override {
+        Write(item);
+    }
     std::map<const RenModelComponentRef*, std::string> names;
 
 private:
@@ -56,7 +58,8 @@ private:
 // An effect that writes its name into the log when it is applied.
 class NamedEffect : public PostProcessEffect {
 public:
-    NamedEffect(DeviceFixture& fixture, std::string name) : m_Fixture(fixture), m_Name(std::move(name)) {}
+    NamedEffect(DeviceFixture& fixture, std::string name)
+        : m_Fixture(fixture), m_Name(std::move(name)) {}
     void Apply(RenTargetHandle*) override { m_Fixture.Log("effect " + m_Name); }
 
 private:
@@ -80,7 +83,8 @@ protected:
         SetRenderSettingsHooks(settings);
         RenderDevice::SetTargetManagerHooks([] { RenRTManager::Instance()->CreateTargets(); },
                                             [] {
-                                                if (RenRTManager* m = RenRTManager::Existing()) m->ReleaseAll();
+                                                if (RenRTManager* m = RenRTManager::Existing())
+                                                    m->ReleaseAll();
                                             });
         CreateFixedRenderObjects();
         Start();
@@ -121,9 +125,9 @@ protected:
         scene.AddItem(item.get(), pass);
     }
     RenLight& NewLight(int32_t type, const Vec3& position, float range, bool casts = false) {
-        return *lights.emplace_back(std::make_unique<RenLight>(type, Vec3{0, 0, 1}, position, range, 0.5f,
-                                                               Vec4{0, 0, 0, 1}, Vec4{1, 1, 1, 1},
-                                                               Vec4{1, 1, 1, 1}, casts));
+        return *lights.emplace_back(
+            std::make_unique<RenLight>(type, Vec3{0, 0, 1}, position, range, 0.5f, Vec4{0, 0, 0, 1},
+                                       Vec4{1, 1, 1, 1}, Vec4{1, 1, 1, 1}, casts));
     }
     RenLight& MainLight(bool casts = false) {
         RenLight& light = NewLight(RenLight::kDirectional, Vec3{0, 0, 0}, 5000.0f, casts);
@@ -197,7 +201,8 @@ TEST_F(BackBufferPipelineTest, ShaderModel1DrawsTheMainLightFirstAndNoOtherDirec
             sm1.AddScene(&near);
         }
         EXPECT_EQ(sm1.GetLights(), (std::vector<RenLight*>{&sun, &point}));
-        EXPECT_EQ(moon.GetQueuedBits(), RenPipelineLights::kOwnListBit);  // looked at once, never drawn
+        EXPECT_EQ(moon.GetQueuedBits(),
+                  RenPipelineLights::kOwnListBit);  // looked at once, never drawn
         sm1.Render();
         EXPECT_TRUE(sm1.GetLights().empty());
         EXPECT_EQ(moon.GetQueuedBits(), 0);
@@ -225,7 +230,8 @@ TEST_F(BackBufferPipelineTest, ShaderModel1LightsDestroyedBeforeTheFrameLeaveIt)
         ASSERT_NE(doomed.GetQueuedBits(), 0);
         lights.pop_back();
         Frame(sm1, {});
-        EXPECT_EQ(Only({"item"}), (Strings{"item lit pass 4 terms 2"}));  // the main light's pass alone
+        EXPECT_EQ(Only({"item"}),
+                  (Strings{"item lit pass 4 terms 2"}));  // the main light's pass alone
         EXPECT_EQ(sun.GetQueuedBits(), 0);
     }
 }
@@ -240,10 +246,10 @@ TEST_F(BackBufferPipelineTest, ShaderModel1NearOnlyLightsByItsOwnDistances) {
         bool queued;
     };
     const Case cases[] = {
-        {19.0f, 1, true},  {21.0f, 1, false},   // 20 where the other pipelines allow 25
-        {39.0f, 2, true},  {41.0f, 2, false},   //
-        {199.0f, 4, true}, {201.0f, 4, false},  // 200 where the others allow a million
-        {1.0f, 0, false},                       // no dynamic lights at all
+        {19.0f, 1, true},   {21.0f, 1, false},   // 20 where the other pipelines allow 25
+        {39.0f, 2, true},   {41.0f, 2, false},   //
+        {199.0f, 4, true},  {201.0f, 4, false},  // 200 where the others allow a million
+        {1.0f, 0, false},                        // no dynamic lights at all
         {19.0f, -3, false}, {199.0f, 9, true},   // outside 0 to 4: clamped
     };
     RenPipelineSM1Old& sm1 = Make<RenPipelineSM1Old>();
@@ -280,10 +286,12 @@ TEST_F(BackBufferPipelineTest, ShaderModel1ShadowedPointLightAddsOnlyItsDirectTe
     Frame(sm1, {&scene});
     // The main light lists no scene, so the lamp is the only light drawn: the volumes counted
     // (both faces in one draw), then its lit items once, with the direct term only.
-    EXPECT_EQ(Only({"item"}), (Strings{"item floor pass 1", "item volume pass 2", "item lit pass 4 terms 1"}));
+    EXPECT_EQ(Only({"item"}),
+              (Strings{"item floor pass 1", "item volume pass 2", "item lit pass 4 terms 1"}));
     const Strings clears = Only({"Clear"});
     ASSERT_EQ(clears.size(), 2u);
-    EXPECT_EQ(clears[1].rfind("Clear 0 4 0xFF000000 1 0", 0), 0u) << clears[1];  // the stencil alone
+    EXPECT_EQ(clears[1].rfind("Clear 0 4 0xFF000000 1 0", 0), 0u)
+        << clears[1];  // the stencil alone
     // Only pixels the volumes left at 0 receive the light.
     const std::string stencilFunc = "SetRenderState " + std::to_string(gfx::kRsStencilFunc) + " ";
     const Strings stencil = Only({stencilFunc});
@@ -302,13 +310,14 @@ TEST_F(BackBufferPipelineTest, ShaderModel1DebugViewOneComesBeforeAnAdditiveFram
     view.SetDebugViewMode(View::kStandardWithLines);
     Frame(sm1, {&scene});
     // The debug drawing (the items, then their lines), then the whole frame.
-    EXPECT_EQ(Only({"item"}),
-              (Strings{"item wire pass 0", "item wire pass 0", "item floor pass 1", "item lit pass 4 terms 2"}));
+    EXPECT_EQ(Only({"item"}), (Strings{"item wire pass 0", "item wire pass 0", "item floor pass 1",
+                                       "item lit pass 4 terms 2"}));
     EXPECT_TRUE(sm1.GetDebugDrawn());
     // The main light's pass blends over the debug drawing instead of overwriting it.
     const Strings states = Only({"SetRenderState " + std::to_string(gfx::kRsSrcBlend) + " "});
     ASSERT_FALSE(states.empty());
-    EXPECT_EQ(states.front(), "SetRenderState " + std::to_string(gfx::kRsSrcBlend) + " " + std::to_string(gfx::kBlendOne));
+    EXPECT_EQ(states.front(), "SetRenderState " + std::to_string(gfx::kRsSrcBlend) + " " +
+                                  std::to_string(gfx::kBlendOne));
 
     view.SetDebugViewMode(View::kStandard);
     Frame(sm1, {&scene});
@@ -378,10 +387,12 @@ TEST_F(BackBufferPipelineTest, ShaderModel15GlowOnlyInFramesThatWantIt) {
         Strings drawn;
     };
     const Case cases[] = {
-        {1, false, false, false, false, {"item floor pass 1"}},                     // nothing asks for glow
-        {1, false, true, true, true, {"item floor pass 1"}},                        // a particle system asks
-        {3, true, false, true, true, {"item floor pass 1", "item shine pass 10"}},  // the glow target
-        {2, true, false, true, false, {"item floor pass 1", "item shine pass 10"}},  // onto the picture
+        {1, false, false, false, false, {"item floor pass 1"}},  // nothing asks for glow
+        {1, false, true, true, true, {"item floor pass 1"}},     // a particle system asks
+        {3, true, false, true, true, {"item floor pass 1", "item shine pass 10"}},   // the glow
+                                                                                     // target
+        {2, true, false, true, false, {"item floor pass 1", "item shine pass 10"}},  // onto the
+                                                                                     // picture
         {0, true, true, false, false, {"item floor pass 1"}},
     };
     bool glowItem = false;
@@ -398,7 +409,8 @@ TEST_F(BackBufferPipelineTest, ShaderModel15GlowOnlyInFramesThatWantIt) {
         EXPECT_EQ(Only({"item"}), c.drawn);
         EXPECT_EQ(List(PostProcessManager::kGlow).size(), c.wanted ? 1u : 0u);
         // The glow target is cleared with its stencil before the glow items go in.
-        const std::string targetClear = "Clear 0 " + std::to_string(gfx::kClearTarget | gfx::kClearStencil) + " ";
+        const std::string targetClear =
+            "Clear 0 " + std::to_string(gfx::kClearTarget | gfx::kClearStencil) + " ";
         EXPECT_EQ(Only({targetClear}).size(), c.target ? 1u : 0u);
         EXPECT_FALSE(RenPipeline::Requests().glow);  // cleared at the end of every frame
     }
@@ -440,7 +452,8 @@ TEST_F(BackBufferPipelineTest, ShadowedMainLightAppliesTheShadowListOnce) {
     NamedEffect shade(*this, "shadow");
     RenPipelineSM15& sm15 = Make<RenPipelineSM15>();
     RenPipelineSM1Old& sm1 = Make<RenPipelineSM1Old>();
-    for (RenPipelineBackBuffer* pipeline : {static_cast<RenPipelineBackBuffer*>(&sm15), static_cast<RenPipelineBackBuffer*>(&sm1)}) {
+    for (RenPipelineBackBuffer* pipeline :
+         {static_cast<RenPipelineBackBuffer*>(&sm15), static_cast<RenPipelineBackBuffer*>(&sm1)}) {
         SCOPED_TRACE(pipeline->GetName());
         Frame(*pipeline, {&scene});  // the effect chosen
         List(PostProcessManager::kShadows) = {&shade};
@@ -462,7 +475,8 @@ TEST_F(BackBufferPipelineTest, DeactivatingLeavesNoEffectInAnyList) {
     distort = 1;
     RenPipelineSM15& sm15 = Make<RenPipelineSM15>();
     RenPipelineSM1Old& sm1 = Make<RenPipelineSM1Old>();
-    for (RenPipeline* pipeline : {static_cast<RenPipeline*>(&sm15), static_cast<RenPipeline*>(&sm1)}) {
+    for (RenPipeline* pipeline :
+         {static_cast<RenPipeline*>(&sm15), static_cast<RenPipeline*>(&sm1)}) {
         SCOPED_TRACE(pipeline->GetName());
         pipeline->Activate();
         Frame(*pipeline, {&scene});
@@ -470,7 +484,8 @@ TEST_F(BackBufferPipelineTest, DeactivatingLeavesNoEffectInAnyList) {
         EXPECT_FALSE(List(PostProcessManager::kGlow).empty());
         EXPECT_FALSE(List(PostProcessManager::kDistortion).empty());
         pipeline->Deactivate();
-        for (int list = 0; list < PostProcessManager::kListCount; ++list) EXPECT_TRUE(List(list).empty()) << list;
+        for (int list = 0; list < PostProcessManager::kListCount; ++list)
+            EXPECT_TRUE(List(list).empty()) << list;
     }
 }
 
@@ -497,13 +512,15 @@ TEST_F(PipelineProfileTest, EachShaderClassGetsThePipelinesItRuns) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.profile));
-        system = gfx::Ref<gfx::RecordingSystem>(new gfx::RecordingSystem(gfx::RecordingProfileConfig(c.profile)));
+        system = gfx::Ref<gfx::RecordingSystem>(
+            new gfx::RecordingSystem(gfx::RecordingProfileConfig(c.profile)));
         BackBufferPipelineTest::SetUp();
         graphicsPipeline = -1;
         InstallFramePipelines();
         RenPipelineManager& manager = RenPipelineManager::Instance();
         Strings names;
-        for (int i = 0; i < manager.GetPipelineCount(); ++i) names.push_back(manager.GetPipeline(i)->GetName());
+        for (int i = 0; i < manager.GetPipelineCount(); ++i)
+            names.push_back(manager.GetPipeline(i)->GetName());
         EXPECT_EQ(names, c.names);
         RenPipeline* active = manager.GetActive();
         EXPECT_EQ(active ? active->GetName() : "", c.active);

@@ -1,0 +1,107 @@
+#include "render/shaders/ResourceShaderAnisotropic.h"
+
+#include "core/Builder.h"
+#include "core/FileReader.h"
+#include "core/PQVariableTemplate.h"
+#include "render/shaders/RenShaderKinds.h"
+
+PQ_REGISTER_BUILDER(ResourceShaderAnisotropic);
+
+namespace {
+
+constexpr uint32_t kPass = 5;
+
+// The material a shader made from properties starts with, before they are read into it.
+RenMaterialColours White() {
+    RenMaterialColours white;
+    white.emissive = Vec4{0.0f, 0.0f, 0.0f, 0.0f};
+    white.power = 0.0f;
+    return white;
+}
+
+}  // namespace
+
+ResourceShaderAnisotropic::ResourceShaderAnisotropic() {
+    m_KeyName = InternedName("ShaderAnisotropic");
+    m_bPreload = false;
+}
+
+ResourceShaderAnisotropic::ResourceShaderAnisotropic(RenShaderBumpAnisotropic* shader) : ResourceShader(shader) {
+    m_KeyName = InternedName("ShaderAnisotropic");
+    if (shader) {
+        GenerateUniqueName(shader->GetName().GetText(), true);
+        shaderprops::TakeTextureNames(Links());
+    }
+}
+
+RenShaderBumpAnisotropic* ResourceShaderAnisotropic::GetAnisotropicShader() const {
+    return dynamic_cast<RenShaderBumpAnisotropic*>(m_Shader);
+}
+
+ShaderPropertyLinks ResourceShaderAnisotropic::Links() {
+    RenShaderBumpAnisotropic* s = GetAnisotropicShader();
+    return {
+        {"Diffuse texture", ShaderPropertyLink::kTexture, s ? &s->diffuse : nullptr, 0.0f, &m_TexDiffuse},
+        {"Normal map texture", ShaderPropertyLink::kTexture, s ? &s->normalMap : nullptr, 0.0f, &m_TexNormal},
+        {"Anisotropic map texture", ShaderPropertyLink::kTexture, s ? &s->anisotropicMap : nullptr, 0.0f, &m_TexAnisotropic},
+        {"Ambient", ShaderPropertyLink::kColour, s ? &s->colours.ambient : nullptr, 1.0f},
+        {"Diffuse", ShaderPropertyLink::kColour, s ? &s->colours.diffuse : nullptr, 1.0f},
+        {"Specular", ShaderPropertyLink::kColour, s ? &s->colours.specular : nullptr, 1.0f},
+        {"DiffuseUScale", ShaderPropertyLink::kFloat, s ? &s->uvScale[0] : nullptr, 1.0f},
+        {"DiffuseVScale", ShaderPropertyLink::kFloat, s ? &s->uvScale[1] : nullptr, 1.0f},
+        {"NormalUScale", ShaderPropertyLink::kFloat, s ? &s->uvScale[2] : nullptr, 1.0f},
+        {"NormalVScale", ShaderPropertyLink::kFloat, s ? &s->uvScale[3] : nullptr, 1.0f},
+        {"AlphaTested", ShaderPropertyLink::kBool, s ? &s->alphaTested : nullptr, 0.0f},
+        {"DoubleFaced", ShaderPropertyLink::kBool, s ? &s->doubleFaced : nullptr, 0.0f},
+        {"IgnoreMipmaps", ShaderPropertyLink::kBool, s ? &s->ignoreMipmaps : nullptr, 0.0f},
+    };
+}
+
+void ResourceShaderAnisotropic::DeclareVariables() {
+    ResourceShader::DeclareVariables();
+    PQVariableSet* set = GetVariableSet();
+    shaderprops::Declare(set, Links());
+    shaderprops::DeclareBlended(set);
+    WriteVariables();
+}
+
+void ResourceShaderAnisotropic::ReadVariables() {
+    PQVariableSet* set = GetVariableSet();
+    if (!m_Shader) CreateRenderShader(shaderprops::ReadBlended(set));
+    ResourceShader::ReadVariables();
+    shaderprops::Read(set, Links());
+    if (GetModelUseCount() > 0) LoadTextures();
+    m_bPropertiesRead = true;
+    m_bLoaded = true;
+}
+
+void ResourceShaderAnisotropic::WriteVariables() {
+    ResourceShader::WriteVariables();
+    RenShaderBumpAnisotropic* shader = GetAnisotropicShader();
+    if (!shader) return;
+    PQVariableSet* set = GetVariableSet();
+    shaderprops::Write(set, Links());
+    shaderprops::WriteBlended(set, shader->blended);
+}
+
+void ResourceShaderAnisotropic::CreateRenderShader([[maybe_unused]] bool blended) {
+    if (m_Shader) return;
+    const TextureHandle empty(TextureHandle::kReducible);
+    m_Shader = new RenShaderBumpAnisotropic(empty, empty, empty, White(), InternedName(GetName() + "_ActualShader"), blended, kPass);
+}
+
+void ResourceShaderAnisotropic::LoadTextures() {
+    shaderprops::LoadTextures(Links());
+}
+
+bool ResourceShaderAnisotropic::Read(FileReader& reader) {
+    if (!ReadShaderRecord(new RenShaderBumpAnisotropic(), reader)) return false;
+    shaderprops::TakeTextureNames(Links());
+    WriteVariables();
+    return true;
+}
+
+bool ResourceShaderAnisotropic::Write(FileWriter& writer) {
+    RenShaderBumpAnisotropic* shader = GetAnisotropicShader();
+    return shader && shader->Write(writer);
+}

@@ -1,0 +1,146 @@
+#include "render/shaders/ResourceShaderLinks.h"
+
+#include "core/PQVariablePath.h"
+#include "core/PQVariableTemplate.h"
+#include "render/shaders/ResourceShaderPhong.h"
+#include "render/textures/TextureHandle.h"
+
+namespace shaderprops {
+
+namespace {
+
+constexpr int kLockedAgainstValidation = 2;
+
+PQVariableSet* Velocity(PQVariableSet* set) {
+    return set ? set->FindAs<PQVariableSet>(kTextureVelocity) : nullptr;
+}
+
+}  // namespace
+
+void Declare(PQVariableSet* set, const ShaderPropertyLinks& links) {
+    for (const ShaderPropertyLink& link : links) {
+        switch (link.type) {
+            case ShaderPropertyLink::kFloat: set->Add(new PQVariableFloat(link.name, link.initial)); break;
+            case ShaderPropertyLink::kBool: set->Add(new PQVariableBool(link.name, link.initial != 0.0f)); break;
+            case ShaderPropertyLink::kColour:
+                set->Add(new PQVariableColour(link.name, ResourceShaderPhong::FloatsToColour(
+                                                             Vec4{link.initial, link.initial, link.initial, 1.0f})));
+                break;
+            case ShaderPropertyLink::kInt: set->Add(new PQVariableInt(link.name, int32_t(link.initial))); break;
+            case ShaderPropertyLink::kUInt: set->Add(new PQVariableUInt(link.name, uint32_t(link.initial))); break;
+            case ShaderPropertyLink::kTexture: set->Add(new PQVariableTexture(link.name)); break;
+        }
+    }
+}
+
+void Read(PQVariableSet* set, const ShaderPropertyLinks& links) {
+    if (!set) return;
+    for (const ShaderPropertyLink& link : links) {
+        if (!link.field) continue;
+        switch (link.type) {
+            case ShaderPropertyLink::kFloat:
+                if (auto* v = set->FindAs<PQVariableFloat>(link.name)) *static_cast<float*>(link.field) = v->Get();
+                break;
+            case ShaderPropertyLink::kBool:
+                if (auto* v = set->FindAs<PQVariableBool>(link.name)) *static_cast<bool*>(link.field) = v->Get();
+                break;
+            case ShaderPropertyLink::kColour:
+                if (auto* v = set->FindAs<PQVariableColour>(link.name))
+                    *static_cast<Vec4*>(link.field) = ResourceShaderPhong::ColourToFloats(v->Get());
+                break;
+            case ShaderPropertyLink::kInt:
+                if (auto* v = set->FindAs<PQVariableInt>(link.name)) *static_cast<int32_t*>(link.field) = v->Get();
+                break;
+            case ShaderPropertyLink::kUInt:
+                if (auto* v = set->FindAs<PQVariableUInt>(link.name)) *static_cast<uint32_t*>(link.field) = v->Get();
+                break;
+            case ShaderPropertyLink::kTexture:
+                if (auto* v = set->FindAs<PQVariableTexture>(link.name); v && link.pending)
+                    *link.pending = v->ToString();
+                break;
+        }
+    }
+}
+
+void Write(PQVariableSet* set, const ShaderPropertyLinks& links) {
+    if (!set) return;
+    for (const ShaderPropertyLink& link : links) {
+        if (!link.field) continue;
+        switch (link.type) {
+            case ShaderPropertyLink::kFloat:
+                if (auto* v = set->FindAs<PQVariableFloat>(link.name)) v->SetValue(*static_cast<float*>(link.field));
+                break;
+            case ShaderPropertyLink::kBool:
+                if (auto* v = set->FindAs<PQVariableBool>(link.name)) v->SetValue(*static_cast<bool*>(link.field));
+                break;
+            case ShaderPropertyLink::kColour:
+                if (auto* v = set->FindAs<PQVariableColour>(link.name))
+                    v->SetValue(ResourceShaderPhong::FloatsToColour(*static_cast<Vec4*>(link.field)));
+                break;
+            case ShaderPropertyLink::kInt:
+                if (auto* v = set->FindAs<PQVariableInt>(link.name)) v->SetValue(*static_cast<int32_t*>(link.field));
+                break;
+            case ShaderPropertyLink::kUInt:
+                if (auto* v = set->FindAs<PQVariableUInt>(link.name)) v->SetValue(*static_cast<uint32_t*>(link.field));
+                break;
+            case ShaderPropertyLink::kTexture: {
+                const std::string& name = static_cast<TextureHandle*>(link.field)->GetName();
+                if (auto* v = set->FindAs<PQVariableTexture>(link.name); v && !name.empty()) v->FromString(name, false);
+                break;
+            }
+        }
+    }
+}
+
+void LoadTextures(const ShaderPropertyLinks& links) {
+    for (const ShaderPropertyLink& link : links)
+        if (link.type == ShaderPropertyLink::kTexture && link.field && link.pending)
+            static_cast<TextureHandle*>(link.field)->SetName(*link.pending);
+}
+
+void TakeTextureNames(const ShaderPropertyLinks& links) {
+    for (const ShaderPropertyLink& link : links)
+        if (link.type == ShaderPropertyLink::kTexture && link.field && link.pending)
+            *link.pending = static_cast<TextureHandle*>(link.field)->GetName();
+}
+
+void DeclareVelocity(PQVariableSet* set) {
+    auto* velocity = new PQVariableSet(kTextureVelocity);
+    velocity->Add(new PQVariableFloat("U", 0.0f));
+    velocity->Add(new PQVariableFloat("V", 0.0f));
+    set->Add(velocity);
+}
+
+bool ReadVelocity(PQVariableSet* set, float& u, float& v) {
+    PQVariableSet* velocity = Velocity(set);
+    if (!velocity) return false;
+    if (auto* x = velocity->FindAs<PQVariableFloat>("U")) u = x->Get();
+    if (auto* y = velocity->FindAs<PQVariableFloat>("V")) v = y->Get();
+    return true;
+}
+
+void WriteVelocity(PQVariableSet* set, float u, float v) {
+    PQVariableSet* velocity = Velocity(set);
+    if (!velocity) return;
+    if (auto* x = velocity->FindAs<PQVariableFloat>("U")) x->SetValue(u);
+    if (auto* y = velocity->FindAs<PQVariableFloat>("V")) y->SetValue(v);
+}
+
+void DeclareBlended(PQVariableSet* set) {
+    set->Add(new PQVariableBool(kBlended));
+}
+
+bool ReadBlended(PQVariableSet* set) {
+    auto* blended = set ? set->FindAs<PQVariableBool>(kBlended) : nullptr;
+    return blended && blended->Get();
+}
+
+void WriteBlended(PQVariableSet* set, bool value) {
+    auto* blended = set ? set->FindAs<PQVariableBool>(kBlended) : nullptr;
+    if (!blended) return;
+    blended->SetLockState(0);
+    blended->SetValue(value);
+    blended->SetLockState(kLockedAgainstValidation);
+}
+
+}  // namespace shaderprops

@@ -1,0 +1,58 @@
+// The shader resources show their shader's fields as named properties. A kind lists its
+// properties once as links (name, type, the field it stands for, the default shown before a
+// shader exists); declaring, reading and writing then walk that list. A texture link names the
+// shader's handle and the resource's own copy of the name: properties read go to the copy, which
+// LoadTextures hands to the shader once a model uses it; properties written show the handle.
+//
+// Two properties have a shape of their own: "TextureVelocity", a set with the members "U" and
+// "V" that a shader takes through its scroll-speed setter, and "Blended", which shows how the
+// shader was made and is locked against scripts from then on.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/math/MathTypes.h"
+
+class PQVariableSet;
+
+struct ShaderPropertyLink {
+    enum Type : uint8_t { kFloat, kBool, kColour, kInt, kUInt, kTexture };
+    const char* name;
+    Type type;
+    // float, bool, Vec4 (a colour as four floats), int32_t, uint32_t or TextureHandle; null
+    // while the resource has no shader (declaring only).
+    void* field;
+    float initial = 0.0f;
+    std::string* pending = nullptr;  // textures: the resource's copy of the name
+};
+using ShaderPropertyLinks = std::vector<ShaderPropertyLink>;
+
+namespace shaderprops {
+
+inline constexpr const char* kTextureVelocity = "TextureVelocity";
+inline constexpr const char* kBlended = "Blended";
+
+// Adds a property per link, with the link's default.
+void Declare(PQVariableSet* set, const ShaderPropertyLinks& links);
+// Properties to fields (a missing property leaves its field alone).
+void Read(PQVariableSet* set, const ShaderPropertyLinks& links);
+// Fields to properties; an empty texture name leaves its property as it was.
+void Write(PQVariableSet* set, const ShaderPropertyLinks& links);
+
+// The pending texture names to the shader's handles, and back.
+void LoadTextures(const ShaderPropertyLinks& links);
+void TakeTextureNames(const ShaderPropertyLinks& links);
+
+void DeclareVelocity(PQVariableSet* set);
+// False (u, v untouched) when the set lacks the property.
+bool ReadVelocity(PQVariableSet* set, float& u, float& v);
+void WriteVelocity(PQVariableSet* set, float u, float v);
+
+void DeclareBlended(PQVariableSet* set);
+bool ReadBlended(PQVariableSet* set);
+// Shown as the shader was made; text read later cannot change it.
+void WriteBlended(PQVariableSet* set, bool blended);
+
+}  // namespace shaderprops

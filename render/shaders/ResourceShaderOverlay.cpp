@@ -1,0 +1,123 @@
+#include "render/shaders/ResourceShaderOverlay.h"
+
+#include "core/Builder.h"
+#include "core/FileReader.h"
+#include "core/PQVariableTemplate.h"
+#include "render/shaders/RenShaderKinds.h"
+
+PQ_REGISTER_BUILDER(ResourceShaderOverlay);
+
+namespace {
+
+constexpr uint32_t kPass = 8;
+
+// The material a shader made from properties starts with, before they are read into it.
+RenMaterialColours White() {
+    RenMaterialColours white;
+    white.emissive = Vec4{0.0f, 0.0f, 0.0f, 0.0f};
+    white.power = 0.0f;
+    return white;
+}
+
+}  // namespace
+
+ResourceShaderOverlay::ResourceShaderOverlay() {
+    m_KeyName = InternedName("ShaderOverlay");
+    m_bPreload = false;
+}
+
+ResourceShaderOverlay::ResourceShaderOverlay(RenShaderOverlay* shader) : ResourceShader(shader) {
+    m_KeyName = InternedName("ShaderOverlay");
+    if (shader) {
+        GenerateUniqueName(shader->GetName().GetText(), true);
+        shaderprops::TakeTextureNames(Links());
+    }
+}
+
+RenShaderOverlay* ResourceShaderOverlay::GetOverlayShader() const {
+    return dynamic_cast<RenShaderOverlay*>(m_Shader);
+}
+
+ShaderPropertyLinks ResourceShaderOverlay::Links() {
+    RenShaderOverlay* s = GetOverlayShader();
+    return {
+        {"Diffuse texture", ShaderPropertyLink::kTexture, s ? &s->GetDiffuseTexture() : nullptr, 0.0f, &m_TexDiffuse},
+        {"Normal map texture", ShaderPropertyLink::kTexture, s ? &s->normalMap : nullptr, 0.0f, &m_TexNormal},
+        {"Ambient", ShaderPropertyLink::kColour, s ? &s->GetMaterial().ambient : nullptr, 1.0f},
+        {"Diffuse", ShaderPropertyLink::kColour, s ? &s->GetMaterial().diffuse : nullptr, 1.0f},
+        {"Specular", ShaderPropertyLink::kColour, s ? &s->GetMaterial().specular : nullptr, 1.0f},
+        {"DiffuseUScale", ShaderPropertyLink::kFloat, s ? &s->uvScale[0] : nullptr, 1.0f},
+        {"DiffuseVScale", ShaderPropertyLink::kFloat, s ? &s->uvScale[1] : nullptr, 1.0f},
+        {"NormalUScale", ShaderPropertyLink::kFloat, s ? &s->uvScale[2] : nullptr, 1.0f},
+        {"NormalVScale", ShaderPropertyLink::kFloat, s ? &s->uvScale[3] : nullptr, 1.0f},
+        {"DiffuseUOffset", ShaderPropertyLink::kFloat, s ? &s->uvOffset[0] : nullptr, 0.0f},
+        {"DiffuseVOffset", ShaderPropertyLink::kFloat, s ? &s->uvOffset[1] : nullptr, 0.0f},
+        {"NormalUOffset", ShaderPropertyLink::kFloat, s ? &s->uvOffset[2] : nullptr, 0.0f},
+        {"NormalVOffset", ShaderPropertyLink::kFloat, s ? &s->uvOffset[3] : nullptr, 0.0f},
+        {"DepthBias", ShaderPropertyLink::kInt, s ? &s->depthBias : nullptr, 0.0f},
+        {"Vertex Alpha", ShaderPropertyLink::kBool, s ? &s->vertexAlpha : nullptr, 0.0f},
+    };
+}
+
+void ResourceShaderOverlay::DeclareVariables() {
+    ResourceShader::DeclareVariables();
+    PQVariableSet* set = GetVariableSet();
+    shaderprops::Declare(set, Links());
+    shaderprops::DeclareVelocity(set);
+    shaderprops::DeclareBlended(set);
+    WriteVariables();
+}
+
+void ResourceShaderOverlay::ReadVariables() {
+    PQVariableSet* set = GetVariableSet();
+    if (!m_Shader) CreateRenderShader(shaderprops::ReadBlended(set));
+    ResourceShader::ReadVariables();
+    shaderprops::Read(set, Links());
+    if (RenShaderOverlay* shader = GetOverlayShader()) {
+        float u = shader->velocityU, v = shader->velocityV;
+        if (shaderprops::ReadVelocity(set, u, v)) {
+            shader->velocityU = u;
+            shader->velocityV = v;
+        }
+        // Offsets given are where the texture stands now.
+        for (int i = 0; i < 4; ++i) shader->scroll[i] = shader->uvOffset[i];
+    }
+    if (GetModelUseCount() > 0) LoadTextures();
+    m_bPropertiesRead = true;
+    m_bLoaded = true;
+}
+
+void ResourceShaderOverlay::WriteVariables() {
+    ResourceShader::WriteVariables();
+    RenShaderOverlay* shader = GetOverlayShader();
+    if (!shader) return;
+    PQVariableSet* set = GetVariableSet();
+    shaderprops::Write(set, Links());
+    shaderprops::WriteVelocity(set, shader->velocityU, shader->velocityV);
+    shaderprops::WriteBlended(set, shader->IsBlended());
+}
+
+void ResourceShaderOverlay::CreateRenderShader([[maybe_unused]] bool blended) {
+    if (m_Shader) return;
+    const TextureHandle empty(TextureHandle::kReducible);
+    m_Shader = new RenShaderOverlay(empty, empty, White(), InternedName(GetName() + "_ActualShader"), blended, kPass);
+}
+
+void ResourceShaderOverlay::LoadTextures() {
+    shaderprops::LoadTextures(Links());
+}
+
+bool ResourceShaderOverlay::Read(FileReader& reader) {
+    if (!ReadShaderRecord(new RenShaderOverlay(), reader)) return false;
+    // The record keeps no scroll position: the texture starts where its offsets put it.
+    if (RenShaderOverlay* shader = GetOverlayShader())
+        for (int i = 0; i < 4; ++i) shader->scroll[i] = shader->uvOffset[i];
+    shaderprops::TakeTextureNames(Links());
+    WriteVariables();
+    return true;
+}
+
+bool ResourceShaderOverlay::Write(FileWriter& writer) {
+    RenShaderOverlay* shader = GetOverlayShader();
+    return shader && shader->Write(writer);
+}

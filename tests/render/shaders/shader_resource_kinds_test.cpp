@@ -1,0 +1,219 @@
+// The six shader resource kinds beside the bump-specular one: properties read from text make the
+// kind's shader (its type, pass and name) and reach its fields, fields come back as properties,
+// "Blended" is taken once, and each kind's record is its shader's, read into a fresh resource and
+// written again to the same bytes; a record that fails keeps the shader the resource had.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/FileReader.h"
+#include "core/FileWriter.h"
+#include "core/PQVariable.h"
+#include "core/PQVariablePath.h"
+#include "core/PQVariableTemplate.h"
+#include "game/objects/GameObjectList.h"
+#include "game/objects/PackageManager.h"
+#include "render/shaders/RenShaderGlow.h"
+#include "render/shaders/RenShaderKinds.h"
+#include "render/shaders/RenShaderTintDistort.h"
+#include "render/shaders/RenShaderUnlit.h"
+#include "render/shaders/ResourceShaderAnisotropic.h"
+#include "render/shaders/ResourceShaderBumpTexBlend2.h"
+#include "render/shaders/ResourceShaderGlow.h"
+#include "render/shaders/ResourceShaderOverlay.h"
+#include "render/shaders/ResourceShaderTintDistort.h"
+#include "render/shaders/ResourceShaderUnlit.h"
+#include "resources/ResourceManager.h"
+
+namespace {
+
+class ResourceKindsTest : public ::testing::Test {
+protected:
+    void SetUp() override { Reset(); }
+    void TearDown() override { Reset(); }
+    static void Reset() {
+        ResourceManager::DestroyInstance();
+        GameObjectList::SetCurrent(nullptr);
+        PackageManager::DestroyInstance();
+    }
+};
+
+struct Kind {
+    const char* what;
+    std::function<ResourceShader*()> make;
+    const char* keyName;
+    bool hasBlended;
+    const char* typeName;  // as made with "Blended" set where the kind has it
+    uint32_t pass;
+    // Property texts given before the shader is made.
+    std::vector<std::pair<const char*, const char*>> properties;
+    std::function<void(RenShader&)> check;
+};
+
+std::vector<Kind> Kinds() {
+    return {
+        {"two-texture blend", [] { return new ResourceShaderBumpTexBlend2; }, "ShaderBumpTexBlend2_LowQ", false,
+         "TexBlend", 5,
+         {{"Diffuse Texture 2", "boards_b.tga"}, {"Texture 2 Scale", "3"}, {"Apply normal to 1st texture only", "1"}},
+         [](RenShader& s) {
+             auto& t = dynamic_cast<RenShaderBumpTexBlend2&>(s);
+             EXPECT_EQ(t.textureScale[1], 3.0f);
+             EXPECT_TRUE(t.normalOnFirstOnly);
+         }},
+        {"anisotropic", [] { return new ResourceShaderAnisotropic; }, "ShaderAnisotropic", true,
+         "BumpAnisotropic_Blended", 5, {{"NormalUScale", "4"}, {"AlphaTested", "1"}, {"IgnoreMipmaps", "1"}},
+         [](RenShader& s) {
+             auto& t = dynamic_cast<RenShaderBumpAnisotropic&>(s);
+             EXPECT_EQ(t.uvScale[2], 4.0f);
+             EXPECT_TRUE(t.alphaTested && t.ignoreMipmaps);
+         }},
+        {"unlit", [] { return new ResourceShaderUnlit; }, "ShaderUnlit", true, "Unlit_Blended", 1,
+         {{"Alpha Blended", "1"}, {"SrcBlend", "5"}, {"DestBlend", "2"}, {"FogOutFactor", "0.5"}, {"PulseFrequency", "2"}},
+         [](RenShader& s) {
+             auto& t = dynamic_cast<RenShaderUnlit&>(s);
+             EXPECT_TRUE(t.GetMaterial().alphaBlended);
+             EXPECT_TRUE(t.IsAlphaBlended());  // drawn with the translucent items
+             EXPECT_EQ(t.GetMaterial().srcBlend, 5u);
+             EXPECT_EQ(t.GetMaterial().destBlend, 2u);
+             EXPECT_EQ(t.m_FogOutFactor, 0.5f);
+             EXPECT_EQ(t.GetPulseFrequency(), 2.0f);
+         }},
+        {"glow", [] { return new ResourceShaderGlow; }, "ShaderGlow", true, "Glow_Blended", 10,
+         {{"GlowVScale", "2"}, {"GlowFactor", "0.25"}, {"Glow texture", "ember.tga"}},
+         [](RenShader& s) {
+             auto& t = dynamic_cast<RenShaderGlow&>(s);
+             EXPECT_EQ(t.m_VScale, 2.0f);
+             EXPECT_EQ(t.m_GlowFactor, 0.25f);
+         }},
+        {"tint-distort", [] { return new ResourceShaderTintDistort; }, "ShaderTintDistort", true,
+         "TintDistort_Blended", 11, {{"Ambient", "4286611584"}},  // 0xFF808080
+         [](RenShader& s) {
+             auto& t = dynamic_cast<RenShaderTintDistort&>(s);
+             EXPECT_FLOAT_EQ(t.ambient.x, 128.0f / 255.0f);
+             EXPECT_FLOAT_EQ(t.ambient.w, 1.0f);
+         }},
+        {"overlay", [] { return new ResourceShaderOverlay; }, "ShaderOverlay", true, "Overlay_Blended", 8,
+         {{"DiffuseVOffset", "0.5"}, {"DepthBias", "3"}, {"Vertex Alpha", "1"}},
+         [](RenShader& s) {
+             auto& t = dynamic_cast<RenShaderOverlay&>(s);
+             EXPECT_EQ(t.uvOffset[1], 0.5f);
+             EXPECT_EQ(t.scroll[1], 0.5f);  // the offsets set the scroll position
+             EXPECT_EQ(t.depthBias, 3);
+             EXPECT_TRUE(t.vertexAlpha);
+         }},
+    };
+}
+
+TEST_F(ResourceKindsTest, PropertiesMakeTheKindsShaderAndComeBack) {
+    for (const Kind& k : Kinds()) {
+        SCOPED_TRACE(k.what);
+        ResourceShader* resource = k.make();
+        EXPECT_EQ(resource->GetKeyName(), k.keyName);
+        ASSERT_TRUE(resource->SetName(std::string("Shader_pier_") + k.keyName));
+        resource->DeclareVariables();
+        PQVariableSet* set = resource->GetVariableSet();
+        auto* blended = set->FindAs<PQVariableBool>("Blended");
+        EXPECT_EQ(blended != nullptr, k.hasBlended);
+        if (blended) blended->SetValue(true);
+        for (const auto& [name, text] : k.properties) {
+            PQVariable* v = set->Find(name);
+            ASSERT_NE(v, nullptr) << name;
+            EXPECT_TRUE(v->FromString(text, false)) << name;
+        }
+        // Moving at half a texture a second.
+        if (auto* velocity = set->FindAs<PQVariableSet>("TextureVelocity"))
+            velocity->FindAs<PQVariableFloat>("U")->SetValue(0.5f);
+        resource->ReadVariables();
+        RenShader* shader = resource->GetShader();
+        ASSERT_NE(shader, nullptr);
+        EXPECT_EQ(shader->GetTypeName().GetText(), k.typeName);
+        EXPECT_EQ(shader->GetName().GetText(), std::string("Shader_pier_") + k.keyName + "_ActualShader");
+        EXPECT_EQ(shader->GetPassId(), k.pass);
+        k.check(*shader);
+
+        // Fields come back as the texts given; "Blended" is locked from now on.
+        resource->WriteVariables();
+        for (const auto& [name, text] : k.properties) {
+            PQVariable* v = set->Find(name);
+            if (dynamic_cast<PQVariableTexture*>(v)) continue;  // shown as the handle names it
+            auto* asFloat = dynamic_cast<PQVariableFloat*>(v);
+            if (asFloat) {
+                EXPECT_EQ(asFloat->Get(), std::stof(text)) << name;
+            } else {
+                EXPECT_EQ(v->ToString(), text) << name;
+            }
+        }
+        if (auto* velocity = set->FindAs<PQVariableSet>("TextureVelocity")) {
+            EXPECT_EQ(velocity->FindAs<PQVariableFloat>("U")->Get(), 0.5f);
+        }
+        if (blended) {
+            EXPECT_TRUE(blended->Get());
+            EXPECT_FALSE(blended->FromString("0", false));
+        }
+        resource->ReadVariables();
+        EXPECT_EQ(resource->GetShader(), shader);  // made once
+    }
+}
+
+TEST_F(ResourceKindsTest, RecordsAreTheShadersAndReadBackWhole) {
+    for (const Kind& k : Kinds()) {
+        SCOPED_TRACE(k.what);
+        std::unique_ptr<ResourceShader> empty(k.make());
+        FileWriter nothing;
+        EXPECT_FALSE(empty->Write(nothing));
+        EXPECT_EQ(nothing.Size(), 0u);
+
+        ResourceShader* made = k.make();
+        ASSERT_TRUE(made->SetName(std::string("Shader_quay_") + k.keyName));
+        made->DeclareVariables();
+        for (const auto& [name, text] : k.properties) made->GetVariableSet()->Find(name)->FromString(text, false);
+        made->ReadVariables();
+        FileWriter writer;
+        ASSERT_TRUE(made->Write(writer));
+        FileWriter direct;
+        made->GetShader()->Write(direct);
+        EXPECT_EQ(writer.GetBytes(), direct.GetBytes());
+
+        std::unique_ptr<ResourceShader> read(k.make());
+        FileReader reader = FileReader::FromBytes(writer.GetBytes());
+        ASSERT_TRUE(read->Read(reader));
+        EXPECT_TRUE(reader.AtEnd());
+        EXPECT_TRUE(read->IsLoaded());
+        ASSERT_NE(read->GetShader(), nullptr);
+        k.check(*read->GetShader());
+        FileWriter again;
+        ASSERT_TRUE(read->Write(again));
+        EXPECT_EQ(again.GetBytes(), writer.GetBytes());
+
+        // A record cut inside the names fails and keeps the shader read before.
+        RenShader* kept = read->GetShader();
+        FileReader cut = FileReader::FromBytes(std::vector<uint8_t>{'T', 0});
+        EXPECT_FALSE(read->Read(cut));
+        EXPECT_EQ(read->GetShader(), kept);
+    }
+}
+
+TEST_F(ResourceKindsTest, AResourceAroundAShaderTakesItsNameAndTextures) {
+    TextureHandle tint(TextureHandle::kReducible), distort(TextureHandle::kReducible);
+    auto* first = new RenShaderTintDistort(tint, distort, Vec4{0.5f, 0.5f, 0.5f, 1.0f},
+                                           InternedName("Shader_mill_Haze_ActualShader"), false);
+    first->SetTextureVelocity(0.25f, 0.0f);
+    auto* resource = new ResourceShaderTintDistort(first);
+    EXPECT_EQ(resource->GetName(), "Shader_mill_Haze_ActualShader");
+    EXPECT_EQ(resource->GetShader(), first);
+    resource->WriteVariables();
+    auto* velocity = resource->GetVariableSet()->FindAs<PQVariableSet>("TextureVelocity");
+    ASSERT_NE(velocity, nullptr);
+    EXPECT_EQ(velocity->FindAs<PQVariableFloat>("U")->Get(), 0.25f);
+    EXPECT_FALSE(resource->GetVariableSet()->FindAs<PQVariableBool>("Blended")->Get());
+    // A second shader of the same name: the resource takes the next free name.
+    auto* second = new ResourceShaderTintDistort(new RenShaderTintDistort(
+        tint, distort, Vec4{}, InternedName("Shader_mill_Haze_ActualShader"), false));
+    EXPECT_NE(second->GetName(), resource->GetName());
+    EXPECT_EQ(second->GetName().rfind("Shader_mill_Haze_ActualShader", 0), 0u);
+}
+
+}  // namespace
