@@ -153,8 +153,8 @@ TEST_F(ModelFixture, TheHingedArmBendsWhereTheClipsKeysSay) {
 
 namespace {
 
-// The bump-specular program pair the arm's material draws with, under a point light in the
-// second light pass, as a frame of the programmable pipeline sets them.
+// The programs the arm's materials draw with, under a point light in the second light pass, as a
+// frame of the programmable pipeline sets them.
 class ArmDrawFixture : public ModelFixture {
 protected:
     void SetUp() override {
@@ -204,6 +204,25 @@ bool DataClip(Animation& clip, Skeleton* skeleton) {
     clip.SetLength(2.0f);
     return source->ExtractAnimation(&clip, skeleton, 0.01f, 0.1f, 0.001f) && clip.GetSkeletal();
 }
+
+// The arm's drawn parts (the sleeve anisotropic, the brass bump-specular, as its materials say),
+// each with the shader-model-2 implementation of its shader's class.
+struct ArmParts {
+    RenShaderImpBumpSpecularSM2 bump;
+    RenShaderImpAnisotropicSM2 anisotropic;
+    std::vector<std::pair<RenModelComponentRef*, RenShaderImp*>> parts;
+
+    // The compiled parts (a model built for compiling keeps them as its source items).
+    explicit ArmParts(const RenModel& model) {
+        for (RenModelComponentRef* item : *model.GetSourceItems()) {
+            if (dynamic_cast<RenShaderBumpSpecular*>(item->shader)) parts.emplace_back(item, &bump);
+            if (dynamic_cast<RenShaderBumpAnisotropic*>(item->shader)) parts.emplace_back(item, &anisotropic);
+        }
+    }
+    static bool Drawn(const RenShader* shader) {
+        return dynamic_cast<const RenShaderBumpSpecular*>(shader) || dynamic_cast<const RenShaderBumpAnisotropic*>(shader);
+    }
+};
 
 // The turn about z of a track's rotation keys at the tick `seconds` plays, as the normalised blend
 // of the two keys around it.
@@ -263,24 +282,19 @@ TEST_F(ArmDrawFixture, TheDrawnArmsBoneConstantsHoldTheMatricesOfTheClipsKeys) {
         const Vec3 shift{3, -1, 2};
         instance.GetWorldMatrix() = MatrixTranslation(shift.x, shift.y, shift.z);
 
-        // Every drawn part of the arm's material (the sleeve and the brass) loads both slots.
-        std::vector<RenModelComponentRef*> parts;
-        // The compiled parts (a model built for compiling keeps them as its source items).
-        for (RenModelComponentRef* item : *model->GetSourceItems())
-            if (dynamic_cast<RenShaderBumpSpecular*>(item->shader)) parts.push_back(item);
-        ASSERT_EQ(parts.size(), 2u);
-
-        RenShaderImpBumpSpecularSM2 imp;
+        // Every drawn part of the arm (the sleeve and the brass) loads both slots.
+        ArmParts arm(*model);
+        ASSERT_EQ(arm.parts.size(), 2u);
         for (float seconds : c.times) {
             set.GetEntry(0).time = seconds;
             set.Animate(instance);
             const auto [up, fold] = c.turns(clip, seconds);
             Matrix44 expected[2];
             ExpectedSlots(up, fold, shift, expected);
-            for (RenModelComponentRef* part : parts) {
+            for (const auto& [part, imp] : arm.parts) {
                 const size_t drawsBefore = Draws();
-                imp.Begin(part->shader);
-                imp.BindMaterial(part->shader);
+                imp->Begin(part->shader);
+                imp->BindMaterial(part->shader);
                 // Another pose's constants left in the registers would pass unnoticed.
                 std::vector<float> clear(8 * 4, -7.0f);
                 const RenVertexShader* program = RenVertexShader::Current();
@@ -288,7 +302,7 @@ TEST_F(ArmDrawFixture, TheDrawnArmsBoneConstantsHoldTheMatricesOfTheClipsKeys) {
                 const gfx::ProgramConstant* bones = program->GetConstant("g_BoneMat");
                 ASSERT_NE(bones, nullptr);
                 Rec().SetVertexShaderConstantF(bones->reg, clear.data(), 8);
-                imp.DrawItem(*part, &instance);
+                imp->DrawItem(*part, &instance);
                 EXPECT_EQ(Draws(), drawsBefore + 1) << seconds;
                 // Each slot's matrix transposed: its columns in four registers.
                 for (uint32_t slot = 0; slot < 2; ++slot)
@@ -299,6 +313,8 @@ TEST_F(ArmDrawFixture, TheDrawnArmsBoneConstantsHoldTheMatricesOfTheClipsKeys) {
                             EXPECT_NEAR(v[row], expected[slot].m[row][column], c.tolerance)
                                 << seconds << " s, slot " << slot << ", row " << row << ", column " << column;
                     }
+                imp->EndMaterial(part->shader);
+                imp->End(part->shader);
             }
         }
         RenShader::EndCurrent();
@@ -311,7 +327,7 @@ namespace {
 constexpr uint32_t kBackground = 0xFF00FF;  // no lit arm pixel comes out exactly this
 
 // The sample arm built from the installation's data on the OpenGL device, its bending clip, and
-// the bump-specular programs it draws with under a point light in front of it.
+// the programs of its materials, under a point light in front of it.
 class GlArmTest : public glsquare::GlSquareTest {
 protected:
     void SetUp() override {
@@ -344,7 +360,7 @@ protected:
     std::vector<bool> SkinnedCoverage(RenModelInstance& instance) {
         std::vector<bool> covered(size_t(width_) * height_, false);
         for (RenModelComponentRef* item : *model->GetSourceItems()) {
-            if (!dynamic_cast<RenShaderBumpSpecular*>(item->shader)) continue;
+            if (!ArmParts::Drawn(item->shader)) continue;
             const RenModelComponent& part = *item->component;
             uint32_t count = 0;
             const Matrix44* palette = RenItemModels::Get()->GetObjectMatrices(part, instance, count);
@@ -416,28 +432,27 @@ TEST_F(GlArmTest, TheBentArmCoversThePixelsItsSkinnedMeshCovers) {
     ASSERT_TRUE(instance.SetAnimator(&set));
     // Centred in front of the camera, turned a little about y so that its sides show too.
     instance.GetWorldMatrix() = MatrixRotationY(0.4f) * MatrixTranslation(0.0f, -1.0f, 0.0f);
-    std::vector<RenModelComponentRef*> parts;
-    for (RenModelComponentRef* item : *model->GetSourceItems())
-        if (dynamic_cast<RenShaderBumpSpecular*>(item->shader)) parts.push_back(item);
-    ASSERT_EQ(parts.size(), 2u);
+    ArmParts arm(*model);
+    ASSERT_EQ(arm.parts.size(), 2u);
     RenLight lamp{RenLight::kPoint, {0, 0, 1}, {1, 1, -3}, 20.0f, 0, {0.3f, 0.2f, 0.1f, 1}, {0.8f, 0.9f, 0.6f, 1},
                   {0.5f, 0.5f, 0.5f, 1}, false};
     CurrentLight = &lamp;
 
-    RenShaderImpBumpSpecularSM2 imp;
     std::vector<bool> rest;
     for (float seconds : {0.0f, 0.5f}) {
         SCOPED_TRACE(seconds);
         set.GetEntry(0).time = seconds;
         set.Animate(instance);
         device->Clear(0, nullptr, gfx::kClearTarget | gfx::kClearZBuffer, 0xFF000000 | kBackground, 1.0f, 0);
-        for (RenModelComponentRef* part : parts) {
-            imp.Begin(part->shader);
-            imp.BindMaterial(part->shader);
+        for (const auto& [part, imp] : arm.parts) {
+            imp->Begin(part->shader);
+            imp->BindMaterial(part->shader);
             // Coverage only: nothing blended onto or tested against what is there.
             device->SetRenderState(gfx::kRsAlphaBlendEnable, 0);
             device->SetRenderState(gfx::kRsAlphaTestEnable, 0);
-            imp.DrawItem(*part, &instance);
+            imp->DrawItem(*part, &instance);
+            imp->EndMaterial(part->shader);
+            imp->End(part->shader);
         }
         RenShader::EndCurrent();
         const gltest::Image image = ReadBack();
