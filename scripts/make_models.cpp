@@ -299,7 +299,8 @@ std::string LanternPost() {
                              .Floats({0.5f, 0.0f, 0.0f}).Byte(1);
     const Record glow = Record().Name("LanternFlame.tga").Floats({1, 1, 1, 2, 0, 0, 1});
     WriteMaterialList(out, faceMaterial,
-                      "  Material LanternGlass { 1.0;1.0;1.0;1.0;; 8.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;;\n" +
+                      "  Material LanternGlass { 1.0;1.0;1.0;1.0;; 8.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;;\n"
+                      "   TextureFilename { \"LanternFlame.tga\"; }\n" +
                           MaterialObject("MaterialShaderUnlit", glass, MaterialObject("MaterialShaderGlow", glow)) + "  }\n",
                       1);
     out << "}\n}\n";
@@ -388,12 +389,14 @@ int main(int argc, char** argv) {
     const std::string gate = Boxes("Gate", {{{-1.7f, 0.0f, -0.15f}, {-1.3f, 3.0f, 0.15f}},
                                             {{1.3f, 0.0f, -0.15f}, {1.7f, 3.0f, 0.15f}},
                                             {{-1.9f, 3.0f, -0.2f}, {1.9f, 3.4f, 0.2f}}},
-                                     "  Material GateTimber { 0.45;0.32;0.2;1.0;; 6.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;;\n" +
+                                     "  Material GateTimber { 0.45;0.32;0.2;1.0;; 6.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;;\n"
+                                     "   TextureFilename { \"GateTimber.tga\"; }\n" +
                                          MaterialObject("MaterialShaderPhong", timber,
                                                         MaterialObject("MaterialShaderOverlay", moss)) +
                                          "  }\n");
     const std::string crate = Boxes("SupplyCrate", {{{-0.5f, 0.0f, -0.5f}, {0.5f, 1.0f, 0.5f}}},
-                                    "  Material CrateBoards { 0.6;0.5;0.35;1.0;; 6.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;;\n" +
+                                    "  Material CrateBoards { 0.6;0.5;0.35;1.0;; 6.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;;\n"
+                                    "   TextureFilename { \"CrateBoardsA.tga\"; }\n" +
                                         MaterialObject("MaterialShaderBlend2", boards) + "  }\n");
     ok = ok && WriteFile(level / "gate.x", gate.data(), gate.size()) &&
          WriteFile(level / "supply_crate.x", crate.data(), crate.size());
