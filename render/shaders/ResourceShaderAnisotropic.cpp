@@ -26,12 +26,9 @@ ResourceShaderAnisotropic::ResourceShaderAnisotropic() {
     m_bPreload = false;
 }
 
-ResourceShaderAnisotropic::ResourceShaderAnisotropic(RenShaderBumpAnisotropic* shader) : ResourceShader(shader) {
+ResourceShaderAnisotropic::ResourceShaderAnisotropic(RenShaderBumpAnisotropic* shader) : ResourceShaderLinked(shader) {
     m_KeyName = InternedName("ShaderAnisotropic");
-    if (shader) {
-        GenerateUniqueName(shader->GetName().GetText(), true);
-        shaderprops::TakeTextureNames(Links());
-    }
+    AdoptShaderName();
 }
 
 RenShaderBumpAnisotropic* ResourceShaderAnisotropic::GetAnisotropicShader() const {
@@ -57,51 +54,20 @@ ShaderPropertyLinks ResourceShaderAnisotropic::Links() {
     };
 }
 
-void ResourceShaderAnisotropic::DeclareVariables() {
-    ResourceShader::DeclareVariables();
-    PQVariableSet* set = GetVariableSet();
-    shaderprops::Declare(set, Links());
-    shaderprops::DeclareBlended(set);
-    WriteVariables();
-}
-
-void ResourceShaderAnisotropic::ReadVariables() {
-    PQVariableSet* set = GetVariableSet();
-    if (!m_Shader) CreateRenderShader(shaderprops::ReadBlended(set));
-    ResourceShader::ReadVariables();
-    shaderprops::Read(set, Links());
-    if (GetModelUseCount() > 0) LoadTextures();
-    m_bPropertiesRead = true;
-    m_bLoaded = true;
-}
-
-void ResourceShaderAnisotropic::WriteVariables() {
-    ResourceShader::WriteVariables();
-    RenShaderBumpAnisotropic* shader = GetAnisotropicShader();
-    if (!shader) return;
-    PQVariableSet* set = GetVariableSet();
-    shaderprops::Write(set, Links());
-    shaderprops::WriteBlended(set, shader->blended);
-}
-
 void ResourceShaderAnisotropic::CreateRenderShader([[maybe_unused]] bool blended) {
     if (m_Shader) return;
     const TextureHandle empty(TextureHandle::kReducible);
     m_Shader = new RenShaderBumpAnisotropic(empty, empty, empty, White(), InternedName(GetName() + "_ActualShader"), blended, kPass);
 }
 
-void ResourceShaderAnisotropic::LoadTextures() {
-    shaderprops::LoadTextures(Links());
+RenShader* ResourceShaderAnisotropic::KindShader() const {
+    return GetAnisotropicShader();
 }
 
-bool ResourceShaderAnisotropic::Read(FileReader& reader) {
-    if (!ReadShaderRecord(new RenShaderBumpAnisotropic(), reader)) return false;
-    shaderprops::TakeTextureNames(Links());
-    WriteVariables();
-    return true;
+RenShader* ResourceShaderAnisotropic::MakeEmptyShader() const {
+    return new RenShaderBumpAnisotropic();
 }
 
-bool ResourceShaderAnisotropic::Write(FileWriter& writer) {
-    RenShaderBumpAnisotropic* shader = GetAnisotropicShader();
-    return shader && shader->Write(writer);
+bool ResourceShaderAnisotropic::IsShaderBlended() const {
+    return GetAnisotropicShader()->blended;
 }

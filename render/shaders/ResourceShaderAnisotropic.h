@@ -7,12 +7,12 @@
 
 #include <string>
 
-#include "render/shaders/ResourceShader.h"
+#include "render/shaders/ResourceShaderLinked.h"
 #include "render/shaders/ResourceShaderLinks.h"
 
 class RenShaderBumpAnisotropic;
 
-class ResourceShaderAnisotropic : public ResourceShader {
+class ResourceShaderAnisotropic : public ResourceShaderLinked {
     PQ_DECLARE_CLASS(ResourceShaderAnisotropic)
 public:
     // Type name "ShaderAnisotropic"; no shader until its properties are read or its record.
@@ -21,28 +21,21 @@ public:
     // names from its textures.
     explicit ResourceShaderAnisotropic(RenShaderBumpAnisotropic* shader);
 
-    void DeclareVariables() override;
-    void ReadVariables() override;
-    void WriteVariables() override;
-
     // The shader from three empty textures, a white material and the name object name + "_ActualShader", in pass 5.
     void CreateRenderShader(bool blended) override;
-    void LoadTextures() override;
-
-    // A new shader read from the record; false (keeping the one it had) when its record fails.
-    bool Read(FileReader& reader) override;
-    // False without a shader.
-    bool Write(FileWriter& writer) override;
 
     RenShaderBumpAnisotropic* GetAnisotropicShader() const;
     const std::string& GetDiffuseName() const { return m_TexDiffuse; }
     const std::string& GetNormalName() const { return m_TexNormal; }
     const std::string& GetAnisotropicName() const { return m_TexAnisotropic; }
 
-private:
-    // The properties and the shader fields they stand for (fields null without a shader).
-    ShaderPropertyLinks Links();
+protected:
+    ShaderPropertyLinks Links() override;
+    RenShader* KindShader() const override;
+    RenShader* MakeEmptyShader() const override;
+    bool IsShaderBlended() const override;
 
+private:
     std::string m_TexDiffuse;
     std::string m_TexNormal;
     std::string m_TexAnisotropic;

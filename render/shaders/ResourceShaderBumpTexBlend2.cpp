@@ -26,12 +26,9 @@ ResourceShaderBumpTexBlend2::ResourceShaderBumpTexBlend2() {
     m_bPreload = false;
 }
 
-ResourceShaderBumpTexBlend2::ResourceShaderBumpTexBlend2(RenShaderBumpTexBlend2* shader) : ResourceShader(shader) {
+ResourceShaderBumpTexBlend2::ResourceShaderBumpTexBlend2(RenShaderBumpTexBlend2* shader) : ResourceShaderLinked(shader) {
     m_KeyName = InternedName("ShaderBumpTexBlend2_LowQ");
-    if (shader) {
-        GenerateUniqueName(shader->GetName().GetText(), true);
-        shaderprops::TakeTextureNames(Links());
-    }
+    AdoptShaderName();
 }
 
 RenShaderBumpTexBlend2* ResourceShaderBumpTexBlend2::GetTexBlendShader() const {
@@ -54,49 +51,16 @@ ShaderPropertyLinks ResourceShaderBumpTexBlend2::Links() {
     };
 }
 
-void ResourceShaderBumpTexBlend2::DeclareVariables() {
-    ResourceShader::DeclareVariables();
-    PQVariableSet* set = GetVariableSet();
-    shaderprops::Declare(set, Links());
-    WriteVariables();
-}
-
-void ResourceShaderBumpTexBlend2::ReadVariables() {
-    PQVariableSet* set = GetVariableSet();
-    if (!m_Shader) CreateRenderShader(false);
-    ResourceShader::ReadVariables();
-    shaderprops::Read(set, Links());
-    if (GetModelUseCount() > 0) LoadTextures();
-    m_bPropertiesRead = true;
-    m_bLoaded = true;
-}
-
-void ResourceShaderBumpTexBlend2::WriteVariables() {
-    ResourceShader::WriteVariables();
-    RenShaderBumpTexBlend2* shader = GetTexBlendShader();
-    if (!shader) return;
-    PQVariableSet* set = GetVariableSet();
-    shaderprops::Write(set, Links());
-}
-
 void ResourceShaderBumpTexBlend2::CreateRenderShader([[maybe_unused]] bool blended) {
     if (m_Shader) return;
     const TextureHandle empty(TextureHandle::kReducible);
     m_Shader = new RenShaderBumpTexBlend2(empty, empty, empty, White(), InternedName(GetName() + "_ActualShader"), kPass);
 }
 
-void ResourceShaderBumpTexBlend2::LoadTextures() {
-    shaderprops::LoadTextures(Links());
+RenShader* ResourceShaderBumpTexBlend2::KindShader() const {
+    return GetTexBlendShader();
 }
 
-bool ResourceShaderBumpTexBlend2::Read(FileReader& reader) {
-    if (!ReadShaderRecord(new RenShaderBumpTexBlend2(), reader)) return false;
-    shaderprops::TakeTextureNames(Links());
-    WriteVariables();
-    return true;
-}
-
-bool ResourceShaderBumpTexBlend2::Write(FileWriter& writer) {
-    RenShaderBumpTexBlend2* shader = GetTexBlendShader();
-    return shader && shader->Write(writer);
+RenShader* ResourceShaderBumpTexBlend2::MakeEmptyShader() const {
+    return new RenShaderBumpTexBlend2();
 }

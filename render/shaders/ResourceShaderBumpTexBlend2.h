@@ -8,12 +8,12 @@
 
 #include <string>
 
-#include "render/shaders/ResourceShader.h"
+#include "render/shaders/ResourceShaderLinked.h"
 #include "render/shaders/ResourceShaderLinks.h"
 
 class RenShaderBumpTexBlend2;
 
-class ResourceShaderBumpTexBlend2 : public ResourceShader {
+class ResourceShaderBumpTexBlend2 : public ResourceShaderLinked {
     PQ_DECLARE_CLASS(ResourceShaderBumpTexBlend2)
 public:
     // Type name "ShaderBumpTexBlend2_LowQ"; no shader until its properties are read or its record.
@@ -22,28 +22,21 @@ public:
     // names from its textures.
     explicit ResourceShaderBumpTexBlend2(RenShaderBumpTexBlend2* shader);
 
-    void DeclareVariables() override;
-    void ReadVariables() override;
-    void WriteVariables() override;
-
     // The shader from three empty textures, a white material and the name object name + "_ActualShader", in pass 5; `blended` is ignored (the kind draws rigid meshes only).
     void CreateRenderShader(bool blended) override;
-    void LoadTextures() override;
-
-    // A new shader read from the record; false (keeping the one it had) when its record fails.
-    bool Read(FileReader& reader) override;
-    // False without a shader.
-    bool Write(FileWriter& writer) override;
 
     RenShaderBumpTexBlend2* GetTexBlendShader() const;
     const std::string& GetFirstName() const { return m_TexFirst; }
     const std::string& GetSecondName() const { return m_TexSecond; }
     const std::string& GetNormalName() const { return m_TexNormal; }
 
-private:
-    // The properties and the shader fields they stand for (fields null without a shader).
-    ShaderPropertyLinks Links();
+protected:
+    ShaderPropertyLinks Links() override;
+    RenShader* KindShader() const override;
+    RenShader* MakeEmptyShader() const override;
+    bool HasBlendedProperty() const override { return false; }
 
+private:
     std::string m_TexFirst;
     std::string m_TexSecond;
     std::string m_TexNormal;

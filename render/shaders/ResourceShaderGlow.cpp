@@ -7,22 +7,14 @@
 
 PQ_REGISTER_BUILDER(ResourceShaderGlow);
 
-namespace {
-
-
-}  // namespace
-
 ResourceShaderGlow::ResourceShaderGlow() {
     m_KeyName = InternedName("ShaderGlow");
     m_bPreload = false;
 }
 
-ResourceShaderGlow::ResourceShaderGlow(RenShaderGlow* shader) : ResourceShader(shader) {
+ResourceShaderGlow::ResourceShaderGlow(RenShaderGlow* shader) : ResourceShaderLinked(shader) {
     m_KeyName = InternedName("ShaderGlow");
-    if (shader) {
-        GenerateUniqueName(shader->GetName().GetText(), true);
-        shaderprops::TakeTextureNames(Links());
-    }
+    AdoptShaderName();
 }
 
 RenShaderGlow* ResourceShaderGlow::GetGlowShader() const {
@@ -41,56 +33,34 @@ ShaderPropertyLinks ResourceShaderGlow::Links() {
     };
 }
 
-void ResourceShaderGlow::DeclareVariables() {
-    ResourceShader::DeclareVariables();
-    PQVariableSet* set = GetVariableSet();
-    shaderprops::Declare(set, Links());
-    shaderprops::DeclareVelocity(set);
-    shaderprops::DeclareBlended(set);
-    WriteVariables();
-}
-
-void ResourceShaderGlow::ReadVariables() {
-    PQVariableSet* set = GetVariableSet();
-    if (!m_Shader) CreateRenderShader(shaderprops::ReadBlended(set));
-    ResourceShader::ReadVariables();
-    shaderprops::Read(set, Links());
-    if (RenShaderGlow* shader = GetGlowShader()) {
-        float u = shader->GetVelocityU(), v = shader->GetVelocityV();
-        if (shaderprops::ReadVelocity(set, u, v)) shader->SetTextureVelocity(u, v);
-    }
-    if (GetModelUseCount() > 0) LoadTextures();
-    m_bPropertiesRead = true;
-    m_bLoaded = true;
-}
-
-void ResourceShaderGlow::WriteVariables() {
-    ResourceShader::WriteVariables();
-    RenShaderGlow* shader = GetGlowShader();
-    if (!shader) return;
-    PQVariableSet* set = GetVariableSet();
-    shaderprops::Write(set, Links());
-    shaderprops::WriteVelocity(set, shader->GetVelocityU(), shader->GetVelocityV());
-    shaderprops::WriteBlended(set, shader->IsBlended());
-}
-
 void ResourceShaderGlow::CreateRenderShader([[maybe_unused]] bool blended) {
     if (m_Shader) return;
     m_Shader = new RenShaderGlow(std::string(), InternedName(GetName() + "_ActualShader"), blended);
 }
 
-void ResourceShaderGlow::LoadTextures() {
-    shaderprops::LoadTextures(Links());
+RenShader* ResourceShaderGlow::KindShader() const {
+    return GetGlowShader();
 }
 
-bool ResourceShaderGlow::Read(FileReader& reader) {
-    if (!ReadShaderRecord(new RenShaderGlow(), reader)) return false;
-    shaderprops::TakeTextureNames(Links());
-    WriteVariables();
-    return true;
+RenShader* ResourceShaderGlow::MakeEmptyShader() const {
+    return new RenShaderGlow();
 }
 
-bool ResourceShaderGlow::Write(FileWriter& writer) {
+bool ResourceShaderGlow::IsShaderBlended() const {
+    return GetGlowShader()->IsBlended();
+}
+
+void ResourceShaderGlow::DeclareExtras(PQVariableSet* set) {
+    shaderprops::DeclareVelocity(set);
+}
+
+void ResourceShaderGlow::ReadExtras(PQVariableSet* set) {
     RenShaderGlow* shader = GetGlowShader();
-    return shader && shader->Write(writer);
+    float u = shader->GetVelocityU(), v = shader->GetVelocityV();
+    if (shaderprops::ReadVelocity(set, u, v)) shader->SetTextureVelocity(u, v);
+}
+
+void ResourceShaderGlow::WriteExtras(PQVariableSet* set) {
+    RenShaderGlow* shader = GetGlowShader();
+    shaderprops::WriteVelocity(set, shader->GetVelocityU(), shader->GetVelocityV());
 }

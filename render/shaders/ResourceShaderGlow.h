@@ -7,12 +7,12 @@
 
 #include <string>
 
-#include "render/shaders/ResourceShader.h"
+#include "render/shaders/ResourceShaderLinked.h"
 #include "render/shaders/ResourceShaderLinks.h"
 
 class RenShaderGlow;
 
-class ResourceShaderGlow : public ResourceShader {
+class ResourceShaderGlow : public ResourceShaderLinked {
     PQ_DECLARE_CLASS(ResourceShaderGlow)
 public:
     // Type name "ShaderGlow"; no shader until its properties are read or its record.
@@ -21,25 +21,21 @@ public:
     // names from its textures.
     explicit ResourceShaderGlow(RenShaderGlow* shader);
 
-    void DeclareVariables() override;
-    void ReadVariables() override;
-    void WriteVariables() override;
-
     // The shader from an empty texture and the name object name + "_ActualShader", in the glow pass.
     void CreateRenderShader(bool blended) override;
-    void LoadTextures() override;
-
-    // A new shader read from the record; false (keeping the one it had) when its record fails.
-    bool Read(FileReader& reader) override;
-    // False without a shader.
-    bool Write(FileWriter& writer) override;
 
     RenShaderGlow* GetGlowShader() const;
     const std::string& GetGlowName() const { return m_TexGlow; }
 
-private:
-    // The properties and the shader fields they stand for (fields null without a shader).
-    ShaderPropertyLinks Links();
+protected:
+    ShaderPropertyLinks Links() override;
+    RenShader* KindShader() const override;
+    RenShader* MakeEmptyShader() const override;
+    bool IsShaderBlended() const override;
+    void DeclareExtras(PQVariableSet* set) override;
+    void ReadExtras(PQVariableSet* set) override;
+    void WriteExtras(PQVariableSet* set) override;
 
+private:
     std::string m_TexGlow;
 };

@@ -26,12 +26,9 @@ ResourceShaderOverlay::ResourceShaderOverlay() {
     m_bPreload = false;
 }
 
-ResourceShaderOverlay::ResourceShaderOverlay(RenShaderOverlay* shader) : ResourceShader(shader) {
+ResourceShaderOverlay::ResourceShaderOverlay(RenShaderOverlay* shader) : ResourceShaderLinked(shader) {
     m_KeyName = InternedName("ShaderOverlay");
-    if (shader) {
-        GenerateUniqueName(shader->GetName().GetText(), true);
-        shaderprops::TakeTextureNames(Links());
-    }
+    AdoptShaderName();
 }
 
 RenShaderOverlay* ResourceShaderOverlay::GetOverlayShader() const {
@@ -59,65 +56,46 @@ ShaderPropertyLinks ResourceShaderOverlay::Links() {
     };
 }
 
-void ResourceShaderOverlay::DeclareVariables() {
-    ResourceShader::DeclareVariables();
-    PQVariableSet* set = GetVariableSet();
-    shaderprops::Declare(set, Links());
-    shaderprops::DeclareVelocity(set);
-    shaderprops::DeclareBlended(set);
-    WriteVariables();
-}
-
-void ResourceShaderOverlay::ReadVariables() {
-    PQVariableSet* set = GetVariableSet();
-    if (!m_Shader) CreateRenderShader(shaderprops::ReadBlended(set));
-    ResourceShader::ReadVariables();
-    shaderprops::Read(set, Links());
-    if (RenShaderOverlay* shader = GetOverlayShader()) {
-        float u = shader->velocityU, v = shader->velocityV;
-        if (shaderprops::ReadVelocity(set, u, v)) {
-            shader->velocityU = u;
-            shader->velocityV = v;
-        }
-        // Offsets given are where the texture stands now.
-        for (int i = 0; i < 4; ++i) shader->scroll[i] = shader->uvOffset[i];
-    }
-    if (GetModelUseCount() > 0) LoadTextures();
-    m_bPropertiesRead = true;
-    m_bLoaded = true;
-}
-
-void ResourceShaderOverlay::WriteVariables() {
-    ResourceShader::WriteVariables();
-    RenShaderOverlay* shader = GetOverlayShader();
-    if (!shader) return;
-    PQVariableSet* set = GetVariableSet();
-    shaderprops::Write(set, Links());
-    shaderprops::WriteVelocity(set, shader->velocityU, shader->velocityV);
-    shaderprops::WriteBlended(set, shader->IsBlended());
-}
-
 void ResourceShaderOverlay::CreateRenderShader([[maybe_unused]] bool blended) {
     if (m_Shader) return;
     const TextureHandle empty(TextureHandle::kReducible);
     m_Shader = new RenShaderOverlay(empty, empty, White(), InternedName(GetName() + "_ActualShader"), blended, kPass);
 }
 
-void ResourceShaderOverlay::LoadTextures() {
-    shaderprops::LoadTextures(Links());
+RenShader* ResourceShaderOverlay::KindShader() const {
+    return GetOverlayShader();
 }
 
-bool ResourceShaderOverlay::Read(FileReader& reader) {
-    if (!ReadShaderRecord(new RenShaderOverlay(), reader)) return false;
-    // The record keeps no scroll position: the texture starts where its offsets put it.
-    if (RenShaderOverlay* shader = GetOverlayShader())
-        for (int i = 0; i < 4; ++i) shader->scroll[i] = shader->uvOffset[i];
-    shaderprops::TakeTextureNames(Links());
-    WriteVariables();
-    return true;
+RenShader* ResourceShaderOverlay::MakeEmptyShader() const {
+    return new RenShaderOverlay();
 }
 
-bool ResourceShaderOverlay::Write(FileWriter& writer) {
+bool ResourceShaderOverlay::IsShaderBlended() const {
+    return GetOverlayShader()->IsBlended();
+}
+
+void ResourceShaderOverlay::DeclareExtras(PQVariableSet* set) {
+    shaderprops::DeclareVelocity(set);
+}
+
+void ResourceShaderOverlay::ReadExtras(PQVariableSet* set) {
     RenShaderOverlay* shader = GetOverlayShader();
-    return shader && shader->Write(writer);
+    float u = shader->velocityU, v = shader->velocityV;
+    if (shaderprops::ReadVelocity(set, u, v)) {
+        shader->velocityU = u;
+        shader->velocityV = v;
+    }
+    // Offsets given are where the texture stands now.
+    for (int i = 0; i < 4; ++i) shader->scroll[i] = shader->uvOffset[i];
+}
+
+void ResourceShaderOverlay::WriteExtras(PQVariableSet* set) {
+    RenShaderOverlay* shader = GetOverlayShader();
+    shaderprops::WriteVelocity(set, shader->velocityU, shader->velocityV);
+}
+
+void ResourceShaderOverlay::OnRecordRead() {
+    // The record keeps no scroll position: the texture starts where its offsets put it.
+    RenShaderOverlay* shader = GetOverlayShader();
+    for (int i = 0; i < 4; ++i) shader->scroll[i] = shader->uvOffset[i];
 }

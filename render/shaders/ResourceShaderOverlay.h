@@ -8,12 +8,12 @@
 
 #include <string>
 
-#include "render/shaders/ResourceShader.h"
+#include "render/shaders/ResourceShaderLinked.h"
 #include "render/shaders/ResourceShaderLinks.h"
 
 class RenShaderOverlay;
 
-class ResourceShaderOverlay : public ResourceShader {
+class ResourceShaderOverlay : public ResourceShaderLinked {
     PQ_DECLARE_CLASS(ResourceShaderOverlay)
 public:
     // Type name "ShaderOverlay"; no shader until its properties are read or its record.
@@ -22,27 +22,24 @@ public:
     // names from its textures.
     explicit ResourceShaderOverlay(RenShaderOverlay* shader);
 
-    void DeclareVariables() override;
-    void ReadVariables() override;
-    void WriteVariables() override;
-
     // The shader from two empty textures, a white material and the name object name + "_ActualShader", in pass 8.
     void CreateRenderShader(bool blended) override;
-    void LoadTextures() override;
-
-    // A new shader read from the record; false (keeping the one it had) when its record fails.
-    bool Read(FileReader& reader) override;
-    // False without a shader.
-    bool Write(FileWriter& writer) override;
 
     RenShaderOverlay* GetOverlayShader() const;
     const std::string& GetDiffuseName() const { return m_TexDiffuse; }
     const std::string& GetNormalName() const { return m_TexNormal; }
 
-private:
-    // The properties and the shader fields they stand for (fields null without a shader).
-    ShaderPropertyLinks Links();
+protected:
+    ShaderPropertyLinks Links() override;
+    RenShader* KindShader() const override;
+    RenShader* MakeEmptyShader() const override;
+    bool IsShaderBlended() const override;
+    void DeclareExtras(PQVariableSet* set) override;
+    void ReadExtras(PQVariableSet* set) override;
+    void WriteExtras(PQVariableSet* set) override;
+    void OnRecordRead() override;
 
+private:
     std::string m_TexDiffuse;
     std::string m_TexNormal;
 };

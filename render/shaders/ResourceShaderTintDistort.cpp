@@ -7,22 +7,14 @@
 
 PQ_REGISTER_BUILDER(ResourceShaderTintDistort);
 
-namespace {
-
-
-}  // namespace
-
 ResourceShaderTintDistort::ResourceShaderTintDistort() {
     m_KeyName = InternedName("ShaderTintDistort");
     m_bPreload = false;
 }
 
-ResourceShaderTintDistort::ResourceShaderTintDistort(RenShaderTintDistort* shader) : ResourceShader(shader) {
+ResourceShaderTintDistort::ResourceShaderTintDistort(RenShaderTintDistort* shader) : ResourceShaderLinked(shader) {
     m_KeyName = InternedName("ShaderTintDistort");
-    if (shader) {
-        GenerateUniqueName(shader->GetName().GetText(), true);
-        shaderprops::TakeTextureNames(Links());
-    }
+    AdoptShaderName();
 }
 
 RenShaderTintDistort* ResourceShaderTintDistort::GetTintShader() const {
@@ -38,57 +30,35 @@ ShaderPropertyLinks ResourceShaderTintDistort::Links() {
     };
 }
 
-void ResourceShaderTintDistort::DeclareVariables() {
-    ResourceShader::DeclareVariables();
-    PQVariableSet* set = GetVariableSet();
-    shaderprops::Declare(set, Links());
-    shaderprops::DeclareVelocity(set);
-    shaderprops::DeclareBlended(set);
-    WriteVariables();
-}
-
-void ResourceShaderTintDistort::ReadVariables() {
-    PQVariableSet* set = GetVariableSet();
-    if (!m_Shader) CreateRenderShader(shaderprops::ReadBlended(set));
-    ResourceShader::ReadVariables();
-    shaderprops::Read(set, Links());
-    if (RenShaderTintDistort* shader = GetTintShader()) {
-        float u = shader->GetVelocityU(), v = shader->GetVelocityV();
-        if (shaderprops::ReadVelocity(set, u, v)) shader->SetTextureVelocity(u, v);
-    }
-    if (GetModelUseCount() > 0) LoadTextures();
-    m_bPropertiesRead = true;
-    m_bLoaded = true;
-}
-
-void ResourceShaderTintDistort::WriteVariables() {
-    ResourceShader::WriteVariables();
-    RenShaderTintDistort* shader = GetTintShader();
-    if (!shader) return;
-    PQVariableSet* set = GetVariableSet();
-    shaderprops::Write(set, Links());
-    shaderprops::WriteVelocity(set, shader->GetVelocityU(), shader->GetVelocityV());
-    shaderprops::WriteBlended(set, shader->IsBlended());
-}
-
 void ResourceShaderTintDistort::CreateRenderShader([[maybe_unused]] bool blended) {
     if (m_Shader) return;
     const TextureHandle empty(TextureHandle::kReducible);
     m_Shader = new RenShaderTintDistort(empty, empty, Vec4{1.0f, 1.0f, 1.0f, 1.0f}, InternedName(GetName() + "_ActualShader"), blended);
 }
 
-void ResourceShaderTintDistort::LoadTextures() {
-    shaderprops::LoadTextures(Links());
+RenShader* ResourceShaderTintDistort::KindShader() const {
+    return GetTintShader();
 }
 
-bool ResourceShaderTintDistort::Read(FileReader& reader) {
-    if (!ReadShaderRecord(new RenShaderTintDistort(), reader)) return false;
-    shaderprops::TakeTextureNames(Links());
-    WriteVariables();
-    return true;
+RenShader* ResourceShaderTintDistort::MakeEmptyShader() const {
+    return new RenShaderTintDistort();
 }
 
-bool ResourceShaderTintDistort::Write(FileWriter& writer) {
+bool ResourceShaderTintDistort::IsShaderBlended() const {
+    return GetTintShader()->IsBlended();
+}
+
+void ResourceShaderTintDistort::DeclareExtras(PQVariableSet* set) {
+    shaderprops::DeclareVelocity(set);
+}
+
+void ResourceShaderTintDistort::ReadExtras(PQVariableSet* set) {
     RenShaderTintDistort* shader = GetTintShader();
-    return shader && shader->Write(writer);
+    float u = shader->GetVelocityU(), v = shader->GetVelocityV();
+    if (shaderprops::ReadVelocity(set, u, v)) shader->SetTextureVelocity(u, v);
+}
+
+void ResourceShaderTintDistort::WriteExtras(PQVariableSet* set) {
+    RenShaderTintDistort* shader = GetTintShader();
+    shaderprops::WriteVelocity(set, shader->GetVelocityU(), shader->GetVelocityV());
 }

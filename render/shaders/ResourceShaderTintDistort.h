@@ -7,12 +7,12 @@
 
 #include <string>
 
-#include "render/shaders/ResourceShader.h"
+#include "render/shaders/ResourceShaderLinked.h"
 #include "render/shaders/ResourceShaderLinks.h"
 
 class RenShaderTintDistort;
 
-class ResourceShaderTintDistort : public ResourceShader {
+class ResourceShaderTintDistort : public ResourceShaderLinked {
     PQ_DECLARE_CLASS(ResourceShaderTintDistort)
 public:
     // Type name "ShaderTintDistort"; no shader until its properties are read or its record.
@@ -21,27 +21,23 @@ public:
     // names from its textures.
     explicit ResourceShaderTintDistort(RenShaderTintDistort* shader);
 
-    void DeclareVariables() override;
-    void ReadVariables() override;
-    void WriteVariables() override;
-
     // The shader from two empty textures, a white tint and the name object name + "_ActualShader", in the tint pass.
     void CreateRenderShader(bool blended) override;
-    void LoadTextures() override;
-
-    // A new shader read from the record; false (keeping the one it had) when its record fails.
-    bool Read(FileReader& reader) override;
-    // False without a shader.
-    bool Write(FileWriter& writer) override;
 
     RenShaderTintDistort* GetTintShader() const;
     const std::string& GetTintName() const { return m_TexTint; }
     const std::string& GetDistortName() const { return m_TexDistort; }
 
-private:
-    // The properties and the shader fields they stand for (fields null without a shader).
-    ShaderPropertyLinks Links();
+protected:
+    ShaderPropertyLinks Links() override;
+    RenShader* KindShader() const override;
+    RenShader* MakeEmptyShader() const override;
+    bool IsShaderBlended() const override;
+    void DeclareExtras(PQVariableSet* set) override;
+    void ReadExtras(PQVariableSet* set) override;
+    void WriteExtras(PQVariableSet* set) override;
 
+private:
     std::string m_TexTint;
     std::string m_TexDistort;
 };

@@ -18,12 +18,9 @@ ResourceShaderUnlit::ResourceShaderUnlit() {
     m_bPreload = false;
 }
 
-ResourceShaderUnlit::ResourceShaderUnlit(RenShaderUnlit* shader) : ResourceShader(shader) {
+ResourceShaderUnlit::ResourceShaderUnlit(RenShaderUnlit* shader) : ResourceShaderLinked(shader) {
     m_KeyName = InternedName("ShaderUnlit");
-    if (shader) {
-        GenerateUniqueName(shader->GetName().GetText(), true);
-        shaderprops::TakeTextureNames(Links());
-    }
+    AdoptShaderName();
 }
 
 RenShaderUnlit* ResourceShaderUnlit::GetUnlitShader() const {
@@ -48,62 +45,44 @@ ShaderPropertyLinks ResourceShaderUnlit::Links() {
     };
 }
 
-void ResourceShaderUnlit::DeclareVariables() {
-    ResourceShader::DeclareVariables();
-    PQVariableSet* set = GetVariableSet();
-    shaderprops::Declare(set, Links());
-    shaderprops::DeclareVelocity(set);
-    set->Add(new PQVariableFloat(kPulseFrequency, 0.0f));
-    shaderprops::DeclareBlended(set);
-    WriteVariables();
-}
-
-void ResourceShaderUnlit::ReadVariables() {
-    PQVariableSet* set = GetVariableSet();
-    if (!m_Shader) CreateRenderShader(shaderprops::ReadBlended(set));
-    ResourceShader::ReadVariables();
-    shaderprops::Read(set, Links());
-    if (RenShaderUnlit* shader = GetUnlitShader()) {
-        float u = shader->GetVelocityU(), v = shader->GetVelocityV();
-        if (shaderprops::ReadVelocity(set, u, v)) shader->SetTextureVelocity(u, v);
-        if (auto* pulse = set->FindAs<PQVariableFloat>(kPulseFrequency)) shader->SetPulseFrequency(pulse->Get());
-        shader->SetAlphaBlended(shader->GetMaterial().alphaBlended);
-    }
-    if (GetModelUseCount() > 0) LoadTextures();
-    m_bPropertiesRead = true;
-    m_bLoaded = true;
-}
-
-void ResourceShaderUnlit::WriteVariables() {
-    ResourceShader::WriteVariables();
-    RenShaderUnlit* shader = GetUnlitShader();
-    if (!shader) return;
-    PQVariableSet* set = GetVariableSet();
-    shaderprops::Write(set, Links());
-    shaderprops::WriteVelocity(set, shader->GetVelocityU(), shader->GetVelocityV());
-    if (auto* pulse = set->FindAs<PQVariableFloat>(kPulseFrequency)) pulse->SetValue(shader->GetPulseFrequency());
-    shaderprops::WriteBlended(set, shader->IsBlended());
-}
-
 void ResourceShaderUnlit::CreateRenderShader([[maybe_unused]] bool blended) {
     if (m_Shader) return;
     m_Shader = new RenShaderUnlit(std::string(), RenMaterialColours{}, InternedName(GetName() + "_ActualShader"), blended);
 }
 
-void ResourceShaderUnlit::LoadTextures() {
-    shaderprops::LoadTextures(Links());
+RenShader* ResourceShaderUnlit::KindShader() const {
+    return GetUnlitShader();
 }
 
-bool ResourceShaderUnlit::Read(FileReader& reader) {
-    if (!ReadShaderRecord(new RenShaderUnlit(), reader)) return false;
-    // Blending material draws with the translucent items, as when made from properties.
-    if (RenShaderUnlit* shader = GetUnlitShader()) shader->SetAlphaBlended(shader->GetMaterial().alphaBlended);
-    shaderprops::TakeTextureNames(Links());
-    WriteVariables();
-    return true;
+RenShader* ResourceShaderUnlit::MakeEmptyShader() const {
+    return new RenShaderUnlit();
 }
 
-bool ResourceShaderUnlit::Write(FileWriter& writer) {
+bool ResourceShaderUnlit::IsShaderBlended() const {
+    return GetUnlitShader()->IsBlended();
+}
+
+void ResourceShaderUnlit::DeclareExtras(PQVariableSet* set) {
+    shaderprops::DeclareVelocity(set);
+    set->Add(new PQVariableFloat(kPulseFrequency, 0.0f));
+}
+
+void ResourceShaderUnlit::ReadExtras(PQVariableSet* set) {
     RenShaderUnlit* shader = GetUnlitShader();
-    return shader && shader->Write(writer);
+    float u = shader->GetVelocityU(), v = shader->GetVelocityV();
+    if (shaderprops::ReadVelocity(set, u, v)) shader->SetTextureVelocity(u, v);
+    if (auto* pulse = set->FindAs<PQVariableFloat>(kPulseFrequency)) shader->SetPulseFrequency(pulse->Get());
+    shader->SetAlphaBlended(shader->GetMaterial().alphaBlended);
+}
+
+void ResourceShaderUnlit::WriteExtras(PQVariableSet* set) {
+    RenShaderUnlit* shader = GetUnlitShader();
+    shaderprops::WriteVelocity(set, shader->GetVelocityU(), shader->GetVelocityV());
+    if (auto* pulse = set->FindAs<PQVariableFloat>(kPulseFrequency)) pulse->SetValue(shader->GetPulseFrequency());
+}
+
+void ResourceShaderUnlit::OnRecordRead() {
+    // Blending material draws with the translucent items, as when made from properties.
+    RenShaderUnlit* shader = GetUnlitShader();
+    shader->SetAlphaBlended(shader->GetMaterial().alphaBlended);
 }

@@ -1,0 +1,55 @@
+#include "render/shaders/ResourceShaderLinked.h"
+
+#include "render/shaders/RenShader.h"
+
+void ResourceShaderLinked::AdoptShaderName() {
+    if (!m_Shader) return;
+    GenerateUniqueName(m_Shader->GetName().GetText(), true);
+    shaderprops::TakeTextureNames(Links());
+}
+
+void ResourceShaderLinked::DeclareVariables() {
+    ResourceShader::DeclareVariables();
+    PQVariableSet* set = GetVariableSet();
+    shaderprops::Declare(set, Links());
+    DeclareExtras(set);
+    if (HasBlendedProperty()) shaderprops::DeclareBlended(set);
+    WriteVariables();
+}
+
+void ResourceShaderLinked::ReadVariables() {
+    PQVariableSet* set = GetVariableSet();
+    if (!m_Shader) CreateRenderShader(HasBlendedProperty() && shaderprops::ReadBlended(set));
+    ResourceShader::ReadVariables();
+    shaderprops::Read(set, Links());
+    if (KindShader()) ReadExtras(set);
+    if (GetModelUseCount() > 0) LoadTextures();
+    m_bPropertiesRead = true;
+    m_bLoaded = true;
+}
+
+void ResourceShaderLinked::WriteVariables() {
+    ResourceShader::WriteVariables();
+    if (!KindShader()) return;
+    PQVariableSet* set = GetVariableSet();
+    shaderprops::Write(set, Links());
+    WriteExtras(set);
+    if (HasBlendedProperty()) shaderprops::WriteBlended(set, IsShaderBlended());
+}
+
+void ResourceShaderLinked::LoadTextures() {
+    shaderprops::LoadTextures(Links());
+}
+
+bool ResourceShaderLinked::Read(FileReader& reader) {
+    if (!ReadShaderRecord(MakeEmptyShader(), reader)) return false;
+    if (KindShader()) OnRecordRead();
+    shaderprops::TakeTextureNames(Links());
+    WriteVariables();
+    return true;
+}
+
+bool ResourceShaderLinked::Write(FileWriter& writer) {
+    RenShader* shader = KindShader();
+    return shader && shader->Write(writer);
+}
