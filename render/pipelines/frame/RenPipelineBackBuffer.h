@@ -36,8 +36,6 @@ protected:
     // Glow items of every drawn scene: "Glow" 2 adds them onto the back buffer; any other value
     // draws them into the glow target, blurs it and applies the glow list.
     void RenderGlowItems();
-    // The distortion pass into the distortion target.
-    void RenderDistortionPass();
     // The after-lights pass: the root scene first, then the other drawn scenes in order.
     void RenderAfterLightsPass();
     // The translucent pass over the scenes from the last to the first; with `rootFirst` the root

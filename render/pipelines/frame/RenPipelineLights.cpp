@@ -12,6 +12,7 @@
 #include "render/post/PostProcessGlow.h"
 #include "render/post/PostProcessManager.h"
 #include "render/scene/DecalRenderer.h"
+#include "render/scene/ParticleManager.h"
 #include "render/scene/RenAtmosphere.h"
 #include "render/scene/RenCamera.h"
 #include "render/scene/RenItemDrawing.h"
@@ -694,4 +695,30 @@ void RenPipelineLights::RenderVertexLights() {
         scene->RestoreSuspendedLights();
     }
     LightPassTerms = 2;
+}
+
+void RenPipelineLights::RenderDistortionPass() {
+    ReleaseRenderGlobals();
+    SetState(gfx::kRsCullMode, gfx::kCullNone);
+    SetState(gfx::kRsZEnable, 1);
+    SetState(gfx::kRsZWriteEnable, 0);
+    SetState(gfx::kRsAlphaBlendEnable, 1);
+    SetState(gfx::kRsAlphaTestEnable, 0);
+    PostProcessManager& manager = PostProcessManager::Instance();
+    manager.BeginDistortion();
+    Clear(gfx::kClearTarget, kNoDistortion, 1.0f, 0);
+    for (RenderScene* scene : m_Scenes) {
+        if (scene->IsShadowOnly()) continue;
+        CurrentScene = scene;
+        scene->RenderDistortion();
+    }
+    ParticleManager::s_DistortionPass = true;
+    RenderParticlesBackwards();
+    ParticleManager::s_DistortionPass = false;
+    PostProcessEffectHit::DrawDistortion();
+    manager.EndDistortion();
+    SetState(gfx::kRsZWriteEnable, 1);
+    SetState(gfx::kRsAlphaBlendEnable, 0);
+    SetState(gfx::kRsAlphaTestEnable, 0);
+    SetState(gfx::kRsCullMode, gfx::kCullCcw);
 }

@@ -138,6 +138,9 @@ protected:
     bool AnyDrawnSceneHas(int pass) const;
     // Every scene's particles, last added first, in the particle layout.
     void RenderParticlesBackwards();
+    // The distortion pass into the distortion target: every drawn scene's distortion items, the
+    // particles backwards and the hit effects, over a cleared "no distortion" colour.
+    void RenderDistortionPass();
     // The end of the frame: lists and queues emptied, bits cleared, decal batches and requests
     // reset, the final list applied.
     void EndFrame();

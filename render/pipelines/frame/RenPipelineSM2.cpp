@@ -363,31 +363,7 @@ void RenPipelineSM2::DrawFrame(bool intoSceneTarget) {
         }
         SetState(gfx::kRsCullMode, gfx::kCullCcw);
 
-        if (distortion) {
-            ReleaseRenderGlobals();
-            SetState(gfx::kRsCullMode, gfx::kCullNone);
-            SetState(gfx::kRsZEnable, 1);
-            SetState(gfx::kRsZWriteEnable, 0);
-            SetState(gfx::kRsAlphaBlendEnable, 1);
-            SetState(gfx::kRsAlphaTestEnable, 0);
-            PostProcessManager& manager = PostProcessManager::Instance();
-            manager.BeginDistortion();
-            Clear(gfx::kClearTarget, kNoDistortion, 1.0f, 0);
-            for (RenderScene* scene : m_Scenes) {
-                if (scene->IsShadowOnly()) continue;
-                CurrentScene = scene;
-                scene->RenderDistortion();
-            }
-            ParticleManager::s_DistortionPass = true;
-            RenderParticlesBackwards();
-            ParticleManager::s_DistortionPass = false;
-            PostProcessEffectHit::DrawDistortion();
-            manager.EndDistortion();
-            SetState(gfx::kRsZWriteEnable, 1);
-            SetState(gfx::kRsAlphaBlendEnable, 0);
-            SetState(gfx::kRsAlphaTestEnable, 0);
-            SetState(gfx::kRsCullMode, gfx::kCullCcw);
-        }
+        if (distortion) RenderDistortionPass();
 
         SetState(gfx::kRsCullMode, gfx::kCullNone);
         SetState(gfx::kRsZWriteEnable, 0);
