@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -194,6 +195,31 @@ struct Terrain {
     Terrain(const Terrain&) = delete;
     Terrain& operator=(const Terrain&) = delete;
 };
+
+// The skin of a grid of (cells + 1) x (rows + 1) vertices as ".x" text: bone b ("Band<b>")
+// moves the columns of its band fully and the next band's by a quarter.
+inline void WriteBandSkinWeights(std::ostream& out, int cells, int rows, int bones) {
+    const int band = (cells + 1 + bones - 1) / bones;
+    for (int b = 0; b < bones; ++b) {
+        std::vector<int> vs;
+        std::vector<float> ws;
+        for (int r = 0; r <= rows; ++r)
+            for (int c = 0; c <= cells; ++c) {
+                const int own = c / band;
+                if (own == b) {
+                    vs.push_back(r * (cells + 1) + c);
+                    ws.push_back(0.75f);
+                } else if ((own + 1) % bones == b) {
+                    vs.push_back(r * (cells + 1) + c);
+                    ws.push_back(0.25f);
+                }
+            }
+        out << "SkinWeights { \"Band" << b << "\"; " << vs.size() << ";\n";
+        for (size_t i = 0; i < vs.size(); ++i) out << vs[i] << (i + 1 == vs.size() ? ";\n" : ",");
+        for (size_t i = 0; i < ws.size(); ++i) out << ws[i] << (i + 1 == ws.size() ? ";\n" : ",");
+        out << "1,0,0,0,0,1,0,0,0,0,1,0," << -b << ",0,0,1;; }\n";
+    }
+}
 
 // The grid size for about that many triangles.
 inline uint32_t GridFor(int64_t triangles) {

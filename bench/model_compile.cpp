@@ -83,27 +83,7 @@ std::string SkinnedGridText() {
     for (int m = 0; m < kMaterials; ++m)
         out << "Material " << kMaterialNames[m] << " { 0." << m + 1 << ";0.5;0.4;1.0;; 8.0; 0;0;0;; 0;0;0;; }\n";
     out << "}\nXSkinMeshHeader { 2; 4; " << kBones << "; }\n";
-    // Bone b moves the columns of its band fully and the next band's by a quarter.
-    const int band = (kCells + 1 + kBones - 1) / kBones;
-    for (int b = 0; b < kBones; ++b) {
-        std::vector<int> vs;
-        std::vector<float> ws;
-        for (int r = 0; r <= kRows; ++r)
-            for (int c = 0; c <= kCells; ++c) {
-                const int own = c / band;
-                if (own == b) {
-                    vs.push_back(r * (kCells + 1) + c);
-                    ws.push_back(0.75f);
-                } else if ((own + 1) % kBones == b) {
-                    vs.push_back(r * (kCells + 1) + c);
-                    ws.push_back(0.25f);
-                }
-            }
-        out << "SkinWeights { \"Band" << b << "\"; " << vs.size() << ";\n";
-        for (size_t i = 0; i < vs.size(); ++i) out << vs[i] << (i + 1 == vs.size() ? ";\n" : ",");
-        for (size_t i = 0; i < ws.size(); ++i) out << ws[i] << (i + 1 == ws.size() ? ";\n" : ",");
-        out << "1,0,0,0,0,1,0,0,0,0,1,0," << -b << ",0,0,1;; }\n";
-    }
+    benchdata::WriteBandSkinWeights(out, kCells, kRows, kBones);
     out << "}\n}\n";
     return out.str();
 }
