@@ -11,14 +11,6 @@ namespace {
 
 constexpr uint32_t kPass = 5;
 
-// The material a shader made from properties starts with, before they are read into it.
-RenMaterialColours White() {
-    RenMaterialColours white;
-    white.emissive = Vec4{0.0f, 0.0f, 0.0f, 0.0f};
-    white.power = 0.0f;
-    return white;
-}
-
 }  // namespace
 
 ResourceShaderAnisotropic::ResourceShaderAnisotropic() {
@@ -57,7 +49,7 @@ ShaderPropertyLinks ResourceShaderAnisotropic::Links() {
 void ResourceShaderAnisotropic::CreateRenderShader([[maybe_unused]] bool blended) {
     if (m_Shader) return;
     const TextureHandle empty(TextureHandle::kReducible);
-    m_Shader = new RenShaderBumpAnisotropic(empty, empty, empty, White(), InternedName(GetName() + "_ActualShader"), blended, kPass);
+    m_Shader = new RenShaderBumpAnisotropic(empty, empty, empty, StartingMaterial(), InternedName(GetName() + "_ActualShader"), blended, kPass);
 }
 
 RenShader* ResourceShaderAnisotropic::KindShader() const {

@@ -11,14 +11,6 @@ namespace {
 
 constexpr uint32_t kPass = 5;
 
-// The material a shader made from properties starts with, before they are read into it.
-RenMaterialColours White() {
-    RenMaterialColours white;
-    white.emissive = Vec4{0.0f, 0.0f, 0.0f, 0.0f};
-    white.power = 0.0f;
-    return white;
-}
-
 }  // namespace
 
 ResourceShaderBumpTexBlend2::ResourceShaderBumpTexBlend2() {
@@ -54,7 +46,7 @@ ShaderPropertyLinks ResourceShaderBumpTexBlend2::Links() {
 void ResourceShaderBumpTexBlend2::CreateRenderShader([[maybe_unused]] bool blended) {
     if (m_Shader) return;
     const TextureHandle empty(TextureHandle::kReducible);
-    m_Shader = new RenShaderBumpTexBlend2(empty, empty, empty, White(), InternedName(GetName() + "_ActualShader"), kPass);
+    m_Shader = new RenShaderBumpTexBlend2(empty, empty, empty, StartingMaterial(), InternedName(GetName() + "_ActualShader"), kPass);
 }
 
 RenShader* ResourceShaderBumpTexBlend2::KindShader() const {

@@ -1,6 +1,14 @@
 #include "render/shaders/ResourceShaderLinked.h"
 
 #include "render/shaders/RenShader.h"
+#include "render/shaders/RenShaderKinds.h"
+
+RenMaterialColours ResourceShaderLinked::StartingMaterial() {
+    RenMaterialColours white;
+    white.emissive = Vec4{0.0f, 0.0f, 0.0f, 0.0f};
+    white.power = 0.0f;
+    return white;
+}
 
 void ResourceShaderLinked::AdoptShaderName() {
     if (!m_Shader) return;

@@ -8,6 +8,8 @@
 #include "render/shaders/ResourceShader.h"
 #include "render/shaders/ResourceShaderLinks.h"
 
+struct RenMaterialColours;
+
 class ResourceShaderLinked : public ResourceShader {
 public:
     using ResourceShader::ResourceShader;
@@ -30,6 +32,9 @@ protected:
     // For a kind's constructor around a shader: the object takes the shader's name (the first
     // free one) and the texture names from its textures.
     void AdoptShaderName();
+    // The material a lit shader made from properties starts with, before they are read into it:
+    // white, with no emission and no specular power.
+    static RenMaterialColours StartingMaterial();
 
     // The properties and the shader fields they stand for (fields null without a shader).
     virtual ShaderPropertyLinks Links() = 0;

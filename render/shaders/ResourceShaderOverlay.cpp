@@ -11,14 +11,6 @@ namespace {
 
 constexpr uint32_t kPass = 8;
 
-// The material a shader made from properties starts with, before they are read into it.
-RenMaterialColours White() {
-    RenMaterialColours white;
-    white.emissive = Vec4{0.0f, 0.0f, 0.0f, 0.0f};
-    white.power = 0.0f;
-    return white;
-}
-
 }  // namespace
 
 ResourceShaderOverlay::ResourceShaderOverlay() {
@@ -59,7 +51,7 @@ ShaderPropertyLinks ResourceShaderOverlay::Links() {
 void ResourceShaderOverlay::CreateRenderShader([[maybe_unused]] bool blended) {
     if (m_Shader) return;
     const TextureHandle empty(TextureHandle::kReducible);
-    m_Shader = new RenShaderOverlay(empty, empty, White(), InternedName(GetName() + "_ActualShader"), blended, kPass);
+    m_Shader = new RenShaderOverlay(empty, empty, StartingMaterial(), InternedName(GetName() + "_ActualShader"), blended, kPass);
 }
 
 RenShader* ResourceShaderOverlay::KindShader() const {
