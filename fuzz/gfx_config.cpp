@@ -52,6 +52,10 @@ bool Format(std::string_view name, uint32_t& out) {
     return false;
 }
 
+uint32_t Version(uint64_t major, uint64_t minor) {
+    return major + minor == 0 ? 0 : 0xFFFF0000u | uint32_t(major << 8 | minor);
+}
+
 struct Outcome {
     bool ok = true;
     int badLine = 0;
@@ -95,10 +99,12 @@ Outcome Model(std::string_view text) {
             while (!rest.empty() && Blank(rest.front())) rest.remove_prefix(1);
             while (!rest.empty() && Blank(rest.back())) rest.remove_suffix(1);
             a.identifier.description = std::string(rest);
-            a.caps.pixelShaderVersion = a.caps.vertexShaderVersion =
-                major + minor == 0 ? 0 : 0xFFFF0000u | uint32_t(major << 8 | minor);
+            // The drawing capabilities come with the shader version; the version is the line's.
+            a.caps = RecordingCaps(Version(major, minor));
+            FUZZ_CHECK(a.caps.pixelShaderVersion == Version(major, minor) &&
+                       a.caps.vertexShaderVersion == Version(major, minor));
             // An adapter with shaders has the full register file of vertex constants.
-            a.caps.maxVertexShaderConst = major + minor == 0 ? 0 : 256;
+            FUZZ_CHECK(a.caps.maxVertexShaderConst == (major + minor == 0 ? 0u : 256u));
             a.caps.adapterOrdinal = uint32_t(r.adapters.size());
             r.adapters.push_back(a);
         } else if (r.adapters.empty()) {
@@ -117,6 +123,17 @@ Outcome Model(std::string_view text) {
         } else if (words[0] == "device-type" && words.size() == 2 &&
                    (words[1] == "hal" || words[1] == "ref" || words[1] == "sw")) {
             r.adapters.back().caps.deviceType = words[1] == "hal" ? 1 : words[1] == "ref" ? 2 : 3;
+        } else if (words[0] == "vertex-shader") {
+            const std::string_view shader = words.size() == 2 ? words[1] : std::string_view();
+            const size_t dot = shader.find('.');
+            uint64_t major, minor;
+            if (dot == std::string_view::npos || !Number(shader.substr(0, dot), 10, 3, major) ||
+                !Number(shader.substr(dot + 1), 10, 9, minor))
+                return bad();
+            r.adapters.back().caps.vertexShaderVersion = Version(major, minor);
+            r.adapters.back().caps.maxVertexShaderConst = major + minor == 0 ? 0 : 256;
+        } else if (words[0] == "no-float-targets" && words.size() == 1) {
+            r.adapters.back().floatTargets = false;
         } else if (words[0] == "software-only" && words.size() == 1) {
             r.adapters.back().hardwareVertexProcessing = false;
         } else {
@@ -131,6 +148,7 @@ bool SameCaps(const Caps& a, const Caps& b) {
            a.maxTextureWidth == b.maxTextureWidth && a.maxTextureHeight == b.maxTextureHeight &&
            a.maxSimultaneousTextures == b.maxSimultaneousTextures && a.maxStreams == b.maxStreams &&
            a.vertexShaderVersion == b.vertexShaderVersion && a.pixelShaderVersion == b.pixelShaderVersion &&
+           a.maxUserClipPlanes == b.maxUserClipPlanes && a.textureCaps == b.textureCaps &&
            a.maxVertexShaderConst == b.maxVertexShaderConst && a.numSimultaneousRTs == b.numSimultaneousRTs;
 }
 
@@ -140,7 +158,8 @@ bool SameAdapter(const RecordingAdapter& a, const RecordingAdapter& b) {
            x.driverVersion == y.driverVersion && x.vendorId == y.vendorId && x.deviceId == y.deviceId &&
            x.subSysId == y.subSysId && x.revision == y.revision && x.whqlLevel == y.whqlLevel &&
            SameCaps(a.caps, b.caps) && a.desktop == b.desktop && a.modes == b.modes &&
-           a.hardwareVertexProcessing == b.hardwareVertexProcessing && a.creationFails == b.creationFails;
+           a.hardwareVertexProcessing == b.hardwareVertexProcessing && a.creationFails == b.creationFails &&
+           a.floatTargets == b.floatTargets;
 }
 
 bool SameConfig(const RecordingConfig& a, const std::vector<RecordingAdapter>& b) {
