@@ -408,6 +408,12 @@ LevelBench& TheLevel() {
         g_Level = new LevelBench;
         if (g_Bench->error.empty()) g_Level->Make(g_Bench->shaderDrawer);
         else g_Level->error = g_Bench->error;
+        // The level goes before the statics it made as it loaded (the animated models' list,
+        // the registries): registered after them, the handler runs before they are destroyed.
+        std::atexit([] {
+            delete g_Level;
+            g_Level = nullptr;
+        });
     }
     return *g_Level;
 }
