@@ -21,7 +21,7 @@ export HOME="$work/home" TOLVENAR_DATA_ROOT="$work/data" TOLVENAR_DOCUMENTS="$wo
 status=0
 
 echo "== SDL offscreen, TOLVENAR_GFX=gl"
-(cd "$work/data" && SDL_VIDEODRIVER=offscreen TOLVENAR_GFX=gl exec "$game" -m lowres -l "$level") \
+(cd "$work/data" && SDL_VIDEODRIVER=offscreen TOLVENAR_GFX=gl exec "$game" -l "$level") \
     > "$work/sdl.txt" 2>&1 &
 pid=$!
 sleep "${OFFSCREEN_SECONDS:-8}"
