@@ -507,8 +507,10 @@ void RenModelBlended::SortPartsByShader() {
         RenModelComponent& part = *collected[i]->component;
         const RenModelComponent old = part;
         const uint64_t indexCount = uint64_t{old.primitiveCount} * 3;
-        // New indices are 16-bit: a part that would reach past them is refused below.
-        if (f + old.numVertices > 0x10000) {
+        // New indices are 16-bit: a part that would reach past them is refused below. Parts draw
+        // distinct index ranges, so the source's index count is room for all of them; ranges
+        // that overlap beyond it (damaged data) are refused rather than copied again and again.
+        if (f + old.numVertices > 0x10000 || k + indexCount > source->GetIndexCount()) {
             part.mesh = nullptr;
             return;
         }
