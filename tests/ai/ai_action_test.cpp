@@ -235,6 +235,7 @@ TEST_F(AIActionTest, ViewAndChatScriptActionsActOnlyOnALiveTargetOfTheirKind) {
         delete crate;
     }
     // Without the session's hooks nothing happens.
+    viewpoints.clear();
     SetAIActionSessionHooks({});
     AIEntity camera;
     AIA_SetAsViewpoint view;
