@@ -99,13 +99,12 @@ public:
     static float PeekNumberCounter() { return s_NumberCounter; }
 
 private:
-    // The list the current phase runs; none for Main and Complete.
-    std::vector<ObjectiveAction*>* CurrentList();
-    static int ListOfState(int stateId);
+    // The list a phase runs; LIST_COUNT for Main and Complete.
+    static eActionList ListOfState(int stateId);
     // Running a list: Init sets the position to the first action and triggers it; each Process
     // step answers true while an action is still running and false at the end of the list.
-    void StartList(std::vector<ObjectiveAction*>& list);
-    bool RunList(std::vector<ObjectiveAction*>& list);
+    void StartList(eActionList list);
+    bool RunList(eActionList list);
     void ReadQuickSave(PQVariableSet& set);
     void WriteQuickSave(PQVariableSet& set);
 
@@ -127,6 +126,9 @@ private:
     ObjectiveState* m_State;
     std::array<std::vector<ObjectiveAction*>, LIST_COUNT> m_Actions;  // not owned
     size_t m_ActionPosition = 0;
+    // Counts the starts of lists: an action that sends the objective into another phase while
+    // it runs leaves the new phase's list alone.
+    unsigned m_ListStarts = 0;
     bool m_MainStarted = false;
 
     static float s_NumberCounter;

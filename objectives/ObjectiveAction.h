@@ -16,7 +16,10 @@
 #include "game/objects/GameObject.h"
 
 class PQVariableSet;
-class PQVariableListAbstractRef;
+template <class T>
+class PQVariableListTemplate;
+class PQVariableAbstractRef;
+using ObjectiveReferenceList = PQVariableListTemplate<PQVariableAbstractRef>;
 
 class ObjectiveAction : public GameObject {
 public:
@@ -47,12 +50,12 @@ public:
     // The live actions that the list names, in list order (names of anything else are left
     // out), sorted by Order unless a quick save is being read or written, which keeps its
     // lists as saved; the list is rewritten in the resulting order.
-    static std::vector<ObjectiveAction*> ReadActionList(PQVariableListAbstractRef& list);
+    static std::vector<ObjectiveAction*> ReadActionList(ObjectiveReferenceList& list);
     // Stable sort by Order; dead entries are dropped first.
     static void SortByOrder(std::vector<ObjectiveAction*>& actions);
     // The names of the live actions, in order.
     static void WriteActionList(const std::vector<ObjectiveAction*>& actions,
-                                PQVariableListAbstractRef& list);
+                                ObjectiveReferenceList& list);
 
 protected:
     // The "QUICKSAVE" group, for the kinds' own saved members; none before the set is made.
