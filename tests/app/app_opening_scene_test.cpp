@@ -1,10 +1,9 @@
-// The sample level's opening scene through the application's own services: the first
-// objective's preamble hands the view to the overlook camera, and the opening exchange that
-// follows is heard in the recording of a headless run (TOLVENAR_AUDIO_CAPTURE), its lines in
-// their order, the second after its delay. The script actions reach the session through the
-// hooks the application installs.
+// The sample level's opening scene: the first objective's preamble hands the view to the
+// overlook camera (a level run through the application's own services), and the opening
+// exchange that follows is heard in the recording of a headless run of the game
+// (TOLVENAR_AUDIO_CAPTURE), its lines in their order, the second after its delay. The script
+// actions reach the session through the hooks the application installs.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cmath>
 #include <filesystem>
@@ -15,27 +14,18 @@
 
 #include "ai/AIAction.h"
 #include "ai/AIEntity.h"
-#include "audio/AudioManager.h"
 #include "audio/StreamDataVorbisFile.h"
 #include "game/ChatScript.h"
 #include "game/GameSession.h"
-#include "game/objects/GameTime.h"
-#include "platform/audio/Audio.h"
-#include "platform/audio/HeadlessAudio.h"
 #include "tests/app/AppHooksSupport.h"
+#include "tests/entry/GameProcess.h"
+#include "tests/support/SampleDataCopy.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
 const gfx::WindowHandle kWindow = reinterpret_cast<gfx::WindowHandle>(0x77);
 constexpr int kMixRate = 44100;
-
-// The run's stopwatch: each reading of the game clock moves it on by a frame at 30 frames per
-// second, and the sound device follows it, so that the recording is the same on every machine.
-long double g_Now = 0.0L;
-long double FrameStopwatch() {
-    g_Now += 1.0L / 30.0L;
-    return g_Now;
-}
 
 // The samples of a 16-bit PCM WAV file's "data" chunk (the chunks walked); empty when none.
 std::vector<int16_t> WavSamples(const std::string& path) {
@@ -58,23 +48,22 @@ std::vector<int16_t> WavSamples(const std::string& path) {
     return samples;
 }
 
-// A mono line decoded from the installation, brought to the mix rate as the mixer reads it (by
-// linear interpolation).
-std::vector<double> DecodedLine(const std::string& dataName) {
+std::string Speech(const std::string& file) {
+    return std::string(ENGINE_SOURCE_DIR) + "/data/OV/Level_Cinderholt/Sounds/Speech/" + file;
+}
+
+// A mono line decoded from the installation. A voice keeps the pool's rate at the default
+// "AudioQuality" 0, so the mix holds the line's samples one for one, whatever its own rate (as
+// it holds the mine wind's).
+std::vector<double> DecodedLine(const std::string& path) {
     StreamDataVorbisFile stream;
-    if (!stream.Open(dataName) || stream.GetChannels() != 1 || stream.GetBytesPerSample() != 2) return {};
+    if (!stream.Open(path) || stream.GetChannels() != 1 || stream.GetBytesPerSample() != 2) return {};
     std::vector<uint8_t> bytes(size_t(stream.GetLength()));
     stream.Read(bytes.data(), uint32_t(bytes.size()), 0, false);
-    std::vector<double> own(bytes.size() / 2);
-    for (size_t i = 0; i < own.size(); ++i)
-        own[i] = int16_t(uint16_t(bytes[2 * i]) | uint16_t(bytes[2 * i + 1]) << 8);
-    const double step = double(stream.GetFrequency()) / kMixRate;
-    std::vector<double> mixed;
-    for (double at = 0; at + 1 < double(own.size()); at += step) {
-        const size_t i = size_t(at);
-        mixed.push_back(own[i] + (own[i + 1] - own[i]) * (at - double(i)));
-    }
-    return mixed;
+    std::vector<double> samples(bytes.size() / 2);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = int16_t(uint16_t(bytes[2 * i]) | uint16_t(bytes[2 * i + 1]) << 8);
+    return samples;
 }
 
 struct Found {
@@ -119,31 +108,16 @@ protected:
         RenderDevice::Instance().SelectMode(0, 0);
         RenderDevice::Instance().CreateForWindow(kWindow);
         m_Hooks.BuildLevelList();
-        m_Capture = m_Hooks.Documents() + "/opening.wav";
-        setenv(snd::kCaptureFileVariable, m_Capture.c_str(), 1);
-        g_Now = 0.0L;
-        GameTime::SetRealTimeSource(&FrameStopwatch);
-        snd::HeadlessConfig sound = snd::HeadlessRunConfig();
-        sound.clock = [] { return double(g_Now); };
-        snd::SetDeviceFactory(snd::HeadlessDeviceFactory(sound));
     }
-    void TearDown() override {
-        AudioManager::DestroyInstance();
-        snd::SetDeviceFactory({});
-        GameTime::SetRealTimeSource(nullptr);
-        unsetenv(snd::kCaptureFileVariable);
-        gfx::SetSystemFactory(nullptr);
-    }
+    void TearDown() override { gfx::SetSystemFactory(nullptr); }
     AppGame& App() { return m_Hooks.Get(); }
 
     AppHooks m_Hooks;
-    std::string m_Capture;
 };
 
 }  // namespace
 
-TEST_F(OpeningSceneTest, TheOverlookHasTheViewAndTheOpeningLinesAreHeardInTheirOrder) {
-    AudioManager::Instance();  // the device opens as the start-up opens it
+TEST_F(OpeningSceneTest, TheOverlookHasTheViewFromTheLevelsStart) {
     std::vector<std::string> owners;  // the master viewport's owner, frame by frame
     App().SetStepObserver([&](const std::string& step) {
         if (step != "Frame.Present") return;
@@ -152,32 +126,45 @@ TEST_F(OpeningSceneTest, TheOverlookHasTheViewAndTheOpeningLinesAreHeardInTheirO
         owners.push_back(owner ? owner->GetName() : "");
     });
     UnattendedRun run;
-    run.framesPerLevel = 8 * 30;
+    run.framesPerLevel = 3;
     App().SetUnattendedRun(run);
     App().SetQuit(false);
     App().SetLevelName("Level_Cinderholt");
     App().RunLevel();
     App().SetStepObserver(nullptr);
-    AudioManager::DestroyInstance();  // the recording is finished as the device goes
+    EXPECT_EQ(owners, std::vector<std::string>(3, "Camera_Overlook"));
+}
 
-    ASSERT_FALSE(owners.empty());
-    EXPECT_EQ(owners.front(), "Camera_Overlook");
-    EXPECT_EQ(owners.back(), "Camera_Overlook");
+// The game itself, headless, on a copy of the sample installation: its recording holds the two
+// opening lines, "Order" 1 then 2, the second once the first has ended and its "Delay" of 1.5 s
+// of game time has passed (game time runs no faster than the recording's).
+TEST(OpeningSceneRunTest, TheRecordingHoldsTheOpeningLinesInTheirOrder) {
+    TempFolder home("openingrun");
+    SampleDataCopy data("openingdata");
+    const std::string capture = home.Path() + "/run.wav";
+    const std::string script = home.Path() + "/play.txt";
+    // Five seconds of the script's clock, which moves at most 50 ms a frame.
+    std::ofstream(script) << "5000 keyboard 30 press\n5100 keyboard 30 release\n";
+    const GameRun run = RunGameProcess(
+        data.Path(), {"--headless", "-l", "Level_Cinderholt"},
+        {{"HOME", home.Path()}, {"TOLVENAR_DATA_ROOT", data.Path()},
+         {"TOLVENAR_DOCUMENTS", home.Path() + "/Documents"}, {"TOLVENAR_RUNTIME_DIR", home.Path()},
+         {"TOLVENAR_GFX", "recording"}, {"TOLVENAR_AUDIO", "headless"},
+         {"TOLVENAR_AUDIO_CAPTURE", capture}, {"TOLVENAR_INPUT_SCRIPT", script}});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
 
-    const std::vector<int16_t> mix = WavSamples(m_Capture);
-    ASSERT_GT(mix.size(), size_t(2 * 6 * kMixRate)) << "a recording of at least six seconds";
-    const std::vector<double> briefing = DecodedLine("OV\\Level_Cinderholt\\Sounds\\Speech\\cinderholt_briefing.ogg");
-    const std::vector<double> objective = DecodedLine("OV\\Level_Cinderholt\\Sounds\\Speech\\cinderholt_objective.ogg");
-    ASSERT_GT(briefing.size(), size_t(kMixRate));
-    ASSERT_GT(objective.size(), size_t(kMixRate));
+    const std::vector<int16_t> mix = WavSamples(capture);
+    const std::vector<double> briefing = DecodedLine(Speech("cinderholt_briefing.ogg"));
+    const std::vector<double> objective = DecodedLine(Speech("cinderholt_objective.ogg"));
+    ASSERT_GT(briefing.size(), size_t(kMixRate / 2));
+    ASSERT_GT(objective.size(), size_t(kMixRate / 2));
     const Found first = FindLine(mix, briefing);
     const Found second = FindLine(mix, objective);
-    EXPECT_GT(first.match, 0.9);
-    EXPECT_GT(second.match, 0.9);
-    // "Order" 1 then 2: the objective line waits its 1.5 s after the two-second briefing ends.
+    EXPECT_GT(first.match, 0.9) << run.output;
+    EXPECT_GT(second.match, 0.9) << run.output;
     const double gap = (double(second.frame) - double(first.frame)) / kMixRate;
-    EXPECT_GE(gap, 3.5 - 0.1);
-    EXPECT_LE(gap, 3.5 + 0.3);
+    EXPECT_GE(gap, double(briefing.size()) / kMixRate + 1.5 - 0.05);
+    EXPECT_LE(gap, 8.0);
 }
 
 // The hooks the application installs for the script actions act on the current session.
@@ -190,7 +177,6 @@ TEST_F(OpeningSceneTest, TheScriptActionHooksReachTheSession) {
 
     App().SetSession(new GameSession);
     GameSession* session = App().GetSession();
-    session->CreateMasterViewport();
     AIEntity camera;
     camera.SetName("Camera_Quarry");
     hooks.setViewpoint(&camera);
