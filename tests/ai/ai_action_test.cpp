@@ -16,6 +16,7 @@
 #include "core/RandomR250.h"
 #include "game/objects/EventQueue.h"
 #include "game/objects/GameTime.h"
+#include "packages/tuning/TuningDataManager.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ protected:
         SetAIActionSessionHooks({});
         EventQueue::DestroyInstance();
         GameTime::SetSessionClock(nullptr);
+        TuningDataManager::DestroyInstance();  // the entities read their tuning through it
     }
     // Draws of the game's generator since the last call.
     int Draws() {
