@@ -73,13 +73,15 @@ void AIAction::ReadVariables() {
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
     set->StoreAll();
-    if (auto* percent = set->FindAs<PQVariableInt>(kPercentChance)) SetPercentChance(percent->Get());
+    if (auto* percent = set->FindAs<PQVariableInt>(kPercentChance))
+        SetPercentChance(percent->Get());
 }
 
 void AIAction::WriteVariables() {
     GameObject::WriteVariables();
     PQVariableSet* set = GetVariableSet();
-    if (auto* percent = set->FindAs<PQVariableInt>(kPercentChance)) percent->SetValue(m_PercentChance);
+    if (auto* percent = set->FindAs<PQVariableInt>(kPercentChance))
+        percent->SetValue(m_PercentChance);
     set->FetchAll();
 }
 
@@ -135,7 +137,8 @@ void EventAIAction::ReadVariables() {
 void EventAIAction::WriteVariables() {
     Event::WriteVariables();
     PQVariableSet* set = GetVariableSet();
-    if (auto* action = set->FindAs<PQVariableAbstractRef>(kActionRef)) action->Set(GetAction(), true);
+    if (auto* action = set->FindAs<PQVariableAbstractRef>(kActionRef))
+        action->Set(GetAction(), true);
     if (auto* triggerer = set->FindAs<PQVariableAbstractRef>(kTriggererRef))
         triggerer->Set(GetTriggerer(), true);
 }

@@ -78,7 +78,7 @@ public:
     Abstract* GetTriggerer() const;
 
 private:
-    AIAction* m_Action = nullptr;   // checked live before use
+    AIAction* m_Action = nullptr;     // checked live before use
     Abstract* m_Triggerer = nullptr;  // checked live before use
 };
 

@@ -61,7 +61,8 @@ protected:
     // Draws of the game's generator since the last call.
     int Draws() {
         const int index = GlobalRandomR250().GetIndex();
-        const int draws = (index - m_LastIndex + RandomR250Generator::kSize) % RandomR250Generator::kSize;
+        const int draws =
+            (index - m_LastIndex + RandomR250Generator::kSize) % RandomR250Generator::kSize;
         m_LastIndex = index;
         return draws;
     }
@@ -82,17 +83,17 @@ TEST_F(AIActionTest, TheRunRuleRollsAndDelaysAsTheActionSays) {
     const struct {
         int32_t chance;
         double delayMin, delayMax;
-        int drawsAtRun;       // draws made by Run itself
-        bool queued;          // an event waits
-        double fireAtLeast;   // the event's time lies in [at least, below]
+        int drawsAtRun;      // draws made by Run itself
+        bool queued;         // an event waits
+        double fireAtLeast;  // the event's time lies in [at least, below]
         double fireBelow;
     } cases[] = {
-        {100, 0.0, 0.0, 0, false, 0, 0},     // at once, nothing drawn
-        {0, 0.0, 0.0, 1, false, 0, 0},       // one roll, never takes effect
-        {50, 1.0, 0.0, 0, true, 11.0, 11.0},  // queued; no roll now
+        {100, 0.0, 0.0, 0, false, 0, 0},       // at once, nothing drawn
+        {0, 0.0, 0.0, 1, false, 0, 0},         // one roll, never takes effect
+        {50, 1.0, 0.0, 0, true, 11.0, 11.0},   // queued; no roll now
         {100, 2.0, 1.0, 0, true, 12.0, 12.0},  // a maximum not above the minimum: exactly 2
         {100, 0.0, 2.0, 1, true, 10.0, 12.0},  // one draw for the delay
-        {100, -1.0, 0.0, 0, false, 0, 0},    // neither above 0: immediate
+        {100, -1.0, 0.0, 0, false, 0, 0},      // neither above 0: immediate
     };
     for (const auto& c : cases) {
         CountingAction action;

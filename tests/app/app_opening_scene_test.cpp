@@ -40,7 +40,8 @@ std::vector<int16_t> WavSamples(const std::string& path) {
         const uint32_t size = u32(at + 4);
         if (bytes.compare(at, 4, "data") == 0) {
             for (size_t i = at + 8; i + 1 < bytes.size() && i < at + 8 + size; i += 2)
-                samples.push_back(int16_t(uint16_t(uint8_t(bytes[i])) | uint16_t(uint8_t(bytes[i + 1])) << 8));
+                samples.push_back(
+                    int16_t(uint16_t(uint8_t(bytes[i])) | uint16_t(uint8_t(bytes[i + 1])) << 8));
             break;
         }
         at += 8 + size + (size & 1);
@@ -57,7 +58,8 @@ std::string Speech(const std::string& file) {
 // it holds the mine wind's).
 std::vector<double> DecodedLine(const std::string& path) {
     StreamDataVorbisFile stream;
-    if (!stream.Open(path) || stream.GetChannels() != 1 || stream.GetBytesPerSample() != 2) return {};
+    if (!stream.Open(path) || stream.GetChannels() != 1 || stream.GetBytesPerSample() != 2)
+        return {};
     std::vector<uint8_t> bytes(size_t(stream.GetLength()));
     stream.Read(bytes.data(), uint32_t(bytes.size()), 0, false);
     std::vector<double> samples(bytes.size() / 2);
@@ -67,7 +69,7 @@ std::vector<double> DecodedLine(const std::string& path) {
 }
 
 struct Found {
-    size_t frame = 0;      // where the line starts in the mix
+    size_t frame = 0;     // where the line starts in the mix
     double match = -1.0;  // normalised correlation there
 };
 
@@ -145,12 +147,15 @@ TEST(OpeningSceneRunTest, TheRecordingHoldsTheOpeningLinesInTheirOrder) {
     const std::string script = home.Path() + "/play.txt";
     // Five seconds of the script's clock, which moves at most 50 ms a frame.
     std::ofstream(script) << "5000 keyboard 30 press\n5100 keyboard 30 release\n";
-    const GameRun run = RunGameProcess(
-        data.Path(), {"--headless", "-l", "Level_Cinderholt"},
-        {{"HOME", home.Path()}, {"TOLVENAR_DATA_ROOT", data.Path()},
-         {"TOLVENAR_DOCUMENTS", home.Path() + "/Documents"}, {"TOLVENAR_RUNTIME_DIR", home.Path()},
-         {"TOLVENAR_GFX", "recording"}, {"TOLVENAR_AUDIO", "headless"},
-         {"TOLVENAR_AUDIO_CAPTURE", capture}, {"TOLVENAR_INPUT_SCRIPT", script}});
+    const GameRun run = RunGameProcess(data.Path(), {"--headless", "-l", "Level_Cinderholt"},
+                                       {{"HOME", home.Path()},
+                                        {"TOLVENAR_DATA_ROOT", data.Path()},
+                                        {"TOLVENAR_DOCUMENTS", home.Path() + "/Documents"},
+                                        {"TOLVENAR_RUNTIME_DIR", home.Path()},
+                                        {"TOLVENAR_GFX", "recording"},
+                                        {"TOLVENAR_AUDIO", "headless"},
+                                        {"TOLVENAR_AUDIO_CAPTURE", capture},
+                                        {"TOLVENAR_INPUT_SCRIPT", script}});
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
     const std::vector<int16_t> mix = WavSamples(capture);
