@@ -335,4 +335,34 @@ TEST_F(ChatScriptTest, AWaitingLineSeesEveryChangeToWhatItWaitsOnAtTheNextFrame)
     }
 }
 
+// A line of one speaker waits for the line before it, which another speaker's queue says after
+// a line of its own: the waiting line follows once that line has been said.
+TEST_F(ChatScriptTest, ALineWaitingForAnotherSpeakersLineFollowsItOnceSaid) {
+    struct Guard {
+        GameTime* sessionClock = GameTime::GetSessionClock();
+        ~Guard() { GameTime::SetSessionClock(sessionClock); }
+    } guard;
+    GameTime clock(true);
+    clock.SetPaused(false);
+    GameTime::SetSessionClock(&clock);
+    Speaker("Sergeant_Vell");
+    AIEntity* pilot = Speaker("Pilot_Kade");
+    Load(Line("Intro", "Sergeant_Vell", 1) + Line("Call", "Sergeant_Vell", 2) +
+         Line("Reply", "Pilot_Kade", 3) + Script("Talk", {"Intro", "Call", "Reply"}));
+    auto* call = Find<ChatLine>("Call");
+    auto* reply = Find<ChatLine>("Reply");
+    Find<ChatScript>("Talk")->Start();
+    int callFrame = -1, replyFrame = -1;
+    for (int frame = 0; frame < 30 && replyFrame < 0; ++frame) {
+        clock.Advance();
+        SpeechQueueManager::Instance().UpdateAll();
+        if (callFrame < 0 && call->GetStatus() != ChatLine::STATUS_NOT_PLAYED) callFrame = frame;
+        if (reply->GetStatus() != ChatLine::STATUS_NOT_PLAYED) replyFrame = frame;
+    }
+    ASSERT_GE(callFrame, 1);
+    ASSERT_GT(replyFrame, callFrame);
+    EXPECT_LE(replyFrame, callFrame + 2);
+    EXPECT_EQ(SpeechQueueManager::Instance().GetQueue(pilot)->GetCurrentLine(), reply);
+}
+
 }  // namespace
