@@ -55,8 +55,8 @@ public:
     // The kept answer of a waiting line still holds at game time `now`: Update would change
     // nothing.
     bool KeepsWaiting(double now) const {
-        return m_WaitChanges == SpeechPacing::ChangeCount() && m_WaitDeaths == ObjectRegistry::DeathCount() &&
-               !(now > m_WaitUntil);
+        return m_WaitChanges == SpeechPacing::ChangeCount() &&
+               m_WaitDeaths == ObjectRegistry::DeathCount() && !(now > m_WaitUntil);
     }
     // The session's game time; 0 without a session.
     static double GameNow();

@@ -266,7 +266,8 @@ TEST_F(ChatScriptTest, AWaitingLineSeesEveryChangeToWhatItWaitsOnAtTheNextFrame)
         {"a line added", [](Scene& s) { s.queue->Add(s.shout); }, said(&Scene::shout)},
         {"the line made interrupting", [](Scene& s) { s.reply->SetInterrupting(true); },
          said(&Scene::reply)},
-        {"its due time moved back", [](Scene& s) { s.reply->SetStartTime(float(s.clock->GetGameTime() - 1.0)); },
+        {"its due time moved back",
+         [](Scene& s) { s.reply->SetStartTime(float(s.clock->GetGameTime() - 1.0)); },
          said(&Scene::reply)},
         {"its delay read again as 0",
          [](Scene& s) {
@@ -276,7 +277,8 @@ TEST_F(ChatScriptTest, AWaitingLineSeesEveryChangeToWhatItWaitsOnAtTheNextFrame)
          said(&Scene::reply)},
         {"its script stopped", [](Scene& s) { s.script->SetState(ChatScript::STATE_FINISHED); },
          [](Scene& s) { EXPECT_EQ(s.script->GetState(), ChatScript::STATE_NOT_FINISHED); }},
-        {"the line before it restarted", [](Scene& s) { s.call->SetStatus(ChatLine::STATUS_PLAYING); },
+        {"the line before it restarted",
+         [](Scene& s) { s.call->SetStatus(ChatLine::STATUS_PLAYING); },
          [](Scene& s) { EXPECT_EQ(s.call->GetStatus(), ChatLine::STATUS_FINISHED); }},
         {"its speaker dead", [](Scene& s) { s.speaker->SetMode(AIMODE_DEAD); }, silenced},
         {"its speaker destroyed", [](Scene& s) { delete s.speaker; }, silenced},
@@ -310,7 +312,8 @@ TEST_F(ChatScriptTest, AWaitingLineSeesEveryChangeToWhatItWaitsOnAtTheNextFrame)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.event);
         const std::string tag = std::to_string(index++);
-        Scene scene{Speaker("Scout_Ferrel" + tag), nullptr, nullptr, nullptr, nullptr, nullptr, &clock};
+        Scene scene{
+            Speaker("Scout_Ferrel" + tag), nullptr, nullptr, nullptr, nullptr, nullptr, &clock};
         Load(Line("Call" + tag, "Scout_Ferrel" + tag, 1) +
              Line("Reply" + tag, "Scout_Ferrel" + tag, 2, "\tDelay: { \"100\" }\n") +
              Line("Shout" + tag, "Scout_Ferrel" + tag, 3, "\tPriority: { \"Medium Priority\" }\n") +
