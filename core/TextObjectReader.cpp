@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "core/Abstract.h"
@@ -17,6 +18,7 @@
 #include "core/ObjectRegistry.h"
 #include "core/PQVariable.h"
 #include "core/PQVariableList.h"
+#include "core/PointerSet.h"
 #include "platform/os/Os.h"
 
 namespace {
@@ -229,7 +231,68 @@ void ReportProgress(const char* text) {
     if (g_Hooks.loadingProgress) g_Hooks.loadingProgress(text, 1, 0);
 }
 
+// The classes that read some declarations straight into fields, by class key text.
+std::vector<std::pair<std::string, DirectReader>>& DirectReaders() {
+    static auto& readers = *new std::vector<std::pair<std::string, DirectReader>>;
+    return readers;
+}
+
+// Objects built without a set, waiting for their first reflection with the declaration they
+// were built from. Keyed by the object; the serial number tells a later object at the same
+// address from the one the entry was made for. The pointer set answers the common question
+// (is this object waiting at all?) without a look into the map.
+struct PendingRead {
+    uint32_t serial = 0;
+    DirectReader reader;
+    std::unique_ptr<Decl> declaration;
+};
+struct PendingReads {
+    PointerSet<Abstract> objects;
+    std::unordered_map<const Abstract*, PendingRead> reads;
+
+    void Add(Abstract* object, const DirectReader& reader, std::unique_ptr<Decl> declaration) {
+        objects.Insert(object);
+        reads[object] = PendingRead{object->GetSerialNumber(), reader, std::move(declaration)};
+    }
+    // Takes the object's entry out; none when it has none (or only a stale one).
+    std::unique_ptr<PendingRead> Take(const Abstract* object) {
+        if (objects.Empty() || !objects.Contains(object)) return nullptr;
+        objects.Erase(object);
+        auto found = reads.find(object);
+        if (found == reads.end()) return nullptr;
+        auto entry = std::make_unique<PendingRead>(std::move(found->second));
+        reads.erase(found);
+        if (entry->serial != object->GetSerialNumber()) return nullptr;
+        return entry;
+    }
+    // Drops the entries of objects that died before their reflection.
+    void DropDead(ObjectRegistry& registry) {
+        for (auto it = reads.begin(); it != reads.end();) {
+            Abstract* object = registry.FindLive(it->first);
+            if (object && object->GetSerialNumber() == it->second.serial) {
+                ++it;
+                continue;
+            }
+            objects.Erase(it->first);
+            it = reads.erase(it);
+        }
+    }
+};
+PendingReads& Pending() {
+    static auto& pending = *new PendingReads;
+    return pending;
+}
+
 }  // namespace
+
+void SetDirectReader(const char* classKey, DirectReader reader) {
+    for (auto& entry : DirectReaders())
+        if (entry.first == classKey) {
+            entry.second = reader;
+            return;
+        }
+    DirectReaders().emplace_back(classKey, reader);
+}
 
 std::vector<Abstract*>& LoadedObjectList() {
     static std::vector<Abstract*> list;
@@ -367,22 +430,27 @@ void BuildScriptObjects(ScriptContext& context) {
     // moves the free handles along, so only found builders are kept and the others are looked
     // up every time.
     struct KnownBuilder {
-        const std::string* name;
-        const Builder* builder;
+        const std::string* name = nullptr;
+        const Builder* builder = nullptr;
+        const DirectReader* direct = nullptr;
     };
     std::vector<KnownBuilder> known;
     const uint64_t buildersVersion = builders.GetVersion();
-    auto findBuilder = [&](const std::string& name) -> const Builder* {
+    auto findBuilder = [&](const std::string& name) -> KnownBuilder {
         if (builders.GetVersion() != buildersVersion) known.clear();
         for (const KnownBuilder& entry : known)
-            if (*entry.name == name) return entry.builder;
-        const Builder* builder = builders.Find(InternedName(name));
-        if (builder && known.size() < 16 && builders.GetVersion() == buildersVersion)
-            known.push_back({&name, builder});
-        return builder;
+            if (*entry.name == name) return entry;
+        KnownBuilder found{&name, builders.Find(InternedName(name)), nullptr};
+        if (found.builder && !found.builder->HandsBackSharedObject())
+            for (const auto& reader : DirectReaders())
+                if (reader.first == name) found.direct = &reader.second;
+        if (found.builder && known.size() < 16 && builders.GetVersion() == buildersVersion)
+            known.push_back(found);
+        return found;
     };
-    for (const auto& declaration : context.m_Declarations) {
-        const Builder* builder = findBuilder(declaration->m_Name);
+    for (auto& declaration : context.m_Declarations) {
+        const KnownBuilder found = findBuilder(declaration->m_Name);
+        const Builder* builder = found.builder;
         Abstract* object = builder ? builder->Create() : nullptr;
         if (object == nullptr) continue;  // no class under that key
         if (g_BuildFilter && !g_BuildFilter(*object)) {
@@ -412,6 +480,12 @@ void BuildScriptObjects(ScriptContext& context) {
             continue;
         }
         LoadedObjectList().push_back(object);
+        if (found.direct && !object->FindVariableSet() &&
+            found.direct->accepts(*object, *declaration)) {
+            // No set: the declaration waits for the object's first reflection.
+            Pending().Add(object, *found.direct, std::move(declaration));
+            continue;
+        }
         // Force passes locks against validation; the merge also gives every property the file
         // named the parsed variable's lock state, 0.
         MergeDeclarations(*declaration, *object->GetVariableSet());
@@ -472,14 +546,30 @@ void ReflectLoadedObjects(bool freeVariableSets) {
             for (size_t m = 0; m < count; ++m) __builtin_prefetch(members[m]);
         }
     };
+    // An object built without a set is read from its declaration where its first reading
+    // would be. Only when the sets are freed afterwards: a load that keeps them gets the set
+    // the object would have had (as it does when something made the set in between, into
+    // which the declaration is merged then).
+    PendingReads& pending = Pending();
+    auto read = [&](Abstract& object) {
+        if (std::unique_ptr<PendingRead> entry = pending.Take(&object)) {
+            if (freeVariableSets && !object.FindVariableSet()) {
+                entry->reader.read(object, *entry->declaration);
+                return;
+            }
+            MergeDeclarations(*entry->declaration, *object.GetVariableSet());
+        }
+        object.ReadVariables();
+    };
     // By index and with the size read each time: an object's ReadVariables may load more.
     for (int pass = 0; pass < 2; ++pass) {
         for (size_t i = 0; i < loaded.size(); ++i) {
             prefetchAhead(i);
-            if (Abstract* object = live(i)) object->ReadVariables();
+            if (Abstract* object = live(i)) read(*object);
             ReportProgress("Reflecting...");
         }
     }
+    if (!pending.reads.empty()) pending.DropDead(registry);
     if (freeVariableSets) {
         for (size_t i = 0; i < loaded.size(); ++i) {
             prefetchAhead(i);

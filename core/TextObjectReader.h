@@ -44,6 +44,24 @@ void ReflectLoadedObjects(bool freeVariableSets);
 // object that dies before reflection is passed over.
 std::vector<Abstract*>& LoadedObjectList();
 
+// Reading a declaration straight into fields. Most objects of a level name only a property or
+// two; for such an object the class may skip the variable set altogether: no set is declared
+// at build, and the first reflection reads the kept declaration into the fields instead. A
+// class registers this only for declarations whose outcome it can reproduce exactly (what
+// declaring its set, merging the declaration with force and reading the variables in both
+// passes would do); every other declaration of the class takes the set as before.
+// The reflection reads through the set after all when the load keeps its sets, or when
+// something made the object's set in between. An object read this way has no set in the second
+// pass: the class's ReadVariables must then do nothing, as the base classes' do.
+struct DirectReader {
+    // At build, before the object is named: whether `read` covers this object and declaration.
+    bool (*accepts)(const Abstract& object, const Decl& declaration) = nullptr;
+    // At the first reflection of the object, in its place in the loaded list.
+    void (*read)(Abstract& object, const Decl& declaration) = nullptr;
+};
+// For objects built under the class key ("class_WorldObject"); set at start-up.
+void SetDirectReader(const char* classKey, DirectReader reader);
+
 // A loader whose files may hold only some classes keeps the others out with a filter: a newly
 // made object that it refuses is deleted at once, before it is named or reads anything, and
 // the declaration is skipped as one of a class the reader does not know (a shared object is
