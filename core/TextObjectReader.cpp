@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "core/Abstract.h"
@@ -238,43 +237,65 @@ std::vector<std::pair<std::string, DirectReader>>& DirectReaders() {
 }
 
 // Objects built without a set, waiting for their first reflection with the declaration they
-// were built from. Keyed by the object; the serial number tells a later object at the same
-// address from the one the entry was made for. The pointer set answers the common question
-// (is this object waiting at all?) without a look into the map.
+// were built from, in build order. The reflection takes them in that order too, so the entry
+// looked for is almost always the next one; the pointer set answers the common question (is
+// this object waiting at all?) without a look at the entries. The serial number tells a later
+// object at the same address from the one the entry was made for.
 struct PendingRead {
+    const Abstract* object = nullptr;  // none once taken or dropped
     uint32_t serial = 0;
     DirectReader reader;
     std::unique_ptr<Decl> declaration;
 };
 struct PendingReads {
     PointerSet<Abstract> objects;
-    std::unordered_map<const Abstract*, PendingRead> reads;
+    std::vector<PendingRead> reads;
+    size_t next = 0;     // where the next entry taken usually is
+    size_t waiting = 0;  // entries not yet taken or dropped
 
     void Add(Abstract* object, const DirectReader& reader, std::unique_ptr<Decl> declaration) {
-        objects.Insert(object);
-        reads[object] = PendingRead{object->GetSerialNumber(), reader, std::move(declaration)};
+        // An entry left by an object that died at this address is dropped first.
+        if (!objects.Insert(object)) Forget(Locate(object));
+        reads.push_back({object, object->GetSerialNumber(), reader, std::move(declaration)});
+        ++waiting;
     }
-    // Takes the object's entry out; none when it has none (or only a stale one).
-    std::unique_ptr<PendingRead> Take(const Abstract* object) {
-        if (objects.Empty() || !objects.Contains(object)) return nullptr;
+    // Takes the object's entry out; false when it has none (or only a stale one).
+    bool Take(const Abstract* object, PendingRead& out) {
+        if (objects.Empty() || !objects.Contains(object)) return false;
         objects.Erase(object);
-        auto found = reads.find(object);
-        if (found == reads.end()) return nullptr;
-        auto entry = std::make_unique<PendingRead>(std::move(found->second));
-        reads.erase(found);
-        if (entry->serial != object->GetSerialNumber()) return nullptr;
-        return entry;
+        const size_t i = Locate(object);
+        if (i == reads.size()) return false;
+        out = std::move(reads[i]);
+        next = i + 1;
+        Forget(i);
+        return out.serial == object->GetSerialNumber();
     }
     // Drops the entries of objects that died before their reflection.
     void DropDead(ObjectRegistry& registry) {
-        for (auto it = reads.begin(); it != reads.end();) {
-            Abstract* object = registry.FindLive(it->first);
-            if (object && object->GetSerialNumber() == it->second.serial) {
-                ++it;
-                continue;
-            }
-            objects.Erase(it->first);
-            it = reads.erase(it);
+        for (size_t i = 0; i < reads.size(); ++i) {
+            const Abstract* object = reads[i].object;
+            if (!object) continue;
+            const Abstract* live = registry.FindLive(object);
+            if (live && live->GetSerialNumber() == reads[i].serial) continue;
+            objects.Erase(object);
+            Forget(i);
+        }
+    }
+
+private:
+    size_t Locate(const Abstract* object) const {
+        if (next < reads.size() && reads[next].object == object) return next;
+        for (size_t i = 0; i < reads.size(); ++i)
+            if (reads[i].object == object) return i;
+        return reads.size();
+    }
+    void Forget(size_t i) {
+        if (i >= reads.size() || !reads[i].object) return;
+        reads[i].object = nullptr;
+        reads[i].declaration.reset();
+        if (--waiting == 0) {
+            reads.clear();
+            next = 0;
         }
     }
 };
@@ -551,13 +572,15 @@ void ReflectLoadedObjects(bool freeVariableSets) {
     // the object would have had (as it does when something made the set in between, into
     // which the declaration is merged then).
     PendingReads& pending = Pending();
+    PendingRead entry;
     auto read = [&](Abstract& object) {
-        if (std::unique_ptr<PendingRead> entry = pending.Take(&object)) {
+        if (pending.Take(&object, entry)) {
+            const std::unique_ptr<Decl> declaration = std::move(entry.declaration);
             if (freeVariableSets && !object.FindVariableSet()) {
-                entry->reader.read(object, *entry->declaration);
+                entry.reader.read(object, *declaration);
                 return;
             }
-            MergeDeclarations(*entry->declaration, *object.GetVariableSet());
+            MergeDeclarations(*declaration, *object.GetVariableSet());
         }
         object.ReadVariables();
     };
@@ -569,7 +592,7 @@ void ReflectLoadedObjects(bool freeVariableSets) {
             ReportProgress("Reflecting...");
         }
     }
-    if (!pending.reads.empty()) pending.DropDead(registry);
+    if (pending.waiting) pending.DropDead(registry);
     if (freeVariableSets) {
         for (size_t i = 0; i < loaded.size(); ++i) {
             prefetchAhead(i);
