@@ -59,8 +59,8 @@ void ReadDirect(Abstract& object, const Decl& declaration) {
     const std::string& text = name ? *name : empty;
     const Package* current = world.GetPackage();
     if (!(current && !text.empty() && text == current->GetName()))
-        world.SetPackageByName(text.empty() ? PackageManager::Instance().GetDefaultPackage()->GetName()
-                                            : text);
+        world.SetPackageByName(
+            text.empty() ? PackageManager::Instance().GetDefaultPackage()->GetName() : text);
     world.SetLockedContext(nullptr);
 }
 

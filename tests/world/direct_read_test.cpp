@@ -82,7 +82,8 @@ TEST_F(DirectRead, EveryWayGivesTheSameObject) {
         {"a package block", "\t\tPackage:\n\t\t{\n\t\t}\n", "default", false},
         {"a pin besides", "\t\tPackage: { \"moor\" }\n\t\tLockedContext: { \"Pen\" }\n", "moor",
          true},
-        {"an unknown property", "\t\tPackage: { \"moor\" }\n\t\tColour: { \"7\" }\n", "moor", false},
+        {"an unknown property", "\t\tPackage: { \"moor\" }\n\t\tColour: { \"7\" }\n", "moor",
+         false},
     };
     int serial = 0;
     for (const Case& c : cases) {
