@@ -195,10 +195,20 @@ std::map<std::string, std::string> ValidFiles() {
     files[KindFile(KIND_INSTANCES, 0)] =
         Object("WorldObject", "Fenmoor_Sluice") + Object("WorldObject", "Fenmoor_Barge");
     files[KindFile(KIND_INSTANCES_DIFFICULTY, 2)] = Object("WorldObject", "Fenmoor_HardPatrol");
-    files[KindFile(KIND_CHAT, 0)] = Object(
-        "ChatScript", "Fenmoor_Talk",
-        "\tLines: { [ \"Fenmoor_Talk_Warning\" , \"Fenmoor_Talk_Briefing\" ] }\n"
-        "\tActions: { [ ] }\n");
+    // The level's first objective starts with the level: a wait for the talk, then a script
+    // action (naming an action the level lacks), and the talk is spoken again once the Preamble
+    // is over.
+    files[KindFile(KIND_CHAT, 0)] =
+        Object("ChatScript", "Fenmoor_Talk",
+               "\tLines: { [ \"Fenmoor_Talk_Warning\" , \"Fenmoor_Talk_Briefing\" ] }\n"
+               "\tActions: { [ ] }\n") +
+        Object("ObjectiveActionAIAction", "Fenmoor_RaiseSignal",
+               "\tOrder: { \"2\" }\n\tActions: { [ \"Fenmoor_Signal\" ] }\n") +
+        Object("ObjectiveActionWaitTillChatScriptFinished", "Fenmoor_AwaitTalk",
+               "\tOrder: { \"1\" }\n\tScript: { \"Fenmoor_Talk\" }\n\tTimeoutPeriod: { \"3\" }\n") +
+        Object("Objective", "Fenmoor_HoldCauseway",
+               "\tNumber: { \"1\" }\n\tSpokenObjective: { \"Fenmoor_Talk\" }\n"
+               "\tPreamble:\n\t{\n\t\tActions: { [ \"Fenmoor_RaiseSignal\" , \"Fenmoor_AwaitTalk\" ] }\n\t}\n");
     files[KindFile(KIND_GLOBAL_RESOURCES, 0)] =
         Object("ResourceStringTable", "Global_FenmoorStrings",
                "\tPackage: { \"Global_Fenmoor\" }\n\tFilename: { \"fenmoor.txt\" }\n");

@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "audio/SpeechLine.h"
+#include "objectives/ChatScriptAccess.h"
 #include "world/WorldObject.h"
 
 class AIAction;
 class ChatLine;
 
-class ChatScript : public WorldObject, public SpeechScript {
+class ChatScript : public WorldObject, public SpeechScript, public ChatScriptAccess {
     PQ_DECLARE_CLASS(ChatScript)
 public:
     enum eState : int32_t { STATE_NOT_FINISHED = 0, STATE_FINISHED = 1 };
@@ -26,7 +27,10 @@ public:
     void WriteVariables() override;
 
     // Prepares the lines and hands them to the speakers' queues.
-    void Start();
+    void Start() override;
+    // The last line has been spoken; queueing a line of the script again clears it.
+    bool IsFinished() const override { return m_State == STATE_FINISHED; }
+    float GetTotalDuration() const override { return GetEstimatedDuration(); }
     // Drops for good the lines whose speaker is gone or dead, then numbers the rest 1, 2, 3...
     // and links each to the one before it.
     void PrepareLines();

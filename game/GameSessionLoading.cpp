@@ -14,6 +14,7 @@
 #include "game/GlobalNames.h"
 #include "game/LevelStats.h"
 #include "game/objects/PackageManager.h"
+#include "objectives/ObjectiveManager.h"
 #include "packages/FileSystem.h"
 #include "packages/ScriptLoader.h"
 #include "packages/tuning/TuningDataManager.h"
@@ -203,6 +204,11 @@ void GameSession::StartLevel() {
     // The level's audio tweaks reach the listener before the first frame is heard.
     AudioManager::Instance().ApplyListenerTweaks();
     if (GetHost().GetDisplayTimer() == 1) m_DebugDisplayFlags |= DEBUG_GAME_TIME;
+    // The clock still reads 0: the level's first objective begins.
+    ObjectiveManager& objectives = ObjectiveManager::Instance();
+    objectives.OrderObjectives();
+    objectives.ResetCurrentObjective();
+    objectives.Initialise();
 }
 
 // ---- Writers ------------------------------------------------------------------------------

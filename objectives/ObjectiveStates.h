@@ -1,5 +1,5 @@
-// The states of objectives and of the mechanisms (doors, lifts, switches) that scripts set and
-// quick saves keep, by name.
+// The states of objectives (their phases) and of the mechanisms (doors, lifts, switches) that
+// scripts set and quick saves keep, by name.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,78 @@ enum eObjectiveState : int32_t {
     OBJECTIVESTATE_COMPLETE = 6,
 };
 PQ_ENUM_TABLE(eObjectiveState);
+
+class Objective;
+
+// One phase of an objective. The phases hold no data: one instance of each serves every
+// objective, made on first use and kept for the whole run.
+class ObjectiveState {
+public:
+    // The phase's step of the objective; true while the objective runs.
+    virtual bool Process(Objective& objective) = 0;
+    // The phase's start for the objective.
+    virtual void Enter(Objective& objective) = 0;
+    virtual int GetId() const = 0;  // its eObjectiveState value
+    virtual const char* GetName() const = 0;
+
+protected:
+    ~ObjectiveState() = default;
+};
+
+class ObjectiveState_Preamble : public ObjectiveState {
+public:
+    static ObjectiveState_Preamble* Instance();
+    bool Process(Objective& objective) override;
+    void Enter(Objective& objective) override;
+    int GetId() const override { return OBJECTIVESTATE_PREAMBLE; }
+    const char* GetName() const override { return "Preamble"; }
+};
+
+class ObjectiveState_Main : public ObjectiveState {
+public:
+    static ObjectiveState_Main* Instance();
+    bool Process(Objective& objective) override;
+    void Enter(Objective& objective) override;
+    int GetId() const override { return OBJECTIVESTATE_MAIN; }
+    const char* GetName() const override { return "Main"; }
+};
+
+class ObjectiveState_Success : public ObjectiveState {
+public:
+    static ObjectiveState_Success* Instance();
+    bool Process(Objective& objective) override;
+    void Enter(Objective& objective) override;
+    int GetId() const override { return OBJECTIVESTATE_SUCCESS; }
+    const char* GetName() const override { return "Success"; }
+};
+
+class ObjectiveState_PartialFail : public ObjectiveState {
+public:
+    static ObjectiveState_PartialFail* Instance();
+    bool Process(Objective& objective) override;
+    void Enter(Objective& objective) override;
+    int GetId() const override { return OBJECTIVESTATE_PARTIALFAILURE; }
+    const char* GetName() const override { return "Partial Fail"; }
+};
+
+class ObjectiveState_TotalFail : public ObjectiveState {
+public:
+    static ObjectiveState_TotalFail* Instance();
+    bool Process(Objective& objective) override;
+    void Enter(Objective& objective) override;
+    int GetId() const override { return OBJECTIVESTATE_TOTALFAILURE; }
+    const char* GetName() const override { return "TotalFail"; }
+};
+
+// A finished objective: nothing to start, and it ends at its first step.
+class ObjectiveState_Complete : public ObjectiveState {
+public:
+    static ObjectiveState_Complete* Instance();
+    bool Process(Objective&) override { return false; }
+    void Enter(Objective&) override {}
+    int GetId() const override { return OBJECTIVESTATE_COMPLETE; }
+    const char* GetName() const override { return "Complete"; }
+};
 
 // Where a door is in its cycle ("DoorState").
 enum eDoorState : int32_t {

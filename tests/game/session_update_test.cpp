@@ -8,6 +8,7 @@
 #include "audio/Tweakers.h"
 #include "render/screen/OverlayText.h"
 #include "game/RegisterManager.h"
+#include "objectives/Objective.h"
 #include "platform/math/Math.h"
 #include "session_support.h"
 #include "world/WorldObject.h"
@@ -108,6 +109,24 @@ TEST_F(SessionUpdateTest, StartOfPlayAppliesTheAudioTweaks) {
     EXPECT_EQ(listener.GetDistanceFactor(), 2.0f);
     EXPECT_EQ(APPooledStreamingManager::Instance().GetCommitCount(), commits + 1);
     delete tweaks;
+}
+
+// The start of play, at game time 0, orders the level's objectives and triggers the first.
+TEST_F(SessionUpdateTest, StartOfPlayTriggersTheFirstObjective) {
+    auto* later = new Objective;
+    later->SetNumber(2);
+    auto* first = new Objective;
+    first->SetNumber(1);
+    Session().CreateRootContext(true);
+    Session().StartLevel();
+    ObjectiveManager& objectives = ObjectiveManager::Instance();
+    EXPECT_EQ(objectives.GetCurrentObjective(), first);
+    // Without Preamble actions the trigger has already entered Main and announced it.
+    EXPECT_EQ(first->GetState(), ObjectiveState_Main::Instance());
+    EXPECT_EQ(later->GetState(), ObjectiveState_Preamble::Instance());
+    EXPECT_EQ(objectives.GetAnnouncementCount(), 1u);
+    delete first;
+    delete later;
 }
 
 TEST_F(SessionUpdateTest, APausedFrameRunsOnlyThePartsThatDoNotAdvance) {

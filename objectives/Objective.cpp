@@ -1,0 +1,396 @@
+#include "objectives/Objective.h"
+
+#include "core/Builder.h"
+#include "core/ObjectRegistry.h"
+#include "core/PQVariableAbstractRef.h"
+#include "core/PQVariableEnum.h"
+#include "core/PQVariableList.h"
+#include "core/PQVariableStringTableEntry.h"
+#include "core/PQVariableTemplate.h"
+#include "game/objects/GameTime.h"
+#include "objectives/ChatScriptAccess.h"
+#include "objectives/ObjectiveAction.h"
+#include "objectives/ObjectiveManager.h"
+
+PQ_REGISTER_BUILDER(Objective, 1);
+
+float Objective::s_NumberCounter = 0.0f;
+
+namespace {
+
+const char* const kNumber = "Number";
+const char* const kDesignerPhase = "Designer Phase";
+const char* const kTimingInfo = "TimingInfo";
+const char* const kTimed = "Timed";
+const char* const kTimeToComplete = "TimeToComplete";
+const char* const kFailState = "FailState";
+const char* const kRepeatInfo = "ObjectiveRepeatInfo";
+const char* const kTimeToRepeat = "TimeToRepeat";
+const char* const kRepeatInRadius = "RepeatInRadius";
+const char* const kRepeatRadius = "RepeatRadius";
+const char* const kDescription = "Description";
+const char* const kSpokenObjective = "SpokenObjective";
+const char* const kNextObjective = "NextObjective";
+const char* const kActions = "Actions";
+const char* const kSubObjectives = "SubObjectives";
+const char* const kState = "m_pState";
+const char* const kTimeLeft = "m_TimeLeft";
+const char* const kActionIndex = "m_itrOA";
+const char* const kMainStarted = "m_bTriggered";
+constexpr int kLockedAgainstValidation = 2;
+
+// The groups of the four action lists, in list order.
+const char* const kListGroups[Objective::LIST_COUNT] = {"Preamble", "Success", "PartialFail", "TotalFail"};
+
+template <class T, class Field>
+T* Bound(PQVariableSet* set, const char* name, Field* field) {
+    auto* variable = new T(name, *field);
+    set->Add(variable);
+    variable->Bind(field);
+    return variable;
+}
+
+ObjectiveAction* LiveAction(ObjectiveAction* action) {
+    return ObjectRegistry::Instance().FindLiveAs<ObjectiveAction>(action);
+}
+
+bool QuickSaveInProgress() {
+    const int phase = ObjectRegistry::Instance().GetPhase();
+    return phase == PHASE_QUICKSAVE_WRITE || phase == PHASE_QUICKSAVE_READ;
+}
+
+double FrameStep() {
+    const GameTime* clock = GameTime::GetSessionClock();
+    return clock ? clock->GetStep() : 0.0;
+}
+
+}  // namespace
+
+// ---- Phases ------------------------------------------------------------------------------------
+
+ObjectiveState_Preamble* ObjectiveState_Preamble::Instance() {
+    static ObjectiveState_Preamble instance;
+    return &instance;
+}
+bool ObjectiveState_Preamble::Process(Objective& objective) { return objective.ProcessPreamble(); }
+void ObjectiveState_Preamble::Enter(Objective& objective) { objective.InitPreamble(); }
+
+ObjectiveState_Main* ObjectiveState_Main::Instance() {
+    static ObjectiveState_Main instance;
+    return &instance;
+}
+bool ObjectiveState_Main::Process(Objective& objective) { return objective.ProcessMain(); }
+void ObjectiveState_Main::Enter(Objective& objective) { objective.InitMain(); }
+
+ObjectiveState_Success* ObjectiveState_Success::Instance() {
+    static ObjectiveState_Success instance;
+    return &instance;
+}
+bool ObjectiveState_Success::Process(Objective& objective) { return objective.ProcessSuccess(); }
+void ObjectiveState_Success::Enter(Objective& objective) { objective.InitSuccess(); }
+
+ObjectiveState_PartialFail* ObjectiveState_PartialFail::Instance() {
+    static ObjectiveState_PartialFail instance;
+    return &instance;
+}
+bool ObjectiveState_PartialFail::Process(Objective& objective) { return objective.ProcessPartialFail(); }
+void ObjectiveState_PartialFail::Enter(Objective& objective) { objective.InitPartialFail(); }
+
+ObjectiveState_TotalFail* ObjectiveState_TotalFail::Instance() {
+    static ObjectiveState_TotalFail instance;
+    return &instance;
+}
+bool ObjectiveState_TotalFail::Process(Objective& objective) { return objective.ProcessTotalFail(); }
+void ObjectiveState_TotalFail::Enter(Objective& objective) { objective.InitTotalFail(); }
+
+ObjectiveState_Complete* ObjectiveState_Complete::Instance() {
+    static ObjectiveState_Complete instance;
+    return &instance;
+}
+
+// ---- Objective ---------------------------------------------------------------------------------
+
+Objective::Objective() : m_State(ObjectiveState_Preamble::Instance()) {
+    SetStorageClass(STORAGE_INSTANCE);
+    ObjectiveManager& manager = ObjectiveManager::Instance();
+    m_RegistrationPosition = manager.RegisterObjective(this);
+    m_RegisteredWith = manager.GetSerial();
+    m_Number = s_NumberCounter;
+    s_NumberCounter += 1.0f;
+}
+
+Objective::~Objective() {
+    // The manager that took the registration may have gone (and another come) meanwhile.
+    if (ObjectiveManager* manager = ObjectiveManager::FindInstance();
+        manager && manager->GetSerial() == m_RegisteredWith)
+        manager->UnregisterObjective(m_RegistrationPosition);
+}
+
+void Objective::DeclareVariables() {
+    GameObject::DeclareVariables();
+    PQVariableSet* set = GetVariableSet();
+    Bound<PQVariableFloat>(set, kNumber, &m_Number);
+    Bound<PQVariableBool>(set, kDesignerPhase, &m_DesignerPhase);
+
+    auto* timing = new PQVariableSet(kTimingInfo);
+    set->Add(timing);
+    Bound<PQVariableBool>(timing, kTimed, &m_Timed);
+    Bound<PQVariableDouble>(timing, kTimeToComplete, &m_TimeToComplete);
+    timing->Add(new PQVariableEnum<eObjectiveState>(kFailState, m_FailState));
+
+    auto* repeat = new PQVariableSet(kRepeatInfo);
+    set->Add(repeat);
+    Bound<PQVariableDouble>(repeat, kTimeToRepeat, &m_TimeToRepeat);
+    Bound<PQVariableBool>(repeat, kRepeatInRadius, &m_RepeatInRadius);
+    Bound<PQVariableFloat>(repeat, kRepeatRadius, &m_RepeatRadius);
+
+    set->Add(new PQVariableStringTableEntry(kDescription));
+    set->Add(new PQVariableAbstractRef(kSpokenObjective));
+    Bound<PQVariableFloat>(set, kNextObjective, &m_NextObjective);
+    for (int list = 0; list < LIST_COUNT; ++list) {
+        auto* group = new PQVariableSet(kListGroups[list]);
+        set->Add(group);
+        group->Add(new PQVariableListAbstractRef(kActions));
+        if (list == LIST_PREAMBLE) set->Add(new PQVariableListAbstractRef(kSubObjectives));
+    }
+
+    auto* quickSave = new PQVariableSet(kQuickSaveGroup);
+    set->Add(quickSave);
+    quickSave->Add(new PQVariableEnum<eObjectiveState>(kState));
+    quickSave->Add(new PQVariableDouble(kTimeLeft));
+    quickSave->Add(new PQVariableInt(kActionIndex));
+    quickSave->Add(new PQVariableBool(kMainStarted));
+    quickSave->SetLocked(kLockedAgainstValidation);
+    WriteVariables();
+}
+
+void Objective::ReadVariables() {
+    GameObject::ReadVariables();
+    PQVariableSet* set = FindVariableSet();
+    if (!set) return;
+    set->Store();
+
+    if (auto* timing = set->FindAs<PQVariableSet>(kTimingInfo))
+        if (auto* fail = timing->FindAs<PQVariableEnum<eObjectiveState>>(kFailState);
+            fail && fail->GetIndex() >= OBJECTIVESTATE_NOSTATE && fail->GetIndex() <= OBJECTIVESTATE_COMPLETE)
+            m_FailState = fail->Get();
+    if (auto* description = set->FindAs<PQVariableStringTableEntry>(kDescription))
+        m_Description.SetFromEntry(*description);
+
+    for (int list = 0; list < LIST_COUNT; ++list) {
+        m_Actions[list].clear();
+        if (auto* group = set->FindAs<PQVariableSet>(kListGroups[list]))
+            if (auto* actions = group->FindAs<ObjectiveReferenceList>(kActions))
+                m_Actions[list] = ObjectiveAction::ReadActionList(*actions);
+    }
+
+    if (auto* spoken = set->FindAs<PQVariableAbstractRef>(kSpokenObjective))
+        SetSpokenObjective(spoken->GetTargetAs<Abstract>());
+
+    // Kept as read; their names are written back unchanged.
+    m_SubObjectives.clear();
+    if (auto* subObjectives = set->FindAs<ObjectiveReferenceList>(kSubObjectives))
+        for (const PQVariableAbstractRef& entry : subObjectives->GetElements())
+            if (auto* target = entry.GetTargetAs<Abstract>()) m_SubObjectives.push_back(target);
+
+    m_ActionPosition = m_Actions[LIST_PREAMBLE].size();
+    if (ObjectRegistry::Instance().GetPhase() == PHASE_QUICKSAVE_READ)
+        if (auto* quickSave = set->FindAs<PQVariableSet>(kQuickSaveGroup)) ReadQuickSave(*quickSave);
+}
+
+void Objective::ReadQuickSave(PQVariableSet& group) {
+    // A saved phase that names none keeps the phase the objective has.
+    if (auto* state = group.FindAs<PQVariableEnum<eObjectiveState>>(kState))
+        if (ObjectiveState* saved = StateForEndState(state->GetIndex())) m_State = saved;
+    if (auto* left = group.FindAs<PQVariableDouble>(kTimeLeft)) m_TimeLeft = left->Get();
+    const eActionList list = ListOfState(m_State->GetId());
+    if (list != LIST_COUNT) {
+        const size_t size = m_Actions[list].size();
+        m_ActionPosition = size;
+        // An index outside the list (or below 0) is the list's end.
+        if (auto* index = group.FindAs<PQVariableInt>(kActionIndex);
+            index && index->Get() >= 0 && static_cast<size_t>(index->Get()) < size)
+            m_ActionPosition = static_cast<size_t>(index->Get());
+    }
+    if (auto* started = group.FindAs<PQVariableBool>(kMainStarted)) m_MainStarted = started->Get();
+}
+
+void Objective::WriteVariables() {
+    PQVariableSet* set = GetVariableSet();
+    const bool quickSave = QuickSaveInProgress();
+    for (int list = 0; list < LIST_COUNT; ++list) {
+        if (!quickSave) ObjectiveAction::SortByOrder(m_Actions[list]);
+        if (auto* group = set->FindAs<PQVariableSet>(kListGroups[list]))
+            if (auto* actions = group->FindAs<ObjectiveReferenceList>(kActions))
+                ObjectiveAction::WriteActionList(m_Actions[list], *actions);
+    }
+    GameObject::WriteVariables();
+    set->Fetch();
+    if (auto* timing = set->FindAs<PQVariableSet>(kTimingInfo))
+        if (auto* fail = timing->FindAs<PQVariableEnum<eObjectiveState>>(kFailState)) fail->Set(m_FailState);
+    if (auto* description = set->FindAs<PQVariableStringTableEntry>(kDescription)) {
+        ResourceStringTable* table = m_Description.Get();
+        const std::string& key = m_Description.GetKey().GetText();
+        description->FromString(table ? table->GetName() + ":" + key : key, true);
+    }
+    if (auto* spoken = set->FindAs<PQVariableAbstractRef>(kSpokenObjective))
+        spoken->Set(GetSpokenObjectiveObject(), true);
+    if (ObjectRegistry::Instance().GetPhase() == PHASE_QUICKSAVE_WRITE)
+        if (auto* group = set->FindAs<PQVariableSet>(kQuickSaveGroup)) WriteQuickSave(*group);
+}
+
+void Objective::WriteQuickSave(PQVariableSet& group) {
+    group.SetLocked(0);
+    if (auto* state = group.FindAs<PQVariableEnum<eObjectiveState>>(kState)) state->SetValue(m_State->GetId());
+    if (auto* left = group.FindAs<PQVariableDouble>(kTimeLeft)) left->SetValue(m_TimeLeft);
+    if (auto* index = group.FindAs<PQVariableInt>(kActionIndex))
+        if (ListOfState(m_State->GetId()) != LIST_COUNT) index->SetValue(static_cast<int32_t>(m_ActionPosition));
+    if (auto* started = group.FindAs<PQVariableBool>(kMainStarted)) started->SetValue(m_MainStarted);
+    group.SetLocked(kLockedAgainstValidation);
+}
+
+// ---- Running -----------------------------------------------------------------------------------
+
+void Objective::Trigger() {
+    m_State->Enter(*this);
+    Process();
+}
+
+bool Objective::Process() {
+    return m_State->Process(*this);
+}
+
+void Objective::SetState(ObjectiveState* state) {
+    if (!state) return;
+    m_State = state;
+    state->Enter(*this);
+}
+
+ObjectiveState* Objective::StateForEndState(int endState) {
+    switch (endState) {
+        case OBJECTIVESTATE_PREAMBLE: return ObjectiveState_Preamble::Instance();
+        case OBJECTIVESTATE_MAIN: return ObjectiveState_Main::Instance();
+        case OBJECTIVESTATE_SUCCESS: return ObjectiveState_Success::Instance();
+        case OBJECTIVESTATE_PARTIALFAILURE: return ObjectiveState_PartialFail::Instance();
+        case OBJECTIVESTATE_TOTALFAILURE: return ObjectiveState_TotalFail::Instance();
+        case OBJECTIVESTATE_COMPLETE: return ObjectiveState_Complete::Instance();
+        default: return nullptr;
+    }
+}
+
+Objective::eActionList Objective::ListOfState(int stateId) {
+    switch (stateId) {
+        case OBJECTIVESTATE_PREAMBLE: return LIST_PREAMBLE;
+        case OBJECTIVESTATE_SUCCESS: return LIST_SUCCESS;
+        case OBJECTIVESTATE_PARTIALFAILURE: return LIST_PARTIALFAIL;
+        case OBJECTIVESTATE_TOTALFAILURE: return LIST_TOTALFAIL;
+        default: return LIST_COUNT;
+    }
+}
+
+void Objective::StartList(eActionList list) {
+    ++m_ListStarts;
+    m_ActionPosition = 0;
+    if (m_Actions[list].empty()) return;
+    if (ObjectiveAction* first = LiveAction(m_Actions[list].front())) first->Trigger();
+}
+
+bool Objective::RunList(eActionList list) {
+    const std::vector<ObjectiveAction*>& actions = m_Actions[list];
+    if (m_ActionPosition >= actions.size()) return false;
+    const unsigned starts = m_ListStarts;
+    // An action that went counts as finished: the list moves past it.
+    ObjectiveAction* action = LiveAction(actions[m_ActionPosition]);
+    if (action && action->Process()) return true;
+    if (starts != m_ListStarts) return true;  // the action sent the objective into another phase
+    ++m_ActionPosition;
+    if (m_ActionPosition < actions.size())
+        if (ObjectiveAction* next = LiveAction(actions[m_ActionPosition])) next->Trigger();
+    return true;
+}
+
+void Objective::InitPreamble() {
+    StartList(LIST_PREAMBLE);
+}
+
+bool Objective::ProcessPreamble() {
+    if (RunList(LIST_PREAMBLE)) return true;
+    SetState(ObjectiveState_Main::Instance());
+    if (!m_DesignerPhase) ObjectiveManager::Instance().AnnounceNewObjective();
+    if (ChatScriptAccess* spoken = GetSpokenObjective()) spoken->Start();
+    return true;
+}
+
+void Objective::InitMain() {
+    if (!m_MainStarted) {
+        if (m_Timed) m_TimeLeft = m_TimeToComplete;
+        m_MainStarted = true;
+    }
+    // Sub-objectives are triggered here once they exist.
+}
+
+bool Objective::ProcessMain() {
+    if (m_Timed) {
+        m_TimeLeft -= FrameStep();
+        if (m_TimeLeft <= 0.0) SetState(StateForEndState(m_FailState));
+    }
+    // No sub-objective runs: Success replaces whatever phase the countdown entered.
+    SetState(ObjectiveState_Success::Instance());
+    return true;
+}
+
+void Objective::InitSuccess() {
+    StartList(LIST_SUCCESS);
+}
+
+bool Objective::ProcessSuccess() {
+    return RunList(LIST_SUCCESS);
+}
+
+void Objective::InitPartialFail() {
+    StartList(LIST_PARTIALFAIL);
+}
+
+bool Objective::ProcessPartialFail() {
+    return RunList(LIST_PARTIALFAIL);
+}
+
+void Objective::InitTotalFail() {
+    StartList(LIST_TOTALFAIL);
+}
+
+bool Objective::ProcessTotalFail() {
+    RunList(LIST_TOTALFAIL);
+    // A total failure never ends for the manager; the mission-end screen is opened by the game
+    // once it reaches this layer.
+    return true;
+}
+
+// ---- Access ------------------------------------------------------------------------------------
+
+ChatScriptAccess* Objective::GetSpokenObjective() const {
+    return ObjectRegistry::Instance().FindLiveAs<ChatScriptAccess>(m_SpokenObjective);
+}
+
+Abstract* Objective::GetSpokenObjectiveObject() const {
+    return GetSpokenObjective() ? ObjectRegistry::Instance().FindLive(m_SpokenObjective) : nullptr;
+}
+
+void Objective::SetSpokenObjective(Abstract* script) {
+    m_SpokenObjective = ObjectRegistry::Instance().FindLiveAs<ChatScriptAccess>(script) ? script : nullptr;
+}
+
+std::vector<ObjectiveAction*> Objective::GetActions(eActionList list) const {
+    std::vector<ObjectiveAction*> live;
+    if (list < 0 || list >= LIST_COUNT) return live;
+    for (ObjectiveAction* action : m_Actions[list])
+        if (ObjectiveAction* found = LiveAction(action)) live.push_back(found);
+    return live;
+}
+
+void Objective::SetActions(eActionList list, const std::vector<ObjectiveAction*>& actions) {
+    if (list < 0 || list >= LIST_COUNT) return;
+    m_Actions[list] = actions;
+    ObjectiveAction::SortByOrder(m_Actions[list]);
+    if (ListOfState(m_State->GetId()) == list) m_ActionPosition = m_Actions[list].size();
+}
