@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "ai/AIStates.h"
+#include "audio/SpeechPacing.h"
 #include "core/Watcher.h"
 #include "resources/ResourceStringTable.h"
 #include "models/ModelDetailDynamic.h"
@@ -25,7 +26,11 @@ public:
     ~AIEntity() override;
 
     eAIMode GetMode() const { return m_Mode; }
-    void SetMode(eAIMode mode) { m_Mode = mode; }
+    // A speaker's death ends its lines, waiting ones too.
+    void SetMode(eAIMode mode) {
+        if (mode != m_Mode) SpeechPacing::NoteChange();
+        m_Mode = mode;
+    }
 
     void OnEnterContext() override;
     void OnLeaveContext() override;

@@ -1,5 +1,6 @@
 #include "audio/AudioHost.h"
 
+#include "audio/SpeechPacing.h"
 #include "core/HookRegistry.h"
 
 namespace {
@@ -68,6 +69,7 @@ void Tell(const Hook& hook, T value) {
 
 void SetAudioHost(const AudioHost& host) {
     Host() = host;
+    SpeechPacing::NoteChange();  // a new hook may call a waiting line's speaker dead
 }
 
 const AudioHost& GetAudioHost() {

@@ -1,6 +1,7 @@
 #include "audio/SpeechQueue.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "audio/AudioHost.h"
@@ -23,11 +24,6 @@ SpeechLine* LineOf(Abstract* object) {
     return dynamic_cast<SpeechLine*>(Live(object));
 }
 
-double GameNow() {
-    const GameTime* clock = GameTime::GetSessionClock();
-    return clock ? clock->GetGameTime() : 0.0;
-}
-
 bool Sounding(AudioPlayable* playable) {
     return playable && playable->IsPlaying();
 }
@@ -38,7 +34,26 @@ void SetScriptState(SpeechScript* script, int32_t state) {
 
 }  // namespace
 
+double SpeechQueue::GameNow() {
+    const GameTime* clock = GameTime::GetSessionClock();
+    return clock ? clock->GetGameTime() : 0.0;
+}
+
+void SpeechQueue::SetState(SpeechLine* line, int32_t state) {
+    const bool changes = line->GetLineState() != state;
+    line->SetLineState(state);
+    if (changes) SpeechPacing::NoteChange();
+}
+
+void SpeechQueue::KeepWait(double until) {
+    // Read last: what this update changed is already counted.
+    m_WaitChanges = SpeechPacing::ChangeCount();
+    m_WaitDeaths = ObjectRegistry::DeathCount();
+    m_WaitUntil = until;
+}
+
 void SpeechQueue::SetSpeaker(Abstract* speaker) {
+    ForgetWait();
     if (speaker) m_Speaker.Reset(speaker);
 }
 
@@ -69,6 +84,7 @@ bool SpeechQueue::SpeakerIsDead() const {
 }
 
 void SpeechQueue::Add(Abstract* line) {
+    ForgetWait();  // a line of higher priority goes before the waiting one
     SpeechLine* speech = LineOf(line);
     if (!speech || !speech->GetLineSpeaker()) return;
     m_Finished = false;
@@ -116,6 +132,9 @@ void SpeechQueue::SendBack(SpeechLine* line) {
 }
 
 void SpeechQueue::Update() {
+    // 0. A waiting line whose answer still holds: nothing changes.
+    if (KeepsWaiting(GameNow())) return;
+    ForgetWait();
     // 1. A dead or gone speaker says nothing more.
     if (SpeakerIsDead()) {
         Silence();
@@ -128,12 +147,13 @@ void SpeechQueue::Update() {
         if (m_ResumePending) {
             m_ResumePending = false;
             SetScriptState(m_ResumeScript.Get(), 1);
+            SpeechPacing::NoteChange();  // another queue's waiting line of the script sets it back
             SpeechScript* script = m_ResumeScript.Get();  // finishing may have ended it
             // The links come from data: the walk back stops after the script's lines.
             size_t steps = script ? script->GetSpeechLineCount() : 0;
             steps = std::max<size_t>(steps, 1);
             for (SpeechLine* line = m_ResumingLine.Get(); line && steps > 0; --steps) {
-                line->SetLineState(0);
+                SetState(line, 0);
                 line = LineOf(line->GetPreviousSpeechLine());
             }
             m_ResumeScript.Reset(nullptr);
@@ -199,11 +219,15 @@ void SpeechQueue::StartLine(SpeechLine* line) {
     case 2: {
         SetScriptState(ScriptOf(line), 0);
         if (line->GetLineDelay() != 0.0f) {
-            if (line->GetLineDueTime() == 0.0f)
+            if (line->GetLineDueTime() == 0.0f) {
                 line->SetLineDueTime(static_cast<float>(GameNow() + line->GetLineDelay()));
-            if (!(GameNow() > line->GetLineDueTime())) {
-                line->SetLineState(1);
+                SpeechPacing::NoteChange();
+            }
+            const float due = line->GetLineDueTime();
+            if (!(GameNow() > due)) {
+                SetState(line, 1);
                 SendBack(line);
+                KeepWait(due);
                 return;
             }
         }
@@ -216,11 +240,13 @@ void SpeechQueue::StartLine(SpeechLine* line) {
         return;
     }
     case 1:
-        if (!Sounding(previous->GetLinePlayable())) previous->SetLineState(2);
+        // Its sound ends without telling anyone: asked again every frame.
+        if (!Sounding(previous->GetLinePlayable())) SetState(previous, 2);
         SendBack(line);
         return;
     default:
         SendBack(line);
+        KeepWait(std::numeric_limits<double>::infinity());  // until the line before it starts
         return;
     }
 }
@@ -231,7 +257,7 @@ void SpeechQueue::SayLine(SpeechLine* line) {
         return;
     }
     m_Speaking = true;
-    line->SetLineState(1);
+    SetState(line, 1);
     Abstract* speaker = GetSpeaker();
     if (AudioPlayable* playable = line->GetLinePlayable()) {
         ResourceSound* sound = playable->GetResource();

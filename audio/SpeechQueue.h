@@ -6,11 +6,17 @@
 // Lines, their scripts and the speaker are objects of the level that die with it: the queue
 // keeps them as LivePointers, found alive (and of their kind) before every use, checked afresh
 // only after something has died. A line that went while it was being said counts as said.
+//
+// A line that waits (for its delay, or for a line before it that has not started) is asked again
+// every frame. The queue keeps the answer instead: the game time the wait lasts to and the
+// pacing and death counts it was given at (SpeechPacing). While both counts stay the same and the
+// time has not passed, the answer still holds and the frame's update is one comparison.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 
+#include "audio/SpeechPacing.h"
 #include "core/LivePointer.h"
 
 class Abstract;
@@ -46,6 +52,14 @@ public:
     // next; a waiting line of higher priority interrupts the current one; a script whose
     // resuming line was the last said finishes when the queue runs empty.
     void Update();
+    // The kept answer of a waiting line still holds at game time `now`: Update would change
+    // nothing.
+    bool KeepsWaiting(double now) const {
+        return m_WaitChanges == SpeechPacing::ChangeCount() &&
+               m_WaitDeaths == ObjectRegistry::DeathCount() && !(now > m_WaitUntil);
+    }
+    // The session's game time; 0 without a session.
+    static double GameNow();
 
     // The flags and priority a line is played with: positional (9, priority 2) when the speaker
     // has a body and the sound is "Positional_3D", else unplaced and lowering the other sounds
@@ -78,7 +92,17 @@ private:
     // asks for the same ones frame after frame).
     SpeechScript* ScriptOf(SpeechLine* line);
     SpeechLine* PreviousOf(SpeechLine* line);
+    // The first line, sent back, waits until game time `until` (for ever: until a count moves).
+    void KeepWait(double until);
+    void ForgetWait() { m_WaitChanges = kNoWait; }
+    // A line's state set as before, counted when it changes.
+    static void SetState(SpeechLine* line, int32_t state);
 
+    static constexpr uint64_t kNoWait = ~uint64_t{0};
+    // The kept answer (first, beside the map's key: the only fields a waiting frame reads).
+    uint64_t m_WaitChanges = kNoWait;
+    uint64_t m_WaitDeaths = kNoWait;
+    double m_WaitUntil = 0.0;
     std::deque<Entry> m_Entries;  // a waiting line leaves the front and comes back every frame
     LivePointer<Abstract> m_Speaker;
     LivePointer<SpeechLine> m_Current;  // the line being said or waited on

@@ -15,10 +15,17 @@ public:
     SpeechQueueManager(const SpeechQueueManager&) = delete;
     SpeechQueueManager& operator=(const SpeechQueueManager&) = delete;
 
-    // Every queue's update, in map order (once per frame while the game runs).
+    // Every queue's update, in map order (once per frame while the game runs). A queue whose
+    // waiting line's answer still holds is passed over: its update would change nothing. Only
+    // an update that does work (a script's end actions among it) can move the clock.
     void UpdateAll() {
         ++m_UpdateCount;
-        for (auto& [speaker, queue] : m_Queues) queue.Update();
+        double now = SpeechQueue::GameNow();
+        for (auto& [speaker, queue] : m_Queues) {
+            if (queue.KeepsWaiting(now)) continue;
+            queue.Update();
+            now = SpeechQueue::GameNow();
+        }
     }
     unsigned GetUpdateCount() const { return m_UpdateCount; }
     // The speaker's queue, made (and given its speaker) on first use; none for no speaker.

@@ -4,7 +4,8 @@
 //     of each script is said at once; the second waits for a delay longer than the run, so every
 //     queue spends the run with lines waiting (each frame takes its first line, finds it not yet
 //     due and sends it back). Side by side in the same iterations: a visit of as many map entries
-//     (the floor). Counters: ns per queue per frame for both and their ratio.
+//     (the floor). Counters: ns per queue per frame for both and their ratio. The speakers are
+//     found dead or alive as the application does (a type test and a look at the speaker).
 //   - BM_MusicCrossFade: MusicManager::Update per frame while a cross-fade runs (started again
 //     whenever one ends), its stopwatch stepped a 30th of a second per frame.
 #include <benchmark/benchmark.h>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "audio/AudioHost.h"
 #include "audio/MusicManager.h"
 #include "audio/SpeechLine.h"
 #include "audio/SpeechQueueManager.h"
@@ -25,6 +27,8 @@ namespace {
 
 class BenchSpeaker : public GameObject {
     PQ_DECLARE_CLASS(BenchSpeaker)
+public:
+    int mode = 0;
 };
 
 class BenchScript : public GameObject, public SpeechScript {
@@ -90,6 +94,13 @@ void BM_SpeechQueues(benchmark::State& state) {
     GameTime clock(true);
     clock.SetPaused(false);
     GameTime::SetSessionClock(&clock);
+    const AudioHost savedHost = GetAudioHost();
+    AudioHost host = savedHost;
+    host.speakerDead = [](Abstract* speaker) {
+        const auto* entity = dynamic_cast<BenchSpeaker*>(speaker);
+        return entity && entity->mode >= 5;
+    };
+    SetAudioHost(host);
     SpeechQueueManager::DestroyInstance();
     Speakers speakers(count);
     std::map<Abstract*, int> floor;
@@ -117,6 +128,7 @@ void BM_SpeechQueues(benchmark::State& state) {
     SpeechQueueManager::DestroyInstance();
     speakers = Speakers(0);
     GameTime::SetSessionClock(nullptr);
+    SetAudioHost(savedHost);
 }
 BENCHMARK(BM_SpeechQueues)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 

@@ -17,6 +17,7 @@
 #include "core/ObjectRegistry.h"
 #include "core/PQVariable.h"
 #include "core/PQVariableList.h"
+#include "core/PointerSet.h"
 #include "platform/os/Os.h"
 
 namespace {
@@ -229,7 +230,90 @@ void ReportProgress(const char* text) {
     if (g_Hooks.loadingProgress) g_Hooks.loadingProgress(text, 1, 0);
 }
 
+// The classes that read some declarations straight into fields, by class key text.
+std::vector<std::pair<std::string, DirectReader>>& DirectReaders() {
+    static auto& readers = *new std::vector<std::pair<std::string, DirectReader>>;
+    return readers;
+}
+
+// Objects built without a set, waiting for their first reflection with the declaration they
+// were built from, in build order. The reflection takes them in that order too, so the entry
+// looked for is almost always the next one; the pointer set answers the common question (is
+// this object waiting at all?) without a look at the entries. The serial number tells a later
+// object at the same address from the one the entry was made for.
+struct PendingRead {
+    const Abstract* object = nullptr;  // none once taken or dropped
+    uint32_t serial = 0;
+    DirectReader reader;
+    std::unique_ptr<Decl> declaration;
+};
+struct PendingReads {
+    PointerSet<Abstract> objects;
+    std::vector<PendingRead> reads;
+    size_t next = 0;     // where the next entry taken usually is
+    size_t waiting = 0;  // entries not yet taken or dropped
+
+    void Add(Abstract* object, const DirectReader& reader, std::unique_ptr<Decl> declaration) {
+        // An entry left by an object that died at this address is dropped first.
+        if (!objects.Insert(object)) Forget(Locate(object));
+        reads.push_back({object, object->GetSerialNumber(), reader, std::move(declaration)});
+        ++waiting;
+    }
+    // Takes the object's entry out; false when it has none (or only a stale one).
+    bool Take(const Abstract* object, PendingRead& out) {
+        if (objects.Empty() || !objects.Contains(object)) return false;
+        objects.Erase(object);
+        const size_t i = Locate(object);
+        if (i == reads.size()) return false;
+        out = std::move(reads[i]);
+        next = i + 1;
+        Forget(i);
+        return out.serial == object->GetSerialNumber();
+    }
+    // Drops the entries of objects that died before their reflection.
+    void DropDead(ObjectRegistry& registry) {
+        for (size_t i = 0; i < reads.size(); ++i) {
+            const Abstract* object = reads[i].object;
+            if (!object) continue;
+            const Abstract* live = registry.FindLive(object);
+            if (live && live->GetSerialNumber() == reads[i].serial) continue;
+            objects.Erase(object);
+            Forget(i);
+        }
+    }
+
+private:
+    size_t Locate(const Abstract* object) const {
+        if (next < reads.size() && reads[next].object == object) return next;
+        for (size_t i = 0; i < reads.size(); ++i)
+            if (reads[i].object == object) return i;
+        return reads.size();
+    }
+    void Forget(size_t i) {
+        if (i >= reads.size() || !reads[i].object) return;
+        reads[i].object = nullptr;
+        reads[i].declaration.reset();
+        if (--waiting == 0) {
+            reads.clear();
+            next = 0;
+        }
+    }
+};
+PendingReads& Pending() {
+    static auto& pending = *new PendingReads;
+    return pending;
+}
+
 }  // namespace
+
+void SetDirectReader(const char* classKey, DirectReader reader) {
+    for (auto& entry : DirectReaders())
+        if (entry.first == classKey) {
+            entry.second = reader;
+            return;
+        }
+    DirectReaders().emplace_back(classKey, reader);
+}
 
 std::vector<Abstract*>& LoadedObjectList() {
     static std::vector<Abstract*> list;
@@ -367,22 +451,27 @@ void BuildScriptObjects(ScriptContext& context) {
     // moves the free handles along, so only found builders are kept and the others are looked
     // up every time.
     struct KnownBuilder {
-        const std::string* name;
-        const Builder* builder;
+        const std::string* name = nullptr;
+        const Builder* builder = nullptr;
+        const DirectReader* direct = nullptr;
     };
     std::vector<KnownBuilder> known;
     const uint64_t buildersVersion = builders.GetVersion();
-    auto findBuilder = [&](const std::string& name) -> const Builder* {
+    auto findBuilder = [&](const std::string& name) -> KnownBuilder {
         if (builders.GetVersion() != buildersVersion) known.clear();
         for (const KnownBuilder& entry : known)
-            if (*entry.name == name) return entry.builder;
-        const Builder* builder = builders.Find(InternedName(name));
-        if (builder && known.size() < 16 && builders.GetVersion() == buildersVersion)
-            known.push_back({&name, builder});
-        return builder;
+            if (*entry.name == name) return entry;
+        KnownBuilder found{&name, builders.Find(InternedName(name)), nullptr};
+        if (found.builder && !found.builder->HandsBackSharedObject())
+            for (const auto& reader : DirectReaders())
+                if (reader.first == name) found.direct = &reader.second;
+        if (found.builder && known.size() < 16 && builders.GetVersion() == buildersVersion)
+            known.push_back(found);
+        return found;
     };
-    for (const auto& declaration : context.m_Declarations) {
-        const Builder* builder = findBuilder(declaration->m_Name);
+    for (auto& declaration : context.m_Declarations) {
+        const KnownBuilder found = findBuilder(declaration->m_Name);
+        const Builder* builder = found.builder;
         Abstract* object = builder ? builder->Create() : nullptr;
         if (object == nullptr) continue;  // no class under that key
         if (g_BuildFilter && !g_BuildFilter(*object)) {
@@ -412,6 +501,12 @@ void BuildScriptObjects(ScriptContext& context) {
             continue;
         }
         LoadedObjectList().push_back(object);
+        if (found.direct && !object->FindVariableSet() &&
+            found.direct->accepts(*object, *declaration)) {
+            // No set: the declaration waits for the object's first reflection.
+            Pending().Add(object, *found.direct, std::move(declaration));
+            continue;
+        }
         // Force passes locks against validation; the merge also gives every property the file
         // named the parsed variable's lock state, 0.
         MergeDeclarations(*declaration, *object->GetVariableSet());
@@ -472,14 +567,32 @@ void ReflectLoadedObjects(bool freeVariableSets) {
             for (size_t m = 0; m < count; ++m) __builtin_prefetch(members[m]);
         }
     };
+    // An object built without a set is read from its declaration where its first reading
+    // would be. Only when the sets are freed afterwards: a load that keeps them gets the set
+    // the object would have had (as it does when something made the set in between, into
+    // which the declaration is merged then).
+    PendingReads& pending = Pending();
+    PendingRead entry;
+    auto read = [&](Abstract& object) {
+        if (pending.Take(&object, entry)) {
+            const std::unique_ptr<Decl> declaration = std::move(entry.declaration);
+            if (freeVariableSets && !object.FindVariableSet()) {
+                entry.reader.read(object, *declaration);
+                return;
+            }
+            MergeDeclarations(*declaration, *object.GetVariableSet());
+        }
+        object.ReadVariables();
+    };
     // By index and with the size read each time: an object's ReadVariables may load more.
     for (int pass = 0; pass < 2; ++pass) {
         for (size_t i = 0; i < loaded.size(); ++i) {
             prefetchAhead(i);
-            if (Abstract* object = live(i)) object->ReadVariables();
+            if (Abstract* object = live(i)) read(*object);
             ReportProgress("Reflecting...");
         }
     }
+    if (pending.waiting) pending.DropDead(registry);
     if (freeVariableSets) {
         for (size_t i = 0; i < loaded.size(); ++i) {
             prefetchAhead(i);

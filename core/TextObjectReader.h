@@ -22,6 +22,8 @@ bool ParseScript(ScriptContext& context);
 // named by its "__GUID" and given the other declarations as property values. A declaration whose
 // class is not registered is skipped; an object whose name is already taken is dropped and the
 // living object of that name is left as it was. Built objects join LoadedObjectList().
+// A declaration kept for a direct read (see DirectReader) is taken out of the context: its
+// entry is left empty.
 void BuildScriptObjects(ScriptContext& context);
 
 // Merges a top-level declaration's properties into an object's variable set with force, as
@@ -43,6 +45,24 @@ void ReflectLoadedObjects(bool freeVariableSets);
 // The objects built since their users last emptied the list, in build order. Not owned: an
 // object that dies before reflection is passed over.
 std::vector<Abstract*>& LoadedObjectList();
+
+// Reading a declaration straight into fields. Most objects of a level name only a property or
+// two; for such an object the class may skip the variable set altogether: no set is declared
+// at build, and the first reflection reads the kept declaration into the fields instead. A
+// class registers this only for declarations whose outcome it can reproduce exactly (what
+// declaring its set, merging the declaration with force and reading the variables in both
+// passes would do); every other declaration of the class takes the set as before.
+// The reflection reads through the set after all when the load keeps its sets, or when
+// something made the object's set in between. An object read this way has no set in the second
+// pass: the class's ReadVariables must then do nothing, as the base classes' do.
+struct DirectReader {
+    // At build, before the object is named: whether `read` covers this object and declaration.
+    bool (*accepts)(const Abstract& object, const Decl& declaration) = nullptr;
+    // At the first reflection of the object, in its place in the loaded list.
+    void (*read)(Abstract& object, const Decl& declaration) = nullptr;
+};
+// For objects built under the class key ("class_WorldObject"); set at start-up.
+void SetDirectReader(const char* classKey, DirectReader reader);
 
 // A loader whose files may hold only some classes keeps the others out with a filter: a newly
 // made object that it refuses is deleted at once, before it is named or reads anything, and

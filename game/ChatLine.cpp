@@ -97,6 +97,7 @@ void ChatLine::ReadVariables() {
             m_Playable3D = dynamic_cast<AudioPlayable3DExtended*>(m_Playable);
         }
     }
+    SpeechPacing::NoteChange();  // a waiting line's delay or priority may change
     if (auto* delay = set->FindAs<PQVariableFloat>(kDelay)) m_Delay = delay->Get();
     if (auto* priority = set->FindAs<PQVariableEnum<eSpeechPriority>>(kPriority))
         m_Priority = priority->Get();

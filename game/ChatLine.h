@@ -10,6 +10,7 @@
 
 #include "audio/ResourceSound.h"
 #include "audio/SpeechLine.h"
+#include "audio/SpeechPacing.h"
 #include "core/LivePointer.h"
 #include "core/PQEnumTable.h"
 #include "core/Watcher.h"
@@ -64,13 +65,16 @@ public:
     Abstract* GetLineScript() const override;
     Abstract* GetPreviousSpeechLine() const override;
     int32_t GetLineState() const override { return m_Status; }
-    void SetLineState(int32_t state) override { m_Status = state; }
+    void SetLineState(int32_t state) override { SetStatus(state); }
     float GetLineDueTime() const override { return m_StartTime; }
-    void SetLineDueTime(float time) override { m_StartTime = time; }
+    void SetLineDueTime(float time) override { SetStartTime(time); }
     bool IsLineInterrupting() const override { return m_Interrupting; }
     // The last line of a script resumes it: once said, the script finishes and starts over.
     bool IsLineResuming() const override { return m_Last && GetScript() != nullptr; }
-    void SetInterrupting(bool interrupting) { m_Interrupting = interrupting; }
+    void SetInterrupting(bool interrupting) {
+        if (interrupting != m_Interrupting) SpeechPacing::NoteChange();
+        m_Interrupting = interrupting;
+    }
 
     // The text of the entry in the line's table; null without a table.
     const wchar_t* GetText() const;
@@ -92,13 +96,26 @@ public:
     AIEntity* GetPreviousSpeaker() const;
     void SetPreviousSpeaker(AIEntity* speaker) { m_PreviousSpeaker = speaker; }
     ChatLine* GetPreviousLine() const;
-    void SetPreviousLine(ChatLine* line) { m_PreviousLine.Reset(line); }
+    void SetPreviousLine(ChatLine* line) {
+        m_PreviousLine.Reset(line);
+        SpeechPacing::NoteChange();
+    }
     ChatScript* GetScript() const;
-    void SetScript(ChatScript* script) { m_Script.Reset(script); }
+    void SetScript(ChatScript* script) {
+        m_Script.Reset(script);
+        SpeechPacing::NoteChange();
+    }
     int32_t GetStatus() const { return m_Status; }
-    void SetStatus(int32_t status) { m_Status = status; }
+    // What a waiting line waits on: every change is counted (SpeechPacing).
+    void SetStatus(int32_t status) {
+        if (status != m_Status) SpeechPacing::NoteChange();
+        m_Status = status;
+    }
     float GetStartTime() const { return m_StartTime; }
-    void SetStartTime(float time) { m_StartTime = time; }
+    void SetStartTime(float time) {
+        if (!(time == m_StartTime)) SpeechPacing::NoteChange();
+        m_StartTime = time;
+    }
     const std::string& GetSpeakerText() const { return m_SpeakerText; }
 
 private:

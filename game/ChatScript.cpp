@@ -135,7 +135,7 @@ void ChatScript::QueueLines() {
 
 void ChatScript::SetSpeechScriptState(int32_t state) {
     const bool finishing = state == STATE_FINISHED && m_State != STATE_FINISHED;
-    m_State = state;
+    SetState(state);
     if (finishing) RunActions();
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audio/SpeechLine.h"
+#include "audio/SpeechPacing.h"
 #include "objectives/ChatScriptAccess.h"
 #include "world/WorldObject.h"
 
@@ -39,7 +40,11 @@ public:
     void RunActions();
 
     int32_t GetState() const { return m_State; }
-    void SetState(int32_t state) { m_State = state; }
+    // A waiting line of the script sets it back to not finished: every change is counted.
+    void SetState(int32_t state) {
+        if (state != m_State) SpeechPacing::NoteChange();
+        m_State = state;
+    }
     // As the speech queues see the script: finishing (1, from another state) runs the actions.
     void SetSpeechScriptState(int32_t state) override;
     size_t GetSpeechLineCount() const override { return m_Lines.size(); }

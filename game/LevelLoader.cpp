@@ -1,6 +1,8 @@
 #include "game/LevelLoader.h"
 
 #include <optional>
+#include <typeinfo>
+#include <vector>
 
 #include "core/ObjectRegistry.h"
 #include "core/TextObjectReader.h"
@@ -39,10 +41,26 @@ std::string DamagedMessage(const std::vector<std::string>& files) {
 // a saved state's own data (the clock, the music, the objectives' progress) belongs to a saved
 // game, and in a level file would start play before the level has started. Both are left out,
 // as objects of a class the reader does not know.
-bool IsLevelObject(const Abstract& object) {
+bool IsLevelObjectClass(const Abstract& object) {
     if (dynamic_cast<const QuickSaveData*>(&object)) return false;
     return dynamic_cast<const GameObject*>(&object) || dynamic_cast<const GameSession*>(&object) ||
            dynamic_cast<const LevelStats*>(&object);
+}
+
+// The answer depends on the object's class alone, and a level has thousands of objects of a
+// few classes: the answers are kept by class, so that the type walks run once per class.
+bool IsLevelObject(const Abstract& object) {
+    struct Known {
+        const std::type_info* type;
+        bool answer;
+    };
+    static std::vector<Known> known;
+    const std::type_info& type = typeid(object);
+    for (const Known& entry : known)
+        if (*entry.type == type) return entry.answer;
+    const bool answer = IsLevelObjectClass(object);
+    if (known.size() < 64) known.push_back({&type, answer});
+    return answer;
 }
 
 // The ".level" file describes the session alone. Objects built before its session would join

@@ -4,6 +4,9 @@
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
+#include "core/TextObjectReader.h"
+#include "game/objects/Package.h"
+#include "game/objects/PackageManager.h"
 #include "world/Collider.h"
 #include "world/CollisionInfo.h"
 #include "world/PlayerTransformList.h"
@@ -14,6 +17,7 @@ PQ_REGISTER_BUILDER(WorldObject);
 
 namespace {
 
+const char* const kPackageVariable = "Package";
 const char* const kLockedContext = "LockedContext";
 const char* const kDebugContext = "DebugContext";
 const char* const kQuickSaveGroup = "QUICKSAVE_WorldObject";
@@ -25,6 +29,45 @@ constexpr uint32_t kNetTransformBit = 1u << 2;
 bool IsClosedOrTransition(const WorldObjectContext* context) {
     return !context->GetInheritLights() || context->IsTransition();
 }
+
+// Most objects of a level are plain world objects that name their package and nothing else.
+// Such a declaration is read without a variable set: the set would hold the package's name
+// (the last "Package" value kept, as merging keeps it) and default references, and reading it
+// sets the package and unpins the object. The second reading changes nothing.
+bool IsPackageValue(const Decl& declaration) {
+    return declaration.GetKind() == Decl::Kind::kValue && declaration.m_Name == kPackageVariable;
+}
+bool IsGuid(const Decl& declaration) {
+    return declaration.GetKind() == Decl::Kind::kValue && declaration.m_Name == "__GUID";
+}
+
+bool AcceptsDirect(const Abstract& object, const Decl& declaration) {
+    if (object.GetClassKey() != WorldObject::StaticClassKey()) return false;
+    for (const auto& child : declaration.m_Children)
+        if (!IsGuid(*child) && !IsPackageValue(*child)) return false;
+    return true;
+}
+
+void ReadDirect(Abstract& object, const Decl& declaration) {
+    auto& world = static_cast<WorldObject&>(object);
+    // Records are in reverse file order; merging keeps the last one of a name.
+    const std::string* name = nullptr;
+    for (const auto& child : declaration.m_Children)
+        if (IsPackageValue(*child)) name = &static_cast<const ValueDecl&>(*child).m_Value;
+    // As GameObject::ReadVariables reads "Package".
+    const std::string empty;
+    const std::string& text = name ? *name : empty;
+    const Package* current = world.GetPackage();
+    if (!(current && !text.empty() && text == current->GetName()))
+        world.SetPackageByName(
+            text.empty() ? PackageManager::Instance().GetDefaultPackage()->GetName() : text);
+    world.SetLockedContext(nullptr);
+}
+
+const bool kDirectReader = [] {
+    SetDirectReader("class_WorldObject", {AcceptsDirect, ReadDirect});
+    return true;
+}();
 
 }  // namespace
 

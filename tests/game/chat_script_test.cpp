@@ -1,10 +1,12 @@
 // Chat scripts and chat lines: lines in "Order" with ties kept as listed, dead speakers' lines
 // dropped for good, the narrator for lines without a speaker, the speaker kept for saved games,
 // the estimated length and the actions at the end.
+#include <functional>
 #include <sstream>
 
 #include "ai/AIAction.h"
 #include "ai/AIEntity.h"
+#include "audio/AudioHost.h"
 #include "audio/AudioPlayable.h"
 #include "audio/AudioPlayablePooledStreaming.h"
 #include "audio/ResourceSound.h"
@@ -15,6 +17,7 @@
 #include "core/TextObjectReader.h"
 #include "game/ChatLine.h"
 #include "game/ChatScript.h"
+#include "game/objects/GameTime.h"
 #include "level_support.h"
 
 namespace {
@@ -232,6 +235,137 @@ TEST_F(ChatScriptTest, SpeechTypeCollectsItsLinesOnce) {
     EXPECT_EQ(type->GetLines().size(), 2u);
     delete Find<ChatLine>("Hello");
     EXPECT_TRUE(type->GetLines().empty());
+}
+
+// A script line waiting out its delay is not asked again every frame: its queue keeps the
+// answer. Every change to what the line waits on must still be seen on the next frame.
+TEST_F(ChatScriptTest, AWaitingLineSeesEveryChangeToWhatItWaitsOnAtTheNextFrame) {
+    struct Scene {
+        AIEntity* speaker;
+        ChatScript* script;
+        ChatLine* call;   // said first
+        ChatLine* reply;  // waits 100 s after the call
+        ChatLine* shout;  // a line outside the script, of higher priority than the reply
+        SpeechQueue* queue;
+        GameTime* clock;
+    };
+    struct Case {
+        const char* event;
+        std::function<void(Scene&)> apply;
+        std::function<void(Scene&)> check;
+    };
+    auto said = [](ChatLine* Scene::*line) {
+        return [line](Scene& s) { EXPECT_EQ(s.queue->GetCurrentLine(), s.*line); };
+    };
+    auto silenced = [](Scene& s) {
+        EXPECT_TRUE(s.queue->IsFinished());
+        EXPECT_TRUE(s.queue->GetEntries().empty());
+        EXPECT_EQ(s.queue->GetCurrentLine(), nullptr);
+    };
+    const Case cases[] = {
+        {"a line added", [](Scene& s) { s.queue->Add(s.shout); }, said(&Scene::shout)},
+        {"the line made interrupting", [](Scene& s) { s.reply->SetInterrupting(true); },
+         said(&Scene::reply)},
+        {"its due time moved back",
+         [](Scene& s) { s.reply->SetStartTime(float(s.clock->GetGameTime() - 1.0)); },
+         said(&Scene::reply)},
+        {"its delay read again as 0",
+         [](Scene& s) {
+             s.reply->GetVariableSet()->Find("Delay")->FromString("0", false);
+             s.reply->ReadVariables();
+         },
+         said(&Scene::reply)},
+        {"its script stopped", [](Scene& s) { s.script->SetState(ChatScript::STATE_FINISHED); },
+         [](Scene& s) { EXPECT_EQ(s.script->GetState(), ChatScript::STATE_NOT_FINISHED); }},
+        {"the line before it restarted",
+         [](Scene& s) { s.call->SetStatus(ChatLine::STATUS_PLAYING); },
+         [](Scene& s) { EXPECT_EQ(s.call->GetStatus(), ChatLine::STATUS_FINISHED); }},
+        {"its speaker dead", [](Scene& s) { s.speaker->SetMode(AIMODE_DEAD); }, silenced},
+        {"its speaker destroyed", [](Scene& s) { delete s.speaker; }, silenced},
+    };
+    // The application's rule for a dead speaker and a clock of the test's own; the previous
+    // hooks and clock come back at the end.
+    struct Guard {
+        AudioHost saved = GetAudioHost();
+        GameTime* sessionClock = GameTime::GetSessionClock();
+        ~Guard() {
+            SetAudioHost(saved);
+            GameTime::SetSessionClock(sessionClock);
+        }
+    } guard;
+    AudioHost host = guard.saved;
+    host.speakerDead = [](Abstract* speaker) {
+        const auto* entity = dynamic_cast<AIEntity*>(speaker);
+        return entity && entity->GetMode() >= AIMODE_DEAD;
+    };
+    SetAudioHost(host);
+    GameTime clock(true);
+    clock.SetPaused(false);
+    GameTime::SetSessionClock(&clock);
+    auto frames = [&clock](int count) {
+        for (int i = 0; i < count; ++i) {
+            clock.Advance();
+            SpeechQueueManager::Instance().UpdateAll();
+        }
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        const std::string tag = std::to_string(index++);
+        Scene scene{
+            Speaker("Scout_Ferrel" + tag), nullptr, nullptr, nullptr, nullptr, nullptr, &clock};
+        Load(Line("Call" + tag, "Scout_Ferrel" + tag, 1) +
+             Line("Reply" + tag, "Scout_Ferrel" + tag, 2, "\tDelay: { \"100\" }\n") +
+             Line("Shout" + tag, "Scout_Ferrel" + tag, 3, "\tPriority: { \"Medium Priority\" }\n") +
+             Script("Talk" + tag, {"Call" + tag, "Reply" + tag}));
+        scene.script = Find<ChatScript>("Talk" + tag);
+        scene.call = Find<ChatLine>("Call" + tag);
+        scene.reply = Find<ChatLine>("Reply" + tag);
+        scene.shout = Find<ChatLine>("Shout" + tag);
+        ASSERT_TRUE(scene.script && scene.call && scene.reply && scene.shout);
+        scene.script->Start();
+        scene.queue = SpeechQueueManager::Instance().GetQueue(scene.speaker);
+        // The call is said, then the reply waits for its delay, frame after frame.
+        frames(10);
+        ASSERT_EQ(scene.queue->GetCurrentLine(), nullptr);
+        ASSERT_EQ(scene.queue->GetEntries().size(), 1u);
+        EXPECT_EQ(scene.call->GetStatus(), ChatLine::STATUS_FINISHED);
+        EXPECT_EQ(scene.reply->GetStatus(), ChatLine::STATUS_PLAYING);
+        EXPECT_GT(scene.reply->GetStartTime(), 100.0f);
+        c.apply(scene);
+        frames(1);
+        c.check(scene);
+    }
+}
+
+// A line of one speaker waits for the line before it, which another speaker's queue says after
+// a line of its own: the waiting line follows once that line has been said.
+TEST_F(ChatScriptTest, ALineWaitingForAnotherSpeakersLineFollowsItOnceSaid) {
+    struct Guard {
+        GameTime* sessionClock = GameTime::GetSessionClock();
+        ~Guard() { GameTime::SetSessionClock(sessionClock); }
+    } guard;
+    GameTime clock(true);
+    clock.SetPaused(false);
+    GameTime::SetSessionClock(&clock);
+    Speaker("Sergeant_Vell");
+    AIEntity* pilot = Speaker("Pilot_Kade");
+    Load(Line("Intro", "Sergeant_Vell", 1) + Line("Call", "Sergeant_Vell", 2) +
+         Line("Reply", "Pilot_Kade", 3) + Script("Talk", {"Intro", "Call", "Reply"}));
+    auto* call = Find<ChatLine>("Call");
+    auto* reply = Find<ChatLine>("Reply");
+    Find<ChatScript>("Talk")->Start();
+    int callFrame = -1, replyFrame = -1;
+    for (int frame = 0; frame < 30 && replyFrame < 0; ++frame) {
+        clock.Advance();
+        SpeechQueueManager::Instance().UpdateAll();
+        if (callFrame < 0 && call->GetStatus() != ChatLine::STATUS_NOT_PLAYED) callFrame = frame;
+        if (reply->GetStatus() != ChatLine::STATUS_NOT_PLAYED) replyFrame = frame;
+    }
+    ASSERT_GE(callFrame, 1);
+    ASSERT_GT(replyFrame, callFrame);
+    EXPECT_LE(replyFrame, callFrame + 2);
+    EXPECT_EQ(SpeechQueueManager::Instance().GetQueue(pilot)->GetCurrentLine(), reply);
 }
 
 }  // namespace
