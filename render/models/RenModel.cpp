@@ -117,20 +117,27 @@ bool RenModelComponent::Write(FileWriter& writer) {
 
 bool RenModelComponent::FitsMesh() const {
     if (!mesh || !mesh->GetVertexBuffer() || !mesh->GetIndexBuffer()) return false;
+    // The part's numbers count from the start of the device buffer that is bound when it draws,
+    // which for a mesh in a shared pool is not where the mesh's own range starts.
+    const uint32_t firstVertex = mesh->GetVertexBuffer()->GetFirstVertex();
+    const uint32_t firstIndex = mesh->GetIndexBuffer()->GetFirstIndex();
+    if (baseVertexIndex < firstVertex || startIndex < firstIndex) return false;
+    const uint64_t base = uint64_t{baseVertexIndex} - firstVertex;
+    const uint64_t start = uint64_t{startIndex} - firstIndex;
     const uint64_t vertexCount = mesh->GetVertexCount();
     const uint64_t indexCount = mesh->GetIndexCount();
-    if (uint64_t{baseVertexIndex} + minIndex + numVertices > vertexCount) return false;
-    const uint64_t indexEnd = uint64_t{startIndex} + uint64_t{primitiveCount} * 3;
+    if (base + minIndex + numVertices > vertexCount) return false;
+    const uint64_t indexEnd = start + uint64_t{primitiveCount} * 3;
     if (indexEnd > indexCount) return false;
-    if (indexEnd == startIndex) return true;
+    if (indexEnd == start) return true;
     RenIndexBuffer* indices = mesh->GetIndexBuffer();
     const auto* data = static_cast<const uint8_t*>(indices->Lock(gfx::kLockReadOnly));
     if (!data) return false;
     bool fits = true;
-    for (uint64_t i = startIndex; i < indexEnd && fits; ++i) {
+    for (uint64_t i = start; i < indexEnd && fits; ++i) {
         uint16_t value = 0;
         std::memcpy(&value, data + i * 2, 2);
-        fits = uint64_t{baseVertexIndex} + value < vertexCount;
+        fits = base + value < vertexCount;
     }
     indices->Unlock();
     return fits;

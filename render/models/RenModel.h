@@ -71,7 +71,9 @@ public:
 
     // Whether the draw range lies inside the mesh: the vertices [base + minimum, base + minimum +
     // count) and the indices [start, start + 3 x primitives), every index with the base inside the
-    // vertices. Drawing, bounds, sorting and merging read only parts that fit.
+    // vertices. Base and start count from the start of the bound device buffer, so a mesh in a
+    // shared pool is measured from its own first vertex and index. Drawing, bounds, sorting and
+    // merging read only parts that fit.
     bool FitsMesh() const;
 
     uint32_t primitiveType = RENPT_TRIANGLELIST;

@@ -150,6 +150,26 @@ TEST_F(ModelKindsTest, InitialiseInItsFourModes) {
     }
 }
 
+// Models share the kind's pooled buffers: a model after the first draws from further into them,
+// and its parts, numbered from the start of the pooled buffer, still fit its mesh.
+TEST_F(ModelKindsTest, AModelFurtherIntoThePoolsIsDrawnToo) {
+    auto shader = MakeShader("Lit", 5);
+    std::vector<std::unique_ptr<RenModelRigid>> models;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        auto source = MakeMesh(48, 3, {0, 1, 2}, Vertices(48, 3));
+        auto* items = new RenModel::ItemList{MakeItem(shader.get(), source.get(), 0, 1, 0, 3, 0, 1)};
+        auto& model = models.emplace_back(std::make_unique<RenModelRigid>());
+        ASSERT_TRUE(model->Initialise(source.release(), nullptr, items, {}, {}, nullptr, false, false, false));
+        ASSERT_EQ(model->GetItems().size(), 1u);
+        const RenModelComponent& part = *model->GetItems().front()->component;
+        EXPECT_EQ(part.baseVertexIndex, model->GetMainMesh()->GetVertexBuffer()->GetFirstVertex());
+        EXPECT_EQ(part.startIndex, model->GetMainMesh()->GetIndexBuffer()->GetFirstIndex());
+        EXPECT_TRUE(part.FitsMesh());
+    }
+    EXPECT_GT(models.back()->GetMainMesh()->GetVertexBuffer()->GetFirstVertex(), 0u);
+}
+
 TEST_F(ModelKindsTest, ASourceOfAnotherStrideThanItsPoolIsRefused) {
     auto shader = MakeShader("Lit", 5);
     auto source = MakeMesh(52, 3, {0, 1, 2});

@@ -306,6 +306,8 @@ TEST_F(GlSampleLevelTest, TheOverlookSeesTheModelsUnderEachPipeline) {
         for (int quality = 1; quality <= 3; ++quality) {
             SCOPED_TRACE(check.name + ", ShaderQuality " + std::to_string(quality));
             Settings::Instance()->SetShaderQuality(quality);
+            // A glow spreads past the silhouettes by design: the silhouettes are measured without it.
+            Settings::Instance()->SetGlow(0);
             // The pipeline switches at the start of a frame; the first frames of a level are
             // blanked as the scene ends.
             for (int i = 0; i < 4; ++i) {
