@@ -1,5 +1,152 @@
 #include "ai/AIAction.h"
 
-void AIAction::Run(Abstract*) {
+#include <algorithm>
+
+#include "core/Builder.h"
+#include "core/HookRegistry.h"
+#include "core/ObjectRegistry.h"
+#include "core/PQVariableAbstractRef.h"
+#include "core/PQVariableTemplate.h"
+#include "core/RandomR250.h"
+#include "game/objects/GameTime.h"
+
+PQ_REGISTER_BUILDER(EventAIAction);
+
+namespace {
+
+const char* const kPercentChance = "Percent_Chance";
+const char* const kDelayMin = "Delay_Min";
+const char* const kDelayMax = "Delay_Max";
+const char* const kActionRef = "ActionRef";
+const char* const kTriggererRef = "TriggererRef";
+
+AIActionSessionHooks& Hooks() {
+    static AIActionSessionHooks hooks;
+    return hooks;
+}
+
+const HookDeclaration kViewpointHook("ai/AIAction.h:SetAIActionSessionHooks.setViewpoint",
+                                     [] { return static_cast<bool>(Hooks().setViewpoint); });
+const HookDeclaration kChatScriptHook("ai/AIAction.h:SetAIActionSessionHooks.startChatScript",
+                                      [] { return static_cast<bool>(Hooks().startChatScript); });
+
+// One draw of the game's generator as a unit value in [0, 1), in double precision.
+double DrawUnit() {
+    return static_cast<double>(RandomR250()) / 4294967296.0;
+}
+
+}  // namespace
+
+void SetAIActionSessionHooks(AIActionSessionHooks hooks) {
+    Hooks() = std::move(hooks);
+}
+
+const AIActionSessionHooks& GetAIActionSessionHooks() {
+    return Hooks();
+}
+
+// ---- AIAction ---------------------------------------------------------------------------------
+
+AIAction::AIAction() {
+    SetStorageClass(STORAGE_STATIC_REREAD);
+}
+
+void AIAction::SetPercentChance(int32_t percent) {
+    m_PercentChance = std::clamp(percent, 0, 100);
+}
+
+void AIAction::DeclareVariables() {
+    GameObject::DeclareVariables();
+    PQVariableSet* set = GetVariableSet();
+    // Made with the fields' values: a property the text leaves out keeps its default.
+    set->Add(new PQVariableInt(kPercentChance, m_PercentChance));
+    auto* delayMin = new PQVariableDouble(kDelayMin, m_DelayMin);
+    delayMin->Bind(&m_DelayMin);
+    set->Add(delayMin);
+    auto* delayMax = new PQVariableDouble(kDelayMax, m_DelayMax);
+    delayMax->Bind(&m_DelayMax);
+    set->Add(delayMax);
+}
+
+void AIAction::ReadVariables() {
+    GameObject::ReadVariables();
+    PQVariableSet* set = FindVariableSet();
+    if (!set) return;
+    set->StoreAll();
+    if (auto* percent = set->FindAs<PQVariableInt>(kPercentChance))
+        SetPercentChance(percent->Get());
+}
+
+void AIAction::WriteVariables() {
+    GameObject::WriteVariables();
+    PQVariableSet* set = GetVariableSet();
+    if (auto* percent = set->FindAs<PQVariableInt>(kPercentChance))
+        percent->SetValue(m_PercentChance);
+    set->FetchAll();
+}
+
+int32_t AIAction::RollChance() {
+    return static_cast<int32_t>((static_cast<uint64_t>(RandomR250()) * 100u) >> 32);
+}
+
+void AIAction::Run(Abstract* triggerer) {
     ++m_Runs;
+    if (m_DelayMin > 0.0 || m_DelayMax > 0.0) {
+        double fireTime = GameTime::GetSessionGameTime() + m_DelayMin;
+        if (m_DelayMax > m_DelayMin) fireTime += DrawUnit() * (m_DelayMax - m_DelayMin);
+        new EventAIAction(this, triggerer, fireTime);  // the event queue deletes it once run
+        return;
+    }
+    if (m_PercentChance < 100 && RollChance() >= m_PercentChance) return;
+    Execute(triggerer);
+}
+
+void AIAction::Execute(Abstract*) {}
+
+// ---- EventAIAction ----------------------------------------------------------------------------
+
+EventAIAction::EventAIAction(AIAction* action, Abstract* triggerer, double fireTime)
+    : m_Action(action), m_Triggerer(triggerer) {
+    Schedule(fireTime);
+}
+
+AIAction* EventAIAction::GetAction() const {
+    return ObjectRegistry::Instance().FindLiveAs<AIAction>(m_Action);
+}
+
+Abstract* EventAIAction::GetTriggerer() const {
+    return ObjectRegistry::Instance().FindLive(m_Triggerer);
+}
+
+void EventAIAction::DeclareVariables() {
+    Event::DeclareVariables();
+    GetVariableSet()->Add(new PQVariableAbstractRef(kActionRef));
+    GetVariableSet()->Add(new PQVariableAbstractRef(kTriggererRef));
+}
+
+void EventAIAction::ReadVariables() {
+    Event::ReadVariables();
+    PQVariableSet* set = FindVariableSet();
+    if (!set) return;
+    auto* action = set->FindAs<PQVariableAbstractRef>(kActionRef);
+    m_Action = action ? action->GetTargetAs<AIAction>() : nullptr;
+    auto* triggerer = set->FindAs<PQVariableAbstractRef>(kTriggererRef);
+    m_Triggerer = triggerer ? triggerer->GetTargetAs<Abstract>() : nullptr;
+}
+
+void EventAIAction::WriteVariables() {
+    Event::WriteVariables();
+    PQVariableSet* set = GetVariableSet();
+    if (auto* action = set->FindAs<PQVariableAbstractRef>(kActionRef))
+        action->Set(GetAction(), true);
+    if (auto* triggerer = set->FindAs<PQVariableAbstractRef>(kTriggererRef))
+        triggerer->Set(GetTriggerer(), true);
+}
+
+void EventAIAction::Execute() {
+    const int32_t roll = AIAction::RollChance();  // drawn whatever the chance
+    AIAction* action = GetAction();
+    if (!action) return;
+    if (action->GetPercentChance() < 100 && roll >= action->GetPercentChance()) return;
+    action->Execute(GetTriggerer());
 }

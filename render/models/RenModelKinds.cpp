@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
 
 #include "platform/gfx/GfxTypes.h"
@@ -479,34 +480,42 @@ void RenModelBlended::SortPartsByShader() {
         ++it;
     }
     if (collected.empty()) return;
-    std::stable_sort(collected.begin(), collected.end(), [](const RenModelComponentRef* a, const RenModelComponentRef* b) {
+    // Shaders of one kind and mode keep the order of their first part in the list, never their
+    // addresses: the same model compiles to the same file in every run.
+    std::map<const RenShader*, size_t> firstSeen;
+    for (size_t i = 0; i < collected.size(); ++i) firstSeen.emplace(collected[i]->shader, i);
+    std::stable_sort(collected.begin(), collected.end(), [&](const RenModelComponentRef* a, const RenModelComponentRef* b) {
         if (a->shader == b->shader) return false;
         const uint32_t ka = a->shader->GetTypeName().GetHandle(), kb = b->shader->GetTypeName().GetHandle();
         if (ka != kb) return ka < kb;
         const bool ma = a->shader->GetInstanceRenderMode() != SHADERRENDERMODE_DISABLE;
         const bool mb = b->shader->GetInstanceRenderMode() != SHADERRENDERMODE_DISABLE;
         if (ma != mb) return ma;
-        return std::less<const RenShader*>()(a->shader, b->shader);
+        return firstSeen[a->shader] < firstSeen[b->shader];
     });
-    std::vector<uint8_t> newVertices = oldVertices;
-    std::vector<uint8_t> newIndices = oldIndices;
+    // Parts of different materials may share vertices, so the sorted mesh can be larger than the
+    // source: each part gets its own copy. The raw-geometry parts come last, each with the other
+    // parts of its range (before or after it in the order), so none keeps a range whose bytes
+    // were overwritten.
+    std::vector<uint8_t> newVertices;
+    std::vector<uint8_t> newIndices;
     auto sorted = std::make_unique<RenMesh>();
     RenMesh* target = sorted.get();
     uint64_t f = 0, k = 0;
     std::vector<bool> done(collected.size(), false);
-    for (size_t i = 0; i < collected.size(); ++i) {
-        if (done[i]) continue;
+    auto place = [&](size_t i) {
         RenModelComponent& part = *collected[i]->component;
-        if (IsRawGeometry(collected[i]->shader)) {
-            part.mesh = target;  // the copy holds its range where it was
-            continue;
-        }
         const RenModelComponent old = part;
         const uint64_t indexCount = uint64_t{old.primitiveCount} * 3;
-        if (f + old.numVertices > source->GetVertexCount() || k + indexCount > source->GetIndexCount()) {
-            part.mesh = nullptr;  // no room left: refused below
-            continue;
+        // New indices are 16-bit: a part that would reach past them is refused below. Parts draw
+        // distinct index ranges, so the source's index count is room for all of them; ranges
+        // that overlap beyond it (damaged data) are refused rather than copied again and again.
+        if (f + old.numVertices > 0x10000 || k + indexCount > source->GetIndexCount()) {
+            part.mesh = nullptr;
+            return;
         }
+        newVertices.resize(size_t(f + old.numVertices) * stride);
+        newIndices.resize(size_t(k + indexCount) * 2);
         std::memcpy(newVertices.data() + f * stride,
                     oldVertices.data() + size_t(old.baseVertexIndex + old.minIndex) * stride,
                     size_t(old.numVertices) * stride);
@@ -521,9 +530,9 @@ void RenModelBlended::SortPartsByShader() {
             c.mesh = target;
         };
         renumber(part);
-        for (size_t j = i + 1; j < collected.size(); ++j) {
+        for (size_t j = 0; j < collected.size(); ++j) {
             RenModelComponent& twin = *collected[j]->component;
-            if (!done[j] && twin.mesh == old.mesh && twin.baseVertexIndex == old.baseVertexIndex &&
+            if (j != i && !done[j] && twin.mesh == old.mesh && twin.baseVertexIndex == old.baseVertexIndex &&
                 twin.minIndex == old.minIndex && twin.numVertices == old.numVertices &&
                 twin.startIndex == old.startIndex && twin.primitiveCount == old.primitiveCount) {
                 renumber(twin);
@@ -532,7 +541,13 @@ void RenModelBlended::SortPartsByShader() {
         }
         f += old.numVertices;
         k += indexCount;
-    }
+    };
+    for (bool raw : {false, true})
+        for (size_t i = 0; i < collected.size(); ++i) {
+            if (done[i] || IsRawGeometry(collected[i]->shader) != raw) continue;
+            done[i] = true;
+            place(i);
+        }
     FillSystemMesh(*target, stride, newVertices, newIndices);
     for (auto it = m_SourceItems->begin(); it != m_SourceItems->end();) {
         if ((*it)->component && (*it)->component->mesh == nullptr) {

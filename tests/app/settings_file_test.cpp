@@ -228,6 +228,36 @@ TEST_F(SettingsFileTest, TheSampleInstallationsOverridesOnAFirstRun) {
     EXPECT_EQ(Settings::Instance()->GetScreenXRes(), 1024);
 }
 
+// The sample installation's "ShaderQuality" per adapter: the adapters the sample runs use (OpenGL
+// names no vendor, the recording adapter is vendor 4660) start on the full pipeline, the modest
+// vendor on the oldest, an adapter the map does not name on the setting's default.
+TEST_F(SettingsFileTest, TheSampleInstallationsShaderQualityPerAdapter) {
+    SettingsFolders folders = Folders();
+    folders.overrides = std::string(ENGINE_SOURCE_DIR) + "/data\\SettingOverrides\\";
+    struct Case {
+        const char* what;
+        AdapterIdentifier identifier;
+        int shaderQuality;
+    };
+    const Case cases[] = {
+        {"OpenGL adapter", {0, 0}, 3},
+        {"recording adapter", {0x1234, 0x0001}, 3},
+        {"recording adapter, another device", {0x1234, 7}, 3},
+        {"modest vendor", {4318, 65}, 1},
+        {"unnamed vendor", {4098, 1}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Settings::DestroyInstance();
+        m_Adapters.identifier = c.identifier;
+        LoadSettings(folders, &m_Adapters);
+        EXPECT_EQ(Settings::Instance()->GetShaderQuality(), c.shaderQuality);
+    }
+    // The default itself stays 2.
+    Settings::DestroyInstance();
+    EXPECT_EQ(Settings::Instance()->GetShaderQuality(), 2);
+}
+
 TEST_F(SettingsFileTest, AUserFileIsReadAloneAndNoOverrideApplies) {
     WriteFile(OverridesDir() / "dev_id.map", "4318_ALL cm_common.settings\n");
     WriteFile(OverridesDir() / "cm_common.settings", SettingsText("ScreenXRes", 640));

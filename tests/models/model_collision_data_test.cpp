@@ -36,11 +36,11 @@ TEST_F(ModelFixture, SkinnedModelTrianglesLandInTheirBonesCells) {
     ASSERT_GE(data.GetCellCount(), 3u);
     EXPECT_GT(lookups, 0);
     EXPECT_EQ(data.GetDroppedCount(), 0u);
-    // The hull's quad follows slot 1 and the turret's triangle slot 2. The quad's second
-    // material has no texture: it is drawn as raw geometry (shader kind 0), which carries no
-    // collision geometry.
+    // The hull's quad follows slot 1 and the turret's triangle slot 2. Both of the quad's
+    // materials (the second without a texture) draw with a shader of their own, so both of its
+    // triangles collide, though they share vertices; the raw-geometry passes carry none.
     EXPECT_EQ(data.GetCell(0)->GetTriangleRecordCount(), 0u);
-    ASSERT_EQ(data.GetCell(1)->GetTriangleRecordCount(), 1u);
+    ASSERT_EQ(data.GetCell(1)->GetTriangleRecordCount(), 2u);
     EXPECT_EQ(data.GetCell(2)->GetTriangleRecordCount(), 1u);
     // A ray onto the kept triangle's front face hits it at its centre; from behind it does not.
     const ColTriangle& t = data.GetCell(1)->GetTriangleRecords()[0];

@@ -224,7 +224,9 @@ TEST_F(ModelFixture, BlendedBuildGivesEveryMeshFrameOneSlot) {
     RenMesh* mesh = built->GetSourceMainMesh();
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(mesh->GetStride(), 52u);
-    EXPECT_EQ(mesh->GetVertexCount(), 7u);
+    // The hull's two materials share two corners; sorted by shader, each part holds its own copy
+    // (3 + 4, and the turret's 3).
+    EXPECT_EQ(mesh->GetVertexCount(), 10u);
     ASSERT_EQ(built->GetBoneInfos().size(), 2u);
     EXPECT_EQ(built->GetBoneInfos()[0].name, "Hull");
     EXPECT_EQ(built->GetBoneInfos()[0].matrixIndex, 1u);

@@ -190,11 +190,24 @@ void RenPipelineSM2::ApplyDirectionalShadow() {
     if (m_ShadowEffect && HasTargets()) m_ShadowEffect->Apply(m_SceneTarget);
 }
 
+// The passes forget their programs when they end (ReleaseRenderGlobals) but leave them on the
+// device, where the last material's programs would draw the full-screen copies: the device and
+// the program caches are both told "none" first.
+namespace {
+void UnbindPrograms(gfx::Device& device) {
+    device.SetVertexShader(nullptr);
+    device.SetPixelShader(nullptr);
+    RenVertexShader::ForgetCurrent();
+    RenPixelShader::ForgetCurrent();
+}
+}  // namespace
+
 void RenPipelineSM2::CompositeGlobalGlow() {
     gfx::Device* device = Device();
     PostProcessManager* manager = PostProcessManager::FindInstance();
     // Without its targets the frame is in the back buffer: no scene target to add from.
     if (!device || !manager || !HasTargets()) return;
+    UnbindPrograms(*device);
     PostProcessVertexDecl().Set();
     if (RenVertexBuffer* triangle = manager->GetVertexBuffer()) triangle->Set(0);
     m_SceneTarget->SetTexture(0);
@@ -214,6 +227,7 @@ void RenPipelineSM2::CopySceneToBackBuffer() {
     gfx::Device* device = Device();
     PostProcessManager* manager = PostProcessManager::FindInstance();
     if (device && manager && m_SceneTarget) {
+        UnbindPrograms(*device);
         PostProcessVertexDecl().Set();
         if (RenVertexBuffer* triangle = manager->GetVertexBuffer()) triangle->Set(0);
         SetPixelShaderCached(nullptr);

@@ -187,6 +187,64 @@ TEST_F(ModelKindsTest, SortingLeavesEachShadersPartsContiguous) {
     }
 }
 
+// Two shaders' triangles over one quad share two corners, and the raw pass draws each range
+// again. After sorting, every part still draws its own triangle (none is refused for want of
+// room, though the copies outgrow the source), each raw part draws its twin's, and two shaders of
+// one kind keep their order in the list wherever they live in memory.
+TEST_F(ModelKindsTest, PartsSharingVerticesEachKeepTheirTriangleAfterSorting) {
+    for (bool laterShaderFirst : {false, true}) {
+        SCOPED_TRACE(laterShaderFirst ? "later-made shader first" : "first-made shader first");
+        auto made1 = MakeShader("A", 5), made2 = MakeShader("B", 5);
+        auto raw = MakeShader("RawGeometry_Blended", 0);
+        RenShader* a = laterShaderFirst ? made2.get() : made1.get();
+        RenShader* b = laterShaderFirst ? made1.get() : made2.get();
+        auto source = MakeMesh(52, 4, {0, 1, 2, 0, 2, 3}, Vertices(52, 4));
+        RenMesh* mesh = source.get();
+        auto* items = new RenModel::ItemList;
+        items->push_back(MakeItem(a, mesh, 0, 1, 0, 4, 0, 1));
+        items->push_back(MakeItem(raw.get(), mesh, 0, 1, 0, 4, 0, 1));
+        items->push_back(MakeItem(b, mesh, 0, 1, 0, 4, 3, 1));
+        items->push_back(MakeItem(raw.get(), mesh, 0, 1, 0, 4, 3, 1));
+        RenModelBlended model;
+        ASSERT_TRUE(model.Initialise(source.release(), nullptr, items, std::vector<Matrix44>(1), {}, nullptr, true,
+                                     false, false));
+        const RenMesh& sorted = *model.GetSourceMainMesh();
+        const std::vector<uint8_t> bytes = BufferBytes(sorted.GetVertexBuffer());
+        const std::vector<uint16_t> indices = MeshIndices(sorted);
+        // The original vertices (their marks 1 to 4) a part's triangle is drawn from.
+        auto corners = [&](const RenModelComponent& part) {
+            std::vector<int> marks;
+            for (uint32_t k = 0; k < 3; ++k) {
+                const size_t v = size_t(part.baseVertexIndex) + indices.at(part.startIndex + k);
+                marks.push_back(bytes.at(v * 52 + 51));
+            }
+            return marks;
+        };
+        const std::vector<int> first{1, 2, 3}, second{1, 3, 4};
+        int rawFirst = 0, rawSecond = 0;
+        uint32_t minA = 0, minB = 0;
+        ASSERT_EQ(model.GetSourceItems()->size(), 4u);
+        for (const RenModelComponentRef* part : *model.GetSourceItems()) {
+            ASSERT_TRUE(part->component->FitsMesh());
+            const std::vector<int> drawn = corners(*part->component);
+            if (part->shader == a) {
+                EXPECT_EQ(drawn, first);
+                minA = part->component->minIndex;
+            } else if (part->shader == b) {
+                EXPECT_EQ(drawn, second);
+                minB = part->component->minIndex;
+            } else {
+                rawFirst += drawn == first;
+                rawSecond += drawn == second;
+            }
+        }
+        EXPECT_EQ(rawFirst, 1);
+        EXPECT_EQ(rawSecond, 1);
+        EXPECT_LT(minA, minB);
+        EXPECT_EQ(sorted.GetVertexCount(), 8u);
+    }
+}
+
 class PreLightTest : public ModelFixture {
 protected:
     void TearDown() override {

@@ -1,0 +1,195 @@
+// The sample level's opening scene: the first objective's preamble hands the view to the
+// overlook camera (a level run through the application's own services), and the opening
+// exchange that follows is heard in the recording of a headless run of the game
+// (TOLVENAR_AUDIO_CAPTURE), its lines in their order, the second after its delay. The script
+// actions reach the session through the hooks the application installs.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "ai/AIAction.h"
+#include "ai/AIEntity.h"
+#include "audio/StreamDataVorbisFile.h"
+#include "game/ChatScript.h"
+#include "game/GameSession.h"
+#include "tests/app/AppHooksSupport.h"
+#include "tests/entry/GameProcess.h"
+#include "tests/support/SampleDataCopy.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+const gfx::WindowHandle kWindow = reinterpret_cast<gfx::WindowHandle>(0x77);
+constexpr int kMixRate = 44100;
+
+// The samples of a 16-bit PCM WAV file's "data" chunk (the chunks walked); empty when none.
+std::vector<int16_t> WavSamples(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto u32 = [&](size_t at) {
+        return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
+               uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
+    };
+    std::vector<int16_t> samples;
+    for (size_t at = 12; at + 8 <= bytes.size();) {
+        const uint32_t size = u32(at + 4);
+        if (bytes.compare(at, 4, "data") == 0) {
+            for (size_t i = at + 8; i + 1 < bytes.size() && i < at + 8 + size; i += 2)
+                samples.push_back(
+                    int16_t(uint16_t(uint8_t(bytes[i])) | uint16_t(uint8_t(bytes[i + 1])) << 8));
+            break;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return samples;
+}
+
+std::string Speech(const std::string& file) {
+    return std::string(ENGINE_SOURCE_DIR) + "/data/OV/Level_Cinderholt/Sounds/Speech/" + file;
+}
+
+// A mono line decoded from the installation. A voice keeps the pool's rate at the default
+// "AudioQuality" 0, so the mix holds the line's samples one for one, whatever its own rate (as
+// it holds the mine wind's).
+std::vector<double> DecodedLine(const std::string& path) {
+    StreamDataVorbisFile stream;
+    if (!stream.Open(path) || stream.GetChannels() != 1 || stream.GetBytesPerSample() != 2)
+        return {};
+    std::vector<uint8_t> bytes(size_t(stream.GetLength()));
+    stream.Read(bytes.data(), uint32_t(bytes.size()), 0, false);
+    std::vector<double> samples(bytes.size() / 2);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = int16_t(uint16_t(bytes[2 * i]) | uint16_t(bytes[2 * i + 1]) << 8);
+    return samples;
+}
+
+struct Found {
+    size_t frame = 0;     // where the line starts in the mix
+    double match = -1.0;  // normalised correlation there
+};
+
+// Where the opening of a line matches the left channel best: a coarse pass over every eighth
+// frame with every sixth sample of the line's first 0.3 s, then every frame around the best.
+Found FindLine(const std::vector<int16_t>& mix, const std::vector<double>& line) {
+    const size_t span = std::min<size_t>(line.size(), kMixRate * 3 / 10);
+    const size_t frames = mix.size() / 2;
+    Found best;
+    if (frames < span) return best;
+    auto match = [&](size_t at, size_t stride) {
+        double cross = 0, power = 0, linePower = 0;
+        for (size_t i = 0; i < span; i += stride) {
+            const double m = mix[2 * (at + i)];
+            cross += m * line[i];
+            power += m * m;
+            linePower += line[i] * line[i];
+        }
+        return power > 0 && linePower > 0 ? cross / std::sqrt(power * linePower) : 0.0;
+    };
+    for (size_t at = 0; at + span <= frames; at += 8) {
+        const double m = match(at, 6);
+        if (m > best.match) best = {at, m};
+    }
+    const size_t from = best.frame >= 8 ? best.frame - 8 : 0;
+    for (size_t at = from; at <= best.frame + 8 && at + span <= frames; ++at) {
+        const double m = match(at, 1);
+        if (at == from || m > best.match) best = {at, m};
+    }
+    return best;
+}
+
+class OpeningSceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gfx::SetSystemFactory(nullptr);
+        ASSERT_TRUE(RenderDevice::Instance().CreateD3D());
+        RenderDevice::Instance().SelectMode(0, 0);
+        RenderDevice::Instance().CreateForWindow(kWindow);
+        m_Hooks.BuildLevelList();
+    }
+    void TearDown() override { gfx::SetSystemFactory(nullptr); }
+    AppGame& App() { return m_Hooks.Get(); }
+
+    AppHooks m_Hooks;
+};
+
+}  // namespace
+
+TEST_F(OpeningSceneTest, TheOverlookHasTheViewFromTheLevelsStart) {
+    std::vector<std::string> owners;  // the master viewport's owner, frame by frame
+    App().SetStepObserver([&](const std::string& step) {
+        if (step != "Frame.Present") return;
+        GameSession* session = GameSession::GetCurrent();
+        Abstract* owner = session ? session->GetMasterViewportOwner() : nullptr;
+        owners.push_back(owner ? owner->GetName() : "");
+    });
+    UnattendedRun run;
+    run.framesPerLevel = 3;
+    App().SetUnattendedRun(run);
+    App().SetQuit(false);
+    App().SetLevelName("Level_Cinderholt");
+    App().RunLevel();
+    App().SetStepObserver(nullptr);
+    EXPECT_EQ(owners, std::vector<std::string>(3, "Camera_Overlook"));
+}
+
+// The game itself, headless, on a copy of the sample installation: its recording holds the two
+// opening lines, "Order" 1 then 2, the second once the first has ended and its "Delay" of 1.5 s
+// of game time has passed (game time runs no faster than the recording's).
+TEST(OpeningSceneRunTest, TheRecordingHoldsTheOpeningLinesInTheirOrder) {
+    TempFolder home("openingrun");
+    SampleDataCopy data("openingdata");
+    const std::string capture = home.Path() + "/run.wav";
+    const std::string script = home.Path() + "/play.txt";
+    // Five seconds of the script's clock, which moves at most 50 ms a frame.
+    std::ofstream(script) << "5000 keyboard 30 press\n5100 keyboard 30 release\n";
+    const GameRun run = RunGameProcess(data.Path(), {"--headless", "-l", "Level_Cinderholt"},
+                                       {{"HOME", home.Path()},
+                                        {"TOLVENAR_DATA_ROOT", data.Path()},
+                                        {"TOLVENAR_DOCUMENTS", home.Path() + "/Documents"},
+                                        {"TOLVENAR_RUNTIME_DIR", home.Path()},
+                                        {"TOLVENAR_GFX", "recording"},
+                                        {"TOLVENAR_AUDIO", "headless"},
+                                        {"TOLVENAR_AUDIO_CAPTURE", capture},
+                                        {"TOLVENAR_INPUT_SCRIPT", script}});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    const std::vector<int16_t> mix = WavSamples(capture);
+    const std::vector<double> briefing = DecodedLine(Speech("cinderholt_briefing.ogg"));
+    const std::vector<double> objective = DecodedLine(Speech("cinderholt_objective.ogg"));
+    ASSERT_GT(briefing.size(), size_t(kMixRate / 2));
+    ASSERT_GT(objective.size(), size_t(kMixRate / 2));
+    const Found first = FindLine(mix, briefing);
+    const Found second = FindLine(mix, objective);
+    EXPECT_GT(first.match, 0.9) << run.output;
+    EXPECT_GT(second.match, 0.9) << run.output;
+    const double gap = (double(second.frame) - double(first.frame)) / kMixRate;
+    EXPECT_GE(gap, double(briefing.size()) / kMixRate + 1.5 - 0.05);
+    EXPECT_LE(gap, 8.0);
+}
+
+// The hooks the application installs for the script actions act on the current session.
+TEST_F(OpeningSceneTest, TheScriptActionHooksReachTheSession) {
+    const AIActionSessionHooks& hooks = GetAIActionSessionHooks();
+    ASSERT_TRUE(hooks.setViewpoint);
+    ASSERT_TRUE(hooks.startChatScript);
+    hooks.setViewpoint(nullptr);  // no session: nothing happens
+    EXPECT_FALSE(hooks.startChatScript(nullptr));
+
+    App().SetSession(new GameSession);
+    GameSession* session = App().GetSession();
+    AIEntity camera;
+    camera.SetName("Camera_Quarry");
+    hooks.setViewpoint(&camera);
+    EXPECT_EQ(session->GetMasterViewportOwner(), &camera);
+    EXPECT_EQ(session->GetListenerEntity(), &camera);
+
+    AIEntity notAScript;
+    EXPECT_FALSE(hooks.startChatScript(&notAScript));
+    ChatScript script;  // without lines it queues nothing
+    EXPECT_TRUE(hooks.startChatScript(&script));
+}

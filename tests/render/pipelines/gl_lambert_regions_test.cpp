@@ -1,0 +1,326 @@
+// The frame pipelines drawing a floor through a real material shader on OpenGL (EGL): a Phong
+// resource's bump-specular shader lights the floor, in world space, under the world's main light
+// and a point light whose shadow volume covers a band of the floor. The picture must be what
+// the shader's formula gives per pixel: the main light's ambient plus Lambert everywhere, plus
+// the point light's Lambert outside the band, within 3/255 (shader model 2) and 4/255 (1.5).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/PQVariable.h"
+#include "core/PQVariableTemplate.h"
+#include "game/objects/GameObjectList.h"
+#include "game/objects/PackageManager.h"
+#include "platform/math/Math.h"
+#include "render/pipelines/RenPipelineManager.h"
+#include "render/pipelines/frame/RenPipelineSM15.h"
+#include "render/pipelines/frame/RenPipelineSM2.h"
+#include "render/post/PostProcessManager.h"
+#include "render/scene/RenAtmosphere.h"
+#include "render/scene/RenCamera.h"
+#include "render/scene/RenItemDrawing.h"
+#include "render/scene/RenLight.h"
+#include "render/scene/RenLightTexLookups.h"
+#include "render/scene/RenModelComponentRef.h"
+#include "render/scene/RenderManager.h"
+#include "render/scene/RenderScene.h"
+#include "render/scene/View.h"
+#include "render/shaders/RenShader.h"
+#include "render/shaders/RenShaderKinds.h"
+#include "render/shaders/ResourceShaderPhong.h"
+#include "render/states/FixedRenderObjects.h"
+#include "render/textures/RenRTManager.h"
+#include "resources/ResourceManager.h"
+#include "tests/render/GlRenderDeviceTest.h"
+#include "tests/support/DataRootGuard.h"
+
+using namespace gfx;
+
+namespace {
+
+class TestView : public View {
+public:
+    void UpdateCamera() override {}
+};
+
+constexpr uint32_t kDiffuseTexel = 0xFFC89664;
+constexpr uint32_t kFlatNormal = 0xFF8080FF;
+constexpr float kFloorZ = 2.0f;  // in front of the volume's face (depth 0.75)
+constexpr float kFov = 1.0f;
+// The band of the floor the volume shadows, in pixels.
+constexpr uint32_t kShadowX0 = 160, kShadowX1 = 400;
+
+// The rigid model layout (48 bytes): position, normal, colour, coordinate, tangent.
+struct ModelVertex {
+    float position[3];
+    float normal[3];
+    uint32_t colour;
+    float uv[2];
+    float tangent[3];
+};
+
+// The floor: the plane z = kFloorZ facing the camera, wider than the view; its textures are the
+// test's own 1x1 ones, bound as the component is drawn (stage 2, a light's fall-off, stays).
+class FloorModels final : public RenItemModels {
+public:
+    eRenModelType GetModelType(const RenModelComponent&) const override { return RENMODELTYPE_GENERIC; }
+    void GetVisibleInstances(const RenModelComponent&, const RenderScene*,
+                             std::vector<RenSceneInstance*>& out) const override {
+        out.clear();
+    }
+    void DrawPrimitives(RenModelComponent&) const override {
+        const float corners[4][2] = {{-4, -4}, {-4, 4}, {4, -4}, {4, 4}};
+        ModelVertex v[4];
+        for (int i = 0; i < 4; ++i)
+            v[i] = ModelVertex{{corners[i][0], corners[i][1], kFloorZ}, {0, 0, -1}, 0xFFFFFFFF,
+                               {corners[i][0] > 0 ? 1.0f : 0.0f, corners[i][1] > 0 ? 0.0f : 1.0f}, {1, 0, 0}};
+        // As a rigid model's draw does: its layout, then the range.
+        ModelVertexDecl().Set();
+        device->SetTexture(0, diffuse);
+        device->SetTexture(1, normal);
+        device->SetRenderState(kRsCullMode, kCullNone);
+        if (device->DrawPrimitiveUP(kPtTriangleStrip, 2, v, sizeof(ModelVertex)) == kOk) ++draws;
+    }
+    Device* device = nullptr;
+    BaseTexture* diffuse = nullptr;
+    BaseTexture* normal = nullptr;
+    mutable int draws = 0;
+};
+
+// The shadow volume's face behind the floor over the band, pre-transformed, in the volume pass.
+class VolumeDrawer final : public RenItemDrawer {
+public:
+    void Render(const RenModelComponentRef&) override { Draw(); }
+    void RenderInstance(const RenModelComponentRef&, RenSceneInstance&) override { Draw(); }
+    Device* device = nullptr;
+    float height = 0;
+
+private:
+    void Draw() {
+        if (CurrentPassId != 2) return;
+        device->SetVertexShader(nullptr);
+        device->SetPixelShader(nullptr);
+        device->SetTexture(0, nullptr);
+        device->SetFVF(gltest::kTVertexFvf);
+        const float x0 = float(kShadowX0), x1 = float(kShadowX1);
+        const gltest::TVertex v[4] = {{x0 - 0.5f, -0.5f, 0.75f, 1, 0xFFFFFFFF, 0, 0},
+                                      {x1 - 0.5f, -0.5f, 0.75f, 1, 0xFFFFFFFF, 1, 0},
+                                      {x0 - 0.5f, height - 0.5f, 0.75f, 1, 0xFFFFFFFF, 0, 1},
+                                      {x1 - 0.5f, height - 0.5f, 0.75f, 1, 0xFFFFFFFF, 1, 1}};
+        device->DrawPrimitiveUP(kPtTriangleStrip, 2, v, sizeof(gltest::TVertex));
+    }
+};
+
+class GlLambertRegionsTest : public gltest::GlRenderDeviceTest {
+protected:
+    std::string DisplayMode() const override { return "640 480 60 X8R8G8B8"; }
+    RenderSettingsHooks Settings() const override {
+        RenderSettingsHooks settings;
+        settings.forcedFSAA = [] { return 0; };
+        settings.shadows = [] { return 3; };
+        settings.graphicsDynamicLights = [] { return 2; };
+        settings.shaderQuality = [] { return 3; };
+        settings.glow = [] { return 0; };  // the scene has no glow items
+        return settings;
+    }
+    void BeforeDevice() override {
+        RenderDeviceHooks hooks;
+        hooks.isGamePaused = [] { return false; };
+        hooks.setGamePaused = [](bool, bool) {};
+        hooks.acquirePipelineTargets = &RenPipelineManager::AcquireActiveTargets;
+        RenderDevice::SetHooks(hooks);
+        RenderDevice::SetTargetManagerHooks([] { RenRTManager::Instance()->CreateTargets(); },
+                                            [] {
+                                                if (RenRTManager* m = RenRTManager::Existing()) m->ReleaseAll();
+                                            });
+    }
+    void AfterDevice() override {
+        RenderDevice::SetHooks({});
+        RenRTManager::DestroyInstance();
+        RenderDevice::SetTargetManagerHooks(nullptr, nullptr);
+    }
+    void SetUp() override {
+        Reset();
+        GlRenderDeviceTest::SetUp();
+    }
+    void TearDown() override {
+        RenShader::EndCurrent();
+        RenItemDrawer::Install(nullptr);
+        RenItemModels::Install(nullptr);
+        CurrentLight = nullptr;
+        CurrentScene = nullptr;
+        Reset();
+        PostProcessManager::DestroyInstance();
+        RenLightTexLookups::DestroyInstance();
+        RenAtmosphere::DestroyInstance();
+        GlRenderDeviceTest::TearDown();
+    }
+    static void Reset() {
+        ResourceManager::DestroyInstance();
+        GameObjectList::SetCurrent(nullptr);
+        PackageManager::DestroyInstance();
+    }
+
+    DataRootGuard m_Root{std::string(ENGINE_SOURCE_DIR) + "/data"};
+};
+
+struct Rgb {
+    float r, g, b;
+};
+Rgb Texel(uint32_t argb) {
+    return {float((argb >> 16) & 0xFF) / 255.0f, float((argb >> 8) & 0xFF) / 255.0f, float(argb & 0xFF) / 255.0f};
+}
+
+TEST_F(GlLambertRegionsTest, AmbientPlusLambertPerRegionShadowedRegionWithoutThePointLight) {
+    if (IsSkipped()) return;
+    ASSERT_EQ(device->BeginScene(), kOk);
+    TestView view;
+    view.MakeCurrent();
+    RenCamera& camera = view.GetRenCamera();
+    const float aspect = float(width_) / float(height_);
+    camera.SetView(MatrixLookAtLH(Vec3{0, 0, 0}, Vec3{0, 0, 1}, Vec3{0, 1, 0}));
+    camera.SetProjection(MatrixPerspectiveFovLH(kFov, aspect, 1.0f, 5000.0f));
+    FrameViewProjection = camera.GetView() * camera.GetProjection();
+    FrameViewProjectionTransposed = MatrixTranspose(FrameViewProjection);
+    FrameFrustum.SetFromMatrix(FrameViewProjection);
+
+    // The floor's material: a Phong resource as a level states it, without specular.
+    auto* phong = new ResourceShaderPhong;
+    ASSERT_TRUE(phong->SetName("Shader_yard_Flagstones"));
+    phong->DeclareVariables();
+    for (const auto& [name, colour] : {std::pair{"Ambient", 0xFFCCE6FFu}, std::pair{"Diffuse", 0xFFE6B380u},
+                                       std::pair{"Specular", 0xFF000000u}})
+        phong->GetVariableSet()->FindAs<PQVariableColour>(name)->SetValue(PQColour{colour});
+    phong->ReadVariables();
+    RenShader* shader = phong->GetShader();
+    ASSERT_NE(shader, nullptr);
+    const RenMaterial& material = dynamic_cast<RenShaderMaterial&>(*shader).GetMaterial();
+
+    auto diffuse = MakeTexture(1, 1, gltest::Image(1, kDiffuseTexel));
+    auto normal = MakeTexture(1, 1, gltest::Image(1, kFlatNormal));
+    FloorModels models;
+    models.device = device.Get();
+    models.diffuse = diffuse.Get();
+    models.normal = normal.Get();
+    RenItemModels::Install(&models);
+    VolumeDrawer drawer;
+    drawer.device = device.Get();
+    drawer.height = float(height_);
+    RenItemDrawer::Install(&drawer);  // after the first shader, which installs the shaders' own
+
+    RenderScene scene;
+    RenModelComponentRef volume, lit;
+    int component = 0;
+    volume.vertexBuffer = 2;
+    lit.vertexBuffer = 3;
+    lit.shader = shader;
+    lit.component = reinterpret_cast<RenModelComponent*>(&component);
+    scene.AddItem(&volume, 2);
+    scene.AddItem(&lit, 4);
+    const Vec3 sunDirection = Vec3Normalize({0.3f, -0.4f, 0.866f});
+    RenLight sun(RenLight::kDirectional, sunDirection, Vec3{}, 5000.0f, 0.0f, Vec4{0.3f, 0.25f, 0.2f, 1},
+                 Vec4{0.6f, 0.6f, 0.5f, 1}, Vec4{0, 0, 0, 1}, false);
+    const Vec3 lampAt{0.4f, 0.3f, 1.0f};
+    const float lampRange = 6.0f;
+    RenLight lamp(RenLight::kPoint, Vec3{0, 0, 1}, lampAt, lampRange, 0.0f, Vec4{0, 0, 0, 1},
+                  Vec4{0.5f, 0.3f, 0.1f, 1}, Vec4{0, 0, 0, 1}, true);
+    lamp.SetDetailLevel(3);
+    RenAtmosphere::Instance().m_MainLight = &sun;
+    // The frame's scattering constants, as a frame sets them.
+    RenAtmosphere::Instance().UpdateScatteringConstants(false);
+    sun.AddToScene(&scene);
+    lamp.AddToScene(&scene);
+
+    // The programs' formula per light: base x (c0 + c1 x N.L x a), c0 = ambient x k x the
+    // material's, c1 = diffuse x k x the material's, k = multiplier / 2, N the flat normal in
+    // the floor's frame, a the point light's linear fall-off.
+    const Rgb base = Texel(kDiffuseTexel);
+    const float flat = 128.0f / 255.0f * 2.0f - 1.0f;
+    const Vec3 n = Vec3Normalize({flat, flat, 1.0f});
+    auto inFrame = [](const Vec3& w) { return Vec3{w.x, -w.y, -w.z}; };
+    auto term = [&](const RenLight& light, const Vec3& p) {
+        const float k = light.GetMultiplier() * 0.5f;
+        const Vec3 towards = light.GetType() == RenLight::kDirectional ? -1.0f * light.GetDirection()
+                                                                       : light.GetPosition() - p;
+        float a = 1.0f;
+        if (light.GetType() == RenLight::kPoint)
+            a = std::clamp(1.0f - Vec3Length(towards) / light.GetRange(), 0.0f, 1.0f);
+        const float d = std::max(Vec3Dot(n, Vec3Normalize(inFrame(towards))), 0.0f) * a;
+        const Vec4& am = light.GetAmbient();
+        const Vec4& di = light.GetDiffuse();
+        return Rgb{base.r * (am.x * k * material.ambient.x + di.x * k * material.diffuse.x * d),
+                   base.g * (am.y * k * material.ambient.y + di.y * k * material.diffuse.y * d),
+                   base.b * (am.z * k * material.ambient.z + di.z * k * material.diffuse.z * d)};
+    };
+    // The floor point under the centre of pixel (x, y).
+    const float h = std::tan(kFov * 0.5f) * kFloorZ;
+    auto floorAt = [&](uint32_t x, uint32_t y) {
+        const float nx = (float(x) + 0.5f) / float(width_) * 2.0f - 1.0f;
+        const float ny = 1.0f - (float(y) + 0.5f) / float(height_) * 2.0f;
+        return Vec3{nx * h * aspect, ny * h, kFloorZ};
+    };
+    auto expected = [&](uint32_t x, uint32_t y) {
+        const Vec3 p = floorAt(x, y);
+        Rgb c = term(sun, p);
+        if (x < kShadowX0 || x >= kShadowX1) {
+            const Rgb l = term(lamp, p);
+            c = {c.r + l.r, c.g + l.g, c.b + l.b};
+        }
+        return c;
+    };
+
+    RenPipelineSM15 sm15;
+    RenPipelineSM2 sm2;
+    struct Run {
+        RenPipeline* pipeline;
+        int tolerance;
+    };
+    for (const Run& run : {Run{&sm2, 3}, Run{&sm15, 4}}) {
+        RenPipeline& pipeline = *run.pipeline;
+        SCOPED_TRACE(pipeline.GetName());
+        ASSERT_TRUE(pipeline.IsSupported());
+        models.draws = 0;
+        pipeline.Activate();
+        pipeline.AddScene(&scene);
+        pipeline.Render();
+        pipeline.Deactivate();
+        EXPECT_GT(models.draws, 0);
+        const gltest::Image image = ReadBack();
+        int worst = 0, worstShadow = 0;
+        int compared = 0;
+        for (uint32_t y = 2; y + 2 < height_; y += 7)
+            for (uint32_t x = 2; x + 2 < width_; x += 7) {
+                // Pixels on the band's edges are not compared.
+                if ((x + 1 >= kShadowX0 && x <= kShadowX0) || (x + 1 >= kShadowX1 && x <= kShadowX1)) continue;
+                const Rgb e = expected(x, y);
+                const uint32_t actual = image[size_t(y) * width_ + x];
+                const float channels[3] = {e.r, e.g, e.b};
+                for (int c = 0; c < 3; ++c) {
+                    const int a = int((actual >> (16 - 8 * c)) & 0xFF);
+                    const int want = int(std::lround(std::clamp(channels[c], 0.0f, 1.0f) * 255.0f));
+                    const int off = std::abs(a - want);
+                    int& w = (x >= kShadowX0 && x < kShadowX1) ? worstShadow : worst;
+                    w = std::max(w, off);
+                    if (off > run.tolerance && compared < 5) {
+                        ++compared;
+                        ADD_FAILURE() << std::hex << "pixel " << actual << std::dec << " at " << x << "," << y
+                                      << " channel " << c << " expected " << want;
+                    }
+                }
+            }
+        std::printf("%s: largest difference %d/255 lit by both, %d/255 in the shadow\n", pipeline.GetName().c_str(),
+                    worst, worstShadow);
+        EXPECT_LE(std::max(worst, worstShadow), run.tolerance);
+    }
+    RenItemDrawer::Install(nullptr);
+    RenItemModels::Install(nullptr);
+    lamp.RemoveFromAllScenes();
+    sun.RemoveFromAllScenes();
+}
+
+}  // namespace
