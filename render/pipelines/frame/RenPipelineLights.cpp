@@ -698,13 +698,16 @@ void RenPipelineLights::RenderVertexLights() {
 }
 
 void RenPipelineLights::RenderDistortionPass() {
+    // Without its target (not made yet, or lost with the device) the pass would clear and draw
+    // the offsets over the frame itself: it draws nothing then.
+    PostProcessManager& manager = PostProcessManager::Instance();
+    if (!manager.GetDistortionTarget()) return;
     ReleaseRenderGlobals();
     SetState(gfx::kRsCullMode, gfx::kCullNone);
     SetState(gfx::kRsZEnable, 1);
     SetState(gfx::kRsZWriteEnable, 0);
     SetState(gfx::kRsAlphaBlendEnable, 1);
     SetState(gfx::kRsAlphaTestEnable, 0);
-    PostProcessManager& manager = PostProcessManager::Instance();
     manager.BeginDistortion();
     Clear(gfx::kClearTarget, kNoDistortion, 1.0f, 0);
     for (RenderScene* scene : m_Scenes) {

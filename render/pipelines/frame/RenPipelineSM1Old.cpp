@@ -149,9 +149,12 @@ void RenPipelineSM1Old::RenderDebugFrame(int debug) {
     PostProcessManager& manager = PostProcessManager::Instance();
     if (RenderSettings::Shadows() != 0) manager.Apply(PostProcessManager::kShadows);
     if (m_FrameHasGlow) manager.Apply(PostProcessManager::kGlow);
-    manager.BeginDistortion();
-    Clear(gfx::kClearTarget, kNoDistortion, 1.0f, 0);
-    manager.EndDistortion();
+    // The offsets are cleared only in their own target, never over the frame.
+    if (manager.GetDistortionTarget()) {
+        manager.BeginDistortion();
+        Clear(gfx::kClearTarget, kNoDistortion, 1.0f, 0);
+        manager.EndDistortion();
+    }
     manager.Apply(PostProcessManager::kDistortion);
 }
 

@@ -288,6 +288,15 @@ TEST_F(PipelineSM2Test, DistortionWantedAndNot) {
         EXPECT_EQ(CountMatching(calls, "draw 11 a"), c.items ? (c.wanted ? 2u : 1u) : 0u);
         EXPECT_FALSE(RenPipeline::Requests().distortion);  // cleared with the frame
     }
+    // Without the distortion target (not made, or gone with the device) the pass clears and
+    // draws nothing: the offsets' clear colour would cover the frame itself.
+    distort = 1;
+    PostProcessManager::Instance().SetDistortionTarget(nullptr);
+    system->Log().Clear();
+    Frame({a});
+    const Strings calls = Calls();
+    EXPECT_EQ(CountMatching(calls, "Clear 0 1 0x007F7F00*"), 0u);
+    EXPECT_EQ(CountMatching(calls, "draw 11 a"), 1u);
 }
 
 TEST_F(PipelineSM2Test, TheShadowEffectIsChosenWhenTheSettingsChange) {
