@@ -40,7 +40,8 @@ const char* const kMainStarted = "m_bTriggered";
 constexpr int kLockedAgainstValidation = 2;
 
 // The groups of the four action lists, in list order.
-const char* const kListGroups[Objective::LIST_COUNT] = {"Preamble", "Success", "PartialFail", "TotalFail"};
+const char* const kListGroups[Objective::LIST_COUNT] = {"Preamble", "Success", "PartialFail",
+                                                        "TotalFail"};
 
 template <class T, class Field>
 T* Bound(PQVariableSet* set, const char* name, Field* field) {
@@ -72,36 +73,56 @@ ObjectiveState_Preamble* ObjectiveState_Preamble::Instance() {
     static ObjectiveState_Preamble instance;
     return &instance;
 }
-bool ObjectiveState_Preamble::Process(Objective& objective) { return objective.ProcessPreamble(); }
-void ObjectiveState_Preamble::Enter(Objective& objective) { objective.InitPreamble(); }
+bool ObjectiveState_Preamble::Process(Objective& objective) {
+    return objective.ProcessPreamble();
+}
+void ObjectiveState_Preamble::Enter(Objective& objective) {
+    objective.InitPreamble();
+}
 
 ObjectiveState_Main* ObjectiveState_Main::Instance() {
     static ObjectiveState_Main instance;
     return &instance;
 }
-bool ObjectiveState_Main::Process(Objective& objective) { return objective.ProcessMain(); }
-void ObjectiveState_Main::Enter(Objective& objective) { objective.InitMain(); }
+bool ObjectiveState_Main::Process(Objective& objective) {
+    return objective.ProcessMain();
+}
+void ObjectiveState_Main::Enter(Objective& objective) {
+    objective.InitMain();
+}
 
 ObjectiveState_Success* ObjectiveState_Success::Instance() {
     static ObjectiveState_Success instance;
     return &instance;
 }
-bool ObjectiveState_Success::Process(Objective& objective) { return objective.ProcessSuccess(); }
-void ObjectiveState_Success::Enter(Objective& objective) { objective.InitSuccess(); }
+bool ObjectiveState_Success::Process(Objective& objective) {
+    return objective.ProcessSuccess();
+}
+void ObjectiveState_Success::Enter(Objective& objective) {
+    objective.InitSuccess();
+}
 
 ObjectiveState_PartialFail* ObjectiveState_PartialFail::Instance() {
     static ObjectiveState_PartialFail instance;
     return &instance;
 }
-bool ObjectiveState_PartialFail::Process(Objective& objective) { return objective.ProcessPartialFail(); }
-void ObjectiveState_PartialFail::Enter(Objective& objective) { objective.InitPartialFail(); }
+bool ObjectiveState_PartialFail::Process(Objective& objective) {
+    return objective.ProcessPartialFail();
+}
+void ObjectiveState_PartialFail::Enter(Objective& objective) {
+    objective.InitPartialFail();
+}
 
 ObjectiveState_TotalFail* ObjectiveState_TotalFail::Instance() {
     static ObjectiveState_TotalFail instance;
     return &instance;
 }
-bool ObjectiveState_TotalFail::Process(Objective& objective) { return objective.ProcessTotalFail(); }
-void ObjectiveState_TotalFail::Enter(Objective& objective) { objective.InitTotalFail(); }
+bool ObjectiveState_TotalFail::Process(Objective& objective) {
+    return objective.ProcessTotalFail();
+}
+void ObjectiveState_TotalFail::Enter(Objective& objective) {
+    objective.InitTotalFail();
+}
 
 ObjectiveState_Complete* ObjectiveState_Complete::Instance() {
     static ObjectiveState_Complete instance;
@@ -172,7 +193,8 @@ void Objective::ReadVariables() {
 
     if (auto* timing = set->FindAs<PQVariableSet>(kTimingInfo))
         if (auto* fail = timing->FindAs<PQVariableEnum<eObjectiveState>>(kFailState);
-            fail && fail->GetIndex() >= OBJECTIVESTATE_NOSTATE && fail->GetIndex() <= OBJECTIVESTATE_COMPLETE)
+            fail && fail->GetIndex() >= OBJECTIVESTATE_NOSTATE &&
+            fail->GetIndex() <= OBJECTIVESTATE_COMPLETE)
             m_FailState = fail->Get();
     if (auto* description = set->FindAs<PQVariableStringTableEntry>(kDescription))
         m_Description.SetFromEntry(*description);
@@ -195,7 +217,8 @@ void Objective::ReadVariables() {
 
     m_ActionPosition = m_Actions[LIST_PREAMBLE].size();
     if (ObjectRegistry::Instance().GetPhase() == PHASE_QUICKSAVE_READ)
-        if (auto* quickSave = set->FindAs<PQVariableSet>(kQuickSaveGroup)) ReadQuickSave(*quickSave);
+        if (auto* quickSave = set->FindAs<PQVariableSet>(kQuickSaveGroup))
+            ReadQuickSave(*quickSave);
 }
 
 void Objective::ReadQuickSave(PQVariableSet& group) {
@@ -227,7 +250,8 @@ void Objective::WriteVariables() {
     GameObject::WriteVariables();
     set->Fetch();
     if (auto* timing = set->FindAs<PQVariableSet>(kTimingInfo))
-        if (auto* fail = timing->FindAs<PQVariableEnum<eObjectiveState>>(kFailState)) fail->Set(m_FailState);
+        if (auto* fail = timing->FindAs<PQVariableEnum<eObjectiveState>>(kFailState))
+            fail->Set(m_FailState);
     if (auto* description = set->FindAs<PQVariableStringTableEntry>(kDescription)) {
         ResourceStringTable* table = m_Description.Get();
         const std::string& key = m_Description.GetKey().GetText();
@@ -241,11 +265,14 @@ void Objective::WriteVariables() {
 
 void Objective::WriteQuickSave(PQVariableSet& group) {
     group.SetLocked(0);
-    if (auto* state = group.FindAs<PQVariableEnum<eObjectiveState>>(kState)) state->SetValue(m_State->GetId());
+    if (auto* state = group.FindAs<PQVariableEnum<eObjectiveState>>(kState))
+        state->SetValue(m_State->GetId());
     if (auto* left = group.FindAs<PQVariableDouble>(kTimeLeft)) left->SetValue(m_TimeLeft);
     if (auto* index = group.FindAs<PQVariableInt>(kActionIndex))
-        if (ListOfState(m_State->GetId()) != LIST_COUNT) index->SetValue(static_cast<int32_t>(m_ActionPosition));
-    if (auto* started = group.FindAs<PQVariableBool>(kMainStarted)) started->SetValue(m_MainStarted);
+        if (ListOfState(m_State->GetId()) != LIST_COUNT)
+            index->SetValue(static_cast<int32_t>(m_ActionPosition));
+    if (auto* started = group.FindAs<PQVariableBool>(kMainStarted))
+        started->SetValue(m_MainStarted);
     group.SetLocked(kLockedAgainstValidation);
 }
 
@@ -268,23 +295,35 @@ void Objective::SetState(ObjectiveState* state) {
 
 ObjectiveState* Objective::StateForEndState(int endState) {
     switch (endState) {
-        case OBJECTIVESTATE_PREAMBLE: return ObjectiveState_Preamble::Instance();
-        case OBJECTIVESTATE_MAIN: return ObjectiveState_Main::Instance();
-        case OBJECTIVESTATE_SUCCESS: return ObjectiveState_Success::Instance();
-        case OBJECTIVESTATE_PARTIALFAILURE: return ObjectiveState_PartialFail::Instance();
-        case OBJECTIVESTATE_TOTALFAILURE: return ObjectiveState_TotalFail::Instance();
-        case OBJECTIVESTATE_COMPLETE: return ObjectiveState_Complete::Instance();
-        default: return nullptr;
+        case OBJECTIVESTATE_PREAMBLE:
+            return ObjectiveState_Preamble::Instance();
+        case OBJECTIVESTATE_MAIN:
+            return ObjectiveState_Main::Instance();
+        case OBJECTIVESTATE_SUCCESS:
+            return ObjectiveState_Success::Instance();
+        case OBJECTIVESTATE_PARTIALFAILURE:
+            return ObjectiveState_PartialFail::Instance();
+        case OBJECTIVESTATE_TOTALFAILURE:
+            return ObjectiveState_TotalFail::Instance();
+        case OBJECTIVESTATE_COMPLETE:
+            return ObjectiveState_Complete::Instance();
+        default:
+            return nullptr;
     }
 }
 
 Objective::eActionList Objective::ListOfState(int stateId) {
     switch (stateId) {
-        case OBJECTIVESTATE_PREAMBLE: return LIST_PREAMBLE;
-        case OBJECTIVESTATE_SUCCESS: return LIST_SUCCESS;
-        case OBJECTIVESTATE_PARTIALFAILURE: return LIST_PARTIALFAIL;
-        case OBJECTIVESTATE_TOTALFAILURE: return LIST_TOTALFAIL;
-        default: return LIST_COUNT;
+        case OBJECTIVESTATE_PREAMBLE:
+            return LIST_PREAMBLE;
+        case OBJECTIVESTATE_SUCCESS:
+            return LIST_SUCCESS;
+        case OBJECTIVESTATE_PARTIALFAILURE:
+            return LIST_PARTIALFAIL;
+        case OBJECTIVESTATE_TOTALFAILURE:
+            return LIST_TOTALFAIL;
+        default:
+            return LIST_COUNT;
     }
 }
 
@@ -377,7 +416,8 @@ Abstract* Objective::GetSpokenObjectiveObject() const {
 }
 
 void Objective::SetSpokenObjective(Abstract* script) {
-    m_SpokenObjective = ObjectRegistry::Instance().FindLiveAs<ChatScriptAccess>(script) ? script : nullptr;
+    m_SpokenObjective =
+        ObjectRegistry::Instance().FindLiveAs<ChatScriptAccess>(script) ? script : nullptr;
 }
 
 std::vector<ObjectiveAction*> Objective::GetActions(eActionList list) const {

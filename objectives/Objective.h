@@ -27,7 +27,13 @@ class Objective : public GameObject {
     PQ_DECLARE_CLASS(Objective)
 public:
     // The action lists, one per phase that has one.
-    enum eActionList : int { LIST_PREAMBLE = 0, LIST_SUCCESS, LIST_PARTIALFAIL, LIST_TOTALFAIL, LIST_COUNT };
+    enum eActionList : int {
+        LIST_PREAMBLE = 0,
+        LIST_SUCCESS,
+        LIST_PARTIALFAIL,
+        LIST_TOTALFAIL,
+        LIST_COUNT
+    };
 
     static constexpr const char* kQuickSaveGroup = "QUICKSAVE_Objective";
     static constexpr double kDefaultTimeToComplete = 10.0;

@@ -60,7 +60,8 @@ void ObjectiveAction::ReadVariables() {
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) return;
     if (PQVariableSet* group = FindQuickSaveGroup()) {
         if (auto* complete = group->FindAs<PQVariableBool>(kComplete)) m_Complete = complete->Get();
-        if (auto* triggered = group->FindAs<PQVariableBool>(kTriggered)) m_Triggered = triggered->Get();
+        if (auto* triggered = group->FindAs<PQVariableBool>(kTriggered))
+            m_Triggered = triggered->Get();
     }
 }
 
@@ -72,8 +73,10 @@ void ObjectiveAction::WriteVariables() {
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE) return;
     if (PQVariableSet* group = FindQuickSaveGroup()) {
         group->SetLockState(0);
-        if (auto* complete = group->FindAs<PQVariableBool>(kComplete)) complete->SetValue(m_Complete);
-        if (auto* triggered = group->FindAs<PQVariableBool>(kTriggered)) triggered->SetValue(m_Triggered);
+        if (auto* complete = group->FindAs<PQVariableBool>(kComplete))
+            complete->SetValue(m_Complete);
+        if (auto* triggered = group->FindAs<PQVariableBool>(kTriggered))
+            triggered->SetValue(m_Triggered);
         group->SetLockState(kLockedAgainstValidation);
     }
 }
@@ -88,8 +91,9 @@ void ObjectiveAction::SortByOrder(std::vector<ObjectiveAction*>& actions) {
         const float order = action->GetOrder();
         return std::isnan(order) ? std::numeric_limits<float>::infinity() : order;
     };
-    std::stable_sort(actions.begin(), actions.end(),
-                     [&key](const ObjectiveAction* a, const ObjectiveAction* b) { return key(a) < key(b); });
+    std::stable_sort(
+        actions.begin(), actions.end(),
+        [&key](const ObjectiveAction* a, const ObjectiveAction* b) { return key(a) < key(b); });
 }
 
 std::vector<ObjectiveAction*> ObjectiveAction::ReadActionList(ObjectiveReferenceList& list) {

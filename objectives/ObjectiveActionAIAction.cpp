@@ -43,7 +43,8 @@ void ObjectiveActionAIAction::Trigger() {
         // Copied: a script action may change this one.
         const std::vector<AIAction*> actions = m_Actions;
         for (AIAction* action : actions)
-            if (AIAction* live = ObjectRegistry::Instance().FindLiveAs<AIAction>(action)) live->Run(nullptr);
+            if (AIAction* live = ObjectRegistry::Instance().FindLiveAs<AIAction>(action))
+                live->Run(nullptr);
         SetTriggered(true);
     }
     SetComplete(true);
@@ -52,6 +53,7 @@ void ObjectiveActionAIAction::Trigger() {
 std::vector<AIAction*> ObjectiveActionAIAction::GetActions() const {
     std::vector<AIAction*> live;
     for (AIAction* action : m_Actions)
-        if (AIAction* found = ObjectRegistry::Instance().FindLiveAs<AIAction>(action)) live.push_back(found);
+        if (AIAction* found = ObjectRegistry::Instance().FindLiveAs<AIAction>(action))
+            live.push_back(found);
     return live;
 }

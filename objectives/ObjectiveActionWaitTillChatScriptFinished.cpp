@@ -35,14 +35,16 @@ void ObjectiveActionWaitTillChatScriptFinished::DeclareVariables() {
     auto* timeout = new PQVariableDouble(kTimeoutPeriod, m_TimeoutPeriod);
     set->Add(timeout);
     timeout->Bind(&m_TimeoutPeriod);
-    if (PQVariableSet* group = FindQuickSaveGroup()) group->Add(new PQVariableDouble(kTimeLeft, m_TimeLeft));
+    if (PQVariableSet* group = FindQuickSaveGroup())
+        group->Add(new PQVariableDouble(kTimeLeft, m_TimeLeft));
 }
 
 void ObjectiveActionWaitTillChatScriptFinished::ReadVariables() {
     ObjectiveAction::ReadVariables();
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
-    if (auto* script = set->FindAs<PQVariableAbstractRef>(kScript)) SetScript(script->GetTargetAs<Abstract>());
+    if (auto* script = set->FindAs<PQVariableAbstractRef>(kScript))
+        SetScript(script->GetTargetAs<Abstract>());
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) return;
     if (PQVariableSet* group = FindQuickSaveGroup())
         if (auto* left = group->FindAs<PQVariableDouble>(kTimeLeft)) m_TimeLeft = left->Get();
@@ -51,7 +53,8 @@ void ObjectiveActionWaitTillChatScriptFinished::ReadVariables() {
 void ObjectiveActionWaitTillChatScriptFinished::WriteVariables() {
     ObjectiveAction::WriteVariables();
     PQVariableSet* set = GetVariableSet();
-    if (auto* script = set->FindAs<PQVariableAbstractRef>(kScript)) script->Set(GetScriptObject(), true);
+    if (auto* script = set->FindAs<PQVariableAbstractRef>(kScript))
+        script->Set(GetScriptObject(), true);
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE) return;
     if (PQVariableSet* group = FindQuickSaveGroup()) {
         group->SetLockState(0);
@@ -76,8 +79,8 @@ void ObjectiveActionWaitTillChatScriptFinished::Trigger() {
     ObjectiveAction::Trigger();
     if (IsTriggered()) return;
     const ChatScriptAccess* script = GetScript();
-    const double expected =
-        script ? static_cast<double>(script->GetTotalDuration()) + kScriptMargin : kWaitWithoutScript;
+    const double expected = script ? static_cast<double>(script->GetTotalDuration()) + kScriptMargin
+                                   : kWaitWithoutScript;
     m_TimeoutPeriod = std::min(expected, m_TimeoutPeriod);
     m_TimeLeft = m_TimeoutPeriod;
     SetTriggered(true);

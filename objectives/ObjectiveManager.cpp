@@ -20,7 +20,8 @@ unsigned g_NextSerial = 0;
 
 // "None" is -1.0 exactly, bit for bit.
 bool IsNoObjective(float number) {
-    return std::bit_cast<uint32_t>(number) == std::bit_cast<uint32_t>(ObjectiveManager::kNoObjective);
+    return std::bit_cast<uint32_t>(number) ==
+           std::bit_cast<uint32_t>(ObjectiveManager::kNoObjective);
 }
 
 }  // namespace
@@ -155,7 +156,8 @@ void ObjectiveManager::RebuildGlobalObjectiveList() {
     ++m_GlobalListBuilds;
     m_CompletedTexts.clear();
     for (auto position = m_Objectives.begin(); position != m_Current; ++position)
-        if (Objective* objective = LiveObjective(position); objective && !objective->IsDesignerPhase())
+        if (Objective* objective = LiveObjective(position);
+            objective && !objective->IsDesignerPhase())
             AppendDescription(*objective);
 }
 

@@ -69,7 +69,9 @@ public:
     const ObjectiveTable& GetObjectives() const { return m_Objectives; }
     double GetTimeElapsed() const { return m_TimeElapsed; }
     // The descriptions of the completed objectives that are not designer phases, in order.
-    const std::vector<ResourcePtr<ResourceStringTable>>& GetCompletedTexts() const { return m_CompletedTexts; }
+    const std::vector<ResourcePtr<ResourceStringTable>>& GetCompletedTexts() const {
+        return m_CompletedTexts;
+    }
 
     unsigned GetProcessCount() const { return m_ProcessCount; }
     double GetProcessedTime() const { return m_TimeElapsed; }
@@ -107,7 +109,9 @@ public:
 
     void AddCollectedItem(const std::string& itemName) { m_CollectedItems.insert(itemName); }
     void RemoveCollectedItem(const std::string& itemName) { m_CollectedItems.erase(itemName); }
-    bool IsItemCollected(const std::string& itemName) const { return m_CollectedItems.count(itemName) != 0; }
+    bool IsItemCollected(const std::string& itemName) const {
+        return m_CollectedItems.count(itemName) != 0;
+    }
 
     // The items that the level's usable objects require ("InvItem"), by name, in name order.
     void AddRequiredItem(const std::string& itemName) { m_RequiredItems.insert(itemName); }
@@ -148,7 +152,7 @@ private:
     unsigned m_UsedAndCollectedClears = 0;
     unsigned m_OrderCount = 0;
     unsigned m_GlobalListBuilds = 0;
-    std::map<std::string, bool> m_UsedObjects;   // byte-wise name order
+    std::map<std::string, bool> m_UsedObjects;  // byte-wise name order
     std::set<std::string> m_CollectedItems;
     std::set<std::string> m_RequiredItems;
 };

@@ -28,7 +28,8 @@ TEST_F(ObjectiveActionTest, OrdersCountUpAndTheFlagsTravelOnlyWithAQuickSave) {
     first->SetComplete(true);
     first->SetTriggered(true);
     first->WriteVariables();  // not a quick save: the flags stay as declared
-    PQVariableSet* group = first->GetVariableSet()->FindAs<PQVariableSet>(ObjectiveAction::kQuickSaveGroup);
+    PQVariableSet* group =
+        first->GetVariableSet()->FindAs<PQVariableSet>(ObjectiveAction::kQuickSaveGroup);
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->Find("Complete")->ToString(), "0");
     ObjectRegistry::Instance().SetPhase(PHASE_QUICKSAVE_WRITE);
@@ -76,8 +77,9 @@ TEST_F(ObjectiveActionTest, ScriptActionsRunOnceAndThoseThatWentAreSkipped) {
 // A restored "Triggered" keeps the actions from running again.
 TEST_F(ObjectiveActionTest, ARestoredTriggeredFlagRunsNothing) {
     Make<AIAction>("Once");
-    LoadSaved(Object("ObjectiveActionAIAction", "Restored",
-                     "\tActions: " + List({"Once"}) + "\n\tQUICKSAVE:\n\t{\n\t\tTriggered: { \"1\" }\n\t}\n"));
+    LoadSaved(Object(
+        "ObjectiveActionAIAction", "Restored",
+        "\tActions: " + List({"Once"}) + "\n\tQUICKSAVE:\n\t{\n\t\tTriggered: { \"1\" }\n\t}\n"));
     auto* action = Find<ObjectiveActionAIAction>("Restored");
     ASSERT_NE(action, nullptr);
     action->Trigger();
@@ -91,9 +93,9 @@ TEST_F(ObjectiveActionTest, TheChatScriptWaitEndsWithTheScriptOrItsTimeout) {
         bool script;
         float duration;
         double timeout;
-        bool finishes;        // the script is spoken to its end after the first step
+        bool finishes;  // the script is spoken to its end after the first step
         double expectedTimeout;
-        int expectedFrames;   // Process steps until it answers false
+        int expectedFrames;  // Process steps until it answers false
     };
     const Case cases[] = {
         {"no script", false, 0, 300, false, 60, 1},
@@ -155,7 +157,8 @@ TEST_F(ObjectiveActionTest, TheWaitReadsItsScriptAndSavedTime) {
     Load(Object("TestStandInScript", "Speech") +
          Object("ObjectiveActionWaitTillChatScriptFinished", "Wait_Read",
                 "\tScript: { \"Speech\" }\n\tTimeoutPeriod: { \"40\" }\n") +
-         Object("ObjectiveActionWaitTillChatScriptFinished", "Wait_Wrong", "\tScript: { \"Not_Speech\" }\n"));
+         Object("ObjectiveActionWaitTillChatScriptFinished", "Wait_Wrong",
+                "\tScript: { \"Not_Speech\" }\n"));
     auto* wait = Find<ObjectiveActionWaitTillChatScriptFinished>("Wait_Read");
     EXPECT_EQ(wait->GetScriptObject(), Find<Abstract>("Speech"));
     EXPECT_EQ(wait->GetTimeoutPeriod(), 40.0);

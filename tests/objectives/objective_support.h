@@ -73,8 +73,7 @@ protected:
         m_Clock.SetPaused(false);
     }
     void TearDown() override {
-        for (Abstract* object : m_Objects)
-            delete ObjectRegistry::Instance().FindLive(object);
+        for (Abstract* object : m_Objects) delete ObjectRegistry::Instance().FindLive(object);
         m_Objects.clear();
         GameTime::SetSessionClock(nullptr);
         ObjectiveManager::DestroyInstance();
@@ -136,7 +135,8 @@ protected:
                               const std::string& properties = "") {
         return "class_" + className + ":\n{\n\t__GUID: { \"" + name + "\" }\n" + properties + "}\n";
     }
-    static std::string Step(const std::string& name, int frames = 0, const std::string& order = "") {
+    static std::string Step(const std::string& name, int frames = 0,
+                            const std::string& order = "") {
         std::string properties = "\tFrames: { \"" + std::to_string(frames) + "\" }\n";
         if (!order.empty()) properties += "\tOrder: { \"" + order + "\" }\n";
         return Object("TestStepAction", name, properties);

@@ -49,8 +49,11 @@ TEST_F(ObjectiveReadingTest, PropertiesAreReadAndTheListsRunInOrder) {
                 "\t\tFailState: { \"Partial failure\" }\n\t}\n"
                 "\tObjectiveRepeatInfo:\n\t{\n\t\tRepeatRadius: { \"12\" }\n\t}\n"
                 "\tSpokenObjective: { \"Briefing\" }\n\tNextObjective: { \"9\" }\n"
-                "\tPreamble:\n\t{\n\t\tActions: " + List({"X", "Y", "Missing", "Z"}) + "\n\t}\n"
-                "\tSuccess:\n\t{\n\t\tActions: " + List({"Win"}) + "\n\t}\n"));
+                "\tPreamble:\n\t{\n\t\tActions: " +
+                    List({"X", "Y", "Missing", "Z"}) +
+                    "\n\t}\n"
+                    "\tSuccess:\n\t{\n\t\tActions: " +
+                    List({"Win"}) + "\n\t}\n"));
     auto* objective = Find<Objective>("Reach_The_Ridge");
     ASSERT_NE(objective, nullptr);
     EXPECT_EQ(objective->GetNumber(), 4.5f);
@@ -64,7 +67,8 @@ TEST_F(ObjectiveReadingTest, PropertiesAreReadAndTheListsRunInOrder) {
     const std::vector<std::string> sorted = {"Y", "X", "Z"};
     EXPECT_EQ(Names(objective->GetActions(Objective::LIST_PREAMBLE)), sorted);
     EXPECT_EQ(ListNames(*objective, "Preamble"), sorted);
-    EXPECT_EQ(Names(objective->GetActions(Objective::LIST_SUCCESS)), std::vector<std::string>{"Win"});
+    EXPECT_EQ(Names(objective->GetActions(Objective::LIST_SUCCESS)),
+              std::vector<std::string>{"Win"});
     EXPECT_TRUE(objective->GetActions(Objective::LIST_TOTALFAIL).empty());
     EXPECT_EQ(objective->GetState(), ObjectiveState_Preamble::Instance());
 
@@ -73,8 +77,10 @@ TEST_F(ObjectiveReadingTest, PropertiesAreReadAndTheListsRunInOrder) {
     PQVariableSet* set = objective->GetVariableSet();
     EXPECT_EQ(set->Find("Number")->ToString(), "4.5");
     EXPECT_EQ(set->Find("NextObjective")->ToString(), "9");
-    EXPECT_EQ(set->FindAs<PQVariableSet>("TimingInfo")->Find("FailState")->ToString(), "Partial failure");
-    EXPECT_EQ(set->FindAs<PQVariableSet>("ObjectiveRepeatInfo")->Find("RepeatRadius")->ToString(), "12");
+    EXPECT_EQ(set->FindAs<PQVariableSet>("TimingInfo")->Find("FailState")->ToString(),
+              "Partial failure");
+    EXPECT_EQ(set->FindAs<PQVariableSet>("ObjectiveRepeatInfo")->Find("RepeatRadius")->ToString(),
+              "12");
     EXPECT_EQ(set->Find("SpokenObjective")->ToString(), "Briefing");
     EXPECT_EQ(ListNames(*objective, "Preamble"), sorted);
 }
@@ -82,13 +88,15 @@ TEST_F(ObjectiveReadingTest, PropertiesAreReadAndTheListsRunInOrder) {
 TEST_F(ObjectiveReadingTest, DefaultsAndCounterNumbers) {
     // Actions without an Order keep the order they were built in, whatever the list says.
     Load(Step("C") + Step("A") + Step("B") +
-         Object("Objective", "First", "\tPreamble:\n\t{\n\t\tActions: " + List({"A", "B", "C"}) + "\n\t}\n") +
+         Object("Objective", "First",
+                "\tPreamble:\n\t{\n\t\tActions: " + List({"A", "B", "C"}) + "\n\t}\n") +
          Object("Objective", "Second"));
     auto* first = Find<Objective>("First");
     auto* second = Find<Objective>("Second");
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(Names(first->GetActions(Objective::LIST_PREAMBLE)), (std::vector<std::string>{"C", "A", "B"}));
+    EXPECT_EQ(Names(first->GetActions(Objective::LIST_PREAMBLE)),
+              (std::vector<std::string>{"C", "A", "B"}));
     EXPECT_EQ(second->GetNumber(), first->GetNumber() + 1.0f);
     EXPECT_EQ(first->GetNextObjective(), -1.0f);
     EXPECT_EQ(first->GetTimeToComplete(), 10.0);
@@ -134,10 +142,12 @@ TEST_F(ObjectiveReadingTest, TheSavedPhaseAndActionPositionComeBack) {
         SCOPED_TRACE(std::string(c.state) + " " + std::to_string(c.index));
         const std::string name = "Saved_" + std::to_string(n++);
         LoadSaved(Object("Objective", name,
-                    "\tSuccess:\n\t{\n\t\tActions: " + List({"S1", "S2"}) + "\n\t}\n"
-                    "\tQUICKSAVE_Objective:\n\t{\n\t\tm_pState: { \"" + std::string(c.state) +
-                        "\" }\n\t\tm_TimeLeft: { \"7.5\" }\n\t\tm_itrOA: { \"" + std::to_string(c.index) +
-                        "\" }\n\t\tm_bTriggered: { \"1\" }\n\t}\n"));
+                         "\tSuccess:\n\t{\n\t\tActions: " + List({"S1", "S2"}) +
+                             "\n\t}\n"
+                             "\tQUICKSAVE_Objective:\n\t{\n\t\tm_pState: { \"" +
+                             std::string(c.state) +
+                             "\" }\n\t\tm_TimeLeft: { \"7.5\" }\n\t\tm_itrOA: { \"" +
+                             std::to_string(c.index) + "\" }\n\t\tm_bTriggered: { \"1\" }\n\t}\n"));
         auto* objective = Find<Objective>(name);
         ASSERT_NE(objective, nullptr);
         EXPECT_EQ(objective->GetState(), c.expectedState);
@@ -149,7 +159,8 @@ TEST_F(ObjectiveReadingTest, TheSavedPhaseAndActionPositionComeBack) {
 
 TEST_F(ObjectiveReadingTest, AQuickSaveWritesThePhaseAndPosition) {
     Load(Step("P1", 5) + Step("P2") +
-         Object("Objective", "Saved", "\tPreamble:\n\t{\n\t\tActions: " + List({"P1", "P2"}) + "\n\t}\n"));
+         Object("Objective", "Saved",
+                "\tPreamble:\n\t{\n\t\tActions: " + List({"P1", "P2"}) + "\n\t}\n"));
     auto* objective = Find<Objective>("Saved");
     objective->Trigger();  // P1 runs
     ObjectRegistry::Instance().SetPhase(PHASE_QUICKSAVE_WRITE);
@@ -170,7 +181,8 @@ protected:
         for (int i = 0; i < frames; ++i) {
             Objective* current = manager.GetCurrentObjective();
             if (!current) break;
-            if (order.empty() || order.back() != current->GetNumber()) order.push_back(current->GetNumber());
+            if (order.empty() || order.back() != current->GetNumber())
+                order.push_back(current->GetNumber());
             Frame();
         }
         return order;
@@ -189,7 +201,8 @@ TEST_F(ObjectiveRunTest, TheLevelStartTriggersTheFirstObjectiveOnlyAtTimeZero) {
         ObjectiveManager::DestroyInstance();
         const std::string suffix = std::to_string(n++);
         Load(Step("Intro_" + suffix) +
-             Object("Objective", "Start_" + suffix, "\tPreamble:\n\t{\n\t\tActions: " + List({"Intro_" + suffix}) + "\n\t}\n"));
+             Object("Objective", "Start_" + suffix,
+                    "\tPreamble:\n\t{\n\t\tActions: " + List({"Intro_" + suffix}) + "\n\t}\n"));
         ObjectiveManager& manager = ObjectiveManager::Instance();
         manager.OrderObjectives();
         manager.ResetCurrentObjective();
@@ -214,8 +227,11 @@ TEST_F(ObjectiveRunTest, PreambleActionsRunInOrderThenTheSpokenObjectiveStarts) 
     Load(Step("Radio") + Step("Pause") + Object("TestStandInScript", "Orders") + Step("Cheer") +
          Object("Objective", "Scout",
                 "\tSpokenObjective: { \"Orders\" }\n"
-                "\tPreamble:\n\t{\n\t\tActions: " + List({"Radio", "Pause"}) + "\n\t}\n"
-                "\tSuccess:\n\t{\n\t\tActions: " + List({"Cheer"}) + "\n\t}\n"));
+                "\tPreamble:\n\t{\n\t\tActions: " +
+                    List({"Radio", "Pause"}) +
+                    "\n\t}\n"
+                    "\tSuccess:\n\t{\n\t\tActions: " +
+                    List({"Cheer"}) + "\n\t}\n"));
     auto* objective = Find<Objective>("Scout");
     ObjectiveManager& manager = ObjectiveManager::Instance();
     StartLevel();
@@ -243,7 +259,8 @@ TEST_F(ObjectiveRunTest, PreambleActionsRunInOrderThenTheSpokenObjectiveStarts) 
 
 TEST_F(ObjectiveRunTest, ADesignerPhaseIsNotAnnouncedButSpeaks) {
     Load(Object("TestStandInScript", "Aside") +
-         Object("Objective", "Setup", "\tDesigner Phase: { \"1\" }\n\tSpokenObjective: { \"Aside\" }\n"));
+         Object("Objective", "Setup",
+                "\tDesigner Phase: { \"1\" }\n\tSpokenObjective: { \"Aside\" }\n"));
     StartLevel();
     EXPECT_EQ(g_Log, (std::vector<std::string>{"start Aside"}));
     EXPECT_EQ(ObjectiveManager::Instance().GetAnnouncementCount(), 0u);
@@ -305,14 +322,16 @@ TEST_F(ObjectiveRunTest, ObjectsThatWentArePassedOver) {
     Load(Step("One") + Step("Two") + Step("Three") + Object("TestStandInScript", "Gone_Talk") +
          Object("Objective", "Patrol",
                 "\tSpokenObjective: { \"Gone_Talk\" }\n"
-                "\tPreamble:\n\t{\n\t\tActions: " + List({"One", "Two", "Three"}) + "\n\t}\n"));
+                "\tPreamble:\n\t{\n\t\tActions: " +
+                    List({"One", "Two", "Three"}) + "\n\t}\n"));
     delete Find<Abstract>("Two");
     delete Find<Abstract>("Gone_Talk");
     StartLevel();
     Frame();
     Frame();
     Frame();
-    EXPECT_EQ(g_Log, (std::vector<std::string>{"trigger One", "process One", "trigger Three", "process Three"}));
+    EXPECT_EQ(g_Log, (std::vector<std::string>{"trigger One", "process One", "trigger Three",
+                                               "process Three"}));
     EXPECT_EQ(Find<Objective>("Patrol")->GetState(), ObjectiveState_Main::Instance());
 
     // The current objective goes: nothing runs any more, time still counts.
@@ -361,7 +380,8 @@ TEST_F(ObjectiveRunTest, NumbersThatAreNotNumbersAreLeftOut) {
     real->SetNumber(1);
     StartLevel();
     EXPECT_EQ(ObjectiveManager::Instance().GetObjectives().size(), 1u);
-    EXPECT_EQ(ObjectiveManager::Instance().FindObjective(std::nanf("")), ObjectiveManager::Instance().GetObjectives().end());
+    EXPECT_EQ(ObjectiveManager::Instance().FindObjective(std::nanf("")),
+              ObjectiveManager::Instance().GetObjectives().end());
     ObjectiveManager::Instance().JumpToObjective(std::nanf(""), true);
     EXPECT_EQ(ObjectiveManager::Instance().GetJumpTarget(), -1.0f);
 }
