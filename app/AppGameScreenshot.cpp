@@ -134,6 +134,8 @@ int AppGame::TakeHighResolutionScreenshot(GameView* view) {
         PostProcessEffectAlphaGlow::SetCapture(m_TiledShotInProgress, m_DrawingTiles);
         device->BeginScene();
         device->Clear(0, nullptr, kClearAll, kOpaqueBlack, 1.0f, 0);
+        // The level as the frame tick draws it: its viewports, then whatever else draws a scene.
+        if (m_Session && !m_Session->IsFinished()) m_Session->RenderFrame();
         DrawScene();
         device->EndScene();
     };

@@ -371,4 +371,33 @@ TEST_F(GlSampleLevelTest, TheOverlookSeesTheModelsUnderEachPipeline) {
     }
 }
 
+// The high-resolution shot draws the level as the frame tick does: its first, unzoomed frame
+// shows the models (the scene drawer after the session's viewports sees them in the back buffer).
+TEST_F(GlSampleLevelTest, TheHighResolutionShotDrawsTheLevel) {
+    if (IsSkipped()) return;
+    GameSession* session = StartLevel();
+    ASSERT_NE(session, nullptr);
+    control = GlControlOf(device.Get());
+    ASSERT_NE(control, nullptr);
+    Settings::Instance()->SetShaderQuality(2);
+    Settings::Instance()->SetGlow(0);
+    for (int i = 0; i < 4; ++i) {
+        Frame(*session, false);
+        RenderDevice::Instance().Present();
+    }
+    const uint32_t clear = 0xFF000000u | (RenderManager::Instance().GetClearColourArgb() & 0xFFFFFFu);
+    std::vector<size_t> drawn;
+    AppGame& app = m_Hooks->Get();
+    app.SetSceneDrawer([&] {
+        size_t count = 0;
+        for (uint32_t p : Opaque(ReadBack())) count += p != clear;
+        drawn.push_back(count);
+    });
+    app.TakeHighResolutionScreenshot(nullptr);
+    app.SetSceneDrawer(nullptr);
+    ASSERT_EQ(drawn.size(), 17u) << "the first frame, then one per tile";
+    std::printf("[ sample  ] high-resolution shot: %zu pixels of its first frame drawn\n", drawn[0]);
+    EXPECT_GT(drawn[0], size_t{5000}) << "the models are in the shot";
+}
+
 }  // namespace
