@@ -62,11 +62,10 @@ int GlowFactors::Read(std::string_view text) {
 
 float GlowFactors::BlendWeight(uint32_t j) const {
     const float w = level[std::min<uint32_t>(j, kLevelWeights - 1)];
-    if (!normalise) return w;
-    float product = 1.0f;
-    for (uint32_t i = 0; i < j; ++i) product *= level[std::min<uint32_t>(i, kLevelWeights - 1)];
-    // Weights of 0, or so large that their product leaves the floats, divide by nothing useful:
-    // the level's own weight stands.
-    const float normalised = w / product;
-    return product != 0.0f && std::isfinite(normalised) ? normalised : w;
+    if (!normalise || j == 0) return w;
+    const float finer = level[std::min<uint32_t>(j - 1, kLevelWeights - 1)];
+    // A finer weight of 0, or one that leaves the quotient beyond the floats, divides by nothing
+    // useful: the level's own weight stands.
+    const float normalised = w / finer;
+    return finer != 0.0f && std::isfinite(normalised) ? normalised : w;
 }

@@ -17,7 +17,10 @@ struct GlowFactors {
     // Reads the text over the values held; answers how many values it took (0 to 15).
     int Read(std::string_view text);
     // The weight of chain level j as BlendUp adds it: L[min(j, 9)], divided with the normalise flag
-    // by the product of the weights of the levels below it.
-    // A product of 0, or one beyond the floats, leaves the level's own weight.
+    // by the weight of the finer level j - 1. Blending up multiplies the weights of every level on
+    // the way to the screen, so each level then reaches it with its own L[j]; dividing by the
+    // product of all the finer levels' weights instead made the coarse levels thousands of times
+    // stronger and washed the whole frame in glow.
+    // A finer weight of 0, or a quotient beyond the floats, leaves the level's own weight.
     float BlendWeight(uint32_t level) const;
 };

@@ -28,6 +28,7 @@
 #include "render/scene/RenModelComponentRef.h"
 #include "render/scene/RenderManager.h"
 #include "render/pipelines/RenPipelineManager.h"
+#include "render/post/PostProcessManager.h"
 #include "render/textures/RenRTManager.h"
 #include "tests/app/AppHooksSupport.h"
 #include "tests/render/GlRenderDeviceTest.h"
@@ -219,8 +220,12 @@ protected:
         session.EndFrame();
         return pixels;
     }
+    // As the application shuts down: the pipelines (and the targets they hold) go before the
+    // device deletes the targets.
     void TearDown() override {
         GameSession::DestroyCurrent();
+        RenPipelineManager::DestroyInstance();
+        PostProcessManager::DestroyInstance();
         GlRenderDeviceTest::TearDown();
     }
 

@@ -451,12 +451,11 @@ Plane GlowModel(const Plane& glow, const Plane& scene, int levels, float b0, flo
         chain.push_back(std::move(level));
     }
     Plane out = scene;
-    float below = 1.0f;  // the product of the weights of the finer levels
+    // Each level is divided by the weight of the finer one it is added to, so that it reaches the
+    // screen with its own weight.
     std::vector<float> weight(static_cast<size_t>(levels));
-    for (int j = 0; j < levels; ++j) {
-        weight[size_t(j)] = weights[std::min(j, 9)] / below;
-        below *= weights[std::min(j, 9)];
-    }
+    for (int j = 0; j < levels; ++j)
+        weight[size_t(j)] = weights[std::min(j, 9)] / (j > 0 ? weights[std::min(j - 1, 9)] : 1.0f);
     for (int j = levels; j-- > 0;) {
         Plane& target = j > 0 ? chain[size_t(j - 1)] : out;
         const Plane& level = chain[size_t(j)];

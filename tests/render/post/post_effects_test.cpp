@@ -64,15 +64,26 @@ TEST(GlowFactors, ValuesReadUntilTheFirstThatDoesNot) {
 TEST(GlowFactors, LevelWeightsWithAndWithoutNormalising) {
     GlowFactors f;
     EXPECT_FLOAT_EQ(f.BlendWeight(0), 0.93f);
-    EXPECT_FLOAT_EQ(f.BlendWeight(2), 0.69f / (0.93f * 0.75f));
+    EXPECT_FLOAT_EQ(f.BlendWeight(2), 0.69f / 0.75f);
+    // Blending up multiplies the weights on the way to the screen: each level reaches it with its
+    // own weight, and none is stronger than the finest.
+    float reaching = 1.0f;
+    for (uint32_t j = 0; j < 12; ++j) {
+        reaching *= f.BlendWeight(j);
+        EXPECT_NEAR(reaching, f.level[std::min(j, 9u)], 1e-6f) << j;
+    }
     f.normalise = false;
     EXPECT_FLOAT_EQ(f.BlendWeight(2), 0.69f);
     EXPECT_FLOAT_EQ(f.BlendWeight(14), 0.03f);  // chains past ten levels reuse the last weight
-    // A product that leaves the floats, or reaches 0, leaves the level's own weight.
+    // A finer weight of 0, or a quotient beyond the floats, leaves the level's own weight.
     f.normalise = true;
-    f.level[0] = 1e30f;
     f.level[1] = 1e30f;
+    f.level[2] = 1e-30f;
+    EXPECT_FLOAT_EQ(f.BlendWeight(2), f.level[2] / f.level[1]);
     f.level[2] = 0.0f;
+    EXPECT_FLOAT_EQ(f.BlendWeight(3), f.level[3]);
+    f.level[3] = 1e30f;
+    f.level[2] = 1e-30f;
     EXPECT_FLOAT_EQ(f.BlendWeight(3), f.level[3]);
     for (uint32_t j = 0; j < 12; ++j) EXPECT_TRUE(std::isfinite(f.BlendWeight(j))) << j;
 }
