@@ -371,23 +371,17 @@ Bench& TheBench() {
     return *g_Bench;
 }
 
-void BM_PipelineFrame(benchmark::State& state) {
-    Bench& bench = TheBench();
-    if (!bench.error.empty()) {
-        state.SkipWithError(("no GL device on EGL: " + bench.error).c_str());
-        return;
-    }
-    RenPipelineManager& manager = RenPipelineManager::Instance();
-    manager.Select(static_cast<int>(state.range(0)));
-    RenPipeline& pipeline = *manager.GetActive();
-    const int draws = bench.PipelineFrame(pipeline);
+// Times the frame against the minimal loop making its draws, by turns in each iteration, and
+// reports both with their ratio.
+template <class Frame, class Minimal>
+void TimeAgainstMinimal(benchmark::State& state, int draws, Frame frame, Minimal minimal) {
     double pipelineSeconds = 0, minimalSeconds = 0;
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
         const auto a = Clock::now();
-        bench.PipelineFrame(pipeline);
+        frame();
         const auto b = Clock::now();
-        bench.MinimalFrame(draws);
+        minimal();
         const auto c = Clock::now();
         pipelineSeconds += std::chrono::duration<double>(b - a).count();
         minimalSeconds += std::chrono::duration<double>(c - b).count();
@@ -398,6 +392,19 @@ void BM_PipelineFrame(benchmark::State& state) {
     state.counters["pipeline_ms"] = 1000.0 * pipelineSeconds / n;
     state.counters["minimal_ms"] = 1000.0 * minimalSeconds / n;
     state.counters["ratio"] = minimalSeconds > 0 ? pipelineSeconds / minimalSeconds : 0.0;
+}
+
+void BM_PipelineFrame(benchmark::State& state) {
+    Bench& bench = TheBench();
+    if (!bench.error.empty()) {
+        state.SkipWithError(("no GL device on EGL: " + bench.error).c_str());
+        return;
+    }
+    RenPipelineManager& manager = RenPipelineManager::Instance();
+    manager.Select(static_cast<int>(state.range(0)));
+    RenPipeline& pipeline = *manager.GetActive();
+    const int draws = bench.PipelineFrame(pipeline);
+    TimeAgainstMinimal(state, draws, [&] { bench.PipelineFrame(pipeline); }, [&] { bench.MinimalFrame(draws); });
     state.SetLabel(pipeline.GetName());
 }
 BENCHMARK(BM_PipelineFrame)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -428,23 +435,7 @@ void BM_SampleLevelFrame(benchmark::State& state) {
     Settings::Instance()->SetShaderQuality(static_cast<int32_t>(state.range(0)) + 1);
     level.Frame();
     const int draws = level.Frame();
-    double pipelineSeconds = 0, minimalSeconds = 0;
-    using Clock = std::chrono::steady_clock;
-    for (auto _ : state) {
-        const auto a = Clock::now();
-        level.Frame();
-        const auto b = Clock::now();
-        level.MinimalFrame(draws);
-        const auto c = Clock::now();
-        pipelineSeconds += std::chrono::duration<double>(b - a).count();
-        minimalSeconds += std::chrono::duration<double>(c - b).count();
-        state.SetIterationTime(std::chrono::duration<double>(b - a).count());
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["draws"] = draws;
-    state.counters["pipeline_ms"] = 1000.0 * pipelineSeconds / n;
-    state.counters["minimal_ms"] = 1000.0 * minimalSeconds / n;
-    state.counters["ratio"] = minimalSeconds > 0 ? pipelineSeconds / minimalSeconds : 0.0;
+    TimeAgainstMinimal(state, draws, [&] { level.Frame(); }, [&] { level.MinimalFrame(draws); });
     if (RenPipeline* pipeline = RenPipelineManager::Instance().GetActive()) state.SetLabel(pipeline->GetName());
 }
 BENCHMARK(BM_SampleLevelFrame)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond);
