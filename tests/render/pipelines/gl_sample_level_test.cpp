@@ -319,6 +319,18 @@ TEST_F(GlSampleLevelTest, TheOverlookSeesTheModelsUnderEachPipeline) {
                 Frame(*session, false);
                 renderer.Present();
             }
+            // The shader-model-2 pipeline's float targets are made with the device's targets when
+            // "ShaderQuality" is 3 then (as on a first run of the sample installation); switched to
+            // it later, the pipeline draws into the back buffer until the next reset makes them.
+            // A reset here gives it its targets, so that the loss below compares like with like.
+            if (quality == 3) {
+                Frame(*session, false, true);
+                int tries = 0;
+                while (!renderer.Present() && ++tries < 10) {
+                }
+                Frame(*session, false);
+                renderer.Present();
+            }
             const gltest::Image pixels = Opaque(Frame(*session, true));
             EXPECT_TRUE(renderer.Present());
             const uint32_t clear = 0xFF000000u | (RenderManager::Instance().GetClearColourArgb() & 0xFFFFFFu);
@@ -365,12 +377,8 @@ TEST_F(GlSampleLevelTest, TheOverlookSeesTheModelsUnderEachPipeline) {
             for (size_t i = 0; i < after.size(); ++i) differing += after[i] != pixels[i];
             std::printf("[ sample  ] %s, ShaderQuality %d: %zu pixels differ after a loss\n", check.name.c_str(), quality,
                         differing);
-            // The shader-model-2 pipeline draws the level without its scene target before the loss
-            // and through it after the reset: measured only (see the notes of this test's run).
-            if (quality <= 2) {
-                ExpectPicture(after, pixels, "sample level " + check.name + " after a loss, ShaderQuality " +
-                              std::to_string(quality), 0);
-            }
+            ExpectPicture(after, pixels, "sample level " + check.name + " after a loss, ShaderQuality " +
+                          std::to_string(quality), 0);
             EXPECT_TRUE(renderer.Present());
         }
     }
