@@ -21,33 +21,12 @@
 #include "tests/entry/GameProcess.h"
 #include "tests/support/SampleDataCopy.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WavSamples.h"
 
 namespace {
 
 const gfx::WindowHandle kWindow = reinterpret_cast<gfx::WindowHandle>(0x77);
 constexpr int kMixRate = 44100;
-
-// The samples of a 16-bit PCM WAV file's "data" chunk (the chunks walked); empty when none.
-std::vector<int16_t> WavSamples(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto u32 = [&](size_t at) {
-        return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
-               uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
-    };
-    std::vector<int16_t> samples;
-    for (size_t at = 12; at + 8 <= bytes.size();) {
-        const uint32_t size = u32(at + 4);
-        if (bytes.compare(at, 4, "data") == 0) {
-            for (size_t i = at + 8; i + 1 < bytes.size() && i < at + 8 + size; i += 2)
-                samples.push_back(
-                    int16_t(uint16_t(uint8_t(bytes[i])) | uint16_t(uint8_t(bytes[i + 1])) << 8));
-            break;
-        }
-        at += 8 + size + (size & 1);
-    }
-    return samples;
-}
 
 std::string Speech(const std::string& file) {
     return std::string(ENGINE_SOURCE_DIR) + "/data/OV/Level_Cinderholt/Sounds/Speech/" + file;
@@ -158,7 +137,7 @@ TEST(OpeningSceneRunTest, TheRecordingHoldsTheOpeningLinesInTheirOrder) {
                                         {"TOLVENAR_INPUT_SCRIPT", script}});
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
-    const std::vector<int16_t> mix = WavSamples(capture);
+    const std::vector<int16_t> mix = testsupport::WavSamples(capture);
     const std::vector<double> briefing = DecodedLine(Speech("cinderholt_briefing.ogg"));
     const std::vector<double> objective = DecodedLine(Speech("cinderholt_objective.ogg"));
     ASSERT_GT(briefing.size(), size_t(kMixRate / 2));

@@ -15,6 +15,7 @@
 
 #include "tests/support/SampleDataCopy.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WavSamples.h"
 
 namespace fs = std::filesystem;
 
@@ -65,26 +66,6 @@ protected:
         return u32(40);
     }
 
-    // The samples of a 16-bit PCM WAV file's "data" chunk (the chunks walked); empty when none.
-    static std::vector<int16_t> Samples(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        auto u32 = [&](size_t at) {
-            return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
-                   uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
-        };
-        std::vector<int16_t> samples;
-        for (size_t at = 12; at + 8 <= bytes.size();) {
-            const uint32_t size = u32(at + 4);
-            if (bytes.compare(at, 4, "data") == 0) {
-                for (size_t i = at + 8; i + 1 < bytes.size() && i < at + 8 + size; i += 2)
-                    samples.push_back(int16_t(uint16_t(uint8_t(bytes[i])) | uint16_t(uint8_t(bytes[i + 1])) << 8));
-                break;
-            }
-            at += 8 + size + (size & 1);
-        }
-        return samples;
-    }
 
     TempFolder m_Home{"soundrun"};
     SampleDataCopy m_Data{"sounddata"};
@@ -131,9 +112,9 @@ TEST_F(SoundRunTest, TheSampleLevelsAmbientSoundIsInTheRecording) {
     std::ofstream(script) << "1500 keyboard 30 press\n1600 keyboard 30 release\n";
     const GameRun run = Start(CaptureVariable() + " TOLVENAR_INPUT_SCRIPT='" + script + "'", "-l Level_Cinderholt");
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    const std::vector<int16_t> mix = Samples(Capture());
+    const std::vector<int16_t> mix = testsupport::WavSamples(Capture());
     const std::vector<int16_t> wind =
-        Samples(std::string(ENGINE_SOURCE_DIR) + "/data/OV/Level_Cinderholt/Sounds/FX/mine_wind.wav");
+        testsupport::WavSamples(std::string(ENGINE_SOURCE_DIR) + "/data/OV/Level_Cinderholt/Sounds/FX/mine_wind.wav");
     ASSERT_GT(wind.size(), 2u * 4410u);
     size_t first = 0;
     while (first < mix.size() && mix[first] == 0) ++first;
