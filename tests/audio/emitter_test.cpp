@@ -27,6 +27,7 @@
 #include "audio/TweakerManager.h"
 #include "core/RandomR250.h"
 #include "platform/audio/HeadlessAudio.h"
+#include "tests/support/DeathWatch.h"
 
 namespace {
 
@@ -322,6 +323,7 @@ TEST_F(FolioEmitterTest, EachLaterSoundStartsOnTheFirstFramePastItsGroupsTime) {
     auto* folioPlayable = dynamic_cast<AudioPlayableFolio*>(playable);
     AudioPlayable* voice = folioPlayable->GetVoice();
     ASSERT_NE(voice, nullptr);
+    test_support::DeathWatch voiceWatch(voice);
     int onsets = 0;
     for (int frame = 0; frame < 300; ++frame) {
         const double due = group->GetNextTime();
@@ -329,7 +331,8 @@ TEST_F(FolioEmitterTest, EachLaterSoundStartsOnTheFirstFramePastItsGroupsTime) {
         const double before = clock.GetGameTime();
         const size_t from = Captured();
         Frame();
-        if (folioPlayable->GetVoice() == voice) {
+        // A new voice may take the freed address of the one before it.
+        if (!voiceWatch.IsGone() && folioPlayable->GetVoice() == voice) {
             ASSERT_FALSE(clock.GetGameTime() > due) << frame;
             continue;
         }
@@ -338,8 +341,9 @@ TEST_F(FolioEmitterTest, EachLaterSoundStartsOnTheFirstFramePastItsGroupsTime) {
         ++onsets;
         EXPECT_GT(clock.GetGameTime(), due);
         EXPECT_LE(before, due);
-        EXPECT_EQ(AudioPlayable::FindLive(voice), nullptr);  // given back
+        EXPECT_TRUE(voiceWatch.IsGone());  // given back
         voice = folioPlayable->GetVoice();
+        voiceWatch.Reset(voice);
         EXPECT_DOUBLE_EQ(group->GetNextTime(), clock.GetGameTime() + 1.0 +
                                                    double(float(double(next[0]) * 0x1p-32 * 1.0)));
         // Heard from the next frame on: the tone of the element picked.
@@ -360,15 +364,17 @@ TEST_F(FolioEmitterTest, ANewFoliosFormatQueryMakesAVoiceFirstAndASecondPlayGive
     EXPECT_EQ(playable->GetFrequency(), 44100);
     AudioPlayable* first = folioPlayable->GetVoice();
     ASSERT_NE(first, nullptr);
+    test_support::DeathWatch firstWatch(first);
     for (auto [volume, result] : {std::pair{1, kAudioFail}, std::pair{-10001, kAudioFail},
                                   std::pair{0, kAudioOk}, std::pair{-10000, kAudioOk}})
         EXPECT_EQ(playable->SetBufferVolume(volume), result) << volume;
     EXPECT_EQ(playable->GetBufferVolume(), -10000);
     ASSERT_EQ(Manager().Play(playable, kPlayBeside, nullptr, 0), kAudioOk);
-    EXPECT_EQ(AudioPlayable::FindLive(first), nullptr);  // the first play already makes a new voice
+    EXPECT_TRUE(firstWatch.IsGone());  // the first play already makes a new voice
     AudioPlayable* second = folioPlayable->GetVoice();
+    test_support::DeathWatch secondWatch(second);
     ASSERT_TRUE(playable->Play(0));
-    EXPECT_EQ(AudioPlayable::FindLive(second), nullptr);
+    EXPECT_TRUE(secondWatch.IsGone());
     EXPECT_NE(folioPlayable->GetVoice(), nullptr);
     EXPECT_EQ(folio->GetPlayableCount(), 1u);
     folio->DestroyPlayable(playable);

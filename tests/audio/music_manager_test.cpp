@@ -16,6 +16,7 @@
 #include "audio/AudioPlayable.h"
 #include "audio/AudioTweaks.h"
 #include "audio/MusicManager.h"
+#include "tests/support/DeathWatch.h"
 #include "audio/SoundGroup.h"
 #include "audio/TweakerManager.h"
 #include "core/Timer.h"
@@ -248,9 +249,9 @@ TEST_F(MusicManagerTest, ACrossFadeOverACrossFadeGivesBackTheEarlierTarget) {
     Frame();
     Music().PlayTrackEx(MusicTrack(trackB, true), 4.0f, 1.0f);
     Frames(15);
-    AudioPlayable* earlier = Music().GetNextPlayable();
+    test_support::DeathWatch earlier(Music().GetNextPlayable());
     Music().PlayTrackEx(MusicTrack(trackB, false), 2.0f, 1.0f);
-    EXPECT_EQ(AudioPlayable::FindLive(earlier), nullptr);
+    EXPECT_TRUE(earlier.IsGone());
     EXPECT_NE(Music().GetNextPlayable(), nullptr);
     EXPECT_EQ(Music().GetNextVolume(), 0.0f);
     Frames(61);

@@ -23,6 +23,7 @@
 #include "render/shaders/ResourceShaderPhong.h"
 #include "tests/models/ModelsSupport.h"
 #include "tests/models/model_import_support.h"
+#include "tests/support/DeathWatch.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -142,6 +143,7 @@ TEST_F(DefinitionFixture, ADefinedShaderTakesItsNameFromTheHolderOnce) {
     for (const Holder holding : {kUnheld, kHeld, kHeldAndRenamedTaken}) {
         SCOPED_TRACE(int(holding));
         ResourceShaderPhong* holder = Defined("Shader_hull_Metal");
+        const test_support::AbstractDeathWatch holderWatch(holder);
         ResourceShaderMap keep;
         std::unique_ptr<models_test::TestShaderParams> params;
         std::unique_ptr<models_test::TestShader> blocker;
@@ -162,7 +164,7 @@ TEST_F(DefinitionFixture, ADefinedShaderTakesItsNameFromTheHolderOnce) {
         EXPECT_EQ(DrawersOf(*built, 0).front(), defined->GetShader());
         switch (holding) {
         case kUnheld:
-            EXPECT_EQ(ObjectRegistry::Instance().FindLive(holder), nullptr);
+            EXPECT_TRUE(holderWatch.IsGone());
             EXPECT_EQ(defined->GetName(), "Shader_hull_Metal");
             break;
         case kHeld:
