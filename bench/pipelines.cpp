@@ -1,20 +1,33 @@
-// The frame pipelines on the GL backend (EGL): a synthetic scene of 1,000 items lit by the main
-// light and 8 point lights with shadow volumes, each item a small quad drawn by a counting drawer
-// (the scene passes) or shader implementation (the light passes of the programmable pipelines).
-// Each frame of a pipeline is timed against a minimal loop that clears and draws the same quads as
-// many times as the frame drew, with no pipeline around it, in the same run. Reported: frame time
-// of both, the draws of a frame, and their ratio (the goal is at most 1.5).
-// The sample level too, loaded and drawn as the game does (the session's frame through its master
-// viewport, which the level's overlook camera owns), on a copy of the sample installation, against
-// a loop that draws the level's model parts with nothing around them, as many draws as the frame
-// made.
+// The frame pipelines on the GL backend (EGL, 1024 x 768), each frame timed against a floor in
+// the same run: a bare GL loop, in a context of its own, that issues what the frame issued. The
+// renderer draws through a device that passes every call on to the GL device and, for one frame,
+// notes what the frame asked of the GPU: its render-target switches (sizes and formats), clears,
+// copies between surfaces and draws, each draw with its triangles (taken into clip space as the
+// frame placed them) and the states that make a pixel cost (blending, depth, stencil, colour
+// writes, culling, user clip planes, a texture read). The loop makes the same passes: the same
+// targets, the same full-screen clears, copies and composites, the same triangles once per pass,
+// each pixel shaded by one trivial program with one texture read or none; vertices the frame gave
+// from memory it uploads before each draw, as the device does. Both sides wait for the GPU to
+// finish.
+// Reported: the frame time of both, what the frame issued (draws, of them model and screen-space
+// draws, clears, target switches, copies) and the ratio frame / floor; the goal is at most 1.5.
+// Two scenes: a synthetic one of 1,000 items lit by the main light and 8 point lights with shadow
+// volumes, each item a small quad drawn by a counting drawer (the scene passes) or shader
+// implementation (the light passes of the programmable pipelines); and the sample level, loaded
+// and drawn as the game does (the session's frame through its master viewport, which the level's
+// overlook camera owns), on a copy of the sample installation.
 #include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
 
+#include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/AppGame.h"
@@ -24,7 +37,6 @@
 #include "core/DirectoryNode.h"
 #include "core/ObjectRegistry.h"
 #include "game/GameSession.h"
-#include "game/GameView.h"
 #include "game/SaveGameManager.h"
 #include "models/WorldObjectModel.h"
 #include "packages/FileSystem.h"
@@ -32,7 +44,9 @@
 #include "render/models/RenMesh.h"
 #include "render/models/RenModel.h"
 #include "render/scene/RenModelComponentRef.h"
+#include "platform/gfx/GlContext.h"
 #include "platform/gfx/GlGfx.h"
+#include "platform/gfx/GlObjects.h"
 #include "platform/math/Math.h"
 #include "platform/os/Backends.h"
 #include "render/device/RenderDevice.h"
@@ -52,6 +66,866 @@
 
 namespace {
 
+// ---- What a frame issued, and a bare GL loop that issues the same ------------------------------
+
+// The device the renderer draws through, in front of the GL device: it passes every call on and,
+// while it records, notes what a frame asks of the GPU: each change of render target (with its
+// size and format), each clear, each draw (its triangles in clip space, whether they come from
+// memory or from buffers, the fixed-function states that decide how much each pixel costs:
+// blending, depth, stencil, colour writes, culling, a texture read) and each copy between
+// surfaces. The settings themselves are read back from the GL device at each draw, so that state
+// blocks count too.
+struct FrameLog {
+    struct Target {
+        const void* key;  // the surface
+        uint32_t width, height, format;
+    };
+    struct States {
+        bool blend = false, depth = true, depthWrite = true, stencil = false, twoSided = false;
+        uint32_t depthFunc = gfx::kCmpLessEqual, colourMask = 0xF, cull = gfx::kCullCcw;
+        uint32_t stencilFunc = gfx::kCmpAlways, stencilRef = 0, stencilMask = 0xFFFFFFFFu, stencilWriteMask = 0xFFFFFFFFu;
+        uint32_t stencilOps[3] = {gfx::kStencilOpKeep, gfx::kStencilOpKeep, gfx::kStencilOpKeep};  // fail, zfail, pass
+        uint32_t ccwStencilFunc = gfx::kCmpAlways;
+        uint32_t ccwStencilOps[3] = {gfx::kStencilOpKeep, gfx::kStencilOpKeep, gfx::kStencilOpKeep};
+        // The user clip planes switched on, in the clip space of the stored vertices.
+        uint32_t clipMask = 0;
+        float planes[6][4] = {};
+        bool operator==(const States&) const = default;
+    };
+    struct Op {
+        enum Kind { kTarget, kClear, kDraw, kCopy } kind = kDraw;
+        int target = 0;  // kTarget: the index in `targets`; kCopy: the source
+        gfx::Viewport viewport;
+        // kClear
+        uint32_t flags = 0, colour = 0, stencil = 0;
+        float z = 1.0f;
+        // kDraw: `count` vertices (or indices) of mode `mode` from `first`; vertices given from
+        // memory (`streamed`) are uploaded before the draw, as the device does with them.
+        uint32_t mode = 0, first = 0, count = 0, indexFirst = 0, vertexCount = 0;
+        bool indexed = false, streamed = false;
+        States states;
+        int texture = -1;  // -1 none, -2 a texture that is no target, else the target read
+        // kCopy
+        int dest = 0;
+        gfx::Rect sourceRect, destRect;
+    };
+    std::vector<Target> targets;
+    std::vector<Op> ops;
+    std::vector<float> clip;  // four floats a vertex
+    std::vector<uint32_t> indices;
+    int draws = 0, modelDraws = 0, screenDraws = 0, clears = 0, switches = 0, copies = 0, unplaced = 0;
+
+    void Clear() { *this = FrameLog{}; }
+    int TargetOf(gfx::Surface* surface) {
+        for (size_t i = 0; i < targets.size(); ++i)
+            if (targets[i].key == surface) return static_cast<int>(i);
+        const gfx::SurfaceDesc desc = surface->GetDesc();
+        targets.push_back({surface, desc.width, desc.height, desc.format});
+        return static_cast<int>(targets.size() - 1);
+    }
+};
+
+// The world matrix of a draw from the model buffers, by its vertex buffer and range; false when
+// the frame's draw is not one of the level's model parts.
+using WorldOfDraw = std::function<bool(const gfx::VertexBuffer* vertices, int32_t baseVertex, uint32_t startIndex,
+                                       uint32_t primitives, Matrix44& world)>;
+
+uint32_t VerticesOf(uint32_t type, uint32_t primitives) {
+    switch (type) {
+        case gfx::kPtPointList: return primitives;
+        case gfx::kPtLineList: return primitives * 2;
+        case gfx::kPtLineStrip: return primitives + 1;
+        case gfx::kPtTriangleList: return primitives * 3;
+        case gfx::kPtTriangleStrip:
+        case gfx::kPtTriangleFan: return primitives + 2;
+        default: return 0;
+    }
+}
+
+GLenum ModeOf(uint32_t type) {
+    switch (type) {
+        case gfx::kPtPointList: return GL_POINTS;
+        case gfx::kPtLineList: return GL_LINES;
+        case gfx::kPtLineStrip: return GL_LINE_STRIP;
+        case gfx::kPtTriangleStrip: return GL_TRIANGLE_STRIP;
+        case gfx::kPtTriangleFan: return GL_TRIANGLE_FAN;
+        default: return GL_TRIANGLES;
+    }
+}
+
+class TracingDevice final : public gfx::Device {
+public:
+    explicit TracingDevice(gfx::Ref<gfx::Device> inner) : m_Inner(std::move(inner)) {}
+    gfx::Device& Inner() { return *m_Inner; }
+    void Record(FrameLog* log, WorldOfDraw worldOf) {
+        m_Log = log;
+        m_WorldOf = std::move(worldOf);
+        m_Target = nullptr;
+    }
+    void Stop() {
+        m_Log = nullptr;
+        m_WorldOf = nullptr;
+    }
+
+    gfx::Result TestCooperativeLevel() override { return m_Inner->TestCooperativeLevel(); }
+    gfx::Result Reset(gfx::PresentParameters& params) override { return m_Inner->Reset(params); }
+    gfx::Result Present(const gfx::Rect* s, const gfx::Rect* d, gfx::WindowHandle w) override {
+        return m_Inner->Present(s, d, w);
+    }
+    gfx::Result GetDeviceCaps(gfx::Caps& out) override { return m_Inner->GetDeviceCaps(out); }
+    gfx::Result Clear(uint32_t count, const gfx::Rect* rects, uint32_t flags, uint32_t colour, float z,
+                      uint32_t stencil) override {
+        if (m_Log) NoteClear(flags, colour, z, stencil);
+        return m_Inner->Clear(count, rects, flags, colour, z, stencil);
+    }
+    gfx::Result BeginScene() override { return m_Inner->BeginScene(); }
+    gfx::Result EndScene() override { return m_Inner->EndScene(); }
+    gfx::Result SetTransform(uint32_t state, const Matrix44& matrix) override {
+        return m_Inner->SetTransform(state, matrix);
+    }
+    gfx::Result GetTransform(uint32_t state, Matrix44& out) override { return m_Inner->GetTransform(state, out); }
+    gfx::Result SetViewport(const gfx::Viewport& viewport) override { return m_Inner->SetViewport(viewport); }
+    gfx::Result GetViewport(gfx::Viewport& out) override { return m_Inner->GetViewport(out); }
+    gfx::Result SetRenderState(uint32_t state, uint32_t value) override { return m_Inner->SetRenderState(state, value); }
+    gfx::Result GetRenderState(uint32_t state, uint32_t& out) override { return m_Inner->GetRenderState(state, out); }
+    gfx::Result SetSamplerState(uint32_t sampler, uint32_t state, uint32_t value) override {
+        return m_Inner->SetSamplerState(sampler, state, value);
+    }
+    gfx::Result GetSamplerState(uint32_t sampler, uint32_t state, uint32_t& out) override {
+        return m_Inner->GetSamplerState(sampler, state, out);
+    }
+    gfx::Result SetTextureStageState(uint32_t stage, uint32_t state, uint32_t value) override {
+        return m_Inner->SetTextureStageState(stage, state, value);
+    }
+    gfx::Result GetTextureStageState(uint32_t stage, uint32_t state, uint32_t& out) override {
+        return m_Inner->GetTextureStageState(stage, state, out);
+    }
+    gfx::Result SetClipPlane(uint32_t index, const float plane[4]) override { return m_Inner->SetClipPlane(index, plane); }
+    gfx::Result GetClipPlane(uint32_t index, float out[4]) override { return m_Inner->GetClipPlane(index, out); }
+    gfx::Result SetLight(uint32_t index, const gfx::Light& light) override { return m_Inner->SetLight(index, light); }
+    gfx::Result GetLight(uint32_t index, gfx::Light& out) override { return m_Inner->GetLight(index, out); }
+    gfx::Result LightEnable(uint32_t index, bool enable) override { return m_Inner->LightEnable(index, enable); }
+    gfx::Result GetLightEnable(uint32_t index, bool& out) override { return m_Inner->GetLightEnable(index, out); }
+    gfx::Result SetMaterial(const gfx::Material& material) override { return m_Inner->SetMaterial(material); }
+    gfx::Result GetMaterial(gfx::Material& out) override { return m_Inner->GetMaterial(out); }
+    gfx::Result SetTexture(uint32_t stage, gfx::BaseTexture* texture) override { return m_Inner->SetTexture(stage, texture); }
+    gfx::Result GetTexture(uint32_t stage, gfx::Ref<gfx::BaseTexture>& out) override {
+        return m_Inner->GetTexture(stage, out);
+    }
+    gfx::Result SetStreamSource(uint32_t stream, gfx::VertexBuffer* buffer, uint32_t offset, uint32_t stride) override {
+        return m_Inner->SetStreamSource(stream, buffer, offset, stride);
+    }
+    gfx::Result GetStreamSource(uint32_t stream, gfx::Ref<gfx::VertexBuffer>& out, uint32_t& offset,
+                                uint32_t& stride) override {
+        return m_Inner->GetStreamSource(stream, out, offset, stride);
+    }
+    gfx::Result SetIndices(gfx::IndexBuffer* indices) override { return m_Inner->SetIndices(indices); }
+    gfx::Result GetIndices(gfx::Ref<gfx::IndexBuffer>& out) override { return m_Inner->GetIndices(out); }
+    gfx::Result SetVertexDeclaration(gfx::VertexDeclaration* declaration) override {
+        return m_Inner->SetVertexDeclaration(declaration);
+    }
+    gfx::Result GetVertexDeclaration(gfx::Ref<gfx::VertexDeclaration>& out) override {
+        return m_Inner->GetVertexDeclaration(out);
+    }
+    gfx::Result SetFVF(uint32_t fvf) override { return m_Inner->SetFVF(fvf); }
+    gfx::Result GetFVF(uint32_t& out) override { return m_Inner->GetFVF(out); }
+    gfx::Result SetVertexShader(gfx::VertexShader* shader) override { return m_Inner->SetVertexShader(shader); }
+    gfx::Result GetVertexShader(gfx::Ref<gfx::VertexShader>& out) override { return m_Inner->GetVertexShader(out); }
+    gfx::Result SetPixelShader(gfx::PixelShader* shader) override { return m_Inner->SetPixelShader(shader); }
+    gfx::Result GetPixelShader(gfx::Ref<gfx::PixelShader>& out) override { return m_Inner->GetPixelShader(out); }
+    gfx::Result SetVertexShaderConstantF(uint32_t start, const float* data, uint32_t count) override {
+        return m_Inner->SetVertexShaderConstantF(start, data, count);
+    }
+    gfx::Result GetVertexShaderConstantF(uint32_t start, float* out, uint32_t count) override {
+        return m_Inner->GetVertexShaderConstantF(start, out, count);
+    }
+    gfx::Result SetPixelShaderConstantF(uint32_t start, const float* data, uint32_t count) override {
+        return m_Inner->SetPixelShaderConstantF(start, data, count);
+    }
+    gfx::Result GetPixelShaderConstantF(uint32_t start, float* out, uint32_t count) override {
+        return m_Inner->GetPixelShaderConstantF(start, out, count);
+    }
+    gfx::Result DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primitiveCount) override {
+        if (m_Log) NoteStreamDraw(type, startVertex, primitiveCount);
+        return m_Inner->DrawPrimitive(type, startVertex, primitiveCount);
+    }
+    gfx::Result DrawIndexedPrimitive(uint32_t type, int32_t baseVertexIndex, uint32_t minIndex, uint32_t numVertices,
+                                     uint32_t startIndex, uint32_t primitiveCount) override {
+        if (m_Log) NoteIndexedDraw(type, baseVertexIndex, minIndex, numVertices, startIndex, primitiveCount);
+        return m_Inner->DrawIndexedPrimitive(type, baseVertexIndex, minIndex, numVertices, startIndex, primitiveCount);
+    }
+    gfx::Result DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const void* vertices, uint32_t stride) override {
+        if (m_Log) NoteMemoryDraw(type, primitiveCount, vertices, stride);
+        return m_Inner->DrawPrimitiveUP(type, primitiveCount, vertices, stride);
+    }
+    gfx::Result BeginStateBlock() override { return m_Inner->BeginStateBlock(); }
+    gfx::Result EndStateBlock(gfx::Ref<gfx::StateBlock>& out) override { return m_Inner->EndStateBlock(out); }
+    gfx::Result GetBackBuffer(uint32_t index, gfx::Ref<gfx::Surface>& out) override {
+        return m_Inner->GetBackBuffer(index, out);
+    }
+    gfx::Result SetRenderTarget(uint32_t index, gfx::Surface* surface) override {
+        return m_Inner->SetRenderTarget(index, surface);
+    }
+    gfx::Result GetRenderTarget(uint32_t index, gfx::Ref<gfx::Surface>& out) override {
+        return m_Inner->GetRenderTarget(index, out);
+    }
+    gfx::Result CreateOffscreenPlainSurface(uint32_t width, uint32_t height, uint32_t format, uint32_t pool,
+                                            gfx::Ref<gfx::Surface>& out) override {
+        return m_Inner->CreateOffscreenPlainSurface(width, height, format, pool, out);
+    }
+    gfx::Result GetRenderTargetData(gfx::Surface* target, gfx::Surface* dest) override {
+        return m_Inner->GetRenderTargetData(target, dest);
+    }
+    gfx::Result StretchRect(gfx::Surface* source, const gfx::Rect* sourceRect, gfx::Surface* dest,
+                            const gfx::Rect* destRect) override {
+        if (m_Log && source && dest) NoteCopy(source, sourceRect, dest, destRect);
+        return m_Inner->StretchRect(source, sourceRect, dest, destRect);
+    }
+    gfx::Result CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,
+                              uint32_t pool, gfx::Ref<gfx::Texture>& out) override {
+        return m_Inner->CreateTexture(width, height, levels, usage, format, pool, out);
+    }
+    gfx::Result CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, uint32_t format, uint32_t pool,
+                                  gfx::Ref<gfx::CubeTexture>& out) override {
+        return m_Inner->CreateCubeTexture(edge, levels, usage, format, pool, out);
+    }
+    gfx::Result CreateVolumeTexture(uint32_t width, uint32_t height, uint32_t depth, uint32_t levels, uint32_t usage,
+                                    uint32_t format, uint32_t pool, gfx::Ref<gfx::VolumeTexture>& out) override {
+        return m_Inner->CreateVolumeTexture(width, height, depth, levels, usage, format, pool, out);
+    }
+    gfx::Result CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool,
+                                   gfx::Ref<gfx::VertexBuffer>& out) override {
+        return m_Inner->CreateVertexBuffer(length, usage, fvf, pool, out);
+    }
+    gfx::Result CreateIndexBuffer(uint32_t length, uint32_t usage, uint32_t format, uint32_t pool,
+                                  gfx::Ref<gfx::IndexBuffer>& out) override {
+        return m_Inner->CreateIndexBuffer(length, usage, format, pool, out);
+    }
+    gfx::Result CreateStateBlock(uint32_t type, gfx::Ref<gfx::StateBlock>& out) override {
+        return m_Inner->CreateStateBlock(type, out);
+    }
+    gfx::Result CreateVertexDeclaration(const gfx::VertexElement* elements,
+                                        gfx::Ref<gfx::VertexDeclaration>& out) override {
+        return m_Inner->CreateVertexDeclaration(elements, out);
+    }
+    gfx::Result CreateVertexShader(const gfx::ProgramSource& source, gfx::Ref<gfx::VertexShader>& out) override {
+        return m_Inner->CreateVertexShader(source, out);
+    }
+    gfx::Result CreatePixelShader(const gfx::ProgramSource& source, gfx::Ref<gfx::PixelShader>& out) override {
+        return m_Inner->CreatePixelShader(source, out);
+    }
+    gfx::Result CreateFont(const gfx::FontDesc& desc, gfx::Ref<gfx::Font>& out) override {
+        return m_Inner->CreateFont(desc, out);
+    }
+
+private:
+    uint32_t State(uint32_t state) {
+        uint32_t value = 0;
+        m_Inner->GetRenderState(state, value);
+        return value;
+    }
+    // The current target and viewport, noted as a switch when the target changed.
+    FrameLog::Op Begin(FrameLog::Op::Kind kind) {
+        gfx::Ref<gfx::Surface> target;
+        m_Inner->GetRenderTarget(0, target);
+        if (target && target.Get() != m_Target) {
+            m_Target = target.Get();
+            FrameLog::Op change;
+            change.kind = FrameLog::Op::kTarget;
+            change.target = m_Log->TargetOf(target.Get());
+            m_Log->ops.push_back(change);
+            ++m_Log->switches;
+        }
+        FrameLog::Op op;
+        op.kind = kind;
+        m_Inner->GetViewport(op.viewport);
+        return op;
+    }
+    void NoteClear(uint32_t flags, uint32_t colour, float z, uint32_t stencil) {
+        FrameLog::Op op = Begin(FrameLog::Op::kClear);
+        op.flags = flags;
+        op.colour = colour;
+        op.z = z;
+        op.stencil = stencil;
+        m_Log->ops.push_back(op);
+        ++m_Log->clears;
+    }
+    void NoteCopy(gfx::Surface* source, const gfx::Rect* sourceRect, gfx::Surface* dest, const gfx::Rect* destRect) {
+        FrameLog::Op op = Begin(FrameLog::Op::kCopy);
+        op.target = m_Log->TargetOf(source);
+        op.dest = m_Log->TargetOf(dest);
+        const auto whole = [](const FrameLog::Target& t) {
+            return gfx::Rect{0, 0, static_cast<int32_t>(t.width), static_cast<int32_t>(t.height)};
+        };
+        op.sourceRect = sourceRect ? *sourceRect : whole(m_Log->targets[static_cast<size_t>(op.target)]);
+        op.destRect = destRect ? *destRect : whole(m_Log->targets[static_cast<size_t>(op.dest)]);
+        m_Log->ops.push_back(op);
+        ++m_Log->copies;
+    }
+
+    // Where the position of a vertex lies in the current layout, and whether it is already on the
+    // screen (pre-transformed).
+    bool Position(uint32_t& offset, uint32_t& floats, bool& screen) {
+        gfx::Ref<gfx::VertexDeclaration> declaration;
+        m_Inner->GetVertexDeclaration(declaration);
+        if (declaration) {
+            for (const gfx::VertexElement& e : declaration->GetElements()) {
+                if (e.stream != 0 || e.usageIndex != 0) continue;
+                if (e.usage != gfx::kDeclUsagePosition && e.usage != gfx::kDeclUsagePositionT) continue;
+                if (e.type != gfx::kDeclTypeFloat3 && e.type != gfx::kDeclTypeFloat4) return false;
+                offset = e.offset;
+                floats = e.type == gfx::kDeclTypeFloat4 ? 4 : 3;
+                screen = e.usage == gfx::kDeclUsagePositionT;
+                return true;
+            }
+            return false;
+        }
+        uint32_t fvf = 0;
+        m_Inner->GetFVF(fvf);
+        offset = 0;
+        screen = (fvf & gfx::kFvfPositionMask) == gfx::kFvfXyzRhw;
+        floats = screen ? 4 : 3;
+        return (fvf & gfx::kFvfPositionMask) != 0;
+    }
+    // The matrix from a vertex's position to the clip space of the frame.
+    Matrix44 ClipMatrix(bool fromModelBuffers, int32_t baseVertex, uint32_t startIndex, uint32_t primitives) {
+        gfx::Ref<gfx::VertexShader> program;
+        m_Inner->GetVertexShader(program);
+        if (!program) {
+            Matrix44 world, view, projection;
+            m_Inner->GetTransform(gfx::kTransformWorld, world);
+            m_Inner->GetTransform(gfx::kTransformView, view);
+            m_Inner->GetTransform(gfx::kTransformProjection, projection);
+            return world * view * projection;
+        }
+        Matrix44 world = MatrixIdentity();
+        gfx::Ref<gfx::VertexBuffer> vertices;
+        uint32_t offset = 0, stride = 0;
+        m_Inner->GetStreamSource(0, vertices, offset, stride);
+        if (fromModelBuffers && !(m_WorldOf && m_WorldOf(vertices.Get(), baseVertex, startIndex, primitives, world))) {
+            world = MatrixIdentity();
+            ++m_Log->unplaced;
+        }
+        return world * FrameViewProjection;
+    }
+    // The enabled clip planes, as planes of the stored clip-space vertices: a vertex program's
+    // planes are in the old clip space already; without one they are in world space.
+    void ClipPlanes(FrameLog::States& s, bool screen) {
+        s.clipMask = screen ? 0 : State(gfx::kRsClipPlaneEnable) & 0x3F;
+        if (!s.clipMask) return;
+        gfx::Ref<gfx::VertexShader> program;
+        m_Inner->GetVertexShader(program);
+        Matrix44 fromClip = MatrixIdentity();
+        if (!program) {
+            Matrix44 view, projection;
+            m_Inner->GetTransform(gfx::kTransformView, view);
+            m_Inner->GetTransform(gfx::kTransformProjection, projection);
+            MatrixInverse(fromClip, nullptr, view * projection);
+        }
+        for (int i = 0; i < 6; ++i) {
+            if (!(s.clipMask & (1u << i))) continue;
+            float p[4] = {};
+            m_Inner->GetClipPlane(static_cast<uint32_t>(i), p);
+            float q[4];
+            for (int j = 0; j < 4; ++j)
+                q[j] = fromClip.m[j][0] * p[0] + fromClip.m[j][1] * p[1] + fromClip.m[j][2] * p[2] + fromClip.m[j][3] * p[3];
+            // Stored depth is 2 z - w.
+            s.planes[i][0] = q[0];
+            s.planes[i][1] = q[1];
+            s.planes[i][2] = 0.5f * q[2];
+            s.planes[i][3] = q[3] + 0.5f * q[2];
+        }
+    }
+    FrameLog::States States(bool screen) {
+        FrameLog::States s;
+        ClipPlanes(s, screen);
+        s.blend = State(gfx::kRsAlphaBlendEnable) != 0;
+        s.depth = State(gfx::kRsZEnable) != 0;
+        s.depthWrite = State(gfx::kRsZWriteEnable) != 0;
+        s.depthFunc = State(gfx::kRsZFunc);
+        s.colourMask = State(gfx::kRsColorWriteEnable) & 0xF;
+        s.cull = State(gfx::kRsCullMode);
+        s.stencil = State(gfx::kRsStencilEnable) != 0;
+        if (s.stencil) {
+            s.stencilFunc = State(gfx::kRsStencilFunc);
+            s.stencilRef = State(gfx::kRsStencilRef);
+            s.stencilMask = State(gfx::kRsStencilMask);
+            s.stencilWriteMask = State(gfx::kRsStencilWriteMask);
+            s.stencilOps[0] = State(gfx::kRsStencilFail);
+            s.stencilOps[1] = State(gfx::kRsStencilZFail);
+            s.stencilOps[2] = State(gfx::kRsStencilPass);
+            s.twoSided = State(gfx::kRsTwoSidedStencilMode) != 0;
+            if (s.twoSided) {
+                s.ccwStencilFunc = State(gfx::kRsCcwStencilFunc);
+                s.ccwStencilOps[0] = State(gfx::kRsCcwStencilFail);
+                s.ccwStencilOps[1] = State(gfx::kRsCcwStencilZFail);
+                s.ccwStencilOps[2] = State(gfx::kRsCcwStencilPass);
+            }
+        }
+        return s;
+    }
+    int TextureRead() {
+        gfx::Ref<gfx::BaseTexture> texture;
+        m_Inner->GetTexture(0, texture);
+        if (!texture) return -1;
+        if (texture->GetType() == gfx::kRTypeTexture) {
+            gfx::Ref<gfx::Surface> level;
+            static_cast<gfx::Texture*>(texture.Get())->GetSurfaceLevel(0, level);
+            for (size_t i = 0; i < m_Log->targets.size(); ++i)
+                if (level && m_Log->targets[i].key == level.Get()) return static_cast<int>(i);
+        }
+        return -2;
+    }
+    // A draw of `vertices` vertices of `stride` bytes (and `indices` of them, when indexed), into
+    // the log's clip-space store.
+    void NoteDraw(uint32_t type, const uint8_t* vertices, uint32_t count, uint32_t stride, const uint32_t* indices,
+                  uint32_t indexCount, bool streamed, bool fromModelBuffers, int32_t baseVertex = 0,
+                  uint32_t startIndex = 0, uint32_t primitives = 0) {
+        FrameLog::Op op = Begin(FrameLog::Op::kDraw);
+        uint32_t offset = 0, floats = 3;
+        bool screen = false;
+        ++m_Log->draws;
+        if (!vertices || !Position(offset, floats, screen)) return;
+        const Matrix44 toClip = screen ? MatrixIdentity() : ClipMatrix(fromModelBuffers, baseVertex, startIndex, primitives);
+        op.first = static_cast<uint32_t>(m_Log->clip.size() / 4);
+        const float w = std::max(1.0f, static_cast<float>(op.viewport.width));
+        const float h = std::max(1.0f, static_cast<float>(op.viewport.height));
+        for (uint32_t i = 0; i < count; ++i) {
+            float p[4] = {0, 0, 0, 1};
+            std::memcpy(p, vertices + static_cast<size_t>(i) * stride + offset, floats * sizeof(float));
+            Vec4 c;
+            if (screen) {
+                c = Vec4{(p[0] - static_cast<float>(op.viewport.x) + 0.5f) / w * 2.0f - 1.0f,
+                         1.0f - (p[1] - static_cast<float>(op.viewport.y) + 0.5f) / h * 2.0f, p[2], 1.0f};
+            } else {
+                c = Vec4Transform(Vec4{p[0], p[1], p[2], 1.0f}, toClip);
+            }
+            // Depth 0 to w in the old clip space, -w to w in GL's.
+            m_Log->clip.insert(m_Log->clip.end(), {c.x, c.y, 2.0f * c.z - c.w, c.w});
+        }
+        op.mode = ModeOf(type);
+        op.vertexCount = count;
+        op.streamed = streamed;
+        if (indices) {
+            op.indexed = true;
+            op.indexFirst = static_cast<uint32_t>(m_Log->indices.size());
+            op.count = indexCount;
+            m_Log->indices.insert(m_Log->indices.end(), indices, indices + indexCount);
+        } else {
+            op.count = count;
+        }
+        op.states = States(screen);
+        op.texture = TextureRead();
+        if (screen)
+            ++m_Log->screenDraws;
+        else if (fromModelBuffers)
+            ++m_Log->modelDraws;
+        m_Log->ops.push_back(op);
+    }
+    void NoteMemoryDraw(uint32_t type, uint32_t primitives, const void* vertices, uint32_t stride) {
+        NoteDraw(type, static_cast<const uint8_t*>(vertices), VerticesOf(type, primitives), stride, nullptr, 0, true,
+                 false);
+    }
+    void NoteStreamDraw(uint32_t type, uint32_t startVertex, uint32_t primitives) {
+        gfx::Ref<gfx::VertexBuffer> buffer;
+        uint32_t offset = 0, stride = 0;
+        m_Inner->GetStreamSource(0, buffer, offset, stride);
+        const uint32_t count = VerticesOf(type, primitives);
+        void* data = nullptr;
+        if (!buffer || !stride ||
+            buffer->Lock(offset + startVertex * stride, count * stride, &data, gfx::kLockReadOnly) != gfx::kOk)
+            data = nullptr;
+        NoteDraw(type, static_cast<const uint8_t*>(data), count, stride, nullptr, 0, false, false);
+        if (data) buffer->Unlock();
+    }
+    void NoteIndexedDraw(uint32_t type, int32_t baseVertex, uint32_t minIndex, uint32_t numVertices,
+                         uint32_t startIndex, uint32_t primitives) {
+        gfx::Ref<gfx::VertexBuffer> buffer;
+        gfx::Ref<gfx::IndexBuffer> indexBuffer;
+        uint32_t offset = 0, stride = 0;
+        m_Inner->GetStreamSource(0, buffer, offset, stride);
+        m_Inner->GetIndices(indexBuffer);
+        const uint32_t indexCount = VerticesOf(type, primitives);
+        const uint32_t size = indexBuffer && indexBuffer->GetFormat() == gfx::kFmtIndex32 ? 4 : 2;
+        void* vertexData = nullptr;
+        void* indexData = nullptr;
+        const int64_t firstVertex = static_cast<int64_t>(baseVertex) + minIndex;
+        if (buffer && indexBuffer && stride && firstVertex >= 0 &&
+            buffer->Lock(offset + static_cast<uint32_t>(firstVertex) * stride, numVertices * stride, &vertexData,
+                         gfx::kLockReadOnly) != gfx::kOk)
+            vertexData = nullptr;
+        if (vertexData &&
+            indexBuffer->Lock(startIndex * size, indexCount * size, &indexData, gfx::kLockReadOnly) != gfx::kOk)
+            indexData = nullptr;
+        std::vector<uint32_t> indices(indexCount);
+        for (uint32_t i = 0; indexData && i < indexCount; ++i) {
+            const uint32_t index = size == 4 ? static_cast<const uint32_t*>(indexData)[i]
+                                             : static_cast<const uint16_t*>(indexData)[i];
+            // From the draw's first vertex on; an index outside the range reads its first vertex.
+            indices[i] = index >= minIndex && index - minIndex < numVertices ? index - minIndex : 0;
+        }
+        NoteDraw(type, indexData ? static_cast<const uint8_t*>(vertexData) : nullptr, numVertices, stride,
+                 indices.data(), indexCount, false, true, baseVertex, startIndex, primitives);
+        if (indexData) indexBuffer->Unlock();
+        if (vertexData) buffer->Unlock();
+    }
+
+    gfx::Ref<gfx::Device> m_Inner;
+    FrameLog* m_Log = nullptr;
+    WorldOfDraw m_WorldOf;
+    const gfx::Surface* m_Target = nullptr;
+};
+
+// Waits until the renderer's device has run every command given so far.
+void FinishGpu() {
+    auto* tracer = static_cast<TracingDevice*>(RenderDevice::Instance().GetDevice());
+    if (gfx::GlDeviceControl* control = tracer ? gfx::GlControlOf(&tracer->Inner()) : nullptr) control->Finish();
+}
+
+// The GL system on EGL, making its devices behind a tracing device.
+class TracingSystem final : public gfx::System {
+public:
+    explicit TracingSystem(gfx::Ref<gfx::System> inner) : m_Inner(std::move(inner)) {}
+    uint32_t GetAdapterCount() override { return m_Inner->GetAdapterCount(); }
+    gfx::Result GetAdapterIdentifier(uint32_t adapter, uint32_t flags, gfx::AdapterIdentifier& out) override {
+        return m_Inner->GetAdapterIdentifier(adapter, flags, out);
+    }
+    gfx::Result GetDeviceCaps(uint32_t adapter, uint32_t deviceType, gfx::Caps& out) override {
+        return m_Inner->GetDeviceCaps(adapter, deviceType, out);
+    }
+    uint32_t GetAdapterModeCount(uint32_t adapter, uint32_t format) override {
+        return m_Inner->GetAdapterModeCount(adapter, format);
+    }
+    gfx::Result EnumAdapterModes(uint32_t adapter, uint32_t format, uint32_t index, gfx::DisplayMode& out) override {
+        return m_Inner->EnumAdapterModes(adapter, format, index, out);
+    }
+    gfx::Result GetAdapterDisplayMode(uint32_t adapter, gfx::DisplayMode& out) override {
+        return m_Inner->GetAdapterDisplayMode(adapter, out);
+    }
+    gfx::Result CheckDeviceFormat(uint32_t adapter, uint32_t deviceType, uint32_t adapterFormat, uint32_t usage,
+                                  uint32_t resourceType, uint32_t checkFormat) override {
+        return m_Inner->CheckDeviceFormat(adapter, deviceType, adapterFormat, usage, resourceType, checkFormat);
+    }
+    gfx::Result CreateDevice(uint32_t adapter, uint32_t deviceType, gfx::WindowHandle focusWindow, uint32_t flags,
+                             gfx::PresentParameters& params, gfx::Ref<gfx::Device>& out) override {
+        gfx::Ref<gfx::Device> inner;
+        const gfx::Result result = m_Inner->CreateDevice(adapter, deviceType, focusWindow, flags, params, inner);
+        out = inner ? gfx::Ref<gfx::Device>(new TracingDevice(inner)) : nullptr;
+        return result;
+    }
+
+private:
+    gfx::Ref<gfx::System> m_Inner;
+};
+
+// The floor: a frame's log issued again with bare GL in a context of its own: the same targets
+// (sizes and formats), clears, copies and draws (the same triangles, already in clip space, with
+// the same blending, depth, stencil, colour writes and culling; the vertices the frame gave from
+// memory uploaded before their draw), each pixel's shading one texture read or none.
+struct BareReplay {
+    std::unique_ptr<gfx::gl::Context> context;
+    std::string error;
+    FrameLog log;
+    GLuint programs[2] = {}, vao = 0, vbo = 0, ibo = 0, stream = 0, texture = 0;
+    GLint sizeUniform = -1, planesUniform[2] = {-1, -1};
+    struct Target {
+        GLuint framebuffer = 0, colour = 0, depth = 0;
+        uint32_t width = 0, height = 0;
+    };
+    std::vector<Target> targets;
+    std::vector<GLuint> depths;
+
+    ~BareReplay() { Release(); }
+    void Release() {
+        if (!context) return;
+        context->MakeCurrent();
+        for (Target& t : targets) {
+            glDeleteFramebuffers(1, &t.framebuffer);
+            glDeleteTextures(1, &t.colour);
+        }
+        targets.clear();
+        glDeleteRenderbuffers(static_cast<GLsizei>(depths.size()), depths.data());
+        depths.clear();
+        for (GLuint& p : programs) {
+            glDeleteProgram(p);
+            p = 0;
+        }
+        GLuint buffers[3] = {vbo, ibo, stream};
+        glDeleteBuffers(3, buffers);
+        glDeleteVertexArrays(1, &vao);
+        glDeleteTextures(1, &texture);
+        vbo = ibo = stream = vao = texture = 0;
+    }
+
+    static GLuint Program(bool textured, std::string& log) {
+        const char* vs = "#version 330 core\nlayout(location = 0) in vec4 p; uniform vec4 planes[6];\n"
+                         "out float gl_ClipDistance[6];\n"
+                         "void main() { gl_Position = p; for (int i = 0; i < 6; ++i) gl_ClipDistance[i] = dot(p, planes[i]); }\n";
+        const char* plain = "#version 330 core\nout vec4 c;\nvoid main() { c = vec4(0.5, 0.5, 0.5, 0.5); }\n";
+        const char* read = "#version 330 core\nuniform sampler2D t; uniform vec2 size; out vec4 c;\n"
+                           "void main() { c = texture(t, gl_FragCoord.xy / size); }\n";
+        const GLuint v = gfx::gl::CompileShader(GL_VERTEX_SHADER, vs, log);
+        const GLuint f = gfx::gl::CompileShader(GL_FRAGMENT_SHADER, textured ? read : plain, log);
+        const GLuint program = glCreateProgram();
+        glAttachShader(program, v);
+        glAttachShader(program, f);
+        glLinkProgram(program);
+        glDeleteShader(v);
+        glDeleteShader(f);
+        return program;
+    }
+    static void Formats(uint32_t format, GLenum& internal, GLenum& pixel, GLenum& type) {
+        switch (format) {
+            case gfx::kFmtA16B16G16R16F: internal = GL_RGBA16F, pixel = GL_RGBA, type = GL_HALF_FLOAT; return;
+            case gfx::kFmtA32B32G32R32F: internal = GL_RGBA32F, pixel = GL_RGBA, type = GL_FLOAT; return;
+            case gfx::kFmtG16R16F: internal = GL_RG16F, pixel = GL_RG, type = GL_HALF_FLOAT; return;
+            case gfx::kFmtR16F: internal = GL_R16F, pixel = GL_RED, type = GL_HALF_FLOAT; return;
+            case gfx::kFmtR32F: internal = GL_R32F, pixel = GL_RED, type = GL_FLOAT; return;
+            default: internal = GL_RGBA8, pixel = GL_RGBA, type = GL_UNSIGNED_BYTE; return;
+        }
+    }
+
+    // Takes the log of a frame and makes what issuing it again needs.
+    bool Build(FrameLog frame) {
+        if (!context) {
+            context = gfx::gl::MakeSurfacelessContext(error);
+            if (!context) return false;
+        }
+        Release();
+        log = std::move(frame);
+        context->MakeCurrent();
+        std::string compileLog;
+        programs[0] = Program(false, compileLog);
+        programs[1] = Program(true, compileLog);
+        sizeUniform = glGetUniformLocation(programs[1], "size");
+        for (int i = 0; i < 2; ++i) planesUniform[i] = glGetUniformLocation(programs[i], "planes");
+        glGenVertexArrays(1, &vao);
+        glBindVertexArray(vao);
+        glGenBuffers(1, &vbo);
+        glGenBuffers(1, &ibo);
+        glGenBuffers(1, &stream);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(log.clip.size() * sizeof(float)), log.clip.data(),
+                     GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(log.indices.size() * sizeof(uint32_t)),
+                     log.indices.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        // A texture that is no target: 256 x 256 of the scene's size of detail.
+        std::vector<uint32_t> texels(256 * 256);
+        for (size_t i = 0; i < texels.size(); ++i) texels[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u);
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 256, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        std::vector<std::pair<uint64_t, GLuint>> depthBySize;
+        for (const FrameLog::Target& t : log.targets) {
+            Target made;
+            made.width = t.width;
+            made.height = t.height;
+            GLenum internal, pixel, type;
+            Formats(t.format, internal, pixel, type);
+            glGenTextures(1, &made.colour);
+            glBindTexture(GL_TEXTURE_2D, made.colour);
+            glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), static_cast<GLsizei>(t.width),
+                         static_cast<GLsizei>(t.height), 0, pixel, type, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            // One depth and stencil buffer for the targets of a size, as the device keeps.
+            const uint64_t size = (static_cast<uint64_t>(t.width) << 32) | t.height;
+            GLuint depth = 0;
+            for (const auto& [s, d] : depthBySize)
+                if (s == size) depth = d;
+            if (!depth) {
+                glGenRenderbuffers(1, &depth);
+                glBindRenderbuffer(GL_RENDERBUFFER, depth);
+                glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(t.width),
+                                      static_cast<GLsizei>(t.height));
+                depthBySize.emplace_back(size, depth);
+                depths.push_back(depth);
+            }
+            glGenFramebuffers(1, &made.framebuffer);
+            glBindFramebuffer(GL_FRAMEBUFFER, made.framebuffer);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, made.colour, 0);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+            targets.push_back(made);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return glGetError() == GL_NO_ERROR || (error = "the replay's objects", false);
+    }
+
+    static GLenum Compare(uint32_t cmp) { return cmp >= gfx::kCmpNever && cmp <= gfx::kCmpAlways ? GL_NEVER + (cmp - 1) : GL_ALWAYS; }
+    static GLenum StencilOp(uint32_t op) {
+        static const GLenum ops[] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
+        return op >= 1 && op <= 8 ? ops[op - 1] : GL_KEEP;
+    }
+    static void Enable(GLenum cap, bool on) { on ? glEnable(cap) : glDisable(cap); }
+    // The picture keeps its orientation in clip space: the front faces are the clockwise ones, as
+    // in the frame.
+    static void Apply(const FrameLog::States& s) {
+        Enable(GL_BLEND, s.blend);
+        glBlendFunc(GL_ONE, GL_ONE);
+        Enable(GL_DEPTH_TEST, s.depth);
+        glDepthFunc(Compare(s.depthFunc));
+        glDepthMask(s.depthWrite ? GL_TRUE : GL_FALSE);
+        glColorMask((s.colourMask & 1) != 0, (s.colourMask & 2) != 0, (s.colourMask & 4) != 0, (s.colourMask & 8) != 0);
+        glFrontFace(GL_CW);
+        Enable(GL_CULL_FACE, s.cull == gfx::kCullCw || s.cull == gfx::kCullCcw);
+        glCullFace(s.cull == gfx::kCullCw ? GL_FRONT : GL_BACK);
+        for (int i = 0; i < 6; ++i) Enable(GL_CLIP_DISTANCE0 + static_cast<GLenum>(i), (s.clipMask & (1u << i)) != 0);
+        Enable(GL_STENCIL_TEST, s.stencil);
+        if (!s.stencil) return;
+        glStencilMask(s.stencilWriteMask);
+        glStencilFuncSeparate(GL_FRONT, Compare(s.stencilFunc), static_cast<GLint>(s.stencilRef), s.stencilMask);
+        glStencilOpSeparate(GL_FRONT, StencilOp(s.stencilOps[0]), StencilOp(s.stencilOps[1]), StencilOp(s.stencilOps[2]));
+        const uint32_t backFunc = s.twoSided ? s.ccwStencilFunc : s.stencilFunc;
+        const uint32_t* backOps = s.twoSided ? s.ccwStencilOps : s.stencilOps;
+        glStencilFuncSeparate(GL_BACK, Compare(backFunc), static_cast<GLint>(s.stencilRef), s.stencilMask);
+        glStencilOpSeparate(GL_BACK, StencilOp(backOps[0]), StencilOp(backOps[1]), StencilOp(backOps[2]));
+    }
+    // The viewport in GL's rows, which count from the bottom.
+    static void Viewport(const gfx::Viewport& v, const Target& t) {
+        glViewport(static_cast<GLint>(v.x), static_cast<GLint>(t.height) - static_cast<GLint>(v.y + v.height),
+                   static_cast<GLsizei>(v.width), static_cast<GLsizei>(v.height));
+    }
+
+    void Frame() {
+        context->MakeCurrent();
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 0, nullptr);
+        bool fromStream = false;
+        const Target* current = targets.empty() ? nullptr : &targets[0];
+        bool statesSet = false;
+        FrameLog::States states;
+        int program = -1, bound = -3;
+        gfx::Viewport viewport{};
+        const Target* viewportOf = nullptr;
+        const auto setViewport = [&](const gfx::Viewport& v) {
+            if (viewportOf == current && v.x == viewport.x && v.y == viewport.y && v.width == viewport.width &&
+                v.height == viewport.height)
+                return;
+            Viewport(v, *current);
+            viewport = v;
+            viewportOf = current;
+        };
+        for (const FrameLog::Op& op : log.ops) {
+            switch (op.kind) {
+                case FrameLog::Op::kTarget:
+                    current = &targets[static_cast<size_t>(op.target)];
+                    glBindFramebuffer(GL_FRAMEBUFFER, current->framebuffer);
+                    break;
+                case FrameLog::Op::kClear: {
+                    if (!current) break;
+                    setViewport(op.viewport);
+                    glEnable(GL_SCISSOR_TEST);
+                    glScissor(static_cast<GLint>(op.viewport.x),
+                              static_cast<GLint>(current->height) - static_cast<GLint>(op.viewport.y + op.viewport.height),
+                              static_cast<GLsizei>(op.viewport.width), static_cast<GLsizei>(op.viewport.height));
+                    GLbitfield mask = 0;
+                    if (op.flags & gfx::kClearTarget) {
+                        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+                        glClearColor(static_cast<float>((op.colour >> 16) & 0xFF) / 255.0f,
+                                     static_cast<float>((op.colour >> 8) & 0xFF) / 255.0f,
+                                     static_cast<float>(op.colour & 0xFF) / 255.0f,
+                                     static_cast<float>(op.colour >> 24) / 255.0f);
+                        mask |= GL_COLOR_BUFFER_BIT;
+                    }
+                    if (op.flags & gfx::kClearZBuffer) {
+                        glDepthMask(GL_TRUE);
+                        glClearDepth(op.z);
+                        mask |= GL_DEPTH_BUFFER_BIT;
+                    }
+                    if (op.flags & gfx::kClearStencil) {
+                        glStencilMask(0xFFFFFFFFu);
+                        glClearStencil(static_cast<GLint>(op.stencil));
+                        mask |= GL_STENCIL_BUFFER_BIT;
+                    }
+                    glClear(mask);
+                    glDisable(GL_SCISSOR_TEST);
+                    statesSet = false;  // the masks changed
+                    break;
+                }
+                case FrameLog::Op::kCopy: {
+                    const Target& from = targets[static_cast<size_t>(op.target)];
+                    const Target& to = targets[static_cast<size_t>(op.dest)];
+                    glBindFramebuffer(GL_READ_FRAMEBUFFER, from.framebuffer);
+                    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to.framebuffer);
+                    const auto flip = [](const gfx::Rect& r, const Target& t, GLint out[4]) {
+                        out[0] = r.left;
+                        out[1] = static_cast<GLint>(t.height) - r.bottom;
+                        out[2] = r.right;
+                        out[3] = static_cast<GLint>(t.height) - r.top;
+                    };
+                    GLint s[4], d[4];
+                    flip(op.sourceRect, from, s);
+                    flip(op.destRect, to, d);
+                    const bool same = s[2] - s[0] == d[2] - d[0] && s[3] - s[1] == d[3] - d[1];
+                    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+                    glBlitFramebuffer(s[0], s[1], s[2], s[3], d[0], d[1], d[2], d[3], GL_COLOR_BUFFER_BIT,
+                                      same ? GL_NEAREST : GL_LINEAR);
+                    statesSet = false;
+                    if (current) glBindFramebuffer(GL_FRAMEBUFFER, current->framebuffer);
+                    break;
+                }
+                case FrameLog::Op::kDraw: {
+                    if (!current || op.vertexCount == 0) break;
+                    setViewport(op.viewport);
+                    bool planesChanged = false;
+                    if (!statesSet || !(op.states == states)) {
+                        planesChanged = !statesSet || std::memcmp(op.states.planes, states.planes, sizeof states.planes) != 0;
+                        Apply(op.states);
+                        states = op.states;
+                        statesSet = true;
+                    }
+                    const int wanted = op.texture == -1 ? 0 : 1;
+                    if (wanted != program) {
+                        program = wanted;
+                        glUseProgram(programs[program]);
+                        planesChanged = true;
+                    }
+                    if (planesChanged && states.clipMask)
+                        glUniform4fv(planesUniform[program], 6, &states.planes[0][0]);
+                    if (program == 1 && op.texture != bound) {
+                        bound = op.texture;
+                        const Target* read = op.texture >= 0 ? &targets[static_cast<size_t>(op.texture)] : nullptr;
+                        // A target is never read while it is drawn into.
+                        glBindTexture(GL_TEXTURE_2D, read && read != current ? read->colour : texture);
+                        const float w = read ? static_cast<float>(read->width) : 256.0f;
+                        const float h = read ? static_cast<float>(read->height) : 256.0f;
+                        glUniform2f(sizeUniform, w, h);
+                    }
+                    if (op.streamed) {
+                        // Vertices from memory: uploaded into a fresh buffer, then drawn.
+                        const size_t bytes = static_cast<size_t>(op.vertexCount) * 4 * sizeof(float);
+                        glBindBuffer(GL_ARRAY_BUFFER, stream);
+                        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), &log.clip[size_t(op.first) * 4],
+                                     GL_STREAM_DRAW);
+                        if (!fromStream) glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 0, nullptr);
+                        fromStream = true;
+                        glDrawArrays(op.mode, 0, static_cast<GLsizei>(op.count));
+                        break;
+                    }
+                    if (fromStream) {
+                        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+                        glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 0, nullptr);
+                        fromStream = false;
+                    }
+                    if (op.indexed)
+                        glDrawElementsBaseVertex(op.mode, static_cast<GLsizei>(op.count), GL_UNSIGNED_INT,
+                                                 reinterpret_cast<void*>(size_t(op.indexFirst) * sizeof(uint32_t)),
+                                                 static_cast<GLint>(op.first));
+                    else
+                        glDrawArrays(op.mode, static_cast<GLint>(op.first), static_cast<GLsizei>(op.count));
+                    break;
+                }
+            }
+        }
+        glFinish();
+    }
+};
+
 constexpr int kItems = 1000;
 constexpr int kPointLights = 8;
 constexpr int kVolumes = 100;
@@ -62,8 +936,6 @@ struct QuadVertex {
 };
 constexpr uint32_t kQuadFvf = gfx::kFvfXyzRhw | gfx::kFvfDiffuse;
 
-int g_Draws = 0;
-
 // A 16-pixel quad somewhere on a 1024 x 768 screen, by the item's key.
 void DrawQuad(gfx::Device& device, uintptr_t key) {
     const float x = static_cast<float>((key * 37) % 1000), y = static_cast<float>((key * 53) % 740);
@@ -72,7 +944,6 @@ void DrawQuad(gfx::Device& device, uintptr_t key) {
                              {x, y + 16, 0.5f, 1, 0xFF808080u},
                              {x + 16, y + 16, 0.5f, 1, 0xFF808080u}};
     device.DrawPrimitiveUP(gfx::kPtTriangleStrip, 2, v, sizeof(QuadVertex));
-    ++g_Draws;
 }
 
 void BindQuad(gfx::Device& device) {
@@ -160,12 +1031,19 @@ struct Bench {
                                                 if (RenRTManager* m = RenRTManager::Existing())
                                                     m->ReleaseAll();
                                             });
+        // The GL system on EGL, its devices behind the tracing device.
+        gfx::SetSystemFactory([] {
+            std::string ignored;
+            gfx::Ref<gfx::System> inner = gfx::CreateGlSystem(gfx::GlSurfaceKind::Surfaceless, ignored);
+            return inner ? gfx::Ref<gfx::System>(new TracingSystem(inner)) : gfx::Ref<gfx::System>();
+        });
         CreateFixedRenderObjects();
         RenderDevice& renderer = RenderDevice::Instance();
         if (!renderer.CreateD3D()) return (error = "no graphics system"), false;
         renderer.CreateForWindow(reinterpret_cast<gfx::WindowHandle>(0x5A5A));
         device = renderer.GetDevice();
         if (!device) return (error = "no device"), false;
+        if (!gfx::GlControlOf(&static_cast<TracingDevice*>(device)->Inner())) return (error = "no GL device"), false;
 
         camera.SetView(MatrixLookAtLH({0, 0, 0}, {0, 0, 1}, {0, 1, 0}));
         camera.SetProjection(MatrixPerspectiveFovLH(1.0f, 4.0f / 3.0f, 1.0f, 5000.0f));
@@ -205,26 +1083,14 @@ struct Bench {
                (error = "not every pipeline", false);
     }
 
-    // One frame of the pipeline; the draws it made.
-    int PipelineFrame(RenPipeline& pipeline) {
-        g_Draws = 0;
+    // One frame of the pipeline, finished by the GPU.
+    void PipelineFrame(RenPipeline& pipeline) {
         device->BeginScene();
         pipeline.AddScene(scene.get());
         pipeline.Render();
         device->EndScene();
         RenderDevice::Instance().Present();
-        return g_Draws;
-    }
-    // The same number of quads with nothing around them.
-    void MinimalFrame(int draws) {
-        device->BeginScene();
-        device->Clear(0, nullptr, gfx::kClearTarget | gfx::kClearZBuffer | gfx::kClearStencil, 0,
-                      1.0f, 0);
-        BindQuad(*device);
-        for (int i = 0; i < draws; ++i)
-            DrawQuad(*device, static_cast<uintptr_t>(i % (2 * kItems + kVolumes) + 1));
-        device->EndScene();
-        RenderDevice::Instance().Present();
+        FinishGpu();
     }
 };
 
@@ -237,9 +1103,9 @@ struct LevelBench {
     std::filesystem::path folder;
     std::unique_ptr<BenchApp> app;
     GameSession* session = nullptr;
-    // The parts the minimal loop draws, with the matrix each is drawn with.
+    // The level's model parts, with the matrix each is drawn with: where the floor places the
+    // frame's draws from the model buffers.
     std::vector<std::pair<const RenModelComponent*, Matrix44>> parts;
-    Matrix44 view, projection;
 
     bool Make(RenItemDrawer* shaderDrawer) {
         RenItemDrawer::Install(shaderDrawer);
@@ -270,11 +1136,6 @@ struct LevelBench {
         auto* camera = registry.FindLiveAs<WorldObject>(registry.FindByName("Camera_Overlook"));
         if (!camera) return (error = "no overlook camera"), false;
         session->SetMasterViewportOwner(camera);
-        Matrix44 world;
-        camera->GetTransform(world);
-        MatrixInverse(view, nullptr, world);
-        projection = MatrixPerspectiveFovLH(GameView::kFieldOfView, 4.0f / 3.0f, GameView::kNearPlane,
-                                            GameView::kDefaultFarPlane);
         for (const char* name : {"Cinderholt_SupplyCrate", "Cinderholt_Cairnstone", "Cinderholt_LanternPost",
                                  "Cinderholt_HingeArm", "Cinderholt_Gate"}) {
             auto* object = registry.FindLiveAs<WorldObjectModel>(registry.FindByName(name));
@@ -303,38 +1164,25 @@ struct LevelBench {
         if (!folder.empty()) std::filesystem::remove_all(folder, ec);
     }
 
-    // One frame as the frame tick draws it; the model draws it made.
-    int Frame() {
+    // One frame as the frame tick draws it, finished by the GPU.
+    void Frame() {
         session->BeginFrame();
         session->RenderFrame();
-        const int draws = RenderManager::Instance().GetStatistics().drawCalls;
         session->EndFrame();
         RenderDevice::Instance().Present();
-        return draws;
+        FinishGpu();
     }
-    // The level's model parts, drawn round and round as many times as the frame drew, in one
-    // colour with the fixed-function states.
-    void MinimalFrame(int draws) {
-        gfx::Device& device = *RenderDevice::Instance().GetDevice();
-        device.BeginScene();
-        device.Clear(0, nullptr, gfx::kClearTarget | gfx::kClearZBuffer | gfx::kClearStencil, 0, 1.0f, 0);
-        device.SetVertexShader(nullptr);
-        device.SetPixelShader(nullptr);
-        device.SetTexture(0, nullptr);
-        device.SetRenderState(gfx::kRsLighting, 0);
-        device.SetFVF(gfx::kFvfXyz);
-        device.SetTransform(gfx::kTransformView, view);
-        device.SetTransform(gfx::kTransformProjection, projection);
-        for (int i = 0; i < draws; ++i) {
-            const auto& [part, world] = parts[static_cast<size_t>(i) % parts.size()];
-            device.SetTransform(gfx::kTransformWorld, world);
-            part->mesh->GetIndexBuffer()->Set();
-            part->mesh->GetVertexBuffer()->Set(0);
-            device.DrawIndexedPrimitive(part->primitiveType, static_cast<int32_t>(part->baseVertexIndex),
-                                        part->minIndex, part->numVertices, part->startIndex, part->primitiveCount);
-        }
-        device.EndScene();
-        RenderDevice::Instance().Present();
+    // The world matrix of the level's part drawn with this range.
+    bool WorldOf(const gfx::VertexBuffer* vertices, int32_t baseVertex, uint32_t startIndex, uint32_t primitives,
+                 Matrix44& world) const {
+        for (const auto& [part, matrix] : parts)
+            if (part->mesh->GetVertexBuffer()->GetBuffer() == vertices &&
+                static_cast<int32_t>(part->baseVertexIndex) == baseVertex && part->startIndex == startIndex &&
+                part->primitiveCount == primitives) {
+                world = matrix;
+                return true;
+            }
+        return false;
     }
 };
 
@@ -342,8 +1190,9 @@ Bench* g_Bench = nullptr;
 LevelBench* g_Level = nullptr;
 
 // Everything the bench made goes before the program's own statics (the registries that the
-// programs and resources leave as they go): the handler is registered after they exist, so it
-// runs before they are destroyed.
+// programs and resources leave as they go, the shared objects the effects make on their first
+// frame): each benchmark registers the handler again once its frames ran, so that the last
+// registration runs first, before any of them is destroyed. The later runs find nothing left.
 void TearDown() {
     delete g_Level;
     g_Level = nullptr;
@@ -357,6 +1206,7 @@ void TearDown() {
     RenderDevice::DestroyInstance();
     RenRTManager::DestroyInstance();
     DestroyFixedRenderObjects();
+    gfx::SetSystemFactory(nullptr);
 }
 
 Bench& TheBench() {
@@ -371,27 +1221,50 @@ Bench& TheBench() {
     return *g_Bench;
 }
 
-// Times the frame against the minimal loop making its draws, by turns in each iteration, and
-// reports both with their ratio.
-template <class Frame, class Minimal>
-void TimeAgainstMinimal(benchmark::State& state, int draws, Frame frame, Minimal minimal) {
-    double pipelineSeconds = 0, minimalSeconds = 0;
+// Notes what one frame issues and makes the floor's replay of it; false when the replay cannot
+// be made.
+template <class Frame>
+bool RecordFrame(benchmark::State& state, BareReplay& replay, Frame frame, WorldOfDraw worldOf = nullptr) {
+    auto* tracer = static_cast<TracingDevice*>(RenderDevice::Instance().GetDevice());
+    FrameLog log;
+    tracer->Record(&log, std::move(worldOf));
+    frame();
+    tracer->Stop();
+    if (!replay.Build(std::move(log))) {
+        state.SkipWithError(("the bare GL loop: " + replay.error).c_str());
+        return false;
+    }
+    return true;
+}
+
+// Times the frame against the floor's replay of it, by turns in each iteration, and reports both
+// with their ratio and what the frame issued.
+template <class Frame>
+void TimeAgainstFloor(benchmark::State& state, BareReplay& replay, Frame frame) {
+    double pipelineSeconds = 0, floorSeconds = 0;
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
         const auto a = Clock::now();
         frame();
         const auto b = Clock::now();
-        minimal();
+        replay.Frame();
         const auto c = Clock::now();
         pipelineSeconds += std::chrono::duration<double>(b - a).count();
-        minimalSeconds += std::chrono::duration<double>(c - b).count();
+        floorSeconds += std::chrono::duration<double>(c - b).count();
         state.SetIterationTime(std::chrono::duration<double>(b - a).count());
     }
     const double n = static_cast<double>(state.iterations());
-    state.counters["draws"] = draws;
+    const FrameLog& log = replay.log;
+    state.counters["draws"] = log.draws;
+    state.counters["model_draws"] = log.modelDraws;
+    state.counters["screen_draws"] = log.screenDraws;
+    state.counters["clears"] = log.clears;
+    state.counters["targets"] = log.switches;
+    state.counters["copies"] = log.copies;
+    if (log.unplaced) state.counters["unplaced"] = log.unplaced;
     state.counters["pipeline_ms"] = 1000.0 * pipelineSeconds / n;
-    state.counters["minimal_ms"] = 1000.0 * minimalSeconds / n;
-    state.counters["ratio"] = minimalSeconds > 0 ? pipelineSeconds / minimalSeconds : 0.0;
+    state.counters["floor_ms"] = 1000.0 * floorSeconds / n;
+    state.counters["ratio"] = floorSeconds > 0 ? pipelineSeconds / floorSeconds : 0.0;
 }
 
 void BM_PipelineFrame(benchmark::State& state) {
@@ -403,9 +1276,12 @@ void BM_PipelineFrame(benchmark::State& state) {
     RenPipelineManager& manager = RenPipelineManager::Instance();
     manager.Select(static_cast<int>(state.range(0)));
     RenPipeline& pipeline = *manager.GetActive();
-    const int draws = bench.PipelineFrame(pipeline);
-    TimeAgainstMinimal(state, draws, [&] { bench.PipelineFrame(pipeline); }, [&] { bench.MinimalFrame(draws); });
+    bench.PipelineFrame(pipeline);
+    BareReplay replay;
+    if (!RecordFrame(state, replay, [&] { bench.PipelineFrame(pipeline); })) return;
+    TimeAgainstFloor(state, replay, [&] { bench.PipelineFrame(pipeline); });
     state.SetLabel(pipeline.GetName());
+    std::atexit(&TearDown);
 }
 BENCHMARK(BM_PipelineFrame)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -415,12 +1291,6 @@ LevelBench& TheLevel() {
         g_Level = new LevelBench;
         if (g_Bench->error.empty()) g_Level->Make(g_Bench->shaderDrawer);
         else g_Level->error = g_Bench->error;
-        // The level goes before the statics it made as it loaded (the animated models' list,
-        // the registries): registered after them, the handler runs before they are destroyed.
-        std::atexit([] {
-            delete g_Level;
-            g_Level = nullptr;
-        });
     }
     return *g_Level;
 }
@@ -434,9 +1304,14 @@ void BM_SampleLevelFrame(benchmark::State& state) {
     // "ShaderQuality" 1, 2 and 3 pick the pipelines; the frame switches at its start.
     Settings::Instance()->SetShaderQuality(static_cast<int32_t>(state.range(0)) + 1);
     level.Frame();
-    const int draws = level.Frame();
-    TimeAgainstMinimal(state, draws, [&] { level.Frame(); }, [&] { level.MinimalFrame(draws); });
+    level.Frame();
+    BareReplay replay;
+    const auto worldOf = [&level](const gfx::VertexBuffer* vertices, int32_t base, uint32_t start, uint32_t primitives,
+                                  Matrix44& world) { return level.WorldOf(vertices, base, start, primitives, world); };
+    if (!RecordFrame(state, replay, [&] { level.Frame(); }, worldOf)) return;
+    TimeAgainstFloor(state, replay, [&] { level.Frame(); });
     if (RenPipeline* pipeline = RenPipelineManager::Instance().GetActive()) state.SetLabel(pipeline->GetName());
+    std::atexit(&TearDown);
 }
 BENCHMARK(BM_SampleLevelFrame)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 

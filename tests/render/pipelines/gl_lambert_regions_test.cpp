@@ -2,7 +2,10 @@
 // resource's bump-specular shader lights the floor, in world space, under the world's main light
 // and a point light whose shadow volume covers a band of the floor. The picture must be what
 // the shader's formula gives per pixel: the main light's ambient plus Lambert everywhere, plus
-// the point light's Lambert outside the band, within 3/255 (shader model 2) and 4/255 (1.5).
+// the point light's Lambert outside the band, within 3/255 (shader model 2) and 4/255 (1.5 and
+// 1). The shader-model-1 pipeline draws through the shader's own per-light programs, which take
+// the light terms halved and double them, and whose point light falls off as the attenuation
+// volume holds it (1 - d^2 over the range squared) rather than linearly.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +22,7 @@
 #include "platform/math/Math.h"
 #include "render/pipelines/RenPipelineManager.h"
 #include "render/pipelines/frame/RenPipelineSM15.h"
+#include "render/pipelines/frame/RenPipelineSM1Old.h"
 #include "render/pipelines/frame/RenPipelineSM2.h"
 #include "render/post/PostProcessManager.h"
 #include "render/scene/RenAtmosphere.h"
@@ -27,6 +31,7 @@
 #include "render/scene/RenLight.h"
 #include "render/scene/RenLightTexLookups.h"
 #include "render/scene/RenModelComponentRef.h"
+#include "render/scene/RenSceneInstance.h"
 #include "render/scene/RenderManager.h"
 #include "render/scene/RenderScene.h"
 #include "render/scene/View.h"
@@ -48,7 +53,8 @@ public:
     void UpdateCamera() override {}
 };
 
-constexpr uint32_t kDiffuseTexel = 0xFFC89664;
+// No gloss in the texture's alpha: the shader's own programs weigh their highlight by it.
+constexpr uint32_t kDiffuseTexel = 0x00C89664;
 constexpr uint32_t kFlatNormal = 0xFF8080FF;
 constexpr float kFloorZ = 2.0f;  // in front of the volume's face (depth 0.75)
 constexpr float kFov = 1.0f;
@@ -64,14 +70,31 @@ struct ModelVertex {
     float tangent[3];
 };
 
+// The floor's placement: where it is in the world already.
+class FloorInstance final : public RenSceneInstance {
+public:
+    const RenBounds& GetWorldBounds() const override { return m_Box; }
+    void SetDetailLevel(int32_t, bool) override {}
+    void LeaveScene() override {}
+
+private:
+    RenBounds m_Box{Vec3{-4, -4, kFloorZ}, Vec3{4, 4, kFloorZ}};
+};
+
 // The floor: the plane z = kFloorZ facing the camera, wider than the view; its textures are the
-// test's own 1x1 ones, bound as the component is drawn (stage 2, a light's fall-off, stays).
+// test's own 1x1 ones, bound as the component is drawn (stage 2, a light's fall-off, stays). The
+// shaders' own drawing draws it once for each visible instance, when it is given one.
 class FloorModels final : public RenItemModels {
 public:
     eRenModelType GetModelType(const RenModelComponent&) const override { return RENMODELTYPE_GENERIC; }
     void GetVisibleInstances(const RenModelComponent&, const RenderScene*,
                              std::vector<RenSceneInstance*>& out) const override {
         out.clear();
+        if (instance) out.push_back(instance);
+    }
+    const Matrix44* GetObjectMatrices(const RenModelComponent&, RenSceneInstance&, uint32_t& count) const override {
+        count = 1;
+        return &m_World;
     }
     void DrawPrimitives(RenModelComponent&) const override {
         const float corners[4][2] = {{-4, -4}, {-4, 4}, {4, -4}, {4, 4}};
@@ -89,20 +112,38 @@ public:
     Device* device = nullptr;
     BaseTexture* diffuse = nullptr;
     BaseTexture* normal = nullptr;
+    RenSceneInstance* instance = nullptr;
     mutable int draws = 0;
+
+private:
+    Matrix44 m_World = MatrixIdentity();
 };
 
-// The shadow volume's face behind the floor over the band, pre-transformed, in the volume pass.
+// The shadow volume's face behind the floor over the band, pre-transformed, in the volume pass;
+// when `throughShaders`, the other passes' items drawn by their shaders, as the shaders' own
+// drawer does (the programmable pipelines draw the lit items through the implementations).
 class VolumeDrawer final : public RenItemDrawer {
 public:
-    void Render(const RenModelComponentRef&) override { Draw(); }
-    void RenderInstance(const RenModelComponentRef&, RenSceneInstance&) override { Draw(); }
+    void Render(const RenModelComponentRef& item) override {
+        if (CurrentPassId != 2) {
+            if (throughShaders && item.shader) item.shader->Render(item.component);
+            return;
+        }
+        Draw();
+    }
+    void RenderInstance(const RenModelComponentRef& item, RenSceneInstance& instance) override {
+        if (CurrentPassId != 2) {
+            if (throughShaders && item.shader) item.shader->RenderLit(item.component, &instance);
+            return;
+        }
+        Draw();
+    }
     Device* device = nullptr;
     float height = 0;
+    bool throughShaders = false;
 
 private:
     void Draw() {
-        if (CurrentPassId != 2) return;
         device->SetVertexShader(nullptr);
         device->SetPixelShader(nullptr);
         device->SetTexture(0, nullptr);
@@ -238,18 +279,21 @@ TEST_F(GlLambertRegionsTest, AmbientPlusLambertPerRegionShadowedRegionWithoutThe
 
     // The programs' formula per light: base x (c0 + c1 x N.L x a), c0 = ambient x k x the
     // material's, c1 = diffuse x k x the material's, k = multiplier / 2, N the flat normal in
-    // the floor's frame, a the point light's linear fall-off.
+    // the floor's frame, a the point light's linear fall-off. The shader's own programs
+    // (`own`) draw 2 x base x (c0 + c1 x N.L x a), a = 1 - (d / range)^2.
     const Rgb base = Texel(kDiffuseTexel);
     const float flat = 128.0f / 255.0f * 2.0f - 1.0f;
     const Vec3 n = Vec3Normalize({flat, flat, 1.0f});
     auto inFrame = [](const Vec3& w) { return Vec3{w.x, -w.y, -w.z}; };
-    auto term = [&](const RenLight& light, const Vec3& p) {
-        const float k = light.GetMultiplier() * 0.5f;
+    auto term = [&](const RenLight& light, const Vec3& p, bool own) {
+        const float k = light.GetMultiplier() * (own ? 1.0f : 0.5f);
         const Vec3 towards = light.GetType() == RenLight::kDirectional ? -1.0f * light.GetDirection()
                                                                        : light.GetPosition() - p;
         float a = 1.0f;
-        if (light.GetType() == RenLight::kPoint)
-            a = std::clamp(1.0f - Vec3Length(towards) / light.GetRange(), 0.0f, 1.0f);
+        if (light.GetType() == RenLight::kPoint) {
+            const float share = Vec3Length(towards) / light.GetRange();
+            a = std::clamp(own ? 1.0f - share * share : 1.0f - share, 0.0f, 1.0f);
+        }
         const float d = std::max(Vec3Dot(n, Vec3Normalize(inFrame(towards))), 0.0f) * a;
         const Vec4& am = light.GetAmbient();
         const Vec4& di = light.GetDiffuse();
@@ -264,11 +308,11 @@ TEST_F(GlLambertRegionsTest, AmbientPlusLambertPerRegionShadowedRegionWithoutThe
         const float ny = 1.0f - (float(y) + 0.5f) / float(height_) * 2.0f;
         return Vec3{nx * h * aspect, ny * h, kFloorZ};
     };
-    auto expected = [&](uint32_t x, uint32_t y) {
+    auto expected = [&](uint32_t x, uint32_t y, bool own) {
         const Vec3 p = floorAt(x, y);
-        Rgb c = term(sun, p);
+        Rgb c = term(sun, p, own);
         if (x < kShadowX0 || x >= kShadowX1) {
-            const Rgb l = term(lamp, p);
+            const Rgb l = term(lamp, p, own);
             c = {c.r + l.r, c.g + l.g, c.b + l.b};
         }
         return c;
@@ -276,19 +320,34 @@ TEST_F(GlLambertRegionsTest, AmbientPlusLambertPerRegionShadowedRegionWithoutThe
 
     RenPipelineSM15 sm15;
     RenPipelineSM2 sm2;
+    RenPipelineSM1Old sm1;
+    // The shader-model-1 pipeline draws the floor as a model's lit part: in the scene's lit pass
+    // (5), once for its instance, through the shader's own operations.
     struct Run {
         RenPipeline* pipeline;
         int tolerance;
+        bool own;
     };
-    for (const Run& run : {Run{&sm2, 3}, Run{&sm15, 4}}) {
+    int litSet = 4;
+    for (const Run& run : {Run{&sm2, 3, false}, Run{&sm15, 4, false}, Run{&sm1, 4, true}}) {
         RenPipeline& pipeline = *run.pipeline;
         SCOPED_TRACE(pipeline.GetName());
         ASSERT_TRUE(pipeline.IsSupported());
         models.draws = 0;
+        const int set = run.own ? 5 : 4;
+        if (set != litSet) {
+            scene.RemoveItem(&lit, litSet);
+            scene.AddItem(&lit, set);
+            litSet = set;
+        }
+        FloorInstance instance;
+        models.instance = run.own ? &instance : nullptr;
+        drawer.throughShaders = run.own;
         pipeline.Activate();
         pipeline.AddScene(&scene);
         pipeline.Render();
         pipeline.Deactivate();
+        models.instance = nullptr;
         EXPECT_GT(models.draws, 0);
         const gltest::Image image = ReadBack();
         int worst = 0, worstShadow = 0;
@@ -297,7 +356,7 @@ TEST_F(GlLambertRegionsTest, AmbientPlusLambertPerRegionShadowedRegionWithoutThe
             for (uint32_t x = 2; x + 2 < width_; x += 7) {
                 // Pixels on the band's edges are not compared.
                 if ((x + 1 >= kShadowX0 && x <= kShadowX0) || (x + 1 >= kShadowX1 && x <= kShadowX1)) continue;
-                const Rgb e = expected(x, y);
+                const Rgb e = expected(x, y, run.own);
                 const uint32_t actual = image[size_t(y) * width_ + x];
                 const float channels[3] = {e.r, e.g, e.b};
                 for (int c = 0; c < 3; ++c) {

@@ -257,7 +257,7 @@ TEST_F(GlSampleLevelTest, TheOverlookSeesTheModelsUnderEachPipeline) {
     const int width = static_cast<int>(width_), height = static_cast<int>(height_);
 
     // The overlook as the level places it; then moved in front of the gate, which stands alone
-    // at the town's edge and whose parts every programmable pipeline draws today.
+    // at the town's edge.
     struct Placement {
         const char* name;
         bool asPlaced;
@@ -347,13 +347,8 @@ TEST_F(GlSampleLevelTest, TheOverlookSeesTheModelsUnderEachPipeline) {
                         "clear colour %08X\n",
                         check.name.c_str(), quality, 100.0 * insideShare,
                         100.0 * static_cast<double>(outsideClear) / static_cast<double>(check.outside), clear);
-            // The shader-model-1 pipeline is measured only: it installs no implementations, and the
-            // material shaders' own drawing without one does not place and fill the parts as the
-            // programmable pipelines do yet.
-            if (quality >= 2) {
-                EXPECT_EQ(outsideClear, check.outside) << "nothing is drawn away from the models";
-                EXPECT_GE(insideShare, 0.98) << "the models' parts are drawn";
-            }
+            EXPECT_EQ(outsideClear, check.outside) << "nothing is drawn away from the models";
+            EXPECT_GE(insideShare, 0.98) << "the models' parts are drawn";
             if (HasFailure()) {
                 const std::string base = gltest::PictureFolder() + "/sample_level_" + check.name + "_" +
                                          std::to_string(quality);

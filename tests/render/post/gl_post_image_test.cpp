@@ -125,18 +125,24 @@ TEST_F(GLPostTest, TheCopyIsTheIdentity) {
     ExpectPicture(ReadBack(), before, "post copy", 1);
 }
 
+// Both forms: the shader-model-1 form reads the scene through the bump matrix from a start moved
+// up and to the left by the strength, which the no-offset value must take back exactly (not by a
+// strength's width of the screen).
 TEST_F(GLPostTest, AClearedDistortionTargetLeavesThePictureAsItWas) {
-    PostProcessEffectDistort distortion(false);
-    PostProcessManager& manager = PostProcessManager::Instance();
-    ASSERT_NE(manager.GetDistortionTarget(), nullptr);
-    DrawBlocks();
-    const gltest::Image before = ReadBack();
-    manager.BeginDistortion();
-    device->Clear(0, nullptr, kClearTarget, 0x007F7F00u, 1.0f, 0);
-    manager.EndDistortion();
-    ExpectPicture(ReadBack(), before, "post distortion target apart", 1);
-    Run(distortion, PostProcessManager::kDistortion);
-    ExpectPicture(ReadBack(), before, "post cleared distortion", 1);
+    for (const bool shaderModel1 : {false, true}) {
+        SCOPED_TRACE(shaderModel1 ? "shader model 1" : "shader model 1.5");
+        PostProcessEffectDistort distortion(shaderModel1);
+        PostProcessManager& manager = PostProcessManager::Instance();
+        ASSERT_NE(manager.GetDistortionTarget(), nullptr);
+        DrawBlocks();
+        const gltest::Image before = ReadBack();
+        manager.BeginDistortion();
+        device->Clear(0, nullptr, kClearTarget, 0x007F7F00u, 1.0f, 0);
+        manager.EndDistortion();
+        ExpectPicture(ReadBack(), before, "post distortion target apart", 1);
+        Run(distortion, PostProcessManager::kDistortion);
+        ExpectPicture(ReadBack(), before, std::string("post cleared distortion") + (shaderModel1 ? " sm1" : ""), 1);
+    }
 }
 
 TEST_F(GLPostTest, TheBlurWeighsItsFourTapsAndMixesInItsTint) {
