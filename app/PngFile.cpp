@@ -39,7 +39,8 @@ bool WritePngRgb(const std::string& path, uint32_t width, uint32_t height,
     plat::AtomicFileWriter file(path);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, OnPngError, OnPngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool encoded = false;
+    // Volatile: it is set after setjmp and read after a possible longjmp back to it.
+    volatile bool encoded = false;
     if (png && info) {
         if (setjmp(png_jmpbuf(png)) == 0) {
             png_set_write_fn(png, &file, OnPngWrite, OnPngFlush);
