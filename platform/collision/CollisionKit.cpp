@@ -174,11 +174,16 @@ Vec3 FaceNormal(const Mesh& mesh, uint32_t triangle) {
 void HybridModel::Clear() {
     m_Mesh = {};
     m_Code = kCodeSingleNode;
+    m_NodeCount = 0;
+    m_LeafCount = 0;
     m_Order.clear();
     m_Corners.clear();
-    m_Leaves.clear();
     m_Root = {};
+    m_RootRef = 0;
     m_Walk.clear();
+    m_Pending = {};
+    m_StoredLeaves.clear();
+    m_LeafNumbers.clear();
     m_All.clear();
 }
 
@@ -195,7 +200,7 @@ bool HybridModel::Build(const Mesh& mesh, const BuildOptions& options) {
         m_Code = kCodeSingleNode;
         m_All.resize(n);
         for (uint32_t i = 0; i < n; ++i) m_All[i] = i;
-        m_Leaves.assign(1, n - 1);  // one leaf, not stored as a record
+        m_LeafCount = 1;  // one leaf, not stored as a record
         return true;
     }
     m_Code = kCodeNoLeafTree;
@@ -209,104 +214,260 @@ bool HybridModel::Build(const Mesh& mesh, const BuildOptions& options) {
     }
     m_Order.resize(n);
     for (uint32_t i = 0; i < n; ++i) m_Order[i] = i;
-    std::vector<Node> nodes;
-    nodes.reserve(n / 2 + 1);
-    m_Leaves.reserve(n / 2 + 1);
-    BuildRange(0, n, centroids, nodes);
-    m_Leaves.shrink_to_fit();
-    MakeWalkTree(nodes);
+    StoredTree tree;
+    tree.nodes.reserve(n / 2 + 1);
+    tree.leaves.reserve(n / 2 + 1);
+    BuildRange(0, n, centroids, tree);
     GatherCorners();
+    MakeWalkTree(tree);
     return true;
 }
 
 void HybridModel::GatherCorners() {
     m_Corners.resize(m_Order.size() * 3);
+    m_Corners.shrink_to_fit();
     for (size_t i = 0; i < m_Order.size(); ++i)
         std::copy_n(m_Mesh.triangles + size_t(m_Order[i]) * 3, 3, m_Corners.begin() + i * 3);
-    // Each leaf child's bounds, from the same floats the queries read. A corner that is not a
-    // finite number leaves the leaf unbounded: no leaf test may pass over it.
-    constexpr float kHuge = std::numeric_limits<float>::infinity();
-    for (WalkNode& node : m_Walk) {
-        for (int c = 0; c < 2; ++c) {
-            if (!node.leaf[c]) continue;
-            float* lo = node.centre[c];
-            float* hi = node.extents[c];
-            std::fill(lo, lo + 3, kHuge);
-            std::fill(hi, hi + 3, -kHuge);
-            const uint32_t first = node.ref[c] / kMaxLeafTriangles;
-            const uint32_t count = node.ref[c] % kMaxLeafTriangles + 1;
-            bool finite = true;
-            for (size_t v = size_t(first) * 3; v < size_t(first + count) * 3 && v < m_Corners.size(); ++v) {
-                const Vec3 p = m_Mesh.Vertex(m_Corners[v]);
-                const float xyz[3] = {p.x, p.y, p.z};
-                for (int k = 0; k < 3; ++k) {
-                    finite = finite && std::isfinite(xyz[k]);
-                    lo[k] = std::min(lo[k], xyz[k]);
-                    hi[k] = std::max(hi[k], xyz[k]);
-                }
-            }
-            if (!finite) {
-                std::fill(lo, lo + 3, -kHuge);
-                std::fill(hi, hi + 3, kHuge);
-            }
-        }
-    }
 }
 
-void HybridModel::MakeWalkTree(const std::vector<Node>& nodes) {
-    m_Walk.assign(nodes.size(), WalkNode{});
+namespace {
+
+constexpr uint32_t kGridTop = 0xFFFF;
+
+void PutWord(float* at, uint32_t v) {
+    std::memcpy(at, &v, 4);
+}
+uint32_t GetWord(const float* at) {
+    uint32_t v;
+    std::memcpy(&v, at, 4);
+    return v;
+}
+
+}  // namespace
+
+void HybridModel::MakeWalkTree(const StoredTree& tree) {
+    m_Walk.clear();
+    m_StoredLeaves.clear();
+    m_LeafNumbers.clear();
+    const std::vector<Node>& nodes = tree.nodes;
+    m_NodeCount = uint32_t(nodes.size());
+    m_LeafCount = uint32_t(tree.leaves.size());
     if (nodes.empty()) return;
     m_Root = nodes[0];
-    for (size_t i = 0; i < nodes.size(); ++i) {
-        WalkNode& walk = m_Walk[i];
-        const uint32_t refs[2] = {nodes[i].positive, nodes[i].negative};
-        for (int c = 0; c < 2; ++c) {
-            if (refs[c] & 1) {
-                const uint32_t leaf = refs[c] >> 1;
-                walk.ref[c] = m_Leaves[leaf];
-                walk.leaf[c] = leaf + 1;
-            } else {
-                const Node& child = nodes[refs[c] / sizeof(Node)];
-                std::copy(child.centre, child.centre + 3, walk.centre[c]);
-                std::copy(child.extents, child.extents + 3, walk.extents[c]);
-                walk.ref[c] = refs[c] / uint32_t(sizeof(Node));
+
+    // Each leaf's exact bounds, from the same floats the queries read. A corner that is not a
+    // finite number leaves the leaf unbounded.
+    const size_t leafCount = tree.leaves.size();
+    std::vector<float> bounds(leafCount * 6);
+    std::vector<uint8_t> bounded(leafCount, 1);
+    float gridLow[3], gridHigh[3];
+    constexpr float kHuge = std::numeric_limits<float>::infinity();
+    std::fill(gridLow, gridLow + 3, kHuge);
+    std::fill(gridHigh, gridHigh + 3, -kHuge);
+    for (size_t l = 0; l < leafCount; ++l) {
+        float* lo = &bounds[l * 6];
+        float* hi = lo + 3;
+        std::fill(lo, lo + 3, kHuge);
+        std::fill(hi, hi + 3, -kHuge);
+        const uint32_t first = tree.leaves[l] / kMaxLeafTriangles;
+        const uint32_t count = tree.leaves[l] % kMaxLeafTriangles + 1;
+        for (size_t v = size_t(first) * 3; v < size_t(first + count) * 3 && v < m_Corners.size(); ++v) {
+            const Vec3 p = m_Mesh.Vertex(m_Corners[v]);
+            const float xyz[3] = {p.x, p.y, p.z};
+            for (int k = 0; k < 3; ++k) {
+                if (!std::isfinite(xyz[k])) bounded[l] = 0;
+                lo[k] = std::min(lo[k], xyz[k]);
+                hi[k] = std::max(hi[k], xyz[k]);
             }
         }
+        if (!bounded[l]) continue;
+        for (int k = 0; k < 3; ++k) {
+            gridLow[k] = std::min(gridLow[k], lo[k]);
+            gridHigh[k] = std::max(gridHigh[k], hi[k]);
+        }
+    }
+    // The grid spans every bounded leaf; the step below its top must already reach the highest
+    // bound.
+    for (int k = 0; k < 3; ++k) {
+        if (!(gridLow[k] <= gridHigh[k])) gridLow[k] = gridHigh[k] = 0;
+        m_GridBase[k] = gridLow[k];
+        float step = (gridHigh[k] - gridLow[k]) / float(kGridTop);
+        if (!std::isfinite(step)) step = std::numeric_limits<float>::max() / float(kGridTop);
+        m_GridStep[k] = step;
+        while (GridValue(k, kGridTop - 1) < gridHigh[k])
+            m_GridStep[k] = step = step * (1 + 1.0f / 1024) + std::numeric_limits<float>::denorm_min();
+    }
+    // A bound rounded to the grid, outward, with room for the grid value to be rounded
+    // otherwise where the walk computes it.
+    auto room = [&](int k, float v) {
+        return 4 * (std::fabs(double(v)) + std::fabs(double(m_GridBase[k]))) *
+               std::numeric_limits<float>::epsilon();
+    };
+    auto lowStep = [&](int k, float v) {
+        if (!(m_GridStep[k] > 0)) return 0u;
+        const double q = std::floor((double(v) - m_GridBase[k]) / m_GridStep[k]);
+        uint32_t s = uint32_t(std::clamp(q, 0.0, double(kGridTop)));
+        while (s > 0 && double(GridValue(k, s)) > double(v) - room(k, v)) --s;
+        return s;
+    };
+    auto highStep = [&](int k, float v) {
+        if (!(m_GridStep[k] > 0)) return 0u;
+        const double q = std::ceil((double(v) - m_GridBase[k]) / m_GridStep[k]);
+        uint32_t s = uint32_t(std::clamp(q, 0.0, double(kGridTop)));
+        while (s < kGridTop && double(GridValue(k, s)) < double(v) + room(k, v)) ++s;
+        return s;
+    };
+
+    // Where each node's words start.
+    std::vector<uint32_t> start(nodes.size() + 1, 0);
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        uint32_t words = 0;
+        for (uint32_t ref : {nodes[i].positive, nodes[i].negative})
+            words += ref & 1 ? kLeafEntryWords : kNodeEntryWords;
+        start[i + 1] = start[i] + words;
+    }
+    auto walkRef = [&](size_t i) {
+        return start[i] * 4 + (nodes[i].positive & 1) + (nodes[i].negative & 1) * 2;
+    };
+    m_Walk.assign(start.back(), 0.0f);
+    m_Walk.shrink_to_fit();
+    m_RootRef = walkRef(0);
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        float* at = m_Walk.data() + start[i];
+        for (uint32_t ref : {nodes[i].positive, nodes[i].negative}) {
+            if (ref & 1) {
+                const uint32_t leaf = ref >> 1;
+                const float* lo = &bounds[size_t(leaf) * 6];
+                const float* hi = lo + 3;
+                uint16_t q[6];
+                for (int k = 0; k < 3; ++k) {
+                    q[k] = uint16_t(bounded[leaf] ? lowStep(k, lo[k]) : kGridTop);
+                    q[k + 3] = uint16_t(bounded[leaf] ? highStep(k, hi[k]) : 0);
+                }
+                std::memcpy(at, q, sizeof q);
+                PutWord(at + 3, tree.leaves[leaf]);
+                at += kLeafEntryWords;
+            } else {
+                const Node& child = nodes[ref / sizeof(Node)];
+                std::copy(child.centre, child.centre + 3, at);
+                std::copy(child.extents, child.extents + 3, at + 3);
+                PutWord(at + 6, walkRef(ref / sizeof(Node)));
+                at += kNodeEntryWords;
+            }
+        }
+    }
+
+    // The leaves in the order the walk meets them (child 0 first). When that is not the stored
+    // numbering, the stored numbers are kept for writing the tree back.
+    std::vector<uint32_t> met;
+    met.reserve(leafCount);
+    struct Step {
+        uint32_t node;
+        int child;
+    };
+    std::vector<Step> path{{0, 0}};
+    while (!path.empty()) {
+        Step& step = path.back();
+        if (step.child == 2) {
+            path.pop_back();
+            continue;
+        }
+        const Node& node = nodes[step.node];
+        const uint32_t ref = step.child == 0 ? node.positive : node.negative;
+        ++step.child;
+        if (ref & 1)
+            met.push_back(ref >> 1);
+        else
+            path.push_back({ref / uint32_t(sizeof(Node)), 0});
+    }
+    bool inOrder = met.size() == leafCount;
+    for (size_t i = 0; i < met.size() && inOrder; ++i) inOrder = met[i] == i;
+    if (!inOrder) {
+        m_StoredLeaves = tree.leaves;
+        m_LeafNumbers = std::move(met);
     }
 }
 
-std::vector<Node> HybridModel::StoredNodes() const {
-    std::vector<Node> nodes(m_Walk.size());
-    if (nodes.empty()) return nodes;
-    std::copy(m_Root.centre, m_Root.centre + 3, nodes[0].centre);
-    std::copy(m_Root.extents, m_Root.extents + 3, nodes[0].extents);
-    for (size_t i = 0; i < m_Walk.size(); ++i) {
-        const WalkNode& walk = m_Walk[i];
-        uint32_t refs[2];
+HybridModel::StoredTree HybridModel::Stored() const {
+    if (m_Walk.empty()) return m_Pending;
+    StoredTree tree;
+    tree.nodes.resize(m_NodeCount);
+    // Nodes lie in their stored order, and a node's walk reference is known from its parent,
+    // which comes before it: one pass finds every node's index by its first word.
+    const size_t words = m_Walk.size() + 1;
+    std::vector<uint32_t> indexAt(words, 0), refAt(words, 0), boxAt(words, 0);
+    std::vector<uint32_t> childWord(size_t(m_NodeCount) * 2, 0), record(size_t(m_NodeCount) * 2, 0);
+    std::vector<uint8_t> types(m_NodeCount, 0);
+    refAt[m_RootRef >> 2] = m_RootRef;
+    std::copy(m_Root.centre, m_Root.centre + 3, tree.nodes[0].centre);
+    std::copy(m_Root.extents, m_Root.extents + 3, tree.nodes[0].extents);
+    uint32_t word = 0;
+    for (uint32_t i = 0; i < m_NodeCount; ++i) {
+        indexAt[word] = i;
+        Node& node = tree.nodes[i];
+        if (i > 0) {
+            const float* box = m_Walk.data() + boxAt[word];
+            std::copy(box, box + 3, node.centre);
+            std::copy(box + 3, box + 6, node.extents);
+        }
+        const uint32_t ref = refAt[word];
+        types[i] = uint8_t(ref & 3);
         for (int c = 0; c < 2; ++c) {
-            if (walk.leaf[c]) {
-                refs[c] = (walk.leaf[c] - 1) * 2 + 1;
+            const float* at = m_Walk.data() + word;
+            if (ref >> c & 1) {
+                record[i * 2 + c] = GetWord(at + 3);
+                word += kLeafEntryWords;
             } else {
-                Node& child = nodes[walk.ref[c]];
-                std::copy(walk.centre[c], walk.centre[c] + 3, child.centre);
-                std::copy(walk.extents[c], walk.extents[c] + 3, child.extents);
-                refs[c] = walk.ref[c] * uint32_t(sizeof(Node));
+                const uint32_t child = GetWord(at + 6);
+                refAt[child >> 2] = child;
+                boxAt[child >> 2] = word;
+                childWord[i * 2 + c] = child >> 2;
+                word += kNodeEntryWords;
             }
         }
-        nodes[i].positive = refs[0];
-        nodes[i].negative = refs[1];
     }
-    return nodes;
+    // Node children by byte offset; leaves numbered in the order the walk meets them (child 0
+    // first), or as stored.
+    tree.leaves = m_StoredLeaves;
+    if (tree.leaves.empty()) tree.leaves.resize(m_LeafCount);
+    struct Step {
+        uint32_t node;
+        int child;
+    };
+    std::vector<Step> path{{0, 0}};
+    uint32_t met = 0;
+    while (!path.empty()) {
+        Step& step = path.back();
+        if (step.child == 2) {
+            path.pop_back();
+            continue;
+        }
+        const uint32_t i = step.node;
+        const int c = step.child++;
+        uint32_t& out = c == 0 ? tree.nodes[i].positive : tree.nodes[i].negative;
+        if (types[i] >> c & 1) {
+            const uint32_t number = m_LeafNumbers.empty() ? met : m_LeafNumbers[met];
+            ++met;
+            if (m_StoredLeaves.empty()) tree.leaves[number] = record[i * 2 + c];
+            out = number * 2 + 1;
+        } else {
+            const uint32_t child = indexAt[childWord[i * 2 + c]];
+            out = child * uint32_t(sizeof(Node));
+            path.push_back({child, 0});
+        }
+    }
+    return tree;
 }
 
 // Builds the subtree over m_Order[first, first + count) and returns its reference: a leaf
 // reference for at most 16 triangles, else the byte offset of a new node (children follow
 // their parent, so every reference points forward).
 uint32_t HybridModel::BuildRange(uint32_t first, uint32_t count, std::vector<float>& centroids,
-                                 std::vector<Node>& nodes) {
+                                 StoredTree& tree) {
+    std::vector<Node>& nodes = tree.nodes;
     if (count <= m_LeafSize) {
-        m_Leaves.push_back(first * kMaxLeafTriangles + (count - 1));
-        return uint32_t(m_Leaves.size() - 1) * 2 + 1;
+        tree.leaves.push_back(first * kMaxLeafTriangles + (count - 1));
+        return uint32_t(tree.leaves.size() - 1) * 2 + 1;
     }
     // Box of the triangles and the spread of their centroids.
     float mn[3] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
@@ -364,15 +525,16 @@ uint32_t HybridModel::BuildRange(uint32_t first, uint32_t count, std::vector<flo
             e = std::nextafter(e, std::numeric_limits<float>::max());
         node.extents[k] = e;
     }
-    node.positive = BuildRange(first, left, centroids, nodes);
-    node.negative = BuildRange(first + left, count - left, centroids, nodes);
+    node.positive = BuildRange(first, left, centroids, tree);
+    node.negative = BuildRange(first + left, count - left, centroids, tree);
     nodes[index] = node;
     return index * uint32_t(sizeof(Node));
 }
 
 size_t HybridModel::GetUsedBytes() const {
-    return sizeof(*this) + m_Order.size() * 4 + m_Corners.size() * 4 + m_Leaves.size() * 4 +
-           m_Walk.size() * sizeof(WalkNode) + m_All.size() * 4;
+    return sizeof(*this) + m_Order.size() * 4 + m_Corners.size() * 4 + m_Walk.size() * 4 +
+           m_Pending.nodes.size() * sizeof(Node) + m_Pending.leaves.size() * 4 +
+           m_StoredLeaves.size() * 4 + m_LeafNumbers.size() * 4 + m_All.size() * 4;
 }
 
 // --- stored form -----------------------------------------------------------------------------
@@ -383,15 +545,15 @@ void HybridModel::Save(std::vector<uint8_t>& out) const {
     PutU32(out, single ? 0 : uint32_t(m_Order.size()));
     if (!single)
         for (uint32_t t : m_Order) PutU32(out, t);
-    const uint32_t leaves = single ? (m_Mesh.triangleCount ? 1 : 0) : uint32_t(m_Leaves.size());
+    const StoredTree tree = single ? StoredTree{} : Stored();
+    const uint32_t leaves = single ? (m_Mesh.triangleCount ? 1 : 0) : uint32_t(tree.leaves.size());
     PutU32(out, leaves);
     if (leaves > 1)
-        for (uint32_t r : m_Leaves) PutU32(out, r);
+        for (uint32_t r : tree.leaves) PutU32(out, r);
     PutU32(out, m_Code);
     if (!single) {
-        const std::vector<Node> nodes = StoredNodes();
-        PutU32(out, uint32_t(nodes.size()));
-        for (const Node& n : nodes) {
+        PutU32(out, uint32_t(tree.nodes.size()));
+        for (const Node& n : tree.nodes) {
             for (float c : n.centre) PutF32(out, c);
             for (float e : n.extents) PutF32(out, e);
             PutU32(out, n.positive);
@@ -399,7 +561,6 @@ void HybridModel::Save(std::vector<uint8_t>& out) const {
         }
     }
 }
-
 bool HybridModel::Load(const uint8_t* data, size_t size, size_t& used, std::string& error) {
     Clear();
     used = 0;
@@ -418,8 +579,8 @@ bool HybridModel::Load(const uint8_t* data, size_t size, size_t& used, std::stri
     const uint32_t leafCount = in.U32();
     if (leafCount != 1) {
         if (!in.Has(size_t(leafCount) * 4)) return fail("leaf records run past the end");
-        m_Leaves.resize(leafCount);
-        for (uint32_t& r : m_Leaves) r = in.U32();
+        m_Pending.leaves.resize(leafCount);
+        for (uint32_t& r : m_Pending.leaves) r = in.U32();
     }
     if (!in.Has(4)) return fail("model code missing");
     m_Code = in.U32();
@@ -427,7 +588,7 @@ bool HybridModel::Load(const uint8_t* data, size_t size, size_t& used, std::stri
         if (m_Code != kCodeSingleNode) return fail("unsupported model code " + std::to_string(m_Code));
         // A single node walks every triangle of the mesh; it keeps no order of its own.
         m_Order.clear();
-        m_Leaves.clear();
+        m_Pending.leaves.clear();
         used = in.pos;
         return true;
     }
@@ -438,11 +599,12 @@ bool HybridModel::Load(const uint8_t* data, size_t size, size_t& used, std::stri
     if (nodeCount == 0) return fail("tree without nodes");
     if (leafCount < 2) return fail("tree with fewer than two leaves");
     // Leaves: each a run of 1 to 16 entries inside the index array.
-    for (uint32_t r : m_Leaves) {
+    for (uint32_t r : m_Pending.leaves) {
         const uint64_t first = r / kMaxLeafTriangles, count = r % kMaxLeafTriangles + 1;
         if (first + count > indexCount) return fail("leaf record outside the triangle index array");
     }
-    std::vector<Node> nodes(nodeCount);
+    std::vector<Node>& nodes = m_Pending.nodes;
+    nodes.resize(nodeCount);
     for (Node& n : nodes) {
         for (float& c : n.centre) c = in.F32();
         for (float& e : n.extents) e = in.F32();
@@ -469,7 +631,10 @@ bool HybridModel::Load(const uint8_t* data, size_t size, size_t& used, std::stri
     }
     for (uint32_t i = 1; i < nodeCount; ++i)
         if (!nodeSeen[i]) return fail("node " + std::to_string(i) + " is not reached from the root");
-    MakeWalkTree(nodes);
+    // The walk's form needs the leaves' bounds, so it is made when the mesh is attached.
+    m_NodeCount = nodeCount;
+    m_LeafCount = leafCount;
+    m_Root = nodes[0];
     used = in.pos;
     return true;
 }
@@ -501,8 +666,11 @@ bool HybridModel::Attach(const Mesh& mesh, std::string& error) {
         m_All.resize(mesh.triangleCount);
         for (uint32_t i = 0; i < mesh.triangleCount; ++i) m_All[i] = i;
     }
+    StoredTree tree = m_Code == kCodeNoLeafTree ? Stored() : StoredTree{};
+    m_Pending = {};
     m_Mesh = mesh;
     GatherCorners();
+    if (m_Code == kCodeNoLeafTree) MakeWalkTree(tree);
     return true;
 }
 
