@@ -5,6 +5,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/math/Math.h"
 
 namespace ckit {
@@ -47,15 +51,40 @@ struct Cursor {
     }
 };
 
-// Squared distance from a point to a box given as centre and half extents.
-inline float BoxDistanceSq(const float* centre, const float* extents, const Vec3& p) {
+#if defined(__SSE2__)
+// x, y, z of a point as three lanes, the fourth 0, without reading past the third float.
+inline __m128 Load3(const float* p) {
+    const __m128 xy = _mm_castsi128_ps(_mm_loadu_si64(p));
+    return _mm_movelh_ps(xy, _mm_load_ss(p + 2));
+}
+#endif
+
+// Squared distance from a point to a box given as six floats, centre then half extents: the
+// sum over x, y and z in turn of the squared distance beyond each slab.
+inline float BoxDistanceSq(const float* box, const Vec3& p) {
+#if defined(__SSE2__)
+    const __m128 centre = _mm_loadu_ps(box);  // x, y, z and the first half extent
+    const __m128 extentsFromZ = _mm_loadu_ps(box + 2);
+    const __m128 extents = _mm_shuffle_ps(extentsFromZ, extentsFromZ, _MM_SHUFFLE(0, 3, 2, 1));
+    const __m128 point = _mm_setr_ps(p.x, p.y, p.z, 0);
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    // Beyond a slab by v > 0 adds v * v; a v that is not above 0 (or not a number) adds
+    // nothing, and adding 0 leaves the sum as it is.
+    __m128 v = _mm_sub_ps(_mm_and_ps(_mm_sub_ps(point, centre), absMask), extents);
+    v = _mm_max_ps(v, _mm_setzero_ps());
+    v = _mm_mul_ps(v, v);
+    const __m128 y = _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1));
+    const __m128 z = _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2));
+    return _mm_cvtss_f32(_mm_add_ss(_mm_add_ss(v, y), z));
+#else
     float d = 0;
     const float pc[3] = {p.x, p.y, p.z};
     for (int k = 0; k < 3; ++k) {
-        float v = std::fabs(pc[k] - centre[k]) - extents[k];
+        float v = std::fabs(pc[k] - box[k]) - box[k + 3];
         if (v > 0) d += v * v;
     }
     return d;
+#endif
 }
 
 // Ray against a box (centre and half extents) grown by pad: slab test over [0, tMax]; entry
@@ -178,7 +207,7 @@ void HybridModel::Clear() {
     m_LeafCount = 0;
     m_Order.clear();
     m_Corners.clear();
-    m_Root = {};
+    std::fill(m_RootBox, m_RootBox + 6, 0.0f);
     m_RootRef = 0;
     m_Walk.clear();
     m_Pending = {};
@@ -253,7 +282,8 @@ void HybridModel::MakeWalkTree(const StoredTree& tree) {
     m_NodeCount = uint32_t(nodes.size());
     m_LeafCount = uint32_t(tree.leaves.size());
     if (nodes.empty()) return;
-    m_Root = nodes[0];
+    std::copy(nodes[0].centre, nodes[0].centre + 3, m_RootBox);
+    std::copy(nodes[0].extents, nodes[0].extents + 3, m_RootBox + 3);
 
     // Each leaf's exact bounds, from the same floats the queries read. A corner that is not a
     // finite number leaves the leaf unbounded.
@@ -303,19 +333,16 @@ void HybridModel::MakeWalkTree(const StoredTree& tree) {
         return 4 * (std::fabs(double(v)) + std::fabs(double(m_GridBase[k]))) *
                std::numeric_limits<float>::epsilon();
     };
+    // The last step at or below v - room, and the first at or above v + room.
     auto lowStep = [&](int k, float v) {
-        if (!(m_GridStep[k] > 0)) return 0u;
-        const double q = std::floor((double(v) - m_GridBase[k]) / m_GridStep[k]);
-        uint32_t s = uint32_t(std::clamp(q, 0.0, double(kGridTop)));
-        while (s > 0 && double(GridValue(k, s)) > double(v) - room(k, v)) --s;
-        return s;
+        const double below = double(v) - room(k, v);
+        const uint32_t s = FirstStep(k, v, [&](uint32_t q) { return double(GridValue(k, q)) > below; });
+        return s > 0 ? s - 1 : 0u;
     };
     auto highStep = [&](int k, float v) {
-        if (!(m_GridStep[k] > 0)) return 0u;
-        const double q = std::ceil((double(v) - m_GridBase[k]) / m_GridStep[k]);
-        uint32_t s = uint32_t(std::clamp(q, 0.0, double(kGridTop)));
-        while (s < kGridTop && double(GridValue(k, s)) < double(v) + room(k, v)) ++s;
-        return s;
+        const double above = double(v) + room(k, v);
+        const uint32_t s = FirstStep(k, v, [&](uint32_t q) { return double(GridValue(k, q)) >= above; });
+        return std::min(s, kGridTop);
     };
 
     // Where each node's words start.
@@ -388,6 +415,16 @@ void HybridModel::MakeWalkTree(const StoredTree& tree) {
     }
 }
 
+int32_t HybridModel::FirstStepAtOrAbove(int k, float v) const {
+    if (std::isnan(v)) return int32_t(kGridTop) + 1;
+    return int32_t(FirstStep(k, v, [&](uint32_t q) { return GridValue(k, q) >= v; }));
+}
+
+int32_t HybridModel::LastStepAtOrBelow(int k, float v) const {
+    if (std::isnan(v)) return -1;
+    return int32_t(FirstStep(k, v, [&](uint32_t q) { return GridValue(k, q) > v; })) - 1;
+}
+
 HybridModel::StoredTree HybridModel::Stored() const {
     if (m_Walk.empty()) return m_Pending;
     StoredTree tree;
@@ -399,8 +436,8 @@ HybridModel::StoredTree HybridModel::Stored() const {
     std::vector<uint32_t> childWord(size_t(m_NodeCount) * 2, 0), record(size_t(m_NodeCount) * 2, 0);
     std::vector<uint8_t> types(m_NodeCount, 0);
     refAt[m_RootRef >> 2] = m_RootRef;
-    std::copy(m_Root.centre, m_Root.centre + 3, tree.nodes[0].centre);
-    std::copy(m_Root.extents, m_Root.extents + 3, tree.nodes[0].extents);
+    std::copy(m_RootBox, m_RootBox + 3, tree.nodes[0].centre);
+    std::copy(m_RootBox + 3, m_RootBox + 6, tree.nodes[0].extents);
     uint32_t word = 0;
     for (uint32_t i = 0; i < m_NodeCount; ++i) {
         indexAt[word] = i;
@@ -634,7 +671,8 @@ bool HybridModel::Load(const uint8_t* data, size_t size, size_t& used, std::stri
     // The walk's form needs the leaves' bounds, so it is made when the mesh is attached.
     m_NodeCount = nodeCount;
     m_LeafCount = leafCount;
-    m_Root = nodes[0];
+    std::copy(nodes[0].centre, nodes[0].centre + 3, m_RootBox);
+    std::copy(nodes[0].extents, nodes[0].extents + 3, m_RootBox + 3);
     used = in.pos;
     return true;
 }
@@ -742,23 +780,50 @@ SphereResult SphereQuery::Collide(SphereCache& cache, const Vec3& centre, float 
     const float r2 = radius * radius;
     float bestDistSq = r2;
     bool done = false;
-    model.Walk([&](const float* c, const float* e, float& key) {
-                   return (key = BoxDistanceSq(c, e, centre)) < r2;
-               },
+    // The sphere's box, as the triangles' test below takes it.
+    const float lowX = centre.x - radius, lowY = centre.y - radius, lowZ = centre.z - radius;
+    const float highX = centre.x + radius, highY = centre.y + radius, highZ = centre.z + radius;
+    // A leaf lies beyond the sphere's box on an axis when its lowest step is at or above the
+    // box's top there, or its highest step at or below the box's bottom.
+    const int32_t above[3] = {model.FirstStepAtOrAbove(0, highX), model.FirstStepAtOrAbove(1, highY),
+                              model.FirstStepAtOrAbove(2, highZ)};
+    const int32_t below[3] = {model.LastStepAtOrBelow(0, lowX), model.LastStepAtOrBelow(1, lowY),
+                              model.LastStepAtOrBelow(2, lowZ)};
+#if defined(__SSE2__)
+    const __m128 sphereLow = _mm_setr_ps(lowX, lowY, lowZ, 0);
+    const __m128 sphereHigh = _mm_setr_ps(highX, highY, highZ, 0);
+#endif
+    model.Walk([&](const float* box, float& key) { return (key = BoxDistanceSq(box, centre)) < r2; },
                [&](const uint32_t* tris, const uint32_t* corners, uint32_t count) {
                    for (uint32_t i = 0; i < count && !done; ++i) {
                        const uint32_t tri = tris[i];
                        if (!filter.Accepts(tri)) continue;
                        const uint32_t* t = corners + size_t(i) * 3;
-                       const Vec3 a = mesh.Vertex(t[0]), b = mesh.Vertex(t[1]), c = mesh.Vertex(t[2]);
+                       const float* pa = mesh.vertices + size_t(t[0]) * 3;
+                       const float* pb = mesh.vertices + size_t(t[1]) * 3;
+                       const float* pc = mesh.vertices + size_t(t[2]) * 3;
                        // The triangle's box first: most triangles of a leaf lie beyond it.
-                       if (std::min({a.x, b.x, c.x}) >= centre.x + radius ||
-                           std::max({a.x, b.x, c.x}) <= centre.x - radius ||
-                           std::min({a.z, b.z, c.z}) >= centre.z + radius ||
-                           std::max({a.z, b.z, c.z}) <= centre.z - radius ||
-                           std::min({a.y, b.y, c.y}) >= centre.y + radius ||
-                           std::max({a.y, b.y, c.y}) <= centre.y - radius)
+#if defined(__SSE2__)
+                       {
+                           // As std::min and std::max over a, b, c in turn: a later value
+                           // replaces only when it compares below (above).
+                           const __m128 a = Load3(pa), b = Load3(pb), c = Load3(pc);
+                           const __m128 lo = _mm_min_ps(c, _mm_min_ps(b, a));
+                           const __m128 hi = _mm_max_ps(c, _mm_max_ps(b, a));
+                           const __m128 beyond = _mm_or_ps(_mm_cmpge_ps(lo, sphereHigh),
+                                                           _mm_cmple_ps(hi, sphereLow));
+                           if (_mm_movemask_ps(beyond) & 7) continue;
+                       }
+#else
+                       if (std::min({pa[0], pb[0], pc[0]}) >= highX ||
+                           std::max({pa[0], pb[0], pc[0]}) <= lowX ||
+                           std::min({pa[2], pb[2], pc[2]}) >= highZ ||
+                           std::max({pa[2], pb[2], pc[2]}) <= lowZ ||
+                           std::min({pa[1], pb[1], pc[1]}) >= highY ||
+                           std::max({pa[1], pb[1], pc[1]}) <= lowY)
                            continue;
+#endif
+                       const Vec3 a{pa[0], pa[1], pa[2]}, b{pb[0], pb[1], pb[2]}, c{pc[0], pc[1], pc[2]};
                        const Vec3 p = ClosestPointOnTriangle(centre, a, b, c);
                        const Vec3 d = p - centre;
                        const float dsq = Vec3Dot(d, d);
@@ -774,7 +839,15 @@ SphereResult SphereQuery::Collide(SphereCache& cache, const Vec3& centre, float 
                        if (m_FirstContact) done = true;
                    }
                },
-               [&](float) { return !done; });
+               [&](float) { return !done; },
+               // Every triangle of such a leaf lies beyond the sphere's box on that axis, as
+               // the test above would find.
+               [&](const uint16_t* steps) {
+                   for (int k = 0; k < 3; ++k)
+                       if (int32_t(steps[k]) >= above[k] || int32_t(steps[k + 3]) <= below[k])
+                           return false;
+                   return true;
+               });
     if (result.contact) result.normal = FaceNormal(mesh, result.triangle);
     return result;
 }
@@ -790,8 +863,8 @@ bool RayQuery::Collide(StabbedFaces& faces, const Vec3& origin, const Vec3& dire
     float reach = maxDistance;
     bool done = false;
     model.Walk(
-        [&](const float* c, const float* e, float& key) {
-            return RayHitsBox(c, e, origin, inv, reach, 0, key);
+        [&](const float* box, float& key) {
+            return RayHitsBox(box, box + 3, origin, inv, reach, 0, key);
         },
         [&](const uint32_t* tris, const uint32_t* corners, uint32_t count) {
             for (uint32_t i = 0; i < count && !done; ++i) {
@@ -841,8 +914,8 @@ bool CapsuleQuery::Collide(CapsuleCache& cache, const Vec3& start, const Vec3& e
     const Vec3 dir = len > 0 ? seg / len : Vec3{1, 0, 0};
     const Vec3 inv = {SafeInverse(dir.x), SafeInverse(dir.y), SafeInverse(dir.z)};
     bool done = false;
-    model.Walk([&](const float* c, const float* e, float& key) {
-                   return RayHitsBox(c, e, start, inv, len, radius, key);
+    model.Walk([&](const float* box, float& key) {
+                   return RayHitsBox(box, box + 3, start, inv, len, radius, key);
                },
                [&](const uint32_t* tris, const uint32_t* corners, uint32_t count) {
                    for (uint32_t i = 0; i < count && !done; ++i) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -119,19 +120,27 @@ public:
 
     // The leaf test of a walk that tests no leaf.
     struct AnyLeaf {
-        bool operator()(const float*, const float*) const { return true; }
+        bool operator()(const uint16_t*) const { return true; }
     };
+
+    // For leaf tests, on axis k (0 to 2): the first grid step whose value is at least v (65536
+    // when there is none), and the last grid step whose value is at most v (-1 when there is
+    // none). A leaf whose lowest step is at or above the first lies wholly at or above v; one
+    // whose highest step is at or below the second lies wholly at or below v.
+    int32_t FirstStepAtOrAbove(int k, float v) const;
+    int32_t LastStepAtOrBelow(int k, float v) const;
 
     // For the queries: walks every leaf whose parent box passes `enter`, calling
     // `visit(triangles, corners, count)` with the triangle indices of the leaf and, beside
     // them, each triangle's three vertex indices; a single-node model visits every triangle at
     // once.
-    // `enter(centre, extents, key)` tests a node's box and gives it a key (a distance along the
-    // query); children are visited lowest key first, and `keep(key)` may drop a waiting
-    // subtree when the query has since been answered closer.
-    // `leafTest(lowest, highest)` may pass over a leaf child by its triangles' bounds (rounded
-    // outward); it must drop only leaves whose every triangle the visit would pass over, so
-    // that answers and their order stay the same. A leaf keeps its parent's key either way.
+    // `enter(box, key)` tests a node's box (six floats: centre, then half extents) and gives it
+    // a key (a distance along the query); children are visited lowest key first, and
+    // `keep(key)` may drop a waiting subtree when the query has since been answered closer.
+    // `leafTest(steps)` may pass over a leaf child by its triangles' bounds: the grid steps of
+    // their lowest (x, y, z) and highest corner (x, y, z), rounded outward (see GridSteps). It
+    // must drop only leaves whose every triangle the visit would pass over, so that answers and
+    // their order stay the same. A leaf keeps its parent's key either way.
     template <class Enter, class Visit, class Keep, class LeafTest = AnyLeaf>
     void Walk(Enter&& enter, Visit&& visit, Keep&& keep, LeafTest&& leafTest = {}) const;
 
@@ -152,6 +161,31 @@ private:
     // A leaf bound on the grid of axis k: the grid step q's value. The walk and the rounding
     // use the same expression.
     float GridValue(int k, uint32_t q) const { return m_GridBase[k] + float(q) * m_GridStep[k]; }
+    // The first grid step q of axis k (0 to 65536) for which `rises(q)` holds, `rises` being
+    // false up to some step and true from there on; v is where to look first.
+    template <class Rises>
+    uint32_t FirstStep(int k, float v, Rises&& rises) const {
+        constexpr uint32_t kTop = 0xFFFF;
+        uint32_t guess = 0;
+        if (m_GridStep[k] > 0) {
+            const double q = (double(v) - m_GridBase[k]) / m_GridStep[k];
+            guess = q > 0 ? uint32_t(std::min(q, double(kTop))) : 0;
+        }
+        uint32_t lo = 0, hi = kTop + 1;  // the answer lies in [lo, hi]
+        if (rises(guess)) {
+            hi = guess;
+            if (guess == 0 || !rises(guess - 1)) return guess;
+        } else {
+            lo = guess + 1;
+            if (lo > kTop || rises(lo)) return lo;
+        }
+        while (lo < hi) {
+            const uint32_t mid = lo + (hi - lo) / 2;
+            if (rises(mid)) hi = mid;
+            else lo = mid + 1;
+        }
+        return lo;
+    }
 
     Mesh m_Mesh;
     uint32_t m_LeafSize = kMaxLeafTriangles;
@@ -162,7 +196,7 @@ private:
     // The three vertex indices of each triangle of m_Order, in the same order: a leaf's
     // triangles lie together, without a look-up through the mesh's triangle array.
     std::vector<uint32_t> m_Corners;
-    Node m_Root{};                   // the root's box (its references unused)
+    float m_RootBox[6] = {};         // the root's box: centre, then half extents
     uint32_t m_RootRef = 0;          // the root's walk reference
     std::vector<float> m_Walk;       // the nodes' words (references read bitwise)
     float m_GridBase[3] = {0, 0, 0};  // the leaf bounds' grid
@@ -344,7 +378,7 @@ void HybridModel::Walk(Enter&& enter, Visit&& visit, Keep&& keep, LeafTest&& lea
     }
     if (m_Walk.empty()) return;
     float rootKey = 0;
-    if (!enter(m_Root.centre, m_Root.extents, rootKey)) return;
+    if (!enter(static_cast<const float*>(m_RootBox), rootKey)) return;
     constexpr bool kTestsLeaves = !std::is_same_v<std::decay_t<LeafTest>, AnyLeaf>;
     const float* words = m_Walk.data();
     const uint32_t* order = m_Order.data();
@@ -379,17 +413,13 @@ void HybridModel::Walk(Enter&& enter, Visit&& visit, Keep&& keep, LeafTest&& lea
                 bool take[2] = {true, true};
                 for (int c = 0; c < 2; ++c) {
                     if (!isLeaf[c]) {
-                        take[c] = enter(entry[c], entry[c] + 3, keys[c]);
+                        take[c] = enter(entry[c], keys[c]);
                     } else if constexpr (kTestsLeaves) {
                         uint16_t q[6];
                         std::memcpy(q, entry[c], sizeof q);
                         // A leaf whose bounds are not all finite numbers is marked by a lowest
                         // step above its highest: no leaf test may pass over it.
-                        if (q[0] <= q[3]) {
-                            const float lowest[3] = {GridValue(0, q[0]), GridValue(1, q[1]), GridValue(2, q[2])};
-                            const float highest[3] = {GridValue(0, q[3]), GridValue(1, q[4]), GridValue(2, q[5])};
-                            take[c] = leafTest(lowest, highest);
-                        }
+                        if (q[0] <= q[3]) take[c] = leafTest(static_cast<const uint16_t*>(q));
                     }
                 }
                 // The lower key first.
