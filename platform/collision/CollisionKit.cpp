@@ -87,24 +87,59 @@ inline float BoxDistanceSq(const float* box, const Vec3& p) {
 #endif
 }
 
-// Ray against a box (centre and half extents) grown by pad: slab test over [0, tMax]; entry
-// gets where the ray enters the box. inv holds 1 / direction with zero components replaced by
-// a huge finite value, so that no slab gives 0 x infinity.
-inline bool RayHitsBox(const float* centre, const float* extents, const Vec3& o, const Vec3& inv,
-                       float tMax, float pad, float& entry) {
-    float t0 = 0, t1 = tMax;
-    const float oc[3] = {o.x, o.y, o.z};
-    const float ic[3] = {inv.x, inv.y, inv.z};
-    for (int k = 0; k < 3; ++k) {
-        float a = (centre[k] - extents[k] - pad - oc[k]) * ic[k];
-        float b = (centre[k] + extents[k] + pad - oc[k]) * ic[k];
-        if (a > b) std::swap(a, b);
-        t0 = a > t0 ? a : t0;
-        t1 = b < t1 ? b : t1;
+// Ray against a box (six floats: centre, then half extents) grown by pad: slab test over
+// [0, tMax]; entry gets where the ray enters the box. inv holds 1 / direction with zero
+// components replaced by a huge finite value, so that no slab gives 0 x infinity.
+struct RaySlabs {
+    Vec3 origin, inverse;
+    float pad;
+#if defined(__SSE2__)
+    __m128 o, inv, grow;
+    RaySlabs(const Vec3& from, const Vec3& inverseDirection, float padding)
+        : origin(from), inverse(inverseDirection), pad(padding),
+          o(_mm_setr_ps(from.x, from.y, from.z, 0)),
+          inv(_mm_setr_ps(inverseDirection.x, inverseDirection.y, inverseDirection.z, 0)),
+          grow(_mm_set1_ps(padding)) {}
+#else
+    RaySlabs(const Vec3& from, const Vec3& inverseDirection, float padding)
+        : origin(from), inverse(inverseDirection), pad(padding) {}
+#endif
+
+    bool Hits(const float* box, float tMax, float& entry) const {
+#if defined(__SSE2__)
+        // The scalar steps below, three axes at once: the same operations in the same order,
+        // then the entry and exit taken over x, y and z in turn.
+        const __m128 centre = _mm_loadu_ps(box);
+        const __m128 extentsFromZ = _mm_loadu_ps(box + 2);
+        const __m128 extents = _mm_shuffle_ps(extentsFromZ, extentsFromZ, _MM_SHUFFLE(0, 3, 2, 1));
+        const __m128 a = _mm_mul_ps(_mm_sub_ps(_mm_sub_ps(_mm_sub_ps(centre, extents), grow), o), inv);
+        const __m128 b = _mm_mul_ps(_mm_sub_ps(_mm_add_ps(_mm_add_ps(centre, extents), grow), o), inv);
+        const __m128 near = _mm_min_ps(b, a);  // a > b ? b : a
+        const __m128 far = _mm_max_ps(a, b);   // a > b ? a : b
+        __m128 t0 = _mm_max_ss(near, _mm_setzero_ps());
+        __m128 t1 = _mm_min_ss(far, _mm_set_ss(tMax));
+        t0 = _mm_max_ss(_mm_shuffle_ps(near, near, _MM_SHUFFLE(1, 1, 1, 1)), t0);
+        t1 = _mm_min_ss(_mm_shuffle_ps(far, far, _MM_SHUFFLE(1, 1, 1, 1)), t1);
+        t0 = _mm_max_ss(_mm_shuffle_ps(near, near, _MM_SHUFFLE(2, 2, 2, 2)), t0);
+        t1 = _mm_min_ss(_mm_shuffle_ps(far, far, _MM_SHUFFLE(2, 2, 2, 2)), t1);
+        entry = _mm_cvtss_f32(t0);
+        return entry <= _mm_cvtss_f32(t1);
+#else
+        float t0 = 0, t1 = tMax;
+        const float oc[3] = {origin.x, origin.y, origin.z};
+        const float ic[3] = {inverse.x, inverse.y, inverse.z};
+        for (int k = 0; k < 3; ++k) {
+            float a = (box[k] - box[k + 3] - pad - oc[k]) * ic[k];
+            float b = (box[k] + box[k + 3] + pad - oc[k]) * ic[k];
+            if (a > b) std::swap(a, b);
+            t0 = a > t0 ? a : t0;
+            t1 = b < t1 ? b : t1;
+        }
+        entry = t0;
+        return t0 <= t1;
+#endif
     }
-    entry = t0;
-    return t0 <= t1;
-}
+};
 
 inline float SafeInverse(float d) {
     return d != 0 ? 1.0f / d : std::copysign(1e30f, d);
@@ -860,11 +895,12 @@ bool RayQuery::Collide(StabbedFaces& faces, const Vec3& origin, const Vec3& dire
     const Mesh& mesh = model.GetMesh();
     const MaterialFilter filter{materials, m_FlagOffset, typeMask};
     const Vec3 inv = {SafeInverse(direction.x), SafeInverse(direction.y), SafeInverse(direction.z)};
+    const RaySlabs slabs(origin, inv, 0);
     float reach = maxDistance;
     bool done = false;
     model.Walk(
         [&](const float* box, float& key) {
-            return RayHitsBox(box, box + 3, origin, inv, reach, 0, key);
+            return slabs.Hits(box, reach, key);
         },
         [&](const uint32_t* tris, const uint32_t* corners, uint32_t count) {
             for (uint32_t i = 0; i < count && !done; ++i) {
@@ -913,9 +949,10 @@ bool CapsuleQuery::Collide(CapsuleCache& cache, const Vec3& start, const Vec3& e
     const float len = std::sqrt(Vec3Dot(seg, seg));
     const Vec3 dir = len > 0 ? seg / len : Vec3{1, 0, 0};
     const Vec3 inv = {SafeInverse(dir.x), SafeInverse(dir.y), SafeInverse(dir.z)};
+    const RaySlabs slabs(start, inv, radius);
     bool done = false;
     model.Walk([&](const float* box, float& key) {
-                   return RayHitsBox(box, box + 3, start, inv, len, radius, key);
+                   return slabs.Hits(box, len, key);
                },
                [&](const uint32_t* tris, const uint32_t* corners, uint32_t count) {
                    for (uint32_t i = 0; i < count && !done; ++i) {
