@@ -383,46 +383,91 @@ void HybridModel::Walk(Enter&& enter, Visit&& visit, Keep&& keep, LeafTest&& lea
     const float* words = m_Walk.data();
     const uint32_t* order = m_Order.data();
     const uint32_t* corners = m_Corners.data();
+    auto word = [](const float* at) {
+        uint32_t v;
+        std::memcpy(&v, at, 4);
+        return v;
+    };
+    auto visitLeaf = [&](uint32_t record) {
+        const uint32_t first = record / kMaxLeafTriangles;
+        visit(order + first, corners + size_t(first) * 3, record % kMaxLeafTriangles + 1);
+    };
+    auto fetchLeaf = [&](uint32_t record) {
+        __builtin_prefetch(corners + size_t(record / kMaxLeafTriangles) * 3);
+    };
+    auto fetchNode = [&](uint32_t child) { __builtin_prefetch(words + (child >> 2)); };
+    // A leaf whose bounds are not all finite numbers is marked by a lowest step above its
+    // highest: no leaf test may pass over it.
+    auto takeLeaf = [&](const float* entry) {
+        if constexpr (kTestsLeaves) {
+            uint16_t steps[6];
+            std::memcpy(steps, entry, sizeof steps);
+            if (steps[0] <= steps[3]) return bool(leafTest(static_cast<const uint16_t*>(steps)));
+        }
+        return true;
+    };
     detail::WalkStack stack;
     // The walk goes on into the nearer child at once and leaves the farther one on the stack:
-    // the same order as pushing both, the farther first, and taking the top.
+    // the same order as pushing both, the farther first, and taking the top. Children are
+    // fetched while this node's boxes are tested: one of them is usually walked next. A leaf
+    // has no box of its own: it takes its parent's key. Of equal keys child 0 goes first.
     uint32_t ref = m_RootRef, leaf = 0;
     float key = rootKey;
     for (;;) {
         if (keep(key)) {
             if (leaf) {
-                const uint32_t first = ref / kMaxLeafTriangles;
-                visit(order + first, corners + size_t(first) * 3, ref % kMaxLeafTriangles + 1);
+                visitLeaf(ref);
             } else {
-                const float* entry[2];
-                entry[0] = words + (ref >> 2);
-                const uint32_t isLeaf[2] = {ref & 1, (ref >> 1) & 1};
-                entry[1] = entry[0] + (isLeaf[0] ? kLeafEntryWords : kNodeEntryWords);
+                const float* entry = words + (ref >> 2);
                 uint32_t child[2];
-                for (int c = 0; c < 2; ++c) {
-                    std::memcpy(&child[c], entry[c] + (isLeaf[c] ? kLeafEntryWords : kNodeEntryWords) - 1, 4);
-                    // The children are fetched while this node's boxes are tested: one of them
-                    // is usually walked next.
-                    __builtin_prefetch(
-                        isLeaf[c]
-                            ? static_cast<const void*>(corners + size_t(child[c] / kMaxLeafTriangles) * 3)
-                            : static_cast<const void*>(words + (child[c] >> 2)));
-                }
-                // A leaf has no box of its own: it takes its parent's key.
+                uint32_t isLeaf[2];
                 float keys[2] = {key, key};
-                bool take[2] = {true, true};
-                for (int c = 0; c < 2; ++c) {
-                    if (!isLeaf[c]) {
-                        take[c] = enter(entry[c], keys[c]);
-                    } else if constexpr (kTestsLeaves) {
-                        uint16_t q[6];
-                        std::memcpy(q, entry[c], sizeof q);
-                        // A leaf whose bounds are not all finite numbers is marked by a lowest
-                        // step above its highest: no leaf test may pass over it.
-                        if (q[0] <= q[3]) take[c] = leafTest(static_cast<const uint16_t*>(q));
+                bool take[2];
+                switch (ref & 3) {
+                    case 0: {  // two node children
+                        const float* second = entry + kNodeEntryWords;
+                        child[0] = word(entry + 6);
+                        child[1] = word(second + 6);
+                        fetchNode(child[0]);
+                        fetchNode(child[1]);
+                        isLeaf[0] = isLeaf[1] = 0;
+                        take[0] = enter(entry, keys[0]);
+                        take[1] = enter(second, keys[1]);
+                        break;
+                    }
+                    case 1: {  // a leaf, then a node
+                        const float* second = entry + kLeafEntryWords;
+                        child[0] = word(entry + 3);
+                        child[1] = word(second + 6);
+                        fetchLeaf(child[0]);
+                        fetchNode(child[1]);
+                        isLeaf[0] = 1;
+                        isLeaf[1] = 0;
+                        take[0] = takeLeaf(entry);
+                        take[1] = enter(second, keys[1]);
+                        break;
+                    }
+                    case 2: {  // a node, then a leaf
+                        const float* second = entry + kNodeEntryWords;
+                        child[0] = word(entry + 6);
+                        child[1] = word(second + 3);
+                        fetchNode(child[0]);
+                        fetchLeaf(child[1]);
+                        isLeaf[0] = 0;
+                        isLeaf[1] = 1;
+                        take[0] = enter(entry, keys[0]);
+                        take[1] = takeLeaf(second);
+                        break;
+                    }
+                    default: {  // two leaves, both with this node's key: child 0 first
+                        const float* second = entry + kLeafEntryWords;
+                        const uint32_t first = word(entry + 3), next = word(second + 3);
+                        const bool takeFirst = takeLeaf(entry), takeNext = takeLeaf(second);
+                        if (takeFirst) visitLeaf(first);
+                        if (takeNext && keep(key)) visitLeaf(next);
+                        goto pop;
                     }
                 }
-                // The lower key first.
                 const int near = keys[1] < keys[0] ? 1 : 0, far = 1 - near;
                 if (take[far]) stack.Push(child[far], isLeaf[far], keys[far]);
                 if (take[near]) {
@@ -433,6 +478,7 @@ void HybridModel::Walk(Enter&& enter, Visit&& visit, Keep&& keep, LeafTest&& lea
                 }
             }
         }
+    pop:
         if (stack.Empty()) break;
         const detail::WalkStack::Entry top = stack.Pop();
         ref = top.ref;
