@@ -283,7 +283,10 @@ bool HybridModel::Build(const Mesh& mesh, const BuildOptions& options) {
     tree.leaves.reserve(n / 2 + 1);
     BuildRange(0, n, centroids, tree);
     GatherCorners();
-    MakeWalkTree(tree);
+    if (!MakeWalkTree(tree)) {
+        Clear();
+        return false;
+    }
     return true;
 }
 
@@ -309,14 +312,20 @@ uint32_t GetWord(const float* at) {
 
 }  // namespace
 
-void HybridModel::MakeWalkTree(const StoredTree& tree) {
+bool HybridModel::MakeWalkTree(const StoredTree& tree) {
     m_Walk.clear();
     m_StoredLeaves.clear();
     m_LeafNumbers.clear();
     const std::vector<Node>& nodes = tree.nodes;
     m_NodeCount = uint32_t(nodes.size());
     m_LeafCount = uint32_t(tree.leaves.size());
-    if (nodes.empty()) return;
+    if (nodes.empty()) return true;
+    // A walk reference keeps a node's first word in its upper 30 bits.
+    uint64_t words = 0;
+    for (const Node& node : nodes)
+        for (uint32_t ref : {node.positive, node.negative})
+            words += ref & 1 ? kLeafEntryWords : kNodeEntryWords;
+    if (words >= (uint64_t(1) << 30)) return false;
     std::copy(nodes[0].centre, nodes[0].centre + 3, m_RootBox);
     std::copy(nodes[0].extents, nodes[0].extents + 3, m_RootBox + 3);
 
@@ -362,8 +371,8 @@ void HybridModel::MakeWalkTree(const StoredTree& tree) {
         while (GridValue(k, kGridTop - 1) < gridHigh[k])
             m_GridStep[k] = step = step * (1 + 1.0f / 1024) + std::numeric_limits<float>::denorm_min();
     }
-    // A bound rounded to the grid, outward, with room for the grid value to be rounded
-    // otherwise where the walk computes it.
+    // A bound rounded to the grid, outward, with room for the same grid value to be rounded
+    // otherwise where a query computes its steps (FirstStepAtOrAbove, LastStepAtOrBelow).
     auto room = [&](int k, float v) {
         return 4 * (std::fabs(double(v)) + std::fabs(double(m_GridBase[k]))) *
                std::numeric_limits<float>::epsilon();
@@ -383,10 +392,10 @@ void HybridModel::MakeWalkTree(const StoredTree& tree) {
     // Where each node's words start.
     std::vector<uint32_t> start(nodes.size() + 1, 0);
     for (size_t i = 0; i < nodes.size(); ++i) {
-        uint32_t words = 0;
+        uint32_t size = 0;
         for (uint32_t ref : {nodes[i].positive, nodes[i].negative})
-            words += ref & 1 ? kLeafEntryWords : kNodeEntryWords;
-        start[i + 1] = start[i] + words;
+            size += ref & 1 ? kLeafEntryWords : kNodeEntryWords;
+        start[i + 1] = start[i] + size;
     }
     auto walkRef = [&](size_t i) {
         return start[i] * 4 + (nodes[i].positive & 1) + (nodes[i].negative & 1) * 2;
@@ -448,6 +457,7 @@ void HybridModel::MakeWalkTree(const StoredTree& tree) {
         m_StoredLeaves = tree.leaves;
         m_LeafNumbers = std::move(met);
     }
+    return true;
 }
 
 int32_t HybridModel::FirstStepAtOrAbove(int k, float v) const {
@@ -743,7 +753,11 @@ bool HybridModel::Attach(const Mesh& mesh, std::string& error) {
     m_Pending = {};
     m_Mesh = mesh;
     GatherCorners();
-    if (m_Code == kCodeNoLeafTree) MakeWalkTree(tree);
+    if (m_Code == kCodeNoLeafTree && !MakeWalkTree(tree)) {
+        Clear();
+        error = "collision model: tree too large to walk";
+        return false;
+    }
     return true;
 }
 

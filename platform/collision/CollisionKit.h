@@ -155,8 +155,9 @@ private:
                         StoredTree& tree);
     // The leaf-ordered vertex indices of the mesh's triangles (see m_Corners).
     void GatherCorners();
-    // The walk's words from the stored tree (checked before, mesh attached), and back.
-    void MakeWalkTree(const StoredTree& tree);
+    // The walk's words from the stored tree (checked before, mesh attached), and back. False
+    // for a tree too large for walk references.
+    bool MakeWalkTree(const StoredTree& tree);
     StoredTree Stored() const;
     // A leaf bound on the grid of axis k: the grid step q's value. The walk and the rounding
     // use the same expression.
