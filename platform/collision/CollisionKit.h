@@ -11,7 +11,6 @@
 #pragma once
 
 #include <cstddef>
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -170,7 +169,7 @@ private:
         uint32_t guess = 0;
         if (m_GridStep[k] > 0) {
             const double q = (double(v) - m_GridBase[k]) / m_GridStep[k];
-            guess = q > 0 ? uint32_t(std::min(q, double(kTop))) : 0;
+            guess = q > 0 ? uint32_t(q < double(kTop) ? q : double(kTop)) : 0;
         }
         uint32_t lo = 0, hi = kTop + 1;  // the answer lies in [lo, hi]
         if (rises(guess)) {
