@@ -10,8 +10,10 @@
 // - BM_RaysSideBySide "ratio": the kit's ray throughput over Bullet's. Goal: at least 1.0 at
 //   every size.
 // - BM_SpheresSideBySide "ratio": the same for sphere queries. Goal: at least 1.0.
-// BM_Build gives the build times side by side and the bytes each tree holds in use. Without
-// Bullet every side-by-side benchmark says that it compared nothing.
+// - BM_Build "bytes_ratio": the bytes the kit's model holds in use (its walk tree, leaf order
+//   and the leaves' vertex indices) over the bytes of Bullet's tree nodes. Goal: at most 1.0.
+//   "build_ratio" gives the build times side by side (Bullet's over the kit's).
+// Without Bullet every side-by-side benchmark says that it compared nothing.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

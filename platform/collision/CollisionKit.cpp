@@ -5,6 +5,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/math/Math.h"
 
 namespace ckit {
@@ -47,35 +51,95 @@ struct Cursor {
     }
 };
 
-// Squared distance from a point to a box given as centre and half extents.
-inline float BoxDistanceSq(const float* centre, const float* extents, const Vec3& p) {
+#if defined(__SSE2__)
+// x, y, z of a point as three lanes, the fourth 0, without reading past the third float.
+inline __m128 Load3(const float* p) {
+    const __m128 xy = _mm_castsi128_ps(_mm_loadu_si64(p));
+    return _mm_movelh_ps(xy, _mm_load_ss(p + 2));
+}
+#endif
+
+// Squared distance from a point to a box given as six floats, centre then half extents: the
+// sum over x, y and z in turn of the squared distance beyond each slab.
+inline float BoxDistanceSq(const float* box, const Vec3& p) {
+#if defined(__SSE2__)
+    const __m128 centre = _mm_loadu_ps(box);  // x, y, z and the first half extent
+    const __m128 extentsFromZ = _mm_loadu_ps(box + 2);
+    const __m128 extents = _mm_shuffle_ps(extentsFromZ, extentsFromZ, _MM_SHUFFLE(0, 3, 2, 1));
+    const __m128 point = _mm_setr_ps(p.x, p.y, p.z, 0);
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    // Beyond a slab by v > 0 adds v * v; a v that is not above 0 (or not a number) adds
+    // nothing, and adding 0 leaves the sum as it is.
+    __m128 v = _mm_sub_ps(_mm_and_ps(_mm_sub_ps(point, centre), absMask), extents);
+    v = _mm_max_ps(v, _mm_setzero_ps());
+    v = _mm_mul_ps(v, v);
+    const __m128 y = _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1));
+    const __m128 z = _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2));
+    return _mm_cvtss_f32(_mm_add_ss(_mm_add_ss(v, y), z));
+#else
     float d = 0;
     const float pc[3] = {p.x, p.y, p.z};
     for (int k = 0; k < 3; ++k) {
-        float v = std::fabs(pc[k] - centre[k]) - extents[k];
+        float v = std::fabs(pc[k] - box[k]) - box[k + 3];
         if (v > 0) d += v * v;
     }
     return d;
+#endif
 }
 
-// Ray against a box (centre and half extents) grown by pad: slab test over [0, tMax]; entry
-// gets where the ray enters the box. inv holds 1 / direction with zero components replaced by
-// a huge finite value, so that no slab gives 0 x infinity.
-inline bool RayHitsBox(const float* centre, const float* extents, const Vec3& o, const Vec3& inv,
-                       float tMax, float pad, float& entry) {
-    float t0 = 0, t1 = tMax;
-    const float oc[3] = {o.x, o.y, o.z};
-    const float ic[3] = {inv.x, inv.y, inv.z};
-    for (int k = 0; k < 3; ++k) {
-        float a = (centre[k] - extents[k] - pad - oc[k]) * ic[k];
-        float b = (centre[k] + extents[k] + pad - oc[k]) * ic[k];
-        if (a > b) std::swap(a, b);
-        t0 = a > t0 ? a : t0;
-        t1 = b < t1 ? b : t1;
+// Ray against a box (six floats: centre, then half extents) grown by pad: slab test over
+// [0, tMax]; entry gets where the ray enters the box. inv holds 1 / direction with zero
+// components replaced by a huge finite value, so that no slab gives 0 x infinity.
+struct RaySlabs {
+    Vec3 origin, inverse;
+    float pad;
+#if defined(__SSE2__)
+    __m128 o, inv, grow;
+    RaySlabs(const Vec3& from, const Vec3& inverseDirection, float padding)
+        : origin(from), inverse(inverseDirection), pad(padding),
+          o(_mm_setr_ps(from.x, from.y, from.z, 0)),
+          inv(_mm_setr_ps(inverseDirection.x, inverseDirection.y, inverseDirection.z, 0)),
+          grow(_mm_set1_ps(padding)) {}
+#else
+    RaySlabs(const Vec3& from, const Vec3& inverseDirection, float padding)
+        : origin(from), inverse(inverseDirection), pad(padding) {}
+#endif
+
+    bool Hits(const float* box, float tMax, float& entry) const {
+#if defined(__SSE2__)
+        // The scalar steps below, three axes at once: the same operations in the same order,
+        // then the entry and exit taken over x, y and z in turn.
+        const __m128 centre = _mm_loadu_ps(box);
+        const __m128 extentsFromZ = _mm_loadu_ps(box + 2);
+        const __m128 extents = _mm_shuffle_ps(extentsFromZ, extentsFromZ, _MM_SHUFFLE(0, 3, 2, 1));
+        const __m128 a = _mm_mul_ps(_mm_sub_ps(_mm_sub_ps(_mm_sub_ps(centre, extents), grow), o), inv);
+        const __m128 b = _mm_mul_ps(_mm_sub_ps(_mm_add_ps(_mm_add_ps(centre, extents), grow), o), inv);
+        const __m128 near = _mm_min_ps(b, a);  // a > b ? b : a
+        const __m128 far = _mm_max_ps(a, b);   // a > b ? a : b
+        __m128 t0 = _mm_max_ss(near, _mm_setzero_ps());
+        __m128 t1 = _mm_min_ss(far, _mm_set_ss(tMax));
+        t0 = _mm_max_ss(_mm_shuffle_ps(near, near, _MM_SHUFFLE(1, 1, 1, 1)), t0);
+        t1 = _mm_min_ss(_mm_shuffle_ps(far, far, _MM_SHUFFLE(1, 1, 1, 1)), t1);
+        t0 = _mm_max_ss(_mm_shuffle_ps(near, near, _MM_SHUFFLE(2, 2, 2, 2)), t0);
+        t1 = _mm_min_ss(_mm_shuffle_ps(far, far, _MM_SHUFFLE(2, 2, 2, 2)), t1);
+        entry = _mm_cvtss_f32(t0);
+        return entry <= _mm_cvtss_f32(t1);
+#else
+        float t0 = 0, t1 = tMax;
+        const float oc[3] = {origin.x, origin.y, origin.z};
+        const float ic[3] = {inverse.x, inverse.y, inverse.z};
+        for (int k = 0; k < 3; ++k) {
+            float a = (box[k] - box[k + 3] - pad - oc[k]) * ic[k];
+            float b = (box[k] + box[k + 3] + pad - oc[k]) * ic[k];
+            if (a > b) std::swap(a, b);
+            t0 = a > t0 ? a : t0;
+            t1 = b < t1 ? b : t1;
+        }
+        entry = t0;
+        return t0 <= t1;
+#endif
     }
-    entry = t0;
-    return t0 <= t1;
-}
+};
 
 inline float SafeInverse(float d) {
     return d != 0 ? 1.0f / d : std::copysign(1e30f, d);
@@ -174,11 +238,16 @@ Vec3 FaceNormal(const Mesh& mesh, uint32_t triangle) {
 void HybridModel::Clear() {
     m_Mesh = {};
     m_Code = kCodeSingleNode;
+    m_NodeCount = 0;
+    m_LeafCount = 0;
     m_Order.clear();
     m_Corners.clear();
-    m_Leaves.clear();
-    m_Root = {};
+    std::fill(m_RootBox, m_RootBox + 6, 0.0f);
+    m_RootRef = 0;
     m_Walk.clear();
+    m_Pending = {};
+    m_StoredLeaves.clear();
+    m_LeafNumbers.clear();
     m_All.clear();
 }
 
@@ -195,7 +264,7 @@ bool HybridModel::Build(const Mesh& mesh, const BuildOptions& options) {
         m_Code = kCodeSingleNode;
         m_All.resize(n);
         for (uint32_t i = 0; i < n; ++i) m_All[i] = i;
-        m_Leaves.assign(1, n - 1);  // one leaf, not stored as a record
+        m_LeafCount = 1;  // one leaf, not stored as a record
         return true;
     }
     m_Code = kCodeNoLeafTree;
@@ -209,104 +278,278 @@ bool HybridModel::Build(const Mesh& mesh, const BuildOptions& options) {
     }
     m_Order.resize(n);
     for (uint32_t i = 0; i < n; ++i) m_Order[i] = i;
-    std::vector<Node> nodes;
-    nodes.reserve(n / 2 + 1);
-    m_Leaves.reserve(n / 2 + 1);
-    BuildRange(0, n, centroids, nodes);
-    m_Leaves.shrink_to_fit();
-    MakeWalkTree(nodes);
+    StoredTree tree;
+    tree.nodes.reserve(n / 2 + 1);
+    tree.leaves.reserve(n / 2 + 1);
+    BuildRange(0, n, centroids, tree);
     GatherCorners();
+    if (!MakeWalkTree(tree)) {
+        Clear();
+        return false;
+    }
     return true;
 }
 
 void HybridModel::GatherCorners() {
     m_Corners.resize(m_Order.size() * 3);
+    m_Corners.shrink_to_fit();
     for (size_t i = 0; i < m_Order.size(); ++i)
         std::copy_n(m_Mesh.triangles + size_t(m_Order[i]) * 3, 3, m_Corners.begin() + i * 3);
-    // Each leaf child's bounds, from the same floats the queries read. A corner that is not a
-    // finite number leaves the leaf unbounded: no leaf test may pass over it.
+}
+
+namespace {
+
+constexpr uint32_t kGridTop = 0xFFFF;
+
+void PutWord(float* at, uint32_t v) {
+    std::memcpy(at, &v, 4);
+}
+uint32_t GetWord(const float* at) {
+    uint32_t v;
+    std::memcpy(&v, at, 4);
+    return v;
+}
+
+}  // namespace
+
+bool HybridModel::MakeWalkTree(const StoredTree& tree) {
+    m_Walk.clear();
+    m_StoredLeaves.clear();
+    m_LeafNumbers.clear();
+    const std::vector<Node>& nodes = tree.nodes;
+    m_NodeCount = uint32_t(nodes.size());
+    m_LeafCount = uint32_t(tree.leaves.size());
+    if (nodes.empty()) return true;
+    // A walk reference keeps a node's first word in its upper 30 bits.
+    uint64_t words = 0;
+    for (const Node& node : nodes)
+        for (uint32_t ref : {node.positive, node.negative})
+            words += ref & 1 ? kLeafEntryWords : kNodeEntryWords;
+    if (words >= (uint64_t(1) << 30)) return false;
+    std::copy(nodes[0].centre, nodes[0].centre + 3, m_RootBox);
+    std::copy(nodes[0].extents, nodes[0].extents + 3, m_RootBox + 3);
+
+    // Each leaf's exact bounds, from the same floats the queries read. A corner that is not a
+    // finite number leaves the leaf unbounded.
+    const size_t leafCount = tree.leaves.size();
+    std::vector<float> bounds(leafCount * 6);
+    std::vector<uint8_t> bounded(leafCount, 1);
+    float gridLow[3], gridHigh[3];
     constexpr float kHuge = std::numeric_limits<float>::infinity();
-    for (WalkNode& node : m_Walk) {
-        for (int c = 0; c < 2; ++c) {
-            if (!node.leaf[c]) continue;
-            float* lo = node.centre[c];
-            float* hi = node.extents[c];
-            std::fill(lo, lo + 3, kHuge);
-            std::fill(hi, hi + 3, -kHuge);
-            const uint32_t first = node.ref[c] / kMaxLeafTriangles;
-            const uint32_t count = node.ref[c] % kMaxLeafTriangles + 1;
-            bool finite = true;
-            for (size_t v = size_t(first) * 3; v < size_t(first + count) * 3 && v < m_Corners.size(); ++v) {
-                const Vec3 p = m_Mesh.Vertex(m_Corners[v]);
-                const float xyz[3] = {p.x, p.y, p.z};
-                for (int k = 0; k < 3; ++k) {
-                    finite = finite && std::isfinite(xyz[k]);
-                    lo[k] = std::min(lo[k], xyz[k]);
-                    hi[k] = std::max(hi[k], xyz[k]);
-                }
-            }
-            if (!finite) {
-                std::fill(lo, lo + 3, -kHuge);
-                std::fill(hi, hi + 3, kHuge);
+    std::fill(gridLow, gridLow + 3, kHuge);
+    std::fill(gridHigh, gridHigh + 3, -kHuge);
+    for (size_t l = 0; l < leafCount; ++l) {
+        float* lo = &bounds[l * 6];
+        float* hi = lo + 3;
+        std::fill(lo, lo + 3, kHuge);
+        std::fill(hi, hi + 3, -kHuge);
+        const uint32_t first = tree.leaves[l] / kMaxLeafTriangles;
+        const uint32_t count = tree.leaves[l] % kMaxLeafTriangles + 1;
+        for (size_t v = size_t(first) * 3; v < size_t(first + count) * 3 && v < m_Corners.size(); ++v) {
+            const Vec3 p = m_Mesh.Vertex(m_Corners[v]);
+            const float xyz[3] = {p.x, p.y, p.z};
+            for (int k = 0; k < 3; ++k) {
+                if (!std::isfinite(xyz[k])) bounded[l] = 0;
+                lo[k] = std::min(lo[k], xyz[k]);
+                hi[k] = std::max(hi[k], xyz[k]);
             }
         }
+        if (!bounded[l]) continue;
+        for (int k = 0; k < 3; ++k) {
+            gridLow[k] = std::min(gridLow[k], lo[k]);
+            gridHigh[k] = std::max(gridHigh[k], hi[k]);
+        }
     }
-}
+    // The grid spans every bounded leaf; the step below its top must already reach the highest
+    // bound.
+    for (int k = 0; k < 3; ++k) {
+        if (!(gridLow[k] <= gridHigh[k])) gridLow[k] = gridHigh[k] = 0;
+        m_GridBase[k] = gridLow[k];
+        float step = (gridHigh[k] - gridLow[k]) / float(kGridTop);
+        if (!std::isfinite(step)) step = std::numeric_limits<float>::max() / float(kGridTop);
+        m_GridStep[k] = step;
+        while (GridValue(k, kGridTop - 1) < gridHigh[k])
+            m_GridStep[k] = step = step * (1 + 1.0f / 1024) + std::numeric_limits<float>::denorm_min();
+    }
+    // A bound rounded to the grid, outward, with room for the same grid value to be rounded
+    // otherwise where a query computes its steps (FirstStepAtOrAbove, LastStepAtOrBelow).
+    auto room = [&](int k, float v) {
+        return 4 * (std::fabs(double(v)) + std::fabs(double(m_GridBase[k]))) *
+               std::numeric_limits<float>::epsilon();
+    };
+    // The last step at or below v - room, and the first at or above v + room.
+    auto lowStep = [&](int k, float v) {
+        const double below = double(v) - room(k, v);
+        const uint32_t s = FirstStep(k, v, [&](uint32_t q) { return double(GridValue(k, q)) > below; });
+        return s > 0 ? s - 1 : 0u;
+    };
+    auto highStep = [&](int k, float v) {
+        const double above = double(v) + room(k, v);
+        const uint32_t s = FirstStep(k, v, [&](uint32_t q) { return double(GridValue(k, q)) >= above; });
+        return std::min(s, kGridTop);
+    };
 
-void HybridModel::MakeWalkTree(const std::vector<Node>& nodes) {
-    m_Walk.assign(nodes.size(), WalkNode{});
-    if (nodes.empty()) return;
-    m_Root = nodes[0];
+    // Where each node's words start.
+    std::vector<uint32_t> start(nodes.size() + 1, 0);
     for (size_t i = 0; i < nodes.size(); ++i) {
-        WalkNode& walk = m_Walk[i];
-        const uint32_t refs[2] = {nodes[i].positive, nodes[i].negative};
-        for (int c = 0; c < 2; ++c) {
-            if (refs[c] & 1) {
-                const uint32_t leaf = refs[c] >> 1;
-                walk.ref[c] = m_Leaves[leaf];
-                walk.leaf[c] = leaf + 1;
+        uint32_t size = 0;
+        for (uint32_t ref : {nodes[i].positive, nodes[i].negative})
+            size += ref & 1 ? kLeafEntryWords : kNodeEntryWords;
+        start[i + 1] = start[i] + size;
+    }
+    auto walkRef = [&](size_t i) {
+        return start[i] * 4 + (nodes[i].positive & 1) + (nodes[i].negative & 1) * 2;
+    };
+    m_Walk.assign(start.back(), 0.0f);
+    m_Walk.shrink_to_fit();
+    m_RootRef = walkRef(0);
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        float* at = m_Walk.data() + start[i];
+        for (uint32_t ref : {nodes[i].positive, nodes[i].negative}) {
+            if (ref & 1) {
+                const uint32_t leaf = ref >> 1;
+                const float* lo = &bounds[size_t(leaf) * 6];
+                const float* hi = lo + 3;
+                uint16_t q[6];
+                for (int k = 0; k < 3; ++k) {
+                    q[k] = uint16_t(bounded[leaf] ? lowStep(k, lo[k]) : kGridTop);
+                    q[k + 3] = uint16_t(bounded[leaf] ? highStep(k, hi[k]) : 0);
+                }
+                std::memcpy(at, q, sizeof q);
+                PutWord(at + 3, tree.leaves[leaf]);
+                at += kLeafEntryWords;
             } else {
-                const Node& child = nodes[refs[c] / sizeof(Node)];
-                std::copy(child.centre, child.centre + 3, walk.centre[c]);
-                std::copy(child.extents, child.extents + 3, walk.extents[c]);
-                walk.ref[c] = refs[c] / uint32_t(sizeof(Node));
+                const Node& child = nodes[ref / sizeof(Node)];
+                std::copy(child.centre, child.centre + 3, at);
+                std::copy(child.extents, child.extents + 3, at + 3);
+                PutWord(at + 6, walkRef(ref / sizeof(Node)));
+                at += kNodeEntryWords;
             }
         }
     }
+
+    // The leaves in the order the walk meets them (child 0 first). When that is not the stored
+    // numbering, the stored numbers are kept for writing the tree back.
+    std::vector<uint32_t> met;
+    met.reserve(leafCount);
+    struct Step {
+        uint32_t node;
+        int child;
+    };
+    std::vector<Step> path{{0, 0}};
+    while (!path.empty()) {
+        Step& step = path.back();
+        if (step.child == 2) {
+            path.pop_back();
+            continue;
+        }
+        const Node& node = nodes[step.node];
+        const uint32_t ref = step.child == 0 ? node.positive : node.negative;
+        ++step.child;
+        if (ref & 1)
+            met.push_back(ref >> 1);
+        else
+            path.push_back({ref / uint32_t(sizeof(Node)), 0});
+    }
+    bool inOrder = met.size() == leafCount;
+    for (size_t i = 0; i < met.size() && inOrder; ++i) inOrder = met[i] == i;
+    if (!inOrder) {
+        m_StoredLeaves = tree.leaves;
+        m_LeafNumbers = std::move(met);
+    }
+    return true;
 }
 
-std::vector<Node> HybridModel::StoredNodes() const {
-    std::vector<Node> nodes(m_Walk.size());
-    if (nodes.empty()) return nodes;
-    std::copy(m_Root.centre, m_Root.centre + 3, nodes[0].centre);
-    std::copy(m_Root.extents, m_Root.extents + 3, nodes[0].extents);
-    for (size_t i = 0; i < m_Walk.size(); ++i) {
-        const WalkNode& walk = m_Walk[i];
-        uint32_t refs[2];
+int32_t HybridModel::FirstStepAtOrAbove(int k, float v) const {
+    if (std::isnan(v)) return int32_t(kGridTop) + 1;
+    return int32_t(FirstStep(k, v, [&](uint32_t q) { return GridValue(k, q) >= v; }));
+}
+
+int32_t HybridModel::LastStepAtOrBelow(int k, float v) const {
+    if (std::isnan(v)) return -1;
+    return int32_t(FirstStep(k, v, [&](uint32_t q) { return GridValue(k, q) > v; })) - 1;
+}
+
+HybridModel::StoredTree HybridModel::Stored() const {
+    if (m_Walk.empty()) return m_Pending;
+    StoredTree tree;
+    tree.nodes.resize(m_NodeCount);
+    // Nodes lie in their stored order, and a node's walk reference is known from its parent,
+    // which comes before it: one pass finds every node's index by its first word.
+    const size_t words = m_Walk.size() + 1;
+    std::vector<uint32_t> indexAt(words, 0), refAt(words, 0), boxAt(words, 0);
+    std::vector<uint32_t> childWord(size_t(m_NodeCount) * 2, 0), record(size_t(m_NodeCount) * 2, 0);
+    std::vector<uint8_t> types(m_NodeCount, 0);
+    refAt[m_RootRef >> 2] = m_RootRef;
+    std::copy(m_RootBox, m_RootBox + 3, tree.nodes[0].centre);
+    std::copy(m_RootBox + 3, m_RootBox + 6, tree.nodes[0].extents);
+    uint32_t word = 0;
+    for (uint32_t i = 0; i < m_NodeCount; ++i) {
+        indexAt[word] = i;
+        Node& node = tree.nodes[i];
+        if (i > 0) {
+            const float* box = m_Walk.data() + boxAt[word];
+            std::copy(box, box + 3, node.centre);
+            std::copy(box + 3, box + 6, node.extents);
+        }
+        const uint32_t ref = refAt[word];
+        types[i] = uint8_t(ref & 3);
         for (int c = 0; c < 2; ++c) {
-            if (walk.leaf[c]) {
-                refs[c] = (walk.leaf[c] - 1) * 2 + 1;
+            const float* at = m_Walk.data() + word;
+            if (ref >> c & 1) {
+                record[i * 2 + c] = GetWord(at + 3);
+                word += kLeafEntryWords;
             } else {
-                Node& child = nodes[walk.ref[c]];
-                std::copy(walk.centre[c], walk.centre[c] + 3, child.centre);
-                std::copy(walk.extents[c], walk.extents[c] + 3, child.extents);
-                refs[c] = walk.ref[c] * uint32_t(sizeof(Node));
+                const uint32_t child = GetWord(at + 6);
+                refAt[child >> 2] = child;
+                boxAt[child >> 2] = word;
+                childWord[i * 2 + c] = child >> 2;
+                word += kNodeEntryWords;
             }
         }
-        nodes[i].positive = refs[0];
-        nodes[i].negative = refs[1];
     }
-    return nodes;
+    // Node children by byte offset; leaves numbered in the order the walk meets them (child 0
+    // first), or as stored.
+    tree.leaves = m_StoredLeaves;
+    if (tree.leaves.empty()) tree.leaves.resize(m_LeafCount);
+    struct Step {
+        uint32_t node;
+        int child;
+    };
+    std::vector<Step> path{{0, 0}};
+    uint32_t met = 0;
+    while (!path.empty()) {
+        Step& step = path.back();
+        if (step.child == 2) {
+            path.pop_back();
+            continue;
+        }
+        const uint32_t i = step.node;
+        const int c = step.child++;
+        uint32_t& out = c == 0 ? tree.nodes[i].positive : tree.nodes[i].negative;
+        if (types[i] >> c & 1) {
+            const uint32_t number = m_LeafNumbers.empty() ? met : m_LeafNumbers[met];
+            ++met;
+            if (m_StoredLeaves.empty()) tree.leaves[number] = record[i * 2 + c];
+            out = number * 2 + 1;
+        } else {
+            const uint32_t child = indexAt[childWord[i * 2 + c]];
+            out = child * uint32_t(sizeof(Node));
+            path.push_back({child, 0});
+        }
+    }
+    return tree;
 }
 
 // Builds the subtree over m_Order[first, first + count) and returns its reference: a leaf
 // reference for at most 16 triangles, else the byte offset of a new node (children follow
 // their parent, so every reference points forward).
 uint32_t HybridModel::BuildRange(uint32_t first, uint32_t count, std::vector<float>& centroids,
-                                 std::vector<Node>& nodes) {
+                                 StoredTree& tree) {
+    std::vector<Node>& nodes = tree.nodes;
     if (count <= m_LeafSize) {
-        m_Leaves.push_back(first * kMaxLeafTriangles + (count - 1));
-        return uint32_t(m_Leaves.size() - 1) * 2 + 1;
+        tree.leaves.push_back(first * kMaxLeafTriangles + (count - 1));
+        return uint32_t(tree.leaves.size() - 1) * 2 + 1;
     }
     // Box of the triangles and the spread of their centroids.
     float mn[3] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
@@ -364,15 +607,16 @@ uint32_t HybridModel::BuildRange(uint32_t first, uint32_t count, std::vector<flo
             e = std::nextafter(e, std::numeric_limits<float>::max());
         node.extents[k] = e;
     }
-    node.positive = BuildRange(first, left, centroids, nodes);
-    node.negative = BuildRange(first + left, count - left, centroids, nodes);
+    node.positive = BuildRange(first, left, centroids, tree);
+    node.negative = BuildRange(first + left, count - left, centroids, tree);
     nodes[index] = node;
     return index * uint32_t(sizeof(Node));
 }
 
 size_t HybridModel::GetUsedBytes() const {
-    return sizeof(*this) + m_Order.size() * 4 + m_Corners.size() * 4 + m_Leaves.size() * 4 +
-           m_Walk.size() * sizeof(WalkNode) + m_All.size() * 4;
+    return sizeof(*this) + m_Order.size() * 4 + m_Corners.size() * 4 + m_Walk.size() * 4 +
+           m_Pending.nodes.size() * sizeof(Node) + m_Pending.leaves.size() * 4 +
+           m_StoredLeaves.size() * 4 + m_LeafNumbers.size() * 4 + m_All.size() * 4;
 }
 
 // --- stored form -----------------------------------------------------------------------------
@@ -383,15 +627,15 @@ void HybridModel::Save(std::vector<uint8_t>& out) const {
     PutU32(out, single ? 0 : uint32_t(m_Order.size()));
     if (!single)
         for (uint32_t t : m_Order) PutU32(out, t);
-    const uint32_t leaves = single ? (m_Mesh.triangleCount ? 1 : 0) : uint32_t(m_Leaves.size());
+    const StoredTree tree = single ? StoredTree{} : Stored();
+    const uint32_t leaves = single ? (m_Mesh.triangleCount ? 1 : 0) : uint32_t(tree.leaves.size());
     PutU32(out, leaves);
     if (leaves > 1)
-        for (uint32_t r : m_Leaves) PutU32(out, r);
+        for (uint32_t r : tree.leaves) PutU32(out, r);
     PutU32(out, m_Code);
     if (!single) {
-        const std::vector<Node> nodes = StoredNodes();
-        PutU32(out, uint32_t(nodes.size()));
-        for (const Node& n : nodes) {
+        PutU32(out, uint32_t(tree.nodes.size()));
+        for (const Node& n : tree.nodes) {
             for (float c : n.centre) PutF32(out, c);
             for (float e : n.extents) PutF32(out, e);
             PutU32(out, n.positive);
@@ -399,7 +643,6 @@ void HybridModel::Save(std::vector<uint8_t>& out) const {
         }
     }
 }
-
 bool HybridModel::Load(const uint8_t* data, size_t size, size_t& used, std::string& error) {
     Clear();
     used = 0;
@@ -418,8 +661,8 @@ bool HybridModel::Load(const uint8_t* data, size_t size, size_t& used, std::stri
     const uint32_t leafCount = in.U32();
     if (leafCount != 1) {
         if (!in.Has(size_t(leafCount) * 4)) return fail("leaf records run past the end");
-        m_Leaves.resize(leafCount);
-        for (uint32_t& r : m_Leaves) r = in.U32();
+        m_Pending.leaves.resize(leafCount);
+        for (uint32_t& r : m_Pending.leaves) r = in.U32();
     }
     if (!in.Has(4)) return fail("model code missing");
     m_Code = in.U32();
@@ -427,7 +670,7 @@ bool HybridModel::Load(const uint8_t* data, size_t size, size_t& used, std::stri
         if (m_Code != kCodeSingleNode) return fail("unsupported model code " + std::to_string(m_Code));
         // A single node walks every triangle of the mesh; it keeps no order of its own.
         m_Order.clear();
-        m_Leaves.clear();
+        m_Pending.leaves.clear();
         used = in.pos;
         return true;
     }
@@ -438,11 +681,12 @@ bool HybridModel::Load(const uint8_t* data, size_t size, size_t& used, std::stri
     if (nodeCount == 0) return fail("tree without nodes");
     if (leafCount < 2) return fail("tree with fewer than two leaves");
     // Leaves: each a run of 1 to 16 entries inside the index array.
-    for (uint32_t r : m_Leaves) {
+    for (uint32_t r : m_Pending.leaves) {
         const uint64_t first = r / kMaxLeafTriangles, count = r % kMaxLeafTriangles + 1;
         if (first + count > indexCount) return fail("leaf record outside the triangle index array");
     }
-    std::vector<Node> nodes(nodeCount);
+    std::vector<Node>& nodes = m_Pending.nodes;
+    nodes.resize(nodeCount);
     for (Node& n : nodes) {
         for (float& c : n.centre) c = in.F32();
         for (float& e : n.extents) e = in.F32();
@@ -469,7 +713,11 @@ bool HybridModel::Load(const uint8_t* data, size_t size, size_t& used, std::stri
     }
     for (uint32_t i = 1; i < nodeCount; ++i)
         if (!nodeSeen[i]) return fail("node " + std::to_string(i) + " is not reached from the root");
-    MakeWalkTree(nodes);
+    // The walk's form needs the leaves' bounds, so it is made when the mesh is attached.
+    m_NodeCount = nodeCount;
+    m_LeafCount = leafCount;
+    std::copy(nodes[0].centre, nodes[0].centre + 3, m_RootBox);
+    std::copy(nodes[0].extents, nodes[0].extents + 3, m_RootBox + 3);
     used = in.pos;
     return true;
 }
@@ -501,8 +749,15 @@ bool HybridModel::Attach(const Mesh& mesh, std::string& error) {
         m_All.resize(mesh.triangleCount);
         for (uint32_t i = 0; i < mesh.triangleCount; ++i) m_All[i] = i;
     }
+    StoredTree tree = m_Code == kCodeNoLeafTree ? Stored() : StoredTree{};
+    m_Pending = {};
     m_Mesh = mesh;
     GatherCorners();
+    if (m_Code == kCodeNoLeafTree && !MakeWalkTree(tree)) {
+        Clear();
+        error = "collision model: tree too large to walk";
+        return false;
+    }
     return true;
 }
 
@@ -574,23 +829,50 @@ SphereResult SphereQuery::Collide(SphereCache& cache, const Vec3& centre, float 
     const float r2 = radius * radius;
     float bestDistSq = r2;
     bool done = false;
-    model.Walk([&](const float* c, const float* e, float& key) {
-                   return (key = BoxDistanceSq(c, e, centre)) < r2;
-               },
+    // The sphere's box, as the triangles' test below takes it.
+    const float lowX = centre.x - radius, lowY = centre.y - radius, lowZ = centre.z - radius;
+    const float highX = centre.x + radius, highY = centre.y + radius, highZ = centre.z + radius;
+    // A leaf lies beyond the sphere's box on an axis when its lowest step is at or above the
+    // box's top there, or its highest step at or below the box's bottom.
+    const int32_t above[3] = {model.FirstStepAtOrAbove(0, highX), model.FirstStepAtOrAbove(1, highY),
+                              model.FirstStepAtOrAbove(2, highZ)};
+    const int32_t below[3] = {model.LastStepAtOrBelow(0, lowX), model.LastStepAtOrBelow(1, lowY),
+                              model.LastStepAtOrBelow(2, lowZ)};
+#if defined(__SSE2__)
+    const __m128 sphereLow = _mm_setr_ps(lowX, lowY, lowZ, 0);
+    const __m128 sphereHigh = _mm_setr_ps(highX, highY, highZ, 0);
+#endif
+    model.Walk([&](const float* box, float& key) { return (key = BoxDistanceSq(box, centre)) < r2; },
                [&](const uint32_t* tris, const uint32_t* corners, uint32_t count) {
                    for (uint32_t i = 0; i < count && !done; ++i) {
                        const uint32_t tri = tris[i];
                        if (!filter.Accepts(tri)) continue;
                        const uint32_t* t = corners + size_t(i) * 3;
-                       const Vec3 a = mesh.Vertex(t[0]), b = mesh.Vertex(t[1]), c = mesh.Vertex(t[2]);
+                       const float* pa = mesh.vertices + size_t(t[0]) * 3;
+                       const float* pb = mesh.vertices + size_t(t[1]) * 3;
+                       const float* pc = mesh.vertices + size_t(t[2]) * 3;
                        // The triangle's box first: most triangles of a leaf lie beyond it.
-                       if (std::min({a.x, b.x, c.x}) >= centre.x + radius ||
-                           std::max({a.x, b.x, c.x}) <= centre.x - radius ||
-                           std::min({a.z, b.z, c.z}) >= centre.z + radius ||
-                           std::max({a.z, b.z, c.z}) <= centre.z - radius ||
-                           std::min({a.y, b.y, c.y}) >= centre.y + radius ||
-                           std::max({a.y, b.y, c.y}) <= centre.y - radius)
+#if defined(__SSE2__)
+                       {
+                           // As std::min and std::max over a, b, c in turn: a later value
+                           // replaces only when it compares below (above).
+                           const __m128 a = Load3(pa), b = Load3(pb), c = Load3(pc);
+                           const __m128 lo = _mm_min_ps(c, _mm_min_ps(b, a));
+                           const __m128 hi = _mm_max_ps(c, _mm_max_ps(b, a));
+                           const __m128 beyond = _mm_or_ps(_mm_cmpge_ps(lo, sphereHigh),
+                                                           _mm_cmple_ps(hi, sphereLow));
+                           if (_mm_movemask_ps(beyond) & 7) continue;
+                       }
+#else
+                       if (std::min({pa[0], pb[0], pc[0]}) >= highX ||
+                           std::max({pa[0], pb[0], pc[0]}) <= lowX ||
+                           std::min({pa[2], pb[2], pc[2]}) >= highZ ||
+                           std::max({pa[2], pb[2], pc[2]}) <= lowZ ||
+                           std::min({pa[1], pb[1], pc[1]}) >= highY ||
+                           std::max({pa[1], pb[1], pc[1]}) <= lowY)
                            continue;
+#endif
+                       const Vec3 a{pa[0], pa[1], pa[2]}, b{pb[0], pb[1], pb[2]}, c{pc[0], pc[1], pc[2]};
                        const Vec3 p = ClosestPointOnTriangle(centre, a, b, c);
                        const Vec3 d = p - centre;
                        const float dsq = Vec3Dot(d, d);
@@ -606,7 +888,15 @@ SphereResult SphereQuery::Collide(SphereCache& cache, const Vec3& centre, float 
                        if (m_FirstContact) done = true;
                    }
                },
-               [&](float) { return !done; });
+               [&](float) { return !done; },
+               // Every triangle of such a leaf lies beyond the sphere's box on that axis, as
+               // the test above would find.
+               [&](const uint16_t* steps) {
+                   for (int k = 0; k < 3; ++k)
+                       if (int32_t(steps[k]) >= above[k] || int32_t(steps[k + 3]) <= below[k])
+                           return false;
+                   return true;
+               });
     if (result.contact) result.normal = FaceNormal(mesh, result.triangle);
     return result;
 }
@@ -619,11 +909,12 @@ bool RayQuery::Collide(StabbedFaces& faces, const Vec3& origin, const Vec3& dire
     const Mesh& mesh = model.GetMesh();
     const MaterialFilter filter{materials, m_FlagOffset, typeMask};
     const Vec3 inv = {SafeInverse(direction.x), SafeInverse(direction.y), SafeInverse(direction.z)};
+    const RaySlabs slabs(origin, inv, 0);
     float reach = maxDistance;
     bool done = false;
     model.Walk(
-        [&](const float* c, const float* e, float& key) {
-            return RayHitsBox(c, e, origin, inv, reach, 0, key);
+        [&](const float* box, float& key) {
+            return slabs.Hits(box, reach, key);
         },
         [&](const uint32_t* tris, const uint32_t* corners, uint32_t count) {
             for (uint32_t i = 0; i < count && !done; ++i) {
@@ -672,9 +963,10 @@ bool CapsuleQuery::Collide(CapsuleCache& cache, const Vec3& start, const Vec3& e
     const float len = std::sqrt(Vec3Dot(seg, seg));
     const Vec3 dir = len > 0 ? seg / len : Vec3{1, 0, 0};
     const Vec3 inv = {SafeInverse(dir.x), SafeInverse(dir.y), SafeInverse(dir.z)};
+    const RaySlabs slabs(start, inv, radius);
     bool done = false;
-    model.Walk([&](const float* c, const float* e, float& key) {
-                   return RayHitsBox(c, e, start, inv, len, radius, key);
+    model.Walk([&](const float* box, float& key) {
+                   return slabs.Hits(box, len, key);
                },
                [&](const uint32_t* tris, const uint32_t* corners, uint32_t count) {
                    for (uint32_t i = 0; i < count && !done; ++i) {

@@ -12,7 +12,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/math/MathTypes.h"
@@ -75,18 +77,19 @@ struct Node {
 };
 static_assert(sizeof(Node) == 32);
 
-// One tree node as the queries walk it: the boxes of both children (the same floats as the
-// stored form), so that one fetch of 64 bytes decides both, and a leaf child's triangle run in
-// place of its number. The nodes keep the stored form's order and numbering; the root's own box
-// is kept beside them. The stored form has no box for a leaf child; once the mesh is attached
-// its slots hold the exact lowest and highest corner of the leaf's triangles instead.
-struct alignas(64) WalkNode {
-    float centre[2][3];   // a leaf child: its lowest corner
-    float extents[2][3];  // a leaf child: its highest corner
-    uint32_t ref[2];   // a node child's index, or a leaf child's record (first * 16 + count - 1)
-    uint32_t leaf[2];  // a leaf child's number + 1; 0 for a node child
-};
-static_assert(sizeof(WalkNode) == 64);
+// The tree as the queries walk it is one run of 32-bit words per node, in the stored form's
+// node order, holding an entry for each child in turn:
+// - a node child: its box as the stored floats (centre, then half extents), then the child's
+//   walk reference;
+// - a leaf child: the lowest and highest corner of the leaf's triangles as six 16-bit steps of
+//   the model's grid (rounded outward, so that the box holds every triangle of the leaf), then
+//   the leaf's triangle run (first * 16 + count - 1).
+// A walk reference is the node's first word * 4, plus 1 when its first child is a leaf and 2
+// when its second child is. Node children keep the stored floats, so that every box test and
+// every order of the walk is the stored tree's; only the leaf bounds, which pass over leaves and
+// never order them, are rounded.
+constexpr uint32_t kNodeEntryWords = 7;
+constexpr uint32_t kLeafEntryWords = 4;
 
 class HybridModel {
 public:
@@ -109,49 +112,102 @@ public:
     bool IsSingleNode() const { return m_Code == kCodeSingleNode; }
     bool HasMesh() const { return m_Mesh.triangles != nullptr; }
     const Mesh& GetMesh() const { return m_Mesh; }
-    uint32_t GetLeafCount() const { return uint32_t(m_Leaves.size()); }
-    uint32_t GetNodeCount() const { return uint32_t(m_Walk.size()); }
+    uint32_t GetLeafCount() const { return m_LeafCount; }
+    uint32_t GetNodeCount() const { return m_NodeCount; }
     const std::vector<uint32_t>& GetTriangleOrder() const { return m_Order; }
     void Clear();
 
     // The leaf test of a walk that tests no leaf.
     struct AnyLeaf {
-        bool operator()(const float*, const float*) const { return true; }
+        bool operator()(const uint16_t*) const { return true; }
     };
+
+    // For leaf tests, on axis k (0 to 2): the first grid step whose value is at least v (65536
+    // when there is none), and the last grid step whose value is at most v (-1 when there is
+    // none). A leaf whose lowest step is at or above the first lies wholly at or above v; one
+    // whose highest step is at or below the second lies wholly at or below v.
+    int32_t FirstStepAtOrAbove(int k, float v) const;
+    int32_t LastStepAtOrBelow(int k, float v) const;
 
     // For the queries: walks every leaf whose parent box passes `enter`, calling
     // `visit(triangles, corners, count)` with the triangle indices of the leaf and, beside
     // them, each triangle's three vertex indices; a single-node model visits every triangle at
     // once.
-    // `enter(centre, extents, key)` tests a node's box and gives it a key (a distance along the
-    // query); children are visited lowest key first, and `keep(key)` may drop a waiting
-    // subtree when the query has since been answered closer.
-    // `leafTest(lowest, highest)` may pass over a leaf child by its triangles' bounds; it must
-    // drop only leaves whose every triangle the visit would pass over, so that answers and
+    // `enter(box, key)` tests a node's box (six floats: centre, then half extents) and gives it
+    // a key (a distance along the query); children are visited lowest key first, and
+    // `keep(key)` may drop a waiting subtree when the query has since been answered closer.
+    // `leafTest(steps)` may pass over a leaf child by its triangles' bounds: the grid steps of
+    // their lowest (x, y, z) and highest corner (x, y, z), rounded outward (see GridSteps). It
+    // must drop only leaves whose every triangle the visit would pass over, so that answers and
     // their order stay the same. A leaf keeps its parent's key either way.
     template <class Enter, class Visit, class Keep, class LeafTest = AnyLeaf>
     void Walk(Enter&& enter, Visit&& visit, Keep&& keep, LeafTest&& leafTest = {}) const;
 
-
 private:
+    // The stored form's tree: nodes and leaf records.
+    struct StoredTree {
+        std::vector<Node> nodes;
+        std::vector<uint32_t> leaves;
+    };
+
     uint32_t BuildRange(uint32_t first, uint32_t count, std::vector<float>& centroids,
-                        std::vector<Node>& nodes);
+                        StoredTree& tree);
     // The leaf-ordered vertex indices of the mesh's triangles (see m_Corners).
     void GatherCorners();
-    // The walk's nodes from the stored form's (checked before), and back.
-    void MakeWalkTree(const std::vector<Node>& nodes);
-    std::vector<Node> StoredNodes() const;
+    // The walk's words from the stored tree (checked before, mesh attached), and back. False
+    // for a tree too large for walk references.
+    bool MakeWalkTree(const StoredTree& tree);
+    StoredTree Stored() const;
+    // A leaf bound on the grid of axis k: the grid step q's value. The walk and the rounding
+    // use the same expression.
+    float GridValue(int k, uint32_t q) const { return m_GridBase[k] + float(q) * m_GridStep[k]; }
+    // The first grid step q of axis k (0 to 65536) for which `rises(q)` holds, `rises` being
+    // false up to some step and true from there on; v is where to look first.
+    template <class Rises>
+    uint32_t FirstStep(int k, float v, Rises&& rises) const {
+        constexpr uint32_t kTop = 0xFFFF;
+        uint32_t guess = 0;
+        if (m_GridStep[k] > 0) {
+            const double q = (double(v) - m_GridBase[k]) / m_GridStep[k];
+            guess = q > 0 ? uint32_t(q < double(kTop) ? q : double(kTop)) : 0;
+        }
+        uint32_t lo = 0, hi = kTop + 1;  // the answer lies in [lo, hi]
+        if (rises(guess)) {
+            hi = guess;
+            if (guess == 0 || !rises(guess - 1)) return guess;
+        } else {
+            lo = guess + 1;
+            if (lo > kTop || rises(lo)) return lo;
+        }
+        while (lo < hi) {
+            const uint32_t mid = lo + (hi - lo) / 2;
+            if (rises(mid)) hi = mid;
+            else lo = mid + 1;
+        }
+        return lo;
+    }
 
     Mesh m_Mesh;
     uint32_t m_LeafSize = kMaxLeafTriangles;
     uint32_t m_Code = kCodeSingleNode;
+    uint32_t m_NodeCount = 0;
+    uint32_t m_LeafCount = 0;
     std::vector<uint32_t> m_Order;   // triangles in leaf order; empty for a single node
     // The three vertex indices of each triangle of m_Order, in the same order: a leaf's
     // triangles lie together, without a look-up through the mesh's triangle array.
     std::vector<uint32_t> m_Corners;
-    std::vector<uint32_t> m_Leaves;  // first * 16 + (count - 1)
-    Node m_Root{};                   // the root's box (its references unused)
-    std::vector<WalkNode> m_Walk;    // node 0 is the root
+    float m_RootBox[6] = {};         // the root's box: centre, then half extents
+    uint32_t m_RootRef = 0;          // the root's walk reference
+    std::vector<float> m_Walk;       // the nodes' words (references read bitwise)
+    float m_GridBase[3] = {0, 0, 0};  // the leaf bounds' grid
+    float m_GridStep[3] = {0, 0, 0};
+    // A tree read but not yet attached to its mesh, as stored.
+    StoredTree m_Pending;
+    // Kept only when the stored tree numbers its leaves otherwise than the walk meets them
+    // (child 0 first from the root; every leaf met once): the stored leaf records, and the
+    // stored number of each leaf in the order the walk meets them.
+    std::vector<uint32_t> m_StoredLeaves;
+    std::vector<uint32_t> m_LeafNumbers;
     std::vector<uint32_t> m_All;     // 0 .. triangle count - 1, for a single node
 };
 
@@ -282,7 +338,7 @@ namespace detail {
 class WalkStack {
 public:
     struct Entry {
-        uint32_t ref;   // a node's index, or a leaf's record
+        uint32_t ref;   // a node's walk reference, or a leaf's record
         uint32_t leaf;  // nonzero for a leaf
         float key;
     };
@@ -322,47 +378,107 @@ void HybridModel::Walk(Enter&& enter, Visit&& visit, Keep&& keep, LeafTest&& lea
     }
     if (m_Walk.empty()) return;
     float rootKey = 0;
-    if (!enter(m_Root.centre, m_Root.extents, rootKey)) return;
-    const WalkNode* nodes = m_Walk.data();
+    if (!enter(static_cast<const float*>(m_RootBox), rootKey)) return;
+    constexpr bool kTestsLeaves = !std::is_same_v<std::decay_t<LeafTest>, AnyLeaf>;
+    const float* words = m_Walk.data();
     const uint32_t* order = m_Order.data();
     const uint32_t* corners = m_Corners.data();
+    auto word = [](const float* at) {
+        uint32_t v;
+        std::memcpy(&v, at, 4);
+        return v;
+    };
+    auto visitLeaf = [&](uint32_t record) {
+        const uint32_t first = record / kMaxLeafTriangles;
+        visit(order + first, corners + size_t(first) * 3, record % kMaxLeafTriangles + 1);
+    };
+    auto fetchLeaf = [&](uint32_t record) {
+        __builtin_prefetch(corners + size_t(record / kMaxLeafTriangles) * 3);
+    };
+    auto fetchNode = [&](uint32_t child) { __builtin_prefetch(words + (child >> 2)); };
+    // A leaf whose bounds are not all finite numbers is marked by a lowest step above its
+    // highest: no leaf test may pass over it.
+    auto takeLeaf = [&](const float* entry) {
+        if constexpr (kTestsLeaves) {
+            uint16_t steps[6];
+            std::memcpy(steps, entry, sizeof steps);
+            if (steps[0] <= steps[3]) return bool(leafTest(static_cast<const uint16_t*>(steps)));
+        }
+        return true;
+    };
     detail::WalkStack stack;
     // The walk goes on into the nearer child at once and leaves the farther one on the stack:
-    // the same order as pushing both, the farther first, and taking the top.
-    uint32_t ref = 0, leaf = 0;
+    // the same order as pushing both, the farther first, and taking the top. Children are
+    // fetched while this node's boxes are tested: one of them is usually walked next. A leaf
+    // has no box of its own: it takes its parent's key. Of equal keys child 0 goes first.
+    uint32_t ref = m_RootRef, leaf = 0;
     float key = rootKey;
     for (;;) {
         if (keep(key)) {
             if (leaf) {
-                const uint32_t first = ref / kMaxLeafTriangles;
-                visit(order + first, corners + size_t(first) * 3, ref % kMaxLeafTriangles + 1);
+                visitLeaf(ref);
             } else {
-                const WalkNode& node = nodes[ref];
-                // The children are fetched while this node's boxes are tested: one of them is
-                // usually walked next.
-                for (int c = 0; c < 2; ++c)
-                    __builtin_prefetch(
-                        node.leaf[c]
-                            ? static_cast<const void*>(corners +
-                                                       size_t(node.ref[c] / kMaxLeafTriangles) * 3)
-                            : static_cast<const void*>(nodes + node.ref[c]));
-                // A leaf has no box of its own: it takes its parent's key.
+                const float* entry = words + (ref >> 2);
+                uint32_t child[2];
+                uint32_t isLeaf[2];
                 float keys[2] = {key, key};
-                bool take[2] = {true, true};
-                for (int c = 0; c < 2; ++c)
-                    take[c] = node.leaf[c] ? leafTest(node.centre[c], node.extents[c])
-                                           : enter(node.centre[c], node.extents[c], keys[c]);
-                // The lower key first.
+                bool take[2];
+                switch (ref & 3) {
+                    case 0: {  // two node children
+                        const float* second = entry + kNodeEntryWords;
+                        child[0] = word(entry + 6);
+                        child[1] = word(second + 6);
+                        fetchNode(child[0]);
+                        fetchNode(child[1]);
+                        isLeaf[0] = isLeaf[1] = 0;
+                        take[0] = enter(entry, keys[0]);
+                        take[1] = enter(second, keys[1]);
+                        break;
+                    }
+                    case 1: {  // a leaf, then a node
+                        const float* second = entry + kLeafEntryWords;
+                        child[0] = word(entry + 3);
+                        child[1] = word(second + 6);
+                        fetchLeaf(child[0]);
+                        fetchNode(child[1]);
+                        isLeaf[0] = 1;
+                        isLeaf[1] = 0;
+                        take[0] = takeLeaf(entry);
+                        take[1] = enter(second, keys[1]);
+                        break;
+                    }
+                    case 2: {  // a node, then a leaf
+                        const float* second = entry + kNodeEntryWords;
+                        child[0] = word(entry + 6);
+                        child[1] = word(second + 3);
+                        fetchNode(child[0]);
+                        fetchLeaf(child[1]);
+                        isLeaf[0] = 0;
+                        isLeaf[1] = 1;
+                        take[0] = enter(entry, keys[0]);
+                        take[1] = takeLeaf(second);
+                        break;
+                    }
+                    default: {  // two leaves, both with this node's key: child 0 first
+                        const float* second = entry + kLeafEntryWords;
+                        const uint32_t first = word(entry + 3), next = word(second + 3);
+                        const bool takeFirst = takeLeaf(entry), takeNext = takeLeaf(second);
+                        if (takeFirst) visitLeaf(first);
+                        if (takeNext && keep(key)) visitLeaf(next);
+                        goto pop;
+                    }
+                }
                 const int near = keys[1] < keys[0] ? 1 : 0, far = 1 - near;
-                if (take[far]) stack.Push(node.ref[far], node.leaf[far], keys[far]);
+                if (take[far]) stack.Push(child[far], isLeaf[far], keys[far]);
                 if (take[near]) {
-                    ref = node.ref[near];
-                    leaf = node.leaf[near];
+                    ref = child[near];
+                    leaf = isLeaf[near];
                     key = keys[near];
                     continue;
                 }
             }
         }
+    pop:
         if (stack.Empty()) break;
         const detail::WalkStack::Entry top = stack.Pop();
         ref = top.ref;

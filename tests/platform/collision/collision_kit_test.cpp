@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -194,6 +195,78 @@ TEST(CollisionKit, QueriesAgreeWithBruteForce) {
     EXPECT_GT(capsuleHits, 20);
 }
 
+// Leaves are passed over by their bounds rounded to a grid over the model: whatever the
+// mesh's place and size, and on an axis where it does not spread at all, no sphere may lose a
+// triangle it touches.
+TEST(CollisionKit, SpheresLoseNoTriangleToTheLeafGrid) {
+    struct Case {
+        const char* name;
+        float offset;  // added to x and z
+        float step;    // the grid's cell
+        float lift;    // heights times this, plus the offset
+    };
+    const Case cases[] = {
+        {"at the origin", 0, 1, 1},
+        {"far from the origin", 1e5f, 1, 1},
+        {"flat", 0, 1, 0},
+        {"flat and far", -3e4f, 0.5f, 0},
+        {"vast", 0, 5e3f, 4e3f},
+        {"tiny", 7, 1e-3f, 1e-3f},
+    };
+    for (const Case& c : cases) {
+        Terrain t(24, c.step, 5);
+        for (size_t v = 0; v < t.vertices.size(); v += 3) {
+            t.vertices[v] += c.offset;
+            t.vertices[v + 1] = t.vertices[v + 1] * c.lift + c.offset;
+            t.vertices[v + 2] += c.offset;
+        }
+        HybridModel model;
+        ASSERT_TRUE(model.Build(t.mesh)) << c.name;
+        // Every triangle through the same triangle test: a single-node model over the mesh.
+        HybridModel flat;
+        {
+            std::vector<uint8_t> bytes;
+            HybridModel one;
+            Mesh first = t.mesh;
+            first.triangleCount = 1;
+            ASSERT_TRUE(one.Build(first));
+            one.Save(bytes);
+            size_t used = 0;
+            std::string error;
+            ASSERT_TRUE(flat.Load(bytes.data(), bytes.size(), used, error)) << error;
+            ASSERT_TRUE(flat.Attach(t.mesh, error)) << error;
+        }
+        SphereQuery sphere;
+        std::mt19937 rng(19);
+        std::uniform_real_distribution<float> xz(-1, 25), y(-3, 3), rad(0.02f, 2.0f);
+        int hits = 0;
+        std::uniform_int_distribution<uint32_t> vertex(0, t.mesh.vertexCount - 1), axis(0, 5);
+        for (int q = 0; q < 600; ++q) {
+            const float yy = c.lift != 0 ? y(rng) * c.lift : y(rng) * c.step * 0.2f;
+            Vec3 centre{xz(rng) * c.step + c.offset, yy + c.offset, xz(rng) * c.step + c.offset};
+            const float r = rad(rng) * c.step;
+            if (q % 2) {
+                // Grazing a vertex along one axis: the sphere's box ends just past it (by a few
+                // units of the coordinates' last place, so that rounding cannot part the
+                // triangles' own test from the brute force), nearer than a grid step.
+                centre = t.mesh.Vertex(vertex(rng));
+                const uint32_t side = axis(rng);
+                float* xyz[3] = {&centre.x, &centre.y, &centre.z};
+                float& at = *xyz[side % 3];
+                const float past = 32 * (std::fabs(at) + r) * std::numeric_limits<float>::epsilon();
+                at += (side < 3 ? 1 : -1) * (r - past);
+            }
+            SphereCache cache, every;
+            const SphereResult got = sphere.Collide(cache, centre, r, model, nullptr, 0xFFFFFFFF);
+            const SphereResult want = sphere.Collide(every, centre, r, flat, nullptr, 0xFFFFFFFF);
+            ASSERT_EQ(got.contact, want.contact) << c.name << " query " << q;
+            ASSERT_EQ(Sorted(cache.touched), Sorted(every.touched)) << c.name << " query " << q;
+            hits += got.contact;
+        }
+        EXPECT_GT(hits, 30) << c.name;
+    }
+}
+
 // Every answer of the benchmark's queries, to the last bit and in the order the walk finds
 // the triangles (which decides ties and the order of touched lists), stays what it was before
 // the tree's layout for the walk changed; so does the stored form. The models are built from
@@ -339,6 +412,74 @@ TEST_F(StoredModel, RoundTripKeepsEveryField) {
     std::vector<uint8_t> again;
     back.Save(again);
     EXPECT_EQ(again, bytes);
+}
+
+// The walk meets leaves child 0 first from the root; a stored tree may number them otherwise
+// or keep a leaf record no node refers to. Both are written back as they were read, and the
+// queries answer as the tree numbered in walk order does.
+TEST_F(StoredModel, LeavesNumberedOtherwiseAreWrittenBackAsRead) {
+    const uint32_t leaves = model.GetLeafCount();
+    const size_t records = LeafCountAt() + 4;
+    struct Case {
+        const char* name;
+        std::function<std::vector<uint8_t>()> edit;
+    };
+    const Case cases[] = {
+        {"numbered backwards",
+         [&] {
+             std::vector<uint8_t> b = bytes;
+             for (uint32_t l = 0; l < leaves; ++l)
+                 Put(b, records + 4 * size_t(leaves - 1 - l), U32(bytes, records + 4 * size_t(l)));
+             for (size_t at = NodesAt(); at < b.size(); at += 32)
+                 for (size_t ref : {at + 24, at + 28})
+                     if (U32(b, ref) & 1) Put(b, ref, (leaves - 1 - (U32(b, ref) >> 1)) * 2 + 1);
+             return b;
+         }},
+        {"a record no node refers to",
+         [&] {
+             std::vector<uint8_t> b(bytes.begin(), bytes.begin() + CodeAt());
+             Put(b, LeafCountAt(), leaves + 1);
+             const uint32_t spare = 3 * 16 + 1;
+             b.insert(b.end(), {uint8_t(spare), 0, 0, 0});
+             b.insert(b.end(), bytes.begin() + CodeAt(), bytes.end());
+             return b;
+         }},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> b = c.edit();
+        HybridModel back;
+        size_t used = 0;
+        std::string error;
+        ASSERT_TRUE(back.Load(b.data(), b.size(), used, error)) << c.name << ": " << error;
+        ASSERT_TRUE(back.Attach(terrain.mesh, error)) << c.name << ": " << error;
+        std::vector<uint8_t> again;
+        back.Save(again);
+        EXPECT_EQ(again, b) << c.name;
+        // Attached once more, to the same mesh, it still writes the same.
+        ASSERT_TRUE(back.Attach(terrain.mesh, error)) << c.name << ": " << error;
+        again.clear();
+        back.Save(again);
+        EXPECT_EQ(again, b) << c.name;
+
+        SphereQuery sphere;
+        CapsuleQuery capsule;
+        for (int q = 0; q < 40; ++q) {
+            const Vec3 centre{0.3f * q, 0.5f, 12 - 0.25f * q};
+            SphereCache want, got;
+            sphere.Collide(want, centre, 1.5f, model, nullptr, 0xFFFFFFFF);
+            sphere.Collide(got, centre, 1.5f, back, nullptr, 0xFFFFFFFF);
+            ASSERT_EQ(std::vector<uint32_t>(got.touched.begin(), got.touched.end()),
+                      std::vector<uint32_t>(want.touched.begin(), want.touched.end()))
+                << c.name << " query " << q;
+            CapsuleCache wantCapsule, gotCapsule;
+            const Vec3 end{centre.x + 3, centre.y - 1, centre.z + 2};
+            capsule.Collide(wantCapsule, centre, end, 0.4f, model);
+            capsule.Collide(gotCapsule, centre, end, 0.4f, back);
+            ASSERT_EQ(std::vector<uint32_t>(gotCapsule.touched.begin(), gotCapsule.touched.end()),
+                      std::vector<uint32_t>(wantCapsule.touched.begin(), wantCapsule.touched.end()))
+                << c.name << " query " << q;
+        }
+    }
 }
 
 TEST_F(StoredModel, DamagedBlocksAreRefused) {
