@@ -23,7 +23,7 @@ struct DecalMaterial {
     Vec4 specular;
 };
 
-class DecalShaderBumpSpecular : public DecalShader {
+class DecalShaderBumpSpecular final : public DecalShader {
 public:
     static constexpr int kProgramCount = 20;
     // The programs, in the order they are made and deleted. Only the first eight are chosen:
