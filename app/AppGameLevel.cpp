@@ -45,6 +45,9 @@ constexpr int kHighResolutionShotKey = 88;
 // The frame's clear: target, depth and stencil to opaque black.
 constexpr uint32_t kClearAll = gfx::kClearTarget | gfx::kClearZBuffer | gfx::kClearStencil;
 constexpr uint32_t kOpaqueBlack = 0xFF000000;
+// The interface's own space, whatever the display's size.
+constexpr float kInterfaceWidth = 1024.0f;
+constexpr float kInterfaceHeight = 768.0f;
 
 // A level name goes into folder and file names: one plain name only.
 bool IsPlainLevelName(const std::string& name) {
@@ -449,7 +452,14 @@ void AppGame::FrameTick() {
     Trace("Frame.SessionUpdate");
     if (m_Session) m_Session->Update();
     Trace("Frame.UIUpdate");
-    if (ui.IsUIActive()) UIInput::Poll();
+    if (ui.IsUIActive()) {
+        // A mouse count moves the pointer by a fifth of the sensitivity, in display pixels.
+        const float step = static_cast<float>(Settings::Instance()->GetUIMouseSensitivity()) * 0.2f;
+        const gfx::DisplayMode mode = RenderDevice::Instance().GetCurrentMode();
+        ui.GetInput().Poll(keyboard, GetMouse(),
+                           step * static_cast<float>(mode.width) / kInterfaceWidth,
+                           step * static_cast<float>(mode.height) / kInterfaceHeight);
+    }
     ui.Update();
     if (!m_Session || m_Session->IsFinished()) {
         Trace("Frame.Finished");
