@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/HookRegistry.h"
 #include "core/ObjectRegistry.h"
 #include "core/StartupConstants.h"
 #include "core/TextObjectReader.h"
@@ -22,6 +23,14 @@ constexpr const char* kStartScreenKeys[] = {"MENU_NEW_GAME", "MENU_QUIT"};
 constexpr float kStartScreenTop = 360.0f;
 constexpr float kStartScreenLine = 40.0f;
 
+UIManager::ScreenOffer& OfferSlot() {
+    static UIManager::ScreenOffer offer;
+    return offer;
+}
+
+const HookDeclaration kOfferHook{"ui/UIManager.h:SetScreenOffer",
+                                 [] { return static_cast<bool>(OfferSlot()); }};
+
 }  // namespace
 
 UIManager::UIManager() = default;
@@ -29,6 +38,8 @@ UIManager::UIManager() = default;
 UIManager::~UIManager() {
     ReleaseResources();
 }
+
+void UIManager::SetScreenOffer(ScreenOffer offer) { OfferSlot() = std::move(offer); }
 
 void UIManager::ShowScreen(int id) {
     if (m_ScreenShowing && m_LastScreen != id) m_History.push_back(m_LastScreen);
@@ -148,6 +159,10 @@ void UIManager::CreateScreens() {
                    RenFont::kCentreX | RenFont::kShadow);
         m_StartTexts.push_back(std::move(text));
         y += kStartScreenLine;
+    }
+    if (OfferSlot()) {
+        const ScreenOffer offer = OfferSlot();
+        offer(*this);
     }
     m_ScreensCreated = true;
 }

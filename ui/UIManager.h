@@ -3,14 +3,15 @@
 // lets the running scene show under it, the start mode, the interface's string table and the
 // calls the application makes at start-up, every frame and at the end.
 //
-// Screens built as screen objects (UIScreen) are added to the manager (AddScreen). One of them
-// that shows goes through its visit: it enters as it is
+// Screens built as screen objects (UIScreen) are offered by the application (SetScreenOffer)
+// and made by CreateScreens. One of them that shows goes through its visit: it enters as it is
 // shown, fades in over the next updates, then is updated every frame; closing the interface
 // fades it out first, and the interface hides once the screen has left. A screen id without a
 // screen object only marks what shows, and closing it hides the interface at once.
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -47,6 +48,10 @@ public:
     // The texts' fonts: the first ("font01") and the second ("font02").
     static constexpr int kFirstFont = 0;
     static constexpr int kSecondFont = 1;
+
+    // Adds the application's screen objects to the manager (AddScreen), in their order.
+    using ScreenOffer = std::function<void(UIManager&)>;
+    static void SetScreenOffer(ScreenOffer offer);
 
     UIManager(const UIManager&) = delete;
     UIManager& operator=(const UIManager&) = delete;

@@ -193,6 +193,23 @@ TEST_F(UIScreenTest, AScreenWithoutAnObjectClosesAtOnceAndLeavesTheObjectBeforeI
     EXPECT_FALSE(ui.IsUIActive());
 }
 
+TEST_F(UIScreenTest, TheScreenOfferIsMadeWithTheScreens) {
+    int offered = 0;
+    UIManager::SetScreenOffer([&](UIManager& ui) {
+        ++offered;
+        ui.AddScreen(std::make_unique<NotingScreen>(40, log));
+    });
+    UIManager& ui = UIManager::Instance();
+    ui.CreateScreens();
+    ui.CreateScreens();
+    UIManager::SetScreenOffer(nullptr);
+    EXPECT_EQ(offered, 2);
+    ASSERT_NE(ui.FindScreen(40), nullptr);
+    EXPECT_EQ(ui.FindScreen(41), nullptr);
+    ui.ReleaseResources();
+    EXPECT_EQ(ui.FindScreen(40), nullptr);
+}
+
 // ---- Input ------------------------------------------------------------------------------------
 
 namespace {
