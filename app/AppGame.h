@@ -30,8 +30,8 @@ class UILoadingScreenBase;
 
 // How a run without a player ends by itself (headless runs): after a number of frames of each
 // level, or once the input script has played its last event; 0 frames and no script waits for
-// the player. Until the menus exist, it also stands in for their save and load screens, and
-// leaves a level's briefing at once.
+// the player. Until the menus exist, it also stands in for their save and load screens. The
+// screens that wait for the player (the briefing) go on by themselves in such a run.
 struct UnattendedRun {
     int framesPerLevel = 0;
     bool untilInputScriptEnds = false;
@@ -160,6 +160,10 @@ public:
     void SetLevelLoader(std::unique_ptr<LevelLoader> loader);
     LevelLoader& GetLevelLoader() { return *m_LevelLoader; }
     void SetUnattendedRun(const UnattendedRun& run) { m_Unattended = run; }
+    // A run that ends by itself (headless): no player reads its screens.
+    bool IsUnattended() const {
+        return m_Unattended.framesPerLevel > 0 || m_Unattended.untilInputScriptEnds;
+    }
     // Where the run's report lines go (stage times, what was loaded); none keeps them quiet.
     void SetReportStream(std::FILE* stream) { m_Report = stream; }
     // Writes one report line.
@@ -354,10 +358,6 @@ private:
     void DrawScene();
     // Whether an unattended run has played enough of this level.
     bool UnattendedRunDone(int framesPlayed);
-    // A run that ends by itself (headless): no player reads its screens.
-    bool IsUnattended() const {
-        return m_Unattended.framesPerLevel > 0 || m_Unattended.untilInputScriptEnds;
-    }
     // The menus' stand-ins of an unattended run: saving the level being left, choosing the
     // saved game the run starts from.
     void SaveUnattendedLevel();

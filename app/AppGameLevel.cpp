@@ -45,6 +45,9 @@ constexpr int kHighResolutionShotKey = 88;
 // The frame's clear: target, depth and stencil to opaque black.
 constexpr uint32_t kClearAll = gfx::kClearTarget | gfx::kClearZBuffer | gfx::kClearStencil;
 constexpr uint32_t kOpaqueBlack = 0xFF000000;
+// The interface's own space, whatever the display's size.
+constexpr float kInterfaceWidth = 1024.0f;
+constexpr float kInterfaceHeight = 768.0f;
 
 // A level name goes into folder and file names: one plain name only.
 bool IsPlainLevelName(const std::string& name) {
@@ -53,6 +56,8 @@ bool IsPlainLevelName(const std::string& name) {
 }
 
 constexpr double kMaxScriptStepMs = 50.0;
+// Enough updates for a screen that leaves by itself: in, its first active frame, out.
+constexpr int kUnattendedBriefingUpdates = 8;
 
 double Seconds(const Timer& timer) {
     return static_cast<double>(timer.GetElapsedSeconds());
@@ -125,16 +130,18 @@ void AppGame::RunLevel() {
            m_Session ? m_Session->GetObjectList().GetCount() : size_t{0}, Seconds(levelTimer));
     ReportLoadedResources();
 
-    if (UIManager::Instance().GetStartMode() == UIManager::kStartModeLevel) {
-        // No multiplayer game runs yet, so this is always the single player's briefing.
+    UIManager& ui = UIManager::Instance();
+    if (ui.GetStartMode() == UIManager::kStartModeLevel) {
+        // No multiplayer game runs yet, so this is always the single player's briefing, which
+        // the player leaves to play.
         if (m_Session) m_Session->GetClock().SetPaused(true);
-        UIManager::Instance().ShowScreen(UIManager::kBriefingScreen);
-        // Nobody reads the briefing of a run without a player: it is left at once, as the
-        // player's continue leaves it, so that the level plays (its clock runs, its objects and
-        // sounds with it).
-        if (IsUnattended()) {
-            UIManager::Instance().CloseUI(0);
-            SetGamePaused(false, false);
+        ui.ShowScreen(UIManager::kBriefingScreen);
+        // A run without a player plays its level from the first frame: the briefing, which
+        // leaves by itself when nobody is there to read it, has its whole visit here, each
+        // update a whole fade long.
+        for (int update = 0; update < kUnattendedBriefingUpdates; ++update) {
+            if (!IsUnattended() || !ui.IsScreenShowing()) break;
+            ui.Update(UIManager::kLongestStep);
         }
     }
     Trace("Level.Loop");
@@ -449,7 +456,14 @@ void AppGame::FrameTick() {
     Trace("Frame.SessionUpdate");
     if (m_Session) m_Session->Update();
     Trace("Frame.UIUpdate");
-    if (ui.IsUIActive()) UIInput::Poll();
+    if (ui.IsUIActive()) {
+        // A mouse count moves the pointer by a fifth of the sensitivity, in display pixels.
+        const float step = static_cast<float>(Settings::Instance()->GetUIMouseSensitivity()) * 0.2f;
+        const gfx::DisplayMode mode = RenderDevice::Instance().GetCurrentMode();
+        ui.GetInput().Poll(keyboard, GetMouse(),
+                           step * static_cast<float>(mode.width) / kInterfaceWidth,
+                           step * static_cast<float>(mode.height) / kInterfaceHeight);
+    }
     ui.Update();
     if (!m_Session || m_Session->IsFinished()) {
         Trace("Frame.Finished");

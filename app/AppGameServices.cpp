@@ -53,6 +53,9 @@
 #include "resources/TextLine.h"
 #include "ui/HUDManager.h"
 #include "ui/UILoadingScreen.h"
+#include "ui/UIManager.h"
+#include "ui/screens/UIScreenHooks.h"
+#include "ui/screens/UIScreens.h"
 #include "world/MaterialAccess.h"
 #include "world/MaterialServices.h"
 #include "world/RagDoll.h"
@@ -564,6 +567,12 @@ void InstallAppGameServices(AppGame& app) {
     };
     SetRenModelHooks(models);
     SetPlaybackAnimationHooks(AIAnimation::GetPlaybackHooks());
+    // The menus' screen objects, and what they read of the application.
+    InstallUIScreens();
+    UIScreenHooks screens;
+    screens.currentGameInfo = [&app] { return app.GetCurrentGameInfo(); };
+    screens.isUnattended = [&app] { return app.IsUnattended(); };
+    SetUIScreenHooks(screens);
 }
 
 void UninstallAppGameServices(AppGame& app) {
@@ -574,6 +583,8 @@ void UninstallAppGameServices(AppGame& app) {
     RenderDevice::SetTargetManagerHooks(nullptr, nullptr);
     SetRenderSettingsHooks({});
     RenPipelineManager::SetPipelineOffer(nullptr);
+    UIManager::SetScreenOffer(nullptr);
+    SetUIScreenHooks({});
     SetRenModelHooks({});
     SetPlaybackAnimationHooks({});
     gfx::SetGlWindowSource(nullptr);

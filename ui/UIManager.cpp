@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/HookRegistry.h"
 #include "core/ObjectRegistry.h"
 #include "core/StartupConstants.h"
 #include "core/TextObjectReader.h"
@@ -13,6 +14,7 @@
 #include "render/textures/RenTextureVideoResource.h"
 #include "render/textures/TextureHandle.h"
 #include "resources/ResourceStringTable.h"
+#include "ui/UIScreen.h"
 
 namespace {
 
@@ -20,8 +22,14 @@ namespace {
 constexpr const char* kStartScreenKeys[] = {"MENU_NEW_GAME", "MENU_QUIT"};
 constexpr float kStartScreenTop = 360.0f;
 constexpr float kStartScreenLine = 40.0f;
-// A frame step never taken as longer than this (a pause in the debugger, a long load).
-constexpr float kLongestStep = 0.25f;
+
+UIManager::ScreenOffer& OfferSlot() {
+    static UIManager::ScreenOffer offer;
+    return offer;
+}
+
+const HookDeclaration kOfferHook{"ui/UIManager.h:SetScreenOffer",
+                                 [] { return static_cast<bool>(OfferSlot()); }};
 
 }  // namespace
 
@@ -31,16 +39,69 @@ UIManager::~UIManager() {
     ReleaseResources();
 }
 
+void UIManager::SetScreenOffer(ScreenOffer offer) { OfferSlot() = std::move(offer); }
+
 void UIManager::ShowScreen(int id) {
     if (m_ScreenShowing && m_LastScreen != id) m_History.push_back(m_LastScreen);
     m_LastScreen = id;
     m_ScreenShowing = true;
     m_Active = true;
+    m_Requests = (m_Requests & ~kRequestClose) | kRequestOpen;
+    if (id != 0) {
+        SetCurrentScreen(FindScreen(id), true);
+        m_Target = 0;
+    }
 }
 
 void UIManager::CloseUI(int) {
+    m_Requests &= ~kRequestOpen;
+    if (m_Current) {
+        m_Requests |= kRequestClose;
+        m_State = kStateLeaving;
+        return;
+    }
+    // Nothing to fade out.
+    m_Requests = 0;
     m_ScreenShowing = false;
     m_Active = false;
+}
+
+void UIManager::AddScreen(std::unique_ptr<UIScreen> screen) {
+    if (!screen) return;
+    screen->Init();
+    m_Screens.push_back(std::move(screen));
+}
+
+UIScreen* UIManager::FindScreen(int id) const {
+    for (const auto& screen : m_Screens)
+        if (screen->GetId() == id) return screen.get();
+    return nullptr;
+}
+
+void UIManager::SetCurrentScreen(UIScreen* screen, bool leaveOld) {
+    if (m_Current) {
+        UIScreen* old = m_Current;
+        // A screen that leaves is no longer current, whatever its Leave asks of the manager.
+        m_Current = nullptr;
+        if (leaveOld) old->Leave();
+        m_Previous = old->GetId();
+    }
+    m_Current = screen;
+    if (screen) screen->Enter();
+}
+
+void UIManager::FinishLeaving() {
+    UIScreen* next = FindScreen(m_Target);
+    SetCurrentScreen(next, true);
+    if (next) m_LastScreen = next->GetId();
+    m_Target = 0;
+    m_State = kStateEntering;
+    if (m_Requests & kRequestClose) {
+        m_Requests &= ~kRequestClose;
+        m_ScreenShowing = false;
+        m_Active = false;
+        m_Input.Reset();
+    }
 }
 
 void UIManager::LoadStringTable(const std::string& scriptsFolder) {
@@ -70,6 +131,13 @@ void UIManager::ReleaseStringTable() {
 }
 
 void UIManager::ReleaseResources() {
+    // Without a last Leave: the run is ending, or the screens are made again.
+    m_Current = nullptr;
+    m_Screens.clear();
+    m_State = kStateEntering;
+    m_Requests = 0;
+    m_Target = 0;
+    for (auto& queued : m_Queued) queued.clear();
     StopBackdropVideo();
     ReleaseStringTable();
     if (m_SpriteBatch) m_SpriteBatch->Release();
@@ -78,6 +146,8 @@ void UIManager::ReleaseResources() {
 }
 
 void UIManager::CreateScreens() {
+    m_Current = nullptr;
+    m_Screens.clear();
     if (!m_Fonts[0]) m_Fonts[0] = std::make_unique<RenFont>("font01.dds", "font01.dat");
     if (!m_Fonts[1]) m_Fonts[1] = std::make_unique<RenFont>("font02.dds", "font02.dat");
     if (!m_SpriteBatch) m_SpriteBatch = std::make_unique<ScreenQuadBatch>(kSpriteBatchCapacity);
@@ -90,6 +160,10 @@ void UIManager::CreateScreens() {
         m_StartTexts.push_back(std::move(text));
         y += kStartScreenLine;
     }
+    if (OfferSlot()) {
+        const ScreenOffer offer = OfferSlot();
+        offer(*this);
+    }
     m_ScreensCreated = true;
 }
 
@@ -99,14 +173,52 @@ RenFont* UIManager::GetFont(int index) const {
 
 void UIManager::RemoveText(TextElement* text) { std::erase(m_Texts, text); }
 
+void UIManager::QueueText(TextElement* text, int font) {
+    if (text) m_Queued[font == kSecondFont].push_back(text);
+}
+
 void UIManager::Update() {
-    ++m_UpdateCount;
     const auto now = std::chrono::steady_clock::now();
     float dt = 0.0f;
     if (m_LastUpdate != std::chrono::steady_clock::time_point{})
         dt = std::min(std::chrono::duration<float>(now - m_LastUpdate).count(), kLongestStep);
     m_LastUpdate = now;
-    ScreenQuadBatch::UpdateSprites(m_Sprites, dt);
+    Update(dt);
+}
+
+void UIManager::Update(float seconds) {
+    ++m_UpdateCount;
+    m_FrameDelta = seconds;
+    ScreenQuadBatch::UpdateSprites(m_Sprites, seconds);
+    if (m_Requests & kRequestOpen) {
+        m_Requests &= ~kRequestOpen;
+        m_State = kStateEntering;
+    }
+    if (!m_Current) {
+        m_Requests = 0;
+        m_Input.Reset();
+        return;
+    }
+    switch (m_State) {
+        case kStateActive: {
+            const int next = m_Current->Update();
+            // A screen that closed the interface in its update is leaving already.
+            if (next > 0 && m_State == kStateActive) {
+                m_Target = next;
+                m_State = kStateLeaving;
+            }
+            break;
+        }
+        case kStateEntering:
+            if (m_Current->TransitionIn()) m_State = kStateActive;
+            break;
+        case kStateLeaving:
+            if (m_Current->TransitionOut()) FinishLeaving();
+            break;
+        default:
+            break;
+    }
+    m_Input.Reset();
 }
 
 namespace {
@@ -158,20 +270,30 @@ void UIManager::Render() {
     }
     if (m_SpriteBatch && m_Backdrop && backdropShown) m_SpriteBatch->DrawSprites({m_Backdrop.get()});
     if (m_SpriteBatch) m_SpriteBatch->DrawSprites(m_Sprites);
+    if (m_Current) m_Current->Draw();
     RenFont* font = m_Fonts[0].get();
-    if (!font) return;
-    Set2DRenderState();
-    font->BeginBatch();
-    if (GetCurrentScreen() == kStartScreen)
-        for (const auto& text : m_StartTexts) {
-            // The table may have come after the screens were made.
-            const std::wstring shown = GetUIText(kStartScreenKeys[&text - m_StartTexts.data()]);
-            if (text->text != shown) text->SetText(shown);
-            font->DrawTextRecord(*text);
+    RenFont* second = m_Fonts[1].get();
+    if (font) {
+        Set2DRenderState();
+        font->BeginBatch();
+        if (GetCurrentScreen() == kStartScreen)
+            for (const auto& text : m_StartTexts) {
+                // The table may have come after the screens were made.
+                const std::wstring shown = GetUIText(kStartScreenKeys[&text - m_StartTexts.data()]);
+                if (text->text != shown) text->SetText(shown);
+                font->DrawTextRecord(*text);
+            }
+        for (TextElement* text : m_Texts) font->DrawTextRecord(*text);
+        for (TextElement* text : m_Queued[0]) font->DrawTextRecord(*text);
+        font->EndBatch();
+        if (second && !m_Queued[1].empty()) {
+            second->BeginBatch();
+            for (TextElement* text : m_Queued[1]) second->DrawTextRecord(*text);
+            second->EndBatch();
         }
-    for (TextElement* text : m_Texts) font->DrawTextRecord(*text);
-    font->EndBatch();
-    Reset2DRenderState();
+        Reset2DRenderState();
+    }
+    for (auto& queued : m_Queued) queued.clear();
 }
 
 void UIManager::PlayMovies(const std::vector<std::string>& movies) {

@@ -2,21 +2,30 @@
 // session and the application read and drive of it: the screen that shows, whether that screen
 // lets the running scene show under it, the start mode, the interface's string table and the
 // calls the application makes at start-up, every frame and at the end.
+//
+// Screens built as screen objects (UIScreen) are offered by the application (SetScreenOffer)
+// and made by CreateScreens. One of them that shows goes through its visit: it enters as it is
+// shown, fades in over the next updates, then is updated every frame; closing the interface
+// fades it out first, and the interface hides once the screen has left. A screen id without a
+// screen object only marks what shows, and closing it hides the interface at once.
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/ProgramSingleton.h"
+#include "ui/UIInput.h"
 
 class RenFont;
 class ResourceStringTable;
 class ScreenQuadBatch;
 class ScreenSprite;
 class TextElement;
+class UIScreen;
 
 class UIManager : public ProgramSingleton<UIManager> {
 public:
@@ -32,11 +41,23 @@ public:
     static constexpr int kStartModeLevel = 2;
     // The interface's string table object.
     static constexpr const char* kStringTableName = "UIStringTable";
+    // Where the current screen object is in its visit.
+    static constexpr int kStateActive = 1;
+    static constexpr int kStateEntering = 2;
+    static constexpr int kStateLeaving = 3;
+    // The texts' fonts: the first ("font01") and the second ("font02").
+    static constexpr int kFirstFont = 0;
+    static constexpr int kSecondFont = 1;
+
+    // Adds the application's screen objects to the manager (AddScreen), in their order.
+    using ScreenOffer = std::function<void(UIManager&)>;
+    static void SetScreenOffer(ScreenOffer offer);
 
     UIManager(const UIManager&) = delete;
     UIManager& operator=(const UIManager&) = delete;
 
-    // Opens a screen: it shows from now on, and the interface is active.
+    // Opens a screen: it shows from now on, and the interface is active. Its screen object,
+    // when it has one, becomes the current one (the one before it leaves) and enters.
     void ShowScreen(int id);
     void CloseScreen() { m_ScreenShowing = false; }
     bool IsScreenShowing() const { return m_ScreenShowing; }
@@ -44,7 +65,8 @@ public:
     // The screen that shows, or kNoScreen.
     int GetCurrentScreen() const { return m_ScreenShowing ? m_LastScreen : kNoScreen; }
     // Closes whatever shows and leaves the interface inactive (the screen argument is 0 from
-    // every caller).
+    // every caller). A current screen object fades out first: the interface hides in the
+    // update in which that screen has left.
     void CloseUI(int screen);
     void ClearScreenHistory() { m_History.clear(); }
     const std::vector<int>& GetScreenHistory() const { return m_History; }
@@ -74,10 +96,31 @@ public:
     bool AreScreensCreated() const { return m_ScreensCreated; }
     static constexpr uint32_t kSpriteBatchCapacity = 32;
 
-    // Advances the screens' sprites by the time since the last update.
+    // The screen objects, in the order they were made; the manager owns them. AddScreen calls
+    // the screen's Init.
+    void AddScreen(std::unique_ptr<UIScreen> screen);
+    UIScreen* FindScreen(int id) const;
+    // The screen object in its visit, or none.
+    UIScreen* GetScreenObject() const { return m_Current; }
+    // Makes the screen current: the one before it leaves (when asked), the new one enters.
+    void SetCurrentScreen(UIScreen* screen, bool leaveOld);
+    int GetState() const { return m_State; }
+    // The id of the screen object that was current before the last change (0: none).
+    int GetPreviousScreen() const { return m_Previous; }
+
+    UIInput& GetInput() { return m_Input; }
+    // The seconds of the last update, which the widgets fade by.
+    float GetFrameDelta() const { return m_FrameDelta; }
+
+    // Advances the screens' sprites by the time since the last update, then the current screen
+    // object by one frame of its visit.
     void Update();
-    // Draws the screens' sprites through the shared batch, then their texts in one batch of the
-    // first font.
+    // The same with the given step in seconds.
+    void Update(float seconds);
+    // The longest step an update takes (a pause in the debugger, a long load): a whole fade.
+    static constexpr float kLongestStep = 0.25f;
+    // Draws the screens' sprites through the shared batch, then their texts: those of the first
+    // font in one batch, then those of the second.
     void Render();
     unsigned GetUpdateCount() const { return m_UpdateCount; }
     unsigned GetRenderCount() const { return m_RenderCount; }
@@ -86,11 +129,15 @@ public:
     std::list<ScreenSprite*>& GetSprites() { return m_Sprites; }
     void AddText(TextElement* text) { m_Texts.push_back(text); }
     void RemoveText(TextElement* text);
+    // A text drawn by the next Render only, in the font given (kFirstFont, kSecondFont).
+    void QueueText(TextElement* text, int font);
+    const std::vector<TextElement*>& GetQueuedTexts(int font) const { return m_Queued[font == kSecondFont]; }
     RenFont* GetFont(int index) const;
     ScreenQuadBatch* GetSpriteBatch() const { return m_SpriteBatch.get(); }
     // The start screen's lines, shown while it is the current screen.
     const std::vector<std::unique_ptr<TextElement>>& GetStartScreenTexts() const { return m_StartTexts; }
-    // Lets go of the string table and of the screens' device objects (fonts, batch, backdrop).
+    // Lets go of the string table, of the screen objects (without their Leave) and of the
+    // screens' device objects (fonts, batch, backdrop).
     void ReleaseResources();
 
     // The front end's backdrop movie ("uibackground.avi" of the user-interface folder): a
@@ -113,6 +160,14 @@ private:
     UIManager();
     ~UIManager();
     void ReleaseStringTable();
+    // The current screen object has faded out: the next one (none after a close) enters, and a
+    // close hides the interface.
+    void FinishLeaving();
+
+    // Requests served by the updates: a screen was opened; the interface closes once the
+    // current screen has left.
+    static constexpr uint32_t kRequestOpen = 0x1;
+    static constexpr uint32_t kRequestClose = 0x2;
 
     bool m_ScreenShowing = false;
     bool m_ShowScene = false;
@@ -134,18 +189,17 @@ private:
     std::vector<TextElement*> m_Texts;
     std::vector<std::unique_ptr<TextElement>> m_StartTexts;
     std::chrono::steady_clock::time_point m_LastUpdate{};
+    std::vector<std::unique_ptr<UIScreen>> m_Screens;
+    UIScreen* m_Current = nullptr;
+    int m_State = kStateEntering;
+    uint32_t m_Requests = 0;
+    int m_Target = 0;
+    int m_Previous = 0;
+    float m_FrameDelta = 0.0f;
+    UIInput m_Input;
+    std::vector<TextElement*> m_Queued[2];
 };
 
 // The interface's text of a key; a key the table lacks (or no table) gives the key in square
 // brackets.
 std::wstring GetUIText(const std::string& key);
-
-// The interface's own reading of the keyboard and the mouse outside levels.
-class UIInput {
-public:
-    static void Poll() { ++s_PollCount; }
-    static unsigned GetPollCount() { return s_PollCount; }
-
-private:
-    static inline unsigned s_PollCount = 0;
-};

@@ -1,0 +1,252 @@
+// The mission briefing through its visits: entering pauses the game clock and makes the
+// widgets; the start button (a click on it) or Return closes the interface; leaving runs the
+// clock again and zeroes the level's statistics; the stress test and a run without a player
+// close it on its first active frame; a second visit starts afresh.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/GameInfo.h"
+#include "game/GameSession.h"
+#include "game/GameSessionHost.h"
+#include "game/RegisterManager.h"
+#include "render/screen/RenFont.h"
+#include "tests/ui/UIFontsFixture.h"
+#include "ui/TextBox.h"
+#include "ui/UIInput.h"
+#include "ui/screens/UIScreenBriefing.h"
+#include "ui/screens/UIScreenHooks.h"
+#include "ui/screens/UIScreens.h"
+#include "ui/widgets/UIWidgetText.h"
+
+namespace {
+
+// A host that notes the pauses asked of it and can run the stress test.
+class PauseHost : public GameSessionHost {
+public:
+    bool IsStressTest() override { return stressTest; }
+    void SetGamePaused(GameSession& session, bool pause, bool thumbnail) override {
+        pauses.push_back(std::string(pause ? "pause" : "resume") +
+                         (thumbnail ? " with picture" : ""));
+        GameSessionHost::SetGamePaused(session, pause, thumbnail);
+    }
+    bool stressTest = false;
+    std::vector<std::string> pauses;
+};
+
+class BriefingTest : public UIFontsFixture {
+protected:
+    void SetUp() override {
+        UIManager::SetScreenOffer(&OfferUIScreens);
+        UIFontsFixture::SetUp();
+        GameSession::SetHost(&host);
+        session = new GameSession;
+        session->GetClock().SetPaused(false);
+        host.pauses.clear();
+    }
+    void TearDown() override {
+        GameSession::DestroyCurrent();
+        GameSession::SetHost(nullptr);
+        SetUIScreenHooks({});
+        UIManager::SetScreenOffer(nullptr);
+        UIFontsFixture::TearDown();
+    }
+    static UIManager& UI() { return UIManager::Instance(); }
+    static UIScreenBriefing* Briefing() {
+        return dynamic_cast<UIScreenBriefing*>(UI().FindScreen(3));
+    }
+    bool Paused() const { return session->GetClock().IsPaused(); }
+    // Frames until the briefing takes input (its fade-in done).
+    static void FadeIn() {
+        for (int i = 0; i < 10 && UI().GetState() != UIManager::kStateActive; ++i)
+            UI().Update(0.1f);
+        ASSERT_EQ(UI().GetState(), UIManager::kStateActive);
+    }
+    // Frames until the interface has closed; false when it does not within a second.
+    static bool FramesUntilClosed() {
+        for (int i = 0; i < 10 && UI().IsScreenShowing(); ++i) UI().Update(0.1f);
+        return !UI().IsScreenShowing();
+    }
+    // The start button's label, measured where it stands.
+    static FloatRect StartBounds() {
+        FloatRect bounds;
+        Briefing()->GetStartButton()->GetBounds(bounds);
+        return bounds;
+    }
+
+    PauseHost host;
+    GameSession* session = nullptr;
+};
+
+}  // namespace
+
+TEST_F(BriefingTest, EnteringPausesTheClockAndMakesTheWidgets) {
+    ASSERT_NE(Briefing(), nullptr);
+    EXPECT_FALSE(Briefing()->playMusic);
+    UI().ShowScreen(UIManager::kStartScreen);
+    UI().ShowScreen(UIScreenBriefing::kScreenId);
+    EXPECT_TRUE(Paused());
+    EXPECT_EQ(host.pauses, (std::vector<std::string>{"pause"}));
+    // Back never leads from the briefing to the screen before it.
+    EXPECT_TRUE(UI().GetScreenHistory().empty());
+    std::vector<int32_t> ids;
+    for (const auto& widget : Briefing()->GetWidgets()) ids.push_back(widget->GetId());
+    EXPECT_EQ(ids, (std::vector<int32_t>{1002, 1003, 1004, 1006, 1007}));
+    const UIWidgetTextButton* start = Briefing()->GetStartButton();
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->label.text, L"[UI_START_MISSION]");
+    EXPECT_FLOAT_EQ(start->label.x, 293.0f);
+    EXPECT_FLOAT_EQ(start->label.y, 645.0f);
+    EXPECT_EQ(start->GetTargetScreen(), 0);
+    // No game info chosen: the level's name is empty.
+    EXPECT_EQ(Briefing()->GetLevelName()->text.text, L"");
+    // The level's texts without their tables show their keys.
+    EXPECT_EQ(Briefing()->GetBriefingBox()->GetBox().GetLines().size(), 1u);
+    EXPECT_EQ(Briefing()->GetObjectivesBox()->GetBox().GetLines().size(), 1u);
+
+    // A clock paused already is not paused again.
+    UI().CloseUI(0);
+    ASSERT_TRUE(FramesUntilClosed());
+    session->GetClock().SetPaused(true);
+    host.pauses.clear();
+    UI().ShowScreen(UIScreenBriefing::kScreenId);
+    EXPECT_TRUE(host.pauses.empty());
+    EXPECT_TRUE(Paused());
+}
+
+TEST_F(BriefingTest, TheLevelsNameComesFromTheChosenGameInfo) {
+    GameInfo info;
+    UIScreenHooks hooks;
+    hooks.currentGameInfo = [&info] { return &info; };
+    SetUIScreenHooks(hooks);
+    UI().ShowScreen(UIScreenBriefing::kScreenId);
+    EXPECT_EQ(Briefing()->GetLevelName()->text.text, info.GetDisplayString());
+    EXPECT_FLOAT_EQ(Briefing()->GetLevelName()->text.x, 293.0f);
+}
+
+TEST_F(BriefingTest, TheStartButtonOrReturnLeavesTheBriefingAndTheClockRuns) {
+    struct Case {
+        const char* what;
+        bool onButton;  // the pointer on the start button
+        bool click;     // a left click: select without Return
+        bool returnKey;
+        bool closes;
+    } cases[] = {
+        {"a click on the start button", true, true, false, true},
+        {"Return, the pointer elsewhere", false, false, true, true},
+        {"Return, the pointer on the button", true, false, true, true},
+        {"a click elsewhere", false, true, false, false},
+        {"the pointer on the button, no click", true, false, false, false},
+        {"nothing", false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        session->GetClock().SetPaused(false);
+        RegisterManager::Instance()->AddPlayerDeath();
+        UI().ShowScreen(UIScreenBriefing::kScreenId);
+        FadeIn();
+        const FloatRect start = StartBounds();
+        UIInput& input = UI().GetInput();
+        input.cursorX = c.onButton ? (start.left + start.right) / 2 : 512.0f;
+        input.cursorY = c.onButton ? (start.top + start.bottom) / 2 : 384.0f;
+        input.select = c.click || c.returnKey;
+        input.keySelect = c.returnKey;
+        UI().Update(0.1f);
+        EXPECT_EQ(UI().GetState(), c.closes ? UIManager::kStateLeaving : UIManager::kStateActive);
+        // The clock stays paused until the screen has left.
+        EXPECT_TRUE(Paused());
+        EXPECT_EQ(FramesUntilClosed(), c.closes);
+        EXPECT_EQ(Paused(), !c.closes);
+        EXPECT_EQ(RegisterManager::Instance()->GetNumPlayerDeaths(), c.closes ? 0u : 1u);
+        if (c.closes) {
+            EXPECT_EQ(UI().GetScreenObject(), nullptr);
+            EXPECT_FALSE(UI().IsUIActive());
+            EXPECT_EQ(Briefing()->GetStartButton(), nullptr);
+            EXPECT_TRUE(Briefing()->GetWidgets().empty());
+        } else {
+            UI().CloseUI(0);
+            ASSERT_TRUE(FramesUntilClosed());
+        }
+        RegisterManager::Instance()->Reset();
+    }
+}
+
+TEST_F(BriefingTest, WithoutAPlayerItClosesOnItsFirstActiveFrame) {
+    // Updates of 0.1 s: a fade takes three at 4 alpha units a second.
+    struct Case {
+        const char* what;
+        bool stressTest, unattended;
+    } cases[] = {
+        {"the stress test", true, false},
+        {"a run without a player", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.stressTest = c.stressTest;
+        UIScreenHooks hooks;
+        hooks.isUnattended = [&c] { return c.unattended; };
+        SetUIScreenHooks(hooks);
+        session->GetClock().SetPaused(true);
+        UI().ShowScreen(UIScreenBriefing::kScreenId);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(UI().GetState(), UIManager::kStateEntering);
+            UI().Update(0.1f);
+        }
+        ASSERT_EQ(UI().GetState(), UIManager::kStateActive);
+        // The first active frame closes it, without input.
+        UI().Update(0.1f);
+        EXPECT_EQ(UI().GetState(), UIManager::kStateLeaving);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_TRUE(Paused());
+            EXPECT_TRUE(UI().IsScreenShowing());
+            UI().Update(0.1f);
+        }
+        EXPECT_FALSE(UI().IsScreenShowing());
+        EXPECT_FALSE(Paused());
+    }
+}
+
+TEST_F(BriefingTest, ASecondVisitPausesAgainAndMakesFreshWidgets) {
+    UI().ShowScreen(UIScreenBriefing::kScreenId);
+    FadeIn();
+    UI().GetInput().select = UI().GetInput().keySelect = true;
+    UI().Update(0.1f);
+    ASSERT_TRUE(FramesUntilClosed());
+    EXPECT_FALSE(Paused());
+
+    // The level restarted: shown again, it pauses again and fades in from the start.
+    UI().ShowScreen(UIScreenBriefing::kScreenId);
+    EXPECT_TRUE(Paused());
+    ASSERT_NE(Briefing()->GetStartButton(), nullptr);
+    EXPECT_FLOAT_EQ(Briefing()->GetStartButton()->label.alpha, 0.0f);
+    UI().Update(0.1f);
+    EXPECT_EQ(UI().GetState(), UIManager::kStateEntering);
+    // Shown while it shows: it leaves (the clock runs) and enters again (paused).
+    host.pauses.clear();
+    UI().ShowScreen(UIScreenBriefing::kScreenId);
+    EXPECT_EQ(host.pauses, (std::vector<std::string>{"resume", "pause"}));
+    EXPECT_TRUE(Paused());
+    FadeIn();
+    UI().GetInput().select = UI().GetInput().keySelect = true;
+    UI().Update(0.1f);
+    EXPECT_TRUE(FramesUntilClosed());
+    EXPECT_FALSE(Paused());
+}
+
+TEST_F(BriefingTest, ItDrawsItsTextsInTheInterfacesFonts) {
+    UI().ShowScreen(UIScreenBriefing::kScreenId);
+    FadeIn();
+    Briefing()->Draw();
+    const auto& first = UI().GetQueuedTexts(UIManager::kFirstFont);
+    const auto& second = UI().GetQueuedTexts(UIManager::kSecondFont);
+    // The heading, the level's name and the start button; the two boxes' lines.
+    ASSERT_EQ(first.size(), 3u);
+    EXPECT_EQ(first.back(), &Briefing()->GetStartButton()->label);
+    EXPECT_FLOAT_EQ(first.back()->alpha, 1.0f);
+    EXPECT_EQ(second.size(), 2u);
+    TakeDraws();
+    UI().Render();
+    EXPECT_FALSE(TakeDraws().empty());
+}

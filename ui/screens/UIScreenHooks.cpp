@@ -1,0 +1,33 @@
+#include "ui/screens/UIScreenHooks.h"
+
+#include "core/HookRegistry.h"
+
+namespace {
+
+UIScreenHooks& Slot() {
+    static UIScreenHooks hooks;
+    return hooks;
+}
+
+const HookDeclaration kGameInfoHook{"ui/screens/UIScreenHooks.h:SetUIScreenHooks.currentGameInfo",
+                                    [] { return static_cast<bool>(Slot().currentGameInfo); }};
+const HookDeclaration kUnattendedHook{"ui/screens/UIScreenHooks.h:SetUIScreenHooks.isUnattended",
+                                      [] { return static_cast<bool>(Slot().isUnattended); }};
+
+}  // namespace
+
+void SetUIScreenHooks(UIScreenHooks hooks) {
+    Slot() = std::move(hooks);
+}
+
+const UIScreenHooks& GetUIScreenHooks() {
+    return Slot();
+}
+
+GameInfo* CurrentGameInfo() {
+    return Slot().currentGameInfo ? Slot().currentGameInfo() : nullptr;
+}
+
+bool IsUnattendedRun() {
+    return Slot().isUnattended && Slot().isUnattended();
+}
