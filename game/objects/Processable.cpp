@@ -82,8 +82,9 @@ void ProcessLists::ProcessAll() {
     // How many entries ahead the objects are fetched: the calls are short, and every object
     // lies elsewhere in memory. They are fetched into the second-level cache, which takes
     // more lines in flight than the first: with a list of many objects, fetches into the first
-    // level stalled the pass once its fill buffers were full.
-    constexpr size_t kAhead = 48;
+    // level stalled the pass once its fill buffers were full. On a busy machine 96 entries
+    // ahead did better than 48; 128 and 192 no better than 96.
+    constexpr size_t kAhead = 96;
     for (int group = 0; group < kGroupCount; ++group) {
         List& list = m_Lists[group];
         m_CurrentGroup = group;
