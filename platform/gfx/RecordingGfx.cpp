@@ -134,8 +134,9 @@ uint32_t ChainLength(uint32_t largestSide, uint32_t levels) {
 namespace {
 
 // Along one axis, for each pixel from `lo` to `hi` of the last image of the stretches, the
-// pixel of the first image it is taken from: each stretch takes the nearest pixel, counting
-// from the rectangles' corners as the hardware's point filter does.
+// pixel of the first image it is taken from. A stretch fills the pixel `i` places into its
+// rectangle from the one `i * taken / filled` places into the rectangle it takes (rounded
+// down), the sizes being the rectangles' along that axis.
 template <class Step>
 std::vector<uint32_t> TakenFrom(const std::vector<Step>& steps, int32_t lo, int32_t hi, bool vertical) {
     std::vector<uint32_t> at;
