@@ -2,7 +2,9 @@
 // loading screen, the loading-progress protocol, the level loop and the frame tick, and the
 // pause.
 #include <algorithm>
+#include <chrono>
 #include <ctime>
+#include <thread>
 
 #include "app/AppGame.h"
 #include "app/LevelLoader.h"
@@ -18,6 +20,7 @@
 #include "game/PlayerProfile.h"
 #include "game/PlayerScore.h"
 #include "game/SaveGameManager.h"
+#include "game/objects/GameTime.h"
 #include "packages/FileSystem.h"
 #include "packages/ScriptLoader.h"
 #include "packages/tuning/TuningDataManager.h"
@@ -357,7 +360,9 @@ void AppGame::LevelLoop() {
     Timer scriptStep;
     double scriptCarryMs = 0.0;  // the part of a millisecond the script clock has not taken yet
     int frames = 0;
+    double working = 0.0;  // the frames' own time, without the waits below
     while (ForgetRetiredSession() && !m_Session->IsFinished()) {
+        const Timer frameTimer;
         if (m_Unattended.untilInputScriptEnds) {
             // A scripted run plays its input on the frames' clock: each frame moves the script on
             // by the frame's time, at most kMaxScriptStepMs, so a slow machine sees the same
@@ -387,10 +392,18 @@ void AppGame::LevelLoop() {
             SaveUnattendedLevel();
             QuitAsPlayer();
         }
+        const double frameSeconds = Seconds(frameTimer);
+        working += frameSeconds;
+        if (IsUnattended() && frameSeconds < GameTime::kMinimumStep) {
+            // The game clock counts at least its smallest step a frame, while the sound and the
+            // input script of a run without a player follow real time: a shorter frame waits
+            // out the rest, so that the game does not run ahead of its sound.
+            std::this_thread::sleep_for(std::chrono::duration<double>(GameTime::kMinimumStep - frameSeconds));
+        }
     }
     const double seconds = Seconds(loopTimer);
-    Report("Level %s: %d frames in %.3f s, %.1f frames per second", m_LevelName.c_str(), frames,
-           seconds, seconds > 0 ? frames / seconds : 0.0);
+    Report("Level %s: %d frames in %.3f s, %.1f frames per second, %.3f ms of work a frame", m_LevelName.c_str(),
+           frames, seconds, seconds > 0 ? frames / seconds : 0.0, frames > 0 ? working * 1000.0 / frames : 0.0);
 
     DeleteSession();
     AudioManager::Instance().SetListener(nullptr);

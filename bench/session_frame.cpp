@@ -90,9 +90,13 @@ void BM_SessionFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_SessionFrame)->Arg(0)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
-// One session with 100,000 tickers. Every iteration times 100 frames with none of them active,
-// 100 frames with the first 1,000 active and one frame with all of them active (as many object
-// calls as the frames of 1,000), switching them on and off in between, untimed.
+// One session with 100,000 tickers. Every iteration switches none of them on, then the first
+// 1,000, then all of them, and times for each: 100 frames with none and with 1,000 (as many
+// object calls as one frame of 100,000), and one frame of all. Each size is timed as a running
+// session plays it, after one untimed frame: the first frame after a switch is not one a
+// running session plays every frame. (Timed, the first frame of all 100,000 came right after
+// the frames of 1,000 and had to bring back the objects' own data, about a tenth more than the
+// next frame, while the frames of 1,000 were timed warm.)
 void BM_FrameFlatness(benchmark::State& state) {
     constexpr int kLarge = 100000, kSmall = 1000, kFrames = kLarge / kSmall;
     FrameScene scene;
@@ -102,10 +106,12 @@ void BM_FrameFlatness(benchmark::State& state) {
     }
     std::vector<Ticker*> tickers;
     for (int i = 0; i < kLarge; ++i) tickers.push_back(new Ticker(i % ProcessLists::kGroupCount));
-    // Switched on in creation order, so the lists hold them as they were made.
+    // Switched on in creation order, so the lists hold them as they were made; then one frame
+    // untimed.
     auto activate = [&](int count) {
         for (Ticker* t : tickers) t->SetActive(false);
         for (int i = 0; i < count; ++i) tickers[size_t(i)]->SetActive(true);
+        scene.Frame();
     };
     double empty = 0, small = 0, large = 0;
     for (auto _ : state) {

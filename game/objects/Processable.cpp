@@ -64,8 +64,11 @@ void ProcessLists::Remove(Processable* processable, Position position) {
 }
 
 void ProcessLists::Compact(List& list) {
+    // The objects before the first emptied entry keep their places and are not touched.
     size_t kept = 0;
-    for (Processable* processable : list.entries) {
+    while (kept < list.entries.size() && list.entries[kept]) ++kept;
+    for (size_t i = kept; i < list.entries.size(); ++i) {
+        Processable* processable = list.entries[i];
         if (!processable) continue;
         processable->m_Position = Position(kept);
         list.entries[kept++] = processable;
@@ -77,8 +80,11 @@ void ProcessLists::ProcessAll() {
     if (m_Walking) return;
     m_Walking = true;
     // How many entries ahead the objects are fetched: the calls are short, and every object
-    // lies elsewhere in memory.
-    constexpr size_t kAhead = 48;
+    // lies elsewhere in memory. They are fetched into the second-level cache, which takes
+    // more lines in flight than the first: with a list of many objects, fetches into the first
+    // level stalled the pass once its fill buffers were full. On a busy machine 96 entries
+    // ahead did better than 48; 128 and 192 no better than 96.
+    constexpr size_t kAhead = 96;
     for (int group = 0; group < kGroupCount; ++group) {
         List& list = m_Lists[group];
         m_CurrentGroup = group;
@@ -87,8 +93,11 @@ void ProcessLists::ProcessAll() {
             if (i + kAhead < list.entries.size()) {
                 const char* ahead = reinterpret_cast<const char*>(list.entries[i + kAhead]);
                 if (ahead) {
-                    __builtin_prefetch(ahead);
-                    __builtin_prefetch(ahead + 64);
+                    // The line the pass reads (the table pointer and the lists), and the line
+                    // where the fields after this part begin, a derived class's own when
+                    // Processable is its last base; often the same line.
+                    __builtin_prefetch(ahead, 0, 1);
+                    __builtin_prefetch(ahead + sizeof(Processable), 0, 1);
                 }
             }
             Processable* processable = list.entries[i];

@@ -131,11 +131,63 @@ uint32_t ChainLength(uint32_t largestSide, uint32_t levels) {
 
 // ---- Surfaces ---------------------------------------------------------------------------------
 
+namespace {
+
+// Along one axis, for each pixel from `lo` to `hi` of the last image of the stretches, the
+// pixel of the first image it is taken from. A stretch fills the pixel `i` places into its
+// rectangle from the one `i * taken / filled` places into the rectangle it takes (rounded
+// down), the sizes being the rectangles' along that axis.
+template <class Step>
+std::vector<uint32_t> TakenFrom(const std::vector<Step>& steps, int32_t lo, int32_t hi, bool vertical) {
+    std::vector<uint32_t> at;
+    at.reserve(static_cast<size_t>(hi - lo));
+    for (int64_t i = lo; i < hi; ++i) {
+        int64_t v = i;
+        for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+            const Rect& f = step->from;
+            const Rect& t = step->to;
+            const int64_t from = vertical ? f.top : f.left, fromSize = vertical ? f.bottom - f.top : f.right - f.left;
+            const int64_t to = vertical ? t.top : t.left, toSize = vertical ? t.bottom - t.top : t.right - t.left;
+            v = from + (v - to) * fromSize / toSize;
+        }
+        at.push_back(static_cast<uint32_t>(v));
+    }
+    return at;
+}
+
+// Copies the pixels the columns and rows name from `source` into the rectangle of `dest`
+// whose top left corner is (left, top).
+void CopyTaken(const uint8_t* source, uint32_t sourcePitch, const std::vector<uint32_t>& columns,
+               const std::vector<uint32_t>& rows, uint32_t bpp, uint8_t* dest, uint32_t destPitch, uint32_t left,
+               uint32_t top) {
+    bool straight = true;  // one run of source pixels a row
+    for (size_t x = 1; x < columns.size() && straight; ++x) straight = columns[x] == columns[0] + x;
+    for (size_t y = 0; y < rows.size(); ++y) {
+        const uint8_t* in = source + static_cast<size_t>(rows[y]) * sourcePitch;
+        uint8_t* out = dest + (top + y) * static_cast<size_t>(destPitch) + static_cast<size_t>(left) * bpp;
+        if (straight && !columns.empty()) {
+            std::memcpy(out, in + static_cast<size_t>(columns[0]) * bpp, columns.size() * bpp);
+            continue;
+        }
+        for (size_t x = 0; x < columns.size(); ++x)
+            std::memcpy(out + x * bpp, in + static_cast<size_t>(columns[x]) * bpp, bpp);
+    }
+}
+
+// Stretches kept on an image before its pixels are worked out; one more takes the source's
+// pixels out first.
+constexpr size_t kMostKeptSteps = 8;
+
+}  // namespace
+
 RecSurface::RecSurface(std::shared_ptr<State> state, const SurfaceDesc& desc, bool counts, Resource* container)
     : Named(*state), m_Counted(std::move(state), counts), m_Desc(desc) {
     SetContainer(container);
     m_Pitch = RowPitch(desc.format, desc.width);
-    m_Pixels.assign(static_cast<size_t>(m_Pitch) * RowCount(desc.format, desc.height), 0);
+}
+
+size_t RecSurface::ByteCount() const {
+    return static_cast<size_t>(m_Pitch) * RowCount(m_Desc.format, m_Desc.height);
 }
 
 Result RecSurface::LockRect(LockedRect& out, const Rect* rect, uint32_t) {
@@ -153,10 +205,11 @@ Result RecSurface::LockRect(LockedRect& out, const Rect* rect, uint32_t) {
         else
             offset = static_cast<size_t>(r.top) * m_Pitch + static_cast<size_t>(r.left) * BytesPerPixel(m_Desc.format);
     }
-    Materialise();
+    // The bits handed out are written at will: they are this image's alone until unlocked.
+    Bytes& pixels = OwnPixels();
     m_Locked = true;
     out.pitch = static_cast<int32_t>(m_Pitch);
-    out.bits = m_Pixels.data() + offset;
+    out.bits = pixels.data() + offset;
     return kOk;
 }
 
@@ -166,38 +219,120 @@ Result RecSurface::UnlockRect() {
     return kOk;
 }
 
-void RecSurface::Materialise() {
-    if (!m_Pending) return;
-    m_Pending = false;
-    Fill({0, 0, static_cast<int32_t>(m_Desc.width), static_cast<int32_t>(m_Desc.height)}, m_PendingColour);
+const RecSurface::Bytes& RecSurface::Materialise() {
+    switch (m_Content) {
+        case Content::kPixels: return *m_Pixels;
+        case Content::kZero: m_Pixels = std::make_shared<Bytes>(ByteCount(), 0); break;
+        case Content::kColour: {
+            m_Pixels = std::make_shared<Bytes>(ByteCount(), 0);
+            const uint32_t bpp = BytesPerPixel(m_Desc.format);
+            uint8_t pixel[16] = {};
+            PackColour(m_Desc.format, m_Colour, pixel);
+            for (uint32_t y = 0; y < m_Desc.height; ++y) {
+                uint8_t* row = m_Pixels->data() + static_cast<size_t>(y) * m_Pitch;
+                for (uint32_t x = 0; x < m_Desc.width; ++x) std::memcpy(row + static_cast<size_t>(x) * bpp, pixel, bpp);
+            }
+            break;
+        }
+        case Content::kStretched: {
+            auto pixels = std::make_shared<Bytes>(ByteCount(), 0);
+            CopyTaken(m_Pixels->data(), m_SourcePitch,
+                      TakenFrom(m_Steps, 0, static_cast<int32_t>(m_Desc.width), false),
+                      TakenFrom(m_Steps, 0, static_cast<int32_t>(m_Desc.height), true), BytesPerPixel(m_Desc.format),
+                      pixels->data(), m_Pitch, 0, 0);
+            m_Pixels = std::move(pixels);
+            m_Steps.clear();
+            break;
+        }
+    }
+    m_Content = Content::kPixels;
+    return *m_Pixels;
+}
+
+RecSurface::Bytes& RecSurface::OwnPixels() {
+    Materialise();
+    if (m_Pixels.use_count() > 1) m_Pixels = std::make_shared<Bytes>(*m_Pixels);
+    return *m_Pixels;
 }
 
 void RecSurface::FillAll(uint32_t colour) {
     if (BytesPerPixel(m_Desc.format) == 0) return;
-    m_Pending = true;
-    m_PendingColour = colour;
+    if (m_Locked) {
+        // The locked bits must see the fill.
+        Fill({0, 0, static_cast<int32_t>(m_Desc.width), static_cast<int32_t>(m_Desc.height)}, colour);
+        return;
+    }
+    m_Content = Content::kColour;
+    m_Colour = colour;
+    m_Pixels.reset();
+    m_Steps.clear();
 }
 
 void RecSurface::Fill(const Rect& rect, uint32_t colour) {
     const uint32_t bpp = BytesPerPixel(m_Desc.format);
     if (bpp == 0) return;
-    Materialise();
+    Bytes& pixels = OwnPixels();
     uint8_t pixel[16] = {};
     PackColour(m_Desc.format, colour, pixel);
     for (int32_t y = rect.top; y < rect.bottom; ++y) {
-        uint8_t* row = m_Pixels.data() + static_cast<size_t>(y) * m_Pitch;
+        uint8_t* row = pixels.data() + static_cast<size_t>(y) * m_Pitch;
         for (int32_t x = rect.left; x < rect.right; ++x) std::memcpy(row + static_cast<size_t>(x) * bpp, pixel, bpp);
     }
 }
 
-uint8_t* RecSurface::PixelAt(uint32_t x, uint32_t y) {
-    Materialise();
-    return m_Pixels.data() + static_cast<size_t>(y) * m_Pitch + static_cast<size_t>(x) * BytesPerPixel(m_Desc.format);
+void RecSurface::CopyFrom(RecSurface& source) {
+    if (m_Locked || source.m_Locked) {
+        // Locked bits are written through a pointer: no sharing with them.
+        const Bytes& in = source.Materialise();
+        Bytes& out = OwnPixels();
+        std::copy(in.begin(), in.end(), out.begin());
+        return;
+    }
+    m_Content = source.m_Content;
+    m_Colour = source.m_Colour;
+    m_SourcePitch = source.m_SourcePitch;
+    m_Pixels = source.m_Pixels;
+    m_Steps = source.m_Steps;
 }
 
-std::vector<uint8_t>& RecSurface::Pixels() {
-    Materialise();
-    return m_Pixels;
+void RecSurface::StretchFrom(RecSurface& source, const Rect& from, const Rect& to) {
+    const uint32_t bpp = BytesPerPixel(m_Desc.format);
+    const bool wholeSource = from.left == 0 && from.top == 0 && from.right == static_cast<int32_t>(source.m_Desc.width) &&
+                             from.bottom == static_cast<int32_t>(source.m_Desc.height);
+    const bool wholeDest = to.left == 0 && to.top == 0 && to.right == static_cast<int32_t>(m_Desc.width) &&
+                           to.bottom == static_cast<int32_t>(m_Desc.height);
+    if (wholeDest && !m_Locked && !source.m_Locked) {
+        if (source.m_Content == Content::kZero || source.m_Content == Content::kColour ||
+            (wholeSource && source.m_Desc.width == m_Desc.width && source.m_Desc.height == m_Desc.height)) {
+            // Every pixel the same, or a copy of the whole image.
+            CopyFrom(source);
+            return;
+        }
+        if (source.m_Content == Content::kStretched && source.m_Steps.size() >= kMostKeptSteps) source.Materialise();
+        std::vector<Step> steps = source.m_Content == Content::kStretched ? source.m_Steps : std::vector<Step>{};
+        steps.push_back({from, to});
+        m_SourcePitch = source.m_Content == Content::kStretched ? source.m_SourcePitch : source.m_Pitch;
+        m_Pixels = source.m_Pixels;
+        m_Steps = std::move(steps);
+        m_Content = Content::kStretched;
+        return;
+    }
+    // A part of this image (or locked bits): the pixels are copied now.
+    Bytes& out = OwnPixels();
+    if (source.m_Content == Content::kZero || source.m_Content == Content::kColour) {
+        uint8_t pixel[16] = {};
+        if (source.m_Content == Content::kColour) PackColour(m_Desc.format, source.m_Colour, pixel);
+        for (int32_t y = to.top; y < to.bottom; ++y) {
+            uint8_t* row = out.data() + static_cast<size_t>(y) * m_Pitch;
+            for (int32_t x = to.left; x < to.right; ++x) std::memcpy(row + static_cast<size_t>(x) * bpp, pixel, bpp);
+        }
+        return;
+    }
+    const Bytes& in = source.Materialise();
+    const std::vector<Step> step{{from, to}};
+    CopyTaken(in.data(), source.m_Pitch, TakenFrom(step, to.left, to.right, false),
+              TakenFrom(step, to.top, to.bottom, true), bpp, out.data(), m_Pitch, static_cast<uint32_t>(to.left),
+              static_cast<uint32_t>(to.top));
 }
 
 RecSurface* AsRec(Surface* surface) { return dynamic_cast<RecSurface*>(surface); }
@@ -1033,7 +1168,7 @@ Result RecordingDevice::GetRenderTargetData(Surface* target, Surface* dest) {
     else if (m_Status != Status::Ok)
         r = kErrDeviceLost;
     else
-        dst->Pixels() = src->Pixels();
+        dst->CopyFrom(*src);
     if (Logging()) m_Log->Add(WithResult("GetRenderTargetData", r));
     return r;
 }
@@ -1058,14 +1193,7 @@ Result RecordingDevice::StretchRect(Surface* source, const Rect* sourceRect, Sur
         d.bottom != d0.bottom)
         return answer(kErrInvalidCall);
     if (m_Status != Status::Ok) return answer(kOk);
-    const uint32_t bpp = BytesPerPixel(sd.format);
-    const int64_t sw = s.right - s.left, sh = s.bottom - s.top, dw = d.right - d.left, dh = d.bottom - d.top;
-    for (int64_t y = 0; y < dh; ++y)
-        for (int64_t x = 0; x < dw; ++x) {
-            const auto sx = static_cast<uint32_t>(s.left + x * sw / dw), sy = static_cast<uint32_t>(s.top + y * sh / dh);
-            std::memcpy(dst->PixelAt(static_cast<uint32_t>(d.left + x), static_cast<uint32_t>(d.top + y)),
-                        src->PixelAt(sx, sy), bpp);
-        }
+    dst->StretchFrom(*src, s, d);
     return answer(kOk);
 }
 

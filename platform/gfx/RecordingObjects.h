@@ -109,9 +109,11 @@ private:
     bool m_Counts;
 };
 
-// An image in memory. A fill of the whole image is kept as the packed colour until something
-// reads or partly writes the pixels, so that clearing a large target every frame costs nothing
-// until its pixels are looked at.
+// An image in memory. Its pixels are worked out only when something reads or partly writes
+// them: until then a new image is known to hold zero bytes, a fill of the whole image is kept
+// as the packed colour, a copy shares the pixels of its source (until either image is written)
+// and a stretch onto the whole image is kept as the stretches to take from the first image's
+// pixels. So clearing and copying large targets every frame costs nothing until a test looks.
 class RecSurface : public Surface, public Named {
 public:
     RecSurface(std::shared_ptr<State> state, const SurfaceDesc& desc, bool counts, Resource* container = nullptr);
@@ -123,18 +125,39 @@ public:
     // Fills a rectangle (already clipped) with the colour.
     void Fill(const Rect& rect, uint32_t colour);
     void FillAll(uint32_t colour);
-    uint8_t* PixelAt(uint32_t x, uint32_t y);
-    std::vector<uint8_t>& Pixels();
+    // The source's pixels, whole (same size and format).
+    void CopyFrom(RecSurface& source);
+    // The pixels of the source's rectangle `from`, scaled to the nearest pixel into the
+    // rectangle `to` of this image (both inside their images; same format, with whole pixels).
+    void StretchFrom(RecSurface& source, const Rect& from, const Rect& to);
     bool IsRenderTarget() const { return (m_Desc.usage & kUsageRenderTarget) != 0; }
 
 private:
-    void Materialise();
+    // Stretches onto whole images, each taking the image before it: the rectangle taken and
+    // the rectangle filled, first stretch first.
+    struct Step {
+        Rect from, to;
+    };
+    using Bytes = std::vector<uint8_t>;
+    enum class Content : uint8_t {
+        kZero,       // every byte 0
+        kColour,     // every pixel m_Colour
+        kPixels,     // m_Pixels
+        kStretched,  // m_Steps taken from m_Pixels, an image of m_SourcePitch bytes a row
+    };
+    // The pixels made (perhaps still shared), for reading.
+    const Bytes& Materialise();
+    // The pixels made and this image's alone, for writing.
+    Bytes& OwnPixels();
+    size_t ByteCount() const;
     Counted m_Counted;
     SurfaceDesc m_Desc;
     uint32_t m_Pitch = 0;
-    std::vector<uint8_t> m_Pixels;
-    bool m_Pending = false;
-    uint32_t m_PendingColour = 0;
+    Content m_Content = Content::kZero;
+    uint32_t m_Colour = 0;
+    uint32_t m_SourcePitch = 0;
+    std::shared_ptr<Bytes> m_Pixels;  // shared with copies, never written while shared
+    std::vector<Step> m_Steps;
     bool m_Locked = false;
 };
 

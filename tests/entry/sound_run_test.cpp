@@ -121,8 +121,10 @@ TEST_F(SoundRunTest, TheSampleLevelsAmbientSoundIsInTheRecording) {
     ASSERT_LT(first + 8820, mix.size()) << "the recording is silent or too short: " << mix.size() / 2 << " frames";
     first -= first % 2;
     // The wind starts at most a little before the first sample that rounds away from 0; the
-    // offset that fits best, and its gain, by least squares over a tenth of a second.
-    const size_t frames = 4410;
+    // offset that fits best, and its gain, by least squares over a fortieth of a second. (The
+    // opening speech starts 55 to 70 ms of play later and lowers the wind while it lasts;
+    // frames as short as a millisecond play it that soon in real time too.)
+    const size_t frames = 1102;
     double bestResidual = 1e300, bestGain = 0;
     for (size_t back = 0; back <= std::min<size_t>(first, 2 * 400); back += 2) {
         const size_t at = first - back;

@@ -235,6 +235,221 @@ TEST_F(RecordingDeviceTest, StretchRectCopiesAndScales) {
     EXPECT_EQ(device->StretchRect(back.Get(), &outside, small.Get(), nullptr), kErrInvalidCall);
 }
 
+// Clears, copies and stretches are kept undone until the pixels are read; whatever the order,
+// every image must read back as if each had been carried out at once. A model does them at
+// once, pixel by pixel, and every image is read after every step, in three pixel sizes.
+TEST_F(RecordingDeviceTest, ImagesReadBackAsIfEveryClearAndCopyWereDoneAtOnce) {
+    struct Image {
+        Ref<Surface> surface;
+        uint32_t width, height;
+        std::vector<uint8_t> model;
+    };
+    enum Kind { kClear, kWrite, kStretch, kStretchThenWriteSource, kReadBackThenWriteCopy };
+    struct Step {
+        Kind kind;
+        int source, dest;  // images: 0-3 render targets, 4 a lockable surface of the default pool
+        Rect from, to;     // empty: the whole image
+        uint32_t value;    // a clear's colour, or the seed of written pixels
+    };
+    const Rect whole{};
+    const Step steps[] = {
+        {kStretch, 0, 1, whole, whole, 0},                        // images never written
+        {kClear, -1, 0, whole, whole, 0xFF336699},
+        {kStretch, 0, 1, whole, whole, 0},                        // a colour, scaled down
+        {kClear, -1, 0, whole, {3, 2, 9, 7}, 0x80FF0000},
+        {kStretch, 0, 2, whole, whole, 0},                        // a whole copy
+        {kClear, -1, 0, whole, {0, 0, 4, 4}, 0x00000000},         // the copy keeps what it took
+        {kStretch, 0, 1, whole, whole, 0},                        // pixels, scaled down
+        {kStretch, 1, 3, whole, whole, 0},                        // a stretch of a stretch
+        {kStretch, 3, 2, {1, 1, 5, 6}, whole, 0},                 // ... of a stretch, scaled up
+        {kClear, -1, 1, whole, {0, 0, 2, 2}, 0xFFFFFFFF},         // a written source
+        {kWrite, -1, 4, whole, whole, 7},
+        {kStretch, 4, 0, whole, whole, 0},
+        {kWrite, -1, 4, whole, whole, 8},                         // the source written after
+        {kStretch, 0, 3, {2, 1, 15, 12}, {1, 2, 4, 6}, 0},        // part of an image
+        {kStretch, 2, 0, {5, 3, 6, 4}, {8, 0, 16, 12}, 0},        // one pixel, spread
+        {kStretch, 2, 1, whole, {1, 1, 7, 5}, 0},                 // a stretch taken in part
+        {kStretchThenWriteSource, 4, 2, whole, whole, 9},         // locked bits written after
+        {kStretchThenWriteSource, 4, 3, {0, 0, 8, 8}, {0, 0, 5, 7}, 10},
+        {kReadBackThenWriteCopy, 2, -1, whole, whole, 11},
+        {kClear, -1, 2, whole, whole, 0x12345678},
+        {kStretch, 2, 3, whole, {1, 1, 4, 6}, 0},                 // a colour into part of one
+        {kStretch, 4, 1, {0, 0, 13, 11}, whole, 0},               // a chain of stretches between
+        {kStretch, 1, 3, whole, whole, 0},                        // two images, longer than the
+        {kStretch, 3, 1, whole, whole, 0},                        // device keeps undone
+        {kStretch, 1, 3, whole, whole, 0},
+        {kStretch, 3, 1, {1, 0, 5, 7}, whole, 0},
+        {kStretch, 1, 3, whole, whole, 0},
+        {kStretch, 3, 1, whole, whole, 0},
+        {kStretch, 1, 3, {0, 1, 8, 6}, whole, 0},
+        {kStretch, 3, 1, whole, whole, 0},
+        {kStretch, 1, 3, whole, whole, 0},
+        {kStretch, 3, 1, whole, whole, 0},
+        {kStretch, 1, 0, whole, whole, 0},
+    };
+    struct Format {
+        uint32_t format, bytes;
+        // The bytes a clear writes: the colours the steps clear with, packed.
+        std::vector<uint8_t> (*pack)(uint32_t colour);
+    };
+    const Format formats[] = {
+        {kFmtA8R8G8B8, 4,
+         [](uint32_t c) {
+             return std::vector<uint8_t>{uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), uint8_t(c >> 24)};
+         }},
+        {kFmtR5G6B5, 2,
+         [](uint32_t c) {
+             const uint32_t r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+             const uint32_t v = ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
+             return std::vector<uint8_t>{uint8_t(v), uint8_t(v >> 8)};
+         }},
+        // A clear of the float format packs each channel as a half: only the steps' clears
+        // to black and to white are made there.
+        {kFmtA16B16G16R16F, 8,
+         [](uint32_t c) {
+             const uint8_t hi = c == 0xFFFFFFFF ? 0x3C : 0x00;
+             return std::vector<uint8_t>{0, hi, 0, hi, 0, hi, 0, hi};
+         }},
+    };
+    for (const Format& f : formats) {
+        SCOPED_TRACE(FormatName(f.format));
+        const uint32_t sizes[5][2] = {{16, 12}, {8, 6}, {16, 12}, {5, 7}, {16, 12}};
+        std::vector<Image> images;
+        std::vector<Ref<Texture>> textures;
+        for (int i = 0; i < 5; ++i) {
+            Image image{nullptr, sizes[i][0], sizes[i][1], std::vector<uint8_t>(sizes[i][0] * sizes[i][1] * f.bytes, 0)};
+            if (i < 4) {
+                Ref<Texture> texture;
+                ASSERT_EQ(device->CreateTexture(image.width, image.height, 1, kUsageRenderTarget, f.format,
+                                                kPoolDefault, texture),
+                          kOk);
+                texture->GetSurfaceLevel(0, image.surface);
+                textures.push_back(texture);
+            } else {
+                ASSERT_EQ(device->CreateOffscreenPlainSurface(image.width, image.height, f.format, kPoolDefault,
+                                                              image.surface),
+                          kOk);
+            }
+            images.push_back(image);
+        }
+        auto area = [](const Rect& r, const Image& image) {
+            return r.right > r.left ? r
+                                    : Rect{0, 0, static_cast<int32_t>(image.width), static_cast<int32_t>(image.height)};
+        };
+        auto pattern = [&](uint32_t seed, size_t i) { return static_cast<uint8_t>((seed * 131 + i * 29 + i / 7) ^ (i >> 3)); };
+        // Writes the seed's pattern into the lockable image's bits and its model.
+        auto write = [&](uint8_t* bits, int32_t pitch, uint32_t seed) {
+            Image& image = images[4];
+            for (uint32_t y = 0; y < image.height; ++y)
+                for (uint32_t x = 0; x < image.width * f.bytes; ++x) {
+                    const size_t i = y * image.width * f.bytes + x;
+                    bits[y * static_cast<size_t>(pitch) + x] = image.model[i] = pattern(seed, i);
+                }
+        };
+        auto stretchModel = [&](const Image& source, Image& dest, const Rect& from, const Rect& to) {
+            const std::vector<uint8_t> in = source.model;
+            const int64_t sw = from.right - from.left, sh = from.bottom - from.top;
+            const int64_t dw = to.right - to.left, dh = to.bottom - to.top;
+            for (int64_t y = 0; y < dh; ++y)
+                for (int64_t x = 0; x < dw; ++x) {
+                    const int64_t sx = from.left + x * sw / dw, sy = from.top + y * sh / dh;
+                    std::memcpy(&dest.model[((to.top + y) * dest.width + to.left + x) * f.bytes],
+                                &in[(sy * source.width + sx) * f.bytes], f.bytes);
+                }
+        };
+        auto readBack = [&](const Image& image) {
+            std::vector<uint8_t> bytes(image.model.size());
+            Ref<Surface> copy = image.surface;
+            if (image.surface->GetDesc().usage & kUsageRenderTarget) {
+                copy = nullptr;
+                EXPECT_EQ(device->CreateOffscreenPlainSurface(image.width, image.height, f.format, kPoolSystemMem, copy),
+                          kOk);
+                EXPECT_EQ(device->GetRenderTargetData(image.surface.Get(), copy.Get()), kOk);
+            }
+            LockedRect locked;
+            EXPECT_EQ(copy->LockRect(locked, nullptr, kLockReadOnly), kOk);
+            for (uint32_t y = 0; y < image.height; ++y)
+                std::memcpy(&bytes[y * image.width * f.bytes], static_cast<uint8_t*>(locked.bits) + y * locked.pitch,
+                            image.width * f.bytes);
+            copy->UnlockRect();
+            return bytes;
+        };
+        int number = 0;
+        for (const Step& step : steps) {
+            SCOPED_TRACE("step " + std::to_string(++number));
+            const bool packed = f.bytes != 8 || step.kind != kClear || step.value == 0 || step.value == 0xFFFFFFFF;
+            if (!packed) continue;
+            switch (step.kind) {
+                case kClear: {
+                    Image& target = images[step.dest];
+                    ASSERT_EQ(device->SetRenderTarget(0, target.surface.Get()), kOk);
+                    const Rect r = area(step.to, target);
+                    ASSERT_EQ(device->Clear(step.to.right > step.to.left ? 1 : 0, &r, kClearTarget, step.value, 1.0f, 0),
+                              kOk);
+                    const std::vector<uint8_t> pixel = f.pack(step.value);
+                    for (int32_t y = r.top; y < r.bottom; ++y)
+                        for (int32_t x = r.left; x < r.right; ++x)
+                            std::memcpy(&target.model[(y * target.width + x) * f.bytes], pixel.data(), f.bytes);
+                    break;
+                }
+                case kWrite: {
+                    LockedRect locked;
+                    ASSERT_EQ(images[4].surface->LockRect(locked, nullptr, 0), kOk);
+                    write(static_cast<uint8_t*>(locked.bits), locked.pitch, step.value);
+                    images[4].surface->UnlockRect();
+                    break;
+                }
+                case kStretch:
+                case kStretchThenWriteSource: {
+                    Image& source = images[step.source];
+                    Image& dest = images[step.dest];
+                    const Rect from = area(step.from, source), to = area(step.to, dest);
+                    LockedRect locked;
+                    if (step.kind == kStretchThenWriteSource) {
+                        ASSERT_EQ(source.surface->LockRect(locked, nullptr, 0), kOk);
+                    }
+                    ASSERT_EQ(device->StretchRect(source.surface.Get(), step.from.right > step.from.left ? &from : nullptr,
+                                                  dest.surface.Get(), step.to.right > step.to.left ? &to : nullptr),
+                              kOk);
+                    stretchModel(source, dest, from, to);
+                    if (step.kind == kStretchThenWriteSource) {
+                        write(static_cast<uint8_t*>(locked.bits), locked.pitch, step.value);
+                        source.surface->UnlockRect();
+                    }
+                    break;
+                }
+                case kReadBackThenWriteCopy: {
+                    // Read into a copy locked beforehand: its bits show the pixels at once, and
+                    // writing them leaves the target as it was.
+                    const Image& source = images[step.source];
+                    Ref<Surface> copy;
+                    ASSERT_EQ(device->CreateOffscreenPlainSurface(source.width, source.height, f.format, kPoolSystemMem,
+                                                                  copy),
+                              kOk);
+                    LockedRect locked;
+                    ASSERT_EQ(copy->LockRect(locked, nullptr, 0), kOk);
+                    ASSERT_EQ(device->GetRenderTargetData(source.surface.Get(), copy.Get()), kOk);
+                    std::vector<uint8_t> bits(source.model.size());
+                    for (uint32_t y = 0; y < source.height; ++y)
+                        std::memcpy(&bits[y * source.width * f.bytes], static_cast<uint8_t*>(locked.bits) + y * locked.pitch,
+                                    source.width * f.bytes);
+                    EXPECT_EQ(bits, source.model);
+                    std::memset(locked.bits, 0xEE, locked.pitch * source.height);
+                    copy->UnlockRect();
+                    break;
+                }
+            }
+            for (size_t i = 0; i < images.size(); ++i) {
+                SCOPED_TRACE("image " + std::to_string(i));
+                EXPECT_EQ(readBack(images[i]), images[i].model);
+            }
+        }
+        Ref<Surface> back;
+        device->GetBackBuffer(0, back);
+        device->SetRenderTarget(0, back.Get());
+    }
+}
+
 TEST_F(RecordingDeviceTest, LossRunsLostThenNotResetAndResetWaitsForTheDefaultPool) {
     Ref<Texture> target, managed;
     Ref<VertexBuffer> dynamic;
