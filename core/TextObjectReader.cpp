@@ -246,6 +246,8 @@ struct PendingRead {
     uint32_t serial = 0;
     DirectReader reader;
     std::unique_ptr<Decl> declaration;
+    // Read once already, by the reflection of this number: waiting for its second pass.
+    uint64_t readBy = 0;
 };
 struct PendingReads {
     PointerSet<Abstract> objects;
@@ -253,10 +255,12 @@ struct PendingReads {
     size_t next = 0;     // where the next entry taken usually is
     size_t waiting = 0;  // entries not yet taken or dropped
 
-    void Add(Abstract* object, const DirectReader& reader, std::unique_ptr<Decl> declaration) {
+    void Add(Abstract* object, const DirectReader& reader, std::unique_ptr<Decl> declaration,
+             uint64_t readBy = 0) {
         // An entry left by an object that died at this address is dropped first.
         if (!objects.Insert(object)) Forget(Locate(object));
-        reads.push_back({object, object->GetSerialNumber(), reader, std::move(declaration)});
+        reads.push_back(
+            {object, object->GetSerialNumber(), reader, std::move(declaration), readBy});
         ++waiting;
     }
     // Takes the object's entry out; false when it has none (or only a stale one).
@@ -269,6 +273,15 @@ struct PendingReads {
         next = i + 1;
         Forget(i);
         return out.serial == object->GetSerialNumber();
+    }
+    // Drops the entries that the reflection of this number read once: their second pass is
+    // over (or never comes for them, their objects having left the loaded list).
+    void DropReadBy(uint64_t reflection) {
+        for (size_t i = 0; i < reads.size(); ++i) {
+            if (!reads[i].object || reads[i].readBy != reflection) continue;
+            objects.Erase(reads[i].object);
+            Forget(i);
+        }
     }
     // Drops the entries of objects that died before their reflection.
     void DropDead(ObjectRegistry& registry) {
@@ -572,12 +585,23 @@ void ReflectLoadedObjects(bool freeVariableSets) {
     // the object would have had (as it does when something made the set in between, into
     // which the declaration is merged then).
     PendingReads& pending = Pending();
+    static uint64_t reflections = 0;
+    const uint64_t reflection = ++reflections;
     PendingRead entry;
+    int pass = 0;
     auto read = [&](Abstract& object) {
         if (pending.Take(&object, entry)) {
-            const std::unique_ptr<Decl> declaration = std::move(entry.declaration);
+            std::unique_ptr<Decl> declaration = std::move(entry.declaration);
             if (freeVariableSets && !object.FindVariableSet()) {
-                entry.reader.read(object, *declaration);
+                const DirectReader reader = entry.reader;
+                const uint32_t serial = entry.serial;
+                // Kept for the second pass when this is the first of two.
+                const bool again = reader.bothPasses && pass == 0 && entry.readBy == 0;
+                const uint64_t deaths = registry.GetDeathCount();
+                reader.read(object, *declaration);
+                if (again && (registry.GetDeathCount() == deaths ||
+                              (registry.FindLive(&object) && object.GetSerialNumber() == serial)))
+                    pending.Add(&object, reader, std::move(declaration), reflection);
                 return;
             }
             MergeDeclarations(*declaration, *object.GetVariableSet());
@@ -585,13 +609,14 @@ void ReflectLoadedObjects(bool freeVariableSets) {
         object.ReadVariables();
     };
     // By index and with the size read each time: an object's ReadVariables may load more.
-    for (int pass = 0; pass < 2; ++pass) {
+    for (pass = 0; pass < 2; ++pass) {
         for (size_t i = 0; i < loaded.size(); ++i) {
             prefetchAhead(i);
             if (Abstract* object = live(i)) read(*object);
             ReportProgress("Reflecting...");
         }
     }
+    if (pending.waiting) pending.DropReadBy(reflection);
     if (pending.waiting) pending.DropDead(registry);
     if (freeVariableSets) {
         for (size_t i = 0; i < loaded.size(); ++i) {
