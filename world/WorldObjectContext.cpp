@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <iterator>
 #include <string_view>
 
 #include "core/Builder.h"
@@ -135,38 +134,15 @@ struct ZoneValues {
     float eaxVolume = 0.0f;
 };
 
-// Each value is taken from its text as the set's variable takes it with force.
-const std::string& TextOf(const Decl& declaration) {
-    return static_cast<const ValueDecl&>(declaration).m_Value;
-}
-void TakeFlag(const Decl& declaration, bool& value) {  // PQVariableBool
-    const std::string& text = TextOf(declaration);
-    value = !(text == "0" || text == "False");
-}
-template <class T>
-void TakeNumber(const Decl& declaration, T& value) {  // PQVariableTemplate<T>: kept when no number
-    pqtext::Parse(TextOf(declaration), value);
-}
+using worldread::TakeFlag;
+using worldread::TakeNumber;
+using ZoneMember = worldread::Member<ZoneValues>;
+
 void TakeEnvironmentalFX(const Decl& declaration, eEnvironmentalFXPreset& value) {
     // PQVariableEnum: kept unless the text is exactly a name.
-    const int index = EnumTableOf<eEnvironmentalFXPreset>().Find(TextOf(declaration));
+    const int index = EnumTableOf<eEnvironmentalFXPreset>().Find(worldread::TextOf(declaration));
     if (index >= 0) value = static_cast<eEnvironmentalFXPreset>(index);
 }
-
-// The members of a block of the set: a value with the way it takes its text, a block with its
-// own members, or a member only the set can read.
-struct ZoneMember {
-    std::string_view name;
-    void (*take)(const Decl& declaration, ZoneValues& values) = nullptr;
-    const ZoneMember* members = nullptr;
-    size_t count = 0;
-    bool refused = false;
-};
-template <size_t N>
-constexpr ZoneMember Block(std::string_view name, const ZoneMember (&members)[N]) {
-    return {name, nullptr, members, N, false};
-}
-constexpr size_t kMostMembers = 16;
 
 constexpr ZoneMember kMinMembers[] = {
     {"x", [](const Decl& d, ZoneValues& v) { TakeNumber(d, v.min.x); }},
@@ -178,7 +154,8 @@ constexpr ZoneMember kMaxMembers[] = {
     {"y", [](const Decl& d, ZoneValues& v) { TakeNumber(d, v.max.y); }},
     {"z", [](const Decl& d, ZoneValues& v) { TakeNumber(d, v.max.z); }},
 };
-constexpr ZoneMember kBoxMembers[] = {Block("Min", kMinMembers), Block("Max", kMaxMembers)};
+constexpr ZoneMember kBoxMembers[] = {worldread::Block("Min", kMinMembers),
+                                      worldread::Block("Max", kMaxMembers)};
 constexpr ZoneMember kShadowMembers[] = {
     {kUseStaticVolume, [](const Decl& d, ZoneValues& v) { TakeFlag(d, v.useStaticVolume); }},
     {kExtrusionDepth, [](const Decl& d, ZoneValues& v) { TakeNumber(d, v.extrusionDepth); }},
@@ -188,12 +165,12 @@ constexpr ZoneMember kSplittingMembers[] = {
     {kMaxTreeDepth, [](const Decl& d, ZoneValues& v) { TakeNumber(d, v.maxTreeDepth); }},
 };
 constexpr ZoneMember kZoneMembers[] = {
-    {"Package", [](const Decl& d, ZoneValues& v) { v.package = &TextOf(d); }},
-    Block(kAABB, kBoxMembers),
+    {"Package", [](const Decl& d, ZoneValues& v) { v.package = &worldread::TextOf(d); }},
+    worldread::Block(kAABB, kBoxMembers),
     {kFlags, [](const Decl& d, ZoneValues& v) { TakeNumber(d, v.flags); }},
-    Block(kShadowVolume, kShadowMembers),
+    worldread::Block(kShadowVolume, kShadowMembers),
     {kTerrainShadow, [](const Decl& d, ZoneValues& v) { TakeFlag(d, v.terrainShadow); }},
-    Block(kContextSplitting, kSplittingMembers),
+    worldread::Block(kContextSplitting, kSplittingMembers),
     {kInheritLights, [](const Decl& d, ZoneValues& v) { TakeFlag(d, v.inheritLights); }},
     {kTransition, [](const Decl& d, ZoneValues& v) { TakeFlag(d, v.transition); }},
     {kEnvironmentalFX,
@@ -201,50 +178,12 @@ constexpr ZoneMember kZoneMembers[] = {
     {kAudioFXResource, nullptr, nullptr, 0, true},
     {kEAXVolume, [](const Decl& d, ZoneValues& v) { TakeNumber(d, v.eaxVolume); }},
 };
-static_assert(std::size(kZoneMembers) <= kMostMembers);
-
-const ZoneMember* MemberNamed(const ZoneMember* members, size_t count, const std::string& name) {
-    for (size_t i = 0; i < count; ++i)
-        if (members[i].name == name) return &members[i];
-    return nullptr;
-}
-
-bool BlockAccepted(const Decl& block, const ZoneMember* members, size_t count) {
-    for (const auto& child : block.m_Children) {
-        const ZoneMember* member = MemberNamed(members, count, child->m_Name);
-        if (!member) continue;
-        if (member->refused) return false;
-        const Decl::Kind kind = child->GetKind();
-        if (member->take ? kind != Decl::Kind::kValue
-                         : kind != Decl::Kind::kBlock || child->m_Children.empty() ||
-                               !BlockAccepted(*child, member->members, member->count))
-            return false;
-    }
-    return true;
-}
 
 bool AcceptsZone(const Abstract& object, const Decl& declaration) {
     if (object.GetClassKey() != WorldObjectContext::StaticClassKey()) return false;
     for (const auto& child : declaration.m_Children)
         if (worldread::IsBaseMemberOnlyTheSetReads(*child)) return false;
-    return BlockAccepted(declaration, kZoneMembers, std::size(kZoneMembers));
-}
-
-// Records are in reverse file order and merging keeps the first of a name that the file wrote,
-// so each member takes the last record of its name, whole: every record the reader accepted
-// makes a variable (it has no empty block), and a block kept replaces the others of its name.
-void TakeBlock(const Decl& block, const ZoneMember* members, size_t count, ZoneValues& values) {
-    const Decl* kept[kMostMembers] = {};
-    for (const auto& child : block.m_Children)
-        if (const ZoneMember* member = MemberNamed(members, count, child->m_Name))
-            kept[member - members] = child.get();
-    for (size_t i = 0; i < count; ++i) {
-        if (!kept[i]) continue;
-        if (members[i].take)
-            members[i].take(*kept[i], values);
-        else
-            TakeBlock(*kept[i], members[i].members, members[i].count, values);
-    }
+    return worldread::Accepts(declaration, kZoneMembers, false);
 }
 
 }  // namespace
@@ -253,7 +192,7 @@ void TakeBlock(const Decl& block, const ZoneMember* members, size_t count, ZoneV
 void ReadZoneDeclaration(Abstract& object, const Decl& declaration) {
     auto& zone = static_cast<WorldObjectContext&>(object);
     ZoneValues values;
-    TakeBlock(declaration, kZoneMembers, std::size(kZoneMembers), values);
+    worldread::Take(declaration, kZoneMembers, values);
     worldread::ReadBase(zone, values.package);
     zone.m_Box.SetMin(values.min);
     zone.m_Box.SetMax(values.max);
