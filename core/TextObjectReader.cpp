@@ -14,6 +14,7 @@
 #include "core/Builder.h"
 #include "core/HookRegistry.h"
 #include "core/InternedName.h"
+#include "core/ObjectNameIndex.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariable.h"
 #include "core/PQVariableList.h"
@@ -482,11 +483,24 @@ void BuildScriptObjects(ScriptContext& context) {
             known.push_back(found);
         return found;
     };
-    for (auto& declaration : context.m_Declarations) {
+    // Naming an object enters it in the name index, and a level's index is far larger than the
+    // caches: the entries the next declaration's names go to are asked for while this one is
+    // built. Nothing else changes.
+    ObjectNameIndex& names = ObjectNameIndex::Instance();
+    auto prefetchNames = [&](size_t k) {
+        if (k >= context.m_Declarations.size() || !context.m_Declarations[k]) return;
+        for (const auto& child : context.m_Declarations[k]->m_Children)
+            if (IsGuidValue(*child)) names.Prefetch(static_cast<const ValueDecl&>(*child).m_Value);
+    };
+    for (size_t k = 0; k < context.m_Declarations.size(); ++k) {
+        std::unique_ptr<Decl>& declaration = context.m_Declarations[k];
+        prefetchNames(k + 1);
         const KnownBuilder found = findBuilder(declaration->m_Name);
         const Builder* builder = found.builder;
         Abstract* object = builder ? builder->Create() : nullptr;
         if (object == nullptr) continue;  // no class under that key
+        // Where the wait for a direct read will be entered, asked for ahead as the names are.
+        if (found.direct) Pending().objects.Prefetch(object);
         if (g_BuildFilter && !g_BuildFilter(*object)) {
             // Said aloud, so that a class a loader does not expect is noticed, not just lost.
             std::fprintf(stderr, "An object of class %s is left out of %s\n",
@@ -558,8 +572,17 @@ void ReflectLoadedObjects(bool freeVariableSets) {
     // lines a later step needs are asked for a few objects ahead, one hop of the chain (object,
     // set, member list, members) per stage; each stage reads only what the stage before
     // brought in, and only of an object found alive at that moment. Nothing else changes.
+    PendingReads& pending = Pending();
     auto prefetchAhead = [&](size_t i) {
-        constexpr size_t kObject = 12, kSet = 8, kList = 5, kMembers = 2;
+        constexpr size_t kLive = 16, kObject = 12, kSet = 8, kList = 5, kMembers = 2;
+        // The look-ups of objects not yet found alive (and, while objects wait for a direct
+        // read, of the waiting ones), in tables far larger than the caches.
+        if (i + kLive < loaded.size()) {
+            const Abstract* object = loaded[i + kLive];
+            if (aliveAt.size() < loaded.size() || aliveAt[i + kLive] != registry.GetDeathCount())
+                registry.PrefetchLive(object);
+            if (!pending.objects.Empty()) pending.objects.Prefetch(object);
+        }
         if (i + kObject < loaded.size()) {
             const char* object = reinterpret_cast<const char*>(loaded[i + kObject]);
             __builtin_prefetch(object);  // a prefetch of any address is harmless
@@ -584,7 +607,6 @@ void ReflectLoadedObjects(bool freeVariableSets) {
     // would be. Only when the sets are freed afterwards: a load that keeps them gets the set
     // the object would have had (as it does when something made the set in between, into
     // which the declaration is merged then).
-    PendingReads& pending = Pending();
     static uint64_t reflections = 0;
     const uint64_t reflection = ++reflections;
     PendingRead entry;
