@@ -29,7 +29,8 @@ public:
     // wins over position and angles.
     void ReadVariables() override;
     void WriteVariables() override;
-    bool IsTerrainModel() const override { return true; }
+    // Final: a type test for terrain may ask this first (it is far cheaper than the cast).
+    bool IsTerrainModel() const final { return true; }
     // Terrain keeps its single polygon shape.
     void BuildCollidables() override {}
     // A hit on terrain shows no material effects.
