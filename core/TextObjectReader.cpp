@@ -19,6 +19,7 @@
 #include "core/PQVariable.h"
 #include "core/PQVariableList.h"
 #include "core/PointerSet.h"
+#include "core/VariableSetCount.h"
 #include "platform/os/Os.h"
 
 namespace {
@@ -573,6 +574,25 @@ void ReflectLoadedObjects(bool freeVariableSets) {
     // set, member list, members) per stage; each stage reads only what the stage before
     // brought in, and only of an object found alive at that moment. Nothing else changes.
     PendingReads& pending = Pending();
+    // An object read from its declaration has no set, and a later pass has nothing to do for it
+    // while that holds: a single reading needs no second one (its class's ReadVariables does
+    // nothing without a set), and there is no set to free. So each entry keeps the count of sets
+    // made when its object was last seen without one, at the same death count as it was found
+    // alive; while neither count has moved, the later passes leave it alone, prefetches too.
+    std::vector<uint64_t> bareAt, bareAlive;
+    auto markBare = [&](size_t i, const Abstract& object) {
+        if (object.FindVariableSet() || aliveAt.size() <= i) return;
+        if (bareAt.size() < loaded.size()) {
+            bareAt.resize(loaded.size(), ~uint64_t(0));
+            bareAlive.resize(loaded.size(), ~uint64_t(0));
+        }
+        bareAt[i] = VariableSetsMade();
+        bareAlive[i] = aliveAt[i];
+    };
+    auto passedOver = [&](size_t i) {
+        return i < bareAt.size() && bareAt[i] == VariableSetsMade() &&
+               bareAlive[i] == registry.GetDeathCount() && aliveAt[i] == bareAlive[i];
+    };
     auto prefetchAhead = [&](size_t i) {
         constexpr size_t kLive = 16, kObject = 12, kSet = 8, kList = 5, kMembers = 2;
         // The look-ups of objects not yet found alive (and, while objects wait for a direct
@@ -583,13 +603,13 @@ void ReflectLoadedObjects(bool freeVariableSets) {
                 registry.PrefetchLive(object);
             if (!pending.objects.Empty()) pending.objects.Prefetch(object);
         }
-        if (i + kObject < loaded.size()) {
+        if (i + kObject < loaded.size() && !passedOver(i + kObject)) {
             const char* object = reinterpret_cast<const char*>(loaded[i + kObject]);
             __builtin_prefetch(object);  // a prefetch of any address is harmless
             __builtin_prefetch(object + 64);
         }
         auto setAt = [&](size_t j) -> const PQVariableSet* {
-            if (j >= loaded.size()) return nullptr;
+            if (j >= loaded.size() || passedOver(j)) return nullptr;
             Abstract* object = live(j);
             return object ? object->FindVariableSet() : nullptr;
         };
@@ -611,6 +631,7 @@ void ReflectLoadedObjects(bool freeVariableSets) {
     const uint64_t reflection = ++reflections;
     PendingRead entry;
     int pass = 0;
+    size_t at = 0;  // the index of the object read
     auto read = [&](Abstract& object) {
         if (pending.Take(&object, entry)) {
             std::unique_ptr<Decl> declaration = std::move(entry.declaration);
@@ -621,9 +642,13 @@ void ReflectLoadedObjects(bool freeVariableSets) {
                 const bool again = reader.bothPasses && pass == 0 && entry.readBy == 0;
                 const uint64_t deaths = registry.GetDeathCount();
                 reader.read(object, *declaration);
-                if (again && (registry.GetDeathCount() == deaths ||
-                              (registry.FindLive(&object) && object.GetSerialNumber() == serial)))
+                if (registry.GetDeathCount() != deaths &&
+                    !(registry.FindLive(&object) && object.GetSerialNumber() == serial))
+                    return;
+                if (again)
                     pending.Add(&object, reader, std::move(declaration), reflection);
+                else
+                    markBare(at, object);
                 return;
             }
             MergeDeclarations(*declaration, *object.GetVariableSet());
@@ -633,8 +658,11 @@ void ReflectLoadedObjects(bool freeVariableSets) {
     // By index and with the size read each time: an object's ReadVariables may load more.
     for (pass = 0; pass < 2; ++pass) {
         for (size_t i = 0; i < loaded.size(); ++i) {
-            prefetchAhead(i);
-            if (Abstract* object = live(i)) read(*object);
+            if (!passedOver(i)) {
+                prefetchAhead(i);
+                at = i;
+                if (Abstract* object = live(i)) read(*object);
+            }
             ReportProgress("Reflecting...");
         }
     }
@@ -642,8 +670,10 @@ void ReflectLoadedObjects(bool freeVariableSets) {
     if (pending.waiting) pending.DropDead(registry);
     if (freeVariableSets) {
         for (size_t i = 0; i < loaded.size(); ++i) {
-            prefetchAhead(i);
-            if (Abstract* object = live(i)) object->FreeVariableSet();
+            if (!passedOver(i)) {
+                prefetchAhead(i);
+                if (Abstract* object = live(i)) object->FreeVariableSet();
+            }
             ReportProgress("Reflecting...");
         }
     }

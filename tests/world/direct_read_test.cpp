@@ -8,8 +8,10 @@
 #include <sstream>
 #include <string>
 
+#include "core/Builder.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariable.h"
+#include "core/PQVariableTemplate.h"
 #include "core/TextObjectReader.h"
 #include "game/objects/GameObjectList.h"
 #include "game/objects/Package.h"
@@ -295,6 +297,47 @@ TEST_F(DirectRead, AZoneFindsItsPlaceAmongZonesReadAfterIt) {
         EXPECT_EQ(got.parent, "Root");
         delete innerZone;
         delete ObjectRegistry::Instance().FindByName("Outer");
+    }
+}
+
+// At its first reading, gives the object named "Thing" a set (as a later script would) and a
+// package in it.
+class SetMaker : public Abstract {
+    PQ_DECLARE_CLASS(SetMaker)
+public:
+    void DeclareVariables() override {}
+    void WriteVariables() override {}
+    void ReadVariables() override {
+        if (m_Done) return;
+        m_Done = true;
+        Abstract* thing = ObjectRegistry::Instance().FindByName("Thing");
+        if (!thing) return;
+        thing->WriteVariables();
+        if (auto* package = thing->GetVariableSet()->FindAs<PQVariableString>("Package"))
+            package->SetValue("late");
+    }
+    bool m_Done = false;
+};
+PQ_REGISTER_BUILDER(SetMaker);
+
+// An object read from its declaration in the first pass, whose set something made before the
+// second, is read through that set in the second pass, as it would be on the set's way; it is
+// freed with the others.
+TEST_F(DirectRead, ASetMadeBetweenThePassesIsRead) {
+    for (Way way : {Way::kFreeSets, Way::kKeepSets}) {
+        SCOPED_TRACE(way == Way::kFreeSets ? "sets freed" : "sets kept");
+        ASSERT_TRUE(LoadScriptText("objects.instances",
+                                   "class_WorldObject:\n{\n__GUID: { \"Thing\" }\n"
+                                   "\t\tPackage: { \"moor\" }\n}\n"
+                                   "class_SetMaker:\n{\n__GUID: { \"Maker\" }\n}\n"));
+        ReflectLoadedObjects(way != Way::kKeepSets);
+        LoadedObjectList().clear();
+        auto* thing = dynamic_cast<WorldObject*>(ObjectRegistry::Instance().FindByName("Thing"));
+        ASSERT_NE(thing, nullptr);
+        EXPECT_EQ(thing->GetPackageName(), "late");
+        EXPECT_EQ(thing->FindVariableSet() != nullptr, way == Way::kKeepSets);
+        delete thing;
+        delete ObjectRegistry::Instance().FindByName("Maker");
     }
 }
 
