@@ -238,6 +238,21 @@ std::vector<std::pair<std::string, DirectReader>>& DirectReaders() {
     return readers;
 }
 
+// Asks for the lines of a declaration's records that lie `hops` steps below it (the record
+// itself 0, its list of members 1, the members 2), reading only the records above them.
+void PrefetchDeclaration(const Decl* declaration, int hops) {
+    if (!declaration) return;
+    if (hops == 0) {
+        __builtin_prefetch(declaration);
+        __builtin_prefetch(reinterpret_cast<const char*>(declaration) + 64);
+    } else if (hops == 1) {
+        if (!declaration->m_Children.empty()) __builtin_prefetch(declaration->m_Children.data());
+    } else {
+        for (const auto& child : declaration->m_Children)
+            PrefetchDeclaration(child.get(), hops - 2);
+    }
+}
+
 // Objects built without a set, waiting for their first reflection with the declaration they
 // were built from, in build order. The reflection takes them in that order too, so the entry
 // looked for is almost always the next one; the pointer set answers the common question (is
@@ -602,6 +617,14 @@ void ReflectLoadedObjects(bool freeVariableSets) {
             if (aliveAt.size() < loaded.size() || aliveAt[i + kLive] != registry.GetDeathCount())
                 registry.PrefetchLive(object);
             if (!pending.objects.Empty()) pending.objects.Prefetch(object);
+        }
+        // The declarations read next, a stage of records further each object ahead.
+        if (pending.waiting) {
+            auto at = [&](size_t j) -> const Decl* {
+                return j < pending.reads.size() ? pending.reads[j].declaration.get() : nullptr;
+            };
+            for (int hops = 0; hops < 3; ++hops)
+                PrefetchDeclaration(at(pending.next + size_t(2 * (3 - hops))), hops);
         }
         if (i + kObject < loaded.size() && !passedOver(i + kObject)) {
             const char* object = reinterpret_cast<const char*>(loaded[i + kObject]);
