@@ -7,6 +7,7 @@
 #include "core/ObjectNameIndex.h"
 #include "core/PQVariable.h"
 #include "core/StringUtil.h"
+#include "core/VariableSetCount.h"
 
 namespace {
 
@@ -79,7 +80,16 @@ void Abstract::ReservedHookB(Abstract*) {}
 
 // ---- Variable set -----------------------------------------------------------------------------
 
+namespace {
+uint64_t g_VariableSetsMade = 0;
+}  // namespace
+
+uint64_t VariableSetsMade() {
+    return g_VariableSetsMade;
+}
+
 void Abstract::EnsureVariableSet() {
+    ++g_VariableSetsMade;
     // Every object of a class declares the same members: the list is given the room the last
     // object of the class needed, instead of growing step by step (a level makes thousands).
     // Never destroyed: objects may still be made or saved while the program exits.

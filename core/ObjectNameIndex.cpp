@@ -86,6 +86,13 @@ void ObjectNameIndex::Grow() {
     }
 }
 
+void ObjectNameIndex::Prefetch(std::string_view name) const {
+    if (m_Entries.empty()) return;
+    const Entry* entry = &m_Entries[Home(HashOf(name))];
+    __builtin_prefetch(entry);
+    __builtin_prefetch(reinterpret_cast<const char*>(entry + 1) - 1);
+}
+
 Abstract* ObjectNameIndex::Find(std::string_view name) const {
     if (m_Count == 0) return nullptr;
     return m_Entries[Probe(name, HashOf(name))].object;

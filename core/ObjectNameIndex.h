@@ -29,6 +29,8 @@ public:
     void Erase(std::string_view name);
 
     Abstract* Find(std::string_view name) const;
+    // Asks for the entry where a look-up or entry of the name starts, for one soon after.
+    void Prefetch(std::string_view name) const;
 
     // Gives the object a made-up unique name: seconds since 1970, milliseconds and a try counter
     // from 1, all in decimal with nothing between them; retried until the name is free. The

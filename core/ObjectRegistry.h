@@ -50,6 +50,8 @@ public:
     // The object when the pointer denotes a living, tracked object; none for null, for the
     // pending marker and for anything else. Every kept raw pointer goes through this before use.
     Abstract* FindLive(const void* pointer) const;
+    // Asks for the memory FindLive reads for the pointer, a little before asking FindLive.
+    void PrefetchLive(const void* pointer) const { m_Live.Prefetch(pointer); }
     // Typed form: FindLive followed by a type test.
     template <class T>
     T* FindLiveAs(const void* pointer) const {

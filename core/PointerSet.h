@@ -68,6 +68,10 @@ public:
         }
     }
     bool Contains(const void* pointer) const { return Find(pointer) >= 0; }
+    // Asks for the line where a look-up of the pointer starts, for a look-up soon after.
+    void Prefetch(const void* pointer) const {
+        if (!m_Slots.empty()) __builtin_prefetch(&m_Slots[Home(Key(pointer))]);
+    }
     size_t count(const void* pointer) const { return Contains(pointer) ? 1 : 0; }
 
     size_t Size() const { return m_Count; }

@@ -14,10 +14,12 @@
 #include "core/Builder.h"
 #include "core/HookRegistry.h"
 #include "core/InternedName.h"
+#include "core/ObjectNameIndex.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariable.h"
 #include "core/PQVariableList.h"
 #include "core/PointerSet.h"
+#include "core/VariableSetCount.h"
 #include "platform/os/Os.h"
 
 namespace {
@@ -236,6 +238,21 @@ std::vector<std::pair<std::string, DirectReader>>& DirectReaders() {
     return readers;
 }
 
+// Asks for the lines of a declaration's records that lie `hops` steps below it (the record
+// itself 0, its list of members 1, the members 2), reading only the records above them.
+void PrefetchDeclaration(const Decl* declaration, int hops) {
+    if (!declaration) return;
+    if (hops == 0) {
+        __builtin_prefetch(declaration);
+        __builtin_prefetch(reinterpret_cast<const char*>(declaration) + 64);
+    } else if (hops == 1) {
+        if (!declaration->m_Children.empty()) __builtin_prefetch(declaration->m_Children.data());
+    } else {
+        for (const auto& child : declaration->m_Children)
+            PrefetchDeclaration(child.get(), hops - 2);
+    }
+}
+
 // Objects built without a set, waiting for their first reflection with the declaration they
 // were built from, in build order. The reflection takes them in that order too, so the entry
 // looked for is almost always the next one; the pointer set answers the common question (is
@@ -246,6 +263,8 @@ struct PendingRead {
     uint32_t serial = 0;
     DirectReader reader;
     std::unique_ptr<Decl> declaration;
+    // Read once already, by the reflection of this number: waiting for its second pass.
+    uint64_t readBy = 0;
 };
 struct PendingReads {
     PointerSet<Abstract> objects;
@@ -253,10 +272,12 @@ struct PendingReads {
     size_t next = 0;     // where the next entry taken usually is
     size_t waiting = 0;  // entries not yet taken or dropped
 
-    void Add(Abstract* object, const DirectReader& reader, std::unique_ptr<Decl> declaration) {
+    void Add(Abstract* object, const DirectReader& reader, std::unique_ptr<Decl> declaration,
+             uint64_t readBy = 0) {
         // An entry left by an object that died at this address is dropped first.
         if (!objects.Insert(object)) Forget(Locate(object));
-        reads.push_back({object, object->GetSerialNumber(), reader, std::move(declaration)});
+        reads.push_back(
+            {object, object->GetSerialNumber(), reader, std::move(declaration), readBy});
         ++waiting;
     }
     // Takes the object's entry out; false when it has none (or only a stale one).
@@ -269,6 +290,15 @@ struct PendingReads {
         next = i + 1;
         Forget(i);
         return out.serial == object->GetSerialNumber();
+    }
+    // Drops the entries that the reflection of this number read once: their second pass is
+    // over (or never comes for them, their objects having left the loaded list).
+    void DropReadBy(uint64_t reflection) {
+        for (size_t i = 0; i < reads.size(); ++i) {
+            if (!reads[i].object || reads[i].readBy != reflection) continue;
+            objects.Erase(reads[i].object);
+            Forget(i);
+        }
     }
     // Drops the entries of objects that died before their reflection.
     void DropDead(ObjectRegistry& registry) {
@@ -469,11 +499,24 @@ void BuildScriptObjects(ScriptContext& context) {
             known.push_back(found);
         return found;
     };
-    for (auto& declaration : context.m_Declarations) {
+    // Naming an object enters it in the name index, and a level's index is far larger than the
+    // caches: the entries the next declaration's names go to are asked for while this one is
+    // built. Nothing else changes.
+    ObjectNameIndex& names = ObjectNameIndex::Instance();
+    auto prefetchNames = [&](size_t k) {
+        if (k >= context.m_Declarations.size() || !context.m_Declarations[k]) return;
+        for (const auto& child : context.m_Declarations[k]->m_Children)
+            if (IsGuidValue(*child)) names.Prefetch(static_cast<const ValueDecl&>(*child).m_Value);
+    };
+    for (size_t k = 0; k < context.m_Declarations.size(); ++k) {
+        std::unique_ptr<Decl>& declaration = context.m_Declarations[k];
+        prefetchNames(k + 1);
         const KnownBuilder found = findBuilder(declaration->m_Name);
         const Builder* builder = found.builder;
         Abstract* object = builder ? builder->Create() : nullptr;
         if (object == nullptr) continue;  // no class under that key
+        // Where the wait for a direct read will be entered, asked for ahead as the names are.
+        if (found.direct) Pending().objects.Prefetch(object);
         if (g_BuildFilter && !g_BuildFilter(*object)) {
             // Said aloud, so that a class a loader does not expect is noticed, not just lost.
             std::fprintf(stderr, "An object of class %s is left out of %s\n",
@@ -545,15 +588,51 @@ void ReflectLoadedObjects(bool freeVariableSets) {
     // lines a later step needs are asked for a few objects ahead, one hop of the chain (object,
     // set, member list, members) per stage; each stage reads only what the stage before
     // brought in, and only of an object found alive at that moment. Nothing else changes.
+    PendingReads& pending = Pending();
+    // An object read from its declaration has no set, and a later pass has nothing to do for it
+    // while that holds: a single reading needs no second one (its class's ReadVariables does
+    // nothing without a set), and there is no set to free. So each entry keeps the count of sets
+    // made when its object was last seen without one, at the same death count as it was found
+    // alive; while neither count has moved, the later passes leave it alone, prefetches too.
+    std::vector<uint64_t> bareAt, bareAlive;
+    auto markBare = [&](size_t i, const Abstract& object) {
+        if (object.FindVariableSet() || aliveAt.size() <= i) return;
+        if (bareAt.size() < loaded.size()) {
+            bareAt.resize(loaded.size(), ~uint64_t(0));
+            bareAlive.resize(loaded.size(), ~uint64_t(0));
+        }
+        bareAt[i] = VariableSetsMade();
+        bareAlive[i] = aliveAt[i];
+    };
+    auto passedOver = [&](size_t i) {
+        return i < bareAt.size() && bareAt[i] == VariableSetsMade() &&
+               bareAlive[i] == registry.GetDeathCount() && aliveAt[i] == bareAlive[i];
+    };
     auto prefetchAhead = [&](size_t i) {
-        constexpr size_t kObject = 12, kSet = 8, kList = 5, kMembers = 2;
-        if (i + kObject < loaded.size()) {
+        constexpr size_t kLive = 16, kObject = 12, kSet = 8, kList = 5, kMembers = 2;
+        // The look-ups of objects not yet found alive (and, while objects wait for a direct
+        // read, of the waiting ones), in tables far larger than the caches.
+        if (i + kLive < loaded.size()) {
+            const Abstract* object = loaded[i + kLive];
+            if (aliveAt.size() < loaded.size() || aliveAt[i + kLive] != registry.GetDeathCount())
+                registry.PrefetchLive(object);
+            if (!pending.objects.Empty()) pending.objects.Prefetch(object);
+        }
+        // The declarations read next, a stage of records further each object ahead.
+        if (pending.waiting) {
+            auto at = [&](size_t j) -> const Decl* {
+                return j < pending.reads.size() ? pending.reads[j].declaration.get() : nullptr;
+            };
+            for (int hops = 0; hops < 3; ++hops)
+                PrefetchDeclaration(at(pending.next + size_t(2 * (3 - hops))), hops);
+        }
+        if (i + kObject < loaded.size() && !passedOver(i + kObject)) {
             const char* object = reinterpret_cast<const char*>(loaded[i + kObject]);
             __builtin_prefetch(object);  // a prefetch of any address is harmless
             __builtin_prefetch(object + 64);
         }
         auto setAt = [&](size_t j) -> const PQVariableSet* {
-            if (j >= loaded.size()) return nullptr;
+            if (j >= loaded.size() || passedOver(j)) return nullptr;
             Abstract* object = live(j);
             return object ? object->FindVariableSet() : nullptr;
         };
@@ -571,13 +650,28 @@ void ReflectLoadedObjects(bool freeVariableSets) {
     // would be. Only when the sets are freed afterwards: a load that keeps them gets the set
     // the object would have had (as it does when something made the set in between, into
     // which the declaration is merged then).
-    PendingReads& pending = Pending();
+    static uint64_t reflections = 0;
+    const uint64_t reflection = ++reflections;
     PendingRead entry;
+    int pass = 0;
+    size_t at = 0;  // the index of the object read
     auto read = [&](Abstract& object) {
         if (pending.Take(&object, entry)) {
-            const std::unique_ptr<Decl> declaration = std::move(entry.declaration);
+            std::unique_ptr<Decl> declaration = std::move(entry.declaration);
             if (freeVariableSets && !object.FindVariableSet()) {
-                entry.reader.read(object, *declaration);
+                const DirectReader reader = entry.reader;
+                const uint32_t serial = entry.serial;
+                // Kept for the second pass when this is the first of two.
+                const bool again = reader.bothPasses && pass == 0 && entry.readBy == 0;
+                const uint64_t deaths = registry.GetDeathCount();
+                reader.read(object, *declaration);
+                if (registry.GetDeathCount() != deaths &&
+                    !(registry.FindLive(&object) && object.GetSerialNumber() == serial))
+                    return;
+                if (again)
+                    pending.Add(&object, reader, std::move(declaration), reflection);
+                else
+                    markBare(at, object);
                 return;
             }
             MergeDeclarations(*declaration, *object.GetVariableSet());
@@ -585,18 +679,24 @@ void ReflectLoadedObjects(bool freeVariableSets) {
         object.ReadVariables();
     };
     // By index and with the size read each time: an object's ReadVariables may load more.
-    for (int pass = 0; pass < 2; ++pass) {
+    for (pass = 0; pass < 2; ++pass) {
         for (size_t i = 0; i < loaded.size(); ++i) {
-            prefetchAhead(i);
-            if (Abstract* object = live(i)) read(*object);
+            if (!passedOver(i)) {
+                prefetchAhead(i);
+                at = i;
+                if (Abstract* object = live(i)) read(*object);
+            }
             ReportProgress("Reflecting...");
         }
     }
+    if (pending.waiting) pending.DropReadBy(reflection);
     if (pending.waiting) pending.DropDead(registry);
     if (freeVariableSets) {
         for (size_t i = 0; i < loaded.size(); ++i) {
-            prefetchAhead(i);
-            if (Abstract* object = live(i)) object->FreeVariableSet();
+            if (!passedOver(i)) {
+                prefetchAhead(i);
+                if (Abstract* object = live(i)) object->FreeVariableSet();
+            }
             ReportProgress("Reflecting...");
         }
     }

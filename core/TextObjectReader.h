@@ -60,6 +60,15 @@ struct DirectReader {
     bool (*accepts)(const Abstract& object, const Decl& declaration) = nullptr;
     // At the first reflection of the object, in its place in the loaded list.
     void (*read)(Abstract& object, const Decl& declaration) = nullptr;
+    // For a class whose reading does more than take values (a zone files itself in the tree,
+    // and the zones read after it change where it goes): the declaration is kept after the
+    // first reflection and `read` runs again at the second, in place of ReadVariables, as the
+    // set would be read twice. It must read exactly what it read the first time: members the
+    // file leaves out take the values a new set holds, not the fields of the moment. When
+    // something made the object's set in between, the declaration is merged into that set and
+    // ReadVariables reads it. An object whose first reflection comes in the second pass (it was
+    // built during it) is read once, as its set would be.
+    bool bothPasses = false;
 };
 // For objects built under the class key ("class_WorldObject"); set at start-up.
 void SetDirectReader(const char* classKey, DirectReader reader);

@@ -23,8 +23,10 @@ const char* const kGenerated = "Finished Collision Generation...";
 
 std::vector<ModelTerrain*> TerrainAmong(const std::vector<WorldObject*>& objects) {
     std::vector<ModelTerrain*> terrain;
+    // Every terrain piece says it is one: the cast is left for those that do.
     for (WorldObject* object : objects)
-        if (auto* model = dynamic_cast<ModelTerrain*>(object)) terrain.push_back(model);
+        if (object->IsTerrainModel())
+            if (auto* model = dynamic_cast<ModelTerrain*>(object)) terrain.push_back(model);
     return terrain;
 }
 
@@ -63,7 +65,9 @@ void GameSession::PrepareCompiledTerrain() {
     CollectWorldObjects(objects, false);
     uint32_t pieces = 0;
     for (WorldObject* object : objects) {
-        if (auto* piece = dynamic_cast<ModelTerrainCompiled*>(object)) {
+        auto* piece =
+            object->IsTerrainModel() ? dynamic_cast<ModelTerrainCompiled*>(object) : nullptr;
+        if (piece) {
             piece->BuildRenderGeometry();
             pieces += uint32_t(piece->GetPieces().size());
             built.push_back(piece);

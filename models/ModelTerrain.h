@@ -10,6 +10,7 @@
 
 #include "models/WorldObjectModel.h"
 
+class Decl;
 class ResourceMaterial;
 
 class ModelTerrain : public WorldObjectModel {
@@ -28,7 +29,8 @@ public:
     // wins over position and angles.
     void ReadVariables() override;
     void WriteVariables() override;
-    bool IsTerrainModel() const override { return true; }
+    // Final: a type test for terrain may ask this first (it is far cheaper than the cast).
+    bool IsTerrainModel() const final { return true; }
     // Terrain keeps its single polygon shape.
     void BuildCollidables() override {}
     // A hit on terrain shows no material effects.
@@ -52,6 +54,13 @@ public:
     void SetCollisionMesh(std::vector<float> vertices, std::vector<uint32_t> triangles);
 
 private:
+    // What ReadVariables does with the model's name and the matrix's elements it found in the
+    // set (each only when the set has it; an element only where named says so).
+    void ReadTerrain(const std::string* reference, const float (*matrix)[4],
+                     const bool (*named)[4]);
+    // Reads a terrain's declaration without the set, when the load frees its sets.
+    friend void ReadTerrainDeclaration(Abstract& object, const Decl& declaration);
+
     std::vector<float> m_Vertices;
     std::vector<uint32_t> m_Triangles;
     unsigned m_CollisionRebuilds = 0;

@@ -133,19 +133,7 @@ void WorldObjectModel::ReadVariables() {
     if (set->Find(kOldShaderOverrides)) set->RemoveByName(kOldShaderOverrides);
     if (IsDummyEntity()) return;
 
-    // Overrides named by the script, bound to this model.
-    m_ShaderOverrides.clear();
-    if (auto* list = set->FindAs<PQVariableListAbstractRef>(kShaderOverrides)) {
-        std::vector<ShaderParams*> named;
-        for (const PQVariableAbstractRef& element : list->GetElements())
-            if (auto* override = element.GetTargetAs<ShaderParams>(); override && !override->GetName().empty())
-                named.push_back(override);
-        for (ShaderParams* override : named) {
-            override->SetPackage(GetPackage());
-            override->SetModel(this);
-            m_ShaderOverrides.emplace_back(override);
-        }
-    }
+    ReadOverrides(set->FindAs<PQVariableListAbstractRef>(kShaderOverrides));
 
     auto* resourceRef = set->FindAs<PQVariableAbstractRef>(kResourceRef);
     auto* position = set->FindAs<PQVariableSet>(kPosition);
@@ -163,25 +151,59 @@ void WorldObjectModel::ReadVariables() {
     }
     if (resourceRef && resourceRef->ToString() == kOldWarrior) resourceRef->FromString(kNewWarrior, true);
 
-    if (resourceRef) m_Model.SetByName(resourceRef->ToString());
+    ModelReading reading;
+    const std::string resource = resourceRef ? resourceRef->ToString() : std::string();
+    if (resourceRef) reading.resource = &resource;
+    reading.position = {FloatOf(position, kAxes[0]), FloatOf(position, kAxes[1]),
+                        FloatOf(position, kAxes[2])};
+    reading.heading = FloatOf(angle, kHeading);
+    reading.pitch = FloatOf(angle, kPitch);
+    reading.roll = FloatOf(angle, kRoll);
+    auto* render = set->FindAs<PQVariableBool>(kRender);
+    auto* caster = set->FindAs<PQVariableBool>(kCaster);
+    auto* receiver = set->FindAs<PQVariableBool>(kReceiver);
+    if (render) reading.render = &render->Get();
+    if (caster) reading.caster = &caster->Get();
+    if (receiver) reading.receiver = &receiver->Get();
+    ReadModel(reading);
+}
+
+void WorldObjectModel::ReadOverrides(const PQVariableListAbstractRef* list) {
+    // Overrides named by the script, bound to this model.
+    m_ShaderOverrides.clear();
+    if (!list) return;
+    std::vector<ShaderParams*> named;
+    for (const PQVariableAbstractRef& element : list->GetElements())
+        if (auto* override = element.GetTargetAs<ShaderParams>();
+            override && !override->GetName().empty())
+            named.push_back(override);
+    for (ShaderParams* override : named) {
+        override->SetPackage(GetPackage());
+        override->SetModel(this);
+        m_ShaderOverrides.emplace_back(override);
+    }
+}
+
+void WorldObjectModel::ReadModel(const ModelReading& reading) {
+    if (reading.resource) m_Model.SetByName(*reading.resource);
     ResourceObjectModel* model = m_Model.Get();
     if (model && model->GetRenderModel()) {
         const std::vector<RenBounds>& bounds = model->GetRenderModel()->GetBounds();
         if (!bounds.empty()) m_ModelBox.Set(bounds[0].minimum, bounds[0].maximum);
     }
 
-    SetPosition({FloatOf(position, kAxes[0]), FloatOf(position, kAxes[1]), FloatOf(position, kAxes[2])});
-    SetRotation(FloatOf(angle, kPitch) * kDegreesToRadians, FloatOf(angle, kHeading) * kDegreesToRadians,
-                FloatOf(angle, kRoll) * kDegreesToRadians);
+    SetPosition(reading.position);
+    SetRotation(reading.pitch * kDegreesToRadians, reading.heading * kDegreesToRadians,
+                reading.roll * kDegreesToRadians);
 
     if (model) {
         m_RenderInstance.SetModel(model->GetRenderModel());
-        if (auto* render = set->FindAs<PQVariableBool>(kRender)) SetRender(render->Get());
+        if (reading.render) SetRender(*reading.render);
         // The component matrices exist only now.
         UpdateBounds();
     }
-    if (auto* caster = set->FindAs<PQVariableBool>(kCaster)) m_ShadowAtlasCaster = caster->Get();
-    if (auto* receiver = set->FindAs<PQVariableBool>(kReceiver)) m_ShadowAtlasReceiver = receiver->Get();
+    if (reading.caster) m_ShadowAtlasCaster = *reading.caster;
+    if (reading.receiver) m_ShadowAtlasReceiver = *reading.receiver;
     ApplyRenderShadowFlags();
 }
 

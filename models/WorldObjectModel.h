@@ -18,6 +18,8 @@
 #include "world/Collidable.h"
 #include "world/WorldObjectMatrix.h"
 
+class PQVariableListAbstractRef;
+
 class WorldObjectModel : public WorldObjectMatrix {
     PQ_DECLARE_CLASS(WorldObjectModel)
 public:
@@ -91,6 +93,22 @@ public:
 protected:
     // The world box as the render instance reads it.
     void SyncRenderBounds();
+
+    // What ReadVariables takes from the set once it has read the shader overrides and old
+    // layouts: the model's name, the placement, and the flags (each only when the set has it).
+    struct ModelReading {
+        const std::string* resource = nullptr;
+        Vec3 position{0, 0, 0};
+        float heading = 0.0f, pitch = 0.0f, roll = 0.0f;  // degrees
+        const bool* render = nullptr;
+        const bool* caster = nullptr;
+        const bool* receiver = nullptr;
+    };
+    // Takes the overrides the list names (those alive and named) in place of the ones it had;
+    // none without a list.
+    void ReadOverrides(const PQVariableListAbstractRef* list);
+    // Binds the model, places the object and sets its render flags from the reading.
+    void ReadModel(const ModelReading& reading);
 
 private:
     void ApplyRenderShadowFlags();

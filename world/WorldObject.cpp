@@ -12,6 +12,7 @@
 #include "world/PlayerTransformList.h"
 #include "world/WorldObjectContext.h"
 #include "world/WorldObjectContextGroup.h"
+#include "world/WorldObjectDirectRead.h"
 
 PQ_REGISTER_BUILDER(WorldObject);
 
@@ -34,34 +35,20 @@ bool IsClosedOrTransition(const WorldObjectContext* context) {
 // Such a declaration is read without a variable set: the set would hold the package's name
 // (the last "Package" value kept, as merging keeps it) and default references, and reading it
 // sets the package and unpins the object. The second reading changes nothing.
-bool IsPackageValue(const Decl& declaration) {
-    return declaration.GetKind() == Decl::Kind::kValue && declaration.m_Name == kPackageVariable;
-}
-bool IsGuid(const Decl& declaration) {
-    return declaration.GetKind() == Decl::Kind::kValue && declaration.m_Name == "__GUID";
-}
-
 bool AcceptsDirect(const Abstract& object, const Decl& declaration) {
     if (object.GetClassKey() != WorldObject::StaticClassKey()) return false;
     for (const auto& child : declaration.m_Children)
-        if (!IsGuid(*child) && !IsPackageValue(*child)) return false;
+        if (!worldread::IsGuid(*child) && !worldread::IsPackageValue(*child)) return false;
     return true;
 }
 
 void ReadDirect(Abstract& object, const Decl& declaration) {
-    auto& world = static_cast<WorldObject&>(object);
     // Records are in reverse file order; merging keeps the last one of a name.
     const std::string* name = nullptr;
     for (const auto& child : declaration.m_Children)
-        if (IsPackageValue(*child)) name = &static_cast<const ValueDecl&>(*child).m_Value;
-    // As GameObject::ReadVariables reads "Package".
-    const std::string empty;
-    const std::string& text = name ? *name : empty;
-    const Package* current = world.GetPackage();
-    if (!(current && !text.empty() && text == current->GetName()))
-        world.SetPackageByName(
-            text.empty() ? PackageManager::Instance().GetDefaultPackage()->GetName() : text);
-    world.SetLockedContext(nullptr);
+        if (worldread::IsPackageValue(*child))
+            name = &static_cast<const ValueDecl&>(*child).m_Value;
+    worldread::ReadBase(static_cast<WorldObject&>(object), name);
 }
 
 const bool kDirectReader = [] {
@@ -70,6 +57,41 @@ const bool kDirectReader = [] {
 }();
 
 }  // namespace
+
+namespace worldread {
+
+bool IsGuid(const Decl& declaration) {
+    return declaration.GetKind() == Decl::Kind::kValue && declaration.m_Name == "__GUID";
+}
+
+bool IsPackageValue(const Decl& declaration) {
+    return declaration.GetKind() == Decl::Kind::kValue && declaration.m_Name == kPackageVariable;
+}
+
+bool IsBaseMemberOnlyTheSetReads(const Decl& declaration) {
+    const std::string& name = declaration.m_Name;
+    return name == kLockedContext || name == kDebugContext || name == kQuickSaveGroup ||
+           (name == kPackageVariable && declaration.GetKind() != Decl::Kind::kValue);
+}
+
+void ReadBase(WorldObject& object, const std::string* package) {
+    // As GameObject::ReadVariables reads "Package"; an empty name, or none (the set then holds
+    // none, or the name of the package a new object is in, the default), means the default.
+    const std::string empty;
+    const std::string& text = package ? *package : empty;
+    const Package* current = object.GetPackage();
+    if (!(current && !text.empty() && text == current->GetName()))
+        object.SetPackageByName(
+            text.empty() ? PackageManager::Instance().GetDefaultPackage()->GetName() : text);
+    // As WorldObject::ReadVariables reads a pin the file does not name.
+    object.SetLockedContext(nullptr);
+    if (ObjectRegistry::Instance().GetPhase() == PHASE_QUICKSAVE_READ && object.GetContext()) {
+        object.RemoveFromContext();
+        object.AddToContext(nullptr);
+    }
+}
+
+}  // namespace worldread
 
 WorldObject::WorldObject() : m_CollisionInfo(std::make_unique<CollisionInfo>(this)) {}
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <string_view>
 
 #include "core/Builder.h"
 #include "core/Geometry.h"
@@ -12,15 +13,17 @@
 #include "core/PQVariableEnum.h"
 #include "core/PQVariableSetMath.h"
 #include "core/PQVariableTemplate.h"
+#include "core/TextObjectReader.h"
+#include "game/objects/GameTime.h"
 #include "platform/math/Math.h"
 #include "render/scene/RenAtmosphere.h"
 #include "render/scene/RenLight.h"
 #include "render/scene/RenderManager.h"
-#include "game/objects/GameTime.h"
 #include "world/Collider.h"
 #include "world/ContextModifier.h"
 #include "world/WorldObjectContextGroup.h"
 #include "world/WorldObjectDecal.h"
+#include "world/WorldObjectDirectRead.h"
 #include "world/WorldObjectLight.h"
 #include "world/WorldObjectPortal.h"
 
@@ -83,20 +86,20 @@ bool SameCorners(const Vec3& a, const Vec3& b) {
     return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
-const char* const kAABB = "AABB";
-const char* const kFlags = "Flags";
-const char* const kShadowVolume = "ShadowVolume";
-const char* const kUseStaticVolume = "UseStaticVolume";
-const char* const kExtrusionDepth = "ExtrusionDepth";
-const char* const kTerrainShadow = "TerrainShadow";
-const char* const kContextSplitting = "ContextSplitting";
-const char* const kAllowSplitting = "AllowSplitting";
-const char* const kMaxTreeDepth = "MaxTreeDepth";
-const char* const kInheritLights = "InheritLights";
-const char* const kTransition = "Transition";
-const char* const kEnvironmentalFX = "EnvironmentalFX";
-const char* const kAudioFXResource = "AudioFXResource";
-const char* const kEAXVolume = "EAX Volume";
+constexpr const char* kAABB = "AABB";
+constexpr const char* kFlags = "Flags";
+constexpr const char* kShadowVolume = "ShadowVolume";
+constexpr const char* kUseStaticVolume = "UseStaticVolume";
+constexpr const char* kExtrusionDepth = "ExtrusionDepth";
+constexpr const char* kTerrainShadow = "TerrainShadow";
+constexpr const char* kContextSplitting = "ContextSplitting";
+constexpr const char* kAllowSplitting = "AllowSplitting";
+constexpr const char* kMaxTreeDepth = "MaxTreeDepth";
+constexpr const char* kInheritLights = "InheritLights";
+constexpr const char* kTransition = "Transition";
+constexpr const char* kEnvironmentalFX = "EnvironmentalFX";
+constexpr const char* kAudioFXResource = "AudioFXResource";
+constexpr const char* kEAXVolume = "EAX Volume";
 constexpr int kLockedAgainstValidation = 2;
 // The thickness of the probe outside a face.
 constexpr float kFaceProbe = 0.05f;
@@ -106,6 +109,111 @@ T* Member(PQVariableSet* set, const char* name) {
     return set ? set->FindAs<T>(name) : nullptr;
 }
 
+// ---- Reading a declaration without the set ----------------------------------------------------
+//
+// A level declares thousands of zones, each naming a few properties. Such a declaration is read
+// straight into the fields (see DirectReader), in both passes as the set would be read, when it
+// names its properties as the values and blocks the set has them: a pin, the sound resource or a
+// property of another form takes the set. What the set does not have is passed over, as merging
+// passes it over (the set takes no new members).
+
+// The values the set would hold: a new zone's fields (see the constructor) where the file names
+// nothing, the file's where it does.
+struct ZoneValues {
+    const std::string* package = nullptr;
+    Vec3 min{-1, -1, -1}, max{1, 1, 1};
+    uint32_t flags = 0;
+    bool useStaticVolume = false;
+    float extrusionDepth = -5.0f;
+    bool terrainShadow = true;
+    bool allowSplitting = true;
+    int32_t maxTreeDepth = 6;
+    bool inheritLights = true;
+    bool transition = false;
+    eEnvironmentalFXPreset environmentalFX = ENVFX_NONE;
+    float eaxVolume = 0.0f;
+};
+
+using worldread::TakeFlag;
+using worldread::TakeNumber;
+using ZoneMember = worldread::Member<ZoneValues>;
+
+void TakeEnvironmentalFX(const Decl& declaration, eEnvironmentalFXPreset& value) {
+    // PQVariableEnum: kept unless the text is exactly a name.
+    const int index = EnumTableOf<eEnvironmentalFXPreset>().Find(worldread::TextOf(declaration));
+    if (index >= 0) value = static_cast<eEnvironmentalFXPreset>(index);
+}
+
+constexpr ZoneMember kMinMembers[] = {
+    {"x", [](const Decl& d, ZoneValues& v) { TakeNumber(d, v.min.x); }},
+    {"y", [](const Decl& d, ZoneValues& v) { TakeNumber(d, v.min.y); }},
+    {"z", [](const Decl& d, ZoneValues& v) { TakeNumber(d, v.min.z); }},
+};
+constexpr ZoneMember kMaxMembers[] = {
+    {"x", [](const Decl& d, ZoneValues& v) { TakeNumber(d, v.max.x); }},
+    {"y", [](const Decl& d, ZoneValues& v) { TakeNumber(d, v.max.y); }},
+    {"z", [](const Decl& d, ZoneValues& v) { TakeNumber(d, v.max.z); }},
+};
+constexpr ZoneMember kBoxMembers[] = {worldread::Block("Min", kMinMembers),
+                                      worldread::Block("Max", kMaxMembers)};
+constexpr ZoneMember kShadowMembers[] = {
+    {kUseStaticVolume, [](const Decl& d, ZoneValues& v) { TakeFlag(d, v.useStaticVolume); }},
+    {kExtrusionDepth, [](const Decl& d, ZoneValues& v) { TakeNumber(d, v.extrusionDepth); }},
+};
+constexpr ZoneMember kSplittingMembers[] = {
+    {kAllowSplitting, [](const Decl& d, ZoneValues& v) { TakeFlag(d, v.allowSplitting); }},
+    {kMaxTreeDepth, [](const Decl& d, ZoneValues& v) { TakeNumber(d, v.maxTreeDepth); }},
+};
+constexpr ZoneMember kZoneMembers[] = {
+    {"Package", [](const Decl& d, ZoneValues& v) { v.package = &worldread::TextOf(d); }},
+    worldread::Block(kAABB, kBoxMembers),
+    {kFlags, [](const Decl& d, ZoneValues& v) { TakeNumber(d, v.flags); }},
+    worldread::Block(kShadowVolume, kShadowMembers),
+    {kTerrainShadow, [](const Decl& d, ZoneValues& v) { TakeFlag(d, v.terrainShadow); }},
+    worldread::Block(kContextSplitting, kSplittingMembers),
+    {kInheritLights, [](const Decl& d, ZoneValues& v) { TakeFlag(d, v.inheritLights); }},
+    {kTransition, [](const Decl& d, ZoneValues& v) { TakeFlag(d, v.transition); }},
+    {kEnvironmentalFX,
+     [](const Decl& d, ZoneValues& v) { TakeEnvironmentalFX(d, v.environmentalFX); }},
+    {kAudioFXResource, nullptr, nullptr, 0, true},
+    {kEAXVolume, [](const Decl& d, ZoneValues& v) { TakeNumber(d, v.eaxVolume); }},
+};
+
+bool AcceptsZone(const Abstract& object, const Decl& declaration) {
+    if (object.GetClassKey() != WorldObjectContext::StaticClassKey()) return false;
+    for (const auto& child : declaration.m_Children)
+        if (worldread::IsBaseMemberOnlyTheSetReads(*child)) return false;
+    return worldread::Accepts(declaration, kZoneMembers, false);
+}
+
+}  // namespace
+
+// What ReadVariables does with a set holding the declaration's values.
+void ReadZoneDeclaration(Abstract& object, const Decl& declaration) {
+    auto& zone = static_cast<WorldObjectContext&>(object);
+    ZoneValues values;
+    worldread::Take(declaration, kZoneMembers, values);
+    worldread::ReadBase(zone, values.package);
+    zone.m_Box.SetMin(values.min);
+    zone.m_Box.SetMax(values.max);
+    zone.m_Flags = values.flags;
+    zone.m_UseStaticVolume = values.useStaticVolume;
+    zone.m_ExtrusionDepth = values.extrusionDepth;
+    zone.m_TerrainShadow = values.terrainShadow;
+    zone.m_AllowSplitting = values.allowSplitting;
+    zone.m_MaxTreeDepth = values.maxTreeDepth;
+    zone.SetInheritLights(values.inheritLights);
+    zone.m_EnvironmentalFX = values.environmentalFX;
+    zone.m_EAXVolume = values.eaxVolume;
+    zone.SetTransition(values.transition);
+    zone.Refile();
+}
+
+namespace {
+const bool kDirectReader = [] {
+    SetDirectReader("class_WorldObjectContext", {AcceptsZone, ReadZoneDeclaration, true});
+    return true;
+}();
 }  // namespace
 
 const WorldObjectContext::ContextList& WorldObjectContext::GetAllContexts() {
@@ -237,6 +345,10 @@ void WorldObjectContext::ReadVariables() {
     if (auto* v = Member<PQVariableBool>(set, kTransition)) SetTransition(v->Get());
     // A transition takes its light blend from the walk: its "InheritLights" is no input.
     if (inherit) inherit->SetLockState(m_Transition ? kLockedAgainstValidation : 0);
+    Refile();
+}
+
+void WorldObjectContext::Refile() {
     UpdateContext();
     ReplaceObjects();
     RecomputeRadius();

@@ -51,6 +51,7 @@ enum eEnvironmentalFXPreset : int32_t {
 PQ_ENUM_TABLE(eEnvironmentalFXPreset);
 
 class Collider;
+class Decl;
 class Frustum;
 class WorldObjectContext;
 class WorldObjectContextGroup;
@@ -271,6 +272,12 @@ private:
     friend class WorldObject;
     friend class WorldObjectContextGroup;
     friend class WorldObjectPortal;
+    // Reads a zone's declaration without the set, when the load frees its sets.
+    friend void ReadZoneDeclaration(Abstract& object, const Decl& declaration);
+
+    // After its properties are read: the context finds its place and takes in what its box
+    // holds.
+    void Refile();
 
     // From a context that contains the box down to the deepest one (see FindContaining).
     static WorldObjectContext* Descend(WorldObjectContext* context, const AABoundingBox& box,
