@@ -79,10 +79,12 @@ bool CompiledTerrain::Write(uint32_t pieceCount) {
     const std::string path = plat::ResolvePath(m_File);
     const size_t slash = path.rfind('/');
     if (slash != std::string::npos) plat::CreateFolderTree(path.substr(0, slash));
-    std::ostringstream text;
-    text << kMagic << ' ' << m_BuildSignature << ' ' << pieceCount << '\n';
-    // Whole or not at all: a cut file would be read as a current one of another signature.
-    return plat::WriteFileAtomically(path, text.str());
+    const std::string text = std::string(kMagic) + ' ' + std::to_string(m_BuildSignature) + ' ' +
+                             std::to_string(pieceCount) + '\n';
+    // Whole or not at all: a cut file would be read as a current one of another signature. It
+    // is a cache, made again whenever it is missing or does not read, so the load does not wait
+    // for the disk: after a crash of the system it may be found empty, which reads as missing.
+    return plat::WriteFileAtomically(path, text, plat::Durability::kCache);
 }
 
 void CompiledTerrain::DeleteCompiledFiles() {
