@@ -141,6 +141,20 @@ TEST_F(PackageTest, PurgeKeepsTheDefaultAndPackagesWithObjects) {
     EXPECT_EQ(manager.GetPackages().size(), 2u);
 }
 
+// The package asked for last is answered again without a search: one purged since must not be.
+TEST_F(PackageTest, ANameAskedAgainAfterItsPackageWasPurgedMakesANewOne) {
+    PackageManager& manager = Manager();
+    Package* empty = manager.GetPackage("Empty");
+    EXPECT_EQ(manager.GetPackage("empty"), empty);
+    manager.PurgeEmptyPackages();
+    ASSERT_FALSE(manager.HasPackage("empty"));
+    Package* again = manager.GetPackage("empty");
+    EXPECT_TRUE(manager.GetPackages().count(again));
+    EXPECT_EQ(again->GetName(), "empty");
+    EXPECT_TRUE(again->IsEmpty());
+    EXPECT_EQ(manager.GetPackages().size(), 2u);
+}
+
 // The text reader's after-load steps, reached through the hooks this layer installs.
 TEST_F(PackageTest, ReaderHooksClearDeletemeAndPurge) {
     PackageManager& manager = Manager();
