@@ -1,7 +1,9 @@
 // Abstract objects in the live-object registry: names, references following their targets,
 // the live test, reflection and the text block.
+#include <algorithm>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "core/LivePointer.h"
 #include "objmodel_support.h"
@@ -104,6 +106,56 @@ TEST(ObjectRegistryLive, FindLive) {
     EXPECT_EQ(Registry().FindLive(&untracked), nullptr);
     int notAnObject = 0;
     EXPECT_EQ(Registry().FindLive(&notAnObject), nullptr);
+}
+
+// While a script is built the newest objects enter the live set a few at a time: every
+// question answers as if each had entered as it was made, and as it died, in either phase and
+// across a change of phase.
+TEST(ObjectRegistryLive, EveryObjectIsLiveFromItsMakingToItsDeath) {
+    const int phaseBefore = Registry().GetPhase();
+    for (int phase : {int(PHASE_BUILDING), int(PHASE_RUNNING)}) {
+        SCOPED_TRACE(phase == PHASE_BUILDING ? "building" : "running");
+        Registry().SetPhase(phase);
+        const size_t before = Registry().GetLiveCount();
+        std::vector<std::unique_ptr<TestThing>> things;
+        auto check = [&] {
+            size_t alive = 0;
+            const std::vector<Abstract*> listed = Registry().GetLiveObjects();
+            EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end(), [](Abstract* a, Abstract* b) {
+                return uintptr_t(a) < uintptr_t(b);
+            }));
+            for (size_t i = 0; i < things.size(); ++i) {
+                if (!things[i]) continue;
+                ++alive;
+                // Every third is untracked: alive, but never handed out.
+                Abstract* expected = i % 3 == 2 ? nullptr : things[i].get();
+                EXPECT_EQ(Registry().FindLive(things[i].get()), expected) << "object " << i;
+                EXPECT_TRUE(std::binary_search(
+                    listed.begin(), listed.end(), things[i].get(),
+                    [](Abstract* a, Abstract* b) { return uintptr_t(a) < uintptr_t(b); }))
+                    << "object " << i;
+            }
+            EXPECT_EQ(Registry().GetLiveCount(), before + alive);
+        };
+        for (size_t i = 0; i < 21; ++i) {
+            things.push_back(std::make_unique<TestThing>(i % 3 == 2));
+            check();
+        }
+        // The newest and the oldest die, then one made since, then objects of both phases.
+        for (size_t i : {20u, 0u, 19u, 7u, 11u}) {
+            const Abstract* address = things[i].get();
+            things[i].reset();
+            EXPECT_EQ(Registry().FindLive(address), nullptr) << "object " << i;
+            check();
+        }
+        things.push_back(std::make_unique<TestThing>(false));  // often where one just died
+        check();
+        Registry().SetPhase(phase == PHASE_BUILDING ? PHASE_RUNNING : PHASE_BUILDING);
+        check();
+        things.clear();
+        EXPECT_EQ(Registry().GetLiveCount(), before);
+    }
+    Registry().SetPhase(phaseBefore);
 }
 
 // A LivePointer answers from its memo only while nothing has died: any death, of its own
