@@ -99,14 +99,29 @@ void ObjectRegistry::SetPhase(int phase) {
     m_Phase = phase;
 }
 
+size_t ObjectRegistry::PendingBucket(const std::string& name) {
+    uint32_t hash = 2166136261u;  // FNV-1a
+    for (char c : name) hash = (hash ^ uint8_t(c)) * 16777619u;
+    return hash & (kPendingBuckets - 1);
+}
+
 ObjectRegistry::PendingPosition ObjectRegistry::AddPendingReference(
     PQVariableAbstractRef* reference) {
-    return m_Pending.emplace(reference->ToString(), reference);
+    const PendingPosition position = m_Pending.emplace(reference->ToString(), reference);
+    ++m_PendingNames[PendingBucket(position->first)];
+    return position;
 }
 
 ObjectRegistry::PendingPosition ObjectRegistry::AddPendingReference(
     PQVariableAbstractRef* reference, PendingPosition hint) {
-    return m_Pending.emplace_hint(hint, reference->ToString(), reference);
+    const PendingPosition position = m_Pending.emplace_hint(hint, reference->ToString(), reference);
+    ++m_PendingNames[PendingBucket(position->first)];
+    return position;
+}
+
+void ObjectRegistry::ErasePending(PendingPosition position) {
+    --m_PendingNames[PendingBucket(position->first)];
+    m_Pending.erase(position);
 }
 
 void ObjectRegistry::ForgetReference(PQVariableAbstractRef* reference) {
@@ -114,7 +129,7 @@ void ObjectRegistry::ForgetReference(PQVariableAbstractRef* reference) {
     if (Abstract* target = reference->GetBoundTarget()) {
         target->RemoveReference(reference->GetBackReferencePosition());
     } else {
-        m_Pending.erase(reference->GetPendingPosition());
+        ErasePending(reference->GetPendingPosition());
     }
 }
 
@@ -125,10 +140,11 @@ void ObjectRegistry::OnObjectRenamed(Abstract* object) {
     // Each waiting reference leaves the multimap just before it is bound, so a Resolve hook
     // that files or forgets references never meets a stale position.
     const std::string& name = object->GetName();
+    if (m_PendingNames[PendingBucket(name)] == 0) return;
     for (auto it = m_Pending.lower_bound(name); it != m_Pending.end() && it->first == name;
          it = m_Pending.lower_bound(name)) {
         PQVariableAbstractRef* reference = it->second;
-        m_Pending.erase(it);
+        ErasePending(it);
         reference->Bind(object);
     }
 }

@@ -124,5 +124,11 @@ private:
     size_t m_NewCount = 0;
     inline static uint64_t s_Deaths = 0;
     PendingMap m_Pending;
+    // How many waiting references' names fall in each bucket of a hash of the name: a renamed
+    // object whose bucket is empty has none waiting for it, and nearly every new name is one.
+    static constexpr size_t kPendingBuckets = 4096;
+    static size_t PendingBucket(const std::string& name);
+    void ErasePending(PendingPosition position);
+    uint32_t m_PendingNames[kPendingBuckets] = {};
     int m_Phase = PHASE_BUILDING;
 };

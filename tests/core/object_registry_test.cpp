@@ -210,6 +210,49 @@ TEST(ObjectRegistryReferences, PendingBindOrphanRebind) {
     EXPECT_EQ(ref.GetTarget(), &second);
 }
 
+// A new name is looked for among the waiting references only when some wait under a name of
+// its kind (a hash): more names wait here than there are kinds, so many share one, and the
+// count of each kind must follow every reference that starts or stops waiting.
+TEST(ObjectRegistryReferences, EveryNameBindsTheReferencesWaitingForItAlone) {
+    constexpr int kNames = 6000;
+    auto name = [](int i) { return "Crate" + std::to_string(i); };
+    std::vector<std::unique_ptr<PQVariableAbstractRef>> refs;
+    for (int i = 0; i < kNames; ++i) {
+        refs.push_back(std::make_unique<PQVariableAbstractRef>("Target"));
+        ASSERT_TRUE(refs.back()->FromString(name(i), false));
+        // A copy waits beside its original (filed by the original's position).
+        refs.push_back(std::make_unique<PQVariableAbstractRef>(*refs.back()));
+    }
+    // Names whose references stop waiting: every third loses one, every fifth both.
+    for (int i = 0; i < kNames; ++i) {
+        if (i % 5 == 0) refs[2 * i]->FromString("_NULL_", false);
+        if (i % 3 == 0 || i % 5 == 0) refs[2 * i + 1].reset();
+    }
+    std::vector<std::unique_ptr<TestThing>> things;
+    for (int i = 0; i < kNames; ++i) {
+        things.push_back(std::make_unique<TestThing>());
+        ASSERT_TRUE(things.back()->SetName(name(i)));
+        EXPECT_EQ(Registry().GetPendingCount(name(i)), 0u) << name(i);
+        for (int copy = 0; copy < 2; ++copy) {
+            const auto& ref = refs[2 * i + copy];
+            if (!ref) continue;
+            const bool waited = !(i % 5 == 0);
+            EXPECT_EQ(ref->GetTarget(), waited ? things.back().get() : nullptr) << name(i);
+        }
+    }
+    // Waiting again once their objects go, and bound again by the next of each name.
+    things.clear();
+    size_t waiting = 0;
+    for (const auto& ref : refs) waiting += ref && ref->GetState() == PQVariableAbstractRef::STATE_ORPHANED;
+    EXPECT_EQ(Registry().GetPendingCount(), waiting);
+    TestThing again;
+    ASSERT_TRUE(again.SetName(name(1)));
+    EXPECT_EQ(refs[2]->GetTarget(), &again);
+    EXPECT_EQ(refs[3]->GetTarget(), &again);
+    refs.clear();
+    EXPECT_EQ(Registry().GetPendingCount(), 0u);
+}
+
 TEST(ObjectRegistryReferences, DeletingTargetLeavesEveryReferencePending) {
     auto target = std::make_unique<TestThing>();
     ASSERT_TRUE(target->SetName("Bunker"));
