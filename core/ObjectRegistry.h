@@ -126,7 +126,7 @@ private:
     PendingMap m_Pending;
     // How many waiting references' names fall in each bucket of a hash of the name: a renamed
     // object whose bucket is empty has none waiting for it, and nearly every new name is one.
-    static constexpr size_t kPendingBuckets = 4096;
+    static constexpr size_t kPendingBuckets = 1024;
     static size_t PendingBucket(const std::string& name);
     void ErasePending(PendingPosition position);
     uint32_t m_PendingNames[kPendingBuckets] = {};
