@@ -19,20 +19,19 @@ GameObject::GameObject() : Abstract(false) {
     m_Package->AddObject(this);
 
     if (GameObjectList* list = GameObjectList::GetCurrent()) {
+        list->Append(this);
         m_List = list;
-        m_ListPosition = list->Append(this);
-        m_Listed = true;
     }
 }
 
 GameObject::~GameObject() {
     if (m_Package) m_Package->RemoveObject(this);
-    // The node is unlinked from the list that holds it, whichever session is current now.
+    // The object is unlinked from the list that holds it, whichever session is current now.
     LeaveList();
 }
 
 void GameObject::LeaveList() {
-    if (m_Listed) m_List->Remove(m_ListPosition);
+    if (m_List) m_List->Remove(this);
     ForgetList();
 }
 

@@ -50,8 +50,8 @@ public:
     int32_t GetStorageClass() const { return m_StorageClass; }
     void SetStorageClass(int32_t storageClass) { m_StorageClass = storageClass; }  // unchecked
 
-    bool IsListed() const { return m_Listed; }
-    GameObjectList* GetList() const { return m_Listed ? m_List : nullptr; }
+    bool IsListed() const { return m_List != nullptr; }
+    GameObjectList* GetList() const { return m_List; }
     // Takes the object out of the session's object list that holds it, for objects that live
     // outside every session (resources); nothing when it is not listed.
     void LeaveList();
@@ -61,13 +61,13 @@ private:
     friend class GameObjectList;
     void ForgetPackage() { m_Package = nullptr; }
     void ForgetList() {
-        m_Listed = false;
         m_List = nullptr;
+        m_ListPrevious = m_ListNext = nullptr;
     }
 
     Package* m_Package = nullptr;
-    GameObjectList* m_List = nullptr;  // the list that holds the node; valid while listed
-    GameObjectList::Position m_ListPosition{};
-    bool m_Listed = false;
+    GameObjectList* m_List = nullptr;  // the list that holds the object, while listed
+    GameObject* m_ListPrevious = nullptr;  // its neighbours there
+    GameObject* m_ListNext = nullptr;
     int32_t m_StorageClass = STORAGE_INSTANCE;
 };
