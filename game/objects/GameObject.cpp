@@ -2,6 +2,7 @@
 
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableTemplate.h"
+#include "game/objects/GameObjectPool.h"
 #include "game/objects/Package.h"
 #include "game/objects/PackageManager.h"
 
@@ -28,6 +29,22 @@ GameObject::~GameObject() {
     if (m_Package) m_Package->RemoveObject(this);
     // The object is unlinked from the list that holds it, whichever session is current now.
     LeaveList();
+}
+
+void* GameObject::operator new(size_t size) {
+    return objectpool::Allocate(size, __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+}
+
+void* GameObject::operator new(size_t size, std::align_val_t alignment) {
+    return objectpool::Allocate(size, size_t(alignment));
+}
+
+void GameObject::operator delete(void* block, size_t size) {
+    objectpool::Release(block, size, __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+}
+
+void GameObject::operator delete(void* block, size_t size, std::align_val_t alignment) {
+    objectpool::Release(block, size, size_t(alignment));
 }
 
 void GameObject::LeaveList() {

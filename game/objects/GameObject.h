@@ -11,7 +11,9 @@
 // own properties. GameObject declares one property, "Package" (the package name).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 
 #include "core/Abstract.h"
@@ -32,6 +34,12 @@ public:
     // current object list, when there is one.
     GameObject();
     ~GameObject() override;
+
+    // Game objects are made in the game-object pool (GameObjectPool.h).
+    static void* operator new(size_t size);
+    static void* operator new(size_t size, std::align_val_t alignment);
+    static void operator delete(void* block, size_t size);
+    static void operator delete(void* block, size_t size, std::align_val_t alignment);
 
     void DeclareVariables() override;
     // "Package" to the package: an empty text means the default package. Without a variable
