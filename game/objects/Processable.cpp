@@ -98,11 +98,11 @@ void ProcessLists::ProcessAll() {
             if (i + kAhead < list.entries.size()) {
                 const char* ahead = reinterpret_cast<const char*>(list.entries[i + kAhead]);
                 if (ahead) {
-                    // The line the pass reads (the table pointer and the lists), and the line
-                    // where the fields after this part begin, a derived class's own when
-                    // Processable is its last base; often the same line.
+                    // The line the pass reads: the table pointer, the lists and the first
+                    // bytes after this part, a derived class's own fields when Processable
+                    // is its last base (the part is aligned to 32 and has 24 bytes). A
+                    // second fetch, of the line after, made the pass no faster.
                     __builtin_prefetch(ahead, 0, 1);
-                    __builtin_prefetch(ahead + sizeof(Processable), 0, 1);
                 }
             }
             Processable* processable = list.entries[i];
