@@ -209,7 +209,8 @@ void Abstract::CreateNetObject(uint8_t kind, uint32_t id, uint32_t value, uint8_
         // The game may already have deleted it through DeleteNetObject; otherwise it is ours.
         DeleteNetObject();
     }
-    MultiplayerNetObject* made = link->CreateNetObject(this, kind, id, value, m_SerialNumber, state);
+    MultiplayerNetObject* made =
+        link->CreateNetObject(this, kind, id, value, m_SerialNumber, state);
     if (made || m_Links) MakeLinks().netObject = made;
 }
 

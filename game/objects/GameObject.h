@@ -74,7 +74,7 @@ private:
     }
 
     Package* m_Package = nullptr;
-    GameObjectList* m_List = nullptr;  // the list that holds the object, while listed
+    GameObjectList* m_List = nullptr;      // the list that holds the object, while listed
     GameObject* m_ListPrevious = nullptr;  // its neighbours there
     GameObject* m_ListNext = nullptr;
     int32_t m_StorageClass = STORAGE_INSTANCE;

@@ -47,7 +47,7 @@ struct FreeBlock {
 
 struct Pool {
     FreeBlock* free[kAlignments][kClasses] = {};
-    char* next = nullptr;      // the unused rest of the region made usable so far
+    char* next = nullptr;  // the unused rest of the region made usable so far
     char* usableEnd = nullptr;
     char* reserveEnd = nullptr;
 };

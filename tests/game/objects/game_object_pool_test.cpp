@@ -1,8 +1,6 @@
 // The game-object pool: blocks aligned as asked, never shared by two live objects, handed out
 // again for the same size and alignment once freed, and made one after the other at rising
 // addresses (the engine walks some sets of objects in address order).
-#include "game/objects/GameObjectPool.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +9,7 @@
 #include <map>
 #include <vector>
 
+#include "game/objects/GameObjectPool.h"
 #include "game/objects/Processable.h"
 #include "game_objects_support.h"
 
@@ -38,8 +37,8 @@ struct Block {
 // each alignment the engine's objects use.
 TEST(GameObjectPool, BlocksAreAlignedAndNeverShared) {
     std::vector<Block> blocks;
-    const size_t sizes[] = {1, 8, 16, 17, 24, 100, 160, 1000, 4095, objectpool::kLargest,
-                            objectpool::kLargest + 1, 20000};
+    constexpr size_t kLargest = objectpool::kLargest;
+    const size_t sizes[] = {1, 8, 16, 17, 24, 100, 160, 1000, 4095, kLargest, kLargest + 1, 20000};
     for (int round = 0; round < 3; ++round) {
         std::vector<Block> made;
         for (size_t size : sizes) {
@@ -60,7 +59,8 @@ TEST(GameObjectPool, BlocksAreAlignedAndNeverShared) {
         }
     }
     // Each live block is filled with its own byte; none overwrote another.
-    for (size_t i = 0; i < blocks.size(); ++i) std::memset(blocks[i].at, int(i & 0xFF), blocks[i].size);
+    for (size_t i = 0; i < blocks.size(); ++i)
+        std::memset(blocks[i].at, int(i & 0xFF), blocks[i].size);
     std::map<uintptr_t, size_t> byAddress;
     for (size_t i = 0; i < blocks.size(); ++i) {
         const auto* bytes = static_cast<const unsigned char*>(blocks[i].at);

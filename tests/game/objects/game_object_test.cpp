@@ -60,12 +60,9 @@ TEST_F(GameObjectTest, LeavingAtAnyPlaceKeepsTheRestInOrder) {
         std::vector<int> left;
     };
     const Case cases[] = {
-        {"the first", {0}, {1, 2, 3}},
-        {"the last", {3}, {0, 1, 2}},
-        {"a middle one", {2}, {0, 1, 3}},
-        {"both ends", {0, 3}, {1, 2}},
-        {"all but one", {1, 0, 3}, {2}},
-        {"all, last first", {3, 2, 1, 0}, {}},
+        {"the first", {0}, {1, 2, 3}},    {"the last", {3}, {0, 1, 2}},
+        {"a middle one", {2}, {0, 1, 3}}, {"both ends", {0, 3}, {1, 2}},
+        {"all but one", {1, 0, 3}, {2}},  {"all, last first", {3, 2, 1, 0}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
