@@ -39,7 +39,7 @@ constexpr size_t kMostAligned = 64;
 constexpr size_t kHugePage = size_t(2) << 20;
 // Address room reserved at once (not memory: it is taken a huge page at a time), so that the
 // blocks rise in address as they are made.
-constexpr size_t kReserveBytes = size_t(16) << 30;
+constexpr size_t kReserveBytes = size_t(1) << 30;
 
 struct FreeBlock {
     FreeBlock* next;
