@@ -82,10 +82,12 @@ void GiveBack(char* block, size_t bytes) {
 // Makes the next huge page of the reserved range usable; false when there is none.
 bool Grow(Pool& pool) {
     if (pool.usableEnd == pool.reserveEnd) {
-        // The first range, or the last one is used up: reserve another. What is left of the
-        // old one serves later small objects.
+        // The first range, or the last one is used up: reserve another, asked for right
+        // above the last so that addresses go on rising. What is left of the old one serves
+        // later small objects.
         GiveBack(pool.next, size_t(pool.usableEnd - pool.next));
-        void* range = mmap(nullptr, kReserveBytes + kHugePage, PROT_NONE,
+        pool.next = pool.usableEnd;
+        void* range = mmap(pool.reserveEnd, kReserveBytes + kHugePage, PROT_NONE,
                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (range == MAP_FAILED) return false;
         auto start = reinterpret_cast<uintptr_t>(range);

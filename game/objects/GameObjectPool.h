@@ -3,10 +3,11 @@
 // pages, so that a frame over 100,000 objects is not a page-table walk every few objects, as
 // it is over the scattered small pages of the general heap.
 //
-// Blocks are carved in order from one reserved address range, so objects made one after the
-// other lie one after the other, at rising addresses, as on a fresh heap. A freed block goes on
-// the list of its size and alignment for the next object of that size. The memory is kept for
-// the life of the program: what one level needs, the next needs again.
+// Blocks are carved in order from a reserved address range (a gigabyte, the next one asked for
+// right above it), so objects made one after the other lie one after the other, at rising
+// addresses, as on a fresh heap. A freed block goes on the list of its size and alignment for
+// the next object of that size. The memory is kept for the life of the program: what one level
+// needs, the next needs again.
 //
 // Objects larger than kLargest bytes, and every object under AddressSanitizer (so that misuse
 // of a freed object is still caught), come from the system allocator. The engine makes and
