@@ -52,9 +52,11 @@ Abstract::~Abstract() {
     ObjectRegistry& registry = ObjectRegistry::Instance();
 
     // Observers are kept as raw pointers: tell only those still alive.
-    std::vector<Abstract*> observers(m_Observers.begin(), m_Observers.end());
-    for (Abstract* observer : observers) {
-        if (Abstract* live = registry.FindLive(observer)) live->OnObservedDeleted(this);
+    if (m_Links) {
+        std::vector<Abstract*> observers(m_Links->observers.begin(), m_Links->observers.end());
+        for (Abstract* observer : observers) {
+            if (Abstract* live = registry.FindLive(observer)) live->OnObservedDeleted(this);
+        }
     }
 
     NetworkLink* link = GetNetworkLink();
@@ -72,6 +74,8 @@ Abstract::~Abstract() {
 
     delete m_VariableSet;
     m_VariableSet = nullptr;
+    delete m_Links;
+    m_Links = nullptr;
 }
 
 void Abstract::OnObservedDeleted(Abstract*) {}
@@ -158,16 +162,27 @@ void Abstract::GenerateUniqueName(const std::string& baseName, bool tryBaseFirst
 
 // ---- References and observers -----------------------------------------------------------------
 
+Abstract::Links& Abstract::MakeLinks() {
+    if (!m_Links) m_Links = new Links;
+    return *m_Links;
+}
+
 Abstract::BackReferencePosition Abstract::AddReference(PQVariableAbstractRef* reference) {
-    return m_BackReferences.insert(reference).first;
+    return MakeLinks().backReferences.insert(reference).first;
+}
+
+const Abstract::BackReferenceSet& Abstract::GetBackReferences() const {
+    static const BackReferenceSet& none = *new BackReferenceSet;
+    return m_Links ? m_Links->backReferences : none;
 }
 
 void Abstract::AddObserver(Abstract* observer) {
-    if (observer) m_Observers.insert(observer);
+    if (observer) MakeLinks().observers.insert(observer);
 }
 
 void Abstract::NotifyObserversDeleted() {
-    std::vector<Abstract*> observers(m_Observers.begin(), m_Observers.end());
+    if (!m_Links) return;
+    std::vector<Abstract*> observers(m_Links->observers.begin(), m_Links->observers.end());
     for (Abstract* observer : observers) {
         if (Abstract* live = ObjectRegistry::Instance().FindLive(observer))
             live->OnObservedDeleted(this);
@@ -175,7 +190,8 @@ void Abstract::NotifyObserversDeleted() {
 }
 
 void Abstract::NotifyObserversHookA() {
-    std::vector<Abstract*> observers(m_Observers.begin(), m_Observers.end());
+    if (!m_Links) return;
+    std::vector<Abstract*> observers(m_Links->observers.begin(), m_Links->observers.end());
     for (Abstract* observer : observers) {
         if (Abstract* live = ObjectRegistry::Instance().FindLive(observer))
             live->ReservedHookA(this);
@@ -183,7 +199,8 @@ void Abstract::NotifyObserversHookA() {
 }
 
 void Abstract::NotifyObserversHookB() {
-    std::vector<Abstract*> observers(m_Observers.begin(), m_Observers.end());
+    if (!m_Links) return;
+    std::vector<Abstract*> observers(m_Links->observers.begin(), m_Links->observers.end());
     for (Abstract* observer : observers) {
         if (Abstract* live = ObjectRegistry::Instance().FindLive(observer))
             live->ReservedHookB(this);
@@ -195,36 +212,47 @@ void Abstract::NotifyObserversHookB() {
 void Abstract::CreateNetObject(uint8_t kind, uint32_t id, uint32_t value, uint8_t state) {
     NetworkLink* link = GetNetworkLink();
     if (!link) return;
-    if (m_NetObject && !link->IsDead(m_NetObject)) return;
-    if (m_NetObject) {
-        if (link->IsGameRunning()) link->RemovePlayerEntity(m_NetObject);
+    MultiplayerNetObject* old = m_Links ? m_Links->netObject : nullptr;
+    if (old && !link->IsDead(old)) return;
+    if (old) {
+        if (link->IsGameRunning()) link->RemovePlayerEntity(old);
         // The game may already have deleted it through DeleteNetObject; otherwise it is ours.
         DeleteNetObject();
     }
-    m_NetObject = link->CreateNetObject(this, kind, id, value, m_SerialNumber, state);
+    MultiplayerNetObject* made =
+        link->CreateNetObject(this, kind, id, value, m_SerialNumber, state);
+    if (made || m_Links) MakeLinks().netObject = made;
 }
 
 MultiplayerNetObject* Abstract::GetNetObject() const {
     NetworkLink* link = GetNetworkLink();
-    if (!m_NetObject || !link || link->IsDead(m_NetObject)) return nullptr;
-    return m_NetObject;
+    MultiplayerNetObject* netObject = m_Links ? m_Links->netObject : nullptr;
+    if (!netObject || !link || link->IsDead(netObject)) return nullptr;
+    return netObject;
 }
 
 MultiplayerNetObject* Abstract::GetNetGhost() const {
     NetworkLink* link = GetNetworkLink();
-    if (!m_NetGhost || !link || link->IsDead(m_NetGhost)) return nullptr;
-    return m_NetGhost;
+    MultiplayerNetObject* ghost = m_Links ? m_Links->netGhost : nullptr;
+    if (!ghost || !link || link->IsDead(ghost)) return nullptr;
+    return ghost;
+}
+
+void Abstract::SetNetGhost(MultiplayerNetObject* ghost) {
+    if (ghost || m_Links) MakeLinks().netGhost = ghost;
 }
 
 void Abstract::DeleteNetObject() {
-    MultiplayerNetObject* netObject = m_NetObject;
-    m_NetObject = nullptr;
+    if (!m_Links) return;
+    MultiplayerNetObject* netObject = m_Links->netObject;
+    m_Links->netObject = nullptr;
     if (netObject && GetNetworkLink()) GetNetworkLink()->DeleteNetObject(netObject);
 }
 
 void Abstract::DeleteNetGhost() {
-    MultiplayerNetObject* ghost = m_NetGhost;
-    m_NetGhost = nullptr;
+    if (!m_Links) return;
+    MultiplayerNetObject* ghost = m_Links->netGhost;
+    m_Links->netGhost = nullptr;
     if (ghost && GetNetworkLink()) GetNetworkLink()->DeleteNetObject(ghost);
 }
 

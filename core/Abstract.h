@@ -3,6 +3,10 @@
 // registry, the back-references that let reference variables follow it through renames and
 // deletion, and the optional link to its network object in multiplayer games.
 //
+// Most objects never have a back reference, an observer or a network object: those live in a
+// record of their own, made when the first one comes and freed with the object, so that every
+// object is one cache line of Abstract and the per-frame walk over many objects stays dense.
+//
 // Each concrete class names itself with PQ_DECLARE_CLASS(ClassName) inside its definition; that
 // name, never a compiler type name, makes its class key "class_ClassName" (Builder.h).
 //
@@ -97,8 +101,11 @@ public:
     // Enters a reference variable that points here; a second entry of the same reference
     // returns the existing position.
     BackReferencePosition AddReference(PQVariableAbstractRef* reference);
-    void RemoveReference(BackReferencePosition position) { m_BackReferences.erase(position); }
-    const BackReferenceSet& GetBackReferences() const { return m_BackReferences; }
+    // The position came from AddReference, so the record is there.
+    void RemoveReference(BackReferencePosition position) {
+        m_Links->backReferences.erase(position);
+    }
+    const BackReferenceSet& GetBackReferences() const;
     void AddObserver(Abstract* observer);
     void NotifyObserversDeleted();
     void NotifyObserversHookA();
@@ -108,10 +115,10 @@ public:
     void CreateNetObject(uint8_t kind, uint32_t id, uint32_t value, uint8_t state);
     MultiplayerNetObject* GetNetObject() const;  // none when missing or dead
     MultiplayerNetObject* GetNetGhost() const;   // none when missing or dead
-    void SetNetGhost(MultiplayerNetObject* ghost) { m_NetGhost = ghost; }
+    void SetNetGhost(MultiplayerNetObject* ghost);
     // Clears the net-ghost link when it is this network object, dead or not (its destructor).
     void ForgetNetGhost(const MultiplayerNetObject* ghost) {
-        if (m_NetGhost == ghost) m_NetGhost = nullptr;
+        if (m_Links && m_Links->netGhost == ghost) m_Links->netGhost = nullptr;
     }
     void DeleteNetObject();
     void DeleteNetGhost();
@@ -132,18 +139,24 @@ private:
     friend class ObjectRegistry;
     friend class ObjectNameIndex;
 
+    // The members few objects use.
+    struct Links {
+        BackReferenceSet backReferences;
+        std::set<Abstract*> observers;
+        MultiplayerNetObject* netGhost = nullptr;
+        MultiplayerNetObject* netObject = nullptr;
+    };
+    Links& MakeLinks();
+
     uint32_t m_SerialNumber;
     bool m_Untracked;
     bool m_HasName = false;
+    bool m_NameIndexed = false;  // the index's entry under m_Name holds this object
     // The object keeps its own name: ObjectNameIndex::Remove may take the entry away while the
     // object keeps the name.
     std::string m_Name;
-    bool m_NameIndexed = false;  // the index's entry under m_Name holds this object
     PQVariableSet* m_VariableSet = nullptr;
-    BackReferenceSet m_BackReferences;
-    std::set<Abstract*> m_Observers;
-    MultiplayerNetObject* m_NetGhost = nullptr;
-    MultiplayerNetObject* m_NetObject = nullptr;
+    Links* m_Links = nullptr;  // made on first need
 };
 
 // The objects a writer is about to write (scripts, settings, profiles, saves), each once.

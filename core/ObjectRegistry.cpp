@@ -66,7 +66,7 @@ void ObjectRegistry::Unregister(Abstract* object) {
         // Each reference leaves the set as it becomes pending; move the set out first so that
         // hooks run by the references cannot disturb the walk.
         Abstract::BackReferenceSet references;
-        references.swap(object->m_BackReferences);
+        if (object->m_Links) references.swap(object->m_Links->backReferences);
         for (PQVariableAbstractRef* reference : references) reference->OnTargetDeleted();
     }
     bool waiting = false;
@@ -135,7 +135,10 @@ void ObjectRegistry::ForgetReference(PQVariableAbstractRef* reference) {
 
 void ObjectRegistry::OnObjectRenamed(Abstract* object) {
     if (object->m_Untracked) return;
-    for (PQVariableAbstractRef* reference : object->m_BackReferences) reference->OnTargetRenamed();
+    if (object->m_Links) {
+        for (PQVariableAbstractRef* reference : object->m_Links->backReferences)
+            reference->OnTargetRenamed();
+    }
 
     // Each waiting reference leaves the multimap just before it is bound, so a Resolve hook
     // that files or forgets references never meets a stale position.

@@ -21,8 +21,7 @@ EventSetActive::EventSetActive(Processable* target, bool active, double fireTime
 
 EventSetActive::~EventSetActive() {
     // The target stops waiting for this event.
-    if (Processable* target = GetTarget())
-        if (target->m_PendingDeactivation == this) target->m_PendingDeactivation = nullptr;
+    if (Processable* target = GetTarget()) target->ForgetPendingDeactivation(this);
 }
 
 void EventSetActive::SetTarget(Processable* target) {
@@ -66,6 +65,6 @@ void EventSetActive::WriteVariables() {
 void EventSetActive::Execute() {
     Processable* target = GetTarget();
     if (!target) return;
-    if (target->m_PendingDeactivation == this) target->m_PendingDeactivation = nullptr;
+    target->ForgetPendingDeactivation(this);
     target->SetActive(m_SetActive);
 }

@@ -2,6 +2,7 @@
 
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableTemplate.h"
+#include "game/objects/GameObjectPool.h"
 #include "game/objects/Package.h"
 #include "game/objects/PackageManager.h"
 
@@ -19,20 +20,35 @@ GameObject::GameObject() : Abstract(false) {
     m_Package->AddObject(this);
 
     if (GameObjectList* list = GameObjectList::GetCurrent()) {
+        list->Append(this);
         m_List = list;
-        m_ListPosition = list->Append(this);
-        m_Listed = true;
     }
 }
 
 GameObject::~GameObject() {
     if (m_Package) m_Package->RemoveObject(this);
-    // The node is unlinked from the list that holds it, whichever session is current now.
+    // The object is unlinked from the list that holds it, whichever session is current now.
     LeaveList();
 }
 
+void* GameObject::operator new(size_t size) {
+    return objectpool::Allocate(size, __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+}
+
+void* GameObject::operator new(size_t size, std::align_val_t alignment) {
+    return objectpool::Allocate(size, size_t(alignment));
+}
+
+void GameObject::operator delete(void* block, size_t size) {
+    objectpool::Release(block, size, __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+}
+
+void GameObject::operator delete(void* block, size_t size, std::align_val_t alignment) {
+    objectpool::Release(block, size, size_t(alignment));
+}
+
 void GameObject::LeaveList() {
-    if (m_Listed) m_List->Remove(m_ListPosition);
+    if (m_List) m_List->Remove(this);
     ForgetList();
 }
 

@@ -11,7 +11,9 @@
 // own properties. GameObject declares one property, "Package" (the package name).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 
 #include "core/Abstract.h"
@@ -33,6 +35,12 @@ public:
     GameObject();
     ~GameObject() override;
 
+    // Game objects are made in the game-object pool (GameObjectPool.h).
+    static void* operator new(size_t size);
+    static void* operator new(size_t size, std::align_val_t alignment);
+    static void operator delete(void* block, size_t size);
+    static void operator delete(void* block, size_t size, std::align_val_t alignment);
+
     void DeclareVariables() override;
     // "Package" to the package: an empty text means the default package. Without a variable
     // set there is nothing to read.
@@ -50,8 +58,8 @@ public:
     int32_t GetStorageClass() const { return m_StorageClass; }
     void SetStorageClass(int32_t storageClass) { m_StorageClass = storageClass; }  // unchecked
 
-    bool IsListed() const { return m_Listed; }
-    GameObjectList* GetList() const { return m_Listed ? m_List : nullptr; }
+    bool IsListed() const { return m_List != nullptr; }
+    GameObjectList* GetList() const { return m_List; }
     // Takes the object out of the session's object list that holds it, for objects that live
     // outside every session (resources); nothing when it is not listed.
     void LeaveList();
@@ -61,13 +69,13 @@ private:
     friend class GameObjectList;
     void ForgetPackage() { m_Package = nullptr; }
     void ForgetList() {
-        m_Listed = false;
         m_List = nullptr;
+        m_ListPrevious = m_ListNext = nullptr;
     }
 
     Package* m_Package = nullptr;
-    GameObjectList* m_List = nullptr;  // the list that holds the node; valid while listed
-    GameObjectList::Position m_ListPosition{};
-    bool m_Listed = false;
+    GameObjectList* m_List = nullptr;      // the list that holds the object, while listed
+    GameObject* m_ListPrevious = nullptr;  // its neighbours there
+    GameObject* m_ListNext = nullptr;
     int32_t m_StorageClass = STORAGE_INSTANCE;
 };

@@ -1,9 +1,17 @@
 #include "game/objects/Processable.h"
 
+#include <unordered_map>
+
 #include "core/ObjectRegistry.h"
 #include "game/objects/EventSetActive.h"
 
 namespace {
+
+// The queued deactivation events by object. Never destroyed: objects may go during exit.
+std::unordered_map<const Processable*, Abstract*>& PendingDeactivations() {
+    static auto& pending = *new std::unordered_map<const Processable*, Abstract*>;
+    return pending;
+}
 
 ProcessLists*& CurrentLists() {
     static ProcessLists* lists = nullptr;
@@ -29,10 +37,7 @@ void ProcessLists::SetCurrent(ProcessLists* lists) {
 ProcessLists::~ProcessLists() {
     for (List& list : m_Lists) {
         for (Processable* processable : list.entries) {
-            if (processable && processable->m_Lists == this) {
-                processable->m_Registered = false;
-                processable->m_Lists = nullptr;
-            }
+            if (processable && processable->m_Lists == this) processable->m_Lists = nullptr;
         }
     }
     if (CurrentLists() == this) CurrentLists() = nullptr;
@@ -93,11 +98,11 @@ void ProcessLists::ProcessAll() {
             if (i + kAhead < list.entries.size()) {
                 const char* ahead = reinterpret_cast<const char*>(list.entries[i + kAhead]);
                 if (ahead) {
-                    // The line the pass reads (the table pointer and the lists), and the line
-                    // where the fields after this part begin, a derived class's own when
-                    // Processable is its last base; often the same line.
+                    // The line the pass reads: the table pointer, the lists and the first
+                    // bytes after this part, a derived class's own fields when Processable
+                    // is its last base (the part is aligned to 32 and has 24 bytes). A
+                    // second fetch, of the line after, made the pass no faster.
                     __builtin_prefetch(ahead, 0, 1);
-                    __builtin_prefetch(ahead + sizeof(Processable), 0, 1);
                 }
             }
             Processable* processable = list.entries[i];
@@ -131,16 +136,34 @@ Processable::Processable() {
 }
 
 Processable::~Processable() {
-    if (auto* pending =
-            ObjectRegistry::Instance().FindLiveAs<EventSetActive>(m_PendingDeactivation)) {
-        // The event would act on a dead object.
-        if (pending->m_Target == this) {
-            pending->SetTarget(nullptr);
-            delete pending;
+    if (Abstract* event = GetPendingDeactivation()) {
+        PendingDeactivations().erase(this);
+        if (auto* pending = ObjectRegistry::Instance().FindLiveAs<EventSetActive>(event)) {
+            // The event would act on a dead object.
+            if (pending->m_Target == this) {
+                pending->SetTarget(nullptr);
+                delete pending;
+            }
         }
     }
-    m_PendingDeactivation = nullptr;
-    if (m_Registered) Unregister();
+    if (m_Lists) Unregister();
+}
+
+Abstract* Processable::GetPendingDeactivation() const {
+    auto& pending = PendingDeactivations();
+    if (pending.empty()) return nullptr;
+    auto found = pending.find(this);
+    return found == pending.end() ? nullptr : found->second;
+}
+
+void Processable::SetPendingDeactivation(Abstract* event) {
+    PendingDeactivations()[this] = event;
+}
+
+void Processable::ForgetPendingDeactivation(const Abstract* event) {
+    auto& pending = PendingDeactivations();
+    auto found = pending.find(this);
+    if (found != pending.end() && found->second == event) pending.erase(found);
 }
 
 void Processable::OnActiveChanged(bool) {}
@@ -162,30 +185,28 @@ void Processable::Register() {
     if (!lists) return;  // no session: active, listed nowhere
     m_Position = lists->Add(this);
     m_Lists = lists;
-    m_Registered = true;
 }
 
 void Processable::Unregister() {
     if (m_Lists) m_Lists->Remove(this, m_Position);
     m_Lists = nullptr;
-    m_Registered = false;
 }
 
 void Processable::SetActive(bool active) {
     if (active == m_Active) return;
     if (active) {
         if (m_Blocked) return;
-        if (!m_Registered) Register();
+        if (!m_Lists) Register();
         m_Active = true;
         OnActiveChanged(true);
         return;
     }
     if (!MayLeaveListNow()) {
         // The pass stands on this object's node: leave at the next event pass instead.
-        m_PendingDeactivation = new EventSetActive(this, false, -1.0);
+        SetPendingDeactivation(new EventSetActive(this, false, -1.0));
         return;
     }
-    if (m_Registered) Unregister();
+    if (m_Lists) Unregister();
     m_Active = false;
     OnActiveChanged(false);
 }
@@ -194,8 +215,8 @@ void Processable::SetProcessGroup(int group) {
     if (group == m_Group) return;
     if (m_Active) {
         if (!MayLeaveListNow()) return;
-        if (m_Registered) Unregister();
+        if (m_Lists) Unregister();
     }
     m_Group = group;
-    if (m_Active && !m_Registered) Register();
+    if (m_Active && !m_Lists) Register();
 }

@@ -77,7 +77,10 @@ private:
     bool m_CurrentRemoved = false;            // it was removed during its own call
 };
 
-class Processable {
+// Aligned to 32 bytes, with 24 bytes of its own: the table pointer and the lists, which the
+// pass reads of every object, and the first bytes of a derived class's own fields when
+// Processable is its last base, lie in one cache line.
+class alignas(32) Processable {
 public:
     // Active and listed in group 0 of the current session's lists; without a session the
     // object is active but listed nowhere.
@@ -100,7 +103,7 @@ public:
     void SetProcessGroup(int group);
 
     bool IsActive() const { return m_Active; }
-    bool IsRegistered() const { return m_Registered; }
+    bool IsRegistered() const { return m_Lists != nullptr; }
     bool IsBlocked() const { return m_Blocked; }
     int GetProcessGroup() const { return m_Group; }
     // False only inside the object's own call from the pass, which stands on its entry. Read
@@ -116,14 +119,18 @@ private:
     friend class EventSetActive;
     void Register();
     void Unregister();
+    // The EventSetActive queued by a deferred deactivation (checked live before use), kept
+    // aside from the object: few objects ever have one waiting.
+    Abstract* GetPendingDeactivation() const;
+    void SetPendingDeactivation(Abstract* event);
+    // Forgets it when it is that event.
+    void ForgetPendingDeactivation(const Abstract* event);
 
-    // What the pass reads of every object, right after the object's table pointer, so that
-    // a pass over many objects touches one cache line of each; the rest after it.
-    ProcessLists* m_Lists = nullptr;  // the lists holding m_Position, while registered
-    ProcessLists::Position m_Position = 0;
+    // What the pass reads of every object, right after the object's table pointer; the rest
+    // after it. A list holds fewer than 2^30 entries.
+    ProcessLists* m_Lists = nullptr;  // the lists holding m_Position; none when not registered
+    ProcessLists::Position m_Position : 30 = 0;
+    bool m_Active : 1 = false;
+    bool m_Blocked : 1 = false;
     int32_t m_Group = 0;
-    bool m_Active = false;
-    bool m_Blocked = false;
-    bool m_Registered = false;
-    Abstract* m_PendingDeactivation = nullptr;  // the queued EventSetActive, checked live
 };

@@ -170,6 +170,19 @@ TEST_F(ProcessableTest, PassesFollowTheirRules) {
          },
          {"A | B | ~A", "B"},
          {{"B", "0"}}},
+        {"two deferred deactivations: destroying one object cancels only its own",
+         [](Workers& w) {
+             w["A"] = new Worker("A");
+             w["B"] = new Worker("B");
+             w["C"] = new Worker("C");
+             w["A"]->m_Action = [](Worker& self) { self.SetActive(false); };
+             w["B"]->m_Action = [](Worker& self) { self.SetActive(false); };
+             w["C"]->m_Action = [](Worker&) {
+                 delete dynamic_cast<Worker*>(ObjectRegistry::Instance().FindByName("A"));
+             };
+         },
+         {"A | B | C | ~A", "B off | C"},
+         {{"B", "x"}, {"C", "0"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -22,6 +22,8 @@ public:
     PostProcessEffect* GetDarkenShadows() const;
     PostProcessEffect* GetSoftShadows() const;
     PostProcessEffect* GetGlowEffect() const;
+    // Whether the last frame wanted glow.
+    bool GetFrameHadGlow() const { return m_FrameHasGlow; }
 
 protected:
     RenPipelineBackBuffer();
@@ -31,25 +33,16 @@ protected:
     void UpdateShadowList();
     // The effects leave every list and go; the next frame makes them again.
     void DropShadowEffects();
-    // "Glow" not 0, and a particle system asked for glow or some drawn scene has glow items.
+    // No debug view, "Glow" not 0, and a particle system asked for glow or some drawn scene has
+    // glow items.
     bool FrameHasGlow() const;
     // Glow items of every drawn scene: "Glow" 2 adds them onto the back buffer; any other value
     // draws them into the glow target, blurs it and applies the glow list.
     void RenderGlowItems();
-    // The after-lights pass: the root scene first, then the other drawn scenes in order.
-    void RenderAfterLightsPass();
-    // The translucent pass over the scenes from the last to the first; with `rootFirst` the root
-    // scene is drawn before them and skipped in its place.
-    void RenderTranslucentPass(bool rootFirst);
-    // The base states every frame starts from.
-    static void SetBaseStates();
     // Clears the back buffer (made render target 0), its depth and stencil.
     static void ClearBackBuffer();
-    // Whether the point or spot light's volume can be seen; directional lights always.
-    static bool LightVisible(RenLight& light);
 
-    int32_t m_LastShadows = -1;
-    bool m_LastSoftShadows = false;
+    bool m_FrameHasGlow = false;
 
 private:
     std::unique_ptr<PostProcessEffectDarkenShadows> m_DarkenShadows;

@@ -26,20 +26,8 @@
 
 namespace {
 
-gfx::Device* Device() {
-    RenderDevice* device = RenderDevice::Existing();
-    return device ? device->GetDevice() : nullptr;
-}
-
-RenAtmosphere* Atmosphere() { return RenAtmosphere::Existing(); }
-
-RenLight* MainLight() {
-    RenAtmosphere* atmosphere = Atmosphere();
-    return atmosphere ? atmosphere->m_MainLight : nullptr;
-}
-
 RenLight* SecondLight() {
-    RenAtmosphere* atmosphere = Atmosphere();
+    RenAtmosphere* atmosphere = RenAtmosphere::Existing();
     return atmosphere ? atmosphere->m_SecondLight : nullptr;
 }
 
@@ -55,6 +43,17 @@ void EmptyQueue(std::list<RenLight*>& queue, uint8_t bit) {
 }
 
 bool HasItems(const RenderScene* scene, int pass) { return !scene->GetPassSet(pass).empty(); }
+
+void ClearPassLights() {
+    PassLightsA.clear();
+    PassLightsB.clear();
+    PassLightsC.clear();
+}
+
+bool AtLeast(uint32_t version, uint32_t major, uint32_t minor) {
+    // Only the major and minor bytes count: the capability record's high word marks the stage.
+    return version != 0 && (version & 0xFFFFu) >= ((major << 8) | minor);
+}
 
 }  // namespace
 
@@ -237,6 +236,11 @@ Vec3 RenPipelineLights::CameraForward() {
     return camera ? camera->GetViewDirection() : Vec3{0.0f, 0.0f, 1.0f};
 }
 
+RenLight* RenPipelineLights::MainLight() {
+    RenAtmosphere* atmosphere = RenAtmosphere::Existing();
+    return atmosphere ? atmosphere->m_MainLight : nullptr;
+}
+
 bool RenPipelineLights::AnyDrawnSceneHas(int pass) const {
     return std::any_of(m_Scenes.begin(), m_Scenes.end(),
                        [pass](const RenderScene* s) { return !s->IsShadowOnly() && HasItems(s, pass); });
@@ -260,12 +264,113 @@ bool RenPipelineLights::UpdateDistortion(bool shaderModel1) {
     return m_WantsDistortion;
 }
 
+void RenPipelineLights::ClearToClearColour() {
+    RenderManager* renderManager = RenderManager::FindInstance();
+    const uint32_t colour = renderManager ? PackClearColour(renderManager->GetClearColour()) : 0;
+    Clear(gfx::kClearTarget | gfx::kClearZBuffer | gfx::kClearStencil, colour, 1.0f, 0);
+}
+
+void RenPipelineLights::UploadFogConstants() {
+    if (RenAtmosphere* atmosphere = RenAtmosphere::Existing()) atmosphere->SetFogConstants();
+}
+
+void RenPipelineLights::SetBaseStates() {
+    SetState(gfx::kRsAlphaTestEnable, 0);
+    SetState(gfx::kRsAlphaFunc, gfx::kCmpGreater);
+    SetState(gfx::kRsAlphaRef, 0);
+    SetState(gfx::kRsZFunc, gfx::kCmpLessEqual);
+    SetState(gfx::kRsZEnable, 1);
+    SetState(gfx::kRsZWriteEnable, 1);
+    SetState(gfx::kRsCullMode, gfx::kCullCcw);
+    SetState(gfx::kRsAlphaBlendEnable, 0);
+}
+
+void RenPipelineLights::RenderDebugViews() {
+    ReleaseRenderGlobals();
+    for (RenderScene* scene : m_Scenes) {
+        if (scene->IsShadowOnly()) continue;
+        CurrentScene = scene;
+        scene->RenderDebug();
+    }
+}
+
+void RenPipelineLights::RenderOpaqueBase() {
+    ReleaseRenderGlobals();
+    for (RenderScene* scene : m_Scenes) {
+        if (scene->IsShadowOnly()) continue;
+        CurrentScene = scene;
+        scene->RenderBase(false);
+    }
+    DecalRenderer::ResetFrameCounters();
+    SetState(gfx::kRsAlphaTestEnable, 0);
+}
+
+void RenPipelineLights::RenderFrameLights() {
+    RenderLight(MainLight());
+    RenLight* second = SecondLight();
+    if (second && second->IsEnabled()) RenderLight(second);
+    // By index: a light destroyed by a pass leaves the list (ForgetLight).
+    for (size_t i = 0; i < m_Lights.size(); ++i) RenderLight(m_Lights[i]);
+}
+
+void RenPipelineLights::EndLightPasses() {
+    RenderVertexLights();
+    EmptyQueue(m_QueueA, kQueueABit);
+}
+
+void RenPipelineLights::RenderTranslucentPass(bool rootFirst) {
+    SetState(gfx::kRsZEnable, 1);
+    SetState(gfx::kRsZFunc, gfx::kCmpLessEqual);
+    SetState(gfx::kRsZWriteEnable, 0);
+    SetState(gfx::kRsAlphaBlendEnable, 1);
+    SetState(gfx::kRsCullMode, gfx::kCullNone);
+    ReleaseRenderGlobals();
+    RenderScene* root = rootFirst ? RenderScene::GetGlobal() : nullptr;
+    if (root && InFrame(root)) {
+        CurrentScene = root;
+        root->RenderBase(true);
+    }
+    // By index, last added first: shadow-only scenes take part here.
+    for (size_t i = m_Scenes.size(); i-- > 0;) {
+        if (m_Scenes[i] == root) continue;
+        CurrentScene = m_Scenes[i];
+        m_Scenes[i]->RenderBase(true);
+    }
+    SetState(gfx::kRsCullMode, gfx::kCullCcw);
+}
+
+void RenPipelineLights::RenderAfterLightsPass() {
+    SetState(gfx::kRsCullMode, gfx::kCullNone);
+    SetState(gfx::kRsZWriteEnable, 0);
+    ReleaseRenderGlobals();
+    RenderScene* root = RenderScene::GetGlobal();
+    if (root && InFrame(root) && !root->IsShadowOnly()) {
+        CurrentScene = root;
+        root->RenderAfterLights();
+    }
+    for (RenderScene* scene : m_Scenes) {
+        if (scene == root || scene->IsShadowOnly()) continue;
+        CurrentScene = scene;
+        scene->RenderAfterLights();
+    }
+    SetState(gfx::kRsZWriteEnable, 1);
+    SetState(gfx::kRsCullMode, gfx::kCullCcw);
+}
+
 void RenPipelineLights::RenderParticlesBackwards() {
     ParticleVertexDecl().Set();
     for (auto it = m_Scenes.rbegin(); it != m_Scenes.rend(); ++it) {
         CurrentScene = *it;
         (*it)->RenderParticles();
     }
+}
+
+void RenPipelineLights::RenderParticlesAroundGlow(const std::function<void()>& glowPass) {
+    const int32_t particleGlow = RenderSettings::ParticleGlow();
+    if (particleGlow == 1) RenderParticlesBackwards();
+    ReleaseRenderGlobals();
+    glowPass();
+    if (particleGlow == 0) RenderParticlesBackwards();
 }
 
 void RenPipelineLights::EndFrame() {
@@ -282,6 +387,78 @@ void RenPipelineLights::EndFrame() {
     if (PostProcessManager* manager = PostProcessManager::FindInstance()) manager->Apply(PostProcessManager::kFinal);
 }
 
+// ---- Glow ---------------------------------------------------------------------------------------
+
+void RenPipelineLights::RenderGlowScenes() {
+    for (RenderScene* scene : m_Scenes) {
+        if (scene->IsShadowOnly()) continue;
+        CurrentScene = scene;
+        scene->RenderGlow();
+    }
+}
+
+void RenPipelineLights::AddGlowOntoPicture() {
+    SetState(gfx::kRsAlphaBlendEnable, 1);
+    SetState(gfx::kRsSrcBlend, gfx::kBlendOne);
+    SetState(gfx::kRsDestBlend, gfx::kBlendOne);
+    RenderGlowScenes();
+    SetState(gfx::kRsAlphaBlendEnable, 0);
+}
+
+void RenPipelineLights::BeginGlowTarget() {
+    SetState(gfx::kRsZEnable, 1);
+    SetState(gfx::kRsZFunc, gfx::kCmpLessEqual);
+    SetState(gfx::kRsZWriteEnable, 1);
+    SetState(gfx::kRsAlphaBlendEnable, 0);
+    SetState(gfx::kRsAlphaTestEnable, 0);
+    SetState(gfx::kRsStencilEnable, 1);
+    SetState(gfx::kRsStencilFunc, gfx::kCmpAlways);
+    SetState(gfx::kRsStencilPass, gfx::kStencilOpIncr);
+    SetState(gfx::kRsStencilZFail, gfx::kStencilOpKeep);
+    PostProcessManager::Instance().BeginGlow();
+    Clear(gfx::kClearTarget | gfx::kClearStencil, 0x00000000u, 1.0f, 0);
+    RenderGlowScenes();
+}
+
+void RenPipelineLights::FinishGlowTarget() {
+    if (m_GlowEffect) m_GlowEffect->ProcessGlowTarget();
+    ParticleManager::s_GlowPass = true;
+    RenderParticlesBackwards();
+    ParticleManager::s_GlowPass = false;
+    PostProcessManager& manager = PostProcessManager::Instance();
+    manager.EndGlow();
+    manager.Apply(PostProcessManager::kGlow);
+}
+
+// ---- Effects ------------------------------------------------------------------------------------
+
+void RenPipelineLights::ListGlowEffect(bool wanted) {
+    PostProcessEffectList& list = PostProcessManager::Instance().GetList(PostProcessManager::kGlow);
+    if (wanted) {
+        if (!m_GlowEffect) m_GlowEffect = std::make_unique<PostProcessEffectAlphaGlow>();
+        if (list.empty()) list.push_back(m_GlowEffect.get());
+    } else {
+        list.clear();
+    }
+}
+
+bool RenPipelineLights::TakeShadowSettings(bool& soft) {
+    PostProcessEffectList& list =
+        PostProcessManager::Instance().GetList(PostProcessManager::kShadows);
+    const int32_t shadows = RenderSettings::Shadows();
+    soft = RenderSettings::SoftShadows() != 0;
+    if (shadows == 0) {
+        list.clear();
+        m_LastShadows = -1;
+        return false;
+    }
+    if (shadows == m_LastShadows && soft == m_LastSoftShadows) return false;
+    list.clear();
+    m_LastShadows = shadows;
+    m_LastSoftShadows = soft;
+    return true;
+}
+
 void RenPipelineLights::Withdraw(PostProcessEffect* effect) {
     if (!effect) return;
     PostProcessManager* manager = PostProcessManager::FindInstance();
@@ -289,7 +466,37 @@ void RenPipelineLights::Withdraw(PostProcessEffect* effect) {
     for (int i = 0; i < PostProcessManager::kListCount; ++i) manager->GetList(i).remove(effect);
 }
 
+void RenPipelineLights::EmptyList(int list) {
+    if (PostProcessManager* manager = PostProcessManager::FindInstance())
+        manager->GetList(list).clear();
+}
+
+void RenPipelineLights::DropGlowEffect() {
+    Withdraw(m_GlowEffect.get());
+    m_GlowEffect.reset();
+}
+
+void RenPipelineLights::DropDistortEffect() {
+    EmptyList(PostProcessManager::kDistortion);
+    Withdraw(m_DistortEffect.get());
+    m_DistortEffect.reset();
+}
+
 // ---- Device helpers ---------------------------------------------------------------------------------
+
+gfx::Device* RenPipelineLights::Device() {
+    RenderDevice* device = RenderDevice::Existing();
+    return device ? device->GetDevice() : nullptr;
+}
+
+bool RenPipelineLights::ShadersAtLeast(uint32_t vertexMajor, uint32_t vertexMinor,
+                                       uint32_t pixelMajor, uint32_t pixelMinor) {
+    RenderDevice* device = RenderDevice::Existing();
+    if (!device) return false;
+    const gfx::Caps caps = device->GetCaps();
+    return AtLeast(caps.vertexShaderVersion, vertexMajor, vertexMinor) &&
+           AtLeast(caps.pixelShaderVersion, pixelMajor, pixelMinor);
+}
 
 void RenPipelineLights::SetState(uint32_t state, uint32_t value) {
     if (gfx::Device* device = Device()) device->SetRenderState(state, value);
@@ -329,7 +536,24 @@ void RenPipelineLights::DrawItem(const RenModelComponentRef& item, RenSceneInsta
     imp->DrawItem(item, instance);
 }
 
-// ---- Shadow steps ----------------------------------------------------------------------------------
+// ---- Light steps --------------------------------------------------------------------------------
+
+bool RenPipelineLights::LightVisible(RenLight& light) {
+    if (light.GetType() == RenLight::kPoint)
+        return FrameFrustum.TestSphere(light.GetPosition(), light.GetRange());
+    if (light.GetType() == RenLight::kSpot) {
+        if (!light.AreBoundsValid()) light.BuildVolume();
+        const RenBounds& bounds = light.GetBounds();
+        return FrameFrustum.TestBox(bounds.minimum, bounds.maximum);
+    }
+    return true;
+}
+
+void RenPipelineLights::ForDrawnScenes(RenLight* light,
+                                       const std::function<void(RenderScene*)>& each) {
+    for (RenderScene* scene : light->GetScenes())
+        if (InFrame(scene) && !scene->IsShadowOnly()) each(scene);
+}
 
 bool RenPipelineLights::ScanLightScenes(RenLight* light, bool castsShadow, bool& hasCasters) const {
     bool hasLit = false;
@@ -376,6 +600,70 @@ void RenPipelineLights::EndShadowCount() {
     }
 }
 
+void RenPipelineLights::SetMaskedLightStates() {
+    SetState(gfx::kRsStencilRef, 0);
+    SetState(gfx::kRsStencilFunc, gfx::kCmpEqual);
+    SetState(gfx::kRsStencilPass, gfx::kStencilOpKeep);
+    SetState(gfx::kRsZFunc, gfx::kCmpLessEqual);
+    SetState(gfx::kRsAlphaBlendEnable, 1);
+    SetState(gfx::kRsZWriteEnable, 0);
+    SetState(gfx::kRsBlendOp, gfx::kBlendOpAdd);
+    SetState(gfx::kRsSrcBlend, gfx::kBlendOne);
+    SetState(gfx::kRsDestBlend, gfx::kBlendOne);
+}
+
+void RenPipelineLights::SetAdditiveStates() {
+    SetState(gfx::kRsZWriteEnable, 0);
+    SetState(gfx::kRsAlphaBlendEnable, 1);
+    SetState(gfx::kRsBlendOp, gfx::kBlendOpAdd);
+    SetState(gfx::kRsSrcBlend, gfx::kBlendOne);
+    SetState(gfx::kRsDestBlend, gfx::kBlendOne);
+}
+
+void RenPipelineLights::SetLightPassBlend(bool overwrite) {
+    if (overwrite) {
+        SetState(gfx::kRsZWriteEnable, 1);
+        SetState(gfx::kRsAlphaBlendEnable, 0);
+    } else {
+        SetAdditiveStates();
+    }
+}
+
+void RenPipelineLights::RenderLightDecals(RenLight* light, bool useShadowEffect) {
+    const bool mask = CanMaskColour();
+    if (useShadowEffect) {
+        SetState(gfx::kRsAlphaTestEnable, 1);
+        SetState(gfx::kRsAlphaFunc, gfx::kCmpGreater);
+        SetState(gfx::kRsAlphaRef, 0);
+        if (mask) SetState(gfx::kRsColorWriteEnable, 7);
+    }
+    ForDrawnScenes(light, [](RenderScene* scene) {
+        CurrentScene = scene;
+        scene->SubmitDecals();
+    });
+    DecalRenderer::RenderAll();
+    if (useShadowEffect) {
+        SetState(gfx::kRsAlphaTestEnable, 0);
+        if (mask) SetState(gfx::kRsColorWriteEnable, 15);
+    }
+}
+
+void RenPipelineLights::BeginLayerStates(bool mainLight) {
+    SetState(gfx::kRsAlphaTestEnable, 1);
+    SetState(gfx::kRsAlphaBlendEnable, 1);
+    SetState(gfx::kRsSrcBlend, gfx::kBlendSrcAlpha);
+    SetState(gfx::kRsDestBlend, mainLight ? gfx::kBlendInvSrcAlpha : gfx::kBlendOne);
+    SetState(gfx::kRsZWriteEnable, 0);
+    SetState(gfx::kRsColorWriteEnable, 7);
+}
+
+void RenPipelineLights::EndLayerStates() {
+    SetState(gfx::kRsAlphaTestEnable, 0);
+    SetState(gfx::kRsAlphaBlendEnable, 0);
+    SetState(gfx::kRsZWriteEnable, 1);
+    SetState(gfx::kRsColorWriteEnable, 15);
+}
+
 void RenPipelineLights::RenderShadowVolumes(RenLight* light, bool checkSunShadow) {
     if (RenderSettings::Shadows() == 1) return;
     const bool directional = light->GetType() == RenLight::kDirectional;
@@ -411,21 +699,11 @@ void RenPipelineLights::ApplyDirectionalShadow() { PostProcessManager::Instance(
 // ---- One light's passes -----------------------------------------------------------------------------
 
 bool RenPipelineLights::RenderLight(RenLight* light) {
-    if (!light) return false;
-    const int32_t type = light->GetType();
-    if (type == RenLight::kPoint) {
-        if (!FrameFrustum.TestSphere(light->GetPosition(), light->GetRange())) return false;
-    } else if (type == RenLight::kSpot) {
-        if (!light->AreBoundsValid()) light->BuildVolume();
-        const RenBounds& bounds = light->GetBounds();
-        if (!FrameFrustum.TestBox(bounds.minimum, bounds.maximum)) return false;
-    }
-    const bool directional = type == RenLight::kDirectional;
+    if (!light || !LightVisible(*light)) return false;
+    const bool directional = light->GetType() == RenLight::kDirectional;
     const int32_t shadows = RenderSettings::Shadows();
     const bool useShadowEffect = shadows != 0 && directional;
-    PassLightsA.clear();
-    PassLightsB.clear();
-    PassLightsC.clear();
+    ClearPassLights();
     CurrentLight = light;
     LightPassTerms = 2;
     const bool castsShadow = light->CastsShadows() && shadows != 0 && !light->IsBlack();
@@ -437,71 +715,30 @@ bool RenPipelineLights::RenderLight(RenLight* light) {
     const bool litFirst = !hasCasters || directional;
     const bool clipPlanes = !directional && RenderSettings::GraphicsClipPlanes() == 1;
     if (clipPlanes) light->ComputeClipPlanes();
-    const auto drawnScenes = [this, light](bool skipSunless, auto&& each) {
-        const bool main = light == MainLight();
-        for (RenderScene* scene : light->GetScenes()) {
-            if (!InFrame(scene) || scene->IsShadowOnly()) continue;
-            if (skipSunless && main && !scene->GetInheritsMainLight()) continue;
-            each(scene);
-        }
-    };
-    const auto layerLoop = [&](bool skipSunless) {
-        drawnScenes(skipSunless, [&](RenderScene* scene) {
+    // The drawn scenes one by one; the main light's pass folds in the queued lights, any other
+    // light's pass none.
+    const auto withPassLights = [&](void (RenPipelineLights::*draw)(RenderScene*)) {
+        ForDrawnScenes(light, [&](RenderScene* scene) {
             CurrentScene = scene;
-            if (main) {
+            if (main)
                 SetupSceneLight(scene, true, true, true);
-            } else {
-                PassLightsA.clear();
-                PassLightsB.clear();
-                PassLightsC.clear();
-            }
-            RenderLayerItems(scene);
+            else
+                ClearPassLights();
+            (this->*draw)(scene);
             ReleaseRenderGlobals();
         });
     };
 
     if (litFirst) {
-        if (main) {
-            SetState(gfx::kRsZWriteEnable, 1);
-            SetState(gfx::kRsAlphaBlendEnable, 0);
-        } else {
-            SetState(gfx::kRsZWriteEnable, 0);
-            SetState(gfx::kRsAlphaBlendEnable, 1);
-            SetState(gfx::kRsBlendOp, gfx::kBlendOpAdd);
-            SetState(gfx::kRsSrcBlend, gfx::kBlendOne);
-            SetState(gfx::kRsDestBlend, gfx::kBlendOne);
-        }
+        SetLightPassBlend(main);
         if (clipPlanes) EnableClipPlanes(*light);
-        drawnScenes(false, [&](RenderScene* scene) {
-            CurrentScene = scene;
-            if (main) {
-                SetupSceneLight(scene, true, true, true);
-            } else {
-                PassLightsA.clear();
-                PassLightsB.clear();
-                PassLightsC.clear();
-            }
-            RenderLitItems(scene);
-            ReleaseRenderGlobals();
-        });
+        withPassLights(&RenPipelineLights::RenderLitItems);
         RenderSecondaryLightPass();
-        layerLoop(false);
+        withPassLights(&RenPipelineLights::RenderLayerItems);
         if (main) {
             SetState(gfx::kRsAlphaBlendEnable, 1);
             SetState(gfx::kRsZWriteEnable, 0);
-            const bool mask = CanMaskColour();
-            if (useShadowEffect) {
-                SetState(gfx::kRsAlphaTestEnable, 1);
-                SetState(gfx::kRsAlphaFunc, gfx::kCmpGreater);
-                SetState(gfx::kRsAlphaRef, 0);
-                if (mask) SetState(gfx::kRsColorWriteEnable, 7);
-            }
-            drawnScenes(false, [](RenderScene* scene) { scene->SubmitDecals(); });
-            DecalRenderer::RenderAll();
-            if (useShadowEffect) {
-                SetState(gfx::kRsAlphaTestEnable, 0);
-                if (mask) SetState(gfx::kRsColorWriteEnable, 15);
-            }
+            RenderLightDecals(light, useShadowEffect);
         }
     }
 
@@ -517,28 +754,20 @@ bool RenPipelineLights::RenderLight(RenLight* light) {
         } else {
             if (clipPlanes && RenderSettings::GraphicsClipPlanes() == 1) EnableClipPlanes(*light);
             SetState(gfx::kRsStencilEnable, 1);
-            SetState(gfx::kRsStencilRef, 0);
-            SetState(gfx::kRsStencilFunc, gfx::kCmpEqual);
-            SetState(gfx::kRsStencilPass, gfx::kStencilOpKeep);
-            SetState(gfx::kRsZFunc, gfx::kCmpLessEqual);
-            SetState(gfx::kRsAlphaBlendEnable, 1);
-            SetState(gfx::kRsZWriteEnable, 0);
-            SetState(gfx::kRsBlendOp, gfx::kBlendOpAdd);
-            SetState(gfx::kRsSrcBlend, gfx::kBlendOne);
-            SetState(gfx::kRsDestBlend, gfx::kBlendOne);
+            SetMaskedLightStates();
             LightPassTerms = 2;
             ReleaseRenderGlobals();
-            PassLightsA.clear();
-            PassLightsB.clear();
-            PassLightsC.clear();
-            drawnScenes(true, [&](RenderScene* scene) {
+            ClearPassLights();
+            ForDrawnScenes(light, [&](RenderScene* scene) {
+                // The main light does not reach scenes that keep out of its light.
+                if (main && !scene->GetInheritsMainLight()) return;
                 CurrentScene = scene;
                 RenderLitItems(scene);
                 ReleaseRenderGlobals();
             });
             RenderSecondaryLightPass();
             if (main) DecalRenderer::RenderAll();
-            layerLoop(false);
+            withPassLights(&RenPipelineLights::RenderLayerItems);
         }
         SetState(gfx::kRsStencilEnable, 0);
         SetState(gfx::kRsZEnable, 1);
@@ -550,9 +779,7 @@ bool RenPipelineLights::RenderLight(RenLight* light) {
 }
 
 void RenPipelineLights::SetupSceneLight(RenderScene* scene, bool a, bool b, bool c) {
-    PassLightsA.clear();
-    PassLightsB.clear();
-    PassLightsC.clear();
+    ClearPassLights();
     if (!scene) return;
     if (a) {
         std::vector<RenLight*> taken;
@@ -634,12 +861,7 @@ void RenPipelineLights::RenderLitItems(RenderScene* scene) {
 
 void RenPipelineLights::RenderLayerItems(RenderScene* scene) {
     RenItemModels* models = RenItemModels::Get();
-    SetState(gfx::kRsAlphaTestEnable, 1);
-    SetState(gfx::kRsAlphaBlendEnable, 1);
-    SetState(gfx::kRsSrcBlend, gfx::kBlendSrcAlpha);
-    SetState(gfx::kRsDestBlend, CurrentLight && CurrentLight == MainLight() ? gfx::kBlendInvSrcAlpha : gfx::kBlendOne);
-    SetState(gfx::kRsZWriteEnable, 0);
-    SetState(gfx::kRsColorWriteEnable, 7);
+    BeginLayerStates(CurrentLight && CurrentLight == MainLight());
     std::vector<RenSceneInstance*> instances;
     if (scene && models) {
         for (int pass : {8, 9}) {
@@ -651,10 +873,7 @@ void RenPipelineLights::RenderLayerItems(RenderScene* scene) {
             }
         }
     }
-    SetState(gfx::kRsAlphaTestEnable, 0);
-    SetState(gfx::kRsAlphaBlendEnable, 0);
-    SetState(gfx::kRsZWriteEnable, 1);
-    SetState(gfx::kRsColorWriteEnable, 15);
+    EndLayerStates();
 }
 
 void RenPipelineLights::RenderSecondaryLightPass() {
@@ -685,11 +904,7 @@ void RenPipelineLights::RenderVertexLights() {
     CurrentLight = main;
     LightPassTerms = 3;
     PassLightsA.clear();
-    SetState(gfx::kRsZWriteEnable, 0);
-    SetState(gfx::kRsAlphaBlendEnable, 1);
-    SetState(gfx::kRsBlendOp, gfx::kBlendOpAdd);
-    SetState(gfx::kRsSrcBlend, gfx::kBlendOne);
-    SetState(gfx::kRsDestBlend, gfx::kBlendOne);
+    SetAdditiveStates();
     for (RenderScene* scene : main->GetScenes()) {
         ReleaseRenderGlobals();
         scene->RestoreSuspendedLights();

@@ -1,8 +1,10 @@
 // RenPipelineLights: what the three frame pipelines share. It keeps the frame's scenes, the lights
-// drawn in passes of their own and the three dynamic-light queues, and it draws one light's
-// passes for the programmable pipelines: the scenes the light touches, its user clip planes, the
-// stencil shadow volumes, the shadow atlas and the shadow effect, the extra per-vertex lights the
-// main light's pass folds in, and the closing vertex-light step.
+// drawn in passes of their own and the three dynamic-light queues; it has the frame's steps the
+// pipelines take alike (the base, debug, translucent, after-light, glow, particle and distortion
+// passes and the effect lists); and it draws one light's passes for the programmable pipelines:
+// the scenes the light touches, its user clip planes, the stencil shadow volumes, the shadow atlas
+// and the shadow effect, the extra per-vertex lights the main light's pass folds in, and the
+// closing vertex-light step.
 //
 // Queued bits of a light (RenLight::GetQueuedBits): 1 in the pipeline's own light list, 2, 4 and
 // 8 in the queues A (vertex lights), B (secondary mode 3) and C (secondary mode 2). A light is
@@ -11,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <vector>
@@ -24,6 +27,9 @@ class PostProcessEffectDistort;
 struct RenBounds;
 struct RenModelComponentRef;
 class RenSceneInstance;
+namespace gfx {
+class Device;
+}
 
 class RenPipelineLights : public RenPipeline {
 public:
@@ -132,29 +138,99 @@ protected:
     // The camera position and forward axis of the frame.
     static Vec3 CameraPosition();
     static Vec3 CameraForward();
+    // The world's main light (none without an atmosphere).
+    static RenLight* MainLight();
     // Distortion list for the frame (step shared by all pipelines): true when the frame wants it.
     bool UpdateDistortion(bool shaderModel1);
     // Whether some drawn scene has items of the pass.
     bool AnyDrawnSceneHas(int pass) const;
+    // Clears the current target, its depth and stencil to the render manager's clear colour.
+    static void ClearToClearColour();
+    // The atmosphere's fog constants for the frame's programs.
+    static void UploadFogConstants();
+    // The base states every frame starts from.
+    static void SetBaseStates();
+    // The debug drawing of every drawn scene.
+    void RenderDebugViews();
+    // The opaque base of every drawn scene; then the decal counters start again and alpha
+    // testing is off for the light passes.
+    void RenderOpaqueBase();
+    // The programmable pipelines' lights: the main light, the atmosphere's second light when it
+    // is enabled, then the lights of the own list.
+    void RenderFrameLights();
+    // The vertex-light step after the light passes; queue A's lights lose their bit and leave.
+    void EndLightPasses();
+    // The translucent pass over the scenes from the last to the first; with `rootFirst` the root
+    // scene is drawn before them and skipped in its place.
+    void RenderTranslucentPass(bool rootFirst);
+    // The after-lights pass: the root scene first, then the other drawn scenes in order.
+    void RenderAfterLightsPass();
     // Every scene's particles, last added first, in the particle layout.
     void RenderParticlesBackwards();
+    // The particles around the pipeline's glow pass: before it with "ParticleGlow" 1, after it
+    // with 0, and with any other value only inside the glow and distortion targets.
+    void RenderParticlesAroundGlow(const std::function<void()>& glowPass);
     // The distortion pass into the distortion target: every drawn scene's distortion items, the
     // particles backwards and the hit effects, over a cleared "no distortion" colour.
     void RenderDistortionPass();
     // The end of the frame: lists and queues emptied, bits cleared, decal batches and requests
     // reset, the final list applied.
     void EndFrame();
+
+    // ---- Glow
+    // The glow items of every drawn scene.
+    void RenderGlowScenes();
+    // "Glow" 2: the glow items added straight onto the picture.
+    void AddGlowOntoPicture();
+    // The glow target made current and cleared with its stencil, the glow items drawn into it,
+    // each pixel counted in the stencil. FinishGlowTarget blurs it (the glow effect), adds the
+    // glow particles, gives the target up and applies the glow list.
+    void BeginGlowTarget();
+    void FinishGlowTarget();
+
+    // ---- Effects
+    // When `wanted`, the glow effect (made when missing) goes into the glow list if that list is
+    // empty; otherwise the glow list is emptied.
+    void ListGlowEffect(bool wanted);
+    // "Shadows" 0 empties the shadow list and forgets the last choice of effect; a "Shadows" or
+    // "SoftShadows" that changed since that choice empties it too and is remembered. True in
+    // the second case, when the effect is to be chosen again (the soft one when `soft`).
+    bool TakeShadowSettings(bool& soft);
     // Takes the effect out of every post-process list.
     static void Withdraw(PostProcessEffect* effect);
+    // Empties the post-process list (nothing without the manager).
+    static void EmptyList(int list);
+    // The glow effect leaves every list and goes.
+    void DropGlowEffect();
+    // The distortion list is emptied and the distortion effect goes.
+    void DropDistortEffect();
 
-    // ---- Shadow steps shared with the shader-model-1 pipeline
+    // ---- Light steps shared with the shader-model-1 pipeline
+    // Whether the point or spot light's volume can be seen; directional lights always.
+    static bool LightVisible(RenLight& light);
+    // For every scene of the light that is in this frame and drawn, in the light's order.
+    void ForDrawnScenes(RenLight* light, const std::function<void(RenderScene*)>& each);
     // The scan of the light's scenes: true when some drawn scene has lit items; `hasCasters` when
     // some scene has shadow volumes or atlas casters (and the light casts shadows).
     bool ScanLightScenes(RenLight* light, bool castsShadow, bool& hasCasters) const;
+    // A light's pass added onto the picture, without depth writes.
+    static void SetAdditiveStates();
+    // With `overwrite` the light's pass writes its lit colour over the base (depth writes on,
+    // no blending); otherwise it is added.
+    static void SetLightPassBlend(bool overwrite);
+    // The decals of the light's drawn scenes; under a shadow effect only where alpha passes, and
+    // (where the device can mask colour) without touching the picture's alpha.
+    void RenderLightDecals(RenLight* light, bool useShadowEffect);
+    // The layer passes' blending (over the picture for the main light, added for others) and
+    // the states they leave again.
+    static void BeginLayerStates(bool mainLight);
+    static void EndLayerStates();
     // Stencil cleared, counting states, colour writes off.
     void BeginShadowCount();
     // Colour writes back on.
     void EndShadowCount();
+    // The light added only where the stencil count is 0 (stencil enabled by the caller).
+    static void SetMaskedLightStates();
     // Stencil volumes of the light's scenes ("Shadows" 1 draws none).
     void RenderShadowVolumes(RenLight* light, bool checkSunShadow);
     // The main light's shadow atlas for "Shadows" 1 and 4.
@@ -164,6 +240,10 @@ protected:
     virtual void ApplyDirectionalShadow();
 
     // ---- Device helpers (nothing without a device)
+    static gfx::Device* Device();
+    // Whether the render device runs at least these shader versions in its two stages.
+    static bool ShadersAtLeast(uint32_t vertexMajor, uint32_t vertexMinor, uint32_t pixelMajor,
+                               uint32_t pixelMinor);
     static void SetState(uint32_t state, uint32_t value);
     static void Clear(uint32_t flags, uint32_t colour, float z, uint32_t stencil);
     static bool CanMaskColour();
@@ -180,4 +260,7 @@ protected:
     std::unique_ptr<PostProcessEffectAlphaGlow> m_GlowEffect;
     std::unique_ptr<PostProcessEffectDistort> m_DistortEffect;
     bool m_WantsDistortion = false;
+    // The shadow settings when the shadow effect was last chosen; -1 chooses again.
+    int32_t m_LastShadows = -1;
+    bool m_LastSoftShadows = false;
 };

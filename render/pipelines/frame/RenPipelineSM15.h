@@ -5,12 +5,10 @@
 // and the glow pass only in frames that want glow.
 #pragma once
 
-#include <memory>
 #include <string>
 
 #include "render/pipelines/frame/RenPipelineBackBuffer.h"
-
-class RenShaderImp;
+#include "render/pipelines/frame/ShaderImpSet.h"
 
 class RenPipelineSM15 : public RenPipelineBackBuffer {
 public:
@@ -29,15 +27,6 @@ public:
     bool IsSupported() override;
     std::string GetName() const override { return "SM1.5"; }
 
-    // Whether the last frame wanted glow, for tests.
-    bool GetFrameHadGlow() const { return m_FrameHasGlow; }
-
 private:
-    void UpdateGlowList();
-
-    std::unique_ptr<RenShaderImp> m_BumpSpecularImp;
-    std::unique_ptr<RenShaderImp> m_TexBlend2Imp;
-    std::unique_ptr<RenShaderImp> m_AnisotropicImp;
-    std::unique_ptr<RenShaderImp> m_OverlayImp;
-    bool m_FrameHasGlow = false;
+    ShaderImpSet m_Imps;
 };

@@ -3,39 +3,18 @@
 #include <algorithm>
 
 #include "platform/gfx/Gfx.h"
-#include "render/device/RenderDevice.h"
 #include "render/device/RenderSettings.h"
 #include "render/device/ShaderPrograms.h"
+#include "render/pipelines/frame/ShaderImpSet.h"
 #include "render/post/PostProcessDistortion.h"
 #include "render/post/PostProcessGlow.h"
 #include "render/post/PostProcessManager.h"
 #include "render/scene/DecalRenderer.h"
-#include "render/scene/RenAtmosphere.h"
 #include "render/scene/RenItemDrawing.h"
 #include "render/scene/RenLight.h"
 #include "render/scene/RenderManager.h"
 #include "render/scene/RenderScene.h"
 #include "render/shaders/RenShader.h"
-#include "render/shaders/RenShaderPerLight.h"
-
-namespace {
-
-bool AtLeast(uint32_t version, uint32_t major, uint32_t minor) {
-    // Only the major and minor bytes count: the capability record's high word marks the stage.
-    return version != 0 && (version & 0xFFFFu) >= ((major << 8) | minor);
-}
-
-RenLight* MainLight() {
-    RenAtmosphere* atmosphere = RenAtmosphere::Existing();
-    return atmosphere ? atmosphere->m_MainLight : nullptr;
-}
-
-gfx::Device* Device() {
-    RenderDevice* device = RenderDevice::Existing();
-    return device ? device->GetDevice() : nullptr;
-}
-
-}  // namespace
 
 RenPipelineSM1Old::RenPipelineSM1Old() = default;
 RenPipelineSM1Old::~RenPipelineSM1Old() {
@@ -43,28 +22,18 @@ RenPipelineSM1Old::~RenPipelineSM1Old() {
 }
 
 bool RenPipelineSM1Old::IsSupported() {
-    RenderDevice* device = RenderDevice::Existing();
-    if (!device) return false;
-    const gfx::Caps caps = device->GetCaps();
-    return AtLeast(caps.vertexShaderVersion, 1, 1) && AtLeast(caps.pixelShaderVersion, 1, 1);
+    return ShadersAtLeast(1, 1, 1, 1);
 }
 
 void RenPipelineSM1Old::Activate() {
-    RenShaderBumpSpecular::SetImp(nullptr);
-    RenShaderBumpTexBlend2::SetImp(nullptr);
-    RenShaderBumpAnisotropic::SetImp(nullptr);
-    RenShaderOverlay::SetImp(nullptr);
+    ShaderImpSet::InstallNone();
     m_LastShadows = -1;
 }
 
 void RenPipelineSM1Old::Deactivate() {
-    Withdraw(m_GlowEffect.get());
-    m_GlowEffect.reset();
+    DropGlowEffect();
     DropShadowEffects();
-    if (PostProcessManager* manager = PostProcessManager::FindInstance())
-        manager->GetList(PostProcessManager::kDistortion).clear();
-    Withdraw(m_DistortEffect.get());
-    m_DistortEffect.reset();
+    DropDistortEffect();
 }
 
 void RenPipelineSM1Old::AddScene(RenderScene* scene) {
@@ -120,7 +89,7 @@ void RenPipelineSM1Old::RenderSecondaryLightPass() {
 }
 
 void RenPipelineSM1Old::UpdateGlowList() {
-    m_FrameHasGlow = DebugMode() == 0 && FrameHasGlow();
+    m_FrameHasGlow = FrameHasGlow();
     if (!m_GlowEffect) m_GlowEffect = std::make_unique<PostProcessEffectAlphaGlow>();
     PostProcessEffectList& list = PostProcessManager::Instance().GetList(PostProcessManager::kGlow);
     if (m_FrameHasGlow) {
@@ -131,19 +100,8 @@ void RenPipelineSM1Old::UpdateGlowList() {
     }
 }
 
-template <class Each>
-void RenPipelineSM1Old::ForDrawnScenes(RenLight* light, Each&& each) {
-    for (RenderScene* scene : light->GetScenes())
-        if (InFrame(scene) && !scene->IsShadowOnly()) each(scene);
-}
-
 void RenPipelineSM1Old::RenderDebugFrame(int debug) {
-    ReleaseRenderGlobals();
-    for (RenderScene* scene : m_Scenes) {
-        if (scene->IsShadowOnly()) continue;
-        CurrentScene = scene;
-        scene->RenderDebug();
-    }
+    RenderDebugViews();
     m_DebugDrawn = true;
     if (debug == 1) return;
     PostProcessManager& manager = PostProcessManager::Instance();
@@ -162,16 +120,7 @@ void RenPipelineSM1Old::RenderLitBlock(RenLight* light, bool useShadowEffect) {
     const bool main = light == MainLight();
     const bool directional = light->GetType() == RenLight::kDirectional;
     const bool overwrite = !m_DebugDrawn && directional;
-    if (overwrite) {
-        SetState(gfx::kRsZWriteEnable, 1);
-        SetState(gfx::kRsAlphaBlendEnable, 0);
-    } else {
-        SetState(gfx::kRsZWriteEnable, 0);
-        SetState(gfx::kRsAlphaBlendEnable, 1);
-        SetState(gfx::kRsBlendOp, gfx::kBlendOpAdd);
-        SetState(gfx::kRsSrcBlend, gfx::kBlendOne);
-        SetState(gfx::kRsDestBlend, gfx::kBlendOne);
-    }
+    SetLightPassBlend(overwrite);
     ReleaseRenderGlobals();
     ForDrawnScenes(light, [&](RenderScene* scene) {
         CurrentScene = scene;
@@ -184,39 +133,15 @@ void RenPipelineSM1Old::RenderLitBlock(RenLight* light, bool useShadowEffect) {
         SetState(gfx::kRsAlphaBlendEnable, 1);
         SetState(gfx::kRsZWriteEnable, 0);
     }
+    RenderLightDecals(light, useShadowEffect);
 
-    const bool mask = CanMaskColour();
-    if (useShadowEffect) {
-        SetState(gfx::kRsAlphaTestEnable, 1);
-        SetState(gfx::kRsAlphaFunc, gfx::kCmpGreater);
-        SetState(gfx::kRsAlphaRef, 0);
-        if (mask) SetState(gfx::kRsColorWriteEnable, 7);
-    }
-    ForDrawnScenes(light, [](RenderScene* scene) {
-        CurrentScene = scene;
-        scene->SubmitDecals();
-    });
-    DecalRenderer::RenderAll();
-    if (useShadowEffect) {
-        SetState(gfx::kRsAlphaTestEnable, 0);
-        if (mask) SetState(gfx::kRsColorWriteEnable, 15);
-    }
-
-    SetState(gfx::kRsAlphaTestEnable, 1);
-    SetState(gfx::kRsAlphaBlendEnable, 1);
-    SetState(gfx::kRsSrcBlend, gfx::kBlendSrcAlpha);
-    SetState(gfx::kRsDestBlend, main ? gfx::kBlendInvSrcAlpha : gfx::kBlendOne);
-    SetState(gfx::kRsZWriteEnable, 0);
-    SetState(gfx::kRsColorWriteEnable, 7);
+    BeginLayerStates(main);
     ReleaseRenderGlobals();
     ForDrawnScenes(light, [](RenderScene* scene) {
         CurrentScene = scene;
         scene->RenderLayers();
     });
-    SetState(gfx::kRsAlphaTestEnable, 0);
-    SetState(gfx::kRsAlphaBlendEnable, 0);
-    SetState(gfx::kRsZWriteEnable, 1);
-    SetState(gfx::kRsColorWriteEnable, 15);
+    EndLayerStates();
 }
 
 void RenPipelineSM1Old::RenderShadowedLight(RenLight* light, bool useShadowEffect) {
@@ -229,15 +154,7 @@ void RenPipelineSM1Old::RenderShadowedLight(RenLight* light, bool useShadowEffec
         PostProcessManager::Instance().Apply(PostProcessManager::kShadows);
     } else {
         // The direct term only where no volume counted: the unshadowed pixels.
-        SetState(gfx::kRsStencilRef, 0);
-        SetState(gfx::kRsStencilFunc, gfx::kCmpEqual);
-        SetState(gfx::kRsStencilPass, gfx::kStencilOpKeep);
-        SetState(gfx::kRsZFunc, gfx::kCmpLessEqual);
-        SetState(gfx::kRsAlphaBlendEnable, 1);
-        SetState(gfx::kRsZWriteEnable, 0);
-        SetState(gfx::kRsBlendOp, gfx::kBlendOpAdd);
-        SetState(gfx::kRsSrcBlend, gfx::kBlendOne);
-        SetState(gfx::kRsDestBlend, gfx::kBlendOne);
+        SetMaskedLightStates();
         LightPassTerms = 1;
         ReleaseRenderGlobals();
         ForDrawnScenes(light, [](RenderScene* scene) {
@@ -282,7 +199,7 @@ void RenPipelineSM1Old::Render() {
     UpdateGlowList();
     const bool distortion = UpdateDistortion(true);
     ClearBackBuffer();
-    if (RenAtmosphere* atmosphere = RenAtmosphere::Existing()) atmosphere->SetFogConstants();
+    UploadFogConstants();
     // Nearest first; the order of equal keys does not matter here.
     std::sort(m_Scenes.begin(), m_Scenes.end(), [](const RenderScene* a, const RenderScene* b) {
         return a->GetSortKey() < b->GetSortKey();
@@ -293,14 +210,7 @@ void RenPipelineSM1Old::Render() {
     if ((debug >= 1 && debug <= 6) || !MainLight()) RenderDebugFrame(debug);
     if (debug == 0 || debug == 1) {
         BuildLightQueues();
-        ReleaseRenderGlobals();
-        for (RenderScene* scene : m_Scenes) {
-            if (scene->IsShadowOnly()) continue;
-            CurrentScene = scene;
-            scene->RenderBase(false);
-        }
-        DecalRenderer::ResetFrameCounters();
-        SetState(gfx::kRsAlphaTestEnable, 0);
+        RenderOpaqueBase();
         RenderLightLoop();
 
         RenderTranslucentPass(false);

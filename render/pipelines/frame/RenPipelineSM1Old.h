@@ -36,8 +36,7 @@ public:
     // Pass 12 through the shaders' own drawing.
     void RenderSecondaryLightPass();
 
-    // Whether the last frame wanted glow, and whether it began with the debug drawing, for tests.
-    bool GetFrameHadGlow() const { return m_FrameHasGlow; }
+    // Whether the last frame began with the debug drawing, for tests.
     bool GetDebugDrawn() const { return m_DebugDrawn; }
 
 private:
@@ -48,11 +47,7 @@ private:
     void RenderLightLoop();
     void RenderLitBlock(RenLight* light, bool useShadowEffect);
     void RenderShadowedLight(RenLight* light, bool useShadowEffect);
-    // For every scene of the light that is in this frame and drawn.
-    template <class Each>
-    void ForDrawnScenes(RenLight* light, Each&& each);
 
-    bool m_FrameHasGlow = false;
     bool m_DebugDrawn = false;
     // Directional lights other than the main light: marked like the queued ones, so that each is
     // looked at once, and unmarked with them at the end of the frame.

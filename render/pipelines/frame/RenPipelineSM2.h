@@ -16,11 +16,11 @@
 #include <string>
 
 #include "render/pipelines/frame/RenPipelineLights.h"
+#include "render/pipelines/frame/ShaderImpSet.h"
 
 class PostProcessEffectDarkenShadowsSM2;
 class PostProcessEffectSoftShadowsSM2;
 class RenPixelShader;
-class RenShaderImp;
 
 class RenPipelineSM2 : public RenPipelineLights {
 public:
@@ -60,7 +60,6 @@ protected:
 
 private:
     void ChooseShadowEffect();
-    void UpdateGlow();
     // Both targets, released first when held; false when either is missing afterwards.
     bool AcquireBothTargets();
     void ReleaseTargets();
@@ -68,15 +67,10 @@ private:
     void RenderGlowPass();
     void DrawFrame(bool intoSceneTarget);
 
-    std::unique_ptr<RenShaderImp> m_BumpSpecularImp;
-    std::unique_ptr<RenShaderImp> m_TexBlend2Imp;
-    std::unique_ptr<RenShaderImp> m_AnisotropicImp;
-    std::unique_ptr<RenShaderImp> m_OverlayImp;
+    ShaderImpSet m_Imps;
     PostProcessEffect* m_ShadowEffect = nullptr;
     std::unique_ptr<PostProcessEffectDarkenShadowsSM2> m_DarkenShadows;
     std::unique_ptr<PostProcessEffectSoftShadowsSM2> m_SoftShadows;
-    int32_t m_LastShadows = -1;
-    bool m_LastSoftShadows = false;
     std::unique_ptr<RenPixelShader> m_CopyGlobalGlowPS;
     RenTargetHandle* m_SceneTarget = nullptr;
     RenTargetHandle* m_ScratchTarget = nullptr;

@@ -1,6 +1,7 @@
 // Game objects: their package, the "Package" property, the storage class and their listing in
 // the current object list.
 #include <memory>
+#include <vector>
 
 #include "game_objects_support.h"
 
@@ -47,6 +48,59 @@ TEST_F(GameObjectTest, ObjectLeavesItsOwnListWhateverIsCurrent) {
     object.reset();
     EXPECT_EQ(earlier.GetCount(), 0u);
     EXPECT_EQ(later.GetCount(), 1u);
+    GameObjectList::SetCurrent(nullptr);
+}
+
+// The objects are linked to their neighbours: whichever one leaves, the ends, the count and
+// the order of the rest are right, and a new object joins at the end.
+TEST_F(GameObjectTest, LeavingAtAnyPlaceKeepsTheRestInOrder) {
+    struct Case {
+        const char* name;
+        std::vector<int> leave;  // by place of making, in this order
+        std::vector<int> left;
+    };
+    const Case cases[] = {
+        {"the first", {0}, {1, 2, 3}},    {"the last", {3}, {0, 1, 2}},
+        {"a middle one", {2}, {0, 1, 3}}, {"both ends", {0, 3}, {1, 2}},
+        {"all but one", {1, 0, 3}, {2}},  {"all, last first", {3, 2, 1, 0}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObjectList list;
+        GameObjectList::SetCurrent(&list);
+        std::vector<std::unique_ptr<TestObject>> objects;
+        for (int i = 0; i < 4; ++i) objects.push_back(std::make_unique<TestObject>());
+        for (int place : c.leave) objects[size_t(place)].reset();
+        std::vector<GameObject*> expected;
+        for (int place : c.left) expected.push_back(objects[size_t(place)].get());
+        EXPECT_EQ(std::vector<GameObject*>(list.begin(), list.end()), expected);
+        EXPECT_EQ(list.GetCount(), expected.size());
+        EXPECT_EQ(list.IsEmpty(), expected.empty());
+
+        TestObject late;
+        expected.push_back(&late);
+        EXPECT_EQ(std::vector<GameObject*>(list.begin(), list.end()), expected);
+        late.LeaveList();
+        EXPECT_FALSE(late.IsListed());
+        late.LeaveList();  // not listed: nothing
+        EXPECT_EQ(list.GetCount(), expected.size() - 1);
+        GameObjectList::SetCurrent(nullptr);
+    }
+}
+
+// A walk of the list goes on past objects that leave, as long as its own stays.
+TEST_F(GameObjectTest, AWalkSurvivesOthersLeaving) {
+    GameObjectList list;
+    GameObjectList::SetCurrent(&list);
+    TestObject first;
+    auto second = std::make_unique<TestObject>();
+    TestObject third;
+    std::vector<GameObject*> seen;
+    for (GameObject* object : list) {
+        seen.push_back(object);
+        if (object == &first) second.reset();
+    }
+    EXPECT_EQ(seen, (std::vector<GameObject*>{&first, &third}));
     GameObjectList::SetCurrent(nullptr);
 }
 

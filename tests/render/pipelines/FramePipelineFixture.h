@@ -1,7 +1,10 @@
-// The shader-model-2 frame pipeline on the recording device, with render scenes whose items are
-// drawn by a logging drawer (base, shadow, glow, distortion passes: "draw <pass>") and by a
-// logging shader implementation (the light passes: "imp <pass> <light>"), so that a test reads
-// the frame's order from the device's call log.
+// The frame pipelines on the recording device. PipelineFixture is what every recording test of
+// the pipelines starts from: the settings the pipelines read, as members a test sets; the
+// render-target manager made with the device; the fixed render objects; and the renderer's
+// singletons gone again afterwards. FramePipelineTest adds the shader-model-2 pipeline with
+// render scenes whose items are drawn by a logging drawer (base, shadow, glow, distortion passes:
+// "draw <pass>") and by a logging shader implementation (the light passes: "imp <pass> <light>"),
+// so that a test reads the frame's order from the device's call log.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -27,6 +30,7 @@
 #include "render/states/FixedRenderObjects.h"
 #include "render/textures/RenRTManager.h"
 #include "tests/render/DeviceFixture.h"
+#include "tests/render/pipelines/PipelineCamera.h"
 #include "tests/support/DataRootGuard.h"
 
 namespace frametest {
@@ -135,11 +139,6 @@ private:
     gfx::RecordingSystem& m_System;
 };
 
-class TestView : public View {
-public:
-    void UpdateCamera() override {}
-};
-
 // The pipeline with its protected steps in reach.
 class OpenSM2 : public RenPipelineSM2 {
 public:
@@ -159,10 +158,8 @@ protected:
     }
 };
 
-class FramePipelineTest : public DeviceFixture {
+class PipelineFixture : public DeviceFixture {
 protected:
-    FramePipelineTest() { shaderQuality = 3; }
-
     void SetUp() override {
         DeviceFixture::SetUp();
         RenderSettingsHooks s = GetRenderSettingsHooks();
@@ -184,6 +181,43 @@ protected:
                                                     m->ReleaseAll();
                                             });
         CreateFixedRenderObjects();
+    }
+
+    void TearDown() override {
+        RenPipelineManager::DestroyInstance();
+        RenPipelineManager::SetPipelineOffer(nullptr);
+        PostProcessManager::DestroyInstance();
+        RenAtmosphere::DestroyInstance();
+        RenderManager::DestroyInstance();
+        RenderDevice::DestroyInstance();
+        RenRTManager::DestroyInstance();
+        RenderDevice::SetTargetManagerHooks(nullptr, nullptr);
+        DeviceFixture::TearDown();
+        DestroyFixedRenderObjects();
+    }
+
+    DataRootGuard m_Root{std::string(ENGINE_SOURCE_DIR) + "/data"};
+    int32_t shadows = 0;
+    int32_t softShadows = 0;
+    int32_t glow = 0;
+    int32_t particleGlow = 0;
+    int32_t distort = 0;
+    int32_t dynamicLights = 0;
+    int32_t clipPlanes = 0;
+    int32_t graphicsPipeline = 1;
+    int32_t disableSM2 = 0;
+};
+
+class FramePipelineTest : public PipelineFixture {
+protected:
+    FramePipelineTest() {
+        shaderQuality = 3;
+        dynamicLights = 4;
+        graphicsPipeline = 2;
+    }
+
+    void SetUp() override {
+        PipelineFixture::SetUp();
         if (!skipStart) Start();
         if (!skipStart) Rec().BeginScene();
         imp = std::make_unique<LoggingImp>(*system);
@@ -211,15 +245,7 @@ protected:
         PassLightsB.clear();
         PassLightsC.clear();
         RenderScene::SetGlobal(nullptr);
-        RenPipelineManager::DestroyInstance();
-        PostProcessManager::DestroyInstance();
-        RenAtmosphere::DestroyInstance();
-        RenderManager::DestroyInstance();
-        RenderDevice::DestroyInstance();
-        RenRTManager::DestroyInstance();
-        RenderDevice::SetTargetManagerHooks(nullptr, nullptr);
-        DeviceFixture::TearDown();
-        DestroyFixedRenderObjects();
+        PipelineFixture::TearDown();
     }
 
     OpenSM2& MakePipeline() {
@@ -288,17 +314,7 @@ protected:
     }
     PostProcessEffectList& List(int i) { return PostProcessManager::Instance().GetList(i); }
 
-    DataRootGuard m_Root{std::string(ENGINE_SOURCE_DIR) + "/data"};
     bool skipStart = false;
-    int32_t shadows = 0;
-    int32_t softShadows = 0;
-    int32_t glow = 0;
-    int32_t particleGlow = 0;
-    int32_t distort = 0;
-    int32_t dynamicLights = 4;
-    int32_t clipPlanes = 0;
-    int32_t graphicsPipeline = 2;
-    int32_t disableSM2 = 0;
     std::unique_ptr<LoggingImp> imp;
     std::unique_ptr<ImpShader> litShader;
     std::unique_ptr<LoggingDrawer> drawer;

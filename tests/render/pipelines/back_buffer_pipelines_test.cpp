@@ -8,38 +8,28 @@
 #include <string>
 #include <vector>
 
-#include "platform/math/Math.h"
 #include "render/pipelines/RenPipelineManager.h"
 #include "render/pipelines/frame/FramePipelines.h"
 #include "render/pipelines/frame/RenPipelineSM15.h"
 #include "render/pipelines/frame/RenPipelineSM1Old.h"
 #include "render/post/PostProcessManager.h"
 #include "render/scene/RenAtmosphere.h"
-#include "render/scene/RenCamera.h"
 #include "render/scene/RenItemDrawing.h"
 #include "render/scene/RenLight.h"
-#include "render/scene/RenderManager.h"
 #include "render/scene/RenderScene.h"
 #include "render/scene/View.h"
-#include "render/states/FixedRenderObjects.h"
-#include "render/textures/RenRTManager.h"
-#include "tests/render/DeviceFixture.h"
-#include "tests/support/DataRootGuard.h"
+#include "tests/render/pipelines/FramePipelineFixture.h"
+#include "tests/render/pipelines/PipelineCamera.h"
 
 namespace {
 
 using Strings = std::vector<std::string>;
 
-class TestView : public View {
-public:
-    void UpdateCamera() override {}
-};
-
 // Writes every item a scene pass draws into the call log as "item <name> pass <id>", with
 // " terms <n>" in the light passes 4 to 6.
-class LoggingDrawer : public RenItemDrawer {
+class ItemNameDrawer : public RenItemDrawer {
 public:
-    explicit LoggingDrawer(DeviceFixture& fixture) : m_Fixture(fixture) {}
+    explicit ItemNameDrawer(DeviceFixture& fixture) : m_Fixture(fixture) {}
     void Render(const RenModelComponentRef& item) override { Write(item); }
     void RenderInstance(const RenModelComponentRef& item, RenSceneInstance&) override {
         Write(item);
@@ -67,36 +57,18 @@ private:
     std::string m_Name;
 };
 
-class BackBufferPipelineTest : public DeviceFixture {
+class BackBufferPipelineTest : public frametest::PipelineFixture {
 protected:
+    BackBufferPipelineTest() {
+        glow = 1;
+        dynamicLights = 2;
+    }
     void SetUp() override {
-        DeviceFixture::SetUp();
-        RenderSettingsHooks settings = GetRenderSettingsHooks();
-        settings.shadows = [this] { return shadows; };
-        settings.softShadows = [this] { return softShadows; };
-        settings.glow = [this] { return glow; };
-        settings.particleGlow = [this] { return particleGlow; };
-        settings.distort = [this] { return distort; };
-        settings.graphicsDynamicLights = [this] { return dynamicLights; };
-        settings.graphicsPipeline = [this] { return graphicsPipeline; };
-        settings.setGraphicsPipeline = [this](int32_t index) { graphicsPipeline = index; };
-        SetRenderSettingsHooks(settings);
-        RenderDevice::SetTargetManagerHooks([] { RenRTManager::Instance()->CreateTargets(); },
-                                            [] {
-                                                if (RenRTManager* m = RenRTManager::Existing())
-                                                    m->ReleaseAll();
-                                            });
-        CreateFixedRenderObjects();
+        PipelineFixture::SetUp();
         Start();
         Rec().BeginScene();
         RenItemDrawer::Install(&drawer);
-        view.MakeCurrent();
-        // At the origin looking along +z.
-        RenCamera& camera = view.GetRenCamera();
-        camera.SetView(MatrixLookAtLH(Vec3{0, 0, 0}, Vec3{0, 0, 1}, Vec3{0, 1, 0}));
-        camera.SetProjection(MatrixPerspectiveFovLH(1.0f, 4.0f / 3.0f, 1.0f, 5000.0f));
-        FrameViewProjection = camera.GetView() * camera.GetProjection();
-        FrameFrustum.SetFromMatrix(FrameViewProjection);
+        frametest::LookAlongZ(view);
     }
     void TearDown() override {
         pipelines.clear();
@@ -105,15 +77,7 @@ protected:
         CurrentLight = nullptr;
         CurrentScene = nullptr;
         RenItemDrawer::Install(nullptr);
-        RenPipelineManager::DestroyInstance();
-        RenPipelineManager::SetPipelineOffer(nullptr);
-        PostProcessManager::DestroyInstance();
-        RenAtmosphere::DestroyInstance();
-        RenderDevice::DestroyInstance();
-        RenRTManager::DestroyInstance();
-        RenderDevice::SetTargetManagerHooks(nullptr, nullptr);
-        DeviceFixture::TearDown();
-        DestroyFixedRenderObjects();
+        PipelineFixture::TearDown();
     }
 
     RenderScene& NewScene() { return *scenes.emplace_back(std::make_unique<RenderScene>()); }
@@ -161,20 +125,12 @@ protected:
     }
     PostProcessEffectList& List(int list) { return PostProcessManager::Instance().GetList(list); }
 
-    DataRootGuard m_Root{std::string(ENGINE_SOURCE_DIR) + "/data"};
-    LoggingDrawer drawer{*this};
-    TestView view;
+    ItemNameDrawer drawer{*this};
+    frametest::TestView view;
     std::vector<std::unique_ptr<RenModelComponentRef>> items;
     std::vector<std::unique_ptr<RenderScene>> scenes;
     std::vector<std::unique_ptr<RenLight>> lights;
     std::vector<std::unique_ptr<RenPipeline>> pipelines;
-    int32_t shadows = 0;
-    int32_t softShadows = 0;
-    int32_t glow = 1;
-    int32_t particleGlow = 0;
-    int32_t distort = 0;
-    int32_t dynamicLights = 2;
-    int32_t graphicsPipeline = 1;
 };
 
 // ---- Shader model 1 ---------------------------------------------------------------------------

@@ -13,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/math/Math.h"
 #include "render/pipelines/RenPipelineManager.h"
 #include "render/pipelines/frame/FramePipelines.h"
 #include "render/pipelines/frame/RenPipelineSM15.h"
@@ -21,25 +20,21 @@
 #include "render/pipelines/frame/RenPipelineSM2.h"
 #include "render/post/PostProcessManager.h"
 #include "render/scene/RenAtmosphere.h"
-#include "render/scene/RenCamera.h"
 #include "render/scene/RenItemDrawing.h"
 #include "render/scene/RenLight.h"
 #include "render/scene/RenderManager.h"
 #include "render/scene/RenderScene.h"
-#include "render/scene/View.h"
 #include "render/shaders/RenShader.h"
-#include "render/textures/RenRTManager.h"
-#include "tests/render/GlRenderDeviceTest.h"
-#include "tests/support/DataRootGuard.h"
+#include "tests/render/pipelines/GlFramePipelineFixture.h"
+#include "tests/render/pipelines/PipelineCamera.h"
 
 using namespace gfx;
 
 namespace {
 
-class TestView : public View {
-public:
-    void UpdateCamera() override {}
-};
+using frametest::DrawQuad;
+using frametest::TestView;
+using frametest::UseQuadFormat;
 
 constexpr uint32_t kAmbient = 0xFF404040;
 // What the main light's pass writes over the floor (its own ambient and diffuse terms), and what
@@ -71,17 +66,10 @@ public:
 
 private:
     void Quad(float x0, float x1, uint32_t colour, float z) {
-        const gltest::TVertex v[4] = {{x0 - 0.5f, -0.5f, z, 1, colour, 0, 0},
-                                      {x1 - 0.5f, -0.5f, z, 1, colour, 1, 0},
-                                      {x0 - 0.5f, m_Height - 0.5f, z, 1, colour, 0, 1},
-                                      {x1 - 0.5f, m_Height - 0.5f, z, 1, colour, 1, 1}};
-        m_Device.DrawPrimitiveUP(kPtTriangleStrip, 2, v, sizeof(gltest::TVertex));
+        DrawQuad(m_Device, x0, x1, m_Height, colour, z);
     }
     void Draw() {
-        m_Device.SetVertexShader(nullptr);
-        m_Device.SetPixelShader(nullptr);
-        m_Device.SetTexture(0, nullptr);
-        m_Device.SetFVF(gltest::kTVertexFvf);
+        UseQuadFormat(m_Device);
         if (CurrentPassId == 1) Quad(0, m_Width, kAmbient, 0.5f);
         if (CurrentPassId == 2) {
             Quad(shadowX0, shadowX1, 0xFFFFFFFF, 0.75f);
@@ -100,16 +88,8 @@ public:
     QuadImp(Device& device, float width, float height)
         : m_Device(device), m_Width(width), m_Height(height) {}
     void DrawItem(const RenModelComponentRef&, RenSceneInstance*) override {
-        m_Device.SetVertexShader(nullptr);
-        m_Device.SetPixelShader(nullptr);
-        m_Device.SetTexture(0, nullptr);
-        m_Device.SetFVF(gltest::kTVertexFvf);
-        const uint32_t c = LightPassColour();
-        const gltest::TVertex v[4] = {{-0.5f, -0.5f, 0.5f, 1, c, 0, 0},
-                                      {m_Width - 0.5f, -0.5f, 0.5f, 1, c, 1, 0},
-                                      {-0.5f, m_Height - 0.5f, 0.5f, 1, c, 0, 1},
-                                      {m_Width - 0.5f, m_Height - 0.5f, 0.5f, 1, c, 1, 1}};
-        m_Device.DrawPrimitiveUP(kPtTriangleStrip, 2, v, sizeof(gltest::TVertex));
+        UseQuadFormat(m_Device);
+        DrawQuad(m_Device, 0, m_Width, m_Height, LightPassColour(), 0.5f);
     }
     void Begin(RenShader*) override {}
     void BindMaterial(RenShader*) override {}
@@ -131,37 +111,8 @@ private:
     RenShaderImp* m_Imp;
 };
 
-class GlBackBufferPipelineTest : public gltest::GlRenderDeviceTest {
+class GlBackBufferPipelineTest : public frametest::GlFramePipelineTest {
 protected:
-    std::string DisplayMode() const override { return "640 480 60 X8R8G8B8"; }
-    RenderSettingsHooks Settings() const override {
-        RenderSettingsHooks settings;
-        settings.forcedFSAA = [] { return 0; };
-        settings.shadows = [] { return 3; };
-        settings.graphicsDynamicLights = [] { return 2; };
-        // The render-target manager makes the float scene targets while "ShaderQuality" picks
-        // the shader-model-2 pipeline.
-        settings.shaderQuality = [] { return 3; };
-        return settings;
-    }
-    void BeforeDevice() override {
-        // The device asks the active pipeline for its targets again after a reset.
-        RenderDeviceHooks hooks;
-        hooks.isGamePaused = [] { return false; };
-        hooks.setGamePaused = [](bool, bool) {};
-        hooks.acquirePipelineTargets = &RenPipelineManager::AcquireActiveTargets;
-        RenderDevice::SetHooks(hooks);
-        RenderDevice::SetTargetManagerHooks([] { RenRTManager::Instance()->CreateTargets(); },
-                                            [] {
-                                                if (RenRTManager* m = RenRTManager::Existing())
-                                                    m->ReleaseAll();
-                                            });
-    }
-    void AfterDevice() override {
-        RenderDevice::SetHooks({});
-        RenRTManager::DestroyInstance();
-        RenderDevice::SetTargetManagerHooks(nullptr, nullptr);
-    }
     void TearDown() override {
         RenPipelineManager::DestroyInstance();
         RenPipelineManager::SetPipelineOffer(nullptr);
@@ -170,15 +121,15 @@ protected:
         CurrentScene = nullptr;
         PostProcessManager::DestroyInstance();
         RenAtmosphere::DestroyInstance();
-        GlRenderDeviceTest::TearDown();
+        GlFramePipelineTest::TearDown();
     }
-
-    DataRootGuard m_Root{std::string(ENGINE_SOURCE_DIR) + "/data"};
 };
 
-// The scene of the pictures, its lights and the camera; drawn by the drawer and the shader.
+// The scene of the pictures, its lights and the camera; drawn by the drawer and the shader. The
+// lamp lights the scene, the main light only `sunInScene`.
 struct PictureScene {
-    PictureScene(gltest::GlRenderDeviceTest& test, Device& device, uint32_t width, uint32_t height)
+    PictureScene(gltest::GlRenderDeviceTest& test, Device& device, uint32_t width, uint32_t height,
+                 bool sunInScene = true)
         : drawer(test, device, static_cast<float>(width), static_cast<float>(height)),
           imp(device, static_cast<float>(width), static_cast<float>(height)),
           shader(&imp),
@@ -186,12 +137,7 @@ struct PictureScene {
               Vec4{1, 1, 1, 1}, Vec4{1, 1, 1, 1}, false),
           lamp(RenLight::kPoint, Vec3{0, 0, 1}, Vec3{0, 0, 50}, 30.0f, 0.0f, Vec4{0, 0, 0, 1},
                Vec4{1, 1, 1, 1}, Vec4{1, 1, 1, 1}, true) {
-        view.MakeCurrent();
-        RenCamera& camera = view.GetRenCamera();
-        camera.SetView(MatrixLookAtLH(Vec3{0, 0, 0}, Vec3{0, 0, 1}, Vec3{0, 1, 0}));
-        camera.SetProjection(MatrixPerspectiveFovLH(1.0f, 4.0f / 3.0f, 1.0f, 5000.0f));
-        FrameViewProjection = camera.GetView() * camera.GetProjection();
-        FrameFrustum.SetFromMatrix(FrameViewProjection);
+        frametest::LookAlongZ(view);
         drawer.shadowX0 = 160;
         drawer.shadowX1 = 400;
         RenItemDrawer::Install(&drawer);  // after the first shader, which installs the shaders' own
@@ -204,7 +150,7 @@ struct PictureScene {
         scene.AddItem(&lit, 4);
         RenAtmosphere::Instance().m_MainLight = &sun;
         g_Sun = &sun;
-        sun.AddToScene(&scene);
+        if (sunInScene) sun.AddToScene(&scene);
         lamp.SetDetailLevel(3);
         lamp.AddToScene(&scene);
     }
@@ -264,39 +210,7 @@ TEST_F(GlBackBufferPipelineTest, AFrameAfterALossMidFrameEqualsTheFrameBefore) {
 TEST_F(GlBackBufferPipelineTest, ShadowedPointLightLightsOnlyOutsideItsVolume) {
     if (IsSkipped()) return;
     ASSERT_EQ(device->BeginScene(), kOk);
-    TestView view;
-    view.MakeCurrent();
-    RenCamera& camera = view.GetRenCamera();
-    camera.SetView(MatrixLookAtLH(Vec3{0, 0, 0}, Vec3{0, 0, 1}, Vec3{0, 1, 0}));
-    camera.SetProjection(MatrixPerspectiveFovLH(1.0f, 4.0f / 3.0f, 1.0f, 5000.0f));
-    FrameViewProjection = camera.GetView() * camera.GetProjection();
-    FrameFrustum.SetFromMatrix(FrameViewProjection);
-
-    QuadDrawer drawer(*this, *device, static_cast<float>(width_), static_cast<float>(height_));
-    drawer.shadowX0 = 160;
-    drawer.shadowX1 = 400;
-    const float width = static_cast<float>(width_), height = static_cast<float>(height_);
-    QuadImp imp(*device, width, height);
-    QuadShader shader(&imp);
-    // After the first shader, which installs the shaders' own drawer.
-    RenItemDrawer::Install(&drawer);
-    RenderScene scene;
-    RenModelComponentRef floor, volume, lit;
-    lit.shader = &shader;
-    floor.vertexBuffer = 1;
-    volume.vertexBuffer = 2;
-    lit.vertexBuffer = 3;
-    scene.AddItem(&floor, 1);
-    scene.AddItem(&volume, 2);
-    scene.AddItem(&lit, 4);
-    RenLight sun(RenLight::kDirectional, Vec3{0, 0, 1}, Vec3{}, 5000.0f, 0.0f, Vec4{0, 0, 0, 1},
-                 Vec4{1, 1, 1, 1}, Vec4{1, 1, 1, 1}, false);
-    RenAtmosphere::Instance().m_MainLight = &sun;
-    g_Sun = &sun;
-    RenLight lamp(RenLight::kPoint, Vec3{0, 0, 1}, Vec3{0, 0, 50}, 30.0f, 0.0f, Vec4{0, 0, 0, 1},
-                  Vec4{1, 1, 1, 1}, Vec4{1, 1, 1, 1}, true);
-    lamp.SetDetailLevel(3);
-    lamp.AddToScene(&scene);
+    PictureScene picture(*this, *device, width_, height_, false);
 
     // Without the main light in the scene only the lamp lights the floor; with it, the main
     // light's pass overwrites the ambient floor first.
@@ -310,7 +224,7 @@ TEST_F(GlBackBufferPipelineTest, ShadowedPointLightLightsOnlyOutsideItsVolume) {
     RenPipelineSM15 sm15;
     RenPipelineSM2 sm2;
     for (bool sunInScene : {false, true}) {
-        if (sunInScene) sun.AddToScene(&scene);
+        if (sunInScene) picture.sun.AddToScene(&picture.scene);
         for (RenPipeline* pipeline :
              {static_cast<RenPipeline*>(&sm1), static_cast<RenPipeline*>(&sm15),
               static_cast<RenPipeline*>(&sm2)}) {
@@ -319,7 +233,7 @@ TEST_F(GlBackBufferPipelineTest, ShadowedPointLightLightsOnlyOutsideItsVolume) {
             SCOPED_TRACE(name);
             ASSERT_TRUE(pipeline->IsSupported());
             pipeline->Activate();
-            pipeline->AddScene(&scene);
+            pipeline->AddScene(&picture.scene);
             pipeline->Render();
             // The shader-model-2 pipeline drew into its float scene target and copied it out.
             if (pipeline == &sm2) {
@@ -329,10 +243,6 @@ TEST_F(GlBackBufferPipelineTest, ShadowedPointLightLightsOnlyOutsideItsVolume) {
             ExpectPicture(ReadBack(), sunInScene ? both : lampOnly, name, 1);
         }
     }
-    RenItemDrawer::Install(nullptr);
-    g_Sun = nullptr;
-    lamp.RemoveFromAllScenes();
-    sun.RemoveFromAllScenes();
 }
 
 }  // namespace

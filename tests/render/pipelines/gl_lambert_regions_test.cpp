@@ -39,25 +39,21 @@
 #include "render/shaders/RenShaderKinds.h"
 #include "render/shaders/ResourceShaderPhong.h"
 #include "render/states/FixedRenderObjects.h"
-#include "render/textures/RenRTManager.h"
 #include "resources/ResourceManager.h"
-#include "tests/render/GlRenderDeviceTest.h"
-#include "tests/support/DataRootGuard.h"
+#include "tests/render/pipelines/GlFramePipelineFixture.h"
+#include "tests/render/pipelines/PipelineCamera.h"
 
 using namespace gfx;
 
 namespace {
 
-class TestView : public View {
-public:
-    void UpdateCamera() override {}
-};
+using frametest::TestView;
 
 // No gloss in the texture's alpha: the shader's own programs weigh their highlight by it.
 constexpr uint32_t kDiffuseTexel = 0x00C89664;
 constexpr uint32_t kFlatNormal = 0xFF8080FF;
 constexpr float kFloorZ = 2.0f;  // in front of the volume's face (depth 0.75)
-constexpr float kFov = 1.0f;
+constexpr float kFov = frametest::kViewFov;
 // The band of the floor the volume shadows, in pixels.
 constexpr uint32_t kShadowX0 = 160, kShadowX1 = 400;
 
@@ -144,50 +140,21 @@ public:
 
 private:
     void Draw() {
-        device->SetVertexShader(nullptr);
-        device->SetPixelShader(nullptr);
-        device->SetTexture(0, nullptr);
-        device->SetFVF(gltest::kTVertexFvf);
-        const float x0 = float(kShadowX0), x1 = float(kShadowX1);
-        const gltest::TVertex v[4] = {{x0 - 0.5f, -0.5f, 0.75f, 1, 0xFFFFFFFF, 0, 0},
-                                      {x1 - 0.5f, -0.5f, 0.75f, 1, 0xFFFFFFFF, 1, 0},
-                                      {x0 - 0.5f, height - 0.5f, 0.75f, 1, 0xFFFFFFFF, 0, 1},
-                                      {x1 - 0.5f, height - 0.5f, 0.75f, 1, 0xFFFFFFFF, 1, 1}};
-        device->DrawPrimitiveUP(kPtTriangleStrip, 2, v, sizeof(gltest::TVertex));
+        frametest::UseQuadFormat(*device);
+        frametest::DrawQuad(*device, float(kShadowX0), float(kShadowX1), height, 0xFFFFFFFF, 0.75f);
     }
 };
 
-class GlLambertRegionsTest : public gltest::GlRenderDeviceTest {
+class GlLambertRegionsTest : public frametest::GlFramePipelineTest {
 protected:
-    std::string DisplayMode() const override { return "640 480 60 X8R8G8B8"; }
     RenderSettingsHooks Settings() const override {
-        RenderSettingsHooks settings;
-        settings.forcedFSAA = [] { return 0; };
-        settings.shadows = [] { return 3; };
-        settings.graphicsDynamicLights = [] { return 2; };
-        settings.shaderQuality = [] { return 3; };
+        RenderSettingsHooks settings = GlFramePipelineTest::Settings();
         settings.glow = [] { return 0; };  // the scene has no glow items
         return settings;
     }
-    void BeforeDevice() override {
-        RenderDeviceHooks hooks;
-        hooks.isGamePaused = [] { return false; };
-        hooks.setGamePaused = [](bool, bool) {};
-        hooks.acquirePipelineTargets = &RenPipelineManager::AcquireActiveTargets;
-        RenderDevice::SetHooks(hooks);
-        RenderDevice::SetTargetManagerHooks([] { RenRTManager::Instance()->CreateTargets(); },
-                                            [] {
-                                                if (RenRTManager* m = RenRTManager::Existing()) m->ReleaseAll();
-                                            });
-    }
-    void AfterDevice() override {
-        RenderDevice::SetHooks({});
-        RenRTManager::DestroyInstance();
-        RenderDevice::SetTargetManagerHooks(nullptr, nullptr);
-    }
     void SetUp() override {
         Reset();
-        GlRenderDeviceTest::SetUp();
+        GlFramePipelineTest::SetUp();
     }
     void TearDown() override {
         RenShader::EndCurrent();
@@ -199,15 +166,13 @@ protected:
         PostProcessManager::DestroyInstance();
         RenLightTexLookups::DestroyInstance();
         RenAtmosphere::DestroyInstance();
-        GlRenderDeviceTest::TearDown();
+        GlFramePipelineTest::TearDown();
     }
     static void Reset() {
         ResourceManager::DestroyInstance();
         GameObjectList::SetCurrent(nullptr);
         PackageManager::DestroyInstance();
     }
-
-    DataRootGuard m_Root{std::string(ENGINE_SOURCE_DIR) + "/data"};
 };
 
 struct Rgb {
@@ -221,14 +186,9 @@ TEST_F(GlLambertRegionsTest, AmbientPlusLambertPerRegionShadowedRegionWithoutThe
     if (IsSkipped()) return;
     ASSERT_EQ(device->BeginScene(), kOk);
     TestView view;
-    view.MakeCurrent();
-    RenCamera& camera = view.GetRenCamera();
     const float aspect = float(width_) / float(height_);
-    camera.SetView(MatrixLookAtLH(Vec3{0, 0, 0}, Vec3{0, 0, 1}, Vec3{0, 1, 0}));
-    camera.SetProjection(MatrixPerspectiveFovLH(kFov, aspect, 1.0f, 5000.0f));
-    FrameViewProjection = camera.GetView() * camera.GetProjection();
+    frametest::LookAlongZ(view, aspect);
     FrameViewProjectionTransposed = MatrixTranspose(FrameViewProjection);
-    FrameFrustum.SetFromMatrix(FrameViewProjection);
 
     // The floor's material: a Phong resource as a level states it, without specular.
     auto* phong = new ResourceShaderPhong;

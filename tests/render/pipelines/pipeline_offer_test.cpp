@@ -7,48 +7,23 @@
 #include <vector>
 
 #include "platform/gfx/RecordingGfx.h"
-#include "render/device/RenderSettings.h"
 #include "render/pipelines/RenPipelineManager.h"
 #include "render/pipelines/frame/FramePipelines.h"
-#include "render/post/PostProcessManager.h"
-#include "render/scene/RenAtmosphere.h"
-#include "render/states/FixedRenderObjects.h"
-#include "render/textures/RenRTManager.h"
-#include "tests/render/DeviceFixture.h"
-#include "tests/support/DataRootGuard.h"
+#include "tests/render/pipelines/FramePipelineFixture.h"
 
 namespace {
 
 using Profile = gfx::RecordingShaderProfile;
 
-class PipelineOfferTest : public DeviceFixture {
+class PipelineOfferTest : public frametest::PipelineFixture {
 protected:
     void SetUp() override {
-        DeviceFixture::SetUp();
-        RenderSettingsHooks s = GetRenderSettingsHooks();
-        s.graphicsPipeline = [this] { return graphicsPipeline; };
-        s.setGraphicsPipeline = [this](int32_t v) { graphicsPipeline = v; };
-        s.disableSM2 = [this] { return disableSM2; };
-        SetRenderSettingsHooks(s);
-        RenderDevice::SetTargetManagerHooks([] { RenRTManager::Instance()->CreateTargets(); },
-                                            [] {
-                                                if (RenRTManager* m = RenRTManager::Existing())
-                                                    m->ReleaseAll();
-                                            });
-        CreateFixedRenderObjects();
+        PipelineFixture::SetUp();
         InstallFramePipelines();
     }
     void TearDown() override {
-        RenPipelineManager::DestroyInstance();
-        RenPipelineManager::SetPipelineOffer(nullptr);
+        PipelineFixture::TearDown();
         RenPipelineManager::ForgetShaderProfiles();
-        PostProcessManager::DestroyInstance();
-        RenAtmosphere::DestroyInstance();
-        RenderDevice::DestroyInstance();
-        RenRTManager::DestroyInstance();
-        RenderDevice::SetTargetManagerHooks(nullptr, nullptr);
-        DeviceFixture::TearDown();
-        DestroyFixedRenderObjects();
     }
     void StartWith(Profile profile, uint32_t vendor = 0x1234) {
         RenPipelineManager::DestroyInstance();
@@ -65,10 +40,6 @@ protected:
             names.push_back(manager.GetPipeline(i)->GetName());
         return names;
     }
-
-    DataRootGuard m_Root{std::string(ENGINE_SOURCE_DIR) + "/data"};
-    int32_t graphicsPipeline = 1;
-    int32_t disableSM2 = 0;
 };
 
 TEST_F(PipelineOfferTest, PipelinesByAdapter) {
