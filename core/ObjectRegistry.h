@@ -83,14 +83,14 @@ public:
     // Drops the variable set of every living object; the next use builds a fresh one.
     void FreeAllVariableSets();
 
-    size_t GetLiveCount() const { return m_Live.Size(); }
+    size_t GetLiveCount() const { return m_Live.Size() + m_NewCount; }
     // How many objects have died so far: while it stays the same, a pointer FindLive accepted
     // still denotes the same living object.
     uint64_t GetDeathCount() const { return s_Deaths; }
     // The same count without reaching the registry: the registry is one for the program.
     static uint64_t DeathCount() { return s_Deaths; }
     // Every living object, in address order, for checks that look over the whole program.
-    std::vector<Abstract*> GetLiveObjects() const { return m_Live.Sorted(); }
+    std::vector<Abstract*> GetLiveObjects() const;
     size_t GetPendingCount(const std::string& name) const { return m_Pending.count(name); }
     size_t GetPendingCount() const { return m_Pending.size(); }
 
@@ -103,10 +103,32 @@ private:
     ObjectRegistry() = default;
     ~ObjectRegistry() = default;
 
+    // Enters the newest objects in the live set.
+    void EnterNewObjects();
+    // Whether the pointer is a living object, tracked or not.
+    bool IsLive(const void* pointer) const;
+
     // Every living object, flagged when untracked: FindLive is asked for every kept pointer
     // before use, so it is one hashed probe that never touches the object itself.
     PointerSet<Abstract> m_Live;
+    // While a script is built, objects are made by the thousand, and the live set is far larger
+    // than the caches: entering each at once would wait for its line every time. So the newest
+    // few wait here while their lines are asked for, and enter the set together once there are
+    // kNewObjects of them, or when the phase changes. Every question asks here first.
+    static constexpr size_t kNewObjects = 8;
+    struct NewObject {
+        Abstract* object;
+        bool untracked;
+    };
+    NewObject m_New[kNewObjects];
+    size_t m_NewCount = 0;
     inline static uint64_t s_Deaths = 0;
     PendingMap m_Pending;
+    // How many waiting references' names fall in each bucket of a hash of the name: a renamed
+    // object whose bucket is empty has none waiting for it, and nearly every new name is one.
+    static constexpr size_t kPendingBuckets = 1024;
+    static size_t PendingBucket(const std::string& name);
+    void ErasePending(PendingPosition position);
+    uint32_t m_PendingNames[kPendingBuckets] = {};
     int m_Phase = PHASE_BUILDING;
 };

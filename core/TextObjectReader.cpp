@@ -271,17 +271,36 @@ struct PendingReads {
     std::vector<PendingRead> reads;
     size_t next = 0;     // where the next entry taken usually is
     size_t waiting = 0;  // entries not yet taken or dropped
+    // The entries before this one have their objects in the set. A build adds thousands, and
+    // the set is far larger than the caches: the objects enter it together, each slot asked for
+    // a few entries ahead, before anything asks the set.
+    size_t entered = 0;
 
     void Add(Abstract* object, const DirectReader& reader, std::unique_ptr<Decl> declaration,
              uint64_t readBy = 0) {
-        // An entry left by an object that died at this address is dropped first.
-        if (!objects.Insert(object)) Forget(Locate(object));
         reads.push_back(
             {object, object->GetSerialNumber(), reader, std::move(declaration), readBy});
         ++waiting;
     }
+    void EnterAll() {
+        constexpr size_t kAhead = 8;
+        for (size_t i = entered; i < reads.size(); ++i) {
+            if (i + kAhead < reads.size() && reads[i + kAhead].object)
+                objects.Prefetch(reads[i + kAhead].object);
+            const Abstract* object = reads[i].object;
+            if (!object || objects.Insert(const_cast<Abstract*>(object))) continue;
+            // An entry left by an object that died at this address is dropped.
+            for (size_t j = 0; j < i; ++j)
+                if (reads[j].object == object) {
+                    Forget(j);
+                    break;
+                }
+        }
+        entered = reads.size();
+    }
     // Takes the object's entry out; false when it has none (or only a stale one).
     bool Take(const Abstract* object, PendingRead& out) {
+        EnterAll();
         if (objects.Empty() || !objects.Contains(object)) return false;
         objects.Erase(object);
         const size_t i = Locate(object);
@@ -294,6 +313,7 @@ struct PendingReads {
     // Drops the entries that the reflection of this number read once: their second pass is
     // over (or never comes for them, their objects having left the loaded list).
     void DropReadBy(uint64_t reflection) {
+        EnterAll();
         for (size_t i = 0; i < reads.size(); ++i) {
             if (!reads[i].object || reads[i].readBy != reflection) continue;
             objects.Erase(reads[i].object);
@@ -302,6 +322,7 @@ struct PendingReads {
     }
     // Drops the entries of objects that died before their reflection.
     void DropDead(ObjectRegistry& registry) {
+        EnterAll();
         for (size_t i = 0; i < reads.size(); ++i) {
             const Abstract* object = reads[i].object;
             if (!object) continue;
@@ -326,6 +347,7 @@ private:
         if (--waiting == 0) {
             reads.clear();
             next = 0;
+            entered = 0;
         }
     }
 };
@@ -515,8 +537,6 @@ void BuildScriptObjects(ScriptContext& context) {
         const Builder* builder = found.builder;
         Abstract* object = builder ? builder->Create() : nullptr;
         if (object == nullptr) continue;  // no class under that key
-        // Where the wait for a direct read will be entered, asked for ahead as the names are.
-        if (found.direct) Pending().objects.Prefetch(object);
         if (g_BuildFilter && !g_BuildFilter(*object)) {
             // Said aloud, so that a class a loader does not expect is noticed, not just lost.
             std::fprintf(stderr, "An object of class %s is left out of %s\n",
@@ -554,6 +574,7 @@ void BuildScriptObjects(ScriptContext& context) {
         // named the parsed variable's lock state, 0.
         MergeDeclarations(*declaration, *object->GetVariableSet());
     }
+    Pending().EnterAll();
     registry.SetPhase(PHASE_RUNNING);
 }
 

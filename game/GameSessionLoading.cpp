@@ -197,9 +197,16 @@ void GameSession::StartLevel() {
     std::vector<WorldObject*> objects;
     CollectWorldObjects(objects, false);
     ObjectRegistry& registry = ObjectRegistry::Instance();
+    // A context lists only living world objects, so while nothing has died since the walk,
+    // each gathered one is still the living object it was; after a death each is asked.
+    const uint64_t deaths = registry.GetDeathCount();
+    auto live = [&](WorldObject* object) {
+        return registry.GetDeathCount() == deaths ? object
+                                                   : registry.FindLiveAs<WorldObject>(object);
+    };
     for (WorldObject* object : objects) {
-        if (WorldObject* live = registry.FindLiveAs<WorldObject>(object)) live->BuildCollidables();
-        if (WorldObject* live = registry.FindLiveAs<WorldObject>(object)) live->OnStartPlay();
+        if (WorldObject* alive = live(object)) alive->BuildCollidables();
+        if (WorldObject* alive = live(object)) alive->OnStartPlay();
     }
     // The level's audio tweaks reach the listener before the first frame is heard.
     AudioManager::Instance().ApplyListenerTweaks();

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "core/ObjectRegistry.h"
+#include "core/PointerSet.h"
 #include "game/GameSession.h"
 #include "game/GameSessionHost.h"
 #include "packages/tuning/TuningDataManager.h"
@@ -27,10 +28,14 @@ void CollectObjectsBelow(std::vector<WorldObject*>& out, const WorldObjectContex
 }
 
 
-void FloodFill(WorldObjectContextGroup& group, WorldObjectContext* context, ContextSet& open) {
-    if (!context || open.empty()) return;
+// The contexts not yet in a group. Only asked whether it holds one: the walk's order is the
+// contexts' own (children, parent, portals), so a flat table does.
+using OpenContexts = PointerSet<WorldObjectContext>;
+
+void FloodFill(WorldObjectContextGroup& group, WorldObjectContext* context, OpenContexts& open) {
+    if (!context || open.Empty()) return;
     group.Add(context);
-    open.erase(context);
+    open.Erase(context);
     for (WorldObjectContext* child : context->GetChildren())
         if (open.count(child)) FloodFill(group, child, open);
     if (context->GetParent() && open.count(context->GetParent()))
@@ -86,12 +91,12 @@ void GameSession::BuildContextGroups() {
     WorldObjectContextGroup::DeleteAll();
     // Ordered by construction, so the groups come out the same on every run.
     std::vector<WorldObjectContext*> order;
-    ContextSet open;
+    OpenContexts open;
     for (WorldObjectContext* context : WorldObjectContext::GetAllContexts()) {
         if (context->IsExcluded()) continue;
         if (context->GetInheritLights() && !context->IsTransition()) continue;
         order.push_back(context);
-        open.insert(context);
+        open.Insert(context);
     }
     for (WorldObjectContext* context : order) {
         if (!open.count(context)) continue;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
-#include <sstream>
 #include <typeinfo>
 
 #include "core/Hash.h"
@@ -24,22 +24,47 @@ void CompiledTerrain::SetSource(const std::vector<ModelTerrain*>& terrain) {
     // The signature over names and boxes in name order, so that the order in which the
     // objects were gathered does not change it.
     std::vector<std::string> parts;
+    parts.reserve(m_Source.size());
+    // A level start gives the same pieces twice (before the cut and after it): a box's text is
+    // what it was at the last call whenever its corners are the same to the bit.
+    std::unordered_map<const ModelTerrain*, BoxText> boxTexts;
+    boxTexts.reserve(m_Source.size());
     for (ModelTerrain* object : m_Source) {
         ModelTerrain* live = ObjectRegistry::Instance().FindLiveAs<ModelTerrain>(object);
         // Compiled pieces are what the cut makes, not its source: one placed in a level file
         // stands in the tree too, and the cut deletes it with its own pieces.
         if (!live || typeid(*live) != typeid(ModelTerrain)) continue;
         const AABoundingBox& box = object->GetWorldBox();
-        char text[160];
-        std::snprintf(text, sizeof text, "|%g %g %g %g %g %g", box.GetMin().x, box.GetMin().y,
-                      box.GetMin().z, box.GetMax().x, box.GetMax().y, box.GetMax().z);
-        parts.push_back(object->GetName() + text);
+        BoxText entry;
+        const float corners[6] = {box.GetMin().x, box.GetMin().y, box.GetMin().z,
+                                  box.GetMax().x, box.GetMax().y, box.GetMax().z};
+        std::memcpy(entry.corners, corners, sizeof corners);
+        const auto last = m_BoxTexts.find(object);
+        if (last != m_BoxTexts.end() &&
+            std::memcmp(last->second.corners, entry.corners, sizeof corners) == 0) {
+            entry.text = last->second.text;
+        } else {
+            char text[160];
+            std::snprintf(text, sizeof text, "|%g %g %g %g %g %g", corners[0], corners[1],
+                          corners[2], corners[3], corners[4], corners[5]);
+            entry.text = text;
+        }
+        parts.push_back(object->GetName() + entry.text);
+        boxTexts[object] = std::move(entry);
     }
-    std::sort(parts.begin(), parts.end());
+    m_BoxTexts = std::move(boxTexts);
+    // The same parts in the same order give the signature they gave.
+    if (m_HasSourceParts && parts == m_SourceParts) return;
+    std::vector<uint32_t> order(parts.size());
+    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&parts](uint32_t a, uint32_t b) { return parts[a] < parts[b]; });
     Hash hash;
-    for (const std::string& part : parts)
-        for (unsigned char c : part) hash.Add(c);
+    for (uint32_t i : order)
+        for (unsigned char c : parts[i]) hash.Add(c);
     m_SourceSignature = hash.GetValue();
+    m_SourceParts = std::move(parts);
+    m_HasSourceParts = true;
 }
 
 bool CompiledTerrain::ReadFile(uint32_t& signature, uint32_t& pieces) const {
@@ -79,10 +104,12 @@ bool CompiledTerrain::Write(uint32_t pieceCount) {
     const std::string path = plat::ResolvePath(m_File);
     const size_t slash = path.rfind('/');
     if (slash != std::string::npos) plat::CreateFolderTree(path.substr(0, slash));
-    std::ostringstream text;
-    text << kMagic << ' ' << m_BuildSignature << ' ' << pieceCount << '\n';
-    // Whole or not at all: a cut file would be read as a current one of another signature.
-    return plat::WriteFileAtomically(path, text.str());
+    const std::string text = std::string(kMagic) + ' ' + std::to_string(m_BuildSignature) + ' ' +
+                             std::to_string(pieceCount) + '\n';
+    // Whole or not at all: a cut file would be read as a current one of another signature. It
+    // is a cache, made again whenever it is missing or does not read, so the load does not wait
+    // for the disk: after a crash of the system it may be found empty, which reads as missing.
+    return plat::WriteFileAtomically(path, text, plat::Durability::kCache);
 }
 
 void CompiledTerrain::DeleteCompiledFiles() {

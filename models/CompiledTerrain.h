@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/ProgramSingleton.h"
@@ -55,6 +56,15 @@ private:
 
     std::string m_File;
     std::vector<ModelTerrain*> m_Source;
+    // What the last SetSource made of each source object's box, and its parts in source
+    // order: the same parts give the same signature.
+    struct BoxText {
+        float corners[6];
+        std::string text;
+    };
+    std::unordered_map<const ModelTerrain*, BoxText> m_BoxTexts;
+    std::vector<std::string> m_SourceParts;
+    bool m_HasSourceParts = false;
     uint32_t m_SourceSignature = 0;
     uint32_t m_BuildSignature = 0;
     uint32_t m_LoadedPieces = 0;

@@ -45,30 +45,57 @@ CollisionCellStore* CollisionCellStore::GetCurrent() {
 }
 
 bool CollisionCellStore::HoldsCell(const PQColCell* cell) const {
-    return cell && std::any_of(m_Cells.begin(), m_Cells.end(),
-                               [cell](const std::unique_ptr<PQColCell>& c) { return c.get() == cell; });
+    return cell && m_Positions.count(cell) != 0;
 }
 
 PQColCell* CollisionCellStore::AddCell(const Vec3* minimum, const Vec3* maximum) {
     m_Cells.push_back(std::make_unique<PQColCell>(minimum, maximum));
-    return m_Cells.back().get();
+    PQColCell* cell = m_Cells.back().get();
+    m_Positions[cell] = m_Cells.size() - 1;
+    return cell;
 }
 
 void CollisionCellStore::RemoveCell(PQColCell* cell) {
-    auto it = std::find_if(m_Cells.begin(), m_Cells.end(),
-                           [cell](const std::unique_ptr<PQColCell>& c) { return c.get() == cell; });
-    if (it != m_Cells.end()) m_Cells.erase(it);
+    const auto found = m_Positions.find(cell);
+    if (found == m_Positions.end()) return;
+    const size_t position = found->second;
+    m_Positions.erase(found);
+    m_Cells[position].reset();
+    // Compacted once more than half the entries are gaps: the list stays within twice its size.
+    if (++m_Gaps * 2 > m_Cells.size()) Compact();
+}
+
+void CollisionCellStore::Compact() const {
+    if (m_Gaps == 0) return;
+    size_t kept = 0;
+    for (size_t i = 0; i < m_Cells.size(); ++i) {
+        if (!m_Cells[i]) continue;
+        if (kept != i) {
+            m_Cells[kept] = std::move(m_Cells[i]);
+            m_Positions[m_Cells[kept].get()] = kept;
+        }
+        ++kept;
+    }
+    m_Cells.resize(kept);
+    m_Gaps = 0;
+}
+
+const std::vector<std::unique_ptr<PQColCell>>& CollisionCellStore::GetCells() const {
+    Compact();
+    return m_Cells;
 }
 
 void CollisionCellStore::DeleteAllCells() {
     m_Cells.clear();
+    m_Positions.clear();
+    m_Gaps = 0;
 }
 
 bool CollisionCellStore::TestAllCells(CollisionQuery& query, bool decalMode) {
     query.Update();
     bool hit = false;
     for (const auto& cell : m_Cells)
-        if (cell->Test(query, decalMode, m_Queries)) hit = true;
+        if (cell && cell->Test(query, decalMode, m_Queries)) hit = true;
     return hit;
 }
 

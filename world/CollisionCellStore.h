@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/math/MathTypes.h"
@@ -39,7 +40,8 @@ public:
     // to the current decal sink.
     bool CollectDecalTriangles(const Vec3& point, float radius);
 
-    const std::vector<std::unique_ptr<PQColCell>>& GetCells() const { return m_Cells; }
+    // In the order they were added.
+    const std::vector<std::unique_ptr<PQColCell>>& GetCells() const;
     const CellQueries& GetQueries() const { return m_Queries; }
 
     // Where a material keeps its collision-type flags; the material class sets it once.
@@ -47,6 +49,14 @@ public:
     static size_t GetMaterialFlagOffset();
 
 private:
-    std::vector<std::unique_ptr<PQColCell>> m_Cells;
+    // Closes the gaps removed cells left, keeping the order.
+    void Compact() const;
+
+    // The cells in the order they were added, with an empty entry where one was removed since
+    // the last compaction (a level start removes its terrain's cells one by one), and where
+    // each cell is: removing one neither searches the list nor moves the rest.
+    mutable std::vector<std::unique_ptr<PQColCell>> m_Cells;
+    mutable std::unordered_map<const PQColCell*, size_t> m_Positions;
+    mutable size_t m_Gaps = 0;
     CellQueries m_Queries;
 };

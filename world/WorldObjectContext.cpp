@@ -551,9 +551,12 @@ WorldObjectContext* WorldObjectContext::GetUnsplitParent() {
 void WorldObjectContext::ReplaceObjects() {
     const std::vector<WorldObject*> objects(m_Objects.begin(), m_Objects.end());
     ObjectRegistry& registry = ObjectRegistry::Instance();
+    // A re-filing may delete objects (or contexts) that are still on the copy. The list holds
+    // living objects only, so until something dies each one on the copy is still alive.
+    const uint64_t deaths = registry.GetDeathCount();
     for (WorldObject* object : objects)
-        // A re-filing may delete objects (or contexts) that are still on the copy.
-        if (registry.FindLive(object) == object) object->UpdateContext();
+        if (registry.GetDeathCount() == deaths || registry.FindLive(object) == object)
+            object->UpdateContext();
 }
 
 void WorldObjectContext::CollectObjectsInBox(std::vector<WorldObject*>& out,

@@ -35,9 +35,12 @@ public:
     // with the manager.
     void Clear();
 
-    const PointerSet<GameObject>& GetObjects() const { return m_Objects; }
-    size_t GetObjectCount() const { return m_Objects.Size(); }
-    bool IsEmpty() const { return m_Objects.Empty(); }
+    const PointerSet<GameObject>& GetObjects() const {
+        EnterJoining();
+        return m_Objects;
+    }
+    size_t GetObjectCount() const { return GetObjects().Size(); }
+    bool IsEmpty() const { return GetObjects().Empty(); }
 
 private:
     friend class PackageManager;
@@ -46,8 +49,22 @@ private:
     // The manager is going: the objects are told they have no package any more.
     void DetachObjects();
 
+    // Puts the objects that joined last in the set.
+    void EnterJoining() const {
+        if (m_JoiningCount) EnterJoiningNow();
+    }
+    void EnterJoiningNow() const;
+
     std::string m_Name;
     bool m_Changed = true;
-    PointerSet<GameObject> m_Objects;  // by identity; never null
-    uint64_t m_Joined = 0;             // objects ever added, so that Clear sees newcomers
+    mutable PointerSet<GameObject> m_Objects;  // by identity; never null
+    mutable uint64_t m_Joined = 0;             // objects ever added, so that Clear sees newcomers
+    // A level's objects join the default package by the thousand as they are made, and the set
+    // is far larger than the caches: the newest few wait here while their lines are asked for,
+    // and enter the set together (or as soon as anything looks at it). While the package is
+    // being cleared, objects enter at once.
+    static constexpr size_t kJoining = 8;
+    mutable GameObject* m_Joining[kJoining] = {};
+    mutable size_t m_JoiningCount = 0;
+    int m_Clearing = 0;
 };

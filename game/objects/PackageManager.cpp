@@ -55,7 +55,7 @@ PackageManager::~PackageManager() {
         delete package;
     }
     m_Packages.clear();
-    m_DefaultPackage = m_CurrentPackage = nullptr;
+    m_DefaultPackage = m_CurrentPackage = m_LastFound = nullptr;
     if (Singleton() == this) Singleton() = nullptr;
 }
 
@@ -67,11 +67,17 @@ Package* PackageManager::FindLowered(const std::string& lowered) const {
 }
 
 Package* PackageManager::GetPackage(const std::string& name) {
+    // A name equal to a package's (lower-case) name is its own lower-case form, and names are
+    // unique: that package is the one the search would find.
+    if (m_LastFound && name == m_LastFound->GetName()) return m_LastFound;
     std::string lowered = LowercaseAscii(name);
-    if (Package* found = FindLowered(lowered)) return found;
-    Package* package = new Package(std::move(lowered));
-    m_Packages.insert(package);
-    return package;
+    Package* found = FindLowered(lowered);
+    if (!found) {
+        found = new Package(std::move(lowered));
+        m_Packages.insert(found);
+    }
+    m_LastFound = found;
+    return found;
 }
 
 bool PackageManager::HasPackage(const std::string& name) const {
@@ -85,6 +91,7 @@ void PackageManager::PurgeEmptyPackages() {
             // Only the default package is ever current, but never leave a freed one there.
             if (m_CurrentPackage == package) m_CurrentPackage = m_DefaultPackage;
             it = m_Packages.erase(it);
+            if (m_LastFound == package) m_LastFound = nullptr;
             delete package;
         } else {
             ++it;

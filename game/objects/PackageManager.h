@@ -68,6 +68,8 @@ private:
     Package* FindLowered(const std::string& lowered) const;
 
     std::set<Package*> m_Packages;  // by identity; the order means nothing
+    // The package GetPackage answered last: a load asks for the same few names over and over.
+    Package* m_LastFound = nullptr;
     Package* m_CurrentPackage = nullptr;
     Package* m_DefaultPackage = nullptr;
     std::string m_GlobalName = kGlobalName;

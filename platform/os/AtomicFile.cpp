@@ -25,7 +25,8 @@ bool IsUniqueChar(char c) {
 
 }  // namespace
 
-AtomicFileWriter::AtomicFileWriter(std::string path) : m_Path(std::move(path)) {
+AtomicFileWriter::AtomicFileWriter(std::string path, Durability durability)
+    : m_Path(std::move(path)), m_Durability(durability) {
     const size_t slash = m_Path.find_last_of('/');
     const std::string folder =
         slash == std::string::npos ? std::string() : m_Path.substr(0, slash + 1);
@@ -69,7 +70,7 @@ bool AtomicFileWriter::Write(const void* bytes, size_t size) {
 }
 
 bool AtomicFileWriter::Commit() {
-    if (IsOk() && ::fsync(m_Fd) != 0) Fail(errno);
+    if (IsOk() && m_Durability == Durability::kFlushed && ::fsync(m_Fd) != 0) Fail(errno);
     if (m_Fd >= 0 && ::close(m_Fd) != 0) Fail(errno);
     m_Fd = -1;
     // mkstemp makes the file private; a replaced file keeps the usual permissions.
@@ -91,8 +92,9 @@ void AtomicFileWriter::Discard() {
     m_Temporary.clear();
 }
 
-bool WriteFileAtomically(const std::string& path, const std::string& content) {
-    AtomicFileWriter writer(path);
+bool WriteFileAtomically(const std::string& path, const std::string& content,
+                         Durability durability) {
+    AtomicFileWriter writer(path, durability);
     writer.Write(content.data(), content.size());
     return writer.Commit();
 }

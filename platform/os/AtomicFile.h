@@ -3,6 +3,12 @@
 // six characters), are flushed to disk, and the temporary file is then renamed over the target.
 // Every file the program writes whole goes through here, so a failed write is always said the
 // same way: one line on the error output naming the file and the system's reason.
+//
+// A cache (a file the program makes again whenever it is missing or does not read, as the
+// compiled terrain) may skip the flush: it is still renamed over the old one, so a crash of the
+// program leaves the old file or the new one; after a crash of the whole system it may be found
+// empty or cut, which its reader refuses, and it is made again. A load need not wait for the
+// disk for it.
 #pragma once
 
 #include <cstddef>
@@ -10,11 +16,17 @@
 
 namespace plat {
 
+// Whether the bytes reach the disk before the file is put in place (see above).
+enum class Durability {
+    kFlushed,  // every file the user would miss
+    kCache,    // a file made again when it is missing or does not read
+};
+
 // The streaming form, for writers that hand over their bytes in parts.
 class AtomicFileWriter {
 public:
     // Opens the temporary file beside the target, a Linux path whose folder exists.
-    explicit AtomicFileWriter(std::string path);
+    explicit AtomicFileWriter(std::string path, Durability durability = Durability::kFlushed);
     // Without a successful Commit the temporary file goes and the target stays as it was.
     ~AtomicFileWriter();
     AtomicFileWriter(const AtomicFileWriter&) = delete;
@@ -22,8 +34,8 @@ public:
 
     // False once any step has failed; later writes are then ignored.
     bool Write(const void* bytes, size_t size);
-    // Flushes the bytes to disk and puts the file in place; false, with the failure said in
-    // one line, when any step since the opening failed.
+    // Flushes the bytes to disk (not for a cache) and puts the file in place; false, with the
+    // failure said in one line, when any step since the opening failed.
     bool Commit();
     // Gives up: the temporary file goes, nothing is said.
     void Discard();
@@ -40,11 +52,13 @@ private:
     std::string m_Temporary;
     int m_Fd = -1;
     int m_Error = 0;
+    Durability m_Durability;
 };
 
 // The whole file at once. False, with the target untouched, no temporary file left behind and
 // the failure said in one line, when any step fails.
-bool WriteFileAtomically(const std::string& path, const std::string& content);
+bool WriteFileAtomically(const std::string& path, const std::string& content,
+                         Durability durability = Durability::kFlushed);
 
 // The line of a failed write: "Cannot write <path>: <reason>; <what became of the file>", the
 // reason being the system's text for the error number, or the writer's own words.

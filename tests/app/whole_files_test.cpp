@@ -1,7 +1,8 @@
 // Every file the game writes for the user goes through the one whole-file writer. A full disk
 // (here a file-size limit) leaves the old file as it was and no temporary file beside it, and is
 // said in one line naming the file and the system's reason; the game goes on. A writer killed
-// between writing and renaming leaves no file under the final name.
+// between writing and renaming leaves no file under the final name. A cache is replaced the same
+// way, without waiting for the disk.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -155,6 +156,32 @@ TEST_F(WholeFilesTest, AFullDiskLeavesEveryUserFileAsItWasAndSaysSo) {
         EXPECT_TRUE(w.write());
         EXPECT_NE(ReadFile(path), old);
         EXPECT_EQ(FilesIn(folder), before);
+    }
+}
+
+// A cache (the compiled terrain) is not flushed before it is put in place; it is replaced whole
+// all the same, and a failed write leaves the old one and no temporary file.
+TEST_F(WholeFilesTest, ACacheIsReplacedWholeWithoutWaitingForTheDisk) {
+    const std::string folder = UserFolder() + "/Cache";
+    const std::string path = folder + "/Level_Fenmoor.compiledterrain";
+    for (plat::Durability durability : {plat::Durability::kFlushed, plat::Durability::kCache}) {
+        SCOPED_TRACE(durability == plat::Durability::kCache ? "a cache" : "a user's file");
+        WriteFile(path, "CompiledTerrain 1 1\n");
+        std::string said;
+        {
+            StderrCapture capture;
+            FileSizeLimit full;
+            EXPECT_FALSE(plat::WriteFileAtomically(path, "CompiledTerrain 4027145009 12\n",
+                                                   durability));
+            said = capture.Text();
+        }
+        EXPECT_EQ(ReadFile(path), "CompiledTerrain 1 1\n");
+        EXPECT_EQ(said, "Cannot write " + path + ": File too large; the file is as it was\n");
+        EXPECT_EQ(FilesIn(folder), std::vector<std::string>{fs::path(path).filename()});
+
+        EXPECT_TRUE(plat::WriteFileAtomically(path, "CompiledTerrain 4027145009 12\n", durability));
+        EXPECT_EQ(ReadFile(path), "CompiledTerrain 4027145009 12\n");
+        EXPECT_EQ(FilesIn(folder), std::vector<std::string>{fs::path(path).filename()});
     }
 }
 

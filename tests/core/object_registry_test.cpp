@@ -1,7 +1,9 @@
 // Abstract objects in the live-object registry: names, references following their targets,
 // the live test, reflection and the text block.
+#include <algorithm>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "core/LivePointer.h"
 #include "objmodel_support.h"
@@ -106,6 +108,56 @@ TEST(ObjectRegistryLive, FindLive) {
     EXPECT_EQ(Registry().FindLive(&notAnObject), nullptr);
 }
 
+// While a script is built the newest objects enter the live set a few at a time: every
+// question answers as if each had entered as it was made, and as it died, in either phase and
+// across a change of phase.
+TEST(ObjectRegistryLive, EveryObjectIsLiveFromItsMakingToItsDeath) {
+    const int phaseBefore = Registry().GetPhase();
+    for (int phase : {int(PHASE_BUILDING), int(PHASE_RUNNING)}) {
+        SCOPED_TRACE(phase == PHASE_BUILDING ? "building" : "running");
+        Registry().SetPhase(phase);
+        const size_t before = Registry().GetLiveCount();
+        std::vector<std::unique_ptr<TestThing>> things;
+        auto check = [&] {
+            size_t alive = 0;
+            const std::vector<Abstract*> listed = Registry().GetLiveObjects();
+            EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end(), [](Abstract* a, Abstract* b) {
+                return uintptr_t(a) < uintptr_t(b);
+            }));
+            for (size_t i = 0; i < things.size(); ++i) {
+                if (!things[i]) continue;
+                ++alive;
+                // Every third is untracked: alive, but never handed out.
+                Abstract* expected = i % 3 == 2 ? nullptr : things[i].get();
+                EXPECT_EQ(Registry().FindLive(things[i].get()), expected) << "object " << i;
+                EXPECT_TRUE(std::binary_search(
+                    listed.begin(), listed.end(), things[i].get(),
+                    [](Abstract* a, Abstract* b) { return uintptr_t(a) < uintptr_t(b); }))
+                    << "object " << i;
+            }
+            EXPECT_EQ(Registry().GetLiveCount(), before + alive);
+        };
+        for (size_t i = 0; i < 21; ++i) {
+            things.push_back(std::make_unique<TestThing>(i % 3 == 2));
+            check();
+        }
+        // The newest and the oldest die, then one made since, then objects of both phases.
+        for (size_t i : {20u, 0u, 19u, 7u, 11u}) {
+            const Abstract* address = things[i].get();
+            things[i].reset();
+            EXPECT_EQ(Registry().FindLive(address), nullptr) << "object " << i;
+            check();
+        }
+        things.push_back(std::make_unique<TestThing>(false));  // often where one just died
+        check();
+        Registry().SetPhase(phase == PHASE_BUILDING ? PHASE_RUNNING : PHASE_BUILDING);
+        check();
+        things.clear();
+        EXPECT_EQ(Registry().GetLiveCount(), before);
+    }
+    Registry().SetPhase(phaseBefore);
+}
+
 // A LivePointer answers from its memo only while nothing has died: any death, of its own
 // object or another, makes it look again; a kept pointer of another type answers none.
 TEST(ObjectRegistryLive, LivePointerLooksAgainAfterEveryDeath) {
@@ -156,6 +208,49 @@ TEST(ObjectRegistryReferences, PendingBindOrphanRebind) {
     TestThing second;
     ASSERT_TRUE(second.SetName("Tank01"));
     EXPECT_EQ(ref.GetTarget(), &second);
+}
+
+// A new name is looked for among the waiting references only when some wait under a name of
+// its kind (a hash): more names wait here than there are kinds, so many share one, and the
+// count of each kind must follow every reference that starts or stops waiting.
+TEST(ObjectRegistryReferences, EveryNameBindsTheReferencesWaitingForItAlone) {
+    constexpr int kNames = 6000;
+    auto name = [](int i) { return "Crate" + std::to_string(i); };
+    std::vector<std::unique_ptr<PQVariableAbstractRef>> refs;
+    for (int i = 0; i < kNames; ++i) {
+        refs.push_back(std::make_unique<PQVariableAbstractRef>("Target"));
+        ASSERT_TRUE(refs.back()->FromString(name(i), false));
+        // A copy waits beside its original (filed by the original's position).
+        refs.push_back(std::make_unique<PQVariableAbstractRef>(*refs.back()));
+    }
+    // Names whose references stop waiting: every third loses one, every fifth both.
+    for (int i = 0; i < kNames; ++i) {
+        if (i % 5 == 0) refs[2 * i]->FromString("_NULL_", false);
+        if (i % 3 == 0 || i % 5 == 0) refs[2 * i + 1].reset();
+    }
+    std::vector<std::unique_ptr<TestThing>> things;
+    for (int i = 0; i < kNames; ++i) {
+        things.push_back(std::make_unique<TestThing>());
+        ASSERT_TRUE(things.back()->SetName(name(i)));
+        EXPECT_EQ(Registry().GetPendingCount(name(i)), 0u) << name(i);
+        for (int copy = 0; copy < 2; ++copy) {
+            const auto& ref = refs[2 * i + copy];
+            if (!ref) continue;
+            const bool waited = !(i % 5 == 0);
+            EXPECT_EQ(ref->GetTarget(), waited ? things.back().get() : nullptr) << name(i);
+        }
+    }
+    // Waiting again once their objects go, and bound again by the next of each name.
+    things.clear();
+    size_t waiting = 0;
+    for (const auto& ref : refs) waiting += ref && ref->GetState() == PQVariableAbstractRef::STATE_ORPHANED;
+    EXPECT_EQ(Registry().GetPendingCount(), waiting);
+    TestThing again;
+    ASSERT_TRUE(again.SetName(name(1)));
+    EXPECT_EQ(refs[2]->GetTarget(), &again);
+    EXPECT_EQ(refs[3]->GetTarget(), &again);
+    refs.clear();
+    EXPECT_EQ(Registry().GetPendingCount(), 0u);
 }
 
 TEST(ObjectRegistryReferences, DeletingTargetLeavesEveryReferencePending) {

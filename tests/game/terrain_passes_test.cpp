@@ -1,9 +1,14 @@
 // The session's terrain passes: terrain outside its context's box is cut from the root, an
 // unchanged level loads its compiled terrain instead of cutting again, and the level's
 // collision data joins every terrain object's triangles at its vertex base.
+#include <algorithm>
+#include <cstdio>
+
+#include "core/Hash.h"
 #include "level_support.h"
 #include "models/ModelTerrain.h"
 #include "models/ModelTerrainCompiled.h"
+#include "platform/os/Os.h"
 #include "world/CollisionCellStore.h"
 #include "world/WorldObjectContext.h"
 
@@ -105,6 +110,69 @@ TEST_F(TerrainPassesTest, UnchangedLevelLoadsItsCompiledTerrainWithoutCutting) {
     Terrain("Ridge", m_Zone, Box({1, 1, 1}, {2, 2, 5}));
     Session().PrepareCompiledTerrain();
     EXPECT_GT(CuttingReports(), 0u);
+}
+
+// The source signature, worked out as the compiled files in players' folders were made: every
+// plain terrain object's name and box ("|%g" six times) in name order, one text hashed.
+uint32_t SignatureOf(const std::vector<std::pair<std::string, AABoundingBox>>& pieces) {
+    std::vector<std::string> parts;
+    for (const auto& [name, box] : pieces) {
+        char text[160];
+        std::snprintf(text, sizeof text, "|%g %g %g %g %g %g", box.GetMin().x, box.GetMin().y,
+                      box.GetMin().z, box.GetMax().x, box.GetMax().y, box.GetMax().z);
+        parts.push_back(name + text);
+    }
+    std::sort(parts.begin(), parts.end());
+    Hash hash;
+    for (const std::string& part : parts)
+        for (unsigned char c : part) hash.Add(c);
+    return hash.GetValue();
+}
+
+// A level start takes the signature twice, before the cut and after it: a box changed between
+// two takings changes it, and the order the pieces come in never does.
+TEST_F(TerrainPassesTest, TheSourceSignatureIsTheNamesAndBoxesInNameOrder) {
+    std::vector<std::pair<std::string, AABoundingBox>> pieces = {
+        {"Ridge", Box({-0.0f, 1.5f, -2.25f}, {1e7f, 2.0f, 3.0f})},
+        {"Moor", Box({1e-5f, -1.0f, 0.1f}, {0.2f, 123456.7f, 0.3f})},
+        {"Causeway", Box({-5, -5, -5}, {5, 5, 5})},
+        {"Shoal", Box({-5, -5, -5}, {5, 5, 5})},  // the same box as another
+    };
+    std::vector<ModelTerrain*> terrain;
+    for (const auto& [name, box] : pieces) terrain.push_back(Terrain(name, m_Zone, box));
+    // Not plain terrain: left out.
+    terrain.push_back(Terrain<DetailTerrain>("Detail", m_Zone, Box({0, 0, 0}, {1, 1, 1})));
+    CompiledTerrain& compiled = CompiledTerrain::Instance();
+
+    compiled.SetSource(terrain);
+    const uint32_t first = SignatureOf(pieces);
+    EXPECT_EQ(compiled.GetSourceSignature(), first);
+    std::reverse(terrain.begin(), terrain.end());
+    compiled.SetSource(terrain);
+    EXPECT_EQ(compiled.GetSourceSignature(), first);
+
+    const AABoundingBox moved = Box({-0.0f, 1.5f, -2.25f}, {1e7f, 2.0f, 3.5f});
+    terrain.back()->GetWorldBox() = moved;  // "Ridge"
+    pieces[0].second = moved;
+    compiled.SetSource(terrain);
+    EXPECT_EQ(compiled.GetSourceSignature(), SignatureOf(pieces));
+    EXPECT_NE(compiled.GetSourceSignature(), first);
+    // Plus zero where minus zero was is another text.
+    terrain.back()->GetWorldBox() = Box({0.0f, 1.5f, -2.25f}, {1e7f, 2.0f, 3.5f});
+    pieces[0].second = terrain.back()->GetWorldBox();
+    compiled.SetSource(terrain);
+    EXPECT_EQ(compiled.GetSourceSignature(), SignatureOf(pieces));
+
+    // The file the level start writes: the signature and the pieces' count on one line.
+    std::vector<ModelTerrain*> none;
+    compiled.SetSource(none);
+    Session().PrepareCompiledTerrain();
+    std::ifstream file(plat::ResolvePath(compiled.GetFile()), std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_EQ(text.str(), "CompiledTerrain " + std::to_string(SignatureOf(pieces)) + " " +
+                              std::to_string(compiled.GetLoadedPieceCount()) + "\n");
+    EXPECT_GT(compiled.GetLoadedPieceCount(), 0u);
 }
 
 TEST_F(TerrainPassesTest, CollisionDataJoinsTheTerrainAtEachVertexBase) {

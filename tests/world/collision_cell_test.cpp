@@ -361,6 +361,49 @@ TEST_F(CellFixture, LaterCellsOnlyReplaceARayHitWithANearerOne) {
     EXPECT_LT(again.m_Contact.y, 5.0f);
 }
 
+// A level start removes its terrain's cells one by one, in any order: the others keep the order
+// they were added in, whatever was removed before, and queries pass over the removed ones.
+TEST_F(CellFixture, RemovedCellsLeaveTheOthersInTheirOrder) {
+    struct Case {
+        const char* name;
+        std::vector<size_t> removed;  // of cells 0-8, in this order
+    };
+    const Case cases[] = {
+        {"front to back", {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {"back to front", {8, 7, 6, 5, 4, 3, 2, 1, 0}},
+        {"every other, then the rest", {0, 2, 4, 6, 8, 1, 3, 5, 7}},
+        {"from the middle out", {4, 3, 5, 2, 6}},
+        {"one, twice", {6, 6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store.DeleteAllCells();
+        std::vector<PQColCell*> cells;
+        for (int i = 0; i < 9; ++i) cells.push_back(store.AddCell());
+        // The ground lies in cell 7: a ray finds it while that cell is in.
+        FillTerrain(*cells[7], 6, [this](uint32_t t) { return MaterialOf(t); });
+        std::vector<bool> in(cells.size(), true);
+        for (size_t r : c.removed) {
+            store.RemoveCell(cells[r]);
+            in[r] = false;
+            CollisionQuery ray({3.5f, 40, 3.5f}, {3.5f, -40, 3.5f}, 0, {1, 1, 1});
+            EXPECT_EQ(store.TestAllCells(ray, false), bool(in[7]));
+            for (size_t i = 0; i < cells.size(); ++i)
+                EXPECT_EQ(store.HoldsCell(cells[i]), bool(in[i])) << "cell " << i;
+            std::vector<PQColCell*> expected, listed;
+            for (size_t i = 0; i < cells.size(); ++i)
+                if (in[i]) expected.push_back(cells[i]);
+            for (const auto& cell : store.GetCells()) listed.push_back(cell.get());
+            EXPECT_EQ(listed, expected);
+        }
+        // A new cell comes last.
+        PQColCell* added = store.AddCell();
+        ASSERT_FALSE(store.GetCells().empty());
+        EXPECT_EQ(store.GetCells().back().get(), added);
+        EXPECT_TRUE(store.HoldsCell(added));
+    }
+}
+
 TEST_F(CellFixture, DamagedRecordsAreRefused) {
     PQColCell* cell = MakeTerrain(12);
     const std::vector<uint8_t> good = WriteCell(*cell, list);

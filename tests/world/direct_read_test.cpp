@@ -356,4 +356,34 @@ TEST_F(DirectRead, AnObjectThatDiesBeforeReflectionIsPassedOver) {
     delete kept;
 }
 
+// The allocator hands the address of an object that died before its reflection to the next
+// one made, whose own declaration must be the one read (the dead one's entry is dropped).
+TEST_F(DirectRead, AnObjectMadeWhereOneDiedReadsItsOwnDeclaration) {
+    for (bool sameFile : {false, true}) {
+        SCOPED_TRACE(sameFile ? "built in one file" : "built in two files");
+        const std::string gone =
+            "class_WorldObject:\n{\n__GUID: { \"Gone\" }\n\t\tPackage: { \"moor\" }\n}\n";
+        const std::string newcomer =
+            "class_WorldObject:\n{\n__GUID: { \"Newcomer\" }\n\t\tPackage: { \"fen\" }\n}\n";
+        ASSERT_TRUE(LoadScriptText("a.instances", gone));
+        Abstract* dead = ObjectRegistry::Instance().FindByName("Gone");
+        delete dead;
+        // A second object of the dead one's name, in the same file as the newcomer.
+        ASSERT_TRUE(LoadScriptText("b.instances", (sameFile ? gone : "") + newcomer));
+        auto* object = dynamic_cast<WorldObject*>(ObjectRegistry::Instance().FindByName("Newcomer"));
+        ASSERT_NE(object, nullptr);
+        ReflectLoadedObjects(true);
+        LoadedObjectList().clear();
+        EXPECT_EQ(object->GetPackageName(), "fen");
+        EXPECT_EQ(object->FindVariableSet(), nullptr);
+        if (sameFile) {
+            auto* second = dynamic_cast<WorldObject*>(ObjectRegistry::Instance().FindByName("Gone"));
+            ASSERT_NE(second, nullptr);
+            EXPECT_EQ(second->GetPackageName(), "moor");
+            delete second;
+        }
+        delete object;
+    }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // changed flag, clearing, purging and the seams installed into the object framework.
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "core/Builder.h"
 #include "core/TextObjectReader.h"
@@ -58,6 +59,47 @@ TEST_F(PackageTest, AddAndRemoveKeepTheSetAndMarkChanged) {
     caves->RemoveObject(&stranger);
     EXPECT_TRUE(caves->IsChanged());
     EXPECT_EQ(caves->GetObjectCount(), 1u);
+}
+
+// The newest objects of a package join its set a few at a time: whatever looks at the package
+// sees each one from its making to its death, and a clearing destroys every one.
+TEST_F(PackageTest, EveryObjectIsInItsPackageFromItsMakingToItsDeath) {
+    Package* home = Manager().GetDefaultPackage();
+    const size_t before = home->GetObjectCount();
+    std::vector<std::unique_ptr<TestObject>> objects;
+    auto check = [&] {
+        size_t alive = 0;
+        for (const auto& object : objects) {
+            if (!object) continue;
+            ++alive;
+            EXPECT_EQ(home->GetObjects().count(object.get()), 1u);
+        }
+        EXPECT_EQ(home->GetObjectCount(), before + alive);
+    };
+    for (int i = 0; i < 19; ++i) {
+        objects.push_back(std::make_unique<TestObject>());
+        check();
+    }
+    home->AddObject(objects[18].get());  // already here, and among the newest: stays once
+    home->AddObject(objects[0].get());   // already here, long since
+    check();
+    for (size_t i : {18u, 0u, 17u, 5u}) {
+        objects[i].reset();
+        check();
+    }
+    // Moved out and back while among the newest.
+    objects.push_back(std::make_unique<TestObject>());
+    objects.back()->SetPackage(Manager().GetPackage("caves"));
+    EXPECT_EQ(home->GetObjects().count(objects.back().get()), 0u);
+    objects.back()->SetPackage(home);
+    check();
+
+    std::vector<std::string> gone;
+    Package* caves = Manager().GetPackage("caves");
+    for (int i = 0; i < 11; ++i) (new TestObject(&gone, std::to_string(i)))->SetPackage(caves);
+    caves->Clear();
+    EXPECT_EQ(gone.size(), 11u);
+    EXPECT_TRUE(caves->IsEmpty());
 }
 
 // Global packages ignore unforced changes, but joining, leaving and clearing always count.
@@ -138,6 +180,20 @@ TEST_F(PackageTest, PurgeKeepsTheDefaultAndPackagesWithObjects) {
     EXPECT_FALSE(manager.HasPackage("empty"));
     EXPECT_TRUE(manager.HasPackage("full"));
     EXPECT_TRUE(manager.HasPackage("default"));  // empty, but never purged
+    EXPECT_EQ(manager.GetPackages().size(), 2u);
+}
+
+// The package asked for last is answered again without a search: one purged since must not be.
+TEST_F(PackageTest, ANameAskedAgainAfterItsPackageWasPurgedMakesANewOne) {
+    PackageManager& manager = Manager();
+    Package* empty = manager.GetPackage("Empty");
+    EXPECT_EQ(manager.GetPackage("empty"), empty);
+    manager.PurgeEmptyPackages();
+    ASSERT_FALSE(manager.HasPackage("empty"));
+    Package* again = manager.GetPackage("empty");
+    EXPECT_TRUE(manager.GetPackages().count(again));
+    EXPECT_EQ(again->GetName(), "empty");
+    EXPECT_TRUE(again->IsEmpty());
     EXPECT_EQ(manager.GetPackages().size(), 2u);
 }
 
