@@ -2,6 +2,7 @@
 // TGA pictures in their packings and orders, texels of every format both ways, DXT blocks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -175,7 +176,8 @@ TEST(DdsFile, TheWriterRefusesWhatItCannotName) {
 
 std::vector<uint8_t> TgaHeader(uint8_t type, uint16_t w, uint16_t h, uint8_t bits, uint8_t descriptor,
                                uint8_t idLength = 0, uint16_t mapLength = 0, uint8_t mapBits = 0) {
-    std::vector<uint8_t> f(18, 0);
+    std::vector<uint8_t> f(18 + idLength, 'i');
+    std::fill(f.begin(), f.begin() + 18, uint8_t(0));
     f[0] = idLength;
     f[1] = mapLength ? 1 : 0;
     f[2] = type;
@@ -188,7 +190,6 @@ std::vector<uint8_t> TgaHeader(uint8_t type, uint16_t w, uint16_t h, uint8_t bit
     f[15] = static_cast<uint8_t>(h >> 8);
     f[16] = bits;
     f[17] = descriptor;
-    f.resize(18 + idLength, 'i');
     return f;
 }
 
