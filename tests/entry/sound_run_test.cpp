@@ -107,6 +107,21 @@ TEST_F(SoundRunTest, ADisplayGivesOpenAlSoftWhichRecordsNothing) {
 // The sample level's ambient object loops the mine wind over the town: the recording holds the
 // wind's own samples, at one gain, from the frame it started.
 TEST_F(SoundRunTest, TheSampleLevelsAmbientSoundIsInTheRecording) {
+    // The opening speech starts a frame or two of play after the wind, as soon in real time as
+    // those frames take, and lowers the wind while it lasts. In this copy its first line has no
+    // sound (the second waits a second and a half), so that the wind is heard alone for a tenth
+    // of a second however fast the frames run.
+    const fs::path objects = fs::path(m_Data.Path()) / "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instancesstatic";
+    std::string text;
+    {
+        std::ifstream in(objects, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::string spoken = "Sound: { \"Cinderholt_Briefing_Speech\" }";
+    const size_t at = text.find(spoken);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, spoken.size(), "Sound: { \"\" }");
+    std::ofstream(objects, std::ios::binary | std::ios::trunc) << text;
     // A second and a half of play: the run lasts until its input script's last event.
     const std::string script = m_Home.Path() + "/play.txt";
     std::ofstream(script) << "1500 keyboard 30 press\n1600 keyboard 30 release\n";
@@ -121,10 +136,8 @@ TEST_F(SoundRunTest, TheSampleLevelsAmbientSoundIsInTheRecording) {
     ASSERT_LT(first + 8820, mix.size()) << "the recording is silent or too short: " << mix.size() / 2 << " frames";
     first -= first % 2;
     // The wind starts at most a little before the first sample that rounds away from 0; the
-    // offset that fits best, and its gain, by least squares over a fortieth of a second. (The
-    // opening speech starts 55 to 70 ms of play later and lowers the wind while it lasts;
-    // frames as short as a millisecond play it that soon in real time too.)
-    const size_t frames = 1102;
+    // offset that fits best, and its gain, by least squares over a tenth of a second.
+    const size_t frames = 4410;
     double bestResidual = 1e300, bestGain = 0;
     for (size_t back = 0; back <= std::min<size_t>(first, 2 * 400); back += 2) {
         const size_t at = first - back;
