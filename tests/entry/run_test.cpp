@@ -333,7 +333,7 @@ TEST_F(GameRunTest, OpenGLThatCannotStartEndsTheRunWithOneLineAndStatusOne) {
     EXPECT_NE(game.Output().find("nosuchdriver"), std::string::npos) << game.Output();
 }
 
-TEST_F(GameRunTest, OnSdlsOffscreenDriverOpenGLPlaysTheSampleLevelUntilTheWindowIsClosed) {
+TEST_F(GameRunTest, OnSdlsOffscreenDriverOpenGLRunsTheSampleLevelUntilTheWindowIsClosed) {
     Background game(SampleData(),
                     {"SDL_VIDEODRIVER=offscreen", "TOLVENAR_GFX=gl", "TOLVENAR_AUDIO=headless",
                      "TOLVENAR_DATA_ROOT=" + SampleData(), "TOLVENAR_DOCUMENTS=" + Docs(),
