@@ -34,7 +34,7 @@
 #include "render/device/RenderDevice.h"
 #include "resources/ResourceManager.h"
 #include "resources/ResourceObject.h"
-#include "ui/HUDManager.h"
+#include "ui/hud/HUDManager.h"
 #include "ui/UILoadingScreen.h"
 #include "ui/UIManager.h"
 

@@ -51,7 +51,7 @@
 #include "particles/MaterialManager.h"
 #include "resources/ResourceHooks.h"
 #include "resources/TextLine.h"
-#include "ui/HUDManager.h"
+#include "ui/hud/HUDManager.h"
 #include "ui/UILoadingScreen.h"
 #include "ui/UIManager.h"
 #include "ui/screens/UIScreenHooks.h"

@@ -36,7 +36,7 @@
 #include "render/scene/Viewport.h"
 #include "render/screen/OverlayText.h"
 #include "render/textures/TextureManager.h"
-#include "ui/HUDManager.h"
+#include "ui/hud/HUDManager.h"
 #include "ui/UIManager.h"
 #include "world/CollisionCellStore.h"
 #include "world/WorldObjectContext.h"

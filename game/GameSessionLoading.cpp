@@ -20,7 +20,7 @@
 #include "packages/tuning/TuningDataManager.h"
 #include "platform/os/Os.h"
 #include "resources/ResourceManager.h"
-#include "ui/HUDManager.h"
+#include "ui/hud/HUDManager.h"
 #include "world/WorldObject.h"
 
 namespace {

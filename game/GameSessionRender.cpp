@@ -17,7 +17,7 @@
 #include "render/scene/View.h"
 #include "render/scene/Viewport.h"
 #include "render/screen/OverlayText.h"
-#include "ui/HUDManager.h"
+#include "ui/hud/HUDManager.h"
 #include "ui/UIManager.h"
 #include "world/WorldObject.h"
 #include "world/WorldObjectContext.h"

@@ -27,7 +27,7 @@
 #include "platform/os/Os.h"
 #include "render/scene/View.h"
 #include "render/scene/Viewport.h"
-#include "ui/HUDManager.h"
+#include "ui/hud/HUDManager.h"
 #include "ui/UIManager.h"
 #include "world/WorldObject.h"
 

@@ -13,7 +13,7 @@
 #include "models/AnimationBlendSet.h"
 #include "objectives/ObjectiveManager.h"
 #include "render/models/RenModel.h"
-#include "ui/HUDManager.h"
+#include "ui/hud/HUDManager.h"
 #include "ui/UIManager.h"
 #include "world/WorldObject.h"
 

@@ -9,7 +9,7 @@
 #include "core/PQVariableTemplate.h"
 #include "game/objects/GameTime.h"
 #include "objectives/Objective.h"
-#include "ui/HUDManager.h"
+#include "ui/hud/HUDManager.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "models/ModelTerrain.h"
 #include "objectives/ObjectiveManager.h"
 #include "resources/TextLine.h"
-#include "ui/HUDManager.h"
+#include "ui/hud/HUDManager.h"
 #include "world/CollisionQuery.h"
 
 PQ_REGISTER_BUILDER(WorldObjectUsableAABB, 1);

@@ -28,7 +28,7 @@
 #include "tests/support/DataRootGuard.h"
 #include "tests/support/SampleDataCopy.h"
 #include "tests/support/TempFolder.h"
-#include "ui/HUDManager.h"
+#include "ui/hud/HUDManager.h"
 #include "ui/UIManager.h"
 
 class AppHooks {

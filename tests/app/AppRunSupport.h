@@ -26,7 +26,7 @@
 #include "tests/app/AppGameTestSupport.h"
 #include "tests/support/DataRootGuard.h"
 #include "tests/support/TempFolder.h"
-#include "ui/HUDManager.h"
+#include "ui/hud/HUDManager.h"
 #include "ui/UIManager.h"
 #include "world/WorldQueryManager.h"
 

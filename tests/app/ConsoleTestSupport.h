@@ -25,7 +25,7 @@
 #include "render/screen/OverlayText.h"
 #include "tests/app/HeadlessKeyboardSupport.h"
 #include "tests/game/session_support.h"
-#include "ui/HUDManager.h"
+#include "ui/hud/HUDManager.h"
 #include "ui/UIManager.h"
 
 // A text's rectangle, for comparisons.

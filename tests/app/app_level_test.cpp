@@ -13,8 +13,8 @@
 #include "tests/app/AppHooksSupport.h"
 #include "tests/app/AppRunSupport.h"
 #include "render/screen/TextElement.h"
-#include "ui/HUDBar.h"
-#include "ui/HUDManager.h"
+#include "ui/hud/HUDBar.h"
+#include "ui/hud/HUDManager.h"
 #include "ui/TextBox.h"
 #include "ui/UILoadingScreen.h"
 

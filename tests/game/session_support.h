@@ -21,7 +21,7 @@
 #include "game/objects/PackageManager.h"
 #include "objectives/ObjectiveManager.h"
 #include "packages/tuning/TuningDataManager.h"
-#include "ui/HUDManager.h"
+#include "ui/hud/HUDManager.h"
 #include "ui/UIManager.h"
 
 namespace session_test {

@@ -21,7 +21,7 @@
 #include "objectives/ObjectiveAction.h"
 #include "objectives/ObjectiveManager.h"
 #include "resources/ResourceManager.h"
-#include "ui/HUDManager.h"
+#include "ui/hud/HUDManager.h"
 
 namespace objective_test {
 

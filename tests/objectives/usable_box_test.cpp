@@ -24,7 +24,7 @@
 #include "render/screen/TextElement.h"
 #include "resources/ResourceManager.h"
 #include "resources/ResourceStringTable.h"
-#include "ui/HUDManager.h"
+#include "ui/hud/HUDManager.h"
 #include "ui/TextBox.h"
 
 namespace {

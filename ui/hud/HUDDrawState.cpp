@@ -1,4 +1,4 @@
-#include "ui/HUDDrawState.h"
+#include "ui/hud/HUDDrawState.h"
 
 #include <memory>
 

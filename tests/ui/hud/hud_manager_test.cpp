@@ -14,8 +14,8 @@
 #include "resources/ResourceStringTable.h"
 #include "resources/TextLine.h"
 #include "tests/render/screen/ScreenFixture.h"
-#include "ui/HUDBar.h"
-#include "ui/HUDManager.h"
+#include "ui/hud/HUDBar.h"
+#include "ui/hud/HUDManager.h"
 #include "ui/TextBox.h"
 
 namespace {

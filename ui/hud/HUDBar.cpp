@@ -1,4 +1,4 @@
-#include "ui/HUDBar.h"
+#include "ui/hud/HUDBar.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ui/HUDManager.h"
+#include "ui/hud/HUDManager.h"
 
 #include "core/InternedName.h"
 #include "core/ObjectRegistry.h"
@@ -9,8 +9,8 @@
 #include "render/screen/TextElement.h"
 #include "resources/ResourceStringTable.h"
 #include "resources/TextLine.h"
-#include "ui/HUDBar.h"
-#include "ui/HUDDrawState.h"
+#include "ui/hud/HUDBar.h"
+#include "ui/hud/HUDDrawState.h"
 #include "ui/TextBox.h"
 
 namespace {

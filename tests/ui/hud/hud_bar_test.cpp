@@ -8,8 +8,8 @@
 #include "render/scene/RenCamera.h"
 #include "render/states/RenState.h"
 #include "tests/render/screen/ScreenFixture.h"
-#include "ui/HUDBar.h"
-#include "ui/HUDDrawState.h"
+#include "ui/hud/HUDBar.h"
+#include "ui/hud/HUDDrawState.h"
 
 namespace {
 
