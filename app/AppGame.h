@@ -394,6 +394,8 @@ private:
     DirectoryNode m_ProfilesFolder;
     DirectoryNode m_SavesFolder;
     DirectoryNode m_SettingsFolder;
+    // The user's settings file was read at start-up (not a first run).
+    bool m_SettingsFileRead = false;
     DirectoryNode m_ScreenshotsFolder;
     DirectoryNode m_MovieStillsFolder;
 

@@ -15,6 +15,7 @@
 #include "game/SaveGameManager.h"
 #include "game/objects/PackageManager.h"
 #include "models/animation/AnimationRegistry.h"
+#include "platform/os/Backends.h"
 #include "platform/os/Os.h"
 #include "render/device/RenderDevice.h"
 #include "render/models/RenModelKinds.h"
@@ -60,6 +61,10 @@ public:
         return modes;
     }
     int GetCurrentAdapter() const override { return RenderDevice::Instance().GetCurrentAdapter(); }
+    int GetStartMode() const override { return RenderDevice::Instance().GetCurrentModeIndex(); }
+    int AddWindowMode(int adapter, int32_t width, int32_t height) const override {
+        return RenderDevice::Instance().AddWindowMode(adapter, width, height);
+    }
 };
 
 }  // namespace
@@ -247,20 +252,29 @@ void AppGame::LoadOrCreateDefaultProfile() {
 
 void AppGame::LoadSettings() {
     const RenderDeviceAdapters adapters;
-    ::LoadSettings({GetUserFolderPath(m_SettingsFolder), m_SettingOverridesFolder.GetFullPath()},
-                   &adapters);
+    m_SettingsFileRead =
+        ::LoadSettings({GetUserFolderPath(m_SettingsFolder), m_SettingOverridesFolder.GetFullPath()}, &adapters)
+            .readUserFile;
 }
 
 bool AppGame::SelectDisplayMode() {
     const RenderDeviceAdapters adapters;
     bool attached = false;
+    // Only a game drawn into a window on the display can be shown in one of any size.
+    const plat::BackendChoice backends = plat::ProgramBackends();
+    DisplayModeRun run;
+    run.windowed = backends.windowed && backends.window == plat::WindowBackend::Sdl;
+    run.firstRun = !m_SettingsFileRead;
+    std::string said;
     const bool chosen = ::SelectDisplayMode(
         m_DisplayModeOption, adapters, GetUserFolderPath(m_SettingsFolder),
         [&](int adapter, int mode) {
             RenderDevice::Instance().SelectMode(adapter, mode);
             attached = AttachWindowDevices(m_Services->GetViewWindow(m_GameView), m_GameView);
             OverlayTextManager::Instance();
-        });
+        },
+        run, &said);
+    if (!said.empty()) Report("%s", said.c_str());
     return chosen && attached;
 }
 

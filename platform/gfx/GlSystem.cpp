@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/gfx/GlDevice.h"
+#include "platform/os/Backends.h"
 
 namespace gfx {
 
@@ -218,7 +219,8 @@ bool GlSystem::ModeSupported(uint32_t adapter, const PresentParameters& params) 
     if (params.backBufferWidth == 0 || params.backBufferHeight == 0 || params.backBufferWidth > 16384 ||
         params.backBufferHeight > 16384 || !LookupFormat(params.backBufferFormat, m_Features, info) || !info.renderable)
         return false;
-    if (params.windowed) return true;
+    // A game shown in a window (the program's choice, whatever the parameters say) takes any size.
+    if (params.windowed || (m_Kind == GlSurfaceKind::Window && plat::ProgramBackends().windowed)) return true;
     for (const DisplayMode& mode : m_Adapters[adapter].modes)
         if (mode.width == params.backBufferWidth && mode.height == params.backBufferHeight &&
             (params.fullScreenRefreshRateInHz == 0 || mode.refreshRate == params.fullScreenRefreshRateInHz))
