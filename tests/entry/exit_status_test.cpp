@@ -109,6 +109,25 @@ TEST(ExitStatusTest, EachFailureIsSaidOnceAndEndsWithStatusOne) {
          "[Display mode] No display mode matches 1600x1200 at any rate (from the settings); "
          "the adapter offers 640x480 X8R8G8B8 at 60, 70, 75 Hz; 800x600 X8R8G8B8 at 60, 70, 75 "
          "Hz"},
+        // Graphics asked for a display that cannot be had: said, not played unseen.
+        {"a display that cannot be reached",
+         {"-l", "Level_Cinderholt"},
+         [](Start& s) {
+             s.env.insert(s.env.end(), {{"DISPLAY", ":987"}, {"WAYLAND_DISPLAY", ""}, {"TOLVENAR_GFX", ""},
+                                        {"SDL_VIDEODRIVER", ""}, {"TOLVENAR_AUDIO", "headless"}});
+         },
+         1,
+         "Graphics: the game window could not be opened: no display could be reached (DISPLAY=\":987\", "
+         "WAYLAND_DISPLAY not set)"},
+        {"graphics in a window without a display",
+         {"-l", "Level_Cinderholt"},
+         [](Start& s) {
+             s.env.insert(s.env.end(), {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"TOLVENAR_GFX", "gl"},
+                                        {"SDL_VIDEODRIVER", ""}, {"TOLVENAR_AUDIO", "headless"}});
+         },
+         1,
+         "Graphics: the game window could not be opened: no display could be reached (DISPLAY not set, "
+         "WAYLAND_DISPLAY not set)"},
         // The command line keeps its words.
         {"an unknown level",
          {"-l", "Level_Nowhere"},
