@@ -8,6 +8,7 @@
 
 #include "platform/gfx/GlDevice.h"
 #include "platform/os/Backends.h"
+#include "platform/os/Os.h"
 
 namespace gfx {
 
@@ -247,12 +248,15 @@ Result GlSystem::CreateDevice(uint32_t adapter, uint32_t deviceType, WindowHandl
     if (!ModeSupported(adapter, filled)) return kErrInvalidCall;
     std::string error;
     std::unique_ptr<Context> context;
-    if (m_Kind == GlSurfaceKind::Window) {
-        const WindowHandle window = filled.deviceWindow ? filled.deviceWindow : focusWindow;
-        void* sdlWindow = WindowSource() ? WindowSource()(window) : nullptr;
-        context = MakeWindowContext(sdlWindow, error);
-    } else {
-        context = MakeSurfacelessContext(error);
+    {
+        const plat::QuietLibraryOutput quiet;  // the driver's chatter as the context is made
+        if (m_Kind == GlSurfaceKind::Window) {
+            const WindowHandle window = filled.deviceWindow ? filled.deviceWindow : focusWindow;
+            void* sdlWindow = WindowSource() ? WindowSource()(window) : nullptr;
+            context = MakeWindowContext(sdlWindow, error);
+        } else {
+            context = MakeSurfacelessContext(error);
+        }
     }
     if (!context) {
         std::fprintf(stderr, "Graphics: no OpenGL context for the device: %s\n", error.c_str());
