@@ -64,6 +64,7 @@ private:
 std::string DocumentsFolder();
 std::string ProgramFolder();  // the folder of the running executable
 std::string CurrentFolder();
+inline constexpr char kDataRootVariable[] = "TOLVENAR_DATA_ROOT";
 std::string DataRootOverride();  // TOLVENAR_DATA_ROOT, or empty
 
 enum class CreateFolderResult { Created, AlreadyExists, Failed };
