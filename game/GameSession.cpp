@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <sstream>
 
 #include "ai/AIManager.h"
 #include "audio/AttachedSoundManager.h"
@@ -30,6 +32,7 @@
 #include "player/AIPlayer.h"
 #include "particles/ParticleSystemDustStorm.h"
 #include "platform/math/Math.h"
+#include "platform/os/AtomicFile.h"
 #include "platform/os/Os.h"
 #include "render/scene/RenCamera.h"
 #include "render/scene/View.h"
@@ -428,9 +431,29 @@ void GameSession::AppendParTimeLog(const std::string& level, float parTime, bool
     const std::string folder = GetHost().GetUserFolder();
     if (folder.empty()) return;
     const char* separator = folder.back() == '/' ? "" : "/";
-    std::ofstream log(folder + separator + kParTimeLog, std::ios::app);
-    if (!log) return;
-    log << level << ", " << parTime << ", " << (found ? 1 : 0) << '\n';
+    const std::string path = folder + separator + kParTimeLog;
+    std::ostringstream record;
+    record << level << ", " << parTime << ", " << (found ? 1 : 0);
+    // The file holds one line per level, the latest, in the order the levels were first played:
+    // every read of a level's session would otherwise add a line, every start two more.
+    std::string old, updated;
+    bool placed = false;
+    if (std::ifstream log(path, std::ios::binary); log) {
+        old.assign(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>());
+        const std::string prefix = level + ", ";
+        std::istringstream lines(old);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.empty()) continue;
+            if (line.compare(0, prefix.size(), prefix) != 0) {
+                updated += line + '\n';
+            } else if (!placed) {
+                updated += record.str() + '\n';
+                placed = true;
+            }
+        }
+    }
+    if (!placed) updated += record.str() + '\n';
+    if (updated != old) plat::WriteFileAtomically(path, updated);
 }
 
 void GameSession::WriteVariables() {
