@@ -276,6 +276,7 @@ private:
     void DiscardUnusedDefinitions();
 
     std::string m_Path;
+    std::string m_ShownPath;  // the file as its messages name it: the system's path, '/' between folders
     std::string m_Folder;
     std::string m_Error;
     std::vector<std::string> m_Warnings;
