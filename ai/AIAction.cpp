@@ -25,10 +25,12 @@ AIActionSessionHooks& Hooks() {
     return hooks;
 }
 
-const HookDeclaration kViewpointHook("ai/AIAction.h:SetAIActionSessionHooks.setViewpoint",
-                                     [] { return static_cast<bool>(Hooks().setViewpoint); });
-const HookDeclaration kChatScriptHook("ai/AIAction.h:SetAIActionSessionHooks.startChatScript",
-                                      [] { return static_cast<bool>(Hooks().startChatScript); });
+const HookTableDeclaration<AIActionSessionHooks> kSessionHooks(
+    "ai/AIAction.h:SetAIActionSessionHooks", &Hooks,
+    {
+        {"setViewpoint", &AIActionSessionHooks::setViewpoint},
+        {"startChatScript", &AIActionSessionHooks::startChatScript},
+    });
 
 // One draw of the game's generator as a unit value in [0, 1), in double precision.
 double DrawUnit() {

@@ -24,10 +24,12 @@ namespace {
 
 SettingsFileHooks s_Hooks;
 constexpr char kDisplayModeCaption[] = "Display mode";
-const HookDeclaration kSaveProfilesHook("app/SettingsFile.h:SetSettingsFileHooks.saveAllProfiles",
-                                        [] { return s_Hooks.saveAllProfiles != nullptr; });
-const HookDeclaration kBindingsHook("app/SettingsFile.h:SetSettingsFileHooks.applyProfileBindings",
-                                    [] { return s_Hooks.applyProfileBindings != nullptr; });
+const HookTableDeclaration<SettingsFileHooks> kFileHooks(
+    "app/SettingsFile.h:SetSettingsFileHooks", []() -> const SettingsFileHooks& { return s_Hooks; },
+    {
+        {"saveAllProfiles", &SettingsFileHooks::saveAllProfiles},
+        {"applyProfileBindings", &SettingsFileHooks::applyProfileBindings},
+    });
 
 void ApplyProfileBindings() {
     if (s_Hooks.applyProfileBindings) s_Hooks.applyProfileBindings();

@@ -54,10 +54,12 @@ PlaybackAnimationHooks& Hooks() {
     return hooks;
 }
 
-const HookDeclaration kMakeHook("models/ResourceObjectAnimation.h:SetPlaybackAnimationHooks.make",
-                                [] { return Hooks().make != nullptr; });
-const HookDeclaration kSoundsHook("models/ResourceObjectAnimation.h:SetPlaybackAnimationHooks.setSounds",
-                                  [] { return Hooks().setSounds != nullptr; });
+const HookTableDeclaration<PlaybackAnimationHooks> kPlaybackHooks(
+    "models/ResourceObjectAnimation.h:SetPlaybackAnimationHooks", &Hooks,
+    {
+        {"make", &PlaybackAnimationHooks::make},
+        {"setSounds", &PlaybackAnimationHooks::setSounds},
+    });
 
 // The AI's playback animation when its maker is installed; a plain one otherwise.
 Animation* MakePlayback(ResourceObjectAnimation* owner, bool& fromHook) {
