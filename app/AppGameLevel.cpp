@@ -208,7 +208,9 @@ bool AppGame::CreateSession(const std::string& levelName) {
                                kLevelScriptExtension;
     bool read = true;
     if (FileSystem::HasFile(script)) {
-        read = LoadScriptFile(script);
+        // An empty file would pass for a level without a script: it is as unreadable as a
+        // damaged one.
+        read = !IsBlankScriptFile(script) && LoadScriptFile(script);
         if (read) {
             ReflectLoadedObjects(true);
             LoadedObjectList().clear();

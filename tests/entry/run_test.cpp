@@ -140,7 +140,7 @@ TEST_F(GameRunTest, PlaysTheSampleLevelTakesAScreenshotAndQuits) {
     EXPECT_TRUE(fs::is_empty(m_Home.Path() + "/home"));
 }
 
-TEST_F(GameRunTest, ADamagedLevelFileEndsTheRunNamingTheFile) {
+TEST_F(GameRunTest, ADamagedOrEmptyLevelFileEndsTheRunNamingTheFile) {
     const std::string damage = "class_GameSession:\n{\n\t__GUID: { \"Broken\"\n";
     struct Case {
         const char* extension;
@@ -152,6 +152,9 @@ TEST_F(GameRunTest, ADamagedLevelFileEndsTheRunNamingTheFile) {
         {".instances", damage, ".instances\" could not be read"},
         {".level", damage, ".level\" could not be read"},
         {".stats", damage, ".stats\" could not be read"},
+        // An empty file is no level file either.
+        {".level", "", ".level\" is empty"},
+        {".stats", "\r\n \n", ".stats\" is empty"},
         // Without its game info the level is not in the list, and says why.
         {".gameinfo", "", ".gameinfo holds no game info; the level is not offered"},
     };
