@@ -510,6 +510,7 @@ void AppGame::FrameTick() {
         ui.Render();
     }
     Trace("Frame.Overlays");
+    m_Services->DrawGameViewOverlays(*m_Session, m_GameView);
     m_Session->DrawOverlayTexts();
     Trace("Frame.EndScene");
     // The session takes a screenshot asked for and ends the scene.

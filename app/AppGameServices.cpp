@@ -3,6 +3,14 @@
 #include <cstdio>
 #include <memory>
 
+#include "ai/AIAction.h"
+#include "ai/AIAnimation.h"
+#include "ai/AIEntity.h"
+#include "ai/AIEntityNonPhysicalPresence.h"
+#include "ai/AIManager.h"
+#include "ai/AIPickupItem.h"
+#include "ai/AIStates.h"
+#include "ai/bugs/AIBugWarriorBase.h"
 #include "app/AppGame.h"
 #include "app/Console.h"
 #include "app/ConsoleCommand.h"
@@ -12,14 +20,6 @@
 #include "app/SettingsFile.h"
 #include "app/input/DirectInput.h"
 #include "app/window/Window.h"
-#include "ai/AIAction.h"
-#include "ai/AIAnimation.h"
-#include "ai/AIEntity.h"
-#include "ai/AIEntityNonPhysicalPresence.h"
-#include "ai/AIManager.h"
-#include "ai/AIStates.h"
-#include "ai/AIPickupItem.h"
-#include "ai/bugs/AIBugWarriorBase.h"
 #include "audio/AudioHost.h"
 #include "audio/AudioManager.h"
 #include "core/TextObjectReader.h"
@@ -29,33 +29,33 @@
 #include "game/GameSession.h"
 #include "game/GameSessionHost.h"
 #include "game/GameView.h"
+#include "game/KillTally.h"
 #include "game/PlayerProfile.h"
 #include "game/PlayerScore.h"
 #include "game/RagDollList.h"
-#include "game/KillTally.h"
 #include "game/RegisterManager.h"
 #include "game/SaveGameManager.h"
+#include "models/animation/AnimationRegistry.h"
+#include "models/compile/ShadowVolumeBuilder.h"
+#include "objectives/ObjectiveManager.h"
+#include "particles/MaterialManager.h"
 #include "platform/gfx/GlGfx.h"
 #include "platform/os/Os.h"
 #include "platform/window/NativeWindow.h"
 #include "platform/window/ScreenWindow.h"
 #include "render/device/RenderDevice.h"
 #include "render/device/RenderSettings.h"
+#include "render/models/RenModelServices.h"
 #include "render/pipelines/RenPipelineManager.h"
 #include "render/pipelines/frame/FramePipelines.h"
-#include "render/models/RenModelServices.h"
 #include "render/scene/RenderManager.h"
 #include "render/screen/ScreenSprite.h"
 #include "render/textures/RenRTManager.h"
-#include "models/animation/AnimationRegistry.h"
-#include "models/compile/ShadowVolumeBuilder.h"
-#include "objectives/ObjectiveManager.h"
-#include "particles/MaterialManager.h"
 #include "resources/ResourceHooks.h"
 #include "resources/TextLine.h"
-#include "ui/hud/HUDManager.h"
 #include "ui/UILoadingScreen.h"
 #include "ui/UIManager.h"
+#include "ui/hud/HUDManager.h"
 #include "ui/screens/UIScreenHooks.h"
 #include "ui/screens/UIScreens.h"
 #include "world/MaterialAccess.h"
@@ -155,6 +155,9 @@ public:
     }
     void DrawGameView(GameView* view) override {
         if (view) view->UpdateCamera();
+    }
+    void DrawGameViewOverlays(GameSession& session, GameView* view) override {
+        session.DrawGameViewOverlays(view);
     }
     GameInfo* FindLevelByName(const std::string& name) override {
         return GameInfoManager::Instance()->FindByName(name);
