@@ -72,7 +72,7 @@ public:
     bool IsCarried() const override { return false; }
 };
 
-class Trooper : public AIEntity, public AIPickupCarrier {};
+class Ossler : public AIEntity, public AIPickupCarrier {};
 
 class PickupItemTest : public ::testing::Test {
 protected:
@@ -154,28 +154,28 @@ TEST_F(PickupItemTest, AnItemGivenBackLeavesTheCollectedSet) {
 }
 
 TEST_F(PickupItemTest, TakenInAMultiplayerGameAnObjectiveItemIsCarriedAndAHealthItemUsedUp) {
-    Trooper trooper;
+    Ossler ossler;
     PowerCell cell;
     Medkit medkit;
     // Single player: the item only hides; its effect is the item's own business.
-    cell.PickUp(&trooper, true);
+    cell.PickUp(&ossler, true);
     EXPECT_EQ(cell.applied, 0);
     EXPECT_TRUE(cell.IsHidden());
-    EXPECT_EQ(trooper.GetCarriedItem(), nullptr);
+    EXPECT_EQ(ossler.GetCarriedItem(), nullptr);
 
     MultiplayerGame game;
-    cell.PickUp(&trooper, true);
+    cell.PickUp(&ossler, true);
     EXPECT_EQ(cell.applied, 1);
-    EXPECT_EQ(trooper.GetCarriedItem(), &cell);
-    medkit.PickUp(&trooper, true);
+    EXPECT_EQ(ossler.GetCarriedItem(), &cell);
+    medkit.PickUp(&ossler, true);
     EXPECT_EQ(medkit.applied, 1);
     EXPECT_TRUE(medkit.IsHidden());
-    EXPECT_EQ(trooper.GetCarriedItem(), &cell);
+    EXPECT_EQ(ossler.GetCarriedItem(), &cell);
     // Without apply, nothing is given.
     PowerCell spare;
-    spare.PickUp(&trooper, false);
+    spare.PickUp(&ossler, false);
     EXPECT_EQ(spare.applied, 0);
-    EXPECT_EQ(trooper.GetCarriedItem(), &cell);
+    EXPECT_EQ(ossler.GetCarriedItem(), &cell);
 }
 
 TEST(PickupTypeTest, TheTypesReadByName) {

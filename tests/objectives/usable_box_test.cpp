@@ -35,7 +35,7 @@ public:
 };
 
 // A soldier who can carry an item.
-class Trooper : public AIEntity, public AIPickupCarrier {};
+class Ossler : public AIEntity, public AIPickupCarrier {};
 
 AABoundingBox Box(Vec3 minimum, Vec3 maximum) {
     AABoundingBox box;
@@ -79,7 +79,7 @@ protected:
         return box;
     }
     // A user whose world box runs between the corners.
-    template <class Entity = Trooper>
+    template <class Entity = Ossler>
     static std::unique_ptr<Entity> MakeUser(Vec3 minimum, Vec3 maximum) {
         auto user = std::make_unique<Entity>();
         user->SetModelBox(Box({0, 0, 0}, maximum - minimum));

@@ -109,16 +109,17 @@ TEST_F(HumanCharacterTest, OverridesAreTakenOverRenamedAndWrittenInReadOrder) {
     tinted->SetShaderResource(gloss);
     auto* plain = new TestShaderParams;
     plain->SetName("Plain");
-    MakeModel("Model_Trooper");
-    ResourceHumanCharacter* character = Character(
-        "Char_Tessa", "AIHUMAN_KELTAN_MEDIC",
-        "\tModel: { \"Model_Trooper\" }\n\tShaderOverrides: { [ \"Plain\" , \"Model_Trooper\" , \"Tint\" ] }\n");
+    MakeModel("Model_Ossler");
+    ResourceHumanCharacter* character =
+        Character("Char_Tessa", "AIHUMAN_KELTAN_MEDIC",
+                  "\tModel: { \"Model_Ossler\" }\n\tShaderOverrides: { [ \"Plain\" , "
+                  "\"Model_Ossler\" , \"Tint\" ] }\n");
     ASSERT_NE(character, nullptr);
     EXPECT_EQ(plain->GetName(), "Char_Tessa_UnknownShader_Template");
     EXPECT_EQ(tinted->GetName(), "Char_Tessa_Shader_Gloss_Template");
     EXPECT_EQ(tinted->GetPackageName(), "global_aihumanchar");
     EXPECT_EQ(character->GetShaderOverrides(), (std::vector<ShaderParams*>{plain, tinted}));
-    EXPECT_EQ(character->GetModel(), Find<ResourceObjectModel>("Model_Trooper"));
+    EXPECT_EQ(character->GetModel(), Find<ResourceObjectModel>("Model_Ossler"));
     character->WriteVariables();
     EXPECT_EQ(Listed(*character, "ShaderOverrides"),
               (std::vector<std::string>{"Char_Tessa_UnknownShader_Template", "Char_Tessa_Shader_Gloss_Template"}));
