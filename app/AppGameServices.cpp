@@ -46,9 +46,11 @@
 #include "render/screen/ScreenSprite.h"
 #include "render/textures/RenRTManager.h"
 #include "models/animation/AnimationRegistry.h"
+#include "models/ModelHooks.h"
 #include "models/compile/ShadowVolumeBuilder.h"
 #include "objectives/ObjectiveManager.h"
 #include "particles/MaterialManager.h"
+#include "particles/ParticleSystemAnimatedOABB.h"
 #include "resources/ResourceHooks.h"
 #include "resources/TextLine.h"
 #include "ui/hud/HUDManager.h"
@@ -461,6 +463,14 @@ void InstallAppGameServices(AppGame& app) {
     ragDolls.add = [](RagDoll* ragDoll) { RagDollList::Instance()->Add(ragDoll); };
     ragDolls.remove = [](RagDoll* ragDoll) { RagDollList::Instance()->RemoveRagDoll(ragDoll); };
     SetRagDollListHooks(ragDolls);
+    // What the models reach above them: the fire and smoke that burn on bodies.
+    ModelHooks modelHooks;
+    modelHooks.createAttachedParticles = [](int type) -> ModelAttachedParticles* {
+        auto* system = new ParticleSystemAnimatedOABB;
+        system->SetType(type);
+        return system;
+    };
+    SetModelHooks(modelHooks);
     // Level scripts hand the view to a scripted camera and start chat scripts.
     AIActionSessionHooks scriptActions;
     scriptActions.setViewpoint = [](Abstract* entity) {
@@ -602,6 +612,7 @@ void UninstallAppGameServices(AppGame& app) {
     SetMaterialServices(nullptr);
     SetMaterialAccess({});
     SetRagDollListHooks({});
+    SetModelHooks({});
     AIPickupItem::SetCollectedItemRemover(nullptr);
     SetAIActionSessionHooks({});
     PlayerScore::SetLevelListProvider(nullptr);

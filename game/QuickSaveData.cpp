@@ -7,6 +7,7 @@
 #include "game/GameSession.h"
 #include "game/GameSessionHost.h"
 #include "game/RegisterManager.h"
+#include "models/ModelDetailDynamic.h"
 #include "objectives/ObjectiveManager.h"
 #include "player/AIPlayer.h"
 #include "render/scene/Viewport.h"
@@ -75,6 +76,7 @@ void QuickSaveData::DeclareVariables() {
     // read into them as numbers.
     ObjectiveManager::Instance().WriteQuickSave(*set);
     RegisterManager::Instance()->DeclareVariables(set);
+    ModelDetailDynamic::DeclareStaticQuickSave(*set);
 }
 
 void QuickSaveData::WriteVariables() {
@@ -92,6 +94,7 @@ void QuickSaveData::WriteVariables() {
 
     ObjectiveManager::Instance().WriteQuickSave(*set);
     RegisterManager::Instance()->WriteVariables(set);
+    ModelDetailDynamic::WriteStaticQuickSave(*set);
 }
 
 void QuickSaveData::ReadVariables() {
@@ -126,4 +129,5 @@ void QuickSaveData::ReadVariables() {
 
     ObjectiveManager::Instance().ReadQuickSave(*set);
     RegisterManager::Instance()->ReadVariables(set);
+    ModelDetailDynamic::ReadStaticQuickSave(*set);
 }
