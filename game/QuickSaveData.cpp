@@ -11,6 +11,7 @@
 #include "objectives/ObjectiveManager.h"
 #include "player/AIPlayer.h"
 #include "render/scene/Viewport.h"
+#include "ui/hud/HUDManager.h"
 
 PQ_REGISTER_BUILDER(QuickSaveData);
 
@@ -76,6 +77,7 @@ void QuickSaveData::DeclareVariables() {
     // read into them as numbers.
     ObjectiveManager::Instance().WriteQuickSave(*set);
     RegisterManager::Instance()->DeclareVariables(set);
+    HUDManager::Instance().DeclareVariables(set);
     ModelDetailDynamic::DeclareStaticQuickSave(*set);
 }
 
@@ -94,6 +96,7 @@ void QuickSaveData::WriteVariables() {
 
     ObjectiveManager::Instance().WriteQuickSave(*set);
     RegisterManager::Instance()->WriteVariables(set);
+    HUDManager::Instance().WriteVariables(set);
     ModelDetailDynamic::WriteStaticQuickSave(*set);
 }
 
@@ -129,5 +132,6 @@ void QuickSaveData::ReadVariables() {
 
     ObjectiveManager::Instance().ReadQuickSave(*set);
     RegisterManager::Instance()->ReadVariables(set);
+    HUDManager::Instance().ReadVariables(set);
     ModelDetailDynamic::ReadStaticQuickSave(*set);
 }
