@@ -30,6 +30,7 @@
 #include "render/screen/ScreenSprite.h"
 #include "render/screen/TextElement.h"
 #include "render/states/FixedRenderObjects.h"
+#include "bench/ScreenBenchDevice.h"
 #include "ui/hud/HUDDrawState.h"
 #include "ui/hud/HUDManager.h"
 
@@ -80,26 +81,9 @@ enum class Drawer { HUD, HUDSpritesOnly, Batch };
 // untimed, then once per iteration of the state.
 PassRun Run(plat::GfxBackend backend, Drawer drawer, int sprites, int textures, benchmark::State* state) {
     PassRun run;
-    plat::BackendChoice choice;
-    choice.gfx = backend;
-    plat::SetProgramBackends(choice);
-    Ref<RecordingSystem> recording;
-    if (backend == plat::GfxBackend::Recording) {
-        recording = Ref<RecordingSystem>(new RecordingSystem());
-        recording->Log().SetOn(false);
-        SetSystemFactory([recording] { return Ref<System>(recording); });
-    }
-    const std::string savedRoot = DataRootNode().GetName();
-    DataRootNode().SetName(Folder());
-    SetUserInterfaceFolderSource([] { return DataRootNode().GetFullPath() + "UI\\"; });
-    CreateFixedRenderObjects();
+    const ScreenBenchDevice bench(backend, Folder());
     CreateHUDDrawState();
-    RenderDevice& renderer = RenderDevice::Instance();
-    if (renderer.CreateD3D()) {
-        renderer.CreateForWindow(reinterpret_cast<WindowHandle>(0x5A5A));
-        renderer.SetDisplayMode(nullptr, -1, 1024, 768, -1, -1);
-    }
-    if (Device* devicePointer = renderer.GetDevice()) {
+    if (Device* devicePointer = bench.Get()) {
         Device& device = *devicePointer;
         GlDeviceControl* control = GlControlOf(&device);
         WritePicture("hud/hud.tga", 1024, 512, 0xFFFFFFFFu);
@@ -153,13 +137,7 @@ PassRun Run(plat::GfxBackend backend, Drawer drawer, int sprites, int textures, 
         run.made = true;
         HUDManager::DestroyInstance();
     }
-    RenderDevice::DestroyInstance();
     DestroyHUDDrawState();
-    DestroyFixedRenderObjects();
-    SetUserInterfaceFolderSource(nullptr);
-    DataRootNode().SetName(savedRoot);
-    SetSystemFactory(nullptr);
-    plat::SetProgramBackends({});
     return run;
 }
 

@@ -11,11 +11,7 @@
 #include "core/ObjectRegistry.h"
 #include "game/GameSession.h"
 #include "render/device/RenderDevice.h"
-#include "render/pipelines/RenPipelineManager.h"
-#include "render/post/PostProcessManager.h"
-#include "render/textures/RenRTManager.h"
-#include "tests/app/AppHooksSupport.h"
-#include "tests/render/GlRenderDeviceTest.h"
+#include "tests/app/GlAppDeviceTest.h"
 #include "ui/UILoadingScreen.h"
 #include "ui/UIManager.h"
 #include "ui/hud/HUDDrawState.h"
@@ -26,34 +22,11 @@ namespace {
 using gltest::Channel;
 using gltest::Image;
 
-class HUDPictureTest : public gltest::GlRenderDeviceTest {
+class HUDPictureTest : public GlAppDeviceTest {
 protected:
-    std::string DisplayMode() const override { return "640 480 60 X8R8G8B8"; }
-    RenderSettingsHooks Settings() const override {
-        RenderSettingsHooks settings;
-        settings.forcedFSAA = [] { return 0; };
-        settings.shaderQuality = [] { return 3; };
-        return settings;
-    }
-    void BeforeDevice() override {
-        RenderDeviceHooks hooks;
-        hooks.acquirePipelineTargets = &RenPipelineManager::AcquireActiveTargets;
-        RenderDevice::SetHooks(hooks);
-        RenderDevice::SetTargetManagerHooks([] { RenRTManager::Instance()->CreateTargets(); },
-                                            [] {
-                                                if (RenRTManager* m = RenRTManager::Existing()) m->ReleaseAll();
-                                            });
-    }
-    void AfterDevice() override {
-        m_Hooks.reset();
-        RenRTManager::DestroyInstance();
-    }
     void TearDown() override {
-        GameSession::DestroyCurrent();
-        RenPipelineManager::DestroyInstance();
-        PostProcessManager::DestroyInstance();
+        GlAppDeviceTest::TearDown();
         DestroyHUDDrawState();
-        GlRenderDeviceTest::TearDown();
     }
 
     // The pixels of a rectangle of the 1024 x 768 interface space that pass the test.
@@ -74,14 +47,10 @@ protected:
 
     // Taken before the application's documents folder replaces the tests'.
     const std::string m_Pictures = gltest::PictureFolder();
-    std::unique_ptr<AppHooks> m_Hooks;
 };
 
 TEST_F(HUDPictureTest, TheLevelLoadsUnderItsPictureThenPlaysUnderTheHUD) {
-    m_Hooks = std::make_unique<AppHooks>();
-    gfx::SetGlWindowSource(nullptr);
-    AppGame& app = m_Hooks->Get();
-    app.CreateGameWindow();
+    AppGame& app = MakeApp();
     // What the start-up makes before any level: the HUD's state block, both string tables, the
     // level list (whose titles come from the interface's table), the interface's fonts and the
     // HUD's marker slots.
