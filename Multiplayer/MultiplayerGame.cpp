@@ -128,3 +128,9 @@ MultiplayerServerGame* MultiplayerServerGame::Get() {
 MultiplayerClientGame* MultiplayerClientGame::Get() {
     return dynamic_cast<MultiplayerClientGame*>(Running());
 }
+
+eMultiplayerMode GetMultiplayerMode() {
+    const MultiplayerGame* game = MultiplayerGame::GetRunning();
+    if (!game) return MULTIPLAYER_NONE;
+    return game->IsServer() ? MULTIPLAYER_SERVER : MULTIPLAYER_CLIENT;
+}

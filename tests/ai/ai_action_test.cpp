@@ -17,6 +17,7 @@
 #include "game/objects/EventQueue.h"
 #include "game/objects/GameTime.h"
 #include "packages/tuning/TuningDataManager.h"
+#include "tests/ai/AITestEntity.h"
 
 namespace {
 
@@ -179,7 +180,7 @@ TEST_F(AIActionTest, TheViewpointsEntityFollowsTheTargetReferencePattern) {
     EXPECT_EQ(action->GetStorageClass(), GameObject::STORAGE_STATIC_KEPT);
 
     reference->FromString("Camera_Ridge", true);  // named before the camera exists
-    auto* camera = new AIEntity;
+    auto* camera = new AITestEntity;
     camera->SetName("Camera_Ridge");
     action->ReadVariables();
     EXPECT_EQ(action->GetEntity(), camera);
@@ -207,8 +208,8 @@ TEST_F(AIActionTest, ViewAndChatScriptActionsActOnlyOnALiveTargetOfTheirKind) {
     for (const auto& c : cases) {
         viewpoints.clear();
         started.clear();
-        auto* triggerer = new AIEntity;
-        auto* entity = new AIEntity;
+        auto* triggerer = new AITestEntity;
+        auto* entity = new AITestEntity;
         auto* crate = new Crate;
         Abstract* target = c.target == NONE          ? nullptr
                            : c.target == WRONG_CLASS ? static_cast<Abstract*>(crate)
@@ -240,7 +241,7 @@ TEST_F(AIActionTest, ViewAndChatScriptActionsActOnlyOnALiveTargetOfTheirKind) {
     // Without the session's hooks nothing happens.
     viewpoints.clear();
     SetAIActionSessionHooks({});
-    AIEntity camera;
+    AITestEntity camera;
     AIA_SetAsViewpoint view;
     view.SetEntity(&camera);
     view.Run(nullptr);

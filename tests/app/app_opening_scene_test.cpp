@@ -17,6 +17,7 @@
 #include "audio/StreamDataVorbisFile.h"
 #include "game/ChatScript.h"
 #include "game/GameSession.h"
+#include "tests/ai/AITestEntity.h"
 #include "tests/app/AppHooksSupport.h"
 #include "tests/entry/GameProcess.h"
 #include "tests/support/SampleDataCopy.h"
@@ -161,13 +162,13 @@ TEST_F(OpeningSceneTest, TheScriptActionHooksReachTheSession) {
 
     App().SetSession(new GameSession);
     GameSession* session = App().GetSession();
-    AIEntity camera;
+    AITestEntity camera;
     camera.SetName("Camera_Quarry");
     hooks.setViewpoint(&camera);
     EXPECT_EQ(session->GetMasterViewportOwner(), &camera);
     EXPECT_EQ(session->GetListenerEntity(), &camera);
 
-    AIEntity notAScript;
+    AITestEntity notAScript;
     EXPECT_FALSE(hooks.startChatScript(&notAScript));
     ChatScript script;  // without lines it queues nothing
     EXPECT_TRUE(hooks.startChatScript(&script));
