@@ -129,6 +129,12 @@ MultiplayerClientGame* MultiplayerClientGame::Get() {
     return dynamic_cast<MultiplayerClientGame*>(Running());
 }
 
+const MultiplayerPlayerSlot* MultiplayerGame::FindPlayerSlot(int32_t playerId) const {
+    for (const MultiplayerPlayerSlot& slot : m_PlayerSlots)
+        if ((slot.flags & MultiplayerPlayerSlot::kInUse) && slot.playerId == playerId) return &slot;
+    return nullptr;
+}
+
 eMultiplayerMode GetMultiplayerMode() {
     const MultiplayerGame* game = MultiplayerGame::GetRunning();
     if (!game) return MULTIPLAYER_NONE;

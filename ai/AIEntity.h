@@ -32,6 +32,7 @@
 #include "core/LivePointer.h"
 #include "core/Watcher.h"
 #include "models/ModelDetailDynamic.h"
+#include "render/post/ViewZoom.h"
 #include "resources/ResourceStringTable.h"
 #include "world/AITypeID.h"
 #include "world/WorldObjectContext.h"
@@ -42,12 +43,6 @@ class AIGroup;
 class AIWaypoint;
 class CollisionQuery;
 class ResourceObjectRocketTargetInfo;
-
-// What a view through an entity's eye zooms by: five factors and a flag.
-struct AIViewZoom {
-    float factors[5] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
-    bool flag = false;
-};
 
 class AIEntity : public ModelDetailDynamic,
                  public Watchable,
@@ -67,7 +62,7 @@ public:
     // Leaves its context; in play leaves its group; destroys its health bar.
     ~AIEntity() override;
 
-    // ---- Properties ---------------------------------------------------------------------------
+    // ---- Properties -----------------------------------------------------------------------------
     void DeclareVariables() override;
     // Reading twice gives the same entity: every step sets, none accumulates.
     void ReadVariables() override;
@@ -81,7 +76,7 @@ public:
     virtual void FreeClassData() = 0;
     virtual void LoadClassData() = 0;
 
-    // ---- Life state and small setters ----------------------------------------------------------
+    // ---- Life state and small setters -----------------------------------------------------------
     eAIMode GetMode() const { return m_Mode; }
     // Changes only while the mode is below AIMODE_IMMOBILE, or forward: from IMMOBILE on the mode
     // only moves along IMMOBILE, DYING, RAGDOLL, DEAD, DESTROYED. AIMODE_DEAD also refuses any
@@ -138,7 +133,7 @@ public:
     // The name's text; empty without a table.
     std::wstring GetCharacterNameText() const;
 
-    // ---- World and frame --------------------------------------------------------------------
+    // ---- World and frame ------------------------------------------------------------------------
     // The model's entry, then the target list while alive.
     void OnEnterContext() override;
     void OnLeaveContext() override;
@@ -152,8 +147,7 @@ public:
     // The watched target or aggressor went away.
     void OnWatchableDestroyed(Watchable* gone) override;
 
-    // ---- Targets (AIEntityTargets.cpp)
-    // ------------------------------------------------------------
+    // ---- Targets (AIEntityTargets.cpp) ----------------------------------------------------------
     AIEntity* GetTarget() const { return m_Target; }
     // Moves the watch to the new target (none allowed), stores the can-see flag, and with a
     // target in sight remembers its position.
@@ -204,8 +198,7 @@ public:
     std::vector<AIEntityHealthAction*> GetHealthActions() const;
     void AddHealthAction(AIEntityHealthAction* action);
 
-    // ---- Waypoints and motion (AIEntityMotion.cpp)
-    // -----------------------------------------------
+    // ---- Waypoints and motion (AIEntityMotion.cpp) ----------------------------------------------
     AIWaypoint* GetNextWaypoint() const;
     AIWaypoint* GetPrevWaypoint() const;
     void SetNextWaypoint(AIWaypoint* waypoint);
@@ -226,7 +219,9 @@ public:
     bool SnapToWaypointSegment(Matrix44& out, const Matrix44* in = nullptr) const;
     // The world matrix; with chase, 4 box diagonals back along the forward axis.
     virtual Matrix44 GetViewMatrix(bool chase) const;
-    virtual AIViewZoom GetViewZoom() const { return {}; }
+    // How the view through the entity's eyes is magnified, as the HUD's zoom effect reads it:
+    // an entity that does not zoom answers factor 1 and no flag (the player asks its weapon).
+    virtual ViewZoomRecord GetViewZoom() const { return {}; }
     virtual Vec3 GetVelocity() const { return m_Velocity; }
     // velocity = the move since the last call over the frame's step.
     void UpdateVelocity();
