@@ -135,6 +135,7 @@ AIEntity::~AIEntity() {
     UnregisterAsTarget();
     if (ObjectRegistry::Instance().GetPhase() == PHASE_RUNNING)
         if (AIGroup* group = GetGroup()) group->RemoveIfMember(this);
+    RemoveHealthBar();
     m_HealthActions.clear();
     Unwatch(m_Target);
     Unwatch(m_Aggressor);
@@ -247,6 +248,7 @@ void AIEntity::ReadQuickSaveMembers(PQVariableSet* quickSave) {
     ReadVector(quickSave, kNeedToAdvanceWPPos, m_NeedToAdvanceWPPos);
     if (auto* v = Member<PQVariableBool>(quickSave, kCanSeeTarget)) m_CanSeeTarget = v->Get();
     ReadVector(quickSave, kLastTargetPosition, m_LastTargetPosition);
+    if (auto* v = Member<PQVariableBool>(quickSave, kHasHealthBar); v && v->Get()) AddHealthBar();
 }
 
 void AIEntity::WriteVariables() {
@@ -297,7 +299,7 @@ void AIEntity::WriteQuickSaveMembers(PQVariableSet* quickSave) {
     WriteVector(quickSave, kNeedToAdvanceWPPos, m_NeedToAdvanceWPPos);
     if (auto* v = Member<PQVariableBool>(quickSave, kCanSeeTarget)) v->SetValue(m_CanSeeTarget);
     WriteVector(quickSave, kLastTargetPosition, m_LastTargetPosition);
-    if (auto* v = Member<PQVariableBool>(quickSave, kHasHealthBar)) v->SetValue(false);
+    if (auto* v = Member<PQVariableBool>(quickSave, kHasHealthBar)) v->SetValue(HasHealthBar());
     quickSave->SetLocked(kLockedAgainstValidation);
 }
 

@@ -41,6 +41,7 @@ class AIAnimation;
 class AIEntityHealthAction;
 class AIGroup;
 class AIWaypoint;
+class HUDBar;
 class CollisionQuery;
 class ResourceObjectRocketTargetInfo;
 
@@ -144,6 +145,8 @@ public:
     // On activation in play BuildCollidables and StartInPlay first; any activation registers as
     // a target, a deactivation leaves the list.
     void OnProcessActiveChanged(bool active) override;
+    // Places the health bar over the entity's head and shows its health.
+    void PostProcess() override;
     // The watched target or aggressor went away.
     void OnWatchableDestroyed(Watchable* gone) override;
 
@@ -194,6 +197,13 @@ public:
     void SetVulnerability(float vulnerability) { m_Vulnerability = vulnerability; }
     void SetNextVulnerability(float vulnerability);
     void ApplyNextVulnerability();
+    // A HUD meter over the entity's head showing its health, made once; it goes when the health
+    // falls to 0 or below, or with the entity.
+    void AddHealthBar();
+    void RemoveHealthBar();
+    // The bar while the HUD still holds it.
+    HUDBar* GetHealthBar() const;
+    bool HasHealthBar() const { return GetHealthBar() != nullptr; }
     // The living health actions, in vector order.
     std::vector<AIEntityHealthAction*> GetHealthActions() const;
     void AddHealthAction(AIEntityHealthAction* action);
@@ -301,4 +311,5 @@ private:
     Vec3 m_NeedToAdvanceWPPos{0, 0, 0};
     bool m_CanSeeTarget = false;
     Vec3 m_LastTargetPosition{0, 0, 0};
+    HUDBar* m_HealthBar = nullptr;  // the HUD's; asked for before each use
 };

@@ -6,6 +6,8 @@
 #include "ai/AIEntity.h"
 #include "ai/AIEntityHealthAction.h"
 #include "ai/AIManager.h"
+#include "ui/hud/HUDBar.h"
+#include "ui/hud/HUDManager.h"
 #include "world/Collider.h"
 #include "world/WorldQueryManager.h"
 
@@ -91,7 +93,10 @@ AIEntity* AIEntity::FindTarget(float minimumRange, float maximumRange, float cha
 void AIEntity::SetHealth(float health) {
     const float old = m_Health;
     m_Health = health;
+    const SerialPointer<AIEntity> self(this);
     OnHealthChanged(old);
+    // A health action may have deleted the entity.
+    if (self.Get() && !(m_Health > 0.0f)) RemoveHealthBar();
 }
 
 void AIEntity::SubtractHealth(float amount) {
@@ -101,6 +106,7 @@ void AIEntity::SubtractHealth(float amount) {
 void AIEntity::AddHealth(float amount, bool clamp) {
     m_Health += amount;
     if (clamp && m_Health > 1.0f) m_Health = 1.0f;
+    if (!(m_Health > 0.0f)) RemoveHealthBar();
 }
 
 void AIEntity::OnHealthChanged(float oldHealth) {
@@ -155,4 +161,42 @@ std::vector<AIEntityHealthAction*> AIEntity::GetHealthActions() const {
 void AIEntity::AddHealthAction(AIEntityHealthAction* action) {
     if (auto* live = ObjectRegistry::Instance().FindLiveAs<AIEntityHealthAction>(action))
         m_HealthActions.emplace_back(live);
+}
+
+// ---- Health bar ------------------------------------------------------------------------------
+
+void AIEntity::AddHealthBar() {
+    if (HasHealthBar()) return;
+    HUDBar* bar = HUDManager::Instance().CreateMeter();
+    bar->SetBackgroundFrame(480, 36, 32, 7);
+    bar->SetBackgroundSize(32.0f, 7.0f);
+    bar->SetBackgroundAnchor(72);
+    bar->SetFillFrame(346, 36, 134, 12);
+    bar->SetFillSize(30.0f, 5.0f);
+    bar->SetFillAnchor(36);
+    bar->SetScale(1.0f, 1.0f);
+    bar->SetFillColour(1.0f, 1.0f, 1.0f, 1.0f);
+    m_HealthBar = bar;
+    PostProcess();
+    bar->SetVisible(true);
+}
+
+void AIEntity::RemoveHealthBar() {
+    if (!m_HealthBar) return;
+    // A manager made since the bar was handed out does not know it, and ignores it.
+    if (HUDManager* hud = HUDManager::FindInstance()) hud->DestroyMeter(m_HealthBar);
+    m_HealthBar = nullptr;
+}
+
+HUDBar* AIEntity::GetHealthBar() const {
+    HUDManager* hud = m_HealthBar ? HUDManager::FindInstance() : nullptr;
+    return hud && hud->OwnsMeter(m_HealthBar) ? m_HealthBar : nullptr;
+}
+
+void AIEntity::PostProcess() {
+    HUDBar* bar = GetHealthBar();
+    if (!bar) return;
+    const Vec3 position = GetPosition();
+    bar->PlaceAtWorldPoint(position.x, GetWorldBox().GetMax().y + 0.1f, position.z);
+    bar->SetFraction(m_Health);
 }
