@@ -174,6 +174,7 @@ void AIEntity::DeclareVariables() {
     group->Add(new PQVariableListAbstractRef(kHealthActions));
     group->Add(new PQVariableBool(kTargettable, true));
 
+    ModelDetailDynamic::DeclareQuickSave();
     auto* quickSave = new PQVariableSet(kQuickSaveGroup);
     group->Add(quickSave);
     AIAnimationBlendSet::DeclareQuickSave(quickSave);
@@ -231,6 +232,7 @@ void AIEntity::ReadVariables() {
 }
 
 void AIEntity::ReadQuickSaveMembers(PQVariableSet* quickSave) {
+    ModelDetailDynamic::ReadQuickSave();
     if (!quickSave) return;
     m_AnimSet.ReadQuickSave(quickSave);
     if (auto* ragDoll = Member<PQVariableAbstractRef>(quickSave, kRagDoll))
@@ -280,6 +282,7 @@ void AIEntity::WriteVariables() {
 }
 
 void AIEntity::WriteQuickSaveMembers(PQVariableSet* quickSave) {
+    ModelDetailDynamic::WriteQuickSave();
     if (!quickSave) return;
     quickSave->SetLocked(0);
     m_AnimSet.WriteQuickSave(quickSave);

@@ -49,9 +49,11 @@
 #include "render/screen/ScreenSprite.h"
 #include "render/textures/RenRTManager.h"
 #include "models/animation/AnimationRegistry.h"
+#include "models/ModelHooks.h"
 #include "models/compile/ShadowVolumeBuilder.h"
 #include "objectives/ObjectiveManager.h"
 #include "particles/MaterialManager.h"
+#include "particles/ParticleSystemAnimatedOABB.h"
 #include "resources/ResourceHooks.h"
 #include "resources/TextLine.h"
 #include "ui/hud/HUDHost.h"
@@ -510,6 +512,14 @@ void InstallAppGameServices(AppGame& app) {
     ragDolls.add = [](RagDoll* ragDoll) { RagDollList::Instance()->Add(ragDoll); };
     ragDolls.remove = [](RagDoll* ragDoll) { RagDollList::Instance()->RemoveRagDoll(ragDoll); };
     SetRagDollListHooks(ragDolls);
+    // What the models reach above them: the fire and smoke that burn on bodies.
+    ModelHooks modelHooks;
+    modelHooks.createAttachedParticles = [](int type) -> ModelAttachedParticles* {
+        auto* system = new ParticleSystemAnimatedOABB;
+        system->SetType(type);
+        return system;
+    };
+    SetModelHooks(modelHooks);
     // The AI's shared effect references wait for their resources from the first script on.
     aieffects::GetLandMineEffects();
     // An objective item given back to the world is no longer collected.
@@ -640,6 +650,7 @@ void UninstallAppGameServices(AppGame& app) {
     SetMaterialServices(nullptr);
     SetMaterialAccess({});
     SetRagDollListHooks({});
+    SetModelHooks({});
     AIPickupItem::SetCollectedItemRemover(nullptr);
     PlayerScore::SetLevelListProvider(nullptr);
     if (Settings* settings = Settings::FindInstance()) settings->GetProfileList().SetHost(nullptr);
