@@ -12,7 +12,6 @@
 #include "app/SettingsFile.h"
 #include "app/input/DirectInput.h"
 #include "app/window/Window.h"
-#include "ai/AIAction.h"
 #include "ai/AIAnimation.h"
 #include "ai/AIEntity.h"
 #include "ai/AIEntityNonPhysicalPresence.h"
@@ -24,7 +23,6 @@
 #include "audio/AudioManager.h"
 #include "core/TextObjectReader.h"
 #include "core/Timer.h"
-#include "game/ChatScript.h"
 #include "game/GameInfo.h"
 #include "game/GameSession.h"
 #include "game/GameSessionHost.h"
@@ -461,21 +459,6 @@ void InstallAppGameServices(AppGame& app) {
     ragDolls.add = [](RagDoll* ragDoll) { RagDollList::Instance()->Add(ragDoll); };
     ragDolls.remove = [](RagDoll* ragDoll) { RagDollList::Instance()->RemoveRagDoll(ragDoll); };
     SetRagDollListHooks(ragDolls);
-    // Level scripts hand the view to a scripted camera and start chat scripts.
-    AIActionSessionHooks scriptActions;
-    scriptActions.setViewpoint = [](Abstract* entity) {
-        GameSession* session = GameSession::GetCurrent();
-        if (!session) return;
-        session->SetPlayerView(false);
-        session->SetMasterViewportOwner(entity);
-    };
-    scriptActions.startChatScript = [](Abstract* object) {
-        auto* script = dynamic_cast<ChatScript*>(object);
-        if (!script) return false;
-        script->Start();
-        return true;
-    };
-    SetAIActionSessionHooks(scriptActions);
     // An objective item given back to the world is no longer collected.
     AIPickupItem::SetCollectedItemRemover(
         [](const std::string& item) { ObjectiveManager::Instance().RemoveCollectedItem(item); });
@@ -603,7 +586,6 @@ void UninstallAppGameServices(AppGame& app) {
     SetMaterialAccess({});
     SetRagDollListHooks({});
     AIPickupItem::SetCollectedItemRemover(nullptr);
-    SetAIActionSessionHooks({});
     PlayerScore::SetLevelListProvider(nullptr);
     if (Settings* settings = Settings::FindInstance()) settings->GetProfileList().SetHost(nullptr);
     app.SetServices(nullptr);
