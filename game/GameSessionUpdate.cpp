@@ -44,7 +44,7 @@ void GameSession::HandleQuickRequests() {
         Trace("quick load");
         audio.SetMusicMuted(true);
         audio.SetEffectsMuted(true);
-        HUDManager::Instance().UpdateEffectList();
+        HUDManager::Instance().UpdateEffects();
         host.LoadLatestSave();
         m_Clock.Advance();
         HUDManager::Instance().SetStatusLine(false, std::wstring());

@@ -10,6 +10,7 @@
 #include "objectives/ObjectiveManager.h"
 #include "player/AIPlayer.h"
 #include "render/scene/Viewport.h"
+#include "ui/hud/HUDManager.h"
 
 PQ_REGISTER_BUILDER(QuickSaveData);
 
@@ -75,6 +76,7 @@ void QuickSaveData::DeclareVariables() {
     // read into them as numbers.
     ObjectiveManager::Instance().WriteQuickSave(*set);
     RegisterManager::Instance()->DeclareVariables(set);
+    HUDManager::Instance().DeclareVariables(set);
 }
 
 void QuickSaveData::WriteVariables() {
@@ -92,6 +94,7 @@ void QuickSaveData::WriteVariables() {
 
     ObjectiveManager::Instance().WriteQuickSave(*set);
     RegisterManager::Instance()->WriteVariables(set);
+    HUDManager::Instance().WriteVariables(set);
 }
 
 void QuickSaveData::ReadVariables() {
@@ -126,4 +129,5 @@ void QuickSaveData::ReadVariables() {
 
     ObjectiveManager::Instance().ReadQuickSave(*set);
     RegisterManager::Instance()->ReadVariables(set);
+    HUDManager::Instance().ReadVariables(set);
 }

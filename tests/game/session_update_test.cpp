@@ -214,7 +214,7 @@ TEST_F(SessionUpdateTest, AQuickSaveHappensAtTheStartOfTheNextFrame) {
     EXPECT_EQ(Joined(std::vector<std::string>(g_Steps.begin(), g_Steps.begin() + 3)),
               "clock, quick load, host: load");
     EXPECT_EQ(Session().GetClock().GetFrameCount(), 4u);  // one more step after the load
-    EXPECT_EQ(HUDManager::Instance().GetEffectListUpdateCount(), 1u);
+    EXPECT_EQ(HUDManager::Instance().GetEffectUpdateCount(), 1u);
 }
 
 // The countdown counts only running frames without a screen, over the whole program.

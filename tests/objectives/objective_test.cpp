@@ -224,6 +224,7 @@ TEST_F(ObjectiveRunTest, AnEmptyLevelOnlyCountsTime) {
 // the first finishes, Main begins a frame after the second finishes, and the objective is
 // announced and its spoken objective started then.
 TEST_F(ObjectiveRunTest, PreambleActionsRunInOrderThenTheSpokenObjectiveStarts) {
+    HUDManager::Instance().CreateLevelElements();  // the banner the announcement shows
     Load(Step("Radio") + Step("Pause") + Object("TestStandInScript", "Orders") + Step("Cheer") +
          Object("Objective", "Scout",
                 "\tSpokenObjective: { \"Orders\" }\n"
