@@ -48,9 +48,11 @@
 #include "render/screen/ScreenSprite.h"
 #include "render/textures/RenRTManager.h"
 #include "models/animation/AnimationRegistry.h"
+#include "models/ModelHooks.h"
 #include "models/compile/ShadowVolumeBuilder.h"
 #include "objectives/ObjectiveManager.h"
 #include "particles/MaterialManager.h"
+#include "particles/ParticleSystemAnimatedOABB.h"
 #include "resources/ResourceHooks.h"
 #include "resources/TextLine.h"
 #include "ui/hud/HUDHost.h"
@@ -509,6 +511,14 @@ void InstallAppGameServices(AppGame& app) {
     ragDolls.add = [](RagDoll* ragDoll) { RagDollList::Instance()->Add(ragDoll); };
     ragDolls.remove = [](RagDoll* ragDoll) { RagDollList::Instance()->RemoveRagDoll(ragDoll); };
     SetRagDollListHooks(ragDolls);
+    // What the models reach above them: the fire and smoke that burn on bodies.
+    ModelHooks modelHooks;
+    modelHooks.createAttachedParticles = [](int type) -> ModelAttachedParticles* {
+        auto* system = new ParticleSystemAnimatedOABB;
+        system->SetType(type);
+        return system;
+    };
+    SetModelHooks(modelHooks);
     // An objective item given back to the world is no longer collected.
     AIPickupItem::SetCollectedItemRemover(
         [](const std::string& item) { ObjectiveManager::Instance().RemoveCollectedItem(item); });
@@ -637,6 +647,7 @@ void UninstallAppGameServices(AppGame& app) {
     SetMaterialServices(nullptr);
     SetMaterialAccess({});
     SetRagDollListHooks({});
+    SetModelHooks({});
     AIPickupItem::SetCollectedItemRemover(nullptr);
     PlayerScore::SetLevelListProvider(nullptr);
     if (Settings* settings = Settings::FindInstance()) settings->GetProfileList().SetHost(nullptr);

@@ -7,6 +7,7 @@
 #include "game/GameSession.h"
 #include "game/GameSessionHost.h"
 #include "game/RegisterManager.h"
+#include "models/ModelDetailDynamic.h"
 #include "objectives/ObjectiveManager.h"
 #include "player/AIPlayer.h"
 #include "render/scene/Viewport.h"
@@ -77,6 +78,7 @@ void QuickSaveData::DeclareVariables() {
     ObjectiveManager::Instance().WriteQuickSave(*set);
     RegisterManager::Instance()->DeclareVariables(set);
     HUDManager::Instance().DeclareVariables(set);
+    ModelDetailDynamic::DeclareStaticQuickSave(*set);
 }
 
 void QuickSaveData::WriteVariables() {
@@ -95,6 +97,7 @@ void QuickSaveData::WriteVariables() {
     ObjectiveManager::Instance().WriteQuickSave(*set);
     RegisterManager::Instance()->WriteVariables(set);
     HUDManager::Instance().WriteVariables(set);
+    ModelDetailDynamic::WriteStaticQuickSave(*set);
 }
 
 void QuickSaveData::ReadVariables() {
@@ -130,4 +133,5 @@ void QuickSaveData::ReadVariables() {
     ObjectiveManager::Instance().ReadQuickSave(*set);
     RegisterManager::Instance()->ReadVariables(set);
     HUDManager::Instance().ReadVariables(set);
+    ModelDetailDynamic::ReadStaticQuickSave(*set);
 }
