@@ -209,34 +209,40 @@ TEST_F(SoundRunTest, TheTownsAshCracklesAreInTheRecording) {
     size_t first = 0;
     while (first < mix.size() && mix[first] == 0) ++first;
     first -= first % 2;
-    const size_t frames = 441;  // a hundredth of a second
-    ASSERT_LT(first + 2 * frames, mix.size())
+    // The crackle's first tenth of a second in ten pieces. The listener may still be moving to
+    // the overlook as the crackle starts (the gains change at the frames' commits): a piece fits
+    // when each channel is the crackle's own samples at one gain (the crackle is placed: one
+    // channel may hear it faintly).
+    const size_t piece = 441, pieces = 10;
+    ASSERT_LT(first + 2 * piece * pieces, mix.size())
         << "the recording is silent or too short: " << mix.size() / 2 << " frames";
-    double bestResidual = 1e300, bestGain = 0;
+    size_t bestFits = 0;
     for (const char* crackle : {"ash_crackle_a.wav", "ash_crackle_b.wav"}) {
-        const std::vector<int16_t> mono = testsupport::WavSamples(
-            std::string(ENGINE_SOURCE_DIR) + "/data/OV/Level_Cinderholt/Sounds/FX/" + crackle);
-        ASSERT_GT(mono.size(), frames);
+        const std::vector<int16_t> mono =
+            testsupport::WavSamples(std::string(ENGINE_SOURCE_DIR) + "/data/OV/Level_Cinderholt/Sounds/FX/" + crackle);
+        ASSERT_GT(mono.size(), piece * pieces);
         for (size_t back = 0; back <= std::min<size_t>(first, 2 * 40); back += 2) {
             const size_t at = first - back;
-            for (size_t channel = 0; channel < 2; ++channel) {
-                double cross = 0, power = 0;
-                for (size_t i = 0; i < frames; ++i) {
-                    cross += double(mix[at + 2 * i + channel]) * mono[i];
-                    power += double(mono[i]) * mono[i];
+            size_t fits = 0;
+            for (size_t k = 0; k < pieces; ++k) {
+                bool fit = true, heard = false;
+                for (size_t channel = 0; channel < 2 && fit; ++channel) {
+                    double cross = 0, power = 0;
+                    for (size_t i = k * piece; i < (k + 1) * piece; ++i) {
+                        cross += double(mix[at + 2 * i + channel]) * mono[i];
+                        power += double(mono[i]) * mono[i];
+                    }
+                    const double gain = power > 0 ? cross / power : 0;
+                    double residual = 0;
+                    for (size_t i = k * piece; i < (k + 1) * piece; ++i)
+                        residual = std::max(residual, std::abs(mix[at + 2 * i + channel] - gain * mono[i]));
+                    fit = gain >= 0 && residual <= 2.0;
+                    heard = heard || gain > 0.01;
                 }
-                const double gain = power > 0 ? cross / power : 0;
-                double residual = 0;
-                for (size_t i = 0; i < frames; ++i)
-                    residual =
-                        std::max(residual, std::abs(mix[at + 2 * i + channel] - gain * mono[i]));
-                if (gain > 0.01 && residual < bestResidual) {
-                    bestResidual = residual;
-                    bestGain = gain;
-                }
+                fits += fit && heard;
             }
+            bestFits = std::max(bestFits, fits);
         }
     }
-    EXPECT_GT(bestGain, 0.01);
-    EXPECT_LE(bestResidual, 2.0);
+    EXPECT_GE(bestFits, pieces / 2);
 }
