@@ -252,9 +252,10 @@ void AppGame::LoadOrCreateDefaultProfile() {
 
 void AppGame::LoadSettings() {
     const RenderDeviceAdapters adapters;
-    m_SettingsFileRead =
-        ::LoadSettings({GetUserFolderPath(m_SettingsFolder), m_SettingOverridesFolder.GetFullPath()}, &adapters)
-            .readUserFile;
+    const SettingsLoadReport report =
+        ::LoadSettings({GetUserFolderPath(m_SettingsFolder), m_SettingOverridesFolder.GetFullPath()}, &adapters);
+    m_SettingsSource = report.source;
+    m_SettingsFileRead = report.readUserFile;
 }
 
 bool AppGame::SelectDisplayMode() {
@@ -273,7 +274,7 @@ bool AppGame::SelectDisplayMode() {
             attached = AttachWindowDevices(m_Services->GetViewWindow(m_GameView), m_GameView);
             OverlayTextManager::Instance();
         },
-        run, &said);
+        m_SettingsSource, run, &said);
     if (!said.empty()) Report("%s", said.c_str());
     return chosen && attached;
 }

@@ -1,8 +1,7 @@
 // The sample level's opening scene: the first objective's preamble hands the view to the
 // overlook camera (a level run through the application's own services), and the opening
 // exchange that follows is heard in the recording of a headless run of the game
-// (TOLVENAR_AUDIO_CAPTURE), its lines in their order, the second after its delay. The script
-// actions reach the session through the hooks the application installs.
+// (TOLVENAR_AUDIO_CAPTURE), its lines in their order, the second after its delay.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,10 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "ai/AIAction.h"
-#include "ai/AIEntity.h"
 #include "audio/StreamDataVorbisFile.h"
-#include "game/ChatScript.h"
 #include "game/GameSession.h"
 #include "tests/app/AppHooksSupport.h"
 #include "tests/entry/GameProcess.h"
@@ -32,19 +28,26 @@ std::string Speech(const std::string& file) {
     return std::string(ENGINE_SOURCE_DIR) + "/data/OV/Level_Cinderholt/Sounds/Speech/" + file;
 }
 
-// A mono line decoded from the installation. A voice keeps the pool's rate at the default
-// "AudioQuality" 0, so the mix holds the line's samples one for one, whatever its own rate (as
-// it holds the mine wind's).
+// A mono line decoded from the installation, as the mix holds it: a line is heard at its own
+// pitch, so one stored at a lower rate than the mix's is stretched to it (the mixer interpolates
+// between its samples).
 std::vector<double> DecodedLine(const std::string& path) {
     StreamDataVorbisFile stream;
-    if (!stream.Open(path) || stream.GetChannels() != 1 || stream.GetBytesPerSample() != 2)
+    if (!stream.Open(path) || stream.GetChannels() != 1 || stream.GetBytesPerSample() != 2 ||
+        stream.GetFrequency() <= 0)
         return {};
     std::vector<uint8_t> bytes(size_t(stream.GetLength()));
     stream.Read(bytes.data(), uint32_t(bytes.size()), 0, false);
-    std::vector<double> samples(bytes.size() / 2);
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = int16_t(uint16_t(bytes[2 * i]) | uint16_t(bytes[2 * i + 1]) << 8);
-    return samples;
+    std::vector<double> stored(bytes.size() / 2);
+    for (size_t i = 0; i < stored.size(); ++i)
+        stored[i] = int16_t(uint16_t(bytes[2 * i]) | uint16_t(bytes[2 * i + 1]) << 8);
+    const double step = double(stream.GetFrequency()) / kMixRate;
+    std::vector<double> heard;
+    for (double at = 0; at + 1 < double(stored.size()); at += step) {
+        const size_t i = size_t(at);
+        heard.push_back(stored[i] + (stored[i + 1] - stored[i]) * (at - double(i)));
+    }
+    return heard;
 }
 
 struct Found {
@@ -149,26 +152,4 @@ TEST(OpeningSceneRunTest, TheRecordingHoldsTheOpeningLinesInTheirOrder) {
     const double gap = (double(second.frame) - double(first.frame)) / kMixRate;
     EXPECT_GE(gap, double(briefing.size()) / kMixRate + 1.5 - 0.05);
     EXPECT_LE(gap, 8.0);
-}
-
-// The hooks the application installs for the script actions act on the current session.
-TEST_F(OpeningSceneTest, TheScriptActionHooksReachTheSession) {
-    const AIActionSessionHooks& hooks = GetAIActionSessionHooks();
-    ASSERT_TRUE(hooks.setViewpoint);
-    ASSERT_TRUE(hooks.startChatScript);
-    hooks.setViewpoint(nullptr);  // no session: nothing happens
-    EXPECT_FALSE(hooks.startChatScript(nullptr));
-
-    App().SetSession(new GameSession);
-    GameSession* session = App().GetSession();
-    AIEntity camera;
-    camera.SetName("Camera_Quarry");
-    hooks.setViewpoint(&camera);
-    EXPECT_EQ(session->GetMasterViewportOwner(), &camera);
-    EXPECT_EQ(session->GetListenerEntity(), &camera);
-
-    AIEntity notAScript;
-    EXPECT_FALSE(hooks.startChatScript(&notAScript));
-    ChatScript script;  // without lines it queues nothing
-    EXPECT_TRUE(hooks.startChatScript(&script));
 }

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/ObjectRegistry.h"
+#include "game/GameView.h"
 #include "platform/gfx/RecordingGfx.h"
 #include "render/device/RenderDevice.h"
 #include "render/device/RenderSettings.h"
@@ -18,8 +20,10 @@
 #include "session_support.h"
 #include "tests/render/FakePipeline.h"
 #include "tests/support/TempFolder.h"
+#include "ui/hud/HUDManager.h"
 #include "world/WorldObject.h"
 #include "world/WorldObjectContext.h"
+#include "ui/TextBox.h"
 
 namespace {
 
@@ -184,6 +188,7 @@ TEST_F(SessionRenderTest, TheZonesSeenFromTheCameraAreDrawnThroughThePipeline) {
 // Screenshots skip existing numbers, are 32-bit bottom-up BMP files of the back buffer, and a
 // request of 1 goes back to 0; the console holds a request until it closes.
 TEST_F(SessionRenderTest, ScreenshotsAreNumberedBottomUpBitmaps) {
+    HUDManager::Instance().CreateLevelElements();
     const std::string shots = m_Folder.Path() + "/shots/";
     std::ofstream(shots + "screenshot_00000.bmp") << "kept";
     std::ofstream(shots + "screenshot_00001.bmp") << "kept";
@@ -202,7 +207,9 @@ TEST_F(SessionRenderTest, ScreenshotsAreNumberedBottomUpBitmaps) {
     m_Host.m_Console = false;
     Session().EndFrame();
     EXPECT_EQ(RenderDevice::Instance().GetScreenshotRequest(), 0);
-    EXPECT_EQ(HUDManager::Instance().GetLastSessionMessage().text, L"[HUD_TAKING_SCREENSHOT]");
+    const TextBoxUserInfo* status = HUDManager::Instance().GetElements().statusBox;
+    ASSERT_EQ(status->GetLines().size(), 1u);
+    EXPECT_EQ(status->GetLines().back()->GetElement()->text, L"[HUD_TAKING_SCREENSHOT]");
     EXPECT_EQ(ReadFile(shots + "screenshot_00000.bmp").size(), 4u);
 
     const std::vector<uint8_t> bmp = ReadFile(shots + "screenshot_00002.bmp");
@@ -233,13 +240,14 @@ TEST_F(SessionRenderTest, ScreenshotsAreNumberedBottomUpBitmaps) {
 }
 
 TEST_F(SessionRenderTest, MovieStillsTakeOnePerFrameWithoutAMessage) {
+    HUDManager::Instance().CreateLevelElements();
     RenderDevice::Instance().SetScreenshotRequest(2);
     for (int i = 0; i < 3; ++i) Session().EndFrame();
     for (const char* name :
          {"moviestill_00000.bmp", "moviestill_00001.bmp", "moviestill_00002.bmp"})
         EXPECT_TRUE(std::filesystem::exists(m_Folder.Path() + "/stills/" + name)) << name;
     EXPECT_EQ(RenderDevice::Instance().GetScreenshotRequest(), 2);
-    EXPECT_EQ(HUDManager::Instance().GetSessionMessageCount(), 0u);
+    EXPECT_TRUE(HUDManager::Instance().GetElements().statusBox->GetLines().empty());
 }
 
 // The first rendered frames of a running level are blanked before the scene ends.
@@ -350,6 +358,63 @@ TEST_F(SessionRenderTest, ThePerformanceOverlayFollowsTheFlags) {
     Session().Update();
     EXPECT_FALSE(overlay->visible);
     EXPECT_EQ(overlay->GetText(), "02:05:43\n");  // kept
+}
+
+// The game view with its overlay steps written down.
+class OverlayView : public GameView {
+public:
+    OverlayView() : GameView({0, 0, 640, 480}) {}
+    void SetDefaultViewMatrix() override {
+        steps.push_back("default");
+        GameView::SetDefaultViewMatrix();
+    }
+    void SetOrthographic(float width, float height) override {
+        steps.push_back("orthographic " + std::to_string(int(width)) + " " +
+                        std::to_string(int(height)));
+        GameView::SetOrthographic(width, height);
+    }
+    void SetPerspective(float width, float height) override {
+        steps.push_back("perspective " + std::to_string(int(width)) + " " +
+                        std::to_string(int(height)));
+        GameView::SetPerspective(width, height);
+    }
+    void RefreshCamera() override { steps.push_back("refresh"); }
+    void DrawViewHUD() override { steps.push_back("hud"); }
+    std::vector<std::string> steps;
+};
+
+TEST_F(SessionRenderTest, TheGameViewsOverlaysRunInPlayAndItsHUDWhileTheConsoleIsClosed) {
+    const std::vector<std::string> camera = {"default", "orthographic 4 3", "perspective 4 3",
+                                             "refresh"};
+    struct Case {
+        const char* why;
+        int phase;
+        bool freeCamera, console, hud;
+        bool cameraSteps, hudStep;
+    };
+    const Case cases[] = {
+        {"in play", PHASE_RUNNING, false, false, true, true, true},
+        {"a camera flying free keeps its place", PHASE_RUNNING, true, false, true, false, true},
+        {"the console open: no view HUD", PHASE_RUNNING, false, true, true, true, false},
+        {"the HUD switched off", PHASE_RUNNING, false, false, false, true, false},
+        {"not in play", PHASE_SESSION, false, false, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        OverlayView view;
+        if (c.freeCamera) view.ToggleFreeCamera();
+        ObjectRegistry::Instance().SetPhase(c.phase);
+        m_Host.m_Console = c.console;
+        HUDManager::Instance().SetEnabled(c.hud, 0.0f, 0.0f);
+        Session().DrawGameViewOverlays(&view);
+        std::vector<std::string> expected = c.cameraSteps ? camera : std::vector<std::string>{};
+        if (c.hudStep) expected.push_back("hud");
+        EXPECT_EQ(view.steps, expected);
+    }
+    ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
+    m_Host.m_Console = false;
+    HUDManager::DestroyInstance();
+    DestroyAllWindows();
 }
 
 }  // namespace
