@@ -32,7 +32,6 @@ const std::string kSource = ENGINE_SOURCE_DIR;
 // Hooks that wait for a subsystem that is not built: nothing could answer them yet.
 const std::map<std::string, std::string> kWaitingHooks = {
     {"app/ConsoleCommand.h:SetConsoleGameHooks", "the player subsystem (the cheats' player)"},
-    {"world/Collider.h:SetColliderHost", "the AI and player subsystems (type tests, targets)"},
 };
 
 // Setters that look like hooks but are not ones the application installs: test seams, the
@@ -81,6 +80,7 @@ const std::vector<HostInterface> kHosts = {
     {"game/GameView.h", "Host", "ViewHost", {}, {}},
     {"app/ProfileList.h", "ProfileListHost", "ProfileHost", {"ApplyBindings"}, {}},
     {"app/window/Window.h", "WindowInputSource", "InputSource", {}, {}},
+    {"world/Collider.h", "ColliderHost", "ColliderServices", {}, {}},
 };
 
 std::string ReadFile(const fs::path& path) {
