@@ -16,6 +16,7 @@
 #include "ai/AIAnimation.h"
 #include "ai/AIEntity.h"
 #include "ai/AIEntityNonPhysicalPresence.h"
+#include "ai/AIRegistrations.h"
 #include "ai/AIManager.h"
 #include "ai/AIStates.h"
 #include "ai/AIPickupItem.h"
@@ -361,12 +362,15 @@ std::vector<std::string> SinglePlayerLevels() {
     return names;
 }
 
-// What the world's colliders ask of the running game. The entity kinds, targets and the
-// player's position wait for the AI entity and the player; until then no object is an entity
-// of a kind, none is a target and there is no player.
+// What the world's colliders ask of the running game. An object's kind is its entity's; the
+// targets and the player's position wait for the entity's targeting and the player: until then
+// none is a target and there is no player.
 class ColliderServices : public ColliderHost {
 public:
-    bool IsA(WorldObject*, int) override { return false; }
+    bool IsA(WorldObject* object, int type) override {
+        const auto* entity = dynamic_cast<const AIEntity*>(object);
+        return entity && entity->IsA(eAITypeID(type));
+    }
     float GetTargetPriority(WorldObject*, WorldObject*) override { return 0.0f; }
     Vec3 GetTargetPoint(WorldObject* entity) override { return entity ? entity->GetWorldBox().GetCentre() : Vec3{}; }
     bool IsSinglePlayer() override { return !MultiplayerServerGame::Get() && !MultiplayerClientGame::Get(); }
@@ -582,6 +586,8 @@ void InstallAppGameServices(AppGame& app) {
     };
     SetModelHooks(modelHooks);
     SetColliderHost(hooks.colliders.get());
+    // The AI's shared effect references wait for their resources from the first script on.
+    aieffects::GetLandMineEffects();
     // An objective item given back to the world is no longer collected.
     AIPickupItem::SetCollectedItemRemover(
         [](const std::string& item) { ObjectiveManager::Instance().RemoveCollectedItem(item); });

@@ -183,7 +183,7 @@ void ModelAnimated::SetSoundPeriod() {
     m_SoundPeriod = m_Speed > 0.0f ? length / m_Speed : 1.0f;
 }
 
-void ModelAnimated::OnActiveChanged(bool) {
+void ModelAnimated::OnProcessActiveChanged(bool) {
     if (!m_Animation.Get()) return;
     m_SoundStartTime = Now();
     SetSoundPeriod();

@@ -50,7 +50,7 @@ public:
     // takes its world box from the posed parts; under a rag doll only the box.
     void UpdateBounds() override;
 
-    void OnActiveChanged(bool active) override;
+    void OnProcessActiveChanged(bool active) override;
     void Process() override;
 
     // With start: plays every sound of the list, placed, unless some play already. Without:

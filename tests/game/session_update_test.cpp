@@ -74,7 +74,8 @@ TEST_F(SessionUpdateTest, ARunningFrameCallsEveryServiceInOrder) {
     EXPECT_EQ(Joined(g_Steps),
               "clock, input devices, host: read devices, quick-save keys, console, "
               "host: console, performance overlay, listener placement, audio, music, speech, "
-              "objectives, events, processables, rag-dolls, animations, players, host: players, attached sounds, stampede rumble, "
+              "objectives, events, processables, renderer, rag-dolls, post-animation updaters, players, host: players, "
+              "attached sounds, stampede rumble, "
               "listener commit");
     // Placed at the entity, then committed with the tweaks' factors.
     const AudioListenerDirectSound3D& listener = *Session().GetAudioListener();
