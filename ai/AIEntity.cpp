@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "ai/AIGroup.h"
 #include "core/Builder.h"
+#include "core/ObjectRegistry.h"
 #include "core/PQVariableStringTableEntry.h"
 #include "platform/math/Math.h"
 #include "world/Collider.h"
@@ -76,6 +78,18 @@ void AIEntity::WriteCharacterName(PQVariableSet* set, const ResourcePtr<Resource
 
 AIEntity::~AIEntity() {
     AIEntity::OnLeaveContext();
+    // A member that dies in play leaves its group.
+    if (ObjectRegistry::Instance().GetPhase() == PHASE_RUNNING)
+        if (AIGroup* group = GetGroup()) group->RemoveIfMember(this);
+}
+
+AIGroup* AIEntity::GetGroup() const {
+    return ObjectRegistry::Instance().FindLiveAs<AIGroup>(m_Group);
+}
+
+void AIEntity::SetGroupAndMemberId(AIGroup* group, int32_t memberId) {
+    m_Group = group;
+    m_MemberId = memberId;
 }
 
 void AIEntity::OnEnterContext() {

@@ -1,9 +1,10 @@
 // AIEntity: the base of every entity the AI moves (soldiers, bugs, the player, unseen
-// speakers), a dynamic world model. This slice keeps the movement mode, the watchable part that
-// lines of speech watch their speakers through, what the world needs (a living entity is in its
-// context's AI entity list while it stands in the context; a dummy entity, "DummyEntity", is
-// not, and reads no model properties), and the ground fitting by which bugs and flying vehicles
-// align their matrix with the terrain under them.
+// speakers), a dynamic world model. This slice keeps the movement mode; the kind, health and
+// group the script actions ask of it; the watchable part that lines of speech watch their
+// speakers through; what the world needs (a living entity is in its context's AI entity list
+// while it stands in the context; a dummy entity, "DummyEntity", is not, and reads no model
+// properties); and the ground fitting by which bugs and flying vehicles align their matrix
+// with the terrain under them.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +14,10 @@
 #include "core/Watcher.h"
 #include "resources/ResourceStringTable.h"
 #include "models/ModelDetailDynamic.h"
+#include "world/AITypeID.h"
 #include "world/WorldObjectContext.h"
+
+class AIGroup;
 
 class AIEntity : public ModelDetailDynamic, public Watchable {
     PQ_DECLARE_CLASS(AIEntity)
@@ -34,6 +38,19 @@ public:
 
     void OnEnterContext() override;
     void OnLeaveContext() override;
+
+    // ---- Kind, health and group: what the script actions ask of every entity.
+    // True for the entity's own kind and every kind it derives from; a plain entity is only an
+    // entity.
+    virtual bool IsA(eAITypeID type) const { return type == AITYPEID_ENTITY; }
+    // 1.0 is full health; 0 or less is none.
+    float GetHealth() const { return m_Health; }
+    void SetHealth(float health) { m_Health = health; }
+    // The group the entity is a member of; none when it is in none (or the group has gone).
+    AIGroup* GetGroup() const;
+    int32_t GetMemberId() const { return m_MemberId; }
+    // Set by the group as the entity joins and leaves it.
+    void SetGroupAndMemberId(AIGroup* group, int32_t memberId);
 
     bool IsDummy() const { return m_Dummy; }
     // Takes effect at the next entry into a context.
@@ -77,4 +94,7 @@ private:
     WorldObjectContext* m_ListedIn = nullptr;
     WorldObject::ObjectList::iterator m_AIPosition{};
     bool m_Dummy = false;
+    AIGroup* m_Group = nullptr;  // checked live before use
+    int32_t m_MemberId = -1;
+    float m_Health = 1.0f;
 };
