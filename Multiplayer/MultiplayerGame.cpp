@@ -128,3 +128,15 @@ MultiplayerServerGame* MultiplayerServerGame::Get() {
 MultiplayerClientGame* MultiplayerClientGame::Get() {
     return dynamic_cast<MultiplayerClientGame*>(Running());
 }
+
+const MultiplayerPlayerSlot* MultiplayerGame::FindPlayerSlot(int32_t playerId) const {
+    for (const MultiplayerPlayerSlot& slot : m_PlayerSlots)
+        if ((slot.flags & MultiplayerPlayerSlot::kInUse) && slot.playerId == playerId) return &slot;
+    return nullptr;
+}
+
+eMultiplayerMode GetMultiplayerMode() {
+    const MultiplayerGame* game = MultiplayerGame::GetRunning();
+    if (!game) return MULTIPLAYER_NONE;
+    return game->IsServer() ? MULTIPLAYER_SERVER : MULTIPLAYER_CLIENT;
+}

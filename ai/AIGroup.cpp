@@ -68,9 +68,9 @@ void AIGroup::SetMembersActive(bool active) {
     const std::vector<AIEntity*> members = m_Members;
     for (AIEntity* member : members) {
         // A member's start may delete or move another one.
+        // Switched on in play, an entity starts as at the level's start by itself.
         AIEntity* live = registry.FindLiveAs<AIEntity>(member);
         if (!live || !IsMember(live) || live->IsActive() == active) continue;
         live->SetActive(active);
-        if (active && live->IsActive()) live->OnStartPlay();
     }
 }

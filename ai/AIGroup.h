@@ -44,8 +44,9 @@ public:
     // nothing. An action may change the membership during the walk (a removal runs at once):
     // each member is taken again, alive and still a member, before its actions run.
     void ApplyActionsToMembers(const AIActionRefList& actions, bool allMembers, bool randomMember, int32_t memberId);
-    // Switches the per-frame work of every member on (a member switched on starts as at the
-    // level's start) or off; members already in that state are left alone.
+    // Switches the per-frame work of every member on (a member switched on in play starts as at
+    // the level's start, through its own activation) or off; members already in that state are
+    // left alone.
     void SetMembersActive(bool active);
 
 private:

@@ -183,7 +183,7 @@ bool GameSession::LoadScriptsInFolder(const std::string& folder, const std::stri
 
 void GameSession::StartLevel() {
     HUDManager& hud = HUDManager::Instance();
-    hud.SetEnabled(true, 0.0f, 1.0f);
+    hud.SetEnabled(true, false, 1.0f);
     hud.HideAllMarkers();
     hud.SetBannerVisible(false);
     PrepareCompiledTerrain();
@@ -206,7 +206,7 @@ void GameSession::StartLevel() {
     };
     for (WorldObject* object : objects) {
         if (WorldObject* alive = live(object)) alive->BuildCollidables();
-        if (WorldObject* alive = live(object)) alive->OnStartPlay();
+        if (WorldObject* alive = live(object)) alive->StartInPlay();
     }
     // The level's audio tweaks reach the listener before the first frame is heard.
     AudioManager::Instance().ApplyListenerTweaks();

@@ -13,6 +13,7 @@
 #include "ai/AIGroup.h"
 #include "core/ObjectRegistry.h"
 #include "core/RandomR250.h"
+#include "tests/ai/AITestEntity.h"
 #include "tests/ai/action_text.h"
 #include "tests/game/session_support.h"
 
@@ -49,15 +50,9 @@ inline void NextDrawIs(uint32_t value) {
 }
 
 // An AI entity of one kind besides AITYPEID_ENTITY (none by default), counting its starts.
-class TestEntity : public AIEntity {
+class TestEntity : public AITestEntity {
 public:
-    explicit TestEntity(eAITypeID kind = AITYPEID_ENTITY) : m_Kind(kind) {}
-    bool IsA(eAITypeID type) const override { return type == AITYPEID_ENTITY || type == m_Kind; }
-    void OnStartPlay() override { ++starts; }
-    int starts = 0;
-
-private:
-    eAITypeID m_Kind;
+    using AITestEntity::AITestEntity;
 };
 
 // A group of the kind a spawn group is: members and no per-frame work of its own.

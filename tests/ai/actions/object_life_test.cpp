@@ -134,11 +134,12 @@ TEST_F(ObjectLifeTest, TheSwitchesReachASquadsOwnWorkOrEveryMemberOfAGroup) {
     off->Run(nullptr);
     for (TestEntity* bug : bugs) EXPECT_FALSE(bug->IsActive());
     bugs[1]->SetActive(true);  // already on: switched on again, it starts no second time
+    const int starts[] = {bugs[0]->starts, bugs[1]->starts};
     on->SetTarget(group);
     on->Run(nullptr);
     EXPECT_TRUE(bugs[0]->IsActive() && bugs[1]->IsActive());
-    EXPECT_EQ(bugs[0]->starts, 1);
-    EXPECT_EQ(bugs[1]->starts, 0);
+    EXPECT_EQ(bugs[0]->starts, starts[0] + 1);
+    EXPECT_EQ(bugs[1]->starts, starts[1]);
 
     // Without a target the triggerer is switched; what has no per-frame work is left alone.
     off->SetTarget(nullptr);
