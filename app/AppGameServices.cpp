@@ -16,6 +16,7 @@
 #include "ai/AIAnimation.h"
 #include "ai/AIEntity.h"
 #include "ai/AIEntityNonPhysicalPresence.h"
+#include "ai/AIRegistrations.h"
 #include "ai/AIManager.h"
 #include "ai/AIStates.h"
 #include "ai/AIPickupItem.h"
@@ -31,6 +32,7 @@
 #include "game/GameView.h"
 #include "game/PlayerProfile.h"
 #include "game/PlayerScore.h"
+#include "ai/KillTally.h"
 #include "game/RagDollList.h"
 #include "game/RegisterManager.h"
 #include "game/SaveGameManager.h"
@@ -160,6 +162,7 @@ public:
     void DrawGameView(GameView* view) override {
         if (view) view->UpdateCamera();
     }
+    void DrawGameViewOverlays(GameSession& session, GameView* view) override { session.DrawGameViewOverlays(view); }
     GameInfo* FindLevelByName(const std::string& name) override {
         return GameInfoManager::Instance()->FindByName(name);
     }
@@ -327,6 +330,30 @@ private:
     AppGame& m_App;
 };
 
+// What the level's statistics register asks of the objectives and the session when a bug or a
+// soldier dies. The dead-body clean-up, the players, the multiplayer games and the level-attack
+// HUD are not built: their questions keep the register's single-player answers.
+class RegisterHost : public RegisterServices {
+public:
+    explicit RegisterHost(AppGame& app) : m_App(app) {}
+    // The kill tallies count only while an objective is current.
+    void PassDeathToObjectives(CombatEntity* entity, CombatEntity* killer) override {
+        if (ObjectiveManager::Instance().GetCurrentObjective())
+            KillTallyList::RegisterDeath(entity, killer);
+    }
+    int GetGameMode() const override { return m_App.GetGameMode(); }
+    bool GetSessionTimes(double& gameTime, float& levelAttackParTime) const override {
+        GameSession* session = m_App.GetSession();
+        if (!session) return false;
+        gameTime = session->GetClock().GetGameTime();
+        levelAttackParTime = session->GetLevelAttackParTime();
+        return true;
+    }
+
+private:
+    AppGame& m_App;
+};
+
 // The user interface's loading screen while the render device releases or restores its
 // resources: one step per resource, drawn at most every 0.1 s; flag 1 is the resource reload's
 // own status line.
@@ -356,6 +383,7 @@ struct Hooks {
     std::unique_ptr<ViewHost> view;
     std::unique_ptr<InputSource> input;
     std::unique_ptr<ProfileHost> profiles;
+    std::unique_ptr<RegisterHost> registers;
 };
 
 Hooks& GetHooks() {
@@ -498,11 +526,13 @@ void InstallAppGameServices(AppGame& app) {
     hooks.view = std::make_unique<ViewHost>(app);
     hooks.input = std::make_unique<InputSource>(app);
     hooks.profiles = std::make_unique<ProfileHost>(app);
+    hooks.registers = std::make_unique<RegisterHost>(app);
 
     app.SetServices(std::make_unique<LiveServices>(app, hooks.view.get()));
     Settings::Instance()->GetProfileList().SetHost(hooks.profiles.get());
     PlayerScore::SetLevelListProvider(&SinglePlayerLevels);
     GameSession::SetHost(hooks.session.get());
+    RegisterManager::Instance()->SetServices(hooks.registers.get());
     // The world, the models and the creatures reach the materials through these.
     SetMaterialServices(&MaterialManager::GetServices());
     SetMaterialAccess(MaterialManager::GetAccess());
@@ -519,6 +549,8 @@ void InstallAppGameServices(AppGame& app) {
         return system;
     };
     SetModelHooks(modelHooks);
+    // The AI's shared effect references wait for their resources from the first script on.
+    aieffects::GetLandMineEffects();
     // An objective item given back to the world is no longer collected.
     AIPickupItem::SetCollectedItemRemover(
         [](const std::string& item) { ObjectiveManager::Instance().RemoveCollectedItem(item); });
@@ -644,6 +676,7 @@ void UninstallAppGameServices(AppGame& app) {
     WorldObjectDecal::SetEffectQualitySource(nullptr);
     if (MaterialManager* materials = MaterialManager::FindInstance()) materials->SetDecalPlacer({});
     GameSession::SetHost(nullptr);
+    RegisterManager::Instance()->SetServices(nullptr);
     SetMaterialServices(nullptr);
     SetMaterialAccess({});
     SetRagDollListHooks({});

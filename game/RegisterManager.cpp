@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ai/CombatEntity.h"
+#include "core/HookRegistry.h"
 #include "core/PQVariable.h"
 #include "core/PQVariableTemplate.h"
 #include "game/ScoreValues.h"
@@ -86,6 +87,9 @@ RegisterServices& DefaultServices() {
     static RegisterServices services;
     return services;
 }
+
+const HookDeclaration kServicesHook("game/RegisterManager.h:SetServices",
+                                    [] { return RegisterManager::Instance()->HasServices(); });
 
 }  // namespace
 
