@@ -1,16 +1,15 @@
-// AI entities, 100 to 10,000, each doing a frame of its own work on a 20-bone model: its blend set
+// AI entities, 100 to 10,000, each doing a frame of its own work on a 21-bone model: its blend set
 // of two skeletal clips (a walk and a wave, each bone keyed 31 times over two seconds) advanced to
 // the frame's game time (AIAnimationBlendSet::Advance), the model posed from it
 // (AnimationBlendSet::Animate), and its path passed (AIEntity::PassWaypoints) at the point it has
-// walked to along a loop of four waypoints. The floor is the posing alone: AnimationBlendSet::Animate
-// of the same entries, timed in every iteration of the same run.
+// walked to along a loop of four waypoints. The floor is the posing alone:
+// AnimationBlendSet::Animate of the same entries, timed in every iteration of the same run.
 // Counters: "x_floor" = entity frame / floor, "ns_entity" = the entity frame per entity.
 //
 // Second benchmark: the same frame for 100 and for 10,000 entities in one run; "x_flat" = the
 // entity frame per entity at 10,000 / at 100 ("x_flat_floor" the floor's own).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -19,48 +18,22 @@
 #include "ai/AIAnimation.h"
 #include "ai/AIEntity.h"
 #include "ai/AIWaypoint.h"
-#include "core/Hash.h"
+#include "bench/BenchmarkData.h"
+#include "bench/SkeletalPose.h"
 #include "core/ObjectRegistry.h"
-#include "models/animation/AnimationTrack.h"
 #include "models/animation/SkeletalAnimation.h"
-#include "models/animation/Skeleton.h"
 #include "platform/math/Math.h"
 #include "render/models/RenModelInstance.h"
-#include "render/models/RenModelKinds.h"
 
 namespace {
 
-constexpr int kBones = 20;
+constexpr int kBones = 21;
 constexpr int kKeys = 31;
 constexpr uint32_t kLengthTicks = 2 * 4800;
 constexpr double kFrame = 1.0 / 60.0;
 constexpr float kWalkSpeed = 2.0f;
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-std::string BoneName(int b) { return "Bone_" + std::to_string(b); }
-
-// A model with a skeleton and nothing to draw.
-class PoseModel : public RenModelRigid {
-public:
-    PoseModel(size_t parts, std::unique_ptr<Skeleton> skeleton) {
-        m_PartTransforms.resize(parts);
-        SetSkeleton(std::move(skeleton));
-    }
-};
-
-// A spine of ten bones with two arms of five, every bone with a matrix entry.
-std::unique_ptr<Skeleton> MakeSkeleton() {
-    std::vector<Bone*> bones;
-    for (int b = 0; b < kBones; ++b) bones.push_back(new Bone(BoneName(b), MatrixTranslation(0, 0.1f, 0), b + 1));
-    for (int b = 1; b < kBones; ++b) {
-        const int parent = b == 10 || b == 15 ? 9 : b - 1;
-        bones[size_t(parent)]->AddChild(bones[size_t(b)]);
-    }
-    return std::make_unique<Skeleton>(bones[0]);
-}
+using benchpose::PoseModel;
 
 // A skeletal clip as the AI plays it.
 std::unique_ptr<AIAnimation> MakeClip(float phase) {
@@ -68,16 +41,7 @@ std::unique_ptr<AIAnimation> MakeClip(float phase) {
     clip->SetKind(Animation::kSkeletal);
     clip->SetLength(2.0f);
     SkeletalAnimation* skeletal = clip->CreateSkeletal(kLengthTicks);
-    for (int b = 0; b < kBones; ++b) {
-        auto* track = new AnimationTrack(BoneName(b), Hash(BoneName(b)));
-        for (int k = 0; k < kKeys; ++k) {
-            const uint32_t time = uint32_t(k) * kLengthTicks / uint32_t(kKeys - 1);
-            const float a = 0.3f * std::sin(phase + float(k) * 0.4f + float(b));
-            track->AddRotateKey(QuatRotationAxis({0.3f, 1.0f, 0.2f}, a), time);
-            track->AddPositionKey({0.0f, 0.1f, 0.02f * a}, time);
-        }
-        skeletal->AddTrack(track);
-    }
+    benchpose::AddTracks(*skeletal, kBones, kKeys, kLengthTicks, phase);
     skeletal->SetDuration(2.0f);
     return clip;
 }
@@ -102,7 +66,8 @@ struct Loop {
             points.push_back(new AIWaypoint);
             points.back()->SetPosition(corner);
         }
-        for (size_t i = 0; i < points.size(); ++i) points[i]->SetNextWaypoint(points[(i + 1) % points.size()]);
+        for (size_t i = 0; i < points.size(); ++i)
+            points[i]->SetNextWaypoint(points[(i + 1) % points.size()]);
     }
     ~Loop() {
         for (AIWaypoint* point : points) delete point;
@@ -118,7 +83,7 @@ struct Loop {
 };
 
 struct Population {
-    PoseModel model{kBones, MakeSkeleton()};
+    PoseModel model{kBones, benchpose::MakeSkeleton(kBones)};
     std::unique_ptr<AIAnimation> walk = MakeClip(0.0f), wave = MakeClip(1.3f);
     Loop loop;
     std::vector<std::unique_ptr<Walker>> entities;
@@ -130,8 +95,10 @@ struct Population {
             entity->GetRenderInstance()->SetModel(&model);
             // Each entity plays both clips from its own start, long enough for any run.
             const double start = -double(i % 120) / 60.0;
-            entity->GetAnimationBlendSet().QueueAnimation(walk.get(), start, start + 1e6, 0.0f, 1.0f, 0.7f, 0.7f);
-            entity->GetAnimationBlendSet().QueueAnimation(wave.get(), start, start + 1e6, 0.0f, 1.0f, 0.3f, 0.3f);
+            entity->GetAnimationBlendSet().QueueAnimation(walk.get(), start, start + 1e6, 0.0f,
+                                                          1.0f, 0.7f, 0.7f);
+            entity->GetAnimationBlendSet().QueueAnimation(wave.get(), start, start + 1e6, 0.0f,
+                                                          1.0f, 0.3f, 0.3f);
             walked.push_back(double(i % 80) + 0.5);
             entity->SetPrevWaypoint(loop.points[size_t(walked.back() / 20.0) % 4]);
             entity->SetNextWaypoint(loop.points[size_t(walked.back() / 20.0 + 1) % 4]);
@@ -141,7 +108,7 @@ struct Population {
 
     // One frame at game time t: the entity frame, then the floor; each timed.
     void Frame(double t, double& entityTime, double& floorTime) {
-        auto start = std::chrono::steady_clock::now();
+        double start = benchdata::ThreadSeconds();
         for (size_t i = 0; i < entities.size(); ++i) {
             Walker& entity = *entities[i];
             walked[i] += kWalkSpeed * kFrame;
@@ -150,12 +117,13 @@ struct Population {
             entity.GetAnimationBlendSet().Animate(*entity.GetRenderInstance());
             entity.PassWaypoints(&at);
         }
-        entityTime += Seconds(start);
+        entityTime += benchdata::ThreadSeconds() - start;
         benchmark::DoNotOptimize(entities.back()->GetRenderInstance()->GetMatrices().data());
 
-        start = std::chrono::steady_clock::now();
-        for (const auto& entity : entities) entity->GetAnimationBlendSet().Animate(*entity->GetRenderInstance());
-        floorTime += Seconds(start);
+        start = benchdata::ThreadSeconds();
+        for (const auto& entity : entities)
+            entity->GetAnimationBlendSet().Animate(*entity->GetRenderInstance());
+        floorTime += benchdata::ThreadSeconds() - start;
         benchmark::DoNotOptimize(entities.back()->GetRenderInstance()->GetMatrices().data());
     }
 };
@@ -190,5 +158,10 @@ void BM_AIEntitiesFlat(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_AIEntities)->ArgName("entities")->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AIEntities)
+    ->ArgName("entities")
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AIEntitiesFlat)->Unit(benchmark::kMillisecond);
