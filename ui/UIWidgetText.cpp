@@ -1,55 +1,41 @@
-#include "ui/widgets/UIWidgetText.h"
-
-#include <algorithm>
+#include "ui/UIWidgetText.h"
 
 #include "render/screen/RenFont.h"
 #include "resources/TextLine.h"
 #include "ui/TextBox.h"
 #include "ui/UIInput.h"
 #include "ui/UIManager.h"
+#include "ui/UIQuad.h"
+#include "ui/UIScreen.h"
 
 namespace {
 
-float Step() {
-    return UIWidget::kFadeRate * UIManager::Instance().GetFrameDelta();
-}
-
-// The alpha one frame further towards the resting one; true once there.
-bool FadeTowards(float& alpha, float resting) {
-    alpha = std::min(alpha + Step(), resting);
-    return alpha >= resting;
-}
-
-bool FadeAway(float& alpha) {
-    alpha -= Step();
-    if (!(alpha > 0.0f)) alpha = 0.0f;
-    return alpha == 0.0f;
-}
-
 void Measure(const TextElement& text, int font, FloatRect& bounds) {
-    if (const RenFont* measure = UIManager::Instance().GetFont(font))
-        bounds = measure->MeasureText(text);
+    if (const RenFont* measure = UIManager::Instance().GetFont(font)) bounds = measure->MeasureText(text);
 }
 
 void Paint(TextElement& text, const UIColour& colour) {
     text.SetColour(colour.red, colour.green, colour.blue, colour.alpha);
 }
 
+constexpr float kOpaque = 255.0f;
+// A message line stays as long as its box: the static box never ages it.
+constexpr double kMessageSeconds = 10.0;
+
 }  // namespace
 
 // ---- Static text ----------------------------------------------------------------------------
 
-UIWidgetStaticText::UIWidgetStaticText(int32_t id, const std::wstring& value, uint32_t textFlags)
-    : UIWidget(id) {
+UIWidgetStaticText::UIWidgetStaticText(int32_t id, const std::wstring& value, uint32_t textFlags) : UIWidget(id) {
     text.Init(value, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f, textFlags & 0xFFFF);
 }
 
 bool UIWidgetStaticText::FadeIn() {
-    return FadeTowards(text.alpha, 1.0f);
+    return FadeAlphaIn(text.alpha, 1.0f);
 }
 
 bool UIWidgetStaticText::FadeOut() {
-    return FadeAway(text.alpha);
+    return FadeAlphaOut(text.alpha);
 }
 
 void UIWidgetStaticText::GetBounds(FloatRect& bounds) const {
@@ -57,30 +43,30 @@ void UIWidgetStaticText::GetBounds(FloatRect& bounds) const {
 }
 
 void UIWidgetStaticText::Draw() {
-    if (visible)
-        UIManager::Instance().QueueText(&text,
-                                        firstFont ? UIManager::kFirstFont : UIManager::kSecondFont);
+    if (visible) UIManager::Instance().QueueText(&text, firstFont);
 }
 
 // ---- Text button ----------------------------------------------------------------------------
 
-UIWidgetTextButton::UIWidgetTextButton(int32_t id, const std::wstring& value, uint32_t textFlags)
-    : UIWidget(id) {
-    label.Init(value, 0.0f, 0.0f, 0.0f, kLabelNormal.red, kLabelNormal.green, kLabelNormal.blue,
-               0.0f, 1.0f, textFlags);
+UIWidgetTextButton::UIWidgetTextButton(int32_t id, const std::wstring& value, uint32_t textFlags) : UIWidget(id) {
+    label.Init(value, 0.0f, 0.0f, 0.0f, kLabelNormal.red, kLabelNormal.green, kLabelNormal.blue, 0.0f, 1.0f,
+               textFlags & 0xFFFF);
 }
 
 int32_t UIWidgetTextButton::Update() {
     flags &= ~kActivated;
     UIManager& ui = UIManager::Instance();
-    const UIInput& input = ui.GetInput();
     FloatRect bounds;
     GetBounds(bounds);
-    const bool over = bounds.left < input.cursorX && input.cursorX < bounds.right &&
-                      bounds.top < input.cursorY && input.cursorY < bounds.bottom;
-    SetHighlighted(over && !disabled);
+    SetHighlighted(PointerIsOver(bounds) && !disabled);
     if (!(flags & kHighlighted)) return 0;
-    if (input.select && !disabled) flags |= kActivated;
+    if (!tooltip.empty())
+        if (UIScreen* screen = ui.GetScreen()) screen->tooltip = &tooltip;
+    const UIInput* input = ui.GetInput();
+    if (input && input->select && !disabled) {
+        flags |= kActivated;
+        ui.PlayBeepSound();
+    }
     return 0;
 }
 
@@ -94,11 +80,11 @@ bool UIWidgetTextButton::FadeIn() {
     label.red = resting.red;
     label.green = resting.green;
     label.blue = resting.blue;
-    return FadeTowards(label.alpha, resting.alpha);
+    return FadeAlphaIn(label.alpha, resting.alpha);
 }
 
 bool UIWidgetTextButton::FadeOut() {
-    return FadeAway(label.alpha);
+    return FadeAlphaOut(label.alpha);
 }
 
 void UIWidgetTextButton::GetBounds(FloatRect& bounds) const {
@@ -106,20 +92,24 @@ void UIWidgetTextButton::GetBounds(FloatRect& bounds) const {
 }
 
 void UIWidgetTextButton::Draw() {
-    if (visible) UIManager::Instance().QueueText(&label, UIManager::kFirstFont);
+    if (visible) UIManager::Instance().QueueText(&label, true);
 }
 
 // ---- Text box -------------------------------------------------------------------------------
 
-UIWidgetTextBox::UIWidgetTextBox(int32_t id, int32_t left, int32_t top, int32_t right,
-                                 int32_t bottom, RenFont* font, float scale)
+UIWidgetTextBox::UIWidgetTextBox(int32_t id, int32_t left, int32_t top, int32_t right, int32_t bottom, RenFont* font,
+                                 float scale)
     : UIWidget(id), m_Box(std::make_unique<TextBoxStatic>(left, top, right, bottom, font, scale)) {}
 
 UIWidgetTextBox::~UIWidgetTextBox() = default;
 
-void UIWidgetTextBox::AddText(const ResourcePtr<ResourceStringTable>& entry, float red, float green,
-                              float blue, float alpha, double seconds) {
+void UIWidgetTextBox::AddText(const ResourcePtr<ResourceStringTable>& entry, float red, float green, float blue,
+                              float alpha, double seconds) {
     m_Box->AddLine(TextLine(entry, red, green, blue, alpha, seconds));
+}
+
+void UIWidgetTextBox::AddLine(const std::wstring& value) {
+    m_Box->AddLine(TextLine(value, kOpaque, kOpaque, kOpaque, kOpaque, kMessageSeconds));
 }
 
 int32_t UIWidgetTextBox::Update() {
@@ -130,6 +120,15 @@ int32_t UIWidgetTextBox::Update() {
 void UIWidgetTextBox::Draw() {
     if (!visible) return;
     for (const auto& line : m_Box->GetLines())
-        if (line->HasText() && line->GetElement())
-            UIManager::Instance().QueueText(line->GetElement(), UIManager::kSecondFont);
+        if (line->HasText() && line->GetElement()) UIManager::Instance().QueueText(line->GetElement(), false);
+}
+
+// ---- Picture --------------------------------------------------------------------------------
+
+UIWidgetTexturedQuad::UIWidgetTexturedQuad(int32_t id) : UIWidget(id), m_Quad(std::make_unique<UIQuad>()) {}
+
+UIWidgetTexturedQuad::~UIWidgetTexturedQuad() = default;
+
+void UIWidgetTexturedQuad::Draw() {
+    if (visible) UIManager::Instance().QueueQuad(m_Quad.get());
 }

@@ -16,6 +16,7 @@
 #include "ui/hud/HUDBar.h"
 #include "ui/hud/HUDManager.h"
 #include "ui/TextBox.h"
+#include "tests/ui/UITestSupport.h"
 #include "ui/UILoadingScreen.h"
 
 namespace {
@@ -116,7 +117,10 @@ TEST_F(AppLevelTest, FrameTickRunsItsStepsInOrder) {
           "Frame.Present"}},
     };
     for (const auto& c : cases) {
-        UIManager::Instance().SetUIActive(c.uiActive);
+        if (c.uiActive)
+            uitest::ShowPlainScreen(40);
+        else
+            uitest::CloseInterface();
         app.GetSession()->SetInterfaceOnly(c.interfaceOnly);
         log.clear();
         const int presents = Presents();

@@ -124,8 +124,10 @@ TEST(OpeningSceneRunTest, TheRecordingHoldsTheOpeningLinesInTheirOrder) {
     SampleDataCopy data("openingdata");
     const std::string capture = home.Path() + "/run.wav";
     const std::string script = home.Path() + "/play.txt";
-    // Five seconds of the script's clock, which moves at most 50 ms a frame.
-    std::ofstream(script) << "5000 keyboard 30 press\n5100 keyboard 30 release\n";
+    // Return leaves the briefing; then five seconds of the script's clock, which moves at most
+    // 50 ms a frame.
+    std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
+                             "5600 keyboard 30 press\n5700 keyboard 30 release\n";
     const GameRun run = RunGameProcess(data.Path(), {"--headless", "-l", "Level_Cinderholt"},
                                        {{"HOME", home.Path()},
                                         {"TOLVENAR_DATA_ROOT", data.Path()},

@@ -81,9 +81,12 @@ protected:
 }  // namespace
 
 TEST_F(GameRunTest, PlaysTheSampleLevelTakesAScreenshotAndQuits) {
-    // F12 takes the tiled shot, Escape then; the run ends once the script has played.
+    // Return leaves the briefing, F12 takes the tiled shot, Escape then; the run ends once the
+    // script has played.
     const std::string script = m_Home.Path() + "/input.txt";
     std::ofstream(script) << "# a short visit\n"
+                             "600 keyboard 28 press\n"
+                             "650 keyboard 28 release\n"
                              "2000 keyboard 88 press\n"
                              "2200 keyboard 88 release\n"
                              "2600 keyboard 1 press\n"

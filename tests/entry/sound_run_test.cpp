@@ -122,9 +122,14 @@ TEST_F(SoundRunTest, TheSampleLevelsAmbientSoundIsInTheRecording) {
     ASSERT_NE(at, std::string::npos);
     text.replace(at, spoken.size(), "Sound: { \"\" }");
     std::ofstream(objects, std::ios::binary | std::ios::trunc) << text;
-    // A second and a half of play: the run lasts until its input script's last event.
+    // Nor are the menus' sounds heard: the briefing's leaving sound would sound over the wind's
+    // first samples (the wind is muted behind the briefing and heard from its leaving).
+    fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_UIAudio.resources");
+    // Return leaves the briefing, then a second and a half of play: the run lasts until its
+    // input script's last event.
     const std::string script = m_Home.Path() + "/play.txt";
-    std::ofstream(script) << "1500 keyboard 30 press\n1600 keyboard 30 release\n";
+    std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
+                             "2100 keyboard 30 press\n2200 keyboard 30 release\n";
     const GameRun run = Start(CaptureVariable() + " TOLVENAR_INPUT_SCRIPT='" + script + "'", "-l Level_Cinderholt");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::vector<int16_t> mix = testsupport::WavSamples(Capture());

@@ -11,8 +11,6 @@ UIScreenHooks& Slot() {
 
 const HookDeclaration kGameInfoHook{"ui/screens/UIScreenHooks.h:SetUIScreenHooks.currentGameInfo",
                                     [] { return static_cast<bool>(Slot().currentGameInfo); }};
-const HookDeclaration kUnattendedHook{"ui/screens/UIScreenHooks.h:SetUIScreenHooks.isUnattended",
-                                      [] { return static_cast<bool>(Slot().isUnattended); }};
 
 }  // namespace
 
@@ -28,6 +26,3 @@ GameInfo* CurrentGameInfo() {
     return Slot().currentGameInfo ? Slot().currentGameInfo() : nullptr;
 }
 
-bool IsUnattendedRun() {
-    return Slot().isUnattended && Slot().isUnattended();
-}

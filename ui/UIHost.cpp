@@ -1,0 +1,65 @@
+#include "ui/UIHost.h"
+
+#include "core/HookRegistry.h"
+
+namespace {
+
+UIHost& Host() {
+    static UIHost host;
+    return host;
+}
+
+#define UI_HOOK(member) {"ui/UIHost.h:SetUIHost." #member, [] { return static_cast<bool>(Host().member); }}
+const HookDeclaration kUIHooks[] = {
+    UI_HOOK(keyboard),       UI_HOOK(mouse),          UI_HOOK(mouseSensitivity), UI_HOOK(setGamePaused),
+    UI_HOOK(setNextLevelName), UI_HOOK(finishSession), UI_HOOK(quit),           UI_HOOK(quitRequested),
+    UI_HOOK(pumpMessages),   UI_HOOK(demoMode),       UI_HOOK(skipMovies),       UI_HOOK(stressTest),
+    UI_HOOK(unattended),     UI_HOOK(versionString),  UI_HOOK(scriptsFolder),    UI_HOOK(localisedMoviesFolder),
+};
+#undef UI_HOOK
+
+template <class T, class Hook>
+T Answer(const Hook& hook, T fallback) {
+    return hook ? hook() : fallback;
+}
+
+}  // namespace
+
+void SetUIHost(const UIHost& host) {
+    Host() = host;
+}
+
+const UIHost& GetUIHost() {
+    return Host();
+}
+
+namespace uihost {
+
+DIDevice* Keyboard() { return Answer<DIDevice*>(Host().keyboard, nullptr); }
+DIDevice* Mouse() { return Answer<DIDevice*>(Host().mouse, nullptr); }
+int MouseSensitivity() { return Answer(Host().mouseSensitivity, UIHost::kDefaultMouseSensitivity); }
+void SetGamePaused(bool pause, bool picture) {
+    if (Host().setGamePaused) Host().setGamePaused(pause, picture);
+}
+void SetNextLevelName(const std::string& level) {
+    if (Host().setNextLevelName) Host().setNextLevelName(level);
+}
+void FinishSession() {
+    if (Host().finishSession) Host().finishSession();
+}
+void Quit() {
+    if (Host().quit) Host().quit();
+}
+bool QuitRequested() { return Answer(Host().quitRequested, false); }
+void PumpMessages() {
+    if (Host().pumpMessages) Host().pumpMessages();
+}
+bool DemoMode() { return Answer(Host().demoMode, false); }
+bool SkipMovies() { return Answer(Host().skipMovies, false); }
+bool StressTest() { return Answer(Host().stressTest, false); }
+bool Unattended() { return Answer(Host().unattended, false); }
+std::string VersionString() { return Answer(Host().versionString, std::string("Unknown")); }
+std::string ScriptsFolder() { return Answer(Host().scriptsFolder, std::string()); }
+std::string LocalisedMoviesFolder() { return Answer(Host().localisedMoviesFolder, std::string()); }
+
+}  // namespace uihost
