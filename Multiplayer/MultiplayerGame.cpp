@@ -128,3 +128,9 @@ MultiplayerServerGame* MultiplayerServerGame::Get() {
 MultiplayerClientGame* MultiplayerClientGame::Get() {
     return dynamic_cast<MultiplayerClientGame*>(Running());
 }
+
+const MultiplayerPlayerSlot* MultiplayerGame::FindPlayerSlot(int32_t playerId) const {
+    for (const MultiplayerPlayerSlot& slot : m_PlayerSlots)
+        if ((slot.flags & MultiplayerPlayerSlot::kInUse) && slot.playerId == playerId) return &slot;
+    return nullptr;
+}

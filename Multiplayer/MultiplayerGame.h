@@ -8,15 +8,32 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <array>
 #include <map>
+#include <string>
 #include <vector>
 
 class Abstract;
 class Animation;
 class MultiplayerNetObject;
 
+// One of a game's 32 player slots, as the HUD and the lobby read it.
+struct MultiplayerPlayerSlot {
+    static constexpr uint8_t kInUse = 0x01;
+    std::string name;
+    int32_t playerId = 0;
+    int8_t team = 0;  // 0 or 1 in team deathmatch
+    uint8_t flags = 0;  // 0 while the slot is free
+};
+
 class MultiplayerGame {
 public:
+    // The kinds of game.
+    static constexpr int32_t kDeathmatch = 1;
+    static constexpr int32_t kTeamDeathmatch = 2;
+    static constexpr int32_t kCooperative = 3;
+    static constexpr size_t kPlayerSlots = 32;
+
     MultiplayerGame();           // becomes the running game
     virtual ~MultiplayerGame();  // the pointer goes back to null
     MultiplayerGame(const MultiplayerGame&) = delete;
@@ -37,6 +54,13 @@ public:
     // The server applies what the clients ask for; a client asks.
     bool IsServer() const { return m_Server; }
     void SetServer(bool server) { m_Server = server; }
+
+    int32_t GetGameType() const { return m_GameType; }
+    void SetGameType(int32_t type) { m_GameType = type; }
+
+    // The in-use slot of that player id, or null (ids come from the network).
+    const MultiplayerPlayerSlot* FindPlayerSlot(int32_t playerId) const;
+    MultiplayerPlayerSlot& GetPlayerSlot(size_t index) { return m_PlayerSlots[index % kPlayerSlots]; }
 
     // ---- Usable objects, by their registration index --------------------------------------
     // Appends the object, present; its index is the list's size before the append. Null: -1.
@@ -69,6 +93,8 @@ private:
     std::map<uint32_t, Abstract*> m_NetEntities;  // by the entity's serial number
     std::vector<RespawnEntry> m_Usables;
     bool m_Server = false;
+    int32_t m_GameType = kDeathmatch;
+    std::array<MultiplayerPlayerSlot, kPlayerSlots> m_PlayerSlots;
     std::map<uint32_t, Animation*> m_Animations;   // not owned: each leaves when it unloads
 };
 

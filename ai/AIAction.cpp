@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/Builder.h"
-#include "core/HookRegistry.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableTemplate.h"
@@ -20,30 +19,12 @@ const char* const kDelayMax = "Delay_Max";
 const char* const kActionRef = "ActionRef";
 const char* const kTriggererRef = "TriggererRef";
 
-AIActionSessionHooks& Hooks() {
-    static AIActionSessionHooks hooks;
-    return hooks;
-}
-
-const HookDeclaration kViewpointHook("ai/AIAction.h:SetAIActionSessionHooks.setViewpoint",
-                                     [] { return static_cast<bool>(Hooks().setViewpoint); });
-const HookDeclaration kChatScriptHook("ai/AIAction.h:SetAIActionSessionHooks.startChatScript",
-                                      [] { return static_cast<bool>(Hooks().startChatScript); });
-
 // One draw of the game's generator as a unit value in [0, 1), in double precision.
 double DrawUnit() {
     return static_cast<double>(RandomR250()) / 4294967296.0;
 }
 
 }  // namespace
-
-void SetAIActionSessionHooks(AIActionSessionHooks hooks) {
-    Hooks() = std::move(hooks);
-}
-
-const AIActionSessionHooks& GetAIActionSessionHooks() {
-    return Hooks();
-}
 
 // ---- AIAction ---------------------------------------------------------------------------------
 

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "game/objects/Event.h"
@@ -81,16 +80,3 @@ private:
     AIAction* m_Action = nullptr;     // checked live before use
     Abstract* m_Triggerer = nullptr;  // checked live before use
 };
-
-// What the script actions need of the game session, which lives above them. The application
-// installs them; without one the action does nothing.
-struct AIActionSessionHooks {
-    // Hands the game view to the entity: the local player's view and the HUD go off, and the
-    // session's own viewport looks from the entity.
-    std::function<void(Abstract* entity)> setViewpoint;
-    // Starts the object's lines when it is a chat script; false, with nothing done, for any
-    // other object.
-    std::function<bool(Abstract* object)> startChatScript;
-};
-void SetAIActionSessionHooks(AIActionSessionHooks hooks);
-const AIActionSessionHooks& GetAIActionSessionHooks();

@@ -13,6 +13,7 @@
 #include "core/Watcher.h"
 #include "resources/ResourceStringTable.h"
 #include "models/ModelDetailDynamic.h"
+#include "render/post/ViewZoom.h"
 #include "world/WorldObjectContext.h"
 
 class AIEntity : public ModelDetailDynamic, public Watchable {
@@ -46,6 +47,10 @@ public:
     virtual void PickCharacterName(const ResourcePtr<ResourceStringTable>& entry);
     // The name's text; empty without a table.
     std::wstring GetCharacterNameText() const;
+
+    // How the view through the entity's eyes is magnified, as the HUD's zoom effect reads it:
+    // an entity that does not zoom answers factor 1 and no flag (the player asks its weapon).
+    virtual ViewZoomRecord GetViewZoom() const { return {}; }
 
     // ---- Ground fitting: terrain-only probes; false (and `out` undefined) when the ground
     // cannot be found or gives no plane.

@@ -26,7 +26,7 @@ class CommandLine;
 class GameSession;
 class LevelLoader;
 class PackFileSet;
-class UILoadingScreenBase;
+class UIBaseLoadingScreen;
 
 // How a run without a player ends by itself (headless runs): after a number of frames of each
 // level, or once the input script has played its last event; 0 frames and no script waits for
@@ -155,8 +155,8 @@ public:
     void SetGamePaused(bool pause, bool capture);
     // Leaves as the player's quit does: the outer loop and the running level end.
     void QuitAsPlayer();
-    UILoadingScreenBase* GetLoadingScreen() const { return m_LoadingScreen.get(); }
-    void SetLoadingScreen(std::unique_ptr<UILoadingScreenBase> screen);
+    UIBaseLoadingScreen* GetLoadingScreen() const { return m_LoadingScreen.get(); }
+    void SetLoadingScreen(std::unique_ptr<UIBaseLoadingScreen> screen);
     // The session's load stages; none restores the default loader.
     void SetLevelLoader(std::unique_ptr<LevelLoader> loader);
     LevelLoader& GetLevelLoader() { return *m_LevelLoader; }
@@ -451,7 +451,7 @@ private:
 
     AppWindowHandle m_MainWindow = 0;
     std::unique_ptr<AppServices> m_Services;
-    std::unique_ptr<UILoadingScreenBase> m_LoadingScreen;
+    std::unique_ptr<UIBaseLoadingScreen> m_LoadingScreen;
     std::unique_ptr<SaveHeaderSummary> m_SaveHeader;
     std::unique_ptr<LevelLoader> m_LevelLoader;
     UnattendedRun m_Unattended;

@@ -3,6 +3,7 @@
 // pause.
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <ctime>
 #include <thread>
 
@@ -68,7 +69,7 @@ double Seconds(const Timer& timer) {
 
 }  // namespace
 
-void AppGame::SetLoadingScreen(std::unique_ptr<UILoadingScreenBase> screen) {
+void AppGame::SetLoadingScreen(std::unique_ptr<UIBaseLoadingScreen> screen) {
     m_LoadingScreen = std::move(screen);
 }
 
@@ -118,9 +119,12 @@ void AppGame::RunLevel() {
     }
     Trace("Level.LoadingScreen");
     CreateLoadingScreen();
-    m_LoadingScreen->Redraw();
+    // The first frame at once: the loading picture shows from the start of the load, not from
+    // its first tenth of a second.
+    m_LoadingScreen->Draw();
+    // The level's objects may place markers and meters while they load.
     HUDManager::Instance().LoadFont();
-    HUDManager::Instance().CreateElements();
+    HUDManager::Instance().CreateLevelElements();
     Trace("Level.Load");
     if (!LoadLevel()) {
         AbandonLevel(m_LevelLoader->GetLastError(m_Session));
@@ -222,11 +226,16 @@ bool AppGame::CreateSession(const std::string& levelName) {
 }
 
 void AppGame::CreateLoadingScreen() {
-    if (m_LevelName == gnames::kUserInterfaceLevel)
-        m_LoadingScreen = std::make_unique<UILoadingScreen>(m_Session, 0);
-    else
-        m_LoadingScreen = std::make_unique<UILoadingScreenKYE>(
-            m_Session, static_cast<uint32_t>(std::max(1, m_Session->GetLoadingScreenValue())));
+    const auto budget = static_cast<uint32_t>(std::max(1, m_Session->GetLoadingScreenValue()));
+    if (m_LevelName == gnames::kUserInterfaceLevel) {
+        m_LoadingScreen = std::make_unique<UILoadingScreen>(budget, false);
+        return;
+    }
+    // The level's own picture in the language's loading folder, under its display title.
+    const std::string picture =
+        GetLoadingImageFolder() + m_Session->GetLevelString(GameSession::INTER_MISSION_IMAGE_1);
+    const std::wstring title = m_CurrentGameInfo ? m_CurrentGameInfo->GetDisplayString() : std::wstring();
+    m_LoadingScreen = std::make_unique<UILoadingScreenKYE>(budget, picture, title);
 }
 
 bool AppGame::LoadLevel() {
@@ -311,25 +320,27 @@ void AppGame::FinishLevelStart() {
 void AppGame::SetLoadingProgress(const std::string&, int kind, int value) {
     if (m_LoadingScreen) {
         // No multiplayer game runs yet, so there are no network messages to take while loading.
-        const uint32_t total = m_LoadingScreen->GetTotal();
+        // The products are taken in 64 bits and kept within the counters: a large budget or
+        // value neither wraps nor overflows the conversion.
+        const uint64_t budget = m_LoadingScreen->GetTickBudget();
+        const auto ticksAt = [budget](uint64_t percent) {
+            return static_cast<uint32_t>(std::min<uint64_t>(budget * percent / 100, UINT32_MAX));
+        };
+        const auto percentOf = [](int v) { return static_cast<uint64_t>(std::max(v, 0)); };
         switch (kind) {
             case 3:
                 LoadingCap() = 100;
-                m_LoadingScreen->Redraw();
+                m_LoadingScreen->Tick();
                 break;
-            case 6: {
-                const uint32_t product = total * static_cast<uint32_t>(LoadingCap());
-                LoadingPosition() = static_cast<uint32_t>(product * 0.01);
-                LoadingCap() = value;
+            case 6:
+                LoadingTicks() = ticksAt(LoadingCap());
+                LoadingCap() = static_cast<uint32_t>(percentOf(value));
                 break;
-            }
-            case 7: {
-                const uint32_t product = total * static_cast<uint32_t>(value);
-                LoadingPosition() = static_cast<uint32_t>(product * 0.01);
+            case 7:
+                LoadingTicks() = ticksAt(percentOf(value));
                 break;
-            }
             default:
-                m_LoadingScreen->Redraw();
+                m_LoadingScreen->Tick();
                 break;
         }
     }
@@ -499,13 +510,10 @@ void AppGame::FrameTick() {
         Trace("Frame.GameView");
         m_Services->DrawGameView(m_GameView);
     }
-    // The local player is player 1 while no multiplayer game runs.
-    const int localPlayer = 1;
-    if (FindPlayer(localPlayer)) {
-        Trace("Frame.HUD");
-        HUDManager::Instance().Update(localPlayer);
-        HUDManager::Instance().Draw();
-    }
+    // Every frame, with the local player (player 1 while no multiplayer game runs) or none:
+    // the session's notices show without a player as well.
+    Trace("Frame.HUD");
+    HUDManager::Instance().Update(FindPlayer(1));
     if (ui.IsVisible()) {
         Trace("Frame.UIRender");
         ui.Render();

@@ -1,5 +1,6 @@
 #include "app/AppGameServices.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -12,7 +13,6 @@
 #include "app/SettingsFile.h"
 #include "app/input/DirectInput.h"
 #include "app/window/Window.h"
-#include "ai/AIAction.h"
 #include "ai/AIAnimation.h"
 #include "ai/AIEntity.h"
 #include "ai/AIEntityNonPhysicalPresence.h"
@@ -22,9 +22,9 @@
 #include "ai/bugs/AIBugWarriorBase.h"
 #include "audio/AudioHost.h"
 #include "audio/AudioManager.h"
+#include "core/ObjectRegistry.h"
 #include "core/TextObjectReader.h"
 #include "core/Timer.h"
-#include "game/ChatScript.h"
 #include "game/GameInfo.h"
 #include "game/GameSession.h"
 #include "game/GameSessionHost.h"
@@ -33,6 +33,7 @@
 #include "game/PlayerProfile.h"
 #include "game/PlayerScore.h"
 #include "game/RagDollList.h"
+#include "game/RegisterManager.h"
 #include "game/SaveGameManager.h"
 #include "platform/gfx/GlGfx.h"
 #include "platform/os/Os.h"
@@ -44,14 +45,18 @@
 #include "render/pipelines/frame/FramePipelines.h"
 #include "render/models/RenModelServices.h"
 #include "render/scene/RenderManager.h"
+#include "render/scene/View.h"
 #include "render/screen/ScreenSprite.h"
 #include "render/textures/RenRTManager.h"
 #include "models/animation/AnimationRegistry.h"
+#include "models/ModelHooks.h"
 #include "models/compile/ShadowVolumeBuilder.h"
 #include "objectives/ObjectiveManager.h"
 #include "particles/MaterialManager.h"
+#include "particles/ParticleSystemAnimatedOABB.h"
 #include "resources/ResourceHooks.h"
 #include "resources/TextLine.h"
+#include "ui/hud/HUDHost.h"
 #include "ui/hud/HUDManager.h"
 #include "ui/UILoadingScreen.h"
 #include "ui/UIHost.h"
@@ -63,6 +68,7 @@
 #include "world/RagDoll.h"
 #include "world/WorldObjectContext.h"
 #include "world/WorldObjectDecal.h"
+#include "world/WorldObjectMatrix.h"
 
 namespace {
 
@@ -314,7 +320,7 @@ public:
     }
     void ApplyHUDOpacity(float alpha, float crosshairAlpha) override {
         HUDManager::Instance();
-        HUDManager::SetAlphaModifier(alpha);
+        HUDManager::SetHUDAlphaModifier(alpha);
         HUDManager::SetCrosshairAlphaModifier(crosshairAlpha);
     }
     void SaveSettingsWithoutProfiles() override { m_App.SaveSettings(false); }
@@ -324,23 +330,15 @@ private:
 };
 
 // The user interface's loading screen while the render device releases or restores its
-// resources: one step per resource, drawn at most every 0.1 s.
+// resources: one step per resource, drawn at most every 0.1 s; flag 1 is the resource reload's
+// own status line.
 class DeviceLoadingScreen : public DeviceProgress {
 public:
-    DeviceLoadingScreen(int steps, int style)
-        : m_Screen(nullptr, style, static_cast<uint32_t>(steps > 0 ? steps : 1)) {}
-    void Tick() override {
-        if (m_Drawn && m_SinceDraw.GetElapsedSeconds() < kRedrawSeconds) return;
-        m_Screen.Redraw();
-        m_SinceDraw.Start();
-        m_Drawn = true;
-    }
+    DeviceLoadingScreen(int steps, int flag) : m_Screen(static_cast<uint32_t>(std::max(steps, 1)), flag == 1) {}
+    void Tick() override { m_Screen.Tick(); }
 
 private:
-    static constexpr float kRedrawSeconds = 0.1f;
     UILoadingScreen m_Screen;
-    Timer m_SinceDraw;
-    bool m_Drawn = false;
 };
 
 // The single-player levels and their extras, in the level list's order: each profile keeps one
@@ -456,6 +454,58 @@ AudioHost MakeAudioHost(AppGame& app) {
     return host;
 }
 
+// What the HUD reads of the settings, the application, the session and the objectives.
+HUDHost MakeHUDHost(AppGame& app) {
+    HUDHost host;
+    host.hudSetting = [] { return Settings::Instance()->GetHUD(); };
+    host.radarSetting = [] { return Settings::Instance()->GetHUDRadar(); };
+    host.weaponNameSetting = [] { return Settings::Instance()->GetHUDWeaponName(); };
+    host.subtitlesSetting = [] { return Settings::Instance()->GetSubtitles(); };
+    host.gameMode = [&app] { return app.GetGameMode(); };
+    host.demoBuild = [&app] { return app.IsDemoMode(); };
+    host.consoleOpen = [&app] { return app.GetServices().IsConsoleOpen(); };
+    host.hasSession = [&app] { return app.GetSession() != nullptr; };
+    host.levelAttackTimeLimit = [&app] {
+        const GameSession* session = app.GetSession();
+        return session ? static_cast<double>(session->GetLevelAttackParTime()) : 0.0;
+    };
+    host.levelAttackScore = [] { return static_cast<int>(RegisterManager::Instance()->ComputeScore(true)); };
+    // The panel's lines: the global objective, the completed ones, then the current one.
+    host.objectiveEntries = [] {
+        std::vector<ResourcePtr<ResourceStringTable>> texts;
+        const ObjectiveManager& objectives = ObjectiveManager::Instance();
+        objectives.GetObjectiveTexts(texts);
+        const size_t completed = objectives.GetCompletedTexts().size();
+        std::vector<HUDObjectiveEntry> entries;
+        for (size_t i = 0; i < texts.size(); ++i) {
+            const ResourcePtr<ResourceStringTable>& text = texts[i];
+            // A reference without a table or key is no line.
+            const bool none = !text.Get() && text.GetKey().GetText().empty();
+            entries.push_back({none ? std::wstring() : std::wstring(text.GetText()), i >= 1 && i <= completed});
+        }
+        return entries;
+    };
+    host.viewZoom = [](ViewZoomRecord& record) {
+        const View* view = View::Current();
+        const auto* entity = view ? dynamic_cast<const AIEntity*>(view->GetSubject()) : nullptr;
+        if (!entity) return false;
+        record = entity->GetViewZoom();
+        return true;
+    };
+    // The local player's entity; outside multiplayer it is always this machine's.
+    host.playerView = [](Player*, HUDPlayerView& view) {
+        const auto* entity = dynamic_cast<const WorldObjectMatrix*>(
+            ObjectRegistry::Instance().FindLive(GameSession::GetHost().GetLocalPlayerEntity()));
+        if (!entity) return false;
+        const Matrix44& matrix = entity->GetMatrix();
+        view.position = entity->GetPosition();
+        view.facing = Vec3{matrix.m[2][0], matrix.m[2][1], matrix.m[2][2]};
+        view.local = true;
+        return true;
+    };
+    return host;
+}
+
 // Loaders below the application report their progress to its loading screen.
 void ReportReaderProgress(const char* text, int kind, int value) {
     if (AppGame* app = GetHooks().app) app->SetLoadingProgress(text ? text : "", kind, value);
@@ -493,21 +543,14 @@ void InstallAppGameServices(AppGame& app) {
     ragDolls.add = [](RagDoll* ragDoll) { RagDollList::Instance()->Add(ragDoll); };
     ragDolls.remove = [](RagDoll* ragDoll) { RagDollList::Instance()->RemoveRagDoll(ragDoll); };
     SetRagDollListHooks(ragDolls);
-    // Level scripts hand the view to a scripted camera and start chat scripts.
-    AIActionSessionHooks scriptActions;
-    scriptActions.setViewpoint = [](Abstract* entity) {
-        GameSession* session = GameSession::GetCurrent();
-        if (!session) return;
-        session->SetPlayerView(false);
-        session->SetMasterViewportOwner(entity);
+    // What the models reach above them: the fire and smoke that burn on bodies.
+    ModelHooks modelHooks;
+    modelHooks.createAttachedParticles = [](int type) -> ModelAttachedParticles* {
+        auto* system = new ParticleSystemAnimatedOABB;
+        system->SetType(type);
+        return system;
     };
-    scriptActions.startChatScript = [](Abstract* object) {
-        auto* script = dynamic_cast<ChatScript*>(object);
-        if (!script) return false;
-        script->Start();
-        return true;
-    };
-    SetAIActionSessionHooks(scriptActions);
+    SetModelHooks(modelHooks);
     // An objective item given back to the world is no longer collected.
     AIPickupItem::SetCollectedItemRemover(
         [](const std::string& item) { ObjectiveManager::Instance().RemoveCollectedItem(item); });
@@ -532,6 +575,7 @@ void InstallAppGameServices(AppGame& app) {
     };
     SetSettingsFileHooks(fileHooks);
     SetAudioHost(MakeAudioHost(app));
+    SetHUDHost(MakeHUDHost(app));
     SetLoadingProgressHook(&ReportReaderProgress);
     SetLoadingProgressHook(&ReportResourceProgress);
     SetStringsFolderHook(&StringTableFolder);
@@ -627,6 +671,7 @@ void UninstallAppGameServices(AppGame& app) {
     SetLoadingProgressHook(static_cast<void (*)(const char*, int, int)>(nullptr));
     SetSettingsFileHooks({});
     SetAudioHost({});
+    SetHUDHost({});
     SetWindowInputSource(nullptr);
     WorldObjectContext::SetShadowSettingsSource(nullptr);
     WorldObjectDecal::SetEffectQualitySource(nullptr);
@@ -635,8 +680,8 @@ void UninstallAppGameServices(AppGame& app) {
     SetMaterialServices(nullptr);
     SetMaterialAccess({});
     SetRagDollListHooks({});
+    SetModelHooks({});
     AIPickupItem::SetCollectedItemRemover(nullptr);
-    SetAIActionSessionHooks({});
     PlayerScore::SetLevelListProvider(nullptr);
     if (Settings* settings = Settings::FindInstance()) settings->GetProfileList().SetHost(nullptr);
     app.SetServices(nullptr);

@@ -109,8 +109,10 @@ void ResourceSound::ReadVariables() {
     PQVariableSet* set = GetVariableSet();
     set->Store();
     bool reload = true;
+    // The name as the script gives it (below the data root), so that the folder rule below sees
+    // the sound's own folders and not those the installation happens to lie in.
     auto* file = set->FindAs<PQVariableFileName>(kFilename);
-    const std::string fileName = file ? file->GetFullPath() : std::string();
+    const std::string fileName = file ? file->GetStoredValue() : std::string();
     if (fileName != m_FileName)
         m_FileName = fileName;
     else if (m_bLoaded)
@@ -144,13 +146,20 @@ std::string ResourceSound::OggSiblingName(const std::string& fileName) {
     return (hasExtension ? fileName.substr(0, dot) : fileName) + ".ogg";
 }
 
+std::string ResourceSound::GetFullPath() const {
+    PQVariableFileName path;
+    path.FromString(m_FileName, true);
+    return path.GetFullPath();
+}
+
 void ResourceSound::Load() {
     Unload();
     if (m_FileName.empty()) return;
+    const std::string fullPath = GetFullPath();
     if (AudioUseOggSound() == 1) {
-        const std::string ogg = OggSiblingName(m_FileName);
+        const std::string ogg = OggSiblingName(fullPath);
         FileManager& files = FileManager::Instance();
-        if (files.FileExists(ogg) && files.IsNewer(ogg, m_FileName)) {
+        if (files.FileExists(ogg) && files.IsNewer(ogg, fullPath)) {
             auto stream = std::make_shared<StreamDataVorbisFile>();
             if (stream->Open(ogg)) {
                 m_Stream = std::move(stream);
@@ -167,7 +176,7 @@ void ResourceSound::Load() {
         stream = std::make_shared<StreamDataDisc>();
     if (stream) {
         // A file that cannot be read still leaves its (empty) stream: the sound is silent.
-        if (!stream->Open(m_FileName)) ReportResourceLoadFailure(GetName());
+        if (!stream->Open(fullPath)) ReportResourceLoadFailure(GetName());
         m_nMemorySize = stream->GetLength();
         m_Stream = std::move(stream);
     }

@@ -95,7 +95,9 @@ public:
     static std::string OggSiblingName(const std::string& fileName);
 
     // ---- Settings -------------------------------------------------------------------------------
+    // The file name as the script gives it, and the path it is read from.
     const std::string& GetFileName() const { return m_FileName; }
+    std::string GetFullPath() const;
     bool IsPositional3D() const { return m_bPositional3D; }
     bool IsStreaming() const { return m_bStreaming; }
     bool IsStereo() const { return m_bStereo; }

@@ -31,6 +31,7 @@
 #include "render/device/RenderDevice.h"
 #include "render/screen/RenFont.h"
 #include "render/screen/ScreenSprite.h"
+#include "bench/ScreenBenchDevice.h"
 #include "render/states/FixedRenderObjects.h"
 
 namespace {
@@ -85,25 +86,8 @@ struct ScreenRun {
 
 ScreenRun RunScreen(plat::GfxBackend backend, benchmark::State* state) {
     ScreenRun run;
-    plat::BackendChoice choice;
-    choice.gfx = backend;
-    plat::SetProgramBackends(choice);
-    gfx::Ref<gfx::RecordingSystem> recording;
-    if (backend == plat::GfxBackend::Recording) {
-        recording = gfx::Ref<gfx::RecordingSystem>(new gfx::RecordingSystem());
-        recording->Log().SetOn(false);
-        gfx::SetSystemFactory([recording] { return gfx::Ref<gfx::System>(recording); });
-    }
-    const std::string savedRoot = DataRootNode().GetName();
-    DataRootNode().SetName(Folder());
-    SetUserInterfaceFolderSource([] { return DataRootNode().GetFullPath() + "UI\\"; });
-    CreateFixedRenderObjects();
-    RenderDevice& renderer = RenderDevice::Instance();
-    if (renderer.CreateD3D()) {
-        renderer.CreateForWindow(reinterpret_cast<WindowHandle>(0x5A5A));
-        renderer.SetDisplayMode(nullptr, -1, 1024, 768, -1, -1);
-    }
-    if (Device* devicePointer = renderer.GetDevice()) {
+    const ScreenBenchDevice bench(backend, Folder());
+    if (Device* devicePointer = bench.Get()) {
         Device& device = *devicePointer;
         GlDeviceControl* control = GlControlOf(&device);
         for (int t = 0; t < kTextures; ++t) WritePicture("sprite" + std::to_string(t) + ".dds", 64, 0xFF406080u + t);
@@ -147,9 +131,9 @@ ScreenRun RunScreen(plat::GfxBackend backend, benchmark::State* state) {
             device.EndScene();
             if (control) control->Finish();
         };
-        const uint64_t before = recording && recording->CurrentDevice() ? recording->CurrentDevice()->DrawCount() : 0;
+        const uint64_t before = bench.DrawCount();
         frame();
-        if (recording && recording->CurrentDevice()) run.drawCalls = recording->CurrentDevice()->DrawCount() - before;
+        run.drawCalls = bench.DrawCount() - before;
         if (state)
             for (auto _ : *state) {
                 const auto start = std::chrono::steady_clock::now();
@@ -158,12 +142,6 @@ ScreenRun RunScreen(plat::GfxBackend backend, benchmark::State* state) {
             }
         run.made = true;
     }
-    RenderDevice::DestroyInstance();
-    DestroyFixedRenderObjects();
-    SetUserInterfaceFolderSource(nullptr);
-    DataRootNode().SetName(savedRoot);
-    gfx::SetSystemFactory(nullptr);
-    plat::SetProgramBackends({});
     return run;
 }
 

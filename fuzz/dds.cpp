@@ -69,16 +69,29 @@ void CheckDds(const uint8_t* data, size_t size, const ImageFile& image) {
     FUZZ_CHECK(!(cube && volume));
     FUZZ_CHECK(image.info.resourceType == (cube ? kRTypeCubeTexture : volume ? kRTypeVolumeTexture : kRTypeTexture));
     FUZZ_CHECK(image.levels.size() == size_t(faces) * mips);
+    // 24-bit pixels stored red first are the only ones copied out of the file: swapped into the
+    // device's blue-first order.
+    const bool redFirst = !(LE32(data + 80) & 0x4) && LE32(data + 88) == 24 && LE32(data + 92) == 0xFF &&
+                          LE32(data + 100) == 0xFF0000;
+    FUZZ_CHECK(image.decoded.empty() != redFirst);
+    if (redFirst) FUZZ_CHECK(image.info.format == kFmtR8G8B8);
     uint64_t offset = 128;
     for (uint32_t f = 0; f < faces; ++f)
         for (uint32_t l = 0; l < mips; ++l) {
             const ImageLevel& level = image.Level(f, l);
             const uint32_t lw = std::max(1u, w >> l), lh = std::max(1u, h >> l), ld = std::max(1u, d >> l);
             FUZZ_CHECK(level.width == lw && level.height == lh && level.depth == ld);
-            FUZZ_CHECK(level.data == data + offset);
             FUZZ_CHECK(level.size == ModelLevelBytes(image.info.format, lw, lh, ld));
+            FUZZ_CHECK(offset + level.size <= size);
+            if (redFirst) {
+                FUZZ_CHECK(level.data == image.decoded.data() + (offset - 128));
+                for (size_t i = 0; i < level.size; i += 3)
+                    FUZZ_CHECK(level.data[i] == data[offset + i + 2] && level.data[i + 1] == data[offset + i + 1] &&
+                               level.data[i + 2] == data[offset + i]);
+            } else {
+                FUZZ_CHECK(level.data == data + offset);
+            }
             offset += level.size;
-            FUZZ_CHECK(offset <= size);
         }
 }
 

@@ -458,7 +458,7 @@ void GameSession::SetLevelName(const std::string& name) {
 
 void GameSession::SetHUDForPlayer(bool on, int playerNumber) {
     if (!GetHost().PlayerHasEntity(playerNumber)) return;
-    HUDManager::Instance().SetEnabled(on, 0.0f, 1.0f);
+    HUDManager::Instance().SetEnabled(on, false, 1.0f);
 }
 
 void GameSession::UpdatePlayers() {

@@ -183,7 +183,7 @@ bool GameSession::LoadScriptsInFolder(const std::string& folder, const std::stri
 
 void GameSession::StartLevel() {
     HUDManager& hud = HUDManager::Instance();
-    hud.SetEnabled(true, 0.0f, 1.0f);
+    hud.SetEnabled(true, false, 1.0f);
     hud.HideAllMarkers();
     hud.SetBannerVisible(false);
     PrepareCompiledTerrain();

@@ -121,7 +121,7 @@ void GameSession::SetPlayerView(bool show) {
         m_MasterViewport->SetOwner(nullptr);
         m_MasterViewport->SetActive(true);
     }
-    HUDManager::Instance().SetEnabled(show, 0.0f, 1.0f);
+    HUDManager::Instance().SetEnabled(show, false, 1.0f);
     m_ListenerEntity = dynamic_cast<WorldObject*>(player);
 }
 
@@ -146,7 +146,7 @@ void GameSession::EndFrame() {
     if (renderDevice && renderDevice->GetScreenshotRequest() != 0 && !GetHost().IsConsoleOpen()) {
         if (renderDevice->GetScreenshotRequest() == 1)
             HUDManager::Instance().AddSessionMessage(
-                HUDManager::Instance().GetText("HUD_TAKING_SCREENSHOT"), 255, 255, 0, 255, 1.0);
+                GetHUDText("HUD_TAKING_SCREENSHOT"), 255, 255, 0, 255, 1.0);
         Trace("capture");
         renderDevice->SaveScreenshot();
     }

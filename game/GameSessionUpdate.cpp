@@ -44,7 +44,7 @@ void GameSession::HandleQuickRequests() {
         Trace("quick load");
         audio.SetMusicMuted(true);
         audio.SetEffectsMuted(true);
-        HUDManager::Instance().UpdateEffectList();
+        HUDManager::Instance().UpdateEffects();
         host.LoadLatestSave();
         m_Clock.Advance();
         HUDManager::Instance().SetStatusLine(false, std::wstring());
@@ -112,10 +112,14 @@ void GameSession::Update() {
         EventQueue::Instance().Process();
         Trace("processables");
         m_ProcessLists.ProcessAll();
+        // The renderer's per-frame work: the animated model instances compute this frame's
+        // poses, after the objects that move them and before the rag-dolls and the updaters
+        // that read them.
+        Trace("renderer");
+        RenModel::UpdateAnimations();
         Trace("rag-dolls");
         RagDollList::Instance()->UpdateAll(m_FrameDelta);
-        Trace("animations");
-        RenModel::UpdateAnimations();
+        Trace("post-animation updaters");
         PostAnimUpdater::UpdateAll();
         if (host.AreInputDevicesAcquired() && !host.IsFreeCameraMode()) {
             Trace("players");

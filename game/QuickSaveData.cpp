@@ -7,9 +7,11 @@
 #include "game/GameSession.h"
 #include "game/GameSessionHost.h"
 #include "game/RegisterManager.h"
+#include "models/ModelDetailDynamic.h"
 #include "objectives/ObjectiveManager.h"
 #include "player/AIPlayer.h"
 #include "render/scene/Viewport.h"
+#include "ui/hud/HUDManager.h"
 
 PQ_REGISTER_BUILDER(QuickSaveData);
 
@@ -75,6 +77,8 @@ void QuickSaveData::DeclareVariables() {
     // read into them as numbers.
     ObjectiveManager::Instance().WriteQuickSave(*set);
     RegisterManager::Instance()->DeclareVariables(set);
+    HUDManager::Instance().DeclareVariables(set);
+    ModelDetailDynamic::DeclareStaticQuickSave(*set);
 }
 
 void QuickSaveData::WriteVariables() {
@@ -92,6 +96,8 @@ void QuickSaveData::WriteVariables() {
 
     ObjectiveManager::Instance().WriteQuickSave(*set);
     RegisterManager::Instance()->WriteVariables(set);
+    HUDManager::Instance().WriteVariables(set);
+    ModelDetailDynamic::WriteStaticQuickSave(*set);
 }
 
 void QuickSaveData::ReadVariables() {
@@ -126,4 +132,6 @@ void QuickSaveData::ReadVariables() {
 
     ObjectiveManager::Instance().ReadQuickSave(*set);
     RegisterManager::Instance()->ReadVariables(set);
+    HUDManager::Instance().ReadVariables(set);
+    ModelDetailDynamic::ReadStaticQuickSave(*set);
 }

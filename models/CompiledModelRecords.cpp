@@ -282,11 +282,9 @@ RenModel* ReadRenModelRecord(FileReader& reader, ResourceShaderMap& map, bool ke
             if (!shader->Read(reader)) return nullptr;
             atlas.push_back(std::move(shader));
         }
-        // Read only to move past them: a level drawn without shadow data keeps none of it.
-        if (!keepShadowData) {
-            casterMesh.reset();
-            atlas.clear();
-        }
+        // Read only to move past them: a level drawn without shadow data keeps none of it. The
+        // shaders stay until the parts are read, which still name them.
+        if (!keepShadowData) casterMesh.reset();
     }
 
     uint32_t count = 0;
@@ -326,27 +324,21 @@ RenModel* ReadRenModelRecord(FileReader& reader, ResourceShaderMap& map, bool ke
         } else if (builtIn && Contains(name, kShadowSuffix) && name.size() > kShadowSuffixLength) {
             shader = RenShaderShadow::Shared(Contains(name, "Blended"));
         } else {
-            bool matched = false;
-            for (auto& [mapKey, pointer] : map) {
-                ResourceShader* resource = pointer.Get();
-                if (mapKey == key || (resource && resource->GetName() == name)) {
-                    matched = true;
-                    shader = resource ? resource->GetShader() : nullptr;
-                    if (!shader) {
-                        dropAll();
-                        return nullptr;
-                    }
-                    break;
-                }
+            // The entry stored for this part: its key and its resource's name both agree.
+            auto entry = map.find(key);
+            ResourceShader* resource = entry != map.end() ? entry->second.Get() : nullptr;
+            if (!resource || resource->GetName() != name) {
+                resource = name.empty() ? nullptr : dynamic_cast<ResourceShader*>(registry.FindByName(name));
+                if (resource) map[key].Set(resource);
             }
-            if (!matched && !name.empty()) {
-                if (auto* found = dynamic_cast<ResourceShader*>(registry.FindByName(name))) {
-                    map[key].Set(found);
-                    shader = found->GetShader();
-                }
-            }
+            shader = resource ? resource->GetShader() : nullptr;
         }
-        if (!shader) continue;  // a part whose shader cannot be found is dropped
+        // A part drawn by a shader that is nowhere to be found would draw nothing of its
+        // material: the record is refused whole, and the model is built again from its source.
+        if (!shader) {
+            dropAll();
+            return nullptr;
+        }
         const uint32_t pass = shader->GetPassId();
         if (pass == RenShaderShadow::kShadowPass && !shadow) continue;
         if (pass == RenShaderShadowAtlas::kAtlasPass && !casterMesh) continue;

@@ -1,9 +1,20 @@
 #include "models/ModelDetailDynamic.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"
+#include "core/PQVariableAbstractRef.h"
+#include "core/PQVariableList.h"
 #include "core/PQVariableTemplate.h"
+#include "models/ModelAttachedParticles.h"
+#include "models/ModelDetailDynamicLists.h"
+#include "models/ModelHooks.h"
+#include "packages/tuning/TuningDataManager.h"
 #include "platform/math/Math.h"
+#include "world/DamageInfo.h"
+#include "world/WorldQueryManager.h"
 
 PQ_REGISTER_BUILDER(ModelDetailDynamic);
 
@@ -17,26 +28,90 @@ const char* const kBreakoutForce = "Breakout_Force";
 const char* const kDensity = "Density";
 const char* const kFlamable = "Flamable";
 const char* const kExplosive = "Explosive";
+const char* const kQuickSaveGroup = "QUICKSAVE_ModelDetailDynamic";
+const char* const kQuickSaveRagDoll = "m_pRagDoll";
+const char* const kQuickSaveFlames = "m_pFlames";
+const char* const kQuickSaveSmoke = "m_pSmoke";
+const char* const kQuickSaveFlameListNum = "m_FlameListNum";
+const char* const kQuickSaveSmokeListNum = "m_SmokeListNum";
+const char* const kStaticGroup = "ModelDetailDynamic";
+const char* const kStaticLists[ModelDetailDynamicLists::kListCount] = {
+    "ms_FlameSystems_0_", "ms_FlameSystems_1_", "ms_SmokeSystems_0_", "ms_SmokeSystems_1_"};
 constexpr int kLockedAgainstValidation = 2;
+// Breakout forces below this let any blast knock the body loose.
+constexpr float kNoBreakoutForce = 0.001f;
+// A cap read from tuning data beyond any number of systems a level could burn.
+constexpr float kMostSystems = 65536.0f;
 
 template <class T>
 T* Member(PQVariableSet* set, const char* name) {
     return set ? set->FindAs<T>(name) : nullptr;
 }
 
+bool InPlay() {
+    return ObjectRegistry::Instance().GetPhase() == PHASE_RUNNING;
+}
+
+// The cap of a list: the tuning value truncated; nothing sensible below 0.
+size_t SystemLimit(int value) {
+    const float limit = TuningDataManager::Instance()->GetValue(value);
+    if (!(limit > 0.0f)) return 0;
+    return size_t(std::min(limit, kMostSystems));
+}
+
+// Entries whose systems died without telling their owner (outside play) are dropped.
+void DropDead(ModelDetailDynamicLists::List& list) {
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [](Abstract* entry) { return AsAttachedParticles(entry) == nullptr; }),
+               list.end());
+}
+
+void RemoveEntry(ModelDetailDynamicLists::List* list, const Abstract* entry) {
+    if (!list || !entry) return;
+    auto found = std::find(list->begin(), list->end(), entry);
+    if (found != list->end()) list->erase(found);
+}
+
 }  // namespace
+
+// One kind of attachment and where it is kept.
+struct ModelDetailDynamic::Attachment {
+    int type;
+    Abstract** pointer;
+    int* listNum;
+    int tuningValue;
+    float lifeTime;
+    // The class-wide list of the group, or none for a group outside 0 and 1.
+    ModelDetailDynamicLists::List* List(int group) const {
+        return type == ModelAttachedParticles::kFlames ? ModelDetailDynamicLists::Flames(group)
+                                                       : ModelDetailDynamicLists::Smoke(group);
+    }
+};
+
+ModelDetailDynamic::Attachment ModelDetailDynamic::Flames() {
+    return {ModelAttachedParticles::kFlames, &m_pFlames, &m_FlameListNum, kMaxFlameSystemsValue, kFlameLifeTime};
+}
+
+ModelDetailDynamic::Attachment ModelDetailDynamic::Smoke() {
+    return {ModelAttachedParticles::kSmoke, &m_pSmoke, &m_SmokeListNum, kMaxSmokeSystemsValue, kSmokeLifeTime};
+}
 
 ModelDetailDynamic::ModelDetailDynamic() { SetStorageClass(2); }
 
 ModelDetailDynamic::~ModelDetailDynamic() {
-    // In play the body goes with its model; otherwise the session deletes every object itself.
-    if (ObjectRegistry::Instance().GetPhase() != PHASE_RUNNING) return;
+    // In play the body takes its rag doll and its fires with it; otherwise the session deletes
+    // every object itself.
+    if (!InPlay()) return;
     if (RagDoll* ragDoll = GetRagDoll()) {
         if (GetRagDollListHooks().remove) GetRagDollListHooks().remove(ragDoll);
         delete ragDoll;
     }
     m_RagDoll = nullptr;
+    Detach(Flames());
+    Detach(Smoke());
 }
+
+// ---- Properties -----------------------------------------------------------------------------
 
 void ModelDetailDynamic::DeclareVariables() {
     WorldObjectModel::DeclareVariables();
@@ -55,6 +130,25 @@ void ModelDetailDynamic::DeclareVariables() {
     auto* explosive = new PQVariableBool(kExplosive, false);
     explosive->Bind(&m_Explosive);
     set->Add(explosive);
+    DeclareQuickSave();
+}
+
+void ModelDetailDynamic::DeclareQuickSave() {
+    PQVariableSet* set = GetVariableSet();
+    auto* group = new PQVariableSet(kQuickSaveGroup);
+    set->Add(group);
+    m_QuickSaveRagDoll = new PQVariableAbstractRef(kQuickSaveRagDoll);
+    group->Add(m_QuickSaveRagDoll);
+    m_QuickSaveFlames = new PQVariableAbstractRef(kQuickSaveFlames);
+    group->Add(m_QuickSaveFlames);
+    m_QuickSaveSmoke = new PQVariableAbstractRef(kQuickSaveSmoke);
+    group->Add(m_QuickSaveSmoke);
+    m_QuickSaveFlameListNum = new PQVariableInt(kQuickSaveFlameListNum, 0);
+    group->Add(m_QuickSaveFlameListNum);
+    m_QuickSaveSmokeListNum = new PQVariableInt(kQuickSaveSmokeListNum, 0);
+    group->Add(m_QuickSaveSmokeListNum);
+    group->SetLocked(kLockedAgainstValidation);
+    m_QuickSaveGroup = group;
 }
 
 void ModelDetailDynamic::ReadVariables() {
@@ -67,6 +161,7 @@ void ModelDetailDynamic::ReadVariables() {
     if (auto* movable = Member<PQVariableBool>(set, kMovable)) m_Movable = movable->Get();
     if (auto* force = Member<PQVariableFloat>(set, kBreakoutForce)) m_BreakoutForce = force->Get();
     if (auto* density = Member<PQVariableFloat>(set, kDensity)) m_Density = density->Get();
+    ReadQuickSave();
 }
 
 void ModelDetailDynamic::WriteVariables() {
@@ -83,10 +178,84 @@ void ModelDetailDynamic::WriteVariables() {
     if (auto* movable = Member<PQVariableBool>(set, kMovable)) movable->SetValue(m_Movable);
     if (auto* force = Member<PQVariableFloat>(set, kBreakoutForce)) force->SetValue(m_BreakoutForce);
     if (auto* density = Member<PQVariableFloat>(set, kDensity)) density->SetValue(m_Density);
+    WriteQuickSave();
 }
 
+void ModelDetailDynamic::ReadQuickSave() {
+    if (!m_QuickSaveGroup || ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) return;
+    m_RagDoll = m_QuickSaveRagDoll->GetTargetAs<RagDoll>();
+    // A system of another kind, or one that names no object, is not taken.
+    auto system = [](const PQVariableAbstractRef* reference) -> Abstract* {
+        ModelAttachedParticles* attached = AsAttachedParticles(ObjectRegistry::Instance().FindLive(reference->GetTarget()));
+        return attached ? attached->AsAbstract() : nullptr;
+    };
+    m_pFlames = system(m_QuickSaveFlames);
+    m_pSmoke = system(m_QuickSaveSmoke);
+    auto group = [](const PQVariableInt* number) {
+        const int32_t value = number->Get();
+        return value >= 0 && value < kGroupCount ? int(value) : 0;
+    };
+    m_FlameListNum = group(m_QuickSaveFlameListNum);
+    m_SmokeListNum = group(m_QuickSaveSmokeListNum);
+    // The systems burn on this body again, whichever of the two was read first.
+    for (ModelAttachedParticles* attached : {GetFlames(), GetSmoke()})
+        if (attached && attached->GetModel() != this) attached->SetModel(this);
+}
+
+void ModelDetailDynamic::WriteQuickSave() {
+    if (!m_QuickSaveGroup || ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE) return;
+    m_QuickSaveGroup->SetLocked(0);
+    m_QuickSaveRagDoll->Set(GetRagDoll(), true);
+    ModelAttachedParticles* flames = GetFlames();
+    ModelAttachedParticles* smoke = GetSmoke();
+    m_QuickSaveFlames->Set(flames ? flames->AsAbstract() : nullptr, true);
+    m_QuickSaveSmoke->Set(smoke ? smoke->AsAbstract() : nullptr, true);
+    m_QuickSaveFlameListNum->SetValue(m_FlameListNum);
+    m_QuickSaveSmokeListNum->SetValue(m_SmokeListNum);
+    m_QuickSaveGroup->SetLocked(kLockedAgainstValidation);
+}
+
+void ModelDetailDynamic::DeclareStaticQuickSave(PQVariableSet& set) {
+    auto* group = new PQVariableSet(kStaticGroup);
+    for (const char* name : kStaticLists) group->Add(new PQVariableListAbstractRef(name));
+    set.Add(group);
+}
+
+void ModelDetailDynamic::WriteStaticQuickSave(PQVariableSet& set) {
+    auto* group = set.FindAs<PQVariableSet>(kStaticGroup);
+    if (!group) return;
+    for (int index = 0; index < ModelDetailDynamicLists::kListCount; ++index) {
+        auto* variable = group->FindAs<PQVariableListAbstractRef>(kStaticLists[index]);
+        ModelDetailDynamicLists::List* list = ModelDetailDynamicLists::Get(index);
+        if (!variable || !list) continue;
+        variable->Clear();
+        for (Abstract* entry : *list)
+            if (AsAttachedParticles(entry)) variable->Append(entry->GetName(), true);
+    }
+}
+
+void ModelDetailDynamic::ReadStaticQuickSave(PQVariableSet& set) {
+    auto* group = set.FindAs<PQVariableSet>(kStaticGroup);
+    if (!group) return;
+    for (int index = 0; index < ModelDetailDynamicLists::kListCount; ++index) {
+        auto* variable = group->FindAs<PQVariableListAbstractRef>(kStaticLists[index]);
+        ModelDetailDynamicLists::List* list = ModelDetailDynamicLists::Get(index);
+        if (!list) continue;
+        list->clear();
+        if (!variable) continue;
+        for (const PQVariableAbstractRef& element : variable->GetElements()) {
+            ModelAttachedParticles* attached =
+                AsAttachedParticles(ObjectRegistry::Instance().FindLive(element.GetTarget()));
+            if (attached && std::find(list->begin(), list->end(), attached->AsAbstract()) == list->end())
+                list->push_back(attached->AsAbstract());
+        }
+    }
+}
+
+// ---- Bounds and shapes ----------------------------------------------------------------------
+
 void ModelDetailDynamic::UpdateBounds() {
-    if (m_RagDoll && ObjectRegistry::Instance().GetPhase() == PHASE_RUNNING) {
+    if (m_RagDoll && InPlay()) {
         InvalidateRender();
         return;
     }
@@ -96,8 +265,7 @@ void ModelDetailDynamic::UpdateBounds() {
 void ModelDetailDynamic::BuildCollidables() {
     if (!GetModel()) return;
     WorldObjectModel::BuildCollidables();
-    // Bringing back a saved or scripted rag doll needs the rag-doll list of the session, which
-    // stands above the models; it is not made here yet.
+    if (m_BeingControlled && !GetRagDoll()) StartRagDoll();
 }
 
 void ModelDetailDynamic::GetWorldBounds(AABoundingBox& out) const {
@@ -119,6 +287,128 @@ void ModelDetailDynamic::GetWorldBounds(AABoundingBox& out) const {
     }
 }
 
+// ---- Damage ---------------------------------------------------------------------------------
+
+void ModelDetailDynamic::ApplyDamage(DamageInfo& damage) {
+    WorldObjectModel::ApplyDamage(damage);
+    ApplyBlastAndHeat(damage);
+}
+
+void ModelDetailDynamic::ApplyBlastAndHeat(const DamageInfo& damage) {
+    const float blast = damage.m_Intensity[DAMAGETYPE_BLAST] * damage.m_fDamage;
+    if (blast > 0.0f) {
+        if (!GetRagDoll()) {
+            // A body that cannot move ignores the blast altogether, its fire included.
+            if (!m_Movable) return;
+            if (m_BreakoutForce < kNoBreakoutForce || blast > m_BreakoutForce) {
+                SetActive(false);
+                StartRagDoll();
+            }
+        }
+        if (RagDoll* ragDoll = GetRagDoll()) ragDoll->ApplyBlast(damage);
+    }
+    const float heat = damage.m_Intensity[DAMAGETYPE_HEAT] * damage.m_fDamage;
+    if (GetFlames()) return;
+    if ((m_Explosive && blast > 0.0f) || (m_Flamable && heat > 0.0f)) UpdateAttachedParticles(0, 1.0f, 1.0f);
+}
+
+// ---- Fire and smoke -------------------------------------------------------------------------
+
+ModelAttachedParticles* ModelDetailDynamic::GetFlames() const {
+    return AsAttachedParticles(m_pFlames);
+}
+
+ModelAttachedParticles* ModelDetailDynamic::GetSmoke() const {
+    return AsAttachedParticles(m_pSmoke);
+}
+
+void ModelDetailDynamic::UpdateAttachedParticles(int group, float flameRate, float smokeRate) {
+    if (group < 0 || group >= kGroupCount) return;
+    Attach(Flames(), group, flameRate);
+    Attach(Smoke(), group, smokeRate);
+}
+
+bool ModelDetailDynamic::InFirePriorityBox(const AABoundingBox& box) const {
+    std::vector<MarkerBoxEntry*> found;
+    return WorldQueryManager::Instance().FindMarkerBoxes(found, AIBMT_FIREPRIORITY, box);
+}
+
+void ModelDetailDynamic::Attach(const Attachment& kind, int group, float rate) {
+    // A rate of 0 never stops a system: a system ends by its own life time.
+    if (!(rate > 0.0f)) return;
+    if (ModelAttachedParticles* attached = AsAttachedParticles(*kind.pointer)) {
+        attached->SetRateFactor(rate);
+        return;
+    }
+    *kind.pointer = nullptr;
+    ModelDetailDynamicLists::List& list = *kind.List(group);
+    DropDead(list);
+    if (list.size() >= SystemLimit(kind.tuningValue)) {
+        // Full: the oldest system outside a priority box gives way to one inside; otherwise the
+        // oldest of the same priority does. A body outside never evicts one inside.
+        const bool mine = InFirePriorityBox(GetWorldBox());
+        size_t evict = list.size();
+        for (size_t i = 0; i < list.size(); ++i) {
+            const bool theirs = InFirePriorityBox(AsAttachedParticles(list[i])->GetParticleWorldBox());
+            if (mine && !theirs) {
+                evict = i;
+                break;
+            }
+            if (evict == list.size() && theirs == mine) {
+                evict = i;
+                if (!mine) break;
+            }
+        }
+        if (evict == list.size()) return;
+        // Its owner keeps the pointer until the system's own end calls it back.
+        AsAttachedParticles(list[evict])->SetLifeTime(kEvictedLifeTime);
+        list.erase(list.begin() + std::ptrdiff_t(evict));
+    }
+    const ModelHooks& hooks = GetModelHooks();
+    ModelAttachedParticles* made = hooks.createAttachedParticles ? hooks.createAttachedParticles(kind.type) : nullptr;
+    if (!made) return;
+    made->SetModel(this);
+    made->SetProcessing(true);
+    made->SetRateFactor(rate);
+    made->SetLifeTime(kind.lifeTime);
+    list.push_back(made->AsAbstract());
+    *kind.pointer = made->AsAbstract();
+    *kind.listNum = group;
+}
+
+void ModelDetailDynamic::Detach(const Attachment& kind) {
+    ModelAttachedParticles* attached = AsAttachedParticles(*kind.pointer);
+    if (attached) {
+        // It burns out on its own, calling nobody back.
+        attached->SetRateFactor(0.0f);
+        attached->SetLifeTime(0.0f);
+        attached->SetModel(nullptr);
+    }
+    Ended(kind);
+}
+
+void ModelDetailDynamic::Ended(const Attachment& kind) {
+    const int group = *kind.listNum;
+    RemoveEntry(group >= 0 && group < kGroupCount ? kind.List(group) : nullptr, *kind.pointer);
+    *kind.pointer = nullptr;
+}
+
+void ModelDetailDynamic::OnFlamesEnded() {
+    Ended(Flames());
+}
+
+void ModelDetailDynamic::OnSmokeEnded() {
+    Ended(Smoke());
+}
+
+// ---- Rag doll -------------------------------------------------------------------------------
+
+void ModelDetailDynamic::StartRagDoll() {
+    // The rag doll's constructor attaches it to this body.
+    auto* ragDoll = new RagDoll(this, true);
+    if (GetRagDollListHooks().add) GetRagDollListHooks().add(ragDoll);
+}
+
 void ModelDetailDynamic::SetRagDoll(RagDoll* ragDoll) {
     if (m_RagDoll) m_BeingControlled = false;
     m_RagDoll = ragDoll;
@@ -130,6 +420,20 @@ void ModelDetailDynamic::SetRagDoll(RagDoll* ragDoll) {
 
 RagDoll* ModelDetailDynamic::GetRagDoll() const {
     return ObjectRegistry::Instance().FindLiveAs<RagDoll>(m_RagDoll);
+}
+
+void ModelDetailDynamic::UpdatePhysicsControl() {
+    RagDoll* ragDoll = GetRagDoll();
+    if (m_BeingControlled && !ragDoll) {
+        StartRagDoll();
+    } else if (!m_BeingControlled && ragDoll) {
+        // A rag doll left in the list would go on driving this body: it goes as with the body.
+        if (GetRagDollListHooks().remove) GetRagDollListHooks().remove(ragDoll);
+        m_RagDoll = nullptr;
+        delete ragDoll;
+    } else if (!m_BeingControlled) {
+        m_RagDoll = nullptr;
+    }
 }
 
 namespace {
@@ -174,8 +478,4 @@ void ModelDetailDynamic::SetRagDollBounds(const Vec3& minimum, const Vec3& maxim
     }
     GetWorldBox().Set(minimum, maximum);
     InvalidateRender();
-}
-
-void ModelDetailDynamic::UpdatePhysicsControl() {
-    if (!m_BeingControlled && m_RagDoll) m_RagDoll = nullptr;
 }

@@ -9,6 +9,7 @@
 #include "core/PQVariableTemplate.h"
 #include "game/objects/GameTime.h"
 #include "objectives/Objective.h"
+#include "objectives/ObjectiveStates.h"
 #include "ui/hud/HUDManager.h"
 
 namespace {
@@ -123,6 +124,15 @@ void ObjectiveManager::SetCurrentObjectiveNumber(int number) {
 void ObjectiveManager::AnnounceNewObjective() {
     ++m_Announcements;
     HUDManager::Instance().SetBannerVisible(true);
+}
+
+void ObjectiveManager::GetObjectiveTexts(std::vector<ResourcePtr<ResourceStringTable>>& texts) const {
+    texts.push_back(m_GlobalObjective);
+    texts.insert(texts.end(), m_CompletedTexts.begin(), m_CompletedTexts.end());
+    const Objective* current = GetCurrentObjective();
+    if (current && !current->IsDesignerPhase() && current->GetState() &&
+        current->GetState()->GetId() != OBJECTIVESTATE_PREAMBLE)
+        texts.push_back(current->GetDescription());
 }
 
 void ObjectiveManager::AppendDescription(const Objective& objective) {

@@ -73,6 +73,14 @@ public:
         return m_CompletedTexts;
     }
 
+    // The mission's global objective, the first line of the objectives panel.
+    void SetGlobalObjective(const ResourcePtr<ResourceStringTable>& text) { m_GlobalObjective = text; }
+    const ResourcePtr<ResourceStringTable>& GetGlobalObjective() const { return m_GlobalObjective; }
+    // The objectives panel's texts appended to the list: the global objective, the completed
+    // texts in order, then the current objective's description unless it is in its preamble
+    // or a designer phase.
+    void GetObjectiveTexts(std::vector<ResourcePtr<ResourceStringTable>>& texts) const;
+
     unsigned GetProcessCount() const { return m_ProcessCount; }
     double GetProcessedTime() const { return m_TimeElapsed; }
 
@@ -142,6 +150,7 @@ private:
     float m_JumpTarget = kNoObjective;
     RegistrationList m_Registered;
     std::vector<ResourcePtr<ResourceStringTable>> m_CompletedTexts;
+    ResourcePtr<ResourceStringTable> m_GlobalObjective;
     double m_TimeElapsed = 0.0;
     float m_SavedCurrentNumber = 0.0f;
     unsigned m_Serial;

@@ -1,29 +1,23 @@
 #!/usr/bin/env python3
-"""Paints the user interface's atlases into the sample installation's user-interface folder.
+"""Paints the sample installation's interface pictures under data/ArtAssets/Globals/UserInterface.
 
-Usage: make_ui_art.py [<user-interface folder>]   (default: data/ArtAssets/Globals/UserInterface)
+Usage: make_ui_art.py [<data folder>]
 
-Each atlas is a table of pieces: the texel rectangle (left, top, width, height) the code reads and
-the painter that fills it. Everything outside the pieces stays transparent. Pictures are written as
-32-bit run-length packed TGA files, rows top first, and the same on every run.
+- ui01.tga and hud/hud.tga: the menus' and the HUD's atlases, 1024 x 512 texels of 32-bit colour
+  with alpha, run-length packed, rows top first. Every frame the code cuts from one is an entry
+  of UI_FRAMES or HUD_FRAMES below: its name, its rectangle (x, y, width, height in texels) and
+  how it is painted. The game's code names the same rectangles; a frame added there is added
+  here, and the atlas painted again.
+- ui_arrow_up.dds, ui_arrow_down.dds, ui_dblarrow_up.dds, ui_dblarrow_down.dds, ui_more_up.dds
+  and ui_more_down.dds: the scroll lists' arrows and more-indicators, 32 x 32 texels of A8R8G8B8
+  each, taken whole.
+- load01.dds, bdrop_generic.dds, bdrop_score.dds and lang_english/loading/cinderholt_loading.dds:
+  the menus' loading picture, the front end's (and the dialogs') backdrop, the score screens'
+  backdrop and the sample level's loading picture, each
+  256 x 256 texels in DXT1. The picture fills the top three quarters of the texture (the screen's
+  4:3); the quarter below holds the strip the level's loading bar shows as it grows.
 
-ui01.tga (1024 x 512), the menus' atlas:
-- (0, 0, 16, 16) opaque white: the flat colour of backdrops, dialog frames, text fields, carets,
-  list panels and selection bars (they take (1, 1, 14, 14), (2, 2, 4, 4) and (2, 2, 8, 8));
-- (1, 33, 30, 30) the row frame behind selectors and binding rows; (33, 1, 30, 30) and
-  (33, 33, 30, 30) the selectors' left and right arrows;
-- (256, 0, 32, 32) the pointer, its tip at the centre of the square (where the pointer is);
-- (0, 64, 1024, 111) and (0, 175, 1024, 75) the screens' header and footer bars;
-- (0, 320, 254, 62) the badge in the upper left corner of the screens;
-- (512, 256, 64, 64) and (576, 256, 64, 64) the dialogs' top-left and bottom-right corners;
-- (0, 384, 512, 118) the game's logo.
-
-Small pictures of their own, taken whole: the scroll list's arrows and more-indicators
-(ui_arrow_up.dds, ui_arrow_down.dds, ui_dblarrow_up.dds, ui_dblarrow_down.dds, ui_more_up.dds,
-ui_more_down.dds, 32 x 32 A8R8G8B8) and the dialogs' backdrop, bdrop_generic.dds (128 x 128, its
-top three quarters stretched over the screen), and the score screens' bdrop_score.dds.
-
-The build never runs this script; its output is committed. Run it again after changing it.
+The build never runs this script; its output is committed. Run it again only to change them.
 """
 
 import math
@@ -31,105 +25,129 @@ import struct
 import sys
 from pathlib import Path
 
-WHITE = (255, 255, 255, 255)
-CLEAR = (0, 0, 0, 0)
+ATLAS_WIDTH, ATLAS_HEIGHT = 1024, 512
+
+# The menus' atlas: (name, x, y, width, height, painter), painted by paint_ui below.
+UI_FRAMES = [
+    # The flat colour of backdrops, dialog frames, text fields, carets, list panels and bars,
+    # which take (1, 1, 14, 14), (2, 2, 4, 4) and (2, 2, 8, 8) of it.
+    ("white", 0, 0, 16, 16, ("white",)),
+    ("row frame", 1, 33, 30, 30, ("row frame",)),
+    ("selector's left arrow", 33, 1, 30, 30, ("arrow", "left")),
+    ("selector's right arrow", 33, 33, 30, 30, ("arrow", "right")),
+    # The pointer's tip is the middle of its square, where the pointer is.
+    ("pointer", 256, 0, 32, 32, ("pointer",)),
+    ("header bar", 0, 64, 1024, 111, ("bar", "top")),
+    ("footer bar", 0, 175, 1024, 75, ("bar", "bottom")),
+    ("badge", 0, 320, 254, 62, ("lettering", 4, True)),
+    ("dialog's top-left corner", 512, 256, 64, 64, ("corner", "top-left")),
+    ("dialog's bottom-right corner", 576, 256, 64, 64, ("corner", "bottom-right")),
+    ("logo", 0, 384, 512, 118, ("lettering", 10, False)),
+]
+
+# The HUD atlas: (name, x, y, width, height, painter). The painters are below; colours are
+# (red, green, blue) from 0 to 255, and every frame is drawn white-ish where the HUD tints it.
+HUD_FRAMES = [
+    # The level's fixed sprites.
+    ("top-right frame", 512, 256, 162, 85, ("panel", (150, 190, 210))),
+    ("top-left frame", 703, 237, 166, 100, ("panel", (150, 190, 210))),
+    ("scoreboard backdrop", 258, 2, 28, 28, ("solid", (255, 255, 255))),
+    ("use-object icon", 160, 224, 48, 48, ("use", (240, 230, 160))),
+    ("chat bar", 348, 74, 130, 44, ("solid", (255, 255, 255))),
+    ("new-objective banner icon", 240, 96, 32, 32, ("banner", (255, 200, 80))),
+    ("radar", 0, 384, 128, 128, ("radar", (90, 200, 140))),
+    ("marker arrow", 128, 400, 32, 32, ("arrow", (255, 255, 255))),
+    ("radar blip", 128, 384, 16, 16, ("disc", (255, 255, 255))),
+    ("upload bar background", 480, 0, 240, 36, ("panel", (120, 160, 190))),
+    ("upload bar fill", 346, 60, 134, 12, ("bar", (120, 220, 255))),
+    ("objectives panel bullet", 272, 96, 8, 8, ("disc", (255, 255, 255))),
+]
+
+# The pickup icons, kinds 0 to 11: atlas rows, icon A (with a count) in column 960, icon B
+# (without) in 992. Kinds 0 to 6 are the seven ammunition types, 7 to 11 pickup items.
+PICKUP_ROWS = [192, 256, 224, 288, 320, 352, 384, 0, 32, 128, 160, 64]
+PICKUP_COLOURS = [
+    (230, 200, 90), (200, 140, 70), (220, 220, 220), (240, 120, 60), (120, 200, 90), (110, 170, 240),
+    (230, 90, 200), (250, 230, 120), (160, 230, 250), (250, 160, 120), (180, 250, 160), (250, 90, 90),
+]
+for kind, row in enumerate(PICKUP_ROWS):
+    shape = "shell" if kind < 7 else "item"
+    HUD_FRAMES.append((f"pickup {kind} with a count", 960, row, 32, 32, (shape, PICKUP_COLOURS[kind], kind)))
+    HUD_FRAMES.append((f"pickup {kind} alone", 992, row, 32, 32, (shape, PICKUP_COLOURS[kind], kind)))
 
 
-class Picture:
-    def __init__(self, width, height):
-        self.width, self.height = width, height
-        self.texels = [CLEAR] * (width * height)
-
-    def put(self, x, y, texel):
-        if 0 <= x < self.width and 0 <= y < self.height:
-            self.texels[y * self.width + x] = texel
-
-    def get(self, x, y):
-        return self.texels[y * self.width + x]
+def clamp(v, low=0.0, high=1.0):
+    return low if v < low else high if v > high else v
 
 
-def clamp(v):
-    return max(0, min(255, int(round(v))))
+def smooth(k):
+    k = clamp(k)
+    return k * k * (3.0 - 2.0 * k)
 
 
-# ---- Painters: each fills its rectangle (left, top, width, height) of a picture ---------------
-
-def fill_white(picture, left, top, width, height):
-    for y in range(top, top + height):
-        for x in range(left, left + width):
-            picture.put(x, y, WHITE)
+# ---- Painters: each gives the (r, g, b, a) of texel (u, v) of its frame, u and v from 0 to 1 ----
 
 
-def row_frame(picture, left, top, width, height):
-    # A panel with a bright rim; the widgets tint it.
-    for y in range(height):
-        for x in range(width):
-            rim = x in (0, width - 1) or y in (0, height - 1)
-            picture.put(left + x, top + y, (255, 255, 255, 255 if rim else 170))
+def paint(kind, colour, extra, u, v, w, h):
+    r, g, b = colour
+    if kind == "solid":
+        return r, g, b, 255
+    if kind == "panel":
+        # A dark translucent plate with a bright rim two texels wide.
+        edge = min(u * w, (1 - u) * w, v * h, (1 - v) * h)
+        if edge < 2:
+            return r, g, b, 230
+        shade = 0.35 + 0.15 * (1 - v)
+        return int(r * shade), int(g * shade), int(b * shade), 150
+    if kind == "bar":
+        shade = 0.75 + 0.25 * (1 - abs(v - 0.4) * 2)
+        return int(r * shade), int(g * shade), int(b * shade), 230
+    if kind == "disc":
+        d = math.hypot(u - 0.5, v - 0.5) * 2
+        return r, g, b, int(255 * smooth((1 - d) * 3))
+    if kind == "radar":
+        d = math.hypot(u - 0.5, v - 0.5) * 2
+        if d > 1:
+            return 0, 0, 0, 0
+        ring = min(abs(d - t) for t in (0.33, 0.66, 0.97))
+        cross = min(abs(u - 0.5), abs(v - 0.5))
+        alpha = 60 + 170 * smooth(1 - ring * 40) + 90 * smooth(1 - cross * 80)
+        return r, g, b, int(clamp(alpha / 255) * 255)
+    if kind == "arrow":
+        # Points down the texture: the HUD turns it to point where the marker lies.
+        half = 0.45 * (1 - v)
+        inside = abs(u - 0.5) < half and 0.1 < v < 0.95
+        return r, g, b, 255 if inside else 0
+    if kind == "use":
+        d = math.hypot(u - 0.5, v - 0.5) * 2
+        rim = smooth(1 - abs(d - 0.8) * 12)
+        dot = smooth((0.3 - d) * 10)
+        return r, g, b, int(255 * max(rim, dot))
+    if kind == "banner":
+        diamond = abs(u - 0.5) + abs(v - 0.5)
+        mark = abs(u - 0.5) < 0.07 and (0.22 < v < 0.6 or 0.68 < v < 0.8)
+        if mark:
+            return 40, 30, 10, 255
+        return r, g, b, 255 if diamond < 0.47 else 0
+    if kind == "shell":
+        # Upright rounds, more of them the higher the kind.
+        count = 1 + extra % 4
+        for i in range(count):
+            cx = (i + 0.5) / count
+            if abs(u - cx) < 0.35 / count + 0.04 and 0.15 < v < 0.9:
+                tip = 0.15 + 0.2 * (abs(u - cx) / (0.35 / count + 0.04))
+                return (r, g, b, 255) if v > tip else (r, g, b, 0)
+        return r, g, b, 0
+    if kind == "item":
+        # A ring with a notch that turns with the kind.
+        d = math.hypot(u - 0.5, v - 0.5) * 2
+        a = math.atan2(v - 0.5, u - 0.5) + extra
+        notch = math.cos(a * 3) > 0.8
+        return r, g, b, int(255 * smooth(1 - abs(d - 0.7) * 8)) if not notch else 0
+    raise ValueError(kind)
 
 
-def arrow(direction):
-    def paint(picture, left, top, width, height):
-        # A filled triangle pointing left or right, antialiased by coverage of 4 x 4 samples.
-        for y in range(height):
-            for x in range(width):
-                covered = 0
-                for sy in range(4):
-                    for sx in range(4):
-                        u = (x + (sx + 0.5) / 4) / width
-                        v = (y + (sy + 0.5) / 4) / height
-                        if direction == "right":
-                            u = 1.0 - u
-                        # The tip at u 0.2, the base at u 0.8, half the height wide at the base.
-                        if 0.2 <= u <= 0.8 and abs(v - 0.5) <= (u - 0.2) / 0.6 * 0.35:
-                            covered += 1
-                if covered:
-                    picture.put(left + x, top + y, (255, 255, 255, clamp(255 * covered / 16)))
-    return paint
-
-
-def pointer(picture, left, top, width, height):
-    # An arrow whose tip is the square's centre, pointing up and to the left: a black outline
-    # around a white body, so that it shows over light and dark alike.
-    cx, cy = width // 2, height // 2
-    body = set()
-    for row in range(12):
-        for x in range(cx, cx + int(row * 0.7) + 1):
-            body.add((x, cy + row))
-    # The tail: a bar down and to the right from the middle of the head.
-    for t in range(4):
-        for w in range(3):
-            body.add((cx + 3 + t // 2 + w, cy + 12 + t))
-    outline = set()
-    for (x, y) in body:
-        for dx in (-1, 0, 1):
-            for dy in (-1, 0, 1):
-                if (x + dx, y + dy) not in body:
-                    outline.add((x + dx, y + dy))
-    for (x, y) in outline:
-        if 0 <= x < width and 0 <= y < height:
-            picture.put(left + x, top + y, (0, 0, 0, 255))
-    for (x, y) in body:
-        picture.put(left + x, top + y, WHITE)
-
-
-def bar(fade_down):
-    def paint(picture, left, top, width, height):
-        # A steel-blue band with a bright line along its inner edge, fading out away from the
-        # screen's edge.
-        for y in range(height):
-            k = y / (height - 1)
-            edge = 1.0 - k if fade_down else k  # 1 at the screen's edge
-            line = abs((height - 3 if fade_down else 2) - y) <= 1
-            for x in range(width):
-                shade = 0.85 + 0.15 * math.sin(x / width * math.pi)
-                if line:
-                    texel = (clamp(170 * shade), clamp(200 * shade), clamp(220 * shade), 230)
-                else:
-                    texel = (clamp(40 * shade), clamp(56 * shade), clamp(72 * shade), clamp(40 + 180 * edge))
-                picture.put(left + x, top + y, texel)
-    return paint
-
+# ---- The menus' painters: each gives the (r, g, b, a) of texel (i, j) of its w x h frame ----
 
 # A blocky face of 5 x 7 cells for the badge and the logo, only the letters they use.
 GLYPHS = {
@@ -142,180 +160,273 @@ GLYPHS = {
     "A": [".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"],
     "R": ["####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"],
 }
+WORD = "TOLVENAR"
 
 
-def lettering(picture, left, top, word, cell, colour):
-    for i, letter in enumerate(word):
-        for row, bits in enumerate(GLYPHS[letter]):
-            for col, bit in enumerate(bits):
-                if bit == "#":
-                    for y in range(cell):
-                        for x in range(cell):
-                            picture.put(left + (i * 6 + col) * cell + x, top + row * cell + y, colour)
+def letter_at(i, j, w, h, cell):
+    """Whether texel (i, j) of a w x h frame lies in the game's name, centred, in cells of `cell`."""
+    left = (w - (len(WORD) * 6 - 1) * cell) // 2
+    top = (h - 7 * cell) // 2
+    col, row = (i - left) // cell, (j - top) // cell
+    if i < left or j < top or row >= 7 or col // 6 >= len(WORD) or col % 6 == 5:
+        return False
+    return GLYPHS[WORD[col // 6]][row][col % 6] == "#"
 
 
-def badge(picture, left, top, width, height):
-    # A plate with a rim and the game's name.
-    for y in range(height):
-        for x in range(width):
-            rim = x < 2 or x >= width - 2 or y < 2 or y >= height - 2
-            k = y / (height - 1)
-            texel = (200, 215, 225, 255) if rim else (clamp(30 + 30 * (1 - k)), clamp(44 + 30 * (1 - k)),
-                                                     clamp(60 + 30 * (1 - k)), 235)
-            picture.put(left + x, top + y, texel)
-    word = "TOLVENAR"
-    cell = 4
-    text_width = (len(word) * 6 - 1) * cell
-    lettering(picture, left + (width - text_width) // 2, top + (height - 7 * cell) // 2, word, cell,
-              (235, 240, 245, 255))
+def pointer_texels(w, h):
+    """The pointer's white body and its black rim, as sets of texels."""
+    cx, cy = w // 2, h // 2
+    body = {(x, cy + row) for row in range(12) for x in range(cx, cx + int(row * 0.7) + 1)}
+    body |= {(cx + 3 + t // 2 + k, cy + 12 + t) for t in range(4) for k in range(3)}
+    rim = {(x + dx, y + dy) for (x, y) in body for dx in (-1, 0, 1) for dy in (-1, 0, 1)} - body
+    return body, rim
 
 
-def corner(which):
-    def paint(picture, left, top, width, height):
-        # Two bright strokes along the two edges of the corner, thinning out along them.
-        for y in range(height):
-            for x in range(width):
-                u, v = (x, y) if which == "top-left" else (width - 1 - x, height - 1 - y)
-                if (u < 4 and v < height - 8) or (v < 4 and u < width - 8):
-                    far = max(u, v) / width
-                    picture.put(left + x, top + y, (220, 230, 240, clamp(255 * (1.0 - 0.7 * far))))
-    return paint
+POINTER = pointer_texels(32, 32)
 
 
-def logo(picture, left, top, width, height):
-    # The game's name in large blocks over a soft band.
-    for y in range(height):
-        for x in range(width):
-            k = abs(y - height / 2) / (height / 2)
-            picture.put(left + x, top + y, (20, 30, 44, clamp(150 * (1 - k * k))))
-    word = "TOLVENAR"
-    cell = 10
-    text_width = (len(word) * 6 - 1) * cell
-    lettering(picture, left + (width - text_width) // 2, top + (height - 7 * cell) // 2, word, cell,
-              (230, 236, 242, 255))
+def paint_ui(style, i, j, w, h):
+    kind = style[0]
+    u, v = (i + 0.5) / w, (j + 0.5) / h
+    if kind == "white":
+        return 255, 255, 255, 255
+    if kind == "row frame":
+        # A panel with a bright rim; the widgets tint it.
+        rim = i in (0, w - 1) or j in (0, h - 1)
+        return 255, 255, 255, 255 if rim else 170
+    if kind == "arrow":
+        # A triangle pointing left or right, its coverage sampled 4 x 4 in each texel.
+        covered = 0
+        for sy in range(4):
+            for sx in range(4):
+                su, sv = (i + (sx + 0.5) / 4) / w, (j + (sy + 0.5) / 4) / h
+                if style[1] == "right":
+                    su = 1.0 - su
+                if 0.2 <= su <= 0.8 and abs(sv - 0.5) <= (su - 0.2) / 0.6 * 0.35:
+                    covered += 1
+        return 255, 255, 255, int(255 * covered / 16)
+    if kind == "pointer":
+        body, rim = POINTER
+        if (i, j) in body:
+            return 255, 255, 255, 255
+        return (0, 0, 0, 255) if (i, j) in rim else (0, 0, 0, 0)
+    if kind == "bar":
+        # A steel-blue band with a bright line along its inner edge, fading away from the edge
+        # of the screen it stands at.
+        top = style[1] == "top"
+        edge = 1.0 - v if top else v
+        line = abs((h - 3 if top else 2) - j) <= 1
+        shade = 0.85 + 0.15 * math.sin(u * math.pi)
+        if line:
+            return int(170 * shade), int(200 * shade), int(220 * shade), 230
+        return int(40 * shade), int(56 * shade), int(72 * shade), int(40 + 180 * edge)
+    if kind == "lettering":
+        # The game's name over a plate (the badge, with a rim) or a soft band (the logo).
+        cell, plate = style[1], style[2]
+        if letter_at(i, j, w, h, cell):
+            return 235, 240, 245, 255
+        if plate:
+            if i < 2 or i >= w - 2 or j < 2 or j >= h - 2:
+                return 200, 215, 225, 255
+            return int(30 + 30 * (1 - v)), int(44 + 30 * (1 - v)), int(60 + 30 * (1 - v)), 235
+        k = abs(v - 0.5) * 2
+        return 20, 30, 44, int(150 * (1 - k * k))
+    if kind == "corner":
+        # Two bright strokes along the corner's two edges, fading along them.
+        a, b = (i, j) if style[1] == "top-left" else (w - 1 - i, h - 1 - j)
+        if (a < 4 and b < h - 8) or (b < 4 and a < w - 8):
+            return 220, 230, 240, int(255 * (1.0 - 0.7 * max(a, b) / w))
+        return 0, 0, 0, 0
+    raise ValueError(kind)
 
 
-# ---- The atlases ---------------------------------------------------------------------------------
+def paint_atlas(frames=None, painter=None):
+    """The atlas of the frames: the HUD's with its painters, unless others are given."""
+    texels = [[(0, 0, 0, 0)] * ATLAS_WIDTH for _ in range(ATLAS_HEIGHT)]
+    taken = []
+    for name, x, y, w, h, style in frames or HUD_FRAMES:
+        if x < 0 or y < 0 or x + w > ATLAS_WIDTH or y + h > ATLAS_HEIGHT:
+            raise ValueError(f"{name} leaves the atlas")
+        for other, ox, oy, ow, oh in taken:
+            if x < ox + ow and ox < x + w and y < oy + oh and oy < y + h and (ox, oy, ow, oh) != (x, y, w, h):
+                raise ValueError(f"{name} overlaps {other}")
+        taken.append((name, x, y, w, h))
+        if painter:
+            for j in range(h):
+                for i in range(w):
+                    texels[y + j][x + i] = painter(style, i, j, w, h)
+            continue
+        kind, colour = style[0], style[1]
+        extra = style[2] if len(style) > 2 else 0
+        for j in range(h):
+            for i in range(w):
+                texels[y + j][x + i] = paint(kind, colour, extra, (i + 0.5) / w, (j + 0.5) / h, w, h)
+    return texels
 
-UI_ATLAS = (1024, 512, [
-    ((0, 0, 16, 16), fill_white),
-    ((1, 33, 30, 30), row_frame),
-    ((33, 1, 30, 30), arrow("left")),
-    ((33, 33, 30, 30), arrow("right")),
-    ((256, 0, 32, 32), pointer),
-    ((0, 64, 1024, 111), bar(fade_down=True)),
-    ((0, 175, 1024, 75), bar(fade_down=False)),
-    ((0, 320, 254, 62), badge),
-    ((512, 256, 64, 64), corner("top-left")),
-    ((576, 256, 64, 64), corner("bottom-right")),
-    ((0, 384, 512, 118), logo),
-])
 
-ATLASES = {
-    "ui01.tga": UI_ATLAS,
-}
+def write_tga(path, texels):
+    """32-bit true colour, run-length packed (image type 10), rows top first."""
+    height, width = len(texels), len(texels[0])
+    out = bytearray(struct.pack("<BBBHHBHHHHBB", 0, 0, 10, 0, 0, 0, 0, 0, width, height, 32, 8 | 0x20))
+    for row in texels:
+        pixels = [bytes((b, g, r, a)) for r, g, b, a in row]
+        i = 0
+        while i < width:
+            run = 1
+            while i + run < width and run < 128 and pixels[i + run] == pixels[i]:
+                run += 1
+            if run > 1:
+                out += bytes((0x80 | (run - 1),)) + pixels[i]
+                i += run
+                continue
+            start = i
+            while i < width and i - start < 128 and (i + 1 >= width or pixels[i + 1] != pixels[i]):
+                i += 1
+            out += bytes((i - start - 1,)) + b"".join(pixels[start:i])
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_bytes(bytes(out))
 
 
-# ---- Small pictures ------------------------------------------------------------------------------
+# ---- Loading pictures ------------------------------------------------------------------------
+
+PICTURE_EDGE = 256
+PICTURE_ROWS = 192  # the 4:3 picture; the rows below hold the bar's strip
+
+
+def loading_picture(sky_top, sky_bottom, hills, accent, seed):
+    texels = []
+    for y in range(PICTURE_EDGE):
+        row = []
+        for x in range(PICTURE_EDGE):
+            u = (x + 0.5) / PICTURE_EDGE
+            if y >= PICTURE_ROWS:
+                # The bar: bright at its top edge, warm along its length.
+                k = (y - PICTURE_ROWS + 0.5) / (PICTURE_EDGE - PICTURE_ROWS)
+                glow = 1.0 - 0.6 * k
+                row.append(tuple(int(clamp(c * glow * (0.7 + 0.3 * u) / 255) * 255) for c in accent))
+                continue
+            v = (y + 0.5) / PICTURE_ROWS
+            colour = [sky_top[c] + (sky_bottom[c] - sky_top[c]) * v for c in range(3)]
+            # Layered ridges, darker in front.
+            for layer, (height, shade) in enumerate(hills):
+                ridge = height + 0.06 * math.sin(u * (7 + 3 * layer) + seed + layer) + \
+                    0.03 * math.sin(u * (23 + 5 * layer) + 2 * seed)
+                if v > ridge:
+                    colour = [c * shade for c in sky_bottom]
+            # A few sparks of ash in the sky.
+            n = math.sin(x * 12.9898 + y * 78.233 + seed) * 43758.5453
+            if v < 0.5 and (n - math.floor(n)) > 0.997:
+                colour = list(accent)
+            row.append(tuple(int(clamp(c / 255) * 255) for c in colour))
+        texels.append(row)
+    return texels
+
+
+def dxt1_block(block):
+    """One 4 x 4 block: the two extreme colours along the brightest axis, four shades between."""
+    def lum(c):
+        return 0.3 * c[0] + 0.59 * c[1] + 0.11 * c[2]
+
+    def pack(c):
+        return ((c[0] * 31 + 127) // 255) << 11 | ((c[1] * 63 + 127) // 255) << 5 | ((c[2] * 31 + 127) // 255)
+
+    def unpack(p):
+        r, g, b = p >> 11 & 31, p >> 5 & 63, p & 31
+        return (r * 255 // 31, g * 255 // 63, b * 255 // 31)
+
+    hi = max(block, key=lum)
+    lo = min(block, key=lum)
+    c0, c1 = pack(hi), pack(lo)
+    if c0 < c1:
+        c0, c1 = c1, c0
+    if c0 == c1:
+        return struct.pack("<HHI", c0, c1, 0)
+    a, b = unpack(c0), unpack(c1)
+    palette = [a, b, tuple((2 * a[i] + b[i]) // 3 for i in range(3)), tuple((a[i] + 2 * b[i]) // 3 for i in range(3))]
+    bits = 0
+    for i, texel in enumerate(block):
+        best = min(range(4), key=lambda k: sum((texel[c] - palette[k][c]) ** 2 for c in range(3)))
+        bits |= best << (2 * i)
+    return struct.pack("<HHI", c0, c1, bits)
+
+
+def write_dxt1(path, texels):
+    edge = len(texels)
+    flags = 0x1 | 0x2 | 0x4 | 0x1000 | 0x80000  # caps, height, width, pixel format, linear size
+    header = struct.pack("<4s7I", b"DDS ", 124, flags, edge, edge, edge * edge // 2, 0, 1)
+    header += b"\0" * 44
+    header += struct.pack("<2I4s5I", 32, 0x4, b"DXT1", 0, 0, 0, 0, 0)
+    header += struct.pack("<5I", 0x1000, 0, 0, 0, 0)
+    data = bytearray(header)
+    for by in range(0, edge, 4):
+        for bx in range(0, edge, 4):
+            block = [texels[by + j][bx + i] for j in range(4) for i in range(4)]
+            data += dxt1_block(block)
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_bytes(bytes(data))
+
+
+# ---- The scroll lists' arrows and indicators --------------------------------------------------
 
 def list_arrow(up, double):
-    picture = Picture(32, 32)
-    tips = (6, 16) if double else (10,)
-    for tip in tips:
-        for y in range(11):
-            half = y * 0.9
+    """One or two chevrons pointing up or down."""
+    texels = [[(0, 0, 0, 0)] * 32 for _ in range(32)]
+    for tip in ((6, 16) if double else (10,)):
+        for row in range(11):
             for x in range(32):
-                if abs(x + 0.5 - 16) <= half:
-                    row = tip + y
-                    picture.put(x, row if up else 31 - row, WHITE)
-    return picture
+                if abs(x + 0.5 - 16) <= row * 0.9:
+                    y = tip + row
+                    texels[y if up else 31 - y][x] = (255, 255, 255, 255)
+    return texels
 
 
 def more_indicator(up):
-    picture = Picture(32, 32)
-    for i, cx in enumerate((8, 16, 24)):
+    """Three dots above or below the middle of the square."""
+    texels = [[(0, 0, 0, 0)] * 32 for _ in range(32)]
+    for cx in (8, 16, 24):
         for y in range(32):
             for x in range(32):
                 if (x + 0.5 - cx) ** 2 + (y + 0.5 - (20 if up else 12)) ** 2 <= 6.0:
-                    picture.put(x, y, WHITE)
-    return picture
+                    texels[y][x] = (255, 255, 255, 255)
+    return texels
 
 
-def backdrop(score):
-    # A dark gradient, stretched over the screen; the score screens' one warmer. The top three
-    # quarters are shown.
-    picture = Picture(128, 128)
-    for y in range(128):
-        k = min(y, 95) / 95
-        base = (34, 26, 22) if score else (18, 24, 34)
-        texel = tuple(clamp(c * (1.3 - 0.6 * k)) for c in base) + (255,)
-        for x in range(128):
-            picture.texels[y * 128 + x] = texel
-    return picture
-
-
-PICTURES = {
-    "ui_arrow_up.dds": lambda: list_arrow(True, False),
-    "ui_arrow_down.dds": lambda: list_arrow(False, False),
-    "ui_dblarrow_up.dds": lambda: list_arrow(True, True),
-    "ui_dblarrow_down.dds": lambda: list_arrow(False, True),
-    "ui_more_up.dds": lambda: more_indicator(True),
-    "ui_more_down.dds": lambda: more_indicator(False),
-    "bdrop_generic.dds": lambda: backdrop(False),
-    "bdrop_score.dds": lambda: backdrop(True),
-}
-
-
-# ---- Files ---------------------------------------------------------------------------------------
-
-def tga(picture):
-    header = struct.pack("<BBBHHBHHHHBB", 0, 0, 10, 0, 0, 0, 0, 0, picture.width, picture.height, 32, 0x28)
-    out = bytearray(header)
-    for y in range(picture.height):
-        row = picture.texels[y * picture.width:(y + 1) * picture.width]
-        x = 0
-        while x < len(row):
-            run = 1
-            while x + run < len(row) and run < 128 and row[x + run] == row[x]:
-                run += 1
-            if run > 1:
-                r, g, b, a = row[x]
-                out += bytes((0x80 | (run - 1), b, g, r, a))
-                x += run
-            else:
-                start = x
-                while x < len(row) and x - start < 128 and (x + 1 >= len(row) or row[x + 1] != row[x]):
-                    x += 1
-                out.append(x - start - 1)
-                for r, g, b, a in row[start:x]:
-                    out += bytes((b, g, r, a))
-    return bytes(out)
-
-
-def dds(picture):
-    flags = 0x1 | 0x2 | 0x4 | 0x1000 | 0x8
-    header = struct.pack("<4s7I", b"DDS ", 124, flags, picture.height, picture.width, picture.width * 4, 0, 0)
+def write_argb_dds(path, texels):
+    """One level of A8R8G8B8."""
+    height, width = len(texels), len(texels[0])
+    flags = 0x1 | 0x2 | 0x4 | 0x1000 | 0x8  # caps, height, width, pixel format, pitch
+    header = struct.pack("<4s7I", b"DDS ", 124, flags, height, width, width * 4, 0, 0)
     header += b"\0" * 44
     header += struct.pack("<8I", 32, 0x41, 0, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000)
     header += struct.pack("<5I", 0x1000, 0, 0, 0, 0)
-    out = bytearray(header)
-    for r, g, b, a in picture.texels:
-        out += bytes((b, g, r, a))
-    return bytes(out)
+    data = bytearray(header)
+    for row in texels:
+        for r, g, b, a in row:
+            data += bytes((b, g, r, a))
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_bytes(bytes(data))
 
 
 def main():
-    root = Path(__file__).resolve().parent.parent
-    folder = Path(sys.argv[1]) if len(sys.argv) > 1 else root / "data/ArtAssets/Globals/UserInterface"
-    for name, (width, height, pieces) in ATLASES.items():
-        picture = Picture(width, height)
-        for (left, top, w, h), paint in pieces:
-            paint(picture, left, top, w, h)
-        path = folder / name
-        path.parent.mkdir(parents=True, exist_ok=True)
-        path.write_bytes(tga(picture))
-    for name, make in PICTURES.items():
-        (folder / name).write_bytes(dds(make()))
+    data = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).resolve().parent.parent / "data"
+    ui = data / "ArtAssets" / "Globals" / "UserInterface"
+    write_tga(ui / "ui01.tga", paint_atlas(UI_FRAMES, paint_ui))
+    write_tga(ui / "hud" / "hud.tga", paint_atlas())
+    for up in (True, False):
+        way = "up" if up else "down"
+        write_argb_dds(ui / f"ui_arrow_{way}.dds", list_arrow(up, False))
+        write_argb_dds(ui / f"ui_dblarrow_{way}.dds", list_arrow(up, True))
+        write_argb_dds(ui / f"ui_more_{way}.dds", more_indicator(up))
+    # The menus' loading picture, the front end's backdrop and the sample level's picture.
+    write_dxt1(ui / "load01.dds",
+               loading_picture((20, 24, 40), (70, 60, 70), [(0.72, 0.5), (0.82, 0.3)], (230, 170, 80), 1.0))
+    write_dxt1(ui / "bdrop_generic.dds",
+               loading_picture((10, 14, 30), (40, 50, 70), [(0.8, 0.45)], (120, 170, 230), 2.0))
+    write_dxt1(ui / "bdrop_score.dds",
+               loading_picture((30, 20, 16), (80, 56, 40), [(0.78, 0.45)], (240, 190, 110), 4.0))
+    write_dxt1(ui / "lang_english" / "loading" / "cinderholt_loading.dds",
+               loading_picture((40, 20, 18), (150, 80, 50), [(0.6, 0.55), (0.7, 0.35), (0.85, 0.2)],
+                               (255, 150, 60), 3.0))
 
 
 if __name__ == "__main__":

@@ -1,56 +1,133 @@
-// The loading screens shown while a level loads: the menus' own screen and the one of the
-// playable levels. Loaders move them through the application's loading progress, which writes
-// the two process-wide values below; a screen shows min(position × 100 / total, cap) percent.
+// Loading screens: while a level loads, or the renderer rebuilds its resources, the main loop
+// does not run and the menus cannot draw; a loading screen draws and presents whole frames of its
+// own each time the loader reports progress (Tick), at most ten a second.
+//
+//   UILoadingScreen     a full-screen picture with a status line: the menus' level ("load01.dds"
+//                       and "Loading" with 0 to 3 dots), or, in resource-reload mode, the front
+//                       end's backdrop with "please wait - N%"
+//   UILoadingScreenKYE  a level's own loading picture, a bar growing along the bottom edge and
+//                       the level's title with "Retrieving" and 0 to 3 dots
+//
+// The progress they show is shared by the program: LoadingTicks counts the reports since the
+// screen was made, LoadingCap limits the percentage, and a screen shows
+// min(ticks x 100 / its tick budget, cap) percent. The pictures are 4:3 in the top three quarters
+// of a square texture; the level screen's bar shows the bottom quarter. Main thread only.
 #pragma once
 
 #include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
 
-class GameSession;
+class RenFont;
+class RenVertexBuffer;
+class TextElement;
+class TextureHandle;
+class Timer;
 
-// The loading position, in units of the screen's total, and the loading cap, a percentage.
-uint32_t& LoadingPosition();
-int32_t& LoadingCap();
+// The progress reports counted since the loading screen was made.
+uint32_t& LoadingTicks();
+// The highest percentage shown (the application sets it).
+uint32_t& LoadingCap();
+// Restarted by every loading screen; measures the time between ticks.
+Timer& LoadingTickTimer();
+inline constexpr float kLoadingBarFullWidth = 1024.0f;
 
-class UILoadingScreenBase {
+class UIBaseLoadingScreen {
 public:
-    // Units in which a screen counts its progress.
-    static constexpr uint32_t kDefaultTotal = 1000;
+    // A budget of 0 counts as 1.
+    explicit UIBaseLoadingScreen(uint32_t tickBudget);
+    virtual ~UIBaseLoadingScreen();
+    UIBaseLoadingScreen(const UIBaseLoadingScreen&) = delete;
+    UIBaseLoadingScreen& operator=(const UIBaseLoadingScreen&) = delete;
 
-    virtual ~UILoadingScreenBase() = default;
-    UILoadingScreenBase(const UILoadingScreenBase&) = delete;
-    UILoadingScreenBase& operator=(const UILoadingScreenBase&) = delete;
+    // One progress report: counts it, and draws a whole frame once a tenth of a second has
+    // gathered since the last.
+    virtual void Tick() = 0;
+    virtual void LoadResources() = 0;
+    virtual void ReleaseResources() = 0;
+    // One whole frame, presented.
+    virtual void Draw() = 0;
 
-    uint32_t GetTotal() const { return m_Total; }
-    // The percentage the screen shows now.
-    int32_t GetShownPercent() const;
-    // Draws the screen again with the current position.
-    virtual void Redraw();
-    unsigned GetRedrawCount() const { return m_Redraws; }
-    int32_t GetLastDrawnPercent() const { return m_LastDrawn; }
+    uint32_t GetTickBudget() const { return m_TickBudget; }
+    // The percentage shown now: ticks x 100 (in 64 bits) / budget, at most the cap.
+    uint32_t GetPercent() const;
+    unsigned GetDrawCount() const { return m_Draws; }
+
+    // The picture quad's buffers, shared by both kinds (made by LoadResources).
+    static RenVertexBuffer* GetPictureVertices();
 
 protected:
-    UILoadingScreenBase(GameSession* session, uint32_t total);
+    // Step 1 of a tick: the time since the last, and the count.
+    float CountTick();
+    // The last step: true (and the gathered time cleared) when a draw is due.
+    bool DrawDue(float seconds);
+    void MakePictureQuad();
+    void ReleasePictureQuad();
+    // Clear, scene, picture quad with its texture, then the status line in the second UI font
+    // (when text and font exist), end of scene and present; the bar between them when given.
+    void DrawFrame(TextureHandle* picture, RenVertexBuffer* bar, TextElement* status);
 
-    GameSession* m_Session;  // not owned; the screen dies before its session
-    uint32_t m_Total;
-    unsigned m_Redraws = 0;
-    int32_t m_LastDrawn = 0;
+    uint32_t m_TickBudget;
+    float m_Accumulator = 0.0f;
+    float m_LastTime = 0.0f;
+    unsigned m_Draws = 0;
 };
 
-// The menus' level's loading screen.
-class UILoadingScreen : public UILoadingScreenBase {
+class UILoadingScreen : public UIBaseLoadingScreen {
 public:
-    UILoadingScreen(GameSession* session, int style, uint32_t total = kDefaultTotal)
-        : UILoadingScreenBase(session, total), m_Style(style) {}
-    int GetStyle() const { return m_Style; }
+    static constexpr const char* kPictureName = "load01.dds";
+    static constexpr const char* kBackdropName = "bdrop_generic.dds";
+
+    UILoadingScreen(uint32_t tickBudget, bool resourceLoadMode);
+    ~UILoadingScreen() override;
+
+    void Tick() override;
+    void LoadResources() override;
+    void ReleaseResources() override;
+    void Draw() override;
+
+    bool IsResourceLoadMode() const { return m_ResourceLoadMode; }
+    TextureHandle* GetPicture() const { return m_Picture.get(); }
+    TextElement* GetText() const { return m_Text.get(); }
+    // The dots of the next status line, 0 to 3, shared by every screen of this kind.
+    static int GetDotCount();
 
 private:
-    int m_Style;
+    std::unique_ptr<TextureHandle> m_Picture;
+    std::unique_ptr<TextElement> m_Text;
+    bool m_ResourceLoadMode;
 };
 
-// The loading screen of a playable level.
-class UILoadingScreenKYE : public UILoadingScreenBase {
+class UILoadingScreenKYE : public UIBaseLoadingScreen {
 public:
-    explicit UILoadingScreenKYE(GameSession* session, uint32_t total = kDefaultTotal)
-        : UILoadingScreenBase(session, total) {}
+    // The picture is a full path (the level's "InterMissionImage1" in the localised loading
+    // folder); the title is the level's display title, shown before the status text when not
+    // empty.
+    UILoadingScreenKYE(uint32_t tickBudget, const std::string& picture, const std::wstring& title);
+    ~UILoadingScreenKYE() override;
+
+    void Tick() override;
+    void LoadResources() override;
+    void ReleaseResources() override;
+    void Draw() override;
+    // The next picture of the list, when there is one, in place of the present one.
+    void NextPicture();
+
+    TextureHandle* GetPicture() const { return m_Picture.get(); }
+    TextElement* GetText() const { return m_Text.get(); }
+    size_t GetPicturesLeft() const { return m_PictureNames.size(); }
+    // The bar's width as last drawn.
+    float GetBarWidth() const { return m_BarWidth; }
+    unsigned GetPictureCount() const { return m_PicturesLoaded; }
+
+private:
+    std::unique_ptr<TextureHandle> m_Picture;
+    std::unique_ptr<TextElement> m_Text;
+    std::unique_ptr<RenVertexBuffer> m_Bar;
+    std::list<std::string> m_PictureNames;
+    std::wstring m_Title;
+    int m_Dots = 0;
+    float m_BarWidth = 0.0f;
+    unsigned m_PicturesLoaded = 0;
 };

@@ -54,9 +54,12 @@ const char* const kSpotOffset = "SpotOffset";
 const char* const kModifiers = "Modifiers";
 const char* const kContextOverrides = "ContextOverrides_New";
 constexpr int kLockedAgainstValidation = 2;
-// 1 / 255 and the degree conversions, in single precision as the data expects them.
+// 1 / 255 and the degree conversions, in single precision as the data expects them. Degrees
+// become radians in two steps, first by 1 / 180 and then by pi: folding the two factors into one
+// gives a different float (90 degrees would read as 1.57079649, not 1.57079637).
 constexpr float kByteToUnit = 0.003921569f;
-constexpr float kDegreesToRadians = 0.0055555557f * 3.1415927f;
+constexpr float kOneOver180 = 0.0055555557f;
+constexpr float kPiFloat = 3.1415927f;
 constexpr float kRadiansToDegrees = 57.29578f;
 // Half the edge of the light's own box.
 constexpr float kHalfBox = 0.001f;
@@ -244,7 +247,7 @@ void WorldObjectLight::ReadVariables() {
         OnEnterContext();
     }
     if (auto* v = Member<PQVariableFloat>(set, kAngle)) {
-        light.SetConeAngle(std::fabs(v->Get() * kDegreesToRadians));
+        light.SetConeAngle(std::fabs(v->Get() * kOneOver180 * kPiFloat));
         OnLeaveContext();
         OnEnterContext();
     }

@@ -59,6 +59,14 @@ constexpr MaskFormat kMaskFormats[] = {
 
 constexpr uint32_t kClassFlags = kPixelRgb | kPixelLuminance | kPixelAlphaOnly | kPixelBumpDuDv;
 
+// 24-bit pixels stored red first. The device has no texel format of that order, so they are read
+// as 24-bit sources are everywhere else (R8G8B8, blue first), with red and blue swapped.
+bool IsRedFirst24(const uint8_t* pf) {
+    const uint32_t flags = Get32(pf + 4);
+    return !(flags & kPixelFourCC) && (flags & kClassFlags) == kPixelRgb && Get32(pf + 12) == 24 &&
+           Get32(pf + 16) == 0xFF && Get32(pf + 20) == 0xFF00 && Get32(pf + 24) == 0xFF0000;
+}
+
 // The texel format the pixel format names, or kFmtUnknown.
 uint32_t FormatOf(const uint8_t* pf) {
     const uint32_t flags = Get32(pf + 4);
@@ -97,7 +105,8 @@ bool Read(const uint8_t* data, size_t size, ImageFile& out, std::string& error) 
     const uint32_t width = Get32(data + kOffWidth), height = Get32(data + kOffHeight);
     if (width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide)
         return Refuse(error, "the DDS picture's size is zero or too large");
-    const uint32_t format = FormatOf(pf);
+    const bool redFirst = IsRedFirst24(pf);
+    const uint32_t format = redFirst ? kFmtR8G8B8 : FormatOf(pf);
     if (format == kFmtUnknown) return Refuse(error, "the DDS pixel format is not one the engine reads");
 
     const uint32_t caps2 = Get32(data + kOffCaps2);
@@ -138,6 +147,12 @@ bool Read(const uint8_t* data, size_t size, ImageFile& out, std::string& error) 
         }
     }
 
+    if (redFirst) {
+        // Every level checked above lies in the file: copy them, swapped, in file order.
+        out.decoded.assign(data + kHeaderSize, data + offset);
+        for (size_t i = 0; i + 2 < out.decoded.size(); i += 3) std::swap(out.decoded[i], out.decoded[i + 2]);
+        for (ImageLevel& l : levels) l.data = out.decoded.data() + (l.data - (data + kHeaderSize));
+    }
     out.info = {width, height, depth, mips, format,
                 cube ? kRTypeCubeTexture : (volume ? kRTypeVolumeTexture : kRTypeTexture), kIffDds};
     out.faces = faces;

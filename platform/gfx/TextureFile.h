@@ -107,7 +107,8 @@ constexpr uint32_t kCaps2CubeMap = 0x200;
 constexpr uint32_t kCaps2AllFaces = 0xFC00;
 constexpr uint32_t kCaps2Volume = 0x200000;
 
-// Reads a DDS file; see ReadImageFile.
+// Reads a DDS file; see ReadImageFile. 24-bit pixels stored red first, a order the device has
+// no format for, are copied into `decoded` as R8G8B8 (blue first).
 bool Read(const uint8_t* data, size_t size, ImageFile& out, std::string& error);
 
 // A DDS file of the texel format: the header, then `data`, which holds every level of every face

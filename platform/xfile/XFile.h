@@ -7,7 +7,10 @@
 // template's layout and walks the numbers itself. Templates are kept by name and GUID, so that a
 // data object's template GUID is known (the standard ones are known without a declaration).
 //
-// The text and binary forms are read; the compressed forms are refused with a message.
+// The text and binary forms are read, and so are their compressed forms ("tzip" and "bzip"):
+// the body is inflated block by block (raw deflate, each block with the one before it as its
+// dictionary) and then read as the plain form. A compressed file whose blocks are damaged, cut
+// short or do not inflate to their stated sizes is refused with a message saying which.
 #pragma once
 
 #include <cstdint>

@@ -202,7 +202,7 @@ void PostProcessEffectHit::RestoreDeviceObjects() {
         post::Upload(shared.triangle.get(), triangle, sizeof triangle);
     }
     if (!shared.swirl) {
-        ScreenVertex quad[4];
+        PostProcessScreenVertex quad[4];
         std::memset(quad, 0, sizeof quad);
         const float xs[4] = {-1, 1, -1, 1}, ys[4] = {1, 1, -1, -1};
         for (int i = 0; i < 4; ++i) {
@@ -214,7 +214,7 @@ void PostProcessEffectHit::RestoreDeviceObjects() {
                 quad[i].uv[k][1] = taps[k][1] + float((i >> 1) & 1);
             }
         }
-        shared.swirl = std::make_unique<RenVertexBuffer>(sizeof(ScreenVertex), 4, gfx::kUsageWriteOnly, 0, gfx::kPoolDefault);
+        shared.swirl = std::make_unique<RenVertexBuffer>(sizeof(PostProcessScreenVertex), 4, gfx::kUsageWriteOnly, 0, gfx::kPoolDefault);
         post::Upload(shared.swirl.get(), quad, sizeof quad);
     }
     for (int i = 0; i < kTextureCount; ++i) {

@@ -38,12 +38,12 @@ static_assert(sizeof(PostProcessVertex) == 56);
 
 // The vertex of the screen-space quads (ScreenVertexDecl): a position from -1 to 1, two colours,
 // four coordinate sets.
-struct ScreenVertex {
+struct PostProcessScreenVertex {
     float x, y, z;
     uint32_t colour0, colour1;
     float uv[4][2];
 };
-static_assert(sizeof(ScreenVertex) == 52);
+static_assert(sizeof(PostProcessScreenVertex) == 52);
 
 namespace post {
 

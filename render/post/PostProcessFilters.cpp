@@ -192,7 +192,7 @@ void PostProcessEffectNoise::RestoreDeviceObjects() {
     float w = 1, h = 1;
     post::ScreenSize(w, h);
     const float cx = 0.5f / w, cy = 0.5f / h;
-    ScreenVertex quad[4];
+    PostProcessScreenVertex quad[4];
     std::memset(quad, 0, sizeof quad);
     const float xs[4] = {-1, 1, -1, 1}, ys[4] = {1, 1, -1, -1};
     for (int i = 0; i < 4; ++i) {
@@ -207,7 +207,7 @@ void PostProcessEffectNoise::RestoreDeviceObjects() {
             quad[i].uv[k][1] = cy + bottom * repeat;
         }
     }
-    m_Quad = std::make_unique<RenVertexBuffer>(sizeof(ScreenVertex), 4, gfx::kUsageWriteOnly, 0, gfx::kPoolDefault);
+    m_Quad = std::make_unique<RenVertexBuffer>(sizeof(PostProcessScreenVertex), 4, gfx::kUsageWriteOnly, 0, gfx::kPoolDefault);
     post::Upload(m_Quad.get(), quad, sizeof quad);
     if (!m_Program) m_Program = std::make_unique<RenPixelShader>("Programs\\PostProcessEffectNoise.psh");
     m_Noise.SetName("default_noise.tga");

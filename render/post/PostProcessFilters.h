@@ -12,6 +12,7 @@
 #include "platform/math/MathTypes.h"
 #include "render/device/RenResource.h"
 #include "render/post/PostProcessEffect.h"
+#include "render/post/ViewZoom.h"
 #include "render/textures/TextureHandle.h"
 
 class RenPixelShader;
@@ -45,11 +46,7 @@ private:
 class PostProcessEffectZoom : public PostProcessEffect, public RenResource {
 public:
     // The six values the HUD copies in each frame from what the view follows.
-    struct ZoomRecord {
-        float factor = 1.0f;
-        float values[4] = {1.0f, 1.0f, 1.0f, 1.0f};  // pixel constant c1
-        uint8_t active = 0;
-    };
+    using ZoomRecord = ViewZoomRecord;
 
     PostProcessEffectZoom();
     ~PostProcessEffectZoom() override;

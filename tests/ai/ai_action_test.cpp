@@ -1,22 +1,17 @@
-// Script actions: the run rule (chance, delay, the queued run and its late roll), the properties
-// as a level names them, and the view and chat-script actions against missing, dead, wrong and
-// live targets.
+// Script actions: the run rule (chance, delay, the queued run and its late roll) and the
+// properties as a level names them.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "ai/AIAction.h"
-#include "ai/AIActionsView.h"
-#include "ai/AIEntity.h"
-#include "core/ObjectRegistry.h"
-#include "core/PQVariableAbstractRef.h"
+#include "ai/AIActionList.h"
 #include "core/PQVariableTemplate.h"
 #include "core/RandomR250.h"
 #include "game/objects/EventQueue.h"
 #include "game/objects/GameTime.h"
-#include "packages/tuning/TuningDataManager.h"
+#include "tests/ai/action_text.h"
 
 namespace {
 
@@ -31,40 +26,17 @@ public:
     Abstract* lastTriggerer = nullptr;
 };
 
-// Something that is not an AI entity.
-class Crate : public GameObject {
-    PQ_DECLARE_CLASS(Crate)
-public:
-    void DeclareVariables() override { GameObject::DeclareVariables(); }
-};
-
 class AIActionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SeedRandomR250();
+        Draws = {};
         m_Clock.Reset(10.0);
         GameTime::SetSessionClock(&m_Clock);
-        AIActionSessionHooks hooks;
-        hooks.setViewpoint = [this](Abstract* entity) { viewpoints.push_back(entity); };
-        hooks.startChatScript = [this](Abstract* object) {
-            started.push_back(object);
-            return true;
-        };
-        SetAIActionSessionHooks(hooks);
     }
     void TearDown() override {
-        SetAIActionSessionHooks({});
         EventQueue::DestroyInstance();
         GameTime::SetSessionClock(nullptr);
-        TuningDataManager::DestroyInstance();  // the entities read their tuning through it
-    }
-    // Draws of the game's generator since the last call.
-    int Draws() {
-        const int index = GlobalRandomR250().GetIndex();
-        const int draws =
-            (index - m_LastIndex + RandomR250Generator::kSize) % RandomR250Generator::kSize;
-        m_LastIndex = index;
-        return draws;
     }
     void AdvanceTo(double time) {
         m_Clock.Reset(time);
@@ -72,9 +44,7 @@ protected:
     }
 
     GameTime m_Clock;
-    int m_LastIndex = 0;
-    std::vector<Abstract*> viewpoints;
-    std::vector<Abstract*> started;
+    action_text::DrawCounter Draws;
 };
 
 }  // namespace
@@ -155,7 +125,7 @@ TEST_F(AIActionTest, PropertiesTheTextLeavesOutKeepTheirDefaultsAndTheChanceIsCl
         int32_t want;
     } cases[] = {{nullptr, 100}, {"150", 100}, {"-5", 0}, {"40", 40}};
     for (const auto& c : cases) {
-        AIA_SetAsViewpoint action;
+        AIActionList action;
         PQVariableSet* set = action.GetVariableSet();
         if (c.text) set->Find("Percent_Chance")->FromString(c.text, true);
         set->Find("Delay_Max")->FromString("2.5", true);
@@ -168,81 +138,4 @@ TEST_F(AIActionTest, PropertiesTheTextLeavesOutKeepTheirDefaultsAndTheChanceIsCl
         EXPECT_EQ(set->Find("Percent_Chance")->ToString(), "70");
         EXPECT_EQ(set->Find("Delay_Max")->ToString(), "2.5");
     }
-}
-
-// The entity reference: storage class by the target, the level's name kept for quick saves.
-TEST_F(AIActionTest, TheViewpointsEntityFollowsTheTargetReferencePattern) {
-    auto action = std::make_unique<AIA_SetAsViewpoint>();
-    auto* reference = action->GetVariableSet()->FindAs<PQVariableAbstractRef>("Entity");
-    ASSERT_NE(reference, nullptr);
-    action->ReadVariables();
-    EXPECT_EQ(action->GetStorageClass(), GameObject::STORAGE_STATIC_KEPT);
-
-    reference->FromString("Camera_Ridge", true);  // named before the camera exists
-    auto* camera = new AIEntity;
-    camera->SetName("Camera_Ridge");
-    action->ReadVariables();
-    EXPECT_EQ(action->GetEntity(), camera);
-    EXPECT_EQ(action->GetStorageClass(), GameObject::STORAGE_STATIC_REREAD);
-    EXPECT_EQ(action->GetKeptEntityName(), "Camera_Ridge");
-
-    // A quick save names the camera as the level did, even after it went.
-    delete camera;
-    ObjectRegistry::Instance().SetPhase(PHASE_QUICKSAVE_WRITE);
-    action->WriteVariables();
-    ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
-    EXPECT_EQ(reference->ToString(), "Camera_Ridge");
-    EXPECT_EQ(action->GetEntity(), nullptr);
-}
-
-// The chat-script starters hand a live object up to the session, which alone knows chat scripts
-// (the application's hook refuses any other object); the viewpoint takes only an AI entity.
-TEST_F(AIActionTest, ViewAndChatScriptActionsActOnlyOnALiveTargetOfTheirKind) {
-    enum Target { NONE, DEAD, WRONG_CLASS, LIVE };
-    const struct {
-        Target target;
-        size_t wantViews;   // of two runs of AIA_SetAsViewpoint
-        size_t wantStarts;  // of two runs each of AIA_ChatScriptStart and AIA_QueueSpeech
-    } cases[] = {{NONE, 0, 0}, {DEAD, 0, 0}, {WRONG_CLASS, 0, 4}, {LIVE, 2, 4}};
-    for (const auto& c : cases) {
-        viewpoints.clear();
-        started.clear();
-        auto* triggerer = new AIEntity;
-        auto* entity = new AIEntity;
-        auto* crate = new Crate;
-        Abstract* target = c.target == NONE          ? nullptr
-                           : c.target == WRONG_CLASS ? static_cast<Abstract*>(crate)
-                                                     : entity;
-        AIA_SetAsViewpoint view;
-        view.SetEntity(target);
-        AIA_ChatScriptStart start;
-        start.SetScript(target);
-        AIA_QueueSpeech queue;
-        queue.SetScript(target);
-        if (c.target == DEAD) {
-            delete entity;
-            entity = nullptr;
-        }
-        for (int run = 0; run < 2; ++run) {
-            // The triggerer is never taken in the target's place.
-            view.Run(triggerer);
-            start.Run(triggerer);
-            queue.Run(triggerer);
-        }
-        EXPECT_EQ(viewpoints.size(), c.wantViews) << c.target;
-        EXPECT_EQ(started.size(), c.wantStarts) << c.target;
-        for (Abstract* seen : viewpoints) EXPECT_EQ(seen, entity);
-        for (Abstract* seen : started) EXPECT_EQ(seen, target);
-        delete triggerer;
-        delete entity;
-        delete crate;
-    }
-    // Without the session's hooks nothing happens.
-    viewpoints.clear();
-    SetAIActionSessionHooks({});
-    AIEntity camera;
-    AIA_SetAsViewpoint view;
-    view.SetEntity(&camera);
-    view.Run(nullptr);
-    EXPECT_TRUE(viewpoints.empty());
 }

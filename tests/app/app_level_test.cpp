@@ -40,56 +40,49 @@ protected:
 
 }  // namespace
 
-TEST_F(AppLevelTest, LoadingProgressMovesThePositionAndTheCap) {
+TEST_F(AppLevelTest, LoadingProgressMovesTheTicksAndTheCap) {
     const struct {
-        uint32_t total;
-        uint32_t position;
-        int32_t cap;
+        uint32_t budget;
+        uint32_t ticks;
+        uint32_t cap;
         int kind;
         int value;
-        uint32_t wantPosition;
-        int32_t wantCap;
-        unsigned wantRedraws;
-        int32_t wantShown;
+        uint32_t wantTicks;
+        uint32_t wantCap;
     } cases[] = {
-        // A stage starts: the position moves to the old cap's share, the cap takes the value.
-        {200, 40, 10, 6, 50, 20, 50, 0, 10},
+        // A stage starts: the ticks move to the old cap's share, the cap takes the value.
+        {200, 40, 10, 6, 50, 20, 50},
         // A jump within the stage.
-        {200, 0, 50, 7, 10, 20, 50, 0, 10},
-        // One step done: only a redraw.
-        {200, 40, 10, 1, 0, 40, 10, 1, 10},
-        {200, 40, 10, 5, 0, 40, 10, 1, 10},
-        // The cap opens fully and the screen redraws.
-        {200, 40, 10, 3, 0, 40, 100, 1, 20},
-        // The stage start's product is an unsigned 32-bit one: 1e8 x 50 wraps.
-        {100000000, 0, 50, 6, 60, 7050327, 60, 0, 0},
+        {200, 0, 50, 7, 10, 20, 50},
+        // One step done: a tick.
+        {200, 40, 10, 1, 0, 41, 10},
+        {200, 40, 10, 5, 0, 41, 10},
+        // The cap opens fully, and a tick.
+        {200, 40, 10, 3, 0, 41, 100},
+        // The products are taken in 64 bits: 1e8 x 50 does not wrap, and a share beyond the
+        // counter stops at its largest value.
+        {100000000, 0, 50, 6, 60, 50000000, 60},
+        {4000000000u, 0, 100, 7, 200, UINT32_MAX, 100},
+        // A negative value is no share.
+        {200, 40, 10, 6, -5, 20, 0},
+        {200, 40, 10, 7, -5, 0, 10},
     };
     for (const auto& c : cases) {
         TestApp app;
-        auto screen = std::make_unique<UILoadingScreenKYE>(nullptr, c.total);
-        UILoadingScreenKYE* raw = screen.get();
-        app.SetLoadingScreen(std::move(screen));
-        LoadingPosition() = c.position;
+        app.SetLoadingScreen(std::make_unique<UILoadingScreenKYE>(c.budget, "", L""));
+        LoadingTicks() = c.ticks;
         LoadingCap() = c.cap;
         const int pumps = app.Services().pumps;
         app.AppGame::SetLoadingProgress("", c.kind, c.value);
-        EXPECT_EQ(LoadingPosition(), c.wantPosition) << c.kind << " " << c.value;
+        EXPECT_EQ(LoadingTicks(), c.wantTicks) << c.kind << " " << c.value;
         EXPECT_EQ(LoadingCap(), c.wantCap) << c.kind << " " << c.value;
-        EXPECT_EQ(raw->GetRedrawCount(), c.wantRedraws) << c.kind << " " << c.value;
         EXPECT_EQ(app.Services().pumps, pumps + 1);
-        if (c.wantRedraws) {
-            EXPECT_EQ(raw->GetLastDrawnPercent(), c.wantShown);
-        }
     }
-    // Position 40 of 200 with a cap of 10 shows 10.
-    LoadingPosition() = 40;
-    LoadingCap() = 10;
-    EXPECT_EQ(UILoadingScreenKYE(nullptr, 200).GetShownPercent(), 10);
     // Without a loading screen the messages are only pumped.
     TestApp bare;
-    LoadingPosition() = 5;
+    LoadingTicks() = 5;
     bare.AppGame::SetLoadingProgress("", 6, 80);
-    EXPECT_EQ(LoadingPosition(), 5u);
+    EXPECT_EQ(LoadingTicks(), 5u);
     EXPECT_EQ(bare.Services().pumps, 1);
 }
 
@@ -134,30 +127,31 @@ TEST_F(AppLevelTest, FrameTickRunsItsStepsInOrder) {
     app.DeletePlayers();
 }
 
-TEST_F(AppLevelTest, TheFramesHUDPassStartsTheEdgeStacksAndShowsTheSessionsNotices) {
+TEST_F(AppLevelTest, TheFramesHUDPassRunsWithoutAPlayerAndShowsTheSessionsNotices) {
     StartDevice();
     RunApp app(log);
-    app.CreatePlayers();
     app.SetSession(new GameSession);
+    ASSERT_EQ(app.FindPlayer(1), nullptr);
     HUDManager& hud = HUDManager::Instance();
     hud.LoadFont();
-    hud.CreateElements();
+    hud.CreateLevelElements();
+    hud.SetEnabled(true, false, 1.0f);
     hud.AddSessionMessage(L"Saved", 255, 255, 0, 255, 30.0);
     HUDBar::ClearEdgeStacks();
-    const unsigned draws = hud.GetDrawCount();
+    const unsigned effectRuns = hud.GetEffectUpdateCount();
     app.FrameTick();
     EXPECT_EQ(HUDBar::GetLeftStackHeight(), HUDBar::kEdgeStackStart);
-    EXPECT_EQ(hud.GetDrawCount(), draws + 1);
+    EXPECT_EQ(hud.GetEffectUpdateCount(), effectRuns + 1);
     // The status box laid its line out as it drew it: centred in the box, at its top.
-    ASSERT_EQ(hud.GetStatusBox()->GetLines().size(), 1u);
-    const HudTextElement* line = hud.GetStatusBox()->GetLines().front()->GetElement();
+    TextBoxUserInfo* status = hud.GetElements().statusBox;
+    ASSERT_EQ(status->GetLines().size(), 1u);
+    const HudTextElement* line = status->GetLines().front()->GetElement();
     EXPECT_EQ(line->x, (409 + 665) / 2);
     EXPECT_EQ(line->y, 19.0f);
     hud.ReleaseElements();
     hud.ReleaseDeviceResources();
     HUDBar::ClearEdgeStacks();
     app.DeleteSession();
-    app.DeletePlayers();
 }
 
 TEST_F(AppLevelTest, AFrameInWhichTheSessionFinishesPresentsNothing) {

@@ -1,8 +1,7 @@
 // The sample level's opening scene: the first objective's preamble hands the view to the
 // overlook camera (a level run through the application's own services), and the opening
 // exchange that follows is heard in the recording of a headless run of the game
-// (TOLVENAR_AUDIO_CAPTURE), its lines in their order, the second after its delay. The script
-// actions reach the session through the hooks the application installs.
+// (TOLVENAR_AUDIO_CAPTURE), its lines in their order, the second after its delay.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,10 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "ai/AIAction.h"
-#include "ai/AIEntity.h"
 #include "audio/StreamDataVorbisFile.h"
-#include "game/ChatScript.h"
 #include "game/GameSession.h"
 #include "tests/app/AppHooksSupport.h"
 #include "tests/entry/GameProcess.h"
@@ -151,26 +147,4 @@ TEST(OpeningSceneRunTest, TheRecordingHoldsTheOpeningLinesInTheirOrder) {
     const double gap = (double(second.frame) - double(first.frame)) / kMixRate;
     EXPECT_GE(gap, double(briefing.size()) / kMixRate + 1.5 - 0.05);
     EXPECT_LE(gap, 8.0);
-}
-
-// The hooks the application installs for the script actions act on the current session.
-TEST_F(OpeningSceneTest, TheScriptActionHooksReachTheSession) {
-    const AIActionSessionHooks& hooks = GetAIActionSessionHooks();
-    ASSERT_TRUE(hooks.setViewpoint);
-    ASSERT_TRUE(hooks.startChatScript);
-    hooks.setViewpoint(nullptr);  // no session: nothing happens
-    EXPECT_FALSE(hooks.startChatScript(nullptr));
-
-    App().SetSession(new GameSession);
-    GameSession* session = App().GetSession();
-    AIEntity camera;
-    camera.SetName("Camera_Quarry");
-    hooks.setViewpoint(&camera);
-    EXPECT_EQ(session->GetMasterViewportOwner(), &camera);
-    EXPECT_EQ(session->GetListenerEntity(), &camera);
-
-    AIEntity notAScript;
-    EXPECT_FALSE(hooks.startChatScript(&notAScript));
-    ChatScript script;  // without lines it queues nothing
-    EXPECT_TRUE(hooks.startChatScript(&script));
 }

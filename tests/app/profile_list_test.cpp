@@ -324,11 +324,11 @@ TEST(ProfileListWiring, TheApplicationSetsTheHUDOpacityOfTheProfileAdded) {
         settings->ClearProfiles();
         settings->GetProfileList().AddProfile(profile);
         SCOPED_TRACE(c.alpha);
-        EXPECT_FLOAT_EQ(HUDManager::GetAlphaModifier(), c.wantAlpha);
+        EXPECT_FLOAT_EQ(HUDManager::GetHUDAlphaModifier(), c.wantAlpha);
         EXPECT_FLOAT_EQ(HUDManager::GetCrosshairAlphaModifier(), c.wantCrosshair);
         EXPECT_NE(HUDManager::FindInstance(), nullptr);
     }
     settings->ClearProfiles();
-    HUDManager::SetAlphaModifier(1.0f);
+    HUDManager::SetHUDAlphaModifier(1.0f);
     HUDManager::SetCrosshairAlphaModifier(1.0f);
 }

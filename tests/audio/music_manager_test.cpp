@@ -81,8 +81,8 @@ protected:
     }
 
     ResourceSound* Track(const std::string& name, int16_t level) {
-        Write("Music\\" + name + ".wav", Wave(Level(8 * 44100, level)));
-        return MakeResource(name, {{"Filename", "Music\\" + name + ".wav"}, {"Default Volume", "1"}});
+        Write("Sounds\\Music\\" + name + ".wav", Wave(Level(8 * 44100, level)));
+        return MakeResource(name, {{"Filename", "Sounds\\Music\\" + name + ".wav"}, {"Default Volume", "1"}});
     }
     static MusicManager& Music() { return MusicManager::Instance(); }
     static double CountsPerFrame() { return Timer::GetCounterFrequency() / 30.0; }
@@ -130,6 +130,34 @@ TEST_F(MusicManagerTest, AFadeToSilenceFallsASixtiethAFrameAndTheTrackPlaysOnAtZ
     ASSERT_NE(Music().GetCurrentPlayable(), nullptr);
     EXPECT_TRUE(Music().GetCurrentPlayable()->IsPlaying());
     EXPECT_TRUE(AudioPlayableManager::Instance().IsSounding(Music().GetCurrentPlayable()));
+}
+
+// A fade ends on its target however long its frames are: the last step moves the level only for
+// the time that was left. Taking the whole last step, three frames of 0.375 s through a fade of
+// one second to 0.5 would end at 0.4375 and stay there, and a stall of a few seconds in a fade to
+// half would end it silent.
+TEST_F(MusicManagerTest, AFadeLandsOnItsTargetWhenItsLastFrameRunsPastItsEnd) {
+    Music().PlayTrack(MusicTrack(trackA, true));
+    Frame();
+    Music().FadeTo(0.5f, 1.0f);
+    auto step = [](double seconds) {
+        g_Counter += int64_t(std::llround(seconds * double(Timer::GetCounterFrequency())));
+        Music().Update();
+    };
+    for (const float level : {0.8125f, 0.625f, 0.5f}) {
+        step(0.375);
+        EXPECT_NEAR(Music().GetCurrentVolume(), level, 1e-5);
+    }
+    EXPECT_LE(Music().GetFadeTimeLeft(), 0.0);
+    step(0.375);
+    EXPECT_NEAR(Music().GetCurrentVolume(), 0.5f, 1e-5);
+    // The same through a stall of three seconds in a fade of one.
+    Music().FadeTo(1.0f, 1.0f);
+    step(3.0);
+    EXPECT_NEAR(Music().GetCurrentVolume(), 1.0f, 1e-6);
+    Music().FadeTo(0.25f, 1.0f);
+    step(3.0);
+    EXPECT_NEAR(Music().GetCurrentVolume(), 0.25f, 1e-5);
 }
 
 TEST_F(MusicManagerTest, ACrossFadeLowersTheOldTrackAndRaisesTheNewThenGivesTheOldBack) {

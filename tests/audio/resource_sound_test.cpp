@@ -64,7 +64,9 @@ TEST_F(ResourceSoundTest, TheFolderDecidesTheGroupAndAShortSpeechDistance) {
         {"Sounds\\FX\\Speech\\both.wav", "Music", "50", SOUNDGROUP_SPECIALFX, 50.0f},  // the first rule
         {"Sounds\\Ambience\\wind.wav", "Speech", "50", SOUNDGROUP_SPEECH, 50.0f},  // "Type" kept
         {"Sounds\\Speeches\\top.wav", "Music", "50", SOUNDGROUP_MUSIC, 50.0f},  // a whole folder name
-        {"Speech\\top.wav", "Music", "50", SOUNDGROUP_SPEECH, 100.0f},  // right below the root
+        // The rule reads the name as written, not the path the data root puts before it: a
+        // folder right below the root has no backslash in front of it.
+        {"Speech\\top.wav", "Music", "50", SOUNDGROUP_MUSIC, 50.0f},
     };
     int n = 0;
     for (const Case& c : cases) {

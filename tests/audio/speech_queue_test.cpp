@@ -140,8 +140,8 @@ protected:
     Line* MakeLine(int32_t priority, double seconds = 0.5, bool positional = false) {
         const int16_t level = int16_t(1000 * (lines.size() + 1));
         const std::string name = "Line" + std::to_string(lines.size());
-        Write("Speech\\" + name + ".wav", Wave(Level(size_t(seconds * 44100), level)));
-        Properties properties = {{"Filename", "Speech\\" + name + ".wav"}, {"Default Volume", "1"}};
+        Write("Sounds\\Speech\\" + name + ".wav", Wave(Level(size_t(seconds * 44100), level)));
+        Properties properties = {{"Filename", "Sounds\\Speech\\" + name + ".wav"}, {"Default Volume", "1"}};
         if (positional) properties.push_back({"Positional_3D", "1"});
         ResourceSound* sound = MakeResource(name + "_Sound", properties);
         auto line = std::make_unique<Line>();

@@ -420,16 +420,23 @@ TEST_F(VoicePoolTest, TheEffectsGroupsScaleReachesTheCaptureAtTheNextUpdate) {
 }
 
 TEST_F(VoicePoolTest, StreamsNoVoiceCanPlayAreRefusedOnceSaid) {
-    // 8-bit samples through a streamed file; an empty file; two channels on a mono voice.
+    // 8-bit samples through a streamed file; an empty file; two channels on a mono voice; and
+    // 65,535 channels, which the disc source takes as it takes any count, and which nothing
+    // sizes or walks by before the pool turns it away.
     Write("Sounds\\byte.wav", Wave(Bytes(1000, 0x40), 1, 44100, 8));
     Write("Sounds\\empty.wav", Wave(Bytes()));
     Write("Sounds\\pair.wav", Wave(Level(1000, 5), 2));
-    for (const char* file : {"byte", "empty", "pair"}) {
+    Write("Sounds\\wide.wav", Wave(Level(1000, 5), 65535));
+    for (const char* file : {"byte", "empty", "pair", "wide"}) {
         SCOPED_TRACE(file);
         ResourceSound* sound = MakeResource(std::string("Bad_") + file,
                                             {{"Filename", std::string("Sounds\\") + file + ".wav"}, {"Streaming", "1"}});
         AudioPlayable* p = sound->CreatePlayable();
         ASSERT_NE(p, nullptr);
+        if (std::string(file) == "wide") {
+            ASSERT_NE(sound->GetStream(), nullptr);
+            EXPECT_EQ(sound->GetStream()->GetChannels(), 65535);
+        }
         Manager().Play(p, kPlayBeside, nullptr, 0);
         Manager().Play(p, kPlayBeside, nullptr, 0);
         EXPECT_FALSE(p->IsPlaying());

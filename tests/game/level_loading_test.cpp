@@ -39,6 +39,7 @@
 #include "world/WorldObjectContext.h"
 #include "world/WorldObjectLight.h"
 #include "world/WorldObjectPortal.h"
+#include "ui/hud/ObjectiveMarker.h"
 
 namespace {
 
@@ -230,7 +231,7 @@ TEST_F(LevelLoadingTest, StartLevelLeavesTheClockAtZeroAndPaused) {
         session.SetLevelName("Level_Quarry");
         session.CreateRootContext(true);
         session_test::g_Now += 5.0L;
-        HUDManager::Instance().SetEnabled(false, 0.0f, 1.0f);
+        HUDManager::Instance().SetEnabled(false, false, 1.0f);
         session.StartLevel();
         EXPECT_EQ(session.GetClock().GetGameTime(), 0.0);
         EXPECT_TRUE(session.GetClock().IsPaused());
@@ -673,16 +674,18 @@ TEST(LevelLoadingWiring, TheApplicationsStartOfPlay) {
     auto* probe = new StartProbe;
     probe->UpdateContext();  // placed in the level's zones, as a loaded object places itself
     HUDManager& hud = HUDManager::Instance();
-    hud.SetEnabled(false, 0.0f, 1.0f);
+    hud.CreateMarkers();
+    hud.CreateLevelElements();
+    hud.SetEnabled(false, false, 1.0f);
     hud.SetBannerVisible(true);
-    const unsigned hidden = hud.GetMarkerHideCount();
+    const int marker = hud.AddMarker(Vec3{1, 2, 3}, Vec3{});
     WorldObject leftOver;
     ModelDetailDynamicLists::Get(2)->push_back(&leftOver);
 
     LevelLoader().PostLoad(*session);
     EXPECT_TRUE(hud.IsEnabled());
     EXPECT_FALSE(hud.IsBannerVisible());
-    EXPECT_EQ(hud.GetMarkerHideCount(), hidden + 1);
+    EXPECT_TRUE(hud.GetMarker(marker)->free);
     EXPECT_EQ(ModelDetailDynamicLists::GetTotalCount(), 0u);
     EXPECT_DOUBLE_EQ(session->GetClock().GetGameTime(), 0.0);
     EXPECT_TRUE(session->GetClock().IsPaused());

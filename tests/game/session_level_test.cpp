@@ -198,6 +198,7 @@ TEST_F(SessionLevelTest, TheHUDFollowsOnlyAPlayerWithAnEntity) {
     GameSession::SetHost(&host);
     GameSession& session = Start();
     HUDManager& hud = HUDManager::Instance();
+    hud.SetEnabled(true, false, 1.0f);  // as the level's start leaves it
     session.SetHUDForPlayer(false, 1);
     session.SetHUDForPlayer(false, 40);
     EXPECT_TRUE(hud.IsEnabled());

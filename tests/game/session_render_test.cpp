@@ -21,6 +21,7 @@
 #include "tests/support/TempFolder.h"
 #include "world/WorldObject.h"
 #include "world/WorldObjectContext.h"
+#include "ui/TextBox.h"
 
 namespace {
 
@@ -185,6 +186,7 @@ TEST_F(SessionRenderTest, TheZonesSeenFromTheCameraAreDrawnThroughThePipeline) {
 // Screenshots skip existing numbers, are 32-bit bottom-up BMP files of the back buffer, and a
 // request of 1 goes back to 0; the console holds a request until it closes.
 TEST_F(SessionRenderTest, ScreenshotsAreNumberedBottomUpBitmaps) {
+    HUDManager::Instance().CreateLevelElements();
     const std::string shots = m_Folder.Path() + "/shots/";
     std::ofstream(shots + "screenshot_00000.bmp") << "kept";
     std::ofstream(shots + "screenshot_00001.bmp") << "kept";
@@ -203,7 +205,9 @@ TEST_F(SessionRenderTest, ScreenshotsAreNumberedBottomUpBitmaps) {
     m_Host.m_Console = false;
     Session().EndFrame();
     EXPECT_EQ(RenderDevice::Instance().GetScreenshotRequest(), 0);
-    EXPECT_EQ(HUDManager::Instance().GetLastSessionMessage().text, L"[HUD_TAKING_SCREENSHOT]");
+    const TextBoxUserInfo* status = HUDManager::Instance().GetElements().statusBox;
+    ASSERT_EQ(status->GetLines().size(), 1u);
+    EXPECT_EQ(status->GetLines().back()->GetElement()->text, L"[HUD_TAKING_SCREENSHOT]");
     EXPECT_EQ(ReadFile(shots + "screenshot_00000.bmp").size(), 4u);
 
     const std::vector<uint8_t> bmp = ReadFile(shots + "screenshot_00002.bmp");
@@ -234,13 +238,14 @@ TEST_F(SessionRenderTest, ScreenshotsAreNumberedBottomUpBitmaps) {
 }
 
 TEST_F(SessionRenderTest, MovieStillsTakeOnePerFrameWithoutAMessage) {
+    HUDManager::Instance().CreateLevelElements();
     RenderDevice::Instance().SetScreenshotRequest(2);
     for (int i = 0; i < 3; ++i) Session().EndFrame();
     for (const char* name :
          {"moviestill_00000.bmp", "moviestill_00001.bmp", "moviestill_00002.bmp"})
         EXPECT_TRUE(std::filesystem::exists(m_Folder.Path() + "/stills/" + name)) << name;
     EXPECT_EQ(RenderDevice::Instance().GetScreenshotRequest(), 2);
-    EXPECT_EQ(HUDManager::Instance().GetSessionMessageCount(), 0u);
+    EXPECT_TRUE(HUDManager::Instance().GetElements().statusBox->GetLines().empty());
 }
 
 // The first rendered frames of a running level are blanked before the scene ends.

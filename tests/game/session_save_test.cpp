@@ -21,6 +21,7 @@
 #include "tests/app/AppHooksSupport.h"
 #include "tests/ui/UITestSupport.h"
 #include "world/WorldObjectContext.h"
+#include "ui/hud/ObjectiveMarker.h"
 
 // ---- Object kinds with run-time members -------------------------------------------------------
 
@@ -230,6 +231,8 @@ TEST_F(SessionSaveTest, AQuickLoadGivesBackTheSavedWorld) {
     MusicManager::Instance().PlayTrack(MusicTrack(track, true));
     Session().SetMasterViewportOwner(camera);
     const auto savedCrates = Crates();
+    HUDManager::Instance().SetProgressState(HUD_PROGRESS_PAUSED);
+    HUDManager::Instance().ShowObjectiveTimer(true);
     ASSERT_TRUE(Session().SaveState(m_State));
     // Only the session data of the save ever lives, and only while it is written.
     EXPECT_EQ(QuickSaveData::FindInstance(), nullptr);
@@ -245,7 +248,9 @@ TEST_F(SessionSaveTest, AQuickLoadGivesBackTheSavedWorld) {
     AIPlayer::ms_bTorchEnabled = false;
     MusicManager::Instance().PlayTrack(MusicTrack());
     Session().GetMasterViewport()->SetOwner(nullptr);
-    HUDManager::Instance().SetEnabled(true, 0.0f, 1.0f);
+    HUDManager::Instance().SetEnabled(true, false, 1.0f);
+    HUDManager::Instance().SetProgressState(HUD_PROGRESS_OFF);
+    HUDManager::Instance().ShowObjectiveTimer(false);
     const unsigned speechClears = SpeechQueueManager::Instance().GetClearCount();
     AttachedSoundManager::Instance();
 
@@ -276,6 +281,8 @@ TEST_F(SessionSaveTest, AQuickLoadGivesBackTheSavedWorld) {
     EXPECT_EQ(Session().GetMasterViewportOwner(), camera);
     EXPECT_TRUE(Session().GetMasterViewport()->IsActive());
     EXPECT_FALSE(HUDManager::Instance().IsEnabled());
+    EXPECT_EQ(HUDManager::Instance().GetProgressState(), HUD_PROGRESS_PAUSED);
+    EXPECT_TRUE(HUDManager::Instance().IsObjectiveTimerShown());
     EXPECT_EQ(SpeechQueueManager::Instance().GetClearCount(), speechClears + 1);
     EXPECT_EQ(AttachedSoundManager::FindInstance(), nullptr);
     EXPECT_EQ(QuickSaveData::FindInstance(), nullptr);
@@ -308,7 +315,7 @@ TEST_F(SessionSaveTest, TheStateFileHoldsOnlyStorageClassTwoAndOneSessionDataCom
     EXPECT_EQ(sessionData, 1u);
     for (const char* group : {"GameTime", "MasterViewportOwner", "ms_bTorchEnabled",
                               "CurrentlyPlayingMusic", "CurrentlyPlayingMusicLooped",
-                              "QUICKSAVE_ObjectiveManager", "RegisterManager"})
+                              "QUICKSAVE_ObjectiveManager", "RegisterManager", "QUICKSAVE_HUDManager"})
         EXPECT_NE(content.find(group), std::string::npos) << group;
 }
 
@@ -330,6 +337,9 @@ TEST_F(SessionSaveTest, StorageClassesDecideWhatAQuickLoadDoes) {
     global->SetPackageByName("global_weapons");
     for (SavedProbe* probe : {zero, one, global}) probe->AddToContext(Session().GetRootContext());
     ASSERT_TRUE(Session().SaveState(m_State));
+    HUDManager::Instance().CreateMarkers();
+    const int marker = HUDManager::Instance().AddMarker(Vec3{1, 2, 3}, Vec3{});
+    ASSERT_EQ(marker, 0);
     ASSERT_TRUE(Session().ReadStateFile(m_State));
 
     EXPECT_EQ(Named<SavedProbe>("Probe_Three"), nullptr);  // gone and not brought back
@@ -344,7 +354,8 @@ TEST_F(SessionSaveTest, StorageClassesDecideWhatAQuickLoadDoes) {
     EXPECT_EQ(zero->startPlays + one->startPlays, 0);
     EXPECT_EQ(ObjectiveManager::Instance().GetClearCount(), 1u);
     EXPECT_EQ(ObjectiveManager::Instance().GetUsedAndCollectedClearCount(), 1u);
-    EXPECT_EQ(HUDManager::Instance().GetMarkerHideCount(), 1u);
+    // Every marker is freed.
+    EXPECT_TRUE(HUDManager::Instance().GetMarker(marker)->free);
 }
 
 TEST_F(SessionSaveTest, ADestructorThatDeletesAnotherListedObjectIsSafe) {
@@ -450,7 +461,7 @@ TEST_F(SessionSaveTest, StartingALevelFromASaveReadsEveryObjectAndStartsPlay) {
 }
 
 TEST_F(SessionSaveTest, WithoutAViewportOwnerThePlayersViewStays) {
-    HUDManager::Instance().SetEnabled(true, 0.0f, 1.0f);
+    HUDManager::Instance().SetEnabled(true, false, 1.0f);
     ASSERT_TRUE(Session().SaveState(m_State));
     ASSERT_TRUE(Session().ReadStateFile(m_State));
     EXPECT_EQ(Session().GetMasterViewportOwner(), nullptr);
@@ -512,6 +523,8 @@ protected:
         m_Profile->SetBindQuicksave(0, kSaveKey);
         m_Profile->SetBindQuickload(1234, kLoadKey);  // a mouse button first, then a key
         Session().SetMasterViewportOwner(m_Player);
+        // The notices go to the HUD's status box.
+        HUDManager::Instance().CreateLevelElements();
     }
     // The request the keys make in one update: "save", "load" or "".
     std::string Press(std::set<int> keys) {
@@ -525,12 +538,14 @@ protected:
 
 TEST_F(QuickKeysTest, TheKeysAskForASaveOrALoad) {
     EXPECT_EQ(Press({kSaveKey}), "save");
-    EXPECT_EQ(HUDManager::Instance().GetLastSessionMessage().text, L"[HUD_QUICKSAVE_WAIT]");
-    EXPECT_EQ(HUDManager::Instance().GetLastSessionMessage().green, 255);
-    EXPECT_EQ(HUDManager::Instance().GetLastSessionMessage().blue, 0);
+    const TextBoxUserInfo* status = HUDManager::Instance().GetElements().statusBox;
+    ASSERT_EQ(status->GetLines().size(), 1u);
+    EXPECT_EQ(status->GetLines().back()->GetElement()->text, L"[HUD_QUICKSAVE_WAIT]");
+    EXPECT_EQ(status->GetLines().back()->green, 255);
+    EXPECT_EQ(status->GetLines().back()->blue, 0);
     EXPECT_EQ(Press({kSaveKey, kLoadKey}), "load");  // the load wins
     EXPECT_FALSE(Session().IsQuickSaveRequested());
-    EXPECT_EQ(HUDManager::Instance().GetLastSessionMessage().text, L"[HUD_QUICKLOAD_WAIT]");
+    EXPECT_EQ(status->GetLines().back()->GetElement()->text, L"[HUD_QUICKLOAD_WAIT]");
 }
 
 TEST_F(QuickKeysTest, TheKeysDoNothingWhereSavingIsNotAllowed) {

@@ -21,6 +21,8 @@
 #include "game/objects/PackageManager.h"
 #include "objectives/ObjectiveManager.h"
 #include "packages/tuning/TuningDataManager.h"
+#include "render/screen/TextElement.h"
+#include "ui/TextBox.h"
 #include "ui/hud/HUDManager.h"
 #include "ui/UIManager.h"
 

@@ -75,7 +75,8 @@ TEST_F(SessionUpdateTest, ARunningFrameCallsEveryServiceInOrder) {
     EXPECT_EQ(Joined(g_Steps),
               "clock, input devices, host: read devices, quick-save keys, console, "
               "host: console, performance overlay, listener placement, audio, music, speech, "
-              "objectives, events, processables, rag-dolls, animations, players, host: players, attached sounds, stampede rumble, "
+              "objectives, events, processables, renderer, rag-dolls, post-animation updaters, players, host: players, "
+              "attached sounds, stampede rumble, "
               "listener commit");
     // Placed at the entity, then committed with the tweaks' factors.
     const AudioListenerDirectSound3D& listener = *Session().GetAudioListener();
@@ -214,7 +215,7 @@ TEST_F(SessionUpdateTest, AQuickSaveHappensAtTheStartOfTheNextFrame) {
     EXPECT_EQ(Joined(std::vector<std::string>(g_Steps.begin(), g_Steps.begin() + 3)),
               "clock, quick load, host: load");
     EXPECT_EQ(Session().GetClock().GetFrameCount(), 4u);  // one more step after the load
-    EXPECT_EQ(HUDManager::Instance().GetEffectListUpdateCount(), 1u);
+    EXPECT_EQ(HUDManager::Instance().GetEffectUpdateCount(), 1u);
 }
 
 // The countdown counts only running frames without a screen, over the whole program.

@@ -44,6 +44,11 @@ public:
     void ComputeComponentBounds(uint32_t) override {}
 };
 
+// One object of a script: its class, its name and the lines of its properties.
+inline std::string ScriptObject(const std::string& kind, const std::string& name, const std::string& body) {
+    return "class_" + kind + ":\n{\n\t__GUID: { \"" + name + "\" }\n" + body + "}\n";
+}
+
 inline RenBounds Bounds(Vec3 minimum, Vec3 maximum) {
     RenBounds b;
     b.minimum = minimum;

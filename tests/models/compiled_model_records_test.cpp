@@ -460,11 +460,20 @@ TEST_F(RecordFixture, DamagedRecordsAreRefused) {
         std::unique_ptr<RenModel> read(ReadRenModelRecord(reader, map, true));
         EXPECT_EQ(read, nullptr) << c.what;
     }
-    // A part whose map entry has no shader fails the record.
-    ResourceShaderMap bare;
-    bare["metal"].Set(new ResourceShaderPhong());
-    FileReader reader = ReaderOf(good);
-    EXPECT_EQ(std::unique_ptr<RenModel>(ReadRenModelRecord(reader, bare, true)), nullptr);
+    // A part whose map entry (its key and its resource's name) has no shader fails the record.
+    {
+        ResourceShader* metal = map["metal"].Get();
+        const std::string metalName = metal->GetName();
+        ASSERT_TRUE(metal->SetName("Aside_" + metalName));
+        auto* shaderless = new ResourceShaderPhong();
+        ASSERT_TRUE(shaderless->SetName(metalName));
+        ResourceShaderMap bare;
+        bare["metal"].Set(shaderless);
+        FileReader reader = ReaderOf(good);
+        EXPECT_EQ(std::unique_ptr<RenModel>(ReadRenModelRecord(reader, bare, true)), nullptr);
+        ReleaseShaderMap(bare);
+        ASSERT_TRUE(metal->SetName(metalName));
+    }
     // A part the map does not name takes the shader resource of its name, which joins the map.
     ResourceShaderMap none;
     FileReader second = ReaderOf(good);
@@ -472,7 +481,8 @@ TEST_F(RecordFixture, DamagedRecordsAreRefused) {
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(none.size(), 2u);
     EXPECT_EQ(none["metal"].Get(), map["metal"].Get());
-    // With those resources gone, such parts are dropped and the raw-geometry parts stay.
+    // With those resources gone the parts' shaders cannot be found: the record is refused whole
+    // rather than read as a model that draws only its raw geometry.
     none.clear();
     found.reset();
     ResourceShaderMap gone = map;
@@ -480,11 +490,7 @@ TEST_F(RecordFixture, DamagedRecordsAreRefused) {
     ReleaseShaderMap(gone);
     ResourceShaderMap empty;
     FileReader third = ReaderOf(good);
-    std::unique_ptr<RenModel> partial(ReadRenModelRecord(third, empty, true));
-    ASSERT_NE(partial, nullptr);
-    EXPECT_TRUE(empty.empty());
-    EXPECT_FALSE(partial->GetItems().empty());
-    for (RenModelComponentRef* item : partial->GetItems()) EXPECT_EQ(item->shader->GetPassId(), 0u);
+    EXPECT_EQ(std::unique_ptr<RenModel>(ReadRenModelRecord(third, empty, true)), nullptr);
 
     const struct {
         const char* what;
@@ -500,6 +506,69 @@ TEST_F(RecordFixture, DamagedRecordsAreRefused) {
         FileReader r = ReaderOf(c.bytes);
         EXPECT_FALSE(ReadResourceRefMap(r, target, false)) << c.what;
         EXPECT_TRUE(target.empty()) << c.what;
+    }
+}
+
+// A part's map entry is the one whose key and resource name both agree with the part's: an
+// entry under the same key holding another resource does not draw it.
+TEST_F(RecordFixture, APartTakesTheEntryOfItsKeyAndNameOrTheResourceOfItsName) {
+    std::unique_ptr<RenModel> built(BuildHull(false));
+    FileWriter writer;
+    ASSERT_TRUE(WriteRenModelRecord(writer, *built, map));
+    const Bytes good = writer.TakeBytes();
+    ResourceShader* metal = map["metal"].Get();
+    auto* stranger = new ResourceShaderPhong();
+    ASSERT_TRUE(stranger->SetName("Shader_Brackmoor_slate"));
+    stranger->CreateRenderShader(false);
+    ASSERT_NE(stranger->GetShader(), nullptr);
+
+    const struct {
+        const char* what;
+        const char* key;  // the entry the reader is given in place of "metal"
+        ResourceShader* resource;
+    } cases[] = {
+        {"same key, another resource", "metal", stranger},
+        {"the resource under another key", "metal_1", metal},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResourceShaderMap given = map;
+        given.erase("metal");
+        given[c.key].Set(c.resource);
+        FileReader reader = ReaderOf(good);
+        std::unique_ptr<RenModel> read(ReadRenModelRecord(reader, given, true));
+        ASSERT_NE(read, nullptr);
+        size_t metalParts = 0, strangerParts = 0;
+        for (RenModelComponentRef* item : read->GetItems()) {
+            metalParts += item->shader == metal->GetShader();
+            strangerParts += item->shader == stranger->GetShader();
+        }
+        EXPECT_EQ(metalParts, 1u);
+        EXPECT_EQ(strangerParts, 0u);
+        // The resource found by its name is entered under the part's key.
+        EXPECT_EQ(given["metal"].Get(), metal);
+    }
+    ResourceShaderMap drop;
+    drop["x"].Set(stranger);
+    ReleaseShaderMap(drop);
+}
+
+// A caster part names one of its record's own caster shaders; naming none fails the record, also
+// when the record is read without its shadow data.
+TEST_F(RecordFixture, ACasterPartNamingNoCasterShaderOfItsRecordFailsIt) {
+    std::unique_ptr<RenModel> built(BuildHull(true));
+    AddCasters(*built, "ShadowAtlas");
+    FileWriter writer;
+    ASSERT_TRUE(WriteRenModelRecord(writer, *built, map));
+    Bytes bytes = writer.TakeBytes();
+    const std::string stored = std::string("ShadowAtlas_CompiledShadowAtlasShader") + '\0';
+    std::string text(bytes.begin(), bytes.end());
+    // The part's key and name (the shader's own record also holds the plain name, not this).
+    for (size_t at = text.find(stored); at != std::string::npos; at = text.find(stored, at + 1))
+        bytes[at + 6] = 'Z';  // "ShadowZtlas_...": still the caster form, a shader the record lacks
+    for (const bool keepShadow : {true, false}) {
+        FileReader reader = ReaderOf(bytes);
+        EXPECT_EQ(std::unique_ptr<RenModel>(ReadRenModelRecord(reader, map, keepShadow)), nullptr) << keepShadow;
     }
 }
 

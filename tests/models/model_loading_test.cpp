@@ -32,7 +32,12 @@ namespace {
 namespace fs = std::filesystem;
 using modeltest::HullText;
 
-const char* const kTriangle = "xof 0303txt 0032\nMesh Coarse { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }\n";
+// A coarse level drawn in the hull's metal: a level's parts must draw with shaders its file names
+// (a part whose shader is found nowhere fails its level, which is then left out).
+const char* const kTriangle =
+    "xof 0303txt 0032\nMesh Coarse { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;\n"
+    "  MeshMaterialList { 1; 1; 0;; Material Metal { 0.5;0.5;0.5;1;; 10; 0;0;0;; 0;0;0;; "
+    "TextureFilename { \"metal.tga\"; } } } }\n";
 
 // An override with a plain block, enough to be re-pointed.
 class PlainParams : public ShaderParams {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,7 @@ TEST_F(ObjectiveRunTest, AnEmptyLevelOnlyCountsTime) {
 // the first finishes, Main begins a frame after the second finishes, and the objective is
 // announced and its spoken objective started then.
 TEST_F(ObjectiveRunTest, PreambleActionsRunInOrderThenTheSpokenObjectiveStarts) {
+    HUDManager::Instance().CreateLevelElements();  // the banner the announcement shows
     Load(Step("Radio") + Step("Pause") + Object("TestStandInScript", "Orders") + Step("Cheer") +
          Object("Objective", "Scout",
                 "\tSpokenObjective: { \"Orders\" }\n"
@@ -255,6 +257,46 @@ TEST_F(ObjectiveRunTest, PreambleActionsRunInOrderThenTheSpokenObjectiveStarts) 
     Frame();  // the end of the Success list: the objective has ended
     EXPECT_EQ(manager.GetCurrentObjective(), nullptr);
     EXPECT_EQ(manager.GetCompletedTexts().size(), 1u);
+}
+
+// The objectives panel's lines: the global objective, those done, then the one running once
+// its preamble is over; a designer phase is never listed.
+TEST_F(ObjectiveRunTest, ThePanelListsTheGlobalObjectiveThoseDoneAndTheRunningOne) {
+    Load(Object("ResourceStringTable", "Texts") + Step("Wait", 3) +
+         Object("Objective", "Ridge", "\tNumber: { \"1\" }\n\tDescription: { \"Texts:OBJ_RIDGE\" }\n") +
+         Object("Objective", "Briefing",
+                "\tNumber: { \"2\" }\n\tDesigner Phase: { \"1\" }\n\tDescription: { \"Texts:OBJ_BRIEF\" }\n") +
+         Object("Objective", "Gate",
+                "\tNumber: { \"3\" }\n\tDescription: { \"Texts:OBJ_GATE\" }\n"
+                "\tPreamble:\n\t{\n\t\tActions: " +
+                    List({"Wait"}) + "\n\t}\n"));
+    ObjectiveManager& manager = ObjectiveManager::Instance();
+    manager.SetGlobalObjective(ResourcePtr<ResourceStringTable>(nullptr, InternedName("OBJ_VALLEY")));
+    const auto keys = [&] {
+        std::vector<ResourcePtr<ResourceStringTable>> texts;
+        manager.GetObjectiveTexts(texts);
+        std::string joined;
+        for (const auto& text : texts) joined += (joined.empty() ? "" : " ") + text.GetKey().GetText();
+        return joined;
+    };
+    EXPECT_EQ(keys(), "OBJ_VALLEY");  // nothing runs yet
+    StartLevel();
+    std::set<std::string> phases;
+    for (int frame = 0; frame < 12; ++frame) {
+        Objective* current = manager.GetCurrentObjective();
+        const std::string name = current ? current->GetName() : "none";
+        const bool preamble = current && current->GetState() == ObjectiveState_Preamble::Instance();
+        const std::string phase = name + (preamble ? " preamble" : "");
+        phases.insert(phase);
+        const char* want = phase == "Ridge"             ? "OBJ_VALLEY OBJ_RIDGE"
+                           : phase == "Briefing"        ? "OBJ_VALLEY OBJ_RIDGE"
+                           : phase == "Gate preamble"   ? "OBJ_VALLEY OBJ_RIDGE"
+                           : phase == "Gate" || phase == "none" ? "OBJ_VALLEY OBJ_RIDGE OBJ_GATE"
+                                                        : "?";
+        EXPECT_EQ(keys(), want) << phase;
+        Frame();
+    }
+    for (const char* phase : {"Ridge", "Gate preamble", "Gate", "none"}) EXPECT_TRUE(phases.count(phase)) << phase;
 }
 
 TEST_F(ObjectiveRunTest, ADesignerPhaseIsNotAnnouncedButSpeaks) {

@@ -50,7 +50,7 @@ protected:
         ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
         m_Manager = std::make_unique<AIManager>();
         AIManager::SetCurrent(m_Manager.get());
-        HUDManager::Instance().CreateElements();
+        HUDManager::Instance().CreateLevelElements();
     }
     void TearDown() override {
         m_Game.reset();
@@ -86,7 +86,7 @@ protected:
         user->SetPosition(minimum);
         return user;
     }
-    static TextBoxUserInfo& InfoBox() { return *HUDManager::Instance().GetUserInfoBox(); }
+    static TextBoxUserInfo& InfoBox() { return *HUDManager::Instance().GetElements().userInfoBox; }
     static std::wstring InfoText() {
         const auto& lines = InfoBox().GetLines();
         return lines.empty() ? L"" : lines.front()->GetElement()->text;
@@ -196,17 +196,14 @@ TEST_F(UsableBoxTest, PromptsShowInWhiteForATenthOfASecondAndBracketedWithoutATa
     EXPECT_TRUE(box->IsUsable(user.get()));
     EXPECT_EQ(InfoBox().GetLines().size(), 1u);
     EXPECT_TRUE(HUDManager::Instance().IsUseIconVisible());
-    HUDManager::Instance().Draw();  // no font: the pass stops at once and keeps the icon
-    HUDManager::Instance().LoadFont();
-    HUDManager::Instance().Draw();
+    HUDManager::Instance().Update(nullptr, 0.0f);
     EXPECT_FALSE(HUDManager::Instance().IsUseIconVisible());
-    HUDManager::Instance().ReleaseDeviceResources();
 
     // A box without any prompt shows the icon alone.
     auto silent = MakeBox("Usable_Silent", {0, 0, 0}, {2, 2, 2});
     silent->ReadVariables();
     silent->SetUsableFlag(true);
-    HUDManager::Instance().CreateElements();
+    HUDManager::Instance().CreateLevelElements();
     EXPECT_TRUE(silent->IsUsable(user.get()));
     EXPECT_TRUE(InfoBox().GetLines().empty());
     EXPECT_TRUE(HUDManager::Instance().IsUseIconVisible());

@@ -4,6 +4,9 @@
 // CI=true it fails instead.
 #pragma once
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -36,7 +39,10 @@ protected:
         const std::string mode = DisplayMode();
         if (!mode.empty()) {
             if (const char* previous = std::getenv("TOLVENAR_GFX_CONFIG")) m_PreviousConfig = previous;
-            const std::string path = ::testing::TempDir() + "render_device_test_gfx.cfg";
+            // One file per test program: tests of other modes run beside it.
+            m_ConfigPath =
+                ::testing::TempDir() + "render_device_test_gfx_" + std::to_string(::getpid()) + ".cfg";
+            const std::string& path = m_ConfigPath;
             std::ofstream(path) << "adapter 1234 1 2.0 Picture Test Adapter\n"
                                 << "desktop " << mode << "\nmode " << mode << "\n";
             setenv("TOLVENAR_GFX_CONFIG", path.c_str(), 1);
@@ -79,11 +85,13 @@ protected:
                 unsetenv("TOLVENAR_GFX_CONFIG");
             else
                 setenv("TOLVENAR_GFX_CONFIG", m_PreviousConfig.c_str(), 1);
+            std::remove(m_ConfigPath.c_str());
         }
     }
 
 private:
     std::string m_PreviousConfig;
+    std::string m_ConfigPath;
     bool m_ConfigSet = false;
 };
 

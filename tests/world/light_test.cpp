@@ -147,7 +147,9 @@ TEST_F(LightTest, PropertiesReadIntoTheRenderLight) {
     SetText(light, "SpotOffset", "2");
     SetColour(light, "Diffuse", 0x80FF0000u);
     light->ReadVariables();
-    EXPECT_FLOAT_EQ(light->GetAngle(), 1.5707964f);
+    // Degrees by 1/180, then by pi, each step in single precision: exactly this float, one step
+    // below the 1.57079649 that one folded factor gives.
+    EXPECT_EQ(light->GetAngle(), 1.57079637f);
     EXPECT_FLOAT_EQ(light->GetSpotOffset(), -2.0f);
     EXPECT_NEAR(light->GetDiffuse().w, 0.50196f, 1e-5f);
     light->WriteVariables();

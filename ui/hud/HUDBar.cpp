@@ -80,6 +80,14 @@ void HUDBar::SetFillColour(float r, float g, float b, float a) {
     if (m_Fill) m_Fill->SetColour(r, g, b, a);
 }
 
+void HUDBar::SetScale(float x, float y) {
+    for (ScreenSprite* sprite : {m_Background, m_Fill})
+        if (sprite) {
+            sprite->scaleX = x;
+            sprite->scaleY = y;
+        }
+}
+
 void HUDBar::SetPosition(float x, float y, float z) {
     if (!m_Background) return;
     m_Background->SetPosition(x, y, z);

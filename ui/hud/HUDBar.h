@@ -58,6 +58,8 @@ public:
     void SetFillAnchor(uint32_t bits);
     void SetFillColour(float r, float g, float b, float a);
     // From the background's top-left corner to the fill's, in screen units.
+    // Both sprites' scale factors (SetFraction sets the fill's again).
+    void SetScale(float x, float y);
     void SetFillOffset(float x, float y) {
         m_FillOffsetX = x;
         m_FillOffsetY = y;

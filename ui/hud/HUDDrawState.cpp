@@ -4,6 +4,7 @@
 
 #include "platform/gfx/Gfx.h"
 #include "render/device/RenderDevice.h"
+#include "render/device/ShaderPrograms.h"
 #include "render/screen/ScreenSprite.h"
 #include "render/states/RenState.h"
 
@@ -62,6 +63,8 @@ void BeginHUDScreenElements() {
     gfx::Device* device = CurrentDevice();
     if (!device) return;
     Set2DTransforms();
+    // The programs go by the device: the renderer must not believe it still holds its own.
+    ReleaseRenderGlobals();
     device->SetVertexShader(nullptr);
     device->SetPixelShader(nullptr);
     if (RenStateBlock* block = Block().get()) block->Apply();

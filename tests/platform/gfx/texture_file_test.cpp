@@ -149,6 +149,39 @@ TEST(DdsFile, DamagedFilesAreRefusedBeforeAnythingIsMade) {
     }
 }
 
+// 24-bit pixels stored red first (masks 0xFF, 0xFF00, 0xFF0000) are read as the device's 24-bit
+// format, blue first, every level of every face swapped; the file's bytes stay as they are.
+TEST(DdsFile, RedFirstTwentyFourBitPixelsReadAsTheDevicesTwentyFourBitFormat) {
+    for (const uint32_t type : {kRTypeTexture, kRTypeCubeTexture}) {
+        SCOPED_TRACE(type);
+        auto file = Dds(kFmtR8G8B8, 3, 3, 1, 2, type);
+        Put32(file, 92, 0xFF);
+        Put32(file, 100, 0xFF0000);
+        const std::vector<uint8_t> before = file;
+        ImageFile image;
+        std::string error;
+        ASSERT_TRUE(ReadImageFile(file.data(), file.size(), image, error)) << error;
+        EXPECT_EQ(image.info.format, uint32_t(kFmtR8G8B8));
+        EXPECT_EQ(file, before);
+        const uint32_t faces = type == kRTypeCubeTexture ? 6 : 1;
+        ASSERT_EQ(image.levels.size(), size_t{faces} * 2);
+        size_t offset = dds::kHeaderSize;
+        for (const ImageLevel& level : image.levels) {
+            ASSERT_EQ(level.size, size_t{level.width} * level.height * 3);
+            for (size_t i = 0; i < level.size; i += 3) {
+                ASSERT_EQ(level.data[i], file[offset + i + 2]) << i;      // blue
+                ASSERT_EQ(level.data[i + 1], file[offset + i + 1]) << i;  // green
+                ASSERT_EQ(level.data[i + 2], file[offset + i]) << i;      // red
+            }
+            offset += level.size;
+        }
+        EXPECT_EQ(offset, file.size());
+        // Cut short, it is refused like any other.
+        file.pop_back();
+        EXPECT_FALSE(ReadImageFile(file.data(), file.size(), image, error));
+    }
+}
+
 TEST(DdsFile, AZeroLevelCountIsOneLevel) {
     auto file = Dds(kFmtA8R8G8B8, 4, 4, 1, 3, kRTypeTexture);
     Put32(file, 28, 0);

@@ -30,8 +30,7 @@
 #include "render/pipelines/RenPipelineManager.h"
 #include "render/post/PostProcessManager.h"
 #include "render/textures/RenRTManager.h"
-#include "tests/app/AppHooksSupport.h"
-#include "tests/render/GlRenderDeviceTest.h"
+#include "tests/app/GlAppDeviceTest.h"
 
 using namespace gfx;
 
@@ -164,42 +163,12 @@ void FillBox(Coverage& mask, const Vec3& low, const Vec3& high, const Matrix44& 
             mask.bits[py * mask.width + px] = 1;
 }
 
-class GlSampleLevelTest : public gltest::GlRenderDeviceTest {
+class GlSampleLevelTest : public GlAppDeviceTest {
 protected:
-    std::string DisplayMode() const override { return "640 480 60 X8R8G8B8"; }
-    // The device starts as the sample installation's settings have it: "ShaderQuality" 3, so
-    // that the render-target manager makes the shader-model-2 pipeline's targets.
-    RenderSettingsHooks Settings() const override {
-        RenderSettingsHooks settings;
-        settings.forcedFSAA = [] { return 0; };
-        settings.shaderQuality = [] { return 3; };
-        return settings;
-    }
-    // The render-target manager makes its targets with the device, and the active pipeline takes
-    // them again after a reset, as the application's hooks have it.
-    void BeforeDevice() override {
-        RenderDeviceHooks hooks;
-        hooks.acquirePipelineTargets = &RenPipelineManager::AcquireActiveTargets;
-        RenderDevice::SetHooks(hooks);
-        RenderDevice::SetTargetManagerHooks([] { RenRTManager::Instance()->CreateTargets(); },
-                                            [] {
-                                                if (RenRTManager* m = RenRTManager::Existing()) m->ReleaseAll();
-                                            });
-    }
-    void AfterDevice() override {
-        m_Hooks.reset();
-        RenRTManager::DestroyInstance();
-    }
-
     // The sample level started as the application starts it, its master viewport given to the
     // overlook camera (the level's opening does the same).
     GameSession* StartLevel() {
-        // The application's own services, settings and render hooks, on a copy of the sample
-        // installation. The device draws off screen on EGL, not into an SDL window.
-        m_Hooks = std::make_unique<AppHooks>();
-        gfx::SetGlWindowSource(nullptr);
-        AppGame& app = m_Hooks->Get();
-        app.CreateGameWindow();
+        AppGame& app = MakeApp();
         app.ScanGlobalScripts();
         if (!app.CreateSession("Level_Cinderholt")) return nullptr;
         GameSession* session = app.GetSession();
@@ -220,16 +189,6 @@ protected:
         session.EndFrame();
         return pixels;
     }
-    // As the application shuts down: the pipelines (and the targets they hold) go before the
-    // device deletes the targets.
-    void TearDown() override {
-        GameSession::DestroyCurrent();
-        RenPipelineManager::DestroyInstance();
-        PostProcessManager::DestroyInstance();
-        GlRenderDeviceTest::TearDown();
-    }
-
-    std::unique_ptr<AppHooks> m_Hooks;
     WorldObject* m_Camera = nullptr;
 };
 

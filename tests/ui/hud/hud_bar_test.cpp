@@ -1,6 +1,7 @@
 // HUD bars: the meter's two sprites placed by their anchors and the fill cut to a fraction; bars
 // that follow world points, placed where the current camera sees them or stacked at the HUD's
 // edges; and the HUD's screen-element state block on the recording device.
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -191,6 +192,8 @@ TEST_F(HUDBarDeviceTest, TheFractionCutsTheFillFromItsUnanchoredEnd) {
         {ScreenSprite::kAnchorLeft, 1.5f, 1.0f, full},
         {ScreenSprite::kAnchorLeft, -0.2f, 0.0f, {0.25f, 0.25f, 0.375f, 0.25f}},
         {ScreenSprite::kCentreX, 0.25f, 0.25f, {0.625f, 0.25f, 0.375f, 0.75f}},
+        // Not a number counts as 0 rather than poisoning the vertices.
+        {ScreenSprite::kAnchorLeft, std::numeric_limits<float>::quiet_NaN(), 0.0f, {0.25f, 0.25f, 0.375f, 0.25f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fraction);
@@ -223,6 +226,11 @@ TEST_F(HUDBarDeviceTest, BothSpritesShowHideFadeAndTakeTheirColours) {
     bar.FadeOut(4.0f);
     EXPECT_TRUE(fill->flags & ScreenSprite::kFadingOut);
     EXPECT_EQ(fill->alpha, 1.0f);
+    bar.SetScale(2.0f, 3.0f);
+    for (ScreenSprite* s : {background.get(), fill.get()}) {
+        EXPECT_EQ(s->scaleX, 2.0f);
+        EXPECT_EQ(s->scaleY, 3.0f);
+    }
 
     HUDBar bare;  // no sprites yet: every operation is harmless
     bare.SetPosition(1, 2, 3);

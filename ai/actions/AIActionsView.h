@@ -2,44 +2,41 @@
 //
 // AIA_SetAsViewpoint ("Entity", an AI entity): hands the game view to the entity: the player's
 // own view and the HUD go off and the session's viewport looks from the entity. Nothing gives
-// the view back; a later run only moves it to another entity.
+// the view back; a later run only moves it to another entity. Without a current session the run
+// does nothing.
 //
 // AIA_ChatScriptStart ("Target") and AIA_QueueSpeech ("ChatScript"): start a chat script, whose
 // lines then queue on their speakers' speech queues. Starting a script twice queues its lines
 // twice.
 //
-// Each target is a plain pointer to an object that may die with its package: it is checked
-// live and of the right kind before use, and a missing, dead or wrong one makes the run a no-op.
-// None of them uses the triggerer.
+// A missing, dead or wrong target makes the run a no-op. None of them uses the triggerer.
 #pragma once
 
 #include <string>
 
 #include "ai/AIAction.h"
+#include "ai/AIActionTarget.h"
 
 class AIEntity;
+class ChatScript;
 
 class AIA_SetAsViewpoint : public AIAction {
     PQ_DECLARE_CLASS(AIA_SetAsViewpoint)
 public:
     AIA_SetAsViewpoint() = default;
 
+    // "Entity" by the target-reference pattern.
     void DeclareVariables() override;
-    // The entity as the reference gives it (the pending marker while a quick save is read or
-    // written and the entity is not there yet); storage class 1 with one, 0 without; the
-    // reference's text kept as the level named it, except while a quick save is read.
     void ReadVariables() override;
-    // The reference from the entity; while a quick save is written, the name the level gave.
     void WriteVariables() override;
     void Execute(Abstract* triggerer) override;
 
     AIEntity* GetEntity() const;  // none when missing, pending, gone or not an AI entity
-    void SetEntity(Abstract* entity) { m_Entity = entity; }
-    const std::string& GetKeptEntityName() const { return m_KeptName; }
+    void SetEntity(Abstract* entity) { m_Entity.SetPointer(entity); }
+    const std::string& GetKeptEntityName() const { return m_Entity.GetKeptName(); }
 
 private:
-    Abstract* m_Entity = nullptr;  // may be the pending marker; checked live before use
-    std::string m_KeptName;
+    AIActionTarget m_Entity{"Entity"};
 };
 
 // The two chat-script starters share everything but their property's name.
@@ -52,7 +49,7 @@ public:
     // ChatScript::Start on the script, when it lives and is a chat script.
     void Execute(Abstract* triggerer) override;
 
-    Abstract* GetScript() const;  // none when missing or gone
+    ChatScript* GetScript() const;  // none when missing, gone or not a chat script
     void SetScript(Abstract* script) { m_Script = script; }
 
 protected:
@@ -60,7 +57,7 @@ protected:
 
 private:
     const char* m_Property;
-    Abstract* m_Script = nullptr;  // checked live before use
+    Abstract* m_Script = nullptr;  // checked live and of its class before use
 };
 
 class AIA_ChatScriptStart : public AIActionChatScriptStarter {

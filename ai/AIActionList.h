@@ -1,0 +1,63 @@
+// AIActionList: the action that runs a list of actions, first to last, each through Run with
+// the list's triggerer, so that each applies its own chance and delay (the list's own apply when
+// the list itself is run). The same action listed twice runs twice. The list does not own its
+// actions. Storage class 0: a list has no state a quick save must keep. Trigger boxes that run
+// actions derive from it.
+//
+// Property: "Actions" (a list of object references). An entry that names no object, or an
+// object that is not an action (a trigger box, say), is left out when the list is read; an
+// action destroyed after that is never run.
+#pragma once
+
+#include <vector>
+
+#include "ai/AIAction.h"
+#include "core/LivePointer.h"
+
+class PQVariableSet;
+
+// An ordered list of actions held by reference, the form every list property of the script
+// actions takes ("Actions", "THEN_Actions", "ELSE_Actions"). Each entry is checked live and an
+// action at each use; the check costs one compare while no object has died.
+class AIActionRefList {
+public:
+    // Adds the list property to the set.
+    static void Declare(PQVariableSet& set, const char* property);
+    // Empties the list and refills it from the property, in order, leaving out every entry that
+    // is not a living action. Without the property the list is only emptied.
+    void Read(const PQVariableSet& set, const char* property);
+    // The property emptied and refilled with one reference per listed action still alive.
+    void Write(PQVariableSet& set, const char* property) const;
+
+    // Run on each listed action still alive, first to last.
+    void RunAll(Abstract* triggerer) const;
+
+    void Clear() { m_Actions.clear(); }
+    void Append(AIAction* action) { m_Actions.emplace_back(action); }
+    size_t GetCount() const { return m_Actions.size(); }  // the dead ones too
+    // The listed actions still alive, in order.
+    std::vector<AIAction*> GetLive() const;
+
+private:
+    std::vector<LivePointer<AIAction>> m_Actions;
+};
+
+class AIActionList : public AIAction {
+    PQ_DECLARE_CLASS(AIActionList)
+public:
+    AIActionList();  // storage class 0
+    ~AIActionList() override = default;
+
+    void DeclareVariables() override;
+    void ReadVariables() override;
+    void WriteVariables() override;
+
+    // Run on every listed action, first to last, with this triggerer.
+    void Execute(Abstract* triggerer) override;
+
+    AIActionRefList& GetActions() { return m_Actions; }
+    const AIActionRefList& GetActions() const { return m_Actions; }
+
+private:
+    AIActionRefList m_Actions;
+};

@@ -1,0 +1,25 @@
+#include "ai/AIActionTarget.h"
+
+#include "core/PQVariableAbstractRef.h"
+#include "game/objects/GameObject.h"
+
+void AIActionTarget::Declare(PQVariableSet& set) const {
+    set.Add(new PQVariableAbstractRef(m_Property));
+}
+
+void AIActionTarget::Read(GameObject& owner, const PQVariableSet& set) {
+    auto* reference = set.FindAs<PQVariableAbstractRef>(m_Property);
+    if (!reference) return;
+    m_Target = reference->GetTarget();
+    owner.SetStorageClass(m_Target ? GameObject::STORAGE_STATIC_REREAD : GameObject::STORAGE_STATIC_KEPT);
+    if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) m_KeptName = reference->ToString();
+}
+
+void AIActionTarget::Write(PQVariableSet& set) const {
+    auto* reference = set.FindAs<PQVariableAbstractRef>(m_Property);
+    if (!reference) return;
+    // The reference tests the pointer itself: a dead one or the pending marker leaves it empty.
+    reference->SetKeepDeletedName(m_Target, true);
+    if (ObjectRegistry::Instance().GetPhase() == PHASE_QUICKSAVE_WRITE)
+        reference->FromString(m_KeptName.empty() ? "_NULL_" : m_KeptName, true);
+}

@@ -1,0 +1,92 @@
+#include "ai/actions/AIActionsControl.h"
+
+#include <algorithm>
+
+#include "ai/AIActionTarget.h"
+#include "ai/actions/AIConditional.h"
+#include "core/Builder.h"
+#include "core/PQVariableAbstractRef.h"
+#include "core/PQVariableTemplate.h"
+
+PQ_REGISTER_BUILDER(AIA_Script);
+PQ_REGISTER_BUILDER(AIA_Action_SetChance);
+
+namespace {
+
+const char* const kCondition = "IF_Conditional";
+const char* const kThen = "THEN_Actions";
+const char* const kElse = "ELSE_Actions";
+const char* const kTarget = "Target";
+const char* const kPercent = "Percent";
+
+}  // namespace
+
+// ---- AIA_Script -------------------------------------------------------------------------------
+
+AIA_Script::AIA_Script() {
+    SetStorageClass(STORAGE_STATIC_KEPT);
+}
+
+void AIA_Script::DeclareVariables() {
+    AIAction::DeclareVariables();
+    PQVariableSet* set = GetVariableSet();
+    set->Add(new PQVariableAbstractRef(kCondition));
+    AIActionRefList::Declare(*set, kThen);
+    AIActionRefList::Declare(*set, kElse);
+}
+
+void AIA_Script::ReadVariables() {
+    AIAction::ReadVariables();
+    PQVariableSet* set = FindVariableSet();
+    if (!set) return;
+    auto* condition = set->FindAs<PQVariableAbstractRef>(kCondition);
+    m_Condition.Reset(condition ? condition->GetTarget() : nullptr);
+    m_Then.Read(*set, kThen);
+    m_Else.Read(*set, kElse);
+}
+
+void AIA_Script::WriteVariables() {
+    AIAction::WriteVariables();
+    PQVariableSet* set = GetVariableSet();
+    if (auto* condition = set->FindAs<PQVariableAbstractRef>(kCondition)) condition->Set(m_Condition.Get(), true);
+    m_Then.Write(*set, kThen);
+    m_Else.Write(*set, kElse);
+}
+
+void AIA_Script::Execute(Abstract* triggerer) {
+    AIConditional* condition = m_Condition.Get();
+    if (!condition) return;
+    (condition->Test(triggerer) ? m_Then : m_Else).RunAll(triggerer);
+}
+
+// ---- AIA_Action_SetChance ---------------------------------------------------------------------
+
+void AIA_Action_SetChance::SetPercent(int32_t percent) {
+    m_Percent = std::clamp(percent, 0, 100);
+}
+
+void AIA_Action_SetChance::DeclareVariables() {
+    AIAction::DeclareVariables();
+    GetVariableSet()->Add(new PQVariableAbstractRef(kTarget));
+    GetVariableSet()->Add(new PQVariableInt(kPercent, m_Percent));
+}
+
+void AIA_Action_SetChance::ReadVariables() {
+    AIAction::ReadVariables();
+    PQVariableSet* set = FindVariableSet();
+    if (!set) return;
+    if (auto* reference = set->FindAs<PQVariableAbstractRef>(kTarget)) m_Target = reference->GetTarget();
+    if (auto* percent = set->FindAs<PQVariableInt>(kPercent)) SetPercent(percent->Get());
+}
+
+void AIA_Action_SetChance::WriteVariables() {
+    AIAction::WriteVariables();
+    PQVariableSet* set = GetVariableSet();
+    if (auto* reference = set->FindAs<PQVariableAbstractRef>(kTarget))
+        reference->Set(ObjectRegistry::Instance().FindLive(m_Target), true);
+    if (auto* percent = set->FindAs<PQVariableInt>(kPercent)) percent->SetValue(m_Percent);
+}
+
+void AIA_Action_SetChance::Execute(Abstract*) {
+    if (AIAction* target = ResolveTarget<AIAction>(m_Target, nullptr)) target->SetPercentChance(m_Percent);
+}

@@ -1,0 +1,57 @@
+#include "ai/actions/AIConditional.h"
+
+#include "ai/AIActionTarget.h"
+#include "core/Builder.h"
+#include "core/PQVariableAbstractRef.h"
+#include "core/PQVariableTemplate.h"
+#include "objectives/AICounter.h"
+
+PQ_REGISTER_BUILDER(AIC_Counter_Equals);
+PQ_REGISTER_BUILDER(AIC_Counter_LessThan);
+PQ_REGISTER_BUILDER(AIC_Counter_MoreThan);
+
+namespace {
+
+const char* const kTarget = "Target";
+const char* const kValue = "Value";
+
+}  // namespace
+
+// ---- AIConditional ----------------------------------------------------------------------------
+
+AIConditional::AIConditional() {
+    SetStorageClass(STORAGE_STATIC_REREAD);
+}
+
+bool AIConditional::Test(Abstract*) {
+    return false;
+}
+
+// ---- The counter conditions -------------------------------------------------------------------
+
+void AIConditionalCounter::DeclareVariables() {
+    AIConditional::DeclareVariables();
+    GetVariableSet()->Add(new PQVariableAbstractRef(kTarget));
+    GetVariableSet()->Add(new PQVariableInt(kValue, m_Value));
+}
+
+void AIConditionalCounter::ReadVariables() {
+    AIConditional::ReadVariables();
+    PQVariableSet* set = FindVariableSet();
+    if (!set) return;
+    if (auto* reference = set->FindAs<PQVariableAbstractRef>(kTarget)) m_Counter = reference->GetTarget();
+    if (auto* value = set->FindAs<PQVariableInt>(kValue)) m_Value = value->Get();
+}
+
+void AIConditionalCounter::WriteVariables() {
+    AIConditional::WriteVariables();
+    PQVariableSet* set = GetVariableSet();
+    if (auto* reference = set->FindAs<PQVariableAbstractRef>(kTarget))
+        reference->Set(ObjectRegistry::Instance().FindLive(m_Counter), true);
+    if (auto* value = set->FindAs<PQVariableInt>(kValue)) value->SetValue(m_Value);
+}
+
+bool AIConditionalCounter::Test(Abstract*) {
+    const AICounter* counter = ResolveTarget<AICounter>(m_Counter, nullptr);
+    return counter && Compare(counter->GetValue(), m_Value);
+}
