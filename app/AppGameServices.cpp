@@ -16,6 +16,7 @@
 #include "ai/AIAnimation.h"
 #include "ai/AIEntity.h"
 #include "ai/AIEntityNonPhysicalPresence.h"
+#include "ai/AIRegistrations.h"
 #include "ai/AIManager.h"
 #include "ai/AIStates.h"
 #include "ai/AIPickupItem.h"
@@ -551,6 +552,8 @@ void InstallAppGameServices(AppGame& app) {
         return system;
     };
     SetModelHooks(modelHooks);
+    // The AI's shared effect references wait for their resources from the first script on.
+    aieffects::GetLandMineEffects();
     // An objective item given back to the world is no longer collected.
     AIPickupItem::SetCollectedItemRemover(
         [](const std::string& item) { ObjectiveManager::Instance().RemoveCollectedItem(item); });

@@ -206,7 +206,7 @@ void GameSession::StartLevel() {
     };
     for (WorldObject* object : objects) {
         if (WorldObject* alive = live(object)) alive->BuildCollidables();
-        if (WorldObject* alive = live(object)) alive->OnStartPlay();
+        if (WorldObject* alive = live(object)) alive->StartInPlay();
     }
     // The level's audio tweaks reach the listener before the first frame is heard.
     AudioManager::Instance().ApplyListenerTweaks();

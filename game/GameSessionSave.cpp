@@ -182,7 +182,7 @@ bool GameSession::ReadStateFile(const std::string& path) {
         for (WorldObject* object : worldObjects)
             if (WorldObject* live = liveWorldObject(object);
                 live && live->GetStorageClass() != GameObject::STORAGE_INSTANCE)
-                live->OnStartPlay();
+                live->StartInPlay();
     } else {
         for (WorldObject* object : worldObjects)
             if (WorldObject* live = liveWorldObject(object);

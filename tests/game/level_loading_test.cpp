@@ -656,7 +656,7 @@ namespace {
 // A placed object that notes the start of play's two calls, in order.
 struct StartProbe : WorldObject {
     void BuildCollidables() override { calls += "build "; }
-    void OnStartPlay() override { calls += "start"; }
+    void StartInPlay() override { calls += "start"; }
     std::string calls;
 };
 

@@ -12,6 +12,7 @@
 #include "ai/AIEntity.h"
 #include "core/ObjectRegistry.h"
 #include "core/RandomR250.h"
+#include "tests/ai/AITestEntity.h"
 #include "tests/ai/action_text.h"
 #include "tests/game/session_support.h"
 
@@ -48,7 +49,7 @@ inline void NextDrawIs(uint32_t value) {
 }
 
 // An AI entity of no particular kind.
-class TestEntity : public AIEntity {
+class TestEntity : public AITestEntity {
 public:
     TestEntity() = default;
 };
