@@ -425,6 +425,7 @@ private:
     DIDevice* m_Joystick = nullptr;
     AppWindowHandle m_JoystickWindow = 0;
     GameView* m_GameView = nullptr;  // owned through the services
+    std::string m_SettingsSource;    // the settings file the start-up read last; none: the defaults
     bool m_Quit = false;
     int m_ExitStatus = 0;
     bool m_HaveUserFolders = false;

@@ -257,8 +257,10 @@ void AppGame::LoadOrCreateDefaultProfile() {
 
 void AppGame::LoadSettings() {
     const RenderDeviceAdapters adapters;
-    ::LoadSettings({GetUserFolderPath(m_SettingsFolder), m_SettingOverridesFolder.GetFullPath()},
-                   &adapters);
+    m_SettingsSource = ::LoadSettings({GetUserFolderPath(m_SettingsFolder),
+                                       m_SettingOverridesFolder.GetFullPath()},
+                                      &adapters)
+                           .source;
 }
 
 bool AppGame::SelectDisplayMode() {
@@ -270,7 +272,8 @@ bool AppGame::SelectDisplayMode() {
             RenderDevice::Instance().SelectMode(adapter, mode);
             attached = AttachWindowDevices(m_Services->GetViewWindow(m_GameView), m_GameView);
             OverlayTextManager::Instance();
-        });
+        },
+        m_SettingsSource);
     return chosen && attached;
 }
 

@@ -33,6 +33,7 @@
 #include "game/GlobalNames.h"
 #include "game/PlayerProfile.h"
 #include "game/PlayerScore.h"
+#include "game/KillTally.h"
 #include "game/RagDollList.h"
 #include "game/RegisterManager.h"
 #include "game/SaveGameManager.h"
@@ -163,6 +164,7 @@ public:
     void DrawGameView(GameView* view) override {
         if (view) view->UpdateCamera();
     }
+    void DrawGameViewOverlays(GameSession& session, GameView* view) override { session.DrawGameViewOverlays(view); }
     GameInfo* FindLevelByName(const std::string& name) override {
         return GameInfoManager::Instance()->FindByName(name);
     }
@@ -330,6 +332,30 @@ private:
     AppGame& m_App;
 };
 
+// What the level's statistics register asks of the objectives and the session when a bug or a
+// soldier dies. The dead-body clean-up, the players, the multiplayer games and the level-attack
+// HUD are not built: their questions keep the register's single-player answers.
+class RegisterHost : public RegisterServices {
+public:
+    explicit RegisterHost(AppGame& app) : m_App(app) {}
+    // The kill tallies count only while an objective is current.
+    void PassDeathToObjectives(CombatEntity* entity, CombatEntity* killer) override {
+        if (ObjectiveManager::Instance().GetCurrentObjective())
+            KillTallyList::RegisterDeath(entity, killer);
+    }
+    int GetGameMode() const override { return m_App.GetGameMode(); }
+    bool GetSessionTimes(double& gameTime, float& levelAttackParTime) const override {
+        GameSession* session = m_App.GetSession();
+        if (!session) return false;
+        gameTime = session->GetClock().GetGameTime();
+        levelAttackParTime = session->GetLevelAttackParTime();
+        return true;
+    }
+
+private:
+    AppGame& m_App;
+};
+
 // The user interface's loading screen while the render device releases or restores its
 // resources: one step per resource, drawn at most every 0.1 s; flag 1 is the resource reload's
 // own status line.
@@ -359,6 +385,7 @@ struct Hooks {
     std::unique_ptr<ViewHost> view;
     std::unique_ptr<InputSource> input;
     std::unique_ptr<ProfileHost> profiles;
+    std::unique_ptr<RegisterHost> registers;
 };
 
 Hooks& GetHooks() {
@@ -531,11 +558,13 @@ void InstallAppGameServices(AppGame& app) {
     hooks.view = std::make_unique<ViewHost>(app);
     hooks.input = std::make_unique<InputSource>(app);
     hooks.profiles = std::make_unique<ProfileHost>(app);
+    hooks.registers = std::make_unique<RegisterHost>(app);
 
     app.SetServices(std::make_unique<LiveServices>(app, hooks.view.get()));
     Settings::Instance()->GetProfileList().SetHost(hooks.profiles.get());
     PlayerScore::SetLevelListProvider(&SinglePlayerLevels);
     GameSession::SetHost(hooks.session.get());
+    RegisterManager::Instance()->SetServices(hooks.registers.get());
     // The world, the models and the creatures reach the materials through these.
     SetMaterialServices(&MaterialManager::GetServices());
     SetMaterialAccess(MaterialManager::GetAccess());
@@ -680,6 +709,7 @@ void UninstallAppGameServices(AppGame& app) {
     WorldObjectDecal::SetEffectQualitySource(nullptr);
     if (MaterialManager* materials = MaterialManager::FindInstance()) materials->SetDecalPlacer({});
     GameSession::SetHost(nullptr);
+    RegisterManager::Instance()->SetServices(nullptr);
     SetMaterialServices(nullptr);
     SetMaterialAccess({});
     SetRagDollListHooks({});

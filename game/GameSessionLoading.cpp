@@ -95,7 +95,8 @@ void GameSession::LoadLevelStats() {
     m_LevelStats = nullptr;
     const std::string file = GetLevelScriptFolder() + m_LevelName + kStatsExt;
     if (FileSystem::HasFile(file)) {
-        if (!LoadScriptFile(file)) m_FailedFiles.push_back(file);
+        // An empty file would pass for a level without statistics.
+        if (IsBlankScriptFile(file) || !LoadScriptFile(file)) m_FailedFiles.push_back(file);
         FinishBatch(true);
         if (m_LevelStats) return;
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/HookRegistry.h"
 #include "core/PQVariable.h"
 #include "core/PQVariableTemplate.h"
 #include "game/CombatEntity.h"
@@ -86,6 +87,9 @@ RegisterServices& DefaultServices() {
     static RegisterServices services;
     return services;
 }
+
+const HookDeclaration kServicesHook("game/RegisterManager.h:SetServices",
+                                    [] { return RegisterManager::Instance()->HasServices(); });
 
 }  // namespace
 

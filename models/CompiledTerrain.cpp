@@ -9,7 +9,7 @@
 #include "core/Hash.h"
 #include "core/ObjectRegistry.h"
 #include "models/ModelTerrain.h"
-#include "platform/os/AtomicFile.h"
+#include "packages/CompiledFiles.h"
 #include "platform/os/Os.h"
 #include "resources/ResourceHooks.h"
 
@@ -69,7 +69,8 @@ void CompiledTerrain::SetSource(const std::vector<ModelTerrain*>& terrain) {
 
 bool CompiledTerrain::ReadFile(uint32_t& signature, uint32_t& pieces) const {
     if (m_File.empty()) return false;
-    std::ifstream in(plat::ResolvePath(m_File));
+    // The user's copy first: it is there only because the installation could not take it.
+    std::ifstream in(plat::ResolvePath(compiledfiles::PathToRead(m_File)));
     std::string magic;
     if (!(in >> magic >> signature >> pieces)) return false;
     return magic == kMagic;
@@ -101,20 +102,17 @@ void CompiledTerrain::BeginBuild() {
 bool CompiledTerrain::Write(uint32_t pieceCount) {
     ReportLoadingProgress("Creating compiled terrain...", 1, 0);
     if (m_File.empty()) return false;
-    const std::string path = plat::ResolvePath(m_File);
-    const size_t slash = path.rfind('/');
-    if (slash != std::string::npos) plat::CreateFolderTree(path.substr(0, slash));
     const std::string text = std::string(kMagic) + ' ' + std::to_string(m_BuildSignature) + ' ' +
                              std::to_string(pieceCount) + '\n';
     // Whole or not at all: a cut file would be read as a current one of another signature. It
     // is a cache, made again whenever it is missing or does not read, so the load does not wait
     // for the disk: after a crash of the system it may be found empty, which reads as missing.
-    return plat::WriteFileAtomically(path, text, plat::Durability::kCache);
+    // An installation that cannot take it keeps it in the user's copy.
+    return compiledfiles::Write(m_File, text) != compiledfiles::WrittenTo::kNowhere;
 }
 
 void CompiledTerrain::DeleteCompiledFiles() {
     ++m_Deletes;
     if (m_File.empty()) return;
-    const std::string path = plat::ResolvePath(m_File);
-    if (plat::FileExists(path)) plat::DeleteFile(path);
+    compiledfiles::Delete(m_File);
 }

@@ -19,7 +19,7 @@
 #include "models/animation/Animation.h"
 #include "models/animation/SkeletalAnimation.h"
 #include "models/animation/Skeleton.h"
-#include "platform/os/AtomicFile.h"
+#include "packages/CompiledFiles.h"
 #include "platform/os/Os.h"
 #include "resources/ResourceHooks.h"
 
@@ -54,10 +54,12 @@ PlaybackAnimationHooks& Hooks() {
     return hooks;
 }
 
-const HookDeclaration kMakeHook("models/ResourceObjectAnimation.h:SetPlaybackAnimationHooks.make",
-                                [] { return Hooks().make != nullptr; });
-const HookDeclaration kSoundsHook("models/ResourceObjectAnimation.h:SetPlaybackAnimationHooks.setSounds",
-                                  [] { return Hooks().setSounds != nullptr; });
+const HookTableDeclaration<PlaybackAnimationHooks> kPlaybackHooks(
+    "models/ResourceObjectAnimation.h:SetPlaybackAnimationHooks", &Hooks,
+    {
+        {"make", &PlaybackAnimationHooks::make},
+        {"setSounds", &PlaybackAnimationHooks::setSounds},
+    });
 
 // The AI's playback animation when its maker is installed; a plain one otherwise.
 Animation* MakePlayback(ResourceObjectAnimation* owner, bool& fromHook) {
@@ -244,8 +246,11 @@ std::string ResourceObjectAnimation::GetCompiledPath() {
 
 bool ResourceObjectAnimation::LoadCompiled() {
     FileManager& files = FileManager::Instance();
-    const std::string path = GetCompiledPath();
-    if (path.empty() || !files.FileExists(path) || files.IsNewer(m_FilePath, path)) return false;
+    const std::string installed = GetCompiledPath();
+    if (installed.empty()) return false;
+    // The user's copy first: it is there only because the installation could not take it.
+    const std::string path = compiledfiles::PathToRead(installed);
+    if (!files.FileExists(path) || files.IsNewer(m_FilePath, path)) return false;
     std::unique_ptr<FileReader> reader = files.OpenReader(path);
     if (!reader || !Read(*reader)) return false;
     m_bLoaded = true;
@@ -259,11 +264,12 @@ bool ResourceObjectAnimation::SaveCompiled() {
     if (path.empty()) return false;
     FileWriter writer;
     if (!Write(writer)) return false;
-    FileManager::Instance().CreateFolders(path);
     const std::vector<uint8_t>& bytes = writer.GetBytes();
-    // Whole or not at all: a cut file would only be refused after its read began.
-    return plat::WriteFileAtomically(plat::ResolvePath(path),
-                                     std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    // Whole or not at all, in the installation or the user's copy; when neither takes it the
+    // animation read from its source serves this run (said once).
+    compiledfiles::Write(
+        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    return true;
 }
 
 bool ResourceObjectAnimation::LoadFromSource() {

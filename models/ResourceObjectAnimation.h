@@ -68,7 +68,9 @@ public:
     void Load() override;
     void Unload() override;
     bool LoadCompiled() override;
-    // Writes the compiled file (atomically); false when it could not be written.
+    // Writes the compiled file whole, into the installation or the user's copy (compiledfiles);
+    // false when the clip has no compiled path or cannot be written out (a file that nothing
+    // can take is said once by compiledfiles, and the clip in memory serves the run).
     bool SaveCompiled();
     // Reads the clip's key frames from its ".x" file through the model's source import and
     // builds them against the model's skeleton; the key frames read are dropped afterwards

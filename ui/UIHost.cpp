@@ -9,14 +9,26 @@ UIHost& Host() {
     return host;
 }
 
-#define UI_HOOK(member) {"ui/UIHost.h:SetUIHost." #member, [] { return static_cast<bool>(Host().member); }}
-const HookDeclaration kUIHooks[] = {
-    UI_HOOK(keyboard),       UI_HOOK(mouse),          UI_HOOK(mouseSensitivity), UI_HOOK(setGamePaused),
-    UI_HOOK(setNextLevelName), UI_HOOK(finishSession), UI_HOOK(quit),           UI_HOOK(quitRequested),
-    UI_HOOK(pumpMessages),   UI_HOOK(demoMode),       UI_HOOK(skipMovies),       UI_HOOK(stressTest),
-    UI_HOOK(unattended),     UI_HOOK(versionString),  UI_HOOK(scriptsFolder),    UI_HOOK(localisedMoviesFolder),
-};
-#undef UI_HOOK
+// Each question is a hook of its own, so that one left empty is named.
+const HookTableDeclaration<UIHost> kUIHooks("ui/UIHost.h:SetUIHost", &Host,
+                                            {
+                                                {"keyboard", &UIHost::keyboard},
+                                                {"mouse", &UIHost::mouse},
+                                                {"mouseSensitivity", &UIHost::mouseSensitivity},
+                                                {"setGamePaused", &UIHost::setGamePaused},
+                                                {"setNextLevelName", &UIHost::setNextLevelName},
+                                                {"finishSession", &UIHost::finishSession},
+                                                {"quit", &UIHost::quit},
+                                                {"quitRequested", &UIHost::quitRequested},
+                                                {"pumpMessages", &UIHost::pumpMessages},
+                                                {"demoMode", &UIHost::demoMode},
+                                                {"skipMovies", &UIHost::skipMovies},
+                                                {"stressTest", &UIHost::stressTest},
+                                                {"unattended", &UIHost::unattended},
+                                                {"versionString", &UIHost::versionString},
+                                                {"scriptsFolder", &UIHost::scriptsFolder},
+                                                {"localisedMoviesFolder", &UIHost::localisedMoviesFolder},
+                                            });
 
 template <class T, class Hook>
 T Answer(const Hook& hook, T fallback) {

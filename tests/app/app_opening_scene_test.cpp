@@ -28,19 +28,26 @@ std::string Speech(const std::string& file) {
     return std::string(ENGINE_SOURCE_DIR) + "/data/OV/Level_Cinderholt/Sounds/Speech/" + file;
 }
 
-// A mono line decoded from the installation. A voice keeps the pool's rate at the default
-// "AudioQuality" 0, so the mix holds the line's samples one for one, whatever its own rate (as
-// it holds the mine wind's).
+// A mono line decoded from the installation, as the mix holds it: a line is heard at its own
+// pitch, so one stored at a lower rate than the mix's is stretched to it (the mixer interpolates
+// between its samples).
 std::vector<double> DecodedLine(const std::string& path) {
     StreamDataVorbisFile stream;
-    if (!stream.Open(path) || stream.GetChannels() != 1 || stream.GetBytesPerSample() != 2)
+    if (!stream.Open(path) || stream.GetChannels() != 1 || stream.GetBytesPerSample() != 2 ||
+        stream.GetFrequency() <= 0)
         return {};
     std::vector<uint8_t> bytes(size_t(stream.GetLength()));
     stream.Read(bytes.data(), uint32_t(bytes.size()), 0, false);
-    std::vector<double> samples(bytes.size() / 2);
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = int16_t(uint16_t(bytes[2 * i]) | uint16_t(bytes[2 * i + 1]) << 8);
-    return samples;
+    std::vector<double> stored(bytes.size() / 2);
+    for (size_t i = 0; i < stored.size(); ++i)
+        stored[i] = int16_t(uint16_t(bytes[2 * i]) | uint16_t(bytes[2 * i + 1]) << 8);
+    const double step = double(stream.GetFrequency()) / kMixRate;
+    std::vector<double> heard;
+    for (double at = 0; at + 1 < double(stored.size()); at += step) {
+        const size_t i = size_t(at);
+        heard.push_back(stored[i] + (stored[i + 1] - stored[i]) * (at - double(i)));
+    }
+    return heard;
 }
 
 struct Found {

@@ -9,8 +9,10 @@ UIScreenHooks& Slot() {
     return hooks;
 }
 
-const HookDeclaration kGameInfoHook{"ui/screens/UIScreenHooks.h:SetUIScreenHooks.currentGameInfo",
-                                    [] { return static_cast<bool>(Slot().currentGameInfo); }};
+const HookTableDeclaration<UIScreenHooks> kScreenHooks("ui/screens/UIScreenHooks.h:SetUIScreenHooks", &Slot,
+                                                      {
+                                                          {"currentGameInfo", &UIScreenHooks::currentGameInfo},
+                                                      });
 
 }  // namespace
 
