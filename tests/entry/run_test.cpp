@@ -406,8 +406,10 @@ long LitPixels(const std::string& path) {
 TEST_F(GameRunTest, AReadOnlyInstallationDrawsTheLevelFromTheUsersCacheOrFromMemory) {
     TempFolder data("readonly");
     fs::copy(SampleDataCopy::Source(), data.Path(), fs::copy_options::recursive);
+    // Return leaves the briefing; F12 pictures the level.
     const std::string script = m_Home.Path() + "/input.txt";
-    std::ofstream(script) << "1500 keyboard 88 press\n1600 keyboard 88 release\n";
+    std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
+                             "1500 keyboard 88 press\n1600 keyboard 88 release\n";
     const std::string cache = m_Home.Path() + "/cache";
     const std::string blocked = m_Home.Path() + "/blocker";
     std::ofstream(blocked) << "a file where the cache's folder would be";

@@ -205,8 +205,12 @@ TEST_F(SoundRunTest, TheTownsAshCracklesAreInTheRecording) {
         text.replace(at, spoken.size(), "Sound: { \"\" }");
         std::ofstream(objects, std::ios::binary | std::ios::trunc) << text;
     }
+    // Nor the menus' sounds (the briefing's leaving sound): the crackle comes first.
+    fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_UIAudio.resources");
+    // Return leaves the briefing, then some play.
     const std::string script = m_Home.Path() + "/play.txt";
-    std::ofstream(script) << "1500 keyboard 30 press\n1600 keyboard 30 release\n";
+    std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
+                             "2100 keyboard 30 press\n2200 keyboard 30 release\n";
     const GameRun run =
         Start(CaptureVariable() + " TOLVENAR_INPUT_SCRIPT='" + script + "'", "-l Level_Cinderholt");
     ASSERT_EQ(run.exitCode, 0) << run.output;
