@@ -1,6 +1,7 @@
 // Writes the sample installation's model files below the data folder given: a skinned two-bone
 // hinged arm with two materials and a rigid lantern post with vertex colours, each in the text
-// form and in the binary form, the arm's bending clip ("HingeArm_Bend.x"), with their textures and the two stand-in textures a model falls
+// form and in the binary form, the arm's bending clip ("HingeArm_Bend.x"), the scripted camera's
+// speck of a model ("CameraEye.x"), with their textures and the two stand-in textures a model falls
 // back on ("NoTexture.tga", "FlatNormals_N.tga"). Everything is computed here, the same on every
 // run. Built and run by scripts/make_models.sh.
 //
@@ -400,6 +401,11 @@ int main(int argc, char** argv) {
                                         MaterialObject("MaterialShaderBlend2", boards) + "  }\n");
     ok = ok && WriteFile(level / "gate.x", gate.data(), gate.size()) &&
          WriteFile(level / "supply_crate.x", crate.data(), crate.size());
+    // What a scripted camera shows of itself: a speck 4 cm across round its eye, inside the
+    // near plane of the view through it, so that it never hides what the camera looks at.
+    const std::string eye = Boxes("CameraEye", {{{-0.02f, -0.02f, -0.02f}, {0.02f, 0.02f, 0.02f}}},
+                                  "  Material CameraShell { 0.25;0.25;0.3;1.0;; 4.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;;\n  }\n");
+    ok = ok && WriteFile(models / "CameraEye.x", eye.data(), eye.size());
     ok = ok && WriteTga(models / "ArmSleeve.tga", 16, 16, [](int x, int y, uint8_t& r, uint8_t& g, uint8_t& b) {
              const bool stripe = ((x + y) / 4) % 2 == 0;
              r = stripe ? 150 : 110;

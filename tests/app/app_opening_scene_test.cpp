@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +14,7 @@
 
 #include "audio/StreamDataVorbisFile.h"
 #include "game/GameSession.h"
+#include "platform/math/Math.h"
 #include "tests/app/AppHooksSupport.h"
 #include "tests/entry/GameProcess.h"
 #include "tests/support/SampleDataCopy.h"
@@ -154,4 +156,98 @@ TEST(OpeningSceneRunTest, TheRecordingHoldsTheOpeningLinesInTheirOrder) {
     const double gap = (double(second.frame) - double(first.frame)) / kMixRate;
     EXPECT_GE(gap, double(briefing.size()) / kMixRate + 1.5 - 0.05);
     EXPECT_LE(gap, 8.0);
+}
+
+namespace {
+
+std::string LevelScript(const std::string& extension) {
+    std::ifstream in(std::string(ENGINE_SOURCE_DIR) +
+                     "/data/OV/Level_Cinderholt/Scripts/Level_Cinderholt" + extension);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The text of the object block named `name` in a level script; empty when there is none.
+std::string Block(const std::string& text, const std::string& name) {
+    const size_t guid = text.find("__GUID: { \"" + name + "\" }");
+    if (guid == std::string::npos) return {};
+    const size_t end = text.find("\n}\n", guid);
+    return text.substr(guid, end == std::string::npos ? std::string::npos : end - guid);
+}
+
+// A property's value inside a block: the first `name: { "value" }` after `from`.
+double Number(const std::string& block, const std::string& name, size_t from = 0) {
+    const size_t at = block.find(name + ": { \"", from);
+    return at == std::string::npos ? std::nan("") : std::stod(block.substr(at + name.size() + 5));
+}
+
+// The point of a block's group ("Pos" or "Position").
+Vec3 Point(const std::string& block, const std::string& group) {
+    const size_t at = block.find(group + ":");
+    return {float(Number(block, "x", at)), float(Number(block, "y", at)),
+            float(Number(block, "z", at))};
+}
+
+}  // namespace
+
+// The overlook's flight: the camera leaves the overlook at its speed along its waypoints, and the
+// second waypoint's trigger starts the remark. The remark is heard in the recording no earlier
+// than the flight can reach that waypoint, computed here from the level's own path and speed,
+// after the level's first frame (the mine wind, which its first frame starts, is the recording's
+// first sound; game time runs no faster than the recording).
+TEST(OpeningSceneRunTest, TheOverlooksFlightSetsOffTheRemarkAtItsSecondWaypoint) {
+    const std::string instances = LevelScript(".instances");
+    const std::string statics = LevelScript(".instancesstatic");
+    const std::string camera = Block(instances, "Camera_Overlook");
+    ASSERT_FALSE(camera.empty());
+    ASSERT_NE(camera.find("Next_Waypoint: { \"Cinderholt_Overlook_1\" }"), std::string::npos)
+        << camera;
+    const double speed = Number(camera, "Movement_Speed");
+    ASSERT_GT(speed, 0.0);
+    Vec3 at = Point(camera, "Position");
+    double path = 0.0;
+    for (const char* name : {"Cinderholt_Overlook_1", "Cinderholt_Overlook_2"}) {
+        const std::string waypoint = Block(statics, name);
+        ASSERT_FALSE(waypoint.empty()) << name;
+        const Vec3 next = Point(waypoint, "Pos");
+        path += std::sqrt(double(Vec3LengthSq(next - at)));
+        at = next;
+    }
+    ASSERT_NE(Block(statics, "Cinderholt_Overlook_2").find("Cinderholt_Overlook_Trigger"),
+              std::string::npos);
+    const double reached = path / speed;
+
+    TempFolder home("overlookrun");
+    SampleDataCopy data("overlookdata");
+    const std::string capture = home.Path() + "/run.wav";
+    const std::string script = home.Path() + "/play.txt";
+    // Long enough for the flight to reach the waypoint and the remark to be said.
+    const int ms = int((reached + 4.0) * 1000.0);
+    std::ofstream(script) << ms << " keyboard 30 press\n" << ms + 100 << " keyboard 30 release\n";
+    const GameRun run = RunGameProcess(data.Path(), {"--headless", "-l", "Level_Cinderholt"},
+                                       {{"HOME", home.Path()},
+                                        {"TOLVENAR_DATA_ROOT", data.Path()},
+                                        {"TOLVENAR_DOCUMENTS", home.Path() + "/Documents"},
+                                        {"TOLVENAR_RUNTIME_DIR", home.Path()},
+                                        {"TOLVENAR_GFX", "recording"},
+                                        {"TOLVENAR_AUDIO", "headless"},
+                                        {"TOLVENAR_AUDIO_CAPTURE", capture},
+                                        {"TOLVENAR_INPUT_SCRIPT", script}});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<int16_t> mix = testsupport::WavSamples(capture);
+    const std::vector<double> remark = DecodedLine(Speech("cinderholt_overlook_remark.ogg"));
+    ASSERT_GT(remark.size(), size_t(kMixRate / 2));
+    const Found found = FindLine(mix, remark);
+    EXPECT_GT(found.match, 0.9) << run.output;
+    size_t first = 0;
+    while (first < mix.size() && mix[first] == 0) ++first;
+    ASSERT_LT(first, mix.size()) << "the recording is silent";
+    const double start = double(first / 2) / kMixRate;
+    const double said = double(found.frame) / kMixRate;
+    std::printf(
+        "[ overlook] play starts %.2f s into the run, the second waypoint is %.2f s of flight "
+        "away, the "
+        "remark starts %.2f s into the run\n",
+        start, reached, said);
+    // A frame's tolerance for the wind's own start after the first frame.
+    EXPECT_GE(said, start + reached - 0.02);
 }
