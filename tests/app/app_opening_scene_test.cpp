@@ -220,9 +220,11 @@ TEST(OpeningSceneRunTest, TheOverlooksFlightSetsOffTheRemarkAtItsSecondWaypoint)
     SampleDataCopy data("overlookdata");
     const std::string capture = home.Path() + "/run.wav";
     const std::string script = home.Path() + "/play.txt";
-    // Long enough for the flight to reach the waypoint and the remark to be said.
-    const int ms = int((reached + 4.0) * 1000.0);
-    std::ofstream(script) << ms << " keyboard 30 press\n" << ms + 100 << " keyboard 30 release\n";
+    // Return leaves the briefing; then long enough for the flight to reach the waypoint and the
+    // remark to be said.
+    const int ms = int((reached + 4.0) * 1000.0) + 600;
+    std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
+                          << ms << " keyboard 30 press\n" << ms + 100 << " keyboard 30 release\n";
     const GameRun run = RunGameProcess(data.Path(), {"--headless", "-l", "Level_Cinderholt"},
                                        {{"HOME", home.Path()},
                                         {"TOLVENAR_DATA_ROOT", data.Path()},
