@@ -1,7 +1,9 @@
-// The sample level's opening scene: the first objective's preamble hands the view to the
-// overlook camera (a level run through the application's own services), and the opening
-// exchange that follows is heard in the recording of a headless run of the game
-// (TOLVENAR_AUDIO_CAPTURE), its lines in their order, the second after its delay.
+// The sample level's opening scene: the first objective's preamble runs the opening list, which
+// hands the view to the overlook camera and two seconds later clears the square's rubble heap
+// (a level run through the application's own services, and the save a headless run of the game
+// leaves); the opening exchange that follows is heard in the recording of a headless run
+// (TOLVENAR_AUDIO_CAPTURE), its lines in their order, the second after its delay, and so is the
+// remark the overlook's flight sets off.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,7 +15,10 @@
 #include <vector>
 
 #include "audio/StreamDataVorbisFile.h"
+#include "core/ObjectRegistry.h"
 #include "game/GameSession.h"
+#include "game/objects/GameTime.h"
+#include "packages/CompressedScript.h"
 #include "platform/math/Math.h"
 #include "tests/app/AppHooksSupport.h"
 #include "tests/entry/GameProcess.h"
@@ -119,6 +124,58 @@ TEST_F(OpeningSceneTest, TheOverlookHasTheViewFromTheLevelsStart) {
     App().RunLevel();
     App().SetStepObserver(nullptr);
     EXPECT_EQ(owners, std::vector<std::string>(3, "Camera_Overlook"));
+}
+
+// The opening list goes on after the view: two seconds of game time after it ran (as the level
+// started), the script finds the alarm silent and the rubble heap is deleted, in the frame whose
+// queue fires the script. The frames run on a stopwatch of 1/30 s a frame.
+namespace {
+
+long double g_Stopwatch = 0.0L;
+long double Stopwatch() {
+    return g_Stopwatch;
+}
+
+}  // namespace
+
+TEST_F(OpeningSceneTest, TheOpeningClearsTheRubbleTwoSecondsAfterItsList) {
+    struct Seen {
+        double time;
+        bool overlook;  // the overlook has the view
+        bool rubble;    // the rubble heap stands
+    };
+    std::vector<Seen> frames;
+    GameTime::SetRealTimeSource(&Stopwatch);
+    App().SetStepObserver([&](const std::string& step) {
+        if (step != "Frame.Present") return;
+        g_Stopwatch += 1.0L / 30.0L;
+        GameSession* session = GameSession::GetCurrent();
+        if (!session) return;
+        // No briefing is shown here to start the clock as the player leaves it.
+        session->GetClock().SetPaused(false);
+        Abstract* owner = session->GetMasterViewportOwner();
+        frames.push_back({session->GetClock().GetGameTime(), owner && owner->GetName() == "Camera_Overlook",
+                          ObjectRegistry::Instance().FindByName("Cinderholt_RubbleHeap") != nullptr});
+    });
+    UnattendedRun run;
+    run.framesPerLevel = 100;
+    App().SetUnattendedRun(run);
+    App().SetQuit(false);
+    App().SetLevelName("Level_Cinderholt");
+    App().RunLevel();
+    App().SetStepObserver(nullptr);
+    GameTime::SetRealTimeSource(nullptr);
+    ASSERT_EQ(frames.size(), 100u);
+    // The list ran in the first frame: the view was handed over there.
+    ASSERT_TRUE(frames.front().overlook);
+    const double listed = frames.front().time;
+    size_t cleared = 0;
+    while (cleared < frames.size() && frames[cleared].rubble) ++cleared;
+    ASSERT_LT(cleared, frames.size()) << "the rubble heap was never cleared";
+    EXPECT_GE(frames[cleared].time, listed + 2.0 - 1e-6);
+    ASSERT_GT(cleared, 0u);
+    EXPECT_LT(frames[cleared - 1].time, listed + 2.0 - 1e-6);
+    for (size_t i = cleared; i < frames.size(); ++i) EXPECT_FALSE(frames[i].rubble) << i;
 }
 
 // The game itself, headless, on a copy of the sample installation: its recording holds the two
@@ -252,4 +309,45 @@ TEST(OpeningSceneRunTest, TheOverlooksFlightSetsOffTheRemarkAtItsSecondWaypoint)
         start, reached, said);
     // A frame's tolerance for the wind's own start after the first frame.
     EXPECT_GE(said, start + reached - 0.02);
+}
+
+// The game itself, headless, with a save as it leaves the level: the save no longer holds the
+// rubble heap, which the opening cleared, and holds every other object of the level's own.
+TEST(OpeningSceneRunTest, TheSaveAtTheEndLacksOnlyTheRubbleTheOpeningCleared) {
+    TempFolder home("rubblerun");
+    SampleDataCopy data("rubbledata");
+    const std::string script = home.Path() + "/play.txt";
+    // Four seconds of the script's clock, which game time never lags.
+    std::ofstream(script) << "4000 keyboard 30 press\n4100 keyboard 30 release\n";
+    const GameRun run = RunGameProcess(data.Path(), {"--headless", "-l", "Level_Cinderholt"},
+                                       {{"HOME", home.Path()},
+                                        {"TOLVENAR_DATA_ROOT", data.Path()},
+                                        {"TOLVENAR_DOCUMENTS", home.Path() + "/Documents"},
+                                        {"TOLVENAR_RUNTIME_DIR", home.Path()},
+                                        {"TOLVENAR_GFX", "recording"},
+                                        {"TOLVENAR_AUDIO", "headless"},
+                                        {"TOLVENAR_INPUT_SCRIPT", script},
+                                        {"TOLVENAR_SAVE_GAME", "Opening"}});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    FileDataRef saved = OpenCompressedScript(home.Path() + "/Documents/Tolvenar/OVS/Saves/Opening");
+    ASSERT_TRUE(saved) << run.output;
+    const std::string state(reinterpret_cast<const char*>(saved->GetData()), saved->GetSize());
+    saved.Reset();
+
+    // The objects the level's own dynamic file names, each by its name.
+    std::ifstream level(data.Path() + "/OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances");
+    const std::string text((std::istreambuf_iterator<char>(level)), std::istreambuf_iterator<char>());
+    std::vector<std::string> names;
+    const std::string mark = "__GUID: { \"";
+    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1)) {
+        const size_t from = at + mark.size();
+        names.push_back(text.substr(from, text.find('"', from) - from));
+    }
+    ASSERT_GT(names.size(), 5u);
+    for (const std::string& name : names) {
+        const bool saved = state.find(mark + name + "\"") != std::string::npos;
+        EXPECT_EQ(saved, name != "Cinderholt_RubbleHeap") << name;
+    }
+    // And no deletion is left waiting in the save.
+    EXPECT_EQ(state.find("class_EventDeleteAbstract"), std::string::npos);
 }
