@@ -317,8 +317,10 @@ TEST(OpeningSceneRunTest, TheSaveAtTheEndLacksOnlyTheRubbleTheOpeningCleared) {
     TempFolder home("rubblerun");
     SampleDataCopy data("rubbledata");
     const std::string script = home.Path() + "/play.txt";
-    // Four seconds of the script's clock, which game time never lags.
-    std::ofstream(script) << "4000 keyboard 30 press\n4100 keyboard 30 release\n";
+    // Return leaves the briefing; then four seconds of the script's clock, which game time never
+    // lags.
+    std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
+                             "4600 keyboard 30 press\n4700 keyboard 30 release\n";
     const GameRun run = RunGameProcess(data.Path(), {"--headless", "-l", "Level_Cinderholt"},
                                        {{"HOME", home.Path()},
                                         {"TOLVENAR_DATA_ROOT", data.Path()},
