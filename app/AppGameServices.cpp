@@ -37,7 +37,7 @@
 #include "game/GlobalNames.h"
 #include "game/PlayerProfile.h"
 #include "game/PlayerScore.h"
-#include "game/KillTally.h"
+#include "ai/KillTally.h"
 #include "game/RagDollList.h"
 #include "game/objects/GameTime.h"
 #include "game/RegisterManager.h"
