@@ -526,7 +526,9 @@ TEST_F(GameRunTest, OnEglTheOverlooksFlightShowsTheStoneWhereItsPathPutsIt) {
     const Vec3 centre = stone + Vec3{0, 1, 0};
 
     const std::string script = m_Home.Path() + "/input.txt";
-    std::ofstream(script) << "1000 keyboard 88 press\n1200 keyboard 88 release\n"
+    // Return leaves the briefing first.
+    std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
+                             "1000 keyboard 88 press\n1200 keyboard 88 release\n"
                              "5000 keyboard 88 press\n5200 keyboard 88 release\n"
                              "5600 keyboard 1 press\n5700 keyboard 1 release\n";
     Background game(
