@@ -390,19 +390,34 @@ std::vector<std::string> SinglePlayerLevels() {
     return names;
 }
 
-// What the world's colliders ask of the running game. An object's kind is its entity's; the
-// targets and the player's position wait for the entity's targeting and the player: until then
-// none is a target and there is no player.
+// What the world's colliders ask of the running game. An object's kind, its worth as a target
+// and the point to aim at are its entity's answers; the player is the AI manager's first.
 class ColliderServices : public ColliderHost {
 public:
     bool IsA(WorldObject* object, int type) override {
         const auto* entity = dynamic_cast<const AIEntity*>(object);
         return entity && entity->IsA(eAITypeID(type));
     }
-    float GetTargetPriority(WorldObject*, WorldObject*) override { return 0.0f; }
-    Vec3 GetTargetPoint(WorldObject* entity) override { return entity ? entity->GetWorldBox().GetCentre() : Vec3{}; }
+    // How much the viewing entity wants the other; nothing that is no entity is a target.
+    float GetTargetPriority(WorldObject* viewer, WorldObject* object) override {
+        auto* looking = dynamic_cast<AIEntity*>(viewer);
+        auto* seen = dynamic_cast<AIEntity*>(object);
+        return looking && seen ? looking->GetTargetPriority(seen) : 0.0f;
+    }
+    // An entity's aim point without look-ahead; another object's box centre.
+    Vec3 GetTargetPoint(WorldObject* object) override {
+        if (auto* entity = dynamic_cast<AIEntity*>(object)) return entity->GetTargetPoint(0.0f);
+        return object ? object->GetWorldBox().GetCentre() : Vec3{};
+    }
     bool IsSinglePlayer() override { return !MultiplayerServerGame::Get() && !MultiplayerClientGame::Get(); }
-    bool GetPlayerPosition(Vec3&) override { return false; }
+    // Player 0 of the running session's AI manager, while it lives.
+    bool GetPlayerPosition(Vec3& out) override {
+        AIManager* ai = AIManager::GetCurrent();
+        auto* player = ai ? ObjectRegistry::Instance().FindLiveAs<WorldObject>(ai->GetPlayer(0)) : nullptr;
+        if (!player) return false;
+        out = player->GetPosition();
+        return true;
+    }
     double GetGameTime() override { return GameTime::GetSessionGameTime(); }
     // A blast's shake: a jitter at random over the span that fades out.
     void StartCameraShake(double start, double end, const Vec3& amplitudes) override {
