@@ -10,7 +10,7 @@
 #include "game/RagDollList.h"
 #include "game/RegisterManager.h"
 #include "game/objects/EventQueue.h"
-#include "models/AnimationBlendSet.h"
+#include "models/PostAnimUpdater.h"
 #include "objectives/ObjectiveManager.h"
 #include "render/models/RenModel.h"
 #include "ui/hud/HUDManager.h"
