@@ -34,6 +34,7 @@
 #include "game/GameSession.h"
 #include "game/GameSessionHost.h"
 #include "game/GameView.h"
+#include "game/GlobalNames.h"
 #include "game/PlayerProfile.h"
 #include "game/PlayerScore.h"
 #include "ai/KillTally.h"
@@ -70,6 +71,7 @@
 #include "ui/hud/HUDHost.h"
 #include "ui/hud/HUDManager.h"
 #include "ui/UILoadingScreen.h"
+#include "ui/UIHost.h"
 #include "ui/UIManager.h"
 #include "ui/screens/UIScreenHooks.h"
 #include "ui/screens/UIScreens.h"
@@ -460,6 +462,36 @@ Hooks& GetHooks() {
 }
 
 // What the audio layer asks of the settings, the keyboard, the window and the AI.
+UIHost MakeUIHost(AppGame& app) {
+    UIHost host;
+    host.keyboard = [&app] { return app.GetKeyboard(); };
+    host.mouse = [&app] { return app.GetMouse(); };
+    host.mouseSensitivity = [] { return Settings::Instance()->GetUIMouseSensitivity(); };
+    host.setGamePaused = [&app](bool pause, bool picture) { app.SetGamePaused(pause, picture); };
+    // An empty name leads back to the menus' own level.
+    host.setNextLevelName = [&app](const std::string& level) {
+        app.SetLevelName(level.empty() ? std::string(gnames::kUserInterfaceLevel) : level);
+    };
+    host.finishSession = [&app] {
+        if (GameSession* session = app.GetSession()) session->SetFinished(true);
+    };
+    host.quit = [&app] { app.Quit(0); };
+    host.quitRequested = [&app] { return app.IsQuit(); };
+    // The loops of the menus' own (the movies) also move a scripted run's input on.
+    host.pumpMessages = [&app] {
+        app.GetServices().PumpMessages();
+        app.AdvanceInputScript();
+    };
+    host.demoMode = [&app] { return app.IsDemoMode(); };
+    host.skipMovies = [&app] { return app.IsSkipMovies(); };
+    host.stressTest = [&app] { return app.IsStressTest(); };
+    host.unattended = [&app] { return app.IsPlayerless(); };
+    host.versionString = [&app] { return app.GetVersionString(); };
+    host.scriptsFolder = [&app] { return app.GetGlobalScriptsFolder().GetFullPath(); };
+    host.localisedMoviesFolder = [&app] { return app.GetMovieFolder(); };
+    return host;
+}
+
 AudioHost MakeAudioHost(AppGame& app) {
     AudioHost host;
     host.useOggSound = [] { return Settings::Instance()->GetUseOggSound(); };
@@ -728,8 +760,8 @@ void InstallAppGameServices(AppGame& app) {
     InstallUIScreens();
     UIScreenHooks screens;
     screens.currentGameInfo = [&app] { return app.GetCurrentGameInfo(); };
-    screens.isUnattended = [&app] { return app.IsUnattended(); };
     SetUIScreenHooks(screens);
+    SetUIHost(MakeUIHost(app));
 }
 
 void UninstallAppGameServices(AppGame& app) {
@@ -742,6 +774,7 @@ void UninstallAppGameServices(AppGame& app) {
     RenPipelineManager::SetPipelineOffer(nullptr);
     UIManager::SetScreenOffer(nullptr);
     SetUIScreenHooks({});
+    SetUIHost({});
     SetRenModelHooks({});
     SetPlaybackAnimationHooks({});
     gfx::SetGlWindowSource(nullptr);

@@ -88,9 +88,12 @@ protected:
 }  // namespace
 
 TEST_F(GameRunTest, PlaysTheSampleLevelTakesAScreenshotAndQuits) {
-    // F12 takes the tiled shot, Escape then; the run ends once the script has played.
+    // Return leaves the briefing, F12 takes the tiled shot, Escape then; the run ends once the
+    // script has played.
     const std::string script = m_Home.Path() + "/input.txt";
     std::ofstream(script) << "# a short visit\n"
+                             "600 keyboard 28 press\n"
+                             "650 keyboard 28 release\n"
                              "2000 keyboard 88 press\n"
                              "2200 keyboard 88 release\n"
                              "2600 keyboard 1 press\n"
@@ -408,8 +411,10 @@ long LitPixels(const std::string& path) {
 TEST_F(GameRunTest, AReadOnlyInstallationDrawsTheLevelFromTheUsersCacheOrFromMemory) {
     TempFolder data("readonly");
     fs::copy(SampleDataCopy::Source(), data.Path(), fs::copy_options::recursive);
+    // Return leaves the briefing; F12 pictures the level.
     const std::string script = m_Home.Path() + "/input.txt";
-    std::ofstream(script) << "1500 keyboard 88 press\n1600 keyboard 88 release\n";
+    std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
+                             "1500 keyboard 88 press\n1600 keyboard 88 release\n";
     const std::string cache = m_Home.Path() + "/cache";
     const std::string blocked = m_Home.Path() + "/blocker";
     std::ofstream(blocked) << "a file where the cache's folder would be";
@@ -521,7 +526,9 @@ TEST_F(GameRunTest, OnEglTheOverlooksFlightShowsTheStoneWhereItsPathPutsIt) {
     const Vec3 centre = stone + Vec3{0, 1, 0};
 
     const std::string script = m_Home.Path() + "/input.txt";
-    std::ofstream(script) << "1000 keyboard 88 press\n1200 keyboard 88 release\n"
+    // Return leaves the briefing first.
+    std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
+                             "1000 keyboard 88 press\n1200 keyboard 88 release\n"
                              "5000 keyboard 88 press\n5200 keyboard 88 release\n"
                              "5600 keyboard 1 press\n5700 keyboard 1 release\n";
     Background game(
