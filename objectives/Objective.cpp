@@ -66,7 +66,6 @@ bool QuickSaveInProgress() {
 
 constexpr int kCampaignMode = 0;
 constexpr int kLevelAttackMode = 2;
-constexpr int kLevelAttackScoreScreen = 5;
 
 SubObjective* LiveSubObjective(SubObjective* subObjective) {
     return ObjectRegistry::Instance().FindLiveAs<SubObjective>(subObjective);
@@ -440,7 +439,7 @@ bool Objective::ProcessTotalFail() {
     // A total failure never ends for the manager.
     if (RunList(LIST_TOTALFAIL)) return true;
     // The screen is asked for until the interface has opened it.
-    if (const UIManager* ui = UIManager::FindInstance(); ui && ui->IsUIActive()) return true;
+    if (const UIManager* ui = UIManager::FindInstance(); ui && ui->IsVisible()) return true;
     switch (objectivehooks::GameMode()) {
         case kCampaignMode:
             objectivehooks::SetCampaignWon(false);
@@ -450,7 +449,7 @@ bool Objective::ProcessTotalFail() {
         case kLevelAttackMode:
             objectivehooks::SetModeWon(false);
             objectivehooks::SetFailed(true);
-            UIManager::Instance().ShowScreen(kLevelAttackScoreScreen);
+            UIManager::Instance().ShowScreen(UIManager::kLevelAttackScoreScreen);
             break;
         default:
             break;
