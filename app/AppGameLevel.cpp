@@ -43,6 +43,7 @@ namespace {
 
 constexpr char kLevelScriptExtension[] = ".level";
 constexpr char kFailedLevelCaption[] = "Failed to load level";
+constexpr char kFailedSaveCaption[] = "Failed to load saved game";
 // The keys the frame reads: Escape opens the pause screen; F12 takes a tiled screenshot.
 constexpr int kEscapeKey = 1;
 constexpr int kHighResolutionShotKey = 88;
@@ -197,7 +198,8 @@ void AppGame::AbandonLevel(const std::string& message) {
     }
     // Back to the menus; a level named on the command line, or the menus' own level, has
     // nothing to go back to, and the run has failed.
-    if (m_LevelFromCommandLine || m_LevelName == gnames::kUserInterfaceLevel) {
+    if (m_LevelFromCommandLine || m_LevelFromSaveRequest ||
+        m_LevelName == gnames::kUserInterfaceLevel) {
         SetFailed();
         Quit(0);
     } else {
@@ -452,12 +454,35 @@ void AppGame::SelectUnattendedSave() {
     if (m_Unattended.loadFrom.empty()) return;
     // The load screen lists the current profile's saves: one must be current.
     if (!Settings::Instance()->GetProfile(0)) LoadOrCreateDefaultProfile();
-    const int result = SelectSaveGame(m_Unattended.loadFrom);
-    if (result != 0 || !m_CurrentGameInfo) {
+    const std::string& name = m_Unattended.loadFrom;
+    const int result = SelectSaveGame(name);
+    std::string record, state;
+    SaveGameManager::Instance()->SavesPath(name + SaveGameManager::kRecordExtension, record);
+    SaveGameManager::Instance()->SavesPath(name, state);
+    std::string problem;
+    if (result == SaveGameManager::INFO_MISSING)
+        problem = "there is no " + (record.empty() ? name : record);
+    else if (result == SaveGameManager::INFO_UNREADABLE)
+        problem = record + " is not a saved game's record";
+    else if (result == SaveGameManager::INFO_OTHER_PROFILE)
+        problem = "it belongs to another profile than the current one";
+    else if (result != 0)
+        problem = record + " cannot be read";
+    else if (!m_CurrentGameInfo)
+        problem = "it names a level the game does not have";
+    else if (m_LoadFromSave && !SaveGameManager::IsStateSound(state))
+        problem =
+            "its state " + state + (plat::FileExists(state) ? " does not read" : " is missing");
+    if (!problem.empty()) {
+        // A save that was asked for and cannot be had ends the run, whatever the reason.
         m_LoadFromSave = false;
-        Report("Saved game \"%s\": cannot be loaded (%d)", m_Unattended.loadFrom.c_str(), result);
+        plat::ShowMessageBox(kFailedSaveCaption,
+                             "The saved game \"" + name + "\" cannot be loaded: " + problem);
+        SetFailed();
+        Quit(0);
         return;
     }
+    m_LevelFromSaveRequest = true;
     m_LevelName = m_CurrentGameInfo->GetDirectory();
     UIManager& ui = UIManager::Instance();
     ui.ClearScreenHistory();
