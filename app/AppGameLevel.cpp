@@ -22,22 +22,23 @@
 #include "game/PlayerScore.h"
 #include "game/SaveGameManager.h"
 #include "game/objects/GameTime.h"
+#include "packages/CompiledFiles.h"
 #include "packages/FileSystem.h"
 #include "packages/ScriptLoader.h"
 #include "packages/tuning/TuningDataManager.h"
 #include "particles/MaterialManager.h"
-#include "world/Decal.h"
-#include "world/WorldObjectContext.h"
-#include "world/WorldObjectDecal.h"
 #include "platform/gfx/Gfx.h"
 #include "platform/input/HeadlessInput.h"
 #include "platform/os/Os.h"
 #include "render/device/RenderDevice.h"
 #include "resources/ResourceManager.h"
 #include "resources/ResourceObject.h"
-#include "ui/hud/HUDManager.h"
 #include "ui/UILoadingScreen.h"
 #include "ui/UIManager.h"
+#include "ui/hud/HUDManager.h"
+#include "world/Decal.h"
+#include "world/WorldObjectContext.h"
+#include "world/WorldObjectDecal.h"
 
 namespace {
 
@@ -210,6 +211,10 @@ void AppGame::AbandonLevel(const std::string& message) {
 bool AppGame::CreateSession(const std::string& levelName) {
     DeleteSession();
     m_LevelFolder.SetName(levelName);
+    // Only one instance runs: a temporary file among the level's compiled files is what a
+    // killed run left.
+    for (const char* compiled : {"CompiledAssets\\", "Compiled\\"})
+        compiledfiles::RemoveLeftoverTemporaries(m_LevelFolder.GetFullPath() + compiled);
     const std::string script = m_LevelScriptsFolder.GetFullPath() + levelName +
                                kLevelScriptExtension;
     bool read = true;

@@ -211,6 +211,21 @@ void Delete(const std::string& installedName) {
     DeleteWithRecord(UserCopyPath(installedName));
 }
 
+int RemoveLeftoverTemporaries(const std::string& installedFolder) {
+    int removed = 0;
+    const std::string copy = UserCopyPath(installedFolder);
+    for (const std::string& top : {plat::ResolvePath(installedFolder), copy}) {
+        if (top.empty() || !plat::FolderExists(top)) continue;
+        removed += plat::RemoveLeftoverTemporaries(top);
+        std::error_code error;
+        for (auto it = std::filesystem::recursive_directory_iterator(top, error);
+             !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+            if (it->is_directory(error) && !it->is_symlink(error))
+                removed += plat::RemoveLeftoverTemporaries(it->path().string());
+    }
+    return removed;
+}
+
 void ForgetSaid() {
     g_Said = false;
 }

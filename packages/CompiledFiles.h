@@ -62,6 +62,11 @@ Found ReadCurrent(const std::string& installedName, const Sources& sources,
 // was refused).
 void Delete(const std::string& installedName);
 
+// Deletes the temporary files a killed run left below a folder of the installation (a data
+// name) and below its user's copy, in every folder below them (only one instance runs: they
+// are nobody's). Answers how many went.
+int RemoveLeftoverTemporaries(const std::string& installedFolder);
+
 // Whether the line of a compiled file that nothing could take has been said in this run; tests
 // say it again.
 void ForgetSaid();

@@ -189,3 +189,27 @@ TEST_F(CompiledFilesTest, AFileIsTakenOnlyWhileItsRecordMatchesItsBytesAndItsSou
               compiledfiles::Found::kCurrent);
     EXPECT_EQ(compiledfiles::ReadCurrent(Installed(), signed2, read), compiledfiles::Found::kStale);
 }
+
+// What a killed run left of a temporary file below the compiled folders (the installation's and
+// the user's copy, however deep) goes; the compiled files themselves stay.
+TEST_F(CompiledFilesTest, LeftoverTemporariesOfTheCompiledFoldersGo) {
+    ASSERT_EQ(compiledfiles::Write(Installed(), "kept", m_Sources),
+              compiledfiles::WrittenTo::kInstallation);
+    const std::string deep = m_Root.Path() + "/Level/CompiledAssets/Models/Far";
+    fs::create_directories(deep);
+    const std::string copyFolder =
+        fs::path(compiledfiles::UserCopyPath(Installed())).parent_path().string();
+    fs::create_directories(copyFolder);
+    const std::vector<std::string> leftovers = {
+        m_Root.Path() + "/Level/CompiledAssets/.cairn.qmm.tmp-aB3dE9",
+        deep + "/.far.qmm.tmp-ZZ99zz", copyFolder + "/.cairn.qmm.tmp-000000"};
+    for (const std::string& path : leftovers) std::ofstream(path) << "cut";
+    const std::string unrelated = deep + "/.far.qmm.tmp-short";
+    std::ofstream(unrelated) << "not one of ours";
+    EXPECT_EQ(compiledfiles::RemoveLeftoverTemporaries(DataRootNode().GetFullPath() +
+                                                       "Level\\CompiledAssets\\"),
+              3);
+    for (const std::string& path : leftovers) EXPECT_FALSE(fs::exists(path)) << path;
+    EXPECT_TRUE(fs::exists(unrelated));
+    EXPECT_TRUE(fs::exists(InstalledPath()));
+}
