@@ -59,11 +59,20 @@ std::string BytesLine(const std::string& record) {
     return record.substr(start + 1, record.find('\n', start + 1) - start - 1);
 }
 
-bool ReadWhole(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+// The whole file in one read.
+template <class Bytes>
+bool ReadWhole(const std::string& path, Bytes& out) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    bool ok = std::fseek(file, 0, SEEK_END) == 0;
+    const long size = ok ? std::ftell(file) : -1;
+    ok = size >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
+    if (ok) {
+        out.resize(size_t(size));
+        ok = std::fread(out.data(), 1, out.size(), file) == out.size();
+    }
+    std::fclose(file);
+    return ok;
 }
 
 bool SameFolded(char a, char b) {
@@ -183,24 +192,25 @@ Found ReadCurrent(const std::string& installedName, const Sources& sources,
          {copy, installedName.empty() ? std::string() : plat::ResolvePath(installedName)}) {
         if (path.empty() || !plat::FileExists(path)) continue;
         any = true;
-        std::string content, record;
-        if (!ReadWhole(path, content)) {
+        std::string record;
+        if (!ReadWhole(path, bytes)) {
             if (why) *why = "cannot be read";
             continue;
         }
         if (!ReadWhole(path + kRecordExtension, record)) {
             if (why) *why = "has no record of its source";
+            bytes.clear();
             continue;
         }
-        const std::string expected = RecordText(content, sources);
+        const std::string expected =
+            RecordText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), sources);
         if (record != expected) {
             if (why)
-                *why = BytesLine(record) != BytesLine(expected)
-                           ? "does not match its record (damaged, or another's)"
-                           : "was made from another version of its source";
+                *why = BytesLine(record) != BytesLine(expected) ? "does not match its record (damaged, or another's)"
+                                                                : "was made from another version of its source";
+            bytes.clear();
             continue;
         }
-        bytes.assign(content.begin(), content.end());
         return Found::kCurrent;
     }
     return any ? Found::kStale : Found::kMissing;
