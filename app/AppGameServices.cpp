@@ -20,22 +20,30 @@
 #include "ai/AIManager.h"
 #include "ai/AIStates.h"
 #include "ai/AIPickupItem.h"
+#include "ai/EventDeleteAbstract.h"
 #include "ai/bugs/AIBugWarriorBase.h"
 #include "audio/AudioHost.h"
 #include "audio/AudioManager.h"
 #include "core/ObjectRegistry.h"
+#include "core/Builder.h"
+#include "core/PQVariableAbstractRef.h"
+#include "core/RandomR250.h"
 #include "core/TextObjectReader.h"
 #include "core/Timer.h"
 #include "game/GameInfo.h"
 #include "game/GameSession.h"
 #include "game/GameSessionHost.h"
 #include "game/GameView.h"
+#include "game/GlobalNames.h"
 #include "game/PlayerProfile.h"
 #include "game/PlayerScore.h"
-#include "game/KillTally.h"
+#include "ai/KillTally.h"
 #include "game/RagDollList.h"
+#include "game/objects/GameTime.h"
+#include "game/RegisterManager.h"
 #include "game/RegisterManager.h"
 #include "game/SaveGameManager.h"
+#include "Multiplayer/MultiplayerGame.h"
 #include "platform/gfx/GlGfx.h"
 #include "platform/os/Os.h"
 #include "platform/window/NativeWindow.h"
@@ -50,22 +58,28 @@
 #include "render/screen/ScreenSprite.h"
 #include "render/textures/RenRTManager.h"
 #include "models/animation/AnimationRegistry.h"
+#include "models/CameraShake.h"
+#include "models/ModelDetailDynamic.h"
 #include "models/ModelHooks.h"
 #include "models/compile/ShadowVolumeBuilder.h"
 #include "objectives/ObjectiveManager.h"
 #include "particles/MaterialManager.h"
 #include "particles/ParticleSystemAnimatedOABB.h"
+#include "particles/ParticleSystemExplosion.h"
 #include "resources/ResourceHooks.h"
 #include "resources/TextLine.h"
 #include "ui/hud/HUDHost.h"
 #include "ui/hud/HUDManager.h"
 #include "ui/UILoadingScreen.h"
+#include "ui/UIHost.h"
 #include "ui/UIManager.h"
 #include "ui/screens/UIScreenHooks.h"
 #include "ui/screens/UIScreens.h"
+#include "world/Collider.h"
 #include "world/MaterialAccess.h"
 #include "world/MaterialServices.h"
 #include "world/RagDoll.h"
+#include "world/WorldObject.h"
 #include "world/WorldObjectContext.h"
 #include "world/WorldObjectDecal.h"
 #include "world/WorldObjectMatrix.h"
@@ -376,6 +390,61 @@ std::vector<std::string> SinglePlayerLevels() {
     return names;
 }
 
+// What the world's colliders ask of the running game. An object's kind, its worth as a target
+// and the point to aim at are its entity's answers; the player is the AI manager's first.
+class ColliderServices : public ColliderHost {
+public:
+    bool IsA(WorldObject* object, int type) override {
+        const auto* entity = dynamic_cast<const AIEntity*>(object);
+        return entity && entity->IsA(eAITypeID(type));
+    }
+    // How much the viewing entity wants the other; nothing that is no entity is a target.
+    float GetTargetPriority(WorldObject* viewer, WorldObject* object) override {
+        auto* looking = dynamic_cast<AIEntity*>(viewer);
+        auto* seen = dynamic_cast<AIEntity*>(object);
+        return looking && seen ? looking->GetTargetPriority(seen) : 0.0f;
+    }
+    // An entity's aim point without look-ahead; another object's box centre.
+    Vec3 GetTargetPoint(WorldObject* object) override {
+        if (auto* entity = dynamic_cast<AIEntity*>(object)) return entity->GetTargetPoint(0.0f);
+        return object ? object->GetWorldBox().GetCentre() : Vec3{};
+    }
+    bool IsSinglePlayer() override { return !MultiplayerServerGame::Get() && !MultiplayerClientGame::Get(); }
+    // Player 0 of the running session's AI manager, while it lives.
+    bool GetPlayerPosition(Vec3& out) override {
+        AIManager* ai = AIManager::GetCurrent();
+        auto* player = ai ? ObjectRegistry::Instance().FindLiveAs<WorldObject>(ai->GetPlayer(0)) : nullptr;
+        if (!player) return false;
+        out = player->GetPosition();
+        return true;
+    }
+    double GetGameTime() override { return GameTime::GetSessionGameTime(); }
+    // A blast's shake: a jitter at random over the span that fades out.
+    void StartCameraShake(double start, double end, const Vec3& amplitudes) override {
+        CameraShakerRotate::Start(start, end, amplitudes, Vec3{0, 0, 0}, true, false, false, true);
+    }
+    float Random() override { return RandomUnitR250(); }
+    void RailGunHitEffect(const Vec3&, const Vec3&) override {}
+};
+
+// An ammunition bundle of the pickup, made by its class name (the bundle's class lives with the
+// player's pickups); none while no such class is registered.
+ModelDetailDynamic* MakeAmmoBundle(ResourceObject* pickup) {
+    static const InternedName kBundle("class_AIAmmoBundle");
+    Abstract* made = BuilderRegistry::Instance().CreateByName(kBundle);
+    auto* bundle = dynamic_cast<ModelDetailDynamic*>(made);
+    if (!bundle) {
+        delete made;
+        return nullptr;
+    }
+    bundle->EnsureVariableSet();
+    if (auto* type = bundle->GetVariableSet()->FindAs<PQVariableAbstractRef>("AmmoPickupType")) {
+        type->Set(pickup, true);
+        bundle->ReadVariables();
+    }
+    return bundle;
+}
+
 // The hooks live as long as the process, like the application object they serve.
 struct Hooks {
     AppGame* app = nullptr;
@@ -383,6 +452,7 @@ struct Hooks {
     std::unique_ptr<ViewHost> view;
     std::unique_ptr<InputSource> input;
     std::unique_ptr<ProfileHost> profiles;
+    std::unique_ptr<ColliderServices> colliders;
     std::unique_ptr<RegisterHost> registers;
 };
 
@@ -392,6 +462,36 @@ Hooks& GetHooks() {
 }
 
 // What the audio layer asks of the settings, the keyboard, the window and the AI.
+UIHost MakeUIHost(AppGame& app) {
+    UIHost host;
+    host.keyboard = [&app] { return app.GetKeyboard(); };
+    host.mouse = [&app] { return app.GetMouse(); };
+    host.mouseSensitivity = [] { return Settings::Instance()->GetUIMouseSensitivity(); };
+    host.setGamePaused = [&app](bool pause, bool picture) { app.SetGamePaused(pause, picture); };
+    // An empty name leads back to the menus' own level.
+    host.setNextLevelName = [&app](const std::string& level) {
+        app.SetLevelName(level.empty() ? std::string(gnames::kUserInterfaceLevel) : level);
+    };
+    host.finishSession = [&app] {
+        if (GameSession* session = app.GetSession()) session->SetFinished(true);
+    };
+    host.quit = [&app] { app.Quit(0); };
+    host.quitRequested = [&app] { return app.IsQuit(); };
+    // The loops of the menus' own (the movies) also move a scripted run's input on.
+    host.pumpMessages = [&app] {
+        app.GetServices().PumpMessages();
+        app.AdvanceInputScript();
+    };
+    host.demoMode = [&app] { return app.IsDemoMode(); };
+    host.skipMovies = [&app] { return app.IsSkipMovies(); };
+    host.stressTest = [&app] { return app.IsStressTest(); };
+    host.unattended = [&app] { return app.IsPlayerless(); };
+    host.versionString = [&app] { return app.GetVersionString(); };
+    host.scriptsFolder = [&app] { return app.GetGlobalScriptsFolder().GetFullPath(); };
+    host.localisedMoviesFolder = [&app] { return app.GetMovieFolder(); };
+    return host;
+}
+
 AudioHost MakeAudioHost(AppGame& app) {
     AudioHost host;
     host.useOggSound = [] { return Settings::Instance()->GetUseOggSound(); };
@@ -526,6 +626,7 @@ void InstallAppGameServices(AppGame& app) {
     hooks.view = std::make_unique<ViewHost>(app);
     hooks.input = std::make_unique<InputSource>(app);
     hooks.profiles = std::make_unique<ProfileHost>(app);
+    hooks.colliders = std::make_unique<ColliderServices>();
     hooks.registers = std::make_unique<RegisterHost>(app);
 
     app.SetServices(std::make_unique<LiveServices>(app, hooks.view.get()));
@@ -548,7 +649,19 @@ void InstallAppGameServices(AppGame& app) {
         system->SetType(type);
         return system;
     };
+    modelHooks.triggerExplosion = [](const Vec3& position, float size) {
+        auto* explosion = new ParticleSystemExplosion;
+        explosion->Trigger(position, size);
+    };
+    modelHooks.createAmmoBundle = &MakeAmmoBundle;
+    modelHooks.deleteAtTime = [](Abstract* object, double time) { new EventDeleteAbstract(object, time); };
+    modelHooks.countDestroyedObject = [](Abstract*) { RegisterManager::Instance()->AddDestroyedObject(); };
+    modelHooks.modelUpdateThrottling = [] {
+        AppGame* app = GetHooks().app;
+        return app ? int(app->GetModelUpdateThrottle()) : 0;
+    };
     SetModelHooks(modelHooks);
+    SetColliderHost(hooks.colliders.get());
     // The AI's shared effect references wait for their resources from the first script on.
     aieffects::GetLandMineEffects();
     // An objective item given back to the world is no longer collected.
@@ -647,8 +760,8 @@ void InstallAppGameServices(AppGame& app) {
     InstallUIScreens();
     UIScreenHooks screens;
     screens.currentGameInfo = [&app] { return app.GetCurrentGameInfo(); };
-    screens.isUnattended = [&app] { return app.IsUnattended(); };
     SetUIScreenHooks(screens);
+    SetUIHost(MakeUIHost(app));
 }
 
 void UninstallAppGameServices(AppGame& app) {
@@ -661,6 +774,7 @@ void UninstallAppGameServices(AppGame& app) {
     RenPipelineManager::SetPipelineOffer(nullptr);
     UIManager::SetScreenOffer(nullptr);
     SetUIScreenHooks({});
+    SetUIHost({});
     SetRenModelHooks({});
     SetPlaybackAnimationHooks({});
     gfx::SetGlWindowSource(nullptr);
@@ -681,6 +795,7 @@ void UninstallAppGameServices(AppGame& app) {
     SetMaterialAccess({});
     SetRagDollListHooks({});
     SetModelHooks({});
+    SetColliderHost(nullptr);
     AIPickupItem::SetCollectedItemRemover(nullptr);
     PlayerScore::SetLevelListProvider(nullptr);
     if (Settings* settings = Settings::FindInstance()) settings->GetProfileList().SetHost(nullptr);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ai/AIManager.h"
+#include "ai/CombatEntity.h"
 #include "audio/AttachedSoundManager.h"
 #include "audio/SpeechQueueManager.h"
 #include "core/ObjectRegistry.h"
@@ -12,7 +13,6 @@
 #include "core/StringUtil.h"
 #include "core/TextObjectReader.h"
 #include "core/TextObjectWriter.h"
-#include "game/CombatEntity.h"
 #include "game/GameSession.h"
 #include "game/GameSessionHost.h"
 #include "game/PlayerProfile.h"
@@ -21,14 +21,14 @@
 #include "game/objects/Package.h"
 #include "game/objects/PackageManager.h"
 #include "objectives/ObjectiveManager.h"
-#include "particles/MaterialManager.h"
 #include "packages/CompressedScript.h"
 #include "packages/ScriptLoader.h"
+#include "particles/MaterialManager.h"
 #include "platform/os/Os.h"
 #include "render/scene/View.h"
 #include "render/scene/Viewport.h"
-#include "ui/hud/HUDManager.h"
 #include "ui/UIManager.h"
+#include "ui/hud/HUDManager.h"
 #include "world/WorldObject.h"
 
 namespace {
@@ -221,7 +221,7 @@ Abstract* GameSession::GetMasterViewportOwner() const {
 bool GameSession::CanQuickLoad() {
     GameSessionHost& host = GetHost();
     return !host.HasMultiplayerGame() && host.GetGameMode() == 0 && host.GetSessionKind() == 0 &&
-           m_LevelName != kInterfaceLevel && !UIManager::Instance().IsScreenShowing() &&
+           m_LevelName != kInterfaceLevel && !UIManager::Instance().IsVisible() &&
            !host.IsConsoleOpen();
 }
 
@@ -240,7 +240,7 @@ bool GameSession::CanQuickSave(bool refuseWhileScreenShows) {
     const bool cameraShowsPlayer = !m_Cameras.empty() && m_Cameras.begin()->second->IsActive() &&
                                    m_Cameras.begin()->second->GetOwner() == player;
     if (!masterShowsPlayer && !cameraShowsPlayer) return false;
-    return !(refuseWhileScreenShows && UIManager::Instance().IsScreenShowing());
+    return !(refuseWhileScreenShows && UIManager::Instance().IsVisible());
 }
 
 void GameSession::HandleQuickSaveKeys() {
@@ -248,7 +248,7 @@ void GameSession::HandleQuickSaveKeys() {
     if (!host.AreInputDevicesAcquired()) return;
     UIManager& ui = UIManager::Instance();
     if (host.IsDeveloperUser() && host.GetGameMode() == 0 && !host.IsConsoleOpen() &&
-        !ui.IsScreenShowing() && host.KeyPressed(kConsoleKey))
+        !ui.IsVisible() && host.KeyPressed(kConsoleKey))
         host.OpenConsole();
     if (host.IsDemoMode() || ObjectRegistry::Instance().GetPhase() != PHASE_RUNNING) return;
     PlayerProfile* profile = host.GetCurrentProfile();

@@ -10,7 +10,7 @@
 #include "game/RagDollList.h"
 #include "game/RegisterManager.h"
 #include "game/objects/EventQueue.h"
-#include "models/AnimationBlendSet.h"
+#include "models/PostAnimUpdater.h"
 #include "objectives/ObjectiveManager.h"
 #include "render/models/RenModel.h"
 #include "ui/hud/HUDManager.h"
@@ -59,7 +59,7 @@ void GameSession::Update() {
     GameSessionHost& host = GetHost();
     UIManager& ui = UIManager::Instance();
 
-    if (host.IsStressTest() && !m_Clock.IsPaused() && !ui.IsScreenShowing()) {
+    if (host.IsStressTest() && !m_Clock.IsPaused() && !ui.IsVisible()) {
         Trace("stress test");
         host.ProtectStressTestPlayer();
         if (--StressTestCountdown() <= 0) {

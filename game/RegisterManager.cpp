@@ -3,10 +3,10 @@
 #include <cmath>
 #include <string>
 
+#include "ai/CombatEntity.h"
 #include "core/HookRegistry.h"
 #include "core/PQVariable.h"
 #include "core/PQVariableTemplate.h"
-#include "game/CombatEntity.h"
 #include "game/ScoreValues.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "ai/AIManager.h"
+#include "ai/CombatEntity.h"
 #include "core/StringUtil.h"
-#include "game/CombatEntity.h"
 #include "game/GameInfo.h"
 #include "game/GameSession.h"
 #include "game/GameSessionHost.h"

@@ -1,5 +1,6 @@
 #include "models/ResourceObjectAnimation.h"
 
+#include <cmath>
 #include <cstring>
 #include <iostream>
 
@@ -9,10 +10,12 @@
 #include "core/FileReader.h"
 #include "core/FileWriter.h"
 #include "core/HookRegistry.h"
+#include "core/PQVariableEnum.h"
 #include "core/PQVariableList.h"
 #include "core/PQVariablePath.h"
 #include "core/PQVariableTemplate.h"
 #include "core/Paths.h"
+#include "models/AnimationMethods.h"
 #include "models/ResourceObjectAnimationSet.h"
 #include "models/ResourceObjectModel.h"
 #include "models/XFileModel.h"
@@ -39,6 +42,9 @@ const char* const kCompression = "Compression";
 const char* const kScaleTolerance = "Scale Tolerance";
 const char* const kRotateTolerance = "Rotate Tolerance";
 const char* const kPositionTolerance = "Position Tolerance";
+const char* const kMethod = "AnimationMethod";
+const char* const kInterpolation = "Interpolation";
+const char* const kSampleRate = "SampleRate";
 
 constexpr int kLockedAgainstValidation = 2;
 
@@ -123,6 +129,14 @@ void ResourceObjectAnimation::DeclareVariables() {
     position->Bind(&m_PositionTolerance);
     compression->Add(position);
     set->Add(compression);
+    auto* method = new PQVariableEnum<::eAnimationMethod>(kMethod);
+    method->SetValue(m_Method);
+    set->Add(method);
+    auto* interpolation = new PQVariableEnum<eInterpolationMethod>(kInterpolation);
+    interpolation->SetValue(m_Interpolation);
+    set->Add(interpolation);
+    auto* rate = new PQVariableFloat(kSampleRate, m_SampleRate);
+    set->Add(rate);
 }
 
 void ResourceObjectAnimation::ReadVariables() {
@@ -130,6 +144,7 @@ void ResourceObjectAnimation::ReadVariables() {
     const float oldLength = m_Length;
     const std::string oldExtension = m_BoneNameExtension;
     const float oldScale = m_ScaleTolerance, oldRotate = m_RotateTolerance, oldPosition = m_PositionTolerance;
+    const float oldRate = m_SampleRate;
     ResourceObject::ReadVariables();
     PQVariableSet* set = FindVariableSet();
     if (!set) {
@@ -137,6 +152,13 @@ void ResourceObjectAnimation::ReadVariables() {
         return;
     }
     set->Store();  // length, sound probability, sound bone, tolerances
+    // A clip of stored frames is asked for by its method; its rate must sample (above 0).
+    if (auto* method = set->FindAs<PQVariableEnum<::eAnimationMethod>>(kMethod)) m_Method = method->GetIndex();
+    if (auto* interpolation = set->FindAs<PQVariableEnum<eInterpolationMethod>>(kInterpolation))
+        m_Interpolation = interpolation->GetIndex();
+    m_Playback->SetInterpolation(m_Interpolation);
+    if (auto* rate = set->FindAs<PQVariableFloat>(kSampleRate))
+        if (std::isfinite(rate->Get()) && rate->Get() > 0.0f) m_SampleRate = rate->Get();
 
     ReadSounds(set);
     if (m_AIPlayback && Hooks().setSounds)
@@ -150,7 +172,8 @@ void ResourceObjectAnimation::ReadVariables() {
                       << extension->Get() << "\"\n";
     }
     bool changed = m_BoneNameExtension != oldExtension || m_ScaleTolerance != oldScale ||
-                   m_RotateTolerance != oldRotate || m_PositionTolerance != oldPosition || m_Method != oldMethod;
+                   m_RotateTolerance != oldRotate || m_PositionTolerance != oldPosition || m_Method != oldMethod ||
+                   m_SampleRate != oldRate;
 
     // A new length takes effect at once: the skeletal clip is stretched, nothing reloads.
     if (m_Length != oldLength) {
@@ -213,6 +236,10 @@ void ResourceObjectAnimation::WriteVariables() {
         if (ResourceObjectAnimationSet* animationSet = GetSet()) owner->Set(animationSet, true);
     if (auto* extension = set->FindAs<PQVariableString>(kBoneNameExtension))
         extension->SetValue(m_BoneNameExtension);
+    if (auto* method = set->FindAs<PQVariableEnum<::eAnimationMethod>>(kMethod)) method->SetValue(m_Method);
+    if (auto* interpolation = set->FindAs<PQVariableEnum<eInterpolationMethod>>(kInterpolation))
+        interpolation->SetValue(m_Interpolation);
+    if (auto* rate = set->FindAs<PQVariableFloat>(kSampleRate)) rate->SetValue(m_SampleRate);
 }
 
 bool ResourceObjectAnimation::IsValidBoneNameExtension(const std::string& extension) {

@@ -36,7 +36,6 @@ const std::string kSource = ENGINE_SOURCE_DIR;
 // Hooks that wait for a subsystem that is not built: nothing could answer them yet.
 const std::map<std::string, std::string> kWaitingHooks = {
     {"app/ConsoleCommand.h:SetConsoleGameHooks", "the player subsystem (the cheats' player)"},
-    {"world/Collider.h:SetColliderHost", "the AI and player subsystems (type tests, targets)"},
 };
 
 // Setters that look like hooks but are not ones the application installs: test seams, the
@@ -106,6 +105,7 @@ const std::vector<HostInterface> kHosts = {
       {"GetThankTuning", "the soldiers' tuning (its defaults are the tuning's own)"}}},
     {"app/ProfileList.h", "ProfileListHost", "ProfileHost", {"ApplyBindings"}, {}},
     {"app/window/Window.h", "WindowInputSource", "InputSource", {}, {}},
+    {"world/Collider.h", "ColliderHost", "ColliderServices", {}, {}},
 };
 
 std::string ReadFile(const fs::path& path) {
