@@ -57,10 +57,7 @@ public:
 class WaypointTest : public ModelsTest {
 protected:
     static AIWaypoint* Point(const Vec3& at, AIWaypoint* previous = nullptr) {
-        auto* waypoint = new AIWaypoint;
-        waypoint->SetPosition(at);
-        if (previous) previous->SetNextWaypoint(waypoint);
-        return waypoint;
+        return MakeWaypoint(at, previous);
     }
     static AITestEntity* Walker(const Vec3& at) {
         auto* entity = new AITestEntity;
