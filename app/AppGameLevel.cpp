@@ -262,12 +262,12 @@ bool AppGame::LoadLevel() {
     Timer stage;
     Trace("Load.Globals");
     loader.CreateRootContext(session);
-    // A global script that does not read stops only its own batch; the level goes on.
-    if (!loader.LoadGlobalResources(session, m_LevelGlobalScriptFiles))
-        Report("Level %s: %s", m_LevelName.c_str(), loader.GetLastError(&session).c_str());
+    // A global script that does not read is said and skipped; the level goes on.
+    loader.LoadGlobalResources(session, m_LevelGlobalScriptFiles);
     loader.PreloadResources();
-    if (!loader.LoadGlobalInstances(session, m_GlobalScriptFiles))
-        Report("Level %s: %s", m_LevelName.c_str(), loader.GetLastError(&session).c_str());
+    loader.LoadGlobalInstances(session, m_GlobalScriptFiles);
+    for (const std::string& file : session.GetFailedFiles())
+        Report("Level %s: %s; its objects are left out", m_LevelName.c_str(), LevelFileMessage(file).c_str());
     // A global file that did not read does not stop the level; the level's own files do.
     session.ClearFailedFiles();
     Report("Level %s: global scripts in %.3f s", m_LevelName.c_str(), Seconds(stage));

@@ -18,8 +18,17 @@ constexpr uint32_t kMaxTextureDivisor = 8;
 
 }  // namespace
 
-RenTextureResource::RenTextureResource(const std::string& name, uint8_t kind)
-    : RenResource(0), m_Name(name), m_Reducible(kind) {
+void SayMissingTexture(const std::string& name) {
+    // Said once a run: a device reset loads every texture again. A texture of no name is none
+    // missing.
+    static std::set<std::string> said;
+    if (!name.empty() && said.insert(name).second)
+        std::fprintf(stderr, "Texture %s is missing; what uses it is drawn without it\n",
+                     plat::ResolvePath(name).c_str());
+}
+
+RenTextureResource::RenTextureResource(const std::string& name, uint8_t kind, bool sayMissing)
+    : RenResource(0), m_Name(name), m_Reducible(kind), m_SayMissing(sayMissing) {
     CreateIfDeviceExists();
 }
 
@@ -50,11 +59,7 @@ void RenTextureResource::Load() {
     file.Open(m_Name);
     if (!file) {
         m_Info = {};
-        // Said once a run: a device reset loads every texture again.
-        static std::set<std::string> said;
-        if (said.insert(m_Name).second)
-            std::fprintf(stderr, "Texture %s is missing; what uses it is drawn without it\n",
-                         plat::ResolvePath(m_Name).c_str());
+        if (m_SayMissing) SayMissingTexture(m_Name);
         return;
     }
     gfx::ImageFile image;
