@@ -26,10 +26,10 @@
 #include "render/textures/RenRTManager.h"
 #include "render/textures/TextureManager.h"
 #include "resources/ResourceManager.h"
-#include "ui/hud/HUDDrawState.h"
-#include "ui/hud/HUDManager.h"
 #include "ui/UILoadingScreen.h"
 #include "ui/UIManager.h"
+#include "ui/hud/HUDDrawState.h"
+#include "ui/hud/HUDManager.h"
 #include "world/WorldQueryManager.h"
 
 namespace {
@@ -102,7 +102,8 @@ void AppGame::Run(const std::string& commandLine) {
         return;
     }
     if (!StartUp()) return;
-    Report("Start-up: %.3f s", static_cast<double>(startTimer.GetElapsedSeconds()));
+    Report("Start-up: %.3f s (%s)", static_cast<double>(startTimer.GetElapsedSeconds()),
+           plat::DescribeBackends(plat::ProgramBackends()).c_str());
 
     Trace("OuterLoop");
     while (!m_Quit) RunLevel();

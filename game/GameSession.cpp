@@ -435,7 +435,9 @@ void GameSession::AppendParTimeLog(const std::string& level, float parTime, bool
     std::ostringstream record;
     record << level << ", " << parTime << ", " << (found ? 1 : 0);
     // The file holds one line per level, the latest, in the order the levels were first played:
-    // every read of a level's session would otherwise add a line, every start two more.
+    // every read of a level's session would otherwise add a line, every start two more. It is
+    // written whole: a full disk says so in one line and leaves the old file as it was, never a
+    // cut line.
     std::string old, updated;
     bool placed = false;
     if (std::ifstream log(path, std::ios::binary); log) {
