@@ -119,8 +119,12 @@ function(engine_test name)
   target_link_libraries(test_${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(test_${name} PRIVATE ENGINE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   engine_precompile_headers(test_${name} test)
+  set(environment "TOLVENAR_DOCUMENTS=${CMAKE_BINARY_DIR}/testhome/Documents;TOLVENAR_RUNTIME_DIR=${CMAKE_BINARY_DIR}/testhome/run;TOLVENAR_CACHE_DIR=${CMAKE_BINARY_DIR}/testhome/cache;TOLVENAR_AUDIO=headless;TOLVENAR_GFX=recording")
+  # The variables reach each test through env, which ctest starts in front of the program (the
+  # discovery's launcher): its PROPERTIES write a list's items as separate arguments, so an
+  # ENVIRONMENT there set only the first variable and the tests used the real home's cache.
+  set_target_properties(test_${name} PROPERTIES CROSSCOMPILING_EMULATOR "env;${environment}")
   # Listing the tests of a sanitised binary on a busy machine can take longer than the
   # default five seconds; a timeout there fails the whole run without running a test.
-  gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "TOLVENAR_DOCUMENTS=${CMAKE_BINARY_DIR}/testhome/Documents;TOLVENAR_RUNTIME_DIR=${CMAKE_BINARY_DIR}/testhome/run;TOLVENAR_CACHE_DIR=${CMAKE_BINARY_DIR}/testhome/cache;TOLVENAR_AUDIO=headless;TOLVENAR_GFX=recording")
+  gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
 endfunction()
