@@ -120,6 +120,27 @@ function(engine_test name)
   target_compile_definitions(test_${name} PRIVATE ENGINE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   engine_precompile_headers(test_${name} test)
   set(environment "TOLVENAR_DOCUMENTS=${CMAKE_BINARY_DIR}/testhome/Documents;TOLVENAR_RUNTIME_DIR=${CMAKE_BINARY_DIR}/testhome/run;TOLVENAR_CACHE_DIR=${CMAKE_BINARY_DIR}/testhome/cache;TOLVENAR_AUDIO=headless;TOLVENAR_GFX=recording")
+  if(ENGINE_TEST_SUITES)
+    # Each suite is one ctest test, one process. Starting a sanitised test program (loading
+    # every engine library) costs more than most of its tests, and there are several tests to a
+    # suite. ctest lists the program's suites before it runs, when the program is newer than
+    # the list (as gtest_discover_tests does in its PRE_TEST mode).
+    set(suites "${CMAKE_CURRENT_BINARY_DIR}/test_${name}_suites.cmake")
+    set(includeFile "${CMAKE_CURRENT_BINARY_DIR}/test_${name}_include.cmake")
+    file(GENERATE OUTPUT "${includeFile}" CONTENT
+"set(TEST_PROGRAM [==[$<TARGET_FILE:test_${name}>]==])
+set(TEST_FILE [==[${suites}]==])
+if(NOT EXISTS \"\${TEST_FILE}\" OR \"\${TEST_PROGRAM}\" IS_NEWER_THAN \"\${TEST_FILE}\")
+  set(TEST_PREFIX [==[${name}/]==])
+  set(TEST_ENVIRONMENT [==[${environment}]==])
+  set(TEST_FOLDER [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+  include([==[${PROJECT_SOURCE_DIR}/cmake/EngineTestSuites.cmake]==])
+endif()
+include(\"\${TEST_FILE}\")
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${includeFile}")
+    return()
+  endif()
   # The variables reach each test through env, which ctest starts in front of the program (the
   # discovery's launcher): its PROPERTIES write a list's items as separate arguments, so an
   # ENVIRONMENT there set only the first variable and the tests used the real home's cache.
