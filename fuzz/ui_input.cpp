@@ -14,6 +14,7 @@
 // for both when it is empty); a Return or an Escape pressed while the field or the row holds the
 // capture releases it.
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
@@ -139,6 +140,12 @@ World& Setup() {
         auto screen = std::make_unique<FuzzScreen>();
         w->screen = screen.get();
         ui.AddScreen(std::move(screen));
+        // The input devices go before the statics that list them: the menus first lose their
+        // way to them.
+        std::atexit([] {
+            SetUIHost(UIHost{});
+            DirectInput::DestroyInstance();
+        });
         return w;
     }();
     return *world;
@@ -181,17 +188,11 @@ struct FieldModel {
     }
 };
 
-void PointAt(const UIQuad& quad) {
+// The pointer onto the middle of a quad or a widget.
+template <class Part>
+void PointAt(const Part& part) {
     FloatRect bounds;
-    quad.GetBounds(bounds);
-    UIInput& input = *UIManager::Instance().GetInput();
-    input.cursorX = (bounds.left + bounds.right) / 2;
-    input.cursorY = (bounds.top + bounds.bottom) / 2;
-}
-
-void PointAt(const UIWidget& widget) {
-    FloatRect bounds;
-    widget.GetBounds(bounds);
+    part.GetBounds(bounds);
     UIInput& input = *UIManager::Instance().GetInput();
     input.cursorX = (bounds.left + bounds.right) / 2;
     input.cursorY = (bounds.top + bounds.bottom) / 2;
