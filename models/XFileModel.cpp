@@ -302,7 +302,7 @@ bool XFileModel::ReadDataObject(const xfile::DataObject& object, XFileFrame* par
 bool XFileModel::ReadMesh(const xfile::DataObject& object, XFileFrame* parent) {
     mesh::LoadedMesh loaded;
     std::string error;
-    const mesh::LoadResult result = mesh::LoadMesh(object, m_Path, loaded, error);
+    const mesh::LoadResult result = mesh::LoadMesh(object, m_ShownPath, loaded, error);
     if (result == mesh::LoadResult::kDamaged) {
         Warn(error);
         return false;
