@@ -353,3 +353,99 @@ TEST(OpeningSceneRunTest, TheSaveAtTheEndLacksOnlyTheRubbleTheOpeningCleared) {
     // And no deletion is left waiting in the save.
     EXPECT_EQ(state.find("class_EventDeleteAbstract"), std::string::npos);
 }
+
+// The objectives of a headless run: the save it leaves as it goes holds the objective manager's
+// group, the muster (the second objective) current with its countdown running, and its six
+// members in their order.
+TEST(OpeningSceneRunTest, TheSaveHoldsTheObjectivesWithTheMusterCurrent) {
+    TempFolder home("objectivesrun");
+    SampleDataCopy data("objectivesdata");
+    const std::string script = home.Path() + "/play.txt";
+    std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
+                             "4600 keyboard 30 press\n4700 keyboard 30 release\n";
+    const GameRun run = RunGameProcess(data.Path(), {"--headless", "-l", "Level_Cinderholt"},
+                                       {{"HOME", home.Path()},
+                                        {"TOLVENAR_DATA_ROOT", data.Path()},
+                                        {"TOLVENAR_DOCUMENTS", home.Path() + "/Documents"},
+                                        {"TOLVENAR_RUNTIME_DIR", home.Path()},
+                                        {"TOLVENAR_GFX", "recording"},
+                                        {"TOLVENAR_AUDIO", "headless"},
+                                        {"TOLVENAR_INPUT_SCRIPT", script},
+                                        {"TOLVENAR_SAVE_GAME", "Muster"}});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    FileDataRef saved = OpenCompressedScript(home.Path() + "/Documents/Tolvenar/OVS/Saves/Muster");
+    ASSERT_TRUE(saved) << run.output;
+    const std::string state(reinterpret_cast<const char*>(saved->GetData()), saved->GetSize());
+    saved.Reset();
+
+    const size_t group = state.find("ObjectiveManager:\n");
+    ASSERT_NE(group, std::string::npos);
+    const std::string members = state.substr(group, state.find('}', state.find("m_TimeElapsed", group)) - group);
+    size_t at = 0;
+    for (const char* member : {"CurrentObjective: { \"1\" }", "ObjectUseGUID:", "ObjectUseFlag:", "ObjectsCollected:",
+                               "m_GlobalObjectives:", "m_TimeElapsed:"}) {
+        const size_t found = members.find(member, at);
+        ASSERT_NE(found, std::string::npos) << member << " in\n" << members;
+        at = found;
+    }
+    EXPECT_GT(Number(members, "m_TimeElapsed"), 0.0);
+    const std::string muster = Block(state, "Cinderholt_Objective_Muster");
+    ASSERT_FALSE(muster.empty());
+    EXPECT_NE(muster.find("m_pState: { \"Main\" }"), std::string::npos) << muster;
+    const double left = Number(muster, "m_TimeLeft");
+    EXPECT_LT(left, 600.0);
+    EXPECT_GT(left, 590.0);
+}
+
+// A new objective is announced by its chime: in a copy where nothing else sounds (the wind, the
+// ash, the opening's lines and the menus silenced), the recording's first sound is the chime,
+// from the level's first frames, where the opening's preamble ends.
+TEST(OpeningSceneRunTest, TheChimeAnnouncesTheFirstObjectives) {
+    TempFolder home("chimerun");
+    SampleDataCopy data("chimedata");
+    auto silence = [&](const std::string& file, const std::string& what, const std::string& by) {
+        const std::string path = data.Path() + "/OV/Level_Cinderholt/Scripts/" + file;
+        std::string text;
+        {
+            std::ifstream in(path, std::ios::binary);
+            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        const size_t found = text.find(what);
+        ASSERT_NE(found, std::string::npos) << what;
+        text.replace(found, what.size(), by);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    };
+    silence("Level_Cinderholt.instances", "Play Sound: { \"Cinderholt_MineWind\" }", "Play Sound: { \"\" }");
+    silence("Level_Cinderholt.instances", "Play Sound: { \"Cinderholt_AshAmbience\" }", "Play Sound: { \"\" }");
+    silence("Level_Cinderholt.instancesstatic", "Sound: { \"Cinderholt_Briefing_Speech\" }", "Sound: { \"\" }");
+    silence("Level_Cinderholt.instancesstatic", "Sound: { \"Cinderholt_Objective_Speech\" }", "Sound: { \"\" }");
+    std::filesystem::remove(data.Path() + "/OV/Globals/Scripts/Global_UIAudio.resources");
+    const std::string capture = home.Path() + "/run.wav";
+    const std::string script = home.Path() + "/play.txt";
+    std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
+                             "2100 keyboard 30 press\n2200 keyboard 30 release\n";
+    const GameRun run = RunGameProcess(data.Path(), {"--headless", "-l", "Level_Cinderholt"},
+                                       {{"HOME", home.Path()},
+                                        {"TOLVENAR_DATA_ROOT", data.Path()},
+                                        {"TOLVENAR_DOCUMENTS", home.Path() + "/Documents"},
+                                        {"TOLVENAR_RUNTIME_DIR", home.Path()},
+                                        {"TOLVENAR_GFX", "recording"},
+                                        {"TOLVENAR_AUDIO", "headless"},
+                                        {"TOLVENAR_AUDIO_CAPTURE", capture},
+                                        {"TOLVENAR_INPUT_SCRIPT", script}});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<int16_t> mix = testsupport::WavSamples(capture);
+    const std::vector<int16_t> stored =
+        testsupport::WavSamples(std::string(ENGINE_SOURCE_DIR) + "/data/OV/Globals/Sounds/FX/objective_added.wav");
+    ASSERT_GT(stored.size(), size_t(kMixRate / 4));
+    const std::vector<double> chime(stored.begin(), stored.end());
+    size_t first = 0;
+    while (first < mix.size() && mix[first] == 0) ++first;
+    ASSERT_LT(first, mix.size()) << "the recording is silent";
+    const Found found = FindLine(mix, chime);
+    EXPECT_GT(found.match, 0.9) << run.output;
+    // The opening's preamble ends in the level's second frame, the muster's (empty) one two
+    // frames later: the chime starts again from its beginning then.
+    EXPECT_GE(double(found.frame), double(first / 2) - 1.0);
+    EXPECT_LE(double(found.frame) - double(first / 2), 0.1 * kMixRate);
+}
