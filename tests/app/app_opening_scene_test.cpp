@@ -3,7 +3,8 @@
 // (a level run through the application's own services, and the save a headless run of the game
 // leaves); the opening exchange that follows is heard in the recording of a headless run
 // (TOLVENAR_AUDIO_CAPTURE), its lines in their order, the second after its delay, and so is the
-// remark the overlook's flight sets off.
+// remark the overlook's flight sets off; the objectives that follow the opening are announced
+// by their chime and kept in the save.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -184,6 +185,8 @@ TEST_F(OpeningSceneTest, TheOpeningClearsTheRubbleTwoSecondsAfterItsList) {
 TEST(OpeningSceneRunTest, TheRecordingHoldsTheOpeningLinesInTheirOrder) {
     TempFolder home("openingrun");
     SampleDataCopy data("openingdata");
+    // The objectives' chime, heard as the opening's lines start, is left out of this copy.
+    std::filesystem::remove(data.Path() + "/OV/Globals/Scripts/Global_GameAudio.resources");
     const std::string capture = home.Path() + "/run.wav";
     const std::string script = home.Path() + "/play.txt";
     // Return leaves the briefing; then five seconds of the script's clock, which moves at most
@@ -275,6 +278,8 @@ TEST(OpeningSceneRunTest, TheOverlooksFlightSetsOffTheRemarkAtItsSecondWaypoint)
 
     TempFolder home("overlookrun");
     SampleDataCopy data("overlookdata");
+    // The objectives' chime, heard as the opening's lines start, is left out of this copy.
+    std::filesystem::remove(data.Path() + "/OV/Globals/Scripts/Global_GameAudio.resources");
     const std::string capture = home.Path() + "/run.wav";
     const std::string script = home.Path() + "/play.txt";
     // Return leaves the briefing; then long enough for the flight to reach the waypoint and the
