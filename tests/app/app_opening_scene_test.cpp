@@ -19,6 +19,9 @@
 #include "core/ObjectRegistry.h"
 #include "game/GameSession.h"
 #include "game/objects/GameTime.h"
+#include "objectives/Objective.h"
+#include "objectives/ObjectiveManager.h"
+#include "objectives/SubObjective.h"
 #include "packages/CompressedScript.h"
 #include "platform/math/Math.h"
 #include "tests/app/AppHooksSupport.h"
@@ -26,6 +29,10 @@
 #include "tests/support/SampleDataCopy.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WavSamples.h"
+#include "ui/hud/HUDManager.h"
+#include "ui/hud/ObjectiveMarker.h"
+#include "render/screen/ScreenSprite.h"
+#include "render/screen/TextElement.h"
 
 namespace {
 
@@ -177,6 +184,54 @@ TEST_F(OpeningSceneTest, TheOpeningClearsTheRubbleTwoSecondsAfterItsList) {
     ASSERT_GT(cleared, 0u);
     EXPECT_LT(frames[cleared - 1].time, listed + 2.0 - 1e-6);
     for (size_t i = cleared; i < frames.size(); ++i) EXPECT_FALSE(frames[i].rubble) << i;
+}
+
+// The muster follows the opening in the running program: its countdown is on the HUD's timer
+// and the well's marker holds a HUD slot at the well, its arrow, distance and blip shown. The
+// frames run on a stopwatch of 1/30 s a frame.
+TEST_F(OpeningSceneTest, TheMusterCountsDownAndMarksTheWell) {
+    struct Seen {
+        std::string objective;
+        bool timer = false;
+        bool wellMarked = false;
+    };
+    std::vector<Seen> frames;
+    g_Stopwatch = 0.0L;
+    GameTime::SetRealTimeSource(&Stopwatch);
+    App().SetStepObserver([&](const std::string& step) {
+        if (step != "Frame.Present") return;
+        g_Stopwatch += 1.0L / 30.0L;
+        GameSession* session = GameSession::GetCurrent();
+        if (!session) return;
+        session->GetClock().SetPaused(false);
+        Seen seen;
+        Objective* current = ObjectiveManager::Instance().GetCurrentObjective();
+        seen.objective = current ? current->GetName() : "";
+        seen.timer = HUDManager::Instance().IsObjectiveTimerShown();
+        const auto* well = dynamic_cast<SubObjective*>(ObjectRegistry::Instance().FindByName("Cinderholt_Sub_Well"));
+        if (well && well->GetLocation().markerId >= 0) {
+            const ObjectiveMarker* marker = HUDManager::Instance().GetMarker(well->GetLocation().markerId);
+            seen.wellMarked = marker && !marker->free && marker->position == Vec3{24, 0, 30} && marker->arrow &&
+                              marker->arrow->IsDrawn() && marker->distanceText && marker->distanceText->IsShown() &&
+                              marker->blip;
+        }
+        frames.push_back(seen);
+    });
+    HUDManager::Instance().CreateMarkers();  // as the program's start-up makes them
+    UnattendedRun run;
+    run.framesPerLevel = 10;
+    App().SetUnattendedRun(run);
+    App().SetQuit(false);
+    App().SetLevelName("Level_Cinderholt");
+    App().RunLevel();
+    App().SetStepObserver(nullptr);
+    GameTime::SetRealTimeSource(nullptr);
+    ASSERT_EQ(frames.size(), 10u);
+    // The opening ends in its third frame and the muster enters its Main phase as it does.
+    EXPECT_EQ(frames.front().objective, "Cinderholt_Objective_Opening");
+    EXPECT_EQ(frames.back().objective, "Cinderholt_Objective_Muster");
+    EXPECT_TRUE(frames.back().timer);
+    EXPECT_TRUE(frames.back().wellMarked);
 }
 
 // The game itself, headless, on a copy of the sample installation: its recording holds the two

@@ -283,8 +283,9 @@ TEST_F(SoundRunTest, TheCratesSplinterIsHeardFromTheBlastOn) {
     for (const char* line : {"Sound: { \"Cinderholt_Objective_Speech\" }", "Sound: { \"Cinderholt_Briefing_Speech\" }",
                              "Sound: { \"Cinderholt_Overlook_Remark_Speech\" }"})
         Silence(statics, line);
-    // Nor the menus' sounds (the briefing's leaving sound).
+    // Nor the menus' sounds (the briefing's leaving sound), nor the objectives' chime.
     fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_UIAudio.resources");
+    fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_GameAudio.resources");
     // Return leaves the briefing, then six seconds of play.
     const std::string script = m_Home.Path() + "/play.txt";
     std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
