@@ -116,6 +116,11 @@ enum eMultiplayerMode : int32_t {
 };
 eMultiplayerMode GetMultiplayerMode();
 
+// Ends whatever multiplayer game is left over (the server game or the client game), deleting
+// it, so that the menus start a fresh one; nothing when none is running. A game handed to this
+// must have been made with new.
+void DestroyMultiplayerGames();
+
 // The game of the process that hosts the clients.
 class MultiplayerServerGame : public MultiplayerGame {
 public:
