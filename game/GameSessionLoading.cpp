@@ -59,10 +59,6 @@ std::string GameSessionHost::GetGlobalFolder() {
                  gnames::kGlobalsFolder);
 }
 
-std::string GameSessionHost::GetCompiledTerrainFile(const std::string& level) {
-    return GetLevelFolder(level) + "Compiled" + kPathSeparator + level + ".compiledterrain";
-}
-
 std::string GameSession::GetLevelScriptFolder() const {
     return LevelScriptFolderOf(m_LevelName);
 }

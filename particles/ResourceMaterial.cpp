@@ -314,9 +314,9 @@ ResourceSound* ResourceMaterial::RandomFootstep(const std::vector<ResourceSound*
     return ObjectRegistry::Instance().FindLiveAs<ResourceSound>(sounds[RandomIndex(sounds.size())]);
 }
 
-bool ResourceMaterial::HasTerrainPiece(const void* piece) const {
-    for (const void* held : m_TerrainPieces)
-        if (held == piece) return true;
+bool ResourceMaterial::UsesShader(const RenShader* shader) const {
+    for (const RenShader* held : m_Shaders)
+        if (held == shader) return true;
     return false;
 }
 

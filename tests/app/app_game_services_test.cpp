@@ -66,7 +66,7 @@ const std::vector<HostInterface> kHosts = {
     {"game/GameSessionHost.h",
      "GameSessionHost",
      "SessionHost",
-     {"HandleQuickSaveKeys", "GetCompiledTerrainFile"},
+     {"HandleQuickSaveKeys"},
      {{"HasMultiplayerGame", "the multiplayer games"},
       {"PlayerHasEntity", "the player subsystem"},
       {"GetLocalPlayerEntity", "the player subsystem"},
