@@ -22,11 +22,15 @@
 #include "game/PlayerScore.h"
 #include "game/SaveGameManager.h"
 #include "game/objects/GameTime.h"
+#include "models/CompiledTerrain.h"
+#include "models/ModelTerrainCompiled.h"
 #include "packages/FileSystem.h"
 #include "packages/ScriptLoader.h"
 #include "packages/tuning/TuningDataManager.h"
 #include "particles/MaterialManager.h"
+#include "world/CollisionInfo.h"
 #include "world/Decal.h"
+#include "world/PQColCell.h"
 #include "world/WorldObjectContext.h"
 #include "world/WorldObjectDecal.h"
 #include "platform/gfx/Gfx.h"
@@ -181,6 +185,17 @@ void AppGame::ReportLoadedResources() {
         }
     Report("Level %s: %d decals in its zones, %d triangles cut for them", m_LevelName.c_str(), int(decals),
            int(triangles));
+    // The ground: cut and compiled at this start, or read from the compiled terrain file.
+    if (const CompiledTerrain* terrain = CompiledTerrain::FindInstance()) {
+        uint32_t ground = 0;
+        for (ModelTerrainCompiled* object : terrain->GetCompiledObjects())
+            if (auto* live = ObjectRegistry::Instance().FindLiveAs<ModelTerrainCompiled>(object))
+                if (const PQColCell* cell = live->GetCollisionInfo().GetCollisionCell())
+                    ground += cell->GetMesh().triangleCount;
+        Report("Level %s: %s %zu zones of ground, %u triangles", m_LevelName.c_str(),
+               terrain->WasCut() ? "Cutting terrain..." : "Loading compiled terrain...",
+               terrain->GetCompiledObjects().size(), ground);
+    }
 }
 
 void AppGame::AbandonLevel(const std::string& message) {

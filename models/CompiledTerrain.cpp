@@ -450,6 +450,7 @@ bool CompiledTerrain::SourceDataSignature::Write(FileWriter& writer) {
 
 void CompiledTerrain::BuildSignature() {
     Clear();
+    m_Cut = true;
     m_Signature = std::make_unique<SourceDataSignature>();
     SourceDataSignature& signature = *m_Signature;
     signature.mainLightDirection = MainLightDirection();

@@ -119,6 +119,8 @@ public:
     const std::vector<ModelTerrainCompiled*>& GetCompiledObjects() const { return m_Objects; }
     const SourceDataSignature* GetSignature() const { return m_Signature.get(); }
     unsigned GetDeleteCount() const { return m_Deletes; }
+    // Whether this level's terrain was cut and compiled (a signature built) rather than read.
+    bool WasCut() const { return m_Cut; }
     const std::vector<uint8_t>& GetWrittenBytes() const { return m_Written; }
 
 private:
@@ -137,5 +139,6 @@ private:
     std::unique_ptr<SourceDataSignature> m_Signature;
     std::vector<uint8_t> m_Written;
     bool m_KeepSourceData = false;
+    bool m_Cut = false;
     unsigned m_Deletes = 0;
 };

@@ -44,7 +44,6 @@ const std::map<std::string, std::string> kNotHooks = {
     {"core/Timer.h:SetCounterSource", "test seam"},
     {"game/SaveGameManager.h:SetLocalTimeSource", "test seam"},
     {"game/objects/GameTime.h:SetRealTimeSource", "test seam"},
-    {"models/CompiledTerrain.h:SetSource", "a data source, not a hook"},
     {"platform/gfx/Gfx.h:SetSystemFactory", "the graphics backend's choice"},
     {"platform/window/ScreenWindow.h:SetScreenEventSink", "the SDL input backend's own feed"},
     {"platform/audio/Audio.h:SetDeviceFactory", "the sound backend's choice"},
