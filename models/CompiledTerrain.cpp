@@ -163,6 +163,12 @@ std::string CompiledTerrain::GetSignaturePath() {
 }
 
 void CompiledTerrain::Clear() {
+    // The materials must not hold the shaders of resources that may go with the map.
+    MaterialServices& services = GetMaterialServices();
+    for (auto& entry : m_References)
+        if (ResourceShader* resource = entry.second.Get())
+            if (const RenShader* shader = resource->GetShader()) services.RemoveShader(shader);
+    m_ReadShaders.clear();
     ReleaseShaderMap(m_References);
     m_Materials.clear();
     m_Objects.clear();
@@ -228,6 +234,11 @@ bool CompiledTerrain::LoadFrom(FileReader& reader) {
         delete terrain;
         if (model && registry.FindLive(model) && model->GetRefCount() == 0) model->Unload();
     }
+    // The shaders the cut gave the materials went with the terrain models' models: the
+    // materials now know the terrain by the shaders it is drawn with, the file's.
+    MaterialServices& services = GetMaterialServices();
+    services.ResetMaterials();
+    for (const auto& [material, shader] : m_ReadShaders) services.AddShader(material, shader);
     return true;
 }
 
@@ -286,6 +297,7 @@ bool CompiledTerrain::ReadMaterialMap(FileReader& reader) {
                 const RenShader* shader = resource ? resource->GetShader() : nullptr;
                 if (shader && shader->GetName().GetText() == shaderName) {
                     services.AddShader(material, shader);
+                    m_ReadShaders.emplace_back(material, shader);
                     break;
                 }
             }

@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Serializable.h"
@@ -34,6 +35,7 @@
 #include "world/AABoundingBox.h"
 
 class FileReader;
+class ResourceMaterial;
 class FileWriter;
 
 class CompiledTerrain : public GameObject, public Serializable {
@@ -135,6 +137,8 @@ private:
 
     ResourceShaderMap m_References;
     MaterialMap m_Materials;
+    // What ReadMaterialMap gave the materials, in its order.
+    std::vector<std::pair<const ResourceMaterial*, const RenShader*>> m_ReadShaders;
     std::vector<ModelTerrainCompiled*> m_Objects;
     std::unique_ptr<SourceDataSignature> m_Signature;
     std::vector<uint8_t> m_Written;

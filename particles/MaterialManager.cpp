@@ -38,6 +38,7 @@ public:
     void AddShader(const ResourceMaterial* material, const RenShader* shader) override {
         if (ResourceMaterial* live = Live(material)) live->AddShader(shader);
     }
+    void RemoveShader(const RenShader* shader) override { MaterialManager::Instance().RemoveShader(shader); }
     void ResetMaterials() override { MaterialManager::Instance().ResetMaterials(); }
     std::string GetMaterialName(const ResourceMaterial* material) override {
         const ResourceMaterial* live = Live(material);
@@ -119,6 +120,10 @@ ResourceMaterial* MaterialManager::FindMaterial(const RenShader* shader) const {
     for (ResourceMaterial* material : m_Materials)
         if (material->UsesShader(shader)) return material;
     return nullptr;
+}
+
+void MaterialManager::RemoveShader(const RenShader* shader) {
+    for (ResourceMaterial* material : m_Materials) material->RemoveShader(shader);
 }
 
 void MaterialManager::ResetMaterials() {

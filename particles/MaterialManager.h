@@ -46,6 +46,8 @@ public:
     ResourceMaterial* FindMaterialByName(const std::string& name) const;
     // The first material whose shader list holds the shader.
     ResourceMaterial* FindMaterial(const RenShader* shader) const;
+    // Takes the shader out of every material's list.
+    void RemoveShader(const RenShader* shader);
     // Empties every material's shader list (before the terrain is cut anew).
     void ResetMaterials();
 

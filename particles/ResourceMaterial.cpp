@@ -1,5 +1,6 @@
 #include "particles/ResourceMaterial.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -312,6 +313,10 @@ ResourceSound* ResourceMaterial::RandomFootstep(const std::vector<ResourceSound*
     if (sounds.empty()) return nullptr;
     // A package deletion may have destroyed the sound since it was read.
     return ObjectRegistry::Instance().FindLiveAs<ResourceSound>(sounds[RandomIndex(sounds.size())]);
+}
+
+void ResourceMaterial::RemoveShader(const RenShader* shader) {
+    m_Shaders.erase(std::remove(m_Shaders.begin(), m_Shaders.end(), shader), m_Shaders.end());
 }
 
 bool ResourceMaterial::UsesShader(const RenShader* shader) const {

@@ -74,6 +74,7 @@ public:
 
     // The shaders the compiled terrain draws this material's triangles with.
     void AddShader(const RenShader* shader) { m_Shaders.push_back(shader); }
+    void RemoveShader(const RenShader* shader);
     void ClearShaders() { m_Shaders.clear(); }
     bool UsesShader(const RenShader* shader) const;
     const std::vector<const RenShader*>& GetShaders() const { return m_Shaders; }

@@ -16,6 +16,7 @@ const HookDeclaration kMaterialServicesHook("world/MaterialServices.h:SetMateria
 ResourceMaterial* MaterialServices::FindMaterialByName(const std::string&) { return nullptr; }
 ResourceMaterial* MaterialServices::FindMaterial(const RenShader*) { return nullptr; }
 void MaterialServices::AddShader(const ResourceMaterial*, const RenShader*) {}
+void MaterialServices::RemoveShader(const RenShader*) {}
 void MaterialServices::ResetMaterials() {}
 std::string MaterialServices::GetMaterialName(const ResourceMaterial*) { return {}; }
 std::vector<const RenShader*> MaterialServices::GetShaders(const ResourceMaterial*) { return {}; }

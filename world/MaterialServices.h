@@ -28,6 +28,8 @@ public:
     virtual ResourceMaterial* FindMaterial(const RenShader* shader);
     // Appends the shader to the material's list (nothing for a material that is gone).
     virtual void AddShader(const ResourceMaterial* material, const RenShader* shader);
+    // Takes the shader out of every material's list (a shader that is about to go).
+    virtual void RemoveShader(const RenShader* shader);
     // Empties every material's shader list (before the terrain is cut anew).
     virtual void ResetMaterials();
     // The material's "MaterialName" and its shader list, as the compiled terrain file keeps them;

@@ -80,6 +80,37 @@ protected:
 
 }  // namespace
 
+// The sample level's ground through three runs on an installation of its own: the first cuts
+// the terrain and writes the compiled terrain and its signature, the second reads them without
+// cutting, and a touched model file of the ridge has the third cut again.
+TEST_F(GameRunTest, TheGroundIsCutOnceThenReadUntilItsModelChanges) {
+    SampleDataCopy data("terraindata");
+    const std::string folder = data.Path() + "/OV/Level_Cinderholt/CompiledAssets/";
+    const std::string compiled = folder + "Level_Cinderholt_CompiledTerrain.qmt";
+    const std::string signature = folder + "Level_Cinderholt_CompiledTerrain_Signature.qmt";
+    const std::string cut = "Level Level_Cinderholt: Cutting terrain... 2 zones of ground, ";
+    const std::string read = "Level Level_Cinderholt: Loading compiled terrain... 2 zones of ground, ";
+
+    RunResult run = Start(data.Path(), {"-m", "lowres", "-l", kSampleLevel}, "");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(CountInOutput(run.output, cut), 1) << run.output;
+    ASSERT_TRUE(fs::exists(compiled));
+    ASSERT_TRUE(fs::exists(signature));
+    const auto written = fs::last_write_time(compiled);
+
+    run = Start(data.Path(), {"-m", "lowres", "-l", kSampleLevel}, "");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(CountInOutput(run.output, read), 1) << run.output;
+    EXPECT_EQ(CountInOutput(run.output, "Cutting terrain..."), 0) << run.output;
+    EXPECT_EQ(fs::last_write_time(compiled), written);
+
+    fs::last_write_time(data.Path() + "/OV/Level_Cinderholt/Models/ridge.x",
+                        fs::last_write_time(signature) + std::chrono::seconds(5));
+    run = Start(data.Path(), {"-m", "lowres", "-l", kSampleLevel}, "");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(CountInOutput(run.output, cut), 1) << run.output;
+}
+
 TEST_F(GameRunTest, PlaysTheSampleLevelTakesAScreenshotAndQuits) {
     // F12 takes the tiled shot, Escape then; the run ends once the script has played.
     const std::string script = m_Home.Path() + "/input.txt";

@@ -27,6 +27,7 @@
 #include "render/models/RenModel.h"
 #include "render/scene/RenModelComponentRef.h"
 #include "render/scene/RenderManager.h"
+#include "models/ModelTerrainCompiled.h"
 #include "render/pipelines/RenPipelineManager.h"
 #include "render/post/PostProcessManager.h"
 #include "render/textures/RenRTManager.h"
@@ -244,6 +245,16 @@ TEST_F(GlSampleLevelTest, TheOverlookSeesTheModelsUnderEachPipeline) {
             // Where the model's box lies on the screen, whether or not it has drawn parts yet.
             if (placement.asPlaced) FillBox(check.unknown, object->GetWorldBox().GetMin(), object->GetWorldBox().GetMax(), viewProjection, 0);
         }
+        // The ground: the level's compiled terrain, one object per zone it reaches.
+        std::vector<WorldObject*> objects;
+        session->CollectWorldObjects(objects, false);
+        size_t grounds = 0;
+        for (WorldObject* object : objects)
+            if (auto* ground = dynamic_cast<ModelTerrainCompiled*>(object)) {
+                RasteriseModel(check.models, *ground, viewProjection);
+                ++grounds;
+            }
+        EXPECT_EQ(grounds, 2u) << "the town's and the shaft's ground";
         size_t framed = 0;
         for (uint8_t bit : check.unknown.bits) framed += bit;
         if (placement.asPlaced) {
