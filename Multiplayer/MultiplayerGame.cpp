@@ -134,3 +134,9 @@ const MultiplayerPlayerSlot* MultiplayerGame::FindPlayerSlot(int32_t playerId) c
         if ((slot.flags & MultiplayerPlayerSlot::kInUse) && slot.playerId == playerId) return &slot;
     return nullptr;
 }
+
+eMultiplayerMode GetMultiplayerMode() {
+    const MultiplayerGame* game = MultiplayerGame::GetRunning();
+    if (!game) return MULTIPLAYER_NONE;
+    return game->IsServer() ? MULTIPLAYER_SERVER : MULTIPLAYER_CLIENT;
+}

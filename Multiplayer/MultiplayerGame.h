@@ -98,6 +98,14 @@ private:
     std::map<uint32_t, Animation*> m_Animations;   // not owned: each leaves when it unloads
 };
 
+// What this process plays: 0 a single-player game, 1 a multiplayer server game, 2 a client game.
+enum eMultiplayerMode : int32_t {
+    MULTIPLAYER_NONE = 0,
+    MULTIPLAYER_SERVER = 1,
+    MULTIPLAYER_CLIENT = 2,
+};
+eMultiplayerMode GetMultiplayerMode();
+
 // The game of the process that hosts the clients.
 class MultiplayerServerGame : public MultiplayerGame {
 public:

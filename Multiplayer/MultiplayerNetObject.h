@@ -1,11 +1,34 @@
 // The network object of a networked entity: carries the game's remote procedure calls for one
-// Abstract. This first slice holds what the object framework touches: the dead flag, the linked
-// entity and the identification fields.
+// Abstract. This first slice holds what the object framework touches (the dead flag, the linked
+// entity and the identification fields) and the first remote procedure call: each call sent is
+// recorded, in order, for the connection layer to carry; the receiving machine hands each record
+// to its own network object of the entity, which runs the call's handler.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class Abstract;
+
+// The remote procedure calls of an entity's network object.
+enum eNetCall : uint8_t {
+    NETCALL_AIENTITYGENERIC_APPLYDAMAGE_S2C = 0,  // rpcAIEntityGeneric_ApplyDamage_S2C (health)
+};
+
+// One call as it travels: which call, and its argument.
+struct NetCallRecord {
+    eNetCall call = NETCALL_AIENTITYGENERIC_APPLYDAMAGE_S2C;
+    float value = 0.0f;
+};
+
+// What a networked entity answers to the calls that reach it. The entity classes, which live
+// above the network layer, implement it.
+class MultiplayerNetEntity {
+public:
+    virtual ~MultiplayerNetEntity() = default;
+    // rpcAIEntityGeneric_ApplyDamage_S2C on a client: the server's new health for the entity.
+    virtual void OnNetApplyDamage(float health) = 0;
+};
 
 class MultiplayerNetObject {
 public:
@@ -42,7 +65,18 @@ public:
     void ClearMaskBits(uint32_t bits) { m_MaskBits &= ~bits; }
     uint32_t GetMaskBits() const { return m_MaskBits; }
 
+    // ---- Remote procedure calls
+    // On the server: sends the entity's new health to every client.
+    void rpcAIEntityGeneric_ApplyDamage_S2C(float health);
+    // The calls sent and not yet carried, oldest first.
+    const std::vector<NetCallRecord>& GetSentCalls() const { return m_SentCalls; }
+    std::vector<NetCallRecord> TakeSentCalls();
+    // On the receiving machine: the call's handler on this object's entity, when it still lives
+    // and answers calls. A value that is not finite is ignored.
+    void Receive(const NetCallRecord& call);
+
 private:
+    std::vector<NetCallRecord> m_SentCalls;
     uint8_t m_Dead = 0;
     Abstract* m_Entity = nullptr;
     uint8_t m_Kind = 0;

@@ -70,8 +70,7 @@ int32_t AIAction::RollChance() {
     return static_cast<int32_t>((static_cast<uint64_t>(RandomR250()) * 100u) >> 32);
 }
 
-void AIAction::Run(Abstract* triggerer) {
-    ++m_Runs;
+void AIAction::RunByRule(Abstract* triggerer) {
     if (m_DelayMin > 0.0 || m_DelayMax > 0.0) {
         double fireTime = GameTime::GetSessionGameTime() + m_DelayMin;
         if (m_DelayMax > m_DelayMin) fireTime += DrawUnit() * (m_DelayMax - m_DelayMin);

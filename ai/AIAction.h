@@ -27,8 +27,15 @@ public:
     // The run rule. With a delay (either one above 0) an event is queued at the session's game
     // time plus Delay_Min, plus a draw of the span up to Delay_Max when that is larger; the chance
     // is rolled when it fires. Without one the chance is rolled now (no draw at 100) and Execute
-    // runs at once. The triggerer may be null.
-    void Run(Abstract* triggerer);
+    // runs at once. The triggerer may be null. The common run, at once and sure, is made here;
+    // lists run thousands of them.
+    void Run(Abstract* triggerer) {
+        ++m_Runs;
+        if (m_DelayMin > 0.0 || m_DelayMax > 0.0 || m_PercentChance < 100)
+            RunByRule(triggerer);
+        else
+            Execute(triggerer);
+    }
     // The action's effect, without chance or delay; the base does nothing.
     virtual void Execute(Abstract* triggerer);
 
@@ -47,6 +54,9 @@ public:
     unsigned GetRunCount() const { return m_Runs; }
 
 private:
+    // The delayed path, or the immediate one with its chance roll.
+    void RunByRule(Abstract* triggerer);
+
     int32_t m_PercentChance = 100;
     double m_DelayMin = 0.0;
     double m_DelayMax = 0.0;

@@ -23,10 +23,11 @@ void AIActionRefList::Declare(PQVariableSet& set, const char* property) {
 
 void AIActionRefList::Read(const PQVariableSet& set, const char* property) {
     m_Actions.clear();
+    m_CheckedAt = ObjectRegistry::DeathCount();
     auto* list = set.FindAs<ActionReferences>(property);
     if (!list) return;
     for (const PQVariableAbstractRef& entry : list->GetElements())
-        if (AIAction* action = entry.GetTargetAs<AIAction>()) m_Actions.emplace_back(action);
+        if (AIAction* action = entry.GetTargetAs<AIAction>()) m_Actions.push_back(action);
 }
 
 void AIActionRefList::Write(PQVariableSet& set, const char* property) const {
@@ -36,17 +37,40 @@ void AIActionRefList::Write(PQVariableSet& set, const char* property) const {
     for (AIAction* action : GetLive()) list->Append(action->GetName(), true);
 }
 
+void AIActionRefList::Append(AIAction* action) {
+    Check();
+    m_Actions.push_back(ObjectRegistry::Instance().FindLiveAs<AIAction>(action));
+}
+
+void AIActionRefList::Check() const {
+    const uint64_t deaths = ObjectRegistry::DeathCount();
+    if (deaths == m_CheckedAt) return;
+    const ObjectRegistry& registry = ObjectRegistry::Instance();
+    for (AIAction*& action : m_Actions) action = registry.FindLiveAs<AIAction>(action);
+    m_CheckedAt = deaths;
+}
+
 void AIActionRefList::RunAll(Abstract* triggerer) const {
-    // By index: the list is read afresh each step, should an action change it.
-    for (size_t i = 0; i < m_Actions.size(); ++i)
-        if (AIAction* action = m_Actions[i].Get()) action->Run(triggerer);
+    // Everything runs on the main thread: one count for the program.
+    static int nesting = 0;
+    if (nesting >= kMaxNesting) return;
+    struct Nested {
+        Nested() { ++nesting; }
+        ~Nested() { --nesting; }
+    } nested;
+    // By index, checked at each step: an action may change the list or kill a listed one.
+    for (size_t i = 0; i < m_Actions.size(); ++i) {
+        if (ObjectRegistry::DeathCount() != m_CheckedAt) Check();
+        if (AIAction* action = m_Actions[i]) action->Run(triggerer);
+    }
 }
 
 std::vector<AIAction*> AIActionRefList::GetLive() const {
+    Check();
     std::vector<AIAction*> live;
     live.reserve(m_Actions.size());
-    for (const LivePointer<AIAction>& entry : m_Actions)
-        if (AIAction* action = entry.Get()) live.push_back(action);
+    for (AIAction* action : m_Actions)
+        if (action) live.push_back(action);
     return live;
 }
 

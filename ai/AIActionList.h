@@ -9,16 +9,17 @@
 // action destroyed after that is never run.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "ai/AIAction.h"
-#include "core/LivePointer.h"
+#include "core/ObjectRegistry.h"
 
 class PQVariableSet;
 
 // An ordered list of actions held by reference, the form every list property of the script
 // actions takes ("Actions", "THEN_Actions", "ELSE_Actions"). Each entry is checked live and an
-// action at each use; the check costs one compare while no object has died.
+// action before each use; the check costs one compare while no object has died.
 class AIActionRefList {
 public:
     // Adds the list property to the set.
@@ -29,17 +30,26 @@ public:
     // The property emptied and refilled with one reference per listed action still alive.
     void Write(PQVariableSet& set, const char* property) const;
 
-    // Run on each listed action still alive, first to last.
+    // Run on each listed action still alive, first to last. Every action that runs others runs
+    // them here, so that a circle of lists (a list running itself, or a script whose list runs
+    // the script) without a delay ends: lists nest only kMaxNesting deep, and a list that would
+    // nest deeper runs nothing.
     void RunAll(Abstract* triggerer) const;
+    static constexpr int kMaxNesting = 64;
 
     void Clear() { m_Actions.clear(); }
-    void Append(AIAction* action) { m_Actions.emplace_back(action); }
+    void Append(AIAction* action);
     size_t GetCount() const { return m_Actions.size(); }  // the dead ones too
     // The listed actions still alive, in order.
     std::vector<AIAction*> GetLive() const;
 
 private:
-    std::vector<LivePointer<AIAction>> m_Actions;
+    // Checks every entry again when an object has died since the last check: a dead one
+    // becomes null. While nothing dies a run pays one compare an entry.
+    void Check() const;
+
+    mutable std::vector<AIAction*> m_Actions;  // null where a listed action has died
+    mutable uint64_t m_CheckedAt = 0;           // the registry's death count at the last check
 };
 
 class AIActionList : public AIAction {

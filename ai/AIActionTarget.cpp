@@ -23,3 +23,20 @@ void AIActionTarget::Write(PQVariableSet& set) const {
     if (ObjectRegistry::Instance().GetPhase() == PHASE_QUICKSAVE_WRITE)
         reference->FromString(m_KeptName.empty() ? "_NULL_" : m_KeptName, true);
 }
+
+// ---- AIActionOnTarget -------------------------------------------------------------------------
+
+void AIActionOnTarget::DeclareVariables() {
+    AIAction::DeclareVariables();
+    m_Target.Declare(*GetVariableSet());
+}
+
+void AIActionOnTarget::ReadVariables() {
+    AIAction::ReadVariables();
+    if (PQVariableSet* set = FindVariableSet()) m_Target.Read(*this, *set);
+}
+
+void AIActionOnTarget::WriteVariables() {
+    AIAction::WriteVariables();
+    m_Target.Write(*GetVariableSet());
+}

@@ -16,6 +16,7 @@
 
 #include <string>
 
+#include "ai/AIAction.h"
 #include "core/ObjectRegistry.h"
 
 class Abstract;
@@ -66,3 +67,21 @@ T* ResolveTarget(const AIActionTarget& target, Abstract* triggerer,
                  eTargetFallback fallback = eTargetFallback::None) {
     return ResolveTarget<T>(target.GetPointer(), triggerer, fallback);
 }
+
+// The shape of an action with one target: the target's property after the action's own, read
+// and written by the pattern above. The class's Execute resolves it.
+class AIActionOnTarget : public AIAction {
+public:
+    void DeclareVariables() override;
+    void ReadVariables() override;
+    void WriteVariables() override;
+
+    void SetTarget(Abstract* target) { m_Target.SetPointer(target); }
+    const AIActionTarget& GetTarget() const { return m_Target; }
+
+protected:
+    explicit AIActionOnTarget(const char* property = "Target") : m_Target(property) {}
+
+private:
+    AIActionTarget m_Target;
+};

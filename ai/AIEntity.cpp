@@ -2,20 +2,110 @@
 
 #include <cmath>
 
-#include "core/Builder.h"
+#include "ai/AIDiagnostic.h"
+#include "ai/AIEntityHealthAction.h"
+#include "ai/AIGroup.h"
+#include "ai/AIWaypoint.h"
+#include "core/NetworkLink.h"
+#include "core/PQVariableAbstractRef.h"
+#include "core/PQVariableEnum.h"
+#include "core/PQVariableList.h"
+#include "core/PQVariableSetMath.h"
 #include "core/PQVariableStringTableEntry.h"
+#include "core/PQVariableTemplate.h"
 #include "platform/math/Math.h"
 #include "world/Collider.h"
 #include "world/CollisionQuery.h"
+#include "world/RagDoll.h"
 #include "world/WorldQueryManager.h"
-
-PQ_REGISTER_BUILDER(AIEntity);
 
 namespace {
 
+const char* const kGroup = "AIEntity";
+const char* const kGroupRef = "Group";
+const char* const kMemberId = "MemberID";
+const char* const kActive = "Active";
+const char* const kDummyEntity = "DummyEntity";
+const char* const kAlertState = "AlertState";
+const char* const kMovementMode = "MovementMode";
+const char* const kNextWaypoint = "Next_Waypoint";
+const char* const kPrevWaypoint = "Prev_Waypoint";
+const char* const kStickToWaypoints = "Stick_To_Waypoints";
+const char* const kHealth = "Health";
+const char* const kVulnerability = "Vunerability";
+const char* const kAvoidance = "Avoidance";
+const char* const kCheckGradient = "CheckGradient";
+const char* const kForcedTarget = "ForcedTarget";
+const char* const kTarget = "Target";
+const char* const kHealthActions = "HealthActions";
+const char* const kTargettable = "Targettable";
+const char* const kQuickSaveGroup = "QUICKSAVE_AIEntity";
+const char* const kRagDoll = "m_pRagDoll";
+const char* const kEndOfWPChain = "m_bEndOfWPChain";
+const char* const kNextVulnerability = "m_fNextVulnerability";
+const char* const kNextVulnerabilityIsSet = "m_bNextVulnerabilityIsSet";
+const char* const kAggressor = "m_pAggressor";
+const char* const kLastPos = "m_LastPos";
+const char* const kVelocity = "m_Velocity";
+const char* const kNeedToAdvanceWP = "m_bNeedToAdvanceWP";
+const char* const kNeedToAdvanceWPPos = "m_bNeedToAdvanceWPPos";
+const char* const kCanSeeTarget = "m_bCanSeeTarget";
+const char* const kLastTargetPosition = "m_LastTargetPosition";
+const char* const kHasHealthBar = "HasHealthBar";
+constexpr int kLockedAgainstValidation = 2;
+
 constexpr int kMostDetailed = 100;
 
-Vec3 Row(const Matrix44& m, int r) { return {m.m[r][0], m.m[r][1], m.m[r][2]}; }
+template <class T>
+T* Member(PQVariableSet* set, const char* name) {
+    return set ? set->FindAs<T>(name) : nullptr;
+}
+
+template <class T>
+T* Bound(PQVariableSet* set, const char* name, T* field) {
+    auto* variable = new PQVariableTemplate<T>(name, *field);
+    variable->Bind(field);
+    set->Add(variable);
+    return field;
+}
+
+void AddBool(PQVariableSet* set, const char* name, bool* field) {
+    auto* variable = new PQVariableBool(name, *field);
+    variable->Bind(field);
+    set->Add(variable);
+}
+
+void AddVector(PQVariableSet* set, const char* name, const Vec3& value) {
+    auto* vector = new PQVariableSetVector3(name);
+    vector->SetValue(value);
+    set->Add(vector);
+}
+
+void ReadVector(PQVariableSet* set, const char* name, Vec3& out) {
+    if (auto* vector = Member<PQVariableSetVector3>(set, name)) out = vector->GetValue();
+}
+
+void WriteVector(PQVariableSet* set, const char* name, const Vec3& value) {
+    if (auto* vector = Member<PQVariableSetVector3>(set, name)) vector->SetValue(value);
+}
+
+// The object a reference names while it lives and is a T; a reference to something else is
+// dropped with the diagnostic for its kind of reference.
+template <class T>
+T* Typed(PQVariableAbstractRef* reference, const char* what) {
+    if (!reference) return nullptr;
+    Abstract* target = ObjectRegistry::Instance().FindLive(reference->GetTarget());
+    if (!target) return nullptr;
+    T* typed = dynamic_cast<T*>(target);
+    if (!typed && what)
+        ReportAIDiagnostic(std::string("Trying to set ") + what +
+                           " for unknown object: " + reference->ToString());
+    return typed;
+}
+
+Vec3 Row(const Matrix44& m, int r) {
+    return {m.m[r][0], m.m[r][1], m.m[r][2]};
+}
 
 void SetRow(Matrix44& m, int r, const Vec3& v, float w) {
     m.m[r][0] = v.x;
@@ -33,6 +123,294 @@ bool Normalised(const Vec3& v, Vec3& out) {
 }
 
 }  // namespace
+
+// ---- Construction ---------------------------------------------------------------------------
+
+AIEntity::AIEntity() {
+    SetStorageClass(STORAGE_INSTANCE);
+}
+
+AIEntity::~AIEntity() {
+    if (GetContext()) RemoveFromContext();
+    UnregisterAsTarget();
+    if (ObjectRegistry::Instance().GetPhase() == PHASE_RUNNING)
+        if (AIGroup* group = GetGroup()) group->RemoveIfMember(this);
+    RemoveHealthBar();
+    m_HealthActions.clear();
+    Unwatch(m_Target);
+    Unwatch(m_Aggressor);
+    m_Target = m_Aggressor = nullptr;
+}
+
+// ---- Properties -------------------------------------------------------------------------------
+
+PQVariableSet* AIEntity::FindEntityGroup() const {
+    return Member<PQVariableSet>(FindVariableSet(), kGroup);
+}
+
+void AIEntity::DeclareVariables() {
+    WorldObjectModel::DeclareVariables();
+    auto* group = new PQVariableSet(kGroup);
+    GetVariableSet()->Add(group);
+    group->Add(new PQVariableAbstractRef(kGroupRef));
+    // "MemberID", "Active" and "DummyEntity" start from the fields, so that a level file that
+    // leaves them out keeps the entity as it was made.
+    group->Add(new PQVariableInt(kMemberId, m_MemberId));
+    group->Add(new PQVariableBool(kActive, IsActive()));
+    auto* dummy = new PQVariableBool(kDummyEntity, m_Dummy);
+    dummy->SetLockState(kLockedAgainstValidation);
+    group->Add(dummy);
+    group->Add(new PQVariableEnum<eAIAlert>(kAlertState, AIALERT_IDLE));
+    group->Add(new PQVariableEnum<eAIMode>(kMovementMode, AIMODE_STILL));
+    group->Add(new PQVariableAbstractRef(kNextWaypoint));
+    group->Add(new PQVariableAbstractRef(kPrevWaypoint));
+    AddBool(group, kStickToWaypoints, &m_StickToWaypoints);
+    Bound(group, kHealth, &m_Health);
+    Bound(group, kVulnerability, &m_Vulnerability);
+    AddBool(group, kAvoidance, &m_Avoidance);
+    AddBool(group, kCheckGradient, &m_CheckGradient);
+    AddBool(group, kForcedTarget, &m_ForcedTarget);
+    group->Add(new PQVariableAbstractRef(kTarget));
+    group->Add(new PQVariableListAbstractRef(kHealthActions));
+    group->Add(new PQVariableBool(kTargettable, true));
+
+    ModelDetailDynamic::DeclareQuickSave();
+    auto* quickSave = new PQVariableSet(kQuickSaveGroup);
+    group->Add(quickSave);
+    AIAnimationBlendSet::DeclareQuickSave(quickSave);
+    quickSave->Add(new PQVariableAbstractRef(kRagDoll));
+    quickSave->Add(new PQVariableBool(kEndOfWPChain, false));
+    quickSave->Add(new PQVariableFloat(kNextVulnerability, 1.0f));
+    quickSave->Add(new PQVariableBool(kNextVulnerabilityIsSet, false));
+    quickSave->Add(new PQVariableAbstractRef(kAggressor));
+    AddVector(quickSave, kLastPos, {0, 0, 0});
+    AddVector(quickSave, kVelocity, {0, 0, 0});
+    quickSave->Add(new PQVariableBool(kNeedToAdvanceWP, false));
+    AddVector(quickSave, kNeedToAdvanceWPPos, {0, 0, 0});
+    quickSave->Add(new PQVariableBool(kCanSeeTarget, false));
+    AddVector(quickSave, kLastTargetPosition, {0, 0, 0});
+    quickSave->Add(new PQVariableBool(kHasHealthBar, false));
+    quickSave->SetLocked(kLockedAgainstValidation);
+}
+
+void AIEntity::ReadVariables() {
+    WorldObjectModel::ReadVariables();
+    PQVariableSet* group = FindEntityGroup();
+    if (!group) return;
+    m_Group.Set(Typed<AIGroup>(Member<PQVariableAbstractRef>(group, kGroupRef), nullptr));
+    if (auto* id = Member<PQVariableInt>(group, kMemberId)) m_MemberId = id->Get();
+    OnVariablesRead();
+    if (auto* active = Member<PQVariableBool>(group, kActive)) SetActive(active->Get());
+    if (auto* dummy = Member<PQVariableBool>(group, kDummyEntity)) SetDummyEntity(dummy->Get());
+    if (auto* alert = Member<PQVariableEnum<eAIAlert>>(group, kAlertState)) {
+        m_Alert = alert->Get();
+        OnAlertChanged(m_Alert);
+    }
+    // A file's mode is taken as it stands: reading is not a change of life state.
+    if (auto* mode = Member<PQVariableEnum<eAIMode>>(group, kMovementMode)) m_Mode = mode->Get();
+    m_NextWaypoint.Set(
+        Typed<AIWaypoint>(Member<PQVariableAbstractRef>(group, kNextWaypoint), "waypoint"));
+    m_PrevWaypoint.Set(
+        Typed<AIWaypoint>(Member<PQVariableAbstractRef>(group, kPrevWaypoint), "waypoint"));
+    group->Store();
+    SetTarget(Typed<AIEntity>(Member<PQVariableAbstractRef>(group, kTarget), "target"), true);
+    if (auto* actions = Member<PQVariableListAbstractRef>(group, kHealthActions)) {
+        m_HealthActions.clear();
+        for (const PQVariableAbstractRef& element : actions->GetElements()) {
+            if (auto* action = element.GetTargetAs<AIEntityHealthAction>())
+                m_HealthActions.emplace_back(action);
+            else
+                ReportAIDiagnostic(UnknownActionText(element.ToString()));
+        }
+    }
+    if (auto* targettable = Member<PQVariableBool>(group, kTargettable))
+        SetTargettable(targettable->Get());
+    m_LastPos = GetPosition();
+    if (!IsAlive()) UnregisterAsTarget();
+    if (ObjectRegistry::Instance().GetPhase() == PHASE_QUICKSAVE_READ && !m_Dummy)
+        ReadQuickSaveMembers(Member<PQVariableSet>(group, kQuickSaveGroup));
+}
+
+void AIEntity::ReadQuickSaveMembers(PQVariableSet* quickSave) {
+    ModelDetailDynamic::ReadQuickSave();
+    if (!quickSave) return;
+    m_AnimSet.ReadQuickSave(quickSave);
+    if (auto* ragDoll = Member<PQVariableAbstractRef>(quickSave, kRagDoll))
+        SetRagDoll(ragDoll->GetTargetAs<RagDoll>());
+    if (auto* v = Member<PQVariableBool>(quickSave, kEndOfWPChain)) m_EndOfWPChain = v->Get();
+    if (auto* v = Member<PQVariableFloat>(quickSave, kNextVulnerability))
+        m_NextVulnerability = v->Get();
+    if (auto* v = Member<PQVariableBool>(quickSave, kNextVulnerabilityIsSet))
+        m_NextVulnerabilityIsSet = v->Get();
+    if (auto* aggressor = Member<PQVariableAbstractRef>(quickSave, kAggressor))
+        SetAggressor(aggressor->GetTargetAs<AIEntity>());
+    ReadVector(quickSave, kLastPos, m_LastPos);
+    ReadVector(quickSave, kVelocity, m_Velocity);
+    if (auto* v = Member<PQVariableBool>(quickSave, kNeedToAdvanceWP)) m_NeedToAdvanceWP = v->Get();
+    ReadVector(quickSave, kNeedToAdvanceWPPos, m_NeedToAdvanceWPPos);
+    if (auto* v = Member<PQVariableBool>(quickSave, kCanSeeTarget)) m_CanSeeTarget = v->Get();
+    ReadVector(quickSave, kLastTargetPosition, m_LastTargetPosition);
+    if (auto* v = Member<PQVariableBool>(quickSave, kHasHealthBar); v && v->Get()) AddHealthBar();
+}
+
+void AIEntity::WriteVariables() {
+    WorldObjectModel::WriteVariables();
+    PQVariableSet* group = Member<PQVariableSet>(GetVariableSet(), kGroup);
+    if (!group) return;
+    if (auto* reference = Member<PQVariableAbstractRef>(group, kGroupRef))
+        reference->Set(GetGroup(), true);
+    if (auto* id = Member<PQVariableInt>(group, kMemberId)) id->SetValue(m_MemberId);
+    if (auto* active = Member<PQVariableBool>(group, kActive)) active->SetValue(IsActive());
+    WriteDummyVariable(m_Dummy);
+    if (auto* alert = Member<PQVariableEnum<eAIAlert>>(group, kAlertState)) alert->Set(m_Alert);
+    if (auto* mode = Member<PQVariableEnum<eAIMode>>(group, kMovementMode)) mode->Set(m_Mode);
+    if (auto* next = Member<PQVariableAbstractRef>(group, kNextWaypoint))
+        next->Set(GetNextWaypoint(), true);
+    if (auto* prev = Member<PQVariableAbstractRef>(group, kPrevWaypoint))
+        prev->Set(GetPrevWaypoint(), true);
+    group->Fetch();
+    if (auto* target = Member<PQVariableAbstractRef>(group, kTarget)) target->Set(m_Target, true);
+    if (auto* actions = Member<PQVariableListAbstractRef>(group, kHealthActions)) {
+        actions->Clear();
+        for (AIEntityHealthAction* action : GetHealthActions())
+            actions->AppendFromString(std::string(), action->GetName(), true);
+    }
+    if (auto* targettable = Member<PQVariableBool>(group, kTargettable))
+        targettable->SetValue(m_Targettable);
+    if (ObjectRegistry::Instance().GetPhase() == PHASE_QUICKSAVE_WRITE && !m_Dummy)
+        WriteQuickSaveMembers(Member<PQVariableSet>(group, kQuickSaveGroup));
+}
+
+void AIEntity::WriteQuickSaveMembers(PQVariableSet* quickSave) {
+    ModelDetailDynamic::WriteQuickSave();
+    if (!quickSave) return;
+    quickSave->SetLocked(0);
+    m_AnimSet.WriteQuickSave(quickSave);
+    if (auto* ragDoll = Member<PQVariableAbstractRef>(quickSave, kRagDoll))
+        ragDoll->Set(GetRagDoll(), true);
+    if (auto* v = Member<PQVariableBool>(quickSave, kEndOfWPChain)) v->SetValue(m_EndOfWPChain);
+    if (auto* v = Member<PQVariableFloat>(quickSave, kNextVulnerability))
+        v->SetValue(m_NextVulnerability);
+    if (auto* v = Member<PQVariableBool>(quickSave, kNextVulnerabilityIsSet))
+        v->SetValue(m_NextVulnerabilityIsSet);
+    if (auto* aggressor = Member<PQVariableAbstractRef>(quickSave, kAggressor))
+        aggressor->Set(m_Aggressor, true);
+    WriteVector(quickSave, kLastPos, m_LastPos);
+    WriteVector(quickSave, kVelocity, m_Velocity);
+    if (auto* v = Member<PQVariableBool>(quickSave, kNeedToAdvanceWP))
+        v->SetValue(m_NeedToAdvanceWP);
+    WriteVector(quickSave, kNeedToAdvanceWPPos, m_NeedToAdvanceWPPos);
+    if (auto* v = Member<PQVariableBool>(quickSave, kCanSeeTarget)) v->SetValue(m_CanSeeTarget);
+    WriteVector(quickSave, kLastTargetPosition, m_LastTargetPosition);
+    if (auto* v = Member<PQVariableBool>(quickSave, kHasHealthBar)) v->SetValue(HasHealthBar());
+    quickSave->SetLocked(kLockedAgainstValidation);
+}
+
+void AIEntity::WriteDummyVariable(bool dummy) {
+    auto* variable = Member<PQVariableBool>(FindEntityGroup(), kDummyEntity);
+    if (!variable) return;
+    variable->SetLockState(0);
+    variable->SetValue(dummy);
+    variable->SetLockState(kLockedAgainstValidation);
+}
+
+// ---- Life state and small setters
+// -----------------------------------------------------------------
+
+void AIEntity::SetMode(eAIMode mode) {
+    if (!(m_Mode < AIMODE_IMMOBILE || mode > m_Mode)) return;
+    if (mode != m_Mode) SpeechPacing::NoteChange();
+    m_Mode = mode;
+    if (mode == AIMODE_DEAD) SetBlocked(true);
+}
+
+void AIEntity::SetAlertState(eAIAlert alert) {
+    m_Alert = alert;
+    OnAlertChanged(alert);
+}
+
+AIGroup* AIEntity::GetGroup() const {
+    return m_Group.Get();
+}
+
+void AIEntity::SetGroupAndMemberId(AIGroup* group, int32_t memberId) {
+    m_Group.Set(ObjectRegistry::Instance().FindLiveAs<AIGroup>(group));
+    m_MemberId = memberId;
+    OnVariablesRead();
+}
+
+void AIEntity::SetDummyEntity(bool dummy) {
+    if (dummy == m_Dummy) return;
+    m_Dummy = dummy;
+    if (dummy) {
+        if (GetContext()) RemoveFromContext();
+        SetActive(false);
+        SetStorageClass(STORAGE_STATIC_KEPT);
+    } else {
+        if (WorldObjectContext* root = WorldObjectContext::GetRoot()) {
+            AddToContext(root);
+            UpdateContext();
+        }
+        SetStorageClass(STORAGE_INSTANCE);
+    }
+    if (ObjectRegistry::Instance().GetPhase() == PHASE_BUILDING) {
+        WriteDummyVariable(dummy);
+        if (dummy) {
+            SetActive(false);
+            if (auto* active = Member<PQVariableBool>(FindEntityGroup(), kActive))
+                active->SetValue(IsActive());
+        }
+    }
+    OnDummyChanged(dummy);
+}
+
+// ---- World and frame
+// ------------------------------------------------------------------------------
+
+void AIEntity::OnEnterContext() {
+    ModelDetailDynamic::OnEnterContext();
+    if (IsAlive()) RegisterAsTarget();
+}
+
+void AIEntity::OnLeaveContext() {
+    ModelDetailDynamic::OnLeaveContext();
+    UnregisterAsTarget();
+}
+
+void AIEntity::OnMatrixChanged() {
+    if (!m_Dummy) {
+        ModelDetailDynamic::OnMatrixChanged();
+        return;
+    }
+    if (GetNetworkLink()) SetNetDirty();
+}
+
+void AIEntity::OnProcessActiveChanged(bool active) {
+    if (!active) {
+        UnregisterAsTarget();
+        return;
+    }
+    if (ObjectRegistry::Instance().GetPhase() == PHASE_RUNNING) {
+        BuildCollidables();
+        StartInPlay();
+    }
+    RegisterAsTarget();
+}
+
+void AIEntity::OnWatchableDestroyed(Watchable* gone) {
+    if (gone == static_cast<Watchable*>(m_Target)) {
+        // As SetTarget (none, true) does: the last target position stays as it was.
+        Unwatch(m_Target);
+        m_Target = nullptr;
+        m_CanSeeTarget = true;
+    } else if (gone == static_cast<Watchable*>(m_Aggressor)) {
+        Unwatch(m_Aggressor);
+        m_Aggressor = nullptr;
+    }
+}
+
+// ---- Character name
+// --------------------------------------------------------------------------------
 
 const ResourcePtr<ResourceStringTable>& AIEntity::GetCharacterNames() const {
     static const ResourcePtr<ResourceStringTable> none;
@@ -55,7 +433,8 @@ std::string EntryText(const ResourcePtr<ResourceStringTable>& name) {
 }
 }  // namespace
 
-void AIEntity::DeclareCharacterName(PQVariableSet* set, const ResourcePtr<ResourceStringTable>& name) {
+void AIEntity::DeclareCharacterName(PQVariableSet* set,
+                                    const ResourcePtr<ResourceStringTable>& name) {
     auto* entry = new PQVariableStringTableEntry(kName);
     set->Add(entry);
     entry->FromString(EntryText(name), true);
@@ -69,34 +448,16 @@ void AIEntity::ReadCharacterName(PQVariableSet* set, ResourcePtr<ResourceStringT
     if (!key.empty()) name.SetKey(InternedName(key));
 }
 
-void AIEntity::WriteCharacterName(PQVariableSet* set, const ResourcePtr<ResourceStringTable>& name) {
+void AIEntity::WriteCharacterName(PQVariableSet* set,
+                                  const ResourcePtr<ResourceStringTable>& name) {
     if (auto* entry = set ? set->FindAs<PQVariableStringTableEntry>(kName) : nullptr)
         entry->FromString(EntryText(name), true);
 }
 
-AIEntity::~AIEntity() {
-    AIEntity::OnLeaveContext();
-}
-
-void AIEntity::OnEnterContext() {
-    ModelDetailDynamic::OnEnterContext();
-    WorldObjectContext* context = GetContext();
-    if (m_Dummy || !context) return;
-    m_AIPosition = context->AddAIEntity(this);
-    m_ListedIn = context;
-}
-
-void AIEntity::OnLeaveContext() {
-    ModelDetailDynamic::OnLeaveContext();
-    if (!m_ListedIn) return;
-    m_ListedIn->RemoveAIEntity(m_AIPosition);
-    m_ListedIn = nullptr;
-}
-
 // ---- Ground fitting -------------------------------------------------------------------------
 
-bool AIEntity::Probe(const Vec3& from, const Vec3& to, WorldObject* spared, Vec3& point, Vec3& normal,
-                     int levelBias) {
+bool AIEntity::Probe(const Vec3& from, const Vec3& to, WorldObject* spared, Vec3& point,
+                     Vec3& normal, int levelBias) {
     Collider collider;
     collider.m_Query.m_TypeMask = COLTYPE_TERRAIN;
     collider.m_LevelBias = levelBias;
@@ -107,7 +468,8 @@ bool AIEntity::Probe(const Vec3& from, const Vec3& to, WorldObject* spared, Vec3
     return true;
 }
 
-bool AIEntity::ArcProbe(const Vec3& start, const Vec3& up, Vec3& point, Vec3& normal, int levelBias) {
+bool AIEntity::ArcProbe(const Vec3& start, const Vec3& up, Vec3& point, Vec3& normal,
+                        int levelBias) {
     const Vec3 centre = GetMatrixPosition();
     const Vec3 d = start - centre;
     const float length = Vec3Length(d);
@@ -130,7 +492,8 @@ bool AIEntity::ArcProbe(const Vec3& start, const Vec3& up, Vec3& point, Vec3& no
     return false;
 }
 
-bool AIEntity::ComputeGroundMatrix(Matrix44& out, float halfWidth, float halfLength, const Matrix44* matrix) {
+bool AIEntity::ComputeGroundMatrix(Matrix44& out, float halfWidth, float halfLength,
+                                   const Matrix44* matrix) {
     const Matrix44 m = matrix ? *matrix : GetMatrix();
     const Vec3 right = Row(m, 0), up = Row(m, 1), forward = Row(m, 2), position = Row(m, 3);
     const float h = (halfWidth + halfLength) * 0.5f;
@@ -140,14 +503,16 @@ bool AIEntity::ComputeGroundMatrix(Matrix44& out, float halfWidth, float halfLen
         const float sz = (k == 0 || k == 1) ? -1.0f : 1.0f;
         const Vec3 corner = position + right * (sx * halfWidth) + forward * (sz * halfLength);
         Vec3 normal;
-        if (Probe(corner + up * h, corner - up * h, nullptr, ground[k], normal, kMostDetailed)) continue;
+        if (Probe(corner + up * h, corner - up * h, nullptr, ground[k], normal, kMostDetailed))
+            continue;
         if (!ArcProbe(corner, up, ground[k], normal, kMostDetailed)) return false;
     }
     const Vec3 a = (ground[1] + ground[3]) - (ground[0] + ground[2]);
     const Vec3 b = (ground[2] + ground[3]) - (ground[0] + ground[1]);
     Vec3 newUp, newRight;
     // Coinciding ground points or a flat box span no plane.
-    if (!Normalised(Vec3Cross(b, a), newUp) || !Normalised(Vec3Cross(newUp, b), newRight)) return false;
+    if (!Normalised(Vec3Cross(b, a), newUp) || !Normalised(Vec3Cross(newUp, b), newRight))
+        return false;
     const Vec3 newForward = Vec3Cross(newRight, newUp);
     SetRow(out, 0, newRight, 0);
     SetRow(out, 1, newUp, 0);

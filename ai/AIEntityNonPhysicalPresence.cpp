@@ -2,11 +2,11 @@
 
 #include "core/Builder.h"
 
-PQ_REGISTER_BUILDER(AIEntityNonPhysicalPresence);
+PQ_REGISTER_BUILDER(AIEntityNonPhysicalPresence, 1);
 
 AIEntityNonPhysicalPresence::AIEntityNonPhysicalPresence() {
     m_CharacterNames.SetKey(InternedName(kDefaultCharacterName));
-    SetDummy(true);
+    SetDummyEntity(true);
 }
 
 void AIEntityNonPhysicalPresence::DeclareVariables() {
@@ -15,7 +15,7 @@ void AIEntityNonPhysicalPresence::DeclareVariables() {
 }
 
 void AIEntityNonPhysicalPresence::ReadVariables() {
-    SetDummy(true);
+    WriteDummyVariable(true);
     AIEntity::ReadVariables();
     ReadCharacterName(FindVariableSet(), m_CharacterNames);
     SetActive(false);

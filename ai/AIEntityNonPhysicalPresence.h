@@ -1,6 +1,7 @@
 // AIEntityNonPhysicalPresence: a voice without a body (the commander on the radio, a narrator).
 // It is always a dummy, out of every context and process list, and is never saved in a state;
-// its character name is what captions show before its lines.
+// its character name is what captions show before its lines. Scripts may name it wherever an
+// entity is expected.
 #pragma once
 
 #include "ai/AIEntity.h"
@@ -19,11 +20,25 @@ public:
     void ReadVariables() override;
     void WriteVariables() override;
 
+    bool IsA(eAITypeID type) const override {
+        return type == AITYPEID_ENTITY || type == AITYPEID_NONPHYSICALENTITY;
+    }
+    // No class data.
+    void AddClassUser() override {}
+    void RemoveClassUser() override {}
+    void FreeClassData() override {}
+    void LoadClassData() override {}
+
+    // No render model and never a target.
     void OnEnterContext() override {}
     void OnLeaveContext() override {}
 
-    const ResourcePtr<ResourceStringTable>& GetCharacterNames() const override { return m_CharacterNames; }
-    void PickCharacterName(const ResourcePtr<ResourceStringTable>& entry) override { m_CharacterNames = entry; }
+    const ResourcePtr<ResourceStringTable>& GetCharacterNames() const override {
+        return m_CharacterNames;
+    }
+    void PickCharacterName(const ResourcePtr<ResourceStringTable>& entry) override {
+        m_CharacterNames = entry;
+    }
 
 private:
     ResourcePtr<ResourceStringTable> m_CharacterNames{std::string(kCharacterNameTable)};

@@ -176,8 +176,14 @@ bool AppGame::ApplyOptions(CommandLine& line) {
     if (line.HasOption(kLevelOption)) {
         m_LevelName = line.GetOptionValue(kLevelOption, 0, "");
         m_LevelFromCommandLine = true;
-        // Taking the menus' level for a forgotten name would hide the mistake.
-        if (m_LevelName.empty()) {
+        // Taking the menus' level for a forgotten name would hide the mistake; so would taking
+        // the first "-l" of several when a later one has no level.
+        bool everyLevelNamed = true;
+        for (int i = 0; i < line.GetWordCount(); ++i)
+            if (std::string(line.GetWord(i)) == kLevelOption)
+                everyLevelNamed =
+                    everyLevelNamed && i + 1 < line.GetWordCount() && line.GetWord(i + 1)[0] != '-';
+        if (m_LevelName.empty() || !everyLevelNamed) {
             plat::ShowMessageBox(kCommandLineCaption, kLevelOptionUsage);
             return false;
         }

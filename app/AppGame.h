@@ -303,6 +303,10 @@ public:
     void SetGameMode(int32_t mode) { m_GameMode = mode; }
     int32_t GetStartKind() const { return m_StartKind; }
     void SetStartKind(int32_t kind) { m_StartKind = kind; }
+    // The model-update throttling mode: 0 at start; 1 lets the animated models the renderer did
+    // not draw skip their posing. Nothing sets it yet.
+    int32_t GetModelUpdateThrottle() const { return m_ModelUpdateThrottle; }
+    void SetModelUpdateThrottle(int32_t mode) { m_ModelUpdateThrottle = mode; }
     bool IsNewCampaign() const { return m_NewCampaign; }
     void SetNewCampaign(bool value) { m_NewCampaign = value; }
     int32_t GetNextPlayerId() const { return m_NextPlayerId; }
@@ -412,6 +416,7 @@ private:
     DIDevice* m_Joystick = nullptr;
     AppWindowHandle m_JoystickWindow = 0;
     GameView* m_GameView = nullptr;  // owned through the services
+    std::string m_SettingsSource;    // the settings file the start-up read last; none: the defaults
     bool m_Quit = false;
     int m_ExitStatus = 0;
     bool m_HaveUserFolders = false;
@@ -425,6 +430,7 @@ private:
     NoCaseNameSet m_GlobalScriptFiles;
     NoCaseNameSet m_LevelGlobalScriptFiles;
     int32_t m_StartKind = 0;
+    int32_t m_ModelUpdateThrottle = 0;
     GameInfo* m_CurrentGameInfo = nullptr;
     bool m_LoadFromSave = false;
     bool m_SkipMovies = false;

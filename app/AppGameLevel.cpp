@@ -227,7 +227,9 @@ bool AppGame::CreateSession(const std::string& levelName) {
                                kLevelScriptExtension;
     bool read = true;
     if (FileSystem::HasFile(script)) {
-        read = LoadScriptFile(script);
+        // An empty file would pass for a level without a script: it is as unreadable as a
+        // damaged one.
+        read = !IsBlankScriptFile(script) && LoadScriptFile(script);
         if (read) {
             ReflectLoadedObjects(true);
             LoadedObjectList().clear();
@@ -531,6 +533,7 @@ void AppGame::FrameTick() {
         ui.Render();
     }
     Trace("Frame.Overlays");
+    m_Services->DrawGameViewOverlays(*m_Session, m_GameView);
     m_Session->DrawOverlayTexts();
     Trace("Frame.EndScene");
     // The session takes a screenshot asked for and ends the scene.

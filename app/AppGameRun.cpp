@@ -247,8 +247,10 @@ void AppGame::LoadOrCreateDefaultProfile() {
 
 void AppGame::LoadSettings() {
     const RenderDeviceAdapters adapters;
-    ::LoadSettings({GetUserFolderPath(m_SettingsFolder), m_SettingOverridesFolder.GetFullPath()},
-                   &adapters);
+    m_SettingsSource = ::LoadSettings({GetUserFolderPath(m_SettingsFolder),
+                                       m_SettingOverridesFolder.GetFullPath()},
+                                      &adapters)
+                           .source;
 }
 
 bool AppGame::SelectDisplayMode() {
@@ -260,7 +262,8 @@ bool AppGame::SelectDisplayMode() {
             RenderDevice::Instance().SelectMode(adapter, mode);
             attached = AttachWindowDevices(m_Services->GetViewWindow(m_GameView), m_GameView);
             OverlayTextManager::Instance();
-        });
+        },
+        m_SettingsSource);
     return chosen && attached;
 }
 

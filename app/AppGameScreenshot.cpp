@@ -10,6 +10,7 @@
 #include "platform/os/Os.h"
 #include "render/device/RenderDevice.h"
 #include "render/post/PostProcessGlow.h"
+#include "render/shaders/RenShaderCommon.h"
 
 namespace {
 
@@ -127,6 +128,7 @@ int AppGame::TakeHighResolutionScreenshot(GameView* view) {
         m_TiledShotInProgress = false;
         m_DrawingTiles = false;
         PostProcessEffectAlphaGlow::SetCapture(false, false);
+        ShaderCommon::SetHighResolutionScreenshot(false);
         return static_cast<int>(result);
     };
     auto drawFrame = [&] {
@@ -158,6 +160,8 @@ int AppGame::TakeHighResolutionScreenshot(GameView* view) {
     zoomed.m[0][0] *= kTiles;
     zoomed.m[1][1] *= kTiles;
     m_TiledShotInProgress = true;
+    // The shaders' scrolling textures stand still over the shot, so that the tiles meet.
+    ShaderCommon::SetHighResolutionScreenshot(true);
     drawFrame();
     renderer.Present();
     m_DrawingTiles = true;

@@ -16,13 +16,18 @@
 #include "ai/AIAnimation.h"
 #include "ai/AIEntity.h"
 #include "ai/AIEntityNonPhysicalPresence.h"
+#include "ai/AIRegistrations.h"
 #include "ai/AIManager.h"
 #include "ai/AIStates.h"
 #include "ai/AIPickupItem.h"
+#include "ai/EventDeleteAbstract.h"
 #include "ai/bugs/AIBugWarriorBase.h"
 #include "audio/AudioHost.h"
 #include "audio/AudioManager.h"
 #include "core/ObjectRegistry.h"
+#include "core/Builder.h"
+#include "core/PQVariableAbstractRef.h"
+#include "core/RandomR250.h"
 #include "core/TextObjectReader.h"
 #include "core/Timer.h"
 #include "game/GameInfo.h"
@@ -31,9 +36,13 @@
 #include "game/GameView.h"
 #include "game/PlayerProfile.h"
 #include "game/PlayerScore.h"
+#include "ai/KillTally.h"
 #include "game/RagDollList.h"
+#include "game/objects/GameTime.h"
+#include "game/RegisterManager.h"
 #include "game/RegisterManager.h"
 #include "game/SaveGameManager.h"
+#include "Multiplayer/MultiplayerGame.h"
 #include "platform/gfx/GlGfx.h"
 #include "platform/os/Os.h"
 #include "platform/window/NativeWindow.h"
@@ -48,11 +57,14 @@
 #include "render/screen/ScreenSprite.h"
 #include "render/textures/RenRTManager.h"
 #include "models/animation/AnimationRegistry.h"
+#include "models/CameraShake.h"
+#include "models/ModelDetailDynamic.h"
 #include "models/ModelHooks.h"
 #include "models/compile/ShadowVolumeBuilder.h"
 #include "objectives/ObjectiveManager.h"
 #include "particles/MaterialManager.h"
 #include "particles/ParticleSystemAnimatedOABB.h"
+#include "particles/ParticleSystemExplosion.h"
 #include "resources/ResourceHooks.h"
 #include "resources/TextLine.h"
 #include "ui/hud/HUDHost.h"
@@ -61,9 +73,11 @@
 #include "ui/UIManager.h"
 #include "ui/screens/UIScreenHooks.h"
 #include "ui/screens/UIScreens.h"
+#include "world/Collider.h"
 #include "world/MaterialAccess.h"
 #include "world/MaterialServices.h"
 #include "world/RagDoll.h"
+#include "world/WorldObject.h"
 #include "world/WorldObjectContext.h"
 #include "world/WorldObjectDecal.h"
 #include "world/WorldObjectMatrix.h"
@@ -160,6 +174,7 @@ public:
     void DrawGameView(GameView* view) override {
         if (view) view->UpdateCamera();
     }
+    void DrawGameViewOverlays(GameSession& session, GameView* view) override { session.DrawGameViewOverlays(view); }
     GameInfo* FindLevelByName(const std::string& name) override {
         return GameInfoManager::Instance()->FindByName(name);
     }
@@ -327,6 +342,30 @@ private:
     AppGame& m_App;
 };
 
+// What the level's statistics register asks of the objectives and the session when a bug or a
+// soldier dies. The dead-body clean-up, the players, the multiplayer games and the level-attack
+// HUD are not built: their questions keep the register's single-player answers.
+class RegisterHost : public RegisterServices {
+public:
+    explicit RegisterHost(AppGame& app) : m_App(app) {}
+    // The kill tallies count only while an objective is current.
+    void PassDeathToObjectives(CombatEntity* entity, CombatEntity* killer) override {
+        if (ObjectiveManager::Instance().GetCurrentObjective())
+            KillTallyList::RegisterDeath(entity, killer);
+    }
+    int GetGameMode() const override { return m_App.GetGameMode(); }
+    bool GetSessionTimes(double& gameTime, float& levelAttackParTime) const override {
+        GameSession* session = m_App.GetSession();
+        if (!session) return false;
+        gameTime = session->GetClock().GetGameTime();
+        levelAttackParTime = session->GetLevelAttackParTime();
+        return true;
+    }
+
+private:
+    AppGame& m_App;
+};
+
 // The user interface's loading screen while the render device releases or restores its
 // resources: one step per resource, drawn at most every 0.1 s; flag 1 is the resource reload's
 // own status line.
@@ -349,6 +388,46 @@ std::vector<std::string> SinglePlayerLevels() {
     return names;
 }
 
+// What the world's colliders ask of the running game. An object's kind is its entity's; the
+// targets and the player's position wait for the entity's targeting and the player: until then
+// none is a target and there is no player.
+class ColliderServices : public ColliderHost {
+public:
+    bool IsA(WorldObject* object, int type) override {
+        const auto* entity = dynamic_cast<const AIEntity*>(object);
+        return entity && entity->IsA(eAITypeID(type));
+    }
+    float GetTargetPriority(WorldObject*, WorldObject*) override { return 0.0f; }
+    Vec3 GetTargetPoint(WorldObject* entity) override { return entity ? entity->GetWorldBox().GetCentre() : Vec3{}; }
+    bool IsSinglePlayer() override { return !MultiplayerServerGame::Get() && !MultiplayerClientGame::Get(); }
+    bool GetPlayerPosition(Vec3&) override { return false; }
+    double GetGameTime() override { return GameTime::GetSessionGameTime(); }
+    // A blast's shake: a jitter at random over the span that fades out.
+    void StartCameraShake(double start, double end, const Vec3& amplitudes) override {
+        CameraShakerRotate::Start(start, end, amplitudes, Vec3{0, 0, 0}, true, false, false, true);
+    }
+    float Random() override { return RandomUnitR250(); }
+    void RailGunHitEffect(const Vec3&, const Vec3&) override {}
+};
+
+// An ammunition bundle of the pickup, made by its class name (the bundle's class lives with the
+// player's pickups); none while no such class is registered.
+ModelDetailDynamic* MakeAmmoBundle(ResourceObject* pickup) {
+    static const InternedName kBundle("class_AIAmmoBundle");
+    Abstract* made = BuilderRegistry::Instance().CreateByName(kBundle);
+    auto* bundle = dynamic_cast<ModelDetailDynamic*>(made);
+    if (!bundle) {
+        delete made;
+        return nullptr;
+    }
+    bundle->EnsureVariableSet();
+    if (auto* type = bundle->GetVariableSet()->FindAs<PQVariableAbstractRef>("AmmoPickupType")) {
+        type->Set(pickup, true);
+        bundle->ReadVariables();
+    }
+    return bundle;
+}
+
 // The hooks live as long as the process, like the application object they serve.
 struct Hooks {
     AppGame* app = nullptr;
@@ -356,6 +435,8 @@ struct Hooks {
     std::unique_ptr<ViewHost> view;
     std::unique_ptr<InputSource> input;
     std::unique_ptr<ProfileHost> profiles;
+    std::unique_ptr<ColliderServices> colliders;
+    std::unique_ptr<RegisterHost> registers;
 };
 
 Hooks& GetHooks() {
@@ -498,11 +579,14 @@ void InstallAppGameServices(AppGame& app) {
     hooks.view = std::make_unique<ViewHost>(app);
     hooks.input = std::make_unique<InputSource>(app);
     hooks.profiles = std::make_unique<ProfileHost>(app);
+    hooks.colliders = std::make_unique<ColliderServices>();
+    hooks.registers = std::make_unique<RegisterHost>(app);
 
     app.SetServices(std::make_unique<LiveServices>(app, hooks.view.get()));
     Settings::Instance()->GetProfileList().SetHost(hooks.profiles.get());
     PlayerScore::SetLevelListProvider(&SinglePlayerLevels);
     GameSession::SetHost(hooks.session.get());
+    RegisterManager::Instance()->SetServices(hooks.registers.get());
     // The world, the models and the creatures reach the materials through these.
     SetMaterialServices(&MaterialManager::GetServices());
     SetMaterialAccess(MaterialManager::GetAccess());
@@ -518,7 +602,21 @@ void InstallAppGameServices(AppGame& app) {
         system->SetType(type);
         return system;
     };
+    modelHooks.triggerExplosion = [](const Vec3& position, float size) {
+        auto* explosion = new ParticleSystemExplosion;
+        explosion->Trigger(position, size);
+    };
+    modelHooks.createAmmoBundle = &MakeAmmoBundle;
+    modelHooks.deleteAtTime = [](Abstract* object, double time) { new EventDeleteAbstract(object, time); };
+    modelHooks.countDestroyedObject = [](Abstract*) { RegisterManager::Instance()->AddDestroyedObject(); };
+    modelHooks.modelUpdateThrottling = [] {
+        AppGame* app = GetHooks().app;
+        return app ? int(app->GetModelUpdateThrottle()) : 0;
+    };
     SetModelHooks(modelHooks);
+    SetColliderHost(hooks.colliders.get());
+    // The AI's shared effect references wait for their resources from the first script on.
+    aieffects::GetLandMineEffects();
     // An objective item given back to the world is no longer collected.
     AIPickupItem::SetCollectedItemRemover(
         [](const std::string& item) { ObjectiveManager::Instance().RemoveCollectedItem(item); });
@@ -644,10 +742,12 @@ void UninstallAppGameServices(AppGame& app) {
     WorldObjectDecal::SetEffectQualitySource(nullptr);
     if (MaterialManager* materials = MaterialManager::FindInstance()) materials->SetDecalPlacer({});
     GameSession::SetHost(nullptr);
+    RegisterManager::Instance()->SetServices(nullptr);
     SetMaterialServices(nullptr);
     SetMaterialAccess({});
     SetRagDollListHooks({});
     SetModelHooks({});
+    SetColliderHost(nullptr);
     AIPickupItem::SetCollectedItemRemover(nullptr);
     PlayerScore::SetLevelListProvider(nullptr);
     if (Settings* settings = Settings::FindInstance()) settings->GetProfileList().SetHost(nullptr);

@@ -12,6 +12,7 @@
 
 class DIDevice;
 class GameInfo;
+class GameSession;
 class GameView;
 class Player;
 
@@ -77,6 +78,9 @@ public:
     virtual bool IsConsoleOpen() { return false; }
     // Draws the game view into the frame (the view's own overlays included).
     virtual void DrawGameView(GameView*) {}
+    // Lets the session draw the game view's overlays (and the console, whose lines are overlay
+    // texts) into the frame.
+    virtual void DrawGameViewOverlays(GameSession&, GameView*) {}
     // Lets the window messages through once; the level loop and loading progress call it.
     virtual void PumpMessages() {}
     // Waits the given time; the device wait of the window attachment steps with it.

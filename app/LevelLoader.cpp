@@ -4,6 +4,7 @@
 
 #include "game/GameSession.h"
 #include "game/SaveGameManager.h"
+#include "packages/ScriptLoader.h"
 #include "platform/os/Os.h"
 #include "resources/ResourceManager.h"
 
@@ -77,7 +78,8 @@ std::string LevelLoader::GetLastError(const GameSession* session) const {
 }
 
 std::string LevelFileMessage(const std::string& file) {
-    return "The level file \"" + plat::ResolvePath(file) + "\" could not be read";
+    return "The level file \"" + plat::ResolvePath(file) + "\" " +
+           (IsBlankScriptFile(file) ? "is empty" : "could not be read");
 }
 
 int LevelLoader::CountFailedFiles(const GameSession* session) {

@@ -24,10 +24,12 @@ namespace {
 
 SettingsFileHooks s_Hooks;
 constexpr char kDisplayModeCaption[] = "Display mode";
-const HookDeclaration kSaveProfilesHook("app/SettingsFile.h:SetSettingsFileHooks.saveAllProfiles",
-                                        [] { return s_Hooks.saveAllProfiles != nullptr; });
-const HookDeclaration kBindingsHook("app/SettingsFile.h:SetSettingsFileHooks.applyProfileBindings",
-                                    [] { return s_Hooks.applyProfileBindings != nullptr; });
+const HookTableDeclaration<SettingsFileHooks> kFileHooks(
+    "app/SettingsFile.h:SetSettingsFileHooks", []() -> const SettingsFileHooks& { return s_Hooks; },
+    {
+        {"saveAllProfiles", &SettingsFileHooks::saveAllProfiles},
+        {"applyProfileBindings", &SettingsFileHooks::applyProfileBindings},
+    });
 
 void ApplyProfileBindings() {
     if (s_Hooks.applyProfileBindings) s_Hooks.applyProfileBindings();
@@ -76,6 +78,12 @@ std::string KeepAside(const std::string& settingsFolder) {
     return aside;
 }
 
+// Nothing but blanks and line ends (or nothing at all).
+bool IsBlankText(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+}
+
 bool IsMapBlank(char c) {
     return c == ' ' || c == '\t';
 }
@@ -91,16 +99,22 @@ void SetSettingsFileHooks(const SettingsFileHooks& hooks) {
 
 // ---- Overrides ------------------------------------------------------------------------------
 
-OverrideMap ParseOverrideMap(std::string_view text) {
+OverrideMap ParseOverrideMap(std::string_view text, OverrideMapDamage* damage) {
     OverrideMap map;
     size_t i = 0;
     const size_t n = text.size();
+    int line = 1;  // of the character at i
     auto skipLine = [&] {
         while (i < n && text[i] != '\n') ++i;
+    };
+    auto isControl = [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && c != '\t' && c != '\r' && c != '\n') || byte == 0x7F;
     };
     while (i < n) {
         const char c = text[i];
         if (IsMapBlank(c) || IsLineEnd(c)) {
+            if (c == '\n') ++line;
             ++i;
             continue;
         }
@@ -118,9 +132,16 @@ OverrideMap ParseOverrideMap(std::string_view text) {
         while (i < n && !IsMapBlank(text[i]) && text[i] != ',' && !IsLineEnd(text[i]) &&
                text[i] != '#')
             ++i;
-        if (i > valueStart)
+        const bool hasValue = i > valueStart;
+        if (hasValue)
             map.emplace(std::move(key), std::string(text.substr(valueStart, i - valueStart)));
         skipLine();
+        if (damage) {
+            const std::string_view whole = text.substr(keyStart, i - keyStart);
+            if (!hasValue || std::any_of(whole.begin(), whole.end(), isControl)) {
+                if (damage->lines++ == 0) damage->firstLine = line;
+            }
+        }
     }
     return map;
 }
@@ -154,6 +175,7 @@ SettingsLoadReport LoadSettings(const SettingsFolders& folders, const DisplayAda
     if (!folders.settings.empty() && FileSystem::HasFile(userFile)) {
         if (ReadSettingsScript(userFile)) {
             report.readUserFile = true;
+            report.source = plat::ResolvePath(userFile);
             ApplyProfileBindings();
             return report;
         }
@@ -166,23 +188,51 @@ SettingsLoadReport LoadSettings(const SettingsFolders& folders, const DisplayAda
     if (!adapters || !adapters->GetAdapterIdentifier(0, adapter)) return report;
 
     OverrideMap map;
+    const std::string mapName = folders.overrides + kOverrideMapFileName;
     FileDataRef mapFile;
-    mapFile.Open(folders.overrides + kOverrideMapFileName);
-    if (mapFile && !mapFile->LoadFailed() && mapFile->GetData()) {
-        const auto* text = reinterpret_cast<const char*>(mapFile->GetData());
-        map = ParseOverrideMap(std::string_view(text, mapFile->GetSize()));
+    mapFile.Open(mapName);
+    // Only the adapter's own files (its keys + ".settings") are read without a map.
+    const char* const withoutMap = "only the adapter's own override files are read";
+    if (mapFile && (mapFile->LoadFailed() || (!mapFile->GetData() && mapFile->GetSize() != 0))) {
+        plat::ReportDamagedFile("Settings", mapName, "cannot be read", withoutMap);
+    } else if (mapFile) {
+        const std::string_view text(reinterpret_cast<const char*>(mapFile->GetData()),
+                                    mapFile->GetSize());
+        OverrideMapDamage damage;
+        map = ParseOverrideMap(text, &damage);
+        if (IsBlankText(text))
+            plat::ReportDamagedFile("Settings", mapName, "is empty", withoutMap);
+        else if (damage.lines > 0)
+            plat::ReportDamagedFile("Settings", mapName,
+                                    "has " + std::to_string(damage.lines) + " damaged line" +
+                                        (damage.lines == 1 ? "" : "s") + " (the first is line " +
+                                        std::to_string(damage.firstLine) + ")",
+                                    "each is read as far as it goes");
     }
     mapFile.Reset();
 
     std::set<std::string> said;  // a file the map names twice is said once
     for (const std::string& file : ListOverrideFiles(map, adapter)) {
-        if (!StaysInFolder(file)) continue;
+        if (!StaysInFolder(file)) {
+            if (said.insert(file).second)
+                plat::ReportDamagedFile("Settings", mapName,
+                                        "names \"" + file + "\" outside its folder",
+                                        "that entry is skipped");
+            continue;
+        }
         const std::string name = folders.overrides + file;
         if (!FileSystem::HasFile(name)) continue;
-        if (ReadSettingsScript(name))
+        if (IsBlankScriptFile(name)) {
+            if (said.insert(file).second)
+                plat::ReportDamagedFile("Settings", name, "is empty", "the override is skipped");
+            continue;
+        }
+        if (ReadSettingsScript(name)) {
             report.overridesRead.push_back(file);
-        else if (said.insert(file).second)
+            report.source = plat::ResolvePath(name);
+        } else if (said.insert(file).second) {
             plat::ReportDamagedFile("Settings", name, "cannot be read", "the override is skipped");
+        }
     }
     return report;
 }
@@ -247,7 +297,8 @@ DisplayModeChoice ChooseDisplayMode(const std::string& option, const DisplayAdap
 }
 
 std::string DescribeMissingDisplayMode(const std::string& option, const DisplayModeChoice& choice,
-                                       const std::vector<DisplayMode>& offered) {
+                                       const std::vector<DisplayMode>& offered,
+                                       const std::string& settingsSource) {
     auto size = [](const DisplayMode& mode) {
         return std::to_string(mode.width) + "x" + std::to_string(mode.height);
     };
@@ -257,7 +308,10 @@ std::string DescribeMissingDisplayMode(const std::string& option, const DisplayM
         "No display mode matches " + size(asked) + " at " +
         (asked.refreshRate ? std::to_string(asked.refreshRate) + " Hz" : "any rate") +
         (asked.format ? " in " + format(asked.format) : std::string()) + " (" +
-        (choice.forced ? "asked by -m " + option : "from the settings") + "); ";
+        (choice.forced            ? "asked by -m " + option
+         : settingsSource.empty() ? std::string("from the settings' defaults")
+                                  : "from the settings in " + settingsSource) +
+        "); ";
     if (offered.empty()) return line + "the adapter offers no mode";
     // Each size and format once, with its rates in the adapter's order.
     std::vector<std::pair<std::string, std::string>> groups;
@@ -279,15 +333,17 @@ std::string DescribeMissingDisplayMode(const std::string& option, const DisplayM
 
 bool SelectDisplayMode(const std::string& option, const DisplayAdapters& adapters,
                        const std::string& settingsFolder,
-                       const std::function<void(int adapter, int mode)>& openDisplay) {
+                       const std::function<void(int adapter, int mode)>& openDisplay,
+                       const std::string& settingsSource) {
     const DisplayModeChoice choice = ChooseDisplayMode(option, adapters);
     // The index is looked for among adapter 0's modes; the adapter in use may list fewer.
     const std::vector<DisplayMode> modes =
         choice.adapter >= 0 ? adapters.GetDisplayModes(choice.adapter) : std::vector<DisplayMode>();
     if (choice.adapter < 0 || choice.mode < 0 || choice.mode >= static_cast<int>(modes.size())) {
         // Start-up ends here: the user is told what was asked and what there is to choose.
-        plat::ShowMessageBox(kDisplayModeCaption, DescribeMissingDisplayMode(
-                                                      option, choice, adapters.GetDisplayModes(0)));
+        plat::ShowMessageBox(kDisplayModeCaption,
+                             DescribeMissingDisplayMode(option, choice, adapters.GetDisplayModes(0),
+                                                        settingsSource));
         return false;
     }
     if (openDisplay) openDisplay(choice.adapter, choice.mode);

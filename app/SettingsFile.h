@@ -70,7 +70,14 @@ using OverrideMap = std::multimap<std::string, std::string>;
 // a key, one or more blanks, tabs or commas, then a value that ends at '#', a blank, a tab, a
 // comma or the line's end; the rest of its line is ignored. Line ends may be LF or CR LF. A key
 // without a value on its line gives no entry.
-OverrideMap ParseOverrideMap(std::string_view text);
+//
+// Damaged lines (a key without a value, or bytes that no text holds: control characters other
+// than tab, CR and LF) are read as far as they go and counted, with the number of the first.
+struct OverrideMapDamage {
+    int lines = 0;
+    int firstLine = 0;  // from 1
+};
+OverrideMap ParseOverrideMap(std::string_view text, OverrideMapDamage* damage = nullptr);
 
 // The adapter's two keys: vendor + "_ALL", and vendor + "_" + device, in decimal.
 std::string VendorOverrideKey(const AdapterIdentifier& adapter);
@@ -93,6 +100,7 @@ struct SettingsLoadReport {
     bool readUserFile = false;               // "global.settings" was read; no override applied
     std::string keptAsideAs;                 // the unreadable user file's new name, when moved
     std::vector<std::string> overridesRead;  // override files read, in order
+    std::string source;  // the last settings file read (its path); none: the defaults stand
 };
 
 // Start-up: reads "global.settings" when the file system has it and stops there. Otherwise
@@ -133,10 +141,11 @@ DisplayModeChoice FindDisplayModeFromSettings(const DisplayAdapters& adapters);
 // settings.
 DisplayModeChoice ChooseDisplayMode(const std::string& option, const DisplayAdapters& adapters);
 
-// The line that says why no mode was chosen: the mode asked for, who asked (the option or the
-// settings), and the modes the adapter offers.
+// The line that says why no mode was chosen: the mode asked for, who asked (the option, or the
+// settings and the file they came from), and the modes the adapter offers.
 std::string DescribeMissingDisplayMode(const std::string& option, const DisplayModeChoice& choice,
-                                       const std::vector<DisplayMode>& offered);
+                                       const std::vector<DisplayMode>& offered,
+                                       const std::string& settingsSource = {});
 
 // Chooses the mode; false, with the line of DescribeMissingDisplayMode shown as a message,
 // when none matches (start-up then ends). Otherwise hands the adapter
@@ -145,4 +154,5 @@ std::string DescribeMissingDisplayMode(const std::string& option, const DisplayM
 // mode was forced, saves the settings with the profiles.
 bool SelectDisplayMode(const std::string& option, const DisplayAdapters& adapters,
                        const std::string& settingsFolder,
-                       const std::function<void(int adapter, int mode)>& openDisplay);
+                       const std::function<void(int adapter, int mode)>& openDisplay,
+                       const std::string& settingsSource = {});

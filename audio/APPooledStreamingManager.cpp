@@ -390,8 +390,20 @@ void APPooledStreamingManager::PrimeVoice(PooledVoiceSlot& slot) {
 }
 
 void APPooledStreamingManager::ApplyFrequency(PooledVoiceSlot& slot) {
-    if (m_Quality == 0) return;
+    // The pool's voices are made at the mix rate, and a sound plays at the rate of its own
+    // stream at the low quality (a 22,050 Hz sound on a 44,100 Hz voice would sound an octave
+    // high); the playable's own rate (its shift) and the random pitch come in from the medium
+    // quality on.
     AudioPlayablePooledStreaming* playable = slot.playable;
+    if (m_Quality == 0) {
+        const StreamDataPtr& stream = playable->GetStream();
+        if (!stream || stream->GetFrequency() <= 0) return;
+        uint32_t current = 0;
+        snd::Buffer* buffer = slot.voice->buffer.Get();
+        const auto own = uint32_t(stream->GetFrequency());
+        if (snd::Failed(buffer->GetFrequency(current)) || current != own) buffer->SetFrequency(own);
+        return;
+    }
     int32_t frequency = playable->GetFrequency();
     const float shift = playable->GetSemitoneShift();
     if (shift != 0.0f && playable->GetRandomPitch()) {

@@ -56,5 +56,5 @@ function(engine_test name)
   # Listing the tests of a sanitised binary on a busy machine can take longer than the
   # default five seconds; a timeout there fails the whole run without running a test.
   gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "TOLVENAR_DOCUMENTS=${CMAKE_BINARY_DIR}/testhome/Documents;TOLVENAR_RUNTIME_DIR=${CMAKE_BINARY_DIR}/testhome/run;TOLVENAR_AUDIO=headless;TOLVENAR_GFX=recording")
+    PROPERTIES ENVIRONMENT "TOLVENAR_DOCUMENTS=${CMAKE_BINARY_DIR}/testhome/Documents;TOLVENAR_RUNTIME_DIR=${CMAKE_BINARY_DIR}/testhome/run;TOLVENAR_CACHE_DIR=${CMAKE_BINARY_DIR}/testhome/cache;TOLVENAR_AUDIO=headless;TOLVENAR_GFX=recording")
 endfunction()

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/HookRegistry.h"
 #include "core/NetworkLink.h"
 #include "core/ObjectNameIndex.h"
 #include "core/PQVariable.h"
@@ -20,6 +21,9 @@ NetworkLink*& Link() {
     static NetworkLink* link = nullptr;
     return link;
 }
+
+const HookDeclaration kNetworkLinkHook("core/NetworkLink.h:SetNetworkLink",
+                                       [] { return Link() != nullptr; });
 
 void WriteTabs(std::ostream& out, int depth) {
     for (int i = 0; i < depth; ++i) out << '\t';

@@ -1,5 +1,7 @@
 #include "core/HookRegistry.h"
 
+#include <utility>
+
 namespace {
 
 // Made on first use: declarations run from static initialisers in any order.
@@ -10,10 +12,10 @@ std::vector<DeclaredHook>& Hooks() {
 
 }  // namespace
 
-void DeclareHook(const std::string& name, bool (*isInstalled)()) {
+void DeclareHook(const std::string& name, std::function<bool()> isInstalled) {
     for (const DeclaredHook& hook : Hooks())
         if (hook.name == name) return;
-    Hooks().push_back({name, isInstalled});
+    Hooks().push_back({name, std::move(isInstalled)});
 }
 
 const std::vector<DeclaredHook>& GetDeclaredHooks() {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "core/Abstract.h"
 #include "core/ObjectRegistry.h"
 
 template <class T>
@@ -43,4 +44,42 @@ private:
     const void* m_Raw = nullptr;
     mutable T* m_Live = nullptr;
     mutable uint64_t m_CheckedAt = kUnchecked;
+};
+
+// SerialPointer: a kept pointer that also remembers the serial number of the object it was
+// given, so that an object made later at a dead one's address is never taken for it. Set
+// checks nothing: it is given a living object or none.
+template <class T>
+class SerialPointer {
+public:
+    SerialPointer() = default;
+    explicit SerialPointer(Abstract* object) { Set(object); }
+
+    // Keeps the object (none allowed) and its serial number.
+    void Set(Abstract* object) {
+        m_Raw = object;
+        m_Serial = object ? object->GetSerialNumber() : 0;
+        m_Live = object ? dynamic_cast<T*>(object) : nullptr;
+        m_CheckedAt = ObjectRegistry::DeathCount();
+    }
+    // Whether an object was kept, alive or not.
+    bool IsSet() const { return m_Raw != nullptr; }
+    const Abstract* GetRaw() const { return m_Raw; }
+
+    // The kept object while it is the same living object and a T; null otherwise.
+    T* Get() const {
+        const uint64_t deaths = ObjectRegistry::DeathCount();
+        if (deaths != m_CheckedAt) {
+            Abstract* live = m_Live ? ObjectRegistry::Instance().FindLive(m_Raw) : nullptr;
+            m_Live = live && live->GetSerialNumber() == m_Serial ? dynamic_cast<T*>(live) : nullptr;
+            m_CheckedAt = deaths;
+        }
+        return m_Live;
+    }
+
+private:
+    Abstract* m_Raw = nullptr;
+    uint32_t m_Serial = 0;
+    mutable T* m_Live = nullptr;
+    mutable uint64_t m_CheckedAt = 0;
 };

@@ -191,7 +191,7 @@ std::map<std::string, std::string> ValidFiles() {
                "\t\tz: { \"-3\" }\n\t}\n\tModifiers: { [ \"Fenmoor_Nothing\" ] }\n"
                "\tContextOverrides_New:\n\t{\n\t\tFenmoor_Boathouse: { \"0\" }\n\t}\n") +
         Object("ModelTerrain", "Fenmoor_Causeway") +
-        Object("AIEntity", ChatLine::NarratorObjectName()) +
+        Object("AIEntityNonPhysicalPresence", ChatLine::NarratorObjectName()) +
         ChatLineText("Fenmoor_Talk_Warning", "FENMOOR_WARNING", 2) +
         ChatLineText("Fenmoor_Talk_Briefing", "FENMOOR_BRIEFING", 1);
     files[KindFile(KIND_STATIC_DIFFICULTY, 2)] = ContextText("Fenmoor_HardDyke", true, false);

@@ -36,6 +36,7 @@ class AABoundingBox;
 class GameObject;
 class LevelStats;
 class OverlayText;
+class GameView;
 class View;
 class Viewport;
 
@@ -269,6 +270,10 @@ public:
     // One view: cleared to black while the console is open or a screen hides the scene,
     // otherwise its visible contexts and the scene.
     void Render(View& view);
+    // The game view's overlays: in play (and unless its camera flies free) the view's fixed
+    // orthographic frame and back; then the view's HUD while the console is closed and the HUD
+    // is on. The console's lines are overlay texts, drawn with the others.
+    void DrawGameViewOverlays(GameView* view);
     // Every registered overlay text, in the manager's order.
     void DrawOverlayTexts();
     // Rebuilds the performance overlay's text from the debug display flags.

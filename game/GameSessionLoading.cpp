@@ -91,7 +91,8 @@ void GameSession::LoadLevelStats() {
     m_LevelStats = nullptr;
     const std::string file = GetLevelScriptFolder() + m_LevelName + kStatsExt;
     if (FileSystem::HasFile(file)) {
-        if (!LoadScriptFile(file)) m_FailedFiles.push_back(file);
+        // An empty file would pass for a level without statistics.
+        if (IsBlankScriptFile(file) || !LoadScriptFile(file)) m_FailedFiles.push_back(file);
         FinishBatch(true);
         if (m_LevelStats) return;
     }
@@ -202,7 +203,7 @@ void GameSession::StartLevel() {
     };
     for (WorldObject* object : objects) {
         if (WorldObject* alive = live(object)) alive->BuildCollidables();
-        if (WorldObject* alive = live(object)) alive->OnStartPlay();
+        if (WorldObject* alive = live(object)) alive->StartInPlay();
     }
     // The level's audio tweaks reach the listener before the first frame is heard.
     AudioManager::Instance().ApplyListenerTweaks();

@@ -5,7 +5,9 @@
 #include "game/FrameRateGraph.h"
 #include "game/GameSession.h"
 #include "game/GameSessionHost.h"
+#include "game/GameView.h"
 #include "game/PerformanceReport.h"
+#include "models/ModelDetailManager.h"
 #include "render/device/RenBuffers.h"
 #include "render/device/RenderDevice.h"
 #include "render/device/ShaderPrograms.h"
@@ -17,8 +19,8 @@
 #include "render/scene/View.h"
 #include "render/scene/Viewport.h"
 #include "render/screen/OverlayText.h"
-#include "ui/hud/HUDManager.h"
 #include "ui/UIManager.h"
+#include "ui/hud/HUDManager.h"
 #include "world/WorldObject.h"
 #include "world/WorldObjectContext.h"
 
@@ -136,6 +138,7 @@ void GameSession::ResizeViewports() {
 // ---- Frame --------------------------------------------------------------------------------
 
 void GameSession::BeginFrame() {
+    ModelDetailManager::Instance().ResetFrame();
     Trace("begin scene");
     RenderManager::Instance().SetClearColour({0.0f, 0.0f, 0.0f, 1.0f});
     if (gfx::Device* device = Device()) device->BeginScene();
@@ -212,6 +215,20 @@ void GameSession::Render(View& view) {
         ++m_RenderedFrameCount;
     }
     if (m_DebugDisplayFlags & DEBUG_FRAME_RATE_GRAPH) DrawFrameRateGraph();
+}
+
+void GameSession::DrawGameViewOverlays(GameView* view) {
+    if (!view) return;
+    // In play, the overlays are drawn in the view's own fixed frame, then the view's camera is
+    // put back as its subject has it; a camera that flies free keeps its place.
+    if (ObjectRegistry::Instance().GetPhase() == PHASE_RUNNING && view->GetFreeCameraMode() == 0) {
+        view->SetDefaultViewMatrix();
+        view->SetOrthographic(4.0f, 3.0f);
+        view->SetPerspective(4.0f, 3.0f);
+        view->RefreshCamera();
+    }
+    const HUDManager* hud = HUDManager::FindInstance();
+    if (!GetHost().IsConsoleOpen() && hud && hud->IsEnabled()) view->DrawViewHUD();
 }
 
 void GameSession::DrawOverlayTexts() {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ai/AIManager.h"
+#include "ai/CombatEntity.h"
 #include "audio/AttachedSoundManager.h"
 #include "audio/SpeechQueueManager.h"
 #include "core/ObjectRegistry.h"
@@ -12,7 +13,6 @@
 #include "core/StringUtil.h"
 #include "core/TextObjectReader.h"
 #include "core/TextObjectWriter.h"
-#include "game/CombatEntity.h"
 #include "game/GameSession.h"
 #include "game/GameSessionHost.h"
 #include "game/PlayerProfile.h"
@@ -21,14 +21,14 @@
 #include "game/objects/Package.h"
 #include "game/objects/PackageManager.h"
 #include "objectives/ObjectiveManager.h"
-#include "particles/MaterialManager.h"
 #include "packages/CompressedScript.h"
 #include "packages/ScriptLoader.h"
+#include "particles/MaterialManager.h"
 #include "platform/os/Os.h"
 #include "render/scene/View.h"
 #include "render/scene/Viewport.h"
-#include "ui/hud/HUDManager.h"
 #include "ui/UIManager.h"
+#include "ui/hud/HUDManager.h"
 #include "world/WorldObject.h"
 
 namespace {
@@ -182,7 +182,7 @@ bool GameSession::ReadStateFile(const std::string& path) {
         for (WorldObject* object : worldObjects)
             if (WorldObject* live = liveWorldObject(object);
                 live && live->GetStorageClass() != GameObject::STORAGE_INSTANCE)
-                live->OnStartPlay();
+                live->StartInPlay();
     } else {
         for (WorldObject* object : worldObjects)
             if (WorldObject* live = liveWorldObject(object);

@@ -10,7 +10,7 @@
 #include "game/RagDollList.h"
 #include "game/RegisterManager.h"
 #include "game/objects/EventQueue.h"
-#include "models/AnimationBlendSet.h"
+#include "models/PostAnimUpdater.h"
 #include "objectives/ObjectiveManager.h"
 #include "render/models/RenModel.h"
 #include "ui/hud/HUDManager.h"
@@ -137,8 +137,11 @@ void GameSession::Update() {
     // The listener is heard where this frame put it, with the tweaks' factors.
     if (audio.GetListener()) Trace("listener commit");
     audio.ApplyListenerTweaks();
+    // Waiting for the multiplayer games: here the client game's update, then the server game's.
     if (host.GetGameMode() == 1) {
         Trace("statistics reset");
         RegisterManager::Instance()->Reset();
     }
+    // Waiting for the multiplayer games: here the raw network messages waiting at the running
+    // game go to their handlers.
 }

@@ -122,7 +122,7 @@ void GameView::SetOrthographic(float width, float height) {
     PublishCamera();
 }
 
-void GameView::SetFixedCamera() {
+void GameView::SetDefaultViewMatrix() {
     m_Camera.view = MatrixLookAtLH(Vec3{0, 0, -40}, Vec3{0, 0, -39}, Vec3{0, 1, 0});
     PublishCamera();
 }

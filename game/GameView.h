@@ -63,14 +63,14 @@ public:
     // Behind the followed object, or under the fly camera in free-camera mode.
     void UpdateCamera() override;
     gfx::WindowHandle GetWindowHandle() const override { return GetHandle(); }
-    void DrawViewHUD() {}
-    void ResetCamera();
+    void ResetCamera() override;
     // Stores the aspect and builds the perspective projection; a width or height that is not
     // above zero is refused and the projection stays.
-    void SetPerspective(float width, float height);
-    void SetOrthographic(float width, float height);
-    void SetFixedCamera();
-    void RefreshCamera() { UpdateCamera(); }
+    void SetPerspective(float width, float height) override;
+    void SetOrthographic(float width, float height) override;
+    // Looks from (0, 0, -40) along +z.
+    void SetDefaultViewMatrix() override;
+    void RefreshCamera() override { UpdateCamera(); }
     // The screen effect's frame, while the view has one and follows something.
     void UpdateScreenEffect() override;
     // Mode 0 becomes 1 and 1 becomes 0; other values stay.

@@ -3,9 +3,10 @@
 #include <cmath>
 #include <string>
 
+#include "ai/CombatEntity.h"
+#include "core/HookRegistry.h"
 #include "core/PQVariable.h"
 #include "core/PQVariableTemplate.h"
-#include "game/CombatEntity.h"
 #include "game/ScoreValues.h"
 
 namespace {
@@ -86,6 +87,9 @@ RegisterServices& DefaultServices() {
     static RegisterServices services;
     return services;
 }
+
+const HookDeclaration kServicesHook("game/RegisterManager.h:SetServices",
+                                    [] { return RegisterManager::Instance()->HasServices(); });
 
 }  // namespace
 

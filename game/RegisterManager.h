@@ -78,6 +78,7 @@ public:
 
     // Not owned; null puts back the single-player defaults.
     void SetServices(RegisterServices* services) { m_Services = services; }
+    bool HasServices() const { return m_Services != nullptr; }
 
     // The bug counters, soldiers killed, player deaths, time played and health left to 0.
     void Reset();

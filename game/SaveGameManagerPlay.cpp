@@ -8,16 +8,16 @@
 #include <sstream>
 
 #include "ai/AIManager.h"
+#include "ai/CombatEntity.h"
 #include "core/StringUtil.h"
-#include "game/CombatEntity.h"
 #include "game/GameInfo.h"
 #include "game/GameSession.h"
 #include "game/GameSessionHost.h"
 #include "game/PlayerProfile.h"
 #include "game/PlayerScore.h"
 #include "game/SaveGameManager.h"
-#include "platform/os/AtomicFile.h"
 #include "platform/gfx/GfxTypes.h"
+#include "platform/os/AtomicFile.h"
 #include "platform/os/Os.h"
 #include "render/device/RenderDevice.h"
 #include "render/post/PostProcessManager.h"

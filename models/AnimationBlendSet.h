@@ -1,14 +1,22 @@
-// AnimationBlendSet: the usual animator of a model instance, which blends the animations playing
-// on it into the instance's matrices. Its owner keeps a list of entries (animation, time in
-// seconds, weight) and rewrites their times and weights before each run; the set does not own
-// the animations, which must outlive their entries.
+// AnimationBlendSet: the usual animator of a model instance (the renderer runs it, as the
+// instance's RenAnimator, once the frame's objects have moved), which blends the animations
+// playing on it into the instance's matrices. Its owner keeps a list of entries (animation,
+// time in seconds, weight) and rewrites their times and weights before each run; the set does
+// not own the animations, which must outlive their entries. The weights are expected to sum to
+// 1 (Normalize).
 //
-// A run whose first entry is a skeletal clip poses the instance's skeleton: one entry alone
-// poses it from that clip (whatever its weight); several are blended, each entry of positive
-// weight at its own time, the first replacing the bones' rotations and the others adding to
-// them, normalised per bone when the clips drive different numbers of bones. Without entries
-// (or with a first entry of stored frames, whose blending comes later) the model's part
-// transforms are placed under the world matrix.
+// The first entry's animation decides how the set blends; entries of another kind are left
+// out:
+// - stored frames sampled at the nearest frame: each matrix the frames hold is the weighted sum
+//   of the entries' frames (the weight of entries whose clip has no frames goes to the first
+//   entry that contributes), under the world matrix;
+// - a skeletal clip: one entry poses the skeleton from that clip alone, whatever its weight;
+//   several are blended, each entry of positive weight at its own time, normalised per bone
+//   when the clips drive different numbers of bones. A crowd's cost is bounded by the
+//   instance's detail level: level 2 blends at most the two heaviest entries (renormalised to
+//   sum 1, the others set to weight 0), coarser levels, and every instance the renderer did not
+//   draw in its latest frame, play the heaviest alone;
+// - anything else (stored frames blended linearly among them) leaves the instance as it was.
 #pragma once
 
 #include <cstdint>
@@ -39,27 +47,13 @@ public:
     // Scales the weights to sum to 1 (nothing when they sum to 0).
     void Normalize();
 
+    // The most skeletal clips blended on an instance of that detail level; 0 for no limit.
+    static uint32_t ClipLimit(uint32_t detailLevel);
+
 private:
-    // The skeletal blend of the entries into the instance.
+    void BlendMatrixFrames(RenModelInstance& instance);
     void BlendSkeletal(RenModelInstance& instance);
 
     std::vector<Entry> m_Entries;
     uint32_t m_Runs = 0;
-};
-
-// An object told after the frame's animation. It joins the global list when made and leaves it
-// when destroyed.
-class PostAnimUpdater {
-public:
-    PostAnimUpdater();
-    virtual ~PostAnimUpdater();
-    PostAnimUpdater(const PostAnimUpdater&) = delete;
-    PostAnimUpdater& operator=(const PostAnimUpdater&) = delete;
-
-    virtual void PostAnimUpdate() {}
-
-    // Every updater in the order they were made.
-    static const std::vector<PostAnimUpdater*>& GetAll();
-    // Tells every updater, in order (an updater may destroy another meanwhile).
-    static void UpdateAll();
 };

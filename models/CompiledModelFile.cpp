@@ -5,7 +5,6 @@
 #include "core/FileWriter.h"
 #include "models/CompiledModelRecords.h"
 #include "models/XFileModel.h"
-#include "platform/os/AtomicFile.h"
 #include "platform/os/Os.h"
 #include "render/models/RenModel.h"
 
@@ -79,25 +78,22 @@ bool WriteCompiledModel(FileWriter& writer, const ResourceShaderMap& map, RenMod
     return true;
 }
 
-bool SaveCompiledModel(const std::string& compiledPath, const ResourceShaderMap& map, RenModel& base,
+bool SaveCompiledModel(const std::string& compiledPath, const ResourceShaderMap& map,
+                       RenModel& base, std::vector<uint8_t>& bytes, compiledfiles::WrittenTo& where,
                        std::string& error) {
-    if (compiledPath.empty()) {
-        error = "no compiled path: the source is not below the data root";
-        return false;
-    }
+    where = compiledfiles::WrittenTo::kNowhere;
+    bytes.clear();
     FileWriter writer;
     if (!WriteCompiledModel(writer, map, base)) {
-        error = "the model could not be written to \"" + compiledPath + "\"";
+        error = "the model could not be compiled";
         return false;
     }
-    FileManager::Instance().CreateFolders(compiledPath);
-    const std::vector<uint8_t>& bytes = writer.GetBytes();
-    // Whole or not at all: a cut file would be refused, but only after its read had begun.
-    if (!plat::WriteFileAtomically(plat::ResolvePath(compiledPath),
-                                   std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
-        error = "\"" + compiledPath + "\" could not be written";
-        return false;
-    }
+    bytes = writer.GetBytes();
+    // A source outside the data root has no compiled file: its bytes serve this run alone.
+    if (!compiledPath.empty())
+        where = compiledfiles::Write(
+            compiledPath,
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "packages/CompiledFiles.h"
 #include "render/shaders/ResourceShader.h"
 
 class FileReader;
@@ -47,10 +48,14 @@ void SetAsideOldMaterials(const ResourceShaderMap& map);
 // False on the first failing block (the writer then holds a partial file).
 bool WriteCompiledModel(FileWriter& writer, const ResourceShaderMap& map, RenModel& base);
 
-// The compiled file written whole (or not at all) at its compiled-asset path. An empty path (a
-// source outside the data root) writes nothing. False, with the reason in `error`, when the
-// model cannot be written or the file cannot be made.
-bool SaveCompiledModel(const std::string& compiledPath, const ResourceShaderMap& map, RenModel& base,
+// The model compiled into `bytes`, which are then written whole (or not at all) at the
+// compiled-asset path, or in the user's copy of it when the installation cannot take them
+// (compiledfiles::Write, which tells `where`). An empty path (a source outside the data root)
+// writes nothing. False, with the reason in `error`, when the model cannot be compiled (the
+// bytes are then no model); a file that nothing can take is no failure: the bytes are the
+// model.
+bool SaveCompiledModel(const std::string& compiledPath, const ResourceShaderMap& map,
+                       RenModel& base, std::vector<uint8_t>& bytes, compiledfiles::WrittenTo& where,
                        std::string& error);
 
 // The header alone: false when it cannot be read, nothing follows it, or the tag or version

@@ -14,8 +14,8 @@
 #include "core/PQVariablePath.h"
 #include "models/CompiledModelRecords.h"
 #include "models/ResourceObjectModel.h"
+#include "packages/CompiledFiles.h"
 #include "packages/File.h"
-#include "platform/os/AtomicFile.h"
 #include "platform/os/Os.h"
 #include "render/scene/RenAtmosphere.h"
 #include "render/scene/RenLight.h"
@@ -98,14 +98,11 @@ std::string ReadName(FileReader& reader) {
     return text;
 }
 
-// Whole or not at all: a cut file is refused, but only after its reading has begun. These are
-// caches, made again whenever they are missing or refused, so the write does not wait for the
-// disk.
+// Whole or not at all (a cut file is refused, but only after its reading has begun), in the
+// installation or else in the user's copy; nowhere is said once per run.
 bool WriteWhole(const std::string& path, const std::vector<uint8_t>& bytes) {
-    FileManager::Instance().CreateFolders(path);
-    return plat::WriteFileAtomically(plat::ResolvePath(path),
-                                     std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                                     plat::Durability::kCache);
+    return compiledfiles::Write(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())) !=
+           compiledfiles::WrittenTo::kNowhere;
 }
 
 }  // namespace
@@ -186,9 +183,7 @@ void CompiledTerrain::DropRead() {
 void CompiledTerrain::DeleteFiles() {
     ++m_Deletes;
     if (LevelFolder().empty()) return;
-    FileManager& files = FileManager::Instance();
-    for (const std::string& path : {GetFilePath(), GetSignaturePath()})
-        if (files.FileExists(path)) files.DeleteFile(path);
+    for (const std::string& path : {GetFilePath(), GetSignaturePath()}) compiledfiles::Delete(path);
 }
 
 // ---- Loading ----------------------------------------------------------------------------------
@@ -198,8 +193,11 @@ bool CompiledTerrain::Load() {
     ReportLoadingProgress(kLoading, 1, 0);
     Clear();
     FileManager& files = FileManager::Instance();
-    if (LevelFolder().empty() || !files.FileExists(GetFilePath())) return false;
-    std::unique_ptr<FileReader> reader = files.OpenReader(GetFilePath());
+    if (LevelFolder().empty()) return false;
+    // The user's copy first: it is there only because the installation could not take it.
+    const std::string path = compiledfiles::PathToRead(GetFilePath());
+    if (!files.FileExists(path)) return false;
+    std::unique_ptr<FileReader> reader = files.OpenReader(path);
     return reader && LoadFrom(*reader);
 }
 
@@ -509,7 +507,7 @@ bool CompiledTerrain::IsSignatureCurrent() {
     if (ObjectRegistry::Instance().GetPhase() == PHASE_QUICKSAVE_READ) return true;
     m_Signature.reset();
     if (LevelFolder().empty()) return false;
-    const std::string path = GetSignaturePath();
+    const std::string path = compiledfiles::PathToRead(GetSignaturePath());
     FileDataRef file;
     file.Open(path);
     if (!file) return false;

@@ -136,10 +136,10 @@ public:
     // anything but a burning system are skipped. Nothing when the set has no such group.
     static void ReadStaticQuickSave(PQVariableSet& set);
 
-protected:
     // Makes the rag doll and hands it to the list the session steps.
     void StartRagDoll();
 
+protected:
     bool m_Movable = true;
 
 private:

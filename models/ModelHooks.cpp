@@ -14,6 +14,16 @@ ModelHooks& Hooks() {
 
 const HookDeclaration kAttachedParticlesHook("models/ModelHooks.h:SetModelHooks.createAttachedParticles",
                                              [] { return Hooks().createAttachedParticles != nullptr; });
+const HookDeclaration kExplosionHook("models/ModelHooks.h:SetModelHooks.triggerExplosion",
+                                     [] { return Hooks().triggerExplosion != nullptr; });
+const HookDeclaration kAmmoBundleHook("models/ModelHooks.h:SetModelHooks.createAmmoBundle",
+                                      [] { return Hooks().createAmmoBundle != nullptr; });
+const HookDeclaration kDeleteHook("models/ModelHooks.h:SetModelHooks.deleteAtTime",
+                                  [] { return Hooks().deleteAtTime != nullptr; });
+const HookDeclaration kDestroyedHook("models/ModelHooks.h:SetModelHooks.countDestroyedObject",
+                                     [] { return Hooks().countDestroyedObject != nullptr; });
+const HookDeclaration kThrottleHook("models/ModelHooks.h:SetModelHooks.modelUpdateThrottling",
+                                    [] { return Hooks().modelUpdateThrottling != nullptr; });
 
 }  // namespace
 

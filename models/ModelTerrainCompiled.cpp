@@ -135,7 +135,8 @@ void ModelTerrainCompiled::DeclareVariables() {
 
 void ModelTerrainCompiled::SetDepthMap(std::unique_ptr<TerrainDepthMap> map) {
     WorldObjectContext* context = GetContext();
-    if (context) context->GetRenderScene().SetTerrainDepthMap(map.get());
+    if (context && context->GetRenderScene().GetTerrainDepthMap() == m_DepthMap.get())
+        context->GetRenderScene().SetTerrainDepthMap(map.get());
     m_DepthMap = std::move(map);
 }
 

@@ -1,5 +1,6 @@
 #include "models/ResourceObjectAnimation.h"
 
+#include <cmath>
 #include <cstring>
 #include <iostream>
 
@@ -9,17 +10,19 @@
 #include "core/FileReader.h"
 #include "core/FileWriter.h"
 #include "core/HookRegistry.h"
+#include "core/PQVariableEnum.h"
 #include "core/PQVariableList.h"
 #include "core/PQVariablePath.h"
 #include "core/PQVariableTemplate.h"
 #include "core/Paths.h"
+#include "models/AnimationMethods.h"
 #include "models/ResourceObjectAnimationSet.h"
 #include "models/ResourceObjectModel.h"
 #include "models/XFileModel.h"
 #include "models/animation/Animation.h"
 #include "models/animation/SkeletalAnimation.h"
 #include "models/animation/Skeleton.h"
-#include "platform/os/AtomicFile.h"
+#include "packages/CompiledFiles.h"
 #include "platform/os/Os.h"
 #include "resources/ResourceHooks.h"
 
@@ -39,6 +42,9 @@ const char* const kCompression = "Compression";
 const char* const kScaleTolerance = "Scale Tolerance";
 const char* const kRotateTolerance = "Rotate Tolerance";
 const char* const kPositionTolerance = "Position Tolerance";
+const char* const kMethod = "AnimationMethod";
+const char* const kInterpolation = "Interpolation";
+const char* const kSampleRate = "SampleRate";
 
 constexpr int kLockedAgainstValidation = 2;
 
@@ -54,10 +60,12 @@ PlaybackAnimationHooks& Hooks() {
     return hooks;
 }
 
-const HookDeclaration kMakeHook("models/ResourceObjectAnimation.h:SetPlaybackAnimationHooks.make",
-                                [] { return Hooks().make != nullptr; });
-const HookDeclaration kSoundsHook("models/ResourceObjectAnimation.h:SetPlaybackAnimationHooks.setSounds",
-                                  [] { return Hooks().setSounds != nullptr; });
+const HookTableDeclaration<PlaybackAnimationHooks> kPlaybackHooks(
+    "models/ResourceObjectAnimation.h:SetPlaybackAnimationHooks", &Hooks,
+    {
+        {"make", &PlaybackAnimationHooks::make},
+        {"setSounds", &PlaybackAnimationHooks::setSounds},
+    });
 
 // The AI's playback animation when its maker is installed; a plain one otherwise.
 Animation* MakePlayback(ResourceObjectAnimation* owner, bool& fromHook) {
@@ -121,6 +129,14 @@ void ResourceObjectAnimation::DeclareVariables() {
     position->Bind(&m_PositionTolerance);
     compression->Add(position);
     set->Add(compression);
+    auto* method = new PQVariableEnum<::eAnimationMethod>(kMethod);
+    method->SetValue(m_Method);
+    set->Add(method);
+    auto* interpolation = new PQVariableEnum<eInterpolationMethod>(kInterpolation);
+    interpolation->SetValue(m_Interpolation);
+    set->Add(interpolation);
+    auto* rate = new PQVariableFloat(kSampleRate, m_SampleRate);
+    set->Add(rate);
 }
 
 void ResourceObjectAnimation::ReadVariables() {
@@ -128,6 +144,7 @@ void ResourceObjectAnimation::ReadVariables() {
     const float oldLength = m_Length;
     const std::string oldExtension = m_BoneNameExtension;
     const float oldScale = m_ScaleTolerance, oldRotate = m_RotateTolerance, oldPosition = m_PositionTolerance;
+    const float oldRate = m_SampleRate;
     ResourceObject::ReadVariables();
     PQVariableSet* set = FindVariableSet();
     if (!set) {
@@ -135,6 +152,13 @@ void ResourceObjectAnimation::ReadVariables() {
         return;
     }
     set->Store();  // length, sound probability, sound bone, tolerances
+    // A clip of stored frames is asked for by its method; its rate must sample (above 0).
+    if (auto* method = set->FindAs<PQVariableEnum<::eAnimationMethod>>(kMethod)) m_Method = method->GetIndex();
+    if (auto* interpolation = set->FindAs<PQVariableEnum<eInterpolationMethod>>(kInterpolation))
+        m_Interpolation = interpolation->GetIndex();
+    m_Playback->SetInterpolation(m_Interpolation);
+    if (auto* rate = set->FindAs<PQVariableFloat>(kSampleRate))
+        if (std::isfinite(rate->Get()) && rate->Get() > 0.0f) m_SampleRate = rate->Get();
 
     ReadSounds(set);
     if (m_AIPlayback && Hooks().setSounds)
@@ -148,7 +172,8 @@ void ResourceObjectAnimation::ReadVariables() {
                       << extension->Get() << "\"\n";
     }
     bool changed = m_BoneNameExtension != oldExtension || m_ScaleTolerance != oldScale ||
-                   m_RotateTolerance != oldRotate || m_PositionTolerance != oldPosition || m_Method != oldMethod;
+                   m_RotateTolerance != oldRotate || m_PositionTolerance != oldPosition || m_Method != oldMethod ||
+                   m_SampleRate != oldRate;
 
     // A new length takes effect at once: the skeletal clip is stretched, nothing reloads.
     if (m_Length != oldLength) {
@@ -211,6 +236,10 @@ void ResourceObjectAnimation::WriteVariables() {
         if (ResourceObjectAnimationSet* animationSet = GetSet()) owner->Set(animationSet, true);
     if (auto* extension = set->FindAs<PQVariableString>(kBoneNameExtension))
         extension->SetValue(m_BoneNameExtension);
+    if (auto* method = set->FindAs<PQVariableEnum<::eAnimationMethod>>(kMethod)) method->SetValue(m_Method);
+    if (auto* interpolation = set->FindAs<PQVariableEnum<eInterpolationMethod>>(kInterpolation))
+        interpolation->SetValue(m_Interpolation);
+    if (auto* rate = set->FindAs<PQVariableFloat>(kSampleRate)) rate->SetValue(m_SampleRate);
 }
 
 bool ResourceObjectAnimation::IsValidBoneNameExtension(const std::string& extension) {
@@ -244,8 +273,11 @@ std::string ResourceObjectAnimation::GetCompiledPath() {
 
 bool ResourceObjectAnimation::LoadCompiled() {
     FileManager& files = FileManager::Instance();
-    const std::string path = GetCompiledPath();
-    if (path.empty() || !files.FileExists(path) || files.IsNewer(m_FilePath, path)) return false;
+    const std::string installed = GetCompiledPath();
+    if (installed.empty()) return false;
+    // The user's copy first: it is there only because the installation could not take it.
+    const std::string path = compiledfiles::PathToRead(installed);
+    if (!files.FileExists(path) || files.IsNewer(m_FilePath, path)) return false;
     std::unique_ptr<FileReader> reader = files.OpenReader(path);
     if (!reader || !Read(*reader)) return false;
     m_bLoaded = true;
@@ -259,11 +291,12 @@ bool ResourceObjectAnimation::SaveCompiled() {
     if (path.empty()) return false;
     FileWriter writer;
     if (!Write(writer)) return false;
-    FileManager::Instance().CreateFolders(path);
     const std::vector<uint8_t>& bytes = writer.GetBytes();
-    // Whole or not at all: a cut file would only be refused after its read began.
-    return plat::WriteFileAtomically(plat::ResolvePath(path),
-                                     std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    // Whole or not at all, in the installation or the user's copy; when neither takes it the
+    // animation read from its source serves this run (said once).
+    compiledfiles::Write(
+        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    return true;
 }
 
 bool ResourceObjectAnimation::LoadFromSource() {

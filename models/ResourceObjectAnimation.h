@@ -47,7 +47,9 @@ const PlaybackAnimationHooks& GetPlaybackAnimationHooks();
 class ResourceObjectAnimation : public ResourceObject, public Serializable {
     PQ_DECLARE_CLASS(ResourceObjectAnimation)
 public:
-    // The two kinds of clip; no property chooses one, so every clip is skeletal.
+    // The two kinds of clip: skeletal unless "AnimationMethod" asks for stored frames
+    // ("STANDARD"), sampled at "SampleRate" frames a second and played at the nearest frame or
+    // blended linearly ("Interpolation").
     enum eAnimationMethod : int32_t { METHOD_FRAMES = 0, METHOD_SKELETAL = 1 };
 
     ResourceObjectAnimation();
@@ -68,7 +70,9 @@ public:
     void Load() override;
     void Unload() override;
     bool LoadCompiled() override;
-    // Writes the compiled file (atomically); false when it could not be written.
+    // Writes the compiled file whole, into the installation or the user's copy (compiledfiles);
+    // false when the clip has no compiled path or cannot be written out (a file that nothing
+    // can take is said once by compiledfiles, and the clip in memory serves the run).
     bool SaveCompiled();
     // Reads the clip's key frames from its ".x" file through the model's source import and
     // builds them against the model's skeleton; the key frames read are dropped afterwards
@@ -98,10 +102,10 @@ public:
     float GetSoundProbability() const { return m_SoundProbability; }
     int32_t GetSoundBone() const { return m_SoundBone; }
     int32_t GetMethod() const { return m_Method; }
-    // No property chooses them: a clip of stored frames (METHOD_FRAMES) is made by code, which
-    // sets the method and the frame rate before the clip loads.
+    // As the properties set them, for a clip made by code; before the clip loads.
     void SetMethod(int32_t method) { m_Method = method; }
     void SetSampleRate(float rate) { m_SampleRate = rate; }
+    int32_t GetInterpolation() const { return m_Interpolation; }
     const std::string& GetBoneNameExtension() const { return m_BoneNameExtension; }
     float GetScaleTolerance() const { return m_ScaleTolerance; }
     float GetRotateTolerance() const { return m_RotateTolerance; }
@@ -134,6 +138,7 @@ private:
     AnimationSoundList m_SoundList;
     int32_t m_SoundBone = 0;
     int32_t m_Method = METHOD_SKELETAL;
+    int32_t m_Interpolation = 0;
     std::string m_BoneNameExtension;
     float m_ScaleTolerance = 0.01f;
     float m_RotateTolerance = 0.1f;

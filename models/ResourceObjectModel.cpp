@@ -15,8 +15,9 @@
 #include "models/CompiledTerrain.h"
 #include "models/ModelTerrain.h"
 #include "models/ResourceObjectAnimationSet.h"
-#include "models/XFileModel.h"
 #include "models/ShaderParams.h"
+#include "models/XFileModel.h"
+#include "packages/CompiledFiles.h"
 #include "render/models/RenModelKinds.h"
 #include "render/shaders/RenShader.h"
 #include "render/shaders/ResourceShader.h"
@@ -327,7 +328,10 @@ void ResourceObjectModel::Load() {
     ++m_LoadCount;
     if (m_FileName.empty()) return;
     const std::string compiled = GetCompiledPath();
-    const bool useCompiled = modelfile::IsCompiledCurrent(compiled, m_FilePath);
+    // The user's copy of the compiled file is read first: it is there only because the
+    // installation could not take it.
+    const bool useCompiled =
+        modelfile::IsCompiledCurrent(compiledfiles::PathToRead(compiled), m_FilePath);
     // World objects keep a valid render model while the resource reloads.
     if (m_RenderModel) ParkInstances();
     bool loaded = false;
@@ -338,15 +342,21 @@ void ResourceObjectModel::Load() {
         if (!loaded) UnloadKeepingRenderModel();
     }
     if (!loaded && BuildFromSource()) {
+        std::vector<uint8_t> bytes;
+        compiledfiles::WrittenTo where = compiledfiles::WrittenTo::kNowhere;
         std::string error;
-        // Only the read-back decides: a file that cannot be written leaves nothing to read.
-        if (!modelfile::SaveCompiledModel(compiled, m_RenderMaterials, *m_RenderModel, error))
+        const bool compiledOk = modelfile::SaveCompiledModel(compiled, m_RenderMaterials,
+                                                             *m_RenderModel, bytes, where, error);
+        if (!compiledOk)
             std::cerr << "Model \"" << GetName() << "\" not compiled: " << error << "\n";
-        // The imported model goes; its instances wait on a placeholder for the model read back.
+        // The model is read from its compiled bytes, as every later load reads it, whether the
+        // bytes reached a file or stay in memory (an import is not a finished model). The
+        // imported model goes; its instances wait on a placeholder for the model read.
         ParkInstances();
         UnloadKeepingRenderModel();
         ReleaseShaderMap(m_RenderMaterials);
-        if (!LoadCompiled()) {
+        FileReader reader = FileReader::FromBytes(std::move(bytes));
+        if (!compiledOk || !ReadCompiled(reader)) {
             ReleaseRenderModel();
             std::cerr << "Model load failed, model filename is: " << m_FileName << "\n";
         }
@@ -412,10 +422,16 @@ void ResourceObjectModel::AddModelUses() {
 }
 
 bool ResourceObjectModel::LoadCompiled() {
-    const std::string path = GetCompiledPath();
-    if (path.empty() || !FileManager::Instance().FileExists(path)) return false;
+    const std::string installed = GetCompiledPath();
+    if (installed.empty()) return false;
+    const std::string path = compiledfiles::PathToRead(installed);
+    if (!FileManager::Instance().FileExists(path)) return false;
     std::unique_ptr<FileReader> reader = FileManager::Instance().OpenReader(path);
-    if (!reader || !Read(*reader)) return false;
+    return reader && ReadCompiled(*reader);
+}
+
+bool ResourceObjectModel::ReadCompiled(FileReader& reader) {
+    if (!Read(reader)) return false;
     AddModelUses();
     return true;
 }

@@ -53,7 +53,8 @@ public:
     std::string GetKeyName() const override { return "Model"; }
 
     // Without a file name: nothing (the resource stays unloaded). Otherwise the compiled file
-    // when current, else an import that is compiled and read back; then the resource counts as
+    // when current, else an import that is compiled and read from its compiled bytes (kept in
+    // memory when no file can take them); then the resource counts as
     // loaded whatever happened, loads its sets, holds its base model, gives every render
     // material a physical one and takes the render model's memory size. A model that cannot be
     // made is reported on the error stream.
@@ -61,8 +62,11 @@ public:
     // Unloads the sets, deletes the render model with its detail levels and lets go of the
     // base model; the material maps stay.
     void Unload() override;
-    // Reads the compiled file; on success every render material counts one more model use.
+    // Reads the compiled file (the user's copy first, compiledfiles); on success every render
+    // material counts one more model use.
     bool LoadCompiled() override;
+    // The same from a reader of compiled bytes.
+    bool ReadCompiled(FileReader& reader);
     // The compiled file: "QMM" 1.16 header, the render materials, the base model's record, the
     // variant count and the variants' records. Read hands the instances of the model in place
     // on to the models read and sets the old render materials aside; false, with the render

@@ -15,12 +15,13 @@
 #include "models/ResourceObjectModel.h"
 #include "models/ShaderParams.h"
 #include "render/models/RenModelInstance.h"
+#include "render/scene/Viewport.h"
 #include "world/Collidable.h"
 #include "world/WorldObjectMatrix.h"
 
 class PQVariableListAbstractRef;
 
-class WorldObjectModel : public WorldObjectMatrix {
+class WorldObjectModel : public WorldObjectMatrix, public ViewportOwnerModel {
     PQ_DECLARE_CLASS(WorldObjectModel)
 public:
     static constexpr int kImpactSoundCount = 3;
@@ -77,6 +78,9 @@ public:
     const AABoundingBox& GetModelBox() const { return m_ModelBox; }
     void SetModelBox(const AABoundingBox& box) { m_ModelBox = box; }
     RenModelInstance* GetRenderInstance() const { return &m_RenderInstance; }
+    // A viewport that looks out of this object shows or hides its render instance meanwhile.
+    bool IsOwnerModelShown() const override { return m_RenderInstance.IsVisible(); }
+    void ShowOwnerModel(bool shown) override { m_RenderInstance.SetVisible(shown); }
     std::vector<ShaderParams*> GetShaderOverrides() const;
     ResourceObject* GetImpactSound(int index) const;
     void SetImpactSound(int index, const std::string& name);

@@ -1,5 +1,6 @@
 #include "packages/ScriptLoader.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "core/TextObjectReader.h"
@@ -19,4 +20,14 @@ bool LoadScriptFile(const std::string& name) {
     FileDataRef file;
     file.Open(name);
     return LoadScript(file);
+}
+
+bool IsBlankScriptFile(const std::string& name) {
+    FileDataRef file;
+    file.Open(name);
+    if (!file || file->LoadFailed()) return false;
+    const uint8_t* data = file->GetData();
+    if (!data) return file->GetSize() == 0;
+    return std::all_of(data, data + file->GetSize(),
+                       [](uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
 }

@@ -17,3 +17,7 @@ bool LoadScript(const FileDataRef& file);
 // Opens the file by name through the file system (FileDataRef::Open) and loads it; false when
 // there is no such file.
 bool LoadScriptFile(const std::string& name);
+
+// True when the named file is there, reads, and holds nothing but blanks and line ends (or
+// nothing at all): a script that builds nothing, which its loaders say rather than pass.
+bool IsBlankScriptFile(const std::string& name);

@@ -1,5 +1,6 @@
 #include "particles/ParticleSystemAnimatedOABB.h"
 
+#include "ai/EventDeleteAbstract.h"
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
@@ -132,7 +133,9 @@ void ParticleSystemAnimatedOABB::UpdateBox() {
 }
 
 void ParticleSystemAnimatedOABB::End() {
-    delete this;
+    if (m_Ending) return;
+    m_Ending = true;
+    new EventDeleteAbstract(this, 0.0);
 }
 
 void ParticleSystemAnimatedOABB::Process() {

@@ -3,7 +3,8 @@
 // it deletes itself, and while the game plays its end tells the body it burnt on, so that the
 // body forgets it and leaves the class-wide list of burning systems. Bodies make it through the
 // models' hooks, as fire (type 0) or smoke (type 1); a level may also place one on a model by
-// name ("TargetModel"), and it deletes itself when that model goes.
+// name ("TargetModel"), and it deletes itself when that model goes. Its deletion waits in the
+// event queue for the queue's next run, which comes before the next frame's processing.
 //
 // This first form keeps the type, the body, the rate factor, the life time counted down by the
 // game clock and the world box of the body it burns on; the emission of its particles, their
@@ -65,7 +66,7 @@ public:
 private:
     // The box follows the body while it lives.
     void UpdateBox();
-    // Deletes the system (in its own Process, the pass allows it).
+    // Queues the system's deletion, once.
     void End();
 
     int32_t m_Type = ModelAttachedParticles::kFlames;
@@ -74,4 +75,5 @@ private:
     float m_RateFactor = 1.0f;
     float m_LifeTime = 30.0f;
     PQVariableAbstractRef* m_TargetModel = nullptr;
+    bool m_Ending = false;
 };

@@ -116,6 +116,9 @@ void ResourceStringTable::Load() {
     std::wstring key;
     std::wstring text;
     uint32_t at = 0;
+    // A whole file ends with its last record's CR LF: one that stops short of them (or in half a
+    // unit) was cut, and its last line is read as far as it goes.
+    bool cut = false, ended = false;
     while (at < units) {
         key.clear();
         while (at < units && key.size() < kMaxKeyLength) {
@@ -128,6 +131,7 @@ void ResourceStringTable::Load() {
             // A line that starts with a blank ends the table; what follows is never read.
             SayDamaged(path, "is cut short at line " + std::to_string(m_Entries.size() + 1),
                        "the texts after it show as their keys");
+            ended = true;
             break;
         }
         at = std::min(at + 1, units);  // the separator
@@ -139,11 +143,15 @@ void ResourceStringTable::Load() {
             text.push_back(wchar_t(byte));
             ++at;
         }
+        if (at + 2 > units) cut = true;
         at = std::min(at + 2, units);  // CR LF
 
         m_Entries.push_back(Entry{InternedName(WideToNarrow(key)), text});
         m_nMemorySize += int32_t(2 * key.size());
     }
+    if (!ended && (cut || (size - 2) % 2 != 0))
+        SayDamaged(path, "ends inside line " + std::to_string(m_Entries.size() + (cut ? 0 : 1)),
+                   "that line is read as far as it goes");
 
     std::sort(m_Entries.begin(), m_Entries.end(),
               [](const Entry& a, const Entry& b) { return KeyLess(a.key, b.key); });

@@ -1,6 +1,8 @@
 // Writes the sample installation's model files below the data folder given: a skinned two-bone
 // hinged arm with two materials and a rigid lantern post with vertex colours, each in the text
-// form and in the binary form, the sample level's ground (a ridge of rock and ash), the arm's bending clip ("HingeArm_Bend.x"), with their textures and the two stand-in textures a model falls
+// form and in the binary form, the sample level's ground (a ridge of rock and ash), the arm's
+// bending clip ("HingeArm_Bend.x"), the scripted camera's
+// speck of a model ("CameraEye.x"), with their textures and the two stand-in textures a model falls
 // back on ("NoTexture.tga", "FlatNormals_N.tga"). Everything is computed here, the same on every
 // run. Built and run by scripts/make_models.sh.
 //
@@ -456,7 +458,7 @@ int main(int argc, char** argv) {
     bool ok = WriteModel(models, "HingeArm", HingeArm()) && WriteModel(models, "LanternPost", LanternPost());
     const std::string bend = HingeArmBend();
     ok = ok && WriteFile(models / "HingeArm_Bend.x", bend.data(), bend.size());
-    // The sample level's gate (two posts and a lintel) and supply crate, text only.
+    // The sample level's gate (two posts and a lintel), supply crate and rubble heap, text only.
     const fs::path level = fs::path(argv[1]) / "OV" / "Level_Cinderholt" / "Models";
     fs::create_directories(level);
     // The gate's timber with moss laid over it; the crate's boards blend two grains.
@@ -485,9 +487,23 @@ int main(int argc, char** argv) {
                                     "   TextureFilename { \"CrateBoardsA.tga\"; }\n" +
                                         MaterialObject("MaterialShaderBlend2", boards) + "  }\n");
     const std::string ridge = Ridge();
+    // A heap of rubble in the square, which a level script clears: broken blocks of ash-grey stone.
+    const std::string rubble = Boxes("RubbleHeap",
+                                     {{{-1.2f, 0.0f, -0.9f}, {0.3f, 0.5f, 0.4f}},
+                                      {{-0.2f, 0.0f, -0.6f}, {1.1f, 0.7f, 0.8f}},
+                                      {{-0.6f, 0.5f, -0.4f}, {0.5f, 1.0f, 0.3f}},
+                                      {{0.6f, 0.0f, 0.5f}, {1.4f, 0.35f, 1.2f}}},
+                                     "  Material RubbleStone { 0.42;0.4;0.37;1.0;; 4.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;;\n"
+                                     "   TextureFilename { \"AshSmudge.tga\"; }\n  }\n");
     ok = ok && WriteFile(level / "gate.x", gate.data(), gate.size()) &&
          WriteFile(level / "supply_crate.x", crate.data(), crate.size()) &&
+         WriteFile(level / "rubble_heap.x", rubble.data(), rubble.size()) &&
          WriteFile(level / "ridge.x", ridge.data(), ridge.size());
+    // What a scripted camera shows of itself: a speck 4 cm across round its eye, inside the
+    // near plane of the view through it, so that it never hides what the camera looks at.
+    const std::string eye = Boxes("CameraEye", {{{-0.02f, -0.02f, -0.02f}, {0.02f, 0.02f, 0.02f}}},
+                                  "  Material CameraShell { 0.25;0.25;0.3;1.0;; 4.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;;\n  }\n");
+    ok = ok && WriteFile(models / "CameraEye.x", eye.data(), eye.size());
     ok = ok && WriteTga(models / "ArmSleeve.tga", 16, 16, [](int x, int y, uint8_t& r, uint8_t& g, uint8_t& b) {
              const bool stripe = ((x + y) / 4) % 2 == 0;
              r = stripe ? 150 : 110;

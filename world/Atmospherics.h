@@ -38,7 +38,7 @@ public:
 
     Vec3 GetPosition() const override;
 
-    void OnActiveChanged(bool) override {}
+    void OnProcessActiveChanged(bool) override {}
     // Advances the wind.
     void Process() override;
 

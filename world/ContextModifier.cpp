@@ -103,8 +103,8 @@ void ContextModifier::RebuildPeers() {
         if (other != this && other->GetContext() == context) m_Peers.insert(other);
 }
 
-void ContextModifier::OnActiveChanged(bool active) {
-    Processable::OnActiveChanged(active);
+void ContextModifier::OnProcessActiveChanged(bool active) {
+    Processable::OnProcessActiveChanged(active);
     if (!active) return;
     m_StartTime = GameTime::GetSessionGameTime();
     if (WorldObjectContext* context = GetContext()) m_StartValue = context->GetLightBlend();

@@ -32,7 +32,7 @@ public:
     void WriteVariables() override;
 
     // Activation captures the game time and the zone's light blend, and stops every peer.
-    void OnActiveChanged(bool active) override;
+    void OnProcessActiveChanged(bool active) override;
     // Moves the zone's light blend towards the target; at the end, or without a zone, stops.
     void Process() override;
 

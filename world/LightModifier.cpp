@@ -72,7 +72,7 @@ void LightModifier::WriteColour(PQVariableSet* set, const char* name, const Vec4
         v->SetValue(static_cast<PQColour>(WorldObjectLight::WordFromColour(value)));
 }
 
-void LightModifier::OnActiveChanged(bool active) {
-    Processable::OnActiveChanged(active);
+void LightModifier::OnProcessActiveChanged(bool active) {
+    Processable::OnProcessActiveChanged(active);
     if (m_Light && !active) RestoreLightState();
 }

@@ -40,7 +40,7 @@ public:
     WorldObjectLight* GetLight() const { return m_Light; }
 
     // A deactivated modifier gives the light back its own values.
-    void OnActiveChanged(bool active) override;
+    void OnProcessActiveChanged(bool active) override;
 
     // Remember the light's own values; give them back.
     virtual void SaveLightState() = 0;

@@ -135,8 +135,8 @@ void LightModifierFlicker::RestoreLightState() {
     SetLightColours(m_Saved);
 }
 
-void LightModifierFlicker::OnActiveChanged(bool active) {
-    LightModifier::OnActiveChanged(active);
+void LightModifierFlicker::OnProcessActiveChanged(bool active) {
+    LightModifier::OnProcessActiveChanged(active);
     if (active) {
         m_StageStartTime = GameTime::GetSessionGameTime();
     } else {

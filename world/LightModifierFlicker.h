@@ -25,7 +25,7 @@ public:
     void RestoreLightState() override;
     // Activation starts the stage clock; deactivation forgets the stage, so the next activation
     // starts again at stage 0.
-    void OnActiveChanged(bool active) override;
+    void OnProcessActiveChanged(bool active) override;
     void Process() override;
 
     // Below 0: the light's own colours. Otherwise the stage's values are drawn afresh and the

@@ -102,8 +102,8 @@ void LightModifierSetColor::OnLightAttached() {
     if (LiveLight()) m_Target = GetLightColours();
 }
 
-void LightModifierSetColor::OnActiveChanged(bool active) {
-    LightModifier::OnActiveChanged(active);
+void LightModifierSetColor::OnProcessActiveChanged(bool active) {
+    LightModifier::OnProcessActiveChanged(active);
     if (active) {
         m_StartTime = GameTime::GetSessionGameTime();
         return;

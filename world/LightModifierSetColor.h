@@ -23,7 +23,7 @@ public:
     void OnLightAttached() override;
     // Activation starts the fade in. Deactivation gives the light its colours back and starts
     // the fade out, for which the modifier stays active one more period.
-    void OnActiveChanged(bool active) override;
+    void OnProcessActiveChanged(bool active) override;
     void Process() override;
 
     bool IsFadingBack() const { return m_FadeBack; }

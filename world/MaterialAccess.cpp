@@ -9,6 +9,16 @@ MaterialAccess& Access() {
     return access;
 }
 
+const HookTableDeclaration<MaterialAccess> kAccessHooks(
+    "world/MaterialAccess.h:SetMaterialAccess", &Access,
+    {
+        {"asMaterial", &MaterialAccess::asMaterial},
+        {"asResource", &MaterialAccess::asResource},
+        {"collisionFlags", &MaterialAccess::collisionFlags},
+        {"applyDamageEffects", &MaterialAccess::applyDamageEffects},
+        {"globalDefault", &MaterialAccess::globalDefault},
+    });
+
 }  // namespace
 
 void SetMaterialAccess(const MaterialAccess& access) { Access() = access; }

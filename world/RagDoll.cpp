@@ -26,8 +26,14 @@ namespace {
 
 int32_t s_ActiveCount = 0;
 RagDollListHooks s_ListHooks;
-const HookDeclaration kListHook("world/RagDoll.h:SetRagDollListHooks",
-                                [] { return s_ListHooks.add != nullptr && s_ListHooks.remove != nullptr; });
+const HookTableDeclaration<RagDollListHooks> kListHooks("world/RagDoll.h:SetRagDollListHooks",
+                                                        []() -> const RagDollListHooks& {
+                                                            return s_ListHooks;
+                                                        },
+                                                        {
+                                                            {"add", &RagDollListHooks::add},
+                                                            {"remove", &RagDollListHooks::remove},
+                                                        });
 
 constexpr int kDragFactor = 1412;
 constexpr int kBlastFactor = 1413;

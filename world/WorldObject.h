@@ -105,7 +105,7 @@ public:
     void SetWorldMatrix(const Matrix44& matrix) { m_WorldMatrix = matrix; }
 
     // Called once per object when play starts; entities begin their play here.
-    virtual void OnStartPlay() {}
+    virtual void StartInPlay() {}
 
     AABoundingBox& GetWorldBox() { return m_Box; }
     const AABoundingBox& GetWorldBox() const { return m_Box; }

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "ai/AIActionTarget.h"
+#include "ai/AIEntity.h"
+#include "ai/AIGroup.h"
 #include "ai/actions/AIConditional.h"
 #include "core/Builder.h"
 #include "core/PQVariableAbstractRef.h"
@@ -10,6 +12,7 @@
 
 PQ_REGISTER_BUILDER(AIA_Script);
 PQ_REGISTER_BUILDER(AIA_Action_SetChance);
+PQ_REGISTER_BUILDER(AIA_Group_ApplyActions);
 
 namespace {
 
@@ -18,6 +21,10 @@ const char* const kThen = "THEN_Actions";
 const char* const kElse = "ELSE_Actions";
 const char* const kTarget = "Target";
 const char* const kPercent = "Percent";
+const char* const kAllMembers = "All_Members";
+const char* const kRandomMember = "Random_Member";
+const char* const kMemberId = "Member_ID";
+const char* const kActions = "Actions";
 
 }  // namespace
 
@@ -89,4 +96,47 @@ void AIA_Action_SetChance::WriteVariables() {
 
 void AIA_Action_SetChance::Execute(Abstract*) {
     if (AIAction* target = ResolveTarget<AIAction>(m_Target, nullptr)) target->SetPercentChance(m_Percent);
+}
+
+// ---- AIA_Group_ApplyActions -------------------------------------------------------------------
+
+void AIA_Group_ApplyActions::DeclareVariables() {
+    AIAction::DeclareVariables();
+    PQVariableSet* set = GetVariableSet();
+    m_Group.Declare(*set);
+    set->Add(new PQVariableBool(kAllMembers, m_AllMembers));
+    set->Add(new PQVariableBool(kRandomMember, m_RandomMember));
+    set->Add(new PQVariableInt(kMemberId, m_MemberId));
+    AIActionRefList::Declare(*set, kActions);
+}
+
+void AIA_Group_ApplyActions::ReadVariables() {
+    AIAction::ReadVariables();
+    PQVariableSet* set = FindVariableSet();
+    if (!set) return;
+    m_Group.Read(*this, *set);
+    if (auto* all = set->FindAs<PQVariableBool>(kAllMembers)) m_AllMembers = all->Get();
+    if (auto* random = set->FindAs<PQVariableBool>(kRandomMember)) m_RandomMember = random->Get();
+    if (auto* id = set->FindAs<PQVariableInt>(kMemberId)) m_MemberId = id->Get();
+    m_Actions.Read(*set, kActions);
+}
+
+void AIA_Group_ApplyActions::WriteVariables() {
+    AIAction::WriteVariables();
+    PQVariableSet* set = GetVariableSet();
+    m_Group.Write(*set);
+    if (auto* all = set->FindAs<PQVariableBool>(kAllMembers)) all->SetValue(m_AllMembers);
+    if (auto* random = set->FindAs<PQVariableBool>(kRandomMember)) random->SetValue(m_RandomMember);
+    if (auto* id = set->FindAs<PQVariableInt>(kMemberId)) id->SetValue(m_MemberId);
+    m_Actions.Write(*set, kActions);
+}
+
+void AIA_Group_ApplyActions::Execute(Abstract* triggerer) {
+    Abstract* group = m_Group.GetPointer();
+    if (!group) {
+        const AIEntity* entity = ResolveTarget<AIEntity>(triggerer, nullptr);
+        group = entity ? entity->GetGroup() : nullptr;
+    }
+    if (AIGroup* live = ResolveTarget<AIGroup>(group, nullptr))
+        live->ApplyActionsToMembers(m_Actions, m_AllMembers, m_RandomMember, m_MemberId);
 }

@@ -12,23 +12,8 @@ PQ_REGISTER_BUILDER(AIA_QueueSpeech);
 
 // ---- AIA_SetAsViewpoint -----------------------------------------------------------------------
 
-void AIA_SetAsViewpoint::DeclareVariables() {
-    AIAction::DeclareVariables();
-    m_Entity.Declare(*GetVariableSet());
-}
-
-void AIA_SetAsViewpoint::ReadVariables() {
-    AIAction::ReadVariables();
-    if (PQVariableSet* set = FindVariableSet()) m_Entity.Read(*this, *set);
-}
-
-void AIA_SetAsViewpoint::WriteVariables() {
-    AIAction::WriteVariables();
-    m_Entity.Write(*GetVariableSet());
-}
-
 AIEntity* AIA_SetAsViewpoint::GetEntity() const {
-    return ResolveTarget<AIEntity>(m_Entity, nullptr);
+    return ResolveTarget<AIEntity>(GetTarget(), nullptr);
 }
 
 void AIA_SetAsViewpoint::Execute(Abstract*) {

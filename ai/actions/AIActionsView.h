@@ -14,29 +14,21 @@
 
 #include <string>
 
-#include "ai/AIAction.h"
 #include "ai/AIActionTarget.h"
 
 class AIEntity;
 class ChatScript;
 
-class AIA_SetAsViewpoint : public AIAction {
+class AIA_SetAsViewpoint : public AIActionOnTarget {
     PQ_DECLARE_CLASS(AIA_SetAsViewpoint)
 public:
-    AIA_SetAsViewpoint() = default;
-
     // "Entity" by the target-reference pattern.
-    void DeclareVariables() override;
-    void ReadVariables() override;
-    void WriteVariables() override;
+    AIA_SetAsViewpoint() : AIActionOnTarget("Entity") {}
+
     void Execute(Abstract* triggerer) override;
 
     AIEntity* GetEntity() const;  // none when missing, pending, gone or not an AI entity
-    void SetEntity(Abstract* entity) { m_Entity.SetPointer(entity); }
-    const std::string& GetKeptEntityName() const { return m_Entity.GetKeptName(); }
-
-private:
-    AIActionTarget m_Entity{"Entity"};
+    void SetEntity(Abstract* entity) { SetTarget(entity); }
 };
 
 // The two chat-script starters share everything but their property's name.

@@ -1,11 +1,13 @@
 #include "ai/actions/AIConditional.h"
 
 #include "ai/AIActionTarget.h"
+#include "ai/AIEntity.h"
 #include "core/Builder.h"
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableTemplate.h"
 #include "objectives/AICounter.h"
 
+PQ_REGISTER_BUILDER(AIC_Entity_IsAlive);
 PQ_REGISTER_BUILDER(AIC_Counter_Equals);
 PQ_REGISTER_BUILDER(AIC_Counter_LessThan);
 PQ_REGISTER_BUILDER(AIC_Counter_MoreThan);
@@ -25,6 +27,34 @@ AIConditional::AIConditional() {
 
 bool AIConditional::Test(Abstract*) {
     return false;
+}
+
+// ---- AIC_Entity_IsAlive -----------------------------------------------------------------------
+
+void AIC_Entity_IsAlive::DeclareVariables() {
+    AIConditional::DeclareVariables();
+    GetVariableSet()->Add(new PQVariableAbstractRef(kTarget));
+}
+
+void AIC_Entity_IsAlive::ReadVariables() {
+    AIConditional::ReadVariables();
+    PQVariableSet* set = FindVariableSet();
+    if (!set) return;
+    auto* reference = set->FindAs<PQVariableAbstractRef>(kTarget);
+    m_Target = reference ? reference->GetTargetAs<AIEntity>() : nullptr;
+}
+
+void AIC_Entity_IsAlive::WriteVariables() {
+    AIConditional::WriteVariables();
+    if (auto* reference = GetVariableSet()->FindAs<PQVariableAbstractRef>(kTarget))
+        reference->Set(ObjectRegistry::Instance().FindLive(m_Target), true);
+}
+
+bool AIC_Entity_IsAlive::Test(Abstract* triggerer) {
+    // A target read as none (missing, or no entity) gives way to the triggerer; one that died
+    // does not.
+    const AIEntity* entity = ResolveTarget<AIEntity>(m_Target, triggerer, eTargetFallback::Triggerer);
+    return entity && entity->GetHealth() > 0.0f;
 }
 
 // ---- The counter conditions -------------------------------------------------------------------

@@ -2,6 +2,8 @@
 // so one condition can serve several scripts; it is tested afresh at every run and keeps no
 // state. A condition whose target is missing, gone or of the wrong kind answers false.
 //
+// AIC_Entity_IsAlive ("Target", an AI entity): the target, or without one (or with a target that
+// is no entity) the triggerer, is a living entity whose "Health" is above 0.
 // AIC_Counter_Equals, AIC_Counter_LessThan, AIC_Counter_MoreThan ("Target", a counter; "Value",
 // a whole number, 0 by default): the counter's value compared with "Value".
 #pragma once
@@ -18,6 +20,23 @@ public:
 
     // The base answers false.
     virtual bool Test(Abstract* triggerer);
+};
+
+class AIC_Entity_IsAlive : public AIConditional {
+    PQ_DECLARE_CLASS(AIC_Entity_IsAlive)
+public:
+    AIC_Entity_IsAlive() = default;
+
+    void DeclareVariables() override;
+    // The target only when it is an AI entity; anything else reads as none.
+    void ReadVariables() override;
+    void WriteVariables() override;
+    bool Test(Abstract* triggerer) override;
+
+    void SetTarget(Abstract* target) { m_Target = target; }
+
+private:
+    Abstract* m_Target = nullptr;  // checked live and of its class before use
 };
 
 // The three counter conditions differ only in their comparison.

@@ -21,6 +21,14 @@ public:
     void ReadVariables() override;
     void WriteVariables() override;
 
+    // A human, and an entity. The kinds derived from it (the player) answer for their own.
+    bool IsA(eAITypeID type) const override { return type == AITYPEID_HUMAN || type == AITYPEID_ENTITY; }
+    // The class data of soldiers comes with their behaviour.
+    void AddClassUser() override {}
+    void RemoveClassUser() override {}
+    void FreeClassData() override {}
+    void LoadClassData() override {}
+
     eAIHumanType GetHumanType() const { return m_eHumanType; }
     eAIHumanType GetSpeakerHumanType() const override { return m_eHumanType; }
     ResourceHumanCharacter* GetCharacter() const { return m_Character.Get(); }

@@ -166,7 +166,7 @@ void Processable::ForgetPendingDeactivation(const Abstract* event) {
     if (found != pending.end() && found->second == event) pending.erase(found);
 }
 
-void Processable::OnActiveChanged(bool) {}
+void Processable::OnProcessActiveChanged(bool) {}
 
 void Processable::Process() {}
 
@@ -198,7 +198,7 @@ void Processable::SetActive(bool active) {
         if (m_Blocked) return;
         if (!m_Lists) Register();
         m_Active = true;
-        OnActiveChanged(true);
+        OnProcessActiveChanged(true);
         return;
     }
     if (!MayLeaveListNow()) {
@@ -208,7 +208,7 @@ void Processable::SetActive(bool active) {
     }
     if (m_Lists) Unregister();
     m_Active = false;
-    OnActiveChanged(false);
+    OnProcessActiveChanged(false);
 }
 
 void Processable::SetProcessGroup(int group) {

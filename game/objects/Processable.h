@@ -91,7 +91,7 @@ public:
     Processable& operator=(const Processable&) = delete;
 
     // Called after every change of the active state.
-    virtual void OnActiveChanged(bool active);
+    virtual void OnProcessActiveChanged(bool active);
     // The object's per-frame work.
     virtual void Process();
     // What the session calls once per frame: Process, then PostProcess.

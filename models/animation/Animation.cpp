@@ -1,11 +1,14 @@
 #include "models/animation/Animation.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/FileReader.h"
 #include "core/FileWriter.h"
 #include "models/animation/AnimationRegistry.h"
 #include "models/animation/SkeletalAnimation.h"
+#include "platform/math/Math.h"
+#include "render/models/RenModelInstance.h"
 
 Animation::Animation() { AnimationRegistry::Instance().Register(this); }
 
@@ -82,16 +85,81 @@ bool Animation::Write(FileWriter& writer) {
 }
 
 namespace {
+
 double Wrapped(float seconds, float length) { return std::fmod(double(seconds), double(length + 0.001f)); }
+
+// The frame position w x rate, or none (0) for a time or rate that cannot select a frame.
+double FramePosition(float seconds, float length, float rate) {
+    const double w = Wrapped(seconds, length);
+    if (!(rate > 0.0f) || !(w >= 0.0)) return 0.0;
+    return w * double(rate);
+}
+
+// The stored part of a matrix with its fourth column.
+Matrix44 Expand(const Matrix43& stored) {
+    Matrix44 out;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c) out.m[r][c] = stored.m[r][c];
+    out.m[0][3] = out.m[1][3] = out.m[2][3] = 0.0f;
+    out.m[3][3] = 1.0f;
+    return out;
+}
+
 }  // namespace
 
 int32_t Animation::GetFrameIndex(float seconds) const {
-    return int32_t(Wrapped(seconds, m_Length) * double(m_FrameRate));
+    return int32_t(FramePosition(seconds, m_Length, m_FrameRate));
 }
 
 int32_t Animation::GetNearestFrameIndex(float seconds) const {
-    const double v = Wrapped(seconds, m_Length) * double(m_FrameRate);
+    const double v = FramePosition(seconds, m_Length, m_FrameRate);
     return v > 0.0 ? int32_t(v + 0.5) : int32_t(v - 0.5);
+}
+
+void Animation::Evaluate(RenModelInstance& instance, float seconds) const {
+    if (m_Kind == kStoredFrames) {
+        if (m_Interpolation == 0)
+            SampleNearest(instance, seconds);
+        else if (m_Interpolation == 1)
+            SampleLinear(instance, seconds);
+    } else if (m_Kind == kSkeletal && (m_Interpolation == 0 || m_Interpolation == 1) && m_pSkeletal) {
+        m_pSkeletal->ApplySingle(&instance, seconds);
+    }
+}
+
+void Animation::SampleNearest(RenModelInstance& instance, float seconds) const {
+    std::vector<Matrix44>& matrices = instance.GetMatrices();
+    if (m_Frames.empty() || matrices.empty()) return;
+    // A length that reaches past the stored frames holds the last one.
+    const uint32_t index = std::min<uint32_t>(uint32_t(std::max(GetNearestFrameIndex(seconds), 0)),
+                                              uint32_t(m_Frames.size() - 1));
+    const std::vector<Matrix43>& frame = m_Frames[index];
+    const Matrix44 world = matrices[0];
+    for (size_t k = 0; k < frame.size() && k + 1 < matrices.size(); ++k)
+        matrices[k + 1] = MatrixMultiply(Expand(frame[k]), world);
+}
+
+void Animation::SampleLinear(RenModelInstance& instance, float seconds) const {
+    std::vector<Matrix44>& matrices = instance.GetMatrices();
+    if (m_Frames.empty() || matrices.empty()) return;
+    const uint32_t last = uint32_t(m_Frames.size() - 1);
+    const uint32_t i = std::min<uint32_t>(uint32_t(std::max(GetFrameIndex(seconds), 0)), last);
+    float f = 0.0f;
+    if (m_FrameRate > 0.0f) {
+        const double w = FramePosition(seconds, m_Length, m_FrameRate) / double(m_FrameRate);
+        const double s = double(i) * double(m_FrameDuration);
+        f = float((w - s) / double(m_FrameDuration));
+    }
+    // The last frame has none to blend with: it is held.
+    const std::vector<Matrix43>& a = m_Frames[i];
+    const std::vector<Matrix43>& b = m_Frames[std::min(i + 1, last)];
+    const Matrix44 world = matrices[0];
+    for (size_t k = 0; k < a.size() && k < b.size() && k + 1 < matrices.size(); ++k) {
+        Matrix43 blended;
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 3; ++c) blended.m[r][c] = (1.0f - f) * a[k].m[r][c] + f * b[k].m[r][c];
+        matrices[k + 1] = MatrixMultiply(Expand(blended), world);
+    }
 }
 
 size_t Animation::GetMemoryUsage() const {

@@ -23,6 +23,7 @@
 #include "core/Serializable.h"
 #include "platform/math/MathTypes.h"
 
+class RenModelInstance;
 class SkeletalAnimation;
 
 // The stored part of a 4x4 placement matrix: its first three columns, row by row; the fourth
@@ -80,9 +81,20 @@ public:
 
     // Frame numbers at a time: w = fmod(t, length + 0.001); the frame w x rate truncated, or
     // rounded to nearest (halves away from 0). The extra 0.001 s lets the time equal to the
-    // length select the last frame rather than wrap to the first.
+    // length select the last frame rather than wrap to the first. A negative time, or a rate
+    // that is not above 0, gives frame 0.
     int32_t GetFrameIndex(float seconds) const;
     int32_t GetNearestFrameIndex(float seconds) const;
+
+    // Poses the instance at the time: its matrix k + 1 becomes the clip's matrix k of the
+    // sampled frame times its world matrix (matrix 0). Stored frames are sampled at the nearest
+    // frame (interpolation 0) or blended with the next one (interpolation 1: the last frame is
+    // held, having no next one); a skeletal clip (interpolation 0 or 1) poses the instance's
+    // skeleton. Anything else, a clip without frames, or an instance without matrices, leaves
+    // the instance as it was.
+    void Evaluate(RenModelInstance& instance, float seconds) const;
+    void SampleNearest(RenModelInstance& instance, float seconds) const;
+    void SampleLinear(RenModelInstance& instance, float seconds) const;
 
     // A skeletal clip's own figure; otherwise frames x matrices x 48.
     size_t GetMemoryUsage() const;

@@ -117,6 +117,12 @@ std::string RuntimeFolder() {
         std::string v = EnvOrEmpty(var);
         if (!v.empty()) return StripTrailingSlashes(v);
     }
+    return UserCacheFolder();
+}
+
+std::string UserCacheFolder() {
+    const std::string own = EnvOrEmpty("TOLVENAR_CACHE_DIR");
+    if (!own.empty()) return StripTrailingSlashes(own);
     std::string cache = EnvOrEmpty("XDG_CACHE_HOME");
     if (cache.empty() || cache[0] != '/') cache = HomeFolder() + "/.cache";
     return StripTrailingSlashes(cache) + "/tolvenar";

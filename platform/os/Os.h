@@ -36,10 +36,14 @@ private:
     std::string m_Failure;
 };
 
-// TOLVENAR_RUNTIME_DIR, else XDG_RUNTIME_DIR, else "tolvenar" in the user's cache folder
-// (XDG_CACHE_HOME, else ~/.cache): always a folder of this user, never one that other users
-// share, so that nobody else's file can stand in the way.
+// TOLVENAR_RUNTIME_DIR, else XDG_RUNTIME_DIR, else the program's folder in the user's cache
+// (UserCacheFolder): always a folder of this user, never one that other users share, so that
+// nobody else's file can stand in the way.
 std::string RuntimeFolder();
+// The program's folder in the user's cache: TOLVENAR_CACHE_DIR, else "tolvenar" in
+// XDG_CACHE_HOME, else in ~/.cache. What the installation cannot keep (its compiled files, when
+// it cannot be written) is kept here.
+std::string UserCacheFolder();
 
 // ---- Folders ------------------------------------------------------------------------------
 // All results use '/' and carry no trailing separator.

@@ -23,7 +23,6 @@ struct Hooks {
     std::function<void()> releaseTargets;
 };
 
-
 Hooks& GetAllHooks() {
     static Hooks hooks;
     return hooks;
@@ -37,23 +36,26 @@ void ReleaseTargets() {
     if (GetAllHooks().releaseTargets) GetAllHooks().releaseTargets();
 }
 
-const HookDeclaration kDeviceHooks[] = {
-    {"render/device/RenderDevice.h:SetHooks.isGamePaused",
-     [] { return static_cast<bool>(GetAllHooks().upper.isGamePaused); }},
-    {"render/device/RenderDevice.h:SetHooks.setGamePaused",
-     [] { return static_cast<bool>(GetAllHooks().upper.setGamePaused); }},
-    {"render/device/RenderDevice.h:SetHooks.getAudioSwitches",
-     [] { return static_cast<bool>(GetAllHooks().upper.getAudioSwitches); }},
-    {"render/device/RenderDevice.h:SetHooks.applyAudioSwitches",
-     [] { return static_cast<bool>(GetAllHooks().upper.applyAudioSwitches); }},
-    {"render/device/RenderDevice.h:SetHooks.makeLoadingScreen",
-     [] { return static_cast<bool>(GetAllHooks().upper.makeLoadingScreen); }},
+const RenderDeviceHooks& UpperHooks() {
+    return GetAllHooks().upper;
+}
+
+const HookTableDeclaration<RenderDeviceHooks> kDeviceHooks(
+    "render/device/RenderDevice.h:SetHooks", &UpperHooks,
+    {
+        {"isGamePaused", &RenderDeviceHooks::isGamePaused},
+        {"setGamePaused", &RenderDeviceHooks::setGamePaused},
+        {"getAudioSwitches", &RenderDeviceHooks::getAudioSwitches},
+        {"applyAudioSwitches", &RenderDeviceHooks::applyAudioSwitches},
+        {"makeLoadingScreen", &RenderDeviceHooks::makeLoadingScreen},
+        {"acquirePipelineTargets", &RenderDeviceHooks::acquirePipelineTargets},
+    });
+
+const HookDeclaration kOwnHooks[] = {
     {"render/device/RenderDevice.h:SetOverlayFontHooks",
      [] { return GetAllHooks().releaseFonts && GetAllHooks().recreateFonts; }},
     {"render/device/RenderDevice.h:SetPresentWindowSource",
      [] { return static_cast<bool>(GetAllHooks().presentWindow); }},
-    {"render/device/RenderDevice.h:SetHooks.acquirePipelineTargets",
-     [] { return static_cast<bool>(GetAllHooks().upper.acquirePipelineTargets); }},
     {"render/device/RenderDevice.h:SetTargetManagerHooks",
      [] { return GetAllHooks().createTargets && GetAllHooks().releaseTargets; }},
     // The OpenGL backend draws into the window the application shows; the graphics layer sits

@@ -17,35 +17,28 @@ int32_t& OwnGraphicsPipeline() {
 
 int32_t Read(const std::function<int32_t()>& reader) { return reader ? reader() : 0; }
 
-template <auto Member>
-bool Installed() {
-    return static_cast<bool>(Hooks().*Member);
-}
-
-const HookDeclaration kSettingsHooks[] = {
-    {"render/device/RenderSettings.h:SetRenderSettingsHooks.textureQuality", &Installed<&RenderSettingsHooks::textureQuality>},
-    {"render/device/RenderSettings.h:SetRenderSettingsHooks.shaderQuality", &Installed<&RenderSettingsHooks::shaderQuality>},
-    {"render/device/RenderSettings.h:SetRenderSettingsHooks.forcedFSAA", &Installed<&RenderSettingsHooks::forcedFSAA>},
-    {"render/device/RenderSettings.h:SetRenderSettingsHooks.modelDetail", &Installed<&RenderSettingsHooks::modelDetail>},
-    {"render/device/RenderSettings.h:SetRenderSettingsHooks.adaptivePerformance",
-     &Installed<&RenderSettingsHooks::adaptivePerformance>},
-    {"render/device/RenderSettings.h:SetRenderSettingsHooks.graphicsPipeline",
-     &Installed<&RenderSettingsHooks::graphicsPipeline>},
-    {"render/device/RenderSettings.h:SetRenderSettingsHooks.setGraphicsPipeline",
-     &Installed<&RenderSettingsHooks::setGraphicsPipeline>},
-    {"render/device/RenderSettings.h:SetRenderSettingsHooks.cameraShake", &Installed<&RenderSettingsHooks::cameraShake>},
-    {"render/device/RenderSettings.h:SetRenderSettingsHooks.shadows", &Installed<&RenderSettingsHooks::shadows>},
-    {"render/device/RenderSettings.h:SetRenderSettingsHooks.glowTrail", &Installed<&RenderSettingsHooks::glowTrail>},
-    {"render/device/RenderSettings.h:SetRenderSettingsHooks.distort", &Installed<&RenderSettingsHooks::distort>},
-    {"render/device/RenderSettings.h:SetRenderSettingsHooks.softShadows", &Installed<&RenderSettingsHooks::softShadows>},
-    {"render/device/RenderSettings.h:SetRenderSettingsHooks.glow", &Installed<&RenderSettingsHooks::glow>},
-    {"render/device/RenderSettings.h:SetRenderSettingsHooks.particleGlow", &Installed<&RenderSettingsHooks::particleGlow>},
-    {"render/device/RenderSettings.h:SetRenderSettingsHooks.graphicsClipPlanes",
-     &Installed<&RenderSettingsHooks::graphicsClipPlanes>},
-    {"render/device/RenderSettings.h:SetRenderSettingsHooks.setGraphicsClipPlanes",
-     &Installed<&RenderSettingsHooks::setGraphicsClipPlanes>},
-    {"render/device/RenderSettings.h:SetRenderSettingsHooks.disableSM2", &Installed<&RenderSettingsHooks::disableSM2>},
-};
+const HookTableDeclaration<RenderSettingsHooks> kSettingsHooks(
+    "render/device/RenderSettings.h:SetRenderSettingsHooks", &Hooks,
+    {
+        {"textureQuality", &RenderSettingsHooks::textureQuality},
+        {"shaderQuality", &RenderSettingsHooks::shaderQuality},
+        {"forcedFSAA", &RenderSettingsHooks::forcedFSAA},
+        {"modelDetail", &RenderSettingsHooks::modelDetail},
+        {"adaptivePerformance", &RenderSettingsHooks::adaptivePerformance},
+        {"graphicsPipeline", &RenderSettingsHooks::graphicsPipeline},
+        {"setGraphicsPipeline", &RenderSettingsHooks::setGraphicsPipeline},
+        {"cameraShake", &RenderSettingsHooks::cameraShake},
+        {"shadows", &RenderSettingsHooks::shadows},
+        {"glowTrail", &RenderSettingsHooks::glowTrail},
+        {"distort", &RenderSettingsHooks::distort},
+        {"graphicsDynamicLights", &RenderSettingsHooks::graphicsDynamicLights},
+        {"softShadows", &RenderSettingsHooks::softShadows},
+        {"glow", &RenderSettingsHooks::glow},
+        {"particleGlow", &RenderSettingsHooks::particleGlow},
+        {"graphicsClipPlanes", &RenderSettingsHooks::graphicsClipPlanes},
+        {"setGraphicsClipPlanes", &RenderSettingsHooks::setGraphicsClipPlanes},
+        {"disableSM2", &RenderSettingsHooks::disableSM2},
+    });
 
 }  // namespace
 

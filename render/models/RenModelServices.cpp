@@ -9,16 +9,12 @@ RenModelHooks& Hooks() {
     return hooks;
 }
 
-template <auto Member>
-bool Installed() {
-    return static_cast<bool>(Hooks().*Member);
-}
-
-const HookDeclaration kModelHooks[] = {
-    {"render/models/RenModelServices.h:SetRenModelHooks.batchedAnims", &Installed<&RenModelHooks::batchedAnims>},
-    {"render/models/RenModelServices.h:SetRenModelHooks.makeShadowVolumeBuilder",
-     &Installed<&RenModelHooks::makeShadowVolumeBuilder>},
-};
+const HookTableDeclaration<RenModelHooks> kModelHooks(
+    "render/models/RenModelServices.h:SetRenModelHooks", &Hooks,
+    {
+        {"batchedAnims", &RenModelHooks::batchedAnims},
+        {"makeShadowVolumeBuilder", &RenModelHooks::makeShadowVolumeBuilder},
+    });
 
 }  // namespace
 

@@ -63,6 +63,18 @@ public:
     virtual void UpdateCamera() = 0;
     // The window's handle, null when the view has no window.
     virtual gfx::WindowHandle GetWindowHandle() const { return m_Window; }
+    // Drawn after the view's overlays while the console is closed and the HUD is on.
+    virtual void DrawViewHUD() {}
+    // The camera operations the session and the interface use through any view; a plain view
+    // has no camera of its own to place, so each does nothing. The game's view sets identity
+    // matrices and a 4 to 3 perspective (ResetCamera), builds a perspective or an orthographic
+    // projection of the aspect given, looks from a fixed point (SetDefaultViewMatrix) and places
+    // its camera again (RefreshCamera).
+    virtual void ResetCamera() {}
+    virtual void SetPerspective(float /*width*/, float /*height*/) {}
+    virtual void SetOrthographic(float /*width*/, float /*height*/) {}
+    virtual void SetDefaultViewMatrix() {}
+    virtual void RefreshCamera() {}
     virtual void SetDebugViewMode(int mode) { m_DebugViewMode = mode; }
     int GetDebugViewMode() const { return m_DebugViewMode; }
     // The camera the view is seen through; the derived view sets its matrices.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/Abstract.h"
 #include "core/HookRegistry.h"
 #include "render/device/RenderDevice.h"
 #include "render/scene/View.h"
@@ -56,10 +57,14 @@ void Viewport::SetOwner(Abstract* owner) {
 
 void Viewport::Render() {
     if (!m_Active) return;
+    auto* ownerModel = dynamic_cast<ViewportOwnerModel*>(m_Owner);
+    const bool wasShown = ownerModel && ownerModel->IsOwnerModelShown();
+    if (ownerModel) ownerModel->ShowOwnerModel(m_ShowOwner);
     if (RenderDevice* device = RenderDevice::Existing())
         if (gfx::Device* gfxDevice = device->GetDevice()) gfxDevice->SetViewport(m_DeviceViewport);
-    View* view = View::Current();
-    if (!view) return;
-    view->SetSubject(m_Owner);
-    if (Renderer()) Renderer()(*view);
+    if (View* view = View::Current()) {
+        view->SetSubject(m_Owner);
+        if (Renderer()) Renderer()(*view);
+    }
+    if (ownerModel) ownerModel->ShowOwnerModel(wasShown);
 }

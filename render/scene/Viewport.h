@@ -8,6 +8,18 @@
 class Abstract;
 class View;
 
+// An owner that a viewport looks out of and that shows a model of its own: while the viewport
+// draws, the model is shown or hidden as the viewport's show-owner flag says, then given back the
+// visibility it had. The model objects implement it.
+class ViewportOwnerModel {
+public:
+    virtual bool IsOwnerModelShown() const = 0;
+    virtual void ShowOwnerModel(bool shown) = 0;
+
+protected:
+    ~ViewportOwnerModel() = default;
+};
+
 class Viewport {
 public:
     Viewport() = default;
@@ -15,9 +27,10 @@ public:
     Viewport(const Viewport&) = delete;
     Viewport& operator=(const Viewport&) = delete;
 
-    // Draws the scene into the rectangle for the current view, unless inactive: sets the
-    // device viewport, lets the current view follow the owner, then hands the view to the
-    // scene renderer.
+    // Draws the scene into the rectangle for the current view, unless inactive: shows or hides
+    // the owner's own model (ViewportOwnerModel) as GetShowOwner says, sets the device viewport,
+    // lets the current view follow the owner, hands the view to the scene renderer, and gives
+    // the owner's model back the visibility it had.
     virtual void Render();
 
     // The rectangle (right and bottom excluded) and the depth range.

@@ -35,7 +35,6 @@ ShaderProgramSet& Programs() {
 
 }  // namespace
 
-int32_t RenShaderTexBlend3::s_LightPassMode = 2;
 int32_t RenShaderTexBlend3::s_LightScaleMode = 1;
 
 RenShaderTexBlend3::RenShaderTexBlend3(const TextureHandle& texture1, const TextureHandle& texture2,
@@ -109,7 +108,7 @@ void RenShaderTexBlend3::Begin() {
     } else {
         const Vec3 d = light ? light->GetDirection() : Vec3{0, 0, 1};
         VertexConstant(kLightDirRegister, {-d.x, -d.y, -d.z, 0.0f});
-        if (s_LightPassMode == 1 || !light) {
+        if (LightPassTerms == 1 || !light) {
             VertexConstant(kLightColourRegister, {0.0f, 0.0f, 0.0f, 0.0f});
         } else {
             const Vec4& c = light->GetDiffuse();
@@ -134,12 +133,12 @@ void RenShaderTexBlend3::BindMaterial() {
     const Vec4 ld = light ? light->GetDiffuse() : Vec4{};
     const Vec4 ls = light ? light->GetSpecular() : Vec4{};
     Vec4 c0;
-    if (s_LightPassMode == 1 && !(light && light->GetType() == RenLight::kSpot))
+    if (LightPassTerms == 1 && !(light && light->GetType() == RenLight::kSpot))
         c0 = {0.0f, 0.0f, 0.0f, 1.0f};
     else
         c0 = {la.x * colours.ambient.r * k, la.y * colours.ambient.g * k, la.z * colours.ambient.b * k, k};
     Vec4 c1, c2;
-    if (s_LightPassMode == 0) {
+    if (LightPassTerms == 0) {
         c1 = c2 = {0.0f, 0.0f, 0.0f, c0.w};
     } else {
         c1 = {ld.x * colours.diffuse.r * k, ld.y * colours.diffuse.g * k, ld.z * colours.diffuse.b * k, c0.w * k};

@@ -19,10 +19,8 @@ public:
     void BindMaterial() override;
     void SetObject(RenSceneInstance* instance) override;
 
-    // What the light passes draw of the current light: 0 its ambient term, 1 its direct term,
-    // 2 both (the render scene sets it per pass).
-    static void SetLightPassMode(int32_t mode) { s_LightPassMode = mode; }
-    static int32_t GetLightPassMode() { return s_LightPassMode; }
+    // What a light pass draws of the current light is the pipelines' LightPassTerms (0 its
+    // ambient term, 1 its direct term, 2 both), as for every other shader.
     // 2 when the current light's multiplier is above 1, else 1; set by Begin.
     static int32_t GetLightScaleMode() { return s_LightScaleMode; }
 
@@ -31,6 +29,5 @@ public:
     float scales[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 
 private:
-    static int32_t s_LightPassMode;
     static int32_t s_LightScaleMode;
 };

@@ -8,6 +8,7 @@
 #include "render/device/RenderDevice.h"
 #include "render/scene/RenAtmosphere.h"
 #include "render/scene/RenLight.h"
+#include "render/scene/RenderScene.h"
 #include "render/shaders/RenShaderCommon.h"
 
 using namespace ShaderCommon;
@@ -60,7 +61,12 @@ void ReadFloat(FileReader& reader, float& out) {
 
 }  // namespace
 
-bool RenShaderTintDistort::s_Distort = false;
+void RenShaderTintDistort::SetDistortMode(bool on) {
+    DistortionPass = on ? 1 : 0;
+}
+bool RenShaderTintDistort::GetDistortMode() {
+    return DistortionPass != 0;
+}
 eShaderRenderMode RenShaderTintDistort::s_TypeRenderMode = SHADERRENDERMODE_NORMAL;
 
 RenShaderTintDistort::RenShaderTintDistort(const TextureHandle& tint, const TextureHandle& distort,
@@ -99,7 +105,7 @@ void RenShaderTintDistort::Begin() {
         SetDeclaration(false);
         Programs().SetVertex(kVertex);
     }
-    Programs().SetPixel(s_Distort ? kDistortPixel : kTintPixel);
+    Programs().SetPixel(GetDistortMode() ? kDistortPixel : kTintPixel);
     if (const RenAtmosphere* atmosphere = RenAtmosphere::Existing()) atmosphere->SetFogConstants();
     Programs().ApplyStates();
     SetMainLightConstants();
@@ -110,11 +116,11 @@ void RenShaderTintDistort::BindMaterial() {
     const float now = static_cast<float>(TextureNow(ClassTimer()));
     const float dt = IsHighResolutionScreenshot() ? 0.0f : now - m_LastTime;
     m_LastTime = now;
-    SetTexture(0, s_Distort ? distort : tint);
+    SetTexture(0, GetDistortMode() ? distort : tint);
     const Vec3 eye = CameraPosition();
     VertexConstant(kCameraRegister, {eye.x, eye.y, eye.z, 0.0f});
     RenderState(gfx::kRsAlphaBlendEnable, 1);
-    if (s_Distort) {
+    if (GetDistortMode()) {
         RenderState(gfx::kRsSrcBlend, gfx::kBlendOne);
         RenderState(gfx::kRsDestBlend, gfx::kBlendInvSrcAlpha);
         RenderState(gfx::kRsAlphaTestEnable, 1);

@@ -1,6 +1,8 @@
 // RenShaderTintDistort: effect surfaces drawn twice, as a multiplicative tint in the after-lights
-// pass (pass 11) and into the distortion target with the distortion programs. The render scene
-// sets the class-wide distort flag for the second.
+// pass (pass 11) and into the distortion target with the distortion programs. The distort mode
+// is the render scene's DistortionPass: its distortion pass sets it and its after-lights pass
+// clears it, so the same item draws with the tint programs in the lit picture and with the
+// distortion programs into the distortion target.
 //
 // Record, after the shader record: the tint and distort texture names (each ending in a zero
 // byte), Ambient (16 bytes), velocity U and V (a float each), 16 bytes (the scroll offsets, set
@@ -28,8 +30,8 @@ public:
     void BindMaterial() override;
     void SetObject(RenSceneInstance* instance) override;
 
-    static void SetDistortMode(bool on) { s_Distort = on; }
-    static bool GetDistortMode() { return s_Distort; }
+    static void SetDistortMode(bool on);
+    static bool GetDistortMode();
     void SetTextureVelocity(float u, float v);
     float GetVelocityU() const { return m_VelocityU; }
     float GetVelocityV() const { return m_VelocityV; }
@@ -45,6 +47,5 @@ private:
     float m_VelocityU = 0.0f, m_VelocityV = 0.0f;
     float m_LastTime = 0.0f;
     bool m_Blended = false;
-    static bool s_Distort;
     static eShaderRenderMode s_TypeRenderMode;
 };

@@ -199,3 +199,15 @@ TEST_F(ActionListTest, ASavedDeletionDeletesTheObjectAfterTheLoad) {
     EXPECT_FALSE(static_cast<EventDeleteAbstract*>(built)->IsQueued());
     delete built;
 }
+
+// A list that runs itself without a delay would never return: the immediate runs nest only so
+// deep, and the outermost run returns.
+TEST_F(ActionListTest, AListThatRunsItselfEndsAtTheNestingLimit) {
+    Load(Object("TallyAction", "Step") + Object("AIActionList", "Circle", "\tActions: { [ \"Step\" , \"Circle\" ] }\n"));
+    Named<AIActionList>("Circle")->Run(nullptr);
+    EXPECT_EQ(g_Log.size(), size_t(AIActionRefList::kMaxNesting));
+    // The limit is on nesting, not on runs: the next run goes as deep again.
+    g_Log.clear();
+    Named<AIActionList>("Circle")->Run(nullptr);
+    EXPECT_EQ(g_Log.size(), size_t(AIActionRefList::kMaxNesting));
+}

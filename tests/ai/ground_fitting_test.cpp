@@ -8,6 +8,7 @@
 #include "ai/AIEntity.h"
 #include "models/ModelTerrain.h"
 #include "platform/math/Math.h"
+#include "tests/ai/AITestEntity.h"
 #include "world/Collider.h"
 #include "world/CollisionCellStore.h"
 #include "world/CollisionInfo.h"
@@ -75,7 +76,7 @@ protected:
 
     // An entity 2 wide and 4 long at the point.
     AIEntity* Place(const Vec3& at) {
-        auto* entity = new AIEntity;
+        auto* entity = new AITestEntity;
         entity->SetModelBox(Box({-1, 0, -2}, {1, 2, 2}));
         entity->SetPosition(at);
         return entity;

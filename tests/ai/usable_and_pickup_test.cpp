@@ -15,6 +15,7 @@
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableEnum.h"
 #include "core/PQVariableTemplate.h"
+#include "tests/ai/AITestEntity.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ public:
     bool IsCarried() const override { return false; }
 };
 
-class Trooper : public AIEntity, public AIPickupCarrier {};
+class Courier : public AITestEntity, public AIPickupCarrier {};
 
 class PickupItemTest : public ::testing::Test {
 protected:
@@ -154,28 +155,28 @@ TEST_F(PickupItemTest, AnItemGivenBackLeavesTheCollectedSet) {
 }
 
 TEST_F(PickupItemTest, TakenInAMultiplayerGameAnObjectiveItemIsCarriedAndAHealthItemUsedUp) {
-    Trooper trooper;
+    Courier courier;
     PowerCell cell;
     Medkit medkit;
     // Single player: the item only hides; its effect is the item's own business.
-    cell.PickUp(&trooper, true);
+    cell.PickUp(&courier, true);
     EXPECT_EQ(cell.applied, 0);
     EXPECT_TRUE(cell.IsHidden());
-    EXPECT_EQ(trooper.GetCarriedItem(), nullptr);
+    EXPECT_EQ(courier.GetCarriedItem(), nullptr);
 
     MultiplayerGame game;
-    cell.PickUp(&trooper, true);
+    cell.PickUp(&courier, true);
     EXPECT_EQ(cell.applied, 1);
-    EXPECT_EQ(trooper.GetCarriedItem(), &cell);
-    medkit.PickUp(&trooper, true);
+    EXPECT_EQ(courier.GetCarriedItem(), &cell);
+    medkit.PickUp(&courier, true);
     EXPECT_EQ(medkit.applied, 1);
     EXPECT_TRUE(medkit.IsHidden());
-    EXPECT_EQ(trooper.GetCarriedItem(), &cell);
+    EXPECT_EQ(courier.GetCarriedItem(), &cell);
     // Without apply, nothing is given.
     PowerCell spare;
-    spare.PickUp(&trooper, false);
+    spare.PickUp(&courier, false);
     EXPECT_EQ(spare.applied, 0);
-    EXPECT_EQ(trooper.GetCarriedItem(), &cell);
+    EXPECT_EQ(courier.GetCarriedItem(), &cell);
 }
 
 TEST(PickupTypeTest, TheTypesReadByName) {

@@ -48,6 +48,7 @@ public:
     bool CreateRenderDevice(AppWindowHandle) override { return renderDeviceMade = true; }
     void CreateDefaultControllers() override { controllersMade = true; }
     void PumpMessages() override { ++pumps; }
+    void DrawGameViewOverlays(GameSession&, GameView*) override { ++viewOverlays; }
 
     Player* CreatePlayer(int32_t id) override {
         playerIds.push_back(id);
@@ -78,6 +79,7 @@ public:
     bool renderDeviceMade = false;
     bool controllersMade = false;
     int pumps = 0;
+    int viewOverlays = 0;
     std::vector<int32_t> playerIds;
     std::vector<Player*> deletedPlayers;
     std::string knownLevel = "Level_Ashfall";

@@ -10,13 +10,14 @@
 
 #include "game/GameSession.h"
 #include "game/PlayerScore.h"
+#include "models/ModelDetailManager.h"
+#include "render/screen/TextElement.h"
 #include "tests/app/AppHooksSupport.h"
 #include "tests/app/AppRunSupport.h"
-#include "render/screen/TextElement.h"
-#include "ui/hud/HUDBar.h"
-#include "ui/hud/HUDManager.h"
 #include "ui/TextBox.h"
 #include "ui/UILoadingScreen.h"
+#include "ui/hud/HUDBar.h"
+#include "ui/hud/HUDManager.h"
 
 namespace {
 
@@ -114,9 +115,16 @@ TEST_F(AppLevelTest, FrameTickRunsItsStepsInOrder) {
         log.clear();
         const int presents = Presents();
         const unsigned uiUpdates = UIManager::Instance().GetUpdateCount();
+        const int overlays = app.Services().viewOverlays;
+        // Every drawn frame starts the models' detail budget afresh.
+        ModelDetailManager::Instance().CountInFrame(0);
+        ModelDetailManager::Instance().SetFrameFactor(0.5f);
         app.FrameTick();
+        EXPECT_EQ(ModelDetailManager::Instance().GetFrameCount(0), 0);
+        EXPECT_EQ(ModelDetailManager::Instance().GetFrameFactor(), 1.0f);
         EXPECT_EQ(log, c.steps) << c.uiActive << c.interfaceOnly;
         EXPECT_EQ(Presents(), presents + 1);
+        EXPECT_EQ(app.Services().viewOverlays, overlays + 1);  // in the overlays' step
         EXPECT_EQ(UIManager::Instance().GetUpdateCount(), uiUpdates + 1);
     }
     app.DeleteSession();

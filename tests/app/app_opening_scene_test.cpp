@@ -1,10 +1,13 @@
-// The sample level's opening scene: the first objective's preamble hands the view to the
-// overlook camera (a level run through the application's own services), and the opening
-// exchange that follows is heard in the recording of a headless run of the game
-// (TOLVENAR_AUDIO_CAPTURE), its lines in their order, the second after its delay.
+// The sample level's opening scene: the first objective's preamble runs the opening list, which
+// hands the view to the overlook camera and two seconds later clears the square's rubble heap
+// (a level run through the application's own services, and the save a headless run of the game
+// leaves); the opening exchange that follows is heard in the recording of a headless run
+// (TOLVENAR_AUDIO_CAPTURE), its lines in their order, the second after its delay, and so is the
+// remark the overlook's flight sets off.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,7 +15,11 @@
 #include <vector>
 
 #include "audio/StreamDataVorbisFile.h"
+#include "core/ObjectRegistry.h"
 #include "game/GameSession.h"
+#include "game/objects/GameTime.h"
+#include "packages/CompressedScript.h"
+#include "platform/math/Math.h"
 #include "tests/app/AppHooksSupport.h"
 #include "tests/entry/GameProcess.h"
 #include "tests/support/SampleDataCopy.h"
@@ -28,19 +35,26 @@ std::string Speech(const std::string& file) {
     return std::string(ENGINE_SOURCE_DIR) + "/data/OV/Level_Cinderholt/Sounds/Speech/" + file;
 }
 
-// A mono line decoded from the installation. A voice keeps the pool's rate at the default
-// "AudioQuality" 0, so the mix holds the line's samples one for one, whatever its own rate (as
-// it holds the mine wind's).
+// A mono line decoded from the installation, as the mix holds it: a line is heard at its own
+// pitch, so one stored at a lower rate than the mix's is stretched to it (the mixer interpolates
+// between its samples).
 std::vector<double> DecodedLine(const std::string& path) {
     StreamDataVorbisFile stream;
-    if (!stream.Open(path) || stream.GetChannels() != 1 || stream.GetBytesPerSample() != 2)
+    if (!stream.Open(path) || stream.GetChannels() != 1 || stream.GetBytesPerSample() != 2 ||
+        stream.GetFrequency() <= 0)
         return {};
     std::vector<uint8_t> bytes(size_t(stream.GetLength()));
     stream.Read(bytes.data(), uint32_t(bytes.size()), 0, false);
-    std::vector<double> samples(bytes.size() / 2);
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = int16_t(uint16_t(bytes[2 * i]) | uint16_t(bytes[2 * i + 1]) << 8);
-    return samples;
+    std::vector<double> stored(bytes.size() / 2);
+    for (size_t i = 0; i < stored.size(); ++i)
+        stored[i] = int16_t(uint16_t(bytes[2 * i]) | uint16_t(bytes[2 * i + 1]) << 8);
+    const double step = double(stream.GetFrequency()) / kMixRate;
+    std::vector<double> heard;
+    for (double at = 0; at + 1 < double(stored.size()); at += step) {
+        const size_t i = size_t(at);
+        heard.push_back(stored[i] + (stored[i + 1] - stored[i]) * (at - double(i)));
+    }
+    return heard;
 }
 
 struct Found {
@@ -112,6 +126,58 @@ TEST_F(OpeningSceneTest, TheOverlookHasTheViewFromTheLevelsStart) {
     EXPECT_EQ(owners, std::vector<std::string>(3, "Camera_Overlook"));
 }
 
+// The opening list goes on after the view: two seconds of game time after it ran (as the level
+// started), the script finds the alarm silent and the rubble heap is deleted, in the frame whose
+// queue fires the script. The frames run on a stopwatch of 1/30 s a frame.
+namespace {
+
+long double g_Stopwatch = 0.0L;
+long double Stopwatch() {
+    return g_Stopwatch;
+}
+
+}  // namespace
+
+TEST_F(OpeningSceneTest, TheOpeningClearsTheRubbleTwoSecondsAfterItsList) {
+    struct Seen {
+        double time;
+        bool overlook;  // the overlook has the view
+        bool rubble;    // the rubble heap stands
+    };
+    std::vector<Seen> frames;
+    GameTime::SetRealTimeSource(&Stopwatch);
+    App().SetStepObserver([&](const std::string& step) {
+        if (step != "Frame.Present") return;
+        g_Stopwatch += 1.0L / 30.0L;
+        GameSession* session = GameSession::GetCurrent();
+        if (!session) return;
+        // No briefing is shown here to start the clock as the player leaves it.
+        session->GetClock().SetPaused(false);
+        Abstract* owner = session->GetMasterViewportOwner();
+        frames.push_back({session->GetClock().GetGameTime(), owner && owner->GetName() == "Camera_Overlook",
+                          ObjectRegistry::Instance().FindByName("Cinderholt_RubbleHeap") != nullptr});
+    });
+    UnattendedRun run;
+    run.framesPerLevel = 100;
+    App().SetUnattendedRun(run);
+    App().SetQuit(false);
+    App().SetLevelName("Level_Cinderholt");
+    App().RunLevel();
+    App().SetStepObserver(nullptr);
+    GameTime::SetRealTimeSource(nullptr);
+    ASSERT_EQ(frames.size(), 100u);
+    // The list ran in the first frame: the view was handed over there.
+    ASSERT_TRUE(frames.front().overlook);
+    const double listed = frames.front().time;
+    size_t cleared = 0;
+    while (cleared < frames.size() && frames[cleared].rubble) ++cleared;
+    ASSERT_LT(cleared, frames.size()) << "the rubble heap was never cleared";
+    EXPECT_GE(frames[cleared].time, listed + 2.0 - 1e-6);
+    ASSERT_GT(cleared, 0u);
+    EXPECT_LT(frames[cleared - 1].time, listed + 2.0 - 1e-6);
+    for (size_t i = cleared; i < frames.size(); ++i) EXPECT_FALSE(frames[i].rubble) << i;
+}
+
 // The game itself, headless, on a copy of the sample installation: its recording holds the two
 // opening lines, "Order" 1 then 2, the second once the first has ended and its "Delay" of 1.5 s
 // of game time has passed (game time runs no faster than the recording's).
@@ -145,4 +211,139 @@ TEST(OpeningSceneRunTest, TheRecordingHoldsTheOpeningLinesInTheirOrder) {
     const double gap = (double(second.frame) - double(first.frame)) / kMixRate;
     EXPECT_GE(gap, double(briefing.size()) / kMixRate + 1.5 - 0.05);
     EXPECT_LE(gap, 8.0);
+}
+
+namespace {
+
+std::string LevelScript(const std::string& extension) {
+    std::ifstream in(std::string(ENGINE_SOURCE_DIR) +
+                     "/data/OV/Level_Cinderholt/Scripts/Level_Cinderholt" + extension);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The text of the object block named `name` in a level script; empty when there is none.
+std::string Block(const std::string& text, const std::string& name) {
+    const size_t guid = text.find("__GUID: { \"" + name + "\" }");
+    if (guid == std::string::npos) return {};
+    const size_t end = text.find("\n}\n", guid);
+    return text.substr(guid, end == std::string::npos ? std::string::npos : end - guid);
+}
+
+// A property's value inside a block: the first `name: { "value" }` after `from`.
+double Number(const std::string& block, const std::string& name, size_t from = 0) {
+    const size_t at = block.find(name + ": { \"", from);
+    return at == std::string::npos ? std::nan("") : std::stod(block.substr(at + name.size() + 5));
+}
+
+// The point of a block's group ("Pos" or "Position").
+Vec3 Point(const std::string& block, const std::string& group) {
+    const size_t at = block.find(group + ":");
+    return {float(Number(block, "x", at)), float(Number(block, "y", at)),
+            float(Number(block, "z", at))};
+}
+
+}  // namespace
+
+// The overlook's flight: the camera leaves the overlook at its speed along its waypoints, and the
+// second waypoint's trigger starts the remark. The remark is heard in the recording no earlier
+// than the flight can reach that waypoint, computed here from the level's own path and speed,
+// after the level's first frame (the mine wind, which its first frame starts, is the recording's
+// first sound; game time runs no faster than the recording).
+TEST(OpeningSceneRunTest, TheOverlooksFlightSetsOffTheRemarkAtItsSecondWaypoint) {
+    const std::string instances = LevelScript(".instances");
+    const std::string statics = LevelScript(".instancesstatic");
+    const std::string camera = Block(instances, "Camera_Overlook");
+    ASSERT_FALSE(camera.empty());
+    ASSERT_NE(camera.find("Next_Waypoint: { \"Cinderholt_Overlook_1\" }"), std::string::npos)
+        << camera;
+    const double speed = Number(camera, "Movement_Speed");
+    ASSERT_GT(speed, 0.0);
+    Vec3 at = Point(camera, "Position");
+    double path = 0.0;
+    for (const char* name : {"Cinderholt_Overlook_1", "Cinderholt_Overlook_2"}) {
+        const std::string waypoint = Block(statics, name);
+        ASSERT_FALSE(waypoint.empty()) << name;
+        const Vec3 next = Point(waypoint, "Pos");
+        path += std::sqrt(double(Vec3LengthSq(next - at)));
+        at = next;
+    }
+    ASSERT_NE(Block(statics, "Cinderholt_Overlook_2").find("Cinderholt_Overlook_Trigger"),
+              std::string::npos);
+    const double reached = path / speed;
+
+    TempFolder home("overlookrun");
+    SampleDataCopy data("overlookdata");
+    const std::string capture = home.Path() + "/run.wav";
+    const std::string script = home.Path() + "/play.txt";
+    // Long enough for the flight to reach the waypoint and the remark to be said.
+    const int ms = int((reached + 4.0) * 1000.0);
+    std::ofstream(script) << ms << " keyboard 30 press\n" << ms + 100 << " keyboard 30 release\n";
+    const GameRun run = RunGameProcess(data.Path(), {"--headless", "-l", "Level_Cinderholt"},
+                                       {{"HOME", home.Path()},
+                                        {"TOLVENAR_DATA_ROOT", data.Path()},
+                                        {"TOLVENAR_DOCUMENTS", home.Path() + "/Documents"},
+                                        {"TOLVENAR_RUNTIME_DIR", home.Path()},
+                                        {"TOLVENAR_GFX", "recording"},
+                                        {"TOLVENAR_AUDIO", "headless"},
+                                        {"TOLVENAR_AUDIO_CAPTURE", capture},
+                                        {"TOLVENAR_INPUT_SCRIPT", script}});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<int16_t> mix = testsupport::WavSamples(capture);
+    const std::vector<double> remark = DecodedLine(Speech("cinderholt_overlook_remark.ogg"));
+    ASSERT_GT(remark.size(), size_t(kMixRate / 2));
+    const Found found = FindLine(mix, remark);
+    EXPECT_GT(found.match, 0.9) << run.output;
+    size_t first = 0;
+    while (first < mix.size() && mix[first] == 0) ++first;
+    ASSERT_LT(first, mix.size()) << "the recording is silent";
+    const double start = double(first / 2) / kMixRate;
+    const double said = double(found.frame) / kMixRate;
+    std::printf(
+        "[ overlook] play starts %.2f s into the run, the second waypoint is %.2f s of flight "
+        "away, the "
+        "remark starts %.2f s into the run\n",
+        start, reached, said);
+    // A frame's tolerance for the wind's own start after the first frame.
+    EXPECT_GE(said, start + reached - 0.02);
+}
+
+// The game itself, headless, with a save as it leaves the level: the save no longer holds the
+// rubble heap, which the opening cleared, and holds every other object of the level's own.
+TEST(OpeningSceneRunTest, TheSaveAtTheEndLacksOnlyTheRubbleTheOpeningCleared) {
+    TempFolder home("rubblerun");
+    SampleDataCopy data("rubbledata");
+    const std::string script = home.Path() + "/play.txt";
+    // Four seconds of the script's clock, which game time never lags.
+    std::ofstream(script) << "4000 keyboard 30 press\n4100 keyboard 30 release\n";
+    const GameRun run = RunGameProcess(data.Path(), {"--headless", "-l", "Level_Cinderholt"},
+                                       {{"HOME", home.Path()},
+                                        {"TOLVENAR_DATA_ROOT", data.Path()},
+                                        {"TOLVENAR_DOCUMENTS", home.Path() + "/Documents"},
+                                        {"TOLVENAR_RUNTIME_DIR", home.Path()},
+                                        {"TOLVENAR_GFX", "recording"},
+                                        {"TOLVENAR_AUDIO", "headless"},
+                                        {"TOLVENAR_INPUT_SCRIPT", script},
+                                        {"TOLVENAR_SAVE_GAME", "Opening"}});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    FileDataRef saved = OpenCompressedScript(home.Path() + "/Documents/Tolvenar/OVS/Saves/Opening");
+    ASSERT_TRUE(saved) << run.output;
+    const std::string state(reinterpret_cast<const char*>(saved->GetData()), saved->GetSize());
+    saved.Reset();
+
+    // The objects the level's own dynamic file names, each by its name.
+    std::ifstream level(data.Path() + "/OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances");
+    const std::string text((std::istreambuf_iterator<char>(level)), std::istreambuf_iterator<char>());
+    std::vector<std::string> names;
+    const std::string mark = "__GUID: { \"";
+    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1)) {
+        const size_t from = at + mark.size();
+        names.push_back(text.substr(from, text.find('"', from) - from));
+    }
+    ASSERT_GT(names.size(), 5u);
+    for (const std::string& name : names) {
+        const bool saved = state.find(mark + name + "\"") != std::string::npos;
+        EXPECT_EQ(saved, name != "Cinderholt_RubbleHeap") << name;
+    }
+    // And no deletion is left waiting in the save.
+    EXPECT_EQ(state.find("class_EventDeleteAbstract"), std::string::npos);
 }

@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "app/CrashReport.h"
+#include "render/shaders/RenShaderCommon.h"
 #include "tests/app/AppRunSupport.h"
 
 namespace fs = std::filesystem;
@@ -75,9 +76,11 @@ TEST_F(AppScreenshotTest, SixteenTilesLandInTheirPlaces) {
     device->SetTransform(gfx::kTransformProjection, base);
     // Each tile is cleared to a colour that says which tile its projection draws: red is the
     // column, green the row, blue says whether the projection was zoomed fourfold.
-    int draws = 0;
+    int draws = 0, frozen = 0;
     app.SetSceneDrawer([&] {
         ++draws;
+        // The shaders' scrolling textures stand still while the shot is drawn.
+        frozen += ShaderCommon::IsHighResolutionScreenshot();
         Matrix44 p;
         device->GetTransform(gfx::kTransformProjection, p);
         const int column = static_cast<int>((3.0f - p.m[2][0]) / 2.0f);
@@ -91,6 +94,8 @@ TEST_F(AppScreenshotTest, SixteenTilesLandInTheirPlaces) {
     ASSERT_EQ(app.TakeHighResolutionScreenshot(), 0);
     // The first frame, then one per tile.
     EXPECT_EQ(draws, 17);
+    EXPECT_EQ(frozen, 17);
+    EXPECT_FALSE(ShaderCommon::IsHighResolutionScreenshot());
     EXPECT_FALSE(app.IsTiledShotInProgress());
     EXPECT_FALSE(app.IsDrawingTiles());
     // The projection is put back.

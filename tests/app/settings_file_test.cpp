@@ -212,6 +212,60 @@ TEST_F(SettingsFileTest, AnOverrideThatDoesNotReadIsSkippedAndSaidOnce) {
     EXPECT_EQ(Settings::Instance()->GetScreenXRes(), 640);
 }
 
+// A damaged, empty or unreadable map, an empty override file and a map line that leaves the
+// folder are each said in one line naming the file and what was done; the rest is read.
+TEST_F(SettingsFileTest, DamagedAndEmptyOverrideFilesAreSaid) {
+    const std::string map = (OverridesDir() / "dev_id.map").string();
+    const std::string low = (OverridesDir() / "cm_low.settings").string();
+    struct Case {
+        const char* what;
+        std::string mapText;
+        std::string lowText;
+        std::string said;
+        std::vector<std::string> read;
+    };
+    const std::string lowSettings = SettingsText("ScreenXRes", 640);
+    const Case cases[] = {
+        {"an empty map",
+         "",
+         lowSettings,
+         "Settings: " + map + " is empty; only the adapter's own override files are read\n",
+         {}},
+        {"a map of blanks",
+         " \r\n\t\n",
+         lowSettings,
+         "Settings: " + map + " is empty; only the adapter's own override files are read\n",
+         {}},
+        {"a key without its value, and a line of junk bytes",
+         "4318_65 cm_low.settings\n4318_ALL\n\x01\x02\x7f junk\n",
+         lowSettings,
+         "Settings: " + map +
+             " has 2 damaged lines (the first is line 2); each is read as far as it goes\n",
+         {"cm_low.settings"}},
+        {"a line leaving the folder",
+         "4318_65 ..\\..\\escape.settings\n4318_65 cm_low.settings\n",
+         lowSettings,
+         "Settings: " + map +
+             " names \"..\\..\\escape.settings\" outside its folder; that entry is skipped\n",
+         {"cm_low.settings"}},
+        {"an empty override file",
+         "4318_65 cm_low.settings\n",
+         "\r\n",
+         "Settings: " + low + " is empty; the override is skipped\n",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Settings::DestroyInstance();
+        WriteFile(OverridesDir() / "dev_id.map", c.mapText);
+        WriteFile(OverridesDir() / "cm_low.settings", c.lowText);
+        StderrCapture said;
+        const SettingsLoadReport report = LoadSettings(Folders(), &m_Adapters);
+        EXPECT_EQ(said.Text(), c.said);
+        EXPECT_EQ(report.overridesRead, c.read);
+    }
+}
+
 TEST_F(SettingsFileTest, TheSampleInstallationsOverridesOnAFirstRun) {
     SettingsFolders folders = Folders();
     folders.overrides = std::string(ENGINE_SOURCE_DIR) + "/data\\settingoverrides\\";
@@ -440,14 +494,16 @@ TEST_F(SettingsFileTest, TheSettingsModeIsOpenedWrittenBackAndSaved) {
     Settings::Instance()->SetScreenXRes(1920);
     opened.clear();
     plat::ClearShownMessages();
-    EXPECT_FALSE(SelectDisplayMode("", m_Adapters, SettingsFolder(), open));
+    EXPECT_FALSE(
+        SelectDisplayMode("", m_Adapters, SettingsFolder(), open, "/home/u/global.settings"));
     EXPECT_TRUE(opened.empty());
     EXPECT_FALSE(fs::exists(UserFile()));
     ASSERT_EQ(plat::ShownMessages().size(), 1u);
     EXPECT_EQ(plat::ShownMessages()[0].caption, "Display mode");
     EXPECT_EQ(plat::ShownMessages()[0].text,
-              "No display mode matches 1920x1024 at 75 Hz in X8R8G8B8 (from the settings); the "
-              "adapter offers 800x600 X8R8G8B8 at 60 Hz; 1280x1024 X8R8G8B8 at 75, 60 Hz");
+              "No display mode matches 1920x1024 at 75 Hz in X8R8G8B8 (from the settings in "
+              "/home/u/global.settings); the adapter offers 800x600 X8R8G8B8 at 60 Hz; 1280x1024 "
+              "X8R8G8B8 at 75, 60 Hz");
 
     // The adapter in use lists fewer modes than adapter 0: no mode rather than a wrong index.
     Settings::Instance()->SetScreenXRes(1280);

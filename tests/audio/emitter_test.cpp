@@ -77,9 +77,7 @@ protected:
         SeedRandomR250();
         AudioHost host;
         host.soundFXVolume = [] { return 1.0f; };
-        host.audioQuality = [] {
-            return 1;
-        };  // the low quality plays every voice at its stream's rate
+        host.audioQuality = [this] { return quality; };
         host.rumbleVolumeFactor = [this] { return factor; };
         SetAudioHost(host);
         StartAudio();
@@ -161,9 +159,45 @@ protected:
     }
 
     float factor = 0.0f;
+    int quality = 1;  // "AudioQuality"
     GameTime clock{true};
     std::vector<std::unique_ptr<AmbientSoundObject>> objects;
 };
+
+// ---- Own pitch ----------------------------------------------------------------------------------
+
+// A sound is heard at its own pitch whatever the rate it is stored at, at every "AudioQuality":
+// the voice plays at the rate of the sound it streams.
+class OwnPitchTest : public EmitterTest, public ::testing::WithParamInterface<int> {
+protected:
+    OwnPitchTest() { quality = GetParam(); }
+};
+
+TEST_P(OwnPitchTest, A440HzToneIsHeardAt440HzAtEveryStoredRate) {
+    for (const uint32_t rate : {22050u, 44100u, 11025u}) {
+        SCOPED_TRACE(rate);
+        Bytes samples;
+        for (uint32_t i = 0; i < rate * 12 / 10; ++i)
+            PutLE(samples,
+                  uint16_t(int16_t(std::lround(8000.0 * std::sin(2.0 * kPi * 440.0 * i / rate)))),
+                  2);
+        const std::string name = "Tone440_" + std::to_string(rate);
+        Write("Sounds\\" + name + ".wav", Wave(samples, 1, rate));
+        ResourceSound* sound = MakeResource(name, {{"Filename", "Sounds\\" + name + ".wav"},
+                                                   {"Streaming", "1"},
+                                                   {"Default Volume", "1"}});
+        AudioPlayable* playable = sound->CreatePlayable();
+        device->ClearCapture();
+        ASSERT_EQ(Manager().Play(playable, kPlayBeside, nullptr, 0), kAudioOk);
+        Frames(32);
+        // One second of it, from the second frame on.
+        EXPECT_NEAR(CrossingRate(Left(kFrame, 44100)), 440.0, 4.4);
+        Manager().Stop(playable);
+        sound->DestroyPlayable(playable);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AudioQuality, OwnPitchTest, ::testing::Values(0, 1, 2));
 
 // ---- Pitched ------------------------------------------------------------------------------------
 

@@ -369,7 +369,8 @@ TEST_F(VoicePoolTest, QualityChoosesTheVoicesAndTheRates) {
     EXPECT_FALSE(VoicePool().Configure(0, 4, 2, kRingBytes));
     EXPECT_FALSE(VoicePool().Configure(4, 4, 2, 16383));
 
-    // Quality 0 never changes a voice's rate; quality 1 draws a random pitch from R250.
+    // Quality 0 plays a voice at its stream's own rate, unshifted; quality 1 draws a random pitch
+    // from R250.
     ResourceSound* pitched = Sound("Pitched", Level(88200, 3000), {{"SemitoneShift", "2"}, {"Random", "1"}});
     for (int q : {0, 1}) {
         SCOPED_TRACE(q);

@@ -2,6 +2,8 @@
 // shell would split them) and its standard output and error read back together.
 #pragma once
 
+#include <linux/capability.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,8 +20,12 @@ struct GameRun {
 };
 
 // Runs the game in a folder with some environment variables set on top of the test's own.
+// With `obeyPermissions`, a game started by root cannot pass over files' permissions either
+// (the capabilities that let it are dropped), so that a folder without write permission is one
+// it cannot write, as for any other user.
 inline GameRun RunGameProcess(const std::string& folder, const std::vector<std::string>& arguments,
-                              const std::vector<std::pair<std::string, std::string>>& environment) {
+                              const std::vector<std::pair<std::string, std::string>>& environment,
+                              bool obeyPermissions = false) {
     GameRun run;
     int out[2];
     if (pipe(out) != 0) return run;
@@ -31,6 +37,10 @@ inline GameRun RunGameProcess(const std::string& folder, const std::vector<std::
         close(out[1]);
         if (chdir(folder.c_str()) != 0) _exit(126);
         for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+        if (obeyPermissions) {
+            prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
+            prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
+        }
         std::vector<char*> argv{const_cast<char*>(GAME_EXECUTABLE)};
         for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);

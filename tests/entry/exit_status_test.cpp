@@ -106,9 +106,9 @@ TEST(ExitStatusTest, EachFailureIsSaidOnceAndEndsWithStatusOne) {
              s.Write("Documents/Tolvenar/OVS/Settings/global.settings", SettingsAsking(1600, 1200));
          },
          1,
-         "[Display mode] No display mode matches 1600x1200 at any rate (from the settings); "
-         "the adapter offers 640x480 X8R8G8B8 at 60, 70, 75 Hz; 800x600 X8R8G8B8 at 60, 70, 75 "
-         "Hz"},
+         // The line names the settings file the mode came from.
+         "/Tolvenar/OVS/Settings/global.settings); the adapter offers 640x480 X8R8G8B8 at 60, 70, "
+         "75 Hz; 800x600 X8R8G8B8 at 60, 70, 75 Hz"},
         // The command line keeps its words.
         {"an unknown level",
          {"-l", "Level_Nowhere"},
@@ -135,6 +135,11 @@ TEST(ExitStatusTest, EachFailureIsSaidOnceAndEndsWithStatusOne) {
          nullptr,
          1,
          "The option -l needs a level name"},
+        {"a second -l without its level",
+         {"-l", "Level_Cinderholt", "-l"},
+         nullptr,
+         1,
+         "[Command line] The option -l needs a level name; usage: -l <level>"},
         // A level that does not load when it was asked for by name.
         {"a level without its packs",
          {"-p", "-l", "Level_Cinderholt"},

@@ -2,6 +2,7 @@
 // script plays some frames of the sample level, takes the tiled screenshot and quits; a
 // damaged level file ends the run cleanly with its message.
 #include <gtest/gtest.h>
+#include <png.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -16,8 +17,8 @@
 #include <map>
 #include <sstream>
 #include <string>
-#include <utility>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/ProfileList.h"
@@ -49,7 +50,8 @@ protected:
     // Runs the game in the data folder with the test's own user, runtime and home folders.
     RunResult Start(const std::string& data, const std::vector<std::string>& arguments,
                     const std::string& script,
-                    const std::vector<std::pair<std::string, std::string>>& variables = {}) {
+                    const std::vector<std::pair<std::string, std::string>>& variables = {},
+                    bool obeyPermissions = false) {
         std::vector<std::pair<std::string, std::string>> environment = {
             {"HOME", m_Home.Path() + "/home"},
             {"TOLVENAR_DATA_ROOT", data},
@@ -58,7 +60,7 @@ protected:
             {"TOLVENAR_GFX_CONFIG", m_Home.Path() + "/gfx.cfg"},
             {"TOLVENAR_INPUT_SCRIPT", script}};
         environment.insert(environment.end(), variables.begin(), variables.end());
-        return RunGameProcess(data, arguments, environment);
+        return RunGameProcess(data, arguments, environment, obeyPermissions);
     }
 
     void SetUp() override {
@@ -169,7 +171,7 @@ TEST_F(GameRunTest, PlaysTheSampleLevelTakesAScreenshotAndQuits) {
     EXPECT_TRUE(fs::is_empty(m_Home.Path() + "/home"));
 }
 
-TEST_F(GameRunTest, ADamagedLevelFileEndsTheRunNamingTheFile) {
+TEST_F(GameRunTest, ADamagedOrEmptyLevelFileEndsTheRunNamingTheFile) {
     const std::string damage = "class_GameSession:\n{\n\t__GUID: { \"Broken\"\n";
     struct Case {
         const char* extension;
@@ -181,6 +183,9 @@ TEST_F(GameRunTest, ADamagedLevelFileEndsTheRunNamingTheFile) {
         {".instances", damage, ".instances\" could not be read"},
         {".level", damage, ".level\" could not be read"},
         {".stats", damage, ".stats\" could not be read"},
+        // An empty file is no level file either.
+        {".level", "", ".level\" is empty"},
+        {".stats", "\r\n \n", ".stats\" is empty"},
         // Without its game info the level is not in the list, and says why.
         {".gameinfo", "", ".gameinfo holds no game info; the level is not offered"},
     };
@@ -398,4 +403,85 @@ TEST_F(GameRunTest, OnEglWithoutADisplayTheRunEndsByItself) {
     ASSERT_TRUE(ended) << game.Output();
     EXPECT_EQ(game.Stop(0, 30), 0) << game.Output();
     EXPECT_NE(game.Output().find("Level Level_Cinderholt: 120 frames in "), std::string::npos) << game.Output();
+}
+
+// Every file and folder below the path loses (or gets back) its write permission.
+void SetWritable(const std::string& path, bool writable) {
+    const auto write = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    const auto options = writable ? fs::perm_options::add : fs::perm_options::remove;
+    fs::permissions(path, write, options);
+    for (const auto& entry : fs::recursive_directory_iterator(path))
+        if (!entry.is_symlink()) fs::permissions(entry.path(), write, options);
+}
+
+// How many pixels of the PNG are not black; -1 when it does not read.
+long LitPixels(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return -1;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return -1;
+    long lit = 0;
+    for (size_t i = 0; i + 2 < pixels.size(); i += 3)
+        lit += pixels[i] || pixels[i + 1] || pixels[i + 2];
+    return lit;
+}
+
+// An installation that cannot be written (a packaged game): its models are compiled into the
+// user's cache, where the next run reads them; with no cache to write either they are compiled
+// in memory, said once. Either way the level is drawn and the run ends well.
+TEST_F(GameRunTest, AReadOnlyInstallationDrawsTheLevelFromTheUsersCacheOrFromMemory) {
+    TempFolder data("readonly");
+    fs::copy(SampleDataCopy::Source(), data.Path(), fs::copy_options::recursive);
+    const std::string script = m_Home.Path() + "/input.txt";
+    std::ofstream(script) << "1500 keyboard 88 press\n1600 keyboard 88 release\n";
+    const std::string cache = m_Home.Path() + "/cache";
+    const std::string blocked = m_Home.Path() + "/blocker";
+    std::ofstream(blocked) << "a file where the cache's folder would be";
+    SetWritable(data.Path(), false);
+    const auto before = SnapshotFolder(data.Path());
+    std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> lastCopies;
+    const struct {
+        const char* what;
+        std::string cacheFolder;
+        bool inMemory;
+    } cases[] = {{"the user's cache, first run", cache, false},
+                 {"the user's cache, read back", cache, false},
+                 {"no cache either: in memory", blocked + "/cache", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Screenshots());
+        const RunResult run =
+            Start(data.Path(), {"-m", "lowres", "-l", kSampleLevel}, script,
+                  {{"TOLVENAR_GFX", "egl"}, {"TOLVENAR_CACHE_DIR", c.cacheFolder}}, true);
+        if (run.output.find("Graphics: ") != std::string::npos && !InCi()) {
+            SetWritable(data.Path(), true);
+            GTEST_SKIP() << "no OpenGL on EGL here: " << run.output;
+        }
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(run.output.find("Model load failed"), std::string::npos) << run.output;
+        const size_t said = run.output.find("Compiled files cannot be written: ");
+        EXPECT_EQ(said != std::string::npos, c.inMemory) << run.output;
+        if (c.inMemory) {
+            EXPECT_EQ(run.output.find("Compiled files cannot", said + 1), std::string::npos);
+        }
+        const std::string shot = Screenshots() + "/ovs_hires_2560x1920_000.png";
+        EXPECT_GT(LitPixels(shot), 2560L * 1920 / 10) << run.output;
+        // The second run reads what the first wrote, and writes nothing.
+        if (!c.inMemory) {
+            const auto copies = SnapshotFolder(cache);
+            if (!lastCopies.empty()) {
+                EXPECT_EQ(copies, lastCopies);
+            }
+            lastCopies = copies;
+        }
+    }
+    // The installation is as it was; the cache holds the level's compiled models.
+    EXPECT_EQ(SnapshotFolder(data.Path()), before);
+    bool models = false;
+    for (const auto& entry : fs::recursive_directory_iterator(cache))
+        models = models || entry.path().extension() == ".qmm";
+    EXPECT_TRUE(models);
+    SetWritable(data.Path(), true);
 }

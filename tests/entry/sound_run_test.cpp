@@ -66,6 +66,17 @@ protected:
         return u32(40);
     }
 
+    // The copy's object script with the line (a sound it plays) made to play nothing.
+    void Silence(const std::string& script, const std::string& line) const {
+        const fs::path path = fs::path(m_Data.Path()) / script;
+        std::ifstream in(path, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        const size_t at = text.find(line);
+        ASSERT_NE(at, std::string::npos) << line;
+        text.replace(at, line.size(), "Play Sound: { \"\" }");
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    }
 
     TempFolder m_Home{"soundrun"};
     SampleDataCopy m_Data{"sounddata"};
@@ -122,15 +133,27 @@ TEST_F(SoundRunTest, TheSampleLevelsAmbientSoundIsInTheRecording) {
     ASSERT_NE(at, std::string::npos);
     text.replace(at, spoken.size(), "Sound: { \"\" }");
     std::ofstream(objects, std::ios::binary | std::ios::trunc) << text;
+    // The town's ash is not heard in this copy either.
+    Silence("OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances",
+            "Play Sound: { \"Cinderholt_AshAmbience\" }");
     // A second and a half of play: the run lasts until its input script's last event.
     const std::string script = m_Home.Path() + "/play.txt";
     std::ofstream(script) << "1500 keyboard 30 press\n1600 keyboard 30 release\n";
     const GameRun run = Start(CaptureVariable() + " TOLVENAR_INPUT_SCRIPT='" + script + "'", "-l Level_Cinderholt");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::vector<int16_t> mix = testsupport::WavSamples(Capture());
-    const std::vector<int16_t> wind =
-        testsupport::WavSamples(std::string(ENGINE_SOURCE_DIR) + "/data/OV/Level_Cinderholt/Sounds/FX/mine_wind.wav");
-    ASSERT_GT(wind.size(), 2u * 4410u);
+    // The wind is stored at 22,050 Hz and heard at its own pitch: each of its frames lasts two
+    // frames of the mix, the second halfway to the next (the mixer interpolates).
+    const std::vector<int16_t> stored = testsupport::WavSamples(
+        std::string(ENGINE_SOURCE_DIR) + "/data/OV/Level_Cinderholt/Sounds/FX/mine_wind.wav");
+    ASSERT_GT(stored.size(), 2u * 4410u);
+    std::vector<double> wind;
+    for (size_t frame = 0; 2 * frame + 3 < stored.size(); ++frame)
+        for (int half = 0; half < 2; ++half)
+            for (size_t channel = 0; channel < 2; ++channel) {
+                const double a = stored[2 * frame + channel], b = stored[2 * frame + 2 + channel];
+                wind.push_back(half ? (a + b) / 2 : a);
+            }
     size_t first = 0;
     while (first < mix.size() && mix[first] == 0) ++first;
     ASSERT_LT(first + 8820, mix.size()) << "the recording is silent or too short: " << mix.size() / 2 << " frames";
@@ -157,4 +180,69 @@ TEST_F(SoundRunTest, TheSampleLevelsAmbientSoundIsInTheRecording) {
     EXPECT_GT(bestGain, 0.1);
     EXPECT_LT(bestGain, 1.0);
     EXPECT_LE(bestResidual, 2.0);
+}
+
+// The town's ash: a level object plays the sample's folio, whose crackles the recording holds.
+// Alone in this copy (the wind and the speech play nothing), the first sound recorded is one of
+// the folio's two crackles, placed by the listener: on each channel its own samples at one gain.
+TEST_F(SoundRunTest, TheTownsAshCracklesAreInTheRecording) {
+    Silence("OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances",
+            "Play Sound: { \"Cinderholt_MineWind\" }");
+    {
+        const fs::path objects = fs::path(m_Data.Path()) /
+                                 "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instancesstatic";
+        std::ifstream in(objects, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        const std::string spoken = "Sound: { \"Cinderholt_Briefing_Speech\" }";
+        const size_t at = text.find(spoken);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, spoken.size(), "Sound: { \"\" }");
+        std::ofstream(objects, std::ios::binary | std::ios::trunc) << text;
+    }
+    const std::string script = m_Home.Path() + "/play.txt";
+    std::ofstream(script) << "1500 keyboard 30 press\n1600 keyboard 30 release\n";
+    const GameRun run =
+        Start(CaptureVariable() + " TOLVENAR_INPUT_SCRIPT='" + script + "'", "-l Level_Cinderholt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<int16_t> mix = testsupport::WavSamples(Capture());
+    size_t first = 0;
+    while (first < mix.size() && mix[first] == 0) ++first;
+    first -= first % 2;
+    // The crackle's first tenth of a second in ten pieces. The listener may still be moving to
+    // the overlook as the crackle starts (the gains change at the frames' commits): a piece fits
+    // when each channel is the crackle's own samples at one gain (the crackle is placed: one
+    // channel may hear it faintly).
+    const size_t piece = 441, pieces = 10;
+    ASSERT_LT(first + 2 * piece * pieces, mix.size())
+        << "the recording is silent or too short: " << mix.size() / 2 << " frames";
+    size_t bestFits = 0;
+    for (const char* crackle : {"ash_crackle_a.wav", "ash_crackle_b.wav"}) {
+        const std::vector<int16_t> mono =
+            testsupport::WavSamples(std::string(ENGINE_SOURCE_DIR) + "/data/OV/Level_Cinderholt/Sounds/FX/" + crackle);
+        ASSERT_GT(mono.size(), piece * pieces);
+        for (size_t back = 0; back <= std::min<size_t>(first, 2 * 40); back += 2) {
+            const size_t at = first - back;
+            size_t fits = 0;
+            for (size_t k = 0; k < pieces; ++k) {
+                bool fit = true, heard = false;
+                for (size_t channel = 0; channel < 2 && fit; ++channel) {
+                    double cross = 0, power = 0;
+                    for (size_t i = k * piece; i < (k + 1) * piece; ++i) {
+                        cross += double(mix[at + 2 * i + channel]) * mono[i];
+                        power += double(mono[i]) * mono[i];
+                    }
+                    const double gain = power > 0 ? cross / power : 0;
+                    double residual = 0;
+                    for (size_t i = k * piece; i < (k + 1) * piece; ++i)
+                        residual = std::max(residual, std::abs(mix[at + 2 * i + channel] - gain * mono[i]));
+                    fit = gain >= 0 && residual <= 2.0;
+                    heard = heard || gain > 0.01;
+                }
+                fits += fit && heard;
+            }
+            bestFits = std::max(bestFits, fits);
+        }
+    }
+    EXPECT_GE(bestFits, pieces / 2);
 }

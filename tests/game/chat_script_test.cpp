@@ -19,6 +19,7 @@
 #include "game/ChatScript.h"
 #include "game/objects/GameTime.h"
 #include "level_support.h"
+#include "tests/ai/AITestEntity.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ protected:
     }
 
     AIEntity* Speaker(const std::string& name, eAIMode mode = AIMODE_STILL) {
-        auto* entity = new AIEntity;
+        auto* entity = new AITestEntity;
         entity->SetName(name);
         entity->SetMode(mode);
         return entity;

@@ -149,7 +149,7 @@ TEST_F(GameViewTest, FixedOrthographicCameraThenBackToTheObject) {
     GameView* view = Make();
     Target target;
     view->SetSubject(&target);
-    view->SetFixedCamera();
+    view->SetDefaultViewMatrix();
     view->SetOrthographic(4.0f, 3.0f);
     // The camera sits at (0, 0, -40) looking along +z.
     Vec3 eye = Vec3TransformCoord(Vec3{0, 0, -40}, view->GetCamera().view);

@@ -375,21 +375,21 @@ TEST_F(LevelLoadingTest, SampleInstallationLoadsAndStarts) {
         EXPECT_EQ(session.GetClock().GetGameTime(), 0.0);
         EXPECT_TRUE(session.GetClock().IsPaused());
 
-        // The troopers' voice: the grunt bank binds the contact call's type, which holds the
+        // The soldiers' voice: the grunt bank binds the contact call's type, which holds the
         // line that names it; the character speaks through the bank while speech is on.
         auto* contact = dynamic_cast<ResourceSpeechType*>(
             ObjectRegistry::Instance().FindByName("Cinderholt_Speech_Contact"));
         auto* bank = dynamic_cast<ResourceSpeechBankGrunt*>(
             ObjectRegistry::Instance().FindByName("Cinderholt_GruntSpeechBank"));
-        auto* trooper = dynamic_cast<ResourceHumanCharacter*>(
-            ObjectRegistry::Instance().FindByName("Cinderholt_Trooper"));
+        auto* ossler = dynamic_cast<ResourceHumanCharacter*>(
+            ObjectRegistry::Instance().FindByName("Cinderholt_Ossler"));
         ASSERT_NE(contact, nullptr);
         ASSERT_NE(bank, nullptr);
-        ASSERT_NE(trooper, nullptr);
+        ASSERT_NE(ossler, nullptr);
         EXPECT_EQ(bank->GetSlot(SPEECHSET_GRUNT_CONTACT), contact);
         ASSERT_EQ(contact->GetLines().size(), 1u);
         EXPECT_EQ(contact->GetLines()[0], ObjectRegistry::Instance().FindByName("Cinderholt_Contact_Call"));
-        EXPECT_EQ(trooper->GetSpeechBank(), bank);
+        EXPECT_EQ(ossler->GetSpeechBank(), bank);
         EXPECT_TRUE(ResourceHumanCharacter::IsSpeechEnabled());
 
         // The shaft's winch: a usable box in the session's list of usable objects, waiting
@@ -656,7 +656,7 @@ namespace {
 // A placed object that notes the start of play's two calls, in order.
 struct StartProbe : WorldObject {
     void BuildCollidables() override { calls += "build "; }
-    void OnStartPlay() override { calls += "start"; }
+    void StartInPlay() override { calls += "start"; }
     std::string calls;
 };
 

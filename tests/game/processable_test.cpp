@@ -36,7 +36,7 @@ public:
             action(*this);
         }
     }
-    void OnActiveChanged(bool active) override {
+    void OnProcessActiveChanged(bool active) override {
         g_Log.push_back(m_Tag + (active ? " on" : " off"));
     }
     void Block() { SetBlocked(true); }

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "ai/CombatEntity.h"
 #include "core/Abstract.h"
 #include "core/ObjectRegistry.h"
 #include "core/TextObjectReader.h"
 #include "core/TextObjectWriter.h"
-#include "game/CombatEntity.h"
 
 // The objects' text form, as a profile file holds it.
 inline std::string WriteText(const std::vector<Abstract*>& objects) {

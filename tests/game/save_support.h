@@ -11,10 +11,10 @@
 #include <string>
 
 #include "ai/AIManager.h"
+#include "ai/CombatEntity.h"
 #include "core/Builder.h"
 #include "core/PQVariableTemplate.h"
 #include "core/TextObjectReader.h"
-#include "game/CombatEntity.h"
 #include "game/GameInfo.h"
 #include "game/PlayerProfile.h"
 #include "game/PlayerScore.h"

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/ObjectRegistry.h"
+#include "game/GameView.h"
 #include "platform/gfx/RecordingGfx.h"
 #include "render/device/RenderDevice.h"
 #include "render/device/RenderSettings.h"
@@ -18,6 +20,7 @@
 #include "session_support.h"
 #include "tests/render/FakePipeline.h"
 #include "tests/support/TempFolder.h"
+#include "ui/hud/HUDManager.h"
 #include "world/WorldObject.h"
 #include "world/WorldObjectContext.h"
 #include "ui/TextBox.h"
@@ -355,6 +358,63 @@ TEST_F(SessionRenderTest, ThePerformanceOverlayFollowsTheFlags) {
     Session().Update();
     EXPECT_FALSE(overlay->visible);
     EXPECT_EQ(overlay->GetText(), "02:05:43\n");  // kept
+}
+
+// The game view with its overlay steps written down.
+class OverlayView : public GameView {
+public:
+    OverlayView() : GameView({0, 0, 640, 480}) {}
+    void SetDefaultViewMatrix() override {
+        steps.push_back("default");
+        GameView::SetDefaultViewMatrix();
+    }
+    void SetOrthographic(float width, float height) override {
+        steps.push_back("orthographic " + std::to_string(int(width)) + " " +
+                        std::to_string(int(height)));
+        GameView::SetOrthographic(width, height);
+    }
+    void SetPerspective(float width, float height) override {
+        steps.push_back("perspective " + std::to_string(int(width)) + " " +
+                        std::to_string(int(height)));
+        GameView::SetPerspective(width, height);
+    }
+    void RefreshCamera() override { steps.push_back("refresh"); }
+    void DrawViewHUD() override { steps.push_back("hud"); }
+    std::vector<std::string> steps;
+};
+
+TEST_F(SessionRenderTest, TheGameViewsOverlaysRunInPlayAndItsHUDWhileTheConsoleIsClosed) {
+    const std::vector<std::string> camera = {"default", "orthographic 4 3", "perspective 4 3",
+                                             "refresh"};
+    struct Case {
+        const char* why;
+        int phase;
+        bool freeCamera, console, hud;
+        bool cameraSteps, hudStep;
+    };
+    const Case cases[] = {
+        {"in play", PHASE_RUNNING, false, false, true, true, true},
+        {"a camera flying free keeps its place", PHASE_RUNNING, true, false, true, false, true},
+        {"the console open: no view HUD", PHASE_RUNNING, false, true, true, true, false},
+        {"the HUD switched off", PHASE_RUNNING, false, false, false, true, false},
+        {"not in play", PHASE_SESSION, false, false, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        OverlayView view;
+        if (c.freeCamera) view.ToggleFreeCamera();
+        ObjectRegistry::Instance().SetPhase(c.phase);
+        m_Host.m_Console = c.console;
+        HUDManager::Instance().SetEnabled(c.hud, 0.0f, 0.0f);
+        Session().DrawGameViewOverlays(&view);
+        std::vector<std::string> expected = c.cameraSteps ? camera : std::vector<std::string>{};
+        if (c.hudStep) expected.push_back("hud");
+        EXPECT_EQ(view.steps, expected);
+    }
+    ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
+    m_Host.m_Console = false;
+    HUDManager::DestroyInstance();
+    DestroyAllWindows();
 }
 
 }  // namespace

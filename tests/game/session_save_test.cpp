@@ -96,7 +96,7 @@ public:
         if (!GetContext()) AddToContext(GameSession::GetCurrent()->GetRootContext());
     }
     void BuildCollidables() override { ++collidableBuilds; }
-    void OnStartPlay() override { ++startPlays; }
+    void StartInPlay() override { ++startPlays; }
     float height = 0.0f;
     int collidableBuilds = 0;
     int startPlays = 0;
@@ -117,7 +117,7 @@ public:
         if (InStatePhase()) ++writes;
     }
     void BuildCollidables() override { ++collidableBuilds; }
-    void OnStartPlay() override { ++startPlays; }
+    void StartInPlay() override { ++startPlays; }
     int reads = 0;
     int writes = 0;
     int collidableBuilds = 0;

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "ai/KillTally.h"
 #include "core/PQVariable.h"
 #include "core/PQVariableTemplate.h"
-#include "game/KillTally.h"
 #include "game/RagDollList.h"
 #include "game/RegisterManager.h"
 #include "game/ScoreValues.h"

@@ -28,6 +28,7 @@
 #include "platform/os/Os.h"
 #include "render/device/RenderDevice.h"
 #include "render/models/RenModelKinds.h"
+#include "packages/CompiledFiles.h"
 #include "packages/FileSystem.h"
 #include "packages/PackFile.h"
 #include "render/shaders/RenShaderKinds.h"
@@ -489,24 +490,60 @@ TEST_F(TerrainPassesTest, ALoadChangesTheLevelOnlyWhenItReadsTheWholeFile) {
     EXPECT_EQ(Compiled().size(), 2u);
 }
 
-// A compiled terrain file that cannot be written is said once, and the level keeps its ground:
-// the terrain is read back from the bytes the save made.
+// An installation that cannot take the compiled terrain keeps it in the user's copy, which the
+// next start reads; when the user's cache cannot take it either, that is said once and the level
+// keeps its ground, read back from the bytes the save made.
 TEST_F(TerrainPassesTest, AFileThatCannotBeWrittenLeavesTheGroundInPlay) {
     Ground("Ridge", m_RootZone, -4, 2, 10, 5);
     // A file where the folder would go.
     Write("OV/Level_Quarry/CompiledAssets", "in the way");
+    const std::string installed = CompiledTerrain::GetFilePath();
+    const std::string copy = compiledfiles::UserCopyPath(installed);
+    ASSERT_FALSE(copy.empty());
+    auto groundInPlay = [this] {
+        EXPECT_EQ(ObjectRegistry::Instance().FindByName("Ridge"), nullptr);
+        EXPECT_EQ(Compiled().size(), 2u);
+        for (ModelTerrainCompiled* object : Compiled()) {
+            ASSERT_NE(object->GetCompiledModel(), nullptr);
+            EXPECT_TRUE(object->GetCollisionInfo().GetCollisionCell()->HasMesh());
+        }
+    };
+    compiledfiles::ForgetSaid();
+    {
+        StderrCapture capture;
+        Session().PrepareCompiledTerrain();
+        EXPECT_EQ(capture.Text(), "");
+    }
+    EXPECT_TRUE(fs::exists(copy));
+    EXPECT_TRUE(fs::exists(compiledfiles::UserCopyPath(CompiledTerrain::GetSignaturePath())));
+    groundInPlay();
+    NewLevel();
+    g_Progress.clear();
+    Ground("Ridge", m_RootZone, -4, 2, 10, 5);
+    Session().PrepareCompiledTerrain();
+    EXPECT_EQ(Reports("Cutting terrain..."), 0u);
+    groundInPlay();
+
+    // Neither can take it: the user's cache is a file too.
+    compiledfiles::Delete(installed);
+    compiledfiles::Delete(CompiledTerrain::GetSignaturePath());
+    const char* cache = std::getenv("TOLVENAR_CACHE_DIR");
+    const std::string saved = cache ? cache : "";
+    const fs::path blocked = fs::path(DataFolder()) / "cache_in_the_way";
+    std::ofstream(blocked) << "in the way";
+    setenv("TOLVENAR_CACHE_DIR", blocked.c_str(), 1);
+    NewLevel();
+    Ground("Ridge", m_RootZone, -4, 2, 10, 5);
     std::string said;
     {
         StderrCapture capture;
         Session().PrepareCompiledTerrain();
         said = capture.Text();
     }
-    EXPECT_EQ(CountLines(said, "Level_Quarry_CompiledTerrain.qmt"), 1u) << said;
-    EXPECT_EQ(Compiled().size(), 2u);
-    for (ModelTerrainCompiled* object : Compiled()) {
-        ASSERT_NE(object->GetCompiledModel(), nullptr);
-        EXPECT_TRUE(object->GetCollisionInfo().GetCollisionCell()->HasMesh());
-    }
+    if (cache) setenv("TOLVENAR_CACHE_DIR", saved.c_str(), 1);
+    else unsetenv("TOLVENAR_CACHE_DIR");
+    EXPECT_EQ(CountLines(said, "Level_Quarry_CompiledTerrain"), 1u) << said;
+    groundInPlay();
 }
 
 // A zone drawn only by raw-geometry or shadow shaders gets no model; a shader's group larger

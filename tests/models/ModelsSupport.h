@@ -14,6 +14,10 @@
 #include "core/TextObjectReader.h"
 #include "game/objects/GameObjectList.h"
 #include "game/objects/PackageManager.h"
+#include "audio/AudioPlayable.h"
+#include "audio/ResourceSound.h"
+#include "models/ModelAttachedParticles.h"
+#include "models/ModelDetailDynamic.h"
 #include "models/ResourceObjectModel.h"
 #include "models/ShaderParams.h"
 #include "models/WorldObjectModel.h"
@@ -76,6 +80,79 @@ public:
 
 private:
     RenShaderParams m_Block;
+};
+
+// A playable that plays nothing: its status is what the test says, its deaths are counted.
+class QuietPlayable : public AudioPlayable, public AudioPlayable3DExtended {
+public:
+    explicit QuietPlayable(int& deaths) : m_Deaths(deaths) { SetInterface3D(this); }
+    ~QuietPlayable() override { ++m_Deaths; }
+    int32_t GetChannels() override { return 1; }
+    int32_t GetFrequency() override { return 22050; }
+    void SetFrequency(int32_t) override {}
+    int32_t GetBytesPerSample() override { return 2; }
+    int32_t GetLengthSamples() override { return 0; }
+    int32_t GetPositionSamples() override { return 0; }
+    int32_t GetLengthBytes() override { return 0; }
+    uint32_t GetStatus() override { return status; }
+    bool IsPrioritySound() override { return false; }
+    int32_t GetKind() override { return 0; }
+    int32_t SetBufferVolume(int32_t) override { return 0; }
+    int32_t GetBufferVolume() override { return 0; }
+    bool Play(uint32_t) override { return true; }
+
+    uint32_t status = 1;
+
+private:
+    int& m_Deaths;
+};
+
+// A sound whose playables are quiet; they count their deaths in `deaths`.
+class QuietSound : public ResourceSound {
+    PQ_DECLARE_CLASS(QuietSound)
+public:
+    AudioPlayable* CreatePlayable() override { return Keep(new QuietPlayable(Deaths())); }
+    static int& Deaths() {
+        static int deaths = 0;
+        return deaths;
+    }
+};
+
+// A burning system as the particle layer makes one: it remembers what the body sets, and its
+// destruction in play calls its body back, as the real one does.
+class TestFire : public GameObject, public ModelAttachedParticles {
+    PQ_DECLARE_CLASS(TestFire)
+public:
+    explicit TestFire(int type) : m_Type(type) {}
+    ~TestFire() override {
+        ModelDetailDynamic* model = GetModel();
+        if (!model || ObjectRegistry::Instance().GetPhase() != PHASE_RUNNING) return;
+        if (m_Type == kFlames && model->GetFlames() == this) model->OnFlamesEnded();
+        if (m_Type == kSmoke && model->GetSmoke() == this) model->OnSmokeEnded();
+    }
+    void SetRateFactor(float factor) override { rate = factor; }
+    float GetRateFactor() const override { return rate; }
+    void SetLifeTime(float seconds) override { life = seconds; }
+    float GetLifeTime() const override { return life; }
+    void SetModel(ModelDetailDynamic* model) override {
+        m_Model = model;
+        if (model) box = model->GetWorldBox();
+    }
+    ModelDetailDynamic* GetModel() const override {
+        return ObjectRegistry::Instance().FindLiveAs<ModelDetailDynamic>(m_Model);
+    }
+    void SetProcessing(bool on) override { processing = on; }
+    AABoundingBox GetParticleWorldBox() const override { return box; }
+    Abstract* AsAbstract() override { return this; }
+
+    int m_Type;
+    float rate = 1.0f;
+    float life = 30.0f;
+    bool processing = false;
+    AABoundingBox box;
+
+private:
+    ModelDetailDynamic* m_Model = nullptr;
 };
 
 class ModelsTest : public ::testing::Test {

@@ -382,37 +382,23 @@ TEST_F(AnimationResourceTest, AnAnimatedModelPlaysItsClipOnItsInstance) {
     EXPECT_EQ(arm->GetAnimation(), clip);
     RenModelInstance& instance = *arm->GetRenderInstance();
     ASSERT_NE(instance.GetModel(), nullptr);
-    EXPECT_EQ(instance.GetAnimator(), &arm->GetBlendSet());
-
-    // Half way the forearm has turned about z: its slot differs from the rest pose, and from the
-    // pose a plain instance of the model keeps.
+    // Posed where its clock stands: half way the forearm has turned about z, differing from
+    // the rest pose a plain instance of the model keeps.
     const float length = clip->GetPlayback().GetLength();
-    const struct Step {
-        double advance;
-        float time;  // the entry's time: held at the length without looping
-    } steps[] = {{0.25, 0.25f}, {0.25, 0.5f}, {10.0, length}};
-    for (const Step& step : steps) {
-        arm->Advance(step.advance);
-        arm->Pose();
-        ASSERT_EQ(arm->GetBlendSet().GetEntryCount(), 1u);
-        EXPECT_FLOAT_EQ(arm->GetBlendSet().GetEntry(0).time, step.time);
-    }
-    arm->PlayAnimation();
-    arm->Advance(0.5);
-    arm->Pose();
-    instance.UpdateAnimation();
+    arm->SetAnimationTime(0.5f * length);
+    arm->UpdateBounds();
     const std::vector<Matrix44>& matrices = instance.GetMatrices();
     ASSERT_GE(matrices.size(), 3u);
-    const Matrix44& lower = matrices[2];
-    EXPECT_GT(std::fabs(lower.m[0][1]), 0.1f) << "the forearm turned";
+    EXPECT_GT(std::fabs(matrices[2].m[0][1]), 0.1f) << "the forearm turned";
 
-    // Without a loaded clip the instance keeps its parts' transforms: at once, in a run before
-    // the next Pose, and from that Pose on without the blend set.
+    // Without a loaded clip the instance shows its parts' rest transforms.
     clip->Unload();
-    instance.UpdateAnimation();
-    EXPECT_EQ(arm->GetBlendSet().GetEntryCount(), 0u);
-    arm->Pose();
-    EXPECT_EQ(instance.GetAnimator(), nullptr);
+    arm->UpdateBounds();
+    const std::vector<Matrix44>& parts = instance.GetModel()->GetPartTransforms();
+    ASSERT_GE(parts.size(), 2u);
+    const Matrix44 rest = parts[1] * matrices[0];
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_NEAR(instance.GetMatrices()[2].m[r][c], rest.m[r][c], 1e-5f);
     delete arm;
 }
 

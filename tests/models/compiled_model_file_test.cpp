@@ -190,23 +190,29 @@ TEST_F(ModelFixture, SavedWholeAtItsPathAndNeverWithoutOne) {
     ResourceShaderMap map;
     std::unique_ptr<RenModel> base(Import(HullText())->BuildRenModel(false, &map, true));
     std::string error;
-    EXPECT_FALSE(modelfile::SaveCompiledModel("", map, *base, error));
-    EXPECT_NE(error.find("data root"), std::string::npos);
+    std::vector<uint8_t> bytes;
+    compiledfiles::WrittenTo where = compiledfiles::WrittenTo::kInstallation;
+    // Without a path (a source outside the data root) the model is compiled, and written nowhere.
+    EXPECT_TRUE(modelfile::SaveCompiledModel("", map, *base, bytes, where, error));
+    EXPECT_FALSE(bytes.empty());
+    EXPECT_EQ(where, compiledfiles::WrittenTo::kNowhere);
     const char* run = std::getenv("TOLVENAR_RUNTIME_DIR");
     const std::filesystem::path folder =
         std::filesystem::path(run ? run : "/tmp") / ("compiled_" + std::to_string(::getpid())) / "CompiledAssets";
     const std::string path = (folder / "hull.qmm").string();
-    std::filesystem::create_directories(folder);  // made by the file manager below the data root
-    ASSERT_TRUE(modelfile::SaveCompiledModel(path, map, *base, error)) << error;
+    ASSERT_TRUE(modelfile::SaveCompiledModel(path, map, *base, bytes, where, error)) << error;
+    EXPECT_EQ(where, compiledfiles::WrittenTo::kInstallation);
     FileWriter expected;
     ASSERT_TRUE(modelfile::WriteCompiledModel(expected, map, *base));
+    EXPECT_EQ(bytes, expected.GetBytes());
     std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()), expected.GetBytes());
+    const std::string written((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+    EXPECT_EQ(std::vector<uint8_t>(written.begin(), written.end()), expected.GetBytes());
     std::filesystem::remove_all(folder.parent_path());
-    // A model without source data (one read from a file) cannot be written: nothing is made.
+    // A model without source data (one read from a file) cannot be compiled: nothing is made.
     RenModelRigid empty;
-    EXPECT_FALSE(modelfile::SaveCompiledModel(path, map, empty, error));
+    EXPECT_FALSE(modelfile::SaveCompiledModel(path, map, empty, bytes, where, error));
     EXPECT_FALSE(std::filesystem::exists(path));
     ReleaseShaderMap(map);
 }

@@ -26,43 +26,6 @@ namespace {
 
 using namespace models_test;
 
-// A burning system as the particle layer makes one: it remembers what the body sets, and its
-// destruction in play calls its body back, as the real one does.
-class TestFire : public GameObject, public ModelAttachedParticles {
-    PQ_DECLARE_CLASS(TestFire)
-public:
-    explicit TestFire(int type) : m_Type(type) {}
-    ~TestFire() override {
-        ModelDetailDynamic* model = GetModel();
-        if (!model || ObjectRegistry::Instance().GetPhase() != PHASE_RUNNING) return;
-        if (m_Type == kFlames && model->GetFlames() == this) model->OnFlamesEnded();
-        if (m_Type == kSmoke && model->GetSmoke() == this) model->OnSmokeEnded();
-    }
-    void SetRateFactor(float factor) override { rate = factor; }
-    float GetRateFactor() const override { return rate; }
-    void SetLifeTime(float seconds) override { life = seconds; }
-    float GetLifeTime() const override { return life; }
-    void SetModel(ModelDetailDynamic* model) override {
-        m_Model = model;
-        if (model) box = model->GetWorldBox();
-    }
-    ModelDetailDynamic* GetModel() const override {
-        return ObjectRegistry::Instance().FindLiveAs<ModelDetailDynamic>(m_Model);
-    }
-    void SetProcessing(bool on) override { processing = on; }
-    AABoundingBox GetParticleWorldBox() const override { return box; }
-    Abstract* AsAbstract() override { return this; }
-
-    int m_Type;
-    float rate = 1.0f;
-    float life = 30.0f;
-    bool processing = false;
-    AABoundingBox box;
-
-private:
-    ModelDetailDynamic* m_Model = nullptr;
-};
-
 struct Marker : MarkerBoxEntry {
     AABoundingBox box;
     bool IsActive() const override { return true; }

@@ -11,10 +11,14 @@
 #include "core/PQVariableTemplate.h"
 #include "models/ModelDetailDynamic.h"
 #include "models/ModelTerrain.h"
-#include "tests/models/ModelsSupport.h"
+#include "models/ModelTerrainCompiled.h"
+#include "platform/gfx/RecordingGfx.h"
 #include "platform/math/Math.h"
-#include "world/DamageInfo.h"
+#include "render/device/RenderDevice.h"
+#include "render/models/TerrainDepthMap.h"
+#include "tests/models/ModelsSupport.h"
 #include "world/CollisionInfo.h"
+#include "world/DamageInfo.h"
 
 namespace {
 
@@ -447,6 +451,83 @@ TEST_F(WorldModelTest, DynamicBoundsSkipTheWholeModelBoxAndAnimatedModelsNeverMo
     ASSERT_NE(sign, nullptr);
     EXPECT_FALSE(sign->IsMovable());
     delete sign;
+}
+
+// The compiled terrain's depth map answers the terrain shadow of the models of the context the
+// terrain stands in, and only while it stands there.
+class TerrainShadowTest : public ModelsTest {
+protected:
+    void SetUp() override {
+        ModelsTest::SetUp();
+        gfx::SetSystemFactory([this] { return gfx::Ref<gfx::System>(system); });
+        ASSERT_TRUE(RenderDevice::Instance().CreateD3D());
+        RenderDevice::Instance().CreateForWindow(reinterpret_cast<gfx::WindowHandle>(0x5A5A));
+        ASSERT_NE(system->CurrentDevice(), nullptr);
+    }
+    void TearDown() override {
+        ModelsTest::TearDown();
+        RenderDevice::DestroyInstance();
+        gfx::SetSystemFactory(nullptr);
+    }
+    // A 4 x 4 map over (-10, -10, -10) to (10, 10, 10) with identity matrices (world points are
+    // map points): full light but for the texel at column 2, row 1, where the terrain's shadow
+    // falls (the texel under (0.1, 0.1)).
+    std::unique_ptr<TerrainDepthMap> MakeMap() {
+        gfx::Ref<gfx::Texture> texture;
+        EXPECT_EQ(system->CurrentDevice()->CreateTexture(4, 4, 1, 0, gfx::kFmtA8R8G8B8,
+                                                         gfx::kPoolSystemMem, texture),
+                  gfx::kOk);
+        gfx::LockedRect locked;
+        EXPECT_EQ(texture->LockRect(0, locked, nullptr, 0), gfx::kOk);
+        for (uint32_t v = 0; v < 4; ++v)
+            for (uint32_t u = 0; u < 4; ++u) {
+                uint8_t* texel = static_cast<uint8_t*>(locked.bits) + v * locked.pitch + u * 4;
+                texel[0] = texel[1] = texel[2] = texel[3] = 255;
+                if (u == 2 && v == 1) texel[2] = texel[3] = 0;
+            }
+        texture->UnlockRect(0);
+        auto map = std::make_unique<TerrainDepthMap>();
+        map->SetTexture(texture);
+        map->SetMatrices(Matrix44{}, Matrix44{});
+        RenBounds box;
+        box.SetCentreSize({0, 0, 0}, {20, 20, 20});
+        map->SetBox(box);
+        return map;
+    }
+    gfx::Ref<gfx::RecordingSystem> system{new gfx::RecordingSystem()};
+};
+
+TEST_F(TerrainShadowTest,
+       AModelUnderTheTerrainsShadowIsShadowedWhileTheCompiledTerrainStandsInItsContext) {
+    MakeModel("Model_Crate", new BoxModel({Bounds({0, 0, 0}, {0.1f, 0.1f, 0.1f})}));
+    Load(Placed("class_WorldObjectModel", "Crate",
+                "\tResourceRef: { \"Model_Crate\" }\n\tPosition:\n\t{\n\t\tx: { \"0.1\" }\n\t\ty: "
+                "{ \"0.1\" }\n"
+                "\t\tz: { \"0.5\" }\n\t}\n"));
+    auto* crate = Find<WorldObjectModel>("Crate");
+    ASSERT_NE(crate, nullptr);
+    ASSERT_EQ(crate->GetContext(), m_Root);
+    RenModelInstance& instance = *crate->GetRenderInstance();
+    EXPECT_EQ(instance.GetTerrainShadow(), 0.0f);  // no compiled terrain yet
+
+    auto* terrain = new ModelTerrainCompiled;
+    std::unique_ptr<TerrainDepthMap> map = MakeMap();
+    TerrainDepthMap* kept = map.get();
+    terrain->SetDepthMap(std::move(map));
+    terrain->AddToContext(m_Root);
+    EXPECT_EQ(m_Root->GetRenderScene().GetTerrainDepthMap(), kept);
+    instance.InvalidateCache();
+    EXPECT_GT(instance.GetTerrainShadow(), 0.0f);
+
+    // Leaving the context, and going, the terrain takes its map with it.
+    terrain->RemoveFromContext();
+    EXPECT_EQ(m_Root->GetRenderScene().GetTerrainDepthMap(), nullptr);
+    terrain->AddToContext(m_Root);
+    delete terrain;
+    EXPECT_EQ(m_Root->GetRenderScene().GetTerrainDepthMap(), nullptr);
+    instance.InvalidateCache();
+    EXPECT_EQ(instance.GetTerrainShadow(), 0.0f);
+    delete crate;
 }
 
 }  // namespace

@@ -102,8 +102,19 @@ Mesh Dotted { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;
     auto model = Import(text);
     ASSERT_TRUE(model->HasMeshes()) << model->GetError();
     std::set<std::string> names;
-    for (XFileMeshContainer* mesh = model->GetRootFrame()->m_pMeshes; mesh; mesh = mesh->m_pNext)
+    for (XFileMeshContainer* mesh = model->GetRootFrame()->m_pMeshes; mesh; mesh = mesh->m_pNext) {
         names.insert(mesh->m_MaterialNames.at(0));
+        if (mesh->m_MaterialNames.at(0) != "Material") continue;
+        // A mesh without materials gets one white material, black emissive, power 50, untextured.
+        ASSERT_EQ(mesh->m_pMaterials.size(), 1u);
+        const RenMaterialColours& white = mesh->m_pMaterials[0];
+        EXPECT_EQ(white.power, 50.0f);
+        EXPECT_EQ(white.diffuse.x, 1.0f);
+        EXPECT_EQ(white.ambient.y, 1.0f);
+        EXPECT_EQ(white.specular.z, 1.0f);
+        EXPECT_EQ(white.emissive.x, 0.0f);
+        EXPECT_EQ(mesh->m_TextureNames.at(0), "NoTexture.tga");
+    }
     EXPECT_EQ(names, (std::set<std::string>{"Material", "MaterialWithNoName"}));
 }
 

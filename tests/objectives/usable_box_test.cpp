@@ -24,8 +24,9 @@
 #include "render/screen/TextElement.h"
 #include "resources/ResourceManager.h"
 #include "resources/ResourceStringTable.h"
-#include "ui/hud/HUDManager.h"
+#include "tests/ai/AITestEntity.h"
 #include "ui/TextBox.h"
+#include "ui/hud/HUDManager.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ public:
 };
 
 // A soldier who can carry an item.
-class Trooper : public AIEntity, public AIPickupCarrier {};
+class Courier : public AITestEntity, public AIPickupCarrier {};
 
 AABoundingBox Box(Vec3 minimum, Vec3 maximum) {
     AABoundingBox box;
@@ -79,7 +80,7 @@ protected:
         return box;
     }
     // A user whose world box runs between the corners.
-    template <class Entity = Trooper>
+    template <class Entity = Courier>
     static std::unique_ptr<Entity> MakeUser(Vec3 minimum, Vec3 maximum) {
         auto user = std::make_unique<Entity>();
         user->SetModelBox(Box({0, 0, 0}, maximum - minimum));
@@ -134,7 +135,7 @@ TEST_F(UsableBoxTest, TheBoxGrownByTheActiveAreaMustOverlapTheUser) {
 }
 
 TEST_F(UsableBoxTest, ATargetGivesASphereAndATerrainTargetItsBox) {
-    auto marker = std::make_unique<AIEntity>();
+    auto marker = std::make_unique<AITestEntity>();
     marker->SetName("Cinder_Marker");
     marker->SetPosition({10, 0, 0});
     auto box = MakeBox("Usable_Marker", {0, 0, 0}, {2, 2, 2}, "1.5");
@@ -276,7 +277,7 @@ TEST_F(UsableBoxTest, MultiplayerNeedsTheRequiredItemAndUsesItUp) {
 
     // A user that carries nothing, or that cannot carry at all, is refused.
     EXPECT_FALSE(box->IsUsable(user.get()));
-    auto creature = MakeUser<AIEntity>({0.5f, 0.5f, 0.5f}, {1, 1, 1});
+    auto creature = MakeUser<AITestEntity>({0.5f, 0.5f, 0.5f}, {1, 1, 1});
     EXPECT_FALSE(box->IsUsable(creature.get()));
 
     // A carried item that died is carried no more.
@@ -304,7 +305,7 @@ TEST_F(UsableBoxTest, AClientUsesUpTheItemButOnlyTheServerReportsTheUse) {
     EXPECT_EQ(user->GetCarriedItem(), &card);
     box->RegisterWith(*m_Game);
     // A user that cannot carry items is no human: nothing happens either.
-    auto creature = MakeUser<AIEntity>({0.5f, 0.5f, 0.5f}, {1, 1, 1});
+    auto creature = MakeUser<AITestEntity>({0.5f, 0.5f, 0.5f}, {1, 1, 1});
     box->Use(creature.get());
     box->Use(user.get());
     EXPECT_EQ(user->GetCarriedItem(), nullptr);
@@ -317,7 +318,7 @@ TEST_F(UsableBoxTest, UsesReportedByIndexCountOnlyForLiveUsableBoxes) {
     auto box = MakeBox("Usable_Gate", {0, 0, 0}, {2, 2, 2});
     box->ReadVariables();
     box->RegisterWith(*m_Game);
-    auto stray = std::make_unique<AIEntity>();  // listed, but no usable box
+    auto stray = std::make_unique<AITestEntity>();  // listed, but no usable box
     stray->SetName("Usable_Stray");
     const int32_t strayIndex = m_Game->RegisterUsable(stray.get());
     EXPECT_EQ(m_Game->RegisterUsable(nullptr), -1);
@@ -385,7 +386,7 @@ TEST_F(UsableBoxTest, AFreshBoxWritesItsFirstValuesAndCanBeUsedOnlyInQuickSaves)
 }
 
 TEST_F(UsableBoxTest, ANonWorldTargetOrANonPickupItemCountsAsNone) {
-    auto lantern = std::make_unique<AIEntity>();  // a world object, but no pickup item
+    auto lantern = std::make_unique<AITestEntity>();  // a world object, but no pickup item
     lantern->SetName("Cinder_Lantern");
     auto table = std::make_unique<ResourceStringTable>();  // no world object
     table->SetName("Cinder_Table");

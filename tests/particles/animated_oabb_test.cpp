@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "core/ObjectRegistry.h"
+#include "game/objects/EventQueue.h"
+#include "game/objects/GameObjectList.h"
 #include "game/objects/GameTime.h"
 #include "models/ModelDetailDynamic.h"
 #include "models/ModelDetailDynamicLists.h"
@@ -20,6 +22,8 @@ class AnimatedOABBTest : public ModelsTest {
 protected:
     void SetUp() override {
         ModelsTest::SetUp();
+        // Systems end through the event queue, which deletes level objects only.
+        GameObjectList::SetCurrent(&m_Objects);
         m_Hooks = GetModelHooks();
         ModelHooks hooks;
         hooks.createAttachedParticles = [](int type) -> ModelAttachedParticles* {
@@ -35,16 +39,21 @@ protected:
                                                           {MatrixIdentity()}));
     }
     void TearDown() override {
+        EventQueue::DestroyInstance();
+        GameObjectList::SetCurrent(nullptr);
         GameTime::SetSessionClock(nullptr);
         ModelDetailDynamicLists::ClearAll();
         SetModelHooks(m_Hooks);
         ModelsTest::TearDown();
     }
-    // One frame of 1/30 s for the system.
+    // One frame of 1/30 s for the system, the queue's run first, as the session runs them.
     void Step(ParticleSystemAnimatedOABB& system) {
         m_Clock.Advance();
-        system.Process();
+        EventQueue::Instance().Process();
+        if (ObjectRegistry::Instance().FindLive(&system)) system.Process();
     }
+    // The queue's run at the start of the next frame.
+    static void NextFrame() { EventQueue::Instance().Process(); }
     ModelDetailDynamic* Wreck() {
         auto* wreck = new ModelDetailDynamic;
         wreck->SetModel(m_Resource);
@@ -53,6 +62,7 @@ protected:
         return wreck;
     }
 
+    GameObjectList m_Objects;
     GameTime m_Clock{true};
     ResourceObjectModel* m_Resource = nullptr;
     ModelHooks m_Hooks;
@@ -94,6 +104,10 @@ TEST_F(AnimatedOABBTest, AFireLivesItsTimeOnTheBodyAndEndsItselfThere) {
     }
     EXPECT_LE(fire->GetLifeTime(), 1e-6f);
     Step(*fire);
+    // Its end waits for the queue: the body forgets it once it is deleted.
+    ASSERT_NE(ObjectRegistry::Instance().FindLive(fire), nullptr);
+    EXPECT_EQ(wreck->GetFlames(), fire);
+    NextFrame();
     EXPECT_EQ(ObjectRegistry::Instance().FindLive(fire), nullptr);
     EXPECT_EQ(wreck->GetFlames(), nullptr);
     EXPECT_TRUE(ModelDetailDynamicLists::Flames(0)->empty());
@@ -118,6 +132,7 @@ TEST_F(AnimatedOABBTest, AnEndlessSystemNeverEndsAndADetachedOneCallsNobody) {
     EXPECT_EQ(smoke->GetModel(), nullptr);
     EXPECT_FLOAT_EQ(smoke->GetLifeTime(), 0.0f);
     Step(*smoke);
+    NextFrame();
     EXPECT_EQ(ObjectRegistry::Instance().FindLive(smoke), nullptr);
 }
 
@@ -136,6 +151,7 @@ TEST_F(AnimatedOABBTest, ASystemPlacedOnANamedModelGoesWithIt) {
     EXPECT_NE(ObjectRegistry::Instance().FindLive(smoke), nullptr);
     delete wreck;
     Step(*smoke);
+    NextFrame();
     EXPECT_EQ(ObjectRegistry::Instance().FindLive(smoke), nullptr);
 }
 

@@ -131,7 +131,7 @@ TEST(ClassRegistrations, AtmosphericsIsOneObjectHoweverOftenItIsMade) {
 
 // Classes without a flag of their own keep 0.
 TEST(ClassRegistrations, AnUnflaggedRegistrationKeepsZero) {
-    const Builder* builder = BuilderRegistry::Instance().Find(InternedName("class_AIEntity"));
+    const Builder* builder = BuilderRegistry::Instance().Find(InternedName("class_AIHuman"));
     ASSERT_NE(builder, nullptr);
     EXPECT_EQ(builder->GetFlag(), 0);
 }

@@ -166,6 +166,8 @@ public:
     const std::list<ScreenSprite*>& GetSprites() const { return m_Sprites; }
     const std::list<HudTextElement*>& GetTexts() const { return m_Texts; }
     bool OwnsSprite(const ScreenSprite* sprite) const;
+    // Whether the meter was handed out by this manager and not given back.
+    bool OwnsMeter(const HUDBar* meter) const { return m_Meters.count(const_cast<HUDBar*>(meter)) != 0; }
     bool OwnsText(const HudTextElement* text) const;
 
     // ---- Showing and fading ------------------------------------------------------------------

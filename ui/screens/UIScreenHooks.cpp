@@ -9,10 +9,12 @@ UIScreenHooks& Slot() {
     return hooks;
 }
 
-const HookDeclaration kGameInfoHook{"ui/screens/UIScreenHooks.h:SetUIScreenHooks.currentGameInfo",
-                                    [] { return static_cast<bool>(Slot().currentGameInfo); }};
-const HookDeclaration kUnattendedHook{"ui/screens/UIScreenHooks.h:SetUIScreenHooks.isUnattended",
-                                      [] { return static_cast<bool>(Slot().isUnattended); }};
+const HookTableDeclaration<UIScreenHooks> kScreenHooks(
+    "ui/screens/UIScreenHooks.h:SetUIScreenHooks", &Slot,
+    {
+        {"currentGameInfo", &UIScreenHooks::currentGameInfo},
+        {"isUnattended", &UIScreenHooks::isUnattended},
+    });
 
 }  // namespace
 

@@ -10,8 +10,10 @@
 
 #include "ai/AIAction.h"
 #include "ai/AIEntity.h"
+#include "ai/AIGroup.h"
 #include "core/ObjectRegistry.h"
 #include "core/RandomR250.h"
+#include "tests/ai/AITestEntity.h"
 #include "tests/ai/action_text.h"
 #include "tests/game/session_support.h"
 
@@ -47,11 +49,23 @@ inline void NextDrawIs(uint32_t value) {
     GlobalRandomR250().Restore(table, 0);
 }
 
-// An AI entity of no particular kind.
-class TestEntity : public AIEntity {
+// An AI entity of one kind besides AITYPEID_ENTITY (none by default), counting its starts.
+class TestEntity : public AITestEntity {
 public:
-    TestEntity() = default;
+    using AITestEntity::AITestEntity;
 };
+
+// A group of the kind a spawn group is: members and no per-frame work of its own.
+class TestGroup : public AIGroup {
+public:
+    void Add(AIEntity* entity, int32_t memberId) {
+        AddMember(entity);
+        entity->SetGroupAndMemberId(this, memberId);
+    }
+};
+
+// A group with per-frame work of its own, as a squad has.
+class TestSquad : public TestGroup, public Processable {};
 
 class ActionTest : public session_test::SessionTest {
 protected:
@@ -61,6 +75,8 @@ protected:
         Draws = {};
         g_Log.clear();
         Start();
+        // The level has loaded: play.
+        ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
     }
 
     action_text::DrawCounter Draws;

@@ -87,6 +87,42 @@ TEST_F(ScriptTest, AScriptRunsTheListItsCounterConditionChooses) {
     }
 }
 
+// Without a "Target" the entity condition answers for the triggering soldier; a "Target" that is
+// no entity (a door) gives way to the triggerer too.
+TEST_F(ScriptTest, AScriptOnAnEntityConditionAsksAfterTheTriggerer) {
+    const struct {
+        const char* target;  // the condition's "Target", none when empty
+        float health;        // the soldier's
+        const char* want;
+    } cases[] = {
+        {"", 1.0f, "Then"},
+        {"", 0.0f, "Else"},
+        {"Door_Well", 0.25f, "Then"},
+        {"Door_Well", -0.5f, "Else"},
+        {"Soldier_Other", 0.0f, "Then"},  // a living target of its own, whatever the triggerer
+    };
+    auto* soldier = Make<action_test::TestEntity>("Soldier_Brannoc");
+    auto* other = Make<action_test::TestEntity>("Soldier_Other");
+    Make<action_test::Fixture>("Door_Well");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.target) + " " + std::to_string(c.health));
+        g_Log.clear();
+        Load(Object("AIC_Entity_IsAlive", "Condition", *c.target ? Property("Target", c.target) : "") +
+             Script("Condition"));
+        soldier->SetHealth(c.health);
+        Named<AIA_Script>("Script")->Run(soldier);
+        EXPECT_EQ(g_Log, std::vector<std::string>{std::string(c.want) + "<Soldier_Brannoc"});
+        DeleteNamed({"Condition", "Then", "Else", "Script"});
+    }
+    // A target that died answers false: it does not give way to the triggerer.
+    Load(Object("AIC_Entity_IsAlive", "Condition", Property("Target", "Soldier_Other")) + Script("Condition"));
+    delete other;
+    g_Log.clear();
+    soldier->SetHealth(1.0f);
+    Named<AIA_Script>("Script")->Run(soldier);
+    EXPECT_EQ(g_Log, std::vector<std::string>{"Else<Soldier_Brannoc"});
+}
+
 TEST_F(ScriptTest, AScriptWithoutAUsableConditionRunsNeitherList) {
     // No condition, a condition that is an action, a condition deleted after the script read it.
     for (const char* condition : {"", "Then", "Gone"}) {

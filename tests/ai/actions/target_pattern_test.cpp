@@ -6,16 +6,20 @@
 #include <functional>
 #include <string>
 
-#include "ai/actions/AIActionsView.h"
 #include "core/Builder.h"
 #include "core/PQVariableAbstractRef.h"
+#include "core/PQVariableList.h"
 #include "tests/ai/actions/action_support.h"
 
 namespace {
 
 using action_test::ActionTest;
+using action_test::Fixture;
+using action_test::g_Log;
+using action_test::LogAction;
 using action_test::Make;
 using action_test::TestEntity;
+using action_test::TestGroup;
 
 class TargetPatternTest : public ActionTest {
 protected:
@@ -30,6 +34,7 @@ struct PatternCase {
     const char* property;  // its target reference
     std::function<Abstract*(const std::string& name)> makeTarget;
     std::function<bool()> acted;  // whether a run had its effect
+    std::function<void(PQVariableSet&)> prepare = [](PQVariableSet&) {};  // the other properties
 };
 
 }  // namespace
@@ -39,7 +44,21 @@ TEST_F(TargetPatternTest, EachKindOfTargetKeepsTheLevelsNameAndItsStorageClass) 
         {"class_AIA_SetAsViewpoint", "Entity",
          [](const std::string& name) { return Make<TestEntity>(name); },
          [] { return Session().GetMasterViewportOwner() != nullptr; }},
+        {"class_AIA_Delete", "Target", [](const std::string& name) { return Make<Fixture>(name); },
+         [] { return !EventQueue::Instance().IsEmpty(); }},
+        {"class_AIA_Group_ApplyActions", "Target_Group",
+         [](const std::string& name) {
+             auto* group = Make<TestGroup>(name);
+             group->Add(Make<TestEntity>(name + "_Member"), 0);
+             return group;
+         },
+         [] { return !g_Log.empty(); },
+         [](PQVariableSet& set) {
+             set.Find("All_Members")->FromString("1", true);
+             set.FindAs<PQVariableList>("Actions")->Append("Mark", true);
+         }},
     };
+    Make<LogAction>("Mark");
     ObjectRegistry& registry = ObjectRegistry::Instance();
     for (const PatternCase& c : cases) {
         SCOPED_TRACE(c.key);
@@ -47,6 +66,7 @@ TEST_F(TargetPatternTest, EachKindOfTargetKeepsTheLevelsNameAndItsStorageClass) 
         ASSERT_NE(action, nullptr);
         auto* reference = action->GetVariableSet()->FindAs<PQVariableAbstractRef>(c.property);
         ASSERT_NE(reference, nullptr);
+        c.prepare(*action->GetVariableSet());
 
         // Without a target: storage class 0, out of quick saves.
         action->ReadVariables();

@@ -18,6 +18,7 @@
 #include "core/PQVariableList.h"
 #include "core/RandomR250.h"
 #include "resources/ResourceStringTable.h"
+#include "tests/ai/AITestEntity.h"
 #include "tests/models/ModelsSupport.h"
 
 namespace {
@@ -109,16 +110,16 @@ TEST_F(HumanCharacterTest, OverridesAreTakenOverRenamedAndWrittenInReadOrder) {
     tinted->SetShaderResource(gloss);
     auto* plain = new TestShaderParams;
     plain->SetName("Plain");
-    MakeModel("Model_Trooper");
+    MakeModel("Model_Halberdier");
     ResourceHumanCharacter* character = Character(
         "Char_Tessa", "AIHUMAN_KELTAN_MEDIC",
-        "\tModel: { \"Model_Trooper\" }\n\tShaderOverrides: { [ \"Plain\" , \"Model_Trooper\" , \"Tint\" ] }\n");
+        "\tModel: { \"Model_Halberdier\" }\n\tShaderOverrides: { [ \"Plain\" , \"Model_Halberdier\" , \"Tint\" ] }\n");
     ASSERT_NE(character, nullptr);
     EXPECT_EQ(plain->GetName(), "Char_Tessa_UnknownShader_Template");
     EXPECT_EQ(tinted->GetName(), "Char_Tessa_Shader_Gloss_Template");
     EXPECT_EQ(tinted->GetPackageName(), "global_aihumanchar");
     EXPECT_EQ(character->GetShaderOverrides(), (std::vector<ShaderParams*>{plain, tinted}));
-    EXPECT_EQ(character->GetModel(), Find<ResourceObjectModel>("Model_Trooper"));
+    EXPECT_EQ(character->GetModel(), Find<ResourceObjectModel>("Model_Halberdier"));
     character->WriteVariables();
     EXPECT_EQ(Listed(*character, "ShaderOverrides"),
               (std::vector<std::string>{"Char_Tessa_UnknownShader_Template", "Char_Tessa_Shader_Gloss_Template"}));
@@ -226,7 +227,11 @@ TEST_F(HumanCharacterTest, ASquadLetsANamedOrARandomLivingMemberSpeak) {
     for (AIHuman* member : members)
         if (member != members[1] && member != members[2]) member->SetMode(AIMODE_DEAD);
     EXPECT_FALSE(squad.SaySpeechBank(SPEECHSET_GRUNT_CONTACT, members[2], true));  // nobody left
-    members[4]->SetMode(AIMODE_STILL);
+    // Only a level file's mode brings the dead back (reading does not pass through SetMode).
+    members[4]->WriteVariables();
+    members[4]->GetVariableSet()->FindAs<PQVariableSet>("AIEntity")->Find("MovementMode")->FromString("AIMODE_STILL", true);
+    members[4]->ReadVariables();
+    ASSERT_EQ(members[4]->GetMode(), AIMODE_STILL);
     EXPECT_TRUE(squad.SaySpeechBank(SPEECHSET_GRUNT_CONTACT, members[2], true));
     EXPECT_EQ(queued(members[4]), 1u);
     EXPECT_TRUE(squad.SaySpeechBank(SPEECHSET_GRUNT_CONTACT, nullptr, false));
@@ -269,7 +274,7 @@ TEST_F(HumanCharacterTest, SpeakersAreNamedByTheirNameEntry) {
     radio->PickCharacterName(ResourcePtr<ResourceStringTable>(table.get(), InternedName("TOWER")));
     EXPECT_EQ(radio->GetCharacterNames().GetKey().GetText(), "TOWER");
 
-    AIEntity plain;
+    AITestEntity plain;
     plain.PickCharacterName(ResourcePtr<ResourceStringTable>(table.get(), InternedName("TOWER")));
     EXPECT_EQ(plain.GetCharacterNames().Get(), nullptr);
     EXPECT_TRUE(plain.GetCharacterNameText().empty());

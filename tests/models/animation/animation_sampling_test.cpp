@@ -19,6 +19,7 @@
 #include "platform/math/Math.h"
 #include "render/models/RenModelKinds.h"
 #include "render/models/RenModelInstance.h"
+#include "render/scene/RenderManager.h"
 
 namespace {
 
@@ -385,6 +386,8 @@ TEST(AnimationSampling, BlendSetPosesFromItsEntries) {
     auto model = std::make_unique<PoseModel>(2, std::make_unique<Skeleton>(x));
     RenModelInstance instance;
     instance.SetModel(model.get());
+    // Drawn in the renderer's latest frame: an undrawn instance plays one clip alone.
+    instance.SetLastDrawnFrame(RenderManager::Instance().GetFrameNumber());
     Animation a, b, c;
     for (Animation* clip : {&a, &b, &c}) clip->SetKind(Animation::kSkeletal);
     SkeletalAnimation* clipA = a.CreateSkeletal(4800);

@@ -341,4 +341,49 @@ TEST_F(PreLightTest, LightsOfNoReachAreSkipped) {
     EXPECT_EQ(colour, 0u);
 }
 
+// A spot light lights what lies inside its cone and reach; beyond the reach only its cone's rim
+// (cone distance 0.5 to 1, up to twice the reach) gives a direction without colour; behind the
+// light, outside the cone, and on the axis beyond the reach nothing counts.
+TEST_F(PreLightTest, ASpotLightLightsItsConeAndGivesItsRimADirection) {
+    lights.push_back(std::make_unique<RenLight>(RenLight::kSpot, Vec3{0, 0, 1}, Vec3{0, 0, 0},
+                                                10.0f, 1.0f, Vec4{0, 0, 0, 0}, Vec4{1, 1, 1, 1},
+                                                Vec4{1, 1, 1, 1}, false));
+    RenLight& spot = *lights.back();
+    spot.SetAttenuation(0.0f);
+    spot.SetMultiplier(1.0f);
+    spot.SetAspectRatio(1.0f);
+    RenModelRigidPreLit::PreLightList().push_back(&spot);
+    // The cone distance of (x, 0, z) is 0.5 x cot(0.5) x / z = 0.915 x / z.
+    const uint32_t half = 126;  // at half the reach, as for a point light
+    const uint32_t lit = half << 24 | half << 16 | half << 8 | half;
+    struct Case {
+        const char* why;
+        Vec3 position;
+        bool direction;
+        uint32_t colour;
+    };
+    const Case cases[] = {
+        {"on the axis within reach", {0, 0, 5}, true, lit},
+        {"inside the cone (0.37) within reach", {2, 0, 5}, true, lit},
+        {"just outside the cone (0.55) within reach", {3, 0, 5}, false, 0},
+        {"the rim (0.73) beyond the reach: a direction, no colour", {12, 0, 15}, true, 0},
+        {"on the axis beyond the reach", {0, 0, 15}, false, 0},
+        {"behind the light", {0, 0, -5}, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Vec3 direction;
+        uint32_t colour;
+        Light(c.position, {0, 0, -1}, direction, colour);
+        EXPECT_EQ(colour, c.colour);
+        if (c.direction) {
+            const Vec3 away = Vec3Normalize(c.position);
+            EXPECT_NEAR(direction.x, away.x, 1e-4f);
+            EXPECT_NEAR(direction.z, away.z, 1e-4f);
+        } else {
+            EXPECT_EQ(direction, (Vec3{0, 0, 0}));
+        }
+    }
+}
+
 }  // namespace

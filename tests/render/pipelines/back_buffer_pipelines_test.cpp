@@ -18,8 +18,10 @@
 #include "render/scene/RenLight.h"
 #include "render/scene/RenderScene.h"
 #include "render/scene/View.h"
+#include "render/shaders/RenShaderTexBlend3.h"
 #include "tests/render/pipelines/FramePipelineFixture.h"
 #include "tests/render/pipelines/PipelineCamera.h"
+#include "tests/render/pipelines/ShaderProbe.h"
 
 namespace {
 
@@ -253,6 +255,52 @@ TEST_F(BackBufferPipelineTest, ShaderModel1ShadowedPointLightAddsOnlyItsDirectTe
     const Strings stencil = Only({stencilFunc});
     ASSERT_FALSE(stencil.empty());
     EXPECT_EQ(stencil.back(), stencilFunc + std::to_string(gfx::kCmpEqual));
+}
+
+// The three-texture blend draws the terms the frame's light pass asks for: a shadowed lamp's
+// pass adds only its direct term where no volume fell (no ambient in c0), an unshadowed lamp's
+// pass both terms.
+TEST_F(BackBufferPipelineTest, ShaderModel1DrivesTheThreeTextureBlendThroughTheTermsOfEachPass) {
+    shadows = 3;
+    MainLight();
+    RenderScene& scene = NewScene();
+    AddItem(scene, 2, "volume");
+    gfx::Material colours;
+    colours.ambient = colours.diffuse = colours.specular = {1, 1, 1, 1};
+    RenShaderTexBlend3 ground(TextureHandle(), TextureHandle(), TextureHandle(), colours,
+                              InternedName("Ground"));
+    auto& part = items.emplace_back(std::make_unique<RenModelComponentRef>());
+    part->shader = &ground;
+    part->component = reinterpret_cast<RenModelComponent*>(part.get());  // a key only
+    scene.AddItem(part.get(), ground.GetPassId());
+    frametest::TestInstance instance({{-1, -1, 9}, {1, 1, 11}});
+    frametest::ShaderProbe probe(Rec());
+    probe.Add(part->component, &instance);
+    RenItemModels::Install(&probe);
+    RenLight& lamp = NewLight(RenLight::kPoint, Vec3{0, 0, 50}, 30.0f, true);
+    lamp.SetAmbient({0.5f, 0.5f, 0.5f, 1.0f});
+    lamp.SetDetailLevel(3);
+    lamp.AddToScene(&scene);
+    RenPipelineSM1Old& sm1 = Make<RenPipelineSM1Old>();
+    const struct {
+        const char* what;
+        bool casts;
+        int32_t terms;
+        Vec4 c0;
+    } cases[] = {{"shadowed: the direct term only", true, 1, {0, 0, 0, 1}},
+                 {"unshadowed: both terms", false, 2, {0.5f, 0.5f, 0.5f, 1}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        lamp.SetCastsShadows(c.casts);
+        probe.draws.clear();
+        Frame(sm1, {&scene});
+        ASSERT_EQ(probe.draws.size(), 1u);
+        EXPECT_EQ(probe.draws[0].terms, c.terms);
+        EXPECT_NEAR(probe.draws[0].pixel[0].x, c.c0.x, 1e-5f);
+        EXPECT_NEAR(probe.draws[0].pixel[0].w, c.c0.w, 1e-5f);
+        EXPECT_NEAR(probe.draws[0].pixel[1].x, 1.0f, 1e-5f);  // the diffuse term in both
+    }
+    RenItemModels::Install(nullptr);
 }
 
 TEST_F(BackBufferPipelineTest, ShaderModel1DebugViewOneComesBeforeAnAdditiveFrame) {

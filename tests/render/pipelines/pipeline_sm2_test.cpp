@@ -8,7 +8,9 @@
 #include "render/post/PostProcessGlow.h"
 #include "render/post/PostProcessShadows.h"
 #include "render/shaders/RenShaderPerLight.h"
+#include "render/shaders/RenShaderTintDistort.h"
 #include "tests/render/pipelines/FramePipelineFixture.h"
+#include "tests/render/pipelines/ShaderProbe.h"
 
 namespace {
 
@@ -601,6 +603,36 @@ TEST_F(PipelineSupportTest, TheOfferedPipelinesAreMadeWithTheManager) {
     RenPipelineManager::Instance();
     RenPipelineManager::SetPipelineOffer(nullptr);
     EXPECT_EQ(offered, (std::vector<std::string>{"offer"}));
+}
+
+// A tint-distort part is drawn twice in a distorting frame: into the distortion target with
+// the distortion programs' blending (one, inverse source alpha), then in the lit picture as a
+// multiplicative tint (zero, source colour); the tint never reaches the distortion target.
+TEST_F(PipelineSM2Test, ATintDistortPartDistortsInTheDistortionTargetAndTintsTheLitPicture) {
+    distort = 1;
+    MakePipeline();
+    RenderScene* a = MakeScene("a");
+    RenShaderTintDistort haze(TextureHandle(), TextureHandle(), {1, 1, 1, 1}, InternedName("Haze"),
+                              false);
+    RenModelComponentRef* part = AddItem(a, RenShaderTintDistort::kTintPass);
+    part->shader = &haze;  // drawn by the shaders' own drawer from here on
+    ShaderProbe probe(Rec());
+    probe.Add(part->component, instances.back().get());
+    RenItemModels::Install(&probe);
+    Frame({a});
+    ASSERT_EQ(probe.draws.size(), 2u);
+    EXPECT_TRUE(probe.draws[0].intoDistortionTarget);
+    EXPECT_EQ(probe.draws[0].sourceBlend, uint32_t(gfx::kBlendOne));
+    EXPECT_FALSE(probe.draws[1].intoDistortionTarget);
+    EXPECT_EQ(probe.draws[1].sourceBlend, uint32_t(gfx::kBlendZero));
+    // A frame without distortion draws the tint alone, in the lit picture.
+    distort = 0;
+    probe.draws.clear();
+    Frame({a});
+    ASSERT_EQ(probe.draws.size(), 1u);
+    EXPECT_FALSE(probe.draws[0].intoDistortionTarget);
+    EXPECT_EQ(probe.draws[0].sourceBlend, uint32_t(gfx::kBlendZero));
+    RenItemModels::Install(drawer.get());
 }
 
 }  // namespace

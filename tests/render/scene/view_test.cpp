@@ -1,7 +1,9 @@
+#include "render/scene/View.h"
+
 #include <gtest/gtest.h>
 
 #include "../DeviceFixture.h"
-#include "render/scene/View.h"
+#include "core/Abstract.h"
 #include "render/scene/Viewport.h"
 
 namespace {
@@ -86,6 +88,47 @@ TEST_F(ViewTest, ADisabledViewportLeavesTheDeviceViewportAsItWas) {
     device->GetViewport(after);
     EXPECT_EQ(after.x, before.x);
     EXPECT_EQ(after.width, before.width);
+}
+
+// An owner with a model of its own: the model is shown or hidden while the viewport draws from
+// the owner's eyes, as the viewport says, and then has its own visibility back.
+class ModelOwner : public Abstract, public ViewportOwnerModel {
+    PQ_DECLARE_CLASS(ModelOwner)
+public:
+    void DeclareVariables() override {}
+    void ReadVariables() override {}
+    void WriteVariables() override {}
+    bool IsOwnerModelShown() const override { return shown; }
+    void ShowOwnerModel(bool show) override { shown = show; }
+    bool shown = true;
+};
+
+TEST_F(ViewTest, AViewportShowsOrHidesItsOwnersModelOnlyWhileItDraws) {
+    TestView view;
+    view.MakeCurrent();
+    static ModelOwner* s_Owner = nullptr;
+    static std::vector<bool> s_SeenShown;
+    Viewport::SetSceneRenderer([](View& drawn) {
+        s_SeenShown.push_back(s_Owner->shown);
+        EXPECT_EQ(drawn.GetSubject(), s_Owner);
+    });
+    ModelOwner owner;
+    s_Owner = &owner;
+    Viewport viewport;
+    viewport.SetOwner(&owner);
+    viewport.SetActive(true);
+    for (const bool before : {true, false})
+        for (const bool showOwner : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << before << showOwner);
+            owner.shown = before;
+            viewport.SetShowOwner(showOwner);
+            s_SeenShown.clear();
+            viewport.Render();
+            EXPECT_EQ(s_SeenShown, std::vector<bool>{showOwner});
+            EXPECT_EQ(owner.shown, before);
+        }
+    Viewport::SetSceneRenderer(nullptr);
+    s_Owner = nullptr;
 }
 
 }  // namespace

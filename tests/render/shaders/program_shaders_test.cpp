@@ -331,23 +331,23 @@ TEST_F(ProgramShadersTest, TheThreeTextureBlendScalesBrightLightsAndGuardsTheRan
     };
     for (const Case& c : {Case{1.0f, 1, 1.0f}, Case{1.5f, 2, 0.75f}}) {
         light->SetMultiplier(c.multiplier);
-        RenShaderTexBlend3::SetLightPassMode(2);
+        LightPassTerms = 2;
         blend.Begin();
         blend.BindMaterial();
         EXPECT_EQ(RenShaderTexBlend3::GetLightScaleMode(), c.scaleMode);
         EXPECT_VEC4(PixelRegister(0), c.k, c.k, c.k, c.k);
         // Pass mode 0: ambient only; pass mode 1 with a directional light: direct only.
-        RenShaderTexBlend3::SetLightPassMode(0);
+        LightPassTerms = 0;
         blend.BindMaterial();
         EXPECT_VEC4(PixelRegister(1), 0, 0, 0, c.k);
         EXPECT_VEC4(PixelRegister(2), 0, 0, 0, c.k);
-        RenShaderTexBlend3::SetLightPassMode(1);
+        LightPassTerms = 1;
         blend.BindMaterial();
         EXPECT_VEC4(PixelRegister(0), 0, 0, 0, 1);
         EXPECT_VEC4(PixelRegister(1), c.k, c.k, c.k, c.k);
         EXPECT_VEC4(PixelRegister(2), c.k, c.k, c.k, c.k * c.k);
     }
-    RenShaderTexBlend3::SetLightPassMode(2);
+    LightPassTerms = 2;
     auto spot = std::make_unique<RenLight>(RenLight::kSpot, Vec3{0, 0, 1}, Vec3{1, 2, 3}, 0.0f, 0.5f,
                                            Vec4{1, 1, 1, 1}, Vec4{1, 1, 1, 1}, Vec4{1, 1, 1, 1}, true);
     spot->SetRange(0.0f);

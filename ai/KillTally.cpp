@@ -1,6 +1,6 @@
-#include "game/KillTally.h"
+#include "ai/KillTally.h"
 
-#include "game/CombatEntity.h"
+#include "ai/CombatEntity.h"
 
 std::list<KillTally*>& KillTallyList::Tallies() {
     static auto* tallies = new std::list<KillTally*>();

@@ -1,0 +1,54 @@
+// AIGroup: a named set of AI entities that level scripts address as one: they run action lists
+// on its members and switch them on and off. Its kinds (spawn groups, squads) fill the member
+// list; the group itself never adds one and has no builder: levels place its kinds. Each member
+// points back to its group and carries a member id. This first slice holds the members, the box
+// the group starts with, what an entity needs of its group (leaving it when the entity dies in
+// play) and what the script actions need; moving the group and its quick-save members follow
+// with its kinds.
+//
+// A group destroyed while the game plays deletes its members with it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "world/WorldObject.h"
+
+class AIActionRefList;
+class AIEntity;
+
+class AIGroup : public WorldObject {
+    PQ_DECLARE_CLASS(AIGroup)
+public:
+    // Box from (-5, 0, -5) to (5, 2.5, 5).
+    AIGroup();
+    // While the game plays, every member is taken out of the group and deleted, one by one.
+    ~AIGroup() override;
+
+    // Appends the entity unless listed; for the kinds that fill the group.
+    void AddMember(AIEntity* entity);
+    // Takes the entity out of the list, leaving it without a group and with member id -1;
+    // false when it was no member.
+    bool DetachMember(AIEntity* entity);
+    // DetachMember, then RemoveMember when it was a member.
+    void RemoveIfMember(AIEntity* entity);
+    // Runs after an entity has left the list; the kinds override it.
+    virtual void RemoveMember(AIEntity* /*entity*/) {}
+
+    const std::vector<AIEntity*>& GetMembers() const { return m_Members; }
+    bool IsMember(const AIEntity* entity) const;
+
+    // Runs the actions on members, each action through Run with the member as its triggerer.
+    // With randomMember one draw picks a member, whose id replaces memberId; then every member
+    // whose id is memberId receives them, or every member with allMembers. An empty group draws
+    // nothing. An action may change the membership during the walk (a removal runs at once):
+    // each member is taken again, alive and still a member, before its actions run.
+    void ApplyActionsToMembers(const AIActionRefList& actions, bool allMembers, bool randomMember, int32_t memberId);
+    // Switches the per-frame work of every member on (a member switched on in play starts as at
+    // the level's start, through its own activation) or off; members already in that state are
+    // left alone.
+    void SetMembersActive(bool active);
+
+private:
+    std::vector<AIEntity*> m_Members;  // not owned; each member leaves before it dies
+};

@@ -1,0 +1,163 @@
+// Script actions at scale: an action list running 1 to 1,000 immediate actions, and 100 to
+// 100,000 delayed runs fired from the event queue over one second of game time.
+//
+// Ratios shown:
+// - BM_ListRun's "ratio": one listed action's run (the list's live check, the run rule, the
+//   action's Execute) over the floor of a bare virtual Execute call on the same actions, timed
+//   in the same iterations. Goal: at most 2.
+// - BM_QueuedRuns's "ratio": one fired EventAIAction (its chance roll, the action's live check
+//   and its Execute, the queue's removal and the event's deletion) over its peer, a plain event
+//   that only counts, fired from the same queue in the same iterations.
+// - BM_QueuedFlatness's "ratio": the cost of one fired EventAIAction among 100,000 over its cost
+//   among 1,000, timed in the same iterations. Goal: at most 1.3. Its "peer_ratio" is the same
+//   for the plain event: what the queue and the deletion of a game object cost beyond the caches.
+// Only the firing is timed: the events are queued untimed before each second of game time.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "ai/AIAction.h"
+#include "ai/AIActionList.h"
+#include "bench/BenchmarkData.h"
+#include "core/RandomR250.h"
+#include "game/objects/Event.h"
+#include "game/objects/EventQueue.h"
+#include "game/objects/GameTime.h"
+#include "game/objects/PackageManager.h"
+
+namespace {
+
+// An action with a little work of its own.
+class Tally : public AIAction {
+public:
+    void Execute(Abstract*) override { ++m_Count; }
+    int64_t m_Count = 0;
+};
+
+// The peer of a fired action run: an event that only counts.
+class CountEvent : public Event {
+    PQ_DECLARE_CLASS(CountEvent)
+public:
+    CountEvent(int64_t* count, double fireTime) : m_Count(count) { Schedule(fireTime); }
+    void Execute() override { ++*m_Count; }
+
+private:
+    int64_t* m_Count;
+};
+
+// Actions, a list of them and the session clock the queue reads; cleared afterwards.
+class Scene {
+public:
+    explicit Scene(int actions) {
+        SeedRandomR250();
+        GameTime::SetSessionClock(&m_Clock);
+        m_Clock.Reset(0.0);
+        for (int i = 0; i < actions; ++i) {
+            m_Actions.push_back(new Tally);
+            m_List.GetActions().Append(m_Actions.back());
+        }
+    }
+    ~Scene() {
+        EventQueue::DestroyInstance();
+        for (Tally* action : m_Actions) delete action;
+        GameTime::SetSessionClock(nullptr);
+        PackageManager::DestroyInstance();
+    }
+
+    // Fires everything queued over one second of game time, in frames of 1/60 s; the seconds
+    // spent.
+    double FireSecond() {
+        const double start = benchdata::ThreadSeconds();
+        for (int frame = 1; frame <= 60; ++frame) {
+            m_Clock.Reset(m_Base + frame / 60.0);
+            EventQueue::Instance().Process();
+        }
+        const double spent = benchdata::ThreadSeconds() - start;
+        m_Base += 1.0;
+        m_Clock.Reset(m_Base);
+        return spent;
+    }
+    // Queues runs of the actions, spread evenly over the next second.
+    void QueueRuns(int runs) {
+        for (int i = 0; i < runs; ++i)
+            new EventAIAction(m_Actions[size_t(i) % m_Actions.size()], nullptr, m_Base + double(i) / runs);
+    }
+    void QueuePeers(int count) {
+        for (int i = 0; i < count; ++i) new CountEvent(&m_PeerCount, m_Base + double(i) / count);
+    }
+
+    GameTime m_Clock;
+    double m_Base = 0.0;
+    std::vector<Tally*> m_Actions;
+    AIActionList m_List;
+    int64_t m_PeerCount = 0;
+};
+
+void BM_ListRun(benchmark::State& state) {
+    const int count = int(state.range(0));
+    Scene scene(count);
+    std::vector<AIAction*> bare(scene.m_Actions.begin(), scene.m_Actions.end());
+    // Enough runs a side that each is timed over a good stretch.
+    const int repeats = std::max(1, 100000 / count);
+    double listed = 0, floor = 0;
+    for (auto _ : state) {
+        double start = benchdata::ThreadSeconds();
+        for (int r = 0; r < repeats; ++r) scene.m_List.Run(nullptr);
+        listed += benchdata::ThreadSeconds() - start;
+        start = benchdata::ThreadSeconds();
+        for (int r = 0; r < repeats; ++r)
+            for (AIAction* action : bare) {
+                benchmark::DoNotOptimize(action);
+                action->Execute(nullptr);
+            }
+        floor += benchdata::ThreadSeconds() - start;
+    }
+    const double runs = double(state.iterations()) * repeats * count;
+    state.counters["ns_per_listed_run"] = listed / runs * 1e9;
+    state.counters["ns_per_bare_execute"] = floor / runs * 1e9;
+    state.counters["ratio"] = listed / floor;
+}
+BENCHMARK(BM_ListRun)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_QueuedRuns(benchmark::State& state) {
+    const int count = int(state.range(0));
+    Scene scene(100);
+    double runs = 0, peers = 0;
+    for (auto _ : state) {
+        scene.QueueRuns(count);
+        runs += scene.FireSecond();
+        scene.QueuePeers(count);
+        peers += scene.FireSecond();
+    }
+    const double events = double(state.iterations()) * count;
+    state.counters["ns_per_action_event"] = runs / events * 1e9;
+    state.counters["ns_per_plain_event"] = peers / events * 1e9;
+    state.counters["ratio"] = runs / peers;
+}
+BENCHMARK(BM_QueuedRuns)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_QueuedFlatness(benchmark::State& state) {
+    constexpr int kSmall = 1000, kLarge = 100000;
+    Scene scene(100);
+    double small = 0, large = 0, peerSmall = 0, peerLarge = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kLarge / kSmall; ++i) {
+            scene.QueueRuns(kSmall);
+            small += scene.FireSecond();
+            scene.QueuePeers(kSmall);
+            peerSmall += scene.FireSecond();
+        }
+        scene.QueueRuns(kLarge);
+        large += scene.FireSecond();
+        scene.QueuePeers(kLarge);
+        peerLarge += scene.FireSecond();
+    }
+    const double events = double(state.iterations()) * kLarge;
+    state.counters["ns_per_event_1k"] = small / events * 1e9;
+    state.counters["ns_per_event_100k"] = large / events * 1e9;
+    state.counters["ratio"] = large / small;
+    state.counters["peer_ratio"] = peerLarge / peerSmall;
+}
+BENCHMARK(BM_QueuedFlatness)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace

@@ -1,0 +1,37 @@
+// A concrete AI entity of no particular kind for tests: it answers IsA for AITYPEID_ENTITY and
+// for the one extra kind it is given, and counts the hooks the entity base calls.
+#pragma once
+
+#include "ai/AIEntity.h"
+
+class AITestEntity : public AIEntity {
+    PQ_DECLARE_CLASS(AITestEntity)
+public:
+    explicit AITestEntity(eAITypeID kind = AITYPEID_ENTITY) : m_Kind(kind) {}
+
+    bool IsA(eAITypeID type) const override { return type == AITYPEID_ENTITY || type == m_Kind; }
+    void AddClassUser() override { ++m_ClassUsers; }
+    void RemoveClassUser() override { --m_ClassUsers; }
+    void FreeClassData() override {}
+    void LoadClassData() override {}
+
+    void OnDummyChanged(bool) override { ++dummyChanges; }
+    void OnAlertChanged(eAIAlert) override { ++alertChanges; }
+    void OnVariablesRead() override { ++variableReads; }
+    void StartInPlay() override { ++starts; }
+    void BuildCollidables() override {
+        ++builds;
+        AIEntity::BuildCollidables();
+    }
+
+    int GetClassUsers() const { return m_ClassUsers; }
+    int dummyChanges = 0;
+    int alertChanges = 0;
+    int variableReads = 0;
+    int starts = 0;
+    int builds = 0;
+
+private:
+    eAITypeID m_Kind;
+    int m_ClassUsers = 0;
+};

@@ -1,0 +1,75 @@
+// Level and saved-state data whose references name objects of the wrong class, and lists that
+// run themselves (the fuzz seeds of the level and saved-state readers): read, every action run
+// and the queue processed, nothing is touched that is not of its class, only level objects are
+// deleted, and a circle of immediate runs ends.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "ai/AIAction.h"
+#include "tests/ai/actions/action_support.h"
+#include "tests/game/save_fuzz_body.h"
+#include "tests/game/save_support.h"
+
+namespace {
+
+std::string Seed(const std::string& target, const std::string& name) {
+    std::ifstream in(std::string(ENGINE_SOURCE_DIR) + "/fuzz/corpus/" + target + "/" + name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Every live action of the session, run once with the given triggerer.
+void RunEveryAction(Abstract* triggerer) {
+    std::vector<AIAction*> actions;
+    for (GameObject* object : GameSession::GetCurrent()->GetObjectList())
+        if (auto* action = dynamic_cast<AIAction*>(object)) actions.push_back(action);
+    for (AIAction* action : actions)
+        if (AIAction* live = ObjectRegistry::Instance().FindLiveAs<AIAction>(action)) live->Run(triggerer);
+}
+
+class WrongClassTest : public action_test::ActionTest {};
+class WrongClassSaveTest : public save_test::SaveTest {};
+
+}  // namespace
+
+TEST_F(WrongClassTest, ALevelsActionsAimedAtTheWrongObjectsDoNothingHarmful) {
+    const std::string seed = Seed("level", "instancesstatic-script-actions");
+    ASSERT_GT(seed.size(), 1u);
+    // The objects the seed names from the rest of its level.
+    action_test::Make<action_test::Fixture>("Fenmoor_Sluice");
+    action_test::Load(seed.substr(1));
+    ASSERT_NE(action_test::Named<Abstract>("Fenmoor_Opening"), nullptr);
+    for (int round = 0; round < 3; ++round) {
+        RunEveryAction(action_test::Named<Abstract>("Fenmoor_Marsh"));
+        RunEveryAction(nullptr);
+        for (int frame = 0; frame < 5; ++frame) Frame();
+    }
+    EXPECT_NE(GameSession::GetCurrent(), nullptr);
+    // The counter was only ever named where an action or a group belongs; the sluice was named
+    // by a delete, the context by a group's delete, which takes whatever it is given.
+    EXPECT_NE(action_test::Named<Abstract>("Fenmoor_Alarm"), nullptr);
+    EXPECT_EQ(action_test::Named<Abstract>("Fenmoor_Sluice"), nullptr);
+    EXPECT_EQ(action_test::Named<Abstract>("Fenmoor_Marsh"), nullptr);
+}
+
+TEST_F(WrongClassSaveTest, ASavedStatesEventsAimedAtTheWrongObjectsDoNothingHarmful) {
+    Session().CreateRootContext();
+    const std::string seed = Seed("saved_state", "script-actions");
+    ASSERT_FALSE(seed.empty());
+    RunSaveFuzzBody(m_Saves, "Mara", reinterpret_cast<const uint8_t*>(seed.data()), seed.size());
+    ASSERT_NE(GameSession::GetCurrent(), nullptr);
+    for (int frame = 0; frame < 10; ++frame) {
+        session_test::g_Now += 0.5L;
+        Session().Update();
+    }
+    RunEveryAction(nullptr);
+    for (int frame = 0; frame < 10; ++frame) {
+        session_test::g_Now += 0.5L;
+        Session().Update();
+    }
+    EXPECT_NE(GameSession::GetCurrent(), nullptr);
+    EXPECT_EQ(ObjectRegistry::Instance().GetPhase(), PHASE_RUNNING);
+}
