@@ -1,6 +1,6 @@
 // Terrain cut by zone and compiled, on generated ground of 10,000 and 100,000 triangles (a
 // rolling height field in two shaders, rock on one half and ash on the other) under a root zone
-// holding 4 (2 x 2) or 16 (4 x 4) zones whose faces cross the triangles. Each iteration times, in
+// holding 4 or 16 nested zones whose faces cross the triangles. Each iteration times, in
 // the same run:
 //  - cut: the cutting constructor over the root (every zone takes its triangles, those across
 //    its faces split and clipped) and Compile on every zone's object (weld, vertex-cache order,
@@ -13,12 +13,12 @@
 // rows within 1.5 x of the 10,000 ones); "load_x_bytes" = load / bytes (goal at most 8).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,7 +70,7 @@ std::vector<terrain_test::Group> Ground(int triangles, RenShader* rock, RenShade
 
 class Level {
 public:
-    Level(int side, const std::vector<terrain_test::Group>& groups) : m_Groups(groups) {
+    Level(int zones, const std::vector<terrain_test::Group>& groups) : m_Groups(groups) {
         CollisionCellStore::SetCurrent(&m_Store);
         m_Root = new WorldObjectContext;
         m_Root->SetName("Bench_Root");
@@ -78,30 +78,70 @@ public:
         all.Set({-10, -100, -10}, {410, 100, 410});
         m_Root->GetWorldBox() = all;
         WorldObjectContext::SetRoot(m_Root);
-        // Zones a little off the grid's lines, so that their faces cut through triangles.
-        const float step = 400.0f / float(side);
-        for (int i = 0; i < side; ++i)
-            for (int j = 0; j < side; ++j) {
-                auto* zone = new WorldObjectContext;
-                zone->SetName("Bench_Zone_" + std::to_string(i) + "_" + std::to_string(j));
-                AABoundingBox box;
-                box.Set({float(i) * step + 0.37f, -50, float(j) * step + 0.37f},
-                        {float(i + 1) * step - 0.21f, 50, float(j + 1) * step - 0.21f});
-                zone->GetWorldBox() = box;
-                m_Root->AddChild(zone);
+        // Nested zones a little off the grid's lines, so that their faces cut through triangles:
+        // 4 zones are one over most of the ground holding three of its quarters; 16 are the four
+        // quarters, each holding three of its own quarters (the fourth quarter's triangles stay
+        // with the zone above).
+        auto add = [](WorldObjectContext* parent, const std::string& name, float x0, float z0, float x1, float z1) {
+            auto* zone = new WorldObjectContext;
+            zone->SetName(name);
+            AABoundingBox box;
+            box.Set({x0 + 0.37f, -50, z0 + 0.37f}, {x1 - 0.21f, 50, z1 - 0.21f});
+            zone->GetWorldBox() = box;
+            parent->AddChild(zone);
+            return zone;
+        };
+        auto quarters = [&](WorldObjectContext* parent, const std::string& name, float x0, float z0, float size) {
+            const float half = size / 2.0f;
+            for (int q = 0; q < 3; ++q) {
+                const float qx = x0 + float(q % 2) * half, qz = z0 + float(q / 2) * half;
+                add(parent, name + "_" + std::to_string(q), qx, qz, qx + half, qz + half);
             }
-        m_Resource = terrain_test::ModelResource("Bench_Ground_Model", terrain_test::BuildModel(m_Groups));
-        m_Resource->AddRef();  // kept across the iterations' terrain models
+        };
+        if (zones == 4) {
+            quarters(add(m_Root, "Bench_Zone", 0, 0, 400, 400), "Bench_Zone", 0, 0, 400);
+        } else {
+            for (int q = 0; q < 4; ++q) {
+                const float qx = float(q % 2) * 200.0f, qz = float(q / 2) * 200.0f;
+                const std::string name = "Bench_Zone_" + std::to_string(q);
+                quarters(add(m_Root, name, qx, qz, qx + 200, qz + 200), name, qx, qz, 200);
+            }
+        }
+        // The ground as models of at most 20,000 triangles each (their 16-bit meshes hold
+        // 65,536 vertices at most), strips of whole rows, as a level's terrain is made of several.
+        std::vector<terrain_test::Group> chunk;
+        size_t inChunk = 0;
+        auto flush = [&] {
+            if (!inChunk) return;
+            ResourceObjectModel* model = terrain_test::ModelResource(
+                "Bench_Ground_Model_" + std::to_string(m_Resources.size()), terrain_test::BuildModel(chunk));
+            model->AddRef();  // kept across the iterations' terrain models
+            m_Resources.push_back(model);
+            chunk.clear();
+            inChunk = 0;
+        };
+        for (const terrain_test::Group& group : m_Groups)
+            for (size_t first = 0; first < group.triangles.size(); first += kChunkTriangles) {
+                const size_t n = std::min(kChunkTriangles, group.triangles.size() - first);
+                if (inChunk + n > kChunkTriangles) flush();
+                chunk.push_back({group.shader, std::vector<TerrainTriangle>(group.triangles.begin() + long(first),
+                                                                            group.triangles.begin() + long(first + n))});
+                inChunk += n;
+            }
+        flush();
     }
     ~Level() {
         Clear();
-        m_Resource->Release();
+        for (ResourceObjectModel* model : m_Resources) model->Release();
         delete m_Root;
         WorldObjectContext::SetRoot(nullptr);
         CollisionCellStore::SetCurrent(nullptr);
     }
     // A fresh terrain model of the ground in the root, as a level's start has it.
-    void PlaceGround() { terrain_test::Terrain("Bench_Ground", m_Resource, Matrix44(), m_Root); }
+    void PlaceGround() {
+        for (size_t i = 0; i < m_Resources.size(); ++i)
+            terrain_test::Terrain("Bench_Ground_" + std::to_string(i), m_Resources[i], Matrix44(), m_Root);
+    }
     std::vector<ModelTerrainCompiled*> Compiled() const {
         std::vector<WorldObject*> objects;
         m_Root->CollectSubtreeObjects(objects);
@@ -118,7 +158,8 @@ public:
 private:
     CollisionCellStore m_Store;
     WorldObjectContext* m_Root = nullptr;
-    ResourceObjectModel* m_Resource = nullptr;
+    static constexpr size_t kChunkTriangles = 20000;
+    std::vector<ResourceObjectModel*> m_Resources;
     std::vector<terrain_test::Group> m_Groups;
 };
 
@@ -146,7 +187,7 @@ void BM_TerrainCompile(benchmark::State& state) {
         return;
     }
     const int triangles = int(state.range(0));
-    const int side = int(state.range(1));
+    const int zones = int(state.range(1));
     const fs::path root = fs::temp_directory_path() / ("terrain_bench_" + std::to_string(::getpid()));
     fs::create_directories(root);
     DataRootNode().SetName(root.string());
@@ -158,7 +199,7 @@ void BM_TerrainCompile(benchmark::State& state) {
     ash->AddRef();
     double cut = 0.0, floor = 0.0, load = 0.0, bytes = 0.0;
     {
-        Level level(side, Ground(triangles, rock->GetShader(), ash->GetShader()));
+        Level level(zones, Ground(triangles, rock->GetShader(), ash->GetShader()));
         const std::string file = plat::ResolvePath(CompiledTerrain::GetFilePath());
         for (auto _ : state) {
             level.PlaceGround();
@@ -185,7 +226,8 @@ void BM_TerrainCompile(benchmark::State& state) {
             load += Seconds(start);
             start = std::chrono::steady_clock::now();
             std::ifstream in(file, std::ios::binary);
-            std::vector<char> raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::vector<char> raw(size_t(fs::file_size(file)));
+            in.read(raw.data(), std::streamsize(raw.size()));
             benchmark::DoNotOptimize(raw.data());
             bytes += Seconds(start);
             level.Clear();
@@ -194,10 +236,12 @@ void BM_TerrainCompile(benchmark::State& state) {
     }
     const double n = double(state.iterations());
     state.counters["triangles"] = triangles;
-    state.counters["zones"] = side * side;
+    state.counters["zones"] = zones;
     state.counters["cut_x_floor"] = cut / floor;
     state.counters["cut_ns_tri"] = cut / n / triangles * 1e9;
     state.counters["load_x_bytes"] = load / bytes;
+    state.counters["load_ms"] = load / n * 1e3;
+    state.counters["bytes_ms"] = bytes / n * 1e3;
     ResourceManager::DestroyInstance();
     RenModelRigid::ReleaseSharedBuffers();
     RenModelRigidPreLit::ReleaseSharedBuffers();
@@ -208,9 +252,9 @@ void BM_TerrainCompile(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_TerrainCompile)
-    ->Args({10000, 2})
     ->Args({10000, 4})
-    ->Args({100000, 2})
+    ->Args({10000, 16})
     ->Args({100000, 4})
+    ->Args({100000, 16})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);

@@ -18,11 +18,10 @@
 #include "core/FileWriter.h"
 #include "core/ObjectRegistry.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/RecordingDevice.h"
 #include "models/CompiledTerrain.h"
 #include "models/ModelTerrainCompiled.h"
-#include "platform/gfx/RecordingGfx.h"
 #include "platform/os/Os.h"
-#include "render/device/RenderDevice.h"
 #include "render/models/RenModelKinds.h"
 #include "render/scene/RenLight.h"
 #include "resources/ResourceManager.h"
@@ -39,9 +38,7 @@ void Start() {
     static bool started = false;
     if (started) return;
     started = true;
-    gfx::SetSystemFactory([] { return gfx::Ref<gfx::System>(new gfx::RecordingSystem()); });
-    RenderDevice& device = RenderDevice::Instance();
-    if (device.CreateD3D()) device.CreateForWindow(reinterpret_cast<gfx::WindowHandle>(0x5A5A));
+    fuzz::StartRecordingDevice();
     ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
     DataRootNode().SetName(fuzz::Scratch() + "/Data");
     CompiledTerrain::SetLevel(kLevel, DataRootNode().GetFullPath() + "OV\\" + kLevel + "\\");

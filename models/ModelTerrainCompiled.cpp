@@ -12,6 +12,7 @@
 #include "models/CompiledModelRecords.h"
 #include "models/ResourceObjectModel.h"
 #include "models/animation/Skeleton.h"
+#include "models/import/XFileMesh.h"
 #include "platform/math/Math.h"
 #include "platform/mesh/Mesh.h"
 #include "platform/mesh/MeshOps.h"
@@ -39,15 +40,9 @@ constexpr uint32_t kRecordHead = 1 + 24 + 1 + 1 + 4;
 // A depth map's record past its name: two matrices and the box's corners.
 constexpr uint32_t kDepthMapTail = 2 * TerrainDepthMap::kMatrixBytes + 24;
 
-// The terrain vertex as a mesh layout: position, normal, colour, texture coordinates, tangent.
-const gfx::VertexElement kTerrainLayout[] = {
-    {0, 0, gfx::kDeclTypeFloat3, 0, gfx::kDeclUsagePosition, 0},
-    {0, 12, gfx::kDeclTypeFloat3, 0, gfx::kDeclUsageNormal, 0},
-    {0, 24, gfx::kDeclTypeD3dColor, 0, gfx::kDeclUsageColor, 0},
-    {0, 28, gfx::kDeclTypeFloat2, 0, gfx::kDeclUsageTexCoord, 0},
-    {0, 36, gfx::kDeclTypeFloat3, 0, gfx::kDeclUsageTangent, 0},
-    gfx::kVertexElementEnd,
-};
+// The terrain vertex as a mesh layout is the rigid models' (position, normal, colour, texture
+// coordinates, tangent: 48 bytes).
+const gfx::VertexElement* const kTerrainLayout = modelimport::kRigidLayout;
 
 bool IsDrawnByMaterial(const RenShader* shader) {
     if (!shader) return false;

@@ -488,6 +488,30 @@ TEST_F(TerrainPassesTest, ALoadChangesTheLevelOnlyWhenItReadsTheWholeFile) {
     EXPECT_EQ(ObjectRegistry::Instance().FindByName("Ridge"), nullptr);
     EXPECT_FALSE(terrainOnly->IsOn());
     EXPECT_EQ(Compiled().size(), 2u);
+
+    if (const char* seeds = std::getenv("TOLVENAR_WRITE_TERRAIN_SEEDS")) {
+        // The fuzz target's seeds from a small ground of eight triangles across the zone's face:
+        // both files whole and the compiled one cut short, of another tag, of another version
+        // and with its first count past the end.
+        NewLevel();
+        Ground("Ridge", m_RootZone, -1, 2, 2, 5);
+        Lamp("Lamp", {5, 5, 5});
+        Session().PrepareCompiledTerrain();
+        const std::string small = Read(path);
+        const std::string signature =
+            Read("OV/Level_Quarry/CompiledAssets/Level_Quarry_CompiledTerrain_Signature.qmt");
+        std::string tag = small, version = small, count = small;
+        tag[0] = 'X';
+        version[5] = 12;
+        count[8] = count[9] = '\xff';  // the resource map's count, after the header
+        for (const auto& [name, bytes] : {std::pair{"seed-two-zones", small},
+                                          std::pair{"seed-two-zones-cut", small.substr(0, small.size() * 2 / 3)},
+                                          std::pair{"seed-wrong-tag", tag},
+                                          std::pair{"seed-version-1-12", version},
+                                          std::pair{"seed-map-count-past-end", count},
+                                          std::pair{"seed-signature", signature}})
+            std::ofstream(std::string(seeds) + "/" + name, std::ios::binary) << bytes;
+    }
 }
 
 // An installation that cannot take the compiled terrain keeps it in the user's copy, which the

@@ -13,6 +13,7 @@
 #include "models/ModelTerrain.h"
 #include "models/ModelTerrainCompiled.h"
 #include "models/ResourceObjectModel.h"
+#include "models/import/XFileMesh.h"
 #include "platform/math/Math.h"
 #include "platform/mesh/Mesh.h"
 #include "render/models/RenMesh.h"
@@ -73,17 +74,7 @@ struct Group {
     std::vector<TerrainTriangle> triangles;
 };
 
-inline const gfx::VertexElement* TerrainLayout() {
-    static const gfx::VertexElement layout[] = {
-        {0, 0, gfx::kDeclTypeFloat3, 0, gfx::kDeclUsagePosition, 0},
-        {0, 12, gfx::kDeclTypeFloat3, 0, gfx::kDeclUsageNormal, 0},
-        {0, 24, gfx::kDeclTypeD3dColor, 0, gfx::kDeclUsageColor, 0},
-        {0, 28, gfx::kDeclTypeFloat2, 0, gfx::kDeclUsageTexCoord, 0},
-        {0, 36, gfx::kDeclTypeFloat3, 0, gfx::kDeclUsageTangent, 0},
-        gfx::kVertexElementEnd,
-    };
-    return layout;
-}
+inline const gfx::VertexElement* TerrainLayout() { return modelimport::kRigidLayout; }
 
 // A rigid model of the groups over one mesh: per group a part whose indices start at 0 at the
 // group's first vertex, and a raw-geometry part of the same range, after the material parts or,
