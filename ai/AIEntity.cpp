@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ai/AIDiagnostic.h"
+#include "ai/AIEntityGeometry.h"
 #include "ai/AIEntityHealthAction.h"
 #include "ai/AIGroup.h"
 #include "ai/AIWaypoint.h"
@@ -103,24 +104,9 @@ T* Typed(PQVariableAbstractRef* reference, const char* what) {
     return typed;
 }
 
-Vec3 Row(const Matrix44& m, int r) {
-    return {m.m[r][0], m.m[r][1], m.m[r][2]};
-}
-
-void SetRow(Matrix44& m, int r, const Vec3& v, float w) {
-    m.m[r][0] = v.x;
-    m.m[r][1] = v.y;
-    m.m[r][2] = v.z;
-    m.m[r][3] = w;
-}
-
-// The unit vector, or false when it has no length (or no finite one).
-bool Normalised(const Vec3& v, Vec3& out) {
-    const float length = Vec3Length(v);
-    if (!(length > 0.0f) || !std::isfinite(length)) return false;
-    out = v / length;
-    return true;
-}
+using aigeometry::Normalised;
+using aigeometry::Row;
+using aigeometry::SetRow;
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ai/AIEntity.h"
+#include "ai/AIEntityGeometry.h"
 #include "ai/AIEntityHealthAction.h"
 #include "ai/AIWaypoint.h"
 #include "game/objects/GameTime.h"
@@ -14,24 +15,8 @@
 
 namespace {
 
-Vec3 Row(const Matrix44& m, int r) {
-    return {m.m[r][0], m.m[r][1], m.m[r][2]};
-}
-
-void SetRow(Matrix44& m, int r, const Vec3& v, float w) {
-    m.m[r][0] = v.x;
-    m.m[r][1] = v.y;
-    m.m[r][2] = v.z;
-    m.m[r][3] = w;
-}
-
-// The unit vector, or false when it has no length (or no finite one).
-bool Unit(const Vec3& v, Vec3& out) {
-    const float length = Vec3Length(v);
-    if (!(length > 0.0f) || !std::isfinite(length)) return false;
-    out = v / length;
-    return true;
-}
+using aigeometry::Row;
+using aigeometry::SetRow;
 
 }  // namespace
 
@@ -95,7 +80,7 @@ Vec3 AIEntity::GetWaypointSteerPoint(float lookAhead, bool followSegment) {
     Vec3 T = N;
     Vec3 travel;
     Vec3 D;
-    if (previous && followSegment && Unit(N - previous->GetPosition(), D)) {
+    if (previous && followSegment && aigeometry::Normalised(N - previous->GetPosition(), D)) {
         const float step = std::min(Vec3Dot(N - P, D), L);
         T = P + D * step;
         L -= step;
@@ -144,8 +129,9 @@ bool AIEntity::SnapToWaypointSegment(Matrix44& out, const Matrix44* in) const {
     Vec3 D, U;
     const Vec3 R = Row(m, 0);
     // Without a segment, or with one along the right axis, there is no plane to fit.
-    if (!previous || !next || !Unit(next->GetPosition() - previous->GetPosition(), D) ||
-        !Unit(Vec3Cross(D, R), U)) {
+    if (!previous || !next ||
+        !aigeometry::Normalised(next->GetPosition() - previous->GetPosition(), D) ||
+        !aigeometry::Normalised(Vec3Cross(D, R), U)) {
         out = m;
         return false;
     }
@@ -164,7 +150,7 @@ Matrix44 AIEntity::GetViewMatrix(bool chase) const {
     const AABoundingBox& box = GetWorldBox();
     const float diagonal = Vec3Length(box.GetMax() - box.GetMin());
     Vec3 forward;
-    if (!Unit(Row(m, 2), forward) || !std::isfinite(diagonal)) return m;
+    if (!aigeometry::Normalised(Row(m, 2), forward) || !std::isfinite(diagonal)) return m;
     SetRow(m, 3, Row(m, 3) - forward * (4.0f * diagonal), 1.0f);
     return m;
 }

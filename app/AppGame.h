@@ -31,7 +31,8 @@ class UIBaseLoadingScreen;
 // How a run without a player ends by itself (headless runs): after a number of frames of each
 // level, or once the input script has played its last event; 0 frames and no script waits for
 // the player. Until the menus exist, it also stands in for their save and load screens. The
-// screens that wait for the player (the briefing) go on by themselves in such a run.
+// screens that wait for the player (the briefing) go on by themselves in a run of frames; in a
+// scripted run they wait for the script.
 struct UnattendedRun {
     int framesPerLevel = 0;
     bool untilInputScriptEnds = false;
@@ -160,10 +161,16 @@ public:
     void SetLevelLoader(std::unique_ptr<LevelLoader> loader);
     LevelLoader& GetLevelLoader() { return *m_LevelLoader; }
     void SetUnattendedRun(const UnattendedRun& run) { m_Unattended = run; }
-    // A run that ends by itself (headless): no player reads its screens.
+    // A run that ends by itself (headless).
     bool IsUnattended() const {
         return m_Unattended.framesPerLevel > 0 || m_Unattended.untilInputScriptEnds;
     }
+    // A run that ends by itself without an input script: nobody reads its screens, which go on
+    // by themselves. A scripted run's screens wait for the script as for a player.
+    bool IsPlayerless() const { return m_Unattended.framesPerLevel > 0; }
+    // Moves the input script's clock of a scripted run on by the real time since the last move
+    // (at most kMaxScriptStepMs at a time), so that its events play as the frames go.
+    void AdvanceInputScript();
     // Where the run's report lines go (stage times, what was loaded); none keeps them quiet.
     void SetReportStream(std::FILE* stream) { m_Report = stream; }
     // Writes one report line.
@@ -357,6 +364,8 @@ private:
     // The second phase of Run, after Init: false when the start-up ended early (the shut-down
     // has then run, or was deliberately left out).
     bool StartUp();
+    // The menus' start-up movies, unless "-skipmov"; a line says how many played.
+    void PlayStartUpMovies();
     void TearDown();
     // The frame's drawing between its begin and its end.
     void DrawScene();
@@ -367,6 +376,10 @@ private:
     void SaveUnattendedLevel();
     void SelectUnattendedSave();
     int m_QuietFrames = 0;
+    // The input script's clock: the real time of its last move, and the part of a millisecond
+    // it has not taken yet.
+    Timer m_ScriptStep;
+    double m_ScriptCarryMs = 0.0;
     // A level whose files could not be read: the message, then back to the menus, or out.
     void AbandonLevel(const std::string& message);
     // One line at level start: the resources loaded of those listed, and the textures' bytes.

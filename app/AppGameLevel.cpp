@@ -41,6 +41,7 @@
 #include "resources/ResourceObject.h"
 #include "ui/hud/HUDManager.h"
 #include "ui/UILoadingScreen.h"
+#include "ui/UIInput.h"
 #include "ui/UIManager.h"
 
 namespace {
@@ -53,9 +54,6 @@ constexpr int kHighResolutionShotKey = 88;
 // The frame's clear: target, depth and stencil to opaque black.
 constexpr uint32_t kClearAll = gfx::kClearTarget | gfx::kClearZBuffer | gfx::kClearStencil;
 constexpr uint32_t kOpaqueBlack = 0xFF000000;
-// The interface's own space, whatever the display's size.
-constexpr float kInterfaceWidth = 1024.0f;
-constexpr float kInterfaceHeight = 768.0f;
 
 // A level name goes into folder and file names: one plain name only.
 bool IsPlainLevelName(const std::string& name) {
@@ -66,6 +64,8 @@ bool IsPlainLevelName(const std::string& name) {
 constexpr double kMaxScriptStepMs = 50.0;
 // Enough updates for a screen that leaves by itself: in, its first active frame, out.
 constexpr int kUnattendedBriefingUpdates = 8;
+// Each of those updates a whole fade long.
+constexpr float kUnattendedUpdateStep = 0.25f;
 
 double Seconds(const Timer& timer) {
     return static_cast<double>(timer.GetElapsedSeconds());
@@ -142,7 +142,7 @@ void AppGame::RunLevel() {
     ReportLoadedResources();
 
     UIManager& ui = UIManager::Instance();
-    if (ui.GetStartMode() == UIManager::kStartModeLevel) {
+    if (ui.mode == UIManager::kModeInGame) {
         // No multiplayer game runs yet, so this is always the single player's briefing, which
         // the player leaves to play.
         if (m_Session) m_Session->GetClock().SetPaused(true);
@@ -150,9 +150,9 @@ void AppGame::RunLevel() {
         // A run without a player plays its level from the first frame: the briefing, which
         // leaves by itself when nobody is there to read it, has its whole visit here, each
         // update a whole fade long.
-        for (int update = 0; update < kUnattendedBriefingUpdates; ++update) {
-            if (!IsUnattended() || !ui.IsScreenShowing()) break;
-            ui.Update(UIManager::kLongestStep);
+        for (int update = 0; IsPlayerless() && update < kUnattendedBriefingUpdates; ++update) {
+            ui.Update(kUnattendedUpdateStep);
+            if (!ui.IsVisible()) break;
         }
     }
     Trace("Level.Loop");
@@ -385,31 +385,20 @@ void AppGame::LevelLoop() {
         }
     }
     const Timer loopTimer;
-    Timer scriptStep;
-    double scriptCarryMs = 0.0;  // the part of a millisecond the script clock has not taken yet
+    // The loading before the loop counts for nothing on the script's clock.
+    m_ScriptStep.Start();
     int frames = 0;
     double working = 0.0;  // the frames' own time, without the waits below
     while (ForgetRetiredSession() && !m_Session->IsFinished()) {
         const Timer frameTimer;
-        if (m_Unattended.untilInputScriptEnds) {
-            // A scripted run plays its input on the frames' clock: each frame moves the script on
-            // by the frame's time, at most kMaxScriptStepMs, so a slow machine sees the same
-            // presses on separate frames, and the loading before the loop counts for nothing.
-            // Fractions of a millisecond are carried over: frames shorter than one would
-            // otherwise never move the script at all.
-            scriptCarryMs += std::min(Seconds(scriptStep) * 1000.0, kMaxScriptStepMs);
-            scriptStep.Start();
-            const auto whole = static_cast<uint32_t>(scriptCarryMs);
-            scriptCarryMs -= whole;
-            plat::headless_input::AdvanceClock(whole);
-        }
+        AdvanceInputScript();
         m_FrameStats.Start();
         m_Services->PumpMessages();
         FrameTick();
         m_FrameStats.Record();
         ++frames;
         DIDevice* keyboard = GetKeyboard();
-        if (keyboard && keyboard->KeyPressed(kHighResolutionShotKey)) {
+        if (keyboard && !UIManager::Instance().IsVisible() && keyboard->KeyPressed(kHighResolutionShotKey)) {
             const int result = TakeHighResolutionScreenshot();
             // A file that could not be written has been said with its reason already.
             if (result != 0 && result != gfx::kErrFail)
@@ -437,6 +426,19 @@ void AppGame::LevelLoop() {
     AudioManager::Instance().SetListener(nullptr);
     AttachedSoundManager::Instance().DestroySounds();
     AudioManager::Instance().StopAllSounds();
+}
+
+void AppGame::AdvanceInputScript() {
+    if (!m_Unattended.untilInputScriptEnds) return;
+    // A scripted run plays its input on the frames' clock: each frame moves the script on by the
+    // frame's time, at most kMaxScriptStepMs, so a slow machine sees the same presses on separate
+    // frames. Fractions of a millisecond are carried over: frames shorter than one would
+    // otherwise never move the script at all.
+    m_ScriptCarryMs += std::min(Seconds(m_ScriptStep) * 1000.0, kMaxScriptStepMs);
+    m_ScriptStep.Start();
+    const auto whole = static_cast<uint32_t>(m_ScriptCarryMs);
+    m_ScriptCarryMs -= whole;
+    plat::headless_input::AdvanceClock(whole);
 }
 
 bool AppGame::UnattendedRunDone(int framesPlayed) {
@@ -476,7 +478,7 @@ void AppGame::SelectUnattendedSave() {
     m_LevelName = m_CurrentGameInfo->GetDirectory();
     UIManager& ui = UIManager::Instance();
     ui.ClearScreenHistory();
-    ui.SetStartMode(UIManager::kStartModeLevel);
+    ui.mode = UIManager::kModeInGame;
     ui.CloseUI(0);
 }
 
@@ -490,20 +492,21 @@ void AppGame::FrameTick() {
     UIManager& ui = UIManager::Instance();
     Trace("Frame.PauseKey");
     DIDevice* keyboard = GetKeyboard();
-    if (ui.GetCurrentScreen() == UIManager::kNoScreen && keyboard &&
-        keyboard->KeyPressed(kEscapeKey) && ui.GetStartMode() != UIManager::kStartModeMenus &&
-        m_Session && !m_Session->IsInterfaceOnly())
+    if (!ui.GetScreen() && keyboard && keyboard->KeyPressed(kEscapeKey) && ui.mode != UIManager::kModeFrontEnd &&
+        m_Session && !m_Session->IsInterfaceOnly() && !m_Session->GetClock().IsPaused())
         ui.ShowScreen(UIManager::kPauseScreen);
     Trace("Frame.SessionUpdate");
     if (m_Session) m_Session->Update();
     Trace("Frame.UIUpdate");
-    if (ui.IsUIActive()) {
-        // A mouse count moves the pointer by a fifth of the sensitivity, in display pixels.
-        const float step = static_cast<float>(Settings::Instance()->GetUIMouseSensitivity()) * 0.2f;
+    if (ui.IsVisible()) {
+        // The menus take the frame's keys: F12 pictures the frame as shown, menus and all (the
+        // tiled picture draws the scene alone).
+        if (keyboard && keyboard->KeyPressed(kHighResolutionShotKey)) RenderDevice::Instance().SetScreenshotRequest(1);
         const gfx::DisplayMode mode = RenderDevice::Instance().GetCurrentMode();
-        ui.GetInput().Poll(keyboard, GetMouse(),
-                           step * static_cast<float>(mode.width) / kInterfaceWidth,
-                           step * static_cast<float>(mode.height) / kInterfaceHeight);
+        float perCountX = 1.0f, perCountY = 1.0f;
+        UIInput::PointerSteps(Settings::Instance()->GetUIMouseSensitivity(), mode.width, mode.height, perCountX,
+                              perCountY);
+        if (UIInput* input = ui.GetInput()) input->Poll(keyboard, GetMouse(), perCountX, perCountY);
     }
     ui.Update();
     if (!m_Session || m_Session->IsFinished()) {
@@ -512,7 +515,7 @@ void AppGame::FrameTick() {
     }
     Trace("Frame.Begin");
     m_Session->BeginFrame();
-    if (ui.IsUIActive()) {
+    if (ui.IsVisible()) {
         Trace("Frame.Clear");
         if (gfx::Device* device = RenderDevice::Instance().GetDevice())
             device->Clear(0, nullptr, kClearAll, kOpaqueBlack, 1.0f, 0);
@@ -528,7 +531,7 @@ void AppGame::FrameTick() {
     // the session's notices show without a player as well.
     Trace("Frame.HUD");
     HUDManager::Instance().Update(FindPlayer(1));
-    if (ui.IsUIActive()) {
+    if (ui.IsVisible()) {
         Trace("Frame.UIRender");
         ui.Render();
     }

@@ -133,7 +133,7 @@ bool AppGame::StartUp() {
     // run's sound (and a headless run's capture) lasts from here to the shut-down.
     AudioManager::Instance();
     Trace("StringTables");
-    UIManager::Instance().LoadStringTable(m_GlobalScriptsFolder.GetFullPath());
+    UIManager::Instance().LoadStringTable();
     HUDManager::Instance().LoadStringTable(m_GlobalScriptsFolder.GetFullPath());
     Trace("DefaultProfileName");
     DefaultProfileName() = plat::WideToNarrow1252(GetUIText("UI_DEFAULT"));
@@ -162,9 +162,9 @@ bool AppGame::StartUp() {
     m_Services->PumpMessages();
     Trace("Screens");
     UIManager& ui = UIManager::Instance();
-    ui.LoadSounds();
+    ui.LoadResources();
     ui.CreateScreens();
-    ui.SetStartMode(UIManager::kStartModeMenus);
+    ui.mode = UIManager::kModeFrontEnd;
 
     Trace("FirstLevel");
     if (m_LevelFromCommandLine) {
@@ -180,12 +180,12 @@ bool AppGame::StartUp() {
             return false;
         }
         ui.ClearScreenHistory();
-        ui.SetStartMode(UIManager::kStartModeLevel);
+        ui.mode = UIManager::kModeInGame;
         ui.CloseUI(0);
         LoadOrCreateDefaultProfile();
     } else {
         if (m_StressTest) LoadOrCreateDefaultProfile();
-        if (!m_SkipMovies) ui.PlayIntroMovies();
+        PlayStartUpMovies();
     }
     Trace("StartScreen");
     ui.ShowScreen(UIManager::kStartScreen);
@@ -195,6 +195,16 @@ bool AppGame::StartUp() {
     }
     SelectUnattendedSave();
     return true;
+}
+
+void AppGame::PlayStartUpMovies() {
+    if (m_SkipMovies) return;
+    const Timer moviesTimer;
+    UIManager& ui = UIManager::Instance();
+    ui.PlayIntroMovies();
+    if (ui.GetLastMoviesOpened() > 0)
+        Report("Start-up movies: %d shown, %d skipped, in %.3f s", ui.GetLastMoviesOpened(),
+               ui.GetLastMoviesSkipped(), static_cast<double>(moviesTimer.GetElapsedSeconds()));
 }
 
 void AppGame::TearDown() {

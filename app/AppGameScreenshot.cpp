@@ -197,6 +197,10 @@ int AppGame::TakeHighResolutionScreenshot(GameView* view) {
     const std::string path = plat::ResolvePath(name);
     std::string error;
     if (!WritePngRgb(path, w * kTiles, h * kTiles, rgb, error)) return finish(gfx::kErrFail);
-    Report("Screenshot: %s", path.c_str());
+    // The game time says which moment of play the picture shows.
+    if (m_Session)
+        Report("Screenshot: %s (game time %.3f s)", path.c_str(), m_Session->GetClock().GetGameTime());
+    else
+        Report("Screenshot: %s", path.c_str());
     return finish(gfx::kOk);
 }

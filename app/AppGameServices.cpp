@@ -34,6 +34,7 @@
 #include "game/GameSession.h"
 #include "game/GameSessionHost.h"
 #include "game/GameView.h"
+#include "game/GlobalNames.h"
 #include "game/PlayerProfile.h"
 #include "game/PlayerScore.h"
 #include "ai/KillTally.h"
@@ -70,6 +71,7 @@
 #include "ui/hud/HUDHost.h"
 #include "ui/hud/HUDManager.h"
 #include "ui/UILoadingScreen.h"
+#include "ui/UIHost.h"
 #include "ui/UIManager.h"
 #include "ui/screens/UIScreenHooks.h"
 #include "ui/screens/UIScreens.h"
@@ -388,19 +390,34 @@ std::vector<std::string> SinglePlayerLevels() {
     return names;
 }
 
-// What the world's colliders ask of the running game. An object's kind is its entity's; the
-// targets and the player's position wait for the entity's targeting and the player: until then
-// none is a target and there is no player.
+// What the world's colliders ask of the running game. An object's kind, its worth as a target
+// and the point to aim at are its entity's answers; the player is the AI manager's first.
 class ColliderServices : public ColliderHost {
 public:
     bool IsA(WorldObject* object, int type) override {
         const auto* entity = dynamic_cast<const AIEntity*>(object);
         return entity && entity->IsA(eAITypeID(type));
     }
-    float GetTargetPriority(WorldObject*, WorldObject*) override { return 0.0f; }
-    Vec3 GetTargetPoint(WorldObject* entity) override { return entity ? entity->GetWorldBox().GetCentre() : Vec3{}; }
+    // How much the viewing entity wants the other; nothing that is no entity is a target.
+    float GetTargetPriority(WorldObject* viewer, WorldObject* object) override {
+        auto* looking = dynamic_cast<AIEntity*>(viewer);
+        auto* seen = dynamic_cast<AIEntity*>(object);
+        return looking && seen ? looking->GetTargetPriority(seen) : 0.0f;
+    }
+    // An entity's aim point without look-ahead; another object's box centre.
+    Vec3 GetTargetPoint(WorldObject* object) override {
+        if (auto* entity = dynamic_cast<AIEntity*>(object)) return entity->GetTargetPoint(0.0f);
+        return object ? object->GetWorldBox().GetCentre() : Vec3{};
+    }
     bool IsSinglePlayer() override { return !MultiplayerServerGame::Get() && !MultiplayerClientGame::Get(); }
-    bool GetPlayerPosition(Vec3&) override { return false; }
+    // Player 0 of the running session's AI manager, while it lives.
+    bool GetPlayerPosition(Vec3& out) override {
+        AIManager* ai = AIManager::GetCurrent();
+        auto* player = ai ? ObjectRegistry::Instance().FindLiveAs<WorldObject>(ai->GetPlayer(0)) : nullptr;
+        if (!player) return false;
+        out = player->GetPosition();
+        return true;
+    }
     double GetGameTime() override { return GameTime::GetSessionGameTime(); }
     // A blast's shake: a jitter at random over the span that fades out.
     void StartCameraShake(double start, double end, const Vec3& amplitudes) override {
@@ -445,6 +462,36 @@ Hooks& GetHooks() {
 }
 
 // What the audio layer asks of the settings, the keyboard, the window and the AI.
+UIHost MakeUIHost(AppGame& app) {
+    UIHost host;
+    host.keyboard = [&app] { return app.GetKeyboard(); };
+    host.mouse = [&app] { return app.GetMouse(); };
+    host.mouseSensitivity = [] { return Settings::Instance()->GetUIMouseSensitivity(); };
+    host.setGamePaused = [&app](bool pause, bool picture) { app.SetGamePaused(pause, picture); };
+    // An empty name leads back to the menus' own level.
+    host.setNextLevelName = [&app](const std::string& level) {
+        app.SetLevelName(level.empty() ? std::string(gnames::kUserInterfaceLevel) : level);
+    };
+    host.finishSession = [&app] {
+        if (GameSession* session = app.GetSession()) session->SetFinished(true);
+    };
+    host.quit = [&app] { app.Quit(0); };
+    host.quitRequested = [&app] { return app.IsQuit(); };
+    // The loops of the menus' own (the movies) also move a scripted run's input on.
+    host.pumpMessages = [&app] {
+        app.GetServices().PumpMessages();
+        app.AdvanceInputScript();
+    };
+    host.demoMode = [&app] { return app.IsDemoMode(); };
+    host.skipMovies = [&app] { return app.IsSkipMovies(); };
+    host.stressTest = [&app] { return app.IsStressTest(); };
+    host.unattended = [&app] { return app.IsPlayerless(); };
+    host.versionString = [&app] { return app.GetVersionString(); };
+    host.scriptsFolder = [&app] { return app.GetGlobalScriptsFolder().GetFullPath(); };
+    host.localisedMoviesFolder = [&app] { return app.GetMovieFolder(); };
+    return host;
+}
+
 AudioHost MakeAudioHost(AppGame& app) {
     AudioHost host;
     host.useOggSound = [] { return Settings::Instance()->GetUseOggSound(); };
@@ -713,8 +760,8 @@ void InstallAppGameServices(AppGame& app) {
     InstallUIScreens();
     UIScreenHooks screens;
     screens.currentGameInfo = [&app] { return app.GetCurrentGameInfo(); };
-    screens.isUnattended = [&app] { return app.IsUnattended(); };
     SetUIScreenHooks(screens);
+    SetUIHost(MakeUIHost(app));
 }
 
 void UninstallAppGameServices(AppGame& app) {
@@ -727,6 +774,7 @@ void UninstallAppGameServices(AppGame& app) {
     RenPipelineManager::SetPipelineOffer(nullptr);
     UIManager::SetScreenOffer(nullptr);
     SetUIScreenHooks({});
+    SetUIHost({});
     SetRenModelHooks({});
     SetPlaybackAnimationHooks({});
     gfx::SetGlWindowSource(nullptr);

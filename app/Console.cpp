@@ -36,7 +36,7 @@ bool SessionFinished() {
 // A screen of the user interface takes the input.
 bool UserInterfaceActive() {
     const UIManager* ui = UIManager::FindInstance();
-    return ui && ui->IsScreenShowing();
+    return ui && ui->IsVisible();
 }
 
 // The session clock, when a session runs in the play phase: the only time the console stops it.

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/SkeletalPose.h"
 #include "core/Hash.h"
 #include "models/animation/AnimationTrack.h"
 #include "models/animation/SkeletalAnimation.h"
@@ -42,47 +43,18 @@ double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-std::string BoneName(int b) { return "Bone_" + std::to_string(b); }
-
-// A model with a skeleton and nothing to draw.
-class PoseModel : public RenModelRigid {
-public:
-    PoseModel(size_t parts, std::unique_ptr<Skeleton> skeleton) {
-        m_PartTransforms.resize(parts);
-        SetSkeleton(std::move(skeleton));
-    }
-};
-
-// A spine of 20 bones with two limbs of 20, every bone with a matrix entry.
-std::unique_ptr<Skeleton> MakeSkeleton() {
-    std::vector<Bone*> bones;
-    for (int b = 0; b < kBones; ++b) bones.push_back(new Bone(BoneName(b), MatrixTranslation(0, 0.1f, 0), b + 1));
-    for (int b = 1; b < kBones; ++b) {
-        const int parent = b == 20 || b == 40 ? 19 : b - 1;
-        bones[size_t(parent)]->AddChild(bones[size_t(b)]);
-    }
-    return std::make_unique<Skeleton>(bones[0]);
-}
+using benchpose::PoseModel;
 
 std::unique_ptr<SkeletalAnimation> MakeClip(float phase) {
     auto clip = std::make_unique<SkeletalAnimation>(kLengthTicks);
-    for (int b = 0; b < kBones; ++b) {
-        auto* track = new AnimationTrack(BoneName(b), Hash(BoneName(b)));
-        for (int k = 0; k < kKeys; ++k) {
-            const uint32_t time = uint32_t(k) * kLengthTicks / uint32_t(kKeys - 1);
-            const float a = 0.3f * std::sin(phase + float(k) * 0.4f + float(b));
-            track->AddRotateKey(QuatRotationAxis({0.3f, 1.0f, 0.2f}, a), time);
-            track->AddPositionKey({0.0f, 0.1f, 0.02f * a}, time);
-        }
-        clip->AddTrack(track);
-    }
+    benchpose::AddTracks(*clip, kBones, kKeys, kLengthTicks, phase);
     clip->SetDuration(2.0f);
     return clip;
 }
 
 void BM_SkeletalAnimation(benchmark::State& state) {
     const bool scrub = state.range(0) != 0;
-    PoseModel model(kBones, MakeSkeleton());
+    PoseModel model(kBones, benchpose::MakeSkeleton(kBones));
     auto* skeleton = dynamic_cast<Skeleton*>(model.GetSkeleton());
     std::vector<std::unique_ptr<RenModelInstance>> instances;
     for (int i = 0; i < kInstances; ++i) {

@@ -243,6 +243,21 @@ void SaveGames() {
         "\t\tm_CurrentObjective: { \"2\" }\n\t}\n\tRegisterManager:\n\t{\n"
         "\t\tNumDestroyedObjects: { \"4\" }\n\t}\n}\n";
     Put("saved_state", "hand_0", text);
+    // A scripted camera whose blend set's slots are damaged: an animation id beyond the registry
+    // and at its ends, a time beyond a float, inverse durations of -0 and not a number.
+    Put("saved_state", "hand_1",
+        "class_QuickSaveData:\n{\n\t__GUID: { \"State_0002\" }\n\tPackage: { \"default\" }\n"
+        "\tGameTime: { \"40\" }\n\tMasterViewportOwner: { \"Ridge_Eye\" }\n}\n"
+        "class_AICamera:\n{\n\t__GUID: { \"Ridge_Eye\" }\n\tAIEntity:\n\t{\n"
+        "\t\tQUICKSAVE_AIEntity:\n\t\t{\n\t\t\tm_AnimSet:\n\t\t\t{\n"
+        "\t\t\t\tm_AIAnimationBlends_0_:\n\t\t\t\t{\n\t\t\t\t\tAnimIndex: { \"0\" }\n"
+        "\t\t\t\t\tm_dTime0: { \"1e38\" }\n\t\t\t\t\tm_dInvDTime: { \"-0\" }\n\t\t\t\t}\n"
+        "\t\t\t\tm_AIAnimationBlends_1_:\n\t\t\t\t{\n\t\t\t\t\tAnimIndex: { \"2147483647\" }\n"
+        "\t\t\t\t\tm_dInvDTime: { \"nan\" }\n\t\t\t\t\tm_fDBlend: { \"inf\" }\n\t\t\t\t}\n"
+        "\t\t\t\tm_AIAnimationBlends_7_:\n\t\t\t\t{\n\t\t\t\t\tAnimIndex: { \"-2147483648\" }\n\t\t\t\t}\n"
+        "\t\t\t}\n\t\t\tm_pAggressor: { \"Ridge_Eye\" }\n\t\t\tHasHealthBar: { \"1\" }\n"
+        "\t\t\tm_LastPos:\n\t\t\t{\n\t\t\t\tx: { \"nan\" }\n\t\t\t}\n\t\t}\n\t}\n"
+        "\tQUICKSAVE_AICamera:\n\t{\n\t\tm_TargetOffset:\n\t\t{\n\t\t\ty: { \"-1e39\" }\n\t\t}\n\t}\n}\n");
     const std::string plain = fuzz::Scratch() + "/state.txt";
     std::ofstream(plain, std::ios::binary) << text;
     if (CompressScriptFile(plain, plain)) Put("saved_state", "written_0", fuzz::ReadFile(plain));

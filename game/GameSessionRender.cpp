@@ -197,7 +197,7 @@ void GameSession::Render(View& view) {
     ReleaseRenderGlobals();
     const UIManager& ui = UIManager::Instance();
     const bool clear =
-        m_Clock.IsPaused() ? ui.IsScreenShowing() : ui.IsScreenShowing() && !ui.GetShowScene();
+        m_Clock.IsPaused() ? ui.IsVisible() : ui.IsVisible() && !ui.showLevelBehind;
     if (clear) {
         Trace("clear");
         ClearAll();

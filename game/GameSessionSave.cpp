@@ -221,7 +221,7 @@ Abstract* GameSession::GetMasterViewportOwner() const {
 bool GameSession::CanQuickLoad() {
     GameSessionHost& host = GetHost();
     return !host.HasMultiplayerGame() && host.GetGameMode() == 0 && host.GetSessionKind() == 0 &&
-           m_LevelName != kInterfaceLevel && !UIManager::Instance().IsScreenShowing() &&
+           m_LevelName != kInterfaceLevel && !UIManager::Instance().IsVisible() &&
            !host.IsConsoleOpen();
 }
 
@@ -240,7 +240,7 @@ bool GameSession::CanQuickSave(bool refuseWhileScreenShows) {
     const bool cameraShowsPlayer = !m_Cameras.empty() && m_Cameras.begin()->second->IsActive() &&
                                    m_Cameras.begin()->second->GetOwner() == player;
     if (!masterShowsPlayer && !cameraShowsPlayer) return false;
-    return !(refuseWhileScreenShows && UIManager::Instance().IsScreenShowing());
+    return !(refuseWhileScreenShows && UIManager::Instance().IsVisible());
 }
 
 void GameSession::HandleQuickSaveKeys() {
@@ -248,7 +248,7 @@ void GameSession::HandleQuickSaveKeys() {
     if (!host.AreInputDevicesAcquired()) return;
     UIManager& ui = UIManager::Instance();
     if (host.IsDeveloperUser() && host.GetGameMode() == 0 && !host.IsConsoleOpen() &&
-        !ui.IsScreenShowing() && host.KeyPressed(kConsoleKey))
+        !ui.IsVisible() && host.KeyPressed(kConsoleKey))
         host.OpenConsole();
     if (host.IsDemoMode() || ObjectRegistry::Instance().GetPhase() != PHASE_RUNNING) return;
     PlayerProfile* profile = host.GetCurrentProfile();

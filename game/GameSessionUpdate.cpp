@@ -59,7 +59,7 @@ void GameSession::Update() {
     GameSessionHost& host = GetHost();
     UIManager& ui = UIManager::Instance();
 
-    if (host.IsStressTest() && !m_Clock.IsPaused() && !ui.IsScreenShowing()) {
+    if (host.IsStressTest() && !m_Clock.IsPaused() && !ui.IsVisible()) {
         Trace("stress test");
         host.ProtectStressTestPlayer();
         if (--StressTestCountdown() <= 0) {

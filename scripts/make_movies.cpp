@@ -1,6 +1,9 @@
 // Writes the sample installation's movies below the data folder given: the front end's backdrop
-// movie, a slow cycle of dark colours that loops without a jump, MPEG-4 in an AVI file through
-// FFmpeg's encoder. The same frames on every run. Built and run by scripts/make_movies.sh.
+// movie, a slow cycle of dark colours that loops without a jump, and the five start-up movies,
+// each three seconds of a colour fading up and down again (the publisher's, "corporate.avi", the
+// graphics maker's in the language's movie folder, the developer's and the game's title), MPEG-4
+// in AVI files through FFmpeg's encoder. The same frames on every run. Built and run by
+// scripts/make_movies.sh.
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -26,6 +29,31 @@ int main(int argc, char** argv) {
     if (!testmovie::Write(path, testmovie::Kind::kMpeg4Avi, 160, 90, colours, 8)) {
         std::fprintf(stderr, "make_movies: could not write %s\n", path.c_str());
         return 1;
+    }
+    std::filesystem::create_directories(folder + "/lang_english/movies");
+    const struct {
+        const char* name;
+        uint32_t colour;
+    } intro[] = {
+        {"/orvanta_logo.avi", 0xC08030},           {"/corporate.avi", 0x3070B0},
+        {"/lang_english/movies/tessarine_logo.avi", 0x40A060}, {"/pellucor_logo.avi", 0xA04070},
+        {"/tolvenar_title.avi", 0xB0B0C0},
+    };
+    constexpr int kIntroFrames = 24;  // three seconds at 8 frames a second
+    for (const auto& movie : intro) {
+        std::vector<uint32_t> frames;
+        for (int i = 0; i < kIntroFrames; ++i) {
+            const double level = std::sin(3.14159265358979323846 * (i + 0.5) / kIntroFrames);
+            uint32_t colour = 0;
+            for (int shift = 0; shift <= 16; shift += 8)
+                colour |= static_cast<uint32_t>(std::lround(level * ((movie.colour >> shift) & 0xFF))) << shift;
+            frames.push_back(colour);
+        }
+        const std::string file = folder + movie.name;
+        if (!testmovie::Write(file, testmovie::Kind::kMpeg4Avi, 160, 90, frames, 8)) {
+            std::fprintf(stderr, "make_movies: could not write %s\n", file.c_str());
+            return 1;
+        }
     }
     return 0;
 }

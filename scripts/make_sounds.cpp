@@ -1,6 +1,8 @@
 // Writes the sample installation's sounds below the data folder given: speech made of tone
-// syllables (Ogg Vorbis, through libvorbisenc), crackles of noise and a wind (WAV). Everything is
-// computed here, the same on every run. Built and run by scripts/make_sounds.sh.
+// syllables (Ogg Vorbis, through libvorbisenc), crackles of noise and a wind (WAV), and the
+// menus' six sounds, tones (WAV). Everything is computed here, the same on every run. Built and
+// run by scripts/make_sounds.sh.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -74,6 +76,43 @@ std::vector<int16_t> Wind(double seconds, long rate, Noise& noise) {
     return samples;
 }
 
+// A tone of the given pitches one after the other (a glide between the first and the second when
+// `glide`), each with a quick attack and a decay, a few harmonics strong.
+std::vector<int16_t> Tones(const std::vector<double>& pitches, double each, long rate, double level,
+                           bool glide = false) {
+    const size_t per = size_t(each * double(rate));
+    std::vector<int16_t> samples(per * (glide ? 1 : pitches.size()));
+    double phase = 0.0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const size_t note = glide ? 0 : i / per;
+        const double within = double(i % per) / double(per);
+        const double pitch = glide ? pitches[0] + (pitches[1] - pitches[0]) * within : pitches[note];
+        const double envelope = std::min(1.0, within * 40.0) * std::exp(-within * 4.0);
+        phase += 2.0 * kPi * pitch / double(rate);
+        samples[i] = ToSample(level * envelope * (std::sin(phase) + 0.3 * std::sin(2.0 * phase)));
+    }
+    return samples;
+}
+
+// The menus' music: a slow progression of soft chords that loops without a jump (every voice
+// completes whole cycles in each chord).
+std::vector<int16_t> MenuMusic(long rate) {
+    const double chords[4][3] = {{220.0, 277.5, 330.0}, {196.0, 247.5, 293.75}, {174.5, 220.0, 261.5},
+                                 {196.0, 246.75, 294.0}};
+    const size_t per = size_t(rate) * 3 / 4;  // three quarters of a second a chord
+    std::vector<int16_t> samples(per * 4);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const size_t chord = i / per;
+        const double t = double(i % per) / double(rate);
+        const double swell = 0.6 + 0.4 * std::sin(kPi * t / 0.75);
+        double value = 0.0;
+        // Whole cycles in each chord: the pitches rounded to multiples of 4 / 3 Hz.
+        for (double pitch : chords[chord]) value += std::sin(2.0 * kPi * std::round(pitch * 0.75) / 0.75 * t);
+        samples[i] = ToSample(0.12 * swell * value);
+    }
+    return samples;
+}
+
 void Put(std::vector<uint8_t>& out, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(value >> (8 * i)));
 }
@@ -113,6 +152,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::filesystem::path level = std::filesystem::path(argv[1]) / "OV" / "Level_Cinderholt" / "Sounds";
+    const std::filesystem::path menus = std::filesystem::path(argv[1]) / "OV" / "Globals" / "Sounds";
     Noise noise;
     struct File {
         std::filesystem::path path;
@@ -132,6 +172,15 @@ int main(int argc, char** argv) {
         {level / "FX" / "ash_crackle_b.wav", Wave(Crackle(0.2, 44100, noise, 30.0), 1, 44100)},
         // The mine shaft's wind: streamed from disk.
         {level / "FX" / "mine_wind.wav", Wave(Wind(0.5, 22050, noise), 2, 22050)},
+        // The menus' sounds ("Global_UIAudio.resources"): a click, a beep, a rising and a falling
+        // pair, a glide for the screens' changes, and the music.
+        // Read whole into memory, so mono at the output rate.
+        {menus / "FX" / "ui_click.wav", Wave(Tones({2400.0}, 0.03, 44100, 0.5), 1, 44100)},
+        {menus / "FX" / "ui_beep.wav", Wave(Tones({880.0}, 0.09, 44100, 0.45), 1, 44100)},
+        {menus / "FX" / "ui_positive.wav", Wave(Tones({660.0, 990.0}, 0.08, 44100, 0.45), 1, 44100)},
+        {menus / "FX" / "ui_negative.wav", Wave(Tones({440.0, 330.0}, 0.1, 44100, 0.45), 1, 44100)},
+        {menus / "FX" / "ui_transition.wav", Wave(Tones({300.0, 600.0}, 0.2, 44100, 0.35, true), 1, 44100)},
+        {menus / "Music" / "ui_music.wav", Wave(MenuMusic(44100), 1, 44100)},
     };
     for (const File& file : files) {
         if (!WriteFile(file.path, file.bytes)) {

@@ -3,12 +3,17 @@
 
 Usage: make_ui_art.py [<data folder>]
 
-- hud/hud.tga: the HUD's atlas, 1024 x 512 texels of 32-bit colour with alpha, run-length
-  packed, rows top first. Every frame the HUD cuts from it is one entry of HUD_FRAMES below:
-  its name, its rectangle (x, y, width, height in texels) and how it is painted. The game's code
-  names the same rectangles; a frame added there is added here, and the atlas painted again.
-- load01.dds, bdrop_generic.dds and lang_english/loading/cinderholt_loading.dds: the menus'
-  loading picture, the front end's backdrop and the sample level's loading picture, each
+- ui01.tga and hud/hud.tga: the menus' and the HUD's atlases, 1024 x 512 texels of 32-bit colour
+  with alpha, run-length packed, rows top first. Every frame the code cuts from one is an entry
+  of UI_FRAMES or HUD_FRAMES below: its name, its rectangle (x, y, width, height in texels) and
+  how it is painted. The game's code names the same rectangles; a frame added there is added
+  here, and the atlas painted again.
+- ui_arrow_up.dds, ui_arrow_down.dds, ui_dblarrow_up.dds, ui_dblarrow_down.dds, ui_more_up.dds
+  and ui_more_down.dds: the scroll lists' arrows and more-indicators, 32 x 32 texels of A8R8G8B8
+  each, taken whole.
+- load01.dds, bdrop_generic.dds, bdrop_score.dds and lang_english/loading/cinderholt_loading.dds:
+  the menus' loading picture, the front end's (and the dialogs') backdrop, the score screens'
+  backdrop and the sample level's loading picture, each
   256 x 256 texels in DXT1. The picture fills the top three quarters of the texture (the screen's
   4:3); the quarter below holds the strip the level's loading bar shows as it grows.
 
@@ -21,6 +26,24 @@ import sys
 from pathlib import Path
 
 ATLAS_WIDTH, ATLAS_HEIGHT = 1024, 512
+
+# The menus' atlas: (name, x, y, width, height, painter), painted by paint_ui below.
+UI_FRAMES = [
+    # The flat colour of backdrops, dialog frames, text fields, carets, list panels and bars,
+    # which take (1, 1, 14, 14), (2, 2, 4, 4) and (2, 2, 8, 8) of it.
+    ("white", 0, 0, 16, 16, ("white",)),
+    ("row frame", 1, 33, 30, 30, ("row frame",)),
+    ("selector's left arrow", 33, 1, 30, 30, ("arrow", "left")),
+    ("selector's right arrow", 33, 33, 30, 30, ("arrow", "right")),
+    # The pointer's tip is the middle of its square, where the pointer is.
+    ("pointer", 256, 0, 32, 32, ("pointer",)),
+    ("header bar", 0, 64, 1024, 111, ("bar", "top")),
+    ("footer bar", 0, 175, 1024, 75, ("bar", "bottom")),
+    ("badge", 0, 320, 254, 62, ("lettering", 4, True)),
+    ("dialog's top-left corner", 512, 256, 64, 64, ("corner", "top-left")),
+    ("dialog's bottom-right corner", 576, 256, 64, 64, ("corner", "bottom-right")),
+    ("logo", 0, 384, 512, 118, ("lettering", 10, False)),
+]
 
 # The HUD atlas: (name, x, y, width, height, painter). The painters are below; colours are
 # (red, green, blue) from 0 to 255, and every frame is drawn white-ish where the HUD tints it.
@@ -124,16 +147,115 @@ def paint(kind, colour, extra, u, v, w, h):
     raise ValueError(kind)
 
 
-def paint_atlas():
+# ---- The menus' painters: each gives the (r, g, b, a) of texel (i, j) of its w x h frame ----
+
+# A blocky face of 5 x 7 cells for the badge and the logo, only the letters they use.
+GLYPHS = {
+    "T": ["#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."],
+    "O": [".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."],
+    "L": ["#....", "#....", "#....", "#....", "#....", "#....", "#####"],
+    "V": ["#...#", "#...#", "#...#", "#...#", ".#.#.", ".#.#.", "..#.."],
+    "E": ["#####", "#....", "#....", "####.", "#....", "#....", "#####"],
+    "N": ["#...#", "##..#", "#.#.#", "#.#.#", "#..##", "#...#", "#...#"],
+    "A": [".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"],
+    "R": ["####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"],
+}
+WORD = "TOLVENAR"
+
+
+def letter_at(i, j, w, h, cell):
+    """Whether texel (i, j) of a w x h frame lies in the game's name, centred, in cells of `cell`."""
+    left = (w - (len(WORD) * 6 - 1) * cell) // 2
+    top = (h - 7 * cell) // 2
+    col, row = (i - left) // cell, (j - top) // cell
+    if i < left or j < top or row >= 7 or col // 6 >= len(WORD) or col % 6 == 5:
+        return False
+    return GLYPHS[WORD[col // 6]][row][col % 6] == "#"
+
+
+def pointer_texels(w, h):
+    """The pointer's white body and its black rim, as sets of texels."""
+    cx, cy = w // 2, h // 2
+    body = {(x, cy + row) for row in range(12) for x in range(cx, cx + int(row * 0.7) + 1)}
+    body |= {(cx + 3 + t // 2 + k, cy + 12 + t) for t in range(4) for k in range(3)}
+    rim = {(x + dx, y + dy) for (x, y) in body for dx in (-1, 0, 1) for dy in (-1, 0, 1)} - body
+    return body, rim
+
+
+POINTER = pointer_texels(32, 32)
+
+
+def paint_ui(style, i, j, w, h):
+    kind = style[0]
+    u, v = (i + 0.5) / w, (j + 0.5) / h
+    if kind == "white":
+        return 255, 255, 255, 255
+    if kind == "row frame":
+        # A panel with a bright rim; the widgets tint it.
+        rim = i in (0, w - 1) or j in (0, h - 1)
+        return 255, 255, 255, 255 if rim else 170
+    if kind == "arrow":
+        # A triangle pointing left or right, its coverage sampled 4 x 4 in each texel.
+        covered = 0
+        for sy in range(4):
+            for sx in range(4):
+                su, sv = (i + (sx + 0.5) / 4) / w, (j + (sy + 0.5) / 4) / h
+                if style[1] == "right":
+                    su = 1.0 - su
+                if 0.2 <= su <= 0.8 and abs(sv - 0.5) <= (su - 0.2) / 0.6 * 0.35:
+                    covered += 1
+        return 255, 255, 255, int(255 * covered / 16)
+    if kind == "pointer":
+        body, rim = POINTER
+        if (i, j) in body:
+            return 255, 255, 255, 255
+        return (0, 0, 0, 255) if (i, j) in rim else (0, 0, 0, 0)
+    if kind == "bar":
+        # A steel-blue band with a bright line along its inner edge, fading away from the edge
+        # of the screen it stands at.
+        top = style[1] == "top"
+        edge = 1.0 - v if top else v
+        line = abs((h - 3 if top else 2) - j) <= 1
+        shade = 0.85 + 0.15 * math.sin(u * math.pi)
+        if line:
+            return int(170 * shade), int(200 * shade), int(220 * shade), 230
+        return int(40 * shade), int(56 * shade), int(72 * shade), int(40 + 180 * edge)
+    if kind == "lettering":
+        # The game's name over a plate (the badge, with a rim) or a soft band (the logo).
+        cell, plate = style[1], style[2]
+        if letter_at(i, j, w, h, cell):
+            return 235, 240, 245, 255
+        if plate:
+            if i < 2 or i >= w - 2 or j < 2 or j >= h - 2:
+                return 200, 215, 225, 255
+            return int(30 + 30 * (1 - v)), int(44 + 30 * (1 - v)), int(60 + 30 * (1 - v)), 235
+        k = abs(v - 0.5) * 2
+        return 20, 30, 44, int(150 * (1 - k * k))
+    if kind == "corner":
+        # Two bright strokes along the corner's two edges, fading along them.
+        a, b = (i, j) if style[1] == "top-left" else (w - 1 - i, h - 1 - j)
+        if (a < 4 and b < h - 8) or (b < 4 and a < w - 8):
+            return 220, 230, 240, int(255 * (1.0 - 0.7 * max(a, b) / w))
+        return 0, 0, 0, 0
+    raise ValueError(kind)
+
+
+def paint_atlas(frames=None, painter=None):
+    """The atlas of the frames: the HUD's with its painters, unless others are given."""
     texels = [[(0, 0, 0, 0)] * ATLAS_WIDTH for _ in range(ATLAS_HEIGHT)]
     taken = []
-    for name, x, y, w, h, style in HUD_FRAMES:
+    for name, x, y, w, h, style in frames or HUD_FRAMES:
         if x < 0 or y < 0 or x + w > ATLAS_WIDTH or y + h > ATLAS_HEIGHT:
             raise ValueError(f"{name} leaves the atlas")
         for other, ox, oy, ow, oh in taken:
             if x < ox + ow and ox < x + w and y < oy + oh and oy < y + h and (ox, oy, ow, oh) != (x, y, w, h):
                 raise ValueError(f"{name} overlaps {other}")
         taken.append((name, x, y, w, h))
+        if painter:
+            for j in range(h):
+                for i in range(w):
+                    texels[y + j][x + i] = painter(style, i, j, w, h)
+            continue
         kind, colour = style[0], style[1]
         extra = style[2] if len(style) > 2 else 0
         for j in range(h):
@@ -244,15 +366,64 @@ def write_dxt1(path, texels):
     path.write_bytes(bytes(data))
 
 
+# ---- The scroll lists' arrows and indicators --------------------------------------------------
+
+def list_arrow(up, double):
+    """One or two chevrons pointing up or down."""
+    texels = [[(0, 0, 0, 0)] * 32 for _ in range(32)]
+    for tip in ((6, 16) if double else (10,)):
+        for row in range(11):
+            for x in range(32):
+                if abs(x + 0.5 - 16) <= row * 0.9:
+                    y = tip + row
+                    texels[y if up else 31 - y][x] = (255, 255, 255, 255)
+    return texels
+
+
+def more_indicator(up):
+    """Three dots above or below the middle of the square."""
+    texels = [[(0, 0, 0, 0)] * 32 for _ in range(32)]
+    for cx in (8, 16, 24):
+        for y in range(32):
+            for x in range(32):
+                if (x + 0.5 - cx) ** 2 + (y + 0.5 - (20 if up else 12)) ** 2 <= 6.0:
+                    texels[y][x] = (255, 255, 255, 255)
+    return texels
+
+
+def write_argb_dds(path, texels):
+    """One level of A8R8G8B8."""
+    height, width = len(texels), len(texels[0])
+    flags = 0x1 | 0x2 | 0x4 | 0x1000 | 0x8  # caps, height, width, pixel format, pitch
+    header = struct.pack("<4s7I", b"DDS ", 124, flags, height, width, width * 4, 0, 0)
+    header += b"\0" * 44
+    header += struct.pack("<8I", 32, 0x41, 0, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000)
+    header += struct.pack("<5I", 0x1000, 0, 0, 0, 0)
+    data = bytearray(header)
+    for row in texels:
+        for r, g, b, a in row:
+            data += bytes((b, g, r, a))
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_bytes(bytes(data))
+
+
 def main():
     data = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).resolve().parent.parent / "data"
     ui = data / "ArtAssets" / "Globals" / "UserInterface"
+    write_tga(ui / "ui01.tga", paint_atlas(UI_FRAMES, paint_ui))
     write_tga(ui / "hud" / "hud.tga", paint_atlas())
+    for up in (True, False):
+        way = "up" if up else "down"
+        write_argb_dds(ui / f"ui_arrow_{way}.dds", list_arrow(up, False))
+        write_argb_dds(ui / f"ui_dblarrow_{way}.dds", list_arrow(up, True))
+        write_argb_dds(ui / f"ui_more_{way}.dds", more_indicator(up))
     # The menus' loading picture, the front end's backdrop and the sample level's picture.
     write_dxt1(ui / "load01.dds",
                loading_picture((20, 24, 40), (70, 60, 70), [(0.72, 0.5), (0.82, 0.3)], (230, 170, 80), 1.0))
     write_dxt1(ui / "bdrop_generic.dds",
                loading_picture((10, 14, 30), (40, 50, 70), [(0.8, 0.45)], (120, 170, 230), 2.0))
+    write_dxt1(ui / "bdrop_score.dds",
+               loading_picture((30, 20, 16), (80, 56, 40), [(0.78, 0.45)], (240, 190, 110), 4.0))
     write_dxt1(ui / "lang_english" / "loading" / "cinderholt_loading.dds",
                loading_picture((40, 20, 18), (150, 80, 50), [(0.6, 0.55), (0.7, 0.35), (0.85, 0.2)],
                                (255, 150, 60), 3.0))

@@ -1,8 +1,8 @@
 // Writes the user interface's bitmap fonts and its missing-texture picture from the DejaVu
-// faces through FreeType: for each font a 256 x 256 picture of 16 x 16 cells (character code c,
-// read in the game's single-byte code page, in column c mod 16 and row c div 16, centred in its
-// cell, white with the glyph's coverage as alpha) and a widths file of 256 bytes (byte c = the
-// glyph's advance in texels minus one). Usage: make_ui_fonts <user-interface folder>.
+// faces through FreeType: for each font a 512 x 512 picture of 16 x 16 cells of 32 texels
+// (character code c, read in the game's single-byte code page, in column c mod 16 and row c div
+// 16, centred in its cell, white with the glyph's coverage as alpha) and a widths file of 256
+// bytes (byte c = the glyph's advance in texels minus one). Usage: make_ui_fonts <folder>.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kSize = 256;
+constexpr int kSize = 512;
 constexpr int kCell = kSize / 16;
 
 // The code page's characters 0x80 to 0x9F; the others are their own code points.
@@ -114,8 +114,8 @@ int main(int argc, char** argv) {
     const std::string dejavu = "/usr/share/fonts/truetype/dejavu/";
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) != 0) return 1;
-    const bool made = MakeFont(library, (dejavu + "DejaVuSans-Bold.ttf").c_str(), 13, folder, "font01") &&
-                      MakeFont(library, (dejavu + "DejaVuSansCondensed.ttf").c_str(), 12, folder, "font02");
+    const bool made = MakeFont(library, (dejavu + "DejaVuSans-Bold.ttf").c_str(), 26, folder, "font01") &&
+                      MakeFont(library, (dejavu + "DejaVuSansCondensed.ttf").c_str(), 24, folder, "font02");
     FT_Done_FreeType(library);
     if (!made) return 1;
     // The picture shown for a sprite whose file is missing: a magenta and black checker.

@@ -6,9 +6,8 @@
 #     leaves it, and F12 then saves the tiled picture of the lit level. The keys and the frame's
 #     read-back come from scripts/offscreen_keys.cpp, preloaded into the game (no keyboard
 #     reaches the offscreen window). Ctrl+C (SIGINT) ends the run, which must exit with 0.
-#  2. OpenGL on EGL with the headless window and input (TOLVENAR_GFX=egl): a run without a
-#     player, which leaves the briefing by itself; an input script presses F12 once the level
-#     plays.
+#  2. OpenGL on EGL with the headless window and input (TOLVENAR_GFX=egl): an input script
+#     presses Return, which leaves the briefing, then F12 once the level plays.
 # Each picture must not be of one colour (the lit models stand out of the cleared background).
 # Usage: scripts/offscreen_picture.sh [game program]   (default: build/ci/tolvenar)
 # Keeps the pictures as offscreen_picture.png (EGL) and offscreen_window.png (SDL) in the
@@ -130,7 +129,7 @@ fi
 rm -rf "$work/docs"
 
 echo "== EGL, TOLVENAR_GFX=egl, F12"
-printf '3000 keyboard 88 press\n3200 keyboard 88 release\n3600 keyboard 1 press\n3700 keyboard 1 release\n' \
+printf '600 keyboard 28 press\n650 keyboard 28 release\n3000 keyboard 88 press\n3200 keyboard 88 release\n3600 keyboard 1 press\n3700 keyboard 1 release\n' \
     > "$work/input.txt"
 egl=0
 (cd "$work/data" && TOLVENAR_GFX=egl TOLVENAR_GFX_CONFIG="$work/gfx.cfg" TOLVENAR_INPUT_SCRIPT="$work/input.txt" \

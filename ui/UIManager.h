@@ -1,205 +1,302 @@
-// UIManager: the screen-based user interface, made on first use. This slice keeps what the
-// session and the application read and drive of it: the screen that shows, whether that screen
-// lets the running scene show under it, the start mode, the interface's string table and the
-// calls the application makes at start-up, every frame and at the end.
+// UIManager: the single object that runs the menus, made on first use. It owns every menu screen,
+// decides which one is current and runs the per-frame state machine that fades screens in and
+// out and moves between them; it keeps the back history, hosts the one modal dialog, owns the
+// menus' input and pointer, the frame's draw lists and the two fonts, the six interface sounds,
+// the full-screen movie loop and the front end's backdrop movie, and lists the unlockable extras.
 //
-// Screens built as screen objects (UIScreen) are offered by the application (SetScreenOffer)
-// and made by CreateScreens. One of them that shows goes through its visit: it enters as it is
-// shown, fades in over the next updates, then is updated every frame; closing the interface
-// fades it out first, and the interface hides once the screen has left. A screen id without a
-// screen object only marks what shows, and closing it hides the interface at once.
+// It is the door between the menus and the game: the application and the game open the
+// interface on a screen (ShowScreen); screens ask for a level to start (StartLevel, an empty
+// name going back to the menus), for the interface to close (CloseUI) or for the program to end
+// (ExitGame); the manager serves each request once the current screen has faded out, handing the
+// level over to the application through the UIHost record.
+//
+// Per frame the application polls the input while the interface is visible, calls Update always
+// and Render while visible (after the scene and the HUD, so the menus lie on top).
 #pragma once
 
-#include <chrono>
+#include <cstdint>
+#include <deque>
 #include <functional>
-#include <list>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "audio/ResourceSound.h"
 #include "core/ProgramSingleton.h"
-#include "ui/UIInput.h"
+#include "core/Timer.h"
+#include "resources/ResourcePtr.h"
 
+class AudioPlayable;
 class RenFont;
+class RenIndexBuffer;
+class RenTextureVideoResource;
+class RenVertexBuffer;
 class ResourceStringTable;
-class ScreenQuadBatch;
-class ScreenSprite;
 class TextElement;
+class UICursor;
+class UIDialog;
+class UIInput;
+class UIQuad;
 class UIScreen;
+class UIUnlockableExtra;
+class UIWidgetTextBox;
+class UIWidgetTexturedQuad;
 
 class UIManager : public ProgramSingleton<UIManager> {
 public:
-    // Screens the application opens.
+    // Screens the application and the game open.
     static constexpr int kStartScreen = 2;
     static constexpr int kBriefingScreen = 3;
+    static constexpr int kLevelAttackScoreScreen = 5;
+    static constexpr int kMainMenuScreen = 7;
+    static constexpr int kConnectionErrorScreen = 10;
     static constexpr int kLobbyScreen = 12;
+    static constexpr int kCoopResultsScreen = 13;
     static constexpr int kPauseScreen = 26;
     static constexpr int kMissionEndScreen = 29;
-    static constexpr int kNoScreen = -1;
-    // Start modes: the menus lead, or the program goes straight into a level.
-    static constexpr int kStartModeMenus = 1;
-    static constexpr int kStartModeLevel = 2;
-    // The interface's string table object.
+    static constexpr int kLevelAttackSelectScreen = 33;
+    // Modes: the front end, or in a level.
+    static constexpr int kModeFrontEnd = 1;
+    static constexpr int kModeInGame = 2;
+    // The interface's string table object and its script.
     static constexpr const char* kStringTableName = "UIStringTable";
-    // Where the current screen object is in its visit.
+    static constexpr const char* kStringTableScript = "Global_UIStringTable.resources";
+    static constexpr const char* kAudioScript = "Global_UIAudio.resources";
+    static constexpr const char* kBackdropMovieName = "uibackground.avi";
+    // Where the current screen is in its visit.
     static constexpr int kStateActive = 1;
     static constexpr int kStateEntering = 2;
     static constexpr int kStateLeaving = 3;
-    // The texts' fonts: the first ("font01") and the second ("font02").
+    // The two fonts: the first ("font01") and the second ("font02").
     static constexpr int kFirstFont = 0;
     static constexpr int kSecondFont = 1;
+    // Requests served by the updates.
+    static constexpr uint32_t kRequestOpen = 0x01;
+    static constexpr uint32_t kRequestClose = 0x02;
+    static constexpr uint32_t kRequestLoadLevel = 0x04;
+    static constexpr uint32_t kRequestExit = 0x08;
+    static constexpr uint32_t kRequestPendingScreen = 0x10;
+    // The sounds' play flags: now, beside the others (and looping, for the music).
+    static constexpr uint32_t kEffectPlayFlags = 0x09;
+    static constexpr uint32_t kMusicPlayFlags = 0x109;
 
-    // Adds the application's screen objects to the manager (AddScreen), in their order.
-    using ScreenOffer = std::function<void(UIManager&)>;
+    // Makes the screen of an id, for the demonstration build or the full one; none when that
+    // screen is not built. The screens' library installs it; CreateScreens asks it for every id
+    // of the screen table, in the table's order.
+    using ScreenOffer = std::function<std::unique_ptr<UIScreen>(int32_t id, bool demo)>;
     static void SetScreenOffer(ScreenOffer offer);
+    // The ids CreateScreens makes, in order.
+    static std::vector<int32_t> ScreenTable(bool demo);
 
     UIManager(const UIManager&) = delete;
     UIManager& operator=(const UIManager&) = delete;
 
-    // Opens a screen: it shows from now on, and the interface is active. Its screen object,
-    // when it has one, becomes the current one (the one before it leaves) and enters.
-    void ShowScreen(int id);
-    void CloseScreen() { m_ScreenShowing = false; }
-    bool IsScreenShowing() const { return m_ScreenShowing; }
-    int GetLastScreen() const { return m_LastScreen; }
-    // The screen that shows, or kNoScreen.
-    int GetCurrentScreen() const { return m_ScreenShowing ? m_LastScreen : kNoScreen; }
-    // Closes whatever shows and leaves the interface inactive (the screen argument is 0 from
-    // every caller). A current screen object fades out first: the interface hides in the
-    // update in which that screen has left.
-    void CloseUI(int screen);
-    void ClearScreenHistory() { m_History.clear(); }
-    const std::vector<int>& GetScreenHistory() const { return m_History; }
-
-    // While set, the frame tick polls the interface's input, updates it, clears the back buffer
-    // and renders it.
-    bool IsUIActive() const { return m_Active; }
-    void SetUIActive(bool active) { m_Active = active; }
-
-    // Set by screens drawn over the running game, cleared by other screens and by dialogs.
-    bool GetShowScene() const { return m_ShowScene; }
-    void SetShowScene(bool show) { m_ShowScene = show; }
-
-    int GetStartMode() const { return m_StartMode; }
-    void SetStartMode(int mode) { m_StartMode = mode; }
-
-    // Reads "Global_UIStringTable.resources" from the folder (a full path ending in a
-    // separator) when the file is there, then binds the "UIStringTable" string table when one
-    // is loaded.
-    void LoadStringTable(const std::string& scriptsFolder = std::string());
+    // ---- Start-up and shut-down --------------------------------------------------------------
+    // Reads "Global_UIStringTable.resources" from the scripts folder when it is there, then
+    // binds the "UIStringTable" string table when one is loaded.
+    void LoadStringTable();
     ResourceStringTable* GetStringTable() const;
-    void LoadSounds() { m_SoundsLoaded = true; }
-    // Makes every screen: the menus' two fonts ("font01" and "font02" of the user-interface
-    // folder), their shared sprite batch of capacity 32 and the start screen's menu lines. The
-    // other screens come with the menus.
+    // The drawing buffers, the input, the pointer, the two fonts and the six sounds
+    // (from "Global_UIAudio.resources" of the scripts folder, when it is there).
+    void LoadResources();
+    // Every screen of the table that is built, each Init-ed; the start screen's two lines stand
+    // in for a start screen not built yet.
     void CreateScreens();
-    bool AreScreensCreated() const { return m_ScreensCreated; }
-    static constexpr uint32_t kSpriteBatchCapacity = 32;
+    // The sounds handed back, the buffers, the screens, the pointer, the input and the fonts.
+    void ReleaseResources();
 
+    // ---- Screens -----------------------------------------------------------------------------
+    // Opens the interface on that screen at once (an id of no screen changes nothing); it
+    // becomes visible at the next update.
+    void ShowScreen(int id);
+    // Fades the current screen out, then hides the interface; a screen id shows that screen
+    // once the game has resumed.
+    void CloseUI(int id);
+    // As CloseUI, then hands the level over (an empty name: back to the menus' own level) and
+    // ends the running session.
+    void StartLevel(const std::string& levelName, int id);
+    // As CloseUI, then ends the program.
+    void ExitGame();
+    // Back to the screen on top of the history, when there is one.
+    void GoBack();
+    void SetCurrentScreen(UIScreen* screen, bool leaveOld);
+    UIScreen* FindScreen(int id) const;
     // The screen objects, in the order they were made; the manager owns them. AddScreen calls
     // the screen's Init.
     void AddScreen(std::unique_ptr<UIScreen> screen);
-    UIScreen* FindScreen(int id) const;
-    // The screen object in its visit, or none.
-    UIScreen* GetScreenObject() const { return m_Current; }
-    // Makes the screen current: the one before it leaves (when asked), the new one enters.
-    void SetCurrentScreen(UIScreen* screen, bool leaveOld);
-    int GetState() const { return m_State; }
-    // The id of the screen object that was current before the last change (0: none).
-    int GetPreviousScreen() const { return m_Previous; }
+    const std::vector<UIScreen*>& GetScreens() const { return screens; }
+    void PushScreenHistory(UIScreen* screen);
+    UIScreen* PopScreenHistory();
+    UIScreen* PeekScreenHistory() const;
+    void ClearScreenHistory() { history.clear(); }
+    const std::deque<UIScreen*>& GetScreenHistory() const { return history; }
 
-    UIInput& GetInput() { return m_Input; }
-    // The seconds of the last update, which the widgets fade by.
-    float GetFrameDelta() const { return m_FrameDelta; }
+    // The current screen, or none; its id, or 0.
+    UIScreen* GetScreen() const { return current; }
+    int GetCurrentScreenId() const;
+    int GetState() const { return state; }
+    int GetTarget() const { return target; }
+    // The id of the screen that was current before the last change (0: none).
+    int GetPreviousScreen() const { return previous; }
+    uint32_t GetRequests() const { return requests; }
+    const std::string& GetPendingLevelName() const { return levelName; }
+    // The interface is shown and takes input.
+    bool IsVisible() const { return visible; }
 
-    // Advances the screens' sprites by the time since the last update, then the current screen
-    // object by one frame of its visit.
+    // The modal dialog: the manager owns it; installing one deletes the one before.
+    void SetDialog(UIDialog* dialog);
+    UIDialog* GetDialog() const { return dialog.get(); }
+    // The text box that receives message lines (not owned; its screen clears it as it leaves).
+    void SetMessageBox(UIWidgetTextBox* box) { messageBox = box; }
+    void AddMessageLine(const std::wstring& text);
+
+    // ---- Frame -------------------------------------------------------------------------------
+    // The frame's state machine, on the manager's own clock.
     void Update();
     // The same with the given step in seconds.
     void Update(float seconds);
-    // The longest step an update takes (a pause in the debugger, a long load): a whole fade.
-    static constexpr float kLongestStep = 0.25f;
-    // Draws the screens' sprites through the shared batch, then their texts: those of the first
-    // font in one batch, then those of the second.
+    // Draws the interface.
     void Render();
-    unsigned GetUpdateCount() const { return m_UpdateCount; }
-    unsigned GetRenderCount() const { return m_RenderCount; }
+    // The seconds of the last update, which the widgets fade by.
+    float GetFrameDelta() const { return frameDelta; }
+    // How many updates ran (a test and profiling aid).
+    unsigned GetUpdateCount() const { return m_Updates; }
+    UIInput* GetInput() const { return input.get(); }
+    UICursor* GetCursor() const { return cursor.get(); }
 
-    // The screens' shared sprite list (drawn in list order) and texts; not owned.
-    std::list<ScreenSprite*>& GetSprites() { return m_Sprites; }
-    void AddText(TextElement* text) { m_Texts.push_back(text); }
-    void RemoveText(TextElement* text);
-    // A text drawn by the next Render only, in the font given (kFirstFont, kSecondFont).
-    void QueueText(TextElement* text, int font);
-    const std::vector<TextElement*>& GetQueuedTexts(int font) const { return m_Queued[font == kSecondFont]; }
+    // ---- Drawing -----------------------------------------------------------------------------
+    // A quad or a text drawn by the next Render only; its owner keeps it alive until then.
+    void QueueQuad(UIQuad* quad);
+    void QueueText(TextElement* text, bool firstFont);
+    const std::vector<UIQuad*>& GetQueuedQuads() const { return quadList; }
+    const std::vector<TextElement*>& GetQueuedTexts(int font) const { return font == kFirstFont ? textList1 : textList2; }
     RenFont* GetFont(int index) const;
-    ScreenQuadBatch* GetSpriteBatch() const { return m_SpriteBatch.get(); }
-    // The start screen's lines, shown while it is the current screen.
-    const std::vector<std::unique_ptr<TextElement>>& GetStartScreenTexts() const { return m_StartTexts; }
-    // Lets go of the string table, of the screen objects (without their Leave) and of the
-    // screens' device objects (fonts, batch, backdrop).
-    void ReleaseResources();
+    void BeginUIRenderStates();
+    void DrawQuad(const UIQuad& quad);
+    void DrawQueuedQuads();
+    void DrawQueuedTexts();
+    RenVertexBuffer* GetVertexBuffer() const { return vertexBuffer.get(); }
+    RenIndexBuffer* GetIndexBuffer() const { return indexBuffer.get(); }
+    // One whole frame of the text (and "...") in the second font, presented at once.
+    void ShowStatusText(const std::wstring& text);
 
-    // The front end's backdrop movie ("uibackground.avi" of the user-interface folder): a
-    // full-width sprite letterboxed to the movie's shape, looping and paused until a screen that
-    // shows it is current (the start screen). Only while the menus lead; made once.
+    // ---- Sounds ------------------------------------------------------------------------------
+    // The menus' music, looping, unless the current screen plays none, the game keeps its own
+    // for once, or a level runs.
+    void StartMusic();
+    int32_t PlayMusicInstance();
+    void StopMusic();
+    void StopEffectSounds();
+    // Both, then with release every playable handed back; the streams flushed.
+    void StopSounds(bool release);
+    // Front-end sounds, heard while the game's groups are muted; 0 without the sound.
+    int32_t PlayClickSound();
+    int32_t PlayBeepSound();
+    int32_t PlayPositiveSound();
+    int32_t PlayNegativeSound();
+    void PlayTransitionSound();
+    enum Sound { kMusic, kClick, kBeep, kPositive, kNegative, kTransition, kSoundCount };
+    static const char* const kSoundNames[kSoundCount];
+    AudioPlayable* GetSoundInstance(Sound sound) const { return instances[sound]; }
+
+    // ---- Movies ------------------------------------------------------------------------------
+    // Plays the files one after the other, full screen, until the last has ended or been
+    // skipped (or the window closes).
+    void PlayMovies(const std::vector<std::string>& files);
+    // The start-up movies, unless "-skipmov".
+    void PlayIntroMovies();
+    static std::vector<std::string> IntroMovieNames(bool demo);
+    std::deque<std::string>& GetMovieQueue() { return movieQueue; }
+    bool IsMoviePlaying() const { return moviePlaying; }
+    void SetMoviePlaying(bool playing) { moviePlaying = playing; }
+    // The files of the last PlayMovies opened, and those skipped before their end.
+    int GetLastMoviesOpened() const { return m_LastOpened; }
+    int GetLastMoviesSkipped() const { return m_LastSkipped; }
+    // The front end's backdrop movie behind the screens that show it.
     void CreateBackdropVideo();
-    // Pauses the movie and lets go of the backdrop.
     void StopBackdropVideo();
-    ScreenSprite* GetBackdrop() const { return m_Backdrop.get(); }
-    static constexpr const char* kBackdropMovieName = "uibackground.avi";
+    UIWidgetTexturedQuad* GetBackdrop() const { return backdrop.get(); }
 
-    // The start-up movies and a list of movies, full-screen. Movies are not played yet: the
-    // names are kept so that a caller can see what would have played.
-    void PlayIntroMovies() { m_PlayedMovies.emplace_back("<intro>"); }
-    void PlayMovies(const std::vector<std::string>& movies);
-    const std::vector<std::string>& GetPlayedMovies() const { return m_PlayedMovies; }
+    // ---- Extras ------------------------------------------------------------------------------
+    void AddUnlockableExtra(UIUnlockableExtra* extra);
+    void RemoveUnlockableExtra(UIUnlockableExtra* extra);
+    UIUnlockableExtra* FindUnlockableExtra(int32_t id) const;
+    // The ids of the extras of that level whose rule lies between 1 and the rule, in list order.
+    void CollectExtras(std::vector<int32_t>& out, int32_t levelId, int32_t rule) const;
+    const std::vector<UIUnlockableExtra*>& GetExtras() const { return extras; }
+
+    // ---- Read and written by the screens -----------------------------------------------------
+    // 1 front end, 2 in a level.
+    int mode = kModeFrontEnd;
+    // While the game is not paused, the level shows behind the menus.
+    bool showLevelBehind = false;
+    // Once: the next closing leaves the game's sounds alone, and the next music start is skipped.
+    bool keepGameAudio = false;
 
 private:
     friend class ProgramSingleton<UIManager>;
     UIManager();
     ~UIManager();
+
+    void CreateRenderBuffers();
+    void ReleaseRenderBuffers();
     void ReleaseStringTable();
-    // The current screen object has faded out: the next one (none after a close) enters, and a
-    // close hides the interface.
+    void DeleteScreens();
+    void DeleteDialog();
+    int32_t PlayEffect(Sound sound);
+    void ReturnInstance(Sound sound);
+    // The backdrop's movie, when its texture is one.
+    RenTextureVideoResource* BackdropVideo() const;
+    void ShowBackdropFor(const UIScreen* screen);
+    // The current screen has faded out: the next one, and the requests of a close.
     void FinishLeaving();
+    void ServeClose();
+    // Said once per id: a screen id that names no screen.
+    void NoteUnknownScreen(int id);
+    // The screen a result or the history leads to exists.
+    bool CanGoTo(int id) const;
 
-    // Requests served by the updates: a screen was opened; the interface closes once the
-    // current screen has left.
-    static constexpr uint32_t kRequestOpen = 0x1;
-    static constexpr uint32_t kRequestClose = 0x2;
+    UIWidgetTextBox* messageBox = nullptr;
+    float frameDelta = 0.0f;
+    float lastTime = 0.0f;
+    bool visible = false;
+    std::unique_ptr<UIWidgetTexturedQuad> backdrop;
+    std::vector<UIQuad*> quadList;
+    std::vector<TextElement*> textList1;
+    std::vector<TextElement*> textList2;
+    uint32_t requests = 0;
+    std::string levelName;
+    int pendingScreen = 0;
+    int state = kStateEntering;
+    std::vector<UIScreen*> screens;  // owned
+    std::deque<UIScreen*> history;   // front is the top
+    UIScreen* current = nullptr;
+    int target = 0;
+    int previous = 0;
+    std::unique_ptr<UIInput> input;
+    std::unique_ptr<UIDialog> dialog;
+    std::unique_ptr<UICursor> cursor;
+    std::vector<UIUnlockableExtra*> extras;
+    ResourcePtr<ResourceSound> sounds[kSoundCount];
+    AudioPlayable* instances[kSoundCount] = {};
 
-    bool m_ScreenShowing = false;
-    bool m_ShowScene = false;
-    bool m_Active = false;
-    int m_LastScreen = kNoScreen;
-    int m_StartMode = kStartModeMenus;
-    std::vector<int> m_History;
+    Timer m_Timer;
+    unsigned m_Updates = 0;
     ResourceStringTable* m_StringTable = nullptr;  // held; checked live before use
-    bool m_SoundsLoaded = false;
-    bool m_ScreensCreated = false;
-    unsigned m_UpdateCount = 0;
-    unsigned m_RenderCount = 0;
-    std::vector<std::string> m_PlayedMovies;
     std::unique_ptr<RenFont> m_Fonts[2];
-    std::unique_ptr<ScreenQuadBatch> m_SpriteBatch;
-    std::list<ScreenSprite*> m_Sprites;
-    std::unique_ptr<ScreenSprite> m_Backdrop;
+    std::unique_ptr<RenVertexBuffer> vertexBuffer;
+    std::unique_ptr<RenIndexBuffer> indexBuffer;
+    std::deque<std::string> movieQueue;
+    bool moviePlaying = false;
     bool m_BackdropTried = false;
-    std::vector<TextElement*> m_Texts;
-    std::vector<std::unique_ptr<TextElement>> m_StartTexts;
-    std::chrono::steady_clock::time_point m_LastUpdate{};
-    std::vector<std::unique_ptr<UIScreen>> m_Screens;
-    UIScreen* m_Current = nullptr;
-    int m_State = kStateEntering;
-    uint32_t m_Requests = 0;
-    int m_Target = 0;
-    int m_Previous = 0;
-    float m_FrameDelta = 0.0f;
-    UIInput m_Input;
-    std::vector<TextElement*> m_Queued[2];
+    int m_LastOpened = 0;
+    int m_LastSkipped = 0;
+    std::set<int> m_UnknownScreensSaid;
 };
 
-// The interface's text of a key; a key the table lacks (or no table) gives the key in square
-// brackets.
+// The interface's text of a key: the table's text (its "No String Table Entry Found" for a key
+// it lacks), or the key in square brackets (at most 253 of its characters) without a table.
 std::wstring GetUIText(const std::string& key);
+// The user-interface folder's "bdrop_score.dds" for kind 1, else its "bdrop_generic.dds".
+std::string GetBackdropTextureName(int kind);

@@ -1415,21 +1415,27 @@ void GlDevice::ForgetProgram(uint64_t serial) {
 Result GlDevice::GetRenderTargetData(Surface* target, Surface* dest) {
     auto* src = AsGl(target);
     auto* dst = AsGl(dest);
+    // The destination is a plain surface in memory, or the level of a texture in memory.
     if (!src || !dst || !src->IsRenderTarget() || !src->OnGpu() || dst->GetDesc().pool != kPoolSystemMem ||
         src->GetDesc().width != dst->GetDesc().width || src->GetDesc().height != dst->GetDesc().height ||
-        src->GetDesc().format != dst->GetDesc().format || dst->Pixels().empty())
+        src->GetDesc().format != dst->GetDesc().format || (dst->Pixels().empty() && !dst->IsTextureLevel()))
         return kErrInvalidCall;
     if (m_Status != Status::Ok) return kErrDeviceLost;
     FormatInfo info;
     if (!LookupFormat(src->GetDesc().format, m_Shared->features, info) || info.compressed || info.decoded)
         return kErrInvalidCall;
+    LockedRect level;
+    if (dst->IsTextureLevel() && (Failed(dst->LockRect(level, nullptr, 0)) || !level.bits)) return kErrInvalidCall;
     m_Shared->Current();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, FramebufferFor(*src, false));
     m_Gl.framebuffer = 0xFFFFFFFFu;
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     // Row 0 of a target is its top row: the rows come back top first as they are.
+    const GLint rowPixels = dst->IsTextureLevel() ? level.pitch / static_cast<GLint>(BytesPerPixel(src->GetDesc().format)) : 0;
+    glPixelStorei(GL_PACK_ROW_LENGTH, rowPixels);
     glReadPixels(0, 0, static_cast<GLsizei>(src->GetDesc().width), static_cast<GLsizei>(src->GetDesc().height),
-                 info.format, info.type, dst->Pixels().data());
+                 info.format, info.type, dst->IsTextureLevel() ? level.bits : dst->Pixels().data());
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    if (dst->IsTextureLevel()) dst->UnlockRect();
     return kOk;
 }
 

@@ -106,6 +106,8 @@ public:
     Result UnlockRect() override;
 
     bool OnGpu() const { return m_Image.texture != 0; }
+    // A level of a texture, whose pixels its texture keeps (LockRect reaches them).
+    bool IsTextureLevel() const { return m_Owner != nullptr; }
     const GpuImage& Image() const { return m_Image; }
     std::vector<uint8_t>& Pixels() { return m_Pixels; }
     uint32_t Pitch() const { return RowPitch(m_Desc.format, m_Desc.width); }

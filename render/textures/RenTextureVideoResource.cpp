@@ -260,7 +260,8 @@ bool RenTextureVideoResource::IsComplete() {
 }
 
 void RenTextureVideoResource::Update() {
-    if (IsComplete() && loop && m_Movie) m_Movie->SetPosition(0.0);
+    // A movie that does not loop keeps its completion for its player to see (IsComplete).
+    if (loop && IsComplete() && m_Movie) m_Movie->SetPosition(0.0);
     if (playing && m_Renderer) m_Renderer->PublishFrame();
 }
 

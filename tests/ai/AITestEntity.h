@@ -1,8 +1,18 @@
 // A concrete AI entity of no particular kind for tests: it answers IsA for AITYPEID_ENTITY and
-// for the one extra kind it is given, and counts the hooks the entity base calls.
+// for the one extra kind it is given, and counts the hooks the entity base calls. Also the
+// waypoints of the tests' paths.
 #pragma once
 
 #include "ai/AIEntity.h"
+#include "ai/AIWaypoint.h"
+
+// A new waypoint at the point, which the previous one (when given) leads to.
+inline AIWaypoint* MakeWaypoint(const Vec3& at, AIWaypoint* previous = nullptr) {
+    auto* waypoint = new AIWaypoint;
+    waypoint->SetPosition(at);
+    if (previous) previous->SetNextWaypoint(waypoint);
+    return waypoint;
+}
 
 class AITestEntity : public AIEntity {
     PQ_DECLARE_CLASS(AITestEntity)

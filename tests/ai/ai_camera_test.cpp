@@ -31,10 +31,7 @@ void ExpectNear(const Vec3& got, const Vec3& want, const char* what) {
 class AICameraTest : public ModelsTest {
 protected:
     static AIWaypoint* Point(const Vec3& at, AIWaypoint* previous = nullptr) {
-        auto* waypoint = new AIWaypoint;
-        waypoint->SetPosition(at);
-        if (previous) previous->SetNextWaypoint(waypoint);
-        return waypoint;
+        return MakeWaypoint(at, previous);
     }
     // Where the camera looks: the eye plus the unit forward axis scaled to the look distance.
     static Vec3 Forward(const AICamera& camera) { return Row(camera.GetMatrix(), 2); }

@@ -1,6 +1,7 @@
 // Waypoint paths and the triggers on them: how waypoints and multi-link waypoints read their
 // links, how a trigger filters the entities offered to it and counts its uses, and how an
-// entity passes its waypoints, steers along them and fits itself to a segment.
+// entity passes its waypoints, steers along them and fits itself to a segment; and the switch
+// of the objects scripts switch on and off.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "ai/AIAction.h"
 #include "ai/AIEntityHealthAction.h"
 #include "ai/AIGroup.h"
+#include "ai/AISwitchOnOffable.h"
 #include "ai/AITrigger.h"
 #include "ai/AIWaypoint.h"
 #include "ai/humans/AIHuman.h"
@@ -55,10 +57,7 @@ public:
 class WaypointTest : public ModelsTest {
 protected:
     static AIWaypoint* Point(const Vec3& at, AIWaypoint* previous = nullptr) {
-        auto* waypoint = new AIWaypoint;
-        waypoint->SetPosition(at);
-        if (previous) previous->SetNextWaypoint(waypoint);
-        return waypoint;
+        return MakeWaypoint(at, previous);
     }
     static AITestEntity* Walker(const Vec3& at) {
         auto* entity = new AITestEntity;
@@ -424,6 +423,28 @@ TEST_F(WaypointTest, CopyingTheStateAppendsTheHealthActions) {
     EXPECT_EQ(clone->GetHealth(), 0.4f);
     EXPECT_EQ(clone->GetPosition(), (Vec3{3, 0, 4}));
     EXPECT_EQ(clone->GetNextWaypoint(), original->GetNextWaypoint());
+}
+
+}  // namespace
+
+namespace {
+
+// The switch every switchable object carries: on when made, and each setting tells the object.
+class Lamp : public AISwitchOnOffable {
+public:
+    void OnSwitchedChanged() override { ++changes; }
+    int changes = 0;
+};
+
+TEST(AISwitchOnOffableTest, EverySettingTellsTheObjectEvenWithoutAChange) {
+    Lamp lamp;
+    EXPECT_TRUE(lamp.IsSwitchedOn());
+    lamp.SetSwitchedOn(true);
+    EXPECT_EQ(lamp.changes, 1);
+    lamp.SetSwitchedOn(false);
+    lamp.SetSwitchedOn(false);
+    EXPECT_FALSE(lamp.IsSwitchedOn());
+    EXPECT_EQ(lamp.changes, 3);
 }
 
 }  // namespace

@@ -54,9 +54,10 @@ protected:
         ASSERT_NE(App().GetMouse(window), nullptr);
         ASSERT_TRUE(App().GetKeyboard()->IsAcquired());
         UIManager& ui = UIManager::Instance();
+        ui.LoadResources();
         ui.CreateScreens();
         // As "-l" sets it: the level starts behind its briefing.
-        ui.SetStartMode(UIManager::kStartModeLevel);
+        ui.mode = UIManager::kModeInGame;
         ASSERT_TRUE(App().SelectLevel("Level_Cinderholt"));
     }
     void TearDown() override {
@@ -80,7 +81,7 @@ protected:
             if (step != "Frame.Present") return;
             UIManager& ui = UIManager::Instance();
             GameSession* session = App().GetSession();
-            const bool briefing = ui.GetCurrentScreen() == UIManager::kBriefingScreen;
+            const bool briefing = ui.IsVisible() && ui.GetCurrentScreenId() == UIManager::kBriefingScreen;
             frames.push_back(
                 {briefing, session->GetClock().IsPaused(), session->GetClock().GetGameTime()});
             if (briefing && !pressed && ui.GetState() == UIManager::kStateActive) {
@@ -145,7 +146,7 @@ TEST_F(AppBriefingTest, APlayersRunWaitsBehindTheBriefingUntilReturnThenTheLevel
     ExpectPausedThenRunning(frames);
     // The briefing waited for the key: at least the frames before the press, after its fade-in.
     EXPECT_GE(FramesShown(frames), size_t(200 / kFrameMilliseconds));
-    EXPECT_FALSE(UIManager::Instance().IsUIActive());
+    EXPECT_FALSE(UIManager::Instance().IsVisible());
 }
 
 TEST_F(AppBriefingTest, APlayersRunWithoutAKeyStaysBehindTheBriefing) {
@@ -165,9 +166,9 @@ TEST_F(AppBriefingTest, ARunWithoutAPlayerLeavesTheBriefingBeforeItsFirstFrame) 
     ASSERT_EQ(frames.size(), size_t(kFramesAfter));
     EXPECT_EQ(FramesShown(frames), 0u);
     // It was shown and left.
-    EXPECT_EQ(UIManager::Instance().GetLastScreen(), UIManager::kBriefingScreen);
+    EXPECT_EQ(UIManager::Instance().GetScreen(), nullptr);
     EXPECT_EQ(UIManager::Instance().GetPreviousScreen(), UIManager::kBriefingScreen);
-    EXPECT_FALSE(UIManager::Instance().IsUIActive());
+    EXPECT_FALSE(UIManager::Instance().IsVisible());
     // The clock ran from the first frame.
     for (const Frame& frame : frames) EXPECT_FALSE(frame.paused);
     EXPECT_GT(frames.front().gameTime, 0.0);

@@ -56,11 +56,12 @@ TEST_F(HUDPictureTest, TheLevelLoadsUnderItsPictureThenPlaysUnderTheHUD) {
     // HUD's marker slots.
     CreateHUDDrawState();
     const std::string scripts = app.GetGlobalScriptsFolder().GetFullPath();
-    UIManager::Instance().LoadStringTable(scripts);
+    UIManager::Instance().LoadStringTable();
     HUDManager::Instance().LoadStringTable(scripts);
     m_Hooks->BuildLevelList();
     ASSERT_TRUE(app.SelectLevel("Level_Cinderholt"));
     app.ScanGlobalScripts();
+    UIManager::Instance().LoadResources();
     UIManager::Instance().CreateScreens();
     HUDManager::Instance().CreateMarkers();
 

@@ -15,6 +15,7 @@
 #include "tests/app/AppHooksSupport.h"
 #include "tests/app/AppRunSupport.h"
 #include "ui/TextBox.h"
+#include "tests/ui/UITestSupport.h"
 #include "ui/UILoadingScreen.h"
 #include "ui/hud/HUDBar.h"
 #include "ui/hud/HUDManager.h"
@@ -110,7 +111,10 @@ TEST_F(AppLevelTest, FrameTickRunsItsStepsInOrder) {
           "Frame.Present"}},
     };
     for (const auto& c : cases) {
-        UIManager::Instance().SetUIActive(c.uiActive);
+        if (c.uiActive)
+            uitest::ShowPlainScreen(40);
+        else
+            uitest::CloseInterface();
         app.GetSession()->SetInterfaceOnly(c.interfaceOnly);
         log.clear();
         const int presents = Presents();

@@ -186,8 +186,10 @@ TEST(OpeningSceneRunTest, TheRecordingHoldsTheOpeningLinesInTheirOrder) {
     SampleDataCopy data("openingdata");
     const std::string capture = home.Path() + "/run.wav";
     const std::string script = home.Path() + "/play.txt";
-    // Five seconds of the script's clock, which moves at most 50 ms a frame.
-    std::ofstream(script) << "5000 keyboard 30 press\n5100 keyboard 30 release\n";
+    // Return leaves the briefing; then five seconds of the script's clock, which moves at most
+    // 50 ms a frame.
+    std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
+                             "5600 keyboard 30 press\n5700 keyboard 30 release\n";
     const GameRun run = RunGameProcess(data.Path(), {"--headless", "-l", "Level_Cinderholt"},
                                        {{"HOME", home.Path()},
                                         {"TOLVENAR_DATA_ROOT", data.Path()},
@@ -275,9 +277,11 @@ TEST(OpeningSceneRunTest, TheOverlooksFlightSetsOffTheRemarkAtItsSecondWaypoint)
     SampleDataCopy data("overlookdata");
     const std::string capture = home.Path() + "/run.wav";
     const std::string script = home.Path() + "/play.txt";
-    // Long enough for the flight to reach the waypoint and the remark to be said.
-    const int ms = int((reached + 4.0) * 1000.0);
-    std::ofstream(script) << ms << " keyboard 30 press\n" << ms + 100 << " keyboard 30 release\n";
+    // Return leaves the briefing; then long enough for the flight to reach the waypoint and the
+    // remark to be said.
+    const int ms = int((reached + 4.0) * 1000.0) + 600;
+    std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
+                          << ms << " keyboard 30 press\n" << ms + 100 << " keyboard 30 release\n";
     const GameRun run = RunGameProcess(data.Path(), {"--headless", "-l", "Level_Cinderholt"},
                                        {{"HOME", home.Path()},
                                         {"TOLVENAR_DATA_ROOT", data.Path()},
@@ -313,8 +317,10 @@ TEST(OpeningSceneRunTest, TheSaveAtTheEndLacksOnlyTheRubbleTheOpeningCleared) {
     TempFolder home("rubblerun");
     SampleDataCopy data("rubbledata");
     const std::string script = home.Path() + "/play.txt";
-    // Four seconds of the script's clock, which game time never lags.
-    std::ofstream(script) << "4000 keyboard 30 press\n4100 keyboard 30 release\n";
+    // Return leaves the briefing; then four seconds of the script's clock, which game time never
+    // lags.
+    std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
+                             "4600 keyboard 30 press\n4700 keyboard 30 release\n";
     const GameRun run = RunGameProcess(data.Path(), {"--headless", "-l", "Level_Cinderholt"},
                                        {{"HOME", home.Path()},
                                         {"TOLVENAR_DATA_ROOT", data.Path()},

@@ -1,7 +1,6 @@
 // The high-resolution screenshot: sixteen tiles in their places of one picture, its PNG file
 // and the names of the shots; and the crash report.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <csignal>
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include "app/CrashReport.h"
 #include "render/shaders/RenShaderCommon.h"
 #include "tests/app/AppRunSupport.h"
+#include "tests/support/PngPicture.h"
 
 namespace fs = std::filesystem;
 
@@ -21,33 +21,8 @@ const gfx::WindowHandle kWindow = reinterpret_cast<gfx::WindowHandle>(0x91);
 // The smallest mode the render device lists.
 constexpr uint32_t kWidth = 640, kHeight = 480;
 
-struct Picture {
-    uint32_t width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-    const uint8_t* At(uint32_t x, uint32_t y) const { return &rgb[(uint64_t{y} * width + x) * 3]; }
-};
-
-bool ReadPng(const std::string& path, Picture& out) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    bool ok = false;
-    if (setjmp(png_jmpbuf(png)) == 0) {
-        png_init_io(png, file);
-        png_read_info(png, info);
-        out.width = png_get_image_width(png, info);
-        out.height = png_get_image_height(png, info);
-        if (png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB && png_get_bit_depth(png, info) == 8) {
-            out.rgb.resize(uint64_t{out.width} * out.height * 3);
-            for (uint32_t y = 0; y < out.height; ++y) png_read_row(png, &out.rgb[uint64_t{y} * out.width * 3], nullptr);
-            ok = true;
-        }
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
-    return ok;
-}
+using testsupport::Picture;
+using testsupport::ReadPng;
 
 class AppScreenshotTest : public AppRunFixture {
 protected:

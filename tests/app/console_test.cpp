@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/app/ConsoleTestSupport.h"
+#include "tests/ui/UITestSupport.h"
 
 namespace {
 
@@ -43,9 +44,9 @@ TEST_F(ConsoleTest, OpensOnlyAsTheDeveloperInASinglePlayerLevel) {
         AppGame::Instance()->SetDevUser(c.devUser);
         AppGame::Instance()->SetGameMode(c.gameMode);
         if (c.userInterface)
-            UIManager::Instance().ShowScreen(2);
+            uitest::ShowPlainScreen(2);
         else
-            UIManager::Instance().CloseScreen();
+            uitest::CloseInterface();
         Tap(kGrave);
         EXPECT_EQ(TheConsole().IsOpen(), c.opens) << c.what;
     }
@@ -53,7 +54,7 @@ TEST_F(ConsoleTest, OpensOnlyAsTheDeveloperInASinglePlayerLevel) {
     Console::DestroyInstance();
     AppGame::Instance()->SetDevUser(true);
     AppGame::Instance()->SetGameMode(0);
-    UIManager::Instance().CloseScreen();
+    uitest::CloseInterface();
     Tap(ScanCodeOf('g'));
     EXPECT_FALSE(TheConsole().IsOpen());
 }

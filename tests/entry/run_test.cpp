@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -22,12 +23,16 @@
 #include <vector>
 
 #include "app/ProfileList.h"
+#include "core/Geometry.h"
+#include "game/GameView.h"
 #include "game/PlayerProfile.h"
 #include "game/PlayerScore.h"
 #include "game/SaveGameManager.h"
 #include "packages/CompressedScript.h"
 #include "packages/File.h"
+#include "platform/math/Math.h"
 #include "tests/entry/GameProcess.h"
+#include "tests/support/PngPicture.h"
 #include "tests/support/SampleDataCopy.h"
 #include "tests/support/TempFolder.h"
 
@@ -114,9 +119,12 @@ TEST_F(GameRunTest, TheGroundIsCutOnceThenReadUntilItsModelChanges) {
 }
 
 TEST_F(GameRunTest, PlaysTheSampleLevelTakesAScreenshotAndQuits) {
-    // F12 takes the tiled shot, Escape then; the run ends once the script has played.
+    // Return leaves the briefing, F12 takes the tiled shot, Escape then; the run ends once the
+    // script has played.
     const std::string script = m_Home.Path() + "/input.txt";
     std::ofstream(script) << "# a short visit\n"
+                             "600 keyboard 28 press\n"
+                             "650 keyboard 28 release\n"
                              "2000 keyboard 88 press\n"
                              "2200 keyboard 88 release\n"
                              "2600 keyboard 1 press\n"
@@ -434,8 +442,10 @@ long LitPixels(const std::string& path) {
 TEST_F(GameRunTest, AReadOnlyInstallationDrawsTheLevelFromTheUsersCacheOrFromMemory) {
     TempFolder data("readonly");
     fs::copy(SampleDataCopy::Source(), data.Path(), fs::copy_options::recursive);
+    // Return leaves the briefing; F12 pictures the level.
     const std::string script = m_Home.Path() + "/input.txt";
-    std::ofstream(script) << "1500 keyboard 88 press\n1600 keyboard 88 release\n";
+    std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
+                             "1500 keyboard 88 press\n1600 keyboard 88 release\n";
     const std::string cache = m_Home.Path() + "/cache";
     const std::string blocked = m_Home.Path() + "/blocker";
     std::ofstream(blocked) << "a file where the cache's folder would be";
@@ -484,4 +494,154 @@ TEST_F(GameRunTest, AReadOnlyInstallationDrawsTheLevelFromTheUsersCacheOrFromMem
         models = models || entry.path().extension() == ".qmm";
     EXPECT_TRUE(models);
     SetWritable(data.Path(), true);
+}
+
+namespace {
+
+// The text of a file.
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Takes the object block named `name` out of a level script's text.
+void RemoveObject(std::string& text, const std::string& name) {
+    const size_t guid = text.find("__GUID: { \"" + name + "\" }");
+    ASSERT_NE(guid, std::string::npos) << name;
+    const size_t start = text.rfind("class_", guid);
+    const size_t end = text.find("\n}\n", guid);
+    ASSERT_TRUE(start != std::string::npos && end != std::string::npos) << name;
+    text.erase(start, end + 3 - start);
+}
+
+// A point of a block's group ("Pos", "Position") in a level script.
+Vec3 ScriptPoint(const std::string& text, const std::string& name, const std::string& group) {
+    const size_t guid = text.find("__GUID: { \"" + name + "\" }");
+    const size_t at = guid == std::string::npos ? guid : text.find(group + ":", guid);
+    auto value = [&](const char* axis) {
+        const size_t v = at == std::string::npos ? at : text.find(std::string(axis) + ": { \"", at);
+        return v == std::string::npos ? std::nanf("") : std::stof(text.substr(v + 6));
+    };
+    return {value("x"), value("y"), value("z")};
+}
+
+}  // namespace
+
+// Two pictures of the overlook's flight on EGL, taken with F12 at 1 s and 5 s of the script's
+// clock: the camera flies its path at its speed looking at the standing stone, so each picture
+// shows the stone where the view computed here for the picture's game time puts it. The copy of
+// the level keeps the stone alone of its models, so that every pixel drawn is the stone's.
+TEST_F(GameRunTest, OnEglTheOverlooksFlightShowsTheStoneWhereItsPathPutsIt) {
+    SampleDataCopy data("overlookpictures");
+    const fs::path scripts = fs::path(data.Path()) / "OV/Level_Cinderholt/Scripts";
+    std::string instances = ReadText(scripts / "Level_Cinderholt.instances");
+    for (const char* other : {"Cinderholt_Gate", "Cinderholt_SupplyCrate", "Cinderholt_HingeArm",
+                              "Cinderholt_LanternPost"})
+        RemoveObject(instances, other);
+    if (HasFatalFailure()) return;
+    std::ofstream(scripts / "Level_Cinderholt.instances", std::ios::binary | std::ios::trunc)
+        << instances;
+    const std::string statics = ReadText(scripts / "Level_Cinderholt.instancesstatic");
+
+    // The flight as the level gives it: from the camera through its waypoints, at its speed,
+    // looking at the centre of the stone's box (a 1.4 by 2 by 1.4 stone standing on its place).
+    std::vector<Vec3> path = {ScriptPoint(instances, "Camera_Overlook", "Position")};
+    for (const char* waypoint : {"Cinderholt_Overlook_1", "Cinderholt_Overlook_2",
+                                 "Cinderholt_Overlook_3", "Cinderholt_Overlook_4"})
+        path.push_back(ScriptPoint(statics, waypoint, "Pos"));
+    const std::string camera = instances.substr(instances.find("__GUID: { \"Camera_Overlook\" }"));
+    ASSERT_NE(camera.find("Target: { \"Cinderholt_Cairnstone\" }"), std::string::npos);
+    const float speed = std::stof(camera.substr(camera.find("Movement_Speed: { \"") + 19));
+    const Vec3 stone = ScriptPoint(instances, "Cinderholt_Cairnstone", "Position");
+    const float heading = 30.0f * 0.017453292f;
+    const Vec3 centre = stone + Vec3{0, 1, 0};
+
+    const std::string script = m_Home.Path() + "/input.txt";
+    // Return leaves the briefing first.
+    std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
+                             "1000 keyboard 88 press\n1200 keyboard 88 release\n"
+                             "5000 keyboard 88 press\n5200 keyboard 88 release\n"
+                             "5600 keyboard 1 press\n5700 keyboard 1 release\n";
+    Background game(
+        data.Path(),
+        {"TOLVENAR_GFX=egl", "TOLVENAR_AUDIO=headless", "TOLVENAR_DATA_ROOT=" + data.Path(),
+         "TOLVENAR_DOCUMENTS=" + Docs(), "TOLVENAR_RUNTIME_DIR=" + m_Home.Path() + "/run",
+         "HOME=" + m_Home.Path() + "/home", "TOLVENAR_GFX_CONFIG=" + m_Home.Path() + "/gfx.cfg",
+         "TOLVENAR_INPUT_SCRIPT=" + script},
+        "-m lowres -l " + std::string(kSampleLevel));
+    const bool ended = game.WaitFor("Shut-down: ", 300);
+    if (!ended && game.Output().find("Graphics: ") != std::string::npos && !InCi())
+        GTEST_SKIP() << "no OpenGL on EGL here: " << game.Output();
+    ASSERT_TRUE(ended) << game.Output();
+    EXPECT_EQ(game.Stop(0, 30), 0) << game.Output();
+
+    // Each picture with the game time it shows.
+    std::vector<std::pair<std::string, double>> shots;
+    for (size_t at = 0; (at = game.Output().find("Screenshot: ", at)) != std::string::npos; ++at) {
+        const size_t end = game.Output().find(" (game time ", at);
+        ASSERT_NE(end, std::string::npos) << game.Output();
+        shots.emplace_back(game.Output().substr(at + 12, end - at - 12),
+                           std::stod(game.Output().substr(end + 12)));
+    }
+    ASSERT_EQ(shots.size(), 2u) << game.Output();
+    for (const auto& [file, time] : shots) {
+        SCOPED_TRACE(file);
+        // Where the camera is: speed x game time along the path.
+        double left = double(speed) * time;
+        Vec3 eye = path.back();
+        for (size_t i = 0; i + 1 < path.size(); ++i) {
+            const double length = std::sqrt(double(Vec3LengthSq(path[i + 1] - path[i])));
+            if (left <= length) {
+                eye = path[i] + (path[i + 1] - path[i]) * float(length > 0 ? left / length : 0.0);
+                break;
+            }
+            left -= length;
+        }
+        Matrix44 world, view;
+        MatrixLookAlong(world, eye, centre);
+        ASSERT_TRUE(MatrixInverse(view, nullptr, world));
+        const Matrix44 viewProjection =
+            view * MatrixPerspectiveFovLH(GameView::kFieldOfView, 4.0f / 3.0f, GameView::kNearPlane,
+                                          GameView::kDefaultFarPlane);
+        testsupport::Picture picture;
+        ASSERT_TRUE(testsupport::ReadPng(file, picture));
+        ASSERT_EQ(picture.width, 2560u);
+        // The stone's corners on the picture.
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        for (int c = 0; c < 8; ++c) {
+            const Vec3 local{c & 1 ? 0.7f : -0.7f, c & 2 ? 2.0f : 0.0f, c & 4 ? 0.7f : -0.7f};
+            const Vec3 corner =
+                stone + Vec3{local.x * std::cos(heading) + local.z * std::sin(heading), local.y,
+                             -local.x * std::sin(heading) + local.z * std::cos(heading)};
+            const Vec3 p = Vec3TransformCoord(corner, viewProjection);
+            const float px = (p.x + 1.0f) * 0.5f * float(picture.width),
+                        py = (1.0f - p.y) * 0.5f * float(picture.height);
+            x0 = std::min(x0, px), x1 = std::max(x1, px), y0 = std::min(y0, py),
+            y1 = std::max(y1, py);
+        }
+        // Every lit pixel lies on the stone's place (widened by 2 % of the picture for the edges'
+        // smoothing), and the stone fills a good part of it.
+        const float margin = 0.02f * float(picture.width);
+        size_t lit = 0, inside = 0, onStone = 0;
+        for (uint32_t y = 0; y < picture.height; ++y)
+            for (uint32_t x = 0; x < picture.width; ++x) {
+                const uint8_t* p = picture.At(x, y);
+                const bool inBox = x >= x0 && x <= x1 && y >= y0 && y <= y1;
+                if (std::max({p[0], p[1], p[2]}) <= 4) continue;
+                ++lit;
+                inside +=
+                    x + margin >= x0 && x <= x1 + margin && y + margin >= y0 && y <= y1 + margin;
+                onStone += inBox;
+            }
+        const double area = double(x1 - x0) * double(y1 - y0);
+        std::printf(
+            "[ overlook] %.3f s: the stone's place %.0f..%.0f x %.0f..%.0f, %zu pixels lit, %.1f "
+            "%% of them on it, "
+            "%.1f %% of it lit\n",
+            time, x0, x1, y0, y1, lit, lit ? 100.0 * double(inside) / double(lit) : 0.0,
+            area > 0 ? 100.0 * double(onStone) / area : 0.0);
+        EXPECT_GT(lit, 1000u);
+        EXPECT_GE(double(inside), 0.99 * double(lit));
+        EXPECT_GE(double(onStone), 0.3 * area);
+    }
 }

@@ -133,12 +133,17 @@ TEST_F(SoundRunTest, TheSampleLevelsAmbientSoundIsInTheRecording) {
     ASSERT_NE(at, std::string::npos);
     text.replace(at, spoken.size(), "Sound: { \"\" }");
     std::ofstream(objects, std::ios::binary | std::ios::trunc) << text;
+    // Nor are the menus' sounds heard: the briefing's leaving sound would sound over the wind's
+    // first samples (the wind is muted behind the briefing and heard from its leaving).
+    fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_UIAudio.resources");
     // The town's ash is not heard in this copy either.
     Silence("OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances",
             "Play Sound: { \"Cinderholt_AshAmbience\" }");
-    // A second and a half of play: the run lasts until its input script's last event.
+    // Return leaves the briefing, then a second and a half of play: the run lasts until its
+    // input script's last event.
     const std::string script = m_Home.Path() + "/play.txt";
-    std::ofstream(script) << "1500 keyboard 30 press\n1600 keyboard 30 release\n";
+    std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
+                             "2100 keyboard 30 press\n2200 keyboard 30 release\n";
     const GameRun run = Start(CaptureVariable() + " TOLVENAR_INPUT_SCRIPT='" + script + "'", "-l Level_Cinderholt");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::vector<int16_t> mix = testsupport::WavSamples(Capture());
@@ -200,8 +205,12 @@ TEST_F(SoundRunTest, TheTownsAshCracklesAreInTheRecording) {
         text.replace(at, spoken.size(), "Sound: { \"\" }");
         std::ofstream(objects, std::ios::binary | std::ios::trunc) << text;
     }
+    // Nor the menus' sounds (the briefing's leaving sound): the crackle comes first.
+    fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_UIAudio.resources");
+    // Return leaves the briefing, then some play.
     const std::string script = m_Home.Path() + "/play.txt";
-    std::ofstream(script) << "1500 keyboard 30 press\n1600 keyboard 30 release\n";
+    std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
+                             "2100 keyboard 30 press\n2200 keyboard 30 release\n";
     const GameRun run =
         Start(CaptureVariable() + " TOLVENAR_INPUT_SCRIPT='" + script + "'", "-l Level_Cinderholt");
     ASSERT_EQ(run.exitCode, 0) << run.output;

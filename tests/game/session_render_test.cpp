@@ -18,6 +18,7 @@
 #include "render/scene/Viewport.h"
 #include "render/screen/OverlayText.h"
 #include "session_support.h"
+#include "tests/ui/UITestSupport.h"
 #include "tests/render/FakePipeline.h"
 #include "tests/support/TempFolder.h"
 #include "ui/hud/HUDManager.h"
@@ -106,10 +107,10 @@ TEST_F(SessionRenderTest, ClearOrRenderByConsoleScreenAndClock) {
                      << row.console << row.screen << row.showScene << row.paused);
         m_Host.m_Console = row.console;
         if (row.screen)
-            ui.ShowScreen(3);
+            uitest::ShowPlainScreen(3);
         else
-            ui.CloseScreen();
-        ui.SetShowScene(row.showScene);
+            uitest::CloseInterface();
+        ui.showLevelBehind = row.showScene;
         Session().GetClock().SetPaused(row.paused);
         const uint32_t before = Session().GetRenderedFrameCount();
         const int cameraUpdates = m_View.m_CameraUpdates;
@@ -124,8 +125,8 @@ TEST_F(SessionRenderTest, ClearOrRenderByConsoleScreenAndClock) {
     }
     // The frame-rate graph is drawn over a cleared screen too.
     m_Host.m_Console = false;
-    ui.ShowScreen(3);
-    ui.SetShowScene(false);
+    uitest::ShowPlainScreen(3);
+    ui.showLevelBehind = false;
     Session().SetDebugDisplayFlags(GameSession::DEBUG_FRAME_RATE_GRAPH);
     Record();
     Session().Render(m_View);

@@ -19,6 +19,7 @@
 #include "render/scene/Viewport.h"
 #include "save_support.h"
 #include "tests/app/AppHooksSupport.h"
+#include "tests/ui/UITestSupport.h"
 #include "world/WorldObjectContext.h"
 #include "ui/hud/ObjectiveMarker.h"
 
@@ -557,7 +558,7 @@ TEST_F(QuickKeysTest, TheKeysDoNothingWhereSavingIsNotAllowed) {
         {"no devices", [](SaveHost& h, GameSession&) { h.devices = false; }},
         {"demonstration", [](SaveHost& h, GameSession&) { h.demo = true; }},
         {"console open", [](SaveHost& h, GameSession&) { h.consoleOpen = true; }},
-        {"screen shown", [](SaveHost&, GameSession&) { UIManager::Instance().ShowScreen(3); }},
+        {"screen shown", [](SaveHost&, GameSession&) { uitest::ShowPlainScreen(3); }},
         {"interface level",
          [](SaveHost&, GameSession& s) { s.SetLevelName("Level_UserInterface"); }},
         {"multiplayer mode", [](SaveHost& h, GameSession&) { h.gameMode = 1; }},
@@ -601,7 +602,7 @@ TEST_F(QuickKeysTest, SavingNeedsALivingPlayerWhoseViewIsShown) {
     EXPECT_FALSE(Session().CanQuickSave(true));
     m_Player->mode = AIMODE_STILL;
     // The pause screen asks without the screen test.
-    UIManager::Instance().ShowScreen(5);
+    uitest::ShowPlainScreen(5);
     EXPECT_TRUE(Session().CanQuickSave(false));
     EXPECT_FALSE(Session().CanQuickSave(true));
 }

@@ -11,6 +11,7 @@
 #include "objectives/Objective.h"
 #include "platform/math/Math.h"
 #include "session_support.h"
+#include "tests/ui/UITestSupport.h"
 #include "world/WorldObject.h"
 
 namespace {
@@ -221,6 +222,7 @@ TEST_F(SessionUpdateTest, AQuickSaveHappensAtTheStartOfTheNextFrame) {
 TEST_F(SessionUpdateTest, TheStressTestEndsAMissionEvery1000Frames) {
     m_Host.m_StressTest = true;
     UIManager& ui = UIManager::Instance();
+    ui.AddScreen(std::make_unique<UIScreen>(UIManager::kMissionEndScreen));
     RegisterManager& statistics = *RegisterManager::Instance();
     statistics.SetFailed(true);
     int frame = 0;
@@ -232,10 +234,11 @@ TEST_F(SessionUpdateTest, TheStressTestEndsAMissionEvery1000Frames) {
     Frame();
     EXPECT_TRUE(statistics.GetCampaignWon());
     EXPECT_FALSE(statistics.GetFailed());
-    EXPECT_EQ(ui.GetLastScreen(), UIManager::kMissionEndScreen);
-    EXPECT_TRUE(ui.IsScreenShowing());
+    EXPECT_EQ(ui.GetCurrentScreenId(), UIManager::kMissionEndScreen);
+    ui.Update(0.0f);
+    EXPECT_TRUE(ui.IsVisible());
     for (int i = 0; i < 10; ++i) Frame();  // the screen shows: no count
-    ui.CloseScreen();
+    uitest::CloseInterface();
     statistics.SetCampaignWon(false);
     for (int i = 0; i < 999; ++i) Frame();
     EXPECT_FALSE(statistics.GetCampaignWon());

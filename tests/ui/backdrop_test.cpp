@@ -1,88 +1,85 @@
-// The front end's backdrop movie: made while the menus lead, letterboxed to the movie's shape,
-// playing behind the start screen and paused behind the others.
-#include <filesystem>
+// The front end's backdrop movie: made as the interface opens in the front end, letterboxed to
+// the movie's shape, playing behind the screens that show it and paused behind the others, and
+// gone when the interface closes.
+#include <memory>
 
 #include "platform/video/Video.h"
-#include "render/screen/ScreenSprite.h"
-#include "render/states/FixedRenderObjects.h"
 #include "render/textures/RenTextureVideoResource.h"
 #include "render/textures/TextureHandle.h"
-#include "render/textures/TextureManager.h"
-#include "tests/render/DeviceFixture.h"
-#include "tests/support/DataRootGuard.h"
 #include "tests/support/MovieEncoder.h"
-#include "tests/support/TempFolder.h"
-#include "ui/UIManager.h"
+#include "tests/ui/UIFixture.h"
+#include "ui/UIQuad.h"
+#include "ui/UIScreen.h"
+#include "ui/UIWidgetText.h"
 
 namespace {
 
-class BackdropTest : public DeviceFixture {
+class BackdropTest : public UIFixture {
 protected:
     void SetUp() override {
-        DeviceFixture::SetUp();
         video::SetClock(clock);
-        SetUserInterfaceFolderSource([this] { return m_Folder.Path() + "/UI/"; });
-        std::filesystem::create_directories(m_Folder.Path() + "/UI");
-        CreateFixedRenderObjects();
-        Start();
+        UIFixture::SetUp();
+        UI().AddScreen(std::make_unique<UIScreen>(UIManager::kMainMenuScreen));
     }
     void TearDown() override {
-        UIManager::DestroyInstance();
-        TextureManager::Instance().PurgeUnused();
-        DestroyFixedRenderObjects();
-        SetUserInterfaceFolderSource(nullptr);
+        UIFixture::TearDown();
         video::SetClock(nullptr);
-        DeviceFixture::TearDown();
     }
-    static RenTextureVideoResource* Video(const ScreenSprite* backdrop) {
-        return backdrop ? dynamic_cast<RenTextureVideoResource*>(backdrop->GetTexture()->GetTexture()) : nullptr;
+    static RenTextureVideoResource* Video() {
+        const UIWidgetTexturedQuad* backdrop = UI().GetBackdrop();
+        return backdrop ? dynamic_cast<RenTextureVideoResource*>(backdrop->GetQuad().GetTexture()->GetTexture())
+                        : nullptr;
     }
 
     std::shared_ptr<video::ManualClock> clock = std::make_shared<video::ManualClock>();
-    TempFolder m_Folder{"tolvenar_backdrop"};
-    DataRootGuard m_Root{m_Folder.Path()};
 };
 
+}  // namespace
+
 TEST_F(BackdropTest, TheStartScreenPlaysTheBackdropAndOtherScreensPauseIt) {
-    ASSERT_TRUE(testmovie::Write(m_Folder.Path() + "/UI/uibackground.avi", testmovie::Kind::kRawAvi, 64, 36,
+    ASSERT_TRUE(testmovie::Write(m_Root.Path() + "/UI/uibackground.avi", testmovie::Kind::kRawAvi, 64, 36,
                                  {0x102030, 0x203040}));
-    UIManager& ui = UIManager::Instance();
-    ui.SetStartMode(UIManager::kStartModeMenus);
-    ui.CreateScreens();
-    ui.ShowScreen(UIManager::kStartScreen);
-    ui.Render();
-    const ScreenSprite* backdrop = ui.GetBackdrop();
-    ASSERT_NE(backdrop, nullptr);
-    RenTextureVideoResource* video = Video(backdrop);
+    UI().mode = UIManager::kModeFrontEnd;
+    UI().ShowScreen(UIManager::kStartScreen);
+    Frame(0.1f);
+    RenTextureVideoResource* video = Video();
     ASSERT_NE(video, nullptr);
     EXPECT_EQ(video->playing, 1);
     EXPECT_EQ(video->loop, 1);
-    EXPECT_FLOAT_EQ(backdrop->width, 1024.0f);
-    EXPECT_FLOAT_EQ(backdrop->height, 576.0f);  // 36 x 1024 / 64
-    FloatRect frame;
-    ASSERT_TRUE(backdrop->GetFrame(0, frame));
-    EXPECT_FLOAT_EQ(frame.right, 1.0f);
+    // The full width, letterboxed: 36 x 1024 / 64 = 576 high, centred on 384.
+    FloatRect bounds;
+    UI().GetBackdrop()->GetQuad().GetBounds(bounds);
+    EXPECT_FLOAT_EQ(bounds.left, -0.5f);
+    EXPECT_FLOAT_EQ(bounds.right, 1023.5f);
+    EXPECT_FLOAT_EQ(bounds.top, 96.0f - 0.5f);
+    EXPECT_FLOAT_EQ(bounds.bottom, 672.0f - 0.5f);
+    const UIQuad& quad = UI().GetBackdrop()->GetQuad();
+    EXPECT_FLOAT_EQ(quad.u[1], 64.0f / static_cast<float>(quad.TextureWidth()));
+    EXPECT_FLOAT_EQ(quad.v[2], 36.0f / static_cast<float>(quad.TextureHeight()));
+    // Drawn behind the start screen, as the first quad of the frame.
+    UI().Render();
 
-    ui.ShowScreen(UIManager::kPauseScreen);
-    ui.Render();
+    // A screen shown changes the movie as the interface opens on it.
+    UI().ShowScreen(UIManager::kMainMenuScreen);
+    Frame(0.1f);
     EXPECT_EQ(video->playing, 0);
-    ui.ReleaseResources();
-    EXPECT_EQ(ui.GetBackdrop(), nullptr);
+    UI().ShowScreen(UIManager::kStartScreen);
+    Frame(0.1f);
+    EXPECT_EQ(video->playing, 1);
+    // Closing takes it away.
+    UI().CloseUI(0);
+    for (int i = 0; i < 5 && UI().GetScreen(); ++i) Frame(1.0f);
+    EXPECT_EQ(UI().GetBackdrop(), nullptr);
 }
 
-TEST_F(BackdropTest, NoMovieOrAGameStartMakesNoBackdrop) {
-    UIManager& ui = UIManager::Instance();
-    ui.SetStartMode(UIManager::kStartModeMenus);
-    ui.ShowScreen(UIManager::kStartScreen);
-    ui.Render();
-    EXPECT_EQ(ui.GetBackdrop(), nullptr);  // no file
-    ASSERT_TRUE(testmovie::Write(m_Folder.Path() + "/UI/uibackground.avi", testmovie::Kind::kRawAvi, 8, 8, {0}));
-    ui.Render();
-    EXPECT_EQ(ui.GetBackdrop(), nullptr);  // looked for once
-    ui.ReleaseResources();
-    ui.SetStartMode(UIManager::kStartModeLevel);
-    ui.Render();
-    EXPECT_EQ(ui.GetBackdrop(), nullptr);
+TEST_F(BackdropTest, NoMovieOrAGameMakesNoBackdrop) {
+    UI().mode = UIManager::kModeFrontEnd;
+    UI().ShowScreen(UIManager::kStartScreen);
+    Frame(0.1f);
+    EXPECT_EQ(UI().GetBackdrop(), nullptr);  // no file
+    ASSERT_TRUE(testmovie::Write(m_Root.Path() + "/UI/uibackground.avi", testmovie::Kind::kRawAvi, 8, 8, {0}));
+    UI().mode = UIManager::kModeInGame;
+    UI().ShowScreen(UIManager::kStartScreen);
+    Frame(0.1f);
+    EXPECT_EQ(UI().GetBackdrop(), nullptr);
 }
-
-}  // namespace

@@ -6,7 +6,7 @@
 #include "core/Timer.h"
 #include "render/screen/TextElement.h"
 #include "render/textures/TextureHandle.h"
-#include "tests/ui/UIFontsFixture.h"
+#include "tests/ui/UIFixture.h"
 #include "ui/UILoadingScreen.h"
 
 namespace {
@@ -15,10 +15,10 @@ namespace {
 int64_t g_Counts = 0;
 int64_t FakeCounter() { return g_Counts; }
 
-class LoadingScreenTest : public UIFontsFixture {
+class LoadingScreenTest : public UIFixture {
 protected:
     void SetUp() override {
-        UIFontsFixture::SetUp();
+        UIFixture::SetUp();
         // The screens begin their own scenes.
         Rec().EndScene();
         g_Counts = 0;
@@ -28,7 +28,7 @@ protected:
         Timer::SetCounterSource(nullptr);
         LoadingTicks() = 0;
         LoadingCap() = 0;
-        UIFontsFixture::TearDown();
+        UIFixture::TearDown();
     }
     static void At(double seconds) { g_Counts = static_cast<int64_t>(seconds * Timer::GetCounterFrequency()); }
 };

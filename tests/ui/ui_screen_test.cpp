@@ -1,342 +1,186 @@
-// The interface manager driving screen objects through their visit (enter, fade in, updates,
-// fade out, leave), closing, going to the screen a result names, and the menus' input facts.
+// The screen base: the furniture numbered from the screen's counter, the help line shown only
+// while the screen is active, the version line that every screen shares and none deletes in its
+// Leave, the group of toggled widgets, and fresh widgets at every visit.
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "app/input/DirectInput.h"
-#include "ui/UIInput.h"
-#include "ui/UIManager.h"
+#include "tests/ui/UIFixture.h"
+#include "ui/UIQuad.h"
 #include "ui/UIScreen.h"
-#include "ui/UIWidget.h"
+#include "ui/UIWidgetText.h"
 
 namespace {
 
-using Log = std::vector<std::string>;
-
-// A widget that needs a number of frames to fade, and notes its updates.
-class FadingWidget : public UIWidget {
+// A screen with the furniture of the given kinds and one button with a help line.
+class FurnishedScreen : public UIScreen {
 public:
-    FadingWidget(int32_t id, int frames, Log& log) : UIWidget(id), m_Frames(frames), m_Log(log) {}
-    int32_t Update() override {
-        m_Log.push_back("widget update " + std::to_string(GetId()));
-        return 0;
-    }
-    void Draw() override {}
-    bool FadeIn() override { return ++m_In >= m_Frames; }
-    bool FadeOut() override { return ++m_Out >= m_Frames; }
-
-private:
-    int m_Frames, m_In = 0, m_Out = 0;
-    Log& m_Log;
-};
-
-// A screen that notes every step of its visit; its update answers `result`.
-class NotingScreen : public UIScreen {
-public:
-    NotingScreen(int32_t id, Log& log, int fadeFrames = 1)
-        : UIScreen(id), m_Log(log), m_FadeFrames(fadeFrames) {}
+    FurnishedScreen(int32_t screenId, bool withTitle) : UIScreen(screenId), m_Title(withTitle) {}
     void Enter() override {
         UIScreen::Enter();
-        Note("enter");
-        AddWidget(std::make_unique<FadingWidget>(1001, m_FadeFrames, m_Log));
+        int32_t counter = 1001;
+        const std::wstring title = L"Hollowmere";
+        AddScreenDecor(counter, m_Title ? &title : nullptr, true, true, true);
+        auto button = std::make_unique<UIWidgetTextButton>(counter++, L"Go", 0x52);
+        button->label.SetPosition(512.0f, 400.0f, 0.0f);
+        button->tooltip = L"Go on";
+        button->FinishSetup();
+        AddWidget(std::move(button));
+        nextId = counter;
     }
-    bool TransitionIn() override {
-        const bool done = UIScreen::TransitionIn();
-        Note(done ? "in done" : "in");
-        return done;
-    }
-    int32_t Update() override {
-        const int32_t base = UIScreen::Update();
-        Note("update");
-        return result ? result : base;
-    }
-    bool TransitionOut() override {
-        const bool done = UIScreen::TransitionOut();
-        Note(done ? "out done" : "out");
-        return done;
-    }
-    void Leave() override {
-        Note("leave");
-        UIScreen::Leave();
-    }
-
-    int32_t result = 0;
+    int32_t nextId = 0;
 
 private:
-    void Note(const std::string& what) { m_Log.push_back(std::to_string(GetId()) + " " + what); }
-    Log& m_Log;
-    int m_FadeFrames;
+    bool m_Title;
 };
 
-class UIScreenTest : public ::testing::Test {
+class UIScreenTest : public UIFixture {
 protected:
-    void TearDown() override { UIManager::DestroyInstance(); }
-    NotingScreen* Add(int32_t id, int fadeFrames = 1) {
-        auto screen = std::make_unique<NotingScreen>(id, log, fadeFrames);
-        NotingScreen* kept = screen.get();
-        UIManager::Instance().AddScreen(std::move(screen));
-        return kept;
+    std::vector<int32_t> Ids(const UIScreen& screen) const {
+        std::vector<int32_t> ids;
+        for (const UIWidget* widget : screen.GetWidgets()) ids.push_back(widget->GetId());
+        return ids;
     }
-    // The log since the last call.
-    Log Take() {
-        Log taken;
-        taken.swap(log);
-        return taken;
-    }
-
-    Log log;
 };
 
 }  // namespace
 
-TEST_F(UIScreenTest, AVisitEntersFadesInRunsThenFadesOutBeforeTheInterfaceHides) {
-    UIManager& ui = UIManager::Instance();
-    NotingScreen* screen = Add(40, 2);
-    ui.ShowScreen(40);
-    EXPECT_EQ(Take(), (Log{"40 enter"}));
-    EXPECT_EQ(ui.GetScreenObject(), screen);
-    EXPECT_EQ(ui.GetCurrentScreen(), 40);
-    EXPECT_TRUE(ui.IsUIActive());
-
-    ui.Update(0.1f);
-    ui.Update(0.1f);
-    EXPECT_EQ(Take(), (Log{"40 in", "40 in done"}));
-    EXPECT_EQ(ui.GetState(), UIManager::kStateActive);
-    ui.Update(0.1f);
-    EXPECT_EQ(Take(), (Log{"widget update 1001", "40 update"}));
-
-    // Closing fades the screen out; the interface shows until it has left.
-    ui.CloseUI(0);
-    EXPECT_EQ(ui.GetState(), UIManager::kStateLeaving);
-    ui.Update(0.1f);
-    EXPECT_TRUE(ui.IsScreenShowing());
-    EXPECT_TRUE(ui.IsUIActive());
-    ui.Update(0.1f);
-    EXPECT_EQ(Take(), (Log{"40 out", "40 out done", "40 leave"}));
-    EXPECT_FALSE(ui.IsScreenShowing());
-    EXPECT_FALSE(ui.IsUIActive());
-    EXPECT_EQ(ui.GetCurrentScreen(), UIManager::kNoScreen);
-    EXPECT_EQ(ui.GetScreenObject(), nullptr);
-    EXPECT_EQ(ui.GetPreviousScreen(), 40);
-    EXPECT_TRUE(screen->GetWidgets().empty());
-
-    // Nothing more happens until a screen is shown again.
-    ui.Update(0.1f);
-    EXPECT_TRUE(Take().empty());
-}
-
-TEST_F(UIScreenTest, AHiddenWidgetIsNotUpdatedButStillFades) {
-    UIManager& ui = UIManager::Instance();
-    Add(40);
-    ui.ShowScreen(40);
-    ui.GetScreenObject()->FindWidget(1001)->visible = false;
-    ui.Update(0.1f);
-    EXPECT_EQ(ui.GetState(), UIManager::kStateActive);
-    Take();
-    ui.Update(0.1f);
-    EXPECT_EQ(Take(), (Log{"40 update"}));
-}
-
-TEST_F(UIScreenTest, AResultLeadsToThatScreenAfterTheFadeOut) {
-    UIManager& ui = UIManager::Instance();
-    NotingScreen* first = Add(40);
-    Add(41);
-    ui.ShowScreen(40);
-    ui.Update(0.1f);
-    first->result = 41;
-    Take();
-    ui.Update(0.1f);
-    EXPECT_EQ(ui.GetState(), UIManager::kStateLeaving);
-    ui.Update(0.1f);
-    EXPECT_EQ(Take(),
-              (Log{"widget update 1001", "40 update", "40 out done", "40 leave", "41 enter"}));
-    EXPECT_EQ(ui.GetCurrentScreen(), 41);
-    EXPECT_TRUE(ui.IsUIActive());
-    EXPECT_EQ(ui.GetState(), UIManager::kStateEntering);
-}
-
-TEST_F(UIScreenTest, ShowingAScreenLeavesTheCurrentOneAndShowingItAgainEntersItAfresh) {
-    UIManager& ui = UIManager::Instance();
-    Add(40);
-    Add(41);
-    ui.ShowScreen(40);
-    ui.ShowScreen(41);
-    ui.ShowScreen(41);
-    EXPECT_EQ(Take(), (Log{"40 enter", "40 leave", "41 enter", "41 leave", "41 enter"}));
-    // A close asked for and then a screen shown: the new screen enters and stays.
-    ui.CloseUI(0);
-    ui.ShowScreen(40);
-    ui.Update(0.1f);
-    ui.Update(0.1f);
-    EXPECT_TRUE(ui.IsScreenShowing());
-    EXPECT_EQ(ui.GetCurrentScreen(), 40);
-    EXPECT_EQ(Take(),
-              (Log{"41 leave", "40 enter", "40 in done", "widget update 1001", "40 update"}));
-}
-
-TEST_F(UIScreenTest, AScreenWithoutAnObjectClosesAtOnceAndLeavesTheObjectBeforeIt) {
-    UIManager& ui = UIManager::Instance();
-    Add(40);
-    ui.ShowScreen(40);
-    ui.ShowScreen(UIManager::kPauseScreen);
-    EXPECT_EQ(Take(), (Log{"40 enter", "40 leave"}));
-    EXPECT_EQ(ui.GetScreenObject(), nullptr);
-    EXPECT_EQ(ui.GetCurrentScreen(), UIManager::kPauseScreen);
-    ui.Update(0.1f);
-    EXPECT_TRUE(ui.IsScreenShowing());
-    ui.CloseUI(0);
-    EXPECT_FALSE(ui.IsScreenShowing());
-    EXPECT_FALSE(ui.IsUIActive());
-}
-
-TEST_F(UIScreenTest, TheScreenOfferIsMadeWithTheScreens) {
-    int offered = 0;
-    UIManager::SetScreenOffer([&](UIManager& ui) {
-        ++offered;
-        ui.AddScreen(std::make_unique<NotingScreen>(40, log));
-    });
-    UIManager& ui = UIManager::Instance();
-    ui.CreateScreens();
-    ui.CreateScreens();
-    UIManager::SetScreenOffer(nullptr);
-    EXPECT_EQ(offered, 2);
-    ASSERT_NE(ui.FindScreen(40), nullptr);
-    EXPECT_EQ(ui.FindScreen(41), nullptr);
-    ui.ReleaseResources();
-    EXPECT_EQ(ui.FindScreen(40), nullptr);
-}
-
-// ---- Input ------------------------------------------------------------------------------------
-
-namespace {
-
-class FakeKeyboard : public DIDevice {
-public:
-    bool KeyPressed(int key) const override { return pressed.count(key) != 0; }
-    std::set<int> pressed;
-};
-
-class FakeMouse : public DIDevice {
-public:
-    int32_t GetX() const override { return x; }
-    int32_t GetY() const override { return y; }
-    bool ButtonPressed(int button) const override { return (buttons >> button) & 1; }
-    uint8_t GetButtonState(int button) const override {
-        return ButtonPressed(button)
-                   ? kInputDown | (button == 0 && doubleClick ? kInputDoubleClick : 0)
-                   : 0;
-    }
-    int32_t x = 0, y = 0;
-    unsigned buttons = 0;
-    bool doubleClick = false;
-};
-
-}  // namespace
-
-TEST(UIInputTest, APollTurnsKeysAndButtonsIntoTheFramesFacts) {
+TEST_F(UIScreenTest, TheFurnitureIsNumberedFromTheCounter) {
     struct Case {
-        const char* what;
-        std::set<int> keys;
-        unsigned buttons;
-        bool doubleClick;
-        int32_t direction;
-        bool back, select, keySelect, doubleClickAfter;
+        bool title;
+        std::vector<int32_t> ids;
+        int32_t next;
     } cases[] = {
-        {"nothing", {}, 0, false, UIInput::kNone, false, false, false, false},
-        {"Return selects from the keyboard",
-         {28},
-         0,
-         false,
-         UIInput::kNone,
-         false,
-         true,
-         true,
-         false},
-        {"Escape goes back", {1}, 0, false, UIInput::kNone, true, false, false, false},
-        {"Return and Escape together", {1, 28}, 0, false, UIInput::kNone, true, true, true, false},
-        {"the later arrow wins",
-         {200, 205, 203},
-         0,
-         false,
-         UIInput::kRight,
-         false,
-         false,
-         false,
-         false},
-        {"up and down", {200, 208}, 0, false, UIInput::kDown, false, false, false, false},
-        {"a left click selects, not from the keyboard",
-         {},
-         1,
-         false,
-         UIInput::kNone,
-         false,
-         true,
-         false,
-         false},
-        {"a double click", {}, 1, true, UIInput::kNone, false, true, false, true},
-        {"a right click goes back", {}, 2, false, UIInput::kNone, true, false, false, false},
+        // The version line, then header 1001, footer 1002, badge shadow 1003, badge 1004.
+        {false, {UIScreen::kVersionLineId, 1001, 1002, 1003, 1004, 1005}, 1006},
+        {true, {UIScreen::kVersionLineId, 1001, 1002, 1003, 1004, 1005, 1006}, 1007},
     };
+    int32_t id = 40;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        FakeKeyboard keyboard;
-        keyboard.pressed = c.keys;
-        FakeMouse mouse;
-        mouse.buttons = c.buttons;
-        mouse.doubleClick = c.doubleClick;
-        UIInput input;
-        input.Poll(&keyboard, &mouse, 1.0f, 1.0f);
-        EXPECT_EQ(input.direction, c.direction);
-        EXPECT_EQ(input.back, c.back);
-        EXPECT_EQ(input.select, c.select);
-        EXPECT_EQ(input.keySelect, c.keySelect);
-        EXPECT_EQ(input.doubleClick, c.doubleClickAfter);
+        auto screen = std::make_unique<FurnishedScreen>(id++, c.title);
+        screen->Enter();
+        EXPECT_EQ(Ids(*screen), c.ids);
+        EXPECT_EQ(screen->nextId, c.next);
+        screen->Leave();
     }
+    FurnishedScreen screen(50, true);
+    screen.Enter();
+    const auto* title = static_cast<const UIWidgetStaticText*>(screen.FindWidget(1001));
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(title->firstFont);
+    EXPECT_EQ(title->text.flags, UIScreen::kTitleFlags);
+    EXPECT_FLOAT_EQ(title->text.x, 930.0f);
+    EXPECT_FLOAT_EQ(title->text.alpha, 0.0f);
+    const auto quadOf = [&screen](int32_t widgetId) -> const UIQuad& {
+        return static_cast<const UIWidgetTexturedQuad*>(screen.FindWidget(widgetId))->GetQuad();
+    };
+    FloatRect bounds;
+    quadOf(1002).GetBounds(bounds);  // the header bar
+    EXPECT_EQ(bounds, (FloatRect{-2.5f, -2.5f, 110.5f, 1025.5f}));
+    EXPECT_FLOAT_EQ(quadOf(1002).v[2], (64.0f + 111.0f) / 512.0f);
+    quadOf(1004).GetBounds(bounds);  // the badge's shadow, a unit down and right
+    EXPECT_EQ(bounds, (FloatRect{80.5f, 20.5f, 84.5f, 336.5f}));
+    EXPECT_FLOAT_EQ(quadOf(1004).red[0], 0.0f);
+    quadOf(1005).GetBounds(bounds);
+    EXPECT_EQ(bounds, (FloatRect{79.5f, 19.5f, 83.5f, 335.5f}));
+    EXPECT_FLOAT_EQ(quadOf(1005).red[0], 1.0f);
+    EXPECT_EQ(screen.FindWidget(4242), nullptr);
+    screen.Leave();
 }
 
-TEST(UIInputTest, ThePointerMovesByTheUnitsPerCountAndStaysInTheInterface) {
-    UIInput input;
-    FakeMouse mouse;
-    mouse.x = 10;
-    mouse.y = -4;
-    input.Poll(nullptr, &mouse, 2.0f, 0.5f);
-    EXPECT_FLOAT_EQ(input.cursorX, 532.0f);
-    EXPECT_FLOAT_EQ(input.cursorY, 382.0f);
-    mouse.x = -100000;
-    mouse.y = 100000;
-    input.Poll(nullptr, &mouse, 1.0f, 1.0f);
-    EXPECT_FLOAT_EQ(input.cursorX, 0.0f);
-    EXPECT_FLOAT_EQ(input.cursorY, 767.0f);
-    mouse.x = 100000;
-    mouse.y = -100000;
-    input.Poll(nullptr, &mouse, 1.0f, 1.0f);
-    EXPECT_FLOAT_EQ(input.cursorX, 1023.0f);
-    EXPECT_FLOAT_EQ(input.cursorY, 0.0f);
+TEST_F(UIScreenTest, ToggledFurnitureStartsHiddenAndShowsWithItsGroup) {
+    UIScreen screen(40);
+    screen.Enter();
+    int32_t counter = 1001;
+    screen.AddScreenDecor(counter, nullptr, true, true, false, true);
+    ASSERT_EQ(screen.GetToggled().size(), 3u);
+    for (const UIWidget* widget : screen.GetToggled()) EXPECT_FALSE(widget->visible);
+    screen.GetToggled().front()->SetDisabled(true);
+    screen.SetToggledWidgetsVisible(true);
+    std::vector<bool> shown;
+    for (const UIWidget* widget : screen.GetToggled()) shown.push_back(widget->visible);
+    EXPECT_EQ(shown, (std::vector<bool>{false, true, true}));
+    screen.ClearToggledList();
+    EXPECT_TRUE(screen.GetToggled().empty());
+    EXPECT_EQ(screen.GetWidgets().size(), 4u);
+    // Removing takes the widget out without deleting it.
+    UIWidget* header = screen.FindWidget(1001);
+    screen.RemoveWidget(header);
+    EXPECT_EQ(screen.FindWidget(1001), nullptr);
+    delete header;
+    screen.Leave();
 }
 
-TEST(UIInputTest, AResetClearsTheFactsButKeepsThePointerAndTheLastDoubleClick) {
-    UIInput input;
-    FakeKeyboard keyboard;
-    keyboard.pressed = {1, 28, 208};
-    FakeMouse mouse;
-    mouse.x = 7;
-    mouse.buttons = 1;
-    mouse.doubleClick = true;
-    input.Poll(&keyboard, &mouse, 1.0f, 1.0f);
-    input.Reset();
-    EXPECT_EQ(input.direction, UIInput::kNone);
-    EXPECT_FALSE(input.back);
-    EXPECT_FALSE(input.select);
-    EXPECT_FALSE(input.keySelect);
-    EXPECT_FLOAT_EQ(input.cursorX, 519.0f);
-    EXPECT_TRUE(input.doubleClick);
-    // Facts are set, never cleared, by a poll.
-    input.Poll(&keyboard, nullptr, 1.0f, 1.0f);
-    keyboard.pressed.clear();
-    input.Poll(&keyboard, nullptr, 1.0f, 1.0f);
-    EXPECT_TRUE(input.select);
-    EXPECT_EQ(input.GetPollCount(), 3u);
+TEST_F(UIScreenTest, TheHelpLineShowsOnlyWhileTheScreenIsActive) {
+    UI().AddScreen(std::make_unique<FurnishedScreen>(40, false));
+    UI().ShowScreen(40);
+    UIScreen* screen = UI().GetScreen();
+    auto* button = static_cast<UIWidgetTextButton*>(screen->FindWidget(1005));
+    FloatRect bounds;
+    button->GetBounds(bounds);
+    const float x = (bounds.left + bounds.right) / 2, y = (bounds.top + bounds.bottom) / 2;
+    const auto helpQueued = [] {
+        for (const TextElement* text : UI().GetQueuedTexts(UIManager::kSecondFont))
+            if (text->text == L"Go on") return true;
+        return false;
+    };
+    // Entering: the pointer over the button, but no update of the widgets and no help line.
+    Frame(0.1f);
+    screen->Draw();
+    EXPECT_FALSE(helpQueued());
+    UI().Render();
+    for (int i = 0; i < 5 && UI().GetState() != UIManager::kStateActive; ++i) Frame(0.1f);
+    PointAt(x, y);
+    Frame(0.1f);
+    ASSERT_NE(screen->tooltip, nullptr);
+    screen->Draw();
+    EXPECT_TRUE(helpQueued());
+    const TextElement& help = screen->GetTooltipText();
+    EXPECT_FLOAT_EQ(help.x, 910.0f);
+    EXPECT_FLOAT_EQ(help.y, 680.0f);
+    EXPECT_FLOAT_EQ(help.scale, 0.5f);
+    EXPECT_EQ(help.flags, 84u);
+    UI().Render();
+    // Leaving: the help line is gone with the fade.
+    UI().CloseUI(0);
+    Frame(0.1f);
+    screen->Draw();
+    EXPECT_FALSE(helpQueued());
+    // The pointer elsewhere: the next update clears it.
+    UI().Render();
+}
+
+TEST_F(UIScreenTest, OneVersionLineIsSharedAndGoesWithTheLastScreen) {
+    // The fixture's manager made the start screen, which made the line.
+    UIWidgetStaticText* line = UIScreen::GetVersionLine();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text.text, L"1.2.3.4");
+    EXPECT_FLOAT_EQ(line->text.x, 50.0f);
+    EXPECT_FLOAT_EQ(line->text.y, 680.0f);
+    EXPECT_FLOAT_EQ(line->text.scale, 0.5f);
+    EXPECT_EQ(line->text.flags, 82u);
+    EXPECT_EQ(line->GetId(), UIScreen::kVersionLineId);
+    {
+        UIScreen other(40);
+        EXPECT_EQ(UIScreen::GetVersionLine(), line);
+        // Each visit has it, and its Leave keeps it; the widgets are made afresh.
+        for (int visit = 0; visit < 2; ++visit) {
+            other.Enter();
+            EXPECT_EQ(other.FindWidget(UIScreen::kVersionLineId), line);
+            other.Leave();
+            EXPECT_TRUE(other.GetWidgets().empty());
+            EXPECT_EQ(UIScreen::GetVersionLine(), line);
+        }
+        // A screen deleted while it shows the line leaves it to the others.
+        other.Enter();
+    }
+    EXPECT_EQ(UIScreen::GetVersionLine(), line);
+    // The manager's screens go: the last one deletes it; a new screen makes a new one.
+    UI().ReleaseResources();
+    EXPECT_EQ(UIScreen::GetVersionLine(), nullptr);
+    UIScreen again(41);
+    ASSERT_NE(UIScreen::GetVersionLine(), nullptr);
+    EXPECT_EQ(UIScreen::GetVersionLine()->text.text, L"1.2.3.4");
 }

@@ -182,7 +182,7 @@ void HUDManager::SetEnabled(bool enabled, bool fade, float step) {
 
 bool HUDManager::HUDShown() const {
     const UIManager* ui = UIManager::FindInstance();
-    return hudhost::HUDSetting() == 1 && m_Enabled && !(ui && ui->IsUIActive()) && !hudhost::ConsoleOpen();
+    return hudhost::HUDSetting() == 1 && m_Enabled && !(ui && ui->IsVisible()) && !hudhost::ConsoleOpen();
 }
 
 // ---- Each frame --------------------------------------------------------------------------------
@@ -257,7 +257,7 @@ void HUDManager::UpdateSubtitleBox() {
     TextBoxSubtitles* box = m_Elements.subtitleBox;
     if (!box || hudhost::DemoBuild() || hudhost::ConsoleOpen() || hudhost::SubtitlesSetting() == 0) return;
     const UIManager* ui = UIManager::FindInstance();
-    if (ui && ui->IsUIActive()) return;
+    if (ui && ui->IsVisible()) return;
     int32_t left = 153;
     bool drawn = true;
     if (hudhost::HUDSetting() == 1 && m_Enabled) {

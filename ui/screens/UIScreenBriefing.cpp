@@ -6,10 +6,11 @@
 #include "game/GameSession.h"
 #include "game/GameSessionHost.h"
 #include "game/RegisterManager.h"
+#include "ui/UIHost.h"
 #include "ui/UIInput.h"
 #include "ui/UIManager.h"
 #include "ui/screens/UIScreenHooks.h"
-#include "ui/widgets/UIWidgetText.h"
+#include "ui/UIWidgetText.h"
 
 namespace {
 
@@ -90,9 +91,10 @@ int32_t UIScreenBriefing::Update() {
     const int32_t result = UIScreen::Update();
     UIManager& ui = UIManager::Instance();
     const bool chosen = m_StartButton && (m_StartButton->flags & UIWidget::kActivated);
-    // The pointer is not drawn yet, so Return starts the mission wherever the pointer is.
-    const bool returnPressed = ui.GetInput().keySelect;
-    const bool nobodyToWaitFor = GameSession::GetHost().IsStressTest() || IsUnattendedRun();
+    // Return starts the mission wherever the pointer is.
+    const UIInput* input = ui.GetInput();
+    const bool returnPressed = input && input->keySelect;
+    const bool nobodyToWaitFor = GameSession::GetHost().IsStressTest() || uihost::Unattended();
     if (!chosen && !returnPressed && !nobodyToWaitFor) return result;
     const int32_t target = m_StartButton ? m_StartButton->GetTargetScreen() : 0;
     ui.CloseUI(0);

@@ -9,12 +9,10 @@ UIScreenHooks& Slot() {
     return hooks;
 }
 
-const HookTableDeclaration<UIScreenHooks> kScreenHooks(
-    "ui/screens/UIScreenHooks.h:SetUIScreenHooks", &Slot,
-    {
-        {"currentGameInfo", &UIScreenHooks::currentGameInfo},
-        {"isUnattended", &UIScreenHooks::isUnattended},
-    });
+const HookTableDeclaration<UIScreenHooks> kScreenHooks("ui/screens/UIScreenHooks.h:SetUIScreenHooks", &Slot,
+                                                      {
+                                                          {"currentGameInfo", &UIScreenHooks::currentGameInfo},
+                                                      });
 
 }  // namespace
 
@@ -30,6 +28,3 @@ GameInfo* CurrentGameInfo() {
     return Slot().currentGameInfo ? Slot().currentGameInfo() : nullptr;
 }
 
-bool IsUnattendedRun() {
-    return Slot().isUnattended && Slot().isUnattended();
-}

@@ -1,14 +1,18 @@
 #include "ui/screens/UIScreens.h"
 
-#include <memory>
-
 #include "ui/UIManager.h"
+#include "ui/UIScreen.h"
 #include "ui/screens/UIScreenBriefing.h"
 
-void OfferUIScreens(UIManager& ui) {
-    ui.AddScreen(std::make_unique<UIScreenBriefing>());
+std::unique_ptr<UIScreen> OfferUIScreen(int32_t id, bool) {
+    switch (id) {
+        case UIScreenBriefing::kScreenId:
+            return std::make_unique<UIScreenBriefing>();
+        default:
+            return nullptr;
+    }
 }
 
 void InstallUIScreens() {
-    UIManager::SetScreenOffer(&OfferUIScreens);
+    UIManager::SetScreenOffer(&OfferUIScreen);
 }

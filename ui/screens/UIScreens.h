@@ -1,10 +1,14 @@
 // The menu screens built as screen objects, offered to the interface manager, which makes them
-// in CreateScreens.
+// in CreateScreens in the order of its screen table.
 #pragma once
 
-class UIManager;
+#include <cstdint>
+#include <memory>
 
-// Adds every screen object to the manager, in the order the menus make them.
-void OfferUIScreens(UIManager& ui);
-// Installs OfferUIScreens as the manager's screen offer (UIManager::SetScreenOffer).
+class UIScreen;
+
+// The screen of that id for the build (the demonstration one or the full one), or none while it
+// is not built.
+std::unique_ptr<UIScreen> OfferUIScreen(int32_t id, bool demo);
+// Installs OfferUIScreen as the manager's screen offer (UIManager::SetScreenOffer).
 void InstallUIScreens();

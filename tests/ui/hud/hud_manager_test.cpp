@@ -18,6 +18,7 @@
 #include "resources/ResourceManager.h"
 #include "resources/ResourceStringTable.h"
 #include "resources/TextLine.h"
+#include "tests/ui/UITestSupport.h"
 #include "tests/ui/hud/HUDFixture.h"
 #include "ui/TextBox.h"
 #include "ui/UIManager.h"
@@ -134,7 +135,10 @@ TEST_F(HUDManagerTest, WithTheHUDOffOnlyTheSubtitleAndStatusBoxesUpdateAndDraw) 
         hudSetting = c.hud;
         consoleOpen = c.console;
         HUD().SetEnabled(c.enabled, false, 1.0f);
-        UIManager::Instance().SetUIActive(c.uiActive);
+        if (c.uiActive)
+            uitest::ShowPlainScreen(40);
+        else
+            uitest::CloseInterface();
         HUD().ClearTextBoxes();
         for (TextBox* box : {static_cast<TextBox*>(e.statusBox), static_cast<TextBox*>(e.subtitleBox),
                              static_cast<TextBox*>(e.messagesBox), static_cast<TextBox*>(e.userInfoBox)})
@@ -156,7 +160,7 @@ TEST_F(HUDManagerTest, WithTheHUDOffOnlyTheSubtitleAndStatusBoxesUpdateAndDraw) 
     // On, everything runs: the sprites draw and the boxes age.
     hudSetting = 1;
     consoleOpen = false;
-    UIManager::Instance().SetUIActive(false);
+    uitest::CloseInterface();
     HUD().SetEnabled(true, false, 1.0f);
     Pass(1.0f);
     EXPECT_FALSE(TakeIndexedDraws().empty());

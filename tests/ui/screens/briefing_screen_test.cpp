@@ -13,13 +13,14 @@
 #include "game/GameSessionHost.h"
 #include "game/RegisterManager.h"
 #include "render/screen/RenFont.h"
-#include "tests/ui/UIFontsFixture.h"
+#include "tests/ui/UIFixture.h"
 #include "ui/TextBox.h"
 #include "ui/UIInput.h"
 #include "ui/screens/UIScreenBriefing.h"
 #include "ui/screens/UIScreenHooks.h"
 #include "ui/screens/UIScreens.h"
-#include "ui/widgets/UIWidgetText.h"
+#include "ui/UIScreen.h"
+#include "ui/UIWidgetText.h"
 
 namespace {
 
@@ -36,22 +37,22 @@ public:
     std::vector<std::string> pauses;
 };
 
-class BriefingTest : public UIFontsFixture {
+class BriefingTest : public UIFixture {
 protected:
     void SetUp() override {
-        UIManager::SetScreenOffer(&OfferUIScreens);
-        UIFontsFixture::SetUp();
-        GameSession::SetHost(&host);
+        UIManager::SetScreenOffer(&OfferUIScreen);
+        UIFixture::SetUp();
+        GameSession::SetHost(&sessionHost);
         session = new GameSession;
         session->GetClock().SetPaused(false);
-        host.pauses.clear();
+        sessionHost.pauses.clear();
     }
     void TearDown() override {
         GameSession::DestroyCurrent();
         GameSession::SetHost(nullptr);
         SetUIScreenHooks({});
         UIManager::SetScreenOffer(nullptr);
-        UIFontsFixture::TearDown();
+        UIFixture::TearDown();
     }
     static UIManager& UI() { return UIManager::Instance(); }
     static UIScreenBriefing* Briefing() {
@@ -66,8 +67,8 @@ protected:
     }
     // Frames until the interface has closed; false when it does not within a second.
     static bool FramesUntilClosed() {
-        for (int i = 0; i < 10 && UI().IsScreenShowing(); ++i) UI().Update(0.1f);
-        return !UI().IsScreenShowing();
+        for (int i = 0; i < 10 && (UI().IsVisible() || UI().GetScreen()); ++i) UI().Update(0.1f);
+        return !UI().IsVisible() && !UI().GetScreen();
     }
     // The start button's label, measured where it stands.
     static FloatRect StartBounds() {
@@ -76,7 +77,7 @@ protected:
         return bounds;
     }
 
-    PauseHost host;
+    PauseHost sessionHost;
     GameSession* session = nullptr;
 };
 
@@ -88,12 +89,13 @@ TEST_F(BriefingTest, EnteringPausesTheClockAndMakesTheWidgets) {
     UI().ShowScreen(UIManager::kStartScreen);
     UI().ShowScreen(UIScreenBriefing::kScreenId);
     EXPECT_TRUE(Paused());
-    EXPECT_EQ(host.pauses, (std::vector<std::string>{"pause"}));
+    EXPECT_EQ(sessionHost.pauses, (std::vector<std::string>{"pause"}));
     // Back never leads from the briefing to the screen before it.
     EXPECT_TRUE(UI().GetScreenHistory().empty());
     std::vector<int32_t> ids;
     for (const auto& widget : Briefing()->GetWidgets()) ids.push_back(widget->GetId());
-    EXPECT_EQ(ids, (std::vector<int32_t>{1002, 1003, 1004, 1006, 1007}));
+    // The version line first, which every screen shows.
+    EXPECT_EQ(ids, (std::vector<int32_t>{UIScreen::kVersionLineId, 1002, 1003, 1004, 1006, 1007}));
     const UIWidgetTextButton* start = Briefing()->GetStartButton();
     ASSERT_NE(start, nullptr);
     EXPECT_EQ(start->label.text, L"[UI_START_MISSION]");
@@ -110,9 +112,9 @@ TEST_F(BriefingTest, EnteringPausesTheClockAndMakesTheWidgets) {
     UI().CloseUI(0);
     ASSERT_TRUE(FramesUntilClosed());
     session->GetClock().SetPaused(true);
-    host.pauses.clear();
+    sessionHost.pauses.clear();
     UI().ShowScreen(UIScreenBriefing::kScreenId);
-    EXPECT_TRUE(host.pauses.empty());
+    EXPECT_TRUE(sessionHost.pauses.empty());
     EXPECT_TRUE(Paused());
 }
 
@@ -148,7 +150,7 @@ TEST_F(BriefingTest, TheStartButtonOrReturnLeavesTheBriefingAndTheClockRuns) {
         UI().ShowScreen(UIScreenBriefing::kScreenId);
         FadeIn();
         const FloatRect start = StartBounds();
-        UIInput& input = UI().GetInput();
+        UIInput& input = Input();
         input.cursorX = c.onButton ? (start.left + start.right) / 2 : 512.0f;
         input.cursorY = c.onButton ? (start.top + start.bottom) / 2 : 384.0f;
         input.select = c.click || c.returnKey;
@@ -161,8 +163,8 @@ TEST_F(BriefingTest, TheStartButtonOrReturnLeavesTheBriefingAndTheClockRuns) {
         EXPECT_EQ(Paused(), !c.closes);
         EXPECT_EQ(RegisterManager::Instance()->GetNumPlayerDeaths(), c.closes ? 0u : 1u);
         if (c.closes) {
-            EXPECT_EQ(UI().GetScreenObject(), nullptr);
-            EXPECT_FALSE(UI().IsUIActive());
+            EXPECT_EQ(UI().GetScreen(), nullptr);
+            EXPECT_FALSE(UI().IsVisible());
             EXPECT_EQ(Briefing()->GetStartButton(), nullptr);
             EXPECT_TRUE(Briefing()->GetWidgets().empty());
         } else {
@@ -184,10 +186,9 @@ TEST_F(BriefingTest, WithoutAPlayerItClosesOnItsFirstActiveFrame) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        host.stressTest = c.stressTest;
-        UIScreenHooks hooks;
-        hooks.isUnattended = [&c] { return c.unattended; };
-        SetUIScreenHooks(hooks);
+        sessionHost.stressTest = c.stressTest;
+        host.unattended = [&c] { return c.unattended; };
+        SetUIHost(host);
         session->GetClock().SetPaused(true);
         UI().ShowScreen(UIScreenBriefing::kScreenId);
         for (int i = 0; i < 3; ++i) {
@@ -200,10 +201,10 @@ TEST_F(BriefingTest, WithoutAPlayerItClosesOnItsFirstActiveFrame) {
         EXPECT_EQ(UI().GetState(), UIManager::kStateLeaving);
         for (int i = 0; i < 3; ++i) {
             EXPECT_TRUE(Paused());
-            EXPECT_TRUE(UI().IsScreenShowing());
+            EXPECT_TRUE(UI().IsVisible());
             UI().Update(0.1f);
         }
-        EXPECT_FALSE(UI().IsScreenShowing());
+        EXPECT_FALSE(UI().IsVisible());
         EXPECT_FALSE(Paused());
     }
 }
@@ -211,7 +212,7 @@ TEST_F(BriefingTest, WithoutAPlayerItClosesOnItsFirstActiveFrame) {
 TEST_F(BriefingTest, ASecondVisitPausesAgainAndMakesFreshWidgets) {
     UI().ShowScreen(UIScreenBriefing::kScreenId);
     FadeIn();
-    UI().GetInput().select = UI().GetInput().keySelect = true;
+    Input().select = Input().keySelect = true;
     UI().Update(0.1f);
     ASSERT_TRUE(FramesUntilClosed());
     EXPECT_FALSE(Paused());
@@ -224,12 +225,12 @@ TEST_F(BriefingTest, ASecondVisitPausesAgainAndMakesFreshWidgets) {
     UI().Update(0.1f);
     EXPECT_EQ(UI().GetState(), UIManager::kStateEntering);
     // Shown while it shows: it leaves (the clock runs) and enters again (paused).
-    host.pauses.clear();
+    sessionHost.pauses.clear();
     UI().ShowScreen(UIScreenBriefing::kScreenId);
-    EXPECT_EQ(host.pauses, (std::vector<std::string>{"resume", "pause"}));
+    EXPECT_EQ(sessionHost.pauses, (std::vector<std::string>{"resume", "pause"}));
     EXPECT_TRUE(Paused());
     FadeIn();
-    UI().GetInput().select = UI().GetInput().keySelect = true;
+    Input().select = Input().keySelect = true;
     UI().Update(0.1f);
     EXPECT_TRUE(FramesUntilClosed());
     EXPECT_FALSE(Paused());
@@ -241,11 +242,12 @@ TEST_F(BriefingTest, ItDrawsItsTextsInTheInterfacesFonts) {
     Briefing()->Draw();
     const auto& first = UI().GetQueuedTexts(UIManager::kFirstFont);
     const auto& second = UI().GetQueuedTexts(UIManager::kSecondFont);
-    // The heading, the level's name and the start button; the two boxes' lines.
+    // The heading, the level's name and the start button; the version line and the two boxes'
+    // lines.
     ASSERT_EQ(first.size(), 3u);
     EXPECT_EQ(first.back(), &Briefing()->GetStartButton()->label);
     EXPECT_FLOAT_EQ(first.back()->alpha, 1.0f);
-    EXPECT_EQ(second.size(), 2u);
+    EXPECT_EQ(second.size(), 3u);
     TakeDraws();
     UI().Render();
     EXPECT_FALSE(TakeDraws().empty());

@@ -1,6 +1,8 @@
-// The menus' text widgets: a line of text (UIWidgetStaticText), a line of text that can be
-// chosen and leads to a screen (UIWidgetTextButton), and a block of wrapped lines
-// (UIWidgetTextBox). Only the button reacts to the pointer.
+// The menus' simple widgets, which the framework itself builds (the screens' furniture, the
+// version line, the dialogs, the backdrop and the movie player): a line of text
+// (UIWidgetStaticText), a line of text that can be chosen and leads to a screen
+// (UIWidgetTextButton), a block of wrapped lines (UIWidgetTextBox) and a picture
+// (UIWidgetTexturedQuad). Only the button reacts to the pointer.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +16,7 @@
 class RenFont;
 class ResourceStringTable;
 class TextBoxStatic;
+class UIQuad;
 
 // One line of text, fading in from transparent white.
 class UIWidgetStaticText : public UIWidget {
@@ -33,7 +36,7 @@ public:
 };
 
 // A line of text in the first font; select over it (Return or a left click, the pointer on the
-// text) activates it for that frame.
+// text) activates it for that frame, with the beep.
 class UIWidgetTextButton : public UIWidget {
 public:
     UIWidgetTextButton(int32_t id, const std::wstring& value, uint32_t textFlags);
@@ -48,21 +51,24 @@ public:
     void GetBounds(FloatRect& bounds) const override;
     void Draw() override;
 
+    // Shown on the screen's help line while the button is highlighted; empty: none.
+    std::wstring tooltip;
     TextElement label;
 };
 
-// Wrapped lines that stay (a static text box in the second font); it shows and vanishes
+// Wrapped lines that stay (a static text box, drawn in the second font); it shows and vanishes
 // without fading.
 class UIWidgetTextBox : public UIWidget {
 public:
     // The rectangle in interface units; the font must outlive the widget.
-    UIWidgetTextBox(int32_t id, int32_t left, int32_t top, int32_t right, int32_t bottom,
-                    RenFont* font, float scale);
+    UIWidgetTextBox(int32_t id, int32_t left, int32_t top, int32_t right, int32_t bottom, RenFont* font, float scale);
     ~UIWidgetTextBox() override;
 
     // The entry's text in the colour (0 to 255 each), wrapped into the box.
-    void AddText(const ResourcePtr<ResourceStringTable>& entry, float red, float green, float blue,
-                 float alpha, double seconds);
+    void AddText(const ResourcePtr<ResourceStringTable>& entry, float red, float green, float blue, float alpha,
+                 double seconds);
+    // A text of its own, in opaque white (the manager's message lines).
+    void AddLine(const std::wstring& value);
     // Lays the lines out from the box's top down.
     int32_t Update() override;
     void Draw() override;
@@ -70,4 +76,18 @@ public:
 
 private:
     std::unique_ptr<TextBoxStatic> m_Box;
+};
+
+// A picture: one quad, created without a texture, which its user configures directly.
+class UIWidgetTexturedQuad : public UIWidget {
+public:
+    explicit UIWidgetTexturedQuad(int32_t id);
+    ~UIWidgetTexturedQuad() override;
+
+    void Draw() override;
+    UIQuad& GetQuad() { return *m_Quad; }
+    const UIQuad& GetQuad() const { return *m_Quad; }
+
+private:
+    std::unique_ptr<UIQuad> m_Quad;
 };

@@ -7,21 +7,15 @@
 
 #include "render/screen/RenFont.h"
 #include "resources/ResourceStringTable.h"
-#include "tests/ui/UIFontsFixture.h"
+#include "tests/ui/UIFixture.h"
 #include "ui/TextBox.h"
 #include "ui/UIInput.h"
-#include "ui/widgets/UIWidgetText.h"
+#include "ui/UIWidgetText.h"
 
 namespace {
 
-class TextWidgetTest : public UIFontsFixture {
+class TextWidgetTest : public UIFixture {
 protected:
-    static UIInput& Input() { return UIManager::Instance().GetInput(); }
-    static void PointAt(float x, float y) {
-        Input().cursorX = x;
-        Input().cursorY = y;
-    }
-    static void Frame(float seconds) { UIManager::Instance().Update(seconds); }
     // A button "OK" centred on (100, 50): 16 by 16 units.
     static std::unique_ptr<UIWidgetTextButton> Button() {
         auto button = std::make_unique<UIWidgetTextButton>(1001, L"OK", 0x52);

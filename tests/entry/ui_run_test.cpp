@@ -1,0 +1,170 @@
+// The menus through the program: on EGL, the pointer drawn where the input script's mouse moved
+// it, the briefing's start button highlighted under it, the version line in the lower left
+// corner, and a click that closes the interface so that the level plays; and the start-up
+// movies before the menus' level, each skipped by Return.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/entry/GameProcess.h"
+#include "tests/support/SampleDataCopy.h"
+#include "tests/support/TempFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A 32-bit bitmap as the game writes its screenshots: rows bottom first, BGRA.
+struct Bitmap {
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> texels;
+
+    static Bitmap Read(const std::string& path) {
+        Bitmap bitmap;
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M') return bitmap;
+        const auto u32 = [&](size_t at) {
+            return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
+                   uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
+        };
+        const uint32_t offset = u32(10), w = u32(18), h = u32(22);
+        if (bytes.size() < offset + size_t(w) * h * 4) return bitmap;
+        bitmap.width = w;
+        bitmap.height = h;
+        bitmap.texels.assign(bytes.begin() + offset, bytes.begin() + offset + size_t(w) * h * 4);
+        return bitmap;
+    }
+    // The red, green and blue of the pixel under the interface's point (1024 x 768 units).
+    void At(float ux, float uy, uint8_t& r, uint8_t& g, uint8_t& b) const {
+        const auto x = std::min(width - 1, uint32_t(ux * float(width) / 1024.0f));
+        const auto y = std::min(height - 1, uint32_t(uy * float(height) / 768.0f));
+        const uint8_t* t = &texels[(size_t(height - 1 - y) * width + x) * 4];
+        b = t[0];
+        g = t[1];
+        r = t[2];
+    }
+    // Pixels of the interface's rectangle whose channels all pass `test`.
+    template <class Test>
+    int Count(float left, float top, float right, float bottom, Test test) const {
+        int count = 0;
+        for (float y = top; y < bottom; y += 1024.0f / float(width))
+            for (float x = left; x < right; x += 1024.0f / float(width)) {
+                uint8_t r, g, b;
+                At(x, y, r, g, b);
+                if (test(r, g, b)) ++count;
+            }
+        return count;
+    }
+};
+
+bool White(uint8_t r, uint8_t g, uint8_t b) {
+    return r > 245 && g > 245 && b > 245;
+}
+// The pointer's body, white scaled down with its black rim.
+bool Bright(uint8_t r, uint8_t g, uint8_t b) {
+    return r > 200 && g > 200 && b > 200;
+}
+bool Lit(uint8_t r, uint8_t g, uint8_t b) {
+    return std::max({r, g, b}) > 64;
+}
+
+bool InCi() {
+    const char* ci = std::getenv("CI");
+    return ci && std::string(ci) == "true";
+}
+
+class UIRunTest : public ::testing::Test {
+protected:
+    GameRun Run(const std::vector<std::string>& arguments, const std::string& gfx, const std::string& script) {
+        fs::create_directories(m_Home.Path() + "/home");
+        std::ofstream(m_Home.Path() + "/gfx.cfg") << "adapter 4318 65 2.0 Test Adapter\n"
+                                                     "desktop 640 480 70 X8R8G8B8\n"
+                                                     "mode 640 480 70 X8R8G8B8\n";
+        std::ofstream(m_Home.Path() + "/input.txt") << script;
+        return RunGameProcess(m_Data.Path(), arguments,
+                              {{"HOME", m_Home.Path() + "/home"},
+                               {"TOLVENAR_DATA_ROOT", m_Data.Path()},
+                               {"TOLVENAR_DOCUMENTS", m_Home.Path() + "/Documents"},
+                               {"TOLVENAR_RUNTIME_DIR", m_Home.Path()},
+                               {"TOLVENAR_GFX", gfx},
+                               {"TOLVENAR_AUDIO", "headless"},
+                               {"TOLVENAR_GFX_CONFIG", m_Home.Path() + "/gfx.cfg"},
+                               {"TOLVENAR_INPUT_SCRIPT", m_Home.Path() + "/input.txt"}});
+    }
+    std::string Screenshot(int number) const {
+        char name[32];
+        std::snprintf(name, sizeof name, "screenshot_%05d.bmp", number);
+        return m_Home.Path() + "/Documents/Tolvenar/OVS/Screenshots/" + name;
+    }
+
+    TempFolder m_Home{"uirun"};
+    SampleDataCopy m_Data{"uirundata"};
+};
+
+}  // namespace
+
+TEST_F(UIRunTest, OnEglThePointerHighlightsTheStartButtonAndAClickPlaysTheLevel) {
+    // At 640 x 480 and the default sensitivity a mouse count moves the pointer 0.625 units, from
+    // the middle (512, 384): first to (700.125, 500.25) in an empty part of the briefing, then to
+    // (293.25, 645.25) on the start button; F12 pictures each frame; a click on the button; F12
+    // again once the level plays (its tiled picture).
+    const std::string script =
+        "600 mouse x 301\n600 mouse y 186\n"
+        "1000 keyboard 88 press\n1050 keyboard 88 release\n"
+        "1400 mouse x -651\n1400 mouse y 232\n"
+        "1800 keyboard 88 press\n1850 keyboard 88 release\n"
+        "2200 mouse 0 press\n2250 mouse 0 release\n"
+        "4000 keyboard 88 press\n4050 keyboard 88 release\n";
+    const GameRun run = Run({"-m", "lowres", "-l", "Level_Cinderholt"}, "egl", script);
+    if (run.output.find("Graphics: ") != std::string::npos && !InCi())
+        GTEST_SKIP() << "no OpenGL on EGL here: " << run.output;
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    // The level played after the click: its tiled picture, which only a running level takes.
+    EXPECT_NE(run.output.find("Screenshot: "), std::string::npos) << run.output;
+
+    const Bitmap aside = Bitmap::Read(Screenshot(0));
+    const Bitmap onButton = Bitmap::Read(Screenshot(1));
+    ASSERT_EQ(aside.width, 640u) << run.output;
+    ASSERT_EQ(onButton.width, 640u) << run.output;
+    // The pointer: white with a black rim below and right of its tip, nothing of it elsewhere.
+    EXPECT_GT(aside.Count(700, 500, 716, 516, Bright), 15);
+    EXPECT_EQ(aside.Count(740, 440, 840, 540, Lit), 0);
+    EXPECT_EQ(onButton.Count(700, 500, 716, 516, Lit), 0);
+    // The start button ("Start mission", centred on (293, 645)) in its normal colour aside, in
+    // white under the pointer: its left part, where the pointer is not.
+    const auto buttonWhite = [](const Bitmap& bitmap) { return bitmap.Count(190, 632, 280, 658, White); };
+    EXPECT_GT(aside.Count(190, 632, 280, 658, Lit), 20);
+    EXPECT_EQ(buttonWhite(aside), 0);
+    EXPECT_GT(buttonWhite(onButton), 20);
+    // The version line, centred on (50, 680), in both.
+    for (const Bitmap* bitmap : {&aside, &onButton}) {
+        EXPECT_GT(bitmap->Count(10, 672, 50, 690, Lit), 3);
+        EXPECT_GT(bitmap->Count(50, 672, 90, 690, Lit), 3);
+    }
+}
+
+TEST_F(UIRunTest, TheStartUpMoviesComeFirstAndReturnSkipsEachOne) {
+    // Five movies of three seconds each; Return every 300 ms of the script's clock.
+    std::string script;
+    for (int i = 1; i <= 5; ++i)
+        script += std::to_string(300 * i) + " keyboard 28 press\n" + std::to_string(300 * i + 50) + " keyboard 28 release\n";
+    const GameRun run = Run({"-m", "lowres"}, "recording", script);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const size_t movies = run.output.find("Start-up movies: 5 shown, 5 skipped");
+    ASSERT_NE(movies, std::string::npos) << run.output;
+    // Before the menus' level is loaded.
+    const size_t level = run.output.find("Level Level_UserInterface: loaded");
+    ASSERT_NE(level, std::string::npos) << run.output;
+    EXPECT_LT(movies, level);
+    // A skipped movie ends long before its three seconds.
+    const double seconds = std::atof(run.output.c_str() + run.output.find(" in ", movies) + 4);
+    EXPECT_LT(seconds, 15.0) << run.output;
+}

@@ -1,0 +1,185 @@
+// The menus' drawing: a quad's corners half a unit up and left of its rectangle, texture
+// coordinates from texels, colours packed within their bytes, one draw per queued quad, and a
+// frame drawn in the order backdrop, quads, first-font texts, second-font texts, pointer last.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/RecordingObjects.h"
+#include "render/screen/RenFont.h"
+#include "render/screen/TextElement.h"
+#include "render/textures/TextureHandle.h"
+#include "tests/support/MovieEncoder.h"
+#include "tests/ui/UIFixture.h"
+#include "ui/UIQuad.h"
+#include "ui/UIScreen.h"
+#include "ui/UIWidgetText.h"
+
+namespace {
+
+class UIDrawingTest : public UIFixture {
+protected:
+    // The texture bound for each draw of the log since the last take, by the name the test gave
+    // it ("?" for one it did not name).
+    std::vector<std::string> TakeDrawnTextures(const std::map<std::string, std::string>& names) {
+        std::vector<std::string> drawn;
+        std::string bound = "none";
+        for (const std::string& entry : Entries()) {
+            if (entry.rfind("SetTexture 0 ", 0) == 0) {
+                const std::string serial = entry.substr(13, entry.find(' ', 13) - 13);
+                const auto found = names.find(serial);
+                bound = found != names.end() ? found->second : "?";
+            } else if (entry.rfind("Draw", 0) == 0) {
+                drawn.push_back(bound);
+            }
+        }
+        system->Log().Clear();
+        return drawn;
+    }
+    static std::string SerialOf(const UIQuad& quad) { return gfx::rec::NameOf(quad.GetTexture()->GetDeviceTexture()); }
+};
+
+}  // namespace
+
+TEST_F(UIDrawingTest, CornersStandHalfAUnitUpAndLeftOfTheRectangle) {
+    UIQuad quad;
+    FloatRect bounds;
+    quad.GetBounds(bounds);
+    EXPECT_FLOAT_EQ(bounds.left, -0.5f);
+    quad.SetRect(0.0f, 0.0f, 1024.0f, 768.0f, 0.25f);
+    const float expected[4][2] = {{-0.5f, -0.5f}, {1023.5f, -0.5f}, {1023.5f, 767.5f}, {-0.5f, 767.5f}};
+    for (int corner = 0; corner < 4; ++corner) {
+        EXPECT_FLOAT_EQ(quad.corners[corner].x, expected[corner][0]);
+        EXPECT_FLOAT_EQ(quad.corners[corner].y, expected[corner][1]);
+        EXPECT_FLOAT_EQ(quad.corners[corner].z, 0.25f);
+    }
+    quad.GetBounds(bounds);
+    EXPECT_EQ(bounds, (FloatRect{-0.5f, -0.5f, 767.5f, 1023.5f}));
+}
+
+TEST_F(UIDrawingTest, TextureCoordinatesComeFromTexelsOfTheBoundPicture) {
+    Picture("square.dds", 512, 512);
+    UIQuad quad(Path("square.dds"));
+    ASSERT_EQ(quad.TextureWidth(), 512u);
+    quad.SetTexCoordsFromPixels(256, 0, 32, 32);
+    EXPECT_FLOAT_EQ(quad.u[0], 0.5f);
+    EXPECT_FLOAT_EQ(quad.u[3], 0.5f);
+    EXPECT_FLOAT_EQ(quad.u[1], 0.5625f);
+    EXPECT_FLOAT_EQ(quad.u[2], 0.5625f);
+    EXPECT_FLOAT_EQ(quad.v[0], 0.0f);
+    EXPECT_FLOAT_EQ(quad.v[1], 0.0f);
+    EXPECT_FLOAT_EQ(quad.v[2], 0.0625f);
+    quad.SetCornerTexCoordFromPixels(2, 128, 384);
+    EXPECT_FLOAT_EQ(quad.u[2], 0.25f);
+    EXPECT_FLOAT_EQ(quad.v[2], 0.75f);
+    // A name that is no file shows the missing picture; a picture of no size (none loaded, or
+    // no texture) leaves the coordinates as they were, not infinite.
+    UIQuad missing(Path("nowhere.dds"));
+    EXPECT_EQ(missing.GetTexture()->GetName(), TextureHandle(Path("missing_texture.dds"), 0).GetName());
+    UIQuad empty;
+    empty.SetTexCoords(0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f);
+    empty.SetTexCoordsFromPixels(1, 1, 14, 14);
+    empty.SetCornerTexCoordFromPixels(0, 5, 5);
+    EXPECT_FLOAT_EQ(empty.u[0], 0.1f);
+    EXPECT_FLOAT_EQ(empty.v[3], 0.8f);
+    Write("broken.dds", "not a picture");
+    UIQuad broken(Path("broken.dds"));
+    broken.SetTexCoordsFromPixels(1, 1, 14, 14);
+    EXPECT_FLOAT_EQ(broken.u[1], 0.0f);
+}
+
+TEST_F(UIDrawingTest, ColoursArePackedWithEachChannelKeptInItsByte) {
+    struct Case {
+        float r, g, b, a;
+        uint32_t packed;
+    } cases[] = {
+        {1.0f, 0.5f, 0.0f, 1.0f, 0xFFFF7F00},
+        {0.31f, 0.39f, 0.43f, 0.35f, 0x594F636D},
+        {1.5f, 2.0f, 1.0f, 1.2f, 0xFFFFFFFF},  // an overshoot stays in its byte
+        {-0.5f, 0.0f, 0.0f, 0.0f, 0x00000000},
+    };
+    for (const Case& c : cases) {
+        UIQuad quad;
+        quad.SetColour(c.r, c.g, c.b, c.a);
+        UIVertex vertices[4];
+        quad.WriteVertices(vertices);
+        EXPECT_EQ(vertices[3].colour, c.packed) << c.r << " " << c.g;
+    }
+    UIQuad quad;
+    quad.SetCornerColour(1, 0.0f, 0.0f, 1.0f, 1.0f);
+    quad.SetCornerTexCoord(1, 0.25f, 0.75f);
+    UIVertex vertices[4];
+    quad.WriteVertices(vertices);
+    EXPECT_EQ(vertices[1].colour, 0xFF0000FFu);
+    EXPECT_EQ(vertices[0].colour, 0x00000000u);
+    EXPECT_FLOAT_EQ(vertices[1].u, 0.25f);
+    EXPECT_FLOAT_EQ(vertices[1].v, 0.75f);
+}
+
+TEST_F(UIDrawingTest, EachQueuedQuadIsADrawOfItsOwnAndAQuadQueuedTwiceDrawsTwice) {
+    UIQuad quad(GetUIAtlasPath());
+    quad.SetRect(10.0f, 10.0f, 20.0f, 20.0f, 0.0f);
+    UIQuad untextured;
+    TakeDraws();
+    UI().QueueQuad(&quad);
+    UI().QueueQuad(&untextured);  // no texture handle: not drawn
+    UI().QueueQuad(&quad);
+    UI().Render();
+    const std::vector<std::string> draws = TakeDraws();
+    ASSERT_EQ(draws.size(), 2u);
+    // One quad: 4 vertices, 2 triangles from index 0.
+    EXPECT_EQ(draws[0].rfind("DrawIndexedPrimitive 4 0 0 4 0 2", 0), 0u) << draws[0];
+    EXPECT_TRUE(UI().GetQueuedQuads().empty());
+    // The quads' state: the interface's vertex format and its one-quad buffer.
+    UI().QueueQuad(&quad);
+    UI().Render();
+    bool fvf = false;
+    for (const std::string& entry : Entries()) fvf = fvf || entry.rfind("SetFVF 0x00000142", 0) == 0;
+    EXPECT_TRUE(fvf);
+}
+
+TEST_F(UIDrawingTest, AFrameDrawsTheBackdropThenQuadsThenEachFontsTextsThenThePointer) {
+    ASSERT_TRUE(testmovie::Write(m_Root.Path() + "/UI/uibackground.avi", testmovie::Kind::kRawAvi, 64, 32, {0x405060}));
+    Picture("red.dds", 16, 16);
+    // A screen with the backdrop, a picture, a text in each font (queued second font first).
+    class FramedScreen : public UIScreen {
+    public:
+        FramedScreen() : UIScreen(40) { showVideo = true; }
+        void Enter() override {
+            UIScreen::Enter();
+            auto second = std::make_unique<UIWidgetStaticText>(1001, L"second", 0x51);
+            AddWidget(std::move(second));
+            auto picture = std::make_unique<UIWidgetTexturedQuad>(1002);
+            picture->GetQuad().SetTextureByName(UserInterfaceFolderPath() + "red.dds");
+            picture->GetQuad().SetRect(0.0f, 0.0f, 64.0f, 64.0f, 0.0f);
+            AddWidget(std::move(picture));
+            auto first = std::make_unique<UIWidgetStaticText>(1003, L"first", 0x51);
+            first->firstFont = true;
+            AddWidget(std::move(first));
+        }
+    };
+    UI().AddScreen(std::make_unique<FramedScreen>());
+    UI().mode = UIManager::kModeFrontEnd;
+    UI().ShowScreen(40);
+    for (int i = 0; i < 5 && UI().GetState() != UIManager::kStateActive; ++i) Frame(1.0f);
+    ASSERT_EQ(UI().GetState(), UIManager::kStateActive);
+    ASSERT_NE(UI().GetBackdrop(), nullptr);
+    UIScreen* screen = UI().GetScreen();
+    const auto* picture = static_cast<UIWidgetTexturedQuad*>(screen->FindWidget(1002));
+    system->Log().Clear();
+    UI().Render();
+    // The movie's texture is the frame it published for this draw.
+    const std::map<std::string, std::string> names = {
+        {SerialOf(UI().GetBackdrop()->GetQuad()), "backdrop"},
+        {SerialOf(picture->GetQuad()), "picture"},
+        {gfx::rec::NameOf(UI().GetFont(UIManager::kFirstFont)->GetTexture()->GetDeviceTexture()), "first font"},
+        {gfx::rec::NameOf(UI().GetFont(UIManager::kSecondFont)->GetTexture()->GetDeviceTexture()), "second font"},
+        {SerialOf(UI().GetCursor()->GetQuad()), "atlas"},
+    };
+    // The second font's draw holds the version line too.
+    EXPECT_EQ(TakeDrawnTextures(names),
+              (std::vector<std::string>{"backdrop", "picture", "first font", "second font", "atlas"}));
+}
