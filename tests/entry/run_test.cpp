@@ -530,7 +530,8 @@ Vec3 ScriptPoint(const std::string& text, const std::string& name, const std::st
 // Two pictures of the overlook's flight on EGL, taken with F12 at 1 s and 5 s of the script's
 // clock: the camera flies its path at its speed looking at the standing stone, so each picture
 // shows the stone where the view computed here for the picture's game time puts it. The copy of
-// the level keeps the stone alone of its models, so that every pixel drawn is the stone's.
+// the level keeps the stone alone of its models and leaves out the ground (the ridge and the
+// scorch cut into it), so that every pixel drawn is the stone's.
 TEST_F(GameRunTest, OnEglTheOverlooksFlightShowsTheStoneWhereItsPathPutsIt) {
     SampleDataCopy data("overlookpictures");
     const fs::path scripts = fs::path(data.Path()) / "OV/Level_Cinderholt/Scripts";
@@ -541,7 +542,11 @@ TEST_F(GameRunTest, OnEglTheOverlooksFlightShowsTheStoneWhereItsPathPutsIt) {
     if (HasFatalFailure()) return;
     std::ofstream(scripts / "Level_Cinderholt.instances", std::ios::binary | std::ios::trunc)
         << instances;
-    const std::string statics = ReadText(scripts / "Level_Cinderholt.instancesstatic");
+    std::string statics = ReadText(scripts / "Level_Cinderholt.instancesstatic");
+    for (const char* ground : {"Cinderholt_Ridge", "Cinderholt_SquareScorch"}) RemoveObject(statics, ground);
+    if (HasFatalFailure()) return;
+    std::ofstream(scripts / "Level_Cinderholt.instancesstatic", std::ios::binary | std::ios::trunc)
+        << statics;
 
     // The flight as the level gives it: from the camera through its waypoints, at its speed,
     // looking at the centre of the stone's box (a 1.4 by 2 by 1.4 stone standing on its place).
