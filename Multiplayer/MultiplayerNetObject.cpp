@@ -13,7 +13,41 @@ MultiplayerNetObject::~MultiplayerNetObject() {
 }
 
 void MultiplayerNetObject::rpcAIEntityGeneric_ApplyDamage_S2C(float health) {
-    m_SentCalls.push_back({NETCALL_AIENTITYGENERIC_APPLYDAMAGE_S2C, health});
+    m_SentCalls.emplace_back(NETCALL_AIENTITYGENERIC_APPLYDAMAGE_S2C, health);
+}
+
+void MultiplayerNetObject::SendStateMatrix(uint8_t flags, const std::vector<int16_t>& ages,
+                                           const std::vector<int16_t>& poses,
+                                           uint32_t connections) {
+    NetCallRecord call;
+    call.call = NETCALL_4STATEMATRIX_SETSTATES;
+    call.flags = flags;
+    call.ages = ages;
+    call.poses = poses;
+    call.connections = connections;
+    m_SentCalls.push_back(std::move(call));
+}
+
+bool MultiplayerNetObject::RebuildStateRecord(uint8_t flags, const std::vector<int16_t>& ages,
+                                              const std::vector<int16_t>& poses,
+                                              FourStateNetRecord& out) {
+    constexpr int kKeys = FourStateNetRecord::kKeyCount;
+    if (ages.size() != size_t(kKeys) || poses.size() != size_t(FourStateNetCompact::kValueCount))
+        return false;
+    const float unit = FourStateNetCompact::kUnitsPerSecond;
+    FourStateNetRecord record;
+    for (int i = 0; i < kKeys; ++i) {
+        record.moving[i] = (flags >> i) & 1;
+        record.age[i] = float(ages[size_t(i)]) / unit;
+        const int16_t* v = &poses[size_t(i * FourStateNetCompact::kValuesPerKey)];
+        // Rows right, up, forward, position: an upright pose turned about the vertical axis.
+        const float pose[FourStateNetRecord::kPoseValues] = {
+            v[0] / unit, 0.0f, v[1] / unit, 0.0f,        1.0f,        0.0f,
+            v[2] / unit, 0.0f, v[3] / unit, v[4] / unit, v[5] / unit, v[6] / unit};
+        for (int k = 0; k < FourStateNetRecord::kPoseValues; ++k) record.pose[i][k] = pose[k];
+    }
+    out = record;
+    return true;
 }
 
 std::vector<NetCallRecord> MultiplayerNetObject::TakeSentCalls() {
@@ -29,5 +63,11 @@ void MultiplayerNetObject::Receive(const NetCallRecord& call) {
     case NETCALL_AIENTITYGENERIC_APPLYDAMAGE_S2C:
         if (std::isfinite(call.value)) entity->OnNetApplyDamage(call.value);
         return;
+    case NETCALL_4STATEMATRIX_SETSTATES: {
+        FourStateNetRecord record;
+        if (RebuildStateRecord(call.flags, call.ages, call.poses, record))
+            entity->OnNetSetStates(record);
+        return;
+    }
     }
 }

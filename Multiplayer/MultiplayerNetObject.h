@@ -8,17 +8,28 @@
 #include <cstdint>
 #include <vector>
 
+#include "Multiplayer/FourStateNetRecord.h"
+
 class Abstract;
 
 // The remote procedure calls of an entity's network object.
 enum eNetCall : uint8_t {
     NETCALL_AIENTITYGENERIC_APPLYDAMAGE_S2C = 0,  // rpcAIEntityGeneric_ApplyDamage_S2C (health)
+    NETCALL_4STATEMATRIX_SETSTATES = 1,           // rpc4StateMatrix_SetStates (flags, ages, poses)
 };
 
-// One call as it travels: which call, and its argument.
+// One call as it travels: which call, its arguments, and the player connections it is posted to
+// (bit n: connection n; every connection for the calls sent to all clients).
 struct NetCallRecord {
+    NetCallRecord() = default;
+    NetCallRecord(eNetCall kind, float argument) : call(kind), value(argument) {}
+
     eNetCall call = NETCALL_AIENTITYGENERIC_APPLYDAMAGE_S2C;
     float value = 0.0f;
+    uint8_t flags = 0;
+    std::vector<int16_t> ages;
+    std::vector<int16_t> poses;
+    uint32_t connections = 0xFFFFFFFFu;
 };
 
 // What a networked entity answers to the calls that reach it. The entity classes, which live
@@ -28,6 +39,9 @@ public:
     virtual ~MultiplayerNetEntity() = default;
     // rpcAIEntityGeneric_ApplyDamage_S2C on a client: the server's new health for the entity.
     virtual void OnNetApplyDamage(float health) = 0;
+    // rpc4StateMatrix_SetStates: the sender's key poses, rebuilt. Only the kinds that move by
+    // four keys answer; the others ignore it.
+    virtual void OnNetSetStates(const FourStateNetRecord& /*record*/) {}
 };
 
 class MultiplayerNetObject {
@@ -68,11 +82,21 @@ public:
     // ---- Remote procedure calls
     // On the server: sends the entity's new health to every client.
     void rpcAIEntityGeneric_ApplyDamage_S2C(float health);
+    // Posts "rpc4StateMatrix_SetStates" to each of the 32 player connections the mask selects:
+    // the moving flags (bit i: key i), the four ages and the 28 pose values, in 1/64 units.
+    void SendStateMatrix(uint8_t flags, const std::vector<int16_t>& ages,
+                         const std::vector<int16_t>& poses, uint32_t connections);
+    // The receiving side's record of "rpc4StateMatrix_SetStates": every value over 64, moving
+    // from bits 0 to 3, right = (a, 0, b), up = (0, 1, 0), forward = (c, 0, d). False, the
+    // record untouched, unless there are four ages and 28 values.
+    static bool RebuildStateRecord(uint8_t flags, const std::vector<int16_t>& ages,
+                                   const std::vector<int16_t>& poses, FourStateNetRecord& out);
     // The calls sent and not yet carried, oldest first.
     const std::vector<NetCallRecord>& GetSentCalls() const { return m_SentCalls; }
     std::vector<NetCallRecord> TakeSentCalls();
     // On the receiving machine: the call's handler on this object's entity, when it still lives
-    // and answers calls. A value that is not finite is ignored.
+    // and answers calls. A value that is not finite, and a state call of the wrong size, are
+    // ignored.
     void Receive(const NetCallRecord& call);
 
 private:
