@@ -99,10 +99,11 @@ std::string ReadName(FileReader& reader) {
 }
 
 // Whole or not at all (a cut file is refused, but only after its reading has begun), in the
-// installation or else in the user's copy; nowhere is said once per run.
+// installation or else in the user's copy, with its record; nowhere is said once per run. The
+// record names no source: whether the terrain is current is the signature file's to say.
 bool WriteWhole(const std::string& path, const std::vector<uint8_t>& bytes) {
-    return compiledfiles::Write(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())) !=
-           compiledfiles::WrittenTo::kNowhere;
+    return compiledfiles::Write(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                                compiledfiles::Sources{}) != compiledfiles::WrittenTo::kNowhere;
 }
 
 }  // namespace
