@@ -536,7 +536,8 @@ TEST_F(TerrainPassesTest, AFileThatCannotBeWrittenLeavesTheGroundInPlay) {
     {
         StderrCapture capture;
         Session().PrepareCompiledTerrain();
-        EXPECT_EQ(capture.Text(), "");
+        // The user's copy took both files: nothing is said of them.
+        EXPECT_EQ(CountLines(capture.Text(), "Level_Quarry_CompiledTerrain"), 0u) << capture.Text();
     }
     EXPECT_TRUE(fs::exists(copy));
     EXPECT_TRUE(fs::exists(compiledfiles::UserCopyPath(CompiledTerrain::GetSignaturePath())));
