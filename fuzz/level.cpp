@@ -440,6 +440,9 @@ World& GetWorld() {
         FUZZ_CHECK(world->valid[compiled] != "CompiledTerrain 1 0\n");
         world->valid[kSignature] = fuzz::ReadFile((world->data / kSignature).string());
         FUZZ_CHECK(!world->valid[kSignature].empty());
+        for (const std::string& record : {compiled + ".rec", std::string(kSignature) + ".rec"})
+            if (fs::exists(world->data / record))
+                world->valid[record] = fuzz::ReadFile((world->data / record).string());
         GameInfoManager::Instance()->BuildLevelList(DataRootNode().GetFullPath() + "OV\\",
                                                     {kLevel, kOtherLevel});
         FUZZ_CHECK(GameInfoManager::Instance()->FindByName(kLevel) != nullptr);
@@ -691,11 +694,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::map<std::string, std::string> now = Snapshot(world.data);
     const std::string compiled = KindFile(KIND_COMPILED_TERRAIN, 0);
     if (kind != KIND_COMPILED_TERRAIN || now.count(compiled)) expected[compiled] = now[compiled];
-    // The signature is written again with the compiled terrain, whatever the input held.
-    if (now.count(kSignature))
-        expected[kSignature] = now[kSignature];
-    else
-        expected.erase(kSignature);
+    // The signature is written again with the compiled terrain, whatever the input held, and
+    // each of the two has the record of its bytes written beside it.
+    for (const std::string& written : {std::string(kSignature), compiled + ".rec",
+                                       std::string(kSignature) + ".rec"}) {
+        if (now.count(written))
+            expected[written] = now[written];
+        else
+            expected.erase(written);
+    }
     FUZZ_CHECK(now == expected);
     CheckParTimeLog(world);
     FUZZ_CHECK(Snapshot(world.documents) == world.documentFiles);
@@ -708,6 +715,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fs::remove(world.data / file);
     Write(world, compiled, world.valid.at(compiled));
     Write(world, kSignature, world.valid.at(kSignature));
+    for (const std::string& record : {compiled + ".rec", std::string(kSignature) + ".rec"}) {
+        if (auto kept = world.valid.find(record); kept != world.valid.end())
+            Write(world, record, kept->second);
+        else
+            fs::remove(world.data / record);
+    }
     g_Difficulty = 1;
     CheckStartingState(world);
     return 0;
