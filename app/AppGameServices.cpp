@@ -37,7 +37,6 @@
 #include "game/GlobalNames.h"
 #include "game/PlayerProfile.h"
 #include "game/PlayerScore.h"
-#include "ai/KillTally.h"
 #include "game/RagDollList.h"
 #include "game/objects/GameTime.h"
 #include "game/RegisterManager.h"
@@ -62,6 +61,7 @@
 #include "models/ModelDetailDynamic.h"
 #include "models/ModelHooks.h"
 #include "models/compile/ShadowVolumeBuilder.h"
+#include "objectives/ObjectiveHooks.h"
 #include "objectives/ObjectiveManager.h"
 #include "particles/MaterialManager.h"
 #include "particles/ParticleSystemAnimatedOABB.h"
@@ -352,8 +352,7 @@ public:
     explicit RegisterHost(AppGame& app) : m_App(app) {}
     // The kill tallies count only while an objective is current.
     void PassDeathToObjectives(CombatEntity* entity, CombatEntity* killer) override {
-        if (ObjectiveManager::Instance().GetCurrentObjective())
-            KillTallyList::RegisterDeath(entity, killer);
+        ObjectiveManager::Instance().RegisterDeath(entity, killer);
     }
     int GetGameMode() const override { return m_App.GetGameMode(); }
     bool GetSessionTimes(double& gameTime, float& levelAttackParTime) const override {
@@ -602,6 +601,20 @@ HUDHost MakeHUDHost(AppGame& app) {
     return host;
 }
 
+// What the objectives read and set of the application, the session and the register.
+ObjectiveHooks MakeObjectiveHooks(AppGame& app) {
+    ObjectiveHooks hooks;
+    hooks.gameMode = [&app] { return app.GetGameMode(); };
+    hooks.firstPlayerEntity = [] {
+        return ObjectRegistry::Instance().FindLiveAs<WorldObject>(GameSession::GetHost().GetFirstPlayerEntity());
+    };
+    hooks.setCampaignWon = [](bool won) { RegisterManager::Instance()->SetCampaignWon(won); };
+    hooks.setModeWon = [](bool won) { RegisterManager::Instance()->SetModeWon(won); };
+    hooks.setFailed = [](bool failed) { RegisterManager::Instance()->SetFailed(failed); };
+    hooks.numDestroyedObjects = [] { return RegisterManager::Instance()->GetNumDestroyedObjects(); };
+    return hooks;
+}
+
 // Loaders below the application report their progress to its loading screen.
 void ReportReaderProgress(const char* text, int kind, int value) {
     if (AppGame* app = GetHooks().app) app->SetLoadingProgress(text ? text : "", kind, value);
@@ -689,6 +702,7 @@ void InstallAppGameServices(AppGame& app) {
     SetSettingsFileHooks(fileHooks);
     SetAudioHost(MakeAudioHost(app));
     SetHUDHost(MakeHUDHost(app));
+    SetObjectiveHooks(MakeObjectiveHooks(app));
     SetLoadingProgressHook(&ReportReaderProgress);
     SetLoadingProgressHook(&ReportResourceProgress);
     SetStringsFolderHook(&StringTableFolder);
@@ -785,6 +799,7 @@ void UninstallAppGameServices(AppGame& app) {
     SetSettingsFileHooks({});
     SetAudioHost({});
     SetHUDHost({});
+    SetObjectiveHooks({});
     SetWindowInputSource(nullptr);
     WorldObjectContext::SetShadowSettingsSource(nullptr);
     WorldObjectDecal::SetEffectQualitySource(nullptr);

@@ -194,7 +194,7 @@ bool GameSession::ReadStateFile(const std::string& path) {
     ObjectiveManager& objectives = ObjectiveManager::Instance();
     objectives.OrderObjectives();
     objectives.ResumeCurrentObjective();
-    objectives.RebuildGlobalObjectiveList();
+    objectives.RebuildGlobalObjectives();
     // The saved state deleted the old pooled systems with the other transient objects.
     MaterialManager::Instance().CreateParticlePool();
 

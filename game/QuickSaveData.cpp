@@ -75,7 +75,7 @@ void QuickSaveData::DeclareVariables() {
     set->Add(looped);
     // The managers' groups are declared with their types, so the values a file brings are
     // read into them as numbers.
-    ObjectiveManager::Instance().WriteQuickSave(*set);
+    ObjectiveManager::Instance().DeclareQuickSave(*set);
     RegisterManager::Instance()->DeclareVariables(set);
     HUDManager::Instance().DeclareVariables(set);
     ModelDetailDynamic::DeclareStaticQuickSave(*set);

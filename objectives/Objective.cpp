@@ -10,7 +10,11 @@
 #include "game/objects/GameTime.h"
 #include "objectives/ChatScriptAccess.h"
 #include "objectives/ObjectiveAction.h"
+#include "objectives/ObjectiveHooks.h"
 #include "objectives/ObjectiveManager.h"
+#include "objectives/SubObjective.h"
+#include "ui/UIManager.h"
+#include "ui/hud/HUDManager.h"
 
 PQ_REGISTER_BUILDER(Objective, 1);
 
@@ -58,6 +62,13 @@ ObjectiveAction* LiveAction(ObjectiveAction* action) {
 bool QuickSaveInProgress() {
     const int phase = ObjectRegistry::Instance().GetPhase();
     return phase == PHASE_QUICKSAVE_WRITE || phase == PHASE_QUICKSAVE_READ;
+}
+
+constexpr int kCampaignMode = 0;
+constexpr int kLevelAttackMode = 2;
+
+SubObjective* LiveSubObjective(SubObjective* subObjective) {
+    return ObjectRegistry::Instance().FindLiveAs<SubObjective>(subObjective);
 }
 
 double FrameStep() {
@@ -209,11 +220,11 @@ void Objective::ReadVariables() {
     if (auto* spoken = set->FindAs<PQVariableAbstractRef>(kSpokenObjective))
         SetSpokenObjective(spoken->GetTargetAs<Abstract>());
 
-    // Kept as read; their names are written back unchanged.
+    // A name of anything but a sub-objective is left out.
     m_SubObjectives.clear();
     if (auto* subObjectives = set->FindAs<ObjectiveReferenceList>(kSubObjectives))
         for (const PQVariableAbstractRef& entry : subObjectives->GetElements())
-            if (auto* target = entry.GetTargetAs<Abstract>()) m_SubObjectives.push_back(target);
+            if (auto* target = entry.GetTargetAs<SubObjective>()) m_SubObjectives.push_back(target);
 
     m_ActionPosition = m_Actions[LIST_PREAMBLE].size();
     if (ObjectRegistry::Instance().GetPhase() == PHASE_QUICKSAVE_READ)
@@ -259,6 +270,13 @@ void Objective::WriteVariables() {
     }
     if (auto* spoken = set->FindAs<PQVariableAbstractRef>(kSpokenObjective))
         spoken->Set(GetSpokenObjectiveObject(), true);
+    if (auto* subObjectives = set->FindAs<ObjectiveReferenceList>(kSubObjectives)) {
+        const int lock = subObjectives->GetLockState();
+        subObjectives->SetLockState(0);
+        subObjectives->Clear();
+        for (SubObjective* subObjective : GetSubObjectives()) subObjectives->Append(subObjective->GetName(), true);
+        subObjectives->SetLockState(lock);
+    }
     if (ObjectRegistry::Instance().GetPhase() == PHASE_QUICKSAVE_WRITE)
         if (auto* group = set->FindAs<PQVariableSet>(kQuickSaveGroup)) WriteQuickSave(*group);
 }
@@ -361,20 +379,39 @@ bool Objective::ProcessPreamble() {
 }
 
 void Objective::InitMain() {
+    // The countdown starts once: a quick load or a jump back into Main keeps the time left.
     if (!m_MainStarted) {
-        if (m_Timed) m_TimeLeft = m_TimeToComplete;
+        if (m_Timed) {
+            m_TimeLeft = m_TimeToComplete;
+            HUDManager::Instance().SetObjectiveTimer(m_TimeLeft);
+        }
         m_MainStarted = true;
     }
-    // Sub-objectives are triggered here once they exist.
+    for (SubObjective* subObjective : GetSubObjectives())
+        if (SubObjective* live = LiveSubObjective(subObjective)) live->Trigger();
 }
 
 bool Objective::ProcessMain() {
+    HUDManager& hud = HUDManager::Instance();
     if (m_Timed) {
         m_TimeLeft -= FrameStep();
-        if (m_TimeLeft <= 0.0) SetState(StateForEndState(m_FailState));
+        hud.SetObjectiveTimer(m_TimeLeft);
+        if (m_TimeLeft <= 0.0) {
+            // "No state" names no phase: the objective stays in Main.
+            SetState(StateForEndState(m_FailState));
+            hud.ShowObjectiveTimer(false);
+        }
     }
-    // No sub-objective runs: Success replaces whatever phase the countdown entered.
+    // Every sub-objective runs every frame, also those that finished.
+    bool running = false;
+    for (SubObjective* subObjective : GetSubObjectives())
+        if (SubObjective* live = LiveSubObjective(subObjective); live && live->Process()) running = true;
+    if (running) return true;
+    // None runs: Success replaces whatever phase the countdown entered in this frame.
     SetState(ObjectiveState_Success::Instance());
+    hud.ShowObjectiveTimer(false);
+    for (SubObjective* subObjective : GetSubObjectives())
+        if (SubObjective* live = LiveSubObjective(subObjective)) live->ReleaseMarker();
     return true;
 }
 
@@ -399,9 +436,24 @@ void Objective::InitTotalFail() {
 }
 
 bool Objective::ProcessTotalFail() {
-    RunList(LIST_TOTALFAIL);
-    // A total failure never ends for the manager; the mission-end screen is opened by the game
-    // once it reaches this layer.
+    // A total failure never ends for the manager.
+    if (RunList(LIST_TOTALFAIL)) return true;
+    // The screen is asked for until the interface has opened it.
+    if (const UIManager* ui = UIManager::FindInstance(); ui && ui->IsVisible()) return true;
+    switch (objectivehooks::GameMode()) {
+        case kCampaignMode:
+            objectivehooks::SetCampaignWon(false);
+            objectivehooks::SetFailed(true);
+            UIManager::Instance().ShowScreen(UIManager::kMissionEndScreen);
+            break;
+        case kLevelAttackMode:
+            objectivehooks::SetModeWon(false);
+            objectivehooks::SetFailed(true);
+            UIManager::Instance().ShowScreen(UIManager::kLevelAttackScoreScreen);
+            break;
+        default:
+            break;
+    }
     return true;
 }
 
@@ -418,6 +470,13 @@ Abstract* Objective::GetSpokenObjectiveObject() const {
 void Objective::SetSpokenObjective(Abstract* script) {
     m_SpokenObjective =
         ObjectRegistry::Instance().FindLiveAs<ChatScriptAccess>(script) ? script : nullptr;
+}
+
+std::vector<SubObjective*> Objective::GetSubObjectives() const {
+    std::vector<SubObjective*> live;
+    for (SubObjective* subObjective : m_SubObjectives)
+        if (SubObjective* found = LiveSubObjective(subObjective)) live.push_back(found);
+    return live;
 }
 
 std::vector<ObjectiveAction*> Objective::GetActions(eActionList list) const {

@@ -6,8 +6,10 @@
 // ends. The objective owns none of its actions, sub-objectives or chat script: they are level
 // objects of their own and are checked alive before every use.
 //
-// Sub-objectives are not built yet: the "SubObjectives" references are kept and written back
-// as read, and the Main phase runs as for an objective without any.
+// A timed objective counts its Main phase down on the HUD's objective timer; when the time runs
+// out it enters its "FailState" phase, unless its last sub-objective finishes in that frame.
+// A total failure never ends for the manager: once its actions are done it marks the mission
+// failed and opens the mission-end screen (the level-attack score screen in level attack).
 #pragma once
 
 #include <array>
@@ -22,6 +24,7 @@
 class ChatScriptAccess;
 class ObjectiveAction;
 class PQVariableSet;
+class SubObjective;
 
 class Objective : public GameObject {
     PQ_DECLARE_CLASS(Objective)
@@ -98,8 +101,10 @@ public:
     void SetActions(eActionList list, const std::vector<ObjectiveAction*>& actions);
     // Index of the running action in the current phase's list; the list's size when none runs.
     size_t GetActionPosition() const { return m_ActionPosition; }
-    // The "SubObjectives" references as read.
-    size_t GetSubObjectiveCount() const { return m_SubObjectives.size(); }
+    // The live sub-objectives, in list order.
+    std::vector<SubObjective*> GetSubObjectives() const;
+    // Replaces the list (for code that builds objectives itself).
+    void SetSubObjectives(const std::vector<SubObjective*>& subObjectives) { m_SubObjectives = subObjectives; }
 
     // The counter that numbers objectives without a "Number"; it is never reset.
     static float PeekNumberCounter() { return s_NumberCounter; }
@@ -128,7 +133,7 @@ private:
     ResourcePtr<ResourceStringTable> m_Description;
     unsigned m_RegisteredWith = 0;  // the manager (by its serial) that holds the registration
     std::list<Objective*>::iterator m_RegistrationPosition{};
-    std::vector<Abstract*> m_SubObjectives;  // not owned
+    std::vector<SubObjective*> m_SubObjectives;  // not owned
     ObjectiveState* m_State;
     std::array<std::vector<ObjectiveAction*>, LIST_COUNT> m_Actions;  // not owned
     size_t m_ActionPosition = 0;

@@ -101,7 +101,7 @@ void WorldObjectUsableAABB::ReadVariables() {
     if (auto* v = Member<PQVariableStringTableEntry>(set, kCannotUsePrompt)) m_CannotUsePrompt.SetFromEntry(*v);
     if (auto* item = Member<PQVariableAbstractRef>(set, kInvItem)) {
         m_RequiredItem = item->GetTargetAs<AIPickupItem>();
-        if (m_RequiredItem) ObjectiveManager::Instance().AddRequiredItem(m_RequiredItem->GetName());
+        if (m_RequiredItem) ObjectiveManager::Instance().AddInventoryItem(m_RequiredItem->GetName());
     }
     UpdateContext();
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) return;

@@ -315,8 +315,10 @@ TEST_F(SessionSaveTest, TheStateFileHoldsOnlyStorageClassTwoAndOneSessionDataCom
     EXPECT_EQ(sessionData, 1u);
     for (const char* group : {"GameTime", "MasterViewportOwner", "ms_bTorchEnabled",
                               "CurrentlyPlayingMusic", "CurrentlyPlayingMusicLooped",
-                              "QUICKSAVE_ObjectiveManager", "RegisterManager", "QUICKSAVE_HUDManager"})
+                              "\tObjectiveManager:", "RegisterManager", "QUICKSAVE_HUDManager"})
         EXPECT_NE(content.find(group), std::string::npos) << group;
+    // The objective manager's older group is read from older saves, never written.
+    EXPECT_EQ(content.find("QUICKSAVE_ObjectiveManager"), std::string::npos);
 }
 
 TEST_F(SessionSaveTest, TheRegistryPhasesOfASaveAndAQuickLoad) {

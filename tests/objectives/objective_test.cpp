@@ -393,6 +393,7 @@ TEST_F(ObjectiveRunTest, AQuickSaveKeepsTheCurrentObjective) {
     ObjectiveManager& manager = ObjectiveManager::Instance();
     ASSERT_EQ(manager.GetCurrentObjective()->GetNumber(), 2.0f);
     PQVariableSet saved("QuickSave");
+    manager.DeclareQuickSave(saved);
     manager.WriteQuickSave(saved);
 
     ObjectiveManager::DestroyInstance();
@@ -403,14 +404,16 @@ TEST_F(ObjectiveRunTest, AQuickSaveKeepsTheCurrentObjective) {
     restored.ReadQuickSave(saved);
     restored.OrderObjectives();
     restored.ResumeCurrentObjective();
-    restored.RebuildGlobalObjectiveList();
+    restored.RebuildGlobalObjectives();
     ASSERT_NE(restored.GetCurrentObjective(), nullptr);
     EXPECT_EQ(restored.GetCurrentObjective()->GetNumber(), 2.0f);
-    EXPECT_EQ(restored.GetResumedObjective(), 2);
     EXPECT_EQ(restored.GetCompletedTexts().size(), 1u);
 
     // A saved number that names no objective leaves none current.
-    restored.SetCurrentObjectiveNumber(42);
+    saved.FindAs<PQVariableSet>(ObjectiveManager::kQuickSaveGroup)
+        ->FindAs<PQVariableFloat>("CurrentObjective")
+        ->SetValue(42.0f);
+    restored.ReadQuickSave(saved);
     restored.ResumeCurrentObjective();
     EXPECT_EQ(restored.GetCurrentObjective(), nullptr);
 }

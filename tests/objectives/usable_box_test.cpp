@@ -218,7 +218,7 @@ TEST_F(UsableBoxTest, SinglePlayerUsesReachTheObjectiveManagerWhateverIsCarried)
     box->ReadVariables();
     box->SetUsableFlag(true);
     EXPECT_EQ(box->GetRequiredItem(), &card);
-    EXPECT_EQ(ObjectiveManager::Instance().GetRequiredItems().count("Cinder_Keycard"), 1u);
+    EXPECT_EQ(ObjectiveManager::Instance().GetInventoryItems().count("Cinder_Keycard"), 1u);
 
     ObjectiveManager& objectives = ObjectiveManager::Instance();
     auto user = MakeUser({0.5f, 0.5f, 0.5f}, {1, 1, 1});  // carries nothing
@@ -397,7 +397,7 @@ TEST_F(UsableBoxTest, ANonWorldTargetOrANonPickupItemCountsAsNone) {
     box->ReadVariables();
     EXPECT_EQ(box->GetTargetObject(), nullptr);
     EXPECT_EQ(box->GetRequiredItem(), nullptr);
-    EXPECT_TRUE(ObjectiveManager::Instance().GetRequiredItems().empty());
+    EXPECT_TRUE(ObjectiveManager::Instance().GetInventoryItems().empty());
     box->SetUsableFlag(true);
     StartMultiplayer(true);
     // No required item: any human may use it; the box's own region counts.

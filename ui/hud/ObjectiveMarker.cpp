@@ -40,11 +40,13 @@ void ObjectiveMarker::Update(float, const HUDPlayerView& player) {
     const float distance = Vec3Length(d);
     const float flatSq = d.x * d.x + d.z * d.z;
 
-    // The bearing from the facing, flat; a position straight above or below the player, or a
-    // player facing straight up or down, has none and counts as ahead.
+    // The bearing from the facing, flat; a position straight above or below the player (its
+    // own position among them), or a player facing straight up or down, has none and counts as
+    // ahead.
     const Vec3 h = Vec3Normalize(Vec3{d.x, 0.0f, d.z});
     const Vec3 f = Vec3Normalize(Vec3{player.facing.x, 0.0f, player.facing.z});
-    float angle = std::acos(std::clamp(Vec3Dot(h, f), -1.0f, 1.0f));
+    const bool bearing = Vec3Dot(h, h) > 0.0f && Vec3Dot(f, f) > 0.0f;
+    float angle = bearing ? std::acos(std::clamp(Vec3Dot(h, f), -1.0f, 1.0f)) : 0.0f;
     if (!std::isfinite(angle)) angle = 0.0f;
     // The side: the vertical plane through the player along its facing, positive to its right.
     if (d.x * f.z - d.z * f.x < 0.0f) angle = -angle;

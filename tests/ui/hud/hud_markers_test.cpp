@@ -138,6 +138,26 @@ TEST_F(MarkerPlacementTest, OverlaysFollowTheBearingOnScreenOrAtTheEdges) {
     EXPECT_NEAR(HUD().GetMarker(0)->blip->y, 660.0f, 1e-3);
 }
 
+// No flat bearing (the marker on the player's spot, or a player facing straight up): the marker
+// counts as ahead, and a point the camera cannot project goes to an edge, never to a point that
+// is not a number.
+TEST_F(MarkerPlacementTest, AMarkerWithoutABearingCountsAsAhead) {
+    HUD().AddMarker(Vec3{0, 0, 0}, Vec3{});
+    player.facing = {0, 1, 0};
+    HUD().AddMarker(Vec3{0, 0, 30}, Vec3{});
+    PlayerPass();
+    const ObjectiveMarker* spot = HUD().GetMarker(0);
+    EXPECT_NEAR(spot->blip->x, 150.0f, 1e-3);
+    EXPECT_NEAR(spot->blip->y, 660.0f, 1e-3);
+    EXPECT_EQ(spot->arrow->x, HUDScreenBounds.right);
+    EXPECT_EQ(spot->arrow->y, 404.0f);
+    EXPECT_NEAR(spot->arrow->angle, std::numbers::pi_v<float> / 2, 1e-5);
+    EXPECT_EQ(spot->distanceText->text, L"0");
+    const ObjectiveMarker* ahead = HUD().GetMarker(1);
+    EXPECT_NEAR(ahead->blip->x, 150.0f, 1e-3);
+    EXPECT_NEAR(ahead->blip->y, 626.4f, 1e-3);
+}
+
 // ---- Pickup notices ----------------------------------------------------------------------------
 
 class PickupNoticeTest : public HUDFixture {
