@@ -488,6 +488,11 @@ UIHost MakeUIHost(AppGame& app) {
     host.versionString = [&app] { return app.GetVersionString(); };
     host.scriptsFolder = [&app] { return app.GetGlobalScriptsFolder().GetFullPath(); };
     host.localisedMoviesFolder = [&app] { return app.GetMovieFolder(); };
+    host.unbindInput = [](int32_t code) {
+        ControllerManager* controllers = ControllerManager::FindInstance();
+        if (GameController* controller = controllers ? controllers->GetController(0) : nullptr)
+            controller->RemoveBindingsByCode(code);
+    };
     return host;
 }
 

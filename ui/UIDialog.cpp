@@ -15,10 +15,9 @@ constexpr int32_t kBottomRightAtlas[4] = {576, 256, 64, 64};
 UIWidgetTexturedQuad* AtlasPiece(int32_t id, const int32_t (&atlas)[4]) {
     auto* widget = new UIWidgetTexturedQuad(id);
     UIQuad& quad = widget->GetQuad();
-    quad.SetTextureByName(GetUIAtlasPath());
+    quad.SetAtlasRect(atlas);
     quad.SetRect(0.0f, 0.0f, 1024.0f, 768.0f, 0.0f);
     quad.SetColour(1.0f, 1.0f, 1.0f, 1.0f);
-    quad.SetTexCoordsFromPixels(atlas[0], atlas[1], atlas[2], atlas[3]);
     widget->FinishSetup();
     return widget;
 }

@@ -28,6 +28,7 @@ const HookTableDeclaration<UIHost> kUIHooks("ui/UIHost.h:SetUIHost", &Host,
                                                 {"versionString", &UIHost::versionString},
                                                 {"scriptsFolder", &UIHost::scriptsFolder},
                                                 {"localisedMoviesFolder", &UIHost::localisedMoviesFolder},
+                                                {"unbindInput", &UIHost::unbindInput},
                                             });
 
 template <class T, class Hook>
@@ -73,5 +74,8 @@ bool Unattended() { return Answer(Host().unattended, false); }
 std::string VersionString() { return Answer(Host().versionString, std::string("Unknown")); }
 std::string ScriptsFolder() { return Answer(Host().scriptsFolder, std::string()); }
 std::string LocalisedMoviesFolder() { return Answer(Host().localisedMoviesFolder, std::string()); }
+void UnbindInput(int32_t code) {
+    if (Host().unbindInput) Host().unbindInput(code);
+}
 
 }  // namespace uihost

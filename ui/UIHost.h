@@ -4,6 +4,7 @@
 // flags of a plain run.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -40,6 +41,9 @@ struct UIHost {
     // folder of the user interface.
     std::function<std::string()> scriptsFolder;
     std::function<std::string()> localisedMoviesFolder;
+    // Takes an input code (a scan code, or 1000 to 1002 for the mouse buttons) from every action
+    // of the game's controller, as a binding row takes it for its own action.
+    std::function<void(int32_t code)> unbindInput;
 
     static constexpr int kDefaultMouseSensitivity = 5;
 };
@@ -66,4 +70,5 @@ bool Unattended();
 std::string VersionString();
 std::string ScriptsFolder();
 std::string LocalisedMoviesFolder();
+void UnbindInput(int32_t code);
 }  // namespace uihost

@@ -125,9 +125,8 @@ bool UIInput::IsKnownKey(int32_t code) const {
 // ---- UICursor -------------------------------------------------------------------------------
 
 UICursor::UICursor() : quad(std::make_unique<UIQuad>()) {
-    quad->SetTextureByName(GetUIAtlasPath());
+    quad->SetAtlasRect({kAtlasX, kAtlasY, kAtlasSize, kAtlasSize});
     quad->SetColour(1.0f, 1.0f, 1.0f, 1.0f);
-    quad->SetTexCoordsFromPixels(kAtlasX, kAtlasY, kAtlasSize, kAtlasSize);
 }
 
 UICursor::~UICursor() = default;

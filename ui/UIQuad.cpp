@@ -87,6 +87,11 @@ void UIQuad::SetTexCoordsFromPixels(int32_t x, int32_t y, int32_t w, int32_t h) 
     SetTexCoords(left, top, right, top, right, bottom, left, bottom);
 }
 
+void UIQuad::SetAtlasRect(const int32_t (&rect)[4]) {
+    SetTextureByName(GetUIAtlasPath());
+    SetTexCoordsFromPixels(rect[0], rect[1], rect[2], rect[3]);
+}
+
 void UIQuad::SetCornerTexCoordFromPixels(int corner, int32_t px, int32_t py) {
     const float tw = static_cast<float>(TextureWidth()), th = static_cast<float>(TextureHeight());
     if (tw <= 0.0f || th <= 0.0f) return;

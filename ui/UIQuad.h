@@ -46,6 +46,8 @@ public:
     void SetCornerTexCoord(int corner, float u, float v);
     // Texel rectangles of the bound texture; without a texture of a size they change nothing.
     void SetTexCoordsFromPixels(int32_t x, int32_t y, int32_t w, int32_t h);
+    // The interface atlas, with the texture coordinates of its texel rectangle.
+    void SetAtlasRect(const int32_t (&rect)[4]);
     void SetCornerTexCoordFromPixels(int corner, int32_t px, int32_t py);
 
     // A handle for the name, as given.

@@ -25,10 +25,9 @@ std::unique_ptr<UIWidgetTexturedQuad> AtlasQuad(int32_t id, float x0, float y0, 
                                                 const int32_t (&atlas)[4], float shade) {
     auto widget = std::make_unique<UIWidgetTexturedQuad>(id);
     UIQuad& quad = widget->GetQuad();
-    quad.SetTextureByName(GetUIAtlasPath());
+    quad.SetAtlasRect(atlas);
     quad.SetRect(x0, y0, x1, y1, 0.0f);
     quad.SetColour(shade, shade, shade, 1.0f);
-    quad.SetTexCoordsFromPixels(atlas[0], atlas[1], atlas[2], atlas[3]);
     return widget;
 }
 

@@ -33,10 +33,9 @@ void Refresh(DIDevice* device) {
 
 UIVideo::UIVideo() : backdrop(new UIWidgetTexturedQuad(kBackdropId)), movie(new UIWidgetTexturedQuad(kMovieId)) {
     UIQuad& black = backdrop->GetQuad();
-    black.SetTextureByName(GetUIAtlasPath());
+    black.SetAtlasRect(kBlackAtlas);
     black.SetRect(0.0f, 0.0f, 1024.0f, 768.0f, 0.0f);
     black.SetColour(0.0f, 0.0f, 0.0f, 1.0f);
-    black.SetTexCoordsFromPixels(kBlackAtlas[0], kBlackAtlas[1], kBlackAtlas[2], kBlackAtlas[3]);
     backdrop->FinishSetup();
     UIQuad& shown = movie->GetQuad();
     shown.SetTextureByName(GetUIAtlasPath());

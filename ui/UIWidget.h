@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+class TextElement;
+class UIQuad;
 struct FloatRect;
 
 // A colour of the widgets' palette, each component 0 to 1.
@@ -71,8 +73,17 @@ public:
     // the resting one (true once there), or towards 0 (true at 0).
     static bool FadeAlphaIn(float& alpha, float resting);
     static bool FadeAlphaOut(float& alpha);
-    // The interface's pointer lies strictly inside the rectangle.
+    // The interface's pointer lies strictly inside the rectangle, or the quad's.
     static bool PointerIsOver(const FloatRect& bounds);
+    static bool PointerIsOver(const UIQuad& quad);
+    // A text's or a quad's colour, all of it (every corner of the quad).
+    static void Paint(TextElement& text, const UIColour& colour);
+    static void Paint(UIQuad& quad, const UIColour& colour);
+    // One frame of the fade rule for a part: its colour becomes the resting one, its alpha
+    // rising towards the resting alpha (true once there); or its alpha falling to 0.
+    static bool FadeTextIn(TextElement& text, const UIColour& resting);
+    static bool FadeQuadIn(UIQuad& quad, const UIColour& resting);
+    static bool FadeQuadOut(UIQuad& quad);
 
     uint32_t flags = 0;
     // A hidden widget is neither updated nor drawn.

@@ -14,10 +14,6 @@ void Measure(const TextElement& text, int font, FloatRect& bounds) {
     if (const RenFont* measure = UIManager::Instance().GetFont(font)) bounds = measure->MeasureText(text);
 }
 
-void Paint(TextElement& text, const UIColour& colour) {
-    text.SetColour(colour.red, colour.green, colour.blue, colour.alpha);
-}
-
 constexpr float kOpaque = 255.0f;
 // A message line stays as long as its box: the static box never ages it.
 constexpr double kMessageSeconds = 10.0;
