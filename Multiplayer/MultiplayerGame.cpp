@@ -81,6 +81,17 @@ void MultiplayerGame::RemovePlayerEntity(MultiplayerNetObject* netObject) {
     entity->DeleteNetObject();
 }
 
+int32_t MultiplayerGame::RegisterNetEntity(Abstract* spawner) {
+    if (!spawner) return -1;
+    m_NetSpawners.push_back(spawner);
+    return static_cast<int32_t>(m_NetSpawners.size() - 1);
+}
+
+Abstract* MultiplayerGame::GetNetSpawner(int32_t index) const {
+    if (index < 0 || static_cast<size_t>(index) >= m_NetSpawners.size()) return nullptr;
+    return ObjectRegistry::Instance().FindLive(m_NetSpawners[static_cast<size_t>(index)]);
+}
+
 int32_t MultiplayerGame::RegisterUsable(Abstract* object) {
     if (!object) return -1;
     m_Usables.push_back({object, true});

@@ -51,6 +51,15 @@ public:
 
     size_t GetNetEntityCount() const { return m_NetEntities.size(); }
 
+    // ---- Networked spawners, by network index ----------------------------------------------
+    // Appends the spawner; its index is the list's size before the append (the spawner keeps
+    // it as its network index). Null: -1.
+    int32_t RegisterNetEntity(Abstract* spawner);
+    // The spawner at the index while it lives; none for an index outside the list (indexes
+    // come from the network) or a spawner that died.
+    Abstract* GetNetSpawner(int32_t index) const;
+    size_t GetNetSpawnerCount() const { return m_NetSpawners.size(); }
+
     // The server applies what the clients ask for; a client asks.
     bool IsServer() const { return m_Server; }
     void SetServer(bool server) { m_Server = server; }
@@ -92,6 +101,7 @@ private:
 
     std::map<uint32_t, Abstract*> m_NetEntities;  // by the entity's serial number
     std::vector<RespawnEntry> m_Usables;
+    std::vector<Abstract*> m_NetSpawners;  // checked alive when read
     bool m_Server = false;
     int32_t m_GameType = kDeathmatch;
     std::array<MultiplayerPlayerSlot, kPlayerSlots> m_PlayerSlots;

@@ -5,7 +5,22 @@
 #include "ai/AIActionList.h"
 #include "ai/AIEntity.h"
 #include "core/ObjectRegistry.h"
+#include "core/PQVariableEnum.h"
 #include "core/RandomR250.h"
+#include "platform/math/Math.h"
+
+namespace {
+
+const char* const kQuickSaveGroup = "QUICKSAVE_AIGroup";
+const char* const kDesAlert = "m_DesAlert";
+const char* const kDesMode = "m_DesMode";
+constexpr int kLockedAgainstValidation = 2;
+
+PQVariableSet* QuickSaveGroup(PQVariableSet* set) {
+    return set ? set->FindAs<PQVariableSet>(kQuickSaveGroup) : nullptr;
+}
+
+}  // namespace
 
 AIGroup::AIGroup() {
     GetWorldBox().Set({-5.0f, 0.0f, -5.0f}, {5.0f, 2.5f, 5.0f});
@@ -23,6 +38,52 @@ AIGroup::~AIGroup() {
             delete live;
         }
     }
+}
+
+void AIGroup::DeclareVariables() {
+    WorldObject::DeclareVariables();
+    auto* group = new PQVariableSet(kQuickSaveGroup);
+    group->Add(new PQVariableEnum<eAIAlert>(kDesAlert, m_DesAlert));
+    group->Add(new PQVariableEnum<eAIMode>(kDesMode, m_DesMode));
+    GetVariableSet()->Add(group);
+    group->SetLocked(kLockedAgainstValidation);
+}
+
+void AIGroup::ReadVariables() {
+    WorldObject::ReadVariables();
+    if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) return;
+    PQVariableSet* group = QuickSaveGroup(FindVariableSet());
+    if (!group) return;
+    if (auto* alert = group->FindAs<PQVariableEnum<eAIAlert>>(kDesAlert)) m_DesAlert = alert->Get();
+    if (auto* mode = group->FindAs<PQVariableEnum<eAIMode>>(kDesMode)) m_DesMode = mode->Get();
+}
+
+void AIGroup::WriteVariables() {
+    WorldObject::WriteVariables();
+    if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE) return;
+    PQVariableSet* group = QuickSaveGroup(GetVariableSet());
+    if (!group) return;
+    group->SetLocked(0);
+    if (auto* alert = group->FindAs<PQVariableEnum<eAIAlert>>(kDesAlert)) alert->Set(m_DesAlert);
+    if (auto* mode = group->FindAs<PQVariableEnum<eAIMode>>(kDesMode)) mode->Set(m_DesMode);
+    group->SetLocked(kLockedAgainstValidation);
+}
+
+Vec3 AIGroup::GetPosition() const {
+    const AABoundingBox& box = GetWorldBox();
+    return (box.GetMin() + box.GetMax()) * 0.5f;
+}
+
+void AIGroup::SetPosition(const Vec3& position) {
+    const Vec3 offset = position - GetPosition();
+    const ObjectRegistry& registry = ObjectRegistry::Instance();
+    const std::vector<AIEntity*> members = m_Members;
+    for (AIEntity* member : members)
+        if (AIEntity* live = registry.FindLiveAs<AIEntity>(member)) live->SetPosition(live->GetPosition() + offset);
+    AABoundingBox& box = GetWorldBox();
+    const Vec3 size = box.GetMax() - box.GetMin();
+    box.SetCentreSize(position, size);
+    UpdateContext();
 }
 
 void AIGroup::AddMember(AIEntity* entity) {

@@ -1,10 +1,12 @@
 // AIGroup: a named set of AI entities that level scripts address as one: they run action lists
 // on its members and switch them on and off. Its kinds (spawn groups, squads) fill the member
 // list; the group itself never adds one and has no builder: levels place its kinds. Each member
-// points back to its group and carries a member id. This first slice holds the members, the box
-// the group starts with, what an entity needs of its group (leaving it when the entity dies in
-// play) and what the script actions need; moving the group and its quick-save members follow
-// with its kinds.
+// points back to its group and carries a member id. Moving the group object moves every member
+// by the same offset.
+//
+// Properties: the world object's, then the group "QUICKSAVE_AIGroup" ("m_DesAlert",
+// "m_DesMode"), written and read only in quick saves. Nothing else reads the desired alert and
+// mode; a group keeps them across a quick save.
 //
 // A group destroyed while the game plays deletes its members with it.
 #pragma once
@@ -12,6 +14,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "ai/AIStates.h"
 #include "world/WorldObject.h"
 
 class AIActionRefList;
@@ -24,6 +27,23 @@ public:
     AIGroup();
     // While the game plays, every member is taken out of the group and deleted, one by one.
     ~AIGroup() override;
+
+    void DeclareVariables() override;
+    // The world object's; the desired alert and mode only while a quick save is read.
+    void ReadVariables() override;
+    // The world object's; the desired alert and mode only while a quick save is written.
+    void WriteVariables() override;
+
+    // The centre of the group's box.
+    Vec3 GetPosition() const override;
+    // Moves every member by the offset from the box centre to the point, in list order, then
+    // the box (same size, centred on the point).
+    void SetPosition(const Vec3& position) override;
+
+    eAIAlert GetDesiredAlert() const { return m_DesAlert; }
+    eAIMode GetDesiredMode() const { return m_DesMode; }
+    void SetDesiredAlert(eAIAlert alert) { m_DesAlert = alert; }
+    void SetDesiredMode(eAIMode mode) { m_DesMode = mode; }
 
     // Appends the entity unless listed; for the kinds that fill the group.
     void AddMember(AIEntity* entity);
@@ -49,6 +69,13 @@ public:
     // left alone.
     void SetMembersActive(bool active);
 
+protected:
+    // Empties the list alone: the entities keep their group and id, and no hook runs (a kind
+    // that rebuilds its list from a level file).
+    void ClearMemberList() { m_Members.clear(); }
+
 private:
+    eAIAlert m_DesAlert = AIALERT_IDLE;
+    eAIMode m_DesMode = AIMODE_STILL;
     std::vector<AIEntity*> m_Members;  // not owned; each member leaves before it dies
 };
