@@ -16,6 +16,8 @@ if [ "${CI:-}" = "true" ]; then
   # libraries loaded at run time (Mesa's software rasteriser) can read a stale block and crash
   # after a passing test; our own thread-locals are static and still scanned.
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0
+  # Leaks inside system libraries, not the engine (the fuzz targets share the list).
+  export LSAN_OPTIONS=suppressions=$root/fuzz/lsan.supp
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 else
   build="$root/build/test"

@@ -7,18 +7,15 @@
 namespace {
 
 struct Holder {
-    // A program that ends without DestroyInstance still gives its devices back (before the
-    // system they were opened on).
-    ~Holder() {
-        for (DIDevice* d : devices) delete d;
-    }
     std::unique_ptr<plat::InputSystem> system;
     std::vector<DIDevice*> devices;  // owned
 };
 
+// Never destroyed: a program that ends without DestroyInstance keeps its devices listed to the
+// last (the platform's own statics they close against may already be gone at exit).
 Holder& Held() {
-    static Holder h;
-    return h;
+    static Holder* h = new Holder;
+    return *h;
 }
 
 DirectInput* g_Instance = nullptr;
