@@ -11,7 +11,7 @@
 #include "app/LevelLoader.h"
 #include "app/Settings.h"
 #include "app/input/DirectInput.h"
-#include "audio/AttachedSoundManager.h"
+#include "ai/AttachedSoundManager.h"
 #include "audio/AudioManager.h"
 #include "core/ObjectRegistry.h"
 #include "core/TextObjectReader.h"
@@ -284,12 +284,12 @@ bool AppGame::LoadLevel() {
     WallTimer stage;
     Trace("Load.Globals");
     loader.CreateRootContext(session);
-    // A global script that does not read is said and skipped; the level goes on.
+    // A global script that does not read is said, and read up to its damage; the level goes on.
     loader.LoadGlobalResources(session, m_LevelGlobalScriptFiles);
     loader.PreloadResources();
     loader.LoadGlobalInstances(session, m_GlobalScriptFiles);
     for (const std::string& file : session.GetFailedFiles())
-        Report("Level %s: %s; its objects are left out", m_LevelName.c_str(), LevelFileMessage(file).c_str());
+        Report("Level %s: %s; its objects from the damage on are left out", m_LevelName.c_str(), LevelFileMessage(file).c_str());
     // A global file that did not read does not stop the level; the level's own files do.
     session.ClearFailedFiles();
     Report("Level %s: global scripts in %.3f s", m_LevelName.c_str(), Seconds(stage));
@@ -440,7 +440,7 @@ void AppGame::LevelLoop() {
 
     DeleteSession();
     AudioManager::Instance().SetListener(nullptr);
-    AttachedSoundManager::Instance().DestroySounds();
+    AttachedSoundManager::Destroy();
     AudioManager::Instance().StopAllSounds();
 }
 
