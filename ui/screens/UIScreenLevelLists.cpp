@@ -1,6 +1,8 @@
 #include "ui/screens/UIScreenLevelLists.h"
 
 #include <sstream>
+#include <string>
+#include <unordered_map>
 
 #include "core/StringUtil.h"
 #include "game/GameInfo.h"
@@ -173,11 +175,17 @@ void UIScreenLevelAttackSelect::Enter() {
     const PlayerProfile* profile = uiscreens::CurrentProfile();
     const PlayerScore* score = profile ? profile->GetScore() : nullptr;
     const std::string last = profile ? profile->GetLastLevelAttackLevelPlayed() : std::string();
+    // The records by level name for this visit, the first of a name as the score's own search
+    // finds it: a long campaign must not search every record once per level.
+    std::unordered_map<std::string, const LevelRecord*> records;
+    if (score)
+        for (const LevelRecord* record : score->GetLevelRecords()) records.emplace(record->GetLevelName(), record);
     int32_t remembered = 0;
     for (size_t i = 0; i < m_Levels.size() && score; ++i) {
         const GameInfo* level = uiscreens::LiveGameInfo(m_Levels[i]);
         if (!level) continue;
-        const LevelRecord* record = score->FindLevelRecord(level->GetDirectory());
+        const auto found = records.find(level->GetDirectory());
+        const LevelRecord* record = found == records.end() ? nullptr : found->second;
         if (!record || !record->m_UnlockedForLevelAttack) continue;
         m_List->AddItem(static_cast<int32_t>(i), level->GetDisplayString());
         if (!last.empty() && EqualsNoCase(last, level->GetDirectory())) remembered = static_cast<int32_t>(i);
