@@ -22,10 +22,6 @@ namespace {
 constexpr float kInfoX = 695.0f;
 constexpr int32_t kLevelAttack = 2;
 
-bool Activated(const UIWidget* widget) {
-    return widget && (widget->flags & UIWidget::kActivated);
-}
-
 }  // namespace
 
 // ---- Shared ---------------------------------------------------------------------------------
@@ -145,8 +141,8 @@ void UIScreenLevelSelect::ShowSelectedLevel() {
 
 int32_t UIScreenLevelSelect::Update() {
     const int32_t result = UIScreen::Update();
-    if (Activated(m_Load)) return m_Load->GetTargetScreen();
-    if (Activated(m_Back)) {
+    if (uiscreens::Activated(m_Load)) return m_Load->GetTargetScreen();
+    if (uiscreens::Activated(m_Back)) {
         UIManager::Instance().GoBack();
         return result;
     }
@@ -235,10 +231,10 @@ int32_t UIScreenLevelAttackSelect::Update() {
     const int32_t result = UIScreen::Update();
     UIManager& ui = UIManager::Instance();
     const UIInput* input = ui.GetInput();
-    if (Activated(m_Back) || (input && input->back)) {
+    if (uiscreens::Activated(m_Back) || (input && input->back)) {
         ui.ClearScreenHistory();
         return kMainMenuScreen;
     }
-    if (Activated(m_Load)) return m_Load->GetTargetScreen();
+    if (uiscreens::Activated(m_Load)) return m_Load->GetTargetScreen();
     return ListChanges(result);
 }
