@@ -33,6 +33,13 @@ float DistanceSquared(const Vec3& a, const Vec3& b) {
     return dx * dx + dy * dy + dz * dz;
 }
 
+// A voice refuses a rate outside the device's range and would keep the rate of the sound it
+// played before; a sound recorded at such a rate plays at the nearest one the voice takes.
+uint32_t VoiceFrequency(int64_t hertz) {
+    if (hertz <= 0) return snd::kFrequencyOriginal;
+    return uint32_t(std::clamp<int64_t>(hertz, snd::kFrequencyMin, snd::kFrequencyMax));
+}
+
 snd::Device* Device() {
     AudioManager* audio = AudioManager::FindInstance();
     return audio && audio->IsDeviceUp() ? audio->GetDevice() : nullptr;
@@ -400,7 +407,7 @@ void APPooledStreamingManager::ApplyFrequency(PooledVoiceSlot& slot) {
         if (!stream || stream->GetFrequency() <= 0) return;
         uint32_t current = 0;
         snd::Buffer* buffer = slot.voice->buffer.Get();
-        const auto own = uint32_t(stream->GetFrequency());
+        const uint32_t own = VoiceFrequency(stream->GetFrequency());
         if (snd::Failed(buffer->GetFrequency(current)) || current != own) buffer->SetFrequency(own);
         return;
     }
@@ -415,8 +422,8 @@ void APPooledStreamingManager::ApplyFrequency(PooledVoiceSlot& slot) {
     }
     uint32_t current = 0;
     snd::Buffer* buffer = slot.voice->buffer.Get();
-    if (snd::Failed(buffer->GetFrequency(current)) || current != uint32_t(frequency))
-        buffer->SetFrequency(uint32_t(std::max(frequency, 0)));
+    const uint32_t wanted = VoiceFrequency(frequency);
+    if (snd::Failed(buffer->GetFrequency(current)) || current != wanted) buffer->SetFrequency(wanted);
 }
 
 void APPooledStreamingManager::Apply3DParameters(PooledVoiceSlot& slot) {

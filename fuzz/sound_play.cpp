@@ -6,9 +6,10 @@
 // - Whatever the file, the pool's counts hold: every voice of a kind is free or busy, never both,
 //   and a playable holds a voice only while the pool lists it.
 // - A voice played without a loop is free again within its sound's length plus two laps of the
-//   ring (and a frame or two); a looping one keeps its voice.
+//   ring at the sound's own rate (and a frame or two); a looping one keeps its voice.
 // - A refused stream (no data, samples not 16-bit, channels its voice does not have) holds no
 //   voice. Nothing is read outside the stream or the ring (AddressSanitizer watches).
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -26,7 +27,8 @@ namespace {
 
 using Pool = APPooledStreamingManager;
 
-constexpr uint32_t kFrame = 735;
+constexpr uint64_t kMixRate = uint64_t(AudioManager::kSampleRate);
+constexpr uint32_t kFrame = 735;  // a sixtieth of a second at the mixer's rate
 constexpr uint32_t kMaxFrames = 300;
 
 snd::Ref<snd::HeadlessDevice>& Device() {
@@ -70,10 +72,13 @@ void Play(const StreamDataPtr& stream) {
         FUZZ_CHECK(started == pool.IsBusy(playable.get()));
         if (started) FUZZ_CHECK(playable16);
         if (!started) continue;
-        // Frames until the sound has been heard and two laps have passed.
+        // Frames until the sound has been heard and two laps have passed. The voice plays at
+        // its sound's own rate, so a slow sound takes longer in the mixer's frames.
         const uint64_t frameBytes = uint64_t(2) * uint64_t(stream->GetChannels());
         const uint64_t ringFrames = uint64_t(pool.GetBufferBytes()) / frameBytes;
-        const uint64_t due = (uint64_t(stream->GetLength()) / frameBytes + 2 * ringFrames) / kFrame + 3;
+        const uint64_t soundFrames = uint64_t(stream->GetLength()) / frameBytes + 2 * ringFrames;
+        const int64_t rate = std::clamp<int64_t>(stream->GetFrequency(), snd::kFrequencyMin, snd::kFrequencyMax);
+        const uint64_t due = stream->GetFrequency() > 0 ? soundFrames * kMixRate / uint64_t(rate) / kFrame + 3 : kMaxFrames + 1;
         const uint64_t frames = loop ? 20 : std::min<uint64_t>(due, kMaxFrames);
         for (uint64_t i = 0; i < frames && playable->HoldsVoice(); ++i) Frame();
         CheckCounts();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/Settings.h"
+#include "core/Timer.h"
 #include "core/ObjectRegistry.h"
 #include "game/GameSession.h"
 #include "render/device/RenderDevice.h"
@@ -22,11 +23,30 @@ namespace {
 using gltest::Channel;
 using gltest::Image;
 
+// The HUD's messages age on the program's stopwatch: here it moves a thirtieth of a second per
+// presented frame (and a microsecond per read, so nothing that waits on it waits for ever), so
+// a notice's second lasts the same number of frames however slowly the machine draws them.
+int64_t g_Counter = 0;
+int64_t SteppedCounter() {
+    g_Counter += static_cast<int64_t>(Timer::GetCounterFrequency() / 1e6) + 1;
+    return g_Counter;
+}
+void StepCounter() {
+    g_Counter += static_cast<int64_t>(Timer::GetCounterFrequency() / 30.0);
+}
+
 class HUDPictureTest : public GlAppDeviceTest {
 protected:
+    void SetUp() override {
+        Timer startFrequency;  // the first timer reads the counter's frequency
+        g_Counter = 1'000'000'000;
+        Timer::SetCounterSource(&SteppedCounter);
+        GlAppDeviceTest::SetUp();
+    }
     void TearDown() override {
         GlAppDeviceTest::TearDown();
         DestroyHUDDrawState();
+        Timer::SetCounterSource(nullptr);
     }
 
     // The pixels of a rectangle of the 1024 x 768 interface space that pass the test.
@@ -78,6 +98,7 @@ TEST_F(HUDPictureTest, TheLevelLoadsUnderItsPictureThenPlaysUnderTheHUD) {
             loading = ReadBack();
         }
         if (step != "Frame.Present") return;
+        StepCounter();
         ++frames;
         // The opening hands the view to a camera, which hides the HUD; a level script shows it.
         if (frames == 5) HUDManager::Instance().SetEnabled(true, false, 1.0f);

@@ -88,10 +88,11 @@ protected:
     static AudioPlayableManager& Manager() { return AudioPlayableManager::Instance(); }
 
     // A sound of those samples, with more properties.
-    ResourceSound* Sound(const std::string& name, const Bytes& samples, const Properties& more = {}) {
+    ResourceSound* Sound(const std::string& name, const Bytes& samples, const Properties& more = {},
+                         uint32_t rate = 44100) {
         Properties properties = {{"Filename", "Sounds\\" + name + ".wav"}, {"Default Volume", "0.8"}};
         properties.insert(properties.end(), more.begin(), more.end());
-        Write("Sounds\\" + name + ".wav", Wave(samples));
+        Write("Sounds\\" + name + ".wav", Wave(samples, 1, rate));
         return MakeResource(name, properties);
     }
 
@@ -388,6 +389,28 @@ TEST_F(VoicePoolTest, QualityChoosesTheVoicesAndTheRates) {
         slot.voice->buffer->GetFrequency(rate);
         EXPECT_EQ(rate, q == 0 ? 44100u : expected);
         pitched->DestroyPlayable(p);
+    }
+}
+
+TEST_F(VoicePoolTest, ASoundAtARateNoVoiceTakesPlaysAtTheNearestAndNotAtTheRateBefore) {
+    // One mono voice, so each sound plays on the voice the one before it left. Memory sounds
+    // are all at the mixer's rate; a streamed file keeps its own.
+    ASSERT_TRUE(VoicePool().Configure(1, 1, 1, kRingBytes));
+    struct Case {
+        uint32_t rate;
+        uint32_t heard;
+    };
+    for (const Case& c : {Case{8000, 8000}, Case{9000000, snd::kFrequencyMax}, Case{22050, 22050},
+                          Case{20, snd::kFrequencyMin}}) {
+        SCOPED_TRACE(c.rate);
+        ResourceSound* sound = Sound("Rate" + std::to_string(c.rate), Level(4000, 3000), {{"Streaming", "1"}}, c.rate);
+        AudioPlayable* p = sound->CreatePlayable();
+        Manager().Play(p, kPlayBeside, nullptr, 0);
+        ASSERT_EQ(VoicePool().GetBusy(Pool::kVoiceMono).size(), 1u);
+        uint32_t rate = 0;
+        VoicePool().GetBusy(Pool::kVoiceMono).back().voice->buffer->GetFrequency(rate);
+        EXPECT_EQ(rate, c.heard);
+        sound->DestroyPlayable(p);
     }
 }
 
