@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "ai/AIBoxProperty.h"
 #include "ai/AIDiagnostic.h"
 #include "ai/AIEntity.h"
 #include "ai/AITrigger.h"
@@ -9,7 +10,6 @@
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableList.h"
-#include "core/PQVariableSetMath.h"
 #include "core/PQVariableTemplate.h"
 #include "game/objects/GameTime.h"
 #include "platform/math/Math.h"
@@ -24,9 +24,6 @@ const char* const AITriggerBox::kListNames[LIST_COUNT] = {
 
 namespace {
 
-const char* const kAABB = "AABB";
-const char* const kMin = "Min";
-const char* const kMax = "Max";
 const char* const kActive = "Active";
 const char* const kCheckTime = "CheckTime";
 const char* const kLookAtRange = "LookAtRange";
@@ -57,10 +54,7 @@ void AITriggerBox::DeclareVariables() {
     // A trigger box is no placed model: it declares the game object's properties, then its own.
     GameObject::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
-    auto* box = new PQVariableSet(kAABB);
-    box->Add(new PQVariableSetVector3(kMin));
-    box->Add(new PQVariableSetVector3(kMax));
-    set->Add(box);
+    aibox::Declare(*set);
     set->Add(new PQVariableBool(kActive, IsActive()));
     set->Add(new PQVariableFloat(kCheckTime, float(m_CheckTime)));
     set->Add(new PQVariableFloat(kLookAtRange, m_LookAtRange));
@@ -76,10 +70,7 @@ void AITriggerBox::ReadVariables() {
     GameObject::ReadVariables();
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
-    if (auto* box = Member<PQVariableSet>(set, kAABB)) {
-        if (auto* v = Member<PQVariableSetVector3>(box, kMin)) GetWorldBox().SetMin(v->GetValue());
-        if (auto* v = Member<PQVariableSetVector3>(box, kMax)) GetWorldBox().SetMax(v->GetValue());
-    }
+    aibox::Read(set, GetWorldBox());
     if (auto* v = Member<PQVariableBool>(set, kActive)) SetActive(v->Get());
     if (auto* v = Member<PQVariableFloat>(set, kCheckTime)) m_CheckTime = v->Get();
     if (auto* v = Member<PQVariableFloat>(set, kLookAtRange)) m_LookAtRange = v->Get();
@@ -111,10 +102,7 @@ void AITriggerBox::ReadVariables() {
 void AITriggerBox::WriteVariables() {
     GameObject::WriteVariables();
     PQVariableSet* set = GetVariableSet();
-    if (auto* box = Member<PQVariableSet>(set, kAABB)) {
-        if (auto* v = Member<PQVariableSetVector3>(box, kMin)) v->SetValue(GetWorldBox().GetMin());
-        if (auto* v = Member<PQVariableSetVector3>(box, kMax)) v->SetValue(GetWorldBox().GetMax());
-    }
+    aibox::Write(set, GetWorldBox());
     if (auto* v = Member<PQVariableBool>(set, kActive)) v->SetValue(IsActive());
     if (auto* v = Member<PQVariableFloat>(set, kCheckTime)) v->SetValue(float(m_CheckTime));
     if (auto* v = Member<PQVariableFloat>(set, kLookAtRange)) v->SetValue(m_LookAtRange);
@@ -152,14 +140,11 @@ void AITriggerBox::StartInPlay() {
 }
 
 Vec3 AITriggerBox::GetPosition() const {
-    return (GetWorldBox().GetMin() + GetWorldBox().GetMax()) * 0.5f;
+    return aibox::Centre(GetWorldBox());
 }
 
 void AITriggerBox::SetPosition(const Vec3& position) {
-    AABoundingBox& box = GetWorldBox();
-    box.SetCentreSize(position, box.GetMax() - box.GetMin());
-    UpdateContext();
-    SetNetDirty();
+    aibox::MoveTo(*this, position);
 }
 
 void AITriggerBox::SetBox(const Vec3& minimum, const Vec3& maximum) {

@@ -1,11 +1,11 @@
 #include "ai/AITriggerBoxOLD.h"
 
+#include "ai/AIBoxProperty.h"
 #include "ai/AIEntity.h"
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableList.h"
-#include "core/PQVariableSetMath.h"
 #include "core/PQVariableTemplate.h"
 #include "game/objects/GameTime.h"
 #include "platform/math/Math.h"
@@ -16,9 +16,6 @@ PQ_REGISTER_BUILDER(AITriggerBoxActions, 0);
 namespace {
 
 const char* const kDelay = "Delay";
-const char* const kAABB = "AABB";
-const char* const kMin = "Min";
-const char* const kMax = "Max";
 const char* const kActive = "Active";
 const char* const kActionLists = "ActionLists";
 const char* const kCheckEntities = "CheckEntities";
@@ -76,10 +73,7 @@ AITriggerBoxOLD::~AITriggerBoxOLD() {
 void AITriggerBoxOLD::DeclareVariables() {
     GameObject::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
-    auto* box = new PQVariableSet(kAABB);
-    box->Add(new PQVariableSetVector3(kMin));
-    box->Add(new PQVariableSetVector3(kMax));
-    set->Add(box);
+    aibox::Declare(*set);
     set->Add(new PQVariableBool(kActive, IsActive()));
     set->Add(new PQVariableListAbstractRef(kActionLists));
     set->Add(new PQVariableListAbstractRef(kCheckEntities));
@@ -95,10 +89,7 @@ void AITriggerBoxOLD::ReadVariables() {
     GameObject::ReadVariables();
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
-    if (auto* box = Member<PQVariableSet>(set, kAABB)) {
-        if (auto* v = Member<PQVariableSetVector3>(box, kMin)) GetWorldBox().SetMin(v->GetValue());
-        if (auto* v = Member<PQVariableSetVector3>(box, kMax)) GetWorldBox().SetMax(v->GetValue());
-    }
+    aibox::Read(set, GetWorldBox());
     if (auto* v = Member<PQVariableBool>(set, kActive)) SetActive(v->Get());
     if (auto* list = Member<PQVariableListAbstractRef>(set, kActionLists)) {
         m_ActionLists.clear();
@@ -121,10 +112,7 @@ void AITriggerBoxOLD::ReadVariables() {
 void AITriggerBoxOLD::WriteVariables() {
     GameObject::WriteVariables();
     PQVariableSet* set = GetVariableSet();
-    if (auto* box = Member<PQVariableSet>(set, kAABB)) {
-        if (auto* v = Member<PQVariableSetVector3>(box, kMin)) v->SetValue(GetWorldBox().GetMin());
-        if (auto* v = Member<PQVariableSetVector3>(box, kMax)) v->SetValue(GetWorldBox().GetMax());
-    }
+    aibox::Write(set, GetWorldBox());
     if (auto* v = Member<PQVariableBool>(set, kActive)) v->SetValue(IsActive());
     WriteEntries(Member<PQVariableListAbstractRef>(set, kActionLists), m_ActionLists);
     WriteEntries(Member<PQVariableListAbstractRef>(set, kCheckEntities), m_CheckEntities);
@@ -144,14 +132,11 @@ void AITriggerBoxOLD::StartInPlay() {
 }
 
 Vec3 AITriggerBoxOLD::GetPosition() const {
-    return (GetWorldBox().GetMin() + GetWorldBox().GetMax()) * 0.5f;
+    return aibox::Centre(GetWorldBox());
 }
 
 void AITriggerBoxOLD::SetPosition(const Vec3& position) {
-    AABoundingBox& box = GetWorldBox();
-    box.SetCentreSize(position, box.GetMax() - box.GetMin());
-    UpdateContext();
-    SetNetDirty();
+    aibox::MoveTo(*this, position);
 }
 
 void AITriggerBoxOLD::SetBox(const Vec3& minimum, const Vec3& maximum) {
