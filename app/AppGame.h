@@ -437,6 +437,7 @@ private:
     std::list<Player*> m_Players;  // owned through the services
     FrameTimeStats m_FrameStats;
     bool m_LevelFromCommandLine = false;
+    bool m_LevelFromSaveRequest = false;  // the level of a save TOLVENAR_LOAD_GAME named
     bool m_DemoMode = false;
     bool m_DevUser = false;
     bool m_StressTest = false;

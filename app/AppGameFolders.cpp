@@ -11,6 +11,7 @@
 #include "core/Language.h"
 #include "core/Paths.h"
 #include "game/GlobalNames.h"
+#include "packages/CompiledFiles.h"
 #include "packages/FileSystem.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/os/Os.h"
@@ -47,8 +48,10 @@ void AppGame::SetUserFolders() {
     m_TexturesFolder.SetParent(&m_ArtGlobalsFolder);
     m_DecalsFolder.SetParent(&m_TexturesFolder);
     m_SettingOverridesFolder.SetParent(&DataRootNode());
-    // Compiled assets (models) go below "CompiledAssets" of these two.
+    // Compiled assets (models) go below "CompiledAssets" of these two; what a killed run left
+    // there of a temporary file goes.
     FileManager::Instance().SetCompiledAssetFolders(&m_GlobalsFolder, &m_LevelFolder);
+    compiledfiles::RemoveLeftoverTemporaries(m_GlobalsFolder.GetFullPath() + "CompiledAssets\\");
     // The language folders lie in the product folder.
     Language::Instance().SetProductFolder(m_ProductFolder.GetFullPath());
 

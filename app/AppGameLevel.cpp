@@ -22,28 +22,30 @@
 #include "game/PlayerScore.h"
 #include "game/SaveGameManager.h"
 #include "game/objects/GameTime.h"
+#include "packages/CompiledFiles.h"
 #include "packages/FileSystem.h"
 #include "packages/ScriptLoader.h"
 #include "packages/tuning/TuningDataManager.h"
 #include "particles/MaterialManager.h"
-#include "world/Decal.h"
-#include "world/WorldObjectContext.h"
-#include "world/WorldObjectDecal.h"
 #include "platform/gfx/Gfx.h"
 #include "platform/input/HeadlessInput.h"
 #include "platform/os/Os.h"
 #include "render/device/RenderDevice.h"
 #include "resources/ResourceManager.h"
 #include "resources/ResourceObject.h"
-#include "ui/hud/HUDManager.h"
 #include "ui/UILoadingScreen.h"
 #include "ui/UIInput.h"
 #include "ui/UIManager.h"
+#include "ui/hud/HUDManager.h"
+#include "world/Decal.h"
+#include "world/WorldObjectContext.h"
+#include "world/WorldObjectDecal.h"
 
 namespace {
 
 constexpr char kLevelScriptExtension[] = ".level";
 constexpr char kFailedLevelCaption[] = "Failed to load level";
+constexpr char kFailedSaveCaption[] = "Failed to load saved game";
 // The keys the frame reads: Escape opens the pause screen; F12 takes a tiled screenshot.
 constexpr int kEscapeKey = 1;
 constexpr int kHighResolutionShotKey = 88;
@@ -197,7 +199,8 @@ void AppGame::AbandonLevel(const std::string& message) {
     }
     // Back to the menus; a level named on the command line, or the menus' own level, has
     // nothing to go back to, and the run has failed.
-    if (m_LevelFromCommandLine || m_LevelName == gnames::kUserInterfaceLevel) {
+    if (m_LevelFromCommandLine || m_LevelFromSaveRequest ||
+        m_LevelName == gnames::kUserInterfaceLevel) {
         SetFailed();
         Quit(0);
     } else {
@@ -208,6 +211,10 @@ void AppGame::AbandonLevel(const std::string& message) {
 bool AppGame::CreateSession(const std::string& levelName) {
     DeleteSession();
     m_LevelFolder.SetName(levelName);
+    // Only one instance runs: a temporary file among the level's compiled files is what a
+    // killed run left.
+    for (const char* compiled : {"CompiledAssets\\", "Compiled\\"})
+        compiledfiles::RemoveLeftoverTemporaries(m_LevelFolder.GetFullPath() + compiled);
     const std::string script = m_LevelScriptsFolder.GetFullPath() + levelName +
                                kLevelScriptExtension;
     bool read = true;
@@ -255,12 +262,12 @@ bool AppGame::LoadLevel() {
     Timer stage;
     Trace("Load.Globals");
     loader.CreateRootContext(session);
-    // A global script that does not read stops only its own batch; the level goes on.
-    if (!loader.LoadGlobalResources(session, m_LevelGlobalScriptFiles))
-        Report("Level %s: %s", m_LevelName.c_str(), loader.GetLastError(&session).c_str());
+    // A global script that does not read is said and skipped; the level goes on.
+    loader.LoadGlobalResources(session, m_LevelGlobalScriptFiles);
     loader.PreloadResources();
-    if (!loader.LoadGlobalInstances(session, m_GlobalScriptFiles))
-        Report("Level %s: %s", m_LevelName.c_str(), loader.GetLastError(&session).c_str());
+    loader.LoadGlobalInstances(session, m_GlobalScriptFiles);
+    for (const std::string& file : session.GetFailedFiles())
+        Report("Level %s: %s; its objects are left out", m_LevelName.c_str(), LevelFileMessage(file).c_str());
     // A global file that did not read does not stop the level; the level's own files do.
     session.ClearFailedFiles();
     Report("Level %s: global scripts in %.3f s", m_LevelName.c_str(), Seconds(stage));
@@ -454,12 +461,35 @@ void AppGame::SelectUnattendedSave() {
     if (m_Unattended.loadFrom.empty()) return;
     // The load screen lists the current profile's saves: one must be current.
     if (!Settings::Instance()->GetProfile(0)) LoadOrCreateDefaultProfile();
-    const int result = SelectSaveGame(m_Unattended.loadFrom);
-    if (result != 0 || !m_CurrentGameInfo) {
+    const std::string& name = m_Unattended.loadFrom;
+    const int result = SelectSaveGame(name);
+    std::string record, state;
+    SaveGameManager::Instance()->SavesPath(name + SaveGameManager::kRecordExtension, record);
+    SaveGameManager::Instance()->SavesPath(name, state);
+    std::string problem;
+    if (result == SaveGameManager::INFO_MISSING)
+        problem = "there is no " + (record.empty() ? name : record);
+    else if (result == SaveGameManager::INFO_UNREADABLE)
+        problem = record + " is not a saved game's record";
+    else if (result == SaveGameManager::INFO_OTHER_PROFILE)
+        problem = "it belongs to another profile than the current one";
+    else if (result != 0)
+        problem = record + " cannot be read";
+    else if (!m_CurrentGameInfo)
+        problem = "it names a level the game does not have";
+    else if (m_LoadFromSave && !SaveGameManager::IsStateSound(state))
+        problem =
+            "its state " + state + (plat::FileExists(state) ? " does not read" : " is missing");
+    if (!problem.empty()) {
+        // A save that was asked for and cannot be had ends the run, whatever the reason.
         m_LoadFromSave = false;
-        Report("Saved game \"%s\": cannot be loaded (%d)", m_Unattended.loadFrom.c_str(), result);
+        plat::ShowMessageBox(kFailedSaveCaption,
+                             "The saved game \"" + name + "\" cannot be loaded: " + problem);
+        SetFailed();
+        Quit(0);
         return;
     }
+    m_LevelFromSaveRequest = true;
     m_LevelName = m_CurrentGameInfo->GetDirectory();
     UIManager& ui = UIManager::Instance();
     ui.ClearScreenHistory();

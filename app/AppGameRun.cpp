@@ -15,6 +15,7 @@
 #include "game/SaveGameManager.h"
 #include "game/objects/PackageManager.h"
 #include "models/animation/AnimationRegistry.h"
+#include "platform/os/Backends.h"
 #include "platform/os/Os.h"
 #include "render/device/RenderDevice.h"
 #include "render/models/RenModelKinds.h"
@@ -25,10 +26,10 @@
 #include "render/textures/RenRTManager.h"
 #include "render/textures/TextureManager.h"
 #include "resources/ResourceManager.h"
-#include "ui/hud/HUDDrawState.h"
-#include "ui/hud/HUDManager.h"
 #include "ui/UILoadingScreen.h"
 #include "ui/UIManager.h"
+#include "ui/hud/HUDDrawState.h"
+#include "ui/hud/HUDManager.h"
 #include "world/WorldQueryManager.h"
 
 namespace {
@@ -97,7 +98,8 @@ void AppGame::Run(const std::string& commandLine) {
         return;
     }
     if (!StartUp()) return;
-    Report("Start-up: %.3f s", static_cast<double>(startTimer.GetElapsedSeconds()));
+    Report("Start-up: %.3f s (%s)", static_cast<double>(startTimer.GetElapsedSeconds()),
+           plat::DescribeBackends(plat::ProgramBackends()).c_str());
 
     Trace("OuterLoop");
     while (!m_Quit) RunLevel();

@@ -72,7 +72,12 @@ void LevelLoader::PostLoad(GameSession& session) {
 }
 
 std::string LevelLoader::GetLastError(const GameSession* session) const {
-    if (!m_FailedSave.empty()) return "The saved game \"" + m_FailedSave + "\" could not be read";
+    if (!m_FailedSave.empty()) {
+        std::string path;
+        SaveGameManager::Instance()->SavesPath(m_FailedSave, path);
+        return "The saved game \"" + m_FailedSave + "\" could not be read: its state " + path +
+               (plat::FileExists(path) ? " does not read" : " is missing");
+    }
     if (!session || session->GetFailedFiles().empty()) return "The level could not be loaded";
     return LevelFileMessage(session->GetFailedFiles().front());
 }

@@ -13,6 +13,7 @@
 #include "core/PQVariableEnum.h"
 #include "core/PQVariablePath.h"
 #include "core/PQVariableTemplate.h"
+#include "platform/os/Os.h"
 #include "resources/ResourceHooks.h"
 
 PQ_REGISTER_BUILDER(ResourceSound, 1);
@@ -176,7 +177,12 @@ void ResourceSound::Load() {
         stream = std::make_shared<StreamDataDisc>();
     if (stream) {
         // A file that cannot be read still leaves its (empty) stream: the sound is silent.
-        if (!stream->Open(fullPath)) ReportResourceLoadFailure(GetName());
+        if (!stream->Open(fullPath))
+            ReportResourceLoadFailure(GetName(),
+                                      plat::ResolvePath(fullPath) +
+                                          (FileManager::Instance().FileExists(fullPath)
+                                               ? " does not read as a sound this resource can play"
+                                               : " is missing"));
         m_nMemorySize = stream->GetLength();
         m_Stream = std::move(stream);
     }

@@ -6,10 +6,14 @@
 //    records), as a later load does;
 //  - import: the three ".x" files read from disk, parsed, imported and built into render
 //    models, as the first load does before it writes the compiled file;
+//  - checked: the same compiled file taken only once its record matches (the checksum of its
+//    bytes, the three sources' sizes and times), as every load takes it;
 //  - floor: the compiled file's bytes read from disk, nothing made of them.
 // Counters: "x_floor" = compiled / floor, "import_x" = import / compiled (how much the compiled
-// file saves).
+// file saves), "checked_x" = checked / compiled (what the check costs). Goal: checked_x at most
+// 1.1.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,8 +27,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "bench/BenchmarkData.h"
 #include "core/FileReader.h"
 #include "core/FileWriter.h"
@@ -32,6 +34,7 @@
 #include "models/CompiledModelRecords.h"
 #include "models/ResourceObjectModel.h"
 #include "models/XFileModel.h"
+#include "packages/CompiledFiles.h"
 #include "platform/gfx/RecordingGfx.h"
 #include "render/device/RenderDevice.h"
 #include "render/models/RenModel.h"
@@ -105,6 +108,19 @@ ResourceObjectModel* LoadCompiled(const std::string& path, size_t& levels) {
     return resource;
 }
 
+// The same through the compiled file's check: taken only while its record matches.
+ResourceObjectModel* LoadChecked(const std::string& path, const compiledfiles::Sources& sources,
+                                 size_t& levels) {
+    std::vector<uint8_t> bytes;
+    levels = 0;
+    if (compiledfiles::ReadCurrent(path, sources, bytes) != compiledfiles::Found::kCurrent)
+        return nullptr;
+    FileReader reader = FileReader::FromBytes(std::move(bytes));
+    auto* resource = new ResourceObjectModel;
+    levels = resource->Read(reader) ? resource->GetDetailModels().size() : 0;
+    return resource;
+}
+
 void DeleteAll(std::vector<RenModel*>& models) {
     for (RenModel* model : models) delete model;
     models.clear();
@@ -138,14 +154,27 @@ void BM_ModelLoad(benchmark::State& state) {
         std::ofstream(files.compiled, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
         ReleaseShaderMap(map);
     }
+    compiledfiles::Sources sources;
+    sources.files = files.sources;
+    const std::string checkedFile = files.folder + "/checked/ground.qmm";
+    {
+        const std::string bytes = benchdata::ReadFileBytes(files.compiled);
+        compiledfiles::Write(checkedFile, bytes, sources);
+    }
 
-    double compiled = 0, imported = 0, floor = 0;
+    double compiled = 0, imported = 0, floor = 0, checked = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         size_t levels = 0;
         ResourceObjectModel* resource = LoadCompiled(files.compiled, levels);
         compiled += Seconds(start);
         if (levels != 3) state.SkipWithError("compiled file not read");
+        delete resource;
+
+        start = std::chrono::steady_clock::now();
+        resource = LoadChecked(checkedFile, sources, levels);
+        checked += Seconds(start);
+        if (levels != 3) state.SkipWithError("checked file not taken");
         delete resource;
 
         ResourceShaderMap map;
@@ -163,6 +192,7 @@ void BM_ModelLoad(benchmark::State& state) {
     }
     state.counters["x_floor"] = floor > 0 ? compiled / floor : 0;
     state.counters["import_x"] = compiled > 0 ? imported / compiled : 0;
+    state.counters["checked_x"] = compiled > 0 ? checked / compiled : 0;
     std::filesystem::remove_all(files.folder);
     ResourceManager::DestroyInstance();
     RenderDevice::DestroyInstance();

@@ -25,8 +25,10 @@ struct ScratchFolder {
         path = pattern;
         std::filesystem::create_directories(path + "/Documents");
         std::filesystem::create_directories(path + "/run");
+        std::filesystem::create_directories(path + "/cache");
         setenv("TOLVENAR_DOCUMENTS", (path + "/Documents").c_str(), 1);
         setenv("TOLVENAR_RUNTIME_DIR", (path + "/run").c_str(), 1);
+        setenv("TOLVENAR_CACHE_DIR", (path + "/cache").c_str(), 1);
         owner = getpid();
     }
     ~ScratchFolder() {

@@ -11,7 +11,8 @@
 namespace fuzz {
 
 // A private folder below /dev/shm (or the system's temporary folder), made on first use and
-// removed when the program ends. The user's documents and run-time folders point inside it.
+// removed when the program ends. The user's documents, run-time and cache folders point inside
+// it.
 const std::string& Scratch();
 
 // Writes the bytes to <Scratch()>/<name>, replacing the file; gives the full path.

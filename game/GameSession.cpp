@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <sstream>
 
 #include "ai/AIManager.h"
 #include "audio/AttachedSoundManager.h"
@@ -29,6 +31,7 @@
 #include "packages/tuning/TuningDataManager.h"
 #include "player/AIPlayer.h"
 #include "particles/ParticleSystemDustStorm.h"
+#include "platform/os/AtomicFile.h"
 #include "platform/math/Math.h"
 #include "platform/os/Os.h"
 #include "render/scene/RenCamera.h"
@@ -428,9 +431,14 @@ void GameSession::AppendParTimeLog(const std::string& level, float parTime, bool
     const std::string folder = GetHost().GetUserFolder();
     if (folder.empty()) return;
     const char* separator = folder.back() == '/' ? "" : "/";
-    std::ofstream log(folder + separator + kParTimeLog, std::ios::app);
-    if (!log) return;
-    log << level << ", " << parTime << ", " << (found ? 1 : 0) << '\n';
+    // The log is written whole, its old lines and the new one: a full disk says so in one line
+    // and leaves the old file as it was, never a cut line.
+    const std::string path = folder + separator + kParTimeLog;
+    std::string lines;
+    if (std::ifstream old{path, std::ios::binary}) lines.assign(std::istreambuf_iterator<char>(old), {});
+    std::ostringstream line;
+    line << level << ", " << parTime << ", " << (found ? 1 : 0) << '\n';
+    plat::WriteFileAtomically(path, lines + line.str());
 }
 
 void GameSession::WriteVariables() {

@@ -334,8 +334,8 @@ public:
     int GetLoadingScreenValue() const;
     // The global files matching the pattern: never one in the excluded set, always a tuning
     // script (its path holds "global_tds" or "global_tuningdatascript"), otherwise only those
-    // the include names hold (without regard to case). A file that fails stops at once: false,
-    // and the batch is not finished.
+    // the include names hold (without regard to case). A file that fails is noted (see
+    // GetFailedFiles) and the others are still loaded: false when one failed.
     bool LoadGlobalScripts(const std::string& pattern,
                            const std::vector<std::string>& includeNames);
     bool LoadGlobalResources(const std::vector<std::string>& includeNames);

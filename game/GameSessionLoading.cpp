@@ -118,6 +118,7 @@ int GameSession::GetLoadingScreenValue() const {
 
 bool GameSession::LoadGlobalScripts(const std::string& pattern,
                                     const std::vector<std::string>& includeNames) {
+    bool allLoaded = true;
     for (FileList files(pattern); files.HasNext();) {
         const std::string path = files.Next();
         const std::string name = FilePart(path);
@@ -125,13 +126,16 @@ bool GameSession::LoadGlobalScripts(const std::string& pattern,
         const bool tuning = path.find("global_tds") != std::string::npos ||
                             path.find("global_tuningdatascript") != std::string::npos;
         if (!tuning && !ContainsNoCase(includeNames, name)) continue;
+        // A file that does not read costs only its own objects: the files after it (the string
+        // tables beside a damaged material file, say) are still read, and what was read is
+        // finished as a batch.
         if (!LoadScriptFile(path)) {
             m_FailedFiles.push_back(path);
-            return false;
+            allLoaded = false;
         }
     }
     FinishBatch(true);
-    return true;
+    return allLoaded;
 }
 
 bool GameSession::LoadGlobalResources(const std::vector<std::string>& includeNames) {

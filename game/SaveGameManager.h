@@ -62,6 +62,8 @@ public:
     static constexpr int kLastLevelStartNumber = 998;
 
     enum eSaveResult { SAVE_OK = 0, SAVE_FAILED = 1, SAVE_EXISTS = 2 };
+    // Whether a save's state file is there and reads whole.
+    static bool IsStateSound(const std::string& statePath);
     enum eInfoResult { INFO_OK = 0, INFO_UNREADABLE = 1, INFO_MISSING = 3, INFO_OTHER_PROFILE = 4 };
 
     static SaveGameManager* Instance();  // made on first use
@@ -79,10 +81,12 @@ public:
     using LocalTimeSource = std::tm (*)();
     static void SetLocalTimeSource(LocalTimeSource source);
 
-    // Writes a full save of the running level: 0 saved, 1 a write failed (nothing is left of
-    // the record and state written so far), 2 a save of that file name exists already. An
-    // empty name makes both names from the level's text and the time. Needs a current profile
-    // and a running session.
+    // Writes a full save of the running level, the state and the picture first and the record
+    // last (the record is what lists a save): 0 saved, 1 a write failed (nothing is left of the
+    // files written so far), 2 a whole save of that file name exists already. A record whose
+    // state is gone or does not read is said in one line and replaced. An empty name makes
+    // both names from the level's text and the time. Needs a current profile and a running
+    // session.
     int Save(const std::string& name);
     // Reads the record "<fileName>.SAV": 0 read, 3 no such file, 1 unreadable (or naming a file
     // outside the folder), 4 another profile's record (accepted in developer-user mode).

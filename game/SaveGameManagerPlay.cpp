@@ -16,6 +16,7 @@
 #include "game/PlayerProfile.h"
 #include "game/PlayerScore.h"
 #include "game/SaveGameManager.h"
+#include "packages/CompressedScript.h"
 #include "platform/gfx/GfxTypes.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/os/Os.h"
@@ -101,7 +102,14 @@ int SaveGameManager::Save(const std::string& name) {
         !SavesPath(info.fileName, statePath) ||
         !SavesPath(info.fileName + kThumbnailExtension, thumbnailPath))
         return SAVE_FAILED;
-    if (plat::FileExists(recordPath)) return SAVE_EXISTS;
+    if (plat::FileExists(recordPath)) {
+        // A save exists only when it is whole: a record whose state is gone or does not read
+        // (left by a kill, or damaged) blocks its name no longer.
+        if (IsStateSound(statePath)) return SAVE_EXISTS;
+        std::fprintf(stderr, "Saved game \"%s\": %s has no state that reads (%s); it is replaced\n",
+                     info.fileName.c_str(), recordPath.c_str(), statePath.c_str());
+        DeleteSaveFiles(info.fileName);
+    }
 
     info.profileName = profile->GetName();
     info.difficulty = profile->GetDifficulty();
@@ -117,19 +125,22 @@ int SaveGameManager::Save(const std::string& name) {
             info.health = std::min(player->GetHealth(), 1.0f);
     }
 
-    if (!WriteSaveInfo(info, info.fileName + kRecordExtension)) {
-        plat::DeleteFile(recordPath);
-        return SAVE_FAILED;
-    }
-    if (!session->SaveState(statePath)) {
-        // A record without its state would be listed and then fail to load.
-        plat::DeleteFile(recordPath);
-        plat::DeleteFile(statePath);
-        return SAVE_FAILED;
-    }
+    // The state and the picture first, the record last: the record is what makes a save, so
+    // a save is listed only once it is whole, whenever the writing stops.
+    if (!session->SaveState(statePath)) return SAVE_FAILED;
     const std::string source = GetThumbnailSourcePath();
-    if (source.empty() || !CopyWholeFile(source, thumbnailPath)) return SAVE_FAILED;
+    if (source.empty() || !CopyWholeFile(source, thumbnailPath) ||
+        !WriteSaveInfo(info, info.fileName + kRecordExtension)) {
+        // Without its record the rest is no save: it goes, and the name stays free.
+        plat::DeleteFile(statePath);
+        plat::DeleteFile(thumbnailPath);
+        return SAVE_FAILED;
+    }
     return SAVE_OK;
+}
+
+bool SaveGameManager::IsStateSound(const std::string& statePath) {
+    return plat::FileExists(statePath) && static_cast<bool>(OpenCompressedScript(statePath));
 }
 
 bool SaveGameManager::WriteThumbnailSource() const {

@@ -25,13 +25,11 @@ std::vector<std::string> VariantNames(const std::string& fileName) {
     return names;
 }
 
-bool IsCompiledCurrent(const std::string& compiledPath, const std::string& fileName) {
-    FileManager& files = FileManager::Instance();
-    if (compiledPath.empty() || !files.FileExists(compiledPath)) return false;
-    if (files.IsNewer(fileName, compiledPath)) return false;
-    for (const std::string& variant : VariantNames(fileName))
-        if (files.IsNewer(variant, compiledPath)) return false;
-    return true;
+compiledfiles::Sources CompiledSources(const std::string& fileName) {
+    compiledfiles::Sources sources;
+    sources.files.push_back(fileName);
+    for (const std::string& variant : VariantNames(fileName)) sources.files.push_back(variant);
+    return sources;
 }
 
 void HandOverInstances(RenModel* oldModel, RenModel* newModel) {
@@ -78,9 +76,9 @@ bool WriteCompiledModel(FileWriter& writer, const ResourceShaderMap& map, RenMod
     return true;
 }
 
-bool SaveCompiledModel(const std::string& compiledPath, const ResourceShaderMap& map,
-                       RenModel& base, std::vector<uint8_t>& bytes, compiledfiles::WrittenTo& where,
-                       std::string& error) {
+bool SaveCompiledModel(const std::string& compiledPath, const compiledfiles::Sources& sources,
+                       const ResourceShaderMap& map, RenModel& base, std::vector<uint8_t>& bytes,
+                       compiledfiles::WrittenTo& where, std::string& error) {
     where = compiledfiles::WrittenTo::kNowhere;
     bytes.clear();
     FileWriter writer;
@@ -93,7 +91,7 @@ bool SaveCompiledModel(const std::string& compiledPath, const ResourceShaderMap&
     if (!compiledPath.empty())
         where = compiledfiles::Write(
             compiledPath,
-            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), sources);
     return true;
 }
 

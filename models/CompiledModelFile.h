@@ -31,9 +31,9 @@ inline constexpr const char* kOldMaterialPrefix = "OLD_MODEL_MATERIAL_";
 std::string BaseOf(const std::string& fileName);
 // For each letter of "BCDEFG": base + "_" + letter + ".PQX", then base + "_" + letter + ".x".
 std::vector<std::string> VariantNames(const std::string& fileName);
-// The compiled file exists and is strictly newer than the source and every variant name (a
-// missing file counts as older than anything).
-bool IsCompiledCurrent(const std::string& compiledPath, const std::string& fileName);
+// What a model's compiled file is made from: the source and every variant name (a variant
+// missing now and there later, or the other way, makes the compiled file stale).
+compiledfiles::Sources CompiledSources(const std::string& fileName);
 
 // Render instances of the old model move to the new one: position by position when both have
 // detail lists (past the end of the new list, its last model), all to the new model when only
@@ -54,9 +54,9 @@ bool WriteCompiledModel(FileWriter& writer, const ResourceShaderMap& map, RenMod
 // writes nothing. False, with the reason in `error`, when the model cannot be compiled (the
 // bytes are then no model); a file that nothing can take is no failure: the bytes are the
 // model.
-bool SaveCompiledModel(const std::string& compiledPath, const ResourceShaderMap& map,
-                       RenModel& base, std::vector<uint8_t>& bytes, compiledfiles::WrittenTo& where,
-                       std::string& error);
+bool SaveCompiledModel(const std::string& compiledPath, const compiledfiles::Sources& sources,
+                       const ResourceShaderMap& map, RenModel& base, std::vector<uint8_t>& bytes,
+                       compiledfiles::WrittenTo& where, std::string& error);
 
 // The header alone: false when it cannot be read, nothing follows it, or the tag or version
 // differ (the reader then stands where it stood).

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <sstream>
 #include <typeinfo>
 
 #include "core/Hash.h"
@@ -69,8 +69,15 @@ void CompiledTerrain::SetSource(const std::vector<ModelTerrain*>& terrain) {
 
 bool CompiledTerrain::ReadFile(uint32_t& signature, uint32_t& pieces) const {
     if (m_File.empty()) return false;
-    // The user's copy first: it is there only because the installation could not take it.
-    std::ifstream in(plat::ResolvePath(compiledfiles::PathToRead(m_File)));
+    // Only a file whose record matches (the user's copy first): its bytes as written, from the
+    // source data of this signature.
+    compiledfiles::Sources sources;
+    sources.hasSignature = true;
+    sources.signature = m_SourceSignature;
+    std::vector<uint8_t> bytes;
+    if (compiledfiles::ReadCurrent(m_File, sources, bytes) != compiledfiles::Found::kCurrent)
+        return false;
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
     std::string magic;
     if (!(in >> magic >> signature >> pieces)) return false;
     return magic == kMagic;
@@ -108,7 +115,10 @@ bool CompiledTerrain::Write(uint32_t pieceCount) {
     // is a cache, made again whenever it is missing or does not read, so the load does not wait
     // for the disk: after a crash of the system it may be found empty, which reads as missing.
     // An installation that cannot take it keeps it in the user's copy.
-    return compiledfiles::Write(m_File, text) != compiledfiles::WrittenTo::kNowhere;
+    compiledfiles::Sources sources;
+    sources.hasSignature = true;
+    sources.signature = m_BuildSignature;
+    return compiledfiles::Write(m_File, text, sources) != compiledfiles::WrittenTo::kNowhere;
 }
 
 void CompiledTerrain::DeleteCompiledFiles() {

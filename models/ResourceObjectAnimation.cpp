@@ -272,18 +272,31 @@ std::string ResourceObjectAnimation::GetCompiledPath() {
 }
 
 bool ResourceObjectAnimation::LoadCompiled() {
-    FileManager& files = FileManager::Instance();
     const std::string installed = GetCompiledPath();
     if (installed.empty()) return false;
-    // The user's copy first: it is there only because the installation could not take it.
-    const std::string path = compiledfiles::PathToRead(installed);
-    if (!files.FileExists(path) || files.IsNewer(m_FilePath, path)) return false;
-    std::unique_ptr<FileReader> reader = files.OpenReader(path);
-    if (!reader || !Read(*reader)) return false;
+    // Only a compiled file whose record matches the source as it stands (the user's copy first).
+    std::vector<uint8_t> bytes;
+    std::string why;
+    const compiledfiles::Found found =
+        compiledfiles::ReadCurrent(installed, CompiledSources(), bytes, &why);
+    if (found == compiledfiles::Found::kStale && !FileManager::Instance().FileExists(m_FilePath))
+        std::cerr << "Animation \"" << GetName()
+                  << "\": " << plat::ResolvePath(compiledfiles::PathToRead(installed)) << " " << why
+                  << ", and its source " << plat::ResolvePath(m_FilePath)
+                  << " is missing; the animation is not loaded\n";
+    if (found != compiledfiles::Found::kCurrent) return false;
+    FileReader reader = FileReader::FromBytes(std::move(bytes));
+    if (!Read(reader)) return false;
     m_bLoaded = true;
     m_nMemorySize = int32_t(m_Playback->GetMemoryUsage());
     if (m_Method == METHOD_SKELETAL) EnterMultiplayerTables();
     return true;
+}
+
+compiledfiles::Sources ResourceObjectAnimation::CompiledSources() const {
+    compiledfiles::Sources sources;
+    sources.files.push_back(m_FilePath);
+    return sources;
 }
 
 bool ResourceObjectAnimation::SaveCompiled() {
@@ -295,7 +308,8 @@ bool ResourceObjectAnimation::SaveCompiled() {
     // Whole or not at all, in the installation or the user's copy; when neither takes it the
     // animation read from its source serves this run (said once).
     compiledfiles::Write(
-        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+        CompiledSources());
     return true;
 }
 

@@ -23,6 +23,7 @@
 
 #include "audio/ResourceSound.h"
 #include "core/Serializable.h"
+#include "packages/CompiledFiles.h"
 #include "resources/ResourcePtr.h"
 
 class Animation;
@@ -74,6 +75,8 @@ public:
     // false when the clip has no compiled path or cannot be written out (a file that nothing
     // can take is said once by compiledfiles, and the clip in memory serves the run).
     bool SaveCompiled();
+    // What the compiled file is made from: the animation's ".x" file.
+    compiledfiles::Sources CompiledSources() const;
     // Reads the clip's key frames from its ".x" file through the model's source import and
     // builds them against the model's skeleton; the key frames read are dropped afterwards
     // whatever happened.

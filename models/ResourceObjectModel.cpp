@@ -18,6 +18,7 @@
 #include "models/ShaderParams.h"
 #include "models/XFileModel.h"
 #include "packages/CompiledFiles.h"
+#include "platform/os/Os.h"
 #include "render/models/RenModelKinds.h"
 #include "render/shaders/RenShader.h"
 #include "render/shaders/ResourceShader.h"
@@ -328,25 +329,30 @@ void ResourceObjectModel::Load() {
     ++m_LoadCount;
     if (m_FileName.empty()) return;
     const std::string compiled = GetCompiledPath();
-    // The user's copy of the compiled file is read first: it is there only because the
-    // installation could not take it.
-    const bool useCompiled =
-        modelfile::IsCompiledCurrent(compiledfiles::PathToRead(compiled), m_FilePath);
     // World objects keep a valid render model while the resource reloads.
     if (m_RenderModel) ParkInstances();
     bool loaded = false;
-    if (useCompiled) {
-        loaded = LoadCompiled();
-        // The parked instances stay on the placeholder, so that the model built from source
-        // takes them over instead of their being detached.
-        if (!loaded) UnloadKeepingRenderModel();
-    }
-    if (!loaded && BuildFromSource()) {
+    std::string why;
+    const compiledfiles::Found found = LoadCompiledChecked(&why);
+    loaded = found == compiledfiles::Found::kCurrent;
+    // The parked instances stay on the placeholder, so that the model built from source takes
+    // them over instead of their being detached.
+    if (!loaded && found != compiledfiles::Found::kMissing) UnloadKeepingRenderModel();
+    if (!loaded && found == compiledfiles::Found::kStale &&
+        !FileManager::Instance().FileExists(m_FilePath)) {
+        // Nothing to make it again from: the file is refused, and said once.
+        std::cerr << "Model \"" << GetName()
+                  << "\": " << plat::ResolvePath(compiledfiles::PathToRead(compiled)) << " " << why
+                  << ", and its source " << plat::ResolvePath(m_FilePath)
+                  << " is missing; the model is not loaded\n";
+        ReleaseRenderModel();
+    } else if (!loaded && BuildFromSource()) {
         std::vector<uint8_t> bytes;
         compiledfiles::WrittenTo where = compiledfiles::WrittenTo::kNowhere;
         std::string error;
-        const bool compiledOk = modelfile::SaveCompiledModel(compiled, m_RenderMaterials,
-                                                             *m_RenderModel, bytes, where, error);
+        const bool compiledOk =
+            modelfile::SaveCompiledModel(compiled, modelfile::CompiledSources(m_FilePath),
+                                         m_RenderMaterials, *m_RenderModel, bytes, where, error);
         if (!compiledOk)
             std::cerr << "Model \"" << GetName() << "\" not compiled: " << error << "\n";
         // The model is read from its compiled bytes, as every later load reads it, whether the
@@ -422,12 +428,20 @@ void ResourceObjectModel::AddModelUses() {
 }
 
 bool ResourceObjectModel::LoadCompiled() {
+    return LoadCompiledChecked(nullptr) == compiledfiles::Found::kCurrent;
+}
+
+compiledfiles::Found ResourceObjectModel::LoadCompiledChecked(std::string* why) {
     const std::string installed = GetCompiledPath();
-    if (installed.empty()) return false;
-    const std::string path = compiledfiles::PathToRead(installed);
-    if (!FileManager::Instance().FileExists(path)) return false;
-    std::unique_ptr<FileReader> reader = FileManager::Instance().OpenReader(path);
-    return reader && ReadCompiled(*reader);
+    if (installed.empty()) return compiledfiles::Found::kMissing;
+    std::vector<uint8_t> bytes;
+    const compiledfiles::Found found =
+        compiledfiles::ReadCurrent(installed, modelfile::CompiledSources(m_FilePath), bytes, why);
+    if (found != compiledfiles::Found::kCurrent) return found;
+    FileReader reader = FileReader::FromBytes(std::move(bytes));
+    if (ReadCompiled(reader)) return found;
+    if (why) *why = "does not read";
+    return compiledfiles::Found::kStale;
 }
 
 bool ResourceObjectModel::ReadCompiled(FileReader& reader) {

@@ -21,6 +21,7 @@
 
 #include "core/InternedName.h"
 #include "core/Serializable.h"
+#include "packages/CompiledFiles.h"
 #include "render/models/RenModel.h"
 #include "render/scene/RenModelType.h"
 #include "render/shaders/ResourceShader.h"
@@ -67,6 +68,9 @@ public:
     bool LoadCompiled() override;
     // The same from a reader of compiled bytes.
     bool ReadCompiled(FileReader& reader);
+    // The compiled file read only when its record matches the source as it stands (its bytes'
+    // checksum, the source's path, size and time); `why` says what refused a stale one.
+    compiledfiles::Found LoadCompiledChecked(std::string* why);
     // The compiled file: "QMM" 1.16 header, the render materials, the base model's record, the
     // variant count and the variants' records. Read hands the instances of the model in place
     // on to the models read and sets the old render materials aside; false, with the render

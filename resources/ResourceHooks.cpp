@@ -56,3 +56,8 @@ void ReportResourceLoadFailure(const std::string& resourceName) {
     if (ResourceFailureFunction hook = FailureHook())
         hook("Resource " + resourceName + " failed to load");
 }
+
+void ReportResourceLoadFailure(const std::string& resourceName, const std::string& detail) {
+    if (ResourceFailureFunction hook = FailureHook())
+        hook("Resource " + resourceName + " failed to load: " + detail);
+}

@@ -21,3 +21,5 @@ std::string GetStringsFolder();
 using ResourceFailureFunction = void (*)(const std::string& message);
 void SetResourceFailureHook(ResourceFailureFunction hook);  // null: failures go nowhere
 void ReportResourceLoadFailure(const std::string& resourceName);
+// The same with what went wrong, as "Resource <name> failed to load: <detail>".
+void ReportResourceLoadFailure(const std::string& resourceName, const std::string& detail);

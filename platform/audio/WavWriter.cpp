@@ -1,9 +1,11 @@
 #include "platform/audio/WavWriter.h"
 
+#include <dirent.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -38,6 +40,21 @@ void MakeHeader(uint8_t (&h)[44], uint16_t channels, uint32_t rate, uint32_t dat
 
 }  // namespace
 
+void WavWriter::RemoveLeftovers(const std::string& folder, const std::string& name) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    const std::string prefix = "." + name + ".tmp-";
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string found = entry->d_name;
+        if (found.size() != prefix.size() + 6 || found.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const std::string path = (folder.back() == '/' ? folder : folder + "/") + found;
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(path.c_str());
+    }
+    ::closedir(dir);
+}
+
 WavWriter::~WavWriter() { Close(); }
 
 void WavWriter::Fail(const char* what) {
@@ -60,6 +77,18 @@ bool WavWriter::Open(const std::string& path, uint16_t channels, uint32_t rate) 
         Fail("not a file name");
         return false;
     }
+    // The capture is renamed over its target when it closes: a FIFO, a link or a device in its
+    // place would be replaced by a plain file, so one is refused.
+    struct stat target {};
+    if (::lstat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) {
+        Fail(S_ISLNK(target.st_mode)    ? "is a symbolic link, not a file"
+             : S_ISFIFO(target.st_mode) ? "is a FIFO, not a file"
+             : S_ISDIR(target.st_mode)  ? "is a folder, not a file"
+                                        : "is a device or socket, not a file");
+        return false;
+    }
+    // What a run that was killed left of its capture goes first.
+    RemoveLeftovers(folder.empty() ? std::string(".") : folder, name);
     m_Temporary = folder + "." + name + ".tmp-XXXXXX";
     const int fd = mkstemp(m_Temporary.data());
     if (fd < 0 || !(m_File = fdopen(fd, "wb"))) {
@@ -93,15 +122,21 @@ void WavWriter::Write(const int16_t* samples, size_t frames) {
 
 bool WavWriter::Close() {
     if (!m_File) return false;
-    bool ok = !m_Failed;
-    if (ok) {
-        uint8_t header[44];
-        MakeHeader(header, m_Channels, m_Rate, static_cast<uint32_t>(m_Frames * m_Channels * 2u));
-        ok = std::fflush(m_File) == 0 && std::fseek(m_File, 0, SEEK_SET) == 0 &&
-             std::fwrite(header, 1, sizeof header, m_File) == sizeof header && std::fflush(m_File) == 0 &&
-             ::fsync(fileno(m_File)) == 0;
-        if (!ok) Fail(std::strerror(errno));
-    }
+    // What reached the file is kept, whatever failed since (a full disk, a size limit): the
+    // whole frames on disk, under a header that says how many.
+    if (std::fflush(m_File) != 0) Fail(std::strerror(errno));
+    const uint64_t frameBytes = m_Channels * 2u;
+    struct stat written {};
+    uint64_t frames = m_Frames;
+    if (::fstat(fileno(m_File), &written) == 0 && written.st_size >= 44)
+        frames = std::min<uint64_t>(m_Frames, (uint64_t(written.st_size) - 44) / frameBytes);
+    uint8_t header[44];
+    MakeHeader(header, m_Channels, m_Rate, static_cast<uint32_t>(frames * frameBytes));
+    bool ok = ::ftruncate(fileno(m_File), off_t(44 + frames * frameBytes)) == 0 &&
+              std::fseek(m_File, 0, SEEK_SET) == 0 &&
+              std::fwrite(header, 1, sizeof header, m_File) == sizeof header &&
+              std::fflush(m_File) == 0 && ::fsync(fileno(m_File)) == 0;
+    if (!ok) Fail(std::strerror(errno));
     ok = std::fclose(m_File) == 0 && ok;
     m_File = nullptr;
     // mkstemp makes the file private; the capture gets the usual permissions.

@@ -1,7 +1,9 @@
 // A 16-bit PCM WAV file written as it grows: the samples stream to a temporary file beside the
 // target, and Close fills in the header's sizes and renames it into place, so the target is
-// always a whole file (the old one, or the new one once closed). A failed write is reported
-// once on standard error; nothing more is written and Close leaves the target untouched.
+// always a whole file (the old one, or the new one once closed). A failed write (a full disk, a
+// size limit) is reported once on standard error; nothing more is written, and Close keeps what
+// was recorded until then. A target that exists and is no plain file (a FIFO, a link, a device)
+// is refused, never replaced; temporaries a killed run left beside the target go at Open.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +35,8 @@ public:
 
 private:
     void Fail(const char* what);
+    // Deletes the temporaries of this target's name in the folder.
+    static void RemoveLeftovers(const std::string& folder, const std::string& name);
 
     std::FILE* m_File = nullptr;
     std::string m_Path;

@@ -19,6 +19,8 @@ constexpr size_t kTemporaryMarkLength = sizeof kTemporaryMark - 1;
 // mkstemp replaces six X with letters and digits.
 constexpr size_t kUniqueLength = 6;
 
+RenameObserver g_RenameObserver = nullptr;
+
 bool IsUniqueChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
@@ -75,7 +77,9 @@ bool AtomicFileWriter::Commit() {
     m_Fd = -1;
     // mkstemp makes the file private; a replaced file keeps the usual permissions.
     if (IsOk() && ::chmod(m_Temporary.c_str(), 0644) != 0) Fail(errno);
+    if (IsOk() && g_RenameObserver) g_RenameObserver(RenameStep::kBefore, m_Path);
     if (IsOk() && std::rename(m_Temporary.c_str(), m_Path.c_str()) != 0) Fail(errno);
+    if (IsOk() && g_RenameObserver) g_RenameObserver(RenameStep::kAfter, m_Path);
     if (IsOk()) {
         m_Temporary.clear();
         return true;
@@ -90,6 +94,10 @@ void AtomicFileWriter::Discard() {
     m_Fd = -1;
     if (!m_Temporary.empty()) ::unlink(m_Temporary.c_str());
     m_Temporary.clear();
+}
+
+void SetRenameObserver(RenameObserver observer) {
+    g_RenameObserver = observer;
 }
 
 bool WriteFileAtomically(const std::string& path, const std::string& content,

@@ -71,6 +71,13 @@ void ReportFailedWrite(const std::string& path, const std::string& reason);
 // or empty when the file could not be moved.
 std::string KeepFileAside(const std::string& path);
 
+// A test seam: told just before and just after every rename that puts a whole file in place,
+// with the target's path, so that a test can stop the program at exactly those points (as a
+// kill would) and see what it leaves. None by default.
+enum class RenameStep { kBefore, kAfter };
+using RenameObserver = void (*)(RenameStep step, const std::string& path);
+void SetRenameObserver(RenameObserver observer);
+
 // Whether a file name is one of a temporary file of this writer, for any target.
 bool IsAtomicTemporaryName(const std::string& name);
 // Deletes the temporary files an interrupted write left in a folder (a Linux path); answers

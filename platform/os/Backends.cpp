@@ -14,8 +14,9 @@ std::string ProcessEnvironment(const char* name) {
 BackendChoice ChooseBackends(bool headlessOption, const EnvironmentLookup& environment,
                              std::string* problems) {
     BackendChoice choice;
-    if (headlessOption) return choice;
-    const bool display = !environment("DISPLAY").empty() || !environment("WAYLAND_DISPLAY").empty();
+    // "--headless" takes the display away from the rule; a layer's own variable still wins.
+    const bool display = !headlessOption && (!environment("DISPLAY").empty() ||
+                                             !environment("WAYLAND_DISPLAY").empty());
     choice.audio = display ? AudioBackend::OpenAl : AudioBackend::Headless;
     choice.gfx = display ? GfxBackend::Gl : GfxBackend::Recording;
     choice.windowed = environment(kWindowedVariable) == "1";
@@ -37,6 +38,14 @@ BackendChoice ChooseBackends(bool headlessOption, const EnvironmentLookup& envir
         *problems += std::string(kAudioBackendVariable) + "=\"" + audio +
                      "\" is neither \"headless\" nor \"openal\"; it is ignored\n";
     return choice;
+}
+
+std::string DescribeBackends(const BackendChoice& choice) {
+    const char* gfx = choice.gfx == GfxBackend::Gl    ? "OpenGL in an SDL window"
+                      : choice.gfx == GfxBackend::Egl ? "OpenGL on EGL"
+                                                      : "recording";
+    return std::string("graphics ") + gfx + ", sound " +
+           (choice.audio == AudioBackend::OpenAl ? "OpenAL" : "headless");
 }
 
 bool HasHeadlessOption(int argc, const char* const* argv) {

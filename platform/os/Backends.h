@@ -4,8 +4,8 @@
 //
 //  - A display (DISPLAY or WAYLAND_DISPLAY set and not empty) gives the real backends; no
 //    display gives the headless ones.
-//  - "--headless" on the command line gives the headless ones whatever else is set.
-//  - Otherwise a layer's own variable overrides the rule for that layer:
+//  - "--headless" on the command line gives the headless ones whatever display there is.
+//  - A layer's own variable overrides the rule for that layer, "--headless" or not:
 //    TOLVENAR_GFX=recording|gl|egl for graphics (with the window and input that go with it:
 //    "gl" draws into an SDL window read by SDL input; "recording" and "egl" keep the headless
 //    window and the input script) and TOLVENAR_AUDIO=headless|openal for sound. Another value
@@ -43,6 +43,9 @@ inline constexpr char kAudioBackendVariable[] = "TOLVENAR_AUDIO";
 inline constexpr char kGfxBackendVariable[] = "TOLVENAR_GFX";
 inline constexpr char kWindowedVariable[] = "TOLVENAR_WINDOWED";
 inline constexpr char kHeadlessOption[] = "--headless";
+
+// "graphics <name>, sound <name>" of the choice, for the start-up line.
+std::string DescribeBackends(const BackendChoice& choice);
 
 // The choice for a command line holding "--headless" or not. A bad layer variable writes one
 // line into `problems` (when given) and counts as unset.

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <set>
 
 #include "core/FileManager.h"
+#include "platform/os/Os.h"
 #include "render/device/RenderDevice.h"
 #include "render/device/RenderGlobals.h"
 #include "render/device/ShaderProgramText.h"
@@ -33,6 +35,30 @@ std::vector<RenPixelShader*>& PixelPrograms() {
 
 // ---- Both kinds ---------------------------------------------------------------------------------
 
+namespace {
+
+// A program that cannot be had is said once per run (devices are made and reset many times),
+// and a missing folder once for all its programs.
+void SayMissingProgram(const std::string& path, const char* problem) {
+    static std::set<std::string> said;
+    const std::string resolved = plat::ResolvePath(path);
+    const size_t slash = resolved.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? std::string(".") : resolved.substr(0, slash);
+    if (!plat::FolderExists(folder)) {
+        if (said.insert(folder).second)
+            std::fprintf(stderr,
+                         "Shaders: the folder %s is missing; none of its programs is built\n",
+                         folder.c_str());
+        return;
+    }
+    if (said.insert(resolved).second)
+        std::fprintf(stderr, "Shaders: %s %s; the program is not built\n", resolved.c_str(),
+                     problem);
+}
+
+}  // namespace
+
 RenShaderProgram::RenShaderProgram(const std::string& name, const std::string& entryPoint, const std::string& profile,
                                    bool hlsl)
     : m_Name(ProgramName(name)), m_IsHLSL(hlsl), m_EntryPoint(entryPoint), m_Profile(profile) {}
@@ -51,8 +77,15 @@ void RenShaderProgram::Load() {
     // Every attempt of a ".hlsl" program leaves its own compile result, empty until it builds.
     if (m_IsHLSL) m_Compiled = std::make_unique<CompiledProgram>();
     FileManager& files = FileManager::Instance();
-    if (!files.FileExists(path)) return;
+    if (!files.FileExists(path)) {
+        SayMissingProgram(path, "is missing");
+        return;
+    }
     const std::unique_ptr<FileReader> file = files.OpenReader(path);
+    if (file->Size() == 0) {
+        SayMissingProgram(path, "is empty");
+        return;
+    }
     std::string text;
     if (!Expand(ProgramFileText(file->Data(), file->Size()), text)) return;
     if (!m_IsHLSL) {
@@ -77,7 +110,8 @@ void RenShaderProgram::Load() {
     std::string error;
     if (!gfx::ParseConstantTable(text, IsPixel() ? gfx::ProgramStage::Pixel : gfx::ProgramStage::Vertex, *table,
                                  error)) {
-        std::fprintf(stderr, "Shaders: %s: %s\n", m_Name.c_str(), error.c_str());
+        std::fprintf(stderr, "Shaders: %s: %s\n", plat::ResolvePath(GetPath()).c_str(),
+                     error.c_str());
         return;
     }
     const std::string_view profile = ProgramProfile(text, m_EntryPoint, m_Profile);
@@ -96,7 +130,7 @@ bool RenShaderProgram::Expand(std::string_view text, std::string& out) const {
     IncludeInterface includes;
     std::string error;
     if (gfx::ExpandIncludes(text, m_Name, includes, out, error)) return true;
-    std::fprintf(stderr, "Shaders: %s: %s\n", m_Name.c_str(), error.c_str());
+    std::fprintf(stderr, "Shaders: %s: %s\n", plat::ResolvePath(GetPath()).c_str(), error.c_str());
     return false;
 }
 

@@ -1,8 +1,10 @@
 #include "render/screen/RenFont.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "packages/File.h"
+#include "platform/os/Os.h"
 #include "render/device/RenBuffers.h"
 #include "render/device/RenderDevice.h"
 #include "render/device/RenderGlobals.h"
@@ -20,6 +22,7 @@ gfx::Device* Device() {
 }
 
 constexpr wchar_t kLineFeed = 10;
+constexpr size_t kGlyphCount = 256;  // one width byte per character code
 constexpr float kSpaceShare = 0.33f;
 
 }  // namespace
@@ -84,7 +87,15 @@ void RenFont::LoadGlyphMetrics() {
     FileDataRef file;
     file.Open(m_WidthsPath);
     const bool readable = file && !file->LoadFailed() && file->GetData();
-    LoadGlyphMetrics(width, height, readable ? file->GetData() : nullptr, readable ? file->GetSize() : 0);
+    const size_t size = readable ? file->GetSize() : 0;
+    // The picture's own trouble is said by its texture; the widths are the font's.
+    if (!readable)
+        std::fprintf(stderr, "Font: %s %s; its letters are not drawn\n", plat::ResolvePath(m_WidthsPath).c_str(),
+                     file ? "could not be read" : "is missing");
+    else if (size < kGlyphCount)
+        std::fprintf(stderr, "Font: %s holds %zu of its %zu widths; its letters are not drawn\n",
+                     plat::ResolvePath(m_WidthsPath).c_str(), size, kGlyphCount);
+    LoadGlyphMetrics(width, height, readable ? file->GetData() : nullptr, size);
 }
 
 void RenFont::LoadGlyphMetrics(uint32_t width, uint32_t height, const uint8_t* widths, size_t widthsSize) {

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 
 #include "packages/FileSystem.h"
 #include "platform/gfx/TextureLoader.h"
+#include "platform/os/Os.h"
 #include "render/device/RenderDevice.h"
 #include "render/device/RenderSettings.h"
 #include "render/textures/TextureHandle.h"
@@ -16,8 +18,17 @@ constexpr uint32_t kMaxTextureDivisor = 8;
 
 }  // namespace
 
-RenTextureResource::RenTextureResource(const std::string& name, uint8_t kind)
-    : RenResource(0), m_Name(name), m_Reducible(kind) {
+void SayMissingTexture(const std::string& name) {
+    // Said once a run: a device reset loads every texture again. A texture of no name is none
+    // missing.
+    static std::set<std::string> said;
+    if (!name.empty() && said.insert(name).second)
+        std::fprintf(stderr, "Texture %s is missing; what uses it is drawn without it\n",
+                     plat::ResolvePath(name).c_str());
+}
+
+RenTextureResource::RenTextureResource(const std::string& name, uint8_t kind, bool sayMissing)
+    : RenResource(0), m_Name(name), m_Reducible(kind), m_SayMissing(sayMissing) {
     CreateIfDeviceExists();
 }
 
@@ -47,7 +58,8 @@ void RenTextureResource::Load() {
     FileDataRef file;
     file.Open(m_Name);
     if (!file) {
-        m_Info = {};  // missing: no texture, and no word about it
+        m_Info = {};
+        if (m_SayMissing) SayMissingTexture(m_Name);
         return;
     }
     gfx::ImageFile image;
@@ -55,7 +67,8 @@ void RenTextureResource::Load() {
     if (file->LoadFailed() || !gfx::ReadImageFile(file->GetData(), file->GetSize(), image, error)) {
         m_Info = {};
         if (error.empty()) error = "the file could not be read";
-        std::fprintf(stderr, "Texture %s is refused: %s\n", m_Name.c_str(), error.c_str());
+        std::fprintf(stderr, "Texture %s is refused: %s\n", plat::ResolvePath(m_Name).c_str(),
+                     error.c_str());
         return;
     }
     m_Info = image.info;
@@ -72,7 +85,8 @@ void RenTextureResource::Load() {
     }
     gfx::Ref<gfx::BaseTexture> texture;
     if (gfx::Failed(gfx::CreateTextureFromImage(*device, image, load, texture, &error)))
-        std::fprintf(stderr, "Texture %s is refused: %s\n", m_Name.c_str(), error.c_str());
+        std::fprintf(stderr, "Texture %s is refused: %s\n", plat::ResolvePath(m_Name).c_str(),
+                     error.c_str());
     else
         m_Texture = texture;
 }

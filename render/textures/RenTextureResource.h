@@ -19,7 +19,9 @@
 class RenTextureResource : public RenResource, public TextureReportSource {
 public:
     // Loads at once when a device exists. `kind` 1 lets "TextureQuality" reduce the picture.
-    RenTextureResource(const std::string& name, uint8_t kind);
+    // A missing file is said once a run, unless `sayMissing` is false (a caller that tries
+    // another name says it instead).
+    RenTextureResource(const std::string& name, uint8_t kind, bool sayMissing = true);
     ~RenTextureResource() override;
 
     void RestoreDeviceObjects() override;     // loads
@@ -50,4 +52,8 @@ protected:
     gfx::ImageInfo m_Info;
     std::string m_Name;
     uint8_t m_Reducible;
+    bool m_SayMissing;
 };
+
+// Says once a run that the texture file of that name is missing.
+void SayMissingTexture(const std::string& name);

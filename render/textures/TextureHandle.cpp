@@ -2,6 +2,8 @@
 
 #include "core/DirectoryNode.h"
 #include "core/Paths.h"
+#include "packages/FileSystem.h"
+#include "render/device/RenderDevice.h"
 #include "render/device/RenderGlobals.h"
 #include "render/textures/RenTextureResource.h"
 #include "render/textures/RenTextureVideoResource.h"
@@ -63,14 +65,20 @@ bool TextureHandle::SetName(const std::string& name) {
             m_Path = (bare ? TextureFolderNode : DataRootNode()).GetFullPath() + m_Path;
         }
         if (!FindLoaded()) {
-            CreateResource();
+            // Neither try says its file is missing: the handle says it once for both.
+            CreateResource(false);
             if (m_Texture && !m_Texture->HasTexture()) {
                 // Once more under the name as given; what that gives stays cached, so the file
                 // system is not asked again for this name.
+                const std::string first = m_Texture->GetName();
                 m_Path = upper;
                 delete m_Texture;
                 m_Texture = nullptr;
-                CreateResource();
+                CreateResource(false);
+                if (m_Texture && !m_Texture->HasTexture() && RenderDevice::Existing() &&
+                    RenderDevice::Existing()->GetDevice() && !FileSystem::HasFile(first) &&
+                    !FileSystem::HasFile(m_Texture->GetName()) && !NamesMovie(first))
+                    SayMissingTexture(first);
             }
             if (m_Texture) TextureManager::Instance().NameMap()[m_Path] = m_Texture;
         }
@@ -98,10 +106,10 @@ bool TextureHandle::FindLoaded() {
     return false;
 }
 
-void TextureHandle::CreateResource() {
+void TextureHandle::CreateResource(bool sayMissing) {
     // A movie's frames come from the movie renderer.
     if (NamesMovie(m_Path)) m_Texture = new RenTextureVideoResource(m_Path, m_Kind);
-    else m_Texture = new RenTextureResource(m_Path, m_Kind);
+    else m_Texture = new RenTextureResource(m_Path, m_Kind, sayMissing);
 }
 
 void TextureHandle::Release() {

@@ -56,8 +56,8 @@ private:
     // Looks the path up in the cache, then its ".DDS" and ".TGA" variants (the path cut at its
     // first '.'); on success the handle takes the resource and the key it was found under.
     bool FindLoaded();
-    // Makes a new resource for the path.
-    void CreateResource();
+    // Makes a new resource for the path; `sayMissing` as the resource's.
+    void CreateResource(bool sayMissing = true);
 
     uint8_t m_Kind = kFullSize;
     std::string m_Path;

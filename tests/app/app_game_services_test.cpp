@@ -55,6 +55,7 @@ const std::map<std::string, std::string> kNotHooks = {
     {"game/objects/GameTime.h:SetRealTimeSource", "test seam"},
     {"models/CompiledTerrain.h:SetSource", "a data source, not a hook"},
     {"platform/gfx/Gfx.h:SetSystemFactory", "the graphics backend's choice"},
+    {"platform/os/AtomicFile.h:SetRenameObserver", "test seam (a kill between the renames)"},
     {"platform/window/ScreenWindow.h:SetScreenEventSink", "the SDL input backend's own feed"},
     {"platform/audio/Audio.h:SetDeviceFactory", "the sound backend's choice"},
     {"platform/window/NativeDialog.h:SetMessageWaitHook", "test seam (plays the user)"},

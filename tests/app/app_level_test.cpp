@@ -296,6 +296,7 @@ TEST_F(AppLevelWiring, TheLevelRunRestoresTheChosenSave) {
     ASSERT_EQ(App().SelectSaveGame("Before the Gate"), 0);
     RunLevelOnce("Level_Cinderholt");
     ASSERT_EQ(plat::ShownMessages().size(), 1u);
-    EXPECT_EQ(plat::ShownMessages()[0].text,
-              "The saved game \"Before the Gate\" could not be read");
+    // The message says what went wrong and which file.
+    EXPECT_EQ(plat::ShownMessages()[0].text, "The saved game \"Before the Gate\" could not be read: its state " +
+                                                 Saves() + "/Before the Gate is missing");
 }

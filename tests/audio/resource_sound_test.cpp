@@ -264,23 +264,36 @@ TEST_F(ResourceSoundTest, AFileIsReadOnceUntilItsNameChangesAndPlayablesKeepThei
     EXPECT_TRUE(g_Failures.empty());
 }
 
-TEST_F(ResourceSoundTest, AMissingFileIsReportedOnceAndPlaysSilence) {
-    for (const char* streaming : {"0", "1"}) {
-        SCOPED_TRACE(streaming);
-        g_Failures.clear();
-        auto* sound = MakeResource(std::string("Missing_") + streaming,
-                                   {{"Filename", "Sounds\\gone.wav"}, {"Streaming", streaming}});
-        sound->ReadVariables();
-        sound->ReadVariables();
-        EXPECT_TRUE(sound->IsLoaded());
-        EXPECT_EQ(g_Failures, std::vector<std::string>{"Resource " + sound->GetName() + " failed to load"});
-        std::unique_ptr<AudioPlayable> playable(sound->CreatePlayable());
-        ASSERT_NE(playable, nullptr);
-        EXPECT_EQ(playable->GetLengthBytes(), 0);
-        EXPECT_TRUE(playable->Play(0));  // it plays, and its stream gives only silence
-        Bytes out(16, 0xAA);
-        EXPECT_EQ(sound->GetStream()->Read(out.data(), 16, 0, true), -1);
-        EXPECT_EQ(out, Bytes(16, 0));
+TEST_F(ResourceSoundTest, AFileThatCannotBeReadIsSaidOnceWithItsPathAndPlaysSilence) {
+    Write("Sounds\\noise.wav", Bytes(40, 0x5A));  // no RIFF header
+    struct Case {
+        const char* file;
+        const char* relative;
+        const char* says;
+    };
+    const Case cases[] = {{"Sounds\\gone.wav", "Sounds/gone.wav", " is missing"},
+                          {"Sounds\\noise.wav", "Sounds/noise.wav",
+                           " does not read as a sound this resource can play"}};
+    for (const Case& c : cases) {
+        for (const char* streaming : {"0", "1"}) {
+            SCOPED_TRACE(std::string(c.file) + " streaming " + streaming);
+            g_Failures.clear();
+            auto* sound = MakeResource(std::string("Unread_") + c.relative + streaming,
+                                       {{"Filename", c.file}, {"Streaming", streaming}});
+            sound->ReadVariables();
+            sound->ReadVariables();
+            EXPECT_TRUE(sound->IsLoaded());
+            EXPECT_EQ(g_Failures, std::vector<std::string>{
+                                      "Resource " + sound->GetName() +
+                                      " failed to load: " + PathOf(c.relative).string() + c.says});
+            std::unique_ptr<AudioPlayable> playable(sound->CreatePlayable());
+            ASSERT_NE(playable, nullptr);
+            EXPECT_EQ(playable->GetLengthBytes(), 0);
+            EXPECT_TRUE(playable->Play(0));  // it plays, and its stream gives only silence
+            Bytes out(16, 0xAA);
+            EXPECT_EQ(sound->GetStream()->Read(out.data(), 16, 0, true), -1);
+            EXPECT_EQ(out, Bytes(16, 0));
+        }
     }
 }
 

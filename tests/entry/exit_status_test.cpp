@@ -135,6 +135,22 @@ TEST(ExitStatusTest, EachFailureIsSaidOnceAndEndsWithStatusOne) {
          nullptr,
          1,
          "The option -l needs a level name"},
+        // A save asked for that cannot be had ends the run, whatever the reason.
+        {"a save that does not exist",
+         {},
+         [](Start& s) {
+             s.env.push_back({"TOLVENAR_LOAD_GAME", "Nowhere"});
+         },
+         1,
+         "[Failed to load saved game] The saved game \"Nowhere\" cannot be loaded: there is no "},
+        {"a save whose record is damaged",
+         {},
+         [](Start& s) {
+             s.Write("Documents/Tolvenar/OVS/Saves/Torn.SAV", "not a record");
+             s.env.push_back({"TOLVENAR_LOAD_GAME", "Torn"});
+         },
+         1,
+         "Torn.SAV is not a saved game's record"},
         {"a second -l without its level",
          {"-l", "Level_Cinderholt", "-l"},
          nullptr,

@@ -465,6 +465,24 @@ TEST_F(GameRunTest, AReadOnlyInstallationDrawsTheLevelFromTheUsersCacheOrFromMem
     SetWritable(data.Path(), true);
 }
 
+// "--headless" takes the display out of the choice, but a layer's own variable still wins, and
+// the start-up line names the backends in use.
+TEST_F(GameRunTest, ALayersOwnVariableWinsOverHeadlessAndTheStartUpLineNamesTheBackends) {
+    const RunResult plain = Start(SampleData(), {"-m", "lowres", "--headless"}, "",
+                                  {{"TOLVENAR_GFX", ""}, {"TOLVENAR_AUDIO", ""}});
+    EXPECT_EQ(plain.exitCode, 0) << plain.output;
+    EXPECT_NE(plain.output.find("Start-up: "), std::string::npos) << plain.output;
+    EXPECT_NE(plain.output.find(" (graphics recording, sound headless)\n"), std::string::npos)
+        << plain.output;
+    const RunResult egl =
+        Start(SampleData(), {"-m", "lowres", "--headless"}, "", {{"TOLVENAR_GFX", "egl"}});
+    if (egl.output.find("Graphics: ") != std::string::npos && !InCi())
+        GTEST_SKIP() << "no OpenGL on EGL here: " << egl.output;
+    EXPECT_EQ(egl.exitCode, 0) << egl.output;
+    EXPECT_NE(egl.output.find(" (graphics OpenGL on EGL, sound headless)\n"), std::string::npos)
+        << egl.output;
+}
+
 namespace {
 
 // The text of a file.

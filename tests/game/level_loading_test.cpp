@@ -3,6 +3,7 @@
 // sample installation from disk and a level served from a pack, and the way back from a damaged
 // level file.
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -163,7 +164,9 @@ TEST_F(LevelLoadingTest, GlobalScriptsFollowTheExcludeTuningAndIncludeRules) {
     EXPECT_FALSE(Has("NotIncluded"));
 }
 
-TEST_F(LevelLoadingTest, FailedGlobalScriptStopsItsBatchUnfinished) {
+// A damaged global file (a material file cut in half, say) costs only its own objects: the files
+// after it are still read and what was read is reflected.
+TEST_F(LevelLoadingTest, AFailedGlobalScriptIsNotedAndTheOthersStillLoad) {
     WriteGlobalScript("A.instances", Probe("First"));
     WriteGlobalScript("B.instances", "class_StageProbe:\n{\n");
     WriteGlobalScript("C.instances", Probe("Third"));
@@ -172,10 +175,12 @@ TEST_F(LevelLoadingTest, FailedGlobalScriptStopsItsBatchUnfinished) {
 
     EXPECT_FALSE(session.LoadGlobalInstances({"a.instances", "b.instances", "c.instances"}));
     EXPECT_TRUE(Has("First"));
-    EXPECT_FALSE(Has("Third"));      // never looked at
-    EXPECT_TRUE(g_Trace.empty());    // built, not reflected: the batch was not finished
-    GameSession::FinishBatch(true);  // the next finished batch reflects it
-    EXPECT_EQ(g_Trace, std::vector<std::string>{"First"});
+    EXPECT_TRUE(Has("Third"));
+    EXPECT_EQ(g_Trace, (std::vector<std::string>{"First", "Third"}));
+    ASSERT_EQ(session.GetFailedFiles().size(), 1u);
+    std::string failed = session.GetFailedFiles()[0];
+    std::transform(failed.begin(), failed.end(), failed.begin(), [](unsigned char c) { return std::tolower(c); });
+    EXPECT_TRUE(failed.ends_with("b.instances")) << failed;
 }
 
 TEST_F(LevelLoadingTest, DifficultyVariantsLoadOnlyAtTheirDifficulty) {

@@ -1,9 +1,13 @@
 // Save games: the record byte for byte, Save's results and names, reading a record back, the
 // level-start numbers, loading the newest save, and the names that must never leave the
 // "Saves" folder.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 
 #include "core/ByteOrder.h"
+#include "platform/os/AtomicFile.h"
 #include "save_support.h"
 
 namespace {
@@ -105,10 +109,11 @@ TEST_F(SaveTest, SaveAnswersWhatWentWrong) {
     ASSERT_EQ(Manager()->GetSaveInfo("Before the bridge", info), 0);
     EXPECT_EQ(info.displayName, "Before the bridge");
 
-    // Without the picture the record and the state stay, but the save reports the failure.
+    // Without the picture there is no whole save: no record, and the state goes too.
     fs::remove(m_Saves + "/" + SaveGameManager::kThumbnailSource);
     EXPECT_EQ(Manager()->Save("No picture"), SaveGameManager::SAVE_FAILED);
-    EXPECT_TRUE(Exists("No picture.SAV"));
+    EXPECT_FALSE(Exists("No picture.SAV"));
+    EXPECT_FALSE(Exists("No picture"));
     EXPECT_FALSE(Exists("No picture.DDS"));
 
     // A state that cannot be written leaves nothing behind: a folder stands where it goes.
@@ -117,12 +122,92 @@ TEST_F(SaveTest, SaveAnswersWhatWentWrong) {
     EXPECT_EQ(Manager()->Save("Blocked"), SaveGameManager::SAVE_FAILED);
     EXPECT_FALSE(Exists("Blocked.SAV"));
     EXPECT_FALSE(Exists("Blocked.DDS"));
-    EXPECT_EQ(Manager()->EnumerateSaves("Mara"), 2u);
+    EXPECT_EQ(Manager()->EnumerateSaves("Mara"), 1u);
 
     // Without a profile nothing is written.
     m_Host.profile = nullptr;
     EXPECT_EQ(Manager()->Save("Nobody"), SaveGameManager::SAVE_FAILED);
     EXPECT_FALSE(Exists("Nobody.SAV"));
+}
+
+// A save killed at any point of its writing (just before or just after each of the renames
+// that put its files in place, in a child process that dies there): afterwards the save of
+// that name is the old one, the new one, or none at all for a new name, and the name is never
+// blocked: the next save of it is written.
+int g_KillAt = 0;
+int g_Renames = 0;
+void KillAtTheNthStep(plat::RenameStep, const std::string&) {
+    if (++g_Renames == g_KillAt) _exit(0);
+}
+
+TEST_F(SaveTest, ASaveKilledAtAnyRenameLeavesTheOldOrTheNewSaveOrNoneAndItsNameFree) {
+    MakeThumbnailSource();
+    // How many steps a whole save takes (three files, each renamed: before and after).
+    g_KillAt = 0;
+    g_Renames = 0;
+    plat::SetRenameObserver(&KillAtTheNthStep);
+    ASSERT_EQ(Manager()->Save("Counting"), SaveGameManager::SAVE_OK);
+    plat::SetRenameObserver(nullptr);
+    const int steps = g_Renames;
+    ASSERT_EQ(steps, 6);
+    ASSERT_TRUE(Manager()->DeleteSaveFiles("Counting"));
+    for (const bool existing : {false, true}) {
+        for (int kill = 1; kill <= steps; ++kill) {
+            SCOPED_TRACE(testing::Message() << (existing ? "over an old save" : "a new name")
+                                            << ", killed at step " << kill);
+            const std::string name = existing ? "Old" : "New";
+            Manager()->DeleteSaveFiles(name);
+            // Over an old save, the new one is refused before anything is written.
+            if (existing) {
+                ASSERT_EQ(Manager()->Save(name), SaveGameManager::SAVE_OK);
+            }
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                g_KillAt = kill;
+                g_Renames = 0;
+                plat::SetRenameObserver(&KillAtTheNthStep);
+                Manager()->Save(name);
+                _exit(1);  // the kill point was never reached
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), existing ? 1 : 0);
+            SaveGameInfo info;
+            const int found = Manager()->GetSaveInfo(name, info);
+            if (found == SaveGameManager::INFO_OK) {
+                // Listed means whole: its state reads.
+                std::string statePath;
+                ASSERT_TRUE(Manager()->SavesPath(info.fileName, statePath));
+                EXPECT_TRUE(SaveGameManager::IsStateSound(statePath));
+            } else {
+                EXPECT_EQ(found, SaveGameManager::INFO_MISSING);
+            }
+            // The name is never blocked by what the kill left.
+            testing::internal::CaptureStderr();
+            const int again = Manager()->Save(name);
+            testing::internal::GetCapturedStderr();
+            EXPECT_TRUE(
+                again == SaveGameManager::SAVE_OK ||
+                (found == SaveGameManager::INFO_OK && again == SaveGameManager::SAVE_EXISTS))
+                << again;
+        }
+    }
+}
+
+// A record left without its state (from before this rule, or damaged) is said and replaced.
+TEST_F(SaveTest, ARecordWithoutItsStateIsSaidAndReplaced) {
+    MakeThumbnailSource();
+    ASSERT_EQ(Manager()->Save("Hollow"), SaveGameManager::SAVE_OK);
+    fs::remove(m_Saves + "/Hollow");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Manager()->Save("Hollow"), SaveGameManager::SAVE_OK);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("Saved game \"Hollow\": "), std::string::npos) << said;
+    EXPECT_NE(said.find("has no state that reads"), std::string::npos) << said;
+    EXPECT_TRUE(Exists("Hollow"));
+    EXPECT_EQ(Manager()->Save("Hollow"), SaveGameManager::SAVE_EXISTS);
 }
 
 TEST_F(SaveTest, TypedAndLevelNamesAreCleanedBeforeTheyBecomeFileNames) {

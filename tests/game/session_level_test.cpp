@@ -12,6 +12,7 @@
 #include "player/AIPlayer.h"
 #include "render/textures/TextureManager.h"
 #include "session_support.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/app/AppHooksSupport.h"
 #include "tests/support/TempFolder.h"
 
@@ -140,6 +141,19 @@ TEST_F(SessionLevelTest, BuiltInParTimesAndTheirLog) {
     }
     host.m_Level.clear();
     Start().ReadVariables();  // no level played: no line
+    EXPECT_EQ(host.ReadLog(), expected);
+
+    // A log that cannot grow (a full disk, a size limit) is said, and the old one stays whole.
+    host.m_Level = "Level_Grown";
+    testing::internal::CaptureStderr();
+    {
+        const FileSizeLimit full(expected.size() + 4);
+        GameSession& session = Start();
+        Group(session, "LevelAttack").Find("ParTime")->FromString("777", true);
+        session.ReadVariables();
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("LevelParTimes.csv"), std::string::npos) << said;
     EXPECT_EQ(host.ReadLog(), expected);
 }
 

@@ -58,24 +58,12 @@ TEST(CompiledModelFileTest, VariantNamesPerLetterPqxFirst) {
     EXPECT_EQ(names[11], "Models\\Cairn.stone_G.x");
 }
 
-TEST(CompiledModelFileTest, CompiledIsUsedOnlyWhenStrictlyNewerThanEverySource) {
-    TimedFiles files;
-    FileManager::Instance().SetDataSource(&files);
-    const std::string compiled = "CompiledAssets\\Globals\\cairn.qmm";
-    files.times["cairn.x"] = 100;
-    EXPECT_FALSE(modelfile::IsCompiledCurrent(compiled, "cairn.x"));  // no compiled file
-    files.times[compiled] = 200;
-    EXPECT_TRUE(modelfile::IsCompiledCurrent(compiled, "cairn.x"));
-    EXPECT_FALSE(modelfile::IsCompiledCurrent("", "cairn.x"));
-    files.times["cairn.x"] = 200;  // the same time is not older
-    EXPECT_FALSE(modelfile::IsCompiledCurrent(compiled, "cairn.x"));
-    files.times["cairn.x"] = 100;
-    files.times["cairn_C.x"] = 300;  // touching one variant
-    EXPECT_FALSE(modelfile::IsCompiledCurrent(compiled, "cairn.x"));
-    files.times["cairn_C.x"] = 150;
-    files.times["cairn_G.PQX"] = 150;
-    EXPECT_TRUE(modelfile::IsCompiledCurrent(compiled, "cairn.x"));
-    FileManager::Instance().SetDataSource(nullptr);
+TEST(CompiledModelFileTest, TheSourcesAreTheFileAndEveryVariantName) {
+    const compiledfiles::Sources sources = modelfile::CompiledSources("Models\\Cairn.stone.x");
+    ASSERT_EQ(sources.files.size(), 13u);
+    EXPECT_EQ(sources.files[0], "Models\\Cairn.stone.x");
+    EXPECT_EQ(sources.files[1], "Models\\Cairn.stone_B.PQX");
+    EXPECT_FALSE(sources.hasSignature);
 }
 
 TEST_F(ModelFixture, FileHoldsBaseAndVariantsAndReadsThemBackAsADetailList) {
@@ -193,14 +181,14 @@ TEST_F(ModelFixture, SavedWholeAtItsPathAndNeverWithoutOne) {
     std::vector<uint8_t> bytes;
     compiledfiles::WrittenTo where = compiledfiles::WrittenTo::kInstallation;
     // Without a path (a source outside the data root) the model is compiled, and written nowhere.
-    EXPECT_TRUE(modelfile::SaveCompiledModel("", map, *base, bytes, where, error));
+    EXPECT_TRUE(modelfile::SaveCompiledModel("", {}, map, *base, bytes, where, error));
     EXPECT_FALSE(bytes.empty());
     EXPECT_EQ(where, compiledfiles::WrittenTo::kNowhere);
     const char* run = std::getenv("TOLVENAR_RUNTIME_DIR");
     const std::filesystem::path folder =
         std::filesystem::path(run ? run : "/tmp") / ("compiled_" + std::to_string(::getpid())) / "CompiledAssets";
     const std::string path = (folder / "hull.qmm").string();
-    ASSERT_TRUE(modelfile::SaveCompiledModel(path, map, *base, bytes, where, error)) << error;
+    ASSERT_TRUE(modelfile::SaveCompiledModel(path, {}, map, *base, bytes, where, error)) << error;
     EXPECT_EQ(where, compiledfiles::WrittenTo::kInstallation);
     FileWriter expected;
     ASSERT_TRUE(modelfile::WriteCompiledModel(expected, map, *base));
@@ -212,7 +200,7 @@ TEST_F(ModelFixture, SavedWholeAtItsPathAndNeverWithoutOne) {
     std::filesystem::remove_all(folder.parent_path());
     // A model without source data (one read from a file) cannot be compiled: nothing is made.
     RenModelRigid empty;
-    EXPECT_FALSE(modelfile::SaveCompiledModel(path, map, empty, bytes, where, error));
+    EXPECT_FALSE(modelfile::SaveCompiledModel(path, {}, map, empty, bytes, where, error));
     EXPECT_FALSE(std::filesystem::exists(path));
     ReleaseShaderMap(map);
 }

@@ -127,17 +127,81 @@ TEST_F(ModelLoadingTest, FirstLoadImportsAndCompilesTheNextReadsTheCompiledFileA
     EXPECT_GT(model->GetMemorySize(), 0);
     const std::string bytes = Bytes(Compiled("Model_Hull"));
 
-    // The sources go: the compiled file, newer than their time 0, is all a load needs.
+    // A later load reads the compiled file alone: nothing is written again.
     model->Unload();
     EXPECT_EQ(model->GetRenderModel(), nullptr);
-    fs::remove(m_Dir + "/Models/hull.x");
-    fs::remove(m_Dir + "/Models/hull_B.x");
+    const auto written = fs::last_write_time(Compiled("Model_Hull"));
     model->Load();
     ASSERT_NE(model->GetRenderModel(), nullptr);
     EXPECT_EQ(LevelCount(*model), 2u);
     EXPECT_EQ(BaseVertices(*model), vertices);
     EXPECT_EQ(Bytes(Compiled("Model_Hull")), bytes);
+    EXPECT_EQ(fs::last_write_time(Compiled("Model_Hull")), written);
+
+    // Without its sources the compiled file cannot be checked: it is refused in one line.
+    model->Unload();
+    fs::remove(m_Dir + "/Models/hull.x");
+    fs::remove(m_Dir + "/Models/hull_B.x");
+    testing::internal::CaptureStderr();
+    model->Load();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(model->GetRenderModel(), nullptr);
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find(Compiled("Model_Hull")), std::string::npos) << said;
+    EXPECT_NE(said.find("is missing; the model is not loaded"), std::string::npos) << said;
     delete model;
+}
+
+// Whatever happens to a compiled file (a bit flipped anywhere, cut anywhere, bytes appended,
+// another model's file in its place, its source replaced by an older copy), the next load
+// rebuilds it from the source, and the model is the one the source makes.
+TEST_F(ModelLoadingTest, ADamagedCompiledFileIsRebuiltIntoTheModelItsSourceMakes) {
+    Put("Models/hull.x", HullText());
+    Put("Models/hull_B.x", kTriangle);
+    Put("Models/cube.x", kTriangle);
+    ResourceObjectModel* other = MakeModel("Model_Cube", "Models\\cube.x");
+    other->Load();
+    const std::string othersFile = Bytes(Compiled("Model_Cube"));
+    ResourceObjectModel* model = MakeModel("Model_Hull", "Models\\hull.x");
+    model->Load();
+    const std::string reference = Bytes(Compiled("Model_Hull"));
+    ASSERT_GT(reference.size(), 64u);
+    const uint32_t vertices = BaseVertices(*model);
+
+    std::vector<std::pair<std::string, std::string>> damages;  // what, and the file's new bytes
+    for (size_t i = 0; i < 24; ++i) {
+        std::string flipped = reference;
+        const size_t at = i * (reference.size() - 1) / 23;
+        flipped[at] = char(flipped[at] ^ (1 << (i % 8)));
+        damages.emplace_back("a bit flipped at " + std::to_string(at), flipped);
+    }
+    for (size_t i = 0; i < 16; ++i) {
+        const size_t length = i * reference.size() / 16;
+        damages.emplace_back("cut at " + std::to_string(length), reference.substr(0, length));
+    }
+    damages.emplace_back("cut by its last byte", reference.substr(0, reference.size() - 1));
+    damages.emplace_back("a zero appended", reference + std::string(1, '\0'));
+    damages.emplace_back("junk appended", reference + std::string(300, '\xA5'));
+    damages.emplace_back("another model's file", othersFile);
+    for (const auto& [what, bytes] : damages) {
+        SCOPED_TRACE(what);
+        std::ofstream(Compiled("Model_Hull"), std::ios::binary | std::ios::trunc) << bytes;
+        SetTime(Compiled("Model_Hull"), +1);  // newer than the sources: age alone says nothing
+        model->Unload();
+        model->Load();
+        ASSERT_NE(model->GetRenderModel(), nullptr);
+        EXPECT_EQ(BaseVertices(*model), vertices);
+        EXPECT_EQ(Bytes(Compiled("Model_Hull")), reference);
+    }
+    // The source replaced by another, dated earlier than the compiled file: the file is stale.
+    Put("Models/hull.x", kTriangle, -5);
+    model->Unload();
+    model->Load();
+    ASSERT_NE(model->GetRenderModel(), nullptr);
+    EXPECT_EQ(BaseVertices(*model), BaseVertices(*other));
+    EXPECT_NE(Bytes(Compiled("Model_Hull")), reference);
+    delete model;
+    delete other;
 }
 
 TEST_F(ModelLoadingTest, AStaleOrDamagedCompiledFileIsRebuiltAndTheInstancesStay) {

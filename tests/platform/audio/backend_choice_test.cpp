@@ -33,7 +33,7 @@ TEST(BackendChoiceTest, TheDisplayTheOptionAndTheVariableChooseTheSoundBackend) 
         {{{"DISPLAY", ":0"}}, true, AudioBackend::Headless, false},
         {{{"DISPLAY", ":0"}, {"TOLVENAR_AUDIO", "headless"}}, false, AudioBackend::Headless, false},
         {{{"TOLVENAR_AUDIO", "openal"}}, false, AudioBackend::OpenAl, false},
-        {{{"TOLVENAR_AUDIO", "openal"}}, true, AudioBackend::Headless, false},
+        {{{"TOLVENAR_AUDIO", "openal"}}, true, AudioBackend::OpenAl, false},  // the variable wins
         {{{"DISPLAY", ":0"}, {"TOLVENAR_AUDIO", "speakers"}}, false, AudioBackend::OpenAl, true},
         {{{"TOLVENAR_AUDIO", "OpenAL"}}, false, AudioBackend::Headless, true},
     };

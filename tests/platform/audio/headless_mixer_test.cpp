@@ -1,8 +1,10 @@
 // The headless mixer through its capture: gains, rates and interpolation, the ring and its
 // cursors, locks, saturation, the capture's bounds and its WAV file, and released buffers.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -313,7 +315,7 @@ TEST(HeadlessMixerTest, TheCaptureKeepsItsNewestFramesWithinItsLimitWhileTheFile
     EXPECT_EQ(std::filesystem::file_size(config.captureFile), 44u + 20000u * 4);
 }
 
-TEST(HeadlessMixerTest, AFailedCaptureWriteIsReportedOnceAndLeavesNoCutFile) {
+TEST(HeadlessMixerTest, AFailedCaptureWriteIsReportedOnceAndKeepsWhatWasRecorded) {
     TempFolder folder("capture");
     HeadlessConfig config = TestConfig();
     config.captureFile = folder.Path() + "/cut.wav";
@@ -329,8 +331,62 @@ TEST(HeadlessMixerTest, AFailedCaptureWriteIsReportedOnceAndLeavesNoCutFile) {
     for (size_t at = said.find("Sound capture"); at != std::string::npos; at = said.find("Sound capture", at + 1)) ++lines;
     EXPECT_EQ(lines, 1u) << said;
     EXPECT_NE(said.find(config.captureFile), std::string::npos) << said;
-    EXPECT_FALSE(std::filesystem::exists(config.captureFile));
-    EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+    // The file holds the frames that fitted, whole, under a header that counts them.
+    ASSERT_TRUE(std::filesystem::exists(config.captureFile));
+    const auto size = std::filesystem::file_size(config.captureFile);
+    EXPECT_LE(size, 64u * 1024u);
+    EXPECT_GT(size, 44u + 4u * 1000u);
+    std::ifstream in(config.captureFile, std::ios::binary);
+    char header[44] = {};
+    in.read(header, 44);
+    uint32_t data = 0;
+    std::memcpy(&data, header + 40, 4);
+    EXPECT_EQ(std::string(header, 4), "RIFF");
+    EXPECT_EQ(uint64_t(data) + 44, size);
+    EXPECT_EQ(data % 4, 0u);
+    // Nothing else is left beside it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+// A capture's target that exists and is no plain file is refused in one line and left as it
+// was; temporaries a killed run left beside the target go when the next capture opens.
+TEST(HeadlessMixerTest, ACaptureNeverReplacesWhatIsNoPlainFileAndClearsLeftovers) {
+    TempFolder folder("capture");
+    const std::string fifo = folder.Path() + "/pipe.wav";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const std::string kept = folder.Path() + "/kept.wav";
+    std::ofstream(kept) << "the user's own file";
+    const std::string link = folder.Path() + "/link.wav";
+    std::filesystem::create_symlink(kept, link);
+    for (const std::string& target : {fifo, link}) {
+        SCOPED_TRACE(target);
+        HeadlessConfig config = TestConfig();
+        config.captureFile = target;
+        testing::internal::CaptureStderr();
+        {
+            Ref<HeadlessDevice> device = HeadlessDevice::Create(config);
+            device->Advance(4410);
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("Sound capture " + target + ": is a "), std::string::npos) << said;
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    std::ifstream in(kept);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's own file");
+
+    const std::string leftover = folder.Path() + "/.run.wav.tmp-AbC123";
+    std::ofstream(leftover) << "cut";
+    HeadlessConfig config = TestConfig();
+    config.captureFile = folder.Path() + "/run.wav";
+    {
+        Ref<HeadlessDevice> device = HeadlessDevice::Create(config);
+        device->Advance(4410);
+    }
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+    EXPECT_TRUE(std::filesystem::is_regular_file(config.captureFile));
 }
 
 TEST(HeadlessMixerTest, ABufferReleasedWhilePlayingOrLockedIsNeverReadAgain) {

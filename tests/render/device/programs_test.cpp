@@ -99,6 +99,33 @@ TEST_F(ProgramTest, AMissingFileGivesNoProgramUntilALoadFindsIt) {
     EXPECT_EQ(later.GetProgram(), nullptr);
 }
 
+// A program that cannot be had says so once per run, with its path as it is on disk; a missing
+// programs folder is said once for all its programs.
+TEST_F(ProgramTest, AMissingOrEmptyProgramAndAMissingFolderAreSaidOnce) {
+    testing::internal::CaptureStderr();
+    RenVertexShader noFolder("Programs\\First.vsh");
+    RenPixelShader alsoNoFolder("Programs\\Second.psh");
+    noFolder.Load();
+    std::string said = testing::internal::GetCapturedStderr();
+    const std::string folder = m_Folder.Path() + "/Shaders/Programs";
+    EXPECT_EQ(said,
+              "Shaders: the folder " + folder + " is missing; none of its programs is built\n");
+
+    Write("Programs\\Empty.vsh", "");
+    testing::internal::CaptureStderr();
+    RenVertexShader gone("Programs\\Gone.vsh");
+    RenVertexShader empty("Programs\\Empty.vsh");
+    gone.Load();
+    empty.Load();
+    said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "Shaders: " + folder +
+                        "/Gone.vsh is missing; the program is not built\n"
+                        "Shaders: " +
+                        folder + "/Empty.vsh is empty; the program is not built\n");
+    EXPECT_EQ(gone.GetProgram(), nullptr);
+    EXPECT_EQ(empty.GetProgram(), nullptr);
+}
+
 TEST_F(ProgramTest, TheProfileBeforeTheBraceWinsAndTheCallersComesAfter) {
     struct Case {
         const char* what;

@@ -205,15 +205,28 @@ TEST_F(BitmapFontTest, TheTextPassDrawsWithTheTextLayoutAndTheFontTexture) {
 TEST_F(BitmapFontTest, FontsWithMissingOrShortFilesHaveNoGlyphsAndNoNumbersOutOfRange) {
     Picture("empty.dds", 0, 0);
     Write("short.dat", std::string(255, '\7'));
+    // Each says its widths file's trouble in one line with its path on disk; a picture's is its
+    // texture's to say.
     struct Case {
         const char* texture;
         const char* widths;
         float cell;
-    } cases[] = {{"font.dds", "short.dat", 16}, {"font.dds", "absent.dat", 16}, {"absent.dds", "font.dat", 0},
-                 {"empty.dds", "font.dat", 0}};
+        const char* said;
+    } cases[] = {{"font.dds", "short.dat", 16, "short.dat holds 255 of its 256 widths"},
+                 {"font.dds", "absent.dat", 16, "absent.dat is missing"},
+                 {"absent.dds", "font.dat", 0, nullptr},
+                 {"empty.dds", "font.dat", 0, nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.texture) + " " + c.widths);
+        testing::internal::CaptureStderr();
         RenFont broken(c.texture, c.widths);
+        const std::string said = testing::internal::GetCapturedStderr();
+        if (c.said)
+            EXPECT_NE(said.find("Font: " + m_Root.Path() + "/UI/" + c.said + "; its letters are not drawn\n"),
+                      std::string::npos)
+                << said;
+        else
+            EXPECT_EQ(said.find("Font:"), std::string::npos) << said;
         EXPECT_FALSE(broken.HasGlyphTable());
         EXPECT_EQ(broken.GetCellWidth(), c.cell);
         for (uint32_t ch = 0; ch < 256; ++ch) {

@@ -266,12 +266,19 @@ TEST_F(TextureHandleTest, ARefusedFileGivesNoTextureAndSaysWhich) {
     TextureHandle handle("broken.dds", 1);
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(handle.HasDeviceTexture());
-    EXPECT_NE(said.find("BROKEN.DDS"), std::string::npos) << said;
+    // The path as it is on disk, not as the handle keeps the name.
+    EXPECT_NE(said.find("Texture " + m_Root.Path() + "/Textures/Broken.dds is refused: "), std::string::npos) << said;
     EXPECT_EQ(handle.GetTexture()->GetImageInfo(), gfx::ImageInfo{});
-    // A missing file is no fault: nothing is said.
+    // A missing file is said once, with the path it was looked for at, and leaves no texture.
     testing::internal::CaptureStderr();
     TextureHandle missing("nothing_here.dds", 1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    TextureHandle again("nothing_here.dds", 1);
+    const std::string missingSaid = testing::internal::GetCapturedStderr();
+    const std::string line =
+        "Texture " + m_Root.Path() + "/Textures/NOTHING_HERE.DDS is missing; what uses it is drawn without it\n";
+    EXPECT_NE(missingSaid.find(line), std::string::npos) << missingSaid;
+    EXPECT_EQ(missingSaid.find(line), missingSaid.rfind(line)) << missingSaid;
+    EXPECT_FALSE(missing.HasDeviceTexture());
 }
 
 TEST_F(TextureHandleTest, AMovieNameLoadsOnlyItsPicture) {
