@@ -14,6 +14,7 @@
 // for both when it is empty); a Return or an Escape pressed while the field or the row holds the
 // capture releases it.
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
@@ -139,6 +140,12 @@ World& Setup() {
         auto screen = std::make_unique<FuzzScreen>();
         w->screen = screen.get();
         ui.AddScreen(std::move(screen));
+        // The input devices go before the statics that list them: the menus first lose their
+        // way to them.
+        std::atexit([] {
+            SetUIHost(UIHost{});
+            DirectInput::DestroyInstance();
+        });
         return w;
     }();
     return *world;

@@ -2,8 +2,9 @@
 // hinged arm with two materials and a rigid lantern post with vertex colours, each in the text
 // form and in the binary form, the arm's bending clip ("HingeArm_Bend.x"), the scripted camera's
 // speck of a model ("CameraEye.x"), with their textures and the two stand-in textures a model falls
-// back on ("NoTexture.tga", "FlatNormals_N.tga"). Everything is computed here, the same on every
-// run. Built and run by scripts/make_models.sh.
+// back on ("NoTexture.tga", "FlatNormals_N.tga"); and the sample level's own models: its gate,
+// crates, rubble, powder kegs, weathervane with its turning clip and slag cart. Everything is
+// computed here, the same on every run. Built and run by scripts/make_models.sh.
 //
 // The models carry the exporter's header (version 2.1) and, inside their materials, the
 // exporter's material records, one template per shader kind, so that the sample shows every
@@ -322,6 +323,56 @@ std::string Boxes(const std::string& frame, const std::vector<std::pair<Vec, Vec
     return out.str();
 }
 
+// A rigid model of parts: each part a frame of its own at an offset from the root, holding its
+// boxes, so that each becomes a component of the model (and a bone of a rag doll).
+struct Part {
+    std::string frame;
+    Vec offset;
+    std::vector<std::pair<Vec, Vec>> boxes;
+    std::vector<Part> children;
+};
+
+void WritePart(std::ostringstream& out, const Part& part, const std::string& material) {
+    Box b;
+    for (const auto& [lo, hi] : part.boxes) AddBox(b, lo, hi);
+    std::vector<uint32_t> faceMaterial(b.quads.size() / 4, 0);
+    out << "Frame " << part.frame << " {\n FrameTransformMatrix { " << Translate(part.offset.x, part.offset.y, part.offset.z)
+        << " }\n";
+    if (!b.positions.empty()) {
+        WriteMesh(out, part.frame + "Mesh", b, faceMaterial);
+        WriteMaterialList(out, faceMaterial, material, 1);
+        out << "}\n";
+    }
+    for (const Part& child : part.children) WritePart(out, child, material);
+    out << "}\n";
+}
+
+std::string Parts(const std::string& root, const std::vector<Part>& parts, const std::string& material) {
+    std::ostringstream out;
+    out << "xof 0303txt 0032\n" << ExporterHeader();
+    out << "Frame " << root << " {\n FrameTransformMatrix { " << Identity() << " }\n";
+    for (const Part& part : parts) WritePart(out, part, material);
+    out << "}\n";
+    return out.str();
+}
+
+// The weathervane's turn: over two seconds (9600 ticks) the arrow swings round the post once,
+// as gusts take it: a rotation key about y every 800 ticks, the arrow kept at the top of the
+// post. Rotation keys are w, x, y, z.
+std::string WeathervaneTurn() {
+    std::ostringstream out;
+    out << "xof 0303txt 0032\nFrame Vane_Root {\n Frame Vane_Post {\n  Frame Vane_Arrow {\n  }\n }\n}\n";
+    out << "AnimationSet WeathervaneTurn {\n Animation {\n  { Vane_Arrow }\n  AnimationKey {\n   0;\n   13;\n";
+    for (int k = 0; k <= 12; ++k) {
+        const float half = 0.5f * 2.0f * 3.14159265f * float(k) / 12.0f;
+        out << "   " << k * 800 << ";4;" << F(std::cos(half)) << ",0.000000," << F(std::sin(half)) << ",0.000000;;"
+            << (k < 12 ? "," : ";") << "\n";
+    }
+    out << "  }\n  AnimationKey {\n   2;\n   2;\n   0;3;0.000000,2.400000,0.000000;;,\n"
+           "   9600;3;0.000000,2.400000,0.000000;;;\n  }\n }\n}\n";
+    return out.str();
+}
+
 bool WriteFile(const fs::path& path, const void* data, size_t size) {
     std::ofstream f(path, std::ios::binary);
     f.write(static_cast<const char*>(data), std::streamsize(size));
@@ -415,6 +466,47 @@ int main(int argc, char** argv) {
     const std::string eye = Boxes("CameraEye", {{{-0.02f, -0.02f, -0.02f}, {0.02f, 0.02f, 0.02f}}},
                                   "  Material CameraShell { 0.25;0.25;0.3;1.0;; 4.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;;\n  }\n");
     ok = ok && WriteFile(models / "CameraEye.x", eye.data(), eye.size());
+    // The square's breakables and movers: powder kegs, an ore crate (whole, broken down, and the
+    // boards it flies apart into), a weathervane whose arrow turns on its post, and a slag cart.
+    const std::string boardMaterial =
+        "  Material CrateBoards { 0.6;0.5;0.35;1.0;; 6.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;;\n"
+        "   TextureFilename { \"CrateBoardsA.tga\"; }\n" +
+        MaterialObject("MaterialShaderBlend2", boards) + "  }\n";
+    const std::string timberMaterial =
+        "  Material GateTimber { 0.45;0.32;0.2;1.0;; 6.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;;\n"
+        "   TextureFilename { \"GateTimber.tga\"; }\n" +
+        MaterialObject("MaterialShaderPhong", timber) + "  }\n";
+    const std::string keg = Boxes("PowderKeg", {{{-0.3f, 0.0f, -0.3f}, {0.3f, 0.8f, 0.3f}},
+                                                {{-0.33f, 0.15f, -0.33f}, {0.33f, 0.25f, 0.33f}},
+                                                {{-0.33f, 0.55f, -0.33f}, {0.33f, 0.65f, 0.33f}}},
+                                  timberMaterial);
+    const std::string oreCrate = Boxes("OreCrate", {{{-0.6f, 0.0f, -0.6f}, {0.6f, 1.0f, 0.6f}}}, boardMaterial);
+    const std::string oreCrateDead =
+        Boxes("OreCrateDead", {{{-0.7f, 0.0f, -0.5f}, {0.5f, 0.25f, 0.7f}}, {{-0.4f, 0.25f, -0.3f}, {0.3f, 0.4f, 0.2f}}},
+              boardMaterial);
+    std::vector<Part> boardsFlying;
+    for (int i = 0; i < 4; ++i) {
+        const float x = -0.45f + 0.3f * float(i);
+        boardsFlying.push_back({"OreCrate_Board" + std::to_string(i), {x, 0.5f, 0.0f},
+                                {{{-0.12f, -0.5f, -0.6f}, {0.12f, 0.5f, 0.6f}}}, {}});
+    }
+    const std::string orePieces = Parts("OreCratePieces", boardsFlying, boardMaterial);
+    const std::string vane =
+        Parts("Vane_Root",
+              {{"Vane_Post", {0, 0, 0}, {{{-0.06f, 0.0f, -0.06f}, {0.06f, 2.4f, 0.06f}}},
+                {{"Vane_Arrow", {0, 2.4f, 0}, {{{-0.05f, 0.0f, -0.6f}, {0.05f, 0.1f, 0.6f}}, {{-0.2f, 0.0f, 0.4f}, {0.2f, 0.1f, 0.6f}}}, {}}}}},
+              timberMaterial);
+    const std::string vaneTurn = WeathervaneTurn();
+    const std::string cart = Parts("SlagCart", {{"SlagCart_Tub", {0, 0.5f, 0}, {{{-0.8f, -0.2f, -0.5f}, {0.8f, 0.5f, 0.5f}}}, {}},
+                                                 {"SlagCart_Axle", {0, 0.2f, 0}, {{{-0.9f, -0.1f, -0.05f}, {0.9f, 0.1f, 0.05f}}}, {}}},
+                                   timberMaterial);
+    ok = ok && WriteFile(level / "powder_keg.x", keg.data(), keg.size()) &&
+         WriteFile(level / "ore_crate.x", oreCrate.data(), oreCrate.size()) &&
+         WriteFile(level / "ore_crate_dead.x", oreCrateDead.data(), oreCrateDead.size()) &&
+         WriteFile(level / "ore_crate_pieces.x", orePieces.data(), orePieces.size()) &&
+         WriteFile(level / "weathervane.x", vane.data(), vane.size()) &&
+         WriteFile(level / "weathervane_turn.x", vaneTurn.data(), vaneTurn.size()) &&
+         WriteFile(level / "slag_cart.x", cart.data(), cart.size());
     ok = ok && WriteTga(models / "ArmSleeve.tga", 16, 16, [](int x, int y, uint8_t& r, uint8_t& g, uint8_t& b) {
              const bool stripe = ((x + y) / 4) % 2 == 0;
              r = stripe ? 150 : 110;

@@ -1,7 +1,7 @@
 // Writes the sample installation's sounds below the data folder given: speech made of tone
-// syllables (Ogg Vorbis, through libvorbisenc), crackles of noise and a wind (WAV), and the
-// menus' six sounds, tones (WAV). Everything is computed here, the same on every run. Built and
-// run by scripts/make_sounds.sh.
+// syllables (Ogg Vorbis, through libvorbisenc), crackles of noise, a wind, a splintering crate
+// and a creaking weathervane (WAV), and the menus' six sounds, tones (WAV). Everything is
+// computed here, the same on every run. Built and run by scripts/make_sounds.sh.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -113,6 +113,39 @@ std::vector<int16_t> MenuMusic(long rate) {
     return samples;
 }
 
+// Splintering wood: a sharp crack, then a rattle of smaller cracks that die away, mono.
+std::vector<int16_t> Splinter(double seconds, long rate, Noise& noise) {
+    std::vector<int16_t> samples(size_t(seconds * double(rate)));
+    double low = 0.0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const double t = double(i) / double(rate);
+        const double crack = std::exp(-t * 40.0);
+        // Smaller cracks every 40 ms, each dying fast.
+        const double within = std::fmod(t, 0.04);
+        const double rattle = 0.5 * std::exp(-t * 6.0) * std::exp(-within * 120.0);
+        low += 0.3 * (noise.Next() - low);
+        samples[i] = ToSample(0.8 * (crack + rattle) * (0.6 * noise.Next() + 0.4 * low * 3.0));
+    }
+    return samples;
+}
+
+// A weathervane's creak: a rubbing squeal whose pitch wavers, rising and falling once over the
+// sound, which loops.
+std::vector<int16_t> Creak(double seconds, long rate) {
+    std::vector<int16_t> samples(size_t(seconds * double(rate)));
+    double phase = 0.0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const double t = double(i) / double(rate);
+        const double u = t / seconds;
+        const double pitch = 310.0 + 90.0 * std::sin(kPi * u) + 12.0 * std::sin(2.0 * kPi * 23.0 * t);
+        phase += 2.0 * kPi * pitch / double(rate);
+        const double envelope = std::sin(kPi * u);
+        const double voice = std::sin(phase) + 0.4 * std::sin(3.0 * phase) + 0.2 * std::sin(5.0 * phase);
+        samples[i] = ToSample(0.3 * envelope * voice);
+    }
+    return samples;
+}
+
 void Put(std::vector<uint8_t>& out, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(value >> (8 * i)));
 }
@@ -172,6 +205,9 @@ int main(int argc, char** argv) {
         {level / "FX" / "ash_crackle_b.wav", Wave(Crackle(0.2, 44100, noise, 30.0), 1, 44100)},
         // The mine shaft's wind: streamed from disk.
         {level / "FX" / "mine_wind.wav", Wave(Wind(0.5, 22050, noise), 2, 22050)},
+        // The ore crate splintering as it breaks, and the weathervane's creak.
+        {level / "FX" / "crate_splinter.wav", Wave(Splinter(0.6, 44100, noise), 1, 44100)},
+        {level / "FX" / "vane_creak.wav", Wave(Creak(1.0, 44100), 1, 44100)},
         // The menus' sounds ("Global_UIAudio.resources"): a click, a beep, a rising and a falling
         // pair, a glide for the screens' changes, and the music.
         // Read whole into memory, so mono at the output rate.

@@ -534,6 +534,9 @@ void UIManager::BeginUIRenderStates() {
     device->SetTextureStageState(1, gfx::kTssColorOp, gfx::kTopDisable);
     device->SetTextureStageState(1, gfx::kTssAlphaOp, gfx::kTopDisable);
     device->Clear(0, nullptr, gfx::kClearZBuffer, 0, 0.0f, 0);
+    // Nothing of this pass is bound yet: its first quad binds its texture.
+    m_PassTexture = nullptr;
+    m_PassTextureBound = false;
 }
 
 void UIManager::DrawQuad(const UIQuad& quad) {
@@ -543,7 +546,13 @@ void UIManager::DrawQuad(const UIQuad& quad) {
     if (!vertices) return;
     quad.WriteVertices(vertices);
     vertexBuffer->Unlock();
-    device->SetTexture(0, quad.GetTexture()->GetDeviceTexture());
+    // Quads of one picture in a row bind it once: each still draws on its own.
+    gfx::BaseTexture* texture = quad.GetTexture()->GetDeviceTexture();
+    if (!m_PassTextureBound || texture != m_PassTexture) {
+        device->SetTexture(0, texture);
+        m_PassTexture = texture;
+        m_PassTextureBound = true;
+    }
     device->DrawIndexedPrimitive(gfx::kPtTriangleList, 0, 0, 4, 0, 2);
 }
 

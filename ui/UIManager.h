@@ -27,6 +27,9 @@
 #include "core/Timer.h"
 #include "resources/ResourcePtr.h"
 
+namespace gfx {
+class BaseTexture;
+}
 class AudioPlayable;
 class RenFont;
 class RenIndexBuffer;
@@ -285,6 +288,9 @@ private:
     unsigned m_Updates = 0;
     ResourceStringTable* m_StringTable = nullptr;  // held; checked live before use
     std::unique_ptr<RenFont> m_Fonts[2];
+    // The texture the current quad pass last bound.
+    gfx::BaseTexture* m_PassTexture = nullptr;
+    bool m_PassTextureBound = false;
     std::unique_ptr<RenVertexBuffer> vertexBuffer;
     std::unique_ptr<RenIndexBuffer> indexBuffer;
     std::deque<std::string> movieQueue;

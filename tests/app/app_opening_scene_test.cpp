@@ -317,10 +317,11 @@ TEST(OpeningSceneRunTest, TheSaveAtTheEndLacksOnlyTheRubbleTheOpeningCleared) {
     TempFolder home("rubblerun");
     SampleDataCopy data("rubbledata");
     const std::string script = home.Path() + "/play.txt";
-    // Return leaves the briefing; then four seconds of the script's clock, which game time never
-    // lags.
+    // Return leaves the briefing; then three seconds of the script's clock, which game time never
+    // lags: the rubble goes at two, and the fire pocket by the ledge, which goes up at four, is
+    // still waiting.
     std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
-                             "4600 keyboard 30 press\n4700 keyboard 30 release\n";
+                             "3600 keyboard 30 press\n3700 keyboard 30 release\n";
     const GameRun run = RunGameProcess(data.Path(), {"--headless", "-l", "Level_Cinderholt"},
                                        {{"HOME", home.Path()},
                                         {"TOLVENAR_DATA_ROOT", data.Path()},

@@ -82,6 +82,32 @@ protected:
     SampleDataCopy m_Data{"sounddata"};
 };
 
+// How many of the `pieces` pieces of `piece` frames of a mono sound, from its start, the stereo
+// mix holds from frame `at` on: a piece fits when each channel is the sound's own samples at one
+// gain (a placed sound: one channel may hear it faintly) and some channel hears it.
+size_t FittingPieces(const std::vector<int16_t>& mix, size_t at, const std::vector<int16_t>& mono, size_t piece,
+                     size_t pieces) {
+    size_t fits = 0;
+    for (size_t k = 0; k < pieces; ++k) {
+        bool fit = true, heard = false;
+        for (size_t channel = 0; channel < 2 && fit; ++channel) {
+            double cross = 0, power = 0;
+            for (size_t i = k * piece; i < (k + 1) * piece; ++i) {
+                cross += double(mix[2 * (at + i) + channel]) * mono[i];
+                power += double(mono[i]) * mono[i];
+            }
+            const double gain = power > 0 ? cross / power : 0;
+            double residual = 0;
+            for (size_t i = k * piece; i < (k + 1) * piece; ++i)
+                residual = std::max(residual, std::abs(mix[2 * (at + i) + channel] - gain * mono[i]));
+            fit = gain >= 0 && residual <= 2.0;
+            heard = heard || gain > 0.01;
+        }
+        fits += fit && heard;
+    }
+    return fits;
+}
+
 }  // namespace
 
 TEST_F(SoundRunTest, AHeadlessRunRecordsItsMixFromStartUpToTheEnd) {
@@ -120,8 +146,9 @@ TEST_F(SoundRunTest, ADisplayGivesOpenAlSoftWhichRecordsNothing) {
 TEST_F(SoundRunTest, TheSampleLevelsAmbientSoundIsInTheRecording) {
     // The opening speech starts a frame or two of play after the wind, as soon in real time as
     // those frames take, and lowers the wind while it lasts. In this copy its first line has no
-    // sound (the second waits a second and a half), so that the wind is heard alone for a tenth
-    // of a second however fast the frames run.
+    // sound (the second waits a second and a half), and the weathervane does not creak, so that
+    // the wind is heard alone for a tenth of a second however fast the frames run.
+    Silence("OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances", "PlaySound: { \"1\" }");
     const fs::path objects = fs::path(m_Data.Path()) / "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instancesstatic";
     std::string text;
     {
@@ -188,11 +215,13 @@ TEST_F(SoundRunTest, TheSampleLevelsAmbientSoundIsInTheRecording) {
 }
 
 // The town's ash: a level object plays the sample's folio, whose crackles the recording holds.
-// Alone in this copy (the wind and the speech play nothing), the first sound recorded is one of
-// the folio's two crackles, placed by the listener: on each channel its own samples at one gain.
+// Alone in this copy (the wind, the weathervane and the speech play nothing), the first sound
+// recorded is one of the folio's two crackles, placed by the listener: on each channel its own
+// samples at one gain.
 TEST_F(SoundRunTest, TheTownsAshCracklesAreInTheRecording) {
     Silence("OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances",
             "Play Sound: { \"Cinderholt_MineWind\" }");
+    Silence("OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances", "PlaySound: { \"1\" }");
     {
         const fs::path objects = fs::path(m_Data.Path()) /
                                  "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instancesstatic";
@@ -230,28 +259,48 @@ TEST_F(SoundRunTest, TheTownsAshCracklesAreInTheRecording) {
         const std::vector<int16_t> mono =
             testsupport::WavSamples(std::string(ENGINE_SOURCE_DIR) + "/data/OV/Level_Cinderholt/Sounds/FX/" + crackle);
         ASSERT_GT(mono.size(), piece * pieces);
-        for (size_t back = 0; back <= std::min<size_t>(first, 2 * 40); back += 2) {
-            const size_t at = first - back;
-            size_t fits = 0;
-            for (size_t k = 0; k < pieces; ++k) {
-                bool fit = true, heard = false;
-                for (size_t channel = 0; channel < 2 && fit; ++channel) {
-                    double cross = 0, power = 0;
-                    for (size_t i = k * piece; i < (k + 1) * piece; ++i) {
-                        cross += double(mix[at + 2 * i + channel]) * mono[i];
-                        power += double(mono[i]) * mono[i];
-                    }
-                    const double gain = power > 0 ? cross / power : 0;
-                    double residual = 0;
-                    for (size_t i = k * piece; i < (k + 1) * piece; ++i)
-                        residual = std::max(residual, std::abs(mix[at + 2 * i + channel] - gain * mono[i]));
-                    fit = gain >= 0 && residual <= 2.0;
-                    heard = heard || gain > 0.01;
-                }
-                fits += fit && heard;
-            }
-            bestFits = std::max(bestFits, fits);
-        }
+        for (size_t back = 0; back <= std::min<size_t>(first, 2 * 40); back += 2)
+            bestFits = std::max(bestFits, FittingPieces(mix, (first - back) / 2, mono, piece, pieces));
     }
     EXPECT_GE(bestFits, pieces / 2);
+}
+
+// The sample level's blast by the smithy's ledge breaks the ore crate at four seconds of game
+// time. Alone in this copy (the wind, the ash, the weathervane and the speech play nothing), the
+// first sound recorded is the crate's splinter, placed by the listener, and nothing comes before
+// it: it starts at least four seconds into the recording (game time runs no faster than the
+// recording's).
+TEST_F(SoundRunTest, TheCratesSplinterIsHeardFromTheBlastOn) {
+    const std::string instances = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances";
+    const std::string statics = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instancesstatic";
+    for (const char* line :
+         {"Play Sound: { \"Cinderholt_MineWind\" }", "Play Sound: { \"Cinderholt_AshAmbience\" }", "PlaySound: { \"1\" }"})
+        Silence(instances, line);
+    for (const char* line : {"Sound: { \"Cinderholt_Objective_Speech\" }", "Sound: { \"Cinderholt_Briefing_Speech\" }",
+                             "Sound: { \"Cinderholt_Overlook_Remark_Speech\" }"})
+        Silence(statics, line);
+    // Nor the menus' sounds (the briefing's leaving sound).
+    fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_UIAudio.resources");
+    // Return leaves the briefing, then six seconds of play.
+    const std::string script = m_Home.Path() + "/play.txt";
+    std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
+                             "6600 keyboard 30 press\n6700 keyboard 30 release\n";
+    const GameRun run =
+        Start(CaptureVariable() + " TOLVENAR_INPUT_SCRIPT='" + script + "'", "-l Level_Cinderholt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<int16_t> mix = testsupport::WavSamples(Capture());
+    size_t first = 0;
+    while (first < mix.size() && mix[first] == 0) ++first;
+    first -= first % 2;
+    const size_t piece = 441, pieces = 10;
+    ASSERT_LT(first + 2 * piece * pieces, mix.size())
+        << "the recording is silent or too short: " << mix.size() / 2 << " frames";
+    EXPECT_GE(double(first / 2) / 44100.0, 4.0);
+    const std::vector<int16_t> splinter =
+        testsupport::WavSamples(std::string(ENGINE_SOURCE_DIR) + "/data/OV/Level_Cinderholt/Sounds/FX/crate_splinter.wav");
+    ASSERT_GT(splinter.size(), piece * pieces);
+    size_t bestFits = 0;
+    for (size_t back = 0; back <= std::min<size_t>(first, 2 * 40); back += 2)
+        bestFits = std::max(bestFits, FittingPieces(mix, (first - back) / 2, splinter, piece, pieces));
+    EXPECT_GE(bestFits, pieces / 2) << run.output;
 }

@@ -59,35 +59,38 @@ void UIWidgetVScrollList::SetLayout(float x, float y, float depth, float width, 
     originY = y + 4.0f;
     rowTextX = x + 6.0f;
     firstRowTextY = y + 4.0f + height / 2.0f;
+    shown.resize(rowsInView);
+    for (TextElement& text : shown)
+        text.Init(std::wstring(), 0.0f, 0.0f, 0.0f, kValueNormal.red, kValueNormal.green, kValueNormal.blue, 1.0f,
+                  kRowTextScale, kRowTextFlags);
 }
 
 void UIWidgetVScrollList::AddItem(int32_t key, const std::wstring& value) {
-    auto text = std::make_unique<TextElement>();
-    text->Init(value, 0.0f, 0.0f, 0.0f, kValueNormal.red, kValueNormal.green, kValueNormal.blue, 1.0f, kRowTextScale,
-               kRowTextFlags);
-    rows.push_back({key, std::move(text)});
+    keys.push_back(key);
+    texts.push_back(value);
 }
 
 void UIWidgetVScrollList::Clear() {
-    rows.clear();
+    keys.clear();
+    texts.clear();
     selected = 0;
     // The view stays, so that a refill that selects its old row again keeps that part in view;
     // the next update or draw brings the selected row into it (ClampView).
 }
 
 void UIWidgetVScrollList::ClampView() {
-    if (rows.empty()) {
+    if (keys.empty()) {
         firstVisible = 0;
         return;
     }
-    selected = std::min<uint32_t>(selected, static_cast<uint32_t>(rows.size() - 1));
+    selected = std::min<uint32_t>(selected, static_cast<uint32_t>(keys.size() - 1));
     // A refill shorter than the old view would otherwise show no row and have no way back.
     if (firstVisible > selected) firstVisible = selected;
     if (visibleRows > 0 && selected > firstVisible + visibleRows - 1) firstVisible = selected - visibleRows + 1;
 }
 
 void UIWidgetVScrollList::SetSelection(uint32_t index) {
-    if (rows.empty() || index >= rows.size() || index == selected) return;
+    if (keys.empty() || index >= keys.size() || index == selected) return;
     selected = index;
     if (index < firstVisible) firstVisible = index;
     if (visibleRows > 0 && index > firstVisible + visibleRows - 1) firstVisible = index - visibleRows + 1;
@@ -95,24 +98,28 @@ void UIWidgetVScrollList::SetSelection(uint32_t index) {
 }
 
 void UIWidgetVScrollList::SelectByKey(int32_t key) {
-    if (rows.empty()) return;
-    const auto found = std::find_if(rows.begin(), rows.end(), [key](const Row& row) { return row.key == key; });
-    SetSelection(found == rows.end() ? 0u : static_cast<uint32_t>(found - rows.begin()));
+    if (keys.empty()) return;
+    const auto found = std::find(keys.begin(), keys.end(), key);
+    SetSelection(found == keys.end() ? 0u : static_cast<uint32_t>(found - keys.begin()));
 }
 
 void UIWidgetVScrollList::SelectByText(const std::wstring& value) {
-    if (rows.empty()) return;
-    const auto found =
-        std::find_if(rows.begin(), rows.end(), [&value](const Row& row) { return row.text->text == value; });
-    SetSelection(found == rows.end() ? 0u : static_cast<uint32_t>(found - rows.begin()));
+    if (texts.empty()) return;
+    const auto found = std::find(texts.begin(), texts.end(), value);
+    SetSelection(found == texts.end() ? 0u : static_cast<uint32_t>(found - texts.begin()));
 }
 
 int32_t UIWidgetVScrollList::GetSelectedKey() const {
-    return selected < rows.size() ? rows[selected].key : -1;
+    return selected < keys.size() ? keys[selected] : -1;
 }
 
 std::wstring UIWidgetVScrollList::GetSelectedText() const {
-    return selected < rows.size() ? rows[selected].text->text : std::wstring();
+    return selected < texts.size() ? texts[selected] : std::wstring();
+}
+
+const TextElement* UIWidgetVScrollList::GetShownText(uint32_t index) const {
+    if (index < firstVisible || index >= keys.size() || index - firstVisible >= shown.size()) return nullptr;
+    return &shown[index - firstVisible];
 }
 
 void UIWidgetVScrollList::StepUp() {
@@ -124,7 +131,7 @@ void UIWidgetVScrollList::StepUp() {
 }
 
 void UIWidgetVScrollList::StepDown() {
-    if (selected + 1 < rows.size()) {
+    if (selected + 1 < keys.size()) {
         ++selected;
         if (selected >= firstVisible + visibleRows) ++firstVisible;
     }
@@ -144,7 +151,7 @@ void UIWidgetVScrollList::PageDown() {
         for (uint32_t step = 0; step < visibleRows; ++step) StepDown();
         return;
     }
-    const size_t last = rows.empty() ? 0 : rows.size() - 1;
+    const size_t last = keys.empty() ? 0 : keys.size() - 1;
     SetSelection(static_cast<uint32_t>(std::min<size_t>(firstVisible + visibleRows - 1, last)));
 }
 
@@ -152,7 +159,7 @@ int32_t UIWidgetVScrollList::Update() {
     flags &= ~kChanged;
     chosen = false;
     ClampView();
-    if (rows.empty()) return 0;
+    if (keys.empty()) return 0;
     UIManager& ui = UIManager::Instance();
     UIInput* input = ui.GetInput();
     const bool select = input && input->select;
@@ -216,7 +223,7 @@ bool UIWidgetVScrollList::FadeIn() {
 
 bool UIWidgetVScrollList::FadeOut() {
     // The rows go as the screen starts to leave.
-    if (!rows.empty()) Clear();
+    if (!keys.empty()) Clear();
     bool done = true;
     for (UIQuad* quad : {frame.get(), background.get(), upArrow.get(), downArrow.get(), pageUpArrow.get(),
                          pageDownArrow.get(), moreAbove.get(), moreBelow.get(), selectionBar.get()})
@@ -231,14 +238,15 @@ void UIWidgetVScrollList::Draw() {
                          downArrow.get()})
         ui.QueueQuad(quad);
     ClampView();
-    if (rows.empty()) return;
+    if (keys.empty()) return;
     if (firstVisible > 0) ui.QueueQuad(moreAbove.get());
-    if (firstVisible + visibleRows < rows.size()) ui.QueueQuad(moreBelow.get());
+    if (firstVisible + visibleRows < keys.size()) ui.QueueQuad(moreBelow.get());
     const float barTop = originY + static_cast<float>(selected - firstVisible) * rowHeight;
     selectionBar->SetRect(originX, barTop, originX + rowWidth, barTop + rowHeight, 0.0f);
     ui.QueueQuad(selectionBar.get());
-    for (uint32_t index = firstVisible; index < firstVisible + visibleRows && index < rows.size(); ++index) {
-        TextElement& text = *rows[index].text;
+    for (uint32_t index = firstVisible; index < firstVisible + visibleRows && index < keys.size(); ++index) {
+        TextElement& text = shown[index - firstVisible];
+        if (text.text != texts[index]) text.SetText(texts[index]);
         Paint(text, index == selected ? kValueHighlighted : kValueNormal);
         text.SetPosition(rowTextX, firstRowTextY + static_cast<float>(index - firstVisible) * rowHeight, 0.0f);
         ui.QueueText(&text, false);

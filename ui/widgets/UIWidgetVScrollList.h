@@ -2,7 +2,8 @@
 // column of four arrows at its right (page up, up, down, page down). A fixed number of rows is
 // in view; the selected one is shown by a bar and always lies in view. Rows are chosen by a
 // click; a double click also reports the row as chosen for that frame. Only the rows in view are
-// placed and drawn, so a long list costs a frame no more than a short one.
+// placed and drawn, so a long list costs a frame no more than a short one: the rows are kept as
+// plain keys and texts, and one text element for each place in view shows whichever row is there.
 #pragma once
 
 #include <cstdint>
@@ -27,11 +28,6 @@ public:
     static constexpr uint32_t kRowTextFlags = 17;  // left, centred on y, no shadow
     static constexpr float kRowTextScale = 0.5f;
 
-    struct Row {
-        int32_t key;
-        std::unique_ptr<TextElement> text;
-    };
-
     explicit UIWidgetVScrollList(int32_t id);
     ~UIWidgetVScrollList() override;
 
@@ -52,8 +48,9 @@ public:
     // The selected row's key, or -1 when the list is empty; its text, or the empty text.
     int32_t GetSelectedKey() const;
     std::wstring GetSelectedText() const;
-    size_t GetRowCount() const { return rows.size(); }
-    const std::vector<Row>& GetRows() const { return rows; }
+    size_t GetRowCount() const { return keys.size(); }
+    // The text element that showed the row at the last draw, or null for a row out of view.
+    const TextElement* GetShownText(uint32_t index) const;
     uint32_t GetFirstVisibleRow() const { return firstVisible; }
     uint32_t GetVisibleRows() const { return visibleRows; }
 
@@ -78,7 +75,11 @@ private:
     // The selected row in view, and no view past the last row.
     void ClampView();
 
-    std::vector<Row> rows;
+    // The rows, in the order added: a key and a text each.
+    std::vector<int32_t> keys;
+    std::vector<std::wstring> texts;
+    // One text element a place in view, from the top.
+    std::vector<TextElement> shown;
     float originX = 0.0f, originY = 0.0f;
     float rowWidth = 0.0f, rowHeight = 0.0f;
     float rowTextX = 0.0f, firstRowTextY = 0.0f;

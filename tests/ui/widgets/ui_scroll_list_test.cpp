@@ -71,9 +71,13 @@ TEST_F(ScrollListTest, TheLayoutPlacesTheFrameTheArrowsTheIndicatorsAndTheRows) 
     // The arrows show their whole pictures.
     EXPECT_FLOAT_EQ(list->upArrow->u[2], 1.0f);
     list->Draw();
-    EXPECT_FLOAT_EQ(list->GetRows()[1].text->x, 106.0f);
-    EXPECT_FLOAT_EQ(list->GetRows()[1].text->y, 104.0f + 10.0f + 20.0f);
-    EXPECT_EQ(list->GetRows()[1].text->flags, 17u);
+    const TextElement* second = list->GetShownText(1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->text, L"Row 1");
+    EXPECT_FLOAT_EQ(second->x, 106.0f);
+    EXPECT_FLOAT_EQ(second->y, 104.0f + 10.0f + 20.0f);
+    EXPECT_EQ(second->flags, 17u);
+    EXPECT_FLOAT_EQ(second->scale, 0.5f);
     UI().Render();
 }
 
