@@ -8,21 +8,13 @@
 // the plain scans' (goal: at most 1.5).
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/BenchmarkData.h"
-#include "core/DirectoryNode.h"
-#include "platform/gfx/RecordingGfx.h"
-#include "platform/gfx/TextureFile.h"
-#include "render/device/RenderDevice.h"
-#include "render/screen/ScreenSprite.h"
-#include "render/states/FixedRenderObjects.h"
-#include "tests/support/SolidTga.h"
+#include "bench/UIBenchSetup.h"
 #include "ui/UIInput.h"
 #include "ui/UIManager.h"
 #include "ui/widgets/UIWidgetVScrollList.h"
@@ -35,49 +27,10 @@ constexpr int kSearches = 64;
 std::map<int, double> g_Frame;  // seconds a frame, by row count
 double g_ScanSeconds = 0.0;
 
-std::string Folder() {
-    static const std::string folder = [] {
-        const std::string path = std::filesystem::temp_directory_path().string() + "/tolvenar_ui_lists_bench";
-        std::filesystem::create_directories(path + "/UI");
-        return path;
-    }();
-    return folder;
-}
-
-void WriteFile(const std::string& name, const std::string& bytes) {
-    std::ofstream(Folder() + "/UI/" + name, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-}
-
-void WritePicture(const std::string& name, uint32_t width, uint32_t height) {
-    std::vector<uint32_t> texels(size_t{width} * height, 0xFFFFFFFFu);
-    const auto file = gfx::dds::Write(gfx::kFmtA8R8G8B8, width, height, 1, 1, gfx::kRTypeTexture,
-                                      reinterpret_cast<const uint8_t*>(texels.data()), texels.size() * 4);
-    WriteFile(name, std::string(file.begin(), file.end()));
-}
-
 void Prepare() {
-    static bool made = false;
-    if (made) return;
-    made = true;
-    static gfx::Ref<gfx::RecordingSystem> system(new gfx::RecordingSystem());
-    system->Log().SetOn(false);
-    gfx::SetSystemFactory([] { return gfx::Ref<gfx::System>(system); });
-    DataRootNode().SetName(Folder());
-    SetUserInterfaceFolderSource([] { return Folder() + "/UI/"; });
-    for (const char* font : {"font01", "font02"}) {
-        WritePicture(std::string(font) + ".dds", 512, 512);
-        WriteFile(std::string(font) + ".dat", std::string(256, '\x13'));
-    }
-    WriteFile("ui01.tga", SolidTga(1024, 512));
-    for (const char* arrow : {"ui_arrow_up.dds", "ui_arrow_down.dds", "ui_dblarrow_up.dds", "ui_dblarrow_down.dds",
-                              "ui_more_up.dds", "ui_more_down.dds"})
-        WritePicture(arrow, 32, 32);
-    CreateFixedRenderObjects();
-    RenderDevice& device = RenderDevice::Instance();
-    device.CreateD3D();
-    device.CreateForWindow(reinterpret_cast<gfx::WindowHandle>(0x5A5A));
-    device.GetDevice()->BeginScene();
-    UIManager::Instance().LoadResources();
+    uibench::PrepareInterface("tolvenar_ui_lists_bench",
+                              {{"ui_arrow_up.dds", 32}, {"ui_arrow_down.dds", 32}, {"ui_dblarrow_up.dds", 32},
+                               {"ui_dblarrow_down.dds", 32}, {"ui_more_up.dds", 32}, {"ui_more_down.dds", 32}});
 }
 
 std::wstring RowText(int i) {

@@ -9,8 +9,6 @@
 // draw each over the batch's (goal: at most 3).
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <fstream>
 #include <list>
 #include <map>
 #include <memory>
@@ -18,13 +16,8 @@
 #include <vector>
 
 #include "bench/BenchmarkData.h"
-#include "core/DirectoryNode.h"
-#include "platform/gfx/RecordingGfx.h"
-#include "platform/gfx/TextureFile.h"
-#include "render/device/RenderDevice.h"
+#include "bench/UIBenchSetup.h"
 #include "render/screen/ScreenSprite.h"
-#include "render/states/FixedRenderObjects.h"
-#include "tests/support/SolidTga.h"
 #include "ui/UIHost.h"
 #include "ui/UIInput.h"
 #include "ui/UIManager.h"
@@ -39,51 +32,15 @@ constexpr int kQuads = 1000;
 std::map<int, double> g_PerWidget;  // seconds a widget, by screen size
 double g_UIQuadsSeconds = 0.0;
 
-std::string Folder() {
-    static const std::string folder = [] {
-        const std::string path = std::filesystem::temp_directory_path().string() + "/tolvenar_ui_screen_bench";
-        std::filesystem::create_directories(path + "/UI");
-        return path;
-    }();
-    return folder;
-}
-
-void WriteFile(const std::string& name, const std::string& bytes) {
-    std::ofstream(Folder() + "/UI/" + name, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-}
-
-void WritePicture(const std::string& name, uint32_t width, uint32_t height) {
-    std::vector<uint32_t> texels(size_t{width} * height, 0xFFFFFFFFu);
-    const auto file = gfx::dds::Write(gfx::kFmtA8R8G8B8, width, height, 1, 1, gfx::kRTypeTexture,
-                                      reinterpret_cast<const uint8_t*>(texels.data()), texels.size() * 4);
-    WriteFile(name, std::string(file.begin(), file.end()));
-}
-
-// The recording device (its log off, as in a headless run), the interface's files and the
-// manager's resources, made once for the program.
+// The interface's files and resources, with the picture that stands in for a missing one, and
+// the offered screens.
 void Prepare() {
-    static bool made = false;
-    if (made) return;
-    made = true;
-    static gfx::Ref<gfx::RecordingSystem> system(new gfx::RecordingSystem());
-    system->Log().SetOn(false);
-    gfx::SetSystemFactory([] { return gfx::Ref<gfx::System>(system); });
-    DataRootNode().SetName(Folder());
-    SetUserInterfaceFolderSource([] { return Folder() + "/UI/"; });
-    for (const char* font : {"font01", "font02"}) {
-        WritePicture(std::string(font) + ".dds", 512, 512);
-        WriteFile(std::string(font) + ".dat", std::string(256, '\x13'));
-    }
-    WriteFile("ui01.tga", SolidTga(1024, 512));
-    WritePicture("missing_texture.dds", 8, 8);
-    CreateFixedRenderObjects();
-    RenderDevice& device = RenderDevice::Instance();
-    device.CreateD3D();
-    device.CreateForWindow(reinterpret_cast<gfx::WindowHandle>(0x5A5A));
-    device.GetDevice()->BeginScene();
-    UIManager& ui = UIManager::Instance();
-    ui.LoadResources();
-    ui.CreateScreens();
+    static const bool made = [] {
+        uibench::PrepareInterface("tolvenar_ui_screen_bench", {{"missing_texture.dds", 8}});
+        UIManager::Instance().CreateScreens();
+        return true;
+    }();
+    (void)made;
 }
 
 // A screen of n widgets: text buttons in a column and pictures of the atlas beside them.

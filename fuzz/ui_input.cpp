@@ -188,17 +188,11 @@ struct FieldModel {
     }
 };
 
-void PointAt(const UIQuad& quad) {
+// The pointer onto the middle of a quad or a widget.
+template <class Part>
+void PointAt(const Part& part) {
     FloatRect bounds;
-    quad.GetBounds(bounds);
-    UIInput& input = *UIManager::Instance().GetInput();
-    input.cursorX = (bounds.left + bounds.right) / 2;
-    input.cursorY = (bounds.top + bounds.bottom) / 2;
-}
-
-void PointAt(const UIWidget& widget) {
-    FloatRect bounds;
-    widget.GetBounds(bounds);
+    part.GetBounds(bounds);
     UIInput& input = *UIManager::Instance().GetInput();
     input.cursorX = (bounds.left + bounds.right) / 2;
     input.cursorY = (bounds.top + bounds.bottom) / 2;
