@@ -279,6 +279,28 @@ void ModelDetailDynamic::GetWorldBounds(AABoundingBox& out) const {
         const RenBounds& box = boxes[i];
         if (!(box.minimum.x < box.maximum.x && box.minimum.y < box.maximum.y && box.minimum.z < box.maximum.z))
             continue;
+        const Matrix44& m = matrices[i];
+        if (m.m[0][3] == 0.0f && m.m[1][3] == 0.0f && m.m[2][3] == 0.0f && m.m[3][3] == 1.0f) {
+            // A placement without projection: the eight corners' box is the centre's image
+            // widened by the half sizes through the matrix's absolute values, at an eighth of
+            // the work (a crowd of animated models computes this every frame).
+            const float centre[3] = {0.5f * (box.minimum.x + box.maximum.x), 0.5f * (box.minimum.y + box.maximum.y),
+                                     0.5f * (box.minimum.z + box.maximum.z)};
+            const float half[3] = {0.5f * (box.maximum.x - box.minimum.x), 0.5f * (box.maximum.y - box.minimum.y),
+                                   0.5f * (box.maximum.z - box.minimum.z)};
+            float at[3], reach[3];
+            for (int axis = 0; axis < 3; ++axis) {
+                at[axis] = m.m[3][axis];
+                reach[axis] = 0.0f;
+                for (int row = 0; row < 3; ++row) {
+                    at[axis] += centre[row] * m.m[row][axis];
+                    reach[axis] += half[row] * std::fabs(m.m[row][axis]);
+                }
+            }
+            out.AddPoint({at[0] - reach[0], at[1] - reach[1], at[2] - reach[2]});
+            out.AddPoint({at[0] + reach[0], at[1] + reach[1], at[2] + reach[2]});
+            continue;
+        }
         for (int corner = 0; corner < 8; ++corner) {
             const Vec3 point{(corner & 1) ? box.maximum.x : box.minimum.x, (corner & 2) ? box.maximum.y : box.minimum.y,
                              (corner & 4) ? box.maximum.z : box.minimum.z};

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/ObjectRegistry.h"
@@ -479,3 +480,51 @@ TEST_F(ModelDetailDynamicTest, TheListsOfBurningSystemsTravelInTheSavedState) {
 }
 
 }  // namespace
+
+// The world box of the parts under their matrices is the box of every part's eight corners,
+// whatever the matrices turn, scale, shear or (for a projective one) divide.
+TEST_F(ModelDetailDynamicTest, TheWorldBoxHoldsEveryCornerOfEveryPart) {
+    Matrix44 sheared = MatrixTranslation(4, -2, 7);
+    sheared.m[1][0] = 0.75f;
+    sheared.m[2][1] = -1.5f;
+    Matrix44 projective = MatrixTranslation(0, 0, 3);
+    projective.m[2][3] = 0.25f;
+    struct Case {
+        const char* what;
+        Matrix44 first, second;
+    };
+    const Case cases[] = {
+        {"unmoved", MatrixIdentity(), MatrixIdentity()},
+        {"turned and moved", MatrixMultiply(MatrixRotationY(0.7f), MatrixTranslation(10, 1, -3)),
+         MatrixMultiply(MatrixRotationZ(-2.1f), MatrixTranslation(-5, 0, 2))},
+        {"mirrored and scaled", MatrixScaling(-2, 0.5f, 3), MatrixMultiply(MatrixRotationX(1.2f), MatrixScaling(1, -1, 4))},
+        {"sheared", sheared, MatrixIdentity()},
+        {"projective", projective, MatrixRotationY(3.0f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ModelDetailDynamic* body = Body(0);
+        std::vector<Matrix44>& matrices = body->GetRenderInstance()->GetMatrices();
+        ASSERT_EQ(matrices.size(), 3u);
+        matrices[1] = c.first;
+        matrices[2] = c.second;
+        AABoundingBox expected;
+        expected.Reset();
+        const std::vector<RenBounds>& boxes = m_Resource->GetRenderModel()->GetBounds();
+        for (size_t part = 1; part < 3; ++part)
+            for (int corner = 0; corner < 8; ++corner) {
+                const RenBounds& b = boxes[part];
+                const Vec3 point{(corner & 1) ? b.maximum.x : b.minimum.x, (corner & 2) ? b.maximum.y : b.minimum.y,
+                                 (corner & 4) ? b.maximum.z : b.minimum.z};
+                expected.AddPoint(Vec3TransformCoord(point, matrices[part]));
+            }
+        AABoundingBox box;
+        body->GetWorldBounds(box);
+        for (const auto& [got, want] : {std::pair{box.GetMin(), expected.GetMin()}, std::pair{box.GetMax(), expected.GetMax()}}) {
+            EXPECT_NEAR(got.x, want.x, 1e-4f);
+            EXPECT_NEAR(got.y, want.y, 1e-4f);
+            EXPECT_NEAR(got.z, want.z, 1e-4f);
+        }
+        delete body;
+    }
+}
