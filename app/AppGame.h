@@ -45,7 +45,7 @@ struct UnattendedRun {
 
 // Frame times of the level loop: count, total, longest and shortest, in seconds.
 struct FrameTimeStats {
-    Timer timer;
+    WallTimer timer;  // the machine's own time, also when the run's clock follows the frames
     int32_t frames = 0;
     double total = 0.0;
     double longest = 0.0;
@@ -168,8 +168,9 @@ public:
     // A run that ends by itself without an input script: nobody reads its screens, which go on
     // by themselves. A scripted run's screens wait for the script as for a player.
     bool IsPlayerless() const { return m_Unattended.framesPerLevel > 0; }
-    // Moves the input script's clock of a scripted run on by the real time since the last move
-    // (at most kMaxScriptStepMs at a time), so that its events play as the frames go.
+    // Moves the input script's clock of a scripted run on by the program clock's time since the
+    // last move (the frames' clock in a run without a player; at most kMaxScriptStepMs at a
+    // time), so that its events play as the frames go.
     void AdvanceInputScript();
     // Where the run's report lines go (stage times, what was loaded); none keeps them quiet.
     void SetReportStream(std::FILE* stream) { m_Report = stream; }

@@ -69,6 +69,10 @@ double Seconds(const Timer& timer) {
     return static_cast<double>(timer.GetElapsedSeconds());
 }
 
+double Seconds(const WallTimer& timer) {
+    return static_cast<double>(timer.GetElapsedSeconds());
+}
+
 }  // namespace
 
 void AppGame::SetLoadingScreen(std::unique_ptr<UIBaseLoadingScreen> screen) {
@@ -90,7 +94,7 @@ void AppGame::RunLevel() {
         AbandonLevel("\"" + m_LevelName + "\" is not a valid level name");
         return;
     }
-    const Timer levelTimer;
+    const WallTimer levelTimer;
     Trace("Level.UnloadPackages");
     UnloadLevelPackages();
     TuningDataManager::DestroyInstance();
@@ -259,7 +263,7 @@ bool AppGame::LoadLevel() {
     UnloadUnusedGlobalPackages();
     DropLoadedGlobalScripts();
 
-    Timer stage;
+    WallTimer stage;
     Trace("Load.Globals");
     loader.CreateRootContext(session);
     // A global script that does not read is said and skipped; the level goes on.
@@ -376,13 +380,15 @@ void AppGame::LevelLoop() {
             std::fclose(file);
         }
     }
-    const Timer loopTimer;
+    const WallTimer loopTimer;
     // The loading before the loop counts for nothing on the script's clock.
     m_ScriptStep.Start();
     int frames = 0;
     double working = 0.0;  // the frames' own time, without the waits below
     while (ForgetRetiredSession() && !m_Session->IsFinished()) {
-        const Timer frameTimer;
+        const WallTimer frameTimer;
+        // A run whose clock follows its frames moves it by one frame's step.
+        plat::StepFrameClock();
         AdvanceInputScript();
         m_FrameStats.Start();
         m_Services->PumpMessages();
@@ -403,7 +409,7 @@ void AppGame::LevelLoop() {
         }
         const double frameSeconds = Seconds(frameTimer);
         working += frameSeconds;
-        if (IsUnattended() && frameSeconds < GameTime::kMinimumStep) {
+        if (IsUnattended() && !plat::FrameClockRunning() && frameSeconds < GameTime::kMinimumStep) {
             // The game clock counts at least its smallest step a frame, while the sound and the
             // input script of a run without a player follow real time: a shorter frame waits
             // out the rest, so that the game does not run ahead of its sound.

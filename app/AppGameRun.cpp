@@ -89,7 +89,7 @@ std::string& AppGame::DefaultProfileName() {
 // ---- Run -------------------------------------------------------------------------------------
 
 void AppGame::Run(const std::string& commandLine) {
-    const Timer startTimer;
+    const WallTimer startTimer;
     Trace("Init");
     if (!Init(commandLine)) {
         SetFailed();
@@ -104,7 +104,7 @@ void AppGame::Run(const std::string& commandLine) {
     Trace("OuterLoop");
     while (!m_Quit) RunLevel();
 
-    const Timer endTimer;
+    const WallTimer endTimer;
     TearDown();
     Report("Shut-down: %.3f s", static_cast<double>(endTimer.GetElapsedSeconds()));
 }
@@ -201,7 +201,7 @@ bool AppGame::StartUp() {
 
 void AppGame::PlayStartUpMovies() {
     if (m_SkipMovies) return;
-    const Timer moviesTimer;
+    const WallTimer moviesTimer;
     UIManager& ui = UIManager::Instance();
     ui.PlayIntroMovies();
     if (ui.GetLastMoviesOpened() > 0)

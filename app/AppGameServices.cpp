@@ -476,9 +476,11 @@ UIHost MakeUIHost(AppGame& app) {
     };
     host.quit = [&app] { app.Quit(0); };
     host.quitRequested = [&app] { return app.IsQuit(); };
-    // The loops of the menus' own (the movies) also move a scripted run's input on.
+    // The loops of the menus' own (the movies) are frames too: they move a run's frame clock
+    // and a scripted run's input on.
     host.pumpMessages = [&app] {
         app.GetServices().PumpMessages();
+        plat::StepFrameClock();
         app.AdvanceInputScript();
     };
     host.demoMode = [&app] { return app.IsDemoMode(); };

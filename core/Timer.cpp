@@ -23,6 +23,17 @@ long double Timer::GetElapsedSeconds() const {
     return static_cast<long double>(counts) / s_Frequency;
 }
 
+int64_t Timer::ReadWallCounter() {
+    return s_Counter ? s_Counter() : plat::QueryWallCounter();
+}
+
+void WallTimer::Start() { m_Start = Timer::ReadWallCounter(); }
+
+long double WallTimer::GetElapsedSeconds() const {
+    return static_cast<long double>(Timer::ReadWallCounter() - m_Start) /
+           static_cast<long double>(plat::CounterFrequency());
+}
+
 int64_t SecondsToMilliseconds(double seconds) {
     return static_cast<int64_t>(seconds * 1000.0);
 }

@@ -22,12 +22,28 @@ public:
     static void SetCounterSource(CounterSource source) { s_Counter = source; }
 
 private:
+    friend class WallTimer;
     static int64_t ReadCounter();
+    // The system's own counter, unless a test gives its own source.
+    static int64_t ReadWallCounter();
 
     int64_t m_Start = 0;
     static inline CounterSource s_Counter = nullptr;
     static inline double s_Frequency = 0.0;
     static inline int s_FrequencyQueries = 0;
+};
+
+// A stopwatch on the system's own clock, also in a run whose clock follows its frames
+// (plat::StartFrameClock): for what measures the machine itself, as the report's times and the
+// loading screen's pace. A test's counter source (Timer::SetCounterSource) drives it too.
+class WallTimer {
+public:
+    WallTimer() { Start(); }
+    void Start();
+    long double GetElapsedSeconds() const;
+
+private:
+    int64_t m_Start = 0;
 };
 
 // Seconds to whole milliseconds, truncated toward zero.

@@ -1,5 +1,7 @@
 #include "models/CompiledModelFile.h"
 
+#include <iostream>
+
 #include "core/FileManager.h"
 #include "core/FileReader.h"
 #include "core/FileWriter.h"
@@ -156,13 +158,20 @@ RenModel* ImportSources(const std::string& fileName, ResourceShaderMap& map, boo
     const std::string stem = BaseOf(fileName);
     for (const char* letter = kVariantLetters; *letter; ++letter) {
         RenModel* variant = nullptr;
+        std::string failed;
         for (const char* extension : {".PQX", ".x"}) {
             const std::string name = stem + "_" + *letter + extension;
             // A letter without a file is skipped without a word.
             if (!FileManager::Instance().FileExists(name)) continue;
-            variant = ImportModelFile(name, copy, *letter, animated, package, materialsFromProperties);
+            std::string why;
+            variant = ImportModelFile(name, copy, *letter, animated, package, materialsFromProperties, &why);
             if (variant) break;
+            failed = why.empty() ? plat::ResolvePath(name) + " gives no model" : why;
         }
+        // A detail that is there and does not read is said; the model goes on without it.
+        if (!variant && !failed.empty())
+            std::cerr << "Model detail " << *letter << " of " << plat::ResolvePath(fileName) << ": " << failed
+                      << "; the model goes on without it\n";
         if (!variant) continue;
         if (!detailSet) {
             detailSet = std::make_unique<RenModelDetailSet>();

@@ -16,6 +16,7 @@
 #include "platform/math/Math.h"
 #include "platform/mesh/MeshLoad.h"
 #include "platform/mesh/MeshOps.h"
+#include "platform/os/Os.h"
 #include "render/models/RenMesh.h"
 #include "render/models/RenModelKinds.h"
 #include "render/shaders/ResourceShaderPhong.h"
@@ -153,23 +154,23 @@ XFileFrame* XFileFrame::FindBoneAncestor() {
 
 // ============================================================ import
 
-XFileModel::XFileModel(const std::string& path) : m_Path(path) {
+XFileModel::XFileModel(const std::string& path) : m_Path(path), m_ShownPath(plat::ResolvePath(path)) {
     const size_t slash = path.find_last_of("\\/");
     m_Folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     // A one-character path names nothing: no file-system call is made for it.
     if (path.size() < 2) {
-        m_Error = "X file \"" + path + "\": no such file";
+        m_Error = "X file \"" + m_ShownPath + "\": no such file";
         return;
     }
     std::unique_ptr<FileReader> reader = FileManager::Instance().OpenReader(path);
     if (!reader || reader->Size() == 0) {
-        m_Error = "X file \"" + path + "\": not found";
+        m_Error = "X file \"" + m_ShownPath + "\": not found";
         return;
     }
     Load(reader->Data(), reader->Size());
 }
 
-XFileModel::XFileModel(const std::string& path, const uint8_t* data, size_t size) : m_Path(path) {
+XFileModel::XFileModel(const std::string& path, const uint8_t* data, size_t size) : m_Path(path), m_ShownPath(path) {
     const size_t slash = path.find_last_of("\\/");
     m_Folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     Load(data, size);
@@ -190,7 +191,7 @@ void XFileModel::Warn(const std::string& message) {
 
 void XFileModel::Load(const uint8_t* data, size_t size) {
     xfile::Document document;
-    if (!document.Parse(data, size, m_Path)) {
+    if (!document.Parse(data, size, m_ShownPath)) {
         m_Error = document.GetError();
         return;
     }
@@ -224,7 +225,7 @@ void XFileModel::Load(const uint8_t* data, size_t size) {
 
 bool XFileModel::ReadDataObject(const xfile::DataObject& object, XFileFrame* parent) {
     if (++m_ObjectsRead > kMaxObjectsRead) {
-        m_Error = "X file \"" + m_Path + "\": too many objects through references";
+        m_Error = "X file \"" + m_ShownPath + "\": too many objects through references";
         return false;
     }
     const xfile::Guid& type = object.GetType();
@@ -236,7 +237,7 @@ bool XFileModel::ReadDataObject(const xfile::DataObject& object, XFileFrame* par
         Matrix44 m;
         Numbers numbers(object.GetNumbers());
         if (!numbers.Vec(&m.m[0][0], 16)) {
-            m_Error = "X file \"" + m_Path + "\": a frame transform needs 16 numbers";
+            m_Error = "X file \"" + m_ShownPath + "\": a frame transform needs 16 numbers";
             return false;
         }
         parent->m_Transform = m;
@@ -244,7 +245,7 @@ bool XFileModel::ReadDataObject(const xfile::DataObject& object, XFileFrame* par
         return true;
     }
     if (type == xfile::guids::kFrame) {
-        const std::string where = "X file \"" + m_Path + "\": frame \"" + object.GetName() + "\": ";
+        const std::string where = "X file \"" + m_ShownPath + "\": frame \"" + object.GetName() + "\": ";
         if (m_ReadStack.size() >= kMaxFrameDepth) {
             m_Error = where + "frames nested deeper than " + std::to_string(kMaxFrameDepth);
             return false;
@@ -277,7 +278,7 @@ bool XFileModel::ReadDataObject(const xfile::DataObject& object, XFileFrame* par
 bool XFileModel::ReadMesh(const xfile::DataObject& object, XFileFrame* parent) {
     mesh::LoadedMesh loaded;
     std::string error;
-    const mesh::LoadResult result = mesh::LoadMesh(object, m_Path, loaded, error);
+    const mesh::LoadResult result = mesh::LoadMesh(object, m_ShownPath, loaded, error);
     if (result == mesh::LoadResult::kDamaged) {
         Warn(error);
         return false;
@@ -295,7 +296,7 @@ bool XFileModel::ReadMesh(const xfile::DataObject& object, XFileFrame* parent) {
     if (c.m_Mesh.skin) {
         mesh::SkinInfo& skin = *c.m_Mesh.skin;
         if (!modelimport::PrepareSkinnedMesh(c.m_Mesh)) {
-            Warn("X file \"" + m_Path + "\": mesh \"" + c.m_Name + "\": its skin does not fit it");
+            Warn("X file \"" + m_ShownPath + "\": mesh \"" + c.m_Name + "\": its skin does not fit it");
             return false;
         }
         c.m_NumBones = skin.GetNumBones();

@@ -81,8 +81,10 @@ uint32_t& LoadingCap() {
     return cap;
 }
 
-Timer& LoadingTickTimer() {
-    static Timer timer;
+// The loading screen keeps the machine's pace: a run whose clock follows its frames draws no
+// frames while it loads.
+WallTimer& LoadingTickTimer() {
+    static WallTimer timer;
     return timer;
 }
 

@@ -23,14 +23,14 @@ class RenFont;
 class RenVertexBuffer;
 class TextElement;
 class TextureHandle;
-class Timer;
+class WallTimer;
 
 // The progress reports counted since the loading screen was made.
 uint32_t& LoadingTicks();
 // The highest percentage shown (the application sets it).
 uint32_t& LoadingCap();
 // Restarted by every loading screen; measures the time between ticks.
-Timer& LoadingTickTimer();
+WallTimer& LoadingTickTimer();
 inline constexpr float kLoadingBarFullWidth = 1024.0f;
 
 class UIBaseLoadingScreen {

@@ -1,8 +1,12 @@
 #include "ui/UIVideo.h"
 
+#include <cstdio>
+
 #include "app/input/DirectInput.h"
 #include "packages/FileSystem.h"
 #include "platform/gfx/Gfx.h"
+#include "platform/os/Os.h"
+#include "platform/video/Video.h"
 #include "render/device/RenderDevice.h"
 #include "render/textures/RenTextureVideoResource.h"
 #include "render/textures/TextureHandle.h"
@@ -62,7 +66,10 @@ bool UIVideo::OpenNextMovie() {
     if (video) video->Stop();
     video = nullptr;
     // A file that is not there has nothing to show (not even a picture to wait on).
-    while (!queue.empty() && !FileSystem::HasFile(queue.front())) queue.pop_front();
+    while (!queue.empty() && !FileSystem::HasFile(queue.front())) {
+        std::fprintf(stderr, "Movie %s is missing; it is passed over\n", plat::ResolvePath(queue.front()).c_str());
+        queue.pop_front();
+    }
     if (queue.empty()) {
         ui.SetMoviePlaying(false);
         return false;
@@ -75,6 +82,10 @@ bool UIVideo::OpenNextMovie() {
     quad.SetTextureByName(name);
     const TextureHandle* handle = quad.GetTexture();
     auto* candidate = handle ? dynamic_cast<RenTextureVideoResource*>(handle->GetTexture()) : nullptr;
+    if (candidate && video::Failed(candidate->GetBuildResult()))
+        std::fprintf(stderr, "Movie %s %s; it shows as a still picture\n", plat::ResolvePath(name).c_str(),
+                     candidate->GetBuildResult() == video::kErrCannotRender ? "holds no video this program plays"
+                                                                            : "does not open as a movie");
     const float w = candidate ? static_cast<float>(candidate->GetWidth()) : 0.0f;
     const float h = candidate ? static_cast<float>(candidate->GetHeight()) : 0.0f;
     const float tw = static_cast<float>(quad.TextureWidth()), th = static_cast<float>(quad.TextureHeight());

@@ -20,6 +20,8 @@ namespace {
 
 // Frames of each level a headless run without an input script plays.
 constexpr int kUnattendedFramesPerLevel = 120;
+// The frames a second of a run without a player: its clock moves by one such step a frame.
+constexpr int kUnattendedFramesPerSecond = 60;
 // The save game a headless run writes as it leaves a level, and the one it starts from.
 constexpr char kSaveGameVariable[] = "TOLVENAR_SAVE_GAME";
 constexpr char kLoadGameVariable[] = "TOLVENAR_LOAD_GAME";
@@ -89,6 +91,10 @@ int main(int argc, char** argv) {
     UnattendedRun unattended;
     const bool playerRun = plat::ProgramBackends().window == plat::WindowBackend::Sdl;
     const char* script = std::getenv(plat::headless_input::kScriptVariable);
+    // A run without a player follows its frames, not the wall clock: the game, its sound (the
+    // headless mixer mixes what the clock has reached), its menus and its input script see the
+    // same times on a busy machine as on an idle one, so the same input gives the same run.
+    if (!playerRun) plat::StartFrameClock(plat::CounterFrequency() / kUnattendedFramesPerSecond);
     if (!playerRun && script && *script) {
         unattended.untilInputScriptEnds = true;
         // The level loop moves the script's clock frame by frame (see AppGame::LevelLoop).

@@ -8,7 +8,8 @@
 // ramps. Cones are not heard.
 //
 // Time moves only when frames are mixed: tests call Advance; a headless run's device follows a
-// clock (the program's monotonic clock) and catches up with it before every call. The capture
+// clock (the program's counter, which in a run without a player is its frame clock, see
+// plat::StartFrameClock) and catches up with it before every call. The capture
 // keeps the newest frames up to its limit (CaptureBuffer.h); with a capture file it also streams every frame to
 // a WAV file (TOLVENAR_AUDIO_CAPTURE in a headless run), finished when the device goes.
 #pragma once

@@ -386,7 +386,8 @@ void OpenAlDevice::MakeCurrent() {
 
 double OpenAlDevice::Now() const {
     if (m_Config.loopback) return static_cast<double>(m_FramesRendered) / kMixRate;
-    return static_cast<double>(plat::QueryCounter()) / static_cast<double>(plat::CounterFrequency());
+    // A real device plays in real time, also in a run whose clock follows its frames.
+    return static_cast<double>(plat::QueryWallCounter()) / static_cast<double>(plat::CounterFrequency());
 }
 
 Result OpenAlDevice::MakeVoice(BufferCore& buffer, std::unique_ptr<Voice>& out) {

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -208,11 +210,35 @@ std::string DataRootOverride() {
 
 // ---- Time ----------------------------------------------------------------------------------
 
-int64_t QueryCounter() {
+namespace {
+
+// Negative while the frame clock is not running. Read from any thread.
+std::atomic<int64_t> g_FrameClock{-1};
+int64_t g_FrameStep = 0;
+
+}  // namespace
+
+int64_t QueryWallCounter() {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<int64_t>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
 }
+
+int64_t QueryCounter() {
+    const int64_t frame = g_FrameClock.load(std::memory_order_relaxed);
+    return frame >= 0 ? frame : QueryWallCounter();
+}
+
+void StartFrameClock(int64_t stepCounts) {
+    g_FrameStep = std::max<int64_t>(stepCounts, 1);
+    g_FrameClock.store(QueryWallCounter(), std::memory_order_relaxed);
+}
+
+void StepFrameClock() {
+    if (g_FrameClock.load(std::memory_order_relaxed) >= 0) g_FrameClock.fetch_add(g_FrameStep, std::memory_order_relaxed);
+}
+
+bool FrameClockRunning() { return g_FrameClock.load(std::memory_order_relaxed) >= 0; }
 
 int64_t CounterFrequency() {
     return 1000000000LL;

@@ -96,8 +96,17 @@ bool ResolveUnder(const std::string& root, const std::string& name, std::string&
 std::string NormalisePath(const std::string& name);
 
 // ---- Time ----------------------------------------------------------------------------------
-int64_t QueryCounter();      // the high-resolution counter
+int64_t QueryCounter();      // the program's counter: the system's, or the frame clock's
 int64_t CounterFrequency();  // counts per second
+int64_t QueryWallCounter();  // the system's monotonic counter, whatever the program's follows
+
+// The frame clock of a run without a player: once started, QueryCounter (and every stopwatch,
+// the game clock and the headless mixer over it) moves only when StepFrameClock is called, by
+// the same step each time, so that the same input gives the same run, picture for picture and
+// sample for sample, however busy the machine. It starts at the system's present reading.
+void StartFrameClock(int64_t stepCounts);
+void StepFrameClock();
+bool FrameClockRunning();
 void SleepMilliseconds(uint32_t ms);
 
 // ---- Process -------------------------------------------------------------------------------

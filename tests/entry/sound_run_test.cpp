@@ -141,6 +141,29 @@ TEST_F(SoundRunTest, ADisplayGivesOpenAlSoftWhichRecordsNothing) {
     EXPECT_FALSE(fs::exists(Capture()));
 }
 
+// A run without a player follows its frames: the same input script gives the same recording,
+// sample for sample, however long each frame took on the machine.
+TEST_F(SoundRunTest, TheSameScriptGivesTheSameRecording) {
+    const std::string script = m_Home.Path() + "/play.txt";
+    std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
+                             "2500 keyboard 30 press\n2550 keyboard 30 release\n";
+    // A first run compiles the copy's models; the two compared read them as compiled.
+    std::string recordings[3];
+    for (std::string& recording : recordings) {
+        fs::remove(Capture());
+        const GameRun run =
+            Start(CaptureVariable() + " TOLVENAR_INPUT_SCRIPT='" + script + "'", "-l Level_Cinderholt");
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        std::ifstream in(Capture(), std::ios::binary);
+        recording.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // Two and a half seconds of the script's clock at least, and more than silence.
+    ASSERT_GT(recordings[1].size(), size_t(44 + 4 * 44100 * 5 / 2));
+    EXPECT_NE(recordings[1].find_first_not_of('\0', 44), std::string::npos);
+    EXPECT_EQ(recordings[1].size(), recordings[2].size());
+    EXPECT_TRUE(recordings[1] == recordings[2]) << "the two recordings differ";
+}
+
 // The sample level's ambient object loops the mine wind over the town: the recording holds the
 // wind's own samples, at one gain, from the frame it started.
 TEST_F(SoundRunTest, TheSampleLevelsAmbientSoundIsInTheRecording) {

@@ -300,6 +300,42 @@ TEST_F(ModelLoadingTest, TheBaseKeepsItsShadowVolumeUnlessNoMaterialShadowsAndLe
     SetRenModelHooks({});
 }
 
+// Each fault of a source is said once, with the path as it is on disk: a detail file that is
+// there and does not read (the model goes on with the details that do), a source without the
+// header of its kind.
+TEST_F(ModelLoadingTest, ADamagedDetailOrSourceIsSaidOnceWithItsPathOnDisk) {
+    struct Case {
+        const char* base;
+        const char* detailB;
+        size_t levels;
+        std::string said;  // after the data root
+    } cases[] = {
+        {"hull", "not an x file", 1, "/Models/hull_B.x\": no \"xof\" header; the model goes on without it"},
+        {"hull", nullptr, 1, ""},
+        {"not an x file", nullptr, 0, "/Models/hull.x\": no \"xof\" header"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        Put("Models/hull.x", std::string(c.base) == "hull" ? HullText() : c.base);
+        fs::remove(m_Dir + "/Models/hull_B.x");
+        if (c.detailB) Put("Models/hull_B.x", c.detailB);
+        fs::remove(Compiled("Model_Hull"));
+        ResourceObjectModel* model = MakeModel("Model_Hull", "MODELS\\HULL.X");
+        testing::internal::CaptureStderr();
+        model->Load();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(LevelCount(*model), c.levels);
+        if (c.said.empty()) {
+            EXPECT_EQ(said.find("hull"), std::string::npos) << said;
+        } else {
+            const std::string line = m_Dir + c.said;
+            EXPECT_NE(said.find(line), std::string::npos) << said;
+            EXPECT_EQ(said.find(line), said.rfind(line)) << "said twice: " << said;
+        }
+        delete model;
+    }
+}
+
 TEST_F(ModelLoadingTest, AMissingSourceIsReportedAndAnEmptyNameNeverLoads) {
     ResourceObjectModel* missing = MakeModel("Model_Missing", "Models\\none.x");
     testing::internal::CaptureStderr();

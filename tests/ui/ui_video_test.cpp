@@ -129,17 +129,21 @@ TEST_F(UIVideoTest, AMovieEndsByItselfAndTheNextOneOpens) {
 TEST_F(UIVideoTest, AStillPictureWaitsUntilSkippedUnlessNobodyWatches) {
     Picture("still.dds", 1024, 1024);
     Write("broken.avi", "no movie in here");
+    // A movie that does not open and one that is missing say so with their paths on disk.
     struct Case {
         const char* what;
         std::string file;
         bool stressTest, unattended;
         int passesShown;  // passes until it has gone, with nothing pressed (0: waits)
+        std::string said;
     } cases[] = {
-        {"a picture waits", Path("still.dds"), false, false, 0},
-        {"a movie file that does not open waits as a picture", Path("broken.avi"), false, false, 0},
-        {"the stress test skips it", Path("still.dds"), true, false, 1},
-        {"a run nobody watches skips it", Path("still.dds"), false, true, 1},
-        {"a missing file is passed over", Path("nowhere.avi"), false, false, 1},
+        {"a picture waits", Path("still.dds"), false, false, 0, ""},
+        {"a movie file that does not open waits as a picture", Path("broken.avi"), false, false, 0,
+         "Movie " + m_Root.Path() + "/UI/broken.avi holds no video this program plays; it shows as a still picture\n"},
+        {"the stress test skips it", Path("still.dds"), true, false, 1, ""},
+        {"a run nobody watches skips it", Path("still.dds"), false, true, 1, ""},
+        {"a missing file is passed over", Path("nowhere.avi"), false, false, 1,
+         "Movie " + m_Root.Path() + "/UI/nowhere.avi is missing; it is passed over\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -147,16 +151,28 @@ TEST_F(UIVideoTest, AStillPictureWaitsUntilSkippedUnlessNobodyWatches) {
         host.unattended = [&c] { return c.unattended; };
         SetUIHost(host);
         Queue({c.file});
+        testing::internal::CaptureStderr();
         UIVideo player;
-        if (c.passesShown == 0) {
-            for (int i = 0; i < 10; ++i) ASSERT_TRUE(Pass(player));
-            EXPECT_EQ(player.GetVideo(), nullptr);
-            // The whole screen, the picture's top 1024 x 768.
-            FloatRect bounds;
-            player.GetMovieQuad().GetQuad().GetBounds(bounds);
-            EXPECT_EQ(bounds, (FloatRect{-0.5f, -0.5f, 767.5f, 1023.5f}));
-            PressReturn();
+        const bool going = Pass(player);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.find("Movie "), said.rfind("Movie ")) << "said more than once: " << said;
+        if (c.said.empty()) {
+            EXPECT_EQ(said.find("Movie "), std::string::npos) << said;
+        } else {
+            EXPECT_NE(said.find(c.said), std::string::npos) << said;
         }
+        if (c.passesShown == 1) {
+            EXPECT_FALSE(going);
+            continue;
+        }
+        ASSERT_TRUE(going);
+        for (int i = 0; i < 10; ++i) ASSERT_TRUE(Pass(player));
+        EXPECT_EQ(player.GetVideo(), nullptr);
+        // The whole screen, the picture's top 1024 x 768.
+        FloatRect bounds;
+        player.GetMovieQuad().GetQuad().GetBounds(bounds);
+        EXPECT_EQ(bounds, (FloatRect{-0.5f, -0.5f, 767.5f, 1023.5f}));
+        PressReturn();
         EXPECT_FALSE(Pass(player));
     }
 }
