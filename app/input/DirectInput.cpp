@@ -7,6 +7,11 @@
 namespace {
 
 struct Holder {
+    // A program that ends without DestroyInstance still gives its devices back (before the
+    // system they were opened on).
+    ~Holder() {
+        for (DIDevice* d : devices) delete d;
+    }
     std::unique_ptr<plat::InputSystem> system;
     std::vector<DIDevice*> devices;  // owned
 };
