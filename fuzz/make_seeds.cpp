@@ -261,6 +261,45 @@ void SaveGames() {
     const std::string plain = fuzz::Scratch() + "/state.txt";
     std::ofstream(plain, std::ios::binary) << text;
     if (CompressScriptFile(plain, plain)) Put("saved_state", "written_0", fuzz::ReadFile(plain));
+    // The objective manager's group with object-use lists of unequal length, and a sub-objective
+    // whose saved running action belongs to another list.
+    Put("saved_state", "hand_2",
+        "class_QuickSaveData:\n{\n\t__GUID: { \"State_0003\" }\n\tPackage: { \"default\" }\n"
+        "\tGameTime: { \"75\" }\n\tMasterViewportOwner: { \"_NULL_\" }\n\tObjectiveManager:\n\t{\n"
+        "\t\tCurrentObjective: { \"1\" }\n\t\tObjectUseGUID: { [ \"Mill_Sluice\" , \"Mill_Gate\" ] }\n"
+        "\t\tObjectUseFlag: { [ \"1\" ] }\n\t\tObjectsCollected: { [ \"Mill_Key\" ] }\n"
+        "\t\tm_GlobalObjectives: { \"Mill_Strings:MILL_HOLD\" }\n\t\tm_TimeElapsed: { \"nan\" }\n\t}\n}\n"
+        "class_Objective:\n{\n\t__GUID: { \"Mill_Objective\" }\n\tNumber: { \"1\" }\n"
+        "\tSubObjectives: { [ \"Mill_Sub\" , \"Mill_Objective\" ] }\n"
+        "\tSuccess:\n\t{\n\t\tActions: { [ \"Mill_Other\" ] }\n\t}\n"
+        "\tQUICKSAVE_Objective:\n\t{\n\t\tm_pState: { \"Main\" }\n\t\tm_TimeLeft: { \"-1\" }\n"
+        "\t\tm_itrOA: { \"2147483647\" }\n\t\tm_bTriggered: { \"1\" }\n\t}\n}\n"
+        "class_SubObjective:\n{\n\t__GUID: { \"Mill_Sub\" }\n\tPositionType: { \"WorldObject\" }\n"
+        "\tTrackableObject: { \"Mill_Objective\" }\n\tActions: { [ \"Mill_Wait\" ] }\n"
+        "\tQUICKSAVE_SubObjective:\n\t{\n\t\tm_itrAction: { \"Mill_Other\" }\n"
+        "\t\tm_bDeRegistedPositionWithHUD: { \"1\" }\n\t}\n}\n"
+        "class_ObjectiveActionWaitTillChatScriptFinished:\n{\n\t__GUID: { \"Mill_Wait\" }\n"
+        "\tScript: { \"Mill_Sub\" }\n\tQUICKSAVE:\n\t{\n\t\tComplete: { \"1\" }\n\t}\n}\n"
+        "class_ObjectiveActionWaitTillChatScriptFinished:\n{\n\t__GUID: { \"Mill_Other\" }\n}\n");
+}
+
+// The objectives' part of the game-state record: five set-up bytes (the inventory items' count,
+// which were used where, which of those places count as used, which items are collected, which
+// have a model), then the record.
+void ObjectiveUseStates() {
+    auto seed = [](uint8_t count, uint8_t usedAt, uint8_t used, uint8_t collected, uint8_t models,
+                   const std::string& record) {
+        return std::string{char(count), char(usedAt), char(used), char(collected), char(models)} + record;
+    };
+    std::string record(32, '\0');
+    for (size_t i = 0; i < 5; ++i) {
+        record[20 + i] = char(i % 2);
+        record[25 + i] = char(i % 3 == 0);
+    }
+    Put("objective_use_state", "hand_0", seed(7, 0x55, 0x11, 0x6c, 0x7f, record));
+    Put("objective_use_state", "hand_1", seed(3, 0x07, 0x00, 0x07, 0x07, record.substr(0, 29)));
+    Put("objective_use_state", "hand_2", seed(0, 0x00, 0x00, 0x00, 0x00, record.substr(0, 30)));
+    Put("objective_use_state", "hand_3", seed(5, 0x1f, 0x1f, 0x00, 0x1f, std::string(30, '\xff')));
 }
 
 void SettingsFiles() {
@@ -379,6 +418,7 @@ int main(int argc, char** argv) {
     Readers();
     CommandLines();
     SaveGames();
+    ObjectiveUseStates();
     SettingsFiles();
     Profiles();
     CollisionCells();

@@ -404,13 +404,13 @@ bool Objective::ProcessMain() {
     }
     // Every sub-objective runs every frame, also those that finished.
     bool running = false;
-    for (SubObjective* subObjective : GetSubObjectives())
+    for (SubObjective* subObjective : m_SubObjectives)
         if (SubObjective* live = LiveSubObjective(subObjective); live && live->Process()) running = true;
     if (running) return true;
     // None runs: Success replaces whatever phase the countdown entered in this frame.
     SetState(ObjectiveState_Success::Instance());
     hud.ShowObjectiveTimer(false);
-    for (SubObjective* subObjective : GetSubObjectives())
+    for (SubObjective* subObjective : m_SubObjectives)
         if (SubObjective* live = LiveSubObjective(subObjective)) live->ReleaseMarker();
     return true;
 }

@@ -3,7 +3,8 @@
 // (a level run through the application's own services, and the save a headless run of the game
 // leaves); the opening exchange that follows is heard in the recording of a headless run
 // (TOLVENAR_AUDIO_CAPTURE), its lines in their order, the second after its delay, and so is the
-// remark the overlook's flight sets off.
+// remark the overlook's flight sets off; the objectives that follow the opening are announced
+// by their chime and kept in the save.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,6 +19,9 @@
 #include "core/ObjectRegistry.h"
 #include "game/GameSession.h"
 #include "game/objects/GameTime.h"
+#include "objectives/Objective.h"
+#include "objectives/ObjectiveManager.h"
+#include "objectives/SubObjective.h"
 #include "packages/CompressedScript.h"
 #include "platform/math/Math.h"
 #include "tests/app/AppHooksSupport.h"
@@ -25,6 +29,10 @@
 #include "tests/support/SampleDataCopy.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WavSamples.h"
+#include "ui/hud/HUDManager.h"
+#include "ui/hud/ObjectiveMarker.h"
+#include "render/screen/ScreenSprite.h"
+#include "render/screen/TextElement.h"
 
 namespace {
 
@@ -178,12 +186,62 @@ TEST_F(OpeningSceneTest, TheOpeningClearsTheRubbleTwoSecondsAfterItsList) {
     for (size_t i = cleared; i < frames.size(); ++i) EXPECT_FALSE(frames[i].rubble) << i;
 }
 
+// The muster follows the opening in the running program: its countdown is on the HUD's timer
+// and the well's marker holds a HUD slot at the well, its arrow, distance and blip shown. The
+// frames run on a stopwatch of 1/30 s a frame.
+TEST_F(OpeningSceneTest, TheMusterCountsDownAndMarksTheWell) {
+    struct Seen {
+        std::string objective;
+        bool timer = false;
+        bool wellMarked = false;
+    };
+    std::vector<Seen> frames;
+    g_Stopwatch = 0.0L;
+    GameTime::SetRealTimeSource(&Stopwatch);
+    App().SetStepObserver([&](const std::string& step) {
+        if (step != "Frame.Present") return;
+        g_Stopwatch += 1.0L / 30.0L;
+        GameSession* session = GameSession::GetCurrent();
+        if (!session) return;
+        session->GetClock().SetPaused(false);
+        Seen seen;
+        Objective* current = ObjectiveManager::Instance().GetCurrentObjective();
+        seen.objective = current ? current->GetName() : "";
+        seen.timer = HUDManager::Instance().IsObjectiveTimerShown();
+        const auto* well = dynamic_cast<SubObjective*>(ObjectRegistry::Instance().FindByName("Cinderholt_Sub_Well"));
+        if (well && well->GetLocation().markerId >= 0) {
+            const ObjectiveMarker* marker = HUDManager::Instance().GetMarker(well->GetLocation().markerId);
+            seen.wellMarked = marker && !marker->free && marker->position == Vec3{24, 0, 30} && marker->arrow &&
+                              marker->arrow->IsDrawn() && marker->distanceText && marker->distanceText->IsShown() &&
+                              marker->blip;
+        }
+        frames.push_back(seen);
+    });
+    HUDManager::Instance().CreateMarkers();  // as the program's start-up makes them
+    UnattendedRun run;
+    run.framesPerLevel = 10;
+    App().SetUnattendedRun(run);
+    App().SetQuit(false);
+    App().SetLevelName("Level_Cinderholt");
+    App().RunLevel();
+    App().SetStepObserver(nullptr);
+    GameTime::SetRealTimeSource(nullptr);
+    ASSERT_EQ(frames.size(), 10u);
+    // The opening ends in its third frame and the muster enters its Main phase as it does.
+    EXPECT_EQ(frames.front().objective, "Cinderholt_Objective_Opening");
+    EXPECT_EQ(frames.back().objective, "Cinderholt_Objective_Muster");
+    EXPECT_TRUE(frames.back().timer);
+    EXPECT_TRUE(frames.back().wellMarked);
+}
+
 // The game itself, headless, on a copy of the sample installation: its recording holds the two
 // opening lines, "Order" 1 then 2, the second once the first has ended and its "Delay" of 1.5 s
 // of game time has passed (game time runs no faster than the recording's).
 TEST(OpeningSceneRunTest, TheRecordingHoldsTheOpeningLinesInTheirOrder) {
     TempFolder home("openingrun");
     SampleDataCopy data("openingdata");
+    // The objectives' chime, heard as the opening's lines start, is left out of this copy.
+    std::filesystem::remove(data.Path() + "/OV/Globals/Scripts/Global_GameAudio.resources");
     const std::string capture = home.Path() + "/run.wav";
     const std::string script = home.Path() + "/play.txt";
     // Return leaves the briefing; then five seconds of the script's clock, which moves at most
@@ -275,6 +333,8 @@ TEST(OpeningSceneRunTest, TheOverlooksFlightSetsOffTheRemarkAtItsSecondWaypoint)
 
     TempFolder home("overlookrun");
     SampleDataCopy data("overlookdata");
+    // The objectives' chime, heard as the opening's lines start, is left out of this copy.
+    std::filesystem::remove(data.Path() + "/OV/Globals/Scripts/Global_GameAudio.resources");
     const std::string capture = home.Path() + "/run.wav";
     const std::string script = home.Path() + "/play.txt";
     // Return leaves the briefing; then long enough for the flight to reach the waypoint and the
@@ -353,4 +413,100 @@ TEST(OpeningSceneRunTest, TheSaveAtTheEndLacksOnlyTheRubbleTheOpeningCleared) {
     }
     // And no deletion is left waiting in the save.
     EXPECT_EQ(state.find("class_EventDeleteAbstract"), std::string::npos);
+}
+
+// The objectives of a headless run: the save it leaves as it goes holds the objective manager's
+// group, the muster (the second objective) current with its countdown running, and its six
+// members in their order.
+TEST(OpeningSceneRunTest, TheSaveHoldsTheObjectivesWithTheMusterCurrent) {
+    TempFolder home("objectivesrun");
+    SampleDataCopy data("objectivesdata");
+    const std::string script = home.Path() + "/play.txt";
+    std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
+                             "4600 keyboard 30 press\n4700 keyboard 30 release\n";
+    const GameRun run = RunGameProcess(data.Path(), {"--headless", "-l", "Level_Cinderholt"},
+                                       {{"HOME", home.Path()},
+                                        {"TOLVENAR_DATA_ROOT", data.Path()},
+                                        {"TOLVENAR_DOCUMENTS", home.Path() + "/Documents"},
+                                        {"TOLVENAR_RUNTIME_DIR", home.Path()},
+                                        {"TOLVENAR_GFX", "recording"},
+                                        {"TOLVENAR_AUDIO", "headless"},
+                                        {"TOLVENAR_INPUT_SCRIPT", script},
+                                        {"TOLVENAR_SAVE_GAME", "Muster"}});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    FileDataRef saved = OpenCompressedScript(home.Path() + "/Documents/Tolvenar/OVS/Saves/Muster");
+    ASSERT_TRUE(saved) << run.output;
+    const std::string state(reinterpret_cast<const char*>(saved->GetData()), saved->GetSize());
+    saved.Reset();
+
+    const size_t group = state.find("ObjectiveManager:\n");
+    ASSERT_NE(group, std::string::npos);
+    const std::string members = state.substr(group, state.find('}', state.find("m_TimeElapsed", group)) - group);
+    size_t at = 0;
+    for (const char* member : {"CurrentObjective: { \"1\" }", "ObjectUseGUID:", "ObjectUseFlag:", "ObjectsCollected:",
+                               "m_GlobalObjectives:", "m_TimeElapsed:"}) {
+        const size_t found = members.find(member, at);
+        ASSERT_NE(found, std::string::npos) << member << " in\n" << members;
+        at = found;
+    }
+    EXPECT_GT(Number(members, "m_TimeElapsed"), 0.0);
+    const std::string muster = Block(state, "Cinderholt_Objective_Muster");
+    ASSERT_FALSE(muster.empty());
+    EXPECT_NE(muster.find("m_pState: { \"Main\" }"), std::string::npos) << muster;
+    const double left = Number(muster, "m_TimeLeft");
+    EXPECT_LT(left, 600.0);
+    EXPECT_GT(left, 590.0);
+}
+
+// A new objective is announced by its chime: in a copy where nothing else sounds (the wind, the
+// ash, the opening's lines and the menus silenced), the recording's first sound is the chime,
+// from the level's first frames, where the opening's preamble ends.
+TEST(OpeningSceneRunTest, TheChimeAnnouncesTheFirstObjectives) {
+    TempFolder home("chimerun");
+    SampleDataCopy data("chimedata");
+    auto silence = [&](const std::string& file, const std::string& what, const std::string& by) {
+        const std::string path = data.Path() + "/OV/Level_Cinderholt/Scripts/" + file;
+        std::string text;
+        {
+            std::ifstream in(path, std::ios::binary);
+            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        const size_t found = text.find(what);
+        ASSERT_NE(found, std::string::npos) << what;
+        text.replace(found, what.size(), by);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    };
+    silence("Level_Cinderholt.instances", "Play Sound: { \"Cinderholt_MineWind\" }", "Play Sound: { \"\" }");
+    silence("Level_Cinderholt.instances", "Play Sound: { \"Cinderholt_AshAmbience\" }", "Play Sound: { \"\" }");
+    silence("Level_Cinderholt.instancesstatic", "Sound: { \"Cinderholt_Briefing_Speech\" }", "Sound: { \"\" }");
+    silence("Level_Cinderholt.instancesstatic", "Sound: { \"Cinderholt_Objective_Speech\" }", "Sound: { \"\" }");
+    std::filesystem::remove(data.Path() + "/OV/Globals/Scripts/Global_UIAudio.resources");
+    const std::string capture = home.Path() + "/run.wav";
+    const std::string script = home.Path() + "/play.txt";
+    std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
+                             "2100 keyboard 30 press\n2200 keyboard 30 release\n";
+    const GameRun run = RunGameProcess(data.Path(), {"--headless", "-l", "Level_Cinderholt"},
+                                       {{"HOME", home.Path()},
+                                        {"TOLVENAR_DATA_ROOT", data.Path()},
+                                        {"TOLVENAR_DOCUMENTS", home.Path() + "/Documents"},
+                                        {"TOLVENAR_RUNTIME_DIR", home.Path()},
+                                        {"TOLVENAR_GFX", "recording"},
+                                        {"TOLVENAR_AUDIO", "headless"},
+                                        {"TOLVENAR_AUDIO_CAPTURE", capture},
+                                        {"TOLVENAR_INPUT_SCRIPT", script}});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<int16_t> mix = testsupport::WavSamples(capture);
+    const std::vector<int16_t> stored =
+        testsupport::WavSamples(std::string(ENGINE_SOURCE_DIR) + "/data/OV/Globals/Sounds/FX/objective_added.wav");
+    ASSERT_GT(stored.size(), size_t(kMixRate / 4));
+    const std::vector<double> chime(stored.begin(), stored.end());
+    size_t first = 0;
+    while (first < mix.size() && mix[first] == 0) ++first;
+    ASSERT_LT(first, mix.size()) << "the recording is silent";
+    const Found found = FindLine(mix, chime);
+    EXPECT_GT(found.match, 0.9) << run.output;
+    // The opening's preamble ends in the level's second frame, the muster's (empty) one two
+    // frames later: the chime starts again from its beginning then.
+    EXPECT_GE(double(found.frame), double(first / 2) - 1.0);
+    EXPECT_LE(double(found.frame) - double(first / 2), 0.1 * kMixRate);
 }

@@ -184,8 +184,10 @@ TEST_F(SoundRunTest, TheSampleLevelsAmbientSoundIsInTheRecording) {
     text.replace(at, spoken.size(), "Sound: { \"\" }");
     std::ofstream(objects, std::ios::binary | std::ios::trunc) << text;
     // Nor are the menus' sounds heard: the briefing's leaving sound would sound over the wind's
-    // first samples (the wind is muted behind the briefing and heard from its leaving).
+    // first samples (the wind is muted behind the briefing and heard from its leaving). Nor the
+    // chime of the first objective, announced in the level's first frames.
     fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_UIAudio.resources");
+    fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_GameAudio.resources");
     // The town's ash is not heard in this copy either.
     Silence("OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances",
             "Play Sound: { \"Cinderholt_AshAmbience\" }");
@@ -257,8 +259,10 @@ TEST_F(SoundRunTest, TheTownsAshCracklesAreInTheRecording) {
         text.replace(at, spoken.size(), "Sound: { \"\" }");
         std::ofstream(objects, std::ios::binary | std::ios::trunc) << text;
     }
-    // Nor the menus' sounds (the briefing's leaving sound): the crackle comes first.
+    // Nor the menus' sounds (the briefing's leaving sound), nor the first objective's chime: the
+    // crackle comes first.
     fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_UIAudio.resources");
+    fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_GameAudio.resources");
     // Return leaves the briefing, then some play.
     const std::string script = m_Home.Path() + "/play.txt";
     std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
@@ -302,8 +306,9 @@ TEST_F(SoundRunTest, TheCratesSplinterIsHeardFromTheBlastOn) {
     for (const char* line : {"Sound: { \"Cinderholt_Objective_Speech\" }", "Sound: { \"Cinderholt_Briefing_Speech\" }",
                              "Sound: { \"Cinderholt_Overlook_Remark_Speech\" }"})
         Silence(statics, line);
-    // Nor the menus' sounds (the briefing's leaving sound).
+    // Nor the menus' sounds (the briefing's leaving sound), nor the objectives' chime.
     fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_UIAudio.resources");
+    fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_GameAudio.resources");
     // Return leaves the briefing, then six seconds of play.
     const std::string script = m_Home.Path() + "/play.txt";
     std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"

@@ -1,0 +1,167 @@
+// Objectives at scale: a Main phase running 1 to 1,000 sub-objectives, each with an action that
+// keeps running, and the HUD's eight objective markers placed once a frame.
+//
+// Ratios shown:
+// - BM_MainPhase's "ratio": one sub-objective's frame inside the objective's Main step (the live
+//   checks of the sub-objective and its action, its marker's rule, the action's Process) over
+//   the floor of a bare virtual Process call on the same actions, timed in the same iterations.
+//   Goal: at most 2, flat in the count ("ns_per_sub_frame" alike from 1 to 1,000).
+// - BM_Markers' "ratio": the eight markers' Update (bearing, radar blip, projection, the edge
+//   rule and the three overlays) over eight projections of the same positions alone, in the
+//   same iterations. Goal: at most 2.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+#include "bench/BenchmarkData.h"
+#include "core/ObjectRegistry.h"
+#include "game/objects/GameTime.h"
+#include "game/objects/PackageManager.h"
+#include "objectives/Objective.h"
+#include "objectives/ObjectiveAction.h"
+#include "objectives/ObjectiveManager.h"
+#include "objectives/ObjectiveStates.h"
+#include "objectives/SubObjective.h"
+#include "platform/math/Math.h"
+#include "render/scene/RenCamera.h"
+#include "render/screen/ScreenSprite.h"
+#include "render/screen/TextElement.h"
+#include "ui/hud/HUDBar.h"
+#include "ui/hud/HUDManager.h"
+#include "ui/hud/ObjectiveMarker.h"
+
+namespace {
+
+// An action that never finishes, with a little work of its own.
+class Holding : public ObjectiveAction {
+    PQ_DECLARE_CLASS(Holding)
+public:
+    bool Process() override {
+        ++m_Steps;
+        return true;
+    }
+    int64_t m_Steps = 0;
+};
+
+// One objective in its Main phase with that many sub-objectives; cleared afterwards.
+class Scene {
+public:
+    explicit Scene(int count) {
+        GameTime::SetSessionClock(&m_Clock);
+        m_Clock.Reset(0.0);
+        HUDManager::Instance().CreateMarkers();
+        std::vector<SubObjective*> subs;
+        for (int i = 0; i < count; ++i) {
+            auto* action = new Holding;
+            m_Actions.push_back(action);
+            auto* sub = new SubObjective;
+            sub->SetPosition(Vec3{float(i % 40), 0.0f, float(i / 40)});
+            sub->SetActions(std::vector<ObjectiveAction*>{action});
+            subs.push_back(sub);
+        }
+        m_Subs = subs;
+        m_Objective = new Objective;
+        m_Objective->SetSubObjectives(subs);
+        ObjectiveManager& manager = ObjectiveManager::Instance();
+        manager.OrderObjectives();
+        manager.ResetCurrentObjective();
+        manager.Initialise();  // Preamble to Main: every sub-objective triggered
+    }
+    ~Scene() {
+        delete m_Objective;
+        for (SubObjective* sub : m_Subs) delete sub;
+        for (Holding* action : m_Actions) delete action;
+        ObjectiveManager::DestroyInstance();
+        HUDManager::DestroyInstance();
+        GameTime::SetSessionClock(nullptr);
+        PackageManager::DestroyInstance();
+    }
+
+    GameTime m_Clock{true};
+    Objective* m_Objective = nullptr;
+    std::vector<SubObjective*> m_Subs;
+    std::vector<Holding*> m_Actions;
+};
+
+void BM_MainPhase(benchmark::State& state) {
+    const int count = int(state.range(0));
+    Scene scene(count);
+    if (scene.m_Objective->GetState() != ObjectiveState_Main::Instance()) {
+        state.SkipWithError("the objective is not in its Main phase");
+        return;
+    }
+    std::vector<ObjectiveAction*> bare(scene.m_Actions.begin(), scene.m_Actions.end());
+    const int repeats = std::max(1, 100000 / count);
+    double main = 0, floor = 0;
+    for (auto _ : state) {
+        double start = benchdata::ThreadSeconds();
+        for (int r = 0; r < repeats; ++r) benchmark::DoNotOptimize(scene.m_Objective->Process());
+        main += benchdata::ThreadSeconds() - start;
+        start = benchdata::ThreadSeconds();
+        for (int r = 0; r < repeats; ++r)
+            for (ObjectiveAction* action : bare) {
+                benchmark::DoNotOptimize(action);
+                benchmark::DoNotOptimize(action->Process());
+            }
+        floor += benchdata::ThreadSeconds() - start;
+    }
+    const double frames = double(state.iterations()) * repeats * count;
+    state.counters["ns_per_sub_frame"] = main / frames * 1e9;
+    state.counters["ns_per_bare_process"] = floor / frames * 1e9;
+    state.counters["ratio"] = main / floor;
+}
+BENCHMARK(BM_MainPhase)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// Eight markers around a player at the origin looking along +z: some on screen, some off to the
+// sides, behind, above and below.
+void BM_Markers(benchmark::State& state) {
+    RenCamera camera;
+    camera.SetView(MatrixLookAtLH({0, 0, 0}, {0, 0, 1}, {0, 1, 0}));
+    camera.SetProjection(MatrixPerspectiveFovLH(std::numbers::pi_v<float> / 2, 4.0f / 3.0f, 1.0f, 1000.0f));
+    camera.MakeCurrent();
+    const Vec3 places[8] = {{0, 0, 60}, {20, 0, 40}, {-80, 0, 10}, {90, 0, 5},
+                            {0, 0, -30}, {5, 200, 20}, {-3, -150, 25}, {30, 0, 30}};
+    std::vector<std::unique_ptr<ScreenSprite>> sprites;
+    std::vector<std::unique_ptr<HudTextElement>> texts;
+    ObjectiveMarker markers[8];
+    for (int i = 0; i < 8; ++i) {
+        sprites.push_back(std::make_unique<ScreenSprite>());
+        markers[i].arrow = sprites.back().get();
+        sprites.push_back(std::make_unique<ScreenSprite>());
+        markers[i].blip = sprites.back().get();
+        texts.push_back(std::make_unique<HudTextElement>());
+        markers[i].distanceText = texts.back().get();
+        markers[i].free = false;
+        markers[i].SetPosition(places[i], Vec3{});
+    }
+    HUDPlayerView player;
+    const ProjectViewport screen{0.0f, 0.0f, GetVirtualScreenWidth(), GetVirtualScreenHeight(), 0.0f, 1.0f};
+    constexpr int kFrames = 10000;
+    double update = 0, floor = 0;
+    for (auto _ : state) {
+        double start = benchdata::ThreadSeconds();
+        for (int frame = 0; frame < kFrames; ++frame) {
+            ObjectiveMarker::BeginPass();
+            for (ObjectiveMarker& marker : markers) marker.Update(0.0f, player);
+            ObjectiveMarker::EndPass();
+        }
+        update += benchdata::ThreadSeconds() - start;
+        start = benchdata::ThreadSeconds();
+        for (int frame = 0; frame < kFrames; ++frame)
+            for (const Vec3& place : places) {
+                Vec3 s = Vec3Project(place, screen, camera.GetProjection(), camera.GetView(), MatrixIdentity());
+                benchmark::DoNotOptimize(s);
+            }
+        floor += benchdata::ThreadSeconds() - start;
+    }
+    const double frames = double(state.iterations()) * kFrames;
+    state.counters["ns_per_frame"] = update / frames * 1e9;
+    state.counters["ns_per_projections"] = floor / frames * 1e9;
+    state.counters["ratio"] = update / floor;
+}
+BENCHMARK(BM_Markers)->Unit(benchmark::kMillisecond);
+
+}  // namespace
