@@ -6,6 +6,8 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <set>
 
 #include "app/LevelLoader.h"
 #include "app/Settings.h"
@@ -14,6 +16,7 @@
 #include "core/FileManager.h"
 #include "core/Language.h"
 #include "core/ObjectRegistry.h"
+#include "core/StringUtil.h"
 #include "game/GameSession.h"
 #include "game/GlobalNames.h"
 #include "game/PackFileSet.h"
@@ -44,6 +47,16 @@ constexpr char kSkipMoviesOption[] = "-skipmov";
 constexpr char kDevUserOption[] = "-devuser";
 constexpr char kPackFilesOnlyOption[] = "-p";
 constexpr char kCommandLineCaption[] = "Command line";
+constexpr char kInstallationCaption[] = "Installation";
+constexpr char kOptionsUsage[] =
+    "the options are -l <level>, -m hires|lowres, -d, -p, -stresstest, -skipmov and -devuser";
+
+bool IsGameOption(const std::string& word) {
+    for (const char* option : {kLevelOption, kDisplayModeOption, kDemoOption, kStressTestOption, kSkipMoviesOption,
+                               kDevUserOption, kPackFilesOnlyOption})
+        if (word == option) return true;
+    return false;
+}
 constexpr char kLevelOptionUsage[] = "The option -l needs a level name; usage: -l <level>";
 
 // Cooperative level of the input devices: exclusive and foreground.
@@ -156,6 +169,22 @@ bool AppGame::Init(const std::string& commandLine) {
     return !m_LevelName.empty();
 }
 
+bool AppGame::FindInstallation() {
+    SetRootDirectoryFromBin();
+    // Every installation holds the product's folder: its loose files, or the packs beside them.
+    const DirectoryNode product(gnames::kProductFolder, &DataRootNode());
+    if (plat::FolderExists(plat::ResolvePath(product.GetFullPath()))) return true;
+    std::string root = plat::ResolvePath(DataRootNode().GetFullPath());
+    if (!root.empty() && root.front() != '/') root = plat::CurrentFolder() + "/" + root;
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    plat::ShowMessageBox(kInstallationCaption,
+                         "No installation of the game was found in " + root + " (it has no folder \"" +
+                             gnames::kProductFolder +
+                             "\"): start the game in its installation's folder, or name that folder with " +
+                             plat::kDataRootVariable);
+    return false;
+}
+
 // ---- Command line ----------------------------------------------------------------------------
 
 void AppGame::ParseCommandLine(const std::string& commandLine) {
@@ -188,8 +217,21 @@ bool AppGame::ApplyOptions(CommandLine& line) {
             return false;
         }
     }
-    if (line.HasOption(kDisplayModeOption))
+    if (line.HasOption(kDisplayModeOption)) {
         m_DisplayModeOption = line.GetOptionValue(kDisplayModeOption, 0, "");
+        // Another value is no mode: the settings' mode is used, and the user hears why.
+        if (!EqualsNoCase(m_DisplayModeOption, "hires") && !EqualsNoCase(m_DisplayModeOption, "lowres"))
+            std::fprintf(stderr, "Command line: -m takes hires or lowres%s; the settings' display mode is used\n",
+                         m_DisplayModeOption.empty() ? "" : (", not \"" + m_DisplayModeOption + "\"").c_str());
+    }
+    // Options the game does not have are passed over, each said once.
+    std::set<std::string> unknown;
+    for (int i = 0; i < line.GetWordCount(); ++i) {
+        const char* word = line.GetWord(i);
+        if (!IsOptionWord(word) || IsGameOption(word) || !unknown.insert(word).second) continue;
+        std::fprintf(stderr, "Command line: \"%s\" is no option of the game and is ignored; %s\n", word,
+                     kOptionsUsage);
+    }
     // The switches are only ever set here; "-p" alone takes the answer itself.
     if (line.HasOption(kDemoOption)) m_DemoMode = true;
     if (line.HasOption(kStressTestOption)) m_StressTest = true;

@@ -69,6 +69,10 @@ using NoCaseNameSet = std::set<std::string, NoCaseLessThan>;
 
 class AppGame {
 public:
+    // The program's first check: whether the data root (the current folder's rule, or
+    // TOLVENAR_DATA_ROOT) holds an installation; otherwise the message that says where the game
+    // looked, and false.
+    static bool FindInstallation();
     // The name of the single-instance guard.
     static constexpr char kInstanceLockName[] = "Orvanta_Pellucor_Tolvenar";
     // The C generator's seed once the object exists.
@@ -412,6 +416,8 @@ private:
     DirectoryNode m_ProfilesFolder;
     DirectoryNode m_SavesFolder;
     DirectoryNode m_SettingsFolder;
+    // The user's settings file was read at start-up (not a first run).
+    bool m_SettingsFileRead = false;
     DirectoryNode m_ScreenshotsFolder;
     DirectoryNode m_MovieStillsFolder;
 

@@ -61,6 +61,10 @@ public:
         return modes;
     }
     int GetCurrentAdapter() const override { return RenderDevice::Instance().GetCurrentAdapter(); }
+    int GetStartMode() const override { return RenderDevice::Instance().GetCurrentModeIndex(); }
+    int AddWindowMode(int adapter, int32_t width, int32_t height) const override {
+        return RenderDevice::Instance().AddWindowMode(adapter, width, height);
+    }
 };
 
 }  // namespace
@@ -259,15 +263,21 @@ void AppGame::LoadOrCreateDefaultProfile() {
 
 void AppGame::LoadSettings() {
     const RenderDeviceAdapters adapters;
-    m_SettingsSource = ::LoadSettings({GetUserFolderPath(m_SettingsFolder),
-                                       m_SettingOverridesFolder.GetFullPath()},
-                                      &adapters)
-                           .source;
+    const SettingsLoadReport report =
+        ::LoadSettings({GetUserFolderPath(m_SettingsFolder), m_SettingOverridesFolder.GetFullPath()}, &adapters);
+    m_SettingsSource = report.source;
+    m_SettingsFileRead = report.readUserFile;
 }
 
 bool AppGame::SelectDisplayMode() {
     const RenderDeviceAdapters adapters;
     bool attached = false;
+    // Only a game drawn into a window on the display can be shown in one of any size.
+    const plat::BackendChoice backends = plat::ProgramBackends();
+    DisplayModeRun run;
+    run.windowed = backends.windowed && backends.window == plat::WindowBackend::Sdl;
+    run.firstRun = !m_SettingsFileRead;
+    std::string said;
     const bool chosen = ::SelectDisplayMode(
         m_DisplayModeOption, adapters, GetUserFolderPath(m_SettingsFolder),
         [&](int adapter, int mode) {
@@ -275,7 +285,8 @@ bool AppGame::SelectDisplayMode() {
             attached = AttachWindowDevices(m_Services->GetViewWindow(m_GameView), m_GameView);
             OverlayTextManager::Instance();
         },
-        m_SettingsSource);
+        m_SettingsSource, run, &said);
+    if (!said.empty()) Report("%s", said.c_str());
     return chosen && attached;
 }
 

@@ -331,24 +331,71 @@ std::string DescribeMissingDisplayMode(const std::string& option, const DisplayM
     return line;
 }
 
+namespace {
+
+std::string DescribeMode(const DisplayMode& mode) {
+    return std::to_string(mode.width) + "x" + std::to_string(mode.height) +
+           (mode.refreshRate ? " at " + std::to_string(mode.refreshRate) + " Hz" : std::string());
+}
+
+// The stand-in for a mode the adapter does not list, and the line that names it; the choice is
+// left as it was when nothing stands in.
+void FindStandIn(const std::string& option, const DisplayAdapters& adapters, const DisplayModeRun& run,
+                 DisplayModeChoice& choice, std::string& said) {
+    const DisplayMode& asked = choice.asked;
+    const std::vector<DisplayMode> modes = adapters.GetDisplayModes(choice.adapter);
+    if (run.windowed) {
+        // A window has the desktop's rate and colour: only the size counts.
+        int mode = FindDisplayMode(modes, asked.width, asked.height, 0, 0);
+        if (mode == kNoDisplayMode) mode = adapters.AddWindowMode(choice.adapter, asked.width, asked.height);
+        if (mode >= 0) choice.mode = mode;
+        return;
+    }
+    if (choice.forced) {
+        const int mode = FindDisplayMode(modes, asked.width, asked.height, 0, asked.format);
+        if (mode == kNoDisplayMode) return;
+        choice.mode = mode;
+        said = "Display: -m " + option + " asks for " + DescribeMode(asked) +
+               ", which the display does not offer; " + DescribeMode(modes[mode]) + " is used";
+        return;
+    }
+    if (!run.firstRun) return;
+    const int mode = adapters.GetStartMode();
+    if (mode < 0 || mode >= static_cast<int>(modes.size())) return;
+    choice.mode = mode;
+    said = "Display: the display does not offer " + DescribeMode(asked) + "; its own mode " +
+           DescribeMode(modes[mode]) + " is used and written to the settings";
+}
+
+}  // namespace
+
 bool SelectDisplayMode(const std::string& option, const DisplayAdapters& adapters,
                        const std::string& settingsFolder,
                        const std::function<void(int adapter, int mode)>& openDisplay,
-                       const std::string& settingsSource) {
-    const DisplayModeChoice choice = ChooseDisplayMode(option, adapters);
+                       const std::string& settingsSource, const DisplayModeRun& run, std::string* said) {
+    DisplayModeChoice choice = ChooseDisplayMode(option, adapters);
     // The index is looked for among adapter 0's modes; the adapter in use may list fewer.
-    const std::vector<DisplayMode> modes =
-        choice.adapter >= 0 ? adapters.GetDisplayModes(choice.adapter) : std::vector<DisplayMode>();
-    if (choice.adapter < 0 || choice.mode < 0 || choice.mode >= static_cast<int>(modes.size())) {
+    auto listed = [&] {
+        return choice.adapter >= 0 && choice.mode >= 0 &&
+               choice.mode < static_cast<int>(adapters.GetDisplayModes(choice.adapter).size());
+    };
+    std::string line;
+    if (!listed() && choice.adapter >= 0) {
+        const DisplayModeChoice asked = choice;
+        FindStandIn(option, adapters, run, choice, line);
+        if (!listed()) choice = asked;
+    }
+    if (!listed()) {
         // Start-up ends here: the user is told what was asked and what there is to choose.
         plat::ShowMessageBox(kDisplayModeCaption,
                              DescribeMissingDisplayMode(option, choice, adapters.GetDisplayModes(0),
                                                         settingsSource));
         return false;
     }
+    if (said) *said = line;
     if (openDisplay) openDisplay(choice.adapter, choice.mode);
 
-    const DisplayMode& mode = modes[choice.mode];
+    const DisplayMode mode = adapters.GetDisplayModes(choice.adapter)[choice.mode];
     Settings* settings = Settings::Instance();
     settings->SetScreenXRes(mode.width);
     settings->SetScreenYRes(mode.height);

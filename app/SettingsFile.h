@@ -45,6 +45,13 @@ public:
     virtual std::vector<DisplayMode> GetDisplayModes(int adapter) const = 0;
     // The adapter the device uses now.
     virtual int GetCurrentAdapter() const = 0;
+    // The mode the device starts in on the adapter in use (the desktop's, or the listed mode
+    // nearest to it); -1 when there is none.
+    virtual int GetStartMode() const { return -1; }
+    // A game shown in a window may take any size: adds a mode of that size (at the desktop's
+    // rate, in 32-bit colour) to the adapter's list and answers its index; -1 when the adapter
+    // takes no window of that size.
+    virtual int AddWindowMode(int /*adapter*/, int32_t /*width*/, int32_t /*height*/) const { return -1; }
 };
 
 // What the settings file asks of the layers above it, installed by them at start-up; each
@@ -147,12 +154,25 @@ std::string DescribeMissingDisplayMode(const std::string& option, const DisplayM
                                        const std::vector<DisplayMode>& offered,
                                        const std::string& settingsSource = {});
 
-// Chooses the mode; false, with the line of DescribeMissingDisplayMode shown as a message,
-// when none matches (start-up then ends). Otherwise hands the adapter
-// and mode to openDisplay (select them on the device, attach the window's devices, make the
-// overlay text), writes the mode as the adapter lists it into the settings and, unless the
-// mode was forced, saves the settings with the profiles.
+// How the run shows the game, for the choice of its mode.
+struct DisplayModeRun {
+    // In a window: any size opens, whatever the display lists, and a refresh rate means nothing.
+    bool windowed = false;
+    // No settings file was read: a full-screen mode the display lacks gives way to the mode the
+    // device starts in, which is then written to the new settings file.
+    bool firstRun = false;
+};
+
+// Chooses the mode. Full screen, the settings' mode must be listed; "-m" asks for its size at
+// 70 Hz, and the same size at the display's own rate stands in when no 70 Hz mode is listed. In
+// a window the asked size is used whatever the display lists. False, with the line of
+// DescribeMissingDisplayMode shown as a message, when nothing fits (start-up then ends).
+// Otherwise hands the adapter and mode to openDisplay (select them on the device, attach the
+// window's devices, make the overlay text), writes the mode as the adapter lists it into the
+// settings and, unless the mode was forced, saves the settings with the profiles. When a mode
+// other than the one asked for is used, `said` (when given) receives one line naming it.
 bool SelectDisplayMode(const std::string& option, const DisplayAdapters& adapters,
                        const std::string& settingsFolder,
                        const std::function<void(int adapter, int mode)>& openDisplay,
-                       const std::string& settingsSource = {});
+                       const std::string& settingsSource = {}, const DisplayModeRun& run = {},
+                       std::string* said = nullptr);

@@ -6,7 +6,10 @@
 // - render-state scripts parsed into settings, in MB/s, against a scan of the same bytes that
 //   counts their line ends: ratio "script_over_scan";
 // - 10,000 overlay lines drawn through one OverlayBatch on GL (EGL, 1024 x 768): "draw_calls"
-//   per frame (goal: one per 255 lines of one key, 40) and the frame's time.
+//   per frame (goal: one per 255 lines of one key, 40) and the frame's time;
+// - the menus' level played by the game (headless, 120 frames) with its backdrop movie playing,
+//   against the same level in a copy of the installation without the movie: the work of a
+//   frame, ratio "backdrop_over_none" (goal: at most 1.5; a frame never waits for the decoder).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -31,6 +34,7 @@
 #include "render/states/RenStateScript.h"
 #include "render/textures/RenTextureVideoResource.h"
 #include "render/textures/TextureManager.h"
+#include "tests/entry/GameProcess.h"
 #include "tests/support/MovieEncoder.h"
 
 namespace {
@@ -224,8 +228,60 @@ void BM_OverlayLinesOnGl(benchmark::State& state) {
     plat::SetProgramBackends({});
 }
 
+// The milliseconds of work a frame that a headless run of the menus' level reports, or -1.
+double MenusFrameMilliseconds(const std::string& installation, const std::string& home) {
+    const GameRun run = RunGameProcess(installation, {"--headless"},
+                                       {{"TOLVENAR_DOCUMENTS", home + "/Documents"},
+                                        {"TOLVENAR_RUNTIME_DIR", home + "/run"},
+                                        {"TOLVENAR_AUDIO", "headless"},
+                                        {"TOLVENAR_GFX", "recording"}});
+    const std::string marker = " ms of work a frame";
+    const size_t end = run.output.find(marker);
+    if (run.exitCode != 0 || end == std::string::npos) return -1.0;
+    const size_t start = run.output.rfind(", ", end);
+    return start == std::string::npos ? -1.0 : std::atof(run.output.c_str() + start + 2);
+}
+
+double g_MenusWithoutMovie = 0.0;
+
+// The menus' frame in an installation: the sample's own, or a copy without the backdrop movie.
+void MenusFrame(benchmark::State& state, bool withMovie) {
+    std::string home = (std::filesystem::temp_directory_path() / "tolvenar_menus_XXXXXX").string();
+    if (!mkdtemp(home.data())) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    std::string installation = std::string(ENGINE_SOURCE_DIR) + "/data";
+    if (!withMovie) {
+        installation = home + "/data";
+        std::filesystem::copy(std::string(ENGINE_SOURCE_DIR) + "/data", installation,
+                              std::filesystem::copy_options::recursive);
+        std::filesystem::remove(installation + "/ArtAssets/Globals/UserInterface/uibackground.avi");
+    }
+    double total = 0.0;
+    for (auto _ : state) {
+        const double ms = MenusFrameMilliseconds(installation, home);
+        if (ms < 0) {
+            state.SkipWithError("the game's run did not report its frames");
+            break;
+        }
+        total += ms;
+    }
+    std::filesystem::remove_all(home);
+    if (total <= 0) return;
+    const double perFrame = total / static_cast<double>(state.iterations());
+    state.counters["frame_ms"] = perFrame;
+    if (!withMovie) g_MenusWithoutMovie = perFrame;
+    if (withMovie && g_MenusWithoutMovie > 0) state.counters["backdrop_over_none"] = perFrame / g_MenusWithoutMovie;
+}
+
+void BM_MenusFrameWithoutBackdrop(benchmark::State& state) { MenusFrame(state, false); }
+void BM_MenusFrameWithBackdrop(benchmark::State& state) { MenusFrame(state, true); }
+
 }  // namespace
 
+BENCHMARK(BM_MenusFrameWithoutBackdrop)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MenusFrameWithBackdrop)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FfmpegDecodeAndScale)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_MovieDecodeAndPublish)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_StateScriptParse)->Unit(benchmark::kMillisecond);

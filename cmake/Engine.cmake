@@ -1,16 +1,37 @@
 # Helpers shared by every folder's CMakeLists.txt.
+#
+# The engine's folders are shared libraries by default: every test, benchmark and the game then
+# load the same copy of each instead of each executable carrying all of them (one link per
+# library, small executables, a build folder a fraction of the size). A shared library keeps all
+# its object files, so the builders that classes register from static initialisers are there in
+# every executable that links it. ENGINE_SHARED_LIBRARIES=OFF gives static libraries, which
+# engine_link_all links whole for the same reason (the fuzz build uses them: each target takes
+# only the readers it names).
 
 set_property(GLOBAL PROPERTY ENGINE_LIBRARIES "")
 
+if(ENGINE_SHARED_LIBRARIES)
+  set(ENGINE_LIBRARY_KIND SHARED)
+  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+else()
+  set(ENGINE_LIBRARY_KIND STATIC)
+endif()
+
 # engine_library(<name> [DEPS <targets>...] [EXTERNAL <libs>...])
-# One static library per folder, made of the folder's own .cpp files (not its subfolders).
+# One library per folder, made of the folder's own .cpp files (not its subfolders).
 function(engine_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;EXTERNAL" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(sources)
-    add_library(${name} STATIC ${sources})
+    add_library(${name} ${ENGINE_LIBRARY_KIND} ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} ${ARG_EXTERNAL})
+    if(ENGINE_LIBRARY_KIND STREQUAL "SHARED")
+      # A library may call one beside it that its DEPS do not name; the executable, which links
+      # every library, supplies it when the program loads.
+      target_link_options(${name} PRIVATE "LINKER:--no-as-needed")
+    endif()
+    engine_precompile_headers(${name} library)
     set_property(GLOBAL APPEND PROPERTY ENGINE_LIBRARIES ${name})
   else()
     # Headers only, so far.
@@ -20,10 +41,48 @@ function(engine_library name)
   endif()
 endfunction()
 
-# Links every engine library whole into an executable. Classes register their builders
-# from static initialisers in their own source files; nothing else refers to those
-# objects, so a plain static link would drop them.
-# engine_link_all(<target> [LIBRARIES <libs>...]): every library, or only those named.
+# Precompiled headers (ENGINE_PRECOMPILED_HEADERS): the standard headers nearly every source
+# includes, and the test framework's for the tests, parsed once for the whole build instead of
+# once per source. One small target makes each header (cmake/EnginePch.h for the libraries,
+# cmake/EngineTestPch.h for the tests) and the others reuse it, so it is built with their flags:
+# the libraries' code model, an executable's for the tests. Off by default: a compiler cache
+# cannot share a precompiled header between build folders, so it helps cold builds (CI) only.
+if(ENGINE_PRECOMPILED_HEADERS)
+  # The C library's headers read _REENTRANT, which SDL's flags define for its users: one
+  # precompiled header serves every target only when all of them define it.
+  add_compile_definitions(_REENTRANT)
+  file(WRITE ${CMAKE_BINARY_DIR}/engine_pch.cpp "// Makes the precompiled header.\n")
+  add_library(engine_pch_library OBJECT ${CMAKE_BINARY_DIR}/engine_pch.cpp)
+  if(ENGINE_LIBRARY_KIND STREQUAL "SHARED")
+    set_target_properties(engine_pch_library PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  endif()
+  target_precompile_headers(engine_pch_library PRIVATE ${PROJECT_SOURCE_DIR}/cmake/EnginePch.h)
+endif()
+
+# engine_precompile_headers(<target> library|test)
+function(engine_precompile_headers target kind)
+  if(NOT ENGINE_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  if(kind STREQUAL "test")
+    if(NOT TARGET engine_pch_test)
+      file(WRITE ${CMAKE_BINARY_DIR}/engine_pch_test.cpp "// Makes the tests' precompiled header.\n")
+      add_executable(engine_pch_test ${CMAKE_BINARY_DIR}/engine_pch_test.cpp)
+      target_link_libraries(engine_pch_test PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
+      target_compile_definitions(engine_pch_test PRIVATE ENGINE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+      target_precompile_headers(engine_pch_test PRIVATE ${PROJECT_SOURCE_DIR}/cmake/EngineTestPch.h)
+    endif()
+    target_precompile_headers(${target} REUSE_FROM engine_pch_test)
+  else()
+    target_precompile_headers(${target} REUSE_FROM engine_pch_library)
+  endif()
+endfunction()
+
+# Links every engine library into an executable, or only those named:
+# engine_link_all(<target> [LIBRARIES <libs>...]).
+# Classes register their builders from static initialisers in their own source files; nothing
+# else refers to those objects, so a plain static link would drop them: static libraries link
+# whole, and shared ones are kept even when the executable calls nothing in them.
 function(engine_link_all target)
   cmake_parse_arguments(ARG "" "" "LIBRARIES" ${ARGN})
   get_property(libs GLOBAL PROPERTY ENGINE_LIBRARIES)
@@ -31,16 +90,22 @@ function(engine_link_all target)
     set(libs ${ARG_LIBRARIES})
   endif()
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  if(NOT libs)
+    return()
+  endif()
+  if(ENGINE_LIBRARY_KIND STREQUAL "SHARED")
+    target_link_options(${target} PRIVATE "LINKER:--no-as-needed")
+    target_link_libraries(${target} PRIVATE ${libs})
+    return()
+  endif()
   set(whole "")
   foreach(lib IN LISTS libs)
     list(APPEND whole "$<TARGET_FILE:${lib}>")
   endforeach()
-  if(whole)
-    add_dependencies(${target} ${libs})
-    target_link_options(${target} PRIVATE "LINKER:--whole-archive" ${whole} "LINKER:--no-whole-archive")
-    # The normal link afterwards brings in each library's own external dependencies.
-    target_link_libraries(${target} PRIVATE ${libs})
-  endif()
+  add_dependencies(${target} ${libs})
+  target_link_options(${target} PRIVATE "LINKER:--whole-archive" ${whole} "LINKER:--no-whole-archive")
+  # The normal link afterwards brings in each library's own external dependencies.
+  target_link_libraries(${target} PRIVATE ${libs})
 endfunction()
 
 # engine_test(<folder-name>): one test executable per source folder, from tests/<folder>/*.cpp.
@@ -53,8 +118,34 @@ function(engine_test name)
   engine_link_all(test_${name})
   target_link_libraries(test_${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(test_${name} PRIVATE ENGINE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  engine_precompile_headers(test_${name} test)
+  set(environment "TOLVENAR_DOCUMENTS=${CMAKE_BINARY_DIR}/testhome/Documents;TOLVENAR_RUNTIME_DIR=${CMAKE_BINARY_DIR}/testhome/run;TOLVENAR_CACHE_DIR=${CMAKE_BINARY_DIR}/testhome/cache;TOLVENAR_AUDIO=headless;TOLVENAR_GFX=recording")
+  if(ENGINE_TEST_SUITES)
+    # Each suite is one ctest test, one process. Starting a sanitised test program (loading
+    # every engine library) costs more than most of its tests, and there are several tests to a
+    # suite. ctest lists the program's suites before it runs, when the program is newer than
+    # the list (as gtest_discover_tests does in its PRE_TEST mode).
+    set(suites "${CMAKE_CURRENT_BINARY_DIR}/test_${name}_suites.cmake")
+    set(includeFile "${CMAKE_CURRENT_BINARY_DIR}/test_${name}_include.cmake")
+    file(GENERATE OUTPUT "${includeFile}" CONTENT
+"set(TEST_PROGRAM [==[$<TARGET_FILE:test_${name}>]==])
+set(TEST_FILE [==[${suites}]==])
+if(NOT EXISTS \"\${TEST_FILE}\" OR \"\${TEST_PROGRAM}\" IS_NEWER_THAN \"\${TEST_FILE}\")
+  set(TEST_PREFIX [==[${name}/]==])
+  set(TEST_ENVIRONMENT [==[${environment}]==])
+  set(TEST_FOLDER [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+  include([==[${PROJECT_SOURCE_DIR}/cmake/EngineTestSuites.cmake]==])
+endif()
+include(\"\${TEST_FILE}\")
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${includeFile}")
+    return()
+  endif()
+  # The variables reach each test through env, which ctest starts in front of the program (the
+  # discovery's launcher): its PROPERTIES write a list's items as separate arguments, so an
+  # ENVIRONMENT there set only the first variable and the tests used the real home's cache.
+  set_target_properties(test_${name} PROPERTIES CROSSCOMPILING_EMULATOR "env;${environment}")
   # Listing the tests of a sanitised binary on a busy machine can take longer than the
   # default five seconds; a timeout there fails the whole run without running a test.
-  gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "TOLVENAR_DOCUMENTS=${CMAKE_BINARY_DIR}/testhome/Documents;TOLVENAR_RUNTIME_DIR=${CMAKE_BINARY_DIR}/testhome/run;TOLVENAR_CACHE_DIR=${CMAKE_BINARY_DIR}/testhome/cache;TOLVENAR_AUDIO=headless;TOLVENAR_GFX=recording")
+  gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
 endfunction()

@@ -434,6 +434,8 @@ World& GetWorld() {
         }
         const std::string compiled = KindFile(KIND_COMPILED_TERRAIN, 0);
         world->valid[compiled] = fuzz::ReadFile((world->data / compiled).string());
+        if (fs::exists(world->data / (compiled + ".rec")))
+            world->valid[compiled + ".rec"] = fuzz::ReadFile((world->data / (compiled + ".rec")).string());
         FUZZ_CHECK(world->valid[compiled] != "CompiledTerrain 1 0\n");
         GameInfoManager::Instance()->BuildLevelList(DataRootNode().GetFullPath() + "OV\\",
                                                     {kLevel, kOtherLevel});
@@ -686,6 +688,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::map<std::string, std::string> now = Snapshot(world.data);
     const std::string compiled = KindFile(KIND_COMPILED_TERRAIN, 0);
     if (kind != KIND_COMPILED_TERRAIN || now.count(compiled)) expected[compiled] = now[compiled];
+    // The record of the compiled file's bytes is written with it.
+    const std::string record = compiled + ".rec";
+    if (now.count(record)) expected[record] = now[record];
+    else expected.erase(record);
     FUZZ_CHECK(now == expected);
     CheckParTimeLog(world);
     FUZZ_CHECK(Snapshot(world.documents) == world.documentFiles);
@@ -697,6 +703,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     else
         fs::remove(world.data / file);
     Write(world, compiled, world.valid.at(compiled));
+    if (auto kept = world.valid.find(record); kept != world.valid.end())
+        Write(world, record, kept->second);
+    else
+        fs::remove(world.data / record);
     g_Difficulty = 1;
     CheckStartingState(world);
     return 0;

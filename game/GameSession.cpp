@@ -31,8 +31,8 @@
 #include "packages/tuning/TuningDataManager.h"
 #include "player/AIPlayer.h"
 #include "particles/ParticleSystemDustStorm.h"
-#include "platform/os/AtomicFile.h"
 #include "platform/math/Math.h"
+#include "platform/os/AtomicFile.h"
 #include "platform/os/Os.h"
 #include "render/scene/RenCamera.h"
 #include "render/scene/View.h"
@@ -431,14 +431,31 @@ void GameSession::AppendParTimeLog(const std::string& level, float parTime, bool
     const std::string folder = GetHost().GetUserFolder();
     if (folder.empty()) return;
     const char* separator = folder.back() == '/' ? "" : "/";
-    // The log is written whole, its old lines and the new one: a full disk says so in one line
-    // and leaves the old file as it was, never a cut line.
     const std::string path = folder + separator + kParTimeLog;
-    std::string lines;
-    if (std::ifstream old{path, std::ios::binary}) lines.assign(std::istreambuf_iterator<char>(old), {});
-    std::ostringstream line;
-    line << level << ", " << parTime << ", " << (found ? 1 : 0) << '\n';
-    plat::WriteFileAtomically(path, lines + line.str());
+    std::ostringstream record;
+    record << level << ", " << parTime << ", " << (found ? 1 : 0);
+    // The file holds one line per level, the latest, in the order the levels were first played:
+    // every read of a level's session would otherwise add a line, every start two more. It is
+    // written whole: a full disk says so in one line and leaves the old file as it was, never a
+    // cut line.
+    std::string old, updated;
+    bool placed = false;
+    if (std::ifstream log(path, std::ios::binary); log) {
+        old.assign(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>());
+        const std::string prefix = level + ", ";
+        std::istringstream lines(old);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.empty()) continue;
+            if (line.compare(0, prefix.size(), prefix) != 0) {
+                updated += line + '\n';
+            } else if (!placed) {
+                updated += record.str() + '\n';
+                placed = true;
+            }
+        }
+    }
+    if (!placed) updated += record.str() + '\n';
+    if (updated != old) plat::WriteFileAtomically(path, updated);
 }
 
 void GameSession::WriteVariables() {

@@ -384,6 +384,7 @@ private:
     void CreatePerformanceOverlay();
     void UpdatePerformanceOverlay();
     static void InstallSceneRenderer();
+    // The level's line in the par-time log: added, or put in place of the level's older line.
     void AppendParTimeLog(const std::string& level, float parTime, bool found);
 
     WorldObjectContext* m_CameraContext = nullptr;

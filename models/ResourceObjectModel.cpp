@@ -364,7 +364,8 @@ void ResourceObjectModel::Load() {
         FileReader reader = FileReader::FromBytes(std::move(bytes));
         if (!compiledOk || !ReadCompiled(reader)) {
             ReleaseRenderModel();
-            std::cerr << "Model load failed, model filename is: " << m_FileName << "\n";
+            std::cerr << "Model \"" << GetName() << "\" not loaded: its compiled file "
+                      << plat::ResolvePath(compiled) << " does not read back\n";
         }
     }
     m_bLoaded = true;
@@ -405,7 +406,8 @@ bool ResourceObjectModel::BuildFromSource() {
     std::string error;
     RenModel* model = modelfile::ImportSources(m_FilePath, m_RenderMaterials, m_Animated, GetPackage(),
                                                m_MaterialsFromProperties, set, &error);
-    if (!error.empty()) std::cerr << error << "\n";
+    // A model that comes in all the same keeps the source's complaint as a line of its own.
+    if (model && !error.empty()) std::cerr << error << "\n";
     if (model && m_RenderModel) {
         model->SetShadowGeneration(m_ShadowGeneration);
         modelfile::HandOverInstances(m_RenderModel, model);
@@ -415,7 +417,9 @@ bool ResourceObjectModel::BuildFromSource() {
     m_RenderModel = model;
     m_DetailSet = std::move(set);
     if (!model) {
-        std::cerr << "Model load failed, model filename is: " << m_FileName << "\n";
+        // One line: the model, and the reason its source gave (which names the file).
+        std::cerr << "Model \"" << GetName() << "\" not loaded: "
+                  << (error.empty() ? "no model in " + plat::ResolvePath(m_FilePath) : error) << "\n";
         return false;
     }
     AddModelUses();

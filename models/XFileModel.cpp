@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 
 #include "core/DirectoryNode.h"
@@ -23,6 +26,26 @@
 #include "render/textures/TextureHandle.h"
 
 namespace {
+
+// A data name as the system names the file: the path below the data root with '/' between its
+// folders, whatever separators the name was given with.
+std::string ShownPath(const std::string& name) {
+    return name.empty() ? name : plat::ResolvePath(name);
+}
+
+// Why a model file gave no bytes: missing, empty, or what the system says when it is opened.
+std::string WhyUnread(const std::string& name) {
+    const std::string path = plat::ResolvePath(name);
+    if (plat::FolderExists(path)) return "a folder, not a file";
+    if (!FileManager::Instance().FileExists(name)) return "no such file";
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (!error && size == 0) return "the file is empty";
+    errno = 0;
+    if (std::ifstream probe(path, std::ios::binary); !probe && errno) return std::strerror(errno);
+    return "the file cannot be read";
+}
+
 
 constexpr uint32_t kBumpSpecularPass = 5;
 // Calls of the data-object walk one file may make: references may repeat subtrees.
@@ -154,7 +177,7 @@ XFileFrame* XFileFrame::FindBoneAncestor() {
 
 // ============================================================ import
 
-XFileModel::XFileModel(const std::string& path) : m_Path(path), m_ShownPath(plat::ResolvePath(path)) {
+XFileModel::XFileModel(const std::string& path) : m_Path(path), m_ShownPath(ShownPath(path)) {
     const size_t slash = path.find_last_of("\\/");
     m_Folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     // A one-character path names nothing: no file-system call is made for it.
@@ -164,13 +187,14 @@ XFileModel::XFileModel(const std::string& path) : m_Path(path), m_ShownPath(plat
     }
     std::unique_ptr<FileReader> reader = FileManager::Instance().OpenReader(path);
     if (!reader || reader->Size() == 0) {
-        m_Error = "X file \"" + m_ShownPath + "\": not found";
+        m_Error = "X file \"" + m_ShownPath + "\": " + WhyUnread(path);
         return;
     }
     Load(reader->Data(), reader->Size());
 }
 
-XFileModel::XFileModel(const std::string& path, const uint8_t* data, size_t size) : m_Path(path), m_ShownPath(path) {
+XFileModel::XFileModel(const std::string& path, const uint8_t* data, size_t size)
+    : m_Path(path), m_ShownPath(ShownPath(path)) {
     const size_t slash = path.find_last_of("\\/");
     m_Folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     Load(data, size);

@@ -276,8 +276,7 @@ private:
     void DiscardUnusedDefinitions();
 
     std::string m_Path;
-    // The path as messages give it: as it is on disk for a file read from disk.
-    std::string m_ShownPath;
+    std::string m_ShownPath;  // the file as its messages name it: the system's path, '/' between folders
     std::string m_Folder;
     std::string m_Error;
     std::vector<std::string> m_Warnings;

@@ -14,6 +14,7 @@ packages=(
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   glslang-tools libmeshoptimizer-dev
+  xvfb
 )
 
 case "${1:-}" in

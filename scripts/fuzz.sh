@@ -26,9 +26,13 @@ done
 
 "$root/scripts/deps.sh" --fuzz
 build="$root/build/fuzz"
-# -O1: quick to build, and the sanitizers' reports keep their lines.
+# -O1: quick to build, and the sanitizers' reports keep their lines. CI's cold build precompiles
+# the standard headers.
+pch=OFF
+if [ "${CI:-}" = "true" ]; then pch=ON; fi
 CC=clang CXX=clang++ "$root/scripts/configure.sh" "$build" -DCMAKE_BUILD_TYPE=None \
-  -DCMAKE_C_FLAGS=-O1 -DCMAKE_CXX_FLAGS=-O1 -DENGINE_FUZZ=ON -DENGINE_TESTS=OFF -DENGINE_BENCH=OFF
+  -DCMAKE_C_FLAGS=-O1 -DCMAKE_CXX_FLAGS=-O1 -DENGINE_FUZZ=ON -DENGINE_TESTS=OFF -DENGINE_BENCH=OFF \
+  -DENGINE_PRECOMPILED_HEADERS=$pch
 cmake --build "$build" -j "$(nproc)" --target fuzz_targets fuzz_make_seeds
 
 if [ $seeds = 1 ]; then

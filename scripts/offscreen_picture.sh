@@ -9,12 +9,29 @@
 #  2. OpenGL on EGL with the headless window and input (TOLVENAR_GFX=egl): an input script
 #     presses Return, which leaves the briefing, then F12 once the level plays.
 # Each picture must not be of one colour (the lit models stand out of the cleared background).
-# Usage: scripts/offscreen_picture.sh [game program]   (default: build/ci/tolvenar)
+# Usage: scripts/offscreen_picture.sh [game program]
+# Without a program it takes the first of build/test, build/ci and build/release that holds the
+# game, and builds build/release (as scripts/run.sh does) when none does.
 # Keeps the pictures as offscreen_picture.png (EGL) and offscreen_window.png (SDL) in the
 # working folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-game=$(realpath "${1:-$root/build/ci/tolvenar}")
+if [ $# -ge 1 ]; then
+  game=$(realpath "$1")
+else
+  game=""
+  for build in test ci release; do
+    if [ -x "$root/build/$build/tolvenar" ]; then game="$root/build/$build/tolvenar"; break; fi
+  done
+  if [ -z "$game" ]; then
+    "$root/scripts/deps.sh"
+    "$root/scripts/configure.sh" "$root/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_TESTS=OFF
+    cmake --build "$root/build/release" --target tolvenar
+    game="$root/build/release/tolvenar"
+  fi
+fi
+if [ ! -x "$game" ]; then echo "offscreen_picture.sh: no game program at $game"; exit 1; fi
+echo "== the game: $game"
 level=Level_Cinderholt
 work=$(mktemp -d /tmp/offscreen_picture.XXXXXX)
 trap 'rm -rf "$work"' EXIT

@@ -6,11 +6,18 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
 if [ "${CI:-}" = "true" ]; then
   build="$root/build/ci"
-  opts=(-DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON -DENGINE_BENCH=ON -DENGINE_WERROR=ON)
+  # Line tables are all the sanitizers' reports need; the standard headers are precompiled (a
+  # cold build, where no compiler cache helps); each test suite runs in one process (a
+  # sanitised program takes longer to start than most tests take to run).
+  opts=(-DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON -DENGINE_BENCH=ON -DENGINE_WERROR=ON
+        -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DENGINE_PRECOMPILED_HEADERS=ON
+        -DENGINE_TEST_SUITES=ON)
   # intercept_tls_get_addr=0: the leak checker's walk of the dynamic thread-local blocks of
   # libraries loaded at run time (Mesa's software rasteriser) can read a stale block and crash
   # after a passing test; our own thread-locals are static and still scanned.
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0
+  # Leaks inside system libraries, not the engine (the fuzz targets share the list).
+  export LSAN_OPTIONS=suppressions=$root/fuzz/lsan.supp
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 else
   build="$root/build/test"

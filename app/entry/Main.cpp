@@ -78,6 +78,8 @@ int main(int argc, char** argv) {
     // generator: the table comes from that generator's initial state, so every run plays the
     // same sequence.
     SeedRandomR250();
+    // Nothing to play without the game's data.
+    if (!AppGame::FindInstallation()) return 1;
     // Which backends the layers use: the real ones with a display, the headless ones without
     // one or under "--headless"; the layers' variables override.
     if (!StartBackends(argc, argv)) return 1;

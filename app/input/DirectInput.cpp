@@ -7,18 +7,15 @@
 namespace {
 
 struct Holder {
-    // A program that ends without DestroyInstance still gives its devices back (before the
-    // system they were opened on).
-    ~Holder() {
-        for (DIDevice* d : devices) delete d;
-    }
     std::unique_ptr<plat::InputSystem> system;
     std::vector<DIDevice*> devices;  // owned
 };
 
+// Never destroyed: a program that ends without DestroyInstance keeps its devices listed to the
+// last (the platform's own statics they close against may already be gone at exit).
 Holder& Held() {
-    static Holder h;
-    return h;
+    static Holder* h = new Holder;
+    return *h;
 }
 
 DirectInput* g_Instance = nullptr;
@@ -119,13 +116,13 @@ uint8_t DIMouse::GetButtonState(int button) const {
 }
 
 bool DIMouse::ButtonPressed(int button) const {
-    uint8_t f = GetButtonState(button);
-    return (f & kInputDown) && !(f & kInputHeld);
+    return button >= 0 && button < kButtons && m_WentDown[button];
 }
 
 void DIMouse::ClearState() {
     m_X = m_Y = m_Z = 0;
     std::memset(m_Buttons, 0, sizeof m_Buttons);
+    std::memset(m_WentDown, 0, sizeof m_WentDown);
 }
 
 void DIMouse::Press(int button) {
@@ -146,11 +143,13 @@ void DIMouse::ProcessState() {
     for (uint32_t b = 0; b < kButtons && plat::kMouseButtonOffset + b < GetStateSize(); ++b) {
         uint8_t& f = m_Buttons[b];
         f &= ~(kInputReleased | kInputDoubleClick);
+        m_WentDown[b] = false;
         if (state[plat::kMouseButtonOffset + b] & plat::kPressedBit) {
             if (f & kInputDown) {
                 f |= kInputHeld;
             } else {
                 f |= kInputDown;
+                m_WentDown[b] = true;
                 Press(static_cast<int>(b));
             }
         } else if (f & (kInputDown | kInputHeld)) {
@@ -165,6 +164,7 @@ void DIMouse::ProcessEvents(uint32_t count) {
         if (f & kInputDown) f |= kInputHeld;
         f &= ~(kInputReleased | kInputDoubleClick);
     }
+    std::memset(m_WentDown, 0, sizeof m_WentDown);
     for (uint32_t i = 0; i < count; ++i) {
         const plat::InputEventRecord& e = Record(i);
         int32_t value = static_cast<int32_t>(e.data);
@@ -179,6 +179,7 @@ void DIMouse::ProcessEvents(uint32_t count) {
             int b = static_cast<int>(e.offset - plat::kMouseButtonOffset);
             uint8_t& f = m_Buttons[b];
             if (e.data & plat::kPressedBit) {
+                if (!(f & kInputDown)) m_WentDown[b] = true;
                 f |= kInputDown;
                 Press(b);
             } else if (f & (kInputDown | kInputHeld)) {
@@ -195,12 +196,12 @@ uint8_t DIKeyboard::GetKeyState(int key) const {
 }
 
 bool DIKeyboard::KeyPressed(int key) const {
-    uint8_t f = GetKeyState(key);
-    return (f & kInputDown) && !(f & kInputHeld);
+    return key >= 0 && key < kKeys && m_WentDown[key];
 }
 
 void DIKeyboard::ClearState() {
     std::memset(m_Keys, 0, sizeof m_Keys);
+    std::memset(m_WentDown, 0, sizeof m_WentDown);
 }
 
 void DIKeyboard::ProcessState() {
@@ -208,6 +209,7 @@ void DIKeyboard::ProcessState() {
     for (uint32_t k = 0; k < GetStateSize() && k < kKeys; ++k) {
         uint8_t& f = m_Keys[k];
         f &= ~(kInputHeld | kInputReleased);
+        m_WentDown[k] = (state[k] & plat::kPressedBit) && !(f & kInputDown);
         if (state[k] & plat::kPressedBit) {
             f |= (f & kInputDown) ? kInputHeld : kInputDown;
         } else if (f & kInputDown) {
@@ -221,12 +223,15 @@ void DIKeyboard::ProcessEvents(uint32_t count) {
         if (f & kInputDown) f |= kInputHeld;
         f &= ~kInputReleased;
     }
+    std::memset(m_WentDown, 0, sizeof m_WentDown);
     for (uint32_t i = 0; i < count; ++i) {
         const plat::InputEventRecord& e = Record(i);
         // Codes are scan codes 1 to 255; anything else is no key of ours.
         if (e.offset == 0 || e.offset >= kKeys) continue;
         uint8_t& f = m_Keys[e.offset];
         if (e.data & plat::kPressedBit) {
+            // A down event for a key already down is the device repeating it, no new press.
+            if (!(f & kInputDown)) m_WentDown[e.offset] = true;
             f |= (f & kInputDown) ? kInputHeld : kInputDown;
         } else if (f & (kInputDown | kInputHeld)) {
             f = kInputReleased;

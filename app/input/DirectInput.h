@@ -2,7 +2,9 @@
 // once; the devices are opened for a window on request and read once per frame, turning the raw
 // state into per-key and per-button flags: 1 down, 2 held (already down at the previous update),
 // 4 released at this update, 8 double click (a mouse press under 200 ms after the previous press
-// of any mouse button).
+// of any mouse button). Besides the flags, a key or button remembers whether it went down during
+// the update: a press and its release read in the same update leave only "released" in the flags,
+// yet the press is not lost (a key tapped faster than a frame still works).
 #pragma once
 
 #include <cstdint>
@@ -115,6 +117,7 @@ private:
     void Press(int button);
     int32_t m_X = 0, m_Y = 0, m_Z = 0;
     uint8_t m_Buttons[kButtons] = {};
+    bool m_WentDown[kButtons] = {};  // a press read at the last update
     uint32_t m_LastPressTime;
     bool m_PressedBefore = false;  // no double click before the first press
 };
@@ -124,6 +127,7 @@ public:
     static constexpr int kKeys = 256;
     // Key codes outside 0 to 255 are refused: they read as not pressed.
     uint8_t GetKeyState(int key) const override;
+    // Went down at the last update, whether or not it is still down.
     bool KeyPressed(int key) const override;
     bool KeyDown(int key) const override { return GetKeyState(key) & kInputDown; }
     bool KeyHeld(int key) const override { return GetKeyState(key) & kInputHeld; }
@@ -134,6 +138,7 @@ public:
 
 private:
     uint8_t m_Keys[kKeys] = {};
+    bool m_WentDown[kKeys] = {};  // a press read at the last update
 };
 
 class DIJoystick : public DIDevice {

@@ -5,6 +5,7 @@
 #include "platform/audio/HeadlessAudio.h"
 #include "platform/audio/OpenAlAudio.h"
 #include "platform/os/Backends.h"
+#include "platform/os/Os.h"
 
 namespace snd {
 
@@ -53,7 +54,13 @@ Result CreateDevice(Ref<Device>& out) {
         config.callLog = false;
         Ref<OpenAlDevice> device;
         std::string why;
-        if (!Failed(OpenAlDevice::Open(config, device, &why))) {
+        Result opened;
+        {
+            // The sound libraries' chatter as they look for a device (ALSA, OpenAL Soft).
+            const plat::QuietLibraryOutput quiet;
+            opened = OpenAlDevice::Open(config, device, &why);
+        }
+        if (!Failed(opened)) {
             out = device;
             return kOk;
         }

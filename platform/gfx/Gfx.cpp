@@ -3,6 +3,7 @@
 #include "platform/gfx/GlGfx.h"
 #include "platform/gfx/RecordingGfx.h"
 #include "platform/os/Backends.h"
+#include "platform/os/Os.h"
 
 namespace gfx {
 
@@ -172,8 +173,15 @@ Ref<System> CreateSystem(std::string& error) {
     error.clear();
     if (Factory()) return Factory()();
     switch (plat::ProgramBackends().gfx) {
-        case plat::GfxBackend::Gl: return CreateGlSystem(GlSurfaceKind::Window, error);
-        case plat::GfxBackend::Egl: return CreateGlSystem(GlSurfaceKind::Surfaceless, error);
+        case plat::GfxBackend::Gl: {
+            // The OpenGL drivers' start-up chatter; the caller says what went wrong.
+            const plat::QuietLibraryOutput quiet;
+            return CreateGlSystem(GlSurfaceKind::Window, error);
+        }
+        case plat::GfxBackend::Egl: {
+            const plat::QuietLibraryOutput quiet;
+            return CreateGlSystem(GlSurfaceKind::Surfaceless, error);
+        }
         case plat::GfxBackend::Recording: break;
     }
     return Ref<System>(new RecordingSystem(RecordingConfigFromEnvironment()));

@@ -7,6 +7,8 @@
 #include <cstdio>
 
 #include "platform/gfx/GlDevice.h"
+#include "platform/os/Backends.h"
+#include "platform/os/Os.h"
 
 namespace gfx {
 
@@ -218,7 +220,8 @@ bool GlSystem::ModeSupported(uint32_t adapter, const PresentParameters& params) 
     if (params.backBufferWidth == 0 || params.backBufferHeight == 0 || params.backBufferWidth > 16384 ||
         params.backBufferHeight > 16384 || !LookupFormat(params.backBufferFormat, m_Features, info) || !info.renderable)
         return false;
-    if (params.windowed) return true;
+    // A game shown in a window (the program's choice, whatever the parameters say) takes any size.
+    if (params.windowed || (m_Kind == GlSurfaceKind::Window && plat::ProgramBackends().windowed)) return true;
     for (const DisplayMode& mode : m_Adapters[adapter].modes)
         if (mode.width == params.backBufferWidth && mode.height == params.backBufferHeight &&
             (params.fullScreenRefreshRateInHz == 0 || mode.refreshRate == params.fullScreenRefreshRateInHz))
@@ -245,12 +248,15 @@ Result GlSystem::CreateDevice(uint32_t adapter, uint32_t deviceType, WindowHandl
     if (!ModeSupported(adapter, filled)) return kErrInvalidCall;
     std::string error;
     std::unique_ptr<Context> context;
-    if (m_Kind == GlSurfaceKind::Window) {
-        const WindowHandle window = filled.deviceWindow ? filled.deviceWindow : focusWindow;
-        void* sdlWindow = WindowSource() ? WindowSource()(window) : nullptr;
-        context = MakeWindowContext(sdlWindow, error);
-    } else {
-        context = MakeSurfacelessContext(error);
+    {
+        const plat::QuietLibraryOutput quiet;  // the driver's chatter as the context is made
+        if (m_Kind == GlSurfaceKind::Window) {
+            const WindowHandle window = filled.deviceWindow ? filled.deviceWindow : focusWindow;
+            void* sdlWindow = WindowSource() ? WindowSource()(window) : nullptr;
+            context = MakeWindowContext(sdlWindow, error);
+        } else {
+            context = MakeSurfacelessContext(error);
+        }
     }
     if (!context) {
         std::fprintf(stderr, "Graphics: no OpenGL context for the device: %s\n", error.c_str());

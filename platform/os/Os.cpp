@@ -203,6 +203,27 @@ std::string CurrentFolder() {
     return StripTrailingSlashes(buf);
 }
 
+QuietLibraryOutput::QuietLibraryOutput() {
+    const char* verbose = std::getenv(kVerboseVariable);
+    if (verbose && *verbose && std::strcmp(verbose, "0") != 0) return;
+    std::fflush(stderr);
+    const int sink = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (sink < 0) return;
+    m_Saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (m_Saved >= 0 && dup2(sink, STDERR_FILENO) < 0) {
+        close(m_Saved);
+        m_Saved = -1;
+    }
+    close(sink);
+}
+
+QuietLibraryOutput::~QuietLibraryOutput() {
+    if (m_Saved < 0) return;
+    std::fflush(stderr);
+    dup2(m_Saved, STDERR_FILENO);
+    close(m_Saved);
+}
+
 std::string DataRootOverride() {
     std::string v = EnvOrEmpty("TOLVENAR_DATA_ROOT");
     return v.empty() ? v : StripTrailingSlashes(v);

@@ -45,12 +45,30 @@ std::string RuntimeFolder();
 // it cannot be written) is kept here.
 std::string UserCacheFolder();
 
+// ---- Library output --------------------------------------------------------------------------
+// While one lives, what is written on the error output goes nowhere: the start-up chatter of the
+// libraries the game opens (sound, display and OpenGL drivers), so that the game's own line is
+// the first a user reads. TOLVENAR_VERBOSE set to anything but empty or "0" lets it through. The
+// game writes its own lines once the guard is gone.
+inline constexpr char kVerboseVariable[] = "TOLVENAR_VERBOSE";
+class QuietLibraryOutput {
+public:
+    QuietLibraryOutput();
+    ~QuietLibraryOutput();
+    QuietLibraryOutput(const QuietLibraryOutput&) = delete;
+    QuietLibraryOutput& operator=(const QuietLibraryOutput&) = delete;
+
+private:
+    int m_Saved = -1;  // the error output while the guard lives; -1 when nothing was moved
+};
+
 // ---- Folders ------------------------------------------------------------------------------
 // All results use '/' and carry no trailing separator.
 // TOLVENAR_DOCUMENTS, else the XDG documents folder, else ~/Documents.
 std::string DocumentsFolder();
 std::string ProgramFolder();  // the folder of the running executable
 std::string CurrentFolder();
+inline constexpr char kDataRootVariable[] = "TOLVENAR_DATA_ROOT";
 std::string DataRootOverride();  // TOLVENAR_DATA_ROOT, or empty
 
 enum class CreateFolderResult { Created, AlreadyExists, Failed };

@@ -3,7 +3,11 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
+#include <string>
+
+#include "platform/os/Os.h"
 
 namespace plat {
 
@@ -63,6 +67,28 @@ void PostWindowEvent(const SDL_WindowEvent& e) {
     }
 }
 
+// SDL's drivers that draw without any display.
+bool IsDisplaylessDriver(const std::string& driver) {
+    return driver == "offscreen" || driver == "dummy";
+}
+
+// Whether SDL_VIDEODRIVER names the driver.
+bool DriverAskedFor(const std::string& driver) {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    return asked && driver == asked;
+}
+
+// DISPLAY and WAYLAND_DISPLAY as they are set, for the line that says none could be reached.
+std::string DisplayVariables() {
+    std::string text;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        text += (text.empty() ? "" : ", ") + std::string(name) +
+                (value && *value ? "=\"" + std::string(value) + "\"" : " not set");
+    }
+    return text;
+}
+
 }  // namespace
 
 bool StartScreenWindows(std::string& error) {
@@ -71,11 +97,25 @@ bool StartScreenWindows(std::string& error) {
     // or destroying the last GL window, unloads the GL drivers, which leave memory behind and set
     // themselves up again at the next start.
     if (!S().videoUp) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0) {
-            error = std::string("SDL's video could not start: ") + SDL_GetError();
+        std::string driver;
+        {
+            // The drivers' chatter while they look for a display is not the user's business.
+            QuietLibraryOutput quiet;
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0) {
+                error = std::string("SDL's video could not start: ") + SDL_GetError();
+                return false;
+            }
+            const char* current = SDL_GetCurrentVideoDriver();
+            driver = current ? current : "";
+            if (!IsDisplaylessDriver(driver) || DriverAskedFor(driver)) SDL_GL_LoadLibrary(nullptr);
+        }
+        // SDL falls back to drawing without a display when none answers: a game that was to be
+        // shown would then play unseen. Only a user who names that driver gets it.
+        if (IsDisplaylessDriver(driver) && !DriverAskedFor(driver)) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);
+            error = "no display could be reached (" + DisplayVariables() + ")";
             return false;
         }
-        SDL_GL_LoadLibrary(nullptr);
         S().videoUp = true;
     }
     S().started = true;

@@ -226,6 +226,19 @@ void RenderDevice::SelectMode(int adapter, int mode) {
     m_CurrentMode = mode;
 }
 
+int RenderDevice::AddWindowMode(int adapter, int32_t width, int32_t height) {
+    // The largest frame the graphics layer makes on either side.
+    constexpr int32_t kLargestSide = 16384;
+    if (adapter < 0 || adapter >= GetAdapterCount() || width <= 0 || height <= 0 || width > kLargestSide ||
+        height > kLargestSide)
+        return -1;
+    gfx::DisplayMode desktop;
+    const bool haveDesktop = m_D3D && !gfx::Failed(m_D3D->GetAdapterDisplayMode(static_cast<uint32_t>(adapter), desktop));
+    m_Modes[adapter].push_back({static_cast<uint32_t>(width), static_cast<uint32_t>(height),
+                                haveDesktop ? desktop.refreshRate : 60u, gfx::kFmtX8R8G8B8});
+    return static_cast<int>(m_Modes[adapter].size()) - 1;
+}
+
 int RenderDevice::FindDisplayMode(int adapter, int width, int height, int refreshRate, int format) const {
     const auto& modes = GetModes(adapter);
     for (size_t i = 0; i < modes.size(); ++i) {

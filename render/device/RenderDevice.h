@@ -94,6 +94,10 @@ public:
     void GetModeNames(int adapter, std::vector<std::string>& out) const;
     // Sets the current adapter and mode; indexes that name no mode are ignored.
     void SelectMode(int adapter, int mode);
+    // Adds a mode of that size, at the desktop's refresh rate in 32-bit colour, to the adapter's
+    // list, for a game shown in a window (which takes any size); its index, or -1 for an
+    // adapter that does not exist or a size no device takes.
+    int AddWindowMode(int adapter, int32_t width, int32_t height);
     // The first mode of the adapter with that size, the refresh (0: any) and the format (0: either
     // 32-bit format); -1 when none.
     int FindDisplayMode(int adapter, int width, int height, int refreshRate, int format) const;

@@ -130,6 +130,13 @@ void PostProcessEffectDistort::Apply(RenTargetHandle* source) {
     post::SetState(gfx::kRsZEnable, 0);
     post::SetState(gfx::kRsZWriteEnable, 0);
     post::SetState(gfx::kRsAlphaBlendEnable, 0);
+    // A read pushed past the picture's edge takes the edge, not the far side: the stages keep
+    // whatever the last effect left (the glow's wrap), and a distorting object at the top of the
+    // frame, or of a tile of a high-resolution picture, showed the bottom's dark in its first rows.
+    for (uint32_t stage = 0; stage < 2; ++stage) {
+        post::SetSampler(stage, gfx::kSampAddressU, gfx::kTAddressClamp);
+        post::SetSampler(stage, gfx::kSampAddressV, gfx::kTAddressClamp);
+    }
     if (m_ShaderModel1) {
         SetBumpMatrix(1, 2 * kStrength);
         shared.target->SetTexture(0);

@@ -110,7 +110,6 @@ void RenTextureRenderer::CreateTextures() {
         }
         m_Current = 0;
         m_FrameReady = true;
-        m_FrameReadyEvent.Set();  // so that the publishing below does not wait
         gfx::SurfaceDesc desc;
         if (m_Textures[0]->GetLevelDesc(0, desc) != gfx::kOk) return;
         m_TextureFormat = desc.format;
@@ -137,7 +136,6 @@ void RenTextureRenderer::ReleaseTextures() {
 }
 
 void RenTextureRenderer::PublishFrame() {
-    m_FrameReadyEvent.Wait(kHandOffWait);
     std::lock_guard lock(m_Lock);
     if (!m_FrameReady || !m_Textures[0]) return;
     UnlockCurrent();
@@ -145,7 +143,6 @@ void RenTextureRenderer::PublishFrame() {
     m_Current = 1 - m_Current;
     LockCurrent();
     m_FrameReady = false;
-    m_FrameReadyEvent.Reset();
     m_BufferFreeEvent.Set();
 }
 
@@ -164,7 +161,6 @@ video::Result RenTextureRenderer::DoRenderSample(const video::Sample* sample) {
                   sample->data, sample->size, m_VideoPitch, m_VideoWidth, m_VideoHeight);
     ++m_Copied;
     m_FrameReady = true;
-    m_FrameReadyEvent.Set();
     m_BufferFreeEvent.Reset();
     return video::kOk;
 }

@@ -5,9 +5,11 @@
 //
 // The movie decodes on a thread of its own (platform/video) into RenTextureRenderer, which copies
 // each frame into one of two textures while the game draws the other: the decoding thread writes
-// into the locked texture, and the game thread publishes the finished one once per update. Each
-// side waits at most 100 ms for the other, so neither blocks the other for longer; a frame that
-// finds the previous one still unpublished after that is dropped.
+// into the locked texture, and the game thread publishes the finished one once per update. The
+// game never waits for the decoder: an update without a finished frame keeps showing the last
+// one, so a movie of a few frames a second does not hold the game to its rate. The decoding
+// thread waits at most 100 ms for the game to take a frame; one that finds the previous frame
+// still unpublished after that is dropped.
 #pragma once
 
 #include <atomic>
@@ -75,7 +77,8 @@ public:
     // Game thread (device objects).
     void CreateTextures();
     void ReleaseTextures();
-    // Game thread, once per update while playing: the finished frame becomes the drawn one.
+    // Game thread, once per update while playing: the finished frame becomes the drawn one; with
+    // none finished, nothing changes and nothing waits.
     void PublishFrame();
 
     uint32_t GetVideoWidth() const { return m_VideoWidth; }
@@ -118,7 +121,6 @@ private:
     gfx::LockedRect m_Locked;
     bool m_FrameReady = false;
     gfx::Ref<gfx::BaseTexture>* m_OutputSlot;
-    VideoHandOffEvent m_FrameReadyEvent{true};
     VideoHandOffEvent m_BufferFreeEvent{false};
     std::thread::id m_Owner;
     std::atomic<uint64_t> m_Dropped{0};

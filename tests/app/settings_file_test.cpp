@@ -28,9 +28,17 @@ class FakeAdapters : public DisplayAdapters {
 public:
     bool identified = true;
     AdapterIdentifier identifier{4318, 65};
-    std::vector<std::vector<DisplayMode>> modes{{}};
+    // Mutable: a window mode joins the list, as it joins the render device's.
+    mutable std::vector<std::vector<DisplayMode>> modes{{}};
     int current = 0;
+    int start = -1;
 
+    int GetStartMode() const override { return start; }
+    int AddWindowMode(int adapter, int32_t width, int32_t height) const override {
+        if (adapter < 0 || adapter >= static_cast<int>(modes.size()) || width <= 0 || height <= 0) return -1;
+        modes[adapter].push_back({width, height, 60, 22});
+        return static_cast<int>(modes[adapter].size()) - 1;
+    }
     bool GetAdapterIdentifier(int adapter, AdapterIdentifier& out) const override {
         if (!identified || adapter != 0) return false;
         out = identifier;
@@ -538,16 +546,16 @@ TEST_F(SettingsFileTest, ForcedModesAreNotSaved) {
         EXPECT_EQ(ReadFile(UserFile()), old);
         EXPECT_EQ(g_ProfilesSaved, 0);
     }
-    // Without a 70 Hz 32-bit mode of that size, the forced choice finds nothing, and says so.
+    // Without a 32-bit mode of that size, the forced choice finds nothing, and says so.
     const struct {
         const char* option;
         std::vector<DisplayMode> modes;
         const char* said;
     } missing[] = {
         {"lowres",
-         {{640, 480, 60, 22}, {640, 480, 70, 23}},
+         {{640, 480, 70, 23}, {800, 600, 70, 22}},
          "No display mode matches 640x480 at 70 Hz in X8R8G8B8 (asked by -m lowres); the adapter "
-         "offers 640x480 X8R8G8B8 at 60 Hz; 640x480 R5G6B5 at 70 Hz"},
+         "offers 640x480 R5G6B5 at 70 Hz; 800x600 X8R8G8B8 at 70 Hz"},
         {"HiRes",
          {},
          "No display mode matches 1024x768 at 70 Hz in X8R8G8B8 (asked by -m HiRes); the adapter "
@@ -560,6 +568,70 @@ TEST_F(SettingsFileTest, ForcedModesAreNotSaved) {
         ASSERT_EQ(plat::ShownMessages().size(), 1u);
         EXPECT_EQ(plat::ShownMessages()[0].text, c.said);
     }
+}
+
+// A display that lacks the asked mode: a window opens at the asked size whatever the display
+// lists; full screen, "-m" takes its size at the display's rate, and a first run the mode the
+// device starts in, written for the user to edit. A user's own full-screen mode that is not
+// there still ends the start.
+TEST_F(SettingsFileTest, AModeTheDisplayLacksStillOpensWhereItCan) {
+    const std::vector<DisplayMode> onlyLarge = {{800, 600, 60, 22}, {1280, 1024, 60, 22}};
+    struct Case {
+        const char* what;
+        const char* option;
+        DisplayModeRun run;
+        std::vector<DisplayMode> modes;
+        bool opens;
+        DisplayMode used;
+        bool saved;
+        std::string said;
+    } cases[] = {
+        {"a window at the settings' size", "", {true, false}, onlyLarge, true, {1024, 768, 60, 22}, true, ""},
+        {"a window of a listed size at another rate", "", {true, false}, {{1024, 768, 75, 22}}, true,
+         {1024, 768, 75, 22}, true, ""},
+        {"-m hires in a window", "hires", {true, false}, onlyLarge, true, {1024, 768, 60, 22}, false, ""},
+        {"-m hires full screen at the display's rate", "hires", {false, false},
+         {{1024, 768, 60, 22}, {1024, 768, 75, 22}}, true, {1024, 768, 60, 22}, false,
+         "Display: -m hires asks for 1024x768 at 70 Hz, which the display does not offer; 1024x768 at 60 Hz is used"},
+        {"-m lowres full screen without its size", "lowres", {false, true}, onlyLarge, false, {}, false, ""},
+        {"a first run full screen", "", {false, true}, onlyLarge, true, {1280, 1024, 60, 22}, true,
+         "Display: the display does not offer 1024x768; its own mode 1280x1024 at 60 Hz is used and written to "
+         "the settings"},
+        {"the user's own mode full screen", "", {false, false}, onlyLarge, false, {}, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Settings::DestroyInstance();
+        fs::remove(UserFile());
+        m_Adapters.modes = {c.modes};
+        m_Adapters.start = 1;
+        plat::ClearShownMessages();
+        std::vector<std::pair<int, int>> opened;
+        std::string said = "untouched";
+        const bool chosen =
+            SelectDisplayMode(c.option, m_Adapters, SettingsFolder(),
+                              [&](int adapter, int mode) { opened.emplace_back(adapter, mode); }, "", c.run,
+                              &said);
+        ASSERT_EQ(chosen, c.opens);
+        EXPECT_EQ(fs::exists(UserFile()), c.saved);
+        if (!c.opens) {
+            EXPECT_TRUE(opened.empty());
+            EXPECT_EQ(plat::ShownMessages().size(), 1u);
+            continue;
+        }
+        ASSERT_EQ(opened.size(), 1u);
+        const DisplayMode& mode = m_Adapters.modes[0][opened[0].second];
+        EXPECT_EQ(std::vector<int>({mode.width, mode.height, mode.refreshRate}),
+                  std::vector<int>({c.used.width, c.used.height, c.used.refreshRate}));
+        EXPECT_EQ(Settings::Instance()->GetScreenXRes(), c.used.width);
+        EXPECT_EQ(said, c.said);
+        EXPECT_TRUE(plat::ShownMessages().empty());
+    }
+    // A window of a size no device takes is no mode either.
+    Settings::DestroyInstance();
+    Settings::Instance()->SetScreenXRes(-4);
+    m_Adapters.modes = {onlyLarge};
+    EXPECT_FALSE(SelectDisplayMode("", m_Adapters, SettingsFolder(), nullptr, "", {true, false}));
 }
 
 }  // namespace

@@ -109,6 +109,31 @@ TEST(ExitStatusTest, EachFailureIsSaidOnceAndEndsWithStatusOne) {
          // The line names the settings file the mode came from.
          "/Tolvenar/OVS/Settings/global.settings); the adapter offers 640x480 X8R8G8B8 at 60, 70, "
          "75 Hz; 800x600 X8R8G8B8 at 60, 70, 75 Hz"},
+        // No installation where the game looks: said with the place, whether named or current.
+        {"an installation folder without the game",
+         {},
+         [](Start& s) { s.Set("TOLVENAR_DATA_ROOT", s.folder.Path() + "/home"); },
+         1,
+         "[Installation] No installation of the game was found in "},
+        // Graphics asked for a display that cannot be had: said, not played unseen.
+        {"a display that cannot be reached",
+         {"-l", "Level_Cinderholt"},
+         [](Start& s) {
+             s.env.insert(s.env.end(), {{"DISPLAY", ":987"}, {"WAYLAND_DISPLAY", ""}, {"TOLVENAR_GFX", ""},
+                                        {"SDL_VIDEODRIVER", ""}, {"TOLVENAR_AUDIO", "headless"}});
+         },
+         1,
+         "Graphics: the game window could not be opened: no display could be reached (DISPLAY=\":987\", "
+         "WAYLAND_DISPLAY not set)"},
+        {"graphics in a window without a display",
+         {"-l", "Level_Cinderholt"},
+         [](Start& s) {
+             s.env.insert(s.env.end(), {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"TOLVENAR_GFX", "gl"},
+                                        {"SDL_VIDEODRIVER", ""}, {"TOLVENAR_AUDIO", "headless"}});
+         },
+         1,
+         "Graphics: the game window could not be opened: no display could be reached (DISPLAY not set, "
+         "WAYLAND_DISPLAY not set)"},
         // The command line keeps its words.
         {"an unknown level",
          {"-l", "Level_Nowhere"},
@@ -200,6 +225,47 @@ TEST(ExitStatusTest, EachFailureIsSaidOnceAndEndsWithStatusOne) {
         // The installation is never written, whatever failed; the home folder stays empty.
         EXPECT_EQ(SnapshotFolder(SampleData()), installation);
         EXPECT_TRUE(fs::is_empty(start.Home()));
+    }
+}
+
+// Options the game does not have, and "-m" without a mode, are said in one line each and passed
+// over: the game plays as if they were not there.
+TEST(ExitStatusTest, UnknownOptionsAndBadModesAreSaidAndPassedOver) {
+    const std::string usage =
+        "the options are -l <level>, -m hires|lowres, -d, -p, -stresstest, -skipmov and -devuser";
+    const struct {
+        std::vector<std::string> arguments;
+        std::vector<std::string> said;
+    } cases[] = {
+        {{"-m", "bogus"}, {"Command line: -m takes hires or lowres, not \"bogus\"; the settings' display mode is used"}},
+        {{"-m"}, {"Command line: -m takes hires or lowres; the settings' display mode is used"}},
+        {{"-x", "-skipmov", "-x", "-L", "Level_Cinderholt"},
+         {"Command line: \"-x\" is no option of the game and is ignored; " + usage,
+          "Command line: \"-L\" is no option of the game and is ignored; " + usage}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments[0]);
+        Start start("badoption");
+        const GameRun run = start.Run(c.arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(CountInOutput(run.output, "Command line: "), static_cast<int>(c.said.size())) << run.output;
+        for (const std::string& line : c.said) EXPECT_EQ(CountInOutput(run.output, line + "\n"), 1) << run.output;
+        EXPECT_NE(run.output.find("Shut-down: "), std::string::npos) << run.output;
+    }
+}
+
+TEST(ExitStatusTest, AStartOutsideTheInstallationSaysWhereItLooked) {
+    Start start("noinstall");
+    start.Set("TOLVENAR_DATA_ROOT", "");
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, {"-l", "Level_Cinderholt"}}) {
+        const GameRun run = RunGameProcess(start.Home(), arguments, start.env);
+        EXPECT_EQ(run.exitCode, 1) << run.output;
+        EXPECT_EQ(CountInOutput(run.output, "No installation of the game was found in " + start.Home() +
+                                                " (it has no folder \"OV\"): start the game in its "
+                                                "installation's folder, or name that folder with TOLVENAR_DATA_ROOT"),
+                  1)
+            << run.output;
+        EXPECT_EQ(run.output.find("not a valid level name"), std::string::npos) << run.output;
     }
 }
 

@@ -1,6 +1,7 @@
 // The game executable run from start to exit on the sample installation, headless: the input
 // script plays some frames of the sample level, takes the tiled screenshot and quits; a
 // damaged level file ends the run cleanly with its message.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <poll.h>
@@ -380,6 +381,108 @@ TEST_F(GameRunTest, OnEglWithoutADisplayTheRunEndsByItself) {
     ASSERT_TRUE(ended) << game.Output();
     EXPECT_EQ(game.Stop(0, 30), 0) << game.Output();
     EXPECT_NE(game.Output().find("Level Level_Cinderholt: 120 frames in "), std::string::npos) << game.Output();
+}
+
+namespace {
+
+// An X server of its own for a test, on the first free display: Xvfb with one screen, whose
+// only mode is the screen's size.
+class VirtualDisplay {
+public:
+    explicit VirtualDisplay(const std::string& screen) {
+        int ready[2];
+        if (pipe(ready) != 0) return;
+        m_Pid = fork();
+        if (m_Pid == 0) {
+            close(ready[0]);
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, 1);
+            dup2(quiet, 2);
+            const std::string fd = std::to_string(ready[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(ready[1]);
+        // Xvfb writes the display's number once it takes clients, or ends.
+        char buffer[32];
+        std::string number;
+        for (ssize_t n; (n = read(ready[0], buffer, sizeof buffer)) > 0;) {
+            number.append(buffer, static_cast<size_t>(n));
+            if (number.find('\n') != std::string::npos) break;
+        }
+        close(ready[0]);
+        while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
+        if (!number.empty()) m_Name = ":" + number;
+    }
+    ~VirtualDisplay() {
+        if (m_Pid <= 0) return;
+        kill(m_Pid, SIGTERM);
+        waitpid(m_Pid, nullptr, 0);
+    }
+    // Empty when the server did not start.
+    const std::string& Name() const { return m_Name; }
+
+private:
+    pid_t m_Pid = -1;
+    std::string m_Name;
+};
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+// A display that lists only 1280 x 1024, and no settings file yet: a full-screen first run takes
+// the display's mode, says so and writes it for the user to edit (the next start opens it
+// without a word); a run in a window opens at the settings' 1024 x 768 all the same.
+TEST_F(GameRunTest, ADisplayWithoutTheDefaultModeStillShowsTheGame) {
+    VirtualDisplay display("1280x1024x24");
+    if (display.Name().empty()) {
+        if (InCi()) FAIL() << "Xvfb did not start";
+        GTEST_SKIP() << "no Xvfb here";
+    }
+    const std::string settings = User() + "/Settings/global.settings";
+    const struct {
+        const char* what;
+        bool windowed;
+        bool firstRun;
+        const char* said;  // empty: no display line
+        const char* width;
+        const char* height;
+    } cases[] = {
+        {"full screen, first run", false, true, "Display: the display does not offer 1024x768; its own mode 1280x1024",
+         "1280", "1024"},
+        {"full screen, its settings written", false, false, "", "1280", "1024"},
+        {"a window, first run", true, true, "", "1024", "768"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.firstRun) fs::remove_all(Docs());
+        Background game(SampleData(),
+                        {"DISPLAY=" + display.Name(), "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "TOLVENAR_GFX=gl",
+                         std::string("TOLVENAR_WINDOWED=") + (c.windowed ? "1" : ""), "TOLVENAR_AUDIO=headless",
+                         "TOLVENAR_DATA_ROOT=" + SampleData(), "TOLVENAR_DOCUMENTS=" + Docs(),
+                         "TOLVENAR_RUNTIME_DIR=" + m_Home.Path() + "/run", "HOME=" + m_Home.Path() + "/home"},
+                        "-l " + std::string(kSampleLevel));
+        const bool loaded = game.WaitFor("Level Level_Cinderholt: loaded", 120);
+        ASSERT_TRUE(loaded) << game.Output();
+        const int status = game.Stop(SIGTERM, 60);
+        const std::string& out = game.Output();
+        EXPECT_EQ(status, 0) << out;
+        EXPECT_NE(out.find(" frames in "), std::string::npos) << out;
+        for (const char* failure : {"Graphics: ", "[Display mode]", "No display mode"})
+            EXPECT_EQ(out.find(failure), std::string::npos) << out;
+        if (*c.said)
+            EXPECT_NE(out.find(c.said), std::string::npos) << out;
+        else
+            EXPECT_EQ(out.find("Display: "), std::string::npos) << out;
+        const std::string written = FileText(settings);
+        EXPECT_NE(written.find(std::string("ScreenXRes: { \"") + c.width + "\" }"), std::string::npos) << written;
+        EXPECT_NE(written.find(std::string("ScreenYRes: { \"") + c.height + "\" }"), std::string::npos) << written;
+    }
 }
 
 // Every file and folder below the path loses (or gets back) its write permission.

@@ -19,6 +19,9 @@ namespace {
 
 class SingleInstanceTest : public ::testing::Test {
 protected:
+    // The least that counts as an installation: its product folder, empty.
+    void SetUp() override { fs::create_directories(m_Data.Path() + "/OV"); }
+
     // Runs the game with the folders of this test; the exit status, or -1.
     int RunGame(const std::vector<std::string>& arguments = {}) const {
         return RunGameProcess(m_Data.Path(), arguments,

@@ -134,6 +134,26 @@ TEST_F(SoundRunTest, ADeviceThatCannotOpenLeavesOneLineAndTheGameGoesOn) {
     EXPECT_GT(DataBytes(), 0);
 }
 
+// A sound library that cannot find its card says so at length on the error output: none of it
+// reaches the terminal, so that the game's own line comes first, unless TOLVENAR_VERBOSE asks.
+TEST_F(SoundRunTest, TheSoundLibrariesChatterOnlyWhenAskedTo) {
+    const std::string line = "Sound: OpenAL Soft could not open a sound device; the game goes on with the headless mixer\n";
+    for (const char* verbose : {"", "1"}) {
+        SCOPED_TRACE(verbose);
+        const GameRun run = Start(std::string("TOLVENAR_AUDIO=openal ALSOFT_DRIVERS=alsa ALSA_CARD=nosuch TOLVENAR_VERBOSE=") +
+                                      verbose,
+                                  "");
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        const size_t said = run.output.find(line);
+        ASSERT_NE(said, std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find(line, said + 1), std::string::npos) << run.output;
+        if (*verbose) continue;
+        EXPECT_EQ(said, 0u) << run.output;
+        for (const char* chatter : {"ALSA lib", "AL lib"})
+            EXPECT_EQ(run.output.find(chatter), std::string::npos) << run.output;
+    }
+}
+
 TEST_F(SoundRunTest, ADisplayGivesOpenAlSoftWhichRecordsNothing) {
     const GameRun run = Start("DISPLAY=:99 ALSOFT_DRIVERS=null " + CaptureVariable(), "");
     EXPECT_EQ(run.exitCode, 0) << run.output;

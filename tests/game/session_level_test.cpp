@@ -114,7 +114,7 @@ TEST_F(SessionLevelTest, PropertiesReachTheirFields) {
 }
 
 // The built-in par time replaces the file's for the levels it knows; every read of a played
-// level adds a line to the log, which lives in the user's folder.
+// level records it in the log, which lives in the user's folder and holds each level once.
 TEST_F(SessionLevelTest, BuiltInParTimesAndTheirLog) {
     LevelHost host;
     GameSession::SetHost(&host);
@@ -155,6 +155,19 @@ TEST_F(SessionLevelTest, BuiltInParTimesAndTheirLog) {
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("LevelParTimes.csv"), std::string::npos) << said;
     EXPECT_EQ(host.ReadLog(), expected);
+
+    // Read again (every start reads the menus' level twice): the same lines, each once; a level
+    // whose par time changed has its line replaced where it stood.
+    for (const char* level : {"Level_Bait", "Level_Test", "Level_Bait"}) {
+        host.m_Level = level;
+        Start().ReadVariables();
+    }
+    EXPECT_EQ(host.ReadLog(), expected);
+    host.m_Level = "Level_Test";
+    GameSession& session = Start();
+    Group(session, "LevelAttack").Find("ParTime")->FromString("640", true);
+    session.ReadVariables();
+    EXPECT_EQ(host.ReadLog(), "Level_Bait, 1051, 1\nLevel_Test, 640, 0\nlevel_bait, 777, 0\n");
 }
 
 // Construction retires the old session before anything else; destruction clears the storm,

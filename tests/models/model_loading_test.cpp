@@ -337,11 +337,40 @@ TEST_F(ModelLoadingTest, ADamagedDetailOrSourceIsSaidOnceWithItsPathOnDisk) {
 }
 
 TEST_F(ModelLoadingTest, AMissingSourceIsReportedAndAnEmptyNameNeverLoads) {
+    // One line per model that does not load: its name, the file as the system names it, and
+    // the reason the file gave none.
+    fs::create_directories(m_Dir + "/Models/folder.x");
+    Put("Models/empty.x", "");
+    Put("Models/broken.x", "xof 0303txt 0032\nFrame Root {\n");
+    const struct {
+        const char* file;
+        std::string said;
+    } cases[] = {
+        {"Models\\none.x", "X file \"" + m_Dir + "/Models/none.x\": no such file"},
+        {"Models\\empty.x", "X file \"" + m_Dir + "/Models/empty.x\": the file is empty"},
+        {"Models\\folder.x", "X file \"" + m_Dir + "/Models/folder.x\": a folder, not a file"},
+        {"Models\\broken.x", "X file \"" + m_Dir + "/Models/broken.x\": "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ResourceObjectModel* model = MakeModel("Model_Bad", c.file);
+        testing::internal::CaptureStderr();
+        model->Load();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.rfind("Model \"Model_Bad\" not loaded: " + c.said, 0), 0u) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_EQ(said.find('\\'), std::string::npos) << said;
+        EXPECT_EQ(model->GetRenderModel(), nullptr);
+        delete model;
+    }
+
     ResourceObjectModel* missing = MakeModel("Model_Missing", "Models\\none.x");
     testing::internal::CaptureStderr();
     missing->Load();
     const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("Model load failed, model filename is: Models\\none.x\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("Model \"Model_Missing\" not loaded: X file \"" + m_Dir + "/Models/none.x\": no such file\n"),
+              std::string::npos)
+        << said;
     EXPECT_TRUE(missing->IsLoaded());
     EXPECT_EQ(missing->GetRenderModel(), nullptr);
     EXPECT_EQ(missing->GetMemorySize(), 0);

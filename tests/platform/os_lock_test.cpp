@@ -122,6 +122,8 @@ TEST(OsInstanceLock, RuntimeFolderIsAlwaysTheUsersOwn) {
         {std::nullopt, std::nullopt, "relative", "/h", "/h/.cache/tolvenar"},
         {std::nullopt, "", std::nullopt, "/h/", "/h/.cache/tolvenar"},
     };
+    // The program's own cache folder stands first when it is named (the tests name theirs).
+    EnvOverride ownCache("TOLVENAR_CACHE_DIR", std::nullopt);
     for (const Case& c : cases) {
         EnvOverride own("TOLVENAR_RUNTIME_DIR", c.own);
         EnvOverride xdg("XDG_RUNTIME_DIR", c.xdg);

@@ -108,6 +108,42 @@ TEST_F(DirectInputTest, PressedMeansDownAndNotHeld) {
     EXPECT_EQ(pressed, (std::vector<int>{10, 1}));
 }
 
+// A key tapped faster than a frame (a key tool, a quick finger) reaches every reader of presses:
+// the flags of that update say only "released", but the press was read and counts.
+TEST_F(DirectInputTest, APressReleasedInTheSameUpdateIsStillAPress) {
+    struct Case {
+        const char* what;
+        const char* script;
+        std::vector<uint32_t> times;
+        std::vector<int> pressed;
+    } cases[] = {
+        {"tapped between two updates", "5 keyboard 30 press\n6 keyboard 30 release\n", {0, 10, 20}, {0, 1, 0}},
+        {"tapped twice between two updates",
+         "5 keyboard 30 press\n6 keyboard 30 release\n7 keyboard 30 press\n8 keyboard 30 release\n",
+         {0, 10, 20},
+         {0, 1, 0}},
+        {"held, released and pressed again in one update",
+         "0 keyboard 30 press\n12 keyboard 30 release\n14 keyboard 30 press\n",
+         {0, 10, 20, 30},
+         {1, 0, 1, 0}},
+        {"the device repeating a held key", "0 keyboard 30 press\n12 keyboard 30 press\n", {0, 10, 20}, {1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        Restart();
+        DIDevice* keyboard = DirectInputCreateKeyboard(window, kCoop, 32, plat::kKeyboardFormat);
+        ASSERT_NE(keyboard, nullptr);
+        EXPECT_EQ(Play(keyboard, c.script, c.times, [](DIDevice* d) { return int(d->KeyPressed(kKeyA)); }),
+                  c.pressed)
+            << c.what;
+    }
+    Restart();
+    DIDevice* mouse = DirectInputCreateMouse(window, kCoop, 32, plat::kMouseFormat);
+    ASSERT_NE(mouse, nullptr);
+    EXPECT_EQ(Play(mouse, "5 mouse 0 press\n6 mouse 0 release\n", {0, 10, 20},
+                   [](DIDevice* d) { return int(d->ButtonPressed(0)) * 10 + d->ButtonReleased(0); }),
+              (std::vector<int>{0, 11, 0}));
+}
+
 TEST_F(DirectInputTest, MouseDoubleClickIsASecondPressWithin200Milliseconds) {
     struct Case {
         const char* what;

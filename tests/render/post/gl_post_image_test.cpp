@@ -145,6 +145,29 @@ TEST_F(GLPostTest, AClearedDistortionTargetLeavesThePictureAsItWas) {
     }
 }
 
+// A distortion that pushes the read past the picture's edge takes the edge, whatever addressing
+// the glow left on the stages (it wraps): a wrapped read shows the far side's colour in the
+// first rows, which in a high-resolution picture are the middle of the whole picture.
+TEST_F(GLPostTest, ADistortionPastThePicturesEdgeReadsTheEdge) {
+    for (const bool shaderModel1 : {false, true}) {
+        SCOPED_TRACE(shaderModel1 ? "shader model 1" : "shader model 1.5");
+        PostProcessEffectDistort distortion(shaderModel1);
+        PostProcessManager& manager = PostProcessManager::Instance();
+        for (uint32_t stage = 0; stage < 2; ++stage)
+            for (uint32_t state : {kSampAddressU, kSampAddressV}) device->SetSamplerState(stage, state, kTAddressWrap);
+        DrawBlocks();
+        manager.BeginDistortion();
+        device->Clear(0, nullptr, kClearTarget, 0x00000000u, 1.0f, 0);  // every read pushed up and left
+        manager.EndDistortion();
+        Run(distortion, PostProcessManager::kDistortion);
+        const gltest::Image after = ReadBack();
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x)
+                EXPECT_EQ(after[static_cast<size_t>(y) * width_ + x] & 0xFFFFFFu, kBlocks[0] & 0xFFFFFFu)
+                    << "pixel " << x << ", " << y;
+    }
+}
+
 TEST_F(GLPostTest, TheBlurWeighsItsFourTapsAndMixesInItsTint) {
     PostProcessEffectBlur blur;
     // Weights that do not add up to 1 show that all four taps are weighed: 0.5 + 3 x 0.1.

@@ -173,9 +173,12 @@ TEST_F(VideoTextureTest, ALoopingMovieStartsAgainAndAOneShotStopsOnItsLastFrame)
     EXPECT_EQ(Texel(*movie, 0, 0), colours[1]);
     Step(*movie, 3);
     EXPECT_EQ(Texel(*movie, 0, 0), colours[2]);
-    // Complete: the Update that takes the event rewinds, and the first frame comes again (each
-    // Update waits at most 100 ms for a frame).
-    for (int i = 0; i < 40 && movie->GetRenderer()->GetCopiedCount() < 4; ++i) movie->Update();
+    // Complete: the Update that takes the event rewinds, and the first frame comes again (an
+    // Update never waits for the decoder, so the test polls).
+    for (int i = 0; i < 400 && movie->GetRenderer()->GetCopiedCount() < 4; ++i) {
+        movie->Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     ASSERT_EQ(movie->GetRenderer()->GetCopiedCount(), 4u);
     movie->Update();
     EXPECT_EQ(Texel(*movie, 0, 0), colours[0]);
@@ -194,7 +197,7 @@ TEST_F(VideoTextureTest, ALoopingMovieStartsAgainAndAOneShotStopsOnItsLastFrame)
     EXPECT_FALSE(movie->IsComplete());  // one event, taken once
     movie->Update();  // the last frame; no rewind
     EXPECT_EQ(Texel(*movie, 0, 0), colours[2]);
-    movie->Update();  // waits its 100 ms for a frame that never comes
+    movie->Update();  // no frame comes, and the last one stays
     EXPECT_EQ(Texel(*movie, 0, 0), colours[2]);
     movie->Stop();
     EXPECT_EQ(movie->playing, 0);
