@@ -11,7 +11,7 @@
 #include "app/LevelLoader.h"
 #include "app/Settings.h"
 #include "app/input/DirectInput.h"
-#include "audio/AttachedSoundManager.h"
+#include "ai/AttachedSoundManager.h"
 #include "audio/AudioManager.h"
 #include "core/ObjectRegistry.h"
 #include "core/TextObjectReader.h"
@@ -422,7 +422,7 @@ void AppGame::LevelLoop() {
 
     DeleteSession();
     AudioManager::Instance().SetListener(nullptr);
-    AttachedSoundManager::Instance().DestroySounds();
+    AttachedSoundManager::Destroy();
     AudioManager::Instance().StopAllSounds();
 }
 
