@@ -1,7 +1,5 @@
 #include "ai/AITriggerBox.h"
 
-#include <unordered_set>
-
 #include "ai/AIBoxProperty.h"
 #include "ai/AIDiagnostic.h"
 #include "ai/AIEntity.h"
@@ -243,14 +241,16 @@ void AITriggerBox::Check() {
     const uint64_t livedAt = ObjectRegistry::DeathCount();
     // A deleted entity is simply gone: it does not exit.
     const std::vector<AIEntity*> last = GetEntitiesLastInside();
-    std::unordered_set<AIEntity*> insideSet(inside.begin(), inside.end());
-    const std::unordered_set<AIEntity*> lastSet(last.begin(), last.end());
-    std::vector<AIEntity*> exiting;
-    for (AIEntity* entity : last)
-        if (!insideSet.count(entity)) exiting.push_back(entity);
+    // One table of the last check's entities: an entity found inside again takes itself out,
+    // so what is left of them has gone. The table ends empty and keeps its size for the next
+    // check: no allocation per entity.
+    for (AIEntity* entity : last) m_Matching.Insert(entity);
     std::vector<AIEntity*> entering;
     for (AIEntity* entity : inside)
-        if (!lastSet.count(entity)) entering.push_back(entity);
+        if (!m_Matching.Erase(entity)) entering.push_back(entity);
+    std::vector<AIEntity*> exiting;
+    for (AIEntity* entity : last)
+        if (m_Matching.Erase(entity)) exiting.push_back(entity);
 
     FireList(LIST_ENTERING, entering, livedAt);
     if (!self.Get()) return;

@@ -11,8 +11,9 @@
 // ("m_NextCheckTime", "m_pEntitiesLast"), written and read only in quick saves.
 //
 // Triggers and entities are held by serial: one deleted in play is dropped at the next check
-// (a deleted entity fires no exit). The entering and exiting sets come from hashed look-ups,
-// so a check costs in proportion to the entities, not to their square.
+// (a deleted entity fires no exit). The entering and exiting sets come from hashed look-ups in
+// one flat table kept between checks, so a check costs in proportion to the entities, not to
+// their square, and allocates nothing per entity.
 #pragma once
 
 #include <array>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "core/LivePointer.h"
+#include "core/PointerSet.h"
 #include "game/objects/Processable.h"
 #include "world/Collider.h"
 #include "world/WorldObject.h"
@@ -103,6 +105,7 @@ private:
     float m_LookAtRange = 1000.0f;
     std::vector<Kept> m_EntitiesLast;
     uint64_t m_LastLivedAt = 0;  // the death count when m_EntitiesLast was taken
+    PointerSet<AIEntity> m_Matching;  // empty between checks
     ColliderGenerateList m_BoxQuery;
     Collider m_SightQuery;
     double m_CheckTime = 1.0;
