@@ -4,6 +4,7 @@
 
 #include "ai/AIUsable.h"
 #include "core/ObjectRegistry.h"
+#include "game/objects/GameTime.h"
 #include "packages/tuning/TuningDataManager.h"
 
 namespace {
@@ -55,23 +56,37 @@ Abstract* AIManager::GetPlayer(int index) const {
     return ObjectRegistry::Instance().FindLive(m_Players[static_cast<size_t>(index)]);
 }
 
-void AIManager::AddRumbleContribution(float contribution) {
-    m_RumbleSum += contribution;
-    m_RumbleCount += 1.0f;
+void AIManager::AddRumble(float volumeChange, int countChange) {
+    m_RumbleSum += volumeChange;
+    m_RumbleCount += countChange;
 }
 
-void AIManager::ResetRumble() {
-    m_RumbleSum = 0.0f;
-    m_RumbleCount = 0.0f;
+float AIManager::GetRumbleRampMultiplier() const {
+    const float now = static_cast<float>(GameTime::GetSessionGameTime());
+    if (now < m_RampStartTime) return m_RampStartVolume;
+    // At the very start of a ramp of no length there is nothing to interpolate over: the ramp is
+    // done, so its target holds (interpolating would divide 0 by 0).
+    if (now > m_RampEndTime || m_RampEndTime <= m_RampStartTime) return m_RampEndVolume;
+    return m_RampStartVolume +
+           (now - m_RampStartTime) / (m_RampEndTime - m_RampStartTime) * (m_RampEndVolume - m_RampStartVolume);
+}
+
+void AIManager::SetRumbleRamp(float targetVolume, float duration) {
+    const float now = static_cast<float>(GameTime::GetSessionGameTime());
+    m_RampStartVolume = GetRumbleRampMultiplier();
+    m_RampEndVolume = targetVolume;
+    m_RampStartTime = now;
+    m_RampEndTime = now + std::max(duration, 0.0f);
 }
 
 float AIManager::GetRumbleVolumeFactor() {
+    const float ramp = GetRumbleRampMultiplier();
     const float a = m_RumbleSum * 0.01f;
-    if (a <= 0.0f) return a;
-    const float c = std::min(m_RumbleCount * 0.01f, 1.0f);
+    if (a <= 0.0f) return ramp * a;
+    const float c = std::min(static_cast<float>(m_RumbleCount) * 0.01f, 1.0f);
     if (c <= 0.0f) return 0.0f;  // contributions without contributors: nothing to ease by
     const float ease = (1.0f - (1.0f - c) * (1.0f - c)) / c;
     if (m_RumbleVolume < 0.0f)
         m_RumbleVolume = TuningDataManager::Instance()->GetValue(kWarriorRumbleVolumeFactor);
-    return std::min(ease * m_RumbleVolume * a, 1.0f);
+    return ramp * std::min(ease * m_RumbleVolume * a, 1.0f);
 }

@@ -44,21 +44,29 @@ public:
     float GetRumbleVolume() const { return m_RumbleVolume; }
     void SetRumbleVolume(float volume) { m_RumbleVolume = volume; }
 
-    // What the charging bugs near the camera contribute this frame: the sum of their
-    // contributions and how many contributed (the warrior bugs add theirs).
-    void AddRumbleContribution(float contribution);
-    void ResetRumble();
+    // The charging warrior bugs report the change of their own contribution: how much louder
+    // (or quieter) they make the rumble and whether they started or stopped contributing.
+    void AddRumble(float volumeChange, int countChange);
     float GetRumbleSum() const { return m_RumbleSum; }
-    float GetRumbleCount() const { return m_RumbleCount; }
+    int GetRumbleCount() const { return m_RumbleCount; }
     // The stampede rumble's level: the mean contribution times the tuning factor, eased in by
     // the number of contributors (saturating at 100) and capped at 1; the sum itself when it is
-    // 0 or below. Fetches the tuning factor on first use.
+    // 0 or below; either times the ramp multiplier. Fetches the tuning factor on first use.
     float GetRumbleVolumeFactor();
+    // A script's ramp of the rumble: from the multiplier in force now to the target over the
+    // duration in game seconds; the target holds afterwards until the next ramp. A duration of
+    // 0 (or less) acts at once.
+    void SetRumbleRamp(float targetVolume, float duration);
+    float GetRumbleRampMultiplier() const;
 
 private:
     std::vector<Abstract*> m_Players;
     UsableList m_Usables;
     float m_RumbleVolume = -1.0f;
     float m_RumbleSum = 0.0f;
-    float m_RumbleCount = 0.0f;
+    int m_RumbleCount = 0;
+    float m_RampStartTime = 0.0f;
+    float m_RampEndTime = 0.0f;
+    float m_RampStartVolume = 0.0f;
+    float m_RampEndVolume = 1.0f;
 };
