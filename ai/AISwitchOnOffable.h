@@ -21,6 +21,10 @@ public:
     // they need it.
     virtual void OnSwitchedChanged() {}
 
+protected:
+    // The flag alone, for a class that reads its stored state before it can act on it.
+    void StoreSwitchedOn(bool on) { m_SwitchedOn = on; }
+
 private:
     bool m_SwitchedOn = true;  // a new object is on
 };

@@ -200,6 +200,9 @@ int main(int argc, char** argv) {
         // The remark the overlook's flight sets off as it passes its second waypoint.
         {level / "Speech" / "cinderholt_overlook_remark.ogg",
          vorbis_encoder::Encode(Speech(1.2, 22050, 230.0, 4), 1, 22050, 0.1f)},
+        // The narrator's remark on the scarecrow the fire gas tears.
+        {level / "Speech" / "cinderholt_scarecrow.ogg",
+         vorbis_encoder::Encode(Speech(1.0, 22050, 300.0, 3), 1, 22050, 0.1f)},
         // The town's ash: two crackles a folio picks from, read whole into memory.
         {level / "FX" / "ash_crackle_a.wav", Wave(Crackle(0.25, 44100, noise, 18.0), 1, 44100)},
         {level / "FX" / "ash_crackle_b.wav", Wave(Crackle(0.2, 44100, noise, 30.0), 1, 44100)},

@@ -371,6 +371,42 @@ TEST(OpeningSceneRunTest, TheOverlooksFlightSetsOffTheRemarkAtItsSecondWaypoint)
     EXPECT_GE(said, start + reached - 0.02);
 }
 
+// The fire gas behind the kegs goes up at four seconds of game time and tears the scarecrow north of
+// it; the scarecrow's health action starts the narrator's remark on it, which the recording holds
+// no earlier than four seconds after play starts (game time runs no faster than the recording).
+TEST(OpeningSceneRunTest, TheScarecrowsRemarkIsHeardAfterTheFireGas) {
+    TempFolder home("scarecrowrun");
+    SampleDataCopy data("scarecrowdata");
+    const std::string capture = home.Path() + "/run.wav";
+    const std::string script = home.Path() + "/play.txt";
+    // Return leaves the briefing; then long enough for the opening lines, the blast and the
+    // remark, which waits for the narrator's earlier lines.
+    std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
+                             "11600 keyboard 30 press\n11700 keyboard 30 release\n";
+    const GameRun run = RunGameProcess(data.Path(), {"--headless", "-l", "Level_Cinderholt"},
+                                       {{"HOME", home.Path()},
+                                        {"TOLVENAR_DATA_ROOT", data.Path()},
+                                        {"TOLVENAR_DOCUMENTS", home.Path() + "/Documents"},
+                                        {"TOLVENAR_RUNTIME_DIR", home.Path()},
+                                        {"TOLVENAR_GFX", "recording"},
+                                        {"TOLVENAR_AUDIO", "headless"},
+                                        {"TOLVENAR_AUDIO_CAPTURE", capture},
+                                        {"TOLVENAR_INPUT_SCRIPT", script}});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<int16_t> mix = testsupport::WavSamples(capture);
+    const std::vector<double> remark = DecodedLine(Speech("cinderholt_scarecrow.ogg"));
+    ASSERT_GT(remark.size(), size_t(kMixRate / 2));
+    const Found found = FindLine(mix, remark);
+    EXPECT_GT(found.match, 0.9) << run.output;
+    size_t first = 0;
+    while (first < mix.size() && mix[first] == 0) ++first;
+    ASSERT_LT(first, mix.size()) << "the recording is silent";
+    const double start = double(first / 2) / kMixRate;
+    const double said = double(found.frame) / kMixRate;
+    std::printf("[ scarecrow] play starts %.2f s into the run, the remark %.2f s\n", start, said);
+    EXPECT_GE(said, start + 4.0 - 0.02);
+}
+
 // The game itself, headless, with a save as it leaves the level: the save no longer holds the
 // rubble heap, which the opening cleared, and holds every other object of the level's own.
 TEST(OpeningSceneRunTest, TheSaveAtTheEndLacksOnlyTheRubbleTheOpeningCleared) {

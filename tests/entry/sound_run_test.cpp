@@ -324,7 +324,8 @@ TEST_F(SoundRunTest, TheCratesSplinterIsHeardFromTheBlastOn) {
          {"Play Sound: { \"Cinderholt_MineWind\" }", "Play Sound: { \"Cinderholt_AshAmbience\" }", "PlaySound: { \"1\" }"})
         Silence(instances, line);
     for (const char* line : {"Sound: { \"Cinderholt_Objective_Speech\" }", "Sound: { \"Cinderholt_Briefing_Speech\" }",
-                             "Sound: { \"Cinderholt_Overlook_Remark_Speech\" }"})
+                             "Sound: { \"Cinderholt_Overlook_Remark_Speech\" }",
+                             "Sound: { \"Cinderholt_Scarecrow_Speech\" }"})
         Silence(statics, line);
     // Nor the menus' sounds (the briefing's leaving sound), nor the objectives' chime.
     fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_UIAudio.resources");
