@@ -23,6 +23,7 @@
 #include "ai/AIPickupItem.h"
 #include "ai/EventDeleteAbstract.h"
 #include "ai/bugs/AIBugWarriorBase.h"
+#include "ai/humans/HumanHooks.h"
 #include "audio/AudioHost.h"
 #include "audio/AudioManager.h"
 #include "core/ObjectRegistry.h"
@@ -723,6 +724,18 @@ void InstallAppGameServices(AppGame& app) {
     SetAudioHost(MakeAudioHost(app));
     SetHUDHost(MakeHUDHost(app));
     SetObjectiveHooks(MakeObjectiveHooks(app));
+    // What the soldiers read of the running level and the application.
+    HumanHooks humans;
+    humans.levelId = [] {
+        AppGame* game = AppGame::FindInstance();
+        const GameInfo* info = game ? game->GetCurrentGameInfo() : nullptr;
+        return info ? info->GetID() : int32_t{-1};
+    };
+    humans.isDemonstration = [] {
+        AppGame* game = AppGame::FindInstance();
+        return game && game->IsDemoMode();
+    };
+    SetHumanHooks(humans);
     SetLoadingProgressHook(&ReportReaderProgress);
     SetLoadingProgressHook(&ReportResourceProgress);
     SetStringsFolderHook(&StringTableFolder);
@@ -820,6 +833,7 @@ void UninstallAppGameServices(AppGame& app) {
     SetAudioHost({});
     SetHUDHost({});
     SetObjectiveHooks({});
+    SetHumanHooks({});
     SetWindowInputSource(nullptr);
     WorldObjectContext::SetShadowSettingsSource(nullptr);
     WorldObjectDecal::SetEffectQualitySource(nullptr);
