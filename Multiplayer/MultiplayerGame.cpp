@@ -50,7 +50,10 @@ MultiplayerGame::MultiplayerGame() {
 }
 
 MultiplayerGame::~MultiplayerGame() {
-    if (Running() == this) Running() = nullptr;
+    if (Running() == this) {
+        Running() = nullptr;
+        SetMultiplayerJoined(false);
+    }
 }
 
 MultiplayerGame* MultiplayerGame::GetRunning() {
@@ -144,6 +147,26 @@ const MultiplayerPlayerSlot* MultiplayerGame::FindPlayerSlot(int32_t playerId) c
     for (const MultiplayerPlayerSlot& slot : m_PlayerSlots)
         if ((slot.flags & MultiplayerPlayerSlot::kInUse) && slot.playerId == playerId) return &slot;
     return nullptr;
+}
+
+namespace {
+
+bool s_Joined = false;
+
+}  // namespace
+
+bool IsMultiplayerJoined() {
+    return s_Joined && MultiplayerGame::GetRunning() != nullptr;
+}
+
+void SetMultiplayerJoined(bool joined) {
+    s_Joined = joined;
+}
+
+bool IsLocalPlayerEntity(const Abstract* entity, bool defaultValue) {
+    const MultiplayerGame* game = MultiplayerGame::GetRunning();
+    if (!game) return defaultValue;
+    return entity && entity == game->GetLocalPlayerEntity();
 }
 
 eMultiplayerMode GetMultiplayerMode() {

@@ -23,6 +23,7 @@
 #include "ai/AIPickupItem.h"
 #include "ai/EventDeleteAbstract.h"
 #include "ai/bugs/AIBugWarriorBase.h"
+#include "ai/humans/HumanHooks.h"
 #include "audio/AudioHost.h"
 #include "audio/AudioManager.h"
 #include "core/ObjectRegistry.h"
@@ -67,6 +68,7 @@
 #include "particles/MaterialManager.h"
 #include "particles/ParticleSystemAnimatedOABB.h"
 #include "particles/ParticleSystemExplosion.h"
+#include "player/weapons/AIWeapon.h"
 #include "resources/ResourceHooks.h"
 #include "resources/TextLine.h"
 #include "ui/hud/HUDHost.h"
@@ -728,6 +730,11 @@ void InstallAppGameServices(AppGame& app) {
     // The AI's shared effect references wait for their resources from the first script on.
     aieffects::GetLandMineEffects();
     // An objective item given back to the world is no longer collected.
+    // The weapons read the player's "AutoReload" setting for their automatic reload.
+    AIWeapon::SetAutoReloadSetting([] {
+        Settings* settings = Settings::FindInstance();
+        return settings && settings->GetAutoReload() != 0;
+    });
     AIPickupItem::SetCollectedItemRemover(
         [](const std::string& item) { ObjectiveManager::Instance().RemoveCollectedItem(item); });
     // A material's hit lays its decal in the world, where the zone's decals leave room.
@@ -753,6 +760,18 @@ void InstallAppGameServices(AppGame& app) {
     SetAudioHost(MakeAudioHost(app));
     SetHUDHost(MakeHUDHost(app));
     SetObjectiveHooks(MakeObjectiveHooks(app));
+    // What the soldiers read of the running level and the application.
+    HumanHooks humans;
+    humans.levelId = [] {
+        AppGame* game = AppGame::FindInstance();
+        const GameInfo* info = game ? game->GetCurrentGameInfo() : nullptr;
+        return info ? info->GetID() : int32_t{-1};
+    };
+    humans.isDemonstration = [] {
+        AppGame* game = AppGame::FindInstance();
+        return game && game->IsDemoMode();
+    };
+    SetHumanHooks(humans);
     SetLoadingProgressHook(&ReportReaderProgress);
     SetLoadingProgressHook(&ReportResourceProgress);
     SetStringsFolderHook(&StringTableFolder);
@@ -848,6 +867,7 @@ void UninstallAppGameServices(AppGame& app) {
     SetAudioHost({});
     SetHUDHost({});
     SetObjectiveHooks({});
+    SetHumanHooks({});
     SetWindowInputSource(nullptr);
     WorldObjectContext::SetShadowSettingsSource(nullptr);
     WorldObjectDecal::SetEffectQualitySource(nullptr);
@@ -860,6 +880,7 @@ void UninstallAppGameServices(AppGame& app) {
     SetModelHooks({});
     SetColliderHost(nullptr);
     AIPickupItem::SetCollectedItemRemover(nullptr);
+    AIWeapon::SetAutoReloadSetting(nullptr);
     PlayerScore::SetLevelListProvider(nullptr);
     if (Settings* settings = Settings::FindInstance()) settings->GetProfileList().SetHost(nullptr);
     app.SetServices(nullptr);
