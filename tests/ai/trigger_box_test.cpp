@@ -136,6 +136,39 @@ TEST_F(TriggerBoxTest, AnEntityThatWalksInStaysAndLeavesFiresEachListInTurn) {
     EXPECT_TRUE(Fired().empty());
 }
 
+// Newcomers and leavers at the same check, over several checks: each check compares with the
+// one before it only (the table of the last check's entities is left empty each time).
+TEST_F(TriggerBoxTest, ACrowdCrossingBothWaysAtOnceFiresEachNewcomerAndEachLeaverOnce) {
+    AITestEntity* walkers[] = {Walker("Tamsa", kOutside), Walker("Orrin", kOutside), Walker("Weylin", kOutside)};
+    AITriggerBox* box = Box(1.0, {{AITriggerBox::LIST_ENTERING, Trigger("Arrives")},
+                                  {AITriggerBox::LIST_EXITING, Trigger("Departs")}});
+    const struct {
+        bool inside[3];
+        std::vector<std::string> want;
+    } steps[] = {
+        {{true, true, false}, {"Arrives<Tamsa", "Arrives<Orrin"}},
+        {{true, false, true}, {"Arrives<Weylin", "Departs<Orrin"}},
+        {{false, true, false}, {"Arrives<Orrin", "Departs<Tamsa", "Departs<Weylin"}},
+        {{false, true, false}, {}},
+        {{true, false, true}, {"Arrives<Tamsa", "Arrives<Weylin", "Departs<Orrin"}},
+        {{false, false, false}, {"Departs<Tamsa", "Departs<Weylin"}},
+        {{true, true, true}, {"Arrives<Tamsa", "Arrives<Weylin", "Arrives<Orrin"}},
+    };
+    double time = 0.0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(time);
+        for (int i = 0; i < 3; ++i) walkers[i]->SetPosition(step.inside[i] ? kInside : kOutside);
+        At(time);
+        box->Check();
+        // Within a list the order is the query's: only which firings happen counts here.
+        std::vector<std::string> fired = Fired(), want = step.want;
+        std::sort(fired.begin(), fired.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(fired, want);
+        time += 1.0;
+    }
+}
+
 TEST_F(TriggerBoxTest, ACheckRunsEveryCheckTimeAdvancedFromTheLastOrEveryFrameAtZero) {
     const struct {
         double checkTime;
