@@ -220,6 +220,10 @@ int main(int argc, char** argv) {
         {menus / "FX" / "ui_negative.wav", Wave(Tones({440.0, 330.0}, 0.1, 44100, 0.45), 1, 44100)},
         {menus / "FX" / "ui_transition.wav", Wave(Tones({300.0, 600.0}, 0.2, 44100, 0.35, true), 1, 44100)},
         {menus / "Music" / "ui_music.wav", Wave(MenuMusic(44100), 1, 44100)},
+        // The audio options' feedback as the effects and the voice volumes are stepped: a short
+        // tone in the effects and a syllable in the speech group.
+        {menus / "FX" / "ui_volume_feedback.wav", Wave(Tones({1320.0}, 0.12, 44100, 0.45), 1, 44100)},
+        {menus / "Speech" / "ui_voice_feedback.wav", Wave(Speech(0.35, 44100, 260.0, 1), 1, 44100)},
         // The chime of a new objective ("Global_GameAudio.resources"): three rising notes.
         {menus / "FX" / "objective_added.wav", Wave(Tones({1046.5, 1318.5, 1568.0}, 0.1, 44100, 0.45), 1, 44100)},
     };
