@@ -151,3 +151,7 @@ eMultiplayerMode GetMultiplayerMode() {
     if (!game) return MULTIPLAYER_NONE;
     return game->IsServer() ? MULTIPLAYER_SERVER : MULTIPLAYER_CLIENT;
 }
+
+bool IsMultiplayerJoined() {
+    return GetMultiplayerMode() != MULTIPLAYER_NONE;
+}

@@ -115,6 +115,9 @@ enum eMultiplayerMode : int32_t {
     MULTIPLAYER_CLIENT = 2,
 };
 eMultiplayerMode GetMultiplayerMode();
+// This process is in an accepted multiplayer connection: a server or client game runs (the
+// connections themselves are the network layer's, which a running game stands for here).
+bool IsMultiplayerJoined();
 
 // The game of the process that hosts the clients.
 class MultiplayerServerGame : public MultiplayerGame {
