@@ -36,6 +36,7 @@ const std::string kSource = ENGINE_SOURCE_DIR;
 // Hooks that wait for a subsystem that is not built: nothing could answer them yet.
 const std::map<std::string, std::string> kWaitingHooks = {
     {"app/ConsoleCommand.h:SetConsoleGameHooks", "the player subsystem (the cheats' player)"},
+    {"ai/AILandMine.h:SetNuclearBlast", "the nuclear-blast particle system"},
 };
 
 // Setters that look like hooks but are not ones the application installs: test seams, the
@@ -95,8 +96,7 @@ const std::vector<HostInterface> kHosts = {
      "RegisterServices",
      "RegisterHost",
      {},
-     {{"ClearUpDeadBody", "the AI manager's dead-body clean-up"},
-      {"GetMultiplayerMode", "the multiplayer games"},
+     {{"GetMultiplayerMode", "the multiplayer games"},
       {"GetFirstPlayerEntity", "the player subsystem"},
       {"GetAIPlayerEntity", "the player subsystem"},
       {"SetHUDKillCount", "the level-attack HUD"},
