@@ -500,6 +500,7 @@ TEST(OpeningSceneRunTest, TheChimeAnnouncesTheFirstObjectives) {
     };
     silence("Level_Cinderholt.instances", "Play Sound: { \"Cinderholt_MineWind\" }", "Play Sound: { \"\" }");
     silence("Level_Cinderholt.instances", "Play Sound: { \"Cinderholt_AshAmbience\" }", "Play Sound: { \"\" }");
+    silence("Level_Cinderholt.instancesstatic", "\"Cinderholt_Music_Start\" , \"Cinderholt_ForgeBell_Ring\" , ", "");
     silence("Level_Cinderholt.instancesstatic", "Sound: { \"Cinderholt_Briefing_Speech\" }", "Sound: { \"\" }");
     silence("Level_Cinderholt.instancesstatic", "Sound: { \"Cinderholt_Objective_Speech\" }", "Sound: { \"\" }");
     std::filesystem::remove(data.Path() + "/OV/Globals/Scripts/Global_UIAudio.resources");
