@@ -210,6 +210,10 @@ public:
     void SetSound(int slot, ResourceSound* sound);
     ResourceSound* GetSound(int slot) const;
     AudioPlayable* GetPlayable(int slot) const;
+    // The slot's positional view, none for a sound without one.
+    AudioPlayable3DExtended* GetPlayable3D(int slot) const {
+        return slot >= 0 && slot < kSoundCount ? m_Playables3D[slot] : nullptr;
+    }
     // New playables for the sounds that are set, the old ones given back.
     void RefreshSounds();
     // The slot's playable through the playable manager with 9, the weapon's flags and priority
