@@ -16,6 +16,8 @@ class Abstract;
 enum eNetCall : uint8_t {
     NETCALL_AIENTITYGENERIC_APPLYDAMAGE_S2C = 0,  // rpcAIEntityGeneric_ApplyDamage_S2C (health)
     NETCALL_4STATEMATRIX_SETSTATES = 1,           // rpc4StateMatrix_SetStates (flags, ages, poses)
+    NETCALL_PLAYERPICKEDUP_C2S = 2,               // rpcPlayerPickedup_C2S (index, kind)
+    NETCALL_PLAYERPICKEDUP_S2C = 3,               // rpcPlayerPickedup_S2C (index, kind, apply)
 };
 
 // One call as it travels: which call, its arguments, and the player connections it is posted to
@@ -29,6 +31,10 @@ struct NetCallRecord {
     uint8_t flags = 0;
     std::vector<int16_t> ages;
     std::vector<int16_t> poses;
+    // The pickup calls': the item's pickup index and the kind of pickup (1: a pickup item);
+    // the apply flag travels in flags.
+    int32_t index = -1;
+    int32_t kind = 0;
     uint32_t connections = 0xFFFFFFFFu;
 };
 
@@ -42,6 +48,9 @@ public:
     // rpc4StateMatrix_SetStates: the sender's key poses, rebuilt. Only the kinds that move by
     // four keys answer; the others ignore it.
     virtual void OnNetSetStates(const FourStateNetRecord& /*record*/) {}
+    // rpcPlayerPickedup_C2S on the server (a client's player asks for the pickup) and
+    // rpcPlayerPickedup_S2C on every machine (the server gave it); only players answer.
+    virtual void OnNetPickedUp(int32_t /*index*/, int32_t /*kind*/, bool /*apply*/, bool /*request*/) {}
 };
 
 class MultiplayerNetObject {
@@ -86,6 +95,10 @@ public:
     // the moving flags (bit i: key i), the four ages and the 28 pose values, in 1/64 units.
     void SendStateMatrix(uint8_t flags, const std::vector<int16_t>& ages,
                          const std::vector<int16_t>& poses, uint32_t connections);
+    // A client's player asks the server for the pickup of that index (kind 1: a pickup item).
+    void rpcPlayerPickedup_C2S(int32_t index, int32_t kind);
+    // The server tells every client that the pickup was taken; apply on the taker's machine.
+    void rpcPlayerPickedup_S2C(int32_t index, int32_t kind, bool apply);
     // The receiving side's record of "rpc4StateMatrix_SetStates": every value over 64, moving
     // from bits 0 to 3, right = (a, 0, b), up = (0, 1, 0), forward = (c, 0, d). False, the
     // record untouched, unless there are four ages and 28 values.

@@ -694,6 +694,9 @@ void InstallAppGameServices(AppGame& app) {
     // An objective item given back to the world is no longer collected.
     AIPickupItem::SetCollectedItemRemover(
         [](const std::string& item) { ObjectiveManager::Instance().RemoveCollectedItem(item); });
+    // An objective item taken joins the items the objectives wait for.
+    AIPickupItem::SetCollectedItemAdder(
+        [](const std::string& item) { ObjectiveManager::Instance().AddCollectedItem(item); });
     // A material's hit lays its decal in the world, where the zone's decals leave room.
     MaterialManager::Instance().SetDecalPlacer(
         [](ResourceDecal* decal, const Vec3& position, const Vec3& normal, float size) {
@@ -826,6 +829,7 @@ void UninstallAppGameServices(AppGame& app) {
     SetModelHooks({});
     SetColliderHost(nullptr);
     AIPickupItem::SetCollectedItemRemover(nullptr);
+    AIPickupItem::SetCollectedItemAdder(nullptr);
     PlayerScore::SetLevelListProvider(nullptr);
     if (Settings* settings = Settings::FindInstance()) settings->GetProfileList().SetHost(nullptr);
     app.SetServices(nullptr);

@@ -222,6 +222,9 @@ int main(int argc, char** argv) {
         {menus / "Music" / "ui_music.wav", Wave(MenuMusic(44100), 1, 44100)},
         // The chime of a new objective ("Global_GameAudio.resources"): three rising notes.
         {menus / "FX" / "objective_added.wav", Wave(Tones({1046.5, 1318.5, 1568.0}, 0.1, 44100, 0.45), 1, 44100)},
+        // A land mine going off: a burst of noise dying away over a second. Last, so that the
+        // noise the sounds above draw stays theirs.
+        {level / "FX" / "explode_mine.wav", Wave(Crackle(1.0, 22050, noise, 3.0), 1, 22050)},
     };
     for (const File& file : files) {
         if (!WriteFile(file.path, file.bytes)) {
