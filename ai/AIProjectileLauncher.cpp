@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "ai/AIBoxPlacement.h"
 #include "ai/AIEntity.h"
 #include "core/Builder.h"
 #include "core/HookRegistry.h"
@@ -37,11 +38,6 @@ constexpr int kBombSpeed = 1393;
 template <class T>
 T* Member(PQVariableSet* set, const char* name) {
     return set ? set->FindAs<T>(name) : nullptr;
-}
-
-float Corner(const AABoundingBox& box, int index) {
-    const Vec3& v = index < 3 ? box.GetMin() : box.GetMax();
-    return index % 3 == 0 ? v.x : index % 3 == 1 ? v.y : v.z;
 }
 
 double Now() {
@@ -101,7 +97,7 @@ void AIProjectileLauncher::ReadVariables() {
     if (auto* box = Member<PQVariableSet>(set, kBox)) {
         float corners[6];
         for (int i = 0; i < 6; ++i) {
-            corners[i] = Corner(GetWorldBox(), i);
+            corners[i] = BoxCorner(GetWorldBox(), i);
             if (auto* v = Member<PQVariableFloat>(box, kBoxNames[i])) corners[i] = v->Get();
         }
         SetBox({corners[0], corners[1], corners[2]}, {corners[3], corners[4], corners[5]});
@@ -126,7 +122,7 @@ void AIProjectileLauncher::WriteVariables() {
     if (auto* v = Member<PQVariableBool>(set, kActive)) v->SetValue(IsActive());
     if (auto* box = Member<PQVariableSet>(set, kBox))
         for (int i = 0; i < 6; ++i)
-            if (auto* v = Member<PQVariableFloat>(box, kBoxNames[i])) v->SetValue(Corner(GetWorldBox(), i));
+            if (auto* v = Member<PQVariableFloat>(box, kBoxNames[i])) v->SetValue(BoxCorner(GetWorldBox(), i));
     if (auto* v = Member<PQVariableEnum<eAIProjectileLaunchType>>(set, kType)) v->Set(m_Type);
     if (auto* v = Member<PQVariableAbstractRef>(set, kTarget)) v->Set(ObjectRegistry::Instance().FindLive(m_Target.GetRaw()));
     if (auto* v = Member<PQVariableFloat>(set, kMinTime)) v->SetValue(m_MinTime);
@@ -165,13 +161,11 @@ void AIProjectileLauncher::SetBox(const Vec3& minimum, const Vec3& maximum) {
 }
 
 Vec3 AIProjectileLauncher::GetPosition() const {
-    AABoundingBox box = GetWorldBox();
-    return box.GetCentre();
+    return BoxCentre(GetWorldBox());
 }
 
 void AIProjectileLauncher::SetPosition(const Vec3& position) {
-    const Vec3 half = (GetWorldBox().GetMax() - GetWorldBox().GetMin()) * 0.5f;
-    GetWorldBox().Set(position - half, position + half);
+    CentreBoxOn(GetWorldBox(), position);
     UpdateContext();
     SetNetDirty();
 }
