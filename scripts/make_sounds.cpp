@@ -311,6 +311,9 @@ int main(int argc, char** argv) {
         {weapons / "carbine_tailoff_secondary.wav", Wave(Tailoff(0.4, 44100, noise), 1, 44100)},
         {weapons / "carbine_empty.wav", Wave(Clacks(0.08, 44100, {0.0}, 2600.0), 1, 44100)},
         {weapons / "carbine_reload.wav", Wave(Clacks(1.2, 44100, {0.1, 0.55, 1.0}, 1400.0), 1, 44100)},
+        // A land mine going off: a burst of noise dying away over a second. Last, so that the
+        // noise the sounds above draw stays theirs.
+        {level / "FX" / "explode_mine.wav", Wave(Crackle(1.0, 22050, noise, 3.0), 1, 22050)},
     };
     for (const File& file : files) {
         if (!WriteFile(file.path, file.bytes)) {

@@ -433,8 +433,14 @@ TEST(OpeningSceneRunTest, TheSaveAtTheEndLacksOnlyTheRubbleTheOpeningCleared) {
         const bool saved = state.find(mark + name + "\"") != std::string::npos;
         EXPECT_EQ(saved, name != "Cinderholt_RubbleHeap") << name;
     }
-    // And no deletion is left waiting in the save.
-    EXPECT_EQ(state.find("class_EventDeleteAbstract"), std::string::npos);
+    // And no deletion is left waiting in the save but the shaft's mine's, which went off as the
+    // level started and goes 3 s later.
+    const std::string deletion = "class_EventDeleteAbstract:";
+    for (size_t at = state.find(deletion); at != std::string::npos; at = state.find(deletion, at + 1)) {
+        const size_t end = state.find('}', state.find("m_pAbstract", at));
+        EXPECT_NE(state.substr(at, end - at).find("\"Cinderholt_ShaftMine\""), std::string::npos)
+            << state.substr(at, end - at);
+    }
 }
 
 // The objectives of a headless run: the save it leaves as it goes holds the objective manager's
