@@ -55,8 +55,10 @@ const HookDeclaration kAdderHook("ai/AIPickupItem.h:SetCollectedItemAdder",
 const char* const kMessage = "Message";
 // The tuning value "HealthPickup" (group "Misc").
 constexpr int kHealthPickup = 1082;
-// The kind of pickup the pickup calls carry for a pickup item.
-constexpr int32_t kPickupItemCall = 1;
+// The kind of pickup the pickup calls carry for a pickup item, and the largest index they carry
+// (one byte).
+constexpr uint8_t kPickupItemCall = 1;
+constexpr int32_t kMaxCallIndex = 255;
 
 // The local player: the AI manager's first, while it lives.
 AIEntity* LocalPlayer() {
@@ -228,9 +230,9 @@ void AIPickupItem::Process() {
         if (carrier && carrier->GetCarriedItem()) return;
         if (!game->IsServer()) {
             // One request per approach: the server's answer, or leaving, ends the wait.
-            if (m_RequestPending || game->GetPickupById(m_PickupIndex) != this) return;
+            if (m_RequestPending || game->GetPickupById(m_PickupIndex) != this || m_PickupIndex > kMaxCallIndex) return;
             if (MultiplayerNetObject* ghost = player->GetNetGhost()) {
-                ghost->rpcPlayerPickedup_C2S(m_PickupIndex, kPickupItemCall);
+                ghost->rpcPlayerPickedup_C2S(static_cast<uint8_t>(m_PickupIndex), kPickupItemCall);
                 m_RequestPending = true;
             }
             return;
@@ -238,7 +240,8 @@ void AIPickupItem::Process() {
         if (game->GetPickupById(m_PickupIndex) != this) return;
         const int32_t index = m_PickupIndex;
         PickUp(player, true);
-        if (MultiplayerNetObject* net = player->GetNetObject()) net->rpcPlayerPickedup_S2C(index, kPickupItemCall, false);
+        if (MultiplayerNetObject* net = player->GetNetObject(); net && index <= kMaxCallIndex)
+            net->rpcPlayerPickedup_S2C(static_cast<uint8_t>(index), kPickupItemCall, 0);
         return;
     }
     if (!(now > m_NextPickupTime)) return;
@@ -265,7 +268,8 @@ void AIPickupItem::OnNetPickedUp(AIEntity* player, int32_t index, int32_t kind, 
     if (request) {
         if (!game->IsServer()) return;
         item->PickUp(player, false);
-        if (MultiplayerNetObject* net = player->GetNetObject()) net->rpcPlayerPickedup_S2C(index, kind, true);
+        if (MultiplayerNetObject* net = player->GetNetObject())
+            net->rpcPlayerPickedup_S2C(static_cast<uint8_t>(index), static_cast<uint8_t>(kind), 1);
         return;
     }
     // The server's answer reaches the taker's entity on every machine; only the taker's own
@@ -313,6 +317,6 @@ bool AIPickupItemObjective::Apply(AIEntity* player) {
 
 // ---- The pickup calls on an entity's network object --------------------------------------------
 
-void AIEntity::OnNetPickedUp(int32_t index, int32_t kind, bool apply, bool request) {
-    AIPickupItem::OnNetPickedUp(this, index, kind, apply, request);
+void AIEntity::OnNetPlayerPickedUp(uint8_t index, uint8_t kind, uint8_t flag, bool toServer) {
+    AIPickupItem::OnNetPickedUp(this, index, kind, flag != 0, toServer);
 }
