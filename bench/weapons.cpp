@@ -97,13 +97,14 @@ struct Range {
             carbines.push_back(carbine);
         }
     }
+    // The world first (the root context is one of the list's objects), then the rest.
     ~Range() {
-        objects.DestroyAll();
         WorldObjectContextGroup::DeleteAll();
         root->DeleteAllObjects();
         delete root;
         WorldObjectContext::SetRoot(nullptr);
         WorldQueryManager::DestroyInstance();
+        objects.DestroyAll();
         GameTime::SetSessionClock(nullptr);
         GameObjectList::SetCurrent(nullptr);
     }
