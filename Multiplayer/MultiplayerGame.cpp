@@ -50,7 +50,10 @@ MultiplayerGame::MultiplayerGame() {
 }
 
 MultiplayerGame::~MultiplayerGame() {
-    if (Running() == this) Running() = nullptr;
+    if (Running() == this) {
+        Running() = nullptr;
+        SetMultiplayerJoined(false);
+    }
 }
 
 MultiplayerGame* MultiplayerGame::GetRunning() {
@@ -146,12 +149,33 @@ const MultiplayerPlayerSlot* MultiplayerGame::FindPlayerSlot(int32_t playerId) c
     return nullptr;
 }
 
+namespace {
+
+bool s_Joined = false;
+
+}  // namespace
+
+bool IsMultiplayerJoined() {
+    return s_Joined && MultiplayerGame::GetRunning() != nullptr;
+}
+
+void SetMultiplayerJoined(bool joined) {
+    s_Joined = joined;
+}
+
+bool IsLocalPlayerEntity(const Abstract* entity, bool defaultValue) {
+    const MultiplayerGame* game = MultiplayerGame::GetRunning();
+    if (!game) return defaultValue;
+    return entity && entity == game->GetLocalPlayerEntity();
+}
+
 eMultiplayerMode GetMultiplayerMode() {
     const MultiplayerGame* game = MultiplayerGame::GetRunning();
     if (!game) return MULTIPLAYER_NONE;
     return game->IsServer() ? MULTIPLAYER_SERVER : MULTIPLAYER_CLIENT;
 }
 
-bool IsMultiplayerJoined() {
-    return GetMultiplayerMode() != MULTIPLAYER_NONE;
+void DestroyMultiplayerGames() {
+    // The destructor clears the running game's pointer.
+    delete MultiplayerGame::GetRunning();
 }

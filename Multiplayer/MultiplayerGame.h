@@ -50,6 +50,9 @@ public:
     void RemovePlayerEntity(MultiplayerNetObject* netObject);
 
     size_t GetNetEntityCount() const { return m_NetEntities.size(); }
+    // The entity of this machine's player (compared only, never followed).
+    void SetLocalPlayerEntity(const Abstract* entity) { m_LocalPlayer = entity; }
+    const Abstract* GetLocalPlayerEntity() const { return m_LocalPlayer; }
 
     // ---- Networked spawners, by network index ----------------------------------------------
     // Appends the spawner; its index is the list's size before the append (the spawner keeps
@@ -106,6 +109,7 @@ private:
     int32_t m_GameType = kDeathmatch;
     std::array<MultiplayerPlayerSlot, kPlayerSlots> m_PlayerSlots;
     std::map<uint32_t, Animation*> m_Animations;   // not owned: each leaves when it unloads
+    const Abstract* m_LocalPlayer = nullptr;
 };
 
 // What this process plays: 0 a single-player game, 1 a multiplayer server game, 2 a client game.
@@ -115,9 +119,17 @@ enum eMultiplayerMode : int32_t {
     MULTIPLAYER_CLIENT = 2,
 };
 eMultiplayerMode GetMultiplayerMode();
-// This process is in an accepted multiplayer connection: a server or client game runs (the
-// connections themselves are the network layer's, which a running game stands for here).
+// Whether this process is joined to a multiplayer game: set when the server accepts its
+// connection, cleared when it leaves (and when the game ends).
 bool IsMultiplayerJoined();
+void SetMultiplayerJoined(bool joined);
+// Whether the entity is this machine's player; outside a multiplayer game the default.
+bool IsLocalPlayerEntity(const Abstract* entity, bool defaultValue);
+
+// Ends whatever multiplayer game is left over (the server game or the client game), deleting
+// it, so that the menus start a fresh one; nothing when none is running. A game handed to this
+// must have been made with new.
+void DestroyMultiplayerGames();
 
 // The game of the process that hosts the clients.
 class MultiplayerServerGame : public MultiplayerGame {

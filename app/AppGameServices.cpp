@@ -23,6 +23,7 @@
 #include "ai/AIPickupItem.h"
 #include "ai/EventDeleteAbstract.h"
 #include "ai/bugs/AIBugWarriorBase.h"
+#include "ai/humans/HumanHooks.h"
 #include "audio/AudioHost.h"
 #include "audio/AudioManager.h"
 #include "core/ObjectRegistry.h"
@@ -67,6 +68,7 @@
 #include "particles/MaterialManager.h"
 #include "particles/ParticleSystemAnimatedOABB.h"
 #include "particles/ParticleSystemExplosion.h"
+#include "player/weapons/AIWeapon.h"
 #include "resources/ResourceHooks.h"
 #include "resources/TextLine.h"
 #include "ui/hud/HUDHost.h"
@@ -256,7 +258,7 @@ public:
     bool IsDeveloperUser() override { return m_App.IsDevUser(); }
     bool IsDemoMode() override { return m_App.IsDemoMode(); }
     void OpenConsole() override { Console::Instance().Open(); }
-    int GetSessionKind() override { return m_App.GetStartKind(); }
+    int GetSessionKind() override { return m_App.GetLevelListKind(); }
     void SetGameViewSubject(Abstract* object) override {
         if (GameView* view = m_App.GetGameView()) view->SetSubject(object);
     }
@@ -464,6 +466,42 @@ struct Hooks {
 
 Hooks& GetHooks() {
     static Hooks hooks;
+    return hooks;
+}
+
+// What the menu screens read and set of the application and of the settings' profiles.
+UIScreenHooks MakeUIScreenHooks(AppGame& app) {
+    UIScreenHooks hooks;
+    hooks.currentGameInfo = [&app] { return app.GetCurrentGameInfo(); };
+    hooks.setCurrentGameInfo = [&app](GameInfo* info) { app.SetCurrentGameInfo(info); };
+    hooks.selectLevel = [&app](const std::string& name) { return app.SelectLevel(name); };
+    hooks.gameMode = [&app] { return app.GetGameMode(); };
+    hooks.setGameMode = [&app](int32_t mode) { app.SetGameMode(mode); };
+    hooks.levelListKind = [&app] { return app.GetLevelListKind(); };
+    hooks.setLevelListKind = [&app](int32_t kind) { app.SetLevelListKind(kind); };
+    hooks.newCampaign = [&app] { return app.IsNewCampaign(); };
+    hooks.setNewCampaign = [&app](bool value) { app.SetNewCampaign(value); };
+    hooks.setLevelStartRecord = [&app](int32_t levelId, int32_t difficulty, int32_t score, int32_t bugs) {
+        SaveHeaderSummary* header = app.GetSaveHeader();
+        if (!header) return;
+        header->quickSave = 0;
+        header->levelNumber = levelId;
+        header->difficulty = difficulty;
+        header->campaignScore = score;
+        header->campaignBugsKilled = bugs;
+    };
+    hooks.currentProfile = [] { return Settings::Instance()->GetProfile(0); };
+    hooks.listProfileNames = [] {
+        std::vector<std::string> names;
+        Settings::Instance()->ListProfileNames(names);
+        return names;
+    };
+    hooks.createProfile = [](const std::string& name) { return int32_t(Settings::Instance()->CreateProfile(name, true)); };
+    hooks.loadProfile = [](const std::string& name) { return Settings::Instance()->LoadProfile(name); };
+    hooks.deleteProfile = [](const std::string& name) { return Settings::Instance()->DeleteProfile(name); };
+    hooks.clearProfiles = [] { Settings::Instance()->ClearProfiles(); };
+    hooks.saveProfile = [](PlayerProfile* profile) { return Settings::Instance()->SaveProfile(profile); };
+    hooks.lastUsedProfile = [] { return Settings::Instance()->GetLastUsedPlayerProfile(); };
     return hooks;
 }
 
@@ -692,6 +730,11 @@ void InstallAppGameServices(AppGame& app) {
     // The AI's shared effect references wait for their resources from the first script on.
     aieffects::GetLandMineEffects();
     // An objective item given back to the world is no longer collected.
+    // The weapons read the player's "AutoReload" setting for their automatic reload.
+    AIWeapon::SetAutoReloadSetting([] {
+        Settings* settings = Settings::FindInstance();
+        return settings && settings->GetAutoReload() != 0;
+    });
     AIPickupItem::SetCollectedItemRemover(
         [](const std::string& item) { ObjectiveManager::Instance().RemoveCollectedItem(item); });
     // A material's hit lays its decal in the world, where the zone's decals leave room.
@@ -717,6 +760,18 @@ void InstallAppGameServices(AppGame& app) {
     SetAudioHost(MakeAudioHost(app));
     SetHUDHost(MakeHUDHost(app));
     SetObjectiveHooks(MakeObjectiveHooks(app));
+    // What the soldiers read of the running level and the application.
+    HumanHooks humans;
+    humans.levelId = [] {
+        AppGame* game = AppGame::FindInstance();
+        const GameInfo* info = game ? game->GetCurrentGameInfo() : nullptr;
+        return info ? info->GetID() : int32_t{-1};
+    };
+    humans.isDemonstration = [] {
+        AppGame* game = AppGame::FindInstance();
+        return game && game->IsDemoMode();
+    };
+    SetHumanHooks(humans);
     SetLoadingProgressHook(&ReportReaderProgress);
     SetLoadingProgressHook(&ReportResourceProgress);
     SetStringsFolderHook(&StringTableFolder);
@@ -786,9 +841,7 @@ void InstallAppGameServices(AppGame& app) {
     SetPlaybackAnimationHooks(AIAnimation::GetPlaybackHooks());
     // The menus' screen objects, and what they read of the application.
     InstallUIScreens();
-    UIScreenHooks screens;
-    screens.currentGameInfo = [&app] { return app.GetCurrentGameInfo(); };
-    SetUIScreenHooks(screens);
+    SetUIScreenHooks(MakeUIScreenHooks(app));
     SetUIHost(MakeUIHost(app));
 }
 
@@ -814,6 +867,7 @@ void UninstallAppGameServices(AppGame& app) {
     SetAudioHost({});
     SetHUDHost({});
     SetObjectiveHooks({});
+    SetHumanHooks({});
     SetWindowInputSource(nullptr);
     WorldObjectContext::SetShadowSettingsSource(nullptr);
     WorldObjectDecal::SetEffectQualitySource(nullptr);
@@ -826,6 +880,7 @@ void UninstallAppGameServices(AppGame& app) {
     SetModelHooks({});
     SetColliderHost(nullptr);
     AIPickupItem::SetCollectedItemRemover(nullptr);
+    AIWeapon::SetAutoReloadSetting(nullptr);
     PlayerScore::SetLevelListProvider(nullptr);
     if (Settings* settings = Settings::FindInstance()) settings->GetProfileList().SetHost(nullptr);
     app.SetServices(nullptr);

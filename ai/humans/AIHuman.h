@@ -1,55 +1,317 @@
-// AIHuman: the computer-controlled human soldier. This first slice holds its kind of soldier
-// ("Human_Type") and its character ("Character"): the look it wears and the voice it speaks
-// with. Giving a human a type picks a character of that type (a grunt's when there is none) and
-// shows the character's model with its overrides.
+// AIHuman: the computer-controlled human soldier, an AI entity with a skinned body, a character
+// (the look it wears and the voice it speaks with), carried weapons and ammunition, a schedule of
+// three timed key poses (AIThreeStateMatrix) and queued, blended animations chosen by slot from
+// the table every soldier shares. The player's soldier derives from it.
+//
+// Life: built as a grunt; loaded (the text object format fills the properties; a quick load the
+// quick-save members on top); on its first activation in play Initialise and StartInPlay run
+// once each (never for a dummy); alive while the movement mode is below AIMODE_DYING, after which
+// position and heading are refused.
+//
+// Class-wide data (the animation table, the dead-body model) is counted by users: the first
+// soldier made loads it, the last one destroyed frees it.
 #pragma once
 
+#include <array>
+#include <deque>
+#include <memory>
+#include <vector>
+
 #include "ai/AIEntity.h"
+#include "ai/AIThreeStateMatrix.h"
+#include "ai/AITypes.h"
+#include "ai/humans/AIAnimationQueue.h"
+#include "ai/humans/AIHumanAnimationTable.h"
+#include "ai/humans/AIHumanTypes.h"
 #include "ai/humans/ResourceHumanCharacter.h"
 #include "audio/SpeechLine.h"
+#include "core/LivePointer.h"
+#include "models/PostAnimUpdater.h"
 
-class AIHuman : public AIEntity, public HumanSpeaker {
+class AIMovementPlanner;
+class AISquad;
+class AudioPlayable;
+class AvoidanceVolume;
+class PQVariable;
+class ResourceObjectAnimationSet;
+class ResourceSound;
+
+class AIHuman : public AIEntity, public AIThreeStateMatrix, public PostAnimUpdater, public HumanSpeaker {
     PQ_DECLARE_CLASS(AIHuman)
 public:
-    AIHuman();  // a grunt
+    static constexpr int kCarriedWeapons = AIWT_NUMCARRIEDWEAPS;
+    static constexpr int kAmmoKinds = 8;
+    static constexpr int kStartWeaponSlots = 3;
+    // Eye height above the feet along the body's up axis.
+    static constexpr float kEyeHeight = 1.75f;
+    static constexpr int kTableRows = AIHUMAN_MAX_TYPES__DO_NOT_USE;
 
-    // The entity's properties, then "Human_Type", "Character" and "Name" (the display name, a
-    // string-table entry: a grunt's by default).
+    AIHuman();  // a grunt
+    // In play the weapons go; the planner, queue and avoidance volumes; a class user.
+    ~AIHuman() override;
+
+    // ---- Properties --------------------------------------------------------------------------
+    // The entity's, then "Human_Type", "Character", "Weapon_Active", "Weapon_Stowed1" to "10",
+    // "CanBreakIgnore", the personal chances, "StartWeapons", "Death", "Name", "GunVisible",
+    // "DropToGround", "DoSalute", "SaluteRadius" and the group "QUICKSAVE_AIHuman".
     void DeclareVariables() override;
-    // "AIHUMAN_NOTYPE" reads as a grunt. A named character of another type gives way to one
-    // picked for the type.
+    // "AIHUMAN_NOTYPE" (and any value past the last type) reads as a grunt; start-weapon slots
+    // switch their type's flag on and read back "AIWT_NONE".
     void ReadVariables() override;
     void WriteVariables() override;
+    // The squad is the entity's group when that is a squad; the member id follows.
+    void OnVariablesRead() override;
 
-    // A human, and an entity. The kinds derived from it (the player) answer for their own.
+    // ---- Kind and class data
     bool IsA(eAITypeID type) const override { return type == AITYPEID_HUMAN || type == AITYPEID_ENTITY; }
-    // The class data of soldiers comes with their behaviour.
-    void AddClassUser() override {}
-    void RemoveClassUser() override {}
-    void FreeClassData() override {}
-    void LoadClassData() override {}
+    void AddClassUser() override;
+    void RemoveClassUser() override;
+    void FreeClassData() override;
+    void LoadClassData() override;
+    static int GetClassUsers();
+    // The table every soldier shares; null while no soldier lives.
+    static AIHumanAnimationTable* GetAnimationTable();
 
+    // ---- Type and character
     eAIHumanType GetHumanType() const { return m_eHumanType; }
     eAIHumanType GetSpeakerHumanType() const override { return m_eHumanType; }
     ResourceHumanCharacter* GetCharacter() const { return m_Character.Get(); }
-
     // One of the characters of that type, in the resource manager's order, at a random index
     // below the last (the only one when there is one); nothing changes when there is none.
     void PickCharacter(eAIHumanType type);
-    // The type, a character for it (a grunt's when it has none) and the character's model.
+    // The type, a character for it (a grunt's when it has none), the character's model, the
+    // animation row, the bones and the type's default start weapon.
     void SetHumanType(eAIHumanType type);
-    // The model shows the character's overrides.
     void ApplyCharacterOverrides();
-
-    // Says the speech set through the character; false without one.
     bool Say(int32_t speechSet);
-
     const ResourcePtr<ResourceStringTable>& GetCharacterNames() const override { return m_CharacterNames; }
     void PickCharacterName(const ResourcePtr<ResourceStringTable>& entry) override { m_CharacterNames = entry; }
     static constexpr const char* kDefaultCharacterName = "GRUNT";
+    // The default start weapon of a type; AIWT_NONE for none or a value outside the types.
+    static eAIWeaponType GetDefaultStartWeapon(eAIHumanType type);
+    // The flags cleared; the type's default flagged (the Mk4 alone in a multiplayer game).
+    void ResetStartWeaponFlags();
+    bool GetStartWeapon(eAIWeaponType type) const;
+    bool IsOwnedWeapon(eAIWeaponType type) const;
+
+    // ---- Placement
+    // The spine point while a scripted animation plays; while a quick save is written of a body
+    // flying after a blast, where the flight began; otherwise the matrix's translation.
+    Vec3 GetPosition() const override;
+    // Refused from AIMODE_DYING on; otherwise SetPositionAndKeys.
+    void SetPosition(const Vec3& position) override;
+    // The translation, the matrix made upright, all three keys.
+    void SetPositionAndKeys(const Vec3& position);
+    // Refused from AIMODE_DYING on: a turn about the vertical axis, keeping the position; all
+    // three keys take it.
+    void SetHeading(float radians) override;
+    // Up (0, 1, 0), side = up x forward, forward = side x up, translation kept; a copy while a
+    // quick save is read. A forward that has no horizontal part keeps the matrix.
+    static void MakeUpright(const Matrix44& in, Matrix44& out);
+
+    // ---- Start and first initialisation
+    // Once per soldier, never for a dummy: timers, dropped to the ground, keys and eye.
+    void StartInPlay() override;
+    // Once per soldier, never for a dummy: collision, the planner from tuning, the hit sound,
+    // then the start weapons.
+    void BuildCollidables() override;
+    bool HasStarted() const { return m_bStartedInPlay; }
+    // Builds the flagged start weapons (the lowest type in hand) and consumes the flags; after a
+    // quick load the loaded weapons are owned again instead.
+    void CreateStartWeapons();
+    // The mounted gun in hand is let go and the best carried weapon taken up.
+    void LeaveStaticGun();
+    bool HasInitialised() const { return m_bInitialised; }
+
+    // ---- Copies
+    AIEntity* Clone() override;
+    void CopyHumanStateTo(AIHuman* target);
+
+    // ---- Body and bones
+    void SetRender(bool render) override;
+    // The box stands on the position (or follows the spine bone while a scripted animation
+    // plays); the body is animated, or stands in its idle pose without animations.
+    void UpdateBounds() override;
+    // The weapon goes to the hand after the body was animated, unless a mounted gun is manned.
+    void PostAnimUpdate() override;
+    // The weapon in hand at the gun bone, turned by the grip.
+    void PlaceWeaponAtGunBone();
+    void RebindBones();
+    int32_t GetSpineBone() const { return m_nSpineBone; }
+    int32_t GetGunBone() const { return m_nGunBone; }
+    int32_t GetLeftHandBone() const { return m_nLeftHandBone; }
+    Matrix44 GetViewMatrix(bool chase) const override;
+    const Matrix44& GetEyeMatrix() const { return m_mEyeMatrix; }
+
+    // ---- Animation
+    AIAnimationQueue& GetAnimationQueue() { return *m_pAnimationQueue; }
+    // Fills the type's row from the model (once a row); without a model the soldier is hidden
+    // and every cell is emptied.
+    void BuildAnimationTable(eAIHumanType type);
+    // The slot's set for the soldier's type, pushed with its pose and flags.
+    void PlayAnimSlot(int slot, int variant);
+    void PlayAnimSlot(int slot, int variant, float weightStart, float weightEnd);
+    void PlayAnimSlot(int slot, int variant, float weightStart, float weightEnd, float phaseStart,
+                      float phaseEnd, double duration);
+    // Slot a (random variant) when a random fraction is not above the chance, else slot b.
+    void PlayAnimSlotByChance(int slotA, int slotB, float chance);
+    // Plays the slot at once, re-keying the schedule to end with it.
+    void PlayAnimSlotNow(int slot, int variant, float transition);
+    // A scripted animation played in place: the body turns (unless keepOrientation) and moves
+    // so that the animation's spine starts where the spine stands, and ends at m_mWorldEndAnim.
+    void PlayScriptedAnimation(AIAnimation* animation, bool keepOrientation) override;
+    const Matrix44& GetWorldEndAnim() const { return m_mWorldEndAnim; }
+
+    // ---- Accessors
+    eAIHumanSpecialMode GetSpecialMode() const { return m_HumanSpecialMode; }
+    void SetSpecialModeValue(eAIHumanSpecialMode mode) { m_HumanSpecialMode = mode; }
+    const Vec3& GetSize() const { return m_vSize; }
+    AIMovementPlanner* GetMovementPlanner() const { return m_pMovementPlanner.get(); }
+    AvoidanceVolume* GetAvoidance(int index) const;
+    AISquad* GetSquad() const;
+    int32_t GetSquadMemberId() const { return m_nSquadMemberID; }
+    bool GetGunState() const { return m_bGunState; }
+    bool GetDropToGround() const { return m_bDropToGround; }
+    bool GetShouldUsePelvisPos() const { return m_bShouldUsePelvisPos; }
+    void SetShouldUsePelvisPos(bool use) { m_bShouldUsePelvisPos = use; }
+    const Vec3& GetBonePos() const { return m_vBonePos; }
+    ResourceSound* GetHitSoundResource() const;
+    // The keys of a body thrown by a blast.
+    void AddFlightKey(const Matrix44& key) { m_FlightPath.push_back(key); }
+    size_t GetFlightKeyCount() const { return m_FlightPath.size(); }
+
+    // Per-frame counters the session's statistics print ("AIHumans: animated/processed").
+    static uint16_t s_nHumansProcessed;
+    static uint16_t s_nHumansAnimated;
 
 private:
+    friend struct AIHumanQuickSave;
+    template <class F>
+    void VisitQuickSave(PQVariableSet* group, F visit);
+    // The carried weapon in hand shown with the body, unless the gun is off.
+    void RenderWeaponInHand(bool render);
+    // A scripted animation plays: the weapon in hand is held and aims at nothing.
+    void HoldWeaponForScript();
+    // The hit sound of the soldiers' effects resource; none without one.
+    static ResourceSound* EffectsHitSound();
+    // A class-wide animation set of the slot for the soldier's type.
+    ResourceObjectAnimationSet* SlotSet(int slot) const;
+    int32_t SlotPose(int slot) const;
+    int32_t SlotFlags(int slot) const;
+    // The spine's posed matrix (world space); the world matrix without a spine bone.
+    Matrix44 SpineMatrix() const;
+    // The centre of the spine bone's box.
+    Vec3 SpineCentre() const;
+    float LowestBodyPoint() const;
+    void PoseAt(AIAnimation* animation, float time);
+    void DropToGround();
+    void DeclareQuickSave(PQVariableSet* set);
+    void ReadQuickSave();
+    void WriteQuickSave();
+
     eAIHumanType m_eHumanType = AIHUMAN_KELTAN_GRUNT;
     ResourcePtr<ResourceHumanCharacter> m_Character;
+    std::array<SerialPointer<GameObject>, kCarriedWeapons> m_apCarriedWeapons;
+    SerialPointer<GameObject> m_pActiveWeapon;
+    SerialPointer<GameObject> m_pSwitchWeapon;
+    std::array<bool, kCarriedWeapons> m_abStartWeapons{};
+    std::array<bool, kCarriedWeapons> m_abOwnedWeapons{};
+    std::array<int32_t, kAmmoKinds> m_anMaxAmmo{};
+    std::array<int32_t, kAmmoKinds> m_anAmmo{};
+    Vec3 m_vSize{1, 2, 1};
+    Matrix44 m_mEyeMatrix;
+    std::unique_ptr<AIAnimationQueue> m_pAnimationQueue;
+    AudioPlayable* m_pHitSound = nullptr;  // made from m_HitSoundResource
+    ResourcePtr<ResourceSound> m_HitSoundResource;
+    double m_dRethinkTime = -1.0;
+    Vec3 m_vLastAim{0, 0, 1};
+    Matrix44 m_mWorldEndAnim;
+    double m_dLastSpottingTime = -1.0;
+    double m_dNextAttractTime = 0.0;
+    bool m_bJustTurned = false;
+    bool m_bTargetDied = false;
+    double m_dLastFriendlyFireTime = 0.0;
+    double m_dLastPlayerLookTime = 0.0;
+    double m_dLastLowHealthTime = 0.0;
+    double m_dLastManDownTime = 0.0;
+    double m_dLastThankPlayerTime = 0.0;
+    double m_dLastGreatShotTime = 0.0;
+    double m_dLastBlindedTime = 0.0;
+    double m_dLastHurtTime = 0.0;
+    double m_dLastAttackTime = 0.0;
+    Vec3 m_vBonePos{0, 0, 0};
+    bool m_bThrowingGrenade = false;
+    double m_dLastGrenadeTime = 0.0;
+    double m_dLastFireTime = 0.0;
+    eAIHumanSpecialMode m_HumanSpecialMode = AIHSM_NONE;
+    int32_t m_nSpineBone = 0;
+    int32_t m_nGunBone = 0;
+    int32_t m_nLeftHandBone = 0;
+    std::string m_SpineBoneName, m_GunBoneName, m_LeftHandBoneName, m_LeftHandBoneName2;
+    RenModel* m_pBodyModel = nullptr;  // compared only, never followed
+    std::unique_ptr<AIMovementPlanner> m_pMovementPlanner;
+    std::array<std::unique_ptr<AvoidanceVolume>, 2> m_apAvoidance;
+    SerialPointer<AISquad> m_pSquad;
+    int32_t m_nSquadMemberID = -1;
+    float m_fPreviousGradient = 0.0f;
+    int32_t m_nPreviousSpeed = 0;
+    eAIMode m_ePrevMode = AIMODE_STILL;
+    AIAnimation* m_pLoopAnim = nullptr;  // found again by id in the animation registry
+    SerialPointer<Abstract> m_pLoopAnimSet;
+    double m_dLoopAnimMaxTime = 0.0;
+    int32_t m_nLoopAnimReps = 0;
+    int32_t m_nLoopAnimMaxReps = 0;
+    double m_dLoopAnimTimeStart = 0.0;
+    eAIHumanStandardPose m_eLoopAnimStandardPose = STANDARD_POSE_NONE;
+    int32_t m_nSquadPathSegment = 0;
+    int32_t m_nStuckTimer = 0;
+    // Keys of a body thrown by a blast; the first is where the flight began.
+    std::deque<Matrix44> m_FlightPath;
+    bool m_bStartedInPlay = false;
+    bool m_bInitialised = false;
+    SerialPointer<Abstract> m_pAttachMatrixObject;
+    Vec3 m_vAttachOffset{0, 0, 0};
+    int32_t m_nDropShipStage = 0;
+    int32_t m_nDropShipSide = 0;
+    bool m_bKneeling = false;
+    float m_fKneelTimer = -1.0f;
+    bool m_bAccuratePoints = false;
+    float m_fAccuratePointHeading = 0.0f;
+    int32_t m_nAccuratePointWait = 0;
+    bool m_bGibNotLaunch = false;
+    float m_fGibForce = 5.0f;
+    SerialPointer<Abstract> m_pHotSpot;
+    float m_fBlindTime = 0.0f;
+    SerialPointer<AIEntity> m_pBreakIgnoreTarget;
+    bool m_bBreakIgnore = false;
+    bool m_bGunState = true;
+    float m_fPersonalGrenadeChance = 100.0f;
+    float m_fPersonalAttractTurnChance = 100.0f;
+    float m_fPersonalKneelChance = 100.0f;
+    bool m_bBypassSeuquencerAdvance = false;
+    bool m_bForceToSpot = false;
+    SerialPointer<Abstract> m_pTurnToFaceObject;
+    float m_fTurnToFaceAngle = -3.14159265f;
+    std::vector<SerialPointer<Abstract>> m_pTurnToFaceActionList;
     ResourcePtr<ResourceStringTable> m_CharacterNames{std::string(kCharacterNameTable)};
+    float m_fBackupVulnerability = 0.0f;
+    eAIAlert m_eBackupAlertState = AIALERT_IDLE;
+    SerialPointer<Abstract> m_DelayedSFX_Resource;
+    int32_t m_DelayedSFX_Rank = 0;
+    double m_DelayedSFX_Time = -999.0;
+    double m_dLastAnimUpdateTime = 0.0;
+    int32_t m_nPlayerValueA = 0;
+    int32_t m_nPlayerValueB = -1;
+    bool m_bDropToGround = true;
+    bool m_bDoSalute = false;
+    int32_t m_nSaluteStage = 0;
+    float m_fSaluteAngle = 0.0f;
+    float m_fSalutePrevAngle = 0.0f;
+    bool m_bWasSentry = false;
+    float m_fSaluteRadius = 10.0f;
+    double m_dTemporaryIgnoreTime = -1.0;
+    bool m_bShouldUsePelvisPos = false;
+    // The quick-save variables in group order, kept so that reading and writing look nothing up.
+    std::vector<PQVariable*> m_QuickSaveVariables;
+    PQVariableSet* m_QuickSaveSet = nullptr;
 };

@@ -15,7 +15,10 @@ const AIHumanAnimationTable::Cell& AIHumanAnimationTable::At(int row, int column
 void AIHumanAnimationTable::SetCell(int row, int column, ResourceObjectAnimationSet* set,
                                     int32_t pose, int32_t flags) {
     if (!Valid(row, column)) return;
-    m_Cells[size_t(row) * size_t(m_Columns) + size_t(column)] = Cell{set, pose, flags};
+    Cell& cell = m_Cells[size_t(row) * size_t(m_Columns) + size_t(column)];
+    cell.set.Set(set);
+    cell.pose = pose;
+    cell.flags = flags;
 }
 
 bool AIHumanAnimationTable::IsRowFilled(int row) const {
@@ -28,12 +31,6 @@ void AIHumanAnimationTable::SetRowFilled(int row, bool filled) {
 
 void AIHumanAnimationTable::ClearCells() {
     std::fill(m_Cells.begin(), m_Cells.end(), Cell{});
-}
-
-void AIHumanAnimationTable::ForgetSet(const ResourceObjectAnimationSet* set) {
-    if (!set) return;
-    for (Cell& cell : m_Cells)
-        if (cell.set == set) cell = Cell{};
 }
 
 #define SLOT(name, pose, flags, psi) {name, pose, flags, psi}

@@ -4,20 +4,21 @@
 // per soldier type, filled once from the first model of that type. The player keeps a table of
 // its own with one row.
 //
-// Rows and columns are checked: a cell outside the table reads as empty and cannot be set.
+// Rows and columns are checked: a cell outside the table reads as empty and cannot be set. A
+// cell's set belongs to a model that may go before the table: it reads as none once it died.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "ai/humans/AIHumanTypes.h"
-
-class ResourceObjectAnimationSet;
+#include "core/LivePointer.h"
+#include "models/ResourceObjectAnimationSet.h"
 
 class AIHumanAnimationTable {
 public:
     struct Cell {
-        ResourceObjectAnimationSet* set = nullptr;  // the model's; none when the slot is empty
+        SerialPointer<ResourceObjectAnimationSet> set;  // the model's; none when the slot is empty
         int32_t pose = 0;
         int32_t flags = 0;
     };
@@ -27,7 +28,7 @@ public:
     int GetRowCount() const { return static_cast<int>(m_Filled.size()); }
     int GetColumnCount() const { return m_Columns; }
 
-    ResourceObjectAnimationSet* GetAnimationSet(int row, int column) const { return At(row, column).set; }
+    ResourceObjectAnimationSet* GetAnimationSet(int row, int column) const { return At(row, column).set.Get(); }
     int32_t GetPose(int row, int column) const { return At(row, column).pose; }
     int32_t GetFlags(int row, int column) const { return At(row, column).flags; }
     const Cell& GetCell(int row, int column) const { return At(row, column); }
@@ -36,8 +37,6 @@ public:
     void SetRowFilled(int row, bool filled);
     // Every cell empty; the filled flags stay.
     void ClearCells();
-    // Cells that hold this set become empty (a model's sets going away).
-    void ForgetSet(const ResourceObjectAnimationSet* set);
 
 private:
     bool Valid(int row, int column) const {

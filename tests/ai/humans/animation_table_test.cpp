@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ai/humans/AIHumanAnimationTable.h"
+#include "resources/ResourceManager.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ TEST(HumanAnimationTableTest, TheEightySixSlotsMatchTheListing) {
 
 TEST(HumanAnimationTableTest, CellsOutsideTheTableReadEmptyAndCannotBeSet) {
     AIHumanAnimationTable table(12, 86);
-    auto* set = reinterpret_cast<ResourceObjectAnimationSet*>(uintptr_t{16});  // never read
+    auto* set = new ResourceObjectAnimationSet;
     table.SetCell(2, 85, set, STANDARD_POSE_DIE, 1);
     EXPECT_EQ(table.GetAnimationSet(2, 85), set);
     EXPECT_EQ(table.GetPose(2, 85), STANDARD_POSE_DIE);
@@ -112,6 +113,12 @@ TEST(HumanAnimationTableTest, CellsOutsideTheTableReadEmptyAndCannotBeSet) {
     EXPECT_EQ(table.GetFlags(2, 85), 0);
     EXPECT_TRUE(table.IsRowFilled(2));
     EXPECT_FALSE(table.IsRowFilled(3));
+
+    // A set that died with its model reads as none.
+    table.SetCell(2, 0, set, STANDARD_POSE_IDLE, 0);
+    delete set;
+    EXPECT_EQ(table.GetAnimationSet(2, 0), nullptr);
+    ResourceManager::DestroyInstance();
 }
 
 }  // namespace
