@@ -1,7 +1,8 @@
-// AIManager: the session's keeper of AI-wide state. This first slice holds the list of player
-// entities (index 0 is the local player), the list of usable objects that the player's update
-// walks each frame, the rumble volume of charging warrior bugs and the rumble they add up to,
-// which the stampede rumble's loudness follows.
+// AIManager: the session's keeper of AI-wide state that belongs to no single entity: the list of
+// player entities (index 0 is the local player), the list of usable objects that the player's
+// update walks each frame, the dead bodies of the bugs (faded out and deleted so that only so
+// many lie about), the rumble of charging warrior bugs with a script's ramp of its loudness, and
+// the remark a nearby soldier makes when the player kills a warrior bug.
 //
 // The running session makes its manager the current one: usable objects enter the current
 // manager's list as they are made.
@@ -10,14 +11,32 @@
 #include <list>
 #include <vector>
 
-class Abstract;
-class AIUsable;
+#include "core/Watcher.h"
 
-class AIManager {
+class Abstract;
+class AIEntity;
+class AIUsable;
+class PQVariableSet;
+
+// What a soldier who can praise the player's shot offers the manager; the soldiers implement it.
+class AIGreatShotSpeaker {
+public:
+    virtual ~AIGreatShotSpeaker() = default;
+    // False for a soldier who has no speech bank to say it with.
+    virtual bool CanSayGreatShot() const = 0;
+    // The game time of this soldier's own last remark.
+    virtual double GetLastGreatShotTime() const = 0;
+    virtual void SetLastGreatShotTime(double time) = 0;
+    // Says the line "GRUNT_GREATSHOT" with itself as the speaker.
+    virtual void SayGreatShot() = 0;
+};
+
+class AIManager : public Watcher {
 public:
     AIManager() = default;
-    // Every usable object still listed forgets it; no manager is current when this one was.
-    ~AIManager();
+    // Every usable object still listed forgets it, every body is unwatched; no manager is
+    // current when this one was. Nothing listed is deleted.
+    ~AIManager() override;
     AIManager(const AIManager&) = delete;
     AIManager& operator=(const AIManager&) = delete;
 
@@ -59,8 +78,42 @@ public:
     void SetRumbleRamp(float targetVolume, float duration);
     float GetRumbleRampMultiplier() const;
 
+    // ---- Dead bodies: oldest first, each watched while listed.
+    using BodyList = std::list<AIEntity*>;
+    // Called once for each entity that died: the bodies of the big bugs fade out and go, those
+    // of the warrior kinds are listed in single player, the oldest, farthest, unseen and unburnt
+    // faded out once more than "MaxDeadBodies" lie about. Nothing on a multiplayer client.
+    void ClearUpDeadBodies(AIEntity* entity);
+    void AddDeadBody(AIEntity* entity);
+    void RemoveDeadBody(BodyList::iterator entry);
+    // Fades the entity's model out over "BodyFadeOutTime" and deletes it then.
+    void FadeOutAndDelete(AIEntity* entity);
+    // Every listed body is deleted 5 s from now, unfaded, and the list is emptied.
+    void ClearAllDeadBodies();
+    const BodyList& GetDeadBodies() const { return m_DeadBodies; }
+    void OnWatchableDestroyed(Watchable* watchable) override;
+
+    // After the player killed a warrior bug: the nearest soldier within "GreatShotRadius" of the
+    // player who may speak again says so, at most once per "GreatShotMinInterval".
+    void GreatShotRemark();
+    // The game time of the last remark of any soldier (process-wide, not saved).
+    static double GetLastGreatShotTime();
+    static void SetLastGreatShotTime(double time);
+
+    // ---- Quick save: the group "AIManager" with the dead bodies and the ramp's start.
+    void DeclareQuickSave(PQVariableSet& set);
+    void WriteQuickSave(PQVariableSet& set);
+    // Bodies named by the save that are no living AIEntity are skipped.
+    void ReadQuickSave(PQVariableSet& set);
+
 private:
+    // Fades the entity's model over the time and queues its deletion then.
+    static void RemoveBody(AIEntity* entity, float fadeTime);
+    // The listed body to fade next, or the list's end when none can be scored.
+    BodyList::iterator ChooseBodyToRemove();
+
     std::vector<Abstract*> m_Players;
+    BodyList m_DeadBodies;
     UsableList m_Usables;
     float m_RumbleVolume = -1.0f;
     float m_RumbleSum = 0.0f;

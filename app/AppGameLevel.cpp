@@ -11,7 +11,7 @@
 #include "app/LevelLoader.h"
 #include "app/Settings.h"
 #include "app/input/DirectInput.h"
-#include "audio/AttachedSoundManager.h"
+#include "ai/AttachedSoundManager.h"
 #include "audio/AudioManager.h"
 #include "core/ObjectRegistry.h"
 #include "core/TextObjectReader.h"
@@ -22,11 +22,18 @@
 #include "game/PlayerScore.h"
 #include "game/SaveGameManager.h"
 #include "game/objects/GameTime.h"
+#include "models/CompiledTerrain.h"
+#include "models/ModelTerrainCompiled.h"
 #include "packages/CompiledFiles.h"
 #include "packages/FileSystem.h"
 #include "packages/ScriptLoader.h"
 #include "packages/tuning/TuningDataManager.h"
 #include "particles/MaterialManager.h"
+#include "world/CollisionInfo.h"
+#include "world/Decal.h"
+#include "world/PQColCell.h"
+#include "world/WorldObjectContext.h"
+#include "world/WorldObjectDecal.h"
 #include "platform/gfx/Gfx.h"
 #include "platform/input/HeadlessInput.h"
 #include "platform/os/Os.h"
@@ -187,6 +194,17 @@ void AppGame::ReportLoadedResources() {
         }
     Report("Level %s: %d decals in its zones, %d triangles cut for them", m_LevelName.c_str(), int(decals),
            int(triangles));
+    // The ground: cut and compiled at this start, or read from the compiled terrain file.
+    if (const CompiledTerrain* terrain = CompiledTerrain::FindInstance()) {
+        uint32_t ground = 0;
+        for (ModelTerrainCompiled* object : terrain->GetCompiledObjects())
+            if (auto* live = ObjectRegistry::Instance().FindLiveAs<ModelTerrainCompiled>(object))
+                if (const PQColCell* cell = live->GetCollisionInfo().GetCollisionCell())
+                    ground += cell->GetMesh().triangleCount;
+        Report("Level %s: %s %zu zones of ground, %u triangles", m_LevelName.c_str(),
+               terrain->WasCut() ? "Cutting terrain..." : "Loading compiled terrain...",
+               terrain->GetCompiledObjects().size(), ground);
+    }
 }
 
 void AppGame::AbandonLevel(const std::string& message) {
@@ -266,12 +284,12 @@ bool AppGame::LoadLevel() {
     WallTimer stage;
     Trace("Load.Globals");
     loader.CreateRootContext(session);
-    // A global script that does not read is said and skipped; the level goes on.
+    // A global script that does not read is said, and read up to its damage; the level goes on.
     loader.LoadGlobalResources(session, m_LevelGlobalScriptFiles);
     loader.PreloadResources();
     loader.LoadGlobalInstances(session, m_GlobalScriptFiles);
     for (const std::string& file : session.GetFailedFiles())
-        Report("Level %s: %s; its objects are left out", m_LevelName.c_str(), LevelFileMessage(file).c_str());
+        Report("Level %s: %s; its objects from the damage on are left out", m_LevelName.c_str(), LevelFileMessage(file).c_str());
     // A global file that did not read does not stop the level; the level's own files do.
     session.ClearFailedFiles();
     Report("Level %s: global scripts in %.3f s", m_LevelName.c_str(), Seconds(stage));
@@ -422,7 +440,7 @@ void AppGame::LevelLoop() {
 
     DeleteSession();
     AudioManager::Instance().SetListener(nullptr);
-    AttachedSoundManager::Instance().DestroySounds();
+    AttachedSoundManager::Destroy();
     AudioManager::Instance().StopAllSounds();
 }
 

@@ -15,6 +15,7 @@
 #include "app/window/Window.h"
 #include "ai/AIAnimation.h"
 #include "ai/AIEntity.h"
+#include "ai/CombatEntity.h"
 #include "ai/AIEntityNonPhysicalPresence.h"
 #include "ai/AIRegistrations.h"
 #include "ai/AIManager.h"
@@ -346,11 +347,17 @@ private:
 };
 
 // What the level's statistics register asks of the objectives and the session when a bug or a
-// soldier dies. The dead-body clean-up, the players, the multiplayer games and the level-attack
-// HUD are not built: their questions keep the register's single-player answers.
+// soldier dies. The players, the multiplayer games and the level-attack HUD are not built: their
+// questions keep the register's single-player answers.
 class RegisterHost : public RegisterServices {
 public:
     explicit RegisterHost(AppGame& app) : m_App(app) {}
+    // The running session's AI manager fades and caps the bodies of the bugs.
+    void ClearUpDeadBody(CombatEntity* entity) override {
+        GameSession* session = m_App.GetSession();
+        AIManager* ai = session ? session->GetAIManager() : nullptr;
+        if (auto* dead = dynamic_cast<AIEntity*>(entity); ai && dead) ai->ClearUpDeadBodies(dead);
+    }
     // The kill tallies count only while an objective is current.
     void PassDeathToObjectives(CombatEntity* entity, CombatEntity* killer) override {
         ObjectiveManager::Instance().RegisterDeath(entity, killer);

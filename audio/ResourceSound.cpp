@@ -147,11 +147,7 @@ std::string ResourceSound::OggSiblingName(const std::string& fileName) {
     return (hasExtension ? fileName.substr(0, dot) : fileName) + ".ogg";
 }
 
-std::string ResourceSound::GetFullPath() const {
-    PQVariableFileName path;
-    path.FromString(m_FileName, true);
-    return path.GetFullPath();
-}
+std::string ResourceSound::GetFullPath() const { return RootedDataName(m_FileName); }
 
 void ResourceSound::Load() {
     Unload();

@@ -41,12 +41,13 @@ void PQVariablePathBase::SetValue(const std::string& text) {
     Take(text);
 }
 
-std::string PQVariablePathBase::GetRootedValue() const {
+std::string RootedDataName(const std::string& stored) {
     // A drive letter, or on Linux a leading '/', makes a name absolute; it is given unchanged.
-    if (m_Value.empty() || (m_Value.size() > 1 && m_Value[1] == ':') || m_Value[0] == '/')
-        return m_Value;
-    return DataRootNode().GetFullPath() + m_Value;
+    if (stored.empty() || (stored.size() > 1 && stored[1] == ':') || stored[0] == '/') return stored;
+    return DataRootNode().GetFullPath() + stored;
 }
+
+std::string PQVariablePathBase::GetRootedValue() const { return RootedDataName(m_Value); }
 
 bool PQVariablePathBase::GetWritePath(std::string& out) const {
     if (m_Value.empty()) return false;

@@ -11,6 +11,10 @@
 
 #include "core/PQVariable.h"
 
+// The full path of a stored name: the data root followed by it, unless it is absolute (a drive
+// letter, or on Linux a leading '/'), which is given unchanged.
+std::string RootedDataName(const std::string& stored);
+
 class PQVariablePathBase : public PQVariable {
 public:
     PQVariablePathBase() = default;

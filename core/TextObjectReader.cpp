@@ -212,11 +212,13 @@ bool ParseScriptText(std::string_view text, ScriptActions& actions) {
     return sp::parse(first, last, rules.script, whiteSpace).full;
 }
 
-bool ParseScript(ScriptContext& context) {
+bool ParseScript(ScriptContext& context, ScriptDamage damage) {
     context.m_Declarations.clear();
     ScriptGrammar grammar(context);
     if (ParseScriptText(context.m_Text, grammar)) return true;
-    context.m_Declarations.clear();
+    // A top-level declaration reaches the context only once it matched whole, and the items
+    // stop at the first that does not: what is there lies entirely before the damage.
+    if (damage == ScriptDamage::RefuseFile) context.m_Declarations.clear();
     return false;
 }
 
@@ -578,14 +580,15 @@ void BuildScriptObjects(ScriptContext& context) {
     registry.SetPhase(PHASE_RUNNING);
 }
 
-bool LoadScriptText(const std::string& sourceName, std::string_view text) {
+bool LoadScriptText(const std::string& sourceName, std::string_view text, ScriptDamage damage) {
     SetDuplicateNameMode(1);
     ScriptContext context;
     context.m_SourceName = sourceName;
     context.m_Text = text;
-    if (!ParseScript(context)) return false;
+    const bool whole = ParseScript(context, damage);
+    if (!whole && damage == ScriptDamage::RefuseFile) return false;
     BuildScriptObjects(context);
-    return true;
+    return whole;
 }
 
 void ReflectLoadedObjects(bool freeVariableSets) {

@@ -14,9 +14,15 @@
 class Abstract;
 class PQVariableSet;
 
+// What a load does with a text that does not match to its end. Most files are all or nothing
+// (a settings or level file half read is worse than none); a global script keeps the objects
+// declared whole before the damage, so one damaged object costs only itself and those after it.
+enum class ScriptDamage { RefuseFile, KeepBeforeDamage };
+
 // The parse stage: matches the context's whole text and collects its top-level declarations.
-// False (with the declarations discarded) when the text does not match to its end.
-bool ParseScript(ScriptContext& context);
+// False when the text does not match to its end: the declarations are discarded, or with
+// KeepBeforeDamage those completed before the point where matching stopped are kept.
+bool ParseScript(ScriptContext& context, ScriptDamage damage = ScriptDamage::RefuseFile);
 
 // The build stage: one object per top-level declaration whose name is a registered class key,
 // named by its "__GUID" and given the other declarations as property values. A declaration whose
@@ -32,9 +38,11 @@ void BuildScriptObjects(ScriptContext& context);
 // left out.
 void MergeDeclarations(const Decl& object, PQVariableSet& target);
 
-// Parses the text and, when the whole text matched, builds its objects. False, with nothing
-// built, when it did not. The text may be a data block with trailing zero bytes.
-bool LoadScriptText(const std::string& sourceName, std::string_view text);
+// Parses the text and, when the whole text matched, builds its objects. False when it did not,
+// with nothing built (or, with KeepBeforeDamage, only the objects declared before the damage).
+// The text may be a data block with trailing zero bytes.
+bool LoadScriptText(const std::string& sourceName, std::string_view text,
+                    ScriptDamage damage = ScriptDamage::RefuseFile);
 
 // The reflection stage: every loaded object reads its variables into its fields, in two passes
 // so that references to objects built later (in this or a later file) are bound by the second.

@@ -28,6 +28,7 @@ struct ScratchFolder {
         std::filesystem::create_directories(path + "/cache");
         setenv("TOLVENAR_DOCUMENTS", (path + "/Documents").c_str(), 1);
         setenv("TOLVENAR_RUNTIME_DIR", (path + "/run").c_str(), 1);
+        // Compiled files are looked for in the user's copy first.
         setenv("TOLVENAR_CACHE_DIR", (path + "/cache").c_str(), 1);
         owner = getpid();
     }

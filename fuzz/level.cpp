@@ -85,6 +85,9 @@ enum Kind {
 };
 
 const char* const kScripts = "ov/level_fenmoor/scripts/";
+// The signature the level's start writes beside the compiled terrain (in the folder the input's
+// compiled terrain file made, under the name the game gives it).
+const char* const kSignature = "ov/level_fenmoor/compiledassets/Level_Fenmoor_CompiledTerrain_Signature.qmt";
 const char* const kGlobals = "ov/globals/scripts/";
 const char* const kDifficultyWords[] = {"easydiff", "mediumdiff", "harddiff"};
 
@@ -108,7 +111,7 @@ std::string KindFile(int kind, int difficulty) {
         case KIND_GLOBAL_INSTANCES: return std::string(kGlobals) + "Global_Fenmoor.instances";
         case KIND_GLOBAL_TUNING: return std::string(kGlobals) + "Misc_global_tds.instances";
         case KIND_GAME_INFO: return std::string(kScripts) + "Level_Fenmoor.gameinfo";
-        default: return "ov/level_fenmoor/compiled/Level_Fenmoor.compiledterrain";
+        default: return "ov/level_fenmoor/compiledassets/Level_Fenmoor_CompiledTerrain.qmt";
     }
 }
 
@@ -434,9 +437,12 @@ World& GetWorld() {
         }
         const std::string compiled = KindFile(KIND_COMPILED_TERRAIN, 0);
         world->valid[compiled] = fuzz::ReadFile((world->data / compiled).string());
-        if (fs::exists(world->data / (compiled + ".rec")))
-            world->valid[compiled + ".rec"] = fuzz::ReadFile((world->data / (compiled + ".rec")).string());
         FUZZ_CHECK(world->valid[compiled] != "CompiledTerrain 1 0\n");
+        world->valid[kSignature] = fuzz::ReadFile((world->data / kSignature).string());
+        FUZZ_CHECK(!world->valid[kSignature].empty());
+        for (const std::string& record : {compiled + ".rec", std::string(kSignature) + ".rec"})
+            if (fs::exists(world->data / record))
+                world->valid[record] = fuzz::ReadFile((world->data / record).string());
         GameInfoManager::Instance()->BuildLevelList(DataRootNode().GetFullPath() + "OV\\",
                                                     {kLevel, kOtherLevel});
         FUZZ_CHECK(GameInfoManager::Instance()->FindByName(kLevel) != nullptr);
@@ -688,10 +694,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::map<std::string, std::string> now = Snapshot(world.data);
     const std::string compiled = KindFile(KIND_COMPILED_TERRAIN, 0);
     if (kind != KIND_COMPILED_TERRAIN || now.count(compiled)) expected[compiled] = now[compiled];
-    // The record of the compiled file's bytes is written with it.
-    const std::string record = compiled + ".rec";
-    if (now.count(record)) expected[record] = now[record];
-    else expected.erase(record);
+    // The signature is written again with the compiled terrain, whatever the input held, and
+    // each of the two has the record of its bytes written beside it.
+    for (const std::string& written : {std::string(kSignature), compiled + ".rec",
+                                       std::string(kSignature) + ".rec"}) {
+        if (now.count(written))
+            expected[written] = now[written];
+        else
+            expected.erase(written);
+    }
     FUZZ_CHECK(now == expected);
     CheckParTimeLog(world);
     FUZZ_CHECK(Snapshot(world.documents) == world.documentFiles);
@@ -703,10 +714,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     else
         fs::remove(world.data / file);
     Write(world, compiled, world.valid.at(compiled));
-    if (auto kept = world.valid.find(record); kept != world.valid.end())
-        Write(world, record, kept->second);
-    else
-        fs::remove(world.data / record);
+    Write(world, kSignature, world.valid.at(kSignature));
+    for (const std::string& record : {compiled + ".rec", std::string(kSignature) + ".rec"}) {
+        if (auto kept = world.valid.find(record); kept != world.valid.end())
+            Write(world, record, kept->second);
+        else
+            fs::remove(world.data / record);
+    }
     g_Difficulty = 1;
     CheckStartingState(world);
     return 0;

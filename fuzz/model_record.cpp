@@ -13,10 +13,9 @@
 #include "core/FileWriter.h"
 #include "core/ObjectRegistry.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/RecordingDevice.h"
 #include "models/ResourceObjectModel.h"
 #include "models/CompiledModelRecords.h"
-#include "platform/gfx/RecordingGfx.h"
-#include "render/device/RenderDevice.h"
 #include "render/models/RenModel.h"
 #include "render/models/RenModelInstance.h"
 #include "render/models/RenModelKinds.h"
@@ -25,12 +24,7 @@
 namespace {
 
 void StartDevice() {
-    static bool started = false;
-    if (started) return;
-    started = true;
-    gfx::SetSystemFactory([] { return gfx::Ref<gfx::System>(new gfx::RecordingSystem()); });
-    RenderDevice& device = RenderDevice::Instance();
-    if (device.CreateD3D()) device.CreateForWindow(reinterpret_cast<gfx::WindowHandle>(0x5A5A));
+    fuzz::StartRecordingDevice();
     ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
 }
 

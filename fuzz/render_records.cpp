@@ -10,8 +10,7 @@
 #include "core/FileReader.h"
 #include "core/FileWriter.h"
 #include "fuzz/FuzzSupport.h"
-#include "platform/gfx/RecordingGfx.h"
-#include "render/device/RenderDevice.h"
+#include "fuzz/RecordingDevice.h"
 #include "render/models/RenMesh.h"
 #include "render/models/RenModel.h"
 #include "render/models/TerrainDepthMap.h"
@@ -22,16 +21,6 @@ bool U32At(const uint8_t* data, size_t size, size_t at, uint32_t& out) {
     if (at > size || size - at < 4) return false;
     std::memcpy(&out, data + at, 4);  // the targets are little-endian
     return true;
-}
-
-// A recording device, so that meshes can make their buffers.
-void StartDevice() {
-    static bool started = false;
-    if (started) return;
-    started = true;
-    gfx::SetSystemFactory([] { return gfx::Ref<gfx::System>(new gfx::RecordingSystem()); });
-    RenderDevice& device = RenderDevice::Instance();
-    if (device.CreateD3D()) device.CreateForWindow(reinterpret_cast<gfx::WindowHandle>(0x5A5A));
 }
 
 std::vector<uint8_t> Written(Serializable& record) {
@@ -53,7 +42,7 @@ size_t MeshLength(const uint8_t* data, size_t size) {
 }
 
 void CheckMesh(const uint8_t* data, size_t size) {
-    StartDevice();
+    fuzz::StartRecordingDevice();
     RenMesh mesh;
     const uint8_t kept[] = {2, 0, 0, 0, 1, 0, 0, 0, 7, 8, 3, 0, 0, 0, 6, 0, 0, 0, 0, 0, 1, 0, 0, 0};
     FileReader seed = FileReader::FromBytes({std::begin(kept), std::end(kept)});

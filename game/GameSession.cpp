@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "ai/AIManager.h"
-#include "audio/AttachedSoundManager.h"
+#include "ai/AttachedSoundManager.h"
 #include "audio/AudioListenerDirectSound3D.h"
 #include "audio/AudioManager.h"
 #include "audio/BugStampedeRumble.h"

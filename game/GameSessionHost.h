@@ -94,8 +94,6 @@ public:
     // "OV\Globals\"); each ends in a backslash.
     virtual std::string GetLevelFolder(const std::string& level);
     virtual std::string GetGlobalFolder();
-    // The compiled terrain file of a level.
-    virtual std::string GetCompiledTerrainFile(const std::string& level);
     // The setting "DisplayTimer".
     virtual int GetDisplayTimer() { return 0; }
     // The names of the global ".instances" files the application's levels include; a level

@@ -59,10 +59,6 @@ std::string GameSessionHost::GetGlobalFolder() {
                  gnames::kGlobalsFolder);
 }
 
-std::string GameSessionHost::GetCompiledTerrainFile(const std::string& level) {
-    return GetLevelFolder(level) + "Compiled" + kPathSeparator + level + ".compiledterrain";
-}
-
 std::string GameSession::GetLevelScriptFolder() const {
     return LevelScriptFolderOf(m_LevelName);
 }
@@ -126,10 +122,10 @@ bool GameSession::LoadGlobalScripts(const std::string& pattern,
         const bool tuning = path.find("global_tds") != std::string::npos ||
                             path.find("global_tuningdatascript") != std::string::npos;
         if (!tuning && !ContainsNoCase(includeNames, name)) continue;
-        // A file that does not read costs only its own objects: the files after it (the string
-        // tables beside a damaged material file, say) are still read, and what was read is
-        // finished as a batch.
-        if (!LoadScriptFile(path)) {
+        // A damaged file costs only the objects from its damage on: those declared before it
+        // and the files after it (the string tables beside a damaged material file, say) are
+        // still read, and what was read is finished as a batch.
+        if (!LoadScriptFile(path, ScriptDamage::KeepBeforeDamage)) {
             m_FailedFiles.push_back(path);
             allLoaded = false;
         }

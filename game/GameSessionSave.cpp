@@ -6,7 +6,7 @@
 
 #include "ai/AIManager.h"
 #include "ai/CombatEntity.h"
-#include "audio/AttachedSoundManager.h"
+#include "ai/AttachedSoundManager.h"
 #include "audio/SpeechQueueManager.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableTemplate.h"
@@ -111,7 +111,7 @@ bool GameSession::ReadStateFile(const std::string& path) {
     Trace("state: screen effect");
     if (View* view = View::Current()) view->SetScreenEffect(nullptr);
     Trace("state: attached sounds");
-    AttachedSoundManager::DestroyInstance();
+    AttachedSoundManager::Destroy();
     const std::vector<GameObject*> before = Snapshot(m_Objects);
 
     // Phase 5 on entry: the level is starting from a save, and its objects are all new.

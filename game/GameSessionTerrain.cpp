@@ -36,20 +36,18 @@ void GameSession::PrepareCompiledTerrain() {
     // Light from straight above until the level's atmosphere gives the sun's direction.
     BuildShadowDependencies(Vec3{0.0f, -1.0f, 0.0f});
 
+    CompiledTerrain::SetLevel(GetLevelName(), GetHost().GetLevelFolder(GetLevelName()));
     CompiledTerrain& compiled = CompiledTerrain::Instance();
-    compiled.SetFile(GetHost().GetCompiledTerrainFile(GetLevelName()));
-    std::vector<WorldObject*> objects;
-    CollectWorldObjects(objects, false);
-    compiled.SetSource(TerrainAmong(objects));
     if (compiled.IsSignatureCurrent() && compiled.Load()) return;
 
     ReportLoadingProgress(kCutting, 0, 0);
     ReportLoadingProgress(kCutting, 1, 0);
-    compiled.BeginBuild();
+    compiled.BuildSignature();
 
     // Terrain outside the box of its context (or in none) is cut from the root instead.
     WorldObjectContext* root =
         ObjectRegistry::Instance().FindLiveAs<WorldObjectContext>(GetRootContext());
+    std::vector<WorldObject*> objects;
     CollectWorldObjects(objects, false);
     for (ModelTerrain* terrain : TerrainAmong(objects)) {
         WorldObjectContext* context = terrain->GetContext();
@@ -59,35 +57,34 @@ void GameSession::PrepareCompiledTerrain() {
     }
 
     GetHost().ResetMaterials();
-    if (root) new ModelTerrainCompiled(root);
+    if (root) new ModelTerrainCompiled(root, nullptr);
 
     std::vector<ModelTerrainCompiled*> built;
     CollectWorldObjects(objects, false);
-    uint32_t pieces = 0;
     for (WorldObject* object : objects) {
-        auto* piece =
-            object->IsTerrainModel() ? dynamic_cast<ModelTerrainCompiled*>(object) : nullptr;
+        auto* piece = object->IsTerrainModel() ? dynamic_cast<ModelTerrainCompiled*>(object) : nullptr;
         if (piece) {
-            piece->BuildRenderGeometry();
-            pieces += uint32_t(piece->GetPieces().size());
+            piece->Compile();
             built.push_back(piece);
         }
         ReportLoadingProgress(kCutting, 1, 0);
     }
-    compiled.Write(pieces);
+    const bool saved = compiled.Save();
     for (ModelTerrainCompiled* piece : built)
         if (ObjectRegistry::Instance().FindLiveAs<ModelTerrainCompiled>(piece)) delete piece;
-    // Not reported when it fails: the level plays on without compiled terrain.
-    CollectWorldObjects(objects, false);
-    compiled.SetSource(TerrainAmong(objects));
-    compiled.Load();
+    // A file that could not be written (said once) does not leave the level without ground:
+    // the terrain is read back from the bytes the save made.
+    if (saved)
+        compiled.Load();
+    else
+        compiled.LoadWritten();
 }
 
 void GameSession::RebuildTerrainCollision() {
     std::vector<WorldObject*> objects;
     CollectWorldObjects(objects, false);
     for (ModelTerrain* terrain : TerrainAmong(objects))
-        terrain->RebuildCollisionCell(dynamic_cast<ModelTerrainCompiled*>(terrain) != nullptr);
+        terrain->BuildCollisionCell(dynamic_cast<ModelTerrainCompiled*>(terrain) != nullptr);
 }
 
 void GameSession::GenerateCollisionData() {
@@ -99,8 +96,10 @@ void GameSession::GenerateCollisionData() {
     // Sized in 64 bits: the counts of many large terrain objects may not fit in 32.
     uint64_t triangleCount = 0, vertexCount = 0;
     for (ModelTerrain* object : terrain) {
-        triangleCount += object->GetCollisionTriangleCount();
-        vertexCount += object->GetCollisionVertexCount();
+        uint32_t vertices = 0, triangles = 0;
+        object->GetCollisionSizes(vertices, triangles);
+        triangleCount += triangles;
+        vertexCount += vertices;
     }
     TerrainCollisionData& data = m_TerrainCollision;
     data = TerrainCollisionData();
@@ -109,15 +108,13 @@ void GameSession::GenerateCollisionData() {
         data.vertices.resize(size_t(vertexCount) * 3);
         data.triangles.resize(size_t(triangleCount) * 3);
         data.materials.resize(size_t(triangleCount));
-        uint32_t vertexBase = 0;
-        size_t triangleBase = 0;
+        ModelTerrain::CollisionCursor cursor;
+        cursor.triangles = data.triangles.data();
+        cursor.vertices = data.vertices.data();
+        cursor.materials = data.materials.data();
         for (ModelTerrain* object : terrain) {
-            object->FillCollisionData(data.triangles.data() + triangleBase * 3,
-                                      data.vertices.data() + size_t(vertexBase) * 3,
-                                      data.materials.data() + triangleBase, vertexBase);
+            object->AppendCollisionMesh(cursor);
             ReportLoadingProgress(kGenerating, 1, 0);
-            triangleBase += object->GetCollisionTriangleCount();
-            vertexBase += object->GetCollisionVertexCount();
         }
     }
     if (CollisionCellStore* store = GetCollisionCellStore()) {

@@ -1,5 +1,5 @@
 // The session's per-frame update.
-#include "audio/AttachedSoundManager.h"
+#include "ai/AttachedSoundManager.h"
 #include "audio/AudioListener.h"
 #include "audio/AudioManager.h"
 #include "audio/BugStampedeRumble.h"

@@ -22,11 +22,6 @@ constexpr int kDecalDensityNotDrawn = 4;
 constexpr int kDecalRemovalSizeFactor = 5;
 constexpr int kDecalRemovalOverlapFactor = 6;
 
-void CollectObjectsBelow(std::vector<WorldObject*>& out, const WorldObjectContext* context) {
-    out.insert(out.end(), context->GetObjects().begin(), context->GetObjects().end());
-    for (const WorldObjectContext* child : context->GetChildren()) CollectObjectsBelow(out, child);
-}
-
 
 // The contexts not yet in a group. Only asked whether it holds one: the walk's order is the
 // contexts' own (children, parent, portals), so a flat table does.
@@ -69,7 +64,7 @@ void GameSession::CollectWorldObjects(std::vector<WorldObject*>& out, bool withR
     WorldObjectContext* root =
         ObjectRegistry::Instance().FindLiveAs<WorldObjectContext>(m_RootContext);
     if (!root) return;
-    CollectObjectsBelow(out, root);
+    root->CollectSubtreeObjects(out);
     if (withRoot) out.push_back(root);
 }
 

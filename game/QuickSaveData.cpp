@@ -1,5 +1,6 @@
 #include "game/QuickSaveData.h"
 
+#include "ai/AIManager.h"
 #include "audio/MusicManager.h"
 #include "core/Builder.h"
 #include "core/PQVariableAbstractRef.h"
@@ -79,6 +80,7 @@ void QuickSaveData::DeclareVariables() {
     RegisterManager::Instance()->DeclareVariables(set);
     HUDManager::Instance().DeclareVariables(set);
     ModelDetailDynamic::DeclareStaticQuickSave(*set);
+    if (AIManager* ai = AIManager::GetCurrent()) ai->DeclareQuickSave(*set);
 }
 
 void QuickSaveData::WriteVariables() {
@@ -98,6 +100,7 @@ void QuickSaveData::WriteVariables() {
     RegisterManager::Instance()->WriteVariables(set);
     HUDManager::Instance().WriteVariables(set);
     ModelDetailDynamic::WriteStaticQuickSave(*set);
+    if (AIManager* ai = AIManager::GetCurrent()) ai->WriteQuickSave(*set);
 }
 
 void QuickSaveData::ReadVariables() {
@@ -134,4 +137,5 @@ void QuickSaveData::ReadVariables() {
     RegisterManager::Instance()->ReadVariables(set);
     HUDManager::Instance().ReadVariables(set);
     ModelDetailDynamic::ReadStaticQuickSave(*set);
+    if (AIManager* ai = AIManager::GetCurrent()) ai->ReadQuickSave(*set);
 }

@@ -140,6 +140,12 @@ RenModel* ImportModelFile(const std::string& name, ResourceShaderMap& map, char 
     const bool dictates = source.GetExporterVersion() > 0.0f;
     if (letter == 'A' && dictates) ReleaseShaderMap(map);
     RenModel* model = source.BuildRenModel(animated, &map, letter == 'A');
+    // A model that comes in all the same hands its source's complaints back, one to a line.
+    if (model && error) {
+        error->clear();
+        for (const std::string& warning : source.GetWarnings())
+            *error += (error->empty() ? "" : "\n") + warning;
+    }
     if (dictates) {
         for (auto& entry : map)
             if (ResourceShader* resource = entry.second.Get()) resource->SetPackage(package);
@@ -165,7 +171,10 @@ RenModel* ImportSources(const std::string& fileName, ResourceShaderMap& map, boo
             if (!FileManager::Instance().FileExists(name)) continue;
             std::string why;
             variant = ImportModelFile(name, copy, *letter, animated, package, materialsFromProperties, &why);
-            if (variant) break;
+            if (variant) {
+                if (!why.empty()) std::cerr << why << "\n";
+                break;
+            }
             failed = why.empty() ? plat::ResolvePath(name) + " gives no model" : why;
         }
         // A detail that is there and does not read is said; the model goes on without it.

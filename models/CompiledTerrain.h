@@ -1,71 +1,148 @@
-// CompiledTerrain: the level's terrain as cut at the last build, kept in a file with the
-// signature of the source data it was cut from. When the signature still matches, the level
-// loads the file instead of cutting the terrain again.
+// CompiledTerrain: the one object that owns the compiled terrain of the running level: the shader
+// resources and materials its compiled models use, the compiled objects read from the compiled
+// terrain file, and the signature of the source data they were made from.
 //
-// This first slice stores the signature and the pieces' count; the source data is the set of
-// terrain objects the session hands it (their names and boxes).
+// Each level has two files in "CompiledAssets\" of its folder, named after the base name (the
+// level name and "_CompiledTerrain"): the compiled terrain (".qmt") and the signature
+// ("_Signature.qmt"). Both are little-endian, without padding; strings end in a zero byte.
+//
+// Compiled terrain: header "QMT" 1.11; the resource-reference map (keys
+// "CompiledTerrainMaterial_<n>", resources named "QMTMat_" and their own name); the material
+// map: count (u32), then per entry in key order the key, the material's name, the shader count
+// (u32) and the shaders' instance names; the object count (u32) and the objects' records
+// (ModelTerrainCompiled.h).
+//
+// Signature: header "QMT_SIGN" 1.2; the model files (count, names); the placements (count, then
+// object name and 64-byte matrix, in name order); the zones (count, then name, box (24 bytes) and
+// "TerrainShadow" (u8), in name order); the vertex-lit lights (count, then name and hash, in name
+// order); the main light's direction (3 floats).
+//
+// Every count of both files is checked against the bytes that remain before anything is made.
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
-#include "core/ProgramSingleton.h"
+#include "core/Serializable.h"
+#include "game/objects/GameObject.h"
+#include "models/ModelTerrainCompiled.h"
+#include "platform/math/MathTypes.h"
+#include "render/shaders/ResourceShader.h"
+#include "world/AABoundingBox.h"
 
-class ModelTerrain;
+class FileReader;
+class ResourceMaterial;
+class FileWriter;
 
-class CompiledTerrain : public ProgramSingleton<CompiledTerrain> {
+class CompiledTerrain : public GameObject, public Serializable {
+    PQ_DECLARE_CLASS(CompiledTerrain)
 public:
-    CompiledTerrain(const CompiledTerrain&) = delete;
-    CompiledTerrain& operator=(const CompiledTerrain&) = delete;
+    using MaterialMap = ModelTerrainCompiled::MaterialMap;
 
-    // The compiled terrain file of the level being run (a data name).
-    void SetFile(const std::string& path) { m_File = path; }
-    const std::string& GetFile() const { return m_File; }
-    // The level's terrain objects, from which the source signature is taken. Not owned.
-    void SetSource(const std::vector<ModelTerrain*>& terrain);
+    static constexpr const char* kTag = "QMT";
+    static constexpr uint8_t kMajor = 1, kMinor = 11;
+    static constexpr const char* kSignatureTag = "QMT_SIGN";
+    static constexpr uint8_t kSignatureMajor = 1, kSignatureMinor = 2;
 
-    // True when the file's stored signature equals the source data's.
-    bool IsSignatureCurrent() const;
-    // Reads the file ("Loading compiled terrain..."): false when it is missing or unreadable.
-    // On success deletes the source objects of class ModelTerrain itself, whose geometry the
-    // compiled terrain now carries.
+    // A zone as the signature records it: its box and its "TerrainShadow".
+    struct ZoneSignatureData : Serializable {
+        AABoundingBox box;
+        uint8_t terrainShadow = 0;
+        bool Read(FileReader& reader) override;
+        bool Write(FileWriter& writer) override;
+    };
+    // What a compiled terrain was made from.
+    struct SourceDataSignature : Serializable {
+        std::vector<std::string> modelFiles;
+        std::map<std::string, Matrix44> placements;
+        std::map<std::string, ZoneSignatureData> zones;
+        std::map<std::string, uint32_t> vertexLights;
+        Vec3 mainLightDirection{10.0f, 10.0f, 10.0f};
+        // False (and the fields empty) for another tag or version, or a count past the end; a
+        // repeated key keeps its last value.
+        bool Read(FileReader& reader) override;
+        bool Write(FileWriter& writer) override;
+    };
+
+    // The object, made on first use; a script that makes a CompiledTerrain gets it too.
+    static CompiledTerrain& Instance();
+    static CompiledTerrain* FindInstance();
+    static void DestroyInstance();
+
+    // The level whose terrain this is: its name and the full path of its folder (the session
+    // says it before its terrain step).
+    static void SetLevel(const std::string& levelName, const std::string& levelFolder);
+    static const std::string& GetLevelName();
+    // The level name and "_CompiledTerrain"; the package of the compiled objects.
+    static std::string GetBaseName();
+    static std::string GetFilePath();
+    static std::string GetSignaturePath();
+
+    void DeclareVariables() override { GameObject::DeclareVariables(); }
+    void ReadVariables() override { GameObject::ReadVariables(); }
+    void WriteVariables() override { GameObject::WriteVariables(); }
+
+    // ---- The level's terrain step ---------------------------------------------------------
+    // True when the signature file says the compiled terrain was made from the level as it is.
+    bool IsSignatureCurrent();
+    // Records the level as it is now, fills the maps for the compile and writes the signature.
+    void BuildSignature();
+    // Reads the compiled terrain file and puts the compiled terrain in place of the source
+    // terrain: the terrain models go and the lights baked into it are switched off. False
+    // (nothing changed) when the file is missing or refused.
     bool Load();
-    // A new build: takes the source signature.
-    void BeginBuild();
-    // Writes the file ("Creating compiled terrain...") with the signature of the build and the
-    // number of pieces; false when it cannot be written.
-    bool Write(uint32_t pieceCount);
-    // Deletes the compiled file, so that the next level start cuts the terrain again (a
-    // material of a terrain model changed). Nothing when there is no file.
-    void DeleteCompiledFiles();
-    unsigned GetDeleteCount() const { return m_Deletes; }
+    // The same from the bytes the last Save made, when they could not be written.
+    bool LoadWritten();
+    // Writes the compiled terrain file from the level's compiled objects: false (said once)
+    // when it cannot be written; the bytes are kept for LoadWritten either way.
+    bool Save();
+    // Deletes both files, so that the next level start cuts the terrain again (a material of a
+    // terrain model changed).
+    void DeleteFiles();
+    // Empties the maps, the list and the signature.
+    void Clear();
 
-    uint32_t GetSourceSignature() const { return m_SourceSignature; }
-    uint32_t GetLoadedPieceCount() const { return m_LoadedPieces; }
+    // ---- The file -------------------------------------------------------------------------
+    bool Read(FileReader& reader) override;
+    bool Write(FileWriter& writer) override;
+    bool ReadMaterialMap(FileReader& reader);
+    bool WriteMaterialMap(FileWriter& writer);
+    // Objects read afterwards keep their source data, so that they can be written again (tools
+    // and checks that write a file back).
+    void SetKeepSourceData(bool keep) { m_KeepSourceData = keep; }
+
+    // ---- State ----------------------------------------------------------------------------
+    ResourceShaderMap& GetReferenceMap() { return m_References; }
+    MaterialMap& GetMaterialMap() { return m_Materials; }
+    const std::vector<ModelTerrainCompiled*>& GetCompiledObjects() const { return m_Objects; }
+    const SourceDataSignature* GetSignature() const { return m_Signature.get(); }
+    unsigned GetDeleteCount() const { return m_Deletes; }
+    // Whether this level's terrain was cut and compiled (a signature built) rather than read.
+    bool WasCut() const { return m_Cut; }
+    const std::vector<uint8_t>& GetWrittenBytes() const { return m_Written; }
 
 private:
-    friend class ProgramSingleton<CompiledTerrain>;
+    CompiledTerrain();
+    ~CompiledTerrain() override;
+    friend class CompiledTerrainBuilder;
+
+    // Read on a whole file's bytes, then the terrain models go and the baked lights are off.
+    bool LoadFrom(FileReader& reader);
+    // Deletes the compiled objects read so far and empties everything.
+    void DropRead();
+
+    ResourceShaderMap m_References;
+    MaterialMap m_Materials;
+    // What ReadMaterialMap gave the materials, in its order.
+    std::vector<std::pair<const ResourceMaterial*, const RenShader*>> m_ReadShaders;
+    std::vector<ModelTerrainCompiled*> m_Objects;
+    std::unique_ptr<SourceDataSignature> m_Signature;
+    std::vector<uint8_t> m_Written;
+    bool m_KeepSourceData = false;
+    bool m_Cut = false;
     unsigned m_Deletes = 0;
-    CompiledTerrain() = default;
-    ~CompiledTerrain() = default;
-
-    // The stored signature and piece count; false when the file is missing or damaged.
-    bool ReadFile(uint32_t& signature, uint32_t& pieces) const;
-
-    std::string m_File;
-    std::vector<ModelTerrain*> m_Source;
-    // What the last SetSource made of each source object's box, and its parts in source
-    // order: the same parts give the same signature.
-    struct BoxText {
-        float corners[6];
-        std::string text;
-    };
-    std::unordered_map<const ModelTerrain*, BoxText> m_BoxTexts;
-    std::vector<std::string> m_SourceParts;
-    bool m_HasSourceParts = false;
-    uint32_t m_SourceSignature = 0;
-    uint32_t m_BuildSignature = 0;
-    uint32_t m_LoadedPieces = 0;
 };

@@ -1,11 +1,18 @@
 #include "models/ModelTerrain.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/Builder.h"
 #include "core/PQVariableTemplate.h"
 #include "core/TextObjectReader.h"
+#include "render/device/RenBuffers.h"
+#include "render/models/RenMesh.h"
+#include "render/models/RenModelKinds.h"
+#include "render/shaders/RenShaderKinds.h"
 #include "world/CollisionInfo.h"
+#include "world/MaterialServices.h"
+#include "world/PQColCell.h"
 #include "world/WorldObjectDirectRead.h"
 
 PQ_REGISTER_BUILDER(ModelTerrain);
@@ -215,36 +222,166 @@ bool ModelTerrain::ConvertToModel() {
 
 ModelTerrain::~ModelTerrain() = default;
 
-uint32_t ModelTerrain::GetCollisionTriangleCount() const {
-    return uint32_t(m_Triangles.size() / 3);
+// ---- Collision --------------------------------------------------------------------------------
+
+namespace {
+
+// Raw geometry, shadow volumes and shadow-atlas casters draw no material of the model.
+bool IsMaterialPass(const RenShader* shader) {
+    if (!shader) return false;
+    const uint32_t pass = shader->GetPassId();
+    return pass != RenShaderRawGeometry::kRawPass && pass != RenShaderShadow::kShadowPass &&
+           pass != RenShaderShadowAtlas::kAtlasPass;
 }
 
-uint32_t ModelTerrain::GetCollisionVertexCount() const {
-    return uint32_t(m_Vertices.size() / 3);
+template <class T>
+std::vector<T> Copied(const void* data, size_t count) {
+    std::vector<T> out(count);
+    if (data && count) std::memcpy(out.data(), data, count * sizeof(T));
+    return out;
 }
 
-void ModelTerrain::FillCollisionData(uint32_t* triangles, float* vertices,
-                                     const ResourceMaterial** materials,
-                                     uint32_t vertexBase) const {
-    const size_t triangleCount = GetCollisionTriangleCount();
-    for (size_t i = 0; i < triangleCount * 3; ++i) triangles[i] = m_Triangles[i] + vertexBase;
-    std::copy(m_Vertices.begin(), m_Vertices.begin() + GetCollisionVertexCount() * 3, vertices);
-    std::fill(materials, materials + triangleCount, nullptr);
+}  // namespace
+
+bool ModelTerrain::ReadMesh(const RenModel* model, MeshView& out) {
+    out = MeshView();
+    if (!dynamic_cast<const RenModelRigid*>(model)) return false;
+    // A model just compiled keeps its source; one read back from a file holds its drawn mesh.
+    const bool source = model->GetSourceMainMesh() != nullptr;
+    const RenMesh* mesh = source ? model->GetSourceMainMesh() : model->GetMainMesh();
+    RenVertexBuffer* vb = mesh ? mesh->GetVertexBuffer() : nullptr;
+    RenIndexBuffer* ib = mesh ? mesh->GetIndexBuffer() : nullptr;
+    if (!vb || !ib || vb->GetStride() < 12) return false;
+    out.stride = vb->GetStride();
+    out.vertexCount = vb->GetVertexCount();
+    const void* vertices = vb->Lock(gfx::kLockReadOnly);
+    out.vertices = Copied<uint8_t>(vertices, size_t(out.vertexCount) * out.stride);
+    if (vertices) vb->Unlock();
+    const void* indices = ib->Lock(gfx::kLockReadOnly);
+    out.indices = Copied<uint16_t>(indices, ib->GetSize() / 2);
+    if (indices) ib->Unlock();
+    if (!vertices || !indices) {
+        out = MeshView();
+        return false;
+    }
+    const RenModel::ItemList empty;
+    const RenModel::ItemList& items = source ? (model->GetSourceItems() ? *model->GetSourceItems() : empty)
+                                             : model->GetItems();
+    const uint32_t firstVertex = vb->GetFirstVertex();
+    const uint32_t firstIndex = ib->GetFirstIndex();
+    for (const RenModelComponentRef* item : items) {
+        const RenModelComponent* c = item ? item->component : nullptr;
+        if (!c || c->mesh != mesh || c->primitiveType != RENPT_TRIANGLELIST) continue;
+        if (c->baseVertexIndex < firstVertex || c->startIndex < firstIndex) continue;
+        MeshView::Part part;
+        part.shader = item->shader;
+        part.component = c;
+        part.firstVertex = c->baseVertexIndex - firstVertex;
+        part.firstIndex = c->startIndex - firstIndex;
+        // A part reaching past the indices keeps only its whole triangles inside them.
+        const uint64_t room = part.firstIndex <= out.indices.size() ? (out.indices.size() - part.firstIndex) / 3 : 0;
+        part.triangleCount = uint32_t(std::min<uint64_t>(c->primitiveCount, room));
+        out.parts.push_back(part);
+    }
+    return true;
 }
 
-void ModelTerrain::RebuildCollisionCell(bool) {
-    ++m_CollisionRebuilds;
+bool ModelTerrain::CollisionMesh(std::vector<float>& vertices, std::vector<uint32_t>& triangles,
+                                 std::vector<const ResourceMaterial*>* materials) const {
+    MeshView view;
+    if (!ReadMesh(GetRenderInstance()->GetModel(), view)) return false;
+    const Matrix44& world = GetMatrix();
+    vertices.resize(size_t(view.vertexCount) * 3);
+    for (uint32_t v = 0; v < view.vertexCount; ++v) {
+        Vec3 p;
+        std::memcpy(&p, view.vertices.data() + size_t(v) * view.stride, sizeof p);
+        // The point as a row vector through the upper 3 x 3, then the translation.
+        const Vec3 q{p.x * world.m[0][0] + p.y * world.m[1][0] + p.z * world.m[2][0] + world.m[3][0],
+                     p.x * world.m[0][1] + p.y * world.m[1][1] + p.z * world.m[2][1] + world.m[3][1],
+                     p.x * world.m[0][2] + p.y * world.m[1][2] + p.z * world.m[2][2] + world.m[3][2]};
+        std::memcpy(vertices.data() + size_t(v) * 3, &q, sizeof q);
+    }
+    const size_t triangleCount = view.indices.size() / 3;
+    // Each triangle's indices count from the first vertex of the part that draws it: a mesh of
+    // several parts (one per shader) keeps each part's indices from 0. The raw-geometry and
+    // shadow parts say it first; a material's part then says it again with its material.
+    std::vector<uint32_t> base(triangleCount, 0);
+    if (materials) materials->assign(triangleCount, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        for (const MeshView::Part& part : view.parts) {
+            const bool material = IsMaterialPass(part.shader);
+            if (material != (round == 1)) continue;
+            const ResourceMaterial* found =
+                material && materials ? GetMaterialServices().FindMaterial(part.shader) : nullptr;
+            const size_t first = part.firstIndex / 3;
+            for (size_t t = first; t < first + part.triangleCount && t < triangleCount; ++t) {
+                base[t] = part.firstVertex;
+                if (materials) (*materials)[t] = found;
+            }
+        }
+    }
+    triangles.resize(triangleCount * 3);
+    for (size_t t = 0; t < triangleCount; ++t) {
+        uint32_t corner[3];
+        bool inside = true;
+        for (int k = 0; k < 3; ++k) {
+            corner[k] = base[t] + view.indices[t * 3 + k];
+            inside = inside && corner[k] < view.vertexCount;
+        }
+        // A triangle naming a vertex the mesh lacks is kept as a point, which nothing hits.
+        for (int k = 0; k < 3; ++k) triangles[t * 3 + k] = inside ? corner[k] : 0;
+    }
+    return true;
 }
 
-void ModelTerrain::SetCollisionMesh(std::vector<float> vertices, std::vector<uint32_t> triangles) {
-    // Only whole vertices and triangles, and no index past the last vertex: the arrays they
-    // go into are sized from these counts.
-    vertices.resize(vertices.size() / 3 * 3);
-    triangles.resize(triangles.size() / 3 * 3);
-    const uint32_t vertexCount = uint32_t(vertices.size() / 3);
-    for (uint32_t& index : triangles)
-        if (index >= vertexCount) index = 0;
-    if (vertexCount == 0) triangles.clear();
-    m_Vertices = std::move(vertices);
-    m_Triangles = std::move(triangles);
+void ModelTerrain::GetCollisionSizes(uint32_t& vertexCount, uint32_t& triangleCount) const {
+    vertexCount = triangleCount = 0;
+    const RenModel* model = GetRenderInstance()->GetModel();
+    if (!dynamic_cast<const RenModelRigid*>(model)) return;
+    const RenMesh* mesh = model->GetSourceMainMesh() ? model->GetSourceMainMesh() : model->GetMainMesh();
+    if (!mesh || !mesh->GetVertexBuffer() || !mesh->GetIndexBuffer() || mesh->GetVertexBuffer()->GetStride() < 12)
+        return;
+    vertexCount = mesh->GetVertexBuffer()->GetVertexCount();
+    triangleCount = mesh->GetIndexBuffer()->GetSize() / 6;
+}
+
+void ModelTerrain::BuildCollisionCell(bool withMaterials) {
+    ++m_CollisionBuilds;
+    std::vector<float> vertices;
+    std::vector<uint32_t> triangles;
+    std::vector<const ResourceMaterial*> materials;
+    if (!CollisionMesh(vertices, triangles, &materials)) return;
+    PQColCell* cell = GetCollisionInfo().GetCollisionCell();
+    if (!cell) return;
+    cell->Clear();
+    const uint32_t triangleCount = uint32_t(triangles.size() / 3);
+    auto triangleArray = std::make_unique<uint32_t[]>(triangles.size());
+    std::copy(triangles.begin(), triangles.end(), triangleArray.get());
+    auto vertexArray = std::make_unique<float[]>(vertices.size());
+    std::copy(vertices.begin(), vertices.end(), vertexArray.get());
+    auto materialArray = std::make_unique<const ResourceMaterial*[]>(triangleCount);
+    for (uint32_t t = 0; t < triangleCount; ++t) materialArray[t] = withMaterials ? materials[t] : nullptr;
+    cell->SetMesh(std::move(triangleArray), triangleCount, std::move(vertexArray), uint32_t(vertices.size() / 3),
+                  std::move(materialArray));
+    cell->BuildMeshModel();
+}
+
+void ModelTerrain::AppendCollisionMesh(CollisionCursor& cursor) const {
+    uint32_t vertexCount = 0, triangleCount = 0;
+    GetCollisionSizes(vertexCount, triangleCount);
+    std::vector<float> vertices;
+    std::vector<uint32_t> triangles;
+    std::vector<const ResourceMaterial*> materials;
+    // Exactly the entries the sizes promised, so that the objects after this one stay in place:
+    // a mesh that cannot be read gives points at the origin.
+    if (!CollisionMesh(vertices, triangles, &materials) || vertices.size() != size_t(vertexCount) * 3 ||
+        triangles.size() != size_t(triangleCount) * 3) {
+        vertices.assign(size_t(vertexCount) * 3, 0.0f);
+        triangles.assign(size_t(triangleCount) * 3, 0);
+        materials.assign(triangleCount, nullptr);
+    }
+    for (uint32_t index : triangles) *cursor.triangles++ = cursor.vertexBase + index;
+    cursor.vertices = std::copy(vertices.begin(), vertices.end(), cursor.vertices);
+    cursor.materials = std::copy(materials.begin(), materials.end(), cursor.materials);
+    cursor.vertexBase += uint32_t(vertices.size() / 3);
 }

@@ -1,8 +1,7 @@
 // ModelTerrain: a placed piece of level terrain, a world model placed by the 16 numbers of its
 // "WorldMatrix" and collided with as one polygon shape (flags 79: terrain, bullet, object, AI
-// walk and sight; never player). It hands its world-space triangles to collision cells: its own,
-// or one shared by all terrain of the level. Until the render model's buffers are read back for
-// it, its triangles are given by SetCollisionMesh.
+// walk and sight; never player). It hands the world-space triangles of its render model to
+// collision cells: its own, or one shared by all terrain of the level.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +10,9 @@
 #include "models/WorldObjectModel.h"
 
 class Decl;
+class RenModel;
+class RenModelComponent;
+class RenShader;
 class ResourceMaterial;
 
 class ModelTerrain : public WorldObjectModel {
@@ -38,20 +40,53 @@ public:
     // A plain world model in place of this terrain.
     bool ConvertToModel();
 
-    virtual uint32_t GetCollisionTriangleCount() const;
-    virtual uint32_t GetCollisionVertexCount() const;
-    // Writes its triangles (three vertex indices each, offset by the vertex base), its vertices
-    // (three floats each) and one material per triangle at its place in the shared arrays: the
-    // arrays start at its first triangle and first vertex.
-    virtual void FillCollisionData(uint32_t* triangles, float* vertices,
-                                   const ResourceMaterial** materials, uint32_t vertexBase) const;
-    // Rebuilds its polygon collision cell from its render model; compiled tells that the object
-    // is compiled terrain.
-    virtual void RebuildCollisionCell(bool compiled);
-    unsigned GetCollisionRebuildCount() const { return m_CollisionRebuilds; }
+    // ---- Collision ---------------------------------------------------------------------------
+    // Where AppendCollisionMesh writes: the vertex base (the vertices of the objects before this
+    // one) and the next free entries of the shared arrays, each advanced past what is written.
+    struct CollisionCursor {
+        uint32_t vertexBase = 0;
+        uint32_t* triangles = nullptr;                // three vertex indices each
+        float* vertices = nullptr;                    // three floats each
+        const ResourceMaterial** materials = nullptr;  // one per triangle
+    };
+    // The vertices and triangles the render model's mesh holds (its vertex bytes by its stride,
+    // its index bytes by 6); 0 and 0 for a model that is not rigid, or none.
+    void GetCollisionSizes(uint32_t& vertexCount, uint32_t& triangleCount) const;
+    // Refills the cell of the polygon shape (its old arrays freed first) with the mesh in world
+    // coordinates: each part's indices counted from the part's first vertex, each triangle with
+    // the material of its part's shader when asked, else none. Raw-geometry, shadow-volume and
+    // caster parts give no material.
+    void BuildCollisionCell(bool withMaterials);
+    // The same triangles into arrays shared by several objects (GetCollisionSizes says how many
+    // entries it takes), indices raised by the cursor's vertex base, always with materials.
+    void AppendCollisionMesh(CollisionCursor& cursor) const;
+    unsigned GetCollisionBuildCount() const { return m_CollisionBuilds; }
 
-    // The geometry, in world coordinates, until the render model provides it.
-    void SetCollisionMesh(std::vector<float> vertices, std::vector<uint32_t> triangles);
+    // The mesh of a render model as the terrain reads it: the kept source mesh and its parts when
+    // the model has them, else the drawn ones; each part's first vertex and first index counted
+    // from the mesh's own start (a drawn mesh may sit inside a shared buffer).
+    struct MeshView {
+        struct Part {
+            RenShader* shader = nullptr;
+            const RenModelComponent* component = nullptr;
+            uint32_t firstVertex = 0;
+            uint32_t firstIndex = 0;
+            uint32_t triangleCount = 0;
+        };
+        std::vector<uint8_t> vertices;
+        std::vector<uint16_t> indices;
+        uint32_t stride = 0;
+        uint32_t vertexCount = 0;
+        std::vector<Part> parts;  // the parts over this mesh, in the model's order
+    };
+    // False (the view empty) for no model or one that is not rigid, or a mesh without buffers.
+    static bool ReadMesh(const RenModel* model, MeshView& out);
+
+protected:
+    // The world-space mesh of the render model: vertices, triangles of absolute indices, and
+    // (when asked) each triangle's material.
+    bool CollisionMesh(std::vector<float>& vertices, std::vector<uint32_t>& triangles,
+                       std::vector<const ResourceMaterial*>* materials) const;
 
 private:
     // What ReadVariables does with the model's name and the matrix's elements it found in the
@@ -61,7 +96,5 @@ private:
     // Reads a terrain's declaration without the set, when the load frees its sets.
     friend void ReadTerrainDeclaration(Abstract& object, const Decl& declaration);
 
-    std::vector<float> m_Vertices;
-    std::vector<uint32_t> m_Triangles;
-    unsigned m_CollisionRebuilds = 0;
+    unsigned m_CollisionBuilds = 0;
 };

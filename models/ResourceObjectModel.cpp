@@ -171,7 +171,7 @@ void ResourceObjectModel::ReadVariables() {
         DeleteCollisionData();
         // A terrain piece showing this model was cut with the old materials.
         WorldObjectContext* root = WorldObjectContext::GetRoot();
-        if (root && TreeHasTerrainOf(root, this)) CompiledTerrain::Instance().DeleteCompiledFiles();
+        if (root && TreeHasTerrainOf(root, this)) CompiledTerrain::Instance().DeleteFiles();
     }
 
     if (auto* material = set->FindAs<PQVariableAbstractRef>(kDefaultPhysicalMaterial)) {

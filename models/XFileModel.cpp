@@ -6,7 +6,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 
 #include "core/DirectoryNode.h"
 #include "core/FileManager.h"
@@ -207,8 +206,9 @@ XFileFrame* XFileModel::NewFrame() {
     return m_Frames.back().get();
 }
 
+// Kept, not printed: the model's loader says each complaint once, in the line that also says
+// what became of the model.
 void XFileModel::Warn(const std::string& message) {
-    std::cerr << message << "\n";
     m_Warnings.push_back(message);
     m_Error = message;
 }

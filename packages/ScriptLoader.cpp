@@ -5,7 +5,7 @@
 
 #include "core/TextObjectReader.h"
 
-bool LoadScript(const FileDataRef& file) {
+bool LoadScript(const FileDataRef& file, ScriptDamage damage) {
     if (!file) return false;
     // A block of zeros in place of a text that could not be read would parse as an empty
     // script and pass for a successful load.
@@ -13,13 +13,13 @@ bool LoadScript(const FileDataRef& file) {
     // Our own reference keeps the data block for the whole parse and build.
     const FileDataRef held(file);
     const auto* text = reinterpret_cast<const char*>(held->GetData());
-    return LoadScriptText(held->GetName(), std::string_view(text, held->GetSize()));
+    return LoadScriptText(held->GetName(), std::string_view(text, held->GetSize()), damage);
 }
 
-bool LoadScriptFile(const std::string& name) {
+bool LoadScriptFile(const std::string& name, ScriptDamage damage) {
     FileDataRef file;
     file.Open(name);
-    return LoadScript(file);
+    return LoadScript(file, damage);
 }
 
 bool IsBlankScriptFile(const std::string& name) {

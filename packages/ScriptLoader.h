@@ -8,15 +8,17 @@
 
 #include <string>
 
+#include "core/TextObjectReader.h"
 #include "packages/File.h"
 
 // Parses the held file and builds its objects. False, with nothing built, when the reference
-// holds no file, the file's data could not be read, or its text does not parse to its end.
-bool LoadScript(const FileDataRef& file);
+// holds no file or the file's data could not be read; false too when its text does not parse to
+// its end, with nothing built or (KeepBeforeDamage) the objects declared before the damage.
+bool LoadScript(const FileDataRef& file, ScriptDamage damage = ScriptDamage::RefuseFile);
 
 // Opens the file by name through the file system (FileDataRef::Open) and loads it; false when
 // there is no such file.
-bool LoadScriptFile(const std::string& name);
+bool LoadScriptFile(const std::string& name, ScriptDamage damage = ScriptDamage::RefuseFile);
 
 // True when the named file is there, reads, and holds nothing but blanks and line ends (or
 // nothing at all): a script that builds nothing, which its loaders say rather than pass.

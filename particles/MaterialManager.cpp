@@ -32,12 +32,21 @@ public:
     ResourceMaterial* FindMaterialByName(const std::string& name) override {
         return MaterialManager::Instance().FindMaterialByName(name);
     }
-    ResourceMaterial* FindMaterial(const void* piece) override {
-        return MaterialManager::Instance().FindMaterial(piece);
+    ResourceMaterial* FindMaterial(const RenShader* shader) override {
+        return MaterialManager::Instance().FindMaterial(shader);
     }
-    void AddTerrainPiece(ResourceMaterial* material, const void* piece) override {
-        if (ResourceMaterial* live = ObjectRegistry::Instance().FindLiveAs<ResourceMaterial>(material))
-            live->AddTerrainPiece(piece);
+    void AddShader(const ResourceMaterial* material, const RenShader* shader) override {
+        if (ResourceMaterial* live = Live(material)) live->AddShader(shader);
+    }
+    void RemoveShader(const RenShader* shader) override { MaterialManager::Instance().RemoveShader(shader); }
+    void ResetMaterials() override { MaterialManager::Instance().ResetMaterials(); }
+    std::string GetMaterialName(const ResourceMaterial* material) override {
+        const ResourceMaterial* live = Live(material);
+        return live ? live->GetMaterialName() : std::string();
+    }
+    std::vector<const RenShader*> GetShaders(const ResourceMaterial* material) override {
+        const ResourceMaterial* live = Live(material);
+        return live ? live->GetShaders() : std::vector<const RenShader*>();
     }
     void ApplyDamageEffects(const ResourceMaterial* material, const DamageInfo& info) override {
         if (ResourceMaterial* live = ObjectRegistry::Instance().FindLiveAs<ResourceMaterial>(material))
@@ -47,6 +56,11 @@ public:
         return ObjectRegistry::Instance().FindLiveAs<ResourceMaterial>(object);
     }
     ResourceObject* AsResource(ResourceMaterial* material) override { return material; }
+
+private:
+    static ResourceMaterial* Live(const ResourceMaterial* material) {
+        return ObjectRegistry::Instance().FindLiveAs<ResourceMaterial>(const_cast<ResourceMaterial*>(material));
+    }
 };
 
 }  // namespace
@@ -102,14 +116,18 @@ ResourceMaterial* MaterialManager::FindMaterialByName(const std::string& name) c
     return nullptr;
 }
 
-ResourceMaterial* MaterialManager::FindMaterial(const void* terrainPiece) const {
+ResourceMaterial* MaterialManager::FindMaterial(const RenShader* shader) const {
     for (ResourceMaterial* material : m_Materials)
-        if (material->HasTerrainPiece(terrainPiece)) return material;
+        if (material->UsesShader(shader)) return material;
     return nullptr;
 }
 
+void MaterialManager::RemoveShader(const RenShader* shader) {
+    for (ResourceMaterial* material : m_Materials) material->RemoveShader(shader);
+}
+
 void MaterialManager::ResetMaterials() {
-    for (ResourceMaterial* material : m_Materials) material->ClearTerrainPieces();
+    for (ResourceMaterial* material : m_Materials) material->ClearShaders();
 }
 
 void MaterialManager::CreateParticlePool() {

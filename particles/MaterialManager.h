@@ -1,5 +1,5 @@
 // MaterialManager: knows every ResourceMaterial, in order of construction, finds them by
-// material name or by the compiled-terrain piece they were given, and owns the small pool of
+// material name or by a shader the compiled terrain gave them, and owns the small pool of
 // generic particle systems that the hit effects of all materials share. One manager lives from
 // its first use to the end of the program.
 //
@@ -19,6 +19,7 @@
 struct MaterialAccess;
 class MaterialServices;
 class ParticleSystemGeneric;
+class RenShader;
 class ResourceDecal;
 class ResourceMaterial;
 
@@ -43,9 +44,11 @@ public:
 
     // The first material whose material name equals the text exactly (letter case counts).
     ResourceMaterial* FindMaterialByName(const std::string& name) const;
-    // The first material whose terrain-piece list holds the piece.
-    ResourceMaterial* FindMaterial(const void* terrainPiece) const;
-    // Empties every material's terrain-piece list (before the terrain is cut anew).
+    // The first material whose shader list holds the shader.
+    ResourceMaterial* FindMaterial(const RenShader* shader) const;
+    // Takes the shader out of every material's list.
+    void RemoveShader(const RenShader* shader);
+    // Empties every material's shader list (before the terrain is cut anew).
     void ResetMaterials();
 
     // Deletes the pooled systems still alive and makes max(1, trunc(tuning value 0)) new ones:

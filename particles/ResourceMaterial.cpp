@@ -1,5 +1,6 @@
 #include "particles/ResourceMaterial.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -314,9 +315,13 @@ ResourceSound* ResourceMaterial::RandomFootstep(const std::vector<ResourceSound*
     return ObjectRegistry::Instance().FindLiveAs<ResourceSound>(sounds[RandomIndex(sounds.size())]);
 }
 
-bool ResourceMaterial::HasTerrainPiece(const void* piece) const {
-    for (const void* held : m_TerrainPieces)
-        if (held == piece) return true;
+void ResourceMaterial::RemoveShader(const RenShader* shader) {
+    m_Shaders.erase(std::remove(m_Shaders.begin(), m_Shaders.end(), shader), m_Shaders.end());
+}
+
+bool ResourceMaterial::UsesShader(const RenShader* shader) const {
+    for (const RenShader* held : m_Shaders)
+        if (held == shader) return true;
     return false;
 }
 

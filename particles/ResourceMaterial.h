@@ -2,7 +2,7 @@
 // answers (its collision-type bits), its physical constants, what a hit of each damage type
 // sprays, marks and sounds like, how fast it damages by type, the dust it raises and the
 // footsteps heard on it. Models name their materials per polygon group and the compiled terrain
-// per piece; a hit hands the material of what it struck to ApplyDamageEffects.
+// by the shaders of its triangles; a hit hands the material of what it struck to ApplyDamageEffects.
 //
 // Materials are read from the resource scripts of the package "Global_Material" and registered
 // with the MaterialManager for their whole life. A material has nothing to load and never counts
@@ -20,6 +20,7 @@
 #include "resources/ResourcePtr.h"
 #include "world/DamageInfo.h"
 
+class RenShader;
 class ResourceDecal;
 class ResourceParticleGeneric;
 class ResourceSound;
@@ -71,9 +72,12 @@ public:
     ResourceSound* GetRandomHumanFootstep() const { return RandomFootstep(m_HumanFootsteps); }
     ResourceSound* GetRandomWarriorFootstep() const { return RandomFootstep(m_WarriorFootsteps); }
 
-    void AddTerrainPiece(const void* piece) { m_TerrainPieces.push_back(piece); }
-    void ClearTerrainPieces() { m_TerrainPieces.clear(); }
-    bool HasTerrainPiece(const void* piece) const;
+    // The shaders the compiled terrain draws this material's triangles with.
+    void AddShader(const RenShader* shader) { m_Shaders.push_back(shader); }
+    void RemoveShader(const RenShader* shader);
+    void ClearShaders() { m_Shaders.clear(); }
+    bool UsesShader(const RenShader* shader) const;
+    const std::vector<const RenShader*>& GetShaders() const { return m_Shaders; }
 
     float GetHeatFlammable() const { return m_HeatFlammable; }
     float GetBlastFlammable() const { return m_BlastFlammable; }
@@ -118,5 +122,5 @@ private:
     std::vector<ResourceSound*> m_HumanFootsteps;
     std::vector<ResourceSound*> m_WarriorFootsteps;
     Abstract* m_DustRingParticleResource = nullptr;
-    std::vector<const void*> m_TerrainPieces;
+    std::vector<const RenShader*> m_Shaders;
 };

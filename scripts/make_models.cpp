@@ -1,6 +1,7 @@
 // Writes the sample installation's model files below the data folder given: a skinned two-bone
 // hinged arm with two materials and a rigid lantern post with vertex colours, each in the text
-// form and in the binary form, the arm's bending clip ("HingeArm_Bend.x"), the scripted camera's
+// form and in the binary form, the sample level's ground (a ridge of rock and ash), the arm's
+// bending clip ("HingeArm_Bend.x"), the scripted camera's
 // speck of a model ("CameraEye.x"), with their textures and the two stand-in textures a model falls
 // back on ("NoTexture.tga", "FlatNormals_N.tga"); and the sample level's own models: its gate,
 // crates, rubble, powder kegs, weathervane with its turning clip and slag cart. Everything is
@@ -11,6 +12,7 @@
 // kind: the gate's timber is bump-specular with a moss overlay, the crate blends two board
 // textures, the lantern's glass is unlit with a glow, the arm's sleeve anisotropic and its
 // brass bump-specular with a heat shimmer (tint-distort).
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
@@ -323,6 +325,91 @@ std::string Boxes(const std::string& frame, const std::vector<std::pair<Vec, Vec
     return out.str();
 }
 
+// The town's ground over the square, the ridge behind it and the trench down into the mine
+// shaft: a height field of 32 x 32 cells of 5 units from (-60, -60), two triangles a cell
+// (about 2,000), one vertex per grid point. The square is flat at 0; behind it, from z = 40,
+// the ridge rises to 20 by z = 60, but for the trench between x = 60 and 80, which falls to -30
+// by z = 70 and runs on at that depth under the ridge: the shaft's floor. Flat cells are ash,
+// the rest rock.
+float RidgeHeight(float x, float z) {
+    const bool trench = x >= 60.0f && x <= 80.0f;
+    if (z <= 40.0f) return 0.0f;
+    if (trench) return z >= 70.0f ? -30.0f : -30.0f * (z - 40.0f) / 30.0f;
+    return z >= 60.0f ? 20.0f : 20.0f * (z - 40.0f) / 20.0f;
+}
+
+std::string Ridge() {
+    constexpr int kCells = 32;
+    constexpr float kSize = 5.0f, kOrigin = -60.0f;
+    auto at = [&](int i, int j) {
+        const float x = kOrigin + float(i) * kSize, z = kOrigin + float(j) * kSize;
+        return Vec{x, RidgeHeight(x, z), z};
+    };
+    auto index = [&](int i, int j) { return uint32_t(i * (kCells + 1) + j); };
+    std::vector<Vec> positions, normals;
+    for (int i = 0; i <= kCells; ++i)
+        for (int j = 0; j <= kCells; ++j) {
+            positions.push_back(at(i, j));
+            // The slope from the neighbours (one-sided at the field's edges).
+            const Vec l = at(i > 0 ? i - 1 : i, j), r = at(i < kCells ? i + 1 : i, j);
+            const Vec d = at(i, j > 0 ? j - 1 : j), u = at(i, j < kCells ? j + 1 : j);
+            const float dx = (r.y - l.y) / (r.x - l.x), dz = (u.y - d.y) / (u.z - d.z);
+            const float length = std::sqrt(dx * dx + 1.0f + dz * dz);
+            normals.push_back({-dx / length, 1.0f / length, -dz / length});
+        }
+    std::vector<std::array<uint32_t, 3>> faces;
+    std::vector<uint32_t> faceMaterial;
+    for (int i = 0; i < kCells; ++i)
+        for (int j = 0; j < kCells; ++j) {
+            // Clockwise seen from above, as the models' faces are.
+            const std::array<uint32_t, 3> first{index(i, j), index(i, j + 1), index(i + 1, j)};
+            const std::array<uint32_t, 3> second{index(i + 1, j), index(i, j + 1), index(i + 1, j + 1)};
+            for (const auto& face : {first, second}) {
+                bool flat = true;
+                for (uint32_t v : face) flat = flat && positions[v].y == 0.0f;
+                faces.push_back(face);
+                faceMaterial.push_back(flat ? 1 : 0);
+            }
+        }
+    std::ostringstream out;
+    out << "xof 0303txt 0032\n" << ExporterHeader();
+    out << "Frame Ridge {\n FrameTransformMatrix { " << Identity() << " }\n";
+    out << "Mesh RidgeMesh {\n " << positions.size() << ";\n";
+    for (size_t i = 0; i < positions.size(); ++i)
+        out << " " << F(positions[i].x) << ";" << F(positions[i].y) << ";" << F(positions[i].z)
+            << (i + 1 == positions.size() ? ";;\n" : ";,\n");
+    out << " " << faces.size() << ";\n";
+    for (size_t f = 0; f < faces.size(); ++f)
+        out << " 3;" << faces[f][0] << "," << faces[f][1] << "," << faces[f][2] << (f + 1 == faces.size() ? ";;\n" : ";,\n");
+    out << " MeshNormals {\n  " << normals.size() << ";\n";
+    for (size_t i = 0; i < normals.size(); ++i)
+        out << "  " << F(normals[i].x) << ";" << F(normals[i].y) << ";" << F(normals[i].z)
+            << (i + 1 == normals.size() ? ";;\n" : ";,\n");
+    out << "  " << faces.size() << ";\n";
+    for (size_t f = 0; f < faces.size(); ++f)
+        out << "  3;" << faces[f][0] << "," << faces[f][1] << "," << faces[f][2] << (f + 1 == faces.size() ? ";;\n" : ";,\n");
+    out << " }\n MeshTextureCoords {\n  " << positions.size() << ";\n";
+    for (size_t i = 0; i < positions.size(); ++i)
+        out << "  " << F(positions[i].x / 10.0f) << ";" << F(positions[i].z / 10.0f)
+            << (i + 1 == positions.size() ? ";;\n" : ";,\n");
+    out << " }\n";
+    auto material = [](const char* name, const char* texture, Vec colour) {
+        const Record record = Record()
+                                  .Name(texture).Name("")
+                                  .Block(colour, colour, {0.05f, 0.05f, 0.05f}, 4.0f)
+                                  .Floats({1, 1, 1, 1}).Floats({0, 0, 0, 0}).Byte(0).Byte(1).Byte(0).Byte(0).Byte(0).Byte(0);
+        return std::string("  Material ") + name + " { " + F(colour.x) + ";" + F(colour.y) + ";" + F(colour.z) +
+               ";1.0;; 4.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;;\n   TextureFilename { \"" + texture + "\"; }\n" +
+               MaterialObject("MaterialShaderPhong", record) + "  }\n";
+    };
+    WriteMaterialList(out, faceMaterial,
+                      material("Rock", "RidgeRock.tga", {0.55f, 0.5f, 0.45f}) +
+                          material("Ash", "RidgeAsh.tga", {0.4f, 0.38f, 0.36f}),
+                      2);
+    out << "}\n}\n";
+    return out.str();
+}
+
 // A rigid model of parts: each part a frame of its own at an offset from the root, holding its
 // boxes, so that each becomes a component of the model (and a bone of a rag doll).
 struct Part {
@@ -450,6 +537,7 @@ int main(int argc, char** argv) {
                                     "  Material CrateBoards { 0.6;0.5;0.35;1.0;; 6.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;;\n"
                                     "   TextureFilename { \"CrateBoardsA.tga\"; }\n" +
                                         MaterialObject("MaterialShaderBlend2", boards) + "  }\n");
+    const std::string ridge = Ridge();
     // A heap of rubble in the square, which a level script clears: broken blocks of ash-grey stone.
     const std::string rubble = Boxes("RubbleHeap",
                                      {{{-1.2f, 0.0f, -0.9f}, {0.3f, 0.5f, 0.4f}},
@@ -460,7 +548,8 @@ int main(int argc, char** argv) {
                                      "   TextureFilename { \"AshSmudge.tga\"; }\n  }\n");
     ok = ok && WriteFile(level / "gate.x", gate.data(), gate.size()) &&
          WriteFile(level / "supply_crate.x", crate.data(), crate.size()) &&
-         WriteFile(level / "rubble_heap.x", rubble.data(), rubble.size());
+         WriteFile(level / "rubble_heap.x", rubble.data(), rubble.size()) &&
+         WriteFile(level / "ridge.x", ridge.data(), ridge.size());
     // What a scripted camera shows of itself: a speck 4 cm across round its eye, inside the
     // near plane of the view through it, so that it never hides what the camera looks at.
     const std::string eye = Boxes("CameraEye", {{{-0.02f, -0.02f, -0.02f}, {0.02f, 0.02f, 0.02f}}},
@@ -535,6 +624,20 @@ int main(int argc, char** argv) {
              r = tuft ? 60 : 30;
              g = tuft ? 110 : 70;
              b = tuft ? 40 : 25;
+         });
+    // The ridge's rock, cracked and grey, and the ash over the square, speckled.
+    ok = ok && WriteTga(level / "RidgeRock.tga", 16, 16, [](int x, int y, uint8_t& r, uint8_t& g, uint8_t& b) {
+             const int crack = ((x * 5 + y * 3) % 13) == 0 ? -40 : 0;
+             const int shade = 10 * ((x / 3 + y / 5) % 3);
+             r = uint8_t(120 + shade + crack);
+             g = uint8_t(112 + shade + crack);
+             b = uint8_t(100 + shade + crack);
+         });
+    ok = ok && WriteTga(level / "RidgeAsh.tga", 16, 16, [](int x, int y, uint8_t& r, uint8_t& g, uint8_t& b) {
+             const bool speck = ((x * 7 + y * 11) % 9) == 0;
+             r = speck ? 60 : 95;
+             g = speck ? 58 : 90;
+             b = speck ? 55 : 86;
          });
     ok = ok && WriteTga(level / "CrateBoardsA.tga", 16, 16, grain(130, 100, 60, 2));
     ok = ok && WriteTga(level / "CrateBoardsB.tga", 16, 16, grain(100, 80, 50, 8));

@@ -14,8 +14,12 @@ const HookDeclaration kMaterialServicesHook("world/MaterialServices.h:SetMateria
 }  // namespace
 
 ResourceMaterial* MaterialServices::FindMaterialByName(const std::string&) { return nullptr; }
-ResourceMaterial* MaterialServices::FindMaterial(const void*) { return nullptr; }
-void MaterialServices::AddTerrainPiece(ResourceMaterial*, const void*) {}
+ResourceMaterial* MaterialServices::FindMaterial(const RenShader*) { return nullptr; }
+void MaterialServices::AddShader(const ResourceMaterial*, const RenShader*) {}
+void MaterialServices::RemoveShader(const RenShader*) {}
+void MaterialServices::ResetMaterials() {}
+std::string MaterialServices::GetMaterialName(const ResourceMaterial*) { return {}; }
+std::vector<const RenShader*> MaterialServices::GetShaders(const ResourceMaterial*) { return {}; }
 void MaterialServices::ApplyDamageEffects(const ResourceMaterial*, const DamageInfo&) {}
 ResourceMaterial* MaterialServices::AsMaterial(Abstract*) { return nullptr; }
 ResourceObject* MaterialServices::AsResource(ResourceMaterial*) { return nullptr; }

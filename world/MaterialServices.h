@@ -9,11 +9,13 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class Abstract;
 class DamageInfo;
 class ResourceMaterial;
 class ResourceObject;
+class RenShader;
 
 class MaterialServices {
 public:
@@ -21,10 +23,19 @@ public:
 
     // The first material whose material name equals the text exactly; none when there is none.
     virtual ResourceMaterial* FindMaterialByName(const std::string& name);
-    // The first material that holds the compiled-terrain piece; none when there is none.
-    virtual ResourceMaterial* FindMaterial(const void* terrainPiece);
-    // The compiled-terrain reader assigns a piece to the material it found by name.
-    virtual void AddTerrainPiece(ResourceMaterial* material, const void* terrainPiece);
+    // The first material whose shader list holds the shader (the compiled terrain tells each
+    // material the shaders its triangles are drawn with); none when there is none.
+    virtual ResourceMaterial* FindMaterial(const RenShader* shader);
+    // Appends the shader to the material's list (nothing for a material that is gone).
+    virtual void AddShader(const ResourceMaterial* material, const RenShader* shader);
+    // Takes the shader out of every material's list (a shader that is about to go).
+    virtual void RemoveShader(const RenShader* shader);
+    // Empties every material's shader list (before the terrain is cut anew).
+    virtual void ResetMaterials();
+    // The material's "MaterialName" and its shader list, as the compiled terrain file keeps them;
+    // empty for none.
+    virtual std::string GetMaterialName(const ResourceMaterial* material);
+    virtual std::vector<const RenShader*> GetShaders(const ResourceMaterial* material);
     // Plays the hit's particles, decal and sound of the material (a null material: nothing).
     virtual void ApplyDamageEffects(const ResourceMaterial* material, const DamageInfo& info);
     // The object as a material, when it is one (for references kept below the material class).

@@ -232,12 +232,16 @@ bool PQColCell::Read(FileReader& reader) {
 }
 
 bool PQColCell::ReadWithMaterials(FileReader& reader,
-                                  const std::vector<const ResourceMaterial*>& list) {
+                                  const std::vector<const ResourceMaterial*>& list, bool outsideIsNone) {
     const auto start = reader.Tell();
     if (!Read(reader)) return false;
     auto materials = std::make_unique<const ResourceMaterial*[]>(m_Mesh.triangleCount);
     for (uint32_t t = 0; t < m_Mesh.triangleCount; ++t) {
         const uint32_t index = m_StoredMaterials[t];
+        if (index >= list.size() && outsideIsNone) {
+            materials[t] = nullptr;
+            continue;
+        }
         if (index >= list.size()) {
             // Refused as a whole, like any other damage: the reader stays where it was.
             reader.Seek(start);

@@ -85,8 +85,9 @@ public:
     virtual bool Read(FileReader& reader);
     virtual bool Write(FileWriteHandle& handle);
     // Read, then stored material index i becomes entry i of the list; an index outside the
-    // list refuses the cell.
-    bool ReadWithMaterials(FileReader& reader, const std::vector<const ResourceMaterial*>& list);
+    // list refuses the cell, or with `outsideIsNone` gives its triangle no material.
+    bool ReadWithMaterials(FileReader& reader, const std::vector<const ResourceMaterial*>& list,
+                           bool outsideIsNone = false);
     // Each triangle's material is stored as the position of its first entry in the list, 0
     // when the list does not hold it.
     bool WriteWithMaterials(FileWriteHandle& handle,

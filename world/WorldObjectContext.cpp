@@ -559,6 +559,11 @@ void WorldObjectContext::ReplaceObjects() {
             object->UpdateContext();
 }
 
+void WorldObjectContext::CollectSubtreeObjects(std::vector<WorldObject*>& out) const {
+    out.insert(out.end(), m_Objects.begin(), m_Objects.end());
+    for (const WorldObjectContext* child : m_Children) child->CollectSubtreeObjects(out);
+}
+
 void WorldObjectContext::CollectObjectsInBox(std::vector<WorldObject*>& out,
                                              const AABoundingBox& box) const {
     for (WorldObject* object : m_Objects)

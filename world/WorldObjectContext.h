@@ -131,6 +131,9 @@ public:
     void ReplaceObjects();
     // Appends, depth first, every object of the subtree whose box strictly overlaps the box.
     void CollectObjectsInBox(std::vector<WorldObject*>& out, const AABoundingBox& box) const;
+    // Appends every object of the subtree, depth first: each context's own objects (its child
+    // contexts among them) before those of its children.
+    void CollectSubtreeObjects(std::vector<WorldObject*>& out) const;
     // Deletes every object of the subtree, child subtrees first.
     void DeleteAllObjects();
 

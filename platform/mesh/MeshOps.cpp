@@ -393,4 +393,29 @@ float VertexCacheMissRatio(const Mesh& m) {
     return s.acmr;
 }
 
+bool IntersectTriangle(const float origin[3], const float direction[3], const float v0[3], const float v1[3],
+                       const float v2[3], float& u, float& v, float& distance) {
+    // Moller and Trumbore's test: the hit's barycentric coordinates from two cross products.
+    const double e1[3] = {double(v1[0]) - v0[0], double(v1[1]) - v0[1], double(v1[2]) - v0[2]};
+    const double e2[3] = {double(v2[0]) - v0[0], double(v2[1]) - v0[1], double(v2[2]) - v0[2]};
+    const double d[3] = {direction[0], direction[1], direction[2]};
+    const double p[3] = {d[1] * e2[2] - d[2] * e2[1], d[2] * e2[0] - d[0] * e2[2], d[0] * e2[1] - d[1] * e2[0]};
+    const double det = e1[0] * p[0] + e1[1] * p[1] + e1[2] * p[2];
+    // Parallel rays and degenerate triangles have no single hit (and NaNs fail here too).
+    if (!(std::fabs(det) > 1e-12)) return false;
+    const double inv = 1.0 / det;
+    const double t[3] = {double(origin[0]) - v0[0], double(origin[1]) - v0[1], double(origin[2]) - v0[2]};
+    const double bu = (t[0] * p[0] + t[1] * p[1] + t[2] * p[2]) * inv;
+    if (bu < 0.0 || bu > 1.0) return false;
+    const double q[3] = {t[1] * e1[2] - t[2] * e1[1], t[2] * e1[0] - t[0] * e1[2], t[0] * e1[1] - t[1] * e1[0]};
+    const double bv = (d[0] * q[0] + d[1] * q[1] + d[2] * q[2]) * inv;
+    if (bv < 0.0 || bu + bv > 1.0) return false;
+    const double along = (e2[0] * q[0] + e2[1] * q[1] + e2[2] * q[2]) * inv;
+    if (!(along >= 0.0)) return false;
+    u = float(bu);
+    v = float(bv);
+    distance = float(along);
+    return true;
+}
+
 }  // namespace mesh

@@ -1,5 +1,5 @@
-// Operations on meshes: welding equal vertices, face adjacency, reordering for the vertex cache
-// and splitting into 16-bit pieces. Each keeps every triangle with its winding; a mesh whose
+// Operations on meshes: welding equal vertices, face adjacency, reordering for the vertex cache,
+// splitting into 16-bit pieces, and where a ray meets a triangle. Each keeps every triangle with its winding; a mesh whose
 // indices point past its vertices is refused (null or false), never read out of bounds.
 #pragma once
 
@@ -65,5 +65,13 @@ void RebuildAttributeTable(Mesh& m);
 
 // Average post-transform cache misses per triangle (a cache of 16), for measuring.
 float VertexCacheMissRatio(const Mesh& m);
+
+// Where a ray from `origin` along `direction` (not normalised; any length) meets the triangle
+// (v0, v1, v2), from either side: true with the hit at v0 + u (v1 - v0) + v (v2 - v0), u, v >= 0,
+// u + v <= 1, and `distance` the ray parameter (hit = origin + distance x direction, never
+// negative). False for a ray parallel to the triangle's plane, a degenerate triangle, or a
+// plane met behind the origin.
+bool IntersectTriangle(const float origin[3], const float direction[3], const float v0[3], const float v1[3],
+                       const float v2[3], float& u, float& v, float& distance);
 
 }  // namespace mesh

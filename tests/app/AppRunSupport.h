@@ -12,7 +12,7 @@
 
 #include "app/Settings.h"
 #include "app/input/DirectInput.h"
-#include "audio/AttachedSoundManager.h"
+#include "ai/AttachedSoundManager.h"
 #include "audio/AudioManager.h"
 #include "core/FileManager.h"
 #include "game/GameInfo.h"

@@ -36,6 +36,7 @@ const std::string kSource = ENGINE_SOURCE_DIR;
 // Hooks that wait for a subsystem that is not built: nothing could answer them yet.
 const std::map<std::string, std::string> kWaitingHooks = {
     {"app/ConsoleCommand.h:SetConsoleGameHooks", "the player subsystem (the cheats' player)"},
+    {"ai/AILandMine.h:SetNuclearBlast", "the nuclear-blast particle system"},
 };
 
 // Setters that look like hooks but are not ones the application installs: test seams, the
@@ -53,7 +54,6 @@ const std::map<std::string, std::string> kNotHooks = {
     {"game/GameSession.h:SetStepObserver", "test seam (the trace of the steps)"},
     {"game/objects/GameTime.h:SetSessionClock", "the session's own clock"},
     {"game/objects/GameTime.h:SetRealTimeSource", "test seam"},
-    {"models/CompiledTerrain.h:SetSource", "a data source, not a hook"},
     {"platform/gfx/Gfx.h:SetSystemFactory", "the graphics backend's choice"},
     {"platform/os/AtomicFile.h:SetRenameObserver", "test seam (a kill between the renames)"},
     {"platform/window/ScreenWindow.h:SetScreenEventSink", "the SDL input backend's own feed"},
@@ -79,7 +79,7 @@ const std::vector<HostInterface> kHosts = {
     {"game/GameSessionHost.h",
      "GameSessionHost",
      "SessionHost",
-     {"HandleQuickSaveKeys", "GetCompiledTerrainFile"},
+     {"HandleQuickSaveKeys"},
      {{"HasMultiplayerGame", "the multiplayer games"},
       {"PlayerHasEntity", "the player subsystem"},
       {"GetLocalPlayerEntity", "the player subsystem"},
@@ -96,8 +96,7 @@ const std::vector<HostInterface> kHosts = {
      "RegisterServices",
      "RegisterHost",
      {},
-     {{"ClearUpDeadBody", "the AI manager's dead-body clean-up"},
-      {"GetMultiplayerMode", "the multiplayer games"},
+     {{"GetMultiplayerMode", "the multiplayer games"},
       {"GetFirstPlayerEntity", "the player subsystem"},
       {"GetAIPlayerEntity", "the player subsystem"},
       {"SetHUDKillCount", "the level-attack HUD"},

@@ -157,6 +157,36 @@ TEST_F(TextReaderBuildTest, TextThatDoesNotParseBuildsNothing) {
     EXPECT_EQ(ObjectRegistry::Instance().GetLiveCount(), live);
 }
 
+// A global script is read up to its damage: the objects declared whole before it are built, the
+// one it falls in and those after it are not.
+TEST_F(TextReaderBuildTest, KeepingWhatCameBeforeTheDamage) {
+    struct Case {
+        const char* text;
+        std::vector<const char*> built;
+    };
+    const Case cases[] = {
+        {"class_ReaderProbe: { __GUID: { \"Cut_A\" } }\n"
+         "class_ReaderProbe: { // no comments in here\n}\n"
+         "class_ReaderProbe: { __GUID: { \"Cut_C\" } }\n",
+         {"Cut_A"}},
+        // Damage inside the first object's nested block: the object is not half built.
+        {"class_ReaderProbe: { __GUID: { \"Cut_D\" } Health: { 5 }\n", {}},
+        {"class_ReaderProbe: { __GUID: { \"Cut_E\" } }\n"
+         "class_ReaderProbe: { __GUID: { \"Cut_F\" } }\n}}}",
+         {"Cut_E", "Cut_F"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        m_Own.insert(m_Own.end(), LoadedObjectList().begin(), LoadedObjectList().end());
+        LoadedObjectList().clear();
+        EXPECT_FALSE(LoadScriptText("cut", c.text, ScriptDamage::KeepBeforeDamage));
+        ASSERT_EQ(LoadedObjectList().size(), c.built.size());
+        for (const char* name : c.built) EXPECT_NE(Probe(name), nullptr) << name;
+    }
+    EXPECT_EQ(Probe("Cut_C"), nullptr);
+    EXPECT_EQ(Probe("Cut_D"), nullptr);
+}
+
 TEST_F(TextReaderBuildTest, UnregisteredClassIsSkippedAndTheRestIsBuilt) {
     ASSERT_TRUE(LoadScriptText("mixed",
                                "class_NoSuchClass: { __GUID: { \"Skip_A\" } }\n"

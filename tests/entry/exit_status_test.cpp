@@ -202,11 +202,12 @@ TEST(ExitStatusTest, EachFailureIsSaidOnceAndEndsWithStatusOne) {
          "/blocker/Documents cannot be made (Not a directory); no settings, profiles, saves or "
          "screenshots will be written"},
     };
-    // A first load of the level compiles its models into the installation's "CompiledAssets"
-    // once; later runs read those files and write nothing there.
+    // A first load of a level compiles its models and its terrain into the installation's
+    // "CompiledAssets" once; later runs read those files and write nothing there.
     {
         Start warm("exitwarm");
         EXPECT_EQ(warm.Run({"-l", "Level_Cinderholt"}).exitCode, 0);
+        EXPECT_EQ(warm.Run({}).exitCode, 0);  // the menus' level
     }
     const auto installation = SnapshotFolder(SampleData());
     for (const Case& c : cases) {

@@ -88,6 +88,37 @@ protected:
 
 }  // namespace
 
+// The sample level's ground through three runs on an installation of its own: the first cuts
+// the terrain and writes the compiled terrain and its signature, the second reads them without
+// cutting, and a touched model file of the ridge has the third cut again.
+TEST_F(GameRunTest, TheGroundIsCutOnceThenReadUntilItsModelChanges) {
+    SampleDataCopy data("terraindata");
+    const std::string folder = data.Path() + "/OV/Level_Cinderholt/CompiledAssets/";
+    const std::string compiled = folder + "Level_Cinderholt_CompiledTerrain.qmt";
+    const std::string signature = folder + "Level_Cinderholt_CompiledTerrain_Signature.qmt";
+    const std::string cut = "Level Level_Cinderholt: Cutting terrain... 2 zones of ground, ";
+    const std::string read = "Level Level_Cinderholt: Loading compiled terrain... 2 zones of ground, ";
+
+    RunResult run = Start(data.Path(), {"-m", "lowres", "-l", kSampleLevel}, "");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(CountInOutput(run.output, cut), 1) << run.output;
+    ASSERT_TRUE(fs::exists(compiled));
+    ASSERT_TRUE(fs::exists(signature));
+    const auto written = fs::last_write_time(compiled);
+
+    run = Start(data.Path(), {"-m", "lowres", "-l", kSampleLevel}, "");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(CountInOutput(run.output, read), 1) << run.output;
+    EXPECT_EQ(CountInOutput(run.output, "Cutting terrain..."), 0) << run.output;
+    EXPECT_EQ(fs::last_write_time(compiled), written);
+
+    fs::last_write_time(data.Path() + "/OV/Level_Cinderholt/Models/ridge.x",
+                        fs::last_write_time(signature) + std::chrono::seconds(5));
+    run = Start(data.Path(), {"-m", "lowres", "-l", kSampleLevel}, "");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(CountInOutput(run.output, cut), 1) << run.output;
+}
+
 TEST_F(GameRunTest, PlaysTheSampleLevelTakesAScreenshotAndQuits) {
     // Return leaves the briefing, F12 takes the tiled shot, Escape then; the run ends once the
     // script has played.
@@ -620,7 +651,8 @@ Vec3 ScriptPoint(const std::string& text, const std::string& name, const std::st
 // Two pictures of the overlook's flight on EGL, taken with F12 at 1 s and 5 s of the script's
 // clock: the camera flies its path at its speed looking at the standing stone, so each picture
 // shows the stone where the view computed here for the picture's game time puts it. The copy of
-// the level keeps the stone alone of its models, so that every pixel drawn is the stone's.
+// the level keeps the stone alone of its models and leaves out the ground (the ridge and the
+// scorch cut into it), so that every pixel drawn is the stone's.
 TEST_F(GameRunTest, OnEglTheOverlooksFlightShowsTheStoneWhereItsPathPutsIt) {
     SampleDataCopy data("overlookpictures");
     const fs::path scripts = fs::path(data.Path()) / "OV/Level_Cinderholt/Scripts";
@@ -631,7 +663,11 @@ TEST_F(GameRunTest, OnEglTheOverlooksFlightShowsTheStoneWhereItsPathPutsIt) {
     if (HasFatalFailure()) return;
     std::ofstream(scripts / "Level_Cinderholt.instances", std::ios::binary | std::ios::trunc)
         << instances;
-    const std::string statics = ReadText(scripts / "Level_Cinderholt.instancesstatic");
+    std::string statics = ReadText(scripts / "Level_Cinderholt.instancesstatic");
+    for (const char* ground : {"Cinderholt_Ridge", "Cinderholt_SquareScorch"}) RemoveObject(statics, ground);
+    if (HasFatalFailure()) return;
+    std::ofstream(scripts / "Level_Cinderholt.instancesstatic", std::ios::binary | std::ios::trunc)
+        << statics;
 
     // The flight as the level gives it: from the camera through its waypoints, at its speed,
     // looking at the centre of the stone's box (a 1.4 by 2 by 1.4 stone standing on its place).

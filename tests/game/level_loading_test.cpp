@@ -164,19 +164,22 @@ TEST_F(LevelLoadingTest, GlobalScriptsFollowTheExcludeTuningAndIncludeRules) {
     EXPECT_FALSE(Has("NotIncluded"));
 }
 
-// A damaged global file (a material file cut in half, say) costs only its own objects: the files
-// after it are still read and what was read is reflected.
+// A damaged global file (a material file cut in half, say) costs only the objects from its damage
+// on: those declared whole before it and the files after it are still read, and what was read is
+// reflected.
 TEST_F(LevelLoadingTest, AFailedGlobalScriptIsNotedAndTheOthersStillLoad) {
     WriteGlobalScript("A.instances", Probe("First"));
-    WriteGlobalScript("B.instances", "class_StageProbe:\n{\n");
+    WriteGlobalScript("B.instances", Probe("Second") + "class_StageProbe:\n{\n" + Probe("AfterTheCut"));
     WriteGlobalScript("C.instances", Probe("Third"));
     GameSession& session = Start();
     session.SetLevelName("Level_Quarry");
 
     EXPECT_FALSE(session.LoadGlobalInstances({"a.instances", "b.instances", "c.instances"}));
     EXPECT_TRUE(Has("First"));
+    EXPECT_TRUE(Has("Second"));
+    EXPECT_FALSE(Has("AfterTheCut"));
     EXPECT_TRUE(Has("Third"));
-    EXPECT_EQ(g_Trace, (std::vector<std::string>{"First", "Third"}));
+    EXPECT_EQ(g_Trace, (std::vector<std::string>{"First", "Second", "Third"}));
     ASSERT_EQ(session.GetFailedFiles().size(), 1u);
     std::string failed = session.GetFailedFiles()[0];
     std::transform(failed.begin(), failed.end(), failed.begin(), [](unsigned char c) { return std::tolower(c); });

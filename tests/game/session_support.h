@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/AttachedSoundManager.h"
+#include "ai/AttachedSoundManager.h"
 #include "audio/AudioManager.h"
 #include "audio/BugStampedeRumble.h"
 #include "audio/MusicManager.h"

@@ -313,6 +313,12 @@ TEST_F(ModelLoadingTest, ADamagedDetailOrSourceIsSaidOnceWithItsPathOnDisk) {
         {"hull", "not an x file", 1, "/Models/hull_B.x\": no \"xof\" header; the model goes on without it"},
         {"hull", nullptr, 1, ""},
         {"not an x file", nullptr, 0, "/Models/hull.x\": no \"xof\" header"},
+        // A damaged mesh beside a good one: the model comes in with the good one, the damage said.
+        {"xof 0303txt 0032\nMesh Good { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }\n"
+         "Mesh Torn { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,3;; }\n",
+         nullptr, 1, "/Models/hull.x\": mesh \"Torn\""},
+        {"xof 0303txt 0032\nMesh Torn { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,3;; }\n", nullptr, 0,
+         "/Models/hull.x\": mesh \"Torn\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.said);

@@ -152,15 +152,20 @@ TEST_F(MaterialTest, NamesLookUpsAndTheDefaultsOfANewMaterial) {
     SetMaterialServices(&MaterialManager::GetServices());
     EXPECT_EQ(GetMaterialServices().FindMaterialByName("Granite"), granite);
 
-    int pieceA = 0, pieceB = 0;
-    GetMaterialServices().AddTerrainPiece(twin, &pieceB);
-    granite->AddTerrainPiece(&pieceA);
-    EXPECT_EQ(manager.FindMaterial(&pieceA), granite);
-    EXPECT_EQ(GetMaterialServices().FindMaterial(&pieceB), twin);
-    EXPECT_TRUE(twin->HasTerrainPiece(&pieceB));
-    manager.ResetMaterials();
-    EXPECT_EQ(manager.FindMaterial(&pieceA), nullptr);
-    EXPECT_EQ(manager.FindMaterial(&pieceB), nullptr);
+    // Only the shaders' addresses count: two markers stand in for them.
+    int markerA = 0, markerB = 0;
+    const auto* shaderA = reinterpret_cast<const RenShader*>(&markerA);
+    const auto* shaderB = reinterpret_cast<const RenShader*>(&markerB);
+    GetMaterialServices().AddShader(twin, shaderB);
+    granite->AddShader(shaderA);
+    EXPECT_EQ(manager.FindMaterial(shaderA), granite);
+    EXPECT_EQ(GetMaterialServices().FindMaterial(shaderB), twin);
+    EXPECT_TRUE(twin->UsesShader(shaderB));
+    EXPECT_EQ(GetMaterialServices().GetMaterialName(twin), "Granite");
+    EXPECT_EQ(GetMaterialServices().GetShaders(twin), std::vector<const RenShader*>{shaderB});
+    GetMaterialServices().ResetMaterials();
+    EXPECT_EQ(manager.FindMaterial(shaderA), nullptr);
+    EXPECT_EQ(manager.FindMaterial(shaderB), nullptr);
     SetMaterialServices(nullptr);
 
     // A material never counts as loaded, nor as failed: each count asks it to load again.

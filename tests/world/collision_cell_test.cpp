@@ -441,6 +441,24 @@ TEST_F(CellFixture, DamagedRecordsAreRefused) {
         CollisionQuery q({6, 20, 6}, {6, -20, 6}, 0, {1, 1, 1});
         EXPECT_FALSE(back.Test(q, false, store.GetQueries()));
     }
+    // The terrain's reader takes a material index outside its list as no material: the record is
+    // read, that triangle has none and every other one has its own.
+    std::vector<uint8_t> outside = good;
+    put(outside, materialsAt + 8, 2);
+    FileReader lenient = FileReader::FromBytes(outside);
+    PQColCell none;
+    ASSERT_TRUE(none.ReadWithMaterials(lenient, list, true)) << none.GetLastError();
+    EXPECT_TRUE(lenient.AtEnd());
+    uint32_t without = 0;
+    for (uint32_t t = 0; t < s.triangleCount; ++t) {
+        if (!none.GetMaterial(t)) {
+            ++without;
+            continue;
+        }
+        ASSERT_LT(s.materials[t], list.size());
+        EXPECT_EQ(none.GetMaterial(t), list[s.materials[t]]) << t;
+    }
+    EXPECT_EQ(without, 1u);
     // A record without its trailing bounds keeps the cell's own.
     std::vector<uint8_t> shortBounds = good;
     shortBounds.resize(shortBounds.size() - 16);

@@ -390,4 +390,55 @@ TEST(MeshTest, IndexedBlendedRefusesWhatCannotBeDrawn) {
     EXPECT_FALSE(SkinInfo::Create(3, kMaxSkinBones + 1));
 }
 
+// Where a ray meets a triangle, as the cutting's box edges and the collision's rays ask: the
+// barycentric coordinates of the hit and the ray parameter (the direction is not normalised),
+// from either side, with the edges and corners inside and nothing for rays that cannot meet it.
+TEST(MeshTest, IntersectTriangleGivesTheHitsBarycentricsAndRefusesRaysThatMissIt) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // A sheared triangle, so that u and v are not the hit's x and z.
+    const float a[3] = {0, 0, 0}, b[3] = {4, 0, 0}, c[3] = {2, 0, 4};
+    const float line[3][3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+    struct Case {
+        const char* what;
+        float origin[3], direction[3];
+        bool onALine;  // the triangle's three points on a line instead
+        bool hit;
+        float u, v, distance;
+    };
+    const Case cases[] = {
+        {"down through the inside", {2, 5, 1}, {0, -10, 0}, false, true, 0.375f, 0.25f, 0.5f},
+        {"up from below", {2, -2, 1}, {0, 1, 0}, false, true, 0.375f, 0.25f, 2.0f},
+        {"slanted", {0, 3, 1}, {2, -3, 0}, false, true, 0.375f, 0.25f, 1.0f},
+        {"on the first corner", {0, 1, 0}, {0, -1, 0}, false, true, 0.0f, 0.0f, 1.0f},
+        {"on the far corner", {2, 1, 4}, {0, -1, 0}, false, true, 0.0f, 1.0f, 1.0f},
+        {"on the edge where u + v = 1", {3, 1, 2}, {0, -1, 0}, false, true, 0.5f, 0.5f, 1.0f},
+        {"from a point of the plane", {2, 0, 1}, {0, -1, 0}, false, true, 0.375f, 0.25f, 0.0f},
+        {"just past the edge where u + v = 1", {3.01f, 1, 2}, {0, -1, 0}, false, false, 0, 0, 0},
+        {"beside the first edge", {2, 1, -0.01f}, {0, -1, 0}, false, false, 0, 0, 0},
+        {"the plane behind the origin", {2, -1, 1}, {0, -1, 0}, false, false, 0, 0, 0},
+        {"parallel above the plane", {-1, 1, 1}, {1, 0, 0}, false, false, 0, 0, 0},
+        {"in the plane", {-1, 0, 1}, {1, 0, 0}, false, false, 0, 0, 0},
+        {"no direction", {2, 1, 1}, {0, 0, 0}, false, false, 0, 0, 0},
+        {"a direction that is not a number", {2, 1, 1}, {0, nan, 0}, false, false, 0, 0, 0},
+        {"an origin that is not a number", {nan, 1, 1}, {0, -1, 0}, false, false, 0, 0, 0},
+        {"a triangle of three points on a line", {1, 1, 0}, {0, -1, 0}, true, false, 0, 0, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const float* v0 = k.onALine ? line[0] : a;
+        const float* v1 = k.onALine ? line[1] : b;
+        const float* v2 = k.onALine ? line[2] : c;
+        float u = -1, v = -1, distance = -1;
+        ASSERT_EQ(IntersectTriangle(k.origin, k.direction, v0, v1, v2, u, v, distance), k.hit);
+        if (!k.hit) continue;
+        EXPECT_NEAR(u, k.u, 1e-6f);
+        EXPECT_NEAR(v, k.v, 1e-6f);
+        EXPECT_NEAR(distance, k.distance, 1e-6f);
+        // The same point from the triangle's side and from the ray's.
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(v0[i] + u * (v1[i] - v0[i]) + v * (v2[i] - v0[i]), k.origin[i] + distance * k.direction[i],
+                        1e-5f);
+    }
+}
+
 }  // namespace

@@ -9,6 +9,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -25,8 +28,10 @@
 #include "render/device/RenBuffers.h"
 #include "render/models/RenMesh.h"
 #include "render/models/RenModel.h"
+#include "render/models/RenModelKinds.h"
 #include "render/scene/RenModelComponentRef.h"
 #include "render/scene/RenderManager.h"
+#include "models/ModelTerrainCompiled.h"
 #include "render/pipelines/RenPipelineManager.h"
 #include "render/post/PostProcessManager.h"
 #include "render/textures/RenRTManager.h"
@@ -98,9 +103,13 @@ void FillTriangle(Coverage& mask, const float (&x)[3], const float (&y)[3]) {
         }
 }
 
-// The model's rigid parts, each triangle of each component through the part's matrix. Counts the
-// triangles filled.
-int RasteriseModel(Coverage& mask, WorldObjectModel& object, const Matrix44& viewProjection) {
+// Each triangle of the model's rigid parts on the screen, through the part's matrix: its corners'
+// screen positions, vertices and the vertices' size. Triangles behind the near plane are left
+// out. Counts the triangles given.
+using ScreenTriangle =
+    std::function<void(const float (&x)[3], const float (&y)[3], const uint8_t* const (&vertex)[3], uint32_t stride)>;
+int ForEachScreenTriangle(WorldObjectModel& object, const Matrix44& viewProjection, int width, int height,
+                          const ScreenTriangle& each) {
     RenModelInstance* instance = object.GetRenderInstance();
     RenModel* model = instance ? instance->GetModel() : nullptr;
     if (!model) return 0;
@@ -120,6 +129,7 @@ int RasteriseModel(Coverage& mask, WorldObjectModel& object, const Matrix44& vie
             const uint32_t stride = vertices->GetStride();
             for (uint32_t t = 0; t < part->primitiveCount; ++t) {
                 float x[3], y[3];
+                const uint8_t* corner[3] = {};
                 bool front = true;
                 for (int k = 0; k < 3; ++k) {
                     // The part's ranges count from the start of the pool buffer; the locks give
@@ -132,13 +142,13 @@ int RasteriseModel(Coverage& mask, WorldObjectModel& object, const Matrix44& vie
                         front = false;
                         break;
                     }
+                    corner[k] = v + static_cast<size_t>(vertex) * stride;
                     Vec3 position;
-                    std::memcpy(&position, v + static_cast<size_t>(vertex) * stride, sizeof position);
-                    front = Project(position, toClip, static_cast<float>(mask.width),
-                                    static_cast<float>(mask.height), x[k], y[k]);
+                    std::memcpy(&position, corner[k], sizeof position);
+                    front = Project(position, toClip, static_cast<float>(width), static_cast<float>(height), x[k], y[k]);
                 }
                 if (!front) continue;
-                FillTriangle(mask, x, y);
+                each(x, y, corner, stride);
                 ++triangles;
             }
         }
@@ -146,6 +156,14 @@ int RasteriseModel(Coverage& mask, WorldObjectModel& object, const Matrix44& vie
         if (index) indices->Unlock();
     }
     return triangles;
+}
+
+// The model's rigid parts' silhouettes. Counts the triangles filled.
+int RasteriseModel(Coverage& mask, WorldObjectModel& object, const Matrix44& viewProjection) {
+    return ForEachScreenTriangle(object, viewProjection, mask.width, mask.height,
+                                 [&](const float (&x)[3], const float (&y)[3], const uint8_t* const (&)[3], uint32_t) {
+                                     FillTriangle(mask, x, y);
+                                 });
 }
 
 // The screen box of a world box's corners, widened by a margin.
@@ -161,6 +179,66 @@ void FillBox(Coverage& mask, const Vec3& low, const Vec3& high, const Matrix44& 
     for (int py = std::max(0, static_cast<int>(y0) - margin); py < std::min(mask.height, static_cast<int>(y1) + margin + 1); ++py)
         for (int px = std::max(0, static_cast<int>(x0) - margin); px < std::min(mask.width, static_cast<int>(x1) + margin + 1); ++px)
             mask.bits[py * mask.width + px] = 1;
+}
+
+// The baked light of each pixel of the model's pre-lit parts, seen straight down on flat ground
+// (where the screen is an affine map of the ground, so that interpolating on the screen is
+// exact): the light colour of the pre-lit vertex (bytes 60 to 63, blue, green, red, alpha; baked
+// at half its strength) at the pixel's centre, 0 to 1, with whether any triangle covers it.
+struct BakedLight {
+    std::vector<Vec3> colour;
+    std::vector<uint8_t> covered;
+};
+
+BakedLight BakedLightOf(WorldObjectModel& object, const Matrix44& viewProjection, int width, int height) {
+    BakedLight light{std::vector<Vec3>(static_cast<size_t>(width) * height), std::vector<uint8_t>(static_cast<size_t>(width) * height)};
+    ForEachScreenTriangle(object, viewProjection, width, height,
+                          [&](const float (&x)[3], const float (&y)[3], const uint8_t* const (&vertex)[3], uint32_t stride) {
+        // The shadow volume's parts are of positions alone.
+        if (stride != RenModelRigidPreLit::kPreLitStride) return;
+        const float area = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
+        if (area == 0.0f) return;
+        Vec3 corner[3];
+        for (int k = 0; k < 3; ++k)
+            corner[k] = {vertex[k][62] / 255.0f, vertex[k][61] / 255.0f, vertex[k][60] / 255.0f};
+        const int x0 = std::max(0, static_cast<int>(std::floor(std::min({x[0], x[1], x[2]}))));
+        const int x1 = std::min(width - 1, static_cast<int>(std::ceil(std::max({x[0], x[1], x[2]}))));
+        const int y0 = std::max(0, static_cast<int>(std::floor(std::min({y[0], y[1], y[2]}))));
+        const int y1 = std::min(height - 1, static_cast<int>(std::ceil(std::max({y[0], y[1], y[2]}))));
+        for (int py = y0; py <= y1; ++py)
+            for (int px = x0; px <= x1; ++px) {
+                const float cx = static_cast<float>(px) + 0.5f, cy = static_cast<float>(py) + 0.5f;
+                // The weight of each corner: the area of the triangle the pixel makes with the
+                // other two, over the whole.
+                float w[3];
+                for (int k = 0; k < 3; ++k) {
+                    const int i = (k + 1) % 3, j = (k + 2) % 3;
+                    w[k] = ((x[j] - x[i]) * (cy - y[i]) - (y[j] - y[i]) * (cx - x[i])) / area;
+                }
+                if (w[0] < 0 || w[1] < 0 || w[2] < 0) continue;
+                const size_t at = static_cast<size_t>(py) * width + px;
+                light.colour[at] = corner[0] * w[0] + corner[1] * w[1] + corner[2] * w[2];
+                light.covered[at] = 1;
+            }
+    });
+    return light;
+}
+
+// The mean texel of an uncompressed 24-bit TGA (red, green, blue, 0 to 255); none when the file
+// is not one.
+bool MeanTexel(const std::string& path, Vec3& mean) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() < 18 || bytes[2] != 2 || bytes[16] != 24) return false;
+    const size_t texels = size_t(bytes[12] | bytes[13] << 8) * size_t(bytes[14] | bytes[15] << 8);
+    if (!texels || bytes.size() < 18 + bytes[0] + texels * 3) return false;
+    Vec3 sum{0, 0, 0};
+    for (size_t i = 0; i < texels; ++i) {
+        const uint8_t* t = &bytes[18 + bytes[0] + i * 3];
+        sum += Vec3{float(t[2]), float(t[1]), float(t[0])};
+    }
+    mean = sum / float(texels);
+    return true;
 }
 
 class GlSampleLevelTest : public GlAppDeviceTest {
@@ -244,6 +322,16 @@ TEST_F(GlSampleLevelTest, TheOverlookSeesTheModelsUnderEachPipeline) {
             // Where the model's box lies on the screen, whether or not it has drawn parts yet.
             if (placement.asPlaced) FillBox(check.unknown, object->GetWorldBox().GetMin(), object->GetWorldBox().GetMax(), viewProjection, 0);
         }
+        // The ground: the level's compiled terrain, one object per zone it reaches.
+        std::vector<WorldObject*> objects;
+        session->CollectWorldObjects(objects, false);
+        size_t grounds = 0;
+        for (WorldObject* object : objects)
+            if (auto* ground = dynamic_cast<ModelTerrainCompiled*>(object)) {
+                RasteriseModel(check.models, *ground, viewProjection);
+                ++grounds;
+            }
+        EXPECT_EQ(grounds, 2u) << "the town's and the shaft's ground";
         size_t framed = 0;
         for (uint8_t bit : check.unknown.bits) framed += bit;
         if (placement.asPlaced) {
@@ -335,6 +423,108 @@ TEST_F(GlSampleLevelTest, TheOverlookSeesTheModelsUnderEachPipeline) {
                           std::to_string(quality), 0);
             EXPECT_TRUE(renderer.Present());
         }
+    }
+}
+
+// The square near the lantern shows the lantern's baked light. Two patches of the square's flat
+// ash, one within the lantern's reach and one far from it, each seen straight down from the same
+// height: the baked light is stored at half its strength and drawn doubled, times the texel, over
+// what the frame's other lights give, which is the same on two flat patches seen alike. So the
+// near patch is brighter than the far one by twice the ash's mean texel times the difference of
+// their stored baked light. The patches lie whole texture tiles apart (the ash repeats every 10
+// units), so that both show the same texels.
+TEST_F(GlSampleLevelTest, TheSquareNearTheLanternIsBrighterByItsBakedLight) {
+    if (IsSkipped()) return;
+    GameSession* session = StartLevel();
+    ASSERT_NE(session, nullptr);
+    RenderDevice& renderer = RenderDevice::Instance();
+    auto* overlook = dynamic_cast<WorldObjectMatrix*>(m_Camera);
+    ASSERT_NE(overlook, nullptr);
+    ObjectRegistry& registry = ObjectRegistry::Instance();
+    auto* town = registry.FindLiveAs<ModelTerrainCompiled>(registry.FindByName("TerrainCompiled_For_Cinderholt_Town"));
+    ASSERT_NE(town, nullptr);
+    Vec3 ash;
+    ASSERT_TRUE(MeanTexel(std::string(ENGINE_SOURCE_DIR) + "/data/OV/Level_Cinderholt/Models/RidgeAsh.tga", ash));
+    const int width = static_cast<int>(width_), height = static_cast<int>(height_);
+    // The fixed-function pipeline, without the stencil shadows, so that both patches are lit
+    // alike but for their baked light.
+    ::Settings& settings = *::Settings::Instance();
+    struct Restore {
+        ::Settings& settings;
+        const int32_t quality, shadows;
+        ~Restore() {
+            settings.SetShaderQuality(quality);
+            settings.SetShadows(shadows);
+        }
+    } restore{settings, settings.GetShaderQuality(), settings.GetShadows()};
+    settings.SetShaderQuality(1);
+    settings.SetShadows(0);
+    settings.SetGlow(0);
+
+    struct Patch {
+        const char* name;
+        Vec3 centre;
+        Vec3 light{0, 0, 0}, pixel{0, 0, 0};  // means over the patch's pixels
+        float brightest = 0.0f;
+    };
+    // The lantern hangs at (70, -5, 50) with a reach of 30; the far patch is 100 and 60 units off.
+    Patch patches[] = {{"near the lantern", {70, 0, 30}}, {"the far square", {-30, 0, -30}}};
+    constexpr float kHeight = 10.0f, kHalf = 4.0f;
+    for (Patch& patch : patches) {
+        SCOPED_TRACE(patch.name);
+        overlook->SetPosition({patch.centre.x, kHeight, patch.centre.z});
+        overlook->SetRotation(1.5707964f, 0.0f, 0.0f);  // straight down, the screen's top to +z
+        Matrix44 world, view;
+        m_Camera->GetTransform(world);
+        ASSERT_TRUE(MatrixInverse(view, nullptr, world));
+        const Matrix44 viewProjection =
+            view * MatrixPerspectiveFovLH(GameView::kFieldOfView, 4.0f / 3.0f, GameView::kNearPlane, GameView::kDefaultFarPlane);
+        const BakedLight baked = BakedLightOf(*town, viewProjection, width, height);
+        for (int i = 0; i < 4; ++i) {
+            Frame(*session, false);
+            renderer.Present();
+        }
+        const gltest::Image pixels = Opaque(Frame(*session, true));
+        EXPECT_TRUE(renderer.Present());
+        // The patch's pixels: those whose centres see the ground within kHalf of its centre.
+        float sx[2], sy[2];
+        ASSERT_TRUE(Project({patch.centre.x - kHalf, 0, patch.centre.z - kHalf}, viewProjection, float(width), float(height), sx[0], sy[0]));
+        ASSERT_TRUE(Project({patch.centre.x + kHalf, 0, patch.centre.z + kHalf}, viewProjection, float(width), float(height), sx[1], sy[1]));
+        size_t count = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const float cx = float(x) + 0.5f, cy = float(y) + 0.5f;
+                if (cx < std::min(sx[0], sx[1]) || cx > std::max(sx[0], sx[1]) || cy < std::min(sy[0], sy[1]) ||
+                    cy > std::max(sy[0], sy[1]))
+                    continue;
+                const size_t at = static_cast<size_t>(y) * width + x;
+                ASSERT_TRUE(baked.covered[at]) << "the town's ground lies under the patch at " << x << ", " << y;
+                const uint32_t p = pixels[at];
+                const Vec3 rgb{float(p >> 16 & 0xFF), float(p >> 8 & 0xFF), float(p & 0xFF)};
+                patch.pixel += rgb;
+                patch.light += baked.colour[at];
+                patch.brightest = std::max({patch.brightest, rgb.x, rgb.y, rgb.z});
+                ++count;
+            }
+        ASSERT_GT(count, size_t(width * height / 4));
+        patch.pixel = patch.pixel / float(count);
+        patch.light = patch.light / float(count);
+        std::printf("[ sample  ] %s: baked light %.3f %.3f %.3f, pixels %.1f %.1f %.1f over %zu\n", patch.name,
+                    patch.light.x, patch.light.y, patch.light.z, patch.pixel.x, patch.pixel.y, patch.pixel.z, count);
+        EXPECT_LT(patch.brightest, 255.0f) << "no pixel of the patch is clamped";
+    }
+    const Patch& near = patches[0];
+    const Patch& far = patches[1];
+    const float channel[3][3] = {{near.light.x - far.light.x, near.pixel.x - far.pixel.x, ash.x},
+                                 {near.light.y - far.light.y, near.pixel.y - far.pixel.y, ash.y},
+                                 {near.light.z - far.light.z, near.pixel.z - far.pixel.z, ash.z}};
+    for (int c = 0; c < 3; ++c) {
+        SCOPED_TRACE("channel " + std::to_string(c));
+        const float predicted = 2.0f * channel[c][2] * channel[c][0];
+        std::printf("[ sample  ] channel %d: the near patch brighter by %.1f, its baked light predicts %.1f\n", c,
+                    channel[c][1], predicted);
+        EXPECT_GT(channel[c][0], 0.05f) << "the lantern's light is baked into the near patch";
+        EXPECT_NEAR(channel[c][1], predicted, 0.1f * predicted + 2.0f);
     }
 }
 
