@@ -28,6 +28,35 @@ void MultiplayerNetObject::SendStateMatrix(uint8_t flags, const std::vector<int1
     m_SentCalls.push_back(std::move(call));
 }
 
+namespace {
+
+NetCallRecord PlayerCall(eNetCall kind, uint8_t a, uint8_t b, uint8_t c = 0) {
+    NetCallRecord call;
+    call.call = kind;
+    call.bytes[0] = a;
+    call.bytes[1] = b;
+    call.bytes[2] = c;
+    return call;
+}
+
+}  // namespace
+
+void MultiplayerNetObject::rpcPlayerFireToServer(uint8_t flags, uint8_t weaponType) {
+    m_SentCalls.push_back(PlayerCall(NETCALL_PLAYERFIRE_TO_SERVER, flags, weaponType));
+}
+
+void MultiplayerNetObject::rpcPlayerFireToClient(uint8_t flags, uint8_t weaponType) {
+    m_SentCalls.push_back(PlayerCall(NETCALL_PLAYERFIRE_TO_CLIENT, flags, weaponType));
+}
+
+void MultiplayerNetObject::rpcPlayerPickedup_C2S(uint8_t index, uint8_t kind) {
+    m_SentCalls.push_back(PlayerCall(NETCALL_PLAYERPICKEDUP_C2S, index, kind));
+}
+
+void MultiplayerNetObject::rpcPlayerPickedup_S2C(uint8_t index, uint8_t kind, uint8_t flag) {
+    m_SentCalls.push_back(PlayerCall(NETCALL_PLAYERPICKEDUP_S2C, index, kind, flag));
+}
+
 bool MultiplayerNetObject::RebuildStateRecord(uint8_t flags, const std::vector<int16_t>& ages,
                                               const std::vector<int16_t>& poses,
                                               FourStateNetRecord& out) {
@@ -69,5 +98,15 @@ void MultiplayerNetObject::Receive(const NetCallRecord& call) {
             entity->OnNetSetStates(record);
         return;
     }
+    case NETCALL_PLAYERFIRE_TO_SERVER:
+    case NETCALL_PLAYERFIRE_TO_CLIENT:
+        entity->OnNetPlayerFire(call.bytes[0], call.bytes[1], call.call == NETCALL_PLAYERFIRE_TO_SERVER);
+        return;
+    case NETCALL_PLAYERPICKEDUP_C2S:
+        entity->OnNetPlayerPickedUp(call.bytes[0], call.bytes[1], 1, true);
+        return;
+    case NETCALL_PLAYERPICKEDUP_S2C:
+        entity->OnNetPlayerPickedUp(call.bytes[0], call.bytes[1], call.bytes[2], false);
+        return;
     }
 }

@@ -16,6 +16,10 @@ class Abstract;
 enum eNetCall : uint8_t {
     NETCALL_AIENTITYGENERIC_APPLYDAMAGE_S2C = 0,  // rpcAIEntityGeneric_ApplyDamage_S2C (health)
     NETCALL_4STATEMATRIX_SETSTATES = 1,           // rpc4StateMatrix_SetStates (flags, ages, poses)
+    NETCALL_PLAYERFIRE_TO_SERVER = 2,             // rpcPlayerFireToServer (flags, weapon type)
+    NETCALL_PLAYERFIRE_TO_CLIENT = 3,             // rpcPlayerFireToClient (flags, weapon type)
+    NETCALL_PLAYERPICKEDUP_C2S = 4,               // rpcPlayerPickedup_C2S (index, kind)
+    NETCALL_PLAYERPICKEDUP_S2C = 5,               // rpcPlayerPickedup_S2C (index, kind, flag)
 };
 
 // One call as it travels: which call, its arguments, and the player connections it is posted to
@@ -29,6 +33,8 @@ struct NetCallRecord {
     uint8_t flags = 0;
     std::vector<int16_t> ages;
     std::vector<int16_t> poses;
+    // The 8-bit arguments of the player calls, in order.
+    uint8_t bytes[3] = {0, 0, 0};
     uint32_t connections = 0xFFFFFFFFu;
 };
 
@@ -42,6 +48,11 @@ public:
     // rpc4StateMatrix_SetStates: the sender's key poses, rebuilt. Only the kinds that move by
     // four keys answer; the others ignore it.
     virtual void OnNetSetStates(const FourStateNetRecord& /*record*/) {}
+    // rpcPlayerFireToServer (on the server) and rpcPlayerFireToClient (on a client): a player's
+    // fire flags for its weapon of that type. The players answer; the others ignore it.
+    virtual void OnNetPlayerFire(uint8_t /*flags*/, uint8_t /*weaponType*/, bool /*toServer*/) {}
+    // rpcPlayerPickedup_C2S (on the server, flag 1) and rpcPlayerPickedup_S2C (on a client).
+    virtual void OnNetPlayerPickedUp(uint8_t /*index*/, uint8_t /*kind*/, uint8_t /*flag*/, bool /*toServer*/) {}
 };
 
 class MultiplayerNetObject {
@@ -91,6 +102,12 @@ public:
     // record untouched, unless there are four ages and 28 values.
     static bool RebuildStateRecord(uint8_t flags, const std::vector<int16_t>& ages,
                                    const std::vector<int16_t>& poses, FourStateNetRecord& out);
+    // A player's weapon fire, from its ghost to the server and from its object to the clients.
+    void rpcPlayerFireToServer(uint8_t flags, uint8_t weaponType);
+    void rpcPlayerFireToClient(uint8_t flags, uint8_t weaponType);
+    // A pick-up asked of the server (kind 0: a weapon) and its confirmation to the clients.
+    void rpcPlayerPickedup_C2S(uint8_t index, uint8_t kind);
+    void rpcPlayerPickedup_S2C(uint8_t index, uint8_t kind, uint8_t flag);
     // The calls sent and not yet carried, oldest first.
     const std::vector<NetCallRecord>& GetSentCalls() const { return m_SentCalls; }
     std::vector<NetCallRecord> TakeSentCalls();

@@ -68,6 +68,7 @@
 #include "particles/MaterialManager.h"
 #include "particles/ParticleSystemAnimatedOABB.h"
 #include "particles/ParticleSystemExplosion.h"
+#include "player/weapons/AIWeapon.h"
 #include "resources/ResourceHooks.h"
 #include "resources/TextLine.h"
 #include "ui/hud/HUDHost.h"
@@ -693,6 +694,11 @@ void InstallAppGameServices(AppGame& app) {
     // The AI's shared effect references wait for their resources from the first script on.
     aieffects::GetLandMineEffects();
     // An objective item given back to the world is no longer collected.
+    // The weapons read the player's "AutoReload" setting for their automatic reload.
+    AIWeapon::SetAutoReloadSetting([] {
+        Settings* settings = Settings::FindInstance();
+        return settings && settings->GetAutoReload() != 0;
+    });
     AIPickupItem::SetCollectedItemRemover(
         [](const std::string& item) { ObjectiveManager::Instance().RemoveCollectedItem(item); });
     // A material's hit lays its decal in the world, where the zone's decals leave room.
@@ -840,6 +846,7 @@ void UninstallAppGameServices(AppGame& app) {
     SetModelHooks({});
     SetColliderHost(nullptr);
     AIPickupItem::SetCollectedItemRemover(nullptr);
+    AIWeapon::SetAutoReloadSetting(nullptr);
     PlayerScore::SetLevelListProvider(nullptr);
     if (Settings* settings = Settings::FindInstance()) settings->GetProfileList().SetHost(nullptr);
     app.SetServices(nullptr);

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "player/AIWeaponModes.h"
+#include "ai/AITypes.h"
 #include "resources/ResourceClassPtr.h"
 
 class ResourceAmmoPickup : public ResourceObject {

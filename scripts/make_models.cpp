@@ -460,6 +460,22 @@ std::string WeathervaneTurn() {
     return out.str();
 }
 
+// The Mk2 carbine's handling: the gun bobs a little and comes back, keyed over 4800 ticks on
+// its body (a rotation key about x, and the body's place below the root). Every clip of the
+// carbine reads this one file, each stretched to its own length.
+std::string CarbineHandling() {
+    std::ostringstream out;
+    out << "xof 0303txt 0032\nFrame Mk2Carbine_Root {\n Frame Mk2Carbine_Body {\n }\n}\n";
+    out << "AnimationSet CarbineHandling {\n Animation {\n  { Mk2Carbine_Body }\n  AnimationKey {\n   0;\n   3;\n";
+    const float tilt[3] = {0.0f, 0.06f, 0.0f};
+    for (int k = 0; k < 3; ++k)
+        out << "   " << k * 2400 << ";4;" << F(std::cos(tilt[k])) << "," << F(std::sin(tilt[k])) << ",0.000000,0.000000;;"
+            << (k < 2 ? "," : ";") << "\n";
+    out << "  }\n  AnimationKey {\n   2;\n   2;\n   0;3;0.000000,0.000000,0.000000;;,\n"
+           "   4800;3;0.000000,0.000000,0.000000;;;\n  }\n }\n}\n";
+    return out.str();
+}
+
 bool WriteFile(const fs::path& path, const void* data, size_t size) {
     std::ofstream f(path, std::ios::binary);
     f.write(static_cast<const char*>(data), std::streamsize(size));
@@ -596,6 +612,19 @@ int main(int argc, char** argv) {
          WriteFile(level / "weathervane.x", vane.data(), vane.size()) &&
          WriteFile(level / "weathervane_turn.x", vaneTurn.data(), vaneTurn.size()) &&
          WriteFile(level / "slag_cart.x", cart.data(), cart.size());
+    // The Mk2 carbine: the held gun (its body a frame of its own, which the handling clips move)
+    // and the gun as it lies in the world or hangs on a soldier, of the same boxes.
+    const std::string gunMetal = "  Material GunMetal { 0.22;0.23;0.25;1.0;; 12.0; 0.3;0.3;0.3;; 0.0;0.0;0.0;;\n  }\n";
+    const std::vector<std::pair<Vec, Vec>> carbineBoxes = {{{-0.03f, -0.05f, -0.35f}, {0.03f, 0.04f, 0.15f}},
+                                                           {{-0.02f, -0.02f, 0.15f}, {0.02f, 0.02f, 0.55f}},
+                                                           {{-0.025f, -0.2f, -0.05f}, {0.025f, -0.05f, 0.05f}},
+                                                           {{-0.025f, -0.12f, -0.35f}, {0.025f, -0.05f, -0.25f}}};
+    const std::string carbine = Parts("Mk2Carbine_Root", {{"Mk2Carbine_Body", {0, 0, 0}, carbineBoxes, {}}}, gunMetal);
+    const std::string carbine3rd = Boxes("Mk2Carbine3rd", carbineBoxes, gunMetal);
+    const std::string handling = CarbineHandling();
+    ok = ok && WriteFile(models / "moritia_mk2_carbine.x", carbine.data(), carbine.size()) &&
+         WriteFile(models / "moritia_mk2_carbine_3rd.x", carbine3rd.data(), carbine3rd.size()) &&
+         WriteFile(models / "moritia_mk2_carbine_handling.x", handling.data(), handling.size());
     ok = ok && WriteTga(models / "ArmSleeve.tga", 16, 16, [](int x, int y, uint8_t& r, uint8_t& g, uint8_t& b) {
              const bool stripe = ((x + y) / 4) % 2 == 0;
              r = stripe ? 150 : 110;

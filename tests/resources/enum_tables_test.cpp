@@ -19,7 +19,6 @@
 #include "models/AnimationMethods.h"
 #include "objectives/ObjectiveStates.h"
 #include "particles/ParticleRenderTarget.h"
-#include "player/AIWeaponModes.h"
 #include "render/scene/RenModelType.h"
 #include "render/shaders/RenShader.h"
 #include "ui/UIUnlockableTypes.h"

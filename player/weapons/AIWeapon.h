@@ -1,0 +1,376 @@
+// AIWeapon: the base of every weapon a human carries, and of the mounted guns. A weapon is a
+// dynamic model in the world: lying on the ground (no owner) it is picked up by walking over it;
+// carried, it follows its holder (AIWeaponHolder), shows the first-person model when the player
+// holds it, plays its sounds, draws its HUD sprites and runs a mode machine paced by the
+// lengths of its animations: pick-up, idle, fire, reload, dry click, stow, off-screen and
+// throw-away. The holder only asks for a mode (SetDesiredMode); each weapon class runs the
+// standard cycle (RunModeCycle) in its own Process and adds its fire rules through the class
+// hooks below.
+//
+// Kept pointers: the owner, the target and the spawner are live pointers, so a holder that
+// died counts as none and a spawner that died is not told. The three HUD sprites are the
+// weapon's own and go back to the HUD manager with it; the six playables go back to their
+// sounds.
+//
+// Class data: each weapon class keeps one AIWeaponClassData (prompt entries, the animation sets
+// of its modes), built by its first instance and counted by its instances; the last one to go
+// lets the animation sets go.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ai/AITypes.h"
+#include "ai/AIUsable.h"
+#include "audio/ResourceSound.h"
+#include "core/InternedName.h"
+#include "core/LivePointer.h"
+#include "models/AnimationBlendSet.h"
+#include "models/ModelDetailDynamic.h"
+#include "models/ResourceObjectModel.h"
+#include "player/weapons/AIWeaponHolder.h"
+#include "render/post/ViewZoom.h"
+#include "resources/ResourcePtr.h"
+#include "resources/ResourceStringTable.h"
+
+class Animation;
+class AudioPlayable;
+class AudioPlayable3DExtended;
+class AIEntity;
+class ScreenSprite;
+
+// The animation sets a weapon's modes play, in the order a class looks them up.
+enum eAIWeaponAnimSet : int32_t {
+    AIWAS_PICKUP = 0,
+    AIWAS_INHAND,
+    AIWAS_FIRE1,
+    AIWAS_FIRE2,
+    AIWAS_MODE12,
+    AIWAS_INHAND2,
+    AIWAS_MODE21,
+    AIWAS_RELOAD,
+    AIWAS_OFFSCREEN1,
+    AIWAS_OFFSCREEN2,
+    AIWAS_OFFSCREEN3,
+    AIWAS_PUTONBACK,
+    AIWAS_TAKEOFFBACK,
+    AIWAS_THROWAWAY,
+    AIWAS_NUM,
+};
+
+// The set names: "PickUp", "InHand", "Fire1", "Fire2", "Mode12", "InHand2", "Mode21", "Reload",
+// "OffScreen1", "OffScreen2", "OffScreen3", "PutOnBack", "TakeOffBack", "ThrowAway".
+const char* GetWeaponAnimSetName(eAIWeaponAnimSet set);
+
+// One weapon class's shared data.
+struct AIWeaponClassData {
+    using AnimList = std::vector<Animation*>;
+
+    // The class's keys; the sets it plays (a set it does not play is left empty: its mode
+    // takes no time and shows no animation).
+    AIWeaponClassData(const char* useKey, const char* pickUpKey, std::vector<eAIWeaponAnimSet> sets)
+        : useKey(useKey), pickUpKey(pickUpKey), playedSets(std::move(sets)) {}
+
+    // Counts an instance; the first binds the prompts and looks the sets up in the model.
+    void AddInstance(ResourceObjectModel* firstPersonModel);
+    // The last instance lets the sets go (the prompts stay).
+    void RemoveInstance();
+    // Looks the played sets up in the model again when none was found before (the model's
+    // sets may be read after the weapon was made); nothing without a model.
+    void BindSets(ResourceObjectModel* firstPersonModel);
+
+    const char* useKey;
+    const char* pickUpKey;
+    std::vector<eAIWeaponAnimSet> playedSets;
+    int32_t instances = 0;
+    bool setsBound = false;
+    ResourcePtr<ResourceStringTable> usePrompt;
+    ResourcePtr<ResourceStringTable> pickUpPrompt;
+    std::array<AnimList, AIWAS_NUM> anims{};
+};
+
+class AIWeapon : public ModelDetailDynamic, public AIUsable {
+    PQ_DECLARE_CLASS(AIWeapon)
+public:
+    static constexpr const char* kQuickSaveGroup = "QUICKSAVE_AIWeapon";
+    static constexpr const char* kStringTableName = "GlobalStringTable";
+    static constexpr int kSoundCount = 6;
+    static constexpr int kSpriteCount = 3;
+    // The sound slots.
+    enum SoundSlot : int32_t {
+        SOUND_SHOT_PRIMARY = 0,
+        SOUND_SHOT_SECONDARY = 1,
+        SOUND_RELOAD = 2,
+        SOUND_EMPTY = 3,
+        SOUND_TAILOFF_PRIMARY = 4,
+        SOUND_TAILOFF_SECONDARY = 5,
+    };
+    // The multiplayer fire flags of one message.
+    enum FireFlag : uint8_t {
+        FIRE_PRIMARY_STOPPED = 1,
+        FIRE_PRIMARY_STARTED = 2,
+        FIRE_SECONDARY_STOPPED = 4,
+        FIRE_SECONDARY_STARTED = 8,
+        FIRE_PRIMARY_SHOT = 16,
+        FIRE_SECONDARY_SHOT = 32,
+    };
+    // Tuning: the clicks on an empty magazine before an automatic reload.
+    static constexpr int kClicksBeforeReloadValue = 1095;
+    // Tuning: the crouched shot's spread factor.
+    static constexpr int kCrouchAccuracyValue = 1049;
+    // A frame advances through at most this many modes: a mode of no length (a class without
+    // the animation) would otherwise loop for ever.
+    static constexpr int kMaxTransitionsPerFrame = 64;
+    // The squared distance under which a human walking by picks the weapon up.
+    static constexpr float kPickUpDistanceSq = 4.0f;
+    static constexpr double kDryFireInterval = 1.0;
+    static constexpr double kObstructedPoll = 0.01;
+
+    // Storage class 2, processing inactive in process group 2, "Density" 0.25, no models.
+    AIWeapon();
+    // Tells a live spawner in play, gives the sprites back to the HUD and the playables back.
+    ~AIWeapon() override;
+
+    // ---- Class operations (the base's behaviour; each class overrides its own)
+    virtual eAIWeaponType GetWeaponType() const { return AIWT_NONE; }
+    virtual ResourcePtr<ResourceStringTable> GetUsePrompt() const;
+    virtual ResourcePtr<ResourceStringTable> GetPickUpPrompt() const;
+    // Moves the magazine into the holder's reserve (the classes do; the base has nothing).
+    virtual void TransferAmmoTo(AIWeaponHolder* /*holder*/) {}
+    // Gives without taking; false in the base.
+    virtual bool ShareAmmoWith(AIWeaponHolder* /*holder*/) { return false; }
+    virtual void CreateHUDSprites() {}
+    // Five factors 1 and the flag clear; the unzoomed argument is not read here.
+    virtual void GetViewZoom(ViewZoomRecord& out, bool unzoomed) const;
+    virtual bool IsLowAmmo() const { return false; }
+    // The distances at which a soldier may use a fire mode (1000000 or more: never).
+    virtual float GetMinRange(int fireMode) const { return float(fireMode) * 1000000.0f + 1.0f; }
+    virtual float GetMaxRange(int fireMode) const { return float(fireMode) * 1000000.0f + 100.0f; }
+    virtual int32_t GetAmmo(int /*fireMode*/) const { return 0; }
+    // The unit direction to the target's aim point in the matrix's frame ((0, 0, 1) when the
+    // point is at the frame's origin).
+    virtual void GetDirectionToTarget(Vec3& out, const Matrix44& frame, AIEntity* target, float lookAhead) const;
+    virtual float GetFireInterval(int /*fireMode*/) const { return 0.1f; }
+    // Whether a ray along the weapon (steep: at the target's box) first meets the target.
+    virtual bool HasLineOfFire(int fireMode);
+    virtual void SetRandomAmmo() {}
+    // Shows the sprites when player-held, hides them otherwise.
+    virtual void UpdateHUD();
+    virtual void ShowWeaponName(const std::wstring& name);
+    virtual void HideWeaponName();
+    virtual int32_t GetAmmoType(int /*fireMode*/) const { return AIAT_NONE; }
+    virtual void RemoteFirePrimary() {}
+    virtual void RemoteFireSecondary() {}
+    // The dry clicks start again (the classes also fill their magazines).
+    virtual void RefillAmmo() { m_DryClicks = 0; }
+    virtual bool IsObstructed() { return false; }
+    // Mode RELOAD chained on the previous end, the clicks cleared, the reload sound played.
+    virtual void StartReload();
+    virtual void UpdateDryFire(double now);
+    virtual bool ShouldAutoReload();
+
+    // ---- Inherited
+    // Player-held: the box is the weapon's position alone.
+    void UpdateBounds() override;
+    void BuildCollidables() override {}
+    void DeclareVariables() override;
+    void ReadVariables() override;
+    void WriteVariables() override;
+    // Picks the weapon up when the user walks over it; always false (no use prompt).
+    bool IsUsable(AIEntity* user) override;
+    // A human user switches to this weapon.
+    void Use(AIEntity* user) override;
+    void Process() override {}
+
+    // ---- The holder's handles
+    // Processing follows: off for NOOWNER and STOWED, on otherwise; nothing when unchanged.
+    void SetMode(eAIWeapMode mode);
+    eAIWeapMode GetMode() const { return m_Mode; }
+    void SetDesiredMode(eAIWeapMode mode) { m_DesMode = mode; }
+    eAIWeapMode GetDesiredMode() const { return m_DesMode; }
+    void SetTarget(WorldObject* target) { m_Target.Reset(target); }
+    WorldObject* GetTarget() const { return m_Target.Get(); }
+    // The holder and whether a player holds it; see the weapon's Part of the holder.
+    void SetOwner(AIWeaponHolder* holder, bool playerHeld);
+    // The owner while it lives; none otherwise.
+    AIEntity* GetOwner() const;
+    AIWeaponHolder* GetHolder() const;
+    bool IsPlayerHeld() const { return m_PlayerHeld; }
+    // The holder's view matrix, followed by the shots (player-held only).
+    void SetAimMatrix(const Matrix44* aim) { m_AimMatrix = m_PlayerHeld ? aim : nullptr; }
+    const Matrix44* GetAimMatrix() const { return m_AimMatrix; }
+    // The spawner that placed the weapon; told (once, in play) when the weapon is taken.
+    void SetSpawner(Abstract* spawner, std::function<void(Abstract* spawner, AIWeapon* weapon)> taken);
+    Abstract* GetSpawner() const { return m_Spawner.Get(); }
+
+    // ---- Sounds
+    void SetSound(int slot, ResourceSound* sound);
+    ResourceSound* GetSound(int slot) const;
+    AudioPlayable* GetPlayable(int slot) const;
+    // The slot's positional view, none for a sound without one.
+    AudioPlayable3DExtended* GetPlayable3D(int slot) const {
+        return slot >= 0 && slot < kSoundCount ? m_Playables3D[slot] : nullptr;
+    }
+    // New playables for the sounds that are set, the old ones given back.
+    void RefreshSounds();
+    // The slot's playable through the playable manager with 9, the weapon's flags and priority
+    // (positional at the source when given); nothing without it.
+    void PlayWeaponSound(int slot, WorldObject* source);
+    int32_t GetSoundPriority() const { return m_SoundPriority; }
+    uint32_t GetSoundFlags() const { return m_SoundFlags; }
+
+    // ---- Multiplayer fire flags
+    void SendFireFlags(uint8_t flags);
+    void SetPrimaryFiring(bool on, bool send);
+    void SetSecondaryFiring(bool on, bool send);
+    // 2 sets the primary flag, 1 clears it, 8 and 4 the secondary, then 16 and 32 fire.
+    void ApplyFireFlags(uint8_t flags);
+    bool IsPrimaryFiring() const { return m_PrimaryFiring; }
+    bool IsSecondaryFiring() const { return m_SecondaryFiring; }
+    void SendPrimaryShot() { SendFireFlags(FIRE_PRIMARY_SHOT); }
+    void SendSecondaryShot() { SendFireFlags(FIRE_SECONDARY_SHOT); }
+    // What a player's entity does with the fire message it receives (the values come from the
+    // network): a type that is no carried weapon, or one the holder does not carry, is ignored;
+    // the server applies the flags and sends them on to the clients from the holder's net
+    // object; a client applies them unless the holder is its own player.
+    static void ReceivePlayerFire(AIWeaponHolder* holder, uint8_t flags, uint8_t weaponType, bool toServer);
+    // The same for a pick-up message: kind 0 is a weapon, found by its index in the game's
+    // usable list (an index it does not know is ignored); the server applies it and confirms it
+    // to the clients, a client applies it as the flag says.
+    static void ReceivePlayerPickedUp(AIWeaponHolder* holder, uint8_t index, uint8_t kind, uint8_t flag, bool toServer);
+
+    // ---- Pick-up, throw-away, obstruction
+    // The pick-up as the server and the network messages apply it.
+    void OnPickedUp(AIWeaponHolder* holder, bool apply);
+    // The end of THROWAWAY: ownerless, inactive, falling as a rag doll.
+    void ThrowAway();
+    // Whether anything lies between the two points of the weapon's frame.
+    bool IsPathBlocked(const Vec3& from, const Vec3& to);
+    void UpdateAmmoWarning();
+    // The multiplayer index of the weapon in the game's usable list (-1: none).
+    int32_t GetNetIndex() const { return m_NetIndex; }
+    void SetNetIndex(int32_t index) { m_NetIndex = index; }
+
+    // ---- Hit-scan fire: one ray per pellet, scattered in a cube of side spread around the
+    // end point; each object hit takes a damage record. Answers (and writes) the last point:
+    // the last hit, or the last pellet's end, or the origin without pellets.
+    Vec3& FireHitScan(Vec3& lastPoint, const Vec3& origin, const Vec3& direction, float range, float spread,
+                      float pierceSoft, float pierceHard, int32_t pellets, float damageScale);
+    // Where a bullet shot starts and where it goes: the aim matrix's translation and forward
+    // row, otherwise the muzzle point (0, 0.1, 0.75) and the weapon's forward row.
+    void GetShotRay(Vec3& origin, Vec3& direction) const;
+
+    // ---- State
+    Animation* GetCurrentAnim() const { return m_pAnim; }
+    double GetModeStartTime() const { return m_ModeStartTime; }
+    double GetModeEndTime() const { return m_ModeEndTime; }
+    void SetModeTimes(double start, double end) {
+        m_ModeStartTime = start;
+        m_ModeEndTime = end;
+    }
+    bool GetFiredSinceRest() const { return m_FiredSinceRest; }
+    void SetFiredSinceRest(bool fired) { m_FiredSinceRest = fired; }
+    uint32_t GetDryClicks() const { return m_DryClicks; }
+    void AddDryClick() { ++m_DryClicks; }
+    void ClearDryClicks() { m_DryClicks = 0; }
+    static uint32_t GetClicksBeforeReload();
+    double GetLastDryFireTime() const { return m_LastDryFireTime; }
+    ScreenSprite* GetHUDSprite(int index) const { return index >= 0 && index < kSpriteCount ? m_Sprites[index] : nullptr; }
+    ResourceObjectModel* GetFirstPersonModel() const { return m_FirstPersonModel.Get(); }
+    ResourceObjectModel* GetThirdPersonModel() const { return m_ThirdPersonModel.Get(); }
+
+    // What the weapons need from above them: the player's "AutoReload" setting. The
+    // application installs it; without it there is no automatic reload.
+    using AutoReloadSetting = bool (*)();
+    static void SetAutoReloadSetting(AutoReloadSetting setting);
+    static AutoReloadSetting GetAutoReloadSetting();
+
+protected:
+    // ---- The standard mode cycle and its class hooks
+    // One frame of the cycle: remote simulation for another machine's player, else the cut-short
+    // rules, the chained transitions (at most kMaxTransitionsPerFrame), the pose, the
+    // multiplayer flags, the counter sprite and the dry fire.
+    void RunModeCycle();
+    // The class's shared data; the base's own by default.
+    virtual AIWeaponClassData& GetClassData() const;
+    // The class's wishes from the desired mode (ammunition allowing).
+    virtual bool WantsFire1() const { return false; }
+    virtual bool WantsFire2() const { return false; }
+    // The magazine maximum of the class (0: it never reloads).
+    virtual int32_t GetMagazineMax() const { return 0; }
+    // The reserve taken when a reload ends is added to the magazine.
+    virtual void AddToMagazine(int32_t /*count*/) {}
+    // The class's fire branches in INHAND, after the reload wish; true when one was taken.
+    virtual bool RunFireBranches(double /*now*/) { return false; }
+    // Idle in hand: the burst starts again.
+    virtual void ResetBurst() {}
+    // The bullet weapons' remote copies fire effect-only shots while a firing flag is set.
+    virtual void RunRemoteSimulation(double /*now*/) {}
+    // The HUD name key looked up for the weapon name (none: no name shown).
+    virtual const char* GetHUDNameKey() const { return nullptr; }
+    // Whether the class has a secondary automatic fire (its flag follows FIRE2).
+    virtual bool HasSecondaryAutoFire() const { return false; }
+
+    // Enters a variant of the set: from now, or chained on the previous mode end, for its
+    // length (half of it when asked). A set without variants gives a mode of no length.
+    void StartAnim(eAIWeaponAnimSet set, double now, bool chained, bool half = false);
+    // The same set's variant added to the current end (a reload's length).
+    void ExtendAnim(eAIWeaponAnimSet set);
+    // The HUD text of the class's name key ("" without one).
+    std::wstring GetHUDName() const;
+
+    // The mode alone, processing untouched (the class's own transitions).
+    void SetModeDirect(eAIWeapMode mode) { m_Mode = mode; }
+    // The ammunition of the magazine into the holder's reserve, as far as it fits; the count
+    // keeps the rest, and the weapon's deletion is queued when nothing is left.
+    void GiveAmmoTo(AIWeaponHolder* holder, int32_t type, int32_t& count);
+
+    void SetFirstPersonModel(const std::string& name) { m_FirstPersonModel.SetByName(name); }
+    void SetThirdPersonModel(const std::string& name) { m_ThirdPersonModel.SetByName(name); }
+    void SetHUDSprite(int index, ScreenSprite* sprite) { m_Sprites[index] = sprite; }
+    // The class data of the base itself.
+    static AIWeaponClassData& BaseClassData();
+
+private:
+    // One pass of the transition loop by the current mode; false when Process must return.
+    bool AdvanceMode(double now);
+    // Desired RELOAD (or an automatic reload due), not reloading, the magazine short and the
+    // holder's reserve not empty. Asked once a frame: the automatic reload spends the clicks.
+    bool WantsReload();
+    void ApplyPose(double now);
+    void ShowRender(bool shown);
+
+    ResourcePtr<ResourceObjectModel> m_FirstPersonModel;
+    ResourcePtr<ResourceObjectModel> m_ThirdPersonModel;
+    LivePointer<AIEntity> m_Owner;
+    AIWeaponHolder* m_Holder = nullptr;  // read only while m_Owner lives
+    bool m_PlayerHeld = false;
+    eAIWeapMode m_Mode = AIWEAPMODE_NOOWNER;
+    eAIWeapMode m_DesMode = AIWEAPMODE_NOOWNER;
+    const Matrix44* m_AimMatrix = nullptr;
+    LivePointer<WorldObject> m_Target;
+    Animation* m_pAnim = nullptr;
+    double m_ModeStartTime = 0.0;
+    double m_ModeEndTime = 0.0;
+    double m_LastDryFireTime = 0.0;
+    bool m_FiredSinceRest = false;
+    std::array<ResourcePtr<ResourceSound>, kSoundCount> m_Sounds;
+    std::array<AudioPlayable*, kSoundCount> m_Playables{};
+    std::array<ResourceSound*, kSoundCount> m_PlayableMakers{};
+    std::array<AudioPlayable3DExtended*, kSoundCount> m_Playables3D{};
+    std::array<ScreenSprite*, kSpriteCount> m_Sprites{};
+    uint32_t m_DryClicks = 0;
+    LivePointer<Abstract> m_Spawner;
+    std::function<void(Abstract*, AIWeapon*)> m_SpawnerTaken;
+    bool m_PrimaryFiring = false;
+    bool m_SecondaryFiring = false;
+    int32_t m_SoundPriority = 1;
+    uint32_t m_SoundFlags = 0;
+    int32_t m_NetIndex = -1;
+    bool m_ReloadWish = false;
+    AnimationBlendSet m_Pose;
+    PQVariableSet* m_QuickSave = nullptr;
+};
