@@ -174,3 +174,8 @@ eMultiplayerMode GetMultiplayerMode() {
     if (!game) return MULTIPLAYER_NONE;
     return game->IsServer() ? MULTIPLAYER_SERVER : MULTIPLAYER_CLIENT;
 }
+
+void DestroyMultiplayerGames() {
+    // The destructor clears the running game's pointer.
+    delete MultiplayerGame::GetRunning();
+}

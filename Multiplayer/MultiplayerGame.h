@@ -126,6 +126,11 @@ void SetMultiplayerJoined(bool joined);
 // Whether the entity is this machine's player; outside a multiplayer game the default.
 bool IsLocalPlayerEntity(const Abstract* entity, bool defaultValue);
 
+// Ends whatever multiplayer game is left over (the server game or the client game), deleting
+// it, so that the menus start a fresh one; nothing when none is running. A game handed to this
+// must have been made with new.
+void DestroyMultiplayerGames();
+
 // The game of the process that hosts the clients.
 class MultiplayerServerGame : public MultiplayerGame {
 public:

@@ -1,5 +1,6 @@
 #include "ai/AISpawnGroup.h"
 
+#include "ai/AIBoxProperty.h"
 #include "ai/AIDiagnostic.h"
 #include "ai/AIEntity.h"
 #include "ai/AISpawnerBase.h"
@@ -7,7 +8,6 @@
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableList.h"
-#include "core/PQVariableSetMath.h"
 #include "core/PQVariableTemplate.h"
 #include "core/RandomR250.h"
 #include "game/objects/GameTime.h"
@@ -28,9 +28,6 @@ const char* const kNumberInWave = "Number_in_Wave";
 const char* const kRespawnMin = "Respawn_Delay_Min";
 const char* const kRespawnMax = "Respawn_Delay_Max";
 const char* const kMaxActiveLowFps = "Max_Number_Active_LowFPS";
-const char* const kAABB = "AABB";
-const char* const kMin = "Min";
-const char* const kMax = "Max";
 const char* const kStartWaypoint = "StartWaypoint";
 const char* const kQuickSave = "QUICKSAVE_AISpawnGroup";
 const char* const kMemberNum = "m_MemberNum";
@@ -83,10 +80,7 @@ void AISpawnGroup::DeclareVariables() {
     spawning->Add(new PQVariableFloat(kRespawnMax));
     spawning->Add(new PQVariableInt(kMaxActiveLowFps, -1));
     set->Add(spawning);
-    auto* box = new PQVariableSet(kAABB);
-    box->Add(new PQVariableSetVector3(kMin));
-    box->Add(new PQVariableSetVector3(kMax));
-    set->Add(box);
+    aibox::Declare(*set);
     set->Add(new PQVariableAbstractRef(kStartWaypoint));
     auto* quick = new PQVariableSet(kQuickSave);
     quick->Add(new PQVariableInt(kMemberNum));
@@ -125,13 +119,8 @@ void AISpawnGroup::ReadVariables() {
         if (auto* v = Member<PQVariableFloat>(spawning, kRespawnMax)) m_RespawnDelayMax = v->Get();
         if (auto* v = Member<PQVariableInt>(spawning, kMaxActiveLowFps)) m_MaxActiveLowFps = v->Get();
     }
-    if (auto* box = Member<PQVariableSet>(set, kAABB)) {
-        Vec3 minimum = GetWorldBox().GetMin(), maximum = GetWorldBox().GetMax();
-        if (auto* v = Member<PQVariableSetVector3>(box, kMin)) minimum = v->GetValue();
-        if (auto* v = Member<PQVariableSetVector3>(box, kMax)) maximum = v->GetValue();
-        GetWorldBox().Set(minimum, maximum);
-        UpdateContext();
-    }
+    aibox::Read(set, GetWorldBox());
+    UpdateContext();
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) return;
     if (auto* quick = Member<PQVariableSet>(set, kQuickSave)) {
         if (auto* v = Member<PQVariableInt>(quick, kMemberNum)) m_MemberNum = v->Get();
@@ -164,10 +153,7 @@ void AISpawnGroup::WriteVariables() {
                 spawners->AppendFromString(std::string(), kept.Get() ? kept.Get()->GetName() : "NULL", true);
         }
     }
-    if (auto* box = Member<PQVariableSet>(set, kAABB)) {
-        if (auto* v = Member<PQVariableSetVector3>(box, kMin)) v->SetValue(GetWorldBox().GetMin());
-        if (auto* v = Member<PQVariableSetVector3>(box, kMax)) v->SetValue(GetWorldBox().GetMax());
-    }
+    aibox::Write(set, GetWorldBox());
     SetReference(Member<PQVariableAbstractRef>(set, kStartWaypoint), nullptr);
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE) return;
     if (auto* quick = Member<PQVariableSet>(set, kQuickSave)) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Multiplayer/MultiplayerGame.h"
+#include "ai/AIBoxProperty.h"
 #include "ai/AIDiagnostic.h"
 #include "ai/AIEntity.h"
 #include "ai/AISpawnGroup.h"
@@ -12,7 +13,6 @@
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableList.h"
-#include "core/PQVariableSetMath.h"
 #include "core/PQVariableTemplate.h"
 #include "core/RandomR250.h"
 #include "game/objects/GameTime.h"
@@ -35,9 +35,6 @@ const char* const kAngleRange = "Spawn_Angle_Range";
 const char* const kHeading = "Heading";
 const char* const kPitch = "Pitch";
 const char* const kRoll = "Roll";
-const char* const kAABB = "AABB";
-const char* const kMin = "Min";
-const char* const kMax = "Max";
 const char* const kNextWaypoint = "Next_Waypoint";
 const char* const kSpawner = "m_pSpawner";
 const char* const kSpawnGroup = "SpawnGroup";
@@ -148,10 +145,7 @@ void AISpawnerBase::DeclareVariables() {
     set->Add(new PQVariableFloat(kDelayMax));
     set->Add(DeclareAngles(kAngle));
     set->Add(DeclareAngles(kAngleRange));
-    auto* box = new PQVariableSet(kAABB);
-    box->Add(new PQVariableSetVector3(kMin));
-    box->Add(new PQVariableSetVector3(kMax));
-    set->Add(box);
+    aibox::Declare(*set);
     set->Add(new PQVariableAbstractRef(kNextWaypoint));
 }
 
@@ -172,12 +166,8 @@ void AISpawnerBase::ReadVariables() {
     if (auto* v = Member<PQVariableFloat>(set, kDelayMax)) m_DelayMax = v->Get();
     ReadAngles(Member<PQVariableSet>(set, kAngle), m_Angles);
     ReadAngles(Member<PQVariableSet>(set, kAngleRange), m_AngleRanges);
-    if (auto* box = Member<PQVariableSet>(set, kAABB)) {
-        Vec3 minimum = GetWorldBox().GetMin(), maximum = GetWorldBox().GetMax();
-        if (auto* v = Member<PQVariableSetVector3>(box, kMin)) minimum = v->GetValue();
-        if (auto* v = Member<PQVariableSetVector3>(box, kMax)) maximum = v->GetValue();
-        SetBox(minimum, maximum);
-    }
+    aibox::Read(set, GetWorldBox());
+    UpdateContext();
     if (auto* v = Member<PQVariableAbstractRef>(set, kNextWaypoint))
         m_NextWaypoint.Set(ObjectRegistry::Instance().FindLive(v->GetTarget()));
 }
@@ -194,10 +184,7 @@ void AISpawnerBase::WriteVariables() {
     if (auto* v = Member<PQVariableFloat>(set, kDelayMax)) v->SetValue(m_DelayMax);
     WriteAngles(Member<PQVariableSet>(set, kAngle), m_Angles);
     WriteAngles(Member<PQVariableSet>(set, kAngleRange), m_AngleRanges);
-    if (auto* box = Member<PQVariableSet>(set, kAABB)) {
-        if (auto* v = Member<PQVariableSetVector3>(box, kMin)) v->SetValue(GetWorldBox().GetMin());
-        if (auto* v = Member<PQVariableSetVector3>(box, kMax)) v->SetValue(GetWorldBox().GetMax());
-    }
+    aibox::Write(set, GetWorldBox());
     if (auto* v = Member<PQVariableAbstractRef>(set, kNextWaypoint)) {
         if (Abstract* waypoint = GetNextWaypoint())
             v->Set(waypoint, true);
@@ -207,14 +194,11 @@ void AISpawnerBase::WriteVariables() {
 }
 
 Vec3 AISpawnerBase::GetPosition() const {
-    return (GetWorldBox().GetMin() + GetWorldBox().GetMax()) * 0.5f;
+    return aibox::Centre(GetWorldBox());
 }
 
 void AISpawnerBase::SetPosition(const Vec3& position) {
-    AABoundingBox& box = GetWorldBox();
-    box.SetCentreSize(position, box.GetMax() - box.GetMin());
-    UpdateContext();
-    SetNetDirty();
+    aibox::MoveTo(*this, position);
 }
 
 void AISpawnerBase::SetBox(const Vec3& minimum, const Vec3& maximum) {

@@ -52,6 +52,8 @@ public:
     void SetEntityFilter(Abstract* entity) {
         m_EntityFilter.Set(ObjectRegistry::Instance().FindLive(entity));
     }
+    // The entity filter while it lives; none when unset or gone.
+    Abstract* GetEntityFilter() const { return m_EntityFilter.Get(); }
     void SetGroupFilter(Abstract* group) {
         m_GroupFilter.Set(ObjectRegistry::Instance().FindLive(group));
     }

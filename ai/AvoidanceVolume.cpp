@@ -13,6 +13,7 @@ void AvoidanceSweep::SetRadius(float radius) {
 void AvoidanceSweep::UpdateBounds() {
     const Vec3 grow{m_Radius, m_Radius, m_Radius};
     m_Box.Set(Vec3Minimize(m_Start, m_End) - grow, Vec3Maximize(m_Start, m_End) + grow);
+    BoundsChanged();
 }
 
 void AvoidanceSweep::SetSweep(const Vec3& start, double startTime, const Vec3& end,
@@ -41,6 +42,10 @@ AvoidanceVolume::~AvoidanceVolume() {
     WorldQueryManager::Instance().RemoveAvoidanceVolume(m_Registration);
 }
 
+void AvoidanceVolume::BoundsChanged() {
+    WorldQueryManager::Instance().MoveAvoidanceVolume(this);
+}
+
 void AvoidanceVolume::SetPathFromMatrices(const Vec3& local, const Matrix44& from, double fromTime,
                                           const Matrix44& to, double toTime) {
     Vec3 start, end;
@@ -60,24 +65,37 @@ bool AvoidanceVolume::Intersects(const AvoidanceProbe& probe) const {
     const float reach = probe.GetRadius() + m_Radius;
     const float limit = reach * reach;
     const float nearStart = 0.9f * limit;
-    const Vec3 probeStart = probe.GetStart();
-    const Vec3 probeEnd = probe.GetEnd();
+    // Planners ask this many times a step: the sampling works on plain numbers, so that no
+    // vector temporaries are made per sample (the same products and sums as the vector form,
+    // in the same order, so the same answers to the last bit).
+    const Vec3& ps = probe.GetStart();
+    const Vec3& pe = probe.GetEnd();
+    const float psx = ps.x, psy = ps.y, psz = ps.z, pex = pe.x, pey = pe.y, pez = pe.z;
+    const float vsx = m_Start.x, vsy = m_Start.y, vsz = m_Start.z;
+    const float vex = m_End.x, vey = m_End.y, vez = m_End.z;
+    const float tx = vex - vsx, ty = vey - vsy, tz = vez - vsz;
     const double t0 = probe.GetStartTime(), t1 = probe.GetEndTime();
+    const double vt0 = m_StartTime, vt1 = m_EndTime;
     // Equal times never divide: every sample then sees the start or the end.
-    const double span = m_EndTime - m_StartTime;
-    const Vec3 travel = m_End - m_Start;
+    const double span = vt1 - vt0;
     for (int k = 1; k <= kSampleCount; ++k) {
         const float f = float(k) / float(kSampleCount);
         const double T = (1.0 - double(f)) * t0 + double(f) * t1;
-        Vec3 at;
-        if (T > m_EndTime)
-            at = m_End;
-        else if (T <= m_StartTime)
-            at = m_Start;
-        else
-            at = m_Start + travel * float((T - m_StartTime) / span);
-        if (Vec3LengthSq(probeStart - at) <= nearStart) continue;
-        if (Vec3LengthSq(probeStart * (1.0f - f) + probeEnd * f - at) < limit) return false;
+        float ax, ay, az;
+        if (T > vt1) {
+            ax = vex, ay = vey, az = vez;
+        } else if (T <= vt0) {
+            ax = vsx, ay = vsy, az = vsz;
+        } else {
+            const float u = float((T - vt0) / span);
+            ax = vsx + tx * u, ay = vsy + ty * u, az = vsz + tz * u;
+        }
+        const float cx = psx - ax, cy = psy - ay, cz = psz - az;
+        if (cx * cx + cy * cy + cz * cz <= nearStart) continue;
+        const float g = 1.0f - f;
+        const float dx = psx * g + pex * f - ax, dy = psy * g + pey * f - ay,
+                    dz = psz * g + pez * f - az;
+        if (dx * dx + dy * dy + dz * dz < limit) return false;
     }
     return true;
 }

@@ -4,7 +4,8 @@
 // move), registered with the world query manager for the body's whole life. A planner that
 // considers a new move aims its AvoidanceProbe (the same kind of sweep, not registered) along it
 // and asks WorldQueryManager::IsMoveClear; the manager tries the probe against every volume
-// whose box strictly overlaps the probe's with IsClearOf, which is Intersects.
+// whose box strictly overlaps the probe's with IsClearOf, which is Intersects. A volume tells
+// the manager whenever its box changes, since the manager files volumes by where they are.
 //
 // Both keep their box around the whole sweep, grown by the radius; until a volume's first path
 // is set its positions are -FLT_MAX and its box overlaps nothing.
@@ -34,6 +35,8 @@ public:
 
 protected:
     AvoidanceSweep() { UpdateBounds(); }
+    // After every change of the box.
+    virtual void BoundsChanged() {}
     void SetSweep(const Vec3& start, double startTime, const Vec3& end, double endTime);
 
     AIEntity* m_Owner = nullptr;
@@ -98,5 +101,8 @@ public:
     static constexpr int kSampleCount = 16;
 
 private:
+    // The world query manager files the volume again where its box now is.
+    void BoundsChanged() override;
+
     WorldQueryManager::Position<AvoidanceVolumeEntry> m_Registration;
 };

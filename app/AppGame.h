@@ -277,6 +277,8 @@ public:
     // ---- Levels and saved games ------------------------------------------------------------
     bool SelectLevel(const std::string& name);
     int SelectSaveGame(const std::string& name);
+    // The record of the saved game the next level starts from (none before start-up).
+    SaveHeaderSummary* GetSaveHeader() const { return m_SaveHeader.get(); }
     // 0 saved, 1 failed, 2 a save of that name exists already (nothing is overwritten).
     int SaveGameByName(const std::string& name);
     bool IsGameViewSuppressed() const;
@@ -313,8 +315,10 @@ public:
     void SetDemoExitMovieName(const std::string& name) { m_DemoExitMovie = name; }
     int32_t GetGameMode() const { return m_GameMode; }
     void SetGameMode(int32_t mode) { m_GameMode = mode; }
-    int32_t GetStartKind() const { return m_StartKind; }
-    void SetStartKind(int32_t kind) { m_StartKind = kind; }
+    // The kind of game info the level lists offer: 0 campaign levels, 1 multiplayer levels, 2
+    // extra levels. Saving is offered only in kind 0.
+    int32_t GetLevelListKind() const { return m_LevelListKind; }
+    void SetLevelListKind(int32_t kind) { m_LevelListKind = kind; }
     // The model-update throttling mode: 0 at start; 1 lets the animated models the renderer did
     // not draw skip their posing. Nothing sets it yet.
     int32_t GetModelUpdateThrottle() const { return m_ModelUpdateThrottle; }
@@ -450,7 +454,7 @@ private:
     bool m_StressTest = false;
     NoCaseNameSet m_GlobalScriptFiles;
     NoCaseNameSet m_LevelGlobalScriptFiles;
-    int32_t m_StartKind = 0;
+    int32_t m_LevelListKind = 0;
     int32_t m_ModelUpdateThrottle = 0;
     GameInfo* m_CurrentGameInfo = nullptr;
     bool m_LoadFromSave = false;

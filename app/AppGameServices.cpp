@@ -258,7 +258,7 @@ public:
     bool IsDeveloperUser() override { return m_App.IsDevUser(); }
     bool IsDemoMode() override { return m_App.IsDemoMode(); }
     void OpenConsole() override { Console::Instance().Open(); }
-    int GetSessionKind() override { return m_App.GetStartKind(); }
+    int GetSessionKind() override { return m_App.GetLevelListKind(); }
     void SetGameViewSubject(Abstract* object) override {
         if (GameView* view = m_App.GetGameView()) view->SetSubject(object);
     }
@@ -466,6 +466,42 @@ struct Hooks {
 
 Hooks& GetHooks() {
     static Hooks hooks;
+    return hooks;
+}
+
+// What the menu screens read and set of the application and of the settings' profiles.
+UIScreenHooks MakeUIScreenHooks(AppGame& app) {
+    UIScreenHooks hooks;
+    hooks.currentGameInfo = [&app] { return app.GetCurrentGameInfo(); };
+    hooks.setCurrentGameInfo = [&app](GameInfo* info) { app.SetCurrentGameInfo(info); };
+    hooks.selectLevel = [&app](const std::string& name) { return app.SelectLevel(name); };
+    hooks.gameMode = [&app] { return app.GetGameMode(); };
+    hooks.setGameMode = [&app](int32_t mode) { app.SetGameMode(mode); };
+    hooks.levelListKind = [&app] { return app.GetLevelListKind(); };
+    hooks.setLevelListKind = [&app](int32_t kind) { app.SetLevelListKind(kind); };
+    hooks.newCampaign = [&app] { return app.IsNewCampaign(); };
+    hooks.setNewCampaign = [&app](bool value) { app.SetNewCampaign(value); };
+    hooks.setLevelStartRecord = [&app](int32_t levelId, int32_t difficulty, int32_t score, int32_t bugs) {
+        SaveHeaderSummary* header = app.GetSaveHeader();
+        if (!header) return;
+        header->quickSave = 0;
+        header->levelNumber = levelId;
+        header->difficulty = difficulty;
+        header->campaignScore = score;
+        header->campaignBugsKilled = bugs;
+    };
+    hooks.currentProfile = [] { return Settings::Instance()->GetProfile(0); };
+    hooks.listProfileNames = [] {
+        std::vector<std::string> names;
+        Settings::Instance()->ListProfileNames(names);
+        return names;
+    };
+    hooks.createProfile = [](const std::string& name) { return int32_t(Settings::Instance()->CreateProfile(name, true)); };
+    hooks.loadProfile = [](const std::string& name) { return Settings::Instance()->LoadProfile(name); };
+    hooks.deleteProfile = [](const std::string& name) { return Settings::Instance()->DeleteProfile(name); };
+    hooks.clearProfiles = [] { Settings::Instance()->ClearProfiles(); };
+    hooks.saveProfile = [](PlayerProfile* profile) { return Settings::Instance()->SaveProfile(profile); };
+    hooks.lastUsedProfile = [] { return Settings::Instance()->GetLastUsedPlayerProfile(); };
     return hooks;
 }
 
@@ -805,9 +841,7 @@ void InstallAppGameServices(AppGame& app) {
     SetPlaybackAnimationHooks(AIAnimation::GetPlaybackHooks());
     // The menus' screen objects, and what they read of the application.
     InstallUIScreens();
-    UIScreenHooks screens;
-    screens.currentGameInfo = [&app] { return app.GetCurrentGameInfo(); };
-    SetUIScreenHooks(screens);
+    SetUIScreenHooks(MakeUIScreenHooks(app));
     SetUIHost(MakeUIHost(app));
 }
 

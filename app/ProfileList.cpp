@@ -91,6 +91,14 @@ bool ProfileList::GetProfilePath(const std::string& name, std::string& out) cons
 }
 
 void ProfileList::EnumerateProfiles(std::vector<std::string>& names) {
+    ListProfileNames(names);
+    if (names.empty()) {
+        CreateProfile(kDefaultProfileName, false);
+        names.push_back(kDefaultProfileName);
+    }
+}
+
+void ProfileList::ListProfileNames(std::vector<std::string>& names) const {
     names.clear();
     if (!m_ProfilesFolder.empty()) {
         std::string pattern = m_ProfilesFolder;
@@ -102,17 +110,14 @@ void ProfileList::EnumerateProfiles(std::vector<std::string>& names) {
             names.push_back(found.name);
         }
     }
-    if (names.empty()) {
-        CreateProfile(kDefaultProfileName, false);
-        names.push_back(kDefaultProfileName);
-    }
 }
 
 int ProfileList::CreateProfile(const std::string& name, bool checkName) {
     if (PlayerProfile::CheckProfileName(name) != PlayerProfile::NAME_OK) return CREATE_NAME_REFUSED;
     if (checkName) {
+        // Only the files: a check must not make the default profile behind the player's back.
         std::vector<std::string> names;
-        EnumerateProfiles(names);
+        ListProfileNames(names);
         if (std::find(names.begin(), names.end(), name) != names.end()) return CREATE_NAME_TAKEN;
         if (ObjectRegistry::Instance().FindByName(name)) return CREATE_NAME_TAKEN;
     }

@@ -72,8 +72,10 @@ public:
     // in the order the folder lists them. With none, "DEFAULT" is created first (unchecked) and
     // is the one name given.
     void EnumerateProfiles(std::vector<std::string>& names);
-    // With the check, a name already listed (exact, case-sensitive) or held by a live object is
-    // taken. Otherwise a new profile of that name is saved and added.
+    // The names of the folder's profile files alone, none made when there are none.
+    void ListProfileNames(std::vector<std::string>& names) const;
+    // With the check, a name of a profile file (exact, case-sensitive) or held by a live object
+    // is taken. Otherwise a new profile of that name is saved and added.
     int CreateProfile(const std::string& name, bool checkName);
     // Reads the profile's file and adds the profile of that name it holds. False when there is
     // no such file, it holds no such profile (its object or its stored "Name" differs), or the

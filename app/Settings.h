@@ -222,6 +222,7 @@ public:
     void ClearProfiles() { m_ProfileList.ClearProfiles(); }
     int GetProfileCount() const { return m_ProfileList.GetProfileCount(); }
     void EnumerateProfiles(std::vector<std::string>& names) { m_ProfileList.EnumerateProfiles(names); }
+    void ListProfileNames(std::vector<std::string>& names) const { m_ProfileList.ListProfileNames(names); }
     int CreateProfile(const std::string& name, bool checkName) {
         return m_ProfileList.CreateProfile(name, checkName);
     }

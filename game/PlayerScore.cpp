@@ -281,10 +281,10 @@ void PlayerScore::CollectLevelAttackLevels(std::vector<std::string>& names) cons
     }
 }
 
-bool PlayerScore::HasLevelAttackLevels() const {
-    std::vector<std::string> names;
-    CollectLevelAttackLevels(names);
-    return !names.empty();
+bool PlayerScore::AnyUnlockedForLevelAttack() const {
+    for (const LevelRecord* record : GetLevelRecords())
+        if (record->m_UnlockedForLevelAttack) return true;
+    return false;
 }
 
 void PlayerScore::SyncLevelRecords() {

@@ -124,7 +124,8 @@ public:
     LevelRecord* FindLevelRecord(const std::string& levelName) const;
     bool IsUnlockedForLevelAttack(const std::string& levelName) const;
     void CollectLevelAttackLevels(std::vector<std::string>& names) const;
-    bool HasLevelAttackLevels() const;
+    // At least one live record is unlocked for level attack.
+    bool AnyUnlockedForLevelAttack() const;
     std::vector<LevelRecord*> GetLevelRecords() const;  // the live records, in order
 
     // Gives every level of the level list a record (new ones appended in list order). Records

@@ -404,8 +404,11 @@ bool Objective::ProcessMain() {
     }
     // Every sub-objective runs every frame, also those that finished.
     bool running = false;
-    for (SubObjective* subObjective : m_SubObjectives)
-        if (SubObjective* live = LiveSubObjective(subObjective); live && live->Process()) running = true;
+    if (m_LiveSubObjectives.size() != m_SubObjectives.size()) m_LiveSubObjectives.resize(m_SubObjectives.size());
+    for (size_t i = 0; i < m_SubObjectives.size(); ++i) {
+        SubObjective* live = m_LiveSubObjectives[i].Find(m_SubObjectives[i]);
+        if (live && live->Process()) running = true;
+    }
     if (running) return true;
     // None runs: Success replaces whatever phase the countdown entered in this frame.
     SetState(ObjectiveState_Success::Instance());

@@ -17,6 +17,7 @@
 #include <list>
 #include <vector>
 
+#include "core/LivePointer.h"
 #include "game/objects/GameObject.h"
 #include "objectives/ObjectiveStates.h"
 #include "resources/ResourceStringTable.h"
@@ -134,6 +135,9 @@ private:
     unsigned m_RegisteredWith = 0;  // the manager (by its serial) that holds the registration
     std::list<Objective*>::iterator m_RegistrationPosition{};
     std::vector<SubObjective*> m_SubObjectives;  // not owned
+    // The live checks of the sub-objectives run every frame: each entry's answer holds until
+    // some object dies (an entry whose pointer changed is checked afresh).
+    std::vector<LivePointer<SubObjective>> m_LiveSubObjectives;
     ObjectiveState* m_State;
     std::array<std::vector<ObjectiveAction*>, LIST_COUNT> m_Actions;  // not owned
     size_t m_ActionPosition = 0;

@@ -1,6 +1,7 @@
 #include "objectives/ObjectiveHooks.h"
 
 #include "core/HookRegistry.h"
+#include "core/LivePointer.h"
 #include "core/ObjectRegistry.h"
 #include "world/WorldObject.h"
 
@@ -34,7 +35,9 @@ int GameMode() { return Slot().gameMode ? Slot().gameMode() : 0; }
 
 WorldObject* FirstPlayerEntity() {
     if (!Slot().firstPlayerEntity) return nullptr;
-    return ObjectRegistry::Instance().FindLiveAs<WorldObject>(Slot().firstPlayerEntity());
+    // Asked by every sub-objective every frame, and almost always of the same entity.
+    static LivePointer<WorldObject> player;
+    return player.Find(Slot().firstPlayerEntity());
 }
 
 void SetCampaignWon(bool won) {

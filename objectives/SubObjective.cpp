@@ -272,7 +272,7 @@ bool SubObjective::Process() {
         }
 
         if (m_ActionPosition < m_Actions.size()) {
-            ObjectiveAction* action = LiveAction(m_Actions[m_ActionPosition]);
+            ObjectiveAction* action = m_CurrentAction.Find(m_Actions[m_ActionPosition]);
             // An action that went counts as done.
             if (!action || action->IsComplete()) {
                 if (Advance()) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ai/AITypes.h"
+#include "core/LivePointer.h"
 #include "world/WorldObject.h"
 
 class ObjectiveAction;
@@ -105,6 +106,7 @@ private:
 
     std::vector<ObjectiveAction*> m_Actions;  // not owned; checked live before use
     size_t m_ActionPosition = 0;
+    LivePointer<ObjectiveAction> m_CurrentAction;  // the running action's live check, every frame
     ObjectiveLocation m_Location;
     bool m_MarkerReleased = false;
 };

@@ -1,8 +1,9 @@
 // Writes the sample installation's movies below the data folder given: the front end's backdrop
 // movie, a slow cycle of dark colours that loops without a jump, and the five start-up movies,
 // each three seconds of a colour fading up and down again (the publisher's, "corporate.avi", the
-// graphics maker's in the language's movie folder, the developer's and the game's title), MPEG-4
-// in AVI files through FFmpeg's encoder. The same frames on every run. Built and run by
+// graphics maker's in the language's movie folder, the developer's and the game's title), and the
+// new campaign's intro in the language's movie folder (a second of a dusk colour brightening),
+// MPEG-4 in AVI files through FFmpeg's encoder. The same frames on every run. Built and run by
 // scripts/make_movies.sh.
 #include <cmath>
 #include <cstdio>
@@ -54,6 +55,18 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "make_movies: could not write %s\n", file.c_str());
             return 1;
         }
+    }
+    // A new campaign's intro: one second, a few frames, dark red to amber.
+    constexpr int kCampaignFrames = 8;
+    std::vector<uint32_t> dusk;
+    for (int i = 0; i < kCampaignFrames; ++i) {
+        const uint32_t red = 0x40 + 0x18 * static_cast<uint32_t>(i), green = 0x10 + 0x0C * static_cast<uint32_t>(i);
+        dusk.push_back(red << 16 | green << 8 | 0x10);
+    }
+    const std::string campaign = folder + "/lang_english/movies/intro.avi";
+    if (!testmovie::Write(campaign, testmovie::Kind::kMpeg4Avi, 160, 90, dusk, 8)) {
+        std::fprintf(stderr, "make_movies: could not write %s\n", campaign.c_str());
+        return 1;
     }
     return 0;
 }

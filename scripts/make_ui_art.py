@@ -17,6 +17,10 @@ Usage: make_ui_art.py [<data folder>]
   256 x 256 texels in DXT1. The picture fills the top three quarters of the texture (the screen's
   4:3); the quarter below holds the strip the level's loading bar shows as it grows.
 
+- cinderholt_preview.tga: the sample level's preview in the level lists, 256 x 256 texels of
+  32-bit colour of which the lists show the top 256 x 192 (the level's game info names it; the
+  lists look for it in this folder).
+
 The build never runs this script; its output is committed. Run it again only to change them.
 """
 
@@ -453,6 +457,10 @@ def main():
     write_dxt1(ui / "lang_english" / "loading" / "cinderholt_loading.dds",
                loading_picture((40, 20, 18), (150, 80, 50), [(0.6, 0.55), (0.7, 0.35), (0.85, 0.2)],
                                (255, 150, 60), 3.0))
+    # The level lists' preview of the sample level: the ash-lit valley at dusk.
+    preview = loading_picture((60, 30, 26), (170, 100, 60), [(0.55, 0.6), (0.68, 0.4), (0.82, 0.22)],
+                              (255, 180, 90), 5.0)
+    write_tga(ui / "cinderholt_preview.tga", [[texel + (255,) for texel in row] for row in preview])
 
 
 if __name__ == "__main__":

@@ -49,31 +49,6 @@ constexpr float kStatusX = 716.8f, kStatusY = 729.6f, kStatusScale = 0.75f;
 constexpr uint32_t kStatusFlags = 0x51;
 constexpr size_t kMissKeyCharacters = 253;
 
-// The start screen's two lines, which stand in for a start screen not built yet: their keys,
-// centred one under the other over the backdrop movie.
-constexpr const char* kStartLineKeys[] = {"MENU_NEW_GAME", "MENU_QUIT"};
-constexpr float kStartLinesTop = 360.0f, kStartLineStep = 40.0f, kStartLineScale = 1.5f;
-
-class StartLinesScreen : public UIScreen {
-public:
-    StartLinesScreen() : UIScreen(UIManager::kStartScreen) { showVideo = true; }
-    void Enter() override {
-        UIScreen::Enter();
-        int32_t widgetId = 1001;
-        float y = kStartLinesTop;
-        for (const char* key : kStartLineKeys) {
-            auto line = std::make_unique<UIWidgetStaticText>(widgetId++, GetUIText(key),
-                                                             RenFont::kCentreX | RenFont::kShadow);
-            line->firstFont = true;
-            line->text.SetPosition(VirtualScreenWidth * 0.5f, y, 0.0f);
-            line->text.scale = kStartLineScale;
-            line->FinishSetup();
-            AddWidget(std::move(line));
-            y += kStartLineStep;
-        }
-    }
-};
-
 RenTextureVideoResource* VideoOf(const UIQuad& quad) {
     const TextureHandle* handle = quad.GetTexture();
     return handle ? dynamic_cast<RenTextureVideoResource*>(handle->GetTexture()) : nullptr;
@@ -165,9 +140,7 @@ void UIManager::CreateScreens() {
     const bool demo = uihost::DemoMode();
     const ScreenOffer offer = OfferSlot();
     for (const int32_t id : ScreenTable(demo)) {
-        std::unique_ptr<UIScreen> screen = offer ? offer(id, demo) : nullptr;
-        if (!screen && id == kStartScreen) screen = std::make_unique<StartLinesScreen>();
-        AddScreen(std::move(screen));
+        AddScreen(offer ? offer(id, demo) : nullptr);
     }
 }
 

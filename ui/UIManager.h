@@ -103,8 +103,7 @@ public:
     // The drawing buffers, the input, the pointer, the two fonts and the six sounds
     // (from "Global_UIAudio.resources" of the scripts folder, when it is there).
     void LoadResources();
-    // Every screen of the table that is built, each Init-ed; the start screen's two lines stand
-    // in for a start screen not built yet.
+    // Every screen of the table that is offered, each Init-ed.
     void CreateScreens();
     // The sounds handed back, the buffers, the screens, the pointer, the input and the fonts.
     void ReleaseResources();

@@ -1,5 +1,6 @@
 #include "world/WorldQueryManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -54,8 +55,8 @@ WorldObject* WorldQueryManager::CollideAIEntities(Collider& collider, WorldObjec
     return collider.m_Accepted;
 }
 
-bool WorldQueryManager::GenerateObjectList(std::vector<WorldObject*>& out,
-                                           const AABoundingBox& box, int type) {
+bool WorldQueryManager::GenerateObjectList(std::vector<WorldObject*>& out, const AABoundingBox& box,
+                                           int type) {
     ColliderGenerateList list;
     list.m_Query.m_SweptBox = box;
     if (WorldObjectContext* root = WorldObjectContext::GetRoot())
@@ -129,24 +130,109 @@ bool WorldQueryManager::IsMoveClear(const AvoidanceVolumeEntry& volume) {
                 return false;
         }
     }
-    if (volume.GetAvoidOthers()) {
-        for (AvoidanceVolumeEntry* other : m_Volumes) {
-            if (!BoxesOverlap(other->GetBox(), volume.GetBox())) continue;
-            if (!other->IsClearOf(volume)) return false;
-        }
+    return !volume.GetAvoidOthers() || IsClearOfVolumes(volume);
+}
+
+bool WorldQueryManager::IsClearOfVolumes(const AvoidanceVolumeEntry& volume) const {
+    if (m_Volumes.empty()) return true;
+    const AABoundingBox& box = volume.GetBox();
+    const VolumeCells span = CellsOf(box);
+    if (span.wide) {
+        for (AvoidanceVolumeEntry* other : m_Volumes)
+            if (BoxesOverlap(other->GetBox(), box) && !other->IsClearOf(volume)) return false;
+        return true;
     }
+    for (AvoidanceVolumeEntry* other : m_WideVolumes)
+        if (BoxesOverlap(other->GetBox(), box) && !other->IsClearOf(volume)) return false;
+    for (int32_t x = span.x0; x <= span.x1; ++x)
+        for (int32_t z = span.z0; z <= span.z1; ++z) {
+            const auto cell = m_VolumeGrid.find(CellKey(x, z));
+            if (cell == m_VolumeGrid.end()) continue;
+            for (const FiledVolume& filed : cell->second) {
+                // A volume filed under several of these cells is tried in the first of them.
+                if (x != std::max(filed.cells.x0, span.x0) ||
+                    z != std::max(filed.cells.z0, span.z0))
+                    continue;
+                if (BoxesOverlap(filed.volume->GetBox(), box) && !filed.volume->IsClearOf(volume))
+                    return false;
+            }
+        }
     return true;
+}
+
+WorldQueryManager::VolumeCells WorldQueryManager::CellsOf(const AABoundingBox& box) {
+    // Beyond this reach (or not finite) a corner has no cell an int holds.
+    constexpr float kReach = 1e7f;
+    const Vec3 &lo = box.GetMin(), &hi = box.GetMax();
+    VolumeCells cells;
+    if (!(lo.x >= -kReach && lo.z >= -kReach && hi.x <= kReach && hi.z <= kReach && lo.x <= hi.x &&
+          lo.z <= hi.z))
+        return cells;
+    // The same rounding for every box: two boxes that strictly overlap share a cell.
+    cells.x0 = int32_t(std::floor(lo.x / kVolumeCellSize));
+    cells.z0 = int32_t(std::floor(lo.z / kVolumeCellSize));
+    cells.x1 = int32_t(std::floor(hi.x / kVolumeCellSize));
+    cells.z1 = int32_t(std::floor(hi.z / kVolumeCellSize));
+    cells.wide = cells.x1 - cells.x0 >= kMostVolumeCellsAcross ||
+                 cells.z1 - cells.z0 >= kMostVolumeCellsAcross;
+    return cells;
+}
+
+uint64_t WorldQueryManager::CellKey(int32_t x, int32_t z) {
+    return uint64_t(uint32_t(x)) << 32 | uint32_t(z);
+}
+
+void WorldQueryManager::FileVolume(AvoidanceVolumeEntry* volume) {
+    const VolumeCells cells = CellsOf(volume->GetBox());
+    m_VolumeCells[volume] = cells;
+    if (cells.wide) {
+        m_WideVolumes.push_back(volume);
+        return;
+    }
+    for (int32_t x = cells.x0; x <= cells.x1; ++x)
+        for (int32_t z = cells.z0; z <= cells.z1; ++z)
+            m_VolumeGrid[CellKey(x, z)].push_back({volume, cells});
+}
+
+void WorldQueryManager::UnfileVolume(const AvoidanceVolumeEntry* volume) {
+    const auto found = m_VolumeCells.find(volume);
+    if (found == m_VolumeCells.end()) return;
+    const VolumeCells cells = found->second;
+    m_VolumeCells.erase(found);
+    if (cells.wide) {
+        std::erase(m_WideVolumes, volume);
+        return;
+    }
+    for (int32_t x = cells.x0; x <= cells.x1; ++x)
+        for (int32_t z = cells.z0; z <= cells.z1; ++z) {
+            const auto cell = m_VolumeGrid.find(CellKey(x, z));
+            if (cell == m_VolumeGrid.end()) continue;
+            std::erase_if(cell->second,
+                          [volume](const FiledVolume& filed) { return filed.volume == volume; });
+            // Empty cells go, so that the grid holds no more than the volumes cover.
+            if (cell->second.empty()) m_VolumeGrid.erase(cell);
+        }
 }
 
 WorldQueryManager::Position<AvoidanceVolumeEntry> WorldQueryManager::AddAvoidanceVolume(
     AvoidanceVolumeEntry* volume) {
+    UnfileVolume(volume);
+    FileVolume(volume);
     return m_Volumes.insert(m_Volumes.end(), volume);
 }
 void WorldQueryManager::RemoveAvoidanceVolume(Position<AvoidanceVolumeEntry> position) {
-    RemoveAt(m_Volumes, position);
+    if (position == m_Volumes.end()) return;
+    UnfileVolume(*position);
+    m_Volumes.erase(position);
+}
+void WorldQueryManager::MoveAvoidanceVolume(AvoidanceVolumeEntry* volume) {
+    if (!m_VolumeCells.contains(volume)) return;
+    UnfileVolume(volume);
+    FileVolume(volume);
 }
 WorldQueryManager::Position<MarkerBoxEntry> WorldQueryManager::AddMarkerBox(MarkerBoxEntry* box) {
-    return m_MarkerBoxes.insert(m_MarkerBoxes.end(), box);
+    // A new box enters the front: of overlapping boxes the last placed is found first.
+    return m_MarkerBoxes.insert(m_MarkerBoxes.begin(), box);
 }
 void WorldQueryManager::RemoveMarkerBox(Position<MarkerBoxEntry> position) {
     RemoveAt(m_MarkerBoxes, position);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <list>
+#include <unordered_map>
 #include <vector>
 
 #include "core/PQEnumTable.h"
@@ -64,6 +65,8 @@ public:
                               const ResourceMaterial*& material) const = 0;
 };
 
+// A registered volume whose box changes says so through WorldQueryManager::MoveAvoidanceVolume:
+// the manager files volumes by where their boxes are.
 class AvoidanceVolumeEntry {
 public:
     virtual ~AvoidanceVolumeEntry() = default;
@@ -103,6 +106,9 @@ public:
 
     Position<AvoidanceVolumeEntry> AddAvoidanceVolume(AvoidanceVolumeEntry* volume);
     void RemoveAvoidanceVolume(Position<AvoidanceVolumeEntry> position);
+    // The registered volume's box changed: it is filed again where the box now is. Nothing for
+    // a volume this manager does not hold.
+    void MoveAvoidanceVolume(AvoidanceVolumeEntry* volume);
     Position<MarkerBoxEntry> AddMarkerBox(MarkerBoxEntry* box);
     void RemoveMarkerBox(Position<MarkerBoxEntry> position);
     Position<HotSpotEntry> AddHotSpot(HotSpotEntry* spot);
@@ -110,6 +116,8 @@ public:
     Position<HeightMapEntry> AddHeightMap(HeightMapEntry* map);
     void RemoveHeightMap(Position<HeightMapEntry> position);
 
+    // Empties the list, then appends in the list's order (the box added last first) every active
+    // box of the kind that strictly overlaps the box; whether any was found.
     bool FindMarkerBoxes(std::vector<MarkerBoxEntry*>& out, eAIMarkerBoxType kind,
                          const AABoundingBox& box);
     bool FindHotSpotsInSphere(std::vector<HotSpotEntry*>& out, int type, const Vec3& centre,
@@ -121,7 +129,30 @@ public:
 private:
     WorldQueryManager() = default;
 
+    // The registered volumes are also filed in a grid of square columns over x and z, so that a
+    // move is tried only against the volumes near it however many bodies the level holds. A box
+    // too wide for the grid, or not anywhere yet, is kept apart and tried by every move; a move
+    // too wide for the grid tries every volume.
+    struct VolumeCells {
+        int32_t x0 = 0, z0 = 0, x1 = 0, z1 = 0;
+        bool wide = true;
+    };
+    struct FiledVolume {
+        AvoidanceVolumeEntry* volume;
+        VolumeCells cells;
+    };
+    static constexpr float kVolumeCellSize = 4.0f;
+    static constexpr int32_t kMostVolumeCellsAcross = 8;
+    static VolumeCells CellsOf(const AABoundingBox& box);
+    static uint64_t CellKey(int32_t x, int32_t z);
+    void FileVolume(AvoidanceVolumeEntry* volume);
+    void UnfileVolume(const AvoidanceVolumeEntry* volume);
+    bool IsClearOfVolumes(const AvoidanceVolumeEntry& volume) const;
+
     Registry<AvoidanceVolumeEntry> m_Volumes;
+    std::unordered_map<uint64_t, std::vector<FiledVolume>> m_VolumeGrid;
+    std::unordered_map<const AvoidanceVolumeEntry*, VolumeCells> m_VolumeCells;
+    std::vector<AvoidanceVolumeEntry*> m_WideVolumes;
     Registry<MarkerBoxEntry> m_MarkerBoxes;
     Registry<HotSpotEntry> m_HotSpots;
     Registry<HeightMapEntry> m_HeightMaps;

@@ -22,7 +22,10 @@
 #include "game/objects/PackageManager.h"
 #include "packages/FileSystem.h"
 #include "packages/tuning/TuningDataManager.h"
+#include "platform/gfx/Gfx.h"
+#include "platform/input/HeadlessInput.h"
 #include "platform/os/Os.h"
+#include "platform/window/NativeWindow.h"
 #include "render/device/RenderDevice.h"
 #include "resources/ResourceManager.h"
 #include "tests/support/DataRootGuard.h"
@@ -95,4 +98,54 @@ private:
     DataRootGuard m_Guard;
     std::string m_SavedDocuments;
     App m_App;
+};
+
+// A test of the application's wiring on the recording device, made for a window the test never
+// opens, with the sample's level list built. A test that plays a level as "-l" starts it opens
+// a window of its own for the input devices and selects the level behind its briefing.
+class AppHooksTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MakeDevice();
+        m_Hooks.BuildLevelList();
+    }
+    void TearDown() override {
+        App().SetStepObserver(nullptr);
+        if (m_Window) {
+            plat::headless_input::Reset();
+            plat::DestroyNativeWindow(m_Window);
+            m_Window = nullptr;
+        }
+        gfx::SetSystemFactory(nullptr);
+    }
+    AppGame& App() { return m_Hooks.Get(); }
+
+    static void MakeDevice() {
+        gfx::SetSystemFactory(nullptr);
+        ASSERT_TRUE(RenderDevice::Instance().CreateD3D());
+        RenderDevice::Instance().SelectMode(0, 0);
+        RenderDevice::Instance().CreateForWindow(reinterpret_cast<gfx::WindowHandle>(0x78));
+    }
+    // A native window of the class named, with the application's keyboard and mouse on it.
+    void OpenWindow(const char* className) {
+        plat::headless_input::Reset();
+        plat::RegisterWindowClass({className, 0, plat::DefaultWindowProc, 0, nullptr, plat::StockBrush::None});
+        plat::CreateWindowArgs args;
+        args.className = className;
+        m_Window = plat::CreateNativeWindow(args);
+        const auto window = reinterpret_cast<AppWindowHandle>(m_Window);
+        ASSERT_NE(App().GetKeyboard(window), nullptr);
+        ASSERT_NE(App().GetMouse(window), nullptr);
+    }
+    // The menus' screens made and the level selected as "-l" selects it: behind its briefing.
+    void SelectLevelBehindBriefing(const char* level) {
+        UIManager& ui = UIManager::Instance();
+        ui.LoadResources();
+        ui.CreateScreens();
+        ui.mode = UIManager::kModeInGame;
+        ASSERT_TRUE(App().SelectLevel(level));
+    }
+
+    AppHooks m_Hooks;
+    plat::WindowHandle m_Window = nullptr;
 };

@@ -24,7 +24,6 @@
 
 namespace {
 
-const gfx::WindowHandle kWindow = reinterpret_cast<gfx::WindowHandle>(0x78);
 
 long double g_Stopwatch = 0.0L;
 long double Stopwatch() {
@@ -43,20 +42,16 @@ T* Find(const char* name) {
     return dynamic_cast<T*>(ObjectRegistry::Instance().FindByName(name));
 }
 
-class SampleLevelPropsTest : public ::testing::Test {
+class SampleLevelPropsTest : public AppHooksTest {
 protected:
     void SetUp() override {
-        gfx::SetSystemFactory(nullptr);
-        ASSERT_TRUE(RenderDevice::Instance().CreateD3D());
-        RenderDevice::Instance().SelectMode(0, 0);
-        RenderDevice::Instance().CreateForWindow(kWindow);
-        m_Hooks.BuildLevelList();
+        AppHooksTest::SetUp();
         g_Stopwatch = 0.0L;
         GameTime::SetRealTimeSource(&Stopwatch);
     }
     void TearDown() override {
         GameTime::SetRealTimeSource(nullptr);
-        gfx::SetSystemFactory(nullptr);
+        AppHooksTest::TearDown();
     }
     // Runs the level for that many frames, calling the observer after each frame's work.
     void Run(int frames, const std::function<void(GameSession&)>& observe) {
@@ -77,9 +72,6 @@ protected:
         App().RunLevel();
         App().SetStepObserver(nullptr);
     }
-    AppGame& App() { return m_Hooks.Get(); }
-
-    AppHooks m_Hooks;
 };
 
 }  // namespace

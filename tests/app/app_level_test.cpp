@@ -213,21 +213,16 @@ TEST_F(AppLevelTest, StressTestAppendsOneMemoryLinePerLevelInTheUsersFolder) {
 
 namespace {
 
-class AppLevelWiring : public ::testing::Test {
+class AppLevelWiring : public AppHooksTest {
 protected:
     void SetUp() override {
-        gfx::SetSystemFactory(nullptr);
-        ASSERT_TRUE(RenderDevice::Instance().CreateD3D());
-        RenderDevice::Instance().SelectMode(0, 0);
-        RenderDevice::Instance().CreateForWindow(kWindow);
-        m_Hooks.BuildLevelList();
+        AppHooksTest::SetUp();
         plat::ClearShownMessages();
     }
     void TearDown() override {
         plat::ClearShownMessages();
-        gfx::SetSystemFactory(nullptr);
+        AppHooksTest::TearDown();
     }
-    AppGame& App() { return m_Hooks.Get(); }
     std::string Saves() { return AppHooks::Path(App().GetSavesFolder()); }
     // One pass of the outer loop over the level, one frame long.
     void RunLevelOnce(const std::string& level, const std::string& saveAs = "") {
@@ -239,8 +234,6 @@ protected:
         App().SetLevelName(level);
         App().RunLevel();
     }
-
-    AppHooks m_Hooks;
 };
 
 }  // namespace

@@ -36,7 +36,6 @@
 
 namespace {
 
-const gfx::WindowHandle kWindow = reinterpret_cast<gfx::WindowHandle>(0x77);
 constexpr int kMixRate = 44100;
 
 std::string Speech(const std::string& file) {
@@ -99,20 +98,7 @@ Found FindLine(const std::vector<int16_t>& mix, const std::vector<double>& line)
     return best;
 }
 
-class OpeningSceneTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        gfx::SetSystemFactory(nullptr);
-        ASSERT_TRUE(RenderDevice::Instance().CreateD3D());
-        RenderDevice::Instance().SelectMode(0, 0);
-        RenderDevice::Instance().CreateForWindow(kWindow);
-        m_Hooks.BuildLevelList();
-    }
-    void TearDown() override { gfx::SetSystemFactory(nullptr); }
-    AppGame& App() { return m_Hooks.Get(); }
-
-    AppHooks m_Hooks;
-};
+using OpeningSceneTest = AppHooksTest;
 
 }  // namespace
 

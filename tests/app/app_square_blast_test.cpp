@@ -1,6 +1,7 @@
 // The sample level's blast by the smithy's ledge, in a level run through the application's own
 // services: two seconds after the fire pocket goes up, the kegs are knocked loose and fall
-// under their rag dolls, only as many fires burn as the level's tuning allows, the ore crate
+// under their rag dolls, only as many fires burn as the level's tuning allows (the keg under the
+// fire-priority box always among them), the ore crate
 // shows its broken look and counts as destroyed, the weathervane stands posed as its clip's
 // frame at its clock's time, and the slag cart saved under rag-doll control is driven by its
 // rag doll.
@@ -29,7 +30,6 @@
 
 namespace {
 
-const gfx::WindowHandle kWindow = reinterpret_cast<gfx::WindowHandle>(0x78);
 // The fire pocket's "EventTime" and the moment the checks are made.
 constexpr double kBlastTime = 4.0;
 constexpr double kLookTime = 6.0;
@@ -67,6 +67,11 @@ void LookAtTheSquare(Square& square, double gameTime) {
         if (system && system->GetType() == ModelAttachedParticles::kFlames && system->GetLifeTime() > 0.0f) ++fires;
     }
     square.Expect(fires == 2, "two fires burn, not " + std::to_string(fires));
+    // The keg under the fire-priority box keeps its fire: it is always one of the two.
+    auto* favoured = Named<ModelDetailDynamic>("Cinderholt_PowderKeg_C");
+    ModelAttachedParticles* favouredFire = favoured ? favoured->GetFlames() : nullptr;
+    square.Expect(favouredFire && favouredFire->GetModel() == favoured && favouredFire->GetLifeTime() > 0.0f,
+                  "the keg under the fire-priority box burns");
 
     auto* crate = Named<ModelDestructable>("Cinderholt_OreCrate");
     auto* dead = Named<ResourceObjectModel>("Cinderholt_OreCrate_Dead_Model");
@@ -105,43 +110,18 @@ void LookAtTheSquare(Square& square, double gameTime) {
 
 // The level as "-l" starts it, behind its briefing, which a run without a player leaves before
 // its first frame.
-class SquareBlastTest : public ::testing::Test {
+class SquareBlastTest : public AppHooksTest {
 protected:
     void SetUp() override {
-        gfx::SetSystemFactory(nullptr);
-        ASSERT_TRUE(RenderDevice::Instance().CreateD3D());
-        RenderDevice::Instance().SelectMode(0, 0);
-        RenderDevice::Instance().CreateForWindow(kWindow);
-        m_Hooks.BuildLevelList();
+        AppHooksTest::SetUp();
+        if (HasFatalFailure()) return;
         // The global scripts, as the start-up finds them: the models' collision shapes, the
         // ammunition pickups.
         App().ScanGlobalScripts();
-        plat::headless_input::Reset();
-        plat::RegisterWindowClass(
-            {"SquareBlastTest", 0, plat::DefaultWindowProc, 0, nullptr, plat::StockBrush::None});
-        plat::CreateWindowArgs args;
-        args.className = "SquareBlastTest";
-        m_Window = plat::CreateNativeWindow(args);
-        const auto window = reinterpret_cast<AppWindowHandle>(m_Window);
-        ASSERT_NE(App().GetKeyboard(window), nullptr);
-        ASSERT_NE(App().GetMouse(window), nullptr);
-        UIManager& ui = UIManager::Instance();
-        ui.LoadResources();
-        ui.CreateScreens();
-        // As "-l" sets it: the level starts behind its briefing.
-        ui.mode = UIManager::kModeInGame;
-        ASSERT_TRUE(App().SelectLevel("Level_Cinderholt"));
+        OpenWindow("SquareBlastTest");
+        if (HasFatalFailure()) return;
+        SelectLevelBehindBriefing("Level_Cinderholt");
     }
-    void TearDown() override {
-        App().SetStepObserver(nullptr);
-        plat::headless_input::Reset();
-        if (m_Window) plat::DestroyNativeWindow(m_Window);
-        gfx::SetSystemFactory(nullptr);
-    }
-    AppGame& App() { return m_Hooks.Get(); }
-
-    AppHooks m_Hooks;
-    plat::WindowHandle m_Window = nullptr;
 };
 
 }  // namespace

@@ -19,7 +19,6 @@
 
 namespace {
 
-const gfx::WindowHandle kWindow = reinterpret_cast<gfx::WindowHandle>(0x78);
 
 struct Ray {
     std::string hit;  // the object the ray met, none when it met nothing
@@ -33,20 +32,7 @@ Ray Down(const Vec3& from) {
     return {hit ? hit->GetName() : std::string(), collider.m_Query.m_Contact.y};
 }
 
-class AppTerrainTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        gfx::SetSystemFactory(nullptr);
-        ASSERT_TRUE(RenderDevice::Instance().CreateD3D());
-        RenderDevice::Instance().SelectMode(0, 0);
-        RenderDevice::Instance().CreateForWindow(kWindow);
-        m_Hooks.BuildLevelList();
-    }
-    void TearDown() override { gfx::SetSystemFactory(nullptr); }
-    AppGame& App() { return m_Hooks.Get(); }
-
-    AppHooks m_Hooks;
-};
+using AppTerrainTest = AppHooksTest;
 
 }  // namespace
 

@@ -277,6 +277,11 @@ TEST_F(GameInfoTest, TheSampleInstallationOffersItsLevels) {
     EXPECT_EQ(manager->FindByID(campaign->GetID()), campaign);
     EXPECT_EQ(campaign->GetPreviewImage(), "cinderholt_preview.tga");
     EXPECT_EQ(manager->GetList(GITYPE_SINGLEPLAYER).size(), 1u);
+    // The menus' own level is offered by no list of levels and shares no campaign's number.
+    EXPECT_EQ(menus->GetType(), GITYPE_MULTIPLAYER_EXTRAS);
+    EXPECT_NE(menus->GetID(), campaign->GetID());
+    for (int type : {GITYPE_SINGLEPLAYER, GITYPE_MULTIPLAYER, GITYPE_SINGLEPLAYER_EXTRAS})
+        for (const GameInfo* level : manager->GetList(type)) EXPECT_NE(level, menus);
 }
 
 }  // namespace

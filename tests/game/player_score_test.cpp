@@ -93,7 +93,7 @@ TEST(PlayerScore, FindingALevelIsExactAndCaseSensitive) {
 TEST(PlayerScore, LevelAttackLevelsAreTheUnlockedRecordsInOrder) {
     PlayerScore score("Odile Fenn");
     score.SyncLevelRecords({"L1", "L2", "L3"});
-    EXPECT_FALSE(score.HasLevelAttackLevels());
+    EXPECT_FALSE(score.AnyUnlockedForLevelAttack());
     score.FindLevelRecord("L3")->m_UnlockedForLevelAttack = true;
     score.FindLevelRecord("L1")->m_UnlockedForLevelAttack = true;
     std::vector<std::string> names;
@@ -102,6 +102,7 @@ TEST(PlayerScore, LevelAttackLevelsAreTheUnlockedRecordsInOrder) {
     EXPECT_TRUE(score.IsUnlockedForLevelAttack("L3"));
     EXPECT_FALSE(score.IsUnlockedForLevelAttack("L2"));
     EXPECT_FALSE(score.IsUnlockedForLevelAttack("L9"));
+    EXPECT_TRUE(score.AnyUnlockedForLevelAttack());
 }
 
 TEST(LevelRecord, BestTimesAndScores) {

@@ -17,6 +17,7 @@
 #include "ui/UIHost.h"
 #include "ui/UIInput.h"
 #include "ui/UIManager.h"
+#include "ui/UIScreen.h"
 
 // A keyboard whose keys are pressed by the test.
 class FakeKeyboard : public DIDevice {
@@ -69,6 +70,13 @@ protected:
         UIManager& ui = UIManager::Instance();
         ui.LoadResources();
         ui.CreateScreens();
+        // Below the screens' library no start screen is offered: a plain one over the backdrop
+        // movie stands in, for the tests that open the interface on it.
+        if (!ui.FindScreen(UIManager::kStartScreen)) {
+            auto start = std::make_unique<UIScreen>(UIManager::kStartScreen);
+            start->showVideo = true;
+            ui.AddScreen(std::move(start));
+        }
         ASSERT_NE(ui.GetFont(UIManager::kSecondFont), nullptr);
     }
     void TearDown() override {

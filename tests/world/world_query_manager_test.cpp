@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <iterator>
+#include <random>
 #include <vector>
 
 #include "platform/math/Math.h"
 #include "tests/support/MathExpect.h"
 #include "world/Collider.h"
+#include "world/CollisionQuery.h"
 #include "world/WorldQueryManager.h"
 #include "world_support.h"
 
@@ -54,13 +58,17 @@ struct Volume : AvoidanceVolumeEntry {
     Vec3 start, end;
     bool avoidOthers = false;
     bool clear = true;
+    mutable int asked = 0;
     AABoundingBox box = Box({-100, -100, -100}, {100, 100, 100});
     float GetRadius() const override { return radius; }
     const Vec3& GetStart() const override { return start; }
     const Vec3& GetEnd() const override { return end; }
     bool GetAvoidOthers() const override { return avoidOthers; }
     const AABoundingBox& GetBox() const override { return box; }
-    bool IsClearOf(const AvoidanceVolumeEntry& other) const override { return &other == this || clear; }
+    bool IsClearOf(const AvoidanceVolumeEntry& other) const override {
+        ++asked;
+        return &other == this || clear;
+    }
 };
 
 class Manager : public world_test::WorldTest {
@@ -224,23 +232,91 @@ TEST_F(Manager, IsMoveClear) {
     EXPECT_TRUE(manager.IsMoveClear(v));  // itself included, it reports itself clear
 }
 
+// The manager files volumes by where their boxes are. Against a walk of every box (the model),
+// random moves agree: boxes small and wide, on the cells' lines, moved, removed, far out or not
+// anywhere; each volume whose box overlaps the move's is asked exactly once, no other is asked.
+TEST_F(Manager, IsMoveClearAsksEveryVolumeWhoseBoxOverlapsOnce) {
+    std::mt19937 rng(113);
+    const float sizes[] = {0.05f, 0.5f, 2.0f, 4.0f, 9.0f, 40.0f};
+    auto randomBox = [&](float spread) {
+        std::uniform_real_distribution<float> at(-spread, spread);
+        Vec3 centre{at(rng), at(rng), at(rng)};
+        const float h = sizes[rng() % std::size(sizes)];
+        // Every third box starts on a line of the cells.
+        if (rng() % 3 == 0) centre.x = 4.0f * float(int(centre.x / 4.0f)) + h;
+        return Box(centre - Vec3{h, h, h}, centre + Vec3{h, h, h});
+    };
+    std::vector<Volume> volumes(80);
+    std::vector<WorldQueryManager::Position<AvoidanceVolumeEntry>> positions;
+    std::vector<bool> registered(volumes.size(), true);
+    for (Volume& v : volumes) {
+        v.box = randomBox(30);
+        positions.push_back(manager.AddAvoidanceVolume(&v));
+    }
+    volumes[0].box = Box({-FLT_MAX, -FLT_MAX, -FLT_MAX}, {-FLT_MAX, -FLT_MAX, -FLT_MAX});
+    manager.MoveAvoidanceVolume(&volumes[0]);
+    volumes[1].box = Box({3e7f, 0, 0}, {3e7f + 1, 1, 1});
+    manager.MoveAvoidanceVolume(&volumes[1]);
+
+    Volume probe;
+    probe.avoidOthers = true;
+    probe.start = probe.end = {0, 0, 0};
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        for (int k = 0; k < 5; ++k) {
+            const size_t i = 2 + rng() % (volumes.size() - 2);
+            if (rng() % 8 == 0) {
+                if (registered[i])
+                    manager.RemoveAvoidanceVolume(positions[i]);
+                else
+                    positions[i] = manager.AddAvoidanceVolume(&volumes[i]);
+                registered[i] = !registered[i];
+            } else {
+                volumes[i].box = randomBox(30);
+                manager.MoveAvoidanceVolume(&volumes[i]);
+            }
+        }
+        probe.box = round % 10 == 0 ? Box({-200, -200, -200}, {200, 200, 200}) : randomBox(35);
+        for (Volume& v : volumes) {
+            v.asked = 0;
+            v.clear = true;
+        }
+        EXPECT_TRUE(manager.IsMoveClear(probe));
+        bool anyOverlap = false;
+        for (size_t i = 0; i < volumes.size(); ++i) {
+            const bool overlaps = registered[i] && BoxesOverlap(volumes[i].box, probe.box);
+            anyOverlap = anyOverlap || overlaps;
+            EXPECT_EQ(volumes[i].asked, overlaps ? 1 : 0) << "volume " << i;
+            volumes[i].clear = false;
+        }
+        EXPECT_EQ(manager.IsMoveClear(probe), !anyOverlap);
+    }
+}
+
 TEST_F(Manager, MarkerBoxesAndHotSpots) {
     std::vector<MarkerBoxEntry*> found{nullptr};
     EXPECT_FALSE(manager.FindMarkerBoxes(found, AIMBT_LADDER, Box({-9, -9, -9}, {9, 9, 9})));
     EXPECT_TRUE(found.empty());
 
-    Marker ladder, wall, touching;
+    Marker ladder, wall, touching, later;
     ladder.kind = AIMBT_LADDER;
     ladder.box = Box({0, 0, 0}, {1, 1, 1});
     wall.kind = AIMBT_PLAYERWALL;
     wall.box = ladder.box;
     touching.kind = AIMBT_LADDER;
     touching.box = Box({1, 0, 0}, {2, 1, 1});
+    later.kind = AIMBT_LADDER;
+    later.box = Box({0.5f, 0, 0}, {1.5f, 1, 1});
     auto pos = manager.AddMarkerBox(&ladder);
     manager.AddMarkerBox(&wall);
     manager.AddMarkerBox(&touching);
     EXPECT_TRUE(manager.FindMarkerBoxes(found, AIMBT_LADDER, Box({-1, -1, -1}, {1, 2, 2})));
     EXPECT_EQ(found, (std::vector<MarkerBoxEntry*>{&ladder}));
+    // A box added later is found before the older ones.
+    auto laterPos = manager.AddMarkerBox(&later);
+    EXPECT_TRUE(manager.FindMarkerBoxes(found, AIMBT_LADDER, Box({-1, -1, -1}, {3, 2, 2})));
+    EXPECT_EQ(found, (std::vector<MarkerBoxEntry*>{&later, &touching, &ladder}));
+    manager.RemoveMarkerBox(laterPos);
     manager.RemoveMarkerBox(pos);
     EXPECT_FALSE(manager.FindMarkerBoxes(found, AIMBT_LADDER, Box({-1, -1, -1}, {1, 2, 2})));
 

@@ -12,7 +12,27 @@ UIScreenHooks& Slot() {
 const HookTableDeclaration<UIScreenHooks> kScreenHooks("ui/screens/UIScreenHooks.h:SetUIScreenHooks", &Slot,
                                                       {
                                                           {"currentGameInfo", &UIScreenHooks::currentGameInfo},
+                                                          {"setCurrentGameInfo", &UIScreenHooks::setCurrentGameInfo},
+                                                          {"selectLevel", &UIScreenHooks::selectLevel},
+                                                          {"gameMode", &UIScreenHooks::gameMode},
+                                                          {"setGameMode", &UIScreenHooks::setGameMode},
+                                                          {"levelListKind", &UIScreenHooks::levelListKind},
+                                                          {"setLevelListKind", &UIScreenHooks::setLevelListKind},
+                                                          {"newCampaign", &UIScreenHooks::newCampaign},
+                                                          {"setNewCampaign", &UIScreenHooks::setNewCampaign},
+                                                          {"setLevelStartRecord", &UIScreenHooks::setLevelStartRecord},
+                                                          {"currentProfile", &UIScreenHooks::currentProfile},
+                                                          {"listProfileNames", &UIScreenHooks::listProfileNames},
+                                                          {"createProfile", &UIScreenHooks::createProfile},
+                                                          {"loadProfile", &UIScreenHooks::loadProfile},
+                                                          {"deleteProfile", &UIScreenHooks::deleteProfile},
+                                                          {"clearProfiles", &UIScreenHooks::clearProfiles},
+                                                          {"saveProfile", &UIScreenHooks::saveProfile},
+                                                          {"lastUsedProfile", &UIScreenHooks::lastUsedProfile},
                                                       });
+
+// Refused: the profile operations' answer without the settings.
+constexpr int32_t kCreateRefused = 3;
 
 }  // namespace
 
@@ -28,3 +48,42 @@ GameInfo* CurrentGameInfo() {
     return Slot().currentGameInfo ? Slot().currentGameInfo() : nullptr;
 }
 
+namespace uiscreens {
+
+void SetCurrentGameInfo(GameInfo* info) {
+    if (Slot().setCurrentGameInfo) Slot().setCurrentGameInfo(info);
+}
+bool SelectLevel(const std::string& name) {
+    return Slot().selectLevel && Slot().selectLevel(name);
+}
+int32_t GameMode() { return Slot().gameMode ? Slot().gameMode() : 0; }
+void SetGameMode(int32_t mode) {
+    if (Slot().setGameMode) Slot().setGameMode(mode);
+}
+int32_t LevelListKind() { return Slot().levelListKind ? Slot().levelListKind() : 0; }
+void SetLevelListKind(int32_t kind) {
+    if (Slot().setLevelListKind) Slot().setLevelListKind(kind);
+}
+bool NewCampaign() { return Slot().newCampaign && Slot().newCampaign(); }
+void SetNewCampaign(bool value) {
+    if (Slot().setNewCampaign) Slot().setNewCampaign(value);
+}
+void SetLevelStartRecord(int32_t levelId, int32_t difficulty, int32_t score, int32_t bugsKilled) {
+    if (Slot().setLevelStartRecord) Slot().setLevelStartRecord(levelId, difficulty, score, bugsKilled);
+}
+PlayerProfile* CurrentProfile() { return Slot().currentProfile ? Slot().currentProfile() : nullptr; }
+std::vector<std::string> ListProfileNames() {
+    return Slot().listProfileNames ? Slot().listProfileNames() : std::vector<std::string>();
+}
+int32_t CreateProfile(const std::string& name) {
+    return Slot().createProfile ? Slot().createProfile(name) : kCreateRefused;
+}
+bool LoadProfile(const std::string& name) { return Slot().loadProfile && Slot().loadProfile(name); }
+bool DeleteProfile(const std::string& name) { return Slot().deleteProfile && Slot().deleteProfile(name); }
+void ClearProfiles() {
+    if (Slot().clearProfiles) Slot().clearProfiles();
+}
+bool SaveProfile(PlayerProfile* profile) { return Slot().saveProfile && Slot().saveProfile(profile); }
+std::string LastUsedProfile() { return Slot().lastUsedProfile ? Slot().lastUsedProfile() : std::string(); }
+
+}  // namespace uiscreens

@@ -3,11 +3,38 @@
 #include "ui/UIManager.h"
 #include "ui/UIScreen.h"
 #include "ui/screens/UIScreenBriefing.h"
+#include "ui/screens/UIScreenDifficultySelect.h"
+#include "ui/screens/UIScreenLevelLists.h"
+#include "ui/screens/UIScreenMainMenu.h"
+#include "ui/screens/UIScreenOptions.h"
+#include "ui/screens/UIScreenProfiles.h"
+#include "ui/screens/UIScreenSingleplayer.h"
+#include "ui/screens/UIScreenStart.h"
 
 std::unique_ptr<UIScreen> OfferUIScreen(int32_t id, bool) {
     switch (id) {
+        // The demonstration build's own start screen and main menu are not built: the full
+        // game's stand in.
+        case UIScreenStart::kScreenId:
+            return std::make_unique<UIScreenStart>();
         case UIScreenBriefing::kScreenId:
             return std::make_unique<UIScreenBriefing>();
+        case UIScreenDifficultySelect::kScreenId:
+            return std::make_unique<UIScreenDifficultySelect>();
+        case UIScreenMainMenu::kScreenId:
+            return std::make_unique<UIScreenMainMenu>();
+        case UIScreenSingleplayer::kScreenId:
+            return std::make_unique<UIScreenSingleplayer>();
+        case UIScreenOptions::kScreenId:
+            return std::make_unique<UIScreenOptions>();
+        case UIScreenLevelSelect::kScreenId:
+            return std::make_unique<UIScreenLevelSelect>();
+        case UIScreenLevelAttackSelect::kScreenId:
+            return std::make_unique<UIScreenLevelAttackSelect>();
+        case UIScreenProfileSelect::kScreenId:
+            return std::make_unique<UIScreenProfileSelect>();
+        case UIScreenProfileSettings::kScreenId:
+            return std::make_unique<UIScreenProfileSettings>();
         default:
             return nullptr;
     }

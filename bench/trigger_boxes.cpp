@@ -1,0 +1,135 @@
+// A trigger box watching 10 to 1,000 AI entities that walk in and out of it: each frame a third
+// of them cross its side, and the box's check (AITriggerBox::Check, with an entering, an exiting
+// and an intersect trigger whose filter refuses everyone) runs. The floor is the box query alone:
+// WorldQueryManager::Collide with a ColliderGenerateList over the same box, timed in every
+// iteration of the same run. Counters: "x_floor" = check / floor, "ns_entity" = the check per
+// entity.
+//
+// Second benchmark: the same for 10 and for 1,000 entities in one run; "x_linear" = the check
+// per entity at 1,000 / at 10 (the entering and exiting sets are no quadratic search).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "ai/AIEntity.h"
+#include "ai/AITrigger.h"
+#include "ai/AITriggerBox.h"
+#include "bench/BenchmarkData.h"
+#include "core/ObjectRegistry.h"
+#include "game/objects/GameTime.h"
+#include "world/Collidable.h"
+#include "world/CollisionInfo.h"
+#include "world/Collider.h"
+#include "world/WorldObjectContext.h"
+#include "world/WorldQueryManager.h"
+
+namespace {
+
+class Walker : public AIEntity {
+    PQ_DECLARE_CLASS(Walker)
+public:
+    bool IsA(eAITypeID type) const override { return type == AITYPEID_ENTITY; }
+    void AddClassUser() override {}
+    void RemoveClassUser() override {}
+    void FreeClassData() override {}
+    void LoadClassData() override {}
+};
+
+class Crowd {
+public:
+    explicit Crowd(int count) {
+        root = new WorldObjectContext;
+        AABoundingBox world;
+        world.Set({-1000, -1000, -1000}, {1000, 1000, 1000});
+        root->GetWorldBox() = world;
+        WorldObjectContext::SetRoot(root);
+        AABoundingBox body;
+        body.Set({-0.5f, 0, -0.5f}, {0.5f, 1, 0.5f});
+        for (int i = 0; i < count; ++i) {
+            auto* walker = new Walker;
+            walker->SetModelBox(body);
+            walker->GetCollisionInfo().SetCollidable(0, COLLIDABLE_BOUNDINGBOX, 1.0f);
+            walker->AddToContext(root);
+            walker->SetPosition(Place(i, 0));
+            walkers.push_back(walker);
+        }
+        // The box covers x from -50 to 50; the crowd stands from -100 to 100.
+        box = new AITriggerBox;
+        box->SetBox({-50, -10, -50}, {50, 10, 50});
+        box->SetCheckTime(0.0);
+        for (auto list : {AITriggerBox::LIST_ENTERING, AITriggerBox::LIST_EXITING, AITriggerBox::LIST_INTERSECT}) {
+            auto* trigger = new AITrigger;
+            trigger->SetMemberIdFilter(99);  // refuses everyone: the check alone is timed
+            box->AddTrigger(list, trigger);
+            triggers.push_back(trigger);
+        }
+        box->BuildCollidables();
+        box->StartInPlay();
+        floor.m_Query.m_SweptBox = box->GetWorldBox();
+    }
+    ~Crowd() {
+        delete box;
+        for (AITrigger* trigger : triggers) delete trigger;
+        for (Walker* walker : walkers) delete walker;
+        WorldObjectContext::SetRoot(nullptr);
+        delete root;
+    }
+    // Walker i's place at frame f: every third walker crosses the box's side, in and out.
+    static Vec3 Place(int i, int frame) {
+        const float x = float((i * 37) % 200 - 100) + 0.25f;
+        const bool crossing = i % 3 == frame % 3;
+        return {crossing ? (x < 0 ? x + 100.0f : x - 100.0f) : x, 0.0f, float((i * 13) % 90 - 45)};
+    }
+    void Frame(int frame, double& checkTime, double& floorTime) {
+        for (size_t i = 0; i < walkers.size(); ++i) walkers[i]->SetPosition(Place(int(i), frame));
+        double start = benchdata::ThreadSeconds();
+        box->Check();
+        checkTime += benchdata::ThreadSeconds() - start;
+        start = benchdata::ThreadSeconds();
+        WorldQueryManager::Instance().Collide(floor, nullptr);
+        benchmark::DoNotOptimize(floor.m_Objects.data());
+        floor.m_Objects.clear();
+        floorTime += benchdata::ThreadSeconds() - start;
+    }
+
+    WorldObjectContext* root = nullptr;
+    std::vector<Walker*> walkers;
+    std::vector<AITrigger*> triggers;
+    AITriggerBox* box = nullptr;
+    ColliderGenerateList floor;
+};
+
+void BM_TriggerBox(benchmark::State& state) {
+    ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
+    Crowd crowd(int(state.range(0)));
+    double checkTime = 0, floorTime = 0;
+    int frame = 0;
+    for (auto _ : state) crowd.Frame(++frame, checkTime, floorTime);
+    const double checks = double(state.iterations()) * double(state.range(0));
+    state.counters["x_floor"] = floorTime > 0 ? checkTime / floorTime : 0;
+    state.counters["ns_entity"] = checks > 0 ? checkTime * 1e9 / checks : 0;
+}
+
+void BM_TriggerBoxLinear(benchmark::State& state) {
+    ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
+    double fewCheck = 0, fewFloor = 0, manyCheck = 0, manyFloor = 0;
+    int frame = 0;
+    // One crowd at a time: the world has one root.
+    {
+        Crowd few(10);
+        for (auto _ : state) few.Frame(++frame, fewCheck, fewFloor);
+    }
+    const auto iterations = state.iterations();
+    {
+        Crowd many(1000);
+        for (benchmark::IterationCount i = 0; i < iterations; ++i) many.Frame(++frame, manyCheck, manyFloor);
+    }
+    state.counters["x_linear"] = fewCheck > 0 ? manyCheck / (fewCheck * 100.0) : 0;
+    state.counters["x_floor_1000"] = manyFloor > 0 ? manyCheck / manyFloor : 0;
+}
+
+}  // namespace
+
+BENCHMARK(BM_TriggerBox)->ArgName("entities")->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TriggerBoxLinear)->Unit(benchmark::kMillisecond);

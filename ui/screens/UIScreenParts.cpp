@@ -1,0 +1,87 @@
+#include "ui/screens/UIScreenParts.h"
+
+#include "core/ObjectRegistry.h"
+#include "game/GameInfo.h"
+#include "game/objects/GameTime.h"
+#include "resources/ResourceStringTable.h"
+#include "ui/UIManager.h"
+#include "ui/UIQuad.h"
+#include "ui/UIWidgetText.h"
+
+namespace uiscreens {
+
+namespace {
+
+constexpr int32_t kPanelAtlas[4] = {1, 1, 14, 14};
+constexpr float kOpaque = 255.0f;
+constexpr double kInfoSeconds = 10.0;
+
+}  // namespace
+
+std::unique_ptr<UIWidgetTextButton> MakeButton(int32_t id, const char* key, const char* tooltipKey, float x, float y,
+                                               int32_t target, uint32_t flags, float scale) {
+    auto button = std::make_unique<UIWidgetTextButton>(id, GetUIText(key), flags);
+    button->label.SetPosition(x, y, 0.0f);
+    button->label.scale = scale;
+    button->SetTargetScreen(target);
+    if (tooltipKey) button->tooltip = GetUIText(tooltipKey);
+    button->FinishSetup();
+    return button;
+}
+
+std::unique_ptr<UIWidgetStaticText> MakeText(int32_t id, const std::wstring& text, float x, float y, float scale,
+                                             bool firstFont, uint32_t flags) {
+    auto widget = std::make_unique<UIWidgetStaticText>(id, text, flags);
+    widget->text.SetPosition(x, y, 0.0f);
+    widget->text.scale = scale;
+    widget->firstFont = firstFont;
+    widget->FinishSetup();
+    return widget;
+}
+
+std::unique_ptr<UIWidgetStaticText> MakeLabel(int32_t id, const char* key, float x, float y) {
+    auto label = MakeText(id, GetUIText(key), x, y, 0.6f);
+    label->text.SetColour(kLabelRed, kLabelGreen, kLabelBlue, 0.0f);
+    return label;
+}
+
+std::unique_ptr<UIWidgetTexturedQuad> MakeBackdrop(int32_t id) {
+    auto backdrop = std::make_unique<UIWidgetTexturedQuad>(id);
+    UIQuad& quad = backdrop->GetQuad();
+    quad.SetTextureByName(GetBackdropTextureName(0));
+    quad.SetRect(-1.0f, -1.0f, 1025.0f, 769.0f, 0.0f);
+    quad.SetColour(1.0f, 1.0f, 1.0f, 1.0f);
+    // The picture's 4:3 part, the top three quarters of its texture.
+    quad.SetTexCoords(0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.75f, 0.0f, 0.75f);
+    backdrop->FinishSetup();
+    return backdrop;
+}
+
+std::unique_ptr<UIWidgetTexturedQuad> MakePanel(int32_t id, float x0, float y0, float x1, float y1) {
+    auto panel = std::make_unique<UIWidgetTexturedQuad>(id);
+    UIQuad& quad = panel->GetQuad();
+    quad.SetAtlasRect(kPanelAtlas);
+    quad.SetRect(x0, y0, x1, y1, 0.0f);
+    quad.SetColour(0.0f, 0.0f, 0.0f, 0.5f);
+    panel->FinishSetup();
+    return panel;
+}
+
+std::unique_ptr<UIWidgetTextBox> MakeProfileInfoBox(int32_t id) {
+    UIManager& ui = UIManager::Instance();
+    auto box = std::make_unique<UIWidgetTextBox>(id, 550, 170, 840, 620, ui.GetFont(UIManager::kSecondFont), 0.6f);
+    box->AddText(ResourcePtr<ResourceStringTable>(ui.GetStringTable(), InternedName("UI_PLAYER_PROFILE_TB1_INFO")),
+                 kOpaque, kOpaque, kOpaque, kOpaque, kInfoSeconds);
+    box->FinishSetup();
+    return box;
+}
+
+void PauseRunningClock() {
+    if (GameTime* clock = GameTime::GetSessionClock(); clock && !clock->IsPaused()) clock->SetPaused(true);
+}
+
+GameInfo* LiveGameInfo(GameInfo* info) {
+    return ObjectRegistry::Instance().FindLiveAs<GameInfo>(info);
+}
+
+}  // namespace uiscreens

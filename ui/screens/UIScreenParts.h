@@ -1,0 +1,49 @@
+// The pieces the front end's screens build from: a menu button, a line of text, the plain
+// backdrop picture, the translucent panels behind lists and texts, and the information box; and
+// the pause of a running game's clock as a menu fades in. Each widget comes back configured and
+// set up (FinishSetup), for the screen to add.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class GameInfo;
+class UIWidgetStaticText;
+class UIWidgetTextBox;
+class UIWidgetTextButton;
+class UIWidgetTexturedQuad;
+
+namespace uiscreens {
+
+// Centred both ways and shadowed; left-aligned and right-aligned, centred on y, shadowed.
+constexpr uint32_t kCentredText = 0x52;
+constexpr uint32_t kLeftText = 0x51;
+constexpr uint32_t kRightText = 0x54;
+// The screen's horizontal centre, where the menus' columns of buttons stand.
+constexpr float kMenuX = 512.0f;
+// The labels over the lists and the infos.
+constexpr float kLabelRed = 0.71f, kLabelGreen = 0.79f, kLabelBlue = 0.83f;
+
+// A button of the text of the key, its text at (x, y), leading to the target (0: none), with
+// the text of the tooltip key as its help line (none without a key).
+std::unique_ptr<UIWidgetTextButton> MakeButton(int32_t id, const char* key, const char* tooltipKey, float x, float y,
+                                               int32_t target, uint32_t flags = kCentredText, float scale = 1.0f);
+// A line of text at (x, y) in white, or in the labels' colour.
+std::unique_ptr<UIWidgetStaticText> MakeText(int32_t id, const std::wstring& text, float x, float y, float scale,
+                                             bool firstFont = true, uint32_t flags = kCentredText);
+std::unique_ptr<UIWidgetStaticText> MakeLabel(int32_t id, const char* key, float x, float y);
+// The plain backdrop picture over the whole screen (added at the front of the list).
+std::unique_ptr<UIWidgetTexturedQuad> MakeBackdrop(int32_t id);
+// A box of the atlas's plain texels, black at half opacity.
+std::unique_ptr<UIWidgetTexturedQuad> MakePanel(int32_t id, float x0, float y0, float x1, float y1);
+// The profile screens' box of the interface's text "UI_PLAYER_PROFILE_TB1_INFO".
+std::unique_ptr<UIWidgetTextBox> MakeProfileInfoBox(int32_t id);
+
+// Pauses the running session's clock when it runs (a menu shown over a game).
+void PauseRunningClock();
+// The game info while it is alive, else none: the screens keep the level list's pointers only
+// for a visit, and a list rebuilt behind them must not be followed.
+GameInfo* LiveGameInfo(GameInfo* info);
+
+}  // namespace uiscreens
