@@ -394,7 +394,8 @@ TEST(OpeningSceneRunTest, TheScarecrowsRemarkIsHeardAfterTheFireGas) {
 }
 
 // The game itself, headless, with a save as it leaves the level: the save no longer holds the
-// rubble heap, which the opening cleared, and holds every other object of the level's own.
+// rubble heap, which the opening cleared, and holds every other object of the level's own (but
+// the spawners' template).
 TEST(OpeningSceneRunTest, TheSaveAtTheEndLacksOnlyTheRubbleTheOpeningCleared) {
     TempFolder home("rubblerun");
     SampleDataCopy data("rubbledata");
@@ -431,7 +432,8 @@ TEST(OpeningSceneRunTest, TheSaveAtTheEndLacksOnlyTheRubbleTheOpeningCleared) {
     ASSERT_GT(names.size(), 5u);
     for (const std::string& name : names) {
         const bool saved = state.find(mark + name + "\"") != std::string::npos;
-        EXPECT_EQ(saved, name != "Cinderholt_RubbleHeap") << name;
+        // A spawner's template is a dummy entity, which no save holds.
+        EXPECT_EQ(saved, name != "Cinderholt_RubbleHeap" && name != "Cinderholt_BellowsPattern") << name;
     }
     // And no deletion is left waiting in the save but the shaft's mine's, which went off as the
     // level started and goes 3 s later.
