@@ -76,12 +76,32 @@ std::vector<NetCallRecord> MultiplayerNetObject::TakeSentCalls() {
     return calls;
 }
 
+void MultiplayerNetObject::rpcPlayerPickedup_C2S(int32_t index, int32_t kind) {
+    NetCallRecord call(NETCALL_PLAYERPICKEDUP_C2S, 0.0f);
+    call.index = index;
+    call.kind = kind;
+    call.connections = 1u;  // the server's connection
+    m_SentCalls.push_back(std::move(call));
+}
+
+void MultiplayerNetObject::rpcPlayerPickedup_S2C(int32_t index, int32_t kind, bool apply) {
+    NetCallRecord call(NETCALL_PLAYERPICKEDUP_S2C, 0.0f);
+    call.index = index;
+    call.kind = kind;
+    call.flags = apply ? 1 : 0;
+    m_SentCalls.push_back(std::move(call));
+}
+
 void MultiplayerNetObject::Receive(const NetCallRecord& call) {
     auto* entity = dynamic_cast<MultiplayerNetEntity*>(ObjectRegistry::Instance().FindLive(m_Entity));
     if (!entity) return;
     switch (call.call) {
     case NETCALL_AIENTITYGENERIC_APPLYDAMAGE_S2C:
         if (std::isfinite(call.value)) entity->OnNetApplyDamage(call.value);
+        return;
+    case NETCALL_PLAYERPICKEDUP_C2S:
+    case NETCALL_PLAYERPICKEDUP_S2C:
+        entity->OnNetPickedUp(call.index, call.kind, (call.flags & 1) != 0, call.call == NETCALL_PLAYERPICKEDUP_C2S);
         return;
     case NETCALL_4STATEMATRIX_SETSTATES: {
         FourStateNetRecord record;
