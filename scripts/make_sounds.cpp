@@ -315,9 +315,11 @@ int main(int argc, char** argv) {
         {weapons / "carbine_tailoff_secondary.wav", Wave(Tailoff(0.4, 44100, noise), 1, 44100)},
         {weapons / "carbine_empty.wav", Wave(Clacks(0.08, 44100, {0.0}, 2600.0), 1, 44100)},
         {weapons / "carbine_reload.wav", Wave(Clacks(1.2, 44100, {0.1, 0.55, 1.0}, 1400.0), 1, 44100)},
-        // A land mine going off: a burst of noise dying away over a second. Last, so that the
-        // noise the sounds above draw stays theirs.
+        // A land mine going off: a burst of noise dying away over a second.
         {level / "FX" / "explode_mine.wav", Wave(Crackle(1.0, 22050, noise, 3.0), 1, 22050)},
+        // A soldier struck ("Global_HumanSFX.resources"): a short dull knock of noise. New sounds
+        // go last, so that the files above keep the noise they drew.
+        {menus / "FX" / "human_hit.wav", Wave(Crackle(0.12, 44100, noise, 9.0), 1, 44100)},
     };
     for (const File& file : files) {
         if (!WriteFile(file.path, file.bytes)) {
