@@ -16,7 +16,7 @@ namespace {
 constexpr int32_t kPanelAtlas[4] = {1, 1, 14, 14};
 constexpr float kOpaque = 255.0f;
 constexpr double kInfoSeconds = 10.0;
-constexpr float kRowLeft = 200.0f, kRowRight = 850.0f, kRowHeight = 20.0f;
+constexpr float kRowHeight = 20.0f;
 
 }  // namespace
 
@@ -46,10 +46,10 @@ RowOptions OffOnOptions() {
 }
 
 std::unique_ptr<UIWidgetRadioButton> MakeOptionRow(int32_t id, const char* labelKey, float top, float gap,
-                                                   const RowOptions& options) {
+                                                   const RowOptions& options, float left, float right) {
     auto row = std::make_unique<UIWidgetRadioButton>(id, GetUIText(labelKey), kLeftText);
     for (const auto& [key, text] : options) row->AddOption(key, text);
-    row->SetLayout(kRowLeft, top, kRowRight, top + kRowHeight, 0.0f, gap);
+    row->SetLayout(left, top, right, top + kRowHeight, 0.0f, gap);
     row->FinishSetup();
     return row;
 }

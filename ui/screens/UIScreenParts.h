@@ -53,10 +53,11 @@ std::unique_ptr<UIWidgetStaticText> MakeLabel(int32_t id, const char* key, float
 using RowOptions = std::vector<std::pair<int32_t, std::wstring>>;
 RowOptions NumberOptions(int32_t first, int32_t last);
 RowOptions OffOnOptions();
-// A row of the label key's text and those options over (200, top)-(850, top + 20), its arrows
-// `gap` apart; it shows its first option.
+// A row of the label key's text and those options over (left, top)-(right, top + 20), its
+// arrows `gap` apart; it shows its first option.
 std::unique_ptr<UIWidgetRadioButton> MakeOptionRow(int32_t id, const char* labelKey, float top, float gap,
-                                                   const RowOptions& options);
+                                                   const RowOptions& options, float left = 200.0f,
+                                                   float right = 850.0f);
 // The row's option changed in this frame (none: never).
 bool Changed(const UIWidget* widget);
 

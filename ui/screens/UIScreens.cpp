@@ -9,6 +9,7 @@
 #include "ui/screens/UIScreenOptions.h"
 #include "ui/screens/UIScreenOptionsAudio.h"
 #include "ui/screens/UIScreenOptionsGame.h"
+#include "ui/screens/UIScreenOptionsPlayer.h"
 #include "ui/screens/UIScreenProfiles.h"
 #include "ui/screens/UIScreenSingleplayer.h"
 #include "ui/screens/UIScreenStart.h"
@@ -31,6 +32,8 @@ std::unique_ptr<UIScreen> OfferUIScreen(int32_t id, bool) {
             return std::make_unique<UIScreenOptions>();
         case UIScreenOptionsAudio::kScreenId:
             return std::make_unique<UIScreenOptionsAudio>();
+        case UIScreenOptionsPlayer::kScreenId:
+            return std::make_unique<UIScreenOptionsPlayer>();
         case UIScreenOptionsGame::kScreenId:
             return std::make_unique<UIScreenOptionsGame>();
         case UIScreenLevelSelect::kScreenId:
