@@ -1,10 +1,10 @@
 // Writes the sample installation's model files below the data folder given: a skinned two-bone
 // hinged arm with two materials and a rigid lantern post with vertex colours, each in the text
 // form and in the binary form, the sample level's ground (a ridge of rock and ash), the arm's
-// bending clip ("HingeArm_Bend.x"), the scripted camera's
-// speck of a model ("CameraEye.x"), with their textures and the two stand-in textures a model falls
-// back on ("NoTexture.tga", "FlatNormals_N.tga"); and the sample level's own models: its gate,
-// crates, rubble, powder kegs, weathervane with its turning clip and slag cart. Everything is
+// bending clip ("HingeArm_Bend.x"), the scripted camera's speck of a model ("CameraEye.x"), the
+// land mine's grenade ("HandGrenade_3rd.x"), with their textures and the two stand-in textures a
+// model falls back on ("NoTexture.tga", "FlatNormals_N.tga"); and the sample level's own models:
+// its gate, crates, rubble, powder kegs, weathervane with its turning clip and slag cart. Everything is
 // computed here, the same on every run. Built and run by scripts/make_models.sh.
 //
 // The models carry the exporter's header (version 2.1) and, inside their materials, the
@@ -460,6 +460,22 @@ std::string WeathervaneTurn() {
     return out.str();
 }
 
+// The Mk2 carbine's handling: the gun bobs a little and comes back, keyed over 4800 ticks on
+// its body (a rotation key about x, and the body's place below the root). Every clip of the
+// carbine reads this one file, each stretched to its own length.
+std::string CarbineHandling() {
+    std::ostringstream out;
+    out << "xof 0303txt 0032\nFrame Mk2Carbine_Root {\n Frame Mk2Carbine_Body {\n }\n}\n";
+    out << "AnimationSet CarbineHandling {\n Animation {\n  { Mk2Carbine_Body }\n  AnimationKey {\n   0;\n   3;\n";
+    const float tilt[3] = {0.0f, 0.06f, 0.0f};
+    for (int k = 0; k < 3; ++k)
+        out << "   " << k * 2400 << ";4;" << F(std::cos(tilt[k])) << "," << F(std::sin(tilt[k])) << ",0.000000,0.000000;;"
+            << (k < 2 ? "," : ";") << "\n";
+    out << "  }\n  AnimationKey {\n   2;\n   2;\n   0;3;0.000000,0.000000,0.000000;;,\n"
+           "   4800;3;0.000000,0.000000,0.000000;;;\n  }\n }\n}\n";
+    return out.str();
+}
+
 bool WriteFile(const fs::path& path, const void* data, size_t size) {
     std::ofstream f(path, std::ios::binary);
     f.write(static_cast<const char*>(data), std::streamsize(size));
@@ -555,6 +571,12 @@ int main(int argc, char** argv) {
     const std::string eye = Boxes("CameraEye", {{{-0.02f, -0.02f, -0.02f}, {0.02f, 0.02f, 0.02f}}},
                                   "  Material CameraShell { 0.25;0.25;0.3;1.0;; 4.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;;\n  }\n");
     ok = ok && WriteFile(models / "CameraEye.x", eye.data(), eye.size());
+    // The grenade a land mine is made of: a dark casing with a lever on its top, a hand's size.
+    const std::string grenade = Boxes("HandGrenade_3rd",
+                                      {{{-0.04f, 0.0f, -0.04f}, {0.04f, 0.1f, 0.04f}},
+                                       {{-0.01f, 0.1f, -0.015f}, {0.01f, 0.13f, 0.015f}}},
+                                      "  Material GrenadeCasing { 0.2;0.22;0.18;1.0;; 8.0; 0.1;0.1;0.1;; 0.0;0.0;0.0;;\n  }\n");
+    ok = ok && WriteFile(models / "HandGrenade_3rd.x", grenade.data(), grenade.size());
     // The square's breakables and movers: powder kegs, an ore crate (whole, broken down, and the
     // boards it flies apart into), a weathervane whose arrow turns on its post, and a slag cart.
     const std::string boardMaterial =
@@ -596,6 +618,19 @@ int main(int argc, char** argv) {
          WriteFile(level / "weathervane.x", vane.data(), vane.size()) &&
          WriteFile(level / "weathervane_turn.x", vaneTurn.data(), vaneTurn.size()) &&
          WriteFile(level / "slag_cart.x", cart.data(), cart.size());
+    // The Mk2 carbine: the held gun (its body a frame of its own, which the handling clips move)
+    // and the gun as it lies in the world or hangs on a soldier, of the same boxes.
+    const std::string gunMetal = "  Material GunMetal { 0.22;0.23;0.25;1.0;; 12.0; 0.3;0.3;0.3;; 0.0;0.0;0.0;;\n  }\n";
+    const std::vector<std::pair<Vec, Vec>> carbineBoxes = {{{-0.03f, -0.05f, -0.35f}, {0.03f, 0.04f, 0.15f}},
+                                                           {{-0.02f, -0.02f, 0.15f}, {0.02f, 0.02f, 0.55f}},
+                                                           {{-0.025f, -0.2f, -0.05f}, {0.025f, -0.05f, 0.05f}},
+                                                           {{-0.025f, -0.12f, -0.35f}, {0.025f, -0.05f, -0.25f}}};
+    const std::string carbine = Parts("Mk2Carbine_Root", {{"Mk2Carbine_Body", {0, 0, 0}, carbineBoxes, {}}}, gunMetal);
+    const std::string carbine3rd = Boxes("Mk2Carbine3rd", carbineBoxes, gunMetal);
+    const std::string handling = CarbineHandling();
+    ok = ok && WriteFile(models / "moritia_mk2_carbine.x", carbine.data(), carbine.size()) &&
+         WriteFile(models / "moritia_mk2_carbine_3rd.x", carbine3rd.data(), carbine3rd.size()) &&
+         WriteFile(models / "moritia_mk2_carbine_handling.x", handling.data(), handling.size());
     ok = ok && WriteTga(models / "ArmSleeve.tga", 16, 16, [](int x, int y, uint8_t& r, uint8_t& g, uint8_t& b) {
              const bool stripe = ((x + y) / 4) % 2 == 0;
              r = stripe ? 150 : 110;

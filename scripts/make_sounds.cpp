@@ -1,7 +1,8 @@
 // Writes the sample installation's sounds below the data folder given: speech made of tone
-// syllables (Ogg Vorbis, through libvorbisenc), crackles of noise, a wind, a splintering crate
-// and a creaking weathervane (WAV), and the menus' six sounds, tones (WAV). Everything is
-// computed here, the same on every run. Built and run by scripts/make_sounds.sh.
+// syllables and the town's theme of slow chords (Ogg Vorbis, through libvorbisenc), crackles of
+// noise, a wind, a splintering crate, a creaking weathervane and a forge bell (WAV), the menus'
+// six sounds, tones (WAV), and the carbine's six (WAV). Everything is computed here, the same on
+// every run. Built and run by scripts/make_sounds.sh.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -146,6 +147,40 @@ std::vector<int16_t> Creak(double seconds, long rate) {
     return samples;
 }
 
+// The level's theme: a slow progression of four sustained chords, each swelling and falling, that
+// loops without a jump (every voice completes whole cycles in each chord).
+std::vector<int16_t> Theme(long rate) {
+    const double chords[4][4] = {{130.8, 196.0, 261.6, 329.6}, {110.0, 164.8, 220.0, 277.2},
+                                 {146.8, 220.0, 293.7, 349.2}, {123.5, 185.0, 246.9, 311.1}};
+    const double each = 1.5;  // seconds a chord
+    const size_t per = size_t(double(rate) * each);
+    std::vector<int16_t> samples(per * 4);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const size_t chord = i / per;
+        const double t = double(i % per) / double(rate);
+        const double swell = 0.55 + 0.45 * std::sin(kPi * t / each);
+        double value = 0.0;
+        // Whole cycles in each chord: the pitches rounded to multiples of 1 / each.
+        for (double pitch : chords[chord]) value += std::sin(2.0 * kPi * std::round(pitch * each) / each * t);
+        samples[i] = ToSample(0.1 * swell * value);
+    }
+    return samples;
+}
+
+// A forge bell: a struck tone of inharmonic partials that rings away.
+std::vector<int16_t> Bell(double seconds, long rate) {
+    const double partials[][3] = {{523.0, 1.0, 2.5}, {1308.0, 0.5, 4.0}, {2092.0, 0.3, 6.0}, {2863.0, 0.2, 8.0}};
+    std::vector<int16_t> samples(size_t(seconds * double(rate)));
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const double t = double(i) / double(rate);
+        const double attack = std::min(1.0, t * 400.0);
+        double value = 0.0;
+        for (const auto& p : partials) value += p[1] * std::exp(-t * p[2]) * std::sin(2.0 * kPi * p[0] * t);
+        samples[i] = ToSample(0.4 * attack * value);
+    }
+    return samples;
+}
+
 void Put(std::vector<uint8_t>& out, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(value >> (8 * i)));
 }
@@ -169,6 +204,47 @@ std::vector<uint8_t> Wave(const std::vector<int16_t>& samples, int channels, lon
     return out;
 }
 
+// A rifle's report: a crack of noise over a low thump, gone within the given time; the
+// secondary fire's sharper and higher. Mono.
+std::vector<int16_t> Gunshot(double seconds, long rate, Noise& noise, double thump, double sharpness) {
+    std::vector<int16_t> samples(size_t(seconds * double(rate)));
+    double phase = 0.0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const double t = double(i) / double(rate);
+        phase += 2.0 * kPi * thump * (1.0 - 0.5 * t / seconds) / double(rate);
+        const double crack = noise.Next() * std::exp(-t * sharpness);
+        const double body = std::sin(phase) * std::exp(-t * sharpness * 0.4);
+        samples[i] = ToSample(0.7 * crack + 0.5 * body);
+    }
+    return samples;
+}
+
+// The echo a run of shots leaves: soft noise that rolls away, with a few late reflections.
+std::vector<int16_t> Tailoff(double seconds, long rate, Noise& noise) {
+    std::vector<int16_t> samples(size_t(seconds * double(rate)));
+    double low = 0.0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const double t = double(i) / double(rate);
+        low += 0.08 * (noise.Next() - low);
+        const double echoes = 1.0 + 0.5 * std::exp(-std::fmod(t, 0.15) * 40.0);
+        samples[i] = ToSample(1.6 * low * echoes * std::exp(-t * 4.0));
+    }
+    return samples;
+}
+
+// Metal on metal: clacks at the given times, each a short ringing tick.
+std::vector<int16_t> Clacks(double seconds, long rate, const std::vector<double>& at, double pitch) {
+    std::vector<int16_t> samples(size_t(seconds * double(rate)));
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const double t = double(i) / double(rate);
+        double value = 0.0;
+        for (double start : at)
+            if (t >= start) value += std::sin(2.0 * kPi * pitch * (t - start)) * std::exp(-(t - start) * 60.0);
+        samples[i] = ToSample(0.5 * value);
+    }
+    return samples;
+}
+
 bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
     std::filesystem::create_directories(path.parent_path());
     std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -186,6 +262,7 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path level = std::filesystem::path(argv[1]) / "OV" / "Level_Cinderholt" / "Sounds";
     const std::filesystem::path menus = std::filesystem::path(argv[1]) / "OV" / "Globals" / "Sounds";
+    const std::filesystem::path weapons = menus / "FX" / "Weapons";
     Noise noise;
     struct File {
         std::filesystem::path path;
@@ -211,6 +288,9 @@ int main(int argc, char** argv) {
         // The ore crate splintering as it breaks, and the weathervane's creak.
         {level / "FX" / "crate_splinter.wav", Wave(Splinter(0.6, 44100, noise), 1, 44100)},
         {level / "FX" / "vane_creak.wav", Wave(Creak(1.0, 44100), 1, 44100)},
+        // The town's theme (Ogg Vorbis only, looping) and the forge bell on the hinged arm.
+        {level / "Music" / "cinderholt_theme.ogg", vorbis_encoder::Encode(Theme(22050), 1, 22050, 0.1f)},
+        {level / "FX" / "forge_bell.wav", Wave(Bell(1.5, 44100), 1, 44100)},
         // The menus' sounds ("Global_UIAudio.resources"): a click, a beep, a rising and a falling
         // pair, a glide for the screens' changes, and the music.
         // Read whole into memory, so mono at the output rate.
@@ -222,6 +302,18 @@ int main(int argc, char** argv) {
         {menus / "Music" / "ui_music.wav", Wave(MenuMusic(44100), 1, 44100)},
         // The chime of a new objective ("Global_GameAudio.resources"): three rising notes.
         {menus / "FX" / "objective_added.wav", Wave(Tones({1046.5, 1318.5, 1568.0}, 0.1, 44100, 0.45), 1, 44100)},
+        // The Mk2 carbine ("global_aiweapons.resources"): its two reports, the echoes each run of
+        // shots leaves, the dry click of an empty magazine and the reload's three clacks. Read whole
+        // into memory, so mono at the output rate.
+        {weapons / "carbine_shot_primary.wav", Wave(Gunshot(0.12, 44100, noise, 110.0, 45.0), 1, 44100)},
+        {weapons / "carbine_shot_secondary.wav", Wave(Gunshot(0.08, 44100, noise, 160.0, 70.0), 1, 44100)},
+        {weapons / "carbine_tailoff_primary.wav", Wave(Tailoff(0.6, 44100, noise), 1, 44100)},
+        {weapons / "carbine_tailoff_secondary.wav", Wave(Tailoff(0.4, 44100, noise), 1, 44100)},
+        {weapons / "carbine_empty.wav", Wave(Clacks(0.08, 44100, {0.0}, 2600.0), 1, 44100)},
+        {weapons / "carbine_reload.wav", Wave(Clacks(1.2, 44100, {0.1, 0.55, 1.0}, 1400.0), 1, 44100)},
+        // A land mine going off: a burst of noise dying away over a second. Last, so that the
+        // noise the sounds above draw stays theirs.
+        {level / "FX" / "explode_mine.wav", Wave(Crackle(1.0, 22050, noise, 3.0), 1, 22050)},
     };
     for (const File& file : files) {
         if (!WriteFile(file.path, file.bytes)) {

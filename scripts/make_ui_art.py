@@ -65,6 +65,11 @@ HUD_FRAMES = [
     ("upload bar background", 480, 0, 240, 36, ("panel", (120, 160, 190))),
     ("upload bar fill", 346, 60, 134, 12, ("bar", (120, 220, 255))),
     ("objectives panel bullet", 272, 96, 8, 8, ("disc", (255, 255, 255))),
+    # The Mk2 carbine's sprites: its magazine counter (loaded, and empty), its icon and its sight.
+    ("carbine counter", 512, 100, 96, 32, ("rounds", (230, 200, 90), 1)),
+    ("carbine counter empty", 608, 100, 96, 32, ("rounds", (230, 80, 60), 0)),
+    ("carbine icon", 768, 100, 32, 32, ("rifle", (220, 220, 220))),
+    ("carbine sight", 0, 0, 32, 32, ("sight", (255, 255, 255))),
 ]
 
 # The pickup icons, kinds 0 to 11: atlas rows, icon A (with a count) in column 960, icon B
@@ -142,6 +147,27 @@ def paint(kind, colour, extra, u, v, w, h):
                 tip = 0.15 + 0.2 * (abs(u - cx) / (0.35 / count + 0.04))
                 return (r, g, b, 255) if v > tip else (r, g, b, 0)
         return r, g, b, 0
+    if kind == "rounds":
+        # A plate with a row of rounds, lit when loaded, dim outlines when empty.
+        edge = min(u * w, (1 - u) * w, v * h, (1 - v) * h)
+        if edge < 1.5:
+            return r, g, b, 200
+        slot = (u * 10) % 1
+        if 0.25 < slot < 0.75 and 0.2 < v < 0.8:
+            return r, g, b, 255 if extra else 90
+        return int(r * 0.3), int(g * 0.3), int(b * 0.3), 120
+    if kind == "rifle":
+        # A rifle's side view: a long barrel, the body, the magazine and the stock.
+        barrel = 0.45 < v < 0.52 and 0.45 < u < 0.98
+        body = 0.4 < v < 0.6 and 0.2 < u < 0.6
+        magazine = 0.6 <= v < 0.85 and 0.4 < u < 0.5
+        stock = 0.42 < v < 0.7 and 0.02 < u <= 0.2
+        return r, g, b, 255 if barrel or body or magazine or stock else 0
+    if kind == "sight":
+        # Four ticks round an open centre.
+        du, dv = abs(u - 0.5), abs(v - 0.5)
+        tick = (du < 0.04 and 0.12 < dv < 0.42) or (dv < 0.04 and 0.12 < du < 0.42)
+        return r, g, b, 230 if tick else 0
     if kind == "item":
         # A ring with a notch that turns with the kind.
         d = math.hypot(u - 0.5, v - 0.5) * 2

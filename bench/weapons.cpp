@@ -1,0 +1,165 @@
+// The weapons' per-frame cost and the hit-scan shot.
+//
+// Numbers shown:
+// - BM_CarbineFrames/N "per_weapon" (seconds): one frame of N soldiers' carbines (N from 100
+//   to 10000) firing their primary fire over a field of boxes, over N: the weapons share their
+//   class data, so this should stay flat as N grows.
+// - BM_HitScanOverCollide "ratio": FireHitScan with one pellet and no spread over a bare
+//   WorldQueryManager::Collide of a collider on the same segment (the floor), timed in
+//   interleaved pairs in the same run; the goal is at most 1.3.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "ai/AIEntity.h"
+#include "bench/BenchmarkData.h"
+#include "core/ObjectRegistry.h"
+#include "game/objects/GameObjectList.h"
+#include "game/objects/GameTime.h"
+#include "player/weapons/AIWeaponMoritiaMk2Carbine.h"
+#include "world/Collider.h"
+#include "world/CollisionInfo.h"
+#include "world/WorldObject.h"
+#include "world/WorldObjectContext.h"
+#include "world/WorldObjectContextGroup.h"
+#include "world/WorldQueryManager.h"
+
+namespace {
+
+using benchdata::ThreadSeconds;
+
+// A soldier that holds one carbine and has bullets to spare.
+class Soldier : public AIEntity, public AIWeaponHolder {
+    PQ_DECLARE_CLASS(Soldier)
+public:
+    bool IsA(eAITypeID type) const override { return type == AITYPEID_HUMAN || type == AITYPEID_ENTITY; }
+    void AddClassUser() override {}
+    void RemoveClassUser() override {}
+    void FreeClassData() override {}
+    void LoadClassData() override {}
+    void OnNetApplyDamage(float) override {}
+    AIEntity* GetHolderEntity() override { return this; }
+    int32_t GetAmmo(int32_t) const override { return 1000; }
+    int32_t TakeAmmo(int32_t, int32_t amount) override { return amount; }
+    int32_t AddAmmo(int32_t, int32_t amount) override { return amount; }
+    void AddWeapon(AIWeapon*) override {}
+    AIWeapon* GetWeaponOfType(eAIWeaponType) const override { return nullptr; }
+    void TakePendingWeapon(eAIWeaponType) override {}
+    void SwitchToWeapon(AIWeapon*) override {}
+    bool IsRemotePlayer() const override { return false; }
+    bool IsLocalPlayerInMultiplayer() const override { return false; }
+};
+
+// A box whose shape is its bounds, which takes every hit without effect.
+class Crate : public WorldObject {
+    PQ_DECLARE_CLASS(Crate)
+public:
+    explicit Crate(const AABoundingBox& box) {
+        m_Box = box;
+        GetCollisionInfo().SetCollidable(0, COLLIDABLE_BOUNDINGBOX, 1.0f);
+    }
+    void ApplyDamage(DamageInfo&) override { ++hits; }
+    int hits = 0;
+};
+
+// A field of crates in a root context, a row of soldiers facing it, a clock.
+struct Range {
+    explicit Range(int soldiers) {
+        ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
+        GameObjectList::SetCurrent(&objects);
+        clock.Reset(0.0);
+        GameTime::SetSessionClock(&clock);
+        AABoundingBox world;
+        world.Set({-2000, -100, -2000}, {2000, 100, 2000});
+        root = new WorldObjectContext;
+        root->GetWorldBox() = world;
+        WorldObjectContext::SetRoot(root);
+        std::mt19937 rng(7);
+        std::uniform_real_distribution<float> spot(-200.0f, 200.0f);
+        for (int i = 0; i < 400; ++i) {
+            const float x = spot(rng), z = 40.0f + std::abs(spot(rng)) * 0.3f;
+            AABoundingBox box;
+            box.Set({x - 1.0f, 0.0f, z}, {x + 1.0f, 2.0f, z + 2.0f});
+            (new Crate(box))->UpdateContext();
+        }
+        for (int i = 0; i < soldiers; ++i) {
+            auto* soldier = new Soldier;
+            auto* carbine = new AIWeaponMoritiaMk2Carbine;
+            carbine->BuildCollidables();
+            carbine->SetMatrixPosition({spot(rng), 1.0f, 0.0f});
+            carbine->SetOwner(soldier, false);
+            carbine->SetActive(true);
+            carbine->SetDesiredMode(AIWEAPMODE_FIRE1);
+            carbines.push_back(carbine);
+        }
+    }
+    ~Range() {
+        objects.DestroyAll();
+        WorldObjectContextGroup::DeleteAll();
+        root->DeleteAllObjects();
+        delete root;
+        WorldObjectContext::SetRoot(nullptr);
+        WorldQueryManager::DestroyInstance();
+        GameTime::SetSessionClock(nullptr);
+        GameObjectList::SetCurrent(nullptr);
+    }
+    GameObjectList objects;
+    GameTime clock;
+    WorldObjectContext* root = nullptr;
+    std::vector<AIWeaponMoritiaMk2Carbine*> carbines;
+};
+
+void BM_CarbineFrames(benchmark::State& state) {
+    Range range(int(state.range(0)));
+    double now = 0.0;
+    for (auto _ : state) {
+        now += 1.0 / 30.0;
+        range.clock.Reset(now);
+        for (AIWeaponMoritiaMk2Carbine* carbine : range.carbines) carbine->Process();
+    }
+    state.counters["per_weapon"] = benchmark::Counter(double(state.iterations()) * double(state.range(0)),
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CarbineFrames)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_HitScanOverCollide(benchmark::State& state) {
+    Range range(1);
+    AIWeaponMoritiaMk2Carbine* carbine = range.carbines.front();
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> aim(-1.0f, 1.0f);
+    struct Ray {
+        Vec3 origin, direction;
+    };
+    std::vector<Ray> rays;
+    for (int i = 0; i < 512; ++i) {
+        Vec3 d{aim(rng), 0.0f, 1.0f};
+        const float length = std::sqrt(d.x * d.x + 1.0f);
+        rays.push_back({{aim(rng) * 100.0f, 1.0f, 0.0f}, {d.x / length, 0.0f, 1.0f / length}});
+    }
+    double shotSeconds = 0.0, floorSeconds = 0.0;
+    for (auto _ : state) {
+        for (const Ray& ray : rays) {
+            double t0 = ThreadSeconds();
+            Vec3 last;
+            carbine->FireHitScan(last, ray.origin, ray.direction, 100.0f, 0.0f, 0.0f, 5.0f, 1, 1.0f);
+            shotSeconds += ThreadSeconds() - t0;
+            t0 = ThreadSeconds();
+            Collider collider;
+            collider.m_Query.m_TypeMask = 2;
+            const Vec3 end{ray.origin.x + ray.direction.x * 100.0f, ray.origin.y, ray.origin.z + ray.direction.z * 100.0f};
+            collider.m_Query.Set(ray.origin, end, 0.0f, 1.0f, 1.0f, 1.0f);
+            WorldObject* hit = WorldQueryManager::Instance().Collide(collider, carbine->GetOwner());
+            floorSeconds += ThreadSeconds() - t0;
+            benchmark::DoNotOptimize(hit);
+            benchmark::DoNotOptimize(last);
+        }
+    }
+    state.counters["ratio"] = floorSeconds > 0.0 ? shotSeconds / floorSeconds : 0.0;
+}
+BENCHMARK(BM_HitScanOverCollide)->Unit(benchmark::kMillisecond);
+
+}  // namespace

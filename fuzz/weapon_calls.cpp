@@ -1,0 +1,150 @@
+// The weapon calls that arrive from other machines: each input is a run of records, each a kind
+// byte (fire to the server, fire to a client, a pick-up request, its confirmation, or a game
+// switch) and three argument bytes, carried as the network would (a call record received by
+// the player's network object) to a player that holds a carbine and a weapon lying in the
+// game's usable list.
+//
+// Promises, checked against a model of the flags kept here:
+// - a fire call for a type that is no carried weapon (10 or more) or not the carbine changes
+//   nothing; one for the carbine applies its flags in their order (2 before 1, 8 before 4), and
+//   the server sends it on with the same bytes;
+// - a client never applies a call to its own player's weapon;
+// - a pick-up of an index the game does not know, or of another kind than a weapon, leaves the
+//   lying weapon shown; one taken is never taken again;
+// - the carbine's magazine never leaves 0 to its maximum, and nothing crashes.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "FuzzSupport.h"
+#include "Multiplayer/MultiplayerGame.h"
+#include "Multiplayer/MultiplayerNetObject.h"
+#include "ai/AIEntity.h"
+#include "core/ObjectRegistry.h"
+#include "player/weapons/AIWeaponMoritiaMk2Carbine.h"
+
+namespace {
+
+// A player of the game: holds the carbine and applies the calls that reach it.
+class Player : public AIEntity, public AIWeaponHolder {
+    PQ_DECLARE_CLASS(Player)
+public:
+    bool IsA(eAITypeID type) const override { return type == AITYPEID_HUMAN || type == AITYPEID_ENTITY; }
+    void AddClassUser() override {}
+    void RemoveClassUser() override {}
+    void FreeClassData() override {}
+    void LoadClassData() override {}
+    void OnNetApplyDamage(float) override {}
+    void OnNetPlayerFire(uint8_t flags, uint8_t type, bool toServer) override {
+        AIWeapon::ReceivePlayerFire(this, flags, type, toServer);
+    }
+    void OnNetPickedUp(int32_t index, int32_t kind, bool apply, bool request) override {
+        AIWeapon::ReceivePlayerPickedUp(this, index, kind, apply, request);
+    }
+
+    AIEntity* GetHolderEntity() override { return this; }
+    int32_t GetAmmo(int32_t) const override { return reserve; }
+    int32_t TakeAmmo(int32_t, int32_t amount) override {
+        const int32_t taken = amount < reserve ? amount : reserve;
+        reserve -= taken;
+        return taken;
+    }
+    int32_t AddAmmo(int32_t, int32_t amount) override {
+        reserve += amount;
+        return amount;
+    }
+    void AddWeapon(AIWeapon*) override {}
+    AIWeapon* GetWeaponOfType(eAIWeaponType type) const override {
+        return type == AIWT_MORITIA_MK2_CARBINE ? carbine : nullptr;
+    }
+    void TakePendingWeapon(eAIWeaponType) override { ++pending; }
+    void SwitchToWeapon(AIWeapon*) override {}
+    bool IsRemotePlayer() const override { return false; }
+    bool IsLocalPlayerInMultiplayer() const override { return local; }
+
+    AIWeaponMoritiaMk2Carbine* carbine = nullptr;
+    int32_t reserve = 0;
+    int pending = 0;
+    bool local = false;
+};
+
+// The flags as the rules apply them.
+struct Flags {
+    bool primary = false, secondary = false;
+    void Apply(uint8_t f) {
+        if (f & 2) primary = true;
+        if (f & 1) primary = false;
+        if (f & 8) secondary = true;
+        if (f & 4) secondary = false;
+    }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
+    std::unique_ptr<MultiplayerGame> game = std::make_unique<MultiplayerServerGame>();
+    auto* player = new Player;
+    player->CreateNetObject(1, 1, 0, 1);
+    auto* carbine = new AIWeaponMoritiaMk2Carbine;
+    carbine->SetOwner(player, true);
+    player->carbine = carbine;
+    auto* lying = new AIWeaponMoritiaMk2Carbine;
+    lying->SetRender(true);
+    lying->SetNetIndex(game->RegisterUsable(lying));
+    Flags model;
+    bool taken = false;
+    for (size_t at = 0; at + 4 <= size; at += 4) {
+        const uint8_t kind = data[at] % 5, a = data[at + 1], b = data[at + 2], c = data[at + 3];
+        MultiplayerNetObject* net = player->GetNetObject();
+        FUZZ_CHECK(net != nullptr);
+        const bool server = game->IsServer();
+        NetCallRecord call;
+        call.bytes[0] = a;
+        call.bytes[1] = b;
+        call.bytes[2] = c;
+        switch (kind) {
+        case 0:
+        case 1: {
+            call.call = kind == 0 ? NETCALL_PLAYERFIRE_TO_SERVER : NETCALL_PLAYERFIRE_TO_CLIENT;
+            player->local = (c & 1) != 0;
+            const size_t sentBefore = net->GetSentCalls().size();
+            net->Receive(call);
+            const bool applies = b == AIWT_MORITIA_MK2_CARBINE && (kind == 0 || !player->local);
+            if (applies) model.Apply(a);
+            const bool sentOn = kind == 0 && b == AIWT_MORITIA_MK2_CARBINE;
+            FUZZ_CHECK(net->GetSentCalls().size() == sentBefore + (sentOn ? 1 : 0));
+            if (sentOn) {
+                const NetCallRecord& sent = net->GetSentCalls().back();
+                FUZZ_CHECK(sent.call == NETCALL_PLAYERFIRE_TO_CLIENT && sent.bytes[0] == a && sent.bytes[1] == b);
+            }
+            break;
+        }
+        case 2:
+        case 3: {
+            call.call = kind == 2 ? NETCALL_PLAYERPICKEDUP_C2S : NETCALL_PLAYERPICKEDUP_S2C;
+            const bool shown = lying->GetRenderInstance()->IsVisible();
+            net->Receive(call);
+            const bool known = b == 0 && int32_t(a) == lying->GetNetIndex() && !taken && shown;
+            if (!known) FUZZ_CHECK(lying->GetRenderInstance()->IsVisible() == shown);
+            if (!lying->GetRenderInstance()->IsVisible()) taken = true;
+            break;
+        }
+        default:
+            // The other side of the game.
+            game.reset();
+            if (server)
+                game = std::make_unique<MultiplayerClientGame>();
+            else
+                game = std::make_unique<MultiplayerServerGame>();
+            break;
+        }
+        FUZZ_CHECK(carbine->IsPrimaryFiring() == model.primary);
+        FUZZ_CHECK(carbine->IsSecondaryFiring() == model.secondary);
+        FUZZ_CHECK(carbine->GetAmmo(0) >= 0 && carbine->GetAmmo(0) <= carbine->GetMaxAmmo());
+    }
+    delete lying;
+    delete carbine;
+    delete player;
+    return 0;
+}

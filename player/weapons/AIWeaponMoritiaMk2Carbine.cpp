@@ -1,0 +1,368 @@
+#include "player/weapons/AIWeaponMoritiaMk2Carbine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "audio/AudioPlayable.h"
+#include "core/Builder.h"
+#include "core/Geometry.h"
+#include "core/ObjectRegistry.h"
+#include "core/PQVariableTemplate.h"
+#include "core/RandomR250.h"
+#include "game/objects/GameTime.h"
+#include "models/CameraShake.h"
+#include "packages/tuning/TuningDataManager.h"
+#include "particles/ParticleSystemMuzzleFlash.h"
+#include "particles/ParticleSystemTracerFire.h"
+#include "particles/ResourceObjectSFXMoritiaMk2Carbine.h"
+#include "render/screen/ScreenSprite.h"
+#include "ui/hud/HUDManager.h"
+
+PQ_REGISTER_BUILDER(AIWeaponMoritiaMk2Carbine, 1);
+
+namespace {
+
+constexpr int kFirstValue = 1194;
+constexpr int kValueCount = 1217 - 1194 + 1;
+const char* const kAmmoBullet = "AmmoBullet";
+const char* const kBurstNum = "m_BurstNum";
+constexpr int kLockedAgainstValidation = 2;
+// Where the sounds sit and the barrel runs, in the weapon's frame.
+const Vec3 kSoundPoint{0.125f, -0.0875f, 0.85f};
+const Vec3 kBarrelFrom{0.125f, -0.1f, 0.0f};
+const Vec3 kBarrelTo{0.125f, -0.1f, 1.0f};
+// The muzzle for the flash and the tracer: the first-person model's, else the world model's.
+const Vec3 kMuzzlePlayer{0.125f, -0.1f, 0.525f};
+const Vec3 kMuzzleWorld{0.0f, 0.1f, 0.0f};
+constexpr float kNever = 1000000.0f;
+
+AIWeaponClassData& CarbineData() {
+    static AIWeaponClassData* data = new AIWeaponClassData(
+        "USEMORITIAMK2CARBINE", "PICKUPMORITIAMK2CARBINE",
+        {AIWAS_PICKUP, AIWAS_INHAND, AIWAS_FIRE1, AIWAS_RELOAD, AIWAS_OFFSCREEN1, AIWAS_OFFSCREEN2,
+         AIWAS_OFFSCREEN3, AIWAS_PUTONBACK, AIWAS_TAKEOFFBACK, AIWAS_THROWAWAY});
+    return *data;
+}
+
+CarbineTuning& Tuning() {
+    static CarbineTuning tuning;
+    return tuning;
+}
+
+template <class T>
+T* Member(PQVariableSet* set, const char* name) {
+    return set ? set->FindAs<T>(name) : nullptr;
+}
+
+}  // namespace
+
+// ---- Tuning -----------------------------------------------------------------------------------
+
+CarbineTuning CarbineTuning::FromValues(const float* v) {
+    auto at = [v](int id) { return v[id - kFirstValue]; };
+    auto count = [](float value) { return std::isfinite(value) && value >= 1.0f ? int32_t(std::min(value, 1.0e9f)) : 1; };
+    auto rate = [](float value) { return std::isfinite(value) && value >= 0.001f ? double(value) : 0.001; };
+    auto finite = [](float value) { return std::isfinite(value) ? value : 0.0f; };
+    CarbineTuning t;
+    const float maximum = at(1194);
+    t.maxNumber = std::isfinite(maximum) && maximum > 0.0f ? int32_t(std::min(maximum, 1.0e9f)) : 0;
+    // Primary ids 1196 to 1206, secondary 1207 to 1217: the same eleven values each.
+    for (int f = 0; f < 2; ++f) {
+        const int base = f == 0 ? 1196 : 1207;
+        Fire& fire = t.fire[f];
+        fire.burstNumber = count(at(base));
+        fire.burstPause = std::max(0.0f, finite(at(base + 1)));
+        fire.interval = 1.0 / rate(at(base + 2));
+        fire.range = finite(at(base + 3));
+        fire.spread = finite(at(base + 4));
+        fire.spreadFirst = finite(at(base + 5));
+        fire.strength = finite(at(base + 6));
+        fire.shakeTime = std::max(0.0f, finite(at(base + 7)));
+        fire.shakeAngles = {finite(at(base + 8)) * kDegreesToRadians, finite(at(base + 9)) * kDegreesToRadians,
+                            finite(at(base + 10)) * kDegreesToRadians};
+    }
+    return t;
+}
+
+CarbineTuning CarbineTuning::Read() {
+    float values[kValueCount];
+    TuningDataManager* manager = TuningDataManager::Instance();
+    for (int i = 0; i < kValueCount; ++i) values[i] = manager->GetValue(kFirstValue + i);
+    return FromValues(values);
+}
+
+const CarbineTuning& AIWeaponMoritiaMk2Carbine::GetTuning() { return Tuning(); }
+
+// ---- Construction -------------------------------------------------------------------------------
+
+AIWeaponMoritiaMk2Carbine::AIWeaponMoritiaMk2Carbine() {
+    SetFirstPersonModel(kFirstPersonModel);
+    SetThirdPersonModel(kThirdPersonModel);
+    if (CarbineData().instances == 0) Tuning() = CarbineTuning::Read();
+    CarbineData().AddInstance(GetFirstPersonModel());
+    m_Ammo = Tuning().maxNumber;
+    if (ResourceObjectSFXMoritiaMk2Carbine* effects = ResourceObjectSFXMoritiaMk2Carbine::GetCurrent()) {
+        SetSound(SOUND_SHOT_PRIMARY, effects->GetSoundShotPrimary());
+        SetSound(SOUND_SHOT_SECONDARY, effects->GetSoundShotSecondary());
+        SetSound(SOUND_RELOAD, effects->GetSoundReload());
+        SetSound(SOUND_EMPTY, effects->GetSoundEmpty());
+        SetSound(SOUND_TAILOFF_PRIMARY, effects->GetSoundTailoffPrimary());
+        SetSound(SOUND_TAILOFF_SECONDARY, effects->GetSoundTailoffSecondary());
+    }
+    RefreshSounds();
+    if (ResourceObjectModel* world = GetThirdPersonModel()) SetModel(world);
+    SetRender(true);
+}
+
+AIWeaponMoritiaMk2Carbine::~AIWeaponMoritiaMk2Carbine() {
+    delete m_MuzzleFlash.Get();
+    delete m_Tracer.Get();
+    CarbineData().RemoveInstance();
+}
+
+AIWeaponClassData& AIWeaponMoritiaMk2Carbine::GetClassData() const { return CarbineData(); }
+
+ParticleSystemMuzzleFlash* AIWeaponMoritiaMk2Carbine::GetMuzzleFlash() const { return m_MuzzleFlash.Get(); }
+ParticleSystemTracerFire* AIWeaponMoritiaMk2Carbine::GetTracer() const { return m_Tracer.Get(); }
+
+// ---- Class operations -----------------------------------------------------------------------------
+
+void AIWeaponMoritiaMk2Carbine::CreateHUDSprites() {
+    if (!IsPlayerHeld()) return;
+    HUDManager& hud = HUDManager::Instance();
+    if (!GetHUDSprite(0)) {
+        ScreenSprite* counter = hud.CreateSprite(false);
+        counter->SetPosition(964.0f, 36.0f, 0.0f);
+        counter->SetFrame(0, 512, 100, 96, 32);
+        counter->AddFrame(608, 100, 96, 32);
+        counter->width = 96.0f;
+        counter->height = 32.0f;
+        counter->SetShown(false);
+        SetHUDSprite(0, counter);
+    }
+    if (!GetHUDSprite(1)) {
+        ScreenSprite* icon = hud.CreateSprite(false);
+        icon->SetPosition(895.0f, 40.0f, 0.0f);
+        icon->SetFrame(0, 768, 100, 32, 32);
+        icon->width = 32.0f;
+        icon->height = 32.0f;
+        icon->SetShown(false);
+        SetHUDSprite(1, icon);
+    }
+    if (!GetHUDSprite(2)) {
+        ScreenSprite* sight = hud.CreateSprite(false);
+        sight->SetPosition(512.0f, 384.0f, 0.0f);
+        sight->SetFrame(0, 0, 0, 32, 32);
+        sight->width = 32.0f;
+        sight->height = 32.0f;
+        sight->flags |= ScreenSprite::kSecondHudFade;
+        sight->SetShown(false);
+        SetHUDSprite(2, sight);
+    }
+}
+
+bool AIWeaponMoritiaMk2Carbine::IsLowAmmo() const {
+    return float(GetAmmo(0)) < TuningDataManager::Instance()->GetValue(kLowAmmoValue);
+}
+
+float AIWeaponMoritiaMk2Carbine::GetMinRange(int fireMode) const {
+    return fireMode == 0 || fireMode == 1 ? 1.0f : kNever;
+}
+
+float AIWeaponMoritiaMk2Carbine::GetMaxRange(int fireMode) const {
+    return fireMode == 0 || fireMode == 1 ? Tuning().fire[fireMode].range : kNever;
+}
+
+float AIWeaponMoritiaMk2Carbine::GetFireInterval(int fireMode) const {
+    return float(Tuning().fire[fireMode == 1 ? 1 : 0].interval);
+}
+
+void AIWeaponMoritiaMk2Carbine::SetRandomAmmo() {
+    TuningDataManager* manager = TuningDataManager::Instance();
+    const auto minimum = int32_t(manager->GetValue(kMinBulletsValue));
+    const auto maximum = int32_t(manager->GetValue(kMaxBulletsValue));
+    const double u = double(RandomR250()) * (1.0 / 4294967296.0);
+    m_Ammo = minimum + int32_t(std::floor(u * double(maximum - minimum + 1)));
+}
+
+void AIWeaponMoritiaMk2Carbine::UpdateHUD() {
+    AIWeapon::UpdateHUD();
+    if (IsPlayerHeld()) HUDManager::Instance().ShowWeaponName(GetHUDName().c_str());
+}
+
+void AIWeaponMoritiaMk2Carbine::RemoteFirePrimary() {
+    if (!IsPrimaryFiring()) Shoot(0, 0.0f);
+}
+
+void AIWeaponMoritiaMk2Carbine::RemoteFireSecondary() {
+    if (!IsSecondaryFiring()) Shoot(1, 0.0f);
+}
+
+void AIWeaponMoritiaMk2Carbine::RefillAmmo() {
+    m_Ammo = Tuning().maxNumber;
+    m_BurstNum = 0;
+    AIWeapon::RefillAmmo();
+}
+
+bool AIWeaponMoritiaMk2Carbine::IsObstructed() { return IsPathBlocked(kBarrelFrom, kBarrelTo); }
+
+void AIWeaponMoritiaMk2Carbine::StartReload() {
+    AIWeapon::StartReload();
+    ExtendAnim(AIWAS_RELOAD);
+}
+
+// ---- Inherited ----------------------------------------------------------------------------------------
+
+void AIWeaponMoritiaMk2Carbine::UpdateBounds() {
+    AIWeapon::UpdateBounds();
+    Vec3 at;
+    TransformPoint(kSoundPoint, GetMatrix(), at);
+    for (int slot = 0; slot < kSoundCount; ++slot)
+        if (AudioPlayable3DExtended* sound = GetPlayable3D(slot)) sound->SetPosition(at);
+}
+
+void AIWeaponMoritiaMk2Carbine::BuildCollidables() {
+    if (!GetModel())
+        if (ResourceObjectModel* world = GetThirdPersonModel()) SetModel(world);
+    if (!m_MuzzleFlash.Get()) {
+        auto* flash = new ParticleSystemMuzzleFlash;
+        flash->SetResourceByName(kMuzzleFlashResource);
+        flash->SetPosition(GetPosition());
+        m_MuzzleFlash.Reset(flash);
+    }
+    if (!m_Tracer.Get()) {
+        auto* tracer = new ParticleSystemTracerFire;
+        tracer->SetResourceByName(kTracerResource);
+        tracer->SetPosition(GetPosition());
+        m_Tracer.Reset(tracer);
+    }
+}
+
+void AIWeaponMoritiaMk2Carbine::DeclareVariables() {
+    AIWeapon::DeclareVariables();
+    PQVariableSet* set = GetVariableSet();
+    set->Add(new PQVariableTemplate<int32_t>(kAmmoBullet, m_Ammo));
+    auto* group = new PQVariableSet(kQuickSaveGroup);
+    int32_t zero = 0;
+    group->Add(new PQVariableTemplate<int32_t>(kBurstNum, zero));
+    set->Add(group);
+    group->SetLocked(kLockedAgainstValidation);
+    m_QuickSave = group;
+    WriteVariables();
+}
+
+void AIWeaponMoritiaMk2Carbine::ReadVariables() {
+    AIWeapon::ReadVariables();
+    PQVariableSet* set = FindVariableSet();
+    if (!set) return;
+    if (auto* ammo = Member<PQVariableTemplate<int32_t>>(set, kAmmoBullet))
+        m_Ammo = std::clamp(ammo->Get(), 0, Tuning().maxNumber);
+    if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) return;
+    if (auto* burst = Member<PQVariableTemplate<int32_t>>(Member<PQVariableSet>(set, kQuickSaveGroup), kBurstNum))
+        m_BurstNum = burst->Get();
+}
+
+void AIWeaponMoritiaMk2Carbine::WriteVariables() {
+    AIWeapon::WriteVariables();
+    PQVariableSet* set = GetVariableSet();
+    if (auto* ammo = Member<PQVariableTemplate<int32_t>>(set, kAmmoBullet)) ammo->SetValue(m_Ammo);
+    if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE || !m_QuickSave) return;
+    m_QuickSave->SetLocked(0);
+    if (auto* burst = Member<PQVariableTemplate<int32_t>>(m_QuickSave, kBurstNum)) burst->SetValue(m_BurstNum);
+    m_QuickSave->SetLocked(kLockedAgainstValidation);
+}
+
+// ---- Firing -----------------------------------------------------------------------------------------
+
+bool AIWeaponMoritiaMk2Carbine::WantsFire1() const {
+    return GetDesiredMode() == AIWEAPMODE_FIRE1 && m_Ammo >= 1;
+}
+
+bool AIWeaponMoritiaMk2Carbine::WantsFire2() const {
+    return GetDesiredMode() == AIWEAPMODE_FIRE2 && m_Ammo >= 1;
+}
+
+bool AIWeaponMoritiaMk2Carbine::RunFireBranches(double now) {
+    // The secondary fire first.
+    for (int f : {1, 0}) {
+        if (!(f == 1 ? WantsFire2() : WantsFire1())) continue;
+        const CarbineTuning::Fire& fire = Tuning().fire[f];
+        ++m_BurstNum;
+        SetModeDirect(f == 1 ? AIWEAPMODE_FIRE2 : AIWEAPMODE_FIRE1);
+        if (m_BurstNum > fire.burstNumber) {
+            // The burst is over: a pause in hand, with the tail-off when it takes time.
+            StartAnim(AIWAS_INHAND, now, true);
+            m_BurstNum = 0;
+            SetModeTimes(GetModeStartTime(), GetModeStartTime() + fire.burstPause);
+            if (fire.burstPause > 0.0) {
+                PlayWeaponSound(f == 1 ? SOUND_TAILOFF_SECONDARY : SOUND_TAILOFF_PRIMARY, this);
+                SetFiredSinceRest(false);
+            }
+        } else {
+            StartAnim(AIWAS_FIRE1, now, true);
+            SetModeTimes(GetModeStartTime(), GetModeStartTime() + fire.interval);
+            Shoot(f, 1.0f);
+        }
+        AIWeaponHolder* holder = GetHolder();
+        const bool firing = f == 1 ? IsSecondaryFiring() : IsPrimaryFiring();
+        if (!firing && holder && holder->IsLocalPlayerInMultiplayer()) {
+            if (f == 1) {
+                SendSecondaryShot();
+                SetSecondaryFiring(true, true);
+            } else {
+                SendPrimaryShot();
+                SetPrimaryFiring(true, true);
+            }
+        }
+        return true;
+    }
+    return false;
+}
+
+void AIWeaponMoritiaMk2Carbine::RunRemoteSimulation(double now) {
+    const int f = IsPrimaryFiring() ? 0 : IsSecondaryFiring() ? 1 : -1;
+    if (f < 0) {
+        SetModeTimes(now, GetModeEndTime());
+        return;
+    }
+    // The next shot's time is kept in the mode start time; a long frame catches up, within a
+    // bound, so that a stale time never fires a flood.
+    const double interval = Tuning().fire[f].interval;
+    double next = GetModeStartTime();
+    for (int shots = 0; next < now; ++shots) {
+        if (shots == kMaxRemoteShotsPerFrame) {
+            next = now;
+            break;
+        }
+        Shoot(f, 0.0f);
+        next += interval;
+    }
+    SetModeTimes(next, GetModeEndTime());
+}
+
+void AIWeaponMoritiaMk2Carbine::Shoot(int fireMode, float damageScale) {
+    const CarbineTuning::Fire& fire = Tuning().fire[fireMode == 1 ? 1 : 0];
+    PlayWeaponSound(fireMode == 1 ? SOUND_SHOT_SECONDARY : SOUND_SHOT_PRIMARY, this);
+    const bool player = IsPlayerHeld();
+    AIWeaponHolder* holder = GetHolder();
+    // Another machine's player spends and shakes on its own machine: its copy here shows the
+    // shot only, and an empty magazine never goes below nothing.
+    if (player && !(holder && holder->IsRemotePlayer())) {
+        if (m_Ammo > 0) --m_Ammo;
+        const double now = GameTime::GetSessionGameTime();
+        CameraShakerRotate::Start(now, now + fire.shakeTime, fire.shakeAngles, Vec3{}, true, false, false, true);
+    }
+    const Vec3& muzzle = player ? kMuzzlePlayer : kMuzzleWorld;
+    if (ParticleSystemMuzzleFlash* flash = m_MuzzleFlash.Get()) flash->Start(GetMatrix(), muzzle, player);
+    Vec3 origin, direction;
+    GetShotRay(origin, direction);
+    float spread = fire.spreadFirst;
+    if (GetFiredSinceRest()) {
+        spread = fire.spread;
+        if (holder && holder->IsCrouching()) spread *= TuningDataManager::Instance()->GetValue(kCrouchAccuracyValue);
+    }
+    Vec3 last;
+    FireHitScan(last, origin, direction, fire.range, spread, 0.0f, fire.strength, 1, damageScale);
+    if (ParticleSystemTracerFire* tracer = m_Tracer.Get()) tracer->Fire(origin, last, muzzle, GetMatrix());
+    SetFiredSinceRest(true);
+}

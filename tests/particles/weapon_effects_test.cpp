@@ -1,0 +1,102 @@
+// The weapons' effects as far as they go yet: the muzzle flash and the tracer bind their
+// resources by name and record and count what they start, the tracer at most at its
+// resource's rate; the carbine's effect resource holds its six sounds and is the current one.
+#include <gtest/gtest.h>
+
+#include "core/ObjectRegistry.h"
+#include "core/PQVariableAbstractRef.h"
+#include "core/PQVariableTemplate.h"
+#include "game/objects/GameTime.h"
+#include "particles/ParticleSystemMuzzleFlash.h"
+#include "particles/ParticleSystemTracerFire.h"
+#include "particles/ResourceObjectSFXMoritiaMk2Carbine.h"
+#include "resources/ResourceObject.h"
+
+namespace {
+
+// A tracer resource of a given rate.
+class RatedTracer : public ResourceObject {
+    PQ_DECLARE_CLASS(RatedTracer)
+public:
+    explicit RatedTracer(float rate) : m_Rate(rate) {}
+    void DeclareVariables() override {
+        ResourceObject::DeclareVariables();
+        GetVariableSet()->Add(new PQVariableFloat("Rate", m_Rate));
+    }
+    void Load() override { m_bLoaded = true; }
+    void Unload() override {}
+    float m_Rate;
+};
+
+class WeaponEffectsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_Clock.Reset(0.0);
+        GameTime::SetSessionClock(&m_Clock);
+    }
+    void TearDown() override { GameTime::SetSessionClock(nullptr); }
+    GameTime m_Clock;
+};
+
+TEST_F(WeaponEffectsTest, AFlashIsRecordedWhereTheMatrixCarriesItsOffset) {
+    ParticleSystemMuzzleFlash flash;
+    flash.SetResourceByName("MuzzleFlash_Resource_Mk2_Carbine_And_ShotGun");
+    EXPECT_EQ(flash.GetResourceRef().GetKeptName(), "MuzzleFlash_Resource_Mk2_Carbine_And_ShotGun");
+    EXPECT_EQ(flash.GetStorageClass(), GameObject::STORAGE_TRANSIENT);
+    Matrix44 m;
+    m.m[3][0] = 10.0f;
+    const uint64_t total = ParticleSystemMuzzleFlash::GetTotalStartCount();
+    m_Clock.Reset(2.0);
+    flash.Start(m, {0.125f, -0.1f, 0.525f}, true);
+    flash.Start(m, {0.0f, 0.1f, 0.0f}, false);
+    EXPECT_EQ(flash.GetStartCount(), 2u);
+    EXPECT_EQ(ParticleSystemMuzzleFlash::GetTotalStartCount(), total + 2);
+    EXPECT_FLOAT_EQ(flash.GetLastFlash().position.x, 10.0f);
+    EXPECT_FLOAT_EQ(flash.GetLastFlash().position.y, 0.1f);
+    EXPECT_FALSE(flash.GetLastFlash().firstPerson);
+    EXPECT_DOUBLE_EQ(flash.GetLastFlash().time, 2.0);
+}
+
+TEST_F(WeaponEffectsTest, ATracerIsFiredAtMostAtItsResourcesRate) {
+    auto* resource = new RatedTracer(5.0f);
+    resource->SetName("Tracer_Rate5");
+    resource->DeclareVariables();
+    ParticleSystemTracerFire tracer;
+    // No resource yet: no limit.
+    EXPECT_TRUE(tracer.Fire({0, 0, 0}, {0, 0, 10}, {0, 0, 0}, Matrix44{}));
+    EXPECT_TRUE(tracer.Fire({0, 0, 0}, {0, 0, 10}, {0, 0, 0}, Matrix44{}));
+    tracer.SetResourceByName("Tracer_Rate5");
+    ASSERT_EQ(tracer.GetResourceRef().GetResource(), resource);
+    EXPECT_FLOAT_EQ(tracer.GetRate(), 5.0f);
+    const struct {
+        double time;
+        bool fired;
+    } shots[] = {{0.1, false}, {0.2, true}, {0.3, false}, {0.39, false}, {0.41, true}};
+    for (const auto& shot : shots) {
+        m_Clock.Reset(shot.time);
+        EXPECT_EQ(tracer.Fire({1, 2, 3}, {4, 5, 6}, {0, 0, 0}, Matrix44{}), shot.fired) << shot.time;
+    }
+    EXPECT_EQ(tracer.GetFireCount(), 4u);
+    EXPECT_FLOAT_EQ(tracer.GetLastTracer().to.z, 6.0f);
+    EXPECT_DOUBLE_EQ(tracer.GetLastTracer().time, 0.41);
+    delete resource;
+}
+
+TEST_F(WeaponEffectsTest, TheCarbinesEffectResourceIsTheLastOneMade) {
+    EXPECT_EQ(ResourceObjectSFXMoritiaMk2Carbine::GetCurrent(), nullptr);
+    auto* first = new ResourceObjectSFXMoritiaMk2Carbine;
+    auto* second = new ResourceObjectSFXMoritiaMk2Carbine;
+    EXPECT_EQ(ResourceObjectSFXMoritiaMk2Carbine::GetCurrent(), second);
+    EXPECT_EQ(second->GetPackageName(), "global_aiweapons");
+    second->DeclareVariables();
+    for (int i = 0; i < ResourceObjectSFXMoritiaMk2Carbine::SOUND_COUNT; ++i)
+        EXPECT_NE(second->GetVariableSet()->FindAs<PQVariableAbstractRef>(ResourceObjectSFXMoritiaMk2Carbine::GetSoundName(i)),
+                  nullptr)
+            << i;
+    EXPECT_EQ(second->GetSoundReload(), nullptr);
+    delete second;
+    EXPECT_EQ(ResourceObjectSFXMoritiaMk2Carbine::GetCurrent(), nullptr);
+    delete first;
+}
+
+}  // namespace
