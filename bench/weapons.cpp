@@ -2,8 +2,9 @@
 //
 // Numbers shown:
 // - BM_CarbineFrames/N "per_weapon" (seconds): one frame of N soldiers' carbines (N from 100
-//   to 10000) firing their primary fire over a field of boxes, over N: the weapons share their
-//   class data, so this should stay flat as N grows.
+//   to 10000) firing their primary fire over a field of 400 boxes, over N: the weapons share
+//   their class data, so this should stay flat as N grows (the soldiers and their weapons stand
+//   outside the zone: a zone's query walks its objects, which is the world's cost).
 // - BM_HitScanOverCollide "ratio": FireHitScan with one pellet and no spread over a bare
 //   WorldQueryManager::Collide of a collider on the same segment (the floor), timed in
 //   interleaved pairs in the same run; the goal is at most 1.3.
@@ -88,22 +89,27 @@ struct Range {
         }
         for (int i = 0; i < soldiers; ++i) {
             auto* soldier = new Soldier;
+            soldier->SetDummyEntity(true);
             auto* carbine = new AIWeaponMoritiaMk2Carbine;
             carbine->BuildCollidables();
             carbine->SetMatrixPosition({spot(rng), 1.0f, 0.0f});
+            // The weapons and their soldiers stand outside the zone, so that every shot meets the
+            // same field of boxes whatever their number: what grows with N is the weapons' work.
+            carbine->RemoveFromContext();
             carbine->SetOwner(soldier, false);
             carbine->SetActive(true);
             carbine->SetDesiredMode(AIWEAPMODE_FIRE1);
             carbines.push_back(carbine);
         }
     }
+    // The world first (the root context is one of the list's objects), then the rest.
     ~Range() {
-        objects.DestroyAll();
         WorldObjectContextGroup::DeleteAll();
         root->DeleteAllObjects();
         delete root;
         WorldObjectContext::SetRoot(nullptr);
         WorldQueryManager::DestroyInstance();
+        objects.DestroyAll();
         GameTime::SetSessionClock(nullptr);
         GameObjectList::SetCurrent(nullptr);
     }
@@ -115,7 +121,14 @@ struct Range {
 
 void BM_CarbineFrames(benchmark::State& state) {
     Range range(int(state.range(0)));
+    // A second of frames first: the first frames take every weapon out and start its fire at
+    // once; the timed frames are the steady fire that follows.
     double now = 0.0;
+    for (int frame = 0; frame < 30; ++frame) {
+        now += 1.0 / 30.0;
+        range.clock.Reset(now);
+        for (AIWeaponMoritiaMk2Carbine* carbine : range.carbines) carbine->Process();
+    }
     for (auto _ : state) {
         now += 1.0 / 30.0;
         range.clock.Reset(now);
@@ -124,7 +137,7 @@ void BM_CarbineFrames(benchmark::State& state) {
     state.counters["per_weapon"] = benchmark::Counter(double(state.iterations()) * double(state.range(0)),
                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_CarbineFrames)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CarbineFrames)->Arg(100)->Arg(1000)->Arg(10000)->MinTime(0.5)->Unit(benchmark::kMillisecond);
 
 void BM_HitScanOverCollide(benchmark::State& state) {
     Range range(1);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "Multiplayer/MultiplayerGame.h"
 #include "Multiplayer/MultiplayerNetObject.h"
@@ -249,7 +250,9 @@ TEST_F(WeaponBaseTest, FireFlagsTravelFromTheGhostOfAClientAndTheObjectOfAServer
     // No game: nothing, and no net object to send from anyway.
     weapon->SetPrimaryFiring(true, true);
     EXPECT_TRUE(weapon->IsPrimaryFiring());
-    auto* ghost = new MultiplayerNetObject;
+    // The ghost is the network layer's, not the entity's: the test keeps it.
+    auto ghostHeld = std::make_unique<MultiplayerNetObject>();
+    MultiplayerNetObject* ghost = ghostHeld.get();
     holder->SetNetGhost(ghost);
     holder->CreateNetObject(1, 1, 0, 1);
     {
