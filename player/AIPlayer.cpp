@@ -1,5 +1,6 @@
 #include "player/AIPlayer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -43,6 +44,14 @@ enum : int {
     kTuneHeightDuck = 1041,
     kTuneEyeHeight = 1042,
 };
+// The head bob: radians per unit walked (a cycle every 3.6 units) and its height.
+constexpr float kBobRate = 1.7453294f;
+constexpr float kBobAmplitude = 0.005f;
+// The chase view's eye, along the eye's up and forward rows.
+constexpr float kChaseUp = 1.0f;
+constexpr float kChaseBack = 4.0f;
+// Enemies aim this fraction of the box's height above its centre.
+constexpr float kAimRaise = 0.25f;
 // Degrees to radians as the movement tuning has always been turned.
 constexpr float kGradientDegrees = 0.017452007f;
 
@@ -262,6 +271,8 @@ void AIPlayer::BuildCollidables() {
 
 void AIPlayer::StartInPlay() {
     AIHuman::StartInPlay();
+    // The soldier's start may have dropped the body to the ground.
+    m_Position = GetMatrixPosition();
     m_bLocalPlayer = true;
     if (!m_pTorch.Get()) m_pTorch.Set(new WorldObjectLightTorch);
     m_PrevPosition = m_Position;
@@ -285,4 +296,43 @@ void AIPlayer::AddVelocity(float x, float y, float z) {
 void AIPlayer::SetMarauder(AIEntity* marauder) {
     m_pMarauder.Set(marauder);
     m_bDisableWeapon = marauder != nullptr;
+}
+
+// ---- View and position -----------------------------------------------------------------------------
+
+Matrix44 AIPlayer::GetViewMatrix(bool chase) const {
+    Matrix44 m = m_ViewMatrix;
+    if (chase) {
+        for (int c = 0; c < 3; ++c) m.m[3][c] += kChaseUp * m.m[1][c] - kChaseBack * m.m[2][c];
+    } else if (!m_pLadder.Get()) {
+        const float bob = std::sin(m_StepDistance * kBobRate) * kBobAmplitude;
+        for (int c = 0; c < 3; ++c) m.m[3][c] += m.m[1][c] * bob;
+    }
+    return m;
+}
+
+Vec3 AIPlayer::GetTargetPoint(float lead) {
+    AABoundingBox box = GetWorldBox();
+    const Vec3 centre = box.GetCentre();
+    return {centre.x + m_Vel.x * lead,
+            centre.y + m_Vel.y * lead + (box.GetMax().y - box.GetMin().y) * kAimRaise,
+            centre.z + m_Vel.z * lead};
+}
+
+void AIPlayer::SetPosition(const Vec3& position) {
+    m_Position = position;
+    SetMatrixPosition(position);
+}
+
+void AIPlayer::OnMoverPreMove(WorldObject* mover) {
+    if (mover && GetWorldBox().Overlaps(mover->GetWorldBox())) m_pPushingObject.Set(mover);
+}
+
+void AIPlayer::SetViewFromMatrix(const Matrix44& view) {
+    m_ViewMatrix = view;
+    // A matrix that is not quite orthonormal may carry a forward y past 1, where asin has no value.
+    const float forwardY = std::clamp(view.m[2][1], -1.0f, 1.0f);
+    m_ViewPitch = -std::asin(forwardY);
+    SetRotation(0.0f, std::atan2(view.m[2][0], view.m[2][2]), 0.0f);
+    SetPosition({view.m[3][0], view.m[3][1] - s_EyeHeight, view.m[3][2]});
 }

@@ -15,6 +15,7 @@
 
 #include "ai/humans/AIHuman.h"
 #include "core/LivePointer.h"
+#include "player/ControlInput.h"
 #include "world/PlayerTransformList.h"
 
 class AIMarkerBox;
@@ -89,6 +90,25 @@ public:
     Vec3 GetMoveVelocity() const { return m_Vel; }
     bool IsDucking() const { return m_DuckVal > 0.0f; }
 
+    // ---- View and position
+    // The eye. The chase view looks from one unit up and four back; otherwise, off a ladder,
+    // the eye bobs with the distance walked (not with time), so a player standing still has a
+    // still eye.
+    Matrix44 GetViewMatrix(bool chase) const override;
+    // Where enemies aim: the box's centre led by the velocity over `lead` seconds, raised by a
+    // quarter of the box's height.
+    Vec3 GetTargetPoint(float lead) override;
+    // The feet. Placing the player moves the world matrix with them, never the eye.
+    Vec3 GetPosition() const override { return m_Position; }
+    void SetPosition(const Vec3& position) override;
+    // A door or lift that reports itself moving is remembered for this step when its box
+    // strictly overlaps the player's (boxes that only touch do not push).
+    void OnMoverPreMove(WorldObject* mover) override;
+    void OnMoverPostMove(WorldObject* mover) override { OnMoverPreMove(mover); }
+    // A vehicle or a manned gun gives the eye: the body stands upright under it, turned to its
+    // heading, the feet the eye height below it; positive pitch looks down.
+    void SetViewFromMatrix(const Matrix44& view);
+
     // ---- Class-wide
     static int GetPlayerCount() { return s_PlayerCount; }
     static const PlayerSphereTable& GetSphereTable() { return s_Spheres; }
@@ -96,6 +116,7 @@ public:
 
     // ---- Fields scripts and the other player parts use
     float m_ViewPitch = 0.0f;
+    ControlInput m_ControlInput;
     eAIWeapMode m_WeaponDesMode = AIWEAPMODE_INHAND;
     Vec3 m_Position{};
     Vec3 m_PrevPosition{};
@@ -122,6 +143,8 @@ public:
     bool m_bDisableWeapon = false;
     bool m_bEvilEyeOn = false;
     float m_StepDistance = 0.0f;
+    // The door or lift that pushed the player in this movement step.
+    SerialPointer<WorldObject> m_pPushingObject;
     // The eye: rows right, up, forward and the eye point.
     Matrix44 m_ViewMatrix;
 
