@@ -87,17 +87,7 @@ void LookEarly(Road& road) {
     road.Expect(post && std::fabs(post->GetAngle() - 3.1415927f) < 1e-5f, "the hot spot faces the gate");
 }
 
-class ShaftMineTest : public AppHooksTest {
-protected:
-    void SetUp() override {
-        AppHooksTest::SetUp();
-        if (HasFatalFailure()) return;
-        App().ScanGlobalScripts();
-        OpenWindow("ShaftMineTest");
-        if (HasFatalFailure()) return;
-        SelectLevelBehindBriefing("Level_Cinderholt");
-    }
-};
+using ShaftMineTest = AppSampleLevelTest;
 
 }  // namespace
 
