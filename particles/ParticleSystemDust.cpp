@@ -36,13 +36,13 @@ void ParticleSystemDust::SetCentre(const Vec3& centre) {
     m_KickupBox.Set(centre - half, centre + half);
 }
 
-void ParticleSystemDust::SetSource(Abstract* resource) {
+void ParticleSystemDust::SetDustResource(Abstract* resource) {
     m_Source = resource;
     m_Motes.clear();
     m_LastEmission = kEmitNow;
 }
 
-Abstract* ParticleSystemDust::GetSource() const {
+Abstract* ParticleSystemDust::GetDustResource() const {
     return ObjectRegistry::Instance().FindLive(m_Source);
 }
 

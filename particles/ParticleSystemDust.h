@@ -38,9 +38,9 @@ public:
     const AABoundingBox& GetKickupBox() const { return m_KickupBox; }
 
     // Takes the resource (checked alive at each use) and starts afresh: the motes go.
-    void SetSource(Abstract* resource);
+    void SetDustResource(Abstract* resource);
     // The resource while it lives.
-    Abstract* GetSource() const;
+    Abstract* GetDustResource() const;
 
     // `count` motes at once (bounded by kMaxMotes) with the variance given, the configured
     // variance kept for later emission.
@@ -60,14 +60,17 @@ public:
     int m_Variant = 0;
     bool m_DeleteWhenFinished = false;
 
+protected:
+    static double Now();
+    // `count` motes in the box, at the kick-up velocity with the variance on it.
+    void Emit(int count, float variance, double now);
+
 private:
     struct Mote {
         Vec3 position;
         Vec3 velocity;
         double born = 0.0;
     };
-    static double Now();
-    void Emit(int count, float variance, double now);
 
     AABoundingBox m_KickupBox;
     Abstract* m_Source = nullptr;  // checked alive before use

@@ -129,7 +129,7 @@ void SurfaceEffects::SetupDust(const Vec3& size, const Vec3& velocity, float var
             SyncDustVariant();
         }
         CreateDust();
-        if (ParticleSystemDust* dust = GetDust()) dust->SetSource(surface->GetDustParticleResource());
+        if (ParticleSystemDust* dust = GetDust()) dust->SetDustResource(surface->GetDustParticleResource());
         return;
     }
 
@@ -158,7 +158,7 @@ void SurfaceEffects::SetSurface(const ResourceMaterial* material) {
     const ResourceMaterial* surface = GetSurface();
     if (!surface || !surface->GetDustParticleResource()) return;
     CreateDust();
-    if (ParticleSystemDust* dust = GetDust()) dust->SetSource(surface->GetDustParticleResource());
+    if (ParticleSystemDust* dust = GetDust()) dust->SetDustResource(surface->GetDustParticleResource());
 }
 
 void SurfaceEffects::SetKickupRate(double rate) {

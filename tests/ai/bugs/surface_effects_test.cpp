@@ -155,7 +155,7 @@ TEST_F(SurfaceEffectsTest, DustComesFromTheSurfaceUnderTheBugAndFollowsItsMateri
     ASSERT_EQ(effects.GetSurface(), ash);
     ParticleSystemDust* dust = effects.GetDust();
     ASSERT_NE(dust, nullptr);
-    EXPECT_EQ(dust->GetSource(), Find<Abstract>("Rig_Dust"));
+    EXPECT_EQ(dust->GetDustResource(), Find<Abstract>("Rig_Dust"));
     EXPECT_EQ(dust->GetStorageClass(), GameObject::STORAGE_TRANSIENT);
     EXPECT_NEAR(effects.GetPosition().y, 0.0f, 1e-4f);  // the box stands on the ground
     EXPECT_FLOAT_EQ(dust->GetKickupBox().GetMax().x - dust->GetKickupBox().GetMin().x, 5.0f);
