@@ -714,14 +714,22 @@ ObjectiveHooks MakeObjectiveHooks(AppGame& app) {
     return hooks;
 }
 
-// What the player reads and sets of the application, the settings and the register.
-PlayerHooks MakePlayerHooks(AppGame& app) {
+// What the player's soldier asks of the settings, the game mode and the result register.
+PlayerHooks MakePlayerHooks() {
     PlayerHooks hooks;
-    hooks.gameMode = [&app] { return app.GetGameMode(); };
     hooks.postProcessingSetting = [] { return int(Settings::Instance()->GetPostProcessing()); };
-    hooks.setCampaignWon = [](bool won) { RegisterManager::Instance()->SetCampaignWon(won); };
-    hooks.setModeWon = [](bool won) { RegisterManager::Instance()->SetModeWon(won); };
-    hooks.setFailed = [](bool failed) { RegisterManager::Instance()->SetFailed(failed); };
+    hooks.gameMode = [] {
+        AppGame* game = AppGame::FindInstance();
+        return game ? game->GetGameMode() : 0;
+    };
+    hooks.clearResultOnDeath = [] {
+        AppGame* game = AppGame::FindInstance();
+        const int mode = game ? game->GetGameMode() : 0;
+        RegisterManager* results = RegisterManager::Instance();
+        if (mode == 0) results->SetCampaignWon(false);
+        if (mode == 2) results->SetModeWon(false);
+        if (mode == 0 || mode == 2) results->SetFailed(false);
+    };
     return hooks;
 }
 
@@ -821,7 +829,6 @@ void InstallAppGameServices(AppGame& app) {
     SetAudioHost(MakeAudioHost(app));
     SetHUDHost(MakeHUDHost(app));
     SetObjectiveHooks(MakeObjectiveHooks(app));
-    SetPlayerHooks(MakePlayerHooks(app));
     // What the soldiers read of the running level and the application.
     HumanHooks humans;
     humans.levelId = [] {
@@ -834,6 +841,7 @@ void InstallAppGameServices(AppGame& app) {
         return game && game->IsDemoMode();
     };
     SetHumanHooks(humans);
+    SetPlayerHooks(MakePlayerHooks());
     SetLoadingProgressHook(&ReportReaderProgress);
     SetLoadingProgressHook(&ReportResourceProgress);
     SetStringsFolderHook(&StringTableFolder);
@@ -929,8 +937,8 @@ void UninstallAppGameServices(AppGame& app) {
     SetAudioHost({});
     SetHUDHost({});
     SetObjectiveHooks({});
-    SetPlayerHooks({});
     SetHumanHooks({});
+    SetPlayerHooks({});
     SetWindowInputSource(nullptr);
     WorldObjectContext::SetShadowSettingsSource(nullptr);
     WorldObjectDecal::SetEffectQualitySource(nullptr);
