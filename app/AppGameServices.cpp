@@ -528,6 +528,12 @@ UIScreenHooks MakeUIScreenHooks(AppGame& app) {
         header->campaignScore = score;
         header->campaignBugsKilled = bugs;
     };
+    hooks.setRecordTotals = [&app](int32_t score, int32_t bugs) {
+        SaveHeaderSummary* header = app.GetSaveHeader();
+        if (!header) return;
+        header->campaignScore = score;
+        header->campaignBugsKilled = bugs;
+    };
     hooks.currentProfile = [] { return Settings::Instance()->GetProfile(0); };
     hooks.listProfileNames = [] {
         std::vector<std::string> names;
