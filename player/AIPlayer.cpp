@@ -14,6 +14,7 @@
 #include "core/PQVariableTemplate.h"
 #include "models/ModelDetailDynamic.h"
 #include "packages/tuning/TuningDataManager.h"
+#include "player/PlayerHooks.h"
 #include "world/Collider.h"
 #include "world/WorldObjectLightTorch.h"
 
@@ -187,10 +188,19 @@ AIPlayer::AIPlayer() {
 AIPlayer::~AIPlayer() {
     --s_PlayerCount;
     if (AIManager* manager = AIManager::GetCurrent()) manager->RemovePlayer(this);
+    UnregisterFromSession();
     PlayerTransformList::Instance().RemoveEntry(m_ViewpointEntry);
     // During play the torch is the player's own; while a session is torn down it goes with the
     // session's other objects.
     if (Phase() == PHASE_RUNNING) delete m_pTorch.Get();
+}
+
+void AIPlayer::RegisterWithSession() {
+    if (auto attach = GetPlayerHooks().attachToSession) attach(this);
+}
+
+void AIPlayer::UnregisterFromSession() {
+    if (auto detach = GetPlayerHooks().detachFromSession) detach(this);
 }
 
 // ---- Properties ------------------------------------------------------------------------------------
@@ -236,6 +246,7 @@ void AIPlayer::ReadVariables() {
     if (!set) return;
     for (const char* bound : {kAmmoStowed, kStartInDropPod, kDropPodJustEnd, kDisableWeapon})
         if (PQVariable* variable = set->Find(bound)) variable->Store();
+    RegisterWithSession();
     m_Position = GetMatrixPosition();
     ResetViewMatrix();
     if (Phase() == PHASE_QUICKSAVE_READ) {
@@ -301,6 +312,8 @@ void AIPlayer::StartInPlay() {
         int32_t& count = AmmoCounts()[size_t(kind)];
         count = std::clamp(count, 0, GetMaxAmmo(kind));
     }
+    // The local player is seen from inside: its own body is not drawn (the weapon in hand is).
+    WorldObjectModel::SetRender(false);
     if (!m_pTorch.Get()) m_pTorch.Set(new WorldObjectLightTorch);
     AIWeapon* weapon = GetActiveWeapon();
     if (weapon && m_bDisableWeapon) {

@@ -49,7 +49,8 @@ public:
     // Process group 1, moving, in the current AI manager's player list, its eye in the
     // viewpoint list.
     AIPlayer();
-    // Out of the AI manager's list and the viewpoint list; the collider goes.
+    // Out of the AI manager's list, the player records and the viewpoint list; the collider
+    // goes.
     ~AIPlayer() override;
 
     // ---- Properties: the soldier's, then
@@ -73,8 +74,8 @@ public:
     // made the player's.
     void BuildCollidables() override;
     void Init() { BuildCollidables(); }
-    // The local player is set up: the reserve clamped to 0..its capacity, the torch made once,
-    // the weapon put away when disabled, the start position remembered.
+    // The local player is set up: the reserve clamped to 0..its capacity, its body hidden, the
+    // torch made once, the weapon put away when disabled, the start position remembered.
     void StartInPlay() override;
     void SetUpForPlay() { StartInPlay(); }
     bool HasCollider() const { return m_pCollider != nullptr; }
@@ -113,6 +114,12 @@ public:
     // A vehicle or a manned gun gives the eye: the body stands upright under it, turned to its
     // heading, the feet the eye height below it; positive pitch looks down.
     void SetViewFromMatrix(const Matrix44& view);
+
+    // ---- The application's player records
+    // The running session's records take the soldier (one record per name); ReadVariables
+    // registers, the destructor lets go.
+    void RegisterWithSession();
+    void UnregisterFromSession();
 
     // ---- Class-wide
     static int GetPlayerCount() { return s_PlayerCount; }

@@ -235,6 +235,7 @@ TEST_F(PlayerTest, ASecondActivationMakesNoSecondColliderOrTorch) {
     WorldObjectLightTorch* torch = player->m_pTorch.Get();
     ASSERT_NE(torch, nullptr);
     EXPECT_TRUE(player->m_bLocalPlayer);
+    EXPECT_FALSE(player->GetRenderInstance()->IsVisible());  // seen from inside
     player->Init();
     player->SetUpForPlay();
     EXPECT_EQ(player->m_pTorch.Get(), torch);
