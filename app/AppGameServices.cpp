@@ -67,6 +67,7 @@
 #include "models/ModelHooks.h"
 #include "models/compile/ShadowVolumeBuilder.h"
 #include "objectives/ObjectiveHooks.h"
+#include "player/PlayerHooks.h"
 #include "objectives/ObjectiveManager.h"
 #include "particles/MaterialManager.h"
 #include "particles/ParticleSystemAnimatedOABB.h"
@@ -786,7 +787,7 @@ ObjectiveHooks MakeObjectiveHooks(AppGame& app) {
 
 // What the player's soldier asks of the session's records, the settings, the game mode and the
 // result register.
-PlayerHooks MakePlayerHooks() {
+PlayerHooks MakePlayerHooks(AppGame& app) {
     PlayerHooks hooks;
     hooks.attachToSession = [](AIPlayer* player) {
         if (GameSession* session = GameSession::GetCurrent()) session->AttachPlayerEntity(player);
@@ -797,18 +798,10 @@ PlayerHooks MakePlayerHooks() {
     hooks.hudSetting = [] { return int(Settings::Instance()->GetHUD()); };
     hooks.postProcessingSetting = [] { return int(Settings::Instance()->GetPostProcessing()); };
     hooks.gunVisibilitySetting = [] { return int(Settings::Instance()->GetGunVisibility()); };
-    hooks.gameMode = [] {
-        AppGame* game = AppGame::FindInstance();
-        return game ? game->GetGameMode() : 0;
-    };
-    hooks.clearResultOnDeath = [] {
-        AppGame* game = AppGame::FindInstance();
-        const int mode = game ? game->GetGameMode() : 0;
-        RegisterManager* results = RegisterManager::Instance();
-        if (mode == 0) results->SetCampaignWon(false);
-        if (mode == 2) results->SetModeWon(false);
-        if (mode == 0 || mode == 2) results->SetFailed(false);
-    };
+    hooks.gameMode = [&app] { return app.GetGameMode(); };
+    hooks.setCampaignWon = [](bool won) { RegisterManager::Instance()->SetCampaignWon(won); };
+    hooks.setModeWon = [](bool won) { RegisterManager::Instance()->SetModeWon(won); };
+    hooks.setFailed = [](bool failed) { RegisterManager::Instance()->SetFailed(failed); };
     return hooks;
 }
 
@@ -910,6 +903,7 @@ void InstallAppGameServices(AppGame& app) {
     SetAudioHost(MakeAudioHost(app));
     SetHUDHost(MakeHUDHost(app));
     SetObjectiveHooks(MakeObjectiveHooks(app));
+    SetPlayerHooks(MakePlayerHooks(app));
     // What the soldiers read of the running level and the application.
     HumanHooks humans;
     humans.levelId = [] {
@@ -922,7 +916,6 @@ void InstallAppGameServices(AppGame& app) {
         return game && game->IsDemoMode();
     };
     SetHumanHooks(humans);
-    SetPlayerHooks(MakePlayerHooks());
     SetLoadingProgressHook(&ReportReaderProgress);
     SetLoadingProgressHook(&ReportResourceProgress);
     SetStringsFolderHook(&StringTableFolder);
@@ -1018,8 +1011,8 @@ void UninstallAppGameServices(AppGame& app) {
     SetAudioHost({});
     SetHUDHost({});
     SetObjectiveHooks({});
-    SetHumanHooks({});
     SetPlayerHooks({});
+    SetHumanHooks({});
     SetConsoleGameHooks(nullptr);
     SetWindowInputSource(nullptr);
     WorldObjectContext::SetShadowSettingsSource(nullptr);

@@ -300,6 +300,7 @@ void AIPlayer::BuildCollidables() {
         weapon->SetAimMatrix(&m_ViewMatrix);
         weapon->UpdateHUD();
     }
+    InitDamageAndFeedback();
 }
 
 void AIPlayer::StartInPlay() {
