@@ -86,6 +86,22 @@ public:
     void ScheduleUsableRespawn(int32_t index, bool present);
     size_t GetUsableCount() const { return m_Usables.size(); }
 
+    // ---- Pickup table: the level's pickup items by their pickup index ----------------------
+    // Appends the item, available; its index is the table's size before the append, which the
+    // item keeps. `objective` marks an item a player carries away. Null: -1.
+    int32_t RegisterPickup(Abstract* item, bool objective);
+    // The item at the index while it lives and its entry is available; none for an index
+    // outside the table (indexes come from the network), a taken entry or a dead item.
+    Abstract* GetPickupById(int32_t index) const;
+    // Whether the entry was registered for an item a player carries; false outside the table.
+    bool IsObjectivePickup(int32_t index) const;
+    // Making an entry unavailable records the game time and marks its respawn pending; making
+    // it available clears that. Nothing for an index outside the table.
+    void SetPickupAvailable(int32_t index, bool available);
+    bool IsPickupRespawnPending(int32_t index) const;
+    double GetPickupTakenTime(int32_t index) const;
+    size_t GetPickupCount() const { return m_Pickups.size(); }
+
     // ---- Animation table: the playback animations by their identifier (the name hash)
     // Enters the animation under the key; a later animation of the same key takes its place.
     void AddAnimation(uint32_t key, Animation* animation);
@@ -101,6 +117,15 @@ private:
         bool present = true;
     };
     const RespawnEntry* FindUsable(int32_t index) const;
+    struct PickupEntry {
+        Abstract* item = nullptr;  // checked alive when read
+        bool objective = false;
+        bool available = true;
+        bool respawnPending = false;
+        double takenTime = 0.0;
+    };
+    const PickupEntry* FindPickup(int32_t index) const;
+    std::vector<PickupEntry> m_Pickups;
 
     std::map<uint32_t, Abstract*> m_NetEntities;  // by the entity's serial number
     std::vector<RespawnEntry> m_Usables;

@@ -30,12 +30,11 @@ void MultiplayerNetObject::SendStateMatrix(uint8_t flags, const std::vector<int1
 
 namespace {
 
-NetCallRecord PlayerCall(eNetCall kind, uint8_t a, uint8_t b, uint8_t c = 0) {
+NetCallRecord PlayerCall(eNetCall kind, uint8_t a, uint8_t b) {
     NetCallRecord call;
     call.call = kind;
     call.bytes[0] = a;
     call.bytes[1] = b;
-    call.bytes[2] = c;
     return call;
 }
 
@@ -47,14 +46,6 @@ void MultiplayerNetObject::rpcPlayerFireToServer(uint8_t flags, uint8_t weaponTy
 
 void MultiplayerNetObject::rpcPlayerFireToClient(uint8_t flags, uint8_t weaponType) {
     m_SentCalls.push_back(PlayerCall(NETCALL_PLAYERFIRE_TO_CLIENT, flags, weaponType));
-}
-
-void MultiplayerNetObject::rpcPlayerPickedup_C2S(uint8_t index, uint8_t kind) {
-    m_SentCalls.push_back(PlayerCall(NETCALL_PLAYERPICKEDUP_C2S, index, kind));
-}
-
-void MultiplayerNetObject::rpcPlayerPickedup_S2C(uint8_t index, uint8_t kind, uint8_t flag) {
-    m_SentCalls.push_back(PlayerCall(NETCALL_PLAYERPICKEDUP_S2C, index, kind, flag));
 }
 
 bool MultiplayerNetObject::RebuildStateRecord(uint8_t flags, const std::vector<int16_t>& ages,
@@ -85,12 +76,32 @@ std::vector<NetCallRecord> MultiplayerNetObject::TakeSentCalls() {
     return calls;
 }
 
+void MultiplayerNetObject::rpcPlayerPickedup_C2S(int32_t index, int32_t kind) {
+    NetCallRecord call(NETCALL_PLAYERPICKEDUP_C2S, 0.0f);
+    call.index = index;
+    call.kind = kind;
+    call.connections = 1u;  // the server's connection
+    m_SentCalls.push_back(std::move(call));
+}
+
+void MultiplayerNetObject::rpcPlayerPickedup_S2C(int32_t index, int32_t kind, bool apply) {
+    NetCallRecord call(NETCALL_PLAYERPICKEDUP_S2C, 0.0f);
+    call.index = index;
+    call.kind = kind;
+    call.flags = apply ? 1 : 0;
+    m_SentCalls.push_back(std::move(call));
+}
+
 void MultiplayerNetObject::Receive(const NetCallRecord& call) {
     auto* entity = dynamic_cast<MultiplayerNetEntity*>(ObjectRegistry::Instance().FindLive(m_Entity));
     if (!entity) return;
     switch (call.call) {
     case NETCALL_AIENTITYGENERIC_APPLYDAMAGE_S2C:
         if (std::isfinite(call.value)) entity->OnNetApplyDamage(call.value);
+        return;
+    case NETCALL_PLAYERPICKEDUP_C2S:
+    case NETCALL_PLAYERPICKEDUP_S2C:
+        entity->OnNetPickedUp(call.index, call.kind, (call.flags & 1) != 0, call.call == NETCALL_PLAYERPICKEDUP_C2S);
         return;
     case NETCALL_4STATEMATRIX_SETSTATES: {
         FourStateNetRecord record;
@@ -101,12 +112,6 @@ void MultiplayerNetObject::Receive(const NetCallRecord& call) {
     case NETCALL_PLAYERFIRE_TO_SERVER:
     case NETCALL_PLAYERFIRE_TO_CLIENT:
         entity->OnNetPlayerFire(call.bytes[0], call.bytes[1], call.call == NETCALL_PLAYERFIRE_TO_SERVER);
-        return;
-    case NETCALL_PLAYERPICKEDUP_C2S:
-        entity->OnNetPlayerPickedUp(call.bytes[0], call.bytes[1], 1, true);
-        return;
-    case NETCALL_PLAYERPICKEDUP_S2C:
-        entity->OnNetPlayerPickedUp(call.bytes[0], call.bytes[1], call.bytes[2], false);
         return;
     }
 }

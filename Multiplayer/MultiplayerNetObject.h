@@ -19,7 +19,7 @@ enum eNetCall : uint8_t {
     NETCALL_PLAYERFIRE_TO_SERVER = 2,             // rpcPlayerFireToServer (flags, weapon type)
     NETCALL_PLAYERFIRE_TO_CLIENT = 3,             // rpcPlayerFireToClient (flags, weapon type)
     NETCALL_PLAYERPICKEDUP_C2S = 4,               // rpcPlayerPickedup_C2S (index, kind)
-    NETCALL_PLAYERPICKEDUP_S2C = 5,               // rpcPlayerPickedup_S2C (index, kind, flag)
+    NETCALL_PLAYERPICKEDUP_S2C = 5,               // rpcPlayerPickedup_S2C (index, kind, apply)
 };
 
 // One call as it travels: which call, its arguments, and the player connections it is posted to
@@ -33,8 +33,12 @@ struct NetCallRecord {
     uint8_t flags = 0;
     std::vector<int16_t> ages;
     std::vector<int16_t> poses;
-    // The 8-bit arguments of the player calls, in order.
+    // The fire calls' 8-bit arguments, in order.
     uint8_t bytes[3] = {0, 0, 0};
+    // The pickup calls': the pickup's index and its kind (0: a weapon, found in the game's
+    // usable list; 1: a pickup item); the apply flag travels in flags.
+    int32_t index = -1;
+    int32_t kind = 0;
     uint32_t connections = 0xFFFFFFFFu;
 };
 
@@ -51,8 +55,10 @@ public:
     // rpcPlayerFireToServer (on the server) and rpcPlayerFireToClient (on a client): a player's
     // fire flags for its weapon of that type. The players answer; the others ignore it.
     virtual void OnNetPlayerFire(uint8_t /*flags*/, uint8_t /*weaponType*/, bool /*toServer*/) {}
-    // rpcPlayerPickedup_C2S (on the server, flag 1) and rpcPlayerPickedup_S2C (on a client).
-    virtual void OnNetPlayerPickedUp(uint8_t /*index*/, uint8_t /*kind*/, uint8_t /*flag*/, bool /*toServer*/) {}
+    // rpcPlayerPickedup_C2S on the server (a client's player asks for the pickup) and
+    // rpcPlayerPickedup_S2C on every machine (the server gave it); only players answer, each
+    // kind by its own list (a weapon by the holder, a pickup item by the entity).
+    virtual void OnNetPickedUp(int32_t /*index*/, int32_t /*kind*/, bool /*apply*/, bool /*request*/) {}
 };
 
 class MultiplayerNetObject {
@@ -97,6 +103,11 @@ public:
     // the moving flags (bit i: key i), the four ages and the 28 pose values, in 1/64 units.
     void SendStateMatrix(uint8_t flags, const std::vector<int16_t>& ages,
                          const std::vector<int16_t>& poses, uint32_t connections);
+    // A client's player asks the server for the pickup of that index (kind 0: a weapon, 1: a
+    // pickup item).
+    void rpcPlayerPickedup_C2S(int32_t index, int32_t kind);
+    // The server tells every client that the pickup was taken; apply on the taker's machine.
+    void rpcPlayerPickedup_S2C(int32_t index, int32_t kind, bool apply);
     // The receiving side's record of "rpc4StateMatrix_SetStates": every value over 64, moving
     // from bits 0 to 3, right = (a, 0, b), up = (0, 1, 0), forward = (c, 0, d). False, the
     // record untouched, unless there are four ages and 28 values.
@@ -105,9 +116,6 @@ public:
     // A player's weapon fire, from its ghost to the server and from its object to the clients.
     void rpcPlayerFireToServer(uint8_t flags, uint8_t weaponType);
     void rpcPlayerFireToClient(uint8_t flags, uint8_t weaponType);
-    // A pick-up asked of the server (kind 0: a weapon) and its confirmation to the clients.
-    void rpcPlayerPickedup_C2S(uint8_t index, uint8_t kind);
-    void rpcPlayerPickedup_S2C(uint8_t index, uint8_t kind, uint8_t flag);
     // The calls sent and not yet carried, oldest first.
     const std::vector<NetCallRecord>& GetSentCalls() const { return m_SentCalls; }
     std::vector<NetCallRecord> TakeSentCalls();

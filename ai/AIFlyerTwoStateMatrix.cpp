@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ai/AIEntity.h"
+#include "ai/AIEntityGeometry.h"
 #include "ai/AIStateMatrix.h"
 #include "core/Geometry.h"
 #include "core/PQVariableSetMath.h"
@@ -19,16 +20,8 @@ constexpr float kRollLimit = 2.0f;
 constexpr float kRollSpring = 1.5706806f;
 constexpr float kRollAcceleration = 0.7853403f;
 
-Vec3 Row(const Matrix44& m, int r) {
-    return {m.m[r][0], m.m[r][1], m.m[r][2]};
-}
-
-void SetRow(Matrix44& m, int r, const Vec3& v, float w) {
-    m.m[r][0] = v.x;
-    m.m[r][1] = v.y;
-    m.m[r][2] = v.z;
-    m.m[r][3] = w;
-}
+using aigeometry::Row;
+using aigeometry::SetRow;
 
 std::string KeyName(const char* stem, int i) {
     return std::string(stem) + std::to_string(i) + "_";

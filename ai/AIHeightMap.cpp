@@ -2,10 +2,11 @@
 
 #include <cmath>
 
+#include "ai/AIBoxPlacement.h"
 #include "core/Builder.h"
-#include "platform/math/Math.h"
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableTemplate.h"
+#include "platform/math/Math.h"
 #include "resources/ResourceObject.h"
 #include "world/Collider.h"
 
@@ -31,11 +32,6 @@ constexpr FlagName kFlagNames[] = {{"COLTYPE_TERRAIN", 1},  {"COLTYPE_BULLET", 2
 template <class T>
 T* Member(PQVariableSet* set, const char* name) {
     return set ? set->FindAs<T>(name) : nullptr;
-}
-
-float Corner(const AABoundingBox& box, int index) {
-    const Vec3& v = index < 3 ? box.GetMin() : box.GetMax();
-    return index % 3 == 0 ? v.x : index % 3 == 1 ? v.y : v.z;
 }
 
 // The cells along one side: the side over the node size, rounded; none for a size that gives
@@ -80,7 +76,7 @@ void AIHeightMap::ReadVariables() {
     if (!set) return;
     float corners[6];
     for (int i = 0; i < 6; ++i) {
-        corners[i] = Corner(GetWorldBox(), i);
+        corners[i] = BoxCorner(GetWorldBox(), i);
         if (auto* v = Member<PQVariableFloat>(set, kBoxNames[i])) corners[i] = v->Get();
     }
     SetBox({corners[0], corners[1], corners[2]}, {corners[3], corners[4], corners[5]});
@@ -97,7 +93,7 @@ void AIHeightMap::WriteVariables() {
     WorldObject::WriteVariables();
     PQVariableSet* set = GetVariableSet();
     for (int i = 0; i < 6; ++i)
-        if (auto* v = Member<PQVariableFloat>(set, kBoxNames[i])) v->SetValue(Corner(GetWorldBox(), i));
+        if (auto* v = Member<PQVariableFloat>(set, kBoxNames[i])) v->SetValue(BoxCorner(GetWorldBox(), i));
     if (auto* v = Member<PQVariableFloat>(set, kNodeSize)) v->SetValue(m_NodeSize);
     if (auto* flags = Member<PQVariableSet>(set, kFlags))
         for (const FlagName& flag : kFlagNames)
@@ -111,13 +107,11 @@ void AIHeightMap::SetBox(const Vec3& minimum, const Vec3& maximum) {
 }
 
 Vec3 AIHeightMap::GetPosition() const {
-    AABoundingBox box = GetWorldBox();
-    return box.GetCentre();
+    return BoxCentre(GetWorldBox());
 }
 
 void AIHeightMap::SetPosition(const Vec3& position) {
-    const Vec3 half = (GetWorldBox().GetMax() - GetWorldBox().GetMin()) * 0.5f;
-    GetWorldBox().Set(position - half, position + half);
+    CentreBoxOn(GetWorldBox(), position);
     UpdateContext();
     SetNetDirty();
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ai/AIEntity.h"
+#include "ai/AIEntityGeometry.h"
 #include "core/Geometry.h"
 #include "core/RandomR250.h"
 #include "platform/math/Math.h"
@@ -13,28 +14,9 @@
 
 namespace {
 
-Vec3 Row(const Matrix44& m, int r) {
-    return {m.m[r][0], m.m[r][1], m.m[r][2]};
-}
-
-Matrix44 FromRows(const Vec3& right, const Vec3& up, const Vec3& forward, const Vec3& position) {
-    Matrix44 m;
-    const Vec3 rows[4] = {right, up, forward, position};
-    for (int r = 0; r < 4; ++r) {
-        m.m[r][0] = rows[r].x;
-        m.m[r][1] = rows[r].y;
-        m.m[r][2] = rows[r].z;
-        m.m[r][3] = r == 3 ? 1.0f : 0.0f;
-    }
-    return m;
-}
-
-bool Unit(const Vec3& v, Vec3& out) {
-    const float length = Vec3Length(v);
-    if (!(length > 0.0f) || !std::isfinite(length)) return false;
-    out = v / length;
-    return true;
-}
+using aigeometry::FromRows;
+using aigeometry::Normalised;
+using aigeometry::Row;
 
 // trunc(span / resolution + 1.5), held to 1..kMaxCount (a resolution of 0 asks for the most);
 // a span without a finite length, or no number at all, counts 1.
@@ -113,7 +95,8 @@ bool AIJumpPlanner::Plan(const Matrix44& start, double time, const Vec3& target)
     const Vec3 d = target - position;
     bool accepted = false;
     Vec3 f, right;
-    if (Vec3Dot(d, Row(start, 2)) > 0.0f && Unit(d, f) && Unit(Vec3Cross(up, f), right)) {
+    if (Vec3Dot(d, Row(start, 2)) > 0.0f && Normalised(d, f) &&
+        Normalised(Vec3Cross(up, f), right)) {
         const Matrix44 frame = FromRows(right, Vec3Cross(f, right), f, position);
         BuildCandidates(frame, target);
         const float reach = (m_Width + m_Length) / 2.0f;
@@ -135,7 +118,7 @@ bool AIJumpPlanner::Plan(const Matrix44& start, double time, const Vec3& target)
     if (!accepted) {
         // A turn in place; a target straight above or below keeps the heading.
         Vec3 turnRight;
-        if (Unit(Vec3Cross(up, d), turnRight))
+        if (Normalised(Vec3Cross(up, d), turnRight))
             m_Result = FromRows(turnRight, up, Vec3Cross(turnRight, up), position);
     }
     return Vec3LengthSq(Row(m_Result, 3) - target) <= m_ReachSq;
@@ -182,7 +165,7 @@ bool AIJumpPlanner::FindLanding(const Matrix44& start, const Vec3& from, const V
     }
     if (!found) return false;
     Vec3 right;
-    if (!Unit(Vec3Cross(normal, point - from), right)) return false;
+    if (!Normalised(Vec3Cross(normal, point - from), right)) return false;
     const Vec3 forward = Vec3Cross(right, normal);
     Vec3 feet[4];
     for (int k = 0; k < 4; ++k) {
@@ -194,11 +177,11 @@ bool AIJumpPlanner::FindLanding(const Matrix44& start, const Vec3& from, const V
     }
     const Vec3 d1 = feet[2] - feet[1], d2 = feet[3] - feet[0];
     Vec3 plane;
-    if (!Unit(Vec3Cross(d1, d2), plane)) return false;
+    if (!Normalised(Vec3Cross(d1, d2), plane)) return false;
     if (plane.y < 0.0f) plane = plane * -1.0f;
     if (!(plane.y > cosine)) return false;
     Vec3 landRight;
-    if (!Unit(Vec3Cross(plane, d1 + d2), landRight)) return false;
+    if (!Normalised(Vec3Cross(plane, d1 + d2), landRight)) return false;
     landing = FromRows(landRight, plane, Vec3Cross(landRight, plane),
                        (feet[0] + feet[1] + feet[2] + feet[3]) / 4.0f);
     return true;

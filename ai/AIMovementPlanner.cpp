@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ai/AIEntity.h"
+#include "ai/AIEntityGeometry.h"
 #include "core/Geometry.h"
 #include "core/ObjectRegistry.h"
 #include "core/RandomR250.h"
@@ -19,33 +20,10 @@ namespace {
 constexpr float kArrivedDistance = 0.001f;
 constexpr float kUnitDraw = 2.3283064e-10f;  // 2^-32
 
-Vec3 Row(const Matrix44& m, int r) {
-    return {m.m[r][0], m.m[r][1], m.m[r][2]};
-}
-
-void SetRow(Matrix44& m, int r, const Vec3& v) {
-    m.m[r][0] = v.x;
-    m.m[r][1] = v.y;
-    m.m[r][2] = v.z;
-    m.m[r][3] = r == 3 ? 1.0f : 0.0f;
-}
-
-Matrix44 FromRows(const Vec3& right, const Vec3& up, const Vec3& forward, const Vec3& position) {
-    Matrix44 m;
-    SetRow(m, 0, right);
-    SetRow(m, 1, up);
-    SetRow(m, 2, forward);
-    SetRow(m, 3, position);
-    return m;
-}
-
-// The unit vector; false when the vector has no (finite) length.
-bool Unit(const Vec3& v, Vec3& out) {
-    const float length = Vec3Length(v);
-    if (!(length > 0.0f) || !std::isfinite(length)) return false;
-    out = v / length;
-    return true;
-}
+using aigeometry::FromRows;
+using aigeometry::Normalised;
+using aigeometry::Row;
+using aigeometry::SetRow;
 
 float Draw() {
     return float(RandomR250()) * kUnitDraw;
@@ -164,7 +142,7 @@ bool AIMovementPlanner::IsMoveClear(const Matrix44& from, Matrix44& to, bool rec
     if (!(std::sqrt(std::max(0.0f, 1.0f - s * s)) >= cosine)) return false;
 
     Vec3 right, forward;
-    if (!Unit(Vec3Cross(ground.normal, Row(to, 2)), right)) return false;
+    if (!Normalised(Vec3Cross(ground.normal, Row(to, 2)), right)) return false;
     forward = Vec3Cross(right, ground.normal);
 
     // The footprint, at the two finest detail levels of the body's model.
@@ -183,7 +161,7 @@ bool AIMovementPlanner::IsMoveClear(const Matrix44& from, Matrix44& to, bool rec
             feet[k] = foot.point;
         }
         Vec3 plane;
-        if (!Unit(Vec3Cross(feet[2] - feet[1], feet[3] - feet[0]), plane)) return false;
+        if (!Normalised(Vec3Cross(feet[2] - feet[1], feet[3] - feet[0]), plane)) return false;
         if (!(plane.y >= cosine)) return false;
         up = plane;
         position = (feet[0] + feet[1] + feet[2] + feet[3]) / 4.0f;
@@ -193,14 +171,14 @@ bool AIMovementPlanner::IsMoveClear(const Matrix44& from, Matrix44& to, bool rec
     Matrix44 fitted;
     if (!m_Upright) {
         if (footprint) {
-            if (!Unit(Vec3Cross(up, along), right)) return false;
+            if (!Normalised(Vec3Cross(up, along), right)) return false;
             forward = Vec3Cross(right, up);
         }
         fitted = FromRows(right, up, forward, position);
     } else {
         Vec3 level;
-        if (!Unit({along.x, 0.0f, along.z}, level)) return false;
-        if (recordDirection) Unit(along, m_GroundDirection);
+        if (!Normalised({along.x, 0.0f, along.z}, level)) return false;
+        if (recordDirection) Normalised(along, m_GroundDirection);
         fitted = FromRows({level.z, 0.0f, -level.x}, {0, 1, 0}, level, position);
     }
 
@@ -320,14 +298,14 @@ bool AIMovementPlanner::PlanStep(const Matrix44& current, const Matrix44& base, 
             const int c = m_Order[k];
             const Vec3 w = m_WorldDirections[c];
             Vec3 right;
-            if (!Unit(Vec3Cross(baseUp, w), right)) continue;
+            if (!Normalised(Vec3Cross(baseUp, w), right)) continue;
             const Vec3 up = Vec3Cross(w, right);
             Vec3 p1 = basePosition + w * (0.5f * L);
             if (m_Upright) {
                 // The step keeps the slope of the step before it.
                 Vec3 v;
                 const float horizontal = std::sqrt(w.x * w.x + w.z * w.z);
-                if (Unit(basePosition - Row(current, 3), v) && horizontal > 0.0f) {
+                if (Normalised(basePosition - Row(current, 3), v) && horizontal > 0.0f) {
                     const float vh = std::sqrt(v.x * v.x + v.z * v.z);
                     if (vh > 0.0f) {
                         const float y = std::clamp(Vec3Dot(w, v) / vh * v.y, -1.0f, 1.0f);
@@ -347,7 +325,7 @@ bool AIMovementPlanner::PlanStep(const Matrix44& current, const Matrix44& base, 
             }
             Vec3 p2 = Row(c1, 3) + Row(c1, 2) * (0.5f * L);
             Vec3 along;
-            if (m_Upright && Unit(Row(c1, 3) - basePosition, along))
+            if (m_Upright && Normalised(Row(c1, 3) - basePosition, along))
                 p2 = Row(c1, 3) + along * (0.5f * L);
             Matrix44 c2 = c1;
             SetRow(c2, 3, p2);
@@ -409,14 +387,15 @@ bool AIMovementPlanner::PlanStraight(const Matrix44& current, const Matrix44& ba
     m_MaxGradientCosine = -1.0f;
     const float L = m_Speeds[size_t(level)].m_StepLength;
     Vec3 f;
-    if (!Unit(target - (arrived ? Row(current, 3) : Row(base, 3)), f)) f = Row(base, 2);
+    if (!Normalised(target - (arrived ? Row(current, 3) : Row(base, 3)), f)) f = Row(base, 2);
     Vec3 right;
-    if (!Unit(Vec3Cross(Row(base, 1), f), right) && !Unit(Vec3Cross(Vec3{0, 1, 0}, f), right))
+    if (!Normalised(Vec3Cross(Row(base, 1), f), right) &&
+        !Normalised(Vec3Cross(Vec3{0, 1, 0}, f), right))
         right = Row(base, 0);
     Matrix44 c1 = FromRows(right, Vec3Cross(f, right), f, Row(base, 3) + f * (0.5f * L));
     auto upright = [&f](Matrix44& m) {
         Vec3 r;
-        if (!Unit(Vec3Cross(Vec3{0, 1, 0}, f), r)) return;
+        if (!Normalised(Vec3Cross(Vec3{0, 1, 0}, f), r)) return;
         SetRow(m, 0, r);
         SetRow(m, 1, Vec3Cross(f, r));
     };

@@ -3,9 +3,10 @@
 // abstract: each kind gives its effect to the player in Apply. An item is available (shown) or
 // hidden; dropped and respawned items come back through SetAvailable.
 //
-// This slice holds the item's data and properties, its hidden state and the effects of being
-// taken or given back that need no network peer. The per-frame range test and the HUD notices
-// come with the player's entity.
+// Each frame the item tests whether the local player's box touches it; in single player it then
+// applies itself, shows a HUD notice and hides for a while or for good; in a multiplayer game
+// it hands the decision to the server, which applies it on the taker's machine and hides it
+// everywhere. A client asks the server once per approach, not every frame.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,13 @@
 
 class AIEntity;
 class AIPickupItem;
+
+// What the player who takes an objective item plays; the player implements it.
+class AIPickupSoundPlayer {
+public:
+    virtual ~AIPickupSoundPlayer() = default;
+    virtual void PlayPickupSound() = 0;
+};
 
 // The kind of a pickup ("Type").
 enum ePickupType : int32_t {
@@ -51,6 +59,9 @@ class AIPickupItem : public WorldObjectModel, public Processable {
 public:
     static constexpr const char* kQuickSaveGroup = "QUICKSAVE_AIPickupItem";
 
+    // The HUD's notices for the kinds of item.
+    static constexpr int kNoticeHealth = 11;
+
     // Storage class 2, shown, type "PICKUP_POWERCELL", radius 0.001.
     AIPickupItem();
     ~AIPickupItem() override;
@@ -61,6 +72,12 @@ public:
     void DeclareVariables() override;
     void ReadVariables() override;
     void WriteVariables() override;
+
+    // In a multiplayer game the item takes its place in the game's pickup table.
+    void StartInPlay() override;
+    // The range test and the taking, each frame while active.
+    void Process() override;
+    void PostProcess() override {}
 
     // Gives the item's effect to the player; false when the player refuses it.
     virtual bool Apply(AIEntity* player) = 0;
@@ -74,9 +91,21 @@ public:
     // hidden = not available; an available item leaves the objective manager's collected set.
     void SetAvailable(bool available);
     // The player takes the item: with apply in a multiplayer game the item's effect is given
-    // and an objective item becomes the player's current item; the item hides. The pickup
-    // table's bookkeeping and the messages to the peers come with the network layer.
+    // and an objective item becomes the player's current item; the game's table marks the
+    // entry taken (and an objective entry carried by the player); the item hides.
     void PickUp(AIEntity* player, bool apply);
+    // Whether the player's box touches the item: the boxes overlap, or the pickup radius
+    // around the item's position reaches the player's box.
+    bool IsInRange(AIEntity* player) const;
+    // A client's request to the server waits for its answer.
+    bool IsRequestPending() const { return m_RequestPending; }
+    // The HUD notice kind of a taken item that is no health item (none: 0).
+    static int NoticeKind(ePickupType type);
+
+    // The pickup calls that reach a player's network object: on the server a client's request
+    // (checked against the table, answered to every client, taken for the player), on every
+    // machine the server's answer (taken for the local player, applied when told to).
+    static void OnNetPickedUp(AIEntity* player, int32_t index, int32_t kind, bool apply, bool request);
 
     // The index under which the multiplayer game registered the item (-1: none).
     int32_t GetPickupIndex() const { return m_PickupIndex; }
@@ -96,6 +125,11 @@ public:
     using CollectedItemRemover = std::function<void(const std::string& itemName)>;
     static void SetCollectedItemRemover(CollectedItemRemover remover);
     static bool HasCollectedItemRemover();
+    // The other way: an objective item taken adds its name to the set.
+    using CollectedItemAdder = std::function<void(const std::string& itemName)>;
+    static void SetCollectedItemAdder(CollectedItemAdder adder);
+    static bool HasCollectedItemAdder();
+    static void AddCollectedItem(const std::string& itemName);
 
 private:
     double m_NextPickupTime = 0.0;
@@ -107,5 +141,34 @@ private:
     ePickupType m_Type = PICKUP_POWERCELL;
     float m_PickupRadius = 0.001f;
     int32_t m_PickupIndex = -1;
+    bool m_RequestPending = false;
     PQVariableSet* m_QuickSave = nullptr;
+};
+
+// A health pack: a player below full health takes it.
+class AIPickupItemHealth : public AIPickupItem {
+    PQ_DECLARE_CLASS(AIPickupItemHealth)
+public:
+    // The player (in a multiplayer game anyone but a bug) below full health gains the tuning
+    // value "HealthPickup", clamped to 1, and the HUD shows notice 11; others refuse it.
+    bool Apply(AIEntity* player) override;
+    bool IsCarried() const override { return false; }
+};
+
+// An item an objective waits for (a power cell, a key card, mine layers, explosives): taken,
+// its name joins the objective manager's collected items.
+class AIPickupItemObjective : public AIPickupItem {
+    PQ_DECLARE_CLASS(AIPickupItemObjective)
+public:
+    // After the item's own: "Message", a string-table entry kept for the file's sake.
+    void DeclareVariables() override;
+    void ReadVariables() override;
+    void WriteVariables() override;
+    bool Apply(AIEntity* player) override;
+    const std::string& GetMessageTable() const { return m_MessageTable; }
+    const std::string& GetMessageKey() const { return m_MessageKey; }
+
+private:
+    std::string m_MessageTable;
+    std::string m_MessageKey;
 };

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ai/AIEntity.h"
+#include "ai/AIEntityGeometry.h"
 #include "core/Geometry.h"
 #include "core/PQVariableSetMath.h"
 #include "core/PQVariableTemplate.h"
@@ -90,9 +91,7 @@ std::string KeyName(const char* stem, int i) {
     return std::string(stem) + std::to_string(i) + "_";
 }
 
-Vec3 Row(const Matrix44& m, int r) {
-    return {m.m[r][0], m.m[r][1], m.m[r][2]};
-}
+using aigeometry::Row;
 
 // The current matrix of the object's model component, or null when it has none.
 const Matrix44* ComponentMatrix(WorldObject* object, int32_t part) {

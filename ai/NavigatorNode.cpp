@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "core/Builder.h"
-#include "platform/math/Math.h"
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableTemplate.h"
+#include "platform/math/Math.h"
 
 PQ_REGISTER_BUILDER(NavigatorNode);
 PQ_REGISTER_BUILDER(NavigatorLink);

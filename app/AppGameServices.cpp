@@ -729,14 +729,17 @@ void InstallAppGameServices(AppGame& app) {
     SetColliderHost(hooks.colliders.get());
     // The AI's shared effect references wait for their resources from the first script on.
     aieffects::GetLandMineEffects();
-    // An objective item given back to the world is no longer collected.
     // The weapons read the player's "AutoReload" setting for their automatic reload.
     AIWeapon::SetAutoReloadSetting([] {
         Settings* settings = Settings::FindInstance();
         return settings && settings->GetAutoReload() != 0;
     });
+    // An objective item given back to the world is no longer collected.
     AIPickupItem::SetCollectedItemRemover(
         [](const std::string& item) { ObjectiveManager::Instance().RemoveCollectedItem(item); });
+    // An objective item taken joins the items the objectives wait for.
+    AIPickupItem::SetCollectedItemAdder(
+        [](const std::string& item) { ObjectiveManager::Instance().AddCollectedItem(item); });
     // A material's hit lays its decal in the world, where the zone's decals leave room.
     MaterialManager::Instance().SetDecalPlacer(
         [](ResourceDecal* decal, const Vec3& position, const Vec3& normal, float size) {
@@ -881,6 +884,7 @@ void UninstallAppGameServices(AppGame& app) {
     SetColliderHost(nullptr);
     AIPickupItem::SetCollectedItemRemover(nullptr);
     AIWeapon::SetAutoReloadSetting(nullptr);
+    AIPickupItem::SetCollectedItemAdder(nullptr);
     PlayerScore::SetLevelListProvider(nullptr);
     if (Settings* settings = Settings::FindInstance()) settings->GetProfileList().SetHost(nullptr);
     app.SetServices(nullptr);

@@ -38,8 +38,8 @@ public:
     void OnNetPlayerFire(uint8_t flags, uint8_t type, bool toServer) override {
         AIWeapon::ReceivePlayerFire(this, flags, type, toServer);
     }
-    void OnNetPlayerPickedUp(uint8_t index, uint8_t kind, uint8_t flag, bool toServer) override {
-        AIWeapon::ReceivePlayerPickedUp(this, index, kind, flag, toServer);
+    void OnNetPickedUp(int32_t index, int32_t kind, bool apply, bool request) override {
+        AIWeapon::ReceivePlayerPickedUp(this, index, kind, apply, request);
     }
 
     AIEntity* GetHolderEntity() override { return this; }

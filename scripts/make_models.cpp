@@ -1,10 +1,10 @@
 // Writes the sample installation's model files below the data folder given: a skinned two-bone
 // hinged arm with two materials and a rigid lantern post with vertex colours, each in the text
 // form and in the binary form, the sample level's ground (a ridge of rock and ash), the arm's
-// bending clip ("HingeArm_Bend.x"), the scripted camera's
-// speck of a model ("CameraEye.x"), with their textures and the two stand-in textures a model falls
-// back on ("NoTexture.tga", "FlatNormals_N.tga"); and the sample level's own models: its gate,
-// crates, rubble, powder kegs, weathervane with its turning clip and slag cart. Everything is
+// bending clip ("HingeArm_Bend.x"), the scripted camera's speck of a model ("CameraEye.x"), the
+// land mine's grenade ("HandGrenade_3rd.x"), with their textures and the two stand-in textures a
+// model falls back on ("NoTexture.tga", "FlatNormals_N.tga"); and the sample level's own models:
+// its gate, crates, rubble, powder kegs, weathervane with its turning clip and slag cart. Everything is
 // computed here, the same on every run. Built and run by scripts/make_models.sh.
 //
 // The models carry the exporter's header (version 2.1) and, inside their materials, the
@@ -571,6 +571,12 @@ int main(int argc, char** argv) {
     const std::string eye = Boxes("CameraEye", {{{-0.02f, -0.02f, -0.02f}, {0.02f, 0.02f, 0.02f}}},
                                   "  Material CameraShell { 0.25;0.25;0.3;1.0;; 4.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;;\n  }\n");
     ok = ok && WriteFile(models / "CameraEye.x", eye.data(), eye.size());
+    // The grenade a land mine is made of: a dark casing with a lever on its top, a hand's size.
+    const std::string grenade = Boxes("HandGrenade_3rd",
+                                      {{{-0.04f, 0.0f, -0.04f}, {0.04f, 0.1f, 0.04f}},
+                                       {{-0.01f, 0.1f, -0.015f}, {0.01f, 0.13f, 0.015f}}},
+                                      "  Material GrenadeCasing { 0.2;0.22;0.18;1.0;; 8.0; 0.1;0.1;0.1;; 0.0;0.0;0.0;;\n  }\n");
+    ok = ok && WriteFile(models / "HandGrenade_3rd.x", grenade.data(), grenade.size());
     // The square's breakables and movers: powder kegs, an ore crate (whole, broken down, and the
     // boards it flies apart into), a weathervane whose arrow turns on its post, and a slag cart.
     const std::string boardMaterial =

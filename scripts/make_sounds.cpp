@@ -1,8 +1,8 @@
 // Writes the sample installation's sounds below the data folder given: speech made of tone
-// syllables (Ogg Vorbis, through libvorbisenc), crackles of noise, a wind, a splintering crate
-// and a creaking weathervane (WAV), the menus' six sounds, tones (WAV), and the carbine's six
-// (WAV). Everything is computed here, the same on every run. Built and run by
-// scripts/make_sounds.sh.
+// syllables and the town's theme of slow chords (Ogg Vorbis, through libvorbisenc), crackles of
+// noise, a wind, a splintering crate, a creaking weathervane and a forge bell (WAV), the menus'
+// six sounds, tones (WAV), and the carbine's six (WAV). Everything is computed here, the same on
+// every run. Built and run by scripts/make_sounds.sh.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -147,6 +147,40 @@ std::vector<int16_t> Creak(double seconds, long rate) {
     return samples;
 }
 
+// The level's theme: a slow progression of four sustained chords, each swelling and falling, that
+// loops without a jump (every voice completes whole cycles in each chord).
+std::vector<int16_t> Theme(long rate) {
+    const double chords[4][4] = {{130.8, 196.0, 261.6, 329.6}, {110.0, 164.8, 220.0, 277.2},
+                                 {146.8, 220.0, 293.7, 349.2}, {123.5, 185.0, 246.9, 311.1}};
+    const double each = 1.5;  // seconds a chord
+    const size_t per = size_t(double(rate) * each);
+    std::vector<int16_t> samples(per * 4);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const size_t chord = i / per;
+        const double t = double(i % per) / double(rate);
+        const double swell = 0.55 + 0.45 * std::sin(kPi * t / each);
+        double value = 0.0;
+        // Whole cycles in each chord: the pitches rounded to multiples of 1 / each.
+        for (double pitch : chords[chord]) value += std::sin(2.0 * kPi * std::round(pitch * each) / each * t);
+        samples[i] = ToSample(0.1 * swell * value);
+    }
+    return samples;
+}
+
+// A forge bell: a struck tone of inharmonic partials that rings away.
+std::vector<int16_t> Bell(double seconds, long rate) {
+    const double partials[][3] = {{523.0, 1.0, 2.5}, {1308.0, 0.5, 4.0}, {2092.0, 0.3, 6.0}, {2863.0, 0.2, 8.0}};
+    std::vector<int16_t> samples(size_t(seconds * double(rate)));
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const double t = double(i) / double(rate);
+        const double attack = std::min(1.0, t * 400.0);
+        double value = 0.0;
+        for (const auto& p : partials) value += p[1] * std::exp(-t * p[2]) * std::sin(2.0 * kPi * p[0] * t);
+        samples[i] = ToSample(0.4 * attack * value);
+    }
+    return samples;
+}
+
 void Put(std::vector<uint8_t>& out, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(value >> (8 * i)));
 }
@@ -254,6 +288,9 @@ int main(int argc, char** argv) {
         // The ore crate splintering as it breaks, and the weathervane's creak.
         {level / "FX" / "crate_splinter.wav", Wave(Splinter(0.6, 44100, noise), 1, 44100)},
         {level / "FX" / "vane_creak.wav", Wave(Creak(1.0, 44100), 1, 44100)},
+        // The town's theme (Ogg Vorbis only, looping) and the forge bell on the hinged arm.
+        {level / "Music" / "cinderholt_theme.ogg", vorbis_encoder::Encode(Theme(22050), 1, 22050, 0.1f)},
+        {level / "FX" / "forge_bell.wav", Wave(Bell(1.5, 44100), 1, 44100)},
         // The menus' sounds ("Global_UIAudio.resources"): a click, a beep, a rising and a falling
         // pair, a glide for the screens' changes, and the music.
         // Read whole into memory, so mono at the output rate.
@@ -274,6 +311,9 @@ int main(int argc, char** argv) {
         {weapons / "carbine_tailoff_secondary.wav", Wave(Tailoff(0.4, 44100, noise), 1, 44100)},
         {weapons / "carbine_empty.wav", Wave(Clacks(0.08, 44100, {0.0}, 2600.0), 1, 44100)},
         {weapons / "carbine_reload.wav", Wave(Clacks(1.2, 44100, {0.1, 0.55, 1.0}, 1400.0), 1, 44100)},
+        // A land mine going off: a burst of noise dying away over a second. Last, so that the
+        // noise the sounds above draw stays theirs.
+        {level / "FX" / "explode_mine.wav", Wave(Crackle(1.0, 22050, noise, 3.0), 1, 22050)},
     };
     for (const File& file : files) {
         if (!WriteFile(file.path, file.bytes)) {

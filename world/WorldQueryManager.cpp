@@ -231,7 +231,8 @@ void WorldQueryManager::MoveAvoidanceVolume(AvoidanceVolumeEntry* volume) {
     FileVolume(volume);
 }
 WorldQueryManager::Position<MarkerBoxEntry> WorldQueryManager::AddMarkerBox(MarkerBoxEntry* box) {
-    return m_MarkerBoxes.insert(m_MarkerBoxes.end(), box);
+    // A new box enters the front: of overlapping boxes the last placed is found first.
+    return m_MarkerBoxes.insert(m_MarkerBoxes.begin(), box);
 }
 void WorldQueryManager::RemoveMarkerBox(Position<MarkerBoxEntry> position) {
     RemoveAt(m_MarkerBoxes, position);

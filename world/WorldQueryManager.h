@@ -116,6 +116,8 @@ public:
     Position<HeightMapEntry> AddHeightMap(HeightMapEntry* map);
     void RemoveHeightMap(Position<HeightMapEntry> position);
 
+    // Empties the list, then appends in the list's order (the box added last first) every active
+    // box of the kind that strictly overlaps the box; whether any was found.
     bool FindMarkerBoxes(std::vector<MarkerBoxEntry*>& out, eAIMarkerBoxType kind,
                          const AABoundingBox& box);
     bool FindHotSpotsInSphere(std::vector<HotSpotEntry*>& out, int type, const Vec3& centre,

@@ -442,7 +442,7 @@ void AIWeapon::ReceivePlayerFire(AIWeaponHolder* holder, uint8_t flags, uint8_t 
     }
 }
 
-void AIWeapon::ReceivePlayerPickedUp(AIWeaponHolder* holder, uint8_t index, uint8_t kind, uint8_t flag, bool toServer) {
+void AIWeapon::ReceivePlayerPickedUp(AIWeaponHolder* holder, int32_t index, int32_t kind, bool apply, bool toServer) {
     MultiplayerGame* game = MultiplayerGame::GetRunning();
     if (!holder || kind != 0 || !game) return;
     auto* weapon = dynamic_cast<AIWeapon*>(game->GetUsableById(index));
@@ -450,9 +450,9 @@ void AIWeapon::ReceivePlayerPickedUp(AIWeaponHolder* holder, uint8_t index, uint
     if (toServer) {
         weapon->OnPickedUp(holder, true);
         if (AIEntity* entity = holder->GetHolderEntity())
-            if (MultiplayerNetObject* object = entity->GetNetObject()) object->rpcPlayerPickedup_S2C(index, 0, 1);
+            if (MultiplayerNetObject* object = entity->GetNetObject()) object->rpcPlayerPickedup_S2C(index, 0, true);
     } else {
-        weapon->OnPickedUp(holder, flag != 0);
+        weapon->OnPickedUp(holder, apply);
     }
 }
 
@@ -468,12 +468,12 @@ bool AIWeapon::IsUsable(AIEntity* user) {
         if (MultiplayerClientGame* client = MultiplayerClientGame::Get()) {
             if (client->GetUsableById(m_NetIndex) == this)
                 if (MultiplayerNetObject* ghost = user->GetNetGhost())
-                    ghost->rpcPlayerPickedup_C2S(uint8_t(m_NetIndex), 0);
+                    ghost->rpcPlayerPickedup_C2S(m_NetIndex, 0);
         } else if (MultiplayerServerGame* server = MultiplayerServerGame::Get()) {
             if (server->GetUsableById(m_NetIndex) == this) {
                 OnPickedUp(holder, true);
                 if (MultiplayerNetObject* object = user->GetNetObject())
-                    object->rpcPlayerPickedup_S2C(uint8_t(m_NetIndex), 0, 1);
+                    object->rpcPlayerPickedup_S2C(m_NetIndex, 0, true);
             }
         }
         return false;

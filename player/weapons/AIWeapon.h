@@ -240,7 +240,7 @@ public:
     // The same for a pick-up message: kind 0 is a weapon, found by its index in the game's
     // usable list (an index it does not know is ignored); the server applies it and confirms it
     // to the clients, a client applies it as the flag says.
-    static void ReceivePlayerPickedUp(AIWeaponHolder* holder, uint8_t index, uint8_t kind, uint8_t flag, bool toServer);
+    static void ReceivePlayerPickedUp(AIWeaponHolder* holder, int32_t index, int32_t kind, bool apply, bool toServer);
 
     // ---- Pick-up, throw-away, obstruction
     // The pick-up as the server and the network messages apply it.

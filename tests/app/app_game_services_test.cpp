@@ -37,6 +37,7 @@ const std::string kSource = ENGINE_SOURCE_DIR;
 const std::map<std::string, std::string> kWaitingHooks = {
     {"app/ConsoleCommand.h:SetConsoleGameHooks", "the player subsystem (the cheats' player)"},
     {"ai/AILandMine.h:SetNuclearBlast", "the nuclear-blast particle system"},
+    {"ai/AIProjectileLauncher.h:SetProjectileMaker", "the projectiles (flares, the bomber's bombs, the bugs' missiles)"},
 };
 
 // Setters that look like hooks but are not ones the application installs: test seams, the

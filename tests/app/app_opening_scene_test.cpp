@@ -394,7 +394,8 @@ TEST(OpeningSceneRunTest, TheScarecrowsRemarkIsHeardAfterTheFireGas) {
 }
 
 // The game itself, headless, with a save as it leaves the level: the save no longer holds the
-// rubble heap, which the opening cleared, and holds every other object of the level's own.
+// rubble heap, which the opening cleared, and holds every other object of the level's own (but
+// the spawners' template).
 TEST(OpeningSceneRunTest, TheSaveAtTheEndLacksOnlyTheRubbleTheOpeningCleared) {
     TempFolder home("rubblerun");
     SampleDataCopy data("rubbledata");
@@ -431,10 +432,17 @@ TEST(OpeningSceneRunTest, TheSaveAtTheEndLacksOnlyTheRubbleTheOpeningCleared) {
     ASSERT_GT(names.size(), 5u);
     for (const std::string& name : names) {
         const bool saved = state.find(mark + name + "\"") != std::string::npos;
-        EXPECT_EQ(saved, name != "Cinderholt_RubbleHeap") << name;
+        // A spawner's template is a dummy entity, which no save holds.
+        EXPECT_EQ(saved, name != "Cinderholt_RubbleHeap" && name != "Cinderholt_BellowsPattern") << name;
     }
-    // And no deletion is left waiting in the save.
-    EXPECT_EQ(state.find("class_EventDeleteAbstract"), std::string::npos);
+    // And no deletion is left waiting in the save but the shaft's mine's, which went off as the
+    // level started and goes 3 s later.
+    const std::string deletion = "class_EventDeleteAbstract:";
+    for (size_t at = state.find(deletion); at != std::string::npos; at = state.find(deletion, at + 1)) {
+        const size_t end = state.find('}', state.find("m_pAbstract", at));
+        EXPECT_NE(state.substr(at, end - at).find("\"Cinderholt_ShaftMine\""), std::string::npos)
+            << state.substr(at, end - at);
+    }
 }
 
 // The objectives of a headless run: the save it leaves as it goes holds the objective manager's
@@ -500,6 +508,7 @@ TEST(OpeningSceneRunTest, TheChimeAnnouncesTheFirstObjectives) {
     };
     silence("Level_Cinderholt.instances", "Play Sound: { \"Cinderholt_MineWind\" }", "Play Sound: { \"\" }");
     silence("Level_Cinderholt.instances", "Play Sound: { \"Cinderholt_AshAmbience\" }", "Play Sound: { \"\" }");
+    silence("Level_Cinderholt.instancesstatic", "\"Cinderholt_Music_Start\" , \"Cinderholt_ForgeBell_Ring\" , ", "");
     silence("Level_Cinderholt.instancesstatic", "Sound: { \"Cinderholt_Briefing_Speech\" }", "Sound: { \"\" }");
     silence("Level_Cinderholt.instancesstatic", "Sound: { \"Cinderholt_Objective_Speech\" }", "Sound: { \"\" }");
     std::filesystem::remove(data.Path() + "/OV/Globals/Scripts/Global_UIAudio.resources");

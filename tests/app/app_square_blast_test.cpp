@@ -1,6 +1,7 @@
 // The sample level's blast by the smithy's ledge, in a level run through the application's own
 // services: two seconds after the fire pocket goes up, the kegs are knocked loose and fall
-// under their rag dolls, only as many fires burn as the level's tuning allows, the ore crate
+// under their rag dolls, only as many fires burn as the level's tuning allows (the keg under the
+// fire-priority box always among them), the ore crate
 // shows its broken look and counts as destroyed, the weathervane stands posed as its clip's
 // frame at its clock's time, and the slag cart saved under rag-doll control is driven by its
 // rag doll.
@@ -66,6 +67,11 @@ void LookAtTheSquare(Square& square, double gameTime) {
         if (system && system->GetType() == ModelAttachedParticles::kFlames && system->GetLifeTime() > 0.0f) ++fires;
     }
     square.Expect(fires == 2, "two fires burn, not " + std::to_string(fires));
+    // The keg under the fire-priority box keeps its fire: it is always one of the two.
+    auto* favoured = Named<ModelDetailDynamic>("Cinderholt_PowderKeg_C");
+    ModelAttachedParticles* favouredFire = favoured ? favoured->GetFlames() : nullptr;
+    square.Expect(favouredFire && favouredFire->GetModel() == favoured && favouredFire->GetLifeTime() > 0.0f,
+                  "the keg under the fire-priority box burns");
 
     auto* crate = Named<ModelDestructable>("Cinderholt_OreCrate");
     auto* dead = Named<ResourceObjectModel>("Cinderholt_OreCrate_Dead_Model");

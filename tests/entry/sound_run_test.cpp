@@ -78,6 +78,20 @@ protected:
         std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
     }
 
+    // The copy's opening list without the town's theme and the forge bell, which would sound
+    // over what a test listens for.
+    void WithoutMusicAndBell() const {
+        const fs::path path = fs::path(m_Data.Path()) / "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instancesstatic";
+        std::ifstream in(path, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        const std::string steps = "\"Cinderholt_Music_Start\" , \"Cinderholt_ForgeBell_Ring\" , ";
+        const size_t at = text.find(steps);
+        ASSERT_NE(at, std::string::npos);
+        text.erase(at, steps.size());
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    }
+
     TempFolder m_Home{"soundrun"};
     SampleDataCopy m_Data{"sounddata"};
 };
@@ -187,6 +201,7 @@ TEST_F(SoundRunTest, TheSameScriptGivesTheSameRecording) {
 // The sample level's ambient object loops the mine wind over the town: the recording holds the
 // wind's own samples, at one gain, from the frame it started.
 TEST_F(SoundRunTest, TheSampleLevelsAmbientSoundIsInTheRecording) {
+    WithoutMusicAndBell();
     // The opening speech starts a frame or two of play after the wind, as soon in real time as
     // those frames take, and lowers the wind while it lasts. In this copy its first line has no
     // sound (the second waits a second and a half), and the weathervane does not creak, so that
@@ -264,6 +279,7 @@ TEST_F(SoundRunTest, TheSampleLevelsAmbientSoundIsInTheRecording) {
 // recorded is one of the folio's two crackles, placed by the listener: on each channel its own
 // samples at one gain.
 TEST_F(SoundRunTest, TheTownsAshCracklesAreInTheRecording) {
+    WithoutMusicAndBell();
     Silence("OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances",
             "Play Sound: { \"Cinderholt_MineWind\" }");
     Silence("OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances", "PlaySound: { \"1\" }");
@@ -318,6 +334,7 @@ TEST_F(SoundRunTest, TheTownsAshCracklesAreInTheRecording) {
 // it: it starts at least four seconds into the recording (game time runs no faster than the
 // recording's).
 TEST_F(SoundRunTest, TheCratesSplinterIsHeardFromTheBlastOn) {
+    WithoutMusicAndBell();
     const std::string instances = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances";
     const std::string statics = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instancesstatic";
     for (const char* line :

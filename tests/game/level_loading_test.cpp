@@ -15,6 +15,7 @@
 #include "app/LevelLoader.h"
 #include "audio/AudioPlayableFolio.h"
 #include "audio/AudioPlayableManager.h"
+#include "audio/MusicManager.h"
 #include "audio/ResourceSoundFolio.h"
 #include "audio/StreamDataVorbisFile.h"
 #include "audio/AudioTweaks.h"
@@ -476,7 +477,8 @@ TEST_F(LevelLoadingTest, SampleInstallationLoadsAndStarts) {
         ASSERT_NE(sound, nullptr) << name;  // its package was not switched here
         EXPECT_EQ(sound->GetPlayableCount(), 0u) << name;
     }
-    EXPECT_EQ(AudioPlayableManager::Instance().GetSoundingCount(), 0u);
+    // Only the music plays on: the application's level end stops it with every other sound.
+    EXPECT_EQ(AudioPlayableManager::Instance().GetSoundingCount(), MusicManager::Instance().GetCurrentPlayable() ? 1u : 0u);
     // The menus' level has no tweaks of its own: its start of play is heard with the defaults.
     ASSERT_NE(AudioTweaks::FindInstance(), nullptr);
     EXPECT_NE(AudioTweaks::FindInstance()->GetName(), "Cinderholt_AudioTweaks");

@@ -298,18 +298,25 @@ TEST_F(Manager, MarkerBoxesAndHotSpots) {
     EXPECT_FALSE(manager.FindMarkerBoxes(found, AIMBT_LADDER, Box({-9, -9, -9}, {9, 9, 9})));
     EXPECT_TRUE(found.empty());
 
-    Marker ladder, wall, touching;
+    Marker ladder, wall, touching, later;
     ladder.kind = AIMBT_LADDER;
     ladder.box = Box({0, 0, 0}, {1, 1, 1});
     wall.kind = AIMBT_PLAYERWALL;
     wall.box = ladder.box;
     touching.kind = AIMBT_LADDER;
     touching.box = Box({1, 0, 0}, {2, 1, 1});
+    later.kind = AIMBT_LADDER;
+    later.box = Box({0.5f, 0, 0}, {1.5f, 1, 1});
     auto pos = manager.AddMarkerBox(&ladder);
     manager.AddMarkerBox(&wall);
     manager.AddMarkerBox(&touching);
     EXPECT_TRUE(manager.FindMarkerBoxes(found, AIMBT_LADDER, Box({-1, -1, -1}, {1, 2, 2})));
     EXPECT_EQ(found, (std::vector<MarkerBoxEntry*>{&ladder}));
+    // A box added later is found before the older ones.
+    auto laterPos = manager.AddMarkerBox(&later);
+    EXPECT_TRUE(manager.FindMarkerBoxes(found, AIMBT_LADDER, Box({-1, -1, -1}, {3, 2, 2})));
+    EXPECT_EQ(found, (std::vector<MarkerBoxEntry*>{&later, &touching, &ladder}));
+    manager.RemoveMarkerBox(laterPos);
     manager.RemoveMarkerBox(pos);
     EXPECT_FALSE(manager.FindMarkerBoxes(found, AIMBT_LADDER, Box({-1, -1, -1}, {1, 2, 2})));
 

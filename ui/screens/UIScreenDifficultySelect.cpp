@@ -17,10 +17,6 @@ namespace {
 
 constexpr int32_t kLevelAttack = 2;
 
-bool Activated(const UIWidgetTextButton* button) {
-    return button && (button->flags & UIWidget::kActivated);
-}
-
 }  // namespace
 
 UIScreenDifficultySelect::UIScreenDifficultySelect() : UIScreen(kScreenId) {}
@@ -70,13 +66,13 @@ int32_t UIScreenDifficultySelect::Update() {
     GameInfo* level = uiscreens::LiveGameInfo(CurrentGameInfo());
     int32_t difficulty = -1;
     // The stress test takes the first difficulty there is.
-    if (Activated(m_Easy) || (uihost::StressTest() && m_Easy && !m_Easy->disabled))
+    if (uiscreens::Activated(m_Easy) || (uihost::StressTest() && m_Easy && !m_Easy->disabled))
         difficulty = PlayerProfile::DIFFICULTY_EASY;
-    else if (Activated(m_Normal))
+    else if (uiscreens::Activated(m_Normal))
         difficulty = PlayerProfile::DIFFICULTY_NORMAL;
-    else if (Activated(m_Hard))
+    else if (uiscreens::Activated(m_Hard))
         difficulty = PlayerProfile::DIFFICULTY_HARD;
-    else if (Activated(m_Back)) {
+    else if (uiscreens::Activated(m_Back)) {
         ui.GoBack();
         result = m_Back->GetTargetScreen();
     }

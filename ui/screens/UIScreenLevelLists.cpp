@@ -1,6 +1,8 @@
 #include "ui/screens/UIScreenLevelLists.h"
 
 #include <sstream>
+#include <string>
+#include <unordered_map>
 
 #include "core/StringUtil.h"
 #include "game/GameInfo.h"
@@ -19,10 +21,6 @@ namespace {
 
 constexpr float kInfoX = 695.0f;
 constexpr int32_t kLevelAttack = 2;
-
-bool Activated(const UIWidget* widget) {
-    return widget && (widget->flags & UIWidget::kActivated);
-}
 
 }  // namespace
 
@@ -143,8 +141,8 @@ void UIScreenLevelSelect::ShowSelectedLevel() {
 
 int32_t UIScreenLevelSelect::Update() {
     const int32_t result = UIScreen::Update();
-    if (Activated(m_Load)) return m_Load->GetTargetScreen();
-    if (Activated(m_Back)) {
+    if (uiscreens::Activated(m_Load)) return m_Load->GetTargetScreen();
+    if (uiscreens::Activated(m_Back)) {
         UIManager::Instance().GoBack();
         return result;
     }
@@ -173,11 +171,17 @@ void UIScreenLevelAttackSelect::Enter() {
     const PlayerProfile* profile = uiscreens::CurrentProfile();
     const PlayerScore* score = profile ? profile->GetScore() : nullptr;
     const std::string last = profile ? profile->GetLastLevelAttackLevelPlayed() : std::string();
+    // The records by level name for this visit, the first of a name as the score's own search
+    // finds it: a long campaign must not search every record once per level.
+    std::unordered_map<std::string, const LevelRecord*> records;
+    if (score)
+        for (const LevelRecord* record : score->GetLevelRecords()) records.emplace(record->GetLevelName(), record);
     int32_t remembered = 0;
     for (size_t i = 0; i < m_Levels.size() && score; ++i) {
         const GameInfo* level = uiscreens::LiveGameInfo(m_Levels[i]);
         if (!level) continue;
-        const LevelRecord* record = score->FindLevelRecord(level->GetDirectory());
+        const auto found = records.find(level->GetDirectory());
+        const LevelRecord* record = found == records.end() ? nullptr : found->second;
         if (!record || !record->m_UnlockedForLevelAttack) continue;
         m_List->AddItem(static_cast<int32_t>(i), level->GetDisplayString());
         if (!last.empty() && EqualsNoCase(last, level->GetDirectory())) remembered = static_cast<int32_t>(i);
@@ -227,10 +231,10 @@ int32_t UIScreenLevelAttackSelect::Update() {
     const int32_t result = UIScreen::Update();
     UIManager& ui = UIManager::Instance();
     const UIInput* input = ui.GetInput();
-    if (Activated(m_Back) || (input && input->back)) {
+    if (uiscreens::Activated(m_Back) || (input && input->back)) {
         ui.ClearScreenHistory();
         return kMainMenuScreen;
     }
-    if (Activated(m_Load)) return m_Load->GetTargetScreen();
+    if (uiscreens::Activated(m_Load)) return m_Load->GetTargetScreen();
     return ListChanges(result);
 }

@@ -11,14 +11,8 @@
 
 namespace {
 
-struct ButtonRow {
-    const char* key;
-    float y;
-    int32_t target;
-    const char* tooltip;
-};
 // The credits button shows its own label as its help line; exit leads nowhere by itself.
-constexpr ButtonRow kRows[UIScreenMainMenu::kButtonCount] = {
+constexpr uiscreens::MenuRow kRows[UIScreenMainMenu::kButtonCount] = {
     {"UI_SINGLE_PLAYER", 250.0f, 8, "UI_TT_START_SINGLEPLAYER"},
     {"UI_MULTIPLAYER", 285.0f, 9, "UI_TT_START_MULTIPLAYER"},
     {"UI_OPTIONS", 320.0f, 16, "UI_TT_CONFIGURE_OPTIONS"},
@@ -26,10 +20,6 @@ constexpr ButtonRow kRows[UIScreenMainMenu::kButtonCount] = {
     {"UI_CREDITS", 390.0f, 18, "UI_CREDITS"},
     {"UI_EXIT", 425.0f, 0, "UI_EXIT"},
 };
-
-bool Activated(const UIWidgetTextButton* button) {
-    return button && (button->flags & UIWidget::kActivated);
-}
 
 }  // namespace
 
@@ -42,7 +32,7 @@ void UIScreenMainMenu::Enter() {
     UIScreen::Enter();
     int32_t id = 1001;
     for (int i = 0; i < kButtonCount; ++i) {
-        const ButtonRow& row = kRows[i];
+        const uiscreens::MenuRow& row = kRows[i];
         m_Buttons[i] = Add(uiscreens::MakeButton(id++, row.key, row.tooltip, uiscreens::kMenuX, row.y, row.target));
     }
     const std::wstring title = GetUIText("UI_MAIN_MENU");
@@ -63,17 +53,17 @@ bool UIScreenMainMenu::TransitionIn() {
 int32_t UIScreenMainMenu::Update() {
     int32_t next = UIScreen::Update();
     UIManager& ui = UIManager::Instance();
-    if (Activated(m_Buttons[kSinglePlayer]) || uihost::StressTest()) {
+    if (uiscreens::Activated(m_Buttons[kSinglePlayer]) || uihost::StressTest()) {
         next = m_Buttons[kSinglePlayer] ? m_Buttons[kSinglePlayer]->GetTargetScreen() : next;
-    } else if (Activated(m_Buttons[kMultiplayer])) {
+    } else if (uiscreens::Activated(m_Buttons[kMultiplayer])) {
         next = m_Buttons[kMultiplayer]->GetTargetScreen();
-    } else if (Activated(m_Buttons[kOptions])) {
+    } else if (uiscreens::Activated(m_Buttons[kOptions])) {
         next = m_Buttons[kOptions]->GetTargetScreen();
-    } else if (Activated(m_Buttons[kExtras])) {
+    } else if (uiscreens::Activated(m_Buttons[kExtras])) {
         next = m_Buttons[kExtras]->GetTargetScreen();
-    } else if (Activated(m_Buttons[kCredits])) {
+    } else if (uiscreens::Activated(m_Buttons[kCredits])) {
         next = m_Buttons[kCredits]->GetTargetScreen();
-    } else if (Activated(m_Buttons[kExit])) {
+    } else if (uiscreens::Activated(m_Buttons[kExit])) {
         auto* dialog = new UIDialogYesNo(GetUIText("UI_EXIT_GAME"), kExitYes, kExitNo);
         ui.SetDialog(dialog);
         dialog->AddLine(GetUIText("UI_ARE_YOU_SURE"));

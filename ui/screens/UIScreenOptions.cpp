@@ -6,13 +6,7 @@
 
 namespace {
 
-struct ButtonRow {
-    const char* key;
-    float y;
-    int32_t target;
-    const char* tooltip;
-};
-constexpr ButtonRow kRows[UIScreenOptions::kButtonCount] = {
+constexpr uiscreens::MenuRow kRows[UIScreenOptions::kButtonCount] = {
     {"UI_CHANGE_PROFILE", 250.0f, 24, "UI_SELECT_PLAYER_PROFILE"},
     {"UI_GRAPHICS", 285.0f, 19, "UI_TT_CONFIGURE_GRAPHICS"},
     {"UI_AUDIO", 320.0f, 20, "UI_TT_CONFIGURE_AUDIO"},
@@ -20,10 +14,6 @@ constexpr ButtonRow kRows[UIScreenOptions::kButtonCount] = {
     {"UI_PLAYER", 390.0f, 22, "UI_TT_CONFIGURE_PLAYER_CONTROLS"},
     {"UI_BACK", 460.0f, 0, "UI_TT_BACK_PREVIOUS_SCREEN"},
 };
-
-bool Activated(const UIWidgetTextButton* button) {
-    return button && (button->flags & UIWidget::kActivated);
-}
 
 }  // namespace
 
@@ -36,7 +26,7 @@ void UIScreenOptions::Enter() {
     int32_t id = 1001;
     m_Backdrop = Add(uiscreens::MakeBackdrop(id++), true);
     for (int i = 0; i < kButtonCount; ++i) {
-        const ButtonRow& row = kRows[i];
+        const uiscreens::MenuRow& row = kRows[i];
         m_Buttons[i] = Add(uiscreens::MakeButton(id++, row.key, row.tooltip, uiscreens::kMenuX, row.y, row.target));
     }
     const std::wstring title = GetUIText("UI_OPTIONS");
@@ -53,7 +43,7 @@ void UIScreenOptions::Enter() {
 int32_t UIScreenOptions::Update() {
     const int32_t result = UIScreen::Update();
     for (int i = kChangeProfile; i <= kPlayer; ++i)
-        if (Activated(m_Buttons[i])) return m_Buttons[i]->GetTargetScreen();
-    if (Activated(m_Buttons[kBack])) UIManager::Instance().GoBack();
+        if (uiscreens::Activated(m_Buttons[i])) return m_Buttons[i]->GetTargetScreen();
+    if (uiscreens::Activated(m_Buttons[kBack])) UIManager::Instance().GoBack();
     return result;
 }

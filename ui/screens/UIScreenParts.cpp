@@ -18,6 +18,10 @@ constexpr double kInfoSeconds = 10.0;
 
 }  // namespace
 
+bool Activated(const UIWidget* widget) {
+    return widget && (widget->flags & UIWidget::kActivated);
+}
+
 std::unique_ptr<UIWidgetTextButton> MakeButton(int32_t id, const char* key, const char* tooltipKey, float x, float y,
                                                int32_t target, uint32_t flags, float scale) {
     auto button = std::make_unique<UIWidgetTextButton>(id, GetUIText(key), flags);

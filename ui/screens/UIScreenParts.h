@@ -9,6 +9,7 @@
 #include <string>
 
 class GameInfo;
+class UIWidget;
 class UIWidgetStaticText;
 class UIWidgetTextBox;
 class UIWidgetTextButton;
@@ -24,6 +25,17 @@ constexpr uint32_t kRightText = 0x54;
 constexpr float kMenuX = 512.0f;
 // The labels over the lists and the infos.
 constexpr float kLabelRed = 0.71f, kLabelGreen = 0.79f, kLabelBlue = 0.83f;
+
+// One button of a menu's column: its text key, the y of its text, the screen it leads to (0:
+// none) and the key of its help line.
+struct MenuRow {
+    const char* key;
+    float y;
+    int32_t target;
+    const char* tooltip;
+};
+// The widget was chosen in this frame (none: never).
+bool Activated(const UIWidget* widget);
 
 // A button of the text of the key, its text at (x, y), leading to the target (0: none), with
 // the text of the tooltip key as its help line (none without a key).

@@ -14,10 +14,6 @@
 
 namespace {
 
-bool Activated(const UIWidget* widget) {
-    return widget && (widget->flags & UIWidget::kActivated);
-}
-
 // The left panel and its heading, the right panel with the information box: both profile
 // screens share them.
 constexpr float kLeftPanel[4] = {150.0f, 150.0f, 480.0f, 650.0f};
@@ -113,18 +109,18 @@ void UIScreenProfileSelect::LoadSelected() {
 int32_t UIScreenProfileSelect::Update() {
     const int32_t result = UIScreen::Update();
     UIManager& ui = UIManager::Instance();
-    if (Activated(m_Back)) {
+    if (uiscreens::Activated(m_Back)) {
         ui.GoBack();
         return m_Back->GetTargetScreen();
     }
-    if (Activated(m_New)) return m_New->GetTargetScreen();
-    if (Activated(m_Load)) {
+    if (uiscreens::Activated(m_New)) return m_New->GetTargetScreen();
+    if (uiscreens::Activated(m_Load)) {
         ui.StopSounds(false);
         ui.keepGameAudio = true;
         LoadSelected();
         return m_Load->GetTargetScreen();
     }
-    if (Activated(m_Delete)) {
+    if (uiscreens::Activated(m_Delete)) {
         auto* dialog = new UIDialogYesNo(GetUIText("UI_DELETE_PROFILE"), kDeleteYes, kDeleteNo);
         ui.SetDialog(dialog);
         dialog->AddLine(GetUIText("UI_ARE_YOU_SURE"));
@@ -204,14 +200,14 @@ int32_t UIScreenProfileSettings::Update() {
     int32_t result = UIScreen::Update();
     UIManager& ui = UIManager::Instance();
     bool pending = false;
-    if (Activated(m_Back)) {
+    if (uiscreens::Activated(m_Back)) {
         if (NameTyped()) {
             pending = true;
         } else {
             ui.GoBack();
             return m_Back->GetTargetScreen();
         }
-    } else if (Activated(m_Create) && NameTyped()) {
+    } else if (uiscreens::Activated(m_Create) && NameTyped()) {
         const std::string name = plat::WideToNarrow1252(m_Name->text.text);
         auto* notice = new UIDialogContinue(GetUIText("UI_CREATE_NEW_PROFILE"));
         ui.SetDialog(notice);

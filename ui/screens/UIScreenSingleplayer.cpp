@@ -17,10 +17,6 @@ std::string& FirstLevel() {
     return level;
 }
 
-bool Activated(const UIWidgetTextButton* button) {
-    return button && (button->flags & UIWidget::kActivated);
-}
-
 }  // namespace
 
 UIScreenSingleplayer::UIScreenSingleplayer() : UIScreen(kScreenId) {
@@ -73,7 +69,7 @@ int32_t UIScreenSingleplayer::Update() {
     const int32_t result = UIScreen::Update();
     UIWidgetTextButton* newCampaign = m_Buttons[kNewCampaign];
     const bool stressStart = uihost::StressTest() && newCampaign && !newCampaign->disabled;
-    if (Activated(newCampaign) || stressStart) {
+    if (uiscreens::Activated(newCampaign) || stressStart) {
         if (uiscreens::SelectLevel(FirstLevel())) {
             uiscreens::SetNewCampaign(true);
             uiscreens::SetLevelListKind(0);
@@ -81,19 +77,19 @@ int32_t UIScreenSingleplayer::Update() {
         }
         return result;
     }
-    if (Activated(m_Buttons[kContinueCampaign])) {
+    if (uiscreens::Activated(m_Buttons[kContinueCampaign])) {
         uiscreens::SetLevelListKind(0);
         return m_Buttons[kContinueCampaign]->GetTargetScreen();
     }
-    if (Activated(m_Buttons[kExtraLevels])) {
+    if (uiscreens::Activated(m_Buttons[kExtraLevels])) {
         uiscreens::SetLevelListKind(2);
         return m_Buttons[kExtraLevels]->GetTargetScreen();
     }
-    if (Activated(m_Buttons[kLevelAttack])) {
+    if (uiscreens::Activated(m_Buttons[kLevelAttack])) {
         uiscreens::SetLevelListKind(0);
         return m_Buttons[kLevelAttack]->GetTargetScreen();
     }
-    if (Activated(m_Buttons[kBack])) {
+    if (uiscreens::Activated(m_Buttons[kBack])) {
         const int32_t target = m_Buttons[kBack]->GetTargetScreen();
         UIManager::Instance().GoBack();
         return target;

@@ -55,6 +55,22 @@ TEST_F(WrongClassTest, ALevelsActionsAimedAtTheWrongObjectsDoNothingHarmful) {
     EXPECT_EQ(action_test::Named<Abstract>("Fenmoor_Marsh"), nullptr);
 }
 
+// The sound, model, interface and environment actions aimed at sounds, emitters, models and
+// counters of the wrong kinds, with component indexes far out of range.
+TEST_F(WrongClassTest, SoundAndEnvironmentActionsAimedAtTheWrongObjectsDoNothingHarmful) {
+    const std::string seed = Seed("level", "instancesstatic-sound-actions");
+    ASSERT_GT(seed.size(), 1u);
+    action_test::Load(seed.substr(1));
+    ASSERT_NE(action_test::Named<Abstract>("Tarnwick_Peal"), nullptr);
+    for (int round = 0; round < 3; ++round) {
+        RunEveryAction(action_test::Named<Abstract>("Tarnwick_Belfry"));
+        RunEveryAction(nullptr);
+        for (int frame = 0; frame < 5; ++frame) Frame();
+    }
+    EXPECT_NE(GameSession::GetCurrent(), nullptr);
+    EXPECT_NE(action_test::Named<Abstract>("Tarnwick_Peals"), nullptr);
+}
+
 TEST_F(WrongClassSaveTest, ASavedStatesEventsAimedAtTheWrongObjectsDoNothingHarmful) {
     Session().CreateRootContext();
     const std::string seed = Seed("saved_state", "script-actions");

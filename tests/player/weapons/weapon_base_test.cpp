@@ -310,11 +310,11 @@ TEST_F(WeaponBaseTest, AMultiplayerPickUpIsRefusedForAnUnknownIndexAnOwnedOrAHid
     auto* weapon = new TestWeapon;
     weapon->SetRender(true);
     weapon->SetNetIndex(server.RegisterUsable(weapon));
-    AIWeapon::ReceivePlayerPickedUp(holder, 7, 0, 1, true);
-    AIWeapon::ReceivePlayerPickedUp(holder, uint8_t(weapon->GetNetIndex()), 1, 1, true);
+    AIWeapon::ReceivePlayerPickedUp(holder, 7, 0, true, true);
+    AIWeapon::ReceivePlayerPickedUp(holder, weapon->GetNetIndex(), 1, true, true);
     EXPECT_TRUE(weapon->GetRenderInstance()->IsVisible());
     EXPECT_TRUE(holder->pendingTaken.empty());
-    AIWeapon::ReceivePlayerPickedUp(holder, uint8_t(weapon->GetNetIndex()), 0, 1, true);
+    AIWeapon::ReceivePlayerPickedUp(holder, weapon->GetNetIndex(), 0, true, true);
     EXPECT_FALSE(weapon->GetRenderInstance()->IsVisible());
     EXPECT_EQ(holder->pendingTaken, std::vector<eAIWeaponType>{AIWT_MORITIA_MK2_CARBINE});
     ASSERT_EQ(holder->GetNetObject()->GetSentCalls().size(), 1u);

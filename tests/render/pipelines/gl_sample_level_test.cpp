@@ -42,12 +42,12 @@ using namespace gfx;
 namespace {
 
 // The level's models with rigid parts, rasterised from the parts their compiled models draw (a
-// model whose material shaders make no drawn part has no silhouette); and the one whose parts
-// bend with its skeleton, which only the region of its box stands for (neither inside nor
-// outside).
+// model whose material shaders make no drawn part has no silhouette); and those whose parts
+// bend with their skeletons (the hinged arm and the square's bellows on the same model), which
+// only the regions of their boxes stand for (neither inside nor outside).
 const char* const kRigidModels[] = {"Cinderholt_SupplyCrate", "Cinderholt_Cairnstone", "Cinderholt_LanternPost",
                                     "Cinderholt_Gate"};
-const char* const kBentModel = "Cinderholt_HingeArm";
+const char* const kBentModels[] = {"Cinderholt_HingeArm", "Cinderholt_SquareBellows"};
 // How many pixels from a silhouette's edge a pixel must be to count as inside or outside: the
 // rasteriser's rounding and the models' own small differences (a mesh drawn by a shader, say)
 // stay out of the count.
@@ -341,9 +341,11 @@ TEST_F(GlSampleLevelTest, TheOverlookSeesTheModelsUnderEachPipeline) {
             // Boxes stood for the models' placement only; the silhouettes count from here.
             std::fill(check.unknown.bits.begin(), check.unknown.bits.end(), 0);
         }
-        auto* bent = registry.FindLiveAs<WorldObjectModel>(registry.FindByName(kBentModel));
-        ASSERT_NE(bent, nullptr);
-        FillBox(check.unknown, bent->GetWorldBox().GetMin(), bent->GetWorldBox().GetMax(), viewProjection, 2);
+        for (const char* name : kBentModels) {
+            auto* bent = registry.FindLiveAs<WorldObjectModel>(registry.FindByName(name));
+            ASSERT_NE(bent, nullptr) << name;
+            FillBox(check.unknown, bent->GetWorldBox().GetMin(), bent->GetWorldBox().GetMax(), viewProjection, 2);
+        }
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
                 check.inside += check.Inside(x, y);

@@ -1,0 +1,93 @@
+#include "ai/actions/AIActionsInterface.h"
+
+#include "Multiplayer/MultiplayerGame.h"
+#include "core/Builder.h"
+#include "core/PQVariableTemplate.h"
+#include "core/StringUtil.h"
+#include "game/BoundVariable.h"
+#include "game/GameSession.h"
+#include "game/GameSessionHost.h"
+#include "game/RegisterManager.h"
+#include "ui/UIManager.h"
+#include "ui/hud/HUDManager.h"
+
+PQ_REGISTER_BUILDER(AIA_HUDDisplay);
+PQ_REGISTER_BUILDER(AIA_LaunchMenu);
+
+namespace {
+
+const char* const kShow = "Show";
+const char* const kMenuName = "MenuName";
+
+}  // namespace
+
+// ---- AIA_HUDDisplay ---------------------------------------------------------------------------
+
+AIA_HUDDisplay::AIA_HUDDisplay() {
+    SetStorageClass(STORAGE_STATIC_KEPT);
+}
+
+void AIA_HUDDisplay::DeclareVariables() {
+    AIAction::DeclareVariables();
+    AddBoundVariable(GetVariableSet(), kShow, &m_Show);
+}
+
+void AIA_HUDDisplay::Execute(Abstract*) {
+    HUDManager::Instance().SetEnabled(m_Show, true, kFadeStep);
+}
+
+// ---- AIA_LaunchMenu ---------------------------------------------------------------------------
+
+AIA_LaunchMenu::AIA_LaunchMenu() {
+    SetStorageClass(STORAGE_STATIC_KEPT);
+}
+
+void AIA_LaunchMenu::DeclareVariables() {
+    AIAction::DeclareVariables();
+    GetVariableSet()->Add(new PQVariableString(kMenuName, m_MenuName));
+}
+
+void AIA_LaunchMenu::ReadVariables() {
+    AIAction::ReadVariables();
+    PQVariableSet* set = FindVariableSet();
+    if (!set) return;
+    if (PQVariable* name = set->Find(kMenuName)) m_MenuName = name->ToString();
+}
+
+void AIA_LaunchMenu::WriteVariables() {
+    AIAction::WriteVariables();
+    if (auto* name = GetVariableSet()->FindAs<PQVariableString>(kMenuName)) name->SetValue(m_MenuName);
+}
+
+void AIA_LaunchMenu::Execute(Abstract*) {
+    UIManager& ui = UIManager::Instance();
+    if (ui.IsVisible() && !IsMultiplayerJoined()) return;
+    const bool success = EqualsNoCase(m_MenuName, kSuccess);
+    const bool death = !success && EqualsNoCase(m_MenuName, kDeath);
+    const bool failure = !success && !death && EqualsNoCase(m_MenuName, kFailure);
+    RegisterManager& results = *RegisterManager::Instance();
+    switch (GameSession::GetHost().GetGameMode()) {
+        case 0:  // campaign
+            if (success || death || failure) {
+                results.SetCampaignWon(success);
+                results.SetFailed(failure);
+            }
+            ui.ShowScreen(UIManager::kMissionEndScreen);
+            break;
+        case 1:  // multiplayer: only a win or a loss ends it
+            if (!success && !failure) break;
+            results.SetModeWon(success);
+            ui.ShowScreen(UIManager::kCoopResultsScreen);
+            break;
+        case 2:  // level attack
+            if (success) results.SetModeWon(true);
+            if (death || failure) {
+                results.SetModeWon(false);
+                results.SetFailed(failure);
+            }
+            ui.ShowScreen(UIManager::kLevelAttackScoreScreen);
+            break;
+        default:
+            break;
+    }
+}

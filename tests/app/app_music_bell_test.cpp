@@ -1,0 +1,259 @@
+// The sample level's music, bell and end in the running program: the theme is heard in the mix
+// from the frame its start action runs; the forge bell rings from the hinged arm's forearm, its
+// level and balance on each side as computed here from the arm's own matrices, the listener the
+// device heard and the sound's distances; the last objective won ends the mission won. The level
+// runs through the application's own services on a stopwatch of 1/30 s a frame, and the headless
+// mixer follows the same stopwatch.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ai/actions/AIActionsSound.h"
+#include "audio/AudioListenerDirectSound3D.h"
+#include "audio/AudioManager.h"
+#include "audio/AudioPlayable.h"
+#include "audio/MusicManager.h"
+#include "audio/StreamDataVorbisFile.h"
+#include "core/ObjectRegistry.h"
+#include "game/GameSession.h"
+#include "game/RegisterManager.h"
+#include "game/objects/GameTime.h"
+#include "models/WorldObjectModel.h"
+#include "objectives/Objective.h"
+#include "platform/audio/AudioMath.h"
+#include "platform/audio/HeadlessAudio.h"
+#include "platform/math/Math.h"
+#include "tests/app/AppHooksSupport.h"
+#include "tests/support/WavSamples.h"
+
+namespace {
+
+const gfx::WindowHandle kWindow = reinterpret_cast<gfx::WindowHandle>(0x79);
+constexpr int kMixRate = 44100;
+constexpr int kFramesPerSecond = 30;
+constexpr size_t kSamplesPerFrame = kMixRate / kFramesPerSecond;
+
+long double g_Stopwatch = 0.0L;
+long double Stopwatch() {
+    return g_Stopwatch;
+}
+
+std::string Sound(const std::string& file) {
+    return std::string(ENGINE_SOURCE_DIR) + "/data/OV/Level_Cinderholt/Sounds/" + file;
+}
+
+// A mono sound as the mix holds it, stretched to the mix's rate when stored lower.
+std::vector<double> Decoded(const std::vector<int16_t>& stored, int rate) {
+    const double step = double(rate) / kMixRate;
+    std::vector<double> heard;
+    for (double at = 0; at + 1 < double(stored.size()); at += step) {
+        const size_t i = size_t(at);
+        heard.push_back(stored[i] + (stored[i + 1] - stored[i]) * (at - double(i)));
+    }
+    return heard;
+}
+std::vector<double> DecodedOgg(const std::string& path) {
+    StreamDataVorbisFile stream;
+    if (!stream.Open(path) || stream.GetChannels() != 1 || stream.GetBytesPerSample() != 2) return {};
+    std::vector<uint8_t> bytes(size_t(stream.GetLength()));
+    stream.Read(bytes.data(), uint32_t(bytes.size()), 0, false);
+    std::vector<int16_t> stored(bytes.size() / 2);
+    for (size_t i = 0; i < stored.size(); ++i) stored[i] = int16_t(uint16_t(bytes[2 * i]) | uint16_t(bytes[2 * i + 1]) << 8);
+    return Decoded(stored, stream.GetFrequency());
+}
+std::vector<double> DecodedWav(const std::string& path) {
+    const std::vector<int16_t> samples = testsupport::WavSamples(path);
+    return std::vector<double>(samples.begin(), samples.end());
+}
+
+// The least-squares gain of `sound` in one channel of the mix from frame `at`, over `span`
+// samples, the sound read from its sample `from` at `pitch` samples a frame (a sound heard from a
+// moving listener is shifted in pitch): how loud the sound is there, whatever else plays.
+double Gain(const std::vector<int16_t>& mix, int channel, size_t at, const std::vector<double>& sound, double from,
+            double pitch, size_t span) {
+    double cross = 0, power = 0;
+    for (size_t i = 0; i < span && 2 * (at + i) + 1 < mix.size(); ++i) {
+        const double x = from + pitch * double(i);
+        const size_t j = size_t(x);
+        if (j + 1 >= sound.size()) break;
+        const double value = sound[j] + (sound[j + 1] - sound[j]) * (x - double(j));
+        cross += mix[2 * (at + i) + size_t(channel)] * value;
+        power += value * value;
+    }
+    return power > 0 ? cross / power : 0.0;
+}
+
+// The mix frame where the sound's opening matches the left channel best, searched from `from`,
+// and the normalised match there.
+std::pair<size_t, double> Onset(const std::vector<int16_t>& mix, const std::vector<double>& sound, size_t from, size_t to,
+                                size_t span) {
+    std::pair<size_t, double> best{0, -1.0};
+    for (size_t at = from; at < to && 2 * (at + span) < mix.size(); ++at) {
+        double cross = 0, power = 0, soundPower = 0;
+        for (size_t i = 0; i < span; i += 2) {
+            const double m = mix[2 * (at + i)];
+            cross += m * sound[i];
+            power += m * m;
+            soundPower += sound[i] * sound[i];
+        }
+        const double match = power > 0 ? cross / std::sqrt(power * soundPower) : 0.0;
+        if (match > best.second) best = {at, match};
+    }
+    return best;
+}
+
+// What one frame saw.
+struct Seen {
+    uint64_t mixed = 0;       // mix frames mixed when the frame ended
+    bool musicStarted = false;
+    bool bellRung = false;
+    Vec3 forearm;             // the forearm's centre, from the arm's matrices
+    Vec3 arm;                 // the arm's own position
+    snd::ListenerParams listener;
+    double bellGain = 1.0;    // the bell's voice volume as a gain
+    double musicGain = 0.0;
+};
+
+class MusicBellTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gfx::SetSystemFactory(nullptr);
+        ASSERT_TRUE(RenderDevice::Instance().CreateD3D());
+        RenderDevice::Instance().SelectMode(0, 0);
+        RenderDevice::Instance().CreateForWindow(kWindow);
+        m_Hooks.BuildLevelList();
+        g_Stopwatch = 0.0L;
+        GameTime::SetRealTimeSource(&Stopwatch);
+        snd::HeadlessConfig config;
+        config.callLog = false;
+        config.clock = [] { return double(g_Stopwatch); };
+        snd::SetDeviceFactory(snd::HeadlessDeviceFactory(config, &m_Device));
+        RegisterManager::Instance()->SetCampaignWon(false);
+    }
+    void TearDown() override {
+        App().SetStepObserver(nullptr);
+        GameTime::SetRealTimeSource(nullptr);
+        snd::SetDeviceFactory({});
+        gfx::SetSystemFactory(nullptr);
+        RegisterManager::Instance()->SetCampaignWon(false);
+    }
+    AppGame& App() { return m_Hooks.Get(); }
+
+    // Runs the level for that many frames, one Seen each.
+    std::vector<Seen> Run(int frames) {
+        std::vector<Seen> seen;
+        App().SetStepObserver([&](const std::string& step) {
+            if (step != "Frame.Present") return;
+            g_Stopwatch += 1.0L / kFramesPerSecond;
+            GameSession* session = GameSession::GetCurrent();
+            if (!session) return;
+            session->GetClock().SetPaused(false);  // no briefing is shown to start the clock
+            Seen frame;
+            frame.mixed = m_Device ? m_Device->FramesMixed() : 0;
+            if (auto* start = Named<AIAction>("Cinderholt_Music_Start")) frame.musicStarted = start->GetRunCount() > 0;
+            if (AudioPlayable* music = MusicManager::Instance().GetCurrentPlayable()) frame.musicGain = snd::AttenuationGain(music->GetBufferVolume());
+            auto* ring = Named<AIA_PlaySound>("Cinderholt_ForgeBell_Ring");
+            if (AudioPlayable* bell = ring ? ring->GetPlayable() : nullptr) {
+                frame.bellRung = bell->IsPlaying();
+                frame.bellGain = snd::AttenuationGain(bell->GetBufferVolume());
+            }
+            if (auto* arm = Named<WorldObjectModel>("Cinderholt_HingeArm")) {
+                frame.arm = arm->GetPosition();
+                const RenModelInstance& instance = *arm->GetRenderInstance();
+                if (instance.GetModel() && instance.GetModel()->GetBounds().size() > 2 && instance.GetMatrices().size() > 2)
+                    frame.forearm = Vec3TransformCoord(instance.GetModel()->GetBounds()[2].GetCentre(),
+                                                       instance.GetMatrices()[2]);
+            }
+            if (AudioManager* audio = AudioManager::FindInstance())
+                if (auto* listener = dynamic_cast<AudioListenerDirectSound3D*>(audio->GetListener()))
+                    if (snd::Listener* device = listener->GetDeviceListener()) device->GetAllParameters(frame.listener);
+            seen.push_back(frame);
+        });
+        UnattendedRun run;
+        run.framesPerLevel = frames;
+        App().SetUnattendedRun(run);
+        App().SetQuit(false);
+        App().SetLevelName("Level_Cinderholt");
+        App().RunLevel();
+        App().SetStepObserver(nullptr);
+        return seen;
+    }
+    template <class T>
+    static T* Named(const std::string& name) {
+        return dynamic_cast<T*>(ObjectRegistry::Instance().FindByName(name));
+    }
+
+    AppHooks m_Hooks;
+    snd::Ref<snd::HeadlessDevice> m_Device;
+};
+
+}  // namespace
+
+TEST_F(MusicBellTest, TheThemeStartsWithItsActionAndTheBellRingsFromTheForearm) {
+    const std::vector<Seen> seen = Run(4 * kFramesPerSecond);
+    ASSERT_TRUE(m_Device);
+    ASSERT_FALSE(seen.empty());
+    const std::vector<int16_t>& mix = m_Device->Capture();
+    ASSERT_EQ(m_Device->CaptureStartFrame(), 0u);
+
+    // The theme: from the frame its action ran.
+    size_t started = 0;
+    while (started < seen.size() && !seen[started].musicStarted) ++started;
+    ASSERT_LT(started, seen.size());
+    const std::vector<double> theme = DecodedOgg(Sound("Music/cinderholt_theme.ogg"));
+    ASSERT_GT(theme.size(), size_t(kMixRate));
+    const size_t expected = size_t(seen[started].mixed);
+    // Its voice starts from that frame (a streamed voice takes up to a few frames to fill), and
+    // over its first second it is heard at the level its voice had.
+    const auto [themeAt, themeMatch] =
+        Onset(mix, theme, expected > kSamplesPerFrame ? expected - kSamplesPerFrame : 0, expected + 6 * kSamplesPerFrame,
+              kMixRate);
+    EXPECT_GT(themeMatch, 0.0);
+    EXPECT_GE(themeAt + 2, expected);
+    EXPECT_LE(themeAt, expected + 4 * kSamplesPerFrame);
+    size_t settled = started;
+    while (settled + 1 < seen.size() && seen[settled + 1].mixed <= themeAt + kMixRate / 2) ++settled;
+    const double themeLevel = Gain(mix, 0, themeAt, theme, 0, 1.0, kMixRate);
+    EXPECT_GT(themeLevel, 0.5 * seen[settled].musicGain);
+    EXPECT_LT(themeLevel, 2.0 * seen[settled].musicGain);
+
+    // The bell: found after the frame it was first heard playing.
+    size_t rung = 0;
+    while (rung < seen.size() && !seen[rung].bellRung) ++rung;
+    ASSERT_LT(rung, seen.size());
+    const std::vector<double> bell = DecodedWav(Sound("FX/forge_bell.wav"));
+    ASSERT_GT(bell.size(), size_t(kMixRate / 2));
+    const size_t near = size_t(seen[rung].mixed);
+    const auto [bellAt, bellMatch] = Onset(mix, bell, near > 2 * kSamplesPerFrame ? near - 2 * kSamplesPerFrame : 0,
+                                           near + 3 * kSamplesPerFrame, kSamplesPerFrame);
+    EXPECT_GT(bellMatch, 0.5);
+    // The sound's distances: 2 to 80.
+    snd::Buffer3DParams source;
+    source.minDistance = 2.0f;
+    source.maxDistance = 80.0f;
+    // Over its first quarter second, from the frame it started: the balance as the forearm's
+    // place and the listener make it, and its level as their distance and the voice's volume
+    // make it (loosely: the mix is busy).
+    source.position = seen[rung].forearm;
+    const snd::Spatial heard = snd::Spatialize(source, seen[rung].listener);
+    const size_t span = 8 * kSamplesPerFrame;
+    const double left = Gain(mix, 0, bellAt, bell, 0, heard.pitch, span);
+    const double right = Gain(mix, 1, bellAt, bell, 0, heard.pitch, span);
+    ASSERT_GT(left, 0.0);
+    EXPECT_NEAR(right / left, heard.right / heard.left, 0.1 * heard.right / heard.left);
+    const double level = seen[rung].bellGain * heard.gain;
+    EXPECT_GT(left, 0.6 * level * heard.left);
+    EXPECT_LT(left, 1.2 * level * heard.left);
+    // Not the arm's own place: the forearm stands above it.
+    EXPECT_GT(seen[rung].forearm.y - seen[rung].arm.y, 0.5f);
+}
+
+TEST_F(MusicBellTest, WinningTheLastObjectiveEndsTheMissionWon) {
+    const std::vector<Seen> seen = Run(20 * kFramesPerSecond);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_TRUE(RegisterManager::Instance()->GetCampaignWon());
+}

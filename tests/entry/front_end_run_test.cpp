@@ -1,0 +1,192 @@
+// The front end through the program, played by input scripts from an empty documents folder:
+// the start screen, a new profile typed in, the main menu, a new campaign at normal difficulty,
+// its intro and the first campaign level's loading and briefing; then a second run that leaves
+// the main menu by its exit question.
+//
+// The sample installation's campaign does not hold its first level yet: the copy the runs use
+// has the sample level moved to the campaign's first level's name.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/entry/GameProcess.h"
+#include "tests/support/SampleDataCopy.h"
+#include "tests/support/TempFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kSampleLevel = "Level_Cinderholt";
+constexpr const char* kFirstCampaignLevel = "Level_CommandShip";
+
+// Moves the sample level to the campaign's first level: its folder, its files and the names
+// its scripts give it.
+void MoveSampleLevelToTheCampaignStart(const std::string& data) {
+    const fs::path from = fs::path(data) / "OV" / kSampleLevel, to = fs::path(data) / "OV" / kFirstCampaignLevel;
+    fs::rename(from, to);
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(to))
+        if (entry.is_regular_file()) files.push_back(entry.path());
+    for (const fs::path& file : files) {
+        std::string name = file.filename().string();
+        const size_t at = name.find(kSampleLevel);
+        if (at == std::string::npos) continue;
+        if (file.parent_path().filename() == "Scripts") {
+            std::ifstream in(file, std::ios::binary);
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            in.close();
+            text = std::regex_replace(text, std::regex(kSampleLevel), kFirstCampaignLevel);
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+        }
+        name.replace(at, std::string(kSampleLevel).size(), kFirstCampaignLevel);
+        fs::rename(file, file.parent_path() / name);
+    }
+}
+
+// A script's lines from the time given on.
+class Script {
+public:
+    // A key pressed and released 50 ms later.
+    Script& Key(int at, int code) {
+        return Line(at, "keyboard " + std::to_string(code) + " press").Line(at + 50, "keyboard " + std::to_string(code) + " release");
+    }
+    // The pointer moved onto (x, y) of the interface (from where the last move left it), then a
+    // left click 200 ms later. On the 640 x 480 display at the default sensitivity a mouse count
+    // moves the pointer 0.625 interface units (UIInput::PointerSteps).
+    Script& ClickAt(int at, float x, float y) {
+        const int dx = static_cast<int>(std::lround((x - m_X) / kUnitsPerCount));
+        const int dy = static_cast<int>(std::lround((y - m_Y) / kUnitsPerCount));
+        m_X += dx * kUnitsPerCount;
+        m_Y += dy * kUnitsPerCount;
+        Line(at, "mouse x " + std::to_string(dx)).Line(at, "mouse y " + std::to_string(dy));
+        return Line(at + 200, "mouse 0 press").Line(at + 250, "mouse 0 release");
+    }
+    Script& Line(int at, const std::string& event) {
+        m_Text += std::to_string(at) + " " + event + "\n";
+        return *this;
+    }
+    const std::string& Text() const { return m_Text; }
+
+private:
+    static constexpr float kUnitsPerCount = 640.0f / 1024.0f;
+    float m_X = 512.0f, m_Y = 384.0f;
+    std::string m_Text;
+};
+
+// The five start-up movies, each skipped by Return.
+Script& SkipStartUpMovies(Script& script) {
+    for (int i = 1; i <= 5; ++i) script.Key(300 * i, 28);
+    return script;
+}
+
+class FrontEndRunTest : public ::testing::Test {
+protected:
+    void SetUp() override { MoveSampleLevelToTheCampaignStart(m_Data.Path()); }
+    GameRun Run(const Script& script) {
+        fs::create_directories(m_Home.Path() + "/home");
+        std::ofstream(m_Home.Path() + "/gfx.cfg") << "adapter 4318 65 2.0 Test Adapter\n"
+                                                     "desktop 640 480 70 X8R8G8B8\n"
+                                                     "mode 640 480 70 X8R8G8B8\n";
+        std::ofstream(m_Home.Path() + "/input.txt") << script.Text();
+        return RunGameProcess(m_Data.Path(), {"-m", "lowres"},
+                              {{"HOME", m_Home.Path() + "/home"},
+                               {"TOLVENAR_DATA_ROOT", m_Data.Path()},
+                               {"TOLVENAR_DOCUMENTS", Documents()},
+                               {"TOLVENAR_RUNTIME_DIR", m_Home.Path()},
+                               {"TOLVENAR_GFX", "recording"},
+                               {"TOLVENAR_AUDIO", "headless"},
+                               {"TOLVENAR_GFX_CONFIG", m_Home.Path() + "/gfx.cfg"},
+                               {"TOLVENAR_INPUT_SCRIPT", m_Home.Path() + "/input.txt"}});
+    }
+    std::string Documents() const { return m_Home.Path() + "/Documents"; }
+    std::string UserFolder(const char* name) const { return Documents() + "/Tolvenar/OVS/" + name; }
+    std::vector<std::string> Files(const char* folder) const {
+        std::vector<std::string> names;
+        if (fs::is_directory(UserFolder(folder)))
+            for (const auto& entry : fs::directory_iterator(UserFolder(folder))) names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    TempFolder m_Home{"frontendrun"};
+    SampleDataCopy m_Data{"frontenddata"};
+};
+
+// The places of the buttons the scripts choose, in interface units.
+constexpr float kMenuX = 512.0f;
+constexpr float kFirstMenuRow = 250.0f, kSecondMenuRow = 285.0f;
+// The profile list's buttons: centred under the list (170 to 459 across, bottom 448), the
+// first two lines of the second font below it, each further one a line and a half lower (a
+// line: 0.75 of the font's 32-unit cell).
+constexpr float kListMiddle = 314.5f, kNewButtonY = 448.0f + 2 * 24.0f + 1.5f * 24.0f;
+// A dialog of one line: its buttons 35 units under the line at 280.
+constexpr float kDialogButtonY = 315.0f;
+
+}  // namespace
+
+TEST_F(FrontEndRunTest, ANewProfileAndANewCampaignLeadToTheFirstLevelsBriefing) {
+    Script script;
+    SkipStartUpMovies(script)
+        .Key(4000, 28)                                  // the start screen
+        .ClickAt(5000, kListMiddle, kNewButtonY)        // new profile
+        .ClickAt(6500, 300.0f, 230.0f);                 // the name field
+    int at = 7000;
+    for (int code : {37, 18, 31, 20, 19, 18, 38}) {     // K E S T R E L
+        script.Key(at, code);
+        at += 100;
+    }
+    script.Key(8000, 28)                                // the name typed
+        .ClickAt(8300, 440.0f, 270.0f)                  // create
+        .ClickAt(9500, kMenuX, kDialogButtonY)          // the notice's continue
+        .ClickAt(11000, kMenuX, kFirstMenuRow)          // the main menu's single player
+        .ClickAt(12500, kMenuX, kFirstMenuRow)          // new campaign
+        .ClickAt(14000, kMenuX, kSecondMenuRow)         // normal
+        // The intro plays out, the level loads and its briefing waits for the player.
+        .Line(26000, "keyboard 57 press")
+        .Line(26050, "keyboard 57 release");
+    const GameRun run = Run(script);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find(std::string("Level ") + kFirstCampaignLevel + ": loaded"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(Files("Profiles"), (std::vector<std::string>{"KESTREL"})) << run.output;
+    // The campaign's first save: the level's name and the first free number.
+    EXPECT_EQ(Files("Saves"), (std::vector<std::string>{"Cinderholt 001.SAV"})) << run.output;
+}
+
+TEST_F(FrontEndRunTest, TheMainMenuLeavesTheGameByExitAndYes) {
+    Script script;
+    SkipStartUpMovies(script)
+        .Key(4000, 28)                                   // the start screen
+        .ClickAt(5000, kListMiddle, kNewButtonY)         // new profile
+        .ClickAt(6500, 300.0f, 230.0f);
+    int at = 7000;
+    for (int code : {25, 18, 38, 38, 30}) {              // P E L L A
+        script.Key(at, code);
+        at += 100;
+    }
+    script.Key(8000, 28)
+        .ClickAt(8300, 440.0f, 270.0f)                   // create
+        .ClickAt(9500, kMenuX, kDialogButtonY)           // continue
+        .ClickAt(11000, kMenuX, 425.0f)                  // exit
+        .ClickAt(12500, kMenuX - 25.0f, kDialogButtonY)  // yes
+        // Long after the game has gone.
+        .Line(60000, "keyboard 57 press");
+    const GameRun run = Run(script);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("Shut-down"), std::string::npos) << run.output;
+    EXPECT_EQ(Files("Profiles"), (std::vector<std::string>{"PELLA"})) << run.output;
+    // The run ended by the exit, not by its script: the menus' level played fewer frames than
+    // the script's minute holds (60 a second), and no other level was started.
+    std::smatch frames;
+    ASSERT_TRUE(std::regex_search(run.output, frames, std::regex("Level Level_UserInterface: ([0-9]+) frames")))
+        << run.output;
+    EXPECT_LT(std::stoi(frames[1]), 20 * 60) << run.output;
+    EXPECT_EQ(run.output.find(std::string("Level ") + kFirstCampaignLevel), std::string::npos) << run.output;
+}
