@@ -193,7 +193,8 @@ public:
     // client takes the server's value (fromServer) as its health, and ignores its own damage.
     void ApplyHealthDamage(float amount, bool fromServer);
     void OnNetApplyDamage(float health) override { ApplyHealthDamage(health, true); }
-    // A pickup call on this entity's network object: the pickup item's handlers.
+    // A pickup call on this entity's network object: kind 1 (a pickup item) goes to the pickup
+    // item's handlers; a player that takes other kinds answers those itself.
     void OnNetPickedUp(int32_t index, int32_t kind, bool apply, bool request) override;
     float GetVulnerability() const { return m_Vulnerability; }
     void SetVulnerability(float vulnerability) { m_Vulnerability = vulnerability; }

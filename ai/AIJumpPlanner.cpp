@@ -34,24 +34,6 @@ float SampleStep(float span, int32_t count) {
 
 }  // namespace
 
-void AIJumpPlanner::SetOwner(AIEntity* owner) {
-    m_Owner = owner;
-    m_Probe.SetOwner(owner);
-}
-
-void AIJumpPlanner::SetBaseSize(float width, float height, float length) {
-    m_Width = width;
-    m_Height = height;
-    m_Length = length;
-}
-
-void AIJumpPlanner::SetMaxGradient(float radians) {
-    if (!(radians > m_MaxGradient + kGradientStep || radians < m_MaxGradient - kGradientStep))
-        return;
-    m_MaxGradient = radians;
-    m_MaxGradientCosine = std::cos(radians);
-}
-
 void AIJumpPlanner::SetGrid(float lengthMin, float lengthMax, float width,
                             float lateralResolution, float forwardResolution) {
     m_LengthMin = lengthMin;

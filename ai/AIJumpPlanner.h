@@ -14,17 +14,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "ai/AvoidanceVolume.h"
+#include "ai/AIPlannerBody.h"
 #include "platform/math/MathTypes.h"
 
 class AIEntity;
 
-class AIJumpPlanner {
+class AIJumpPlanner : public AIPlannerBody {
 public:
     static constexpr int kMaxCount = 64;
-    static constexpr float kGradientStep = 0.017452007f;
-    static constexpr float kDefaultMaxGradient = 0.7853403f;
-    static constexpr float kDefaultGradientCosine = 0.707f;
     // How long a hop takes, and the probes' half-lengths in jump heights.
     static constexpr double kJumpTime = 1.0;
     static constexpr float kProbeFactor = 1.75f;
@@ -39,17 +36,7 @@ public:
     AIJumpPlanner() = default;
 
     // ---- Configuration, from the owner's tuning ---------------------------------------------
-    void SetOwner(AIEntity* owner);
-    void SetAvoidanceRadius(float radius) { m_Probe.SetRadius(radius); }
-    float GetAvoidanceRadius() const { return m_Probe.GetRadius(); }
-    void SetCapsuleOffset(const Vec3& offset) { m_CapsuleOffset = offset; }
-    const Vec3& GetCapsuleOffset() const { return m_CapsuleOffset; }
-    void SetIgnoreRadius(float radius) { m_Probe.SetIgnoreRadius(radius); }
-    void SetBaseSize(float width, float height, float length);
-    // Stores the angle and its cosine only when it moves by more than kGradientStep.
-    void SetMaxGradient(float radians);
-    float GetMaxGradient() const { return m_MaxGradient; }
-    float GetMaxGradientCosine() const { return m_MaxGradientCosine; }
+    // (The owner, probe, base size, capsule offset and gradient: AIPlannerBody.)
     // The landing grid: forward from length min to length max, across the width.
     void SetGrid(float lengthMin, float lengthMax, float width, float lateralResolution,
                  float forwardResolution);
@@ -95,17 +82,9 @@ private:
     // A walk cast from a to b through the world, sparing the owner.
     bool Cast(const Vec3& a, const Vec3& b, Vec3& point, Vec3& normal) const;
 
-    AIEntity* m_Owner = nullptr;
-    Vec3 m_CapsuleOffset{0, 1, 0};
-    float m_Width = 1.0f;
-    float m_Height = 1.0f;
-    float m_Length = 1.0f;
-    float m_MaxGradient = kDefaultMaxGradient;
-    float m_MaxGradientCosine = kDefaultGradientCosine;
     bool m_AvoidanceEnabled = true;
     Matrix44 m_Result;
     float m_JumpHeight = 0.0f;
-    AvoidanceProbe m_Probe;
     float m_LengthMin = -1.0f, m_LengthMax = -1.0f, m_GridWidth = -1.0f;
     float m_LateralStep = -1.0f, m_ForwardStep = -1.0f;
     int32_t m_LateralCount = -1, m_ForwardCount = -1;

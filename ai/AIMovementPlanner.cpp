@@ -57,24 +57,6 @@ AIMovementPlanner::AIMovementPlanner()
 
 AIMovementPlanner::~AIMovementPlanner() = default;
 
-void AIMovementPlanner::SetOwner(AIEntity* owner) {
-    m_Owner = owner;
-    m_Probe.SetOwner(owner);
-}
-
-void AIMovementPlanner::SetBaseSize(float width, float height, float length) {
-    m_Width = width;
-    m_Height = height;
-    m_Length = length;
-}
-
-void AIMovementPlanner::SetMaxGradient(float radians) {
-    if (!(radians > m_MaxGradient + kGradientStep || radians < m_MaxGradient - kGradientStep))
-        return;
-    m_MaxGradient = radians;
-    m_MaxGradientCosine = std::cos(radians);
-}
-
 void AIMovementPlanner::SetSpeedData(int index, float stepLength, double stepTime, float maxTurn) {
     if (index < 0 || index >= kMaxSpeedLevels) return;
     if (size_t(index) >= m_Speeds.size()) m_Speeds.resize(size_t(index) + 1);

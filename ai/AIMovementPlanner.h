@@ -20,7 +20,7 @@
 #include <memory>
 #include <vector>
 
-#include "ai/AvoidanceVolume.h"
+#include "ai/AIPlannerBody.h"
 #include "platform/math/MathTypes.h"
 
 class AIEntity;
@@ -36,16 +36,12 @@ struct NavigatorSpeed {
     std::vector<float> m_Angles;
 };
 
-class AIMovementPlanner {
+class AIMovementPlanner : public AIPlannerBody {
 public:
     static constexpr int kAngleCountValue = 7;  // "NumberAngleToCheck"
     static constexpr int kMinAngleCount = 2;
     static constexpr int kMaxAngleCount = 64;
     static constexpr int kMaxSpeedLevels = 8;
-    // The angle SetMaxGradient must move by to take effect (1/57.3 degrees per radian).
-    static constexpr float kGradientStep = 0.017452007f;
-    static constexpr float kDefaultMaxGradient = 0.7853403f;
-    static constexpr float kDefaultGradientCosine = 0.707f;
     // A base turned further than this from the present heading (its cosine) only turns.
     static constexpr float kTurnFirstCosine = 0.707f;
 
@@ -58,20 +54,7 @@ public:
     static int GetAngleCount();
 
     // ---- Configuration, from the owner's tuning ---------------------------------------------
-    void SetOwner(AIEntity* owner);
-    AIEntity* GetOwner() const { return m_Owner; }
-    void SetAvoidanceRadius(float radius) { m_Probe.SetRadius(radius); }
-    float GetAvoidanceRadius() const { return m_Probe.GetRadius(); }
-    void SetIgnoreRadius(float radius) { m_Probe.SetIgnoreRadius(radius); }
-    // The centre of the body's avoidance sphere in its own frame.
-    void SetCapsuleOffset(const Vec3& offset) { m_CapsuleOffset = offset; }
-    const Vec3& GetCapsuleOffset() const { return m_CapsuleOffset; }
-    // Footprint width and length, and the body's height.
-    void SetBaseSize(float width, float height, float length);
-    // Stores the angle and its cosine only when it moves by more than kGradientStep.
-    void SetMaxGradient(float radians);
-    float GetMaxGradient() const { return m_MaxGradient; }
-    float GetMaxGradientCosine() const { return m_MaxGradientCosine; }
+    // (The owner, probe, base size, capsule offset and gradient: AIPlannerBody.)
     // Grows the list with empty levels up to the index (below kMaxSpeedLevels; others are
     // ignored), then sets the level's step and its fan of candidate turns.
     void SetSpeedData(int index, float stepLength, double stepTime, float maxTurn);
@@ -128,16 +111,9 @@ private:
                      bool& arrived) const;
     void SetGroundObject(WorldObject* object);
 
-    AIEntity* m_Owner = nullptr;
-    Vec3 m_CapsuleOffset{0, 1, 0};
-    float m_Width = 1.0f;
-    float m_Height = 1.0f;
-    float m_Length = 1.0f;
     std::vector<NavigatorSpeed> m_Speeds;
     bool m_TestSecondStep = true;
     bool m_Upright = false;
-    float m_MaxGradient = kDefaultMaxGradient;
-    float m_MaxGradientCosine = kDefaultGradientCosine;
     int m_SpeedIndex = -1;
     float m_Zigzag = 0.0f;
     bool m_AvoidanceEnabled = true;
@@ -148,7 +124,6 @@ private:
     Vec3 m_GroundDirection{0, 0, 1};
     WorldObject* m_GroundObject = nullptr;  // checked alive before use
     bool m_Stalled = false;
-    AvoidanceProbe m_Probe;
     // Scratch, made once with the candidate count.
     int m_AngleCount;
     std::unique_ptr<Vec3[]> m_WorldDirections;

@@ -238,7 +238,8 @@ void AIPickupItem::Process() {
         if (game->GetPickupById(m_PickupIndex) != this) return;
         const int32_t index = m_PickupIndex;
         PickUp(player, true);
-        if (MultiplayerNetObject* net = player->GetNetObject()) net->rpcPlayerPickedup_S2C(index, kPickupItemCall, false);
+        if (MultiplayerNetObject* net = player->GetNetObject())
+            net->rpcPlayerPickedup_S2C(index, kPickupItemCall, false);
         return;
     }
     if (!(now > m_NextPickupTime)) return;
@@ -265,7 +266,8 @@ void AIPickupItem::OnNetPickedUp(AIEntity* player, int32_t index, int32_t kind, 
     if (request) {
         if (!game->IsServer()) return;
         item->PickUp(player, false);
-        if (MultiplayerNetObject* net = player->GetNetObject()) net->rpcPlayerPickedup_S2C(index, kind, true);
+        if (MultiplayerNetObject* net = player->GetNetObject())
+            net->rpcPlayerPickedup_S2C(index, kind, true);
         return;
     }
     // The server's answer reaches the taker's entity on every machine; only the taker's own

@@ -1,6 +1,8 @@
 #include "app/AppGameServices.h"
 
 #include <algorithm>
+#include <map>
+#include <type_traits>
 #include <cstdio>
 #include <memory>
 
@@ -469,6 +471,42 @@ Hooks& GetHooks() {
     return hooks;
 }
 
+// The settings' numbers by their names in the settings file, for the option screens: each
+// read and written through its own accessors (a flag or a whole number takes the number as
+// such); the texts are left out.
+struct NumberSetting {
+    double (*get)();
+    void (*set)(double);
+};
+template <class T>
+double SettingToNumber(const T& value) {
+    if constexpr (std::is_arithmetic_v<T>) return static_cast<double>(value);
+    else return 0.0;
+}
+template <class T>
+T SettingFromNumber(double value) {
+    if constexpr (std::is_same_v<T, bool>) return value != 0.0;
+    else if constexpr (std::is_arithmetic_v<T>) return static_cast<T>(value);
+    else return T();
+}
+const std::map<std::string, NumberSetting>& NumberSettings() {
+    static const std::map<std::string, NumberSetting> table = [] {
+        std::map<std::string, NumberSetting> settings;
+#define NUMBER_SETTING(T, Name, Default)                                                             \
+    if (std::is_arithmetic_v<T>)                                                                     \
+        settings[#Name] = {[] { return SettingToNumber(Settings::Instance()->Get##Name()); },       \
+                           [](double value) { Settings::Instance()->Set##Name(SettingFromNumber<T>(value)); }};
+        SETTINGS_GRAPHICS_KEYS(NUMBER_SETTING, NUMBER_SETTING)
+        SETTINGS_AUDIO_KEYS(NUMBER_SETTING, NUMBER_SETTING)
+        SETTINGS_PERFORMANCE_KEYS(NUMBER_SETTING, NUMBER_SETTING)
+        SETTINGS_GAMEPLAY_KEYS(NUMBER_SETTING, NUMBER_SETTING)
+        SETTINGS_OTHER_KEYS(NUMBER_SETTING, NUMBER_SETTING)
+#undef NUMBER_SETTING
+        return settings;
+    }();
+    return table;
+}
+
 // What the menu screens read and set of the application and of the settings' profiles.
 UIScreenHooks MakeUIScreenHooks(AppGame& app) {
     UIScreenHooks hooks;
@@ -502,6 +540,14 @@ UIScreenHooks MakeUIScreenHooks(AppGame& app) {
     hooks.clearProfiles = [] { Settings::Instance()->ClearProfiles(); };
     hooks.saveProfile = [](PlayerProfile* profile) { return Settings::Instance()->SaveProfile(profile); };
     hooks.lastUsedProfile = [] { return Settings::Instance()->GetLastUsedPlayerProfile(); };
+    hooks.setting = [](const std::string& name) {
+        const auto found = NumberSettings().find(name);
+        return found == NumberSettings().end() ? 0.0 : found->second.get();
+    };
+    hooks.setSetting = [](const std::string& name, double value) {
+        if (const auto found = NumberSettings().find(name); found != NumberSettings().end()) found->second.set(value);
+    };
+    hooks.saveSettings = [&app](bool profiles) { app.SaveSettings(profiles); };
     return hooks;
 }
 

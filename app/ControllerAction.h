@@ -11,69 +11,13 @@
 #include <cstdint>
 #include <string>
 
+#include "app/input/GameAction.h"
 #include "core/Abstract.h"
 #include "core/PQEnumTable.h"
 
 class DIDevice;
 class GameController;
 
-// What a player can do. The numbers are the order of the name table (see ControllerAction.cpp),
-// which gives the text form of the "Action" property.
-enum eGameAction : int32_t {
-    ACTION_MOVEFORWARD,
-    ACTION_MOVEBACKWARD,
-    ACTION_STRAFELEFT,
-    ACTION_STRAFERIGHT,
-    ACTION_MOVEUP,
-    ACTION_MOVEDOWN,
-    ACTION_LOOKUP,
-    ACTION_LOOKDOWN,
-    ACTION_LOOKLEFT,
-    ACTION_LOOKRIGHT,
-    ACTION_JUMP,
-    ACTION_DUCK,
-    ACTION_FIREPRIMARY,
-    ACTION_FIRESECONDARY,
-    ACTION_RELOAD,
-    ACTION_WEAPON1,
-    ACTION_WEAPON2,
-    ACTION_WEAPON3,
-    ACTION_WEAPON4,
-    ACTION_WEAPON5,
-    ACTION_WEAPON6,
-    ACTION_WEAPON7,
-    ACTION_WEAPON8,
-    ACTION_WEAPON9,
-    ACTION_WEAPON0,
-    ACTION_NEXTWEAPON,
-    ACTION_PREVWEAPON,
-    ACTION_GRENADE,
-    ACTION_TOGGLETORCH,
-    ACTION_ISSUECOMMAND,
-    ACTION_TALKTOENTITY,
-    ACTION_ACTIVATEOBJECT,
-    ACTION_OPENMENU,
-    ACTION_MENUUP,
-    ACTION_MENUDOWN,
-    ACTION_MENURIGHT,
-    ACTION_MENULEFT,
-    ACTION_MENUSELECT,
-    ACTION_MENUCANCEL,
-    ACTION_TOGGLEY,
-    ACTION_PAUSEGAME,
-    ACTION_TURBOBOOTS,
-    ACTION_LAUNCHMENU,
-    ACTION_FRAMEADVANCE,
-    ACTION_PAUSENOMENU,
-    ACTION_WEAPONSHIFT,
-    ACTION_USEITEM,
-    ACTION_SHOWINFO,
-    ACTION_TAKESCREENSHOT,
-    ACTION_MPCHAT,
-    ACTION_MPTEAMCHAT,
-    ACTION_COUNT
-};
-PQ_ENUM_TABLE(eGameAction);
 
 // The question asked of a binding.
 enum eQueryKind : int32_t {

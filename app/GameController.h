@@ -19,7 +19,7 @@
 class DIDevice;
 class PlayerProfile;
 
-class GameController : public Abstract {
+class GameController : public Abstract, public GameActionSource {
     PQ_DECLARE_CLASS(GameController)
 public:
     // The three mouse axes of AddMouseAxisBinding.
@@ -40,7 +40,7 @@ public:
     void AddBinding(eGameAction action, ControllerAction* binding);
     // The first non-zero answer of the action's bindings, asked in order; 0 when every one
     // answers 0 or there is none.
-    int32_t NotifyAction(eGameAction action, int32_t queryKind) const;
+    int32_t NotifyAction(eGameAction action, int32_t queryKind) const override;
 
     // Each makes the binding on the controller's device, registers it and attaches the device.
     // A scan code outside 0 to 255, a button the mouse does not have and an axis other than

@@ -18,6 +18,7 @@
 #include "core/ObjectRegistry.h"
 #include "models/ModelTerrain.h"
 #include "platform/math/Math.h"
+#include "tests/support/CollisionTerrain.h"
 #include "world/Collider.h"
 #include "world/CollisionCellStore.h"
 #include "world/CollisionInfo.h"
@@ -63,26 +64,7 @@ struct Ground {
                 const uint32_t a = uint32_t(i * (kGrid + 1) + j), b = a + 1, c = a + kGrid + 1, d = c + 1;
                 indices.insert(indices.end(), {a, b, c, c, b, d});
             }
-        auto vertices = std::make_unique<float[]>(points.size() * 3);
-        AABoundingBox box;
-        box.Reset();
-        for (size_t i = 0; i < points.size(); ++i) {
-            vertices[i * 3] = points[i].x;
-            vertices[i * 3 + 1] = points[i].y;
-            vertices[i * 3 + 2] = points[i].z;
-            box.AddPoint(points[i]);
-        }
-        box.Set(box.GetMin() - Vec3{1, 1, 1}, box.GetMax() + Vec3{1, 1, 1});
-        const uint32_t triangles = uint32_t(indices.size() / 3);
-        auto list = std::make_unique<uint32_t[]>(indices.size());
-        std::copy(indices.begin(), indices.end(), list.get());
-        auto* terrain = new ModelTerrain;
-        PQColCell* cell = terrain->GetCollisionInfo().GetCollisionCell();
-        cell->SetMesh(std::move(list), triangles, std::move(vertices), uint32_t(points.size()),
-                      std::make_unique<const ResourceMaterial*[]>(triangles));
-        cell->BuildMeshModel();
-        terrain->SetModelBox(box);
-        terrain->UpdateContext();
+        MakeCollisionTerrain(points, indices);
 
         map = new AIHeightMap;
         map->SetBox({-kSide / 2, -20, -kSide / 2}, {kSide / 2, 20, kSide / 2});

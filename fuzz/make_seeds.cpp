@@ -263,6 +263,48 @@ void SaveGames() {
     if (CompressScriptFile(plain, plain)) Put("saved_state", "written_0", fuzz::ReadFile(plain));
     // The objective manager's group with object-use lists of unequal length, and a sub-objective
     // whose saved running action belongs to another list.
+    // A squad and a soldier whose quick-save members hold values out of range: an unknown special
+    // mode, a member id past the squad, an animation id beyond the registry, a speed index below 0.
+    Put("saved_state", "hand_3",
+        "class_QuickSaveData:\n"
+        "{\n"
+        "\t__GUID: { \"State_0004\" }\n"
+        "\tPackage: { \"default\" }\n"
+        "\tGameTime: { \"33\" }\n"
+        "\tMasterViewportOwner: { \"_NULL_\" }\n"
+        "}\n"
+        "class_AISquad:\n"
+        "{\n"
+        "\t__GUID: { \"Ford_Watch\" }\n"
+        "}\n"
+        "class_AIHuman:\n"
+        "{\n"
+        "\t__GUID: { \"Ford_Watcher\" }\n"
+        "\tAIEntity:\n"
+        "\t{\n"
+        "\t\tGroup: { \"Ford_Watch\" }\n"
+        "\t\tMemberID: { \"-7\" }\n"
+        "\t}\n"
+        "\tQUICKSAVE_AIHuman:\n"
+        "\t{\n"
+        "\t\tm_HumanSpecialMode: { \"AIHSM_UNKNOWN\" }\n"
+        "\t\tm_nSquadMemberID: { \"99\" }\n"
+        "\t\tm_ePrevMode: { \"AIMODE_DESTROYED\" }\n"
+        "\t\tm_pLoopAnim: { \"2147483647\" }\n"
+        "\t\tm_pLoopAnimSet: { \"Ford_Watch\" }\n"
+        "\t\tm_eLoopAnimStandardPose: { \"STANDARD_POSE_ANIMLOOP\" }\n"
+        "\t\tm_pAttachMatrixObject: { \"Ford_Watcher\" }\n"
+        "\t\tm_fKneelTimer: { \"nan\" }\n"
+        "\t\tm_pTurnToFaceActionList: { [ \"Ford_Watch\" , \"Ford_Nobody\" ] }\n"
+        "\t\tm_DelayedSFX_Time: { \"1e308\" }\n"
+        "\t\tnMaxSpeed: { \"-5\" }\n"
+        "\t\tm_vLastAim:\n"
+        "\t\t{\n"
+        "\t\t\tx: { \"inf\" }\n"
+        "\t\t}\n"
+        "\t\tm_mWorldEndAnim: { \"12\" }\n"
+        "\t}\n"
+        "}\n");
     Put("saved_state", "hand_2",
         "class_QuickSaveData:\n{\n\t__GUID: { \"State_0003\" }\n\tPackage: { \"default\" }\n"
         "\tGameTime: { \"75\" }\n\tMasterViewportOwner: { \"_NULL_\" }\n\tObjectiveManager:\n\t{\n"

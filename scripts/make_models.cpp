@@ -13,12 +13,14 @@
 // textures, the lantern's glass is unlit with a glow, the arm's sleeve anisotropic and its
 // brass bump-specular with a heat shimmer (tint-distort).
 #include <array>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -513,6 +515,150 @@ bool WriteModel(const fs::path& folder, const std::string& name, const std::stri
 
 }  // namespace
 
+// The warden: a low skinned soldier of our own, five boxes on four bones: the legs on the root,
+// the body and the head on the spine, a fist on the left hand and the carbine's grip on the gun
+// bone. The bones carry the names the soldiers' code looks for.
+struct WardenBone {
+    const char* name;
+    Vec at;  // the bone's place in the model (its frames are nested: root > spine > hand, gun)
+};
+const WardenBone kWardenBones[] = {
+    {"Warden_Root", {0.0f, 0.0f, 0.0f}},
+    {"Grunt_skin_Child_Bip01_Spine", {0.0f, 1.0f, 0.0f}},
+    {"Grunt_skin_Child_Bip01_L_Hand", {-0.35f, 1.3f, 0.3f}},
+    {"mortia_gun_Child", {0.3f, 1.3f, 0.35f}},
+};
+
+std::string Warden() {
+    Box b;
+    struct Piece {
+        int bone;
+        Vec lo, hi;
+    };
+    const Piece pieces[] = {
+        {0, {-0.25f, 0.0f, -0.15f}, {0.25f, 1.0f, 0.15f}},    // legs
+        {1, {-0.3f, 1.0f, -0.18f}, {0.3f, 1.6f, 0.18f}},      // body
+        {1, {-0.12f, 1.6f, -0.12f}, {0.12f, 1.88f, 0.12f}},   // head
+        {2, {-0.42f, 1.22f, 0.22f}, {-0.28f, 1.36f, 0.38f}},  // left fist
+        {3, {0.25f, 1.2f, 0.1f}, {0.35f, 1.4f, 0.9f}},        // carbine grip and barrel
+    };
+    for (const Piece& p : pieces) AddBox(b, p.lo, p.hi);
+    std::vector<uint32_t> faceMaterial(b.quads.size() / 4, 0);
+    std::ostringstream out;
+    out << kHeader << ExporterHeader();
+    const Vec spine = kWardenBones[1].at;
+    auto local = [&](int bone) {
+        const Vec at = kWardenBones[bone].at;
+        return bone >= 2 ? Vec{at.x - spine.x, at.y - spine.y, at.z - spine.z} : (bone == 1 ? spine : at);
+    };
+    out << "Frame Warden_Root {\n FrameTransformMatrix { " << Identity() << " }\n";
+    out << " Frame Grunt_skin_Child_Bip01_Spine {\n  FrameTransformMatrix { " << Translate(local(1).x, local(1).y, local(1).z)
+        << " }\n";
+    for (int bone = 2; bone < 4; ++bone)
+        out << "  Frame " << kWardenBones[bone].name << " {\n   FrameTransformMatrix { "
+            << Translate(local(bone).x, local(bone).y, local(bone).z) << " }\n  }\n";
+    out << " }\n";
+    WriteMesh(out, "WardenMesh", b, faceMaterial);
+    WriteMaterialList(out, faceMaterial,
+                      "  Material WardenCloth { 0.35;0.38;0.3;1.0;; 8.0; 0.1;0.1;0.1;; 0.0;0.0;0.0;;\n"
+                      "   TextureFilename { \"ArmSleeve.tga\"; }\n  }\n",
+                      1);
+    out << " XSkinMeshHeader { 1; 1; 4; }\n";
+    for (int bone = 0; bone < 4; ++bone) {
+        std::vector<uint32_t> vs;
+        for (size_t p = 0; p < std::size(pieces); ++p)
+            if (pieces[p].bone == bone)
+                for (uint32_t v = 0; v < 24; ++v) vs.push_back(uint32_t(p * 24 + v));
+        const Vec at = kWardenBones[bone].at;
+        out << " SkinWeights {\n  \"" << kWardenBones[bone].name << "\";\n  " << vs.size() << ";\n  ";
+        for (size_t i = 0; i < vs.size(); ++i) out << vs[i] << (i + 1 == vs.size() ? ";\n  " : ",");
+        for (size_t i = 0; i < vs.size(); ++i) out << "1.000000" << (i + 1 == vs.size() ? ";\n  " : ",");
+        out << Translate(-at.x, -at.y, -at.z) << "\n }\n";
+    }
+    out << "}\n}\n";
+    return out.str();
+}
+
+// One clip of the warden over its length (4800 ticks to the second), nine keys per bone: the
+// root bobs and sways (a walk), falls back (a death), the spine turns and leans (turns, aiming
+// up and down, a salute's bow), the fist rises. Every bone keeps its place through position keys.
+struct WardenMove {
+    const char* name;
+    float seconds;
+    float bob;      // the root's rise and fall, twice per clip
+    float fall;     // the root's fall backwards, radians at the end
+    float turn;     // the spine's turn about the vertical, radians at the middle
+    float lean;     // the spine's lean forward (negative: back), radians at the middle
+    float fist;     // the fist's rise at the middle
+    bool hold;      // held at the end (a death) rather than coming back
+};
+
+std::string WardenClip(const WardenMove& m) {
+    std::ostringstream out;
+    out << "xof 0303txt 0032\nFrame Warden_Root {\n Frame Grunt_skin_Child_Bip01_Spine {\n"
+        << "  Frame Grunt_skin_Child_Bip01_L_Hand {\n  }\n  Frame mortia_gun_Child {\n  }\n }\n}\n";
+    out << "AnimationSet Warden_" << m.name << " {\n";
+    const int ticks = int(m.seconds * 4800.0f + 0.5f);
+    const Vec spine = kWardenBones[1].at;
+    auto bone = [&](int index, auto rotation, auto position) {
+        out << " Animation {\n  { " << kWardenBones[index].name << " }\n  AnimationKey {\n   0;\n   9;\n";
+        for (int k = 0; k < 9; ++k) {
+            const float t = float(k) / 8.0f;
+            const Vec axis = rotation(t);  // x: angle about x, y: angle about y
+            const float cx = std::cos(axis.x * 0.5f), sx = std::sin(axis.x * 0.5f);
+            const float cy = std::cos(axis.y * 0.5f), sy = std::sin(axis.y * 0.5f);
+            // The turn about y after the lean about x.
+            out << "   " << k * ticks / 8 << ";4;" << F(cy * cx) << "," << F(cy * sx) << "," << F(sy * cx) << ","
+                << F(-sy * sx) << ";;" << (k + 1 < 9 ? "," : ";") << "\n";
+        }
+        out << "  }\n  AnimationKey {\n   2;\n   9;\n";
+        for (int k = 0; k < 9; ++k) {
+            const Vec p = position(float(k) / 8.0f);
+            out << "   " << k * ticks / 8 << ";3;" << F(p.x) << "," << F(p.y) << "," << F(p.z) << ";;"
+                << (k + 1 < 9 ? "," : ";") << "\n";
+        }
+        out << "  }\n }\n";
+    };
+    // 0 .. 1 .. 0 over the clip, eased; a held move stays at 1 from the middle on.
+    auto swell = [&](float t) {
+        const float u = m.hold ? std::min(1.0f, 2.0f * t) : t;
+        return m.hold ? 0.5f - 0.5f * std::cos(u * 3.14159265f) : 0.5f - 0.5f * std::cos(u * 2.0f * 3.14159265f);
+    };
+    bone(0, [&](float t) { return Vec{-m.fall * swell(t), 0.0f, 0.0f}; },
+         [&](float t) { return Vec{0.0f, m.bob * std::fabs(std::sin(t * 2.0f * 3.14159265f)), 0.0f}; });
+    bone(1, [&](float t) { return Vec{m.lean * swell(t), m.turn * swell(t), 0.0f}; }, [&](float) { return spine; });
+    bone(2, [&](float) { return Vec{0.0f, 0.0f, 0.0f}; }, [&](float t) {
+        const Vec at = kWardenBones[2].at;
+        return Vec{at.x - spine.x, at.y - spine.y + m.fist * swell(t), at.z - spine.z};
+    });
+    bone(3, [&](float) { return Vec{0.0f, 0.0f, 0.0f}; }, [&](float) {
+        const Vec at = kWardenBones[3].at;
+        return Vec{at.x - spine.x, at.y - spine.y, at.z - spine.z};
+    });
+    out << "}\n";
+    return out.str();
+}
+
+// The clips the sample level's soldiers play, one file each.
+const WardenMove kWardenMoves[] = {
+    {"Idle", 3.0f, 0.0f, 0.0f, 0.0f, 0.03f, 0.0f, false},
+    {"Attract", 2.0f, 0.0f, 0.0f, 0.5f, 0.0f, 0.1f, false},
+    {"TurnLeft", 1.0f, 0.0f, 0.0f, 0.8f, 0.0f, 0.0f, false},
+    {"TurnRight", 1.0f, 0.0f, 0.0f, -0.8f, 0.0f, 0.0f, false},
+    {"Alert", 2.0f, 0.0f, 0.0f, 0.0f, 0.15f, 0.05f, false},
+    {"FireMid", 0.5f, 0.0f, 0.0f, 0.0f, 0.1f, 0.0f, false},
+    {"FireLeft", 0.5f, 0.0f, 0.0f, 0.4f, 0.1f, 0.0f, false},
+    {"FireRight", 0.5f, 0.0f, 0.0f, -0.4f, 0.1f, 0.0f, false},
+    {"FireUp", 0.5f, 0.0f, 0.0f, 0.0f, -0.35f, 0.0f, false},
+    {"FireDown", 0.5f, 0.0f, 0.0f, 0.0f, 0.35f, 0.0f, false},
+    {"Walk", 1.0f, 0.06f, 0.0f, 0.0f, 0.05f, 0.0f, false},
+    {"Run", 0.6f, 0.12f, 0.0f, 0.0f, 0.2f, 0.0f, false},
+    {"Die", 1.5f, 0.0f, 1.5f, 0.0f, -0.3f, 0.0f, true},
+    {"Hurt", 0.6f, 0.0f, 0.0f, 0.2f, -0.3f, 0.0f, false},
+    {"Salute", 1.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.45f, false},
+    {"Dropship", 1.5f, 0.2f, 0.0f, 0.3f, 0.2f, 0.0f, false},
+};
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: make_models <data folder>\n");
@@ -525,6 +671,13 @@ int main(int argc, char** argv) {
     bool ok = WriteModel(models, "HingeArm", HingeArm()) && WriteModel(models, "LanternPost", LanternPost());
     const std::string bend = HingeArmBend();
     ok = ok && WriteFile(models / "HingeArm_Bend.x", bend.data(), bend.size());
+    // The town watch's soldier and the clips its soldiers play.
+    const std::string warden = Warden();
+    ok = ok && WriteFile(models / "Warden.x", warden.data(), warden.size());
+    for (const WardenMove& move : kWardenMoves) {
+        const std::string clip = WardenClip(move);
+        ok = ok && WriteFile(models / (std::string("Warden_") + move.name + ".x"), clip.data(), clip.size());
+    }
     // The sample level's gate (two posts and a lintel), supply crate and rubble heap, text only.
     const fs::path level = fs::path(argv[1]) / "OV" / "Level_Cinderholt" / "Models";
     fs::create_directories(level);

@@ -300,6 +300,10 @@ int main(int argc, char** argv) {
         {menus / "FX" / "ui_negative.wav", Wave(Tones({440.0, 330.0}, 0.1, 44100, 0.45), 1, 44100)},
         {menus / "FX" / "ui_transition.wav", Wave(Tones({300.0, 600.0}, 0.2, 44100, 0.35, true), 1, 44100)},
         {menus / "Music" / "ui_music.wav", Wave(MenuMusic(44100), 1, 44100)},
+        // The audio options' feedback as the effects and the voice volumes are stepped: a short
+        // tone in the effects and a syllable in the speech group.
+        {menus / "FX" / "ui_volume_feedback.wav", Wave(Tones({1320.0}, 0.12, 44100, 0.45), 1, 44100)},
+        {menus / "Speech" / "ui_voice_feedback.wav", Wave(Speech(0.35, 44100, 260.0, 1), 1, 44100)},
         // The chime of a new objective ("Global_GameAudio.resources"): three rising notes.
         {menus / "FX" / "objective_added.wav", Wave(Tones({1046.5, 1318.5, 1568.0}, 0.1, 44100, 0.45), 1, 44100)},
         // The Mk2 carbine ("global_aiweapons.resources"): its two reports, the echoes each run of
@@ -311,9 +315,11 @@ int main(int argc, char** argv) {
         {weapons / "carbine_tailoff_secondary.wav", Wave(Tailoff(0.4, 44100, noise), 1, 44100)},
         {weapons / "carbine_empty.wav", Wave(Clacks(0.08, 44100, {0.0}, 2600.0), 1, 44100)},
         {weapons / "carbine_reload.wav", Wave(Clacks(1.2, 44100, {0.1, 0.55, 1.0}, 1400.0), 1, 44100)},
-        // A land mine going off: a burst of noise dying away over a second. Last, so that the
-        // noise the sounds above draw stays theirs.
+        // A land mine going off: a burst of noise dying away over a second.
         {level / "FX" / "explode_mine.wav", Wave(Crackle(1.0, 22050, noise, 3.0), 1, 22050)},
+        // A soldier struck ("Global_HumanSFX.resources"): a short dull knock of noise. New sounds
+        // go last, so that the files above keep the noise they drew.
+        {menus / "FX" / "human_hit.wav", Wave(Crackle(0.12, 44100, noise, 9.0), 1, 44100)},
     };
     for (const File& file : files) {
         if (!WriteFile(file.path, file.bytes)) {

@@ -12,6 +12,7 @@
 #include "audio/AudioPlayable.h"
 #include "audio/ResourceSound.h"
 #include "core/Builder.h"
+#include "ui/hud/HUDManager.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableEnum.h"
@@ -206,7 +207,7 @@ T* As(PQVariable& v) {
 
 const std::vector<AIHumanQuickSave>& AIHumanQuickSave::Members() {
     static const std::vector<AIHumanQuickSave> members = {
-        QS_REF(m_pSwitchWeapon, GameObject),
+        QS_REF(m_pSwitchWeapon, AIWeapon),
         QS_VECTOR("m_vLastAim", m_vLastAim),
         QS_MATRIX(m_mWorldEndAnim),
         QS_TIME(m_dLastSpottingTime),
@@ -341,6 +342,8 @@ AIHuman::AIHuman() {
         g_AnimationTable = std::make_unique<AIHumanAnimationTable>(kTableRows, AIHUMAN_ANIM_SLOT_COUNT);
     m_pAnimationQueue = std::make_unique<AIAnimationQueue>(&GetAnimationBlendSet());
     m_vSize = {Tuning(kTuneSizeX), Tuning(kTuneSizeY), Tuning(kTuneSizeZ)};
+    // The grunt's start weapon, also when no character of any type exists.
+    ResetStartWeaponFlags();
     SetHumanType(AIHUMAN_KELTAN_GRUNT);
     SetRender(true);
     AIEntity::SetMode(AIMODE_STILL);
@@ -355,6 +358,7 @@ AIHuman::AIHuman() {
 }
 
 AIHuman::~AIHuman() {
+    if (Phase() == PHASE_RUNNING) DeleteAllWeapons();
     if (m_pHitSound) {
         if (ResourceSound* sound = m_HitSoundResource.Get()) sound->DestroyPlayable(m_pHitSound);
         m_pHitSound = nullptr;
@@ -484,10 +488,14 @@ void AIHuman::ReadVariables() {
     AIEntity::ReadVariables();
 
     if (auto* active = Member<PQVariableAbstractRef>(set, kWeaponActive))
-        m_pActiveWeapon.Set(active->GetTargetAs<GameObject>());
+        m_pActiveWeapon.Set(active->GetTargetAs<AIWeapon>());
     for (int i = 1; i <= kCarriedWeapons; ++i)
-        if (auto* stowed = Member<PQVariableAbstractRef>(set, (kWeaponStowed + std::to_string(i)).c_str()))
-            m_apCarriedWeapons[size_t(i - 1)].Set(stowed->GetTargetAs<GameObject>());
+        if (auto* stowed = Member<PQVariableAbstractRef>(set, (kWeaponStowed + std::to_string(i)).c_str())) {
+            // A slot holds only a weapon of its own type.
+            AIWeapon* weapon = stowed->GetTargetAs<AIWeapon>();
+            if (weapon && weapon->GetWeaponType() != i - 1) weapon = nullptr;
+            m_apCarriedWeapons[size_t(i - 1)].Set(weapon);
+        }
 
     eAIHumanType type = m_eHumanType;
     if (auto* variable = Member<PQVariableEnum<eAIHumanType>>(set, kHumanType)) type = variable->Get();
@@ -530,8 +538,7 @@ void AIHuman::ReadVariables() {
     ReadCharacterName(set, m_CharacterNames);
     if (auto* v = Member<PQVariableBool>(set, kGunVisible)) {
         m_bGunState = v->Get();
-        if (GameObject* weapon = m_pActiveWeapon.Get())
-            if (auto* model = dynamic_cast<WorldObjectModel*>(weapon)) model->SetRender(m_bGunState);
+        if (AIWeapon* weapon = m_pActiveWeapon.Get()) weapon->SetRender(m_bGunState);
     }
     for (const char* bound : {kDropToGround, kDoSalute, kSaluteRadius})
         if (PQVariable* variable = set->Find(bound)) variable->Store();
@@ -1104,15 +1111,15 @@ void AIHuman::PlayScriptedAnimation(AIAnimation* animation, bool keepOrientation
 // ---- Weapon in hand --------------------------------------------------------------------------------
 
 void AIHuman::RenderWeaponInHand(bool render) {
-    GameObject* weapon = m_pActiveWeapon.Get();
+    AIWeapon* weapon = m_pActiveWeapon.Get();
     if (!weapon) return;
-    for (const SerialPointer<GameObject>& carried : m_apCarriedWeapons)
-        if (carried.Get() == weapon)
-            if (auto* model = dynamic_cast<WorldObjectModel*>(weapon)) model->SetRender(m_bGunState && render);
+    // A mounted gun in hand is not carried: the body leaves it alone.
+    for (const SerialPointer<AIWeapon>& carried : m_apCarriedWeapons)
+        if (carried.Get() == weapon) weapon->SetRender(m_bGunState && render);
 }
 
 void AIHuman::PlaceWeaponAtGunBone() {
-    auto* weapon = dynamic_cast<MatrixAccess*>(m_pActiveWeapon.Get());
+    AIWeapon* weapon = m_pActiveWeapon.Get();
     if (!weapon) return;
     const std::vector<Matrix44>& matrices = GetRenderInstance()->GetMatrices();
     if (m_nGunBone <= 0 || size_t(m_nGunBone) >= matrices.size()) return;
@@ -1129,8 +1136,287 @@ void AIHuman::PlaceWeaponAtGunBone() {
     weapon->SetMatrix(m);
 }
 
-void AIHuman::CreateStartWeapons() {}
+// ---- Weapons and ammunition --------------------------------------------------------------------
 
-void AIHuman::LeaveStaticGun() {}
+namespace {
 
-void AIHuman::HoldWeaponForScript() {}
+// The class of each carried weapon type. The classes live in the weapon library and are made
+// through their builders, so that a type whose class is not built yet makes nothing.
+const char* const kWeaponClass[AIHuman::kCarriedWeapons] = {
+    "AIWeaponMoritiaMk4",  "AIWeaponMoritiaMk2Shotgun", "AIWeaponMoritiaMk2Grenade", "AIWeaponShotgun",
+    "AIWeaponMoritiaMk2Zoom", "AIWeaponMoritiaMk2Carbine", "AIWeaponRocket",          "AIWeaponRailgun",
+    "AIWeaponMissile",     "AIWeaponPsiOpsFake",
+};
+// Pending weapons are made for the first eight types only.
+constexpr int kPendingTypes = 8;
+
+bool ValidKind(int32_t kind) {
+    return kind >= 0 && kind < AIHuman::kAmmoKinds;
+}
+
+bool Carried(int type) {
+    return type >= 0 && type < AIHuman::kCarriedWeapons;
+}
+
+}  // namespace
+
+AIWeapon* AIHuman::MakeWeapon(eAIWeaponType type) {
+    if (!Carried(type)) return nullptr;
+    Abstract* made =
+        BuilderRegistry::Instance().CreateByName(InternedName(std::string("class_") + kWeaponClass[type]));
+    auto* weapon = dynamic_cast<AIWeapon*>(made);
+    if (!weapon) delete made;
+    return weapon;
+}
+
+AIWeapon* AIHuman::GetCarriedWeapon(eAIWeaponType type) const {
+    return Carried(type) ? m_apCarriedWeapons[size_t(type)].Get() : nullptr;
+}
+
+AIWeapon* AIHuman::GetPendingWeapon(eAIWeaponType type) const {
+    return Carried(type) ? m_apPendingWeapons[size_t(type)].Get() : nullptr;
+}
+
+void AIHuman::CreateStartWeapons() {
+    const bool bodyVisible = GetRenderInstance()->IsVisible();
+    if (Phase() == PHASE_QUICKSAVE_READ) {
+        // The weapons came back as objects of the save: they are owned again, nothing is made.
+        for (const SerialPointer<AIWeapon>& carried : m_apCarriedWeapons)
+            if (AIWeapon* weapon = carried.Get()) weapon->SetOwner(this, false);
+        if (AIWeapon* active = m_pActiveWeapon.Get()) {
+            if (active->GetWeaponType() == AIWT_STATIC_DOUBLE) {
+                if (IsActive()) ManStaticGun(active);
+            } else {
+                active->SetOwner(this, false);
+                active->SetRender(m_bGunState && bodyVisible);
+            }
+        }
+        return;
+    }
+    for (int t = 0; t < kCarriedWeapons; ++t)
+        if (m_abStartWeapons[size_t(t)])
+            if (AIWeapon* weapon = MakeWeapon(eAIWeaponType(t))) m_apCarriedWeapons[size_t(t)].Set(weapon);
+    for (int t = 0; t < kCarriedWeapons; ++t) {
+        AIWeapon* weapon = m_apCarriedWeapons[size_t(t)].Get();
+        m_abOwnedWeapons[size_t(t)] = weapon != nullptr;
+        m_abStartWeapons[size_t(t)] = false;
+        if (!weapon) continue;
+        weapon->SetMode(AIWEAPMODE_STOWED);
+        weapon->BuildCollidables();
+        weapon->SetOwner(this, false);
+        weapon->SetRender(false);
+        if (!m_pActiveWeapon.Get()) {
+            m_pActiveWeapon.Set(weapon);
+            weapon->SetMode(AIWEAPMODE_INHAND);
+            weapon->SetDesiredMode(AIWEAPMODE_INHAND);
+            weapon->SetActive(true);
+            weapon->SetRender(bodyVisible);
+            PlaceWeaponAtGunBone();
+        }
+    }
+    if (AIWeapon* active = m_pActiveWeapon.Get()) {
+        if (active->GetWeaponType() == AIWT_STATIC_DOUBLE)
+            ManStaticGun(active);
+        else
+            active->SetRender(m_bGunState && bodyVisible);
+    } else {
+        m_bGunState = false;
+    }
+}
+
+int32_t AIHuman::GetAmmo(int32_t kind) const {
+    return ValidKind(kind) ? m_anAmmo[size_t(kind)] : 0;
+}
+
+int32_t AIHuman::GetMaxAmmo(int32_t kind) const {
+    return ValidKind(kind) ? m_anMaxAmmo[size_t(kind)] : 0;
+}
+
+void AIHuman::SetMaxAmmo(int32_t kind, int32_t maximum) {
+    if (ValidKind(kind)) m_anMaxAmmo[size_t(kind)] = std::max(maximum, 0);
+}
+
+int32_t AIHuman::TakeAmmo(int32_t kind, int32_t amount) {
+    if (!ValidKind(kind) || amount <= 0) return 0;
+    const int32_t taken = std::min(amount, m_anAmmo[size_t(kind)]);
+    m_anAmmo[size_t(kind)] -= taken;
+    return taken;
+}
+
+int32_t AIHuman::AddAmmo(int32_t kind, int32_t amount) {
+    if (!ValidKind(kind) || amount < 0) return 0;
+    int32_t& count = m_anAmmo[size_t(kind)];
+    const int32_t added = std::max(0, std::min(amount, m_anMaxAmmo[size_t(kind)] - count));
+    count += added;
+    // Only the local player hears and sees a pickup.
+    const bool player = IsA(AITYPEID_PLAYER);
+    if (IsMultiplayerJoined() && player && !IsLocalPlayerEntity(this, true)) return added;
+    if (player) {
+        if (added > 0) PlayPickupSound();
+        if (kind >= 1)
+            if (HUDManager* hud = HUDManager::FindInstance()) hud->AddPickupNotice(kind - 1, added);
+    }
+    return added;
+}
+
+void AIHuman::AddWeapon(AIWeapon* weapon) {
+    if (!weapon) return;
+    const eAIWeaponType type = weapon->GetWeaponType();
+    if (!Carried(type)) return;
+    const bool player = IsA(AITYPEID_PLAYER);
+    m_apCarriedWeapons[size_t(type)].Set(weapon);
+    weapon->SetOwner(this, player);
+    weapon->SetMode(AIWEAPMODE_STOWED);
+    weapon->SetRender(false);
+    if (!m_pActiveWeapon.Get()) {
+        weapon->SetMode(AIWEAPMODE_NOOWNER);
+        weapon->SetRender(true);
+        SwitchToWeapon(weapon);
+    }
+    if (player) PlayPickupSound();
+}
+
+void AIHuman::TakePendingWeapon(eAIWeaponType type) {
+    if (!Carried(type) || m_apCarriedWeapons[size_t(type)].Get()) return;
+    AIWeapon* pending = m_apPendingWeapons[size_t(type)].Get();
+    if (!pending) return;
+    m_apPendingWeapons[size_t(type)].Set(nullptr);
+    AddWeapon(pending);
+}
+
+void AIHuman::CreatePendingWeapons(bool playerHeld) {
+    m_anSavedAmmo = m_anAmmo;
+    for (SerialPointer<AIWeapon>& pending : m_apPendingWeapons) {
+        delete pending.Get();
+        pending.Set(nullptr);
+    }
+    for (int t = 0; t < kPendingTypes; ++t)
+        if (!m_abStartWeapons[size_t(t)]) m_apPendingWeapons[size_t(t)].Set(MakeWeapon(eAIWeaponType(t)));
+    for (const SerialPointer<AIWeapon>& pending : m_apPendingWeapons) {
+        AIWeapon* weapon = pending.Get();
+        if (!weapon) continue;
+        weapon->BuildCollidables();
+        weapon->SetOwner(this, playerHeld);
+        if (weapon->GetMode() == AIWEAPMODE_NOOWNER) weapon->SetMode(AIWEAPMODE_STOWED);
+        weapon->SetRender(false);
+    }
+}
+
+void AIHuman::SwitchToWeapon(AIWeapon* weapon) {
+    if (weapon && weapon->GetWeaponType() == AIWT_STATIC_DOUBLE) ManStaticGun(weapon);
+}
+
+void AIHuman::SetSpecialMode(eAIHumanSpecialMode mode) {
+    if (m_HumanSpecialMode == AIHSM_FLYING) return;
+    m_HumanSpecialMode = mode;
+}
+
+void AIHuman::ManStaticGun(AIWeapon* gun) {
+    if (!gun || m_eHumanType == AIHUMAN_KELTAN_PSYOP) return;
+    AIWeapon* held = m_pActiveWeapon.Get();
+    if (held && held != gun) {
+        held->SetRender(false);
+        held->SetDesiredMode(AIWEAPMODE_STOWED);
+    }
+    m_pActiveWeapon.Set(gun);
+    gun->SetOwner(this, false);
+    SetSpecialMode(AIHSM_MANSTATICGUN);
+    // One unit behind the gun, facing as it does.
+    Matrix44 at = gun->GetMatrix();
+    for (int c = 0; c < 3; ++c) at.m[3][c] -= at.m[2][c];
+    SetMatrix(at);
+    gun->SetActive(true);
+    gun->SetDesiredMode(AIWEAPMODE_INHAND);
+}
+
+void AIHuman::LeaveStaticGun() {
+    const double now = Now();
+    if (AIWeapon* gun = m_pActiveWeapon.Get()) {
+        gun->SetDesiredMode(AIWEAPMODE_INHAND);
+        gun->SetActive(false);
+        gun->SetOwner(nullptr, false);
+    }
+    // Without a carried weapon the hand stays empty.
+    AIWeapon* best = GetBestCarriedWeapon();
+    m_pActiveWeapon.Set(best);
+    if (best) {
+        best->SetDesiredMode(AIWEAPMODE_INHAND);
+        best->SetRender(true);
+    }
+    for (int i = 0; i < kKeyCount; ++i) SetKey(i, now, GetMatrix(), false);
+    UpdateContext();
+    if (m_HumanSpecialMode != AIHSM_FLYING) m_HumanSpecialMode = AIHSM_NONE;
+}
+
+AIWeapon* AIHuman::GetBestCarriedWeapon() const {
+    AIWeapon* first = nullptr;
+    for (const SerialPointer<AIWeapon>& carried : m_apCarriedWeapons) {
+        AIWeapon* weapon = carried.Get();
+        if (!weapon) continue;
+        if (weapon->GetAmmo(0) != 0) return weapon;
+        if (!first) first = weapon;
+    }
+    return first;
+}
+
+void AIHuman::SetSwitchWeapon(AIWeapon* weapon) {
+    m_pSwitchWeapon.Set(weapon ? weapon : GetBestCarriedWeapon());
+}
+
+void AIHuman::DropActiveWeapon() {
+    AIWeapon* weapon = m_pActiveWeapon.Get();
+    if (!weapon) return;
+    for (SerialPointer<AIWeapon>& carried : m_apCarriedWeapons)
+        if (carried.Get() == weapon) carried.Set(nullptr);
+    m_pActiveWeapon.Set(nullptr);
+    // The fake weapon of a psi-ops soldier is nothing anyone could pick up.
+    if (m_eHumanType == AIHUMAN_KELTAN_PSYOP) {
+        delete weapon;
+        return;
+    }
+    weapon->SetRandomAmmo();
+    weapon->ThrowAway();
+}
+
+void AIHuman::DeleteAllWeapons() {
+    for (SerialPointer<AIWeapon>& carried : m_apCarriedWeapons) {
+        delete carried.Get();
+        carried.Set(nullptr);
+    }
+    m_pActiveWeapon.Set(nullptr);
+}
+
+void AIHuman::SetGunOn(bool on) {
+    m_bGunState = on;
+    if (AIWeapon* weapon = m_pActiveWeapon.Get()) weapon->SetRender(on);
+}
+
+bool AIHuman::IsRemoteCopy() const {
+    return GetMultiplayerMode() != MULTIPLAYER_NONE && !IsLocalPlayerEntity(this, false);
+}
+
+bool AIHuman::IsLocalPlayerInMultiplayer() const {
+    return GetMultiplayerMode() != MULTIPLAYER_NONE && IsA(AITYPEID_PLAYER) && IsLocalPlayerEntity(this, false);
+}
+
+void AIHuman::BuildStaticGunAimBlend(const float weights[9], float timeScale, AnimationBlendSet& out) const {
+    out.ClearEntries();
+    for (int i = 0; i < 9; ++i) {
+        AIAnimation* aim = AIAnimationQueue::PickVariant(SlotSet(AIHUMAN_ANIM_STATICGUN_FIRST + i), 0);
+        if (aim) out.AddEntry(aim, aim->GetLength() * timeScale, weights[i]);
+    }
+}
+
+void AIHuman::BlendStaticGunAim(const float weights[9], float timeScale) {
+    AnimationBlendSet blend;
+    BuildStaticGunAimBlend(weights, timeScale, blend);
+    if (blend.GetEntryCount() > 0 && GetRenderInstance()->GetModel()) blend.Animate(*GetRenderInstance());
+}
+
+void AIHuman::HoldWeaponForScript() {
+    if (AIWeapon* weapon = m_pActiveWeapon.Get()) {
+        weapon->SetDesiredMode(AIWEAPMODE_INHAND);
+        weapon->SetTarget(nullptr);
+    }
+}
+

@@ -27,6 +27,8 @@
 #include "audio/SpeechLine.h"
 #include "core/LivePointer.h"
 #include "models/PostAnimUpdater.h"
+#include "player/weapons/AIWeapon.h"
+#include "player/weapons/AIWeaponHolder.h"
 
 class AIMovementPlanner;
 class AISquad;
@@ -36,7 +38,11 @@ class PQVariable;
 class ResourceObjectAnimationSet;
 class ResourceSound;
 
-class AIHuman : public AIEntity, public AIThreeStateMatrix, public PostAnimUpdater, public HumanSpeaker {
+class AIHuman : public AIEntity,
+                public AIThreeStateMatrix,
+                public PostAnimUpdater,
+                public HumanSpeaker,
+                public AIWeaponHolder {
     PQ_DECLARE_CLASS(AIHuman)
 public:
     static constexpr int kCarriedWeapons = AIWT_NUMCARRIEDWEAPS;
@@ -119,8 +125,68 @@ public:
     // Builds the flagged start weapons (the lowest type in hand) and consumes the flags; after a
     // quick load the loaded weapons are owned again instead.
     void CreateStartWeapons();
-    // The mounted gun in hand is let go and the best carried weapon taken up.
+
+    // ---- Weapons and ammunition
+    // A new weapon of the carried type's class; none for another type or a class this build
+    // does not have.
+    static AIWeapon* MakeWeapon(eAIWeaponType type);
+    AIWeapon* GetActiveWeapon() const { return m_pActiveWeapon.Get(); }
+    void SetActiveWeapon(AIWeapon* weapon) { m_pActiveWeapon.Set(weapon); }
+    // The carried weapon of the type; none for a type outside the carried ones.
+    AIWeapon* GetCarriedWeapon(eAIWeaponType type) const;
+    AIWeapon* GetPendingWeapon(eAIWeaponType type) const;
+    AIWeapon* GetSwitchWeapon() const { return m_pSwitchWeapon.Get(); }
+    AIEntity* GetHolderEntity() override { return this; }
+    // Kinds outside 0 to 7 count nothing.
+    int32_t GetAmmo(int32_t kind) const override;
+    int32_t GetMaxAmmo(int32_t kind) const;
+    // Only the player sets maxima; a soldier accepts no ammunition.
+    void SetMaxAmmo(int32_t kind, int32_t maximum);
+    const std::array<int32_t, kAmmoKinds>& GetSavedAmmo() const { return m_anSavedAmmo; }
+    // At most the count; a negative amount or a kind outside takes nothing.
+    int32_t TakeAmmo(int32_t kind, int32_t amount) override;
+    // At most the room left; the local player hears it and the HUD shows what was added.
+    int32_t AddAmmo(int32_t kind, int32_t amount) override;
+    bool HasWeapon(eAIWeaponType type) const { return GetCarriedWeapon(type) != nullptr; }
+    AIWeapon* GetWeaponOfType(eAIWeaponType type) const override { return GetCarriedWeapon(type); }
+    bool HasWeaponOfType(eAIWeaponType type) const override { return HasWeapon(type); }
+    // Into the slot of its type, owned, stowed and hidden; taken up when nothing is in hand.
+    void AddWeapon(AIWeapon* weapon) override;
+    void TakePendingWeapon(eAIWeaponType type) override;
+    // The weapons the player may pick up later, made in advance (not the start weapons', the
+    // missile launcher's or the fake's); the ammunition is kept for a restart.
+    void CreatePendingWeapons(bool playerHeld);
+    // A soldier takes up only a mounted double gun; the player takes anything.
+    void SwitchToWeapon(AIWeapon* weapon) override;
+    // Stands one unit behind the gun, facing as it does, and mans it; the weapon in hand is
+    // stowed and hidden. A psi-ops soldier mans nothing.
+    void ManStaticGun(AIWeapon* gun);
+    // The mounted gun in hand is let go and the best carried weapon taken up (none without one).
     void LeaveStaticGun();
+    // The first carried weapon with ammunition, else the first carried, else none.
+    AIWeapon* GetBestCarriedWeapon() const;
+    void SetSwitchWeapon(AIWeapon* weapon);
+    // The weapon in hand leaves the soldier: dropped into the world with some ammunition, or gone
+    // with a psi-ops soldier.
+    void DropActiveWeapon();
+    // The carried weapons are deleted and the hand emptied (a mounted gun is forgotten).
+    void DeleteAllWeapons();
+    // "GunVisible": the weapon in hand is shown or hidden at once, and stays so with the body.
+    void SetGunOn(bool on);
+    // In a multiplayer game, a soldier that is not this machine's player.
+    bool IsRemoteCopy() const;
+    bool IsRemotePlayer() const override { return IsRemoteCopy(); }
+    bool IsLocalPlayerInMultiplayer() const override;
+    // The player's pickup sound; a soldier has none.
+    virtual void PlayPickupSound() {}
+    // The mounted double gun blends its aim: the nine aim slots (59 to 67) take the gun's nine
+    // weights in order, each at its animation's length times the time scale.
+    void BlendStaticGunAim(const float weights[9], float timeScale);
+    // The blend BlendStaticGunAim applies: one entry per aim slot that has an animation, in
+    // slot order, a weight of 0 included.
+    void BuildStaticGunAimBlend(const float weights[9], float timeScale, AnimationBlendSet& out) const;
+    // Refused while flying.
+    void SetSpecialMode(eAIHumanSpecialMode mode);
     bool HasInitialised() const { return m_bInitialised; }
 
     // ---- Copies
@@ -211,13 +277,15 @@ private:
 
     eAIHumanType m_eHumanType = AIHUMAN_KELTAN_GRUNT;
     ResourcePtr<ResourceHumanCharacter> m_Character;
-    std::array<SerialPointer<GameObject>, kCarriedWeapons> m_apCarriedWeapons;
-    SerialPointer<GameObject> m_pActiveWeapon;
-    SerialPointer<GameObject> m_pSwitchWeapon;
+    std::array<SerialPointer<AIWeapon>, kCarriedWeapons> m_apCarriedWeapons;
+    std::array<SerialPointer<AIWeapon>, kCarriedWeapons> m_apPendingWeapons;
+    SerialPointer<AIWeapon> m_pActiveWeapon;
+    SerialPointer<AIWeapon> m_pSwitchWeapon;
     std::array<bool, kCarriedWeapons> m_abStartWeapons{};
     std::array<bool, kCarriedWeapons> m_abOwnedWeapons{};
     std::array<int32_t, kAmmoKinds> m_anMaxAmmo{};
     std::array<int32_t, kAmmoKinds> m_anAmmo{};
+    std::array<int32_t, kAmmoKinds> m_anSavedAmmo{};
     Vec3 m_vSize{1, 2, 1};
     Matrix44 m_mEyeMatrix;
     std::unique_ptr<AIAnimationQueue> m_pAnimationQueue;

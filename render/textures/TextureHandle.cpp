@@ -60,14 +60,16 @@ bool TextureHandle::SetName(const std::string& name) {
     Release();
     m_Name = m_Path = upper;
     if (!FindLoaded()) {
-        if (m_Path.find(':') == std::string::npos) {
+        // A shader that names no texture has none: its empty name is no path into the texture
+        // folder (which would be read as a file and said missing).
+        if (!m_Path.empty() && m_Path.find(':') == std::string::npos) {
             const bool bare = m_Path.find_first_of("\\/") == std::string::npos;
             m_Path = (bare ? TextureFolderNode : DataRootNode()).GetFullPath() + m_Path;
         }
         if (!FindLoaded()) {
             // Neither try says its file is missing: the handle says it once for both.
             CreateResource(false);
-            if (m_Texture && !m_Texture->HasTexture()) {
+            if (m_Texture && !m_Texture->HasTexture() && m_Path != upper) {
                 // Once more under the name as given; what that gives stays cached, so the file
                 // system is not asked again for this name.
                 const std::string first = m_Texture->GetName();

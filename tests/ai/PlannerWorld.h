@@ -10,6 +10,7 @@
 
 #include "models/ModelTerrain.h"
 #include "platform/math/Math.h"
+#include "tests/support/CollisionTerrain.h"
 #include "world/CollisionCellStore.h"
 #include "world/CollisionInfo.h"
 #include "world/PQColCell.h"
@@ -55,28 +56,7 @@ protected:
             if (twoSided)
                 for (uint32_t i : {0u, 2u, 1u, 2u, 3u, 1u}) indices.push_back(first + i);
         }
-        auto vertices = std::make_unique<float[]>(points.size() * 3);
-        AABoundingBox box;
-        box.Reset();
-        for (size_t i = 0; i < points.size(); ++i) {
-            vertices[i * 3] = points[i].x;
-            vertices[i * 3 + 1] = points[i].y;
-            vertices[i * 3 + 2] = points[i].z;
-            box.AddPoint(points[i]);
-        }
-        box.Set(box.GetMin() - Vec3{1, 1, 1}, box.GetMax() + Vec3{1, 1, 1});
-        const uint32_t triangleCount = uint32_t(indices.size() / 3);
-        auto triangles = std::make_unique<uint32_t[]>(indices.size());
-        std::copy(indices.begin(), indices.end(), triangles.get());
-        auto* terrain = new ModelTerrain;
-        PQColCell* cell = terrain->GetCollisionInfo().GetCollisionCell();
-        cell->SetMesh(std::move(triangles), triangleCount, std::move(vertices),
-                      uint32_t(points.size()),
-                      std::make_unique<const ResourceMaterial*[]>(triangleCount));
-        cell->BuildMeshModel();
-        terrain->SetModelBox(box);
-        terrain->UpdateContext();
-        return terrain;
+        return MakeCollisionTerrain(points, indices);
     }
 
     // Level ground at height y over x and z in [from, to].

@@ -20,7 +20,6 @@
 
 namespace {
 
-const gfx::WindowHandle kWindow = reinterpret_cast<gfx::WindowHandle>(0x79);
 
 long double g_Stopwatch = 0.0L;
 long double Stopwatch() {
@@ -32,22 +31,12 @@ T* Named(const char* name) {
     return dynamic_cast<T*>(ObjectRegistry::Instance().FindByName(name));
 }
 
-class LevelWatchTest : public ::testing::Test {
+class LevelWatchTest : public AppHooksTest {
 protected:
-    void SetUp() override {
-        gfx::SetSystemFactory(nullptr);
-        ASSERT_TRUE(RenderDevice::Instance().CreateD3D());
-        RenderDevice::Instance().SelectMode(0, 0);
-        RenderDevice::Instance().CreateForWindow(kWindow);
-        m_Hooks.BuildLevelList();
-    }
     void TearDown() override {
         GameTime::SetRealTimeSource(nullptr);
-        gfx::SetSystemFactory(nullptr);
+        AppHooksTest::TearDown();
     }
-    AppGame& App() { return m_Hooks.Get(); }
-
-    AppHooks m_Hooks;
 };
 
 }  // namespace

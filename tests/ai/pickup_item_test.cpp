@@ -177,6 +177,7 @@ TEST_F(PickupTest, AClientAsksTheServerOncePerApproach) {
     ASSERT_EQ(ghost->GetSentCalls().size(), 1u);
     EXPECT_EQ(ghost->GetSentCalls()[0].call, NETCALL_PLAYERPICKEDUP_C2S);
     EXPECT_EQ(ghost->GetSentCalls()[0].index, 0);
+    EXPECT_EQ(ghost->GetSentCalls()[0].kind, 1);  // a pickup item
     EXPECT_FALSE(key->IsHidden());  // the server decides
     // Leaving and coming back asks again.
     MoveTo(20);
@@ -216,7 +217,7 @@ TEST_F(PickupTest, TheServerHandsTheItemToTheClientThatAskedAndTellsEveryone) {
     EXPECT_TRUE(kit->IsHidden());
     ASSERT_EQ(net->GetSentCalls().size(), 1u);
     EXPECT_EQ(net->GetSentCalls()[0].call, NETCALL_PLAYERPICKEDUP_S2C);
-    EXPECT_EQ(net->GetSentCalls()[0].flags, 1);
+    EXPECT_EQ(net->GetSentCalls()[0].flags & 1, 1);
     EXPECT_FALSE(server.IsObjectivePickup(kit->GetPickupIndex()));
     // A second request for the taken entry is refused.
     AIPickupItem::OnNetPickedUp(m_Player, kit->GetPickupIndex(), 1, false, true);
@@ -230,7 +231,7 @@ TEST_F(PickupTest, TheServerHandsTheItemToTheClientThatAskedAndTellsEveryone) {
     EXPECT_TRUE(key->IsHidden());
     EXPECT_EQ(m_Collected, std::vector<std::string>{"Brisk_Key"});
     ASSERT_EQ(net->GetSentCalls().size(), 1u);
-    EXPECT_EQ(net->GetSentCalls()[0].flags, 0);
+    EXPECT_EQ(net->GetSentCalls()[0].flags & 1, 0);
     // Given back: available again, its name leaves the set.
     key->SetAvailable(true);
     EXPECT_FALSE(key->IsHidden());

@@ -149,3 +149,18 @@ protected:
     AppHooks m_Hooks;
     plat::WindowHandle m_Window = nullptr;
 };
+
+// The sample level as "-l" starts it: the global scripts as the start-up finds them (the models'
+// collision shapes, the pickups), a window for the input devices named after the test suite, and
+// the level behind its briefing, which a run without a player leaves before its first frame.
+class AppSampleLevelTest : public AppHooksTest {
+protected:
+    void SetUp() override {
+        AppHooksTest::SetUp();
+        if (HasFatalFailure()) return;
+        App().ScanGlobalScripts();
+        OpenWindow(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name());
+        if (HasFatalFailure()) return;
+        SelectLevelBehindBriefing("Level_Cinderholt");
+    }
+};

@@ -32,7 +32,6 @@
 
 namespace {
 
-const gfx::WindowHandle kWindow = reinterpret_cast<gfx::WindowHandle>(0x79);
 constexpr int kMixRate = 44100;
 constexpr int kFramesPerSecond = 30;
 constexpr size_t kSamplesPerFrame = kMixRate / kFramesPerSecond;
@@ -118,14 +117,10 @@ struct Seen {
     double musicGain = 0.0;
 };
 
-class MusicBellTest : public ::testing::Test {
+class MusicBellTest : public AppHooksTest {
 protected:
     void SetUp() override {
-        gfx::SetSystemFactory(nullptr);
-        ASSERT_TRUE(RenderDevice::Instance().CreateD3D());
-        RenderDevice::Instance().SelectMode(0, 0);
-        RenderDevice::Instance().CreateForWindow(kWindow);
-        m_Hooks.BuildLevelList();
+        AppHooksTest::SetUp();
         g_Stopwatch = 0.0L;
         GameTime::SetRealTimeSource(&Stopwatch);
         snd::HeadlessConfig config;
@@ -135,13 +130,11 @@ protected:
         RegisterManager::Instance()->SetCampaignWon(false);
     }
     void TearDown() override {
-        App().SetStepObserver(nullptr);
         GameTime::SetRealTimeSource(nullptr);
         snd::SetDeviceFactory({});
-        gfx::SetSystemFactory(nullptr);
         RegisterManager::Instance()->SetCampaignWon(false);
+        AppHooksTest::TearDown();
     }
-    AppGame& App() { return m_Hooks.Get(); }
 
     // Runs the level for that many frames, one Seen each.
     std::vector<Seen> Run(int frames) {
@@ -187,7 +180,6 @@ protected:
         return dynamic_cast<T*>(ObjectRegistry::Instance().FindByName(name));
     }
 
-    AppHooks m_Hooks;
     snd::Ref<snd::HeadlessDevice> m_Device;
 };
 

@@ -25,7 +25,6 @@
 
 namespace {
 
-const gfx::WindowHandle kWindow = reinterpret_cast<gfx::WindowHandle>(0x79);
 constexpr double kEarlyLook = 1.0;
 constexpr double kLateLook = 3.5;
 
@@ -88,40 +87,7 @@ void LookEarly(Road& road) {
     road.Expect(post && std::fabs(post->GetAngle() - 3.1415927f) < 1e-5f, "the hot spot faces the gate");
 }
 
-class ShaftMineTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        gfx::SetSystemFactory(nullptr);
-        ASSERT_TRUE(RenderDevice::Instance().CreateD3D());
-        RenderDevice::Instance().SelectMode(0, 0);
-        RenderDevice::Instance().CreateForWindow(kWindow);
-        m_Hooks.BuildLevelList();
-        App().ScanGlobalScripts();
-        plat::headless_input::Reset();
-        plat::RegisterWindowClass({"ShaftMineTest", 0, plat::DefaultWindowProc, 0, nullptr, plat::StockBrush::None});
-        plat::CreateWindowArgs args;
-        args.className = "ShaftMineTest";
-        m_Window = plat::CreateNativeWindow(args);
-        const auto window = reinterpret_cast<AppWindowHandle>(m_Window);
-        ASSERT_NE(App().GetKeyboard(window), nullptr);
-        ASSERT_NE(App().GetMouse(window), nullptr);
-        UIManager& ui = UIManager::Instance();
-        ui.LoadResources();
-        ui.CreateScreens();
-        ui.mode = UIManager::kModeInGame;
-        ASSERT_TRUE(App().SelectLevel("Level_Cinderholt"));
-    }
-    void TearDown() override {
-        App().SetStepObserver(nullptr);
-        plat::headless_input::Reset();
-        if (m_Window) plat::DestroyNativeWindow(m_Window);
-        gfx::SetSystemFactory(nullptr);
-    }
-    AppGame& App() { return m_Hooks.Get(); }
-
-    AppHooks m_Hooks;
-    plat::WindowHandle m_Window = nullptr;
-};
+using ShaftMineTest = AppSampleLevelTest;
 
 }  // namespace
 

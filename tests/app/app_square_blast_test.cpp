@@ -108,21 +108,7 @@ void LookAtTheSquare(Square& square, double gameTime) {
                   "the cart is driven by its rag doll");
 }
 
-// The level as "-l" starts it, behind its briefing, which a run without a player leaves before
-// its first frame.
-class SquareBlastTest : public AppHooksTest {
-protected:
-    void SetUp() override {
-        AppHooksTest::SetUp();
-        if (HasFatalFailure()) return;
-        // The global scripts, as the start-up finds them: the models' collision shapes, the
-        // ammunition pickups.
-        App().ScanGlobalScripts();
-        OpenWindow("SquareBlastTest");
-        if (HasFatalFailure()) return;
-        SelectLevelBehindBriefing("Level_Cinderholt");
-    }
-};
+using SquareBlastTest = AppSampleLevelTest;
 
 }  // namespace
 

@@ -40,6 +40,12 @@ inline void PutBE(Bytes& out, uint32_t value, int bytes) {
 inline void PutText(Bytes& out, const char* text) {
     out.insert(out.end(), text, text + 4);
 }
+// 16-bit samples all at one level.
+inline Bytes Level(size_t samples, int16_t level) {
+    Bytes out;
+    for (size_t i = 0; i < samples; ++i) PutLE(out, uint16_t(level), 2);
+    return out;
+}
 inline Bytes operator+(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;

@@ -37,12 +37,6 @@ int64_t TestCounter() {
     return g_Counter;
 }
 
-Bytes Level(size_t samples, int16_t level) {
-    Bytes out;
-    for (size_t i = 0; i < samples; ++i) PutLE(out, uint16_t(level), 2);
-    return out;
-}
-
 // The level heard at that linear gain through the device's volume.
 double Heard(int level, double gain) {
     return level * std::pow(10.0, VolumeToMillibels(gain) / 2000.0);

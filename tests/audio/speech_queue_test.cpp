@@ -28,12 +28,6 @@ using namespace sound_test;
 
 constexpr uint32_t kFrame = 1470;  // a 30th of a second at 44,100 Hz
 
-Bytes Level(size_t samples, int16_t level) {
-    Bytes out;
-    for (size_t i = 0; i < samples; ++i) PutLE(out, uint16_t(level), 2);
-    return out;
-}
-
 // A talking entity; dies when told.
 class Talker : public WorldObject {
     PQ_DECLARE_CLASS(Talker)

@@ -37,11 +37,6 @@ double g_Clock = 100.0;
 long double TestClock() { return g_Clock; }
 
 // Mono 16-bit sample bytes: every sample the same level.
-Bytes Level(size_t samples, int16_t level) {
-    Bytes out;
-    for (size_t i = 0; i < samples; ++i) PutLE(out, uint16_t(level), 2);
-    return out;
-}
 // Mono samples that differ from their neighbours, none of them zero.
 std::vector<int16_t> Ramp(size_t samples, int seed) {
     std::vector<int16_t> out(samples);

@@ -658,7 +658,8 @@ TEST_F(GameRunTest, OnEglTheOverlooksFlightShowsTheStoneWhereItsPathPutsIt) {
     const fs::path scripts = fs::path(data.Path()) / "OV/Level_Cinderholt/Scripts";
     std::string instances = ReadText(scripts / "Level_Cinderholt.instances");
     for (const char* other : {"Cinderholt_Gate", "Cinderholt_SupplyCrate", "Cinderholt_HingeArm",
-                              "Cinderholt_LanternPost", "Cinderholt_WellCarbine"})
+                              "Cinderholt_LanternPost", "Cinderholt_WellCarbine", "Cinderholt_Warden_1",
+                              "Cinderholt_Warden_2", "Cinderholt_Warden_3", "Cinderholt_Sergeant"})
         RemoveObject(instances, other);
     if (HasFatalFailure()) return;
     std::ofstream(scripts / "Level_Cinderholt.instances", std::ios::binary | std::ios::trunc)
@@ -770,4 +771,40 @@ TEST_F(GameRunTest, OnEglTheOverlooksFlightShowsTheStoneWhereItsPathPutsIt) {
         EXPECT_GE(double(inside), 0.99 * double(lit));
         EXPECT_GE(double(onStone), 0.3 * area);
     }
+}
+
+TEST_F(GameRunTest, TheWatchMustersAtTheWellArmedAndIsKeptInTheSave) {
+    TempFolder data("gamedata");
+    fs::copy(SampleDataCopy::Source(), data.Path(), fs::copy_options::recursive);
+    const RunResult run = Start(data.Path(), {"-m", "lowres", "-l", kSampleLevel}, "",
+                                {{"TOLVENAR_SAVE_GAME", "Watch"}});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    FileDataRef state = OpenCompressedScript(User() + "/Saves/Watch");
+    ASSERT_TRUE(state);
+    const std::string text(reinterpret_cast<const char*>(state->GetData()), state->GetSize());
+    state.Reset();
+    const struct {
+        const char* name;
+        const char* type;
+        const char* character;
+    } soldiers[] = {
+        {"Cinderholt_Warden_1", "AIHUMAN_KELTAN_GRUNT", "Cinderholt_Ossler"},
+        {"Cinderholt_Warden_2", "AIHUMAN_KELTAN_GRUNT", "Cinderholt_Ossler"},
+        {"Cinderholt_Warden_3", "AIHUMAN_KELTAN_GRUNT", "Cinderholt_Ossler"},
+        {"Cinderholt_Sergeant", "AIHUMAN_KELTAN_SERGEANT", "Cinderholt_Brannoc"},
+    };
+    for (const auto& soldier : soldiers) {
+        SCOPED_TRACE(soldier.name);
+        const size_t at = text.find(std::string("__GUID: { \"") + soldier.name + "\" }");
+        ASSERT_NE(at, std::string::npos);
+        const size_t end = text.find("\nclass_", at);
+        const std::string object = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        EXPECT_NE(object.find(std::string("Human_Type: { \"") + soldier.type + "\" }"), std::string::npos) << object;
+        EXPECT_NE(object.find(std::string("Character: { \"") + soldier.character + "\" }"), std::string::npos);
+        EXPECT_NE(object.find("Group: { \"Cinderholt_WatchSquad\" }"), std::string::npos);
+        // The start weapon was made: its flag is spent and the carbine is in hand.
+        EXPECT_NE(object.find("AIWT_MORITIA_MK2_CARBINE: { \"0\" }"), std::string::npos);
+        EXPECT_EQ(object.find("Weapon_Active: { \"_NULL_\" }"), std::string::npos);
+    }
+    EXPECT_NE(text.find("CharacterNames_StringTable:SERGEANT_BRANNOC"), std::string::npos);
 }

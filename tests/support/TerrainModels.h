@@ -121,7 +121,9 @@ inline RenModelRigid* BuildIndexedModel(RenShader* shader, const std::vector<Ter
     auto model = std::make_unique<RenModelRigid>();
     std::unique_ptr<mesh::Mesh> built = mesh::Mesh::Create(uint32_t(indices.size() / 3), uint32_t(vertices.size()),
                                                            mesh::kMeshSystemMem, TerrainLayout());
-    std::memcpy(built->GetVertex(0), vertices.data(), vertices.size() * sizeof(TerrainVertex));
+    // A mesh of no vertices has no vertex memory to copy into.
+    if (!vertices.empty())
+        std::memcpy(built->GetVertex(0), vertices.data(), vertices.size() * sizeof(TerrainVertex));
     for (size_t i = 0; i < indices.size(); ++i) built->SetIndex(i, indices[i]);
     auto* meshPtr = new RenMesh;
     meshPtr->CreateFromMesh(*built);

@@ -29,6 +29,9 @@ const HookTableDeclaration<UIScreenHooks> kScreenHooks("ui/screens/UIScreenHooks
                                                           {"clearProfiles", &UIScreenHooks::clearProfiles},
                                                           {"saveProfile", &UIScreenHooks::saveProfile},
                                                           {"lastUsedProfile", &UIScreenHooks::lastUsedProfile},
+                                                          {"setting", &UIScreenHooks::setting},
+                                                          {"setSetting", &UIScreenHooks::setSetting},
+                                                          {"saveSettings", &UIScreenHooks::saveSettings},
                                                       });
 
 // Refused: the profile operations' answer without the settings.
@@ -85,5 +88,13 @@ void ClearProfiles() {
 }
 bool SaveProfile(PlayerProfile* profile) { return Slot().saveProfile && Slot().saveProfile(profile); }
 std::string LastUsedProfile() { return Slot().lastUsedProfile ? Slot().lastUsedProfile() : std::string(); }
+double Setting(const std::string& name) { return Slot().setting ? Slot().setting(name) : 0.0; }
+int32_t SettingInt(const std::string& name) { return static_cast<int32_t>(Setting(name)); }
+void SetSetting(const std::string& name, double value) {
+    if (Slot().setSetting) Slot().setSetting(name, value);
+}
+void SaveSettings(bool profiles) {
+    if (Slot().saveSettings) Slot().saveSettings(profiles);
+}
 
 }  // namespace uiscreens

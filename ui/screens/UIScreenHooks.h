@@ -50,6 +50,14 @@ struct UIScreenHooks {
     std::function<bool(PlayerProfile*)> saveProfile;
     // The setting "LastUsedPlayerProfile".
     std::function<std::string()> lastUsedProfile;
+
+    // ---- Settings -----------------------------------------------------------------------------
+    // A number of the settings by its name in the settings file ("SoundFXVolume", "AutoReload");
+    // a name the settings do not hold answers 0 and takes nothing. Whole numbers come as such.
+    std::function<double(const std::string& name)> setting;
+    std::function<void(const std::string& name, double value)> setSetting;
+    // The settings file written, and every loaded profile's with it when asked.
+    std::function<void(bool profiles)> saveSettings;
 };
 
 void SetUIScreenHooks(UIScreenHooks hooks);
@@ -76,4 +84,9 @@ bool DeleteProfile(const std::string& name);
 void ClearProfiles();
 bool SaveProfile(PlayerProfile* profile);
 std::string LastUsedProfile();
+double Setting(const std::string& name);
+// The setting as a whole number (a stored fraction cut toward zero).
+int32_t SettingInt(const std::string& name);
+void SetSetting(const std::string& name, double value);
+void SaveSettings(bool profiles);
 }  // namespace uiscreens

@@ -7,6 +7,7 @@
 #include "ui/UIManager.h"
 #include "ui/UIQuad.h"
 #include "ui/UIWidgetText.h"
+#include "ui/widgets/UIWidgetRadioButton.h"
 
 namespace uiscreens {
 
@@ -15,6 +16,7 @@ namespace {
 constexpr int32_t kPanelAtlas[4] = {1, 1, 14, 14};
 constexpr float kOpaque = 255.0f;
 constexpr double kInfoSeconds = 10.0;
+constexpr float kRowHeight = 20.0f;
 
 }  // namespace
 
@@ -31,6 +33,29 @@ std::unique_ptr<UIWidgetTextButton> MakeButton(int32_t id, const char* key, cons
     if (tooltipKey) button->tooltip = GetUIText(tooltipKey);
     button->FinishSetup();
     return button;
+}
+
+RowOptions NumberOptions(int32_t first, int32_t last) {
+    RowOptions options;
+    for (int32_t value = first; value <= last; ++value) options.emplace_back(value, std::to_wstring(value));
+    return options;
+}
+
+RowOptions OffOnOptions() {
+    return {{0, GetUIText("UI_OFF")}, {1, GetUIText("UI_ON")}};
+}
+
+std::unique_ptr<UIWidgetRadioButton> MakeOptionRow(int32_t id, const char* labelKey, float top, float gap,
+                                                   const RowOptions& options, float left, float right) {
+    auto row = std::make_unique<UIWidgetRadioButton>(id, GetUIText(labelKey), kLeftText);
+    for (const auto& [key, text] : options) row->AddOption(key, text);
+    row->SetLayout(left, top, right, top + kRowHeight, 0.0f, gap);
+    row->FinishSetup();
+    return row;
+}
+
+bool Changed(const UIWidget* widget) {
+    return widget && (widget->flags & UIWidget::kChanged);
 }
 
 std::unique_ptr<UIWidgetStaticText> MakeText(int32_t id, const std::wstring& text, float x, float y, float scale,

@@ -7,12 +7,15 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class GameInfo;
 class UIWidget;
 class UIWidgetStaticText;
 class UIWidgetTextBox;
 class UIWidgetTextButton;
+class UIWidgetRadioButton;
 class UIWidgetTexturedQuad;
 
 namespace uiscreens {
@@ -45,6 +48,19 @@ std::unique_ptr<UIWidgetTextButton> MakeButton(int32_t id, const char* key, cons
 std::unique_ptr<UIWidgetStaticText> MakeText(int32_t id, const std::wstring& text, float x, float y, float scale,
                                              bool firstFont = true, uint32_t flags = kCentredText);
 std::unique_ptr<UIWidgetStaticText> MakeLabel(int32_t id, const char* key, float x, float y);
+// The option screens' rows: the options of a row (key and text), the numbers first to last
+// (the text is the number) and off/on (keys 0 and 1, texts "UI_OFF" and "UI_ON").
+using RowOptions = std::vector<std::pair<int32_t, std::wstring>>;
+RowOptions NumberOptions(int32_t first, int32_t last);
+RowOptions OffOnOptions();
+// A row of the label key's text and those options over (left, top)-(right, top + 20), its
+// arrows `gap` apart; it shows its first option.
+std::unique_ptr<UIWidgetRadioButton> MakeOptionRow(int32_t id, const char* labelKey, float top, float gap,
+                                                   const RowOptions& options, float left = 200.0f,
+                                                   float right = 850.0f);
+// The row's option changed in this frame (none: never).
+bool Changed(const UIWidget* widget);
+
 // The plain backdrop picture over the whole screen (added at the front of the list).
 std::unique_ptr<UIWidgetTexturedQuad> MakeBackdrop(int32_t id);
 // A box of the atlas's plain texels, black at half opacity.

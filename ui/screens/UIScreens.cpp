@@ -7,6 +7,9 @@
 #include "ui/screens/UIScreenLevelLists.h"
 #include "ui/screens/UIScreenMainMenu.h"
 #include "ui/screens/UIScreenOptions.h"
+#include "ui/screens/UIScreenOptionsAudio.h"
+#include "ui/screens/UIScreenOptionsGame.h"
+#include "ui/screens/UIScreenOptionsPlayer.h"
 #include "ui/screens/UIScreenProfiles.h"
 #include "ui/screens/UIScreenSingleplayer.h"
 #include "ui/screens/UIScreenStart.h"
@@ -27,6 +30,12 @@ std::unique_ptr<UIScreen> OfferUIScreen(int32_t id, bool) {
             return std::make_unique<UIScreenSingleplayer>();
         case UIScreenOptions::kScreenId:
             return std::make_unique<UIScreenOptions>();
+        case UIScreenOptionsAudio::kScreenId:
+            return std::make_unique<UIScreenOptionsAudio>();
+        case UIScreenOptionsPlayer::kScreenId:
+            return std::make_unique<UIScreenOptionsPlayer>();
+        case UIScreenOptionsGame::kScreenId:
+            return std::make_unique<UIScreenOptionsGame>();
         case UIScreenLevelSelect::kScreenId:
             return std::make_unique<UIScreenLevelSelect>();
         case UIScreenLevelAttackSelect::kScreenId:

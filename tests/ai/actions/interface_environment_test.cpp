@@ -139,7 +139,10 @@ TEST_F(InterfaceActionTest, AnOpenInterfaceStopsTheLaunchOutsideAJoinedMultiplay
     EXPECT_EQ(ui.GetCurrentScreenId(), UIManager::kPauseScreen);
     {
         MultiplayerClientGame joined;
-        SetMultiplayerJoined(true);  // the server accepted the connection
+        EXPECT_FALSE(IsMultiplayerJoined());  // running, but not yet accepted
+        launch->Run(nullptr);
+        EXPECT_FALSE(RegisterManager::Instance()->GetCampaignWon());
+        SetMultiplayerJoined(true);
         EXPECT_TRUE(IsMultiplayerJoined());
         launch->Run(nullptr);
     }

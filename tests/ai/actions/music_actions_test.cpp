@@ -33,12 +33,6 @@ int64_t TestCounter() {
     return g_Counter;
 }
 
-Bytes Level(size_t samples, int16_t level) {
-    Bytes out;
-    for (size_t i = 0; i < samples; ++i) PutLE(out, uint16_t(level), 2);
-    return out;
-}
-
 class MusicActionTest : public HeadlessAudioTest {
 protected:
     void SetUp() override {

@@ -191,7 +191,7 @@ std::map<std::string, std::string> QuickSaveTexts(AIHuman& human) {
 }
 
 // Every member of the group given a value unlike the one a new soldier writes.
-void GiveOtherValues(AIHuman& human, Abstract& target, int animationId) {
+void GiveOtherValues(AIHuman& human, Abstract& target, Abstract& weapon, int animationId) {
     auto* group = human.GetVariableSet()->FindAs<PQVariableSet>("QUICKSAVE_AIHuman");
     group->SetLocked(0);
     int k = 3;
@@ -212,7 +212,7 @@ void GiveOtherValues(AIHuman& human, Abstract& target, int animationId) {
         } else if (auto* list = dynamic_cast<PQVariableListAbstractRef*>(v)) {
             list->AppendFromString(std::string(), target.GetName(), true);
         } else if (auto* ref = dynamic_cast<PQVariableAbstractRef*>(v)) {
-            ref->Set(&target, true);
+            ref->Set(v->GetName() == "m_pSwitchWeapon" ? &weapon : &target, true);
         }
     };
     for (PQVariable* member : group->GetMembers()) give(member);
@@ -221,11 +221,13 @@ void GiveOtherValues(AIHuman& human, Abstract& target, int animationId) {
 TEST_F(HumanTest, AQuickSaveReadBackGivesEveryMemberAgain) {
     auto* spot = new AIHuman;  // an entity, so that every reference takes it
     spot->SetName("Spot_Fennel");
+    auto* weapon = new AIWeapon;
+    weapon->SetName("Spot_Carbine");
     AIAnimation loop;
     const auto fresh = [&] {
         AIHuman human;
         // Given values outside a quick load, which it does not read.
-        GiveOtherValues(human, *spot, loop.GetId());
+        GiveOtherValues(human, *spot, *weapon, loop.GetId());
         ObjectRegistry::Instance().SetPhase(PHASE_QUICKSAVE_WRITE);
         human.WriteVariables();
         ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
@@ -242,14 +244,14 @@ TEST_F(HumanTest, AQuickSaveReadBackGivesEveryMemberAgain) {
     EXPECT_EQ(group->GetMembers()[1]->GetName(), "m_pSwitchWeapon");
     EXPECT_EQ(group->GetMembers().back()->GetName(), "m_pPQVB_m_bShouldUsePelvisPos");
 
-    GiveOtherValues(*human, *spot, loop.GetId());
+    GiveOtherValues(*human, *spot, *weapon, loop.GetId());
     // Outside a quick load the members are not read.
     human->ReadVariables();
     ObjectRegistry::Instance().SetPhase(PHASE_QUICKSAVE_WRITE);
     human->WriteVariables();
     EXPECT_EQ(QuickSaveTexts(*human), fresh);
 
-    GiveOtherValues(*human, *spot, loop.GetId());
+    GiveOtherValues(*human, *spot, *weapon, loop.GetId());
     ObjectRegistry::Instance().SetPhase(PHASE_QUICKSAVE_READ);
     human->ReadVariables();
     ObjectRegistry::Instance().SetPhase(PHASE_QUICKSAVE_WRITE);
@@ -266,7 +268,7 @@ TEST_F(HumanTest, AQuickSaveReadBackGivesEveryMemberAgain) {
     // A dummy keeps no quick-save members.
     auto* dummy = new AIHuman;
     dummy->SetDummyEntity(true);
-    GiveOtherValues(*dummy, *spot, loop.GetId());
+    GiveOtherValues(*dummy, *spot, *weapon, loop.GetId());
     ObjectRegistry::Instance().SetPhase(PHASE_QUICKSAVE_READ);
     dummy->ReadVariables();
     ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
@@ -274,6 +276,7 @@ TEST_F(HumanTest, AQuickSaveReadBackGivesEveryMemberAgain) {
     delete dummy;
     delete human;
     delete spot;
+    delete weapon;
 }
 
 TEST_F(HumanTest, AQuickSaveOfABodyInFlightRecordsWhereTheFlightBegan) {

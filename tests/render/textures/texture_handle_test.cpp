@@ -149,7 +149,10 @@ TEST_F(TextureHandleTest, ReloadAllTakesTheNewQuality) {
 TEST_F(TextureHandleTest, AnEmptyNameIsCachedWithoutATexture) {
     Start();
     TextureHandle handle(1);
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(handle.SetName(""));
+    // No texture is missing: the name is not looked for in the texture folder.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     ASSERT_NE(handle.GetTexture(), nullptr);
     EXPECT_FALSE(handle.GetTexture()->HasTexture());
     EXPECT_EQ(handle.GetPath(), "");

@@ -1,0 +1,338 @@
+#include "player/AIPlayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "ai/AIManager.h"
+#include "ai/AIMarkerBox.h"
+#include "core/Builder.h"
+#include "core/ObjectRegistry.h"
+#include "core/PQVariableAbstractRef.h"
+#include "core/PQVariableEnum.h"
+#include "core/PQVariableSetMath.h"
+#include "core/PQVariableTemplate.h"
+#include "models/ModelDetailDynamic.h"
+#include "packages/tuning/TuningDataManager.h"
+#include "world/Collider.h"
+#include "world/WorldObjectLightTorch.h"
+
+// Flag 1: a player is a level object the editor places like any entity.
+PQ_REGISTER_BUILDER(AIPlayer, 1);
+
+int AIPlayer::s_PlayerCount = 0;
+PlayerSphereTable AIPlayer::s_Spheres = PlayerSphereTable::Build(0.375f, 0.25f, 1.25f, 1.875f,
+                                                                   std::cos(30.0f * 0.017452007f) - 0.001f);
+float AIPlayer::s_EyeHeight = 1.75f;
+
+namespace {
+
+constexpr int kLocked = 2;
+constexpr int kProcessGroup = 1;
+const char* const kQuickSave = "QUICKSAVE_AIPlayer";
+const char* const kHumanType = "Human_Type";
+const char* const kStartInDropPod = "StartInDropPod";
+const char* const kDropPodJustEnd = "DropPodJustEnd";
+const char* const kDisableWeapon = "DisableWeapon";
+
+// The player's movement tuning values, by index.
+enum : int {
+    kTuneMaxGradient = 1034,
+    kTuneStepHeight = 1037,
+    kTuneSphereRadius = 1039,
+    kTuneHeightStand = 1040,
+    kTuneHeightDuck = 1041,
+    kTuneEyeHeight = 1042,
+};
+// The head bob: radians per unit walked (a cycle every 3.6 units) and its height.
+constexpr float kBobRate = 1.7453294f;
+constexpr float kBobAmplitude = 0.005f;
+// The chase view's eye, along the eye's up and forward rows.
+constexpr float kChaseUp = 1.0f;
+constexpr float kChaseBack = 4.0f;
+// Enemies aim this fraction of the box's height above its centre.
+constexpr float kAimRaise = 0.25f;
+// Degrees to radians as the movement tuning has always been turned.
+constexpr float kGradientDegrees = 0.017452007f;
+
+float Tuning(int index) {
+    return TuningDataManager::Instance()->GetValue(index);
+}
+
+int Phase() {
+    return ObjectRegistry::Instance().GetPhase();
+}
+
+template <class T>
+T* As(PQVariable& v) {
+    return dynamic_cast<T*>(&v);
+}
+
+}  // namespace
+
+// ---- The sphere table -----------------------------------------------------------------------------
+
+PlayerSphereTable PlayerSphereTable::Build(float radius, float stepHeight, float heightDuck, float heightStand,
+                                           float cosMaxGradient) {
+    PlayerSphereTable table;
+    // Tuning is outside data: a radius of 0, below 0 or not a number would divide by nothing.
+    if (!std::isfinite(radius) || radius <= 0.0f) radius = kDefaultRadius;
+    table.radius = radius;
+    const float lowest = radius / cosMaxGradient + stepHeight;
+    const float duckSpan = (heightDuck - radius) - lowest;
+    const float standSpan = heightStand - heightDuck;
+    // 1 - trunc(-span / R) spheres per span, bounded so that heights of 1e30 (or not numbers)
+    // never make a table longer than the collision code walks.
+    const auto count = [radius](float span, double room) {
+        const double steps = std::trunc(double(-span) / double(radius));
+        double n = std::isfinite(steps) ? 1.0 - steps : room;
+        if (!(n >= 1.0)) n = 1.0;
+        return n > room ? int(room) : int(n);
+    };
+    const int room = int(kMaxSpheres) - 1;
+    const int p = count(duckSpan, room - 1);
+    const int q = count(standSpan, room - p);
+    table.heights.reserve(size_t(1 + p + q));
+    float height = lowest;
+    table.heights.push_back(height);
+    for (int i = 0; i < p; ++i) table.heights.push_back(height += duckSpan / float(p));
+    for (int i = 0; i < q; ++i) table.heights.push_back(height += standSpan / float(q));
+    table.duckTop = p;
+    table.standTop = p + q;
+    return table;
+}
+
+// ---- Quick-save members ---------------------------------------------------------------------------
+
+struct AIPlayerQuickSave {
+    const char* name;
+    PQVariable* (*make)(const char* name);
+    void (*write)(AIPlayer& p, PQVariable& v);
+    void (*read)(AIPlayer& p, PQVariable& v);
+    static const std::vector<AIPlayerQuickSave>& Members();
+};
+
+namespace {
+
+PQVariable* MakeBool(const char* name) { return new PQVariableBool(name, false); }
+PQVariable* MakeInt(const char* name) { return new PQVariableInt(name, 0); }
+PQVariable* MakeFloat(const char* name) { return new PQVariableFloat(name, 0.0f); }
+PQVariable* MakeVector(const char* name) { return new PQVariableSetVector3(name); }
+PQVariable* MakeMatrix(const char* name) { return new PQVariableSetMatrix(name); }
+PQVariable* MakeRef(const char* name) { return new PQVariableAbstractRef(name); }
+PQVariable* MakeWeapMode(const char* name) { return new PQVariableEnum<eAIWeapMode>(name); }
+
+}  // namespace
+
+#define QS_SIMPLE(field, Make, Var)                                                                    \
+    {#field, Make, [](AIPlayer& p, PQVariable& v) { if (auto* x = As<Var>(v)) x->SetValue(p.field); }, \
+     [](AIPlayer& p, PQVariable& v) { if (auto* x = As<Var>(v)) p.field = x->Get(); }}
+#define QS_BOOL(field) QS_SIMPLE(field, MakeBool, PQVariableBool)
+#define QS_INT(field) QS_SIMPLE(field, MakeInt, PQVariableInt)
+#define QS_FLOAT(field) QS_SIMPLE(field, MakeFloat, PQVariableFloat)
+#define QS_MATH(field, Make, Var)                                                                      \
+    {#field, Make, [](AIPlayer& p, PQVariable& v) { if (auto* x = As<Var>(v)) x->SetValue(p.field); }, \
+     [](AIPlayer& p, PQVariable& v) { if (auto* x = As<Var>(v)) p.field = x->GetValue(); }}
+// A saved reference is taken only when it names a live object of the field's class.
+#define QS_REF(field, T)                                                                                          \
+    {#field, MakeRef, [](AIPlayer& p, PQVariable& v) { if (auto* x = As<PQVariableAbstractRef>(v)) x->Set(p.field.Get(), true); }, \
+     [](AIPlayer& p, PQVariable& v) { if (auto* x = As<PQVariableAbstractRef>(v)) p.field.Set(x->GetTargetAs<T>()); }}
+
+const std::vector<AIPlayerQuickSave>& AIPlayerQuickSave::Members() {
+    static const std::vector<AIPlayerQuickSave> members = {
+        QS_FLOAT(m_ViewPitch),
+        {"m_WeaponDesMode", MakeWeapMode,
+         [](AIPlayer& p, PQVariable& v) { if (auto* x = As<PQVariableEnum<eAIWeapMode>>(v)) x->Set(p.m_WeaponDesMode); },
+         [](AIPlayer& p, PQVariable& v) {
+             auto* x = As<PQVariableEnum<eAIWeapMode>>(v);
+             if (x && x->GetIndex() >= 0 && x->GetIndex() < x->GetCount()) p.m_WeaponDesMode = x->Get();
+         }},
+        QS_FLOAT(m_VelFactor),
+        QS_MATH(m_Vel, MakeVector, PQVariableSetVector3),
+        QS_MATH(m_FloorVel, MakeVector, PQVariableSetVector3),
+        QS_BOOL(m_bDropping),
+        QS_FLOAT(m_DuckVal),
+        QS_BOOL(m_bDuckControl),
+        QS_REF(m_pFloorObject, ModelDetailDynamic),
+        QS_INT(m_FloorObjectBoneNum),
+        QS_MATH(m_FloorObjectMatrix, MakeMatrix, PQVariableSetMatrix),
+        QS_REF(m_pLadder, AIMarkerBox),
+        QS_REF(m_pHandGrenade, GameObject),
+        QS_BOOL(m_bDesHandGrenade),
+        QS_FLOAT(m_ShieldVal),
+        QS_FLOAT(m_ShieldDamageTime),
+        QS_REF(m_pTorch, WorldObjectLightTorch),
+        QS_REF(m_pDropPod, ModelDetailDynamic),
+        QS_BOOL(m_bDisableWeapon),
+        QS_BOOL(m_bEvilEyeOn),
+    };
+    return members;
+}
+
+// ---- Life ------------------------------------------------------------------------------------------
+
+AIPlayer::AIPlayer() {
+    SetProcessGroup(kProcessGroup);
+    if (AIManager* manager = AIManager::GetCurrent()) manager->AddPlayer(this);
+    SetMode(AIMODE_MOVING);
+    m_ViewpointEntry = PlayerTransformList::Instance().AddTransform(&m_ViewMatrix);
+    ++s_PlayerCount;
+}
+
+AIPlayer::~AIPlayer() {
+    --s_PlayerCount;
+    if (AIManager* manager = AIManager::GetCurrent()) manager->RemovePlayer(this);
+    PlayerTransformList::Instance().RemoveEntry(m_ViewpointEntry);
+    // During play the torch is the player's own; while a session is torn down it goes with the
+    // session's other objects.
+    if (Phase() == PHASE_RUNNING) delete m_pTorch.Get();
+}
+
+// ---- Properties ------------------------------------------------------------------------------------
+
+void AIPlayer::DeclareVariables() {
+    AIHuman::DeclareVariables();
+    PQVariableSet* set = GetVariableSet();
+    auto* dropPod = new PQVariableBool(kStartInDropPod, m_bStartInDropPod);
+    dropPod->Bind(&m_bStartInDropPod);
+    set->Add(dropPod);
+    auto* justEnd = new PQVariableBool(kDropPodJustEnd, m_bDropPodJustEnd);
+    justEnd->Bind(&m_bDropPodJustEnd);
+    set->Add(justEnd);
+    auto* disable = new PQVariableBool(kDisableWeapon, m_bDisableWeapon);
+    disable->Bind(&m_bDisableWeapon);
+    set->Add(disable);
+
+    auto* quickSave = new PQVariableSet(kQuickSave);
+    set->Add(quickSave);
+    for (const AIPlayerQuickSave& member : AIPlayerQuickSave::Members()) quickSave->Add(member.make(member.name));
+    quickSave->SetLocked(kLocked);
+    m_QuickSaveSet = quickSave;
+}
+
+void AIPlayer::ReadVariables() {
+    PQVariableSet* set = FindVariableSet();
+    if (set)
+        if (auto* type = set->FindAs<PQVariableEnum<eAIHumanType>>(kHumanType)) {
+            const int lock = type->GetLockState();
+            type->SetLockState(0);
+            type->Set(AIHUMAN_PLAYER);
+            type->SetLockState(lock);
+        }
+    AIHuman::ReadVariables();
+    if (!set) return;
+    for (const char* bound : {kStartInDropPod, kDropPodJustEnd, kDisableWeapon})
+        if (PQVariable* variable = set->Find(bound)) variable->Store();
+    m_Position = GetMatrixPosition();
+    ResetViewMatrix();
+    if (Phase() == PHASE_QUICKSAVE_READ) {
+        ReadQuickSave();
+        m_bLocalPlayer = true;
+    }
+}
+
+void AIPlayer::ReadQuickSave() {
+    PQVariableSet* quickSave = FindVariableSet() ? FindVariableSet()->FindAs<PQVariableSet>(kQuickSave) : nullptr;
+    if (!quickSave) return;
+    const auto& members = AIPlayerQuickSave::Members();
+    for (const AIPlayerQuickSave& member : members)
+        if (PQVariable* variable = quickSave->Find(member.name)) member.read(*this, *variable);
+}
+
+void AIPlayer::WriteVariables() {
+    AIHuman::WriteVariables();
+    PQVariableSet* set = GetVariableSet();
+    for (const char* bound : {kStartInDropPod, kDropPodJustEnd, kDisableWeapon})
+        if (PQVariable* variable = set->Find(bound)) variable->Fetch();
+    if (Phase() == PHASE_QUICKSAVE_WRITE) WriteQuickSave();
+}
+
+void AIPlayer::WriteQuickSave() {
+    PQVariableSet* quickSave = GetVariableSet()->FindAs<PQVariableSet>(kQuickSave);
+    if (!quickSave) return;
+    quickSave->SetLocked(0);
+    for (const AIPlayerQuickSave& member : AIPlayerQuickSave::Members())
+        if (PQVariable* variable = quickSave->Find(member.name)) member.write(*this, *variable);
+    quickSave->SetLocked(kLocked);
+}
+
+// ---- Activation ------------------------------------------------------------------------------------
+
+void AIPlayer::BuildCollidables() {
+    if (m_pCollider) return;
+    AIHuman::BuildCollidables();
+    const float cosMax = std::cos(Tuning(kTuneMaxGradient) * kGradientDegrees) - 0.001f;
+    s_Spheres = PlayerSphereTable::Build(Tuning(kTuneSphereRadius), Tuning(kTuneStepHeight),
+                                         Tuning(kTuneHeightDuck), Tuning(kTuneHeightStand), cosMax);
+    s_EyeHeight = Tuning(kTuneEyeHeight);
+    ResetViewMatrix();
+    m_pCollider = std::make_unique<Collider>();
+}
+
+void AIPlayer::StartInPlay() {
+    AIHuman::StartInPlay();
+    // The soldier's start may have dropped the body to the ground.
+    m_Position = GetMatrixPosition();
+    m_bLocalPlayer = true;
+    if (!m_pTorch.Get()) m_pTorch.Set(new WorldObjectLightTorch);
+    m_PrevPosition = m_Position;
+}
+
+void AIPlayer::ResetViewMatrix() {
+    m_ViewMatrix = GetMatrix();
+    m_ViewMatrix.m[3][1] += s_EyeHeight;
+}
+
+// ---- Operations ------------------------------------------------------------------------------------
+
+void AIPlayer::AddVelocity(float x, float y, float z) {
+    m_Vel.x += x;
+    m_Vel.y += y;
+    m_Vel.z += z;
+    m_Position.y += 0.1f;
+    m_bDropping = true;
+}
+
+void AIPlayer::SetMarauder(AIEntity* marauder) {
+    m_pMarauder.Set(marauder);
+    m_bDisableWeapon = marauder != nullptr;
+}
+
+// ---- View and position -----------------------------------------------------------------------------
+
+Matrix44 AIPlayer::GetViewMatrix(bool chase) const {
+    Matrix44 m = m_ViewMatrix;
+    if (chase) {
+        for (int c = 0; c < 3; ++c) m.m[3][c] += kChaseUp * m.m[1][c] - kChaseBack * m.m[2][c];
+    } else if (!m_pLadder.Get()) {
+        const float bob = std::sin(m_StepDistance * kBobRate) * kBobAmplitude;
+        for (int c = 0; c < 3; ++c) m.m[3][c] += m.m[1][c] * bob;
+    }
+    return m;
+}
+
+Vec3 AIPlayer::GetTargetPoint(float lead) {
+    AABoundingBox box = GetWorldBox();
+    const Vec3 centre = box.GetCentre();
+    return {centre.x + m_Vel.x * lead,
+            centre.y + m_Vel.y * lead + (box.GetMax().y - box.GetMin().y) * kAimRaise,
+            centre.z + m_Vel.z * lead};
+}
+
+void AIPlayer::SetPosition(const Vec3& position) {
+    m_Position = position;
+    SetMatrixPosition(position);
+}
+
+void AIPlayer::OnMoverPreMove(WorldObject* mover) {
+    if (mover && GetWorldBox().Overlaps(mover->GetWorldBox())) m_pPushingObject.Set(mover);
+}
+
+void AIPlayer::SetViewFromMatrix(const Matrix44& view) {
+    m_ViewMatrix = view;
+    // A matrix that is not quite orthonormal may carry a forward y past 1, where asin has no value.
+    const float forwardY = std::clamp(view.m[2][1], -1.0f, 1.0f);
+    m_ViewPitch = -std::asin(forwardY);
+    SetRotation(0.0f, std::atan2(view.m[2][0], view.m[2][2]), 0.0f);
+    SetPosition({view.m[3][0], view.m[3][1] - s_EyeHeight, view.m[3][2]});
+}
