@@ -15,6 +15,7 @@
 #include "app/SettingsFile.h"
 #include "app/input/DirectInput.h"
 #include "app/window/Window.h"
+#include "ai/AILandMine.h"
 #include "ai/AIAnimation.h"
 #include "ai/AIEntity.h"
 #include "ai/CombatEntity.h"
@@ -70,6 +71,7 @@
 #include "particles/MaterialManager.h"
 #include "particles/ParticleSystemAnimatedOABB.h"
 #include "particles/ParticleSystemExplosion.h"
+#include "particles/ParticleSystemNuclearBlast.h"
 #include "player/weapons/AIWeapon.h"
 #include "resources/ResourceHooks.h"
 #include "resources/TextLine.h"
@@ -775,6 +777,14 @@ void InstallAppGameServices(AppGame& app) {
     SetColliderHost(hooks.colliders.get());
     // The AI's shared effect references wait for their resources from the first script on.
     aieffects::GetLandMineEffects();
+    // A mine's explosion: a staged blast at the point from its control and six stages.
+    AILandMine::SetNuclearBlast([](const Vec3& at, const std::array<ResourceBasePtr, aieffects::kLandMineEffectCount>& effects) {
+        auto* blast = new ParticleSystemNuclearBlast(nullptr, true);
+        blast->SetControlResource(dynamic_cast<ResourceParticleNuclearBlastControl*>(effects[0].GetResource()));
+        for (int stage = 1; stage < aieffects::kLandMineEffectCount; ++stage)
+            blast->SetStageResource(stage - 1, dynamic_cast<ResourceParticleNuclearBlast*>(effects[size_t(stage)].GetResource()));
+        blast->Trigger(nullptr, at, {0, 1, 0}, nullptr, true);
+    });
     // The weapons read the player's "AutoReload" setting for their automatic reload.
     AIWeapon::SetAutoReloadSetting([] {
         Settings* settings = Settings::FindInstance();
@@ -930,6 +940,7 @@ void UninstallAppGameServices(AppGame& app) {
     SetColliderHost(nullptr);
     AIPickupItem::SetCollectedItemRemover(nullptr);
     AIWeapon::SetAutoReloadSetting(nullptr);
+    AILandMine::SetNuclearBlast({});
     AIPickupItem::SetCollectedItemAdder(nullptr);
     PlayerScore::SetLevelListProvider(nullptr);
     if (Settings* settings = Settings::FindInstance()) settings->GetProfileList().SetHost(nullptr);
