@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "Multiplayer/ProjectileTable.h"
+
 class Abstract;
 class Animation;
 class MultiplayerNetObject;
@@ -50,6 +52,14 @@ public:
     void RemovePlayerEntity(MultiplayerNetObject* netObject);
 
     size_t GetNetEntityCount() const { return m_NetEntities.size(); }
+    // This machine's player id, as the projectile calls name their firer (the server's own
+    // player is 1).
+    void SetLocalPlayerId(int32_t id) { m_LocalPlayerId = id; }
+    int32_t GetLocalPlayerId() const { return IsServer() ? 1 : m_LocalPlayerId; }
+    // The projectiles the machines name to each other.
+    ProjectileTable& GetProjectileTable() { return m_Projectiles; }
+    const ProjectileTable& GetProjectileTable() const { return m_Projectiles; }
+
     // The entity of this machine's player (compared only, never followed).
     void SetLocalPlayerEntity(const Abstract* entity) { m_LocalPlayer = entity; }
     const Abstract* GetLocalPlayerEntity() const { return m_LocalPlayer; }
@@ -135,6 +145,8 @@ private:
     std::array<MultiplayerPlayerSlot, kPlayerSlots> m_PlayerSlots;
     std::map<uint32_t, Animation*> m_Animations;   // not owned: each leaves when it unloads
     const Abstract* m_LocalPlayer = nullptr;
+    int32_t m_LocalPlayerId = 0;
+    ProjectileTable m_Projectiles;
 };
 
 // What this process plays: 0 a single-player game, 1 a multiplayer server game, 2 a client game.

@@ -779,11 +779,7 @@ void InstallAppGameServices(AppGame& app) {
     aieffects::GetLandMineEffects();
     // A mine's explosion: a staged blast at the point from its control and six stages.
     AILandMine::SetNuclearBlast([](const Vec3& at, const std::array<ResourceBasePtr, aieffects::kLandMineEffectCount>& effects) {
-        auto* blast = new ParticleSystemNuclearBlast(nullptr, true);
-        blast->SetControlResource(dynamic_cast<ResourceParticleNuclearBlastControl*>(effects[0].GetResource()));
-        for (int stage = 1; stage < aieffects::kLandMineEffectCount; ++stage)
-            blast->SetStageResource(stage - 1, dynamic_cast<ResourceParticleNuclearBlast*>(effects[size_t(stage)].GetResource()));
-        blast->Trigger(nullptr, at, {0, 1, 0}, nullptr, true);
+        ParticleSystemNuclearBlast::Spawn(effects.data(), int(effects.size()), at);
     });
     // The weapons read the player's "AutoReload" setting for their automatic reload.
     AIWeapon::SetAutoReloadSetting([] {

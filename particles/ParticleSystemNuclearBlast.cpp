@@ -86,6 +86,17 @@ ParticleSystemNuclearBlast::~ParticleSystemNuclearBlast() {
         *m_CreatorSlot = nullptr;
 }
 
+ParticleSystemNuclearBlast* ParticleSystemNuclearBlast::Spawn(const ResourceBasePtr* effects, int count,
+                                                              const Vec3& at) {
+    auto* blast = new ParticleSystemNuclearBlast(nullptr, true);
+    if (count > 0)
+        blast->SetControlResource(dynamic_cast<ResourceParticleNuclearBlastControl*>(effects[0].GetResource()));
+    for (int stage = 1; stage < count && stage <= kStageCount; ++stage)
+        blast->SetStageResource(stage - 1, dynamic_cast<ResourceParticleNuclearBlast*>(effects[stage].GetResource()));
+    blast->Trigger(nullptr, at, {0, 1, 0}, nullptr, true);
+    return blast;
+}
+
 void ParticleSystemNuclearBlast::SetControlResource(ResourceParticleNuclearBlastControl* control) {
     m_Control.Set(control);
 }

@@ -44,6 +44,12 @@ public:
     // Clears the creator's member, unless the session is being torn down.
     ~ParticleSystemNuclearBlast() override;
 
+    // What the grenades, mines and missiles do: a blast of no owner from the named effects (the
+    // control first, then the stages in order), triggered at the point with direction up and the
+    // world-position flag set. References that hold no resource of the right class leave their
+    // place empty.
+    static ParticleSystemNuclearBlast* Spawn(const ResourceBasePtr* effects, int count, const Vec3& at);
+
     void SetControlResource(ResourceParticleNuclearBlastControl* control);
     // Nothing for a stage outside 0 to 9.
     void SetStageResource(int stage, ResourceParticleNuclearBlast* resource);
