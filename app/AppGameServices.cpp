@@ -48,6 +48,7 @@
 #include "game/RegisterManager.h"
 #include "game/SaveGameManager.h"
 #include "Multiplayer/MultiplayerGame.h"
+#include "Multiplayer/MultiplayerNetObject.h"
 #include "platform/gfx/GlGfx.h"
 #include "platform/os/Os.h"
 #include "platform/window/NativeWindow.h"
@@ -72,6 +73,8 @@
 #include "particles/ParticleSystemAnimatedOABB.h"
 #include "particles/ParticleSystemExplosion.h"
 #include "particles/ParticleSystemNuclearBlast.h"
+#include "player/weapons/AIMissileHandGrenade.h"
+#include "player/weapons/ProjectileNetCalls.h"
 #include "player/weapons/AIWeapon.h"
 #include "resources/ResourceHooks.h"
 #include "resources/TextLine.h"
@@ -777,6 +780,10 @@ void InstallAppGameServices(AppGame& app) {
     SetColliderHost(hooks.colliders.get());
     // The AI's shared effect references wait for their resources from the first script on.
     aieffects::GetLandMineEffects();
+    // The grenades' explosion effects wait for their resources from the first script on.
+    AIMissileHandGrenade::GetExplosionEffects();
+    // Another machine's projectiles reach their copies here.
+    SetProjectileCallHandler(&projectile_calls::Receive);
     // A mine's explosion: a staged blast at the point from its control and six stages.
     AILandMine::SetNuclearBlast([](const Vec3& at, const std::array<ResourceBasePtr, aieffects::kLandMineEffectCount>& effects) {
         ParticleSystemNuclearBlast::Spawn(effects.data(), int(effects.size()), at);
@@ -937,6 +944,7 @@ void UninstallAppGameServices(AppGame& app) {
     AIPickupItem::SetCollectedItemRemover(nullptr);
     AIWeapon::SetAutoReloadSetting(nullptr);
     AILandMine::SetNuclearBlast({});
+    SetProjectileCallHandler(nullptr);
     AIPickupItem::SetCollectedItemAdder(nullptr);
     PlayerScore::SetLevelListProvider(nullptr);
     if (Settings* settings = Settings::FindInstance()) settings->GetProfileList().SetHost(nullptr);

@@ -20,6 +20,7 @@
 #include "packages/tuning/TuningDataManager.h"
 #include "particles/ParticleSystemNuclearBlast.h"
 #include "particles/ResourceObjectSFXHandGrenade.h"
+#include "player/weapons/ProjectileEffects.h"
 #include "platform/math/Math.h"
 #include "world/Collider.h"
 #include "world/CollisionInfo.h"
@@ -117,14 +118,8 @@ void AIMissileHandGrenade::RemoveClassUser() {
 int32_t AIMissileHandGrenade::GetClassUsers() { return Data().users; }
 
 const std::array<ResourceBasePtr, AIMissileHandGrenade::kEffectCount>& AIMissileHandGrenade::GetExplosionEffects() {
-    static std::array<ResourceBasePtr, kEffectCount>* effects = [] {
-        auto* made = new std::array<ResourceBasePtr, kEffectCount>;
-        (*made)[0].SetByName("NB_Resource_HandGrenadeExplosion_Control");
-        for (int i = 1; i < kEffectCount; ++i)
-            (*made)[size_t(i)].SetByName("NB_Resource_HandGrenadeExplosion_p" + std::to_string(i));
-        return made;
-    }();
-    return *effects;
+    static const BlastEffects& effects = MakeBlastEffects("NB_Resource_HandGrenadeExplosion");
+    return effects;
 }
 
 // ---- Construction ---------------------------------------------------------------------------------
