@@ -15,6 +15,7 @@
 #include "app/SettingsFile.h"
 #include "app/input/DirectInput.h"
 #include "app/window/Window.h"
+#include "ai/AILandMine.h"
 #include "ai/AIAnimation.h"
 #include "ai/AIEntity.h"
 #include "ai/CombatEntity.h"
@@ -48,6 +49,7 @@
 #include "game/RegisterManager.h"
 #include "game/SaveGameManager.h"
 #include "Multiplayer/MultiplayerGame.h"
+#include "Multiplayer/MultiplayerNetObject.h"
 #include "platform/gfx/GlGfx.h"
 #include "platform/os/Os.h"
 #include "platform/window/NativeWindow.h"
@@ -72,8 +74,11 @@
 #include "particles/MaterialManager.h"
 #include "particles/ParticleSystemAnimatedOABB.h"
 #include "particles/ParticleSystemExplosion.h"
+#include "particles/ParticleSystemNuclearBlast.h"
 #include "player/AIPlayer.h"
 #include "player/PlayerHooks.h"
+#include "player/weapons/AIMissileHandGrenade.h"
+#include "player/weapons/ProjectileNetCalls.h"
 #include "player/weapons/AIWeapon.h"
 #include "resources/ResourceHooks.h"
 #include "resources/TextLine.h"
@@ -869,6 +874,14 @@ void InstallAppGameServices(AppGame& app) {
     SetColliderHost(hooks.colliders.get());
     // The AI's shared effect references wait for their resources from the first script on.
     aieffects::GetLandMineEffects();
+    // The grenades' explosion effects wait for their resources from the first script on.
+    AIMissileHandGrenade::GetExplosionEffects();
+    // Another machine's projectiles reach their copies here.
+    SetProjectileCallHandler(&projectile_calls::Receive);
+    // A mine's explosion: a staged blast at the point from its control and six stages.
+    AILandMine::SetNuclearBlast([](const Vec3& at, const std::array<ResourceBasePtr, aieffects::kLandMineEffectCount>& effects) {
+        ParticleSystemNuclearBlast::Spawn(effects.data(), int(effects.size()), at);
+    });
     // The weapons read the player's "AutoReload" setting for their automatic reload.
     AIWeapon::SetAutoReloadSetting([] {
         Settings* settings = Settings::FindInstance();
@@ -1027,6 +1040,8 @@ void UninstallAppGameServices(AppGame& app) {
     SetColliderHost(nullptr);
     AIPickupItem::SetCollectedItemRemover(nullptr);
     AIWeapon::SetAutoReloadSetting(nullptr);
+    AILandMine::SetNuclearBlast({});
+    SetProjectileCallHandler(nullptr);
     AIPickupItem::SetCollectedItemAdder(nullptr);
     PlayerScore::SetLevelListProvider(nullptr);
     if (Settings* settings = Settings::FindInstance()) settings->GetProfileList().SetHost(nullptr);
