@@ -792,7 +792,7 @@ ObjectiveHooks MakeObjectiveHooks(AppGame& app) {
 
 // What the player's soldier asks of the session's records, the settings, the game mode and the
 // result register.
-PlayerHooks MakePlayerHooks(AppGame& app) {
+PlayerHooks MakePlayerHooks() {
     PlayerHooks hooks;
     hooks.attachToSession = [](AIPlayer* player) {
         if (GameSession* session = GameSession::GetCurrent()) session->AttachPlayerEntity(player);
@@ -803,10 +803,18 @@ PlayerHooks MakePlayerHooks(AppGame& app) {
     hooks.hudSetting = [] { return int(Settings::Instance()->GetHUD()); };
     hooks.postProcessingSetting = [] { return int(Settings::Instance()->GetPostProcessing()); };
     hooks.gunVisibilitySetting = [] { return int(Settings::Instance()->GetGunVisibility()); };
-    hooks.gameMode = [&app] { return app.GetGameMode(); };
-    hooks.setCampaignWon = [](bool won) { RegisterManager::Instance()->SetCampaignWon(won); };
-    hooks.setModeWon = [](bool won) { RegisterManager::Instance()->SetModeWon(won); };
-    hooks.setFailed = [](bool failed) { RegisterManager::Instance()->SetFailed(failed); };
+    hooks.gameMode = [] {
+        AppGame* game = AppGame::FindInstance();
+        return game ? game->GetGameMode() : 0;
+    };
+    hooks.clearResultOnDeath = [] {
+        AppGame* game = AppGame::FindInstance();
+        const int mode = game ? game->GetGameMode() : 0;
+        RegisterManager* results = RegisterManager::Instance();
+        if (mode == 0) results->SetCampaignWon(false);
+        if (mode == 2) results->SetModeWon(false);
+        if (mode == 0 || mode == 2) results->SetFailed(false);
+    };
     return hooks;
 }
 
@@ -916,7 +924,6 @@ void InstallAppGameServices(AppGame& app) {
     SetAudioHost(MakeAudioHost(app));
     SetHUDHost(MakeHUDHost(app));
     SetObjectiveHooks(MakeObjectiveHooks(app));
-    SetPlayerHooks(MakePlayerHooks(app));
     // What the soldiers read of the running level and the application.
     HumanHooks humans;
     humans.levelId = [] {
@@ -929,6 +936,7 @@ void InstallAppGameServices(AppGame& app) {
         return game && game->IsDemoMode();
     };
     SetHumanHooks(humans);
+    SetPlayerHooks(MakePlayerHooks());
     SetLoadingProgressHook(&ReportReaderProgress);
     SetLoadingProgressHook(&ReportResourceProgress);
     SetStringsFolderHook(&StringTableFolder);
@@ -1024,7 +1032,6 @@ void UninstallAppGameServices(AppGame& app) {
     SetAudioHost({});
     SetHUDHost({});
     SetObjectiveHooks({});
-    SetPlayerHooks({});
     SetHumanHooks({});
     SetConsoleGameHooks(nullptr);
     SetWindowInputSource(nullptr);

@@ -4,54 +4,24 @@
 
 namespace {
 
-PlayerHooks& Slot() {
-    static PlayerHooks hooks;
-    return hooks;
-}
+PlayerHooks s_Hooks;
 
-#define PLAYER_HOOK(member) \
-    const HookDeclaration k_##member{"player/PlayerHooks.h:SetPlayerHooks." #member, [] { return bool(Slot().member); }}
-PLAYER_HOOK(attachToSession);
-PLAYER_HOOK(detachFromSession);
-PLAYER_HOOK(hudSetting);
-PLAYER_HOOK(postProcessingSetting);
-PLAYER_HOOK(gunVisibilitySetting);
-PLAYER_HOOK(gameMode);
-PLAYER_HOOK(setCampaignWon);
-PLAYER_HOOK(setModeWon);
-PLAYER_HOOK(setFailed);
-#undef PLAYER_HOOK
-
-int Ask(const std::function<int()>& hook, int otherwise) {
-    return hook ? hook() : otherwise;
-}
+const HookTableDeclaration<PlayerHooks> kPlayerHooks(
+    "player/PlayerHooks.h:SetPlayerHooks", []() -> const PlayerHooks& { return s_Hooks; },
+    {{"attachToSession", &PlayerHooks::attachToSession},
+     {"detachFromSession", &PlayerHooks::detachFromSession},
+     {"hudSetting", &PlayerHooks::hudSetting},
+     {"postProcessingSetting", &PlayerHooks::postProcessingSetting},
+     {"gunVisibilitySetting", &PlayerHooks::gunVisibilitySetting},
+     {"gameMode", &PlayerHooks::gameMode},
+     {"clearResultOnDeath", &PlayerHooks::clearResultOnDeath}});
 
 }  // namespace
 
-void SetPlayerHooks(PlayerHooks hooks) { Slot() = std::move(hooks); }
-
-const PlayerHooks& GetPlayerHooks() { return Slot(); }
-
-namespace playerhooks {
-
-int HUDSetting() { return Ask(Slot().hudSetting, 1); }
-
-int PostProcessingSetting() { return Ask(Slot().postProcessingSetting, 1); }
-
-int GunVisibilitySetting() { return Ask(Slot().gunVisibilitySetting, 1); }
-
-int GameMode() { return Ask(Slot().gameMode, 0); }
-
-void SetCampaignWon(bool won) {
-    if (Slot().setCampaignWon) Slot().setCampaignWon(won);
+void SetPlayerHooks(const PlayerHooks& hooks) {
+    s_Hooks = hooks;
 }
 
-void SetModeWon(bool won) {
-    if (Slot().setModeWon) Slot().setModeWon(won);
+const PlayerHooks& GetPlayerHooks() {
+    return s_Hooks;
 }
-
-void SetFailed(bool failed) {
-    if (Slot().setFailed) Slot().setFailed(failed);
-}
-
-}  // namespace playerhooks

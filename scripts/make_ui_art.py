@@ -65,6 +65,9 @@ HUD_FRAMES = [
     ("upload bar background", 480, 0, 240, 36, ("panel", (120, 160, 190))),
     ("upload bar fill", 346, 60, 134, 12, ("bar", (120, 220, 255))),
     ("objectives panel bullet", 272, 96, 8, 8, ("disc", (255, 255, 255))),
+    # The player's health and shield meters (the entities' health bars share the health strip).
+    ("player health meter", 346, 36, 134, 12, ("bar", (230, 80, 70))),
+    ("player shield meter", 346, 48, 134, 12, ("bar", (90, 160, 255))),
     # The Mk2 carbine's sprites: its magazine counter (loaded, and empty), its icon and its sight.
     ("carbine counter", 512, 100, 96, 32, ("rounds", (230, 200, 90), 1)),
     ("carbine counter empty", 608, 100, 96, 32, ("rounds", (230, 80, 60), 0)),
