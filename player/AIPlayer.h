@@ -76,11 +76,13 @@ public:
     // Process group 1, moving, in the current AI manager's player list, its eye in the
     // viewpoint list.
     AIPlayer();
-    // Out of the AI manager's list and the viewpoint list; the collider goes.
+    // Out of the AI manager's list, the player records and the viewpoint list; the collider
+    // goes.
     ~AIPlayer() override;
 
     // ---- Properties: the soldier's, then
-    // "StartInDropPod", "DropPodJustEnd", "DisableWeapon" and the group "QUICKSAVE_AIPlayer".
+    // the group "AmmoStowed" (the reserve of kinds 1 to 7), "StartInDropPod", "DropPodJustEnd",
+    // "DisableWeapon" and the group "QUICKSAVE_AIPlayer".
     void DeclareVariables() override;
     // Always a player: "Human_Type" is set to "AIHUMAN_PLAYER" before the soldier reads it. The
     // quick-save members are taken only while a quick save is read, references only when they
@@ -94,18 +96,22 @@ public:
     }
 
     // ---- Activation in play
-    // Once: the soldier's initialisation, then the tuning copied and the sphere table built,
-    // the eye reset and the collider made.
+    // Once: the soldier's initialisation, then the tuning copied (the carrying capacities
+    // too) and the sphere table built, the eye reset, the collider made and the weapon in hand
+    // made the player's.
     void BuildCollidables() override;
     void Init() { BuildCollidables(); }
-    // The local player is set up: the torch made once, the weapon put away when disabled, the
-    // start position remembered.
+    // The local player is set up: the reserve clamped to 0..its capacity, its body hidden, the
+    // torch made once, the weapon put away when disabled, the start position remembered.
     void StartInPlay() override;
     void SetUpForPlay() { StartInPlay(); }
     bool HasCollider() const { return m_pCollider != nullptr; }
 
     // ---- Operations other parts call
-    // The kick starts in the air: the velocity grows, the feet rise 0.1.
+    // A weapon is in hand that is none of the carried ones (a mounted gun being manned).
+    bool IsHoldingForeignWeapon() const;
+    // The kick starts in the air: a foreign weapon is let go, the velocity grows, the feet rise
+    // 0.1.
     void AddVelocity(float x, float y, float z);
     // The vehicle the player drives; the weapon is disabled while there is one.
     void SetMarauder(AIEntity* marauder);
@@ -135,6 +141,12 @@ public:
     // A vehicle or a manned gun gives the eye: the body stands upright under it, turned to its
     // heading, the feet the eye height below it; positive pitch looks down.
     void SetViewFromMatrix(const Matrix44& view);
+
+    // ---- The application's player records
+    // The running session's records take the soldier (one record per name); ReadVariables
+    // registers, the destructor lets go.
+    void RegisterWithSession();
+    void UnregisterFromSession();
 
     // ---- Class-wide
     static int GetPlayerCount() { return s_PlayerCount; }
@@ -195,8 +207,6 @@ public:
     // The local player's weapon step of a frame (the session's clock, or the given time and step).
     void UpdateWeapon();
     void UpdateWeapon(double now, float step);
-    // A weapon in hand that is none of the ten carried ones (a mounted gun being manned).
-    bool IsHoldingForeignWeapon() const;
     // The weapon in hand answers; without one every factor is 1 and the flag clear.
     void GetViewZoom(ViewZoomRecord& out, bool unzoomed) const;
     ViewZoomRecord GetViewZoom() const override;

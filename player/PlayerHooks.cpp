@@ -8,7 +8,11 @@ PlayerHooks s_Hooks;
 
 const HookTableDeclaration<PlayerHooks> kPlayerHooks(
     "player/PlayerHooks.h:SetPlayerHooks", []() -> const PlayerHooks& { return s_Hooks; },
-    {{"postProcessingSetting", &PlayerHooks::postProcessingSetting},
+    {{"attachToSession", &PlayerHooks::attachToSession},
+     {"detachFromSession", &PlayerHooks::detachFromSession},
+     {"hudSetting", &PlayerHooks::hudSetting},
+     {"postProcessingSetting", &PlayerHooks::postProcessingSetting},
+     {"gunVisibilitySetting", &PlayerHooks::gunVisibilitySetting},
      {"gameMode", &PlayerHooks::gameMode},
      {"clearResultOnDeath", &PlayerHooks::clearResultOnDeath}});
 
