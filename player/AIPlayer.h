@@ -216,6 +216,8 @@ public:
         bool switching = false;
     };
     const HandGrenadeControls& GetHandGrenadeControls() const { return m_HandGrenadeControls; }
+    // The first-person hand grenade, made once and bound to the player (at its set-up for play).
+    void MakeHandGrenade();
 
     // ---- Damage, shield, health and death
     // Everything that hurts the player: through the shield while it holds any charge, then the
