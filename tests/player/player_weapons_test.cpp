@@ -332,8 +332,6 @@ TEST_F(PlayerWeaponsTest, TheSetUpMakesOneHandGrenadeOfThePlayersWhichAPressWith
     Frame(press);
     EXPECT_TRUE(grenade->IsActive());
     EXPECT_FALSE(m_Player->m_bDesHandGrenade);
-    // Thrown, it is the player's own object to the end of the level.
-    delete grenade;
 }
 
 }  // namespace
