@@ -10,6 +10,7 @@
 #include "platform/math/Math.h"
 #include "player/AIPlayer.h"
 #include "player/weapons/AIHandGrenadeFirstPerson.h"
+#include "player/weapons/AIMissileHandGrenade.h"
 #include "world/MatrixAccess.h"
 #include "world/WorldObjectLightTorch.h"
 

@@ -8,6 +8,7 @@
 #include "ai/AIMarkerBox.h"
 #include "game/objects/Processable.h"
 #include "player/weapons/AIHandGrenadeFirstPerson.h"
+#include "player/weapons/AIMissileHandGrenade.h"
 #include "tests/player/PlayerTestSupport.h"
 #include "world/WorldObjectLightTorch.h"
 
