@@ -21,27 +21,9 @@
 #include "models/WorldObjectModel.h"
 #include "platform/math/Math.h"
 #include "render/models/RenModel.h"
+#include "tests/audio/SilentPlayable.h"
 
 namespace {
-
-// A playable that always plays and sounds nowhere.
-class SilentPlayable : public AudioPlayable, public AudioPlayable3DExtended {
-public:
-    SilentPlayable() { SetInterface3D(this); }
-    int32_t GetChannels() override { return 1; }
-    int32_t GetFrequency() override { return 22050; }
-    void SetFrequency(int32_t) override {}
-    int32_t GetBytesPerSample() override { return 2; }
-    int32_t GetLengthSamples() override { return 0; }
-    int32_t GetPositionSamples() override { return 0; }
-    int32_t GetLengthBytes() override { return 0; }
-    uint32_t GetStatus() override { return 1; }
-    bool IsPrioritySound() override { return false; }
-    int32_t GetKind() override { return 4; }
-    int32_t SetBufferVolume(int32_t) override { return 0; }
-    int32_t GetBufferVolume() override { return 0; }
-    bool Play(uint32_t) override { return true; }
-};
 
 // A render model of three unit component boxes.
 class ThreeBoxes : public RenModel {
@@ -71,7 +53,7 @@ public:
             const bool component = i % 4 == 0;
             if (component) source->GetRenderInstance()->SetModel(&m_Model);
             m_Sources.push_back(source);
-            m_Sounds.push_back(std::make_unique<SilentPlayable>());
+            m_Sounds.push_back(std::make_unique<SilentPlayable3D>(4));
             AttachedSoundManager::Instance().Attach(m_Sounds.back().get(), source, component ? 2 : 0);
             m_Floor[m_Sounds.back().get()] = source;
         }
@@ -114,7 +96,7 @@ public:
 
     ThreeBoxes m_Model;
     std::vector<WorldObjectModel*> m_Sources;
-    std::vector<std::unique_ptr<SilentPlayable>> m_Sounds;
+    std::vector<std::unique_ptr<SilentPlayable3D>> m_Sounds;
     std::map<const void*, WorldObjectModel*> m_Floor;
     std::vector<Vec3> m_Positions;
     float m_Step = 0.0f;

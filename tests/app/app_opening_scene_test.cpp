@@ -100,38 +100,49 @@ Found FindLine(const std::vector<int16_t>& mix, const std::vector<double>& line)
 
 using OpeningSceneTest = AppHooksTest;
 
+// The game itself, headless, on a copy of the installation with `home` as the player's folders:
+// Return leaves the briefing at 0.6 s of the input script's clock, and the script's last key, at
+// `endMs`, ends the run. With `capture` the mix is recorded to home/run.wav; with `save` the game
+// saves under that name as it leaves.
+GameRun RunSampleLevel(const TempFolder& home, const SampleDataCopy& data, int endMs, bool capture,
+                       const std::string& save = {}) {
+    const std::string script = home.Path() + "/play.txt";
+    std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n" << endMs
+                          << " keyboard 30 press\n" << endMs + 100 << " keyboard 30 release\n";
+    std::vector<std::pair<std::string, std::string>> environment{
+        {"HOME", home.Path()},
+        {"TOLVENAR_DATA_ROOT", data.Path()},
+        {"TOLVENAR_DOCUMENTS", home.Path() + "/Documents"},
+        {"TOLVENAR_RUNTIME_DIR", home.Path()},
+        {"TOLVENAR_GFX", "recording"},
+        {"TOLVENAR_AUDIO", "headless"},
+        {"TOLVENAR_INPUT_SCRIPT", script}};
+    if (capture) environment.emplace_back("TOLVENAR_AUDIO_CAPTURE", home.Path() + "/run.wav");
+    if (!save.empty()) environment.emplace_back("TOLVENAR_SAVE_GAME", save);
+    return RunGameProcess(data.Path(), {"--headless", "-l", "Level_Cinderholt"}, environment);
+}
+
+// The first frame of a recording that is not silent, or -1 when all of it is.
+double FirstSoundFrame(const std::vector<int16_t>& mix) {
+    size_t first = 0;
+    while (first < mix.size() && mix[first] == 0) ++first;
+    return first < mix.size() ? double(first / 2) : -1.0;
+}
+
 }  // namespace
 
 TEST_F(OpeningSceneTest, TheOverlookHasTheViewFromTheLevelsStart) {
     std::vector<std::string> owners;  // the master viewport's owner, frame by frame
-    App().SetStepObserver([&](const std::string& step) {
-        if (step != "Frame.Present") return;
-        GameSession* session = GameSession::GetCurrent();
-        Abstract* owner = session ? session->GetMasterViewportOwner() : nullptr;
+    RunSampleLevel(3, [&](GameSession& session) {
+        Abstract* owner = session.GetMasterViewportOwner();
         owners.push_back(owner ? owner->GetName() : "");
     });
-    UnattendedRun run;
-    run.framesPerLevel = 3;
-    App().SetUnattendedRun(run);
-    App().SetQuit(false);
-    App().SetLevelName("Level_Cinderholt");
-    App().RunLevel();
-    App().SetStepObserver(nullptr);
     EXPECT_EQ(owners, std::vector<std::string>(3, "Camera_Overlook"));
 }
 
 // The opening list goes on after the view: two seconds of game time after it ran (as the level
 // started), the script finds the alarm silent and the rubble heap is deleted, in the frame whose
 // queue fires the script. The frames run on a stopwatch of 1/30 s a frame.
-namespace {
-
-long double g_Stopwatch = 0.0L;
-long double Stopwatch() {
-    return g_Stopwatch;
-}
-
-}  // namespace
-
 TEST_F(OpeningSceneTest, TheOpeningClearsTheRubbleTwoSecondsAfterItsList) {
     struct Seen {
         double time;
@@ -139,26 +150,11 @@ TEST_F(OpeningSceneTest, TheOpeningClearsTheRubbleTwoSecondsAfterItsList) {
         bool rubble;    // the rubble heap stands
     };
     std::vector<Seen> frames;
-    GameTime::SetRealTimeSource(&Stopwatch);
-    App().SetStepObserver([&](const std::string& step) {
-        if (step != "Frame.Present") return;
-        g_Stopwatch += 1.0L / 30.0L;
-        GameSession* session = GameSession::GetCurrent();
-        if (!session) return;
-        // No briefing is shown here to start the clock as the player leaves it.
-        session->GetClock().SetPaused(false);
-        Abstract* owner = session->GetMasterViewportOwner();
-        frames.push_back({session->GetClock().GetGameTime(), owner && owner->GetName() == "Camera_Overlook",
+    RunSampleLevel(100, [&](GameSession& session) {
+        Abstract* owner = session.GetMasterViewportOwner();
+        frames.push_back({session.GetClock().GetGameTime(), owner && owner->GetName() == "Camera_Overlook",
                           ObjectRegistry::Instance().FindByName("Cinderholt_RubbleHeap") != nullptr});
     });
-    UnattendedRun run;
-    run.framesPerLevel = 100;
-    App().SetUnattendedRun(run);
-    App().SetQuit(false);
-    App().SetLevelName("Level_Cinderholt");
-    App().RunLevel();
-    App().SetStepObserver(nullptr);
-    GameTime::SetRealTimeSource(nullptr);
     ASSERT_EQ(frames.size(), 100u);
     // The list ran in the first frame: the view was handed over there.
     ASSERT_TRUE(frames.front().overlook);
@@ -182,14 +178,8 @@ TEST_F(OpeningSceneTest, TheMusterCountsDownAndMarksTheWell) {
         bool wellMarked = false;
     };
     std::vector<Seen> frames;
-    g_Stopwatch = 0.0L;
-    GameTime::SetRealTimeSource(&Stopwatch);
-    App().SetStepObserver([&](const std::string& step) {
-        if (step != "Frame.Present") return;
-        g_Stopwatch += 1.0L / 30.0L;
-        GameSession* session = GameSession::GetCurrent();
-        if (!session) return;
-        session->GetClock().SetPaused(false);
+    HUDManager::Instance().CreateMarkers();  // as the program's start-up makes them
+    RunSampleLevel(10, [&](GameSession&) {
         Seen seen;
         Objective* current = ObjectiveManager::Instance().GetCurrentObjective();
         seen.objective = current ? current->GetName() : "";
@@ -203,15 +193,6 @@ TEST_F(OpeningSceneTest, TheMusterCountsDownAndMarksTheWell) {
         }
         frames.push_back(seen);
     });
-    HUDManager::Instance().CreateMarkers();  // as the program's start-up makes them
-    UnattendedRun run;
-    run.framesPerLevel = 10;
-    App().SetUnattendedRun(run);
-    App().SetQuit(false);
-    App().SetLevelName("Level_Cinderholt");
-    App().RunLevel();
-    App().SetStepObserver(nullptr);
-    GameTime::SetRealTimeSource(nullptr);
     ASSERT_EQ(frames.size(), 10u);
     // The opening ends in its third frame and the muster enters its Main phase as it does.
     EXPECT_EQ(frames.front().objective, "Cinderholt_Objective_Opening");
@@ -228,24 +209,12 @@ TEST(OpeningSceneRunTest, TheRecordingHoldsTheOpeningLinesInTheirOrder) {
     SampleDataCopy data("openingdata");
     // The objectives' chime, heard as the opening's lines start, is left out of this copy.
     std::filesystem::remove(data.Path() + "/OV/Globals/Scripts/Global_GameAudio.resources");
-    const std::string capture = home.Path() + "/run.wav";
-    const std::string script = home.Path() + "/play.txt";
     // Return leaves the briefing; then five seconds of the script's clock, which moves at most
     // 50 ms a frame.
-    std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
-                             "5600 keyboard 30 press\n5700 keyboard 30 release\n";
-    const GameRun run = RunGameProcess(data.Path(), {"--headless", "-l", "Level_Cinderholt"},
-                                       {{"HOME", home.Path()},
-                                        {"TOLVENAR_DATA_ROOT", data.Path()},
-                                        {"TOLVENAR_DOCUMENTS", home.Path() + "/Documents"},
-                                        {"TOLVENAR_RUNTIME_DIR", home.Path()},
-                                        {"TOLVENAR_GFX", "recording"},
-                                        {"TOLVENAR_AUDIO", "headless"},
-                                        {"TOLVENAR_AUDIO_CAPTURE", capture},
-                                        {"TOLVENAR_INPUT_SCRIPT", script}});
+    const GameRun run = RunSampleLevel(home, data, 5600, true);
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
-    const std::vector<int16_t> mix = testsupport::WavSamples(capture);
+    const std::vector<int16_t> mix = testsupport::WavSamples(home.Path() + "/run.wav");
     const std::vector<double> briefing = DecodedLine(Speech("cinderholt_briefing.ogg"));
     const std::vector<double> objective = DecodedLine(Speech("cinderholt_objective.ogg"));
     ASSERT_GT(briefing.size(), size_t(kMixRate / 2));
@@ -321,32 +290,19 @@ TEST(OpeningSceneRunTest, TheOverlooksFlightSetsOffTheRemarkAtItsSecondWaypoint)
     SampleDataCopy data("overlookdata");
     // The objectives' chime, heard as the opening's lines start, is left out of this copy.
     std::filesystem::remove(data.Path() + "/OV/Globals/Scripts/Global_GameAudio.resources");
-    const std::string capture = home.Path() + "/run.wav";
-    const std::string script = home.Path() + "/play.txt";
     // Return leaves the briefing; then long enough for the flight to reach the waypoint and the
     // remark to be said.
     const int ms = int((reached + 4.0) * 1000.0) + 600;
-    std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
-                          << ms << " keyboard 30 press\n" << ms + 100 << " keyboard 30 release\n";
-    const GameRun run = RunGameProcess(data.Path(), {"--headless", "-l", "Level_Cinderholt"},
-                                       {{"HOME", home.Path()},
-                                        {"TOLVENAR_DATA_ROOT", data.Path()},
-                                        {"TOLVENAR_DOCUMENTS", home.Path() + "/Documents"},
-                                        {"TOLVENAR_RUNTIME_DIR", home.Path()},
-                                        {"TOLVENAR_GFX", "recording"},
-                                        {"TOLVENAR_AUDIO", "headless"},
-                                        {"TOLVENAR_AUDIO_CAPTURE", capture},
-                                        {"TOLVENAR_INPUT_SCRIPT", script}});
+    const GameRun run = RunSampleLevel(home, data, ms, true);
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    const std::vector<int16_t> mix = testsupport::WavSamples(capture);
+    const std::vector<int16_t> mix = testsupport::WavSamples(home.Path() + "/run.wav");
     const std::vector<double> remark = DecodedLine(Speech("cinderholt_overlook_remark.ogg"));
     ASSERT_GT(remark.size(), size_t(kMixRate / 2));
     const Found found = FindLine(mix, remark);
     EXPECT_GT(found.match, 0.9) << run.output;
-    size_t first = 0;
-    while (first < mix.size() && mix[first] == 0) ++first;
-    ASSERT_LT(first, mix.size()) << "the recording is silent";
-    const double start = double(first / 2) / kMixRate;
+    const double first = FirstSoundFrame(mix);
+    ASSERT_GE(first, 0.0) << "the recording is silent";
+    const double start = first / kMixRate;
     const double said = double(found.frame) / kMixRate;
     std::printf(
         "[ overlook] play starts %.2f s into the run, the second waypoint is %.2f s of flight "
@@ -363,31 +319,18 @@ TEST(OpeningSceneRunTest, TheOverlooksFlightSetsOffTheRemarkAtItsSecondWaypoint)
 TEST(OpeningSceneRunTest, TheScarecrowsRemarkIsHeardAfterTheFireGas) {
     TempFolder home("scarecrowrun");
     SampleDataCopy data("scarecrowdata");
-    const std::string capture = home.Path() + "/run.wav";
-    const std::string script = home.Path() + "/play.txt";
     // Return leaves the briefing; then long enough for the opening lines, the blast and the
     // remark, which waits for the narrator's earlier lines.
-    std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
-                             "11600 keyboard 30 press\n11700 keyboard 30 release\n";
-    const GameRun run = RunGameProcess(data.Path(), {"--headless", "-l", "Level_Cinderholt"},
-                                       {{"HOME", home.Path()},
-                                        {"TOLVENAR_DATA_ROOT", data.Path()},
-                                        {"TOLVENAR_DOCUMENTS", home.Path() + "/Documents"},
-                                        {"TOLVENAR_RUNTIME_DIR", home.Path()},
-                                        {"TOLVENAR_GFX", "recording"},
-                                        {"TOLVENAR_AUDIO", "headless"},
-                                        {"TOLVENAR_AUDIO_CAPTURE", capture},
-                                        {"TOLVENAR_INPUT_SCRIPT", script}});
+    const GameRun run = RunSampleLevel(home, data, 11600, true);
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    const std::vector<int16_t> mix = testsupport::WavSamples(capture);
+    const std::vector<int16_t> mix = testsupport::WavSamples(home.Path() + "/run.wav");
     const std::vector<double> remark = DecodedLine(Speech("cinderholt_scarecrow.ogg"));
     ASSERT_GT(remark.size(), size_t(kMixRate / 2));
     const Found found = FindLine(mix, remark);
     EXPECT_GT(found.match, 0.9) << run.output;
-    size_t first = 0;
-    while (first < mix.size() && mix[first] == 0) ++first;
-    ASSERT_LT(first, mix.size()) << "the recording is silent";
-    const double start = double(first / 2) / kMixRate;
+    const double first = FirstSoundFrame(mix);
+    ASSERT_GE(first, 0.0) << "the recording is silent";
+    const double start = first / kMixRate;
     const double said = double(found.frame) / kMixRate;
     std::printf("[ scarecrow] play starts %.2f s into the run, the remark %.2f s\n", start, said);
     EXPECT_GE(said, start + 4.0 - 0.02);
@@ -399,21 +342,10 @@ TEST(OpeningSceneRunTest, TheScarecrowsRemarkIsHeardAfterTheFireGas) {
 TEST(OpeningSceneRunTest, TheSaveAtTheEndLacksOnlyTheRubbleTheOpeningCleared) {
     TempFolder home("rubblerun");
     SampleDataCopy data("rubbledata");
-    const std::string script = home.Path() + "/play.txt";
     // Return leaves the briefing; then three seconds of the script's clock, which game time never
     // lags: the rubble goes at two, and the fire pocket by the ledge, which goes up at four, is
     // still waiting.
-    std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
-                             "3600 keyboard 30 press\n3700 keyboard 30 release\n";
-    const GameRun run = RunGameProcess(data.Path(), {"--headless", "-l", "Level_Cinderholt"},
-                                       {{"HOME", home.Path()},
-                                        {"TOLVENAR_DATA_ROOT", data.Path()},
-                                        {"TOLVENAR_DOCUMENTS", home.Path() + "/Documents"},
-                                        {"TOLVENAR_RUNTIME_DIR", home.Path()},
-                                        {"TOLVENAR_GFX", "recording"},
-                                        {"TOLVENAR_AUDIO", "headless"},
-                                        {"TOLVENAR_INPUT_SCRIPT", script},
-                                        {"TOLVENAR_SAVE_GAME", "Opening"}});
+    const GameRun run = RunSampleLevel(home, data, 3600, false, "Opening");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     FileDataRef saved = OpenCompressedScript(home.Path() + "/Documents/Tolvenar/OVS/Saves/Opening");
     ASSERT_TRUE(saved) << run.output;
@@ -451,18 +383,7 @@ TEST(OpeningSceneRunTest, TheSaveAtTheEndLacksOnlyTheRubbleTheOpeningCleared) {
 TEST(OpeningSceneRunTest, TheSaveHoldsTheObjectivesWithTheMusterCurrent) {
     TempFolder home("objectivesrun");
     SampleDataCopy data("objectivesdata");
-    const std::string script = home.Path() + "/play.txt";
-    std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
-                             "4600 keyboard 30 press\n4700 keyboard 30 release\n";
-    const GameRun run = RunGameProcess(data.Path(), {"--headless", "-l", "Level_Cinderholt"},
-                                       {{"HOME", home.Path()},
-                                        {"TOLVENAR_DATA_ROOT", data.Path()},
-                                        {"TOLVENAR_DOCUMENTS", home.Path() + "/Documents"},
-                                        {"TOLVENAR_RUNTIME_DIR", home.Path()},
-                                        {"TOLVENAR_GFX", "recording"},
-                                        {"TOLVENAR_AUDIO", "headless"},
-                                        {"TOLVENAR_INPUT_SCRIPT", script},
-                                        {"TOLVENAR_SAVE_GAME", "Muster"}});
+    const GameRun run = RunSampleLevel(home, data, 4600, false, "Muster");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     FileDataRef saved = OpenCompressedScript(home.Path() + "/Documents/Tolvenar/OVS/Saves/Muster");
     ASSERT_TRUE(saved) << run.output;
@@ -512,32 +433,19 @@ TEST(OpeningSceneRunTest, TheChimeAnnouncesTheFirstObjectives) {
     silence("Level_Cinderholt.instancesstatic", "Sound: { \"Cinderholt_Briefing_Speech\" }", "Sound: { \"\" }");
     silence("Level_Cinderholt.instancesstatic", "Sound: { \"Cinderholt_Objective_Speech\" }", "Sound: { \"\" }");
     std::filesystem::remove(data.Path() + "/OV/Globals/Scripts/Global_UIAudio.resources");
-    const std::string capture = home.Path() + "/run.wav";
-    const std::string script = home.Path() + "/play.txt";
-    std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
-                             "2100 keyboard 30 press\n2200 keyboard 30 release\n";
-    const GameRun run = RunGameProcess(data.Path(), {"--headless", "-l", "Level_Cinderholt"},
-                                       {{"HOME", home.Path()},
-                                        {"TOLVENAR_DATA_ROOT", data.Path()},
-                                        {"TOLVENAR_DOCUMENTS", home.Path() + "/Documents"},
-                                        {"TOLVENAR_RUNTIME_DIR", home.Path()},
-                                        {"TOLVENAR_GFX", "recording"},
-                                        {"TOLVENAR_AUDIO", "headless"},
-                                        {"TOLVENAR_AUDIO_CAPTURE", capture},
-                                        {"TOLVENAR_INPUT_SCRIPT", script}});
+    const GameRun run = RunSampleLevel(home, data, 2100, true);
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    const std::vector<int16_t> mix = testsupport::WavSamples(capture);
+    const std::vector<int16_t> mix = testsupport::WavSamples(home.Path() + "/run.wav");
     const std::vector<int16_t> stored =
         testsupport::WavSamples(std::string(ENGINE_SOURCE_DIR) + "/data/OV/Globals/Sounds/FX/objective_added.wav");
     ASSERT_GT(stored.size(), size_t(kMixRate / 4));
     const std::vector<double> chime(stored.begin(), stored.end());
-    size_t first = 0;
-    while (first < mix.size() && mix[first] == 0) ++first;
-    ASSERT_LT(first, mix.size()) << "the recording is silent";
+    const double first = FirstSoundFrame(mix);
+    ASSERT_GE(first, 0.0) << "the recording is silent";
     const Found found = FindLine(mix, chime);
     EXPECT_GT(found.match, 0.9) << run.output;
     // The opening's preamble ends in the level's second frame, the muster's (empty) one two
     // frames later: the chime starts again from its beginning then.
-    EXPECT_GE(double(found.frame), double(first / 2) - 1.0);
-    EXPECT_LE(double(found.frame) - double(first / 2), 0.1 * kMixRate);
+    EXPECT_GE(double(found.frame), first - 1.0);
+    EXPECT_LE(double(found.frame) - first, 0.1 * kMixRate);
 }

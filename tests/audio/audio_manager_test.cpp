@@ -10,6 +10,7 @@
 #include "audio/Tweakers.h"
 #include "render/screen/OverlayText.h"
 #include "tests/audio/AudioTestSupport.h"
+#include "tests/audio/SilentPlayable.h"
 
 namespace {
 
@@ -188,26 +189,17 @@ TEST_F(AudioTest, WithSoundDisabledTheFrameAndTheQualityCallDoNothing) {
 }
 
 // A playable that tells the device's log when it goes, and may take another with it.
-class LoggedPlayable : public AudioPlayable {
+class LoggedPlayable : public SilentPlayable {
 public:
-    LoggedPlayable(plat::CallLog& log, std::string name) : m_Log(log), m_Name(std::move(name)) {}
+    LoggedPlayable(plat::CallLog& log, std::string name)
+        : SilentPlayable(1, 1, 0), m_Log(log), m_Name(std::move(name)) {
+        frequency = 44100;
+        lengthSamples = -1;
+    }
     ~LoggedPlayable() override {
         m_Log.Add("delete " + m_Name);
         delete m_Takes;
     }
-    int32_t GetChannels() override { return 1; }
-    int32_t GetFrequency() override { return 44100; }
-    void SetFrequency(int32_t) override {}
-    int32_t GetBytesPerSample() override { return 2; }
-    int32_t GetLengthSamples() override { return -1; }
-    int32_t GetPositionSamples() override { return 0; }
-    int32_t GetLengthBytes() override { return 0; }
-    uint32_t GetStatus() override { return 0; }
-    bool IsPrioritySound() override { return false; }
-    int32_t GetKind() override { return 1; }
-    int32_t SetBufferVolume(int32_t) override { return 0; }
-    int32_t GetBufferVolume() override { return 0; }
-    bool Play(uint32_t) override { return true; }
 
     AudioPlayable* m_Takes = nullptr;
 

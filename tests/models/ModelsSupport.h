@@ -16,6 +16,7 @@
 #include "game/objects/PackageManager.h"
 #include "audio/AudioPlayable.h"
 #include "audio/ResourceSound.h"
+#include "tests/audio/SilentPlayable.h"
 #include "models/ModelAttachedParticles.h"
 #include "models/ModelDetailDynamic.h"
 #include "models/ResourceObjectModel.h"
@@ -83,25 +84,10 @@ private:
 };
 
 // A playable that plays nothing: its status is what the test says, its deaths are counted.
-class QuietPlayable : public AudioPlayable, public AudioPlayable3DExtended {
+class QuietPlayable : public SilentPlayable3D {
 public:
-    explicit QuietPlayable(int& deaths) : m_Deaths(deaths) { SetInterface3D(this); }
+    explicit QuietPlayable(int& deaths) : m_Deaths(deaths) {}
     ~QuietPlayable() override { ++m_Deaths; }
-    int32_t GetChannels() override { return 1; }
-    int32_t GetFrequency() override { return 22050; }
-    void SetFrequency(int32_t) override {}
-    int32_t GetBytesPerSample() override { return 2; }
-    int32_t GetLengthSamples() override { return 0; }
-    int32_t GetPositionSamples() override { return 0; }
-    int32_t GetLengthBytes() override { return 0; }
-    uint32_t GetStatus() override { return status; }
-    bool IsPrioritySound() override { return false; }
-    int32_t GetKind() override { return 0; }
-    int32_t SetBufferVolume(int32_t) override { return 0; }
-    int32_t GetBufferVolume() override { return 0; }
-    bool Play(uint32_t) override { return true; }
-
-    uint32_t status = 1;
 
 private:
     int& m_Deaths;

@@ -17,37 +17,17 @@
 #include "core/Timer.h"
 #include "game/objects/GameTime.h"
 #include "platform/os/Os.h"
-#include "tests/audio/HeadlessAudioTest.h"
+#include "tests/audio/HeadlessMusicTest.h"
 
 namespace {
 
 using namespace sound_test;
 
-constexpr uint32_t kFrame = 1470;  // a 30th of a second at 44,100 Hz
-constexpr int16_t kLevelA = 16000;
-constexpr int16_t kLevelB = -6000;
-
-int64_t g_Counter = 0;
-int64_t g_Start = 0;
-int64_t TestCounter() {
-    return g_Counter;
-}
-
-class MusicActionTest : public HeadlessAudioTest {
+class MusicActionTest : public HeadlessMusicTest {
 protected:
     void SetUp() override {
         HeadlessAudioTest::SetUp();
-        AudioManager::DestroyInstance();
-        MusicManager::DestroyInstance();
-        g_Start = g_Counter = plat::QueryCounter();
-        Timer::SetCounterSource(&TestCounter);
-        AudioHost host;
-        host.musicVolume = [] { return 1.0f; };
-        host.audioQuality = [] { return 1; };
-        SetAudioHost(host);
-        StartAudio();
-        Track("ThemeA", kLevelA);
-        Track("ThemeB", kLevelB);
+        StartMusic([] { return 1.0f; });
         // The game stands paused throughout: the music's fades run on real time.
         m_Clock.Reset(0.0);
         m_Clock.SetPaused(true);
@@ -56,52 +36,20 @@ protected:
     void TearDown() override {
         actions.clear();
         GameTime::SetSessionClock(nullptr);
-        MusicManager::DestroyInstance();
-        listener.reset();
-        HeadlessAudioTest::TearDown();
-        AudioManager::DestroyInstance();
-        TweakerManager::DestroyInstance();
-        delete AudioTweaks::FindInstance();
-        snd::SetDeviceFactory({});
-        Timer::SetCounterSource(nullptr);
-        device = nullptr;
+        HeadlessMusicTest::TearDown();
     }
 
-    void Track(const std::string& name, int16_t level) {
-        Write("Sounds\\Music\\" + name + ".wav", Wave(Level(8 * 44100, level)));
-        MakeResource(name, {{"Filename", "Sounds\\Music\\" + name + ".wav"}, {"Default Volume", "1"}});
-    }
     template <class T>
     T& Action(const Properties& properties = {}) {
         actions.emplace_back(MakeResource<T>("Music_" + std::to_string(actions.size()), properties));
         return static_cast<T&>(*actions.back());
     }
-    static MusicManager& Music() { return MusicManager::Instance(); }
-
-    // One frame: the stopwatch moves on a 30th of a second, the music and the audio update, the
-    // listener commits and the frame is mixed.
-    void Frame() {
-        ++frames;
-        g_Counter = g_Start + int64_t(std::llround(double(frames) * Timer::GetCounterFrequency() / 30.0));
-        Music().Update();
-        AudioManager::Instance().Update();
-        listener->Commit();
-        device->Advance(kFrame);
-    }
-    void Frames(int count) {
-        for (int i = 0; i < count; ++i) Frame();
-    }
-    int16_t Last() const {
-        return device->Capture().empty() ? 0 : device->Capture()[device->Capture().size() - 2];
-    }
     // What the mix gives with those fade levels of the two tracks.
     static double Heard(double levelA, double levelB) {
-        auto at = [](int level, double gain) { return level * std::pow(10.0, VolumeToMillibels(gain) / 2000.0); };
-        return at(kLevelA, levelA) + at(kLevelB, levelB);
+        return sound_test::Heard(kLevelA, levelA) + sound_test::Heard(kLevelB, levelB);
     }
 
     GameTime m_Clock;
-    int64_t frames = 0;
     std::vector<std::unique_ptr<AIAction>> actions;
 };
 

@@ -13,6 +13,7 @@
 #include "audio/AudioPlayableManager.h"
 #include "core/PQVariableList.h"
 #include "platform/math/Math.h"
+#include "tests/audio/SilentPlayable.h"
 #include "tests/audio/SoundFiles.h"
 #include "tests/models/ModelsSupport.h"
 
@@ -21,26 +22,10 @@ namespace {
 using namespace models_test;
 
 // A sound whose playables play nothing and have no 3-D side.
-class FlatPlayable : public AudioPlayable {
-public:
-    int32_t GetChannels() override { return 2; }
-    int32_t GetFrequency() override { return 22050; }
-    void SetFrequency(int32_t) override {}
-    int32_t GetBytesPerSample() override { return 2; }
-    int32_t GetLengthSamples() override { return 0; }
-    int32_t GetPositionSamples() override { return 0; }
-    int32_t GetLengthBytes() override { return 0; }
-    uint32_t GetStatus() override { return 1; }
-    bool IsPrioritySound() override { return false; }
-    int32_t GetKind() override { return 2; }
-    int32_t SetBufferVolume(int32_t) override { return 0; }
-    int32_t GetBufferVolume() override { return 0; }
-    bool Play(uint32_t) override { return true; }
-};
 class FlatSound : public ResourceSound {
     PQ_DECLARE_CLASS(FlatSound)
 public:
-    AudioPlayable* CreatePlayable() override { return Keep(new FlatPlayable); }
+    AudioPlayable* CreatePlayable() override { return Keep(new SilentPlayable(2, 2)); }
 };
 
 class SoundActionTest : public ModelsTest {
