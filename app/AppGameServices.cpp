@@ -1033,6 +1033,7 @@ void UninstallAppGameServices(AppGame& app) {
     SetHUDHost({});
     SetObjectiveHooks({});
     SetHumanHooks({});
+    SetPlayerHooks({});
     SetConsoleGameHooks(nullptr);
     SetWindowInputSource(nullptr);
     WorldObjectContext::SetShadowSettingsSource(nullptr);
