@@ -115,6 +115,12 @@ public:
     // heading, the feet the eye height below it; positive pitch looks down.
     void SetViewFromMatrix(const Matrix44& view);
 
+    // ---- Quick-save members: the fields copied into the group "QUICKSAVE_AIPlayer" (unlocked
+    // for it and locked again), and back (references only when they name a live object of the
+    // field's class). WriteVariables and ReadVariables do it in their phases only.
+    void WriteQuickSave();
+    void ReadQuickSave();
+
     // ---- The application's player records
     // The running session's records take the soldier (one record per name); ReadVariables
     // registers, the destructor lets go.
@@ -164,13 +170,16 @@ private:
     friend struct AIPlayerQuickSave;
     // The eye at the world matrix, raised by the eye height.
     void ResetViewMatrix();
-    void ReadQuickSave();
-    void WriteQuickSave();
 
     SerialPointer<AIEntity> m_pMarauder;
     std::unique_ptr<Collider> m_pCollider;
     PlayerTransformList::Entry m_ViewpointEntry;
+    // The group and its members in order, as DeclareVariables made them for the set they
+    // belong to, so that a quick save looks nothing up.
+    bool FindQuickSaveVariables();
     PQVariableSet* m_QuickSaveSet = nullptr;
+    PQVariableSet* m_QuickSaveOwner = nullptr;
+    std::vector<PQVariable*> m_QuickSaveVariables;
 
     static int s_PlayerCount;
     static PlayerSphereTable s_Spheres;
