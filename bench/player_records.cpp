@@ -5,8 +5,9 @@
 // value and read back (the peer), in the same run. Counter "x_peer" = player / peer.
 //
 // BM_PlayerRecordsReadControls: 32 records, each with its soldier, filling the soldiers'
-// controls from their controllers (Player::Update), against the 33 controller questions of one
-// read alone, asked 32 times (the floor), in the same run. Counter "x_floor" = records / floor.
+// controls from their controllers (Player::Update), against the controller questions of one
+// read alone (32 with the torch locked), asked for each record (the floor), in the same run.
+// Counter "x_floor" = records / floor.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -110,16 +111,24 @@ void BM_PlayerRecordsReadControls(benchmark::State& state) {
     controller.asked = 0;
     records[0]->Update();
     const int64_t questions = controller.asked;
+    // The floor asks through the interface, as the read does (not the known class, which the
+    // compiler would call directly); a round is 16 frames of every record, so that the clock's
+    // own cost stays small beside it.
+    const GameActionSource* source = &controller;
+    benchmark::DoNotOptimize(source);
+    constexpr int kFrames = 16;
     double recordTime = 0, floorTime = 0;
     for (auto _ : state) {
         double start = benchdata::ThreadSeconds();
-        for (auto& record : records) record->Update();
+        for (int frame = 0; frame < kFrames; ++frame)
+            for (auto& record : records) record->Update();
         recordTime += benchdata::ThreadSeconds() - start;
         start = benchdata::ThreadSeconds();
         int32_t sum = 0;
-        for (int r = 0; r < Player::kRecords; ++r)
-            for (int64_t q = 0; q < questions; ++q)
-                sum += controller.NotifyAction(eGameAction(q % ACTION_COUNT), int32_t(q & 3));
+        for (int frame = 0; frame < kFrames; ++frame)
+            for (int r = 0; r < Player::kRecords; ++r)
+                for (int64_t q = 0; q < questions; ++q)
+                    sum += source->NotifyAction(eGameAction(q % ACTION_COUNT), int32_t(q & 3));
         floorTime += benchdata::ThreadSeconds() - start;
         benchmark::DoNotOptimize(sum);
     }
@@ -131,4 +140,4 @@ void BM_PlayerRecordsReadControls(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_PlayerQuickSave)->Iterations(200);
-BENCHMARK(BM_PlayerRecordsReadControls)->Iterations(20000);
+BENCHMARK(BM_PlayerRecordsReadControls)->Iterations(2000);
