@@ -196,11 +196,11 @@ AIPlayer::~AIPlayer() {
 }
 
 void AIPlayer::RegisterWithSession() {
-    if (auto attach = GetPlayerHooks().attachToSession) attach(this);
+    playerhooks::AttachToSession(this);
 }
 
 void AIPlayer::UnregisterFromSession() {
-    if (auto detach = GetPlayerHooks().detachFromSession) detach(this);
+    playerhooks::DetachFromSession(this);
 }
 
 // ---- Properties ------------------------------------------------------------------------------------
@@ -320,6 +320,7 @@ void AIPlayer::BuildCollidables() {
         weapon->SetAimMatrix(&m_ViewMatrix);
         weapon->UpdateHUD();
     }
+    InitDamageAndFeedback();
 }
 
 void AIPlayer::StartInPlay() {
@@ -342,14 +343,6 @@ void AIPlayer::StartInPlay() {
     }
     if (weapon) weapon->UpdateHUD();
     m_PrevPosition = m_Position;
-}
-
-bool AIPlayer::IsHoldingForeignWeapon() const {
-    AIWeapon* weapon = GetActiveWeapon();
-    if (!weapon) return false;
-    for (int type = 0; type < kCarriedWeapons; ++type)
-        if (GetCarriedWeapon(eAIWeaponType(type)) == weapon) return false;
-    return true;
 }
 
 void AIPlayer::ResetViewMatrix() {
