@@ -1,7 +1,8 @@
 // Writes the sample installation's sounds below the data folder given: speech made of tone
 // syllables and the town's theme of slow chords (Ogg Vorbis, through libvorbisenc), crackles of
 // noise, a wind, a splintering crate, a creaking weathervane and a forge bell (WAV), the menus'
-// six sounds, tones (WAV), and the carbine's six (WAV). Everything is computed here, the same on
+// six sounds, tones (WAV), the carbine's six (WAV), and the sample level's briefing and outcome
+// speech and the mission end's two calls (Ogg Vorbis). Everything is computed here, the same on
 // every run. Built and run by scripts/make_sounds.sh.
 #include <algorithm>
 #include <cmath>
@@ -320,6 +321,20 @@ int main(int argc, char** argv) {
         // A soldier struck ("Global_HumanSFX.resources"): a short dull knock of noise. New sounds
         // go last, so that the files above keep the noise they drew.
         {menus / "FX" / "human_hit.wav", Wave(Crackle(0.12, 44100, noise, 9.0), 1, 44100)},
+        // The sample level's screens: the briefing's orders, spoken while the briefing shows, and
+        // the three outcomes' words at the mission's end (Ogg Vorbis only, at their own rate).
+        {level / "Speech" / "cinderholt_orders.ogg", vorbis_encoder::Encode(Speech(2.5, 22050, 150.0, 8), 1, 22050, 0.1f)},
+        {level / "Speech" / "cinderholt_won.ogg", vorbis_encoder::Encode(Speech(1.5, 22050, 200.0, 5), 1, 22050, 0.1f)},
+        {level / "Speech" / "cinderholt_lost.ogg", vorbis_encoder::Encode(Speech(1.5, 22050, 120.0, 4), 1, 22050, 0.1f)},
+        {level / "Speech" / "cinderholt_recalled.ogg",
+         vorbis_encoder::Encode(Speech(1.8, 22050, 110.0, 6), 1, 22050, 0.1f)},
+        // The mission end's music ("Global_UIAudio.resources"): a bright call rising on a high note
+        // held, then the menus' music follows; for a defeat a falling call on a low one.
+        {menus / "Music" / "outcome_success.ogg",
+         vorbis_encoder::Encode(Tones({784.0, 988.0, 1175.0, 1175.0, 1175.0, 1175.0}, 0.5, 22050, 0.5), 1, 22050,
+                                0.1f)},
+        {menus / "Music" / "outcome_death.ogg",
+         vorbis_encoder::Encode(Tones({440.0, 370.0, 294.0, 294.0, 294.0, 294.0}, 0.5, 22050, 0.5), 1, 22050, 0.1f)},
     };
     for (const File& file : files) {
         if (!WriteFile(file.path, file.bytes)) {

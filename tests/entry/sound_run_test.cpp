@@ -78,6 +78,19 @@ protected:
         std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
     }
 
+    // The copy's briefing without its orders, which it would speak before what a test listens for.
+    void WithoutBriefingSpeech() const {
+        const fs::path path = fs::path(m_Data.Path()) / "OV/Level_Cinderholt/Scripts/Level_Cinderholt.level";
+        std::ifstream in(path, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        const std::string orders = "BriefingSpeechResourceName: { \"Cinderholt_Orders_Speech\" }";
+        const size_t at = text.find(orders);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, orders.size(), "BriefingSpeechResourceName: { \"\" }");
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    }
+
     // The copy's opening list without the town's theme and the forge bell, which would sound
     // over what a test listens for.
     void WithoutMusicAndBell() const {
@@ -222,6 +235,7 @@ TEST_F(SoundRunTest, TheSampleLevelsAmbientSoundIsInTheRecording) {
     // first samples (the wind is muted behind the briefing and heard from its leaving). Nor the
     // chime of the first objective, announced in the level's first frames.
     fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_UIAudio.resources");
+    WithoutBriefingSpeech();
     fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_GameAudio.resources");
     // The town's ash is not heard in this copy either.
     Silence("OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances",
@@ -298,6 +312,7 @@ TEST_F(SoundRunTest, TheTownsAshCracklesAreInTheRecording) {
     // Nor the menus' sounds (the briefing's leaving sound), nor the first objective's chime: the
     // crackle comes first.
     fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_UIAudio.resources");
+    WithoutBriefingSpeech();
     fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_GameAudio.resources");
     // Return leaves the briefing, then some play.
     const std::string script = m_Home.Path() + "/play.txt";
@@ -346,6 +361,7 @@ TEST_F(SoundRunTest, TheCratesSplinterIsHeardFromTheBlastOn) {
         Silence(statics, line);
     // Nor the menus' sounds (the briefing's leaving sound), nor the objectives' chime.
     fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_UIAudio.resources");
+    WithoutBriefingSpeech();
     fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_GameAudio.resources");
     // Return leaves the briefing, then six seconds of play.
     const std::string script = m_Home.Path() + "/play.txt";
