@@ -62,22 +62,7 @@ Script& SkipStartUpMovies(Script& script) {
 class FrontEndRunTest : public ::testing::Test {
 protected:
     void SetUp() override { MoveSampleLevelToTheCampaignStart(m_Data.Path()); }
-    GameRun Run(const Script& script) {
-        fs::create_directories(m_Home.Path() + "/home");
-        std::ofstream(m_Home.Path() + "/gfx.cfg") << "adapter 4318 65 2.0 Test Adapter\n"
-                                                     "desktop 640 480 70 X8R8G8B8\n"
-                                                     "mode 640 480 70 X8R8G8B8\n";
-        std::ofstream(m_Home.Path() + "/input.txt") << script.Text();
-        return RunGameProcess(m_Data.Path(), {"-m", "lowres"},
-                              {{"HOME", m_Home.Path() + "/home"},
-                               {"TOLVENAR_DATA_ROOT", m_Data.Path()},
-                               {"TOLVENAR_DOCUMENTS", Documents()},
-                               {"TOLVENAR_RUNTIME_DIR", m_Home.Path()},
-                               {"TOLVENAR_GFX", "recording"},
-                               {"TOLVENAR_AUDIO", "headless"},
-                               {"TOLVENAR_GFX_CONFIG", m_Home.Path() + "/gfx.cfg"},
-                               {"TOLVENAR_INPUT_SCRIPT", m_Home.Path() + "/input.txt"}});
-    }
+    GameRun Run(const Script& script) { return RunScriptedGame(m_Data.Path(), m_Home.Path(), script, {}); }
     std::string Documents() const { return m_Home.Path() + "/Documents"; }
     std::string UserFolder(const char* name) const { return Documents() + "/Tolvenar/OVS/" + name; }
     std::vector<std::string> Files(const char* folder) const {

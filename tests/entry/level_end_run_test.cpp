@@ -67,21 +67,8 @@ protected:
         std::ofstream(objects, std::ios::binary | std::ios::trunc) << text;
     }
     GameRun Run(const InputScript& script) {
-        fs::create_directories(m_Home.Path() + "/home");
-        std::ofstream(m_Home.Path() + "/gfx.cfg") << "adapter 4318 65 2.0 Test Adapter\n"
-                                                     "desktop 640 480 70 X8R8G8B8\n"
-                                                     "mode 640 480 70 X8R8G8B8\n";
-        std::ofstream(m_Home.Path() + "/input.txt") << script.Text();
-        return RunGameProcess(m_Data.Path(), {"-m", "lowres", "-l", "Level_Cinderholt"},
-                              {{"HOME", m_Home.Path() + "/home"},
-                               {"TOLVENAR_DATA_ROOT", m_Data.Path()},
-                               {"TOLVENAR_DOCUMENTS", Documents()},
-                               {"TOLVENAR_RUNTIME_DIR", m_Home.Path()},
-                               {"TOLVENAR_GFX", "recording"},
-                               {"TOLVENAR_AUDIO", "headless"},
-                               {"TOLVENAR_AUDIO_CAPTURE", Capture()},
-                               {"TOLVENAR_GFX_CONFIG", m_Home.Path() + "/gfx.cfg"},
-                               {"TOLVENAR_INPUT_SCRIPT", m_Home.Path() + "/input.txt"}});
+        return RunScriptedGame(m_Data.Path(), m_Home.Path(), script, {"-l", "Level_Cinderholt"},
+                               {{"TOLVENAR_AUDIO_CAPTURE", Capture()}});
     }
     std::string Documents() const { return m_Home.Path() + "/Documents"; }
     std::string Capture() const { return m_Home.Path() + "/run.wav"; }
