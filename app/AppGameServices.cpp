@@ -632,6 +632,7 @@ UIScreenHooks MakeUIScreenHooks(AppGame& app) {
         header->campaignScore = score;
         header->campaignBugsKilled = bugs;
     };
+    hooks.levelFromSave = [&app] { return app.IsRestoredFromSave(); };
     hooks.setRecordTotals = [&app](int32_t score, int32_t bugs) {
         SaveHeaderSummary* header = app.GetSaveHeader();
         if (!header) return;
