@@ -208,6 +208,8 @@ public:
     // The local player's weapon step of a frame (the session's clock, or the given time and step).
     void UpdateWeapon();
     void UpdateWeapon(double now, float step);
+    // A weapon in hand that is none of the ten carried ones (a mounted gun being manned).
+    bool IsHoldingForeignWeapon() const;
     // The weapon in hand answers; without one every factor is 1 and the flag clear.
     void GetViewZoom(ViewZoomRecord& out, bool unzoomed) const;
     ViewZoomRecord GetViewZoom() const override;
