@@ -632,6 +632,7 @@ UIScreenHooks MakeUIScreenHooks(AppGame& app) {
         header->campaignScore = score;
         header->campaignBugsKilled = bugs;
     };
+    hooks.levelFromSave = [&app] { return app.IsRestoredFromSave(); };
     hooks.setRecordTotals = [&app](int32_t score, int32_t bugs) {
         SaveHeaderSummary* header = app.GetSaveHeader();
         if (!header) return;
@@ -1074,6 +1075,7 @@ void UninstallAppGameServices(AppGame& app) {
     SetHUDHost({});
     SetObjectiveHooks({});
     SetHumanHooks({});
+    SetPlayerHooks({});
     SetConsoleGameHooks(nullptr);
     SetBugHooks({});
     SetWindowInputSource(nullptr);

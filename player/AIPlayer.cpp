@@ -228,9 +228,15 @@ void AIPlayer::DeclareVariables() {
 
     auto* quickSave = new PQVariableSet(kQuickSave);
     set->Add(quickSave);
-    for (const AIPlayerQuickSave& member : AIPlayerQuickSave::Members()) quickSave->Add(member.make(member.name));
+    m_QuickSaveVariables.clear();
+    for (const AIPlayerQuickSave& member : AIPlayerQuickSave::Members()) {
+        PQVariable* variable = member.make(member.name);
+        quickSave->Add(variable);
+        m_QuickSaveVariables.push_back(variable);
+    }
     quickSave->SetLocked(kLocked);
     m_QuickSaveSet = quickSave;
+    m_QuickSaveOwner = set;
 }
 
 void AIPlayer::ReadVariables() {
@@ -255,12 +261,25 @@ void AIPlayer::ReadVariables() {
     }
 }
 
+bool AIPlayer::FindQuickSaveVariables() {
+    // Every variable set is made by DeclareVariables, which keeps the group's members in order;
+    // a set of another origin (or none) has them looked up by name.
+    PQVariableSet* set = FindVariableSet();
+    if (!set) return false;
+    if (set == m_QuickSaveOwner) return true;
+    m_QuickSaveOwner = set;
+    m_QuickSaveSet = set->FindAs<PQVariableSet>(kQuickSave);
+    m_QuickSaveVariables.clear();
+    for (const AIPlayerQuickSave& member : AIPlayerQuickSave::Members())
+        m_QuickSaveVariables.push_back(m_QuickSaveSet ? m_QuickSaveSet->Find(member.name) : nullptr);
+    return true;
+}
+
 void AIPlayer::ReadQuickSave() {
-    PQVariableSet* quickSave = FindVariableSet() ? FindVariableSet()->FindAs<PQVariableSet>(kQuickSave) : nullptr;
-    if (!quickSave) return;
+    if (!FindQuickSaveVariables() || !m_QuickSaveSet) return;
     const auto& members = AIPlayerQuickSave::Members();
-    for (const AIPlayerQuickSave& member : members)
-        if (PQVariable* variable = quickSave->Find(member.name)) member.read(*this, *variable);
+    for (size_t i = 0; i < members.size(); ++i)
+        if (PQVariable* variable = m_QuickSaveVariables[i]) members[i].read(*this, *variable);
 }
 
 void AIPlayer::WriteVariables() {
@@ -272,12 +291,13 @@ void AIPlayer::WriteVariables() {
 }
 
 void AIPlayer::WriteQuickSave() {
-    PQVariableSet* quickSave = GetVariableSet()->FindAs<PQVariableSet>(kQuickSave);
-    if (!quickSave) return;
-    quickSave->SetLocked(0);
-    for (const AIPlayerQuickSave& member : AIPlayerQuickSave::Members())
-        if (PQVariable* variable = quickSave->Find(member.name)) member.write(*this, *variable);
-    quickSave->SetLocked(kLocked);
+    GetVariableSet();
+    if (!FindQuickSaveVariables() || !m_QuickSaveSet) return;
+    m_QuickSaveSet->SetLocked(0);
+    const auto& members = AIPlayerQuickSave::Members();
+    for (size_t i = 0; i < members.size(); ++i)
+        if (PQVariable* variable = m_QuickSaveVariables[i]) members[i].write(*this, *variable);
+    m_QuickSaveSet->SetLocked(kLocked);
 }
 
 // ---- Activation ------------------------------------------------------------------------------------
@@ -324,14 +344,6 @@ void AIPlayer::StartInPlay() {
     }
     if (weapon) weapon->UpdateHUD();
     m_PrevPosition = m_Position;
-}
-
-bool AIPlayer::IsHoldingForeignWeapon() const {
-    AIWeapon* weapon = GetActiveWeapon();
-    if (!weapon) return false;
-    for (int type = 0; type < kCarriedWeapons; ++type)
-        if (GetCarriedWeapon(eAIWeaponType(type)) == weapon) return false;
-    return true;
 }
 
 void AIPlayer::ResetViewMatrix() {

@@ -108,8 +108,6 @@ public:
     bool HasCollider() const { return m_pCollider != nullptr; }
 
     // ---- Operations other parts call
-    // A weapon is in hand that is none of the carried ones (a mounted gun being manned).
-    bool IsHoldingForeignWeapon() const;
     // The kick starts in the air: a foreign weapon is let go, the velocity grows, the feet rise
     // 0.1.
     void AddVelocity(float x, float y, float z);
@@ -141,6 +139,12 @@ public:
     // A vehicle or a manned gun gives the eye: the body stands upright under it, turned to its
     // heading, the feet the eye height below it; positive pitch looks down.
     void SetViewFromMatrix(const Matrix44& view);
+
+    // ---- Quick-save members: the fields copied into the group "QUICKSAVE_AIPlayer" (unlocked
+    // for it and locked again), and back (references only when they name a live object of the
+    // field's class). WriteVariables and ReadVariables do it in their phases only.
+    void WriteQuickSave();
+    void ReadQuickSave();
 
     // ---- The application's player records
     // The running session's records take the soldier (one record per name); ReadVariables
@@ -207,6 +211,8 @@ public:
     // The local player's weapon step of a frame (the session's clock, or the given time and step).
     void UpdateWeapon();
     void UpdateWeapon(double now, float step);
+    // A weapon in hand that is none of the ten carried ones (a mounted gun being manned).
+    bool IsHoldingForeignWeapon() const;
     // The weapon in hand answers; without one every factor is 1 and the flag clear.
     void GetViewZoom(ViewZoomRecord& out, bool unzoomed) const;
     ViewZoomRecord GetViewZoom() const override;
@@ -348,13 +354,16 @@ private:
     friend struct AIPlayerQuickSave;
     // The eye at the world matrix, raised by the eye height.
     void ResetViewMatrix();
-    void ReadQuickSave();
-    void WriteQuickSave();
 
     SerialPointer<AIEntity> m_pMarauder;
     std::unique_ptr<Collider> m_pCollider;
     PlayerTransformList::Entry m_ViewpointEntry;
+    // The group and its members in order, as DeclareVariables made them for the set they
+    // belong to, so that a quick save looks nothing up.
+    bool FindQuickSaveVariables();
     PQVariableSet* m_QuickSaveSet = nullptr;
+    PQVariableSet* m_QuickSaveOwner = nullptr;
+    std::vector<PQVariable*> m_QuickSaveVariables;
 
     static int s_PlayerCount;
     static PlayerSphereTable s_Spheres;

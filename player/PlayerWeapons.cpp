@@ -60,6 +60,14 @@ bool AIPlayer::IsTorchOn() const {
     return torch && torch->IsOn();
 }
 
+bool AIPlayer::IsHoldingForeignWeapon() const {
+    AIWeapon* held = GetActiveWeapon();
+    if (!held) return false;
+    for (int t = 0; t < kCarried; ++t)
+        if (GetCarriedWeapon(eAIWeaponType(t)) == held) return false;
+    return true;
+}
+
 void AIPlayer::GetViewZoom(ViewZoomRecord& out, bool unzoomed) const {
     if (AIWeapon* held = GetActiveWeapon()) {
         held->GetViewZoom(out, unzoomed);

@@ -2,7 +2,9 @@
 // syllables and the town's theme of slow chords (Ogg Vorbis, through libvorbisenc), crackles of
 // noise, a wind, a splintering crate, a creaking weathervane and a forge bell (WAV), the menus'
 // six sounds, tones (WAV), the carbine's six, the level's mechanisms' and the player's own 28
-// (WAV). Everything is computed here, the same on every run. Built and run by scripts/make_sounds.sh.
+// (WAV), and the sample level's briefing and outcome speech and the mission end's two calls (Ogg
+// Vorbis). Everything is computed here, the same on every run. Built and run by
+// scripts/make_sounds.sh.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -420,6 +422,20 @@ int main(int argc, char** argv) {
         {level / "FX" / "upload_paused.wav", Wave(Tones({293.7, 293.7}, 0.15, 44100, 0.4), 1, 44100)},
         {level / "FX" / "upload_reset.wav", Wave(Tones({660.0, 220.0}, 0.35, 44100, 0.35, true), 1, 44100)},
         {level / "FX" / "upload_finished.wav", Wave(Tones({784.0, 987.8, 1174.7}, 0.1, 44100, 0.45), 1, 44100)},
+        // The sample level's screens: the briefing's orders, spoken while the briefing shows, and
+        // the three outcomes' words at the mission's end (Ogg Vorbis only, at their own rate).
+        {level / "Speech" / "cinderholt_orders.ogg", vorbis_encoder::Encode(Speech(2.5, 22050, 150.0, 8), 1, 22050, 0.1f)},
+        {level / "Speech" / "cinderholt_won.ogg", vorbis_encoder::Encode(Speech(1.5, 22050, 200.0, 5), 1, 22050, 0.1f)},
+        {level / "Speech" / "cinderholt_lost.ogg", vorbis_encoder::Encode(Speech(1.5, 22050, 120.0, 4), 1, 22050, 0.1f)},
+        {level / "Speech" / "cinderholt_recalled.ogg",
+         vorbis_encoder::Encode(Speech(1.8, 22050, 110.0, 6), 1, 22050, 0.1f)},
+        // The mission end's music ("Global_UIAudio.resources"): a bright call rising on a high note
+        // held, then the menus' music follows; for a defeat a falling call on a low one.
+        {menus / "Music" / "outcome_success.ogg",
+         vorbis_encoder::Encode(Tones({784.0, 988.0, 1175.0, 1175.0, 1175.0, 1175.0}, 0.5, 22050, 0.5), 1, 22050,
+                                0.1f)},
+        {menus / "Music" / "outcome_death.ogg",
+         vorbis_encoder::Encode(Tones({440.0, 370.0, 294.0, 294.0, 294.0, 294.0}, 0.5, 22050, 0.5), 1, 22050, 0.1f)},
     };
     for (const File& file : files) {
         if (!WriteFile(file.path, file.bytes)) {

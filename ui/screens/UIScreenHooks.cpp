@@ -22,6 +22,7 @@ const HookTableDeclaration<UIScreenHooks> kScreenHooks("ui/screens/UIScreenHooks
                                                           {"setNewCampaign", &UIScreenHooks::setNewCampaign},
                                                           {"setLevelStartRecord", &UIScreenHooks::setLevelStartRecord},
                                                           {"setRecordTotals", &UIScreenHooks::setRecordTotals},
+                                                          {"levelFromSave", &UIScreenHooks::levelFromSave},
                                                           {"currentProfile", &UIScreenHooks::currentProfile},
                                                           {"listProfileNames", &UIScreenHooks::listProfileNames},
                                                           {"createProfile", &UIScreenHooks::createProfile},
@@ -77,6 +78,9 @@ void SetLevelStartRecord(int32_t levelId, int32_t difficulty, int32_t score, int
 }
 void SetRecordTotals(int32_t score, int32_t bugsKilled) {
     if (Slot().setRecordTotals) Slot().setRecordTotals(score, bugsKilled);
+}
+bool LevelFromSave() {
+    return Slot().levelFromSave && Slot().levelFromSave();
 }
 PlayerProfile* CurrentProfile() { return Slot().currentProfile ? Slot().currentProfile() : nullptr; }
 std::vector<std::string> ListProfileNames() {

@@ -17,7 +17,6 @@
 #include "render/screen/ScreenSprite.h"
 #include "render/textures/RenTextureVideoResource.h"
 #include "render/textures/TextureHandle.h"
-#include "ui/UIDialog.h"
 #include "ui/UIManager.h"
 #include "ui/UIQuad.h"
 #include "ui/UIHost.h"
@@ -280,15 +279,11 @@ int32_t UIScreenMissionEnd::Update() {
         return next;
     }
     if (Activated(m_Buttons[kRestart])) {
-        auto* dialog = new UIDialogYesNo(GetUIText("UI_RESTART_LEVEL"), kRestartYes, kRestartNo);
-        ui.SetDialog(dialog);
-        dialog->AddLine(GetUIText("UI_ARE_YOU_SURE"));
+        uiscreens::AskAreYouSure("UI_RESTART_LEVEL", kRestartYes, kRestartNo);
     } else if (Activated(m_Buttons[kLoad])) {
         return m_Buttons[kLoad]->GetTargetScreen();
     } else if (Activated(m_Buttons[kExit])) {
-        auto* dialog = new UIDialogYesNo(GetUIText("UI_EXIT_MAINMENU"), kExitYes, kExitNo);
-        ui.SetDialog(dialog);
-        dialog->AddLine(GetUIText("UI_ARE_YOU_SURE"));
+        uiscreens::AskAreYouSure("UI_EXIT_MAINMENU", kExitYes, kExitNo);
     }
     return next;
 }

@@ -7,7 +7,6 @@
 #include "audio/MusicManager.h"
 #include "game/GameSession.h"
 #include "game/GameSessionHost.h"
-#include "ui/UIDialog.h"
 #include "ui/UIInput.h"
 #include "ui/UIManager.h"
 #include "ui/UIWidgetText.h"
@@ -29,9 +28,7 @@ bool InNetworkGame() {
 // A yes/no question of the caption's text and "UI_ARE_YOU_SURE"; the music set aside for later
 // is dropped, as the level it belongs to is about to go.
 void Ask(const char* caption, int32_t yes, int32_t no) {
-    auto* dialog = new UIDialogYesNo(GetUIText(caption), yes, no);
-    UIManager::Instance().SetDialog(dialog);
-    dialog->AddLine(GetUIText("UI_ARE_YOU_SURE"));
+    uiscreens::AskAreYouSure(caption, yes, no);
     MusicManager::Instance().SetStoredTrack(nullptr);
 }
 

@@ -8,23 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "ai/AIEntity.h"
 #include "core/PQVariable.h"
 #include "game/GameSession.h"
 #include "game/GameSessionHost.h"
 #include "game/RegisterManager.h"
+#include "tests/ai/AITestEntity.h"
 #include "tests/ui/screens/FrontEndFixture.h"
-
-// The player's body: an entity of a health the test sets.
-class LevelTestPlayer : public AIEntity {
-    PQ_DECLARE_CLASS(LevelTestPlayer)
-public:
-    bool IsA(eAITypeID type) const override { return type == AITYPEID_ENTITY; }
-    void AddClassUser() override {}
-    void RemoveClassUser() override {}
-    void FreeClassData() override {}
-    void LoadClassData() override {}
-};
 
 class LevelSessionHost : public GameSessionHost {
 public:
@@ -72,6 +61,14 @@ protected:
         ASSERT_NE(set->Find(name), nullptr);
         set->Find(name)->FromString(value, true);
         session->ReadVariables();
+    }
+    // What the interface asked of the level loop since the last take: the level handed over and
+    // the session ended.
+    std::vector<std::string> TakeLevelCalls() {
+        std::vector<std::string> level;
+        for (const std::string& call : TakeCalls())
+            if (call.rfind("level", 0) == 0 || call == "finish session") level.push_back(call);
+        return level;
     }
     bool Paused() const { return session->GetClock().IsPaused(); }
     static bool GroupMuted(int kind) { return AudioManager::Instance().IsGroupMuted(kind); }

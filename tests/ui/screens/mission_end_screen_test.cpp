@@ -16,13 +16,16 @@
 #include "audio/SoundGroup.h"
 #include "core/Builder.h"
 #include "game/objects/GameTime.h"
+#include "render/textures/RenTextureVideoResource.h"
+#include "render/textures/TextureHandle.h"
+#include "tests/support/MovieEncoder.h"
 #include "tests/ui/UIAudioSupport.h"
 #include "tests/ui/screens/LevelScreensFixture.h"
 #include "ui/TextBox.h"
 #include "ui/UIQuad.h"
 #include "ui/screens/UIScreenMissionEnd.h"
 
-PQ_REGISTER_BUILDER(LevelTestPlayer);
+PQ_REGISTER_BUILDER(AITestEntity);
 
 namespace {
 
@@ -273,10 +276,7 @@ TEST_F(MissionEndScreenTest, TheQuestionsLeaveThroughTheLevelLoopOrKeepTheScreen
         }
         EXPECT_EQ(UI().mode, c.modeAfter);
         ASSERT_TRUE(FramesUntilClosed());
-        std::vector<std::string> calls;
-        for (const std::string& call : TakeCalls())
-            if (call.rfind("level", 0) == 0 || call == "finish session") calls.push_back(call);
-        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(TakeLevelCalls(), c.calls);
         EXPECT_EQ(UI().GetCurrentScreenId(), c.screenAfter);
         if (c.screenAfter) {
             UI().SetCurrentScreen(nullptr, true);
@@ -287,7 +287,7 @@ TEST_F(MissionEndScreenTest, TheQuestionsLeaveThroughTheLevelLoopOrKeepTheScreen
 }
 
 TEST_F(MissionEndScreenTest, TheRegisterGetsTheTimeHealthParTimeAndDifficulty) {
-    LevelTestPlayer player;
+    AITestEntity player;
     player.SetHealth(0.625f);
     sessionHost.player = &player;
     session->GetClock().Reset(412.5);
@@ -332,4 +332,48 @@ TEST_F(MissionEndScreenTest, OutcomeFilesTheLevelNamesThatAreNotThereLeaveItBlac
             session->GetClock().SetPaused(false);
         }
     }
+}
+
+TEST_F(MissionEndScreenTest, TheOutcomeMovieLoopsInTheFrameAtItsOwnShape) {
+    // 64 x 32: half as high as wide, so 160 units high in the frame's 320, centred on y 266.
+    ASSERT_TRUE(testmovie::Write(m_Root.Path() + "/UI/emberfall_won.avi", testmovie::Kind::kRawAvi, 64, 32,
+                                 std::vector<uint32_t>(3, 0x336699)));
+    SetLevelString("FilesDirs", "MissionSuccessMovie", "emberfall_won.avi");
+    Outcome(true, false);
+    UI().ShowScreen(End::kScreenId);
+    EXPECT_EQ(Screen().GetMoviePath(), Path("emberfall_won.avi"));
+    // The frame stays black until the picture is lit.
+    EXPECT_EQ(Screen().GetMovieFrame()->GetQuad().TextureWidth(), 1024u);
+    FadeIn();
+    const UIQuad& frame = Screen().GetMovieFrame()->GetQuad();
+    FloatRect bounds;
+    frame.GetBounds(bounds);
+    EXPECT_FLOAT_EQ(bounds.left, 40.5f);
+    EXPECT_FLOAT_EQ(bounds.right, 360.5f);
+    EXPECT_FLOAT_EQ(bounds.top, 185.5f);
+    EXPECT_FLOAT_EQ(bounds.bottom, 345.5f);
+    EXPECT_FLOAT_EQ(frame.u[2], 64.0f / static_cast<float>(frame.TextureWidth()));
+    EXPECT_FLOAT_EQ(frame.v[2], 32.0f / static_cast<float>(frame.TextureHeight()));
+    EXPECT_FLOAT_EQ(frame.red[0], 1.0f);
+    const auto* video = dynamic_cast<const RenTextureVideoResource*>(frame.GetTexture()->GetTexture());
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->loop, 1);
+    EXPECT_EQ(video->playing, 1);
+}
+
+TEST_F(MissionEndScreenTest, TheMenusMusicFollowsTheOutcomesOnceItHasPlayedOut) {
+    Outcome(false, false);
+    UI().ShowScreen(End::kScreenId);
+    FadeIn();
+    ASSERT_TRUE(Screen().GetMusic().IsPlaying());
+    ASSERT_NE(UI().GetSoundInstance(UIManager::kMusic), nullptr);
+    EXPECT_FALSE(UI().GetSoundInstance(UIManager::kMusic)->IsPlaying());
+    // The outcome's four seconds heard through, a frame of the screen after each tenth.
+    for (int i = 0; i < 60 && Screen().GetMusic().IsHeld(); ++i) {
+        Heard();
+        Step(0.1f);
+    }
+    EXPECT_FALSE(Screen().GetMusic().IsHeld());
+    EXPECT_TRUE(UI().GetSoundInstance(UIManager::kMusic)->IsPlaying());
+    EXPECT_EQ(UI().GetCurrentScreenId(), End::kScreenId);
 }

@@ -166,10 +166,7 @@ TEST_F(PauseScreenTest, TheQuestionsLeaveThroughTheLevelLoopOrKeepTheScreen) {
         }
         EXPECT_EQ(UI().mode, c.modeAfter);
         ASSERT_TRUE(FramesUntilClosed());
-        std::vector<std::string> calls;
-        for (const std::string& call : TakeCalls())
-            if (call.rfind("level", 0) == 0 || call == "finish session") calls.push_back(call);
-        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(TakeLevelCalls(), c.calls);
         EXPECT_EQ(UI().GetCurrentScreenId(), c.screenAfter);
         if (c.screenAfter) {
             Frame(0.1f);
