@@ -331,6 +331,10 @@ int main(int argc, char** argv) {
         {level / "FX" / "gate_thud.wav", Wave(Clacks(0.3, 44100, {0.0}, 180.0), 1, 44100)},
         {level / "FX" / "mechanism_end.wav", Wave(Clacks(0.25, 44100, {0.0, 0.08}, 420.0), 1, 44100)},
         {level / "FX" / "mechanism_grind.wav", Wave(Crackle(0.5, 44100, noise, 0.5), 1, 44100)},
+        // The baby plasma bug's bolt ("global_aibugs.resources"): a rushing lob as it leaves the
+        // abdomen and a wet burst where it lands.
+        {menus / "FX" / "Bugs" / "baby_plasma_bolt_fire.wav", Wave(Tailoff(0.5, 44100, noise), 1, 44100)},
+        {menus / "FX" / "Bugs" / "baby_plasma_bolt_explode.wav", Wave(Crackle(0.8, 22050, noise, 4.0), 1, 22050)},
     };
     for (const File& file : files) {
         if (!WriteFile(file.path, file.bytes)) {

@@ -501,7 +501,7 @@ void AIBugBabyPlasma::UpdateStrike() {
         const Vec3 point = query.m_Query.m_Contact;
         const Vec3 normal = query.m_Query.m_Normal;
         if (auto* player = dynamic_cast<AIPlayer*>(target)) {
-            (void)player;  // the player's struck sound comes with the player's sounds
+            player->PlayWarriorAttackSound();
             query.m_Query.Set(point - Row(GetMatrix(), 2), point, 0.0f, 1.0f, 1.0f, 1.0f);
             query.m_Query.SetContact(point, normal);
         }
