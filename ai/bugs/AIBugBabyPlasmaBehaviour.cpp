@@ -47,30 +47,26 @@ bool Passed(double now, double step, double time) {
     return now > time && now - step < time;
 }
 
+// A reference to a named resource, made on first use and kept to the program's end.
+template <class T>
+ResourcePtr<T>* NamedResource(const char* name) {
+    auto* made = new ResourcePtr<T>;
+    made->SetByName(name);
+    return made;
+}
+
 ResourcePtr<ResourceParticleDustEx>& FireBallResource() {
-    static auto* resource = [] {
-        auto* made = new ResourcePtr<ResourceParticleDustEx>;
-        made->SetByName("DustEx_Resource_PlasmaBaby_FireBall");
-        return made;
-    }();
+    static auto* resource = NamedResource<ResourceParticleDustEx>("DustEx_Resource_PlasmaBaby_FireBall");
     return *resource;
 }
 
 ResourcePtr<ResourceParticleDustEx>& EmbersResource() {
-    static auto* resource = [] {
-        auto* made = new ResourcePtr<ResourceParticleDustEx>;
-        made->SetByName("DustEx_Resource_PlasmaBaby_Embers");
-        return made;
-    }();
+    static auto* resource = NamedResource<ResourceParticleDustEx>("DustEx_Resource_PlasmaBaby_Embers");
     return *resource;
 }
 
 ResourcePtr<ResourceParticleGeneric>& HeadSprayResource() {
-    static auto* resource = [] {
-        auto* made = new ResourcePtr<ResourceParticleGeneric>;
-        made->SetByName("ParticleGeneric_Resource_BabyPlasma_HeadSpray");
-        return made;
-    }();
+    static auto* resource = NamedResource<ResourceParticleGeneric>("ParticleGeneric_Resource_BabyPlasma_HeadSpray");
     return *resource;
 }
 

@@ -29,12 +29,6 @@
 
 namespace {
 
-template <class T>
-T* Named(const char* name) {
-    ObjectRegistry& registry = ObjectRegistry::Instance();
-    return registry.FindLiveAs<T>(registry.FindByName(name));
-}
-
 struct Shaft {
     enum Stage { WAITING, SOLDIER_SENT, FIRED, SHOT, DONE } stage = WAITING;
     double sentAt = 0.0, shotAt = 0.0;
