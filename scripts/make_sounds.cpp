@@ -436,6 +436,10 @@ int main(int argc, char** argv) {
                                 0.1f)},
         {menus / "Music" / "outcome_death.ogg",
          vorbis_encoder::Encode(Tones({440.0, 370.0, 294.0, 294.0, 294.0, 294.0}, 0.5, 22050, 0.5), 1, 22050, 0.1f)},
+        // The baby plasma bug's bolt ("global_aibugs.resources"): a rushing lob as it leaves the
+        // abdomen and a wet burst where it lands.
+        {menus / "FX" / "Bugs" / "baby_plasma_bolt_fire.wav", Wave(Tailoff(0.5, 44100, noise), 1, 44100)},
+        {menus / "FX" / "Bugs" / "baby_plasma_bolt_explode.wav", Wave(Crackle(0.8, 22050, noise, 4.0), 1, 22050)},
     };
     for (const File& file : files) {
         if (!WriteFile(file.path, file.bytes)) {
