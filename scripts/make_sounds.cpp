@@ -320,6 +320,20 @@ int main(int argc, char** argv) {
         // A soldier struck ("Global_HumanSFX.resources"): a short dull knock of noise. New sounds
         // go last, so that the files above keep the noise they drew.
         {menus / "FX" / "human_hit.wav", Wave(Crackle(0.12, 44100, noise, 9.0), 1, 44100)},
+        // The hand grenade ("global_aiweapons.resources"): its blast, the throw, the whoosh of
+        // its flight, and the countdown it speaks in the player's hand.
+        {weapons / "hand_grenade_explode.wav", Wave(Crackle(1.2, 44100, noise, 2.5), 1, 44100)},
+        {weapons / "hand_grenade_throw.wav", Wave(Tailoff(0.25, 44100, noise), 1, 44100)},
+        {weapons / "hand_grenade_flight.wav", Wave(Tailoff(0.5, 44100, noise), 1, 44100)},
+        {weapons / "hand_grenade_countdown.wav", Wave(Speech(5.0, 44100, 200.0, 13), 1, 44100)},
+        // The Mk2 rifle with its launcher: its report and tail-off, the grenade's launch, the dry
+        // click and the reload; the rifle grenade's blast.
+        {weapons / "launcher_shot_primary.wav", Wave(Gunshot(0.12, 44100, noise, 100.0, 40.0), 1, 44100)},
+        {weapons / "launcher_tailoff_primary.wav", Wave(Tailoff(0.5, 44100, noise), 1, 44100)},
+        {weapons / "launcher_launch.wav", Wave(Gunshot(0.2, 44100, noise, 60.0, 20.0), 1, 44100)},
+        {weapons / "launcher_empty.wav", Wave(Clacks(0.08, 44100, {0.0}, 2200.0), 1, 44100)},
+        {weapons / "launcher_reload.wav", Wave(Clacks(1.5, 44100, {0.1, 0.6, 1.2}, 1200.0), 1, 44100)},
+        {weapons / "rifle_grenade_explode.wav", Wave(Crackle(0.9, 44100, noise, 3.5), 1, 44100)},
     };
     for (const File& file : files) {
         if (!WriteFile(file.path, file.bytes)) {

@@ -122,6 +122,8 @@ const std::array<ResourceBasePtr, AIMissileHandGrenade::kEffectCount>& AIMissile
     return effects;
 }
 
+AIEntity* AIMissileHandGrenade::GetOwner() const { return m_Owner.Get(); }
+
 // ---- Construction ---------------------------------------------------------------------------------
 
 AIMissileHandGrenade::AIMissileHandGrenade() {
