@@ -44,8 +44,23 @@ public:
 long double g_Seconds = 0;
 long double Stopwatch() { return g_Seconds; }
 
-// A floor under zones of 20 m, N grenades thrown onto it with a fuse that never runs out.
+// A floor under a tree of zones (each split in four down to 20 m squares, so that finding a
+// grenade's zone costs the same whatever the field's size), N grenades thrown onto it with a
+// fuse that never runs out.
 struct Yard {
+    static void Split(WorldObjectContext* parent, float x, float z, float side) {
+        if (side <= 20.0f) return;
+        const float half = side * 0.5f;
+        for (int i = 0; i < 4; ++i) {
+            const float cx = x + half * float(i % 2), cz = z + half * float(i / 2);
+            auto* zone = new WorldObjectContext;
+            AABoundingBox box;
+            box.Set({cx, -50, cz}, {cx + half, 50, cz + half});
+            zone->GetWorldBox() = box;
+            parent->AddChild(zone);
+            Split(zone, cx, cz, half);
+        }
+    }
     explicit Yard(int count) {
         ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
         GameObjectList::SetCurrent(&objects);
@@ -54,29 +69,29 @@ struct Yard {
         clock.Reset(0.0);
         clock.SetPaused(false);
         GameTime::SetSessionClock(&clock);
-        // Four grenades to every 100 m² whatever their number.
-        const float half = std::ceil(std::sqrt(float(count)) * 2.5f / 20.0f) * 20.0f;
+        // About four grenades to every 100 m² whatever their number, on a field of 20 m squares
+        // a power of two to the side.
+        float half = 20.0f;
+        while (half < std::sqrt(float(count)) * 2.5f) half *= 2.0f;
         AABoundingBox world;
         world.Set({-half - 20, -50, -half - 20}, {half + 20, 50, half + 20});
         root = new WorldObjectContext;
         root->GetWorldBox() = world;
         WorldObjectContext::SetRoot(root);
-        for (float x = -half; x < half; x += 20.0f)
-            for (float z = -half; z < half; z += 20.0f) {
-                auto* zone = new WorldObjectContext;
-                AABoundingBox box;
-                box.Set({x, -50, z}, {x + 20.0f, 50, z + 20.0f});
-                zone->GetWorldBox() = box;
-                root->AddChild(zone);
-            }
+        Split(root, -half, -half, 2.0f * half);
         AABoundingBox floor;
         floor.Set({-half, -1, -half}, {half, 0, half});
         (new Slab(floor))->UpdateContext();
         std::mt19937 rng(5);
-        std::uniform_real_distribution<float> spot(-half + 2.0f, half - 2.0f), speed(-3.0f, 3.0f);
+        // Each lands well inside its square, so that none comes to lie across a zone's edge (a
+        // grenade on an edge belongs to the zone above, which every query nearby walks).
+        const int cells = int(2.0f * half / 20.0f);
+        std::uniform_int_distribution<int> cell(0, cells - 1);
+        std::uniform_real_distribution<float> spot(5.0f, 15.0f), speed(-1.0f, 1.0f);
         for (int i = 0; i < count; ++i) {
             auto* grenade = new AIMissileHandGrenade;
-            grenade->Launch(nullptr, {spot(rng), 1.0f, spot(rng)}, {speed(rng), 2.0f, speed(rng)}, 1.0e6);
+            const Vec3 at{-half + 20.0f * float(cell(rng)) + spot(rng), 1.0f, -half + 20.0f * float(cell(rng)) + spot(rng)};
+            grenade->Launch(nullptr, at, {speed(rng), 2.0f, speed(rng)}, 1.0e6);
             grenades.push_back(grenade);
         }
     }
@@ -119,7 +134,7 @@ BENCHMARK(BM_HandGrenadeFrames)->Arg(100)->Arg(1000)->Arg(10000)->MinTime(0.5)->
 void BM_HandGrenadeOverQuery(benchmark::State& state) {
     Yard yard(int(state.range(0)));
     yard.Settle();
-    const float radius = HandGrenadeTuning::Read().radius;
+    const float radius = HandGrenadeTuning::ReadMovement().radius;
     double frameSeconds = 0.0, querySeconds = 0.0;
     for (auto _ : state) {
         double t0 = ThreadSeconds();
