@@ -26,6 +26,7 @@
 #include "ai/AIPickupItem.h"
 #include "ai/EventDeleteAbstract.h"
 #include "ai/bugs/AIBugWarriorBase.h"
+#include "ai/bugs/BugHooks.h"
 #include "ai/humans/HumanHooks.h"
 #include "audio/AudioHost.h"
 #include "audio/AudioManager.h"
@@ -68,6 +69,7 @@
 #include "models/ModelHooks.h"
 #include "models/compile/ShadowVolumeBuilder.h"
 #include "objectives/ObjectiveHooks.h"
+#include "player/PlayerHooks.h"
 #include "objectives/ObjectiveManager.h"
 #include "particles/MaterialManager.h"
 #include "particles/ParticleSystemAnimatedOABB.h"
@@ -354,6 +356,24 @@ private:
     AppGame& m_App;
 };
 
+// An AI entity as the level's register and the kill tallies see it. What the dead was fighting
+// is not passed on: it only lets a soldier thank the player, which a bug's death does not ask.
+class EntityCombatant : public CombatEntity {
+public:
+    explicit EntityCombatant(AIEntity* entity = nullptr) : m_Entity(entity) {}
+    AIEntity* GetEntity() const { return m_Entity; }
+    bool IsA(eAITypeID type) const override { return m_Entity->IsA(type); }
+    std::string GetObjectName() const override { return m_Entity->GetName(); }
+    const AIGroup* GetGroup() const override { return m_Entity->GetGroup(); }
+    Vec3 GetPosition() const override { return m_Entity->GetPosition(); }
+    CombatEntity* GetTarget() const override { return nullptr; }
+    eAIMode GetMovementMode() const override { return m_Entity->GetMode(); }
+    float GetHealth() const override { return m_Entity->GetHealth(); }
+
+private:
+    AIEntity* m_Entity;
+};
+
 // What the level's statistics register asks of the objectives and the session when a bug or a
 // soldier dies. The players, the multiplayer games and the level-attack HUD are not built: their
 // questions keep the register's single-player answers.
@@ -364,7 +384,20 @@ public:
     void ClearUpDeadBody(CombatEntity* entity) override {
         GameSession* session = m_App.GetSession();
         AIManager* ai = session ? session->GetAIManager() : nullptr;
-        if (auto* dead = dynamic_cast<AIEntity*>(entity); ai && dead) ai->ClearUpDeadBodies(dead);
+        auto* dead = dynamic_cast<AIEntity*>(entity);
+        if (auto* view = dynamic_cast<EntityCombatant*>(entity)) dead = view->GetEntity();
+        if (ai && dead) ai->ClearUpDeadBodies(dead);
+    }
+    // The first player record's entity, else the AI manager's local player: the register counts
+    // the kills made by its name.
+    CombatEntity* GetFirstPlayerEntity() const override {
+        GameSession* session = m_App.GetSession();
+        AIManager* ai = session ? session->GetAIManager() : nullptr;
+        auto* player = ObjectRegistry::Instance().FindLiveAs<AIEntity>(GameSession::GetHost().GetFirstPlayerEntity());
+        if (!player && ai) player = dynamic_cast<AIEntity*>(ai->GetPlayer(0));
+        if (!player) return nullptr;
+        m_Player = EntityCombatant(player);
+        return &m_Player;
     }
     // The kill tallies count only while an objective is current.
     void PassDeathToObjectives(CombatEntity* entity, CombatEntity* killer) override {
@@ -381,6 +414,7 @@ public:
 
 private:
     AppGame& m_App;
+    mutable EntityCombatant m_Player;
 };
 
 // The user interface's loading screen while the render device releases or restores its
@@ -718,6 +752,17 @@ ObjectiveHooks MakeObjectiveHooks(AppGame& app) {
     return hooks;
 }
 
+// What the player reads and sets of the application, the settings and the register.
+PlayerHooks MakePlayerHooks(AppGame& app) {
+    PlayerHooks hooks;
+    hooks.gameMode = [&app] { return app.GetGameMode(); };
+    hooks.postProcessingSetting = [] { return int(Settings::Instance()->GetPostProcessing()); };
+    hooks.setCampaignWon = [](bool won) { RegisterManager::Instance()->SetCampaignWon(won); };
+    hooks.setModeWon = [](bool won) { RegisterManager::Instance()->SetModeWon(won); };
+    hooks.setFailed = [](bool failed) { RegisterManager::Instance()->SetFailed(failed); };
+    return hooks;
+}
+
 // Loaders below the application report their progress to its loading screen.
 void ReportReaderProgress(const char* text, int kind, int value) {
     if (AppGame* app = GetHooks().app) app->SetLoadingProgress(text ? text : "", kind, value);
@@ -822,6 +867,7 @@ void InstallAppGameServices(AppGame& app) {
     SetAudioHost(MakeAudioHost(app));
     SetHUDHost(MakeHUDHost(app));
     SetObjectiveHooks(MakeObjectiveHooks(app));
+    SetPlayerHooks(MakePlayerHooks(app));
     // What the soldiers read of the running level and the application.
     HumanHooks humans;
     humans.levelId = [] {
@@ -834,6 +880,14 @@ void InstallAppGameServices(AppGame& app) {
         return game && game->IsDemoMode();
     };
     SetHumanHooks(humans);
+    // A bug's kill counts in the level's register, its killer seen as the register sees entities.
+    BugHooks bugs;
+    bugs.registerKill = [](AIEntity* bug, AIEntity* killer) {
+        EntityCombatant dead(bug);
+        EntityCombatant by(killer);
+        RegisterManager::Instance()->RegisterDeath(&dead, killer ? &by : nullptr);
+    };
+    SetBugHooks(bugs);
     SetLoadingProgressHook(&ReportReaderProgress);
     SetLoadingProgressHook(&ReportResourceProgress);
     SetStringsFolderHook(&StringTableFolder);
@@ -929,7 +983,9 @@ void UninstallAppGameServices(AppGame& app) {
     SetAudioHost({});
     SetHUDHost({});
     SetObjectiveHooks({});
+    SetPlayerHooks({});
     SetHumanHooks({});
+    SetBugHooks({});
     SetWindowInputSource(nullptr);
     WorldObjectContext::SetShadowSettingsSource(nullptr);
     WorldObjectDecal::SetEffectQualitySource(nullptr);
