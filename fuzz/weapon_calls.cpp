@@ -169,7 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                     std::isfinite(call.velocity[0]) && std::isfinite(call.velocity[1]) &&
                                     std::isfinite(call.velocity[2]);
                 const bool valid = finite && call.playerId >= 0 && call.playerId < ProjectileTable::kPlayerIds &&
-                                   call.playerId != game->GetLocalPlayerId();
+                                   call.playerId != game->GetLocalPlayerNumber();
                 FUZZ_CHECK(AIMissileHandGrenade::GetClassUsers() == before + (valid ? 1 : 0));
             } else {
                 call.call = server ? NETCALL_CLIENT_DELETE_GRENADELAUNCHER : NETCALL_SERVER_DELETE_GRENADELAUNCHER;

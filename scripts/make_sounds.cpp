@@ -4,8 +4,7 @@
 // six sounds, tones (WAV), the carbine's six, the level's mechanisms' and the player's own 28
 // (WAV), and the sample level's briefing and outcome speech and the mission end's two calls (Ogg
 // Vorbis), the hand grenade's and the grenade launcher's (WAV). Everything is computed here, the
-// same on every run. Built and run by
-// scripts/make_sounds.sh.
+// same on every run. Built and run by scripts/make_sounds.sh.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>

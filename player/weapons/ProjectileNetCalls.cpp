@@ -45,7 +45,7 @@ void FiredHandGrenade(const NetCallRecord& call, MultiplayerNetObject* through, 
 void FiredLauncherGrenade(const NetCallRecord& call, MultiplayerNetObject* through, MultiplayerGame& game) {
     if (!Finite(call.position) || !Finite(call.velocity) || !ValidPlayer(call.playerId)) return;
     if (call.index < 0 || call.index >= ProjectileTable::kEntriesPerPlayer) return;
-    if (call.playerId == game.GetLocalPlayerId()) return;
+    if (call.playerId == game.GetLocalPlayerNumber()) return;
     auto* grenade = new AIMissileMoritiaMk2Grenade;
     grenade->LaunchRemote(ToVec(call.position), ToVec(call.velocity), call.index, call.playerId);
     game.GetProjectileTable().Put(call.playerId, call.index, AIMissileMoritiaMk2Grenade::kTableKind, grenade);

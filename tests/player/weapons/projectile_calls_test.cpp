@@ -70,7 +70,7 @@ TEST_F(ProjectileCallsTest, TheLocalPlayersGrenadesAnnounceThemselves) {
     }
     {
         MultiplayerClientGame client;
-        client.SetLocalPlayerId(7);
+        client.SetLocalPlayerNumber(7);
         TestPlayer* player = Local(client);
         auto* grenade = new AIMissileMoritiaMk2Grenade;
         grenade->Launch({0, 1, 0}, {0, 0, 20}, player);
@@ -93,7 +93,7 @@ TEST_F(ProjectileCallsTest, TheLocalPlayersGrenadesAnnounceThemselves) {
 
 TEST_F(ProjectileCallsTest, AReceivedThrowLaunchesACopyOnlyWhenItIsSoundAndNotOurOwn) {
     MultiplayerClientGame client;
-    client.SetLocalPlayerId(3);
+    client.SetLocalPlayerNumber(3);
     TestPlayer* player = Local(client);
     MultiplayerNetObject* through = player->GetNetObject();
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -133,7 +133,7 @@ TEST_F(ProjectileCallsTest, AReceivedThrowLaunchesACopyOnlyWhenItIsSoundAndNotOu
 
 TEST_F(ProjectileCallsTest, ADeleteExplodesTheCopyWithoutDamageAndAnUnknownOneIsIgnored) {
     MultiplayerClientGame client;
-    client.SetLocalPlayerId(3);
+    client.SetLocalPlayerNumber(3);
     TestPlayer* player = Local(client);
     auto* victim = Place(world_test::Box({-1, -1, -1}, {1, 1, 1}));
     MultiplayerNetObject* through = player->GetNetObject();
