@@ -450,6 +450,10 @@ int main(int argc, char** argv) {
         {weapons / "launcher_empty.wav", Wave(Clacks(0.08, 44100, {0.0}, 2200.0), 1, 44100)},
         {weapons / "launcher_reload.wav", Wave(Clacks(1.5, 44100, {0.1, 0.6, 1.2}, 1200.0), 1, 44100)},
         {weapons / "rifle_grenade_explode.wav", Wave(Crackle(0.9, 44100, noise, 3.5), 1, 44100)},
+        // The baby plasma bug's bolt ("global_aibugs.resources"): a rushing lob as it leaves the
+        // abdomen and a wet burst where it lands.
+        {menus / "FX" / "Bugs" / "baby_plasma_bolt_fire.wav", Wave(Tailoff(0.5, 44100, noise), 1, 44100)},
+        {menus / "FX" / "Bugs" / "baby_plasma_bolt_explode.wav", Wave(Crackle(0.8, 22050, noise, 4.0), 1, 22050)},
     };
     for (const File& file : files) {
         if (!WriteFile(file.path, file.bytes)) {
