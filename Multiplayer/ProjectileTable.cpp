@@ -17,6 +17,14 @@ int32_t ProjectileTable::Add(int32_t playerId, int32_t kind, Abstract* object) {
     return int32_t(list.size()) - 1;
 }
 
+bool ProjectileTable::Put(int32_t playerId, int32_t index, int32_t kind, Abstract* object) {
+    if (playerId < 0 || playerId >= kPlayerIds || index < 0 || index >= kEntriesPerPlayer || !object) return false;
+    std::vector<Entry>& list = m_Players[size_t(playerId)];
+    if (index >= int32_t(list.size())) list.resize(size_t(index) + 1);
+    list[size_t(index)] = Entry{object, kind};
+    return true;
+}
+
 const ProjectileTable::Entry* ProjectileTable::Find(int32_t playerId, int32_t index) const {
     if (playerId < 0 || playerId >= kPlayerIds) return nullptr;
     const std::vector<Entry>& list = m_Players[size_t(playerId)];

@@ -19,6 +19,9 @@ public:
     // Enters the projectile of that kind under the player's id and answers its index (a free
     // entry is reused first); -1 for a bad id, no object, or a full list.
     int32_t Add(int32_t playerId, int32_t kind, Abstract* object);
+    // Enters another machine's projectile at the index that machine gave it (its delete call
+    // names the same pair); false for a bad id or index, or no object.
+    bool Put(int32_t playerId, int32_t index, int32_t kind, Abstract* object);
     // The entry's object while it lives; none for a bad id or index, a free entry or a dead
     // object.
     Abstract* Get(int32_t playerId, int32_t index) const;

@@ -3,8 +3,8 @@
 // noise, a wind, a splintering crate, a creaking weathervane and a forge bell (WAV), the menus'
 // six sounds, tones (WAV), the carbine's six, the level's mechanisms' and the player's own 28
 // (WAV), and the sample level's briefing and outcome speech and the mission end's two calls (Ogg
-// Vorbis). Everything is computed here, the same on every run. Built and run by
-// scripts/make_sounds.sh.
+// Vorbis), the hand grenade's and the grenade launcher's (WAV). Everything is computed here, the
+// same on every run. Built and run by scripts/make_sounds.sh.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -436,6 +436,20 @@ int main(int argc, char** argv) {
                                 0.1f)},
         {menus / "Music" / "outcome_death.ogg",
          vorbis_encoder::Encode(Tones({440.0, 370.0, 294.0, 294.0, 294.0, 294.0}, 0.5, 22050, 0.5), 1, 22050, 0.1f)},
+        // The hand grenade ("global_aiweapons.resources"): its blast, the throw, the whoosh of
+        // its flight, and the countdown it speaks in the player's hand.
+        {weapons / "hand_grenade_explode.wav", Wave(Crackle(1.2, 44100, noise, 2.5), 1, 44100)},
+        {weapons / "hand_grenade_throw.wav", Wave(Tailoff(0.25, 44100, noise), 1, 44100)},
+        {weapons / "hand_grenade_flight.wav", Wave(Tailoff(0.5, 44100, noise), 1, 44100)},
+        {weapons / "hand_grenade_countdown.wav", Wave(Speech(5.0, 44100, 200.0, 13), 1, 44100)},
+        // The Mk2 rifle with its launcher: its report and tail-off, the grenade's launch, the dry
+        // click and the reload; the rifle grenade's blast.
+        {weapons / "launcher_shot_primary.wav", Wave(Gunshot(0.12, 44100, noise, 100.0, 40.0), 1, 44100)},
+        {weapons / "launcher_tailoff_primary.wav", Wave(Tailoff(0.5, 44100, noise), 1, 44100)},
+        {weapons / "launcher_launch.wav", Wave(Gunshot(0.2, 44100, noise, 60.0, 20.0), 1, 44100)},
+        {weapons / "launcher_empty.wav", Wave(Clacks(0.08, 44100, {0.0}, 2200.0), 1, 44100)},
+        {weapons / "launcher_reload.wav", Wave(Clacks(1.5, 44100, {0.1, 0.6, 1.2}, 1200.0), 1, 44100)},
+        {weapons / "rifle_grenade_explode.wav", Wave(Crackle(0.9, 44100, noise, 3.5), 1, 44100)},
         // The baby plasma bug's bolt ("global_aibugs.resources"): a rushing lob as it leaves the
         // abdomen and a wet burst where it lands.
         {menus / "FX" / "Bugs" / "baby_plasma_bolt_fire.wav", Wave(Tailoff(0.5, 44100, noise), 1, 44100)},

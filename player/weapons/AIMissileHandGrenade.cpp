@@ -79,13 +79,19 @@ int64_t Periods(double time, double period) {
 
 // ---- Tuning -------------------------------------------------------------------------------------
 
-HandGrenadeTuning HandGrenadeTuning::Read() {
+HandGrenadeTuning HandGrenadeTuning::ReadMovement() {
     TuningDataManager* manager = TuningDataManager::Instance();
     HandGrenadeTuning t;
     t.radius = std::max(0.0f, Finite(manager->GetValue(1325), 0.0f));
     t.bounceNormalLoss = Finite(manager->GetValue(1326), 0.0f);
     t.bounceParallelVel = Finite(manager->GetValue(1327), 0.0f);
     t.rollingDrag = Finite(manager->GetValue(1328), 0.0f);
+    return t;
+}
+
+HandGrenadeTuning HandGrenadeTuning::Read() {
+    TuningDataManager* manager = TuningDataManager::Instance();
+    HandGrenadeTuning t = ReadMovement();
     t.activeTime = Finite(manager->GetValue(1329), 0.0f);
     const float delay = manager->GetValue(1330);
     t.checkDelay = std::isfinite(delay) && delay > 0.001f ? delay : 0.001f;
@@ -122,6 +128,8 @@ const std::array<ResourceBasePtr, AIMissileHandGrenade::kEffectCount>& AIMissile
     return effects;
 }
 
+AIEntity* AIMissileHandGrenade::GetOwner() const { return m_Owner.Get(); }
+
 // ---- Construction ---------------------------------------------------------------------------------
 
 AIMissileHandGrenade::AIMissileHandGrenade() {
@@ -144,7 +152,7 @@ AIMissileHandGrenade::~AIMissileHandGrenade() {
 // ---- Launch ----------------------------------------------------------------------------------------
 
 void AIMissileHandGrenade::Launch(AIEntity* owner, const Vec3& position, const Vec3& velocity, double fuse) {
-    const float r = HandGrenadeTuning::Read().radius;
+    const float r = HandGrenadeTuning::ReadMovement().radius;
     AABoundingBox box;
     box.Set({-r, -r, -r}, {r, r, r});
     SetModelBox(box);
@@ -244,11 +252,12 @@ void AIMissileHandGrenade::Remove(const Vec3& at, bool explode) {
 
 void AIMissileHandGrenade::Process() {
     const float dt = float(FrameStep());
-    const HandGrenadeTuning tuning = HandGrenadeTuning::Read();
-    const Vec3 at = Fly(dt, tuning);
-    Turn(dt, tuning.radius, at);
+    // The flight's values every frame; the fuse's only once it has run out.
+    const HandGrenadeTuning movement = HandGrenadeTuning::ReadMovement();
+    const Vec3 at = Fly(dt, movement);
+    Turn(dt, movement.radius, at);
     m_Time += dt;
-    if (m_Time > 0.0f) CheckFuse(dt, at, tuning);
+    if (m_Time > 0.0f) CheckFuse(dt, at, HandGrenadeTuning::Read());
     m_FlightSound.MoveTo(at);
 }
 

@@ -41,6 +41,8 @@ struct HandGrenadeTuning {
     float safeHuman = 6.0f;
     // Ids 1325 to 1335 now; a check period of 0 or less (or not a number) reads 0.001.
     static HandGrenadeTuning Read();
+    // The flight's four (1325 to 1328) alone; the rest keep their defaults.
+    static HandGrenadeTuning ReadMovement();
 };
 
 class AIMissileHandGrenade : public WorldObjectModel, public Processable {
@@ -97,7 +99,8 @@ public:
     void ReadVariables() override;
     void WriteVariables() override;
 
-    AIEntity* GetOwner() const { return m_Owner.Get(); }
+    // The owner while it lives.
+    AIEntity* GetOwner() const;
     float GetTime() const { return m_Time; }
     const Vec3& GetVelocity() const { return m_Vel; }
     bool IsRolling() const { return m_Rolling; }

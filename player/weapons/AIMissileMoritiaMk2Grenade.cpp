@@ -97,6 +97,8 @@ AIMissileMoritiaMk2Grenade::GetExplosionEffects() {
     return effects;
 }
 
+AIEntity* AIMissileMoritiaMk2Grenade::GetOwner() const { return m_Owner.Get(); }
+
 // ---- Construction -------------------------------------------------------------------------------------
 
 AIMissileMoritiaMk2Grenade::AIMissileMoritiaMk2Grenade() {

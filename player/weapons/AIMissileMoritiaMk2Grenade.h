@@ -75,7 +75,8 @@ public:
     void ReadVariables() override;
     void WriteVariables() override;
 
-    AIEntity* GetOwner() const { return m_Owner.Get(); }
+    // The owner while it lives.
+    AIEntity* GetOwner() const;
     float GetTime() const { return m_Time; }
     const Vec3& GetVelocity() const { return m_Vel; }
     bool HasExploded() const { return m_Exploded; }

@@ -8,6 +8,7 @@
 #include "ai/AIEntity.h"
 #include "core/ObjectRegistry.h"
 #include "player/weapons/AIMissileHandGrenade.h"
+#include "player/weapons/AIMissileMoritiaMk2Grenade.h"
 
 namespace projectile_calls {
 
@@ -41,6 +42,33 @@ void FiredHandGrenade(const NetCallRecord& call, MultiplayerNetObject* through, 
             object->rpcServerFiredHandGrenade(call.position, call.velocity, fuse, 0, call.playerId);
 }
 
+void FiredLauncherGrenade(const NetCallRecord& call, MultiplayerNetObject* through, MultiplayerGame& game) {
+    if (!Finite(call.position) || !Finite(call.velocity) || !ValidPlayer(call.playerId)) return;
+    if (call.index < 0 || call.index >= ProjectileTable::kEntriesPerPlayer) return;
+    if (call.playerId == game.GetLocalPlayerNumber()) return;
+    auto* grenade = new AIMissileMoritiaMk2Grenade;
+    grenade->LaunchRemote(ToVec(call.position), ToVec(call.velocity), call.index, call.playerId);
+    game.GetProjectileTable().Put(call.playerId, call.index, AIMissileMoritiaMk2Grenade::kTableKind, grenade);
+    auto* owner = through ? ObjectRegistry::Instance().FindLiveAs<AIEntity>(through->GetEntity()) : nullptr;
+    if (call.call == NETCALL_CLIENT_FIRED_GRENADELAUNCHER && game.IsServer() && owner)
+        if (MultiplayerNetObject* object = owner->GetNetObject())
+            object->rpcServerFiredGrenadeLauncher(call.position, call.velocity, call.index, call.playerId);
+}
+
+void DeletedLauncherGrenade(const NetCallRecord& call, MultiplayerNetObject* through, MultiplayerGame& game) {
+    if (!Finite(call.position)) return;
+    ProjectileTable& table = game.GetProjectileTable();
+    // An entry this machine does not hold (or of another kind) is ignored.
+    auto* grenade = dynamic_cast<AIMissileMoritiaMk2Grenade*>(table.Get(call.playerId, call.index));
+    if (!grenade || table.GetKind(call.playerId, call.index) != AIMissileMoritiaMk2Grenade::kTableKind) return;
+    grenade->Remove(ToVec(call.position), (call.flags & 1) != 0);
+    table.Remove(call.playerId, call.index);
+    auto* owner = through ? ObjectRegistry::Instance().FindLiveAs<AIEntity>(through->GetEntity()) : nullptr;
+    if (call.call == NETCALL_CLIENT_DELETE_GRENADELAUNCHER && game.IsServer() && owner)
+        if (MultiplayerNetObject* object = owner->GetNetObject())
+            object->rpcServerDeleteGrenadeLauncher(call.position, call.index, call.playerId, (call.flags & 1) != 0);
+}
+
 }  // namespace
 
 void Receive(const NetCallRecord& call, MultiplayerNetObject* through) {
@@ -52,6 +80,18 @@ void Receive(const NetCallRecord& call, MultiplayerNetObject* through) {
         return;
     case NETCALL_SERVER_FIRED_HANDGRENADE:
         if (!game->IsServer()) FiredHandGrenade(call, through, *game);
+        return;
+    case NETCALL_CLIENT_FIRED_GRENADELAUNCHER:
+        if (game->IsServer()) FiredLauncherGrenade(call, through, *game);
+        return;
+    case NETCALL_SERVER_FIRED_GRENADELAUNCHER:
+        if (!game->IsServer()) FiredLauncherGrenade(call, through, *game);
+        return;
+    case NETCALL_CLIENT_DELETE_GRENADELAUNCHER:
+        if (game->IsServer()) DeletedLauncherGrenade(call, through, *game);
+        return;
+    case NETCALL_SERVER_DELETE_GRENADELAUNCHER:
+        if (!game->IsServer()) DeletedLauncherGrenade(call, through, *game);
         return;
     default:
         return;

@@ -114,7 +114,6 @@ protected:
                                  "Sound: { \"Cinderholt_Scarecrow_Speech\" }"})
             Silence(statics, line);
         fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_UIAudio.resources");
-        WithoutBriefingSpeech();
         fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_GameAudio.resources");
     }
 
@@ -405,6 +404,7 @@ TEST_F(SoundRunTest, TheTownsAshCracklesAreInTheRecording) {
 TEST_F(SoundRunTest, TheCratesSplinterIsHeardFromTheBlastOn) {
     WithoutMusicAndBell();
     WithoutAmbienceSpeechAndMenus();
+    WithoutBriefingSpeech();
     WithoutTheWellsUpload();
     // Return leaves the briefing, then six seconds of play.
     const std::string script = m_Home.Path() + "/play.txt";
