@@ -187,6 +187,20 @@ void Put(std::vector<uint8_t>& out, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(value >> (8 * i)));
 }
 
+// A mono sound made at 22,050 Hz heard at the output rate: twice the samples, each new one
+// halfway between its neighbours. Sounds kept in memory play only at the output rate; making
+// them at the lower rate first keeps the noise they draw, and so every later file, as it was.
+std::vector<int16_t> Doubled(const std::vector<int16_t>& samples) {
+    std::vector<int16_t> out;
+    out.reserve(samples.size() * 2);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        out.push_back(samples[i]);
+        const int next = i + 1 < samples.size() ? samples[i + 1] : samples[i];
+        out.push_back(int16_t((int(samples[i]) + next) / 2));
+    }
+    return out;
+}
+
 std::vector<uint8_t> Wave(const std::vector<int16_t>& samples, int channels, long rate) {
     std::vector<uint8_t> out;
     const auto dataBytes = uint32_t(samples.size() * 2);
@@ -367,7 +381,7 @@ int main(int argc, char** argv) {
         {weapons / "carbine_empty.wav", Wave(Clacks(0.08, 44100, {0.0}, 2600.0), 1, 44100)},
         {weapons / "carbine_reload.wav", Wave(Clacks(1.2, 44100, {0.1, 0.55, 1.0}, 1400.0), 1, 44100)},
         // A land mine going off: a burst of noise dying away over a second.
-        {level / "FX" / "explode_mine.wav", Wave(Crackle(1.0, 22050, noise, 3.0), 1, 22050)},
+        {level / "FX" / "explode_mine.wav", Wave(Doubled(Crackle(1.0, 22050, noise, 3.0)), 1, 44100)},
         // A soldier struck ("Global_HumanSFX.resources"): a short dull knock of noise. New sounds
         // go last, so that the files above keep the noise they drew.
         {menus / "FX" / "human_hit.wav", Wave(Crackle(0.12, 44100, noise, 9.0), 1, 44100)},
@@ -453,7 +467,7 @@ int main(int argc, char** argv) {
         // The baby plasma bug's bolt ("global_aibugs.resources"): a rushing lob as it leaves the
         // abdomen and a wet burst where it lands.
         {menus / "FX" / "Bugs" / "baby_plasma_bolt_fire.wav", Wave(Tailoff(0.5, 44100, noise), 1, 44100)},
-        {menus / "FX" / "Bugs" / "baby_plasma_bolt_explode.wav", Wave(Crackle(0.8, 22050, noise, 4.0), 1, 22050)},
+        {menus / "FX" / "Bugs" / "baby_plasma_bolt_explode.wav", Wave(Doubled(Crackle(0.8, 22050, noise, 4.0)), 1, 44100)},
     };
     for (const File& file : files) {
         if (!WriteFile(file.path, file.bytes)) {

@@ -158,6 +158,9 @@ TEST_F(GameRunTest, PlaysTheSampleLevelTakesAScreenshotAndQuits) {
     ASSERT_NE(at, std::string::npos) << run.output;
     EXPECT_GE(std::stoll(run.output.substr(at + textures.size())), 5460 + 2048) << run.output;
     EXPECT_EQ(run.output.find("Resource Cinderholt_Tex_"), std::string::npos) << run.output;
+    // Nor any other resource of the installation: a sound kept in memory, for one, plays only at
+    // the output rate, and the sample's are made at it.
+    EXPECT_EQ(run.output.find(" failed to load: "), std::string::npos) << run.output;
 
     // The picture: a PNG of four times 640 by 480.
     const std::string shot = Screenshots() + "/ovs_hires_2560x1920_000.png";

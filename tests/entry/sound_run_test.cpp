@@ -79,6 +79,12 @@ protected:
         std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
     }
 
+    // The copy's shaft mine without its blast, which goes off at the mine's first check.
+    void WithoutTheMinesBlast() const {
+        Silence("OV/Level_Cinderholt/Scripts/Level_Cinderholt.resources",
+                "Filename: { \"OV\\\\Level_Cinderholt\\\\Sounds\\\\FX\\\\explode_mine.wav\" }");
+    }
+
     // The copy's well without its upload's sounds: the first phase's sounds as the muster begins.
     void WithoutTheWellsUpload() const {
         const char* phases[][2] = {{"INITIALISE", "Init"}, {"MAIN", "Main"}, {"PAUSED", "Paused"},
@@ -289,6 +295,7 @@ TEST_F(SoundRunTest, TheSampleLevelsAmbientSoundIsInTheRecording) {
     WithoutBriefingSpeech();
     fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_GameAudio.resources");
     WithoutTheWellsUpload();
+    WithoutTheMinesBlast();
     // The town's ash is not heard in this copy either.
     Silence("OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances",
             "Play Sound: { \"Cinderholt_AshAmbience\" }");
@@ -367,6 +374,7 @@ TEST_F(SoundRunTest, TheTownsAshCracklesAreInTheRecording) {
     WithoutBriefingSpeech();
     fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_GameAudio.resources");
     WithoutTheWellsUpload();
+    WithoutTheMinesBlast();
     // Return leaves the briefing, then some play.
     const std::string script = m_Home.Path() + "/play.txt";
     std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
@@ -406,6 +414,7 @@ TEST_F(SoundRunTest, TheCratesSplinterIsHeardFromTheBlastOn) {
     WithoutAmbienceSpeechAndMenus();
     WithoutBriefingSpeech();
     WithoutTheWellsUpload();
+    WithoutTheMinesBlast();
     // Return leaves the briefing, then six seconds of play.
     const std::string script = m_Home.Path() + "/play.txt";
     std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
