@@ -500,11 +500,11 @@ void AISpawnerSquad::Spawn() {
     Vec3 position, angles;
     PickSpawnPoint(position, angles);
     copy->AsGroup()->SetPosition(position);
-    copy->SetAngle(angles.x, angles.y, angles.z);
+    copy->SetRotation(angles.x, angles.y, angles.z);
     copy->SetPrevWaypoint(nullptr);
     copy->SetWaypoint(GetNextWaypoint());
     copy->SetSquadActive(true);
-    copy->PlaceMembersInFormation();
+    copy->PlaceMembersAtSlots();
     DecrementTotalNumber();
     ScheduleSpawn();
 }

@@ -19,11 +19,11 @@ public:
     // inactive dummies; a non-dummy one works again, its members no longer dummies.
     virtual void SetDummy(bool dummy) = 0;
     // Keeps the heading (radians) as the squad's angle.
-    virtual void SetAngle(float pitch, float heading, float roll) = 0;
+    virtual void SetRotation(float pitch, float heading, float roll) = 0;
     virtual void SetPrevWaypoint(Abstract* waypoint) = 0;
     virtual void SetWaypoint(Abstract* waypoint) = 0;
     // Moves every member to its formation slot around the squad.
-    virtual void PlaceMembersInFormation() = 0;
+    virtual void PlaceMembersAtSlots() = 0;
     // Switches the squad's own per-frame work on or off.
     virtual void SetSquadActive(bool active) = 0;
 };

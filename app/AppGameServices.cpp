@@ -15,6 +15,7 @@
 #include "app/SettingsFile.h"
 #include "app/input/DirectInput.h"
 #include "app/window/Window.h"
+#include "ai/AILandMine.h"
 #include "ai/AIAnimation.h"
 #include "ai/AIEntity.h"
 #include "ai/CombatEntity.h"
@@ -49,6 +50,7 @@
 #include "game/RegisterManager.h"
 #include "game/SaveGameManager.h"
 #include "Multiplayer/MultiplayerGame.h"
+#include "Multiplayer/MultiplayerNetObject.h"
 #include "platform/gfx/GlGfx.h"
 #include "platform/os/Os.h"
 #include "platform/window/NativeWindow.h"
@@ -73,8 +75,11 @@
 #include "particles/MaterialManager.h"
 #include "particles/ParticleSystemAnimatedOABB.h"
 #include "particles/ParticleSystemExplosion.h"
+#include "particles/ParticleSystemNuclearBlast.h"
 #include "player/AIPlayer.h"
 #include "player/PlayerHooks.h"
+#include "player/weapons/AIMissileHandGrenade.h"
+#include "player/weapons/ProjectileNetCalls.h"
 #include "player/weapons/AIWeapon.h"
 #include "resources/ResourceHooks.h"
 #include "resources/TextLine.h"
@@ -627,6 +632,13 @@ UIScreenHooks MakeUIScreenHooks(AppGame& app) {
         header->campaignScore = score;
         header->campaignBugsKilled = bugs;
     };
+    hooks.levelFromSave = [&app] { return app.IsRestoredFromSave(); };
+    hooks.setRecordTotals = [&app](int32_t score, int32_t bugs) {
+        SaveHeaderSummary* header = app.GetSaveHeader();
+        if (!header) return;
+        header->campaignScore = score;
+        header->campaignBugsKilled = bugs;
+    };
     hooks.currentProfile = [] { return Settings::Instance()->GetProfile(0); };
     hooks.listProfileNames = [] {
         std::vector<std::string> names;
@@ -812,9 +824,9 @@ ObjectiveHooks MakeObjectiveHooks(AppGame& app) {
     return hooks;
 }
 
-// What the player reads and sets of the application, the session's records, the settings and
-// the register.
-PlayerHooks MakePlayerHooks(AppGame& app) {
+// What the player's soldier asks of the session's records, the settings, the game mode and the
+// result register.
+PlayerHooks MakePlayerHooks() {
     PlayerHooks hooks;
     hooks.attachToSession = [](AIPlayer* player) {
         if (GameSession* session = GameSession::GetCurrent()) session->AttachPlayerEntity(player);
@@ -822,11 +834,21 @@ PlayerHooks MakePlayerHooks(AppGame& app) {
     hooks.detachFromSession = [](AIPlayer* player) {
         if (GameSession* session = GameSession::GetCurrent()) session->DetachPlayerEntity(player);
     };
-    hooks.gameMode = [&app] { return app.GetGameMode(); };
+    hooks.hudSetting = [] { return int(Settings::Instance()->GetHUD()); };
     hooks.postProcessingSetting = [] { return int(Settings::Instance()->GetPostProcessing()); };
-    hooks.setCampaignWon = [](bool won) { RegisterManager::Instance()->SetCampaignWon(won); };
-    hooks.setModeWon = [](bool won) { RegisterManager::Instance()->SetModeWon(won); };
-    hooks.setFailed = [](bool failed) { RegisterManager::Instance()->SetFailed(failed); };
+    hooks.gunVisibilitySetting = [] { return int(Settings::Instance()->GetGunVisibility()); };
+    hooks.gameMode = [] {
+        AppGame* game = AppGame::FindInstance();
+        return game ? game->GetGameMode() : 0;
+    };
+    hooks.clearResultOnDeath = [] {
+        AppGame* game = AppGame::FindInstance();
+        const int mode = game ? game->GetGameMode() : 0;
+        RegisterManager* results = RegisterManager::Instance();
+        if (mode == 0) results->SetCampaignWon(false);
+        if (mode == 2) results->SetModeWon(false);
+        if (mode == 0 || mode == 2) results->SetFailed(false);
+    };
     return hooks;
 }
 
@@ -894,6 +916,14 @@ void InstallAppGameServices(AppGame& app) {
     SetColliderHost(hooks.colliders.get());
     // The AI's shared effect references wait for their resources from the first script on.
     aieffects::GetLandMineEffects();
+    // The grenades' explosion effects wait for their resources from the first script on.
+    AIMissileHandGrenade::GetExplosionEffects();
+    // Another machine's projectiles reach their copies here.
+    SetProjectileCallHandler(&projectile_calls::Receive);
+    // A mine's explosion: a staged blast at the point from its control and six stages.
+    AILandMine::SetNuclearBlast([](const Vec3& at, const std::array<ResourceBasePtr, aieffects::kLandMineEffectCount>& effects) {
+        ParticleSystemNuclearBlast::Spawn(effects.data(), int(effects.size()), at);
+    });
     // The weapons read the player's "AutoReload" setting for their automatic reload.
     AIWeapon::SetAutoReloadSetting([] {
         Settings* settings = Settings::FindInstance();
@@ -928,7 +958,6 @@ void InstallAppGameServices(AppGame& app) {
     SetAudioHost(MakeAudioHost(app));
     SetHUDHost(MakeHUDHost(app));
     SetObjectiveHooks(MakeObjectiveHooks(app));
-    SetPlayerHooks(MakePlayerHooks(app));
     // What the soldiers read of the running level and the application.
     HumanHooks humans;
     humans.levelId = [] {
@@ -941,6 +970,7 @@ void InstallAppGameServices(AppGame& app) {
         return game && game->IsDemoMode();
     };
     SetHumanHooks(humans);
+    SetPlayerHooks(MakePlayerHooks());
     // A bug's kill counts in the level's register, its killer seen as the register sees entities.
     BugHooks bugs;
     bugs.registerKill = [](AIEntity* bug, AIEntity* killer) {
@@ -1044,8 +1074,8 @@ void UninstallAppGameServices(AppGame& app) {
     SetAudioHost({});
     SetHUDHost({});
     SetObjectiveHooks({});
-    SetPlayerHooks({});
     SetHumanHooks({});
+    SetPlayerHooks({});
     SetConsoleGameHooks(nullptr);
     SetBugHooks({});
     SetWindowInputSource(nullptr);
@@ -1061,6 +1091,8 @@ void UninstallAppGameServices(AppGame& app) {
     SetColliderHost(nullptr);
     AIPickupItem::SetCollectedItemRemover(nullptr);
     AIWeapon::SetAutoReloadSetting(nullptr);
+    AILandMine::SetNuclearBlast({});
+    SetProjectileCallHandler(nullptr);
     AIPickupItem::SetCollectedItemAdder(nullptr);
     PlayerScore::SetLevelListProvider(nullptr);
     if (Settings* settings = Settings::FindInstance()) settings->GetProfileList().SetHost(nullptr);

@@ -196,11 +196,11 @@ AIPlayer::~AIPlayer() {
 }
 
 void AIPlayer::RegisterWithSession() {
-    playerhooks::AttachToSession(this);
+    if (auto attach = GetPlayerHooks().attachToSession) attach(this);
 }
 
 void AIPlayer::UnregisterFromSession() {
-    playerhooks::DetachFromSession(this);
+    if (auto detach = GetPlayerHooks().detachFromSession) detach(this);
 }
 
 // ---- Properties ------------------------------------------------------------------------------------

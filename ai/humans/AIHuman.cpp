@@ -355,6 +355,7 @@ AIHuman::AIHuman() {
     m_fSaluteRadius = Tuning(kTuneSaluteRadius);
     if (ResourceSound* sound = EffectsHitSound()) m_HitSoundResource.Set(sound);
     AddClassUser();
+    if (AISquad* squad = GetSquad()) squad->OnMemberAlertChanged(m_nSquadMemberID, GetAlertState());
 }
 
 AIHuman::~AIHuman() {
@@ -367,6 +368,7 @@ AIHuman::~AIHuman() {
     m_pAnimationQueue.reset();
     for (auto& volume : m_apAvoidance) volume.reset();
     m_FlightPath.clear();
+    ReleaseEffectSound();
     RemoveClassUser();
 }
 
@@ -389,8 +391,6 @@ void AIHuman::AddClassUser() {
 void AIHuman::RemoveClassUser() {
     if (g_ClassUsers > 0 && --g_ClassUsers == 0) FreeClassData();
 }
-
-void AIHuman::LoadClassData() {}
 
 void AIHuman::FreeClassData() {
     g_AnimationTable.reset();

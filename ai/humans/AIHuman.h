@@ -30,6 +30,8 @@
 #include "player/weapons/AIWeapon.h"
 #include "player/weapons/AIWeaponHolder.h"
 
+class AIAnimation;
+class AIHotspot;
 class AIMovementPlanner;
 class AISquad;
 class AudioPlayable;
@@ -256,6 +258,85 @@ public:
     void AddFlightKey(const Matrix44& key) { m_FlightPath.push_back(key); }
     size_t GetFlightKeyCount() const { return m_FlightPath.size(); }
 
+    // ---- Squad membership (the squad writes these)
+    void SetSquadMemberId(int32_t id) { m_nSquadMemberID = id; }
+    int32_t GetSquadPathSegment() const { return m_nSquadPathSegment; }
+    void SetSquadPathSegment(int32_t segment) { m_nSquadPathSegment = segment; }
+    double GetLastManDownTime() const { return m_dLastManDownTime; }
+    void SetLastManDownTime(double time) { m_dLastManDownTime = time; }
+    int32_t GetDropshipSide() const { return m_nDropShipSide; }
+    void SetDropshipSide(int32_t side) { m_nDropShipSide = side; }
+    const Vec3& GetAttachOffset() const { return m_vAttachOffset; }
+    void SetAttachOffset(const Vec3& offset) { m_vAttachOffset = offset; }
+    float GetBackupVulnerability() const { return m_fBackupVulnerability; }
+    // The squad lets the soldier out of its dropship: shown, processed again, in the dropship's
+    // special mode and out of harm's way until it stands (its vulnerability kept aside).
+    void LeaveDropship();
+
+    // ---- Behaviour operations (AIHumanBehaviour.cpp): what scripts, the squad, the states and
+    // the damage code call to change what the soldier does.
+    // Refused on the dead, on the dying unless to death, and when unchanged; the mode before an
+    // effective change is kept as the previous one.
+    void SetMode(eAIMode mode);
+    eAIMode GetPrevMode() const { return m_ePrevMode; }
+    // Told to ignore while attacking: the mode it had before it stopped to fight.
+    void OnAlertChanging(eAIAlert alert);
+    // The squad hears of it.
+    void OnAlertChanged(eAIAlert alert) override;
+    void IgnoreTemporarily(float seconds);
+    double GetTemporaryIgnoreTime() const { return m_dTemporaryIgnoreTime; }
+    eAIAlert GetBackupAlertState() const { return m_eBackupAlertState; }
+    // Only an alert soldier kneels, at its personal chance; the hot spot it holds decides.
+    void SetKneeling(bool kneel);
+    bool IsKneeling() const { return m_bKneeling; }
+    void SetPersonalKneelChance(float percent) { m_fPersonalKneelChance = percent; }
+    // The nearest free hot spot of the type within the radius becomes the soldier's.
+    void GoToHotSpots(eAIHotspotType type, float radius);
+    void StopGoToHotSpots();
+    AIHotspot* GetHotSpot() const;
+    // The object whose matrix the soldier rides on (a dropship); none allowed.
+    void SetAttachMatrixObject(Abstract* object);
+    Abstract* GetAttachMatrixObject() const { return m_pAttachMatrixObject.Get(); }
+    // Whether the player came strictly within the salute radius (once).
+    bool CheckSalute();
+    void DoSalute();
+    void SetDoSalute(bool salute) { m_bDoSalute = salute; }
+    void SetSaluteRadius(float radius) { m_fSaluteRadius = radius; }
+    // A scripted animation (or a set's variants) looped for a time, or a number of times.
+    void PlayAnimLoop(AIAnimation* animation, ResourceObjectAnimationSet* set, eAIHumanStandardPose pose,
+                      double maxTime, int32_t maxReps, bool now);
+    void PlayLoopAnimRepetition();
+    double GetLoopAnimMaxTime() const { return m_dLoopAnimMaxTime; }
+    int32_t GetLoopAnimMaxReps() const { return m_nLoopAnimMaxReps; }
+    int32_t GetLoopAnimReps() const { return m_nLoopAnimReps; }
+    // Played now, or kept to be played after the delay (a later call replaces it).
+    void PlaySound(ResourceSound* resource, int32_t rank, double delay);
+    AudioPlayable* GetEffectSound() const { return m_pEffectSound; }
+    void TryNoticePlayer(double now);
+    void TryIdleComment(double now);
+    // A hopper came near: the soldier ducks (not a psi-ops one) and may say so.
+    void OnEntityNear(AIEntity* other) override;
+    // The soldier killed the entity: a kill line, perhaps a celebration, else it looks again.
+    void OnEntitySighted(AIEntity* killed) override;
+    bool GetForceToSpot() const { return m_bForceToSpot; }
+    // The next man-down line of any soldier waits a random interval after the time.
+    static void ScheduleManDown(double time);
+    // The class-wide speech timers.
+    static double GetNextNoticePlayerTime();
+    static double GetNextCommentTime();
+    static double GetNextManDownTime();
+    static double GetLastThankPlayerTime();
+    static double GetLastGreatShotTime();
+    static double GetLastBlindedTime();
+    // A negative strength makes the soldier immune; whether its health is gone.
+    bool LoseHealth(float amount, float strength);
+    void ResetStuckTimer() { m_nStuckTimer = 0; }
+    void AddStuckTime() { ++m_nStuckTimer; }
+    bool IsStuck() const { return m_nStuckTimer > 3; }
+    int32_t GetStuckTimer() const { return m_nStuckTimer; }
+    // Hidden and off the process lists, and so in its properties (a boarded dropship).
+    void Stow();
+
     // Per-frame counters the session's statistics print ("AIHumans: animated/processed").
     static uint16_t s_nHumansProcessed;
     static uint16_t s_nHumansAnimated;
@@ -287,6 +368,8 @@ private:
     void PoseAt(AIAnimation* animation, float time);
     void DropToGround();
     void DeclareQuickSave(PQVariableSet* set);
+    // The effect sound's playable handed back to its sound.
+    void ReleaseEffectSound();
     void ReadQuickSave();
     void WriteQuickSave();
 
@@ -380,6 +463,9 @@ private:
     float m_fBackupVulnerability = 0.0f;
     eAIAlert m_eBackupAlertState = AIALERT_IDLE;
     SerialPointer<Abstract> m_DelayedSFX_Resource;
+    AudioPlayable* m_pEffectSound = nullptr;  // made by m_EffectSoundResource
+    AudioPlayable* m_pEffectSound3D = nullptr;  // the same playable when it is positional
+    SerialPointer<ResourceSound> m_EffectSoundResource;
     int32_t m_DelayedSFX_Rank = 0;
     double m_DelayedSFX_Time = -999.0;
     double m_dLastAnimUpdateTime = 0.0;

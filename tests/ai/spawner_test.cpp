@@ -354,13 +354,15 @@ TEST_F(SpawnerTest, ASquadSpawnerCopiesASquadAndPlacesItsMembersInFormation) {
         SCOPED_TRACE(place);
         Vec3 slot;
         float heading = 0;
-        copy->GetFormationSlot(place, slot, heading);
+        copy->GetSlotPosition(int(place), slot, heading);
         EXPECT_LT(Vec3LengthSq(members[place]->GetPosition() - slot), 1e-6f);
         EXPECT_FALSE(members[place]->IsDummy());
         EXPECT_NE(members[place], soldiers[place]);
     }
-    // The leader stands on the picked point, the others behind it.
-    EXPECT_LT(Vec3LengthSq(members[0]->GetPosition() - Vec3{5, 1.5f, 5}), 1e-6f);
+    // The squad stands on the picked point, the leader at its diamond slot turned a quarter:
+    // one unit to its left, now along +z.
+    EXPECT_LT(Vec3LengthSq(copy->GetPosition() - Vec3{5, 1.5f, 5}), 1e-6f);
+    EXPECT_LT(Vec3LengthSq(members[0]->GetPosition() - Vec3{5, 1.5f, 6}), 1e-6f);
 }
 
 TEST_F(SpawnerTest, TheSpawningClassesAreRegisteredWithTheirFlags) {

@@ -35,7 +35,6 @@ const std::string kSource = ENGINE_SOURCE_DIR;
 
 // Hooks that wait for a subsystem that is not built: nothing could answer them yet.
 const std::map<std::string, std::string> kWaitingHooks = {
-    {"ai/AILandMine.h:SetNuclearBlast", "the nuclear-blast particle system"},
     {"ai/AIProjectileLauncher.h:SetProjectileMaker", "the projectiles (flares, the bomber's bombs, the bugs' missiles)"},
 };
 

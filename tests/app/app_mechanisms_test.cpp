@@ -3,16 +3,19 @@
 // used), is thrown once and plays its throw; the gate opens and stops blocking paths once open;
 // the shaft's door, loaded open with nobody near, shuts and closes the view into the shaft, and
 // opens it again for a townsman who walks up; the shaft's cage rides down and rests at the
-// bottom, its processing off.
+// bottom, its processing off; and a save taken then keeps them so.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "ai/AIManager.h"
 #include "ai/AIMarkerBox.h"
 #include "ai/AIUsable.h"
+#include "models/ResourceObjectAnimation.h"
 #include "audio/AudioPlayableManager.h"
 #include "core/ObjectRegistry.h"
 #include "game/GameSession.h"
@@ -20,21 +23,19 @@
 #include "objectives/AIDoor.h"
 #include "objectives/AILift.h"
 #include "objectives/AISwitch.h"
+#include "packages/CompressedScript.h"
 #include "tests/ai/AITestEntity.h"
 #include "tests/app/AppHooksSupport.h"
+#include "tests/support/TempFolder.h"
 #include "world/WorldObjectPortal.h"
 
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr double kFirstLook = 0.5;
 constexpr double kSecondLook = 3.0;
 constexpr double kLastLook = 8.0;
-
-template <class T>
-T* Named(const char* name) {
-    ObjectRegistry& registry = ObjectRegistry::Instance();
-    return registry.FindLiveAs<T>(registry.FindByName(name));
-}
 
 struct Machinery {
     int looks = 0;
@@ -76,6 +77,12 @@ void FirstLook(Machinery& m) {
     m.Expect(gate->GetAvoidanceBox() && gate->GetAvoidanceBox()->IsSwitchedOn(), "the shut gate blocks paths");
     m.Expect(shaftDoor->GetState() == DOORSTATE_CLOSING, "the shaft's door, open with nobody near, is shutting");
     m.Expect(!cage->IsActive() && cage->GetState() == LIFTSTATE_AT_TOP, "the cage rests at the top");
+    // The clips of the animated models are loaded: they pose the cage, the lever and the door.
+    for (const mechanism::MechanismTravel* travel : {&cage->GetTravel(), &lever->GetTravel(), &shaftDoor->GetTravel()}) {
+        const ResourceObjectAnimation* clip = travel->GetBackward() ? travel->GetBackward() : travel->GetForward();
+        m.Expect(clip && clip->IsLoaded(), "a mechanism's clip is loaded");
+    }
+    m.Expect(cage->GetWorldBox().GetMin().y > -1.0f, "the cage stands at the shaft's mouth");
     m.Expect(lever->GetState() == SWITCHSTATE_OFF && lever->GetNumTimesUseOn() == 1, "the lever waits to be thrown");
 
     // The player's use pass: every usable is asked, the one that answers is used.
@@ -113,12 +120,45 @@ void SecondLook(Machinery& m) {
     m.Expect(gate->GetAvoidanceBox() && !gate->GetAvoidanceBox()->IsSwitchedOn(), "the open gate blocks nothing");
     m.Expect(shaftDoor->GetState() == DOORSTATE_CLOSED, "the shaft's door is shut");
     m.Expect(shaftDoor->GetPortal(0) && !shaftDoor->GetPortal(0)->IsActive(), "the shut door hides the shaft");
+    const AABoundingBox& shut = shaftDoor->GetWorldBox();
+    m.Expect(shut.GetMax().z - shut.GetMin().z < 1.0f, "the shut leaf lies across the mouth");
     // The townsman walks up to the shaft's door.
     if (townsman) {
         townsman->SetPosition(shaftDoor->GetCentre() + Vec3{0, 0, -3.0f});
         townsman->UpdateBounds();
         townsman->UpdateContext();
     }
+}
+
+// The block of the object of that name in a saved state's text; empty when it is not there.
+std::string Block(const std::string& text, const std::string& name) {
+    const size_t guid = text.find("__GUID: { \"" + name + "\" }");
+    if (guid == std::string::npos) return "";
+    const size_t end = text.find("\n}\n", guid);
+    return text.substr(guid, end == std::string::npos ? std::string::npos : end - guid);
+}
+
+bool Holds(const std::string& block, const std::string& line) {
+    return block.find(line) != std::string::npos;
+}
+
+// What a save taken now keeps of the mechanisms.
+void LookAtTheSave(Machinery& m, GameSession& session) {
+    TempFolder folder("mechanismsave");
+    const std::string path = (fs::path(folder.Path()) / "state.sav").string();
+    m.Expect(session.WriteStateFile(path), "the state is written");
+    std::vector<uint8_t> bytes;
+    m.Expect(ReadCompressedScript(path, bytes), "the state reads back");
+    const std::string text(bytes.begin(), bytes.end());
+    m.Expect(Holds(Block(text, "Cinderholt_Gate"), "DoorState: { \"DOORSTATE_OPENED\" }"), "the save holds the gate open");
+    const std::string lever = Block(text, "Cinderholt_GateLever");
+    m.Expect(Holds(lever, "SwitchState: { \"SWITCHSTATE_ON\" }") && Holds(lever, "NumTimesUseOn: { \"0\" }"),
+             "the save holds the lever on, its throw spent");
+    m.Expect(Holds(Block(text, "Cinderholt_ShaftDoor"), "DoorState: { \"DOORSTATE_OPENED\" }"),
+             "the save holds the shaft's door open");
+    m.Expect(Holds(Block(text, "Cinderholt_ShaftCage"), "LiftState: { \"LIFTSTATE_AT_BOTTOM\" }"),
+             "the save holds the cage at the bottom");
+    m.Expect(Holds(Block(text, "Cinderholt_CageTrips"), "Value: { \"0\" }"), "the save holds the cage's counter");
 }
 
 void LastLook(Machinery& m) {
@@ -129,7 +169,11 @@ void LastLook(Machinery& m) {
     m.Expect(shaftDoor->GetPortal(0) && shaftDoor->GetPortal(0)->IsActive() && shaftDoor->GetPortal(1)->IsActive(),
              "the open door shows the shaft");
     m.Expect(cage->GetState() == LIFTSTATE_AT_BOTTOM && !cage->IsActive(), "the cage rests at the bottom");
+    m.Expect(cage->GetWorldBox().GetMin().y < -19.0f, "the cage went twenty units down");
+    const AABoundingBox& open = shaftDoor->GetWorldBox();
+    m.Expect(open.GetMax().z - open.GetMin().z > 2.0f, "the open leaf stands out of the mouth");
     delete m.Townsman();
+    if (GameSession* session = GameSession::GetCurrent()) LookAtTheSave(m, *session);
 }
 
 using MechanismsRunTest = AppSampleLevelTest;
@@ -138,28 +182,17 @@ using MechanismsRunTest = AppSampleLevelTest;
 
 TEST_F(MechanismsRunTest, TheLeverIsThrownOnceTheGatesOpenAndTheCageRidesDown) {
     Machinery machinery;
-    App().SetStepObserver([&](const std::string& step) {
-        GameSession* session = GameSession::GetCurrent();
-        if (step != "Frame.Present" || !session) return;
-        const double now = session->GetClock().GetGameTime();
+    RunSampleLevel([&machinery](GameSession& session, double now) {
         const double looks[] = {kFirstLook, kSecondLook, kLastLook};
-        if (machinery.looks < 3 && now >= looks[machinery.looks]) {
-            if (machinery.looks == 0) FirstLook(machinery);
-            if (machinery.looks == 1) SecondLook(machinery);
-            if (machinery.looks == 2) {
-                LastLook(machinery);
-                session->SetFinished(true);
-            }
-            ++machinery.looks;
+        if (machinery.looks >= 3 || now < looks[machinery.looks]) return;
+        if (machinery.looks == 0) FirstLook(machinery);
+        if (machinery.looks == 1) SecondLook(machinery);
+        if (machinery.looks == 2) {
+            LastLook(machinery);
+            session.SetFinished(true);
         }
+        ++machinery.looks;
     });
-    UnattendedRun run;
-    run.framesPerLevel = 1 << 30;
-    App().SetUnattendedRun(run);
-    App().SetQuit(false);
-    App().SetLevelName("Level_Cinderholt");
-    App().RunLevel();
-    App().SetStepObserver(nullptr);
     ASSERT_EQ(machinery.looks, 3) << "the run reached " << kLastLook << " s";
     EXPECT_TRUE(machinery.problems.empty()) << ::testing::PrintToString(machinery.problems);
 }

@@ -88,6 +88,35 @@ protected:
                     std::string("HUD_PROGRESS_") + phase[0] + "_Sound: { \"Cinderholt_Upload_" + phase[1] + "\" }");
     }
 
+    // The copy's briefing without its orders, which it would speak before what a test listens for.
+    void WithoutBriefingSpeech() const {
+        const fs::path path = fs::path(m_Data.Path()) / "OV/Level_Cinderholt/Scripts/Level_Cinderholt.level";
+        std::ifstream in(path, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        const std::string orders = "BriefingSpeechResourceName: { \"Cinderholt_Orders_Speech\" }";
+        const size_t at = text.find(orders);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, orders.size(), "BriefingSpeechResourceName: { \"\" }");
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    }
+
+    // The copy without the wind, the ash, the level's sound objects and its speech, nor the menus'
+    // sounds (the briefing's leaving sound) nor the objectives' chime.
+    void WithoutAmbienceSpeechAndMenus() const {
+        const std::string instances = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances";
+        const std::string statics = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instancesstatic";
+        for (const char* line : {"Play Sound: { \"Cinderholt_MineWind\" }", "Play Sound: { \"Cinderholt_AshAmbience\" }",
+                                 "PlaySound: { \"1\" }"})
+            Silence(instances, line);
+        for (const char* line : {"Sound: { \"Cinderholt_Objective_Speech\" }", "Sound: { \"Cinderholt_Briefing_Speech\" }",
+                                 "Sound: { \"Cinderholt_Overlook_Remark_Speech\" }",
+                                 "Sound: { \"Cinderholt_Scarecrow_Speech\" }"})
+            Silence(statics, line);
+        fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_UIAudio.resources");
+        fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_GameAudio.resources");
+    }
+
     // The copy's opening list without the town's theme and the forge bell, which would sound
     // over what a test listens for.
     void WithoutMusicAndBell() const {
@@ -257,6 +286,7 @@ TEST_F(SoundRunTest, TheSampleLevelsAmbientSoundIsInTheRecording) {
     // first samples (the wind is muted behind the briefing and heard from its leaving). Nor the
     // chime of the first objective, announced in the level's first frames.
     fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_UIAudio.resources");
+    WithoutBriefingSpeech();
     fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_GameAudio.resources");
     WithoutTheWellsUpload();
     // The town's ash is not heard in this copy either.
@@ -334,6 +364,7 @@ TEST_F(SoundRunTest, TheTownsAshCracklesAreInTheRecording) {
     // Nor the menus' sounds (the briefing's leaving sound), nor the first objective's chime: the
     // crackle comes first.
     fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_UIAudio.resources");
+    WithoutBriefingSpeech();
     fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_GameAudio.resources");
     WithoutTheWellsUpload();
     // Return leaves the briefing, then some play.
@@ -372,18 +403,8 @@ TEST_F(SoundRunTest, TheTownsAshCracklesAreInTheRecording) {
 // recording's).
 TEST_F(SoundRunTest, TheCratesSplinterIsHeardFromTheBlastOn) {
     WithoutMusicAndBell();
-    const std::string instances = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances";
-    const std::string statics = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instancesstatic";
-    for (const char* line :
-         {"Play Sound: { \"Cinderholt_MineWind\" }", "Play Sound: { \"Cinderholt_AshAmbience\" }", "PlaySound: { \"1\" }"})
-        Silence(instances, line);
-    for (const char* line : {"Sound: { \"Cinderholt_Objective_Speech\" }", "Sound: { \"Cinderholt_Briefing_Speech\" }",
-                             "Sound: { \"Cinderholt_Overlook_Remark_Speech\" }",
-                             "Sound: { \"Cinderholt_Scarecrow_Speech\" }"})
-        Silence(statics, line);
-    // Nor the menus' sounds (the briefing's leaving sound), nor the objectives' chime.
-    fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_UIAudio.resources");
-    fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_GameAudio.resources");
+    WithoutAmbienceSpeechAndMenus();
+    WithoutBriefingSpeech();
     WithoutTheWellsUpload();
     // Return leaves the briefing, then six seconds of play.
     const std::string script = m_Home.Path() + "/play.txt";
@@ -416,19 +437,9 @@ TEST_F(SoundRunTest, TheCratesSplinterIsHeardFromTheBlastOn) {
 // brood current with its tallies counting.
 TEST_F(SoundRunTest, TheWellsUploadIsHeardPhaseByPhaseAndTheBroodFollows) {
     WithoutMusicAndBell();
-    const std::string instances = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances";
-    const std::string statics = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instancesstatic";
-    for (const char* line :
-         {"Play Sound: { \"Cinderholt_MineWind\" }", "Play Sound: { \"Cinderholt_AshAmbience\" }", "PlaySound: { \"1\" }"})
-        Silence(instances, line);
-    for (const char* line : {"Sound: { \"Cinderholt_Objective_Speech\" }", "Sound: { \"Cinderholt_Briefing_Speech\" }",
-                             "Sound: { \"Cinderholt_Overlook_Remark_Speech\" }",
-                             "Sound: { \"Cinderholt_Scarecrow_Speech\" }"})
-        Silence(statics, line);
-    fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_UIAudio.resources");
-    fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_GameAudio.resources");
+    WithoutAmbienceSpeechAndMenus();
     {
-        const fs::path path = fs::path(m_Data.Path()) / instances;
+        const fs::path path = fs::path(m_Data.Path()) / "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances";
         std::string text = ReadText(path);
         const std::string hold = "__GUID: { \"Cinderholt_Sub_Well_Hold\" }\n";
         const size_t at = text.find(hold);
