@@ -320,6 +320,13 @@ int main(int argc, char** argv) {
         // A soldier struck ("Global_HumanSFX.resources"): a short dull knock of noise. New sounds
         // go last, so that the files above keep the noise they drew.
         {menus / "FX" / "human_hit.wav", Wave(Crackle(0.12, 44100, noise, 9.0), 1, 44100)},
+        // The wardens' chatter at the well: three lines of a second and a bit, at three pitches.
+        {level / "Speech" / "cinderholt_chatter_1.ogg",
+         vorbis_encoder::Encode(Speech(1.2, 22050, 160.0, 4), 1, 22050, 0.1f)},
+        {level / "Speech" / "cinderholt_chatter_2.ogg",
+         vorbis_encoder::Encode(Speech(1.3, 22050, 210.0, 5), 1, 22050, 0.1f)},
+        {level / "Speech" / "cinderholt_chatter_3.ogg",
+         vorbis_encoder::Encode(Speech(1.1, 22050, 260.0, 3), 1, 22050, 0.1f)},
     };
     for (const File& file : files) {
         if (!WriteFile(file.path, file.bytes)) {

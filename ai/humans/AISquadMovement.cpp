@@ -51,6 +51,7 @@ double Step() {
 
 void AISquad::SetPosition(const Vec3& position) {
     m_Position = position;
+    UpdateBounds();
     UpdateContext();
     SetNetDirty();
 }

@@ -78,9 +78,10 @@ protected:
         std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
     }
 
-    // The copy's opening list without the town's theme and the forge bell, which would sound
-    // over what a test listens for.
+    // The copy's opening list without the town's theme, the forge bell and the wardens' chatter,
+    // which would sound over what a test listens for.
     void WithoutMusicAndBell() const {
+        m_Data.SilenceWardensChatter();
         const fs::path path = fs::path(m_Data.Path()) / "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instancesstatic";
         std::ifstream in(path, std::ios::binary);
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
