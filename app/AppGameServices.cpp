@@ -66,6 +66,7 @@
 #include "models/ModelHooks.h"
 #include "models/compile/ShadowVolumeBuilder.h"
 #include "objectives/ObjectiveHooks.h"
+#include "player/PlayerHooks.h"
 #include "objectives/ObjectiveManager.h"
 #include "particles/MaterialManager.h"
 #include "particles/ParticleSystemAnimatedOABB.h"
@@ -713,6 +714,17 @@ ObjectiveHooks MakeObjectiveHooks(AppGame& app) {
     return hooks;
 }
 
+// What the player reads and sets of the application, the settings and the register.
+PlayerHooks MakePlayerHooks(AppGame& app) {
+    PlayerHooks hooks;
+    hooks.gameMode = [&app] { return app.GetGameMode(); };
+    hooks.postProcessingSetting = [] { return int(Settings::Instance()->GetPostProcessing()); };
+    hooks.setCampaignWon = [](bool won) { RegisterManager::Instance()->SetCampaignWon(won); };
+    hooks.setModeWon = [](bool won) { RegisterManager::Instance()->SetModeWon(won); };
+    hooks.setFailed = [](bool failed) { RegisterManager::Instance()->SetFailed(failed); };
+    return hooks;
+}
+
 // Loaders below the application report their progress to its loading screen.
 void ReportReaderProgress(const char* text, int kind, int value) {
     if (AppGame* app = GetHooks().app) app->SetLoadingProgress(text ? text : "", kind, value);
@@ -809,6 +821,7 @@ void InstallAppGameServices(AppGame& app) {
     SetAudioHost(MakeAudioHost(app));
     SetHUDHost(MakeHUDHost(app));
     SetObjectiveHooks(MakeObjectiveHooks(app));
+    SetPlayerHooks(MakePlayerHooks(app));
     // What the soldiers read of the running level and the application.
     HumanHooks humans;
     humans.levelId = [] {
@@ -916,6 +929,7 @@ void UninstallAppGameServices(AppGame& app) {
     SetAudioHost({});
     SetHUDHost({});
     SetObjectiveHooks({});
+    SetPlayerHooks({});
     SetHumanHooks({});
     SetWindowInputSource(nullptr);
     WorldObjectContext::SetShadowSettingsSource(nullptr);

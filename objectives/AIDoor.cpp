@@ -1,5 +1,7 @@
 #include "objectives/AIDoor.h"
 
+#include <cmath>
+
 #include "ai/AIEntity.h"
 #include "ai/AIMarkerBox.h"
 #include "core/Builder.h"
@@ -106,7 +108,11 @@ void AIDoor::ReadVariables() {
         if (!(m_OpenFactor <= 1.0f)) m_OpenFactor = 1.0f;
         if (auto* box = m_QuickSave->FindAs<PQVariableAbstractRef>(kAvoidanceBox))
             m_AvoidanceBox = dynamic_cast<AIMarkerBox*>(box->GetTarget());
-        if (auto* centre = m_QuickSave->FindAs<PQVariableSetVector3>(kPosCentre)) m_Centre = centre->GetValue();
+        if (auto* centre = m_QuickSave->FindAs<PQVariableSetVector3>(kPosCentre)) {
+            const Vec3 saved = centre->GetValue();
+            // A centre that is no point is taken from the bounds again.
+            m_Centre = std::isfinite(saved.x) && std::isfinite(saved.y) && std::isfinite(saved.z) ? saved : BoundsCentre();
+        }
     }
 }
 

@@ -149,6 +149,9 @@ public:
     // backward one at its length.
     void PoseRest(RenModelInstance& instance, bool atEnd, bool preferBackward) const;
 
+    // A clip before the properties are read (a kind's own default).
+    void SetBackward(ResourceObjectAnimation* clip) { m_Backward.Set(clip); }
+
     ResourceObjectAnimation* GetForward() const { return m_Forward.Get(); }
     ResourceObjectAnimation* GetBackward() const { return m_Backward.Get(); }
     // The time at which a pose was last asked of each animation; -1 before any (for checks).

@@ -267,6 +267,7 @@ void AIPlayer::BuildCollidables() {
     s_EyeHeight = Tuning(kTuneEyeHeight);
     ResetViewMatrix();
     m_pCollider = std::make_unique<Collider>();
+    InitDamageAndFeedback();
 }
 
 void AIPlayer::StartInPlay() {

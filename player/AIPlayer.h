@@ -19,7 +19,13 @@
 #include "world/PlayerTransformList.h"
 
 class AIMarkerBox;
+class AudioPlayable;
+class AudioPlayable3DExtended;
 class Collider;
+class HUDBar;
+class HudTextElement;
+class PostProcessEffectHit;
+class ResourceSound;
 class ModelDetailDynamic;
 class WorldObjectLightTorch;
 
@@ -38,6 +44,24 @@ struct PlayerSphereTable {
     // heights are bounded so that the table never holds more than kMaxSpheres.
     static PlayerSphereTable Build(float radius, float stepHeight, float heightDuck, float heightStand,
                                    float cosMaxGradient);
+};
+
+// The player's damage and shield tuning, copied once when a player is initialised (the
+// registered defaults until then): toughness per damage type of the shield and of the health,
+// the ducked blast factor, the shield's recharge and the view shake of a health loss.
+struct PlayerDamageTuning {
+    static constexpr int kTypes = 11;
+    std::array<float, kTypes> shieldToughness{};
+    std::array<float, kTypes> healthToughness{};
+    float crouchBlast = 1.0f;
+    float rechargeDelay = 5.0f;
+    float rechargeRate = 0.1f;
+    float hitShakeLength = 1.0f;
+    std::array<float, 3> hitShakeAngles{5.0f, 5.0f, 5.0f};
+
+    PlayerDamageTuning();
+    // The values of the tuning manager (1050, 1058 to 1081, 1084 to 1087).
+    static PlayerDamageTuning FromTuning();
 };
 
 class AIPlayer : public AIHuman {
@@ -147,6 +171,163 @@ public:
     SerialPointer<WorldObject> m_pPushingObject;
     // The eye: rows right, up, forward and the eye point.
     Matrix44 m_ViewMatrix;
+
+    // ==== Weapons in hand, damage and shield, the player's sounds and hit feedback, HUD items ====
+    // (PlayerWeapons.cpp, PlayerDamage.cpp, PlayerSounds.cpp, PlayerHUD.cpp)
+
+    // ---- Weapons in hand and the torch
+    // Scripts forbid or allow the weapon: forbidden, it is lowered and nothing fires, switches
+    // or throws.
+    void SetWeaponEnabled(bool enabled) { m_bDisableWeapon = !enabled; }
+    // The torch fades on or off; a request for the state it has does nothing.
+    void SwitchTorch(bool on);
+    // The player has a torch whose light is lit.
+    bool IsTorchOn() const;
+    bool IsTorchLit() const override { return IsTorchOn(); }
+    // The weapon chosen by this frame's weapon keys, next and previous.
+    void SelectWeaponFromInput();
+    // The carried weapon in hand is put away (a foreign one let go); the new one (none: the
+    // soldier's best) takes its place once that is done.
+    void SwitchToWeapon(AIWeapon* weapon) override;
+    // The local player's weapon step of a frame (the session's clock, or the given time and step).
+    void UpdateWeapon();
+    void UpdateWeapon(double now, float step);
+    // A weapon in hand that is none of the ten carried ones (a mounted gun being manned).
+    bool IsHoldingForeignWeapon() const;
+    // The weapon in hand answers; without one every factor is 1 and the flag clear.
+    void GetViewZoom(ViewZoomRecord& out, bool unzoomed) const;
+    ViewZoomRecord GetViewZoom() const override;
+    // The two controls the first-person hand grenade reads this frame.
+    struct HandGrenadeControls {
+        bool grenade = false;
+        bool switching = false;
+    };
+    const HandGrenadeControls& GetHandGrenadeControls() const { return m_HandGrenadeControls; }
+
+    // ---- Damage, shield, health and death
+    // Everything that hurts the player: through the shield while it holds any charge, then the
+    // health, per damage type at that type's toughness.
+    void ApplyDamage(DamageInfo& damage) override;
+    // Flags: 0 a loss decided here; 1 a value the server set; 2 a loss a client reported.
+    void LoseShield(float amount, int flags);
+    void LoseHealth(float amount, int flags);
+    // All the shield, then more than all the health: always dies.
+    void Kill();
+    void Kill(bool /*setOnFire*/, bool /*gib*/, float /*gibForce*/) override { Kill(); }
+    // The hit screen effect of a hit from that position.
+    void ShowHitFromPosition(const Vec3& position);
+    // The side of the player a hit comes from: among 4 (or 6) axes of the world matrix, the
+    // one of the smallest angle to the incoming direction; a tie keeps the lower index.
+    static int ChooseHitSide(const Matrix44& world, const Vec3& incoming, int axes);
+    // The flash strength of a light seen at that distance with that facing: the facing term,
+    // faded out between the fall-off and the cut-off distance (none when the cut-off is not
+    // beyond the fall-off); 0 to 1.
+    static float FlashStrength(float facing, float distance, float falloffMin, float cutoffMax);
+    // The hit effect all players share; made by the first player, deleted with the last.
+    static PostProcessEffectHit* GetHitEffect();
+    float m_HitEffectTime = 0.0f;
+    int32_t m_HitEffectSide = -1;
+    bool m_bHitPositionPending = false;
+    Vec3 m_HitPosition{};
+
+    // The class-wide copy of the damage tuning.
+    static PlayerDamageTuning& DamageTuning();
+    // Once per player, from its initialisation: the damage tuning copied, the HUD items and
+    // the playables made.
+    void InitDamageAndFeedback();
+
+    // ---- The player's sounds, the flash and the shield's recharge
+    // The player's playables from the current player effect resource (once per entry).
+    void CreateSoundPlayables();
+    AudioPlayable* GetSoundEffect(int index) const;
+    AudioPlayable* GetDamageSoundPlayable(int index) const;
+    // The local player's shield step (the session's clock, or the given time and step).
+    void RegenerateShield(bool withSounds);
+    void RegenerateShield(bool withSounds, double now, float step);
+    void PlayDamageSound(int index);
+    void PlayPickupSound() override;
+    void PlayHopperAttackSound();
+    void PlayWarriorAttackSound();
+    // The flash laid over the screen by a blinding light, 0 to 1.
+    void SpawnFlashParticles(float strength);
+    // The flash's opacity byte: trunc(strength² × 255), the strength clamped to 0…1.
+    static uint8_t FlashOpacity(float strength);
+    uint8_t GetLastFlashOpacity() const { return m_LastFlashOpacity; }
+    int GetFlashCount() const { return m_FlashCount; }
+
+    // ---- HUD items
+    // The two meters and four numbers, each made once (again after a release).
+    void CreateHUD();
+    // The items given back to the HUD (while it lives); the fields cleared.
+    void ReleaseHUD();
+    // The four numbers of the weapon in hand, written into the items that exist.
+    void UpdateHUDNumbers();
+    HUDBar* m_pHealthMeter = nullptr;
+    HUDBar* m_pShieldMeter = nullptr;
+    HudTextElement* m_pLoadedAmmoText = nullptr;
+    HudTextElement* m_pSecondaryAmmoText = nullptr;
+    HudTextElement* m_pGrenadeCountText = nullptr;
+    HudTextElement* m_pStowedAmmoText = nullptr;
+
+    // ---- Weapon step state
+    bool m_bPrevGrenadeInput = false;
+    Vec3 m_WeaponSwayDir{};
+    Vec3 m_WeaponSwayOffset{};
+    float m_WeaponBobPhase = 1000.0f;
+
+private:
+    // The shared hit effect is counted by the players that live (a member, so that the
+    // player's own construction and destruction need not know of it).
+    struct HitEffectUser {
+        HitEffectUser();
+        ~HitEffectUser();
+        HitEffectUser(const HitEffectUser&) = delete;
+        HitEffectUser& operator=(const HitEffectUser&) = delete;
+    };
+    // The player's playables, given back to their sounds when the player goes.
+    struct SoundSlot {
+        ResourcePtr<ResourceSound> maker;
+        AudioPlayable* playable = nullptr;
+        AudioPlayable3DExtended* position = nullptr;
+    };
+    struct SoundTable {
+        std::array<SoundSlot, 17> effects;
+        std::array<SoundSlot, 11> damage;
+        SoundTable() = default;
+        ~SoundTable();
+        SoundTable(const SoundTable&) = delete;
+        SoundTable& operator=(const SoundTable&) = delete;
+        static void Release(SoundSlot& slot);
+    };
+    // The HUD items go back to the HUD with the player.
+    struct HUDItemsOwner {
+        AIPlayer* player;
+        explicit HUDItemsOwner(AIPlayer* p) : player(p) {}
+        ~HUDItemsOwner();
+        HUDItemsOwner(const HUDItemsOwner&) = delete;
+        HUDItemsOwner& operator=(const HUDItemsOwner&) = delete;
+    };
+    // To take x of a damage type: the shield's or the health's toughness of it.
+    void TakeDamage(int type, float intensity, float damage);
+    // Starts the hit effect on a side (nothing but the time without post-processing or when
+    // not the local player).
+    void StartHitEffect(int side);
+    void SetHitColour(int colour);
+    // The light flash of an aggressor: blocked by what lies between, else taken and shown.
+    void ApplyFlash(const DamageInfo& damage, AIEntity* aggressor);
+    void Die();
+    void Play(SoundSlot& slot, uint32_t flags, int32_t priority, bool placeAtPlayer);
+    void ReleaseHUDItems();
+    void SetTextNumber(HudTextElement* text, int32_t value);
+    void SetTextEmpty(HudTextElement* text);
+
+    HandGrenadeControls m_HandGrenadeControls;
+    uint8_t m_LastFlashOpacity = 0;
+    int m_FlashCount = 0;
+    HitEffectUser m_HitEffectUser;
+    SoundTable m_Sounds;
+    HUDItemsOwner m_HUDItemsOwner{this};
+    // ==== end of the weapons, damage, sounds and HUD block ====
 
 private:
     friend struct AIPlayerQuickSave;

@@ -4,8 +4,9 @@
 // bending clip ("HingeArm_Bend.x"), the scripted camera's speck of a model ("CameraEye.x"), the
 // land mine's grenade ("HandGrenade_3rd.x"), with their textures and the two stand-in textures a
 // model falls back on ("NoTexture.tga", "FlatNormals_N.tga"); and the sample level's own models:
-// its gate, crates, rubble, powder kegs, weathervane with its turning clip and slag cart. Everything is
-// computed here, the same on every run. Built and run by scripts/make_models.sh.
+// its gate with its swing, crates, rubble, powder kegs, weathervane with its turning clip, slag
+// cart and the shaft's cage with its descent; and the lever every switch shows, with its clip.
+// Everything is computed here, the same on every run. Built and run by scripts/make_models.sh.
 //
 // The models carry the exporter's header (version 2.1) and, inside their materials, the
 // exporter's material records, one template per shader kind, so that the sample shows every
@@ -478,6 +479,31 @@ std::string CarbineHandling() {
     return out.str();
 }
 
+// One part's clip: over `ticks` (4800 a second) the part turns about an axis from 0 to `turn`
+// radians, a key every 800 ticks, and moves in a straight line from `from` to `to`. Rotation keys
+// are w, x, y, z; the root frame and the part's chain are given so that the clip names the
+// model's frames.
+std::string PartClip(const std::string& frames, const std::string& set, const std::string& part, int ticks,
+                     Vec axis, float turn, Vec from, Vec to) {
+    std::ostringstream out;
+    out << "xof 0303txt 0032\n" << frames;
+    const int keys = ticks / 800 + 1;
+    out << "AnimationSet " << set << " {\n Animation {\n  { " << part << " }\n  AnimationKey {\n   0;\n   " << keys << ";\n";
+    for (int k = 0; k < keys; ++k) {
+        const float half = 0.5f * turn * float(k) / float(keys - 1);
+        out << "   " << k * 800 << ";4;" << F(std::cos(half)) << "," << F(axis.x * std::sin(half)) << ","
+            << F(axis.y * std::sin(half)) << "," << F(axis.z * std::sin(half)) << ";;" << (k + 1 < keys ? "," : ";") << "\n";
+    }
+    out << "  }\n  AnimationKey {\n   2;\n   " << keys << ";\n";
+    for (int k = 0; k < keys; ++k) {
+        const float f = float(k) / float(keys - 1);
+        out << "   " << k * 800 << ";3;" << F(from.x + (to.x - from.x) * f) << "," << F(from.y + (to.y - from.y) * f) << ","
+            << F(from.z + (to.z - from.z) * f) << ";;" << (k + 1 < keys ? "," : ";") << "\n";
+    }
+    out << "  }\n }\n}\n";
+    return out.str();
+}
+
 bool WriteFile(const fs::path& path, const void* data, size_t size) {
     std::ofstream f(path, std::ios::binary);
     f.write(static_cast<const char*>(data), std::streamsize(size));
@@ -694,14 +720,36 @@ int main(int argc, char** argv) {
                               .Name("CrateBoardsA.tga").Name("CrateBoardsB.tga").Name("")
                               .Block({0.6f, 0.5f, 0.35f}, {0.6f, 0.5f, 0.35f}, {0.1f, 0.1f, 0.1f}, 6.0f)
                               .Floats({1, 2, 1}).Byte(0);
-    const std::string gate = Boxes("Gate", {{{-1.7f, 0.0f, -0.15f}, {-1.3f, 3.0f, 0.15f}},
-                                            {{1.3f, 0.0f, -0.15f}, {1.7f, 3.0f, 0.15f}},
-                                            {{-1.9f, 3.0f, -0.2f}, {1.9f, 3.4f, 0.2f}}},
-                                     "  Material GateTimber { 0.45;0.32;0.2;1.0;; 6.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;;\n"
+    // The gate: two posts and a lintel, and between them a leaf hung on the left post, a part of
+    // its own that the gate's swing turns open.
+    const std::string gateMaterial = "  Material GateTimber { 0.45;0.32;0.2;1.0;; 6.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;;\n"
                                      "   TextureFilename { \"GateTimber.tga\"; }\n" +
-                                         MaterialObject("MaterialShaderPhong", timber,
-                                                        MaterialObject("MaterialShaderOverlay", moss)) +
-                                         "  }\n");
+                                     MaterialObject("MaterialShaderPhong", timber,
+                                                    MaterialObject("MaterialShaderOverlay", moss)) +
+                                     "  }\n";
+    const std::string gate = Parts("Gate",
+                                   {{"Gate_Frame", {0, 0, 0},
+                                     {{{-1.7f, 0.0f, -0.15f}, {-1.3f, 3.0f, 0.15f}},
+                                      {{1.3f, 0.0f, -0.15f}, {1.7f, 3.0f, 0.15f}},
+                                      {{-1.9f, 3.0f, -0.2f}, {1.9f, 3.4f, 0.2f}}},
+                                     {}},
+                                    {"Gate_Leaf", {-1.3f, 0, 0}, {{{0.0f, 0.1f, -0.06f}, {2.6f, 2.8f, 0.06f}}}, {}}},
+                                   gateMaterial);
+    // The swing: the leaf turns a quarter round its hinge in two seconds.
+    const std::string gateSwing = PartClip("Frame Gate {\n Frame Gate_Frame {\n }\n Frame Gate_Leaf {\n }\n}\n",
+                                           "GateSwing", "Gate_Leaf", 9600, {0, 1, 0}, -0.5f * 3.14159265f,
+                                           {-1.3f, 0, 0}, {-1.3f, 0, 0});
+    // The shaft's cage: a floor with rails, lowered 20 units down the shaft in six seconds.
+    const std::string cage = Parts("ShaftCage",
+                                   {{"ShaftCage_Car", {0, 0, 0},
+                                     {{{-1.5f, 0.0f, -1.5f}, {1.5f, 0.2f, 1.5f}},
+                                      {{-1.5f, 0.2f, -1.5f}, {-1.4f, 2.4f, 1.5f}},
+                                      {{1.4f, 0.2f, -1.5f}, {1.5f, 2.4f, 1.5f}},
+                                      {{-1.5f, 2.4f, -1.5f}, {1.5f, 2.5f, 1.5f}}},
+                                     {}}},
+                                   "  Material CageIron { 0.3;0.28;0.26;1.0;; 10.0; 0.2;0.2;0.2;; 0.0;0.0;0.0;;\n  }\n");
+    const std::string cageDescent = PartClip("Frame ShaftCage {\n Frame ShaftCage_Car {\n }\n}\n", "ShaftCageDescent",
+                                             "ShaftCage_Car", 28800, {0, 1, 0}, 0.0f, {0, 0, 0}, {0, -20.0f, 0});
     const std::string crate = Boxes("SupplyCrate", {{{-0.5f, 0.0f, -0.5f}, {0.5f, 1.0f, 0.5f}}},
                                     "  Material CrateBoards { 0.6;0.5;0.35;1.0;; 6.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;;\n"
                                     "   TextureFilename { \"CrateBoardsA.tga\"; }\n" +
@@ -716,6 +764,9 @@ int main(int argc, char** argv) {
                                      "  Material RubbleStone { 0.42;0.4;0.37;1.0;; 4.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;;\n"
                                      "   TextureFilename { \"AshSmudge.tga\"; }\n  }\n");
     ok = ok && WriteFile(level / "gate.x", gate.data(), gate.size()) &&
+         WriteFile(level / "gate_swing.x", gateSwing.data(), gateSwing.size()) &&
+         WriteFile(level / "shaft_cage.x", cage.data(), cage.size()) &&
+         WriteFile(level / "shaft_cage_descent.x", cageDescent.data(), cageDescent.size()) &&
          WriteFile(level / "supply_crate.x", crate.data(), crate.size()) &&
          WriteFile(level / "rubble_heap.x", rubble.data(), rubble.size()) &&
          WriteFile(level / "ridge.x", ridge.data(), ridge.size());
@@ -724,6 +775,20 @@ int main(int argc, char** argv) {
     const std::string eye = Boxes("CameraEye", {{{-0.02f, -0.02f, -0.02f}, {0.02f, 0.02f, 0.02f}}},
                                   "  Material CameraShell { 0.25;0.25;0.3;1.0;; 4.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;;\n  }\n");
     ok = ok && WriteFile(models / "CameraEye.x", eye.data(), eye.size());
+    // The lever every switch shows unless its level names another: a plate on the wall and a
+    // handle on a pivot. Its clip switches it off: the upright handle (on) tips back over half a
+    // second (off).
+    const std::string lever = Parts("Switch",
+                                    {{"Switch_Plate", {0, 0, 0}, {{{-0.2f, 0.0f, -0.05f}, {0.2f, 0.5f, 0.05f}}}, {}},
+                                     {"Switch_Handle", {0, 0.25f, -0.05f},
+                                      {{{-0.03f, 0.0f, -0.03f}, {0.03f, 0.35f, 0.03f}}, {{-0.06f, 0.3f, -0.06f}, {0.06f, 0.4f, 0.06f}}},
+                                      {}}},
+                                    "  Material SwitchBrass { 0.6;0.45;0.2;1.0;; 12.0; 0.3;0.3;0.2;; 0.0;0.0;0.0;;\n  }\n");
+    const std::string leverOff = PartClip("Frame Switch {\n Frame Switch_Plate {\n }\n Frame Switch_Handle {\n }\n}\n",
+                                          "SwitchOff", "Switch_Handle", 2400, {1, 0, 0}, -1.0f, {0, 0.25f, -0.05f},
+                                          {0, 0.25f, -0.05f});
+    ok = ok && WriteFile(models / "switch.x", lever.data(), lever.size()) &&
+         WriteFile(models / "switch_off.x", leverOff.data(), leverOff.size());
     // The grenade a land mine is made of: a dark casing with a lever on its top, a hand's size.
     const std::string grenade = Boxes("HandGrenade_3rd",
                                       {{{-0.04f, 0.0f, -0.04f}, {0.04f, 0.1f, 0.04f}},

@@ -1,8 +1,8 @@
 // Writes the sample installation's sounds below the data folder given: speech made of tone
 // syllables and the town's theme of slow chords (Ogg Vorbis, through libvorbisenc), crackles of
 // noise, a wind, a splintering crate, a creaking weathervane and a forge bell (WAV), the menus'
-// six sounds, tones (WAV), and the carbine's six (WAV). Everything is computed here, the same on
-// every run. Built and run by scripts/make_sounds.sh.
+// six sounds, tones (WAV), the carbine's six and the level's mechanisms' (WAV). Everything is
+// computed here, the same on every run. Built and run by scripts/make_sounds.sh.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -320,6 +320,17 @@ int main(int argc, char** argv) {
         // A soldier struck ("Global_HumanSFX.resources"): a short dull knock of noise. New sounds
         // go last, so that the files above keep the noise they drew.
         {menus / "FX" / "human_hit.wav", Wave(Crackle(0.12, 44100, noise, 9.0), 1, 44100)},
+        // The level's mechanisms: the lever's two throws, a lock's click and its release, the
+        // gate's creak as it starts, its thud as it shuts, the grind of a moving gate or cage
+        // (looped) and the clank at the end of a move.
+        {level / "FX" / "lever_on.wav", Wave(Clacks(0.15, 44100, {0.0, 0.06}, 1800.0), 1, 44100)},
+        {level / "FX" / "lever_off.wav", Wave(Clacks(0.15, 44100, {0.0}, 1200.0), 1, 44100)},
+        {level / "FX" / "mechanism_lock.wav", Wave(Clacks(0.1, 44100, {0.0}, 900.0), 1, 44100)},
+        {level / "FX" / "mechanism_unlock.wav", Wave(Clacks(0.12, 44100, {0.0, 0.05}, 1100.0), 1, 44100)},
+        {level / "FX" / "gate_creak.wav", Wave(Creak(0.6, 44100), 1, 44100)},
+        {level / "FX" / "gate_thud.wav", Wave(Clacks(0.3, 44100, {0.0}, 180.0), 1, 44100)},
+        {level / "FX" / "mechanism_end.wav", Wave(Clacks(0.25, 44100, {0.0, 0.08}, 420.0), 1, 44100)},
+        {level / "FX" / "mechanism_grind.wav", Wave(Crackle(0.5, 44100, noise, 0.5), 1, 44100)},
         // The wardens' chatter at the well: three lines of a second and a bit, at three pitches.
         {level / "Speech" / "cinderholt_chatter_1.ogg",
          vorbis_encoder::Encode(Speech(1.2, 22050, 160.0, 4), 1, 22050, 0.1f)},

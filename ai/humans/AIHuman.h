@@ -168,6 +168,13 @@ public:
     // The first carried weapon with ammunition, else the first carried, else none.
     AIWeapon* GetBestCarriedWeapon() const;
     void SetSwitchWeapon(AIWeapon* weapon);
+    // The switch is done: no weapon waits to be taken up.
+    void ClearSwitchWeapon() { m_pSwitchWeapon.Set(nullptr); }
+    // The carried slot of the type holds the weapon (none empties it); a type outside the
+    // carried ones changes nothing.
+    void SetCarriedWeapon(eAIWeaponType type, AIWeapon* weapon) {
+        if (type >= 0 && type < kCarriedWeapons) m_apCarriedWeapons[size_t(type)].Set(weapon);
+    }
     // The weapon in hand leaves the soldier: dropped into the world with some ammunition, or gone
     // with a psi-ops soldier.
     void DropActiveWeapon();

@@ -71,6 +71,9 @@ public:
     static void SetDistortionAmount(float x);
     static void SetDistortionActive(bool active);
     static int GetInstanceCount();
+    // The class-wide splat flag: a spit hit shows its splattered pictures until it is cleared.
+    static void SetSplat(bool splat) { s_Splat = splat; }
+    static bool IsSplat() { return s_Splat; }
     static float GetSwirlAngle();
     // Whether the shared programs exist.
     static bool HasSharedPrograms();
@@ -88,6 +91,7 @@ private:
     float m_Intensity = 0.5f;
     float m_Colour[4] = {0, 0, 0, 0};
     int32_t m_TextureIndex = -1;
+    static inline bool s_Splat = false;
 };
 
 // An object that draws itself as distortion.

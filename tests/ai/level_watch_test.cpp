@@ -20,24 +20,12 @@
 
 namespace {
 
-
-long double g_Stopwatch = 0.0L;
-long double Stopwatch() {
-    return g_Stopwatch;
-}
-
 template <class T>
 T* Named(const char* name) {
     return dynamic_cast<T*>(ObjectRegistry::Instance().FindByName(name));
 }
 
-class LevelWatchTest : public AppHooksTest {
-protected:
-    void TearDown() override {
-        GameTime::SetRealTimeSource(nullptr);
-        AppHooksTest::TearDown();
-    }
-};
+using LevelWatchTest = AppHooksTest;
 
 }  // namespace
 
@@ -54,15 +42,9 @@ TEST_F(LevelWatchTest, TheWatchesCheckAtTheirPeriodsAndTheBellowsGroupListsItsVe
         bool groupSpawning = true;
     };
     std::vector<Seen> frames;
-    GameTime::SetRealTimeSource(&Stopwatch);
-    App().SetStepObserver([&](const std::string& step) {
-        if (step != "Frame.Present") return;
-        g_Stopwatch += 1.0L / 30.0L;
-        GameSession* session = GameSession::GetCurrent();
-        if (!session) return;
-        session->GetClock().SetPaused(false);
+    RunSampleLevel(90, [&](GameSession& session) {
         Seen seen;
-        seen.time = session->GetClock().GetGameTime();
+        seen.time = session.GetClock().GetGameTime();
         if (auto* square = Named<AITriggerBox>("Cinderholt_SquareWatch")) {
             seen.squareActive = square->IsActive();
             seen.squareNext = square->GetNextCheckTime();
@@ -88,13 +70,6 @@ TEST_F(LevelWatchTest, TheWatchesCheckAtTheirPeriodsAndTheBellowsGroupListsItsVe
         }
         frames.push_back(seen);
     });
-    UnattendedRun run;
-    run.framesPerLevel = 90;
-    App().SetUnattendedRun(run);
-    App().SetQuit(false);
-    App().SetLevelName("Level_Cinderholt");
-    App().RunLevel();
-    App().SetStepObserver(nullptr);
     ASSERT_EQ(frames.size(), 90u);
     const Seen& last = frames.back();
     ASSERT_GT(last.time, frames.front().time + 2.0);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <functional>
 #include <string>
 
 #include "app/AppGame.h"
@@ -18,6 +19,7 @@
 #include "game/GameInfo.h"
 #include "game/GameSession.h"
 #include "game/PlayerProfile.h"
+#include "game/objects/GameTime.h"
 #include "game/SaveGameManager.h"
 #include "game/objects/PackageManager.h"
 #include "packages/FileSystem.h"
@@ -111,6 +113,7 @@ protected:
     }
     void TearDown() override {
         App().SetStepObserver(nullptr);
+        GameTime::SetRealTimeSource(nullptr);
         if (m_Window) {
             plat::headless_input::Reset();
             plat::DestroyNativeWindow(m_Window);
@@ -145,9 +148,33 @@ protected:
         ui.mode = UIManager::kModeInGame;
         ASSERT_TRUE(App().SelectLevel(level));
     }
+    // Runs the sample level for that many frames on a stopwatch of 1/30 s a frame, calling the
+    // observer after each frame's work with the game clock running (no briefing is shown here
+    // to start it as the player leaves it).
+    void RunSampleLevel(int frames, const std::function<void(GameSession&)>& observe) {
+        s_Stopwatch = 0.0L;
+        GameTime::SetRealTimeSource([] { return s_Stopwatch; });
+        App().SetStepObserver([&](const std::string& step) {
+            if (step != "Frame.Present") return;
+            s_Stopwatch += 1.0L / 30.0L;
+            GameSession* session = GameSession::GetCurrent();
+            if (!session) return;
+            session->GetClock().SetPaused(false);
+            observe(*session);
+        });
+        UnattendedRun run;
+        run.framesPerLevel = frames;
+        App().SetUnattendedRun(run);
+        App().SetQuit(false);
+        App().SetLevelName("Level_Cinderholt");
+        App().RunLevel();
+        App().SetStepObserver(nullptr);
+        GameTime::SetRealTimeSource(nullptr);
+    }
 
     AppHooks m_Hooks;
     plat::WindowHandle m_Window = nullptr;
+    static inline long double s_Stopwatch = 0.0L;
 };
 
 // The sample level as "-l" starts it: the global scripts as the start-up finds them (the models'

@@ -24,12 +24,6 @@
 
 namespace {
 
-
-long double g_Stopwatch = 0.0L;
-long double Stopwatch() {
-    return g_Stopwatch;
-}
-
 bool Same(const Matrix44& a, const Matrix44& b) {
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
@@ -42,37 +36,7 @@ T* Find(const char* name) {
     return dynamic_cast<T*>(ObjectRegistry::Instance().FindByName(name));
 }
 
-class SampleLevelPropsTest : public AppHooksTest {
-protected:
-    void SetUp() override {
-        AppHooksTest::SetUp();
-        g_Stopwatch = 0.0L;
-        GameTime::SetRealTimeSource(&Stopwatch);
-    }
-    void TearDown() override {
-        GameTime::SetRealTimeSource(nullptr);
-        AppHooksTest::TearDown();
-    }
-    // Runs the level for that many frames, calling the observer after each frame's work.
-    void Run(int frames, const std::function<void(GameSession&)>& observe) {
-        App().SetStepObserver([&](const std::string& step) {
-            if (step != "Frame.Present") return;
-            g_Stopwatch += 1.0L / 30.0L;
-            GameSession* session = GameSession::GetCurrent();
-            if (!session) return;
-            // No briefing is shown here to start the clock as the player leaves it.
-            session->GetClock().SetPaused(false);
-            observe(*session);
-        });
-        UnattendedRun run;
-        run.framesPerLevel = frames;
-        App().SetUnattendedRun(run);
-        App().SetQuit(false);
-        App().SetLevelName("Level_Cinderholt");
-        App().RunLevel();
-        App().SetStepObserver(nullptr);
-    }
-};
+using SampleLevelPropsTest = AppHooksTest;
 
 }  // namespace
 
@@ -84,7 +48,7 @@ TEST_F(SampleLevelPropsTest, TheBellowsWorkOneDefaultStrokeAfterAnother) {
         bool onItsKeys;
     };
     std::vector<Seen> frames;
-    Run(300, [&](GameSession& session) {
+    RunSampleLevel(300, [&](GameSession& session) {
         auto* bellows = Find<AIEntityGeneric>("Cinderholt_Bellows");
         if (!bellows) return;
         const double now = session.GetClock().GetGameTime();
@@ -136,7 +100,7 @@ TEST_F(SampleLevelPropsTest, TheFireGasTearsTheScarecrowAndItsActionStartsTheRem
         bool started;  // the remark's line was handed to its speaker's queue
     };
     std::vector<Seen> frames;
-    Run(300, [&](GameSession& session) {
+    RunSampleLevel(300, [&](GameSession& session) {
         auto* scarecrow = Find<AIFakeTarget>("Cinderholt_Scarecrow");
         auto* remark = Find<ChatScript>("Cinderholt_Scarecrow_Remark");
         if (!scarecrow || !remark || remark->GetLines().size() != 1) return;

@@ -134,34 +134,16 @@ double FirstSoundFrame(const std::vector<int16_t>& mix) {
 
 TEST_F(OpeningSceneTest, TheOverlookHasTheViewFromTheLevelsStart) {
     std::vector<std::string> owners;  // the master viewport's owner, frame by frame
-    App().SetStepObserver([&](const std::string& step) {
-        if (step != "Frame.Present") return;
-        GameSession* session = GameSession::GetCurrent();
-        Abstract* owner = session ? session->GetMasterViewportOwner() : nullptr;
+    RunSampleLevel(3, [&](GameSession& session) {
+        Abstract* owner = session.GetMasterViewportOwner();
         owners.push_back(owner ? owner->GetName() : "");
     });
-    UnattendedRun run;
-    run.framesPerLevel = 3;
-    App().SetUnattendedRun(run);
-    App().SetQuit(false);
-    App().SetLevelName("Level_Cinderholt");
-    App().RunLevel();
-    App().SetStepObserver(nullptr);
     EXPECT_EQ(owners, std::vector<std::string>(3, "Camera_Overlook"));
 }
 
 // The opening list goes on after the view: two seconds of game time after it ran (as the level
 // started), the script finds the alarm silent and the rubble heap is deleted, in the frame whose
 // queue fires the script. The frames run on a stopwatch of 1/30 s a frame.
-namespace {
-
-long double g_Stopwatch = 0.0L;
-long double Stopwatch() {
-    return g_Stopwatch;
-}
-
-}  // namespace
-
 TEST_F(OpeningSceneTest, TheOpeningClearsTheRubbleTwoSecondsAfterItsList) {
     struct Seen {
         double time;
@@ -169,26 +151,11 @@ TEST_F(OpeningSceneTest, TheOpeningClearsTheRubbleTwoSecondsAfterItsList) {
         bool rubble;    // the rubble heap stands
     };
     std::vector<Seen> frames;
-    GameTime::SetRealTimeSource(&Stopwatch);
-    App().SetStepObserver([&](const std::string& step) {
-        if (step != "Frame.Present") return;
-        g_Stopwatch += 1.0L / 30.0L;
-        GameSession* session = GameSession::GetCurrent();
-        if (!session) return;
-        // No briefing is shown here to start the clock as the player leaves it.
-        session->GetClock().SetPaused(false);
-        Abstract* owner = session->GetMasterViewportOwner();
-        frames.push_back({session->GetClock().GetGameTime(), owner && owner->GetName() == "Camera_Overlook",
+    RunSampleLevel(100, [&](GameSession& session) {
+        Abstract* owner = session.GetMasterViewportOwner();
+        frames.push_back({session.GetClock().GetGameTime(), owner && owner->GetName() == "Camera_Overlook",
                           ObjectRegistry::Instance().FindByName("Cinderholt_RubbleHeap") != nullptr});
     });
-    UnattendedRun run;
-    run.framesPerLevel = 100;
-    App().SetUnattendedRun(run);
-    App().SetQuit(false);
-    App().SetLevelName("Level_Cinderholt");
-    App().RunLevel();
-    App().SetStepObserver(nullptr);
-    GameTime::SetRealTimeSource(nullptr);
     ASSERT_EQ(frames.size(), 100u);
     // The list ran in the first frame: the view was handed over there.
     ASSERT_TRUE(frames.front().overlook);
@@ -212,14 +179,8 @@ TEST_F(OpeningSceneTest, TheMusterCountsDownAndMarksTheWell) {
         bool wellMarked = false;
     };
     std::vector<Seen> frames;
-    g_Stopwatch = 0.0L;
-    GameTime::SetRealTimeSource(&Stopwatch);
-    App().SetStepObserver([&](const std::string& step) {
-        if (step != "Frame.Present") return;
-        g_Stopwatch += 1.0L / 30.0L;
-        GameSession* session = GameSession::GetCurrent();
-        if (!session) return;
-        session->GetClock().SetPaused(false);
+    HUDManager::Instance().CreateMarkers();  // as the program's start-up makes them
+    RunSampleLevel(10, [&](GameSession&) {
         Seen seen;
         Objective* current = ObjectiveManager::Instance().GetCurrentObjective();
         seen.objective = current ? current->GetName() : "";
@@ -233,15 +194,6 @@ TEST_F(OpeningSceneTest, TheMusterCountsDownAndMarksTheWell) {
         }
         frames.push_back(seen);
     });
-    HUDManager::Instance().CreateMarkers();  // as the program's start-up makes them
-    UnattendedRun run;
-    run.framesPerLevel = 10;
-    App().SetUnattendedRun(run);
-    App().SetQuit(false);
-    App().SetLevelName("Level_Cinderholt");
-    App().RunLevel();
-    App().SetStepObserver(nullptr);
-    GameTime::SetRealTimeSource(nullptr);
     ASSERT_EQ(frames.size(), 10u);
     // The opening ends in its third frame and the muster enters its Main phase as it does.
     EXPECT_EQ(frames.front().objective, "Cinderholt_Objective_Opening");

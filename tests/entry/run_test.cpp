@@ -657,7 +657,8 @@ TEST_F(GameRunTest, OnEglTheOverlooksFlightShowsTheStoneWhereItsPathPutsIt) {
     SampleDataCopy data("overlookpictures");
     const fs::path scripts = fs::path(data.Path()) / "OV/Level_Cinderholt/Scripts";
     std::string instances = ReadText(scripts / "Level_Cinderholt.instances");
-    for (const char* other : {"Cinderholt_Gate", "Cinderholt_SupplyCrate", "Cinderholt_HingeArm",
+    for (const char* other : {"Cinderholt_Gate", "Cinderholt_GateLever", "Cinderholt_ShaftDoor", "Cinderholt_ShaftCage",
+                              "Cinderholt_SupplyCrate", "Cinderholt_HingeArm",
                               "Cinderholt_LanternPost", "Cinderholt_WellCarbine", "Cinderholt_Warden_1",
                               "Cinderholt_Warden_2", "Cinderholt_Warden_3", "Cinderholt_Sergeant"})
         RemoveObject(instances, other);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -379,13 +380,14 @@ TEST_F(DoorTest, AQuickSaveInMidMoveIsPosedFromItsFactorAndMovesOn) {
     EXPECT_EQ(restored->GetState(), DOORSTATE_OPENED);
 }
 
-TEST_F(DoorTest, SavedFactorsOutsideTheTravelAreClamped) {
+TEST_F(DoorTest, SavedFactorsOutsideTheTravelAreClampedAndCentresThatAreNoPointReplaced) {
     for (const char* factor : {"-3", "7.5", "nan"}) {
         SCOPED_TRACE(factor);
         const std::string text = ScriptObject("AIDoor", std::string("Door_Saved_") + factor,
                                               "\tResourceRef: { \"Model_Leaf\" }\n\tDoorState: { \"DOORSTATE_OPENING\" }\n"
                                               "\tQUICKSAVE_AIDoor:\n\t{\n\t\tGetIsActive: { \"1\" }\n\t\tm_OpenFactor: { \"" +
-                                                  std::string(factor) + "\" }\n\t}\n");
+                                                  std::string(factor) + "\" }\n\t\tm_PosCentre:\n\t\t{\n\t\t\tx: { \"" +
+                                                  std::string(factor) + "\" }\n\t\t}\n\t}\n");
         LoadedObjectList().clear();
         ASSERT_TRUE(LoadScriptText("saved", text));
         ObjectRegistry::Instance().SetPhase(PHASE_QUICKSAVE_READ);
@@ -396,6 +398,8 @@ TEST_F(DoorTest, SavedFactorsOutsideTheTravelAreClamped) {
         ASSERT_NE(door, nullptr);
         EXPECT_GE(door->GetOpenFactor(), 0.0f);
         EXPECT_LE(door->GetOpenFactor(), 1.0f);
+        // A centre that is no point is the bounds' centre.
+        EXPECT_TRUE(std::isfinite(door->GetCentre().x));
     }
 }
 

@@ -13,8 +13,12 @@
 #include "world/PQColCell.h"
 
 // The triangles are three indices each into the points; the model's box is the points' box grown
-// by one unit. The model joins the current world context (which owns it).
-inline ModelTerrain* MakeCollisionTerrain(const std::vector<Vec3>& points, const std::vector<uint32_t>& indices) {
+// by one unit. The model joins the current world context (which owns it). Every triangle is of
+// the material, when one is given; a test that watches what hits the ground names its own kind
+// of terrain.
+template <class Terrain = ModelTerrain>
+inline Terrain* MakeCollisionTerrain(const std::vector<Vec3>& points, const std::vector<uint32_t>& indices,
+                                     const ResourceMaterial* material = nullptr) {
     auto vertices = std::make_unique<float[]>(points.size() * 3);
     AABoundingBox box;
     box.Reset();
@@ -28,10 +32,12 @@ inline ModelTerrain* MakeCollisionTerrain(const std::vector<Vec3>& points, const
     const uint32_t triangleCount = uint32_t(indices.size() / 3);
     auto triangles = std::make_unique<uint32_t[]>(indices.size());
     std::copy(indices.begin(), indices.end(), triangles.get());
-    auto* terrain = new ModelTerrain;
+    auto* terrain = new Terrain;
+    auto materials = std::make_unique<const ResourceMaterial*[]>(triangleCount);
+    for (uint32_t i = 0; i < triangleCount; ++i) materials[i] = material;
     PQColCell* cell = terrain->GetCollisionInfo().GetCollisionCell();
     cell->SetMesh(std::move(triangles), triangleCount, std::move(vertices), uint32_t(points.size()),
-                  std::make_unique<const ResourceMaterial*[]>(triangleCount));
+                  std::move(materials));
     cell->BuildMeshModel();
     terrain->SetModelBox(box);
     terrain->UpdateContext();

@@ -1,0 +1,100 @@
+#include "ai/bugs/AIMissileBabyPlasmaBolt.h"
+
+#include <algorithm>
+
+#include "ai/AIEntity.h"
+#include "ai/AIStateMatrix.h"
+#include "ai/EventDeleteAbstract.h"
+#include "audio/AudioPlayable.h"
+#include "audio/AudioPlayableManager.h"
+#include "audio/ResourceSound.h"
+#include "core/Builder.h"
+#include "core/ObjectRegistry.h"
+#include "packages/tuning/TuningDataManager.h"
+#include "particles/ResourceObjectSFXBabyPlasma.h"
+#include "platform/math/Math.h"
+#include "world/DamageInfo.h"
+#include "world/WorldQueryManager.h"
+
+PQ_REGISTER_BUILDER(AIMissileBabyPlasmaBolt);
+
+namespace {
+
+constexpr int kProjectileProcessGroup = 2;
+
+float Tuning(int id) {
+    return TuningDataManager::Instance()->GetValue(id);
+}
+
+}  // namespace
+
+AIMissileBabyPlasmaBolt::AIMissileBabyPlasmaBolt() {
+    SetStorageClass(STORAGE_TRANSIENT);
+    SetProcessGroup(kProjectileProcessGroup);
+    SetActive(false);
+}
+
+AIMissileBabyPlasmaBolt::~AIMissileBabyPlasmaBolt() = default;
+
+AIEntity* AIMissileBabyPlasmaBolt::GetOwner() const {
+    return ObjectRegistry::Instance().FindLiveAs<AIEntity>(m_Owner);
+}
+
+void AIMissileBabyPlasmaBolt::PlayAt(ResourceSound* sound, const Vec3& at) {
+    AudioPlayable* playable = sound ? sound->CreatePlayable() : nullptr;
+    if (!playable) return;
+    if (AudioPlayable3DExtended* placed = playable->GetInterface3D()) placed->SetPosition(at);
+    AudioPlayableManager::Instance().Play(playable, play_flags::kPlayReleased, nullptr, 0);
+}
+
+void AIMissileBabyPlasmaBolt::Launch(const Vec3& start, const Vec3& direction, const Vec3& target,
+                                     AIEntity* owner) {
+    m_Start = m_Position = start;
+    m_Target = target;
+    m_Direction = direction;
+    m_Owner = owner;
+    m_LaunchTime = StateMatrixGameTime();
+    const float speed = Tuning(kSpeedValue);
+    const double flight = speed > 0.0f ? double(Vec3Length(target - start) / speed) : 0.0;
+    m_ArrivalTime = m_LaunchTime + std::min(flight, kMaxFlightTime);
+    m_Launched = true;
+    ++s_LaunchCount;
+    if (ResourceObjectSFXBabyPlasma* effects = ResourceObjectSFXBabyPlasma::GetCurrent())
+        PlayAt(effects->GetSoundBoltFire(), start);
+    SetActive(true);
+}
+
+void AIMissileBabyPlasmaBolt::Process() {
+    if (!m_Launched || m_Burst) return;
+    const double now = StateMatrixGameTime();
+    const double span = m_ArrivalTime - m_LaunchTime;
+    const float u = span > 0.0 ? float(std::clamp((now - m_LaunchTime) / span, 0.0, 1.0)) : 1.0f;
+    const Vec3 next = m_Start + (m_Target - m_Start) * u;
+
+    if (Vec3LengthSq(next - m_Position) > 0.0f) {
+        m_Ray.m_Query.Set(m_Position, next, 0.0f, 1.0f, 1.0f, 1.0f);
+        m_Ray.m_Query.m_TypeMask = COLTYPE_TERRAIN | COLTYPE_OBJECT | COLTYPE_PLAYER | COLTYPE_BULLET;
+        auto* spared = dynamic_cast<WorldObject*>(GetOwner());
+        if (WorldQueryManager::Instance().Collide(m_Ray, spared)) {
+            Burst(m_Ray.m_Query.m_Contact);
+            return;
+        }
+    }
+    m_Position = next;
+    if (u >= 1.0f) Burst(m_Target);
+}
+
+void AIMissileBabyPlasmaBolt::Burst(const Vec3& at) {
+    m_Burst = true;
+    m_BurstPoint = m_Position = at;
+    ++s_BurstCount;
+    SetActive(false);
+    if (ResourceObjectSFXBabyPlasma* effects = ResourceObjectSFXBabyPlasma::GetCurrent())
+        PlayAt(effects->GetSoundBoltExplode(), at);
+    AIEntity* owner = GetOwner();
+    DamageInfo damage(at, {0, 1, 0}, at, owner, 1.0f);
+    damage.m_Intensity[DAMAGETYPE_BLAST] = Tuning(kBlastForceValue);
+    ColliderBlast blast(damage, Tuning(kBlastHotSpotValue), Tuning(kBlastFallOffValue), owner, true, true);
+    WorldQueryManager::Instance().Collide(blast, owner);
+    new EventDeleteAbstract(this, 0.0);
+}

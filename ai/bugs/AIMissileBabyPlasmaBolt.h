@@ -1,0 +1,72 @@
+// AIMissileBabyPlasmaBolt: the plasma bolt the baby plasma bug lobs from its abdomen. Launched
+// at a start point towards an aimed point, it flies straight there at the bolt speed of the
+// bug's tuning ("Bolt"/"Speed") and bursts at the first thing its path hits or, failing that, at
+// the point: a blast of the bug's "Bolt" force, hot spot and fall-off that spares the bug that
+// fired it. It plays the fire and burst sounds of the bug's effect resource, keeps no pointer
+// to anything but its owner (checked alive), and deletes itself after its burst.
+#pragma once
+
+#include <cstdint>
+
+#include "game/objects/GameObject.h"
+#include "game/objects/Processable.h"
+#include "platform/math/MathTypes.h"
+#include "world/Collider.h"
+
+class AIEntity;
+class ResourceSound;
+
+class AIMissileBabyPlasmaBolt : public GameObject, public Processable {
+    PQ_DECLARE_CLASS(AIMissileBabyPlasmaBolt)
+public:
+    static constexpr int kBlastForceValue = 664;
+    static constexpr int kBlastHotSpotValue = 665;
+    static constexpr int kBlastFallOffValue = 666;
+    static constexpr int kSpeedValue = 687;
+    // A bolt that has not arrived by then bursts where it is, whatever its speed.
+    static constexpr double kMaxFlightTime = 30.0;
+
+    // Not launched; not saved with the level.
+    AIMissileBabyPlasmaBolt();
+    ~AIMissileBabyPlasmaBolt() override;
+
+    // Starts the flight and plays the fire sound. `direction` is where the muzzle points (kept
+    // for the look of the launch); the bolt itself heads for the target point.
+    void Launch(const Vec3& start, const Vec3& direction, const Vec3& target, AIEntity* owner);
+
+    // The flight of one frame: the segment flown is tested against the world (sparing the
+    // owner); a hit, or the arrival, bursts the bolt.
+    void Process() override;
+
+    bool IsLaunched() const { return m_Launched; }
+    bool HasBurst() const { return m_Burst; }
+    const Vec3& GetPosition() const { return m_Position; }
+    const Vec3& GetTarget() const { return m_Target; }
+    const Vec3& GetBurstPoint() const { return m_BurstPoint; }
+    double GetArrivalTime() const { return m_ArrivalTime; }
+    AIEntity* GetOwner() const;
+
+    // Bolts launched and bursts made by every bolt so far (counts for the program's statistics
+    // and the tests).
+    static uint64_t GetLaunchCount() { return s_LaunchCount; }
+    static uint64_t GetBurstCount() { return s_BurstCount; }
+
+private:
+    void Burst(const Vec3& at);
+    static void PlayAt(ResourceSound* sound, const Vec3& at);
+
+    Vec3 m_Start{0, 0, 0};
+    Vec3 m_Target{0, 0, 0};
+    Vec3 m_Position{0, 0, 0};
+    Vec3 m_BurstPoint{0, 0, 0};
+    Vec3 m_Direction{0, 0, 1};
+    double m_LaunchTime = 0.0;
+    double m_ArrivalTime = 0.0;
+    AIEntity* m_Owner = nullptr;  // checked alive before use
+    bool m_Launched = false;
+    bool m_Burst = false;
+    Collider m_Ray;
+
+    static inline uint64_t s_LaunchCount = 0;
+    static inline uint64_t s_BurstCount = 0;
+};

@@ -1,0 +1,209 @@
+#include "ai/bugs/SurfaceEffects.h"
+
+#include <algorithm>
+
+#include "ai/AIManager.h"
+#include "ai/AIStateMatrix.h"
+#include "ai/bugs/AIBug.h"
+#include "core/Geometry.h"
+#include "core/ObjectRegistry.h"
+#include "models/CameraShake.h"
+#include "packages/tuning/TuningDataManager.h"
+#include "particles/ParticleSystemDust.h"
+#include "particles/ResourceMaterial.h"
+#include "world/DamageInfo.h"
+#include "world/WorldQueryManager.h"
+
+namespace {
+
+float Tuning(int id) {
+    return TuningDataManager::Instance()->GetValue(id);
+}
+
+Vec3 Row(const Matrix44& m, int row) {
+    return {m.m[row][0], m.m[row][1], m.m[row][2]};
+}
+
+// The bone's matrix of the owner's instance; the world matrix for a bone the instance lacks.
+const Matrix44& BoneMatrix(const AIBug& owner, int bone) {
+    const std::vector<Matrix44>& matrices = owner.GetRenderInstance()->GetMatrices();
+    if (bone >= 0 && size_t(bone) < matrices.size()) return matrices[size_t(bone)];
+    return owner.GetMatrix();
+}
+
+}  // namespace
+
+// ---- One emitter ----------------------------------------------------------------------------
+
+void SurfaceEffectsEmitter::UpdatePosition() {
+    TransformPoint(m_Offset, BoneMatrix(*m_pOwner, m_Bone), m_Position);
+}
+
+bool SurfaceEffectsEmitter::CheckFootfall() {
+    const Vec3 previous = m_Position;
+    UpdatePosition();
+    const Matrix44& world = m_pOwner->GetMatrix();
+    Vec3 a, b;
+    InverseTransformPoint(previous, world, a);
+    InverseTransformPoint(m_Position, world, b);
+    if (!(a.y > 0.0f && b.y < 0.0f)) return false;
+
+    const double step = StateMatrixFrameStep();
+    const float speed = step > 0.0 ? float((a.y - b.y) / step) : 0.0f;
+
+    const Vec3 up = Row(world, 1);
+    m_Collider.m_Query.Set(m_Position + up, m_Position - up, 0.0f, 1.0f, 1.0f, 1.0f);
+    if (WorldObject* hit = WorldQueryManager::Instance().Collide(m_Collider, m_pOwner)) {
+        DamageInfo damage(m_Collider.m_Query.m_Contact, m_Collider.m_Query.m_Normal, previous, m_pOwner, 1.0f);
+        damage.m_Intensity[DAMAGETYPE_PUNCH] = speed * m_Strength;
+        hit->ApplyDamage(damage);
+    }
+
+    // The shake measures the distance to the local player; without one nothing shakes.
+    const AIManager* manager = AIManager::GetCurrent();
+    auto* player = manager ? dynamic_cast<WorldObject*>(manager->GetPlayer(0)) : nullptr;
+    if (!player) return true;
+    const float distanceSq = Vec3LengthSq(m_Position - player->GetPosition());
+    const double now = StateMatrixGameTime();
+    CameraShakerRotate::Start(now, now + double(Tuning(SurfaceEffects::kShakeTimeValue)),
+                              SurfaceEffects::ShakeAmplitudes(m_Strength, speed, distanceSq), {0, 0, 0}, true,
+                              false, false, true);
+    return true;
+}
+
+// ---- The effects ------------------------------------------------------------------------------
+
+SurfaceEffects::SurfaceEffects(AIBug* owner) : m_pOwner(owner) {}
+
+SurfaceEffects::~SurfaceEffects() {
+    m_Emitters.clear();
+    if (ObjectRegistry::Instance().GetPhase() == PHASE_RUNNING) ReleaseDust();
+}
+
+Vec3 SurfaceEffects::ShakeAmplitudes(float strength, float speed, float distanceSq) {
+    float amount = Tuning(kShakeScaleValue) * strength * speed;
+    if (distanceSq > 0.0f) amount /= distanceSq;
+    return {std::min(amount, Tuning(kShakeMaxAngleXValue) * kShakeDegreeFactor),
+            std::min(amount, Tuning(kShakeMaxAngleYValue) * kShakeDegreeFactor),
+            std::min(amount, Tuning(kShakeMaxAngleZValue) * kShakeDegreeFactor)};
+}
+
+void SurfaceEffects::AddEmitter(int bone, const Vec3& offset, float strength) {
+    auto emitter = std::make_unique<SurfaceEffectsEmitter>();
+    emitter->m_pOwner = m_pOwner;
+    emitter->m_Bone = bone;
+    emitter->m_Offset = offset;
+    emitter->m_Strength = strength;
+    emitter->UpdatePosition();
+    m_Emitters.push_back(std::move(emitter));
+}
+
+void SurfaceEffects::UpdateEmitters() {
+    for (auto& emitter : m_Emitters) emitter->UpdatePosition();
+}
+
+void SurfaceEffects::CheckFootfalls() {
+    for (auto& emitter : m_Emitters) emitter->CheckFootfall();
+}
+
+ParticleSystemDust* SurfaceEffects::GetDust() const {
+    return ObjectRegistry::Instance().FindLiveAs<ParticleSystemDust>(m_pDust);
+}
+
+const ResourceMaterial* SurfaceEffects::GetSurface() const {
+    return ObjectRegistry::Instance().FindLiveAs<ResourceMaterial>(m_pSurface);
+}
+
+void SurfaceEffects::SetupDust(const Vec3& size, const Vec3& velocity, float variance) {
+    m_KickupSize = size;
+    m_KickupVelocity = velocity;
+    m_KickupVariance = variance;
+    const Matrix44& world = m_pOwner->GetMatrix();
+    const Vec3 position = Row(world, 3);
+    const Vec3 up = Row(world, 1);
+
+    if (const ResourceMaterial* surface = GetSurface(); surface && surface->GetDustParticleResource()) {
+        m_Position = position;
+        if (ParticleSystemDust* dust = GetDust()) {
+            dust->SetCentre(position);
+            SyncDustVariant();
+        }
+        CreateDust();
+        if (ParticleSystemDust* dust = GetDust()) dust->SetDustResource(surface->GetDustParticleResource());
+        return;
+    }
+
+    Collider ray;
+    ray.m_Query.Set(position + up, position - up, 0.0f, 1.0f, 1.0f, 1.0f);
+    ray.m_Query.m_TypeMask = COLTYPE_TERRAIN;
+    if (!WorldQueryManager::Instance().Collide(ray, m_pOwner)) return;
+    const ResourceMaterial* material = ray.m_Query.m_HitMaterial;
+    if (!material || !material->GetDustParticleResource()) return;
+    SetPosition(ray.m_Query.m_Contact);
+    SetSurface(material);
+}
+
+void SurfaceEffects::SetPosition(const Vec3& point) {
+    m_Position = point;
+    if (ParticleSystemDust* dust = GetDust()) {
+        dust->SetCentre(point);
+        SyncDustVariant();
+    }
+}
+
+void SurfaceEffects::SetSurface(const ResourceMaterial* material) {
+    if (material == m_pSurface) return;
+    ReleaseDust();
+    m_pSurface = material;
+    const ResourceMaterial* surface = GetSurface();
+    if (!surface || !surface->GetDustParticleResource()) return;
+    CreateDust();
+    if (ParticleSystemDust* dust = GetDust()) dust->SetDustResource(surface->GetDustParticleResource());
+}
+
+void SurfaceEffects::SetKickupRate(double rate) {
+    m_KickupRate = rate;
+    ParticleSystemDust* dust = GetDust();
+    if (!dust) return;
+    if (rate > dust->m_KickupRate) dust->m_LastEmission = ParticleSystemDust::kEmitNow;
+    dust->m_KickupRate = rate;
+}
+
+void SurfaceEffects::KickUpBurst(int count, float variance) {
+    if (ParticleSystemDust* dust = GetDust()) dust->KickUpBurst(count, variance);
+}
+
+void SurfaceEffects::CreateDust() {
+    ReleaseDust();
+    auto* dust = new ParticleSystemDust;
+    dust->SetStorageClass(GameObject::STORAGE_TRANSIENT);
+    AABoundingBox box;
+    box.SetCentreSize(m_Position, m_KickupSize);
+    dust->SetKickupBox(box);
+    dust->m_KickupVelocity = m_KickupVelocity;
+    dust->m_KickupVariance = m_KickupVariance;
+    if (m_KickupRate > dust->m_KickupRate) dust->m_LastEmission = ParticleSystemDust::kEmitNow;
+    dust->m_KickupRate = m_KickupRate;
+    m_pDust = dust;
+    SyncDustVariant();
+}
+
+void SurfaceEffects::ReleaseDust() {
+    ParticleSystemDust* dust = GetDust();
+    m_pDust = nullptr;
+    if (!dust) return;
+    if (0.0 > dust->m_KickupRate) dust->m_LastEmission = ParticleSystemDust::kEmitNow;
+    dust->m_KickupRate = 0.0;
+    dust->m_DeleteWhenFinished = true;
+}
+
+void SurfaceEffects::SyncDustVariant() {
+    ParticleSystemDust* dust = GetDust();
+    if (!dust) return;
+    int variant = int(m_pOwner->GetRenderInstance()->GetDetailLevel());
+    if (const ResourceObjectModel* model = m_pOwner->GetModel()) {
+        const int count = int(model->GetDetailModels().size());
+        if (count > 0) variant = std::min(variant, count - 1);
+    }
+    dust->m_Variant = variant;
+}

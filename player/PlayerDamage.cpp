@@ -1,0 +1,393 @@
+// The player's damage: everything that hurts it goes through its shield while the shield holds
+// any charge, then its health, per damage type at that type's toughness; the hit screen effect,
+// the view shake of a health loss, the flash of a blinding light, and death onto the end screens.
+#include <algorithm>
+#include <cmath>
+
+#include "Multiplayer/MultiplayerGame.h"
+#include "audio/AudioPlayable.h"
+#include "audio/AudioPlayableManager.h"
+#include "core/ObjectRegistry.h"
+#include "game/objects/GameTime.h"
+#include "models/CameraShake.h"
+#include "packages/tuning/TuningDataManager.h"
+#include "particles/ResourceObjectSFXPlayer.h"
+#include "player/AIPlayer.h"
+#include "player/PlayerHooks.h"
+#include "render/post/PostProcessDistortion.h"
+#include "render/post/PostProcessManager.h"
+#include "ui/UIManager.h"
+#include "world/Collider.h"
+#include "world/CollisionQuery.h"
+#include "world/WorldQueryManager.h"
+
+namespace {
+
+// The player's damage tuning, by index: health toughness per type from 1058, shield from 1069.
+enum : int {
+    kTuneCrouchBlast = 1050,
+    kTuneHealthToughness = 1058,
+    kTuneShieldToughness = 1069,
+    kTuneRechargeDelay = 1080,
+    kTuneRechargeRate = 1081,
+    kTuneHitShakeLength = 1084,
+    kTuneHitShakeAngleX = 1085,
+    kTuneFlashFalloffMin = 431,
+    kTuneFlashCutoffMax = 432,
+};
+constexpr int kSonic = 10;
+constexpr float kDegrees = 0.017452007f;
+constexpr int kCampaign = 0;
+constexpr int kLevelAttack = 2;
+// The hit effect as the first player makes it: its strength and red tint, blend 0.5.
+constexpr float kHitEffectStrength = 0.004f;
+constexpr float kHitEffectBlend = 0.5f;
+// A spit hit shows the second set of side pictures.
+constexpr int kSpitSideOffset = 6;
+constexpr int kPunchSide = 5;
+
+PostProcessEffectHit* s_HitEffect = nullptr;
+int s_HitEffectUsers = 0;
+
+float Tuning(int index) {
+    return TuningDataManager::Instance()->GetValue(index);
+}
+
+double Now() {
+    return GameTime::GetSessionGameTime();
+}
+
+bool Multiplayer() {
+    return GetMultiplayerMode() != MULTIPLAYER_NONE;
+}
+
+bool PostProcessing() {
+    return playerhooks::PostProcessingSetting() == 1;
+}
+
+Vec3 Row(const Matrix44& m, int row) {
+    return {m.m[row][0], m.m[row][1], m.m[row][2]};
+}
+
+float Dot(const Vec3& a, const Vec3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+Vec3 Normalised(const Vec3& v) {
+    const float length = std::sqrt(Dot(v, v));
+    if (!(length > 0.0f)) return {0, 0, 0};
+    return {v.x / length, v.y / length, v.z / length};
+}
+
+}  // namespace
+
+// ---- Tuning -----------------------------------------------------------------------------------------
+
+PlayerDamageTuning::PlayerDamageTuning() {
+    shieldToughness.fill(180.0f);
+    healthToughness.fill(180.0f);
+    shieldToughness[DAMAGETYPE_LIGHT] = -1.0f;
+    healthToughness[DAMAGETYPE_LIGHT] = -1.0f;
+}
+
+PlayerDamageTuning PlayerDamageTuning::FromTuning() {
+    PlayerDamageTuning t;
+    for (int i = 0; i < kTypes; ++i) {
+        t.shieldToughness[size_t(i)] = Tuning(kTuneShieldToughness + i);
+        t.healthToughness[size_t(i)] = Tuning(kTuneHealthToughness + i);
+    }
+    t.crouchBlast = Tuning(kTuneCrouchBlast);
+    t.rechargeDelay = Tuning(kTuneRechargeDelay);
+    t.rechargeRate = Tuning(kTuneRechargeRate);
+    t.hitShakeLength = Tuning(kTuneHitShakeLength);
+    for (int i = 0; i < 3; ++i) t.hitShakeAngles[size_t(i)] = Tuning(kTuneHitShakeAngleX + i);
+    return t;
+}
+
+PlayerDamageTuning& AIPlayer::DamageTuning() {
+    static PlayerDamageTuning tuning;
+    return tuning;
+}
+
+void AIPlayer::InitDamageAndFeedback() {
+    DamageTuning() = PlayerDamageTuning::FromTuning();
+    CreateHUD();
+    CreateSoundPlayables();
+}
+
+// ---- The shared hit effect -------------------------------------------------------------------------
+
+AIPlayer::HitEffectUser::HitEffectUser() {
+    if (s_HitEffectUsers++ > 0 && s_HitEffect) return;
+    s_HitEffect = new PostProcessEffectHit(kHitEffectStrength, 1.0f, 0.0f, 0.0f, 1.0f);
+    s_HitEffect->SetBlurAmount(kHitEffectBlend);
+}
+
+AIPlayer::HitEffectUser::~HitEffectUser() {
+    if (--s_HitEffectUsers > 0 || !s_HitEffect) return;
+    if (PostProcessManager* manager = PostProcessManager::FindInstance())
+        for (int list = 0; list < PostProcessManager::kListCount; ++list) manager->GetList(list).remove(s_HitEffect);
+    delete s_HitEffect;
+    s_HitEffect = nullptr;
+}
+
+PostProcessEffectHit* AIPlayer::GetHitEffect() {
+    return s_HitEffect;
+}
+
+void AIPlayer::SetHitColour(int colour) {
+    ResourceObjectSFXPlayer* effects = ResourceObjectSFXPlayer::GetInstance();
+    if (!s_HitEffect || !effects) return;
+    const Vec4& c = effects->GetHitColourFloats(colour);
+    s_HitEffect->SetColour(c.x, c.y, c.z, c.w);
+}
+
+void AIPlayer::StartHitEffect(int side) {
+    const bool shown = PostProcessing() && m_bLocalPlayer;
+    if (m_HitEffectTime == 0.0f && shown && s_HitEffect)
+        PostProcessManager::Instance().AddEffect(s_HitEffect, PostProcessManager::kFinal);
+    m_HitEffectTime = 1.0f;
+    if (!shown) return;
+    m_HitEffectSide = side;
+    if (s_HitEffect) s_HitEffect->SetTextureIndex(side);
+}
+
+int AIPlayer::ChooseHitSide(const Matrix44& world, const Vec3& incoming, int axes) {
+    const Vec3 right = Normalised(Row(world, 0));
+    const Vec3 up = Normalised(Row(world, 1));
+    const Vec3 forward = Normalised(Row(world, 2));
+    const Vec3 all[6] = {forward, right, {-forward.x, -forward.y, -forward.z}, {-right.x, -right.y, -right.z},
+                         up,      {-up.x, -up.y, -up.z}};
+    const Vec3 dir = Normalised(incoming);
+    const int count = axes >= 6 ? 6 : 4;
+    int best = 0;
+    float bestAngle = 0.0f;
+    for (int i = 0; i < count; ++i) {
+        const float angle = std::acos(std::clamp(Dot(all[i], dir), -1.0f, 1.0f));
+        // Strictly smaller: a tie keeps the lower index.
+        if (i == 0 || angle < bestAngle) {
+            best = i;
+            bestAngle = angle;
+        }
+    }
+    return best;
+}
+
+void AIPlayer::ShowHitFromPosition(const Vec3& position) {
+    SetHitColour(m_ShieldVal > 0.0f ? ResourceObjectSFXPlayer::HIT_SHIELD : ResourceObjectSFXPlayer::HIT_HEALTH);
+    const Vec3 at = GetPosition();
+    StartHitEffect(ChooseHitSide(GetMatrix(), {position.x - at.x, position.y - at.y, position.z - at.z}, 4));
+}
+
+// ---- Damage ----------------------------------------------------------------------------------------
+
+void AIPlayer::TakeDamage(int type, float intensity, float damage) {
+    const bool shield = m_ShieldVal > 0.0f;
+    const PlayerDamageTuning& tuning = DamageTuning();
+    const float toughness = (shield ? tuning.shieldToughness : tuning.healthToughness)[size_t(type)];
+    // Tuning is outside data: a toughness of 0 or below would divide by nothing or heal; such a
+    // type takes nothing, as the light always has.
+    if (!(toughness > 0.0f)) return;
+    const float amount = intensity * damage / toughness;
+    if (shield)
+        LoseShield(amount, 0);
+    else
+        LoseHealth(amount, 0);
+}
+
+void AIPlayer::ApplyDamage(DamageInfo& d) {
+    if (!Multiplayer() && GetMode() == AIMODE_DEAD) return;
+    const SerialPointer<AIPlayer> self(this);
+    auto* aggressor = ObjectRegistry::Instance().FindLiveAs<AIEntity>(d.m_pAggressor);
+    const float* in = d.m_Intensity;
+    const float bullet = in[DAMAGETYPE_PIERCESOFT] + in[DAMAGETYPE_PIERCEHARD];
+    const bool spit = aggressor && aggressor->IsA(AITYPEID_BUGTIGERSPIT);
+    // A computer-controlled soldier's shots are for show: the player takes nothing from them.
+    if (aggressor && aggressor->IsA(AITYPEID_HUMAN) && !aggressor->IsA(AITYPEID_PLAYER)) return;
+    SetHitColour(m_ShieldVal > 0.0f ? ResourceObjectSFXPlayer::HIT_SHIELD : ResourceObjectSFXPlayer::HIT_HEALTH);
+    const Vec3 incoming{-d.m_Dir.x, -d.m_Dir.y, -d.m_Dir.z};
+    const Matrix44 world = GetMatrix();
+    const bool vulnerable = GetVulnerability() > 0.0f;
+    const auto handled = [&](float intensity) { return intensity > 0.0f && vulnerable && self.Get(); };
+
+    if (handled(bullet)) {
+        StartHitEffect(ChooseHitSide(world, incoming, 4));
+        if (Multiplayer()) {
+            m_HitPosition = d.m_Pos;
+            m_bHitPositionPending = true;
+        }
+        // Both to the shield or both to the health, decided once.
+        const bool shield = m_ShieldVal > 0.0f;
+        for (int type : {int(DAMAGETYPE_PIERCESOFT), int(DAMAGETYPE_PIERCEHARD)}) {
+            if (!(in[type] > 0.0f) || !self.Get()) continue;
+            const float toughness =
+                (shield ? DamageTuning().shieldToughness : DamageTuning().healthToughness)[size_t(type)];
+            if (!(toughness > 0.0f)) continue;
+            const float amount = in[type] * d.m_fDamage / toughness;
+            if (shield)
+                LoseShield(amount, 0);
+            else
+                LoseHealth(amount, 0);
+        }
+        if (self.Get()) PlayDamageSound(in[DAMAGETYPE_PIERCESOFT] > 0.0f ? 0 : 1);
+    }
+    if (handled(in[DAMAGETYPE_SLASH])) {
+        TakeDamage(DAMAGETYPE_SLASH, in[DAMAGETYPE_SLASH], d.m_fDamage);
+        if (self.Get()) PlayDamageSound(DAMAGETYPE_SLASH);
+    }
+    if (handled(in[DAMAGETYPE_PUNCH])) {
+        StartHitEffect(kPunchSide);
+        TakeDamage(DAMAGETYPE_PUNCH, in[DAMAGETYPE_PUNCH], d.m_fDamage);
+        if (self.Get()) PlayDamageSound(DAMAGETYPE_PUNCH);
+    }
+    float blast = in[DAMAGETYPE_BLAST];
+    if (m_DuckVal > 0.0f) blast *= DamageTuning().crouchBlast;
+    if (handled(blast)) {
+        TakeDamage(DAMAGETYPE_BLAST, blast, d.m_fDamage);
+        if (self.Get()) {
+            PlayDamageSound(DAMAGETYPE_BLAST);
+            if (in[DAMAGETYPE_HEAT] > 0.0f) {
+                SoundSlot& flame = m_Sounds.effects[PSFXT_TANKERFLAMEATTACK];
+                if (flame.position) flame.position->SetPosition(d.m_Pos);
+                Play(flame, play_flags::kPlayBeside, 5, false);
+            }
+            StartHitEffect(ChooseHitSide(world, incoming, 6));
+            if (IsHoldingForeignWeapon()) SwitchToWeapon(nullptr);
+        }
+    }
+    if (handled(in[DAMAGETYPE_HEAT])) {
+        StartHitEffect(ChooseHitSide(world, incoming, 6));
+        TakeDamage(DAMAGETYPE_HEAT, in[DAMAGETYPE_HEAT], d.m_fDamage);
+        if (self.Get()) PlayDamageSound(DAMAGETYPE_HEAT);
+    }
+    if (handled(in[DAMAGETYPE_CORROSIVE])) {
+        int side = ChooseHitSide(world, incoming, 6);
+        if (spit && PostProcessing() && m_bLocalPlayer) {
+            side += kSpitSideOffset;
+            SetHitColour(ResourceObjectSFXPlayer::HIT_GREEN);
+            PostProcessEffectHit::SetSplat(true);
+        }
+        StartHitEffect(side);
+        TakeDamage(DAMAGETYPE_CORROSIVE, in[DAMAGETYPE_CORROSIVE], d.m_fDamage);
+        if (self.Get()) PlayDamageSound(DAMAGETYPE_CORROSIVE);
+    }
+    for (int type : {int(DAMAGETYPE_ELECTRICITY), int(DAMAGETYPE_PSIOPS), kSonic}) {
+        if (!handled(in[type])) continue;
+        TakeDamage(type, in[type], d.m_fDamage);
+        if (self.Get()) PlayDamageSound(type);
+    }
+    if (handled(in[DAMAGETYPE_LIGHT]) && aggressor) ApplyFlash(d, aggressor);
+    if (!self.Get()) return;
+    if (aggressor && aggressor->IsA(AITYPEID_BUGHOPPER) && m_bLocalPlayer) PlayHopperAttackSound();
+}
+
+float AIPlayer::FlashStrength(float facing, float distance, float falloffMin, float cutoffMax) {
+    float strength = std::clamp(facing, 0.0f, 1.0f);
+    // A cut-off at or inside the fall-off leaves no span to fade over: no fall-off at all.
+    if (cutoffMax > falloffMin) {
+        float f = (distance - falloffMin) / (cutoffMax - falloffMin);
+        if (f < 1.0f) {
+            f = std::max(f, 0.0f);
+            strength *= 1.0f - f * f;
+        }
+    }
+    return std::clamp(strength, 0.0f, 1.0f);
+}
+
+void AIPlayer::ApplyFlash(const DamageInfo& d, AIEntity* aggressor) {
+    const SerialPointer<AIPlayer> self(this);
+    const Vec3 from = aggressor->GetWorldBox().GetCentre();
+    const Vec3 to = GetTargetPoint(0.0f);
+    Collider sight;
+    sight.m_Query.m_TypeMask = COLTYPE_SIGHT;
+    sight.m_Query.Set(from, to, 0.0f, 1.0f, 1.0f, 1.0f);
+    WorldObject* hit = WorldQueryManager::Instance().Collide(sight, this);
+    if (hit && hit != this && hit != aggressor) return;
+    TakeDamage(DAMAGETYPE_LIGHT, d.m_Intensity[DAMAGETYPE_LIGHT], d.m_fDamage);
+    if (!self.Get()) return;
+    PlayDamageSound(DAMAGETYPE_LIGHT);
+    // The facing term: how squarely the eye looks at the light.
+    const Vec3 eye = Row(m_ViewMatrix, 3);
+    const Vec3 at = aggressor->GetPosition();
+    const Vec3 toLight{at.x - eye.x, at.y - eye.y, at.z - eye.z};
+    const float distance = std::sqrt(Dot(toLight, toLight));
+    const float facing = std::max(0.0f, Dot(Normalised(Row(m_ViewMatrix, 2)), Normalised(toLight)));
+    SpawnFlashParticles(FlashStrength(facing, distance, Tuning(kTuneFlashFalloffMin), Tuning(kTuneFlashCutoffMax)));
+}
+
+// ---- Shield and health -----------------------------------------------------------------------------
+
+void AIPlayer::LoseShield(float amount, int flags) {
+    if (!(amount > 0.0f) && !(flags & 2)) return;
+    m_ShieldDamageTime = float(Now());
+    m_ShieldVal = std::max(0.0f, m_ShieldVal - amount * GetVulnerability());
+}
+
+void AIPlayer::LoseHealth(float amount, int flags) {
+    if (GetMode() == AIMODE_DEAD) return;
+    if (Multiplayer() && GetMode() == AIMODE_DYING) return;
+    const SerialPointer<AIPlayer> self(this);
+    const float before = GetHealth();
+    bool died = false;
+    float lost = 0.0f;
+    if (!(flags & 1)) {
+        amount = amount * 3.0f * GetVulnerability();
+        SubtractHealth(amount);
+        if (!self.Get()) return;
+        died = !(GetHealth() > 0.0f) && GetHealth() + amount > 0.0f;
+        m_ShieldDamageTime = float(Now());
+        lost = amount;
+    } else {
+        if (GetHealth() - amount > 0.0f) m_ShieldDamageTime = float(Now());
+        SetHealth(amount);
+        if (!self.Get()) return;
+        died = !(amount > 0.0f);
+        lost = before - amount;
+    }
+    if (died) {
+        Die();
+        return;
+    }
+    // Outside a network game the player on this machine is the one set up for play.
+    if (!(Multiplayer() ? IsLocalPlayerEntity(this, false) : m_bLocalPlayer)) return;
+    const double now = Now();
+    const float s = lost * kDegrees;
+    const PlayerDamageTuning& tuning = DamageTuning();
+    CameraShakerRotate::Start(now, now + tuning.hitShakeLength,
+                              {tuning.hitShakeAngles[0] * s, tuning.hitShakeAngles[1] * s, tuning.hitShakeAngles[2] * s},
+                              {0, 0, 0}, true, false, false, true);
+}
+
+void AIPlayer::Die() {
+    PostProcessEffectHit::SetSplat(false);
+    SetHealth(0.0f);
+    UnregisterAsTarget();
+    if (Multiplayer()) {
+        // The multiplayer death (kill bookkeeping, the dropped objective, the body) is the
+        // network game's.
+        SetMode(m_bLocalPlayer ? AIMODE_DEAD : AIMODE_DYING);
+        return;
+    }
+    SetMode(AIMODE_DEAD);
+    // A screen that shows already (a script's menu, the end of the level) is left alone.
+    if (const UIManager* ui = UIManager::FindInstance(); ui && ui->IsVisible()) return;
+    switch (playerhooks::GameMode()) {
+        case kCampaign:
+            playerhooks::SetCampaignWon(false);
+            playerhooks::SetFailed(false);
+            UIManager::Instance().ShowScreen(UIManager::kMissionEndScreen);
+            break;
+        case kLevelAttack:
+            playerhooks::SetModeWon(false);
+            playerhooks::SetFailed(false);
+            UIManager::Instance().ShowScreen(UIManager::kLevelAttackScoreScreen);
+            break;
+        default:
+            break;
+    }
+}
+
+void AIPlayer::Kill() {
+    LoseShield(m_ShieldVal + 0.1f, 0);
+    LoseHealth(GetHealth() + 0.1f, 0);
+}

@@ -1,0 +1,54 @@
+// The plasma bolt: it flies straight to its aimed point at the bolt speed and bursts there or
+// at the first thing across its path.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "ai/bugs/AIMissileBabyPlasmaBolt.h"
+#include "packages/tuning/TuningDataManager.h"
+#include "tests/ai/bugs/BugRig.h"
+
+namespace bug_rig {
+namespace {
+
+using BoltTest = BugRigTest;
+
+TEST_F(BoltTest, ItArrivesAfterTheDistanceOverTheBoltSpeedAndBurstsThere) {
+    RigBug* bug = Bug();
+    auto* bolt = new AIMissileBabyPlasmaBolt;
+    const double launched = m_Clock.GetGameTime();
+    bolt->Launch({0, 5, 0}, {0, 0.707f, -0.707f}, {0, 5, 15}, bug);
+    // 15 units at the default 30 units a second.
+    EXPECT_DOUBLE_EQ(bolt->GetArrivalTime(), launched + 0.5);
+    int frames = 0;
+    while (!bolt->HasBurst() && frames < 100) {
+        Frame();
+        bolt->Process();
+        ++frames;
+        if (!bolt->HasBurst()) {
+            EXPECT_LT(bolt->GetPosition().z, 15.0f);
+        }
+    }
+    EXPECT_TRUE(bolt->HasBurst());
+    EXPECT_EQ(frames, int(std::ceil(0.5 / kStep - 1e-9)));
+    EXPECT_FLOAT_EQ(bolt->GetBurstPoint().z, 15.0f);
+    EXPECT_FALSE(bolt->IsActive());
+}
+
+TEST_F(BoltTest, AWallAcrossItsPathBurstsItThere) {
+    auto* wall = MakeCollisionTerrain<RecordingGround>({{-10, -10, 8}, {-10, 20, 8}, {10, -10, 8}, {10, 20, 8}},
+                                                      {0, 1, 2, 2, 1, 3, 0, 2, 1, 2, 3, 1});
+    RigBug* bug = Bug({0, 0, 2});
+    auto* bolt = new AIMissileBabyPlasmaBolt;
+    bolt->Launch({0, 3, 0}, {0, 0, 1}, {0, 3, 30}, bug);
+    for (int i = 0; i < 60 && !bolt->HasBurst(); ++i) {
+        Frame();
+        bolt->Process();
+    }
+    ASSERT_TRUE(bolt->HasBurst());
+    EXPECT_NEAR(bolt->GetBurstPoint().z, 8.0f, 1e-3f);
+    (void)wall;
+}
+
+}  // namespace
+}  // namespace bug_rig

@@ -1,0 +1,165 @@
+// The sample level's mechanisms in a level run through the application's own services: the
+// gate's lever, used the way the player's use pass does (every usable asked, the one that answers
+// used), is thrown once and plays its throw; the gate opens and stops blocking paths once open;
+// the shaft's door, loaded open with nobody near, shuts and closes the view into the shaft, and
+// opens it again for a townsman who walks up; the shaft's cage rides down and rests at the
+// bottom, its processing off.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ai/AIManager.h"
+#include "ai/AIMarkerBox.h"
+#include "ai/AIUsable.h"
+#include "audio/AudioPlayableManager.h"
+#include "core/ObjectRegistry.h"
+#include "game/GameSession.h"
+#include "objectives/AICounter.h"
+#include "objectives/AIDoor.h"
+#include "objectives/AILift.h"
+#include "objectives/AISwitch.h"
+#include "tests/ai/AITestEntity.h"
+#include "tests/app/AppHooksSupport.h"
+#include "world/WorldObjectPortal.h"
+
+namespace {
+
+constexpr double kFirstLook = 0.5;
+constexpr double kSecondLook = 3.0;
+constexpr double kLastLook = 8.0;
+
+template <class T>
+T* Named(const char* name) {
+    ObjectRegistry& registry = ObjectRegistry::Instance();
+    return registry.FindLiveAs<T>(registry.FindByName(name));
+}
+
+struct Machinery {
+    int looks = 0;
+    bool used = false;
+    AITestEntity* townsman = nullptr;  // checked live before use
+    std::vector<std::string> problems;
+    void Expect(bool holds, const std::string& what) {
+        if (!holds) problems.push_back(what);
+    }
+    AITestEntity* Townsman() const { return ObjectRegistry::Instance().FindLiveAs<AITestEntity>(townsman); }
+};
+
+// A townsman whose eye stands at the point, looking along the heading (radians from +z to +x).
+AITestEntity* MakeTownsman(const Vec3& eye, float heading) {
+    auto* townsman = new AITestEntity(AITYPEID_HUMAN);
+    AABoundingBox box;
+    box.Set({-0.4f, -1.7f, -0.4f}, {0.4f, 0.1f, 0.4f});
+    townsman->SetModelBox(box);
+    Matrix44 m = MatrixIdentity();
+    m.m[0][0] = std::cos(heading);
+    m.m[0][2] = -std::sin(heading);
+    m.m[2][0] = std::sin(heading);
+    m.m[2][2] = std::cos(heading);
+    townsman->GetMatrix() = m;
+    townsman->SetPosition(eye);
+    townsman->UpdateBounds();
+    townsman->UpdateContext();
+    return townsman;
+}
+
+void FirstLook(Machinery& m) {
+    auto* lever = Named<AISwitch>("Cinderholt_GateLever");
+    auto* gate = Named<AIDoor>("Cinderholt_Gate");
+    auto* shaftDoor = Named<AIDoor>("Cinderholt_ShaftDoor");
+    auto* cage = Named<AILift>("Cinderholt_ShaftCage");
+    m.Expect(lever && gate && shaftDoor && cage && Named<AICounter>("Cinderholt_CageTrips"), "the mechanisms are there");
+    if (!lever || !gate || !shaftDoor || !cage) return;
+    m.Expect(gate->GetState() == DOORSTATE_CLOSED, "the gate is shut");
+    m.Expect(gate->GetAvoidanceBox() && gate->GetAvoidanceBox()->IsSwitchedOn(), "the shut gate blocks paths");
+    m.Expect(shaftDoor->GetState() == DOORSTATE_CLOSING, "the shaft's door, open with nobody near, is shutting");
+    m.Expect(!cage->IsActive() && cage->GetState() == LIFTSTATE_AT_TOP, "the cage rests at the top");
+    m.Expect(lever->GetState() == SWITCHSTATE_OFF && lever->GetNumTimesUseOn() == 1, "the lever waits to be thrown");
+
+    // The player's use pass: every usable is asked, the one that answers is used.
+    const Vec3 at = lever->GetPosition();
+    m.townsman = MakeTownsman({at.x - 0.6f, at.y + 0.25f, at.z}, 0.5f * 3.14159265f);
+    AIManager* manager = AIManager::GetCurrent();
+    m.Expect(manager != nullptr, "the level has its AI manager");
+    if (!manager) return;
+    for (AIUsable* usable : std::vector<AIUsable*>(manager->GetUsables().begin(), manager->GetUsables().end()))
+        if (usable->IsUsable(m.townsman)) {
+            usable->Use(m.townsman);
+            m.used = m.used || usable == static_cast<AIUsable*>(lever);
+        }
+    m.Expect(m.used, "the lever answers the townsman facing it");
+    m.Expect(lever->GetState() == SWITCHSTATE_SWITCHINGON, "the lever is being thrown");
+    m.Expect(lever->GetNumTimesUseOn() == 0, "the lever's one throw is spent");
+    // What the lever's door action will do once scripts have it.
+    m.Expect(gate->Open(), "the gate starts to open");
+    m.Expect(cage->GoDown(), "the cage starts down");
+}
+
+void SecondLook(Machinery& m) {
+    auto* lever = Named<AISwitch>("Cinderholt_GateLever");
+    auto* gate = Named<AIDoor>("Cinderholt_Gate");
+    auto* shaftDoor = Named<AIDoor>("Cinderholt_ShaftDoor");
+    if (!lever || !gate || !shaftDoor) return;
+    m.Expect(lever->GetState() == SWITCHSTATE_ON && !lever->IsActive(), "the lever is on and rests");
+    bool heard = false;
+    for (const auto& played : AudioPlayableManager::Instance().GetPlayLog())
+        heard = heard || played.playable == lever->GetSounds().GetPlayable(AISwitch::SOUND_USE_ON);
+    m.Expect(lever->GetSounds().GetPlayable(AISwitch::SOUND_USE_ON) && heard, "the throw was heard");
+    AITestEntity* townsman = m.Townsman();
+    m.Expect(townsman && !lever->IsUsable(townsman), "a thrown lever is not used again");
+    m.Expect(gate->GetState() == DOORSTATE_OPENED, "the gate is open");
+    m.Expect(gate->GetAvoidanceBox() && !gate->GetAvoidanceBox()->IsSwitchedOn(), "the open gate blocks nothing");
+    m.Expect(shaftDoor->GetState() == DOORSTATE_CLOSED, "the shaft's door is shut");
+    m.Expect(shaftDoor->GetPortal(0) && !shaftDoor->GetPortal(0)->IsActive(), "the shut door hides the shaft");
+    // The townsman walks up to the shaft's door.
+    if (townsman) {
+        townsman->SetPosition(shaftDoor->GetCentre() + Vec3{0, 0, -3.0f});
+        townsman->UpdateBounds();
+        townsman->UpdateContext();
+    }
+}
+
+void LastLook(Machinery& m) {
+    auto* shaftDoor = Named<AIDoor>("Cinderholt_ShaftDoor");
+    auto* cage = Named<AILift>("Cinderholt_ShaftCage");
+    if (!shaftDoor || !cage) return;
+    m.Expect(shaftDoor->GetState() == DOORSTATE_OPENED, "the shaft's door opened for the townsman");
+    m.Expect(shaftDoor->GetPortal(0) && shaftDoor->GetPortal(0)->IsActive() && shaftDoor->GetPortal(1)->IsActive(),
+             "the open door shows the shaft");
+    m.Expect(cage->GetState() == LIFTSTATE_AT_BOTTOM && !cage->IsActive(), "the cage rests at the bottom");
+    delete m.Townsman();
+}
+
+using MechanismsRunTest = AppSampleLevelTest;
+
+}  // namespace
+
+TEST_F(MechanismsRunTest, TheLeverIsThrownOnceTheGatesOpenAndTheCageRidesDown) {
+    Machinery machinery;
+    App().SetStepObserver([&](const std::string& step) {
+        GameSession* session = GameSession::GetCurrent();
+        if (step != "Frame.Present" || !session) return;
+        const double now = session->GetClock().GetGameTime();
+        const double looks[] = {kFirstLook, kSecondLook, kLastLook};
+        if (machinery.looks < 3 && now >= looks[machinery.looks]) {
+            if (machinery.looks == 0) FirstLook(machinery);
+            if (machinery.looks == 1) SecondLook(machinery);
+            if (machinery.looks == 2) {
+                LastLook(machinery);
+                session->SetFinished(true);
+            }
+            ++machinery.looks;
+        }
+    });
+    UnattendedRun run;
+    run.framesPerLevel = 1 << 30;
+    App().SetUnattendedRun(run);
+    App().SetQuit(false);
+    App().SetLevelName("Level_Cinderholt");
+    App().RunLevel();
+    App().SetStepObserver(nullptr);
+    ASSERT_EQ(machinery.looks, 3) << "the run reached " << kLastLook << " s";
+    EXPECT_TRUE(machinery.problems.empty()) << ::testing::PrintToString(machinery.problems);
+}
