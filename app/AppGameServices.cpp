@@ -25,6 +25,7 @@
 #include "ai/AIPickupItem.h"
 #include "ai/EventDeleteAbstract.h"
 #include "ai/bugs/AIBugWarriorBase.h"
+#include "ai/bugs/BugHooks.h"
 #include "ai/humans/HumanHooks.h"
 #include "audio/AudioHost.h"
 #include "audio/AudioManager.h"
@@ -350,6 +351,24 @@ private:
     AppGame& m_App;
 };
 
+// An AI entity as the level's register and the kill tallies see it. What the dead was fighting
+// is not passed on: it only lets a soldier thank the player, which a bug's death does not ask.
+class EntityCombatant : public CombatEntity {
+public:
+    explicit EntityCombatant(AIEntity* entity = nullptr) : m_Entity(entity) {}
+    AIEntity* GetEntity() const { return m_Entity; }
+    bool IsA(eAITypeID type) const override { return m_Entity->IsA(type); }
+    std::string GetObjectName() const override { return m_Entity->GetName(); }
+    const AIGroup* GetGroup() const override { return m_Entity->GetGroup(); }
+    Vec3 GetPosition() const override { return m_Entity->GetPosition(); }
+    CombatEntity* GetTarget() const override { return nullptr; }
+    eAIMode GetMovementMode() const override { return m_Entity->GetMode(); }
+    float GetHealth() const override { return m_Entity->GetHealth(); }
+
+private:
+    AIEntity* m_Entity;
+};
+
 // What the level's statistics register asks of the objectives and the session when a bug or a
 // soldier dies. The players, the multiplayer games and the level-attack HUD are not built: their
 // questions keep the register's single-player answers.
@@ -360,7 +379,20 @@ public:
     void ClearUpDeadBody(CombatEntity* entity) override {
         GameSession* session = m_App.GetSession();
         AIManager* ai = session ? session->GetAIManager() : nullptr;
-        if (auto* dead = dynamic_cast<AIEntity*>(entity); ai && dead) ai->ClearUpDeadBodies(dead);
+        auto* dead = dynamic_cast<AIEntity*>(entity);
+        if (auto* view = dynamic_cast<EntityCombatant*>(entity)) dead = view->GetEntity();
+        if (ai && dead) ai->ClearUpDeadBodies(dead);
+    }
+    // The first player record's entity, else the AI manager's local player: the register counts
+    // the kills made by its name.
+    CombatEntity* GetFirstPlayerEntity() const override {
+        GameSession* session = m_App.GetSession();
+        AIManager* ai = session ? session->GetAIManager() : nullptr;
+        auto* player = ObjectRegistry::Instance().FindLiveAs<AIEntity>(GameSession::GetHost().GetFirstPlayerEntity());
+        if (!player && ai) player = dynamic_cast<AIEntity*>(ai->GetPlayer(0));
+        if (!player) return nullptr;
+        m_Player = EntityCombatant(player);
+        return &m_Player;
     }
     // The kill tallies count only while an objective is current.
     void PassDeathToObjectives(CombatEntity* entity, CombatEntity* killer) override {
@@ -377,6 +409,7 @@ public:
 
 private:
     AppGame& m_App;
+    mutable EntityCombatant m_Player;
 };
 
 // The user interface's loading screen while the render device releases or restores its
@@ -834,6 +867,14 @@ void InstallAppGameServices(AppGame& app) {
         return game && game->IsDemoMode();
     };
     SetHumanHooks(humans);
+    // A bug's kill counts in the level's register, its killer seen as the register sees entities.
+    BugHooks bugs;
+    bugs.registerKill = [](AIEntity* bug, AIEntity* killer) {
+        EntityCombatant dead(bug);
+        EntityCombatant by(killer);
+        RegisterManager::Instance()->RegisterDeath(&dead, killer ? &by : nullptr);
+    };
+    SetBugHooks(bugs);
     SetLoadingProgressHook(&ReportReaderProgress);
     SetLoadingProgressHook(&ReportResourceProgress);
     SetStringsFolderHook(&StringTableFolder);
@@ -931,6 +972,7 @@ void UninstallAppGameServices(AppGame& app) {
     SetObjectiveHooks({});
     SetPlayerHooks({});
     SetHumanHooks({});
+    SetBugHooks({});
     SetWindowInputSource(nullptr);
     WorldObjectContext::SetShadowSettingsSource(nullptr);
     WorldObjectDecal::SetEffectQualitySource(nullptr);

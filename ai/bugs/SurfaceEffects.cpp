@@ -42,16 +42,19 @@ void SurfaceEffectsEmitter::UpdatePosition() {
 bool SurfaceEffectsEmitter::CheckFootfall() {
     const Vec3 previous = m_Position;
     UpdatePosition();
+    // Only the heights of the two points in the bug's frame decide: the y of InverseTransformPoint,
+    // taken alone (the same sums), for both.
     const Matrix44& world = m_pOwner->GetMatrix();
-    Vec3 a, b;
-    InverseTransformPoint(previous, world, a);
-    InverseTransformPoint(m_Position, world, b);
-    if (!(a.y > 0.0f && b.y < 0.0f)) return false;
+    const Vec3 up = Row(world, 1);
+    const Vec3 origin = Row(world, 3);
+    const float upLengthSq = Vec3Dot(up, up);
+    const float before = Vec3Dot(previous - origin, up) / upLengthSq;
+    const float after = Vec3Dot(m_Position - origin, up) / upLengthSq;
+    if (!(before > 0.0f && after < 0.0f)) return false;
 
     const double step = StateMatrixFrameStep();
-    const float speed = step > 0.0 ? float((a.y - b.y) / step) : 0.0f;
+    const float speed = step > 0.0 ? float((before - after) / step) : 0.0f;
 
-    const Vec3 up = Row(world, 1);
     m_Collider.m_Query.Set(m_Position + up, m_Position - up, 0.0f, 1.0f, 1.0f, 1.0f);
     if (WorldObject* hit = WorldQueryManager::Instance().Collide(m_Collider, m_pOwner)) {
         DamageInfo damage(m_Collider.m_Query.m_Contact, m_Collider.m_Query.m_Normal, previous, m_pOwner, 1.0f);

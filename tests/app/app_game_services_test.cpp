@@ -98,7 +98,6 @@ const std::vector<HostInterface> kHosts = {
      "RegisterHost",
      {},
      {{"GetMultiplayerMode", "the multiplayer games"},
-      {"GetFirstPlayerEntity", "the player subsystem"},
       {"GetAIPlayerEntity", "the player subsystem"},
       {"SetHUDKillCount", "the level-attack HUD"},
       {"SetHUDScore", "the level-attack HUD"},
