@@ -73,6 +73,10 @@ std::vector<AIEntity*> AIConversation::GetHumans() const {
     return live;
 }
 
+AIEntity* AIConversation::GetLastSpeaker() const {
+    return m_pLastSpeaker.Get();
+}
+
 Abstract* AIConversation::GetCurrentLine() const {
     return m_pCurrentLine.Get();
 }

@@ -52,7 +52,7 @@ public:
     std::vector<AIEntity*> GetHumans() const;
     size_t GetChatLineCount() const { return m_ChatLines.size(); }
     const std::deque<int32_t>& GetLineOrder() const { return m_LineOrder; }
-    AIEntity* GetLastSpeaker() const { return m_pLastSpeaker.Get(); }
+    AIEntity* GetLastSpeaker() const;
     Abstract* GetCurrentLine() const;
     double GetNextLineTime() const { return m_dNextLineTime; }
 
