@@ -30,6 +30,8 @@ public:
     void SetCounting(bool counting) { m_Counting = counting; }
     bool IsCounting() const { return m_Counting; }
     int32_t GetCount() const { return m_Count; }
+    // A count restored from a saved state, or started over at 0.
+    void SetCount(int32_t count) { m_Count = count; }
 
     // Counts the death when the tally is counting, the victim is of its type, of its group
     // (when one is set) and was killed by its killer (when one is set). The filters are

@@ -323,11 +323,30 @@ void SaveGames() {
         "class_ObjectiveActionWaitTillChatScriptFinished:\n{\n\t__GUID: { \"Mill_Wait\" }\n"
         "\tScript: { \"Mill_Sub\" }\n\tQUICKSAVE:\n\t{\n\t\tComplete: { \"1\" }\n\t}\n}\n"
         "class_ObjectiveActionWaitTillChatScriptFinished:\n{\n\t__GUID: { \"Mill_Other\" }\n}\n");
+    // The objective action kinds with saved members of other kinds in their group, phases and
+    // counts out of range, negative and non-number times, and references to the wrong classes.
+    Put("saved_state", "hand_4",
+        "class_QuickSaveData:\n{\n\t__GUID: { \"State_0005\" }\n\tPackage: { \"default\" }\n"
+        "\tGameTime: { \"20\" }\n\tMasterViewportOwner: { \"_NULL_\" }\n\tObjectiveManager:\n\t{\n"
+        "\t\tCurrentObjective: { \"1\" }\n\t}\n}\n"
+        "class_Objective:\n{\n\t__GUID: { \"Tarn_Objective\" }\n\tNumber: { \"1\" }\n"
+        "\tPreamble:\n\t{\n\t\tActions: { [ \"Tarn_Stay\" , \"Tarn_Tally\" , \"Tarn_Trigger\" ] }\n\t}\n"
+        "\tQUICKSAVE_Objective:\n\t{\n\t\tm_pState: { \"Preamble\" }\n\t\tm_itrOA: { \"1\" }\n\t}\n}\n"
+        "class_ObjectiveActionStayInVicinity:\n{\n\t__GUID: { \"Tarn_Stay\" }\n\tEntity: { \"Tarn_Objective\" }\n"
+        "\tHUD_PROGRESS_MAIN_Sound: { \"Tarn_Tally\" }\n\tQUICKSAVE:\n\t{\n\t\tTriggered: { \"1\" }\n"
+        "\t\tCurrentState: { \"HUD_PROGRESS_MAXREALSTATES\" }\n\t\tCurrentPhaseTime: { \"-inf\" }\n"
+        "\t\tContinueTime: { \"nan\" }\n\t\tCurrentCount: { \"7\" }\n\t}\n}\n"
+        "class_ObjectiveActionKillTally:\n{\n\t__GUID: { \"Tarn_Tally\" }\n\tGroup: { \"Tarn_Stay\" }\n"
+        "\tQUICKSAVE:\n\t{\n\t\tTriggered: { \"1\" }\n\t\tCurrentCount: { \"4294967295\" }\n"
+        "\t\tTimeLeft: { \"-1\" }\n\t\tGetIsActive: { \"1\" }\n\t}\n}\n"
+        "class_ObjectiveActionWaitForTrigger:\n{\n\t__GUID: { \"Tarn_Trigger\" }\n"
+        "\tQUICKSAVE:\n\t{\n\t\tGetIsActive: { \"2\" }\n\t\tTimeLeft: { \"1e309\" }\n"
+        "\t\tCurrentState: { \"HUD_PROGRESS_MAIN\" }\n\t\tNumBeforeTriggered: { \"-3\" }\n\t}\n}\n");
     // A squad whose quick-save members hold numbers out of range: the next member to leave a
     // dropship past any squad, eight member hot spots for six places, and a history that names
     // the squad itself and a waypoint that does not exist.
-    Put("saved_state", "hand_4",
-        "class_QuickSaveData:\n{\n\t__GUID: { \"State_0005\" }\n\tPackage: { \"default\" }\n"
+    Put("saved_state", "hand_5",
+        "class_QuickSaveData:\n{\n\t__GUID: { \"State_0006\" }\n\tPackage: { \"default\" }\n"
         "\tGameTime: { \"12\" }\n\tMasterViewportOwner: { \"_NULL_\" }\n}\n"
         "class_AIWaypoint:\n{\n\t__GUID: { \"Marl_Post\" }\n\tNextWaypoint: { \"Marl_Post\" }\n}\n"
         "class_AIHotspot:\n{\n\t__GUID: { \"Marl_Spot\" }\n}\n"

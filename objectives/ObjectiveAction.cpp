@@ -6,8 +6,12 @@
 
 #include "core/ObjectRegistry.h"
 #include "core/PQVariable.h"
+#include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableList.h"
 #include "core/PQVariableTemplate.h"
+#include "game/objects/GameTime.h"
+#include "objectives/Objective.h"
+#include "objectives/ObjectiveManager.h"
 
 namespace {
 
@@ -34,6 +38,36 @@ ObjectiveAction::ObjectiveAction() {
 
 ObjectiveAction::~ObjectiveAction() = default;
 
+bool ObjectiveAction::IsReadingQuickSave() {
+    return ObjectRegistry::Instance().GetPhase() == PHASE_QUICKSAVE_READ;
+}
+
+bool ObjectiveAction::IsWritingQuickSave() {
+    return ObjectRegistry::Instance().GetPhase() == PHASE_QUICKSAVE_WRITE;
+}
+
+double ObjectiveAction::FrameStep() {
+    const GameTime* clock = GameTime::GetSessionClock();
+    return clock ? clock->GetStep() : 0.0;
+}
+
+ObjectiveState* ObjectiveAction::FailPhase(int failState) {
+    switch (failState) {
+        case OBJECTIVESTATE_SUCCESS:
+            return ObjectiveState_Success::Instance();
+        case OBJECTIVESTATE_PARTIALFAILURE:
+            return ObjectiveState_PartialFail::Instance();
+        default:
+            return ObjectiveState_TotalFail::Instance();
+    }
+}
+
+void ObjectiveAction::SendCurrentObjectiveTo(ObjectiveState* phase) {
+    // Asked afresh every time: the objective that was current may have gone meanwhile.
+    if (!phase) return;
+    if (Objective* current = ObjectiveManager::Instance().GetCurrentObjective()) current->SetState(phase);
+}
+
 void ObjectiveAction::DeclareVariables() {
     GameObject::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
@@ -44,6 +78,15 @@ void ObjectiveAction::DeclareVariables() {
     group->Add(new PQVariableBool(kTriggered, m_Triggered));
     // Only the group itself is locked; its members keep their own state.
     group->SetLockState(kLockedAgainstValidation);
+}
+
+Abstract* ObjectiveAction::ReferencedObject(const char* name) const {
+    auto* reference = FindVariable<PQVariableAbstractRef>(name);
+    return reference ? reference->GetTargetAs<Abstract>() : nullptr;
+}
+
+void ObjectiveAction::PointAt(const char* name, Abstract* target) const {
+    if (auto* reference = FindVariable<PQVariableAbstractRef>(name)) reference->Set(target, true);
 }
 
 PQVariableSet* ObjectiveAction::FindQuickSaveGroup() const {

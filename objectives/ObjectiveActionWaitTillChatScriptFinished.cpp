@@ -6,7 +6,6 @@
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableTemplate.h"
-#include "game/objects/GameTime.h"
 #include "objectives/ChatScriptAccess.h"
 
 PQ_REGISTER_BUILDER(ObjectiveActionWaitTillChatScriptFinished);
@@ -20,11 +19,6 @@ const char* const kTimeLeft = "TimeLeft";
 constexpr double kScriptMargin = 2.0;
 // The wait without a script.
 constexpr double kWaitWithoutScript = 60.0;
-
-double FrameStep() {
-    const GameTime* clock = GameTime::GetSessionClock();
-    return clock ? clock->GetStep() : 0.0;
-}
 
 }  // namespace
 

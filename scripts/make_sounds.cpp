@@ -331,6 +331,14 @@ int main(int argc, char** argv) {
         {level / "FX" / "gate_thud.wav", Wave(Clacks(0.3, 44100, {0.0}, 180.0), 1, 44100)},
         {level / "FX" / "mechanism_end.wav", Wave(Clacks(0.25, 44100, {0.0, 0.08}, 420.0), 1, 44100)},
         {level / "FX" / "mechanism_grind.wav", Wave(Crackle(0.5, 44100, noise, 0.5), 1, 44100)},
+        // The well's upload bar, a sound per phase (tones draw no noise): a rising pair as it
+        // starts, a soft pulse repeated while it fills, a low double tone as it pauses, a falling
+        // glide as it starts over and three rising notes when it is done.
+        {level / "FX" / "upload_init.wav", Wave(Tones({587.3, 880.0}, 0.12, 44100, 0.4), 1, 44100)},
+        {level / "FX" / "upload_main.wav", Wave(Tones({440.0}, 0.5, 44100, 0.25), 1, 44100)},
+        {level / "FX" / "upload_paused.wav", Wave(Tones({293.7, 293.7}, 0.15, 44100, 0.4), 1, 44100)},
+        {level / "FX" / "upload_reset.wav", Wave(Tones({660.0, 220.0}, 0.35, 44100, 0.35, true), 1, 44100)},
+        {level / "FX" / "upload_finished.wav", Wave(Tones({784.0, 987.8, 1174.7}, 0.1, 44100, 0.45), 1, 44100)},
         // The wardens' chatter at the well: three lines of a second and a bit, at three pitches.
         {level / "Speech" / "cinderholt_chatter_1.ogg",
          vorbis_encoder::Encode(Speech(1.2, 22050, 160.0, 4), 1, 22050, 0.1f)},

@@ -1,9 +1,9 @@
 // The sample level's music, bell and end in the running program: the theme is heard in the mix
 // from the frame its start action runs; the forge bell rings from the hinged arm's forearm, its
 // level and balance on each side as computed here from the arm's own matrices, the listener the
-// device heard and the sound's distances; the last objective won ends the mission won. The level
-// runs through the application's own services on a stopwatch of 1/30 s a frame, and the headless
-// mixer follows the same stopwatch.
+// device heard and the sound's distances; the last objective won (each won as its Main phase
+// begins) ends the mission won. The level runs through the application's own services on a
+// stopwatch of 1/30 s a frame, and the headless mixer follows the same stopwatch.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +25,7 @@
 #include "game/objects/GameTime.h"
 #include "models/WorldObjectModel.h"
 #include "objectives/Objective.h"
+#include "objectives/ObjectiveManager.h"
 #include "platform/audio/AudioMath.h"
 #include "platform/audio/HeadlessAudio.h"
 #include "platform/math/Math.h"
@@ -137,8 +138,9 @@ protected:
         AppHooksTest::TearDown();
     }
 
-    // Runs the level for that many frames, one Seen each.
-    std::vector<Seen> Run(int frames) {
+    // Runs the level for that many frames, one Seen each. With winEachObjective every objective
+    // that reaches its Main phase is won there, as a player would win it.
+    std::vector<Seen> Run(int frames, bool winEachObjective = false) {
         std::vector<Seen> seen;
         App().SetStepObserver([&](const std::string& step) {
             // The wardens' chatter would sound over the theme and the bell: it goes before play.
@@ -148,6 +150,9 @@ protected:
             GameSession* session = GameSession::GetCurrent();
             if (!session) return;
             session->GetClock().SetPaused(false);  // no briefing is shown to start the clock
+            if (Objective* current = ObjectiveManager::Instance().GetCurrentObjective();
+                winEachObjective && current && current->GetState() == ObjectiveState_Main::Instance())
+                current->SetState(ObjectiveState_Success::Instance());
             Seen frame;
             frame.mixed = m_Device ? m_Device->FramesMixed() : 0;
             if (auto* start = Named<AIAction>("Cinderholt_Music_Start")) frame.musicStarted = start->GetRunCount() > 0;
@@ -248,7 +253,7 @@ TEST_F(MusicBellTest, TheThemeStartsWithItsActionAndTheBellRingsFromTheForearm) 
 }
 
 TEST_F(MusicBellTest, WinningTheLastObjectiveEndsTheMissionWon) {
-    const std::vector<Seen> seen = Run(20 * kFramesPerSecond);
+    const std::vector<Seen> seen = Run(20 * kFramesPerSecond, true);
     ASSERT_FALSE(seen.empty());
     EXPECT_TRUE(RegisterManager::Instance()->GetCampaignWon());
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "packages/CompressedScript.h"
 #include "tests/support/SampleDataCopy.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WavSamples.h"
@@ -78,6 +79,15 @@ protected:
         std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
     }
 
+    // The copy's well without its upload's sounds: the first phase's sounds as the muster begins.
+    void WithoutTheWellsUpload() const {
+        const char* phases[][2] = {{"INITIALISE", "Init"}, {"MAIN", "Main"}, {"PAUSED", "Paused"},
+                                   {"RESET", "Reset"}, {"FINISHED", "Finished"}};
+        for (const auto& phase : phases)
+            Silence("OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances",
+                    std::string("HUD_PROGRESS_") + phase[0] + "_Sound: { \"Cinderholt_Upload_" + phase[1] + "\" }");
+    }
+
     // The copy's opening list without the town's theme, the forge bell and the wardens' chatter,
     // which would sound over what a test listens for.
     void WithoutMusicAndBell() const {
@@ -121,6 +131,31 @@ size_t FittingPieces(const std::vector<int16_t>& mix, size_t at, const std::vect
         fits += fit && heard;
     }
     return fits;
+}
+
+// The first 20 ms window of the stereo mix, from frame `from` on, in which a tone of that pitch
+// carries at least `share` of the window's power (both channels summed); the mix's end when none
+// does.
+size_t ToneOnset(const std::vector<int16_t>& mix, double pitch, double share, size_t from = 0) {
+    constexpr size_t kWindow = 882;
+    const double turn = 2.0 * 3.14159265358979 * pitch / 44100.0;
+    for (size_t at = from; 2 * (at + kWindow) <= mix.size(); at += kWindow) {
+        double re = 0, im = 0, power = 0;
+        for (size_t i = 0; i < kWindow; ++i) {
+            const double value = double(mix[2 * (at + i)]) + double(mix[2 * (at + i) + 1]);
+            re += value * std::cos(turn * double(i));
+            im += value * std::sin(turn * double(i));
+            power += value * value;
+        }
+        // A whole window of a pure tone gives (re^2 + im^2) / (kWindow / 2) = power.
+        if (power > 1e6 && (re * re + im * im) / (kWindow / 2.0) >= share * power) return at;
+    }
+    return mix.size() / 2;
+}
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 }  // namespace
@@ -224,6 +259,7 @@ TEST_F(SoundRunTest, TheSampleLevelsAmbientSoundIsInTheRecording) {
     // chime of the first objective, announced in the level's first frames.
     fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_UIAudio.resources");
     fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_GameAudio.resources");
+    WithoutTheWellsUpload();
     // The town's ash is not heard in this copy either.
     Silence("OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances",
             "Play Sound: { \"Cinderholt_AshAmbience\" }");
@@ -300,6 +336,7 @@ TEST_F(SoundRunTest, TheTownsAshCracklesAreInTheRecording) {
     // crackle comes first.
     fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_UIAudio.resources");
     fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_GameAudio.resources");
+    WithoutTheWellsUpload();
     // Return leaves the briefing, then some play.
     const std::string script = m_Home.Path() + "/play.txt";
     std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
@@ -348,6 +385,7 @@ TEST_F(SoundRunTest, TheCratesSplinterIsHeardFromTheBlastOn) {
     // Nor the menus' sounds (the briefing's leaving sound), nor the objectives' chime.
     fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_UIAudio.resources");
     fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_GameAudio.resources");
+    WithoutTheWellsUpload();
     // Return leaves the briefing, then six seconds of play.
     const std::string script = m_Home.Path() + "/play.txt";
     std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
@@ -370,4 +408,83 @@ TEST_F(SoundRunTest, TheCratesSplinterIsHeardFromTheBlastOn) {
     for (size_t back = 0; back <= std::min<size_t>(first, 2 * 40); back += 2)
         bestFits = std::max(bestFits, FittingPieces(mix, (first - back) / 2, splinter, piece, pieces));
     EXPECT_GE(bestFits, pieces / 2) << run.output;
+}
+
+// The well held: in a copy where only the well's upload sounds, and where warden 1, who stands
+// within 4 of the well, is the one who must stay (the player's walk to the well is not scripted
+// yet), the recording holds the upload's phases in their order, Reset as the muster begins, then
+// Init, Main and Finished, and the save the run leaves behind holds the muster complete and the
+// brood current with its tallies counting.
+TEST_F(SoundRunTest, TheWellsUploadIsHeardPhaseByPhaseAndTheBroodFollows) {
+    WithoutMusicAndBell();
+    const std::string instances = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances";
+    const std::string statics = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instancesstatic";
+    for (const char* line :
+         {"Play Sound: { \"Cinderholt_MineWind\" }", "Play Sound: { \"Cinderholt_AshAmbience\" }", "PlaySound: { \"1\" }"})
+        Silence(instances, line);
+    for (const char* line : {"Sound: { \"Cinderholt_Objective_Speech\" }", "Sound: { \"Cinderholt_Briefing_Speech\" }",
+                             "Sound: { \"Cinderholt_Overlook_Remark_Speech\" }",
+                             "Sound: { \"Cinderholt_Scarecrow_Speech\" }"})
+        Silence(statics, line);
+    fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_UIAudio.resources");
+    fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_GameAudio.resources");
+    {
+        const fs::path path = fs::path(m_Data.Path()) / instances;
+        std::string text = ReadText(path);
+        const std::string hold = "__GUID: { \"Cinderholt_Sub_Well_Hold\" }\n";
+        const size_t at = text.find(hold);
+        ASSERT_NE(at, std::string::npos);
+        text.insert(at + hold.size(), "\tEntity: { \"Cinderholt_Warden_1\" }\n");
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    }
+    // Return leaves the briefing; the upload takes nine seconds of play from the muster on.
+    const std::string script = m_Home.Path() + "/play.txt";
+    std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
+                             "11600 keyboard 30 press\n11700 keyboard 30 release\n";
+    const GameRun run = Start(CaptureVariable() + " TOLVENAR_INPUT_SCRIPT='" + script + "' TOLVENAR_SAVE_GAME=Well",
+                              "-l Level_Cinderholt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<int16_t> mix = testsupport::WavSamples(Capture());
+    ASSERT_GT(mix.size(), size_t(2 * 44100 * 10)) << run.output;
+    // Each phase by a pitch of its own, each looked for after the one before (the falling glide
+    // sweeps through the pitches below 660): the glide's start, the rising pair's second note,
+    // the pulse, the last three notes' first.
+    const size_t second = 44100;
+    const size_t reset = ToneOnset(mix, 650.0, 0.3);
+    const size_t init = ToneOnset(mix, 880.0, 0.3, reset + second / 2);
+    const size_t main = ToneOnset(mix, 440.0, 0.3, init + second / 10);
+    const size_t finished = ToneOnset(mix, 784.0, 0.3, main + second / 10);
+    const size_t end = mix.size() / 2;
+    ASSERT_LT(reset, end) << "no Reset";
+    ASSERT_LT(init, end) << "no Init";
+    ASSERT_LT(main, end) << "no Main";
+    ASSERT_LT(finished, end) << "no Finished";
+    // Reset lasts its two seconds, Init its two and Main the three the well asks for (the first
+    // sound of a run is heard a few frames late, and the pair's second note comes 0.12 s into
+    // Init); the pulse repeats all through Main.
+    EXPECT_GE(double(init - reset) / second, 1.5);
+    EXPECT_GE(double(main - init) / second, 1.7);
+    EXPECT_GE(double(finished - main) / second, 2.8);
+    EXPECT_LT(ToneOnset(mix, 440.0, 0.3, main + 2 * second), finished);
+
+    FileDataRef saved = OpenCompressedScript(m_Home.Path() + "/Documents/Tolvenar/OVS/Saves/Well");
+    ASSERT_TRUE(saved) << run.output;
+    const std::string state(reinterpret_cast<const char*>(saved->GetData()), saved->GetSize());
+    saved.Reset();
+    auto block = [&state](const std::string& name) {
+        const size_t guid = state.find("__GUID: { \"" + name + "\" }");
+        if (guid == std::string::npos) return std::string();
+        return state.substr(guid, state.find("\n}\n", guid) - guid);
+    };
+    const size_t group = state.find("ObjectiveManager:\n");
+    ASSERT_NE(group, std::string::npos);
+    EXPECT_NE(state.find("CurrentObjective: { \"2\" }", group), std::string::npos);
+    EXPECT_NE(block("Cinderholt_Sub_Well_Hold").find("Complete: { \"1\" }"), std::string::npos)
+        << block("Cinderholt_Sub_Well_Hold");
+    EXPECT_NE(block("Cinderholt_Objective_Brood").find("m_pState: { \"Main\" }"), std::string::npos)
+        << block("Cinderholt_Objective_Brood");
+    const std::string kills = block("Cinderholt_Brood_Kills");
+    EXPECT_NE(kills.find("Triggered: { \"1\" }"), std::string::npos) << kills;
+    EXPECT_NE(kills.find("CurrentCount: { \"0\" }"), std::string::npos) << kills;
+    EXPECT_NE(block("Cinderholt_Watch_Lives").find("Triggered: { \"1\" }"), std::string::npos);
 }

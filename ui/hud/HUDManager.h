@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "core/InternedName.h"
+#include "core/PQEnumTable.h"
 #include "core/ProgramSingleton.h"
 #include "core/Timer.h"
 #include "platform/math/MathTypes.h"
@@ -63,6 +64,7 @@ enum eHUD_PROGRESS_STATE {
     HUD_PROGRESS_MAXREALSTATES = 5,
     HUD_PROGRESS_OFF = 6,
 };
+PQ_ENUM_TABLE(eHUD_PROGRESS_STATE);
 
 // The level's fixed elements; all null outside a level.
 struct HUDLevelElements {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "Multiplayer/MultiplayerGame.h"
+#include "core/PQVariableEnum.h"
 #include "core/StringUtil.h"
 #include "game/objects/GameTime.h"
 #include "platform/math/Math.h"
@@ -15,6 +16,9 @@
 #include "ui/hud/HUDBar.h"
 #include "ui/hud/HUDHost.h"
 #include "ui/hud/HUDManager.h"
+
+PQ_ENUM_NAMES(eHUD_PROGRESS_STATE, "HUD_PROGRESS_INITIALISE", "HUD_PROGRESS_MAIN", "HUD_PROGRESS_PAUSED",
+              "HUD_PROGRESS_RESET", "HUD_PROGRESS_FINISHED", "HUD_PROGRESS_MAXREALSTATES", "HUD_PROGRESS_OFF");
 
 namespace {
 

@@ -294,7 +294,7 @@ std::string Seed(const std::string& target, const std::string& name) {
 // quick save with numbers out of range) read, start and run their frames.
 TEST_F(SquadMovementTest, TheFuzzersSquadSeedsReadAndRunSafely) {
     const std::string level = Seed("level", "instances-squads");
-    const std::string state = Seed("saved_state", "hand_4");
+    const std::string state = Seed("saved_state", "hand_5");
     ASSERT_GT(level.size(), 100u);
     ASSERT_GT(state.size(), 100u);
     Load(level);

@@ -1,0 +1,140 @@
+#include "objectives/ObjectiveActionTell.h"
+
+#include "core/Builder.h"
+#include "core/ObjectRegistry.h"
+#include "core/PQVariableAbstractRef.h"
+#include "core/PQVariableEnum.h"
+#include "core/PQVariableSetMath.h"
+#include "core/PQVariableStringTableEntry.h"
+#include "core/PQVariableTemplate.h"
+#include "objectives/ObjectiveManager.h"
+#include "resources/TextLine.h"
+#include "ui/hud/HUDManager.h"
+
+PQ_REGISTER_BUILDER(ObjectiveActionTextMessage);
+PQ_REGISTER_BUILDER(ObjectiveActionUpdateGlobalObjective);
+PQ_REGISTER_BUILDER(ObjectiveActionUpdateObjectiveLocation);
+
+namespace {
+
+const char* const kString = "String";
+const char* const kDescription = "Description";
+const char* const kPositionValid = "PositionValid";
+const char* const kPositionType = "PositionType";
+const char* const kHideMarkerWhenThere = "HideMarkerWhenThere";
+const char* const kPosition = "Position";
+const char* const kRadius = "Radius";
+const char* const kTrackableObject = "TrackableObject";
+const char* const kSubObjective = "SubObjective";
+constexpr float kWhite = 255.0f;
+
+void ReadEntry(PQVariableStringTableEntry* entry, ResourcePtr<ResourceStringTable>& text) {
+    if (entry) text.SetFromEntry(*entry);
+}
+
+void WriteEntry(PQVariableStringTableEntry* entry, const ResourcePtr<ResourceStringTable>& text) {
+    if (!entry) return;
+    ResourceStringTable* table = text.Get();
+    const std::string& key = text.GetKey().GetText();
+    entry->FromString(table ? table->GetName() + ":" + key : key, true);
+}
+
+}  // namespace
+
+// ---- ObjectiveActionTextMessage -------------------------------------------------------------
+
+void ObjectiveActionTextMessage::DeclareVariables() {
+    ObjectiveAction::DeclareVariables();
+    GetVariableSet()->Add(new PQVariableStringTableEntry(kString));
+    WriteVariables();
+}
+
+void ObjectiveActionTextMessage::ReadVariables() {
+    ObjectiveAction::ReadVariables();
+    ReadEntry(FindVariable<PQVariableStringTableEntry>(kString), m_Text);
+}
+
+void ObjectiveActionTextMessage::WriteVariables() {
+    ObjectiveAction::WriteVariables();
+    WriteEntry(FindVariable<PQVariableStringTableEntry>(kString), m_Text);
+}
+
+void ObjectiveActionTextMessage::Trigger() {
+    if (IsComplete()) return;
+    ObjectiveAction::Trigger();
+    HUDManager::Instance().AddTextMessage(TextLine(m_Text, kWhite, kWhite, kWhite, kWhite, kDisplaySeconds));
+    SetComplete(true);
+}
+
+// ---- ObjectiveActionUpdateGlobalObjective ---------------------------------------------------
+
+void ObjectiveActionUpdateGlobalObjective::DeclareVariables() {
+    ObjectiveAction::DeclareVariables();
+    GetVariableSet()->Add(new PQVariableStringTableEntry(kDescription));
+    WriteVariables();
+}
+
+void ObjectiveActionUpdateGlobalObjective::ReadVariables() {
+    ObjectiveAction::ReadVariables();
+    ReadEntry(FindVariable<PQVariableStringTableEntry>(kDescription), m_Text);
+}
+
+void ObjectiveActionUpdateGlobalObjective::WriteVariables() {
+    ObjectiveAction::WriteVariables();
+    WriteEntry(FindVariable<PQVariableStringTableEntry>(kDescription), m_Text);
+}
+
+void ObjectiveActionUpdateGlobalObjective::Trigger() {
+    if (IsComplete()) return;
+    ObjectiveAction::Trigger();
+    if (!IsTriggered()) {
+        ObjectiveManager::Instance().SetGlobalObjective(m_Text);
+        SetTriggered(true);
+    }
+    SetComplete(true);
+}
+
+// ---- ObjectiveActionUpdateObjectiveLocation -------------------------------------------------
+
+ObjectiveActionUpdateObjectiveLocation::ObjectiveActionUpdateObjectiveLocation()
+    : m_Location(POSITIONTARGET_WORLDPOSITION, Vec3(0.0f, 0.0f, 0.0f), true, 1.0f, nullptr) {}
+
+void ObjectiveActionUpdateObjectiveLocation::DeclareVariables() {
+    ObjectiveAction::DeclareVariables();
+    PQVariableSet* set = GetVariableSet();
+    AddBound<PQVariableBool>(kPositionValid, &m_PositionValid);
+    set->Add(new PQVariableEnum<ePositionTarget>(kPositionType, m_Location.kind));
+    AddBound<PQVariableBool>(kHideMarkerWhenThere, &m_Location.hideMarkerWhenThere);
+    set->Add(new PQVariableSetVector3(kPosition));
+    AddBound<PQVariableFloat>(kRadius, &m_Location.markerRadius);
+    set->Add(new PQVariableAbstractRef(kTrackableObject));
+    set->Add(new PQVariableAbstractRef(kSubObjective));
+    WriteVariables();
+}
+
+void ObjectiveActionUpdateObjectiveLocation::ReadVariables() {
+    ObjectiveAction::ReadVariables();
+    ReadValue<PQVariableEnum<ePositionTarget>>(kPositionType, m_Location.kind);
+    if (auto* position = FindVariable<PQVariableSetVector3>(kPosition)) m_Location.position = position->GetValue();
+    m_Location.SetTrackable(Referenced<WorldObject>(kTrackableObject));
+    m_SubObjective = Referenced<SubObjective>(kSubObjective);
+}
+
+void ObjectiveActionUpdateObjectiveLocation::WriteVariables() {
+    ObjectiveAction::WriteVariables();
+    WriteValue<PQVariableEnum<ePositionTarget>>(kPositionType, m_Location.kind);
+    if (auto* position = FindVariable<PQVariableSetVector3>(kPosition)) position->SetValue(m_Location.position);
+    PointAt(kTrackableObject, m_Location.GetTrackable());
+    PointAt(kSubObjective, GetSubObjective());
+}
+
+SubObjective* ObjectiveActionUpdateObjectiveLocation::GetSubObjective() const {
+    return ObjectRegistry::Instance().FindLiveAs<SubObjective>(m_SubObjective);
+}
+
+void ObjectiveActionUpdateObjectiveLocation::Trigger() {
+    if (IsComplete()) return;
+    ObjectiveAction::Trigger();
+    if (SubObjective* subObjective = GetSubObjective()) subObjective->SetLocation(m_Location, m_PositionValid);
+    SetComplete(true);
+}
