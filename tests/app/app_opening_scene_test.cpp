@@ -290,6 +290,7 @@ TEST(OpeningSceneRunTest, TheOverlooksFlightSetsOffTheRemarkAtItsSecondWaypoint)
 
     TempFolder home("overlookrun");
     SampleDataCopy data("overlookdata");
+    data.SilenceWardensChatter();
     // The objectives' chime, heard as the opening's lines start, is left out of this copy.
     std::filesystem::remove(data.Path() + "/OV/Globals/Scripts/Global_GameAudio.resources");
     // Return leaves the briefing; then long enough for the flight to reach the waypoint and the
@@ -321,6 +322,7 @@ TEST(OpeningSceneRunTest, TheOverlooksFlightSetsOffTheRemarkAtItsSecondWaypoint)
 TEST(OpeningSceneRunTest, TheScarecrowsRemarkIsHeardAfterTheFireGas) {
     TempFolder home("scarecrowrun");
     SampleDataCopy data("scarecrowdata");
+    data.SilenceWardensChatter();
     // Return leaves the briefing; then long enough for the opening lines, the blast and the
     // remark, which waits for the narrator's earlier lines.
     const GameRun run = RunSampleLevel(home, data, 11600, true);
