@@ -26,6 +26,7 @@
 #include "objectives/AIDoor.h"
 #include "objectives/AILift.h"
 #include "objectives/AISwitch.h"
+#include "tests/ai/AITestEntity.h"
 #include "world/Collider.h"
 #include "world/WorldObjectContext.h"
 #include "world/WorldQueryManager.h"
@@ -35,16 +36,6 @@ namespace {
 constexpr int kSoldiers = 1000;
 constexpr float kSpacing = 20.0f;
 
-class Soldier : public AIEntity {
-    PQ_DECLARE_CLASS(Soldier)
-public:
-    bool IsA(eAITypeID type) const override { return type == AITYPEID_ENTITY || type == AITYPEID_HUMAN; }
-    void AddClassUser() override {}
-    void RemoveClassUser() override {}
-    void FreeClassData() override {}
-    void LoadClassData() override {}
-};
-
 class Ticker : public GameObject, public Processable {
     PQ_DECLARE_CLASS(Ticker)
 public:
@@ -52,28 +43,12 @@ public:
     float m_Total = 0.0f;
 };
 
-// Entities are of the kind they say, as the AI's host answers.
-class KindHost : public ColliderHost {
-public:
-    bool IsA(WorldObject* entity, int type) override {
-        auto* ai = dynamic_cast<AIEntity*>(entity);
-        return ai && ai->IsA(eAITypeID(type));
-    }
-    float GetTargetPriority(WorldObject*, WorldObject*) override { return 0.0f; }
-    Vec3 GetTargetPoint(WorldObject* entity) override { return entity->GetPosition(); }
-    bool IsSinglePlayer() override { return true; }
-    bool GetPlayerPosition(Vec3&) override { return false; }
-    double GetGameTime() override { return 0.0; }
-    void StartCameraShake(double, double, const Vec3&) override {}
-    float Random() override { return 0.0f; }
-    void RailGunHitEffect(const Vec3&, const Vec3&) override {}
-};
 
 // A world of one root context round the ground, with a session clock.
 struct World {
     WorldObjectContext* root = new WorldObjectContext;
     GameTime clock{true};
-    KindHost host;
+    AITestKindHost host;
     explicit World(float extent) {
         SetColliderHost(&host);
         ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
@@ -121,7 +96,7 @@ struct DoorGround {
             return float(seed >> 8) / float(1u << 24);
         };
         for (int i = 0; i < kSoldiers; ++i) {
-            auto* soldier = new Soldier;
+            auto* soldier = new AITestEntity(AITYPEID_HUMAN);
             AABoundingBox box;
             box.Set({-0.4f, 0, -0.4f}, {0.4f, 1.8f, 0.4f});
             soldier->SetModelBox(box);

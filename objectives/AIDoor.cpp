@@ -10,7 +10,6 @@
 #include "core/PQVariableEnum.h"
 #include "core/PQVariableSetMath.h"
 #include "core/PQVariableTemplate.h"
-#include "game/objects/GameTime.h"
 #include "world/WorldObjectPortal.h"
 #include "world/WorldQueryManager.h"
 
@@ -33,11 +32,6 @@ const char* const kGetIsActive = "GetIsActive";
 const char* const kOpenFactor = "m_OpenFactor";
 const char* const kAvoidanceBox = "m_pAvoidanceBox";
 const char* const kPosCentre = "m_PosCentre";
-
-double FrameStep() {
-    const GameTime* clock = GameTime::GetSessionClock();
-    return clock ? clock->GetStep() : 0.0;
-}
 
 }  // namespace
 
@@ -104,8 +98,7 @@ void AIDoor::ReadVariables() {
         if (auto* active = m_QuickSave->FindAs<PQVariableBool>(kGetIsActive)) SetActive(active->Get());
         if (auto* factor = m_QuickSave->FindAs<PQVariableFloat>(kOpenFactor)) m_OpenFactor = factor->Get();
         // A damaged save may hold any number: the factor stays on its travel.
-        if (!(m_OpenFactor >= 0.0f)) m_OpenFactor = 0.0f;
-        if (!(m_OpenFactor <= 1.0f)) m_OpenFactor = 1.0f;
+        m_OpenFactor = OnTravel(m_OpenFactor);
         if (auto* box = m_QuickSave->FindAs<PQVariableAbstractRef>(kAvoidanceBox))
             m_AvoidanceBox = dynamic_cast<AIMarkerBox*>(box->GetTarget());
         if (auto* centre = m_QuickSave->FindAs<PQVariableSetVector3>(kPosCentre)) {

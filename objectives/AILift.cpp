@@ -3,7 +3,6 @@
 #include "core/Builder.h"
 #include "core/PQVariableEnum.h"
 #include "core/PQVariableTemplate.h"
-#include "game/objects/GameTime.h"
 #include "platform/math/Math.h"
 #include "render/models/RenModel.h"
 #include "world/CollisionInfo.h"
@@ -21,11 +20,6 @@ const char* const kGetIsActive = "GetIsActive";
 const char* const kPosFactor = "m_PosFactor";
 const char* const kRequestedUp = "m_bRequestedUp";
 const char* const kRequestedDown = "m_bRequestedDown";
-
-double FrameStep() {
-    const GameTime* clock = GameTime::GetSessionClock();
-    return clock ? clock->GetStep() : 0.0;
-}
 
 }  // namespace
 
@@ -76,8 +70,7 @@ void AILift::ReadVariables() {
         if (auto* active = group->FindAs<PQVariableBool>(kGetIsActive)) SetActive(active->Get());
         if (auto* factor = group->FindAs<PQVariableFloat>(kPosFactor)) m_PosFactor = factor->Get();
         // A damaged save may hold any number: the factor stays on its travel.
-        if (!(m_PosFactor >= 0.0f)) m_PosFactor = 0.0f;
-        if (!(m_PosFactor <= 1.0f)) m_PosFactor = 1.0f;
+        m_PosFactor = OnTravel(m_PosFactor);
         if (auto* up = group->FindAs<PQVariableBool>(kRequestedUp)) m_RequestedUp = up->Get();
         if (auto* down = group->FindAs<PQVariableBool>(kRequestedDown)) m_RequestedDown = down->Get();
     }

@@ -8,6 +8,7 @@
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableTemplate.h"
+#include "game/objects/GameTime.h"
 #include "models/animation/Animation.h"
 #include "world/WorldObject.h"
 #include "world/WorldObjectContext.h"
@@ -47,6 +48,16 @@ bool ReadingQuickSave() {
 
 bool WritingQuickSave() {
     return ObjectRegistry::Instance().GetPhase() == PHASE_QUICKSAVE_WRITE;
+}
+
+double FrameStep() {
+    const GameTime* clock = GameTime::GetSessionClock();
+    return clock ? clock->GetStep() : 0.0;
+}
+
+float OnTravel(float factor) {
+    if (!(factor >= 0.0f)) return 0.0f;
+    return factor <= 1.0f ? factor : 1.0f;
 }
 
 int32_t CheckedState(int32_t read, int32_t held) {

@@ -43,6 +43,11 @@ bool InPlay();
 bool ReadingQuickSave();
 bool WritingQuickSave();
 
+// The session clock's step of this frame, in seconds; 0 without a session.
+double FrameStep();
+// A position factor from a saved state, kept on its travel: below 0 (or no number) 0, above 1 1.
+float OnTravel(float factor);
+
 // The state read from an enumeration property: 0 to 3, else the state held (the count of the
 // enumeration and anything past it are refused).
 int32_t CheckedState(int32_t read, int32_t held);

@@ -33,11 +33,6 @@ const char* const kCustomSet = "Custom";
 // The HUD's standard white, on the 0 to 255 scale of its text lines.
 constexpr float kWhite = 255.0f;
 
-double FrameStep() {
-    const GameTime* clock = GameTime::GetSessionClock();
-    return clock ? clock->GetStep() : 0.0;
-}
-
 double Now() {
     return GameTime::GetSessionGameTime();
 }
@@ -114,8 +109,7 @@ void AISwitch::ReadVariables() {
         if (auto* active = group->FindAs<PQVariableBool>(kGetIsActive)) SetActive(active->Get());
         if (auto* factor = group->FindAs<PQVariableFloat>(kPosFactor)) m_PosFactor = factor->Get();
         // A damaged save may hold any number: the factor stays on its travel.
-        if (!(m_PosFactor >= 0.0f)) m_PosFactor = 0.0f;
-        if (!(m_PosFactor <= 1.0f)) m_PosFactor = 1.0f;
+        m_PosFactor = OnTravel(m_PosFactor);
         if (auto* last = group->FindAs<PQVariableFloat>(kLastSwitchTime)) m_LastSwitchTime = double(last->Get());
     }
 }

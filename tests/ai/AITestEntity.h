@@ -5,6 +5,7 @@
 
 #include "ai/AIEntity.h"
 #include "ai/AIWaypoint.h"
+#include "world/Collider.h"
 
 // A new waypoint at the point, which the previous one (when given) leads to.
 inline AIWaypoint* MakeWaypoint(const Vec3& at, AIWaypoint* previous = nullptr) {
@@ -44,4 +45,21 @@ public:
 private:
     eAITypeID m_Kind;
     int m_ClassUsers = 0;
+};
+
+// The colliders' host of tests that select entities by kind: an entity is of the kinds it says,
+// and nothing else is asked of the game.
+struct AITestKindHost : ColliderHost {
+    bool IsA(WorldObject* entity, int type) override {
+        auto* ai = dynamic_cast<AIEntity*>(entity);
+        return ai && ai->IsA(eAITypeID(type));
+    }
+    float GetTargetPriority(WorldObject*, WorldObject*) override { return 0.0f; }
+    Vec3 GetTargetPoint(WorldObject* entity) override { return entity->GetWorldBox().GetCentre(); }
+    bool IsSinglePlayer() override { return true; }
+    bool GetPlayerPosition(Vec3&) override { return false; }
+    double GetGameTime() override { return 0.0; }
+    void StartCameraShake(double, double, const Vec3&) override {}
+    float Random() override { return 0.0f; }
+    void RailGunHitEffect(const Vec3&, const Vec3&) override {}
 };

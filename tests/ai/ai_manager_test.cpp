@@ -47,20 +47,7 @@ public:
     int said = 0;
 };
 
-struct KindHost : ColliderHost {
-    bool IsA(WorldObject* entity, int type) override {
-        auto* ai = dynamic_cast<AIEntity*>(entity);
-        return ai && ai->IsA(eAITypeID(type));
-    }
-    float GetTargetPriority(WorldObject*, WorldObject*) override { return 0.0f; }
-    Vec3 GetTargetPoint(WorldObject* entity) override { return entity->GetWorldBox().GetCentre(); }
-    bool IsSinglePlayer() override { return true; }
-    bool GetPlayerPosition(Vec3&) override { return false; }
-    double GetGameTime() override { return 0.0; }
-    void StartCameraShake(double, double, const Vec3&) override {}
-    float Random() override { return 0.0f; }
-    void RailGunHitEffect(const Vec3&, const Vec3&) override {}
-};
+using KindHost = AITestKindHost;
 
 class AIManagerTest : public SpawnTest {
 protected:

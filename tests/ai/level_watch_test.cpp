@@ -20,11 +20,6 @@
 
 namespace {
 
-template <class T>
-T* Named(const char* name) {
-    return dynamic_cast<T*>(ObjectRegistry::Instance().FindByName(name));
-}
-
 using LevelWatchTest = AppHooksTest;
 
 }  // namespace

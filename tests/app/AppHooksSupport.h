@@ -15,6 +15,7 @@
 #include "app/AppGame.h"
 #include "app/AppGameServices.h"
 #include "app/Settings.h"
+#include "core/ObjectRegistry.h"
 #include "core/TextObjectReader.h"
 #include "game/GameInfo.h"
 #include "game/GameSession.h"
@@ -177,6 +178,13 @@ protected:
     static inline long double s_Stopwatch = 0.0L;
 };
 
+// The live object of that name and class; none otherwise.
+template <class T>
+T* Named(const char* name) {
+    ObjectRegistry& registry = ObjectRegistry::Instance();
+    return registry.FindLiveAs<T>(registry.FindByName(name));
+}
+
 // The sample level as "-l" starts it: the global scripts as the start-up finds them (the models'
 // collision shapes, the pickups), a window for the input devices named after the test suite, and
 // the level behind its briefing, which a run without a player leaves before its first frame.
@@ -189,5 +197,21 @@ protected:
         OpenWindow(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name());
         if (HasFatalFailure()) return;
         SelectLevelBehindBriefing("Level_Cinderholt");
+    }
+
+    // Runs the level without end, calling `each` with the session and its game time after every
+    // frame is presented, until it finishes the session.
+    void RunSampleLevel(const std::function<void(GameSession&, double)>& each) {
+        App().SetStepObserver([&each](const std::string& step) {
+            GameSession* session = GameSession::GetCurrent();
+            if (step == "Frame.Present" && session) each(*session, session->GetClock().GetGameTime());
+        });
+        UnattendedRun run;
+        run.framesPerLevel = 1 << 30;
+        App().SetUnattendedRun(run);
+        App().SetQuit(false);
+        App().SetLevelName("Level_Cinderholt");
+        App().RunLevel();
+        App().SetStepObserver(nullptr);
     }
 };

@@ -13,6 +13,7 @@
 #include "ai/AIManager.h"
 #include "ai/AIMarkerBox.h"
 #include "ai/AIUsable.h"
+#include "models/ResourceObjectAnimation.h"
 #include "audio/AudioPlayableManager.h"
 #include "core/ObjectRegistry.h"
 #include "game/GameSession.h"
@@ -29,12 +30,6 @@ namespace {
 constexpr double kFirstLook = 0.5;
 constexpr double kSecondLook = 3.0;
 constexpr double kLastLook = 8.0;
-
-template <class T>
-T* Named(const char* name) {
-    ObjectRegistry& registry = ObjectRegistry::Instance();
-    return registry.FindLiveAs<T>(registry.FindByName(name));
-}
 
 struct Machinery {
     int looks = 0;
@@ -76,6 +71,12 @@ void FirstLook(Machinery& m) {
     m.Expect(gate->GetAvoidanceBox() && gate->GetAvoidanceBox()->IsSwitchedOn(), "the shut gate blocks paths");
     m.Expect(shaftDoor->GetState() == DOORSTATE_CLOSING, "the shaft's door, open with nobody near, is shutting");
     m.Expect(!cage->IsActive() && cage->GetState() == LIFTSTATE_AT_TOP, "the cage rests at the top");
+    // The clips of the animated models are loaded: they pose the cage, the lever and the door.
+    for (const mechanism::MechanismTravel* travel : {&cage->GetTravel(), &lever->GetTravel(), &shaftDoor->GetTravel()}) {
+        const ResourceObjectAnimation* clip = travel->GetBackward() ? travel->GetBackward() : travel->GetForward();
+        m.Expect(clip && clip->IsLoaded(), "a mechanism's clip is loaded");
+    }
+    m.Expect(cage->GetWorldBox().GetMin().y > -1.0f, "the cage stands at the shaft's mouth");
     m.Expect(lever->GetState() == SWITCHSTATE_OFF && lever->GetNumTimesUseOn() == 1, "the lever waits to be thrown");
 
     // The player's use pass: every usable is asked, the one that answers is used.
@@ -113,6 +114,8 @@ void SecondLook(Machinery& m) {
     m.Expect(gate->GetAvoidanceBox() && !gate->GetAvoidanceBox()->IsSwitchedOn(), "the open gate blocks nothing");
     m.Expect(shaftDoor->GetState() == DOORSTATE_CLOSED, "the shaft's door is shut");
     m.Expect(shaftDoor->GetPortal(0) && !shaftDoor->GetPortal(0)->IsActive(), "the shut door hides the shaft");
+    const AABoundingBox& shut = shaftDoor->GetWorldBox();
+    m.Expect(shut.GetMax().z - shut.GetMin().z < 1.0f, "the shut leaf lies across the mouth");
     // The townsman walks up to the shaft's door.
     if (townsman) {
         townsman->SetPosition(shaftDoor->GetCentre() + Vec3{0, 0, -3.0f});
@@ -129,6 +132,9 @@ void LastLook(Machinery& m) {
     m.Expect(shaftDoor->GetPortal(0) && shaftDoor->GetPortal(0)->IsActive() && shaftDoor->GetPortal(1)->IsActive(),
              "the open door shows the shaft");
     m.Expect(cage->GetState() == LIFTSTATE_AT_BOTTOM && !cage->IsActive(), "the cage rests at the bottom");
+    m.Expect(cage->GetWorldBox().GetMin().y < -19.0f, "the cage went twenty units down");
+    const AABoundingBox& open = shaftDoor->GetWorldBox();
+    m.Expect(open.GetMax().z - open.GetMin().z > 2.0f, "the open leaf stands out of the mouth");
     delete m.Townsman();
 }
 
@@ -138,28 +144,17 @@ using MechanismsRunTest = AppSampleLevelTest;
 
 TEST_F(MechanismsRunTest, TheLeverIsThrownOnceTheGatesOpenAndTheCageRidesDown) {
     Machinery machinery;
-    App().SetStepObserver([&](const std::string& step) {
-        GameSession* session = GameSession::GetCurrent();
-        if (step != "Frame.Present" || !session) return;
-        const double now = session->GetClock().GetGameTime();
+    RunSampleLevel([&machinery](GameSession& session, double now) {
         const double looks[] = {kFirstLook, kSecondLook, kLastLook};
-        if (machinery.looks < 3 && now >= looks[machinery.looks]) {
-            if (machinery.looks == 0) FirstLook(machinery);
-            if (machinery.looks == 1) SecondLook(machinery);
-            if (machinery.looks == 2) {
-                LastLook(machinery);
-                session->SetFinished(true);
-            }
-            ++machinery.looks;
+        if (machinery.looks >= 3 || now < looks[machinery.looks]) return;
+        if (machinery.looks == 0) FirstLook(machinery);
+        if (machinery.looks == 1) SecondLook(machinery);
+        if (machinery.looks == 2) {
+            LastLook(machinery);
+            session.SetFinished(true);
         }
+        ++machinery.looks;
     });
-    UnattendedRun run;
-    run.framesPerLevel = 1 << 30;
-    App().SetUnattendedRun(run);
-    App().SetQuit(false);
-    App().SetLevelName("Level_Cinderholt");
-    App().RunLevel();
-    App().SetStepObserver(nullptr);
     ASSERT_EQ(machinery.looks, 3) << "the run reached " << kLastLook << " s";
     EXPECT_TRUE(machinery.problems.empty()) << ::testing::PrintToString(machinery.problems);
 }

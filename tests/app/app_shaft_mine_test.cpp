@@ -28,12 +28,6 @@ namespace {
 constexpr double kEarlyLook = 1.0;
 constexpr double kLateLook = 3.5;
 
-template <class T>
-T* Named(const char* name) {
-    ObjectRegistry& registry = ObjectRegistry::Instance();
-    return registry.FindLiveAs<T>(registry.FindByName(name));
-}
-
 // The ground's height below the point by a terrain ray, as the height map's build casts them.
 bool GroundBelow(float x, float z, float& height) {
     Collider ray;
@@ -93,24 +87,14 @@ using ShaftMineTest = AppSampleLevelTest;
 
 TEST_F(ShaftMineTest, TheMineGoesOffAtItsFirstCheckAndIsGoneThreeSecondsLater) {
     Road road;
-    App().SetStepObserver([&](const std::string& step) {
-        GameSession* session = GameSession::GetCurrent();
-        if (step != "Frame.Present" || !session) return;
-        const double now = session->GetClock().GetGameTime();
+    RunSampleLevel([&](GameSession& session, double now) {
         if (!road.early && now >= kEarlyLook) LookEarly(road);
         if (road.early && !road.late && now >= kLateLook) {
             road.late = true;
             road.Expect(Named<AILandMine>("Cinderholt_ShaftMine") == nullptr, "the mine is gone 3 s after");
-            session->SetFinished(true);
+            session.SetFinished(true);
         }
     });
-    UnattendedRun run;
-    run.framesPerLevel = 1 << 30;
-    App().SetUnattendedRun(run);
-    App().SetQuit(false);
-    App().SetLevelName("Level_Cinderholt");
-    App().RunLevel();
-    App().SetStepObserver(nullptr);
     ASSERT_TRUE(road.early && road.late) << "the run reached " << kLateLook << " s";
     EXPECT_TRUE(road.problems.empty()) << ::testing::PrintToString(road.problems);
 }

@@ -34,12 +34,6 @@ namespace {
 constexpr double kBlastTime = 4.0;
 constexpr double kLookTime = 6.0;
 
-template <class T>
-T* Named(const char* name) {
-    ObjectRegistry& registry = ObjectRegistry::Instance();
-    return registry.FindLiveAs<T>(registry.FindByName(name));
-}
-
 // What the level shows once the look time has come.
 struct Square {
     bool seen = false;
@@ -115,25 +109,16 @@ using SquareBlastTest = AppSampleLevelTest;
 TEST_F(SquareBlastTest, TwoSecondsAfterTheBlast) {
     Square square;
     bool beforeBlastWhole = false;
-    App().SetStepObserver([&](const std::string& step) {
-        GameSession* session = GameSession::GetCurrent();
-        if (step != "Frame.Present" || !session || square.seen) return;
-        const double now = session->GetClock().GetGameTime();
+    RunSampleLevel([&](GameSession& session, double now) {
+        if (square.seen) return;
         if (now < kBlastTime - 0.5) {
             auto* crate = Named<ModelDestructable>("Cinderholt_OreCrate");
             beforeBlastWhole = crate && crate->GetHealth() > 0.0f && RegisterManager::Instance()->GetNumDestroyedObjects() == 0;
         }
         if (now < kLookTime) return;
         LookAtTheSquare(square, now);
-        session->SetFinished(true);
+        session.SetFinished(true);
     });
-    UnattendedRun run;
-    run.framesPerLevel = 1 << 30;
-    App().SetUnattendedRun(run);
-    App().SetQuit(false);
-    App().SetLevelName("Level_Cinderholt");
-    App().RunLevel();
-    App().SetStepObserver(nullptr);
     ASSERT_TRUE(square.seen) << "the run reached " << kLookTime << " s";
     EXPECT_TRUE(beforeBlastWhole) << "the crate was whole before the blast";
     EXPECT_TRUE(square.problems.empty()) << ::testing::PrintToString(square.problems);

@@ -95,22 +95,6 @@ public:
     bool dieInPreMove = false;
 };
 
-// Entities are of the kind they say.
-class KindHost : public ColliderHost {
-public:
-    bool IsA(WorldObject* entity, int type) override {
-        auto* ai = dynamic_cast<AIEntity*>(entity);
-        return ai && ai->IsA(eAITypeID(type));
-    }
-    float GetTargetPriority(WorldObject*, WorldObject*) override { return 0.0f; }
-    Vec3 GetTargetPoint(WorldObject* entity) override { return entity->GetPosition(); }
-    bool IsSinglePlayer() override { return true; }
-    bool GetPlayerPosition(Vec3&) override { return false; }
-    double GetGameTime() override { return 0.0; }
-    void StartCameraShake(double, double, const Vec3&) override {}
-    float Random() override { return 0.0f; }
-    void RailGunHitEffect(const Vec3&, const Vec3&) override {}
-};
 
 class MechanismTest : public ModelsTest {
 protected:
@@ -205,7 +189,7 @@ protected:
     }
     void Step() { m_Clock.Advance(); }
 
-    KindHost m_Host;
+    AITestKindHost m_Host;
     std::unique_ptr<AIManager> m_Manager;
     GameTime m_Clock{true};  // a fixed 1/30 s a frame
     BoxModel* m_Render = nullptr;
