@@ -43,8 +43,6 @@ int32_t SavedCount(uint32_t count) {
 
 // ---- ObjectiveActionKeepAliveSpecific -------------------------------------------------------
 
-ObjectiveActionKeepAliveSpecific::~ObjectiveActionKeepAliveSpecific() { SetEntity(nullptr); }
-
 void ObjectiveActionKeepAliveSpecific::DeclareVariables() {
     ObjectiveAction::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
@@ -66,22 +64,10 @@ void ObjectiveActionKeepAliveSpecific::ReadVariables() {
 
 void ObjectiveActionKeepAliveSpecific::WriteVariables() {
     ObjectiveAction::WriteVariables();
-    PointAt(kEntity, m_Entity);
+    PointAt(kEntity, GetEntity());
     WriteValue<PQVariableEnum<eObjectiveState>>(kFailState, m_FailState);
     WriteValue<PQVariableDouble>(kTimeToKeepAlive, m_TimeToKeepAlive);
     WriteSaved<PQVariableDouble>(kTimeLeft, m_TimeLeft);
-}
-
-void ObjectiveActionKeepAliveSpecific::SetEntity(AIEntity* entity) {
-    if (entity == m_Entity) return;
-    Unwatch(m_Entity);
-    m_Entity = entity;
-    Watch(m_Entity);
-}
-
-void ObjectiveActionKeepAliveSpecific::OnWatchableDestroyed(Watchable* watchable) {
-    Unwatch(watchable);
-    if (watchable == static_cast<Watchable*>(m_Entity)) m_Entity = nullptr;
 }
 
 void ObjectiveActionKeepAliveSpecific::Trigger() {
@@ -94,7 +80,8 @@ void ObjectiveActionKeepAliveSpecific::Trigger() {
 
 bool ObjectiveActionKeepAliveSpecific::Process() {
     // Dying and lying as a rag-doll still count as alive; an entity that is gone does not.
-    if (!m_Entity || m_Entity->GetMode() >= AIMODE_DEAD) {
+    const AIEntity* entity = GetEntity();
+    if (!entity || entity->GetMode() >= AIMODE_DEAD) {
         SendCurrentObjectiveTo(FailPhase(m_FailState));
         return true;
     }
@@ -175,8 +162,6 @@ bool ObjectiveActionKeepAliveTally::Process() {
 
 // ---- ObjectiveActionKillSpecific ------------------------------------------------------------
 
-ObjectiveActionKillSpecific::~ObjectiveActionKillSpecific() { SetEntity(nullptr); }
-
 void ObjectiveActionKillSpecific::DeclareVariables() {
     ObjectiveAction::DeclareVariables();
     GetVariableSet()->Add(new PQVariableAbstractRef(kEntity));
@@ -191,23 +176,11 @@ void ObjectiveActionKillSpecific::ReadVariables() {
 
 void ObjectiveActionKillSpecific::WriteVariables() {
     ObjectiveAction::WriteVariables();
-    PointAt(kEntity, m_Entity);
-}
-
-void ObjectiveActionKillSpecific::SetEntity(AIEntity* entity) {
-    if (entity == m_Entity) return;
-    Unwatch(m_Entity);
-    m_Entity = entity;
-    Watch(m_Entity);
-}
-
-void ObjectiveActionKillSpecific::OnWatchableDestroyed(Watchable* watchable) {
-    Unwatch(watchable);
-    if (watchable == static_cast<Watchable*>(m_Entity)) m_Entity = nullptr;
+    PointAt(kEntity, GetEntity());
 }
 
 bool ObjectiveActionKillSpecific::Process() {
-    if (m_Entity && m_Entity->GetMode() < AIMODE_DYING) return true;
+    if (const AIEntity* entity = GetEntity(); entity && entity->GetMode() < AIMODE_DYING) return true;
     SetComplete(true);
     return false;
 }

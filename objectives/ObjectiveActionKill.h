@@ -15,22 +15,21 @@
 #include <cstdint>
 
 #include "ai/KillTally.h"
-#include "core/Watcher.h"
 #include "objectives/ObjectiveAction.h"
 #include "objectives/ObjectiveStates.h"
+#include "objectives/WatchedEntity.h"
 #include "world/AITypeID.h"
 
-class AIEntity;
 class AIGroup;
 
 // A time limit strictly between -1.1 and -0.9 means none.
 constexpr bool IsNoTimeLimit(double seconds) { return seconds > -1.1 && seconds < -0.9; }
 
-class ObjectiveActionKeepAliveSpecific : public ObjectiveAction, public Watcher {
+class ObjectiveActionKeepAliveSpecific : public ObjectiveAction {
     PQ_DECLARE_CLASS(ObjectiveActionKeepAliveSpecific)
 public:
     ObjectiveActionKeepAliveSpecific() = default;
-    ~ObjectiveActionKeepAliveSpecific() override;
+    ~ObjectiveActionKeepAliveSpecific() override = default;
 
     // "Entity", "FailState" (a total failure), "TimeToKeepAlive" (-1: no limit), saved "TimeLeft".
     void DeclareVariables() override;
@@ -44,16 +43,15 @@ public:
     // complete once the time left has gone below 0.
     bool Process() override;
 
-    void SetEntity(AIEntity* entity);
-    AIEntity* GetEntity() const { return m_Entity; }
-    void OnWatchableDestroyed(Watchable* watchable) override;
+    void SetEntity(AIEntity* entity) { m_Entity.Set(entity); }
+    AIEntity* GetEntity() const { return m_Entity.Get(); }
 
     eObjectiveState m_FailState = OBJECTIVESTATE_TOTALFAILURE;
     double m_TimeToKeepAlive = -1.0;
     double m_TimeLeft = 0.0;
 
 private:
-    AIEntity* m_Entity = nullptr;  // watched
+    WatchedEntity m_Entity;
 };
 
 class ObjectiveActionKeepAliveTally : public ObjectiveAction {
@@ -88,11 +86,11 @@ private:
     KillTally m_Tally;
 };
 
-class ObjectiveActionKillSpecific : public ObjectiveAction, public Watcher {
+class ObjectiveActionKillSpecific : public ObjectiveAction {
     PQ_DECLARE_CLASS(ObjectiveActionKillSpecific)
 public:
     ObjectiveActionKillSpecific() = default;
-    ~ObjectiveActionKillSpecific() override;
+    ~ObjectiveActionKillSpecific() override = default;
 
     // "Entity".
     void DeclareVariables() override;
@@ -102,12 +100,11 @@ public:
     // Complete once the entity is dying or further gone, or has vanished.
     bool Process() override;
 
-    void SetEntity(AIEntity* entity);
-    AIEntity* GetEntity() const { return m_Entity; }
-    void OnWatchableDestroyed(Watchable* watchable) override;
+    void SetEntity(AIEntity* entity) { m_Entity.Set(entity); }
+    AIEntity* GetEntity() const { return m_Entity.Get(); }
 
 private:
-    AIEntity* m_Entity = nullptr;  // watched
+    WatchedEntity m_Entity;
 };
 
 class ObjectiveActionKillTally : public ObjectiveAction {

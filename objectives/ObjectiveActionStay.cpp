@@ -64,7 +64,6 @@ bool IsInSphere(const Vec3& centre, float radius, const WorldObject* subject) {
 
 ObjectiveActionStayInVicinity::~ObjectiveActionStayInVicinity() {
     for (PhaseSound& phase : m_Sounds) ReleasePlayable(phase);
-    SetEntity(nullptr);
 }
 
 void ObjectiveActionStayInVicinity::DeclareVariables() {
@@ -117,7 +116,7 @@ void ObjectiveActionStayInVicinity::WriteVariables() {
     PointAt(kActiveMarkerBox, liveBox(m_ActiveMarkerBox));
     PointAt(kPauseMarkerBox, liveBox(m_PauseMarkerBox));
     for (int phase = 0; phase < kPhaseCount; ++phase) PointAt(SoundName(phase).c_str(), m_Sounds[phase].sound.Get());
-    PointAt(kEntity, m_Entity);
+    PointAt(kEntity, GetEntity());
     WriteSaved<PQVariableEnum<eHUD_PROGRESS_STATE>>(kCurrentState, static_cast<eHUD_PROGRESS_STATE>(m_CurrentState));
     WriteSaved<PQVariableDouble>(kCurrentPhaseTime, m_CurrentPhaseTime);
     WriteSaved<PQVariableDouble>(kContinueTime, m_ContinueTime);
@@ -134,20 +133,8 @@ AudioPlayable* ObjectiveActionStayInVicinity::GetPlayable(int phase) const {
     return IsRealPhase(phase) ? m_Sounds[phase].playable.Get() : nullptr;
 }
 
-void ObjectiveActionStayInVicinity::SetEntity(AIEntity* entity) {
-    if (entity == m_Entity) return;
-    Unwatch(m_Entity);
-    m_Entity = entity;
-    Watch(m_Entity);
-}
-
-void ObjectiveActionStayInVicinity::OnWatchableDestroyed(Watchable* watchable) {
-    Unwatch(watchable);
-    if (watchable == static_cast<Watchable*>(m_Entity)) m_Entity = nullptr;
-}
-
 WorldObject* ObjectiveActionStayInVicinity::GetSubject() const {
-    if (m_Entity) return m_Entity;
+    if (AIEntity* entity = GetEntity()) return entity;
     return objectivehooks::FirstPlayerEntity();
 }
 

@@ -14,20 +14,19 @@
 
 #include "audio/ResourceSound.h"
 #include "audio/WatchedPlayable.h"
-#include "core/Watcher.h"
 #include "objectives/ObjectiveAction.h"
 #include "objectives/ObjectiveStates.h"
+#include "objectives/WatchedEntity.h"
 #include "platform/math/MathTypes.h"
 #include "ui/hud/HUDManager.h"
 
-class AIEntity;
 class AIMarkerBox;
 class WorldObject;
 
 // Whether the subject's box touches the sphere; false without a subject.
 bool IsInSphere(const Vec3& centre, float radius, const WorldObject* subject);
 
-class ObjectiveActionStayInVicinity : public ObjectiveAction, public Watcher {
+class ObjectiveActionStayInVicinity : public ObjectiveAction {
     PQ_DECLARE_CLASS(ObjectiveActionStayInVicinity)
 public:
     static constexpr int kPhaseCount = HUD_PROGRESS_MAXREALSTATES;
@@ -66,9 +65,9 @@ public:
     // The entity, or the first player's entity without one.
     WorldObject* GetSubject() const;
 
-    void SetEntity(AIEntity* entity);
-    AIEntity* GetEntity() const { return m_Entity; }
-    void OnWatchableDestroyed(Watchable* watchable) override;
+    // An entity that goes leaves the first player as the subject.
+    void SetEntity(AIEntity* entity) { m_Entity.Set(entity); }
+    AIEntity* GetEntity() const { return m_Entity.Get(); }
     // The phase's playable; none without a sound.
     AudioPlayable* GetPlayable(int phase) const;
 
@@ -95,7 +94,7 @@ private:
     AIMarkerBox* m_ActiveMarkerBox = nullptr;  // checked alive before use
     AIMarkerBox* m_PauseMarkerBox = nullptr;   // checked alive before use
     std::array<PhaseSound, kPhaseCount> m_Sounds;
-    AIEntity* m_Entity = nullptr;  // watched
+    WatchedEntity m_Entity;
     int m_CurrentState = HUD_PROGRESS_RESET;
     double m_CurrentPhaseTime = 0.0;
     double m_ContinueTime = 0.0;

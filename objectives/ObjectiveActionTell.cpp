@@ -17,8 +17,6 @@ PQ_REGISTER_BUILDER(ObjectiveActionUpdateObjectiveLocation);
 
 namespace {
 
-const char* const kString = "String";
-const char* const kDescription = "Description";
 const char* const kPositionValid = "PositionValid";
 const char* const kPositionType = "PositionType";
 const char* const kHideMarkerWhenThere = "HideMarkerWhenThere";
@@ -28,35 +26,28 @@ const char* const kTrackableObject = "TrackableObject";
 const char* const kSubObjective = "SubObjective";
 constexpr float kWhite = 255.0f;
 
-void ReadEntry(PQVariableStringTableEntry* entry, ResourcePtr<ResourceStringTable>& text) {
-    if (entry) text.SetFromEntry(*entry);
-}
-
-void WriteEntry(PQVariableStringTableEntry* entry, const ResourcePtr<ResourceStringTable>& text) {
-    if (!entry) return;
-    ResourceStringTable* table = text.Get();
-    const std::string& key = text.GetKey().GetText();
-    entry->FromString(table ? table->GetName() + ":" + key : key, true);
-}
-
 }  // namespace
 
-// ---- ObjectiveActionTextMessage -------------------------------------------------------------
+// ---- The texts ------------------------------------------------------------------------------
 
-void ObjectiveActionTextMessage::DeclareVariables() {
+void ObjectiveActionTextEntry::DeclareVariables() {
     ObjectiveAction::DeclareVariables();
-    GetVariableSet()->Add(new PQVariableStringTableEntry(kString));
+    GetVariableSet()->Add(new PQVariableStringTableEntry(m_Property));
     WriteVariables();
 }
 
-void ObjectiveActionTextMessage::ReadVariables() {
+void ObjectiveActionTextEntry::ReadVariables() {
     ObjectiveAction::ReadVariables();
-    ReadEntry(FindVariable<PQVariableStringTableEntry>(kString), m_Text);
+    if (auto* entry = FindVariable<PQVariableStringTableEntry>(m_Property)) m_Text.SetFromEntry(*entry);
 }
 
-void ObjectiveActionTextMessage::WriteVariables() {
+void ObjectiveActionTextEntry::WriteVariables() {
     ObjectiveAction::WriteVariables();
-    WriteEntry(FindVariable<PQVariableStringTableEntry>(kString), m_Text);
+    auto* entry = FindVariable<PQVariableStringTableEntry>(m_Property);
+    if (!entry) return;
+    ResourceStringTable* table = m_Text.Get();
+    const std::string& key = m_Text.GetKey().GetText();
+    entry->FromString(table ? table->GetName() + ":" + key : key, true);
 }
 
 void ObjectiveActionTextMessage::Trigger() {
@@ -64,24 +55,6 @@ void ObjectiveActionTextMessage::Trigger() {
     ObjectiveAction::Trigger();
     HUDManager::Instance().AddTextMessage(TextLine(m_Text, kWhite, kWhite, kWhite, kWhite, kDisplaySeconds));
     SetComplete(true);
-}
-
-// ---- ObjectiveActionUpdateGlobalObjective ---------------------------------------------------
-
-void ObjectiveActionUpdateGlobalObjective::DeclareVariables() {
-    ObjectiveAction::DeclareVariables();
-    GetVariableSet()->Add(new PQVariableStringTableEntry(kDescription));
-    WriteVariables();
-}
-
-void ObjectiveActionUpdateGlobalObjective::ReadVariables() {
-    ObjectiveAction::ReadVariables();
-    ReadEntry(FindVariable<PQVariableStringTableEntry>(kDescription), m_Text);
-}
-
-void ObjectiveActionUpdateGlobalObjective::WriteVariables() {
-    ObjectiveAction::WriteVariables();
-    WriteEntry(FindVariable<PQVariableStringTableEntry>(kDescription), m_Text);
 }
 
 void ObjectiveActionUpdateGlobalObjective::Trigger() {

@@ -9,44 +9,45 @@
 #include "objectives/SubObjective.h"
 #include "resources/ResourceStringTable.h"
 
-class ObjectiveActionTextMessage : public ObjectiveAction {
+// A kind that tells a text: its one property names a string table and a key in it, and the
+// table is held for the action's whole life.
+class ObjectiveActionTextEntry : public ObjectiveAction {
+public:
+    void DeclareVariables() override;
+    void ReadVariables() override;
+    void WriteVariables() override;
+
+    const ResourcePtr<ResourceStringTable>& GetText() const { return m_Text; }
+
+protected:
+    explicit ObjectiveActionTextEntry(const char* property) : m_Property(property) {}
+
+    ResourcePtr<ResourceStringTable> m_Text;
+
+private:
+    const char* m_Property;
+};
+
+class ObjectiveActionTextMessage : public ObjectiveActionTextEntry {
     PQ_DECLARE_CLASS(ObjectiveActionTextMessage)
 public:
     static constexpr double kDisplaySeconds = 10.0;
 
-    ObjectiveActionTextMessage() = default;
+    // "String".
+    ObjectiveActionTextMessage() : ObjectiveActionTextEntry("String") {}
     ~ObjectiveActionTextMessage() override = default;
 
-    // "String": a string table and a key in it.
-    void DeclareVariables() override;
-    void ReadVariables() override;
-    void WriteVariables() override;
-
     void Trigger() override;
-
-    const ResourcePtr<ResourceStringTable>& GetText() const { return m_Text; }
-
-private:
-    ResourcePtr<ResourceStringTable> m_Text;
 };
 
-class ObjectiveActionUpdateGlobalObjective : public ObjectiveAction {
+class ObjectiveActionUpdateGlobalObjective : public ObjectiveActionTextEntry {
     PQ_DECLARE_CLASS(ObjectiveActionUpdateGlobalObjective)
 public:
-    ObjectiveActionUpdateGlobalObjective() = default;
+    // "Description".
+    ObjectiveActionUpdateGlobalObjective() : ObjectiveActionTextEntry("Description") {}
     ~ObjectiveActionUpdateGlobalObjective() override = default;
 
-    // "Description": a string table and a key in it.
-    void DeclareVariables() override;
-    void ReadVariables() override;
-    void WriteVariables() override;
-
     void Trigger() override;
-
-    const ResourcePtr<ResourceStringTable>& GetText() const { return m_Text; }
-
-private:
-    ResourcePtr<ResourceStringTable> m_Text;
 };
 
 class ObjectiveActionUpdateObjectiveLocation : public ObjectiveAction {

@@ -28,6 +28,7 @@
 
 #include "audio/ResourceSound.h"
 #include "audio/WatchedPlayable.h"
+#include "core/LivePointer.h"
 #include "core/ProgramSingleton.h"
 #include "resources/ResourceStringTable.h"
 
@@ -192,6 +193,7 @@ private:
 
     ObjectiveTable m_Objectives;
     TablePosition m_Current;
+    LivePointer<Objective> m_CurrentForDeaths;  // the current objective, as deaths ask for it
     float m_JumpTarget = kNoObjective;
     RegistrationList m_Registered;
     ResourcePtr<ResourceStringTable> m_GlobalObjective;

@@ -685,6 +685,64 @@ const WardenMove kWardenMoves[] = {
     {"Dropship", 1.5f, 0.2f, 0.0f, 0.3f, 0.2f, 0.0f, false},
 };
 
+// The baby plasma bug: 33 parts on the root, each a component of its own in this order, so that
+// the bones its code names fall where it looks for them: the six legs at 1, 4, 8, 11, 17 and 20
+// (front 11 and 1, middle 17 and 8, rear 20 and 4), the tentacles at 14 and 15, the abdomen at
+// 24 and the head at 33; the rest is the body's plates along its length.
+std::string BabyPlasma() {
+    const std::string chitin = "  Material BabyPlasmaChitin { 0.35;0.42;0.28;1.0;; 10.0; 0.2;0.2;0.2;; 0.0;0.0;0.0;;\n  }\n";
+    struct Named {
+        int index;
+        const char* frame;
+        Vec at;
+        Vec half;
+    };
+    const Named named[] = {
+        {1, "FLLeg2_A_Child", {-4.0f, 1.0f, 3.0f}, {0.4f, 1.0f, 0.4f}},
+        {4, "RLLeg2_A_Child", {-4.0f, 1.0f, -3.0f}, {0.4f, 1.0f, 0.4f}},
+        {8, "MLLeg2_A_Child", {-4.5f, 1.0f, 0.0f}, {0.4f, 1.0f, 0.4f}},
+        {11, "FRLeg2_A_Child", {4.0f, 1.0f, 3.0f}, {0.4f, 1.0f, 0.4f}},
+        {14, "LTentacle3_A_Child", {-1.5f, 2.0f, 5.5f}, {0.2f, 0.2f, 0.6f}},
+        {15, "RTentacle3_A_Child", {1.5f, 2.0f, 5.5f}, {0.2f, 0.2f, 0.6f}},
+        {17, "MRLeg2_A_Child", {4.5f, 1.0f, 0.0f}, {0.4f, 1.0f, 0.4f}},
+        {20, "RRLeg2_A_Child", {4.0f, 1.0f, -3.0f}, {0.4f, 1.0f, 0.4f}},
+        {24, "ExpandableAss_A_Child", {0.0f, 3.0f, -4.0f}, {2.0f, 1.8f, 2.0f}},
+        {33, "Head_A_Child", {0.0f, 2.5f, 4.5f}, {1.4f, 1.2f, 1.2f}},
+    };
+    std::vector<Part> parts;
+    for (int i = 1; i <= 33; ++i) {
+        Part part{"BabyPlasma_Plate" + std::to_string(i), {0.0f, 2.2f, -3.0f + 6.0f * float(i) / 33.0f},
+                  {{{-1.6f, -0.4f, -0.15f}, {1.6f, 0.4f, 0.15f}}}, {}};
+        for (const Named& n : named)
+            if (n.index == i)
+                part = {n.frame, n.at, {{{-n.half.x, -n.half.y, -n.half.z}, {n.half.x, n.half.y, n.half.z}}}, {}};
+        parts.push_back(part);
+    }
+    return Parts("BabyPlasma_Root", parts, chitin);
+}
+
+// The dead bug: the body slumped flat, its abdomen burst open beside it.
+std::string BabyPlasmaDead() {
+    const std::string chitin = "  Material BabyPlasmaChitin { 0.3;0.34;0.24;1.0;; 10.0; 0.2;0.2;0.2;; 0.0;0.0;0.0;;\n  }\n";
+    return Parts("BabyPlasmaDead_Root",
+                 {{"Body_A_Child", {0.0f, 0.8f, 0.0f}, {{{-3.5f, -0.8f, -5.0f}, {3.5f, 0.8f, 5.0f}}}, {}},
+                  {"BabyPlasmaDead_Shell", {1.5f, 0.5f, -5.5f}, {{{-1.5f, -0.5f, -1.2f}, {1.5f, 0.5f, 1.2f}}}, {}}},
+                 chitin);
+}
+
+// What every clip of the bug reads, stretched to its own length: the head bobs and comes back,
+// keyed over 4800 ticks (its place below the root).
+std::string BabyPlasmaSway() {
+    std::ostringstream out;
+    out << "xof 0303txt 0032\nFrame BabyPlasma_Root {\n Frame Head_A_Child {\n }\n}\n";
+    out << "AnimationSet BabyPlasmaSway {\n Animation {\n  { Head_A_Child }\n  AnimationKey {\n   2;\n   3;\n";
+    const float rise[3] = {2.5f, 2.8f, 2.5f};
+    for (int k = 0; k < 3; ++k)
+        out << "   " << k * 2400 << ";3;0.000000," << F(rise[k]) << ",4.500000;;" << (k < 2 ? "," : ";") << "\n";
+    out << "  }\n }\n}\n";
+    return out.str();
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: make_models <data folder>\n");
@@ -849,6 +907,13 @@ int main(int argc, char** argv) {
     ok = ok && WriteFile(models / "moritia_mk2_carbine.x", carbine.data(), carbine.size()) &&
          WriteFile(models / "moritia_mk2_carbine_3rd.x", carbine3rd.data(), carbine3rd.size()) &&
          WriteFile(models / "moritia_mk2_carbine_handling.x", handling.data(), handling.size());
+    // The baby plasma bug, alive and dead, and its clips' one file.
+    const std::string plasma = BabyPlasma();
+    const std::string plasmaDead = BabyPlasmaDead();
+    const std::string plasmaSway = BabyPlasmaSway();
+    ok = ok && WriteFile(models / "baby_plasma.x", plasma.data(), plasma.size()) &&
+         WriteFile(models / "baby_plasma_dead.x", plasmaDead.data(), plasmaDead.size()) &&
+         WriteFile(models / "baby_plasma_sway.x", plasmaSway.data(), plasmaSway.size());
     ok = ok && WriteTga(models / "ArmSleeve.tga", 16, 16, [](int x, int y, uint8_t& r, uint8_t& g, uint8_t& b) {
              const bool stripe = ((x + y) / 4) % 2 == 0;
              r = stripe ? 150 : 110;

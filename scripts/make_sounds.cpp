@@ -339,6 +339,10 @@ int main(int argc, char** argv) {
         {level / "FX" / "upload_paused.wav", Wave(Tones({293.7, 293.7}, 0.15, 44100, 0.4), 1, 44100)},
         {level / "FX" / "upload_reset.wav", Wave(Tones({660.0, 220.0}, 0.35, 44100, 0.35, true), 1, 44100)},
         {level / "FX" / "upload_finished.wav", Wave(Tones({784.0, 987.8, 1174.7}, 0.1, 44100, 0.45), 1, 44100)},
+        // The baby plasma bug's bolt ("global_aibugs.resources"): a rushing lob as it leaves the
+        // abdomen and a wet burst where it lands.
+        {menus / "FX" / "Bugs" / "baby_plasma_bolt_fire.wav", Wave(Tailoff(0.5, 44100, noise), 1, 44100)},
+        {menus / "FX" / "Bugs" / "baby_plasma_bolt_explode.wav", Wave(Crackle(0.8, 22050, noise, 4.0), 1, 22050)},
         // The wardens' chatter at the well: three lines of a second and a bit, at three pitches.
         {level / "Speech" / "cinderholt_chatter_1.ogg",
          vorbis_encoder::Encode(Speech(1.2, 22050, 160.0, 4), 1, 22050, 0.1f)},

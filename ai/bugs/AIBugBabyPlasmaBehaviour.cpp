@@ -47,30 +47,26 @@ bool Passed(double now, double step, double time) {
     return now > time && now - step < time;
 }
 
+// A reference to a named resource, made on first use and kept to the program's end.
+template <class T>
+ResourcePtr<T>* NamedResource(const char* name) {
+    auto* made = new ResourcePtr<T>;
+    made->SetByName(name);
+    return made;
+}
+
 ResourcePtr<ResourceParticleDustEx>& FireBallResource() {
-    static auto* resource = [] {
-        auto* made = new ResourcePtr<ResourceParticleDustEx>;
-        made->SetByName("DustEx_Resource_PlasmaBaby_FireBall");
-        return made;
-    }();
+    static auto* resource = NamedResource<ResourceParticleDustEx>("DustEx_Resource_PlasmaBaby_FireBall");
     return *resource;
 }
 
 ResourcePtr<ResourceParticleDustEx>& EmbersResource() {
-    static auto* resource = [] {
-        auto* made = new ResourcePtr<ResourceParticleDustEx>;
-        made->SetByName("DustEx_Resource_PlasmaBaby_Embers");
-        return made;
-    }();
+    static auto* resource = NamedResource<ResourceParticleDustEx>("DustEx_Resource_PlasmaBaby_Embers");
     return *resource;
 }
 
 ResourcePtr<ResourceParticleGeneric>& HeadSprayResource() {
-    static auto* resource = [] {
-        auto* made = new ResourcePtr<ResourceParticleGeneric>;
-        made->SetByName("ParticleGeneric_Resource_BabyPlasma_HeadSpray");
-        return made;
-    }();
+    static auto* resource = NamedResource<ResourceParticleGeneric>("ParticleGeneric_Resource_BabyPlasma_HeadSpray");
     return *resource;
 }
 
@@ -501,7 +497,7 @@ void AIBugBabyPlasma::UpdateStrike() {
         const Vec3 point = query.m_Query.m_Contact;
         const Vec3 normal = query.m_Query.m_Normal;
         if (auto* player = dynamic_cast<AIPlayer*>(target)) {
-            (void)player;  // the player's struck sound comes with the player's sounds
+            player->PlayWarriorAttackSound();
             query.m_Query.Set(point - Row(GetMatrix(), 2), point, 0.0f, 1.0f, 1.0f, 1.0f);
             query.m_Query.SetContact(point, normal);
         }

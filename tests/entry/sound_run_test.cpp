@@ -88,6 +88,23 @@ protected:
                     std::string("HUD_PROGRESS_") + phase[0] + "_Sound: { \"Cinderholt_Upload_" + phase[1] + "\" }");
     }
 
+    // The copy without the wind, the ash, the level's sound objects and its speech, nor the menus'
+    // sounds (the briefing's leaving sound) nor the objectives' chime.
+    void WithoutAmbienceSpeechAndMenus() const {
+        m_Data.SilenceWardensChatter();
+        const std::string instances = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances";
+        const std::string statics = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instancesstatic";
+        for (const char* line : {"Play Sound: { \"Cinderholt_MineWind\" }", "Play Sound: { \"Cinderholt_AshAmbience\" }",
+                                 "PlaySound: { \"1\" }"})
+            Silence(instances, line);
+        for (const char* line : {"Sound: { \"Cinderholt_Objective_Speech\" }", "Sound: { \"Cinderholt_Briefing_Speech\" }",
+                                 "Sound: { \"Cinderholt_Overlook_Remark_Speech\" }",
+                                 "Sound: { \"Cinderholt_Scarecrow_Speech\" }"})
+            Silence(statics, line);
+        fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_UIAudio.resources");
+        fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_GameAudio.resources");
+    }
+
     // The copy's opening list without the town's theme, the forge bell and the wardens' chatter,
     // which would sound over what a test listens for.
     void WithoutMusicAndBell() const {
@@ -373,18 +390,7 @@ TEST_F(SoundRunTest, TheTownsAshCracklesAreInTheRecording) {
 // recording's).
 TEST_F(SoundRunTest, TheCratesSplinterIsHeardFromTheBlastOn) {
     WithoutMusicAndBell();
-    const std::string instances = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances";
-    const std::string statics = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instancesstatic";
-    for (const char* line :
-         {"Play Sound: { \"Cinderholt_MineWind\" }", "Play Sound: { \"Cinderholt_AshAmbience\" }", "PlaySound: { \"1\" }"})
-        Silence(instances, line);
-    for (const char* line : {"Sound: { \"Cinderholt_Objective_Speech\" }", "Sound: { \"Cinderholt_Briefing_Speech\" }",
-                             "Sound: { \"Cinderholt_Overlook_Remark_Speech\" }",
-                             "Sound: { \"Cinderholt_Scarecrow_Speech\" }"})
-        Silence(statics, line);
-    // Nor the menus' sounds (the briefing's leaving sound), nor the objectives' chime.
-    fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_UIAudio.resources");
-    fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_GameAudio.resources");
+    WithoutAmbienceSpeechAndMenus();
     WithoutTheWellsUpload();
     // Return leaves the briefing, then six seconds of play.
     const std::string script = m_Home.Path() + "/play.txt";
@@ -417,19 +423,9 @@ TEST_F(SoundRunTest, TheCratesSplinterIsHeardFromTheBlastOn) {
 // brood current with its tallies counting.
 TEST_F(SoundRunTest, TheWellsUploadIsHeardPhaseByPhaseAndTheBroodFollows) {
     WithoutMusicAndBell();
-    const std::string instances = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances";
-    const std::string statics = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instancesstatic";
-    for (const char* line :
-         {"Play Sound: { \"Cinderholt_MineWind\" }", "Play Sound: { \"Cinderholt_AshAmbience\" }", "PlaySound: { \"1\" }"})
-        Silence(instances, line);
-    for (const char* line : {"Sound: { \"Cinderholt_Objective_Speech\" }", "Sound: { \"Cinderholt_Briefing_Speech\" }",
-                             "Sound: { \"Cinderholt_Overlook_Remark_Speech\" }",
-                             "Sound: { \"Cinderholt_Scarecrow_Speech\" }"})
-        Silence(statics, line);
-    fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_UIAudio.resources");
-    fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_GameAudio.resources");
+    WithoutAmbienceSpeechAndMenus();
     {
-        const fs::path path = fs::path(m_Data.Path()) / instances;
+        const fs::path path = fs::path(m_Data.Path()) / "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances";
         std::string text = ReadText(path);
         const std::string hold = "__GUID: { \"Cinderholt_Sub_Well_Hold\" }\n";
         const size_t at = text.find(hold);
