@@ -3,10 +3,12 @@
 // used), is thrown once and plays its throw; the gate opens and stops blocking paths once open;
 // the shaft's door, loaded open with nobody near, shuts and closes the view into the shaft, and
 // opens it again for a townsman who walks up; the shaft's cage rides down and rests at the
-// bottom, its processing off.
+// bottom, its processing off; and a save taken then keeps them so.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,11 +23,15 @@
 #include "objectives/AIDoor.h"
 #include "objectives/AILift.h"
 #include "objectives/AISwitch.h"
+#include "packages/CompressedScript.h"
 #include "tests/ai/AITestEntity.h"
 #include "tests/app/AppHooksSupport.h"
+#include "tests/support/TempFolder.h"
 #include "world/WorldObjectPortal.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr double kFirstLook = 0.5;
 constexpr double kSecondLook = 3.0;
@@ -124,6 +130,37 @@ void SecondLook(Machinery& m) {
     }
 }
 
+// The block of the object of that name in a saved state's text; empty when it is not there.
+std::string Block(const std::string& text, const std::string& name) {
+    const size_t guid = text.find("__GUID: { \"" + name + "\" }");
+    if (guid == std::string::npos) return "";
+    const size_t end = text.find("\n}\n", guid);
+    return text.substr(guid, end == std::string::npos ? std::string::npos : end - guid);
+}
+
+bool Holds(const std::string& block, const std::string& line) {
+    return block.find(line) != std::string::npos;
+}
+
+// What a save taken now keeps of the mechanisms.
+void LookAtTheSave(Machinery& m, GameSession& session) {
+    TempFolder folder("mechanismsave");
+    const std::string path = (fs::path(folder.Path()) / "state.sav").string();
+    m.Expect(session.WriteStateFile(path), "the state is written");
+    std::vector<uint8_t> bytes;
+    m.Expect(ReadCompressedScript(path, bytes), "the state reads back");
+    const std::string text(bytes.begin(), bytes.end());
+    m.Expect(Holds(Block(text, "Cinderholt_Gate"), "DoorState: { \"DOORSTATE_OPENED\" }"), "the save holds the gate open");
+    const std::string lever = Block(text, "Cinderholt_GateLever");
+    m.Expect(Holds(lever, "SwitchState: { \"SWITCHSTATE_ON\" }") && Holds(lever, "NumTimesUseOn: { \"0\" }"),
+             "the save holds the lever on, its throw spent");
+    m.Expect(Holds(Block(text, "Cinderholt_ShaftDoor"), "DoorState: { \"DOORSTATE_OPENED\" }"),
+             "the save holds the shaft's door open");
+    m.Expect(Holds(Block(text, "Cinderholt_ShaftCage"), "LiftState: { \"LIFTSTATE_AT_BOTTOM\" }"),
+             "the save holds the cage at the bottom");
+    m.Expect(Holds(Block(text, "Cinderholt_CageTrips"), "Value: { \"0\" }"), "the save holds the cage's counter");
+}
+
 void LastLook(Machinery& m) {
     auto* shaftDoor = Named<AIDoor>("Cinderholt_ShaftDoor");
     auto* cage = Named<AILift>("Cinderholt_ShaftCage");
@@ -136,6 +173,7 @@ void LastLook(Machinery& m) {
     const AABoundingBox& open = shaftDoor->GetWorldBox();
     m.Expect(open.GetMax().z - open.GetMin().z > 2.0f, "the open leaf stands out of the mouth");
     delete m.Townsman();
+    if (GameSession* session = GameSession::GetCurrent()) LookAtTheSave(m, *session);
 }
 
 using MechanismsRunTest = AppSampleLevelTest;
