@@ -44,8 +44,11 @@ public:
     }
     // The level's opening without the wardens' chatter at the well, for a test that listens to
     // the opening's other sounds alone.
+    // Once is enough: a copy already silenced is left as it is.
     void SilenceWardensChatter() const {
-        Replace("OV/Level_Cinderholt/Scripts/Level_Cinderholt.instancesstatic", " , \"Cinderholt_Chatter_Start\"", "");
+        const std::string file = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instancesstatic";
+        const std::string start = " , \"Cinderholt_Chatter_Start\"";
+        if (Read(file).find(start) != std::string::npos) Replace(file, start, "");
     }
 
 private:
