@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "Multiplayer/ProjectileTable.h"
+
 class Abstract;
 class Animation;
 class MultiplayerNetObject;
@@ -50,9 +52,17 @@ public:
     void RemovePlayerEntity(MultiplayerNetObject* netObject);
 
     size_t GetNetEntityCount() const { return m_NetEntities.size(); }
+    // The projectiles the machines name to each other.
+    ProjectileTable& GetProjectileTable() { return m_Projectiles; }
+    const ProjectileTable& GetProjectileTable() const { return m_Projectiles; }
+
     // The entity of this machine's player (compared only, never followed).
     void SetLocalPlayerEntity(const Abstract* entity) { m_LocalPlayer = entity; }
     const Abstract* GetLocalPlayerEntity() const { return m_LocalPlayer; }
+    // The number (1 to 32) of this machine's player record; the host's is 1. The projectile
+    // calls name their firer by it.
+    void SetLocalPlayerNumber(int32_t number) { m_LocalPlayerNumber = number; }
+    int32_t GetLocalPlayerNumber() const { return m_LocalPlayerNumber; }
 
     // ---- Networked spawners, by network index ----------------------------------------------
     // Appends the spawner; its index is the list's size before the append (the spawner keeps
@@ -135,6 +145,8 @@ private:
     std::array<MultiplayerPlayerSlot, kPlayerSlots> m_PlayerSlots;
     std::map<uint32_t, Animation*> m_Animations;   // not owned: each leaves when it unloads
     const Abstract* m_LocalPlayer = nullptr;
+    int32_t m_LocalPlayerNumber = 1;
+    ProjectileTable m_Projectiles;
 };
 
 // What this process plays: 0 a single-player game, 1 a multiplayer server game, 2 a client game.

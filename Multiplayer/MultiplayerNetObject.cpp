@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/Abstract.h"
+#include "core/HookRegistry.h"
 
 MultiplayerNetObject::~MultiplayerNetObject() {
     // The entity may be gone already: reach it only through the registry. A ghost flagged dead
@@ -38,7 +39,78 @@ NetCallRecord PlayerCall(eNetCall kind, uint8_t a, uint8_t b) {
     return call;
 }
 
+ProjectileCallHandler& Handler() {
+    static ProjectileCallHandler handler = nullptr;
+    return handler;
+}
+
+const HookDeclaration kProjectileHook("Multiplayer/MultiplayerNetObject.h:SetProjectileCallHandler",
+                                      [] { return GetProjectileCallHandler() != nullptr; });
+
+NetCallRecord ProjectileCall(eNetCall kind, const float position[3], const float* velocity, int32_t index,
+                             int32_t playerId) {
+    NetCallRecord call;
+    call.call = kind;
+    for (int i = 0; i < 3; ++i) {
+        call.position[i] = position[i];
+        call.velocity[i] = velocity ? velocity[i] : 0.0f;
+    }
+    call.index = index;
+    call.playerId = playerId;
+    return call;
+}
+
 }  // namespace
+
+void SetProjectileCallHandler(ProjectileCallHandler handler) {
+    Handler() = handler;
+}
+
+ProjectileCallHandler GetProjectileCallHandler() {
+    return Handler();
+}
+
+void MultiplayerNetObject::rpcClientFiredHandGrenade(const float position[3], const float velocity[3], float fuse,
+                                                     int32_t zero, int32_t playerId) {
+    NetCallRecord call = ProjectileCall(NETCALL_CLIENT_FIRED_HANDGRENADE, position, velocity, zero, playerId);
+    call.value = fuse;
+    call.connections = 1u;  // the server's connection
+    m_SentCalls.push_back(call);
+}
+
+void MultiplayerNetObject::rpcServerFiredHandGrenade(const float position[3], const float velocity[3], float fuse,
+                                                     int32_t zero, int32_t playerId) {
+    NetCallRecord call = ProjectileCall(NETCALL_SERVER_FIRED_HANDGRENADE, position, velocity, zero, playerId);
+    call.value = fuse;
+    m_SentCalls.push_back(call);
+}
+
+void MultiplayerNetObject::rpcClientFiredGrenadeLauncher(const float position[3], const float velocity[3],
+                                                         int32_t index, int32_t playerId) {
+    NetCallRecord call = ProjectileCall(NETCALL_CLIENT_FIRED_GRENADELAUNCHER, position, velocity, index, playerId);
+    call.connections = 1u;
+    m_SentCalls.push_back(call);
+}
+
+void MultiplayerNetObject::rpcServerFiredGrenadeLauncher(const float position[3], const float velocity[3],
+                                                         int32_t index, int32_t playerId) {
+    m_SentCalls.push_back(ProjectileCall(NETCALL_SERVER_FIRED_GRENADELAUNCHER, position, velocity, index, playerId));
+}
+
+void MultiplayerNetObject::rpcClientDeleteGrenadeLauncher(const float position[3], int32_t index, int32_t playerId,
+                                                          bool explode) {
+    NetCallRecord call = ProjectileCall(NETCALL_CLIENT_DELETE_GRENADELAUNCHER, position, nullptr, index, playerId);
+    call.flags = explode ? 1 : 0;
+    call.connections = 1u;
+    m_SentCalls.push_back(call);
+}
+
+void MultiplayerNetObject::rpcServerDeleteGrenadeLauncher(const float position[3], int32_t index, int32_t playerId,
+                                                          bool explode) {
+    NetCallRecord call = ProjectileCall(NETCALL_SERVER_DELETE_GRENADELAUNCHER, position, nullptr, index, playerId);
+    call.flags = explode ? 1 : 0;
+    m_SentCalls.push_back(call);
+}
 
 void MultiplayerNetObject::rpcPlayerFireToServer(uint8_t flags, uint8_t weaponType) {
     m_SentCalls.push_back(PlayerCall(NETCALL_PLAYERFIRE_TO_SERVER, flags, weaponType));
@@ -93,6 +165,10 @@ void MultiplayerNetObject::rpcPlayerPickedup_S2C(int32_t index, int32_t kind, bo
 }
 
 void MultiplayerNetObject::Receive(const NetCallRecord& call) {
+    if (IsProjectileCall(call.call)) {
+        if (ProjectileCallHandler handler = Handler()) handler(call, this);
+        return;
+    }
     auto* entity = dynamic_cast<MultiplayerNetEntity*>(ObjectRegistry::Instance().FindLive(m_Entity));
     if (!entity) return;
     switch (call.call) {
@@ -112,6 +188,8 @@ void MultiplayerNetObject::Receive(const NetCallRecord& call) {
     case NETCALL_PLAYERFIRE_TO_SERVER:
     case NETCALL_PLAYERFIRE_TO_CLIENT:
         entity->OnNetPlayerFire(call.bytes[0], call.bytes[1], call.call == NETCALL_PLAYERFIRE_TO_SERVER);
+        return;
+    default:
         return;
     }
 }

@@ -11,6 +11,7 @@
 #include "Multiplayer/FourStateNetRecord.h"
 
 class Abstract;
+class MultiplayerNetObject;
 
 // The remote procedure calls of an entity's network object.
 enum eNetCall : uint8_t {
@@ -20,7 +21,17 @@ enum eNetCall : uint8_t {
     NETCALL_PLAYERFIRE_TO_CLIENT = 3,             // rpcPlayerFireToClient (flags, weapon type)
     NETCALL_PLAYERPICKEDUP_C2S = 4,               // rpcPlayerPickedup_C2S (index, kind)
     NETCALL_PLAYERPICKEDUP_S2C = 5,               // rpcPlayerPickedup_S2C (index, kind, apply)
+    // The projectiles' calls: position, velocity, fuse, index and player id as each names them.
+    NETCALL_CLIENT_FIRED_HANDGRENADE = 6,      // rpcClientFiredHandGrenade (pos, vel, fuse, 0, player)
+    NETCALL_SERVER_FIRED_HANDGRENADE = 7,      // rpcServerFiredHandGrenade (pos, vel, fuse, 0, player)
+    NETCALL_CLIENT_FIRED_GRENADELAUNCHER = 8,  // rpcClientFiredGrenadeLauncher (pos, vel, index, player)
+    NETCALL_SERVER_FIRED_GRENADELAUNCHER = 9,  // rpcServerFiredGrenadeLauncher (pos, vel, index, player)
+    NETCALL_CLIENT_DELETE_GRENADELAUNCHER = 10,  // rpcClientDeleteGrenadeLauncher (pos, index, player, explode)
+    NETCALL_SERVER_DELETE_GRENADELAUNCHER = 11,  // rpcServerDeleteGrenadeLauncher (pos, index, player, explode)
 };
+// The first and last of the projectile calls.
+inline constexpr uint8_t kFirstProjectileCall = NETCALL_CLIENT_FIRED_HANDGRENADE;
+inline constexpr uint8_t kLastProjectileCall = NETCALL_SERVER_DELETE_GRENADELAUNCHER;
 
 // One call as it travels: which call, its arguments, and the player connections it is posted to
 // (bit n: connection n; every connection for the calls sent to all clients).
@@ -39,8 +50,20 @@ struct NetCallRecord {
     // usable list; 1: a pickup item); the apply flag travels in flags.
     int32_t index = -1;
     int32_t kind = 0;
+    // The projectile calls': where and how fast (the fuse travels in value, the explode flag in
+    // flags) and the firer's player id.
+    float position[3] = {0, 0, 0};
+    float velocity[3] = {0, 0, 0};
+    int32_t playerId = 0;
     uint32_t connections = 0xFFFFFFFFu;
 };
+
+// What the projectile calls reach: the projectile classes live above the network layer and
+// install the handler; without it the calls are dropped. The object is the one the call came
+// through (the sender's player ghost or net object).
+using ProjectileCallHandler = void (*)(const NetCallRecord& call, MultiplayerNetObject* through);
+void SetProjectileCallHandler(ProjectileCallHandler handler);
+ProjectileCallHandler GetProjectileCallHandler();
 
 // What a networked entity answers to the calls that reach it. The entity classes, which live
 // above the network layer, implement it.
@@ -116,12 +139,26 @@ public:
     // A player's weapon fire, from its ghost to the server and from its object to the clients.
     void rpcPlayerFireToServer(uint8_t flags, uint8_t weaponType);
     void rpcPlayerFireToClient(uint8_t flags, uint8_t weaponType);
+    // The projectiles' calls: a client sends the first of each pair through its player's ghost,
+    // the server the second through its player's net object.
+    void rpcClientFiredHandGrenade(const float position[3], const float velocity[3], float fuse, int32_t zero,
+                                   int32_t playerId);
+    void rpcServerFiredHandGrenade(const float position[3], const float velocity[3], float fuse, int32_t zero,
+                                   int32_t playerId);
+    void rpcClientFiredGrenadeLauncher(const float position[3], const float velocity[3], int32_t index,
+                                       int32_t playerId);
+    void rpcServerFiredGrenadeLauncher(const float position[3], const float velocity[3], int32_t index,
+                                       int32_t playerId);
+    void rpcClientDeleteGrenadeLauncher(const float position[3], int32_t index, int32_t playerId, bool explode);
+    void rpcServerDeleteGrenadeLauncher(const float position[3], int32_t index, int32_t playerId, bool explode);
+    // Whether the call is one of the projectiles'.
+    static bool IsProjectileCall(uint8_t call) { return call >= kFirstProjectileCall && call <= kLastProjectileCall; }
     // The calls sent and not yet carried, oldest first.
     const std::vector<NetCallRecord>& GetSentCalls() const { return m_SentCalls; }
     std::vector<NetCallRecord> TakeSentCalls();
     // On the receiving machine: the call's handler on this object's entity, when it still lives
     // and answers calls. A value that is not finite, and a state call of the wrong size, are
-    // ignored.
+    // ignored. The projectile calls go to the installed projectile handler, which checks them.
     void Receive(const NetCallRecord& call);
 
 private:

@@ -15,6 +15,7 @@
 #include "app/SettingsFile.h"
 #include "app/input/DirectInput.h"
 #include "app/window/Window.h"
+#include "ai/AILandMine.h"
 #include "ai/AIAnimation.h"
 #include "ai/AIEntity.h"
 #include "ai/CombatEntity.h"
@@ -40,6 +41,7 @@
 #include "game/GameSessionHost.h"
 #include "game/GameView.h"
 #include "game/GlobalNames.h"
+#include "game/Player.h"
 #include "game/PlayerProfile.h"
 #include "game/PlayerScore.h"
 #include "game/RagDollList.h"
@@ -48,6 +50,7 @@
 #include "game/RegisterManager.h"
 #include "game/SaveGameManager.h"
 #include "Multiplayer/MultiplayerGame.h"
+#include "Multiplayer/MultiplayerNetObject.h"
 #include "platform/gfx/GlGfx.h"
 #include "platform/os/Os.h"
 #include "platform/window/NativeWindow.h"
@@ -72,6 +75,11 @@
 #include "particles/MaterialManager.h"
 #include "particles/ParticleSystemAnimatedOABB.h"
 #include "particles/ParticleSystemExplosion.h"
+#include "particles/ParticleSystemNuclearBlast.h"
+#include "player/AIPlayer.h"
+#include "player/PlayerHooks.h"
+#include "player/weapons/AIMissileHandGrenade.h"
+#include "player/weapons/ProjectileNetCalls.h"
 #include "player/weapons/AIWeapon.h"
 #include "resources/ResourceHooks.h"
 #include "resources/TextLine.h"
@@ -96,6 +104,19 @@ namespace {
 plat::WindowHandle ToNative(AppWindowHandle window) {
     return reinterpret_cast<plat::WindowHandle>(window);
 }
+
+// The player records' controller: whatever controller 0 is at the moment (the list is made
+// again when the settings load), so a record never keeps a controller that was deleted.
+class FirstControllerSource : public GameActionSource {
+public:
+    int32_t NotifyAction(eGameAction action, int32_t queryKind) const override {
+        ControllerManager* manager = ControllerManager::FindInstance();
+        GameController* controller = manager ? manager->GetController(0) : nullptr;
+        return controller ? controller->NotifyAction(action, queryKind) : 0;
+    }
+};
+
+const FirstControllerSource s_FirstController;
 
 class LiveServices : public AppServices {
 public:
@@ -184,6 +205,8 @@ public:
         if (view) view->UpdateCamera();
     }
     void DrawGameViewOverlays(GameSession& session, GameView* view) override { session.DrawGameViewOverlays(view); }
+    Player* CreatePlayer(int32_t id) override { return new Player(&s_FirstController, id); }
+    void DeletePlayer(Player* player) override { delete player; }
     GameInfo* FindLevelByName(const std::string& name) override {
         return GameInfoManager::Instance()->FindByName(name);
     }
@@ -265,6 +288,28 @@ public:
     int GetSessionKind() override { return m_App.GetLevelListKind(); }
     void SetGameViewSubject(Abstract* object) override {
         if (GameView* view = m_App.GetGameView()) view->SetSubject(object);
+    }
+
+    // ---- Player records
+    bool PlayerHasEntity(int playerNumber) override {
+        const Player* record = m_App.FindPlayer(playerNumber);
+        return record && record->GetEntity();
+    }
+    // Player 1's soldier outside a network game, the local record's in one.
+    Abstract* GetLocalPlayerEntity() override {
+        const MultiplayerGame* game = MultiplayerGame::GetRunning();
+        const Player* record = m_App.FindPlayer(game ? game->GetLocalPlayerNumber() : 1);
+        return record ? record->GetEntity() : nullptr;
+    }
+    Abstract* GetFirstPlayerEntity() override {
+        const Player* record = m_App.FindPlayer(1);
+        return record ? record->GetEntity() : nullptr;
+    }
+    void UpdatePlayers() override {
+        for (Player* record : m_App.GetPlayers()) record->Update();
+    }
+    std::vector<Player*> GetPlayerRecords() override {
+        return std::vector<Player*>(m_App.GetPlayers().begin(), m_App.GetPlayers().end());
     }
 
     // ---- Settings
@@ -490,8 +535,33 @@ ModelDetailDynamic* MakeAmmoBundle(ResourceObject* pickup) {
 }
 
 // The hooks live as long as the process, like the application object they serve.
+// What the console's cheats ask of the player's soldier.
+class ConsoleAnswers : public ConsoleGameHooks {
+public:
+    bool IsEntity(const Abstract* object) override { return dynamic_cast<const AIEntity*>(object) != nullptr; }
+    bool IsPlayer(const Abstract* object) override { return dynamic_cast<const AIPlayer*>(object) != nullptr; }
+    int GetMultiplayerMode() override { return ::GetMultiplayerMode(); }
+    Abstract* GetLocalPlayerEntity() override {
+        const MultiplayerGame* game = MultiplayerGame::GetRunning();
+        // The game keeps the entity for comparison only: it is followed once found alive.
+        return game ? ObjectRegistry::Instance().FindLive(const_cast<Abstract*>(game->GetLocalPlayerEntity())) : nullptr;
+    }
+    int32_t AddAmmo(Abstract* player, int32_t type, int32_t amount) override {
+        auto* soldier = ObjectRegistry::Instance().FindLiveAs<AIPlayer>(player);
+        return soldier ? soldier->AddAmmo(type, amount) : 0;
+    }
+    bool IsEvilEyeOn(const Abstract* player) override {
+        const auto* soldier = dynamic_cast<const AIPlayer*>(player);
+        return soldier && soldier->m_bEvilEyeOn;
+    }
+    void SetEvilEyeOn(Abstract* player, bool on) override {
+        if (auto* soldier = ObjectRegistry::Instance().FindLiveAs<AIPlayer>(player)) soldier->m_bEvilEyeOn = on;
+    }
+};
+
 struct Hooks {
     AppGame* app = nullptr;
+    std::unique_ptr<ConsoleAnswers> console;
     std::unique_ptr<SessionHost> session;
     std::unique_ptr<ViewHost> view;
     std::unique_ptr<InputSource> input;
@@ -559,6 +629,13 @@ UIScreenHooks MakeUIScreenHooks(AppGame& app) {
         header->quickSave = 0;
         header->levelNumber = levelId;
         header->difficulty = difficulty;
+        header->campaignScore = score;
+        header->campaignBugsKilled = bugs;
+    };
+    hooks.levelFromSave = [&app] { return app.IsRestoredFromSave(); };
+    hooks.setRecordTotals = [&app](int32_t score, int32_t bugs) {
+        SaveHeaderSummary* header = app.GetSaveHeader();
+        if (!header) return;
         header->campaignScore = score;
         header->campaignBugsKilled = bugs;
     };
@@ -747,14 +824,31 @@ ObjectiveHooks MakeObjectiveHooks(AppGame& app) {
     return hooks;
 }
 
-// What the player reads and sets of the application, the settings and the register.
-PlayerHooks MakePlayerHooks(AppGame& app) {
+// What the player's soldier asks of the session's records, the settings, the game mode and the
+// result register.
+PlayerHooks MakePlayerHooks() {
     PlayerHooks hooks;
-    hooks.gameMode = [&app] { return app.GetGameMode(); };
+    hooks.attachToSession = [](AIPlayer* player) {
+        if (GameSession* session = GameSession::GetCurrent()) session->AttachPlayerEntity(player);
+    };
+    hooks.detachFromSession = [](AIPlayer* player) {
+        if (GameSession* session = GameSession::GetCurrent()) session->DetachPlayerEntity(player);
+    };
+    hooks.hudSetting = [] { return int(Settings::Instance()->GetHUD()); };
     hooks.postProcessingSetting = [] { return int(Settings::Instance()->GetPostProcessing()); };
-    hooks.setCampaignWon = [](bool won) { RegisterManager::Instance()->SetCampaignWon(won); };
-    hooks.setModeWon = [](bool won) { RegisterManager::Instance()->SetModeWon(won); };
-    hooks.setFailed = [](bool failed) { RegisterManager::Instance()->SetFailed(failed); };
+    hooks.gunVisibilitySetting = [] { return int(Settings::Instance()->GetGunVisibility()); };
+    hooks.gameMode = [] {
+        AppGame* game = AppGame::FindInstance();
+        return game ? game->GetGameMode() : 0;
+    };
+    hooks.clearResultOnDeath = [] {
+        AppGame* game = AppGame::FindInstance();
+        const int mode = game ? game->GetGameMode() : 0;
+        RegisterManager* results = RegisterManager::Instance();
+        if (mode == 0) results->SetCampaignWon(false);
+        if (mode == 2) results->SetModeWon(false);
+        if (mode == 0 || mode == 2) results->SetFailed(false);
+    };
     return hooks;
 }
 
@@ -784,6 +878,8 @@ void InstallAppGameServices(AppGame& app) {
     hooks.profiles = std::make_unique<ProfileHost>(app);
     hooks.colliders = std::make_unique<ColliderServices>();
     hooks.registers = std::make_unique<RegisterHost>(app);
+    hooks.console = std::make_unique<ConsoleAnswers>();
+    SetConsoleGameHooks(hooks.console.get());
 
     app.SetServices(std::make_unique<LiveServices>(app, hooks.view.get()));
     Settings::Instance()->GetProfileList().SetHost(hooks.profiles.get());
@@ -820,6 +916,14 @@ void InstallAppGameServices(AppGame& app) {
     SetColliderHost(hooks.colliders.get());
     // The AI's shared effect references wait for their resources from the first script on.
     aieffects::GetLandMineEffects();
+    // The grenades' explosion effects wait for their resources from the first script on.
+    AIMissileHandGrenade::GetExplosionEffects();
+    // Another machine's projectiles reach their copies here.
+    SetProjectileCallHandler(&projectile_calls::Receive);
+    // A mine's explosion: a staged blast at the point from its control and six stages.
+    AILandMine::SetNuclearBlast([](const Vec3& at, const std::array<ResourceBasePtr, aieffects::kLandMineEffectCount>& effects) {
+        ParticleSystemNuclearBlast::Spawn(effects.data(), int(effects.size()), at);
+    });
     // The weapons read the player's "AutoReload" setting for their automatic reload.
     AIWeapon::SetAutoReloadSetting([] {
         Settings* settings = Settings::FindInstance();
@@ -854,7 +958,6 @@ void InstallAppGameServices(AppGame& app) {
     SetAudioHost(MakeAudioHost(app));
     SetHUDHost(MakeHUDHost(app));
     SetObjectiveHooks(MakeObjectiveHooks(app));
-    SetPlayerHooks(MakePlayerHooks(app));
     // What the soldiers read of the running level and the application.
     HumanHooks humans;
     humans.levelId = [] {
@@ -867,6 +970,7 @@ void InstallAppGameServices(AppGame& app) {
         return game && game->IsDemoMode();
     };
     SetHumanHooks(humans);
+    SetPlayerHooks(MakePlayerHooks());
     // A bug's kill counts in the level's register, its killer seen as the register sees entities.
     BugHooks bugs;
     bugs.registerKill = [](AIEntity* bug, AIEntity* killer) {
@@ -970,8 +1074,9 @@ void UninstallAppGameServices(AppGame& app) {
     SetAudioHost({});
     SetHUDHost({});
     SetObjectiveHooks({});
-    SetPlayerHooks({});
     SetHumanHooks({});
+    SetPlayerHooks({});
+    SetConsoleGameHooks(nullptr);
     SetBugHooks({});
     SetWindowInputSource(nullptr);
     WorldObjectContext::SetShadowSettingsSource(nullptr);
@@ -986,6 +1091,8 @@ void UninstallAppGameServices(AppGame& app) {
     SetColliderHost(nullptr);
     AIPickupItem::SetCollectedItemRemover(nullptr);
     AIWeapon::SetAutoReloadSetting(nullptr);
+    AILandMine::SetNuclearBlast({});
+    SetProjectileCallHandler(nullptr);
     AIPickupItem::SetCollectedItemAdder(nullptr);
     PlayerScore::SetLevelListProvider(nullptr);
     if (Settings* settings = Settings::FindInstance()) settings->GetProfileList().SetHost(nullptr);

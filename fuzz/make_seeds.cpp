@@ -128,6 +128,14 @@ void TuningScripts(const std::string& source) {
         Put("tuning_script", "written_" + std::to_string(n++), out.str());
     }
     TuningDataManager::DestroyInstance();
+    // The player's body from broken movement values: no radius, heights beyond any level, a
+    // slope of 90 degrees (a walkable cosine of nothing).
+    Put("tuning_script", "player_body",
+        "class_TuningDataScript_Player:\n{\n__GUID: { \"TDS_Player_GlobalNormal\" }\n"
+        "\tPackage: { \"global_tds_player\" }\n\tTDS_Type: { \"TDSTYPE_GLOBALNORMAL\" }\n"
+        "\tMovement:\n\t{\n\t\tMaxGradient: { \"90\" }\n\t\tSphereRadius: { \"0\" }\n"
+        "\t\tHeightStand: { \"1e30\" }\n\t\tHeightDuck: { \"1e30\" }\n\t\tStepHeight: { \"-1e30\" }\n"
+        "\t}\n}\n");
 }
 
 std::string Utf16(const std::string& text, bool mark = true) {
@@ -305,6 +313,22 @@ void SaveGames() {
         "\t\tm_mWorldEndAnim: { \"12\" }\n"
         "\t}\n"
         "}\n");
+    // A player whose quick-save references name objects of other classes (a camera as its torch,
+    // the state record as its drop pod, itself as its ladder, nothing as its grenade), with a
+    // reserve beyond any capacity and below 0 and members beyond their ranges.
+    Put("saved_state", "player_0",
+        "class_QuickSaveData:\n{\n\t__GUID: { \"State_0005\" }\n\tPackage: { \"default\" }\n"
+        "\tGameTime: { \"21\" }\n\tMasterViewportOwner: { \"Tarn_Player\" }\n}\n"
+        "class_AICamera:\n{\n\t__GUID: { \"Tarn_Eye\" }\n}\n"
+        "class_AIPlayer:\n{\n\t__GUID: { \"Tarn_Player\" }\n"
+        "\tHuman_Type: { \"AIHUMAN_KELTAN_MEDIC\" }\n"
+        "\tAmmoStowed:\n\t{\n\t\tBullet: { \"2147483647\" }\n\t\tGrenade: { \"-5\" }\n\t}\n"
+        "\tQUICKSAVE_AIPlayer:\n\t{\n\t\tm_ViewPitch: { \"nan\" }\n"
+        "\t\tm_WeaponDesMode: { \"AIWEAPMODE_UNKNOWN\" }\n\t\tm_Vel:\n\t\t{\n\t\t\tx: { \"inf\" }\n\t\t}\n"
+        "\t\tm_pFloorObject: { \"State_0005\" }\n\t\tm_FloorObjectBoneNum: { \"-2147483648\" }\n"
+        "\t\tm_pLadder: { \"Tarn_Player\" }\n\t\tm_pHandGrenade: { \"Tarn_Nobody\" }\n"
+        "\t\tm_pTorch: { \"Tarn_Eye\" }\n\t\tm_pDropPod: { \"State_0005\" }\n"
+        "\t\tm_ShieldVal: { \"-1e39\" }\n\t}\n}\n");
     Put("saved_state", "hand_2",
         "class_QuickSaveData:\n{\n\t__GUID: { \"State_0003\" }\n\tPackage: { \"default\" }\n"
         "\tGameTime: { \"75\" }\n\tMasterViewportOwner: { \"_NULL_\" }\n\tObjectiveManager:\n\t{\n"

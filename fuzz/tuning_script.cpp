@@ -1,6 +1,7 @@
 // Tuning-data scripts read from data files. A script that is refused leaves every set of the
 // manager as it was; one that is taken sits in its set's cell with its units, and its written
 // text loads again to the same set, slot and values.
+#include <cmath>
 #include <map>
 #include <sstream>
 #include <string>
@@ -15,6 +16,7 @@
 #include "game/objects/PackageManager.h"
 #include "packages/tuning/TuningDataManager.h"
 #include "packages/tuning/TuningDataScript.h"
+#include "player/AIPlayer.h"
 #include "resources/ResourceManager.h"
 
 namespace {
@@ -122,6 +124,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     if (!parsed) FUZZ_CHECK(taken.empty());
+    // The player's body is built from the movement values, whatever they now hold: a radius
+    // that is a positive number, and never more spheres than the collision walks.
+    const PlayerSphereTable body = PlayerSphereTable::Build(
+        m->GetValue(1039), m->GetValue(1037), m->GetValue(1041), m->GetValue(1040),
+        std::cos(m->GetValue(1034) * 0.017452007f) - 0.001f);
+    FUZZ_CHECK(std::isfinite(body.radius) && body.radius > 0.0f);
+    FUZZ_CHECK(!body.heights.empty() && body.heights.size() <= PlayerSphereTable::kMaxSpheres);
+    FUZZ_CHECK(size_t(body.standTop) + 1 == body.heights.size() && body.duckTop <= body.standTop);
     DeleteUnheld();
     if (taken.empty()) return 0;
     changed = true;

@@ -11,8 +11,13 @@
 // - a client never applies a call to its own player's weapon;
 // - a pick-up of an index the game does not know, or of another kind than a weapon, leaves the
 //   lying weapon shown; one taken is never taken again;
-// - the carbine's magazine never leaves 0 to its maximum, and nothing crashes.
+// - the carbine's magazine never leaves 0 to its maximum, and nothing crashes;
+// - a fired hand grenade whose position, velocity or fuse is not finite, whose player id is out
+//   of range or is this machine's own, launches nothing; one that launches has a fuse of 0 to
+//   60 s; a launcher grenade's delete for an entry the table does not hold changes nothing.
+#include <cmath>
 #include <cstddef>
+#include <limits>
 #include <cstdint>
 #include <memory>
 
@@ -21,7 +26,10 @@
 #include "Multiplayer/MultiplayerNetObject.h"
 #include "ai/AIEntity.h"
 #include "core/ObjectRegistry.h"
+#include "game/objects/GameObjectList.h"
+#include "player/weapons/AIMissileHandGrenade.h"
 #include "player/weapons/AIWeaponMoritiaMk2Carbine.h"
+#include "player/weapons/ProjectileNetCalls.h"
 
 namespace {
 
@@ -83,6 +91,9 @@ struct Flags {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
+    GameObjectList objects;
+    GameObjectList::SetCurrent(&objects);
+    SetProjectileCallHandler(&projectile_calls::Receive);
     std::unique_ptr<MultiplayerGame> game = std::make_unique<MultiplayerServerGame>();
     auto* player = new Player;
     player->CreateNetObject(1, 1, 0, 1);
@@ -95,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Flags model;
     bool taken = false;
     for (size_t at = 0; at + 4 <= size; at += 4) {
-        const uint8_t kind = data[at] % 5, a = data[at + 1], b = data[at + 2], c = data[at + 3];
+        const uint8_t kind = data[at] % 7, a = data[at + 1], b = data[at + 2], c = data[at + 3];
         MultiplayerNetObject* net = player->GetNetObject();
         FUZZ_CHECK(net != nullptr);
         const bool server = game->IsServer();
@@ -130,6 +141,44 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (!lying->GetRenderInstance()->IsVisible()) taken = true;
             break;
         }
+        case 5:
+        case 6: {
+            // A projectile call: the byte values spread over the floats, with the special ones.
+            auto value = [](uint8_t v) {
+                switch (v % 16) {
+                case 0: return std::numeric_limits<float>::quiet_NaN();
+                case 1: return std::numeric_limits<float>::infinity();
+                case 2: return -1.0e30f;
+                default: return (float(v) - 128.0f) * 0.5f;
+                }
+            };
+            for (int i = 0; i < 3; ++i) {
+                call.position[i] = value(uint8_t(a + i));
+                call.velocity[i] = value(uint8_t(b + i * 7));
+            }
+            call.value = value(c);
+            call.playerId = int32_t(int8_t(c)) - 8;
+            call.index = int32_t(b) - 4;
+            call.flags = a & 1;
+            if (kind == 5) {
+                call.call = server ? NETCALL_CLIENT_FIRED_HANDGRENADE : NETCALL_SERVER_FIRED_HANDGRENADE;
+                const int32_t before = AIMissileHandGrenade::GetClassUsers();
+                net->Receive(call);
+                const bool finite = std::isfinite(call.value) && std::isfinite(call.position[0]) &&
+                                    std::isfinite(call.position[1]) && std::isfinite(call.position[2]) &&
+                                    std::isfinite(call.velocity[0]) && std::isfinite(call.velocity[1]) &&
+                                    std::isfinite(call.velocity[2]);
+                const bool valid = finite && call.playerId >= 0 && call.playerId < ProjectileTable::kPlayerIds &&
+                                   call.playerId != game->GetLocalPlayerNumber();
+                FUZZ_CHECK(AIMissileHandGrenade::GetClassUsers() == before + (valid ? 1 : 0));
+            } else {
+                call.call = server ? NETCALL_CLIENT_DELETE_GRENADELAUNCHER : NETCALL_SERVER_DELETE_GRENADELAUNCHER;
+                const int32_t before = AIMissileHandGrenade::GetClassUsers();
+                net->Receive(call);
+                FUZZ_CHECK(AIMissileHandGrenade::GetClassUsers() == before);
+            }
+            break;
+        }
         default:
             // The other side of the game.
             game.reset();
@@ -146,5 +195,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     delete lying;
     delete carbine;
     delete player;
+    // The launched copies go with the input.
+    objects.DestroyAll();
+    GameObjectList::SetCurrent(nullptr);
     return 0;
 }

@@ -23,6 +23,7 @@
 #include "game/GameInfo.h"
 #include "game/GameSessionHost.h"
 #include "game/LevelStats.h"
+#include "game/Player.h"
 #include "game/objects/EventQueue.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/PackageManager.h"
@@ -292,6 +293,12 @@ void GameSession::DeleteWorldObjects(WorldObjectContext* context) {
 void GameSession::DestroyLevelObjects() {
     // The view must not keep following an object that is about to go.
     if (View* view = View::Current()) view->SetSubject(nullptr);
+    // The records give their soldiers back with the level, their viewports out of the camera
+    // map (the records own them).
+    std::vector<Player*> records;
+    for (auto& [name, camera] : m_Cameras)
+        if (Player* record = Player::FindByViewport(camera)) records.push_back(record);
+    for (Player* record : records) record->SetEntity(nullptr);
     Trace("frustums");
     m_Frustums.clear();
     m_VisibleContexts.clear();

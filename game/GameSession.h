@@ -19,6 +19,7 @@
 
 #include "core/Abstract.h"
 #include "core/Geometry.h"
+#include "core/LivePointer.h"
 #include "core/StringUtil.h"
 #include "game/TerrainCollision.h"
 #include "game/objects/GameObjectList.h"
@@ -29,6 +30,7 @@
 class AIManager;
 class CollisionCellStore;
 class AudioListenerDirectSound3D;
+class AIPlayer;
 class GameSessionHost;
 class WorldObject;
 class WorldObjectContext;
@@ -242,7 +244,8 @@ public:
     // ---- Cameras --------------------------------------------------------------------------
     // Inserts the camera under its owner's name; an existing entry of that name is kept.
     void AddCamera(Viewport* camera);
-    // Erases the entry of the camera's owner (the camera is not deleted).
+    // Erases the entry that holds the camera, whatever became of its owner (the camera is not
+    // deleted).
     void RemoveCamera(Viewport* camera);
     // Deletes every camera of the map and the master viewport.
     void DeleteCameras();
@@ -257,6 +260,15 @@ public:
     void SetPlayerView(bool show);
     void ResizeViewports();
     const std::map<std::string, Viewport*>& GetCameras() const { return m_Cameras; }
+
+    // ---- Player records -------------------------------------------------------------------
+    // A player soldier registers as the level reads it: the session remembers it as the last
+    // registered; unless a record already has a soldier of its name, the first record without
+    // one takes it.
+    void AttachPlayerEntity(AIPlayer* entity);
+    // The first record whose soldier has the entity's name loses its soldier.
+    void DetachPlayerEntity(AIPlayer* entity);
+    AIPlayer* GetLastPlayerEntity() const;
 
     // ---- Frame ----------------------------------------------------------------------------
     void Update();
@@ -414,6 +426,7 @@ private:
     float m_LevelAttackParTime = 600.0f;
     float m_LevelAttackBestTime = 120.0f;
     std::map<std::string, Viewport*> m_Cameras;
+    SerialPointer<AIPlayer> m_LastPlayerEntity;
     Viewport* m_MasterViewport = nullptr;
     OverlayText* m_PerformanceOverlay = nullptr;
     bool m_QuickSaveRequested = false;

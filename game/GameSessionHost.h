@@ -8,6 +8,7 @@
 
 class Abstract;
 class GameSession;
+class Player;
 class PlayerProfile;
 
 class GameSessionHost {
@@ -87,6 +88,8 @@ public:
     virtual Abstract* GetFirstPlayerEntity() { return nullptr; }
     // Every player record's per-frame update, in list order.
     virtual void UpdatePlayers() {}
+    // The application's player records, in list order (player 1 first); none without any.
+    virtual std::vector<Player*> GetPlayerRecords() { return {}; }
     // Sets the damage multiplier of the object named "AIPlayer_0001" when it is a player.
     virtual void ProtectStressTestPlayer() {}
     // ---- Levels ---------------------------------------------------------------------------

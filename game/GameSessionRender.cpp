@@ -7,7 +7,9 @@
 #include "game/GameSessionHost.h"
 #include "game/GameView.h"
 #include "game/PerformanceReport.h"
+#include "game/Player.h"
 #include "models/ModelDetailManager.h"
+#include "player/AIPlayer.h"
 #include "render/device/RenBuffers.h"
 #include "render/device/RenderDevice.h"
 #include "render/device/ShaderPrograms.h"
@@ -87,11 +89,41 @@ void GameSession::AddCamera(Viewport* camera) {
 }
 
 void GameSession::RemoveCamera(Viewport* camera) {
-    if (!camera) return;
-    Abstract* owner = ObjectRegistry::Instance().FindLive(camera->GetOwner());
-    if (!owner) return;
-    auto found = m_Cameras.find(owner->GetName());
-    if (found != m_Cameras.end() && found->second == camera) m_Cameras.erase(found);
+    // By the camera itself: its owner may have gone (or been renamed) since it was entered, and
+    // an entry left behind would be deleted with the map while its record still owns it.
+    for (auto entry = m_Cameras.begin(); entry != m_Cameras.end(); ++entry)
+        if (entry->second == camera) {
+            m_Cameras.erase(entry);
+            return;
+        }
+}
+
+// ---- Player records -----------------------------------------------------------------------
+
+void GameSession::AttachPlayerEntity(AIPlayer* entity) {
+    if (!entity) return;
+    m_LastPlayerEntity.Set(entity);
+    const std::vector<Player*> records = GetHost().GetPlayerRecords();
+    for (Player* record : records)
+        if (AIPlayer* held = record->GetEntity(); held && held->GetName() == entity->GetName()) return;
+    for (Player* record : records)
+        if (!record->GetEntity()) {
+            record->SetEntity(entity);
+            return;
+        }
+}
+
+void GameSession::DetachPlayerEntity(AIPlayer* entity) {
+    if (!entity) return;
+    for (Player* record : GetHost().GetPlayerRecords())
+        if (AIPlayer* held = record->GetEntity(); held && held->GetName() == entity->GetName()) {
+            record->SetEntity(nullptr);
+            return;
+        }
+}
+
+AIPlayer* GameSession::GetLastPlayerEntity() const {
+    return m_LastPlayerEntity.Get();
 }
 
 void GameSession::DeleteCameras() {

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <vector>
 
+#include "ai/AIEntity.h"
 #include "ai/AIManager.h"
 #include "ai/CombatEntity.h"
 #include "ai/AttachedSoundManager.h"
@@ -231,9 +232,16 @@ bool GameSession::CanQuickSave(bool refuseWhileScreenShows) {
         m_LevelName == kInterfaceLevel || host.IsConsoleOpen())
         return false;
     Abstract* player = m_AIManager ? m_AIManager->GetPlayer(0) : nullptr;
-    auto* entity = dynamic_cast<CombatEntity*>(player);
+    // The player soldier is an AI entity; a stand-in may answer the statistics' interface.
+    eAIMode mode = AIMODE_DESTROYED;
+    if (auto* soldier = dynamic_cast<AIEntity*>(player))
+        mode = soldier->GetMode();
+    else if (auto* entity = dynamic_cast<CombatEntity*>(player))
+        mode = entity->GetMovementMode();
+    else
+        return false;
     // Every mode before "destroyed" can be saved; a destroyed player cannot.
-    if (!entity || entity->GetMovementMode() > AIMODE_DEAD) return false;
+    if (mode > AIMODE_DEAD) return false;
     // The player's own view shows: through the master viewport or the first camera by name.
     const bool masterShowsPlayer =
         m_MasterViewport && m_MasterViewport->IsActive() && GetMasterViewportOwner() == player;

@@ -94,6 +94,7 @@ PlayerProfile::~PlayerProfile() {
     delete GetScore();
     m_Score = nullptr;
     m_UnlockedItemIDs.clear();
+    m_UnlockedItemSet.clear();
 }
 
 void PlayerProfile::DeclareVariables() {
@@ -136,7 +137,11 @@ void PlayerProfile::ReadVariables() {
     auto* profile = set->FindAs<PQVariableSet>(kProfileGroup);
     if (auto* list = profile ? profile->FindAs<PQVariableListInt>(kUnlockedVariable) : nullptr) {
         m_UnlockedItemIDs.clear();
-        for (size_t i = 0; i < list->GetCount(); ++i) m_UnlockedItemIDs.push_back(list->At(i).Get());
+        m_UnlockedItemSet.clear();
+        for (size_t i = 0; i < list->GetCount(); ++i) {
+            m_UnlockedItemIDs.push_back(list->At(i).Get());
+            m_UnlockedItemSet.insert(m_UnlockedItemIDs.back());
+        }
     }
     set->Store();
 
@@ -204,8 +209,7 @@ void PlayerProfile::SetBind(eBindingPair pair, int32_t first, int32_t second) {
 }
 
 bool PlayerProfile::UnlockItem(int32_t id) {
-    if (std::find(m_UnlockedItemIDs.begin(), m_UnlockedItemIDs.end(), id) != m_UnlockedItemIDs.end())
-        return false;
+    if (!m_UnlockedItemSet.insert(id).second) return false;
     m_UnlockedItemIDs.push_back(id);
     return true;
 }

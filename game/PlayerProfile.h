@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core/Abstract.h"
@@ -180,5 +181,7 @@ private:
     float m_HUDAlphaModifier = 1.0f;
     float m_HUDCrosshairAlphaModifier = 1.0f;
     std::vector<int32_t> m_UnlockedItemIDs;
+    // The same identifiers, for the test of an unlock: a booking adds many at a time.
+    std::unordered_set<int32_t> m_UnlockedItemSet;
     std::array<int32_t, kBindingValueCount> m_Bindings{};
 };

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "ai/AIEntity.h"
 #include "ai/AIManager.h"
 #include "ai/CombatEntity.h"
 #include "core/StringUtil.h"
@@ -121,7 +122,9 @@ int SaveGameManager::Save(const std::string& name) {
     info.levelId = level ? level->GetID() : -1;
     info.health = 1.0f;
     if (AIManager* ai = session->GetAIManager()) {
-        if (auto* player = dynamic_cast<CombatEntity*>(ai->GetPlayer(0)))
+        if (auto* soldier = dynamic_cast<AIEntity*>(ai->GetPlayer(0)))
+            info.health = std::min(soldier->GetHealth(), 1.0f);
+        else if (auto* player = dynamic_cast<CombatEntity*>(ai->GetPlayer(0)))
             info.health = std::min(player->GetHealth(), 1.0f);
     }
 

@@ -4,13 +4,9 @@
 // destruction of that one leaves none current.
 #pragma once
 
-#include <array>
+#include "particles/ResourceObjectSFXSoundSet.h"
 
-#include "audio/ResourceSound.h"
-#include "resources/ResourceObject.h"
-#include "resources/ResourcePtr.h"
-
-class ResourceObjectSFXMoritiaMk2Carbine : public ResourceObject {
+class ResourceObjectSFXMoritiaMk2Carbine : public ResourceObjectSFXSoundSet {
     PQ_DECLARE_CLASS(ResourceObjectSFXMoritiaMk2Carbine)
 public:
     // The sounds, in their properties' declared order.
@@ -31,14 +27,7 @@ public:
     ResourceObjectSFXMoritiaMk2Carbine();
     ~ResourceObjectSFXMoritiaMk2Carbine() override;
 
-    void DeclareVariables() override;
-    // Each sound by name (a sound made later is taken up when it comes).
-    void ReadVariables() override;
-    void WriteVariables() override;
-    void Load() override { m_bLoaded = true; }
-    void Unload() override {}
-
-    ResourceSound* GetSound(int sound) const;
+    using ResourceObjectSFXSoundSet::GetSound;
     ResourceSound* GetSoundShotPrimary() const { return GetSound(SOUND_SHOT_PRIMARY); }
     ResourceSound* GetSoundTailoffPrimary() const { return GetSound(SOUND_TAILOFF_PRIMARY); }
     ResourceSound* GetSoundShotSecondary() const { return GetSound(SOUND_SHOT_SECONDARY); }
@@ -48,7 +37,4 @@ public:
 
     // The last one made while it lives; none otherwise.
     static ResourceObjectSFXMoritiaMk2Carbine* GetCurrent();
-
-private:
-    std::array<ResourcePtr<ResourceSound>, SOUND_COUNT> m_Sounds;
 };

@@ -14,6 +14,7 @@
 #include "core/PQVariableTemplate.h"
 #include "models/ModelDetailDynamic.h"
 #include "packages/tuning/TuningDataManager.h"
+#include "player/PlayerHooks.h"
 #include "world/Collider.h"
 #include "world/WorldObjectLightTorch.h"
 
@@ -34,6 +35,9 @@ const char* const kHumanType = "Human_Type";
 const char* const kStartInDropPod = "StartInDropPod";
 const char* const kDropPodJustEnd = "DropPodJustEnd";
 const char* const kDisableWeapon = "DisableWeapon";
+const char* const kAmmoStowed = "AmmoStowed";
+// The "AmmoStowed" members, for the reserve kinds 1 to 7 (kind 0 has none).
+const char* const kAmmoNames[] = {"Bullet", "Grenade", "Shotgun", "Rocket", "Missile", "Slug", "HandGrenade"};
 
 // The player's movement tuning values, by index.
 enum : int {
@@ -43,6 +47,8 @@ enum : int {
     kTuneHeightStand = 1040,
     kTuneHeightDuck = 1041,
     kTuneEyeHeight = 1042,
+    // The carrying capacities of the reserve kinds 1 to 7.
+    kTuneFirstCapacity = 1051,
 };
 // The head bob: radians per unit walked (a cycle every 3.6 units) and its height.
 constexpr float kBobRate = 1.7453294f;
@@ -182,10 +188,19 @@ AIPlayer::AIPlayer() {
 AIPlayer::~AIPlayer() {
     --s_PlayerCount;
     if (AIManager* manager = AIManager::GetCurrent()) manager->RemovePlayer(this);
+    UnregisterFromSession();
     PlayerTransformList::Instance().RemoveEntry(m_ViewpointEntry);
     // During play the torch is the player's own; while a session is torn down it goes with the
     // session's other objects.
     if (Phase() == PHASE_RUNNING) delete m_pTorch.Get();
+}
+
+void AIPlayer::RegisterWithSession() {
+    if (auto attach = GetPlayerHooks().attachToSession) attach(this);
+}
+
+void AIPlayer::UnregisterFromSession() {
+    if (auto detach = GetPlayerHooks().detachFromSession) detach(this);
 }
 
 // ---- Properties ------------------------------------------------------------------------------------
@@ -193,6 +208,14 @@ AIPlayer::~AIPlayer() {
 void AIPlayer::DeclareVariables() {
     AIHuman::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
+    auto* ammo = new PQVariableSet(kAmmoStowed);
+    set->Add(ammo);
+    for (int kind = 1; kind < kAmmoKinds; ++kind) {
+        int32_t& count = AmmoCounts()[size_t(kind)];
+        auto* member = new PQVariableInt(kAmmoNames[kind - 1], count);
+        member->Bind(&count);
+        ammo->Add(member);
+    }
     auto* dropPod = new PQVariableBool(kStartInDropPod, m_bStartInDropPod);
     dropPod->Bind(&m_bStartInDropPod);
     set->Add(dropPod);
@@ -205,9 +228,15 @@ void AIPlayer::DeclareVariables() {
 
     auto* quickSave = new PQVariableSet(kQuickSave);
     set->Add(quickSave);
-    for (const AIPlayerQuickSave& member : AIPlayerQuickSave::Members()) quickSave->Add(member.make(member.name));
+    m_QuickSaveVariables.clear();
+    for (const AIPlayerQuickSave& member : AIPlayerQuickSave::Members()) {
+        PQVariable* variable = member.make(member.name);
+        quickSave->Add(variable);
+        m_QuickSaveVariables.push_back(variable);
+    }
     quickSave->SetLocked(kLocked);
     m_QuickSaveSet = quickSave;
+    m_QuickSaveOwner = set;
 }
 
 void AIPlayer::ReadVariables() {
@@ -221,8 +250,9 @@ void AIPlayer::ReadVariables() {
         }
     AIHuman::ReadVariables();
     if (!set) return;
-    for (const char* bound : {kStartInDropPod, kDropPodJustEnd, kDisableWeapon})
+    for (const char* bound : {kAmmoStowed, kStartInDropPod, kDropPodJustEnd, kDisableWeapon})
         if (PQVariable* variable = set->Find(bound)) variable->Store();
+    RegisterWithSession();
     m_Position = GetMatrixPosition();
     ResetViewMatrix();
     if (Phase() == PHASE_QUICKSAVE_READ) {
@@ -231,29 +261,43 @@ void AIPlayer::ReadVariables() {
     }
 }
 
+bool AIPlayer::FindQuickSaveVariables() {
+    // Every variable set is made by DeclareVariables, which keeps the group's members in order;
+    // a set of another origin (or none) has them looked up by name.
+    PQVariableSet* set = FindVariableSet();
+    if (!set) return false;
+    if (set == m_QuickSaveOwner) return true;
+    m_QuickSaveOwner = set;
+    m_QuickSaveSet = set->FindAs<PQVariableSet>(kQuickSave);
+    m_QuickSaveVariables.clear();
+    for (const AIPlayerQuickSave& member : AIPlayerQuickSave::Members())
+        m_QuickSaveVariables.push_back(m_QuickSaveSet ? m_QuickSaveSet->Find(member.name) : nullptr);
+    return true;
+}
+
 void AIPlayer::ReadQuickSave() {
-    PQVariableSet* quickSave = FindVariableSet() ? FindVariableSet()->FindAs<PQVariableSet>(kQuickSave) : nullptr;
-    if (!quickSave) return;
+    if (!FindQuickSaveVariables() || !m_QuickSaveSet) return;
     const auto& members = AIPlayerQuickSave::Members();
-    for (const AIPlayerQuickSave& member : members)
-        if (PQVariable* variable = quickSave->Find(member.name)) member.read(*this, *variable);
+    for (size_t i = 0; i < members.size(); ++i)
+        if (PQVariable* variable = m_QuickSaveVariables[i]) members[i].read(*this, *variable);
 }
 
 void AIPlayer::WriteVariables() {
     AIHuman::WriteVariables();
     PQVariableSet* set = GetVariableSet();
-    for (const char* bound : {kStartInDropPod, kDropPodJustEnd, kDisableWeapon})
+    for (const char* bound : {kAmmoStowed, kStartInDropPod, kDropPodJustEnd, kDisableWeapon})
         if (PQVariable* variable = set->Find(bound)) variable->Fetch();
     if (Phase() == PHASE_QUICKSAVE_WRITE) WriteQuickSave();
 }
 
 void AIPlayer::WriteQuickSave() {
-    PQVariableSet* quickSave = GetVariableSet()->FindAs<PQVariableSet>(kQuickSave);
-    if (!quickSave) return;
-    quickSave->SetLocked(0);
-    for (const AIPlayerQuickSave& member : AIPlayerQuickSave::Members())
-        if (PQVariable* variable = quickSave->Find(member.name)) member.write(*this, *variable);
-    quickSave->SetLocked(kLocked);
+    GetVariableSet();
+    if (!FindQuickSaveVariables() || !m_QuickSaveSet) return;
+    m_QuickSaveSet->SetLocked(0);
+    const auto& members = AIPlayerQuickSave::Members();
+    for (size_t i = 0; i < members.size(); ++i)
+        if (PQVariable* variable = m_QuickSaveVariables[i]) members[i].write(*this, *variable);
+    m_QuickSaveSet->SetLocked(kLocked);
 }
 
 // ---- Activation ------------------------------------------------------------------------------------
@@ -265,8 +309,17 @@ void AIPlayer::BuildCollidables() {
     s_Spheres = PlayerSphereTable::Build(Tuning(kTuneSphereRadius), Tuning(kTuneStepHeight),
                                          Tuning(kTuneHeightDuck), Tuning(kTuneHeightStand), cosMax);
     s_EyeHeight = Tuning(kTuneEyeHeight);
+    for (int kind = 1; kind < kAmmoKinds; ++kind) SetMaxAmmo(kind, int32_t(Tuning(kTuneFirstCapacity + kind - 1)));
     ResetViewMatrix();
     m_pCollider = std::make_unique<Collider>();
+    // A weapon already in hand (a start weapon, a loaded one) is the player's: first-person,
+    // aiming along the eye, shown as the player is.
+    if (AIWeapon* weapon = GetActiveWeapon()) {
+        weapon->SetOwner(this, true);
+        weapon->SetRender(IsActive());
+        weapon->SetAimMatrix(&m_ViewMatrix);
+        weapon->UpdateHUD();
+    }
     InitDamageAndFeedback();
 }
 
@@ -275,7 +328,20 @@ void AIPlayer::StartInPlay() {
     // The soldier's start may have dropped the body to the ground.
     m_Position = GetMatrixPosition();
     m_bLocalPlayer = true;
+    // Level text and saves may carry more than the player can hold, or a negative count.
+    for (int kind = 0; kind < kAmmoKinds; ++kind) {
+        int32_t& count = AmmoCounts()[size_t(kind)];
+        count = std::clamp(count, 0, GetMaxAmmo(kind));
+    }
+    // The local player is seen from inside: its own body is not drawn (the weapon in hand is).
+    WorldObjectModel::SetRender(false);
     if (!m_pTorch.Get()) m_pTorch.Set(new WorldObjectLightTorch);
+    AIWeapon* weapon = GetActiveWeapon();
+    if (weapon && m_bDisableWeapon) {
+        weapon->SetMode(AIWEAPMODE_OFFSCREEN2);
+        weapon->SetDesiredMode(AIWEAPMODE_OFFSCREEN2);
+    }
+    if (weapon) weapon->UpdateHUD();
     m_PrevPosition = m_Position;
 }
 
@@ -287,6 +353,12 @@ void AIPlayer::ResetViewMatrix() {
 // ---- Operations ------------------------------------------------------------------------------------
 
 void AIPlayer::AddVelocity(float x, float y, float z) {
+    // A kick throws the player off a mounted gun: it lets go at once.
+    if (IsHoldingForeignWeapon()) {
+        AIWeapon* weapon = GetActiveWeapon();
+        weapon->SetDesiredMode(AIWEAPMODE_NOOWNER);
+        weapon->Process();
+    }
     m_Vel.x += x;
     m_Vel.y += y;
     m_Vel.z += z;
@@ -305,7 +377,7 @@ Matrix44 AIPlayer::GetViewMatrix(bool chase) const {
     Matrix44 m = m_ViewMatrix;
     if (chase) {
         for (int c = 0; c < 3; ++c) m.m[3][c] += kChaseUp * m.m[1][c] - kChaseBack * m.m[2][c];
-    } else if (!m_pLadder.Get()) {
+    } else if (!m_pLadder.Get() && !IsHoldingForeignWeapon()) {
         const float bob = std::sin(m_StepDistance * kBobRate) * kBobAmplitude;
         for (int c = 0; c < 3; ++c) m.m[3][c] += m.m[1][c] * bob;
     }

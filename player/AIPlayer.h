@@ -73,11 +73,13 @@ public:
     // Process group 1, moving, in the current AI manager's player list, its eye in the
     // viewpoint list.
     AIPlayer();
-    // Out of the AI manager's list and the viewpoint list; the collider goes.
+    // Out of the AI manager's list, the player records and the viewpoint list; the collider
+    // goes.
     ~AIPlayer() override;
 
     // ---- Properties: the soldier's, then
-    // "StartInDropPod", "DropPodJustEnd", "DisableWeapon" and the group "QUICKSAVE_AIPlayer".
+    // the group "AmmoStowed" (the reserve of kinds 1 to 7), "StartInDropPod", "DropPodJustEnd",
+    // "DisableWeapon" and the group "QUICKSAVE_AIPlayer".
     void DeclareVariables() override;
     // Always a player: "Human_Type" is set to "AIHUMAN_PLAYER" before the soldier reads it. The
     // quick-save members are taken only while a quick save is read, references only when they
@@ -91,18 +93,20 @@ public:
     }
 
     // ---- Activation in play
-    // Once: the soldier's initialisation, then the tuning copied and the sphere table built,
-    // the eye reset and the collider made.
+    // Once: the soldier's initialisation, then the tuning copied (the carrying capacities
+    // too) and the sphere table built, the eye reset, the collider made and the weapon in hand
+    // made the player's.
     void BuildCollidables() override;
     void Init() { BuildCollidables(); }
-    // The local player is set up: the torch made once, the weapon put away when disabled, the
-    // start position remembered.
+    // The local player is set up: the reserve clamped to 0..its capacity, its body hidden, the
+    // torch made once, the weapon put away when disabled, the start position remembered.
     void StartInPlay() override;
     void SetUpForPlay() { StartInPlay(); }
     bool HasCollider() const { return m_pCollider != nullptr; }
 
     // ---- Operations other parts call
-    // The kick starts in the air: the velocity grows, the feet rise 0.1.
+    // The kick starts in the air: a foreign weapon is let go, the velocity grows, the feet rise
+    // 0.1.
     void AddVelocity(float x, float y, float z);
     // The vehicle the player drives; the weapon is disabled while there is one.
     void SetMarauder(AIEntity* marauder);
@@ -132,6 +136,18 @@ public:
     // A vehicle or a manned gun gives the eye: the body stands upright under it, turned to its
     // heading, the feet the eye height below it; positive pitch looks down.
     void SetViewFromMatrix(const Matrix44& view);
+
+    // ---- Quick-save members: the fields copied into the group "QUICKSAVE_AIPlayer" (unlocked
+    // for it and locked again), and back (references only when they name a live object of the
+    // field's class). WriteVariables and ReadVariables do it in their phases only.
+    void WriteQuickSave();
+    void ReadQuickSave();
+
+    // ---- The application's player records
+    // The running session's records take the soldier (one record per name); ReadVariables
+    // registers, the destructor lets go.
+    void RegisterWithSession();
+    void UnregisterFromSession();
 
     // ---- Class-wide
     static int GetPlayerCount() { return s_PlayerCount; }
@@ -333,13 +349,16 @@ private:
     friend struct AIPlayerQuickSave;
     // The eye at the world matrix, raised by the eye height.
     void ResetViewMatrix();
-    void ReadQuickSave();
-    void WriteQuickSave();
 
     SerialPointer<AIEntity> m_pMarauder;
     std::unique_ptr<Collider> m_pCollider;
     PlayerTransformList::Entry m_ViewpointEntry;
+    // The group and its members in order, as DeclareVariables made them for the set they
+    // belong to, so that a quick save looks nothing up.
+    bool FindQuickSaveVariables();
     PQVariableSet* m_QuickSaveSet = nullptr;
+    PQVariableSet* m_QuickSaveOwner = nullptr;
+    std::vector<PQVariable*> m_QuickSaveVariables;
 
     static int s_PlayerCount;
     static PlayerSphereTable s_Spheres;

@@ -61,8 +61,15 @@ bool Multiplayer() {
     return GetMultiplayerMode() != MULTIPLAYER_NONE;
 }
 
+// Without the application the setting is on, as it is by default.
 bool PostProcessing() {
-    return playerhooks::PostProcessingSetting() == 1;
+    const auto setting = GetPlayerHooks().postProcessingSetting;
+    return !setting || setting() == 1;
+}
+
+int GameMode() {
+    const auto mode = GetPlayerHooks().gameMode;
+    return mode ? mode() : kCampaign;
 }
 
 Vec3 Row(const Matrix44& m, int row) {
@@ -160,14 +167,15 @@ int AIPlayer::ChooseHitSide(const Matrix44& world, const Vec3& incoming, int axe
                          up,      {-up.x, -up.y, -up.z}};
     const Vec3 dir = Normalised(incoming);
     const int count = axes >= 6 ? 6 : 4;
+    // The smallest angle is the largest cosine (the arc cosine falls over the whole range), so
+    // the cosines are compared; strictly larger: a tie keeps the lower index.
     int best = 0;
-    float bestAngle = 0.0f;
-    for (int i = 0; i < count; ++i) {
-        const float angle = std::acos(std::clamp(Dot(all[i], dir), -1.0f, 1.0f));
-        // Strictly smaller: a tie keeps the lower index.
-        if (i == 0 || angle < bestAngle) {
+    float bestCosine = Dot(all[0], dir);
+    for (int i = 1; i < count; ++i) {
+        const float cosine = Dot(all[i], dir);
+        if (cosine > bestCosine) {
             best = i;
-            bestAngle = angle;
+            bestCosine = cosine;
         }
     }
     return best;
@@ -371,20 +379,12 @@ void AIPlayer::Die() {
     SetMode(AIMODE_DEAD);
     // A screen that shows already (a script's menu, the end of the level) is left alone.
     if (const UIManager* ui = UIManager::FindInstance(); ui && ui->IsVisible()) return;
-    switch (playerhooks::GameMode()) {
-        case kCampaign:
-            playerhooks::SetCampaignWon(false);
-            playerhooks::SetFailed(false);
-            UIManager::Instance().ShowScreen(UIManager::kMissionEndScreen);
-            break;
-        case kLevelAttack:
-            playerhooks::SetModeWon(false);
-            playerhooks::SetFailed(false);
-            UIManager::Instance().ShowScreen(UIManager::kLevelAttackScoreScreen);
-            break;
-        default:
-            break;
-    }
+    const int mode = GameMode();
+    if (mode != kCampaign && mode != kLevelAttack) return;
+    // The result screen tells a death from an objective lost.
+    if (const auto clear = GetPlayerHooks().clearResultOnDeath) clear();
+    UIManager::Instance().ShowScreen(mode == kCampaign ? UIManager::kMissionEndScreen
+                                                       : UIManager::kLevelAttackScoreScreen);
 }
 
 void AIPlayer::Kill() {

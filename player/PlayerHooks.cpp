@@ -4,42 +4,24 @@
 
 namespace {
 
-PlayerHooks& Slot() {
-    static PlayerHooks hooks;
-    return hooks;
-}
+PlayerHooks s_Hooks;
 
-#define PLAYER_HOOK(member) \
-    const HookDeclaration k_##member{"player/PlayerHooks.h:SetPlayerHooks." #member, [] { return bool(Slot().member); }}
-PLAYER_HOOK(gameMode);
-PLAYER_HOOK(postProcessingSetting);
-PLAYER_HOOK(setCampaignWon);
-PLAYER_HOOK(setModeWon);
-PLAYER_HOOK(setFailed);
-#undef PLAYER_HOOK
+const HookTableDeclaration<PlayerHooks> kPlayerHooks(
+    "player/PlayerHooks.h:SetPlayerHooks", []() -> const PlayerHooks& { return s_Hooks; },
+    {{"attachToSession", &PlayerHooks::attachToSession},
+     {"detachFromSession", &PlayerHooks::detachFromSession},
+     {"hudSetting", &PlayerHooks::hudSetting},
+     {"postProcessingSetting", &PlayerHooks::postProcessingSetting},
+     {"gunVisibilitySetting", &PlayerHooks::gunVisibilitySetting},
+     {"gameMode", &PlayerHooks::gameMode},
+     {"clearResultOnDeath", &PlayerHooks::clearResultOnDeath}});
 
 }  // namespace
 
-void SetPlayerHooks(PlayerHooks hooks) { Slot() = std::move(hooks); }
-
-const PlayerHooks& GetPlayerHooks() { return Slot(); }
-
-namespace playerhooks {
-
-int GameMode() { return Slot().gameMode ? Slot().gameMode() : 0; }
-
-int PostProcessingSetting() { return Slot().postProcessingSetting ? Slot().postProcessingSetting() : 1; }
-
-void SetCampaignWon(bool won) {
-    if (Slot().setCampaignWon) Slot().setCampaignWon(won);
+void SetPlayerHooks(const PlayerHooks& hooks) {
+    s_Hooks = hooks;
 }
 
-void SetModeWon(bool won) {
-    if (Slot().setModeWon) Slot().setModeWon(won);
+const PlayerHooks& GetPlayerHooks() {
+    return s_Hooks;
 }
-
-void SetFailed(bool failed) {
-    if (Slot().setFailed) Slot().setFailed(failed);
-}
-
-}  // namespace playerhooks

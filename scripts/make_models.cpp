@@ -463,19 +463,56 @@ std::string WeathervaneTurn() {
     return out.str();
 }
 
-// The Mk2 carbine's handling: the gun bobs a little and comes back, keyed over 4800 ticks on
-// its body (a rotation key about x, and the body's place below the root). Every clip of the
-// carbine reads this one file, each stretched to its own length.
-std::string CarbineHandling() {
+// A held weapon's handling: the body bobs a little and comes back, keyed over 4800 ticks (a
+// rotation key about x, and the body's place below the root). Every clip of a weapon reads its
+// one file, each stretched to its own length.
+std::string Handling(const std::string& root, const std::string& body, const std::string& set) {
     std::ostringstream out;
-    out << "xof 0303txt 0032\nFrame Mk2Carbine_Root {\n Frame Mk2Carbine_Body {\n }\n}\n";
-    out << "AnimationSet CarbineHandling {\n Animation {\n  { Mk2Carbine_Body }\n  AnimationKey {\n   0;\n   3;\n";
+    out << "xof 0303txt 0032\nFrame " << root << " {\n Frame " << body << " {\n }\n}\n";
+    out << "AnimationSet " << set << " {\n Animation {\n  { " << body << " }\n  AnimationKey {\n   0;\n   3;\n";
     const float tilt[3] = {0.0f, 0.06f, 0.0f};
     for (int k = 0; k < 3; ++k)
         out << "   " << k * 2400 << ";4;" << F(std::cos(tilt[k])) << "," << F(std::sin(tilt[k])) << ",0.000000,0.000000;;"
             << (k < 2 ? "," : ";") << "\n";
     out << "  }\n  AnimationKey {\n   2;\n   2;\n   0;3;0.000000,0.000000,0.000000;;,\n"
            "   4800;3;0.000000,0.000000,0.000000;;;\n  }\n }\n}\n";
+    return out.str();
+}
+
+// The player's hand grenade before the camera: a body under a frame of its own (which the
+// handling clips move), a strip of five digits on its face and a mouth strip below it, each a
+// glow material whose texture offset shows one frame of its strip.
+std::string HandGrenadeFirstPerson() {
+    Box body, digits, mouth;
+    AddBox(body, {-0.04f, -0.05f, -0.04f}, {0.04f, 0.05f, 0.04f});
+    AddBox(digits, {-0.03f, 0.01f, -0.042f}, {0.03f, 0.035f, -0.04f});
+    AddBox(mouth, {-0.025f, -0.03f, -0.042f}, {0.025f, -0.01f, -0.04f});
+    Box b = body;
+    std::vector<uint32_t> faceMaterial(6, 0);
+    for (const Box* strip : {&digits, &mouth}) {
+        const uint32_t base = uint32_t(b.positions.size());
+        b.positions.insert(b.positions.end(), strip->positions.begin(), strip->positions.end());
+        b.normals.insert(b.normals.end(), strip->normals.begin(), strip->normals.end());
+        // A strip's texture holds five frames side by side: one fifth of it at a time.
+        for (const auto& [u, v] : strip->uvs) b.uvs.push_back({u * 0.2f, v});
+        for (uint32_t q : strip->quads) b.quads.push_back(base + q);
+        faceMaterial.insert(faceMaterial.end(), 6, strip == &digits ? 1 : 2);
+    }
+    std::ostringstream out;
+    out << "xof 0303txt 0032\n" << ExporterHeader();
+    out << "Frame HandGrenade1st_Root {\n FrameTransformMatrix { " << Identity() << " }\n"
+        << " Frame HandGrenade1st_Body {\n  FrameTransformMatrix { " << Identity() << " }\n";
+    WriteMesh(out, "HandGrenade1stMesh", b, faceMaterial);
+    auto glow = [](const char* name, const char* texture) {
+        const Record record = Record().Name(texture).Floats({1, 1, 0.25f, 1, 0, 0, 1});
+        return std::string("  Material ") + name + " { 1.0;1.0;1.0;1.0;; 4.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;;\n   TextureFilename { \"" +
+               texture + "\"; }\n" + MaterialObject("MaterialShaderGlow", record) + "  }\n";
+    };
+    WriteMaterialList(out, faceMaterial,
+                      "  Material GrenadeShell { 0.25;0.3;0.2;1.0;; 8.0; 0.2;0.2;0.2;; 0.0;0.0;0.0;;\n  }\n" +
+                          glow("GrenadeDigits", "GrenadeDigits.tga") + glow("GrenadeMouth", "GrenadeMouth.tga"),
+                      3);
+    out << "}\n }\n}\n";
     return out.str();
 }
 
@@ -903,10 +940,44 @@ int main(int argc, char** argv) {
                                                            {{-0.025f, -0.12f, -0.35f}, {0.025f, -0.05f, -0.25f}}};
     const std::string carbine = Parts("Mk2Carbine_Root", {{"Mk2Carbine_Body", {0, 0, 0}, carbineBoxes, {}}}, gunMetal);
     const std::string carbine3rd = Boxes("Mk2Carbine3rd", carbineBoxes, gunMetal);
-    const std::string handling = CarbineHandling();
+    const std::string handling = Handling("Mk2Carbine_Root", "Mk2Carbine_Body", "CarbineHandling");
     ok = ok && WriteFile(models / "moritia_mk2_carbine.x", carbine.data(), carbine.size()) &&
          WriteFile(models / "moritia_mk2_carbine_3rd.x", carbine3rd.data(), carbine3rd.size()) &&
          WriteFile(models / "moritia_mk2_carbine_handling.x", handling.data(), handling.size());
+    // The Mk2 rifle with its grenade launcher: the carbine's boxes and a launcher tube below the
+    // barrel, held and lying; and the grenade it lobs, a small shell.
+    std::vector<std::pair<Vec, Vec>> launcherBoxes = carbineBoxes;
+    launcherBoxes.push_back({{-0.03f, -0.09f, 0.1f}, {0.03f, -0.04f, 0.45f}});
+    const std::string launcher = Parts("Mk2Grenade_Root", {{"Mk2Grenade_Body", {0, 0, 0}, launcherBoxes, {}}}, gunMetal);
+    const std::string launcher3rd = Boxes("Mk2Grenade3rd", launcherBoxes, gunMetal);
+    const std::string launcherHandling = Handling("Mk2Grenade_Root", "Mk2Grenade_Body", "LauncherHandling");
+    const std::string rifleGrenade = Boxes("GrenadeMk2", {{{-0.02f, -0.02f, -0.04f}, {0.02f, 0.02f, 0.04f}}}, gunMetal);
+    ok = ok && WriteFile(models / "moritia_mk2_grenade.x", launcher.data(), launcher.size()) &&
+         WriteFile(models / "moritia_mk2_grenade_3rd.x", launcher3rd.data(), launcher3rd.size()) &&
+         WriteFile(models / "moritia_mk2_grenade_handling.x", launcherHandling.data(), launcherHandling.size()) &&
+         WriteFile(models / "grenade_moritia_mk2.x", rifleGrenade.data(), rifleGrenade.size());
+    // The player's hand grenade before the camera, its handling, and its two strips: five lit
+    // digits (4 to 0 as the fuse burns) and five mouth shapes.
+    const std::string grenade1st = HandGrenadeFirstPerson();
+    const std::string grenadeHandling = Handling("HandGrenade1st_Root", "HandGrenade1st_Body", "HandGrenadeHandling");
+    ok = ok && WriteFile(models / "hand_grenade_1st.x", grenade1st.data(), grenade1st.size()) &&
+         WriteFile(models / "hand_grenade_1st_handling.x", grenadeHandling.data(), grenadeHandling.size());
+    ok = ok && WriteTga(models / "GrenadeDigits.tga", 40, 8, [](int x, int y, uint8_t& r, uint8_t& g, uint8_t& b) {
+             // Frame k lights 4 - k bars.
+             const int frame = x / 8, bar = (x % 8) / 2;
+             const bool lit = bar < 4 - frame && y > 1 && y < 6;
+             r = lit ? 255 : 30;
+             g = lit ? 80 : 10;
+             b = 20;
+         });
+    ok = ok && WriteTga(models / "GrenadeMouth.tga", 40, 8, [](int x, int y, uint8_t& r, uint8_t& g, uint8_t& b) {
+             // Frame k opens the mouth k rows.
+             const int frame = x / 8;
+             const bool open = std::abs(y - 4) <= frame / 2 && (x % 8) > 1 && (x % 8) < 6;
+             r = open ? 40 : 200;
+             g = open ? 200 : 180;
+             b = open ? 255 : 60;
+         });
     // The baby plasma bug, alive and dead, and its clips' one file.
     const std::string plasma = BabyPlasma();
     const std::string plasmaDead = BabyPlasmaDead();

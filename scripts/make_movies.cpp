@@ -3,6 +3,7 @@
 // each three seconds of a colour fading up and down again (the publisher's, "corporate.avi", the
 // graphics maker's in the language's movie folder, the developer's and the game's title), and the
 // new campaign's intro in the language's movie folder (a second of a dusk colour brightening),
+// the sample level's descent, outcome movies and the campaign's outro, and the extra movie,
 // MPEG-4 in AVI files through FFmpeg's encoder. The same frames on every run. Built and run by
 // scripts/make_movies.sh.
 #include <cmath>
@@ -67,6 +68,40 @@ int main(int argc, char** argv) {
     if (!testmovie::Write(campaign, testmovie::Kind::kMpeg4Avi, 160, 90, dusk, 8)) {
         std::fprintf(stderr, "make_movies: could not write %s\n", campaign.c_str());
         return 1;
+    }
+    // The sample level's movies: its descent after the briefing (a second, in the language's
+    // folder), its three outcomes in the mission end's small frame (two seconds at 4:3, looping),
+    // the campaign's outro after its last level, and the extra movie the global extras offer.
+    // Each ramps from one colour to another and back.
+    std::filesystem::create_directories(folder + "/extras");
+    const struct {
+        const char* name;
+        uint32_t from, to;
+        int frames, width, height;
+    } level[] = {
+        {"/lang_english/movies/cinderholt_descent.avi", 0x201010, 0xC06030, 8, 160, 90},
+        {"/cinderholt_won.avi", 0x304870, 0xF0C070, 16, 160, 120},
+        {"/cinderholt_lost.avi", 0x282420, 0xA03018, 16, 160, 120},
+        {"/cinderholt_recalled.avi", 0x080A18, 0x506090, 16, 160, 120},
+        {"/lang_english/movies/outro.avi", 0x100808, 0xE0A060, 16, 160, 90},
+        {"/extras/cinderholt_flyover.avi", 0x203040, 0x80A0C0, 16, 160, 90},
+    };
+    for (const auto& movie : level) {
+        std::vector<uint32_t> frames;
+        for (int i = 0; i < movie.frames; ++i) {
+            const double k = std::sin(3.14159265358979323846 * i / movie.frames);
+            uint32_t colour = 0;
+            for (int shift = 0; shift <= 16; shift += 8) {
+                const double a = (movie.from >> shift) & 0xFF, b = (movie.to >> shift) & 0xFF;
+                colour |= static_cast<uint32_t>(std::lround(a + (b - a) * k)) << shift;
+            }
+            frames.push_back(colour);
+        }
+        const std::string file = folder + movie.name;
+        if (!testmovie::Write(file, testmovie::Kind::kMpeg4Avi, movie.width, movie.height, frames, 8)) {
+            std::fprintf(stderr, "make_movies: could not write %s\n", file.c_str());
+            return 1;
+        }
     }
     return 0;
 }

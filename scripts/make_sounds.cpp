@@ -1,8 +1,10 @@
 // Writes the sample installation's sounds below the data folder given: speech made of tone
 // syllables and the town's theme of slow chords (Ogg Vorbis, through libvorbisenc), crackles of
 // noise, a wind, a splintering crate, a creaking weathervane and a forge bell (WAV), the menus'
-// six sounds, tones (WAV), the carbine's six and the level's mechanisms' (WAV). Everything is
-// computed here, the same on every run. Built and run by scripts/make_sounds.sh.
+// six sounds, tones (WAV), the carbine's six, the level's mechanisms' and the player's own 28
+// (WAV), and the sample level's briefing and outcome speech and the mission end's two calls (Ogg
+// Vorbis), the hand grenade's and the grenade launcher's (WAV). Everything is computed here, the
+// same on every run. Built and run by scripts/make_sounds.sh.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -245,6 +247,54 @@ std::vector<int16_t> Clacks(double seconds, long rate, const std::vector<double>
     return samples;
 }
 
+// A tone gliding from one pitch to another over the whole length, faded in and out. Mono.
+std::vector<int16_t> Sweep(double seconds, long rate, double from, double to, double level) {
+    std::vector<int16_t> samples(size_t(seconds * double(rate)));
+    double phase = 0.0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const double within = double(i) / double(samples.size());
+        const double envelope = std::min(1.0, within * 20.0) * std::min(1.0, (1.0 - within) * 10.0);
+        phase += 2.0 * kPi * (from + (to - from) * within) / double(rate);
+        samples[i] = ToSample(level * envelope * std::sin(phase));
+    }
+    return samples;
+}
+
+// A dull blow: a low tone falling in pitch that dies away fast. Mono.
+std::vector<int16_t> Thud(double seconds, long rate, double pitch) {
+    std::vector<int16_t> samples(size_t(seconds * double(rate)));
+    double phase = 0.0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const double t = double(i) / double(rate);
+        phase += 2.0 * kPi * pitch * (1.0 - 0.5 * t / seconds) / double(rate);
+        samples[i] = ToSample(0.8 * std::exp(-t * 18.0) * (std::sin(phase) + 0.4 * std::sin(3.0 * phase)));
+    }
+    return samples;
+}
+
+// Two low beats close together, the pair once a second: a heartbeat. Mono.
+std::vector<int16_t> Heartbeat(long rate) {
+    std::vector<int16_t> samples(static_cast<size_t>(rate));
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const double t = double(i) / double(rate);
+        double value = 0.0;
+        for (double start : {0.0, 0.22})
+            if (t >= start) value += std::sin(2.0 * kPi * 55.0 * (t - start)) * std::exp(-(t - start) * 25.0);
+        samples[i] = ToSample(0.8 * value);
+    }
+    return samples;
+}
+
+// A steady hum that loops without a jump (whole cycles of each voice in the length). Mono.
+std::vector<int16_t> Hum(long rate, double pitch) {
+    std::vector<int16_t> samples(size_t(rate / 2));
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const double t = double(i) / double(rate);
+        samples[i] = ToSample(0.3 * (std::sin(2.0 * kPi * pitch * t) + 0.5 * std::sin(2.0 * kPi * 2.0 * pitch * t)));
+    }
+    return samples;
+}
+
 bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
     std::filesystem::create_directories(path.parent_path());
     std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -263,6 +313,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path level = std::filesystem::path(argv[1]) / "OV" / "Level_Cinderholt" / "Sounds";
     const std::filesystem::path menus = std::filesystem::path(argv[1]) / "OV" / "Globals" / "Sounds";
     const std::filesystem::path weapons = menus / "FX" / "Weapons";
+    const std::filesystem::path player = menus / "FX" / "Player";
     Noise noise;
     struct File {
         std::filesystem::path path;
@@ -331,6 +382,38 @@ int main(int argc, char** argv) {
         {level / "FX" / "gate_thud.wav", Wave(Clacks(0.3, 44100, {0.0}, 180.0), 1, 44100)},
         {level / "FX" / "mechanism_end.wav", Wave(Clacks(0.25, 44100, {0.0, 0.08}, 420.0), 1, 44100)},
         {level / "FX" / "mechanism_grind.wav", Wave(Crackle(0.5, 44100, noise, 0.5), 1, 44100)},
+        // The player's own sounds ("Global_SFXPlayer.resources"), none drawing noise: a pickup
+        // chime, attack thuds, the flame's sweep, a heartbeat, steps on a ladder, the jump's
+        // sweep and landing, the shield's hum at zero and its rising recharge, and one tone per
+        // damage type, each a little higher than the one before.
+        {player / "pickup.wav", Wave(Tones({1318.5, 1760.0}, 0.08, 22050, 0.45), 1, 22050)},
+        {player / "attack_hopper.wav", Wave(Thud(0.3, 22050, 140.0), 1, 22050)},
+        {player / "attack_warrior.wav", Wave(Thud(0.35, 22050, 90.0), 1, 22050)},
+        {player / "attack_tiger.wav", Wave(Thud(0.3, 22050, 120.0), 1, 22050)},
+        {player / "flame_attack.wav", Wave(Sweep(0.5, 22050, 180.0, 90.0, 0.5), 1, 22050)},
+        {player / "health_critical.wav", Wave(Heartbeat(22050), 1, 22050)},
+        {player / "weapon_switch.wav", Wave(Clacks(0.15, 22050, {0.0, 0.08}, 1800.0), 1, 22050)},
+        {player / "ladder_step_left.wav", Wave(Clacks(0.1, 22050, {0.0}, 700.0), 1, 22050)},
+        {player / "ladder_step_right.wav", Wave(Clacks(0.1, 22050, {0.0}, 760.0), 1, 22050)},
+        {player / "jump_takeoff.wav", Wave(Sweep(0.2, 22050, 200.0, 420.0, 0.35), 1, 22050)},
+        {player / "jump_land.wav", Wave(Thud(0.2, 22050, 70.0), 1, 22050)},
+        {player / "hit_blast.wav", Wave(Thud(0.4, 22050, 60.0), 1, 22050)},
+        {player / "hit_bullet.wav", Wave(Clacks(0.1, 22050, {0.0}, 2200.0), 1, 22050)},
+        {player / "shield_at_zero.wav", Wave(Hum(22050, 110.0), 1, 22050)},
+        {player / "shield_regen_start.wav", Wave(Sweep(0.2, 22050, 300.0, 500.0, 0.3), 1, 22050)},
+        {player / "shield_regenerate.wav", Wave(Sweep(0.6, 22050, 260.0, 780.0, 0.35), 1, 22050)},
+        {player / "shield_regen_end.wav", Wave(Sweep(0.2, 22050, 500.0, 300.0, 0.3), 1, 22050)},
+        {player / "damage_pierce_soft.wav", Wave(Tones({330.0}, 0.25, 22050, 0.45), 1, 22050)},
+        {player / "damage_pierce_hard.wav", Wave(Tones({370.0}, 0.25, 22050, 0.45), 1, 22050)},
+        {player / "damage_slash.wav", Wave(Tones({415.0}, 0.25, 22050, 0.45), 1, 22050)},
+        {player / "damage_punch.wav", Wave(Tones({440.0}, 0.25, 22050, 0.45), 1, 22050)},
+        {player / "damage_blast.wav", Wave(Tones({494.0}, 0.25, 22050, 0.45), 1, 22050)},
+        {player / "damage_heat.wav", Wave(Tones({554.0}, 0.25, 22050, 0.45), 1, 22050)},
+        {player / "damage_corrosive.wav", Wave(Tones({587.0}, 0.25, 22050, 0.45), 1, 22050)},
+        {player / "damage_electricity.wav", Wave(Tones({659.0}, 0.25, 22050, 0.45), 1, 22050)},
+        {player / "damage_psiops.wav", Wave(Tones({740.0}, 0.25, 22050, 0.45), 1, 22050)},
+        {player / "damage_light.wav", Wave(Tones({831.0}, 0.25, 22050, 0.45), 1, 22050)},
+        {player / "damage_sonic.wav", Wave(Tones({880.0}, 0.25, 22050, 0.45), 1, 22050)},
         // The well's upload bar, a sound per phase (tones draw no noise): a rising pair as it
         // starts, a soft pulse repeated while it fills, a low double tone as it pauses, a falling
         // glide as it starts over and three rising notes when it is done.
@@ -339,6 +422,34 @@ int main(int argc, char** argv) {
         {level / "FX" / "upload_paused.wav", Wave(Tones({293.7, 293.7}, 0.15, 44100, 0.4), 1, 44100)},
         {level / "FX" / "upload_reset.wav", Wave(Tones({660.0, 220.0}, 0.35, 44100, 0.35, true), 1, 44100)},
         {level / "FX" / "upload_finished.wav", Wave(Tones({784.0, 987.8, 1174.7}, 0.1, 44100, 0.45), 1, 44100)},
+        // The sample level's screens: the briefing's orders, spoken while the briefing shows, and
+        // the three outcomes' words at the mission's end (Ogg Vorbis only, at their own rate).
+        {level / "Speech" / "cinderholt_orders.ogg", vorbis_encoder::Encode(Speech(2.5, 22050, 150.0, 8), 1, 22050, 0.1f)},
+        {level / "Speech" / "cinderholt_won.ogg", vorbis_encoder::Encode(Speech(1.5, 22050, 200.0, 5), 1, 22050, 0.1f)},
+        {level / "Speech" / "cinderholt_lost.ogg", vorbis_encoder::Encode(Speech(1.5, 22050, 120.0, 4), 1, 22050, 0.1f)},
+        {level / "Speech" / "cinderholt_recalled.ogg",
+         vorbis_encoder::Encode(Speech(1.8, 22050, 110.0, 6), 1, 22050, 0.1f)},
+        // The mission end's music ("Global_UIAudio.resources"): a bright call rising on a high note
+        // held, then the menus' music follows; for a defeat a falling call on a low one.
+        {menus / "Music" / "outcome_success.ogg",
+         vorbis_encoder::Encode(Tones({784.0, 988.0, 1175.0, 1175.0, 1175.0, 1175.0}, 0.5, 22050, 0.5), 1, 22050,
+                                0.1f)},
+        {menus / "Music" / "outcome_death.ogg",
+         vorbis_encoder::Encode(Tones({440.0, 370.0, 294.0, 294.0, 294.0, 294.0}, 0.5, 22050, 0.5), 1, 22050, 0.1f)},
+        // The hand grenade ("global_aiweapons.resources"): its blast, the throw, the whoosh of
+        // its flight, and the countdown it speaks in the player's hand.
+        {weapons / "hand_grenade_explode.wav", Wave(Crackle(1.2, 44100, noise, 2.5), 1, 44100)},
+        {weapons / "hand_grenade_throw.wav", Wave(Tailoff(0.25, 44100, noise), 1, 44100)},
+        {weapons / "hand_grenade_flight.wav", Wave(Tailoff(0.5, 44100, noise), 1, 44100)},
+        {weapons / "hand_grenade_countdown.wav", Wave(Speech(5.0, 44100, 200.0, 13), 1, 44100)},
+        // The Mk2 rifle with its launcher: its report and tail-off, the grenade's launch, the dry
+        // click and the reload; the rifle grenade's blast.
+        {weapons / "launcher_shot_primary.wav", Wave(Gunshot(0.12, 44100, noise, 100.0, 40.0), 1, 44100)},
+        {weapons / "launcher_tailoff_primary.wav", Wave(Tailoff(0.5, 44100, noise), 1, 44100)},
+        {weapons / "launcher_launch.wav", Wave(Gunshot(0.2, 44100, noise, 60.0, 20.0), 1, 44100)},
+        {weapons / "launcher_empty.wav", Wave(Clacks(0.08, 44100, {0.0}, 2200.0), 1, 44100)},
+        {weapons / "launcher_reload.wav", Wave(Clacks(1.5, 44100, {0.1, 0.6, 1.2}, 1200.0), 1, 44100)},
+        {weapons / "rifle_grenade_explode.wav", Wave(Crackle(0.9, 44100, noise, 3.5), 1, 44100)},
         // The baby plasma bug's bolt ("global_aibugs.resources"): a rushing lob as it leaves the
         // abdomen and a wet burst where it lands.
         {menus / "FX" / "Bugs" / "baby_plasma_bolt_fire.wav", Wave(Tailoff(0.5, 44100, noise), 1, 44100)},

@@ -20,6 +20,10 @@ Usage: make_ui_art.py [<data folder>]
 - cinderholt_preview.tga: the sample level's preview in the level lists, 256 x 256 texels of
   32-bit colour of which the lists show the top 256 x 192 (the level's game info names it; the
   lists look for it in this folder).
+- levels/cinderholt_briefing.tga, cinderholt_won.tga, cinderholt_lost.tga and
+  cinderholt_recalled.tga: the sample level's briefing picture and its three outcome pictures
+  (the level file names them), 1024 x 768 texels of 32-bit colour, shown whole.
+- extras/cinderholt_sketch.tga: the picture the global extras offer, 256 x 192.
 
 The build never runs this script; its output is committed. Run it again only to change them.
 """
@@ -65,6 +69,9 @@ HUD_FRAMES = [
     ("upload bar background", 480, 0, 240, 36, ("panel", (120, 160, 190))),
     ("upload bar fill", 346, 60, 134, 12, ("bar", (120, 220, 255))),
     ("objectives panel bullet", 272, 96, 8, 8, ("disc", (255, 255, 255))),
+    # The player's health and shield meters (the entities' health bars share the health strip).
+    ("player health meter", 346, 36, 134, 12, ("bar", (230, 80, 70))),
+    ("player shield meter", 346, 48, 134, 12, ("bar", (90, 160, 255))),
     # The Mk2 carbine's sprites: its magazine counter (loaded, and empty), its icon and its sight.
     ("carbine counter", 512, 100, 96, 32, ("rounds", (230, 200, 90), 1)),
     ("carbine counter empty", 608, 100, 96, 32, ("rounds", (230, 80, 60), 0)),
@@ -352,6 +359,29 @@ def loading_picture(sky_top, sky_bottom, hills, accent, seed):
     return texels
 
 
+def scene_picture(width, height, sky_top, sky_bottom, hills, accent, seed, sparks=0.997):
+    """A full picture of the valley: the sky's colour by row, ridges in flat shades before it."""
+    texels = []
+    for y in range(height):
+        v = (y + 0.5) / height
+        sky = [sky_top[c] + (sky_bottom[c] - sky_top[c]) * v for c in range(3)]
+        row = []
+        for x in range(width):
+            u = (x + 0.5) / width
+            colour = sky
+            for layer, (ridge_height, shade) in enumerate(hills):
+                ridge = ridge_height + 0.06 * math.sin(u * (7 + 3 * layer) + seed + layer) + \
+                    0.03 * math.sin(u * (23 + 5 * layer) + 2 * seed)
+                if v > ridge:
+                    colour = [c * shade for c in sky_bottom]
+            n = math.sin(x * 12.9898 + y * 78.233 + seed) * 43758.5453
+            if v < 0.5 and (n - math.floor(n)) > sparks:
+                colour = accent
+            row.append(tuple(int(clamp(c / 255) * 255) for c in colour) + (255,))
+        texels.append(row)
+    return texels
+
+
 def dxt1_block(block):
     """One 4 x 4 block: the two extreme colours along the brightest axis, four shades between."""
     def lum(c):
@@ -461,6 +491,24 @@ def main():
     preview = loading_picture((60, 30, 26), (170, 100, 60), [(0.55, 0.6), (0.68, 0.4), (0.82, 0.22)],
                               (255, 180, 90), 5.0)
     write_tga(ui / "cinderholt_preview.tga", [[texel + (255,) for texel in row] for row in preview])
+    # The sample level's briefing picture behind the whole briefing, and its three outcomes behind
+    # the mission's end: won at dawn, lost under smoke, recalled at night. 1024 x 768, shown whole.
+    write_tga(ui / "levels" / "cinderholt_briefing.tga",
+              scene_picture(1024, 768, (26, 16, 20), (120, 64, 44), [(0.58, 0.5), (0.7, 0.3), (0.86, 0.16)],
+                            (255, 140, 60), 6.0))
+    write_tga(ui / "cinderholt_won.tga",
+              scene_picture(1024, 768, (90, 120, 170), (250, 190, 120), [(0.62, 0.55), (0.78, 0.35)],
+                            (255, 240, 200), 7.0, 1.0))
+    write_tga(ui / "cinderholt_lost.tga",
+              scene_picture(1024, 768, (40, 36, 34), (96, 70, 60), [(0.55, 0.45), (0.72, 0.25)],
+                            (255, 90, 40), 8.0))
+    write_tga(ui / "cinderholt_recalled.tga",
+              scene_picture(1024, 768, (8, 10, 24), (30, 36, 70), [(0.6, 0.5), (0.8, 0.3)],
+                            (200, 210, 255), 9.0))
+    # The extra picture Cinderholt's campaign completion unlocks: the square before the ash fell.
+    write_tga(ui / "extras" / "cinderholt_sketch.tga",
+              scene_picture(256, 192, (120, 150, 190), (220, 200, 160), [(0.65, 0.6), (0.8, 0.4)],
+                            (255, 255, 255), 10.0, 1.0))
 
 
 if __name__ == "__main__":

@@ -20,6 +20,7 @@
 #include "models/animation/AnimationRegistry.h"
 #include "packages/tuning/TuningDataManager.h"
 #include "particles/ParticleSystemFireflySpray.h"
+#include "particles/ParticleSystemNuclearBlast.h"
 #include "particles/ResourceMaterial.h"
 #include "particles/ResourceObjectSFXBabyPlasma.h"
 #include "world/CollisionInfo.h"
@@ -86,6 +87,26 @@ ClassData& Data() {
     return *data;
 }
 
+// The named effects of the death.
+struct DeathEffects {
+    ResourcePtr<ResourceParticleNuclearBlastControl> control[2];
+    ResourcePtr<ResourceParticleNuclearBlast> stages[2][4];
+};
+
+DeathEffects& Effects() {
+    static DeathEffects* effects = [] {
+        auto* made = new DeathEffects;
+        made->control[0].SetByName("NBRControl_BabyPlasmaDeath1");
+        made->control[1].SetByName("NBRControl_BabyPlasmaDeath2");
+        for (int stage = 0; stage < 4; ++stage)
+            made->stages[0][stage].SetByName("NBR_BabyPlasmaDeath1_p" + std::to_string(stage + 1));
+        for (int stage = 0; stage < 3; ++stage)
+            made->stages[1][stage].SetByName("NBR_BabyPlasmaDeath2_p" + std::to_string(stage + 1));
+        return made;
+    }();
+    return *effects;
+}
+
 }  // namespace
 
 const char* AIBugBabyPlasma::GetAnimName(int anim) {
@@ -121,8 +142,16 @@ void AIBugBabyPlasma::CountKill() {
     ++Data().kills;
 }
 
-void AIBugBabyPlasma::TriggerDeathBlast(ParticleSystemNuclearBlast& /*blast*/, int /*index*/) {
-    // The staged blast of the particle layer is not built yet: nothing to give its resources.
+void AIBugBabyPlasma::TriggerDeathBlast(ParticleSystemNuclearBlast& blast, int index) {
+    DeathEffects& effects = Effects();
+    const int which = index == 0 ? 0 : 1;
+    blast.SetControlResource(effects.control[which].Get());
+    for (int stage = 0; stage < (which == 0 ? 4 : 3); ++stage)
+        blast.SetStageResource(stage, effects.stages[which][stage].Get());
+    // The blasts follow the dead body's bone, the bug's own matrix without one.
+    if (!SlotMatrix(kSlotDeadBody, m_DeathBlastFrame)) m_DeathBlastFrame = GetMatrix();
+    blast.Trigger(nullptr, {0, 0, 5}, {0, 1, 0}, &m_DeathBlastFrame, false);
+    blast.SetCreatorSlot(which == 0 ? &m_pNucBlastEffect1 : &m_pNucBlastEffect2);
 }
 
 double AIBugBabyPlasma::Now() {
@@ -171,6 +200,9 @@ AIBugBabyPlasma::~AIBugBabyPlasma() {
     m_pSurfaceEffects.reset();
     RemoveClassUser();
     if (ObjectRegistry::Instance().GetPhase() == PHASE_RUNNING) delete GetSpray();
+    // A blast that outlives the bug must not clear a member of it.
+    for (ParticleSystemNuclearBlast* blast : {GetDeathBlast(0), GetDeathBlast(1)})
+        if (blast) blast->SetCreatorSlot(nullptr);
 }
 
 void AIBugBabyPlasma::AddClassUser() {
@@ -201,8 +233,9 @@ ParticleSystemFireflySpray* AIBugBabyPlasma::GetSpray() const {
     return ObjectRegistry::Instance().FindLiveAs<ParticleSystemFireflySpray>(m_pSpray);
 }
 
-ParticleSystemNuclearBlast* AIBugBabyPlasma::GetDeathBlast(int /*index*/) const {
-    return nullptr;
+ParticleSystemNuclearBlast* AIBugBabyPlasma::GetDeathBlast(int index) const {
+    return ObjectRegistry::Instance().FindLiveAs<ParticleSystemNuclearBlast>(index == 0 ? m_pNucBlastEffect1
+                                                                                       : m_pNucBlastEffect2);
 }
 
 ResourceObjectAnimationSet* AIBugBabyPlasma::GetAnimType() const {
@@ -275,6 +308,8 @@ void AIBugBabyPlasma::WriteQuickSave(PQVariableSet* group) {
     m_Targetting.WriteQuickSave(group);
     if (auto* v = Member<PQVariableAbstractRef>(group, kSpray)) v->Set(GetSpray(), true);
     if (auto* v = Member<PQVariableTemplate<int32_t>>(group, kHeadElevation)) v->SetValue(m_headElevation);
+    if (auto* v = Member<PQVariableAbstractRef>(group, kBlast1)) v->Set(GetDeathBlast(0), true);
+    if (auto* v = Member<PQVariableAbstractRef>(group, kBlast2)) v->Set(GetDeathBlast(1), true);
     group->SetLocked(kLocked);
 }
 
@@ -300,6 +335,14 @@ void AIBugBabyPlasma::ReadQuickSave(PQVariableSet* group) {
     m_Targetting.ReadQuickSave(group);
     if (auto* v = Member<PQVariableAbstractRef>(group, kSpray)) m_pSpray = v->GetTargetAs<ParticleSystemFireflySpray>();
     if (auto* v = Member<PQVariableTemplate<int32_t>>(group, kHeadElevation)) m_headElevation = v->Get() ? 1 : 0;
+    m_pNucBlastEffect1 = m_pNucBlastEffect2 = nullptr;
+    if (auto* v = Member<PQVariableAbstractRef>(group, kBlast1))
+        m_pNucBlastEffect1 = v->GetTargetAs<ParticleSystemNuclearBlast>();
+    if (auto* v = Member<PQVariableAbstractRef>(group, kBlast2))
+        m_pNucBlastEffect2 = v->GetTargetAs<ParticleSystemNuclearBlast>();
+    // The restored blasts start again at the dead body.
+    for (int i = 0; i < 2; ++i)
+        if (ParticleSystemNuclearBlast* blast = GetDeathBlast(i)) TriggerDeathBlast(*blast, i);
     if (GetMode() >= AIMODE_DEAD) {
         UpdateContext();
         AIAnimationBlendSet& blends = GetAnimationBlendSet();

@@ -17,6 +17,7 @@
 #include "particles/ParticleSystemDustEx.h"
 #include "particles/ParticleSystemFireflySpray.h"
 #include "particles/ParticleSystemGeneric.h"
+#include "particles/ParticleSystemNuclearBlast.h"
 #include "player/AIPlayer.h"
 #include "world/Collider.h"
 #include "world/DamageInfo.h"
@@ -625,7 +626,11 @@ void AIBugBabyPlasma::StartDying() {
 }
 
 void AIBugBabyPlasma::TriggerDeathBlasts() {
-    // The two staged blasts come with the particle layer's staged blast.
+    for (int i = 0; i < 2; ++i) {
+        auto* blast = new ParticleSystemNuclearBlast(this);
+        (i == 0 ? m_pNucBlastEffect1 : m_pNucBlastEffect2) = blast;
+        TriggerDeathBlast(*blast, i);
+    }
 }
 
 void AIBugBabyPlasma::FinishDying() {

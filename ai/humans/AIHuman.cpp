@@ -1276,6 +1276,13 @@ void AIHuman::AddWeapon(AIWeapon* weapon) {
     if (player) PlayPickupSound();
 }
 
+void AIHuman::OnNetPickedUp(int32_t index, int32_t kind, bool apply, bool request) {
+    if (kind == 0)
+        AIWeapon::ReceivePlayerPickedUp(this, index, kind, apply, request);
+    else
+        AIEntity::OnNetPickedUp(index, kind, apply, request);
+}
+
 void AIHuman::TakePendingWeapon(eAIWeaponType type) {
     if (!Carried(type) || m_apCarriedWeapons[size_t(type)].Get()) return;
     AIWeapon* pending = m_apPendingWeapons[size_t(type)].Get();

@@ -188,6 +188,9 @@ public:
     bool IsLocalPlayerInMultiplayer() const override;
     // The player's pickup sound; a soldier has none.
     virtual void PlayPickupSound() {}
+    // A pick-up call for this holder: kind 0 is a weapon (the weapons' own rule), any other kind
+    // a pickup item (the entity's).
+    void OnNetPickedUp(int32_t index, int32_t kind, bool apply, bool request) override;
     // The mounted double gun blends its aim: the nine aim slots (59 to 67) take the gun's nine
     // weights in order, each at its animation's length times the time scale.
     void BlendStaticGunAim(const float weights[9], float timeScale);
@@ -337,6 +340,11 @@ public:
     // Per-frame counters the session's statistics print ("AIHumans: animated/processed").
     static uint16_t s_nHumansProcessed;
     static uint16_t s_nHumansAnimated;
+
+protected:
+    // The reserve counts themselves, for the player's "AmmoStowed" properties (bound before the
+    // maxima are known) and its clamp at set-up.
+    std::array<int32_t, kAmmoKinds>& AmmoCounts() { return m_anAmmo; }
 
 private:
     friend struct AIHumanQuickSave;

@@ -395,6 +395,47 @@ void AIWeapon::PlayWeaponSound(int slot, WorldObject* source) {
     AudioPlayableManager::Instance().Play(playable, kPlayNowExclusive | m_SoundFlags, source, m_SoundPriority);
 }
 
+void AIWeapon::CreateRifleHUDSprites(int iconFrameX) {
+    if (!IsPlayerHeld()) return;
+    HUDManager& hud = HUDManager::Instance();
+    if (!GetHUDSprite(0)) {
+        ScreenSprite* counter = hud.CreateSprite(false);
+        counter->SetPosition(964.0f, 36.0f, 0.0f);
+        counter->SetFrame(0, 512, 100, 96, 32);
+        counter->AddFrame(608, 100, 96, 32);
+        counter->width = 96.0f;
+        counter->height = 32.0f;
+        counter->SetShown(false);
+        SetHUDSprite(0, counter);
+    }
+    if (!GetHUDSprite(1)) {
+        ScreenSprite* icon = hud.CreateSprite(false);
+        icon->SetPosition(895.0f, 40.0f, 0.0f);
+        icon->SetFrame(0, iconFrameX, 100, 32, 32);
+        icon->width = 32.0f;
+        icon->height = 32.0f;
+        icon->SetShown(false);
+        SetHUDSprite(1, icon);
+    }
+    if (!GetHUDSprite(2)) {
+        ScreenSprite* sight = hud.CreateSprite(false);
+        sight->SetPosition(512.0f, 384.0f, 0.0f);
+        sight->SetFrame(0, 0, 0, 32, 32);
+        sight->width = 32.0f;
+        sight->height = 32.0f;
+        sight->flags |= ScreenSprite::kSecondHudFade;
+        sight->SetShown(false);
+        SetHUDSprite(2, sight);
+    }
+}
+
+void AIWeapon::PlaceSoundsAt(const Vec3& local) {
+    Vec3 at;
+    TransformPoint(local, GetMatrix(), at);
+    for (int slot = 0; slot < kSoundCount; ++slot)
+        if (AudioPlayable3DExtended* sound = GetPlayable3D(slot)) sound->SetPosition(at);
+}
+
 // ---- Multiplayer fire flags ---------------------------------------------------------------------
 
 void AIWeapon::SendFireFlags(uint8_t flags) {
@@ -667,10 +708,7 @@ bool AIWeapon::AdvanceMode(double now) {
         return true;
     }
     case AIWEAPMODE_RELOAD:
-        if (AIWeaponHolder* holder = GetHolder()) {
-            const int32_t lacking = GetMagazineMax() - GetAmmo(0);
-            if (lacking > 0) AddToMagazine(holder->TakeAmmo(GetAmmoType(0), lacking));
-        }
+        if (AIWeaponHolder* holder = GetHolder()) FinishReload(holder);
         m_Mode = AIWEAPMODE_INHAND;
         return true;
     case AIWEAPMODE_OFFSCREEN1:
@@ -725,8 +763,16 @@ bool AIWeapon::AdvanceMode(double now) {
 bool AIWeapon::WantsReload() {
     if (!(m_DesMode == AIWEAPMODE_RELOAD || ShouldAutoReload())) return false;
     AIWeaponHolder* holder = GetHolder();
-    return m_Mode != AIWEAPMODE_RELOAD && GetAmmo(0) < GetMagazineMax() && holder &&
-           holder->GetAmmo(GetAmmoType(0)) != 0;
+    return m_Mode != AIWEAPMODE_RELOAD && holder && CanReload(holder);
+}
+
+bool AIWeapon::CanReload(AIWeaponHolder* holder) const {
+    return GetAmmo(0) < GetMagazineMax() && holder->GetAmmo(GetAmmoType(0)) != 0;
+}
+
+void AIWeapon::FinishReload(AIWeaponHolder* holder) {
+    const int32_t lacking = GetMagazineMax() - GetAmmo(0);
+    if (lacking > 0) AddToMagazine(holder->TakeAmmo(GetAmmoType(0), lacking));
 }
 
 void AIWeapon::RunModeCycle() {
@@ -774,6 +820,7 @@ void AIWeapon::RunModeCycle() {
     for (int pass = 0; pass < kMaxTransitionsPerFrame && !(now < m_ModeEndTime); ++pass) {
         if (!AdvanceMode(now)) return;
     }
+    AfterTransitions(now);
     if (IsActive() && m_PlayerHeld) ApplyPose(now);
     if (holder->IsLocalPlayerInMultiplayer()) {
         SetPrimaryFiring(m_Mode == AIWEAPMODE_FIRE1, true);

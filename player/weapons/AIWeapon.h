@@ -303,6 +303,15 @@ protected:
     virtual int32_t GetMagazineMax() const { return 0; }
     // The reserve taken when a reload ends is added to the magazine.
     virtual void AddToMagazine(int32_t /*count*/) {}
+    // Whether a reload would fill anything: the magazine short and the holder's reserve of its
+    // type not empty (a class of two magazines asks for either).
+    virtual bool CanReload(AIWeaponHolder* holder) const;
+    // The end of a reload: the magazine filled from the holder's reserve (a class of two
+    // magazines fills both).
+    virtual void FinishReload(AIWeaponHolder* holder);
+    // After the frame's transitions, before the pose: what a class does within the frame (a
+    // launcher's grenade leaving part-way into its fire mode).
+    virtual void AfterTransitions(double /*now*/) {}
     // The class's fire branches in INHAND, after the reload wish; true when one was taken.
     virtual bool RunFireBranches(double /*now*/) { return false; }
     // Idle in hand: the burst starts again.
@@ -319,6 +328,11 @@ protected:
     void StartAnim(eAIWeaponAnimSet set, double now, bool chained, bool half = false);
     // The same set's variant added to the current end (a reload's length).
     void ExtendAnim(eAIWeaponAnimSet set);
+    // The rifles' three sprites when player-held: the magazine counter (two frames: loaded,
+    // empty), the weapon's icon (its frame at x of the HUD texture's row 100) and the sight.
+    void CreateRifleHUDSprites(int iconFrameX);
+    // Every positional sound of the weapon at the point of its frame.
+    void PlaceSoundsAt(const Vec3& local);
     // The HUD text of the class's name key ("" without one).
     std::wstring GetHUDName() const;
 

@@ -127,39 +127,7 @@ ParticleSystemTracerFire* AIWeaponMoritiaMk2Carbine::GetTracer() const { return 
 
 // ---- Class operations -----------------------------------------------------------------------------
 
-void AIWeaponMoritiaMk2Carbine::CreateHUDSprites() {
-    if (!IsPlayerHeld()) return;
-    HUDManager& hud = HUDManager::Instance();
-    if (!GetHUDSprite(0)) {
-        ScreenSprite* counter = hud.CreateSprite(false);
-        counter->SetPosition(964.0f, 36.0f, 0.0f);
-        counter->SetFrame(0, 512, 100, 96, 32);
-        counter->AddFrame(608, 100, 96, 32);
-        counter->width = 96.0f;
-        counter->height = 32.0f;
-        counter->SetShown(false);
-        SetHUDSprite(0, counter);
-    }
-    if (!GetHUDSprite(1)) {
-        ScreenSprite* icon = hud.CreateSprite(false);
-        icon->SetPosition(895.0f, 40.0f, 0.0f);
-        icon->SetFrame(0, 768, 100, 32, 32);
-        icon->width = 32.0f;
-        icon->height = 32.0f;
-        icon->SetShown(false);
-        SetHUDSprite(1, icon);
-    }
-    if (!GetHUDSprite(2)) {
-        ScreenSprite* sight = hud.CreateSprite(false);
-        sight->SetPosition(512.0f, 384.0f, 0.0f);
-        sight->SetFrame(0, 0, 0, 32, 32);
-        sight->width = 32.0f;
-        sight->height = 32.0f;
-        sight->flags |= ScreenSprite::kSecondHudFade;
-        sight->SetShown(false);
-        SetHUDSprite(2, sight);
-    }
-}
+void AIWeaponMoritiaMk2Carbine::CreateHUDSprites() { CreateRifleHUDSprites(768); }
 
 bool AIWeaponMoritiaMk2Carbine::IsLowAmmo() const {
     return float(GetAmmo(0)) < TuningDataManager::Instance()->GetValue(kLowAmmoValue);
@@ -215,10 +183,7 @@ void AIWeaponMoritiaMk2Carbine::StartReload() {
 
 void AIWeaponMoritiaMk2Carbine::UpdateBounds() {
     AIWeapon::UpdateBounds();
-    Vec3 at;
-    TransformPoint(kSoundPoint, GetMatrix(), at);
-    for (int slot = 0; slot < kSoundCount; ++slot)
-        if (AudioPlayable3DExtended* sound = GetPlayable3D(slot)) sound->SetPosition(at);
+    PlaceSoundsAt(kSoundPoint);
 }
 
 void AIWeaponMoritiaMk2Carbine::BuildCollidables() {

@@ -35,8 +35,6 @@ const std::string kSource = ENGINE_SOURCE_DIR;
 
 // Hooks that wait for a subsystem that is not built: nothing could answer them yet.
 const std::map<std::string, std::string> kWaitingHooks = {
-    {"app/ConsoleCommand.h:SetConsoleGameHooks", "the player subsystem (the cheats' player)"},
-    {"ai/AILandMine.h:SetNuclearBlast", "the nuclear-blast particle system"},
     {"ai/AIProjectileLauncher.h:SetProjectileMaker", "the projectiles (flares, the bomber's bombs, the bugs' missiles)"},
 };
 
@@ -82,16 +80,12 @@ const std::vector<HostInterface> kHosts = {
      "SessionHost",
      {"HandleQuickSaveKeys"},
      {{"HasMultiplayerGame", "the multiplayer games"},
-      {"PlayerHasEntity", "the player subsystem"},
-      {"GetLocalPlayerEntity", "the player subsystem"},
-      {"GetFirstPlayerEntity", "the player subsystem"},
-      {"UpdatePlayers", "the player subsystem"},
-      {"ProtectStressTestPlayer", "the player subsystem"}}},
+      {"ProtectStressTestPlayer", "the player's damage"}}},
     {"app/AppServices.h",
      "AppServices",
      "LiveServices",
      {"FindDocumentsFolder", "CheckSettingsFolders", "Sleep"},
-     {{"CreatePlayer", "the player subsystem"}, {"DeletePlayer", "the player subsystem"}}},
+     {}},
     {"game/GameView.h", "Host", "ViewHost", {}, {}},
     {"game/RegisterManager.h",
      "RegisterServices",

@@ -414,7 +414,7 @@ TEST(OpeningSceneRunTest, TheSaveHoldsTheObjectivesWithTheMusterCurrent) {
 }
 
 // A new objective is announced by its chime: in a copy where nothing else sounds (the wind, the
-// ash, the opening's lines and the menus silenced), the recording's first sound is the chime,
+// ash, the opening's lines, the briefing's orders and the menus silenced), the recording's first sound is the chime,
 // from the level's first frames, where the opening's preamble ends.
 TEST(OpeningSceneRunTest, TheChimeAnnouncesTheFirstObjectives) {
     TempFolder home("chimerun");
@@ -437,6 +437,8 @@ TEST(OpeningSceneRunTest, TheChimeAnnouncesTheFirstObjectives) {
     silence("Level_Cinderholt.instancesstatic", "\"Cinderholt_Music_Start\" , \"Cinderholt_ForgeBell_Ring\" , ", "");
     silence("Level_Cinderholt.instancesstatic", "Sound: { \"Cinderholt_Briefing_Speech\" }", "Sound: { \"\" }");
     silence("Level_Cinderholt.instancesstatic", "Sound: { \"Cinderholt_Objective_Speech\" }", "Sound: { \"\" }");
+    silence("Level_Cinderholt.level", "BriefingSpeechResourceName: { \"Cinderholt_Orders_Speech\" }",
+            "BriefingSpeechResourceName: { \"\" }");
     std::filesystem::remove(data.Path() + "/OV/Globals/Scripts/Global_UIAudio.resources");
     const GameRun run = RunSampleLevel(home, data, 2100, true);
     ASSERT_EQ(run.exitCode, 0) << run.output;

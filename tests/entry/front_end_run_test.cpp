@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/entry/GameProcess.h"
+#include "tests/entry/InputScript.h"
 #include "tests/support/SampleDataCopy.h"
 #include "tests/support/TempFolder.h"
 
@@ -50,35 +51,7 @@ void MoveSampleLevelToTheCampaignStart(const std::string& data) {
     }
 }
 
-// A script's lines from the time given on.
-class Script {
-public:
-    // A key pressed and released 50 ms later.
-    Script& Key(int at, int code) {
-        return Line(at, "keyboard " + std::to_string(code) + " press").Line(at + 50, "keyboard " + std::to_string(code) + " release");
-    }
-    // The pointer moved onto (x, y) of the interface (from where the last move left it), then a
-    // left click 200 ms later. On the 640 x 480 display at the default sensitivity a mouse count
-    // moves the pointer 0.625 interface units (UIInput::PointerSteps).
-    Script& ClickAt(int at, float x, float y) {
-        const int dx = static_cast<int>(std::lround((x - m_X) / kUnitsPerCount));
-        const int dy = static_cast<int>(std::lround((y - m_Y) / kUnitsPerCount));
-        m_X += dx * kUnitsPerCount;
-        m_Y += dy * kUnitsPerCount;
-        Line(at, "mouse x " + std::to_string(dx)).Line(at, "mouse y " + std::to_string(dy));
-        return Line(at + 200, "mouse 0 press").Line(at + 250, "mouse 0 release");
-    }
-    Script& Line(int at, const std::string& event) {
-        m_Text += std::to_string(at) + " " + event + "\n";
-        return *this;
-    }
-    const std::string& Text() const { return m_Text; }
-
-private:
-    static constexpr float kUnitsPerCount = 640.0f / 1024.0f;
-    float m_X = 512.0f, m_Y = 384.0f;
-    std::string m_Text;
-};
+using Script = InputScript;
 
 // The five start-up movies, each skipped by Return.
 Script& SkipStartUpMovies(Script& script) {
@@ -89,22 +62,7 @@ Script& SkipStartUpMovies(Script& script) {
 class FrontEndRunTest : public ::testing::Test {
 protected:
     void SetUp() override { MoveSampleLevelToTheCampaignStart(m_Data.Path()); }
-    GameRun Run(const Script& script) {
-        fs::create_directories(m_Home.Path() + "/home");
-        std::ofstream(m_Home.Path() + "/gfx.cfg") << "adapter 4318 65 2.0 Test Adapter\n"
-                                                     "desktop 640 480 70 X8R8G8B8\n"
-                                                     "mode 640 480 70 X8R8G8B8\n";
-        std::ofstream(m_Home.Path() + "/input.txt") << script.Text();
-        return RunGameProcess(m_Data.Path(), {"-m", "lowres"},
-                              {{"HOME", m_Home.Path() + "/home"},
-                               {"TOLVENAR_DATA_ROOT", m_Data.Path()},
-                               {"TOLVENAR_DOCUMENTS", Documents()},
-                               {"TOLVENAR_RUNTIME_DIR", m_Home.Path()},
-                               {"TOLVENAR_GFX", "recording"},
-                               {"TOLVENAR_AUDIO", "headless"},
-                               {"TOLVENAR_GFX_CONFIG", m_Home.Path() + "/gfx.cfg"},
-                               {"TOLVENAR_INPUT_SCRIPT", m_Home.Path() + "/input.txt"}});
-    }
+    GameRun Run(const Script& script) { return RunScriptedGame(m_Data.Path(), m_Home.Path(), script, {}); }
     std::string Documents() const { return m_Home.Path() + "/Documents"; }
     std::string UserFolder(const char* name) const { return Documents() + "/Tolvenar/OVS/" + name; }
     std::vector<std::string> Files(const char* folder) const {

@@ -659,7 +659,8 @@ TEST_F(GameRunTest, OnEglTheOverlooksFlightShowsTheStoneWhereItsPathPutsIt) {
     std::string instances = ReadText(scripts / "Level_Cinderholt.instances");
     for (const char* other : {"Cinderholt_Gate", "Cinderholt_GateLever", "Cinderholt_ShaftDoor", "Cinderholt_ShaftCage",
                               "Cinderholt_SupplyCrate", "Cinderholt_HingeArm",
-                              "Cinderholt_LanternPost", "Cinderholt_WellCarbine", "Cinderholt_Warden_1",
+                              "Cinderholt_LanternPost", "Cinderholt_WellCarbine", "Cinderholt_SmithyLauncher",
+                              "Cinderholt_Warden_1",
                               "Cinderholt_Warden_2", "Cinderholt_Warden_3", "Cinderholt_Sergeant"})
         RemoveObject(instances, other);
     if (HasFatalFailure()) return;
@@ -809,4 +810,52 @@ TEST_F(GameRunTest, TheWatchMustersAtTheWellArmedAndIsKeptInTheSave) {
         EXPECT_EQ(object.find("Weapon_Active: { \"_NULL_\" }"), std::string::npos);
     }
     EXPECT_NE(text.find("CharacterNames_StringTable:SERGEANT_BRANNOC"), std::string::npos);
+}
+
+// F5 during the opening (the view is the overlook's) saves nothing; F5 once the opening
+// exchange has handed the view to the player writes a quick save holding the player's
+// quick-save members, and F9 loads it back: the run's own save at the end holds the game time
+// the quick save had, moved on only by the frames after the load.
+TEST_F(GameRunTest, AQuickSaveWaitsForThePlayersViewAndHoldsThePlayer) {
+    TempFolder data("quicksave");
+    fs::copy(SampleDataCopy::Source(), data.Path(), fs::copy_options::recursive);
+    const std::string script = m_Home.Path() + "/input.txt";
+    std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
+                             "1500 keyboard 63 press\n1600 keyboard 63 release\n"
+                             "30000 keyboard 63 press\n30100 keyboard 63 release\n"
+                             "34000 keyboard 67 press\n34100 keyboard 67 release\n"
+                             "35000 keyboard 57 press\n35100 keyboard 57 release\n";
+    const RunResult run = Start(data.Path(), {"-m", "lowres", "-l", kSampleLevel}, script,
+                                {{"TOLVENAR_SAVE_GAME", "AtTheEnd"}});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::vector<fs::path> quick;
+    // A save is its state file and its picture, named after the save ("AtTheEnd" is the run's
+    // own at the end).
+    for (const auto& entry : fs::directory_iterator(User() + "/Saves"))
+        if (entry.path().extension() == ".SAV" && entry.path().stem() != "AtTheEnd")
+            quick.push_back(entry.path().parent_path() / entry.path().stem());
+    ASSERT_EQ(quick.size(), 1u) << run.output;  // the press during the opening saved nothing
+    const auto Text = [](const fs::path& path) {
+        FileDataRef state = OpenCompressedScript(path.string());
+        return state ? std::string(reinterpret_cast<const char*>(state->GetData()), state->GetSize()) : std::string();
+    };
+    const std::string saved = Text(quick[0]);
+    const size_t at = saved.find("__GUID: { \"AIPlayer_0001\" }");
+    ASSERT_NE(at, std::string::npos) << quick[0];
+    const std::string player = saved.substr(at, saved.find("\nclass_", at) - at);
+    EXPECT_NE(player.find("QUICKSAVE_AIPlayer"), std::string::npos) << player;
+    for (const char* member : {"m_ViewPitch", "m_ShieldVal", "m_bEvilEyeOn"})
+        EXPECT_NE(player.find(member), std::string::npos) << member;
+    EXPECT_NE(player.find("Bullet: { \"300\" }"), std::string::npos) << player;
+    // The load put the clock back to the quick save's time.
+    const auto GameTime = [](const std::string& text) {
+        const size_t key = text.find("GameTime: { \"");
+        return key == std::string::npos ? -1.0 : std::stod(text.substr(key + 13));
+    };
+    const double savedTime = GameTime(saved);
+    const double endTime = GameTime(Text(User() + "/Saves/AtTheEnd"));
+    ASSERT_GT(savedTime, 0.0);
+    // Without the load the clock would stand four seconds further on.
+    EXPECT_LT(endTime, savedTime + 3.0) << savedTime << " " << endTime;
+    std::printf("[ quick save] at %.2f s of game time; the run ended at %.2f s after the load\n", savedTime, endTime);
 }

@@ -88,6 +88,19 @@ protected:
                     std::string("HUD_PROGRESS_") + phase[0] + "_Sound: { \"Cinderholt_Upload_" + phase[1] + "\" }");
     }
 
+    // The copy's briefing without its orders, which it would speak before what a test listens for.
+    void WithoutBriefingSpeech() const {
+        const fs::path path = fs::path(m_Data.Path()) / "OV/Level_Cinderholt/Scripts/Level_Cinderholt.level";
+        std::ifstream in(path, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        const std::string orders = "BriefingSpeechResourceName: { \"Cinderholt_Orders_Speech\" }";
+        const size_t at = text.find(orders);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, orders.size(), "BriefingSpeechResourceName: { \"\" }");
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    }
+
     // The copy without the wind, the ash, the level's sound objects and its speech, nor the menus'
     // sounds (the briefing's leaving sound) nor the objectives' chime.
     void WithoutAmbienceSpeechAndMenus() const {
@@ -275,6 +288,7 @@ TEST_F(SoundRunTest, TheSampleLevelsAmbientSoundIsInTheRecording) {
     // first samples (the wind is muted behind the briefing and heard from its leaving). Nor the
     // chime of the first objective, announced in the level's first frames.
     fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_UIAudio.resources");
+    WithoutBriefingSpeech();
     fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_GameAudio.resources");
     WithoutTheWellsUpload();
     // The town's ash is not heard in this copy either.
@@ -352,6 +366,7 @@ TEST_F(SoundRunTest, TheTownsAshCracklesAreInTheRecording) {
     // Nor the menus' sounds (the briefing's leaving sound), nor the first objective's chime: the
     // crackle comes first.
     fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_UIAudio.resources");
+    WithoutBriefingSpeech();
     fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_GameAudio.resources");
     WithoutTheWellsUpload();
     // Return leaves the briefing, then some play.
@@ -391,6 +406,7 @@ TEST_F(SoundRunTest, TheTownsAshCracklesAreInTheRecording) {
 TEST_F(SoundRunTest, TheCratesSplinterIsHeardFromTheBlastOn) {
     WithoutMusicAndBell();
     WithoutAmbienceSpeechAndMenus();
+    WithoutBriefingSpeech();
     WithoutTheWellsUpload();
     // Return leaves the briefing, then six seconds of play.
     const std::string script = m_Home.Path() + "/play.txt";

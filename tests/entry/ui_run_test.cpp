@@ -15,6 +15,7 @@
 
 #include "tests/entry/GameProcess.h"
 #include "tests/support/SampleDataCopy.h"
+#include "tests/support/SolidTga.h"
 #include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -115,7 +116,11 @@ TEST_F(UIRunTest, OnEglThePointerHighlightsTheStartButtonAndAClickPlaysTheLevel)
     // At 640 x 480 and the default sensitivity a mouse count moves the pointer 0.625 units, from
     // the middle (512, 384): first to (700.125, 500.25) in an empty part of the briefing, then to
     // (293.25, 645.25) on the start button; F12 pictures each frame; a click on the button; F12
-    // again once the level plays (its tiled picture).
+    // again once the level plays (its tiled picture). The briefing's picture and the level's are
+    // black in this copy, so that the empty parts of the briefing are dark.
+    for (const char* picture : {"levels/cinderholt_briefing.tga", "cinderholt_preview.tga"})
+        std::ofstream(m_Data.Path() + "/ArtAssets/Globals/UserInterface/" + picture, std::ios::binary)
+            << SolidTga(1024, 768, 0xFF000000);
     const std::string script =
         "600 mouse x 301\n600 mouse y 186\n"
         "1000 keyboard 88 press\n1050 keyboard 88 release\n"

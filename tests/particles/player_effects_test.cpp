@@ -3,7 +3,10 @@
 // by the rounding rule.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/PQVariableAbstractRef.h"
+#include "packages/ScriptLoader.h"
 #include "particles/ResourceObjectSFXPlayer.h"
 #include "tests/models/ModelsSupport.h"
 
@@ -88,6 +91,36 @@ TEST_F(PlayerEffectsTest, TheFirstInstanceStaysCurrentUntilItGoes) {
     EXPECT_EQ(ResourceObjectSFXPlayer::GetInstance(), first);
     delete first;
     EXPECT_EQ(ResourceObjectSFXPlayer::GetInstance(), nullptr);
+}
+
+TEST_F(PlayerEffectsTest, TheSampleInstallationsPlayerEffectsNameEverySoundAndTint) {
+    const std::string data = std::string(ENGINE_SOURCE_DIR) + "/data/";
+    ASSERT_TRUE(LoadScriptFile(data + "OV/Globals/Scripts/Global_SFXPlayer.resources"));
+    ReflectLoadedObjects(true);
+    LoadedObjectList().clear();
+    ResourceObjectSFXPlayer* effects = ResourceObjectSFXPlayer::GetInstance();
+    ASSERT_NE(effects, nullptr);
+    const auto fileOf = [&](ResourceSound* sound) {
+        std::string name = sound->GetFileName();
+        for (char& c : name)
+            if (c == '\\') c = '/';
+        return data + name;
+    };
+    for (int i = 0; i < ResourceObjectSFXPlayer::kSoundEffectCount; ++i) {
+        ResourceSound* sound = effects->GetSoundEffect(i);
+        ASSERT_NE(sound, nullptr) << ResourceObjectSFXPlayer::GetSoundEffectName(i);
+        EXPECT_TRUE(std::filesystem::exists(fileOf(sound))) << fileOf(sound);
+    }
+    for (int i = 0; i < ResourceObjectSFXPlayer::kDamageSoundCount; ++i) {
+        ResourceSound* sound = effects->GetDamageSound(i);
+        ASSERT_NE(sound, nullptr) << ResourceObjectSFXPlayer::GetDamageSoundName(i);
+        EXPECT_TRUE(std::filesystem::exists(fileOf(sound))) << fileOf(sound);
+    }
+    // Opaque tints: the shield's blue, the health's red, the spit's green.
+    EXPECT_EQ(effects->GetShieldHitColour() >> 24, 0xFFu);
+    EXPECT_GT(effects->GetShieldHitColour() & 0xFF, (effects->GetShieldHitColour() >> 16) & 0xFF);
+    EXPECT_GT((effects->GetHealthHitColour() >> 16) & 0xFF, effects->GetHealthHitColour() & 0xFF);
+    EXPECT_GT((effects->GetGreenHitColour() >> 8) & 0xFF, (effects->GetGreenHitColour() >> 16) & 0xFF);
 }
 
 }  // namespace

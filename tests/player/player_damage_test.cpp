@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/AIAction.h"
 #include "render/post/PostProcessDistortion.h"
 #include "tests/ai/AITestEntity.h"
 #include "tests/player/PlayerTestSupport.h"
@@ -98,26 +99,30 @@ TEST_F(PlayerDamageTest, BulletsOfBothKindsGoTogetherToWhereTheFirstWentAndALoss
     EXPECT_FLOAT_EQ(player->m_ShieldDamageTime, 12.5f);
 }
 
+// What the death asks of the application: the game mode the test sets, the clears it counts.
+int g_GameMode = 0;
+int g_ResultClears = 0;
+
 TEST_F(PlayerDamageTest, KillAlwaysKillsAndACampaignDeathOpensTheMissionEndOnceUnlessAScreenShows) {
     struct Case {
         int mode;
         bool screenShowing;
-        std::vector<std::string> calls;
+        int clears;
         int screen;
     } cases[] = {
-        {0, false, {"campaign won 0", "failed 0"}, UIManager::kMissionEndScreen},
-        {2, false, {"mode won 0", "failed 0"}, UIManager::kLevelAttackScoreScreen},
-        {0, true, {}, UIManager::kPauseScreen},
-        {2, true, {}, UIManager::kPauseScreen},
+        {0, false, 1, UIManager::kMissionEndScreen},
+        {2, false, 1, UIManager::kLevelAttackScoreScreen},
+        {1, false, 0, 0},
+        {0, true, 0, UIManager::kPauseScreen},
+        {2, true, 0, UIManager::kPauseScreen},
     };
     for (const Case& c : cases) {
         UIManager::DestroyInstance();
-        std::vector<std::string> calls;
+        g_GameMode = c.mode;
+        g_ResultClears = 0;
         PlayerHooks hooks;
-        hooks.gameMode = [&] { return c.mode; };
-        hooks.setCampaignWon = [&](bool won) { calls.push_back("campaign won " + std::to_string(won)); };
-        hooks.setModeWon = [&](bool won) { calls.push_back("mode won " + std::to_string(won)); };
-        hooks.setFailed = [&](bool failed) { calls.push_back("failed " + std::to_string(failed)); };
+        hooks.gameMode = [] { return g_GameMode; };
+        hooks.clearResultOnDeath = [] { ++g_ResultClears; };
         SetPlayerHooks(hooks);
         UIManager& ui = UIManager::Instance();
         for (int id : {UIManager::kPauseScreen, UIManager::kLevelAttackScoreScreen, UIManager::kMissionEndScreen})
@@ -132,17 +137,36 @@ TEST_F(PlayerDamageTest, KillAlwaysKillsAndACampaignDeathOpensTheMissionEndOnceU
         EXPECT_EQ(player->GetHealth(), 0.0f) << c.mode;
         EXPECT_EQ(player->GetMode(), AIMODE_DEAD) << c.mode;
         ui.Update(0.0f);
-        EXPECT_EQ(calls, c.calls) << c.mode;
+        EXPECT_EQ(g_ResultClears, c.clears) << c.mode;
         EXPECT_EQ(ui.GetCurrentScreenId(), c.screen) << c.mode;
         // Dead, the player takes nothing more and opens nothing again.
         player->Kill();
         DamageInfo d = Hit(DAMAGETYPE_BLAST, 100.0f);
         player->ApplyDamage(d);
-        EXPECT_EQ(calls, c.calls) << c.mode;
+        EXPECT_EQ(g_ResultClears, c.clears) << c.mode;
         delete player;
         m_Players.clear();
     }
     SetPlayerHooks({});
+}
+
+TEST_F(PlayerDamageTest, AScriptsKickLowersTheShieldByItsForceOverTheToughnessAndTheThirdKills) {
+    AIPlayer* player = MakePlayer("Oslet_Varran");
+    Load(ScriptObject("AIA_PhysicsKicker", "Kick_Oslet",
+                      "\tTarget: { \"Oslet_Varran\" }\n\tForce: { \"150\" }\n\tOffset:\n\t{\n\t\tx: { \"0\" }\n"
+                      "\t\ty: { \"1\" }\n\t\tz: { \"-2\" }\n\t}\n"));
+    auto* kick = Find<AIAction>("Kick_Oslet");
+    ASSERT_NE(kick, nullptr);
+    kick->Run(nullptr);
+    EXPECT_NEAR(player->m_ShieldVal, 1.0f - 150.0f / 180.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(player->GetHealth(), 1.0f);
+    kick->Run(nullptr);
+    EXPECT_EQ(player->m_ShieldVal, 0.0f);
+    EXPECT_FLOAT_EQ(player->GetHealth(), 1.0f);
+    kick->Run(nullptr);
+    EXPECT_EQ(player->GetHealth(), 0.0f);
+    EXPECT_EQ(player->GetMode(), AIMODE_DEAD);
+    delete kick;
 }
 
 TEST_F(PlayerDamageTest, AHitComesFromTheSideOfTheSmallestAngleATieKeepingTheLowerIndex) {

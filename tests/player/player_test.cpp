@@ -10,13 +10,17 @@
 #include <memory>
 #include <string>
 
+#include "Multiplayer/MultiplayerGame.h"
 #include "ai/AIManager.h"
+#include "ai/AIPickupItem.h"
 #include "ai/AIMarkerBox.h"
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableEnum.h"
 #include "core/PQVariableSetMath.h"
 #include "core/PQVariableTemplate.h"
 #include "player/AIPlayer.h"
+#include "player/weapons/AIWeapon.h"
+#include "player/weapons/AIWeaponMoritiaMk2Carbine.h"
 #include "tests/models/ModelsSupport.h"
 #include "world/PlayerTransformList.h"
 #include "world/WorldObjectLightTorch.h"
@@ -231,12 +235,85 @@ TEST_F(PlayerTest, ASecondActivationMakesNoSecondColliderOrTorch) {
     WorldObjectLightTorch* torch = player->m_pTorch.Get();
     ASSERT_NE(torch, nullptr);
     EXPECT_TRUE(player->m_bLocalPlayer);
+    EXPECT_FALSE(player->GetRenderInstance()->IsVisible());  // seen from inside
     player->Init();
     player->SetUpForPlay();
     EXPECT_EQ(player->m_pTorch.Get(), torch);
     const PlayerSphereTable& spheres = AIPlayer::GetSphereTable();
     ASSERT_EQ(spheres.heights.size(), 4u);
     EXPECT_NEAR(spheres.heights[0], 0.6835036f, 1e-6f);
+}
+
+TEST_F(PlayerTest, TheStowedAmmunitionIsBoundAndClampedToTheCapacityAtSetUp) {
+    AIPlayer* player = Player("Varnel_Hask",
+                              "\tAmmoStowed: {\n\t\tBullet: { \"1500\" }\n\t\tGrenade: { \"-3\" }\n"
+                              "\t\tShotgun: { \"40\" }\n\t\tHandGrenade: { \"2\" }\n\t}\n");
+    ASSERT_NE(player, nullptr);
+    // As the level gave them until the player is set up: the capacities come with the tuning.
+    EXPECT_EQ(player->GetAmmo(AIAT_BULLET), 1500);
+    EXPECT_EQ(player->GetAmmo(AIAT_GRENADE), -3);
+    player->Init();
+    player->SetUpForPlay();
+    const struct {
+        int kind;
+        int capacity, count;
+    } cases[] = {{AIAT_BULLET, 1000, 1000}, {AIAT_GRENADE, 100, 0}, {AIAT_SHOTGUN, 40, 40},
+                 {AIAT_ROCKET, 100, 0},     {AIAT_SLUG, 100, 0},    {AIAT_HANDGRENADE, 10, 2}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(player->GetMaxAmmo(c.kind), c.capacity) << c.kind;
+        EXPECT_EQ(player->GetAmmo(c.kind), c.count) << c.kind;
+    }
+    player->WriteVariables();
+    EXPECT_EQ(player->GetVariableSet()->FindAs<PQVariableSet>("AmmoStowed")->Find("Bullet")->ToString(), "1000");
+}
+
+TEST_F(PlayerTest, TheWeaponInHandBecomesThePlayersAndAForeignOneIsLetGoOnAKick) {
+    AIPlayer* player = Player("Varnel_Drum", "\tStartWeapons: {\n\t\tStartWeapon_Slot_1: { \"AIWT_MORITIA_MK2_CARBINE\" }\n"
+                                             "\t\tStartWeapon_Slot_2: { \"AIWT_NONE\" }\n"
+                                             "\t\tStartWeapon_Slot_3: { \"AIWT_NONE\" }\n\t}\n");
+    ASSERT_NE(player, nullptr);
+    player->Init();
+    player->SetUpForPlay();
+    AIWeapon* carbine = player->GetActiveWeapon();
+    ASSERT_NE(carbine, nullptr);
+    EXPECT_EQ(carbine->GetOwner(), player);
+    EXPECT_TRUE(carbine->IsPlayerHeld());
+    EXPECT_EQ(carbine->GetAimMatrix(), &player->m_ViewMatrix);
+    EXPECT_FALSE(player->IsHoldingForeignWeapon());
+
+    // A gun that is none of the carried ones: no head bob behind it, and a kick lets it go.
+    AIWeapon gun;
+    player->SetActiveWeapon(&gun);
+    EXPECT_TRUE(player->IsHoldingForeignWeapon());
+    player->m_StepDistance = 0.9f;
+    EXPECT_EQ(player->GetViewMatrix(false).m[3][1], player->m_ViewMatrix.m[3][1]);
+    gun.SetDesiredMode(AIWEAPMODE_INHAND);
+    player->AddVelocity(0, 1, 0);
+    EXPECT_EQ(gun.GetDesiredMode(), AIWEAPMODE_NOOWNER);
+    player->SetActiveWeapon(nullptr);
+    EXPECT_FALSE(player->IsHoldingForeignWeapon());
+}
+
+TEST_F(PlayerTest, APickUpCallOfKindZeroIsAWeaponsAndAnyOtherAPickupItems) {
+    MultiplayerServerGame server;
+    AIPlayer* player = Player("Varnel_Quill");
+    ASSERT_NE(player, nullptr);
+    player->CreateNetObject(0, 1, 0, 1);
+    auto* carbine = new AIWeaponMoritiaMk2Carbine;
+    carbine->SetRender(true);
+    carbine->SetNetIndex(server.RegisterUsable(carbine));
+    Load(ScriptObject("AIPickupItemHealth", "Varnel_Medkit", ""));
+    auto* kit = Find<AIPickupItemHealth>("Varnel_Medkit");
+    ASSERT_NE(kit, nullptr);
+    kit->StartInPlay();
+    // One index in both tables: the kind alone says which is meant.
+    ASSERT_EQ(kit->GetPickupIndex(), carbine->GetNetIndex());
+    player->OnNetPickedUp(kit->GetPickupIndex(), 1, false, true);
+    EXPECT_TRUE(kit->IsHidden());
+    EXPECT_TRUE(carbine->GetRenderInstance()->IsVisible());
+    player->OnNetPickedUp(carbine->GetNetIndex(), 0, true, true);
+    EXPECT_FALSE(carbine->GetRenderInstance()->IsVisible());
+    if (ObjectRegistry::Instance().FindLiveAs<AIWeapon>(carbine) && !carbine->GetOwner()) delete carbine;
 }
 
 TEST_F(PlayerTest, ADestroyedPlayerLeavesNoEntryBehind) {

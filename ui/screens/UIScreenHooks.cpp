@@ -21,6 +21,8 @@ const HookTableDeclaration<UIScreenHooks> kScreenHooks("ui/screens/UIScreenHooks
                                                           {"newCampaign", &UIScreenHooks::newCampaign},
                                                           {"setNewCampaign", &UIScreenHooks::setNewCampaign},
                                                           {"setLevelStartRecord", &UIScreenHooks::setLevelStartRecord},
+                                                          {"setRecordTotals", &UIScreenHooks::setRecordTotals},
+                                                          {"levelFromSave", &UIScreenHooks::levelFromSave},
                                                           {"currentProfile", &UIScreenHooks::currentProfile},
                                                           {"listProfileNames", &UIScreenHooks::listProfileNames},
                                                           {"createProfile", &UIScreenHooks::createProfile},
@@ -73,6 +75,12 @@ void SetNewCampaign(bool value) {
 }
 void SetLevelStartRecord(int32_t levelId, int32_t difficulty, int32_t score, int32_t bugsKilled) {
     if (Slot().setLevelStartRecord) Slot().setLevelStartRecord(levelId, difficulty, score, bugsKilled);
+}
+void SetRecordTotals(int32_t score, int32_t bugsKilled) {
+    if (Slot().setRecordTotals) Slot().setRecordTotals(score, bugsKilled);
+}
+bool LevelFromSave() {
+    return Slot().levelFromSave && Slot().levelFromSave();
 }
 PlayerProfile* CurrentProfile() { return Slot().currentProfile ? Slot().currentProfile() : nullptr; }
 std::vector<std::string> ListProfileNames() {

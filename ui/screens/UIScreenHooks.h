@@ -32,6 +32,10 @@ struct UIScreenHooks {
     // The record of the saved game the next level starts from, when the application keeps one:
     // it becomes the start of that level (not a saved state), at the difficulty and totals.
     std::function<void(int32_t levelId, int32_t difficulty, int32_t score, int32_t bugsKilled)> setLevelStartRecord;
+    // The running level was restored from a saved game (not started afresh).
+    std::function<bool()> levelFromSave;
+    // The campaign totals into that record, when the application keeps one.
+    std::function<void(int32_t score, int32_t bugsKilled)> setRecordTotals;
 
     // ---- Profiles ---------------------------------------------------------------------------
     // The current profile (the settings' first), or none.
@@ -76,6 +80,8 @@ void SetLevelListKind(int32_t kind);
 bool NewCampaign();
 void SetNewCampaign(bool value);
 void SetLevelStartRecord(int32_t levelId, int32_t difficulty, int32_t score, int32_t bugsKilled);
+void SetRecordTotals(int32_t score, int32_t bugsKilled);
+bool LevelFromSave();
 PlayerProfile* CurrentProfile();
 std::vector<std::string> ListProfileNames();
 int32_t CreateProfile(const std::string& name);

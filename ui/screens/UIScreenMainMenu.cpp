@@ -1,7 +1,6 @@
 #include "ui/screens/UIScreenMainMenu.h"
 
 #include "Multiplayer/MultiplayerGame.h"
-#include "ui/UIDialog.h"
 #include "ui/UIHost.h"
 #include "ui/UIInput.h"
 #include "ui/UIManager.h"
@@ -64,9 +63,7 @@ int32_t UIScreenMainMenu::Update() {
     } else if (uiscreens::Activated(m_Buttons[kCredits])) {
         next = m_Buttons[kCredits]->GetTargetScreen();
     } else if (uiscreens::Activated(m_Buttons[kExit])) {
-        auto* dialog = new UIDialogYesNo(GetUIText("UI_EXIT_GAME"), kExitYes, kExitNo);
-        ui.SetDialog(dialog);
-        dialog->AddLine(GetUIText("UI_ARE_YOU_SURE"));
+        uiscreens::AskAreYouSure("UI_EXIT_GAME", kExitYes, kExitNo);
     }
     const UIInput* input = ui.GetInput();
     if (input && input->back) return kProfileScreen;

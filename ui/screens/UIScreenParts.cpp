@@ -4,6 +4,7 @@
 #include "game/GameInfo.h"
 #include "game/objects/GameTime.h"
 #include "resources/ResourceStringTable.h"
+#include "ui/UIDialog.h"
 #include "ui/UIManager.h"
 #include "ui/UIQuad.h"
 #include "ui/UIWidgetText.h"
@@ -72,6 +73,12 @@ std::unique_ptr<UIWidgetStaticText> MakeLabel(int32_t id, const char* key, float
     auto label = MakeText(id, GetUIText(key), x, y, 0.6f);
     label->text.SetColour(kLabelRed, kLabelGreen, kLabelBlue, 0.0f);
     return label;
+}
+
+void AskAreYouSure(const char* captionKey, int32_t yes, int32_t no) {
+    auto* dialog = new UIDialogYesNo(GetUIText(captionKey), yes, no);
+    UIManager::Instance().SetDialog(dialog);
+    dialog->AddLine(GetUIText("UI_ARE_YOU_SURE"));
 }
 
 std::unique_ptr<UIWidgetTexturedQuad> MakeBackdrop(int32_t id) {

@@ -61,6 +61,10 @@ std::unique_ptr<UIWidgetRadioButton> MakeOptionRow(int32_t id, const char* label
 // The row's option changed in this frame (none: never).
 bool Changed(const UIWidget* widget);
 
+// The manager's modal question of the caption key's text and the line "UI_ARE_YOU_SURE",
+// answering yes or no.
+void AskAreYouSure(const char* captionKey, int32_t yes, int32_t no);
+
 // The plain backdrop picture over the whole screen (added at the front of the list).
 std::unique_ptr<UIWidgetTexturedQuad> MakeBackdrop(int32_t id);
 // A box of the atlas's plain texels, black at half opacity.

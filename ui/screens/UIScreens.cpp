@@ -3,13 +3,16 @@
 #include "ui/UIManager.h"
 #include "ui/UIScreen.h"
 #include "ui/screens/UIScreenBriefing.h"
+#include "ui/screens/UIScreenCampaignScore.h"
 #include "ui/screens/UIScreenDifficultySelect.h"
 #include "ui/screens/UIScreenLevelLists.h"
 #include "ui/screens/UIScreenMainMenu.h"
+#include "ui/screens/UIScreenMissionEnd.h"
 #include "ui/screens/UIScreenOptions.h"
 #include "ui/screens/UIScreenOptionsAudio.h"
 #include "ui/screens/UIScreenOptionsGame.h"
 #include "ui/screens/UIScreenOptionsPlayer.h"
+#include "ui/screens/UIScreenPause.h"
 #include "ui/screens/UIScreenProfiles.h"
 #include "ui/screens/UIScreenSingleplayer.h"
 #include "ui/screens/UIScreenStart.h"
@@ -44,6 +47,12 @@ std::unique_ptr<UIScreen> OfferUIScreen(int32_t id, bool) {
             return std::make_unique<UIScreenProfileSelect>();
         case UIScreenProfileSettings::kScreenId:
             return std::make_unique<UIScreenProfileSettings>();
+        case UIScreenCampaignScore::kScreenId:
+            return std::make_unique<UIScreenCampaignScore>();
+        case UIScreenPause::kScreenId:
+            return std::make_unique<UIScreenPause>();
+        case UIScreenMissionEnd::kScreenId:
+            return std::make_unique<UIScreenMissionEnd>();
         default:
             return nullptr;
     }

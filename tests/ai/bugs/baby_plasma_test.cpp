@@ -5,6 +5,7 @@
 
 #include "ai/bugs/SurfaceEffects.h"
 #include "core/PQVariableAbstractRef.h"
+#include "particles/ParticleSystemNuclearBlast.h"
 #include "tests/ai/bugs/BabyPlasmaRig.h"
 
 namespace bug_rig {
@@ -148,18 +149,23 @@ TEST_F(BabyPlasmaTest, AGibbingKillMakesOneRagDollAndASecondKillDoesNothing) {
     EXPECT_TRUE(sturdy->IsAlive());
 }
 
-TEST_F(BabyPlasmaTest, AQuickSaveWhileDyingComesBackInTheSameStep) {
+TEST_F(BabyPlasmaTest, AQuickSaveWhileDyingComesBackInTheSameStepWithItsBlasts) {
     Models();
     AIBugBabyPlasma* bug = Plasma();
     bug->SetName("Vorrak_Brood_1");
     bug->StartInPlay();
     bug->Kill(false, false, 0.0f);
     ASSERT_EQ(bug->GetMode(), AIMODE_DYING);
+    ASSERT_NE(bug->GetDeathBlast(0), nullptr);
+    ASSERT_NE(bug->GetDeathBlast(1), nullptr);
     EXPECT_EQ(bug->GetModel()->GetName(), AIBugBabyPlasma::kDeadModelName);
     EXPECT_EQ(bug->GetAnimType(), AIBugBabyPlasma::GetAnimSet(AIBugBabyPlasma::ANIM_DYING));
     Frame();
     bug->Process();
     AIAnimation* anim = bug->GetAnim();
+    ParticleSystemNuclearBlast* first = bug->GetDeathBlast(0);
+    const uint64_t triggers = first->GetTriggerCount();
+    EXPECT_EQ(first->GetLastStart().position.z, 5.0f);
 
     ObjectRegistry::Instance().SetPhase(PHASE_QUICKSAVE_WRITE);
     bug->WriteVariables();
@@ -176,6 +182,24 @@ TEST_F(BabyPlasmaTest, AQuickSaveWhileDyingComesBackInTheSameStep) {
     EXPECT_EQ(bug->GetAnim(), anim);
     EXPECT_EQ(bug->GetAnimTime0(), 0.0f);
     EXPECT_EQ(bug->GetAnimTime1(), 1.0f);
+    EXPECT_EQ(bug->GetDeathBlast(0), first);
+    EXPECT_EQ(first->GetTriggerCount(), triggers + 1);
+}
+
+TEST_F(BabyPlasmaTest, ABlastThatEndsClearsItsMemberAndOneThatOutlivesItsBugClearsNothing) {
+    Models();
+    AIBugBabyPlasma* bug = Plasma();
+    bug->StartInPlay();
+    bug->Kill(false, false, 0.0f);
+    ParticleSystemNuclearBlast* first = bug->GetDeathBlast(0);
+    ParticleSystemNuclearBlast* second = bug->GetDeathBlast(1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    delete first;
+    EXPECT_EQ(bug->GetDeathBlast(0), nullptr);
+    delete bug;
+    // Under the sanitiser a write into the dead bug would show here.
+    delete second;
 }
 
 }  // namespace

@@ -8,12 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "audio/AudioPlayable.h"
+#include "audio/MusicManager.h"
+#include "core/PQVariable.h"
 #include "game/GameInfo.h"
+#include "game/objects/GameTime.h"
 #include "game/GameSession.h"
 #include "game/GameSessionHost.h"
 #include "game/RegisterManager.h"
 #include "render/screen/RenFont.h"
+#include "tests/ui/UIAudioSupport.h"
 #include "tests/ui/UIFixture.h"
+#include "ui/UIQuad.h"
 #include "ui/TextBox.h"
 #include "ui/UIInput.h"
 #include "ui/screens/UIScreenBriefing.h"
@@ -94,8 +100,9 @@ TEST_F(BriefingTest, EnteringPausesTheClockAndMakesTheWidgets) {
     EXPECT_TRUE(UI().GetScreenHistory().empty());
     std::vector<int32_t> ids;
     for (const auto& widget : Briefing()->GetWidgets()) ids.push_back(widget->GetId());
-    // The version line first, which every screen shows.
-    EXPECT_EQ(ids, (std::vector<int32_t>{UIScreen::kVersionLineId, 1002, 1003, 1004, 1006, 1007}));
+    // The version line first, which every screen shows; the title bars' five after the button.
+    EXPECT_EQ(ids, (std::vector<int32_t>{UIScreen::kVersionLineId, 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008,
+                                         1009, 1010, 1011}));
     const UIWidgetTextButton* start = Briefing()->GetStartButton();
     ASSERT_NE(start, nullptr);
     EXPECT_EQ(start->label.text, L"[UI_START_MISSION]");
@@ -242,13 +249,174 @@ TEST_F(BriefingTest, ItDrawsItsTextsInTheInterfacesFonts) {
     Briefing()->Draw();
     const auto& first = UI().GetQueuedTexts(UIManager::kFirstFont);
     const auto& second = UI().GetQueuedTexts(UIManager::kSecondFont);
-    // The heading, the level's name and the start button; the version line and the two boxes'
-    // lines.
-    ASSERT_EQ(first.size(), 3u);
-    EXPECT_EQ(first.back(), &Briefing()->GetStartButton()->label);
-    EXPECT_FLOAT_EQ(first.back()->alpha, 1.0f);
+    // The heading, the level's name, the start button and the title; the version line and the
+    // two boxes' lines.
+    ASSERT_EQ(first.size(), 4u);
+    EXPECT_EQ(first[2], &Briefing()->GetStartButton()->label);
+    EXPECT_FLOAT_EQ(first[2]->alpha, 1.0f);
     EXPECT_EQ(second.size(), 3u);
     TakeDraws();
     UI().Render();
     EXPECT_FALSE(TakeDraws().empty());
+}
+
+namespace {
+
+// The briefing with sound: the menus' music, a level's briefing speech and its music on the
+// headless device, and a level file naming them, its pictures and its movie.
+class BriefingSoundTest : public BriefingTest, protected UIHeadlessAudio {
+protected:
+    static constexpr const char* kSpeech = "SpeechAshfordOrders";
+    static constexpr const char* kTheme = "MusicAshfordTheme";
+    void BeforeResources() override {
+        StartAudio(4);
+        const char* const names[] = {"MusicUI", kSpeech, kTheme};
+        Write(UIManager::kAudioScript, SoundScript(names, 44100 * 3, [this](const std::string& file,
+                                                                           const std::string& bytes) { Write(file, bytes); }));
+        Picture("ashford_briefing.dds", 64, 64);
+        Picture("ashford_preview.dds", 32, 32);
+        Write("ashford_descent.avi", "not a movie");
+    }
+    void SetUp() override {
+        // The sound's pool holds back starts for a while after an unmute, by the program's
+        // clock: here the test moves it.
+        s_Now = 1000.0L;
+        GameTime::SetRealTimeSource([] { return s_Now; });
+        BriefingTest::SetUp();
+        // In a level: closing the interface gives the game its sound back.
+        UI().mode = UIManager::kModeInGame;
+        SetLevelString("FilesDirs", "LevelBriefingImage", "ashford_briefing.dds");
+        SetLevelString("FilesDirs", "LevelMovie", "ashford_descent.avi");
+        SetLevelString("Resources", "BriefingSpeechResourceName", kSpeech);
+        host.localisedMoviesFolder = [this] {
+            ++movieFolderAsked;
+            return Path("");
+        };
+        // Nobody watches: the briefing closes on its first active frame and a movie is
+        // skipped as it opens.
+        host.unattended = [] { return true; };
+        SetUIHost(host);
+    }
+    void TearDown() override {
+        BriefingTest::TearDown();
+        MusicManager::DestroyInstance();
+        StopAudio();
+        GameTime::SetRealTimeSource(nullptr);
+    }
+    static inline long double s_Now = 0.0L;
+    void SetLevelString(const char* group, const char* name, const std::string& value) {
+        auto* set = session->GetVariableSet()->FindAs<PQVariableSet>(group);
+        ASSERT_NE(set, nullptr);
+        set->Find(name)->FromString(value, true);
+        session->ReadVariables();
+    }
+    // Frames of the briefing's visit until its fade-in is done.
+    void Enter() {
+        UI().ShowScreen(UIScreenBriefing::kScreenId);
+        for (int i = 0; i < 10 && UI().GetState() != UIManager::kStateActive; ++i) UI().Update(0.1f);
+    }
+    int movieFolderAsked = 0;
+};
+
+}  // namespace
+
+TEST_F(BriefingSoundTest, ItShowsTheLevelsPicturesAndSpeaksItsBriefingAlone) {
+    GameInfo info;
+    info.GetVariableSet()->FindAs<PQVariableSet>("FilesDirs")->Find("PreviewImage")->FromString("ashford_preview.dds", true);
+    info.ReadVariables();
+    UIScreenHooks hooks;
+    hooks.currentGameInfo = [&info] { return &info; };
+    SetUIScreenHooks(hooks);
+    // The level's music plays before the briefing.
+    ResourcePtr<ResourceSound> theme;
+    theme.SetByName(kTheme);
+    MusicManager::Instance().PlayTrack(MusicTrack(theme.Get(), true));
+    ASSERT_NE(MusicManager::Instance().GetCurrentPlayable(), nullptr);
+
+    UI().ShowScreen(UIScreenBriefing::kScreenId);
+    const UIQuad& backdrop = Briefing()->GetBackdrop()->GetQuad();
+    EXPECT_EQ(backdrop.TextureWidth(), 64u);
+    EXPECT_FLOAT_EQ(backdrop.u[2], 16.0f);  // 1024 texels of a 64-texel picture
+    const UIQuad& picture = Briefing()->GetLevelPicture()->GetQuad();
+    EXPECT_EQ(picture.TextureWidth(), 32u);
+    FloatRect bounds;
+    picture.GetBounds(bounds);
+    EXPECT_FLOAT_EQ(bounds.right - bounds.left, 256.0f);
+    EXPECT_FLOAT_EQ(bounds.bottom - bounds.top, 192.0f);
+    // The first frame of the fade-in: the speech alone, the music stopped.
+    UI().Update(0.1f);
+    EXPECT_EQ(MusicManager::Instance().GetCurrentPlayable(), nullptr);
+    EXPECT_TRUE(Briefing()->GetSpeech().IsPlaying());
+    EXPECT_GT(Heard(), 5000);
+    AudioPlayable* speech = Briefing()->GetSpeech().GetPlayable();
+    UI().Update(0.1f);
+    EXPECT_EQ(Briefing()->GetSpeech().GetPlayable(), speech);
+}
+
+TEST_F(BriefingSoundTest, LeavingStopsTheSpeechPlaysTheLevelMovieAndStartsTheMusicAgain) {
+    struct Case {
+        const char* what;
+        bool fromSave, skipMovies;
+        std::string movie;
+        bool plays;
+    } cases[] = {
+        {"a fresh start", false, false, "ashford_descent.avi", true},
+        {"a level resumed from a saved game", true, false, "ashford_descent.avi", false},
+        {"-skipmov", false, true, "ashford_descent.avi", false},
+        {"a level of no movie", false, false, "", false},
+    };
+    ResourcePtr<ResourceSound> theme;
+    theme.SetByName(kTheme);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetLevelString("FilesDirs", "LevelMovie", c.movie);
+        UIScreenHooks hooks;
+        hooks.levelFromSave = [&c] { return c.fromSave; };
+        SetUIScreenHooks(hooks);
+        host.skipMovies = [&c] { return c.skipMovies; };
+        SetUIHost(host);
+        MusicManager::Instance().PlayTrack(MusicTrack(theme.Get(), true));
+        const int32_t start = MusicManager::Instance().GetCurrentPlayable()->GetPositionSamples();
+        s_Now += 1.0L;
+        // Heard for a while: the theme is well past its start.
+        for (int i = 0; i < 12; ++i) Heard();
+        ASSERT_GT(MusicManager::Instance().GetCurrentPlayable()->GetPositionSamples(), start);
+        movieFolderAsked = 0;
+        session->GetClock().SetPaused(false);
+        Enter();
+        ASSERT_TRUE(Briefing()->GetSpeech().IsPlaying());
+        EXPECT_EQ(MusicManager::Instance().GetCurrentPlayable(), nullptr);
+        // Nobody watches: its first active frame closes it.
+        ASSERT_TRUE(FramesUntilClosed());
+        EXPECT_FALSE(Briefing()->GetSpeech().IsHeld());
+        EXPECT_EQ(movieFolderAsked, c.plays ? 1 : 0);
+        if (c.plays) {
+            EXPECT_EQ(UI().GetLastMoviesSkipped(), 1);
+        }
+        // The level's theme again, from its beginning, still looping.
+        AudioPlayable* music = MusicManager::Instance().GetCurrentPlayable();
+        ASSERT_NE(music, nullptr);
+        EXPECT_EQ(music->GetPositionSamples(), start);
+        EXPECT_TRUE(MusicManager::Instance().IsLooping());
+        EXPECT_FALSE(Paused());
+    }
+}
+
+TEST_F(BriefingSoundTest, EnteringAgainStartsTheSpeechAgain) {
+    host.unattended = [] { return false; };
+    SetUIHost(host);
+    Enter();
+    AudioPlayable* first = Briefing()->GetSpeech().GetPlayable();
+    ASSERT_NE(first, nullptr);
+    // The level restarted: shown again while it shows, the speech starts anew.
+    UI().ShowScreen(UIScreenBriefing::kScreenId);
+    EXPECT_FALSE(Briefing()->GetSpeech().IsHeld());
+    UI().Update(0.1f);
+    EXPECT_TRUE(Briefing()->GetSpeech().IsPlaying());
+    EXPECT_GT(Heard(), 5000);
+    // A level naming no speech is silent.
+    SetLevelString("Resources", "BriefingSpeechResourceName", "");
+    UI().ShowScreen(UIScreenBriefing::kScreenId);
+    UI().Update(0.1f);
+    EXPECT_FALSE(Briefing()->GetSpeech().IsHeld());
 }

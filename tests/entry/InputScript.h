@@ -1,0 +1,65 @@
+// An input script for a headless run of the game (TOLVENAR_INPUT_SCRIPT), written line by line
+// on the script's clock: keys pressed and released, the pointer moved onto a point of the
+// interface and clicked there; and the run that plays it.
+#pragma once
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/entry/GameProcess.h"
+
+class InputScript {
+public:
+    // A key pressed and released 50 ms later.
+    InputScript& Key(int at, int code) {
+        return Line(at, "keyboard " + std::to_string(code) + " press").Line(at + 50, "keyboard " + std::to_string(code) + " release");
+    }
+    // The pointer moved onto (x, y) of the interface (from where the last move left it), then a
+    // left click 200 ms later. On the 640 x 480 display at the default sensitivity a mouse count
+    // moves the pointer 0.625 interface units (UIInput::PointerSteps).
+    InputScript& ClickAt(int at, float x, float y) {
+        const int dx = static_cast<int>(std::lround((x - m_X) / kUnitsPerCount));
+        const int dy = static_cast<int>(std::lround((y - m_Y) / kUnitsPerCount));
+        m_X += dx * kUnitsPerCount;
+        m_Y += dy * kUnitsPerCount;
+        Line(at, "mouse x " + std::to_string(dx)).Line(at, "mouse y " + std::to_string(dy));
+        return Line(at + 200, "mouse 0 press").Line(at + 250, "mouse 0 release");
+    }
+    InputScript& Line(int at, const std::string& event) {
+        m_Text += std::to_string(at) + " " + event + "\n";
+        return *this;
+    }
+    const std::string& Text() const { return m_Text; }
+
+private:
+    static constexpr float kUnitsPerCount = 640.0f / 1024.0f;
+    float m_X = 512.0f, m_Y = 384.0f;
+    std::string m_Text;
+};
+
+// The game on the installation copy `data`, its home, documents and run-time folders below
+// `home`, on the recording device's 640 x 480 display with headless sound, playing the script,
+// with the arguments and any further variables given.
+inline GameRun RunScriptedGame(const std::string& data, const std::string& home, const InputScript& script,
+                               std::vector<std::string> arguments,
+                               std::vector<std::pair<std::string, std::string>> variables = {}) {
+    std::filesystem::create_directories(home + "/home");
+    std::ofstream(home + "/gfx.cfg") << "adapter 4318 65 2.0 Test Adapter\n"
+                                        "desktop 640 480 70 X8R8G8B8\n"
+                                        "mode 640 480 70 X8R8G8B8\n";
+    std::ofstream(home + "/input.txt") << script.Text();
+    arguments.insert(arguments.begin(), {"-m", "lowres"});
+    variables.insert(variables.begin(), {{"HOME", home + "/home"},
+                                         {"TOLVENAR_DATA_ROOT", data},
+                                         {"TOLVENAR_DOCUMENTS", home + "/Documents"},
+                                         {"TOLVENAR_RUNTIME_DIR", home},
+                                         {"TOLVENAR_GFX", "recording"},
+                                         {"TOLVENAR_AUDIO", "headless"},
+                                         {"TOLVENAR_GFX_CONFIG", home + "/gfx.cfg"},
+                                         {"TOLVENAR_INPUT_SCRIPT", home + "/input.txt"}});
+    return RunGameProcess(data, arguments, variables);
+}
