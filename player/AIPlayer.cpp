@@ -336,6 +336,7 @@ void AIPlayer::StartInPlay() {
     // The local player is seen from inside: its own body is not drawn (the weapon in hand is).
     WorldObjectModel::SetRender(false);
     if (!m_pTorch.Get()) m_pTorch.Set(new WorldObjectLightTorch);
+    MakeHandGrenade();
     AIWeapon* weapon = GetActiveWeapon();
     if (weapon && m_bDisableWeapon) {
         weapon->SetMode(AIWEAPMODE_OFFSCREEN2);

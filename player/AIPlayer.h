@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "ai/AIPickupItem.h"
 #include "ai/humans/AIHuman.h"
 #include "core/LivePointer.h"
 #include "player/ControlInput.h"
@@ -64,7 +65,9 @@ struct PlayerDamageTuning {
     static PlayerDamageTuning FromTuning();
 };
 
-class AIPlayer : public AIHuman {
+// The player hears what it picks up: ammunition and weapons (the soldier's hook) and objective
+// items (the pickup items' own interface).
+class AIPlayer : public AIHuman, public AIPickupSoundPlayer {
     PQ_DECLARE_CLASS(AIPlayer)
 public:
     // The player may switch its torch (a script switch; new sessions set it, saves keep it).
@@ -219,6 +222,8 @@ public:
         bool switching = false;
     };
     const HandGrenadeControls& GetHandGrenadeControls() const { return m_HandGrenadeControls; }
+    // The first-person hand grenade, made once and bound to the player (at its set-up for play).
+    void MakeHandGrenade();
 
     // ---- Damage, shield, health and death
     // Everything that hurts the player: through the shield while it holds any charge, then the

@@ -9,6 +9,8 @@
 #include "game/objects/Processable.h"
 #include "platform/math/Math.h"
 #include "player/AIPlayer.h"
+#include "player/weapons/AIHandGrenadeFirstPerson.h"
+#include "player/weapons/AIMissileHandGrenade.h"
 #include "world/MatrixAccess.h"
 #include "world/WorldObjectLightTorch.h"
 
@@ -37,6 +39,15 @@ Processable* AsProcessable(GameObject* object) {
 }
 
 }  // namespace
+
+// ---- The hand grenade ---------------------------------------------------------------------------
+
+void AIPlayer::MakeHandGrenade() {
+    if (m_pHandGrenade.Get()) return;
+    auto* grenade = new AIHandGrenadeFirstPerson;
+    grenade->SetOwner(this);
+    m_pHandGrenade.Set(grenade);
+}
 
 // ---- Torch and enabling -------------------------------------------------------------------------
 
@@ -219,6 +230,7 @@ void AIPlayer::UpdateWeapon(double /*now*/, float step) {
     bool switching = input.nextWeapon || input.prevWeapon || m_pLadder.Get() != nullptr;
     for (bool key : input.weapon) switching = switching || key;
     m_HandGrenadeControls = {input.grenade, switching};
+    if (auto* hand = dynamic_cast<AIHandGrenadeFirstPerson*>(m_pHandGrenade.Get())) hand->SetInput(input.grenade, switching);
 
     UpdateHUDNumbers();
 }

@@ -160,6 +160,10 @@ TEST_F(PlayerSoundsTest, APickupIsHeardOnlyWhenSomethingWasAddedAndEmptyEntriesA
     EXPECT_EQ(m_Player->AddAmmo(AIAT_HANDGRENADE, 3), 1);
     EXPECT_EQ(m_Player->AddAmmo(AIAT_HANDGRENADE, 3), 0);
     EXPECT_EQ(Plays(PSFXT_INVENTORYPICKUP), 2);
+    // An objective item taken is heard too.
+    AIPickupItemObjective item;
+    EXPECT_TRUE(item.Apply(m_Player));
+    EXPECT_EQ(Plays(PSFXT_INVENTORYPICKUP), 3);
     // A player made while the resource had no jump sound has no playable for it.
     Effects().SetSoundEffect(PSFXT_JUMPLAND, nullptr);
     AIPlayer* other = MakePlayer("Brin_Halloway");

@@ -7,6 +7,8 @@
 
 #include "ai/AIMarkerBox.h"
 #include "game/objects/Processable.h"
+#include "player/weapons/AIHandGrenadeFirstPerson.h"
+#include "player/weapons/AIMissileHandGrenade.h"
 #include "tests/player/PlayerTestSupport.h"
 #include "world/WorldObjectLightTorch.h"
 
@@ -312,6 +314,25 @@ TEST_F(PlayerWeaponsTest, TheTorchSwitchesOnlyToTheOtherStateAndTheZoomIsTheWeap
     m_Player->GetViewZoom(zoom, true);
     EXPECT_FLOAT_EQ(zoom.factor, 1.0f);
     EXPECT_EQ(zoom.active, 1);
+}
+
+TEST_F(PlayerWeaponsTest, TheSetUpMakesOneHandGrenadeOfThePlayersWhichAPressWithNoWeaponInHandThrows) {
+    m_Player->Init();
+    m_Player->SetUpForPlay();
+    auto* grenade = dynamic_cast<AIHandGrenadeFirstPerson*>(m_Player->m_pHandGrenade.Get());
+    ASSERT_NE(grenade, nullptr);
+    EXPECT_EQ(grenade->GetOwner(), m_Player);
+    EXPECT_FALSE(grenade->IsActive());
+    m_Player->SetUpForPlay();
+    EXPECT_EQ(m_Player->m_pHandGrenade.Get(), grenade);
+    m_Player->SetActiveWeapon(nullptr);
+    m_Player->SetMaxAmmo(AIAT_HANDGRENADE, 5);
+    m_Player->AddAmmo(AIAT_HANDGRENADE, 1);
+    ControlInput press;
+    press.grenade = true;
+    Frame(press);
+    EXPECT_TRUE(grenade->IsActive());
+    EXPECT_FALSE(m_Player->m_bDesHandGrenade);
 }
 
 }  // namespace
