@@ -92,6 +92,16 @@ TEST_F(PlayerRecordsTest, TheFirstFreeRecordTakesASoldierAndANameIsTakenOnce) {
     EXPECT_EQ(Session().GetCameras().count("Orrin_Vell"), 0u);
     EXPECT_EQ(Record(2).GetEntity(), other);
 
+    // A soldier that goes without a word (no hook to tell its record) leaves an entry whose
+    // owner is dead: giving the record nothing still takes its viewport out of the map, so the
+    // session never deletes a viewport its record owns.
+    AIPlayer* silent = Soldier("Brenn_Hollow");
+    SetPlayerHooks({});
+    delete silent;
+    ASSERT_EQ(Session().GetCameras().count("Brenn_Hollow"), 1u);
+    Record(1).SetEntity(nullptr);
+    EXPECT_EQ(Session().GetCameras().count("Brenn_Hollow"), 0u);
+
     // The level's end gives the soldiers back; the records keep their viewports.
     Session().DestroyLevelObjects();
     EXPECT_EQ(Record(2).GetEntity(), nullptr);
