@@ -366,6 +366,27 @@ void SaveGames() {
         "class_ObjectiveActionWaitForTrigger:\n{\n\t__GUID: { \"Tarn_Trigger\" }\n"
         "\tQUICKSAVE:\n\t{\n\t\tGetIsActive: { \"2\" }\n\t\tTimeLeft: { \"1e309\" }\n"
         "\t\tCurrentState: { \"HUD_PROGRESS_MAIN\" }\n\t\tNumBeforeTriggered: { \"-3\" }\n\t}\n}\n");
+    // A squad whose quick-save members hold numbers out of range: the next member to leave a
+    // dropship past any squad, eight member hot spots for six places, and a history that names
+    // the squad itself and a waypoint that does not exist.
+    Put("saved_state", "hand_5",
+        "class_QuickSaveData:\n{\n\t__GUID: { \"State_0006\" }\n\tPackage: { \"default\" }\n"
+        "\tGameTime: { \"12\" }\n\tMasterViewportOwner: { \"_NULL_\" }\n}\n"
+        "class_AIWaypoint:\n{\n\t__GUID: { \"Marl_Post\" }\n\tNextWaypoint: { \"Marl_Post\" }\n}\n"
+        "class_AIHotspot:\n{\n\t__GUID: { \"Marl_Spot\" }\n}\n"
+        "class_AISquad:\n{\n\t__GUID: { \"Marl_Guard\" }\n\tMembers: { [ \"Marl_Sentry\" ] }\n"
+        "\tSquad_Mode: { \"AISQUADMODE_DISEMBARK\" }\n\tNext_Waypoint: { \"Marl_Post\" }\n"
+        "\tQUICKSAVE_AISquad:\n\t{\n\t\tm_ePrevMode: { \"AISQUADMODE_DISEMBARK\" }\n"
+        "\t\tm_fSpeed: { \"nan\" }\n\t\tm_HotSpotList: { [ \"Marl_Spot\" , \"Marl_Guard\" ] }\n"
+        "\t\tm_MemberHotSpots: { [ \"Marl_Spot\" , \"Marl_Spot\" , \"_NULL_\" , \"Marl_Spot\" , \"Marl_Spot\" ,"
+        " \"Marl_Spot\" , \"Marl_Spot\" , \"Marl_Spot\" ] }\n"
+        "\t\tm_dTime1: { \"-1e308\" }\n\t\tm_nNextToDisembark: { \"2147483647\" }\n"
+        "\t\tm_pWayPointHistory: { [ \"Marl_Post\" , \"Marl_Guard\" , \"Marl_Nowhere\" , \"Marl_Post\" ] }\n"
+        "\t\tm_dLastCheckMemberDistanceTime: { \"inf\" }\n\t}\n}\n"
+        "class_AIHuman:\n{\n\t__GUID: { \"Marl_Sentry\" }\n\tAIEntity:\n\t{\n"
+        "\t\tGroup: { \"Marl_Guard\" }\n\t\tMemberID: { \"6\" }\n\t}\n"
+        "\tQUICKSAVE_AIHuman:\n\t{\n\t\tm_nSquadMemberID: { \"-2147483648\" }\n"
+        "\t\tm_nSquadPathSegment: { \"2147483647\" }\n\t}\n}\n");
 }
 
 // The objectives' part of the game-state record: five set-up bytes (the inventory items' count,

@@ -468,6 +468,13 @@ int main(int argc, char** argv) {
         // abdomen and a wet burst where it lands.
         {menus / "FX" / "Bugs" / "baby_plasma_bolt_fire.wav", Wave(Tailoff(0.5, 44100, noise), 1, 44100)},
         {menus / "FX" / "Bugs" / "baby_plasma_bolt_explode.wav", Wave(Doubled(Crackle(0.8, 22050, noise, 4.0)), 1, 44100)},
+                // The wardens' chatter at the well: three lines of a second and a bit, at three pitches.
+        {level / "Speech" / "cinderholt_chatter_1.ogg",
+         vorbis_encoder::Encode(Speech(1.2, 22050, 160.0, 4), 1, 22050, 0.1f)},
+        {level / "Speech" / "cinderholt_chatter_2.ogg",
+         vorbis_encoder::Encode(Speech(1.3, 22050, 210.0, 5), 1, 22050, 0.1f)},
+        {level / "Speech" / "cinderholt_chatter_3.ogg",
+         vorbis_encoder::Encode(Speech(1.1, 22050, 260.0, 3), 1, 22050, 0.1f)},
     };
     for (const File& file : files) {
         if (!WriteFile(file.path, file.bytes)) {

@@ -418,7 +418,9 @@ private:
     std::unique_ptr<AIMovementPlanner> m_pMovementPlanner;
     std::array<std::unique_ptr<AvoidanceVolume>, 2> m_apAvoidance;
     SerialPointer<AISquad> m_pSquad;
+    // The squad reads these two of every member whenever it places one: side by side.
     int32_t m_nSquadMemberID = -1;
+    int32_t m_nSquadPathSegment = 0;
     float m_fPreviousGradient = 0.0f;
     int32_t m_nPreviousSpeed = 0;
     eAIMode m_ePrevMode = AIMODE_STILL;
@@ -429,7 +431,6 @@ private:
     int32_t m_nLoopAnimMaxReps = 0;
     double m_dLoopAnimTimeStart = 0.0;
     eAIHumanStandardPose m_eLoopAnimStandardPose = STANDARD_POSE_NONE;
-    int32_t m_nSquadPathSegment = 0;
     int32_t m_nStuckTimer = 0;
     // Keys of a body thrown by a blast; the first is where the flight began.
     std::deque<Matrix44> m_FlightPath;

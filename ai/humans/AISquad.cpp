@@ -255,10 +255,11 @@ void AISquad::GetFormationSlot(AIHuman* member, Vec3& position, float& heading, 
         heading = spot->GetAngle();
         return;
     }
-    if (listed && !ignoreHistory && !m_History.empty() &&
-        member->GetSquadPathSegment() <= int32_t(m_History.size()) - 3) {
+    // A segment from a save outside the history is no place on it.
+    const int32_t segment = member->GetSquadPathSegment();
+    if (listed && !ignoreHistory && segment >= 0 && segment <= int32_t(m_History.size()) - 3) {
         const FormationRow& row = GetFormationRow(m_Formation, n);
-        const size_t entry = size_t(member->GetSquadPathSegment() + 1);
+        const size_t entry = size_t(segment) + 1;
         if (AIWaypoint* waypoint = m_History[entry].Get()) {
             position = waypoint->GetPosition() + Rotated({row.x, row.y, row.z});
             heading = m_Angle + row.heading;

@@ -51,6 +51,7 @@ double Step() {
 
 void AISquad::SetPosition(const Vec3& position) {
     m_Position = position;
+    UpdateBounds();
     UpdateContext();
     SetNetDirty();
 }
@@ -196,22 +197,18 @@ void AISquad::MoveAlongPath(float distance) {
         m_bMembersAtTempHotspots = true;
 
     Vec3 d = next->GetPosition() - m_Position;
-    // One call passes at most the chain's length of waypoints (bounded): a chain that loops over
-    // waypoints on one point would never use the distance up.
-    int bound = 0;
-    for (AIWaypoint* w = next; w && bound < kMaxWaypointsPerMove; w = w->GetNextWaypoint()) {
-        ++bound;
-        if (w->GetNextWaypoint() == next) break;
-    }
+    // One call passes each waypoint of the chain at most once, and never more than a bound: a
+    // chain that loops over waypoints on one point would never use the distance up. The rest of
+    // the distance is dropped.
     int passed = 0;
     if (distance > 0.0f) {
         while (distance * distance > Vec3LengthSq(d)) {
-            if (++passed > bound) {
+            AIWaypoint* reached = GetWaypoint();
+            if (!reached) break;
+            if (++passed > kMaxWaypointsPerMove || (passed > 1 && reached == next)) {
                 distance = 0.0f;
                 break;
             }
-            AIWaypoint* reached = GetWaypoint();
-            if (!reached) break;
             m_PrevWaypoint.Set(reached);
             AIWaypoint* following = reached->GetNextWaypoint();
             m_NextWaypoint.Set(following);

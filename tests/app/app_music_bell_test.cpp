@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ai/actions/AIActionsSound.h"
+#include "ai/humans/AIConversation.h"
 #include "audio/AudioListenerDirectSound3D.h"
 #include "audio/AudioManager.h"
 #include "audio/AudioPlayable.h"
@@ -142,6 +143,8 @@ protected:
     std::vector<Seen> Run(int frames, bool winEachObjective = false) {
         std::vector<Seen> seen;
         App().SetStepObserver([&](const std::string& step) {
+            // The wardens' chatter would sound over the theme and the bell: it goes before play.
+            if (step == "Level.Loop") delete Named<AIConversation>("Cinderholt_Chatter_Well");
             if (step != "Frame.Present") return;
             g_Stopwatch += 1.0L / kFramesPerSecond;
             GameSession* session = GameSession::GetCurrent();

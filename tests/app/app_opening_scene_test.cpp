@@ -7,6 +7,7 @@
 // by their chime and kept in the save.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -207,6 +208,7 @@ TEST_F(OpeningSceneTest, TheMusterCountsDownAndMarksTheWell) {
 TEST(OpeningSceneRunTest, TheRecordingHoldsTheOpeningLinesInTheirOrder) {
     TempFolder home("openingrun");
     SampleDataCopy data("openingdata");
+    data.SilenceWardensChatter();
     // The objectives' chime, heard as the opening's lines start, is left out of this copy.
     std::filesystem::remove(data.Path() + "/OV/Globals/Scripts/Global_GameAudio.resources");
     // Return leaves the briefing; then five seconds of the script's clock, which moves at most
@@ -288,6 +290,7 @@ TEST(OpeningSceneRunTest, TheOverlooksFlightSetsOffTheRemarkAtItsSecondWaypoint)
 
     TempFolder home("overlookrun");
     SampleDataCopy data("overlookdata");
+    data.SilenceWardensChatter();
     // The objectives' chime, heard as the opening's lines start, is left out of this copy.
     std::filesystem::remove(data.Path() + "/OV/Globals/Scripts/Global_GameAudio.resources");
     // Return leaves the briefing; then long enough for the flight to reach the waypoint and the
@@ -319,6 +322,7 @@ TEST(OpeningSceneRunTest, TheOverlooksFlightSetsOffTheRemarkAtItsSecondWaypoint)
 TEST(OpeningSceneRunTest, TheScarecrowsRemarkIsHeardAfterTheFireGas) {
     TempFolder home("scarecrowrun");
     SampleDataCopy data("scarecrowdata");
+    data.SilenceWardensChatter();
     // Return leaves the briefing; then long enough for the opening lines, the blast and the
     // remark, which waits for the narrator's earlier lines.
     const GameRun run = RunSampleLevel(home, data, 11600, true);
@@ -415,6 +419,7 @@ TEST(OpeningSceneRunTest, TheSaveHoldsTheObjectivesWithTheMusterCurrent) {
 TEST(OpeningSceneRunTest, TheChimeAnnouncesTheFirstObjectives) {
     TempFolder home("chimerun");
     SampleDataCopy data("chimedata");
+    data.SilenceWardensChatter();
     auto silence = [&](const std::string& file, const std::string& what, const std::string& by) {
         const std::string path = data.Path() + "/OV/Level_Cinderholt/Scripts/" + file;
         std::string text;
@@ -450,4 +455,68 @@ TEST(OpeningSceneRunTest, TheChimeAnnouncesTheFirstObjectives) {
     // frames later: the chime starts again from its beginning then.
     EXPECT_GE(double(found.frame), first - 1.0);
     EXPECT_LE(double(found.frame) - first, 0.1 * kMixRate);
+}
+
+// The Ashward wardens, headless, on a copy whose squad marches from the opening: two of them
+// chat at the well (the mix holds each of the three lines, one after another), then the squad
+// walks its waypoints by the lane to the shaft's mouth and stands there, as the save at the end
+// shows.
+TEST(OpeningSceneRunTest, TheWardensChatAtTheWellAndTheSquadMarchesToTheShaftMouth) {
+    TempFolder home("ashwardrun");
+    SampleDataCopy data("ashwarddata");
+    const std::string path = data.Path() + "/OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances";
+    std::string instances = data.Read("OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances");
+    const size_t squad = instances.find("__GUID: { \"Cinderholt_Squad_Ashward\" }");
+    ASSERT_NE(squad, std::string::npos);
+    const size_t active = instances.find("Active: { \"0\" }", squad);
+    ASSERT_NE(active, std::string::npos);
+    instances.replace(active, 16, "Active: { \"1\" }");
+    std::ofstream(path, std::ios::trunc) << instances;
+    // Every other sound of the level silent, so that the chatter stands alone in the mix.
+    const std::string resources = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.resources";
+    for (const char* volume : {"0.8", "0.6", "1", "0.4", "0.5"})
+        data.Replace(resources, std::string("Default Volume: { \"") + volume + "\" }", "Default Volume: { \"0\" }");
+    for (int line = 1; line <= 3; ++line)
+        data.Replace(resources,
+                     "Cinderholt_Chatter_" + std::to_string(line) +
+                         "_Speech\" }\n\tFilename: { \"OV\\\\Level_Cinderholt\\\\Sounds\\\\Speech\\\\cinderholt_chatter_" +
+                         std::to_string(line) + ".wav\" }\n\tType: { \"Speech\" }\n\tDefault Volume: { \"0\" }",
+                     "Cinderholt_Chatter_" + std::to_string(line) +
+                         "_Speech\" }\n\tFilename: { \"OV\\\\Level_Cinderholt\\\\Sounds\\\\Speech\\\\cinderholt_chatter_" +
+                         std::to_string(line) + ".wav\" }\n\tType: { \"Speech\" }\n\tDefault Volume: { \"0.8\" }");
+
+    // 2 + 20 + 15.2 units from the squad's place to the shaft's mouth, at 2.5 a second.
+    const GameRun run = RunSampleLevel(home, data, 22000, true, "Ashward");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    const std::vector<int16_t> mix = testsupport::WavSamples(home.Path() + "/run.wav");
+    std::vector<double> heard;
+    for (const char* file : {"cinderholt_chatter_1.ogg", "cinderholt_chatter_2.ogg", "cinderholt_chatter_3.ogg"}) {
+        SCOPED_TRACE(file);
+        const std::vector<double> line = DecodedLine(Speech(file));
+        ASSERT_GT(line.size(), size_t(kMixRate));
+        const Found found = FindLine(mix, line);
+        EXPECT_GT(found.match, 0.9);
+        heard.push_back(double(found.frame) / kMixRate);
+    }
+    std::sort(heard.begin(), heard.end());
+    std::printf("[  ashward] chatter at %.2f, %.2f and %.2f s\n", heard[0], heard[1], heard[2]);
+    // One after another: each starts once the one before it (a second and more) is over. The
+    // pause after each is the conversation's own test's; a line is heard a frame or a few after
+    // it is given out, so the recording alone does not measure it.
+    EXPECT_GE(heard[1] - heard[0], 1.0);
+    EXPECT_GE(heard[2] - heard[1], 1.0);
+
+    FileDataRef saved = OpenCompressedScript(home.Path() + "/Documents/Tolvenar/OVS/Saves/Ashward");
+    ASSERT_TRUE(saved) << run.output;
+    const std::string state(reinterpret_cast<const char*>(saved->GetData()), saved->GetSize());
+    saved.Reset();
+    const std::string block = Block(state, "Cinderholt_Squad_Ashward");
+    ASSERT_FALSE(block.empty());
+    EXPECT_NE(block.find("Squad_Mode: { \"AISQUADMODE_STILL\" }"), std::string::npos) << block;
+    const Vec3 at = Point(block, "Position");
+    const Vec3 mouth = Point(Block(LevelScript(".instancesstatic"), "Cinderholt_WP_ShaftMouth"), "Pos");
+    EXPECT_LT(Vec3Length(at - mouth), 1e-3f) << at.x << " " << at.z;
+    // The bell rang once as the wardens arrived.
+    EXPECT_NE(Block(state, "Cinderholt_ShaftMouth_Arrival").find("TimesToTrigger: { \"0\" }"), std::string::npos);
 }

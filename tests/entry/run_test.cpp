@@ -792,11 +792,12 @@ TEST_F(GameRunTest, TheWatchMustersAtTheWellArmedAndIsKeptInTheSave) {
         const char* name;
         const char* type;
         const char* character;
+        const char* group;
     } soldiers[] = {
-        {"Cinderholt_Warden_1", "AIHUMAN_KELTAN_GRUNT", "Cinderholt_Ossler"},
-        {"Cinderholt_Warden_2", "AIHUMAN_KELTAN_GRUNT", "Cinderholt_Ossler"},
-        {"Cinderholt_Warden_3", "AIHUMAN_KELTAN_GRUNT", "Cinderholt_Ossler"},
-        {"Cinderholt_Sergeant", "AIHUMAN_KELTAN_SERGEANT", "Cinderholt_Brannoc"},
+        {"Cinderholt_Warden_1", "AIHUMAN_KELTAN_GRUNT", "Cinderholt_Ossler", "Cinderholt_Squad_Ashward"},
+        {"Cinderholt_Warden_2", "AIHUMAN_KELTAN_GRUNT", "Cinderholt_Ossler", "Cinderholt_Squad_Ashward"},
+        {"Cinderholt_Warden_3", "AIHUMAN_KELTAN_GRUNT", "Cinderholt_Ossler", "Cinderholt_Squad_Ashward"},
+        {"Cinderholt_Sergeant", "AIHUMAN_KELTAN_SERGEANT", "Cinderholt_Brannoc", "Cinderholt_WatchSquad"},
     };
     for (const auto& soldier : soldiers) {
         SCOPED_TRACE(soldier.name);
@@ -806,7 +807,7 @@ TEST_F(GameRunTest, TheWatchMustersAtTheWellArmedAndIsKeptInTheSave) {
         const std::string object = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
         EXPECT_NE(object.find(std::string("Human_Type: { \"") + soldier.type + "\" }"), std::string::npos) << object;
         EXPECT_NE(object.find(std::string("Character: { \"") + soldier.character + "\" }"), std::string::npos);
-        EXPECT_NE(object.find("Group: { \"Cinderholt_WatchSquad\" }"), std::string::npos);
+        EXPECT_NE(object.find(std::string("Group: { \"") + soldier.group + "\" }"), std::string::npos);
         // The start weapon was made: its flag is spent and the carbine is in hand.
         EXPECT_NE(object.find("AIWT_MORITIA_MK2_CARBINE: { \"0\" }"), std::string::npos);
         EXPECT_EQ(object.find("Weapon_Active: { \"_NULL_\" }"), std::string::npos);

@@ -110,6 +110,7 @@ protected:
     // The copy without the wind, the ash, the level's sound objects and its speech, nor the menus'
     // sounds (the briefing's leaving sound) nor the objectives' chime.
     void WithoutAmbienceSpeechAndMenus() const {
+        m_Data.SilenceWardensChatter();
         const std::string instances = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances";
         const std::string statics = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instancesstatic";
         for (const char* line : {"Play Sound: { \"Cinderholt_MineWind\" }", "Play Sound: { \"Cinderholt_AshAmbience\" }",
@@ -123,9 +124,10 @@ protected:
         fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_GameAudio.resources");
     }
 
-    // The copy's opening list without the town's theme and the forge bell, which would sound
-    // over what a test listens for.
+    // The copy's opening list without the town's theme, the forge bell and the wardens' chatter,
+    // which would sound over what a test listens for.
     void WithoutMusicAndBell() const {
+        m_Data.SilenceWardensChatter();
         const fs::path path = fs::path(m_Data.Path()) / "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instancesstatic";
         std::ifstream in(path, std::ios::binary);
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "tests/support/TempFolder.h"
@@ -25,6 +27,29 @@ public:
     SampleDataCopy& operator=(const SampleDataCopy&) = delete;
 
     const std::string& Path() const { return m_Folder.Path(); }
+
+    // A file of the copy (a path below the installation), read whole.
+    std::string Read(const std::string& file) const {
+        std::ifstream in(Path() + "/" + file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // Every occurrence of `from` in the copy's file becomes `to`; a failure when there is none.
+    void Replace(const std::string& file, const std::string& from, const std::string& to) const {
+        std::string text = Read(file);
+        size_t count = 0;
+        for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size(), ++count)
+            text.replace(at, from.size(), to);
+        if (count == 0) ADD_FAILURE() << file << " holds no " << from;
+        std::ofstream(Path() + "/" + file, std::ios::binary | std::ios::trunc) << text;
+    }
+    // The level's opening without the wardens' chatter at the well, for a test that listens to
+    // the opening's other sounds alone.
+    // Once is enough: a copy already silenced is left as it is.
+    void SilenceWardensChatter() const {
+        const std::string file = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instancesstatic";
+        const std::string start = " , \"Cinderholt_Chatter_Start\"";
+        if (Read(file).find(start) != std::string::npos) Replace(file, start, "");
+    }
 
 private:
     TempFolder m_Folder;

@@ -2,6 +2,8 @@
 // the way, waiting for members that fall behind, following an entity, hot spots taken while it
 // stands, the dropship exit, and the dummy state.
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include "ai/AIAction.h"
 #include "ai/AIHotspot.h"
@@ -277,6 +279,53 @@ TEST_F(SquadMovementTest, StuckMembersWalkThePathAndMembersAdvanceAlongIt) {
     // Three or more entries from the newest: its row behind the next history entry.
     squad->GetFormationSlot(member, p, h, false, false);
     EXPECT_EQ(p, (Vec3{1, 0, 10}));
+}
+
+}  // namespace
+
+namespace {
+
+std::string Seed(const std::string& target, const std::string& name) {
+    std::ifstream in(std::string(ENGINE_SOURCE_DIR) + "/fuzz/corpus/" + target + "/" + name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The fuzzers' squad seeds (seven members, a cycle of waypoints on one point, formation 6, a
+// quick save with numbers out of range) read, start and run their frames.
+TEST_F(SquadMovementTest, TheFuzzersSquadSeedsReadAndRunSafely) {
+    const std::string level = Seed("level", "instances-squads");
+    const std::string state = Seed("saved_state", "hand_5");
+    ASSERT_GT(level.size(), 100u);
+    ASSERT_GT(state.size(), 100u);
+    Load(level);
+    Load(state);
+    auto* column = Find<AISquad>("Marrow_Column");
+    auto* guard = Find<AISquad>("Marl_Guard");
+    ASSERT_TRUE(column && guard);
+    EXPECT_EQ(column->GetMemberCount(), AISquad::kMaxMembers);
+    EXPECT_EQ(column->GetFormation(), AISQUADFORMATION_DIAMOND);
+    ObjectRegistry::Instance().SetPhase(PHASE_QUICKSAVE_READ);
+    guard->ReadVariables();
+    ObjectRegistry::Instance().SetPhase(m_Phase);
+    EXPECT_EQ(guard->GetNextToDisembark(), -1);
+    for (AISquad* squad : {column, guard, Find<AISquad>("Marrow_Rear")}) {
+        ASSERT_NE(squad, nullptr);
+        squad->SetDummy(false);
+        squad->StartInPlay();
+        squad->SetMode(AISQUADMODE_MOVING);
+        for (int frame = 0; frame < 5; ++frame) Frame(*squad, 0.1);
+        for (AIHuman* member : squad->GetMembers()) {
+            Vec3 p;
+            float h = 0;
+            squad->GetFormationSlot(member, p, h, false, false);
+            squad->GetFormationSlot(member, p, h, true, false);
+            squad->AdvanceMemberPathSegment(member);
+        }
+    }
+    for (const char* name : {"Marrow_Column", "Marrow_Rear", "Marl_Guard", "Marrow_Chatter", "Marrow_1", "Marrow_2",
+                             "Marrow_3", "Marrow_4", "Marrow_5", "Marrow_6", "Marrow_7", "Marl_Sentry",
+                             "Marrow_Loop_A", "Marrow_Loop_B", "Marrow_Trigger", "Marl_Post", "Marl_Spot"})
+        if (Abstract* object = ObjectRegistry::Instance().FindByName(name)) m_Made.push_back(object);
 }
 
 }  // namespace
