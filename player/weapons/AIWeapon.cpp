@@ -13,6 +13,8 @@
 #include "core/HookRegistry.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
+#include "particles/ParticleSystemMuzzleFlash.h"
+#include "particles/ParticleSystemTracerFire.h"
 #include "core/PQVariableEnum.h"
 #include "core/PQVariableTemplate.h"
 #include "core/RandomR250.h"
@@ -426,6 +428,25 @@ void AIWeapon::CreateRifleHUDSprites(int iconFrameX) {
         sight->flags |= ScreenSprite::kSecondHudFade;
         sight->SetShown(false);
         SetHUDSprite(2, sight);
+    }
+}
+
+void AIWeapon::BuildBulletWeaponCollidables(LivePointer<ParticleSystemMuzzleFlash>& flash,
+                                            LivePointer<ParticleSystemTracerFire>& tracer,
+                                            const std::string& flashResource, const std::string& tracerResource) {
+    if (!GetModel())
+        if (ResourceObjectModel* world = GetThirdPersonModel()) SetModel(world);
+    if (!flash.Get()) {
+        auto* made = new ParticleSystemMuzzleFlash;
+        made->SetResourceByName(flashResource);
+        made->SetPosition(GetPosition());
+        flash.Reset(made);
+    }
+    if (!tracer.Get()) {
+        auto* made = new ParticleSystemTracerFire;
+        made->SetResourceByName(tracerResource);
+        made->SetPosition(GetPosition());
+        tracer.Reset(made);
     }
 }
 

@@ -92,6 +92,9 @@ struct AIWeaponClassData {
     std::array<AnimList, AIWAS_NUM> anims{};
 };
 
+class ParticleSystemMuzzleFlash;
+class ParticleSystemTracerFire;
+
 class AIWeapon : public ModelDetailDynamic, public AIUsable {
     PQ_DECLARE_CLASS(AIWeapon)
 public:
@@ -333,6 +336,11 @@ protected:
     void CreateRifleHUDSprites(int iconFrameX);
     // Every positional sound of the weapon at the point of its frame.
     void PlaceSoundsAt(const Vec3& local);
+    // What a bullet weapon's collidables are: the world model until it has one, and its muzzle
+    // flash and tracer made once, beside the weapon, from their resources' names.
+    void BuildBulletWeaponCollidables(LivePointer<ParticleSystemMuzzleFlash>& flash,
+                                      LivePointer<ParticleSystemTracerFire>& tracer, const std::string& flashResource,
+                                      const std::string& tracerResource);
     // The HUD text of the class's name key ("" without one).
     std::wstring GetHUDName() const;
 

@@ -187,20 +187,7 @@ void AIWeaponMoritiaMk2Carbine::UpdateBounds() {
 }
 
 void AIWeaponMoritiaMk2Carbine::BuildCollidables() {
-    if (!GetModel())
-        if (ResourceObjectModel* world = GetThirdPersonModel()) SetModel(world);
-    if (!m_MuzzleFlash.Get()) {
-        auto* flash = new ParticleSystemMuzzleFlash;
-        flash->SetResourceByName(kMuzzleFlashResource);
-        flash->SetPosition(GetPosition());
-        m_MuzzleFlash.Reset(flash);
-    }
-    if (!m_Tracer.Get()) {
-        auto* tracer = new ParticleSystemTracerFire;
-        tracer->SetResourceByName(kTracerResource);
-        tracer->SetPosition(GetPosition());
-        m_Tracer.Reset(tracer);
-    }
+    BuildBulletWeaponCollidables(m_MuzzleFlash, m_Tracer, kMuzzleFlashResource, kTracerResource);
 }
 
 void AIWeaponMoritiaMk2Carbine::DeclareVariables() {
