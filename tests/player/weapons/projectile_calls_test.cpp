@@ -75,7 +75,8 @@ TEST_F(ProjectileCallsTest, TheLocalPlayersGrenadesAnnounceThemselves) {
         auto* grenade = new AIMissileMoritiaMk2Grenade;
         grenade->Launch({0, 1, 0}, {0, 0, 20}, player);
         ASSERT_EQ(m_Ghost->GetSentCalls().size(), 1u);
-        const NetCallRecord& fired = m_Ghost->GetSentCalls()[0];
+        // A copy: the explosion's call below may move the list.
+        const NetCallRecord fired = m_Ghost->GetSentCalls()[0];
         EXPECT_EQ(fired.call, NETCALL_CLIENT_FIRED_GRENADELAUNCHER);
         EXPECT_EQ(fired.playerId, 7);
         EXPECT_EQ(client.GetProjectileTable().Get(7, fired.index), grenade) << "entered as kind 0";
