@@ -70,7 +70,7 @@ void ObjectiveActionUpdateGlobalObjective::Trigger() {
 // ---- ObjectiveActionUpdateObjectiveLocation -------------------------------------------------
 
 ObjectiveActionUpdateObjectiveLocation::ObjectiveActionUpdateObjectiveLocation()
-    : m_Location(POSITIONTARGET_WORLDPOSITION, Vec3(0.0f, 0.0f, 0.0f), true, 1.0f, nullptr) {}
+    : m_Location(POSITIONTARGET_WORLDPOSITION, Vec3{0.0f, 0.0f, 0.0f}, true, 1.0f, nullptr) {}
 
 void ObjectiveActionUpdateObjectiveLocation::DeclareVariables() {
     ObjectiveAction::DeclareVariables();
