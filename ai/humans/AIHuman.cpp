@@ -336,8 +336,6 @@ AIHuman::AIHuman() {
     m_CharacterNames.SetKey(InternedName(kDefaultCharacterName));
     SetImpactSound(0, kHitSoundName);
     SetImpactSound(1, kFireImpactSoundName);
-    if (!g_DeadBody) g_DeadBody = new ResourcePtr<ResourceObjectModel>;
-    if (!g_DeadBody->Get()) g_DeadBody->SetByName(kDeadBodyModel);
     if (!g_AnimationTable)
         g_AnimationTable = std::make_unique<AIHumanAnimationTable>(kTableRows, AIHUMAN_ANIM_SLOT_COUNT);
     m_pAnimationQueue = std::make_unique<AIAnimationQueue>(&GetAnimationBlendSet());
@@ -385,7 +383,14 @@ ResourceSound* AIHuman::EffectsHitSound() {
 // ---- Class data -----------------------------------------------------------------------------------
 
 void AIHuman::AddClassUser() {
-    if (g_ClassUsers++ == 0) LoadClassData();
+    if (g_ClassUsers++ != 0) return;
+    // Named once while soldiers exist: a name nothing holds yet waits in the registry, and a
+    // reference named again each time would leave its earlier wait behind.
+    if (!g_DeadBody) {
+        g_DeadBody = new ResourcePtr<ResourceObjectModel>;
+        g_DeadBody->SetByName(kDeadBodyModel);
+    }
+    LoadClassData();
 }
 
 void AIHuman::RemoveClassUser() {
@@ -394,7 +399,9 @@ void AIHuman::RemoveClassUser() {
 
 void AIHuman::FreeClassData() {
     g_AnimationTable.reset();
-    if (g_DeadBody) g_DeadBody->Clear();
+    // The reference goes with the last soldier, and with it any wait for its model's name.
+    delete g_DeadBody;
+    g_DeadBody = nullptr;
 }
 
 int AIHuman::GetClassUsers() {
