@@ -51,11 +51,6 @@ T* Member(PQVariableSet* set, const char* name) {
     return set ? set->FindAs<T>(name) : nullptr;
 }
 
-double FrameStep() {
-    GameTime* clock = GameTime::GetSessionClock();
-    return clock ? clock->GetStep() : 0.0;
-}
-
 int32_t DrawBetween(int32_t minimum, int32_t maximum) {
     const double u = double(RandomR250()) * (1.0 / 4294967296.0);
     return minimum + int32_t(std::floor(u * double(maximum - minimum + 1)));
@@ -249,7 +244,7 @@ bool AIWeaponMoritiaMk2Grenade::RunFireBranches(double now) {
 void AIWeaponMoritiaMk2Grenade::AfterTransitions(double now) {
     if (!IsActive() || GetMode() != AIWEAPMODE_FIRE2) return;
     const double launch = GetModeStartTime() + kLaunchFraction * (GetModeEndTime() - GetModeStartTime());
-    if (!(launch < now && now - FrameStep() < launch)) return;
+    if (!(launch < now && now - GameTime::GetSessionStep() < launch)) return;
     LaunchGrenade();
     AIWeaponHolder* holder = GetHolder();
     if (holder && holder->IsLocalPlayerInMultiplayer()) SendSecondaryShot();
