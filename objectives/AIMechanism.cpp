@@ -51,8 +51,7 @@ bool WritingQuickSave() {
 }
 
 double FrameStep() {
-    const GameTime* clock = GameTime::GetSessionClock();
-    return clock ? clock->GetStep() : 0.0;
+    return GameTime::GetSessionStep();
 }
 
 float OnTravel(float factor) {

@@ -43,8 +43,7 @@ double Now() {
 }
 
 double Step() {
-    const GameTime* clock = GameTime::GetSessionClock();
-    return clock ? clock->GetStep() : 0.0;
+    return GameTime::GetSessionStep();
 }
 
 }  // namespace
