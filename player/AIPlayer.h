@@ -328,8 +328,10 @@ private:
         HUDItemsOwner(const HUDItemsOwner&) = delete;
         HUDItemsOwner& operator=(const HUDItemsOwner&) = delete;
     };
-    // To take x of a damage type: the shield's or the health's toughness of it.
+    // To take x of a damage type: the shield's or the health's toughness of it (to the shield
+    // while it holds any charge, unless the caller decided once for several types).
     void TakeDamage(int type, float intensity, float damage);
+    void TakeDamage(int type, float intensity, float damage, bool shield);
     // Starts the hit effect on a side (nothing but the time without post-processing or when
     // not the local player).
     void StartHitEffect(int side);
