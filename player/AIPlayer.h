@@ -45,6 +45,9 @@ struct PlayerSphereTable {
     // heights are bounded so that the table never holds more than kMaxSpheres.
     static PlayerSphereTable Build(float radius, float stepHeight, float heightDuck, float heightStand,
                                    float cosMaxGradient);
+    // The table of the tuning manager's movement values (1034 the slope in degrees, 1037, 1039
+    // to 1041).
+    static PlayerSphereTable FromTuning();
 };
 
 // The player's damage and shield tuning, copied once when a player is initialised (the
