@@ -1,10 +1,10 @@
 #include "app/AppGameServices.h"
 
 #include <algorithm>
-#include <map>
-#include <type_traits>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <type_traits>
 
 #include "app/AppGame.h"
 #include "app/Console.h"
@@ -70,7 +70,6 @@
 #include "models/ModelHooks.h"
 #include "models/compile/ShadowVolumeBuilder.h"
 #include "objectives/ObjectiveHooks.h"
-#include "player/PlayerHooks.h"
 #include "objectives/ObjectiveManager.h"
 #include "particles/MaterialManager.h"
 #include "particles/ParticleSystemAnimatedOABB.h"
