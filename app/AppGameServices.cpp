@@ -533,7 +533,6 @@ ModelDetailDynamic* MakeAmmoBundle(ResourceObject* pickup) {
     return bundle;
 }
 
-// The hooks live as long as the process, like the application object they serve.
 // What the console's cheats ask of the player's soldier.
 class ConsoleAnswers : public ConsoleGameHooks {
 public:
@@ -558,6 +557,7 @@ public:
     }
 };
 
+// The hooks live as long as the process, like the application object they serve.
 struct Hooks {
     AppGame* app = nullptr;
     std::unique_ptr<ConsoleAnswers> console;
