@@ -7,6 +7,7 @@
 #include "ai/AIAnimation.h"
 #include "ai/AIHotspot.h"
 #include "ai/AIManager.h"
+#include "ai/AIRules.h"
 #include "ai/humans/AIHuman.h"
 #include "ai/humans/AISquad.h"
 #include "audio/AudioPlayable.h"
@@ -14,9 +15,6 @@
 #include "audio/ResourceSound.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableTemplate.h"
-#include "core/RandomR250.h"
-#include "game/objects/GameTime.h"
-#include "packages/tuning/TuningDataManager.h"
 #include "platform/math/Math.h"
 #include "world/WorldQueryManager.h"
 
@@ -62,26 +60,11 @@ double s_dLastThankPlayerTime = 0.0;
 double s_dLastGreatShotTime = 0.0;
 double s_dLastBlindedTime = 0.0;
 
-float Tuning(int index) {
-    return TuningDataManager::Instance()->GetValue(index);
-}
-
-double Now() {
-    return GameTime::GetSessionGameTime();
-}
-
-// A random fraction in [0, 1), exact in a double.
-double Fraction() {
-    return double(RandomR250()) * 2.3283064365386963e-10;
-}
-
-// The percentage factor is the float 0.01 (0.0099999998), carried in a double: a chance of 100
-// fails against the largest fractions.
-constexpr double kPercent = double(0.01f);
-
-double Chance(int index) {
-    return double(TuningDataManager::Instance()->GetValue(index));
-}
+using airules::Chance;
+using airules::Fraction;
+using airules::kPercent;
+using airules::Now;
+using airules::Tuning;
 
 // The player: the AI manager's player 0 of the running session.
 AIEntity* Player() {

@@ -5,6 +5,7 @@
 
 #include "ai/AIDiagnostic.h"
 #include "ai/AIHotspot.h"
+#include "ai/AIRules.h"
 #include "ai/AIWaypoint.h"
 #include "ai/humans/AIHuman.h"
 #include "core/Builder.h"
@@ -13,9 +14,6 @@
 #include "core/PQVariableEnum.h"
 #include "core/PQVariableList.h"
 #include "core/PQVariableTemplate.h"
-#include "core/RandomR250.h"
-#include "game/objects/GameTime.h"
-#include "packages/tuning/TuningDataManager.h"
 #include "platform/math/Math.h"
 
 PQ_REGISTER_BUILDER(AISquad, 1);
@@ -91,30 +89,12 @@ T* Member(PQVariableSet* set, const char* name) {
     return set ? set->FindAs<T>(name) : nullptr;
 }
 
-float Tuning(int index) {
-    return TuningDataManager::Instance()->GetValue(index);
-}
-
-// A random fraction in [0, 1), exact in a double.
-double Fraction() {
-    return double(RandomR250()) * 2.3283064365386963e-10;
-}
-
-// The percentage factor is the float 0.01 (0.0099999998), carried in a double: a chance of 100
-// fails against the largest fractions.
-constexpr double kPercent = double(0.01f);
-
-double Chance(int index) {
-    return double(TuningDataManager::Instance()->GetValue(index));
-}
-
-size_t Pick(size_t count) {
-    return std::min(count - 1, size_t(double(RandomR250()) * 2.3283064365386963e-10 * double(count)));
-}
-
-double Now() {
-    return GameTime::GetSessionGameTime();
-}
+using airules::Chance;
+using airules::Fraction;
+using airules::kPercent;
+using airules::Now;
+using airules::Pick;
+using airules::Tuning;
 
 int Phase() {
     return ObjectRegistry::Instance().GetPhase();
