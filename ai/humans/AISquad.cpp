@@ -20,7 +20,6 @@ PQ_REGISTER_BUILDER(AISquad, 1);
 
 namespace {
 
-const char* const kMembers = "Members";
 const char* const kPosition = "Position";
 const char* const kAxes[3] = {"x", "y", "z"};
 const char* const kAngle = "Angle";
@@ -482,7 +481,7 @@ void AISquad::SetDummy(bool dummy) {
 void AISquad::DeclareVariables() {
     AIGroup::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
-    set->Add(new PQVariableListAbstractRef(kMembers));
+    DeclareMemberList(*set);
     auto* position = new PQVariableSet(kPosition);
     position->Add(new PQVariableFloat(kAxes[0], m_Position.x));
     position->Add(new PQVariableFloat(kAxes[1], m_Position.y));
@@ -545,28 +544,17 @@ void AISquad::ReadVariables() {
     if (auto* v = Member<PQVariableAbstractRef>(set, kPrevWaypoint)) SetPrevWaypoint(v->GetTargetAs<AIWaypoint>());
     if (auto* v = Member<PQVariableAbstractRef>(set, kFollowEntity)) m_FollowEntity.Set(v->GetTargetAs<AIEntity>());
 
-    if (auto* list = Member<PQVariableListAbstractRef>(set, kMembers)) {
-        ClearMemberList();
-        bool reported = false;
-        for (const PQVariableAbstractRef& element : list->GetElements()) {
-            auto* entity = element.GetTargetAs<AIEntity>();
-            if (!entity) continue;
-            if (AIGroup::GetMembers().size() >= size_t(kMaxMembers)) {
-                if (!reported) ReportAIDiagnostic("AISquad " + GetName() + ": more than six members, the first six kept");
-                reported = true;
-                break;
-            }
-            AIGroup::AddMember(entity);
+    const bool placing = Phase() == PHASE_PACKAGE;
+    if (ReadMemberList(set, size_t(kMaxMembers), [this, placing](AIEntity* entity) {
             auto* human = dynamic_cast<AIHuman*>(entity);
-            if (Phase() == PHASE_PACKAGE && human && !human->GetGroup() && human->GetPosition() == Vec3{0, 0, 0}) {
-                Vec3 p{0, 0, 0};
-                float h = 0.0f;
-                GetFormationSlot(human, p, h, false, false);
-                human->SetHeading(h);
-                human->SetPosition(p);
-            }
-        }
-    }
+            if (!placing || !human || human->GetGroup() || human->GetPosition() != Vec3{0, 0, 0}) return;
+            Vec3 p{0, 0, 0};
+            float h = 0.0f;
+            GetFormationSlot(human, p, h, false, false);
+            human->SetHeading(h);
+            human->SetPosition(p);
+        }))
+        ReportAIDiagnostic("AISquad " + GetName() + ": more than six members, the first six kept");
     if (auto* v = Member<PQVariableBool>(set, kActive)) SetActive(v->Get());
     if (auto* v = Member<PQVariableInt>(set, kMembersToWaitFor)) m_MembersToWaitFor = v->Get();
     if (auto* v = Member<PQVariableBool>(Member<PQVariableSet>(set, kTransients), kDummy)) SetDummy(v->Get());
@@ -634,11 +622,7 @@ void AISquad::WriteVariables() {
     if (auto* v = Member<PQVariableBool>(set, kActive)) v->SetValue(IsActive());
     if (auto* v = Member<PQVariableInt>(set, kMembersToWaitFor)) v->SetValue(m_MembersToWaitFor);
     if (auto* v = Member<PQVariableBool>(Member<PQVariableSet>(set, kTransients), kDummy)) v->SetValue(m_Dummy);
-    if (auto* list = Member<PQVariableListAbstractRef>(set, kMembers)) {
-        list->Clear();
-        for (AIEntity* member : AIGroup::GetMembers())
-            if (AIEntity* live = ObjectRegistry::Instance().FindLiveAs<AIEntity>(member)) AppendReference(list, live);
-    }
+    WriteMemberList(set);
     if (auto* v = Member<PQVariableEnum<eAIHotspotType>>(set, kSearchType)) v->Set(m_SearchHotspotType);
     if (auto* v = Member<PQVariableFloat>(set, kSearchRadius)) v->SetValue(m_fSearchHotspotRadius);
     if (Phase() == PHASE_QUICKSAVE_WRITE) WriteQuickSave(Member<PQVariableSet>(set, kQuickSave));
