@@ -66,12 +66,6 @@ using airules::kPercent;
 using airules::Now;
 using airules::Tuning;
 
-// The player: the AI manager's player 0 of the running session.
-AIEntity* Player() {
-    AIManager* manager = AIManager::GetCurrent();
-    return manager ? ObjectRegistry::Instance().FindLiveAs<AIEntity>(manager->GetPlayer(0)) : nullptr;
-}
-
 bool IsAnyOf(const AIEntity* entity, std::initializer_list<eAITypeID> types) {
     for (eAITypeID type : types)
         if (entity->IsA(type)) return true;
@@ -180,7 +174,7 @@ void AIHuman::SetAttachMatrixObject(Abstract* object) {
 
 bool AIHuman::CheckSalute() {
     if (!m_bDoSalute) return false;
-    AIEntity* player = Player();
+    AIEntity* player = AIManager::GetCurrentPlayer();
     if (!player) return false;
     const Vec3 d = player->GetPosition() - GetPosition();
     if (!(Vec3LengthSq(d) < m_fSaluteRadius * m_fSaluteRadius)) return false;
@@ -273,7 +267,7 @@ void AIHuman::PlaySound(ResourceSound* resource, int32_t rank, double delay) {
 
 void AIHuman::TryNoticePlayer(double now) {
     if (m_eHumanType == AIHUMAN_KELTAN_PSYOP || !GetCharacter() || !IsAlive()) return;
-    AIEntity* player = Player();
+    AIEntity* player = AIManager::GetCurrentPlayer();
     if (!player) return;
     if (!(now - m_dLastPlayerLookTime > Tuning(kTuneLookPlayerPersonal)) || !(now > s_dNextNoticePlayerTime)) return;
     if (!(Chance(kTuneLookPlayerChance) * kPercent > Fraction())) return;
@@ -289,7 +283,7 @@ void AIHuman::TryIdleComment(double now) {
     if (!GetCharacter() || !IsAlive() || !(now > s_dNextCommentTime)) return;
     if (!(now - m_dLastLowHealthTime > Tuning(kTuneLowHealthPersonal))) return;
     if (!(Chance(kTuneIdleComment) * kPercent > Fraction())) return;
-    AIEntity* player = Player();
+    AIEntity* player = AIManager::GetCurrentPlayer();
     if (!player) return;
     const float range = Tuning(kTuneCommentRange);
     if (!(Vec3LengthSq(player->GetPosition() - GetPosition()) < range * range)) return;
