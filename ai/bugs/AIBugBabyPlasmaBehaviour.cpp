@@ -483,12 +483,8 @@ void AIBugBabyPlasma::UpdateStrike() {
     const double t0 = GetKeyTime(0);
     const double hit = t0 + 0.4 * (GetKeyTime(1) - t0);
     if (!Passed(Now(), FrameStep(), hit)) return;
-    const ResourceObjectModel* model = GetModel();
-    if (!model) return;
-    const int column = int(GetRenderInstance()->GetDetailLevel());
     for (int slot : GetStrikeSlots()) {
-        int32_t bone = 0;
-        if (!model->GetPartComponent(slot, column, bone) && !model->GetPartComponent(slot, 0, bone)) continue;
+        const int32_t bone = SlotBone(slot);
         Vec3 centre, size;
         if (bone <= 0 || !PartCentre(bone, centre, &size)) continue;
         if (slot == kSlotHead) size = size * 3.0f;
