@@ -1,8 +1,7 @@
 // The baby plasma bug in the mine shaft, in a level run through the application's own services:
 // a soldier who comes down the shaft behind it is sensed, the bug turns its abdomen and lobs a
-// bolt at him (its launch
-// and its burst counted, its sounds those of the bug's effect resource), a round in its head kills it, and the level's register counts one baby
-// plasma bug.
+// bolt at him (its launch and its burst counted, its sounds those of the bug's effect resource),
+// a round in its head kills it, and the level's register counts one baby plasma bug.
 #include <gtest/gtest.h>
 
 #include <string>
