@@ -29,7 +29,7 @@ PQVariableSet* Group(const PQVariableSet& owner, const char* name) {
 template <class T>
 T* Target(const PQVariableSet* set, const char* name) {
     auto* reference = set ? set->FindAs<PQVariableAbstractRef>(name) : nullptr;
-    return reference ? dynamic_cast<T*>(ObjectRegistry::Instance().FindLive(reference->GetTarget())) : nullptr;
+    return reference ? reference->GetTargetAs<T>() : nullptr;
 }
 
 void Show(PQVariableSet* set, const char* name, Abstract* object) {
@@ -170,10 +170,7 @@ void MechanismSounds::ReleasePlayables() {
         slot.watched = nullptr;
         Unwatch(playable);
         AudioPlayableManager::Instance().Stop(playable);
-        if (ResourceSound* maker = playable->GetCreator())
-            maker->DestroyPlayable(playable);
-        else
-            delete playable;
+        AudioPlayableManager::ReturnToResource(playable);
     }
 }
 
