@@ -79,10 +79,6 @@ void SetGameSoundMuted(bool mute) {
     AudioManager::Instance().SetMusicMuted(mute);
 }
 
-void SetGamePaused(bool pause) {
-    if (GameSession* session = GameSession::GetCurrent()) GameSession::GetHost().SetGamePaused(*session, pause, false);
-}
-
 // The first player's health, 0 without a live player.
 float PlayerHealth() {
     Abstract* entity = GameSession::GetHost().GetFirstPlayerEntity();
@@ -213,7 +209,7 @@ bool UIScreenMissionEnd::TransitionIn() {
     MusicManager::Instance().PlayTrack(MusicTrack());
     UIManager& ui = UIManager::Instance();
     if (m_BackFromLoading) {
-        SetGamePaused(true);
+        uiscreens::SetSessionPaused(true);
         ui.showLevelBehind = false;
         const bool done = UIScreen::TransitionIn();
         if (done) {
@@ -224,7 +220,7 @@ bool UIScreenMissionEnd::TransitionIn() {
     }
     if (!m_Backdrop || !Fade()) return false;
     if (!UIScreen::TransitionIn()) return false;
-    SetGamePaused(true);
+    uiscreens::SetSessionPaused(true);
     ui.showLevelBehind = false;
     SetToggledWidgetsVisible(true);
     StartMovieFrame();

@@ -2,6 +2,8 @@
 
 #include "core/ObjectRegistry.h"
 #include "game/GameInfo.h"
+#include "game/GameSession.h"
+#include "game/GameSessionHost.h"
 #include "game/objects/GameTime.h"
 #include "resources/ResourceStringTable.h"
 #include "ui/UIDialog.h"
@@ -114,6 +116,10 @@ std::unique_ptr<UIWidgetTextBox> MakeProfileInfoBox(int32_t id) {
 
 void PauseRunningClock() {
     if (GameTime* clock = GameTime::GetSessionClock(); clock && !clock->IsPaused()) clock->SetPaused(true);
+}
+
+void SetSessionPaused(bool pause) {
+    if (GameSession* session = GameSession::GetCurrent()) GameSession::GetHost().SetGamePaused(*session, pause, false);
 }
 
 GameInfo* LiveGameInfo(GameInfo* info) {

@@ -74,6 +74,9 @@ std::unique_ptr<UIWidgetTextBox> MakeProfileInfoBox(int32_t id);
 
 // Pauses the running session's clock when it runs (a menu shown over a game).
 void PauseRunningClock();
+// The current session's game paused or run again through its host, keeping no picture of the
+// frame (nothing without a session).
+void SetSessionPaused(bool pause);
 // The game info while it is alive, else none: the screens keep the level list's pointers only
 // for a visit, and a list rebuilt behind them must not be followed.
 GameInfo* LiveGameInfo(GameInfo* info);
