@@ -65,8 +65,9 @@ bool Changed(const UIWidget* widget);
 // answering yes or no.
 void AskAreYouSure(const char* captionKey, int32_t yes, int32_t no);
 
-// The plain backdrop picture over the whole screen (added at the front of the list).
-std::unique_ptr<UIWidgetTexturedQuad> MakeBackdrop(int32_t id);
+// The backdrop picture of that kind (GetBackdropTextureName; 0 the plain one) over the whole
+// screen (added at the front of the list).
+std::unique_ptr<UIWidgetTexturedQuad> MakeBackdrop(int32_t id, int kind = 0);
 // A box of the atlas's plain texels, black at half opacity.
 std::unique_ptr<UIWidgetTexturedQuad> MakePanel(int32_t id, float x0, float y0, float x1, float y1);
 // The profile screens' box of the interface's text "UI_PLAYER_PROFILE_TB1_INFO".
