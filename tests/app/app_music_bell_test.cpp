@@ -22,7 +22,6 @@
 #include "core/ObjectRegistry.h"
 #include "game/GameSession.h"
 #include "game/RegisterManager.h"
-#include "game/objects/GameTime.h"
 #include "models/WorldObjectModel.h"
 #include "objectives/Objective.h"
 #include "objectives/ObjectiveManager.h"
@@ -37,11 +36,6 @@ namespace {
 constexpr int kMixRate = 44100;
 constexpr int kFramesPerSecond = 30;
 constexpr size_t kSamplesPerFrame = kMixRate / kFramesPerSecond;
-
-long double g_Stopwatch = 0.0L;
-long double Stopwatch() {
-    return g_Stopwatch;
-}
 
 std::string Sound(const std::string& file) {
     return std::string(ENGINE_SOURCE_DIR) + "/data/OV/Level_Cinderholt/Sounds/" + file;
@@ -123,16 +117,13 @@ class MusicBellTest : public AppHooksTest {
 protected:
     void SetUp() override {
         AppHooksTest::SetUp();
-        g_Stopwatch = 0.0L;
-        GameTime::SetRealTimeSource(&Stopwatch);
         snd::HeadlessConfig config;
         config.callLog = false;
-        config.clock = [] { return double(g_Stopwatch); };
+        config.clock = [] { return double(s_Stopwatch); };  // the level run's stopwatch
         snd::SetDeviceFactory(snd::HeadlessDeviceFactory(config, &m_Device));
         RegisterManager::Instance()->SetCampaignWon(false);
     }
     void TearDown() override {
-        GameTime::SetRealTimeSource(nullptr);
         snd::SetDeviceFactory({});
         RegisterManager::Instance()->SetCampaignWon(false);
         AppHooksTest::TearDown();
@@ -142,14 +133,9 @@ protected:
     // that reaches its Main phase is won there, as a player would win it.
     std::vector<Seen> Run(int frames, bool winEachObjective = false) {
         std::vector<Seen> seen;
-        App().SetStepObserver([&](const std::string& step) {
-            // The wardens' chatter would sound over the theme and the bell: it goes before play.
-            if (step == "Level.Loop") delete Named<AIConversation>("Cinderholt_Chatter_Well");
-            if (step != "Frame.Present") return;
-            g_Stopwatch += 1.0L / kFramesPerSecond;
-            GameSession* session = GameSession::GetCurrent();
-            if (!session) return;
-            session->GetClock().SetPaused(false);  // no briefing is shown to start the clock
+        // The wardens' chatter would sound over the theme and the bell: it goes before play.
+        const auto withoutChatter = [] { delete Named<AIConversation>("Cinderholt_Chatter_Well"); };
+        RunSampleLevel(frames, [&](GameSession&) {
             if (Objective* current = ObjectiveManager::Instance().GetCurrentObjective();
                 winEachObjective && current && current->GetState() == ObjectiveState_Main::Instance())
                 current->SetState(ObjectiveState_Success::Instance());
@@ -173,14 +159,7 @@ protected:
                 if (auto* listener = dynamic_cast<AudioListenerDirectSound3D*>(audio->GetListener()))
                     if (snd::Listener* device = listener->GetDeviceListener()) device->GetAllParameters(frame.listener);
             seen.push_back(frame);
-        });
-        UnattendedRun run;
-        run.framesPerLevel = frames;
-        App().SetUnattendedRun(run);
-        App().SetQuit(false);
-        App().SetLevelName("Level_Cinderholt");
-        App().RunLevel();
-        App().SetStepObserver(nullptr);
+        }, withoutChatter);
         return seen;
     }
     template <class T>

@@ -47,10 +47,7 @@ TEST_F(ShaftBroodTest, TheBugFiresAtASoldierBehindItAndDiesOfAHeadShot) {
     Shaft shaft;
     AITestEntity* intruder = nullptr;  // the level deletes it with its objects
     const uint32_t killsBefore = RegisterManager::Instance()->GetKills(RegisterManager::KILLS_BABYPLASMA);
-    App().SetStepObserver([&](const std::string& step) {
-        GameSession* session = GameSession::GetCurrent();
-        if (step != "Frame.Present" || !session) return;
-        const double now = session->GetClock().GetGameTime();
+    RunSampleLevel([&](GameSession& session, double now) {
         auto* bug = Named<AIBugBabyPlasma>("Cinderholt_BroodKeeper");
         switch (shaft.stage) {
             case Shaft::WAITING: {
@@ -58,7 +55,7 @@ TEST_F(ShaftBroodTest, TheBugFiresAtASoldierBehindItAndDiesOfAHeadShot) {
                 shaft.Expect(bug != nullptr, "the brood keeper waits in the shaft");
                 if (!bug) {
                     shaft.stage = Shaft::DONE;
-                    session->SetFinished(true);
+                    session.SetFinished(true);
                     return;
                 }
                 shaft.Expect(bug->IsActive() && bug->IsAlive(), "the bug is awake");
@@ -89,7 +86,7 @@ TEST_F(ShaftBroodTest, TheBugFiresAtASoldierBehindItAndDiesOfAHeadShot) {
                 } else if (now > shaft.sentAt + 30.0) {
                     shaft.Expect(false, "the bug fired within 30 s");
                     shaft.stage = Shaft::DONE;
-                    session->SetFinished(true);
+                    session.SetFinished(true);
                 }
                 return;
             case Shaft::FIRED: {
@@ -108,20 +105,13 @@ TEST_F(ShaftBroodTest, TheBugFiresAtASoldierBehindItAndDiesOfAHeadShot) {
                 if (!bug || bug->GetMode() >= AIMODE_DEAD || now > shaft.shotAt + 20.0) {
                     shaft.Expect(!bug || bug->GetMode() == AIMODE_DEAD, "the dying ends in death");
                     shaft.stage = Shaft::DONE;
-                    session->SetFinished(true);
+                    session.SetFinished(true);
                 }
                 return;
             case Shaft::DONE:
                 return;
         }
     });
-    UnattendedRun run;
-    run.framesPerLevel = 1 << 30;
-    App().SetUnattendedRun(run);
-    App().SetQuit(false);
-    App().SetLevelName("Level_Cinderholt");
-    App().RunLevel();
-    App().SetStepObserver(nullptr);
     if (TuningDataManager* tuning = TuningDataManager::Existing())
         tuning->GetUnit(TDSTYPE_GLOBALNORMAL, AIBugBabyPlasma::TUNE_MOVE_CHANCE)->SetValue(50.0f);
     ASSERT_EQ(shaft.stage, Shaft::DONE);
