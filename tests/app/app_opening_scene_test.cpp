@@ -419,26 +419,14 @@ TEST(OpeningSceneRunTest, TheSaveHoldsTheObjectivesWithTheMusterCurrent) {
 TEST(OpeningSceneRunTest, TheChimeAnnouncesTheFirstObjectives) {
     TempFolder home("chimerun");
     SampleDataCopy data("chimedata");
-    data.SilenceWardensChatter();
-    auto silence = [&](const std::string& file, const std::string& what, const std::string& by) {
-        const std::string path = data.Path() + "/OV/Level_Cinderholt/Scripts/" + file;
-        std::string text;
-        {
-            std::ifstream in(path, std::ios::binary);
-            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
-        const size_t found = text.find(what);
-        ASSERT_NE(found, std::string::npos) << what;
-        text.replace(found, what.size(), by);
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-    };
-    silence("Level_Cinderholt.instances", "Play Sound: { \"Cinderholt_MineWind\" }", "Play Sound: { \"\" }");
-    silence("Level_Cinderholt.instances", "Play Sound: { \"Cinderholt_AshAmbience\" }", "Play Sound: { \"\" }");
-    silence("Level_Cinderholt.instancesstatic", "\"Cinderholt_Music_Start\" , \"Cinderholt_ForgeBell_Ring\" , ", "");
-    silence("Level_Cinderholt.instancesstatic", "Sound: { \"Cinderholt_Briefing_Speech\" }", "Sound: { \"\" }");
-    silence("Level_Cinderholt.instancesstatic", "Sound: { \"Cinderholt_Objective_Speech\" }", "Sound: { \"\" }");
-    silence("Level_Cinderholt.level", "BriefingSpeechResourceName: { \"Cinderholt_Orders_Speech\" }",
-            "BriefingSpeechResourceName: { \"\" }");
+    data.SilenceMusicAndBell();
+    data.SilenceBriefingOrders();
+    const std::string instances = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances";
+    const std::string statics = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instancesstatic";
+    data.Replace(instances, "Play Sound: { \"Cinderholt_MineWind\" }", "Play Sound: { \"\" }");
+    data.Replace(instances, "Play Sound: { \"Cinderholt_AshAmbience\" }", "Play Sound: { \"\" }");
+    data.Replace(statics, "Sound: { \"Cinderholt_Briefing_Speech\" }", "Sound: { \"\" }");
+    data.Replace(statics, "Sound: { \"Cinderholt_Objective_Speech\" }", "Sound: { \"\" }");
     std::filesystem::remove(data.Path() + "/OV/Globals/Scripts/Global_UIAudio.resources");
     const GameRun run = RunSampleLevel(home, data, 2100, true);
     ASSERT_EQ(run.exitCode, 0) << run.output;
