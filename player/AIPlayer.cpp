@@ -78,6 +78,12 @@ T* As(PQVariable& v) {
 
 // ---- The sphere table -----------------------------------------------------------------------------
 
+PlayerSphereTable PlayerSphereTable::FromTuning() {
+    const float cosMax = std::cos(Tuning(kTuneMaxGradient) * kGradientDegrees) - 0.001f;
+    return Build(Tuning(kTuneSphereRadius), Tuning(kTuneStepHeight), Tuning(kTuneHeightDuck), Tuning(kTuneHeightStand),
+                 cosMax);
+}
+
 PlayerSphereTable PlayerSphereTable::Build(float radius, float stepHeight, float heightDuck, float heightStand,
                                            float cosMaxGradient) {
     PlayerSphereTable table;
@@ -305,9 +311,7 @@ void AIPlayer::WriteQuickSave() {
 void AIPlayer::BuildCollidables() {
     if (m_pCollider) return;
     AIHuman::BuildCollidables();
-    const float cosMax = std::cos(Tuning(kTuneMaxGradient) * kGradientDegrees) - 0.001f;
-    s_Spheres = PlayerSphereTable::Build(Tuning(kTuneSphereRadius), Tuning(kTuneStepHeight),
-                                         Tuning(kTuneHeightDuck), Tuning(kTuneHeightStand), cosMax);
+    s_Spheres = PlayerSphereTable::FromTuning();
     s_EyeHeight = Tuning(kTuneEyeHeight);
     for (int kind = 1; kind < kAmmoKinds; ++kind) SetMaxAmmo(kind, int32_t(Tuning(kTuneFirstCapacity + kind - 1)));
     ResetViewMatrix();

@@ -45,6 +45,8 @@ struct PlayerSphereTable {
     // heights are bounded so that the table never holds more than kMaxSpheres.
     static PlayerSphereTable Build(float radius, float stepHeight, float heightDuck, float heightStand,
                                    float cosMaxGradient);
+    // The table the movement values of the tuning data now give.
+    static PlayerSphereTable FromTuning();
 };
 
 // The player's damage and shield tuning, copied once when a player is initialised (the
