@@ -19,7 +19,6 @@
 #include "audio/AudioPlayable.h"
 #include "audio/MusicManager.h"
 #include "audio/StreamDataVorbisFile.h"
-#include "core/ObjectRegistry.h"
 #include "game/GameSession.h"
 #include "game/RegisterManager.h"
 #include "models/WorldObjectModel.h"
@@ -161,10 +160,6 @@ protected:
             seen.push_back(frame);
         }, withoutChatter);
         return seen;
-    }
-    template <class T>
-    static T* Named(const std::string& name) {
-        return dynamic_cast<T*>(ObjectRegistry::Instance().FindByName(name));
     }
 
     snd::Ref<snd::HeadlessDevice> m_Device;
