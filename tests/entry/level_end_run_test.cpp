@@ -64,7 +64,7 @@ protected:
                "\tMenuName: { \"GameOverSuccess Menu\" }\n}\n";
     }
     GameRun Run(const InputScript& script) {
-        return RunScriptedGame(m_Data.Path(), m_Home.Path(), script, {"-l", "Level_Cinderholt"},
+        return RunScriptedGame(m_Data.Path(), m_Home.Path(), script.Text(), {"-l", "Level_Cinderholt"},
                                {{"TOLVENAR_AUDIO_CAPTURE", Capture()}});
     }
     std::string Documents() const { return m_Home.Path() + "/Documents"; }
