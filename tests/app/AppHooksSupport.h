@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/AppGame.h"
 #include "app/AppGameServices.h"
@@ -183,6 +184,15 @@ protected:
     AppHooks m_Hooks;
     plat::WindowHandle m_Window = nullptr;
     static inline long double s_Stopwatch = 0.0L;
+};
+
+// What a level run found wrong, each as what should have held: a run looks at many things in
+// its frames and reports them all at its end.
+struct RunFindings {
+    std::vector<std::string> problems;
+    void Expect(bool holds, const std::string& what) {
+        if (!holds) problems.push_back(what);
+    }
 };
 
 // The live object of that name and class; none otherwise.
