@@ -18,7 +18,6 @@
 #include "audio/AudioManager.h"
 #include "audio/AudioPlayable.h"
 #include "audio/MusicManager.h"
-#include "audio/StreamDataVorbisFile.h"
 #include "game/GameSession.h"
 #include "game/RegisterManager.h"
 #include "models/WorldObjectModel.h"
@@ -28,6 +27,7 @@
 #include "platform/audio/HeadlessAudio.h"
 #include "platform/math/Math.h"
 #include "tests/app/AppHooksSupport.h"
+#include "tests/app/HeardSound.h"
 #include "tests/support/WavSamples.h"
 
 namespace {
@@ -40,25 +40,6 @@ std::string Sound(const std::string& file) {
     return std::string(ENGINE_SOURCE_DIR) + "/data/OV/Level_Cinderholt/Sounds/" + file;
 }
 
-// A mono sound as the mix holds it, stretched to the mix's rate when stored lower.
-std::vector<double> Decoded(const std::vector<int16_t>& stored, int rate) {
-    const double step = double(rate) / kMixRate;
-    std::vector<double> heard;
-    for (double at = 0; at + 1 < double(stored.size()); at += step) {
-        const size_t i = size_t(at);
-        heard.push_back(stored[i] + (stored[i + 1] - stored[i]) * (at - double(i)));
-    }
-    return heard;
-}
-std::vector<double> DecodedOgg(const std::string& path) {
-    StreamDataVorbisFile stream;
-    if (!stream.Open(path) || stream.GetChannels() != 1 || stream.GetBytesPerSample() != 2) return {};
-    std::vector<uint8_t> bytes(size_t(stream.GetLength()));
-    stream.Read(bytes.data(), uint32_t(bytes.size()), 0, false);
-    std::vector<int16_t> stored(bytes.size() / 2);
-    for (size_t i = 0; i < stored.size(); ++i) stored[i] = int16_t(uint16_t(bytes[2 * i]) | uint16_t(bytes[2 * i + 1]) << 8);
-    return Decoded(stored, stream.GetFrequency());
-}
 std::vector<double> DecodedWav(const std::string& path) {
     const std::vector<int16_t> samples = testsupport::WavSamples(path);
     return std::vector<double>(samples.begin(), samples.end());
@@ -178,7 +159,7 @@ TEST_F(MusicBellTest, TheThemeStartsWithItsActionAndTheBellRingsFromTheForearm) 
     size_t started = 0;
     while (started < seen.size() && !seen[started].musicStarted) ++started;
     ASSERT_LT(started, seen.size());
-    const std::vector<double> theme = DecodedOgg(Sound("Music/cinderholt_theme.ogg"));
+    const std::vector<double> theme = HeardOgg(Sound("Music/cinderholt_theme.ogg"));
     ASSERT_GT(theme.size(), size_t(kMixRate));
     const size_t expected = size_t(seen[started].mixed);
     // Its voice starts from that frame (a streamed voice takes up to a few frames to fill), and

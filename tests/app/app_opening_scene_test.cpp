@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "audio/StreamDataVorbisFile.h"
 #include "core/ObjectRegistry.h"
 #include "game/GameSession.h"
 #include "game/objects/GameTime.h"
@@ -26,6 +25,7 @@
 #include "packages/CompressedScript.h"
 #include "platform/math/Math.h"
 #include "tests/app/AppHooksSupport.h"
+#include "tests/app/HeardSound.h"
 #include "tests/entry/GameProcess.h"
 #include "tests/support/SampleDataCopy.h"
 #include "tests/support/TempFolder.h"
@@ -41,28 +41,6 @@ constexpr int kMixRate = 44100;
 
 std::string Speech(const std::string& file) {
     return std::string(ENGINE_SOURCE_DIR) + "/data/OV/Level_Cinderholt/Sounds/Speech/" + file;
-}
-
-// A mono line decoded from the installation, as the mix holds it: a line is heard at its own
-// pitch, so one stored at a lower rate than the mix's is stretched to it (the mixer interpolates
-// between its samples).
-std::vector<double> DecodedLine(const std::string& path) {
-    StreamDataVorbisFile stream;
-    if (!stream.Open(path) || stream.GetChannels() != 1 || stream.GetBytesPerSample() != 2 ||
-        stream.GetFrequency() <= 0)
-        return {};
-    std::vector<uint8_t> bytes(size_t(stream.GetLength()));
-    stream.Read(bytes.data(), uint32_t(bytes.size()), 0, false);
-    std::vector<double> stored(bytes.size() / 2);
-    for (size_t i = 0; i < stored.size(); ++i)
-        stored[i] = int16_t(uint16_t(bytes[2 * i]) | uint16_t(bytes[2 * i + 1]) << 8);
-    const double step = double(stream.GetFrequency()) / kMixRate;
-    std::vector<double> heard;
-    for (double at = 0; at + 1 < double(stored.size()); at += step) {
-        const size_t i = size_t(at);
-        heard.push_back(stored[i] + (stored[i + 1] - stored[i]) * (at - double(i)));
-    }
-    return heard;
 }
 
 struct Found {
@@ -217,8 +195,8 @@ TEST(OpeningSceneRunTest, TheRecordingHoldsTheOpeningLinesInTheirOrder) {
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
     const std::vector<int16_t> mix = testsupport::WavSamples(home.Path() + "/run.wav");
-    const std::vector<double> briefing = DecodedLine(Speech("cinderholt_briefing.ogg"));
-    const std::vector<double> objective = DecodedLine(Speech("cinderholt_objective.ogg"));
+    const std::vector<double> briefing = HeardOgg(Speech("cinderholt_briefing.ogg"));
+    const std::vector<double> objective = HeardOgg(Speech("cinderholt_objective.ogg"));
     ASSERT_GT(briefing.size(), size_t(kMixRate / 2));
     ASSERT_GT(objective.size(), size_t(kMixRate / 2));
     const Found first = FindLine(mix, briefing);
@@ -299,7 +277,7 @@ TEST(OpeningSceneRunTest, TheOverlooksFlightSetsOffTheRemarkAtItsSecondWaypoint)
     const GameRun run = RunSampleLevel(home, data, ms, true);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::vector<int16_t> mix = testsupport::WavSamples(home.Path() + "/run.wav");
-    const std::vector<double> remark = DecodedLine(Speech("cinderholt_overlook_remark.ogg"));
+    const std::vector<double> remark = HeardOgg(Speech("cinderholt_overlook_remark.ogg"));
     ASSERT_GT(remark.size(), size_t(kMixRate / 2));
     const Found found = FindLine(mix, remark);
     EXPECT_GT(found.match, 0.9) << run.output;
@@ -328,7 +306,7 @@ TEST(OpeningSceneRunTest, TheScarecrowsRemarkIsHeardAfterTheFireGas) {
     const GameRun run = RunSampleLevel(home, data, 11600, true);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::vector<int16_t> mix = testsupport::WavSamples(home.Path() + "/run.wav");
-    const std::vector<double> remark = DecodedLine(Speech("cinderholt_scarecrow.ogg"));
+    const std::vector<double> remark = HeardOgg(Speech("cinderholt_scarecrow.ogg"));
     ASSERT_GT(remark.size(), size_t(kMixRate / 2));
     const Found found = FindLine(mix, remark);
     EXPECT_GT(found.match, 0.9) << run.output;
@@ -481,7 +459,7 @@ TEST(OpeningSceneRunTest, TheWardensChatAtTheWellAndTheSquadMarchesToTheShaftMou
     std::vector<double> heard;
     for (const char* file : {"cinderholt_chatter_1.ogg", "cinderholt_chatter_2.ogg", "cinderholt_chatter_3.ogg"}) {
         SCOPED_TRACE(file);
-        const std::vector<double> line = DecodedLine(Speech(file));
+        const std::vector<double> line = HeardOgg(Speech(file));
         ASSERT_GT(line.size(), size_t(kMixRate));
         const Found found = FindLine(mix, line);
         EXPECT_GT(found.match, 0.9);
