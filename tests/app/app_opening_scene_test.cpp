@@ -83,7 +83,7 @@ using OpeningSceneTest = AppHooksTest;
 // Return leaves the briefing at 0.6 s of the input script's clock, and the script's last key, at
 // `endMs`, ends the run. With `capture` the mix is recorded to home/run.wav; with `save` the game
 // saves under that name as it leaves.
-GameRun RunSampleLevel(const TempFolder& home, const SampleDataCopy& data, int endMs, bool capture,
+GameRun RunHeadlessGame(const TempFolder& home, const SampleDataCopy& data, int endMs, bool capture,
                        const std::string& save = {}) {
     const std::string script = home.Path() + "/play.txt";
     std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n" << endMs
@@ -191,7 +191,7 @@ TEST(OpeningSceneRunTest, TheRecordingHoldsTheOpeningLinesInTheirOrder) {
     std::filesystem::remove(data.Path() + "/OV/Globals/Scripts/Global_GameAudio.resources");
     // Return leaves the briefing; then five seconds of the script's clock, which moves at most
     // 50 ms a frame.
-    const GameRun run = RunSampleLevel(home, data, 5600, true);
+    const GameRun run = RunHeadlessGame(home, data, 5600, true);
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
     const std::vector<int16_t> mix = testsupport::WavSamples(home.Path() + "/run.wav");
@@ -274,7 +274,7 @@ TEST(OpeningSceneRunTest, TheOverlooksFlightSetsOffTheRemarkAtItsSecondWaypoint)
     // Return leaves the briefing; then long enough for the flight to reach the waypoint and the
     // remark to be said.
     const int ms = int((reached + 4.0) * 1000.0) + 600;
-    const GameRun run = RunSampleLevel(home, data, ms, true);
+    const GameRun run = RunHeadlessGame(home, data, ms, true);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::vector<int16_t> mix = testsupport::WavSamples(home.Path() + "/run.wav");
     const std::vector<double> remark = HeardOgg(Speech("cinderholt_overlook_remark.ogg"));
@@ -303,7 +303,7 @@ TEST(OpeningSceneRunTest, TheScarecrowsRemarkIsHeardAfterTheFireGas) {
     data.SilenceWardensChatter();
     // Return leaves the briefing; then long enough for the opening lines, the blast and the
     // remark, which waits for the narrator's earlier lines.
-    const GameRun run = RunSampleLevel(home, data, 11600, true);
+    const GameRun run = RunHeadlessGame(home, data, 11600, true);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::vector<int16_t> mix = testsupport::WavSamples(home.Path() + "/run.wav");
     const std::vector<double> remark = HeardOgg(Speech("cinderholt_scarecrow.ogg"));
@@ -327,7 +327,7 @@ TEST(OpeningSceneRunTest, TheSaveAtTheEndLacksOnlyTheRubbleTheOpeningCleared) {
     // Return leaves the briefing; then three seconds of the script's clock, which game time never
     // lags: the rubble goes at two, and the fire pocket by the ledge, which goes up at four, is
     // still waiting.
-    const GameRun run = RunSampleLevel(home, data, 3600, false, "Opening");
+    const GameRun run = RunHeadlessGame(home, data, 3600, false, "Opening");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     FileDataRef saved = OpenCompressedScript(home.Path() + "/Documents/Tolvenar/OVS/Saves/Opening");
     ASSERT_TRUE(saved) << run.output;
@@ -365,7 +365,7 @@ TEST(OpeningSceneRunTest, TheSaveAtTheEndLacksOnlyTheRubbleTheOpeningCleared) {
 TEST(OpeningSceneRunTest, TheSaveHoldsTheObjectivesWithTheMusterCurrent) {
     TempFolder home("objectivesrun");
     SampleDataCopy data("objectivesdata");
-    const GameRun run = RunSampleLevel(home, data, 4600, false, "Muster");
+    const GameRun run = RunHeadlessGame(home, data, 4600, false, "Muster");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     FileDataRef saved = OpenCompressedScript(home.Path() + "/Documents/Tolvenar/OVS/Saves/Muster");
     ASSERT_TRUE(saved) << run.output;
@@ -406,7 +406,7 @@ TEST(OpeningSceneRunTest, TheChimeAnnouncesTheFirstObjectives) {
     data.Replace(statics, "Sound: { \"Cinderholt_Briefing_Speech\" }", "Sound: { \"\" }");
     data.Replace(statics, "Sound: { \"Cinderholt_Objective_Speech\" }", "Sound: { \"\" }");
     std::filesystem::remove(data.Path() + "/OV/Globals/Scripts/Global_UIAudio.resources");
-    const GameRun run = RunSampleLevel(home, data, 2100, true);
+    const GameRun run = RunHeadlessGame(home, data, 2100, true);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::vector<int16_t> mix = testsupport::WavSamples(home.Path() + "/run.wav");
     const std::vector<int16_t> stored =
@@ -452,7 +452,7 @@ TEST(OpeningSceneRunTest, TheWardensChatAtTheWellAndTheSquadMarchesToTheShaftMou
                          std::to_string(line) + ".wav\" }\n\tType: { \"Speech\" }\n\tDefault Volume: { \"0.8\" }");
 
     // 2 + 20 + 15.2 units from the squad's place to the shaft's mouth, at 2.5 a second.
-    const GameRun run = RunSampleLevel(home, data, 22000, true, "Ashward");
+    const GameRun run = RunHeadlessGame(home, data, 22000, true, "Ashward");
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
     const std::vector<int16_t> mix = testsupport::WavSamples(home.Path() + "/run.wav");
