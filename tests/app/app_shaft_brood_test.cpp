@@ -28,14 +28,10 @@
 
 namespace {
 
-struct Shaft {
+struct Shaft : RunFindings {
     enum Stage { WAITING, SOLDIER_SENT, FIRED, SHOT, DONE } stage = WAITING;
     double sentAt = 0.0, shotAt = 0.0;
     uint64_t launches = 0, bursts = 0;
-    std::vector<std::string> problems;
-    void Expect(bool holds, const std::string& what) {
-        if (!holds) problems.push_back(what);
-    }
 };
 
 using ShaftBroodTest = AppSampleLevelTest;
