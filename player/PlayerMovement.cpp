@@ -192,6 +192,9 @@ void AIPlayer::MoveAndCollide(double now, float dt) {
     const float maxStep = radius * 0.5f;
     m_Now = now;
     m_Step = dt;
+    // A fall, a crush or a burning floor may kill the player, and a death's actions may delete
+    // it: every step after a damage asks whether it is still there.
+    const SerialPointer<AIPlayer> self(this);
 
     const Vec3 start = m_Position;
     m_bDuckControl = m_ControlInput.duck;
@@ -246,6 +249,7 @@ void AIPlayer::MoveAndCollide(double now, float dt) {
             for (uint32_t mask : {kPlayerPass, kTerrainPass}) {
                 m_PassMask = mask;
                 if (GroundProbe()) grounded = true;
+                if (!self.Get()) return;
                 if (!PushOutBody()) colliding = true;
             }
         }
@@ -255,6 +259,7 @@ void AIPlayer::MoveAndCollide(double now, float dt) {
             if (m_bCrushed) {
                 LoseShield(1.001f, 0);
                 LoseHealth(1.001f, 0);
+                if (!self.Get()) return;
             }
         }
         if (!grounded) {
@@ -291,6 +296,7 @@ void AIPlayer::MoveAndCollide(double now, float dt) {
     if (!m_bDuckControl && m_DuckVal > 0.001f) m_DuckVal = std::max(0.0f, m_DuckVal - t.duckRate * dt);
 
     ApplyContactDamage(dt);
+    if (!self.Get()) return;
 
     float zoom = 1.0f;
     if (GetActiveWeapon()) {
@@ -490,6 +496,7 @@ bool AIPlayer::PushOutBody() {
 
 void AIPlayer::ApplyContactDamage(float dt) {
     const Vec3 centre = GetWorldBox().GetCentre();
+    const SerialPointer<AIPlayer> self(this);
     for (size_t k = 0; k < m_pContactSurface.size(); ++k) {
         const ResourceMaterial* material = m_pContactSurface[k];
         if (!material) continue;
@@ -499,6 +506,7 @@ void AIPlayer::ApplyContactDamage(float dt) {
             DamageInfo damage(m_ContactPoint[k], {0, 0, 0}, centre, nullptr, 1.0f);
             damage.m_Intensity[type] = rate * dt;
             ApplyDamage(damage);
+            if (!self.Get()) return;
         }
     }
 }

@@ -121,18 +121,21 @@ void AIPlayer::Process(double now, float dt) {
         UpdateWeapon(now, dt);
         return;
     }
+    // A fall, a crush, a burning floor, the kill plane or a use may kill the player, and a
+    // death's actions may delete it.
+    const SerialPointer<AIPlayer> self(this);
     if (m_pLadder.Get())
         ClimbLadder(now, dt);
     else
         MoveAndCollide(now, dt);
-    // A use, a contact or a fall may have deleted nothing but the player's state; the player
-    // itself lives on (deaths only change its mode).
+    if (!self.Get()) return;
 
     const MovementTuning& t = Movement();
     const float killPlane = t.killPlaneHeight;
     if ((killPlane < kKillPlaneOffLow || killPlane > kKillPlaneOffHigh) && m_Position.y < killPlane) {
         LoseShield(m_ShieldVal + 0.1f, 0);
         LoseHealth(GetHealth() + 0.1f, 0);
+        if (!self.Get()) return;
     }
 
     if (WorldObjectLightTorch* torch = m_pTorch.Get(); torch && IsTorchOn()) {
@@ -153,9 +156,11 @@ void AIPlayer::Process(double now, float dt) {
     }
 
     UseUsables();
+    if (!self.Get()) return;
     m_ControlInput.ClearActions();
 
     if (m_bEvilEyeOn) UpdateEvilEye(dt);
+    if (!self.Get()) return;
 
     for (SoundSlot& slot : m_Sounds.effects)
         if (slot.position) slot.position->SetPosition(m_Position);
@@ -253,11 +258,12 @@ void AIPlayer::UseUsables() {
     // A use may add or remove usable objects (a switch that opens a door, a pickup that goes):
     // the walk is over a copy, each entry asked only while the manager still lists it.
     const std::vector<AIUsable*> usables(manager->GetUsables().begin(), manager->GetUsables().end());
+    const SerialPointer<AIPlayer> self(this);
     for (AIUsable* usable : usables) {
-        const auto& now = manager->GetUsables();
-        if (std::find(now.begin(), now.end(), usable) == now.end()) continue;
+        const auto& listed = manager->GetUsables();
+        if (std::find(listed.begin(), listed.end(), usable) == listed.end()) continue;
         if (usable->IsUsable(this) && m_ControlInput.use) usable->Use(this);
-        if (GetMode() == AIMODE_DEAD) return;
+        if (!self.Get()) return;
     }
 }
 
@@ -274,6 +280,7 @@ void AIPlayer::UpdateEvilEye(float dt) {
     list.m_Query.m_TypeMask = kGazeTypes;
     WorldQueryManager::Instance().Collide(list, nullptr);
     ObjectRegistry& registry = ObjectRegistry::Instance();
+    const SerialPointer<AIPlayer> self(this);
     for (WorldObject* listed : list.m_Objects) {
         // An earlier victim's damage may have deleted this one.
         WorldObject* object = registry.FindLiveAs<WorldObject>(listed);
@@ -284,5 +291,6 @@ void AIPlayer::UpdateEvilEye(float dt) {
         DamageInfo damage(box.GetCentre(), -reach, eye, this, dt * kGazeDamageRate);
         damage.m_Intensity[DAMAGETYPE_PIERCEHARD] = 1.0f;
         object->ApplyDamage(damage);
+        if (!self.Get()) return;
     }
 }
