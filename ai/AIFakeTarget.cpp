@@ -5,6 +5,7 @@
 
 #include "ai/AIAnimation.h"
 #include "ai/AIDiagnostic.h"
+#include "ai/AIRules.h"
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableTemplate.h"
@@ -62,9 +63,7 @@ T* Member(PQVariableSet* set, const char* name) {
     return set ? set->FindAs<T>(name) : nullptr;
 }
 
-double Now() {
-    return GameTime::GetSessionGameTime();
-}
+using airules::Now;
 
 int32_t RegistryId(const Animation* animation) {
     return animation ? animation->GetId() : -1;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "ai/AIRules.h"
 #include "ai/EventDeleteAbstract.h"
 #include "audio/AudioPlayable.h"
 #include "audio/AudioPlayableManager.h"
@@ -40,9 +41,7 @@ constexpr int kLockedAgainstValidation = 2;
 // The check point stands this far above the mine.
 constexpr float kCheckHeight = 1.0f;
 
-float Tuning(int id) {
-    return TuningDataManager::Instance()->GetValue(id);
-}
+using airules::Tuning;
 
 template <class T>
 T* Member(PQVariableSet* set, const char* name) {

@@ -5,6 +5,7 @@
 
 #include "ai/AIAnimation.h"
 #include "ai/AIGroup.h"
+#include "ai/AIRules.h"
 #include "ai/bugs/BugHooks.h"
 #include "ai/bugs/SurfaceEffects.h"
 #include "core/Builder.h"
@@ -59,10 +60,6 @@ const char* const kSpray = "m_pSpray";
 const char* const kHeadElevation = "m_headElevation";
 const char* const kBlast1 = "m_pNucBlastEffect1";
 const char* const kBlast2 = "m_pNucBlastEffect2";
-
-float Tune(int id) {
-    return TuningDataManager::Instance()->GetValue(id);
-}
 
 template <class T>
 T* Member(PQVariableSet* set, const char* name) {
@@ -449,7 +446,7 @@ void AIBugBabyPlasma::BuildCollidables() {
         // The glow went with the death: a restored dead bug shows none.
         const double now = Now();
         CreateGlowControllers(now - 1.0, now, 0.0f, 1.0f, 0.0f, 1.0f);
-        m_multiWPDeltaHealth = Tune(TUNE_WP_DELTA_HEALTH);
+        m_multiWPDeltaHealth = airules::Tuning(TUNE_WP_DELTA_HEALTH);
         return;
     }
 
@@ -468,7 +465,9 @@ void AIBugBabyPlasma::BuildCollidables() {
         };
         // A bone the model lacks carries no foot.
         for (const auto& foot : feet)
-            if (size_t(foot.bone) < bones) m_pSurfaceEffects->AddEmitter(foot.bone, foot.offset, Tune(foot.strength));
+            if (size_t(foot.bone) < bones)
+                m_pSurfaceEffects->AddEmitter(foot.bone, foot.offset,
+                                              airules::Tuning(foot.strength));
     }
     m_pSurfaceEffects->UpdateEmitters();
     m_pSurfaceEffects->SetupDust({5, 0, 5}, {0, 1, 0}, 1.0f);
@@ -476,17 +475,24 @@ void AIBugBabyPlasma::BuildCollidables() {
     if (Data().strikeSlots.empty()) BuildCloseAttackTable();
 
     AIMovementPlanner& planner = GetPlanner();
-    planner.SetCapsuleOffset({Tune(TUNE_CAPSULE_X), Tune(TUNE_CAPSULE_Y), Tune(TUNE_CAPSULE_Z)});
-    planner.SetAvoidanceRadius(Tune(TUNE_CAPSULE_RADIUS));
-    planner.SetIgnoreRadius(Tune(TUNE_CAPSULE_IGNORE));
-    planner.SetBaseSize(Tune(TUNE_BASE_X), Tune(TUNE_BASE_Y), Tune(TUNE_BASE_Z));
-    planner.SetMaxGradient(Tune(TUNE_MAX_GRADIENT) * kDegrees);
-    planner.SetSpeedData(0, Tune(TUNE_SPEED0_STEP), double(Tune(TUNE_SPEED0_TIME)), Tune(TUNE_SPEED0_TURN) * kDegrees);
-    planner.SetSpeedData(1, Tune(TUNE_SPEED1_STEP), double(Tune(TUNE_SPEED1_TIME)), Tune(TUNE_SPEED1_TURN) * kDegrees);
+    planner.SetCapsuleOffset({airules::Tuning(TUNE_CAPSULE_X), airules::Tuning(TUNE_CAPSULE_Y),
+                              airules::Tuning(TUNE_CAPSULE_Z)});
+    planner.SetAvoidanceRadius(airules::Tuning(TUNE_CAPSULE_RADIUS));
+    planner.SetIgnoreRadius(airules::Tuning(TUNE_CAPSULE_IGNORE));
+    planner.SetBaseSize(airules::Tuning(TUNE_BASE_X), airules::Tuning(TUNE_BASE_Y),
+                        airules::Tuning(TUNE_BASE_Z));
+    planner.SetMaxGradient(airules::Tuning(TUNE_MAX_GRADIENT) * kDegrees);
+    planner.SetSpeedData(0, airules::Tuning(TUNE_SPEED0_STEP),
+                         double(airules::Tuning(TUNE_SPEED0_TIME)),
+                         airules::Tuning(TUNE_SPEED0_TURN) * kDegrees);
+    planner.SetSpeedData(1, airules::Tuning(TUNE_SPEED1_STEP),
+                         double(airules::Tuning(TUNE_SPEED1_TIME)),
+                         airules::Tuning(TUNE_SPEED1_TURN) * kDegrees);
 
     // The table is built once: a second run would append a second one after it.
     if (m_Targetting.GetTableSize() == 0)
-        m_Targetting.Setup(Tune(TUNE_MIN_VARIANCE), Tune(TUNE_MAX_VARIANCE), int32_t(Tune(TUNE_INTERVALS)));
+        m_Targetting.Setup(airules::Tuning(TUNE_MIN_VARIANCE), airules::Tuning(TUNE_MAX_VARIANCE),
+                           int32_t(airules::Tuning(TUNE_INTERVALS)));
 
     if (!GetSpray()) {
         auto* spray = new ParticleSystemFireflySpray(kSprayResourceName);
@@ -496,7 +502,7 @@ void AIBugBabyPlasma::BuildCollidables() {
     GetSpray()->SetOwner(this);
     GetSpray()->SetSourceMatrix(&m_SprayMatrix);
 
-    m_multiWPDeltaHealth = Tune(TUNE_WP_DELTA_HEALTH);
+    m_multiWPDeltaHealth = airules::Tuning(TUNE_WP_DELTA_HEALTH);
 }
 
 // ---- Damage --------------------------------------------------------------------------------------
@@ -519,7 +525,7 @@ void AIBugBabyPlasma::ApplyDamage(DamageInfo& info) {
     const float heavy = (info.m_Intensity[DAMAGETYPE_PIERCESOFT] + info.m_Intensity[DAMAGETYPE_PIERCEHARD] +
                          info.m_Intensity[DAMAGETYPE_BLAST]) *
                         info.m_fDamage;
-    if (heavy > Tune(TUNE_BODY_THRESHOLD)) {
+    if (heavy > airules::Tuning(TUNE_BODY_THRESHOLD)) {
         counts = true;
         divisors = TUNE_HEAD_STRENGTH;
     }
@@ -531,7 +537,7 @@ void AIBugBabyPlasma::ApplyDamage(DamageInfo& info) {
     for (eDamageType type : order) {
         const float intensity = info.m_Intensity[type];
         if (intensity <= 0.0f) continue;
-        const float divisor = Tune(divisors + int(type));
+        const float divisor = airules::Tuning(divisors + int(type));
         if (divisor <= 0.0f) continue;
         LoseHealth(intensity * info.m_fDamage / divisor);
         if (!IsAlive()) return;
@@ -540,7 +546,8 @@ void AIBugBabyPlasma::ApplyDamage(DamageInfo& info) {
 
 void AIBugBabyPlasma::LoseHealth(float amount) {
     AIEntity* aggressor = GetAggressor();
-    if (!aggressor || !aggressor->IsA(AITYPEID_PLAYER)) amount *= Tune(TUNE_NON_PLAYER_FACTOR);
+    if (!aggressor || !aggressor->IsA(AITYPEID_PLAYER))
+        amount *= airules::Tuning(TUNE_NON_PLAYER_FACTOR);
     amount *= GetVulnerability();
     SubtractHealth(amount);
     if (m_PBSpecialMode == AIBPBSM_MULTIWAYPOINT_NETWORK) m_multiWPDeltaHealth -= amount;
@@ -615,9 +622,10 @@ Vec3 AIBugBabyPlasma::GetTargetPoint(float time) {
 
 float AIBugBabyPlasma::GetTargetPriority(AIEntity* other) {
     if (!other) return 0.0f;
-    if (other->IsA(AITYPEID_PLAYER)) return Tune(TUNE_BIAS_PLAYER);
-    if (other->IsA(AITYPEID_HUMAN)) return Tune(TUNE_BIAS_HUMAN);
-    if (other->IsA(AITYPEID_BOMBER) || other->IsA(AITYPEID_DROPSHIP)) return Tune(TUNE_BIAS_VEHICLE);
+    if (other->IsA(AITYPEID_PLAYER)) return airules::Tuning(TUNE_BIAS_PLAYER);
+    if (other->IsA(AITYPEID_HUMAN)) return airules::Tuning(TUNE_BIAS_HUMAN);
+    if (other->IsA(AITYPEID_BOMBER) || other->IsA(AITYPEID_DROPSHIP))
+        return airules::Tuning(TUNE_BIAS_VEHICLE);
     return 0.0f;
 }
 
@@ -626,5 +634,5 @@ ResourceObjectRocketTargetInfo* AIBugBabyPlasma::GetRocketTargetInfo() {
 }
 
 float AIBugBabyPlasma::GetSightRangeFactor() {
-    return Tune(TUNE_SIGHT_FACTOR);
+    return airules::Tuning(TUNE_SIGHT_FACTOR);
 }
