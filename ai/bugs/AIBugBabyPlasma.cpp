@@ -61,11 +61,6 @@ const char* const kHeadElevation = "m_headElevation";
 const char* const kBlast1 = "m_pNucBlastEffect1";
 const char* const kBlast2 = "m_pNucBlastEffect2";
 
-template <class T>
-T* Member(PQVariableSet* set, const char* name) {
-    return set ? set->FindAs<T>(name) : nullptr;
-}
-
 // The data every baby plasma bug shares.
 struct ClassData {
     int users = 0;
@@ -270,43 +265,43 @@ void AIBugBabyPlasma::ReadVariables() {
     AIBugWalker::ReadVariables();
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
-    if (auto* mode = Member<PQVariableEnum<eAIBabyPlasmaBugSpecialMode>>(set, kSpecialMode))
+    if (auto* mode = FindMember<PQVariableEnum<eAIBabyPlasmaBugSpecialMode>>(set, kSpecialMode))
         m_PBSpecialMode = mode->Get();
     AABoundingBox box;
     box.Set({-6, 0, -6}, {6, 6, 6});
     SetModelBox(box);
     UpdateBounds();
     if (ObjectRegistry::Instance().GetPhase() == PHASE_QUICKSAVE_READ && !IsDummy())
-        ReadQuickSave(Member<PQVariableSet>(set, kQuickSaveGroup));
+        ReadQuickSave(FindMember<PQVariableSet>(set, kQuickSaveGroup));
 }
 
 void AIBugBabyPlasma::WriteVariables() {
     AIBugWalker::WriteVariables();
     PQVariableSet* set = GetVariableSet();
-    if (auto* mode = Member<PQVariableEnum<eAIBabyPlasmaBugSpecialMode>>(set, kSpecialMode)) mode->Set(m_PBSpecialMode);
+    if (auto* mode = FindMember<PQVariableEnum<eAIBabyPlasmaBugSpecialMode>>(set, kSpecialMode)) mode->Set(m_PBSpecialMode);
     if (ObjectRegistry::Instance().GetPhase() == PHASE_QUICKSAVE_WRITE && !IsDummy())
-        WriteQuickSave(Member<PQVariableSet>(set, kQuickSaveGroup));
+        WriteQuickSave(FindMember<PQVariableSet>(set, kQuickSaveGroup));
 }
 
 void AIBugBabyPlasma::WriteQuickSave(PQVariableSet* group) {
     if (!group) return;
     group->SetLocked(0);
     AIThreeStateMatrix::WriteQuickSave(group);
-    if (auto* v = Member<PQVariableAbstractRef>(group, kAnimType)) v->Set(GetAnimType(), true);
-    if (auto* v = Member<PQVariableTemplate<int32_t>>(group, kAnim)) v->SetValue(m_pAnim ? m_pAnim->GetId() : -1);
-    if (auto* v = Member<PQVariableTemplate<float>>(group, kAnimTime0)) v->SetValue(m_AIAnimTime_0_);
-    if (auto* v = Member<PQVariableTemplate<float>>(group, kAnimTime1)) v->SetValue(m_AIAnimTime_1_);
-    if (auto* v = Member<PQVariableBool>(group, kFightStrike)) v->SetValue(m_bFightStrike);
-    if (auto* v = Member<PQVariableBool>(group, kLaunchedFireball)) v->SetValue(m_LaunchedFireball);
-    if (auto* v = Member<PQVariableEnum<eAIBabyPlasmaBugSpecialMode>>(group, kPBSpecialMode)) v->Set(m_PBSpecialMode);
-    if (auto* v = Member<PQVariableTemplate<float>>(group, kMinMoveTime)) v->SetValue(float(m_minMoveTime));
-    if (auto* v = Member<PQVariableBool>(group, kCanIncreaseAccuracy)) v->SetValue(m_canIncreaseAccuracy);
-    if (auto* v = Member<PQVariableTemplate<float>>(group, kDeltaHealth)) v->SetValue(m_multiWPDeltaHealth);
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kAnimType)) v->Set(GetAnimType(), true);
+    if (auto* v = FindMember<PQVariableTemplate<int32_t>>(group, kAnim)) v->SetValue(m_pAnim ? m_pAnim->GetId() : -1);
+    if (auto* v = FindMember<PQVariableTemplate<float>>(group, kAnimTime0)) v->SetValue(m_AIAnimTime_0_);
+    if (auto* v = FindMember<PQVariableTemplate<float>>(group, kAnimTime1)) v->SetValue(m_AIAnimTime_1_);
+    if (auto* v = FindMember<PQVariableBool>(group, kFightStrike)) v->SetValue(m_bFightStrike);
+    if (auto* v = FindMember<PQVariableBool>(group, kLaunchedFireball)) v->SetValue(m_LaunchedFireball);
+    if (auto* v = FindMember<PQVariableEnum<eAIBabyPlasmaBugSpecialMode>>(group, kPBSpecialMode)) v->Set(m_PBSpecialMode);
+    if (auto* v = FindMember<PQVariableTemplate<float>>(group, kMinMoveTime)) v->SetValue(float(m_minMoveTime));
+    if (auto* v = FindMember<PQVariableBool>(group, kCanIncreaseAccuracy)) v->SetValue(m_canIncreaseAccuracy);
+    if (auto* v = FindMember<PQVariableTemplate<float>>(group, kDeltaHealth)) v->SetValue(m_multiWPDeltaHealth);
     m_Targetting.WriteQuickSave(group);
-    if (auto* v = Member<PQVariableAbstractRef>(group, kSpray)) v->Set(GetSpray(), true);
-    if (auto* v = Member<PQVariableTemplate<int32_t>>(group, kHeadElevation)) v->SetValue(m_headElevation);
-    if (auto* v = Member<PQVariableAbstractRef>(group, kBlast1)) v->Set(GetDeathBlast(0), true);
-    if (auto* v = Member<PQVariableAbstractRef>(group, kBlast2)) v->Set(GetDeathBlast(1), true);
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kSpray)) v->Set(GetSpray(), true);
+    if (auto* v = FindMember<PQVariableTemplate<int32_t>>(group, kHeadElevation)) v->SetValue(m_headElevation);
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kBlast1)) v->Set(GetDeathBlast(0), true);
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kBlast2)) v->Set(GetDeathBlast(1), true);
     group->SetLocked(kLocked);
 }
 
@@ -314,28 +309,28 @@ void AIBugBabyPlasma::ReadQuickSave(PQVariableSet* group) {
     if (!group) return;
     AIThreeStateMatrix::ReadQuickSave(group);
     m_AnimType = -1;
-    if (auto* v = Member<PQVariableAbstractRef>(group, kAnimType))
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kAnimType))
         for (int i = 0; i < ANIM_COUNT; ++i)
             if (Abstract* target = v->GetTarget(); target && target == GetAnimSet(i)) m_AnimType = i;
     m_pAnim = nullptr;
-    if (auto* v = Member<PQVariableTemplate<int32_t>>(group, kAnim); v && v->Get() >= 0)
+    if (auto* v = FindMember<PQVariableTemplate<int32_t>>(group, kAnim); v && v->Get() >= 0)
         if (AnimationRegistry* registry = AnimationRegistry::Existing())
             m_pAnim = dynamic_cast<AIAnimation*>(registry->Get(v->Get()));
-    if (auto* v = Member<PQVariableTemplate<float>>(group, kAnimTime0)) m_AIAnimTime_0_ = v->Get();
-    if (auto* v = Member<PQVariableTemplate<float>>(group, kAnimTime1)) m_AIAnimTime_1_ = v->Get();
-    if (auto* v = Member<PQVariableBool>(group, kFightStrike)) m_bFightStrike = v->Get();
-    if (auto* v = Member<PQVariableBool>(group, kLaunchedFireball)) m_LaunchedFireball = v->Get();
-    if (auto* v = Member<PQVariableEnum<eAIBabyPlasmaBugSpecialMode>>(group, kPBSpecialMode)) m_PBSpecialMode = v->Get();
-    if (auto* v = Member<PQVariableTemplate<float>>(group, kMinMoveTime)) m_minMoveTime = double(v->Get());
-    if (auto* v = Member<PQVariableBool>(group, kCanIncreaseAccuracy)) m_canIncreaseAccuracy = v->Get();
-    if (auto* v = Member<PQVariableTemplate<float>>(group, kDeltaHealth)) m_multiWPDeltaHealth = v->Get();
+    if (auto* v = FindMember<PQVariableTemplate<float>>(group, kAnimTime0)) m_AIAnimTime_0_ = v->Get();
+    if (auto* v = FindMember<PQVariableTemplate<float>>(group, kAnimTime1)) m_AIAnimTime_1_ = v->Get();
+    if (auto* v = FindMember<PQVariableBool>(group, kFightStrike)) m_bFightStrike = v->Get();
+    if (auto* v = FindMember<PQVariableBool>(group, kLaunchedFireball)) m_LaunchedFireball = v->Get();
+    if (auto* v = FindMember<PQVariableEnum<eAIBabyPlasmaBugSpecialMode>>(group, kPBSpecialMode)) m_PBSpecialMode = v->Get();
+    if (auto* v = FindMember<PQVariableTemplate<float>>(group, kMinMoveTime)) m_minMoveTime = double(v->Get());
+    if (auto* v = FindMember<PQVariableBool>(group, kCanIncreaseAccuracy)) m_canIncreaseAccuracy = v->Get();
+    if (auto* v = FindMember<PQVariableTemplate<float>>(group, kDeltaHealth)) m_multiWPDeltaHealth = v->Get();
     m_Targetting.ReadQuickSave(group);
-    if (auto* v = Member<PQVariableAbstractRef>(group, kSpray)) m_pSpray = v->GetTargetAs<ParticleSystemFireflySpray>();
-    if (auto* v = Member<PQVariableTemplate<int32_t>>(group, kHeadElevation)) m_headElevation = v->Get() ? 1 : 0;
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kSpray)) m_pSpray = v->GetTargetAs<ParticleSystemFireflySpray>();
+    if (auto* v = FindMember<PQVariableTemplate<int32_t>>(group, kHeadElevation)) m_headElevation = v->Get() ? 1 : 0;
     m_pNucBlastEffect1 = m_pNucBlastEffect2 = nullptr;
-    if (auto* v = Member<PQVariableAbstractRef>(group, kBlast1))
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kBlast1))
         m_pNucBlastEffect1 = v->GetTargetAs<ParticleSystemNuclearBlast>();
-    if (auto* v = Member<PQVariableAbstractRef>(group, kBlast2))
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kBlast2))
         m_pNucBlastEffect2 = v->GetTargetAs<ParticleSystemNuclearBlast>();
     // The restored blasts start again at the dead body.
     for (int i = 0; i < 2; ++i)
