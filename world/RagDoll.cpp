@@ -48,9 +48,6 @@ constexpr float kFreezeDepth = -1000.0f;
 constexpr float kVertexShare = 0.125f;
 constexpr float kSnapStep = 0.000001f;
 
-float Tuning(int id) {
-    return TuningDataManager::Instance()->GetValue(id);
-}
 
 Vec3 BoxCorner(const Vec3& mn, const Vec3& mx, int i) {
     return {(i & 4) ? mx.x : mn.x, (i & 2) ? mx.y : mn.y, (i & 1) ? mx.z : mn.z};
@@ -478,7 +475,7 @@ void RagDoll::Update(float step) {
         }
         return;
     }
-    const float drag = Tuning(kDragFactor);
+    const float drag = TuningDataManager::Value(kDragFactor);
     for (PQRagDoll_Bone* bone : m_Bones) {
         if (bone->bFrozen) continue;
         bone->EnergyPotential = 0;
@@ -674,7 +671,7 @@ void RagDoll::ApplyBlast(const DamageInfo& damage) {
     if (!(s > 0)) return;
     const float q = Vec3LengthSq(damage.m_Pos - damage.m_Origin);
     if (q > 1.0f) s *= q;
-    s *= Tuning(kBlastFactor);
+    s *= TuningDataManager::Value(kBlastFactor);
     for (PQRagDoll_Bone* bone : m_Bones) {
         const float kb = bone->Mass > 0 ? Vec3LengthSq(bone->SizeMax - bone->SizeMin) / bone->Mass : 0.0f;
         for (int i = 0; i < PQRagDoll_Bone::kVertexCount; ++i) {
