@@ -475,6 +475,10 @@ int main(int argc, char** argv) {
          vorbis_encoder::Encode(Speech(1.3, 22050, 210.0, 5), 1, 22050, 0.1f)},
         {level / "Speech" / "cinderholt_chatter_3.ogg",
          vorbis_encoder::Encode(Speech(1.1, 22050, 260.0, 3), 1, 22050, 0.1f)},
+        // The electric fence ("global_aielectricfence.resources"): the sharp crack of a strike
+        // and the low hum of a switched-on post, which loops without a jump.
+        {menus / "FX" / "fence_crack.wav", Wave(Crackle(0.4, 44100, noise, 40.0), 1, 44100)},
+        {menus / "FX" / "fence_post_hum.wav", Wave(Hum(44100, 100.0), 1, 44100)},
     };
     for (const File& file : files) {
         if (!WriteFile(file.path, file.bytes)) {
