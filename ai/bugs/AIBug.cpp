@@ -10,6 +10,9 @@
 #include "audio/AudioPlayable.h"
 #include "audio/AudioPlayableManager.h"
 #include "core/Geometry.h"
+#include "core/PQVariableAbstractRef.h"
+#include "core/PQVariableTemplate.h"
+#include "models/animation/AnimationRegistry.h"
 #include "core/RandomR250.h"
 #include "game/objects/EntityFrameCounters.h"
 #include "models/ModelDetailManager.h"
@@ -136,6 +139,22 @@ void AIBug::ShowDamage(const ResourceMaterial* material, const DamageInfo& info)
     if (material) material->ApplyDamageEffects(info);
 }
 
+float AIBug::KindLoss(const DamageInfo& info, int type, int strengthBase) {
+    if (type < 0 || type >= DamageInfo::kIntensityCount) return 0.0f;
+    const float strength = TuningDataManager::Instance()->GetValue(strengthBase + type);
+    if (!(strength > 0.0f)) return 0.0f;
+    return info.m_Intensity[type] * info.m_fDamage / strength;
+}
+
+void AIBug::ShowDeathBlast(const ResourceMaterial* material, const AABoundingBox& box) {
+    if (!material) return;
+    AABoundingBox copy = box;
+    const Vec3 centre = copy.GetCentre();
+    DamageInfo blast(centre, {0, 1, 0}, centre, nullptr, 1.0f);
+    blast.m_Intensity[DAMAGETYPE_BLAST] = 300.0f;
+    material->ApplyDamageEffects(blast);
+}
+
 void AIBug::PlayDeathSound(ResourceSound* sound, const Vec3& at) {
     if (!sound) return;
     StopDeathSound();
@@ -247,4 +266,47 @@ void AIBug::FinishDeath(bool& killCounted) {
         SetGroupAndMemberId(nullptr, -1);
     }
     GetCollisionInfo().SetFlags(COLTYPE_BULLET);
+}
+
+namespace {
+
+const char* const kAnimTypeMember = "m_AnimType";
+const char* const kAnimMember = "m_pAnim";
+const char* const kAnimTime0Member = "m_AIAnimTime_0_";
+const char* const kAnimTime1Member = "m_AIAnimTime_1_";
+
+template <class T>
+T* GroupMember(PQVariableSet* set, const char* name) {
+    return set ? set->FindAs<T>(name) : nullptr;
+}
+
+}  // namespace
+
+void AIBug::DeclareAnimQuickSave(PQVariableSet* group, float time0, float time1) {
+    group->Add(new PQVariableAbstractRef(kAnimTypeMember));
+    group->Add(new PQVariableTemplate<int32_t>(kAnimMember, -1));
+    group->Add(new PQVariableTemplate<float>(kAnimTime0Member, time0));
+    group->Add(new PQVariableTemplate<float>(kAnimTime1Member, time1));
+}
+
+void AIBug::WriteAnimQuickSave(PQVariableSet* group, ResourceObjectAnimationSet* set, const AnimQuickSave& state) {
+    if (auto* v = GroupMember<PQVariableAbstractRef>(group, kAnimTypeMember)) v->Set(set, true);
+    if (auto* v = GroupMember<PQVariableTemplate<int32_t>>(group, kAnimMember))
+        v->SetValue(state.anim ? state.anim->GetId() : -1);
+    if (auto* v = GroupMember<PQVariableTemplate<float>>(group, kAnimTime0Member)) v->SetValue(state.time0);
+    if (auto* v = GroupMember<PQVariableTemplate<float>>(group, kAnimTime1Member)) v->SetValue(state.time1);
+}
+
+void AIBug::ReadAnimQuickSave(PQVariableSet* group, ResourceObjectAnimationSet* (*setOf)(int), int count,
+                              AnimQuickSave& state) {
+    state.type = -1;
+    if (auto* v = GroupMember<PQVariableAbstractRef>(group, kAnimTypeMember))
+        for (int i = 0; i < count; ++i)
+            if (Abstract* target = v->GetTarget(); target && target == setOf(i)) state.type = i;
+    state.anim = nullptr;
+    if (auto* v = GroupMember<PQVariableTemplate<int32_t>>(group, kAnimMember); v && v->Get() >= 0)
+        if (AnimationRegistry* registry = AnimationRegistry::Existing())
+            state.anim = dynamic_cast<AIAnimation*>(registry->Get(v->Get()));
+    if (auto* v = GroupMember<PQVariableTemplate<float>>(group, kAnimTime0Member)) state.time0 = v->Get();
+    if (auto* v = GroupMember<PQVariableTemplate<float>>(group, kAnimTime1Member)) state.time1 = v->Get();
 }

@@ -24,6 +24,7 @@ class AIFuzzyTargetting;
 class AudioPlayable;
 class AudioPlayable3DExtended;
 class GlowShaderController;
+class PQVariableSet;
 class ResourceMaterial;
 class ResourceObjectAnimationSet;
 
@@ -81,6 +82,13 @@ public:
     bool LoseScaledHealth(float amount, float nonPlayerFactor);
     // The kind's material shows the hit's damage effects; nothing without one.
     static void ShowDamage(const ResourceMaterial* material, const DamageInfo& info);
+    // The health a hit's intensity of one kind takes: intensity x the hit's scale / the kind's
+    // strength (the tuning value at strengthBase + the kind); none for a strength of 0 or less,
+    // which would make every graze a kill.
+    static float KindLoss(const DamageInfo& info, int type, int strengthBase);
+    // The blast a dying bug shows on its material: at the box centre, upwards, by nobody,
+    // Blast 300.
+    static void ShowDeathBlast(const ResourceMaterial* material, const AABoundingBox& box);
     // The death sound played once at the point; the playable is the bug's (StopDeathSound).
     void PlayDeathSound(ResourceSound* sound, const Vec3& at);
     // Stops a death sound still playing and hands it back.
@@ -104,6 +112,21 @@ public:
     // the motion of that tenth), the rag doll activated and pushed from the box centre raised
     // by `raise` with a blast of the intensity. The world box is kept.
     void StartRagDollPose(PoseAt pose, const AABoundingBox& box, float raise, float blast);
+    // The animation members every key-framed kind saves first in its quick-save group:
+    // "m_AnimType" (the set, by reference), "m_pAnim" (the animation's registry id, -1 for
+    // none), "m_AIAnimTime_0_" and "m_AIAnimTime_1_".
+    struct AnimQuickSave {
+        int type = -1;  // the kind's index of the set, -1 for none
+        AIAnimation* anim = nullptr;
+        float time0 = -1.0f;
+        float time1 = -1.0f;
+    };
+    static void DeclareAnimQuickSave(PQVariableSet* group, float time0, float time1);
+    static void WriteAnimQuickSave(PQVariableSet* group, ResourceObjectAnimationSet* set, const AnimQuickSave& state);
+    // The set is found again among the kind's sets (`setOf` of 0 .. count - 1); one that is
+    // none of them reads as -1.
+    static void ReadAnimQuickSave(PQVariableSet* group, ResourceObjectAnimationSet* (*setOf)(int), int count,
+                                  AnimQuickSave& state);
     // The end of every death: dead, not processed, the kill counted once (the flag), out of
     // the target list and the group, hit only by bullets.
     void FinishDeath(bool& killCounted);

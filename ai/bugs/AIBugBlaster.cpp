@@ -16,7 +16,6 @@
 #include "models/ResourceObjectAnimationSet.h"
 #include "models/ResourceObjectModel.h"
 #include "models/ResourceObjectRocketTarget.h"
-#include "models/animation/AnimationRegistry.h"
 #include "packages/tuning/TuningDataManager.h"
 #include "particles/ResourceObjectSFXGroundBug.h"
 #include "world/CollisionInfo.h"
@@ -35,11 +34,7 @@ const char* const kAnimNames[AIBugBlaster::ANIM_COUNT] = {
 const char* const kChildNames[] = {"Object13_Child", "Object17_Child", "Object21_Child"};
 constexpr int kLocked = 2;
 
-// Quick-save member names, in their order.
-const char* const kAnimType = "m_AnimType";
-const char* const kAnim = "m_pAnim";
-const char* const kAnimTime0 = "m_AIAnimTime_0_";
-const char* const kAnimTime1 = "m_AIAnimTime_1_";
+// Quick-save member names, in their order after the animation members.
 const char* const kLaunchPos = "m_projectileLaunchPos";
 const char* const kReqLaunch = "m_reqLaunchProjectile";
 const char* const kNextStrike = "m_nextStrikeTime";
@@ -177,10 +172,7 @@ void AIBugBlaster::DeclareVariables() {
     auto* group = new PQVariableSet(kQuickSaveGroup);
     set->Add(group);
     AITwoStateMatrix::DeclareQuickSave(group);
-    group->Add(new PQVariableAbstractRef(kAnimType));
-    group->Add(new PQVariableTemplate<int32_t>(kAnim, -1));
-    group->Add(new PQVariableTemplate<float>(kAnimTime0, -1.0f));
-    group->Add(new PQVariableTemplate<float>(kAnimTime1, -1.0f));
+    DeclareAnimQuickSave(group, -1.0f, -1.0f);
     group->Add(new PQVariableSetVector3(kLaunchPos));
     group->Add(new PQVariableBool(kReqLaunch));
     group->Add(new PQVariableTemplate<double>(kNextStrike, 0.0));
@@ -215,10 +207,7 @@ void AIBugBlaster::WriteQuickSave(PQVariableSet* group) {
     if (!group) return;
     group->SetLocked(0);
     AITwoStateMatrix::WriteQuickSave(group);
-    if (auto* v = Member<PQVariableAbstractRef>(group, kAnimType)) v->Set(GetAnimSet(m_AnimType), true);
-    if (auto* v = Member<PQVariableTemplate<int32_t>>(group, kAnim)) v->SetValue(m_pAnim ? m_pAnim->GetId() : -1);
-    if (auto* v = Member<PQVariableTemplate<float>>(group, kAnimTime0)) v->SetValue(m_AIAnimTime_0_);
-    if (auto* v = Member<PQVariableTemplate<float>>(group, kAnimTime1)) v->SetValue(m_AIAnimTime_1_);
+    WriteAnimQuickSave(group, GetAnimSet(m_AnimType), {m_AnimType, m_pAnim, m_AIAnimTime_0_, m_AIAnimTime_1_});
     if (auto* v = Member<PQVariableSetVector3>(group, kLaunchPos)) v->SetValue(m_projectileLaunchPos);
     if (auto* v = Member<PQVariableBool>(group, kReqLaunch)) v->SetValue(m_reqLaunchProjectile);
     if (auto* v = Member<PQVariableTemplate<double>>(group, kNextStrike)) v->SetValue(m_nextStrikeTime);
@@ -233,16 +222,12 @@ void AIBugBlaster::WriteQuickSave(PQVariableSet* group) {
 void AIBugBlaster::ReadQuickSave(PQVariableSet* group) {
     if (!group) return;
     AITwoStateMatrix::ReadQuickSave(group);
-    m_AnimType = -1;
-    if (auto* v = Member<PQVariableAbstractRef>(group, kAnimType))
-        for (int i = 0; i < ANIM_COUNT; ++i)
-            if (Abstract* target = v->GetTarget(); target && target == GetAnimSet(i)) m_AnimType = i;
-    m_pAnim = nullptr;
-    if (auto* v = Member<PQVariableTemplate<int32_t>>(group, kAnim); v && v->Get() >= 0)
-        if (AnimationRegistry* registry = AnimationRegistry::Existing())
-            m_pAnim = dynamic_cast<AIAnimation*>(registry->Get(v->Get()));
-    if (auto* v = Member<PQVariableTemplate<float>>(group, kAnimTime0)) m_AIAnimTime_0_ = v->Get();
-    if (auto* v = Member<PQVariableTemplate<float>>(group, kAnimTime1)) m_AIAnimTime_1_ = v->Get();
+    AnimQuickSave anim{m_AnimType, m_pAnim, m_AIAnimTime_0_, m_AIAnimTime_1_};
+    ReadAnimQuickSave(group, &AIBugBlaster::GetAnimSet, ANIM_COUNT, anim);
+    m_AnimType = anim.type;
+    m_pAnim = anim.anim;
+    m_AIAnimTime_0_ = anim.time0;
+    m_AIAnimTime_1_ = anim.time1;
     if (auto* v = Member<PQVariableSetVector3>(group, kLaunchPos)) m_projectileLaunchPos = v->GetValue();
     if (auto* v = Member<PQVariableBool>(group, kReqLaunch)) m_reqLaunchProjectile = v->Get();
     if (auto* v = Member<PQVariableTemplate<double>>(group, kNextStrike)) m_nextStrikeTime = v->Get();
@@ -352,10 +337,7 @@ void AIBugBlaster::ApplyDamage(DamageInfo& info) {
 }
 
 void AIBugBlaster::LoseByKind(const DamageInfo& info, eDamageType type) {
-    const float strength = Tune(int(TUNE_STRENGTH) + int(type));
-    // A strength of 0 would make every graze a kill: such a kind does no harm.
-    if (strength <= 0.0f) return;
-    LoseHealth(info.m_Intensity[type] * info.m_fDamage / strength);
+    LoseHealth(KindLoss(info, type, TUNE_STRENGTH));
 }
 
 void AIBugBlaster::OnPierceDamage(const DamageInfo& info) {

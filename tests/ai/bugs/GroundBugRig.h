@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "ai/AIGroup.h"
 #include "ai/bugs/AIBugBlaster.h"
+#include "ai/bugs/AIBugChariot.h"
+#include "ai/bugs/AIBugCliffMite.h"
 #include "ai/bugs/BugHooks.h"
 #include "core/ObjectRegistry.h"
 #include "particles/ResourceObjectSFXGroundBug.h"
@@ -18,16 +21,31 @@
 
 namespace bug_rig {
 
+// The colliders' host of the sight searches: entities answer for their kinds and their wants,
+// and every sighting within range succeeds.
+struct SightHost : AITestKindHost {
+    float GetTargetPriority(WorldObject* viewer, WorldObject* other) override {
+        auto* bug = dynamic_cast<AIEntity*>(viewer);
+        auto* target = dynamic_cast<AIEntity*>(other);
+        return bug && target ? bug->GetTargetPriority(target) : 0.0f;
+    }
+};
+
 class GroundBugTest : public BabyPlasmaTest {
 protected:
     void SetUp() override {
         BabyPlasmaTest::SetUp();
         RegisterKills();
+        m_PreviousHost = GetColliderHost();
+        SetColliderHost(&m_Sight);
     }
     void TearDown() override {
+        SetColliderHost(m_PreviousHost);
         SetBugHooks({});
         BabyPlasmaTest::TearDown();
     }
+    SightHost m_Sight;
+    ColliderHost* m_PreviousHost = nullptr;
 
     // Counts every kill the hook reports, by bug.
     static std::map<const AIEntity*, int>& Kills() {
@@ -116,6 +134,75 @@ protected:
             bug.Process();
         }
     }
+    // ---- The cliff mite: the jaw is component 2, the back 3; "Idle" has `idleVariants` clips
+    // (2 s, then 1.25 s for the turn).
+    void MiteModels(int idleVariants = 2, const std::vector<std::string>& without = {}) {
+        MakeModel(AIBugCliffMite::kModelName, Components(4, {{2, "Cliff_TJaw_Child"}, {3, "Cliff_Back_Child"}}));
+        MakeModel(AIBugCliffMite::kDeadModelName, Components(2, {}));
+        for (int anim = 0; anim < AIBugCliffMite::ANIM_COUNT; ++anim) {
+            const std::string role = AIBugCliffMite::GetAnimName(anim);
+            if (std::find(without.begin(), without.end(), role) != without.end()) continue;
+            const std::string& model = anim == AIBugCliffMite::ANIM_DEAD ? AIBugCliffMite::kDeadModelName
+                                                                          : AIBugCliffMite::kModelName;
+            std::vector<float> lengths{anim == AIBugCliffMite::ANIM_OUT_OF_GROUND ? 3.0f : 2.0f};
+            if (anim == AIBugCliffMite::ANIM_IDLE) {
+                lengths = {2.0f, 1.25f};
+                lengths.resize(size_t(idleVariants));
+            }
+            if (!lengths.empty()) Variants(model, role, lengths);
+        }
+    }
+    AIBugCliffMite* PlaceMite(const Vec3& at = {0, 0, 0}) {
+        auto* bug = new AIBugCliffMite;
+        bug->SetPosition(at);
+        bug->BuildCollidables();
+        bug->SetActive(true);
+        return bug;
+    }
+
+    // ---- The chariot: the body is component 2.
+    void ChariotModels(const std::vector<std::string>& without = {}) {
+        MakeModel(AIBugChariot::kModelName, Components(3, {{2, "Chariot_Body_Child"}}));
+        MakeModel(AIBugChariot::kDeadModelName, Components(2, {}));
+        for (int anim = 0; anim < AIBugChariot::ANIM_COUNT; ++anim) {
+            const std::string role = AIBugChariot::GetAnimName(anim);
+            if (std::find(without.begin(), without.end(), role) != without.end()) continue;
+            Variants(anim >= AIBugChariot::ANIM_DYING ? AIBugChariot::kDeadModelName : AIBugChariot::kModelName, role,
+                     {2.0f});
+        }
+    }
+    AIBugChariot* PlaceChariot(const Vec3& at = {0, 0, 0}) {
+        auto* bug = new AIBugChariot;
+        bug->SetPosition(at);
+        bug->BuildCollidables();
+        bug->SetActive(true);
+        return bug;
+    }
+    // A group holding the members, made for the test.
+    static AIGroup* Group(std::initializer_list<AIEntity*> members) {
+        auto* group = new AIGroup;
+        int32_t id = 0;
+        for (AIEntity* member : members) {
+            group->AddMember(member);
+            member->SetGroupAndMemberId(group, id++);
+        }
+        return group;
+    }
+    // The target in the world where the bugs' searches find it.
+    static void Listed(Target& target, const Vec3& at) {
+        target.SetPosition(at);
+        target.UpdateContext();
+        target.SetActive(true);
+        target.GetRenderInstance()->SetVisible(true);
+        target.SetTargettable(true);
+        target.RegisterAsTarget();
+    }
+    // The bug is held to the target: its searches give that one.
+    static void HoldTo(AIEntity& bug, AIEntity* target) {
+        bug.SetForcedTarget(true);
+        bug.SetTarget(target, true);
+    }
+
     static DamageInfo Hit(eDamageType type, float intensity, AIEntity* by = nullptr, float scale = 1.0f) {
         DamageInfo info({0, 0, 0}, {0, 1, 0}, {0, 0, 0}, by, scale);
         info.m_Intensity[type] = intensity;
