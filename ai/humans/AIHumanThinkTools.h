@@ -1,13 +1,11 @@
-// What the soldier's think code shares: its tuning values by index, the game time and the
-// game's random fraction. Internal to ai/humans.
+// What the soldier's think code shares: its tuning values by index, the AI's rule readers and a
+// few geometry helpers. Internal to ai/humans.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
 
-#include "core/RandomR250.h"
-#include "game/objects/GameTime.h"
-#include "packages/tuning/TuningDataManager.h"
+#include "ai/AIRules.h"
 #include "platform/math/Math.h"
 
 namespace humanthink {
@@ -66,17 +64,10 @@ enum : int {
 };
 
 inline float Tune(int index) {
-    return TuningDataManager::Instance()->GetValue(index);
+    return airules::Tuning(index);
 }
-
-inline double Now() {
-    return GameTime::GetSessionGameTime();
-}
-
-// A fraction in [0, 1) from the game's generator.
-inline double Fraction() {
-    return double(RandomR250()) * (1.0 / 4294967296.0);
-}
+using airules::Fraction;
+using airules::Now;
 
 inline Vec3 Row(const Matrix44& m, int r) {
     return {m.m[r][0], m.m[r][1], m.m[r][2]};
