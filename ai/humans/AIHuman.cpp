@@ -337,6 +337,8 @@ AIHuman::AIHuman() {
     SetRender(true);
     AIEntity::SetMode(AIMODE_STILL);
     SetAlertState(AIALERT_IDLE);
+    // The shared tree exists before any soldier thinks.
+    AIHumanStateRoot::Instance();
     m_pMovementPlanner = std::make_unique<AIMovementPlanner>();
     m_pMovementPlanner->SetOwner(this);
     m_pMovementPlanner->SetUpright(true);
@@ -615,6 +617,10 @@ AISquad* AIHuman::GetSquad() const {
     return m_pSquad.Get();
 }
 
+ResourceObjectModel* AIHuman::DeadBodyModel() {
+    return g_DeadBody ? g_DeadBody->Get() : nullptr;
+}
+
 AvoidanceVolume* AIHuman::GetAvoidance(int index) const {
     return index >= 0 && index < 2 ? m_apAvoidance[size_t(index)].get() : nullptr;
 }
@@ -723,7 +729,7 @@ Vec3 AIHuman::GetPosition() const {
         (m_HumanSpecialMode == AIHSM_PLAYANIM || m_HumanSpecialMode == AIHSM_PLAYANIMLOOP))
         return m_vBonePos;
     if (phase == PHASE_QUICKSAVE_WRITE && m_HumanSpecialMode == AIHSM_FLYING && !m_FlightPath.empty()) {
-        const Matrix44& first = m_FlightPath.front();
+        const Matrix44& first = m_FlightPath.front().matrix;
         return {first.m[3][0], first.m[3][1], first.m[3][2]};
     }
     return GetMatrixPosition();

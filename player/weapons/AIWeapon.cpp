@@ -196,6 +196,12 @@ void AIWeapon::GetDirectionToTarget(Vec3& out, const Matrix44& frame, AIEntity* 
     if (length >= 0.001f) out = Scale(p, 1.0f / length);
 }
 
+bool AIWeapon::IsReadyToFire(int fireMode) const {
+    const bool inHand = m_Mode == AIWEAPMODE_INHAND || m_Mode == AIWEAPMODE_INHAND2 || m_Mode == AIWEAPMODE_FIRE1 ||
+                        m_Mode == AIWEAPMODE_FIRE2;
+    return inHand && GetAmmo(fireMode) > 0;
+}
+
 bool AIWeapon::HasLineOfFire(int fireMode) {
     WorldObject* target = GetTarget();
     if (!target) return false;
