@@ -493,7 +493,7 @@ TEST(OpeningSceneRunTest, TheWardensChatAtTheWellAndTheSquadMarchesToTheShaftMou
 TEST(OpeningSceneRunTest, TheOpeningStartsTheBellowsWaveAndTheSaveHoldsIt) {
     TempFolder home("bellowsrun");
     SampleDataCopy data("bellowsdata");
-    const GameRun run = RunSampleLevel(home, data, 4600, false, "Bellows");
+    const GameRun run = RunHeadlessGame(home, data, 4600, false, "Bellows");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     FileDataRef saved = OpenCompressedScript(home.Path() + "/Documents/Tolvenar/OVS/Saves/Bellows");
     ASSERT_TRUE(saved) << run.output;
