@@ -39,13 +39,6 @@ std::wstring Widen(const std::string& text) {
     return std::wstring(text.begin(), text.end());
 }
 
-// "%d" in the text becomes the count.
-std::wstring WithCount(std::wstring text, int32_t count) {
-    const size_t at = text.find(L"%d");
-    if (at != std::wstring::npos) text.replace(at, 2, std::to_wstring(count));
-    return text;
-}
-
 }  // namespace
 
 UIScreenCampaignScore::UIScreenCampaignScore() : UIScreen(kScreenId) {}
@@ -213,7 +206,7 @@ void UIScreenCampaignScore::Enter() {
     if (profile && m_Level) ApplyResults(*profile, *m_Level, levelScore);
     if (s_ExtrasUnlocked > 0) {
         const std::wstring message =
-            WithCount(GetUIText(s_ExtrasUnlocked == 1 ? "UI_UNLOCKED_EXTRAS_ONEOF" : "UI_UNLOCKED_EXTRAS_MANYOF"),
+            uiscreens::UnlockedMessage(GetUIText(s_ExtrasUnlocked == 1 ? "UI_UNLOCKED_EXTRAS_ONEOF" : "UI_UNLOCKED_EXTRAS_MANYOF"),
                       s_ExtrasUnlocked);
         auto widget = uiscreens::MakeText(id++, message, 512.0f, 458.4f, 0.7f, true, uiscreens::kCentredText);
         widget->text.SetColour(1.0f, 1.0f, 1.0f, 1.0f);
