@@ -76,9 +76,7 @@ AIEntity* AIEntity::FindTarget(float minimumRange, float maximumRange, float cha
     if (auto* found = ObjectRegistry::Instance().FindLiveAs<AIEntity>(search.m_Accepted))
         return found;
 
-    AIManager* manager = AIManager::GetCurrent();
-    auto* player =
-        manager ? ObjectRegistry::Instance().FindLiveAs<AIEntity>(manager->GetPlayer(0)) : nullptr;
+    AIEntity* player = AIManager::GetCurrentPlayer();
     const float factor = GetSightRangeFactor();
     if (!player || !player->IsTorchLit() || !(factor > 1.0f)) return nullptr;
     ColliderTargetSight torch = sight(minimumRange * factor, maximumRange * factor);

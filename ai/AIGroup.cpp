@@ -5,12 +5,15 @@
 #include "ai/AIActionList.h"
 #include "ai/AIEntity.h"
 #include "core/ObjectRegistry.h"
+#include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableEnum.h"
+#include "core/PQVariableList.h"
 #include "core/RandomR250.h"
 #include "platform/math/Math.h"
 
 namespace {
 
+const char* const kMembers = "Members";
 const char* const kQuickSaveGroup = "QUICKSAVE_AIGroup";
 const char* const kDesAlert = "m_DesAlert";
 const char* const kDesMode = "m_DesMode";
@@ -67,6 +70,33 @@ void AIGroup::WriteVariables() {
     if (auto* alert = group->FindAs<PQVariableEnum<eAIAlert>>(kDesAlert)) alert->Set(m_DesAlert);
     if (auto* mode = group->FindAs<PQVariableEnum<eAIMode>>(kDesMode)) mode->Set(m_DesMode);
     group->SetLocked(kLockedAgainstValidation);
+}
+
+void AIGroup::DeclareMemberList(PQVariableSet& set) {
+    set.Add(new PQVariableListAbstractRef(kMembers));
+}
+
+void AIGroup::WriteMemberList(PQVariableSet* set) const {
+    auto* list = set ? set->FindAs<PQVariableListAbstractRef>(kMembers) : nullptr;
+    if (!list) return;
+    list->Clear();
+    for (AIEntity* member : m_Members)
+        if (AIEntity* live = ObjectRegistry::Instance().FindLiveAs<AIEntity>(member))
+            list->AppendFromString(std::string(), live->GetName(), true);
+}
+
+bool AIGroup::ReadMemberList(PQVariableSet* set, size_t most, const std::function<void(AIEntity*)>& joined) {
+    auto* list = set ? set->FindAs<PQVariableListAbstractRef>(kMembers) : nullptr;
+    if (!list) return false;
+    ClearMemberList();
+    for (const PQVariableAbstractRef& element : list->GetElements()) {
+        auto* entity = element.GetTargetAs<AIEntity>();
+        if (!entity) continue;
+        if (m_Members.size() >= most) return true;
+        AddMember(entity);
+        if (joined) joined(entity);
+    }
+    return false;
 }
 
 Vec3 AIGroup::GetPosition() const {

@@ -11,7 +11,9 @@
 // A group destroyed while the game plays deletes its members with it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "ai/AIStates.h"
@@ -73,6 +75,15 @@ protected:
     // Empties the list alone: the entities keep their group and id, and no hook runs (a kind
     // that rebuilds its list from a level file).
     void ClearMemberList() { m_Members.clear(); }
+
+    // The "Members" list the kinds keep in their properties: declared empty, written with the
+    // living members' names, and read back. Reading, when the set has the list, empties the
+    // member list (ClearMemberList) and appends the living entities it names in order, each
+    // handed to joined after it (also one listed twice), until `most` are members; true when a
+    // living entity was left out for that limit.
+    static void DeclareMemberList(PQVariableSet& set);
+    void WriteMemberList(PQVariableSet* set) const;
+    bool ReadMemberList(PQVariableSet* set, size_t most, const std::function<void(AIEntity*)>& joined = {});
 
 private:
     eAIAlert m_DesAlert = AIALERT_IDLE;

@@ -81,6 +81,11 @@ AIManager* AIManager::GetCurrent() {
     return Current();
 }
 
+AIEntity* AIManager::GetCurrentPlayer() {
+    AIManager* manager = GetCurrent();
+    return manager ? ObjectRegistry::Instance().FindLiveAs<AIEntity>(manager->GetPlayer(0)) : nullptr;
+}
+
 void AIManager::SetCurrent(AIManager* manager) {
     Current() = manager;
 }

@@ -49,6 +49,8 @@ public:
 
     // The manager of the running session, or none.
     static AIManager* GetCurrent();
+    // The running manager's player 0 while it lives and is an entity, else none.
+    static AIEntity* GetCurrentPlayer();
     static void SetCurrent(AIManager* manager);
 
     // ---- Usable objects: newest first; the handle removes its own entry in constant time.

@@ -58,12 +58,6 @@ constexpr int kHealthPickup = 1082;
 // The kind of pickup the pickup calls carry for a pickup item.
 constexpr int32_t kPickupItemCall = 1;
 
-// The local player: the AI manager's first, while it lives.
-AIEntity* LocalPlayer() {
-    AIManager* ai = AIManager::GetCurrent();
-    return ai ? ObjectRegistry::Instance().FindLiveAs<AIEntity>(ai->GetPlayer(0)) : nullptr;
-}
-
 template <class T>
 T* Member(PQVariableSet* set, const char* name) {
     return set ? set->FindAs<T>(name) : nullptr;
@@ -217,7 +211,7 @@ void AIPickupItem::Process() {
             Reactivate();
         return;
     }
-    AIEntity* player = LocalPlayer();
+    AIEntity* player = AIManager::GetCurrentPlayer();
     if (!player || player->GetMode() >= AIMODE_DEAD) return;
     if (!IsInRange(player)) {
         m_RequestPending = false;  // the next approach asks again
@@ -272,7 +266,7 @@ void AIPickupItem::OnNetPickedUp(AIEntity* player, int32_t index, int32_t kind, 
     }
     // The server's answer reaches the taker's entity on every machine; only the taker's own
     // machine gives the effect.
-    item->PickUp(player, apply && player == LocalPlayer());
+    item->PickUp(player, apply && player == AIManager::GetCurrentPlayer());
 }
 
 // ---- AIPickupItemHealth -----------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include "ai/AIBoxPlacement.h"
 #include "ai/AIEntity.h"
+#include "ai/AIRules.h"
 #include "core/Builder.h"
 #include "core/HookRegistry.h"
 #include "core/ObjectRegistry.h"
@@ -12,8 +13,6 @@
 #include "core/PQVariableEnum.h"
 #include "core/PQVariableTemplate.h"
 #include "core/RandomR250.h"
-#include "game/objects/GameTime.h"
-#include "packages/tuning/TuningDataManager.h"
 #include "platform/math/Math.h"
 
 PQ_REGISTER_BUILDER(AIProjectileLauncher);
@@ -40,9 +39,8 @@ T* Member(PQVariableSet* set, const char* name) {
     return set ? set->FindAs<T>(name) : nullptr;
 }
 
-double Now() {
-    return GameTime::GetSessionGameTime();
-}
+using airules::Now;
+using airules::Tuning;
 
 AIProjectileLauncher::ProjectileMaker& Maker() {
     static AIProjectileLauncher::ProjectileMaker maker;
@@ -213,7 +211,7 @@ bool AIProjectileLauncher::MakeLaunch(const Vec3& from, ProjectileLaunch& out) c
         Vec3 unit{std::sin(m_NoTargetHeading * kToRadians) * std::cos(a), std::sin(a),
                   std::cos(m_NoTargetHeading * kToRadians) * std::cos(a)};
         if (out.target && across > 0.0f) unit = {d.x * std::cos(a) / across, std::sin(a), d.z * std::cos(a) / across};
-        out.velocity = unit * TuningDataManager::Instance()->GetValue(kBombSpeed);
+        out.velocity = unit * Tuning(kBombSpeed);
         return true;
     }
     case AIPROJ_TIGERSHARD:

@@ -1,5 +1,7 @@
 #include "ai/AISpawnGroup.h"
 
+#include <cstdint>
+
 #include "ai/AIBoxProperty.h"
 #include "ai/AIDiagnostic.h"
 #include "ai/AIEntity.h"
@@ -19,7 +21,6 @@ PQ_REGISTER_BUILDER(EventAIGroupDeath, 0);
 
 namespace {
 
-const char* const kMembers = "Members";
 const char* const kGroupDeathAction = "GroupDeathAction";
 const char* const kSpawning = "Spawning";
 const char* const kSpawners = "Spawners";
@@ -68,7 +69,7 @@ AISpawnGroup::~AISpawnGroup() {
 void AISpawnGroup::DeclareVariables() {
     AIGroup::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
-    set->Add(new PQVariableListAbstractRef(kMembers));
+    DeclareMemberList(*set);
     AIActionRefList::Declare(*set, kGroupDeathAction);
     auto* spawning = new PQVariableSet(kSpawning);
     spawning->Add(new PQVariableListAbstractRef(kSpawners));
@@ -96,11 +97,7 @@ void AISpawnGroup::ReadVariables() {
     AIGroup::ReadVariables();
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
-    if (auto* members = Member<PQVariableListAbstractRef>(set, kMembers)) {
-        ClearMemberList();
-        for (const PQVariableAbstractRef& element : members->GetElements())
-            if (auto* entity = element.GetTargetAs<AIEntity>()) AIGroup::AddMember(entity);
-    }
+    ReadMemberList(set, SIZE_MAX);
     m_DeathActions.Read(*set, kGroupDeathAction);
     if (auto* spawning = Member<PQVariableSet>(set, kSpawning)) {
         m_Spawners.clear();
@@ -134,12 +131,7 @@ void AISpawnGroup::ReadVariables() {
 void AISpawnGroup::WriteVariables() {
     AIGroup::WriteVariables();
     PQVariableSet* set = GetVariableSet();
-    if (auto* members = Member<PQVariableListAbstractRef>(set, kMembers)) {
-        members->Clear();
-        for (AIEntity* member : AIGroup::GetMembers())
-            if (AIEntity* live = ObjectRegistry::Instance().FindLiveAs<AIEntity>(member))
-                members->AppendFromString(std::string(), live->GetName(), true);
-    }
+    WriteMemberList(set);
     m_DeathActions.Write(*set, kGroupDeathAction);
     if (auto* spawning = Member<PQVariableSet>(set, kSpawning)) {
         if (auto* v = Member<PQVariableInt>(spawning, kMaxActive)) v->SetValue(m_MaxActive);

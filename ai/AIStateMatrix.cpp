@@ -81,8 +81,7 @@ double StateMatrixGameTime() {
 }
 
 double StateMatrixFrameStep() {
-    const GameTime* clock = GameTime::GetSessionClock();
-    return clock ? clock->GetStep() : 0.0;
+    return GameTime::GetSessionStep();
 }
 
 namespace {

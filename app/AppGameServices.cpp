@@ -1,10 +1,10 @@
 #include "app/AppGameServices.h"
 
 #include <algorithm>
-#include <map>
-#include <type_traits>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <type_traits>
 
 #include "app/AppGame.h"
 #include "app/Console.h"
@@ -70,7 +70,6 @@
 #include "models/ModelHooks.h"
 #include "models/compile/ShadowVolumeBuilder.h"
 #include "objectives/ObjectiveHooks.h"
-#include "player/PlayerHooks.h"
 #include "objectives/ObjectiveManager.h"
 #include "particles/MaterialManager.h"
 #include "particles/ParticleSystemAnimatedOABB.h"
@@ -534,7 +533,6 @@ ModelDetailDynamic* MakeAmmoBundle(ResourceObject* pickup) {
     return bundle;
 }
 
-// The hooks live as long as the process, like the application object they serve.
 // What the console's cheats ask of the player's soldier.
 class ConsoleAnswers : public ConsoleGameHooks {
 public:
@@ -559,6 +557,7 @@ public:
     }
 };
 
+// The hooks live as long as the process, like the application object they serve.
 struct Hooks {
     AppGame* app = nullptr;
     std::unique_ptr<ConsoleAnswers> console;

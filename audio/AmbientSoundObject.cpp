@@ -30,8 +30,7 @@ AmbientSoundObject::~AmbientSoundObject() {
 }
 
 double AmbientSoundObject::Now() {
-    const GameTime* clock = GameTime::GetSessionClock();
-    return clock ? clock->GetGameTime() : 0.0;
+    return GameTime::GetSessionGameTime();
 }
 
 void AmbientSoundObject::SetLoopDelayLength(double seconds) {

@@ -63,8 +63,7 @@ void SoundFolioGroup::Unload() {
 }
 
 double SoundFolioGroup::Now() {
-    const GameTime* clock = GameTime::GetSessionClock();
-    return clock ? clock->GetGameTime() : 0.0;
+    return GameTime::GetSessionGameTime();
 }
 
 void SoundFolioGroup::Schedule() {

@@ -35,8 +35,7 @@ void SetScriptState(SpeechScript* script, int32_t state) {
 }  // namespace
 
 double SpeechQueue::GameNow() {
-    const GameTime* clock = GameTime::GetSessionClock();
-    return clock ? clock->GetGameTime() : 0.0;
+    return GameTime::GetSessionGameTime();
 }
 
 void SpeechQueue::SetState(SpeechLine* line, int32_t state) {

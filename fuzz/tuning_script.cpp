@@ -126,9 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!parsed) FUZZ_CHECK(taken.empty());
     // The player's body is built from the movement values, whatever they now hold: a radius
     // that is a positive number, and never more spheres than the collision walks.
-    const PlayerSphereTable body = PlayerSphereTable::Build(
-        m->GetValue(1039), m->GetValue(1037), m->GetValue(1041), m->GetValue(1040),
-        std::cos(m->GetValue(1034) * 0.017452007f) - 0.001f);
+    const PlayerSphereTable body = PlayerSphereTable::FromTuning();
     FUZZ_CHECK(std::isfinite(body.radius) && body.radius > 0.0f);
     FUZZ_CHECK(!body.heights.empty() && body.heights.size() <= PlayerSphereTable::kMaxSpheres);
     FUZZ_CHECK(size_t(body.standTop) + 1 == body.heights.size() && body.duckTop <= body.standTop);

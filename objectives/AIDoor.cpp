@@ -28,8 +28,6 @@ const char* const kAutoAIType = "AutoAIType";
 const char* const kPortals[2] = {"Portal_0", "Portal_1"};
 const char* const kSwitchedOn = "SwitchedOn";
 const char* const kDoorState = "DoorState";
-const char* const kGetIsActive = "GetIsActive";
-const char* const kOpenFactor = "m_OpenFactor";
 const char* const kAvoidanceBox = "m_pAvoidanceBox";
 const char* const kPosCentre = "m_PosCentre";
 
@@ -60,14 +58,8 @@ void AIDoor::DeclareVariables() {
     for (const char* portal : kPortals) set->Add(new PQVariableAbstractRef(portal));
     AddBool(*set, kSwitchedOn, &m_SwitchedOnField);
     set->Add(new PQVariableEnum<eDoorState>(kDoorState, eDoorState(m_State)));
-    auto* group = new PQVariableSet(kQuickSaveGroup);
-    set->Add(group);
-    group->Add(new PQVariableBool(kGetIsActive, IsActive()));
-    group->Add(new PQVariableFloat(kOpenFactor, m_OpenFactor));
-    group->Add(new PQVariableAbstractRef(kAvoidanceBox));
-    group->Add(new PQVariableSetVector3(kPosCentre));
-    group->SetLocked(kLockedAgainstValidation);
-    m_QuickSave = group;
+    m_QuickSave.Declare(*set, IsActive(), m_OpenFactor,
+                        {new PQVariableAbstractRef(kAvoidanceBox), new PQVariableSetVector3(kPosCentre)});
     WriteVariables();
 }
 
@@ -94,14 +86,10 @@ void AIDoor::ReadVariables() {
     UpdateBounds();
     m_OpenFactor = m_State == DOORSTATE_OPENED || m_State == DOORSTATE_CLOSING ? 1.0f : 0.0f;
     SetPortalsActive(m_State != DOORSTATE_CLOSED);
-    if (ReadingQuickSave() && m_QuickSave) {
-        if (auto* active = m_QuickSave->FindAs<PQVariableBool>(kGetIsActive)) SetActive(active->Get());
-        if (auto* factor = m_QuickSave->FindAs<PQVariableFloat>(kOpenFactor)) m_OpenFactor = factor->Get();
-        // A damaged save may hold any number: the factor stays on its travel.
-        m_OpenFactor = OnTravel(m_OpenFactor);
-        if (auto* box = m_QuickSave->FindAs<PQVariableAbstractRef>(kAvoidanceBox))
+    if (const PQVariableSet* group = m_QuickSave.Read(*set, *this, m_OpenFactor)) {
+        if (auto* box = group->FindAs<PQVariableAbstractRef>(kAvoidanceBox))
             m_AvoidanceBox = dynamic_cast<AIMarkerBox*>(box->GetTarget());
-        if (auto* centre = m_QuickSave->FindAs<PQVariableSetVector3>(kPosCentre)) {
+        if (auto* centre = group->FindAs<PQVariableSetVector3>(kPosCentre)) {
             const Vec3 saved = centre->GetValue();
             // A centre that is no point is taken from the bounds again.
             m_Centre = std::isfinite(saved.x) && std::isfinite(saved.y) && std::isfinite(saved.z) ? saved : BoundsCentre();
@@ -122,15 +110,10 @@ void AIDoor::WriteVariables() {
         if (WorldObjectPortal* portal = GetPortal(i))
             if (auto* reference = set->FindAs<PQVariableAbstractRef>(kPortals[i])) reference->Set(portal, true);
     if (auto* state = set->FindAs<PQVariableEnum<eDoorState>>(kDoorState)) state->Set(eDoorState(m_State));
-    if (WritingQuickSave() && m_QuickSave) {
-        m_QuickSave->SetLocked(0);
-        if (auto* active = m_QuickSave->FindAs<PQVariableBool>(kGetIsActive)) active->SetValue(IsActive());
-        if (auto* factor = m_QuickSave->FindAs<PQVariableFloat>(kOpenFactor)) factor->SetValue(m_OpenFactor);
-        if (auto* box = m_QuickSave->FindAs<PQVariableAbstractRef>(kAvoidanceBox))
-            box->Set(GetAvoidanceBox(), true);
-        if (auto* centre = m_QuickSave->FindAs<PQVariableSetVector3>(kPosCentre)) centre->SetValue(m_Centre);
-        m_QuickSave->SetLocked(kLockedAgainstValidation);
-    }
+    m_QuickSave.Write(*set, *this, m_OpenFactor, [this](PQVariableSet& group) {
+        if (auto* box = group.FindAs<PQVariableAbstractRef>(kAvoidanceBox)) box->Set(GetAvoidanceBox(), true);
+        if (auto* centre = group.FindAs<PQVariableSetVector3>(kPosCentre)) centre->SetValue(m_Centre);
+    });
 }
 
 // ---- Parts ------------------------------------------------------------------------------------
@@ -161,12 +144,7 @@ void AIDoor::UpdateBounds() {
     if (!InPlay()) {
         // The parts at rest under the world matrix, then the state's pose over them.
         WorldObjectModel::UpdateBounds();
-        // While a quick save is read the door stands where its saved factor puts it: the rest
-        // pose would undo the pose the level start gives it from that factor.
-        if (ReadingQuickSave())
-            m_Travel.PoseForward(instance, m_OpenFactor);
-        else
-            m_Travel.PoseRest(instance, m_State == DOORSTATE_OPENED, false);
+        m_Travel.PoseStanding(instance, m_OpenFactor, m_State == DOORSTATE_OPENED, false);
     }
     AABoundingBox& box = GetWorldBox();
     GetWorldBounds(box);
@@ -183,10 +161,7 @@ void AIDoor::BuildCollidables() {
     WorldObjectModel::BuildCollidables();
     m_Travel.ComputeTimes();
     m_Sounds.MakePlayables(BoundsCentre());
-    if (ReadingQuickSave()) {
-        m_Travel.PoseForward(*GetRenderInstance(), m_OpenFactor);
-        UpdateContext();
-    }
+    if (m_Travel.PoseSaved(*GetRenderInstance(), m_OpenFactor)) UpdateContext();
 }
 
 void AIDoor::StartInPlay() {

@@ -89,6 +89,7 @@ private:
     mechanism::MechanismSounds m_Sounds{"Unlock", "Lock", "Open", "Close", "InMotionLooping", "EndMotion"};
     mechanism::MechanismStateActions m_StateActions{{"CLOSED", "OPENING", "OPENED", "CLOSING"}};
     mechanism::MechanismNearby m_Nearby;
+    mechanism::MechanismQuickSave m_QuickSave{kQuickSaveGroup, "m_OpenFactor"};
     bool m_AutoOpen = false;
     bool m_AutoClose = false;
     bool m_AllowInterrupting = true;
@@ -101,6 +102,5 @@ private:
     float m_OpenFactor = 0.0f;
     Vec3 m_Centre{0, 0, 0};
     bool m_SwitchedOnField = true;  // what "SwitchedOn" reads and writes
-    PQVariableSet* m_QuickSave = nullptr;
     std::vector<WorldObject*> m_Found;  // the automatic rules' query, kept for its capacity
 };

@@ -16,8 +16,6 @@ using namespace mechanism;
 const char* const kSwitchedOn = "SwitchedOn";
 const char* const kLiftState = "LiftState";
 const char* const kSoundBone = "SoundEffect_BoneNumber";
-const char* const kGetIsActive = "GetIsActive";
-const char* const kPosFactor = "m_PosFactor";
 const char* const kRequestedUp = "m_bRequestedUp";
 const char* const kRequestedDown = "m_bRequestedDown";
 
@@ -41,13 +39,8 @@ void AILift::DeclareVariables() {
     AddBool(*set, kSwitchedOn, &m_SwitchedOnField);
     set->Add(new PQVariableEnum<eLiftState>(kLiftState, eLiftState(m_State)));
     AddInt(*m_Sounds.Declare(*set), kSoundBone, &m_SoundBone);
-    auto* group = new PQVariableSet(kQuickSaveGroup);
-    set->Add(group);
-    group->Add(new PQVariableBool(kGetIsActive, IsActive()));
-    group->Add(new PQVariableFloat(kPosFactor, m_PosFactor));
-    group->Add(new PQVariableBool(kRequestedUp, m_RequestedUp));
-    group->Add(new PQVariableBool(kRequestedDown, m_RequestedDown));
-    group->SetLocked(kLockedAgainstValidation);
+    m_QuickSave.Declare(*set, IsActive(), m_PosFactor,
+                        {new PQVariableBool(kRequestedUp, m_RequestedUp), new PQVariableBool(kRequestedDown, m_RequestedDown)});
     WriteVariables();
 }
 
@@ -65,12 +58,7 @@ void AILift::ReadVariables() {
     UpdateBounds();
     m_PosFactor = m_State == LIFTSTATE_AT_TOP || m_State == LIFTSTATE_GOING_DOWN ? 1.0f : 0.0f;
     m_Sounds.Read(*set);
-    auto* group = set->FindAs<PQVariableSet>(kQuickSaveGroup);
-    if (ReadingQuickSave() && group) {
-        if (auto* active = group->FindAs<PQVariableBool>(kGetIsActive)) SetActive(active->Get());
-        if (auto* factor = group->FindAs<PQVariableFloat>(kPosFactor)) m_PosFactor = factor->Get();
-        // A damaged save may hold any number: the factor stays on its travel.
-        m_PosFactor = OnTravel(m_PosFactor);
+    if (const PQVariableSet* group = m_QuickSave.Read(*set, *this, m_PosFactor)) {
         if (auto* up = group->FindAs<PQVariableBool>(kRequestedUp)) m_RequestedUp = up->Get();
         if (auto* down = group->FindAs<PQVariableBool>(kRequestedDown)) m_RequestedDown = down->Get();
     }
@@ -85,15 +73,10 @@ void AILift::WriteVariables() {
     m_StateActions.Write(*set);
     if (auto* state = set->FindAs<PQVariableEnum<eLiftState>>(kLiftState)) state->Set(eLiftState(m_State));
     m_Sounds.Write(*set);
-    auto* group = set->FindAs<PQVariableSet>(kQuickSaveGroup);
-    if (WritingQuickSave() && group) {
-        group->SetLocked(0);
-        if (auto* active = group->FindAs<PQVariableBool>(kGetIsActive)) active->SetValue(IsActive());
-        if (auto* factor = group->FindAs<PQVariableFloat>(kPosFactor)) factor->SetValue(m_PosFactor);
-        if (auto* up = group->FindAs<PQVariableBool>(kRequestedUp)) up->SetValue(m_RequestedUp);
-        if (auto* down = group->FindAs<PQVariableBool>(kRequestedDown)) down->SetValue(m_RequestedDown);
-        group->SetLocked(kLockedAgainstValidation);
-    }
+    m_QuickSave.Write(*set, *this, m_PosFactor, [this](PQVariableSet& group) {
+        if (auto* up = group.FindAs<PQVariableBool>(kRequestedUp)) up->SetValue(m_RequestedUp);
+        if (auto* down = group.FindAs<PQVariableBool>(kRequestedDown)) down->SetValue(m_RequestedDown);
+    });
 }
 
 // ---- Bounds and level start -------------------------------------------------------------------
@@ -117,11 +100,7 @@ void AILift::UpdateBounds() {
     RenModelInstance& instance = *GetRenderInstance();
     if (!InPlay()) {
         WorldObjectModel::UpdateBounds();
-        // While a quick save is read the lift stands where its saved factor puts it.
-        if (ReadingQuickSave())
-            m_Travel.PoseForward(instance, m_PosFactor);
-        else
-            m_Travel.PoseRest(instance, m_State == LIFTSTATE_AT_TOP, true);
+        m_Travel.PoseStanding(instance, m_PosFactor, m_State == LIFTSTATE_AT_TOP, true);
     }
     AABoundingBox& box = GetWorldBox();
     GetWorldBounds(box);
@@ -136,10 +115,7 @@ void AILift::BuildCollidables() {
     collision.SetFlags(collision.GetFlags() | kRideFlag);
     m_Travel.ComputeTimes();
     m_Sounds.MakePlayables(SoundPosition());
-    if (ReadingQuickSave()) {
-        m_Travel.PoseForward(*GetRenderInstance(), m_PosFactor);
-        UpdateContext();
-    }
+    if (m_Travel.PoseSaved(*GetRenderInstance(), m_PosFactor)) UpdateContext();
 }
 
 // ---- Operation --------------------------------------------------------------------------------

@@ -69,6 +69,7 @@ private:
                                         "GoingDown_Start", "GoingDown_Loop", "GoingDown_Stop"};
     mechanism::MechanismStateActions m_StateActions{{"AT_BOTTOM", "GOING_UP", "AT_TOP", "GOING_DOWN"}};
     mechanism::MechanismNearby m_Nearby;
+    mechanism::MechanismQuickSave m_QuickSave{kQuickSaveGroup, "m_PosFactor"};
     int32_t m_SoundBone = -1;
     int32_t m_State = LIFTSTATE_AT_BOTTOM;
     float m_PosFactor = 0.0f;

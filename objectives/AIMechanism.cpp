@@ -9,6 +9,7 @@
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableTemplate.h"
 #include "game/objects/GameTime.h"
+#include "game/objects/Processable.h"
 #include "models/animation/Animation.h"
 #include "world/WorldObject.h"
 #include "world/WorldObjectContext.h"
@@ -28,18 +29,12 @@ PQVariableSet* Group(const PQVariableSet& owner, const char* name) {
 template <class T>
 T* Target(const PQVariableSet* set, const char* name) {
     auto* reference = set ? set->FindAs<PQVariableAbstractRef>(name) : nullptr;
-    return reference ? dynamic_cast<T*>(ObjectRegistry::Instance().FindLive(reference->GetTarget())) : nullptr;
+    return reference ? reference->GetTargetAs<T>() : nullptr;
 }
 
 void Show(PQVariableSet* set, const char* name, Abstract* object) {
     if (!set || !object) return;
     if (auto* reference = set->FindAs<PQVariableAbstractRef>(name)) reference->Set(object, true);
-}
-
-}  // namespace
-
-bool InPlay() {
-    return ObjectRegistry::Instance().GetPhase() == PHASE_RUNNING;
 }
 
 bool ReadingQuickSave() {
@@ -50,14 +45,20 @@ bool WritingQuickSave() {
     return ObjectRegistry::Instance().GetPhase() == PHASE_QUICKSAVE_WRITE;
 }
 
-double FrameStep() {
-    const GameTime* clock = GameTime::GetSessionClock();
-    return clock ? clock->GetStep() : 0.0;
-}
-
+// A position factor from a saved state, kept on its travel: below 0 (or no number) 0, above 1 1.
 float OnTravel(float factor) {
     if (!(factor >= 0.0f)) return 0.0f;
     return factor <= 1.0f ? factor : 1.0f;
+}
+
+}  // namespace
+
+bool InPlay() {
+    return ObjectRegistry::Instance().GetPhase() == PHASE_RUNNING;
+}
+
+double FrameStep() {
+    return GameTime::GetSessionStep();
 }
 
 int32_t CheckedState(int32_t read, int32_t held) {
@@ -168,10 +169,7 @@ void MechanismSounds::ReleasePlayables() {
         slot.watched = nullptr;
         Unwatch(playable);
         AudioPlayableManager::Instance().Stop(playable);
-        if (ResourceSound* maker = playable->GetCreator())
-            maker->DestroyPlayable(playable);
-        else
-            delete playable;
+        AudioPlayableManager::ReturnToResource(playable);
     }
 }
 
@@ -296,6 +294,12 @@ void MechanismTravel::PoseRest(RenModelInstance& instance, bool atEnd, bool pref
         Pose(instance, backward, Length(backward));
 }
 
+bool MechanismTravel::PoseSaved(RenModelInstance& instance, float factor) const {
+    if (!ReadingQuickSave()) return false;
+    PoseForward(instance, factor);
+    return true;
+}
+
 // ---- Nearby objects ---------------------------------------------------------------------------
 
 void MechanismNearby::BeforeMove(WorldObject& mover) {
@@ -319,6 +323,44 @@ void MechanismNearby::AfterMove(WorldObject& mover) {
     m_Objects.clear();
     for (WorldObject* object : objects)
         if (WorldObject* live = registry.FindLiveAs<WorldObject>(object)) live->OnMoverPostMove(&mover);
+}
+
+// ---- Quick save -------------------------------------------------------------------------------
+
+namespace {
+const char* const kGetIsActive = "GetIsActive";
+}  // namespace
+
+void MechanismQuickSave::Declare(PQVariableSet& owner, bool active, float factor,
+                                 std::initializer_list<PQVariable*> more) const {
+    auto* group = new PQVariableSet(m_Group);
+    owner.Add(group);
+    group->Add(new PQVariableBool(kGetIsActive, active));
+    group->Add(new PQVariableFloat(m_Factor, factor));
+    for (PQVariable* member : more) group->Add(member);
+    group->SetLocked(kLockedAgainstValidation);
+}
+
+const PQVariableSet* MechanismQuickSave::Read(const PQVariableSet& owner, Processable& object, float& factor) const {
+    const PQVariableSet* group = Group(owner, m_Group);
+    if (!ReadingQuickSave() || !group) return nullptr;
+    if (auto* active = group->FindAs<PQVariableBool>(kGetIsActive)) object.SetActive(active->Get());
+    if (auto* saved = group->FindAs<PQVariableFloat>(m_Factor)) factor = saved->Get();
+    factor = OnTravel(factor);
+    return group;
+}
+
+PQVariableSet* MechanismQuickSave::BeginWrite(PQVariableSet& owner, const Processable& object, float factor) const {
+    PQVariableSet* group = Group(owner, m_Group);
+    if (!WritingQuickSave() || !group) return nullptr;
+    group->SetLocked(0);
+    if (auto* active = group->FindAs<PQVariableBool>(kGetIsActive)) active->SetValue(object.IsActive());
+    if (auto* saved = group->FindAs<PQVariableFloat>(m_Factor)) saved->SetValue(factor);
+    return group;
+}
+
+void MechanismQuickSave::EndWrite(PQVariableSet& group) {
+    group.SetLocked(kLockedAgainstValidation);
 }
 
 }  // namespace mechanism

@@ -6,12 +6,14 @@
 // - MechanismSounds: the named sound effects and the playables made of them;
 // - MechanismTravel: the two animations, the travel times, the position factor's steps and
 //   the poses;
-// - MechanismNearby: the objects around a moving mechanism, told before and after each move.
+// - MechanismNearby: the objects around a moving mechanism, told before and after each move;
+// - MechanismQuickSave: the quick-save group, with the processing flag and the position factor.
 // Every kept pointer (action lists, playables) is checked live and of its class before use.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,8 @@
 class AIActionList;
 class AudioPlayable;
 class AudioPlayable3DExtended;
+class Processable;
+class PQVariable;
 class PQVariableSet;
 class RenModelInstance;
 class WorldObject;
@@ -38,15 +42,11 @@ constexpr uint32_t kPlayRepeating = 0x0109;
 // The margin around a moving mechanism's bounds within which objects are told of the move.
 constexpr float kNearbyMargin = 10.0f;
 
-// Whether the registry is in play, reading or writing a quick save.
+// Whether the registry is in play.
 bool InPlay();
-bool ReadingQuickSave();
-bool WritingQuickSave();
 
 // The session clock's step of this frame, in seconds; 0 without a session.
 double FrameStep();
-// A position factor from a saved state, kept on its travel: below 0 (or no number) 0, above 1 1.
-float OnTravel(float factor);
 
 // The state read from an enumeration property: 0 to 3, else the state held (the count of the
 // enumeration and anything past it are refused).
@@ -153,6 +153,14 @@ public:
     // one at 0 first when `preferBackward`), at the start the forward one at 0, else the
     // backward one at its length.
     void PoseRest(RenModelInstance& instance, bool atEnd, bool preferBackward) const;
+    // While a quick save is read, the pose of the saved factor (the move towards state 2) and
+    // true; nothing and false otherwise.
+    bool PoseSaved(RenModelInstance& instance, float factor) const;
+    // The pose outside play: the saved factor's while a quick save is read (the rest pose would
+    // undo the pose the level start gives it from that factor), else the rest pose.
+    void PoseStanding(RenModelInstance& instance, float factor, bool atEnd, bool preferBackward) const {
+        if (!PoseSaved(instance, factor)) PoseRest(instance, atEnd, preferBackward);
+    }
 
     // A clip before the properties are read (a kind's own default).
     void SetBackward(ResourceObjectAnimation* clip) { m_Backward.Set(clip); }
@@ -190,6 +198,37 @@ public:
 
 private:
     std::vector<WorldObject*> m_Objects;
+};
+
+// The quick-save group of a mechanism: the processing flag ("GetIsActive") and the position
+// factor first, then the kind's own members. Outside the writing of a quick save it is locked
+// against validation.
+class MechanismQuickSave {
+public:
+    MechanismQuickSave(const char* group, const char* factor) : m_Group(group), m_Factor(factor) {}
+
+    // Adds the group to the owner's set: the flag, the factor, then the kind's members.
+    void Declare(PQVariableSet& owner, bool active, float factor, std::initializer_list<PQVariable*> more) const;
+    // While a quick save is read: the flag and the factor (a damaged save may hold any number:
+    // it is kept on its travel) taken from the group, which is returned for the kind's own
+    // members; none otherwise.
+    const PQVariableSet* Read(const PQVariableSet& owner, Processable& object, float& factor) const;
+    // While a quick save is written: the flag, the factor and what `more` writes of the kind's
+    // own members into the group, unlocked meanwhile.
+    template <class WriteMore>
+    void Write(PQVariableSet& owner, const Processable& object, float factor, WriteMore&& more) const {
+        if (PQVariableSet* group = BeginWrite(owner, object, factor)) {
+            more(*group);
+            EndWrite(*group);
+        }
+    }
+
+private:
+    PQVariableSet* BeginWrite(PQVariableSet& owner, const Processable& object, float factor) const;
+    static void EndWrite(PQVariableSet& group);
+
+    const char* m_Group;
+    const char* m_Factor;
 };
 
 }  // namespace mechanism

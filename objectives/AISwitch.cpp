@@ -26,8 +26,6 @@ const char* const kNumTimesUseOn = "NumTimesUseOn";
 const char* const kNumTimesUseOff = "NumTimesUseOff";
 const char* const kSwitchedOn = "SwitchedOn";
 const char* const kSwitchState = "SwitchState";
-const char* const kGetIsActive = "GetIsActive";
-const char* const kPosFactor = "m_PosFactor";
 const char* const kLastSwitchTime = "m_lastSwitchTime";
 const char* const kCustomSet = "Custom";
 // The HUD's standard white, on the 0 to 255 scale of its text lines.
@@ -77,12 +75,7 @@ void AISwitch::DeclareVariables() {
     AddInt(*set, kNumTimesUseOff, &m_NumTimesUseOff);
     AddBool(*set, kSwitchedOn, &m_SwitchedOnField);
     set->Add(new PQVariableEnum<eSwitchState>(kSwitchState, eSwitchState(m_State)));
-    auto* group = new PQVariableSet(kQuickSaveGroup);
-    set->Add(group);
-    group->Add(new PQVariableBool(kGetIsActive, IsActive()));
-    group->Add(new PQVariableFloat(kPosFactor, m_PosFactor));
-    group->Add(new PQVariableFloat(kLastSwitchTime, float(m_LastSwitchTime)));
-    group->SetLocked(kLockedAgainstValidation);
+    m_QuickSave.Declare(*set, IsActive(), m_PosFactor, {new PQVariableFloat(kLastSwitchTime, float(m_LastSwitchTime))});
     WriteVariables();
     // What a level that names neither takes.
     if (auto* model = set->FindAs<PQVariableAbstractRef>(kResourceRef); model && model->ToString().empty())
@@ -104,14 +97,8 @@ void AISwitch::ReadVariables() {
         m_State = CheckedState(state->GetIndex(), m_State);
     UpdateBounds();
     m_PosFactor = m_State == SWITCHSTATE_ON || m_State == SWITCHSTATE_SWITCHINGOFF ? 1.0f : 0.0f;
-    auto* group = set->FindAs<PQVariableSet>(kQuickSaveGroup);
-    if (ReadingQuickSave() && group) {
-        if (auto* active = group->FindAs<PQVariableBool>(kGetIsActive)) SetActive(active->Get());
-        if (auto* factor = group->FindAs<PQVariableFloat>(kPosFactor)) m_PosFactor = factor->Get();
-        // A damaged save may hold any number: the factor stays on its travel.
-        m_PosFactor = OnTravel(m_PosFactor);
+    if (const PQVariableSet* group = m_QuickSave.Read(*set, *this, m_PosFactor))
         if (auto* last = group->FindAs<PQVariableFloat>(kLastSwitchTime)) m_LastSwitchTime = double(last->Get());
-    }
 }
 
 void AISwitch::WriteVariables() {
@@ -123,30 +110,16 @@ void AISwitch::WriteVariables() {
     m_Sounds.Write(*set);
     m_StateActions.Write(*set);
     if (auto* state = set->FindAs<PQVariableEnum<eSwitchState>>(kSwitchState)) state->Set(eSwitchState(m_State));
-    auto* group = set->FindAs<PQVariableSet>(kQuickSaveGroup);
-    if (WritingQuickSave() && group) {
-        group->SetLocked(0);
-        if (auto* active = group->FindAs<PQVariableBool>(kGetIsActive)) active->SetValue(IsActive());
-        if (auto* factor = group->FindAs<PQVariableFloat>(kPosFactor)) factor->SetValue(m_PosFactor);
-        if (auto* last = group->FindAs<PQVariableFloat>(kLastSwitchTime)) last->SetValue(float(m_LastSwitchTime));
-        group->SetLocked(kLockedAgainstValidation);
-    }
+    m_QuickSave.Write(*set, *this, m_PosFactor, [this](PQVariableSet& group) {
+        if (auto* last = group.FindAs<PQVariableFloat>(kLastSwitchTime)) last->SetValue(float(m_LastSwitchTime));
+    });
 }
 
 // ---- Bounds and level start -------------------------------------------------------------------
 
-void AISwitch::PoseState() {
-    RenModelInstance& instance = *GetRenderInstance();
-    // While a quick save is read the switch stands where its saved factor puts it.
-    if (ReadingQuickSave())
-        m_Travel.PoseForward(instance, m_PosFactor);
-    else
-        m_Travel.PoseRest(instance, m_State != SWITCHSTATE_OFF, true);
-}
-
 void AISwitch::UpdateBounds() {
     WorldObjectModel::UpdateBounds();
-    PoseState();
+    m_Travel.PoseStanding(*GetRenderInstance(), m_PosFactor, m_State != SWITCHSTATE_OFF, true);
 }
 
 void AISwitch::BuildCollidables() {
@@ -161,10 +134,7 @@ void AISwitch::BuildCollidables() {
     m_Travel.ComputeTimes();
     const AABoundingBox& box = GetWorldBox();
     m_Sounds.MakePlayables((box.GetMin() + box.GetMax()) * 0.5f);
-    if (ReadingQuickSave()) {
-        m_Travel.PoseForward(*GetRenderInstance(), m_PosFactor);
-        UpdateContext();
-    }
+    if (m_Travel.PoseSaved(*GetRenderInstance(), m_PosFactor)) UpdateContext();
 }
 
 // ---- Operation --------------------------------------------------------------------------------

@@ -87,11 +87,10 @@ public:
     static ResourcePtr<ResourceStringTable>& GetUsePrompt();
 
 private:
-    void PoseState();
-
     mechanism::MechanismTravel m_Travel{"AnimSwitchingOn", "AnimSwitchingOff"};
     mechanism::MechanismSounds m_Sounds{"Unlock", "Lock", "UseOn", "UseOff"};
     mechanism::MechanismStateActions m_StateActions{{"OFF", "SWITCHING_ON", "ON", "SWITCHING_OFF"}};
+    mechanism::MechanismQuickSave m_QuickSave{kQuickSaveGroup, "m_PosFactor"};
     int32_t m_State = SWITCHSTATE_OFF;
     float m_PosFactor = 0.0f;
     double m_LastSwitchTime = 0.0;

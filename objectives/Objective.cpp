@@ -72,8 +72,7 @@ SubObjective* LiveSubObjective(SubObjective* subObjective) {
 }
 
 double FrameStep() {
-    const GameTime* clock = GameTime::GetSessionClock();
-    return clock ? clock->GetStep() : 0.0;
+    return GameTime::GetSessionStep();
 }
 
 }  // namespace

@@ -47,8 +47,7 @@ bool ObjectiveAction::IsWritingQuickSave() {
 }
 
 double ObjectiveAction::FrameStep() {
-    const GameTime* clock = GameTime::GetSessionClock();
-    return clock ? clock->GetStep() : 0.0;
+    return GameTime::GetSessionStep();
 }
 
 ObjectiveState* ObjectiveAction::FailPhase(int failState) {

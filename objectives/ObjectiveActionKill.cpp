@@ -48,7 +48,7 @@ void ObjectiveActionKeepAliveSpecific::DeclareVariables() {
     PQVariableSet* set = GetVariableSet();
     set->Add(new PQVariableAbstractRef(kEntity));
     set->Add(new PQVariableEnum<eObjectiveState>(kFailState, m_FailState));
-    set->Add(new PQVariableDouble(kTimeToKeepAlive, m_TimeToKeepAlive));
+    AddBound<PQVariableDouble>(kTimeToKeepAlive, &m_TimeToKeepAlive);
     AddSavedMember<PQVariableDouble>(kTimeLeft, m_TimeLeft);
     WriteVariables();
 }
@@ -58,7 +58,6 @@ void ObjectiveActionKeepAliveSpecific::ReadVariables() {
     if (!FindVariableSet()) return;
     SetEntity(Referenced<AIEntity>(kEntity));
     ReadValue<PQVariableEnum<eObjectiveState>>(kFailState, m_FailState);
-    ReadValue<PQVariableDouble>(kTimeToKeepAlive, m_TimeToKeepAlive);
     ReadSaved<PQVariableDouble>(kTimeLeft, m_TimeLeft);
 }
 
@@ -66,7 +65,6 @@ void ObjectiveActionKeepAliveSpecific::WriteVariables() {
     ObjectiveAction::WriteVariables();
     PointAt(kEntity, GetEntity());
     WriteValue<PQVariableEnum<eObjectiveState>>(kFailState, m_FailState);
-    WriteValue<PQVariableDouble>(kTimeToKeepAlive, m_TimeToKeepAlive);
     WriteSaved<PQVariableDouble>(kTimeLeft, m_TimeLeft);
 }
 
@@ -102,9 +100,9 @@ void ObjectiveActionKeepAliveTally::DeclareVariables() {
     ObjectiveAction::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
     set->Add(new PQVariableEnum<eAITypeID>(kType, m_Type));
-    set->Add(new PQVariableUInt(kNum, m_Num));
+    AddBound<PQVariableUInt>(kNum, &m_Num);
     set->Add(new PQVariableEnum<eObjectiveState>(kFailState, m_FailState));
-    set->Add(new PQVariableDouble(kTimeToKeepAlive, m_TimeToKeepAlive));
+    AddBound<PQVariableDouble>(kTimeToKeepAlive, &m_TimeToKeepAlive);
     AddSavedMember<PQVariableDouble>(kTimeLeft, m_TimeLeft);
     AddSavedMember<PQVariableUInt>(kCurrentCount, 0u);
     WriteVariables();
@@ -115,9 +113,7 @@ void ObjectiveActionKeepAliveTally::ReadVariables() {
     if (!FindVariableSet()) return;
     ReadValue<PQVariableEnum<eAITypeID>>(kType, m_Type);
     m_Tally.SetType(m_Type);
-    ReadValue<PQVariableUInt>(kNum, m_Num);
     ReadValue<PQVariableEnum<eObjectiveState>>(kFailState, m_FailState);
-    ReadValue<PQVariableDouble>(kTimeToKeepAlive, m_TimeToKeepAlive);
     ReadSaved<PQVariableDouble>(kTimeLeft, m_TimeLeft);
     uint32_t count = static_cast<uint32_t>(m_Tally.GetCount());
     ReadSaved<PQVariableUInt>(kCurrentCount, count);
@@ -127,9 +123,7 @@ void ObjectiveActionKeepAliveTally::ReadVariables() {
 void ObjectiveActionKeepAliveTally::WriteVariables() {
     ObjectiveAction::WriteVariables();
     WriteValue<PQVariableEnum<eAITypeID>>(kType, m_Type);
-    WriteValue<PQVariableUInt>(kNum, m_Num);
     WriteValue<PQVariableEnum<eObjectiveState>>(kFailState, m_FailState);
-    WriteValue<PQVariableDouble>(kTimeToKeepAlive, m_TimeToKeepAlive);
     WriteSaved<PQVariableDouble>(kTimeLeft, m_TimeLeft);
     WriteSaved<PQVariableUInt>(kCurrentCount, static_cast<uint32_t>(m_Tally.GetCount()));
 }
@@ -149,7 +143,7 @@ void ObjectiveActionKeepAliveTally::Trigger() {
 bool ObjectiveActionKeepAliveTally::Process() {
     if (static_cast<uint32_t>(m_Tally.GetCount()) >= m_Num) {
         // "No state" names no phase: the objective stays where it is and the action runs on.
-        if (ObjectiveState* phase = Objective::StateForEndState(m_FailState)) SendCurrentObjectiveTo(phase);
+        SendCurrentObjectiveTo(Objective::StateForEndState(m_FailState));
         return true;
     }
     if (m_TimeLeft < 0.0) {
@@ -193,7 +187,7 @@ void ObjectiveActionKillTally::DeclareVariables() {
     ObjectiveAction::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
     set->Add(new PQVariableEnum<eAITypeID>(kType, m_Type));
-    set->Add(new PQVariableUInt(kNum, m_Num));
+    AddBound<PQVariableUInt>(kNum, &m_Num);
     set->Add(new PQVariableAbstractRef(kGroup));
     set->Add(new PQVariableAbstractRef(kDesiredKiller));
     AddSavedMember<PQVariableUInt>(kCurrentCount, 0u);
@@ -205,7 +199,6 @@ void ObjectiveActionKillTally::ReadVariables() {
     if (!FindVariableSet()) return;
     ReadValue<PQVariableEnum<eAITypeID>>(kType, m_Type);
     m_Tally.SetType(m_Type);
-    ReadValue<PQVariableUInt>(kNum, m_Num);
     m_Group = Referenced<AIGroup>(kGroup);
     m_DesiredKiller = Referenced<AIEntity>(kDesiredKiller);
     uint32_t count = static_cast<uint32_t>(m_Tally.GetCount());
@@ -216,7 +209,6 @@ void ObjectiveActionKillTally::ReadVariables() {
 void ObjectiveActionKillTally::WriteVariables() {
     ObjectiveAction::WriteVariables();
     WriteValue<PQVariableEnum<eAITypeID>>(kType, m_Type);
-    WriteValue<PQVariableUInt>(kNum, m_Num);
     PointAt(kGroup, GetGroup());
     PointAt(kDesiredKiller, GetDesiredKiller());
     WriteSaved<PQVariableUInt>(kCurrentCount, static_cast<uint32_t>(m_Tally.GetCount()));
@@ -253,22 +245,18 @@ bool ObjectiveActionKillTally::Process() {
 
 void ObjectiveActionKillTallyDestructableObjects::DeclareVariables() {
     ObjectiveAction::DeclareVariables();
-    PQVariableSet* set = GetVariableSet();
     AddBound<PQVariableBool>(kCountFromTrigger, &m_CountFromTrigger);
-    set->Add(new PQVariableUInt(kNumRequired, m_NumRequired));
+    AddBound<PQVariableUInt>(kNumRequired, &m_NumRequired);
     AddSavedMember<PQVariableUInt>(kNumBeforeTriggered, m_NumBeforeTriggered);
 }
 
 void ObjectiveActionKillTallyDestructableObjects::ReadVariables() {
     ObjectiveAction::ReadVariables();
-    if (!FindVariableSet()) return;
-    ReadValue<PQVariableUInt>(kNumRequired, m_NumRequired);
     ReadSaved<PQVariableUInt>(kNumBeforeTriggered, m_NumBeforeTriggered);
 }
 
 void ObjectiveActionKillTallyDestructableObjects::WriteVariables() {
     ObjectiveAction::WriteVariables();
-    WriteValue<PQVariableUInt>(kNumRequired, m_NumRequired);
     WriteSaved<PQVariableUInt>(kNumBeforeTriggered, m_NumBeforeTriggered);
 }
 

@@ -44,8 +44,7 @@ const char* const kSoundSuffix = "_Sound";
 
 // The phase's sound property: the phase's own name with "_Sound".
 std::string SoundName(int phase) {
-    const PQVariableEnum<eHUD_PROGRESS_STATE> names("HUDState");
-    return names.GetNameOf(phase) + kSoundSuffix;
+    return EnumTableOf<eHUD_PROGRESS_STATE>().GetText(phase) + kSoundSuffix;
 }
 
 bool IsRealPhase(int phase) { return phase >= 0 && phase < ObjectiveActionStayInVicinity::kPhaseCount; }

@@ -35,25 +35,19 @@ const char* const kTarget = "Target";
 
 void ObjectiveActionWait::DeclareVariables() {
     ObjectiveAction::DeclareVariables();
-    PQVariableSet* set = GetVariableSet();
-    set->Add(new PQVariableBool(kShowCountdown, m_ShowCountdown));
-    set->Add(new PQVariableDouble(kTime, m_Time));
+    AddBound<PQVariableBool>(kShowCountdown, &m_ShowCountdown);
+    AddBound<PQVariableDouble>(kTime, &m_Time);
     AddSavedMember<PQVariableDouble>(kStartTime, m_StartTime);
     WriteVariables();
 }
 
 void ObjectiveActionWait::ReadVariables() {
     ObjectiveAction::ReadVariables();
-    if (!FindVariableSet()) return;
-    ReadValue<PQVariableDouble>(kTime, m_Time);
-    ReadValue<PQVariableBool>(kShowCountdown, m_ShowCountdown);
     ReadSaved<PQVariableDouble>(kStartTime, m_StartTime);
 }
 
 void ObjectiveActionWait::WriteVariables() {
     ObjectiveAction::WriteVariables();
-    WriteValue<PQVariableBool>(kShowCountdown, m_ShowCountdown);
-    WriteValue<PQVariableDouble>(kTime, m_Time);
     WriteSaved<PQVariableDouble>(kStartTime, m_StartTime);
 }
 

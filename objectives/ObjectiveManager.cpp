@@ -102,7 +102,8 @@ Objective* ObjectiveManager::LiveObjective(TablePosition position) const {
 }
 
 Objective* ObjectiveManager::GetCurrentObjective() const {
-    return LiveObjective(m_Current);
+    if (m_Current == m_Objectives.end()) return nullptr;
+    return m_CurrentLive.Find(m_Current->second);
 }
 
 ObjectiveManager::TablePosition ObjectiveManager::FindObjective(float number) {
@@ -144,10 +145,7 @@ void ObjectiveManager::JumpToObjective(float number, bool keepRunning) {
 }
 
 void ObjectiveManager::RegisterDeath(const CombatEntity* victim, const CombatEntity* killer) {
-    if (m_Current == m_Objectives.end()) return;
-    // Asked at every death of a battle: the current objective's live check holds until some
-    // object is deleted (a death alone deletes nothing).
-    if (m_CurrentForDeaths.Find(m_Current->second)) KillTallyList::RegisterDeath(victim, killer);
+    if (GetCurrentObjective()) KillTallyList::RegisterDeath(victim, killer);
 }
 
 void ObjectiveManager::AnnounceNewObjective() {

@@ -193,7 +193,9 @@ private:
 
     ObjectiveTable m_Objectives;
     TablePosition m_Current;
-    LivePointer<Objective> m_CurrentForDeaths;  // the current objective, as deaths ask for it
+    // The current objective's live check, asked every frame and at every death of a battle: it
+    // holds until some object is deleted.
+    mutable LivePointer<Objective> m_CurrentLive;
     float m_JumpTarget = kNoObjective;
     RegistrationList m_Registered;
     ResourcePtr<ResourceStringTable> m_GlobalObjective;

@@ -27,8 +27,7 @@ ParticleSystemDust::ParticleSystemDust() {
 ParticleSystemDust::~ParticleSystemDust() = default;
 
 double ParticleSystemDust::Now() {
-    const GameTime* clock = GameTime::GetSessionClock();
-    return clock ? clock->GetGameTime() : 0.0;
+    return GameTime::GetSessionGameTime();
 }
 
 void ParticleSystemDust::SetCentre(const Vec3& centre) {

@@ -50,6 +50,12 @@ public:
     // is to delete itself queues its deletion once.
     void Process() override;
 
+    // The emission rate; a rate above the one it had makes the next frame emit at once.
+    void SetKickupRate(double rate) {
+        if (rate > m_KickupRate) m_LastEmission = kEmitNow;
+        m_KickupRate = rate;
+    }
+
     size_t GetLiveCount() const { return m_Motes.size(); }
     bool IsDeletionQueued() const { return m_DeletionQueued; }
 

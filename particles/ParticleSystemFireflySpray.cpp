@@ -30,8 +30,6 @@ void ParticleSystemFireflySpray::Process() {
         SetKickupBox(box);
         m_KickupVelocity = Vec3Normalize({nozzle.m[2][0], nozzle.m[2][1], nozzle.m[2][2]}) * kSpraySpeed;
     }
-    const double rate = spraying ? kSprayRate : 0.0;
-    if (rate > m_KickupRate) m_LastEmission = kEmitNow;
-    m_KickupRate = rate;
+    SetKickupRate(spraying ? kSprayRate : 0.0);
     ParticleSystemDust::Process();
 }

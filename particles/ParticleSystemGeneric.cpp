@@ -36,8 +36,7 @@ ParticleSystemGeneric::~ParticleSystemGeneric() {
 }
 
 double ParticleSystemGeneric::Now() {
-    const GameTime* clock = GameTime::GetSessionClock();
-    return clock ? clock->GetGameTime() : 0.0;
+    return GameTime::GetSessionGameTime();
 }
 
 void ParticleSystemGeneric::DeclareVariables() {

@@ -10,6 +10,7 @@
 #include "core/PQVariableSetMath.h"
 #include "core/PQVariableTemplate.h"
 #include "game/objects/GameTime.h"
+#include "particles/BoundVariables.h"
 #include "platform/math/Math.h"
 
 PQ_REGISTER_BUILDER(ParticleSystemNuclearBlast, 1);
@@ -17,6 +18,8 @@ PQ_REGISTER_BUILDER(ParticleSystemNuclearBlast, 1);
 uint64_t ParticleSystemNuclearBlast::s_TotalTriggers = 0;
 
 namespace {
+
+using bound_variables::Vector;
 
 constexpr int kParticleProcessGroup = 2;
 constexpr int kLockedAgainstValidation = 2;
@@ -42,12 +45,6 @@ std::string SaveStageName(int stage) {
 template <class T>
 T* Member(PQVariableSet* set, const std::string& name) {
     return set ? set->FindAs<T>(name) : nullptr;
-}
-
-PQVariableSetVector3* Vector(const char* name, const Vec3& value) {
-    auto* vector = new PQVariableSetVector3(name);
-    vector->SetValue(value);
-    return vector;
 }
 
 // A reference variable set to the resource held, or to the name kept while it is not loaded.

@@ -33,11 +33,6 @@ T* Member(PQVariableSet* set, const char* name) {
     return set ? set->FindAs<T>(name) : nullptr;
 }
 
-double FrameStep() {
-    GameTime* clock = GameTime::GetSessionClock();
-    return clock ? clock->GetStep() : 0.0;
-}
-
 float Unit() {
     return float(double(RandomR250()) * (1.0 / 4294967296.0));
 }
@@ -79,7 +74,7 @@ int ParticleSystemSmokeTrail::EmitParticles(int count) {
 
 void ParticleSystemSmokeTrail::Process() {
     const double now = GameTime::GetSessionGameTime();
-    const float dt = float(FrameStep());
+    const float dt = float(GameTime::GetSessionStep());
     const ResourceParticleSmokeTrail* resource = m_Resource.Get();
     if (m_bLaunch && m_Attached && resource) {
         if (now - dt - 1.0 > m_LastPuffTime) {

@@ -14,6 +14,7 @@
 #include "core/PQVariableList.h"
 #include "core/PQVariableTemplate.h"
 #include "core/RandomR250.h"
+#include "particles/BoundVariables.h"
 #include "particles/MaterialManager.h"
 #include "particles/ParticleSystemGeneric.h"
 #include "particles/ResourceParticleGeneric.h"
@@ -23,6 +24,8 @@
 PQ_REGISTER_BUILDER(ResourceMaterial, 1);
 
 namespace {
+
+using bound_variables::Bound;
 
 const char* const kMaterialName = "MaterialName";
 const char* const kCollisionFlags = "CollisionType_Flags";
@@ -57,12 +60,6 @@ constexpr int kRateProperties = 10;
 
 // The hit's play flags: play now, exclusive, handed back to the resource when done.
 constexpr uint32_t kHitSoundFlags = 0x809;
-
-template <class Variable, class Field>
-Variable* Bound(Variable* variable, Field* field) {
-    variable->Bind(field);
-    return variable;
-}
 
 // A uniform value in [0, 1) from the game's one generator.
 double NextUnit() { return double(RandomR250()) / 4294967296.0; }

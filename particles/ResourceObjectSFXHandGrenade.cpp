@@ -5,10 +5,13 @@
 
 #include "core/Builder.h"
 #include "core/PQVariableTemplate.h"
+#include "particles/BoundVariables.h"
 
 PQ_REGISTER_BUILDER(ResourceObjectSFXHandGrenade, 1);
 
 namespace {
+
+using bound_variables::BoundFloat;
 
 const char* const kSoundNames[ResourceObjectSFXHandGrenade::SOUND_COUNT] = {"SoundInHand", "SoundThrown"};
 const char* const kWordNames[ResourceObjectSFXHandGrenade::kWordCount] = {
@@ -34,12 +37,6 @@ const FloatProperty kFloats[] = {
 };
 
 ResourceObjectSFXHandGrenade* g_Current = nullptr;
-
-PQVariableFloat* BoundFloat(const std::string& name, float* field) {
-    auto* variable = new PQVariableFloat(name.c_str(), *field);
-    variable->Bind(field);
-    return variable;
-}
 
 }  // namespace
 

@@ -7,11 +7,17 @@
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableSetMath.h"
 #include "core/PQVariableTemplate.h"
+#include "particles/BoundVariables.h"
 #include "render/scene/RenAtmosphere.h"
 
 PQ_REGISTER_BUILDER(ResourceParticleDustStorm);
 
 namespace {
+
+using bound_variables::Bound;
+using bound_variables::BoundBool;
+using bound_variables::BoundFloat;
+using bound_variables::Vector;
 
 const char* const kParticleType = "ParticleType";
 const char* const kTexCoord = "TexCoord";
@@ -23,22 +29,6 @@ const char* const kRainVel = "RainVel";
 const char* const kRainKickupSize = "RainKickupSize";
 const char* const kOldRayleighDensity = "RayLeigh Density";
 const char* const kOldMieDensity = "Mie Density";
-
-template <class Variable, class Field>
-Variable* Bound(Variable* variable, Field* field) {
-    variable->Bind(field);
-    return variable;
-}
-
-PQVariableFloat* BoundFloat(const char* name, float* field) {
-    return Bound(new PQVariableFloat(name, *field), field);
-}
-
-PQVariableSetVector3* Vector(const char* name, const Vec3& value) {
-    auto* vector = new PQVariableSetVector3(name);
-    vector->SetValue(value);
-    return vector;
-}
 
 // A channel of 0..1 as a byte: 255 from 1 up, 0 from 0 down, else rounded.
 uint32_t ChannelByte(float channel) {
@@ -107,11 +97,11 @@ void ResourceParticleDustStorm::DeclareVariables() {
     set->Add(BoundFloat("DEBUG Rayleigh Density", &m_RayleighDensity));
     set->Add(BoundFloat("InScattering Modifier", &m_InScatteringModifier));
     set->Add(BoundFloat("Change Time", &m_ChangeTime));
-    set->Add(Bound(new PQVariableBool("Use Atmosphere Settings", m_UseAtmosphereSettings), &m_UseAtmosphereSettings));
-    set->Add(Bound(new PQVariableBool("AroundCamera", m_AroundCamera), &m_AroundCamera));
+    set->Add(BoundBool("Use Atmosphere Settings", &m_UseAtmosphereSettings));
+    set->Add(BoundBool("AroundCamera", &m_AroundCamera));
     auto* rain = new PQVariableSet(kRainData);
     set->Add(rain);
-    rain->Add(Bound(new PQVariableBool("RainActive", m_RainActive), &m_RainActive));
+    rain->Add(BoundBool("RainActive", &m_RainActive));
     rain->Add(Vector(kRainVel, m_RainVel));
     rain->Add(Vector(kRainKickupSize, m_RainKickupSize));
     rain->Add(Bound(new PQVariableInt("LaunchNum", m_LaunchNum), &m_LaunchNum));

@@ -2,16 +2,13 @@
 
 #include "core/Builder.h"
 #include "core/PQVariableTemplate.h"
+#include "particles/BoundVariables.h"
 
 PQ_REGISTER_BUILDER(ResourceParticleGeneric);
 
 namespace {
 
-template <class Variable, class Field>
-Variable* Bound(Variable* variable, Field* field) {
-    variable->Bind(field);
-    return variable;
-}
+using bound_variables::Bound;
 
 }  // namespace
 

@@ -4,44 +4,23 @@
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableSetMath.h"
 #include "core/PQVariableTemplate.h"
+#include "particles/BoundVariables.h"
 
 PQ_REGISTER_BUILDER(ResourceParticleNuclearBlast, 1);
 PQ_REGISTER_BUILDER(ResourceParticleNuclearBlastControl, 1);
 
 namespace {
 
+using bound_variables::BoundFloat;
+using bound_variables::BoundBool;
+using bound_variables::Vector;
+using bound_variables::ReadVector;
+using bound_variables::WriteVector;
+
 const char* const kParticleType = "ParticleType";
 const char* const kOffset = "KickupAABB_Offset";
 const char* const kOffsetInc = "KickupAABB_OffsetInc";
 const char* const kKickupBox = "KickupAABB";
-
-template <class Variable, class Field>
-Variable* Bound(Variable* variable, Field* field) {
-    variable->Bind(field);
-    return variable;
-}
-
-PQVariableFloat* BoundFloat(const char* name, float* field) {
-    return Bound(new PQVariableFloat(name, *field), field);
-}
-
-PQVariableBool* BoundBool(const char* name, bool* field) {
-    return Bound(new PQVariableBool(name, *field), field);
-}
-
-PQVariableSetVector3* Vector(const char* name, const Vec3& value) {
-    auto* vector = new PQVariableSetVector3(name);
-    vector->SetValue(value);
-    return vector;
-}
-
-void ReadVector(PQVariableSet* set, const char* name, Vec3& out) {
-    if (auto* v = set ? set->FindAs<PQVariableSetVector3>(name) : nullptr) out = v->GetValue();
-}
-
-void WriteVector(PQVariableSet* set, const char* name, const Vec3& value) {
-    if (auto* v = set ? set->FindAs<PQVariableSetVector3>(name) : nullptr) v->SetValue(value);
-}
 
 }  // namespace
 

@@ -3,20 +3,17 @@
 #include "core/Builder.h"
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableTemplate.h"
+#include "particles/BoundVariables.h"
 
 PQ_REGISTER_BUILDER(ResourceParticleSmokeTrail, 1);
 
 namespace {
 
+using bound_variables::BoundFloat;
+
 const char* const kParticleType = "ParticleType";
 const char* const kStartColour = "StartColour";
 const char* const kEndColour = "EndColour";
-
-PQVariableFloat* BoundFloat(const char* name, float* field) {
-    auto* variable = new PQVariableFloat(name, *field);
-    variable->Bind(field);
-    return variable;
-}
 
 }  // namespace
 

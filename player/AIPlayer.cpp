@@ -21,11 +21,6 @@
 // Flag 1: a player is a level object the editor places like any entity.
 PQ_REGISTER_BUILDER(AIPlayer, 1);
 
-int AIPlayer::s_PlayerCount = 0;
-PlayerSphereTable AIPlayer::s_Spheres = PlayerSphereTable::Build(0.375f, 0.25f, 1.25f, 1.875f,
-                                                                   std::cos(30.0f * 0.017452007f) - 0.001f);
-float AIPlayer::s_EyeHeight = 1.75f;
-
 namespace {
 
 constexpr int kLocked = 2;
@@ -65,6 +60,12 @@ float Tuning(int index) {
     return TuningDataManager::Instance()->GetValue(index);
 }
 
+// The cosine of the steepest walkable slope, a hair under it, so that a slope of just that
+// angle still counts as walkable.
+float WalkableCosine(float degrees) {
+    return std::cos(degrees * kGradientDegrees) - 0.001f;
+}
+
 int Phase() {
     return ObjectRegistry::Instance().GetPhase();
 }
@@ -75,6 +76,11 @@ T* As(PQVariable& v) {
 }
 
 }  // namespace
+
+int AIPlayer::s_PlayerCount = 0;
+// The registered defaults of the movement tuning until a player is initialised.
+PlayerSphereTable AIPlayer::s_Spheres = PlayerSphereTable::Build(0.375f, 0.25f, 1.25f, 1.875f, WalkableCosine(30.0f));
+float AIPlayer::s_EyeHeight = 1.75f;
 
 // ---- The sphere table -----------------------------------------------------------------------------
 
@@ -106,6 +112,11 @@ PlayerSphereTable PlayerSphereTable::Build(float radius, float stepHeight, float
     table.duckTop = p;
     table.standTop = p + q;
     return table;
+}
+
+PlayerSphereTable PlayerSphereTable::FromTuning() {
+    return Build(Tuning(kTuneSphereRadius), Tuning(kTuneStepHeight), Tuning(kTuneHeightDuck), Tuning(kTuneHeightStand),
+                 WalkableCosine(Tuning(kTuneMaxGradient)));
 }
 
 // ---- Quick-save members ---------------------------------------------------------------------------
@@ -305,9 +316,7 @@ void AIPlayer::WriteQuickSave() {
 void AIPlayer::BuildCollidables() {
     if (m_pCollider) return;
     AIHuman::BuildCollidables();
-    const float cosMax = std::cos(Tuning(kTuneMaxGradient) * kGradientDegrees) - 0.001f;
-    s_Spheres = PlayerSphereTable::Build(Tuning(kTuneSphereRadius), Tuning(kTuneStepHeight),
-                                         Tuning(kTuneHeightDuck), Tuning(kTuneHeightStand), cosMax);
+    s_Spheres = PlayerSphereTable::FromTuning();
     s_EyeHeight = Tuning(kTuneEyeHeight);
     for (int kind = 1; kind < kAmmoKinds; ++kind) SetMaxAmmo(kind, int32_t(Tuning(kTuneFirstCapacity + kind - 1)));
     ResetViewMatrix();

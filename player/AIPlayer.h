@@ -45,6 +45,9 @@ struct PlayerSphereTable {
     // heights are bounded so that the table never holds more than kMaxSpheres.
     static PlayerSphereTable Build(float radius, float stepHeight, float heightDuck, float heightStand,
                                    float cosMaxGradient);
+    // The table of the tuning manager's movement values (1034 the slope in degrees, 1037, 1039
+    // to 1041).
+    static PlayerSphereTable FromTuning();
 };
 
 // The player's damage and shield tuning, copied once when a player is initialised (the
@@ -328,8 +331,10 @@ private:
         HUDItemsOwner(const HUDItemsOwner&) = delete;
         HUDItemsOwner& operator=(const HUDItemsOwner&) = delete;
     };
-    // To take x of a damage type: the shield's or the health's toughness of it.
+    // To take x of a damage type: the shield's or the health's toughness of it (to the shield
+    // while it holds any charge, unless the caller decided once for several types).
     void TakeDamage(int type, float intensity, float damage);
+    void TakeDamage(int type, float intensity, float damage, bool shield);
     // Starts the hit effect on a side (nothing but the time without post-processing or when
     // not the local player).
     void StartHitEffect(int side);

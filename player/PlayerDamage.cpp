@@ -2,9 +2,9 @@
 // any charge, then its health, per damage type at that type's toughness; the hit screen effect,
 // the view shake of a health loss, the flash of a blinding light, and death onto the end screens.
 #include <algorithm>
-#include <cmath>
 
 #include "Multiplayer/MultiplayerGame.h"
+#include "ai/AIEntityGeometry.h"
 #include "audio/AudioPlayable.h"
 #include "audio/AudioPlayableManager.h"
 #include "core/ObjectRegistry.h"
@@ -12,6 +12,7 @@
 #include "models/CameraShake.h"
 #include "packages/tuning/TuningDataManager.h"
 #include "particles/ResourceObjectSFXPlayer.h"
+#include "platform/math/Math.h"
 #include "player/AIPlayer.h"
 #include "player/PlayerHooks.h"
 #include "render/post/PostProcessDistortion.h"
@@ -72,19 +73,7 @@ int GameMode() {
     return mode ? mode() : kCampaign;
 }
 
-Vec3 Row(const Matrix44& m, int row) {
-    return {m.m[row][0], m.m[row][1], m.m[row][2]};
-}
-
-float Dot(const Vec3& a, const Vec3& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
-Vec3 Normalised(const Vec3& v) {
-    const float length = std::sqrt(Dot(v, v));
-    if (!(length > 0.0f)) return {0, 0, 0};
-    return {v.x / length, v.y / length, v.z / length};
-}
+using aigeometry::Row;
 
 }  // namespace
 
@@ -160,19 +149,18 @@ void AIPlayer::StartHitEffect(int side) {
 }
 
 int AIPlayer::ChooseHitSide(const Matrix44& world, const Vec3& incoming, int axes) {
-    const Vec3 right = Normalised(Row(world, 0));
-    const Vec3 up = Normalised(Row(world, 1));
-    const Vec3 forward = Normalised(Row(world, 2));
-    const Vec3 all[6] = {forward, right, {-forward.x, -forward.y, -forward.z}, {-right.x, -right.y, -right.z},
-                         up,      {-up.x, -up.y, -up.z}};
-    const Vec3 dir = Normalised(incoming);
+    const Vec3 right = Vec3Normalize(Row(world, 0));
+    const Vec3 up = Vec3Normalize(Row(world, 1));
+    const Vec3 forward = Vec3Normalize(Row(world, 2));
+    const Vec3 all[6] = {forward, right, -forward, -right, up, -up};
+    const Vec3 dir = Vec3Normalize(incoming);
     const int count = axes >= 6 ? 6 : 4;
     // The smallest angle is the largest cosine (the arc cosine falls over the whole range), so
     // the cosines are compared; strictly larger: a tie keeps the lower index.
     int best = 0;
-    float bestCosine = Dot(all[0], dir);
+    float bestCosine = Vec3Dot(all[0], dir);
     for (int i = 1; i < count; ++i) {
-        const float cosine = Dot(all[i], dir);
+        const float cosine = Vec3Dot(all[i], dir);
         if (cosine > bestCosine) {
             best = i;
             bestCosine = cosine;
@@ -183,14 +171,16 @@ int AIPlayer::ChooseHitSide(const Matrix44& world, const Vec3& incoming, int axe
 
 void AIPlayer::ShowHitFromPosition(const Vec3& position) {
     SetHitColour(m_ShieldVal > 0.0f ? ResourceObjectSFXPlayer::HIT_SHIELD : ResourceObjectSFXPlayer::HIT_HEALTH);
-    const Vec3 at = GetPosition();
-    StartHitEffect(ChooseHitSide(GetMatrix(), {position.x - at.x, position.y - at.y, position.z - at.z}, 4));
+    StartHitEffect(ChooseHitSide(GetMatrix(), position - GetPosition(), 4));
 }
 
 // ---- Damage ----------------------------------------------------------------------------------------
 
 void AIPlayer::TakeDamage(int type, float intensity, float damage) {
-    const bool shield = m_ShieldVal > 0.0f;
+    TakeDamage(type, intensity, damage, m_ShieldVal > 0.0f);
+}
+
+void AIPlayer::TakeDamage(int type, float intensity, float damage, bool shield) {
     const PlayerDamageTuning& tuning = DamageTuning();
     const float toughness = (shield ? tuning.shieldToughness : tuning.healthToughness)[size_t(type)];
     // Tuning is outside data: a toughness of 0 or below would divide by nothing or heal; such a
@@ -213,7 +203,7 @@ void AIPlayer::ApplyDamage(DamageInfo& d) {
     // A computer-controlled soldier's shots are for show: the player takes nothing from them.
     if (aggressor && aggressor->IsA(AITYPEID_HUMAN) && !aggressor->IsA(AITYPEID_PLAYER)) return;
     SetHitColour(m_ShieldVal > 0.0f ? ResourceObjectSFXPlayer::HIT_SHIELD : ResourceObjectSFXPlayer::HIT_HEALTH);
-    const Vec3 incoming{-d.m_Dir.x, -d.m_Dir.y, -d.m_Dir.z};
+    const Vec3 incoming = -d.m_Dir;
     const Matrix44 world = GetMatrix();
     const bool vulnerable = GetVulnerability() > 0.0f;
     const auto handled = [&](float intensity) { return intensity > 0.0f && vulnerable && self.Get(); };
@@ -226,17 +216,8 @@ void AIPlayer::ApplyDamage(DamageInfo& d) {
         }
         // Both to the shield or both to the health, decided once.
         const bool shield = m_ShieldVal > 0.0f;
-        for (int type : {int(DAMAGETYPE_PIERCESOFT), int(DAMAGETYPE_PIERCEHARD)}) {
-            if (!(in[type] > 0.0f) || !self.Get()) continue;
-            const float toughness =
-                (shield ? DamageTuning().shieldToughness : DamageTuning().healthToughness)[size_t(type)];
-            if (!(toughness > 0.0f)) continue;
-            const float amount = in[type] * d.m_fDamage / toughness;
-            if (shield)
-                LoseShield(amount, 0);
-            else
-                LoseHealth(amount, 0);
-        }
+        for (int type : {int(DAMAGETYPE_PIERCESOFT), int(DAMAGETYPE_PIERCEHARD)})
+            if (in[type] > 0.0f && self.Get()) TakeDamage(type, in[type], d.m_fDamage, shield);
         if (self.Get()) PlayDamageSound(in[DAMAGETYPE_PIERCESOFT] > 0.0f ? 0 : 1);
     }
     if (handled(in[DAMAGETYPE_SLASH])) {
@@ -317,9 +298,9 @@ void AIPlayer::ApplyFlash(const DamageInfo& d, AIEntity* aggressor) {
     // The facing term: how squarely the eye looks at the light.
     const Vec3 eye = Row(m_ViewMatrix, 3);
     const Vec3 at = aggressor->GetPosition();
-    const Vec3 toLight{at.x - eye.x, at.y - eye.y, at.z - eye.z};
-    const float distance = std::sqrt(Dot(toLight, toLight));
-    const float facing = std::max(0.0f, Dot(Normalised(Row(m_ViewMatrix, 2)), Normalised(toLight)));
+    const Vec3 toLight = at - eye;
+    const float distance = Vec3Length(toLight);
+    const float facing = std::max(0.0f, Vec3Dot(Vec3Normalize(Row(m_ViewMatrix, 2)), Vec3Normalize(toLight)));
     SpawnFlashParticles(FlashStrength(facing, distance, Tuning(kTuneFlashFalloffMin), Tuning(kTuneFlashCutoffMax)));
 }
 

@@ -97,23 +97,28 @@ std::vector<int16_t> Tones(const std::vector<double>& pitches, double each, long
     return samples;
 }
 
-// The menus' music: a slow progression of soft chords that loops without a jump (every voice
-// completes whole cycles in each chord).
-std::vector<int16_t> MenuMusic(long rate) {
-    const double chords[4][3] = {{220.0, 277.5, 330.0}, {196.0, 247.5, 293.75}, {174.5, 220.0, 261.5},
-                                 {196.0, 246.75, 294.0}};
-    const size_t per = size_t(rate) * 3 / 4;  // three quarters of a second a chord
-    std::vector<int16_t> samples(per * 4);
+// Music of slow chords, `each` seconds a chord, that loops without a jump (every voice completes
+// whole cycles in each chord); each chord swells from `base` by `depth` and falls back.
+std::vector<int16_t> Chords(const std::vector<std::vector<double>>& chords, double each, double base, double depth,
+                            double level, long rate) {
+    const size_t per = size_t(double(rate) * each);
+    std::vector<int16_t> samples(per * chords.size());
     for (size_t i = 0; i < samples.size(); ++i) {
         const size_t chord = i / per;
         const double t = double(i % per) / double(rate);
-        const double swell = 0.6 + 0.4 * std::sin(kPi * t / 0.75);
+        const double swell = base + depth * std::sin(kPi * t / each);
         double value = 0.0;
-        // Whole cycles in each chord: the pitches rounded to multiples of 4 / 3 Hz.
-        for (double pitch : chords[chord]) value += std::sin(2.0 * kPi * std::round(pitch * 0.75) / 0.75 * t);
-        samples[i] = ToSample(0.12 * swell * value);
+        // Whole cycles in each chord: the pitches rounded to multiples of 1 / each.
+        for (double pitch : chords[chord]) value += std::sin(2.0 * kPi * std::round(pitch * each) / each * t);
+        samples[i] = ToSample(level * swell * value);
     }
     return samples;
+}
+
+// The menus' music: soft chords, three quarters of a second each.
+std::vector<int16_t> MenuMusic(long rate) {
+    return Chords({{220.0, 277.5, 330.0}, {196.0, 247.5, 293.75}, {174.5, 220.0, 261.5}, {196.0, 246.75, 294.0}},
+                  0.75, 0.6, 0.4, 0.12, rate);
 }
 
 // Splintering wood: a sharp crack, then a rattle of smaller cracks that die away, mono.
@@ -149,24 +154,11 @@ std::vector<int16_t> Creak(double seconds, long rate) {
     return samples;
 }
 
-// The level's theme: a slow progression of four sustained chords, each swelling and falling, that
-// loops without a jump (every voice completes whole cycles in each chord).
+// The level's theme: four sustained chords of four voices, a second and a half each.
 std::vector<int16_t> Theme(long rate) {
-    const double chords[4][4] = {{130.8, 196.0, 261.6, 329.6}, {110.0, 164.8, 220.0, 277.2},
-                                 {146.8, 220.0, 293.7, 349.2}, {123.5, 185.0, 246.9, 311.1}};
-    const double each = 1.5;  // seconds a chord
-    const size_t per = size_t(double(rate) * each);
-    std::vector<int16_t> samples(per * 4);
-    for (size_t i = 0; i < samples.size(); ++i) {
-        const size_t chord = i / per;
-        const double t = double(i % per) / double(rate);
-        const double swell = 0.55 + 0.45 * std::sin(kPi * t / each);
-        double value = 0.0;
-        // Whole cycles in each chord: the pitches rounded to multiples of 1 / each.
-        for (double pitch : chords[chord]) value += std::sin(2.0 * kPi * std::round(pitch * each) / each * t);
-        samples[i] = ToSample(0.1 * swell * value);
-    }
-    return samples;
+    return Chords({{130.8, 196.0, 261.6, 329.6}, {110.0, 164.8, 220.0, 277.2}, {146.8, 220.0, 293.7, 349.2},
+                   {123.5, 185.0, 246.9, 311.1}},
+                  1.5, 0.55, 0.45, 0.1, rate);
 }
 
 // A forge bell: a struck tone of inharmonic partials that rings away.
@@ -248,15 +240,17 @@ std::vector<int16_t> Tailoff(double seconds, long rate, Noise& noise) {
     return samples;
 }
 
-// Metal on metal: clacks at the given times, each a short ringing tick.
-std::vector<int16_t> Clacks(double seconds, long rate, const std::vector<double>& at, double pitch) {
+// Metal on metal: clacks at the given times, each a short ringing tick (a longer, duller beat
+// with a slower `decay`).
+std::vector<int16_t> Clacks(double seconds, long rate, const std::vector<double>& at, double pitch,
+                            double decay = 60.0, double level = 0.5) {
     std::vector<int16_t> samples(size_t(seconds * double(rate)));
     for (size_t i = 0; i < samples.size(); ++i) {
         const double t = double(i) / double(rate);
         double value = 0.0;
         for (double start : at)
-            if (t >= start) value += std::sin(2.0 * kPi * pitch * (t - start)) * std::exp(-(t - start) * 60.0);
-        samples[i] = ToSample(0.5 * value);
+            if (t >= start) value += std::sin(2.0 * kPi * pitch * (t - start)) * std::exp(-(t - start) * decay);
+        samples[i] = ToSample(level * value);
     }
     return samples;
 }
@@ -282,19 +276,6 @@ std::vector<int16_t> Thud(double seconds, long rate, double pitch) {
         const double t = double(i) / double(rate);
         phase += 2.0 * kPi * pitch * (1.0 - 0.5 * t / seconds) / double(rate);
         samples[i] = ToSample(0.8 * std::exp(-t * 18.0) * (std::sin(phase) + 0.4 * std::sin(3.0 * phase)));
-    }
-    return samples;
-}
-
-// Two low beats close together, the pair once a second: a heartbeat. Mono.
-std::vector<int16_t> Heartbeat(long rate) {
-    std::vector<int16_t> samples(static_cast<size_t>(rate));
-    for (size_t i = 0; i < samples.size(); ++i) {
-        const double t = double(i) / double(rate);
-        double value = 0.0;
-        for (double start : {0.0, 0.22})
-            if (t >= start) value += std::sin(2.0 * kPi * 55.0 * (t - start)) * std::exp(-(t - start) * 25.0);
-        samples[i] = ToSample(0.8 * value);
     }
     return samples;
 }
@@ -405,7 +386,8 @@ int main(int argc, char** argv) {
         {player / "attack_warrior.wav", Wave(Thud(0.35, 44100, 90.0), 1, 44100)},
         {player / "attack_tiger.wav", Wave(Thud(0.3, 44100, 120.0), 1, 44100)},
         {player / "flame_attack.wav", Wave(Sweep(0.5, 44100, 180.0, 90.0, 0.5), 1, 44100)},
-        {player / "health_critical.wav", Wave(Heartbeat(44100), 1, 44100)},
+        // A heartbeat: two low beats close together, the pair once a second.
+        {player / "health_critical.wav", Wave(Clacks(1.0, 44100, {0.0, 0.22}, 55.0, 25.0, 0.8), 1, 44100)},
         {player / "weapon_switch.wav", Wave(Clacks(0.15, 44100, {0.0, 0.08}, 1800.0), 1, 44100)},
         {player / "ladder_step_left.wav", Wave(Clacks(0.1, 44100, {0.0}, 700.0), 1, 44100)},
         {player / "ladder_step_right.wav", Wave(Clacks(0.1, 44100, {0.0}, 760.0), 1, 44100)},
@@ -468,7 +450,7 @@ int main(int argc, char** argv) {
         // abdomen and a wet burst where it lands.
         {menus / "FX" / "Bugs" / "baby_plasma_bolt_fire.wav", Wave(Tailoff(0.5, 44100, noise), 1, 44100)},
         {menus / "FX" / "Bugs" / "baby_plasma_bolt_explode.wav", Wave(Doubled(Crackle(0.8, 22050, noise, 4.0)), 1, 44100)},
-                // The wardens' chatter at the well: three lines of a second and a bit, at three pitches.
+        // The wardens' chatter at the well: three lines of a second and a bit, at three pitches.
         {level / "Speech" / "cinderholt_chatter_1.ogg",
          vorbis_encoder::Encode(Speech(1.2, 22050, 160.0, 4), 1, 22050, 0.1f)},
         {level / "Speech" / "cinderholt_chatter_2.ogg",

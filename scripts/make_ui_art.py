@@ -330,6 +330,21 @@ PICTURE_EDGE = 256
 PICTURE_ROWS = 192  # the 4:3 picture; the rows below hold the bar's strip
 
 
+def valley_texel(x, y, u, v, sky_top, sky_bottom, hills, accent, seed, sparks):
+    """The valley at (u, v) of a picture (texel x, y): the sky's colour by row, layered ridges in
+    flat shades before it, darker in front, and a few sparks of ash in the sky."""
+    colour = [sky_top[c] + (sky_bottom[c] - sky_top[c]) * v for c in range(3)]
+    for layer, (height, shade) in enumerate(hills):
+        ridge = height + 0.06 * math.sin(u * (7 + 3 * layer) + seed + layer) + \
+            0.03 * math.sin(u * (23 + 5 * layer) + 2 * seed)
+        if v > ridge:
+            colour = [c * shade for c in sky_bottom]
+    n = math.sin(x * 12.9898 + y * 78.233 + seed) * 43758.5453
+    if v < 0.5 and (n - math.floor(n)) > sparks:
+        colour = accent
+    return tuple(int(clamp(c / 255) * 255) for c in colour)
+
+
 def loading_picture(sky_top, sky_bottom, hills, accent, seed):
     texels = []
     for y in range(PICTURE_EDGE):
@@ -343,43 +358,15 @@ def loading_picture(sky_top, sky_bottom, hills, accent, seed):
                 row.append(tuple(int(clamp(c * glow * (0.7 + 0.3 * u) / 255) * 255) for c in accent))
                 continue
             v = (y + 0.5) / PICTURE_ROWS
-            colour = [sky_top[c] + (sky_bottom[c] - sky_top[c]) * v for c in range(3)]
-            # Layered ridges, darker in front.
-            for layer, (height, shade) in enumerate(hills):
-                ridge = height + 0.06 * math.sin(u * (7 + 3 * layer) + seed + layer) + \
-                    0.03 * math.sin(u * (23 + 5 * layer) + 2 * seed)
-                if v > ridge:
-                    colour = [c * shade for c in sky_bottom]
-            # A few sparks of ash in the sky.
-            n = math.sin(x * 12.9898 + y * 78.233 + seed) * 43758.5453
-            if v < 0.5 and (n - math.floor(n)) > 0.997:
-                colour = list(accent)
-            row.append(tuple(int(clamp(c / 255) * 255) for c in colour))
+            row.append(valley_texel(x, y, u, v, sky_top, sky_bottom, hills, accent, seed, 0.997))
         texels.append(row)
     return texels
 
 
 def scene_picture(width, height, sky_top, sky_bottom, hills, accent, seed, sparks=0.997):
-    """A full picture of the valley: the sky's colour by row, ridges in flat shades before it."""
-    texels = []
-    for y in range(height):
-        v = (y + 0.5) / height
-        sky = [sky_top[c] + (sky_bottom[c] - sky_top[c]) * v for c in range(3)]
-        row = []
-        for x in range(width):
-            u = (x + 0.5) / width
-            colour = sky
-            for layer, (ridge_height, shade) in enumerate(hills):
-                ridge = ridge_height + 0.06 * math.sin(u * (7 + 3 * layer) + seed + layer) + \
-                    0.03 * math.sin(u * (23 + 5 * layer) + 2 * seed)
-                if v > ridge:
-                    colour = [c * shade for c in sky_bottom]
-            n = math.sin(x * 12.9898 + y * 78.233 + seed) * 43758.5453
-            if v < 0.5 and (n - math.floor(n)) > sparks:
-                colour = accent
-            row.append(tuple(int(clamp(c / 255) * 255) for c in colour) + (255,))
-        texels.append(row)
-    return texels
+    """A full picture of the valley, opaque."""
+    return [[valley_texel(x, y, (x + 0.5) / width, (y + 0.5) / height, sky_top, sky_bottom, hills, accent, seed,
+                          sparks) + (255,) for x in range(width)] for y in range(height)]
 
 
 def dxt1_block(block):

@@ -23,8 +23,7 @@ constexpr float kRange = 25.0f;
 const char* const kTextureName = "Torch2D.tga";
 
 double Now() {
-    const GameTime* clock = GameTime::GetSessionClock();
-    return clock ? clock->GetGameTime() : 0.0;
+    return GameTime::GetSessionGameTime();
 }
 
 }  // namespace

@@ -356,12 +356,17 @@ void AIBugBabyPlasma::ReadQuickSave(PQVariableSet* group) {
 
 // ---- The world object -------------------------------------------------------------------------
 
-bool AIBugBabyPlasma::SlotMatrix(int slot, Matrix44& out) const {
+int32_t AIBugBabyPlasma::SlotBone(int slot) const {
     const ResourceObjectModel* model = GetModel();
-    if (!model) return false;
+    if (!model) return 0;
     int32_t bone = 0;
     const int column = int(GetRenderInstance()->GetDetailLevel());
-    if (!model->GetPartComponent(slot, column, bone) && !model->GetPartComponent(slot, 0, bone)) return false;
+    if (!model->GetPartComponent(slot, column, bone) && !model->GetPartComponent(slot, 0, bone)) return 0;
+    return bone;
+}
+
+bool AIBugBabyPlasma::SlotMatrix(int slot, Matrix44& out) const {
+    const int32_t bone = SlotBone(slot);
     const std::vector<Matrix44>& matrices = GetRenderInstance()->GetMatrices();
     if (bone <= 0 || size_t(bone) >= matrices.size()) return false;
     out = matrices[size_t(bone)];

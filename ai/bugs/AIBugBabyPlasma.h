@@ -190,10 +190,11 @@ private:
     // The steps (see the source).
     void StartIdle();
     void StartOutOfGround();
+    // A walking step towards the next waypoint; on the network the arrival starts a fight.
     void WalkToWaypoint();
-    void DecideFighting();
+    // The fight's choice of step; with `mayMove` (on the network) it may set off by chance.
+    void DecideFighting(bool mayMove);
     void DecideNetwork();
-    void MoveOnNetwork();
     void StartMediumAttack(const Vec3& localAim);
     void UpdateMediumAttack();
     void StartLongAttack();
@@ -217,8 +218,17 @@ private:
     bool PickVariant(int anim, bool first, float& length);
     // Clears the blend set and plays m_pAnim from key 0 to key 1.
     void PlayStep();
-    // Key 1 (and key 2 a second later) at the same matrix as key 0, `length` after key 0.
+    // Key 1 at the same matrix as key 0, `length` after key 0.
     void HoldStep(float length);
+    // A variant of the set played in place, or the pose held for a missing step's time without
+    // one; whether the set was found.
+    bool PlayInPlace(int anim);
+    // The set's first variant played where the bug stands, from now to its length after key 0
+    // (the pose held without it); whether the set was found.
+    bool StartStandingAttack(int anim, float& length);
+    // The bone a slot names for the instance's variant (variant 0's when that one names none);
+    // 0 when the model names none.
+    int32_t SlotBone(int slot) const;
     // A bone slot's matrix for the instance's variant; false when the model lacks the bone.
     bool SlotMatrix(int slot, Matrix44& out) const;
     // The centre of the component's box through its bone matrix; false without such a part.

@@ -102,6 +102,28 @@ void AIBugBabyPlasma::HoldStep(float length) {
     SetKeyTime(1, GetKeyTime(0) + double(length));
 }
 
+bool AIBugBabyPlasma::PlayInPlace(int anim) {
+    float length = kMissingStepHold;
+    const bool found = PickVariant(anim, false, length);
+    HoldStep(length);
+    if (found) PlayStep();
+    return found;
+}
+
+bool AIBugBabyPlasma::StartStandingAttack(int anim, float& length) {
+    if (!PickVariant(anim, true, length)) {
+        HoldStep(kMissingStepHold);
+        return false;
+    }
+    const double t0 = GetKeyTime(0);
+    const Matrix44 here = GetMatrix();
+    SetKey(0, Now(), here, false);
+    SetKey(1, t0 + double(length), here, false);
+    SetKey(2, t0 + double(length) + 1.0, here, false);
+    PlayStep();
+    return true;
+}
+
 void AIBugBabyPlasma::StartInPlay() {
     AIBugWalker::StartInPlay();
     const double now = Now();
@@ -193,7 +215,7 @@ void AIBugBabyPlasma::Decide() {
             WalkToWaypoint();
             break;
         case AIMODE_FIGHTING:
-            DecideFighting();
+            DecideFighting(false);
             break;
         case AIMODE_DYING:
             StartDying();
@@ -234,18 +256,12 @@ bool AIBugBabyPlasma::Spot() {
 }
 
 void AIBugBabyPlasma::StartIdle() {
-    float length = kMissingStepHold;
-    const bool found = PickVariant(ANIM_STATIC_IDLE, false, length);
-    HoldStep(length);
-    if (found) PlayStep();
+    PlayInPlace(ANIM_STATIC_IDLE);
     if (m_pSurfaceEffects) m_pSurfaceEffects->SetKickupRate(double(Tune(TUNE_DUST_RATE)));
 }
 
 void AIBugBabyPlasma::StartOutOfGround() {
-    float length = kMissingStepHold;
-    const bool found = PickVariant(ANIM_OUT_OF_GROUND, false, length);
-    HoldStep(length);
-    if (found) PlayStep();
+    PlayInPlace(ANIM_OUT_OF_GROUND);
     if (m_pSurfaceEffects) m_pSurfaceEffects->KickUpBurst(80, 4.0f);
 }
 
@@ -257,7 +273,16 @@ void AIBugBabyPlasma::WalkToWaypoint() {
         return;
     }
     AIMovementPlanner& planner = GetPlanner();
-    if (planner.PlanStep(GetKeyMatrix(0), GetKeyMatrix(1), GetKeyTime(0), next->GetPosition())) AdvanceWaypoint();
+    // On its network the bug arrives to fight, and stands a while before it may move again.
+    const bool network = m_PBSpecialMode == AIBPBSM_MULTIWAYPOINT_NETWORK;
+    if (planner.PlanStep(GetKeyMatrix(0), GetKeyMatrix(1), GetKeyTime(0), next->GetPosition())) {
+        if (network) {
+            m_minMoveTime = Now() + double(Tune(TUNE_MIN_TIME_BEFORE_MOVE));
+            m_multiWPDeltaHealth = Tune(TUNE_WP_DELTA_HEALTH);
+        }
+        AdvanceWaypoint();
+        if (network) SetMode(AIMODE_FIGHTING);
+    }
     float length = 0.0f;
     if (!PickVariant(ANIM_WALK_SLOW, false, length)) {
         HoldStep(kMissingStepHold);
@@ -269,7 +294,7 @@ void AIBugBabyPlasma::WalkToWaypoint() {
     PlayStep();
 }
 
-void AIBugBabyPlasma::DecideFighting() {
+void AIBugBabyPlasma::DecideFighting(bool mayMove) {
     AIEntity* target = GetTarget();
     if (!target) {
         SetMode(AIMODE_STILL);
@@ -284,6 +309,8 @@ void AIBugBabyPlasma::DecideFighting() {
         StartCloseAttack();
         return;
     }
+    if (mayMove && Now() > m_minMoveTime && 100.0f * RandomUnitR250() < Tune(TUNE_MOVE_CHANCE) && SetOffOnNetwork())
+        return;
     ChooseRangedStep(aim, distanceSq, flight);
 }
 
@@ -359,19 +386,9 @@ void AIBugBabyPlasma::Turn(float yaw, bool backwards) {
 void AIBugBabyPlasma::StartMediumAttack(const Vec3& localAim) {
     m_headElevation = localAim.z != 0.0f && localAim.y / localAim.z > 0.25f ? 1 : 0;
     float length = 0.0f;
-    if (!PickVariant(ANIM_MEDIUM, true, length)) {
-        HoldStep(kMissingStepHold);
-        return;
-    }
-    const double now = Now();
-    const double t0 = GetKeyTime(0);
-    const Matrix44 here = GetMatrix();
-    SetKey(0, now, here, false);
-    SetKey(1, t0 + double(length), here, false);
-    SetKey(2, t0 + double(length) + 1.0, here, false);
-    PlayStep();
+    if (!StartStandingAttack(ANIM_MEDIUM, length)) return;
     if (ParticleSystemFireflySpray* spray = GetSpray())
-        spray->SetSprayWindow(now + 0.55 * double(length), t0 + double(length) + 0.58 * double(length));
+        spray->SetSprayWindow(GetKeyTime(0) + 0.55 * double(length), GetKeyTime(1) + 0.58 * double(length));
 }
 
 void AIBugBabyPlasma::UpdateMediumAttack() {
@@ -386,17 +403,7 @@ void AIBugBabyPlasma::UpdateMediumAttack() {
 
 void AIBugBabyPlasma::StartLongAttack() {
     float length = 0.0f;
-    if (!PickVariant(ANIM_LONG, true, length)) {
-        HoldStep(kMissingStepHold);
-        return;
-    }
-    const double now = Now();
-    const double t0 = GetKeyTime(0);
-    const Matrix44 here = GetMatrix();
-    SetKey(0, now, here, false);
-    SetKey(1, t0 + double(length), here, false);
-    SetKey(2, t0 + double(length) + 1.0, here, false);
-    PlayStep();
+    StartStandingAttack(ANIM_LONG, length);
 }
 
 void AIBugBabyPlasma::UpdateLongAttack() {
@@ -467,14 +474,7 @@ void AIBugBabyPlasma::StartCloseAttack() {
         m_bFightStrike = false;
         return;
     }
-    float length = 0.0f;
-    if (!PickVariant(winner, false, length)) {
-        HoldStep(kMissingStepHold);
-        return;
-    }
-    m_bFightStrike = true;
-    HoldStep(length);
-    PlayStep();
+    if (PlayInPlace(winner)) m_bFightStrike = true;
 }
 
 void AIBugBabyPlasma::UpdateStrike() {
@@ -483,12 +483,8 @@ void AIBugBabyPlasma::UpdateStrike() {
     const double t0 = GetKeyTime(0);
     const double hit = t0 + 0.4 * (GetKeyTime(1) - t0);
     if (!Passed(Now(), FrameStep(), hit)) return;
-    const ResourceObjectModel* model = GetModel();
-    if (!model) return;
-    const int column = int(GetRenderInstance()->GetDetailLevel());
     for (int slot : GetStrikeSlots()) {
-        int32_t bone = 0;
-        if (!model->GetPartComponent(slot, column, bone) && !model->GetPartComponent(slot, 0, bone)) continue;
+        const int32_t bone = SlotBone(slot);
         Vec3 centre, size;
         if (bone <= 0 || !PartCentre(bone, centre, &size)) continue;
         if (slot == kSlotHead) size = size * 3.0f;
@@ -535,7 +531,7 @@ bool AIBugBabyPlasma::SetOffOnNetwork() {
     const float yaw = std::atan2(local.x, local.z) * kRadiansToDegrees;
     const float limit = Tune(TUNE_SPEED1_TURN);
     if (yaw > -limit && yaw < limit)
-        MoveOnNetwork();
+        WalkToWaypoint();
     else
         Turn(yaw * kDegrees, false);
     return true;
@@ -543,7 +539,7 @@ bool AIBugBabyPlasma::SetOffOnNetwork() {
 
 void AIBugBabyPlasma::DecideNetwork() {
     if (GetMode() == AIMODE_MOVING) {
-        MoveOnNetwork();
+        WalkToWaypoint();
         return;
     }
     if (!Spot()) {
@@ -556,42 +552,7 @@ void AIBugBabyPlasma::DecideNetwork() {
         m_multiWPDeltaHealth = Tune(TUNE_WP_DELTA_HEALTH);
         if (moved) return;
     }
-    AIEntity* target = GetTarget();
-    const Vec3 P = GetPosition();
-    const float flight = 1.25f * Vec3Length(target->GetPosition() - P) / Tune(TUNE_BOLT_SPEED) + 1.0f;
-    const Vec3 aim = target->GetTargetPoint(flight);
-    const float distanceSq = Vec3LengthSq(aim - P);
-    if (distanceSq < kCloseRangeSq) {
-        StartCloseAttack();
-        return;
-    }
-    if (Now() > m_minMoveTime && 100.0f * RandomUnitR250() < Tune(TUNE_MOVE_CHANCE) && SetOffOnNetwork()) return;
-    ChooseRangedStep(aim, distanceSq, flight);
-}
-
-void AIBugBabyPlasma::MoveOnNetwork() {
-    AIWaypoint* next = GetNextWaypoint();
-    if (!next) {
-        SetMode(AIMODE_STILL);
-        StartIdle();
-        return;
-    }
-    AIMovementPlanner& planner = GetPlanner();
-    if (planner.PlanStep(GetKeyMatrix(0), GetKeyMatrix(1), GetKeyTime(0), next->GetPosition())) {
-        m_minMoveTime = Now() + double(Tune(TUNE_MIN_TIME_BEFORE_MOVE));
-        m_multiWPDeltaHealth = Tune(TUNE_WP_DELTA_HEALTH);
-        AdvanceWaypoint();
-        SetMode(AIMODE_FIGHTING);
-    }
-    float length = 0.0f;
-    if (!PickVariant(ANIM_WALK_SLOW, false, length)) {
-        HoldStep(kMissingStepHold);
-        return;
-    }
-    const double t0 = GetKeyTime(0);
-    SetKey(1, t0 + double(length), planner.GetStepMatrix(), true);
-    SetKey(2, t0 + 2.0 * double(length), planner.GetSecondStepMatrix(), false);
-    PlayStep();
+    DecideFighting(true);
 }
 
 // ---- The death ----------------------------------------------------------------------------------

@@ -9,7 +9,6 @@
 #include "audio/AudioPlayableManager.h"
 #include "audio/ResourceSound.h"
 #include "core/Builder.h"
-#include "core/ObjectRegistry.h"
 #include "packages/tuning/TuningDataManager.h"
 #include "particles/ResourceObjectSFXBabyPlasma.h"
 #include "platform/math/Math.h"
@@ -37,7 +36,7 @@ AIMissileBabyPlasmaBolt::AIMissileBabyPlasmaBolt() {
 AIMissileBabyPlasmaBolt::~AIMissileBabyPlasmaBolt() = default;
 
 AIEntity* AIMissileBabyPlasmaBolt::GetOwner() const {
-    return ObjectRegistry::Instance().FindLiveAs<AIEntity>(m_Owner);
+    return m_Owner.Get();
 }
 
 void AIMissileBabyPlasmaBolt::PlayAt(ResourceSound* sound, const Vec3& at) {
@@ -52,7 +51,7 @@ void AIMissileBabyPlasmaBolt::Launch(const Vec3& start, const Vec3& direction, c
     m_Start = m_Position = start;
     m_Target = target;
     m_Direction = direction;
-    m_Owner = owner;
+    m_Owner.Reset(owner);
     m_LaunchTime = StateMatrixGameTime();
     const float speed = Tuning(kSpeedValue);
     const double flight = speed > 0.0f ? double(Vec3Length(target - start) / speed) : 0.0;

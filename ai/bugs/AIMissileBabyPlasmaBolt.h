@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "core/LivePointer.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/Processable.h"
 #include "platform/math/MathTypes.h"
@@ -62,7 +63,7 @@ private:
     Vec3 m_Direction{0, 0, 1};
     double m_LaunchTime = 0.0;
     double m_ArrivalTime = 0.0;
-    AIEntity* m_Owner = nullptr;  // checked alive before use
+    LivePointer<AIEntity> m_Owner;
     bool m_Launched = false;
     bool m_Burst = false;
     Collider m_Ray;

@@ -126,13 +126,8 @@ void SurfaceEffects::SetupDust(const Vec3& size, const Vec3& velocity, float var
     const Vec3 up = Row(world, 1);
 
     if (const ResourceMaterial* surface = GetSurface(); surface && surface->GetDustParticleResource()) {
-        m_Position = position;
-        if (ParticleSystemDust* dust = GetDust()) {
-            dust->SetCentre(position);
-            SyncDustVariant();
-        }
-        CreateDust();
-        if (ParticleSystemDust* dust = GetDust()) dust->SetDustResource(surface->GetDustParticleResource());
+        SetPosition(position);
+        CreateDust(surface->GetDustParticleResource());
         return;
     }
 
@@ -159,24 +154,19 @@ void SurfaceEffects::SetSurface(const ResourceMaterial* material) {
     ReleaseDust();
     m_pSurface = material;
     const ResourceMaterial* surface = GetSurface();
-    if (!surface || !surface->GetDustParticleResource()) return;
-    CreateDust();
-    if (ParticleSystemDust* dust = GetDust()) dust->SetDustResource(surface->GetDustParticleResource());
+    if (surface && surface->GetDustParticleResource()) CreateDust(surface->GetDustParticleResource());
 }
 
 void SurfaceEffects::SetKickupRate(double rate) {
     m_KickupRate = rate;
-    ParticleSystemDust* dust = GetDust();
-    if (!dust) return;
-    if (rate > dust->m_KickupRate) dust->m_LastEmission = ParticleSystemDust::kEmitNow;
-    dust->m_KickupRate = rate;
+    if (ParticleSystemDust* dust = GetDust()) dust->SetKickupRate(rate);
 }
 
 void SurfaceEffects::KickUpBurst(int count, float variance) {
     if (ParticleSystemDust* dust = GetDust()) dust->KickUpBurst(count, variance);
 }
 
-void SurfaceEffects::CreateDust() {
+void SurfaceEffects::CreateDust(Abstract* resource) {
     ReleaseDust();
     auto* dust = new ParticleSystemDust;
     dust->SetStorageClass(GameObject::STORAGE_TRANSIENT);
@@ -185,18 +175,17 @@ void SurfaceEffects::CreateDust() {
     dust->SetKickupBox(box);
     dust->m_KickupVelocity = m_KickupVelocity;
     dust->m_KickupVariance = m_KickupVariance;
-    if (m_KickupRate > dust->m_KickupRate) dust->m_LastEmission = ParticleSystemDust::kEmitNow;
-    dust->m_KickupRate = m_KickupRate;
+    dust->SetKickupRate(m_KickupRate);
     m_pDust = dust;
     SyncDustVariant();
+    dust->SetDustResource(resource);
 }
 
 void SurfaceEffects::ReleaseDust() {
     ParticleSystemDust* dust = GetDust();
     m_pDust = nullptr;
     if (!dust) return;
-    if (0.0 > dust->m_KickupRate) dust->m_LastEmission = ParticleSystemDust::kEmitNow;
-    dust->m_KickupRate = 0.0;
+    dust->SetKickupRate(0.0);
     dust->m_DeleteWhenFinished = true;
 }
 

@@ -19,6 +19,7 @@
 #include "platform/math/MathTypes.h"
 #include "world/Collider.h"
 
+class Abstract;
 class AIBug;
 class ParticleSystemDust;
 class ResourceMaterial;
@@ -89,7 +90,8 @@ public:
     static Vec3 ShakeAmplitudes(float strength, float speed, float distanceSq);
 
 private:
-    void CreateDust();
+    // A new system showing the resource (the old one released first).
+    void CreateDust(Abstract* resource);
     void ReleaseDust();
     void SyncDustVariant();
 

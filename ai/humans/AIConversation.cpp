@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ai/AIEntity.h"
+#include "ai/AIRules.h"
 #include "audio/AudioPlayable.h"
 #include "audio/SpeechLine.h"
 #include "audio/SpeechQueue.h"
@@ -12,8 +13,6 @@
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableList.h"
 #include "core/PQVariableTemplate.h"
-#include "core/RandomR250.h"
-#include "game/objects/GameTime.h"
 
 PQ_REGISTER_BUILDER(AIConversation, 1);
 
@@ -30,13 +29,9 @@ T* Member(PQVariableSet* set, const char* name) {
     return set ? set->FindAs<T>(name) : nullptr;
 }
 
-double Fraction() {
-    return double(RandomR250()) * 2.3283064365386963e-10;
-}
-
-size_t Pick(size_t count) {
-    return std::min(count - 1, size_t(Fraction() * double(count)));
-}
+using airules::Fraction;
+using airules::Now;
+using airules::Pick;
 
 SpeechLine* AsLine(Abstract* object) {
     return dynamic_cast<SpeechLine*>(ObjectRegistry::Instance().FindLive(object));
@@ -99,7 +94,7 @@ void AIConversation::ShuffleChatLines() {
 }
 
 void AIConversation::Process() {
-    const double now = GameTime::GetSessionGameTime();
+    const double now = Now();
     if (m_dNextLineTime > 0.0 && now < m_dNextLineTime) return;
     if (SpeechLine* current = AsLine(m_pCurrentLine.Get())) current->SetLineSpeaker(nullptr);
     // Lines with nothing to say: the conversation waits.

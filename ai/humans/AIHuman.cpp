@@ -7,6 +7,7 @@
 
 #include "ai/AIAnimation.h"
 #include "ai/AIMovementPlanner.h"
+#include "ai/AIRules.h"
 #include "ai/AvoidanceVolume.h"
 #include "ai/humans/AISquad.h"
 #include "audio/AudioPlayable.h"
@@ -94,13 +95,8 @@ enum : int {
     kTuneMinTimeSinceAttack = 979,
 };
 
-float Tuning(int index) {
-    return TuningDataManager::Instance()->GetValue(index);
-}
-
-double Now() {
-    return GameTime::GetSessionGameTime();
-}
+using airules::Now;
+using airules::Tuning;
 
 int Phase() {
     return ObjectRegistry::Instance().GetPhase();

@@ -7,6 +7,7 @@
 #include "ai/AIAnimation.h"
 #include "ai/AIHotspot.h"
 #include "ai/AIManager.h"
+#include "ai/AIRules.h"
 #include "ai/humans/AIHuman.h"
 #include "ai/humans/AISquad.h"
 #include "audio/AudioPlayable.h"
@@ -14,9 +15,6 @@
 #include "audio/ResourceSound.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableTemplate.h"
-#include "core/RandomR250.h"
-#include "game/objects/GameTime.h"
-#include "packages/tuning/TuningDataManager.h"
 #include "platform/math/Math.h"
 #include "world/WorldQueryManager.h"
 
@@ -62,32 +60,11 @@ double s_dLastThankPlayerTime = 0.0;
 double s_dLastGreatShotTime = 0.0;
 double s_dLastBlindedTime = 0.0;
 
-float Tuning(int index) {
-    return TuningDataManager::Instance()->GetValue(index);
-}
-
-double Now() {
-    return GameTime::GetSessionGameTime();
-}
-
-// A random fraction in [0, 1), exact in a double.
-double Fraction() {
-    return double(RandomR250()) * 2.3283064365386963e-10;
-}
-
-// The percentage factor is the float 0.01 (0.0099999998), carried in a double: a chance of 100
-// fails against the largest fractions.
-constexpr double kPercent = double(0.01f);
-
-double Chance(int index) {
-    return double(TuningDataManager::Instance()->GetValue(index));
-}
-
-// The player: the AI manager's player 0 of the running session.
-AIEntity* Player() {
-    AIManager* manager = AIManager::GetCurrent();
-    return manager ? ObjectRegistry::Instance().FindLiveAs<AIEntity>(manager->GetPlayer(0)) : nullptr;
-}
+using airules::Chance;
+using airules::Fraction;
+using airules::kPercent;
+using airules::Now;
+using airules::Tuning;
 
 bool IsAnyOf(const AIEntity* entity, std::initializer_list<eAITypeID> types) {
     for (eAITypeID type : types)
@@ -197,7 +174,7 @@ void AIHuman::SetAttachMatrixObject(Abstract* object) {
 
 bool AIHuman::CheckSalute() {
     if (!m_bDoSalute) return false;
-    AIEntity* player = Player();
+    AIEntity* player = AIManager::GetCurrentPlayer();
     if (!player) return false;
     const Vec3 d = player->GetPosition() - GetPosition();
     if (!(Vec3LengthSq(d) < m_fSaluteRadius * m_fSaluteRadius)) return false;
@@ -290,7 +267,7 @@ void AIHuman::PlaySound(ResourceSound* resource, int32_t rank, double delay) {
 
 void AIHuman::TryNoticePlayer(double now) {
     if (m_eHumanType == AIHUMAN_KELTAN_PSYOP || !GetCharacter() || !IsAlive()) return;
-    AIEntity* player = Player();
+    AIEntity* player = AIManager::GetCurrentPlayer();
     if (!player) return;
     if (!(now - m_dLastPlayerLookTime > Tuning(kTuneLookPlayerPersonal)) || !(now > s_dNextNoticePlayerTime)) return;
     if (!(Chance(kTuneLookPlayerChance) * kPercent > Fraction())) return;
@@ -306,7 +283,7 @@ void AIHuman::TryIdleComment(double now) {
     if (!GetCharacter() || !IsAlive() || !(now > s_dNextCommentTime)) return;
     if (!(now - m_dLastLowHealthTime > Tuning(kTuneLowHealthPersonal))) return;
     if (!(Chance(kTuneIdleComment) * kPercent > Fraction())) return;
-    AIEntity* player = Player();
+    AIEntity* player = AIManager::GetCurrentPlayer();
     if (!player) return;
     const float range = Tuning(kTuneCommentRange);
     if (!(Vec3LengthSq(player->GetPosition() - GetPosition()) < range * range)) return;

@@ -5,6 +5,7 @@
 
 #include "ai/AIDiagnostic.h"
 #include "ai/AIHotspot.h"
+#include "ai/AIRules.h"
 #include "ai/AIWaypoint.h"
 #include "ai/humans/AIHuman.h"
 #include "core/Builder.h"
@@ -13,16 +14,12 @@
 #include "core/PQVariableEnum.h"
 #include "core/PQVariableList.h"
 #include "core/PQVariableTemplate.h"
-#include "core/RandomR250.h"
-#include "game/objects/GameTime.h"
-#include "packages/tuning/TuningDataManager.h"
 #include "platform/math/Math.h"
 
 PQ_REGISTER_BUILDER(AISquad, 1);
 
 namespace {
 
-const char* const kMembers = "Members";
 const char* const kPosition = "Position";
 const char* const kAxes[3] = {"x", "y", "z"};
 const char* const kAngle = "Angle";
@@ -91,30 +88,12 @@ T* Member(PQVariableSet* set, const char* name) {
     return set ? set->FindAs<T>(name) : nullptr;
 }
 
-float Tuning(int index) {
-    return TuningDataManager::Instance()->GetValue(index);
-}
-
-// A random fraction in [0, 1), exact in a double.
-double Fraction() {
-    return double(RandomR250()) * 2.3283064365386963e-10;
-}
-
-// The percentage factor is the float 0.01 (0.0099999998), carried in a double: a chance of 100
-// fails against the largest fractions.
-constexpr double kPercent = double(0.01f);
-
-double Chance(int index) {
-    return double(TuningDataManager::Instance()->GetValue(index));
-}
-
-size_t Pick(size_t count) {
-    return std::min(count - 1, size_t(double(RandomR250()) * 2.3283064365386963e-10 * double(count)));
-}
-
-double Now() {
-    return GameTime::GetSessionGameTime();
-}
+using airules::Chance;
+using airules::Fraction;
+using airules::kPercent;
+using airules::Now;
+using airules::Pick;
+using airules::Tuning;
 
 int Phase() {
     return ObjectRegistry::Instance().GetPhase();
@@ -502,7 +481,7 @@ void AISquad::SetDummy(bool dummy) {
 void AISquad::DeclareVariables() {
     AIGroup::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
-    set->Add(new PQVariableListAbstractRef(kMembers));
+    DeclareMemberList(*set);
     auto* position = new PQVariableSet(kPosition);
     position->Add(new PQVariableFloat(kAxes[0], m_Position.x));
     position->Add(new PQVariableFloat(kAxes[1], m_Position.y));
@@ -565,28 +544,17 @@ void AISquad::ReadVariables() {
     if (auto* v = Member<PQVariableAbstractRef>(set, kPrevWaypoint)) SetPrevWaypoint(v->GetTargetAs<AIWaypoint>());
     if (auto* v = Member<PQVariableAbstractRef>(set, kFollowEntity)) m_FollowEntity.Set(v->GetTargetAs<AIEntity>());
 
-    if (auto* list = Member<PQVariableListAbstractRef>(set, kMembers)) {
-        ClearMemberList();
-        bool reported = false;
-        for (const PQVariableAbstractRef& element : list->GetElements()) {
-            auto* entity = element.GetTargetAs<AIEntity>();
-            if (!entity) continue;
-            if (AIGroup::GetMembers().size() >= size_t(kMaxMembers)) {
-                if (!reported) ReportAIDiagnostic("AISquad " + GetName() + ": more than six members, the first six kept");
-                reported = true;
-                break;
-            }
-            AIGroup::AddMember(entity);
+    const bool placing = Phase() == PHASE_PACKAGE;
+    if (ReadMemberList(set, size_t(kMaxMembers), [this, placing](AIEntity* entity) {
             auto* human = dynamic_cast<AIHuman*>(entity);
-            if (Phase() == PHASE_PACKAGE && human && !human->GetGroup() && human->GetPosition() == Vec3{0, 0, 0}) {
-                Vec3 p{0, 0, 0};
-                float h = 0.0f;
-                GetFormationSlot(human, p, h, false, false);
-                human->SetHeading(h);
-                human->SetPosition(p);
-            }
-        }
-    }
+            if (!placing || !human || human->GetGroup() || human->GetPosition() != Vec3{0, 0, 0}) return;
+            Vec3 p{0, 0, 0};
+            float h = 0.0f;
+            GetFormationSlot(human, p, h, false, false);
+            human->SetHeading(h);
+            human->SetPosition(p);
+        }))
+        ReportAIDiagnostic("AISquad " + GetName() + ": more than six members, the first six kept");
     if (auto* v = Member<PQVariableBool>(set, kActive)) SetActive(v->Get());
     if (auto* v = Member<PQVariableInt>(set, kMembersToWaitFor)) m_MembersToWaitFor = v->Get();
     if (auto* v = Member<PQVariableBool>(Member<PQVariableSet>(set, kTransients), kDummy)) SetDummy(v->Get());
@@ -654,11 +622,7 @@ void AISquad::WriteVariables() {
     if (auto* v = Member<PQVariableBool>(set, kActive)) v->SetValue(IsActive());
     if (auto* v = Member<PQVariableInt>(set, kMembersToWaitFor)) v->SetValue(m_MembersToWaitFor);
     if (auto* v = Member<PQVariableBool>(Member<PQVariableSet>(set, kTransients), kDummy)) v->SetValue(m_Dummy);
-    if (auto* list = Member<PQVariableListAbstractRef>(set, kMembers)) {
-        list->Clear();
-        for (AIEntity* member : AIGroup::GetMembers())
-            if (AIEntity* live = ObjectRegistry::Instance().FindLiveAs<AIEntity>(member)) AppendReference(list, live);
-    }
+    WriteMemberList(set);
     if (auto* v = Member<PQVariableEnum<eAIHotspotType>>(set, kSearchType)) v->Set(m_SearchHotspotType);
     if (auto* v = Member<PQVariableFloat>(set, kSearchRadius)) v->SetValue(m_fSearchHotspotRadius);
     if (Phase() == PHASE_QUICKSAVE_WRITE) WriteQuickSave(Member<PQVariableSet>(set, kQuickSave));

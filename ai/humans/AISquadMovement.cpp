@@ -4,14 +4,13 @@
 #include <cmath>
 
 #include "ai/AIHotspot.h"
+#include "ai/AIRules.h"
 #include "ai/AITrigger.h"
 #include "ai/AIWaypoint.h"
 #include "ai/humans/AIHuman.h"
 #include "ai/humans/AISquad.h"
 #include "core/ObjectRegistry.h"
-#include "core/RandomR250.h"
 #include "game/objects/GameTime.h"
-#include "packages/tuning/TuningDataManager.h"
 #include "platform/math/Math.h"
 #include "world/Collider.h"
 #include "world/WorldQueryManager.h"
@@ -34,17 +33,11 @@ constexpr double kDisembarkInterval = 1.5;
 constexpr float kDropshipSideOffset = 2.63f;
 constexpr float kDropshipForwardOffset = 1.4f;
 
-float Tuning(int index) {
-    return TuningDataManager::Instance()->GetValue(index);
-}
-
-double Now() {
-    return GameTime::GetSessionGameTime();
-}
+using airules::Now;
+using airules::Tuning;
 
 double Step() {
-    const GameTime* clock = GameTime::GetSessionClock();
-    return clock ? clock->GetStep() : 0.0;
+    return GameTime::GetSessionStep();
 }
 
 }  // namespace

@@ -77,3 +77,8 @@ double GameTime::GetSessionGameTime() {
     const GameTime* clock = GetSessionClock();
     return clock ? clock->GetGameTime() : 0.0;
 }
+
+double GameTime::GetSessionStep() {
+    const GameTime* clock = GetSessionClock();
+    return clock ? clock->GetStep() : 0.0;
+}

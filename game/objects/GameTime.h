@@ -52,6 +52,8 @@ public:
     static void SetSessionClock(GameTime* clock);
     // The current session's game time; 0 when no session is current.
     static double GetSessionGameTime();
+    // The current session's step of its last frame; 0 when no session is current.
+    static double GetSessionStep();
 
 private:
     uint64_t m_FrameCount = 0;

@@ -96,11 +96,6 @@ void BindSets(ResourceObjectModel* model) {
     data.setsBound = found;
 }
 
-double FrameStep() {
-    GameTime* clock = GameTime::GetSessionClock();
-    return clock ? clock->GetStep() : 0.0;
-}
-
 void SetGlow(RenShaderGlow* glow, float brightness, float offset) {
     if (!glow) return;
     glow->m_EmissiveFactor = brightness;
@@ -229,7 +224,7 @@ void AIHandGrenadeFirstPerson::Finish(bool stopSound) {
 
 void AIHandGrenadeFirstPerson::Process() {
     const double now = GameTime::GetSessionGameTime();
-    const double dt = FrameStep();
+    const double dt = GameTime::GetSessionStep();
     const Tuning& tuning = Data().tuning;
     const Effects effects = ReadEffects();
     float brightness = effects.off;

@@ -64,11 +64,6 @@ float Finite(float value, float fallback) {
     return std::isfinite(value) ? value : fallback;
 }
 
-double FrameStep() {
-    GameTime* clock = GameTime::GetSessionClock();
-    return clock ? clock->GetStep() : 0.0;
-}
-
 // The whole number of check periods in the time (toward zero).
 int64_t Periods(double time, double period) {
     const double count = time / period;
@@ -251,7 +246,7 @@ void AIMissileHandGrenade::Remove(const Vec3& at, bool explode) {
 // ---- Flight ------------------------------------------------------------------------------------------
 
 void AIMissileHandGrenade::Process() {
-    const float dt = float(FrameStep());
+    const float dt = float(GameTime::GetSessionStep());
     // The flight's values every frame; the fuse's only once it has run out.
     const HandGrenadeTuning movement = HandGrenadeTuning::ReadMovement();
     const Vec3 at = Fly(dt, movement);

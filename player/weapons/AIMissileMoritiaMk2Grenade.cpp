@@ -52,11 +52,6 @@ T* Member(PQVariableSet* set, const char* name) {
     return set ? set->FindAs<T>(name) : nullptr;
 }
 
-double FrameStep() {
-    GameTime* clock = GameTime::GetSessionClock();
-    return clock ? clock->GetStep() : 0.0;
-}
-
 float Finite(float value) {
     return std::isfinite(value) ? value : 0.0f;
 }
@@ -175,7 +170,7 @@ void AIMissileMoritiaMk2Grenade::Remove(const Vec3& at, bool explode) {
 // ---- Flight ------------------------------------------------------------------------------------------------
 
 void AIMissileMoritiaMk2Grenade::Process() {
-    const float dt = float(FrameStep());
+    const float dt = float(GameTime::GetSessionStep());
     const Tuning tuning = Tuning::Read();
     const Vec3 from = GetPosition();
     m_Time += dt;

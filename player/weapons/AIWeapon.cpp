@@ -13,16 +13,17 @@
 #include "core/HookRegistry.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
-#include "particles/ParticleSystemMuzzleFlash.h"
-#include "particles/ParticleSystemTracerFire.h"
 #include "core/PQVariableEnum.h"
 #include "core/PQVariableTemplate.h"
 #include "core/RandomR250.h"
 #include "game/objects/GameTime.h"
+#include "models/CameraShake.h"
 #include "models/animation/Animation.h"
 #include "models/animation/AnimationRegistry.h"
 #include "models/ResourceObjectAnimationSet.h"
 #include "packages/tuning/TuningDataManager.h"
+#include "particles/ParticleSystemMuzzleFlash.h"
+#include "particles/ParticleSystemTracerFire.h"
 #include "render/screen/ScreenSprite.h"
 #include "resources/TextLine.h"
 #include "ui/hud/HUDManager.h"
@@ -38,6 +39,7 @@ const char* const kTarget = "m_pTarget";
 const char* const kAnim = "m_pAnim";
 const char* const kModeStartTime = "m_ModeStartTime";
 const char* const kModeEndTime = "m_ModeEndTime";
+const char* const kBurstNum = "m_BurstNum";
 constexpr int kLockedAgainstValidation = 2;
 constexpr float kWeaponDensity = 0.25f;
 constexpr uint32_t kPlayNowExclusive = 9;
@@ -155,6 +157,8 @@ AIWeapon::AIWeapon() {
 }
 
 AIWeapon::~AIWeapon() {
+    delete m_MuzzleFlash.Get();
+    delete m_Tracer.Get();
     if (Abstract* spawner = m_Spawner.Get(); spawner && ObjectRegistry::Instance().GetPhase() == PHASE_RUNNING) {
         if (m_SpawnerTaken) m_SpawnerTaken(spawner, this);
     }
@@ -431,22 +435,20 @@ void AIWeapon::CreateRifleHUDSprites(int iconFrameX) {
     }
 }
 
-void AIWeapon::BuildBulletWeaponCollidables(LivePointer<ParticleSystemMuzzleFlash>& flash,
-                                            LivePointer<ParticleSystemTracerFire>& tracer,
-                                            const std::string& flashResource, const std::string& tracerResource) {
+void AIWeapon::BuildBulletWeaponCollidables(const std::string& flashResource, const std::string& tracerResource) {
     if (!GetModel())
         if (ResourceObjectModel* world = GetThirdPersonModel()) SetModel(world);
-    if (!flash.Get()) {
+    if (!m_MuzzleFlash.Get()) {
         auto* made = new ParticleSystemMuzzleFlash;
         made->SetResourceByName(flashResource);
         made->SetPosition(GetPosition());
-        flash.Reset(made);
+        m_MuzzleFlash.Reset(made);
     }
-    if (!tracer.Get()) {
+    if (!m_Tracer.Get()) {
         auto* made = new ParticleSystemTracerFire;
         made->SetResourceByName(tracerResource);
         made->SetPosition(GetPosition());
-        tracer.Reset(made);
+        m_Tracer.Reset(made);
     }
 }
 
@@ -455,6 +457,100 @@ void AIWeapon::PlaceSoundsAt(const Vec3& local) {
     TransformPoint(local, GetMatrix(), at);
     for (int slot = 0; slot < kSoundCount; ++slot)
         if (AudioPlayable3DExtended* sound = GetPlayable3D(slot)) sound->SetPosition(at);
+}
+
+// ---- The rifles' bullet fire ---------------------------------------------------------------------
+
+ParticleSystemMuzzleFlash* AIWeapon::GetMuzzleFlash() const { return m_MuzzleFlash.Get(); }
+ParticleSystemTracerFire* AIWeapon::GetTracer() const { return m_Tracer.Get(); }
+
+void AIWeapon::FireBullet(const BulletFireTuning& fire, SoundSlot shot, int32_t& magazine, const Vec3& muzzlePlayer,
+                          const Vec3& muzzleWorld, float damageScale) {
+    PlayWeaponSound(shot, this);
+    const bool player = IsPlayerHeld();
+    AIWeaponHolder* holder = GetHolder();
+    if (player && !(holder && holder->IsRemotePlayer())) {
+        if (magazine > 0) --magazine;
+        const double now = GameTime::GetSessionGameTime();
+        CameraShakerRotate::Start(now, now + fire.shakeTime, fire.shakeAngles, Vec3{}, true, false, false, true);
+    }
+    const Vec3& muzzle = player ? muzzlePlayer : muzzleWorld;
+    if (ParticleSystemMuzzleFlash* flash = m_MuzzleFlash.Get()) flash->Start(GetMatrix(), muzzle, player);
+    Vec3 origin, direction;
+    GetShotRay(origin, direction);
+    float spread = fire.spreadFirst;
+    if (m_FiredSinceRest) {
+        spread = fire.spread;
+        if (holder && holder->IsCrouching()) spread *= TuningDataManager::Instance()->GetValue(kCrouchAccuracyValue);
+    }
+    Vec3 last;
+    FireHitScan(last, origin, direction, fire.range, spread, 0.0f, fire.strength, 1, damageScale);
+    if (ParticleSystemTracerFire* tracer = m_Tracer.Get()) tracer->Fire(origin, last, muzzle, GetMatrix());
+    m_FiredSinceRest = true;
+}
+
+void AIWeapon::RunBurst(const BulletFireTuning& fire, int fireMode, double now, WorldObject* tailOffSource) {
+    const bool secondary = fireMode == 1;
+    ++m_BurstNum;
+    m_Mode = secondary ? AIWEAPMODE_FIRE2 : AIWEAPMODE_FIRE1;
+    if (m_BurstNum > fire.burstNumber) {
+        // The burst is over: a pause in hand, with the tail-off when it takes time.
+        StartAnim(AIWAS_INHAND, now, true);
+        m_BurstNum = 0;
+        m_ModeEndTime = m_ModeStartTime + fire.burstPause;
+        if (fire.burstPause > 0.0) {
+            PlayWeaponSound(secondary ? SOUND_TAILOFF_SECONDARY : SOUND_TAILOFF_PRIMARY, tailOffSource);
+            m_FiredSinceRest = false;
+        }
+    } else {
+        StartAnim(AIWAS_FIRE1, now, true);
+        m_ModeEndTime = m_ModeStartTime + fire.interval;
+        Shoot(fireMode, 1.0f);
+    }
+    AIWeaponHolder* holder = GetHolder();
+    const bool firing = secondary ? m_SecondaryFiring : m_PrimaryFiring;
+    if (firing || !holder || !holder->IsLocalPlayerInMultiplayer()) return;
+    if (secondary) {
+        SendSecondaryShot();
+        SetSecondaryFiring(true, true);
+    } else {
+        SendPrimaryShot();
+        SetPrimaryFiring(true, true);
+    }
+}
+
+void AIWeapon::CatchUpRemoteShots(double now, int fireMode, double interval) {
+    double next = m_ModeStartTime;
+    for (int shots = 0; next < now; ++shots) {
+        if (shots == kMaxRemoteShotsPerFrame) {
+            next = now;
+            break;
+        }
+        Shoot(fireMode, 0.0f);
+        next += interval;
+    }
+    m_ModeStartTime = next;
+}
+
+void AIWeapon::DeclareBurstQuickSave(const char* group) {
+    auto* made = new PQVariableSet(group);
+    int32_t zero = 0;
+    made->Add(new PQVariableTemplate<int32_t>(kBurstNum, zero));
+    GetVariableSet()->Add(made);
+    made->SetLocked(kLockedAgainstValidation);
+    m_BurstQuickSave = made;
+}
+
+void AIWeapon::ReadBurstQuickSave(PQVariableSet* set, const char* group) {
+    if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) return;
+    if (auto* v = Member<PQVariableTemplate<int32_t>>(Member<PQVariableSet>(set, group), kBurstNum)) m_BurstNum = v->Get();
+}
+
+void AIWeapon::WriteBurstQuickSave() {
+    if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE || !m_BurstQuickSave) return;
+    m_BurstQuickSave->SetLocked(0);
+    if (auto* v = Member<PQVariableTemplate<int32_t>>(m_BurstQuickSave, kBurstNum)) v->SetValue(m_BurstNum);
+    m_BurstQuickSave->SetLocked(kLockedAgainstValidation);
 }
 
 // ---- Multiplayer fire flags ---------------------------------------------------------------------
@@ -720,7 +816,7 @@ bool AIWeapon::AdvanceMode(double now) {
             m_Mode = AIWEAPMODE_INHAND;
             StartAnim(AIWAS_INHAND, now, true);
             m_DesMode = AIWEAPMODE_INHAND;
-            ResetBurst();
+            m_BurstNum = 0;
             if (m_FiredSinceRest) {
                 PlayWeaponSound(SOUND_TAILOFF_PRIMARY, nullptr);
                 m_FiredSinceRest = false;

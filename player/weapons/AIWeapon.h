@@ -95,6 +95,21 @@ struct AIWeaponClassData {
 class ParticleSystemMuzzleFlash;
 class ParticleSystemTracerFire;
 
+// One bullet fire of a rifle, its tuning converted: bursts of a number of rounds with a pause
+// after each, the time between rounds, the hit scan's range, spread (the first round since a
+// rest at its own) and strength, and the camera shake of a player's round.
+struct BulletFireTuning {
+    int32_t burstNumber = 1000;
+    double burstPause = 0.0;
+    double interval = 1.0 / 11.0;
+    float range = 100.0f;
+    float spread = 5.0f;
+    float spreadFirst = 1.0f;
+    float strength = 5.0f;
+    double shakeTime = 0.1;
+    Vec3 shakeAngles;
+};
+
 class AIWeapon : public ModelDetailDynamic, public AIUsable {
     PQ_DECLARE_CLASS(AIWeapon)
 public:
@@ -131,6 +146,8 @@ public:
     static constexpr float kPickUpDistanceSq = 4.0f;
     static constexpr double kDryFireInterval = 1.0;
     static constexpr double kObstructedPoll = 0.01;
+    // The most effect-only rounds a remote copy fires in one frame to catch up.
+    static constexpr int kMaxRemoteShotsPerFrame = 64;
 
     // Storage class 2, processing inactive in process group 2, "Density" 0.25, no models.
     AIWeapon();
@@ -167,8 +184,11 @@ public:
     virtual int32_t GetAmmoType(int /*fireMode*/) const { return AIAT_NONE; }
     virtual void RemoteFirePrimary() {}
     virtual void RemoteFireSecondary() {}
-    // The dry clicks start again (the classes also fill their magazines).
-    virtual void RefillAmmo() { m_DryClicks = 0; }
+    // The dry clicks and a rifle's burst start again (the classes also fill their magazines).
+    virtual void RefillAmmo() {
+        m_DryClicks = 0;
+        m_BurstNum = 0;
+    }
     virtual bool IsObstructed() { return false; }
     // Mode RELOAD chained on the previous end, the clicks cleared, the reload sound played.
     virtual void StartReload();
@@ -284,6 +304,10 @@ public:
     ScreenSprite* GetHUDSprite(int index) const { return index >= 0 && index < kSpriteCount ? m_Sprites[index] : nullptr; }
     ResourceObjectModel* GetFirstPersonModel() const { return m_FirstPersonModel.Get(); }
     ResourceObjectModel* GetThirdPersonModel() const { return m_ThirdPersonModel.Get(); }
+    // A rifle's rounds of the current burst, its muzzle flash and its tracer.
+    int32_t GetBurstNum() const { return m_BurstNum; }
+    ParticleSystemMuzzleFlash* GetMuzzleFlash() const;
+    ParticleSystemTracerFire* GetTracer() const;
 
     // What the weapons need from above them: the player's "AutoReload" setting. The
     // application installs it; without it there is no automatic reload.
@@ -317,8 +341,6 @@ protected:
     virtual void AfterTransitions(double /*now*/) {}
     // The class's fire branches in INHAND, after the reload wish; true when one was taken.
     virtual bool RunFireBranches(double /*now*/) { return false; }
-    // Idle in hand: the burst starts again.
-    virtual void ResetBurst() {}
     // The bullet weapons' remote copies fire effect-only shots while a firing flag is set.
     virtual void RunRemoteSimulation(double /*now*/) {}
     // The HUD name key looked up for the weapon name (none: no name shown).
@@ -338,9 +360,30 @@ protected:
     void PlaceSoundsAt(const Vec3& local);
     // What a bullet weapon's collidables are: the world model until it has one, and its muzzle
     // flash and tracer made once, beside the weapon, from their resources' names.
-    void BuildBulletWeaponCollidables(LivePointer<ParticleSystemMuzzleFlash>& flash,
-                                      LivePointer<ParticleSystemTracerFire>& tracer, const std::string& flashResource,
-                                      const std::string& tracerResource);
+    void BuildBulletWeaponCollidables(const std::string& flashResource, const std::string& tracerResource);
+    // ---- The rifles' bullet fire
+    // One round of the fire mode (0 primary, 1 secondary) with the damage scale; a class with
+    // bullet fire makes it with FireBullet.
+    virtual void Shoot(int /*fireMode*/, float /*damageScale*/) {}
+    // One round: its shot sound from the weapon; for a player on this machine (another
+    // machine's player spends and shakes on its own) a round off the magazine, never below
+    // nothing, and the camera shake; the muzzle flash at the first-person or the world muzzle,
+    // the hit scan (a crouching holder's spread narrowed) and the tracer to where it ended.
+    void FireBullet(const BulletFireTuning& fire, SoundSlot shot, int32_t& magazine, const Vec3& muzzlePlayer,
+                    const Vec3& muzzleWorld, float damageScale);
+    // A fire wish taken in hand: the burst counted and the fire mode entered; a round each
+    // interval until the burst is over, then a pause in hand (with the tail-off, from the
+    // source, when it takes time); the firing flag sent once for a player of a network game.
+    void RunBurst(const BulletFireTuning& fire, int fireMode, double now, WorldObject* tailOffSource);
+    // A remote copy firing the mode: the next round's time is kept in the mode start time, and
+    // a long frame catches up within kMaxRemoteShotsPerFrame, so that a stale time never fires
+    // a flood.
+    void CatchUpRemoteShots(double now, int fireMode, double interval);
+    // The burst count kept across a quick save, in the class's own group ("m_BurstNum"): the
+    // group declared, read back in a quick-save read, written in a quick-save write.
+    void DeclareBurstQuickSave(const char* group);
+    void ReadBurstQuickSave(PQVariableSet* set, const char* group);
+    void WriteBurstQuickSave();
     // The HUD text of the class's name key ("" without one).
     std::wstring GetHUDName() const;
 
@@ -395,4 +438,9 @@ private:
     bool m_ReloadWish = false;
     AnimationBlendSet m_Pose;
     PQVariableSet* m_QuickSave = nullptr;
+    // The rifles' burst, muzzle flash and tracer (none for a weapon without bullet fire).
+    int32_t m_BurstNum = 0;
+    PQVariableSet* m_BurstQuickSave = nullptr;
+    LivePointer<ParticleSystemMuzzleFlash> m_MuzzleFlash;
+    LivePointer<ParticleSystemTracerFire> m_Tracer;
 };

@@ -3,19 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "audio/AudioPlayable.h"
 #include "core/Builder.h"
-#include "core/Geometry.h"
-#include "core/ObjectRegistry.h"
 #include "core/PQVariableTemplate.h"
 #include "core/RandomR250.h"
-#include "game/objects/GameTime.h"
-#include "models/CameraShake.h"
 #include "packages/tuning/TuningDataManager.h"
-#include "particles/ParticleSystemMuzzleFlash.h"
-#include "particles/ParticleSystemTracerFire.h"
 #include "particles/ResourceObjectSFXMoritiaMk2Carbine.h"
-#include "render/screen/ScreenSprite.h"
 #include "ui/hud/HUDManager.h"
 
 PQ_REGISTER_BUILDER(AIWeaponMoritiaMk2Carbine, 1);
@@ -25,8 +17,6 @@ namespace {
 constexpr int kFirstValue = 1194;
 constexpr int kValueCount = 1217 - 1194 + 1;
 const char* const kAmmoBullet = "AmmoBullet";
-const char* const kBurstNum = "m_BurstNum";
-constexpr int kLockedAgainstValidation = 2;
 // Where the sounds sit and the barrel runs, in the weapon's frame.
 const Vec3 kSoundPoint{0.125f, -0.0875f, 0.85f};
 const Vec3 kBarrelFrom{0.125f, -0.1f, 0.0f};
@@ -114,16 +104,9 @@ AIWeaponMoritiaMk2Carbine::AIWeaponMoritiaMk2Carbine() {
     SetRender(true);
 }
 
-AIWeaponMoritiaMk2Carbine::~AIWeaponMoritiaMk2Carbine() {
-    delete m_MuzzleFlash.Get();
-    delete m_Tracer.Get();
-    CarbineData().RemoveInstance();
-}
+AIWeaponMoritiaMk2Carbine::~AIWeaponMoritiaMk2Carbine() { CarbineData().RemoveInstance(); }
 
 AIWeaponClassData& AIWeaponMoritiaMk2Carbine::GetClassData() const { return CarbineData(); }
-
-ParticleSystemMuzzleFlash* AIWeaponMoritiaMk2Carbine::GetMuzzleFlash() const { return m_MuzzleFlash.Get(); }
-ParticleSystemTracerFire* AIWeaponMoritiaMk2Carbine::GetTracer() const { return m_Tracer.Get(); }
 
 // ---- Class operations -----------------------------------------------------------------------------
 
@@ -168,7 +151,6 @@ void AIWeaponMoritiaMk2Carbine::RemoteFireSecondary() {
 
 void AIWeaponMoritiaMk2Carbine::RefillAmmo() {
     m_Ammo = Tuning().maxNumber;
-    m_BurstNum = 0;
     AIWeapon::RefillAmmo();
 }
 
@@ -187,19 +169,14 @@ void AIWeaponMoritiaMk2Carbine::UpdateBounds() {
 }
 
 void AIWeaponMoritiaMk2Carbine::BuildCollidables() {
-    BuildBulletWeaponCollidables(m_MuzzleFlash, m_Tracer, kMuzzleFlashResource, kTracerResource);
+    BuildBulletWeaponCollidables(kMuzzleFlashResource, kTracerResource);
 }
 
 void AIWeaponMoritiaMk2Carbine::DeclareVariables() {
     AIWeapon::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
     set->Add(new PQVariableTemplate<int32_t>(kAmmoBullet, m_Ammo));
-    auto* group = new PQVariableSet(kQuickSaveGroup);
-    int32_t zero = 0;
-    group->Add(new PQVariableTemplate<int32_t>(kBurstNum, zero));
-    set->Add(group);
-    group->SetLocked(kLockedAgainstValidation);
-    m_QuickSave = group;
+    DeclareBurstQuickSave(kQuickSaveGroup);
     WriteVariables();
 }
 
@@ -209,19 +186,14 @@ void AIWeaponMoritiaMk2Carbine::ReadVariables() {
     if (!set) return;
     if (auto* ammo = Member<PQVariableTemplate<int32_t>>(set, kAmmoBullet))
         m_Ammo = std::clamp(ammo->Get(), 0, Tuning().maxNumber);
-    if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) return;
-    if (auto* burst = Member<PQVariableTemplate<int32_t>>(Member<PQVariableSet>(set, kQuickSaveGroup), kBurstNum))
-        m_BurstNum = burst->Get();
+    ReadBurstQuickSave(set, kQuickSaveGroup);
 }
 
 void AIWeaponMoritiaMk2Carbine::WriteVariables() {
     AIWeapon::WriteVariables();
     PQVariableSet* set = GetVariableSet();
     if (auto* ammo = Member<PQVariableTemplate<int32_t>>(set, kAmmoBullet)) ammo->SetValue(m_Ammo);
-    if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE || !m_QuickSave) return;
-    m_QuickSave->SetLocked(0);
-    if (auto* burst = Member<PQVariableTemplate<int32_t>>(m_QuickSave, kBurstNum)) burst->SetValue(m_BurstNum);
-    m_QuickSave->SetLocked(kLockedAgainstValidation);
+    WriteBurstQuickSave();
 }
 
 // ---- Firing -----------------------------------------------------------------------------------------
@@ -238,34 +210,7 @@ bool AIWeaponMoritiaMk2Carbine::RunFireBranches(double now) {
     // The secondary fire first.
     for (int f : {1, 0}) {
         if (!(f == 1 ? WantsFire2() : WantsFire1())) continue;
-        const CarbineTuning::Fire& fire = Tuning().fire[f];
-        ++m_BurstNum;
-        SetModeDirect(f == 1 ? AIWEAPMODE_FIRE2 : AIWEAPMODE_FIRE1);
-        if (m_BurstNum > fire.burstNumber) {
-            // The burst is over: a pause in hand, with the tail-off when it takes time.
-            StartAnim(AIWAS_INHAND, now, true);
-            m_BurstNum = 0;
-            SetModeTimes(GetModeStartTime(), GetModeStartTime() + fire.burstPause);
-            if (fire.burstPause > 0.0) {
-                PlayWeaponSound(f == 1 ? SOUND_TAILOFF_SECONDARY : SOUND_TAILOFF_PRIMARY, this);
-                SetFiredSinceRest(false);
-            }
-        } else {
-            StartAnim(AIWAS_FIRE1, now, true);
-            SetModeTimes(GetModeStartTime(), GetModeStartTime() + fire.interval);
-            Shoot(f, 1.0f);
-        }
-        AIWeaponHolder* holder = GetHolder();
-        const bool firing = f == 1 ? IsSecondaryFiring() : IsPrimaryFiring();
-        if (!firing && holder && holder->IsLocalPlayerInMultiplayer()) {
-            if (f == 1) {
-                SendSecondaryShot();
-                SetSecondaryFiring(true, true);
-            } else {
-                SendPrimaryShot();
-                SetPrimaryFiring(true, true);
-            }
-        }
+        RunBurst(Tuning().fire[f], f, now, this);
         return true;
     }
     return false;
@@ -273,48 +218,14 @@ bool AIWeaponMoritiaMk2Carbine::RunFireBranches(double now) {
 
 void AIWeaponMoritiaMk2Carbine::RunRemoteSimulation(double now) {
     const int f = IsPrimaryFiring() ? 0 : IsSecondaryFiring() ? 1 : -1;
-    if (f < 0) {
+    if (f < 0)
         SetModeTimes(now, GetModeEndTime());
-        return;
-    }
-    // The next shot's time is kept in the mode start time; a long frame catches up, within a
-    // bound, so that a stale time never fires a flood.
-    const double interval = Tuning().fire[f].interval;
-    double next = GetModeStartTime();
-    for (int shots = 0; next < now; ++shots) {
-        if (shots == kMaxRemoteShotsPerFrame) {
-            next = now;
-            break;
-        }
-        Shoot(f, 0.0f);
-        next += interval;
-    }
-    SetModeTimes(next, GetModeEndTime());
+    else
+        CatchUpRemoteShots(now, f, Tuning().fire[f].interval);
 }
 
 void AIWeaponMoritiaMk2Carbine::Shoot(int fireMode, float damageScale) {
-    const CarbineTuning::Fire& fire = Tuning().fire[fireMode == 1 ? 1 : 0];
-    PlayWeaponSound(fireMode == 1 ? SOUND_SHOT_SECONDARY : SOUND_SHOT_PRIMARY, this);
-    const bool player = IsPlayerHeld();
-    AIWeaponHolder* holder = GetHolder();
-    // Another machine's player spends and shakes on its own machine: its copy here shows the
-    // shot only, and an empty magazine never goes below nothing.
-    if (player && !(holder && holder->IsRemotePlayer())) {
-        if (m_Ammo > 0) --m_Ammo;
-        const double now = GameTime::GetSessionGameTime();
-        CameraShakerRotate::Start(now, now + fire.shakeTime, fire.shakeAngles, Vec3{}, true, false, false, true);
-    }
-    const Vec3& muzzle = player ? kMuzzlePlayer : kMuzzleWorld;
-    if (ParticleSystemMuzzleFlash* flash = m_MuzzleFlash.Get()) flash->Start(GetMatrix(), muzzle, player);
-    Vec3 origin, direction;
-    GetShotRay(origin, direction);
-    float spread = fire.spreadFirst;
-    if (GetFiredSinceRest()) {
-        spread = fire.spread;
-        if (holder && holder->IsCrouching()) spread *= TuningDataManager::Instance()->GetValue(kCrouchAccuracyValue);
-    }
-    Vec3 last;
-    FireHitScan(last, origin, direction, fire.range, spread, 0.0f, fire.strength, 1, damageScale);
-    if (ParticleSystemTracerFire* tracer = m_Tracer.Get()) tracer->Fire(origin, last, muzzle, GetMatrix());
-    SetFiredSinceRest(true);
+    const int f = fireMode == 1 ? 1 : 0;
+    FireBullet(Tuning().fire[f], f == 1 ? SOUND_SHOT_SECONDARY : SOUND_SHOT_PRIMARY, m_Ammo, kMuzzlePlayer, kMuzzleWorld,
+               damageScale);
 }

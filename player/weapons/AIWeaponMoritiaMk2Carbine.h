@@ -7,27 +7,13 @@
 
 #include <cstdint>
 
-#include "core/LivePointer.h"
 #include "player/weapons/AIWeapon.h"
-
-class ParticleSystemMuzzleFlash;
-class ParticleSystemTracerFire;
 
 // The carbine's tuning ("TDS_MoritiaMk2Carbine"), converted: counts of at least 1, rates of at
 // least 0.001 a second, a magazine of at least 0, angles in radians (by 0.017452).
 struct CarbineTuning {
     static constexpr float kDegreesToRadians = 0.017452f;
-    struct Fire {
-        int32_t burstNumber = 1000;
-        double burstPause = 0.0;
-        double interval = 1.0 / 11.0;
-        float range = 100.0f;
-        float spread = 5.0f;
-        float spreadFirst = 1.0f;
-        float strength = 5.0f;
-        double shakeTime = 0.1;
-        Vec3 shakeAngles;
-    };
+    using Fire = BulletFireTuning;
     int32_t maxNumber = 150;
     Fire fire[2];  // primary, secondary
 
@@ -49,12 +35,10 @@ public:
     static constexpr int kLowAmmoValue = 1195;
     static constexpr int kMinBulletsValue = 1218;
     static constexpr int kMaxBulletsValue = 1219;
-    // The most effect-only shots a remote copy fires in one frame to catch up.
-    static constexpr int kMaxRemoteShotsPerFrame = 64;
 
     // The models by name, the sounds of the current effect resource, a full magazine, shown.
     AIWeaponMoritiaMk2Carbine();
-    // The muzzle flash and the tracer go with it.
+    // The muzzle flash and the tracer go with it (the base deletes them).
     ~AIWeaponMoritiaMk2Carbine() override;
 
     eAIWeaponType GetWeaponType() const override { return AIWT_MORITIA_MK2_CARBINE; }
@@ -87,15 +71,12 @@ public:
     void SetAmmo(int32_t ammo) { m_Ammo = ammo; }
     // For tests: the mode alone.
     void ForceModeForTest(eAIWeapMode mode) { SetModeDirect(mode); }
-    int32_t GetBurstNum() const { return m_BurstNum; }
-    ParticleSystemMuzzleFlash* GetMuzzleFlash() const;
-    ParticleSystemTracerFire* GetTracer() const;
     // The class's converted tuning, read by its first instance.
     static const CarbineTuning& GetTuning();
     // The magazine's maximum.
     int32_t GetMaxAmmo() const { return GetTuning().maxNumber; }
     // One shot of the fire mode (0 primary, 1 secondary) with the damage scale.
-    void Shoot(int fireMode, float damageScale);
+    void Shoot(int fireMode, float damageScale) override;
 
 protected:
     AIWeaponClassData& GetClassData() const override;
@@ -104,16 +85,10 @@ protected:
     int32_t GetMagazineMax() const override { return GetTuning().maxNumber; }
     void AddToMagazine(int32_t count) override { m_Ammo += count; }
     bool RunFireBranches(double now) override;
-    void ResetBurst() override { m_BurstNum = 0; }
     void RunRemoteSimulation(double now) override;
     const char* GetHUDNameKey() const override { return kHUDNameKey; }
     bool HasSecondaryAutoFire() const override { return true; }
 
 private:
     int32_t m_Ammo = 0;
-    int32_t m_BurstNum = 0;
-    int32_t m_Unused = 0;
-    LivePointer<ParticleSystemMuzzleFlash> m_MuzzleFlash;
-    LivePointer<ParticleSystemTracerFire> m_Tracer;
-    PQVariableSet* m_QuickSave = nullptr;
 };

@@ -7,14 +7,11 @@
 #include "ai/EventDeleteAbstract.h"
 #include "core/Builder.h"
 #include "core/Geometry.h"
-#include "core/ObjectRegistry.h"
 #include "core/PQVariableTemplate.h"
 #include "core/RandomR250.h"
 #include "game/objects/GameTime.h"
 #include "models/CameraShake.h"
 #include "packages/tuning/TuningDataManager.h"
-#include "particles/ParticleSystemMuzzleFlash.h"
-#include "particles/ParticleSystemTracerFire.h"
 #include "particles/ResourceObjectSFXMoritiaMk2Grenade.h"
 #include "platform/math/Math.h"
 #include "player/weapons/AIMissileMoritiaMk2Grenade.h"
@@ -26,8 +23,6 @@ namespace {
 
 const char* const kBulletAmmo = "BulletAmmo";
 const char* const kGrenadeAmmo = "GrenadeAmmo";
-const char* const kBurstNum = "m_BurstNum";
-constexpr int kLockedAgainstValidation = 2;
 constexpr float kNever = 1000000.0f;
 // In the weapon's frame: where the sounds sit, where the barrel runs, where the shots and the
 // grenade leave.
@@ -56,11 +51,6 @@ T* Member(PQVariableSet* set, const char* name) {
     return set ? set->FindAs<T>(name) : nullptr;
 }
 
-double FrameStep() {
-    GameTime* clock = GameTime::GetSessionClock();
-    return clock ? clock->GetStep() : 0.0;
-}
-
 int32_t DrawBetween(int32_t minimum, int32_t maximum) {
     const double u = double(RandomR250()) * (1.0 / 4294967296.0);
     return minimum + int32_t(std::floor(u * double(maximum - minimum + 1)));
@@ -80,17 +70,17 @@ LauncherTuning LauncherTuning::Read() {
     LauncherTuning t;
     t.maxNumber = count(value(1145), 0);
     t.numGrenades = count(value(1147), 0);
-    t.burstNumber = count(value(1148), 1);
-    t.burstPause = std::max(0.0f, value(1149));
-    t.interval = 1.0 / std::max(0.001f, value(1150));
-    t.range = value(1151);
-    t.spread = value(1152);
-    t.spreadFirst = value(1153);
-    t.strength = value(1154);
+    t.rifle.burstNumber = count(value(1148), 1);
+    t.rifle.burstPause = std::max(0.0f, value(1149));
+    t.rifle.interval = 1.0 / std::max(0.001f, value(1150));
+    t.rifle.range = value(1151);
+    t.rifle.spread = value(1152);
+    t.rifle.spreadFirst = value(1153);
+    t.rifle.strength = value(1154);
     t.launchVelY = value(1155);
     t.launchVelZ = value(1156);
-    t.shakeTime = std::max(0.0f, value(1157));
-    t.shakeAngles = Vec3{value(1158), value(1159), value(1160)} * kDegreesToRadians;
+    t.rifle.shakeTime = std::max(0.0f, value(1157));
+    t.rifle.shakeAngles = Vec3{value(1158), value(1159), value(1160)} * kDegreesToRadians;
     t.joltTime = std::max(0.0f, value(1161));
     t.joltAngle = value(1162) * kDegreesToRadians;
     return t;
@@ -121,16 +111,12 @@ AIWeaponMoritiaMk2Grenade::AIWeaponMoritiaMk2Grenade() {
 }
 
 AIWeaponMoritiaMk2Grenade::~AIWeaponMoritiaMk2Grenade() {
-    delete m_MuzzleFlash.Get();
-    delete m_Tracer.Get();
     AIMissileMoritiaMk2Grenade::RemoveClassUser();
     LauncherData().RemoveInstance();
 }
 
 AIWeaponClassData& AIWeaponMoritiaMk2Grenade::GetClassData() const { return LauncherData(); }
 AIWeaponClassData& AIWeaponMoritiaMk2Grenade::SharedClassData() { return LauncherData(); }
-ParticleSystemMuzzleFlash* AIWeaponMoritiaMk2Grenade::GetMuzzleFlash() const { return m_MuzzleFlash.Get(); }
-ParticleSystemTracerFire* AIWeaponMoritiaMk2Grenade::GetTracer() const { return m_Tracer.Get(); }
 
 // ---- Class operations -------------------------------------------------------------------------------------
 
@@ -151,7 +137,7 @@ float AIWeaponMoritiaMk2Grenade::GetMinRange(int fireMode) const {
 }
 
 float AIWeaponMoritiaMk2Grenade::GetMaxRange(int fireMode) const {
-    if (fireMode == 0) return Tuning().range;
+    if (fireMode == 0) return Tuning().rifle.range;
     return fireMode == 1 ? kGrenadeMaxRange : kNever;
 }
 
@@ -159,7 +145,7 @@ int32_t AIWeaponMoritiaMk2Grenade::GetAmmo(int fireMode) const {
     return fireMode == 0 ? m_Bullets : fireMode == 1 ? m_Grenades : 0;
 }
 
-float AIWeaponMoritiaMk2Grenade::GetFireInterval(int) const { return float(Tuning().interval); }
+float AIWeaponMoritiaMk2Grenade::GetFireInterval(int) const { return float(Tuning().rifle.interval); }
 
 void AIWeaponMoritiaMk2Grenade::SetRandomAmmo() {
     TuningDataManager* m = TuningDataManager::Instance();
@@ -175,7 +161,6 @@ void AIWeaponMoritiaMk2Grenade::UpdateHUD() {
 void AIWeaponMoritiaMk2Grenade::RefillAmmo() {
     m_Bullets = Tuning().maxNumber;
     m_Grenades = Tuning().numGrenades;
-    m_BurstNum = 0;
     AIWeapon::RefillAmmo();
 }
 
@@ -204,7 +189,7 @@ void AIWeaponMoritiaMk2Grenade::UpdateBounds() {
 }
 
 void AIWeaponMoritiaMk2Grenade::BuildCollidables() {
-    BuildBulletWeaponCollidables(m_MuzzleFlash, m_Tracer, kMuzzleFlashResource, kTracerResource);
+    BuildBulletWeaponCollidables(kMuzzleFlashResource, kTracerResource);
 }
 
 void AIWeaponMoritiaMk2Grenade::DeclareVariables() {
@@ -212,12 +197,7 @@ void AIWeaponMoritiaMk2Grenade::DeclareVariables() {
     PQVariableSet* set = GetVariableSet();
     set->Add(new PQVariableTemplate<int32_t>(kBulletAmmo, m_Bullets));
     set->Add(new PQVariableTemplate<int32_t>(kGrenadeAmmo, m_Grenades));
-    auto* group = new PQVariableSet(kQuickSaveGroup);
-    int32_t zero = 0;
-    group->Add(new PQVariableTemplate<int32_t>(kBurstNum, zero));
-    set->Add(group);
-    group->SetLocked(kLockedAgainstValidation);
-    m_QuickSave = group;
+    DeclareBurstQuickSave(kQuickSaveGroup);
     WriteVariables();
 }
 
@@ -229,9 +209,7 @@ void AIWeaponMoritiaMk2Grenade::ReadVariables() {
         m_Bullets = std::clamp(v->Get(), 0, Tuning().maxNumber);
     if (auto* v = Member<PQVariableTemplate<int32_t>>(set, kGrenadeAmmo))
         m_Grenades = std::clamp(v->Get(), 0, Tuning().numGrenades);
-    if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) return;
-    if (auto* v = Member<PQVariableTemplate<int32_t>>(Member<PQVariableSet>(set, kQuickSaveGroup), kBurstNum))
-        m_BurstNum = v->Get();
+    ReadBurstQuickSave(set, kQuickSaveGroup);
 }
 
 void AIWeaponMoritiaMk2Grenade::WriteVariables() {
@@ -239,10 +217,7 @@ void AIWeaponMoritiaMk2Grenade::WriteVariables() {
     PQVariableSet* set = GetVariableSet();
     if (auto* v = Member<PQVariableTemplate<int32_t>>(set, kBulletAmmo)) v->SetValue(m_Bullets);
     if (auto* v = Member<PQVariableTemplate<int32_t>>(set, kGrenadeAmmo)) v->SetValue(m_Grenades);
-    if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE || !m_QuickSave) return;
-    m_QuickSave->SetLocked(0);
-    if (auto* v = Member<PQVariableTemplate<int32_t>>(m_QuickSave, kBurstNum)) v->SetValue(m_BurstNum);
-    m_QuickSave->SetLocked(kLockedAgainstValidation);
+    WriteBurstQuickSave();
 }
 
 // ---- Firing -------------------------------------------------------------------------------------------------
@@ -262,83 +237,28 @@ bool AIWeaponMoritiaMk2Grenade::RunFireBranches(double now) {
         return true;
     }
     if (!WantsFire1()) return false;
-    const LauncherTuning& tuning = Tuning();
-    ++m_BurstNum;
-    SetModeDirect(AIWEAPMODE_FIRE1);
-    if (m_BurstNum > tuning.burstNumber) {
-        // The burst is over: a pause in hand, with the tail-off when it takes time.
-        StartAnim(AIWAS_INHAND, now, true);
-        m_BurstNum = 0;
-        SetModeTimes(GetModeStartTime(), GetModeStartTime() + tuning.burstPause);
-        if (tuning.burstPause > 0.0) {
-            PlayWeaponSound(SOUND_TAILOFF_PRIMARY, nullptr);
-            SetFiredSinceRest(false);
-        }
-    } else {
-        StartAnim(AIWAS_FIRE1, now, true);
-        SetModeTimes(GetModeStartTime(), GetModeStartTime() + tuning.interval);
-        Shoot(1.0f);
-    }
-    AIWeaponHolder* holder = GetHolder();
-    if (!IsPrimaryFiring() && holder && holder->IsLocalPlayerInMultiplayer()) {
-        SendPrimaryShot();
-        SetPrimaryFiring(true, true);
-    }
+    RunBurst(Tuning().rifle, 0, now, nullptr);
     return true;
 }
 
 void AIWeaponMoritiaMk2Grenade::AfterTransitions(double now) {
     if (!IsActive() || GetMode() != AIWEAPMODE_FIRE2) return;
     const double launch = GetModeStartTime() + kLaunchFraction * (GetModeEndTime() - GetModeStartTime());
-    if (!(launch < now && now - FrameStep() < launch)) return;
+    if (!(launch < now && now - GameTime::GetSessionStep() < launch)) return;
     LaunchGrenade();
     AIWeaponHolder* holder = GetHolder();
     if (holder && holder->IsLocalPlayerInMultiplayer()) SendSecondaryShot();
 }
 
 void AIWeaponMoritiaMk2Grenade::RunRemoteSimulation(double now) {
-    if (!IsPrimaryFiring()) {
+    if (IsPrimaryFiring())
+        CatchUpRemoteShots(now, 0, Tuning().rifle.interval);
+    else
         SetModeTimes(now, GetModeEndTime());
-        return;
-    }
-    // The next shot's time is kept in the mode start time; a long frame catches up, within a
-    // bound, so that a stale time never fires a flood.
-    double next = GetModeStartTime();
-    for (int shots = 0; next < now; ++shots) {
-        if (shots == kMaxRemoteShotsPerFrame) {
-            next = now;
-            break;
-        }
-        Shoot(0.0f);
-        next += Tuning().interval;
-    }
-    SetModeTimes(next, GetModeEndTime());
 }
 
-void AIWeaponMoritiaMk2Grenade::Shoot(float damageScale) {
-    const LauncherTuning& tuning = Tuning();
-    PlayWeaponSound(SOUND_SHOT_PRIMARY, this);
-    const bool player = IsPlayerHeld();
-    AIWeaponHolder* holder = GetHolder();
-    // Another machine's player spends and shakes on its own machine.
-    if (player && !(holder && holder->IsRemotePlayer())) {
-        if (m_Bullets > 0) --m_Bullets;
-        const double now = GameTime::GetSessionGameTime();
-        CameraShakerRotate::Start(now, now + tuning.shakeTime, tuning.shakeAngles, Vec3{}, true, false, false, true);
-    }
-    const Vec3& muzzle = player ? kMuzzlePlayer : kMuzzleWorld;
-    if (ParticleSystemMuzzleFlash* flash = m_MuzzleFlash.Get()) flash->Start(GetMatrix(), muzzle, player);
-    Vec3 origin, direction;
-    GetShotRay(origin, direction);
-    float spread = tuning.spreadFirst;
-    if (GetFiredSinceRest()) {
-        spread = tuning.spread;
-        if (holder && holder->IsCrouching()) spread *= TuningDataManager::Instance()->GetValue(kCrouchAccuracyValue);
-    }
-    Vec3 last;
-    FireHitScan(last, origin, direction, tuning.range, spread, 0.0f, tuning.strength, 1, damageScale);
-    if (ParticleSystemTracerFire* tracer = m_Tracer.Get()) tracer->Fire(origin, last, muzzle, GetMatrix());
-    SetFiredSinceRest(true);
+void AIWeaponMoritiaMk2Grenade::Shoot(int, float damageScale) {
+    FireBullet(Tuning().rifle, SOUND_SHOT_PRIMARY, m_Bullets, kMuzzlePlayer, kMuzzleWorld, damageScale);
 }
 
 void AIWeaponMoritiaMk2Grenade::LaunchGrenade() {

@@ -9,11 +9,7 @@
 
 #include <cstdint>
 
-#include "core/LivePointer.h"
 #include "player/weapons/AIWeapon.h"
-
-class ParticleSystemMuzzleFlash;
-class ParticleSystemTracerFire;
 
 // The launcher's tuning ("TDS_MoritiaMk2Grenade", ids 1145 to 1162), converted: counts of at
 // least 1 (maxima of at least 0), a fire rate of at least 0.001 a second, angles in radians.
@@ -21,17 +17,10 @@ struct LauncherTuning {
     static constexpr float kDegreesToRadians = 0.017452f;
     int32_t maxNumber = 100;
     int32_t numGrenades = 5;
-    int32_t burstNumber = 5;
-    double burstPause = 0.2;
-    double interval = 0.1;
-    float range = 100.0f;
-    float spread = 5.0f;
-    float spreadFirst = 1.0f;
-    float strength = 5.0f;
+    // The rifle's fire.
+    BulletFireTuning rifle{5, 0.2, 0.1, 100.0f, 5.0f, 1.0f, 5.0f, 0.1, {}};
     float launchVelY = 2.5f;
     float launchVelZ = 25.0f;
-    double shakeTime = 0.1;
-    Vec3 shakeAngles;
     double joltTime = 0.5;
     float joltAngle = 0.0f;
     static LauncherTuning Read();
@@ -50,7 +39,6 @@ public:
     // The grenade leaves this far into the "Fire2" variant.
     static constexpr double kLaunchFraction = 0.05;
     static constexpr float kGrenadeMaxRange = 25.0f;
-    static constexpr int kMaxRemoteShotsPerFrame = 64;
 
     AIWeaponMoritiaMk2Grenade();
     ~AIWeaponMoritiaMk2Grenade() override;
@@ -66,7 +54,7 @@ public:
     void SetRandomAmmo() override;
     void UpdateHUD() override;
     int32_t GetAmmoType(int fireMode) const override { return fireMode == 0 ? AIAT_BULLET : AIAT_NONE; }
-    void RemoteFirePrimary() override { Shoot(0.0f); }
+    void RemoteFirePrimary() override { Shoot(0, 0.0f); }
     void RefillAmmo() override;
     bool IsObstructed() override;
     void StartReload() override;
@@ -84,14 +72,11 @@ public:
     int32_t GetGrenades() const { return m_Grenades; }
     void SetBullets(int32_t bullets) { m_Bullets = bullets; }
     void SetGrenades(int32_t grenades) { m_Grenades = grenades; }
-    int32_t GetBurstNum() const { return m_BurstNum; }
-    ParticleSystemMuzzleFlash* GetMuzzleFlash() const;
-    ParticleSystemTracerFire* GetTracer() const;
     static const LauncherTuning& GetTuning();
     // The class's shared data (its animation sets).
     static AIWeaponClassData& SharedClassData();
-    // One rifle shot with the damage scale.
-    void Shoot(float damageScale);
+    // One rifle shot with the damage scale (the rifle has its primary fire only).
+    void Shoot(int fireMode, float damageScale) override;
     // One grenade lobbed from the launcher.
     void LaunchGrenade();
     uint64_t GetLaunchCount() const { return m_Launches; }
@@ -106,17 +91,11 @@ protected:
     void FinishReload(AIWeaponHolder* holder) override;
     bool RunFireBranches(double now) override;
     void AfterTransitions(double now) override;
-    void ResetBurst() override { m_BurstNum = 0; }
     void RunRemoteSimulation(double now) override;
     const char* GetHUDNameKey() const override { return kHUDNameKey; }
 
 private:
     int32_t m_Bullets = 0;
     int32_t m_Grenades = 0;
-    int32_t m_BurstNum = 0;
-    int32_t m_Unused = 0;
     uint64_t m_Launches = 0;
-    LivePointer<ParticleSystemMuzzleFlash> m_MuzzleFlash;
-    LivePointer<ParticleSystemTracerFire> m_Tracer;
-    PQVariableSet* m_QuickSave = nullptr;
 };

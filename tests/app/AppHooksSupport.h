@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/AppGame.h"
 #include "app/AppGameServices.h"
@@ -151,11 +152,14 @@ protected:
     }
     // Runs the sample level for that many frames on a stopwatch of 1/30 s a frame, calling the
     // observer after each frame's work with the game clock running (no briefing is shown here
-    // to start it as the player leaves it).
-    void RunSampleLevel(int frames, const std::function<void(GameSession&)>& observe) {
+    // to start it as the player leaves it). `beforePlay`, when given, runs once the level is
+    // loaded, before its first frame.
+    void RunSampleLevel(int frames, const std::function<void(GameSession&)>& observe,
+                        const std::function<void()>& beforePlay = {}) {
         s_Stopwatch = 0.0L;
         GameTime::SetRealTimeSource([] { return s_Stopwatch; });
-        App().SetStepObserver([&](const std::string& step) {
+        PlaySampleLevel(frames, [&](const std::string& step) {
+            if (step == "Level.Loop" && beforePlay) beforePlay();
             if (step != "Frame.Present") return;
             s_Stopwatch += 1.0L / 30.0L;
             GameSession* session = GameSession::GetCurrent();
@@ -163,6 +167,11 @@ protected:
             session->GetClock().SetPaused(false);
             observe(*session);
         });
+        GameTime::SetRealTimeSource(nullptr);
+    }
+    // The sample level run for that many frames, the observer seeing each step of the run.
+    void PlaySampleLevel(int frames, const std::function<void(const std::string&)>& observer) {
+        App().SetStepObserver(observer);
         UnattendedRun run;
         run.framesPerLevel = frames;
         App().SetUnattendedRun(run);
@@ -170,12 +179,20 @@ protected:
         App().SetLevelName("Level_Cinderholt");
         App().RunLevel();
         App().SetStepObserver(nullptr);
-        GameTime::SetRealTimeSource(nullptr);
     }
 
     AppHooks m_Hooks;
     plat::WindowHandle m_Window = nullptr;
     static inline long double s_Stopwatch = 0.0L;
+};
+
+// What a level run found wrong, each as what should have held: a run looks at many things in
+// its frames and reports them all at its end.
+struct RunFindings {
+    std::vector<std::string> problems;
+    void Expect(bool holds, const std::string& what) {
+        if (!holds) problems.push_back(what);
+    }
 };
 
 // The live object of that name and class; none otherwise.
@@ -202,16 +219,9 @@ protected:
     // Runs the level without end, calling `each` with the session and its game time after every
     // frame is presented, until it finishes the session.
     void RunSampleLevel(const std::function<void(GameSession&, double)>& each) {
-        App().SetStepObserver([&each](const std::string& step) {
+        PlaySampleLevel(1 << 30, [&each](const std::string& step) {
             GameSession* session = GameSession::GetCurrent();
             if (step == "Frame.Present" && session) each(*session, session->GetClock().GetGameTime());
         });
-        UnattendedRun run;
-        run.framesPerLevel = 1 << 30;
-        App().SetUnattendedRun(run);
-        App().SetQuit(false);
-        App().SetLevelName("Level_Cinderholt");
-        App().RunLevel();
-        App().SetStepObserver(nullptr);
     }
 };

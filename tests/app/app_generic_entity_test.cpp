@@ -15,11 +15,9 @@
 
 #include "ai/AIFakeTarget.h"
 #include "models/animation/Animation.h"
-#include "core/ObjectRegistry.h"
 #include "game/ChatLine.h"
 #include "game/ChatScript.h"
 #include "game/GameSession.h"
-#include "game/objects/GameTime.h"
 #include "tests/app/AppHooksSupport.h"
 
 namespace {
@@ -29,11 +27,6 @@ bool Same(const Matrix44& a, const Matrix44& b) {
         for (int c = 0; c < 4; ++c)
             if (a.m[r][c] != b.m[r][c]) return false;
     return true;
-}
-
-template <class T>
-T* Find(const char* name) {
-    return dynamic_cast<T*>(ObjectRegistry::Instance().FindByName(name));
 }
 
 using SampleLevelPropsTest = AppHooksTest;
@@ -49,7 +42,7 @@ TEST_F(SampleLevelPropsTest, TheBellowsWorkOneDefaultStrokeAfterAnother) {
     };
     std::vector<Seen> frames;
     RunSampleLevel(300, [&](GameSession& session) {
-        auto* bellows = Find<AIEntityGeneric>("Cinderholt_Bellows");
+        auto* bellows = Named<AIEntityGeneric>("Cinderholt_Bellows");
         if (!bellows) return;
         const double now = session.GetClock().GetGameTime();
         const AITwoStateMatrix& keys = bellows->GetStateMatrix();
@@ -101,8 +94,8 @@ TEST_F(SampleLevelPropsTest, TheFireGasTearsTheScarecrowAndItsActionStartsTheRem
     };
     std::vector<Seen> frames;
     RunSampleLevel(300, [&](GameSession& session) {
-        auto* scarecrow = Find<AIFakeTarget>("Cinderholt_Scarecrow");
-        auto* remark = Find<ChatScript>("Cinderholt_Scarecrow_Remark");
+        auto* scarecrow = Named<AIFakeTarget>("Cinderholt_Scarecrow");
+        auto* remark = Named<ChatScript>("Cinderholt_Scarecrow_Remark");
         if (!scarecrow || !remark || remark->GetLines().size() != 1) return;
         frames.push_back({session.GetClock().GetGameTime(), scarecrow->GetHealth(),
                           remark->GetLines()[0]->GetScript() == remark});

@@ -37,14 +37,10 @@ constexpr double kFirstLook = 0.5;
 constexpr double kSecondLook = 3.0;
 constexpr double kLastLook = 8.0;
 
-struct Machinery {
+struct Machinery : RunFindings {
     int looks = 0;
     bool used = false;
     AITestEntity* townsman = nullptr;  // checked live before use
-    std::vector<std::string> problems;
-    void Expect(bool holds, const std::string& what) {
-        if (!holds) problems.push_back(what);
-    }
     AITestEntity* Townsman() const { return ObjectRegistry::Instance().FindLiveAs<AITestEntity>(townsman); }
 };
 

@@ -18,11 +18,8 @@
 #include "audio/AudioManager.h"
 #include "audio/AudioPlayable.h"
 #include "audio/MusicManager.h"
-#include "audio/StreamDataVorbisFile.h"
-#include "core/ObjectRegistry.h"
 #include "game/GameSession.h"
 #include "game/RegisterManager.h"
-#include "game/objects/GameTime.h"
 #include "models/WorldObjectModel.h"
 #include "objectives/Objective.h"
 #include "objectives/ObjectiveManager.h"
@@ -30,6 +27,7 @@
 #include "platform/audio/HeadlessAudio.h"
 #include "platform/math/Math.h"
 #include "tests/app/AppHooksSupport.h"
+#include "tests/app/HeardSound.h"
 #include "tests/support/WavSamples.h"
 
 namespace {
@@ -38,34 +36,10 @@ constexpr int kMixRate = 44100;
 constexpr int kFramesPerSecond = 30;
 constexpr size_t kSamplesPerFrame = kMixRate / kFramesPerSecond;
 
-long double g_Stopwatch = 0.0L;
-long double Stopwatch() {
-    return g_Stopwatch;
-}
-
 std::string Sound(const std::string& file) {
     return std::string(ENGINE_SOURCE_DIR) + "/data/OV/Level_Cinderholt/Sounds/" + file;
 }
 
-// A mono sound as the mix holds it, stretched to the mix's rate when stored lower.
-std::vector<double> Decoded(const std::vector<int16_t>& stored, int rate) {
-    const double step = double(rate) / kMixRate;
-    std::vector<double> heard;
-    for (double at = 0; at + 1 < double(stored.size()); at += step) {
-        const size_t i = size_t(at);
-        heard.push_back(stored[i] + (stored[i + 1] - stored[i]) * (at - double(i)));
-    }
-    return heard;
-}
-std::vector<double> DecodedOgg(const std::string& path) {
-    StreamDataVorbisFile stream;
-    if (!stream.Open(path) || stream.GetChannels() != 1 || stream.GetBytesPerSample() != 2) return {};
-    std::vector<uint8_t> bytes(size_t(stream.GetLength()));
-    stream.Read(bytes.data(), uint32_t(bytes.size()), 0, false);
-    std::vector<int16_t> stored(bytes.size() / 2);
-    for (size_t i = 0; i < stored.size(); ++i) stored[i] = int16_t(uint16_t(bytes[2 * i]) | uint16_t(bytes[2 * i + 1]) << 8);
-    return Decoded(stored, stream.GetFrequency());
-}
 std::vector<double> DecodedWav(const std::string& path) {
     const std::vector<int16_t> samples = testsupport::WavSamples(path);
     return std::vector<double>(samples.begin(), samples.end());
@@ -123,16 +97,13 @@ class MusicBellTest : public AppHooksTest {
 protected:
     void SetUp() override {
         AppHooksTest::SetUp();
-        g_Stopwatch = 0.0L;
-        GameTime::SetRealTimeSource(&Stopwatch);
         snd::HeadlessConfig config;
         config.callLog = false;
-        config.clock = [] { return double(g_Stopwatch); };
+        config.clock = [] { return double(s_Stopwatch); };  // the level run's stopwatch
         snd::SetDeviceFactory(snd::HeadlessDeviceFactory(config, &m_Device));
         RegisterManager::Instance()->SetCampaignWon(false);
     }
     void TearDown() override {
-        GameTime::SetRealTimeSource(nullptr);
         snd::SetDeviceFactory({});
         RegisterManager::Instance()->SetCampaignWon(false);
         AppHooksTest::TearDown();
@@ -142,14 +113,9 @@ protected:
     // that reaches its Main phase is won there, as a player would win it.
     std::vector<Seen> Run(int frames, bool winEachObjective = false) {
         std::vector<Seen> seen;
-        App().SetStepObserver([&](const std::string& step) {
-            // The wardens' chatter would sound over the theme and the bell: it goes before play.
-            if (step == "Level.Loop") delete Named<AIConversation>("Cinderholt_Chatter_Well");
-            if (step != "Frame.Present") return;
-            g_Stopwatch += 1.0L / kFramesPerSecond;
-            GameSession* session = GameSession::GetCurrent();
-            if (!session) return;
-            session->GetClock().SetPaused(false);  // no briefing is shown to start the clock
+        // The wardens' chatter would sound over the theme and the bell: it goes before play.
+        const auto withoutChatter = [] { delete Named<AIConversation>("Cinderholt_Chatter_Well"); };
+        RunSampleLevel(frames, [&](GameSession&) {
             if (Objective* current = ObjectiveManager::Instance().GetCurrentObjective();
                 winEachObjective && current && current->GetState() == ObjectiveState_Main::Instance())
                 current->SetState(ObjectiveState_Success::Instance());
@@ -173,19 +139,8 @@ protected:
                 if (auto* listener = dynamic_cast<AudioListenerDirectSound3D*>(audio->GetListener()))
                     if (snd::Listener* device = listener->GetDeviceListener()) device->GetAllParameters(frame.listener);
             seen.push_back(frame);
-        });
-        UnattendedRun run;
-        run.framesPerLevel = frames;
-        App().SetUnattendedRun(run);
-        App().SetQuit(false);
-        App().SetLevelName("Level_Cinderholt");
-        App().RunLevel();
-        App().SetStepObserver(nullptr);
+        }, withoutChatter);
         return seen;
-    }
-    template <class T>
-    static T* Named(const std::string& name) {
-        return dynamic_cast<T*>(ObjectRegistry::Instance().FindByName(name));
     }
 
     snd::Ref<snd::HeadlessDevice> m_Device;
@@ -204,7 +159,7 @@ TEST_F(MusicBellTest, TheThemeStartsWithItsActionAndTheBellRingsFromTheForearm) 
     size_t started = 0;
     while (started < seen.size() && !seen[started].musicStarted) ++started;
     ASSERT_LT(started, seen.size());
-    const std::vector<double> theme = DecodedOgg(Sound("Music/cinderholt_theme.ogg"));
+    const std::vector<double> theme = HeardOgg(Sound("Music/cinderholt_theme.ogg"));
     ASSERT_GT(theme.size(), size_t(kMixRate));
     const size_t expected = size_t(seen[started].mixed);
     // Its voice starts from that frame (a streamed voice takes up to a few frames to fill), and

@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "audio/StreamDataVorbisFile.h"
 #include "core/ObjectRegistry.h"
 #include "game/GameSession.h"
 #include "game/objects/GameTime.h"
@@ -26,6 +25,7 @@
 #include "packages/CompressedScript.h"
 #include "platform/math/Math.h"
 #include "tests/app/AppHooksSupport.h"
+#include "tests/app/HeardSound.h"
 #include "tests/entry/GameProcess.h"
 #include "tests/support/SampleDataCopy.h"
 #include "tests/support/TempFolder.h"
@@ -41,28 +41,6 @@ constexpr int kMixRate = 44100;
 
 std::string Speech(const std::string& file) {
     return std::string(ENGINE_SOURCE_DIR) + "/data/OV/Level_Cinderholt/Sounds/Speech/" + file;
-}
-
-// A mono line decoded from the installation, as the mix holds it: a line is heard at its own
-// pitch, so one stored at a lower rate than the mix's is stretched to it (the mixer interpolates
-// between its samples).
-std::vector<double> DecodedLine(const std::string& path) {
-    StreamDataVorbisFile stream;
-    if (!stream.Open(path) || stream.GetChannels() != 1 || stream.GetBytesPerSample() != 2 ||
-        stream.GetFrequency() <= 0)
-        return {};
-    std::vector<uint8_t> bytes(size_t(stream.GetLength()));
-    stream.Read(bytes.data(), uint32_t(bytes.size()), 0, false);
-    std::vector<double> stored(bytes.size() / 2);
-    for (size_t i = 0; i < stored.size(); ++i)
-        stored[i] = int16_t(uint16_t(bytes[2 * i]) | uint16_t(bytes[2 * i + 1]) << 8);
-    const double step = double(stream.GetFrequency()) / kMixRate;
-    std::vector<double> heard;
-    for (double at = 0; at + 1 < double(stored.size()); at += step) {
-        const size_t i = size_t(at);
-        heard.push_back(stored[i] + (stored[i + 1] - stored[i]) * (at - double(i)));
-    }
-    return heard;
 }
 
 struct Found {
@@ -105,7 +83,7 @@ using OpeningSceneTest = AppHooksTest;
 // Return leaves the briefing at 0.6 s of the input script's clock, and the script's last key, at
 // `endMs`, ends the run. With `capture` the mix is recorded to home/run.wav; with `save` the game
 // saves under that name as it leaves.
-GameRun RunSampleLevel(const TempFolder& home, const SampleDataCopy& data, int endMs, bool capture,
+GameRun RunHeadlessGame(const TempFolder& home, const SampleDataCopy& data, int endMs, bool capture,
                        const std::string& save = {}) {
     const std::string script = home.Path() + "/play.txt";
     std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n" << endMs
@@ -213,12 +191,12 @@ TEST(OpeningSceneRunTest, TheRecordingHoldsTheOpeningLinesInTheirOrder) {
     std::filesystem::remove(data.Path() + "/OV/Globals/Scripts/Global_GameAudio.resources");
     // Return leaves the briefing; then five seconds of the script's clock, which moves at most
     // 50 ms a frame.
-    const GameRun run = RunSampleLevel(home, data, 5600, true);
+    const GameRun run = RunHeadlessGame(home, data, 5600, true);
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
     const std::vector<int16_t> mix = testsupport::WavSamples(home.Path() + "/run.wav");
-    const std::vector<double> briefing = DecodedLine(Speech("cinderholt_briefing.ogg"));
-    const std::vector<double> objective = DecodedLine(Speech("cinderholt_objective.ogg"));
+    const std::vector<double> briefing = HeardOgg(Speech("cinderholt_briefing.ogg"));
+    const std::vector<double> objective = HeardOgg(Speech("cinderholt_objective.ogg"));
     ASSERT_GT(briefing.size(), size_t(kMixRate / 2));
     ASSERT_GT(objective.size(), size_t(kMixRate / 2));
     const Found first = FindLine(mix, briefing);
@@ -296,10 +274,10 @@ TEST(OpeningSceneRunTest, TheOverlooksFlightSetsOffTheRemarkAtItsSecondWaypoint)
     // Return leaves the briefing; then long enough for the flight to reach the waypoint and the
     // remark to be said.
     const int ms = int((reached + 4.0) * 1000.0) + 600;
-    const GameRun run = RunSampleLevel(home, data, ms, true);
+    const GameRun run = RunHeadlessGame(home, data, ms, true);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::vector<int16_t> mix = testsupport::WavSamples(home.Path() + "/run.wav");
-    const std::vector<double> remark = DecodedLine(Speech("cinderholt_overlook_remark.ogg"));
+    const std::vector<double> remark = HeardOgg(Speech("cinderholt_overlook_remark.ogg"));
     ASSERT_GT(remark.size(), size_t(kMixRate / 2));
     const Found found = FindLine(mix, remark);
     EXPECT_GT(found.match, 0.9) << run.output;
@@ -325,10 +303,10 @@ TEST(OpeningSceneRunTest, TheScarecrowsRemarkIsHeardAfterTheFireGas) {
     data.SilenceWardensChatter();
     // Return leaves the briefing; then long enough for the opening lines, the blast and the
     // remark, which waits for the narrator's earlier lines.
-    const GameRun run = RunSampleLevel(home, data, 11600, true);
+    const GameRun run = RunHeadlessGame(home, data, 11600, true);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::vector<int16_t> mix = testsupport::WavSamples(home.Path() + "/run.wav");
-    const std::vector<double> remark = DecodedLine(Speech("cinderholt_scarecrow.ogg"));
+    const std::vector<double> remark = HeardOgg(Speech("cinderholt_scarecrow.ogg"));
     ASSERT_GT(remark.size(), size_t(kMixRate / 2));
     const Found found = FindLine(mix, remark);
     EXPECT_GT(found.match, 0.9) << run.output;
@@ -349,7 +327,7 @@ TEST(OpeningSceneRunTest, TheSaveAtTheEndLacksOnlyTheRubbleTheOpeningCleared) {
     // Return leaves the briefing; then three seconds of the script's clock, which game time never
     // lags: the rubble goes at two, and the fire pocket by the ledge, which goes up at four, is
     // still waiting.
-    const GameRun run = RunSampleLevel(home, data, 3600, false, "Opening");
+    const GameRun run = RunHeadlessGame(home, data, 3600, false, "Opening");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     FileDataRef saved = OpenCompressedScript(home.Path() + "/Documents/Tolvenar/OVS/Saves/Opening");
     ASSERT_TRUE(saved) << run.output;
@@ -387,7 +365,7 @@ TEST(OpeningSceneRunTest, TheSaveAtTheEndLacksOnlyTheRubbleTheOpeningCleared) {
 TEST(OpeningSceneRunTest, TheSaveHoldsTheObjectivesWithTheMusterCurrent) {
     TempFolder home("objectivesrun");
     SampleDataCopy data("objectivesdata");
-    const GameRun run = RunSampleLevel(home, data, 4600, false, "Muster");
+    const GameRun run = RunHeadlessGame(home, data, 4600, false, "Muster");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     FileDataRef saved = OpenCompressedScript(home.Path() + "/Documents/Tolvenar/OVS/Saves/Muster");
     ASSERT_TRUE(saved) << run.output;
@@ -419,28 +397,16 @@ TEST(OpeningSceneRunTest, TheSaveHoldsTheObjectivesWithTheMusterCurrent) {
 TEST(OpeningSceneRunTest, TheChimeAnnouncesTheFirstObjectives) {
     TempFolder home("chimerun");
     SampleDataCopy data("chimedata");
-    data.SilenceWardensChatter();
-    auto silence = [&](const std::string& file, const std::string& what, const std::string& by) {
-        const std::string path = data.Path() + "/OV/Level_Cinderholt/Scripts/" + file;
-        std::string text;
-        {
-            std::ifstream in(path, std::ios::binary);
-            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
-        const size_t found = text.find(what);
-        ASSERT_NE(found, std::string::npos) << what;
-        text.replace(found, what.size(), by);
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-    };
-    silence("Level_Cinderholt.instances", "Play Sound: { \"Cinderholt_MineWind\" }", "Play Sound: { \"\" }");
-    silence("Level_Cinderholt.instances", "Play Sound: { \"Cinderholt_AshAmbience\" }", "Play Sound: { \"\" }");
-    silence("Level_Cinderholt.instancesstatic", "\"Cinderholt_Music_Start\" , \"Cinderholt_ForgeBell_Ring\" , ", "");
-    silence("Level_Cinderholt.instancesstatic", "Sound: { \"Cinderholt_Briefing_Speech\" }", "Sound: { \"\" }");
-    silence("Level_Cinderholt.instancesstatic", "Sound: { \"Cinderholt_Objective_Speech\" }", "Sound: { \"\" }");
-    silence("Level_Cinderholt.level", "BriefingSpeechResourceName: { \"Cinderholt_Orders_Speech\" }",
-            "BriefingSpeechResourceName: { \"\" }");
+    data.SilenceMusicAndBell();
+    data.SilenceBriefingOrders();
+    const std::string instances = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances";
+    const std::string statics = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instancesstatic";
+    data.Replace(instances, "Play Sound: { \"Cinderholt_MineWind\" }", "Play Sound: { \"\" }");
+    data.Replace(instances, "Play Sound: { \"Cinderholt_AshAmbience\" }", "Play Sound: { \"\" }");
+    data.Replace(statics, "Sound: { \"Cinderholt_Briefing_Speech\" }", "Sound: { \"\" }");
+    data.Replace(statics, "Sound: { \"Cinderholt_Objective_Speech\" }", "Sound: { \"\" }");
     std::filesystem::remove(data.Path() + "/OV/Globals/Scripts/Global_UIAudio.resources");
-    const GameRun run = RunSampleLevel(home, data, 2100, true);
+    const GameRun run = RunHeadlessGame(home, data, 2100, true);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::vector<int16_t> mix = testsupport::WavSamples(home.Path() + "/run.wav");
     const std::vector<int16_t> stored =
@@ -486,14 +452,14 @@ TEST(OpeningSceneRunTest, TheWardensChatAtTheWellAndTheSquadMarchesToTheShaftMou
                          std::to_string(line) + ".wav\" }\n\tType: { \"Speech\" }\n\tDefault Volume: { \"0.8\" }");
 
     // 2 + 20 + 15.2 units from the squad's place to the shaft's mouth, at 2.5 a second.
-    const GameRun run = RunSampleLevel(home, data, 22000, true, "Ashward");
+    const GameRun run = RunHeadlessGame(home, data, 22000, true, "Ashward");
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
     const std::vector<int16_t> mix = testsupport::WavSamples(home.Path() + "/run.wav");
     std::vector<double> heard;
     for (const char* file : {"cinderholt_chatter_1.ogg", "cinderholt_chatter_2.ogg", "cinderholt_chatter_3.ogg"}) {
         SCOPED_TRACE(file);
-        const std::vector<double> line = DecodedLine(Speech(file));
+        const std::vector<double> line = HeardOgg(Speech(file));
         ASSERT_GT(line.size(), size_t(kMixRate));
         const Found found = FindLine(mix, line);
         EXPECT_GT(found.match, 0.9);

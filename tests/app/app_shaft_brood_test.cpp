@@ -1,8 +1,7 @@
 // The baby plasma bug in the mine shaft, in a level run through the application's own services:
 // a soldier who comes down the shaft behind it is sensed, the bug turns its abdomen and lobs a
-// bolt at him (its launch
-// and its burst counted, its sounds those of the bug's effect resource), a round in its head kills it, and the level's register counts one baby
-// plasma bug.
+// bolt at him (its launch and its burst counted, its sounds those of the bug's effect resource),
+// a round in its head kills it, and the level's register counts one baby plasma bug.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -29,14 +28,10 @@
 
 namespace {
 
-struct Shaft {
+struct Shaft : RunFindings {
     enum Stage { WAITING, SOLDIER_SENT, FIRED, SHOT, DONE } stage = WAITING;
     double sentAt = 0.0, shotAt = 0.0;
     uint64_t launches = 0, bursts = 0;
-    std::vector<std::string> problems;
-    void Expect(bool holds, const std::string& what) {
-        if (!holds) problems.push_back(what);
-    }
 };
 
 using ShaftBroodTest = AppSampleLevelTest;
@@ -47,10 +42,7 @@ TEST_F(ShaftBroodTest, TheBugFiresAtASoldierBehindItAndDiesOfAHeadShot) {
     Shaft shaft;
     AITestEntity* intruder = nullptr;  // the level deletes it with its objects
     const uint32_t killsBefore = RegisterManager::Instance()->GetKills(RegisterManager::KILLS_BABYPLASMA);
-    App().SetStepObserver([&](const std::string& step) {
-        GameSession* session = GameSession::GetCurrent();
-        if (step != "Frame.Present" || !session) return;
-        const double now = session->GetClock().GetGameTime();
+    RunSampleLevel([&](GameSession& session, double now) {
         auto* bug = Named<AIBugBabyPlasma>("Cinderholt_BroodKeeper");
         switch (shaft.stage) {
             case Shaft::WAITING: {
@@ -58,7 +50,7 @@ TEST_F(ShaftBroodTest, TheBugFiresAtASoldierBehindItAndDiesOfAHeadShot) {
                 shaft.Expect(bug != nullptr, "the brood keeper waits in the shaft");
                 if (!bug) {
                     shaft.stage = Shaft::DONE;
-                    session->SetFinished(true);
+                    session.SetFinished(true);
                     return;
                 }
                 shaft.Expect(bug->IsActive() && bug->IsAlive(), "the bug is awake");
@@ -89,7 +81,7 @@ TEST_F(ShaftBroodTest, TheBugFiresAtASoldierBehindItAndDiesOfAHeadShot) {
                 } else if (now > shaft.sentAt + 30.0) {
                     shaft.Expect(false, "the bug fired within 30 s");
                     shaft.stage = Shaft::DONE;
-                    session->SetFinished(true);
+                    session.SetFinished(true);
                 }
                 return;
             case Shaft::FIRED: {
@@ -108,20 +100,13 @@ TEST_F(ShaftBroodTest, TheBugFiresAtASoldierBehindItAndDiesOfAHeadShot) {
                 if (!bug || bug->GetMode() >= AIMODE_DEAD || now > shaft.shotAt + 20.0) {
                     shaft.Expect(!bug || bug->GetMode() == AIMODE_DEAD, "the dying ends in death");
                     shaft.stage = Shaft::DONE;
-                    session->SetFinished(true);
+                    session.SetFinished(true);
                 }
                 return;
             case Shaft::DONE:
                 return;
         }
     });
-    UnattendedRun run;
-    run.framesPerLevel = 1 << 30;
-    App().SetUnattendedRun(run);
-    App().SetQuit(false);
-    App().SetLevelName("Level_Cinderholt");
-    App().RunLevel();
-    App().SetStepObserver(nullptr);
     if (TuningDataManager* tuning = TuningDataManager::Existing())
         tuning->GetUnit(TDSTYPE_GLOBALNORMAL, AIBugBabyPlasma::TUNE_MOVE_CHANCE)->SetValue(50.0f);
     ASSERT_EQ(shaft.stage, Shaft::DONE);

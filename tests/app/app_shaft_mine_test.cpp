@@ -38,12 +38,8 @@ bool GroundBelow(float x, float z, float& height) {
     return true;
 }
 
-struct Road {
+struct Road : RunFindings {
     bool early = false, late = false;
-    std::vector<std::string> problems;
-    void Expect(bool holds, const std::string& what) {
-        if (!holds) problems.push_back(what);
-    }
 };
 
 void LookEarly(Road& road) {

@@ -35,13 +35,9 @@ constexpr double kBlastTime = 4.0;
 constexpr double kLookTime = 6.0;
 
 // What the level shows once the look time has come.
-struct Square {
+struct Square : RunFindings {
     bool seen = false;
     double gameTime = 0.0;
-    std::vector<std::string> problems;
-    void Expect(bool holds, const std::string& what) {
-        if (!holds) problems.push_back(what);
-    }
 };
 
 void LookAtTheSquare(Square& square, double gameTime) {

@@ -42,16 +42,17 @@ private:
 };
 
 // The game on the installation copy `data`, its home, documents and run-time folders below
-// `home`, on the recording device's 640 x 480 display with headless sound, playing the script,
-// with the arguments and any further variables given.
-inline GameRun RunScriptedGame(const std::string& data, const std::string& home, const InputScript& script,
+// `home`, on the recording device's 640 x 480 display with headless sound, playing the script's
+// text, with the arguments and any further variables given (a variable given again, such as
+// another TOLVENAR_GFX, wins).
+inline GameRun RunScriptedGame(const std::string& data, const std::string& home, const std::string& script,
                                std::vector<std::string> arguments,
                                std::vector<std::pair<std::string, std::string>> variables = {}) {
     std::filesystem::create_directories(home + "/home");
     std::ofstream(home + "/gfx.cfg") << "adapter 4318 65 2.0 Test Adapter\n"
                                         "desktop 640 480 70 X8R8G8B8\n"
                                         "mode 640 480 70 X8R8G8B8\n";
-    std::ofstream(home + "/input.txt") << script.Text();
+    std::ofstream(home + "/input.txt") << script;
     arguments.insert(arguments.begin(), {"-m", "lowres"});
     variables.insert(variables.begin(), {{"HOME", home + "/home"},
                                          {"TOLVENAR_DATA_ROOT", data},

@@ -62,7 +62,7 @@ Script& SkipStartUpMovies(Script& script) {
 class FrontEndRunTest : public ::testing::Test {
 protected:
     void SetUp() override { MoveSampleLevelToTheCampaignStart(m_Data.Path()); }
-    GameRun Run(const Script& script) { return RunScriptedGame(m_Data.Path(), m_Home.Path(), script, {}); }
+    GameRun Run(const Script& script) { return RunScriptedGame(m_Data.Path(), m_Home.Path(), script.Text(), {}); }
     std::string Documents() const { return m_Home.Path() + "/Documents"; }
     std::string UserFolder(const char* name) const { return Documents() + "/Tolvenar/OVS/" + name; }
     std::vector<std::string> Files(const char* folder) const {

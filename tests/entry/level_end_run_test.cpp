@@ -56,18 +56,15 @@ class LevelEndRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // The level's opening ends the mission, won, five seconds into play.
-        const fs::path objects = fs::path(m_Data.Path()) / "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instancesstatic";
-        std::string text = ReadFile(objects);
-        const std::string opening = "\"Cinderholt_IfSquareQuiet\" ] }";
-        const size_t at = text.find(opening);
-        ASSERT_NE(at, std::string::npos);
-        text.replace(at, opening.size(), "\"Cinderholt_IfSquareQuiet\" , \"Cinderholt_TestEnd\" ] }");
-        text += "\nclass_AIA_LaunchMenu:\n{\n\t__GUID: { \"Cinderholt_TestEnd\" }\n\tDelay_Min: { \"5.0\" }\n"
-                "\tMenuName: { \"GameOverSuccess Menu\" }\n}\n";
-        std::ofstream(objects, std::ios::binary | std::ios::trunc) << text;
+        const std::string objects = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instancesstatic";
+        m_Data.Replace(objects, "\"Cinderholt_IfSquareQuiet\" ] }",
+                       "\"Cinderholt_IfSquareQuiet\" , \"Cinderholt_TestEnd\" ] }");
+        std::ofstream(m_Data.Path() + "/" + objects, std::ios::binary | std::ios::app)
+            << "\nclass_AIA_LaunchMenu:\n{\n\t__GUID: { \"Cinderholt_TestEnd\" }\n\tDelay_Min: { \"5.0\" }\n"
+               "\tMenuName: { \"GameOverSuccess Menu\" }\n}\n";
     }
     GameRun Run(const InputScript& script) {
-        return RunScriptedGame(m_Data.Path(), m_Home.Path(), script, {"-l", "Level_Cinderholt"},
+        return RunScriptedGame(m_Data.Path(), m_Home.Path(), script.Text(), {"-l", "Level_Cinderholt"},
                                {{"TOLVENAR_AUDIO_CAPTURE", Capture()}});
     }
     std::string Documents() const { return m_Home.Path() + "/Documents"; }

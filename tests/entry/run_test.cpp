@@ -204,8 +204,7 @@ TEST_F(GameRunTest, ADamagedOrEmptyLevelFileEndsTheRunNamingTheFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.extension);
         // A copy of the installation whose sample level has one damaged file.
-        TempFolder data("gamedata");
-        fs::copy(SampleDataCopy::Source(), data.Path(), fs::copy_options::recursive);
+        SampleDataCopy data("gamedata");
         std::ofstream(data.Path() + scripts + c.extension, std::ios::trunc) << c.text;
 
         const RunResult run = Start(data.Path(), {"-m", "lowres", "-l", kSampleLevel}, "");
@@ -224,8 +223,7 @@ TEST_F(GameRunTest, ADamagedOrEmptyLevelFileEndsTheRunNamingTheFile) {
 // starts from that save, and the level is restored from it: its dynamic objects come from the
 // save, not from the level's own file, which is damaged by then.
 TEST_F(GameRunTest, ProfilesKeepTheirLevelRecordsAndASaveIsRestoredAtTheNextStart) {
-    TempFolder data("gamedata");
-    fs::copy(SampleDataCopy::Source(), data.Path(), fs::copy_options::recursive);
+    SampleDataCopy data("gamedata");
     const RunResult first = Start(data.Path(), {"-m", "lowres", "-l", kSampleLevel}, "",
                                   {{"TOLVENAR_SAVE_GAME", "Checkpoint"}});
     ASSERT_EQ(first.exitCode, 0) << first.output;
@@ -546,8 +544,7 @@ long LitPixels(const std::string& path) {
 // user's cache, where the next run reads them; with no cache to write either they are compiled
 // in memory, said once. Either way the level is drawn and the run ends well.
 TEST_F(GameRunTest, AReadOnlyInstallationDrawsTheLevelFromTheUsersCacheOrFromMemory) {
-    TempFolder data("readonly");
-    fs::copy(SampleDataCopy::Source(), data.Path(), fs::copy_options::recursive);
+    SampleDataCopy data("readonly");
     // Return leaves the briefing; F12 pictures the level.
     const std::string script = m_Home.Path() + "/input.txt";
     std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
@@ -779,8 +776,7 @@ TEST_F(GameRunTest, OnEglTheOverlooksFlightShowsTheStoneWhereItsPathPutsIt) {
 }
 
 TEST_F(GameRunTest, TheWatchMustersAtTheWellArmedAndIsKeptInTheSave) {
-    TempFolder data("gamedata");
-    fs::copy(SampleDataCopy::Source(), data.Path(), fs::copy_options::recursive);
+    SampleDataCopy data("gamedata");
     const RunResult run = Start(data.Path(), {"-m", "lowres", "-l", kSampleLevel}, "",
                                 {{"TOLVENAR_SAVE_GAME", "Watch"}});
     ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -820,8 +816,7 @@ TEST_F(GameRunTest, TheWatchMustersAtTheWellArmedAndIsKeptInTheSave) {
 // quick-save members, and F9 loads it back: the run's own save at the end holds the game time
 // the quick save had, moved on only by the frames after the load.
 TEST_F(GameRunTest, AQuickSaveWaitsForThePlayersViewAndHoldsThePlayer) {
-    TempFolder data("quicksave");
-    fs::copy(SampleDataCopy::Source(), data.Path(), fs::copy_options::recursive);
+    SampleDataCopy data("quicksave");
     const std::string script = m_Home.Path() + "/input.txt";
     std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
                              "1500 keyboard 63 press\n1600 keyboard 63 release\n"

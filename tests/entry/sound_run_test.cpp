@@ -69,14 +69,7 @@ protected:
 
     // The copy's object script with the line (a sound it plays) made to play nothing.
     void Silence(const std::string& script, const std::string& line) const {
-        const fs::path path = fs::path(m_Data.Path()) / script;
-        std::ifstream in(path, std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        in.close();
-        const size_t at = text.find(line);
-        ASSERT_NE(at, std::string::npos) << line;
-        text.replace(at, line.size(), "Play Sound: { \"\" }");
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+        m_Data.Replace(script, line, "Play Sound: { \"\" }");
     }
 
     // The copy's shaft mine without its blast, which goes off at the mine's first check.
@@ -94,19 +87,6 @@ protected:
                     std::string("HUD_PROGRESS_") + phase[0] + "_Sound: { \"Cinderholt_Upload_" + phase[1] + "\" }");
     }
 
-    // The copy's briefing without its orders, which it would speak before what a test listens for.
-    void WithoutBriefingSpeech() const {
-        const fs::path path = fs::path(m_Data.Path()) / "OV/Level_Cinderholt/Scripts/Level_Cinderholt.level";
-        std::ifstream in(path, std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        in.close();
-        const std::string orders = "BriefingSpeechResourceName: { \"Cinderholt_Orders_Speech\" }";
-        const size_t at = text.find(orders);
-        ASSERT_NE(at, std::string::npos);
-        text.replace(at, orders.size(), "BriefingSpeechResourceName: { \"\" }");
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-    }
-
     // The copy without the wind, the ash, the level's sound objects and its speech, nor the menus'
     // sounds (the briefing's leaving sound) nor the objectives' chime.
     void WithoutAmbienceSpeechAndMenus() const {
@@ -122,21 +102,6 @@ protected:
             Silence(statics, line);
         fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_UIAudio.resources");
         fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_GameAudio.resources");
-    }
-
-    // The copy's opening list without the town's theme, the forge bell and the wardens' chatter,
-    // which would sound over what a test listens for.
-    void WithoutMusicAndBell() const {
-        m_Data.SilenceWardensChatter();
-        const fs::path path = fs::path(m_Data.Path()) / "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instancesstatic";
-        std::ifstream in(path, std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        in.close();
-        const std::string steps = "\"Cinderholt_Music_Start\" , \"Cinderholt_ForgeBell_Ring\" , ";
-        const size_t at = text.find(steps);
-        ASSERT_NE(at, std::string::npos);
-        text.erase(at, steps.size());
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
     }
 
     TempFolder m_Home{"soundrun"};
@@ -187,11 +152,6 @@ size_t ToneOnset(const std::vector<int16_t>& mix, double pitch, double share, si
         if (power > 1e6 && (re * re + im * im) / (kWindow / 2.0) >= share * power) return at;
     }
     return mix.size() / 2;
-}
-
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 }  // namespace
@@ -273,7 +233,7 @@ TEST_F(SoundRunTest, TheSameScriptGivesTheSameRecording) {
 // The sample level's ambient object loops the mine wind over the town: the recording holds the
 // wind's own samples, at one gain, from the frame it started.
 TEST_F(SoundRunTest, TheSampleLevelsAmbientSoundIsInTheRecording) {
-    WithoutMusicAndBell();
+    m_Data.SilenceMusicAndBell();
     // The opening speech starts a frame or two of play after the wind, as soon in real time as
     // those frames take, and lowers the wind while it lasts. In this copy its first line has no
     // sound (the second waits a second and a half), and the weathervane does not creak, so that
@@ -294,7 +254,7 @@ TEST_F(SoundRunTest, TheSampleLevelsAmbientSoundIsInTheRecording) {
     // first samples (the wind is muted behind the briefing and heard from its leaving). Nor the
     // chime of the first objective, announced in the level's first frames.
     fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_UIAudio.resources");
-    WithoutBriefingSpeech();
+    m_Data.SilenceBriefingOrders();
     fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_GameAudio.resources");
     WithoutTheWellsUpload();
     WithoutTheMinesBlast();
@@ -354,7 +314,7 @@ TEST_F(SoundRunTest, TheSampleLevelsAmbientSoundIsInTheRecording) {
 // recorded is one of the folio's two crackles, placed by the listener: on each channel its own
 // samples at one gain.
 TEST_F(SoundRunTest, TheTownsAshCracklesAreInTheRecording) {
-    WithoutMusicAndBell();
+    m_Data.SilenceMusicAndBell();
     Silence("OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances",
             "Play Sound: { \"Cinderholt_MineWind\" }");
     Silence("OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances", "PlaySound: { \"1\" }");
@@ -373,7 +333,7 @@ TEST_F(SoundRunTest, TheTownsAshCracklesAreInTheRecording) {
     // Nor the menus' sounds (the briefing's leaving sound), nor the first objective's chime: the
     // crackle comes first.
     fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_UIAudio.resources");
-    WithoutBriefingSpeech();
+    m_Data.SilenceBriefingOrders();
     fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_GameAudio.resources");
     WithoutTheWellsUpload();
     WithoutTheMinesBlast();
@@ -412,9 +372,9 @@ TEST_F(SoundRunTest, TheTownsAshCracklesAreInTheRecording) {
 // it: it starts at least four seconds into the recording (game time runs no faster than the
 // recording's).
 TEST_F(SoundRunTest, TheCratesSplinterIsHeardFromTheBlastOn) {
-    WithoutMusicAndBell();
+    m_Data.SilenceMusicAndBell();
     WithoutAmbienceSpeechAndMenus();
-    WithoutBriefingSpeech();
+    m_Data.SilenceBriefingOrders();
     WithoutTheWellsUpload();
     WithoutTheMinesBlast();
     // Return leaves the briefing, then six seconds of play.
@@ -447,17 +407,11 @@ TEST_F(SoundRunTest, TheCratesSplinterIsHeardFromTheBlastOn) {
 // Init, Main and Finished, and the save the run leaves behind holds the muster complete and the
 // brood current with its tallies counting.
 TEST_F(SoundRunTest, TheWellsUploadIsHeardPhaseByPhaseAndTheBroodFollows) {
-    WithoutMusicAndBell();
+    m_Data.SilenceMusicAndBell();
     WithoutAmbienceSpeechAndMenus();
-    {
-        const fs::path path = fs::path(m_Data.Path()) / "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances";
-        std::string text = ReadText(path);
-        const std::string hold = "__GUID: { \"Cinderholt_Sub_Well_Hold\" }\n";
-        const size_t at = text.find(hold);
-        ASSERT_NE(at, std::string::npos);
-        text.insert(at + hold.size(), "\tEntity: { \"Cinderholt_Warden_1\" }\n");
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-    }
+    const std::string hold = "__GUID: { \"Cinderholt_Sub_Well_Hold\" }\n";
+    m_Data.Replace("OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances", hold,
+                   hold + "\tEntity: { \"Cinderholt_Warden_1\" }\n");
     // Return leaves the briefing; the upload takes nine seconds of play from the muster on.
     const std::string script = m_Home.Path() + "/play.txt";
     std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/entry/GameProcess.h"
+#include "tests/entry/InputScript.h"
 #include "tests/support/SampleDataCopy.h"
 #include "tests/support/SolidTga.h"
 #include "tests/support/TempFolder.h"
@@ -84,21 +85,9 @@ bool InCi() {
 
 class UIRunTest : public ::testing::Test {
 protected:
+    // The game at "-m lowres" with the arguments given, on that graphics device.
     GameRun Run(const std::vector<std::string>& arguments, const std::string& gfx, const std::string& script) {
-        fs::create_directories(m_Home.Path() + "/home");
-        std::ofstream(m_Home.Path() + "/gfx.cfg") << "adapter 4318 65 2.0 Test Adapter\n"
-                                                     "desktop 640 480 70 X8R8G8B8\n"
-                                                     "mode 640 480 70 X8R8G8B8\n";
-        std::ofstream(m_Home.Path() + "/input.txt") << script;
-        return RunGameProcess(m_Data.Path(), arguments,
-                              {{"HOME", m_Home.Path() + "/home"},
-                               {"TOLVENAR_DATA_ROOT", m_Data.Path()},
-                               {"TOLVENAR_DOCUMENTS", m_Home.Path() + "/Documents"},
-                               {"TOLVENAR_RUNTIME_DIR", m_Home.Path()},
-                               {"TOLVENAR_GFX", gfx},
-                               {"TOLVENAR_AUDIO", "headless"},
-                               {"TOLVENAR_GFX_CONFIG", m_Home.Path() + "/gfx.cfg"},
-                               {"TOLVENAR_INPUT_SCRIPT", m_Home.Path() + "/input.txt"}});
+        return RunScriptedGame(m_Data.Path(), m_Home.Path(), script, arguments, {{"TOLVENAR_GFX", gfx}});
     }
     std::string Screenshot(int number) const {
         char name[32];
@@ -128,7 +117,7 @@ TEST_F(UIRunTest, OnEglThePointerHighlightsTheStartButtonAndAClickPlaysTheLevel)
         "1800 keyboard 88 press\n1850 keyboard 88 release\n"
         "2200 mouse 0 press\n2250 mouse 0 release\n"
         "4000 keyboard 88 press\n4050 keyboard 88 release\n";
-    const GameRun run = Run({"-m", "lowres", "-l", "Level_Cinderholt"}, "egl", script);
+    const GameRun run = Run({"-l", "Level_Cinderholt"}, "egl", script);
     if (run.output.find("Graphics: ") != std::string::npos && !InCi())
         GTEST_SKIP() << "no OpenGL on EGL here: " << run.output;
     ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -161,7 +150,7 @@ TEST_F(UIRunTest, TheStartUpMoviesComeFirstAndReturnSkipsEachOne) {
     std::string script;
     for (int i = 1; i <= 5; ++i)
         script += std::to_string(300 * i) + " keyboard 28 press\n" + std::to_string(300 * i + 50) + " keyboard 28 release\n";
-    const GameRun run = Run({"-m", "lowres"}, "recording", script);
+    const GameRun run = Run({}, "recording", script);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const size_t movies = run.output.find("Start-up movies: 5 shown, 5 skipped");
     ASSERT_NE(movies, std::string::npos) << run.output;

@@ -10,33 +10,18 @@
 #include "audio/AudioPlayableManager.h"
 #include "objective_kinds_support.h"
 #include "objectives/ObjectiveActionStay.h"
+#include "tests/audio/SilentPlayable.h"
 
 namespace objective_test {
 
-// A playable that plays nothing, placed in the world, playing until told otherwise.
-class PhasePlayable : public AudioPlayable {
+// A playable that plays nothing, placed in the world, playing until its status is set to 0.
+class PhasePlayable : public SilentPlayable3D {
 public:
-    PhasePlayable() { SetInterface3D(&placed); }
     ~PhasePlayable() override { ++Deaths(); }
-    int32_t GetChannels() override { return 1; }
-    int32_t GetFrequency() override { return 22050; }
-    void SetFrequency(int32_t) override {}
-    int32_t GetBytesPerSample() override { return 2; }
-    int32_t GetLengthSamples() override { return 0; }
-    int32_t GetPositionSamples() override { return 0; }
-    int32_t GetLengthBytes() override { return 0; }
-    uint32_t GetStatus() override { return playing ? 1u : 0u; }
-    bool IsPrioritySound() override { return false; }
-    int32_t GetKind() override { return 0; }
-    int32_t SetBufferVolume(int32_t) override { return 0; }
-    int32_t GetBufferVolume() override { return 0; }
-    bool Play(uint32_t) override { return true; }
     static int& Deaths() {
         static int deaths = 0;
         return deaths;
     }
-    bool playing = true;
-    AudioPlayable3DExtended placed;
 };
 
 class PhaseSound : public ResourceSound {
@@ -184,7 +169,7 @@ TEST_F(StayActionTest, AnInitOfMinusOneLastsWhileItsSoundPlays) {
     ASSERT_EQ(stay->GetPhase(), HUD_PROGRESS_INITIALISE);
     for (int i = 0; i < 20; ++i) StepOnce(*stay);
     EXPECT_EQ(stay->GetPhase(), HUD_PROGRESS_INITIALISE);
-    static_cast<PhasePlayable*>(stay->GetPlayable(HUD_PROGRESS_INITIALISE))->playing = false;
+    static_cast<PhasePlayable*>(stay->GetPlayable(HUD_PROGRESS_INITIALISE))->status = 0;
     StepOnce(*stay);
     EXPECT_EQ(stay->GetPhase(), HUD_PROGRESS_MAIN);
 

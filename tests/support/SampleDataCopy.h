@@ -50,6 +50,18 @@ public:
         const std::string start = " , \"Cinderholt_Chatter_Start\"";
         if (Read(file).find(start) != std::string::npos) Replace(file, start, "");
     }
+    // The opening without the town's theme, the forge bell and the wardens' chatter, which would
+    // sound over what a test listens for.
+    void SilenceMusicAndBell() const {
+        SilenceWardensChatter();
+        Replace("OV/Level_Cinderholt/Scripts/Level_Cinderholt.instancesstatic",
+                "\"Cinderholt_Music_Start\" , \"Cinderholt_ForgeBell_Ring\" , ", "");
+    }
+    // The level's briefing without its orders, which it would speak before what a test listens for.
+    void SilenceBriefingOrders() const {
+        Replace("OV/Level_Cinderholt/Scripts/Level_Cinderholt.level",
+                "BriefingSpeechResourceName: { \"Cinderholt_Orders_Speech\" }", "BriefingSpeechResourceName: { \"\" }");
+    }
 
 private:
     TempFolder m_Folder;

@@ -28,11 +28,6 @@ constexpr float kBriefingMiddle = (78.0f + 508.0f) / 2.0f;
 constexpr float kOpaque = 255.0f;
 constexpr double kTextSeconds = 10.0;
 
-void SetGamePaused(bool pause) {
-    if (GameSession* session = GameSession::GetCurrent())
-        GameSession::GetHost().SetGamePaused(*session, pause, false);
-}
-
 // A picture of the interface folder over the rectangle, its texels from the top left corner;
 // a name that is no file shows the folder's missing picture.
 std::unique_ptr<UIWidgetTexturedQuad> MakePicture(int32_t id, const std::string& name, float x0, float y0, float x1,
@@ -62,7 +57,7 @@ void UIScreenBriefing::Enter() {
     // Back never leads here.
     ui.ClearScreenHistory();
     GameSession* session = GameSession::GetCurrent();
-    if (session && !session->GetClock().IsPaused()) SetGamePaused(true);
+    if (session && !session->GetClock().IsPaused()) uiscreens::SetSessionPaused(true);
 
     // Each widget configured, then set up, then the screen's.
     auto add = [this](auto widget) {
@@ -162,7 +157,7 @@ int32_t UIScreenBriefing::Update() {
 }
 
 void UIScreenBriefing::Leave() {
-    SetGamePaused(false);
+    uiscreens::SetSessionPaused(false);
     RegisterManager::Instance()->Reset();
     m_StartButton = nullptr;
     m_Backdrop = nullptr;

@@ -35,10 +35,6 @@ constexpr uint32_t kCentred = 0x4A, kLeft = 0x49, kRight = 0x4C;
 
 constexpr const char* kDifficultyKeys[] = {"UI_DIFFICULTY_EASY", "UI_DIFFICULTY_NORMAL", "UI_DIFFICULTY_HARD"};
 
-std::wstring Widen(const std::string& text) {
-    return std::wstring(text.begin(), text.end());
-}
-
 }  // namespace
 
 UIScreenCampaignScore::UIScreenCampaignScore() : UIScreen(kScreenId) {}
@@ -124,7 +120,6 @@ void UIScreenCampaignScore::ApplyResults(PlayerProfile& profile, GameInfo& level
     }
     if (level.IsAllowedInLevelAttack() && score)
         if (LevelRecord* record = score->FindLevelRecord(level.GetDirectory())) {
-            m_LevelRecord = record;
             record->m_UnlockedForLevelAttack = true;
             record->m_LevelAttackEasyAvailable = true;
             record->m_LevelAttackNormalAvailable = true;
@@ -148,27 +143,18 @@ void UIScreenCampaignScore::Enter() {
     s_CampaignComplete = false;
     s_ExtrasUnlocked = 0;
     m_Profile = uiscreens::CurrentProfile();
-    m_Level = uiscreens::LiveGameInfo(CurrentGameInfo());
-    m_NextLevelId = m_Level ? m_Level->GetID() + 1 : 0;
-    m_NextLevel = m_Level ? GameInfoManager::Instance()->FindByID(m_NextLevelId) : nullptr;
-    m_LevelRecord = nullptr;
-    if (m_Level && !m_NextLevel && m_Level->GetID() == kLastCampaignLevelId) s_CampaignComplete = true;
+    GameInfo* level = uiscreens::LiveGameInfo(CurrentGameInfo());
+    m_NextLevel = level ? GameInfoManager::Instance()->FindByID(level->GetID() + 1) : nullptr;
+    if (level && !m_NextLevel && level->GetID() == kLastCampaignLevelId) s_CampaignComplete = true;
 
-    m_Ranks = BuildRankTable();
     UIScreen::Enter();
     UIManager& ui = UIManager::Instance();
     ui.ClearScreenHistory();
 
     int32_t id = 1001;
-    auto backdrop = std::make_unique<UIWidgetTexturedQuad>(id++);
-    UIQuad& quad = backdrop->GetQuad();
-    quad.SetTextureByName(GetBackdropTextureName(1));
-    quad.SetRect(-1.0f, -1.0f, 1025.0f, 769.0f, 0.0f);
+    m_Backdrop = Add(uiscreens::MakeBackdrop(id++, 1));
     m_Alpha = 0.0f;
-    quad.SetColour(1.0f, 1.0f, 1.0f, m_Alpha);
-    quad.SetTexCoords(0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.75f, 0.0f, 0.75f);
-    backdrop->FinishSetup();
-    m_Backdrop = Add(std::move(backdrop));
+    m_Backdrop->GetQuad().SetColour(1.0f, 1.0f, 1.0f, m_Alpha);
 
     using uiscreens::MakeButton;
     if (s_CampaignComplete) {
@@ -202,8 +188,8 @@ void UIScreenCampaignScore::Enter() {
 
     PlayerProfile* profile = LiveProfile();
     const int32_t levelScore =
-        m_Level && m_Level->GetID() != 0 ? static_cast<int32_t>(RegisterManager::Instance()->ComputeTotalScore(false)) : 0;
-    if (profile && m_Level) ApplyResults(*profile, *m_Level, levelScore);
+        level && level->GetID() != 0 ? static_cast<int32_t>(RegisterManager::Instance()->ComputeTotalScore(false)) : 0;
+    if (profile && level) ApplyResults(*profile, *level, levelScore);
     if (s_ExtrasUnlocked > 0) {
         const std::wstring message =
             uiscreens::UnlockedMessage(GetUIText(s_ExtrasUnlocked == 1 ? "UI_UNLOCKED_EXTRAS_ONEOF" : "UI_UNLOCKED_EXTRAS_MANYOF"),
@@ -219,14 +205,14 @@ void UIScreenCampaignScore::Enter() {
         m_UnlockedText = Add(std::move(widget), false, true);
     }
 
-    if (m_Level) m_LevelText->text.text = m_Level->GetDisplayString();
+    if (level) m_LevelText->text.text = level->GetDisplayString();
     if (profile) {
-        m_ProfileText->text.text = Widen(profile->GetName());
+        m_ProfileText->text.text = NarrowToWide(profile->GetName());
         const int32_t difficulty = profile->GetDifficulty();
         if (difficulty >= 0 && difficulty <= 2) m_DifficultyText->text.text = GetUIText(kDifficultyKeys[difficulty]);
         // By the booked total: the level's score is in it already.
         const PlayerScore* score = profile->GetScore();
-        m_RankText->text.text = GetRankText(m_Ranks, score ? score->m_TotalCampaignScore : 0);
+        m_RankText->text.text = GetRankText(BuildRankTable(), score ? score->m_TotalCampaignScore : 0);
     }
 }
 
@@ -296,5 +282,4 @@ void UIScreenCampaignScore::Leave() {
     }
     Forget();
     UIScreen::Leave();
-    m_Ranks.clear();
 }

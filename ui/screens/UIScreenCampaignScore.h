@@ -15,7 +15,6 @@
 #include "ui/UIScreen.h"
 
 class GameInfo;
-class LevelRecord;
 class PlayerProfile;
 class UIWidgetStaticText;
 class UIWidgetTextButton;
@@ -67,22 +66,17 @@ public:
     UIWidgetStaticText* GetDifficultyText() const { return m_DifficultyText; }
     UIWidgetStaticText* GetRankText() const { return m_RankText; }
     UIWidgetStaticText* GetUnlockedText() const { return m_UnlockedText; }
-    const std::vector<RankRow>& GetRankTable() const { return m_Ranks; }
 
 private:
     void Forget();
     // Books the level into the profile (the level and profile checked alive by the caller).
     void ApplyResults(PlayerProfile& profile, GameInfo& level, int32_t levelScore);
-    // The profile, level and next level of Enter while they live; none once gone.
+    // The profile and next level of Enter while they live; none once gone.
     PlayerProfile* LiveProfile() const;
     GameInfo* LiveNextLevel() const;
 
-    std::vector<RankRow> m_Ranks;
     PlayerProfile* m_Profile = nullptr;  // checked live before use
-    GameInfo* m_Level = nullptr;         // checked live before use
     GameInfo* m_NextLevel = nullptr;     // checked live before use
-    int32_t m_NextLevelId = 0;
-    LevelRecord* m_LevelRecord = nullptr;
     UIWidgetTextButton* m_Buttons[kButtonCount] = {};
     UIWidgetTexturedQuad* m_Backdrop = nullptr;
     UIWidgetStaticText* m_LevelText = nullptr;

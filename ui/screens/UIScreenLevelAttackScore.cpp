@@ -333,7 +333,7 @@ bool UIScreenLevelAttackScore::TransitionIn() {
     }
     quad.SetColour(brightness, brightness, brightness, alpha);
     if (!done || !m_FadedIn) return false;
-    uihost::SetGamePaused(true, false);
+    uiscreens::SetSessionPaused(true);
     ui.showLevelBehind = false;
     SetToggledWidgetsVisible(true);
     return true;
@@ -363,7 +363,7 @@ void UIScreenLevelAttackScore::Leave() {
     m_Music.Stop();
     m_MusicAsked = false;
     m_Reveal.clear();
-    uihost::SetGamePaused(false, false);
+    uiscreens::SetSessionPaused(false);
     Forget();
     UIScreen::Leave();
 }

@@ -79,10 +79,6 @@ void SetGameSoundMuted(bool mute) {
     AudioManager::Instance().SetMusicMuted(mute);
 }
 
-void SetGamePaused(bool pause) {
-    if (GameSession* session = GameSession::GetCurrent()) GameSession::GetHost().SetGamePaused(*session, pause, false);
-}
-
 RenTextureVideoResource* VideoOf(const UIQuad& quad) {
     const TextureHandle* handle = quad.GetTexture();
     return handle ? dynamic_cast<RenTextureVideoResource*>(handle->GetTexture()) : nullptr;
@@ -126,7 +122,7 @@ void UIScreenMissionEnd::Enter() {
     m_Outcome = results.GetCampaignWon() ? kSuccess : results.GetFailed() ? kCourtMartial : kFailed;
     const OutcomeRow& row = kOutcomes[m_Outcome];
     const GameInfo* level = uiscreens::LiveGameInfo(CurrentGameInfo());
-    m_Campaign = level && level->GetType() == GITYPE_SINGLEPLAYER;
+    const bool campaign = level && level->GetType() == GITYPE_SINGLEPLAYER;
     const std::string picture = session ? LevelFilePath("picture", session->GetLevelString(row.picture)) : "";
     m_MoviePath = session ? LevelFilePath("movie", session->GetLevelString(row.movie)) : "";
     const std::wstring title = GetUIText(row.title);
@@ -154,8 +150,8 @@ void UIScreenMissionEnd::Enter() {
     m_MovieFrame = Add(std::move(frame), false, toggled);
 
     const bool success = m_Outcome == kSuccess;
-    const bool makeContinue = m_Campaign && success;
-    const bool makeLoad = m_Campaign && !success;
+    const bool makeContinue = campaign && success;
+    const bool makeLoad = campaign && !success;
     const int count = makeContinue ? 1 : makeLoad ? 3 : 2;
     float y = kButtonBase - kButtonGap * static_cast<float>(count);
     auto button = [&](Button which, const char* key, int32_t target, const char* tooltip) {
@@ -170,7 +166,7 @@ void UIScreenMissionEnd::Enter() {
         button(kExit, "UI_EXIT_MAINMENU", 0, "UI_EXIT_MAINMENU");
     }
 
-    if (m_Campaign) {
+    if (campaign) {
         auto text =
             std::make_unique<UIWidgetTextBox>(id++, 515, 120, 930, 585, ui.GetFont(UIManager::kSecondFont), 0.65f);
         if (session) text->AddText(session->GetLevelText(row.text), kOpaque, kOpaque, kOpaque, kOpaque, kTextSeconds);
@@ -206,7 +202,7 @@ bool UIScreenMissionEnd::TransitionIn() {
     MusicManager::Instance().PlayTrack(MusicTrack());
     UIManager& ui = UIManager::Instance();
     if (m_BackFromLoading) {
-        SetGamePaused(true);
+        uiscreens::SetSessionPaused(true);
         ui.showLevelBehind = false;
         const bool done = UIScreen::TransitionIn();
         if (done) {
@@ -217,7 +213,7 @@ bool UIScreenMissionEnd::TransitionIn() {
     }
     if (!m_Backdrop || !Fade()) return false;
     if (!UIScreen::TransitionIn()) return false;
-    SetGamePaused(true);
+    uiscreens::SetSessionPaused(true);
     ui.showLevelBehind = false;
     SetToggledWidgetsVisible(true);
     StartMovieFrame();
@@ -246,16 +242,13 @@ void UIScreenMissionEnd::StartMovieFrame() {
 }
 
 void UIScreenMissionEnd::PlayOutcomeMusic() {
-    m_Music.Play(RegisterManager::Instance()->GetCampaignWon() ? kSuccessMusic : kFailureMusic);
+    m_Music.Play(kOutcomes[m_Outcome].music);
 }
 
 void UIScreenMissionEnd::PlayOutcomeSpeech() {
     if (m_Speech.IsHeld()) return;
-    const GameSession* session = GameSession::GetCurrent();
-    if (!session) return;
-    const RegisterManager& results = *RegisterManager::Instance();
-    const Outcome outcome = results.GetCampaignWon() ? kSuccess : results.GetFailed() ? kCourtMartial : kFailed;
-    m_Speech.Play(session->GetLevelString(kOutcomes[outcome].speech));
+    if (const GameSession* session = GameSession::GetCurrent())
+        m_Speech.Play(session->GetLevelString(kOutcomes[m_Outcome].speech));
 }
 
 int32_t UIScreenMissionEnd::Update() {

@@ -67,7 +67,6 @@ private:
     UIScreenSound m_Music;
     UIScreenSound m_Speech;
     Outcome m_Outcome = kFailed;
-    bool m_Campaign = false;
     bool m_BackFromLoading = false;
     float m_Alpha = 0.0f;
     float m_Brightness = 0.0f;

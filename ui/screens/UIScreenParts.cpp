@@ -85,10 +85,10 @@ void AskAreYouSure(const char* captionKey, int32_t yes, int32_t no) {
     dialog->AddLine(GetUIText("UI_ARE_YOU_SURE"));
 }
 
-std::unique_ptr<UIWidgetTexturedQuad> MakeBackdrop(int32_t id) {
+std::unique_ptr<UIWidgetTexturedQuad> MakeBackdrop(int32_t id, int kind) {
     auto backdrop = std::make_unique<UIWidgetTexturedQuad>(id);
     UIQuad& quad = backdrop->GetQuad();
-    quad.SetTextureByName(GetBackdropTextureName(0));
+    quad.SetTextureByName(GetBackdropTextureName(kind));
     quad.SetRect(-1.0f, -1.0f, 1025.0f, 769.0f, 0.0f);
     quad.SetColour(1.0f, 1.0f, 1.0f, 1.0f);
     // The picture's 4:3 part, the top three quarters of its texture.
@@ -149,6 +149,10 @@ std::unique_ptr<UIWidgetTexturedQuad> MakeSavePicture(int32_t id) {
 
 void PauseRunningClock() {
     if (GameTime* clock = GameTime::GetSessionClock(); clock && !clock->IsPaused()) clock->SetPaused(true);
+}
+
+void SetSessionPaused(bool pause) {
+    if (GameSession* session = GameSession::GetCurrent()) GameSession::GetHost().SetGamePaused(*session, pause, false);
 }
 
 GameInfo* LiveGameInfo(GameInfo* info) {

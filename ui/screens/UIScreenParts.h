@@ -65,8 +65,9 @@ bool Changed(const UIWidget* widget);
 // answering yes or no.
 void AskAreYouSure(const char* captionKey, int32_t yes, int32_t no);
 
-// The plain backdrop picture over the whole screen (added at the front of the list).
-std::unique_ptr<UIWidgetTexturedQuad> MakeBackdrop(int32_t id);
+// The backdrop picture of that kind (GetBackdropTextureName; 0 the plain one) over the whole
+// screen (added at the front of the list).
+std::unique_ptr<UIWidgetTexturedQuad> MakeBackdrop(int32_t id, int kind = 0);
 // A box of the atlas's plain texels, black at half opacity.
 std::unique_ptr<UIWidgetTexturedQuad> MakePanel(int32_t id, float x0, float y0, float x1, float y1);
 // The profile screens' box of the interface's text "UI_PLAYER_PROFILE_TB1_INFO".
@@ -86,6 +87,9 @@ std::unique_ptr<UIWidgetTexturedQuad> MakeSavePicture(int32_t id);
 
 // Pauses the running session's clock when it runs (a menu shown over a game).
 void PauseRunningClock();
+// The current session's game paused or run again through its host, keeping no picture of the
+// frame (nothing without a session).
+void SetSessionPaused(bool pause);
 // The game info while it is alive, else none: the screens keep the level list's pointers only
 // for a visit, and a list rebuilt behind them must not be followed.
 GameInfo* LiveGameInfo(GameInfo* info);

@@ -42,8 +42,6 @@ TEST_F(BabyPlasmaBehaviourTest, CloseTargetsAlwaysGetACloseAttackAtThirtyUnitsTh
     for (int seed = 0; seed < 40; ++seed) {
         Target* target = nullptr;
         AIBugBabyPlasma* bug = FightAt({0, 0, 13}, target);
-        const int anim = AIBugBabyPlasma::ANIM_COUNT;
-        (void)anim;
         // A barge or a leg strike, or a turn towards the side (also the close table).
         const ResourceObjectAnimationSet* set = bug->GetAnimType();
         close += set == AIBugBabyPlasma::GetAnimSet(AIBugBabyPlasma::ANIM_SHORT_BARGE) ||
