@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ai/AIManager.h"
+#include "bench/BenchWorld.h"
 #include "bench/BenchmarkData.h"
 #include "core/ObjectRegistry.h"
 #include "game/objects/GameObject.h"
@@ -58,30 +59,11 @@ public:
     bool IsLocalPlayerInMultiplayer() const override { return false; }
 };
 
-// A world of one root context round the ground, with a session clock of fixed steps.
-struct World {
-    WorldObjectContext* root = new WorldObjectContext;
-    GameTime clock{true};
-    AITestKindHost host;
+// The bench world with the session's AI manager, whose player list the pickups look at.
+struct World : benchdata::World {
     AIManager ai;
-    explicit World(float extent) {
-        SetColliderHost(&host);
-        ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
-        root->GetWorldBox().Set({-extent, -100, -extent}, {extent, 100, extent});
-        WorldObjectContext::SetRoot(root);
-        clock.SetPaused(false);
-        GameTime::SetSessionClock(&clock);
-        AIManager::SetCurrent(&ai);
-    }
-    ~World() {
-        AIManager::SetCurrent(nullptr);
-        SetColliderHost(nullptr);
-        GameTime::SetSessionClock(nullptr);
-        root->DeleteAllObjects();
-        delete root;
-        WorldObjectContext::SetRoot(nullptr);
-        WorldQueryManager::DestroyInstance();
-    }
+    explicit World(float extent) : benchdata::World(extent) { AIManager::SetCurrent(&ai); }
+    ~World() { AIManager::SetCurrent(nullptr); }
 };
 
 void BM_Pickups(benchmark::State& state) {
@@ -142,24 +124,11 @@ void BM_FenceTest(benchmark::State& state) {
     post1->UpdateContext();
     auto* fence = new AIElectricFence;
     fence->SetPosts(post0, post1);
-    uint32_t seed = 12345;
-    auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return float(seed >> 8) / float(1u << 24);
-    };
     // Soldiers about the ground, none in the gap, so that every test and query walks the
     // same candidates and strikes nothing.
-    for (int i = 0; i < kSoldiers; ++i) {
-        auto* soldier = new AITestEntity(AITYPEID_HUMAN);
-        AABoundingBox box;
-        box.Set({-0.4f, 0, -0.4f}, {0.4f, 1.8f, 0.4f});
-        soldier->SetModelBox(box);
-        Vec3 at{(next() * 2.0f - 1.0f) * 190.0f, 0, (next() * 2.0f - 1.0f) * 190.0f};
+    benchdata::ScatterSoldiers(kSoldiers, 190.0f, [](Vec3& at) {
         if (at.z > -3.0f && at.z < 3.0f) at.z += 6.0f;
-        soldier->SetPosition(at);
-        soldier->UpdateBounds();
-        soldier->UpdateContext();
-    }
+    });
     double testTime = 0, floorTime = 0;
     for (auto _ : state) {
         double start = benchdata::ThreadSeconds();
