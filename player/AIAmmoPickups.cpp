@@ -53,11 +53,12 @@ void ForEachPlayerInReach(const Vec3& centre, float radius, Serve serve) {
     if (!ai) return;
     const int count = ai->GetPlayerCount();
     for (int i = 0; i < count; ++i) {
-        auto* player = ObjectRegistry::Instance().FindLiveAs<WorldObject>(ai->GetPlayer(i));
-        auto* holder = dynamic_cast<AIWeaponHolder*>(player);
-        if (!holder) continue;
+        // The manager answers only players that live.
+        auto* player = dynamic_cast<WorldObject*>(ai->GetPlayer(i));
+        if (!player) continue;
         const Vec3 offset = player->GetPosition() - centre;
-        if (radius > std::sqrt(Vec3LengthSq(offset))) serve(*holder);
+        if (!(radius > std::sqrt(Vec3LengthSq(offset)))) continue;
+        if (auto* holder = dynamic_cast<AIWeaponHolder*>(player)) serve(*holder);
     }
 }
 

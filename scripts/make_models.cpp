@@ -845,7 +845,9 @@ int main(int argc, char** argv) {
                                    "  Material CageIron { 0.3;0.28;0.26;1.0;; 10.0; 0.2;0.2;0.2;; 0.0;0.0;0.0;;\n  }\n");
     const std::string cageDescent = PartClip("Frame ShaftCage {\n Frame ShaftCage_Car {\n }\n}\n", "ShaftCageDescent",
                                              "ShaftCage_Car", 28800, {0, 1, 0}, 0.0f, {0, 0, 0}, {0, -20.0f, 0});
-    const std::string crate = Boxes("SupplyCrate", {{{-0.5f, 0.0f, -0.5f}, {0.5f, 1.0f, 0.5f}}},
+    // The supply crate: low enough that a player standing against it is within its reach (a
+    // unit from its centre).
+    const std::string crate = Boxes("SupplyCrate", {{{-0.5f, 0.0f, -0.5f}, {0.5f, 0.6f, 0.5f}}},
                                     "  Material CrateBoards { 0.6;0.5;0.35;1.0;; 6.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;;\n"
                                     "   TextureFilename { \"CrateBoardsA.tga\"; }\n" +
                                         MaterialObject("MaterialShaderBlend2", boards) + "  }\n");

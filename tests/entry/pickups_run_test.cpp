@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "packages/CompressedScript.h"
 #include "packages/File.h"
@@ -36,17 +39,22 @@ class PickupsRunTest : public ::testing::Test {
 protected:
     // The level of the copy played by the program on its own (its 120 frames, no input); the
     // state it saved as it left.
-    std::string PlayAndSave(const SampleDataCopy& data) {
+    // With a script, the run is played by it as a player would (its briefing waits for Return).
+    std::string PlayAndSave(const SampleDataCopy& data, const std::string& script = "") {
         const std::string home = m_Home.Path();
         fs::create_directories(home + "/home");
-        const GameRun run = RunGameProcess(data.Path(), {"--headless", "-l", "Level_Cinderholt"},
-                                           {{"HOME", home + "/home"},
-                                            {"TOLVENAR_DATA_ROOT", data.Path()},
-                                            {"TOLVENAR_DOCUMENTS", home + "/Documents"},
-                                            {"TOLVENAR_RUNTIME_DIR", home},
-                                            {"TOLVENAR_GFX", "recording"},
-                                            {"TOLVENAR_AUDIO", "headless"},
-                                            {"TOLVENAR_SAVE_GAME", "AtTheEnd"}});
+        std::vector<std::pair<std::string, std::string>> environment = {{"HOME", home + "/home"},
+                                                                         {"TOLVENAR_DATA_ROOT", data.Path()},
+                                                                         {"TOLVENAR_DOCUMENTS", home + "/Documents"},
+                                                                         {"TOLVENAR_RUNTIME_DIR", home},
+                                                                         {"TOLVENAR_GFX", "recording"},
+                                                                         {"TOLVENAR_AUDIO", "headless"},
+                                                                         {"TOLVENAR_SAVE_GAME", "AtTheEnd"}};
+        if (!script.empty()) {
+            std::ofstream(home + "/input.txt") << script;
+            environment.push_back({"TOLVENAR_INPUT_SCRIPT", home + "/input.txt"});
+        }
+        const GameRun run = RunGameProcess(data.Path(), {"--headless", "-l", "Level_Cinderholt"}, environment);
         EXPECT_EQ(run.exitCode, 0) << run.output;
         FileDataRef state = OpenCompressedScript(home + "/Documents/Tolvenar/OVS/Saves/AtTheEnd");
         if (!state) return {};
@@ -55,17 +63,15 @@ protected:
     TempFolder m_Home{"pickupsrun"};
 };
 
-// The crate moved onto the player's start: every serving moves "PickupNumber" bullets from the
-// crate's stock of 300 into the player's reserve of 300, until the player is full or the crate
-// empty.
-TEST_F(PickupsRunTest, TheSupplyCrateAtThePlayersFeetServesItsStockIntoTheSave) {
+// The player leaves the briefing, waits for the opening to hand it the view, then walks the four
+// paces from its start to the crate ahead of it and stands against it: every serving moves
+// "PickupNumber" bullets from the crate's stock of 300 into the player's reserve of 300.
+TEST_F(PickupsRunTest, ThePlayerWalksToTheSupplyCrateAndItsServingsAreInTheSave) {
     SampleDataCopy data("cratecopy");
-    data.Replace(kInstances,
-                 "\t__GUID: { \"Cinderholt_SupplyCrate\" }\n\tResourceRef: { \"AIModel_AmmoBox\" }\n\tPosition:\n\t{\n"
-                 "\t\tx: { \"20\" }",
-                 "\t__GUID: { \"Cinderholt_SupplyCrate\" }\n\tResourceRef: { \"AIModel_AmmoBox\" }\n\tPosition:\n\t{\n"
-                 "\t\tx: { \"16\" }");
-    const std::string state = PlayAndSave(data);
+    data.SilenceWardensChatter();
+    const std::string state = PlayAndSave(data, "600 keyboard 28 press\n650 keyboard 28 release\n"
+                                                "31000 keyboard 17 press\n34000 keyboard 17 release\n"
+                                                "36000 keyboard 17 release\n");
     const std::string crate = SavedObject(state, "Cinderholt_SupplyCrate");
     const std::string player = SavedObject(state, "AIPlayer_0001");
     ASSERT_FALSE(crate.empty()) << state.size();
@@ -75,7 +81,33 @@ TEST_F(PickupsRunTest, TheSupplyCrateAtThePlayersFeetServesItsStockIntoTheSave) 
     std::printf("[ crate   ] the crate kept %ld of 300 bullets, the player holds %ld\n", left, bullets);
     ASSERT_GE(left, 0);
     EXPECT_LT(left, 300) << "the crate served";
+    EXPECT_EQ((300 - left) % 100, 0) << "whole servings of 100";
     EXPECT_EQ(bullets - 300, 300 - left) << "what the crate gave, the player holds";
+}
+// The shaft's fence in the level as it stands: both posts on at rest in their on pose, and the
+// fence testing its gap all through the run, its next test due within a test's delay of the end.
+TEST_F(PickupsRunTest, TheShaftFenceTestsItsGapThroughTheRun) {
+    SampleDataCopy data("fencecopy");
+    const std::string state = PlayAndSave(data);
+    const std::string fence = SavedObject(state, "Cinderholt_ShaftFence");
+    ASSERT_FALSE(fence.empty()) << state.size();
+    EXPECT_NE(fence.find("Active: { \"1\" }"), std::string::npos) << fence;
+    const std::string key = "m_CheckTime: { \"";
+    const size_t at = fence.find(key);
+    ASSERT_NE(at, std::string::npos) << fence;
+    const double checkTime = std::stod(fence.substr(at + key.size()));
+    const size_t clock = state.find("GameTime: { \"");
+    ASSERT_NE(clock, std::string::npos);
+    const double end = std::stod(state.substr(clock + 13));
+    std::printf("[ fence   ] the run ended at %.2f s, the fence's next test was due at %.2f s\n", end, checkTime);
+    EXPECT_GT(end, 1.0);
+    EXPECT_GE(checkTime, end - 0.01);
+    EXPECT_LE(checkTime, end + 0.11);
+    for (const char* post : {"Cinderholt_FencePostWest", "Cinderholt_FencePostEast"}) {
+        const std::string saved = SavedObject(state, post);
+        EXPECT_NE(saved.find("On: { \"1\" }"), std::string::npos) << saved;
+        EXPECT_NE(saved.find("GetIsActive: { \"0\" }"), std::string::npos) << saved;
+    }
 }
 
 }  // namespace
