@@ -18,6 +18,7 @@
 
 #include "tests/entry/GameProcess.h"
 #include "tests/entry/InputScript.h"
+#include "tests/entry/ScreenshotBitmap.h"
 #include "tests/support/SampleDataCopy.h"
 #include "tests/support/TempFolder.h"
 
@@ -27,51 +28,21 @@ namespace {
 
 constexpr int kEscape = 1, kReturn = 28, kScreenshotKey = 88;
 
-// A 32-bit bitmap as the game writes its screenshots: rows bottom first, BGRA.
-struct Bitmap {
-    uint32_t width = 0, height = 0;
-    std::vector<uint8_t> texels;
+using entrytest::Bitmap;
 
-    static Bitmap Read(const std::string& path) {
-        Bitmap bitmap;
-        std::ifstream in(path, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M') return bitmap;
-        const auto u32 = [&](size_t at) {
-            return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
-                   uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
-        };
-        const uint32_t offset = u32(10), w = u32(18), h = u32(22);
-        if (bytes.size() < offset + size_t(w) * h * 4) return bitmap;
-        bitmap.width = w;
-        bitmap.height = h;
-        bitmap.texels.assign(bytes.begin() + offset, bytes.begin() + offset + size_t(w) * h * 4);
-        return bitmap;
-    }
-    // The red, green and blue at the interface's point (1024 x 768 units).
-    void At(float ux, float uy, int& r, int& g, int& b) const {
-        const auto x = std::min(width - 1, uint32_t(ux * float(width) / 1024.0f));
-        const auto y = std::min(height - 1, uint32_t(uy * float(height) / 768.0f));
-        const uint8_t* t = &texels[(size_t(height - 1 - y) * width + x) * 4];
-        b = t[0];
-        g = t[1];
-        r = t[2];
-    }
-    // Pixels of the interface's rectangle brighter than the panels' dark, and nearly white
-    // (the texts).
-    int Lit(float left, float top, float right, float bottom) const { return Count(left, top, right, bottom, 30, false); }
-    int White(float left, float top, float right, float bottom) const { return Count(left, top, right, bottom, 150, true); }
-    int Count(float left, float top, float right, float bottom, int above, bool all) const {
-        int count = 0;
-        for (float y = top; y < bottom; y += 1024.0f / float(width))
-            for (float x = left; x < right; x += 1024.0f / float(width)) {
-                int r, g, b;
-                At(x, y, r, g, b);
-                if ((all ? std::min({r, g, b}) : std::max({r, g, b})) > above) ++count;
-            }
-        return count;
-    }
-};
+// Pixels of a rectangle brighter than the panels' dark, and nearly white (the texts).
+int Lit(const Bitmap& shot, float left, float top, float right, float bottom) {
+    return shot.Count(left, top, right, bottom, [](uint8_t r, uint8_t g, uint8_t b) { return std::max({r, g, b}) > 30; });
+}
+int White(const Bitmap& shot, float left, float top, float right, float bottom) {
+    return shot.Count(left, top, right, bottom, [](uint8_t r, uint8_t g, uint8_t b) { return std::min({r, g, b}) > 150; });
+}
+// The colour at the point, as numbers.
+void Colour(const Bitmap& shot, float x, float y, int& r, int& g, int& b) {
+    uint8_t r8, g8, b8;
+    shot.At(x, y, r8, g8, b8);
+    r = r8, g = g8, b = b8;
+}
 
 bool InCi() {
     const char* ci = std::getenv("CI");
@@ -191,10 +162,10 @@ TEST_F(MenusRunTest, ASaveMadeFromThePauseScreenIsListedWithItsPictureAndLoadsTh
     // panel beside it is dark.
     const Bitmap load = Bitmap::Read(Screenshot(0));
     ASSERT_EQ(load.width, 640u) << run.output;
-    EXPECT_GT(load.Lit(575, 232, 815, 408), 600) << run.output;
-    EXPECT_LT(load.Lit(830, 232, 872, 408), 150) << run.output;
+    EXPECT_GT(Lit(load, 575, 232, 815, 408), 600) << run.output;
+    EXPECT_LT(Lit(load, 830, 232, 872, 408), 150) << run.output;
     // Its row, the save's name, in the list.
-    EXPECT_GT(load.Lit(150, 205, 400, 222), 30) << run.output;
+    EXPECT_GT(Lit(load, 150, 205, 400, 222), 30) << run.output;
 }
 
 TEST_F(MenusRunTest, WithTheDeveloperOptionTheCodeOpensEveryExtraAndAPictureFillsTheScreenUntilReturn) {
@@ -215,11 +186,11 @@ TEST_F(MenusRunTest, WithTheDeveloperOptionTheCodeOpensEveryExtraAndAPictureFill
     ASSERT_EQ(list.width, 640u) << run.output;
     // The sketch over the whole screen: its blue sky at the top, light everywhere.
     int r, g, b;
-    picture.At(512, 40, r, g, b);
+    Colour(picture, 512, 40, r, g, b);
     EXPECT_GT(b, r + 30) << run.output;
-    EXPECT_GT(picture.Lit(0, 0, 1024, 768), 640 * 480 * 9 / 10) << run.output;
+    EXPECT_GT(Lit(picture, 0, 0, 1024, 768), 640 * 480 * 9 / 10) << run.output;
     // Back to the list: its three rows' texts in the list's panel.
-    EXPECT_GT(list.Lit(150, 220, 380, 280), 1000) << run.output;
+    EXPECT_GT(Lit(list, 150, 220, 380, 280), 1000) << run.output;
 }
 
 TEST_F(MenusRunTest, TheCreditsCrossFadeTheirPicturesAndTheMainMenuFollows) {
@@ -242,16 +213,16 @@ TEST_F(MenusRunTest, TheCreditsCrossFadeTheirPicturesAndTheMainMenuFollows) {
     // The top of the sky: the dawn card's, the noon card's, and half-way something of both (a
     // quarter of the first under half of the second), unlike either.
     int r1, g1, b1, r, g, b, r2, g2, b2;
-    first.At(512, 2, r1, g1, b1);
-    half.At(512, 2, r, g, b);
-    second.At(512, 2, r2, g2, b2);
+    Colour(first, 512, 2, r1, g1, b1);
+    Colour(half, 512, 2, r, g, b);
+    Colour(second, 512, 2, r2, g2, b2);
     EXPECT_GT(b2, b1 + 40) << run.output;
     EXPECT_NEAR(b, b1 / 4 + b2 / 2, 12) << run.output;
     EXPECT_NEAR(g, g1 / 4 + g2 / 2, 12) << run.output;
     EXPECT_GT(std::abs(b - b1) + std::abs(g - g1), 12) << run.output;
     EXPECT_GT(std::abs(b - b2) + std::abs(g - g2), 40) << run.output;
     // The main menu's column of buttons again.
-    EXPECT_GT(menu.Lit(440, 240, 584, 260), 300) << run.output;
+    EXPECT_GT(Lit(menu, 440, 240, 584, 260), 300) << run.output;
 }
 
 TEST_F(MenusRunTest, ALevelAttackRunOfTheWonLevelRevealsItsResultsBooksTheBestAndReturnsToTheList) {
@@ -283,9 +254,9 @@ TEST_F(MenusRunTest, ALevelAttackRunOfTheWonLevelRevealsItsResultsBooksTheBestAn
     ASSERT_EQ(results.width, 640u) << run.output;
     ASSERT_EQ(list.width, 640u) << run.output;
     // The total score's line, the last revealed, under its label.
-    EXPECT_GT(results.White(532, 460, 620, 480), 20) << run.output;
-    EXPECT_EQ(results.White(650, 460, 740, 480), 0) << run.output;
+    EXPECT_GT(White(results, 532, 460, 620, 480), 20) << run.output;
+    EXPECT_EQ(White(results, 650, 460, 740, 480), 0) << run.output;
     // The level-attack list again, its row and the level's new best score under the picture.
-    EXPECT_GT(list.Lit(170, 205, 420, 222), 30) << run.output;
-    EXPECT_GT(list.White(640, 450, 750, 475), 10) << run.output;
+    EXPECT_GT(Lit(list, 170, 205, 420, 222), 30) << run.output;
+    EXPECT_GT(White(list, 640, 450, 750, 475), 10) << run.output;
 }

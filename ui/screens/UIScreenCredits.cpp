@@ -9,6 +9,7 @@
 #include "ui/UIQuad.h"
 #include "ui/UIWidgetText.h"
 #include "ui/screens/UIScreenHooks.h"
+#include "ui/screens/UIScreenParts.h"
 
 namespace {
 
@@ -18,15 +19,6 @@ float Alpha(const UIWidgetTexturedQuad* quad) {
 
 void SetAlpha(UIWidgetTexturedQuad* quad, float alpha) {
     quad->GetQuad().SetColour(1.0f, 1.0f, 1.0f, alpha);
-}
-
-std::unique_ptr<UIWidgetTexturedQuad> MakeSlide(int32_t id) {
-    auto slide = std::make_unique<UIWidgetTexturedQuad>(id);
-    UIQuad& quad = slide->GetQuad();
-    quad.SetRect(-1.0f, -1.0f, 1025.0f, 769.0f, 0.0f);
-    quad.SetColour(1.0f, 1.0f, 1.0f, 0.0f);
-    quad.SetTexCoords(0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.75f, 0.0f, 0.75f);
-    return slide;
 }
 
 }  // namespace
@@ -50,11 +42,11 @@ void UIScreenCredits::Enter() {
     m_Music.Stop();
     FindPictures("credits", uiscreens::CreditsFolder(), 1);
     UIScreen::Enter();
-    auto a = MakeSlide(1001);
+    auto a = uiscreens::MakeFullScreenQuad(1001, 0.0f);
     if (!m_Pictures.empty()) a->GetQuad().SetTexture(m_Pictures.front());
     a->FinishSetup();
     m_QuadA = Add(std::move(a));
-    auto b = MakeSlide(1002);
+    auto b = uiscreens::MakeFullScreenQuad(1002, 0.0f);
     b->FinishSetup();
     b->SetDisabled(true);
     b->visible = false;

@@ -27,15 +27,6 @@ constexpr float kX0 = 102.4f, kX1 = 921.6f, kY0 = 115.2f, kY1 = 652.8f;
 constexpr uint32_t kLeftShadowed = 0x49, kCorner = 0x64;
 constexpr int32_t kDifficulties = 3;
 
-std::unique_ptr<UIWidgetTexturedQuad> FullScreenQuad(int32_t id) {
-    auto widget = std::make_unique<UIWidgetTexturedQuad>(id);
-    UIQuad& quad = widget->GetQuad();
-    quad.SetRect(-1.0f, -1.0f, 1025.0f, 769.0f, 0.0f);
-    quad.SetColour(1.0f, 1.0f, 1.0f, 1.0f);
-    quad.SetTexCoords(0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.75f, 0.0f, 0.75f);
-    return widget;
-}
-
 // The interface folder's folder of the language.
 std::string LocalisedFolder(const char* name) {
     return UserInterfaceFolderPath() + Language::Instance().GetName() + "\\" + name + "\\";
@@ -62,12 +53,12 @@ void UIScreenExtras::Forget() {
 void UIScreenExtras::Enter() {
     Forget();
     UIScreen::Enter();
-    auto backdrop = FullScreenQuad(1001);
+    auto backdrop = uiscreens::MakeFullScreenQuad(1001, 1.0f);
     backdrop->GetQuad().SetTextureByName(GetBackdropTextureName(1));
     backdrop->FinishSetup();
     m_Backdrop = Add(std::move(backdrop), true);
     // Both full-screen quads carry the first id.
-    auto viewer = FullScreenQuad(1001);
+    auto viewer = uiscreens::MakeFullScreenQuad(1001, 1.0f);
     viewer->FinishSetup();
     viewer->SetDisabled(true);
     viewer->visible = false;
