@@ -49,27 +49,14 @@ T* Member(PQVariableSet* set, const char* name) {
 // ---- Tuning -----------------------------------------------------------------------------------
 
 CarbineTuning CarbineTuning::FromValues(const float* v) {
-    auto at = [v](int id) { return v[id - kFirstValue]; };
-    auto count = [](float value) { return std::isfinite(value) && value >= 1.0f ? int32_t(std::min(value, 1.0e9f)) : 1; };
-    auto rate = [](float value) { return std::isfinite(value) && value >= 0.001f ? double(value) : 0.001; };
-    auto finite = [](float value) { return std::isfinite(value) ? value : 0.0f; };
     CarbineTuning t;
-    const float maximum = at(1194);
+    const float maximum = v[0];
     t.maxNumber = std::isfinite(maximum) && maximum > 0.0f ? int32_t(std::min(maximum, 1.0e9f)) : 0;
-    // Primary ids 1196 to 1206, secondary 1207 to 1217: the same eleven values each.
+    // Primary ids 1196 to 1206, secondary 1207 to 1217: the same eleven values each, the fire's
+    // seven and then its shake's four.
     for (int f = 0; f < 2; ++f) {
-        const int base = f == 0 ? 1196 : 1207;
-        Fire& fire = t.fire[f];
-        fire.burstNumber = count(at(base));
-        fire.burstPause = std::max(0.0f, finite(at(base + 1)));
-        fire.interval = 1.0 / rate(at(base + 2));
-        fire.range = finite(at(base + 3));
-        fire.spread = finite(at(base + 4));
-        fire.spreadFirst = finite(at(base + 5));
-        fire.strength = finite(at(base + 6));
-        fire.shakeTime = std::max(0.0f, finite(at(base + 7)));
-        fire.shakeAngles = {finite(at(base + 8)) * kDegreesToRadians, finite(at(base + 9)) * kDegreesToRadians,
-                            finite(at(base + 10)) * kDegreesToRadians};
+        const int base = (f == 0 ? 1196 : 1207) - kFirstValue;
+        t.fire[f] = MakeBulletFireTuning(&v[base], &v[base + 7]);
     }
     return t;
 }
