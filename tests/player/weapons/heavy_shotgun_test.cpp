@@ -129,6 +129,22 @@ TEST_F(HeavyShotgunTest, EachShotLastsItsPumpAndThreeShellsMakeNoSecondaryShot) 
     EXPECT_EQ(m_Shotgun->GetFlash()->GetLastFlash().variant, 2);
 }
 
+TEST_F(HeavyShotgunTest, EveryShotOfTheLocalPlayerSendsItsOwnFlagAndNoFiringFlag) {
+    auto ghostHeld = std::make_unique<MultiplayerNetObject>();
+    m_Holder->SetNetGhost(ghostHeld.get());
+    m_Holder->localInMultiplayer = true;
+    MultiplayerClientGame client;
+    Hold(true);
+    // The pick-up, then pumps at 0.5, 1.3 and 2.1 s; then a double shot at 2.9 s.
+    Run(0.0, 2.2, AIWEAPMODE_FIRE1);
+    Run(2.9, 3.0, AIWEAPMODE_FIRE2);
+    EXPECT_FALSE(m_Shotgun->IsPrimaryFiring());
+    std::vector<int> flags;
+    for (const auto& call : ghostHeld->GetSentCalls()) flags.push_back(call.bytes[0]);
+    EXPECT_EQ(flags, (std::vector<int>{AIWeapon::FIRE_PRIMARY_SHOT, AIWeapon::FIRE_PRIMARY_SHOT,
+                                       AIWeapon::FIRE_PRIMARY_SHOT, AIWeapon::FIRE_SECONDARY_SHOT}));
+}
+
 TEST_F(HeavyShotgunTest, PelletsPierceLessWithDistanceAndNeverBelowNothing) {
     Hold(false);
     // Without an aim matrix the pellets leave from (0, 0.1, 1) along z; range 40, strength 10.
