@@ -459,6 +459,25 @@ void AIWeapon::PlaceSoundsAt(const Vec3& local) {
         if (AudioPlayable3DExtended* sound = GetPlayable3D(slot)) sound->SetPosition(at);
 }
 
+// ---- The classes' tuning --------------------------------------------------------------------------
+
+void AIWeapon::ReadTuningValues(int first, int count, float* out) {
+    TuningDataManager* manager = TuningDataManager::Instance();
+    for (int i = 0; i < count; ++i) out[i] = manager->GetValue(first + i);
+}
+
+int32_t AIWeapon::DrawTuningAmmo(int minValue, int maxValue) {
+    TuningDataManager* manager = TuningDataManager::Instance();
+    const auto minimum = int32_t(manager->GetValue(minValue));
+    const auto maximum = int32_t(manager->GetValue(maxValue));
+    const double u = double(RandomR250()) * (1.0 / 4294967296.0);
+    return minimum + int32_t(std::floor(u * double(maximum - minimum + 1)));
+}
+
+bool AIWeapon::IsAmmoBelowTuning(int value) const {
+    return TuningDataManager::Instance()->GetValue(value) > float(GetAmmo(0));
+}
+
 // ---- The rifles' bullet fire ---------------------------------------------------------------------
 
 BulletFireTuning MakeBulletFireTuning(const float* fire, const float* shake) {
@@ -731,11 +750,28 @@ void AIWeapon::ThrowAway() {
     if (RagDoll* ragDoll = GetRagDoll()) ragDoll->SetBoneVelocity(velocity);
 }
 
+namespace {
+
+// The obstruction ray passes through the holder: a player's own body reaches past the eye the
+// barrel starts at, and a long barrel would count it as a wall.
+class ObstructionCollider : public Collider {
+public:
+    explicit ObstructionCollider(WorldObject* holder) : m_Holder(holder) {}
+    void Visit(WorldObject* object) override {
+        if (object != m_Holder) Collider::Visit(object);
+    }
+
+private:
+    WorldObject* m_Holder;
+};
+
+}  // namespace
+
 bool AIWeapon::IsPathBlocked(const Vec3& from, const Vec3& to) {
     Vec3 a, b;
     TransformPoint(from, GetMatrix(), a);
     TransformPoint(to, GetMatrix(), b);
-    Collider collider;
+    ObstructionCollider collider(GetOwner());
     collider.m_Query.m_TypeMask = kObstructionCollisionMask;
     collider.m_Query.Set(a, b, 0.0f, 1.0f, 1.0f, 1.0f);
     return WorldQueryManager::Instance().Collide(collider, this) != nullptr;

@@ -306,6 +306,15 @@ public:
     void AddDryClick() { ++m_DryClicks; }
     void ClearDryClicks() { m_DryClicks = 0; }
     static uint32_t GetClicksBeforeReload();
+    // ---- The classes' tuning
+    // The values of the ids first to first + count - 1, in order.
+    static void ReadTuningValues(int first, int count, float* out);
+    // A dropped weapon's random load: a + floor(u x (b - a + 1)), a and b the values of the two
+    // ids truncated, u the next random draw over 2^32.
+    static int32_t DrawTuningAmmo(int minValue, int maxValue);
+    // Whether the ammunition of fire mode 0 is below the value of the id.
+    bool IsAmmoBelowTuning(int value) const;
+
     double GetLastDryFireTime() const { return m_LastDryFireTime; }
     ScreenSprite* GetHUDSprite(int index) const { return index >= 0 && index < kSpriteCount ? m_Sprites[index] : nullptr; }
     ResourceObjectModel* GetFirstPersonModel() const { return m_FirstPersonModel.Get(); }

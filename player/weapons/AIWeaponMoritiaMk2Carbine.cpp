@@ -63,8 +63,7 @@ CarbineTuning CarbineTuning::FromValues(const float* v) {
 
 CarbineTuning CarbineTuning::Read() {
     float values[kValueCount];
-    TuningDataManager* manager = TuningDataManager::Instance();
-    for (int i = 0; i < kValueCount; ++i) values[i] = manager->GetValue(kFirstValue + i);
+    AIWeapon::ReadTuningValues(kFirstValue, kValueCount, values);
     return FromValues(values);
 }
 
@@ -99,9 +98,7 @@ AIWeaponClassData& AIWeaponMoritiaMk2Carbine::GetClassData() const { return Carb
 
 void AIWeaponMoritiaMk2Carbine::CreateHUDSprites() { CreateRifleHUDSprites(768); }
 
-bool AIWeaponMoritiaMk2Carbine::IsLowAmmo() const {
-    return float(GetAmmo(0)) < TuningDataManager::Instance()->GetValue(kLowAmmoValue);
-}
+bool AIWeaponMoritiaMk2Carbine::IsLowAmmo() const { return IsAmmoBelowTuning(kLowAmmoValue); }
 
 float AIWeaponMoritiaMk2Carbine::GetMinRange(int fireMode) const {
     return fireMode == 0 || fireMode == 1 ? 1.0f : kNever;
@@ -115,13 +112,7 @@ float AIWeaponMoritiaMk2Carbine::GetFireInterval(int fireMode) const {
     return float(Tuning().fire[fireMode == 1 ? 1 : 0].interval);
 }
 
-void AIWeaponMoritiaMk2Carbine::SetRandomAmmo() {
-    TuningDataManager* manager = TuningDataManager::Instance();
-    const auto minimum = int32_t(manager->GetValue(kMinBulletsValue));
-    const auto maximum = int32_t(manager->GetValue(kMaxBulletsValue));
-    const double u = double(RandomR250()) * (1.0 / 4294967296.0);
-    m_Ammo = minimum + int32_t(std::floor(u * double(maximum - minimum + 1)));
-}
+void AIWeaponMoritiaMk2Carbine::SetRandomAmmo() { m_Ammo = DrawTuningAmmo(kMinBulletsValue, kMaxBulletsValue); }
 
 void AIWeaponMoritiaMk2Carbine::UpdateHUD() {
     AIWeapon::UpdateHUD();

@@ -74,8 +74,7 @@ Mk2ShotgunTuning Mk2ShotgunTuning::FromValues(const float* v) {
 
 Mk2ShotgunTuning Mk2ShotgunTuning::Read() {
     float values[kValueCount];
-    TuningDataManager* manager = TuningDataManager::Instance();
-    for (int i = 0; i < kValueCount; ++i) values[i] = manager->GetValue(kFirstValue + i);
+    AIWeapon::ReadTuningValues(kFirstValue, kValueCount, values);
     return FromValues(values);
 }
 
@@ -116,9 +115,7 @@ ParticleSystemShotgunMuzzleFlash* AIWeaponMoritiaMk2Shotgun::GetBlastFlash() con
 
 void AIWeaponMoritiaMk2Shotgun::CreateHUDSprites() { CreateRifleHUDSprites(704, 32); }
 
-bool AIWeaponMoritiaMk2Shotgun::IsLowAmmo() const {
-    return TuningDataManager::Instance()->GetValue(kLowAmmoValue) > float(GetAmmo(0));
-}
+bool AIWeaponMoritiaMk2Shotgun::IsLowAmmo() const { return IsAmmoBelowTuning(kLowAmmoValue); }
 
 float AIWeaponMoritiaMk2Shotgun::GetMinRange(int fireMode) const {
     return fireMode == 0 || fireMode == 1 ? 1.0f : kNever;
@@ -134,13 +131,7 @@ int32_t AIWeaponMoritiaMk2Shotgun::GetAmmo(int fireMode) const {
     return (m_Ammo - 1) / Tuning().numBullets + 1;
 }
 
-void AIWeaponMoritiaMk2Shotgun::SetRandomAmmo() {
-    TuningDataManager* manager = TuningDataManager::Instance();
-    const auto minimum = int32_t(manager->GetValue(kMinBulletsValue));
-    const auto maximum = int32_t(manager->GetValue(kMaxBulletsValue));
-    const double u = double(RandomR250()) * (1.0 / 4294967296.0);
-    m_Ammo = minimum + int32_t(std::floor(u * double(maximum - minimum + 1)));
-}
+void AIWeaponMoritiaMk2Shotgun::SetRandomAmmo() { m_Ammo = DrawTuningAmmo(kMinBulletsValue, kMaxBulletsValue); }
 
 void AIWeaponMoritiaMk2Shotgun::UpdateHUD() {
     AIWeapon::UpdateHUD();

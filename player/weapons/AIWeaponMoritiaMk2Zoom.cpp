@@ -67,8 +67,7 @@ Mk2ZoomTuning Mk2ZoomTuning::FromValues(const float* v) {
 
 Mk2ZoomTuning Mk2ZoomTuning::Read() {
     float values[kValueCount];
-    TuningDataManager* manager = TuningDataManager::Instance();
-    for (int i = 0; i < kValueCount; ++i) values[i] = manager->GetValue(kFirstValue + i);
+    AIWeapon::ReadTuningValues(kFirstValue, kValueCount, values);
     return FromValues(values);
 }
 
@@ -165,9 +164,7 @@ void AIWeaponMoritiaMk2Zoom::GetViewZoom(ViewZoomRecord& out, bool unzoomed) con
     out.active = 1;
 }
 
-bool AIWeaponMoritiaMk2Zoom::IsLowAmmo() const {
-    return TuningDataManager::Instance()->GetValue(kLowAmmoValue) > float(GetAmmo(0));
-}
+bool AIWeaponMoritiaMk2Zoom::IsLowAmmo() const { return IsAmmoBelowTuning(kLowAmmoValue); }
 
 float AIWeaponMoritiaMk2Zoom::GetMinRange(int fireMode) const {
     return fireMode == 0 || fireMode == 1 ? 1.0f : kNever;
@@ -181,13 +178,7 @@ float AIWeaponMoritiaMk2Zoom::GetFireInterval(int fireMode) const {
     return float(Tuning().fire[fireMode == 1 ? 1 : 0].interval);
 }
 
-void AIWeaponMoritiaMk2Zoom::SetRandomAmmo() {
-    TuningDataManager* manager = TuningDataManager::Instance();
-    const auto minimum = int32_t(manager->GetValue(kMinBulletsValue));
-    const auto maximum = int32_t(manager->GetValue(kMaxBulletsValue));
-    const double u = double(RandomR250()) * (1.0 / 4294967296.0);
-    m_Ammo = minimum + int32_t(std::floor(u * double(maximum - minimum + 1)));
-}
+void AIWeaponMoritiaMk2Zoom::SetRandomAmmo() { m_Ammo = DrawTuningAmmo(kMinBulletsValue, kMaxBulletsValue); }
 
 void AIWeaponMoritiaMk2Zoom::UpdateHUD() {
     AIWeapon::UpdateHUD();
