@@ -14,19 +14,16 @@
 #include "player/weapons/AIWeaponMoritiaMk2Shotgun.h"
 #include "render/screen/ScreenSprite.h"
 #include "tests/player/weapons/WeaponTestSupport.h"
-#include "tests/world/world_support.h"
 
 namespace {
 
 using world_test::Block;
 using world_test::Box;
 
-class Mk2ShotgunTest : public WeaponTest {
+class Mk2ShotgunTest : public WeaponWorldTest {
 protected:
     void SetUp() override {
-        WeaponTest::SetUp();
-        m_Root = world_test::MakeContext(nullptr, Box({-1000, -1000, -1000}, {1000, 1000, 1000}), "Root");
-        WorldObjectContext::SetRoot(m_Root);
+        WeaponWorldTest::SetUp();
         m_Holder = new TestHolder;
         m_Rifle = new AIWeaponMoritiaMk2Shotgun;
         m_Rifle->BuildCollidables();
@@ -34,12 +31,7 @@ protected:
     }
     void TearDown() override {
         AIWeaponMoritiaMk2Shotgun::SetTuning(m_Defaults);
-        WorldObjectContextGroup::DeleteAll();
-        m_Root->DeleteAllObjects();
-        delete m_Root;
-        WorldObjectContext::SetRoot(nullptr);
-        WorldQueryManager::DestroyInstance();
-        WeaponTest::TearDown();
+        WeaponWorldTest::TearDown();
     }
     // In hand from the time given, as if the pick-up had just ended.
     void Hold(bool player, double from = 0.0) {
@@ -66,7 +58,6 @@ protected:
     uint64_t Rounds() const { return m_Rifle->GetMuzzleFlash()->GetStartCount(); }
     uint64_t Blasts() const { return m_Rifle->GetBlastFlash()->GetStartCount(); }
 
-    WorldObjectContext* m_Root = nullptr;
     TestHolder* m_Holder = nullptr;
     AIWeaponMoritiaMk2Shotgun* m_Rifle = nullptr;
     Mk2ShotgunTuning m_Defaults;

@@ -9,19 +9,16 @@
 #include "particles/ParticleSystemTracerFire.h"
 #include "player/weapons/AIWeaponMoritiaMk2Zoom.h"
 #include "tests/player/weapons/WeaponTestSupport.h"
-#include "tests/world/world_support.h"
 
 namespace {
 
 using world_test::Block;
 using world_test::Box;
 
-class Mk2ZoomTest : public WeaponTest {
+class Mk2ZoomTest : public WeaponWorldTest {
 protected:
     void SetUp() override {
-        WeaponTest::SetUp();
-        m_Root = world_test::MakeContext(nullptr, Box({-1000, -1000, -1000}, {1000, 1000, 1000}), "Root");
-        WorldObjectContext::SetRoot(m_Root);
+        WeaponWorldTest::SetUp();
         m_Holder = new TestHolder;
         m_Rifle = new AIWeaponMoritiaMk2Zoom;
         m_Rifle->BuildCollidables();
@@ -29,14 +26,6 @@ protected:
                             {{AIWAS_INHAND, 2.0f}, {AIWAS_MODE12, 0.4f}, {AIWAS_INHAND2, 2.0f}, {AIWAS_MODE21, 0.3f},
                              {AIWAS_RELOAD, 1.0f}},
                             m_Anims);
-    }
-    void TearDown() override {
-        WorldObjectContextGroup::DeleteAll();
-        m_Root->DeleteAllObjects();
-        delete m_Root;
-        WorldObjectContext::SetRoot(nullptr);
-        WorldQueryManager::DestroyInstance();
-        WeaponTest::TearDown();
     }
     // In hand (or zoomed) from the time given, as if the stage had just ended.
     void Hold(bool player, eAIWeapMode mode = AIWEAPMODE_INHAND, double from = 0.0) {
@@ -65,7 +54,6 @@ protected:
     }
     uint64_t Rounds() const { return m_Rifle->GetMuzzleFlash()->GetStartCount(); }
 
-    WorldObjectContext* m_Root = nullptr;
     TestHolder* m_Holder = nullptr;
     AIWeaponMoritiaMk2Zoom* m_Rifle = nullptr;
     std::vector<std::unique_ptr<Animation>> m_Anims;
@@ -210,6 +198,28 @@ TEST_F(Mk2ZoomTest, TheBurstAndTheRememberedReloadAreKeptOnlyAcrossAQuickSave) {
     made->ReadVariables();
     EXPECT_TRUE(made->GetReloadAfterZoomOut());
     EXPECT_EQ(made->GetBurstNum(), 3);
+}
+
+// A holder with a body in the world, as the player's column of spheres is.
+class BodiedHolder : public TestHolder {
+public:
+    void SetBody(const AABoundingBox& box) {
+        m_Box = box;
+        GetCollisionInfo().SetCollidable(0, COLLIDABLE_BOUNDINGBOX, 1.0f);
+        UpdateContext();
+    }
+};
+
+TEST_F(Mk2ZoomTest, TheLongBarrelIsObstructedByAWallButNeverByItsOwnHolder) {
+    auto* holder = new BodiedHolder;
+    m_Rifle->SetOwner(holder, true);
+    // The barrel runs from (0.125, -0.1, 0) to (0.125, -0.1, 1.1) of the weapon at the origin.
+    holder->SetBody(Box({-0.5f, -1.8f, -0.4f}, {0.5f, 0.2f, 1.05f}));
+    EXPECT_FALSE(m_Rifle->IsObstructed());
+    Block* wall = Place(Box({-1, -1, 1.05f}, {1, 1, 1.2f}));
+    EXPECT_TRUE(m_Rifle->IsObstructed());
+    delete wall;
+    EXPECT_FALSE(m_Rifle->IsObstructed());
 }
 
 TEST_F(Mk2ZoomTest, TuningMagnifiesAtLeastOnce) {
