@@ -17,6 +17,7 @@
 
 #include "ai/AIEntity.h"
 #include "bench/BenchmarkData.h"
+#include "bench/WeaponBench.h"
 #include "core/ObjectRegistry.h"
 #include "core/RandomR250.h"
 #include "game/objects/GameObjectList.h"
@@ -34,40 +35,8 @@
 namespace {
 
 using benchdata::ThreadSeconds;
-
-// A soldier that holds the weapon and has ammunition to spare.
-class Gunner : public AIEntity, public AIWeaponHolder {
-    PQ_DECLARE_CLASS(Gunner)
-public:
-    bool IsA(eAITypeID type) const override { return type == AITYPEID_HUMAN || type == AITYPEID_ENTITY; }
-    void AddClassUser() override {}
-    void RemoveClassUser() override {}
-    void FreeClassData() override {}
-    void LoadClassData() override {}
-    void OnNetApplyDamage(float) override {}
-    AIEntity* GetHolderEntity() override { return this; }
-    int32_t GetAmmo(int32_t) const override { return 1000; }
-    int32_t TakeAmmo(int32_t, int32_t amount) override { return amount; }
-    int32_t AddAmmo(int32_t, int32_t amount) override { return amount; }
-    void AddWeapon(AIWeapon*) override {}
-    AIWeapon* GetWeaponOfType(eAIWeaponType) const override { return nullptr; }
-    void TakePendingWeapon(eAIWeaponType) override {}
-    void SwitchToWeapon(AIWeapon*) override {}
-    bool IsRemotePlayer() const override { return false; }
-    bool IsLocalPlayerInMultiplayer() const override { return false; }
-};
-
-// A box whose shape is its bounds, which takes every hit without effect.
-class Target : public WorldObject {
-    PQ_DECLARE_CLASS(Target)
-public:
-    explicit Target(const AABoundingBox& box) {
-        m_Box = box;
-        GetCollisionInfo().SetCollidable(0, COLLIDABLE_BOUNDINGBOX, 1.0f);
-    }
-    void ApplyDamage(DamageInfo&) override { ++hits; }
-    int hits = 0;
-};
+using weaponbench::Crate;
+using weaponbench::Soldier;
 
 // N small boxes scattered through the ball of radius 35 round the muzzle, the weapons at the
 // origin facing +z, a clock.
@@ -90,10 +59,10 @@ struct Field {
             if (p.x * p.x + p.y * p.y + p.z * p.z > 35.0f * 35.0f || p.z * p.z + p.x * p.x < 4.0f) continue;
             AABoundingBox box;
             box.Set({p.x - 0.2f, p.y - 0.2f, p.z - 0.2f}, {p.x + 0.2f, p.y + 0.2f, p.z + 0.2f});
-            (new Target(box))->UpdateContext();
+            (new Crate(box))->UpdateContext();
             ++made;
         }
-        gunner = new Gunner;
+        gunner = new Soldier;
         gunner->SetDummyEntity(true);
         shotgun = new AIWeaponShotgun;
         shotgun->BuildCollidables();
@@ -117,7 +86,7 @@ struct Field {
     GameObjectList objects;
     GameTime clock;
     WorldObjectContext* root = nullptr;
-    Gunner* gunner = nullptr;
+    Soldier* gunner = nullptr;
     AIWeaponShotgun* shotgun = nullptr;
     AIWeaponMoritiaMk2Shotgun* rifle = nullptr;
 };
