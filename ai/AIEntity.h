@@ -249,6 +249,8 @@ public:
     // How the view through the entity's eyes is magnified, as the HUD's zoom effect reads it:
     // an entity that does not zoom answers factor 1 and no flag (the player asks its weapon).
     virtual ViewZoomRecord GetViewZoom() const { return {}; }
+    // The view that follows the entity narrows its field of view by the same magnification.
+    float GetZoom() const override { return GetViewZoom().factor; }
     virtual Vec3 GetVelocity() const { return m_Velocity; }
     // velocity = the move since the last call over the frame's step.
     void UpdateVelocity();

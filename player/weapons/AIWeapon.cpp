@@ -403,7 +403,7 @@ void AIWeapon::PlayWeaponSound(int slot, WorldObject* source) {
     AudioPlayableManager::Instance().Play(playable, kPlayNowExclusive | m_SoundFlags, source, m_SoundPriority);
 }
 
-void AIWeapon::CreateRifleHUDSprites(int iconFrameX) {
+void AIWeapon::CreateRifleHUDSprites(int iconFrameX, int sightFrameY) {
     if (!IsPlayerHeld()) return;
     HUDManager& hud = HUDManager::Instance();
     if (!GetHUDSprite(0)) {
@@ -428,7 +428,7 @@ void AIWeapon::CreateRifleHUDSprites(int iconFrameX) {
     if (!GetHUDSprite(2)) {
         ScreenSprite* sight = hud.CreateSprite(false);
         sight->SetPosition(512.0f, 384.0f, 0.0f);
-        sight->SetFrame(0, 0, 0, 32, 32);
+        sight->SetFrame(0, 0, sightFrameY, 32, 32);
         sight->width = 32.0f;
         sight->height = 32.0f;
         sight->flags |= ScreenSprite::kSecondHudFade;
@@ -461,13 +461,51 @@ void AIWeapon::PlaceSoundsAt(const Vec3& local) {
         if (AudioPlayable3DExtended* sound = GetPlayable3D(slot)) sound->SetPosition(at);
 }
 
+// ---- The classes' tuning --------------------------------------------------------------------------
+
+void AIWeapon::ReadTuningValues(int first, int count, float* out) {
+    TuningDataManager* manager = TuningDataManager::Instance();
+    for (int i = 0; i < count; ++i) out[i] = manager->GetValue(first + i);
+}
+
+int32_t AIWeapon::DrawTuningAmmo(int minValue, int maxValue) {
+    TuningDataManager* manager = TuningDataManager::Instance();
+    const auto minimum = int32_t(manager->GetValue(minValue));
+    const auto maximum = int32_t(manager->GetValue(maxValue));
+    const double u = double(RandomR250()) * (1.0 / 4294967296.0);
+    return minimum + int32_t(std::floor(u * double(maximum - minimum + 1)));
+}
+
+bool AIWeapon::IsAmmoBelowTuning(int value) const {
+    return TuningDataManager::Instance()->GetValue(value) > float(GetAmmo(0));
+}
+
 // ---- The rifles' bullet fire ---------------------------------------------------------------------
+
+BulletFireTuning MakeBulletFireTuning(const float* fire, const float* shake) {
+    auto count = [](float value) { return std::isfinite(value) && value >= 1.0f ? int32_t(std::min(value, 1.0e9f)) : 1; };
+    auto rate = [](float value) { return std::isfinite(value) && value >= 0.001f ? double(value) : 0.001; };
+    auto finite = [](float value) { return std::isfinite(value) ? value : 0.0f; };
+    constexpr float kDegreesToRadians = 0.017452f;
+    BulletFireTuning t;
+    t.burstNumber = count(fire[0]);
+    t.burstPause = std::max(0.0f, finite(fire[1]));
+    t.interval = 1.0 / rate(fire[2]);
+    t.range = finite(fire[3]);
+    t.spread = finite(fire[4]);
+    t.spreadFirst = finite(fire[5]);
+    t.strength = finite(fire[6]);
+    t.shakeTime = std::max(0.0f, finite(shake[0]));
+    t.shakeAngles = {finite(shake[1]) * kDegreesToRadians, finite(shake[2]) * kDegreesToRadians,
+                     finite(shake[3]) * kDegreesToRadians};
+    return t;
+}
 
 ParticleSystemMuzzleFlash* AIWeapon::GetMuzzleFlash() const { return m_MuzzleFlash.Get(); }
 ParticleSystemTracerFire* AIWeapon::GetTracer() const { return m_Tracer.Get(); }
 
 void AIWeapon::FireBullet(const BulletFireTuning& fire, SoundSlot shot, int32_t& magazine, const Vec3& muzzlePlayer,
-                          const Vec3& muzzleWorld, float damageScale) {
+                          const Vec3& muzzleWorld, float damageScale, bool tracer) {
     PlayWeaponSound(shot, this);
     const bool player = IsPlayerHeld();
     AIWeaponHolder* holder = GetHolder();
@@ -487,17 +525,18 @@ void AIWeapon::FireBullet(const BulletFireTuning& fire, SoundSlot shot, int32_t&
     }
     Vec3 last;
     FireHitScan(last, origin, direction, fire.range, spread, 0.0f, fire.strength, 1, damageScale);
-    if (ParticleSystemTracerFire* tracer = m_Tracer.Get()) tracer->Fire(origin, last, muzzle, GetMatrix());
+    if (ParticleSystemTracerFire* shown = tracer ? m_Tracer.Get() : nullptr) shown->Fire(origin, last, muzzle, GetMatrix());
     m_FiredSinceRest = true;
 }
 
-void AIWeapon::RunBurst(const BulletFireTuning& fire, int fireMode, double now, WorldObject* tailOffSource) {
+void AIWeapon::RunBurst(const BulletFireTuning& fire, int fireMode, double now, WorldObject* tailOffSource,
+                        eAIWeaponAnimSet fireAnim, eAIWeaponAnimSet pauseAnim) {
     const bool secondary = fireMode == 1;
     ++m_BurstNum;
     m_Mode = secondary ? AIWEAPMODE_FIRE2 : AIWEAPMODE_FIRE1;
     if (m_BurstNum > fire.burstNumber) {
         // The burst is over: a pause in hand, with the tail-off when it takes time.
-        StartAnim(AIWAS_INHAND, now, true);
+        StartAnim(pauseAnim, now, true);
         m_BurstNum = 0;
         m_ModeEndTime = m_ModeStartTime + fire.burstPause;
         if (fire.burstPause > 0.0) {
@@ -505,7 +544,7 @@ void AIWeapon::RunBurst(const BulletFireTuning& fire, int fireMode, double now, 
             m_FiredSinceRest = false;
         }
     } else {
-        StartAnim(AIWAS_FIRE1, now, true);
+        StartAnim(fireAnim, now, true);
         m_ModeEndTime = m_ModeStartTime + fire.interval;
         Shoot(fireMode, 1.0f);
     }
@@ -534,13 +573,14 @@ void AIWeapon::CatchUpRemoteShots(double now, int fireMode, double interval) {
     m_ModeStartTime = next;
 }
 
-void AIWeapon::DeclareBurstQuickSave(const char* group) {
+PQVariableSet* AIWeapon::DeclareBurstQuickSave(const char* group) {
     auto* made = new PQVariableSet(group);
     int32_t zero = 0;
     made->Add(new PQVariableTemplate<int32_t>(kBurstNum, zero));
     GetVariableSet()->Add(made);
     made->SetLocked(kLockedAgainstValidation);
     m_BurstQuickSave = made;
+    return made;
 }
 
 void AIWeapon::ReadBurstQuickSave(PQVariableSet* set, const char* group) {
@@ -712,11 +752,28 @@ void AIWeapon::ThrowAway() {
     if (RagDoll* ragDoll = GetRagDoll()) ragDoll->SetBoneVelocity(velocity);
 }
 
+namespace {
+
+// The obstruction ray passes through the holder: a player's own body reaches past the eye the
+// barrel starts at, and a long barrel would count it as a wall.
+class ObstructionCollider : public Collider {
+public:
+    explicit ObstructionCollider(WorldObject* holder) : m_Holder(holder) {}
+    void Visit(WorldObject* object) override {
+        if (object != m_Holder) Collider::Visit(object);
+    }
+
+private:
+    WorldObject* m_Holder;
+};
+
+}  // namespace
+
 bool AIWeapon::IsPathBlocked(const Vec3& from, const Vec3& to) {
     Vec3 a, b;
     TransformPoint(from, GetMatrix(), a);
     TransformPoint(to, GetMatrix(), b);
-    Collider collider;
+    ObstructionCollider collider(GetOwner());
     collider.m_Query.m_TypeMask = kObstructionCollisionMask;
     collider.m_Query.Set(a, b, 0.0f, 1.0f, 1.0f, 1.0f);
     return WorldQueryManager::Instance().Collide(collider, this) != nullptr;
@@ -784,6 +841,7 @@ void AIWeapon::ExtendAnim(eAIWeaponAnimSet set) {
 void AIWeapon::ShowRender(bool shown) { GetRenderInstance()->SetVisible(shown); }
 
 bool AIWeapon::AdvanceMode(double now) {
+    if (AdvanceClassMode(now)) return true;
     switch (m_Mode) {
     case AIWEAPMODE_NOOWNER:
         m_Mode = AIWEAPMODE_PICKUP;
@@ -880,7 +938,7 @@ bool AIWeapon::AdvanceMode(double now) {
 }
 
 bool AIWeapon::WantsReload() {
-    if (!(m_DesMode == AIWEAPMODE_RELOAD || ShouldAutoReload())) return false;
+    if (!(m_DesMode == AIWEAPMODE_RELOAD || HasPendingReload() || ShouldAutoReload())) return false;
     AIWeaponHolder* holder = GetHolder();
     return m_Mode != AIWEAPMODE_RELOAD && holder && CanReload(holder);
 }
@@ -907,6 +965,7 @@ void AIWeapon::RunModeCycle() {
     const bool fireWish = WantsFire1() || WantsFire2();
     switch (m_Mode) {
     case AIWEAPMODE_INHAND:
+    case AIWEAPMODE_INHAND2:
         if (fireWish || m_ReloadWish || m_DesMode == AIWEAPMODE_OFFSCREEN2 || m_DesMode == AIWEAPMODE_STOWED ||
             m_DesMode == AIWEAPMODE_OBSTRUCTED_STOWED || m_DesMode == AIWEAPMODE_NOOWNER)
             m_ModeEndTime = now;
@@ -942,7 +1001,7 @@ void AIWeapon::RunModeCycle() {
     AfterTransitions(now);
     if (IsActive() && m_PlayerHeld) ApplyPose(now);
     if (holder->IsLocalPlayerInMultiplayer()) {
-        SetPrimaryFiring(m_Mode == AIWEAPMODE_FIRE1, true);
+        if (HasPrimaryAutoFire()) SetPrimaryFiring(m_Mode == AIWEAPMODE_FIRE1, true);
         if (HasSecondaryAutoFire()) SetSecondaryFiring(m_Mode == AIWEAPMODE_FIRE2, true);
     }
     if (m_PlayerHeld) {

@@ -110,6 +110,12 @@ struct BulletFireTuning {
     Vec3 shakeAngles;
 };
 
+// A rifle's bullet fire from its tuning's raw values: the seven of its fire (BurstNumber,
+// BurstPause, FireRate, Range, Spread, SpreadFirst, Strength) and the four of its camera shake
+// (Time, AngleX, AngleY, AngleZ in degrees). Counts of at least 1, rates of at least 0.001 a
+// second, no negative times, values of no number read 0.
+BulletFireTuning MakeBulletFireTuning(const float* fire, const float* shake);
+
 class AIWeapon : public ModelDetailDynamic, public AIUsable {
     PQ_DECLARE_CLASS(AIWeapon)
 public:
@@ -304,6 +310,15 @@ public:
     void AddDryClick() { ++m_DryClicks; }
     void ClearDryClicks() { m_DryClicks = 0; }
     static uint32_t GetClicksBeforeReload();
+    // ---- The classes' tuning
+    // The values of the ids first to first + count - 1, in order.
+    static void ReadTuningValues(int first, int count, float* out);
+    // A dropped weapon's random load: a + floor(u x (b - a + 1)), a and b the values of the two
+    // ids truncated, u the next random draw over 2^32.
+    static int32_t DrawTuningAmmo(int minValue, int maxValue);
+    // Whether the ammunition of fire mode 0 is below the value of the id.
+    bool IsAmmoBelowTuning(int value) const;
+
     double GetLastDryFireTime() const { return m_LastDryFireTime; }
     ScreenSprite* GetHUDSprite(int index) const { return index >= 0 && index < kSpriteCount ? m_Sprites[index] : nullptr; }
     ResourceObjectModel* GetFirstPersonModel() const { return m_FirstPersonModel.Get(); }
@@ -351,6 +366,15 @@ protected:
     virtual const char* GetHUDNameKey() const { return nullptr; }
     // Whether the class has a secondary automatic fire (its flag follows FIRE2).
     virtual bool HasSecondaryAutoFire() const { return false; }
+    // Whether the primary firing flag follows FIRE1 (a weapon whose every shot sends its own
+    // one-shot flag has none).
+    virtual bool HasPrimaryAutoFire() const { return true; }
+    // A reload the class still owes (one asked for while it could not start): wished again each
+    // frame until a reload starts.
+    virtual bool HasPendingReload() const { return false; }
+    // The class's own transition out of the current mode (a second stance's modes, or a fire
+    // mode that returns to it); false leaves the mode to the standard cycle.
+    virtual bool AdvanceClassMode(double /*now*/) { return false; }
 
     // Enters a variant of the set: from now, or chained on the previous mode end, for its
     // length (half of it when asked). A set without variants gives a mode of no length.
@@ -359,7 +383,7 @@ protected:
     void ExtendAnim(eAIWeaponAnimSet set);
     // The rifles' three sprites when player-held: the magazine counter (two frames: loaded,
     // empty), the weapon's icon (its frame at x of the HUD texture's row 100) and the sight.
-    void CreateRifleHUDSprites(int iconFrameX);
+    void CreateRifleHUDSprites(int iconFrameX, int sightFrameY = 0);
     // Every positional sound of the weapon at the point of its frame.
     void PlaceSoundsAt(const Vec3& local);
     // What a bullet weapon's collidables are: the world model until it has one, and its muzzle
@@ -374,18 +398,24 @@ protected:
     // nothing, and the camera shake; the muzzle flash at the first-person or the world muzzle,
     // the hit scan (a crouching holder's spread narrowed) and the tracer to where it ended.
     void FireBullet(const BulletFireTuning& fire, SoundSlot shot, int32_t& magazine, const Vec3& muzzlePlayer,
-                    const Vec3& muzzleWorld, float damageScale);
+                    const Vec3& muzzleWorld, float damageScale, bool tracer = true);
     // A fire wish taken in hand: the burst counted and the fire mode entered; a round each
     // interval until the burst is over, then a pause in hand (with the tail-off, from the
     // source, when it takes time); the firing flag sent once for a player of a network game.
-    void RunBurst(const BulletFireTuning& fire, int fireMode, double now, WorldObject* tailOffSource);
+    // The animations are the fire mode's and the pause's sets (a second stance has its own).
+    void RunBurst(const BulletFireTuning& fire, int fireMode, double now, WorldObject* tailOffSource,
+                  eAIWeaponAnimSet fireAnim = AIWAS_FIRE1, eAIWeaponAnimSet pauseAnim = AIWAS_INHAND);
+    void SetBurstNum(int32_t count) { m_BurstNum = count; }
+    // This frame's reload wish, for a class's own transitions.
+    bool IsReloadWished() const { return m_ReloadWish; }
     // A remote copy firing the mode: the next round's time is kept in the mode start time, and
     // a long frame catches up within kMaxRemoteShotsPerFrame, so that a stale time never fires
     // a flood.
     void CatchUpRemoteShots(double now, int fireMode, double interval);
     // The burst count kept across a quick save, in the class's own group ("m_BurstNum"): the
     // group declared, read back in a quick-save read, written in a quick-save write.
-    void DeclareBurstQuickSave(const char* group);
+    // The group is answered, for a class that keeps more in it.
+    PQVariableSet* DeclareBurstQuickSave(const char* group);
     void ReadBurstQuickSave(PQVariableSet* set, const char* group);
     void WriteBurstQuickSave();
     // The HUD text of the class's name key ("" without one).

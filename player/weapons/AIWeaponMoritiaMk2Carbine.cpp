@@ -44,35 +44,21 @@ CarbineTuning& Tuning() {
 // ---- Tuning -----------------------------------------------------------------------------------
 
 CarbineTuning CarbineTuning::FromValues(const float* v) {
-    auto at = [v](int id) { return v[id - kFirstValue]; };
-    auto count = [](float value) { return std::isfinite(value) && value >= 1.0f ? int32_t(std::min(value, 1.0e9f)) : 1; };
-    auto rate = [](float value) { return std::isfinite(value) && value >= 0.001f ? double(value) : 0.001; };
-    auto finite = [](float value) { return std::isfinite(value) ? value : 0.0f; };
     CarbineTuning t;
-    const float maximum = at(1194);
+    const float maximum = v[0];
     t.maxNumber = std::isfinite(maximum) && maximum > 0.0f ? int32_t(std::min(maximum, 1.0e9f)) : 0;
-    // Primary ids 1196 to 1206, secondary 1207 to 1217: the same eleven values each.
+    // Primary ids 1196 to 1206, secondary 1207 to 1217: the same eleven values each, the fire's
+    // seven and then its shake's four.
     for (int f = 0; f < 2; ++f) {
-        const int base = f == 0 ? 1196 : 1207;
-        Fire& fire = t.fire[f];
-        fire.burstNumber = count(at(base));
-        fire.burstPause = std::max(0.0f, finite(at(base + 1)));
-        fire.interval = 1.0 / rate(at(base + 2));
-        fire.range = finite(at(base + 3));
-        fire.spread = finite(at(base + 4));
-        fire.spreadFirst = finite(at(base + 5));
-        fire.strength = finite(at(base + 6));
-        fire.shakeTime = std::max(0.0f, finite(at(base + 7)));
-        fire.shakeAngles = {finite(at(base + 8)) * kDegreesToRadians, finite(at(base + 9)) * kDegreesToRadians,
-                            finite(at(base + 10)) * kDegreesToRadians};
+        const int base = (f == 0 ? 1196 : 1207) - kFirstValue;
+        t.fire[f] = MakeBulletFireTuning(&v[base], &v[base + 7]);
     }
     return t;
 }
 
 CarbineTuning CarbineTuning::Read() {
     float values[kValueCount];
-    TuningDataManager* manager = TuningDataManager::Instance();
-    for (int i = 0; i < kValueCount; ++i) values[i] = manager->GetValue(kFirstValue + i);
+    AIWeapon::ReadTuningValues(kFirstValue, kValueCount, values);
     return FromValues(values);
 }
 
@@ -107,9 +93,7 @@ AIWeaponClassData& AIWeaponMoritiaMk2Carbine::GetClassData() const { return Carb
 
 void AIWeaponMoritiaMk2Carbine::CreateHUDSprites() { CreateRifleHUDSprites(768); }
 
-bool AIWeaponMoritiaMk2Carbine::IsLowAmmo() const {
-    return float(GetAmmo(0)) < TuningDataManager::Instance()->GetValue(kLowAmmoValue);
-}
+bool AIWeaponMoritiaMk2Carbine::IsLowAmmo() const { return IsAmmoBelowTuning(kLowAmmoValue); }
 
 float AIWeaponMoritiaMk2Carbine::GetMinRange(int fireMode) const {
     return fireMode == 0 || fireMode == 1 ? 1.0f : kNever;
@@ -123,13 +107,7 @@ float AIWeaponMoritiaMk2Carbine::GetFireInterval(int fireMode) const {
     return float(Tuning().fire[fireMode == 1 ? 1 : 0].interval);
 }
 
-void AIWeaponMoritiaMk2Carbine::SetRandomAmmo() {
-    TuningDataManager* manager = TuningDataManager::Instance();
-    const auto minimum = int32_t(manager->GetValue(kMinBulletsValue));
-    const auto maximum = int32_t(manager->GetValue(kMaxBulletsValue));
-    const double u = double(RandomR250()) * (1.0 / 4294967296.0);
-    m_Ammo = minimum + int32_t(std::floor(u * double(maximum - minimum + 1)));
-}
+void AIWeaponMoritiaMk2Carbine::SetRandomAmmo() { m_Ammo = DrawTuningAmmo(kMinBulletsValue, kMaxBulletsValue); }
 
 void AIWeaponMoritiaMk2Carbine::UpdateHUD() {
     AIWeapon::UpdateHUD();

@@ -96,8 +96,7 @@ ShotgunTuning ShotgunTuning::FromValues(const float* v) {
 
 ShotgunTuning ShotgunTuning::Read() {
     float values[kValueCount];
-    TuningDataManager* manager = TuningDataManager::Instance();
-    for (int i = 0; i < kValueCount; ++i) values[i] = manager->GetValue(kFirstValue + i);
+    AIWeapon::ReadTuningValues(kFirstValue, kValueCount, values);
     return FromValues(values);
 }
 
@@ -194,9 +193,7 @@ void AIWeaponShotgun::CreateHUDSprites() {
     }
 }
 
-bool AIWeaponShotgun::IsLowAmmo() const {
-    return TuningDataManager::Instance()->GetValue(kLowAmmoValue) > float(GetAmmo(0));
-}
+bool AIWeaponShotgun::IsLowAmmo() const { return IsAmmoBelowTuning(kLowAmmoValue); }
 
 float AIWeaponShotgun::GetMinRange(int fireMode) const { return fireMode == 0 || fireMode == 1 ? 1.0f : kNever; }
 
@@ -208,13 +205,7 @@ int32_t AIWeaponShotgun::GetAmmo(int fireMode) const {
     return fireMode == 0 || fireMode == 1 ? m_Shells / Tuning().fire[fireMode].numberShells : 0;
 }
 
-void AIWeaponShotgun::SetRandomAmmo() {
-    TuningDataManager* manager = TuningDataManager::Instance();
-    const auto minimum = int32_t(manager->GetValue(kMinShellsValue));
-    const auto maximum = int32_t(manager->GetValue(kMaxShellsValue));
-    const double u = double(RandomR250()) * (1.0 / 4294967296.0);
-    m_Shells = minimum + int32_t(std::floor(u * double(maximum - minimum + 1)));
-}
+void AIWeaponShotgun::SetRandomAmmo() { m_Shells = DrawTuningAmmo(kMinShellsValue, kMaxShellsValue); }
 
 void AIWeaponShotgun::UpdateHUD() {
     AIWeapon::UpdateHUD();

@@ -120,6 +120,8 @@ protected:
     void FinishReload(AIWeaponHolder* holder) override;
     bool RunFireBranches(double now) override;
     const char* GetHUDNameKey() const override { return kHUDNameKey; }
+    // Every shot sends its own one-shot flag: no firing flag follows FIRE1.
+    bool HasPrimaryAutoFire() const override { return false; }
 
 private:
     // The flash made when missing and attached where it shows: the first-person model's barrel

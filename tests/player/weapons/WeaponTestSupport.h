@@ -19,6 +19,7 @@
 #include "models/animation/Animation.h"
 #include "player/weapons/AIWeapon.h"
 #include "tests/ai/AITestEntity.h"
+#include "tests/world/world_support.h"
 
 class TestHolder : public AITestEntity, public AIWeaponHolder {
     PQ_DECLARE_CLASS(TestHolder)
@@ -156,4 +157,30 @@ protected:
     void At(double time) { m_Clock.Reset(time); }
     GameTime m_Clock;
     GameObjectList m_Objects;
+};
+
+// The same with a world to shoot at: a root context over (-1000, -1000, -1000) to (1000, 1000,
+// 1000), made the root, and blocks placed in it.
+class WeaponWorldTest : public WeaponTest {
+protected:
+    void SetUp() override {
+        WeaponTest::SetUp();
+        m_Root = world_test::MakeContext(nullptr, world_test::Box({-1000, -1000, -1000}, {1000, 1000, 1000}), "Root");
+        WorldObjectContext::SetRoot(m_Root);
+    }
+    void TearDown() override {
+        WorldObjectContextGroup::DeleteAll();
+        m_Root->DeleteAllObjects();
+        delete m_Root;
+        WorldObjectContext::SetRoot(nullptr);
+        WorldQueryManager::DestroyInstance();
+        WeaponTest::TearDown();
+    }
+    // A block of the box (without a shape when not solid), in the world.
+    world_test::Block* Place(const AABoundingBox& box, bool solid = true) {
+        auto* block = new world_test::Block(box, solid);
+        block->UpdateContext();
+        return block;
+    }
+    WorldObjectContext* m_Root = nullptr;
 };

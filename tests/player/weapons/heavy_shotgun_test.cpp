@@ -13,19 +13,16 @@
 #include "player/weapons/AIWeaponShotgun.h"
 #include "render/screen/ScreenSprite.h"
 #include "tests/player/weapons/WeaponTestSupport.h"
-#include "tests/world/world_support.h"
 
 namespace {
 
 using world_test::Block;
 using world_test::Box;
 
-class HeavyShotgunTest : public WeaponTest {
+class HeavyShotgunTest : public WeaponWorldTest {
 protected:
     void SetUp() override {
-        WeaponTest::SetUp();
-        m_Root = world_test::MakeContext(nullptr, Box({-1000, -1000, -1000}, {1000, 1000, 1000}), "Root");
-        WorldObjectContext::SetRoot(m_Root);
+        WeaponWorldTest::SetUp();
         m_Holder = new TestHolder;
         m_Shotgun = new AIWeaponShotgun;
         m_Shotgun->BuildCollidables();
@@ -34,14 +31,6 @@ protected:
                             {{AIWAS_PICKUP, 0.5f}, {AIWAS_INHAND, 2.0f}, {AIWAS_FIRE1, 0.8f}, {AIWAS_FIRE2, 1.2f},
                              {AIWAS_RELOAD, 1.0f}},
                             m_Anims);
-    }
-    void TearDown() override {
-        WorldObjectContextGroup::DeleteAll();
-        m_Root->DeleteAllObjects();
-        delete m_Root;
-        WorldObjectContext::SetRoot(nullptr);
-        WorldQueryManager::DestroyInstance();
-        WeaponTest::TearDown();
     }
     void Hold(bool player) {
         m_Holder->playerHeld = player;
@@ -56,11 +45,6 @@ protected:
             m_Shotgun->Process();
         }
     }
-    Block* Place(const AABoundingBox& box) {
-        auto* block = new Block(box);
-        block->UpdateContext();
-        return block;
-    }
     uint64_t Flashes() const { return m_Shotgun->GetFlash()->GetStartCount(); }
     // The blast's records (those with blast damage) and the pellets' (soft piercing, or nothing).
     static std::vector<DamageInfo> Blasts(const Block* block) {
@@ -71,7 +55,6 @@ protected:
     }
     static size_t Pellets(const Block* block) { return block->m_Damage.size() - Blasts(block).size(); }
 
-    WorldObjectContext* m_Root = nullptr;
     TestHolder* m_Holder = nullptr;
     AIWeaponShotgun* m_Shotgun = nullptr;
     std::vector<std::unique_ptr<Animation>> m_Anims;
@@ -127,6 +110,22 @@ TEST_F(HeavyShotgunTest, EachShotLastsItsPumpAndThreeShellsMakeNoSecondaryShot) 
     EXPECT_EQ(Flashes(), 4u);
     EXPECT_EQ(m_Shotgun->GetShells(), 0);
     EXPECT_EQ(m_Shotgun->GetFlash()->GetLastFlash().variant, 2);
+}
+
+TEST_F(HeavyShotgunTest, EveryShotOfTheLocalPlayerSendsItsOwnFlagAndNoFiringFlag) {
+    auto ghostHeld = std::make_unique<MultiplayerNetObject>();
+    m_Holder->SetNetGhost(ghostHeld.get());
+    m_Holder->localInMultiplayer = true;
+    MultiplayerClientGame client;
+    Hold(true);
+    // The pick-up, then pumps at 0.5, 1.3 and 2.1 s; then a double shot at 2.9 s.
+    Run(0.0, 2.2, AIWEAPMODE_FIRE1);
+    Run(2.9, 3.0, AIWEAPMODE_FIRE2);
+    EXPECT_FALSE(m_Shotgun->IsPrimaryFiring());
+    std::vector<int> flags;
+    for (const auto& call : ghostHeld->GetSentCalls()) flags.push_back(call.bytes[0]);
+    EXPECT_EQ(flags, (std::vector<int>{AIWeapon::FIRE_PRIMARY_SHOT, AIWeapon::FIRE_PRIMARY_SHOT,
+                                       AIWeapon::FIRE_PRIMARY_SHOT, AIWeapon::FIRE_SECONDARY_SHOT}));
 }
 
 TEST_F(HeavyShotgunTest, PelletsPierceLessWithDistanceAndNeverBelowNothing) {

@@ -5,34 +5,18 @@
 #include <cmath>
 
 #include "tests/player/weapons/WeaponTestSupport.h"
-#include "tests/world/world_support.h"
 
 namespace {
 
 using world_test::Block;
 using world_test::Box;
 
-class HitScanTest : public WeaponTest {
+class HitScanTest : public WeaponWorldTest {
 protected:
     void SetUp() override {
-        WeaponTest::SetUp();
-        m_Root = world_test::MakeContext(nullptr, Box({-1000, -1000, -1000}, {1000, 1000, 1000}), "Root");
-        WorldObjectContext::SetRoot(m_Root);
+        WeaponWorldTest::SetUp();
         m_Holder = new TestHolder;
         m_Weapon = new TestWeapon;
-    }
-    void TearDown() override {
-        WorldObjectContextGroup::DeleteAll();
-        m_Root->DeleteAllObjects();
-        delete m_Root;
-        WorldObjectContext::SetRoot(nullptr);
-        WorldQueryManager::DestroyInstance();
-        WeaponTest::TearDown();
-    }
-    Block* Place(const AABoundingBox& box, bool solid = true) {
-        auto* block = new Block(box, solid);
-        block->UpdateContext();
-        return block;
     }
     Vec3 Fire(const Vec3& direction, float spread, int32_t pellets, float damage = 1.0f) {
         Vec3 last{-7, -7, -7};
@@ -41,7 +25,6 @@ protected:
         EXPECT_EQ(&answered, &last);
         return last;
     }
-    WorldObjectContext* m_Root = nullptr;
     TestHolder* m_Holder = nullptr;
     TestWeapon* m_Weapon = nullptr;
     Vec3 m_Origin{1.0f, 2.0f, 3.0f};
