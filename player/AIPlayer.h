@@ -390,6 +390,18 @@ public:
     // centre when it faces along no axis.
     static Vec3 LadderFacePoint(const AIMarkerBox& ladder);
 
+    // ---- The drop-pod start
+    // The pod of the global drop-pod resource made around the player (its set-up for play,
+    // when "StartInDropPod" is set and no pod runs yet).
+    void StartDropPod();
+    // One frame inside the pod: it shakes while the shake track covers the game time, and bursts
+    // in the first frame after, handing its panels to the rag-doll list and freeing the player.
+    // The view lies back 30 degrees throughout and the player does not move.
+    void UpdateDropPod();
+    void UpdateDropPod(double now, float dt);
+    // Where the pod burst (the last burst), in the middle half of its box on every axis.
+    Vec3 m_DropPodBurstPoint{};
+
     // A frame is cut into at most this many sub-steps; the rest of its time is dropped.
     static constexpr int kMaxSubSteps = 1000;
     // The tries of one sub-step before the player is put back (and, pushed by a mover, crushed).
