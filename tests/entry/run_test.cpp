@@ -665,6 +665,10 @@ TEST_F(GameRunTest, OnEglTheOverlooksFlightShowsTheStoneWhereItsPathPutsIt) {
                               "Cinderholt_Warden_2", "Cinderholt_Warden_3", "Cinderholt_Sergeant"})
         RemoveObject(instances, other);
     if (HasFatalFailure()) return;
+    // Nor the player's drop pod, which stands by the well.
+    const std::string pod = "StartInDropPod: { \"1\" }";
+    ASSERT_NE(instances.find(pod), std::string::npos);
+    instances.replace(instances.find(pod), pod.size(), "StartInDropPod: { \"0\" }");
     std::ofstream(scripts / "Level_Cinderholt.instances", std::ios::binary | std::ios::trunc)
         << instances;
     std::string statics = ReadText(scripts / "Level_Cinderholt.instancesstatic");

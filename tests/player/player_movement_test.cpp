@@ -10,6 +10,8 @@
 #include <string>
 
 #include "ai/AIMarkerBox.h"
+#include "core/PQVariableList.h"
+#include "particles/ResourceMaterial.h"
 #include "player/AIPlayer.h"
 #include "player/weapons/AIWeapon.h"
 #include "tests/player/PlayerTestSupport.h"
@@ -21,6 +23,16 @@ namespace player_test {
 namespace {
 
 constexpr float kFrame = 1.0f / 30.0f;
+
+// A step sound that counts the plays made of it.
+class CountedStep : public QuietSound {
+public:
+    AudioPlayable* CreatePlayable() override {
+        ++made;
+        return QuietSound::CreatePlayable();
+    }
+    int made = 0;
+};
 
 // A slab of terrain whose top face is a quad of two triangles (corners: the near left, the far
 // left, the near right, the far right).
@@ -366,6 +378,42 @@ TEST_F(MovementTest, OnALadderThePlayerTurnsToItClimbsAndJumpsOffWithAKick) {
     delete gone;
     Run(orphan, 2);
     EXPECT_EQ(orphan->m_pLadder.Get(), nullptr);
+}
+
+TEST_F(MovementTest, StepsComeEveryThirdOfTheRunSpeedWalkedAndAHotFloorBurnsPerSecond) {
+    auto* stepA = new CountedStep;
+    auto* stepB = new CountedStep;
+    stepA->SetName("Snd_Step_Cinder_A");
+    stepB->SetName("Snd_Step_Cinder_B");
+    auto* cinders = new ResourceMaterial;
+    cinders->SetName("Cinders");
+    PQVariableSet* set = cinders->GetVariableSet();
+    auto* steps = set->FindAs<PQVariableListAbstractRef>("PlayerFootstepResource");
+    ASSERT_NE(steps, nullptr);
+    steps->Append("Snd_Step_Cinder_A", false);
+    steps->Append("Snd_Step_Cinder_B", false);
+    set->FindAs<PQVariableSet>("DamagingRates")->Find(DamageInfo::GetDamageTypeName(DAMAGETYPE_HEAT))->FromString("0.3", false);
+    cinders->ReadVariables();
+    Place({-50, -1, -50}, {50, 0, 50})->GetCollisionInfo().SetOwnMaterial(cinders);
+
+    AIPlayer* player = Walker({0, 0, 0});
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(Land(player));
+    const float shield = player->m_ShieldVal;
+    const float start = player->m_Position.z;
+    // A second and a half at the run speed: 7.5 units, four strides of 5 / 3.
+    Run(player, 45, [](ControlInput& in) { in.movement.z = 1.0f; });
+    EXPECT_NEAR(player->m_Position.z - start, 7.5f, 0.01f);
+    EXPECT_EQ(stepA->made + stepB->made, 4);
+    EXPECT_EQ(player->m_pContactSurface[0], cinders);
+    // 0.3 a second of heat for a second and a half, through the shield's toughness.
+    const float burnt = 0.3f * 45.0f * kFrame / AIPlayer::DamageTuning().shieldToughness[DAMAGETYPE_HEAT];
+    EXPECT_NEAR(shield - player->m_ShieldVal, burnt, burnt * 0.05f);
+    delete player;
+    m_Players.clear();
+    delete cinders;
+    delete stepA;
+    delete stepB;
 }
 
 }  // namespace
