@@ -25,6 +25,7 @@
 #include "world/PQColCell.h"
 #include "world/WorldObject.h"
 #include "world/WorldObjectContext.h"
+#include "world/WorldObjectContextGroup.h"
 #include "world/WorldQueryManager.h"
 
 namespace {

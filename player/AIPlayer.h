@@ -318,6 +318,8 @@ private:
     struct SoundTable {
         std::array<SoundSlot, 17> effects;
         std::array<SoundSlot, 11> damage;
+        // The drop pod's descent and burst, made when they play and given back with the player.
+        std::array<SoundSlot, 2> pod;
         SoundTable() = default;
         ~SoundTable();
         SoundTable(const SoundTable&) = delete;
@@ -474,6 +476,9 @@ private:
     // The collision types of the pass running (the player's blockers, then the terrain).
     uint32_t m_PassMask = 16;
     bool m_bLadderRightFoot = false;
+    // The pod's sound of that slot (0 descent, 1 burst) made afresh from the sound and played at
+    // the point.
+    void PlayPodSound(int slot, ResourceSound* sound, const Vec3& at);
     // ==== end of the movement, process and drop-pod block ====
 
 private:

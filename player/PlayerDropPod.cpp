@@ -29,18 +29,6 @@ constexpr float kPodPitch = 0.5235988f;
 // One shake lasts a frame; the next frame makes the next.
 constexpr double kShakeSpan = 0.001;
 constexpr int32_t kSoundPriority = 5;
-// A sound made for one play: played now beside the others, handed back to its sound when done.
-constexpr uint32_t kOneShot = play_flags::kPlayBeside | play_flags::kAutoRelease;
-
-// A playable of the sound, at the point when it sounds in the world, played once.
-void PlayOnce(ResourceSound* sound, const Vec3& at) {
-    if (!sound) return;
-    AudioPlayable* playable = sound->CreatePlayable();
-    if (!playable) return;
-    if (AudioPlayable3DExtended* placed = playable->GetInterface3D()) placed->SetPosition(at);
-    AudioPlayableManager::Instance().Play(playable, kOneShot, nullptr, kSoundPriority);
-}
-
 // A value of the R250 generator as a fraction in [0, 1).
 float Fraction() {
     return float(double(RandomR250()) / 4294967296.0);
@@ -53,6 +41,16 @@ bool HasBounds(const AABoundingBox& box) {
 }
 
 }  // namespace
+
+void AIPlayer::PlayPodSound(int index, ResourceSound* sound, const Vec3& at) {
+    SoundSlot& slot = m_Sounds.pod[size_t(index)];
+    SoundTable::Release(slot);
+    if (!sound || !(slot.playable = sound->CreatePlayable())) return;
+    slot.maker.Set(sound);
+    slot.position = slot.playable->GetInterface3D();
+    if (slot.position) slot.position->SetPosition(at);
+    AudioPlayableManager::Instance().Play(slot.playable, play_flags::kPlayBeside, nullptr, kSoundPriority);
+}
 
 void AIPlayer::StartDropPod() {
     if (!m_bStartInDropPod || m_pDropPod.Get()) return;
@@ -72,7 +70,7 @@ void AIPlayer::StartDropPod() {
     m_pDropPod.Set(pod);
     if (!m_bDropPodJustEnd && resource) {
         AABoundingBox box = pod->GetWorldBox();
-        PlayOnce(resource->GetDescentSound(), HasBounds(box) ? box.GetCentre() : m_Position);
+        PlayPodSound(0, resource->GetDescentSound(), HasBounds(box) ? box.GetCentre() : m_Position);
     }
     if (AIWeapon* weapon = GetActiveWeapon()) {
         weapon->SetMode(AIWEAPMODE_OFFSCREEN2);
@@ -116,7 +114,7 @@ void AIPlayer::UpdateDropPod(double now, float /*dt*/) {
         m_bStartInDropPod = false;
         m_bDropPodJustEnd = false;
         m_pDropPod.Set(nullptr);
-        if (resource) PlayOnce(resource->GetBurstSound(), point);
+        if (resource) PlayPodSound(1, resource->GetBurstSound(), point);
     }
     m_ViewPitch = kPodPitch;
     Matrix44 lying = MatrixRotationX(kPodPitch);

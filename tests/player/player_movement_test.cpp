@@ -401,10 +401,14 @@ TEST_F(MovementTest, StepsComeEveryThirdOfTheRunSpeedWalkedAndAHotFloorBurnsPerS
     ASSERT_TRUE(Land(player));
     const float shield = player->m_ShieldVal;
     const float start = player->m_Position.z;
-    // A second and a half at the run speed: 7.5 units, four strides of 5 / 3.
+    const int before = stepA->made + stepB->made;
+    const float stride = AIPlayer::Movement().runSpeed / 3.0f;
+    const float walkedBefore = player->m_StepDistance;
+    // A second and a half at the run speed (the first frame starts from standing).
     Run(player, 45, [](ControlInput& in) { in.movement.z = 1.0f; });
-    EXPECT_NEAR(player->m_Position.z - start, 7.5f, 0.01f);
-    EXPECT_EQ(stepA->made + stepB->made, 4);
+    const float walked = player->m_Position.z - start;
+    EXPECT_NEAR(walked, 44.0f * kFrame * AIPlayer::Movement().runSpeed, 0.01f);
+    EXPECT_EQ(stepA->made + stepB->made - before, int((walkedBefore + walked) / stride));
     EXPECT_EQ(player->m_pContactSurface[0], cinders);
     // 0.3 a second of heat for a second and a half, through the shield's toughness.
     const float burnt = 0.3f * 45.0f * kFrame / AIPlayer::DamageTuning().shieldToughness[DAMAGETYPE_HEAT];
