@@ -136,6 +136,12 @@ void TuningScripts(const std::string& source) {
         "\tMovement:\n\t{\n\t\tMaxGradient: { \"90\" }\n\t\tSphereRadius: { \"0\" }\n"
         "\t\tHeightStand: { \"1e30\" }\n\t\tHeightDuck: { \"1e30\" }\n\t\tStepHeight: { \"-1e30\" }\n"
         "\t}\n}\n");
+    // Falls whose hurting range is empty: the highest height at the lowest.
+    Put("tuning_script", "player_fall_heights",
+        "class_TuningDataScript_Player:\n{\n__GUID: { \"TDS_Player_GlobalNormal\" }\n"
+        "\tPackage: { \"global_tds_player\" }\n\tTDS_Type: { \"TDSTYPE_GLOBALNORMAL\" }\n"
+        "\tFall:\n\t{\n\t\tMinHeight: { \"5\" }\n\t\tMaxHeight: { \"5\" }\n\t\tKillPlaneHeight: { \"-1e30\" }\n"
+        "\t}\n}\n");
 }
 
 std::string Utf16(const std::string& text, bool mark = true) {

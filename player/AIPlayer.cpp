@@ -345,6 +345,8 @@ void AIPlayer::StartInPlay() {
     // The local player is seen from inside: its own body is not drawn (the weapon in hand is).
     WorldObjectModel::SetRender(false);
     if (!m_pTorch.Get()) m_pTorch.Set(new WorldObjectLightTorch);
+    // The level may start the player inside a drop pod.
+    StartDropPod();
     MakeHandGrenade();
     AIWeapon* weapon = GetActiveWeapon();
     if (weapon && m_bDisableWeapon) {

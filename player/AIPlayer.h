@@ -318,6 +318,8 @@ private:
     struct SoundTable {
         std::array<SoundSlot, 17> effects;
         std::array<SoundSlot, 11> damage;
+        // The drop pod's descent and burst, made when they play and given back with the player.
+        std::array<SoundSlot, 2> pod;
         SoundTable() = default;
         ~SoundTable();
         SoundTable(const SoundTable&) = delete;
@@ -389,6 +391,18 @@ public:
     // The face of a ladder its climber stands at: the box side its facing points out of, or its
     // centre when it faces along no axis.
     static Vec3 LadderFacePoint(const AIMarkerBox& ladder);
+
+    // ---- The drop-pod start
+    // The pod of the global drop-pod resource made around the player (its set-up for play,
+    // when "StartInDropPod" is set and no pod runs yet).
+    void StartDropPod();
+    // One frame inside the pod: it shakes while the shake track covers the game time, and bursts
+    // in the first frame after, handing its panels to the rag-doll list and freeing the player.
+    // The view lies back 30 degrees throughout and the player does not move.
+    void UpdateDropPod();
+    void UpdateDropPod(double now, float dt);
+    // Where the pod burst (the last burst), in the middle half of its box on every axis.
+    Vec3 m_DropPodBurstPoint{};
 
     // A frame is cut into at most this many sub-steps; the rest of its time is dropped.
     static constexpr int kMaxSubSteps = 1000;
@@ -462,6 +476,9 @@ private:
     // The collision types of the pass running (the player's blockers, then the terrain).
     uint32_t m_PassMask = 16;
     bool m_bLadderRightFoot = false;
+    // The pod's sound of that slot (0 descent, 1 burst) made afresh from the sound and played at
+    // the point.
+    void PlayPodSound(int slot, ResourceSound* sound, const Vec3& at);
     // ==== end of the movement, process and drop-pod block ====
 
 private:

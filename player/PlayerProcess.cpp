@@ -124,7 +124,9 @@ void AIPlayer::Process(double now, float dt) {
     // A fall, a crush, a burning floor, the kill plane or a use may kill the player, and a
     // death's actions may delete it.
     const SerialPointer<AIPlayer> self(this);
-    if (m_pLadder.Get())
+    if (m_pDropPod.Get())
+        UpdateDropPod(now, dt);
+    else if (m_pLadder.Get())
         ClimbLadder(now, dt);
     else
         MoveAndCollide(now, dt);

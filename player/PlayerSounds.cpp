@@ -38,6 +38,7 @@ void AIPlayer::SoundTable::Release(SoundSlot& slot) {
 AIPlayer::SoundTable::~SoundTable() {
     for (SoundSlot& slot : effects) Release(slot);
     for (SoundSlot& slot : damage) Release(slot);
+    for (SoundSlot& slot : pod) Release(slot);
 }
 
 void AIPlayer::CreateSoundPlayables() {

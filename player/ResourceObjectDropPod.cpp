@@ -1,5 +1,7 @@
 #include "player/ResourceObjectDropPod.h"
 
+#include <algorithm>
+
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
@@ -159,6 +161,23 @@ bool ResourceObjectDropPod::GetShakeAt(double time, DropPodShake& result) const 
         }
         previousTime = keyTime;
         previousShake = key->GetShake();
+    }
+    return false;
+}
+
+bool ResourceObjectDropPod::GetShakeBetweenKeys(double time, DropPodShake& result) const {
+    std::vector<ResourceObjectDropPodKey*> keys = GetKeys();
+    std::stable_sort(keys.begin(), keys.end(), [](const ResourceObjectDropPodKey* a, const ResourceObjectDropPodKey* b) {
+        return a->GetKeyTime() < b->GetKeyTime();
+    });
+    for (size_t i = 1; i < keys.size(); ++i) {
+        const double t0 = keys[i - 1]->GetKeyTime();
+        const double t1 = keys[i]->GetKeyTime();
+        if (!(time > t0 && time < t1)) continue;
+        const double f = (time - t0) / (t1 - t0);
+        result.time = time;
+        result.shake = float((1.0 - f) * keys[i - 1]->GetShake() + f * keys[i]->GetShake());
+        return true;
     }
     return false;
 }

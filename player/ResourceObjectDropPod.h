@@ -73,6 +73,11 @@ public:
     // time, at time 0 or before, or with no keys. A key that has been destroyed counts as
     // absent.
     bool GetShakeAt(double time, DropPodShake& result) const;
+    // The shake of the pod's own track at a game time: the keys taken in time order (data may
+    // list them in any), the value interpolated between the two consecutive keys that strictly
+    // bracket the time. False (the result untouched) before the first key, after the last, at
+    // a key's own time and between keys of one time.
+    bool GetShakeBetweenKeys(double time, DropPodShake& result) const;
 
     ResourceSound* GetDescentSound() const { return m_DescentSound.Get(); }
     ResourceSound* GetBurstSound() const { return m_BurstSound.Get(); }

@@ -904,6 +904,29 @@ int main(int argc, char** argv) {
                                        {{-0.01f, 0.1f, -0.015f}, {0.01f, 0.13f, 0.015f}}},
                                       "  Material GrenadeCasing { 0.2;0.22;0.18;1.0;; 8.0; 0.1;0.1;0.1;; 0.0;0.0;0.0;;\n  }\n");
     ok = ok && WriteFile(models / "HandGrenade_3rd.x", grenade.data(), grenade.size());
+    // The drop pod the player rides into a level: a capsule of eight panels round the player
+    // (four walls and four corner ribs), each a part of its own, so that the burst throws them
+    // apart as the bones of a rag doll.
+    const float podHalf = 0.9f, podHeight = 2.4f, podWall = 0.08f;
+    std::vector<Part> podPanels;
+    for (int side = 0; side < 4; ++side) {
+        // Walls at +x, -x, +z, -z, a part's offset at its middle.
+        const bool alongX = side < 2;
+        const float sign = side % 2 == 0 ? 1.0f : -1.0f;
+        const Vec offset = alongX ? Vec{sign * podHalf, podHeight * 0.5f, 0.0f} : Vec{0.0f, podHeight * 0.5f, sign * podHalf};
+        const Vec half = alongX ? Vec{podWall, podHeight * 0.5f, podHalf - 0.15f} : Vec{podHalf - 0.15f, podHeight * 0.5f, podWall};
+        podPanels.push_back({"DropPod_Wall" + std::to_string(side), offset,
+                             {{{-half.x, -half.y, -half.z}, {half.x, half.y, half.z}}}, {}});
+    }
+    for (int corner = 0; corner < 4; ++corner) {
+        const float x = corner % 2 == 0 ? podHalf : -podHalf;
+        const float z = corner < 2 ? podHalf : -podHalf;
+        podPanels.push_back({"DropPod_Rib" + std::to_string(corner), {x, podHeight * 0.5f, z},
+                             {{{-0.15f, -podHeight * 0.5f - 0.1f, -0.15f}, {0.15f, podHeight * 0.5f + 0.1f, 0.15f}}}, {}});
+    }
+    const std::string dropPod =
+        Parts("DropPod", podPanels, "  Material PodHull { 0.3;0.32;0.3;1.0;; 10.0; 0.2;0.2;0.2;; 0.0;0.0;0.0;;\n  }\n");
+    ok = ok && WriteFile(models / "drop_pod.x", dropPod.data(), dropPod.size());
     // The square's breakables and movers: powder kegs, an ore crate (whole, broken down, and the
     // boards it flies apart into), a weathervane whose arrow turns on its post, and a slag cart.
     const std::string boardMaterial =

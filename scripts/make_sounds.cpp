@@ -493,6 +493,16 @@ int main(int argc, char** argv) {
         // and the low hum of a switched-on post, which loops without a jump.
         {menus / "FX" / "fence_crack.wav", Wave(Crackle(0.4, 44100, noise, 40.0), 1, 44100)},
         {menus / "FX" / "fence_post_hum.wav", Wave(Hum(44100, 100.0), 1, 44100)},
+        // The drop pod ("global_aidroppod.resources"): a falling whistle as it comes in and the
+        // crack of its shell bursting open. No noise drawn.
+        {player / "drop_pod_descent.wav", Wave(Sweep(2.0, 44100, 900.0, 180.0, 0.4), 1, 44100)},
+        {player / "drop_pod_burst.wav", Wave(Clacks(0.5, 44100, {0.0, 0.04, 0.09}, 260.0), 1, 44100)},
+        // The player's steps ("Global_Material.resources"), two on each ground: a hard click on
+        // rock, a soft thud in ash.
+        {player / "step_rock_a.wav", Wave(Clacks(0.08, 44100, {0.0}, 1500.0), 1, 44100)},
+        {player / "step_rock_b.wav", Wave(Clacks(0.08, 44100, {0.0}, 1700.0), 1, 44100)},
+        {player / "step_ash_a.wav", Wave(Thud(0.12, 44100, 210.0), 1, 44100)},
+        {player / "step_ash_b.wav", Wave(Thud(0.12, 44100, 240.0), 1, 44100)},
     };
     for (const File& file : files) {
         if (!WriteFile(file.path, file.bytes)) {

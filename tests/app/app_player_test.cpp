@@ -1,7 +1,8 @@
 // The sample level's player in the running program: once play is seen through its eyes, its
 // frame runs every frame of the session. It stands on the ground it dropped onto, its weapon
 // follows its eye, a shield loss shows on the pulsing meter and recharges after the delay,
-// and the controls are cleared at the end of each of its frames.
+// and the controls are cleared at the end of each of its frames. It starts the level in a drop
+// pod, which has burst by then.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -33,6 +34,7 @@ TEST_F(AppPlayerTest, ThePlayersFrameRunsOnceTheViewIsItsOwn) {
     constexpr float kLoss = 0.6f;
     constexpr double kRechargeDelay = 5.0;
     struct {
+        bool startedInPod = false;
         double viewedAt = -1.0;
         bool pulsed = false;
         bool looked = false;
@@ -46,8 +48,11 @@ TEST_F(AppPlayerTest, ThePlayersFrameRunsOnceTheViewIsItsOwn) {
         auto* player = Named<AIPlayer>("AIPlayer_0001");
         if (!player) return;
         if (run.viewedAt < 0.0) {
+            if (player->m_pDropPod.Get()) run.startedInPod = true;
             if (session.GetMasterViewportOwner() != player) return;
             run.viewedAt = now;
+            // The pod has burst and let the player out.
+            run.Expect(!player->m_pDropPod.Get() && !player->m_bStartInDropPod, "the pod has burst");
             player->LoseShield(kLoss, 0);
             return;
         }
@@ -81,6 +86,7 @@ TEST_F(AppPlayerTest, ThePlayersFrameRunsOnceTheViewIsItsOwn) {
         }
     });
     ASSERT_GE(run.viewedAt, 0.0) << "play was never seen through the player's eyes";
+    EXPECT_TRUE(run.startedInPod);
     ASSERT_TRUE(run.looked) << "the run ended " << run.viewedAt << " s into play";
     EXPECT_TRUE(run.problems.empty()) << ::testing::PrintToString(run.problems);
     std::printf("[ player   ] the view was the player's at %.2f s; shield %.3f after the delay\n", run.viewedAt,

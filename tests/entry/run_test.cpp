@@ -667,6 +667,10 @@ TEST_F(GameRunTest, OnEglTheOverlooksFlightShowsTheStoneWhereItsPathPutsIt) {
                               "Cinderholt_FencePostEast"})
         RemoveObject(instances, other);
     if (HasFatalFailure()) return;
+    // Nor the player's drop pod, which stands by the well.
+    const std::string pod = "StartInDropPod: { \"1\" }";
+    ASSERT_NE(instances.find(pod), std::string::npos);
+    instances.replace(instances.find(pod), pod.size(), "StartInDropPod: { \"0\" }");
     std::ofstream(scripts / "Level_Cinderholt.instances", std::ios::binary | std::ios::trunc)
         << instances;
     std::string statics = ReadText(scripts / "Level_Cinderholt.instancesstatic");
@@ -859,4 +863,49 @@ TEST_F(GameRunTest, AQuickSaveWaitsForThePlayersViewAndHoldsThePlayer) {
     // Without the load the clock would stand four seconds further on.
     EXPECT_LT(endTime, savedTime + 3.0) << savedTime << " " << endTime;
     std::printf("[ quick save] at %.2f s of game time; the run ended at %.2f s after the load\n", savedTime, endTime);
+}
+
+// The player walks and jumps in the program: once the view is its own (the opening exchange has
+// handed it over by 13 s of the script's clock, which a scripted run moves with the frames),
+// forward is held for three seconds and then the player jumps from standing. The save at the
+// end has it the run speed's three seconds along its heading (turned south in this copy, over
+// open ground) and standing again; its drop pod had burst long before.
+TEST_F(GameRunTest, ThePlayerWalksWhereItFacesAndStandsAgainAfterAJump) {
+    SampleDataCopy data("playerwalk");
+    const fs::path scripts = fs::path(data.Path()) / "OV/Level_Cinderholt/Scripts";
+    std::string instances = ReadText(scripts / "Level_Cinderholt.instances");
+    const size_t player = instances.find("__GUID: { \"AIPlayer_0001\" }");
+    ASSERT_NE(player, std::string::npos);
+    const std::string heading = "Heading: { \"90\" }";
+    const size_t turn = instances.find(heading, player);
+    ASSERT_NE(turn, std::string::npos);
+    instances.replace(turn, heading.size(), "Heading: { \"180\" }");
+    std::ofstream(scripts / "Level_Cinderholt.instances", std::ios::binary | std::ios::trunc) << instances;
+    const Vec3 start = ScriptPoint(instances, "AIPlayer_0001", "Position");
+
+    const std::string script = m_Home.Path() + "/input.txt";
+    std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
+                             "13000 keyboard 17 press\n16000 keyboard 17 release\n"
+                             "16600 keyboard 57 press\n16700 keyboard 57 release\n"
+                             "19000 keyboard 42 press\n19050 keyboard 42 release\n";
+    const RunResult run = Start(data.Path(), {"-m", "lowres", "-l", kSampleLevel}, script,
+                                {{"TOLVENAR_SAVE_GAME", "AtTheEnd"}});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    FileDataRef state = OpenCompressedScript(User() + "/Saves/AtTheEnd");
+    ASSERT_TRUE(state) << run.output;
+    const std::string text(reinterpret_cast<const char*>(state->GetData()), state->GetSize());
+    state.Reset();
+    const size_t at = text.find("__GUID: { \"AIPlayer_0001\" }");
+    ASSERT_NE(at, std::string::npos);
+    const std::string saved = text.substr(at, text.find("\nclass_", at) - at);
+    const Vec3 end = ScriptPoint(saved, "AIPlayer_0001", "Position");
+    // Heading 180: forward is -z. Three seconds at the run speed, the lag taking at the start
+    // what it gives back at the end; the ridge's slopes shorten the horizontal a little.
+    const float runSpeed = 5.0f;
+    EXPECT_NEAR(start.z - end.z, 3.0f * runSpeed, 0.1f * 3.0f * runSpeed) << saved;
+    EXPECT_NEAR(end.x, start.x, 0.3f) << saved;
+    EXPECT_NE(saved.find("m_bDropping: { \"0\" }"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("StartInDropPod: { \"0\" }"), std::string::npos) << saved;
+    std::printf("[ walk     ] from (%.2f, %.2f, %.2f) to (%.2f, %.2f, %.2f)\n", start.x, start.y, start.z, end.x, end.y,
+                end.z);
 }

@@ -372,7 +372,7 @@ TEST_F(LevelLoadingTest, SampleInstallationLoadsAndStarts) {
         // The global drop pod, with its track, overridden for this level.
         ResourceObjectDropPod* pod = ResourceObjectDropPod::GetCurrent();
         ASSERT_NE(pod, nullptr);
-        EXPECT_EQ(pod->GetKeys().size(), 3u);
+        EXPECT_EQ(pod->GetKeys().size(), 4u);
         EXPECT_EQ(pod->GetBlastVal(), 14.0f);
         EXPECT_TRUE(Has("CollidableInfo_DEFAULT"));
         EXPECT_EQ(session.GetLevelString(GameSession::LEVEL_BRIEFING_IMAGE),

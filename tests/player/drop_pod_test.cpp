@@ -7,7 +7,9 @@
 #include <string>
 #include <utility>
 
+#include "audio/AudioPlayable.h"
 #include "audio/ResourceSound.h"
+#include "core/RandomR250.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariable.h"
 #include "core/PQVariableList.h"
@@ -16,8 +18,30 @@
 #include "game/objects/PackageManager.h"
 #include "player/ResourceObjectDropPod.h"
 #include "resources/ResourceManager.h"
+#include "tests/player/PlayerTestSupport.h"
 
 namespace {
+
+ResourceObjectDropPodKey* Key(const std::string& name, const char* time, const char* degrees) {
+    auto* key = new ResourceObjectDropPodKey;
+    key->SetName(name);
+    PQVariableSet* set = key->GetVariableSet();
+    set->Find("KeyTime")->FromString(time, false);
+    set->Find("Shake")->FromString(degrees, false);
+    key->ReadVariables();
+    return key;
+}
+
+// A pod whose track is the named keys, in the order given.
+ResourceObjectDropPod* Pod(std::initializer_list<const char*> keys) {
+    auto* pod = new ResourceObjectDropPod;
+    auto* list = pod->GetVariableSet()->FindAs<PQVariableListAbstractRef>("DataKeys");
+    for (const char* key : keys) list->Append(key, false);
+    pod->ReadVariables();
+    return pod;
+}
+
+float Radians(float degrees) { return degrees * ResourceObjectDropPodKey::kRadiansPerDegree; }
 
 class DropPodTest : public ::testing::Test {
 protected:
@@ -29,28 +53,6 @@ protected:
         PackageManager::DestroyInstance();
         ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
     }
-
-    static ResourceObjectDropPodKey* Key(const std::string& name, const char* time,
-                                         const char* degrees) {
-        auto* key = new ResourceObjectDropPodKey;
-        key->SetName(name);
-        PQVariableSet* set = key->GetVariableSet();
-        set->Find("KeyTime")->FromString(time, false);
-        set->Find("Shake")->FromString(degrees, false);
-        key->ReadVariables();
-        return key;
-    }
-
-    // A pod whose track is the named keys, in the order given.
-    static ResourceObjectDropPod* Pod(std::initializer_list<const char*> keys) {
-        auto* pod = new ResourceObjectDropPod;
-        auto* list = pod->GetVariableSet()->FindAs<PQVariableListAbstractRef>("DataKeys");
-        for (const char* key : keys) list->Append(key, false);
-        pod->ReadVariables();
-        return pod;
-    }
-
-    static float Radians(float degrees) { return degrees * ResourceObjectDropPodKey::kRadiansPerDegree; }
 };
 
 TEST_F(DropPodTest, TheShakeRampsBetweenKeys) {
@@ -199,6 +201,144 @@ TEST_F(DropPodTest, DestroyingAnyPodLeavesNoCurrentPod) {
     delete third;
     EXPECT_EQ(ResourceObjectDropPod::GetCurrent(), nullptr);
     delete second;
+}
+
+TEST_F(DropPodTest, ThePodsOwnTrackTakesItsKeysInTimeOrder) {
+    Key("Key_Late", "3", "30");
+    Key("Key_Early", "1", "10");
+    Key("Key_Twin", "3", "50");
+    std::unique_ptr<ResourceObjectDropPod> pod(Pod({"Key_Late", "Key_Early"}));
+    DropPodShake shake;
+    ASSERT_TRUE(pod->GetShakeBetweenKeys(2.0, shake));
+    EXPECT_FLOAT_EQ(shake.shake, Radians(20.0f));
+    // Before the first key and after the last the track covers nothing.
+    for (double time : {0.5, 1.0, 3.0, 3.5}) EXPECT_FALSE(pod->GetShakeBetweenKeys(time, shake)) << time;
+    // Keys of one time bracket no time between them.
+    pod.reset(Pod({"Key_Twin", "Key_Late"}));
+    EXPECT_FALSE(pod->GetShakeBetweenKeys(3.0, shake));
+}
+
+// The player's start inside the pod: made at the set-up for play, shaking while its track
+// covers the game time, bursting after, the view lying back throughout.
+class PlayerPodTest : public player_test::PlayerFixture {
+protected:
+    void SetUp() override {
+        PlayerFixture::SetUp();
+        SeedRandomR250();
+        m_Descent = Sound("PodDescent");
+        m_Burst = Sound("PodBurst");
+        m_Descent->SetName("Snd_Pod_Descent");
+        m_Burst->SetName("Snd_Pod_Burst");
+    }
+    void TearDown() override {
+        delete m_Pod;
+        PlayerFixture::TearDown();
+    }
+    // The current pod resource with that track (keys at those times, 10 degrees each).
+    ResourceObjectDropPod* Resource(std::initializer_list<const char*> times) {
+        std::vector<std::string> names;
+        for (const char* time : times) {
+            names.push_back(std::string("Key_At_") + time + "_" + std::to_string(++m_Keys));
+            Key(names.back(), time, "10");
+        }
+        delete m_Pod;
+        auto* pod = m_Pod = new ResourceObjectDropPod;
+        auto* list = pod->GetVariableSet()->FindAs<PQVariableListAbstractRef>("DataKeys");
+        for (const std::string& name : names) list->Append(name.c_str(), false);
+        pod->GetVariableSet()->Find("SoundDescentResource")->FromString("Snd_Pod_Descent", false);
+        pod->GetVariableSet()->Find("SoundBurstResource")->FromString("Snd_Pod_Burst", false);
+        pod->ReadVariables();
+        return pod;
+    }
+    AIPlayer* Start(bool inPod, bool justEnd) {
+        const std::string body = std::string("\tStartInDropPod: { \"") + (inPod ? "1" : "0") +
+                                 "\" }\n\tDropPodJustEnd: { \"" + (justEnd ? "1" : "0") + "\" }\n";
+        AIPlayer* player = MakePlayer("Harrick_Dune_" + std::to_string(++m_Keys), body);
+        if (!player) return nullptr;
+        player->Init();
+        player->SetUpForPlay();
+        return player;
+    }
+    ResourceObjectDropPod* m_Pod = nullptr;
+    ResourceSound* m_Descent = nullptr;
+    ResourceSound* m_Burst = nullptr;
+    int m_Keys = 0;
+};
+
+TEST_F(PlayerPodTest, NoPodUnlessAskedAndAPodThatJustEndsBurstsInTheFirstFrameWithoutDescent) {
+    Resource({"5", "15"});
+    AIPlayer* walker = Start(false, false);
+    ASSERT_NE(walker, nullptr);
+    EXPECT_EQ(walker->m_pDropPod.Get(), nullptr);
+
+    AIPlayer* player = Start(true, true);
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(player->m_pDropPod.Get(), nullptr);
+    EXPECT_EQ(m_Descent->GetPlayableCount(), 0u);
+    player->Process(10.0, 1.0f / 30.0f);
+    EXPECT_EQ(player->m_pDropPod.Get(), nullptr);
+    EXPECT_FALSE(player->m_bStartInDropPod);
+    EXPECT_EQ(m_Burst->GetPlayableCount(), 1u);
+}
+
+TEST_F(PlayerPodTest, ThePodShakesWhileItsTrackCoversNowAndBurstsOnceItDoesNot) {
+    struct Case {
+        const char* name;
+        std::initializer_list<const char*> keys;
+        bool shakes;
+    };
+    const Case cases[] = {
+        {"the track covers now", {"5", "15"}, true},
+        {"it starts after now", {"20", "30"}, false},
+        {"it is over", {"1", "2"}, false},
+        {"keys out of order", {"15", "5"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Resource(c.keys);
+        AIPlayer* player = Start(true, false);
+        ASSERT_NE(player, nullptr);
+        ASSERT_NE(player->m_pDropPod.Get(), nullptr);
+        const Vec3 start = player->m_Position;
+        for (int i = 0; i < 3; ++i) {
+            player->m_ControlInput.ClearActions();
+            player->m_ControlInput.movement.z = 1.0f;
+            player->Process(10.0 + i / 30.0, 1.0f / 30.0f);
+            // Lying back in the pod, never walking.
+            EXPECT_EQ(player->m_ViewPitch, 0.5235988f);
+            EXPECT_EQ(player->m_Position.z, start.z);
+        }
+        EXPECT_EQ(player->m_pDropPod.Get() != nullptr, c.shakes);
+    }
+}
+
+TEST_F(PlayerPodTest, ThePodBurstsInTheMiddleHalfOfItsBox) {
+    Resource({});
+    Vec3 last{};
+    for (int i = 0; i < 20; ++i) {
+        AIPlayer* player = Start(true, true);
+        ASSERT_NE(player, nullptr);
+        ModelDetailDynamic* pod = player->m_pDropPod.Get();
+        ASSERT_NE(pod, nullptr);
+        // The box of a pod model: two units wide, three high, around the player.
+        pod->GetWorldBox().Set({-1, 0, -1}, {1, 3, 1});
+        player->Process(10.0, 1.0f / 30.0f);
+        const Vec3 p = last = player->m_DropPodBurstPoint;
+        EXPECT_GE(p.x, -0.5f);
+        EXPECT_LE(p.x, 0.5f);
+        EXPECT_GE(p.y, 0.75f);
+        EXPECT_LE(p.y, 2.25f);
+        EXPECT_GE(p.z, -0.5f);
+        EXPECT_LE(p.z, 0.5f);
+        // The blast is the rag doll's, the burst heard where it went off.
+        EXPECT_NE(pod->GetRagDoll(), nullptr);
+    }
+    // The burst sound is placed at the burst.
+    const auto& log = AudioPlayableManager::Instance().GetPlayLog();
+    ASSERT_FALSE(log.empty());
+    AudioPlayable3DExtended* placed = log.back().playable->GetInterface3D();
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->GetPosition(), last);
 }
 
 }  // namespace

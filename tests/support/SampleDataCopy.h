@@ -63,11 +63,14 @@ public:
                 "BriefingSpeechResourceName: { \"Cinderholt_Orders_Speech\" }", "BriefingSpeechResourceName: { \"\" }");
     }
 
-    // The player's own sounds (landing, steps, the shield's warnings) taken out of the copy, for a
-    // test that listens to the level's sounds alone: the player drops onto the ground as play
-    // begins.
+    // The player's own sounds (landing, steps, the shield's warnings, its drop pod's whistle and
+    // burst) taken out of the copy, for a test that listens to the level's sounds alone: the
+    // player starts in a pod and drops onto the ground as play begins.
     void SilencePlayer() const {
         std::filesystem::remove(Path() + "/OV/Globals/Scripts/Global_SFXPlayer.resources");
+        const std::string pod = "OV/Globals/Scripts/global_aidroppod.resources";
+        Replace(pod, "SoundDescentResource: { \"SndDropPodDescent\" }", "SoundDescentResource: { \"\" }");
+        Replace(pod, "SoundBurstResource: { \"SndDropPodBurst\" }", "SoundBurstResource: { \"\" }");
     }
 
 private:

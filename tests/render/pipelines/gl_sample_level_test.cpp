@@ -22,6 +22,7 @@
 #include "core/ObjectRegistry.h"
 #include "game/GameSession.h"
 #include "game/GameView.h"
+#include "models/ResourceObjectModel.h"
 #include "models/WorldObjectModel.h"
 #include "world/WorldObjectMatrix.h"
 #include "platform/math/Math.h"
@@ -346,6 +347,12 @@ TEST_F(GlSampleLevelTest, TheOverlookSeesTheModelsUnderEachPipeline) {
             ASSERT_NE(bent, nullptr) << name;
             FillBox(check.unknown, bent->GetWorldBox().GetMin(), bent->GetWorldBox().GetMax(), viewProjection, 2);
         }
+        // The player starts in a drop pod, just behind the overlook: its panels have no
+        // silhouette here.
+        for (WorldObject* object : objects)
+            if (auto* pod = dynamic_cast<WorldObjectModel*>(object))
+                if (pod->GetModel() && pod->GetModel()->GetName() == "AIModel_DropPod")
+                    FillBox(check.unknown, pod->GetWorldBox().GetMin(), pod->GetWorldBox().GetMax(), viewProjection, 2);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
                 check.inside += check.Inside(x, y);
