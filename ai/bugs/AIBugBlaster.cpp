@@ -247,7 +247,7 @@ void AIBugBlaster::UpdateBounds() {
         PoseWithinBudget(EntityFrameCounters::BLASTER_BUGS, live ? GetAnimSet(ANIM_STATIC_IDLE) : nullptr);
     }
     Vec3 centre;
-    if (ComponentCentre(kBodyComponent, centre)) {
+    if (PartCentre(kBodyComponent, centre)) {
         AABoundingBox box;
         box.Set(centre - Vec3{0.5f, 0.5f, 0.5f}, centre + Vec3{0.5f, 0.5f, 0.5f});
         GetWorldBox() = box;
@@ -431,7 +431,7 @@ Vec3 AIBugBlaster::GetTargetPoint(float fraction) {
         return point;
     }
     Vec3 centre;
-    if (ComponentCentre(kBodyComponent, centre)) return centre;
+    if (PartCentre(kBodyComponent, centre)) return centre;
     AABoundingBox box = GetWorldBox();
     return box.GetCentre();
 }

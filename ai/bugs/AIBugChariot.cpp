@@ -218,7 +218,7 @@ void AIBugChariot::UpdateBounds() {
     const bool live = GetModel() && GetModel() == Data().model.Get();
     if (!IsDummy()) PoseWithinBudget(EntityFrameCounters::CHARIOT_BUGS, live ? GetAnimSet(ANIM_STATIC_IDLE) : nullptr);
     Vec3 c;
-    if (live && ComponentCentre(ChildComponent(kChildBody), c)) {
+    if (live && SlotCentre(kChildBody, c)) {
         AABoundingBox box;
         box.Set(c - Vec3{1.0f, 0.5f, 0.8f}, c + Vec3{1.0f, 0.5f, 1.0f});
         GetWorldBox() = box;

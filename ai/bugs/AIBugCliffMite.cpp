@@ -264,7 +264,7 @@ void AIBugCliffMite::UpdateBounds() {
         PoseWithinBudget(EntityFrameCounters::CLIFF_MITE_BUGS, fallback);
     }
     Vec3 c;
-    if (live && ComponentCentre(ChildComponent(kChildBack), c)) {
+    if (live && SlotCentre(kChildBack, c)) {
         AABoundingBox box;
         box.Set(c - Vec3{1.25f, 1.4f, 1.75f}, c + Vec3{1.25f, 1.2f, 1.5f});
         GetWorldBox() = box;
@@ -612,7 +612,7 @@ void AIBugCliffMite::FireStep() {
     m_Targetting.GetAimPoint(target->GetTargetPoint(Tune(TUNE_FIRE_PREDICTION)), aim);
     const Vec3 direction = Vec3Normalize(aim - GetPosition());
     Vec3 jaw;
-    if (!ComponentCentre(ChildComponent(kChildJaw), jaw)) jaw = GetPosition();
+    if (!SlotCentre(kChildJaw, jaw)) jaw = GetPosition();
     auto* shard = new AIMissileCliffMite(m_missileDamageFactor);
     shard->Launch(jaw, direction, this);
     m_canFire = false;
