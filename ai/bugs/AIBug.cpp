@@ -204,6 +204,19 @@ bool AIBug::PartCentre(int part, Vec3& out, Vec3* size) const {
     return true;
 }
 
+void AIBug::WearModel(ResourceObjectModel* model) {
+    if (!model) return;
+    if (GetModel() != model) SetModel(model);
+    GetRenderInstance()->SetModel(model->GetRenderModel());
+    GetRenderInstance()->SetVisible(true);
+}
+
+void AIBug::AddChildPoints(ResourceObjectModel* model, std::initializer_list<const char*> names) {
+    if (!model || model->GetPartRowCount() != 0) return;
+    int row = 0;
+    for (const char* name : names) model->AddPartSlot(row++, name);
+}
+
 bool AIBug::SlotCentre(int slot, Vec3& out, Vec3* size) const {
     const int32_t bone = SlotBone(slot);
     return bone > 0 && PartCentre(bone, out, size);

@@ -12,6 +12,7 @@
 //   in play, so both bear being run more than once.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,7 @@ class GlowShaderController;
 class PQVariableSet;
 class ResourceMaterial;
 class ResourceObjectAnimationSet;
+class ResourceObjectModel;
 
 class AIBug : public AIEntity {
 public:
@@ -93,6 +95,13 @@ public:
     void PlayDeathSound(ResourceSound* sound, const Vec3& at);
     // Stops a death sound still playing and hands it back.
     void StopDeathSound();
+    // The model worn and drawn. A level's bug names no model of its own ("ResourceRef"), and
+    // reading it leaves the object without one: each kind puts its class model back on then.
+    void WearModel(ResourceObjectModel* model);
+    // The child points (slots 0, 1, ...) named on the model, when it has none yet. The kinds
+    // call it when they are made and again when they are set up for play: a model whose file
+    // had not loaded when the first bug was made gets them then.
+    static void AddChildPoints(ResourceObjectModel* model, std::initializer_list<const char*> names);
     // The bone (model component) a slot names for the instance's variant (variant 0's when that
     // one names none); 0 when the model names none.
     int32_t SlotBone(int slot) const;

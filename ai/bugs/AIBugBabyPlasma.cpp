@@ -271,6 +271,7 @@ void AIBugBabyPlasma::DeclareVariables() {
 
 void AIBugBabyPlasma::ReadVariables() {
     AIBugWalker::ReadVariables();
+    if (!GetModel()) WearModel(Data().model.Get());
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
     if (auto* mode = Member<PQVariableEnum<eAIBabyPlasmaBugSpecialMode>>(set, kSpecialMode))
