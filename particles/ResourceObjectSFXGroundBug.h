@@ -19,7 +19,8 @@ public:
     // Each reference by name; a name of something of another class holds none.
     void ReadVariables() override;
     void WriteVariables() override;
-    void Load() override {}
+    // Nothing of its own to load: what it names loads when held.
+    void Load() override { m_bLoaded = true; }
     void Unload() override {}
 
     ResourceSound* GetSoundDeath() const { return m_SoundDeath.Get(); }

@@ -780,6 +780,81 @@ std::string BabyPlasmaSway() {
     return out.str();
 }
 
+// A clip every set of a ground bug reads, stretched to its own length: the named part rises by
+// `lift` and comes back, keyed over 4800 ticks (its place below the root, at `at`).
+std::string Bob(const std::string& root, const std::string& part, Vec at, float lift) {
+    std::ostringstream out;
+    out << "xof 0303txt 0032\nFrame " << root << " {\n Frame " << part << " {\n }\n}\n";
+    out << "AnimationSet " << root << "Bob {\n Animation {\n  { " << part << " }\n  AnimationKey {\n   2;\n   3;\n";
+    const float rise[3] = {at.y, at.y + lift, at.y};
+    for (int k = 0; k < 3; ++k)
+        out << "   " << k * 2400 << ";3;" << F(at.x) << "," << F(rise[k]) << "," << F(at.z) << ";;"
+            << (k < 2 ? "," : ";") << "\n";
+    out << "  }\n }\n}\n";
+    return out.str();
+}
+
+Part Piece(const char* frame, Vec at, Vec half) {
+    return {frame, at, {{{-half.x, -half.y, -half.z}, {half.x, half.y, half.z}}}, {}};
+}
+
+// The blaster, a knee-high hopper: seven parts on the root in this order, so that the mouth
+// (1), the two striking forelegs (2, 3) and the body (6) are the components its code names.
+const Vec kBlasterBody{0.0f, 0.4f, 0.0f};
+std::string Blaster() {
+    const std::string shell = "  Material BlasterShell { 0.55;0.3;0.2;1.0;; 12.0; 0.3;0.3;0.3;; 0.0;0.0;0.0;;\n  }\n";
+    return Parts("Blaster_Root",
+                 {Piece("Object13_Child", {0.0f, 0.45f, 0.45f}, {0.1f, 0.08f, 0.08f}),
+                  Piece("Object17_Child", {-0.3f, 0.15f, 0.35f}, {0.06f, 0.15f, 0.06f}),
+                  Piece("Object21_Child", {0.3f, 0.15f, 0.35f}, {0.06f, 0.15f, 0.06f}),
+                  Piece("Blaster_HindLegL", {-0.3f, 0.15f, -0.3f}, {0.06f, 0.15f, 0.06f}),
+                  Piece("Blaster_HindLegR", {0.3f, 0.15f, -0.3f}, {0.06f, 0.15f, 0.06f}),
+                  Piece("Blaster_Body", kBlasterBody, {0.35f, 0.25f, 0.4f}),
+                  Piece("Blaster_Sac", {0.0f, 0.55f, -0.35f}, {0.2f, 0.15f, 0.15f})},
+                 shell);
+}
+
+std::string BlasterDead() {
+    const std::string shell = "  Material BlasterShell { 0.4;0.25;0.18;1.0;; 12.0; 0.2;0.2;0.2;; 0.0;0.0;0.0;;\n  }\n";
+    return Parts("BlasterDead_Root",
+                 {Piece("BlasterDead_Body", {0.0f, 0.15f, 0.0f}, {0.4f, 0.15f, 0.45f}),
+                  Piece("BlasterDead_Sac", {0.3f, 0.1f, -0.5f}, {0.2f, 0.1f, 0.15f})},
+                 shell);
+}
+
+// The chariot, a low six-legged runner: its body (1) is the part its bounds follow.
+std::string Chariot() {
+    const std::string plates = "  Material ChariotPlates { 0.3;0.32;0.36;1.0;; 8.0; 0.2;0.2;0.2;; 0.0;0.0;0.0;;\n  }\n";
+    std::vector<Part> parts{Piece("Chariot_Body_Child", {0.0f, 0.3f, -0.1f}, {0.5f, 0.18f, 0.7f})};
+    const char* legs[] = {"Chariot_LegFL", "Chariot_LegFR", "Chariot_LegML", "Chariot_LegMR", "Chariot_LegRL", "Chariot_LegRR"};
+    for (int i = 0; i < 6; ++i)
+        parts.push_back(Piece(legs[i], {i % 2 ? 0.55f : -0.55f, 0.12f, 0.45f - 0.5f * float(i / 2)}, {0.05f, 0.12f, 0.05f}));
+    return Parts("Chariot_Root", parts, plates);
+}
+
+std::string ChariotDead() {
+    const std::string plates = "  Material ChariotPlates { 0.25;0.26;0.3;1.0;; 8.0; 0.2;0.2;0.2;; 0.0;0.0;0.0;;\n  }\n";
+    return Parts("ChariotDead_Root", {Piece("ChariotDead_Body", {0.0f, 0.15f, -0.1f}, {0.55f, 0.15f, 0.75f})}, plates);
+}
+
+// The cliff mite, a squat spitter as tall as a man: its jaw (1) and its back (2), which the
+// bounds follow, then its claws.
+const Vec kMiteBack{0.0f, 1.4f, 0.25f};
+std::string CliffMite() {
+    const std::string hide = "  Material CliffMiteHide { 0.45;0.42;0.38;1.0;; 6.0; 0.1;0.1;0.1;; 0.0;0.0;0.0;;\n  }\n";
+    return Parts("CliffMite_Root",
+                 {Piece("Cliff_TJaw_Child", {0.0f, 1.2f, 1.2f}, {0.3f, 0.15f, 0.3f}),
+                  Piece("Cliff_Back_Child", kMiteBack, {1.0f, 0.5f, 0.8f}),
+                  Piece("CliffMite_ClawL", {-1.0f, 0.4f, 0.6f}, {0.15f, 0.4f, 0.15f}),
+                  Piece("CliffMite_ClawR", {1.0f, 0.4f, 0.6f}, {0.15f, 0.4f, 0.15f})},
+                 hide);
+}
+
+std::string CliffMiteDead() {
+    const std::string hide = "  Material CliffMiteHide { 0.35;0.33;0.3;1.0;; 6.0; 0.1;0.1;0.1;; 0.0;0.0;0.0;;\n  }\n";
+    return Parts("CliffMiteDead_Root", {Piece("CliffMiteDead_Body", {0.0f, 0.5f, 0.2f}, {1.1f, 0.5f, 0.9f})}, hide);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: make_models <data folder>\n");
@@ -1058,6 +1133,22 @@ int main(int argc, char** argv) {
     ok = ok && WriteFile(models / "baby_plasma.x", plasma.data(), plasma.size()) &&
          WriteFile(models / "baby_plasma_dead.x", plasmaDead.data(), plasmaDead.size()) &&
          WriteFile(models / "baby_plasma_sway.x", plasmaSway.data(), plasmaSway.size());
+    // The ground bugs of the ridge and the square, alive and dead, and each one's clip file.
+    const struct {
+        const char* file;
+        std::string text;
+    } groundBugs[] = {
+        {"blaster.x", Blaster()},
+        {"blaster_dead.x", BlasterDead()},
+        {"blaster_bob.x", Bob("Blaster_Root", "Blaster_Body", kBlasterBody, 0.1f)},
+        {"chariot.x", Chariot()},
+        {"chariot_dead.x", ChariotDead()},
+        {"chariot_bob.x", Bob("Chariot_Root", "Chariot_Body_Child", {0.0f, 0.3f, -0.1f}, 0.05f)},
+        {"cliff_mite.x", CliffMite()},
+        {"cliff_mite_dead.x", CliffMiteDead()},
+        {"cliff_mite_bob.x", Bob("CliffMite_Root", "Cliff_Back_Child", kMiteBack, 0.15f)},
+    };
+    for (const auto& bug : groundBugs) ok = ok && WriteFile(models / bug.file, bug.text.data(), bug.text.size());
     ok = ok && WriteTga(models / "ArmSleeve.tga", 16, 16, [](int x, int y, uint8_t& r, uint8_t& g, uint8_t& b) {
              const bool stripe = ((x + y) / 4) % 2 == 0;
              r = stripe ? 150 : 110;

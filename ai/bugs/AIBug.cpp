@@ -18,8 +18,10 @@
 #include "models/ModelDetailManager.h"
 #include "models/ResourceObjectAnimationSet.h"
 #include "models/ResourceObjectModel.h"
+#include "render/models/RenModelInstance.h"
 #include "packages/tuning/TuningDataManager.h"
 #include "particles/ResourceMaterial.h"
+#include "player/AIPlayer.h"
 #include "world/Collider.h"
 #include "world/CollisionInfo.h"
 #include "world/DamageInfo.h"
@@ -171,33 +173,53 @@ void AIBug::StopDeathSound() {
     m_pDeathPlayable = nullptr;
 }
 
-int AIBug::ChildComponent(int childPoint) const {
+int32_t AIBug::SlotBone(int slot) const {
     const ResourceObjectModel* model = GetModel();
-    if (!model || childPoint < 0) return -1;
-    int32_t component = 0;
+    if (!model) return 0;
+    int32_t bone = 0;
     const int column = int(GetRenderInstance()->GetDetailLevel());
-    if (!model->GetPartComponent(childPoint, column, component) && !model->GetPartComponent(childPoint, 0, component))
-        return -1;
-    return component;
+    if (!model->GetPartComponent(slot, column, bone) && !model->GetPartComponent(slot, 0, bone)) return 0;
+    return bone;
 }
 
-bool AIBug::ComponentMatrix(int component, Matrix44& out) const {
+bool AIBug::SlotMatrix(int slot, Matrix44& out) const {
+    const int32_t bone = SlotBone(slot);
     const std::vector<Matrix44>& matrices = GetRenderInstance()->GetMatrices();
-    if (component < 0 || size_t(component) >= matrices.size()) return false;
-    out = matrices[size_t(component)];
+    if (bone <= 0 || size_t(bone) >= matrices.size()) return false;
+    out = matrices[size_t(bone)];
     return true;
 }
 
-bool AIBug::ComponentCentre(int component, Vec3& centre, float* diagonal) const {
-    const RenModel* model = GetRenderInstance()->GetModel();
-    Matrix44 world;
-    if (!model || component < 0 || !ComponentMatrix(component, world)) return false;
+bool AIBug::PartCentre(int part, Vec3& out, Vec3* size) const {
+    const RenModelInstance* instance = GetRenderInstance();
+    const RenModel* model = instance->GetModel();
+    if (!model || part < 0) return false;
     const std::vector<RenBounds>& boxes = model->GetBounds();
-    if (size_t(component) >= boxes.size()) return false;
-    const RenBounds& box = boxes[size_t(component)];
-    TransformPoint((box.minimum + box.maximum) * 0.5f, world, centre);
-    if (diagonal) *diagonal = Vec3Length(box.maximum - box.minimum);
+    const std::vector<Matrix44>& matrices = instance->GetMatrices();
+    const size_t p = size_t(part);
+    if (p >= boxes.size() || p >= matrices.size()) return false;
+    const Vec3 centre = (boxes[p].minimum + boxes[p].maximum) * 0.5f;
+    if (size) *size = boxes[p].maximum - boxes[p].minimum;
+    TransformPoint(centre, matrices[p], out);
     return true;
+}
+
+void AIBug::WearModel(ResourceObjectModel* model) {
+    if (!model) return;
+    if (GetModel() != model) SetModel(model);
+    GetRenderInstance()->SetModel(model->GetRenderModel());
+    GetRenderInstance()->SetVisible(true);
+}
+
+void AIBug::AddChildPoints(ResourceObjectModel* model, std::initializer_list<const char*> names) {
+    if (!model || model->GetPartRowCount() != 0) return;
+    int row = 0;
+    for (const char* name : names) model->AddPartSlot(row++, name);
+}
+
+bool AIBug::SlotCentre(int slot, Vec3& out, Vec3* size) const {
+    const int32_t bone = SlotBone(slot);
+    return bone > 0 && PartCentre(bone, out, size);
 }
 
 void AIBug::PoseWithinBudget(int counterKind, ResourceObjectAnimationSet* fallback) {
@@ -215,6 +237,24 @@ void AIBug::PoseWithinBudget(int counterKind, ResourceObjectAnimationSet* fallba
     }
     ResourceObjectAnimation* clip = fallback && fallback->GetAnimationCount() > 0 ? fallback->GetAnimation(0) : nullptr;
     if (clip) clip->GetPlayback().Evaluate(instance, 0.0f);
+}
+
+bool AIBug::Strike(AIEntity& target, const Vec3& centre, float radius, float pierceHard) {
+    Collider query;
+    query.m_Query.Set(centre, centre, radius, 1.0f, 1.0f, 1.0f);
+    if (!target.TestCollider(query)) return false;
+    const Vec3 point = query.m_Query.m_Contact;
+    const Vec3 normal = query.m_Query.m_Normal;
+    if (auto* player = dynamic_cast<AIPlayer*>(&target)) {
+        player->PlayWarriorAttackSound();
+        const Matrix44& m = GetMatrix();
+        query.m_Query.Set(point - Vec3{m.m[2][0], m.m[2][1], m.m[2][2]}, point, 0.0f, 1.0f, 1.0f, 1.0f);
+        query.m_Query.SetContact(point, normal);
+    }
+    DamageInfo damage(point, normal, query.m_Query.m_Start, this, 1.0f);
+    damage.m_Intensity[DAMAGETYPE_PIERCEHARD] = pierceHard;
+    target.ApplyDamage(damage);
+    return true;
 }
 
 void AIBug::CrushTest(WorldObject* carrier) {

@@ -12,6 +12,7 @@
 //   in play, so both bear being run more than once.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,7 @@ class GlowShaderController;
 class PQVariableSet;
 class ResourceMaterial;
 class ResourceObjectAnimationSet;
+class ResourceObjectModel;
 
 class AIBug : public AIEntity {
 public:
@@ -93,16 +95,31 @@ public:
     void PlayDeathSound(ResourceSound* sound, const Vec3& at);
     // Stops a death sound still playing and hands it back.
     void StopDeathSound();
-    // The component of a child point of the current model at the instance's detail level
-    // (level 0 when that column has none); -1 when the model lacks it.
-    int ChildComponent(int childPoint) const;
-    // The centre of a component's box through its world matrix, and the box's diagonal.
-    bool ComponentCentre(int component, Vec3& centre, float* diagonal = nullptr) const;
-    // The world matrix of a component; false when the instance has none.
-    bool ComponentMatrix(int component, Matrix44& out) const;
+    // The model worn and drawn. A level's bug names no model of its own ("ResourceRef"), and
+    // reading it leaves the object without one: each kind puts its class model back on then.
+    void WearModel(ResourceObjectModel* model);
+    // The child points (slots 0, 1, ...) named on the model, when it has none yet. The kinds
+    // call it when they are made and again when they are set up for play: a model whose file
+    // had not loaded when the first bug was made gets them then.
+    static void AddChildPoints(ResourceObjectModel* model, std::initializer_list<const char*> names);
+    // The bone (model component) a slot names for the instance's variant (variant 0's when that
+    // one names none); 0 when the model names none.
+    int32_t SlotBone(int slot) const;
+    // A bone slot's matrix for the instance's variant; false when the model lacks the bone.
+    bool SlotMatrix(int slot, Matrix44& out) const;
+    // The centre of the component's box through its bone matrix, and the box's size; false
+    // without such a part.
+    bool PartCentre(int part, Vec3& out, Vec3* size = nullptr) const;
+    // PartCentre of the bone a slot names; false when the model names none.
+    bool SlotCentre(int slot, Vec3& out, Vec3* size = nullptr) const;
     // The blend set evaluated within the frame's detail budget, counted in the kind's animated
     // counter; without blends the fallback set's first variant at time 0 (when given).
     void PoseWithinBudget(int counterKind, ResourceObjectAnimationSet* fallback);
+    // A strike of a part of the body (a sphere at the centre): when it touches the target, the
+    // target takes a pierce (hard) hit of the intensity by the bug, at the contact; the player
+    // hears the blow, and the hit comes from just behind the contact along the bug's forward
+    // axis. Whether it touched.
+    bool Strike(AIEntity& target, const Vec3& centre, float radius, float pierceHard);
     // A carrier that moved under the bug crushes a live, active, vulnerable bug whose box
     // centre (a sphere of 0.125) it touches: killed, gibbed, with force 1.
     void CrushTest(WorldObject* carrier);

@@ -263,6 +263,7 @@ void AIBugBabyPlasma::DeclareVariables() {
 
 void AIBugBabyPlasma::ReadVariables() {
     AIBugWalker::ReadVariables();
+    if (!GetModel()) WearModel(Data().model.Get());
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
     if (auto* mode = FindMember<PQVariableEnum<eAIBabyPlasmaBugSpecialMode>>(set, kSpecialMode))
@@ -347,37 +348,6 @@ void AIBugBabyPlasma::ReadQuickSave(PQVariableSet* group) {
 }
 
 // ---- The world object -------------------------------------------------------------------------
-
-int32_t AIBugBabyPlasma::SlotBone(int slot) const {
-    const ResourceObjectModel* model = GetModel();
-    if (!model) return 0;
-    int32_t bone = 0;
-    const int column = int(GetRenderInstance()->GetDetailLevel());
-    if (!model->GetPartComponent(slot, column, bone) && !model->GetPartComponent(slot, 0, bone)) return 0;
-    return bone;
-}
-
-bool AIBugBabyPlasma::SlotMatrix(int slot, Matrix44& out) const {
-    const int32_t bone = SlotBone(slot);
-    const std::vector<Matrix44>& matrices = GetRenderInstance()->GetMatrices();
-    if (bone <= 0 || size_t(bone) >= matrices.size()) return false;
-    out = matrices[size_t(bone)];
-    return true;
-}
-
-bool AIBugBabyPlasma::PartCentre(int part, Vec3& out, Vec3* size) const {
-    const RenModelInstance* instance = GetRenderInstance();
-    const RenModel* model = instance->GetModel();
-    if (!model || part < 0) return false;
-    const std::vector<RenBounds>& boxes = model->GetBounds();
-    const std::vector<Matrix44>& matrices = instance->GetMatrices();
-    const size_t p = size_t(part);
-    if (p >= boxes.size() || p >= matrices.size()) return false;
-    const Vec3 centre = (boxes[p].minimum + boxes[p].maximum) * 0.5f;
-    if (size) *size = boxes[p].maximum - boxes[p].minimum;
-    TransformPoint(centre, matrices[p], out);
-    return true;
-}
 
 void AIBugBabyPlasma::UpdateBounds() {
     if (GetRagDoll()) return;

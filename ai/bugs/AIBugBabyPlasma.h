@@ -226,13 +226,6 @@ private:
     // The set's first variant played where the bug stands, from now to its length after key 0
     // (the pose held without it); whether the set was found.
     bool StartStandingAttack(int anim, float& length);
-    // The bone a slot names for the instance's variant (variant 0's when that one names none);
-    // 0 when the model names none.
-    int32_t SlotBone(int slot) const;
-    // A bone slot's matrix for the instance's variant; false when the model lacks the bone.
-    bool SlotMatrix(int slot, Matrix44& out) const;
-    // The centre of the component's box through its bone matrix; false without such a part.
-    bool PartCentre(int part, Vec3& out, Vec3* size = nullptr) const;
     void BuildCloseAttackTable();
     void ReadQuickSave(PQVariableSet* group);
     void WriteQuickSave(PQVariableSet* group);

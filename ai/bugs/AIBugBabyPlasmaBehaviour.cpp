@@ -486,24 +486,10 @@ void AIBugBabyPlasma::UpdateStrike() {
     const double hit = t0 + 0.4 * (GetKeyTime(1) - t0);
     if (!Passed(Now(), FrameStep(), hit)) return;
     for (int slot : GetStrikeSlots()) {
-        const int32_t bone = SlotBone(slot);
         Vec3 centre, size;
-        if (bone <= 0 || !PartCentre(bone, centre, &size)) continue;
+        if (!SlotCentre(slot, centre, &size)) continue;
         if (slot == kSlotHead) size = size * 3.0f;
-        Collider query;
-        query.m_Query.Set(centre, centre, 0.5f * Vec3Length(size), 1.0f, 1.0f, 1.0f);
-        if (!target->TestCollider(query)) continue;
-        const Vec3 point = query.m_Query.m_Contact;
-        const Vec3 normal = query.m_Query.m_Normal;
-        if (auto* player = dynamic_cast<AIPlayer*>(target)) {
-            player->PlayWarriorAttackSound();
-            query.m_Query.Set(point - Row(GetMatrix(), 2), point, 0.0f, 1.0f, 1.0f, 1.0f);
-            query.m_Query.SetContact(point, normal);
-        }
-        DamageInfo damage(point, normal, query.m_Query.m_Start, this, 1.0f);
-        damage.m_Intensity[DAMAGETYPE_PIERCEHARD] = airules::Tuning(TUNE_BARGE_PUNCH);
-        target->ApplyDamage(damage);
-        return;
+        if (Strike(*target, centre, 0.5f * Vec3Length(size), airules::Tuning(TUNE_BARGE_PUNCH))) return;
     }
 }
 

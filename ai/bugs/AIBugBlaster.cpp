@@ -101,13 +101,8 @@ AIBugBlaster::AIBugBlaster() : m_pPlanner(std::make_unique<AIJumpPlanner>()) {
         if (ResourceObjectRocketTargetInfo* targets = data.rocketTargets.Get(); targets && data.model.Get())
             targets->ResolveBones(*data.model.Get());
     }
-    if (ResourceObjectModel* model = data.model.Get(); model && model->GetPartRowCount() == 0)
-        for (int child = 0; child < 3; ++child) model->AddPartSlot(child, kChildNames[child]);
-    if (ResourceObjectModel* model = data.model.Get()) {
-        if (GetModel() != model) SetModel(model);
-        GetRenderInstance()->SetModel(model->GetRenderModel());
-        GetRenderInstance()->SetVisible(true);
-    }
+    AddChildPoints(data.model.Get(), {kChildNames[0], kChildNames[1], kChildNames[2]});
+    WearModel(data.model.Get());
     SetLocalBox(*this);
     AddClassUser();
     SetOwner(this);
@@ -178,6 +173,7 @@ void AIBugBlaster::DeclareVariables() {
 
 void AIBugBlaster::ReadVariables() {
     AIBug::ReadVariables();
+    if (!GetModel()) WearModel(Data().model.Get());
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
     if (auto* use = FindMember<PQVariableBool>(set, kUseExtraJump)) SetUseExtraJump(use->Get());
@@ -244,7 +240,7 @@ void AIBugBlaster::UpdateBounds() {
         PoseWithinBudget(EntityFrameCounters::BLASTER_BUGS, live ? GetAnimSet(ANIM_STATIC_IDLE) : nullptr);
     }
     Vec3 centre;
-    if (ComponentCentre(kBodyComponent, centre)) {
+    if (PartCentre(kBodyComponent, centre)) {
         AABoundingBox box;
         box.Set(centre - Vec3{0.5f, 0.5f, 0.5f}, centre + Vec3{0.5f, 0.5f, 0.5f});
         GetWorldBox() = box;
@@ -270,6 +266,7 @@ void AIBugBlaster::BuildCollidables() {
         return;
     }
     collision.SetFlags(COLTYPE_BULLET | COLTYPE_OBJECT | COLTYPE_EFENCE);
+    AddChildPoints(Data().model.Get(), {kChildNames[0], kChildNames[1], kChildNames[2]});
 
     JumpTuning& jump = Data().jump;
     jump.gridLengthMin = airules::Tuning(TUNE_GRID_LENGTH_MIN);
@@ -383,11 +380,7 @@ Matrix44 AIBugBlaster::PoseAt(const AIBug& bug, double time) {
 void AIBugBlaster::StartDying() {
     const AABoundingBox box = GetWorldBox();
     const Matrix44 here = GetMatrix();
-    if (ResourceObjectModel* dead = Data().deadModel.Get(); dead && GetModel() != dead) {
-        SetModel(dead);
-        GetRenderInstance()->SetModel(dead->GetRenderModel());
-        GetRenderInstance()->SetVisible(true);
-    }
+    WearModel(Data().deadModel.Get());
     const double now = StateMatrixGameTime();
     GetAnimationBlendSet().Advance(now);
     GetRenderInstance()->MarkPartMatricesStale();
@@ -432,7 +425,7 @@ Vec3 AIBugBlaster::GetTargetPoint(float fraction) {
         return point;
     }
     Vec3 centre;
-    if (ComponentCentre(kBodyComponent, centre)) return centre;
+    if (PartCentre(kBodyComponent, centre)) return centre;
     AABoundingBox box = GetWorldBox();
     return box.GetCentre();
 }

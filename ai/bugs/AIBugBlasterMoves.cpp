@@ -501,7 +501,7 @@ void AIBugBlaster::LaunchStep() {
     if (pitch < -vertical || pitch > vertical) return;
 
     Matrix44 mouth;
-    if (!ComponentMatrix(ChildComponent(kChildMouth), mouth)) mouth = world;
+    if (!SlotMatrix(kChildMouth, mouth)) mouth = world;
     const Vec3 offset = m_launchToggle ? Vec3{-0.25f, -0.03f, 0.09f} : Vec3{-0.25f, 0.03f, 0.09f};
     m_launchToggle = !m_launchToggle;
     TransformPoint(offset, mouth, m_projectileLaunchPos);
@@ -515,6 +515,11 @@ void AIBugBlaster::LaunchStep() {
     if (FireBall().Get()) {
         auto* dust = new ParticleSystemDustEx(FireBall(), this, 0);
         dust->SetStorageClass(STORAGE_TRANSIENT);
+        // A puff the size of the mouth, thrown once: no kick-up after it.
+        AABoundingBox puff;
+        puff.Set(m_projectileLaunchPos - Vec3{0.125f, 0.125f, 0.125f}, m_projectileLaunchPos + Vec3{0.125f, 0.125f, 0.125f});
+        dust->SetKickupBox(puff);
+        dust->SetKickupRate(0.0);
         dust->Start(mouth, offset, {-0.5f, 0, 0}, nullptr);
         dust->SetDeleteWhenDone(true);
     }
@@ -535,22 +540,7 @@ void AIBugBlaster::StrikeStep() {
     // The strike has had its moment, whether a leg touched or not.
     m_bFightStrike = false;
     for (int child : kChildLegs) {
-        Vec3 centre;
-        float diagonal = 0.0f;
-        if (!ComponentCentre(ChildComponent(child), centre, &diagonal)) continue;
-        Collider leg;
-        leg.m_Query.Set(centre, centre, diagonal, 1.0f, 1.0f, 1.0f);
-        if (!target->TestCollider(leg)) continue;
-        const Vec3 point = leg.m_Query.m_Contact;
-        const Vec3 normal = leg.m_Query.m_Normal;
-        if (auto* player = dynamic_cast<AIPlayer*>(target)) {
-            player->PlayWarriorAttackSound();
-            leg.m_Query.Set(point - Row(GetMatrix(), 2), point, 0.0f, 1.0f, 1.0f, 1.0f);
-            leg.m_Query.SetContact(point, normal);
-        }
-        DamageInfo damage(point, normal, leg.m_Query.m_Start, this, 1.0f);
-        damage.m_Intensity[DAMAGETYPE_PIERCEHARD] = airules::Tuning(TUNE_BARGE_PUNCH);
-        target->ApplyDamage(damage);
-        return;
+        Vec3 centre, size;
+        if (SlotCentre(child, centre, &size) && Strike(*target, centre, Vec3Length(size), airules::Tuning(TUNE_BARGE_PUNCH))) return;
     }
 }

@@ -102,13 +102,8 @@ AIBugChariot::AIBugChariot() {
         if (ResourceObjectRocketTargetInfo* targets = data.rocketTargets.Get(); targets && data.model.Get())
             targets->ResolveBones(*data.model.Get());
     }
-    if (ResourceObjectModel* model = data.model.Get(); model && model->GetPartRowCount() == 0)
-        model->AddPartSlot(kChildBody, kChildName);
-    if (ResourceObjectModel* model = data.model.Get()) {
-        if (GetModel() != model) SetModel(model);
-        GetRenderInstance()->SetModel(model->GetRenderModel());
-        GetRenderInstance()->SetVisible(true);
-    }
+    AddChildPoints(data.model.Get(), {kChildName});
+    WearModel(data.model.Get());
     SetLocalBox(*this);
     AddClassUser();
     SetOwner(this);
@@ -168,6 +163,7 @@ void AIBugChariot::DeclareVariables() {
 
 void AIBugChariot::ReadVariables() {
     AIBugWalker::ReadVariables();
+    if (!GetModel()) WearModel(Data().model.Get());
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
     SetLocalBox(*this);
@@ -212,7 +208,7 @@ void AIBugChariot::UpdateBounds() {
     const bool live = GetModel() && GetModel() == Data().model.Get();
     if (!IsDummy()) PoseWithinBudget(EntityFrameCounters::CHARIOT_BUGS, live ? GetAnimSet(ANIM_STATIC_IDLE) : nullptr);
     Vec3 c;
-    if (live && ComponentCentre(ChildComponent(kChildBody), c)) {
+    if (live && SlotCentre(kChildBody, c)) {
         AABoundingBox box;
         box.Set(c - Vec3{1.0f, 0.5f, 0.8f}, c + Vec3{1.0f, 0.5f, 1.0f});
         GetWorldBox() = box;
@@ -234,6 +230,7 @@ void AIBugChariot::BuildCollidables() {
     if (GetMode() < AIMODE_DYING) {
         collision.SetFlags(COLTYPE_BULLET | COLTYPE_OBJECT | COLTYPE_PLAYER | COLTYPE_EFENCE);
         ClassData& data = Data();
+        AddChildPoints(data.model.Get(), {kChildName});
         if (data.capsuleRadius < -0.999f) {
             data.capsuleRadius = airules::Tuning(TUNE_CAPSULE_RADIUS);
             data.capsuleOffset = {airules::Tuning(TUNE_CAPSULE_X), airules::Tuning(TUNE_CAPSULE_Y),
@@ -311,11 +308,7 @@ void AIBugChariot::Kill(bool setOnFire, bool gib, float gibForce) {
         Decide();
     } else if (!GetRagDoll()) {
         const AABoundingBox box = GetWorldBox();
-        if (ResourceObjectModel* dead = Data().deadModel.Get(); dead && GetModel() != dead) {
-            SetModel(dead);
-            GetRenderInstance()->SetModel(dead->GetRenderModel());
-            GetRenderInstance()->SetVisible(true);
-        }
+        WearModel(Data().deadModel.Get());
         StartRagDollPose(&AIBugChariot::PoseAt, box, 0.0f, gibForce);
         FinishDying();
     }
@@ -331,11 +324,7 @@ Matrix44 AIBugChariot::PoseAt(const AIBug& bug, double time) {
 void AIBugChariot::StartDying() {
     const AABoundingBox box = GetWorldBox();
     const Matrix44 here = GetMatrix();
-    if (ResourceObjectModel* dead = Data().deadModel.Get(); dead && GetModel() != dead) {
-        SetModel(dead);
-        GetRenderInstance()->SetModel(dead->GetRenderModel());
-        GetRenderInstance()->SetVisible(true);
-    }
+    WearModel(Data().deadModel.Get());
     m_AnimType = ANIM_RAGDOLL;
     const double now = StateMatrixGameTime();
     GetAnimationBlendSet().Advance(now);

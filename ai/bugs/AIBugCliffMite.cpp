@@ -130,13 +130,8 @@ AIBugCliffMite::AIBugCliffMite() {
         if (ResourceObjectRocketTargetInfo* targets = data.rocketTargets.Get(); targets && data.model.Get())
             targets->ResolveBones(*data.model.Get());
     }
-    if (ResourceObjectModel* model = data.model.Get(); model && model->GetPartRowCount() == 0)
-        for (int child = 0; child < 2; ++child) model->AddPartSlot(child, kChildNames[child]);
-    if (ResourceObjectModel* model = data.model.Get()) {
-        if (GetModel() != model) SetModel(model);
-        GetRenderInstance()->SetModel(model->GetRenderModel());
-        GetRenderInstance()->SetVisible(true);
-    }
+    AddChildPoints(data.model.Get(), {kChildNames[0], kChildNames[1]});
+    WearModel(data.model.Get());
     SetLocalBox(*this);
     AddClassUser();
     SetOwner(this);
@@ -200,6 +195,7 @@ void AIBugCliffMite::DeclareVariables() {
 
 void AIBugCliffMite::ReadVariables() {
     AIBug::ReadVariables();
+    if (!GetModel()) WearModel(Data().model.Get());
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
     if (auto* mode = FindMember<PQVariableEnum<eAIBugSpecialMode>>(set, kSpecialMode))
@@ -261,7 +257,7 @@ void AIBugCliffMite::UpdateBounds() {
         PoseWithinBudget(EntityFrameCounters::CLIFF_MITE_BUGS, fallback);
     }
     Vec3 c;
-    if (live && ComponentCentre(ChildComponent(kChildBack), c)) {
+    if (live && SlotCentre(kChildBack, c)) {
         AABoundingBox box;
         box.Set(c - Vec3{1.25f, 1.4f, 1.75f}, c + Vec3{1.25f, 1.2f, 1.5f});
         GetWorldBox() = box;
@@ -286,6 +282,7 @@ void AIBugCliffMite::BuildCollidables() {
         return;
     }
     collision.SetFlags(COLTYPE_BULLET | COLTYPE_OBJECT | COLTYPE_PLAYER | COLTYPE_EFENCE);
+    AddChildPoints(Data().model.Get(), {kChildNames[0], kChildNames[1]});
     if (m_Targetting.GetTableSize() == 0)
         m_Targetting.Setup(airules::Tuning(TUNE_MIN_VARIANCE), airules::Tuning(TUNE_MAX_VARIANCE),
                            int32_t(airules::Tuning(TUNE_INTERVALS)));
@@ -332,11 +329,7 @@ void AIBugCliffMite::StartDying() {
     const AABoundingBox box = GetWorldBox();
     const Matrix44 here = GetMatrix();
     m_AnimType = ANIM_DEAD;
-    if (ResourceObjectModel* dead = Data().deadModel.Get(); dead && GetModel() != dead) {
-        SetModel(dead);
-        GetRenderInstance()->SetModel(dead->GetRenderModel());
-        GetRenderInstance()->SetVisible(true);
-    }
+    WearModel(Data().deadModel.Get());
     const double now = StateMatrixGameTime();
     GetAnimationBlendSet().Advance(now);
     GetRenderInstance()->MarkPartMatricesStale();
@@ -613,9 +606,11 @@ void AIBugCliffMite::FireStep() {
     if (!target) return;
     Vec3 aim;
     m_Targetting.GetAimPoint(target->GetTargetPoint(airules::Tuning(TUNE_FIRE_PREDICTION)), aim);
-    const Vec3 direction = Vec3Normalize(aim - GetPosition());
     Vec3 jaw;
-    if (!ComponentCentre(ChildComponent(kChildJaw), jaw)) jaw = GetPosition();
+    if (!SlotCentre(kChildJaw, jaw)) jaw = GetPosition();
+    // Aimed from the jaw it leaves: a line from the feet, flown from the jaw, passes the jaw's
+    // height above the aim point and over the head of a target standing level with it.
+    const Vec3 direction = Vec3Normalize(aim - jaw);
     auto* shard = new AIMissileCliffMite(m_missileDamageFactor);
     shard->Launch(jaw, direction, this);
     m_canFire = false;

@@ -107,8 +107,8 @@ public:
     void Process() override;
 
     void Decide();
-    // The model component of a child point for the bug's render model; -1 without one.
-    int GetChildComponent(int row) const { return ChildComponent(row); }
+    // The model component of a child point for the bug's render model; 0 without one.
+    int GetChildComponent(int row) const { return SlotBone(row); }
 
     eAIBugSpecialMode GetSpecialMode() const { return m_SpecialMode; }
     void SetSpecialMode(eAIBugSpecialMode mode) { m_SpecialMode = mode; }

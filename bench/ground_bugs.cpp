@@ -1,0 +1,202 @@
+// Blasters, chariots and cliff mites between their decisions, and one blaster's decision.
+//
+// Ratios shown, timed in the same run:
+// - BM_GroundBugFrames "per_bug_over_100": one bug's frame (a third of them each kind: its pose
+//   for the game time, the blaster's upright lean) with this many bugs over the same with 100.
+//   Goal: flat (about 1) from 100 to 10,000.
+// - BM_BlasterDecision "over_plan": one blaster closing in on its target (the target search,
+//   the jump planned and its hops blended, the avoidance placed) over its jump planner's Plan
+//   alone from the same place towards the same point. Goal: 1.5 or less.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ai/AIAnimation.h"
+#include "ai/AIJumpPlanner.h"
+#include "ai/bugs/AIBugBlaster.h"
+#include "ai/bugs/AIBugChariot.h"
+#include "ai/bugs/AIBugCliffMite.h"
+#include "bench/BenchmarkData.h"
+#include "core/ObjectRegistry.h"
+#include "core/RandomR250.h"
+#include "game/objects/GameTime.h"
+#include "models/ResourceObjectModel.h"
+#include "render/models/RenModel.h"
+#include "tests/support/CollisionTerrain.h"
+#include "world/CollisionCellStore.h"
+#include "world/WorldObjectContext.h"
+#include "world/WorldQueryManager.h"
+
+namespace {
+
+using benchdata::ThreadSeconds;
+
+// A render model of `count` boxes with the named components, drawing nothing.
+class BoxBody : public RenModel {
+public:
+    BoxBody(int count, const std::vector<std::pair<int, const char*>>& names) {
+        m_Bounds.push_back(Box({-1, 0, -1}, {1, 1, 1}));
+        for (int i = 1; i <= count; ++i) {
+            m_Bounds.push_back(Box({-0.25f, -0.25f, -0.25f}, {0.25f, 0.25f, 0.25f}));
+            m_PartTransforms.push_back(MatrixTranslation(0, 0.1f * float(i), 0.1f * float(i)));
+        }
+        for (auto [component, name] : names) m_BoneInfos.emplace_back(uint32_t(component), 0u, name);
+    }
+    bool Initialise(RenMesh*, RenMesh*, ItemList*, const std::vector<Matrix44>&, const std::vector<RenModelBoneInfo>&,
+                    const std::vector<RenBounds>*, bool, bool, bool) override {
+        return true;
+    }
+    void BuildShadowVolume(const gfx::VertexElement*) override {}
+    void ComputeComponentBounds(uint32_t) override {}
+
+private:
+    static RenBounds Box(Vec3 lo, Vec3 hi) {
+        RenBounds b;
+        b.minimum = lo;
+        b.maximum = hi;
+        return b;
+    }
+};
+
+void Model(const char* name, RenModel* body) {
+    auto* model = new ResourceObjectModel;
+    model->SetName(name);
+    model->SetRenderModel(body);
+}
+
+// The bugs' world: a root zone, level ground, their models and the clock.
+struct Ridge {
+    std::unique_ptr<CollisionCellStore> store = std::make_unique<CollisionCellStore>();
+    WorldObjectContext* root = nullptr;
+    GameTime clock{true};
+    std::vector<AIEntity*> bugs;
+
+    Ridge() {
+        ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
+        CollisionCellStore::SetCurrent(store.get());
+        root = new WorldObjectContext;
+        AABoundingBox world;
+        world.Set({-5000, -100, -5000}, {5000, 100, 5000});
+        root->GetWorldBox() = world;
+        WorldObjectContext::SetRoot(root);
+        SetPlaybackAnimationHooks(AIAnimation::GetPlaybackHooks());
+        SeedRandomR250();
+        clock.Reset(10.0);
+        GameTime::SetSessionClock(&clock);
+        MakeCollisionTerrain({{-1100, 0, -1100}, {-1100, 0, 1100}, {1100, 0, -1100}, {1100, 0, 1100}},
+                             {0, 1, 2, 2, 1, 3});
+        Model(AIBugBlaster::kModelName, new BoxBody(7, {{2, "Object13_Child"}, {3, "Object17_Child"}, {4, "Object21_Child"}}));
+        Model(AIBugChariot::kModelName, new BoxBody(3, {{2, "Chariot_Body_Child"}}));
+        Model(AIBugCliffMite::kModelName, new BoxBody(4, {{2, "Cliff_TJaw_Child"}, {3, "Cliff_Back_Child"}}));
+    }
+    ~Ridge() {
+        root->DeleteAllObjects();
+        WorldObjectContext::SetRoot(nullptr);
+        delete root;
+        WorldQueryManager::DestroyInstance();
+        CollisionCellStore::SetCurrent(nullptr);
+        GameTime::SetSessionClock(nullptr);
+        SetPlaybackAnimationHooks({});
+    }
+    template <class Bug>
+    Bug* Place(const Vec3& at) {
+        auto* bug = new Bug;
+        bug->SetPosition(at);
+        bug->BuildCollidables();
+        bug->SetActive(true);
+        bug->StartInPlay();
+        return bug;
+    }
+    // `count` bugs, a third of each kind, each in the middle of a move that ends long after the
+    // run: the frames measured fall between decisions.
+    void Populate(int count) {
+        for (int i = 0; i < count; ++i) {
+            const Vec3 at{float(i % 100) * 20.0f - 1000.0f, 0.0f, float(i / 100) * 20.0f - 1000.0f};
+            switch (i % 3) {
+                case 0: {
+                    auto* bug = Place<AIBugBlaster>(at);
+                    bug->SetKey(1, 1e9, bug->GetKeyMatrix(1), false);
+                    bugs.push_back(bug);
+                    break;
+                }
+                case 1: {
+                    auto* bug = Place<AIBugChariot>(at);
+                    bug->SetKeyTime(1, 1e9);
+                    bug->SetKeyTime(2, 1e9 + 1.0);
+                    bugs.push_back(bug);
+                    break;
+                }
+                default: {
+                    auto* bug = Place<AIBugCliffMite>(at);
+                    bug->SetKeyTime(1, 1e9);
+                    bugs.push_back(bug);
+                    break;
+                }
+            }
+        }
+    }
+    double Frame() {
+        clock.SetPaused(false);
+        clock.Advance();
+        const double t0 = ThreadSeconds();
+        for (AIEntity* bug : bugs) bug->Process();
+        return ThreadSeconds() - t0;
+    }
+};
+
+double PerBugFrame(int count, int frames) {
+    Ridge ridge;
+    ridge.Populate(count);
+    ridge.Frame();  // the first frame warms the caches
+    double seconds = 0;
+    for (int f = 0; f < frames; ++f) seconds += ridge.Frame();
+    return seconds / (double(count) * frames);
+}
+
+void BM_GroundBugFrames(benchmark::State& state) {
+    const int count = int(state.range(0));
+    const int frames = count >= 10000 ? 4 : 40;
+    double perBug = 0, baseline = 0;
+    for (auto _ : state) {
+        baseline = PerBugFrame(99, 40);
+        perBug = PerBugFrame(count, frames);
+    }
+    state.counters["bugs"] = count;
+    state.counters["per_bug_us"] = perBug * 1e6;
+    state.counters["per_bug_over_100"] = perBug / baseline;
+}
+BENCHMARK(BM_GroundBugFrames)->Arg(99)->Arg(999)->Arg(9999)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_BlasterDecision(benchmark::State& state) {
+    Ridge ridge;
+    auto* blaster = ridge.Place<AIBugBlaster>({0, 0, 0});
+    auto* target = ridge.Place<AIBugChariot>({0, 0, 20});
+    target->SetActive(false);
+    blaster->SetForcedTarget(true);
+    blaster->SetTarget(target, true);
+    blaster->SetMode(AIMODE_FIGHTING);
+    const Matrix44 start = blaster->GetMatrix();
+    constexpr int kDecisions = 2000;
+    double decideSeconds = 0, planSeconds = 0;
+    for (auto _ : state) {
+        double t0 = ThreadSeconds();
+        for (int i = 0; i < kDecisions; ++i) {
+            blaster->SetKey(0, 10.0, start, false);
+            blaster->SetKey(1, 10.0, start, false);
+            blaster->SetFightState(AIBugBlaster::FIGHT_CLOSE_IN);
+            blaster->Decide();
+        }
+        decideSeconds += ThreadSeconds() - t0;
+        const Vec3 approach = target->GetTargetPoint(0.5f) - Vec3{0, 0, 1};
+        t0 = ThreadSeconds();
+        for (int i = 0; i < kDecisions; ++i) blaster->GetJumpPlanner().Plan(start, 10.0, approach);
+        planSeconds += ThreadSeconds() - t0;
+    }
+    state.counters["decision_us"] = decideSeconds / (double(state.iterations()) * kDecisions) * 1e6;
+    state.counters["over_plan"] = decideSeconds / planSeconds;
+}
+BENCHMARK(BM_BlasterDecision)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
