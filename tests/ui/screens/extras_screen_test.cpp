@@ -1,6 +1,6 @@
 // The extras screen in the front end, on the recording device: the profile's earned extras
 // listed (identifiers without an extra left out), a picture shown full-screen until select or
-// back, extras that cannot be viewed, and the developer's code field: absent without the
+// back, a movie played, extras that cannot be viewed, and the developer's code field: absent without the
 // option, its three codes in any case, the field emptied after every entry.
 #include <gtest/gtest.h>
 
@@ -171,4 +171,18 @@ TEST_F(ExtrasScreenTest, TheCodesWorkInAnyCaseAndTheFieldEmptiesAfterEveryEntry)
     EXPECT_FALSE(std::filesystem::exists(m_Root.Path() + "/Saves/OLD.SAV"));
     EXPECT_EQ(SaveFiles(), 6u);
     EXPECT_TRUE(Screen().GetCheatField()->text.text.empty());
+}
+
+TEST_F(ExtrasScreenTest, AMovieExtraIsPlayedFullScreenAndBrowsingGoesOn) {
+    // The movie's file holds no video this program plays: unattended, its still is skipped.
+    Write("ridge_flight.avi", "not a movie");
+    host.unattended = [] { return true; };
+    SetUIHost(host);
+    AddExtra(805, -1, UIUNLOCKABLE_UNLOCKBYNONE, -1, "UIUNLOCKABLE_TYPE_MOVIE", "ridge_flight.avi");
+    profile->UnlockItem(805);
+    Show(Extras::kScreenId);
+    Click(*Screen().GetViewButton());
+    EXPECT_EQ(UI().GetLastMoviesOpened(), 1);
+    EXPECT_FALSE(Screen().IsViewing());
+    EXPECT_EQ(UI().GetCurrentScreenId(), Extras::kScreenId);
 }
