@@ -479,6 +479,10 @@ int main(int argc, char** argv) {
         {weapons / "shotgun_shot_secondary.wav", Wave(Gunshot(0.5, 44100, noise, 40.0, 6.0), 1, 44100)},
         {weapons / "shotgun_empty.wav", Wave(Clacks(0.1, 44100, {0.0}, 1900.0), 1, 44100)},
         {weapons / "shotgun_reload.wav", Wave(Clacks(0.9, 44100, {0.1, 0.45}, 800.0), 1, 44100)},
+        // The electric fence ("global_aielectricfence.resources"): the sharp crack of a strike
+        // and the low hum of a switched-on post, which loops without a jump.
+        {menus / "FX" / "fence_crack.wav", Wave(Crackle(0.4, 44100, noise, 40.0), 1, 44100)},
+        {menus / "FX" / "fence_post_hum.wav", Wave(Hum(44100, 100.0), 1, 44100)},
     };
     for (const File& file : files) {
         if (!WriteFile(file.path, file.bytes)) {
