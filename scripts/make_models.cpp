@@ -1,7 +1,7 @@
 // Writes the sample installation's model files below the data folder given: a skinned two-bone
 // hinged arm with two materials and a rigid lantern post with vertex colours, each in the text
 // form and in the binary form, the sample level's ground (a ridge of rock and ash), the arm's
-// bending clip ("HingeArm_Bend.x"), the scripted camera's speck of a model ("CameraEye.x"), the
+// bending and shaking clips ("HingeArm_Bend.x", "HingeArm_Shake.x"), the scripted camera's speck of a model ("CameraEye.x"), the
 // land mine's grenade ("HandGrenade_3rd.x"), with their textures and the two stand-in textures a
 // model falls back on ("NoTexture.tga", "FlatNormals_N.tga"); and the sample level's own models:
 // its gate with its swing, crates, rubble, powder kegs, weathervane with its turning clip, slag
@@ -256,29 +256,41 @@ std::string HingeArm() {
 // offset, as an exporter writes them): a clip's keys replace a bone's whole transform, and a
 // forearm without them would fall back onto the upper arm's origin. The file carries the arm's
 // frames, which its animations name.
-std::string HingeArmBend() {
+// `cycles` swings of the turn over the clip's 9 keys, `step` ticks apart; the shake is the
+// bend's quick cousin.
+std::string HingeArmClip(const char* set, int cycles, int step, float lowerTurn, float upperTurn) {
     std::ostringstream out;
     out << "xof 0303txt 0032\nFrame Arm_Root {\n Frame Arm_Upper {\n  Frame Arm_Lower {\n  }\n }\n}\n";
-    out << "AnimationSet HingeArmBend {\n";
+    out << "AnimationSet " << set << " {\n";
     auto bone = [&](const char* name, float turn, float offsetY) {
         out << " Animation {\n  { " << name << " }\n  AnimationKey {\n   0;\n   9;\n";
         for (int k = 0; k < 9; ++k) {
-            // 0 .. 1 .. 0 over the clip, eased at both ends.
+            // 0 .. 1 .. 0 over each swing, eased at both ends.
             const float t = float(k) / 8.0f;
-            const float amount = 0.5f - 0.5f * std::cos(t * 2.0f * 3.14159265f);
+            const float amount = 0.5f - 0.5f * std::cos(t * float(cycles) * 2.0f * 3.14159265f);
             const float half = 0.5f * turn * amount;
-            out << "   " << k * 1200 << ";4;" << F(std::cos(half)) << ",0.000000,0.000000," << F(std::sin(half))
+            out << "   " << k * step << ";4;" << F(std::cos(half)) << ",0.000000,0.000000," << F(std::sin(half))
                 << ";;" << (k + 1 < 9 ? "," : ";") << "\n";
         }
         out << "  }\n  AnimationKey {\n   2;\n   9;\n";
         for (int k = 0; k < 9; ++k)
-            out << "   " << k * 1200 << ";3;0.000000," << F(offsetY) << ",0.000000;;" << (k + 1 < 9 ? "," : ";") << "\n";
+            out << "   " << k * step << ";3;0.000000," << F(offsetY) << ",0.000000;;" << (k + 1 < 9 ? "," : ";") << "\n";
         out << "  }\n }\n";
     };
-    bone("Arm_Lower", 1.5707963f, 1.0f);
-    bone("Arm_Upper", -0.25f, 0.0f);
+    bone("Arm_Lower", lowerTurn, 1.0f);
+    bone("Arm_Upper", upperTurn, 0.0f);
     out << "}\n";
     return out.str();
+}
+
+std::string HingeArmBend() {
+    return HingeArmClip("HingeArmBend", 1, 1200, 1.5707963f, -0.25f);
+}
+
+// The arm's shake as the brood comes up the shaft: over one second (4800 ticks) the forearm
+// jerks a small turn four times, the upper arm barely with it.
+std::string HingeArmShake() {
+    return HingeArmClip("HingeArmShake", 4, 600, 0.35f, -0.05f);
 }
 
 std::string LanternPost() {
@@ -867,6 +879,8 @@ int main(int argc, char** argv) {
     bool ok = WriteModel(models, "HingeArm", HingeArm()) && WriteModel(models, "LanternPost", LanternPost());
     const std::string bend = HingeArmBend();
     ok = ok && WriteFile(models / "HingeArm_Bend.x", bend.data(), bend.size());
+    const std::string shake = HingeArmShake();
+    ok = ok && WriteFile(models / "HingeArm_Shake.x", shake.data(), shake.size());
     // The town watch's soldier and the clips its soldiers play.
     const std::string warden = Warden();
     ok = ok && WriteFile(models / "Warden.x", warden.data(), warden.size());

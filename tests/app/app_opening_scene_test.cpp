@@ -346,8 +346,10 @@ TEST(OpeningSceneRunTest, TheSaveAtTheEndLacksOnlyTheRubbleTheOpeningCleared) {
     ASSERT_GT(names.size(), 5u);
     for (const std::string& name : names) {
         const bool saved = state.find(mark + name + "\"") != std::string::npos;
-        // A spawner's template is a dummy entity, which no save holds.
-        EXPECT_EQ(saved, name != "Cinderholt_RubbleHeap" && name != "Cinderholt_BellowsPattern") << name;
+        // The spawners' templates are dummy entities, which no save holds.
+        EXPECT_EQ(saved, name != "Cinderholt_RubbleHeap" && name != "Cinderholt_BellowsPattern" &&
+                             name != "Cinderholt_AshBroodPattern")
+            << name;
     }
     // And no deletion is left waiting in the save but the shaft's mine's, which went off as the
     // level started and goes 3 s later.

@@ -71,6 +71,38 @@ TEST_F(WrongClassTest, SoundAndEnvironmentActionsAimedAtTheWrongObjectsDoNothing
     EXPECT_NE(action_test::Named<Abstract>("Tarnwick_Peals"), nullptr);
 }
 
+// Entity, placement, spawning and bug actions aimed at a counter, a waypoint and themselves,
+// with percentages, angles, positions and speeds at and beyond the ends of their types.
+TEST_F(WrongClassTest, EntityAndBugActionsAimedAtTheWrongObjectsDoNothingHarmful) {
+    const std::string seed = Seed("level", "instancesstatic-entity-actions");
+    ASSERT_GT(seed.size(), 1u);
+    action_test::Load(seed.substr(1));
+    ASSERT_NE(action_test::Named<Abstract>("Wyrl_Roar"), nullptr);
+    for (int round = 0; round < 3; ++round) {
+        RunEveryAction(action_test::Named<Abstract>("Wyrl_Tally"));
+        RunEveryAction(action_test::Named<Abstract>("Wyrl_Cairn"));
+        RunEveryAction(nullptr);
+        for (int frame = 0; frame < 5; ++frame) Frame();
+    }
+    EXPECT_NE(GameSession::GetCurrent(), nullptr);
+    EXPECT_NE(action_test::Named<Abstract>("Wyrl_Tally"), nullptr);
+}
+
+// Queued respawns of a squad, of a group far in the future, of themselves and of nobody.
+TEST_F(WrongClassSaveTest, QueuedRespawnsOfWhatIsNoSpawnGroupDoNothing) {
+    Session().CreateRootContext();
+    const std::string seed = Seed("saved_state", "spawn-events");
+    ASSERT_FALSE(seed.empty());
+    RunSaveFuzzBody(m_Saves, "Mara", reinterpret_cast<const uint8_t*>(seed.data()), seed.size());
+    ASSERT_NE(GameSession::GetCurrent(), nullptr);
+    for (int frame = 0; frame < 10; ++frame) {
+        session_test::g_Now += 0.5L;
+        Session().Update();
+    }
+    EXPECT_NE(GameSession::GetCurrent(), nullptr);
+    EXPECT_EQ(ObjectRegistry::Instance().GetPhase(), PHASE_RUNNING);
+}
+
 TEST_F(WrongClassSaveTest, ASavedStatesEventsAimedAtTheWrongObjectsDoNothingHarmful) {
     Session().CreateRootContext();
     const std::string seed = Seed("saved_state", "script-actions");

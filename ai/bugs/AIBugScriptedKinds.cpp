@@ -1,0 +1,85 @@
+#include "ai/bugs/AIBugScriptedKinds.h"
+
+#include "ai/AIAnimation.h"
+#include "core/PQVariableEnum.h"
+#include "game/objects/GameTime.h"
+#include "packages/tuning/TuningDataManager.h"
+
+namespace {
+
+const char* const kSpecialMode = "Special_Mode";
+
+template <class E>
+void ReadMode(const PQVariableSet* set, E& mode) {
+    if (auto* v = set ? set->FindAs<PQVariableEnum<E>>(kSpecialMode) : nullptr) mode = v->Get();
+}
+template <class E>
+void WriteMode(PQVariableSet* set, E mode) {
+    if (auto* v = set->FindAs<PQVariableEnum<E>>(kSpecialMode)) v->Set(mode);
+}
+
+}  // namespace
+
+// ---- AIBugPlasma ----------------------------------------------------------------------------------
+
+bool AIBugPlasma::IsA(eAITypeID type) const {
+    return type == AITYPEID_BUGPLASMA || AIBug::IsA(type);
+}
+
+void AIBugPlasma::DeclareVariables() {
+    AIBug::DeclareVariables();
+    GetVariableSet()->Add(new PQVariableEnum<eAIPlasmaBugSpecialMode>(kSpecialMode, m_SpecialMode));
+}
+
+void AIBugPlasma::ReadVariables() {
+    AIBug::ReadVariables();
+    ReadMode(FindVariableSet(), m_SpecialMode);
+}
+
+void AIBugPlasma::WriteVariables() {
+    AIBug::WriteVariables();
+    WriteMode(GetVariableSet(), m_SpecialMode);
+}
+
+// ---- AIBugTankerBaby ------------------------------------------------------------------------------
+
+bool AIBugTankerBaby::IsA(eAITypeID type) const {
+    return type == AITYPEID_BUGBABYTANKER || AIBug::IsA(type);
+}
+
+void AIBugTankerBaby::DeclareVariables() {
+    AIBug::DeclareVariables();
+    GetVariableSet()->Add(new PQVariableEnum<eAIBabyTankerBugSpecialMode>(kSpecialMode, m_SpecialMode));
+}
+
+void AIBugTankerBaby::ReadVariables() {
+    AIBug::ReadVariables();
+    ReadMode(FindVariableSet(), m_SpecialMode);
+}
+
+void AIBugTankerBaby::WriteVariables() {
+    AIBug::WriteVariables();
+    WriteMode(GetVariableSet(), m_SpecialMode);
+}
+
+void AIBugTankerBaby::PlayScriptedAnimation(AIAnimation* animation, bool) {
+    if (!animation) return;
+    m_ScriptedAnimation = animation;
+    m_ScriptedStart = GameTime::GetSessionGameTime();
+}
+
+void AIBugTankerBaby::ApplyScriptedAnimationEnd() {
+    m_ScriptedAnimation = nullptr;
+    ApplyNextVulnerability();
+}
+
+// ---- AIBugFlyerBase -------------------------------------------------------------------------------
+
+bool AIBugFlyerBase::IsA(eAITypeID type) const {
+    return type == AITYPEID_BUGFLYER || AIBug::IsA(type);
+}
+
+void AIBugFlyerBase::SetFlightSpeed(int32_t speed) {
+    if (speed < 1 || speed > 5) return;
+    m_FlightSpeed = TuningDataManager::Instance()->GetValue(m_SlowSpeedIndex + speed - 1);
+}

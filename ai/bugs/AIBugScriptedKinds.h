@@ -1,0 +1,86 @@
+// Bug kinds whose script-facing parts come before their behaviour: what level scripts write
+// into them and the requests they make. Each reads its own fields in its per-frame work once
+// that is built.
+//
+// AIBugPlasma: the artillery bug; "Special_Mode" (cowering, firing its projectile, tracking the
+// player).
+// AIBugTankerBaby: the baby tanker; "Special_Mode" (none or the multi-link waypoint network); a
+// scripted animation plays from the current game time for its own length, a pending
+// vulnerability taking effect when it is over (ApplyScriptedAnimationEnd).
+// AIBugFlyerBase: the flying bugs (hoppers, fireflies, ripplers); the flight speed is one of
+// five tuning values of the kind's "FlightSpeed" group.
+#pragma once
+
+#include <cstdint>
+
+#include "ai/bugs/AIBug.h"
+#include "ai/bugs/AIBugSpecialModes.h"
+
+class AIBugPlasma : public AIBug {
+    PQ_DECLARE_CLASS(AIBugPlasma)
+public:
+    bool IsA(eAITypeID type) const override;
+    void AddClassUser() override {}
+    void RemoveClassUser() override {}
+    void FreeClassData() override {}
+    void LoadClassData() override {}
+    void DeclareVariables() override;
+    void ReadVariables() override;
+    void WriteVariables() override;
+
+    eAIPlasmaBugSpecialMode GetSpecialMode() const { return m_SpecialMode; }
+    void SetSpecialMode(eAIPlasmaBugSpecialMode mode) { m_SpecialMode = mode; }
+
+private:
+    eAIPlasmaBugSpecialMode m_SpecialMode = AIPBSM_FIREPROJECTILE;
+};
+
+class AIBugTankerBaby : public AIBug {
+    PQ_DECLARE_CLASS(AIBugTankerBaby)
+public:
+    bool IsA(eAITypeID type) const override;
+    void AddClassUser() override {}
+    void RemoveClassUser() override {}
+    void FreeClassData() override {}
+    void LoadClassData() override {}
+    void DeclareVariables() override;
+    void ReadVariables() override;
+    void WriteVariables() override;
+
+    eAIBabyTankerBugSpecialMode GetSpecialMode() const { return m_SpecialMode; }
+    void SetSpecialMode(eAIBabyTankerBugSpecialMode mode) { m_SpecialMode = mode; }
+    // Plays from now for the animation's own length; the second argument is not used.
+    void PlayScriptedAnimation(AIAnimation* animation, bool keepCurrentAngle) override;
+    AIAnimation* GetScriptedAnimation() const { return m_ScriptedAnimation; }
+    double GetScriptedAnimationStart() const { return m_ScriptedStart; }
+    // The scripted animation is over: the pending vulnerability applies.
+    void ApplyScriptedAnimationEnd();
+
+private:
+    eAIBabyTankerBugSpecialMode m_SpecialMode = AIBTBSM_NONE;
+    AIAnimation* m_ScriptedAnimation = nullptr;  // the action's resource holds it
+    double m_ScriptedStart = 0.0;
+};
+
+class AIBugFlyerBase : public AIBug {
+    PQ_DECLARE_CLASS(AIBugFlyerBase)
+public:
+    // The tuning index of the kind's "Slow" flight speed; "Medium" to "VVFast" follow it. The
+    // hopper's by default.
+    static constexpr int kHopperSlowSpeed = 803;
+    explicit AIBugFlyerBase(int slowSpeedIndex = kHopperSlowSpeed) : m_SlowSpeedIndex(slowSpeedIndex) {}
+
+    bool IsA(eAITypeID type) const override;
+    void AddClassUser() override {}
+    void RemoveClassUser() override {}
+    void FreeClassData() override {}
+    void LoadClassData() override {}
+
+    // Speeds 1 to 5 ("Slow" to "VVFast"); any other value keeps the flight speed.
+    virtual void SetFlightSpeed(int32_t speed);
+    float GetFlightSpeed() const { return m_FlightSpeed; }
+
+private:
+    int m_SlowSpeedIndex;
+    float m_FlightSpeed = 0.0f;
+};

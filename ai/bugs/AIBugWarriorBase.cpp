@@ -1,0 +1,121 @@
+#include "ai/bugs/AIBugWarriorBase.h"
+
+#include "ai/bugs/AIBugWarriorRoyal.h"
+#include "core/PQVariableAbstractRef.h"
+#include "core/PQVariableEnum.h"
+#include "core/PQVariableTemplate.h"
+
+namespace {
+
+const char* const kWaypointsNarrow = "Waypoints_Narrow";
+const char* const kOverrideAnimSet = "Override_AnimSet";
+const char* const kMovingZigZag = "Moving_ZigZag";
+const char* const kAllowFastRun = "Allow_Fast_Run";
+const char* const kSpecialMode = "Special_Mode";
+
+}  // namespace
+
+bool AIBugWarriorBase::IsA(eAITypeID type) const {
+    return type == AITYPEID_BUGWARRIORBASE || AIBug::IsA(type);
+}
+
+void AIBugWarriorBase::DeclareVariables() {
+    AIBug::DeclareVariables();
+    PQVariableSet* set = GetVariableSet();
+    set->Add(new PQVariableBool(kWaypointsNarrow, m_MoveWPTight));
+    set->Add(new PQVariableAbstractRef(kOverrideAnimSet));
+    set->Add(new PQVariableBool(kMovingZigZag, m_MoveZigZag));
+    set->Add(new PQVariableTemplate<int32_t>(kAllowFastRun, m_AllowFastRun));
+    set->Add(new PQVariableEnum<eAIBugSpecialMode>(kSpecialMode, m_SpecialMode));
+}
+
+void AIBugWarriorBase::ReadVariables() {
+    AIBug::ReadVariables();
+    PQVariableSet* set = FindVariableSet();
+    if (!set) return;
+    if (auto* v = set->FindAs<PQVariableBool>(kWaypointsNarrow)) m_MoveWPTight = v->Get();
+    if (auto* v = set->FindAs<PQVariableAbstractRef>(kOverrideAnimSet))
+        m_OverrideAnimSet.Set(v->GetTargetAs<ResourceObjectAnimationSet>());
+    if (auto* v = set->FindAs<PQVariableBool>(kMovingZigZag)) SetZigzag(v->Get());
+    if (auto* v = set->FindAs<PQVariableTemplate<int32_t>>(kAllowFastRun)) SetMaxSpeed(v->Get());
+    if (auto* v = set->FindAs<PQVariableEnum<eAIBugSpecialMode>>(kSpecialMode)) m_SpecialMode = v->Get();
+}
+
+void AIBugWarriorBase::WriteVariables() {
+    AIBug::WriteVariables();
+    PQVariableSet* set = GetVariableSet();
+    if (auto* v = set->FindAs<PQVariableBool>(kWaypointsNarrow)) v->SetValue(m_MoveWPTight);
+    if (auto* v = set->FindAs<PQVariableAbstractRef>(kOverrideAnimSet)) {
+        if (ResourceObjectAnimationSet* animSet = m_OverrideAnimSet.Get())
+            v->Set(animSet, true);
+        else
+            v->FromString("_NULL_", true);
+    }
+    if (auto* v = set->FindAs<PQVariableBool>(kMovingZigZag)) v->SetValue(m_MoveZigZag);
+    if (auto* v = set->FindAs<PQVariableTemplate<int32_t>>(kAllowFastRun)) v->SetValue(m_AllowFastRun);
+    if (auto* v = set->FindAs<PQVariableEnum<eAIBugSpecialMode>>(kSpecialMode)) v->Set(m_SpecialMode);
+}
+
+void AIBugWarriorBase::Jump() {
+    if (!GetNextWaypoint()) return;
+    m_PendingSpecial = AIBUGSM_JUMP;
+    Decide();
+}
+
+void AIBugWarriorBase::PlayScriptedAnimation(AIAnimation* animation, bool) {
+    if (GetMode() >= AIMODE_DYING) return;
+    m_ScriptedAnimation = animation;
+    m_PendingSpecial = AIBUGSM_PLAYANIM;
+    Decide();
+}
+
+void AIBugWarriorBase::SetZigzag(bool zigzag) {
+    m_MoveZigZag = zigzag;
+    m_ZigzagWeight = zigzag ? 1.0f : 0.0f;
+}
+
+void AIBugWarriorBase::SetMaxSpeed(int32_t mode) {
+    if (mode == kSpeedNoFastRun || mode == kSpeedFastRun) m_AllowFastRun = mode;
+}
+
+void AIBugWarriorBase::SetIgnoreRadius(float radius, bool useDeltaY, float deltaY) {
+    m_IgnoreRadius = radius;
+    m_IgnoreUseDeltaY = useDeltaY;
+    m_IgnoreDeltaY = deltaY;
+}
+
+void AIBugWarriorBase::Decide() {
+    ++m_Decisions;
+    if (m_PendingSpecial == AIBUGSM_NONE) return;
+    m_SpecialMode = m_PendingSpecial;
+    m_PendingSpecial = AIBUGSM_NONE;
+}
+
+// ---- The royal warriors -------------------------------------------------------------------------
+
+bool AIBugWarriorRoyal::IsA(eAITypeID type) const {
+    return type == AITYPEID_BUGROYAL || AIBugWarriorBase::IsA(type);
+}
+
+void AIBugWarriorRoyal::SonicRoar() {
+    if (GetMode() >= AIMODE_DYING) return;
+    PlayScriptedAnimation(nullptr, false);
+    ++m_Roars;
+}
+
+void AIBugWarriorRoyal::SonicRoarAttack() {
+    if (GetMode() >= AIMODE_DYING) return;
+    PlayScriptedAnimation(nullptr, false);
+    m_RoyalAttackType = 1;
+    ++m_Roars;
+}
+
+bool AIBugWarriorRoyalX::IsA(eAITypeID type) const {
+    return type == AITYPEID_BUGROYALX || AIBugWarriorBase::IsA(type);
+}
+
+void AIBugWarriorRoyalX::SonicRoar() {
+    if (GetMode() >= AIMODE_DYING) return;
+    PlayScriptedAnimation(nullptr, false);
+    ++m_Roars;
+}
