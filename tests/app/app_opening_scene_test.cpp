@@ -406,6 +406,7 @@ TEST(OpeningSceneRunTest, TheChimeAnnouncesTheFirstObjectives) {
     data.Replace(statics, "Sound: { \"Cinderholt_Briefing_Speech\" }", "Sound: { \"\" }");
     data.Replace(statics, "Sound: { \"Cinderholt_Objective_Speech\" }", "Sound: { \"\" }");
     std::filesystem::remove(data.Path() + "/OV/Globals/Scripts/Global_UIAudio.resources");
+    data.SilencePlayer();
     const GameRun run = RunHeadlessGame(home, data, 2100, true);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::vector<int16_t> mix = testsupport::WavSamples(home.Path() + "/run.wav");

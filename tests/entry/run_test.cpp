@@ -660,6 +660,7 @@ TEST_F(GameRunTest, OnEglTheOverlooksFlightShowsTheStoneWhereItsPathPutsIt) {
     for (const char* other : {"Cinderholt_Gate", "Cinderholt_GateLever", "Cinderholt_ShaftDoor", "Cinderholt_ShaftCage",
                               "Cinderholt_SupplyCrate", "Cinderholt_HingeArm",
                               "Cinderholt_LanternPost", "Cinderholt_WellCarbine", "Cinderholt_SmithyLauncher",
+                              "Cinderholt_ShaftShotgun",
                               "Cinderholt_Warden_1",
                               "Cinderholt_Warden_2", "Cinderholt_Warden_3", "Cinderholt_Sergeant"})
         RemoveObject(instances, other);
