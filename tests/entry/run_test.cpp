@@ -661,7 +661,7 @@ TEST_F(GameRunTest, OnEglTheOverlooksFlightShowsTheStoneWhereItsPathPutsIt) {
                               "Cinderholt_SupplyCrate", "Cinderholt_HingeArm",
                               "Cinderholt_LanternPost", "Cinderholt_WellCarbine", "Cinderholt_SmithyLauncher",
                               "Cinderholt_ShaftShotgun",
-                              "Cinderholt_Warden_1",
+                              "Cinderholt_Warden_1", "Cinderholt_BellowsVent_East", "Cinderholt_BellowsVent_West",
                               "Cinderholt_Warden_2", "Cinderholt_Warden_3", "Cinderholt_Sergeant"})
         RemoveObject(instances, other);
     if (HasFatalFailure()) return;
