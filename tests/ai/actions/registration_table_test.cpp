@@ -77,11 +77,11 @@ const char* const kTable[] = {
 // The classes of the family built by other work that has not landed yet: their keys may still be
 // missing. Any other key of the table must make its object.
 bool IsBuiltElsewhere(const std::string& key) {
-    static const char* const kPrefixes[] = {"class_AIA_SpawnGroup_", "class_AIA_Entity_", "class_AIA_Warrior",
+    static const char* const kPrefixes[] = {"class_AIA_Entity_", "class_AIA_Warrior",
                                             "class_AIA_PlasmaBug_", "class_AIA_PlayAnim", "class_AIA_Hopper_",
                                             "class_AIA_Dropship_", "class_AIA_Bomber_", "class_AIA_Human_",
                                             "class_AIA_StaticGun_", "class_AIA_SetPosFromObject",
-                                            "class_AIA_BabyPlasma_", "class_AIA_BabyTanker_", "class_AIA_Spawner_",
+                                            "class_AIA_BabyPlasma_", "class_AIA_BabyTanker_",
                                             "class_AIA_Squad_", "class_AIA_StaticNukeLauncher_"};
     return std::any_of(std::begin(kPrefixes), std::end(kPrefixes),
                        [&key](const char* prefix) { return key.rfind(prefix, 0) == 0; });
