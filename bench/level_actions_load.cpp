@@ -1,5 +1,5 @@
-// Reading script actions from level text: 10,000 action objects, every registered action class
-// in turn, each naming a target and the properties of its kind, built and read as a level load
+// Reading script actions from level text: 10,000 action objects, every action class this folder
+// registers in turn, each naming a target and the properties of its kind, built and read as a level load
 // builds and reads them, against the same text with every object a plain game object (a counter,
 // which declares one property of its own, so every other property is kept as read).
 //
@@ -52,6 +52,26 @@ const Kind kKinds[] = {
      "\tBlur: { \"0\" }\n\tFadeBackToStart: { \"0\" }\n\tHoldDuration: { \"0\" }\n"},
     {"AIA_Delete", ""}, {"AIA_SetActive", ""}, {"AIA_SetInactive", ""}, {"AIA_Action_SetChance", "\tChance: { \"50\" }\n"},
     {"AIA_Model_SetRender", "\tRender: { \"0\" }\n"}, {"AIA_PlaySound", ""}, {"AIA_MusicStop", ""},
+    {"AIA_Script", ""},
+    {"AIA_SpawnGroup_StartSpawning", ""},
+    {"AIA_SpawnGroup_StopSpawning", ""},
+    {"AIA_LaunchMenu", ""},
+    {"AIA_SetPhysicsControlled", ""},
+    {"AIA_PhysicsKicker", ""},
+    {"AIA_MusicStart", ""},
+    {"AIA_MusicVolume", ""},
+    {"AIA_MusicFadeTo", ""},
+    {"AIA_MusicCrossfade", ""},
+    {"AIA_StampedeRumble", ""},
+    {"AIA_StampedeRumbleReqVolModifier", ""},
+    {"AIA_Group_ApplyActions", ""},
+    {"AIA_DustStorm", ""},
+    {"AIA_HUDDisplay", ""},
+    {"AIA_AmbientSoundObject_Start", ""},
+    {"AIA_AmbientSoundObject_Stop", ""},
+    {"AIA_DeleteGroup", ""},
+    {"AIA_Spawner_StartSpawning", ""},
+    {"AIA_Spawner_StopSpawning", ""},
 };
 constexpr int kTargets = 8;
 
@@ -113,6 +133,6 @@ void BM_ActionsLoad(benchmark::State& state) {
     state.counters["ns_plain"] = 1e9 * plainSeconds / double(state.iterations()) / objects;
     state.counters["ratio"] = plainSeconds > 0.0 ? actionSeconds / plainSeconds : 0.0;
 }
-BENCHMARK(BM_ActionsLoad)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_ActionsLoad)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 
 }  // namespace
