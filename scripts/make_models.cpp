@@ -845,7 +845,9 @@ int main(int argc, char** argv) {
                                    "  Material CageIron { 0.3;0.28;0.26;1.0;; 10.0; 0.2;0.2;0.2;; 0.0;0.0;0.0;;\n  }\n");
     const std::string cageDescent = PartClip("Frame ShaftCage {\n Frame ShaftCage_Car {\n }\n}\n", "ShaftCageDescent",
                                              "ShaftCage_Car", 28800, {0, 1, 0}, 0.0f, {0, 0, 0}, {0, -20.0f, 0});
-    const std::string crate = Boxes("SupplyCrate", {{{-0.5f, 0.0f, -0.5f}, {0.5f, 1.0f, 0.5f}}},
+    // The supply crate: low enough that a player standing against it is within its reach (a
+    // unit from its centre).
+    const std::string crate = Boxes("SupplyCrate", {{{-0.5f, 0.0f, -0.5f}, {0.5f, 0.6f, 0.5f}}},
                                     "  Material CrateBoards { 0.6;0.5;0.35;1.0;; 6.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;;\n"
                                     "   TextureFilename { \"CrateBoardsA.tga\"; }\n" +
                                         MaterialObject("MaterialShaderBlend2", boards) + "  }\n");
@@ -884,6 +886,18 @@ int main(int argc, char** argv) {
                                           {0, 0.25f, -0.05f});
     ok = ok && WriteFile(models / "switch.x", lever.data(), lever.size()) &&
          WriteFile(models / "switch_off.x", leverOff.data(), leverOff.size());
+    // The electric fence's post: an iron pole with a coil on it. Its clip, the first of its
+    // "Default" set, raises the coil from half way up to the top in a second (switching on);
+    // played backwards it lowers it (switching off).
+    const std::string fencePost = Parts("FencePost",
+                                        {{"FencePost_Pole", {0, 0, 0}, {{{-0.1f, 0.0f, -0.1f}, {0.1f, 6.5f, 0.1f}}}, {}},
+                                         {"FencePost_Coil", {0, 3.2f, 0}, {{{-0.25f, 0.0f, -0.25f}, {0.25f, 0.6f, 0.25f}}}, {}}},
+                                        "  Material FenceIron { 0.3;0.3;0.34;1.0;; 14.0; 0.4;0.4;0.5;; 0.0;0.0;0.0;;\n  }\n");
+    const std::string fencePostRaise =
+        PartClip("Frame FencePost {\n Frame FencePost_Pole {\n }\n Frame FencePost_Coil {\n }\n}\n", "FencePostRaise",
+                 "FencePost_Coil", 4800, {0, 1, 0}, 0.0f, {0, 3.2f, 0}, {0, 5.8f, 0});
+    ok = ok && WriteFile(models / "electric_fence_post.x", fencePost.data(), fencePost.size()) &&
+         WriteFile(models / "electric_fence_post_raise.x", fencePostRaise.data(), fencePostRaise.size());
     // The grenade a land mine is made of: a dark casing with a lever on its top, a hand's size.
     const std::string grenade = Boxes("HandGrenade_3rd",
                                       {{{-0.04f, 0.0f, -0.04f}, {0.04f, 0.1f, 0.04f}},

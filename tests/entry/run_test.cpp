@@ -662,7 +662,9 @@ TEST_F(GameRunTest, OnEglTheOverlooksFlightShowsTheStoneWhereItsPathPutsIt) {
                               "Cinderholt_LanternPost", "Cinderholt_WellCarbine", "Cinderholt_SmithyLauncher",
                               "Cinderholt_ShaftShotgun",
                               "Cinderholt_Warden_1", "Cinderholt_BellowsVent_East", "Cinderholt_BellowsVent_West",
-                              "Cinderholt_Warden_2", "Cinderholt_Warden_3", "Cinderholt_Sergeant"})
+                              "Cinderholt_Warden_2", "Cinderholt_Warden_3", "Cinderholt_Sergeant",
+                              "Cinderholt_WellGrenades", "Cinderholt_ShaftFence", "Cinderholt_FencePostWest",
+                              "Cinderholt_FencePostEast"})
         RemoveObject(instances, other);
     if (HasFatalFailure()) return;
     std::ofstream(scripts / "Level_Cinderholt.instances", std::ios::binary | std::ios::trunc)
