@@ -16,6 +16,7 @@
 #include "ai/actions/AIActionsObjectLife.h"
 #include "ai/actions/AIActionsPlayer.h"
 #include "ai/actions/AIActionsSound.h"
+#include "ai/actions/AIActionsSpawning.h"
 #include "ai/actions/AIActionsView.h"
 #include "ai/actions/AIConditional.h"
 #include "core/Builder.h"
@@ -24,6 +25,8 @@ PQ_REGISTER_BUILDER(AIA_Script);
 PQ_REGISTER_BUILDER(AIA_Delete);
 PQ_REGISTER_BUILDER(AIA_SetActive);
 PQ_REGISTER_BUILDER(AIA_SetInactive);
+PQ_REGISTER_BUILDER(AIA_SpawnGroup_StartSpawning);
+PQ_REGISTER_BUILDER(AIA_SpawnGroup_StopSpawning);
 PQ_REGISTER_BUILDER(AIA_CameraShake);
 PQ_REGISTER_BUILDER(AIA_SetAsViewpoint);
 PQ_REGISTER_BUILDER(AIA_SetViewFade);
@@ -69,6 +72,8 @@ PQ_REGISTER_BUILDER(AIA_Lift_Up);
 PQ_REGISTER_BUILDER(AIA_Lift_Down);
 PQ_REGISTER_BUILDER(AIA_Light_On);
 PQ_REGISTER_BUILDER(AIA_Light_Off);
+PQ_REGISTER_BUILDER(AIA_Spawner_StartSpawning);
+PQ_REGISTER_BUILDER(AIA_Spawner_StopSpawning);
 PQ_REGISTER_BUILDER(AIA_Door_Open);
 PQ_REGISTER_BUILDER(AIA_Door_Close);
 PQ_REGISTER_BUILDER(AIA_Door_LockOpen);

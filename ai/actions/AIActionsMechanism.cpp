@@ -1,8 +1,8 @@
 #include "ai/actions/AIActionsMechanism.h"
 
 #include "ai/AISwitchOnOffable.h"
+#include "ai/actions/AIActionProperties.h"
 #include "core/PQVariableTemplate.h"
-#include "game/BoundVariable.h"
 #include "objectives/AICounter.h"
 #include "objectives/AIDoor.h"
 #include "objectives/AILift.h"
@@ -93,13 +93,12 @@ void AIActionMechanismSwitch::DeclareVariables() {
 
 void AIActionMechanismSwitch::ReadVariables() {
     AIActionMechanism::ReadVariables();
-    if (PQVariableSet* set = FindVariableSet())
-        if (auto* on = set->FindAs<PQVariableBool>(kSwitch)) m_Switch = on->Get();
+    actionprops::ReadInto(FindVariableSet(), kSwitch, m_Switch);
 }
 
 void AIActionMechanismSwitch::WriteVariables() {
     AIActionMechanism::WriteVariables();
-    if (auto* on = GetVariableSet()->FindAs<PQVariableBool>(kSwitch)) on->SetValue(m_Switch);
+    actionprops::WriteFrom(GetVariableSet(), kSwitch, m_Switch);
 }
 
 void AIA_SwitchOnOff::Execute(Abstract*) {
@@ -120,13 +119,12 @@ void AIActionCounter::DeclareVariables() {
 
 void AIActionCounter::ReadVariables() {
     AIActionMechanism::ReadVariables();
-    if (PQVariableSet* set = FindVariableSet())
-        if (auto* value = set->FindAs<PQVariableTemplate<int>>(kValue)) m_Value = value->Get();
+    actionprops::ReadInto(FindVariableSet(), kValue, m_Value);
 }
 
 void AIActionCounter::WriteVariables() {
     AIActionMechanism::WriteVariables();
-    if (auto* value = GetVariableSet()->FindAs<PQVariableTemplate<int>>(kValue)) value->SetValue(m_Value);
+    actionprops::WriteFrom(GetVariableSet(), kValue, m_Value);
 }
 
 AICounter* AIActionCounter::GetCounter() const {

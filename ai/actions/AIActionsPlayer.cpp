@@ -1,6 +1,7 @@
 #include "ai/actions/AIActionsPlayer.h"
 
 #include "ai/AIMarkerBox.h"
+#include "ai/actions/AIActionProperties.h"
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableTemplate.h"
 #include "game/BoundVariable.h"
@@ -16,18 +17,10 @@ const char* const kLadder = "Ladder";
 const char* const kSwitch = "Switch";
 const char* const kEnable = "Enable";
 
-template <class T>
-void ReadInto(const PQVariableSet* set, const char* name, T& field) {
-    if (!set) return;
-    if (auto* variable = set->FindAs<PQVariableTemplate<T>>(name)) field = variable->Get();
-}
-
-template <class T>
-void WriteFrom(PQVariableSet* set, const char* name, const T& field) {
-    if (auto* variable = set->FindAs<PQVariableTemplate<T>>(name)) variable->SetValue(field);
-}
-
 }  // namespace
+
+using actionprops::ReadInto;
+using actionprops::WriteFrom;
 
 AIPlayer* AIActionOnPlayer::GetPlayer(Abstract* triggerer) const {
     return ResolveTarget<AIPlayer>(GetTarget(), triggerer, eTargetFallback::Triggerer);

@@ -3,13 +3,7 @@
 #include "ai/AIEntity.h"
 #include "ai/AISpawnGroup.h"
 #include "ai/AISpawnerBase.h"
-#include "core/Builder.h"
 #include "core/PQVariableAbstractRef.h"
-
-PQ_REGISTER_BUILDER(AIA_Spawner_StartSpawning);
-PQ_REGISTER_BUILDER(AIA_Spawner_StopSpawning);
-PQ_REGISTER_BUILDER(AIA_SpawnGroup_StartSpawning);
-PQ_REGISTER_BUILDER(AIA_SpawnGroup_StopSpawning);
 
 namespace {
 

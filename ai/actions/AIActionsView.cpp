@@ -4,6 +4,7 @@
 
 #include "ai/AICamera.h"
 #include "ai/AIEntity.h"
+#include "ai/actions/AIActionProperties.h"
 #include "ai/humans/AIConversation.h"
 #include "audio/ResourceSpeechBank.h"
 #include "core/PQVariableAbstractRef.h"
@@ -35,18 +36,6 @@ const char* const kBlur = "Blur";
 const char* const kFadeBackToStart = "FadeBackToStart";
 const char* const kHoldDuration = "HoldDuration";
 
-template <class T>
-void ReadInto(const PQVariableSet* set, const char* name, T& field) {
-    if (!set) return;
-    if (auto* variable = set->FindAs<PQVariableTemplate<T>>(name)) field = variable->Get();
-}
-
-template <class T>
-void WriteFrom(const PQVariableSet* set, const char* name, const T& field) {
-    if (!set) return;
-    if (auto* variable = set->FindAs<PQVariableTemplate<T>>(name)) variable->SetValue(field);
-}
-
 // A set of three floats, one per axis, each the field times the scale.
 PQVariableSet* MakeAxes(const char* name, const Vec3& values, float scale) {
     auto* axes = new PQVariableSet(name);
@@ -77,6 +66,9 @@ double SessionTime() {
 }
 
 }  // namespace
+
+using actionprops::ReadInto;
+using actionprops::WriteFrom;
 
 // ---- AIA_SetAsViewpoint -----------------------------------------------------------------------
 
@@ -242,6 +234,9 @@ float AIA_SetViewFade::GetDuration() const {
 void AIA_SetViewFade::DeclareVariables() {
     AIAction::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
+    // Older levels name the rate as "Delta": the set keeps what the text names, so that reading
+    // finds it.
+    set->SetAcceptsNewMembers(true);
     set->Add(new PQVariableBool(kActive, m_Active));
     set->Add(new PQVariableColour(kStartColour, PQColour(m_StartColour)));
     set->Add(new PQVariableColour(kEndColour, PQColour(m_EndColour)));
@@ -266,10 +261,11 @@ void AIA_SetViewFade::ReadVariables() {
         if (!pqtext::Parse(delta->ToString(), rate)) rate = 0.0f;
         m_Rate = RateOf(rate);
         set->RemoveByName(kDelta);
-        if (duration) duration->SetValue(GetDuration());
     } else if (duration) {
         m_Rate = RateOf(kBaseDuration / duration->Get());
     }
+    // The property shows the rate as it is kept.
+    if (duration) duration->SetValue(GetDuration());
 }
 
 void AIA_SetViewFade::WriteVariables() {

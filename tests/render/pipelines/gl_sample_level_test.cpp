@@ -2,7 +2,8 @@
 // master viewport follows the level's overlook camera, and each of the three frame pipelines
 // draws the frame. The test rasterises the level's models itself, from their compiled meshes
 // and the camera, and checks that the frame covers them and nothing else: the pixels well inside
-// the silhouettes are not the clear colour, the pixels well away from them are.
+// the silhouettes are not the clear colour, the pixels well away from them are. The level's
+// closing fade darkens the frame as far as it has gone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "ai/AIAction.h"
 #include "app/LevelLoader.h"
 #include "app/Settings.h"
 #include "core/ObjectRegistry.h"
@@ -35,6 +37,8 @@
 #include "models/ModelTerrainCompiled.h"
 #include "render/pipelines/RenPipelineManager.h"
 #include "render/post/PostProcessManager.h"
+#include "render/post/ViewScreenEffect.h"
+#include "render/scene/View.h"
 #include "render/textures/RenRTManager.h"
 #include "tests/app/GlAppDeviceTest.h"
 
@@ -567,3 +571,47 @@ TEST_F(GlSampleLevelTest, TheHighResolutionShotDrawsTheLevel) {
 }
 
 }  // namespace
+
+// The level's closing fade, run as its script runs it, over the overlook: a frame taken while it
+// runs is the frame without it darkened toward the fade's black end by the fraction of its
+// "Duration" passed (the fade's blur keeps the picture's mean, so the mean is what is compared).
+TEST_F(GlSampleLevelTest, TheClosingFadeDarkensTheViewByTheShareOfItsDurationPassed) {
+    if (IsSkipped()) return;
+    GameSession* session = StartLevel();
+    ASSERT_NE(session, nullptr);
+    RenderDevice& renderer = RenderDevice::Instance();
+    auto mean = [](const gltest::Image& pixels) {
+        double sum = 0.0;
+        for (uint32_t p : pixels) sum += double(p >> 16 & 0xFF) + double(p >> 8 & 0xFF) + double(p & 0xFF);
+        return pixels.empty() ? 0.0 : sum / (3.0 * double(pixels.size()));
+    };
+    for (int i = 0; i < 4; ++i) {
+        Frame(*session, false);
+        renderer.Present();
+    }
+    const double plain = mean(Opaque(Frame(*session, true)));
+    renderer.Present();
+    ASSERT_GT(plain, 2.0) << "the overlook's frame shows the town";
+
+    ObjectRegistry& registry = ObjectRegistry::Instance();
+    auto* fade = registry.FindLiveAs<AIAction>(registry.FindByName("Cinderholt_ClosingFade"));
+    ASSERT_NE(fade, nullptr);
+    fade->Run(nullptr);
+    View* view = View::Current();
+    ASSERT_NE(view, nullptr);
+    auto* effect = dynamic_cast<ViewScreenEffect*>(view->GetScreenEffect());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_FLOAT_EQ(effect->GetDuration(), 2.0f);
+    for (const float seconds : {0.5f, 0.5f}) {
+        effect->Step(seconds);  // the fade's own clock, moved on by hand between frames
+        const gltest::Image pixels = Opaque(Frame(*session, true));
+        renderer.Present();
+        const double share = std::min(1.0, double(effect->GetTime() / effect->GetDuration()));
+        const double expected = plain * (1.0 - share);
+        std::printf("[ sample  ] fade at %.3f of its length: mean %.1f, expected %.1f (plain %.1f)\n", share,
+                    mean(pixels), expected, plain);
+        EXPECT_GT(share, 0.2);
+        EXPECT_NEAR(mean(pixels), expected, 0.05 * plain + 0.6);
+    }
+    view->SetScreenEffect(nullptr);
+}
