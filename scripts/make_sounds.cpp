@@ -456,11 +456,6 @@ int main(int argc, char** argv) {
         // abdomen and a wet burst where it lands.
         {menus / "FX" / "Bugs" / "baby_plasma_bolt_fire.wav", Wave(Tailoff(0.5, 44100, noise), 1, 44100)},
         {menus / "FX" / "Bugs" / "baby_plasma_bolt_explode.wav", Wave(Doubled(Crackle(0.8, 22050, noise, 4.0)), 1, 44100)},
-        // The ground bugs' deaths ("global_aibugs.resources"): the blaster's sac bursting, the
-        // chariot's shell cracking, the cliff mite's long rattle.
-        {menus / "FX" / "Bugs" / "blaster_death.wav", Wave(Crackle(0.4, 44100, noise, 12.0), 1, 44100)},
-        {menus / "FX" / "Bugs" / "chariot_death.wav", Wave(Crackle(0.5, 44100, noise, 6.0), 1, 44100)},
-        {menus / "FX" / "Bugs" / "cliff_mite_death.wav", Wave(Tailoff(0.9, 44100, noise), 1, 44100)},
         // The wardens' chatter at the well: three lines of a second and a bit, at three pitches.
         {level / "Speech" / "cinderholt_chatter_1.ogg",
          vorbis_encoder::Encode(Speech(1.2, 22050, 160.0, 4), 1, 22050, 0.1f)},
@@ -508,6 +503,11 @@ int main(int argc, char** argv) {
         {player / "step_rock_b.wav", Wave(Clacks(0.08, 44100, {0.0}, 1700.0), 1, 44100)},
         {player / "step_ash_a.wav", Wave(Thud(0.12, 44100, 210.0), 1, 44100)},
         {player / "step_ash_b.wav", Wave(Thud(0.12, 44100, 240.0), 1, 44100)},
+        // The ground bugs' deaths ("global_aibugs.resources"): the blaster's sac bursting, the
+        // chariot's shell cracking, the cliff mite's long rattle.
+        {menus / "FX" / "Bugs" / "blaster_death.wav", Wave(Crackle(0.4, 44100, noise, 12.0), 1, 44100)},
+        {menus / "FX" / "Bugs" / "chariot_death.wav", Wave(Crackle(0.5, 44100, noise, 6.0), 1, 44100)},
+        {menus / "FX" / "Bugs" / "cliff_mite_death.wav", Wave(Tailoff(0.9, 44100, noise), 1, 44100)},
     };
     for (const File& file : files) {
         if (!WriteFile(file.path, file.bytes)) {
