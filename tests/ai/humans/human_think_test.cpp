@@ -2,6 +2,7 @@
 // impacts of its body, the aim blend, the grenade decision and the psi-ops beam.
 #include <cmath>
 
+#include "ai/AIMarkerBox.h"
 #include "ai/humans/AIHumanPsiOpsBeam.h"
 #include "ai/humans/AIHumanState.h"
 #include "particles/ParticleSystemBloodSpurt.h"
@@ -176,6 +177,34 @@ TEST_F(HumanThinkTest, GrenadesGoOnlyWithinTheRangeFacingAndByChance) {
         EXPECT_EQ(human->GetSpecialMode() == AIHSM_THROWGRENADE, c.throws) << c.what;
         EXPECT_EQ(human->GetRethinkTime() > 0.0, c.throws) << c.what;
     }
+}
+
+TEST_F(HumanThinkTest, InsideANoGrenadeBoxOnlyTheNearestSideIsThrownThroughFortyFiveDegreesIncluded) {
+    auto* box = new AIMarkerBox;
+    box->SetType(AIMBT_NOGRENADE);
+    box->GetWorldBox().Set({-5, -1, -5}, {5, 3, 5});
+    box->SetSwitchedOn(true);
+    const struct {
+        const char* what;
+        Vec3 target;
+        float heading;  // degrees
+        bool throws;
+    } cases[] = {
+        {"out through the near side", {0, 0, -33}, 180, true},
+        {"back across the box", {0, 0, 27}, 0, false},
+        {"45 degrees off the near side", {-30, 0, -33}, -135, true},
+        {"out through another side", {30, 0, -3}, 90, false},
+    };
+    for (const auto& c : cases) {
+        AIHuman* human = Soldier({0, 0, -3});  // nearest the box's -z side
+        human->SetHeading(c.heading * 0.017453292f);
+        human->UpdateBounds();
+        human->SetPersonalGrenadeChance(100000);
+        human->SetTarget(BugAt(c.target), true);
+        At(100.0);
+        EXPECT_EQ(human->TryThrowGrenade(100.0), c.throws) << c.what;
+    }
+    delete box;
 }
 
 TEST_F(HumanThinkTest, ABeamTwoPointSixLongHasThreeQuadsPerStrip) {
