@@ -100,6 +100,7 @@ public:
     bool GetNetFlag() const { return m_NetFlag; }
     void SetNetFlag(bool flag) { m_NetFlag = flag; }
     bool GetAvoidance() const { return m_Avoidance; }
+    void SetAvoidance(bool avoidance) { m_Avoidance = avoidance; }
     bool GetCheckGradient() const { return m_CheckGradient; }
     void SetCheckGradient(bool check) { m_CheckGradient = check; }
     bool GetForcedTarget() const { return m_ForcedTarget; }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ai/AIEntity.h"
+#include "bench/BenchWorld.h"
 #include "bench/BenchmarkData.h"
 #include "core/ObjectRegistry.h"
 #include "game/objects/EventQueue.h"
@@ -44,28 +45,7 @@ public:
 };
 
 
-// A world of one root context round the ground, with a session clock.
-struct World {
-    WorldObjectContext* root = new WorldObjectContext;
-    GameTime clock{true};
-    AITestKindHost host;
-    explicit World(float extent) {
-        SetColliderHost(&host);
-        ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
-        root->GetWorldBox().Set({-extent, -100, -extent}, {extent, 100, extent});
-        WorldObjectContext::SetRoot(root);
-        clock.SetPaused(false);
-        GameTime::SetSessionClock(&clock);
-    }
-    ~World() {
-        SetColliderHost(nullptr);
-        GameTime::SetSessionClock(nullptr);
-        root->DeleteAllObjects();
-        delete root;
-        WorldObjectContext::SetRoot(nullptr);
-        WorldQueryManager::DestroyInstance();
-    }
-};
+using benchdata::World;
 
 struct DoorGround {
     int side;
@@ -90,20 +70,7 @@ struct DoorGround {
             doors.push_back(door);
         }
         // The soldiers stand about the same ground; one in ten of them near a door.
-        uint32_t seed = 12345;
-        auto next = [&seed] {
-            seed = seed * 1664525u + 1013904223u;
-            return float(seed >> 8) / float(1u << 24);
-        };
-        for (int i = 0; i < kSoldiers; ++i) {
-            auto* soldier = new AITestEntity(AITYPEID_HUMAN);
-            AABoundingBox box;
-            box.Set({-0.4f, 0, -0.4f}, {0.4f, 1.8f, 0.4f});
-            soldier->SetModelBox(box);
-            soldier->SetPosition({(next() * 2.0f - 1.0f) * (extent - 50.0f), 0, (next() * 2.0f - 1.0f) * (extent - 50.0f)});
-            soldier->UpdateBounds();
-            soldier->UpdateContext();
-        }
+        benchdata::ScatterSoldiers(kSoldiers, extent - 50.0f);
     }
 
     void Frame(double& doorTime, double& floorTime) {

@@ -154,6 +154,11 @@ public:
     // Appends each id not yet unlocked, in order; the number added.
     int UnlockItems(const std::vector<int32_t>& ids);
     const std::vector<int32_t>& GetUnlockedItemIDs() const { return m_UnlockedItemIDs; }
+    // Every unlocked id forgotten.
+    void ClearUnlockedItems() {
+        m_UnlockedItemIDs.clear();
+        m_UnlockedItemSet.clear();
+    }
 
     // The score, none until named or read. Callers read and change its totals directly.
     PlayerScore* GetScore() const;

@@ -330,6 +330,7 @@ void AIPlayer::BuildCollidables() {
         weapon->UpdateHUD();
     }
     InitDamageAndFeedback();
+    Movement() = MovementTuning::FromTuning();
 }
 
 void AIPlayer::StartInPlay() {

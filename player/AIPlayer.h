@@ -26,6 +26,7 @@ class Collider;
 class HUDBar;
 class HudTextElement;
 class PostProcessEffectHit;
+class ResourceMaterial;
 class ResourceSound;
 class ModelDetailDynamic;
 class WorldObjectLightTorch;
@@ -354,6 +355,114 @@ private:
     SoundTable m_Sounds;
     HUDItemsOwner m_HUDItemsOwner{this};
     // ==== end of the weapons, damage, sounds and HUD block ====
+
+    // ==== Movement, the per-frame process and the drop-pod start ====
+    // (PlayerMovement.cpp, PlayerProcess.cpp, PlayerDropPod.cpp)
+public:
+    // ---- The frame
+    // The session's frame for the player (its clock's time and step), or the given ones: the
+    // controls smoothed, the shield, meters and warnings, the hit effect's fade, the movement
+    // of the kind of frame this is, the kill plane, the torch, the screenshot, the use of what
+    // is in reach, and last the controls cleared.
+    void Process() override;
+    void Process(double now, float dt);
+
+    // ---- Movement
+    // One frame of walking, falling and sliding: the body pushed out of the world after each
+    // sub-step of at most half a sphere radius (at most kMaxSubSteps a frame).
+    void MoveAndCollide();
+    void MoveAndCollide(double now, float dt);
+    // One frame on the ladder held in m_pLadder.
+    void ClimbLadder();
+    void ClimbLadder(double now, float dt);
+    // The ground under the feet within a sub-step: true on walkable ground (or a ledge the
+    // player steps onto).
+    bool GroundProbe();
+    // The body's spheres within a sub-step: false when one touched the world and the player
+    // was pushed out.
+    bool PushOutBody();
+    // A ladder to mount after a move, into m_pLadder.
+    void FindLadder();
+    // In play the box is the column of the body, its height blended by the duck; otherwise
+    // the soldier's.
+    void UpdateBounds() override;
+    // The face of a ladder its climber stands at: the box side its facing points out of, or its
+    // centre when it faces along no axis.
+    static Vec3 LadderFacePoint(const AIMarkerBox& ladder);
+
+    // A frame is cut into at most this many sub-steps; the rest of its time is dropped.
+    static constexpr int kMaxSubSteps = 1000;
+    // The tries of one sub-step before the player is put back (and, pushed by a mover, crushed).
+    static constexpr int kMaxPushTries = 101;
+
+    // Contacts of the frame.
+    Vec3 m_GroundPoint{};
+    Vec3 m_GroundNormal{};
+    Vec3 m_WallNormal{};
+    std::array<const ResourceMaterial*, 2> m_pContactSurface{};
+    std::array<Vec3, 2> m_ContactPoint{};
+    bool m_bCrushed = false;
+    // The sub-steps of the last frame (for the frame's bound).
+    int m_LastSubSteps = 0;
+    // Smoothed look (pitch, heading) and lagged movement (strafe, forward) of the last frame.
+    float m_PrevLook[2] = {0.0f, 0.0f};
+    float m_PrevMove[2] = {0.0f, 0.0f};
+    bool m_bCriticalHealthSound = false;
+    // The torch control's state last frame (one press toggles once).
+    static inline bool s_bLastTorchControl = false;
+
+    // The movement tuning, copied once when a player is initialised (the registered defaults
+    // until then).
+    struct MovementTuning {
+        float runSpeed = 5.0f;
+        float duckSpeed = 2.5f;
+        float moveLag = 8.0f;
+        float turnSpeed = 3.1415927f;
+        float turnLag = 25.0f;
+        float cosMaxGradient = 0.0f;
+        float cosSlideGradient = 0.0f;
+        float maxSlideSpeed = 6.0f;
+        float stepHeight = 0.25f;
+        float stepLength = 0.25f;
+        float heightStand = 1.875f;
+        float heightDuck = 1.25f;
+        float eyeHeight = 1.75f;
+        float jumpVelUp = 4.0f;
+        float duckRate = 5.0f;
+        float criticalHealth = 0.25f;
+        float punchStrength = 180.0f;
+        float minHeight = 5.0f;
+        float maxHeight = 10.0f;
+        float killPlaneHeight = 1.0f;
+        MovementTuning();
+        // The values of the tuning manager (1029 to 1044, 1061, 1083, 1090 to 1092).
+        static MovementTuning FromTuning();
+    };
+    static MovementTuning& Movement();
+
+private:
+    // The pieces of the frame.
+    void ProcessDeadFrame();
+    void UpdateMetersAndWarnings(double now);
+    void FadeHitEffect(float dt);
+    void SmoothControls(float dt);
+    void UseUsables();
+    void UpdateEvilEye(float dt);
+    void ApplyContactDamage(float dt);
+    void PlayFootstep();
+    // One of the player's own sound effects at the player, with the play flags.
+    void PlayEffect(int index, uint32_t flags);
+    // The collider's query against the world (the player itself spared or not); the object hit.
+    WorldObject* Query(const Vec3& start, const Vec3& end, float radius, uint32_t mask, WorldObject* spared);
+    // The matrix of the floor object's bone; false for a floor that went or a bone it lacks.
+    bool FloorBoneMatrix(Matrix44& out) const;
+    void LookAt(float pitchDelta, float headingDelta, float pitchLimit, float& heading);
+    float m_Step = 0.0f;
+    double m_Now = 0.0;
+    // The collision types of the pass running (the player's blockers, then the terrain).
+    uint32_t m_PassMask = 16;
+    bool m_bLadderRightFoot = false;
+    // ==== end of the movement, process and drop-pod block ====
 
 private:
     friend struct AIPlayerQuickSave;

@@ -880,7 +880,9 @@ int main(int argc, char** argv) {
                                    "  Material CageIron { 0.3;0.28;0.26;1.0;; 10.0; 0.2;0.2;0.2;; 0.0;0.0;0.0;;\n  }\n");
     const std::string cageDescent = PartClip("Frame ShaftCage {\n Frame ShaftCage_Car {\n }\n}\n", "ShaftCageDescent",
                                              "ShaftCage_Car", 28800, {0, 1, 0}, 0.0f, {0, 0, 0}, {0, -20.0f, 0});
-    const std::string crate = Boxes("SupplyCrate", {{{-0.5f, 0.0f, -0.5f}, {0.5f, 1.0f, 0.5f}}},
+    // The supply crate: low enough that a player standing against it is within its reach (a
+    // unit from its centre).
+    const std::string crate = Boxes("SupplyCrate", {{{-0.5f, 0.0f, -0.5f}, {0.5f, 0.6f, 0.5f}}},
                                     "  Material CrateBoards { 0.6;0.5;0.35;1.0;; 6.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;;\n"
                                     "   TextureFilename { \"CrateBoardsA.tga\"; }\n" +
                                         MaterialObject("MaterialShaderBlend2", boards) + "  }\n");
@@ -919,6 +921,18 @@ int main(int argc, char** argv) {
                                           {0, 0.25f, -0.05f});
     ok = ok && WriteFile(models / "switch.x", lever.data(), lever.size()) &&
          WriteFile(models / "switch_off.x", leverOff.data(), leverOff.size());
+    // The electric fence's post: an iron pole with a coil on it. Its clip, the first of its
+    // "Default" set, raises the coil from half way up to the top in a second (switching on);
+    // played backwards it lowers it (switching off).
+    const std::string fencePost = Parts("FencePost",
+                                        {{"FencePost_Pole", {0, 0, 0}, {{{-0.1f, 0.0f, -0.1f}, {0.1f, 6.5f, 0.1f}}}, {}},
+                                         {"FencePost_Coil", {0, 3.2f, 0}, {{{-0.25f, 0.0f, -0.25f}, {0.25f, 0.6f, 0.25f}}}, {}}},
+                                        "  Material FenceIron { 0.3;0.3;0.34;1.0;; 14.0; 0.4;0.4;0.5;; 0.0;0.0;0.0;;\n  }\n");
+    const std::string fencePostRaise =
+        PartClip("Frame FencePost {\n Frame FencePost_Pole {\n }\n Frame FencePost_Coil {\n }\n}\n", "FencePostRaise",
+                 "FencePost_Coil", 4800, {0, 1, 0}, 0.0f, {0, 3.2f, 0}, {0, 5.8f, 0});
+    ok = ok && WriteFile(models / "electric_fence_post.x", fencePost.data(), fencePost.size()) &&
+         WriteFile(models / "electric_fence_post_raise.x", fencePostRaise.data(), fencePostRaise.size());
     // The grenade a land mine is made of: a dark casing with a lever on its top, a hand's size.
     const std::string grenade = Boxes("HandGrenade_3rd",
                                       {{{-0.04f, 0.0f, -0.04f}, {0.04f, 0.1f, 0.04f}},
@@ -991,6 +1005,42 @@ int main(int argc, char** argv) {
          WriteFile(models / "moritia_mk2_grenade_3rd.x", launcher3rd.data(), launcher3rd.size()) &&
          WriteFile(models / "moritia_mk2_grenade_handling.x", launcherHandling.data(), launcherHandling.size()) &&
          WriteFile(models / "grenade_moritia_mk2.x", rifleGrenade.data(), rifleGrenade.size());
+    // The Mk2 rifle with its shotgun: the carbine's boxes and a shorter, wider tube below the
+    // barrel; and with its magnifying sight: the carbine's boxes and a sight on top, its lens
+    // towards the eye. Each held (the body a frame of its own) and lying.
+    std::vector<std::pair<Vec, Vec>> mk2ShotgunBoxes = carbineBoxes;
+    mk2ShotgunBoxes.push_back({{-0.035f, -0.1f, 0.05f}, {0.035f, -0.04f, 0.4f}});
+    const std::string mk2Shotgun = Parts("Mk2Shotgun_Root", {{"Mk2Shotgun_Body", {0, 0, 0}, mk2ShotgunBoxes, {}}}, gunMetal);
+    const std::string mk2Shotgun3rd = Boxes("Mk2Shotgun3rd", mk2ShotgunBoxes, gunMetal);
+    const std::string mk2ShotgunHandling = Handling("Mk2Shotgun_Root", "Mk2Shotgun_Body", "Mk2ShotgunHandling");
+    std::vector<std::pair<Vec, Vec>> zoomBoxes = carbineBoxes;
+    zoomBoxes.push_back({{-0.02f, 0.04f, -0.15f}, {0.02f, 0.08f, 0.12f}});
+    zoomBoxes.push_back({{-0.025f, 0.035f, -0.17f}, {0.025f, 0.085f, -0.15f}});
+    const std::string zoom = Parts("Mk2Zoom_Root", {{"Mk2Zoom_Body", {0, 0, 0}, zoomBoxes, {}}}, gunMetal);
+    const std::string zoom3rd = Boxes("Mk2Zoom3rd", zoomBoxes, gunMetal);
+    const std::string zoomHandling = Handling("Mk2Zoom_Root", "Mk2Zoom_Body", "Mk2ZoomHandling");
+    // The heavy shotgun: a thick stock, a long double tube and the pump under it; the barrel's
+    // end a frame of its own ("Object02_Child", a sliver at the muzzle) that the flash hangs on.
+    const std::vector<std::pair<Vec, Vec>> shotgunBoxes = {{{-0.04f, -0.06f, -0.4f}, {0.04f, 0.04f, 0.0f}},
+                                                           {{-0.035f, -0.02f, 0.0f}, {0.035f, 0.03f, 0.6f}},
+                                                           {{-0.04f, -0.07f, 0.15f}, {0.04f, -0.02f, 0.35f}},
+                                                           {{-0.025f, -0.2f, -0.1f}, {0.025f, -0.06f, -0.02f}}};
+    const std::string shotgun =
+        Parts("Shotgun_Root",
+              {{"Shotgun_Body", {0, 0, 0}, shotgunBoxes,
+                {{"Object02_Child", {0, 0.005f, 0.6f}, {{{-0.03f, -0.02f, 0.0f}, {0.03f, 0.02f, 0.01f}}}, {}}}}},
+              gunMetal);
+    const std::string shotgun3rd = Boxes("Shotgun3rd", shotgunBoxes, gunMetal);
+    const std::string shotgunHandling = Handling("Shotgun_Root", "Shotgun_Body", "ShotgunHandling");
+    ok = ok && WriteFile(models / "moritia_mk2_shotgun.x", mk2Shotgun.data(), mk2Shotgun.size()) &&
+         WriteFile(models / "moritia_mk2_shotgun_3rd.x", mk2Shotgun3rd.data(), mk2Shotgun3rd.size()) &&
+         WriteFile(models / "moritia_mk2_shotgun_handling.x", mk2ShotgunHandling.data(), mk2ShotgunHandling.size()) &&
+         WriteFile(models / "moritia_mk2_zoom.x", zoom.data(), zoom.size()) &&
+         WriteFile(models / "moritia_mk2_zoom_3rd.x", zoom3rd.data(), zoom3rd.size()) &&
+         WriteFile(models / "moritia_mk2_zoom_handling.x", zoomHandling.data(), zoomHandling.size()) &&
+         WriteFile(models / "heavy_shotgun.x", shotgun.data(), shotgun.size()) &&
+         WriteFile(models / "heavy_shotgun_3rd.x", shotgun3rd.data(), shotgun3rd.size()) &&
+         WriteFile(models / "heavy_shotgun_handling.x", shotgunHandling.data(), shotgunHandling.size());
     // The player's hand grenade before the camera, its handling, and its two strips: five lit
     // digits (4 to 0 as the fuse burns) and five mouth shapes.
     const std::string grenade1st = HandGrenadeFirstPerson();

@@ -457,6 +457,32 @@ int main(int argc, char** argv) {
          vorbis_encoder::Encode(Speech(1.3, 22050, 210.0, 5), 1, 22050, 0.1f)},
         {level / "Speech" / "cinderholt_chatter_3.ogg",
          vorbis_encoder::Encode(Speech(1.1, 22050, 260.0, 3), 1, 22050, 0.1f)},
+        // The Mk2 rifle with its shotgun ("global_aiweapons.resources"): the rifle's report and
+        // tail-off, the blast of the attachment (deep and long), the dry click and the reload.
+        {weapons / "mk2_shotgun_shot_primary.wav", Wave(Gunshot(0.12, 44100, noise, 105.0, 45.0), 1, 44100)},
+        {weapons / "mk2_shotgun_tailoff_primary.wav", Wave(Tailoff(0.55, 44100, noise), 1, 44100)},
+        {weapons / "mk2_shotgun_shot_secondary.wav", Wave(Gunshot(0.3, 44100, noise, 55.0, 12.0), 1, 44100)},
+        {weapons / "mk2_shotgun_empty.wav", Wave(Clacks(0.08, 44100, {0.0}, 2400.0), 1, 44100)},
+        {weapons / "mk2_shotgun_reload.wav", Wave(Clacks(1.4, 44100, {0.1, 0.6, 1.1}, 1300.0), 1, 44100)},
+        // The Mk2 rifle with its sight: the unzoomed and the sharper zoomed report with their
+        // tail-offs, the dry click, the reload, and the sight's two slides (up rising, down falling).
+        {weapons / "mk2_zoom_shot_primary.wav", Wave(Gunshot(0.12, 44100, noise, 115.0, 50.0), 1, 44100)},
+        {weapons / "mk2_zoom_tailoff_primary.wav", Wave(Tailoff(0.6, 44100, noise), 1, 44100)},
+        {weapons / "mk2_zoom_shot_secondary.wav", Wave(Gunshot(0.16, 44100, noise, 140.0, 80.0), 1, 44100)},
+        {weapons / "mk2_zoom_tailoff_secondary.wav", Wave(Tailoff(0.8, 44100, noise), 1, 44100)},
+        {weapons / "mk2_zoom_empty.wav", Wave(Clacks(0.08, 44100, {0.0}, 2700.0), 1, 44100)},
+        {weapons / "mk2_zoom_reload.wav", Wave(Clacks(1.3, 44100, {0.1, 0.55, 1.05}, 1450.0), 1, 44100)},
+        {weapons / "mk2_zoom_in.wav", Wave(Sweep(0.3, 44100, 600.0, 1400.0, 0.3), 1, 44100)},
+        {weapons / "mk2_zoom_out.wav", Wave(Sweep(0.3, 44100, 1400.0, 600.0, 0.3), 1, 44100)},
+        // The heavy shotgun: the single and the four-shell blast, the dry click and the pump.
+        {weapons / "shotgun_shot_primary.wav", Wave(Gunshot(0.35, 44100, noise, 50.0, 10.0), 1, 44100)},
+        {weapons / "shotgun_shot_secondary.wav", Wave(Gunshot(0.5, 44100, noise, 40.0, 6.0), 1, 44100)},
+        {weapons / "shotgun_empty.wav", Wave(Clacks(0.1, 44100, {0.0}, 1900.0), 1, 44100)},
+        {weapons / "shotgun_reload.wav", Wave(Clacks(0.9, 44100, {0.1, 0.45}, 800.0), 1, 44100)},
+        // The electric fence ("global_aielectricfence.resources"): the sharp crack of a strike
+        // and the low hum of a switched-on post, which loops without a jump.
+        {menus / "FX" / "fence_crack.wav", Wave(Crackle(0.4, 44100, noise, 40.0), 1, 44100)},
+        {menus / "FX" / "fence_post_hum.wav", Wave(Hum(44100, 100.0), 1, 44100)},
     };
     for (const File& file : files) {
         if (!WriteFile(file.path, file.bytes)) {

@@ -77,6 +77,14 @@ HUD_FRAMES = [
     ("carbine counter empty", 608, 100, 96, 32, ("rounds", (230, 80, 60), 0)),
     ("carbine icon", 768, 100, 32, 32, ("rifle", (220, 220, 220))),
     ("carbine sight", 0, 0, 32, 32, ("sight", (255, 255, 255))),
+    # The Mk2 shotgun rifle's icon and the sight it shares with the Mk2 sight rifle (whose icon is
+    # the carbine's); the heavy shotgun's shell counter (loaded, and empty), icon and wide sight.
+    ("mk2 shotgun icon", 704, 100, 32, 32, ("rifle", (230, 210, 180))),
+    ("mk2 rifle sight", 0, 32, 32, 32, ("sight", (255, 240, 220))),
+    ("shotgun counter", 512, 68, 96, 32, ("rounds", (240, 150, 80), 1)),
+    ("shotgun counter empty", 608, 68, 96, 32, ("rounds", (230, 80, 60), 0)),
+    ("shotgun icon", 704, 68, 32, 32, ("rifle", (240, 170, 110))),
+    ("shotgun sight", 32, 0, 64, 64, ("sight", (255, 220, 200))),
 ]
 
 # The pickup icons, kinds 0 to 11: atlas rows, icon A (with a count) in column 960, icon B

@@ -74,6 +74,12 @@ public:
     // The class-wide splat flag: a spit hit shows its splattered pictures until it is cleared.
     static void SetSplat(bool splat) { s_Splat = splat; }
     static bool IsSplat() { return s_Splat; }
+    // The seconds the hit still shows, of this effect and of the class (the splat's pictures
+    // fade with the class-wide one).
+    void SetTimeLeft(float seconds) { m_TimeLeft = seconds; }
+    float GetTimeLeft() const { return m_TimeLeft; }
+    static void SetClassTimeLeft(float seconds) { s_TimeLeft = seconds; }
+    static float GetClassTimeLeft() { return s_TimeLeft; }
     static float GetSwirlAngle();
     // Whether the shared programs exist.
     static bool HasSharedPrograms();
@@ -91,7 +97,9 @@ private:
     float m_Intensity = 0.5f;
     float m_Colour[4] = {0, 0, 0, 0};
     int32_t m_TextureIndex = -1;
+    float m_TimeLeft = 0.0f;
     static inline bool s_Splat = false;
+    static inline float s_TimeLeft = 0.0f;
 };
 
 // An object that draws itself as distortion.

@@ -2,8 +2,8 @@
 // services: the square's trigger box and the smithy door's older box come up switched on (they
 // hold triggers and action lists) and check at their periods of game time; the square's watch
 // finds the stray bellows standing there at its first check and spends its one firing on it; the
-// bellows group lists exactly its two vents, each pointing back to it, and stays off until
-// something starts it.
+// bellows group lists exactly its two vents, each pointing back to it, and is switched on by the
+// opening from the level's first frame.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -34,7 +34,7 @@ TEST_F(LevelWatchTest, TheWatchesCheckAtTheirPeriodsAndTheBellowsGroupListsItsVe
         std::vector<std::string> vents;
         bool ventsPointBack = true;
         bool ventsCopyTheBellows = true;
-        bool groupSpawning = true;
+        bool groupSpawning = false;
     };
     std::vector<Seen> frames;
     RunSampleLevel(90, [&](GameSession& session) {
@@ -74,7 +74,7 @@ TEST_F(LevelWatchTest, TheWatchesCheckAtTheirPeriodsAndTheBellowsGroupListsItsVe
         EXPECT_EQ(seen.vents, (std::vector<std::string>{"Cinderholt_BellowsVent_East", "Cinderholt_BellowsVent_West"}));
         EXPECT_TRUE(seen.ventsPointBack);
         EXPECT_TRUE(seen.ventsCopyTheBellows);
-        EXPECT_FALSE(seen.groupSpawning);
+        EXPECT_TRUE(seen.groupSpawning);
         // Each box's next check lies within one period after the frame's time.
         EXPECT_GT(seen.squareNext, seen.time - 1e-6);
         EXPECT_LE(seen.squareNext, seen.time + 0.5 + 1e-6);

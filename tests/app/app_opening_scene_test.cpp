@@ -406,6 +406,7 @@ TEST(OpeningSceneRunTest, TheChimeAnnouncesTheFirstObjectives) {
     data.Replace(statics, "Sound: { \"Cinderholt_Briefing_Speech\" }", "Sound: { \"\" }");
     data.Replace(statics, "Sound: { \"Cinderholt_Objective_Speech\" }", "Sound: { \"\" }");
     std::filesystem::remove(data.Path() + "/OV/Globals/Scripts/Global_UIAudio.resources");
+    data.SilencePlayer();
     const GameRun run = RunHeadlessGame(home, data, 2100, true);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::vector<int16_t> mix = testsupport::WavSamples(home.Path() + "/run.wav");
@@ -574,4 +575,30 @@ class_AIBugBabyPlasma:
     const Found found = FindLine(mix, std::vector<double>(shot.begin(), shot.end()));
     std::printf("[  wardens] a carbine report at %.2f s, match %.2f\n", double(found.frame) / kMixRate, found.match);
     EXPECT_GT(found.match, 0.5);
+}
+
+// The opening starts the bellows' group: each chimney sends one at once and the first to spawn
+// again closes the wave of three a second or two later. The save the headless run leaves holds
+// the three copies in the group and the group still spawning, its next member id 3.
+TEST(OpeningSceneRunTest, TheOpeningStartsTheBellowsWaveAndTheSaveHoldsIt) {
+    TempFolder home("bellowsrun");
+    SampleDataCopy data("bellowsdata");
+    const GameRun run = RunHeadlessGame(home, data, 4600, false, "Bellows");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    FileDataRef saved = OpenCompressedScript(home.Path() + "/Documents/Tolvenar/OVS/Saves/Bellows");
+    ASSERT_TRUE(saved) << run.output;
+    const std::string state(reinterpret_cast<const char*>(saved->GetData()), saved->GetSize());
+    saved.Reset();
+    size_t copies = 0;
+    const std::string kind = "\nclass_AIEntityGeneric:";
+    for (size_t at = state.find(kind); at != std::string::npos; at = state.find(kind, at + 1)) {
+        const std::string object = state.substr(at, state.find("\nclass_", at + 1) - at);
+        copies += object.find("Group: { \"Cinderholt_BellowsGroup\" }") != std::string::npos;
+    }
+    EXPECT_EQ(copies, 3u);
+    const std::string group = Block(state, "Cinderholt_BellowsGroup");
+    ASSERT_FALSE(group.empty());
+    EXPECT_EQ(Number(group, "m_bSpawning"), 1.0) << group;
+    EXPECT_EQ(Number(group, "m_MemberNum"), 3.0) << group;
+    EXPECT_EQ(Number(group, "m_NumInCurrWave"), 3.0) << group;
 }

@@ -660,8 +660,11 @@ TEST_F(GameRunTest, OnEglTheOverlooksFlightShowsTheStoneWhereItsPathPutsIt) {
     for (const char* other : {"Cinderholt_Gate", "Cinderholt_GateLever", "Cinderholt_ShaftDoor", "Cinderholt_ShaftCage",
                               "Cinderholt_SupplyCrate", "Cinderholt_HingeArm",
                               "Cinderholt_LanternPost", "Cinderholt_WellCarbine", "Cinderholt_SmithyLauncher",
-                              "Cinderholt_Warden_1",
-                              "Cinderholt_Warden_2", "Cinderholt_Warden_3", "Cinderholt_Sergeant"})
+                              "Cinderholt_ShaftShotgun",
+                              "Cinderholt_Warden_1", "Cinderholt_BellowsVent_East", "Cinderholt_BellowsVent_West",
+                              "Cinderholt_Warden_2", "Cinderholt_Warden_3", "Cinderholt_Sergeant",
+                              "Cinderholt_WellGrenades", "Cinderholt_ShaftFence", "Cinderholt_FencePostWest",
+                              "Cinderholt_FencePostEast"})
         RemoveObject(instances, other);
     if (HasFatalFailure()) return;
     std::ofstream(scripts / "Level_Cinderholt.instances", std::ios::binary | std::ios::trunc)

@@ -88,7 +88,7 @@ protected:
     }
 
     // The copy without the wind, the ash, the level's sound objects and its speech, nor the menus'
-    // sounds (the briefing's leaving sound) nor the objectives' chime.
+    // sounds (the briefing's leaving sound), the objectives' chime nor the player's own.
     void WithoutAmbienceSpeechAndMenus() const {
         m_Data.SilenceWardensChatter();
         const std::string instances = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances";
@@ -101,6 +101,7 @@ protected:
                                  "Sound: { \"Cinderholt_Scarecrow_Speech\" }"})
             Silence(statics, line);
         fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_UIAudio.resources");
+        m_Data.SilencePlayer();
         fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_GameAudio.resources");
     }
 
@@ -254,6 +255,7 @@ TEST_F(SoundRunTest, TheSampleLevelsAmbientSoundIsInTheRecording) {
     // first samples (the wind is muted behind the briefing and heard from its leaving). Nor the
     // chime of the first objective, announced in the level's first frames.
     fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_UIAudio.resources");
+    m_Data.SilencePlayer();
     m_Data.SilenceBriefingOrders();
     fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_GameAudio.resources");
     WithoutTheWellsUpload();
@@ -333,6 +335,7 @@ TEST_F(SoundRunTest, TheTownsAshCracklesAreInTheRecording) {
     // Nor the menus' sounds (the briefing's leaving sound), nor the first objective's chime: the
     // crackle comes first.
     fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_UIAudio.resources");
+    m_Data.SilencePlayer();
     m_Data.SilenceBriefingOrders();
     fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_GameAudio.resources");
     WithoutTheWellsUpload();

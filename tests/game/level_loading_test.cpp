@@ -340,14 +340,16 @@ TEST_F(LevelLoadingTest, SampleInstallationLoadsAndStarts) {
         // and its source object is gone.
         EXPECT_FALSE(Has("Cinderholt_Ridge"));
         EXPECT_TRUE(Has("Cinderholt_Gate"));
-        // The gate and the crate are world models standing in the town's zone.
-        for (const char* name : {"Cinderholt_Gate", "Cinderholt_SupplyCrate"}) {
+        // The gate and the crate (an ammunition box on the model every box looks for) are world
+        // models standing in the town's zone.
+        for (auto [name, modelName] : {std::pair{"Cinderholt_Gate", "Cinderholt_Gate_Model"},
+                                       std::pair{"Cinderholt_SupplyCrate", "AIModel_AmmoBox"}}) {
             auto* model = dynamic_cast<WorldObjectModel*>(ObjectRegistry::Instance().FindByName(name));
             ASSERT_NE(model, nullptr) << name;
             ASSERT_NE(model->GetContext(), nullptr) << name;
             EXPECT_EQ(model->GetContext()->GetName(), "Cinderholt_Town") << name;
             ASSERT_NE(model->GetModel(), nullptr) << name;
-            EXPECT_EQ(model->GetModel()->GetName(), std::string(name) + "_Model");
+            EXPECT_EQ(model->GetModel()->GetName(), modelName);
         }
         // The zones' reverberation, by the names the level gives.
         for (auto [zone, preset] : {std::pair{"Cinderholt_Town", ENVFX_CITY},

@@ -9,7 +9,12 @@
 #include "game/objects/GameTime.h"
 #include "particles/ParticleSystemMuzzleFlash.h"
 #include "particles/ParticleSystemTracerFire.h"
+#include "particles/ParticleSystemShotgunMuzzleFlash.h"
 #include "particles/ResourceObjectSFXMoritiaMk2Carbine.h"
+#include "particles/ResourceObjectSFXMoritiaMk2Shotgun.h"
+#include "particles/ResourceObjectSFXMoritiaMk2Zoom.h"
+#include "particles/ResourceObjectSFXShotgun.h"
+#include "core/RandomR250.h"
 #include "resources/ResourceObject.h"
 
 namespace {
@@ -97,6 +102,64 @@ TEST_F(WeaponEffectsTest, TheCarbinesEffectResourceIsTheLastOneMade) {
     delete second;
     EXPECT_EQ(ResourceObjectSFXMoritiaMk2Carbine::GetCurrent(), nullptr);
     delete first;
+}
+
+// Each effect resource: the last one made is current, its sounds are properties of their names in
+// order, and its destruction leaves none current.
+template <class Resource>
+void ExpectCurrentWithSounds(const std::vector<const char*>& names) {
+    EXPECT_EQ(Resource::GetCurrent(), nullptr);
+    auto* made = new Resource;
+    EXPECT_EQ(Resource::GetCurrent(), made);
+    EXPECT_EQ(made->GetPackageName(), "global_aiweapons");
+    made->DeclareVariables();
+    ASSERT_EQ(int(names.size()), int(Resource::SOUND_COUNT));
+    for (int i = 0; i < Resource::SOUND_COUNT; ++i) {
+        EXPECT_STREQ(Resource::GetSoundName(i), names[size_t(i)]);
+        EXPECT_NE(made->GetVariableSet()->template FindAs<PQVariableAbstractRef>(names[size_t(i)]), nullptr) << i;
+    }
+    delete made;
+    EXPECT_EQ(Resource::GetCurrent(), nullptr);
+}
+
+TEST_F(WeaponEffectsTest, TheShotgunsAndTheSightRiflesEffectResourcesHoldTheirSoundsInOrder) {
+    ExpectCurrentWithSounds<ResourceObjectSFXMoritiaMk2Shotgun>(
+        {"SoundShotPrimary", "SoundTailoffPrimary", "SoundShotSecondary", "SoundEmpty", "SoundReload"});
+    ExpectCurrentWithSounds<ResourceObjectSFXMoritiaMk2Zoom>({"SoundShotPrimary", "SoundTailoffPrimary",
+                                                              "SoundShotSecondary", "SoundTailoffSecondary", "SoundEmpty",
+                                                              "SoundReload", "SoundZoomIn", "SoundZoomOut"});
+    ExpectCurrentWithSounds<ResourceObjectSFXShotgun>({"SoundShotPrimary", "SoundShotSecondary", "SoundEmpty", "SoundReload"});
+}
+
+TEST_F(WeaponEffectsTest, TheShotgunFlashFollowsItsAttachmentAndKeepsTheVariantGiven) {
+    SeedRandomR250();
+    ParticleSystemShotgunMuzzleFlash flash;
+    flash.SetResourceByName("MoritiaMuzzleFlash_Resource_Shotgun");
+    EXPECT_EQ(flash.GetResourceRef().GetKeptName(), "MoritiaMuzzleFlash_Resource_Shotgun");
+    // Unattached: at the offset itself.
+    flash.SetAttachment(nullptr, {1.0f, 2.0f, 3.0f});
+    flash.Start(0);
+    EXPECT_FLOAT_EQ(flash.GetLastFlash().position.z, 3.0f);
+    Matrix44 m;
+    m.m[3][0] = 10.0f;
+    flash.SetAttachment(&m, {0.5f, 0.0f, 1.0f});
+    const uint64_t total = ParticleSystemShotgunMuzzleFlash::GetTotalStartCount();
+    for (int32_t variant : {0, 1, 2, 7, 1, 2, 0, 1}) {
+        // The attachment is followed as it moves.
+        m.m[3][1] = float(variant);
+        m_Clock.Reset(0.1 * variant);
+        const uint32_t draw = RandomR250Generator(GlobalRandomR250()).Next();
+        flash.Start(variant);
+        const ParticleSystemShotgunMuzzleFlash::Flash& last = flash.GetLastFlash();
+        EXPECT_EQ(last.variant, variant);
+        EXPECT_FLOAT_EQ(last.position.x, 10.5f);
+        EXPECT_FLOAT_EQ(last.position.y, float(variant));
+        EXPECT_DOUBLE_EQ(last.time, 0.1 * variant);
+        EXPECT_EQ(last.mirrorU, (draw & 1u) != 0);
+        EXPECT_EQ(last.mirrorV, (draw & 2u) != 0);
+    }
+    EXPECT_EQ(flash.GetStartCount(), 9u);
+    EXPECT_EQ(ParticleSystemShotgunMuzzleFlash::GetTotalStartCount(), total + 8);
 }
 
 }  // namespace

@@ -63,6 +63,13 @@ public:
                 "BriefingSpeechResourceName: { \"Cinderholt_Orders_Speech\" }", "BriefingSpeechResourceName: { \"\" }");
     }
 
+    // The player's own sounds (landing, steps, the shield's warnings) taken out of the copy, for a
+    // test that listens to the level's sounds alone: the player drops onto the ground as play
+    // begins.
+    void SilencePlayer() const {
+        std::filesystem::remove(Path() + "/OV/Globals/Scripts/Global_SFXPlayer.resources");
+    }
+
 private:
     TempFolder m_Folder;
 };

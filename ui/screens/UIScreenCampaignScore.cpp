@@ -35,13 +35,6 @@ constexpr uint32_t kCentred = 0x4A, kLeft = 0x49, kRight = 0x4C;
 
 constexpr const char* kDifficultyKeys[] = {"UI_DIFFICULTY_EASY", "UI_DIFFICULTY_NORMAL", "UI_DIFFICULTY_HARD"};
 
-// "%d" in the text becomes the count.
-std::wstring WithCount(std::wstring text, int32_t count) {
-    const size_t at = text.find(L"%d");
-    if (at != std::wstring::npos) text.replace(at, 2, std::to_wstring(count));
-    return text;
-}
-
 }  // namespace
 
 UIScreenCampaignScore::UIScreenCampaignScore() : UIScreen(kScreenId) {}
@@ -199,7 +192,7 @@ void UIScreenCampaignScore::Enter() {
     if (profile && level) ApplyResults(*profile, *level, levelScore);
     if (s_ExtrasUnlocked > 0) {
         const std::wstring message =
-            WithCount(GetUIText(s_ExtrasUnlocked == 1 ? "UI_UNLOCKED_EXTRAS_ONEOF" : "UI_UNLOCKED_EXTRAS_MANYOF"),
+            uiscreens::UnlockedMessage(GetUIText(s_ExtrasUnlocked == 1 ? "UI_UNLOCKED_EXTRAS_ONEOF" : "UI_UNLOCKED_EXTRAS_MANYOF"),
                       s_ExtrasUnlocked);
         auto widget = uiscreens::MakeText(id++, message, 512.0f, 458.4f, 0.7f, true, uiscreens::kCentredText);
         widget->text.SetColour(1.0f, 1.0f, 1.0f, 1.0f);

@@ -1,6 +1,7 @@
 #include "ui/screens/UIScreenHooks.h"
 
 #include "core/HookRegistry.h"
+#include "render/screen/ScreenSprite.h"
 
 namespace {
 
@@ -23,6 +24,10 @@ const HookTableDeclaration<UIScreenHooks> kScreenHooks("ui/screens/UIScreenHooks
                                                           {"setLevelStartRecord", &UIScreenHooks::setLevelStartRecord},
                                                           {"setRecordTotals", &UIScreenHooks::setRecordTotals},
                                                           {"levelFromSave", &UIScreenHooks::levelFromSave},
+                                                          {"saveGameByName", &UIScreenHooks::saveGameByName},
+                                                          {"selectSaveGame", &UIScreenHooks::selectSaveGame},
+                                                          {"devUser", &UIScreenHooks::devUser},
+                                                          {"creditsFolder", &UIScreenHooks::creditsFolder},
                                                           {"currentProfile", &UIScreenHooks::currentProfile},
                                                           {"listProfileNames", &UIScreenHooks::listProfileNames},
                                                           {"createProfile", &UIScreenHooks::createProfile},
@@ -38,6 +43,8 @@ const HookTableDeclaration<UIScreenHooks> kScreenHooks("ui/screens/UIScreenHooks
 
 // Refused: the profile operations' answer without the settings.
 constexpr int32_t kCreateRefused = 3;
+constexpr int32_t kSaveRefused = 1;
+constexpr int32_t kNoSuchSave = 3;
 
 }  // namespace
 
@@ -81,6 +88,16 @@ void SetRecordTotals(int32_t score, int32_t bugsKilled) {
 }
 bool LevelFromSave() {
     return Slot().levelFromSave && Slot().levelFromSave();
+}
+int32_t SaveGameByName(const std::string& name) {
+    return Slot().saveGameByName ? Slot().saveGameByName(name) : kSaveRefused;
+}
+int32_t SelectSaveGame(const std::string& fileName) {
+    return Slot().selectSaveGame ? Slot().selectSaveGame(fileName) : kNoSuchSave;
+}
+bool DevUser() { return Slot().devUser && Slot().devUser(); }
+std::string CreditsFolder() {
+    return Slot().creditsFolder ? Slot().creditsFolder() : UserInterfaceFolderPath() + "credits\\";
 }
 PlayerProfile* CurrentProfile() { return Slot().currentProfile ? Slot().currentProfile() : nullptr; }
 std::vector<std::string> ListProfileNames() {

@@ -36,6 +36,16 @@ struct UIScreenHooks {
     std::function<bool()> levelFromSave;
     // The campaign totals into that record, when the application keeps one.
     std::function<void(int32_t score, int32_t bugsKilled)> setRecordTotals;
+    // A full save of the running level under the name: 0 saved, 2 a save of that name exists
+    // (nothing is overwritten), another value a failure.
+    std::function<int32_t(const std::string& name)> saveGameByName;
+    // The saved game of that file name becomes the one the next level starts from, and its level
+    // the chosen one: 0 done, 3 no such save, 4 another profile's, another value unreadable.
+    std::function<int32_t(const std::string& fileName)> selectSaveGame;
+    // The run has the developer option ("-devuser").
+    std::function<bool()> devUser;
+    // The credits' pictures' folder, a full path ending in a separator.
+    std::function<std::string()> creditsFolder;
 
     // ---- Profiles ---------------------------------------------------------------------------
     // The current profile (the settings' first), or none.
@@ -82,6 +92,12 @@ void SetNewCampaign(bool value);
 void SetLevelStartRecord(int32_t levelId, int32_t difficulty, int32_t score, int32_t bugsKilled);
 void SetRecordTotals(int32_t score, int32_t bugsKilled);
 bool LevelFromSave();
+// Refused (1) and "no such save" (3) without the application.
+int32_t SaveGameByName(const std::string& name);
+int32_t SelectSaveGame(const std::string& fileName);
+bool DevUser();
+// The interface folder's "credits" folder without the application.
+std::string CreditsFolder();
 PlayerProfile* CurrentProfile();
 std::vector<std::string> ListProfileNames();
 int32_t CreateProfile(const std::string& name);

@@ -79,13 +79,6 @@ void SetGameSoundMuted(bool mute) {
     AudioManager::Instance().SetMusicMuted(mute);
 }
 
-// The first player's health, 0 without a live player.
-float PlayerHealth() {
-    Abstract* entity = GameSession::GetHost().GetFirstPlayerEntity();
-    auto* combatant = ObjectRegistry::Instance().FindLiveAs<AIEntity>(entity);
-    return combatant ? combatant->GetHealth() : 0.0f;
-}
-
 RenTextureVideoResource* VideoOf(const UIQuad& quad) {
     const TextureHandle* handle = quad.GetTexture();
     return handle ? dynamic_cast<RenTextureVideoResource*>(handle->GetTexture()) : nullptr;
@@ -119,7 +112,7 @@ void UIScreenMissionEnd::Enter() {
     GameSession* session = GameSession::GetCurrent();
     const PlayerProfile* profile = uiscreens::CurrentProfile();
     RegisterManager& results = *RegisterManager::Instance();
-    results.SetLevelResult(session ? static_cast<float>(session->GetClock().GetGameTime()) : 0.0f, PlayerHealth(),
+    results.SetLevelResult(session ? static_cast<float>(session->GetClock().GetGameTime()) : 0.0f, uiscreens::FirstPlayerHealth(),
                            session ? session->GetCampaignParTime() : 0.0f,
                            profile ? profile->GetDifficulty() : PlayerProfile::DIFFICULTY_NORMAL);
 

@@ -5,6 +5,8 @@
 #include "game/GameSession.h"
 #include "game/GameSessionHost.h"
 #include "game/objects/GameTime.h"
+#include "ai/AIEntity.h"
+#include "ui/screens/UIScreenSaveTexts.h"
 #include "resources/ResourceStringTable.h"
 #include "ui/UIDialog.h"
 #include "ui/UIManager.h"
@@ -112,6 +114,37 @@ std::unique_ptr<UIWidgetTextBox> MakeProfileInfoBox(int32_t id) {
                  kOpaque, kOpaque, kOpaque, kOpaque, kInfoSeconds);
     box->FinishSetup();
     return box;
+}
+
+std::wstring DifficultyText(int32_t difficulty) {
+    const char* key = DifficultyKey(difficulty);
+    return GetUIText("UI_DIFFICULTY") + L" " + (key ? GetUIText(key) : std::wstring());
+}
+
+std::wstring HealthText(float health) {
+    return GetUIText("UI_HEALTH") + L" " + std::to_wstring(HealthPercent(health)) + L"%";
+}
+
+std::wstring UnlockedMessage(std::wstring text, int32_t count) {
+    const size_t at = text.find(L"%d");
+    if (at != std::wstring::npos) text.replace(at, 2, std::to_wstring(count));
+    return text;
+}
+
+float FirstPlayerHealth() {
+    Abstract* entity = GameSession::GetHost().GetFirstPlayerEntity();
+    auto* combatant = ObjectRegistry::Instance().FindLiveAs<AIEntity>(entity);
+    return combatant ? combatant->GetHealth() : 0.0f;
+}
+
+std::unique_ptr<UIWidgetTexturedQuad> MakeSavePicture(int32_t id) {
+    auto picture = std::make_unique<UIWidgetTexturedQuad>(id);
+    UIQuad& quad = picture->GetQuad();
+    quad.SetRect(567.0f, 224.0f, 823.0f, 416.0f, 0.0f);
+    quad.SetColour(1.0f, 1.0f, 1.0f, 1.0f);
+    quad.SetTexCoords(0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f);
+    picture->FinishSetup();
+    return picture;
 }
 
 void PauseRunningClock() {

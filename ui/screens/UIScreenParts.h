@@ -73,6 +73,18 @@ std::unique_ptr<UIWidgetTexturedQuad> MakePanel(int32_t id, float x0, float y0, 
 // The profile screens' box of the interface's text "UI_PLAYER_PROFILE_TB1_INFO".
 std::unique_ptr<UIWidgetTextBox> MakeProfileInfoBox(int32_t id);
 
+// "UI_DIFFICULTY", a blank and the difficulty's name (nothing after the blank for a difficulty
+// other than 0, 1 or 2); "UI_HEALTH", a blank, the whole per cent of the fraction and "%".
+std::wstring DifficultyText(int32_t difficulty);
+std::wstring HealthText(float health);
+// The unlock message's text with its "%d" made the count.
+std::wstring UnlockedMessage(std::wstring text, int32_t count);
+// The first player's health fraction, 0 without a live player.
+float FirstPlayerHealth();
+// The save screens' picture: 256 x 192 centred on (695, 320), white, the whole texture, none
+// given yet.
+std::unique_ptr<UIWidgetTexturedQuad> MakeSavePicture(int32_t id);
+
 // Pauses the running session's clock when it runs (a menu shown over a game).
 void PauseRunningClock();
 // The current session's game paused or run again through its host, keeping no picture of the

@@ -13,19 +13,27 @@ UIScreenSound::~UIScreenSound() {
 }
 
 void UIScreenSound::Play(const std::string& resourceName) {
+    if (Take(resourceName)) PlayHeld(UIManager::kEffectPlayFlags);
+}
+
+bool UIScreenSound::Take(const std::string& resourceName) {
     Stop();
-    if (resourceName.empty()) return;
+    if (resourceName.empty()) return false;
     m_Resource.SetByName(resourceName);
     ResourceSound* resource = m_Resource.Get();
     if (!resource) {
         uiscreens::SayMissingOnce("sound", resourceName);
-        return;
+        return false;
     }
     m_Playable = resource->CreatePlayable();
-    if (!m_Playable) return;
+    if (!m_Playable) return false;
     // Heard while the game's groups are muted behind the menus.
     m_Playable->SetFrontEndSound(true);
-    AudioPlayableManager::Instance().Play(m_Playable, UIManager::kEffectPlayFlags, nullptr, 0);
+    return true;
+}
+
+void UIScreenSound::PlayHeld(uint32_t flags) {
+    if (AudioPlayable* playable = GetPlayable()) AudioPlayableManager::Instance().Play(playable, flags, nullptr, 0);
 }
 
 void UIScreenSound::Stop() {

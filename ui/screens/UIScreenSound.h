@@ -4,6 +4,7 @@
 // and a playable a level's end has already deleted is never touched.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "audio/ResourceSound.h"
@@ -21,6 +22,11 @@ public:
     // Holds the resource of that name and plays a new playable of it at once; silent when the
     // name gives no resource (said once a name) or the resource no playable.
     void Play(const std::string& resourceName);
+    // Holds the resource and makes its playable without playing it (for a sound played again
+    // and again, each time by PlayHeld); false when there is none.
+    bool Take(const std::string& resourceName);
+    // Plays the held playable (with the manager's play flags) when it still lives.
+    void PlayHeld(uint32_t flags);
     // Stops the playable, hands it back, then lets the resource go.
     void Stop();
     // A resource or a playable is held (what keeps a screen from starting it twice).

@@ -5,7 +5,9 @@
 #include "ui/screens/UIScreenBriefing.h"
 #include "ui/screens/UIScreenCampaignScore.h"
 #include "ui/screens/UIScreenDifficultySelect.h"
+#include "ui/screens/UIScreenLevelAttackScore.h"
 #include "ui/screens/UIScreenLevelLists.h"
+#include "ui/screens/UIScreenLoadGame.h"
 #include "ui/screens/UIScreenMainMenu.h"
 #include "ui/screens/UIScreenMissionEnd.h"
 #include "ui/screens/UIScreenOptions.h"
@@ -14,6 +16,7 @@
 #include "ui/screens/UIScreenOptionsPlayer.h"
 #include "ui/screens/UIScreenPause.h"
 #include "ui/screens/UIScreenProfiles.h"
+#include "ui/screens/UIScreenSaveGame.h"
 #include "ui/screens/UIScreenSingleplayer.h"
 #include "ui/screens/UIScreenStart.h"
 
@@ -51,6 +54,12 @@ std::unique_ptr<UIScreen> OfferUIScreen(int32_t id, bool) {
             return std::make_unique<UIScreenCampaignScore>();
         case UIScreenPause::kScreenId:
             return std::make_unique<UIScreenPause>();
+        case UIScreenLevelAttackScore::kScreenId:
+            return std::make_unique<UIScreenLevelAttackScore>();
+        case UIScreenLoadGame::kScreenId:
+            return std::make_unique<UIScreenLoadGame>();
+        case UIScreenSaveGame::kScreenId:
+            return std::make_unique<UIScreenSaveGame>();
         case UIScreenMissionEnd::kScreenId:
             return std::make_unique<UIScreenMissionEnd>();
         default:

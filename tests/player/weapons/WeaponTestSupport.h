@@ -69,6 +69,21 @@ public:
     bool crouching = false;
 };
 
+// A weapon class's animations: one variant per set of the given length (a set left out plays
+// nothing), kept in the store until the next call.
+inline void SetClassAnimLengths(AIWeaponClassData& data, const std::map<eAIWeaponAnimSet, float>& lengths,
+                                std::vector<std::unique_ptr<Animation>>& store) {
+    store.clear();
+    for (auto& list : data.anims) list.clear();
+    for (auto [set, length] : lengths) {
+        auto anim = std::make_unique<Animation>();
+        anim->SetLength(length);
+        data.anims[set].push_back(anim.get());
+        store.push_back(std::move(anim));
+    }
+    data.setsBound = true;
+}
+
 // A weapon of one variant per set, each of a known length; a magazine of bullets.
 class TestWeapon : public AIWeapon {
     PQ_DECLARE_CLASS(TestWeapon)
@@ -81,15 +96,7 @@ public:
     // The class's animations: set -> length (a set left out plays nothing).
     static void SetAnimLengths(const std::map<eAIWeaponAnimSet, float>& lengths) {
         static std::vector<std::unique_ptr<Animation>> made;
-        made.clear();
-        for (auto& list : Data().anims) list.clear();
-        for (auto [set, length] : lengths) {
-            auto anim = std::make_unique<Animation>();
-            anim->SetLength(length);
-            Data().anims[set].push_back(anim.get());
-            made.push_back(std::move(anim));
-        }
-        Data().setsBound = true;
+        SetClassAnimLengths(Data(), lengths, made);
     }
     static AIWeaponClassData& Data() {
         static AIWeaponClassData data("USETESTWEAPON", "PICKUPTESTWEAPON", {});

@@ -1,0 +1,113 @@
+// The ammunition pickups and the electric fence in the running program: headless runs of copies
+// of the sample level whose save at the end shows what they did to the player.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "packages/CompressedScript.h"
+#include "packages/File.h"
+#include "tests/entry/GameProcess.h"
+#include "tests/support/SampleDataCopy.h"
+#include "tests/support/TempFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kInstances = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances";
+
+// The text of one object of a saved state, from its name to the next object.
+std::string SavedObject(const std::string& state, const std::string& name) {
+    const size_t at = state.find("__GUID: { \"" + name + "\" }");
+    if (at == std::string::npos) return {};
+    const size_t end = state.find("\nclass_", at);
+    return state.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+// The whole number a property of the object's text holds; -1 when it has none.
+long SavedNumber(const std::string& object, const std::string& property) {
+    const std::string key = property + ": { \"";
+    const size_t at = object.find(key);
+    return at == std::string::npos ? -1 : std::stol(object.substr(at + key.size()));
+}
+
+class PickupsRunTest : public ::testing::Test {
+protected:
+    // The level of the copy played by the program on its own (its 120 frames, no input); the
+    // state it saved as it left.
+    // With a script, the run is played by it as a player would (its briefing waits for Return).
+    std::string PlayAndSave(const SampleDataCopy& data, const std::string& script = "") {
+        const std::string home = m_Home.Path();
+        fs::create_directories(home + "/home");
+        std::vector<std::pair<std::string, std::string>> environment = {{"HOME", home + "/home"},
+                                                                         {"TOLVENAR_DATA_ROOT", data.Path()},
+                                                                         {"TOLVENAR_DOCUMENTS", home + "/Documents"},
+                                                                         {"TOLVENAR_RUNTIME_DIR", home},
+                                                                         {"TOLVENAR_GFX", "recording"},
+                                                                         {"TOLVENAR_AUDIO", "headless"},
+                                                                         {"TOLVENAR_SAVE_GAME", "AtTheEnd"}};
+        if (!script.empty()) {
+            std::ofstream(home + "/input.txt") << script;
+            environment.push_back({"TOLVENAR_INPUT_SCRIPT", home + "/input.txt"});
+        }
+        const GameRun run = RunGameProcess(data.Path(), {"--headless", "-l", "Level_Cinderholt"}, environment);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        FileDataRef state = OpenCompressedScript(home + "/Documents/Tolvenar/OVS/Saves/AtTheEnd");
+        if (!state) return {};
+        return std::string(reinterpret_cast<const char*>(state->GetData()), state->GetSize());
+    }
+    TempFolder m_Home{"pickupsrun"};
+};
+
+// The player leaves the briefing, waits for the opening to hand it the view, then walks the four
+// paces from its start to the crate ahead of it and stands against it: every serving moves
+// "PickupNumber" bullets from the crate's stock of 300 into the player's reserve of 300.
+TEST_F(PickupsRunTest, ThePlayerWalksToTheSupplyCrateAndItsServingsAreInTheSave) {
+    SampleDataCopy data("cratecopy");
+    data.SilenceWardensChatter();
+    const std::string state = PlayAndSave(data, "600 keyboard 28 press\n650 keyboard 28 release\n"
+                                                "31000 keyboard 17 press\n34000 keyboard 17 release\n"
+                                                "36000 keyboard 17 release\n");
+    const std::string crate = SavedObject(state, "Cinderholt_SupplyCrate");
+    const std::string player = SavedObject(state, "AIPlayer_0001");
+    ASSERT_FALSE(crate.empty()) << state.size();
+    ASSERT_FALSE(player.empty());
+    const long left = SavedNumber(crate, "TotalAmmo");
+    const long bullets = SavedNumber(player, "Bullet");
+    std::printf("[ crate   ] the crate kept %ld of 300 bullets, the player holds %ld\n", left, bullets);
+    ASSERT_GE(left, 0);
+    EXPECT_LT(left, 300) << "the crate served";
+    EXPECT_EQ((300 - left) % 100, 0) << "whole servings of 100";
+    EXPECT_EQ(bullets - 300, 300 - left) << "what the crate gave, the player holds";
+}
+// The shaft's fence in the level as it stands: both posts on at rest in their on pose, and the
+// fence testing its gap all through the run, its next test due within a test's delay of the end.
+TEST_F(PickupsRunTest, TheShaftFenceTestsItsGapThroughTheRun) {
+    SampleDataCopy data("fencecopy");
+    const std::string state = PlayAndSave(data);
+    const std::string fence = SavedObject(state, "Cinderholt_ShaftFence");
+    ASSERT_FALSE(fence.empty()) << state.size();
+    EXPECT_NE(fence.find("Active: { \"1\" }"), std::string::npos) << fence;
+    const std::string key = "m_CheckTime: { \"";
+    const size_t at = fence.find(key);
+    ASSERT_NE(at, std::string::npos) << fence;
+    const double checkTime = std::stod(fence.substr(at + key.size()));
+    const size_t clock = state.find("GameTime: { \"");
+    ASSERT_NE(clock, std::string::npos);
+    const double end = std::stod(state.substr(clock + 13));
+    std::printf("[ fence   ] the run ended at %.2f s, the fence's next test was due at %.2f s\n", end, checkTime);
+    EXPECT_GT(end, 1.0);
+    EXPECT_GE(checkTime, end - 0.01);
+    EXPECT_LE(checkTime, end + 0.11);
+    for (const char* post : {"Cinderholt_FencePostWest", "Cinderholt_FencePostEast"}) {
+        const std::string saved = SavedObject(state, post);
+        EXPECT_NE(saved.find("On: { \"1\" }"), std::string::npos) << saved;
+        EXPECT_NE(saved.find("GetIsActive: { \"0\" }"), std::string::npos) << saved;
+    }
+}
+
+}  // namespace
