@@ -591,34 +591,51 @@ bool WriteModel(const fs::path& folder, const std::string& name, const std::stri
 }  // namespace
 
 // The warden: a low skinned soldier of our own, five boxes on four bones: the legs on the root,
-// the body and the head on the spine, a fist on the left hand and the carbine's grip on the gun
-// bone. The bones carry the names the soldiers' code looks for.
+// the body and the head on the spine, a fist on the left hand (one skinned mesh, "Grunt_skin")
+// and the carbine's grip on the gun bone (a second one, "mortia_gun"). The compiler names a
+// skin's bones after its mesh's frame and the bone's frame, so the compiled bones carry the
+// names the soldiers' code looks for: "Grunt_skin_Child_Bip01_Spine",
+// "Grunt_skin_Child_Bip01_L_Hand" and "mortia_gun_Child".
 struct WardenBone {
     const char* name;
     Vec at;  // the bone's place in the model (its frames are nested: root > spine > hand, gun)
 };
 const WardenBone kWardenBones[] = {
     {"Warden_Root", {0.0f, 0.0f, 0.0f}},
-    {"Grunt_skin_Child_Bip01_Spine", {0.0f, 1.0f, 0.0f}},
-    {"Grunt_skin_Child_Bip01_L_Hand", {-0.35f, 1.3f, 0.3f}},
-    {"mortia_gun_Child", {0.3f, 1.3f, 0.35f}},
+    {"Child_Bip01_Spine", {0.0f, 1.0f, 0.0f}},
+    {"Child_Bip01_L_Hand", {-0.35f, 1.3f, 0.3f}},
+    {"Child", {0.3f, 1.3f, 0.35f}},
 };
 
+// The gun bone is turned as the soldiers' grip expects of a hand: its x axis points back, its y
+// axis to the left and its z axis up (a lean of -90 degrees about x, then a turn of 90 about y),
+// so that the weapon placed on it points where the soldier faces.
+std::string GunBoneMatrix(Vec at) {
+    return "0.0,0.0,-1.0,0.0,-1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0," + F(at.x) + "," + F(at.y) + "," + F(at.z) +
+           ",1.0;;";
+}
+// The inverse of the gun bone's place in the model at rest (turned, at the point).
+std::string GunBoneOffset(Vec at) {
+    return "0.0,-1.0,0.0,0.0,0.0,0.0,1.0,0.0,-1.0,0.0,0.0,0.0," + F(at.z) + "," + F(at.x) + "," + F(-at.y) +
+           ",1.0;;";
+}
+constexpr float kGunLean = -1.5707964f;
+constexpr float kGunTurn = 1.5707964f;
+
 std::string Warden() {
-    Box b;
     struct Piece {
         int bone;
         Vec lo, hi;
     };
-    const Piece pieces[] = {
+    const Piece body[] = {
         {0, {-0.25f, 0.0f, -0.15f}, {0.25f, 1.0f, 0.15f}},    // legs
         {1, {-0.3f, 1.0f, -0.18f}, {0.3f, 1.6f, 0.18f}},      // body
         {1, {-0.12f, 1.6f, -0.12f}, {0.12f, 1.88f, 0.12f}},   // head
         {2, {-0.42f, 1.22f, 0.22f}, {-0.28f, 1.36f, 0.38f}},  // left fist
-        {3, {0.25f, 1.2f, 0.1f}, {0.35f, 1.4f, 0.9f}},        // carbine grip and barrel
     };
-    for (const Piece& p : pieces) AddBox(b, p.lo, p.hi);
-    std::vector<uint32_t> faceMaterial(b.quads.size() / 4, 0);
+    const Piece gun[] = {
+        {3, {0.25f, 1.2f, 0.1f}, {0.35f, 1.4f, 0.9f}},  // carbine grip and barrel
+    };
     std::ostringstream out;
     out << kHeader << ExporterHeader();
     const Vec spine = kWardenBones[1].at;
@@ -626,31 +643,45 @@ std::string Warden() {
         const Vec at = kWardenBones[bone].at;
         return bone >= 2 ? Vec{at.x - spine.x, at.y - spine.y, at.z - spine.z} : (bone == 1 ? spine : at);
     };
+    // One skinned mesh in a frame of its own: the pieces, each box on its bone.
+    auto skin = [&](const char* frame, const char* mesh, const Piece* pieces, size_t count) {
+        Box b;
+        for (size_t p = 0; p < count; ++p) AddBox(b, pieces[p].lo, pieces[p].hi);
+        std::vector<uint32_t> faceMaterial(b.quads.size() / 4, 0);
+        std::vector<int> bones;
+        for (size_t p = 0; p < count; ++p)
+            if (std::find(bones.begin(), bones.end(), pieces[p].bone) == bones.end()) bones.push_back(pieces[p].bone);
+        out << " Frame " << frame << " {\n  FrameTransformMatrix { " << Identity() << " }\n";
+        WriteMesh(out, mesh, b, faceMaterial);
+        WriteMaterialList(out, faceMaterial,
+                          "  Material WardenCloth { 0.35;0.38;0.3;1.0;; 8.0; 0.1;0.1;0.1;; 0.0;0.0;0.0;;\n"
+                          "   TextureFilename { \"ArmSleeve.tga\"; }\n  }\n",
+                          1);
+        out << " XSkinMeshHeader { 1; 1; " << bones.size() << "; }\n";
+        for (int bone : bones) {
+            std::vector<uint32_t> vs;
+            for (size_t p = 0; p < count; ++p)
+                if (pieces[p].bone == bone)
+                    for (uint32_t v = 0; v < 24; ++v) vs.push_back(uint32_t(p * 24 + v));
+            const Vec at = kWardenBones[bone].at;
+            out << " SkinWeights {\n  \"" << kWardenBones[bone].name << "\";\n  " << vs.size() << ";\n  ";
+            for (size_t i = 0; i < vs.size(); ++i) out << vs[i] << (i + 1 == vs.size() ? ";\n  " : ",");
+            for (size_t i = 0; i < vs.size(); ++i) out << "1.000000" << (i + 1 == vs.size() ? ";\n  " : ",");
+            out << (bone == 3 ? GunBoneOffset(at) : Translate(-at.x, -at.y, -at.z)) << "\n }\n";
+        }
+        out << "}\n }\n";
+    };
     out << "Frame Warden_Root {\n FrameTransformMatrix { " << Identity() << " }\n";
-    out << " Frame Grunt_skin_Child_Bip01_Spine {\n  FrameTransformMatrix { " << Translate(local(1).x, local(1).y, local(1).z)
-        << " }\n";
-    for (int bone = 2; bone < 4; ++bone)
-        out << "  Frame " << kWardenBones[bone].name << " {\n   FrameTransformMatrix { "
-            << Translate(local(bone).x, local(bone).y, local(bone).z) << " }\n  }\n";
+    out << " Frame " << kWardenBones[1].name << " {\n  FrameTransformMatrix { "
+        << Translate(local(1).x, local(1).y, local(1).z) << " }\n";
+    out << "  Frame " << kWardenBones[2].name << " {\n   FrameTransformMatrix { "
+        << Translate(local(2).x, local(2).y, local(2).z) << " }\n  }\n";
+    out << "  Frame " << kWardenBones[3].name << " {\n   FrameTransformMatrix { " << GunBoneMatrix(local(3))
+        << " }\n  }\n";
     out << " }\n";
-    WriteMesh(out, "WardenMesh", b, faceMaterial);
-    WriteMaterialList(out, faceMaterial,
-                      "  Material WardenCloth { 0.35;0.38;0.3;1.0;; 8.0; 0.1;0.1;0.1;; 0.0;0.0;0.0;;\n"
-                      "   TextureFilename { \"ArmSleeve.tga\"; }\n  }\n",
-                      1);
-    out << " XSkinMeshHeader { 1; 1; 4; }\n";
-    for (int bone = 0; bone < 4; ++bone) {
-        std::vector<uint32_t> vs;
-        for (size_t p = 0; p < std::size(pieces); ++p)
-            if (pieces[p].bone == bone)
-                for (uint32_t v = 0; v < 24; ++v) vs.push_back(uint32_t(p * 24 + v));
-        const Vec at = kWardenBones[bone].at;
-        out << " SkinWeights {\n  \"" << kWardenBones[bone].name << "\";\n  " << vs.size() << ";\n  ";
-        for (size_t i = 0; i < vs.size(); ++i) out << vs[i] << (i + 1 == vs.size() ? ";\n  " : ",");
-        for (size_t i = 0; i < vs.size(); ++i) out << "1.000000" << (i + 1 == vs.size() ? ";\n  " : ",");
-        out << Translate(-at.x, -at.y, -at.z) << "\n }\n";
-    }
-    out << "}\n}\n";
+    skin("Grunt_skin", "WardenMesh", body, std::size(body));
+    skin("mortia_gun", "WardenGunMesh", gun, std::size(gun));
+    out << "}\n";
     return out.str();
 }
 
@@ -666,12 +697,13 @@ struct WardenMove {
     float lean;     // the spine's lean forward (negative: back), radians at the middle
     float fist;     // the fist's rise at the middle
     bool hold;      // held at the end (a death) rather than coming back
+    bool steady = false;  // the pose held from start to end (an aim the fire blend weighs)
 };
 
 std::string WardenClip(const WardenMove& m) {
     std::ostringstream out;
-    out << "xof 0303txt 0032\nFrame Warden_Root {\n Frame Grunt_skin_Child_Bip01_Spine {\n"
-        << "  Frame Grunt_skin_Child_Bip01_L_Hand {\n  }\n  Frame mortia_gun_Child {\n  }\n }\n}\n";
+    out << "xof 0303txt 0032\nFrame Warden_Root {\n Frame " << kWardenBones[1].name << " {\n  Frame "
+        << kWardenBones[2].name << " {\n  }\n  Frame " << kWardenBones[3].name << " {\n  }\n }\n}\n";
     out << "AnimationSet Warden_" << m.name << " {\n";
     const int ticks = int(m.seconds * 4800.0f + 0.5f);
     const Vec spine = kWardenBones[1].at;
@@ -696,6 +728,7 @@ std::string WardenClip(const WardenMove& m) {
     };
     // 0 .. 1 .. 0 over the clip, eased; a held move stays at 1 from the middle on.
     auto swell = [&](float t) {
+        if (m.steady) return 1.0f;
         const float u = m.hold ? std::min(1.0f, 2.0f * t) : t;
         return m.hold ? 0.5f - 0.5f * std::cos(u * 3.14159265f) : 0.5f - 0.5f * std::cos(u * 2.0f * 3.14159265f);
     };
@@ -706,7 +739,7 @@ std::string WardenClip(const WardenMove& m) {
         const Vec at = kWardenBones[2].at;
         return Vec{at.x - spine.x, at.y - spine.y + m.fist * swell(t), at.z - spine.z};
     });
-    bone(3, [&](float) { return Vec{0.0f, 0.0f, 0.0f}; }, [&](float) {
+    bone(3, [&](float) { return Vec{kGunLean, kGunTurn, 0.0f}; }, [&](float) {
         const Vec at = kWardenBones[3].at;
         return Vec{at.x - spine.x, at.y - spine.y, at.z - spine.z};
     });
@@ -721,11 +754,13 @@ const WardenMove kWardenMoves[] = {
     {"TurnLeft", 1.0f, 0.0f, 0.0f, 0.8f, 0.0f, 0.0f, false},
     {"TurnRight", 1.0f, 0.0f, 0.0f, -0.8f, 0.0f, 0.0f, false},
     {"Alert", 2.0f, 0.0f, 0.0f, 0.0f, 0.15f, 0.05f, false},
-    {"FireMid", 0.5f, 0.0f, 0.0f, 0.0f, 0.1f, 0.0f, false},
-    {"FireLeft", 0.5f, 0.0f, 0.0f, 0.4f, 0.1f, 0.0f, false},
-    {"FireRight", 0.5f, 0.0f, 0.0f, -0.4f, 0.1f, 0.0f, false},
-    {"FireUp", 0.5f, 0.0f, 0.0f, 0.0f, -0.35f, 0.0f, false},
-    {"FireDown", 0.5f, 0.0f, 0.0f, 0.0f, 0.35f, 0.0f, false},
+    // The aims: held turns and leans of 45 degrees at full weight, as far as the fire blend
+    // weighs a target off to the side, above or below.
+    {"FireMid", 0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, false, true},
+    {"FireLeft", 0.5f, 0.0f, 0.0f, 0.7853982f, 0.0f, 0.0f, false, true},
+    {"FireRight", 0.5f, 0.0f, 0.0f, -0.7853982f, 0.0f, 0.0f, false, true},
+    {"FireUp", 0.5f, 0.0f, 0.0f, 0.0f, 0.7853982f, 0.0f, false, true},
+    {"FireDown", 0.5f, 0.0f, 0.0f, 0.0f, -0.7853982f, 0.0f, false, true},
     {"Walk", 1.0f, 0.06f, 0.0f, 0.0f, 0.05f, 0.0f, false},
     {"Run", 0.6f, 0.12f, 0.0f, 0.0f, 0.2f, 0.0f, false},
     {"Die", 1.5f, 0.0f, 1.5f, 0.0f, -0.3f, 0.0f, true},

@@ -467,7 +467,7 @@ void AIHuman::DropAmmoBundles() {
     const Vec3 centre = (box.GetMin() + box.GetMax()) * 0.5f;
     for (int i = 0; i < count; ++i) {
         ModelDetailDynamic* bundle = hooks.createAmmoBundle(resource);
-        if (!bundle) return;
+        if (!bundle) continue;
         Matrix44 placed = MatrixIdentity();
         SetTranslation(placed, centre);
         bundle->SetMatrix(placed);

@@ -102,7 +102,8 @@ void AIHuman::Process() {
         }
     }
     Matrix44 world;
-    auto* carrier = dynamic_cast<MatrixAccess*>(m_pAttachMatrixObject.Get());
+    // The kept references are looked up only when set: most frames ride on nothing.
+    auto* carrier = m_pAttachMatrixObject.IsSet() ? dynamic_cast<MatrixAccess*>(m_pAttachMatrixObject.Get()) : nullptr;
     if (carrier) {
         world = static_cast<const MatrixAccess*>(carrier)->GetMatrix();
         const Vec3 offset = Vec3TransformNormal(m_vAttachOffset, world);
@@ -113,8 +114,8 @@ void AIHuman::Process() {
     SetMatrix(world);
     m_mEyeMatrix = world;
     for (int c = 0; c < 3; ++c) m_mEyeMatrix.m[3][c] += world.m[1][c] * kEyeHeight;
-    if (AIWeapon* weapon = GetActiveWeapon(); weapon && GetAlertState() == AIALERT_ATTACK)
-        SetTranslation(m_mEyeMatrix, weapon->GetPosition());
+    if (GetAlertState() == AIALERT_ATTACK)
+        if (AIWeapon* weapon = GetActiveWeapon()) SetTranslation(m_mEyeMatrix, weapon->GetPosition());
 }
 
 // ---- Aim points ----------------------------------------------------------------------------------

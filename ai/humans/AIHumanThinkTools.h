@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ai/AIEntityGeometry.h"
 #include "ai/AIRules.h"
 #include "platform/math/Math.h"
 
@@ -69,9 +70,7 @@ inline float Tune(int index) {
 using airules::Fraction;
 using airules::Now;
 
-inline Vec3 Row(const Matrix44& m, int r) {
-    return {m.m[r][0], m.m[r][1], m.m[r][2]};
-}
+using aigeometry::Row;
 
 inline void SetTranslation(Matrix44& m, const Vec3& p) {
     m.m[3][0] = p.x;

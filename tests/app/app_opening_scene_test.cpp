@@ -509,6 +509,76 @@ TEST(OpeningSceneRunTest, TheWardensChatAtTheWellAndTheSquadMarchesToTheShaftMou
     EXPECT_NE(Block(state, "Cinderholt_ShaftMouth_Arrival").find("TimesToTrigger: { \"0\" }"), std::string::npos);
 }
 
+// The wardens at the well against a baby plasma bug the copy puts on the square 30 south of them
+// (the level's own brood keeps to the mine): they spot it, turn to face it within the fire
+// blend's reach and fire their carbines at it, the primary report heard in the mix (the level's
+// own sounds silenced).
+TEST(OpeningSceneRunTest, TheWardensSpotTurnToAndFireAtABugOnTheSquare) {
+    TempFolder home("wardensfight");
+    SampleDataCopy data("wardensfightdata");
+    const std::string path = data.Path() + "/OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances";
+    std::string instances = data.Read("OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances");
+    const Vec3 bugAt{24, 0, -2};
+    instances += R"(
+class_AIBugBabyPlasma:
+{
+	__GUID: { "Cinderholt_SquareBug" }
+	Position:
+	{
+		x: { "24" }
+		y: { "0" }
+		z: { "-2" }
+	}
+	Angle:
+	{
+		Heading: { "0" }
+	}
+	AIEntity:
+	{
+		Active: { "1" }
+	}
+}
+)";
+    std::ofstream(path, std::ios::trunc) << instances;
+    const std::string resources = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.resources";
+    for (const char* volume : {"0.8", "0.6", "1", "0.4", "0.5"})
+        data.Replace(resources, std::string("Default Volume: { \"") + volume + "\" }", "Default Volume: { \"0\" }");
+
+    const GameRun run = RunHeadlessGame(home, data, 12000, true, "WardensFight");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    FileDataRef saved = OpenCompressedScript(home.Path() + "/Documents/Tolvenar/OVS/Saves/WardensFight");
+    ASSERT_TRUE(saved) << run.output;
+    const std::string state(reinterpret_cast<const char*>(saved->GetData()), saved->GetSize());
+    saved.Reset();
+    for (const char* warden : {"Cinderholt_Warden_1", "Cinderholt_Warden_2", "Cinderholt_Warden_3"}) {
+        SCOPED_TRACE(warden);
+        const std::string soldier = Block(state, warden);
+        ASSERT_FALSE(soldier.empty());
+        EXPECT_NE(soldier.find("AlertState: { \"AIALERT_ATTACK\" }"), std::string::npos);
+        EXPECT_NE(soldier.find("Target: { \"Cinderholt_SquareBug\" }"), std::string::npos);
+        // Facing the bug: the heading (degrees) within 45 of the way to it.
+        const Vec3 at = Point(soldier, "Position");
+        const double heading = Number(soldier, "Heading", soldier.find("Angle:"));
+        const double want = std::atan2(bugAt.x - at.x, bugAt.z - at.z) * 180.0 / 3.14159265358979;
+        double off = std::fmod(std::fabs(heading - want), 360.0);
+        off = std::min(off, 360.0 - off);
+        EXPECT_LT(off, 45.0) << heading << " against " << want;
+    }
+    // The carbines fire at it: their weapons firing at the bug, and the report in the mix.
+    size_t firing = 0;
+    for (size_t at = state.find("m_pTarget: { \"Cinderholt_SquareBug\" }"); at != std::string::npos;
+         at = state.find("m_pTarget: { \"Cinderholt_SquareBug\" }", at + 1))
+        ++firing;
+    EXPECT_GE(firing, 3u);  // the wardens', and the sergeant's at the watch
+    const std::vector<int16_t> mix = testsupport::WavSamples(home.Path() + "/run.wav");
+    const std::vector<int16_t> shot = testsupport::WavSamples(
+        std::string(ENGINE_SOURCE_DIR) + "/data/OV/Globals/Sounds/FX/Weapons/carbine_shot_primary.wav");
+    ASSERT_GT(shot.size(), size_t(0));
+    const Found found = FindLine(mix, std::vector<double>(shot.begin(), shot.end()));
+    std::printf("[  wardens] a carbine report at %.2f s, match %.2f\n", double(found.frame) / kMixRate, found.match);
+    EXPECT_GT(found.match, 0.5);
+}
+
 // The opening starts the bellows' group: each chimney sends one at once and the first to spawn
 // again closes the wave of three a second or two later. The save the headless run leaves holds
 // the three copies in the group and the group still spawning, its next member id 3.

@@ -19,6 +19,8 @@
 #include "tests/audio/SilentPlayable.h"
 #include "models/ModelAttachedParticles.h"
 #include "models/ModelDetailDynamic.h"
+#include "models/ResourceObjectAnimation.h"
+#include "models/animation/Animation.h"
 #include "models/ResourceObjectModel.h"
 #include "models/ShaderParams.h"
 #include "models/WorldObjectModel.h"
@@ -195,6 +197,20 @@ protected:
         return dynamic_cast<T*>(ObjectRegistry::Instance().FindByName(name));
     }
 
+    // A model with the named animation sets (by role), each with one clip of the length.
+    static ResourceObjectModel* ModelWithSets(const std::string& name, const std::vector<std::string>& roles,
+                                              float length = 1.0f) {
+        ResourceObjectModel* model = MakeModel(name);
+        for (const std::string& role : roles) {
+            auto* clip = new ResourceObjectAnimation;
+            clip->SetName(name + "_" + role + "_Clip");
+            clip->GetPlayback().SetLength(length);
+            Load(ScriptObject("ResourceObjectAnimationSet", name + "_" + role,
+                              "\tAnimation Type: { \"" + role + "\" }\n\tAnimations: { [ \"" + clip->GetName() +
+                                  "\" ] }\n\tRef_Model: { \"" + name + "\" }\n"));
+        }
+        return model;
+    }
     // A model resource, named, with a render model of the box.
     static ResourceObjectModel* MakeModel(const std::string& name, RenModel* render = nullptr) {
         auto* model = new ResourceObjectModel;

@@ -66,20 +66,6 @@ protected:
         return human;
     }
     static inline std::vector<AIHuman*> s_Loaded;
-    // A model with the named animation sets, each with one clip of the length.
-    static ResourceObjectModel* ModelWithSets(const std::string& name, const std::vector<std::string>& roles,
-                                              float length = 1.0f) {
-        ResourceObjectModel* model = MakeModel(name);
-        for (const std::string& role : roles) {
-            auto* clip = new ResourceObjectAnimation;
-            clip->SetName(name + "_" + role + "_Clip");
-            clip->GetPlayback().SetLength(length);
-            Load(ScriptObject("ResourceObjectAnimationSet", name + "_" + role,
-                              "\tAnimation Type: { \"" + role + "\" }\n\tAnimations: { [ \"" + clip->GetName() +
-                                  "\" ] }\n\tRef_Model: { \"" + name + "\" }\n"));
-        }
-        return model;
-    }
     static void Character(const std::string& name, const char* type, const std::string& model) {
         Load(ScriptObject("ResourceHumanCharacter", name,
                           "\tHumanType: { \"" + std::string(type) + "\" }\n\tModel: { \"" + model + "\" }\n"));

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/AIAnimation.h"
 #include "ai/humans/AIHuman.h"
 #include "ai/humans/AISquad.h"
 #include "ai/humans/ResourceHumanCharacter.h"
@@ -22,6 +23,8 @@
 #include "core/PQVariableList.h"
 #include "core/RandomR250.h"
 #include "game/objects/GameTime.h"
+#include "models/ResourceObjectAnimation.h"
+#include "models/ResourceObjectAnimationSet.h"
 #include "packages/tuning/TuningDataManager.h"
 #include "tests/ai/AITestEntity.h"
 #include "tests/models/ModelsSupport.h"
@@ -56,6 +59,8 @@ class SquadTest : public ModelsTest {
 protected:
     void SetUp() override {
         ModelsTest::SetUp();
+        // Clips loaded by a test play as the soldiers' animations.
+        SetPlaybackAnimationHooks(AIAnimation::GetPlaybackHooks());
         m_Phase = ObjectRegistry::Instance().GetPhase();
         SeedRandomR250();
         s_RealTime = 0;
@@ -80,6 +85,7 @@ protected:
         GameTime::SetRealTimeSource(nullptr);
         TuningDataManager::DestroyInstance();
         ModelsTest::TearDown();
+        SetPlaybackAnimationHooks({});
     }
 
     static long double RealTime() { return s_RealTime; }
@@ -111,6 +117,10 @@ protected:
         return human;
     }
     AISquad* Squad() { return Keep(new AISquad); }
+    static void Character(const std::string& name, const char* type, const std::string& model) {
+        Load(ScriptObject("ResourceHumanCharacter", name,
+                          "\tHumanType: { \"" + std::string(type) + "\" }\n\tModel: { \"" + model + "\" }\n"));
+    }
 
     // A medic voice whose bank has one line for each category.
     void MakeVoice(const std::vector<std::pair<int32_t, const char*>>& categories) {

@@ -33,8 +33,12 @@ TEST(WardenSampleTest, TheBodyIsSkinnedOnTheBonesTheSoldiersLookFor) {
         for (XFileFrame* child = frame->m_pFirstChild; child; child = child->m_pSibling) walk(child);
     };
     walk(model.GetRootFrame());
-    for (const char* bone : {"Grunt_skin_Child_Bip01_Spine", "mortia_gun_Child", "Grunt_skin_Child_Bip01_L_Hand"})
-        EXPECT_NE(std::find(frames.begin(), frames.end(), bone), frames.end()) << bone;
+    // The compiler names a skin's bones after its mesh's frame and the bone's frame: the body's
+    // skin "Grunt_skin" on "Child_Bip01_Spine" and "Child_Bip01_L_Hand", the gun's "mortia_gun"
+    // on "Child" give the bones "Grunt_skin_Child_Bip01_Spine", "Grunt_skin_Child_Bip01_L_Hand"
+    // and "mortia_gun_Child" the soldiers look for.
+    for (const char* frame : {"Grunt_skin", "mortia_gun", "Child_Bip01_Spine", "Child_Bip01_L_Hand", "Child"})
+        EXPECT_NE(std::find(frames.begin(), frames.end(), frame), frames.end()) << frame;
     for (const char* clip : {"Idle", "Attract", "TurnLeft", "TurnRight", "Alert", "FireMid", "FireLeft", "FireRight",
                              "FireUp", "FireDown", "Walk", "Run", "Die", "Hurt", "Salute", "Dropship"}) {
         const std::string bytes = ReadSample(std::string("Warden_") + clip + ".x");
