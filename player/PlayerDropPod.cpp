@@ -5,10 +5,10 @@
 #include <cmath>
 #include <vector>
 
+#include "ai/AIRules.h"
 #include "audio/AudioPlayable.h"
 #include "audio/AudioPlayableManager.h"
 #include "audio/ResourceSound.h"
-#include "core/RandomR250.h"
 #include "game/objects/GameTime.h"
 #include "models/CameraShake.h"
 #include "models/ModelDetailDynamic.h"
@@ -29,11 +29,6 @@ constexpr float kPodPitch = 0.5235988f;
 // One shake lasts a frame; the next frame makes the next.
 constexpr double kShakeSpan = 0.001;
 constexpr int32_t kSoundPriority = 5;
-// A value of the R250 generator as a fraction in [0, 1).
-float Fraction() {
-    return float(double(RandomR250()) / 4294967296.0);
-}
-
 bool HasBounds(const AABoundingBox& box) {
     const Vec3 min = box.GetMin();
     const Vec3 max = box.GetMax();
@@ -99,9 +94,9 @@ void AIPlayer::UpdateDropPod(double now, float /*dt*/) {
             const Vec3 min = box.GetMin();
             const Vec3 max = box.GetMax();
             // In the middle half of the box on each axis, drawn x, y, z in that order.
-            point.x = min.x + (0.25f + 0.5f * Fraction()) * (max.x - min.x);
-            point.y = min.y + (0.25f + 0.5f * Fraction()) * (max.y - min.y);
-            point.z = min.z + (0.25f + 0.5f * Fraction()) * (max.z - min.z);
+            point.x = min.x + (0.25f + 0.5f * float(airules::Fraction())) * (max.x - min.x);
+            point.y = min.y + (0.25f + 0.5f * float(airules::Fraction())) * (max.y - min.y);
+            point.z = min.z + (0.25f + 0.5f * float(airules::Fraction())) * (max.z - min.z);
             pod->StartRagDoll();
             if (RagDoll* ragDoll = pod->GetRagDoll()) {
                 DamageInfo blast(point, {0, 1, 0}, point, nullptr, 1.0f);

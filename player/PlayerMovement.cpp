@@ -6,13 +6,13 @@
 #include <cmath>
 #include <vector>
 
+#include "ai/AIEntityGeometry.h"
 #include "ai/AIMarkerBox.h"
 #include "ai/AIRules.h"
 #include "audio/AudioPlayableManager.h"
 #include "core/ObjectRegistry.h"
 #include "game/objects/GameTime.h"
 #include "models/ModelDetailDynamic.h"
-#include "packages/tuning/TuningDataManager.h"
 #include "particles/ResourceMaterial.h"
 #include "particles/ResourceObjectSFXPlayer.h"
 #include "platform/math/Math.h"
@@ -21,6 +21,8 @@
 #include "world/Collider.h"
 #include "world/CollisionInfo.h"
 #include "world/WorldQueryManager.h"
+
+using aigeometry::Row;
 
 namespace {
 
@@ -71,10 +73,6 @@ using airules::Tuning;
 
 float WalkableCosine(float degrees) {
     return std::cos(degrees * kGradientDegrees) - 0.001f;
-}
-
-Vec3 Row(const Matrix44& m, int row) {
-    return {m.m[row][0], m.m[row][1], m.m[row][2]};
 }
 
 float Dot(const Vec3& a, const Vec3& b) {

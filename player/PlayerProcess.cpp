@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Multiplayer/MultiplayerGame.h"
+#include "ai/AIEntityGeometry.h"
 #include "ai/AIManager.h"
 #include "ai/AIMarkerBox.h"
 #include "ai/AIUsable.h"
@@ -30,6 +31,8 @@
 #include "world/WorldObjectLightTorch.h"
 #include "world/WorldQueryManager.h"
 
+using aigeometry::Row;
+
 namespace {
 
 // The meters' warning pulse: the sprite's flash of this period, run for this long and started
@@ -52,10 +55,6 @@ const Vec3 kAvoidancePoint{0.0f, 1.0f, 0.0f};
 constexpr double kAvoidanceLookAhead = 1.0;
 // The view of a soldier lying on its side, its eye a quarter up.
 constexpr float kDeadEyeHeight = 0.25f;
-
-Vec3 Row(const Matrix44& m, int row) {
-    return {m.m[row][0], m.m[row][1], m.m[row][2]};
-}
 
 // Without the application the settings are on, as they are by default.
 bool PostProcessing() {
