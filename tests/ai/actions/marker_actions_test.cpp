@@ -1,6 +1,6 @@
 // The objective-marker and dead-body actions: the marker settings a sub-objective is given anew at
 // every run (at a position, at an object, none), and the dead bodies the AI manager keeps queued
-// for deletion five seconds on, once.
+// for deletion five seconds on, once, and at their saved times after a quick load.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,7 +9,10 @@
 #include "ai/actions/AIActionsMarker.h"
 #include "game/objects/EventQueue.h"
 #include "objectives/SubObjective.h"
+#include "core/Builder.h"
+#include "tests/ai/AITestEntity.h"
 #include "tests/ai/actions/action_support.h"
+#include "tests/game/save_support.h"
 #include "ui/hud/HUDManager.h"
 #include "ui/hud/ObjectiveMarker.h"
 
@@ -126,4 +129,57 @@ TEST_F(MarkerActionsTest, DeadBodiesAreQueuedOnceFiveSecondsOn) {
     EXPECT_EQ(ObjectRegistry::Instance().FindLive(first), nullptr);
     EXPECT_EQ(ObjectRegistry::Instance().FindLive(second), nullptr);
     EXPECT_GE(Session().GetClock().GetGameTime(), 5.0);
+}
+
+namespace {
+
+// A body a save keeps and a load makes again.
+class SavedBody : public AITestEntity {
+    PQ_DECLARE_CLASS(SavedBody)
+};
+
+class DeadBodySaveTest : public save_test::SaveTest {
+protected:
+    void SetUp() override {
+        SaveTest::SetUp();
+        Session().CreateRootContext();
+    }
+    // Session frames of 1/60 s until the game time reaches the moment.
+    void FramesUntil(double seconds) {
+        for (int i = 0; i < 60 * 20 && Session().GetClock().GetGameTime() < seconds; ++i) Frame();
+    }
+};
+
+}  // namespace
+
+PQ_REGISTER_BUILDER(SavedBody);
+
+// A save taken within the five seconds holds the deletions at their fire times: loaded, the
+// bodies come back and go when the saved time comes, not earlier.
+TEST_F(DeadBodySaveTest, ASaveWithinTheFiveSecondsRemovesTheBodiesAtTheirSavedTimes) {
+    const std::string state = m_Saves + "/State";
+    AIManager* manager = Session().GetAIManager();
+    ASSERT_NE(manager, nullptr);
+    for (const char* name : {"Body_Orrow", "Body_Tamsk"}) {
+        auto* body = Make<SavedBody>(name);
+        body->SetStorageClass(GameObject::STORAGE_INSTANCE);
+        manager->AddDeadBody(body);
+    }
+    FramesUntil(1.0);
+    const double cleared = Session().GetClock().GetGameTime();
+    AIA_ClearUpDeadBodies clear;
+    clear.Run(nullptr);
+    FramesUntil(2.0);
+    ASSERT_TRUE(Session().SaveState(state));
+    FramesUntil(cleared + 5.5);
+    ASSERT_EQ(Named<Abstract>("Body_Orrow"), nullptr);  // gone in the run that went on
+
+    ASSERT_TRUE(Session().ReadStateFile(state));
+    ASSERT_NE(Named<SavedBody>("Body_Orrow"), nullptr);
+    ASSERT_NE(Named<SavedBody>("Body_Tamsk"), nullptr);
+    FramesUntil(cleared + 4.9);
+    EXPECT_NE(Named<SavedBody>("Body_Orrow"), nullptr);
+    FramesUntil(cleared + 5.1);
+    EXPECT_EQ(Named<SavedBody>("Body_Orrow"), nullptr);
+    EXPECT_EQ(Named<SavedBody>("Body_Tamsk"), nullptr);
 }
