@@ -315,11 +315,6 @@ const char* const kAnimMember = "m_pAnim";
 const char* const kAnimTime0Member = "m_AIAnimTime_0_";
 const char* const kAnimTime1Member = "m_AIAnimTime_1_";
 
-template <class T>
-T* GroupMember(PQVariableSet* set, const char* name) {
-    return set ? set->FindAs<T>(name) : nullptr;
-}
-
 }  // namespace
 
 void AIBug::DeclareAnimQuickSave(PQVariableSet* group, float time0, float time1) {
@@ -330,23 +325,23 @@ void AIBug::DeclareAnimQuickSave(PQVariableSet* group, float time0, float time1)
 }
 
 void AIBug::WriteAnimQuickSave(PQVariableSet* group, ResourceObjectAnimationSet* set, const AnimQuickSave& state) {
-    if (auto* v = GroupMember<PQVariableAbstractRef>(group, kAnimTypeMember)) v->Set(set, true);
-    if (auto* v = GroupMember<PQVariableTemplate<int32_t>>(group, kAnimMember))
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kAnimTypeMember)) v->Set(set, true);
+    if (auto* v = FindMember<PQVariableTemplate<int32_t>>(group, kAnimMember))
         v->SetValue(state.anim ? state.anim->GetId() : -1);
-    if (auto* v = GroupMember<PQVariableTemplate<float>>(group, kAnimTime0Member)) v->SetValue(state.time0);
-    if (auto* v = GroupMember<PQVariableTemplate<float>>(group, kAnimTime1Member)) v->SetValue(state.time1);
+    if (auto* v = FindMember<PQVariableTemplate<float>>(group, kAnimTime0Member)) v->SetValue(state.time0);
+    if (auto* v = FindMember<PQVariableTemplate<float>>(group, kAnimTime1Member)) v->SetValue(state.time1);
 }
 
 void AIBug::ReadAnimQuickSave(PQVariableSet* group, ResourceObjectAnimationSet* (*setOf)(int), int count,
                               AnimQuickSave& state) {
     state.type = -1;
-    if (auto* v = GroupMember<PQVariableAbstractRef>(group, kAnimTypeMember))
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kAnimTypeMember))
         for (int i = 0; i < count; ++i)
             if (Abstract* target = v->GetTarget(); target && target == setOf(i)) state.type = i;
     state.anim = nullptr;
-    if (auto* v = GroupMember<PQVariableTemplate<int32_t>>(group, kAnimMember); v && v->Get() >= 0)
+    if (auto* v = FindMember<PQVariableTemplate<int32_t>>(group, kAnimMember); v && v->Get() >= 0)
         if (AnimationRegistry* registry = AnimationRegistry::Existing())
             state.anim = dynamic_cast<AIAnimation*>(registry->Get(v->Get()));
-    if (auto* v = GroupMember<PQVariableTemplate<float>>(group, kAnimTime0Member)) state.time0 = v->Get();
-    if (auto* v = GroupMember<PQVariableTemplate<float>>(group, kAnimTime1Member)) state.time1 = v->Get();
+    if (auto* v = FindMember<PQVariableTemplate<float>>(group, kAnimTime0Member)) state.time0 = v->Get();
+    if (auto* v = FindMember<PQVariableTemplate<float>>(group, kAnimTime1Member)) state.time1 = v->Get();
 }

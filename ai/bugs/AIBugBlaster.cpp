@@ -5,6 +5,7 @@
 
 #include "ai/AIAnimation.h"
 #include "ai/AIJumpPlanner.h"
+#include "ai/AIRules.h"
 #include "ai/AvoidanceVolume.h"
 #include "core/Builder.h"
 #include "core/Geometry.h"
@@ -42,15 +43,6 @@ const char* const kFightStrike = "m_bFightStrike";
 const char* const kLaunchToggle = "m_launchToggle";
 const char* const kCanIncrease = "m_canIncreaseAccuracy";
 const char* const kUpright = "m_bUprightMatrix";
-
-float Tune(int id) {
-    return TuningDataManager::Instance()->GetValue(id);
-}
-
-template <class T>
-T* Member(PQVariableSet* set, const char* name) {
-    return set ? set->FindAs<T>(name) : nullptr;
-}
 
 struct ClassData {
     int users = 0;
@@ -184,19 +176,19 @@ void AIBugBlaster::ReadVariables() {
     if (!GetModel()) WearModel(Data().model.Get());
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
-    if (auto* use = Member<PQVariableBool>(set, kUseExtraJump)) SetUseExtraJump(use->Get());
+    if (auto* use = FindMember<PQVariableBool>(set, kUseExtraJump)) SetUseExtraJump(use->Get());
     SetLocalBox(*this);
     UpdateBounds();
     if (ObjectRegistry::Instance().GetPhase() == PHASE_QUICKSAVE_READ && !IsDummy())
-        ReadQuickSave(Member<PQVariableSet>(set, kQuickSaveGroup));
+        ReadQuickSave(FindMember<PQVariableSet>(set, kQuickSaveGroup));
 }
 
 void AIBugBlaster::WriteVariables() {
     AIBug::WriteVariables();
     PQVariableSet* set = GetVariableSet();
-    if (auto* use = Member<PQVariableBool>(set, kUseExtraJump)) use->SetValue(m_UseExtraJump);
+    if (auto* use = FindMember<PQVariableBool>(set, kUseExtraJump)) use->SetValue(m_UseExtraJump);
     if (ObjectRegistry::Instance().GetPhase() == PHASE_QUICKSAVE_WRITE && !IsDummy())
-        WriteQuickSave(Member<PQVariableSet>(set, kQuickSaveGroup));
+        WriteQuickSave(FindMember<PQVariableSet>(set, kQuickSaveGroup));
 }
 
 void AIBugBlaster::WriteQuickSave(PQVariableSet* group) {
@@ -204,13 +196,16 @@ void AIBugBlaster::WriteQuickSave(PQVariableSet* group) {
     group->SetLocked(0);
     AITwoStateMatrix::WriteQuickSave(group);
     WriteAnimQuickSave(group, GetAnimSet(m_AnimType), {m_AnimType, m_pAnim, m_AIAnimTime_0_, m_AIAnimTime_1_});
-    if (auto* v = Member<PQVariableSetVector3>(group, kLaunchPos)) v->SetValue(m_projectileLaunchPos);
-    if (auto* v = Member<PQVariableBool>(group, kReqLaunch)) v->SetValue(m_reqLaunchProjectile);
-    if (auto* v = Member<PQVariableTemplate<double>>(group, kNextStrike)) v->SetValue(m_nextStrikeTime);
-    if (auto* v = Member<PQVariableBool>(group, kFightStrike)) v->SetValue(m_bFightStrike);
-    if (auto* v = Member<PQVariableBool>(group, kLaunchToggle)) v->SetValue(m_launchToggle);
-    if (auto* v = Member<PQVariableBool>(group, kCanIncrease)) v->SetValue(m_canIncreaseAccuracy);
-    if (auto* v = Member<PQVariableBool>(group, kUpright)) v->SetValue(m_bUprightMatrix);
+    if (auto* v = FindMember<PQVariableSetVector3>(group, kLaunchPos))
+        v->SetValue(m_projectileLaunchPos);
+    if (auto* v = FindMember<PQVariableBool>(group, kReqLaunch)) v->SetValue(m_reqLaunchProjectile);
+    if (auto* v = FindMember<PQVariableTemplate<double>>(group, kNextStrike))
+        v->SetValue(m_nextStrikeTime);
+    if (auto* v = FindMember<PQVariableBool>(group, kFightStrike)) v->SetValue(m_bFightStrike);
+    if (auto* v = FindMember<PQVariableBool>(group, kLaunchToggle)) v->SetValue(m_launchToggle);
+    if (auto* v = FindMember<PQVariableBool>(group, kCanIncrease))
+        v->SetValue(m_canIncreaseAccuracy);
+    if (auto* v = FindMember<PQVariableBool>(group, kUpright)) v->SetValue(m_bUprightMatrix);
     m_Targetting.WriteQuickSave(group);
     group->SetLocked(kLocked);
 }
@@ -224,13 +219,15 @@ void AIBugBlaster::ReadQuickSave(PQVariableSet* group) {
     m_pAnim = anim.anim;
     m_AIAnimTime_0_ = anim.time0;
     m_AIAnimTime_1_ = anim.time1;
-    if (auto* v = Member<PQVariableSetVector3>(group, kLaunchPos)) m_projectileLaunchPos = v->GetValue();
-    if (auto* v = Member<PQVariableBool>(group, kReqLaunch)) m_reqLaunchProjectile = v->Get();
-    if (auto* v = Member<PQVariableTemplate<double>>(group, kNextStrike)) m_nextStrikeTime = v->Get();
-    if (auto* v = Member<PQVariableBool>(group, kFightStrike)) m_bFightStrike = v->Get();
-    if (auto* v = Member<PQVariableBool>(group, kLaunchToggle)) m_launchToggle = v->Get();
-    if (auto* v = Member<PQVariableBool>(group, kCanIncrease)) m_canIncreaseAccuracy = v->Get();
-    if (auto* v = Member<PQVariableBool>(group, kUpright)) m_bUprightMatrix = v->Get();
+    if (auto* v = FindMember<PQVariableSetVector3>(group, kLaunchPos))
+        m_projectileLaunchPos = v->GetValue();
+    if (auto* v = FindMember<PQVariableBool>(group, kReqLaunch)) m_reqLaunchProjectile = v->Get();
+    if (auto* v = FindMember<PQVariableTemplate<double>>(group, kNextStrike))
+        m_nextStrikeTime = v->Get();
+    if (auto* v = FindMember<PQVariableBool>(group, kFightStrike)) m_bFightStrike = v->Get();
+    if (auto* v = FindMember<PQVariableBool>(group, kLaunchToggle)) m_launchToggle = v->Get();
+    if (auto* v = FindMember<PQVariableBool>(group, kCanIncrease)) m_canIncreaseAccuracy = v->Get();
+    if (auto* v = FindMember<PQVariableBool>(group, kUpright)) m_bUprightMatrix = v->Get();
     m_Targetting.ReadQuickSave(group);
 }
 
@@ -272,32 +269,35 @@ void AIBugBlaster::BuildCollidables() {
     AddChildPoints(Data().model.Get(), {kChildNames[0], kChildNames[1], kChildNames[2]});
 
     JumpTuning& jump = Data().jump;
-    jump.gridLengthMin = Tune(TUNE_GRID_LENGTH_MIN);
-    jump.gridLengthMax = Tune(TUNE_GRID_LENGTH_MAX);
-    jump.jumpMin = Tune(TUNE_JUMP_MIN);
-    jump.jumpMax = Tune(TUNE_JUMP_MAX);
-    jump.extraJumpMax = Tune(TUNE_EXTRA_JUMP_MAX);
-    jump.capsuleRadius = Tune(TUNE_CAPSULE_RADIUS);
-    jump.capsuleOffset = {Tune(TUNE_CAPSULE_X), Tune(TUNE_CAPSULE_Y), Tune(TUNE_CAPSULE_Z)};
+    jump.gridLengthMin = airules::Tuning(TUNE_GRID_LENGTH_MIN);
+    jump.gridLengthMax = airules::Tuning(TUNE_GRID_LENGTH_MAX);
+    jump.jumpMin = airules::Tuning(TUNE_JUMP_MIN);
+    jump.jumpMax = airules::Tuning(TUNE_JUMP_MAX);
+    jump.extraJumpMax = airules::Tuning(TUNE_EXTRA_JUMP_MAX);
+    jump.capsuleRadius = airules::Tuning(TUNE_CAPSULE_RADIUS);
+    jump.capsuleOffset = {airules::Tuning(TUNE_CAPSULE_X), airules::Tuning(TUNE_CAPSULE_Y),
+                          airules::Tuning(TUNE_CAPSULE_Z)};
 
     AIJumpPlanner& planner = *m_pPlanner;
     planner.SetOwner(this);
-    planner.SetGrid(jump.gridLengthMin, jump.gridLengthMax, Tune(TUNE_GRID_WIDTH), Tune(TUNE_RESOLUTION_X),
-                    Tune(TUNE_RESOLUTION_Z));
-    planner.SetJumpHeights(jump.jumpMin, jump.jumpMax, Tune(TUNE_JUMP_RESOLUTION));
-    planner.SetExtraJumpHeights(jump.extraJumpMax, Tune(TUNE_EXTRA_JUMP_RESOLUTION));
+    planner.SetGrid(jump.gridLengthMin, jump.gridLengthMax, airules::Tuning(TUNE_GRID_WIDTH),
+                    airules::Tuning(TUNE_RESOLUTION_X), airules::Tuning(TUNE_RESOLUTION_Z));
+    planner.SetJumpHeights(jump.jumpMin, jump.jumpMax, airules::Tuning(TUNE_JUMP_RESOLUTION));
+    planner.SetExtraJumpHeights(jump.extraJumpMax, airules::Tuning(TUNE_EXTRA_JUMP_RESOLUTION));
     *planner.GetUseExtraHeights() = m_UseExtraJump;
     planner.SetCapsuleOffset(jump.capsuleOffset);
     planner.SetAvoidanceRadius(jump.capsuleRadius);
-    planner.SetIgnoreRadius(Tune(TUNE_CAPSULE_IGNORE));
-    planner.SetBaseSize(Tune(TUNE_BASE_X), Tune(TUNE_BASE_Y), Tune(TUNE_BASE_Z));
-    planner.SetMaxGradient(Tune(TUNE_MAX_GRADIENT) * kDegrees);
+    planner.SetIgnoreRadius(airules::Tuning(TUNE_CAPSULE_IGNORE));
+    planner.SetBaseSize(airules::Tuning(TUNE_BASE_X), airules::Tuning(TUNE_BASE_Y),
+                        airules::Tuning(TUNE_BASE_Z));
+    planner.SetMaxGradient(airules::Tuning(TUNE_MAX_GRADIENT) * kDegrees);
 
     if (!m_pAvoidance) m_pAvoidance = std::make_unique<AvoidanceVolume>(this);
     m_pAvoidance->SetRadius(jump.capsuleRadius);
     // The table is built once: a second activation would append a second one after it.
     if (m_Targetting.GetTableSize() == 0)
-        m_Targetting.Setup(Tune(TUNE_MIN_VARIANCE), Tune(TUNE_MAX_VARIANCE), int32_t(Tune(TUNE_INTERVALS)));
+        m_Targetting.Setup(airules::Tuning(TUNE_MIN_VARIANCE), airules::Tuning(TUNE_MAX_VARIANCE),
+                           int32_t(airules::Tuning(TUNE_INTERVALS)));
 }
 
 void AIBugBlaster::OnMoverPreMove(WorldObject* carrier) {
@@ -321,9 +321,10 @@ void AIBugBlaster::ApplyDamage(DamageInfo& info) {
     if (intensity[DAMAGETYPE_PUNCH] != 0.0f) OnPunchDamage(info);
     if (intensity[DAMAGETYPE_HEAT] != 0.0f) {
         OnHeatDamage(info);
-        const float strength = Tune(int(TUNE_STRENGTH) + int(DAMAGETYPE_HEAT));
+        const float strength = airules::Tuning(int(TUNE_STRENGTH) + int(DAMAGETYPE_HEAT));
         if (GetMode() >= AIMODE_DYING && strength > 0.0f &&
-            info.m_fDamage * intensity[DAMAGETYPE_HEAT] / strength > Tune(TUNE_RESISTANCE_THRESHOLD))
+            info.m_fDamage * intensity[DAMAGETYPE_HEAT] / strength >
+                airules::Tuning(TUNE_RESISTANCE_THRESHOLD))
             UpdateAttachedParticles(1, 1.0f, 1.0f);
     }
     if (intensity[DAMAGETYPE_CORROSIVE] != 0.0f) OnCorrosiveDamage(info);
@@ -352,7 +353,7 @@ void AIBugBlaster::OnElectricityDamage(const DamageInfo& info) { LoseByKind(info
 void AIBugBlaster::OnPsiOpsDamage(const DamageInfo& info) { LoseByKind(info, DAMAGETYPE_PSIOPS); }
 
 void AIBugBlaster::LoseHealth(float amount) {
-    if (!LoseScaledHealth(amount, Tune(TUNE_NON_PLAYER_FACTOR))) return;
+    if (!LoseScaledHealth(amount, airules::Tuning(TUNE_NON_PLAYER_FACTOR))) return;
     SetMode(AIMODE_DYING);
     Decide();
 }
@@ -438,5 +439,5 @@ ResourceObjectRocketTargetInfo* AIBugBlaster::GetRocketTargetInfo() {
 }
 
 float AIBugBlaster::GetSightRangeFactor() {
-    return Tune(TUNE_SIGHT_FACTOR);
+    return airules::Tuning(TUNE_SIGHT_FACTOR);
 }

@@ -5,6 +5,7 @@
 
 #include "ai/AIAnimation.h"
 #include "ai/AIJumpPlanner.h"
+#include "ai/AIRules.h"
 #include "ai/AIStateMatrix.h"
 #include "ai/AvoidanceVolume.h"
 #include "ai/bugs/AIBugBlaster.h"
@@ -27,10 +28,6 @@ namespace {
 constexpr float kFiveDegrees = 0.0872665f;
 constexpr float kTenDegrees = 0.174533f;
 constexpr float kWeightTolerance = 0.001f;
-
-float Tune(int id) {
-    return TuningDataManager::Instance()->GetValue(id);
-}
 
 Vec3 Row(const Matrix44& m, int row) {
     return {m.m[row][0], m.m[row][1], m.m[row][2]};
@@ -221,11 +218,14 @@ void AIBugBlaster::UpdateTarget() {
     if (!GetForcedTarget()) {
         AIEntity* found = nullptr;
         if (GetAlertState() == AIALERT_IDLE)
-            found = FindTarget(Tune(TUNE_IDLE_RANGE_MIN), Tune(TUNE_IDLE_RANGE_MAX), Tune(TUNE_IDLE_CHANCE),
-                               int32_t(Tune(TUNE_IDLE_CONE)), true);
+            found = FindTarget(
+                airules::Tuning(TUNE_IDLE_RANGE_MIN), airules::Tuning(TUNE_IDLE_RANGE_MAX),
+                airules::Tuning(TUNE_IDLE_CHANCE), int32_t(airules::Tuning(TUNE_IDLE_CONE)), true);
         else if (GetAlertState() != AIALERT_IGNORE)
-            found = FindTarget(Tune(TUNE_ALERT_RANGE_MIN), Tune(TUNE_ALERT_RANGE_MAX), Tune(TUNE_ALERT_CHANCE),
-                               int32_t(Tune(TUNE_ALERT_CONE)), true);
+            found = FindTarget(airules::Tuning(TUNE_ALERT_RANGE_MIN),
+                               airules::Tuning(TUNE_ALERT_RANGE_MAX),
+                               airules::Tuning(TUNE_ALERT_CHANCE),
+                               int32_t(airules::Tuning(TUNE_ALERT_CONE)), true);
         SetTarget(found, found != nullptr);
     }
     AIEntity* target = GetTarget();
@@ -323,7 +323,7 @@ void AIBugBlaster::DecideFighting() {
     Vec3 local;
     InverseTransformPoint(P, GetMatrix(), local);
     const float angle = std::atan2(local.x, local.z);
-    const float melee = Tune(TUNE_MELEE_DIST);
+    const float melee = airules::Tuning(TUNE_MELEE_DIST);
     if (distanceSq < melee * melee) {
         StrikeOrTurn(angle);
         return;
@@ -334,7 +334,7 @@ void AIBugBlaster::DecideFighting() {
     if (distanceSq > gridMax * gridMax) m_FightState = FIGHT_CLOSE_IN;
     switch (m_FightState) {
         case FIGHT_CHOOSE:
-            if (RandomUnitR250() * 100.0f < Tune(TUNE_CLOSE_ON_TARGET_CHANCE)) {
+            if (RandomUnitR250() * 100.0f < airules::Tuning(TUNE_CLOSE_ON_TARGET_CHANCE)) {
                 CloseIn(approach, distanceSq, angle);
             } else {
                 m_FightState = FIGHT_HOP_NEAR;
@@ -380,8 +380,8 @@ void AIBugBlaster::RequestLaunches() {
 void AIBugBlaster::CloseIn(const Vec3& approach, float distanceSq, float angle) {
     m_pPlanner->Plan(GetKeyMatrix(0), GetKeyTime(0), approach);
     ExecuteJump();
-    const float range = Tune(TUNE_MAX_FIRING_RANGE);
-    const float facing = Tune(TUNE_FACING_ANGLE) * kDegrees;
+    const float range = airules::Tuning(TUNE_MAX_FIRING_RANGE);
+    const float facing = airules::Tuning(TUNE_FACING_ANGLE) * kDegrees;
     AIEntity* target = GetTarget();
     if (target && m_pPlanner->GetJumpHeight() >= GetJumpTuning().jumpMin + 0.1f && distanceSq < range * range &&
         angle > -facing && angle < facing && CanSeeFromKey0(target))
@@ -389,7 +389,7 @@ void AIBugBlaster::CloseIn(const Vec3& approach, float distanceSq, float angle) 
 }
 
 void AIBugBlaster::HopNearTarget(const Vec3& P) {
-    const float R = Tune(TUNE_ATTACK_RADIUS);
+    const float R = airules::Tuning(TUNE_ATTACK_RADIUS);
     const float ox = 1.0f + R * (1.0f - 2.0f * RandomUnitR250());
     const float oz = 1.0f + R * (1.0f - 2.0f * RandomUnitR250());
     m_pPlanner->Plan(GetKeyMatrix(0), GetKeyTime(0), {P.x + ox, P.y, P.z + oz});
@@ -442,7 +442,8 @@ void AIBugBlaster::TurnTowards(const Vec3& direction) {
 bool AIBugBlaster::SpitHop(const Vec3& /*direction*/) {
     const Vec3 from = Position(GetKeyMatrix(0));
     Collider ceiling;
-    ceiling.m_Query.Set(from, from + Vec3{0, Tune(TUNE_EXTRA_JUMP_MAX), 0}, 0.0f, 1.0f, 1.0f, 1.0f);
+    ceiling.m_Query.Set(from, from + Vec3{0, airules::Tuning(TUNE_EXTRA_JUMP_MAX), 0}, 0.0f, 1.0f,
+                        1.0f, 1.0f);
     ceiling.m_Query.m_TypeMask = COLTYPE_TERRAIN;
     if (WorldQueryManager::Instance().Collide(ceiling, this)) return false;
     float length = 0.0f;
@@ -489,14 +490,14 @@ void AIBugBlaster::LaunchStep() {
     Vec3 local;
     InverseTransformPoint(aim, world, local);
     const float yaw = std::atan2(local.x, local.z);
-    const float horizontal = Tune(TUNE_HORIZONTAL_ANGLE) * kDegrees;
+    const float horizontal = airules::Tuning(TUNE_HORIZONTAL_ANGLE) * kDegrees;
     if (yaw < -horizontal || yaw > horizontal) return;
     Matrix44 centred = world;
     AABoundingBox box = GetWorldBox();
     MatrixSetTranslation(centred, box.GetCentre());
     InverseTransformPoint(aim, centred, local);
     const float pitch = std::atan2(local.y, std::sqrt(local.x * local.x + local.z * local.z));
-    const float vertical = Tune(TUNE_VERTICAL_ANGLE) * kDegrees;
+    const float vertical = airules::Tuning(TUNE_VERTICAL_ANGLE) * kDegrees;
     if (pitch < -vertical || pitch > vertical) return;
 
     Matrix44 mouth;
@@ -506,9 +507,10 @@ void AIBugBlaster::LaunchStep() {
     TransformPoint(offset, mouth, m_projectileLaunchPos);
 
     auto* spit = new AIMissileTigerSpit(FireBall(), SmokeTrail());
-    spit->SetBlast(Tune(TUNE_PROJECTILE_FORCE), Tune(TUNE_PROJECTILE_HOTSPOT), Tune(TUNE_PROJECTILE_FALLOFF));
+    spit->SetBlast(airules::Tuning(TUNE_PROJECTILE_FORCE), airules::Tuning(TUNE_PROJECTILE_HOTSPOT),
+                   airules::Tuning(TUNE_PROJECTILE_FALLOFF));
     spit->Launch(m_projectileLaunchPos, aim, this);
-    m_nextStrikeTime += double(Tune(TUNE_FIRE_RATE)) * StateMatrixFrameStep();
+    m_nextStrikeTime += double(airules::Tuning(TUNE_FIRE_RATE)) * StateMatrixFrameStep();
 
     if (FireBall().Get()) {
         auto* dust = new ParticleSystemDustEx(FireBall(), this, 0);
@@ -539,6 +541,6 @@ void AIBugBlaster::StrikeStep() {
     m_bFightStrike = false;
     for (int child : kChildLegs) {
         Vec3 centre, size;
-        if (SlotCentre(child, centre, &size) && Strike(*target, centre, Vec3Length(size), Tune(TUNE_BARGE_PUNCH))) return;
+        if (SlotCentre(child, centre, &size) && Strike(*target, centre, Vec3Length(size), airules::Tuning(TUNE_BARGE_PUNCH))) return;
     }
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ai/AIAnimation.h"
+#include "ai/AIRules.h"
 #include "ai/AvoidanceVolume.h"
 #include "core/Builder.h"
 #include "core/Geometry.h"
@@ -28,15 +29,6 @@ const char* const kAnimNames[AIBugChariot::ANIM_COUNT] = {"StaticIdle", "StaticA
 const char* const kChildName = "Chariot_Body_Child";
 const char* const kMillingCentre = "m_millingCentre";
 constexpr int kLocked = 2;
-
-float Tune(int id) {
-    return TuningDataManager::Instance()->GetValue(id);
-}
-
-template <class T>
-T* Member(PQVariableSet* set, const char* name) {
-    return set ? set->FindAs<T>(name) : nullptr;
-}
 
 Vec3 Row(const Matrix44& m, int row) {
     return {m.m[row][0], m.m[row][1], m.m[row][2]};
@@ -177,13 +169,13 @@ void AIBugChariot::ReadVariables() {
     SetLocalBox(*this);
     UpdateBounds();
     if (ObjectRegistry::Instance().GetPhase() == PHASE_QUICKSAVE_READ && !IsDummy())
-        ReadQuickSave(Member<PQVariableSet>(set, kQuickSaveGroup));
+        ReadQuickSave(FindMember<PQVariableSet>(set, kQuickSaveGroup));
 }
 
 void AIBugChariot::WriteVariables() {
     AIBugWalker::WriteVariables();
     if (ObjectRegistry::Instance().GetPhase() == PHASE_QUICKSAVE_WRITE && !IsDummy())
-        WriteQuickSave(Member<PQVariableSet>(GetVariableSet(), kQuickSaveGroup));
+        WriteQuickSave(FindMember<PQVariableSet>(GetVariableSet(), kQuickSaveGroup));
 }
 
 void AIBugChariot::WriteQuickSave(PQVariableSet* group) {
@@ -191,7 +183,8 @@ void AIBugChariot::WriteQuickSave(PQVariableSet* group) {
     group->SetLocked(0);
     AIThreeStateMatrix::WriteQuickSave(group);
     WriteAnimQuickSave(group, GetAnimSet(m_AnimType), {m_AnimType, m_pAnim, m_AIAnimTime_0_, m_AIAnimTime_1_});
-    if (auto* v = Member<PQVariableSetVector3>(group, kMillingCentre)) v->SetValue(m_millingCentre);
+    if (auto* v = FindMember<PQVariableSetVector3>(group, kMillingCentre))
+        v->SetValue(m_millingCentre);
     group->SetLocked(kLocked);
 }
 
@@ -204,7 +197,8 @@ void AIBugChariot::ReadQuickSave(PQVariableSet* group) {
     m_pAnim = anim.anim;
     m_AIAnimTime_0_ = anim.time0;
     m_AIAnimTime_1_ = anim.time1;
-    if (auto* v = Member<PQVariableSetVector3>(group, kMillingCentre)) m_millingCentre = v->GetValue();
+    if (auto* v = FindMember<PQVariableSetVector3>(group, kMillingCentre))
+        m_millingCentre = v->GetValue();
 }
 
 // ---- The world object -------------------------------------------------------------------------
@@ -238,17 +232,23 @@ void AIBugChariot::BuildCollidables() {
         ClassData& data = Data();
         AddChildPoints(data.model.Get(), {kChildName});
         if (data.capsuleRadius < -0.999f) {
-            data.capsuleRadius = Tune(TUNE_CAPSULE_RADIUS);
-            data.capsuleOffset = {Tune(TUNE_CAPSULE_X), Tune(TUNE_CAPSULE_Y), Tune(TUNE_CAPSULE_Z)};
+            data.capsuleRadius = airules::Tuning(TUNE_CAPSULE_RADIUS);
+            data.capsuleOffset = {airules::Tuning(TUNE_CAPSULE_X), airules::Tuning(TUNE_CAPSULE_Y),
+                                  airules::Tuning(TUNE_CAPSULE_Z)};
         }
         AIMovementPlanner& planner = GetPlanner();
-        planner.SetMaxGradient(Tune(TUNE_MAX_GRADIENT) * kDegrees);
+        planner.SetMaxGradient(airules::Tuning(TUNE_MAX_GRADIENT) * kDegrees);
         planner.SetAvoidanceRadius(data.capsuleRadius);
         planner.SetCapsuleOffset(data.capsuleOffset);
-        planner.SetIgnoreRadius(Tune(TUNE_CAPSULE_IGNORE));
-        planner.SetBaseSize(Tune(TUNE_BASE_X), Tune(TUNE_BASE_Y), Tune(TUNE_BASE_Z));
-        planner.SetSpeedData(0, Tune(TUNE_SPEED0_STEP), double(Tune(TUNE_SPEED0_TIME)), Tune(TUNE_SPEED0_TURN) * kDegrees);
-        planner.SetSpeedData(1, Tune(TUNE_SPEED1_STEP), double(Tune(TUNE_SPEED1_TIME)), Tune(TUNE_SPEED1_TURN) * kDegrees);
+        planner.SetIgnoreRadius(airules::Tuning(TUNE_CAPSULE_IGNORE));
+        planner.SetBaseSize(airules::Tuning(TUNE_BASE_X), airules::Tuning(TUNE_BASE_Y),
+                            airules::Tuning(TUNE_BASE_Z));
+        planner.SetSpeedData(0, airules::Tuning(TUNE_SPEED0_STEP),
+                             double(airules::Tuning(TUNE_SPEED0_TIME)),
+                             airules::Tuning(TUNE_SPEED0_TURN) * kDegrees);
+        planner.SetSpeedData(1, airules::Tuning(TUNE_SPEED1_STEP),
+                             double(airules::Tuning(TUNE_SPEED1_TIME)),
+                             airules::Tuning(TUNE_SPEED1_TURN) * kDegrees);
         for (auto& volume : m_pAvoidance) {
             if (!volume) volume = std::make_unique<AvoidanceVolume>(this);
             volume->SetRadius(data.capsuleRadius);
@@ -278,7 +278,8 @@ void AIBugChariot::ApplyDamage(DamageInfo& info) {
     if (intensity[DAMAGETYPE_HEAT] > 0.0f) {
         const float loss = KindLoss(info, DAMAGETYPE_HEAT, TUNE_STRENGTH);
         LoseHealth(loss);
-        if (GetMode() >= AIMODE_DYING && loss > Tune(TUNE_RESISTANCE_THRESHOLD)) UpdateAttachedParticles(1, 1.0f, 1.0f);
+        if (GetMode() >= AIMODE_DYING && loss > airules::Tuning(TUNE_RESISTANCE_THRESHOLD))
+            UpdateAttachedParticles(1, 1.0f, 1.0f);
     }
     if (intensity[DAMAGETYPE_SLASH] > 0.0f) LoseHealth(KindLoss(info, DAMAGETYPE_SLASH, TUNE_STRENGTH));
     if (intensity[DAMAGETYPE_PUNCH] > 0.0f) LoseHealth(KindLoss(info, DAMAGETYPE_PUNCH, TUNE_STRENGTH));
@@ -293,7 +294,7 @@ void AIBugChariot::ApplyDamage(DamageInfo& info) {
 }
 
 void AIBugChariot::LoseHealth(float amount) {
-    if (!LoseScaledHealth(amount, Tune(TUNE_NON_PLAYER_FACTOR))) return;
+    if (!LoseScaledHealth(amount, airules::Tuning(TUNE_NON_PLAYER_FACTOR))) return;
     SetMode(AIMODE_DYING);
     Decide();
 }
@@ -380,7 +381,7 @@ ResourceObjectRocketTargetInfo* AIBugChariot::GetRocketTargetInfo() {
 }
 
 float AIBugChariot::GetSightRangeFactor() {
-    return Tune(TUNE_SIGHT_FACTOR);
+    return airules::Tuning(TUNE_SIGHT_FACTOR);
 }
 
 // ---- Frames and decisions -----------------------------------------------------------------------
@@ -470,11 +471,13 @@ void AIBugChariot::UpdateTarget() {
     SetTarget(nullptr, true);
     AIEntity* found = nullptr;
     if (GetAlertState() == AIALERT_IDLE)
-        found = FindTarget(Tune(TUNE_IDLE_RANGE_MIN), Tune(TUNE_IDLE_RANGE_MAX), Tune(TUNE_IDLE_CHANCE),
-                           int32_t(Tune(TUNE_IDLE_CONE)), true);
+        found = FindTarget(airules::Tuning(TUNE_IDLE_RANGE_MIN),
+                           airules::Tuning(TUNE_IDLE_RANGE_MAX), airules::Tuning(TUNE_IDLE_CHANCE),
+                           int32_t(airules::Tuning(TUNE_IDLE_CONE)), true);
     else if (GetAlertState() != AIALERT_IGNORE)
-        found = FindTarget(Tune(TUNE_ALERT_RANGE_MIN), Tune(TUNE_ALERT_RANGE_MAX), Tune(TUNE_ALERT_CHANCE),
-                           int32_t(Tune(TUNE_ALERT_CONE)), true);
+        found = FindTarget(
+            airules::Tuning(TUNE_ALERT_RANGE_MIN), airules::Tuning(TUNE_ALERT_RANGE_MAX),
+            airules::Tuning(TUNE_ALERT_CHANCE), int32_t(airules::Tuning(TUNE_ALERT_CONE)), true);
     SetTarget(found, found != nullptr);
     AIEntity* target = GetTarget();
     if (!target) {
@@ -493,7 +496,7 @@ void AIBugChariot::UpdateTarget() {
 }
 
 void AIBugChariot::MillOrIdle() {
-    if (RandomUnitR250() * 100.0f < Tune(TUNE_MILLING_CHANCE))
+    if (RandomUnitR250() * 100.0f < airules::Tuning(TUNE_MILLING_CHANCE))
         Mill();
     else
         StartIdle();
@@ -548,7 +551,7 @@ void AIBugChariot::Mill() {
     const Matrix44& base = GetKeyMatrix(0);
     Vec3 local;
     InverseTransformPoint(m_millingCentre, base, local);
-    const float radius = Tune(TUNE_MILLING_RADIUS);
+    const float radius = airules::Tuning(TUNE_MILLING_RADIUS);
     local.x += (1.0f - 2.0f * RandomUnitR250()) * radius;
     local.z += (1.0f - 2.0f * RandomUnitR250()) * radius;
     Vec3 goal;
@@ -564,7 +567,7 @@ void AIBugChariot::Move() {
         return;
     }
     const bool stick = GetStickToWaypoints();
-    const Vec3 goal = GetWaypointSteerPoint(Tune(TUNE_SPEED1_STEP) * 1.5f, stick);
+    const Vec3 goal = GetWaypointSteerPoint(airules::Tuning(TUNE_SPEED1_STEP) * 1.5f, stick);
     if (PlannedStep(goal, stick)) AdvanceWaypoint();
 }
 
@@ -576,7 +579,9 @@ void AIBugChariot::Scurry() {
         return;
     }
     const Vec3 here = GetPosition();
-    PlannedStep(ScurryGoal(here, target->GetTargetPoint(0.5f), Tune(TUNE_SCURRY_DISTANCE)), false);
+    PlannedStep(
+        ScurryGoal(here, target->GetTargetPoint(0.5f), airules::Tuning(TUNE_SCURRY_DISTANCE)),
+        false);
     // A step that got somewhere takes the milling centre along.
     const Vec3 stepped = Row(GetPlanner().GetStepMatrix(), 3);
     if (Vec3LengthSq(stepped - Row(GetKeyMatrix(0), 3)) > 1e-6f) m_millingCentre = stepped;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ai/AIAnimation.h"
+#include "ai/AIRules.h"
 #include "ai/bugs/AIMissileCliffMite.h"
 #include "core/Builder.h"
 #include "core/Geometry.h"
@@ -37,15 +38,6 @@ constexpr float kArcTolerance = 1e-4f;  // degrees
 const char* const kCanFire = "m_canFire";
 const char* const kDamageFactor = "m_missileDamageFactor";
 const char* const kCanIncrease = "m_canIncreaseAccuracy";
-
-float Tune(int id) {
-    return TuningDataManager::Instance()->GetValue(id);
-}
-
-template <class T>
-T* Member(PQVariableSet* set, const char* name) {
-    return set ? set->FindAs<T>(name) : nullptr;
-}
 
 Vec3 Row(const Matrix44& m, int row) {
     return {m.m[row][0], m.m[row][1], m.m[row][2]};
@@ -206,19 +198,21 @@ void AIBugCliffMite::ReadVariables() {
     if (!GetModel()) WearModel(Data().model.Get());
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
-    if (auto* mode = Member<PQVariableEnum<eAIBugSpecialMode>>(set, kSpecialMode)) m_SpecialMode = mode->Get();
+    if (auto* mode = FindMember<PQVariableEnum<eAIBugSpecialMode>>(set, kSpecialMode))
+        m_SpecialMode = mode->Get();
     SetLocalBox(*this);
     UpdateBounds();
     if (ObjectRegistry::Instance().GetPhase() == PHASE_QUICKSAVE_READ && !IsDummy())
-        ReadQuickSave(Member<PQVariableSet>(set, kQuickSaveGroup));
+        ReadQuickSave(FindMember<PQVariableSet>(set, kQuickSaveGroup));
 }
 
 void AIBugCliffMite::WriteVariables() {
     AIBug::WriteVariables();
     PQVariableSet* set = GetVariableSet();
-    if (auto* mode = Member<PQVariableEnum<eAIBugSpecialMode>>(set, kSpecialMode)) mode->Set(m_SpecialMode);
+    if (auto* mode = FindMember<PQVariableEnum<eAIBugSpecialMode>>(set, kSpecialMode))
+        mode->Set(m_SpecialMode);
     if (ObjectRegistry::Instance().GetPhase() == PHASE_QUICKSAVE_WRITE && !IsDummy())
-        WriteQuickSave(Member<PQVariableSet>(set, kQuickSaveGroup));
+        WriteQuickSave(FindMember<PQVariableSet>(set, kQuickSaveGroup));
 }
 
 void AIBugCliffMite::WriteQuickSave(PQVariableSet* group) {
@@ -226,9 +220,11 @@ void AIBugCliffMite::WriteQuickSave(PQVariableSet* group) {
     group->SetLocked(0);
     AITwoStateMatrix::WriteQuickSave(group);
     WriteAnimQuickSave(group, GetAnimSet(m_AnimType), {m_AnimType, m_pAnim, m_AIAnimTime_0_, m_AIAnimTime_1_});
-    if (auto* v = Member<PQVariableBool>(group, kCanFire)) v->SetValue(m_canFire);
-    if (auto* v = Member<PQVariableTemplate<float>>(group, kDamageFactor)) v->SetValue(m_missileDamageFactor);
-    if (auto* v = Member<PQVariableBool>(group, kCanIncrease)) v->SetValue(m_canIncreaseAccuracy);
+    if (auto* v = FindMember<PQVariableBool>(group, kCanFire)) v->SetValue(m_canFire);
+    if (auto* v = FindMember<PQVariableTemplate<float>>(group, kDamageFactor))
+        v->SetValue(m_missileDamageFactor);
+    if (auto* v = FindMember<PQVariableBool>(group, kCanIncrease))
+        v->SetValue(m_canIncreaseAccuracy);
     m_Targetting.WriteQuickSave(group);
     group->SetLocked(kLocked);
 }
@@ -242,9 +238,10 @@ void AIBugCliffMite::ReadQuickSave(PQVariableSet* group) {
     m_pAnim = anim.anim;
     m_AIAnimTime_0_ = anim.time0;
     m_AIAnimTime_1_ = anim.time1;
-    if (auto* v = Member<PQVariableBool>(group, kCanFire)) m_canFire = v->Get();
-    if (auto* v = Member<PQVariableTemplate<float>>(group, kDamageFactor)) m_missileDamageFactor = v->Get();
-    if (auto* v = Member<PQVariableBool>(group, kCanIncrease)) m_canIncreaseAccuracy = v->Get();
+    if (auto* v = FindMember<PQVariableBool>(group, kCanFire)) m_canFire = v->Get();
+    if (auto* v = FindMember<PQVariableTemplate<float>>(group, kDamageFactor))
+        m_missileDamageFactor = v->Get();
+    if (auto* v = FindMember<PQVariableBool>(group, kCanIncrease)) m_canIncreaseAccuracy = v->Get();
     m_Targetting.ReadQuickSave(group);
 }
 
@@ -287,7 +284,8 @@ void AIBugCliffMite::BuildCollidables() {
     collision.SetFlags(COLTYPE_BULLET | COLTYPE_OBJECT | COLTYPE_PLAYER | COLTYPE_EFENCE);
     AddChildPoints(Data().model.Get(), {kChildNames[0], kChildNames[1]});
     if (m_Targetting.GetTableSize() == 0)
-        m_Targetting.Setup(Tune(TUNE_MIN_VARIANCE), Tune(TUNE_MAX_VARIANCE), int32_t(Tune(TUNE_INTERVALS)));
+        m_Targetting.Setup(airules::Tuning(TUNE_MIN_VARIANCE), airules::Tuning(TUNE_MAX_VARIANCE),
+                           int32_t(airules::Tuning(TUNE_INTERVALS)));
 }
 
 // ---- Damage --------------------------------------------------------------------------------------
@@ -303,7 +301,7 @@ void AIBugCliffMite::ApplyDamage(DamageInfo& info) {
 }
 
 void AIBugCliffMite::LoseHealth(float amount) {
-    if (!LoseScaledHealth(amount, Tune(TUNE_NON_PLAYER_FACTOR))) return;
+    if (!LoseScaledHealth(amount, airules::Tuning(TUNE_NON_PLAYER_FACTOR))) return;
     SetMode(AIMODE_DYING);
     Decide();
 }
@@ -378,7 +376,7 @@ ResourceObjectRocketTargetInfo* AIBugCliffMite::GetRocketTargetInfo() {
 }
 
 float AIBugCliffMite::GetSightRangeFactor() {
-    return Tune(TUNE_SIGHT_FACTOR);
+    return airules::Tuning(TUNE_SIGHT_FACTOR);
 }
 
 // ---- Frames and decisions -----------------------------------------------------------------------
@@ -476,11 +474,13 @@ void AIBugCliffMite::UpdateTarget() {
     AIEntity* before = GetTarget();
     AIEntity* found = nullptr;
     if (GetAlertState() == AIALERT_IDLE)
-        found = FindTarget(Tune(TUNE_IDLE_RANGE_MIN), Tune(TUNE_IDLE_RANGE_MAX), Tune(TUNE_IDLE_CHANCE),
-                           int32_t(Tune(TUNE_IDLE_CONE)), true);
+        found = FindTarget(airules::Tuning(TUNE_IDLE_RANGE_MIN),
+                           airules::Tuning(TUNE_IDLE_RANGE_MAX), airules::Tuning(TUNE_IDLE_CHANCE),
+                           int32_t(airules::Tuning(TUNE_IDLE_CONE)), true);
     else if (GetAlertState() != AIALERT_IGNORE)
-        found = FindTarget(Tune(TUNE_ALERT_RANGE_MIN), Tune(TUNE_ALERT_RANGE_MAX), Tune(TUNE_ALERT_CHANCE),
-                           int32_t(Tune(TUNE_ALERT_CONE)), true);
+        found = FindTarget(
+            airules::Tuning(TUNE_ALERT_RANGE_MIN), airules::Tuning(TUNE_ALERT_RANGE_MAX),
+            airules::Tuning(TUNE_ALERT_CHANCE), int32_t(airules::Tuning(TUNE_ALERT_CONE)), true);
     SetTarget(found, found != nullptr);
     AIEntity* target = GetTarget();
     if (target) {
@@ -533,7 +533,7 @@ void AIBugCliffMite::DecideFighting() {
     Vec3 local;
     InverseTransformPoint(P, GetMatrix(), local);
     const float yaw = std::atan2(local.x, local.z);
-    const float arc = Tune(TUNE_MAX_FIRING_ARC);
+    const float arc = airules::Tuning(TUNE_MAX_FIRING_ARC);
     const float yawDegrees = yaw * kRadiansToDegrees;
     // A target on the arc's very edge is within it: the tolerance covers the rounding of the
     // angle, which would otherwise put an exact 45 degrees just outside.
@@ -542,8 +542,10 @@ void AIBugCliffMite::DecideFighting() {
         return;
     }
     const int roll = int(RandomUnitR250() * 100.0f);
-    const SpitChoice choice = ChooseSpit(Vec3Length(D), roll, Tune(TUNE_NEAR_RANGE), Tune(TUNE_FAR_RANGE),
-                                         Tune(TUNE_NEAR_CHANCE), Tune(TUNE_FAR_CHANCE), Tune(TUNE_MIN_DAMAGE_FACTOR));
+    const SpitChoice choice =
+        ChooseSpit(Vec3Length(D), roll, airules::Tuning(TUNE_NEAR_RANGE),
+                   airules::Tuning(TUNE_FAR_RANGE), airules::Tuning(TUNE_NEAR_CHANCE),
+                   airules::Tuning(TUNE_FAR_CHANCE), airules::Tuning(TUNE_MIN_DAMAGE_FACTOR));
     m_missileDamageFactor = choice.factor;
     if (choice.spit)
         Spit(D, yawDegrees);
@@ -570,7 +572,8 @@ void AIBugCliffMite::Turn(float yaw) {
 }
 
 void AIBugCliffMite::Spit(const Vec3& D, float yawDegrees) {
-    const std::array<float, 4> weights = SpitWeights(D, yawDegrees, Tune(TUNE_MAX_FIRING_ARC));
+    const std::array<float, 4> weights =
+        SpitWeights(D, yawDegrees, airules::Tuning(TUNE_MAX_FIRING_ARC));
     const int sets[4] = {ANIM_SPIT_FORWARD, ANIM_SPIT_LEFT, ANIM_SPIT_RIGHT, ANIM_SPIT_UP};
     AIAnimation* firsts[4] = {};
     float total = 0.0f;
@@ -602,7 +605,7 @@ void AIBugCliffMite::FireStep() {
     AIEntity* target = GetTarget();
     if (!target) return;
     Vec3 aim;
-    m_Targetting.GetAimPoint(target->GetTargetPoint(Tune(TUNE_FIRE_PREDICTION)), aim);
+    m_Targetting.GetAimPoint(target->GetTargetPoint(airules::Tuning(TUNE_FIRE_PREDICTION)), aim);
     Vec3 jaw;
     if (!SlotCentre(kChildJaw, jaw)) jaw = GetPosition();
     // Aimed from the jaw it leaves: a line from the feet, flown from the jaw, passes the jaw's

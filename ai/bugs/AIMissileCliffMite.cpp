@@ -1,6 +1,7 @@
 #include "ai/bugs/AIMissileCliffMite.h"
 
 #include "ai/AIEntity.h"
+#include "ai/AIRules.h"
 #include "ai/AIStateMatrix.h"
 #include "ai/EventDeleteAbstract.h"
 #include "core/Builder.h"
@@ -12,10 +13,6 @@ PQ_REGISTER_BUILDER(AIMissileCliffMite);
 namespace {
 
 constexpr int kProjectileProcessGroup = 2;
-
-float Tune(int id) {
-    return TuningDataManager::Instance()->GetValue(id);
-}
 
 }  // namespace
 
@@ -35,7 +32,7 @@ void AIMissileCliffMite::RemoveUser() {
 }
 
 float AIMissileCliffMite::GetDamage() const {
-    return Tune(kDamageValue) * m_DamageFactor;
+    return airules::Tuning(kDamageValue) * m_DamageFactor;
 }
 
 void AIMissileCliffMite::Launch(const Vec3& position, const Vec3& direction, AIEntity* owner) {
@@ -43,8 +40,8 @@ void AIMissileCliffMite::Launch(const Vec3& position, const Vec3& direction, AIE
     const float length = Vec3Length(direction);
     const Vec3 unit = length > 0.0f ? direction * (1.0f / length) : Vec3{0, 0, 0};
     const double now = StateMatrixGameTime();
-    m_Flight.Launch(position, unit * Tune(kSpeedValue), now);
-    m_EndTime = now + double(Tune(kLifeValue));
+    m_Flight.Launch(position, unit * airules::Tuning(kSpeedValue), now);
+    m_EndTime = now + double(airules::Tuning(kLifeValue));
     m_Launched = true;
     ++s_LaunchCount;
     SetActive(true);
