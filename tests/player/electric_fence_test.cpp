@@ -7,6 +7,8 @@
 
 #include "audio/AudioPlayableManager.h"
 #include "core/ObjectRegistry.h"
+#include "core/PQVariableAbstractRef.h"
+#include "core/PQVariableTemplate.h"
 #include "core/RandomR250.h"
 #include "game/objects/EventQueue.h"
 #include "game/objects/GameObjectList.h"
@@ -308,6 +310,45 @@ TEST_F(FenceTest, AFenceWithAPostMissingOffOrNotAPostStops) {
         delete fence;
         if (c.change != 0) delete m_Post1;
         delete m_Post0;
+    }
+}
+
+TEST_F(FenceTest, AQuickSaveKeepsTheNextTestAndTheArcOnlyWhenItNamesAnArc) {
+    LowTests();
+    AIElectricFence* fence = Fence();
+    Crosser* crosser = Cross();
+    FrameAt(12.3456789, fence);
+    ParticleSystemElectricFence* arc = fence->GetArcEffect();
+    ASSERT_NE(arc, nullptr);
+    ASSERT_FALSE(crosser->hits.empty());
+    fence->EnsureVariableSet();
+    ObjectRegistry::Instance().SetPhase(PHASE_QUICKSAVE_WRITE);
+    fence->WriteVariables();
+    auto* group = fence->GetVariableSet()->FindAs<PQVariableSet>(AIElectricFence::kQuickSaveGroup);
+    ASSERT_NE(group, nullptr);
+    const float saved = group->FindAs<PQVariableFloat>("m_CheckTime")->Get();
+    EXPECT_EQ(saved, float(fence->GetCheckTime()));
+    EXPECT_EQ(group->Find("m_pElectricFence")->ToString(), arc->GetName());
+    const struct {
+        Abstract* named;
+        bool kept;
+    } cases[] = {{arc, true}, {m_Post0, false}};
+    for (const auto& c : cases) {
+        auto* restored = new AIElectricFence;
+        restored->EnsureVariableSet();
+        PQVariableSet* set = restored->GetVariableSet();
+        set->FindAs<PQVariableAbstractRef>("Post0")->Set(m_Post0, true);
+        set->FindAs<PQVariableAbstractRef>("Post1")->Set(m_Post1, true);
+        auto* into = set->FindAs<PQVariableSet>(AIElectricFence::kQuickSaveGroup);
+        into->FindAs<PQVariableFloat>("m_CheckTime")->SetValue(saved);
+        into->FindAs<PQVariableAbstractRef>("m_pElectricFence")->Set(c.named, true);
+        ObjectRegistry::Instance().SetPhase(PHASE_QUICKSAVE_READ);
+        restored->ReadVariables();
+        ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
+        EXPECT_EQ(restored->GetCheckTime(), double(saved));
+        EXPECT_EQ(restored->GetArcEffect(), c.kept ? arc : nullptr);
+        EXPECT_EQ(restored->GetPost(0), m_Post0);
+        delete restored;
     }
 }
 
