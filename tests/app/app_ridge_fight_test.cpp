@@ -66,7 +66,7 @@ TEST_F(RidgeFightTest, TheRidgesBugsWakeOnItsPathFightThePlayerAndTheSquaresChar
                     ridge.Expect(mite->GetSpecialMode() == AIBUGSM_OUTOFGROUND, "a mite lies buried");
                 }
                 for (AIBugBlaster* blaster : blasters) ridge.Expect(!blaster->IsActive(), "a blaster sleeps");
-                ridge.Expect(chariots[0]->IsActive(), "the chariots run about");
+                ridge.Expect(!chariots[0]->IsActive(), "the chariots lie still");
                 ridge.Expect(chariots[0]->GetGroup() != nullptr, "in their group");
                 // Up the ridge path, halfway up the slope below the mites.
                 player->SetPosition({-26.0f, 10.0f, 50.0f});
@@ -117,7 +117,8 @@ TEST_F(RidgeFightTest, TheRidgesBugsWakeOnItsPathFightThePlayerAndTheSquaresChar
             case Ridge::SHOT:
                 ridge.Expect(RegisterManager::Instance()->GetKills(RegisterManager::KILLS_BLASTER) == killsBefore + 1,
                              "the register counts one blaster");
-                // Off the ridge, into the square's far corner beside the chariots.
+                // Off the ridge, into the square's far corner beside the chariots: its trigger box
+                // wakes them.
                 player->SetPosition(chariots[0]->GetPosition() + Vec3{0, 0, 6});
                 player->UpdateContext();
                 ridge.chariotStart = chariots[0]->GetPosition();
