@@ -518,6 +518,18 @@ TEST(OpeningSceneRunTest, TheWardensSpotTurnToAndFireAtABugOnTheSquare) {
     SampleDataCopy data("wardensfightdata");
     const std::string path = data.Path() + "/OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances";
     std::string instances = data.Read("OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances");
+    // The ridge's and the square's own sleeping bugs are left out of the copy: the bug it puts on
+    // the square is the only one the wardens may choose.
+    for (const char* other : {"Cinderholt_RidgeMite_1", "Cinderholt_RidgeMite_2", "Cinderholt_RidgeMite_3",
+                              "Cinderholt_RidgeBlaster_1", "Cinderholt_RidgeBlaster_2", "Cinderholt_RidgeBlaster_3",
+                              "Cinderholt_RidgeBlaster_4", "Cinderholt_SquareChariot_1",
+                              "Cinderholt_SquareChariot_2", "Cinderholt_SquareChariot_3"}) {
+        const size_t guid = instances.find(std::string("__GUID: { \"") + other + "\" }");
+        ASSERT_NE(guid, std::string::npos) << other;
+        const size_t start = instances.rfind("\nclass_", guid) + 1;
+        const size_t end = instances.find("\n}\n", guid) + 3;
+        instances.erase(start, end - start);
+    }
     const Vec3 bugAt{24, 0, -2};
     instances += R"(
 class_AIBugBabyPlasma:
