@@ -27,11 +27,6 @@ constexpr int kLockedAgainstValidation = 2;
 // What the walk sets a distance to once it has stopped.
 constexpr float kStopped = -999.0f;
 
-template <class T>
-T* Member(PQVariableSet* set, const char* name) {
-    return set ? set->FindAs<T>(name) : nullptr;
-}
-
 bool IsFinite(const Matrix44& m) {
     for (const auto& row : m.m)
         for (float value : row)
@@ -82,10 +77,10 @@ void AICamera::ReadVariables() {
     ShowCameraModel();
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
-    if (auto* follow = Member<PQVariableBool>(set, kFollowTarget)) follow->Store();
-    if (auto* speed = Member<PQVariableFloat>(set, kMovementSpeed)) m_MovementSpeed = speed->Get();
-    if (auto* speed = Member<PQVariableFloat>(set, kRotateSpeed)) m_RotateSpeed = speed->Get();
-    if (auto* target = Member<PQVariableAbstractRef>(set, kTarget)) {
+    if (auto* follow = FindMember<PQVariableBool>(set, kFollowTarget)) follow->Store();
+    if (auto* speed = FindMember<PQVariableFloat>(set, kMovementSpeed)) m_MovementSpeed = speed->Get();
+    if (auto* speed = FindMember<PQVariableFloat>(set, kRotateSpeed)) m_RotateSpeed = speed->Get();
+    if (auto* target = FindMember<PQVariableAbstractRef>(set, kTarget)) {
         Abstract* named = ObjectRegistry::Instance().FindLive(target->GetTarget());
         auto* object = dynamic_cast<WorldObject*>(named);
         if (named && !object)
@@ -95,7 +90,7 @@ void AICamera::ReadVariables() {
     if (WorldObject* target = GetCameraTarget(); m_FollowTarget && target)
         m_TargetOffset = GetPosition() - target->GetWorldBox().GetCentre();
     if (ObjectRegistry::Instance().GetPhase() == PHASE_QUICKSAVE_READ && !IsDummy())
-        if (auto* offset = Member<PQVariableSetVector3>(Member<PQVariableSet>(set, kQuickSaveGroup),
+        if (auto* offset = FindMember<PQVariableSetVector3>(FindMember<PQVariableSet>(set, kQuickSaveGroup),
                                                         kTargetOffset))
             m_TargetOffset = offset->GetValue();
 }
@@ -103,16 +98,16 @@ void AICamera::ReadVariables() {
 void AICamera::WriteVariables() {
     AIEntity::WriteVariables();
     PQVariableSet* set = GetVariableSet();
-    if (auto* follow = Member<PQVariableBool>(set, kFollowTarget)) follow->Fetch();
-    if (auto* speed = Member<PQVariableFloat>(set, kMovementSpeed))
+    if (auto* follow = FindMember<PQVariableBool>(set, kFollowTarget)) follow->Fetch();
+    if (auto* speed = FindMember<PQVariableFloat>(set, kMovementSpeed))
         speed->SetValue(m_MovementSpeed);
-    if (auto* speed = Member<PQVariableFloat>(set, kRotateSpeed)) speed->SetValue(m_RotateSpeed);
-    if (auto* target = Member<PQVariableAbstractRef>(set, kTarget))
+    if (auto* speed = FindMember<PQVariableFloat>(set, kRotateSpeed)) speed->SetValue(m_RotateSpeed);
+    if (auto* target = FindMember<PQVariableAbstractRef>(set, kTarget))
         target->Set(GetCameraTarget(), true);
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE || IsDummy()) return;
-    if (auto* quickSave = Member<PQVariableSet>(set, kQuickSaveGroup)) {
+    if (auto* quickSave = FindMember<PQVariableSet>(set, kQuickSaveGroup)) {
         quickSave->SetLocked(0);
-        if (auto* offset = Member<PQVariableSetVector3>(quickSave, kTargetOffset))
+        if (auto* offset = FindMember<PQVariableSetVector3>(quickSave, kTargetOffset))
             offset->SetValue(m_TargetOffset);
         quickSave->SetLocked(kLockedAgainstValidation);
     }

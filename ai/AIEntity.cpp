@@ -58,11 +58,6 @@ constexpr int kLockedAgainstValidation = 2;
 constexpr int kMostDetailed = 100;
 
 template <class T>
-T* Member(PQVariableSet* set, const char* name) {
-    return set ? set->FindAs<T>(name) : nullptr;
-}
-
-template <class T>
 T* Bound(PQVariableSet* set, const char* name, T* field) {
     auto* variable = new PQVariableTemplate<T>(name, *field);
     variable->Bind(field);
@@ -83,11 +78,11 @@ void AddVector(PQVariableSet* set, const char* name, const Vec3& value) {
 }
 
 void ReadVector(PQVariableSet* set, const char* name, Vec3& out) {
-    if (auto* vector = Member<PQVariableSetVector3>(set, name)) out = vector->GetValue();
+    if (auto* vector = FindMember<PQVariableSetVector3>(set, name)) out = vector->GetValue();
 }
 
 void WriteVector(PQVariableSet* set, const char* name, const Vec3& value) {
-    if (auto* vector = Member<PQVariableSetVector3>(set, name)) vector->SetValue(value);
+    if (auto* vector = FindMember<PQVariableSetVector3>(set, name)) vector->SetValue(value);
 }
 
 // The object a reference names while it lives and is a T; a reference to something else is
@@ -131,7 +126,7 @@ AIEntity::~AIEntity() {
 // ---- Properties -------------------------------------------------------------------------------
 
 PQVariableSet* AIEntity::FindEntityGroup() const {
-    return Member<PQVariableSet>(FindVariableSet(), kGroup);
+    return FindMember<PQVariableSet>(FindVariableSet(), kGroup);
 }
 
 void AIEntity::DeclareVariables() {
@@ -183,24 +178,24 @@ void AIEntity::ReadVariables() {
     WorldObjectModel::ReadVariables();
     PQVariableSet* group = FindEntityGroup();
     if (!group) return;
-    m_Group.Set(Typed<AIGroup>(Member<PQVariableAbstractRef>(group, kGroupRef), nullptr));
-    if (auto* id = Member<PQVariableInt>(group, kMemberId)) m_MemberId = id->Get();
+    m_Group.Set(Typed<AIGroup>(FindMember<PQVariableAbstractRef>(group, kGroupRef), nullptr));
+    if (auto* id = FindMember<PQVariableInt>(group, kMemberId)) m_MemberId = id->Get();
     OnVariablesRead();
-    if (auto* active = Member<PQVariableBool>(group, kActive)) SetActive(active->Get());
-    if (auto* dummy = Member<PQVariableBool>(group, kDummyEntity)) SetDummyEntity(dummy->Get());
-    if (auto* alert = Member<PQVariableEnum<eAIAlert>>(group, kAlertState)) {
+    if (auto* active = FindMember<PQVariableBool>(group, kActive)) SetActive(active->Get());
+    if (auto* dummy = FindMember<PQVariableBool>(group, kDummyEntity)) SetDummyEntity(dummy->Get());
+    if (auto* alert = FindMember<PQVariableEnum<eAIAlert>>(group, kAlertState)) {
         m_Alert = alert->Get();
         OnAlertChanged(m_Alert);
     }
     // A file's mode is taken as it stands: reading is not a change of life state.
-    if (auto* mode = Member<PQVariableEnum<eAIMode>>(group, kMovementMode)) m_Mode = mode->Get();
+    if (auto* mode = FindMember<PQVariableEnum<eAIMode>>(group, kMovementMode)) m_Mode = mode->Get();
     m_NextWaypoint.Set(
-        Typed<AIWaypoint>(Member<PQVariableAbstractRef>(group, kNextWaypoint), "waypoint"));
+        Typed<AIWaypoint>(FindMember<PQVariableAbstractRef>(group, kNextWaypoint), "waypoint"));
     m_PrevWaypoint.Set(
-        Typed<AIWaypoint>(Member<PQVariableAbstractRef>(group, kPrevWaypoint), "waypoint"));
+        Typed<AIWaypoint>(FindMember<PQVariableAbstractRef>(group, kPrevWaypoint), "waypoint"));
     group->Store();
-    SetTarget(Typed<AIEntity>(Member<PQVariableAbstractRef>(group, kTarget), "target"), true);
-    if (auto* actions = Member<PQVariableListAbstractRef>(group, kHealthActions)) {
+    SetTarget(Typed<AIEntity>(FindMember<PQVariableAbstractRef>(group, kTarget), "target"), true);
+    if (auto* actions = FindMember<PQVariableListAbstractRef>(group, kHealthActions)) {
         m_HealthActions.clear();
         for (const PQVariableAbstractRef& element : actions->GetElements()) {
             if (auto* action = element.GetTargetAs<AIEntityHealthAction>())
@@ -209,62 +204,62 @@ void AIEntity::ReadVariables() {
                 ReportAIDiagnostic(UnknownActionText(element.ToString()));
         }
     }
-    if (auto* targettable = Member<PQVariableBool>(group, kTargettable))
+    if (auto* targettable = FindMember<PQVariableBool>(group, kTargettable))
         SetTargettable(targettable->Get());
     m_LastPos = GetPosition();
     if (!IsAlive()) UnregisterAsTarget();
     if (ObjectRegistry::Instance().GetPhase() == PHASE_QUICKSAVE_READ && !m_Dummy)
-        ReadQuickSaveMembers(Member<PQVariableSet>(group, kQuickSaveGroup));
+        ReadQuickSaveMembers(FindMember<PQVariableSet>(group, kQuickSaveGroup));
 }
 
 void AIEntity::ReadQuickSaveMembers(PQVariableSet* quickSave) {
     ModelDetailDynamic::ReadQuickSave();
     if (!quickSave) return;
     m_AnimSet.ReadQuickSave(quickSave);
-    if (auto* ragDoll = Member<PQVariableAbstractRef>(quickSave, kRagDoll))
+    if (auto* ragDoll = FindMember<PQVariableAbstractRef>(quickSave, kRagDoll))
         SetRagDoll(ragDoll->GetTargetAs<RagDoll>());
-    if (auto* v = Member<PQVariableBool>(quickSave, kEndOfWPChain)) m_EndOfWPChain = v->Get();
-    if (auto* v = Member<PQVariableFloat>(quickSave, kNextVulnerability))
+    if (auto* v = FindMember<PQVariableBool>(quickSave, kEndOfWPChain)) m_EndOfWPChain = v->Get();
+    if (auto* v = FindMember<PQVariableFloat>(quickSave, kNextVulnerability))
         m_NextVulnerability = v->Get();
-    if (auto* v = Member<PQVariableBool>(quickSave, kNextVulnerabilityIsSet))
+    if (auto* v = FindMember<PQVariableBool>(quickSave, kNextVulnerabilityIsSet))
         m_NextVulnerabilityIsSet = v->Get();
-    if (auto* aggressor = Member<PQVariableAbstractRef>(quickSave, kAggressor))
+    if (auto* aggressor = FindMember<PQVariableAbstractRef>(quickSave, kAggressor))
         SetAggressor(aggressor->GetTargetAs<AIEntity>());
     ReadVector(quickSave, kLastPos, m_LastPos);
     ReadVector(quickSave, kVelocity, m_Velocity);
-    if (auto* v = Member<PQVariableBool>(quickSave, kNeedToAdvanceWP)) m_NeedToAdvanceWP = v->Get();
+    if (auto* v = FindMember<PQVariableBool>(quickSave, kNeedToAdvanceWP)) m_NeedToAdvanceWP = v->Get();
     ReadVector(quickSave, kNeedToAdvanceWPPos, m_NeedToAdvanceWPPos);
-    if (auto* v = Member<PQVariableBool>(quickSave, kCanSeeTarget)) m_CanSeeTarget = v->Get();
+    if (auto* v = FindMember<PQVariableBool>(quickSave, kCanSeeTarget)) m_CanSeeTarget = v->Get();
     ReadVector(quickSave, kLastTargetPosition, m_LastTargetPosition);
-    if (auto* v = Member<PQVariableBool>(quickSave, kHasHealthBar); v && v->Get()) AddHealthBar();
+    if (auto* v = FindMember<PQVariableBool>(quickSave, kHasHealthBar); v && v->Get()) AddHealthBar();
 }
 
 void AIEntity::WriteVariables() {
     WorldObjectModel::WriteVariables();
-    PQVariableSet* group = Member<PQVariableSet>(GetVariableSet(), kGroup);
+    PQVariableSet* group = FindMember<PQVariableSet>(GetVariableSet(), kGroup);
     if (!group) return;
-    if (auto* reference = Member<PQVariableAbstractRef>(group, kGroupRef))
+    if (auto* reference = FindMember<PQVariableAbstractRef>(group, kGroupRef))
         reference->Set(GetGroup(), true);
-    if (auto* id = Member<PQVariableInt>(group, kMemberId)) id->SetValue(m_MemberId);
-    if (auto* active = Member<PQVariableBool>(group, kActive)) active->SetValue(IsActive());
+    if (auto* id = FindMember<PQVariableInt>(group, kMemberId)) id->SetValue(m_MemberId);
+    if (auto* active = FindMember<PQVariableBool>(group, kActive)) active->SetValue(IsActive());
     WriteDummyVariable(m_Dummy);
-    if (auto* alert = Member<PQVariableEnum<eAIAlert>>(group, kAlertState)) alert->Set(m_Alert);
-    if (auto* mode = Member<PQVariableEnum<eAIMode>>(group, kMovementMode)) mode->Set(m_Mode);
-    if (auto* next = Member<PQVariableAbstractRef>(group, kNextWaypoint))
+    if (auto* alert = FindMember<PQVariableEnum<eAIAlert>>(group, kAlertState)) alert->Set(m_Alert);
+    if (auto* mode = FindMember<PQVariableEnum<eAIMode>>(group, kMovementMode)) mode->Set(m_Mode);
+    if (auto* next = FindMember<PQVariableAbstractRef>(group, kNextWaypoint))
         next->Set(GetNextWaypoint(), true);
-    if (auto* prev = Member<PQVariableAbstractRef>(group, kPrevWaypoint))
+    if (auto* prev = FindMember<PQVariableAbstractRef>(group, kPrevWaypoint))
         prev->Set(GetPrevWaypoint(), true);
     group->Fetch();
-    if (auto* target = Member<PQVariableAbstractRef>(group, kTarget)) target->Set(m_Target, true);
-    if (auto* actions = Member<PQVariableListAbstractRef>(group, kHealthActions)) {
+    if (auto* target = FindMember<PQVariableAbstractRef>(group, kTarget)) target->Set(m_Target, true);
+    if (auto* actions = FindMember<PQVariableListAbstractRef>(group, kHealthActions)) {
         actions->Clear();
         for (AIEntityHealthAction* action : GetHealthActions())
             actions->AppendFromString(std::string(), action->GetName(), true);
     }
-    if (auto* targettable = Member<PQVariableBool>(group, kTargettable))
+    if (auto* targettable = FindMember<PQVariableBool>(group, kTargettable))
         targettable->SetValue(m_Targettable);
     if (ObjectRegistry::Instance().GetPhase() == PHASE_QUICKSAVE_WRITE && !m_Dummy)
-        WriteQuickSaveMembers(Member<PQVariableSet>(group, kQuickSaveGroup));
+        WriteQuickSaveMembers(FindMember<PQVariableSet>(group, kQuickSaveGroup));
 }
 
 void AIEntity::WriteQuickSaveMembers(PQVariableSet* quickSave) {
@@ -272,28 +267,28 @@ void AIEntity::WriteQuickSaveMembers(PQVariableSet* quickSave) {
     if (!quickSave) return;
     quickSave->SetLocked(0);
     m_AnimSet.WriteQuickSave(quickSave);
-    if (auto* ragDoll = Member<PQVariableAbstractRef>(quickSave, kRagDoll))
+    if (auto* ragDoll = FindMember<PQVariableAbstractRef>(quickSave, kRagDoll))
         ragDoll->Set(GetRagDoll(), true);
-    if (auto* v = Member<PQVariableBool>(quickSave, kEndOfWPChain)) v->SetValue(m_EndOfWPChain);
-    if (auto* v = Member<PQVariableFloat>(quickSave, kNextVulnerability))
+    if (auto* v = FindMember<PQVariableBool>(quickSave, kEndOfWPChain)) v->SetValue(m_EndOfWPChain);
+    if (auto* v = FindMember<PQVariableFloat>(quickSave, kNextVulnerability))
         v->SetValue(m_NextVulnerability);
-    if (auto* v = Member<PQVariableBool>(quickSave, kNextVulnerabilityIsSet))
+    if (auto* v = FindMember<PQVariableBool>(quickSave, kNextVulnerabilityIsSet))
         v->SetValue(m_NextVulnerabilityIsSet);
-    if (auto* aggressor = Member<PQVariableAbstractRef>(quickSave, kAggressor))
+    if (auto* aggressor = FindMember<PQVariableAbstractRef>(quickSave, kAggressor))
         aggressor->Set(m_Aggressor, true);
     WriteVector(quickSave, kLastPos, m_LastPos);
     WriteVector(quickSave, kVelocity, m_Velocity);
-    if (auto* v = Member<PQVariableBool>(quickSave, kNeedToAdvanceWP))
+    if (auto* v = FindMember<PQVariableBool>(quickSave, kNeedToAdvanceWP))
         v->SetValue(m_NeedToAdvanceWP);
     WriteVector(quickSave, kNeedToAdvanceWPPos, m_NeedToAdvanceWPPos);
-    if (auto* v = Member<PQVariableBool>(quickSave, kCanSeeTarget)) v->SetValue(m_CanSeeTarget);
+    if (auto* v = FindMember<PQVariableBool>(quickSave, kCanSeeTarget)) v->SetValue(m_CanSeeTarget);
     WriteVector(quickSave, kLastTargetPosition, m_LastTargetPosition);
-    if (auto* v = Member<PQVariableBool>(quickSave, kHasHealthBar)) v->SetValue(HasHealthBar());
+    if (auto* v = FindMember<PQVariableBool>(quickSave, kHasHealthBar)) v->SetValue(HasHealthBar());
     quickSave->SetLocked(kLockedAgainstValidation);
 }
 
 void AIEntity::WriteDummyVariable(bool dummy) {
-    auto* variable = Member<PQVariableBool>(FindEntityGroup(), kDummyEntity);
+    auto* variable = FindMember<PQVariableBool>(FindEntityGroup(), kDummyEntity);
     if (!variable) return;
     variable->SetLockState(0);
     variable->SetValue(dummy);
@@ -343,7 +338,7 @@ void AIEntity::SetDummyEntity(bool dummy) {
         WriteDummyVariable(dummy);
         if (dummy) {
             SetActive(false);
-            if (auto* active = Member<PQVariableBool>(FindEntityGroup(), kActive))
+            if (auto* active = FindMember<PQVariableBool>(FindEntityGroup(), kActive))
                 active->SetValue(IsActive());
         }
     }

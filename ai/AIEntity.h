@@ -218,6 +218,19 @@ public:
     void SetNextWaypoint(AIWaypoint* waypoint);
     void SetPrevWaypoint(AIWaypoint* waypoint);
     bool IsEndOfWaypointChain() const { return m_EndOfWPChain; }
+    // A walker that arrived asks for the waypoints at the point to be passed at its next think
+    // (their triggers may re-key it, so not in the middle of its planning).
+    void SetNeedToAdvanceWaypoints(const Vec3& at) {
+        m_NeedToAdvanceWP = true;
+        m_NeedToAdvanceWPPos = at;
+    }
+    // The request, taken: whether there was one, and its point.
+    bool TakeNeedToAdvanceWaypoints(Vec3& at) {
+        if (!m_NeedToAdvanceWP) return false;
+        m_NeedToAdvanceWP = false;
+        at = m_NeedToAdvanceWPPos;
+        return true;
+    }
     // Advances the path past every waypoint the position (the entity's own when none) has
     // reached, offering each one's triggers the entity; at most kMaxWaypointsPassed a call.
     // Whether one was passed. The entity does not move.

@@ -5,6 +5,7 @@
 
 #include "ai/AIAnimation.h"
 #include "ai/AIDiagnostic.h"
+#include "ai/AIRules.h"
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableTemplate.h"
@@ -57,14 +58,7 @@ constexpr float kBoneBoxScale = 0.6f;
 constexpr double kBlendInShare = 0.25;
 constexpr float kBlendInPhase = 0.25f;
 
-template <class T>
-T* Member(PQVariableSet* set, const char* name) {
-    return set ? set->FindAs<T>(name) : nullptr;
-}
-
-double Now() {
-    return GameTime::GetSessionGameTime();
-}
+using airules::Now;
 
 int32_t RegistryId(const Animation* animation) {
     return animation ? animation->GetId() : -1;
@@ -103,32 +97,32 @@ void AIFakeTarget::ReadVariables() {
     AIEntity::ReadVariables();
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
-    if (auto* on = Member<PQVariableBool>(set, kSwitchedOn)) SetSwitchedOn(on->Get());
-    if (auto* group = Member<PQVariableSet>(set, kBox)) {
+    if (auto* on = FindMember<PQVariableBool>(set, kSwitchedOn)) SetSwitchedOn(on->Get());
+    if (auto* group = FindMember<PQVariableSet>(set, kBox)) {
         AABoundingBox& box = WorldObject::GetWorldBox();
         float corners[6] = {box.GetMin().x, box.GetMin().y, box.GetMin().z,
                             box.GetMax().x, box.GetMax().y, box.GetMax().z};
         for (int i = 0; i < 6; ++i)
-            if (auto* value = Member<PQVariableFloat>(group, kCorners[i])) corners[i] = value->Get();
+            if (auto* value = FindMember<PQVariableFloat>(group, kCorners[i])) corners[i] = value->Get();
         box.Set({corners[0], corners[1], corners[2]}, {corners[3], corners[4], corners[5]});
         UpdateContext();
     }
-    if (auto* damage = Member<PQVariableSet>(set, kDamageType)) damage->Store();
+    if (auto* damage = FindMember<PQVariableSet>(set, kDamageType)) damage->Store();
 }
 
 void AIFakeTarget::WriteVariables() {
     AIEntity::WriteVariables();
     PQVariableSet* set = GetVariableSet();
-    if (auto* on = Member<PQVariableBool>(set, kSwitchedOn)) on->SetValue(IsSwitchedOn());
-    if (auto* group = Member<PQVariableSet>(set, kBox)) {
+    if (auto* on = FindMember<PQVariableBool>(set, kSwitchedOn)) on->SetValue(IsSwitchedOn());
+    if (auto* group = FindMember<PQVariableSet>(set, kBox)) {
         const AABoundingBox& box = WorldObject::GetWorldBox();
         const float corners[6] = {box.GetMin().x, box.GetMin().y, box.GetMin().z,
                                   box.GetMax().x, box.GetMax().y, box.GetMax().z};
         for (int i = 0; i < 6; ++i)
-            if (auto* value = Member<PQVariableFloat>(group, kCorners[i]))
+            if (auto* value = FindMember<PQVariableFloat>(group, kCorners[i]))
                 value->SetValue(corners[i]);
     }
-    if (auto* damage = Member<PQVariableSet>(set, kDamageType)) damage->Fetch();
+    if (auto* damage = FindMember<PQVariableSet>(set, kDamageType)) damage->Fetch();
 }
 
 void AIFakeTarget::StartInPlay() {
@@ -229,15 +223,15 @@ void AIEntityGeneric::ReadVariables() {
     if (!set) return;
     ReadCharacterName(set, m_CharacterNames);
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ || IsDummy()) return;
-    PQVariableSet* quickSave = Member<PQVariableSet>(set, kQuickSaveGroup);
+    PQVariableSet* quickSave = FindMember<PQVariableSet>(set, kQuickSaveGroup);
     if (!quickSave) return;
     m_StateMatrix.ReadQuickSave(quickSave);
-    if (auto* v = Member<PQVariableFloat>(quickSave, kAnimTime0)) m_AnimTime[0] = v->Get();
-    if (auto* v = Member<PQVariableFloat>(quickSave, kAnimTime1)) m_AnimTime[1] = v->Get();
+    if (auto* v = FindMember<PQVariableFloat>(quickSave, kAnimTime0)) m_AnimTime[0] = v->Get();
+    if (auto* v = FindMember<PQVariableFloat>(quickSave, kAnimTime1)) m_AnimTime[1] = v->Get();
     // Ids the registry does not know read as none.
     AnimationRegistry& registry = AnimationRegistry::Instance();
-    if (auto* v = Member<PQVariableInt>(quickSave, kAnim)) m_Anim = registry.Get(v->Get());
-    if (auto* v = Member<PQVariableInt>(quickSave, kCustomAnim))
+    if (auto* v = FindMember<PQVariableInt>(quickSave, kAnim)) m_Anim = registry.Get(v->Get());
+    if (auto* v = FindMember<PQVariableInt>(quickSave, kCustomAnim))
         m_CustomAnim = registry.Get(v->Get());
 }
 
@@ -247,14 +241,14 @@ void AIEntityGeneric::WriteVariables() {
     PQVariableSet* set = GetVariableSet();
     WriteCharacterName(set, m_CharacterNames);
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE) return;
-    PQVariableSet* quickSave = Member<PQVariableSet>(set, kQuickSaveGroup);
+    PQVariableSet* quickSave = FindMember<PQVariableSet>(set, kQuickSaveGroup);
     if (!quickSave) return;
     quickSave->SetLocked(0);
     m_StateMatrix.WriteQuickSave(quickSave);
-    if (auto* v = Member<PQVariableFloat>(quickSave, kAnimTime0)) v->SetValue(m_AnimTime[0]);
-    if (auto* v = Member<PQVariableFloat>(quickSave, kAnimTime1)) v->SetValue(m_AnimTime[1]);
-    if (auto* v = Member<PQVariableInt>(quickSave, kAnim)) v->SetValue(RegistryId(m_Anim));
-    if (auto* v = Member<PQVariableInt>(quickSave, kCustomAnim))
+    if (auto* v = FindMember<PQVariableFloat>(quickSave, kAnimTime0)) v->SetValue(m_AnimTime[0]);
+    if (auto* v = FindMember<PQVariableFloat>(quickSave, kAnimTime1)) v->SetValue(m_AnimTime[1]);
+    if (auto* v = FindMember<PQVariableInt>(quickSave, kAnim)) v->SetValue(RegistryId(m_Anim));
+    if (auto* v = FindMember<PQVariableInt>(quickSave, kCustomAnim))
         v->SetValue(RegistryId(m_CustomAnim));
     quickSave->SetLocked(kLockedAgainstValidation);
 }

@@ -29,11 +29,6 @@ constexpr FlagName kFlagNames[] = {{"COLTYPE_TERRAIN", 1},  {"COLTYPE_BULLET", 2
                                    {"COLTYPE_AIWALK", 8},   {"COLTYPE_PLAYER", 16},  {"COLTYPE_SIGHT", 64},
                                    {"COLTYPE_EFENCE", 128}, {"COLTYPE_PARTICLE", 256}};
 
-template <class T>
-T* Member(PQVariableSet* set, const char* name) {
-    return set ? set->FindAs<T>(name) : nullptr;
-}
-
 // The cells along one side: the side over the node size, rounded; none for a size that gives
 // no spacing or a side shorter than half a node.
 int32_t CellCount(float side, float nodeSize) {
@@ -77,28 +72,28 @@ void AIHeightMap::ReadVariables() {
     float corners[6];
     for (int i = 0; i < 6; ++i) {
         corners[i] = BoxCorner(GetWorldBox(), i);
-        if (auto* v = Member<PQVariableFloat>(set, kBoxNames[i])) corners[i] = v->Get();
+        if (auto* v = FindMember<PQVariableFloat>(set, kBoxNames[i])) corners[i] = v->Get();
     }
     SetBox({corners[0], corners[1], corners[2]}, {corners[3], corners[4], corners[5]});
-    if (auto* v = Member<PQVariableFloat>(set, kNodeSize)) m_NodeSize = v->Get();
-    if (auto* flags = Member<PQVariableSet>(set, kFlags)) {
+    if (auto* v = FindMember<PQVariableFloat>(set, kNodeSize)) m_NodeSize = v->Get();
+    if (auto* flags = FindMember<PQVariableSet>(set, kFlags)) {
         m_CollisionTypes = 0;
         for (const FlagName& flag : kFlagNames)
-            if (auto* v = Member<PQVariableBool>(flags, flag.name); v && v->Get()) m_CollisionTypes |= flag.bit;
+            if (auto* v = FindMember<PQVariableBool>(flags, flag.name); v && v->Get()) m_CollisionTypes |= flag.bit;
     }
-    if (auto* v = Member<PQVariableAbstractRef>(set, kMaterial)) m_Material.SetObject(v->GetTargetAs<ResourceObject>());
+    if (auto* v = FindMember<PQVariableAbstractRef>(set, kMaterial)) m_Material.SetObject(v->GetTargetAs<ResourceObject>());
 }
 
 void AIHeightMap::WriteVariables() {
     WorldObject::WriteVariables();
     PQVariableSet* set = GetVariableSet();
     for (int i = 0; i < 6; ++i)
-        if (auto* v = Member<PQVariableFloat>(set, kBoxNames[i])) v->SetValue(BoxCorner(GetWorldBox(), i));
-    if (auto* v = Member<PQVariableFloat>(set, kNodeSize)) v->SetValue(m_NodeSize);
-    if (auto* flags = Member<PQVariableSet>(set, kFlags))
+        if (auto* v = FindMember<PQVariableFloat>(set, kBoxNames[i])) v->SetValue(BoxCorner(GetWorldBox(), i));
+    if (auto* v = FindMember<PQVariableFloat>(set, kNodeSize)) v->SetValue(m_NodeSize);
+    if (auto* flags = FindMember<PQVariableSet>(set, kFlags))
         for (const FlagName& flag : kFlagNames)
-            if (auto* v = Member<PQVariableBool>(flags, flag.name)) v->SetValue((m_CollisionTypes & flag.bit) != 0);
-    if (auto* v = Member<PQVariableAbstractRef>(set, kMaterial)) v->Set(m_Material.GetObject());
+            if (auto* v = FindMember<PQVariableBool>(flags, flag.name)) v->SetValue((m_CollisionTypes & flag.bit) != 0);
+    if (auto* v = FindMember<PQVariableAbstractRef>(set, kMaterial)) v->Set(m_Material.GetObject());
 }
 
 void AIHeightMap::SetBox(const Vec3& minimum, const Vec3& maximum) {

@@ -35,11 +35,6 @@ constexpr float kToDegrees = 57.295776f;
 // How far down a hot spot looks for the ground it rests on.
 constexpr float kDropDistance = 1.0f;
 
-template <class T>
-T* Member(PQVariableSet* set, const char* name) {
-    return set ? set->FindAs<T>(name) : nullptr;
-}
-
 float& Axis(Vec3& v, int i) {
     return i == 0 ? v.x : i == 1 ? v.y : v.z;
 }
@@ -95,13 +90,13 @@ void AIHotspot::ReadVariables() {
     WorldObject::ReadVariables();
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
-    if (auto* v = Member<PQVariableEnum<eAIHotspotType>>(set, kType)) m_Type = static_cast<eAIHotspotType>(v->GetIndex());
+    if (auto* v = FindMember<PQVariableEnum<eAIHotspotType>>(set, kType)) m_Type = static_cast<eAIHotspotType>(v->GetIndex());
     for (int i = 0; i < 3; ++i)
-        if (auto* v = Member<PQVariableFloat>(set, kPos[i])) Axis(m_Position, i) = v->Get();
-    if (auto* v = Member<PQVariableBool>(set, kKneeling)) m_Kneeling = v->Get();
-    if (auto* v = Member<PQVariableBool>(set, kOn)) SetSwitchedOn(v->Get());
-    if (auto* v = Member<PQVariableBool>(set, kDropToGround)) m_DropToGround = v->Get();
-    auto* degrees = Member<PQVariableFloat>(set, kAngleDegrees);
+        if (auto* v = FindMember<PQVariableFloat>(set, kPos[i])) Axis(m_Position, i) = v->Get();
+    if (auto* v = FindMember<PQVariableBool>(set, kKneeling)) m_Kneeling = v->Get();
+    if (auto* v = FindMember<PQVariableBool>(set, kOn)) SetSwitchedOn(v->Get());
+    if (auto* v = FindMember<PQVariableBool>(set, kDropToGround)) m_DropToGround = v->Get();
+    auto* degrees = FindMember<PQVariableFloat>(set, kAngleDegrees);
     if (PQVariable* legacy = set->Find(kLegacyAngle)) {
         m_Angle = WrapAngle(std::strtof(legacy->ToString().c_str(), nullptr));
         set->RemoveByName(kLegacyAngle);
@@ -110,36 +105,36 @@ void AIHotspot::ReadVariables() {
         m_Angle = WrapAngle(degrees->Get() * kToRadians);
     }
     UpdateContext();
-    if (auto* list = Member<PQVariableListAbstractRef>(set, kActions)) {
+    if (auto* list = FindMember<PQVariableListAbstractRef>(set, kActions)) {
         m_Actions.clear();
         for (const PQVariableAbstractRef& element : list->GetElements())
             if (auto* action = element.GetTargetAs<AIAction>()) m_Actions.emplace_back(action);
     }
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) return;
-    PQVariableSet* group = Member<PQVariableSet>(set, kQuickSaveGroup);
-    auto* occupier = Member<PQVariableAbstractRef>(group, kOccupier);
+    PQVariableSet* group = FindMember<PQVariableSet>(set, kQuickSaveGroup);
+    auto* occupier = FindMember<PQVariableAbstractRef>(group, kOccupier);
     SetOccupant(occupier ? occupier->GetTargetAs<AIEntity>() : nullptr);
-    if (auto* v = Member<PQVariableBool>(group, kActionsDone)) m_ActionsDone = v->Get();
+    if (auto* v = FindMember<PQVariableBool>(group, kActionsDone)) m_ActionsDone = v->Get();
 }
 
 void AIHotspot::WriteVariables() {
     WorldObject::WriteVariables();
     PQVariableSet* set = GetVariableSet();
-    if (auto* v = Member<PQVariableEnum<eAIHotspotType>>(set, kType)) v->Set(m_Type);
+    if (auto* v = FindMember<PQVariableEnum<eAIHotspotType>>(set, kType)) v->Set(m_Type);
     for (int i = 0; i < 3; ++i)
-        if (auto* v = Member<PQVariableFloat>(set, kPos[i])) v->SetValue(Axis(m_Position, i));
-    if (auto* v = Member<PQVariableBool>(set, kKneeling)) v->SetValue(m_Kneeling);
-    if (auto* v = Member<PQVariableBool>(set, kOn)) v->SetValue(IsSwitchedOn());
-    if (auto* v = Member<PQVariableBool>(set, kDropToGround)) v->SetValue(m_DropToGround);
-    if (auto* v = Member<PQVariableFloat>(set, kAngleDegrees)) v->SetValue(m_Angle * kToDegrees);
-    if (auto* list = Member<PQVariableListAbstractRef>(set, kActions)) {
+        if (auto* v = FindMember<PQVariableFloat>(set, kPos[i])) v->SetValue(Axis(m_Position, i));
+    if (auto* v = FindMember<PQVariableBool>(set, kKneeling)) v->SetValue(m_Kneeling);
+    if (auto* v = FindMember<PQVariableBool>(set, kOn)) v->SetValue(IsSwitchedOn());
+    if (auto* v = FindMember<PQVariableBool>(set, kDropToGround)) v->SetValue(m_DropToGround);
+    if (auto* v = FindMember<PQVariableFloat>(set, kAngleDegrees)) v->SetValue(m_Angle * kToDegrees);
+    if (auto* list = FindMember<PQVariableListAbstractRef>(set, kActions)) {
         list->Clear();
         for (AIAction* action : GetActions()) list->AppendFromString(std::string(), action->GetName(), true);
     }
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE || !m_QuickSave) return;
     m_QuickSave->SetLocked(0);
-    if (auto* v = Member<PQVariableAbstractRef>(m_QuickSave, kOccupier)) v->Set(GetOccupant());
-    if (auto* v = Member<PQVariableBool>(m_QuickSave, kActionsDone)) v->SetValue(m_ActionsDone);
+    if (auto* v = FindMember<PQVariableAbstractRef>(m_QuickSave, kOccupier)) v->Set(GetOccupant());
+    if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kActionsDone)) v->SetValue(m_ActionsDone);
     m_QuickSave->SetLocked(kLockedAgainstValidation);
 }
 

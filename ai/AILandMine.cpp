@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "ai/AIRules.h"
 #include "ai/EventDeleteAbstract.h"
 #include "audio/AudioPlayable.h"
 #include "audio/AudioPlayableManager.h"
@@ -40,14 +41,7 @@ constexpr int kLockedAgainstValidation = 2;
 // The check point stands this far above the mine.
 constexpr float kCheckHeight = 1.0f;
 
-float Tuning(int id) {
-    return TuningDataManager::Instance()->GetValue(id);
-}
-
-template <class T>
-T* Member(PQVariableSet* set, const char* name) {
-    return set ? set->FindAs<T>(name) : nullptr;
-}
+using airules::Tuning;
 
 float Axis(const Vec3& v, int i) {
     return i == 0 ? v.x : i == 1 ? v.y : v.z;
@@ -117,29 +111,29 @@ void AILandMine::DeclareVariables() {
 void AILandMine::ReadVariables() {
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
-    if (auto* v = Member<PQVariableBool>(set, kActive)) SetActive(v->Get());
+    if (auto* v = FindMember<PQVariableBool>(set, kActive)) SetActive(v->Get());
     Vec3 at = GetPosition();
     float* axes[3] = {&at.x, &at.y, &at.z};
     for (int i = 0; i < 3; ++i)
-        if (auto* v = Member<PQVariableFloat>(set, kPos[i])) *axes[i] = v->Get();
+        if (auto* v = FindMember<PQVariableFloat>(set, kPos[i])) *axes[i] = v->Get();
     SetPosition(at);
     UpdateContext();
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) return;
-    PQVariableSet* group = Member<PQVariableSet>(set, kQuickSaveGroup);
-    if (auto* v = Member<PQVariableFloat>(group, kNextCheckTime)) m_NextCheckTime = v->Get();
-    if (auto* v = Member<PQVariableFloat>(group, kLastWarnTime)) m_WarnTime = v->Get();
+    PQVariableSet* group = FindMember<PQVariableSet>(set, kQuickSaveGroup);
+    if (auto* v = FindMember<PQVariableFloat>(group, kNextCheckTime)) m_NextCheckTime = v->Get();
+    if (auto* v = FindMember<PQVariableFloat>(group, kLastWarnTime)) m_WarnTime = v->Get();
 }
 
 void AILandMine::WriteVariables() {
     PQVariableSet* set = GetVariableSet();
-    if (auto* v = Member<PQVariableBool>(set, kActive)) v->SetValue(IsActive());
+    if (auto* v = FindMember<PQVariableBool>(set, kActive)) v->SetValue(IsActive());
     const Vec3 at = GetPosition();
     for (int i = 0; i < 3; ++i)
-        if (auto* v = Member<PQVariableFloat>(set, kPos[i])) v->SetValue(Axis(at, i));
+        if (auto* v = FindMember<PQVariableFloat>(set, kPos[i])) v->SetValue(Axis(at, i));
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE || !m_QuickSave) return;
     m_QuickSave->SetLocked(0);
-    if (auto* v = Member<PQVariableFloat>(m_QuickSave, kNextCheckTime)) v->SetValue(static_cast<float>(m_NextCheckTime));
-    if (auto* v = Member<PQVariableFloat>(m_QuickSave, kLastWarnTime)) v->SetValue(static_cast<float>(m_WarnTime));
+    if (auto* v = FindMember<PQVariableFloat>(m_QuickSave, kNextCheckTime)) v->SetValue(static_cast<float>(m_NextCheckTime));
+    if (auto* v = FindMember<PQVariableFloat>(m_QuickSave, kLastWarnTime)) v->SetValue(static_cast<float>(m_WarnTime));
     m_QuickSave->SetLocked(kLockedAgainstValidation);
 }
 

@@ -5,6 +5,7 @@
 
 #include "Multiplayer/MultiplayerGame.h"
 #include "ai/AIEntity.h"
+#include "ai/AIRules.h"
 #include "ai/AIUsable.h"
 #include "ai/EventDeleteAbstract.h"
 #include "core/Geometry.h"
@@ -42,13 +43,8 @@ const char* const kRampStartVolume = "m_RumbleVolMultStVol";
 
 double s_LastGreatShotTime = 0.0;
 
-float Tuning(int id) {
-    return TuningDataManager::Instance()->GetValue(id);
-}
-
-double Now() {
-    return GameTime::GetSessionGameTime();
-}
+using airules::Tuning;
+using airules::Now;
 
 // The big bugs whose bodies always fade and go at once.
 constexpr eAITypeID kBigBodies[] = {AITYPEID_BUGRHINO, AITYPEID_BUGBABYTANKER, AITYPEID_BUGBABYPLASMA,

@@ -20,11 +20,6 @@ const char* const kOn = "On";
 constexpr int kBoxCollidable = 1;
 constexpr float kBoxScale = 1.0f;
 
-template <class T>
-T* Member(PQVariableSet* set, const char* name) {
-    return set ? set->FindAs<T>(name) : nullptr;
-}
-
 }  // namespace
 
 AIMarkerBox::AIMarkerBox() {
@@ -53,31 +48,31 @@ void AIMarkerBox::ReadVariables() {
     WorldObject::ReadVariables();
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
-    if (auto* type = Member<PQVariableEnum<eAIMarkerBoxType>>(set, kType)) m_Type = type->Get();
+    if (auto* type = FindMember<PQVariableEnum<eAIMarkerBoxType>>(set, kType)) m_Type = type->Get();
     AABoundingBox& box = WorldObject::GetWorldBox();
     float corners[6] = {box.GetMin().x, box.GetMin().y, box.GetMin().z,
                         box.GetMax().x, box.GetMax().y, box.GetMax().z};
     for (int i = 0; i < 6; ++i)
-        if (auto* value = Member<PQVariableFloat>(set, kCorners[i])) corners[i] = value->Get();
+        if (auto* value = FindMember<PQVariableFloat>(set, kCorners[i])) corners[i] = value->Get();
     box.Set({corners[0], corners[1], corners[2]}, {corners[3], corners[4], corners[5]});
-    if (auto* angle = Member<PQVariableFloat>(set, kAngle)) SetAngle(angle->Get() / kDegreesPerRadian);
+    if (auto* angle = FindMember<PQVariableFloat>(set, kAngle)) SetAngle(angle->Get() / kDegreesPerRadian);
     // The stored state only: a player wall applies it once its collidables are built.
-    if (auto* on = Member<PQVariableBool>(set, kOn)) StoreSwitchedOn(on->Get());
+    if (auto* on = FindMember<PQVariableBool>(set, kOn)) StoreSwitchedOn(on->Get());
     UpdateContext();
 }
 
 void AIMarkerBox::WriteVariables() {
     WorldObject::WriteVariables();
     PQVariableSet* set = GetVariableSet();
-    if (auto* type = Member<PQVariableEnum<eAIMarkerBoxType>>(set, kType)) type->Set(m_Type);
+    if (auto* type = FindMember<PQVariableEnum<eAIMarkerBoxType>>(set, kType)) type->Set(m_Type);
     const AABoundingBox& box = WorldObject::GetWorldBox();
     const float corners[6] = {box.GetMin().x, box.GetMin().y, box.GetMin().z,
                               box.GetMax().x, box.GetMax().y, box.GetMax().z};
     for (int i = 0; i < 6; ++i)
-        if (auto* value = Member<PQVariableFloat>(set, kCorners[i])) value->SetValue(corners[i]);
-    if (auto* angle = Member<PQVariableFloat>(set, kAngle))
+        if (auto* value = FindMember<PQVariableFloat>(set, kCorners[i])) value->SetValue(corners[i]);
+    if (auto* angle = FindMember<PQVariableFloat>(set, kAngle))
         angle->SetValue(std::atan2(-m_Facing.x, -m_Facing.z) * kDegreesPerRadian);
-    if (auto* on = Member<PQVariableBool>(set, kOn)) on->SetValue(IsSwitchedOn());
+    if (auto* on = FindMember<PQVariableBool>(set, kOn)) on->SetValue(IsSwitchedOn());
 }
 
 void AIMarkerBox::SetAngle(float radians) {

@@ -1,5 +1,7 @@
 #include "ai/AIMovementPlanner.h"
 
+#include "audio/ResourceSound.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -239,6 +241,7 @@ bool AIMovementPlanner::ChooseSpeed(const Matrix44& base, const Vec3& target, in
 bool AIMovementPlanner::PlanStep(const Matrix44& current, const Matrix44& base, double time,
                                  const Vec3& target) {
     m_FirstStep = m_SecondStep = base;
+    m_BasePosition = {base.m[3][0], base.m[3][1], base.m[3][2]};
     m_ChosenSpeed = 0;
     m_TurnAngle = 0.0f;
     m_Stalled = true;
@@ -356,6 +359,7 @@ bool AIMovementPlanner::PlanStraight(const Matrix44& current, const Matrix44& ba
                                      const Vec3& target) {
     (void)time;
     m_FirstStep = m_SecondStep = base;
+    m_BasePosition = {base.m[3][0], base.m[3][1], base.m[3][2]};
     m_ChosenSpeed = 0;
     m_TurnAngle = 0.0f;
     if (m_Speeds.empty()) return false;
@@ -399,4 +403,29 @@ bool AIMovementPlanner::PlanStraight(const Matrix44& current, const Matrix44& ba
     InverseTransformVectorScaled(Row(c1, 2), current, v);
     m_TurnAngle = std::atan2(v.x, v.z);
     return arrived;
+}
+
+namespace {
+
+float Gradient(const Vec3& from, const Vec3& to) {
+    const float dx = to.x - from.x, dz = to.z - from.z;
+    const float run = std::sqrt(dx * dx + dz * dz);
+    return run > 1e-4f ? (to.y - from.y) / run : 0.0f;
+}
+
+}  // namespace
+
+void AIMovementPlanner::GetStepGradients(float& first, float& second) const {
+    const Vec3 p1{m_FirstStep.m[3][0], m_FirstStep.m[3][1], m_FirstStep.m[3][2]};
+    const Vec3 p2{m_SecondStep.m[3][0], m_SecondStep.m[3][1], m_SecondStep.m[3][2]};
+    first = Gradient(m_BasePosition, p1);
+    second = Gradient(p1, p2);
+}
+
+ResourceSound* AIMovementPlanner::GetFootstepSound() const {
+    return m_FootstepSound.Get();
+}
+
+void AIMovementPlanner::SetFootstepSound(ResourceSound* sound) {
+    m_FootstepSound.Set(sound);
 }

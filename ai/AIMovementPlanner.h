@@ -21,9 +21,11 @@
 #include <vector>
 
 #include "ai/AIPlannerBody.h"
+#include "core/LivePointer.h"
 #include "platform/math/MathTypes.h"
 
 class AIEntity;
+class ResourceSound;
 class WorldObject;
 
 // One speed level: the distance one step pair covers, the time of one step, and its fan of
@@ -99,6 +101,13 @@ public:
     // The object under the last accepted second step; checked alive before it is given.
     WorldObject* GetGroundObject() const;
     bool IsStalled() const { return m_Stalled; }
+    // The ground's gradient (rise over the horizontal run) of the planned step (base to the
+    // first pose) and of the one after it (first to second pose); 0 for a step that does not
+    // move across the ground.
+    void GetStepGradients(float& first, float& second) const;
+    // The sound a step of this body makes on the ground; none unless the owner gave one.
+    ResourceSound* GetFootstepSound() const;
+    void SetFootstepSound(ResourceSound* sound);
 
 private:
     struct Hit;
@@ -119,6 +128,8 @@ private:
     bool m_AvoidanceEnabled = true;
     Matrix44 m_FirstStep;
     Matrix44 m_SecondStep;
+    Vec3 m_BasePosition{0, 0, 0};
+    SerialPointer<ResourceSound> m_FootstepSound;
     int m_ChosenSpeed = 0;
     float m_TurnAngle = 0.0f;
     Vec3 m_GroundDirection{0, 0, 1};

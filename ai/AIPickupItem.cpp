@@ -58,11 +58,6 @@ constexpr int kHealthPickup = 1082;
 // The kind of pickup the pickup calls carry for a pickup item.
 constexpr int32_t kPickupItemCall = 1;
 
-template <class T>
-T* Member(PQVariableSet* set, const char* name) {
-    return set ? set->FindAs<T>(name) : nullptr;
-}
-
 }  // namespace
 
 AIPickupItem* AIPickupCarrier::GetCarriedItem() const {
@@ -117,34 +112,34 @@ void AIPickupItem::ReadVariables() {
     WorldObjectModel::ReadVariables();
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
-    if (auto* v = Member<PQVariableDouble>(set, kReActivateTime)) m_ReActivateTime = v->Get();
-    if (auto* v = Member<PQVariableBool>(set, kActive)) SetActive(v->Get());
-    if (auto* v = Member<PQVariableDouble>(set, kTimeHidden)) m_TimeHidden = v->Get();
-    if (auto* v = Member<PQVariableBool>(set, kNeverHide)) m_NeverHide = v->Get();
-    if (auto* v = Member<PQVariableBool>(set, kOnceOnly)) m_OnceOnly = v->Get();
-    if (auto* v = Member<PQVariableFloat>(set, kPickupRadius)) m_PickupRadius = v->Get();
-    if (auto* v = Member<PQVariableEnum<ePickupType>>(set, kType)) m_Type = static_cast<ePickupType>(v->GetIndex());
+    if (auto* v = FindMember<PQVariableDouble>(set, kReActivateTime)) m_ReActivateTime = v->Get();
+    if (auto* v = FindMember<PQVariableBool>(set, kActive)) SetActive(v->Get());
+    if (auto* v = FindMember<PQVariableDouble>(set, kTimeHidden)) m_TimeHidden = v->Get();
+    if (auto* v = FindMember<PQVariableBool>(set, kNeverHide)) m_NeverHide = v->Get();
+    if (auto* v = FindMember<PQVariableBool>(set, kOnceOnly)) m_OnceOnly = v->Get();
+    if (auto* v = FindMember<PQVariableFloat>(set, kPickupRadius)) m_PickupRadius = v->Get();
+    if (auto* v = FindMember<PQVariableEnum<ePickupType>>(set, kType)) m_Type = static_cast<ePickupType>(v->GetIndex());
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) return;
-    PQVariableSet* group = Member<PQVariableSet>(set, kQuickSaveGroup);
-    if (auto* v = Member<PQVariableDouble>(group, kNextPickupTime)) m_NextPickupTime = v->Get();
-    if (auto* v = Member<PQVariableBool>(group, kHiddenFlag)) m_Hidden = v->Get();
+    PQVariableSet* group = FindMember<PQVariableSet>(set, kQuickSaveGroup);
+    if (auto* v = FindMember<PQVariableDouble>(group, kNextPickupTime)) m_NextPickupTime = v->Get();
+    if (auto* v = FindMember<PQVariableBool>(group, kHiddenFlag)) m_Hidden = v->Get();
 }
 
 void AIPickupItem::WriteVariables() {
     WorldObjectModel::WriteVariables();
     PQVariableSet* set = GetVariableSet();
     // A hidden item saves its comeback time here.
-    if (auto* v = Member<PQVariableDouble>(set, kReActivateTime)) v->SetValue(m_ReActivateTime);
-    if (auto* v = Member<PQVariableBool>(set, kActive)) v->SetValue(IsActive());
-    if (auto* v = Member<PQVariableDouble>(set, kTimeHidden)) v->SetValue(m_TimeHidden);
-    if (auto* v = Member<PQVariableBool>(set, kNeverHide)) v->SetValue(m_NeverHide);
-    if (auto* v = Member<PQVariableBool>(set, kOnceOnly)) v->SetValue(m_OnceOnly);
-    if (auto* v = Member<PQVariableFloat>(set, kPickupRadius)) v->SetValue(m_PickupRadius);
-    if (auto* v = Member<PQVariableEnum<ePickupType>>(set, kType)) v->Set(m_Type);
+    if (auto* v = FindMember<PQVariableDouble>(set, kReActivateTime)) v->SetValue(m_ReActivateTime);
+    if (auto* v = FindMember<PQVariableBool>(set, kActive)) v->SetValue(IsActive());
+    if (auto* v = FindMember<PQVariableDouble>(set, kTimeHidden)) v->SetValue(m_TimeHidden);
+    if (auto* v = FindMember<PQVariableBool>(set, kNeverHide)) v->SetValue(m_NeverHide);
+    if (auto* v = FindMember<PQVariableBool>(set, kOnceOnly)) v->SetValue(m_OnceOnly);
+    if (auto* v = FindMember<PQVariableFloat>(set, kPickupRadius)) v->SetValue(m_PickupRadius);
+    if (auto* v = FindMember<PQVariableEnum<ePickupType>>(set, kType)) v->Set(m_Type);
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE || !m_QuickSave) return;
     m_QuickSave->SetLocked(0);
-    if (auto* v = Member<PQVariableDouble>(m_QuickSave, kNextPickupTime)) v->SetValue(m_NextPickupTime);
-    if (auto* v = Member<PQVariableBool>(m_QuickSave, kHiddenFlag)) v->SetValue(m_Hidden);
+    if (auto* v = FindMember<PQVariableDouble>(m_QuickSave, kNextPickupTime)) v->SetValue(m_NextPickupTime);
+    if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kHiddenFlag)) v->SetValue(m_Hidden);
     m_QuickSave->SetLocked(kLockedAgainstValidation);
 }
 
@@ -289,7 +284,7 @@ void AIPickupItemObjective::DeclareVariables() {
 
 void AIPickupItemObjective::ReadVariables() {
     AIPickupItem::ReadVariables();
-    if (auto* message = Member<PQVariableStringTableEntry>(FindVariableSet(), kMessage)) {
+    if (auto* message = FindMember<PQVariableStringTableEntry>(FindVariableSet(), kMessage)) {
         m_MessageTable = message->GetTableReference().ToString();
         m_MessageKey = message->ResolveKey();
     }
@@ -297,7 +292,7 @@ void AIPickupItemObjective::ReadVariables() {
 
 void AIPickupItemObjective::WriteVariables() {
     AIPickupItem::WriteVariables();
-    auto* message = Member<PQVariableStringTableEntry>(GetVariableSet(), kMessage);
+    auto* message = FindMember<PQVariableStringTableEntry>(GetVariableSet(), kMessage);
     if (message && !m_MessageKey.empty()) message->FromString(m_MessageTable + ":" + m_MessageKey, true);
 }
 

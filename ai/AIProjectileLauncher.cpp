@@ -34,11 +34,6 @@ constexpr int kLockedAgainstValidation = 2;
 // The tuning value "ProjectileLaunchSpeed" of the bomber's bombs.
 constexpr int kBombSpeed = 1393;
 
-template <class T>
-T* Member(PQVariableSet* set, const char* name) {
-    return set ? set->FindAs<T>(name) : nullptr;
-}
-
 using airules::Now;
 using airules::Tuning;
 
@@ -91,46 +86,46 @@ void AIProjectileLauncher::ReadVariables() {
     WorldObject::ReadVariables();
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
-    if (auto* v = Member<PQVariableBool>(set, kActive)) SetActive(v->Get());
-    if (auto* box = Member<PQVariableSet>(set, kBox)) {
+    if (auto* v = FindMember<PQVariableBool>(set, kActive)) SetActive(v->Get());
+    if (auto* box = FindMember<PQVariableSet>(set, kBox)) {
         float corners[6];
         for (int i = 0; i < 6; ++i) {
             corners[i] = BoxCorner(GetWorldBox(), i);
-            if (auto* v = Member<PQVariableFloat>(box, kBoxNames[i])) corners[i] = v->Get();
+            if (auto* v = FindMember<PQVariableFloat>(box, kBoxNames[i])) corners[i] = v->Get();
         }
         SetBox({corners[0], corners[1], corners[2]}, {corners[3], corners[4], corners[5]});
     }
-    if (auto* v = Member<PQVariableEnum<eAIProjectileLaunchType>>(set, kType))
+    if (auto* v = FindMember<PQVariableEnum<eAIProjectileLaunchType>>(set, kType))
         m_Type = static_cast<eAIProjectileLaunchType>(v->GetIndex());
-    if (auto* v = Member<PQVariableAbstractRef>(set, kTarget)) m_Target.Set(v->GetTargetAs<Abstract>());
-    if (auto* v = Member<PQVariableFloat>(set, kMinTime)) m_MinTime = v->Get();
-    if (auto* v = Member<PQVariableFloat>(set, kMaxTime)) m_MaxTime = v->Get();
-    if (auto* v = Member<PQVariableFloat>(set, kLaunchAngle)) m_LaunchAngle = v->Get();
-    if (auto* v = Member<PQVariableFloat>(set, kHeading)) m_NoTargetHeading = v->Get();
-    if (auto* v = Member<PQVariableFloat>(set, kDistance)) m_NoTargetDistance = v->Get();
+    if (auto* v = FindMember<PQVariableAbstractRef>(set, kTarget)) m_Target.Set(v->GetTargetAs<Abstract>());
+    if (auto* v = FindMember<PQVariableFloat>(set, kMinTime)) m_MinTime = v->Get();
+    if (auto* v = FindMember<PQVariableFloat>(set, kMaxTime)) m_MaxTime = v->Get();
+    if (auto* v = FindMember<PQVariableFloat>(set, kLaunchAngle)) m_LaunchAngle = v->Get();
+    if (auto* v = FindMember<PQVariableFloat>(set, kHeading)) m_NoTargetHeading = v->Get();
+    if (auto* v = FindMember<PQVariableFloat>(set, kDistance)) m_NoTargetDistance = v->Get();
     UpdateDirections();
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) return;
-    if (auto* v = Member<PQVariableFloat>(Member<PQVariableSet>(set, kQuickSaveGroup), kNextFireTime))
+    if (auto* v = FindMember<PQVariableFloat>(FindMember<PQVariableSet>(set, kQuickSaveGroup), kNextFireTime))
         m_NextFireTime = v->Get();
 }
 
 void AIProjectileLauncher::WriteVariables() {
     WorldObject::WriteVariables();
     PQVariableSet* set = GetVariableSet();
-    if (auto* v = Member<PQVariableBool>(set, kActive)) v->SetValue(IsActive());
-    if (auto* box = Member<PQVariableSet>(set, kBox))
+    if (auto* v = FindMember<PQVariableBool>(set, kActive)) v->SetValue(IsActive());
+    if (auto* box = FindMember<PQVariableSet>(set, kBox))
         for (int i = 0; i < 6; ++i)
-            if (auto* v = Member<PQVariableFloat>(box, kBoxNames[i])) v->SetValue(BoxCorner(GetWorldBox(), i));
-    if (auto* v = Member<PQVariableEnum<eAIProjectileLaunchType>>(set, kType)) v->Set(m_Type);
-    if (auto* v = Member<PQVariableAbstractRef>(set, kTarget)) v->Set(ObjectRegistry::Instance().FindLive(m_Target.GetRaw()));
-    if (auto* v = Member<PQVariableFloat>(set, kMinTime)) v->SetValue(m_MinTime);
-    if (auto* v = Member<PQVariableFloat>(set, kMaxTime)) v->SetValue(m_MaxTime);
-    if (auto* v = Member<PQVariableFloat>(set, kLaunchAngle)) v->SetValue(m_LaunchAngle);
-    if (auto* v = Member<PQVariableFloat>(set, kHeading)) v->SetValue(m_NoTargetHeading);
-    if (auto* v = Member<PQVariableFloat>(set, kDistance)) v->SetValue(m_NoTargetDistance);
+            if (auto* v = FindMember<PQVariableFloat>(box, kBoxNames[i])) v->SetValue(BoxCorner(GetWorldBox(), i));
+    if (auto* v = FindMember<PQVariableEnum<eAIProjectileLaunchType>>(set, kType)) v->Set(m_Type);
+    if (auto* v = FindMember<PQVariableAbstractRef>(set, kTarget)) v->Set(ObjectRegistry::Instance().FindLive(m_Target.GetRaw()));
+    if (auto* v = FindMember<PQVariableFloat>(set, kMinTime)) v->SetValue(m_MinTime);
+    if (auto* v = FindMember<PQVariableFloat>(set, kMaxTime)) v->SetValue(m_MaxTime);
+    if (auto* v = FindMember<PQVariableFloat>(set, kLaunchAngle)) v->SetValue(m_LaunchAngle);
+    if (auto* v = FindMember<PQVariableFloat>(set, kHeading)) v->SetValue(m_NoTargetHeading);
+    if (auto* v = FindMember<PQVariableFloat>(set, kDistance)) v->SetValue(m_NoTargetDistance);
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE || !m_QuickSave) return;
     m_QuickSave->SetLocked(0);
-    if (auto* v = Member<PQVariableFloat>(m_QuickSave, kNextFireTime)) v->SetValue(static_cast<float>(m_NextFireTime));
+    if (auto* v = FindMember<PQVariableFloat>(m_QuickSave, kNextFireTime)) v->SetValue(static_cast<float>(m_NextFireTime));
     m_QuickSave->SetLocked(kLockedAgainstValidation);
 }
 

@@ -40,11 +40,6 @@ const char* const kGroupRef = "m_pSpawnGroup";
 const char* const kTriggererRef = "m_pTriggerer";
 constexpr int kLockedAgainstValidation = 2;
 
-template <class T>
-T* Member(PQVariableSet* set, const char* name) {
-    return set ? set->FindAs<T>(name) : nullptr;
-}
-
 float AdaptiveFactor() {
     RenderManager* renderer = RenderManager::FindInstance();
     return renderer ? renderer->GetStatistics().adaptiveFactor : 0.0f;
@@ -99,9 +94,9 @@ void AISpawnGroup::ReadVariables() {
     if (!set) return;
     ReadMemberList(set, SIZE_MAX);
     m_DeathActions.Read(*set, kGroupDeathAction);
-    if (auto* spawning = Member<PQVariableSet>(set, kSpawning)) {
+    if (auto* spawning = FindMember<PQVariableSet>(set, kSpawning)) {
         m_Spawners.clear();
-        if (auto* spawners = Member<PQVariableListAbstractRef>(spawning, kSpawners))
+        if (auto* spawners = FindMember<PQVariableListAbstractRef>(spawning, kSpawners))
             for (const PQVariableAbstractRef& element : spawners->GetElements()) {
                 if (auto* spawner = element.GetTargetAs<AISpawner>()) {
                     spawner->SetSpawnGroup(this);
@@ -110,21 +105,21 @@ void AISpawnGroup::ReadVariables() {
                     ReportAIDiagnostic("Trying to set spawner for unknown object: " + element.ToString());
                 }
             }
-        if (auto* v = Member<PQVariableInt>(spawning, kMaxActive)) m_MaxActive = v->Get();
-        if (auto* v = Member<PQVariableInt>(spawning, kNumberInWave)) m_NumberInWave = v->Get();
-        if (auto* v = Member<PQVariableFloat>(spawning, kRespawnMin)) m_RespawnDelayMin = v->Get();
-        if (auto* v = Member<PQVariableFloat>(spawning, kRespawnMax)) m_RespawnDelayMax = v->Get();
-        if (auto* v = Member<PQVariableInt>(spawning, kMaxActiveLowFps)) m_MaxActiveLowFps = v->Get();
+        if (auto* v = FindMember<PQVariableInt>(spawning, kMaxActive)) m_MaxActive = v->Get();
+        if (auto* v = FindMember<PQVariableInt>(spawning, kNumberInWave)) m_NumberInWave = v->Get();
+        if (auto* v = FindMember<PQVariableFloat>(spawning, kRespawnMin)) m_RespawnDelayMin = v->Get();
+        if (auto* v = FindMember<PQVariableFloat>(spawning, kRespawnMax)) m_RespawnDelayMax = v->Get();
+        if (auto* v = FindMember<PQVariableInt>(spawning, kMaxActiveLowFps)) m_MaxActiveLowFps = v->Get();
     }
     aibox::Read(set, GetWorldBox());
     UpdateContext();
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) return;
-    if (auto* quick = Member<PQVariableSet>(set, kQuickSave)) {
-        if (auto* v = Member<PQVariableInt>(quick, kMemberNum)) m_MemberNum = v->Get();
-        if (auto* v = Member<PQVariableInt>(quick, kNumInCurrWave)) m_NumInCurrWave = v->Get();
-        if (auto* v = Member<PQVariableBool>(quick, kSpawningFlag)) m_Spawning = v->Get();
-        if (auto* v = Member<PQVariableBool>(quick, kSpawnAllowed)) m_SpawnAllowed = v->Get();
-        if (auto* v = Member<PQVariableBool>(quick, kSpawnedBySpot)) m_SpawnedBySpot = v->Get();
+    if (auto* quick = FindMember<PQVariableSet>(set, kQuickSave)) {
+        if (auto* v = FindMember<PQVariableInt>(quick, kMemberNum)) m_MemberNum = v->Get();
+        if (auto* v = FindMember<PQVariableInt>(quick, kNumInCurrWave)) m_NumInCurrWave = v->Get();
+        if (auto* v = FindMember<PQVariableBool>(quick, kSpawningFlag)) m_Spawning = v->Get();
+        if (auto* v = FindMember<PQVariableBool>(quick, kSpawnAllowed)) m_SpawnAllowed = v->Get();
+        if (auto* v = FindMember<PQVariableBool>(quick, kSpawnedBySpot)) m_SpawnedBySpot = v->Get();
     }
 }
 
@@ -133,28 +128,28 @@ void AISpawnGroup::WriteVariables() {
     PQVariableSet* set = GetVariableSet();
     WriteMemberList(set);
     m_DeathActions.Write(*set, kGroupDeathAction);
-    if (auto* spawning = Member<PQVariableSet>(set, kSpawning)) {
-        if (auto* v = Member<PQVariableInt>(spawning, kMaxActive)) v->SetValue(m_MaxActive);
-        if (auto* v = Member<PQVariableInt>(spawning, kNumberInWave)) v->SetValue(m_NumberInWave);
-        if (auto* v = Member<PQVariableFloat>(spawning, kRespawnMin)) v->SetValue(m_RespawnDelayMin);
-        if (auto* v = Member<PQVariableFloat>(spawning, kRespawnMax)) v->SetValue(m_RespawnDelayMax);
-        if (auto* v = Member<PQVariableInt>(spawning, kMaxActiveLowFps)) v->SetValue(m_MaxActiveLowFps);
-        if (auto* spawners = Member<PQVariableListAbstractRef>(spawning, kSpawners)) {
+    if (auto* spawning = FindMember<PQVariableSet>(set, kSpawning)) {
+        if (auto* v = FindMember<PQVariableInt>(spawning, kMaxActive)) v->SetValue(m_MaxActive);
+        if (auto* v = FindMember<PQVariableInt>(spawning, kNumberInWave)) v->SetValue(m_NumberInWave);
+        if (auto* v = FindMember<PQVariableFloat>(spawning, kRespawnMin)) v->SetValue(m_RespawnDelayMin);
+        if (auto* v = FindMember<PQVariableFloat>(spawning, kRespawnMax)) v->SetValue(m_RespawnDelayMax);
+        if (auto* v = FindMember<PQVariableInt>(spawning, kMaxActiveLowFps)) v->SetValue(m_MaxActiveLowFps);
+        if (auto* spawners = FindMember<PQVariableListAbstractRef>(spawning, kSpawners)) {
             spawners->Clear();
             for (const SerialPointer<AISpawner>& kept : m_Spawners)
                 spawners->AppendFromString(std::string(), kept.Get() ? kept.Get()->GetName() : "NULL", true);
         }
     }
     aibox::Write(set, GetWorldBox());
-    SetReference(Member<PQVariableAbstractRef>(set, kStartWaypoint), nullptr);
+    SetReference(FindMember<PQVariableAbstractRef>(set, kStartWaypoint), nullptr);
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE) return;
-    if (auto* quick = Member<PQVariableSet>(set, kQuickSave)) {
+    if (auto* quick = FindMember<PQVariableSet>(set, kQuickSave)) {
         quick->SetLocked(0);
-        if (auto* v = Member<PQVariableInt>(quick, kMemberNum)) v->SetValue(m_MemberNum);
-        if (auto* v = Member<PQVariableInt>(quick, kNumInCurrWave)) v->SetValue(m_NumInCurrWave);
-        if (auto* v = Member<PQVariableBool>(quick, kSpawningFlag)) v->SetValue(m_Spawning);
-        if (auto* v = Member<PQVariableBool>(quick, kSpawnAllowed)) v->SetValue(m_SpawnAllowed);
-        if (auto* v = Member<PQVariableBool>(quick, kSpawnedBySpot)) v->SetValue(m_SpawnedBySpot);
+        if (auto* v = FindMember<PQVariableInt>(quick, kMemberNum)) v->SetValue(m_MemberNum);
+        if (auto* v = FindMember<PQVariableInt>(quick, kNumInCurrWave)) v->SetValue(m_NumInCurrWave);
+        if (auto* v = FindMember<PQVariableBool>(quick, kSpawningFlag)) v->SetValue(m_Spawning);
+        if (auto* v = FindMember<PQVariableBool>(quick, kSpawnAllowed)) v->SetValue(m_SpawnAllowed);
+        if (auto* v = FindMember<PQVariableBool>(quick, kSpawnedBySpot)) v->SetValue(m_SpawnedBySpot);
         quick->SetLocked(kLockedAgainstValidation);
     }
 }
@@ -281,13 +276,13 @@ void EventAIStartSpawn::DeclareVariables() {
 
 void EventAIStartSpawn::ReadVariables() {
     Event::ReadVariables();
-    if (auto* v = Member<PQVariableAbstractRef>(FindVariableSet(), kGroupRef))
+    if (auto* v = FindMember<PQVariableAbstractRef>(FindVariableSet(), kGroupRef))
         m_Group.Set(v->GetTargetAs<AISpawnGroup>());
 }
 
 void EventAIStartSpawn::WriteVariables() {
     Event::WriteVariables();
-    SetReference(Member<PQVariableAbstractRef>(GetVariableSet(), kGroupRef), m_Group.Get());
+    SetReference(FindMember<PQVariableAbstractRef>(GetVariableSet(), kGroupRef), m_Group.Get());
 }
 
 void EventAIStartSpawn::Execute() {
@@ -313,14 +308,14 @@ void EventAIGroupDeath::DeclareVariables() {
 void EventAIGroupDeath::ReadVariables() {
     Event::ReadVariables();
     PQVariableSet* set = FindVariableSet();
-    if (auto* v = Member<PQVariableAbstractRef>(set, kGroupRef)) m_Group.Set(v->GetTargetAs<AISpawnGroup>());
-    if (auto* v = Member<PQVariableAbstractRef>(set, kTriggererRef)) m_Triggerer.Set(v->GetTargetAs<Abstract>());
+    if (auto* v = FindMember<PQVariableAbstractRef>(set, kGroupRef)) m_Group.Set(v->GetTargetAs<AISpawnGroup>());
+    if (auto* v = FindMember<PQVariableAbstractRef>(set, kTriggererRef)) m_Triggerer.Set(v->GetTargetAs<Abstract>());
 }
 
 void EventAIGroupDeath::WriteVariables() {
     Event::WriteVariables();
-    SetReference(Member<PQVariableAbstractRef>(GetVariableSet(), kGroupRef), m_Group.Get());
-    SetReference(Member<PQVariableAbstractRef>(GetVariableSet(), kTriggererRef), m_Triggerer.Get());
+    SetReference(FindMember<PQVariableAbstractRef>(GetVariableSet(), kGroupRef), m_Group.Get());
+    SetReference(FindMember<PQVariableAbstractRef>(GetVariableSet(), kTriggererRef), m_Triggerer.Get());
 }
 
 void EventAIGroupDeath::Execute() {

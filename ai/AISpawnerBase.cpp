@@ -44,11 +44,6 @@ const char* const kSquadQuickSave = "QUICKSAVE_AISpawnerSquad";
 const char* const kVehicleQuickSave = "QUICKSAVE_AISpawnerVehicle";
 constexpr int kLockedAgainstValidation = 2;
 
-template <class T>
-T* Member(PQVariableSet* set, const char* name) {
-    return set ? set->FindAs<T>(name) : nullptr;
-}
-
 // One uniform draw in [0, 1).
 float Uniform() {
     return float(double(RandomR250()) * (1.0 / 4294967296.0));
@@ -70,16 +65,16 @@ PQVariableSet* DeclareAngles(const char* name) {
 // (pitch, heading, roll) in radians from the degrees of the set.
 void ReadAngles(PQVariableSet* set, Vec3& angles) {
     if (!set) return;
-    if (auto* v = Member<PQVariableFloat>(set, kPitch)) angles.x = v->Get() * AISpawnerBase::kRadiansPerDegree;
-    if (auto* v = Member<PQVariableFloat>(set, kHeading)) angles.y = v->Get() * AISpawnerBase::kRadiansPerDegree;
-    if (auto* v = Member<PQVariableFloat>(set, kRoll)) angles.z = v->Get() * AISpawnerBase::kRadiansPerDegree;
+    if (auto* v = FindMember<PQVariableFloat>(set, kPitch)) angles.x = v->Get() * AISpawnerBase::kRadiansPerDegree;
+    if (auto* v = FindMember<PQVariableFloat>(set, kHeading)) angles.y = v->Get() * AISpawnerBase::kRadiansPerDegree;
+    if (auto* v = FindMember<PQVariableFloat>(set, kRoll)) angles.z = v->Get() * AISpawnerBase::kRadiansPerDegree;
 }
 
 void WriteAngles(PQVariableSet* set, const Vec3& angles) {
     if (!set) return;
-    if (auto* v = Member<PQVariableFloat>(set, kPitch)) v->SetValue(angles.x * AISpawnerBase::kDegreesPerRadian);
-    if (auto* v = Member<PQVariableFloat>(set, kHeading)) v->SetValue(angles.y * AISpawnerBase::kDegreesPerRadian);
-    if (auto* v = Member<PQVariableFloat>(set, kRoll)) v->SetValue(angles.z * AISpawnerBase::kDegreesPerRadian);
+    if (auto* v = FindMember<PQVariableFloat>(set, kPitch)) v->SetValue(angles.x * AISpawnerBase::kDegreesPerRadian);
+    if (auto* v = FindMember<PQVariableFloat>(set, kHeading)) v->SetValue(angles.y * AISpawnerBase::kDegreesPerRadian);
+    if (auto* v = FindMember<PQVariableFloat>(set, kRoll)) v->SetValue(angles.z * AISpawnerBase::kDegreesPerRadian);
 }
 
 void DeclareSwitch(PQVariableSet* set, const char* groupName) {
@@ -91,15 +86,15 @@ void DeclareSwitch(PQVariableSet* set, const char* groupName) {
 
 void ReadSwitch(PQVariableSet* set, const char* groupName, bool& spawning) {
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) return;
-    if (auto* v = Member<PQVariableBool>(Member<PQVariableSet>(set, groupName), kSpawning)) spawning = v->Get();
+    if (auto* v = FindMember<PQVariableBool>(FindMember<PQVariableSet>(set, groupName), kSpawning)) spawning = v->Get();
 }
 
 void WriteSwitch(PQVariableSet* set, const char* groupName, bool spawning) {
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE) return;
-    auto* group = Member<PQVariableSet>(set, groupName);
+    auto* group = FindMember<PQVariableSet>(set, groupName);
     if (!group) return;
     group->SetLocked(0);
-    if (auto* v = Member<PQVariableBool>(group, kSpawning)) v->SetValue(spawning);
+    if (auto* v = FindMember<PQVariableBool>(group, kSpawning)) v->SetValue(spawning);
     group->SetLocked(kLockedAgainstValidation);
 }
 
@@ -154,38 +149,38 @@ void AISpawnerBase::ReadVariables() {
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
     m_Templates.clear();
-    if (auto* list = Member<PQVariableListAbstractRef>(set, kSpawnEntities))
+    if (auto* list = FindMember<PQVariableListAbstractRef>(set, kSpawnEntities))
         for (const PQVariableAbstractRef& element : list->GetElements()) {
             if (auto* entity = element.GetTargetAs<AIEntity>())
                 AddTemplate(entity);
             else
                 ReportAIDiagnostic("Trying to set spawn entity for unknown object: " + element.ToString());
         }
-    if (auto* v = Member<PQVariableInt>(set, kTotalNumber)) m_TotalNumber = v->Get();
-    if (auto* v = Member<PQVariableFloat>(set, kDelayMin)) m_DelayMin = v->Get();
-    if (auto* v = Member<PQVariableFloat>(set, kDelayMax)) m_DelayMax = v->Get();
-    ReadAngles(Member<PQVariableSet>(set, kAngle), m_Angles);
-    ReadAngles(Member<PQVariableSet>(set, kAngleRange), m_AngleRanges);
+    if (auto* v = FindMember<PQVariableInt>(set, kTotalNumber)) m_TotalNumber = v->Get();
+    if (auto* v = FindMember<PQVariableFloat>(set, kDelayMin)) m_DelayMin = v->Get();
+    if (auto* v = FindMember<PQVariableFloat>(set, kDelayMax)) m_DelayMax = v->Get();
+    ReadAngles(FindMember<PQVariableSet>(set, kAngle), m_Angles);
+    ReadAngles(FindMember<PQVariableSet>(set, kAngleRange), m_AngleRanges);
     aibox::Read(set, GetWorldBox());
     UpdateContext();
-    if (auto* v = Member<PQVariableAbstractRef>(set, kNextWaypoint))
+    if (auto* v = FindMember<PQVariableAbstractRef>(set, kNextWaypoint))
         m_NextWaypoint.Set(ObjectRegistry::Instance().FindLive(v->GetTarget()));
 }
 
 void AISpawnerBase::WriteVariables() {
     WorldObject::WriteVariables();
     PQVariableSet* set = GetVariableSet();
-    if (auto* list = Member<PQVariableListAbstractRef>(set, kSpawnEntities)) {
+    if (auto* list = FindMember<PQVariableListAbstractRef>(set, kSpawnEntities)) {
         list->Clear();
         for (AIEntity* entity : GetTemplates()) list->AppendFromString(std::string(), entity->GetName(), true);
     }
-    if (auto* v = Member<PQVariableInt>(set, kTotalNumber)) v->SetValue(m_TotalNumber);
-    if (auto* v = Member<PQVariableFloat>(set, kDelayMin)) v->SetValue(m_DelayMin);
-    if (auto* v = Member<PQVariableFloat>(set, kDelayMax)) v->SetValue(m_DelayMax);
-    WriteAngles(Member<PQVariableSet>(set, kAngle), m_Angles);
-    WriteAngles(Member<PQVariableSet>(set, kAngleRange), m_AngleRanges);
+    if (auto* v = FindMember<PQVariableInt>(set, kTotalNumber)) v->SetValue(m_TotalNumber);
+    if (auto* v = FindMember<PQVariableFloat>(set, kDelayMin)) v->SetValue(m_DelayMin);
+    if (auto* v = FindMember<PQVariableFloat>(set, kDelayMax)) v->SetValue(m_DelayMax);
+    WriteAngles(FindMember<PQVariableSet>(set, kAngle), m_Angles);
+    WriteAngles(FindMember<PQVariableSet>(set, kAngleRange), m_AngleRanges);
     aibox::Write(set, GetWorldBox());
-    if (auto* v = Member<PQVariableAbstractRef>(set, kNextWaypoint)) {
+    if (auto* v = FindMember<PQVariableAbstractRef>(set, kNextWaypoint)) {
         if (Abstract* waypoint = GetNextWaypoint())
             v->Set(waypoint, true);
         else
@@ -370,13 +365,13 @@ void EventAISpawn::DeclareVariables() {
 
 void EventAISpawn::ReadVariables() {
     Event::ReadVariables();
-    if (auto* v = Member<PQVariableAbstractRef>(FindVariableSet(), kSpawner))
+    if (auto* v = FindMember<PQVariableAbstractRef>(FindVariableSet(), kSpawner))
         m_Spawner.Set(v->GetTargetAs<AISpawnerBase>());
 }
 
 void EventAISpawn::WriteVariables() {
     Event::WriteVariables();
-    if (auto* v = Member<PQVariableAbstractRef>(GetVariableSet(), kSpawner)) v->Set(m_Spawner.Get(), true);
+    if (auto* v = FindMember<PQVariableAbstractRef>(GetVariableSet(), kSpawner)) v->Set(m_Spawner.Get(), true);
 }
 
 void EventAISpawn::Execute() {
@@ -392,7 +387,7 @@ void AISpawner::DeclareVariables() {
 
 void AISpawner::ReadVariables() {
     AISpawnerBase::ReadVariables();
-    auto* v = Member<PQVariableAbstractRef>(FindVariableSet(), kSpawnGroup);
+    auto* v = FindMember<PQVariableAbstractRef>(FindVariableSet(), kSpawnGroup);
     AISpawnGroup* named = v ? v->GetTargetAs<AISpawnGroup>() : nullptr;
     AISpawnGroup* current = GetSpawnGroup();
     if (!named || named == current) return;
@@ -403,7 +398,7 @@ void AISpawner::ReadVariables() {
 
 void AISpawner::WriteVariables() {
     AISpawnerBase::WriteVariables();
-    if (auto* v = Member<PQVariableAbstractRef>(GetVariableSet(), kSpawnGroup)) {
+    if (auto* v = FindMember<PQVariableAbstractRef>(GetVariableSet(), kSpawnGroup)) {
         if (AISpawnGroup* group = GetSpawnGroup())
             v->Set(group, true);
         else
@@ -451,7 +446,7 @@ void AISpawnerSquad::ReadVariables() {
     AISpawnerBase::ReadVariables();
     PQVariableSet* set = FindVariableSet();
     m_SquadTemplates.clear();
-    if (auto* list = Member<PQVariableListAbstractRef>(set, kSpawnSquads))
+    if (auto* list = FindMember<PQVariableListAbstractRef>(set, kSpawnSquads))
         for (const PQVariableAbstractRef& element : list->GetElements())
             AddSquadTemplate(dynamic_cast<AISquadSpawnable*>(element.GetTargetAs<AIGroup>()));
     ReadSwitch(set, kSquadQuickSave, m_Spawning);
@@ -460,7 +455,7 @@ void AISpawnerSquad::ReadVariables() {
 void AISpawnerSquad::WriteVariables() {
     AISpawnerBase::WriteVariables();
     PQVariableSet* set = GetVariableSet();
-    if (auto* list = Member<PQVariableListAbstractRef>(set, kSpawnSquads)) {
+    if (auto* list = FindMember<PQVariableListAbstractRef>(set, kSpawnSquads)) {
         list->Clear();
         for (AISquadSpawnable* squad : GetSquadTemplates())
             list->AppendFromString(std::string(), squad->AsGroup()->GetName(), true);

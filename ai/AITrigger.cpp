@@ -22,11 +22,6 @@ const char* const kTypeId = "TriggererType_ID";
 const char* const kTimesToTrigger = "TimesToTrigger";
 const char* const kActions = "Actions";
 
-template <class T>
-T* Member(PQVariableSet* set, const char* name) {
-    return set ? set->FindAs<T>(name) : nullptr;
-}
-
 Abstract* LiveTarget(const PQVariableAbstractRef* reference) {
     return reference ? ObjectRegistry::Instance().FindLive(reference->GetTarget()) : nullptr;
 }
@@ -55,17 +50,17 @@ void AITrigger::ReadVariables() {
     GameObject::ReadVariables();
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
-    if (auto* triggerer = Member<PQVariableSet>(set, kTriggerer)) {
-        if (auto* entity = Member<PQVariableAbstractRef>(triggerer, kEntityRef))
+    if (auto* triggerer = FindMember<PQVariableSet>(set, kTriggerer)) {
+        if (auto* entity = FindMember<PQVariableAbstractRef>(triggerer, kEntityRef))
             m_EntityFilter.Set(LiveTarget(entity));
-        if (auto* group = Member<PQVariableAbstractRef>(triggerer, kGroupRef))
+        if (auto* group = FindMember<PQVariableAbstractRef>(triggerer, kGroupRef))
             m_GroupFilter.Set(LiveTarget(group));
-        if (auto* id = Member<PQVariableInt>(triggerer, kEntityId)) m_MemberIdFilter = id->Get();
-        if (auto* type = Member<PQVariableEnum<eAITypeID>>(triggerer, kTypeId))
+        if (auto* id = FindMember<PQVariableInt>(triggerer, kEntityId)) m_MemberIdFilter = id->Get();
+        if (auto* type = FindMember<PQVariableEnum<eAITypeID>>(triggerer, kTypeId))
             m_TypeFilter = type->Get();
     }
-    if (auto* times = Member<PQVariableInt>(set, kTimesToTrigger)) m_TimesToTrigger = times->Get();
-    if (auto* actions = Member<PQVariableListAbstractRef>(set, kActions)) {
+    if (auto* times = FindMember<PQVariableInt>(set, kTimesToTrigger)) m_TimesToTrigger = times->Get();
+    if (auto* actions = FindMember<PQVariableListAbstractRef>(set, kActions)) {
         m_Actions.clear();
         for (const PQVariableAbstractRef& element : actions->GetElements()) {
             if (auto* action = element.GetTargetAs<AIAction>())
@@ -85,18 +80,18 @@ void AITrigger::ReadVariables() {
 void AITrigger::WriteVariables() {
     GameObject::WriteVariables();
     PQVariableSet* set = GetVariableSet();
-    if (auto* triggerer = Member<PQVariableSet>(set, kTriggerer)) {
-        if (auto* entity = Member<PQVariableAbstractRef>(triggerer, kEntityRef))
+    if (auto* triggerer = FindMember<PQVariableSet>(set, kTriggerer)) {
+        if (auto* entity = FindMember<PQVariableAbstractRef>(triggerer, kEntityRef))
             entity->Set(m_EntityFilter.Get(), true);
-        if (auto* group = Member<PQVariableAbstractRef>(triggerer, kGroupRef))
+        if (auto* group = FindMember<PQVariableAbstractRef>(triggerer, kGroupRef))
             group->Set(m_GroupFilter.Get(), true);
-        if (auto* id = Member<PQVariableInt>(triggerer, kEntityId)) id->SetValue(m_MemberIdFilter);
-        if (auto* type = Member<PQVariableEnum<eAITypeID>>(triggerer, kTypeId))
+        if (auto* id = FindMember<PQVariableInt>(triggerer, kEntityId)) id->SetValue(m_MemberIdFilter);
+        if (auto* type = FindMember<PQVariableEnum<eAITypeID>>(triggerer, kTypeId))
             type->Set(m_TypeFilter);
     }
-    if (auto* times = Member<PQVariableInt>(set, kTimesToTrigger))
+    if (auto* times = FindMember<PQVariableInt>(set, kTimesToTrigger))
         times->SetValue(m_TimesToTrigger);
-    if (auto* actions = Member<PQVariableListAbstractRef>(set, kActions)) {
+    if (auto* actions = FindMember<PQVariableListAbstractRef>(set, kActions)) {
         actions->Clear();
         for (AIAction* action : GetActions())
             actions->AppendFromString(std::string(), action->GetName(), true);

@@ -30,11 +30,6 @@ const char* const kNextCheckTime = "m_NextCheckTime";
 const char* const kEntitiesLast = "m_pEntitiesLast";
 constexpr int kLockedAgainstValidation = 2;
 
-template <class T>
-T* Member(PQVariableSet* set, const char* name) {
-    return set ? set->FindAs<T>(name) : nullptr;
-}
-
 Vec3 RowOf(const Matrix44& m, int row) {
     return {m.m[row][0], m.m[row][1], m.m[row][2]};
 }
@@ -69,11 +64,11 @@ void AITriggerBox::ReadVariables() {
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
     aibox::Read(set, GetWorldBox());
-    if (auto* v = Member<PQVariableBool>(set, kActive)) SetActive(v->Get());
-    if (auto* v = Member<PQVariableFloat>(set, kCheckTime)) m_CheckTime = v->Get();
-    if (auto* v = Member<PQVariableFloat>(set, kLookAtRange)) m_LookAtRange = v->Get();
+    if (auto* v = FindMember<PQVariableBool>(set, kActive)) SetActive(v->Get());
+    if (auto* v = FindMember<PQVariableFloat>(set, kCheckTime)) m_CheckTime = v->Get();
+    if (auto* v = FindMember<PQVariableFloat>(set, kLookAtRange)) m_LookAtRange = v->Get();
     for (int list = 0; list < LIST_COUNT; ++list) {
-        auto* property = Member<PQVariableListAbstractRef>(set, kListNames[list]);
+        auto* property = FindMember<PQVariableListAbstractRef>(set, kListNames[list]);
         if (!property) continue;
         m_Triggers[list].clear();
         for (const PQVariableAbstractRef& element : property->GetElements()) {
@@ -85,9 +80,9 @@ void AITriggerBox::ReadVariables() {
     }
     UpdateContext();
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) return;
-    if (auto* quick = Member<PQVariableSet>(set, kQuickSave)) {
-        if (auto* v = Member<PQVariableFloat>(quick, kNextCheckTime)) m_NextCheckTime = v->Get();
-        if (auto* last = Member<PQVariableListAbstractRef>(quick, kEntitiesLast)) {
+    if (auto* quick = FindMember<PQVariableSet>(set, kQuickSave)) {
+        if (auto* v = FindMember<PQVariableFloat>(quick, kNextCheckTime)) m_NextCheckTime = v->Get();
+        if (auto* last = FindMember<PQVariableListAbstractRef>(quick, kEntitiesLast)) {
             m_EntitiesLast.clear();
             for (const PQVariableAbstractRef& element : last->GetElements())
                 if (auto* entity = element.GetTargetAs<AIEntity>())
@@ -101,21 +96,21 @@ void AITriggerBox::WriteVariables() {
     GameObject::WriteVariables();
     PQVariableSet* set = GetVariableSet();
     aibox::Write(set, GetWorldBox());
-    if (auto* v = Member<PQVariableBool>(set, kActive)) v->SetValue(IsActive());
-    if (auto* v = Member<PQVariableFloat>(set, kCheckTime)) v->SetValue(float(m_CheckTime));
-    if (auto* v = Member<PQVariableFloat>(set, kLookAtRange)) v->SetValue(m_LookAtRange);
+    if (auto* v = FindMember<PQVariableBool>(set, kActive)) v->SetValue(IsActive());
+    if (auto* v = FindMember<PQVariableFloat>(set, kCheckTime)) v->SetValue(float(m_CheckTime));
+    if (auto* v = FindMember<PQVariableFloat>(set, kLookAtRange)) v->SetValue(m_LookAtRange);
     for (int list = 0; list < LIST_COUNT; ++list)
-        if (auto* property = Member<PQVariableListAbstractRef>(set, kListNames[list])) {
+        if (auto* property = FindMember<PQVariableListAbstractRef>(set, kListNames[list])) {
             property->Clear();
             for (AITrigger* trigger : GetTriggers(eList(list)))
                 property->AppendFromString(std::string(), trigger->GetName(), true);
         }
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE) return;
-    auto* quick = Member<PQVariableSet>(set, kQuickSave);
+    auto* quick = FindMember<PQVariableSet>(set, kQuickSave);
     if (!quick) return;
     quick->SetLocked(0);
-    if (auto* v = Member<PQVariableFloat>(quick, kNextCheckTime)) v->SetValue(float(m_NextCheckTime));
-    if (auto* last = Member<PQVariableListAbstractRef>(quick, kEntitiesLast)) {
+    if (auto* v = FindMember<PQVariableFloat>(quick, kNextCheckTime)) v->SetValue(float(m_NextCheckTime));
+    if (auto* last = FindMember<PQVariableListAbstractRef>(quick, kEntitiesLast)) {
         last->Clear();
         for (AIEntity* entity : GetEntitiesLastInside()) last->AppendFromString(std::string(), entity->GetName(), true);
     }

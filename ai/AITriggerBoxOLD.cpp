@@ -25,11 +25,6 @@ const char* const kQuickSave = "QUICKSAVE_AITriggerBoxOLD";
 const char* const kNextCheckTime = "m_NextCheckTime";
 constexpr int kLockedAgainstValidation = 2;
 
-template <class T>
-T* Member(PQVariableSet* set, const char* name) {
-    return set ? set->FindAs<T>(name) : nullptr;
-}
-
 // An entry that died or never was of its kind is written as none.
 template <class T>
 void WriteEntries(PQVariableListAbstractRef* list, const std::vector<SerialPointer<T>>& entries) {
@@ -50,12 +45,12 @@ void AITriggerBoxActions::DeclareVariables() {
 
 void AITriggerBoxActions::ReadVariables() {
     AIActionList::ReadVariables();
-    if (auto* v = Member<PQVariableFloat>(FindVariableSet(), kDelay)) m_Delay = v->Get();
+    if (auto* v = FindMember<PQVariableFloat>(FindVariableSet(), kDelay)) m_Delay = v->Get();
 }
 
 void AITriggerBoxActions::WriteVariables() {
     AIActionList::WriteVariables();
-    if (auto* v = Member<PQVariableFloat>(GetVariableSet(), kDelay)) v->SetValue(float(m_Delay));
+    if (auto* v = FindMember<PQVariableFloat>(GetVariableSet(), kDelay)) v->SetValue(float(m_Delay));
 }
 
 // ---- AITriggerBoxOLD -----------------------------------------------------------------------------
@@ -90,22 +85,22 @@ void AITriggerBoxOLD::ReadVariables() {
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
     aibox::Read(set, GetWorldBox());
-    if (auto* v = Member<PQVariableBool>(set, kActive)) SetActive(v->Get());
-    if (auto* list = Member<PQVariableListAbstractRef>(set, kActionLists)) {
+    if (auto* v = FindMember<PQVariableBool>(set, kActive)) SetActive(v->Get());
+    if (auto* list = FindMember<PQVariableListAbstractRef>(set, kActionLists)) {
         m_ActionLists.clear();
         for (const PQVariableAbstractRef& element : list->GetElements())
             m_ActionLists.emplace_back(element.GetTargetAs<AITriggerBoxActions>());
     }
-    if (auto* list = Member<PQVariableListAbstractRef>(set, kCheckEntities)) {
+    if (auto* list = FindMember<PQVariableListAbstractRef>(set, kCheckEntities)) {
         m_CheckEntities.clear();
         for (const PQVariableAbstractRef& element : list->GetElements())
             m_CheckEntities.emplace_back(element.GetTargetAs<AIEntity>());
     }
-    if (auto* v = Member<PQVariableBool>(set, kCameraCheck)) m_CameraCheck = v->Get();
-    if (auto* v = Member<PQVariableFloat>(set, kCheckTime)) m_CheckTime = v->Get();
+    if (auto* v = FindMember<PQVariableBool>(set, kCameraCheck)) m_CameraCheck = v->Get();
+    if (auto* v = FindMember<PQVariableFloat>(set, kCheckTime)) m_CheckTime = v->Get();
     UpdateContext();
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) return;
-    if (auto* v = Member<PQVariableFloat>(Member<PQVariableSet>(set, kQuickSave), kNextCheckTime))
+    if (auto* v = FindMember<PQVariableFloat>(FindMember<PQVariableSet>(set, kQuickSave), kNextCheckTime))
         m_NextCheckTime = v->Get();
 }
 
@@ -113,16 +108,16 @@ void AITriggerBoxOLD::WriteVariables() {
     GameObject::WriteVariables();
     PQVariableSet* set = GetVariableSet();
     aibox::Write(set, GetWorldBox());
-    if (auto* v = Member<PQVariableBool>(set, kActive)) v->SetValue(IsActive());
-    WriteEntries(Member<PQVariableListAbstractRef>(set, kActionLists), m_ActionLists);
-    WriteEntries(Member<PQVariableListAbstractRef>(set, kCheckEntities), m_CheckEntities);
-    if (auto* v = Member<PQVariableBool>(set, kCameraCheck)) v->SetValue(m_CameraCheck);
-    if (auto* v = Member<PQVariableFloat>(set, kCheckTime)) v->SetValue(float(m_CheckTime));
+    if (auto* v = FindMember<PQVariableBool>(set, kActive)) v->SetValue(IsActive());
+    WriteEntries(FindMember<PQVariableListAbstractRef>(set, kActionLists), m_ActionLists);
+    WriteEntries(FindMember<PQVariableListAbstractRef>(set, kCheckEntities), m_CheckEntities);
+    if (auto* v = FindMember<PQVariableBool>(set, kCameraCheck)) v->SetValue(m_CameraCheck);
+    if (auto* v = FindMember<PQVariableFloat>(set, kCheckTime)) v->SetValue(float(m_CheckTime));
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE) return;
-    auto* quick = Member<PQVariableSet>(set, kQuickSave);
+    auto* quick = FindMember<PQVariableSet>(set, kQuickSave);
     if (!quick) return;
     quick->SetLocked(0);
-    if (auto* v = Member<PQVariableFloat>(quick, kNextCheckTime)) v->SetValue(float(m_NextCheckTime));
+    if (auto* v = FindMember<PQVariableFloat>(quick, kNextCheckTime)) v->SetValue(float(m_NextCheckTime));
     quick->SetLocked(kLockedAgainstValidation);
 }
 

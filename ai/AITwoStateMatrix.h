@@ -14,6 +14,10 @@ public:
 
     // Times -1.0, no owner, not moving.
     void Init() { InitKeys(-1.0); }
+    // Only the key's time; its pose and flag stay.
+    void SetKeyTime(int i, double time) {
+        if (Valid(i)) m_AITime[i] = time;
+    }
     // Key 0 := key 1; the attachments stay.
     void ShiftKeys() { CopyKey(0, 1); }
     // The pose at time t. Keys of equal time give the later key.

@@ -23,11 +23,6 @@ const char* const kTriggers = "Triggers";
 const char* const kLinkedWaypoints = "LinkedWaypoints";
 
 template <class T>
-T* Member(PQVariableSet* set, const char* name) {
-    return set ? set->FindAs<T>(name) : nullptr;
-}
-
-template <class T>
 void WriteNames(PQVariableListAbstractRef* list, const std::vector<T*>& objects) {
     if (!list) return;
     list->Clear();
@@ -61,11 +56,11 @@ void AIWaypoint::ReadVariables() {
     GameObject::ReadVariables();
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
-    if (auto* pos = Member<PQVariableSetVector3>(set, kPos)) SetPosition(pos->GetValue());
-    if (auto* next = Member<PQVariableAbstractRef>(set, kNextWaypoint))
+    if (auto* pos = FindMember<PQVariableSetVector3>(set, kPos)) SetPosition(pos->GetValue());
+    if (auto* next = FindMember<PQVariableAbstractRef>(set, kNextWaypoint))
         SetNextWaypoint(next->GetTargetAs<AIWaypoint>());
-    if (auto* type = Member<PQVariableEnum<eAITypeID>>(set, kTypeId)) m_TypeID = type->Get();
-    if (auto* triggers = Member<PQVariableListAbstractRef>(set, kTriggers)) {
+    if (auto* type = FindMember<PQVariableEnum<eAITypeID>>(set, kTypeId)) m_TypeID = type->Get();
+    if (auto* triggers = FindMember<PQVariableListAbstractRef>(set, kTriggers)) {
         m_Triggers.clear();
         for (const PQVariableAbstractRef& element : triggers->GetElements())
             if (auto* trigger = element.GetTargetAs<AITrigger>()) m_Triggers.emplace_back(trigger);
@@ -76,11 +71,11 @@ void AIWaypoint::ReadVariables() {
 void AIWaypoint::WriteVariables() {
     GameObject::WriteVariables();
     PQVariableSet* set = GetVariableSet();
-    if (auto* pos = Member<PQVariableSetVector3>(set, kPos)) pos->SetValue(m_Position);
-    if (auto* next = Member<PQVariableAbstractRef>(set, kNextWaypoint))
+    if (auto* pos = FindMember<PQVariableSetVector3>(set, kPos)) pos->SetValue(m_Position);
+    if (auto* next = FindMember<PQVariableAbstractRef>(set, kNextWaypoint))
         next->Set(GetNextWaypoint(), true);
-    if (auto* type = Member<PQVariableEnum<eAITypeID>>(set, kTypeId)) type->Set(m_TypeID);
-    WriteNames(Member<PQVariableListAbstractRef>(set, kTriggers), GetTriggers());
+    if (auto* type = FindMember<PQVariableEnum<eAITypeID>>(set, kTypeId)) type->Set(m_TypeID);
+    WriteNames(FindMember<PQVariableListAbstractRef>(set, kTriggers), GetTriggers());
 }
 
 void AIWaypoint::UpdateBounds() {
@@ -134,7 +129,7 @@ void AIMultiLinkWaypoint::ReadVariables() {
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
     UnlinkAll();
-    if (auto* links = Member<PQVariableListAbstractRef>(set, kLinkedWaypoints))
+    if (auto* links = FindMember<PQVariableListAbstractRef>(set, kLinkedWaypoints))
         for (const PQVariableAbstractRef& element : links->GetElements())
             if (auto* other = element.GetTargetAs<AIMultiLinkWaypoint>()) Link(other);
     UpdateContext();
@@ -142,7 +137,7 @@ void AIMultiLinkWaypoint::ReadVariables() {
 
 void AIMultiLinkWaypoint::WriteVariables() {
     AIWaypoint::WriteVariables();
-    WriteNames(Member<PQVariableListAbstractRef>(GetVariableSet(), kLinkedWaypoints), m_Links);
+    WriteNames(FindMember<PQVariableListAbstractRef>(GetVariableSet(), kLinkedWaypoints), m_Links);
 }
 
 AIWaypoint* AIMultiLinkWaypoint::GetRandomLinkedWaypoint() {

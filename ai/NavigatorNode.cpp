@@ -16,11 +16,6 @@ const char* const kPos[3] = {"Pos_X", "Pos_Y", "Pos_Z"};
 const char* const kNodeNames[2] = {"Node0", "Node1"};
 const char* const kWidth = "Width";
 
-template <class T>
-T* Member(PQVariableSet* set, const char* name) {
-    return set ? set->FindAs<T>(name) : nullptr;
-}
-
 float Axis(const Vec3& v, int i) {
     return i == 0 ? v.x : i == 1 ? v.y : v.z;
 }
@@ -54,14 +49,14 @@ void NavigatorNode::ReadVariables() {
     Vec3 position = m_Position;
     float* axes[3] = {&position.x, &position.y, &position.z};
     for (int i = 0; i < 3; ++i)
-        if (auto* v = Member<PQVariableFloat>(set, kPos[i])) *axes[i] = v->Get();
+        if (auto* v = FindMember<PQVariableFloat>(set, kPos[i])) *axes[i] = v->Get();
     SetPosition(position);
 }
 
 void NavigatorNode::WriteVariables() {
     WorldObject::WriteVariables();
     for (int i = 0; i < 3; ++i)
-        if (auto* v = Member<PQVariableFloat>(GetVariableSet(), kPos[i])) v->SetValue(Axis(m_Position, i));
+        if (auto* v = FindMember<PQVariableFloat>(GetVariableSet(), kPos[i])) v->SetValue(Axis(m_Position, i));
 }
 
 void NavigatorNode::UpdateBounds() {
@@ -116,10 +111,10 @@ void NavigatorLink::ReadVariables() {
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
     for (int i = 0; i < 2; ++i) {
-        auto* reference = Member<PQVariableAbstractRef>(set, kNodeNames[i]);
+        auto* reference = FindMember<PQVariableAbstractRef>(set, kNodeNames[i]);
         SetNode(i, reference ? reference->GetTargetAs<NavigatorNode>() : nullptr);
     }
-    if (auto* v = Member<PQVariableFloat>(set, kWidth)) m_Width = v->Get();
+    if (auto* v = FindMember<PQVariableFloat>(set, kWidth)) m_Width = v->Get();
     UpdateContext();
 }
 
@@ -127,8 +122,8 @@ void NavigatorLink::WriteVariables() {
     WorldObject::WriteVariables();
     PQVariableSet* set = GetVariableSet();
     for (int i = 0; i < 2; ++i)
-        if (auto* reference = Member<PQVariableAbstractRef>(set, kNodeNames[i])) reference->Set(m_Nodes[i]);
-    if (auto* v = Member<PQVariableFloat>(set, kWidth)) v->SetValue(m_Width);
+        if (auto* reference = FindMember<PQVariableAbstractRef>(set, kNodeNames[i])) reference->Set(m_Nodes[i]);
+    if (auto* v = FindMember<PQVariableFloat>(set, kWidth)) v->SetValue(m_Width);
 }
 
 void NavigatorLink::UpdateBounds() {

@@ -2,6 +2,7 @@
 // the shut-down of every program-wide service; the settings and the display mode.
 #include <cstdarg>
 
+#include "ai/humans/AIHumanState.h"
 #include "app/AppGame.h"
 #include "app/LevelLoader.h"
 #include "app/Settings.h"
@@ -299,7 +300,7 @@ void AppGame::SaveSettings(bool saveProfiles) {
 void AppGame::Shutdown() {
     // Each step names itself when it found something to release; the services that are not
     // built yet (shaders, unused textures, video textures, render
-    // pipelines and targets, the soldiers' state tree, the animation registry) have no step.
+    // pipelines and targets, the animation registry, the soldiers' state tree) have no step.
     m_Services->ShowCursor();
     Trace("Shutdown.ShowCursor");
     if (m_Services->ReleaseInputSystem()) Trace("Shutdown.Input");
@@ -314,6 +315,8 @@ void AppGame::Shutdown() {
     }
     // The clips left with the resources; the registry's list goes with them.
     if (AnimationRegistry::Existing()) AnimationRegistry::Destroy();
+    // The soldiers' shared state tree: no soldier thinks any more.
+    if (AIHumanStateRoot::Exists()) AIHumanStateRoot::DestroyInstance();
     // The model kinds' shared buffers go once no model of the kind is left (the model resources
     // went with the resource manager).
     if (RenModelBlended::HasSharedBuffers() || RenModelRigid::HasSharedBuffers() ||

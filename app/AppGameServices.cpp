@@ -972,6 +972,12 @@ void InstallAppGameServices(AppGame& app) {
         AppGame* game = AppGame::FindInstance();
         return game && game->IsDemoMode();
     };
+    // A soldier's death counts in the level's register as a bug's does.
+    humans.registerKill = [](AIEntity* soldier, AIEntity* killer) {
+        EntityCombatant dead(soldier);
+        EntityCombatant by(killer);
+        RegisterManager::Instance()->RegisterDeath(&dead, killer ? &by : nullptr);
+    };
     SetHumanHooks(humans);
     SetPlayerHooks(MakePlayerHooks());
     // A bug's kill counts in the level's register, its killer seen as the register sees entities.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ai/AIEntity.h"
+#include "ai/AIEntityGeometry.h"
 #include "ai/AIMovementPlanner.h"
 #include "ai/AvoidanceVolume.h"
 #include "bench/BenchmarkData.h"
@@ -37,9 +38,7 @@ float Height(float x, float z) {
     return 0.3f * std::sin(x * 0.4f) * std::cos(z * 0.3f);
 }
 
-Vec3 Row(const Matrix44& m, int r) {
-    return {m.m[r][0], m.m[r][1], m.m[r][2]};
-}
+using aigeometry::Row;
 
 // The ground of the run and the distant volumes.
 class Ground {

@@ -135,3 +135,9 @@ private:
     std::vector<PQVariable*> m_Members;  // owned, in the order of adding
     Abstract* m_Owner = nullptr;
 };
+
+// The set's member of that name and type; null for no set, no such member or one of another type.
+template <class T>
+T* FindMember(const PQVariableSet* set, std::string_view name) {
+    return set ? set->FindAs<T>(name) : nullptr;
+}

@@ -25,11 +25,6 @@ const char* const kOriginalDirection = "m_OriginalDirection";
 const char* const kOriginalLocalX = "m_OriginalLocalX";
 constexpr int kLockedAgainstValidation = 2;
 
-template <class T>
-T* Member(PQVariableSet* set, const char* name) {
-    return set ? set->FindAs<T>(name) : nullptr;
-}
-
 Vec3 Row(const Matrix44& m, int row) {
     return {m.m[row][0], m.m[row][1], m.m[row][2]};
 }
@@ -67,31 +62,31 @@ void LightModifierAnimate::ReadVariables() {
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
     // Anything but an animated model (or an object that is gone) leaves the modifier idle.
-    if (auto* v = Member<PQVariableAbstractRef>(set, kModelObject)) m_Model = v->GetTargetAs<ModelAnimated>();
-    if (auto* v = Member<PQVariableString>(set, kBoneName)) {
+    if (auto* v = FindMember<PQVariableAbstractRef>(set, kModelObject)) m_Model = v->GetTargetAs<ModelAnimated>();
+    if (auto* v = FindMember<PQVariableString>(set, kBoneName)) {
         m_BoneName = v->Get();
         m_BoneKey = Hash(m_BoneName);
     }
-    if (auto* v = Member<PQVariableBool>(set, kAffectPosition)) m_AffectPosition = v->Get();
-    if (auto* v = Member<PQVariableBool>(set, kAffectOrientation)) m_AffectOrientation = v->Get();
+    if (auto* v = FindMember<PQVariableBool>(set, kAffectPosition)) m_AffectPosition = v->Get();
+    if (auto* v = FindMember<PQVariableBool>(set, kAffectOrientation)) m_AffectOrientation = v->Get();
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) return;
-    auto* group = Member<PQVariableSet>(set, kQuickSave);
-    if (auto* v = Member<PQVariableSetVector3>(group, kOriginalPosition)) m_OriginalPosition = v->GetValue();
-    if (auto* v = Member<PQVariableSetVector3>(group, kOriginalDirection)) m_OriginalDirection = v->GetValue();
-    if (auto* v = Member<PQVariableSetVector3>(group, kOriginalLocalX)) m_OriginalLocalX = v->GetValue();
+    auto* group = FindMember<PQVariableSet>(set, kQuickSave);
+    if (auto* v = FindMember<PQVariableSetVector3>(group, kOriginalPosition)) m_OriginalPosition = v->GetValue();
+    if (auto* v = FindMember<PQVariableSetVector3>(group, kOriginalDirection)) m_OriginalDirection = v->GetValue();
+    if (auto* v = FindMember<PQVariableSetVector3>(group, kOriginalLocalX)) m_OriginalLocalX = v->GetValue();
 }
 
 void LightModifierAnimate::WriteVariables() {
     LightModifier::WriteVariables();
     PQVariableSet* set = GetVariableSet();
-    if (auto* v = Member<PQVariableAbstractRef>(set, kModelObject)) v->Set(GetModel(), true);
-    if (auto* v = Member<PQVariableString>(set, kBoneName)) v->SetValue(m_BoneName);
-    if (auto* v = Member<PQVariableBool>(set, kAffectPosition)) v->SetValue(m_AffectPosition);
-    if (auto* v = Member<PQVariableBool>(set, kAffectOrientation)) v->SetValue(m_AffectOrientation);
+    if (auto* v = FindMember<PQVariableAbstractRef>(set, kModelObject)) v->Set(GetModel(), true);
+    if (auto* v = FindMember<PQVariableString>(set, kBoneName)) v->SetValue(m_BoneName);
+    if (auto* v = FindMember<PQVariableBool>(set, kAffectPosition)) v->SetValue(m_AffectPosition);
+    if (auto* v = FindMember<PQVariableBool>(set, kAffectOrientation)) v->SetValue(m_AffectOrientation);
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE) return;
-    if (auto* v = Member<PQVariableSetVector3>(m_QuickSave, kOriginalPosition)) v->SetValue(m_OriginalPosition);
-    if (auto* v = Member<PQVariableSetVector3>(m_QuickSave, kOriginalDirection)) v->SetValue(m_OriginalDirection);
-    if (auto* v = Member<PQVariableSetVector3>(m_QuickSave, kOriginalLocalX)) v->SetValue(m_OriginalLocalX);
+    if (auto* v = FindMember<PQVariableSetVector3>(m_QuickSave, kOriginalPosition)) v->SetValue(m_OriginalPosition);
+    if (auto* v = FindMember<PQVariableSetVector3>(m_QuickSave, kOriginalDirection)) v->SetValue(m_OriginalDirection);
+    if (auto* v = FindMember<PQVariableSetVector3>(m_QuickSave, kOriginalLocalX)) v->SetValue(m_OriginalLocalX);
 }
 
 void LightModifierAnimate::SaveLightState() {

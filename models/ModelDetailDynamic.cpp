@@ -43,11 +43,6 @@ constexpr float kNoBreakoutForce = 0.001f;
 // A cap read from tuning data beyond any number of systems a level could burn.
 constexpr float kMostSystems = 65536.0f;
 
-template <class T>
-T* Member(PQVariableSet* set, const char* name) {
-    return set ? set->FindAs<T>(name) : nullptr;
-}
-
 bool InPlay() {
     return ObjectRegistry::Instance().GetPhase() == PHASE_RUNNING;
 }
@@ -155,12 +150,12 @@ void ModelDetailDynamic::ReadVariables() {
     PQVariableSet* set = GetVariableSet();
     set->Store();
     WorldObjectModel::ReadVariables();
-    if (auto* active = Member<PQVariableBool>(set, kActive)) SetActive(active->Get());
-    if (auto* controlled = Member<PQVariableBool>(set, kBeingControlled)) m_BeingControlled = controlled->Get();
-    if (auto* controlled = Member<PQVariableBool>(set, kHasBeenControlled)) m_HasBeenControlled = controlled->Get();
-    if (auto* movable = Member<PQVariableBool>(set, kMovable)) m_Movable = movable->Get();
-    if (auto* force = Member<PQVariableFloat>(set, kBreakoutForce)) m_BreakoutForce = force->Get();
-    if (auto* density = Member<PQVariableFloat>(set, kDensity)) m_Density = density->Get();
+    if (auto* active = FindMember<PQVariableBool>(set, kActive)) SetActive(active->Get());
+    if (auto* controlled = FindMember<PQVariableBool>(set, kBeingControlled)) m_BeingControlled = controlled->Get();
+    if (auto* controlled = FindMember<PQVariableBool>(set, kHasBeenControlled)) m_HasBeenControlled = controlled->Get();
+    if (auto* movable = FindMember<PQVariableBool>(set, kMovable)) m_Movable = movable->Get();
+    if (auto* force = FindMember<PQVariableFloat>(set, kBreakoutForce)) m_BreakoutForce = force->Get();
+    if (auto* density = FindMember<PQVariableFloat>(set, kDensity)) m_Density = density->Get();
     ReadQuickSave();
 }
 
@@ -168,16 +163,16 @@ void ModelDetailDynamic::WriteVariables() {
     PQVariableSet* set = GetVariableSet();
     set->Fetch();
     WorldObjectModel::WriteVariables();
-    if (auto* active = Member<PQVariableBool>(set, kActive)) active->SetValue(IsActive());
-    if (auto* controlled = Member<PQVariableBool>(set, kBeingControlled)) controlled->SetValue(m_BeingControlled);
-    if (auto* controlled = Member<PQVariableBool>(set, kHasBeenControlled)) {
+    if (auto* active = FindMember<PQVariableBool>(set, kActive)) active->SetValue(IsActive());
+    if (auto* controlled = FindMember<PQVariableBool>(set, kBeingControlled)) controlled->SetValue(m_BeingControlled);
+    if (auto* controlled = FindMember<PQVariableBool>(set, kHasBeenControlled)) {
         controlled->SetLockState(0);
         controlled->SetValue(m_HasBeenControlled);
         controlled->SetLockState(kLockedAgainstValidation);
     }
-    if (auto* movable = Member<PQVariableBool>(set, kMovable)) movable->SetValue(m_Movable);
-    if (auto* force = Member<PQVariableFloat>(set, kBreakoutForce)) force->SetValue(m_BreakoutForce);
-    if (auto* density = Member<PQVariableFloat>(set, kDensity)) density->SetValue(m_Density);
+    if (auto* movable = FindMember<PQVariableBool>(set, kMovable)) movable->SetValue(m_Movable);
+    if (auto* force = FindMember<PQVariableFloat>(set, kBreakoutForce)) force->SetValue(m_BreakoutForce);
+    if (auto* density = FindMember<PQVariableFloat>(set, kDensity)) density->SetValue(m_Density);
     WriteQuickSave();
 }
 

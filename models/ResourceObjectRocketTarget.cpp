@@ -33,11 +33,6 @@ void ShowPackage(ResourceObject& resource) {
     resource.ResourceObject::WriteVariables();
 }
 
-template <class T>
-T* Member(PQVariableSet* set, const char* name) {
-    return set ? set->FindAs<T>(name) : nullptr;
-}
-
 }  // namespace
 
 // ---- ResourceObjectRocketTargetNode -----------------------------------------------------------
@@ -64,19 +59,19 @@ void ResourceObjectRocketTargetNode::ReadVariables() {
     ResourceObject::ReadVariables();
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
-    if (auto* v = Member<PQVariableString>(set, kBoneName)) m_BoneName = v->Get();
-    if (auto* v = Member<PQVariableSetVector3>(set, kNodePos)) m_NodePos = v->GetValue();
-    if (auto* v = Member<PQVariableFloat>(set, kNodeSize)) m_NodeSize = v->Get();
-    if (auto* v = Member<PQVariableFloat>(set, kTestSize)) m_TestSize = v->Get();
+    if (auto* v = FindMember<PQVariableString>(set, kBoneName)) m_BoneName = v->Get();
+    if (auto* v = FindMember<PQVariableSetVector3>(set, kNodePos)) m_NodePos = v->GetValue();
+    if (auto* v = FindMember<PQVariableFloat>(set, kNodeSize)) m_NodeSize = v->Get();
+    if (auto* v = FindMember<PQVariableFloat>(set, kTestSize)) m_TestSize = v->Get();
     m_bPropertiesRead = true;
 }
 
 void ResourceObjectRocketTargetNode::WriteVariables() {
     ResourceObject::WriteVariables();
     PQVariableSet* set = GetVariableSet();
-    if (auto* v = Member<PQVariableSetVector3>(set, kNodePos)) v->SetValue(m_NodePos);
-    if (auto* v = Member<PQVariableFloat>(set, kNodeSize)) v->SetValue(m_NodeSize);
-    if (auto* v = Member<PQVariableFloat>(set, kTestSize)) v->SetValue(m_TestSize);
+    if (auto* v = FindMember<PQVariableSetVector3>(set, kNodePos)) v->SetValue(m_NodePos);
+    if (auto* v = FindMember<PQVariableFloat>(set, kNodeSize)) v->SetValue(m_NodeSize);
+    if (auto* v = FindMember<PQVariableFloat>(set, kTestSize)) v->SetValue(m_TestSize);
 }
 
 void ResourceObjectRocketTargetNode::ResolveBones(const ResourceObjectModel& model) {
@@ -154,7 +149,7 @@ void ResourceObjectRocketTargetInfo::ReadVariables() {
     ResourceObject::ReadVariables();
     m_Nodes.clear();
     PQVariableSet* set = FindVariableSet();
-    auto* nodes = Member<PQVariableListAbstractRef>(set, kNodes);
+    auto* nodes = FindMember<PQVariableListAbstractRef>(set, kNodes);
     if (!nodes) return;
     const std::string base = GetName() + kNodeInfix;
     // Renaming a node updates the references' kept names, not the list itself.

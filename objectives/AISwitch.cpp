@@ -1,6 +1,8 @@
 #include "objectives/AISwitch.h"
 
 #include "ai/AIEntity.h"
+#include "ai/AIEntityGeometry.h"
+#include "ai/AIRules.h"
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
@@ -31,13 +33,8 @@ const char* const kCustomSet = "Custom";
 // The HUD's standard white, on the 0 to 255 scale of its text lines.
 constexpr float kWhite = 255.0f;
 
-double Now() {
-    return GameTime::GetSessionGameTime();
-}
-
-Vec3 Row(const Matrix44& m, int row) {
-    return {m.m[row][0], m.m[row][1], m.m[row][2]};
-}
+using airules::Now;
+using aigeometry::Row;
 
 }  // namespace
 

@@ -32,11 +32,6 @@ constexpr int kLockedAgainstValidation = 2;
 // The HUD's standard white, on the 0 to 255 scale of its text lines.
 constexpr float kWhite = 255.0f;
 
-template <class T>
-T* Member(PQVariableSet* set, const char* name) {
-    return set ? set->FindAs<T>(name) : nullptr;
-}
-
 // The reference shows the object while it lives; otherwise it keeps the name it was given.
 void ShowReference(PQVariableAbstractRef* reference, Abstract* object) {
     if (reference && object) reference->Set(object, true);
@@ -83,11 +78,11 @@ void WorldObjectUsableAABB::ReadVariables() {
     WorldObject::ReadVariables();
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
-    if (auto* box = Member<PQVariableSet>(set, kAABB)) {
-        if (auto* v = Member<PQVariableSetVector3>(box, kMin)) m_Box.SetMin(v->GetValue());
-        if (auto* v = Member<PQVariableSetVector3>(box, kMax)) m_Box.SetMax(v->GetValue());
+    if (auto* box = FindMember<PQVariableSet>(set, kAABB)) {
+        if (auto* v = FindMember<PQVariableSetVector3>(box, kMin)) m_Box.SetMin(v->GetValue());
+        if (auto* v = FindMember<PQVariableSetVector3>(box, kMax)) m_Box.SetMax(v->GetValue());
     }
-    if (auto* target = Member<PQVariableAbstractRef>(set, kTargetObject)) {
+    if (auto* target = FindMember<PQVariableAbstractRef>(set, kTargetObject)) {
         m_Target = target->GetTargetAs<WorldObject>();
         m_BoxFromTerrain = false;
         if (auto* terrain = target->GetTargetAs<ModelTerrain>()) {
@@ -96,34 +91,34 @@ void WorldObjectUsableAABB::ReadVariables() {
             m_BoxFromTerrain = true;
         }
     }
-    if (auto* v = Member<PQVariableFloat>(set, kActiveArea)) m_ActiveArea = v->Get();
-    if (auto* v = Member<PQVariableStringTableEntry>(set, kUsePrompt)) m_UsePrompt.SetFromEntry(*v);
-    if (auto* v = Member<PQVariableStringTableEntry>(set, kCannotUsePrompt)) m_CannotUsePrompt.SetFromEntry(*v);
-    if (auto* item = Member<PQVariableAbstractRef>(set, kInvItem)) {
+    if (auto* v = FindMember<PQVariableFloat>(set, kActiveArea)) m_ActiveArea = v->Get();
+    if (auto* v = FindMember<PQVariableStringTableEntry>(set, kUsePrompt)) m_UsePrompt.SetFromEntry(*v);
+    if (auto* v = FindMember<PQVariableStringTableEntry>(set, kCannotUsePrompt)) m_CannotUsePrompt.SetFromEntry(*v);
+    if (auto* item = FindMember<PQVariableAbstractRef>(set, kInvItem)) {
         m_RequiredItem = item->GetTargetAs<AIPickupItem>();
         if (m_RequiredItem) ObjectiveManager::Instance().AddInventoryItem(m_RequiredItem->GetName());
     }
     UpdateContext();
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) return;
-    if (auto* v = Member<PQVariableBool>(Member<PQVariableSet>(set, kQuickSaveGroup), kCanBeUsed))
+    if (auto* v = FindMember<PQVariableBool>(FindMember<PQVariableSet>(set, kQuickSaveGroup), kCanBeUsed))
         SetUsableFlag(v->Get());
 }
 
 void WorldObjectUsableAABB::WriteVariables() {
     WorldObject::WriteVariables();
     PQVariableSet* set = GetVariableSet();
-    if (auto* box = Member<PQVariableSet>(set, kAABB)) {
-        if (auto* v = Member<PQVariableSetVector3>(box, kMin)) v->SetValue(m_Box.GetMin());
-        if (auto* v = Member<PQVariableSetVector3>(box, kMax)) v->SetValue(m_Box.GetMax());
+    if (auto* box = FindMember<PQVariableSet>(set, kAABB)) {
+        if (auto* v = FindMember<PQVariableSetVector3>(box, kMin)) v->SetValue(m_Box.GetMin());
+        if (auto* v = FindMember<PQVariableSetVector3>(box, kMax)) v->SetValue(m_Box.GetMax());
     }
-    ShowReference(Member<PQVariableAbstractRef>(set, kTargetObject), GetTargetObject());
-    ShowReference(Member<PQVariableAbstractRef>(set, kInvItem), GetRequiredItem());
-    if (auto* v = Member<PQVariableFloat>(set, kActiveArea)) v->SetValue(m_ActiveArea);
-    WritePrompt(Member<PQVariableStringTableEntry>(set, kUsePrompt), m_UsePrompt);
-    WritePrompt(Member<PQVariableStringTableEntry>(set, kCannotUsePrompt), m_CannotUsePrompt);
+    ShowReference(FindMember<PQVariableAbstractRef>(set, kTargetObject), GetTargetObject());
+    ShowReference(FindMember<PQVariableAbstractRef>(set, kInvItem), GetRequiredItem());
+    if (auto* v = FindMember<PQVariableFloat>(set, kActiveArea)) v->SetValue(m_ActiveArea);
+    WritePrompt(FindMember<PQVariableStringTableEntry>(set, kUsePrompt), m_UsePrompt);
+    WritePrompt(FindMember<PQVariableStringTableEntry>(set, kCannotUsePrompt), m_CannotUsePrompt);
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE || !m_QuickSave) return;
     m_QuickSave->SetLocked(0);
-    if (auto* v = Member<PQVariableBool>(m_QuickSave, kCanBeUsed)) v->SetValue(GetUsableFlag());
+    if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kCanBeUsed)) v->SetValue(GetUsableFlag());
     m_QuickSave->SetLocked(kLockedAgainstValidation);
 }
 

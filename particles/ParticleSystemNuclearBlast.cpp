@@ -42,11 +42,6 @@ std::string SaveStageName(int stage) {
     return "m_rpParticleResource" + std::to_string(stage + 1);
 }
 
-template <class T>
-T* Member(PQVariableSet* set, const std::string& name) {
-    return set ? set->FindAs<T>(name) : nullptr;
-}
-
 // A reference variable set to the resource held, or to the name kept while it is not loaded.
 void WriteReference(PQVariableAbstractRef* variable, const ResourceBasePtr& reference) {
     if (!variable) return;
@@ -201,27 +196,27 @@ void ParticleSystemNuclearBlast::ReadVariables() {
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
     if (ObjectRegistry::Instance().GetPhase() == PHASE_QUICKSAVE_READ) {
-        PQVariableSet* group = Member<PQVariableSet>(set, kQuickSaveGroup);
-        ReadReference(Member<PQVariableAbstractRef>(group, kSaveControl), m_Control);
+        PQVariableSet* group = FindMember<PQVariableSet>(set, kQuickSaveGroup);
+        ReadReference(FindMember<PQVariableAbstractRef>(group, kSaveControl), m_Control);
         for (int i = 0; i < kStageCount; ++i)
-            ReadReference(Member<PQVariableAbstractRef>(group, SaveStageName(i)), m_Stages[size_t(i)]);
-        if (auto* v = Member<PQVariableBool>(group, kSaveActive)) SetActive(v->Get());
-        if (auto* v = Member<PQVariableSetVector3>(group, kPosLocal)) m_Position = v->GetValue();
-        if (auto* v = Member<PQVariableBool>(group, kWorldPos)) m_WorldPosition = v->Get();
-        if (auto* v = Member<PQVariableFloat>(group, kTimeIntoEffect)) {
+            ReadReference(FindMember<PQVariableAbstractRef>(group, SaveStageName(i)), m_Stages[size_t(i)]);
+        if (auto* v = FindMember<PQVariableBool>(group, kSaveActive)) SetActive(v->Get());
+        if (auto* v = FindMember<PQVariableSetVector3>(group, kPosLocal)) m_Position = v->GetValue();
+        if (auto* v = FindMember<PQVariableBool>(group, kWorldPos)) m_WorldPosition = v->Get();
+        if (auto* v = FindMember<PQVariableFloat>(group, kTimeIntoEffect)) {
             // A restored time outside what a blast can have run starts the effect over.
             const float t = v->Get();
             m_TimeIntoEffect = std::isfinite(t) && t >= 0.0f && t <= 200.0f ? t : 0.0f;
             m_StartTime = GameTime::GetSessionGameTime() - double(m_TimeIntoEffect);
         }
-        if (auto* v = Member<PQVariableBool>(group, kUseKillPlane)) m_KillPlane = v->Get();
-        if (auto* v = Member<PQVariableSetVector3>(group, kKillPlaneNormal)) m_KillPlaneNormal = v->GetValue();
-        if (auto* v = Member<PQVariableSetVector3>(group, kKillPlanePoint)) m_KillPlanePoint = v->GetValue();
+        if (auto* v = FindMember<PQVariableBool>(group, kUseKillPlane)) m_KillPlane = v->Get();
+        if (auto* v = FindMember<PQVariableSetVector3>(group, kKillPlaneNormal)) m_KillPlaneNormal = v->GetValue();
+        if (auto* v = FindMember<PQVariableSetVector3>(group, kKillPlanePoint)) m_KillPlanePoint = v->GetValue();
     } else {
-        ReadReference(Member<PQVariableAbstractRef>(set, kControl), m_Control);
+        ReadReference(FindMember<PQVariableAbstractRef>(set, kControl), m_Control);
         for (int i = 0; i < kStageCount; ++i)
-            ReadReference(Member<PQVariableAbstractRef>(set, StageName(i)), m_Stages[size_t(i)]);
-        if (auto* v = Member<PQVariableBool>(set, kActive)) SetActive(v->Get());
+            ReadReference(FindMember<PQVariableAbstractRef>(set, StageName(i)), m_Stages[size_t(i)]);
+        if (auto* v = FindMember<PQVariableBool>(set, kActive)) SetActive(v->Get());
     }
     if (const ResourceParticleNuclearBlastControl* control = m_Control.Get()) {
         m_BoxMinimum = control->m_KickupMin;
@@ -239,21 +234,21 @@ void ParticleSystemNuclearBlast::WriteVariables() {
     if (ObjectRegistry::Instance().GetPhase() == PHASE_QUICKSAVE_WRITE) {
         if (!m_QuickSave) return;
         m_QuickSave->SetLocked(0);
-        WriteReference(Member<PQVariableAbstractRef>(m_QuickSave, kSaveControl), m_Control);
+        WriteReference(FindMember<PQVariableAbstractRef>(m_QuickSave, kSaveControl), m_Control);
         for (int i = 0; i < kStageCount; ++i)
-            WriteReference(Member<PQVariableAbstractRef>(m_QuickSave, SaveStageName(i)), m_Stages[size_t(i)]);
-        if (auto* v = Member<PQVariableSetVector3>(m_QuickSave, kPosLocal)) v->SetValue(m_Position);
-        if (auto* v = Member<PQVariableBool>(m_QuickSave, kWorldPos)) v->SetValue(m_WorldPosition);
-        if (auto* v = Member<PQVariableFloat>(m_QuickSave, kTimeIntoEffect)) v->SetValue(m_TimeIntoEffect);
-        if (auto* v = Member<PQVariableBool>(m_QuickSave, kSaveActive)) v->SetValue(IsActive());
-        if (auto* v = Member<PQVariableBool>(m_QuickSave, kUseKillPlane)) v->SetValue(m_KillPlane);
-        if (auto* v = Member<PQVariableSetVector3>(m_QuickSave, kKillPlaneNormal)) v->SetValue(m_KillPlaneNormal);
-        if (auto* v = Member<PQVariableSetVector3>(m_QuickSave, kKillPlanePoint)) v->SetValue(m_KillPlanePoint);
+            WriteReference(FindMember<PQVariableAbstractRef>(m_QuickSave, SaveStageName(i)), m_Stages[size_t(i)]);
+        if (auto* v = FindMember<PQVariableSetVector3>(m_QuickSave, kPosLocal)) v->SetValue(m_Position);
+        if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kWorldPos)) v->SetValue(m_WorldPosition);
+        if (auto* v = FindMember<PQVariableFloat>(m_QuickSave, kTimeIntoEffect)) v->SetValue(m_TimeIntoEffect);
+        if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kSaveActive)) v->SetValue(IsActive());
+        if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kUseKillPlane)) v->SetValue(m_KillPlane);
+        if (auto* v = FindMember<PQVariableSetVector3>(m_QuickSave, kKillPlaneNormal)) v->SetValue(m_KillPlaneNormal);
+        if (auto* v = FindMember<PQVariableSetVector3>(m_QuickSave, kKillPlanePoint)) v->SetValue(m_KillPlanePoint);
         m_QuickSave->SetLocked(kLockedAgainstValidation);
         return;
     }
-    if (auto* v = Member<PQVariableBool>(set, kActive)) v->SetValue(IsActive());
-    WriteReference(Member<PQVariableAbstractRef>(set, kControl), m_Control);
+    if (auto* v = FindMember<PQVariableBool>(set, kActive)) v->SetValue(IsActive());
+    WriteReference(FindMember<PQVariableAbstractRef>(set, kControl), m_Control);
     for (int i = 0; i < kStageCount; ++i)
-        WriteReference(Member<PQVariableAbstractRef>(set, StageName(i)), m_Stages[size_t(i)]);
+        WriteReference(FindMember<PQVariableAbstractRef>(set, StageName(i)), m_Stages[size_t(i)]);
 }

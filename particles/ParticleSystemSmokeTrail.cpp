@@ -28,11 +28,6 @@ const char* const kAutoDelete = "m_bAutoDelete";
 const char* const kLastPartTime = "m_LastPartTime";
 const char* const kLastLaunchPos = "m_LastLaunchPos";
 
-template <class T>
-T* Member(PQVariableSet* set, const char* name) {
-    return set ? set->FindAs<T>(name) : nullptr;
-}
-
 float Unit() {
     return float(double(RandomR250()) * (1.0 / 4294967296.0));
 }
@@ -164,33 +159,33 @@ void ParticleSystemSmokeTrail::DeclareVariables() {
 void ParticleSystemSmokeTrail::ReadVariables() {
     GameObject::ReadVariables();
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) return;
-    PQVariableSet* group = Member<PQVariableSet>(FindVariableSet(), kQuickSaveGroup);
+    PQVariableSet* group = FindMember<PQVariableSet>(FindVariableSet(), kQuickSaveGroup);
     if (!group) return;
-    if (auto* v = Member<PQVariableAbstractRef>(group, kResource); v && !v->ToString().empty())
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kResource); v && !v->ToString().empty())
         m_Resource.SetByName(v->ToString());
-    if (auto* v = Member<PQVariableFloat>(group, kScale); v && std::isfinite(v->Get())) m_Scale = v->Get();
-    if (auto* v = Member<PQVariableFloat>(group, kColourScale); v && std::isfinite(v->Get())) m_ColourScale = v->Get();
-    if (auto* v = Member<PQVariableBool>(group, kLaunch)) m_bLaunch = v->Get();
-    if (auto* v = Member<PQVariableBool>(group, kAutoDelete)) m_bAutoDelete = v->Get();
-    if (auto* v = Member<PQVariableFloat>(group, kLastPartTime)) m_LastPuffTime = v->Get();
-    if (auto* v = Member<PQVariableSetVector3>(group, kLastLaunchPos)) m_LastLaunchPoint = v->GetValue();
+    if (auto* v = FindMember<PQVariableFloat>(group, kScale); v && std::isfinite(v->Get())) m_Scale = v->Get();
+    if (auto* v = FindMember<PQVariableFloat>(group, kColourScale); v && std::isfinite(v->Get())) m_ColourScale = v->Get();
+    if (auto* v = FindMember<PQVariableBool>(group, kLaunch)) m_bLaunch = v->Get();
+    if (auto* v = FindMember<PQVariableBool>(group, kAutoDelete)) m_bAutoDelete = v->Get();
+    if (auto* v = FindMember<PQVariableFloat>(group, kLastPartTime)) m_LastPuffTime = v->Get();
+    if (auto* v = FindMember<PQVariableSetVector3>(group, kLastLaunchPos)) m_LastLaunchPoint = v->GetValue();
 }
 
 void ParticleSystemSmokeTrail::WriteVariables() {
     GameObject::WriteVariables();
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE || !m_QuickSave) return;
     m_QuickSave->SetLocked(0);
-    if (auto* v = Member<PQVariableAbstractRef>(m_QuickSave, kResource)) {
+    if (auto* v = FindMember<PQVariableAbstractRef>(m_QuickSave, kResource)) {
         if (ResourceObject* held = m_Resource.GetResource())
             v->Set(held, true);
         else
             v->FromString(m_Resource.GetKeptName(), true);
     }
-    if (auto* v = Member<PQVariableFloat>(m_QuickSave, kScale)) v->SetValue(m_Scale);
-    if (auto* v = Member<PQVariableFloat>(m_QuickSave, kColourScale)) v->SetValue(m_ColourScale);
-    if (auto* v = Member<PQVariableBool>(m_QuickSave, kLaunch)) v->SetValue(m_bLaunch);
-    if (auto* v = Member<PQVariableBool>(m_QuickSave, kAutoDelete)) v->SetValue(m_bAutoDelete);
-    if (auto* v = Member<PQVariableFloat>(m_QuickSave, kLastPartTime)) v->SetValue(float(m_LastPuffTime));
-    if (auto* v = Member<PQVariableSetVector3>(m_QuickSave, kLastLaunchPos)) v->SetValue(m_LastLaunchPoint);
+    if (auto* v = FindMember<PQVariableFloat>(m_QuickSave, kScale)) v->SetValue(m_Scale);
+    if (auto* v = FindMember<PQVariableFloat>(m_QuickSave, kColourScale)) v->SetValue(m_ColourScale);
+    if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kLaunch)) v->SetValue(m_bLaunch);
+    if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kAutoDelete)) v->SetValue(m_bAutoDelete);
+    if (auto* v = FindMember<PQVariableFloat>(m_QuickSave, kLastPartTime)) v->SetValue(float(m_LastPuffTime));
+    if (auto* v = FindMember<PQVariableSetVector3>(m_QuickSave, kLastLaunchPos)) v->SetValue(m_LastLaunchPoint);
     m_QuickSave->SetLocked(kLockedAgainstValidation);
 }

@@ -39,11 +39,6 @@ int32_t WholeAmount(float value) {
     return int32_t(value);
 }
 
-template <class T>
-T* Member(PQVariableSet* set, const char* name) {
-    return set ? set->FindAs<T>(name) : nullptr;
-}
-
 // Calls serve(holder) for every live player of the session's list, in list order, whose
 // position lies nearer than the radius to the point; players that hold no ammunition are
 // skipped.
@@ -73,19 +68,19 @@ PQVariableSet* DeclareCheckTimeGroup(PQVariableSet* set, const char* name, doubl
 
 void ReadCheckTimeGroup(PQVariableSet* set, const char* name, double& nextCheckTime) {
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) return;
-    if (auto* v = Member<PQVariableFloat>(Member<PQVariableSet>(set, name), kNextCheckTime)) nextCheckTime = v->Get();
+    if (auto* v = FindMember<PQVariableFloat>(FindMember<PQVariableSet>(set, name), kNextCheckTime)) nextCheckTime = v->Get();
 }
 
 void WriteCheckTimeGroup(PQVariableSet* group, double nextCheckTime) {
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE || !group) return;
     group->SetLocked(0);
-    if (auto* v = Member<PQVariableFloat>(group, kNextCheckTime)) v->SetValue(float(nextCheckTime));
+    if (auto* v = FindMember<PQVariableFloat>(group, kNextCheckTime)) v->SetValue(float(nextCheckTime));
     group->SetLocked(kLockedAgainstValidation);
 }
 
 // A level that names no model keeps the one the constructor chose.
 void ShowModel(PQVariableSet* set, ResourceObjectModel* model) {
-    if (auto* reference = Member<PQVariableAbstractRef>(set, kResourceRef); reference && model)
+    if (auto* reference = FindMember<PQVariableAbstractRef>(set, kResourceRef); reference && model)
         reference->Set(model, true);
 }
 
@@ -114,16 +109,16 @@ void AIAmmoBox::ReadVariables() {
     WorldObjectModel::ReadVariables();
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
-    if (auto* v = Member<PQVariableBool>(set, kActive)) SetActive(v->Get());
-    if (auto* v = Member<PQVariableInt>(set, kTotalAmmo)) m_TotalAmmo = v->Get();
+    if (auto* v = FindMember<PQVariableBool>(set, kActive)) SetActive(v->Get());
+    if (auto* v = FindMember<PQVariableInt>(set, kTotalAmmo)) m_TotalAmmo = v->Get();
     ReadCheckTimeGroup(set, kQuickSaveGroup, m_NextCheckTime);
 }
 
 void AIAmmoBox::WriteVariables() {
     WorldObjectModel::WriteVariables();
     PQVariableSet* set = GetVariableSet();
-    if (auto* v = Member<PQVariableBool>(set, kActive)) v->SetValue(IsActive());
-    if (auto* v = Member<PQVariableInt>(set, kTotalAmmo)) v->SetValue(m_TotalAmmo);
+    if (auto* v = FindMember<PQVariableBool>(set, kActive)) v->SetValue(IsActive());
+    if (auto* v = FindMember<PQVariableInt>(set, kTotalAmmo)) v->SetValue(m_TotalAmmo);
     WriteCheckTimeGroup(m_QuickSave, m_NextCheckTime);
 }
 
@@ -189,7 +184,7 @@ void AIAmmoBundle::ReadVariables() {
     ModelDetailDynamic::ReadVariables();
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
-    if (auto* reference = Member<PQVariableAbstractRef>(set, kAmmoPickupType)) {
+    if (auto* reference = FindMember<PQVariableAbstractRef>(set, kAmmoPickupType)) {
         // Only an ammunition pickup is taken; a name of anything else leaves the bundle empty.
         ObjectRegistry& registry = ObjectRegistry::Instance();
         auto* pickup = registry.FindLiveAs<ResourceAmmoPickup>(reference->GetTarget());
@@ -198,9 +193,9 @@ void AIAmmoBundle::ReadVariables() {
         SetPickupType(pickup);
         if (!m_PickupType.Get()) m_PickupType.Set(nullptr);
     }
-    if (auto* render = Member<PQVariableBool>(set, "Render"); render && GetModel())
+    if (auto* render = FindMember<PQVariableBool>(set, "Render"); render && GetModel())
         GetRenderInstance()->SetVisible(render->Get());
-    if (auto* v = Member<PQVariableFloat>(set, kRespawnTime)) m_RespawnTime = v->Get();
+    if (auto* v = FindMember<PQVariableFloat>(set, kRespawnTime)) m_RespawnTime = v->Get();
     ReadCheckTimeGroup(set, kQuickSaveGroup, m_NextCheckTime);
 }
 
@@ -208,13 +203,13 @@ void AIAmmoBundle::WriteVariables() {
     ModelDetailDynamic::WriteVariables();
     PQVariableSet* set = GetVariableSet();
     ShowModel(set, GetModel());
-    if (auto* reference = Member<PQVariableAbstractRef>(set, kAmmoPickupType)) {
+    if (auto* reference = FindMember<PQVariableAbstractRef>(set, kAmmoPickupType)) {
         if (ResourceAmmoPickup* pickup = m_PickupType.Get())
             reference->Set(pickup, true);
         else
             reference->FromString("", true);
     }
-    if (auto* v = Member<PQVariableFloat>(set, kRespawnTime)) v->SetValue(float(m_RespawnTime));
+    if (auto* v = FindMember<PQVariableFloat>(set, kRespawnTime)) v->SetValue(float(m_RespawnTime));
     WriteCheckTimeGroup(m_QuickSave, m_NextCheckTime);
 }
 

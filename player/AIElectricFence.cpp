@@ -51,11 +51,6 @@ float Tuning(int index) {
     return tuning ? tuning->GetValue(index) : 0.0f;
 }
 
-template <class T>
-T* Member(PQVariableSet* set, const char* name) {
-    return set ? set->FindAs<T>(name) : nullptr;
-}
-
 bool InPlay() {
     return ObjectRegistry::Instance().GetPhase() == PHASE_RUNNING;
 }
@@ -131,7 +126,7 @@ void AIElectricFencePost::DeclareVariables() {
     ModelDetailDynamic::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
     // A level that names no model keeps the post's own.
-    if (auto* reference = Member<PQVariableAbstractRef>(set, kResourceRef); reference && GetModel())
+    if (auto* reference = FindMember<PQVariableAbstractRef>(set, kResourceRef); reference && GetModel())
         reference->Set(GetModel(), true);
     set->Add(new PQVariableBool(kOn, IsSwitchedOn()));
     set->Add(new PQVariableFloat(kHealth, m_Health));
@@ -149,31 +144,31 @@ void AIElectricFencePost::ReadVariables() {
     ModelDetailDynamic::ReadVariables();
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
-    if (auto* v = Member<PQVariableBool>(set, kOn)) {
+    if (auto* v = FindMember<PQVariableBool>(set, kOn)) {
         StoreSwitchedOn(v->Get());
         OnSwitchedChanged();
     }
-    if (auto* v = Member<PQVariableFloat>(set, kHealth)) m_Health = v->Get();
-    if (auto* v = Member<PQVariableFloat>(set, kVulnerability)) m_Vulnerability = v->Get();
+    if (auto* v = FindMember<PQVariableFloat>(set, kHealth)) m_Health = v->Get();
+    if (auto* v = FindMember<PQVariableFloat>(set, kVulnerability)) m_Vulnerability = v->Get();
     UpdateBounds();
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) return;
-    PQVariableSet* group = Member<PQVariableSet>(set, kQuickSaveGroup);
-    if (auto* v = Member<PQVariableBool>(group, kIsActive)) SetActive(v->Get());
-    if (auto* v = Member<PQVariableFloat>(group, kAnimTime0)) m_AnimTime[0] = v->Get();
-    if (auto* v = Member<PQVariableFloat>(group, kAnimTime1)) m_AnimTime[1] = v->Get();
+    PQVariableSet* group = FindMember<PQVariableSet>(set, kQuickSaveGroup);
+    if (auto* v = FindMember<PQVariableBool>(group, kIsActive)) SetActive(v->Get());
+    if (auto* v = FindMember<PQVariableFloat>(group, kAnimTime0)) m_AnimTime[0] = v->Get();
+    if (auto* v = FindMember<PQVariableFloat>(group, kAnimTime1)) m_AnimTime[1] = v->Get();
 }
 
 void AIElectricFencePost::WriteVariables() {
     ModelDetailDynamic::WriteVariables();
     PQVariableSet* set = GetVariableSet();
-    if (auto* v = Member<PQVariableBool>(set, kOn)) v->SetValue(IsSwitchedOn());
-    if (auto* v = Member<PQVariableFloat>(set, kHealth)) v->SetValue(m_Health);
-    if (auto* v = Member<PQVariableFloat>(set, kVulnerability)) v->SetValue(m_Vulnerability);
+    if (auto* v = FindMember<PQVariableBool>(set, kOn)) v->SetValue(IsSwitchedOn());
+    if (auto* v = FindMember<PQVariableFloat>(set, kHealth)) v->SetValue(m_Health);
+    if (auto* v = FindMember<PQVariableFloat>(set, kVulnerability)) v->SetValue(m_Vulnerability);
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE || !m_QuickSave) return;
     m_QuickSave->SetLocked(0);
-    if (auto* v = Member<PQVariableBool>(m_QuickSave, kIsActive)) v->SetValue(IsActive());
-    if (auto* v = Member<PQVariableFloat>(m_QuickSave, kAnimTime0)) v->SetValue(float(m_AnimTime[0]));
-    if (auto* v = Member<PQVariableFloat>(m_QuickSave, kAnimTime1)) v->SetValue(float(m_AnimTime[1]));
+    if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kIsActive)) v->SetValue(IsActive());
+    if (auto* v = FindMember<PQVariableFloat>(m_QuickSave, kAnimTime0)) v->SetValue(float(m_AnimTime[0]));
+    if (auto* v = FindMember<PQVariableFloat>(m_QuickSave, kAnimTime1)) v->SetValue(float(m_AnimTime[1]));
     m_QuickSave->SetLocked(kLockedAgainstValidation);
 }
 
@@ -308,34 +303,34 @@ void AIElectricFence::ReadVariables() {
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
     // A reference to anything but a post holds none.
-    if (auto* reference = Member<PQVariableAbstractRef>(set, kPost0)) {
+    if (auto* reference = FindMember<PQVariableAbstractRef>(set, kPost0)) {
         m_pPost0 = Named<AIElectricFencePost>(reference);
         UpdateContext();
     }
-    if (auto* reference = Member<PQVariableAbstractRef>(set, kPost1)) {
+    if (auto* reference = FindMember<PQVariableAbstractRef>(set, kPost1)) {
         m_pPost1 = Named<AIElectricFencePost>(reference);
         UpdateContext();
     }
-    if (auto* v = Member<PQVariableBool>(set, kActive)) SetActive(v->Get());
+    if (auto* v = FindMember<PQVariableBool>(set, kActive)) SetActive(v->Get());
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) return;
-    PQVariableSet* group = Member<PQVariableSet>(set, kQuickSaveGroup);
-    if (auto* v = Member<PQVariableFloat>(group, kCheckTime)) m_CheckTime = v->Get();
-    if (auto* v = Member<PQVariableFloat>(group, kLastT)) m_LastT = v->Get();
-    if (auto* reference = Member<PQVariableAbstractRef>(group, kElectricFence))
+    PQVariableSet* group = FindMember<PQVariableSet>(set, kQuickSaveGroup);
+    if (auto* v = FindMember<PQVariableFloat>(group, kCheckTime)) m_CheckTime = v->Get();
+    if (auto* v = FindMember<PQVariableFloat>(group, kLastT)) m_LastT = v->Get();
+    if (auto* reference = FindMember<PQVariableAbstractRef>(group, kElectricFence))
         m_pElectricFence = Named<ParticleSystemElectricFence>(reference);
 }
 
 void AIElectricFence::WriteVariables() {
     WorldObject::WriteVariables();
     PQVariableSet* set = GetVariableSet();
-    Refer(Member<PQVariableAbstractRef>(set, kPost0), GetPost(0));
-    Refer(Member<PQVariableAbstractRef>(set, kPost1), GetPost(1));
-    if (auto* v = Member<PQVariableBool>(set, kActive)) v->SetValue(IsActive());
+    Refer(FindMember<PQVariableAbstractRef>(set, kPost0), GetPost(0));
+    Refer(FindMember<PQVariableAbstractRef>(set, kPost1), GetPost(1));
+    if (auto* v = FindMember<PQVariableBool>(set, kActive)) v->SetValue(IsActive());
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE || !m_QuickSave) return;
     m_QuickSave->SetLocked(0);
-    if (auto* v = Member<PQVariableFloat>(m_QuickSave, kCheckTime)) v->SetValue(float(m_CheckTime));
-    if (auto* v = Member<PQVariableFloat>(m_QuickSave, kLastT)) v->SetValue(m_LastT);
-    Refer(Member<PQVariableAbstractRef>(m_QuickSave, kElectricFence), GetArcEffect());
+    if (auto* v = FindMember<PQVariableFloat>(m_QuickSave, kCheckTime)) v->SetValue(float(m_CheckTime));
+    if (auto* v = FindMember<PQVariableFloat>(m_QuickSave, kLastT)) v->SetValue(m_LastT);
+    Refer(FindMember<PQVariableAbstractRef>(m_QuickSave, kElectricFence), GetArcEffect());
     m_QuickSave->SetLocked(kLockedAgainstValidation);
 }
 

@@ -6,6 +6,7 @@
 
 #include "ai/AIManager.h"
 #include "ai/AIMarkerBox.h"
+#include "ai/AIRules.h"
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
@@ -56,9 +57,7 @@ constexpr float kAimRaise = 0.25f;
 // Degrees to radians as the movement tuning has always been turned.
 constexpr float kGradientDegrees = 0.017452007f;
 
-float Tuning(int index) {
-    return TuningDataManager::Instance()->GetValue(index);
-}
+using airules::Tuning;
 
 // The cosine of the steepest walkable slope, a hair under it, so that a slope of just that
 // angle still counts as walkable.

@@ -5,6 +5,7 @@
 
 #include "Multiplayer/MultiplayerGame.h"
 #include "ai/AIEntityGeometry.h"
+#include "ai/AIRules.h"
 #include "audio/AudioPlayable.h"
 #include "audio/AudioPlayableManager.h"
 #include "core/ObjectRegistry.h"
@@ -50,13 +51,9 @@ constexpr int kPunchSide = 5;
 PostProcessEffectHit* s_HitEffect = nullptr;
 int s_HitEffectUsers = 0;
 
-float Tuning(int index) {
-    return TuningDataManager::Instance()->GetValue(index);
-}
+using airules::Tuning;
 
-double Now() {
-    return GameTime::GetSessionGameTime();
-}
+using airules::Now;
 
 bool Multiplayer() {
     return GetMultiplayerMode() != MULTIPLAYER_NONE;

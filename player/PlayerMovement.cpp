@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ai/AIMarkerBox.h"
+#include "ai/AIRules.h"
 #include "audio/AudioPlayableManager.h"
 #include "core/ObjectRegistry.h"
 #include "game/objects/GameTime.h"
@@ -66,9 +67,7 @@ constexpr int32_t kFootstepPriority = 5;
 constexpr int32_t kEffectPriority = 5;
 constexpr uint32_t kEffectFlags = play_flags::kPlayBeside;
 
-float Tuning(int index) {
-    return TuningDataManager::Instance()->GetValue(index);
-}
+using airules::Tuning;
 
 float WalkableCosine(float degrees) {
     return std::cos(degrees * kGradientDegrees) - 0.001f;

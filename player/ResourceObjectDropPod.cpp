@@ -30,11 +30,6 @@ void ShowPackage(ResourceObject& resource) {
     resource.ResourceObject::WriteVariables();
 }
 
-template <class T>
-T* Member(PQVariableSet* set, const char* name) {
-    return set ? set->FindAs<T>(name) : nullptr;
-}
-
 // The sound reference shows the sound held, or the name it waits for.
 void ShowSound(PQVariableAbstractRef* variable, const ResourcePtr<ResourceSound>& sound) {
     if (!variable) return;
@@ -68,8 +63,8 @@ void ResourceObjectDropPodKey::DeclareVariables() {
 void ResourceObjectDropPodKey::ReadVariables() {
     ResourceObject::ReadVariables();
     PQVariableSet* set = FindVariableSet();
-    if (auto* time = Member<PQVariableFloat>(set, kKeyTime)) m_KeyTime = time->Get();
-    if (auto* shake = Member<PQVariableFloat>(set, kShake))
+    if (auto* time = FindMember<PQVariableFloat>(set, kKeyTime)) m_KeyTime = time->Get();
+    if (auto* shake = FindMember<PQVariableFloat>(set, kShake))
         m_Shake = shake->Get() * kRadiansPerDegree;
     m_bPropertiesRead = true;
 }
@@ -77,8 +72,8 @@ void ResourceObjectDropPodKey::ReadVariables() {
 void ResourceObjectDropPodKey::WriteVariables() {
     ResourceObject::WriteVariables();
     PQVariableSet* set = GetVariableSet();
-    if (auto* time = Member<PQVariableFloat>(set, kKeyTime)) time->SetValue(float(m_KeyTime));
-    if (auto* shake = Member<PQVariableFloat>(set, kShake))
+    if (auto* time = FindMember<PQVariableFloat>(set, kKeyTime)) time->SetValue(float(m_KeyTime));
+    if (auto* shake = FindMember<PQVariableFloat>(set, kShake))
         shake->SetValue(m_Shake * kDegreesPerRadian);
 }
 
@@ -114,32 +109,32 @@ void ResourceObjectDropPod::ReadVariables() {
     ResourceObject::ReadVariables();
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
-    if (auto* sound = Member<PQVariableAbstractRef>(set, kSoundDescent))
+    if (auto* sound = FindMember<PQVariableAbstractRef>(set, kSoundDescent))
         m_DescentSound.SetByName(sound->ToString());
-    if (auto* sound = Member<PQVariableAbstractRef>(set, kSoundBurst))
+    if (auto* sound = FindMember<PQVariableAbstractRef>(set, kSoundBurst))
         m_BurstSound.SetByName(sound->ToString());
     m_Keys.clear();
-    if (auto* keys = Member<PQVariableListAbstractRef>(set, kDataKeys)) {
+    if (auto* keys = FindMember<PQVariableListAbstractRef>(set, kDataKeys)) {
         for (const PQVariableAbstractRef& entry : keys->GetElements())
             if (auto* key = entry.GetTargetAs<ResourceObjectDropPodKey>()) m_Keys.push_back(key);
     }
-    if (auto* density = Member<PQVariableFloat>(set, kPodDensity)) m_PodDensity = density->Get();
-    if (auto* blast = Member<PQVariableFloat>(set, kBlastVal)) m_BlastVal = blast->Get();
+    if (auto* density = FindMember<PQVariableFloat>(set, kPodDensity)) m_PodDensity = density->Get();
+    if (auto* blast = FindMember<PQVariableFloat>(set, kBlastVal)) m_BlastVal = blast->Get();
     m_bPropertiesRead = true;
 }
 
 void ResourceObjectDropPod::WriteVariables() {
     ResourceObject::WriteVariables();
     PQVariableSet* set = GetVariableSet();
-    ShowSound(Member<PQVariableAbstractRef>(set, kSoundDescent), m_DescentSound);
-    ShowSound(Member<PQVariableAbstractRef>(set, kSoundBurst), m_BurstSound);
+    ShowSound(FindMember<PQVariableAbstractRef>(set, kSoundDescent), m_DescentSound);
+    ShowSound(FindMember<PQVariableAbstractRef>(set, kSoundBurst), m_BurstSound);
     // The list keeps the entries it was given. A list made afresh (the set was freed after
     // loading) shows the keys held, so that the next read does not lose the track.
-    auto* keys = Member<PQVariableListAbstractRef>(set, kDataKeys);
+    auto* keys = FindMember<PQVariableListAbstractRef>(set, kDataKeys);
     if (keys && keys->GetCount() == 0)
         for (ResourceObjectDropPodKey* key : GetKeys()) keys->Append(key->GetName(), true);
-    if (auto* density = Member<PQVariableFloat>(set, kPodDensity)) density->SetValue(m_PodDensity);
-    if (auto* blast = Member<PQVariableFloat>(set, kBlastVal)) blast->SetValue(m_BlastVal);
+    if (auto* density = FindMember<PQVariableFloat>(set, kPodDensity)) density->SetValue(m_PodDensity);
+    if (auto* blast = FindMember<PQVariableFloat>(set, kBlastVal)) blast->SetValue(m_BlastVal);
 }
 
 std::vector<ResourceObjectDropPodKey*> ResourceObjectDropPod::GetKeys() const {

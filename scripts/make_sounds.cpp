@@ -121,6 +121,12 @@ std::vector<int16_t> MenuMusic(long rate) {
                   0.75, 0.6, 0.4, 0.12, rate);
 }
 
+// The credits' music: the menus' chords lower and slower, a second and a half each.
+std::vector<int16_t> CreditsMusic(long rate) {
+    return Chords({{164.75, 207.75, 247.0}, {146.75, 185.0, 220.0}, {130.75, 164.75, 196.0}, {146.75, 184.75, 220.5}},
+                  1.5, 0.6, 0.4, 0.12, rate);
+}
+
 // Splintering wood: a sharp crack, then a rattle of smaller cracks that die away, mono.
 std::vector<int16_t> Splinter(double seconds, long rate, Noise& noise) {
     std::vector<int16_t> samples(size_t(seconds * double(rate)));
@@ -457,6 +463,10 @@ int main(int argc, char** argv) {
          vorbis_encoder::Encode(Speech(1.3, 22050, 210.0, 5), 1, 22050, 0.1f)},
         {level / "Speech" / "cinderholt_chatter_3.ogg",
          vorbis_encoder::Encode(Speech(1.1, 22050, 260.0, 3), 1, 22050, 0.1f)},
+        // The level-attack results' tick as each line shows, and the credits' own music: slow
+        // chords under the slide show, looped (tones and chords draw no noise).
+        {menus / "FX" / "ui_item_reveal.wav", Wave(Tones({1568.0, 2093.0}, 0.05, 44100, 0.4), 1, 44100)},
+        {menus / "Music" / "credits_music.wav", Wave(CreditsMusic(44100), 1, 44100)},
         // The Mk2 rifle with its shotgun ("global_aiweapons.resources"): the rifle's report and
         // tail-off, the blast of the attachment (deep and long), the dry click and the reload.
         {weapons / "mk2_shotgun_shot_primary.wav", Wave(Gunshot(0.12, 44100, noise, 105.0, 45.0), 1, 44100)},

@@ -23,7 +23,8 @@ Usage: make_ui_art.py [<data folder>]
 - levels/cinderholt_briefing.tga, cinderholt_won.tga, cinderholt_lost.tga and
   cinderholt_recalled.tga: the sample level's briefing picture and its three outcome pictures
   (the level file names them), 1024 x 768 texels of 32-bit colour, shown whole.
-- extras/cinderholt_sketch.tga: the picture the global extras offer, 256 x 192.
+- extras/cinderholt_sketch.tga: the picture the global extras offer, 256 x 192 over a black quarter
+  (256 x 256 texels: the extras screen shows the top three quarters, as a backdrop).
 
 The build never runs this script; its output is committed. Run it again only to change them.
 """
@@ -501,9 +502,34 @@ def main():
               scene_picture(1024, 768, (8, 10, 24), (30, 36, 70), [(0.6, 0.5), (0.8, 0.3)],
                             (200, 210, 255), 9.0))
     # The extra picture Cinderholt's campaign completion unlocks: the square before the ash fell.
-    write_tga(ui / "extras" / "cinderholt_sketch.tga",
-              scene_picture(256, 192, (120, 150, 190), (220, 200, 160), [(0.65, 0.6), (0.8, 0.4)],
-                            (255, 255, 255), 10.0, 1.0))
+    # Shown over the whole screen as the backdrops are, from the top three quarters of its
+    # texture: 256 x 192 of picture over a black quarter.
+    sketch = scene_picture(256, 192, (120, 150, 190), (220, 200, 160), [(0.65, 0.6), (0.8, 0.4)],
+                           (255, 255, 255), 10.0, 1.0)
+    write_tga(ui / "extras" / "cinderholt_sketch.tga", sketch + [[(0, 0, 0, 255)] * 256 for _ in range(64)])
+    # The credits' cards: dawn, noon and dusk over the valley, a pale band across each.
+    for n, (top, bottom, accent) in enumerate([((60, 70, 110), (230, 170, 130), (255, 230, 200)),
+                                               ((90, 140, 200), (200, 220, 230), (255, 255, 255)),
+                                               ((40, 24, 40), (190, 90, 60), (255, 160, 90))], start=1):
+        write_tga(ui / "credits" / f"credits{n}.tga", credits_card(top, bottom, accent, 11.0 + n))
+
+
+def credits_card(sky_top, sky_bottom, accent, seed):
+    """A 512 x 512 card: the valley in the top 384 rows under a band of light, black below."""
+    texels = []
+    for y in range(512):
+        if y >= 384:
+            texels.append([(0, 0, 0, 255)] * 512)
+            continue
+        row = []
+        for x in range(512):
+            u, v = (x + 0.5) / 512, (y + 0.5) / 384
+            colour = valley_texel(x, y, u, v, sky_top, sky_bottom, [(0.7, 0.5), (0.85, 0.3)], accent, seed, 1.0)
+            if 0.36 < v < 0.5:
+                colour = tuple(int(c + (255 - c) * 0.55) for c in colour)
+            row.append(colour + (255,))
+        texels.append(row)
+    return texels
 
 
 if __name__ == "__main__":

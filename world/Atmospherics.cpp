@@ -57,11 +57,6 @@ const char* const kViewingDistance = "ViewingDistance";
 const char* const kOldRayleigh = "Rayleigh Density";
 const char* const kOldMie = "Mie Density";
 
-template <class T>
-T* Member(PQVariableSet* set, const char* name) {
-    return set ? set->FindAs<T>(name) : nullptr;
-}
-
 // A direction as the set of "X", "Y" and "Z" the data writes.
 PQVariableSet* NewDirection() {
     auto* set = new PQVariableSet(kDirection);
@@ -72,31 +67,31 @@ PQVariableSet* NewDirection() {
 }
 
 void ReadDirection(PQVariableSet* parent, Vec3& out) {
-    PQVariableSet* set = Member<PQVariableSet>(parent, kDirection);
-    if (auto* v = Member<PQVariableFloat>(set, "X")) out.x = v->Get();
-    if (auto* v = Member<PQVariableFloat>(set, "Y")) out.y = v->Get();
-    if (auto* v = Member<PQVariableFloat>(set, "Z")) out.z = v->Get();
+    PQVariableSet* set = FindMember<PQVariableSet>(parent, kDirection);
+    if (auto* v = FindMember<PQVariableFloat>(set, "X")) out.x = v->Get();
+    if (auto* v = FindMember<PQVariableFloat>(set, "Y")) out.y = v->Get();
+    if (auto* v = FindMember<PQVariableFloat>(set, "Z")) out.z = v->Get();
 }
 
 void WriteDirection(PQVariableSet* parent, const Vec3& value) {
-    PQVariableSet* set = Member<PQVariableSet>(parent, kDirection);
-    if (auto* v = Member<PQVariableFloat>(set, "X")) v->SetValue(value.x);
-    if (auto* v = Member<PQVariableFloat>(set, "Y")) v->SetValue(value.y);
-    if (auto* v = Member<PQVariableFloat>(set, "Z")) v->SetValue(value.z);
+    PQVariableSet* set = FindMember<PQVariableSet>(parent, kDirection);
+    if (auto* v = FindMember<PQVariableFloat>(set, "X")) v->SetValue(value.x);
+    if (auto* v = FindMember<PQVariableFloat>(set, "Y")) v->SetValue(value.y);
+    if (auto* v = FindMember<PQVariableFloat>(set, "Z")) v->SetValue(value.z);
 }
 
 void ReadFloat(PQVariableSet* set, const char* name, float& out) {
-    if (auto* v = Member<PQVariableFloat>(set, name)) out = v->Get();
+    if (auto* v = FindMember<PQVariableFloat>(set, name)) out = v->Get();
 }
 void WriteFloat(PQVariableSet* set, const char* name, float value) {
-    if (auto* v = Member<PQVariableFloat>(set, name)) v->SetValue(value);
+    if (auto* v = FindMember<PQVariableFloat>(set, name)) v->SetValue(value);
 }
 void ReadColour(PQVariableSet* set, const char* name, Vec4& out) {
-    if (auto* v = Member<PQVariableColour>(set, name))
+    if (auto* v = FindMember<PQVariableColour>(set, name))
         out = WorldObjectLight::ColourFromWord(static_cast<uint32_t>(v->Get()));
 }
 void WriteColour(PQVariableSet* set, const char* name, const Vec4& value) {
-    if (auto* v = Member<PQVariableColour>(set, name))
+    if (auto* v = FindMember<PQVariableColour>(set, name))
         v->SetValue(static_cast<PQColour>(WorldObjectLight::WordFromColour(value)));
 }
 
@@ -269,13 +264,13 @@ void Atmospherics::ReadVariables() {
     atmosphere.UpdateScatteringConstants(true);
 
     // The wind: the base direction, the band, then the layers in chain order.
-    if (auto* wind = Member<PQVariableSet>(set, kWind)) {
+    if (auto* wind = FindMember<PQVariableSet>(set, kWind)) {
         ReadDirection(wind, m_Wind->m_BaseWind);
         ReadFloat(wind, kBlockSize, m_Wind->m_BandHalfHeight);
         WindLayer* layer = m_Wind->GetFirstLayer();
         for (const char* name : kCurrents) {
             if (!layer) break;
-            if (auto* current = Member<PQVariableSet>(wind, name)) {
+            if (auto* current = FindMember<PQVariableSet>(wind, name)) {
                 ReadDirection(current, layer->m_Wind);
                 ReadFloat(current, kHeight, layer->m_Height);
                 ReadFloat(current, kTurbulence, layer->m_Rate);
@@ -288,7 +283,7 @@ void Atmospherics::ReadVariables() {
 
     // The sun: the light named, else the first directional light of the tree.
     WorldObjectLight* sun = nullptr;
-    if (auto* v = Member<PQVariableAbstractRef>(set, kSunLight)) sun = v->GetTargetAs<WorldObjectLight>();
+    if (auto* v = FindMember<PQVariableAbstractRef>(set, kSunLight)) sun = v->GetTargetAs<WorldObjectLight>();
     if (sun)
         m_SunLight = sun;
     else
@@ -304,8 +299,8 @@ void Atmospherics::ReadVariables() {
         sun->OnEnterContext();
     }
 
-    if (auto* soft = Member<PQVariableSet>(set, kSoftShadows)) {
-        if (auto* v = Member<PQVariableInt>(soft, kBlurIterations)) atmosphere.m_BlurIterations = v->Get();
+    if (auto* soft = FindMember<PQVariableSet>(set, kSoftShadows)) {
+        if (auto* v = FindMember<PQVariableInt>(soft, kBlurIterations)) atmosphere.m_BlurIterations = v->Get();
         ReadFloat(soft, kCenterWeight, atmosphere.m_CentreWeight);
         ReadFloat(soft, kSideWeight, atmosphere.m_SideWeight);
         ReadFloat(soft, kTexelOffset, atmosphere.m_TexelOffset);
@@ -325,7 +320,7 @@ void Atmospherics::WriteVariables() {
     const float rayleigh = atmosphere.m_RayleighCoefficient;
     const float mie = atmosphere.m_MieCoefficient;
     for (auto [name, value] : {std::pair{kDebugRayleigh, rayleigh}, std::pair{kDebugMie, mie}})
-        if (auto* v = Member<PQVariableFloat>(set, name)) {
+        if (auto* v = FindMember<PQVariableFloat>(set, name)) {
             v->SetLockState(0);
             v->SetValue(value);
             v->SetLockState(kLockedAgainstValidation);
@@ -336,13 +331,13 @@ void Atmospherics::WriteVariables() {
     WriteFloat(set, kFogHalfDistance, halfDistance);
     WriteFloat(set, kFogPercentMie, percentMie);
     WriteFloat(set, kInScattering, atmosphere.m_InScatteringModifier);
-    if (auto* wind = Member<PQVariableSet>(set, kWind)) {
+    if (auto* wind = FindMember<PQVariableSet>(set, kWind)) {
         WriteDirection(wind, m_Wind->m_BaseWind);
         WriteFloat(wind, kBlockSize, m_Wind->m_BandHalfHeight);
         WindLayer* layer = m_Wind->GetFirstLayer();
         for (const char* name : kCurrents) {
             if (!layer) break;
-            if (auto* current = Member<PQVariableSet>(wind, name)) {
+            if (auto* current = FindMember<PQVariableSet>(wind, name)) {
                 WriteDirection(current, layer->m_Wind);
                 WriteFloat(current, kHeight, layer->m_Height);
                 WriteFloat(current, kTurbulence, layer->m_Rate);
@@ -352,9 +347,9 @@ void Atmospherics::WriteVariables() {
             layer = layer->m_Next.get();
         }
     }
-    if (auto* v = Member<PQVariableAbstractRef>(set, kSunLight)) v->Set(GetSunLight(), true);
-    if (auto* soft = Member<PQVariableSet>(set, kSoftShadows)) {
-        if (auto* v = Member<PQVariableInt>(soft, kBlurIterations)) v->SetValue(atmosphere.m_BlurIterations);
+    if (auto* v = FindMember<PQVariableAbstractRef>(set, kSunLight)) v->Set(GetSunLight(), true);
+    if (auto* soft = FindMember<PQVariableSet>(set, kSoftShadows)) {
+        if (auto* v = FindMember<PQVariableInt>(soft, kBlurIterations)) v->SetValue(atmosphere.m_BlurIterations);
         WriteFloat(soft, kCenterWeight, atmosphere.m_CentreWeight);
         WriteFloat(soft, kSideWeight, atmosphere.m_SideWeight);
         WriteFloat(soft, kTexelOffset, atmosphere.m_TexelOffset);

@@ -13,9 +13,6 @@ namespace {
 // Tuning values "AutoRangeFactor0" to "AutoRangeFactor2" of the group "Collisions".
 constexpr int kAutoRangeFactor0 = 9;
 
-float TuningValue(int index) {
-    return TuningDataManager::Instance()->GetValue(index);
-}
 
 // Takes the owner out of its context for the time a change of shapes takes, so that the
 // collision-list membership follows the new shapes.
@@ -36,7 +33,7 @@ private:
 }  // namespace
 
 CollisionInfo::CollisionInfo(WorldObject* owner) : m_Owner(owner) {
-    for (int i = 0; i < 3; ++i) m_FarDistance[i] = TuningValue(kAutoRangeFactor0 + i) * 10.0f;
+    for (int i = 0; i < 3; ++i) m_FarDistance[i] = TuningDataManager::Value(kAutoRangeFactor0 + i) * 10.0f;
     m_FarDistance[3] = FLT_MAX;
 }
 
@@ -83,7 +80,7 @@ void CollisionInfo::SetSinglePolygon() {
 void CollisionInfo::SetAutoRanges() {
     const Vec3 diagonal = m_Owner->GetWorldBox().GetMax() - m_Owner->GetWorldBox().GetMin();
     const float length = Vec3Length(diagonal);
-    for (int i = 0; i < 3; ++i) m_FarDistance[i] = length * TuningValue(kAutoRangeFactor0 + i);
+    for (int i = 0; i < 3; ++i) m_FarDistance[i] = length * TuningDataManager::Value(kAutoRangeFactor0 + i);
     m_FarDistance[3] = FLT_MAX;
 }
 

@@ -25,11 +25,6 @@ ContextModifier::ModifierSet& AllModifiers() {
     return *modifiers;
 }
 
-template <class T>
-T* Member(PQVariableSet* set, const char* name) {
-    return set ? set->FindAs<T>(name) : nullptr;
-}
-
 }  // namespace
 
 const ContextModifier::ModifierSet& ContextModifier::GetAll() {
@@ -69,29 +64,29 @@ void ContextModifier::ReadVariables() {
     GameObject::ReadVariables();
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
-    if (auto* v = Member<PQVariableBool>(set, kActive)) SetActive(v->Get());
-    if (auto* v = Member<PQVariableAbstractRef>(set, kContext))
+    if (auto* v = FindMember<PQVariableBool>(set, kActive)) SetActive(v->Get());
+    if (auto* v = FindMember<PQVariableAbstractRef>(set, kContext))
         m_Context = v->GetTargetAs<WorldObjectContext>();
-    if (auto* v = Member<PQVariableFloat>(set, kTargetValue)) m_TargetValue = v->Get();
-    if (auto* v = Member<PQVariableFloat>(set, kTransitionPeriod)) m_TransitionPeriod = v->Get();
+    if (auto* v = FindMember<PQVariableFloat>(set, kTargetValue)) m_TargetValue = v->Get();
+    if (auto* v = FindMember<PQVariableFloat>(set, kTransitionPeriod)) m_TransitionPeriod = v->Get();
     for (ContextModifier* modifier : AllModifiers()) modifier->RebuildPeers();
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) return;
-    auto* group = Member<PQVariableSet>(set, kQuickSave);
-    if (auto* v = Member<PQVariableFloat>(group, kStartValue)) m_StartValue = v->Get();
-    if (auto* v = Member<PQVariableDouble>(group, kStartTime)) m_StartTime = v->Get();
+    auto* group = FindMember<PQVariableSet>(set, kQuickSave);
+    if (auto* v = FindMember<PQVariableFloat>(group, kStartValue)) m_StartValue = v->Get();
+    if (auto* v = FindMember<PQVariableDouble>(group, kStartTime)) m_StartTime = v->Get();
 }
 
 void ContextModifier::WriteVariables() {
     GameObject::WriteVariables();
     PQVariableSet* set = GetVariableSet();
-    if (auto* v = Member<PQVariableBool>(set, kActive)) v->SetValue(IsActive());
-    if (auto* v = Member<PQVariableAbstractRef>(set, kContext)) v->Set(GetContext(), true);
-    if (auto* v = Member<PQVariableFloat>(set, kTargetValue)) v->SetValue(m_TargetValue);
-    if (auto* v = Member<PQVariableFloat>(set, kTransitionPeriod)) v->SetValue(m_TransitionPeriod);
+    if (auto* v = FindMember<PQVariableBool>(set, kActive)) v->SetValue(IsActive());
+    if (auto* v = FindMember<PQVariableAbstractRef>(set, kContext)) v->Set(GetContext(), true);
+    if (auto* v = FindMember<PQVariableFloat>(set, kTargetValue)) v->SetValue(m_TargetValue);
+    if (auto* v = FindMember<PQVariableFloat>(set, kTransitionPeriod)) v->SetValue(m_TransitionPeriod);
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE || !m_QuickSave) return;
     m_QuickSave->SetLocked(0);
-    if (auto* v = Member<PQVariableFloat>(m_QuickSave, kStartValue)) v->SetValue(m_StartValue);
-    if (auto* v = Member<PQVariableDouble>(m_QuickSave, kStartTime)) v->SetValue(m_StartTime);
+    if (auto* v = FindMember<PQVariableFloat>(m_QuickSave, kStartValue)) v->SetValue(m_StartValue);
+    if (auto* v = FindMember<PQVariableDouble>(m_QuickSave, kStartTime)) v->SetValue(m_StartTime);
     m_QuickSave->SetLocked(kLockedAgainstValidation);
 }
 

@@ -28,11 +28,6 @@ const char* const kEffectiveDuration[] = {"m_EffectiveDuration_0_", "m_Effective
 const char* const kActiveStage = "m_ActiveStage";
 constexpr int kLockedAgainstValidation = 2;
 
-template <class T>
-T* Member(PQVariableSet* set, const char* name) {
-    return set ? set->FindAs<T>(name) : nullptr;
-}
-
 Vec4 Times(const Vec4& c, float f) {
     return {c.x * f, c.y * f, c.z * f, c.w * f};
 }
@@ -75,27 +70,27 @@ void LightModifierFlicker::ReadVariables() {
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
     for (int i = 0; i < kStageCount; ++i) {
-        if (auto* v = Member<PQVariableFloat>(set, kIntensity[i])) m_Intensity[i] = v->Get();
-        if (auto* v = Member<PQVariableFloat>(set, kDuration[i])) m_Duration[i] = v->Get();
+        if (auto* v = FindMember<PQVariableFloat>(set, kIntensity[i])) m_Intensity[i] = v->Get();
+        if (auto* v = FindMember<PQVariableFloat>(set, kDuration[i])) m_Duration[i] = v->Get();
     }
-    if (auto* v = Member<PQVariableFloat>(set, kTransitionPeriod)) m_TransitionPeriod = v->Get();
-    if (auto* v = Member<PQVariableBool>(set, kRandomize)) m_Randomize = v->Get();
-    if (auto* v = Member<PQVariableFloat>(set, kDurationJitter)) m_DurationJitter = v->Get();
-    if (auto* v = Member<PQVariableFloat>(set, kIntensityJitter)) m_IntensityJitter = v->Get();
+    if (auto* v = FindMember<PQVariableFloat>(set, kTransitionPeriod)) m_TransitionPeriod = v->Get();
+    if (auto* v = FindMember<PQVariableBool>(set, kRandomize)) m_Randomize = v->Get();
+    if (auto* v = FindMember<PQVariableFloat>(set, kDurationJitter)) m_DurationJitter = v->Get();
+    if (auto* v = FindMember<PQVariableFloat>(set, kIntensityJitter)) m_IntensityJitter = v->Get();
     for (int i = 0; i < kStageCount; ++i) DrawStage(i);
     if (!Reading()) return;
-    PQVariableSet* group = Member<PQVariableSet>(set, kQuickSave);
+    PQVariableSet* group = FindMember<PQVariableSet>(set, kQuickSave);
     if (!group) return;
     ReadColour(group, kOriginalAmbient, m_Saved.ambient);
     ReadColour(group, kOriginalDiffuse, m_Saved.diffuse);
     ReadColour(group, kOriginalSpecular, m_Saved.specular);
-    if (auto* v = Member<PQVariableDouble>(group, kStartTime)) m_StageStartTime = v->Get();
+    if (auto* v = FindMember<PQVariableDouble>(group, kStartTime)) m_StageStartTime = v->Get();
     for (int i = 0; i < kStageCount; ++i) {
-        if (auto* v = Member<PQVariableFloat>(group, kEffectiveIntensity[i])) m_EffectiveIntensity[i] = v->Get();
-        if (auto* v = Member<PQVariableFloat>(group, kEffectiveDuration[i])) m_EffectiveDuration[i] = v->Get();
+        if (auto* v = FindMember<PQVariableFloat>(group, kEffectiveIntensity[i])) m_EffectiveIntensity[i] = v->Get();
+        if (auto* v = FindMember<PQVariableFloat>(group, kEffectiveDuration[i])) m_EffectiveDuration[i] = v->Get();
     }
     // A stage the save cannot name starts the flicker over.
-    if (auto* v = Member<PQVariableInt>(group, kActiveStage))
+    if (auto* v = FindMember<PQVariableInt>(group, kActiveStage))
         m_ActiveStage = v->Get() >= 0 && v->Get() < kStageCount ? v->Get() : -1;
 }
 
@@ -103,25 +98,25 @@ void LightModifierFlicker::WriteVariables() {
     LightModifier::WriteVariables();
     PQVariableSet* set = GetVariableSet();
     for (int i = 0; i < kStageCount; ++i) {
-        if (auto* v = Member<PQVariableFloat>(set, kIntensity[i])) v->SetValue(m_Intensity[i]);
-        if (auto* v = Member<PQVariableFloat>(set, kDuration[i])) v->SetValue(m_Duration[i]);
+        if (auto* v = FindMember<PQVariableFloat>(set, kIntensity[i])) v->SetValue(m_Intensity[i]);
+        if (auto* v = FindMember<PQVariableFloat>(set, kDuration[i])) v->SetValue(m_Duration[i]);
     }
-    if (auto* v = Member<PQVariableFloat>(set, kTransitionPeriod)) v->SetValue(m_TransitionPeriod);
-    if (auto* v = Member<PQVariableBool>(set, kRandomize)) v->SetValue(m_Randomize);
-    if (auto* v = Member<PQVariableFloat>(set, kDurationJitter)) v->SetValue(m_DurationJitter);
-    if (auto* v = Member<PQVariableFloat>(set, kIntensityJitter)) v->SetValue(m_IntensityJitter);
+    if (auto* v = FindMember<PQVariableFloat>(set, kTransitionPeriod)) v->SetValue(m_TransitionPeriod);
+    if (auto* v = FindMember<PQVariableBool>(set, kRandomize)) v->SetValue(m_Randomize);
+    if (auto* v = FindMember<PQVariableFloat>(set, kDurationJitter)) v->SetValue(m_DurationJitter);
+    if (auto* v = FindMember<PQVariableFloat>(set, kIntensityJitter)) v->SetValue(m_IntensityJitter);
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE || !m_QuickSave) return;
     PQVariableSet* group = m_QuickSave;
     group->SetLocked(0);
     WriteColour(group, kOriginalAmbient, m_Saved.ambient);
     WriteColour(group, kOriginalDiffuse, m_Saved.diffuse);
     WriteColour(group, kOriginalSpecular, m_Saved.specular);
-    if (auto* v = Member<PQVariableDouble>(group, kStartTime)) v->SetValue(m_StageStartTime);
+    if (auto* v = FindMember<PQVariableDouble>(group, kStartTime)) v->SetValue(m_StageStartTime);
     for (int i = 0; i < kStageCount; ++i) {
-        if (auto* v = Member<PQVariableFloat>(group, kEffectiveIntensity[i])) v->SetValue(m_EffectiveIntensity[i]);
-        if (auto* v = Member<PQVariableFloat>(group, kEffectiveDuration[i])) v->SetValue(m_EffectiveDuration[i]);
+        if (auto* v = FindMember<PQVariableFloat>(group, kEffectiveIntensity[i])) v->SetValue(m_EffectiveIntensity[i]);
+        if (auto* v = FindMember<PQVariableFloat>(group, kEffectiveDuration[i])) v->SetValue(m_EffectiveDuration[i]);
     }
-    if (auto* v = Member<PQVariableInt>(group, kActiveStage)) v->SetValue(m_ActiveStage);
+    if (auto* v = FindMember<PQVariableInt>(group, kActiveStage)) v->SetValue(m_ActiveStage);
     group->SetLocked(kLockedAgainstValidation);
 }
 

@@ -48,9 +48,6 @@ constexpr float kFreezeDepth = -1000.0f;
 constexpr float kVertexShare = 0.125f;
 constexpr float kSnapStep = 0.000001f;
 
-float Tuning(int id) {
-    return TuningDataManager::Instance()->GetValue(id);
-}
 
 Vec3 BoxCorner(const Vec3& mn, const Vec3& mx, int i) {
     return {(i & 4) ? mx.x : mn.x, (i & 2) ? mx.y : mn.y, (i & 1) ? mx.z : mn.z};
@@ -63,11 +60,6 @@ Vec3 Transformed(const Vec3& p, const Matrix44& m) {
 
 bool InPlay() {
     return ObjectRegistry::Instance().GetPhase() == PHASE_RUNNING;
-}
-
-template <class T>
-T* Member(PQVariableSet* set, const std::string& name) {
-    return set ? set->FindAs<T>(name) : nullptr;
 }
 
 // ---- Property names
@@ -127,10 +119,10 @@ void PQRagDoll_Bone::ReadVariables() {
     GameObject::ReadVariables();
     PQVariableSet* set = GetVariableSet();
     auto vec = [set](const std::string& name, Vec3& out) {
-        if (auto* v = Member<PQVariableSetVector3>(set, name)) out = v->GetValue();
+        if (auto* v = FindMember<PQVariableSetVector3>(set, name)) out = v->GetValue();
     };
     auto num = [set](const char* name, float& out) {
-        if (auto* v = Member<PQVariableFloat>(set, name)) out = v->Get();
+        if (auto* v = FindMember<PQVariableFloat>(set, name)) out = v->Get();
     };
     vec("SizeMin", SizeMin);
     vec("SizeMax", SizeMax);
@@ -138,15 +130,15 @@ void PQRagDoll_Bone::ReadVariables() {
     num("Mass", Mass);
     num("TotalMass", TotalMass);
     num("Radius", Radius);
-    if (auto* v = Member<PQVariableSetMatrix>(set, "MatG")) MatG = v->GetValue();
+    if (auto* v = FindMember<PQVariableSetMatrix>(set, "MatG")) MatG = v->GetValue();
     vec("PosG", PosG);
-    if (auto* v = Member<PQVariableInt>(set, "BoneRef")) BoneRef = v->Get();
+    if (auto* v = FindMember<PQVariableInt>(set, "BoneRef")) BoneRef = v->Get();
     for (int i = 0; i < kVertexCount; ++i) {
         vec(VertexName("VertVel", i), VertVel[i]);
         vec(VertexName("VertLocal", i), VertLocal[i]);
         VertPos[i] = VertPrev[i] = Transformed(VertLocal[i], MatG);
     }
-    if (auto* v = Member<PQVariableBool>(set, "bFrozen")) bFrozen = v->Get();
+    if (auto* v = FindMember<PQVariableBool>(set, "bFrozen")) bFrozen = v->Get();
 }
 
 void PQRagDoll_Bone::WriteVariables() {
@@ -154,10 +146,10 @@ void PQRagDoll_Bone::WriteVariables() {
     GameObject::WriteVariables();
     PQVariableSet* set = GetVariableSet();
     auto vec = [set](const std::string& name, const Vec3& value) {
-        if (auto* v = Member<PQVariableSetVector3>(set, name)) v->SetValue(value);
+        if (auto* v = FindMember<PQVariableSetVector3>(set, name)) v->SetValue(value);
     };
     auto num = [set](const char* name, float value) {
-        if (auto* v = Member<PQVariableFloat>(set, name)) v->SetValue(value);
+        if (auto* v = FindMember<PQVariableFloat>(set, name)) v->SetValue(value);
     };
     vec("SizeMin", SizeMin);
     vec("SizeMax", SizeMax);
@@ -165,14 +157,14 @@ void PQRagDoll_Bone::WriteVariables() {
     num("Mass", Mass);
     num("TotalMass", TotalMass);
     num("Radius", Radius);
-    if (auto* v = Member<PQVariableSetMatrix>(set, "MatG")) v->SetValue(MatG);
+    if (auto* v = FindMember<PQVariableSetMatrix>(set, "MatG")) v->SetValue(MatG);
     vec("PosG", PosG);
-    if (auto* v = Member<PQVariableInt>(set, "BoneRef")) v->SetValue(BoneRef);
+    if (auto* v = FindMember<PQVariableInt>(set, "BoneRef")) v->SetValue(BoneRef);
     for (int i = 0; i < kVertexCount; ++i) {
         vec(VertexName("VertVel", i), VertVel[i]);
         vec(VertexName("VertLocal", i), VertLocal[i]);
     }
-    if (auto* v = Member<PQVariableBool>(set, "bFrozen")) v->SetValue(bFrozen);
+    if (auto* v = FindMember<PQVariableBool>(set, "bFrozen")) v->SetValue(bFrozen);
 }
 
 // ---- RagDoll: life ------------------------------------------------------------------------------
@@ -238,16 +230,16 @@ void RagDoll::WriteVariables() {
     if (!SavedStatePhase(PHASE_QUICKSAVE_WRITE)) return;
     GameObject::WriteVariables();
     PQVariableSet* set = GetVariableSet();
-    if (auto* v = Member<PQVariableAbstractRef>(set, kParent)) v->Set(GetParentObject(), true);
-    if (auto* v = Member<PQVariableFloat>(set, kMass)) v->SetValue(m_Mass);
-    if (auto* v = Member<PQVariableListAbstractRef>(set, kBones)) {
+    if (auto* v = FindMember<PQVariableAbstractRef>(set, kParent)) v->Set(GetParentObject(), true);
+    if (auto* v = FindMember<PQVariableFloat>(set, kMass)) v->SetValue(m_Mass);
+    if (auto* v = FindMember<PQVariableListAbstractRef>(set, kBones)) {
         v->Clear();
         for (PQRagDoll_Bone* bone : m_Bones) v->Append(bone->GetName(), true);
     }
-    if (auto* v = Member<PQVariableFloat>(set, kTimeActive)) v->SetValue(m_TimeActive);
-    if (auto* v = Member<PQVariableBool>(set, kFull)) v->SetValue(m_FullRagdoll);
-    if (auto* v = Member<PQVariableBool>(set, kDeletable)) v->SetValue(m_Deletable);
-    if (auto* v = Member<PQVariableBool>(set, kActive)) v->SetValue(m_bActive != 0);
+    if (auto* v = FindMember<PQVariableFloat>(set, kTimeActive)) v->SetValue(m_TimeActive);
+    if (auto* v = FindMember<PQVariableBool>(set, kFull)) v->SetValue(m_FullRagdoll);
+    if (auto* v = FindMember<PQVariableBool>(set, kDeletable)) v->SetValue(m_Deletable);
+    if (auto* v = FindMember<PQVariableBool>(set, kActive)) v->SetValue(m_bActive != 0);
 }
 
 void RagDoll::ReadVariables() {
@@ -256,11 +248,11 @@ void RagDoll::ReadVariables() {
     PQVariableSet* set = GetVariableSet();
     m_LastError.clear();
     m_ParentObject = nullptr;
-    if (auto* v = Member<PQVariableAbstractRef>(set, kParent)) m_ParentObject = v->GetTargetAs<GameObject>();
-    if (auto* v = Member<PQVariableFloat>(set, kMass)) m_Mass = v->Get();
+    if (auto* v = FindMember<PQVariableAbstractRef>(set, kParent)) m_ParentObject = v->GetTargetAs<GameObject>();
+    if (auto* v = FindMember<PQVariableFloat>(set, kMass)) m_Mass = v->Get();
     m_Bones.clear();
     bool missingBone = false;
-    if (auto* v = Member<PQVariableListAbstractRef>(set, kBones)) {
+    if (auto* v = FindMember<PQVariableListAbstractRef>(set, kBones)) {
         for (const PQVariableAbstractRef& entry : v->GetElements()) {
             if (auto* bone = entry.GetTargetAs<PQRagDoll_Bone>())
                 m_Bones.push_back(bone);
@@ -268,11 +260,11 @@ void RagDoll::ReadVariables() {
                 missingBone = true;
         }
     }
-    if (auto* v = Member<PQVariableFloat>(set, kTimeActive)) m_TimeActive = v->Get();
-    if (auto* v = Member<PQVariableBool>(set, kFull)) m_FullRagdoll = v->Get();
-    if (auto* v = Member<PQVariableBool>(set, kDeletable)) m_Deletable = v->Get();
+    if (auto* v = FindMember<PQVariableFloat>(set, kTimeActive)) m_TimeActive = v->Get();
+    if (auto* v = FindMember<PQVariableBool>(set, kFull)) m_FullRagdoll = v->Get();
+    if (auto* v = FindMember<PQVariableBool>(set, kDeletable)) m_Deletable = v->Get();
     bool active = false;
-    if (auto* v = Member<PQVariableBool>(set, kActive)) active = v->Get();
+    if (auto* v = FindMember<PQVariableBool>(set, kActive)) active = v->Get();
     if (!std::isfinite(m_TimeActive)) m_TimeActive = 0;
 
     // The state comes from a file: its parent must be a model that carries rag-dolls, and
@@ -478,7 +470,7 @@ void RagDoll::Update(float step) {
         }
         return;
     }
-    const float drag = Tuning(kDragFactor);
+    const float drag = TuningDataManager::Value(kDragFactor);
     for (PQRagDoll_Bone* bone : m_Bones) {
         if (bone->bFrozen) continue;
         bone->EnergyPotential = 0;
@@ -674,7 +666,7 @@ void RagDoll::ApplyBlast(const DamageInfo& damage) {
     if (!(s > 0)) return;
     const float q = Vec3LengthSq(damage.m_Pos - damage.m_Origin);
     if (q > 1.0f) s *= q;
-    s *= Tuning(kBlastFactor);
+    s *= TuningDataManager::Value(kBlastFactor);
     for (PQRagDoll_Bone* bone : m_Bones) {
         const float kb = bone->Mass > 0 ? Vec3LengthSq(bone->SizeMax - bone->SizeMin) / bone->Mass : 0.0f;
         for (int i = 0; i < PQRagDoll_Bone::kVertexCount; ++i) {

@@ -18,11 +18,6 @@ const char* const kAutoRanges = "Auto_Ranges";
 const char* const kRanges = "Collidable_Ranges";
 const char* const kRangeNames[Info::kRangeCount] = {"Range_0_1", "Range_1_2", "Range_2_3"};
 
-template <class T>
-T* Member(PQVariableSet* set, const char* name) {
-    return set ? set->FindAs<T>(name) : nullptr;
-}
-
 }  // namespace
 
 ResourceObjectCollidableInfo::ResourceObjectCollidableInfo() {
@@ -46,15 +41,15 @@ void ResourceObjectCollidableInfo::ReadVariables() {
     ResourceObject::ReadVariables();
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
-    auto* types = Member<PQVariableSet>(set, kTypes);
+    auto* types = FindMember<PQVariableSet>(set, kTypes);
     for (int i = 0; i < kLevelCount; ++i)
-        if (auto* type = Member<TypeVariable>(types, kTypeNames[i]))
+        if (auto* type = FindMember<TypeVariable>(types, kTypeNames[i]))
             m_Types[size_t(i)] = type->Get();
-    if (auto* autoRanges = Member<PQVariableBool>(set, kAutoRanges))
+    if (auto* autoRanges = FindMember<PQVariableBool>(set, kAutoRanges))
         m_AutoRanges = autoRanges->Get();
-    auto* ranges = Member<PQVariableSet>(set, kRanges);
+    auto* ranges = FindMember<PQVariableSet>(set, kRanges);
     for (int i = 0; i < kRangeCount; ++i)
-        if (auto* range = Member<PQVariableFloat>(ranges, kRangeNames[i]))
+        if (auto* range = FindMember<PQVariableFloat>(ranges, kRangeNames[i]))
             m_Ranges[size_t(i)] = range->Get();
     m_bPropertiesRead = true;
 }
@@ -62,14 +57,14 @@ void ResourceObjectCollidableInfo::ReadVariables() {
 void ResourceObjectCollidableInfo::WriteVariables() {
     ResourceObject::WriteVariables();
     PQVariableSet* set = GetVariableSet();
-    auto* types = Member<PQVariableSet>(set, kTypes);
+    auto* types = FindMember<PQVariableSet>(set, kTypes);
     for (int i = 0; i < kLevelCount; ++i)
-        if (auto* type = Member<TypeVariable>(types, kTypeNames[i])) type->Set(m_Types[size_t(i)]);
-    if (auto* autoRanges = Member<PQVariableBool>(set, kAutoRanges))
+        if (auto* type = FindMember<TypeVariable>(types, kTypeNames[i])) type->Set(m_Types[size_t(i)]);
+    if (auto* autoRanges = FindMember<PQVariableBool>(set, kAutoRanges))
         autoRanges->SetValue(m_AutoRanges);
-    auto* ranges = Member<PQVariableSet>(set, kRanges);
+    auto* ranges = FindMember<PQVariableSet>(set, kRanges);
     for (int i = 0; i < kRangeCount; ++i)
-        if (auto* range = Member<PQVariableFloat>(ranges, kRangeNames[i]))
+        if (auto* range = FindMember<PQVariableFloat>(ranges, kRangeNames[i]))
             range->SetValue(m_Ranges[size_t(i)]);
 }
 

@@ -104,11 +104,6 @@ constexpr int kLockedAgainstValidation = 2;
 // The thickness of the probe outside a face.
 constexpr float kFaceProbe = 0.05f;
 
-template <class T>
-T* Member(PQVariableSet* set, const char* name) {
-    return set ? set->FindAs<T>(name) : nullptr;
-}
-
 // ---- Reading a declaration without the set ----------------------------------------------------
 //
 // A level declares thousands of zones, each naming a few properties. Such a declaration is read
@@ -324,25 +319,25 @@ void WorldObjectContext::ReadVariables() {
     WorldObject::ReadVariables();
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
-    if (auto* aabb = Member<PQVariableSet>(set, kAABB)) {
-        if (auto* v = Member<PQVariableSetVector3>(aabb, "Min")) m_Box.SetMin(v->GetValue());
-        if (auto* v = Member<PQVariableSetVector3>(aabb, "Max")) m_Box.SetMax(v->GetValue());
+    if (auto* aabb = FindMember<PQVariableSet>(set, kAABB)) {
+        if (auto* v = FindMember<PQVariableSetVector3>(aabb, "Min")) m_Box.SetMin(v->GetValue());
+        if (auto* v = FindMember<PQVariableSetVector3>(aabb, "Max")) m_Box.SetMax(v->GetValue());
     }
-    if (auto* v = Member<PQVariableTemplate<uint32_t>>(set, kFlags)) m_Flags = v->Get();
-    auto* shadow = Member<PQVariableSet>(set, kShadowVolume);
-    if (auto* v = Member<PQVariableBool>(shadow, kUseStaticVolume)) m_UseStaticVolume = v->Get();
-    if (auto* v = Member<PQVariableFloat>(shadow, kExtrusionDepth)) m_ExtrusionDepth = v->Get();
-    if (auto* v = Member<PQVariableBool>(set, kTerrainShadow)) m_TerrainShadow = v->Get();
-    auto* splitting = Member<PQVariableSet>(set, kContextSplitting);
-    if (auto* v = Member<PQVariableBool>(splitting, kAllowSplitting)) m_AllowSplitting = v->Get();
-    if (auto* v = Member<PQVariableTemplate<int32_t>>(splitting, kMaxTreeDepth))
+    if (auto* v = FindMember<PQVariableTemplate<uint32_t>>(set, kFlags)) m_Flags = v->Get();
+    auto* shadow = FindMember<PQVariableSet>(set, kShadowVolume);
+    if (auto* v = FindMember<PQVariableBool>(shadow, kUseStaticVolume)) m_UseStaticVolume = v->Get();
+    if (auto* v = FindMember<PQVariableFloat>(shadow, kExtrusionDepth)) m_ExtrusionDepth = v->Get();
+    if (auto* v = FindMember<PQVariableBool>(set, kTerrainShadow)) m_TerrainShadow = v->Get();
+    auto* splitting = FindMember<PQVariableSet>(set, kContextSplitting);
+    if (auto* v = FindMember<PQVariableBool>(splitting, kAllowSplitting)) m_AllowSplitting = v->Get();
+    if (auto* v = FindMember<PQVariableTemplate<int32_t>>(splitting, kMaxTreeDepth))
         m_MaxTreeDepth = v->Get();
-    auto* inherit = Member<PQVariableBool>(set, kInheritLights);
+    auto* inherit = FindMember<PQVariableBool>(set, kInheritLights);
     if (inherit) SetInheritLights(inherit->Get());
-    if (auto* v = Member<PQVariableEnum<eEnvironmentalFXPreset>>(set, kEnvironmentalFX))
+    if (auto* v = FindMember<PQVariableEnum<eEnvironmentalFXPreset>>(set, kEnvironmentalFX))
         m_EnvironmentalFX = v->Get();
-    if (auto* v = Member<PQVariableFloat>(set, kEAXVolume)) m_EAXVolume = v->Get();
-    if (auto* v = Member<PQVariableBool>(set, kTransition)) SetTransition(v->Get());
+    if (auto* v = FindMember<PQVariableFloat>(set, kEAXVolume)) m_EAXVolume = v->Get();
+    if (auto* v = FindMember<PQVariableBool>(set, kTransition)) SetTransition(v->Get());
     // A transition takes its light blend from the walk: its "InheritLights" is no input.
     if (inherit) inherit->SetLockState(m_Transition ? kLockedAgainstValidation : 0);
     Refile();
@@ -357,25 +352,25 @@ void WorldObjectContext::Refile() {
 void WorldObjectContext::WriteVariables() {
     WorldObject::WriteVariables();
     PQVariableSet* set = GetVariableSet();
-    if (auto* aabb = Member<PQVariableSet>(set, kAABB)) {
-        if (auto* v = Member<PQVariableSetVector3>(aabb, "Min")) v->SetValue(m_Box.GetMin());
-        if (auto* v = Member<PQVariableSetVector3>(aabb, "Max")) v->SetValue(m_Box.GetMax());
+    if (auto* aabb = FindMember<PQVariableSet>(set, kAABB)) {
+        if (auto* v = FindMember<PQVariableSetVector3>(aabb, "Min")) v->SetValue(m_Box.GetMin());
+        if (auto* v = FindMember<PQVariableSetVector3>(aabb, "Max")) v->SetValue(m_Box.GetMax());
     }
-    if (auto* v = Member<PQVariableTemplate<uint32_t>>(set, kFlags)) v->SetValue(m_Flags);
-    auto* shadow = Member<PQVariableSet>(set, kShadowVolume);
-    if (auto* v = Member<PQVariableBool>(shadow, kUseStaticVolume)) v->SetValue(m_UseStaticVolume);
-    if (auto* v = Member<PQVariableFloat>(shadow, kExtrusionDepth)) v->SetValue(m_ExtrusionDepth);
-    if (auto* v = Member<PQVariableBool>(set, kTerrainShadow)) v->SetValue(m_TerrainShadow);
-    auto* splitting = Member<PQVariableSet>(set, kContextSplitting);
-    if (auto* v = Member<PQVariableBool>(splitting, kAllowSplitting)) v->SetValue(m_AllowSplitting);
-    if (auto* v = Member<PQVariableTemplate<int32_t>>(splitting, kMaxTreeDepth))
+    if (auto* v = FindMember<PQVariableTemplate<uint32_t>>(set, kFlags)) v->SetValue(m_Flags);
+    auto* shadow = FindMember<PQVariableSet>(set, kShadowVolume);
+    if (auto* v = FindMember<PQVariableBool>(shadow, kUseStaticVolume)) v->SetValue(m_UseStaticVolume);
+    if (auto* v = FindMember<PQVariableFloat>(shadow, kExtrusionDepth)) v->SetValue(m_ExtrusionDepth);
+    if (auto* v = FindMember<PQVariableBool>(set, kTerrainShadow)) v->SetValue(m_TerrainShadow);
+    auto* splitting = FindMember<PQVariableSet>(set, kContextSplitting);
+    if (auto* v = FindMember<PQVariableBool>(splitting, kAllowSplitting)) v->SetValue(m_AllowSplitting);
+    if (auto* v = FindMember<PQVariableTemplate<int32_t>>(splitting, kMaxTreeDepth))
         v->SetValue(m_MaxTreeDepth);
     if (!m_Transition)
-        if (auto* v = Member<PQVariableBool>(set, kInheritLights)) v->SetValue(m_InheritLights);
-    if (auto* v = Member<PQVariableBool>(set, kTransition)) v->SetValue(m_Transition);
-    if (auto* v = Member<PQVariableEnum<eEnvironmentalFXPreset>>(set, kEnvironmentalFX))
+        if (auto* v = FindMember<PQVariableBool>(set, kInheritLights)) v->SetValue(m_InheritLights);
+    if (auto* v = FindMember<PQVariableBool>(set, kTransition)) v->SetValue(m_Transition);
+    if (auto* v = FindMember<PQVariableEnum<eEnvironmentalFXPreset>>(set, kEnvironmentalFX))
         v->Set(m_EnvironmentalFX);
-    if (auto* v = Member<PQVariableFloat>(set, kEAXVolume)) v->SetValue(m_EAXVolume);
+    if (auto* v = FindMember<PQVariableFloat>(set, kEAXVolume)) v->SetValue(m_EAXVolume);
 }
 
 void WorldObjectContext::SetInheritLights(bool inherit) {

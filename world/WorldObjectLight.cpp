@@ -64,11 +64,6 @@ constexpr float kRadiansToDegrees = 57.29578f;
 // Half the edge of the light's own box.
 constexpr float kHalfBox = 0.001f;
 
-template <class T>
-T* Member(PQVariableSet* set, const char* name) {
-    return set ? set->FindAs<T>(name) : nullptr;
-}
-
 uint8_t ChannelByte(float c) {
     if (c >= 1.0f) return 255;
     if (!(c > 0.0f)) return 0;
@@ -203,71 +198,71 @@ void WorldObjectLight::ReadVariables() {
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
     RenLight& light = *m_Light;
-    if (auto* v = Member<PQVariableEnum<eLightType>>(set, kType)) {
+    if (auto* v = FindMember<PQVariableEnum<eLightType>>(set, kType)) {
         OnLeaveContext();
         light.SetType(v->Get());
         OnEnterContext();
     }
-    if (auto* v = Member<PQVariableEnum<eLightPriority>>(set, kPriority)) {
+    if (auto* v = FindMember<PQVariableEnum<eLightPriority>>(set, kPriority)) {
         OnLeaveContext();
         light.SetDetailLevel(v->Get());
         OnEnterContext();
     }
-    if (auto* v = Member<PQVariableEnum<eLightInfluence>>(set, kInfluence)) {
+    if (auto* v = FindMember<PQVariableEnum<eLightInfluence>>(set, kInfluence)) {
         OnLeaveContext();
         light.SetMode(v->Get());
         OnEnterContext();
     }
-    if (auto* v = Member<PQVariableBool>(set, kDynamic)) {
+    if (auto* v = FindMember<PQVariableBool>(set, kDynamic)) {
         OnLeaveContext();
         light.SetFlag(v->Get());
         OnEnterContext();
     }
-    if (auto* v = Member<PQVariableSetVector3>(set, kPosition)) {
+    if (auto* v = FindMember<PQVariableSetVector3>(set, kPosition)) {
         // A directional light has no position to edit.
         v->SetLocked(light.GetType() == RenLight::kDirectional ? kLockedAgainstValidation : 0);
         light.SetPosition(v->GetValue());
     }
-    if (auto* v = Member<PQVariableSetVector3>(set, kDirection)) SetDirection(v->GetValue());
-    if (auto* v = Member<PQVariableSetVector3>(set, kLocalX)) light.SetLocalX(v->GetValue());
-    if (auto* v = Member<PQVariableColour>(set, kAmbient))
+    if (auto* v = FindMember<PQVariableSetVector3>(set, kDirection)) SetDirection(v->GetValue());
+    if (auto* v = FindMember<PQVariableSetVector3>(set, kLocalX)) light.SetLocalX(v->GetValue());
+    if (auto* v = FindMember<PQVariableColour>(set, kAmbient))
         light.SetAmbient(ColourFromWord(static_cast<uint32_t>(v->Get())));
-    if (auto* v = Member<PQVariableColour>(set, kDiffuse))
+    if (auto* v = FindMember<PQVariableColour>(set, kDiffuse))
         light.SetDiffuse(ColourFromWord(static_cast<uint32_t>(v->Get())));
-    if (auto* v = Member<PQVariableColour>(set, kSpecular)) {
+    if (auto* v = FindMember<PQVariableColour>(set, kSpecular)) {
         Vec4 colour = ColourFromWord(static_cast<uint32_t>(v->Get()));
         // Without a technique of its own passes the light's highlight is a grey.
         if (light.GetPrimaryMode() != 4 && light.GetSecondaryMode() != 4)
             colour.x = colour.y = colour.z = colour.w;
         light.SetSpecular(colour);
     }
-    if (auto* v = Member<PQVariableFloat>(set, kRange)) {
+    if (auto* v = FindMember<PQVariableFloat>(set, kRange)) {
         light.SetRange(std::fabs(v->Get()));
         OnLeaveContext();
         OnEnterContext();
     }
-    if (auto* v = Member<PQVariableFloat>(set, kAngle)) {
+    if (auto* v = FindMember<PQVariableFloat>(set, kAngle)) {
         light.SetConeAngle(std::fabs(v->Get() * kOneOver180 * kPiFloat));
         OnLeaveContext();
         OnEnterContext();
     }
-    if (auto* v = Member<PQVariableFloat>(set, kAspectRatio)) light.SetAspectRatio(std::fabs(v->Get()));
-    if (auto* v = Member<PQVariableFloat>(set, kMultiplier)) light.SetMultiplier(std::fabs(v->Get()));
-    if (auto* v = Member<PQVariableBool>(set, kCreatesShadows)) light.SetCastsShadows(v->Get());
-    if (auto* v = Member<PQVariableBool>(set, kOn))
+    if (auto* v = FindMember<PQVariableFloat>(set, kAspectRatio)) light.SetAspectRatio(std::fabs(v->Get()));
+    if (auto* v = FindMember<PQVariableFloat>(set, kMultiplier)) light.SetMultiplier(std::fabs(v->Get()));
+    if (auto* v = FindMember<PQVariableBool>(set, kCreatesShadows)) light.SetCastsShadows(v->Get());
+    if (auto* v = FindMember<PQVariableBool>(set, kOn))
         if (v->Get() != light.IsEnabled()) {
             OnLeaveContext();
             light.SetEnabled(v->Get());
             UpdateBounds();
         }
-    if (auto* v = Member<PQVariableFloat>(set, kAttenuation)) light.SetAttenuation(std::fabs(v->Get()));
-    if (auto* v = Member<PQVariableTexture>(set, kSpotTexture)) {
+    if (auto* v = FindMember<PQVariableFloat>(set, kAttenuation)) light.SetAttenuation(std::fabs(v->Get()));
+    if (auto* v = FindMember<PQVariableTexture>(set, kSpotTexture)) {
         const std::string name = v->GetValue();
         if (name != light.GetSpotTexture().GetName()) light.GetSpotTexture().SetName(name);
     }
-    if (auto* v = Member<PQVariableFloat>(set, kSpotOffset)) light.SetSpotOffset(-std::fabs(v->Get()));
+    if (auto* v = FindMember<PQVariableFloat>(set, kSpotOffset)) light.SetSpotOffset(-std::fabs(v->Get()));
     m_Modifiers.clear();
-    if (auto* list = Member<PQVariableListAbstractRef>(set, kModifiers)) {
+    if (auto* list = FindMember<PQVariableListAbstractRef>(set, kModifiers)) {
         for (const PQVariableAbstractRef& entry : list->GetElements()) {
             auto* modifier = entry.GetTargetAs<LightModifier>();
             if (!modifier) {
@@ -280,7 +275,7 @@ void WorldObjectLight::ReadVariables() {
         }
     }
     m_Excluded.clear();
-    if (auto* overrides = Member<PQVariableSet>(set, kContextOverrides)) {
+    if (auto* overrides = FindMember<PQVariableSet>(set, kContextOverrides)) {
         for (const PQVariable* member : overrides->GetMembers()) {
             bool excludes = false;
             if (auto* flag = dynamic_cast<const PQVariableBool*>(member))
@@ -302,43 +297,43 @@ void WorldObjectLight::WriteVariables() {
     WorldObject::WriteVariables();
     PQVariableSet* set = GetVariableSet();
     RenLight& light = *m_Light;
-    if (auto* v = Member<PQVariableSetVector3>(set, kPosition)) v->SetValue(light.GetPosition());
-    if (auto* v = Member<PQVariableSetVector3>(set, kDirection)) v->SetValue(GetDirection());
-    if (auto* v = Member<PQVariableSetVector3>(set, kLocalX)) {
+    if (auto* v = FindMember<PQVariableSetVector3>(set, kPosition)) v->SetValue(light.GetPosition());
+    if (auto* v = FindMember<PQVariableSetVector3>(set, kDirection)) v->SetValue(GetDirection());
+    if (auto* v = FindMember<PQVariableSetVector3>(set, kLocalX)) {
         if (light.GetType() == RenLight::kSpot && !light.IsSpotMatrixValid()) light.UpdateSpotMatrix();
         v->SetValue(light.GetLocalX());
     }
-    if (auto* v = Member<PQVariableColour>(set, kAmbient))
+    if (auto* v = FindMember<PQVariableColour>(set, kAmbient))
         v->SetValue(static_cast<PQColour>(WordFromColour(light.GetAmbient())));
-    if (auto* v = Member<PQVariableColour>(set, kDiffuse))
+    if (auto* v = FindMember<PQVariableColour>(set, kDiffuse))
         v->SetValue(static_cast<PQColour>(WordFromColour(light.GetDiffuse())));
-    if (auto* v = Member<PQVariableColour>(set, kSpecular))
+    if (auto* v = FindMember<PQVariableColour>(set, kSpecular))
         v->SetValue(static_cast<PQColour>(WordFromColour(light.GetSpecular())));
-    if (auto* v = Member<PQVariableFloat>(set, kRange)) v->SetValue(light.GetRange());
-    if (auto* v = Member<PQVariableFloat>(set, kAngle))
+    if (auto* v = FindMember<PQVariableFloat>(set, kRange)) v->SetValue(light.GetRange());
+    if (auto* v = FindMember<PQVariableFloat>(set, kAngle))
         v->SetValue(light.GetConeAngle() * kRadiansToDegrees);
-    if (auto* v = Member<PQVariableFloat>(set, kAspectRatio)) v->SetValue(light.GetAspectRatio());
-    if (auto* v = Member<PQVariableFloat>(set, kMultiplier)) v->SetValue(light.GetMultiplier());
-    if (auto* v = Member<PQVariableEnum<eLightType>>(set, kType))
+    if (auto* v = FindMember<PQVariableFloat>(set, kAspectRatio)) v->SetValue(light.GetAspectRatio());
+    if (auto* v = FindMember<PQVariableFloat>(set, kMultiplier)) v->SetValue(light.GetMultiplier());
+    if (auto* v = FindMember<PQVariableEnum<eLightType>>(set, kType))
         v->Set(static_cast<eLightType>(light.GetType()));
-    if (auto* v = Member<PQVariableBool>(set, kCreatesShadows)) v->SetValue(light.CastsShadows());
-    if (auto* v = Member<PQVariableBool>(set, kOn)) v->SetValue(light.IsEnabled());
-    if (auto* v = Member<PQVariableEnum<eLightPriority>>(set, kPriority))
+    if (auto* v = FindMember<PQVariableBool>(set, kCreatesShadows)) v->SetValue(light.CastsShadows());
+    if (auto* v = FindMember<PQVariableBool>(set, kOn)) v->SetValue(light.IsEnabled());
+    if (auto* v = FindMember<PQVariableEnum<eLightPriority>>(set, kPriority))
         v->Set(static_cast<eLightPriority>(light.GetDetailLevel()));
-    if (auto* v = Member<PQVariableEnum<eLightInfluence>>(set, kInfluence))
+    if (auto* v = FindMember<PQVariableEnum<eLightInfluence>>(set, kInfluence))
         v->Set(static_cast<eLightInfluence>(light.GetInfluence()));
-    if (auto* v = Member<PQVariableBool>(set, kDynamic)) v->SetValue(light.IsDynamic());
-    if (auto* v = Member<PQVariableFloat>(set, kAttenuation)) v->SetValue(light.GetAttenuation());
-    if (auto* v = Member<PQVariableTexture>(set, kSpotTexture))
+    if (auto* v = FindMember<PQVariableBool>(set, kDynamic)) v->SetValue(light.IsDynamic());
+    if (auto* v = FindMember<PQVariableFloat>(set, kAttenuation)) v->SetValue(light.GetAttenuation());
+    if (auto* v = FindMember<PQVariableTexture>(set, kSpotTexture))
         v->FromString(light.GetSpotTexture().GetName(), true);
-    if (auto* v = Member<PQVariableFloat>(set, kSpotOffset)) v->SetValue(light.GetSpotOffset());
-    if (auto* list = Member<PQVariableListAbstractRef>(set, kModifiers)) {
+    if (auto* v = FindMember<PQVariableFloat>(set, kSpotOffset)) v->SetValue(light.GetSpotOffset());
+    if (auto* list = FindMember<PQVariableListAbstractRef>(set, kModifiers)) {
         list->Clear();
         for (LightModifier* modifier : m_Modifiers)
             if (ObjectRegistry::Instance().FindLiveAs<LightModifier>(modifier))
                 list->Append(modifier->GetName(), true);
     }
-    if (auto* overrides = Member<PQVariableSet>(set, kContextOverrides)) {
+    if (auto* overrides = FindMember<PQVariableSet>(set, kContextOverrides)) {
         overrides->Clear();
         for (WorldObjectContext* candidate : m_Candidates) {
             auto* member = new PQVariableBool(candidate->GetName());

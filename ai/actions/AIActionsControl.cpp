@@ -6,13 +6,8 @@
 #include "ai/AIEntity.h"
 #include "ai/AIGroup.h"
 #include "ai/actions/AIConditional.h"
-#include "core/Builder.h"
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableTemplate.h"
-
-PQ_REGISTER_BUILDER(AIA_Script);
-PQ_REGISTER_BUILDER(AIA_Action_SetChance);
-PQ_REGISTER_BUILDER(AIA_Group_ApplyActions);
 
 namespace {
 

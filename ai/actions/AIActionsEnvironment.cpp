@@ -3,14 +3,9 @@
 #include "Multiplayer/MultiplayerGame.h"
 #include "ai/AIManager.h"
 #include "audio/BugStampedeRumble.h"
-#include "core/Builder.h"
 #include "core/PQVariableAbstractRef.h"
 #include "game/BoundVariable.h"
 #include "particles/ParticleSystemDustStorm.h"
-
-PQ_REGISTER_BUILDER(AIA_DustStorm);
-PQ_REGISTER_BUILDER(AIA_StampedeRumble);
-PQ_REGISTER_BUILDER(AIA_StampedeRumbleReqVolModifier);
 
 namespace {
 

@@ -1,7 +1,6 @@
 #include "ai/actions/AIActionsInterface.h"
 
 #include "Multiplayer/MultiplayerGame.h"
-#include "core/Builder.h"
 #include "core/PQVariableTemplate.h"
 #include "core/StringUtil.h"
 #include "game/BoundVariable.h"
@@ -10,9 +9,6 @@
 #include "game/RegisterManager.h"
 #include "ui/UIManager.h"
 #include "ui/hud/HUDManager.h"
-
-PQ_REGISTER_BUILDER(AIA_HUDDisplay);
-PQ_REGISTER_BUILDER(AIA_LaunchMenu);
 
 namespace {
 

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "core/Builder.h"
 #include "core/PQVariableSetMath.h"
 #include "game/BoundVariable.h"
 #include "models/ModelDetailDynamic.h"
@@ -10,10 +9,6 @@
 #include "world/Collider.h"
 #include "world/DamageInfo.h"
 #include "world/WorldQueryManager.h"
-
-PQ_REGISTER_BUILDER(AIA_Model_SetRender);
-PQ_REGISTER_BUILDER(AIA_SetPhysicsControlled);
-PQ_REGISTER_BUILDER(AIA_PhysicsKicker);
 
 namespace {
 

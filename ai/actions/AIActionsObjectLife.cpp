@@ -3,13 +3,7 @@
 #include "ai/AIEntity.h"
 #include "ai/AIGroup.h"
 #include "ai/EventDeleteAbstract.h"
-#include "core/Builder.h"
 #include "game/objects/Processable.h"
-
-PQ_REGISTER_BUILDER(AIA_Delete);
-PQ_REGISTER_BUILDER(AIA_SetActive);
-PQ_REGISTER_BUILDER(AIA_SetInactive);
-PQ_REGISTER_BUILDER(AIA_DeleteGroup);
 
 // ---- AIA_Delete, AIA_DeleteGroup --------------------------------------------------------------
 

@@ -5,20 +5,10 @@
 #include "audio/AudioPlayable.h"
 #include "audio/AudioPlayableManager.h"
 #include "audio/MusicManager.h"
-#include "core/Builder.h"
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableList.h"
 #include "game/BoundVariable.h"
 #include "models/WorldObjectModel.h"
-
-PQ_REGISTER_BUILDER(AIA_MusicStart);
-PQ_REGISTER_BUILDER(AIA_MusicStop);
-PQ_REGISTER_BUILDER(AIA_MusicVolume);
-PQ_REGISTER_BUILDER(AIA_MusicFadeTo);
-PQ_REGISTER_BUILDER(AIA_MusicCrossfade);
-PQ_REGISTER_BUILDER(AIA_PlaySound);
-PQ_REGISTER_BUILDER(AIA_AmbientSoundObject_Start);
-PQ_REGISTER_BUILDER(AIA_AmbientSoundObject_Stop);
 
 namespace {
 

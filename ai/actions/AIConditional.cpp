@@ -2,15 +2,9 @@
 
 #include "ai/AIActionTarget.h"
 #include "ai/AIEntity.h"
-#include "core/Builder.h"
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableTemplate.h"
 #include "objectives/AICounter.h"
-
-PQ_REGISTER_BUILDER(AIC_Entity_IsAlive);
-PQ_REGISTER_BUILDER(AIC_Counter_Equals);
-PQ_REGISTER_BUILDER(AIC_Counter_LessThan);
-PQ_REGISTER_BUILDER(AIC_Counter_MoreThan);
 
 namespace {
 

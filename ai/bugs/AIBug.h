@@ -19,9 +19,14 @@
 #include "audio/ResourceSound.h"
 #include "resources/ResourcePtr.h"
 
+class AIAnimation;
+class AIFuzzyTargetting;
 class AudioPlayable;
 class AudioPlayable3DExtended;
 class GlowShaderController;
+class PQVariableSet;
+class ResourceMaterial;
+class ResourceObjectAnimationSet;
 
 class AIBug : public AIEntity {
 public:
@@ -49,6 +54,83 @@ public:
         return index < m_GlowControllers.size() ? m_GlowControllers[index].get() : nullptr;
     }
 
+    // ---- What the key-framed kinds share --------------------------------------------------
+    // How a variant of a set is drawn: the first, the whole part of u x count, or the
+    // generator's value modulo the count.
+    enum eVariantPick { VARIANT_FIRST, VARIANT_UNIT, VARIANT_MODULO };
+    // The variant's animation and its length; none (length untouched) for a missing or empty
+    // set, so that the caller starts no move.
+    static AIAnimation* PickVariant(ResourceObjectAnimationSet* set, eVariantPick how, float& length);
+    // The variant at the index; none when the set has fewer.
+    static AIAnimation* VariantAt(ResourceObjectAnimationSet* set, size_t index, float& length);
+
+    // The matrix fitted to the ground under the bug: the footprint first, then a ray within
+    // 2.001, then the nearest waypoint segment; the bug's own matrix when all three fail.
+    Matrix44 GroundedMatrix();
+    // A group's wishes raise the bug's alert and mode, never lower them; nothing without one.
+    void FollowGroupDesires();
+    // The group made active and sent to attack; false without a group.
+    bool WakeGroup();
+    // The three-way target bias of the shooting kinds: a player, else a human, else a bomber
+    // or dropship, by the tuning values given; 0 for anything else.
+    static float BiasedPriority(AIEntity* other, int playerValue, int humanValue, int vehicleValue);
+    // The aim spread after a target update: one step narrower for the same target when the
+    // last shot allowed it (clearing the flag), the widest step for a new target or none.
+    static void UpdateAimSpread(AIFuzzyTargetting& spread, bool sameTarget, bool& canIncreaseAccuracy);
+    // Health lost by a hit: the non-player factor unless a player did it, then the
+    // vulnerability. True when this loss took a live bug to 0 (the caller starts its death).
+    bool LoseScaledHealth(float amount, float nonPlayerFactor);
+    // The kind's material shows the hit's damage effects; nothing without one.
+    static void ShowDamage(const ResourceMaterial* material, const DamageInfo& info);
+    // The health a hit's intensity of one kind takes: intensity x the hit's scale / the kind's
+    // strength (the tuning value at strengthBase + the kind); none for a strength of 0 or less,
+    // which would make every graze a kill.
+    static float KindLoss(const DamageInfo& info, int type, int strengthBase);
+    // The blast a dying bug shows on its material: at the box centre, upwards, by nobody,
+    // Blast 300.
+    static void ShowDeathBlast(const ResourceMaterial* material, const AABoundingBox& box);
+    // The death sound played once at the point; the playable is the bug's (StopDeathSound).
+    void PlayDeathSound(ResourceSound* sound, const Vec3& at);
+    // Stops a death sound still playing and hands it back.
+    void StopDeathSound();
+    // The component of a child point of the current model at the instance's detail level
+    // (level 0 when that column has none); -1 when the model lacks it.
+    int ChildComponent(int childPoint) const;
+    // The centre of a component's box through its world matrix, and the box's diagonal.
+    bool ComponentCentre(int component, Vec3& centre, float* diagonal = nullptr) const;
+    // The world matrix of a component; false when the instance has none.
+    bool ComponentMatrix(int component, Matrix44& out) const;
+    // The blend set evaluated within the frame's detail budget, counted in the kind's animated
+    // counter; without blends the fallback set's first variant at time 0 (when given).
+    void PoseWithinBudget(int counterKind, ResourceObjectAnimationSet* fallback);
+    // A carrier that moved under the bug crushes a live, active, vulnerable bug whose box
+    // centre (a sphere of 0.125) it touches: killed, gibbed, with force 1.
+    void CrushTest(WorldObject* carrier);
+    // The pose at `time` of the kind's key matrix, for the death's rag doll.
+    using PoseAt = Matrix44 (*)(const AIBug& bug, double time);
+    // The live pose handed to a rag doll: the bug posed at now and now + 0.1 (the body takes
+    // the motion of that tenth), the rag doll activated and pushed from the box centre raised
+    // by `raise` with a blast of the intensity. The world box is kept.
+    void StartRagDollPose(PoseAt pose, const AABoundingBox& box, float raise, float blast);
+    // The animation members every key-framed kind saves first in its quick-save group:
+    // "m_AnimType" (the set, by reference), "m_pAnim" (the animation's registry id, -1 for
+    // none), "m_AIAnimTime_0_" and "m_AIAnimTime_1_".
+    struct AnimQuickSave {
+        int type = -1;  // the kind's index of the set, -1 for none
+        AIAnimation* anim = nullptr;
+        float time0 = -1.0f;
+        float time1 = -1.0f;
+    };
+    static void DeclareAnimQuickSave(PQVariableSet* group, float time0, float time1);
+    static void WriteAnimQuickSave(PQVariableSet* group, ResourceObjectAnimationSet* set, const AnimQuickSave& state);
+    // The set is found again among the kind's sets (`setOf` of 0 .. count - 1); one that is
+    // none of them reads as -1.
+    static void ReadAnimQuickSave(PQVariableSet* group, ResourceObjectAnimationSet* (*setOf)(int), int count,
+                                  AnimQuickSave& state);
+    // The end of every death: dead, not processed, the kill counted once (the flag), out of
+    // the target list and the group, hit only by bullets.
+    void FinishDeath(bool& killCounted);
+
     ResourcePtr<ResourceSound>& GetGibSound() { return m_GibSound; }
     ResourcePtr<ResourceSound>& GetGibSplatSound() { return m_GibSplatSound; }
 
@@ -60,6 +142,7 @@ protected:
     AudioPlayable* m_pGibSplatPlayable = nullptr;
     AudioPlayable3DExtended* m_pGib3D = nullptr;
     AudioPlayable3DExtended* m_pGibSplat3D = nullptr;
+    AudioPlayable* m_pDeathPlayable = nullptr;  // the kinds that play a death sound
 
 private:
     std::vector<std::unique_ptr<GlowShaderController>> m_GlowControllers;

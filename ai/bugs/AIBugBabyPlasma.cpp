@@ -5,6 +5,7 @@
 
 #include "ai/AIAnimation.h"
 #include "ai/AIGroup.h"
+#include "ai/AIRules.h"
 #include "ai/bugs/BugHooks.h"
 #include "ai/bugs/SurfaceEffects.h"
 #include "core/Builder.h"
@@ -59,15 +60,6 @@ const char* const kSpray = "m_pSpray";
 const char* const kHeadElevation = "m_headElevation";
 const char* const kBlast1 = "m_pNucBlastEffect1";
 const char* const kBlast2 = "m_pNucBlastEffect2";
-
-float Tune(int id) {
-    return TuningDataManager::Instance()->GetValue(id);
-}
-
-template <class T>
-T* Member(PQVariableSet* set, const char* name) {
-    return set ? set->FindAs<T>(name) : nullptr;
-}
 
 // The data every baby plasma bug shares.
 struct ClassData {
@@ -273,43 +265,43 @@ void AIBugBabyPlasma::ReadVariables() {
     AIBugWalker::ReadVariables();
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
-    if (auto* mode = Member<PQVariableEnum<eAIBabyPlasmaBugSpecialMode>>(set, kSpecialMode))
+    if (auto* mode = FindMember<PQVariableEnum<eAIBabyPlasmaBugSpecialMode>>(set, kSpecialMode))
         m_PBSpecialMode = mode->Get();
     AABoundingBox box;
     box.Set({-6, 0, -6}, {6, 6, 6});
     SetModelBox(box);
     UpdateBounds();
     if (ObjectRegistry::Instance().GetPhase() == PHASE_QUICKSAVE_READ && !IsDummy())
-        ReadQuickSave(Member<PQVariableSet>(set, kQuickSaveGroup));
+        ReadQuickSave(FindMember<PQVariableSet>(set, kQuickSaveGroup));
 }
 
 void AIBugBabyPlasma::WriteVariables() {
     AIBugWalker::WriteVariables();
     PQVariableSet* set = GetVariableSet();
-    if (auto* mode = Member<PQVariableEnum<eAIBabyPlasmaBugSpecialMode>>(set, kSpecialMode)) mode->Set(m_PBSpecialMode);
+    if (auto* mode = FindMember<PQVariableEnum<eAIBabyPlasmaBugSpecialMode>>(set, kSpecialMode)) mode->Set(m_PBSpecialMode);
     if (ObjectRegistry::Instance().GetPhase() == PHASE_QUICKSAVE_WRITE && !IsDummy())
-        WriteQuickSave(Member<PQVariableSet>(set, kQuickSaveGroup));
+        WriteQuickSave(FindMember<PQVariableSet>(set, kQuickSaveGroup));
 }
 
 void AIBugBabyPlasma::WriteQuickSave(PQVariableSet* group) {
     if (!group) return;
     group->SetLocked(0);
     AIThreeStateMatrix::WriteQuickSave(group);
-    if (auto* v = Member<PQVariableAbstractRef>(group, kAnimType)) v->Set(GetAnimType(), true);
-    if (auto* v = Member<PQVariableTemplate<int32_t>>(group, kAnim)) v->SetValue(m_pAnim ? m_pAnim->GetId() : -1);
-    if (auto* v = Member<PQVariableTemplate<float>>(group, kAnimTime0)) v->SetValue(m_AIAnimTime_0_);
-    if (auto* v = Member<PQVariableTemplate<float>>(group, kAnimTime1)) v->SetValue(m_AIAnimTime_1_);
-    if (auto* v = Member<PQVariableBool>(group, kFightStrike)) v->SetValue(m_bFightStrike);
-    if (auto* v = Member<PQVariableBool>(group, kLaunchedFireball)) v->SetValue(m_LaunchedFireball);
-    if (auto* v = Member<PQVariableEnum<eAIBabyPlasmaBugSpecialMode>>(group, kPBSpecialMode)) v->Set(m_PBSpecialMode);
-    if (auto* v = Member<PQVariableTemplate<float>>(group, kMinMoveTime)) v->SetValue(float(m_minMoveTime));
-    if (auto* v = Member<PQVariableBool>(group, kCanIncreaseAccuracy)) v->SetValue(m_canIncreaseAccuracy);
-    if (auto* v = Member<PQVariableTemplate<float>>(group, kDeltaHealth)) v->SetValue(m_multiWPDeltaHealth);
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kAnimType)) v->Set(GetAnimType(), true);
+    if (auto* v = FindMember<PQVariableTemplate<int32_t>>(group, kAnim)) v->SetValue(m_pAnim ? m_pAnim->GetId() : -1);
+    if (auto* v = FindMember<PQVariableTemplate<float>>(group, kAnimTime0)) v->SetValue(m_AIAnimTime_0_);
+    if (auto* v = FindMember<PQVariableTemplate<float>>(group, kAnimTime1)) v->SetValue(m_AIAnimTime_1_);
+    if (auto* v = FindMember<PQVariableBool>(group, kFightStrike)) v->SetValue(m_bFightStrike);
+    if (auto* v = FindMember<PQVariableBool>(group, kLaunchedFireball)) v->SetValue(m_LaunchedFireball);
+    if (auto* v = FindMember<PQVariableEnum<eAIBabyPlasmaBugSpecialMode>>(group, kPBSpecialMode)) v->Set(m_PBSpecialMode);
+    if (auto* v = FindMember<PQVariableTemplate<float>>(group, kMinMoveTime)) v->SetValue(float(m_minMoveTime));
+    if (auto* v = FindMember<PQVariableBool>(group, kCanIncreaseAccuracy)) v->SetValue(m_canIncreaseAccuracy);
+    if (auto* v = FindMember<PQVariableTemplate<float>>(group, kDeltaHealth)) v->SetValue(m_multiWPDeltaHealth);
     m_Targetting.WriteQuickSave(group);
-    if (auto* v = Member<PQVariableAbstractRef>(group, kSpray)) v->Set(GetSpray(), true);
-    if (auto* v = Member<PQVariableTemplate<int32_t>>(group, kHeadElevation)) v->SetValue(m_headElevation);
-    if (auto* v = Member<PQVariableAbstractRef>(group, kBlast1)) v->Set(GetDeathBlast(0), true);
-    if (auto* v = Member<PQVariableAbstractRef>(group, kBlast2)) v->Set(GetDeathBlast(1), true);
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kSpray)) v->Set(GetSpray(), true);
+    if (auto* v = FindMember<PQVariableTemplate<int32_t>>(group, kHeadElevation)) v->SetValue(m_headElevation);
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kBlast1)) v->Set(GetDeathBlast(0), true);
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kBlast2)) v->Set(GetDeathBlast(1), true);
     group->SetLocked(kLocked);
 }
 
@@ -317,28 +309,28 @@ void AIBugBabyPlasma::ReadQuickSave(PQVariableSet* group) {
     if (!group) return;
     AIThreeStateMatrix::ReadQuickSave(group);
     m_AnimType = -1;
-    if (auto* v = Member<PQVariableAbstractRef>(group, kAnimType))
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kAnimType))
         for (int i = 0; i < ANIM_COUNT; ++i)
             if (Abstract* target = v->GetTarget(); target && target == GetAnimSet(i)) m_AnimType = i;
     m_pAnim = nullptr;
-    if (auto* v = Member<PQVariableTemplate<int32_t>>(group, kAnim); v && v->Get() >= 0)
+    if (auto* v = FindMember<PQVariableTemplate<int32_t>>(group, kAnim); v && v->Get() >= 0)
         if (AnimationRegistry* registry = AnimationRegistry::Existing())
             m_pAnim = dynamic_cast<AIAnimation*>(registry->Get(v->Get()));
-    if (auto* v = Member<PQVariableTemplate<float>>(group, kAnimTime0)) m_AIAnimTime_0_ = v->Get();
-    if (auto* v = Member<PQVariableTemplate<float>>(group, kAnimTime1)) m_AIAnimTime_1_ = v->Get();
-    if (auto* v = Member<PQVariableBool>(group, kFightStrike)) m_bFightStrike = v->Get();
-    if (auto* v = Member<PQVariableBool>(group, kLaunchedFireball)) m_LaunchedFireball = v->Get();
-    if (auto* v = Member<PQVariableEnum<eAIBabyPlasmaBugSpecialMode>>(group, kPBSpecialMode)) m_PBSpecialMode = v->Get();
-    if (auto* v = Member<PQVariableTemplate<float>>(group, kMinMoveTime)) m_minMoveTime = double(v->Get());
-    if (auto* v = Member<PQVariableBool>(group, kCanIncreaseAccuracy)) m_canIncreaseAccuracy = v->Get();
-    if (auto* v = Member<PQVariableTemplate<float>>(group, kDeltaHealth)) m_multiWPDeltaHealth = v->Get();
+    if (auto* v = FindMember<PQVariableTemplate<float>>(group, kAnimTime0)) m_AIAnimTime_0_ = v->Get();
+    if (auto* v = FindMember<PQVariableTemplate<float>>(group, kAnimTime1)) m_AIAnimTime_1_ = v->Get();
+    if (auto* v = FindMember<PQVariableBool>(group, kFightStrike)) m_bFightStrike = v->Get();
+    if (auto* v = FindMember<PQVariableBool>(group, kLaunchedFireball)) m_LaunchedFireball = v->Get();
+    if (auto* v = FindMember<PQVariableEnum<eAIBabyPlasmaBugSpecialMode>>(group, kPBSpecialMode)) m_PBSpecialMode = v->Get();
+    if (auto* v = FindMember<PQVariableTemplate<float>>(group, kMinMoveTime)) m_minMoveTime = double(v->Get());
+    if (auto* v = FindMember<PQVariableBool>(group, kCanIncreaseAccuracy)) m_canIncreaseAccuracy = v->Get();
+    if (auto* v = FindMember<PQVariableTemplate<float>>(group, kDeltaHealth)) m_multiWPDeltaHealth = v->Get();
     m_Targetting.ReadQuickSave(group);
-    if (auto* v = Member<PQVariableAbstractRef>(group, kSpray)) m_pSpray = v->GetTargetAs<ParticleSystemFireflySpray>();
-    if (auto* v = Member<PQVariableTemplate<int32_t>>(group, kHeadElevation)) m_headElevation = v->Get() ? 1 : 0;
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kSpray)) m_pSpray = v->GetTargetAs<ParticleSystemFireflySpray>();
+    if (auto* v = FindMember<PQVariableTemplate<int32_t>>(group, kHeadElevation)) m_headElevation = v->Get() ? 1 : 0;
     m_pNucBlastEffect1 = m_pNucBlastEffect2 = nullptr;
-    if (auto* v = Member<PQVariableAbstractRef>(group, kBlast1))
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kBlast1))
         m_pNucBlastEffect1 = v->GetTargetAs<ParticleSystemNuclearBlast>();
-    if (auto* v = Member<PQVariableAbstractRef>(group, kBlast2))
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kBlast2))
         m_pNucBlastEffect2 = v->GetTargetAs<ParticleSystemNuclearBlast>();
     // The restored blasts start again at the dead body.
     for (int i = 0; i < 2; ++i)
@@ -449,7 +441,7 @@ void AIBugBabyPlasma::BuildCollidables() {
         // The glow went with the death: a restored dead bug shows none.
         const double now = Now();
         CreateGlowControllers(now - 1.0, now, 0.0f, 1.0f, 0.0f, 1.0f);
-        m_multiWPDeltaHealth = Tune(TUNE_WP_DELTA_HEALTH);
+        m_multiWPDeltaHealth = airules::Tuning(TUNE_WP_DELTA_HEALTH);
         return;
     }
 
@@ -468,7 +460,9 @@ void AIBugBabyPlasma::BuildCollidables() {
         };
         // A bone the model lacks carries no foot.
         for (const auto& foot : feet)
-            if (size_t(foot.bone) < bones) m_pSurfaceEffects->AddEmitter(foot.bone, foot.offset, Tune(foot.strength));
+            if (size_t(foot.bone) < bones)
+                m_pSurfaceEffects->AddEmitter(foot.bone, foot.offset,
+                                              airules::Tuning(foot.strength));
     }
     m_pSurfaceEffects->UpdateEmitters();
     m_pSurfaceEffects->SetupDust({5, 0, 5}, {0, 1, 0}, 1.0f);
@@ -476,17 +470,24 @@ void AIBugBabyPlasma::BuildCollidables() {
     if (Data().strikeSlots.empty()) BuildCloseAttackTable();
 
     AIMovementPlanner& planner = GetPlanner();
-    planner.SetCapsuleOffset({Tune(TUNE_CAPSULE_X), Tune(TUNE_CAPSULE_Y), Tune(TUNE_CAPSULE_Z)});
-    planner.SetAvoidanceRadius(Tune(TUNE_CAPSULE_RADIUS));
-    planner.SetIgnoreRadius(Tune(TUNE_CAPSULE_IGNORE));
-    planner.SetBaseSize(Tune(TUNE_BASE_X), Tune(TUNE_BASE_Y), Tune(TUNE_BASE_Z));
-    planner.SetMaxGradient(Tune(TUNE_MAX_GRADIENT) * kDegrees);
-    planner.SetSpeedData(0, Tune(TUNE_SPEED0_STEP), double(Tune(TUNE_SPEED0_TIME)), Tune(TUNE_SPEED0_TURN) * kDegrees);
-    planner.SetSpeedData(1, Tune(TUNE_SPEED1_STEP), double(Tune(TUNE_SPEED1_TIME)), Tune(TUNE_SPEED1_TURN) * kDegrees);
+    planner.SetCapsuleOffset({airules::Tuning(TUNE_CAPSULE_X), airules::Tuning(TUNE_CAPSULE_Y),
+                              airules::Tuning(TUNE_CAPSULE_Z)});
+    planner.SetAvoidanceRadius(airules::Tuning(TUNE_CAPSULE_RADIUS));
+    planner.SetIgnoreRadius(airules::Tuning(TUNE_CAPSULE_IGNORE));
+    planner.SetBaseSize(airules::Tuning(TUNE_BASE_X), airules::Tuning(TUNE_BASE_Y),
+                        airules::Tuning(TUNE_BASE_Z));
+    planner.SetMaxGradient(airules::Tuning(TUNE_MAX_GRADIENT) * kDegrees);
+    planner.SetSpeedData(0, airules::Tuning(TUNE_SPEED0_STEP),
+                         double(airules::Tuning(TUNE_SPEED0_TIME)),
+                         airules::Tuning(TUNE_SPEED0_TURN) * kDegrees);
+    planner.SetSpeedData(1, airules::Tuning(TUNE_SPEED1_STEP),
+                         double(airules::Tuning(TUNE_SPEED1_TIME)),
+                         airules::Tuning(TUNE_SPEED1_TURN) * kDegrees);
 
     // The table is built once: a second run would append a second one after it.
     if (m_Targetting.GetTableSize() == 0)
-        m_Targetting.Setup(Tune(TUNE_MIN_VARIANCE), Tune(TUNE_MAX_VARIANCE), int32_t(Tune(TUNE_INTERVALS)));
+        m_Targetting.Setup(airules::Tuning(TUNE_MIN_VARIANCE), airules::Tuning(TUNE_MAX_VARIANCE),
+                           int32_t(airules::Tuning(TUNE_INTERVALS)));
 
     if (!GetSpray()) {
         auto* spray = new ParticleSystemFireflySpray(kSprayResourceName);
@@ -496,7 +497,7 @@ void AIBugBabyPlasma::BuildCollidables() {
     GetSpray()->SetOwner(this);
     GetSpray()->SetSourceMatrix(&m_SprayMatrix);
 
-    m_multiWPDeltaHealth = Tune(TUNE_WP_DELTA_HEALTH);
+    m_multiWPDeltaHealth = airules::Tuning(TUNE_WP_DELTA_HEALTH);
 }
 
 // ---- Damage --------------------------------------------------------------------------------------
@@ -519,7 +520,7 @@ void AIBugBabyPlasma::ApplyDamage(DamageInfo& info) {
     const float heavy = (info.m_Intensity[DAMAGETYPE_PIERCESOFT] + info.m_Intensity[DAMAGETYPE_PIERCEHARD] +
                          info.m_Intensity[DAMAGETYPE_BLAST]) *
                         info.m_fDamage;
-    if (heavy > Tune(TUNE_BODY_THRESHOLD)) {
+    if (heavy > airules::Tuning(TUNE_BODY_THRESHOLD)) {
         counts = true;
         divisors = TUNE_HEAD_STRENGTH;
     }
@@ -531,7 +532,7 @@ void AIBugBabyPlasma::ApplyDamage(DamageInfo& info) {
     for (eDamageType type : order) {
         const float intensity = info.m_Intensity[type];
         if (intensity <= 0.0f) continue;
-        const float divisor = Tune(divisors + int(type));
+        const float divisor = airules::Tuning(divisors + int(type));
         if (divisor <= 0.0f) continue;
         LoseHealth(intensity * info.m_fDamage / divisor);
         if (!IsAlive()) return;
@@ -540,7 +541,8 @@ void AIBugBabyPlasma::ApplyDamage(DamageInfo& info) {
 
 void AIBugBabyPlasma::LoseHealth(float amount) {
     AIEntity* aggressor = GetAggressor();
-    if (!aggressor || !aggressor->IsA(AITYPEID_PLAYER)) amount *= Tune(TUNE_NON_PLAYER_FACTOR);
+    if (!aggressor || !aggressor->IsA(AITYPEID_PLAYER))
+        amount *= airules::Tuning(TUNE_NON_PLAYER_FACTOR);
     amount *= GetVulnerability();
     SubtractHealth(amount);
     if (m_PBSpecialMode == AIBPBSM_MULTIWAYPOINT_NETWORK) m_multiWPDeltaHealth -= amount;
@@ -615,9 +617,10 @@ Vec3 AIBugBabyPlasma::GetTargetPoint(float time) {
 
 float AIBugBabyPlasma::GetTargetPriority(AIEntity* other) {
     if (!other) return 0.0f;
-    if (other->IsA(AITYPEID_PLAYER)) return Tune(TUNE_BIAS_PLAYER);
-    if (other->IsA(AITYPEID_HUMAN)) return Tune(TUNE_BIAS_HUMAN);
-    if (other->IsA(AITYPEID_BOMBER) || other->IsA(AITYPEID_DROPSHIP)) return Tune(TUNE_BIAS_VEHICLE);
+    if (other->IsA(AITYPEID_PLAYER)) return airules::Tuning(TUNE_BIAS_PLAYER);
+    if (other->IsA(AITYPEID_HUMAN)) return airules::Tuning(TUNE_BIAS_HUMAN);
+    if (other->IsA(AITYPEID_BOMBER) || other->IsA(AITYPEID_DROPSHIP))
+        return airules::Tuning(TUNE_BIAS_VEHICLE);
     return 0.0f;
 }
 
@@ -626,5 +629,5 @@ ResourceObjectRocketTargetInfo* AIBugBabyPlasma::GetRocketTargetInfo() {
 }
 
 float AIBugBabyPlasma::GetSightRangeFactor() {
-    return Tune(TUNE_SIGHT_FACTOR);
+    return airules::Tuning(TUNE_SIGHT_FACTOR);
 }

@@ -4,6 +4,7 @@
 
 #include "ai/AIAnimation.h"
 #include "ai/AIGroup.h"
+#include "ai/AIRules.h"
 #include "ai/AIWaypoint.h"
 #include "ai/bugs/AIBugBabyPlasma.h"
 #include "ai/bugs/AIMissileBabyPlasmaBolt.h"
@@ -34,10 +35,6 @@ constexpr float kBehindYaw = 170.0f;
 constexpr float kAheadYaw = 10.0f;
 // A step whose set the model lacks holds the pose this long before the next decision.
 constexpr float kMissingStepHold = 1.0f;
-
-float Tune(int id) {
-    return TuningDataManager::Instance()->GetValue(id);
-}
 
 Vec3 Row(const Matrix44& m, int row) {
     return {m.m[row][0], m.m[row][1], m.m[row][2]};
@@ -231,10 +228,11 @@ bool AIBugBabyPlasma::Spot() {
     if (!GetForcedTarget()) {
         if (GetAlertState() == AIALERT_IGNORE) return false;
         const bool idle = GetAlertState() == AIALERT_IDLE;
-        AIEntity* found = FindTarget(Tune(idle ? TUNE_IDLE_RANGE_MIN : TUNE_ALERT_RANGE_MIN),
-                                     Tune(idle ? TUNE_IDLE_RANGE_MAX : TUNE_ALERT_RANGE_MAX),
-                                     Tune(idle ? TUNE_IDLE_CHANCE : TUNE_ALERT_CHANCE),
-                                     int32_t(Tune(idle ? TUNE_IDLE_CONE : TUNE_ALERT_CONE)), true);
+        AIEntity* found =
+            FindTarget(airules::Tuning(idle ? TUNE_IDLE_RANGE_MIN : TUNE_ALERT_RANGE_MIN),
+                       airules::Tuning(idle ? TUNE_IDLE_RANGE_MAX : TUNE_ALERT_RANGE_MAX),
+                       airules::Tuning(idle ? TUNE_IDLE_CHANCE : TUNE_ALERT_CHANCE),
+                       int32_t(airules::Tuning(idle ? TUNE_IDLE_CONE : TUNE_ALERT_CONE)), true);
         SetTarget(found, found != nullptr);
     }
     AIEntity* target = GetTarget();
@@ -257,7 +255,8 @@ bool AIBugBabyPlasma::Spot() {
 
 void AIBugBabyPlasma::StartIdle() {
     PlayInPlace(ANIM_STATIC_IDLE);
-    if (m_pSurfaceEffects) m_pSurfaceEffects->SetKickupRate(double(Tune(TUNE_DUST_RATE)));
+    if (m_pSurfaceEffects)
+        m_pSurfaceEffects->SetKickupRate(double(airules::Tuning(TUNE_DUST_RATE)));
 }
 
 void AIBugBabyPlasma::StartOutOfGround() {
@@ -277,8 +276,8 @@ void AIBugBabyPlasma::WalkToWaypoint() {
     const bool network = m_PBSpecialMode == AIBPBSM_MULTIWAYPOINT_NETWORK;
     if (planner.PlanStep(GetKeyMatrix(0), GetKeyMatrix(1), GetKeyTime(0), next->GetPosition())) {
         if (network) {
-            m_minMoveTime = Now() + double(Tune(TUNE_MIN_TIME_BEFORE_MOVE));
-            m_multiWPDeltaHealth = Tune(TUNE_WP_DELTA_HEALTH);
+            m_minMoveTime = Now() + double(airules::Tuning(TUNE_MIN_TIME_BEFORE_MOVE));
+            m_multiWPDeltaHealth = airules::Tuning(TUNE_WP_DELTA_HEALTH);
         }
         AdvanceWaypoint();
         if (network) SetMode(AIMODE_FIGHTING);
@@ -302,14 +301,16 @@ void AIBugBabyPlasma::DecideFighting(bool mayMove) {
         return;
     }
     const Vec3 P = GetPosition();
-    const float flight = 1.25f * Vec3Length(target->GetPosition() - P) / Tune(TUNE_BOLT_SPEED) + 1.0f;
+    const float flight =
+        1.25f * Vec3Length(target->GetPosition() - P) / airules::Tuning(TUNE_BOLT_SPEED) + 1.0f;
     const Vec3 aim = target->GetTargetPoint(flight);
     const float distanceSq = Vec3LengthSq(aim - P);
     if (distanceSq < kCloseRangeSq) {
         StartCloseAttack();
         return;
     }
-    if (mayMove && Now() > m_minMoveTime && 100.0f * RandomUnitR250() < Tune(TUNE_MOVE_CHANCE) && SetOffOnNetwork())
+    if (mayMove && Now() > m_minMoveTime &&
+        100.0f * RandomUnitR250() < airules::Tuning(TUNE_MOVE_CHANCE) && SetOffOnNetwork())
         return;
     ChooseRangedStep(aim, distanceSq, flight);
 }
@@ -319,7 +320,7 @@ void AIBugBabyPlasma::ChooseRangedStep(const Vec3& aim, float distanceSq, float 
     InverseTransformPoint(aim, GetMatrix(), local);
     const float yaw = std::atan2(local.x, local.z) * kRadiansToDegrees;
     const float jittered = distanceSq + 1.0f + kJitter * (1.0f - 2.0f * RandomUnitR250());
-    const float minimum = Tune(TUNE_BOLT_MIN_DISTANCE);
+    const float minimum = airules::Tuning(TUNE_BOLT_MIN_DISTANCE);
     if (jittered > minimum * minimum) {
         if (yaw < -kBehindYaw || yaw > kBehindYaw) {
             StartLongAttack();
@@ -410,7 +411,8 @@ void AIBugBabyPlasma::UpdateLongAttack() {
     AIEntity* target = GetTarget();
     if (!target) return;
     const Vec3 P = GetPosition();
-    const float flight = Vec3Length(target->GetPosition() - P) * Tune(TUNE_FIRE_PREDICTION) / Tune(TUNE_BOLT_SPEED);
+    const float flight = Vec3Length(target->GetPosition() - P) *
+                         airules::Tuning(TUNE_FIRE_PREDICTION) / airules::Tuning(TUNE_BOLT_SPEED);
     Vec3 aimed;
     m_Targetting.GetAimPoint(target->GetTargetPoint(flight), aimed);
 
@@ -499,7 +501,7 @@ void AIBugBabyPlasma::UpdateStrike() {
             query.m_Query.SetContact(point, normal);
         }
         DamageInfo damage(point, normal, query.m_Query.m_Start, this, 1.0f);
-        damage.m_Intensity[DAMAGETYPE_PIERCEHARD] = Tune(TUNE_BARGE_PUNCH);
+        damage.m_Intensity[DAMAGETYPE_PIERCEHARD] = airules::Tuning(TUNE_BARGE_PUNCH);
         target->ApplyDamage(damage);
         return;
     }
@@ -529,7 +531,7 @@ bool AIBugBabyPlasma::SetOffOnNetwork() {
     Vec3 local;
     InverseTransformPoint(next->GetPosition(), GetMatrix(), local);
     const float yaw = std::atan2(local.x, local.z) * kRadiansToDegrees;
-    const float limit = Tune(TUNE_SPEED1_TURN);
+    const float limit = airules::Tuning(TUNE_SPEED1_TURN);
     if (yaw > -limit && yaw < limit)
         WalkToWaypoint();
     else
@@ -547,9 +549,10 @@ void AIBugBabyPlasma::DecideNetwork() {
         StartIdle();
         return;
     }
-    if (m_multiWPDeltaHealth < 0.0f && 100.0f * RandomUnitR250() < Tune(TUNE_DELTA_HEALTH_MOVE_CHANCE)) {
+    if (m_multiWPDeltaHealth < 0.0f &&
+        100.0f * RandomUnitR250() < airules::Tuning(TUNE_DELTA_HEALTH_MOVE_CHANCE)) {
         const bool moved = SetOffOnNetwork();
-        m_multiWPDeltaHealth = Tune(TUNE_WP_DELTA_HEALTH);
+        m_multiWPDeltaHealth = airules::Tuning(TUNE_WP_DELTA_HEALTH);
         if (moved) return;
     }
     DecideFighting(true);

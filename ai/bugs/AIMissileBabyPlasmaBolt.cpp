@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ai/AIEntity.h"
+#include "ai/AIRules.h"
 #include "ai/AIStateMatrix.h"
 #include "ai/EventDeleteAbstract.h"
 #include "audio/AudioPlayable.h"
@@ -21,9 +22,7 @@ namespace {
 
 constexpr int kProjectileProcessGroup = 2;
 
-float Tuning(int id) {
-    return TuningDataManager::Instance()->GetValue(id);
-}
+using airules::Tuning;
 
 }  // namespace
 

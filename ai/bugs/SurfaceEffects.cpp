@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "ai/AIEntityGeometry.h"
 #include "ai/AIManager.h"
+#include "ai/AIRules.h"
 #include "ai/AIStateMatrix.h"
 #include "ai/bugs/AIBug.h"
 #include "core/Geometry.h"
@@ -16,13 +18,8 @@
 
 namespace {
 
-float Tuning(int id) {
-    return TuningDataManager::Instance()->GetValue(id);
-}
-
-Vec3 Row(const Matrix44& m, int row) {
-    return {m.m[row][0], m.m[row][1], m.m[row][2]};
-}
+using airules::Tuning;
+using aigeometry::Row;
 
 // The bone's matrix of the owner's instance; the world matrix for a bone the instance lacks.
 const Matrix44& BoneMatrix(const AIBug& owner, int bone) {

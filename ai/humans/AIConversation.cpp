@@ -24,11 +24,6 @@ const char* const kActive = "Active";
 const char* const kDelayMin = "DelayMin";
 const char* const kDelayMax = "DelayMax";
 
-template <class T>
-T* Member(PQVariableSet* set, const char* name) {
-    return set ? set->FindAs<T>(name) : nullptr;
-}
-
 using airules::Fraction;
 using airules::Now;
 using airules::Pick;
@@ -139,35 +134,35 @@ void AIConversation::ReadVariables() {
     GameObject::ReadVariables();
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
-    if (auto* list = Member<PQVariableListAbstractRef>(set, kHumans)) {
+    if (auto* list = FindMember<PQVariableListAbstractRef>(set, kHumans)) {
         for (const Human& human : m_Humans)
             if (AIEntity* live = human.entity.Get()) Unwatch(live);
         m_Humans.clear();
         for (const PQVariableAbstractRef& element : list->GetElements()) AddHuman(element.GetTargetAs<AIEntity>());
     }
-    if (auto* list = Member<PQVariableListAbstractRef>(set, kChatLines)) {
+    if (auto* list = FindMember<PQVariableListAbstractRef>(set, kChatLines)) {
         m_ChatLines.clear();
         for (const PQVariableAbstractRef& element : list->GetElements())
             if (Abstract* line = ObjectRegistry::Instance().FindLive(element.GetTarget())) AddChatLine(line);
     }
-    if (auto* v = Member<PQVariableBool>(set, kActive)) SetActive(v->Get());
-    if (auto* v = Member<PQVariableFloat>(set, kDelayMin)) m_fDelayMin = v->Get();
-    if (auto* v = Member<PQVariableFloat>(set, kDelayMax)) m_fDelayMax = v->Get();
+    if (auto* v = FindMember<PQVariableBool>(set, kActive)) SetActive(v->Get());
+    if (auto* v = FindMember<PQVariableFloat>(set, kDelayMin)) m_fDelayMin = v->Get();
+    if (auto* v = FindMember<PQVariableFloat>(set, kDelayMax)) m_fDelayMax = v->Get();
 }
 
 void AIConversation::WriteVariables() {
     GameObject::WriteVariables();
     PQVariableSet* set = GetVariableSet();
-    if (auto* list = Member<PQVariableListAbstractRef>(set, kHumans)) {
+    if (auto* list = FindMember<PQVariableListAbstractRef>(set, kHumans)) {
         list->Clear();
         for (AIEntity* human : GetHumans()) list->AppendFromString(std::string(), human->GetName(), true);
     }
-    if (auto* list = Member<PQVariableListAbstractRef>(set, kChatLines)) {
+    if (auto* list = FindMember<PQVariableListAbstractRef>(set, kChatLines)) {
         list->Clear();
         for (const auto& line : m_ChatLines)
             if (Abstract* live = line.Get()) list->AppendFromString(std::string(), live->GetName(), true);
     }
-    if (auto* v = Member<PQVariableBool>(set, kActive)) v->SetValue(IsActive());
-    if (auto* v = Member<PQVariableFloat>(set, kDelayMin)) v->SetValue(m_fDelayMin);
-    if (auto* v = Member<PQVariableFloat>(set, kDelayMax)) v->SetValue(m_fDelayMax);
+    if (auto* v = FindMember<PQVariableBool>(set, kActive)) v->SetValue(IsActive());
+    if (auto* v = FindMember<PQVariableFloat>(set, kDelayMin)) v->SetValue(m_fDelayMin);
+    if (auto* v = FindMember<PQVariableFloat>(set, kDelayMax)) v->SetValue(m_fDelayMax);
 }

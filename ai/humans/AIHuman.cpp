@@ -123,11 +123,6 @@ int g_ClassUsers = 0;
 std::unique_ptr<AIHumanAnimationTable> g_AnimationTable;
 ResourcePtr<ResourceObjectModel>* g_DeadBody = nullptr;
 
-template <class T>
-T* Member(PQVariableSet* set, const char* name) {
-    return set ? set->FindAs<T>(name) : nullptr;
-}
-
 }  // namespace
 
 // ---- Quick-save members -------------------------------------------------------------------------
@@ -342,6 +337,8 @@ AIHuman::AIHuman() {
     SetRender(true);
     AIEntity::SetMode(AIMODE_STILL);
     SetAlertState(AIALERT_IDLE);
+    // The shared tree exists before any soldier thinks.
+    AIHumanStateRoot::Instance();
     m_pMovementPlanner = std::make_unique<AIMovementPlanner>();
     m_pMovementPlanner->SetOwner(this);
     m_pMovementPlanner->SetUpright(true);
@@ -477,7 +474,7 @@ void AIHuman::ReadVariables() {
     // character, so the ones a file lists are let go.
     set->RemoveByName(kOldShaderOverrides);
     ReleaseShaderOverrides();
-    if (auto* listed = Member<PQVariableListAbstractRef>(set, kShaderOverrides)) {
+    if (auto* listed = FindMember<PQVariableListAbstractRef>(set, kShaderOverrides)) {
         std::vector<ShaderParams*> overrides;
         for (const PQVariableAbstractRef& entry : listed->GetElements())
             if (auto* params = entry.GetTargetAs<ShaderParams>()) overrides.push_back(params);
@@ -490,10 +487,10 @@ void AIHuman::ReadVariables() {
     }
     AIEntity::ReadVariables();
 
-    if (auto* active = Member<PQVariableAbstractRef>(set, kWeaponActive))
+    if (auto* active = FindMember<PQVariableAbstractRef>(set, kWeaponActive))
         m_pActiveWeapon.Set(active->GetTargetAs<AIWeapon>());
     for (int i = 1; i <= kCarriedWeapons; ++i)
-        if (auto* stowed = Member<PQVariableAbstractRef>(set, (kWeaponStowed + std::to_string(i)).c_str())) {
+        if (auto* stowed = FindMember<PQVariableAbstractRef>(set, (kWeaponStowed + std::to_string(i)).c_str())) {
             // A slot holds only a weapon of its own type.
             AIWeapon* weapon = stowed->GetTargetAs<AIWeapon>();
             if (weapon && weapon->GetWeaponType() != i - 1) weapon = nullptr;
@@ -501,29 +498,29 @@ void AIHuman::ReadVariables() {
         }
 
     eAIHumanType type = m_eHumanType;
-    if (auto* variable = Member<PQVariableEnum<eAIHumanType>>(set, kHumanType)) type = variable->Get();
+    if (auto* variable = FindMember<PQVariableEnum<eAIHumanType>>(set, kHumanType)) type = variable->Get();
     // No type, and anything past the last type, is a grunt.
     if (type <= AIHUMAN_NOTYPE || type >= AIHUMAN_MAX_TYPES__DO_NOT_USE) type = AIHUMAN_KELTAN_GRUNT;
-    if (auto* character = Member<PQVariableAbstractRef>(set, kCharacter)) {
+    if (auto* character = FindMember<PQVariableAbstractRef>(set, kCharacter)) {
         m_Character.SetByName(character->ToString());
         if (GetCharacter()) ApplyCharacterOverrides();
     }
     if (!GetCharacter() || GetCharacter()->GetHumanType() != type) PickCharacter(type);
     SetHumanType(type);
 
-    if (auto* v = Member<PQVariableBool>(set, kCanBreakIgnore)) m_bBreakIgnore = v->Get();
+    if (auto* v = FindMember<PQVariableBool>(set, kCanBreakIgnore)) m_bBreakIgnore = v->Get();
     if (!m_bBreakIgnore) m_pBreakIgnoreTarget.Set(nullptr);
-    if (auto* v = Member<PQVariableFloat>(set, kGrenadeChance)) m_fPersonalGrenadeChance = v->Get();
-    if (auto* v = Member<PQVariableFloat>(set, kAttractTurnChance)) m_fPersonalAttractTurnChance = v->Get();
-    if (auto* v = Member<PQVariableFloat>(set, kKneelChance)) m_fPersonalKneelChance = v->Get();
+    if (auto* v = FindMember<PQVariableFloat>(set, kGrenadeChance)) m_fPersonalGrenadeChance = v->Get();
+    if (auto* v = FindMember<PQVariableFloat>(set, kAttractTurnChance)) m_fPersonalAttractTurnChance = v->Get();
+    if (auto* v = FindMember<PQVariableFloat>(set, kKneelChance)) m_fPersonalKneelChance = v->Get();
 
-    if (auto* start = Member<PQVariableSet>(set, kStartWeapons)) {
+    if (auto* start = FindMember<PQVariableSet>(set, kStartWeapons)) {
         for (const char* name : kStartSlot) {
-            auto* slot = Member<PQVariableEnum<eAIWeaponType>>(start, name);
+            auto* slot = FindMember<PQVariableEnum<eAIWeaponType>>(start, name);
             if (!slot) continue;
             const int type = slot->GetIndex();
             if (type >= 0 && type < kCarriedWeapons)
-                if (auto* flag = Member<PQVariableBool>(start, EnumTableOf<eAIWeaponType>().GetText(type).c_str()))
+                if (auto* flag = FindMember<PQVariableBool>(start, EnumTableOf<eAIWeaponType>().GetText(type).c_str()))
                     flag->SetValue(true);
             // Whatever a slot held, it reads "AIWT_NONE" afterwards.
             slot->SetLockState(0);
@@ -531,15 +528,15 @@ void AIHuman::ReadVariables() {
             slot->SetLockState(kLocked);
         }
         for (int t = 0; t < kCarriedWeapons; ++t)
-            if (auto* flag = Member<PQVariableBool>(start, EnumTableOf<eAIWeaponType>().GetText(t).c_str()))
+            if (auto* flag = FindMember<PQVariableBool>(start, EnumTableOf<eAIWeaponType>().GetText(t).c_str()))
                 m_abStartWeapons[size_t(t)] = flag->Get();
     }
-    if (auto* death = Member<PQVariableSet>(set, kDeath)) {
-        if (auto* v = Member<PQVariableBool>(death, kGibNotLaunch)) m_bGibNotLaunch = v->Get();
-        if (auto* v = Member<PQVariableFloat>(death, kGibForce)) m_fGibForce = v->Get();
+    if (auto* death = FindMember<PQVariableSet>(set, kDeath)) {
+        if (auto* v = FindMember<PQVariableBool>(death, kGibNotLaunch)) m_bGibNotLaunch = v->Get();
+        if (auto* v = FindMember<PQVariableFloat>(death, kGibForce)) m_fGibForce = v->Get();
     }
     ReadCharacterName(set, m_CharacterNames);
-    if (auto* v = Member<PQVariableBool>(set, kGunVisible)) {
+    if (auto* v = FindMember<PQVariableBool>(set, kGunVisible)) {
         m_bGunState = v->Get();
         if (AIWeapon* weapon = m_pActiveWeapon.Get()) weapon->SetRender(m_bGunState);
     }
@@ -551,7 +548,7 @@ void AIHuman::ReadVariables() {
 }
 
 void AIHuman::ReadQuickSave() {
-    PQVariableSet* quickSave = Member<PQVariableSet>(FindVariableSet(), kQuickSave);
+    PQVariableSet* quickSave = FindMember<PQVariableSet>(FindVariableSet(), kQuickSave);
     if (!quickSave) return;
     AIThreeStateMatrix::ReadQuickSave(quickSave);
     VisitQuickSave(quickSave, [this](const AIHumanQuickSave& member, PQVariable& variable) {
@@ -566,41 +563,41 @@ void AIHuman::ReadQuickSave() {
 void AIHuman::WriteVariables() {
     AIEntity::WriteVariables();
     PQVariableSet* set = GetVariableSet();
-    if (auto* type = Member<PQVariableEnum<eAIHumanType>>(set, kHumanType)) type->Set(m_eHumanType);
-    if (auto* character = Member<PQVariableAbstractRef>(set, kCharacter)) character->Set(GetCharacter(), true);
-    if (auto* active = Member<PQVariableAbstractRef>(set, kWeaponActive)) active->Set(m_pActiveWeapon.Get(), true);
+    if (auto* type = FindMember<PQVariableEnum<eAIHumanType>>(set, kHumanType)) type->Set(m_eHumanType);
+    if (auto* character = FindMember<PQVariableAbstractRef>(set, kCharacter)) character->Set(GetCharacter(), true);
+    if (auto* active = FindMember<PQVariableAbstractRef>(set, kWeaponActive)) active->Set(m_pActiveWeapon.Get(), true);
     for (int i = 1; i <= kCarriedWeapons; ++i)
-        if (auto* stowed = Member<PQVariableAbstractRef>(set, (kWeaponStowed + std::to_string(i)).c_str()))
+        if (auto* stowed = FindMember<PQVariableAbstractRef>(set, (kWeaponStowed + std::to_string(i)).c_str()))
             stowed->Set(m_apCarriedWeapons[size_t(i - 1)].Get(), true);
-    if (auto* v = Member<PQVariableBool>(set, kCanBreakIgnore)) v->SetValue(m_bBreakIgnore);
-    if (auto* v = Member<PQVariableFloat>(set, kGrenadeChance)) v->SetValue(m_fPersonalGrenadeChance);
-    if (auto* v = Member<PQVariableFloat>(set, kAttractTurnChance)) v->SetValue(m_fPersonalAttractTurnChance);
-    if (auto* v = Member<PQVariableFloat>(set, kKneelChance)) v->SetValue(m_fPersonalKneelChance);
-    if (auto* start = Member<PQVariableSet>(set, kStartWeapons)) {
+    if (auto* v = FindMember<PQVariableBool>(set, kCanBreakIgnore)) v->SetValue(m_bBreakIgnore);
+    if (auto* v = FindMember<PQVariableFloat>(set, kGrenadeChance)) v->SetValue(m_fPersonalGrenadeChance);
+    if (auto* v = FindMember<PQVariableFloat>(set, kAttractTurnChance)) v->SetValue(m_fPersonalAttractTurnChance);
+    if (auto* v = FindMember<PQVariableFloat>(set, kKneelChance)) v->SetValue(m_fPersonalKneelChance);
+    if (auto* start = FindMember<PQVariableSet>(set, kStartWeapons)) {
         for (int t = 0; t < kCarriedWeapons; ++t)
-            if (auto* flag = Member<PQVariableBool>(start, EnumTableOf<eAIWeaponType>().GetText(t).c_str()))
+            if (auto* flag = FindMember<PQVariableBool>(start, EnumTableOf<eAIWeaponType>().GetText(t).c_str()))
                 flag->SetValue(m_abStartWeapons[size_t(t)]);
         // Files carry the start weapons in the flags; the slots always read "AIWT_NONE".
         for (const char* name : kStartSlot)
-            if (auto* slot = Member<PQVariableEnum<eAIWeaponType>>(start, name)) {
+            if (auto* slot = FindMember<PQVariableEnum<eAIWeaponType>>(start, name)) {
                 slot->SetLockState(0);
                 slot->Set(AIWT_NONE);
                 slot->SetLockState(kLocked);
             }
     }
-    if (auto* death = Member<PQVariableSet>(set, kDeath)) {
-        if (auto* v = Member<PQVariableBool>(death, kGibNotLaunch)) v->SetValue(m_bGibNotLaunch);
-        if (auto* v = Member<PQVariableFloat>(death, kGibForce)) v->SetValue(m_fGibForce);
+    if (auto* death = FindMember<PQVariableSet>(set, kDeath)) {
+        if (auto* v = FindMember<PQVariableBool>(death, kGibNotLaunch)) v->SetValue(m_bGibNotLaunch);
+        if (auto* v = FindMember<PQVariableFloat>(death, kGibForce)) v->SetValue(m_fGibForce);
     }
     WriteCharacterName(set, m_CharacterNames);
-    if (auto* v = Member<PQVariableBool>(set, kGunVisible)) v->SetValue(m_bGunState);
+    if (auto* v = FindMember<PQVariableBool>(set, kGunVisible)) v->SetValue(m_bGunState);
     for (const char* bound : {kDropToGround, kDoSalute, kSaluteRadius})
         if (PQVariable* variable = set->Find(bound)) variable->Fetch();
     if (Phase() == PHASE_QUICKSAVE_WRITE && !IsDummy()) WriteQuickSave();
 }
 
 void AIHuman::WriteQuickSave() {
-    PQVariableSet* quickSave = Member<PQVariableSet>(GetVariableSet(), kQuickSave);
+    PQVariableSet* quickSave = FindMember<PQVariableSet>(GetVariableSet(), kQuickSave);
     if (!quickSave) return;
     quickSave->SetLocked(0);
     AIThreeStateMatrix::WriteQuickSave(quickSave);
@@ -618,6 +615,10 @@ void AIHuman::OnVariablesRead() {
 
 AISquad* AIHuman::GetSquad() const {
     return m_pSquad.Get();
+}
+
+ResourceObjectModel* AIHuman::DeadBodyModel() {
+    return g_DeadBody ? g_DeadBody->Get() : nullptr;
 }
 
 AvoidanceVolume* AIHuman::GetAvoidance(int index) const {
@@ -728,7 +729,7 @@ Vec3 AIHuman::GetPosition() const {
         (m_HumanSpecialMode == AIHSM_PLAYANIM || m_HumanSpecialMode == AIHSM_PLAYANIMLOOP))
         return m_vBonePos;
     if (phase == PHASE_QUICKSAVE_WRITE && m_HumanSpecialMode == AIHSM_FLYING && !m_FlightPath.empty()) {
-        const Matrix44& first = m_FlightPath.front();
+        const Matrix44& first = m_FlightPath.front().matrix;
         return {first.m[3][0], first.m[3][1], first.m[3][2]};
     }
     return GetMatrixPosition();

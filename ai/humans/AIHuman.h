@@ -22,6 +22,7 @@
 #include "ai/AITypes.h"
 #include "ai/humans/AIAnimationQueue.h"
 #include "ai/humans/AIHumanAnimationTable.h"
+#include "ai/humans/AIHumanState.h"
 #include "ai/humans/AIHumanTypes.h"
 #include "ai/humans/ResourceHumanCharacter.h"
 #include "audio/SpeechLine.h"
@@ -30,6 +31,7 @@
 #include "player/weapons/AIWeapon.h"
 #include "player/weapons/AIWeaponHolder.h"
 
+class AIAction;
 class AIAnimation;
 class AIHotspot;
 class AIMovementPlanner;
@@ -37,11 +39,13 @@ class AISquad;
 class AudioPlayable;
 class AvoidanceVolume;
 class PQVariable;
+class ResourceObjectModel;
 class ResourceObjectAnimationSet;
 class ResourceSound;
 
 class AIHuman : public AIEntity,
                 public AIThreeStateMatrix,
+                public AIHumanStateData,
                 public PostAnimUpdater,
                 public HumanSpeaker,
                 public AIWeaponHolder {
@@ -254,9 +258,18 @@ public:
     void SetShouldUsePelvisPos(bool use) { m_bShouldUsePelvisPos = use; }
     const Vec3& GetBonePos() const { return m_vBonePos; }
     ResourceSound* GetHitSoundResource() const;
-    // The keys of a body thrown by a blast.
-    void AddFlightKey(const Matrix44& key) { m_FlightPath.push_back(key); }
+    // One key of a body thrown by a blast: where it is after the time step, and whether it is
+    // the last (the landing).
+    struct FlightKey {
+        Matrix44 matrix;
+        float time = 0.0f;
+        int32_t index = 0;
+        bool last = false;
+    };
+    void AddFlightKey(const Matrix44& key) { m_FlightPath.push_back({key, 0.0f, int32_t(m_FlightPath.size()), false}); }
+    void AddFlightKey(const FlightKey& key) { m_FlightPath.push_back(key); }
     size_t GetFlightKeyCount() const { return m_FlightPath.size(); }
+    const std::deque<FlightKey>& GetFlightPath() const { return m_FlightPath; }
 
     // ---- Squad membership (the squad writes these)
     void SetSquadMemberId(int32_t id) { m_nSquadMemberID = id; }
@@ -337,6 +350,100 @@ public:
     // Hidden and off the process lists, and so in its properties (a boarded dropship).
     void Stow();
 
+    // ---- Think (AIHumanThink.cpp): the frame, turning, spotting and fighting.
+    // The body follows its key schedule every frame; at the end of each animation segment the
+    // soldier thinks through the state tree. Nothing while a mounted gun is manned.
+    void Process() override;
+    // With a positive lead time where the soldier will be then, else where it is: three quarters
+    // up its box.
+    Vec3 GetTargetPoint(float leadTime) override;
+    // Only bugs, by kind.
+    float GetTargetPriority(AIEntity* entity) override;
+    // The rag-doll of a dead soldier hit the world hard: blood and the hit sound above 25.
+    void OnImpact(const Vec3& position, const Vec3& direction, float strength, int part);
+    void OnRagDollImpact(const Vec3& position, const Vec3& direction, float strength, int part) override {
+        OnImpact(position, direction, strength, part);
+    }
+    // Picks a target and sets the alert state; whether the soldier has a target afterwards.
+    bool Spot(double now);
+    // One attack step: a grenade, or fire (or hold) with the aiming animations blended.
+    void FightTarget(double now);
+    void ResetAim() { m_vLastAim = {0, 0, 1}; }
+    const Vec3& GetLastAim() const { return m_vLastAim; }
+    void SetLastAim(const Vec3& aim) { m_vLastAim = aim; }
+    // The turn decision: an object, else a heading in [-pi, pi], else the target (or the
+    // break-ignore target), the squad slot's heading, the hot spot's angle, else an attract turn
+    // by chance unless attacking. Whether a turn animation was started.
+    bool TryTurnTo(Abstract* object, float angle, float tolerance, int leftSlot, int rightSlot);
+    bool TurnTowardsPoint(const Vec3& point, float tolerance, int leftSlot, int rightSlot);
+    bool TurnToHeading(float heading, float tolerance, int leftSlot, int rightSlot);
+    // A scripted turn: what to face (watched), the heading when there is no object, and the
+    // actions run once it faces it; the mode becomes AIHSM_TURN unless flying.
+    void TurnToFace(Abstract* object, float angle, const std::vector<AIAction*>& actions);
+    void SetTurnToFaceActions(const std::vector<AIAction*>& actions);
+    Abstract* GetTurnToFaceObject() const { return m_pTurnToFaceObject.Get(); }
+    float GetTurnToFaceAngle() const { return m_fTurnToFaceAngle; }
+    size_t GetTurnToFaceActionCount() const { return m_pTurnToFaceActionList.size(); }
+    // ---- Grenades and the psi-ops beam (AIHumanGrenade.cpp)
+    bool TryThrowGrenade(double now);
+    void FirePsiOpsBeam();
+    void ShowPsiOpsBeam(const Vec3& start, const Vec3& end);
+    // ---- Damage and death (AIHumanDamage.cpp)
+    // Hurt by type (the player's and other soldiers' shots take nothing), blinded by light; a
+    // death by a blast or a punch throws the body, by heat burns it, otherwise it falls fitted
+    // to the ground; the dead drop their weapon and grenades.
+    void ApplyDamage(DamageInfo& info) override;
+    void Kill(bool setOnFire, bool gib, float gibForce) override;
+    // The death slot by the direction in the soldier's frame; the body posed at its end, laid on
+    // the ground and pushed off what it would lie in.
+    void PlayDeathAnimation(const Vec3& direction, int leftSlot, int rightSlot, int frontSlot, int backSlot);
+    // The flight of a body thrown away from the origin: at most 11 tries, each tilted upwards,
+    // for a landing on level ground.
+    void LaunchBody(const Vec3& origin, const Vec3& direction, float strength);
+    // The dead-body model under rag-doll control; with finish the death is completed.
+    void Gib(float force, bool finish);
+    // One or more hand-grenade pickups thrown from the body (never more than ten).
+    void DropAmmoBundles();
+    // The last of a death: out of its group, no target, no avoidance, dead and not processed,
+    // its detail level held.
+    void BecomeCorpse();
+    // The think's members the states and tests read.
+    double GetRethinkTime() const { return m_dRethinkTime; }
+    void SetRethinkTime(double time) { m_dRethinkTime = time; }
+    bool GetBypassSequencerAdvance() const { return m_bBypassSeuquencerAdvance; }
+    void SetForceToSpot(bool force) { m_bForceToSpot = force; }
+    double GetLastSpottingTime() const { return m_dLastSpottingTime; }
+    double GetLastFireTime() const { return m_dLastFireTime; }
+    void SetLastFireTime(double time) { m_dLastFireTime = time; }
+    double GetLastGrenadeTime() const { return m_dLastGrenadeTime; }
+    void SetLastGrenadeTime(double time) { m_dLastGrenadeTime = time; }
+    double GetNextAttractTime() const { return m_dNextAttractTime; }
+    float GetBlindTime() const { return m_fBlindTime; }
+    void SetBlindTime(float time) { m_fBlindTime = time; }
+    float GetKneelTimer() const { return m_fKneelTimer; }
+    AIEntity* GetBreakIgnoreTarget() const { return m_pBreakIgnoreTarget.Get(); }
+    void SetBreakIgnoreTarget(AIEntity* target) { m_pBreakIgnoreTarget.Set(target); }
+    bool GetBreakIgnore() const { return m_bBreakIgnore; }
+    void SetBreakIgnore(bool can) { m_bBreakIgnore = can; }
+    void SetGunStateValue(bool on) { m_bGunState = on; }
+    void SetPersonalGrenadeChance(float percent) { m_fPersonalGrenadeChance = percent; }
+    void SetPersonalAttractTurnChance(float percent) { m_fPersonalAttractTurnChance = percent; }
+    int32_t GetPreviousSpeed() const { return m_nPreviousSpeed; }
+    bool WasSentry() const { return m_bWasSentry; }
+    void SetWasSentry(bool was) { m_bWasSentry = was; }
+    int32_t GetSaluteStage() const { return m_nSaluteStage; }
+    int32_t GetDropshipStage() const { return m_nDropShipStage; }
+    void SetDropshipStage(int32_t stage) { m_nDropShipStage = stage; }
+    void SetAccuratePoints(bool accurate, float headingDegrees) {
+        m_bAccuratePoints = accurate;
+        m_fAccuratePointHeading = headingDegrees;
+    }
+    bool GetAccuratePoints() const { return m_bAccuratePoints; }
+    void SetGibNotLaunch(bool gib, float force) {
+        m_bGibNotLaunch = gib;
+        m_fGibForce = force;
+    }
+
     // Per-frame counters the session's statistics print ("AIHumans: animated/processed").
     static uint16_t s_nHumansProcessed;
     static uint16_t s_nHumansAnimated;
@@ -348,6 +455,30 @@ protected:
 
 private:
     friend struct AIHumanQuickSave;
+    friend class AIHumanStateRoot;
+    friend class AIHumanStateIdle;
+    friend class AIHumanStateAlert;
+    friend class AIHumanStateAttack;
+    friend class AIHumanStateDying;
+    friend class AIHumanStateMoving;
+    friend class AIHumanStateSpecial;
+    friend class AIHumanStateSpecialGrenade;
+    friend class AIHumanStateSpecialAnim;
+    friend class AIHumanStateSpecialAnimLoop;
+    friend class AIHumanStateSpecialStaticGun;
+    friend class AIHumanStateSpecialDropship;
+    friend class AIHumanStateSpecialSentry;
+    friend class AIHumanStateSpecialTurn;
+    friend class AIHumanStateSpecialLookPlayer;
+    // The turn step: the slot's first variant played, keys 1 and 2 turned about the vertical
+    // axis by the angle (positive to the right) from key 1, upright, not moving.
+    void TurnStep(float angle, int slot);
+    // The class-wide dead-body model; none while it is not loaded.
+    static ResourceObjectModel* DeadBodyModel();
+    // The first variant's length of the slot; 0 without one.
+    double SlotLength(int slot) const;
+    // The clear moving flags of keys 1 and 2.
+    void StopKeys();
     template <class F>
     void VisitQuickSave(PQVariableSet* group, F visit);
     // The carried weapon in hand shown with the body, unless the gun is off.
@@ -433,7 +564,7 @@ private:
     eAIHumanStandardPose m_eLoopAnimStandardPose = STANDARD_POSE_NONE;
     int32_t m_nStuckTimer = 0;
     // Keys of a body thrown by a blast; the first is where the flight began.
-    std::deque<Matrix44> m_FlightPath;
+    std::deque<FlightKey> m_FlightPath;
     bool m_bStartedInPlay = false;
     bool m_bInitialised = false;
     SerialPointer<Abstract> m_pAttachMatrixObject;

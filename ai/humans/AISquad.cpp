@@ -83,11 +83,6 @@ const AISquad::FormationRow kFormationTable[AISquad::kFormations][AISquad::kMaxM
      {6, 0, 2, 0, 0, 1}},
 };
 
-template <class T>
-T* Member(PQVariableSet* set, const char* name) {
-    return set ? set->FindAs<T>(name) : nullptr;
-}
-
 using airules::Chance;
 using airules::Fraction;
 using airules::kPercent;
@@ -471,7 +466,7 @@ void AISquad::SetDummy(bool dummy) {
         if (dummy) member->SetActive(false);
     }
     if (Phase() == PHASE_BUILDING)
-        if (auto* v = Member<PQVariableBool>(Member<PQVariableSet>(FindVariableSet(), kTransients), kDummy))
+        if (auto* v = FindMember<PQVariableBool>(FindMember<PQVariableSet>(FindVariableSet(), kTransients), kDummy))
             v->SetValue(dummy);
     SetStorageClass(dummy ? STORAGE_STATIC_KEPT : STORAGE_INSTANCE);
 }
@@ -524,25 +519,25 @@ void AISquad::ReadVariables() {
     AIGroup::ReadVariables();
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
-    if (auto* position = Member<PQVariableSet>(set, kPosition))
+    if (auto* position = FindMember<PQVariableSet>(set, kPosition))
         for (int i = 0; i < 3; ++i)
-            if (auto* v = Member<PQVariableFloat>(position, kAxes[i])) (i == 0 ? m_Position.x : i == 1 ? m_Position.y : m_Position.z) = v->Get();
-    if (auto* v = Member<PQVariableFloat>(set, kAngle)) m_Angle = v->Get();
-    if (auto* v = Member<PQVariableEnum<eAISquadMode>>(set, kMode)) {
+            if (auto* v = FindMember<PQVariableFloat>(position, kAxes[i])) (i == 0 ? m_Position.x : i == 1 ? m_Position.y : m_Position.z) = v->Get();
+    if (auto* v = FindMember<PQVariableFloat>(set, kAngle)) m_Angle = v->Get();
+    if (auto* v = FindMember<PQVariableEnum<eAISquadMode>>(set, kMode)) {
         const int mode = v->GetIndex();
         if (mode >= AISQUADMODE_STILL && mode <= AISQUADMODE_DISEMBARK) m_Mode = eAISquadMode(mode);
     }
-    if (auto* v = Member<PQVariableEnum<eAISquadFormation>>(set, kFormation)) {
+    if (auto* v = FindMember<PQVariableEnum<eAISquadFormation>>(set, kFormation)) {
         const int formation = v->GetIndex();
         if (formation >= 0 && formation < kFormations)
             m_Formation = eAISquadFormation(formation);
         else
             ReportAIDiagnostic("AISquad " + GetName() + ": formation " + v->ToString() + " refused");
     }
-    if (auto* v = Member<PQVariableFloat>(set, kSpacing)) m_fSpacing = v->Get();
-    if (auto* v = Member<PQVariableAbstractRef>(set, kNextWaypoint)) SetWaypoint(v->GetTargetAs<AIWaypoint>());
-    if (auto* v = Member<PQVariableAbstractRef>(set, kPrevWaypoint)) SetPrevWaypoint(v->GetTargetAs<AIWaypoint>());
-    if (auto* v = Member<PQVariableAbstractRef>(set, kFollowEntity)) m_FollowEntity.Set(v->GetTargetAs<AIEntity>());
+    if (auto* v = FindMember<PQVariableFloat>(set, kSpacing)) m_fSpacing = v->Get();
+    if (auto* v = FindMember<PQVariableAbstractRef>(set, kNextWaypoint)) SetWaypoint(v->GetTargetAs<AIWaypoint>());
+    if (auto* v = FindMember<PQVariableAbstractRef>(set, kPrevWaypoint)) SetPrevWaypoint(v->GetTargetAs<AIWaypoint>());
+    if (auto* v = FindMember<PQVariableAbstractRef>(set, kFollowEntity)) m_FollowEntity.Set(v->GetTargetAs<AIEntity>());
 
     const bool placing = Phase() == PHASE_PACKAGE;
     if (ReadMemberList(set, size_t(kMaxMembers), [this, placing](AIEntity* entity) {
@@ -555,103 +550,103 @@ void AISquad::ReadVariables() {
             human->SetPosition(p);
         }))
         ReportAIDiagnostic("AISquad " + GetName() + ": more than six members, the first six kept");
-    if (auto* v = Member<PQVariableBool>(set, kActive)) SetActive(v->Get());
-    if (auto* v = Member<PQVariableInt>(set, kMembersToWaitFor)) m_MembersToWaitFor = v->Get();
-    if (auto* v = Member<PQVariableBool>(Member<PQVariableSet>(set, kTransients), kDummy)) SetDummy(v->Get());
+    if (auto* v = FindMember<PQVariableBool>(set, kActive)) SetActive(v->Get());
+    if (auto* v = FindMember<PQVariableInt>(set, kMembersToWaitFor)) m_MembersToWaitFor = v->Get();
+    if (auto* v = FindMember<PQVariableBool>(FindMember<PQVariableSet>(set, kTransients), kDummy)) SetDummy(v->Get());
     m_nMembers = int32_t(AIGroup::GetMembers().size());
     m_GroupDeathActions.Read(*set, kGroupDeathAction);
-    if (auto* v = Member<PQVariableFloat>(set, kSearchRadius)) m_fSearchHotspotRadius = v->Get();
-    if (auto* v = Member<PQVariableEnum<eAIHotspotType>>(set, kSearchType)) {
+    if (auto* v = FindMember<PQVariableFloat>(set, kSearchRadius)) m_fSearchHotspotRadius = v->Get();
+    if (auto* v = FindMember<PQVariableEnum<eAIHotspotType>>(set, kSearchType)) {
         const int type = v->GetIndex();
         if (type >= AIHST_NONE && type <= AIHST_KELTANATTACK) m_SearchHotspotType = eAIHotspotType(type);
     }
-    if (Phase() == PHASE_QUICKSAVE_READ) ReadQuickSave(Member<PQVariableSet>(set, kQuickSave));
+    if (Phase() == PHASE_QUICKSAVE_READ) ReadQuickSave(FindMember<PQVariableSet>(set, kQuickSave));
     UpdateContext();
 }
 
 void AISquad::ReadQuickSave(PQVariableSet* quick) {
     if (!quick) return;
-    if (auto* v = Member<PQVariableEnum<eAISquadMode>>(quick, kQsPrevMode)) {
+    if (auto* v = FindMember<PQVariableEnum<eAISquadMode>>(quick, kQsPrevMode)) {
         const int mode = v->GetIndex();
         if (mode >= AISQUADMODE_STILL && mode <= AISQUADMODE_DISEMBARK) m_ePrevMode = eAISquadMode(mode);
     }
-    if (auto* v = Member<PQVariableFloat>(quick, kQsSpeed)) m_fSpeed = v->Get();
+    if (auto* v = FindMember<PQVariableFloat>(quick, kQsSpeed)) m_fSpeed = v->Get();
     ReleaseHotSpots();
-    if (auto* list = Member<PQVariableListAbstractRef>(quick, kQsHotSpotList))
+    if (auto* list = FindMember<PQVariableListAbstractRef>(quick, kQsHotSpotList))
         for (const PQVariableAbstractRef& element : list->GetElements())
             if (auto* spot = element.GetTargetAs<AIHotspot>()) m_HotSpotList.emplace_back(spot);
-    if (auto* list = Member<PQVariableListAbstractRef>(quick, kQsMemberHotSpots)) {
+    if (auto* list = FindMember<PQVariableListAbstractRef>(quick, kQsMemberHotSpots)) {
         const auto& elements = list->GetElements();
         if (elements.size() > size_t(kMaxMembers))
             ReportAIDiagnostic("AISquad " + GetName() + ": more than six member hot spots, the first six kept");
         for (size_t i = 0; i < std::min(elements.size(), size_t(kMaxMembers)); ++i)
             m_MemberHotSpots[i].Set(elements[i].GetTargetAs<AIHotspot>());
     }
-    if (auto* v = Member<PQVariableDouble>(quick, kQsTime0)) m_dTime0 = v->Get();
-    if (auto* v = Member<PQVariableDouble>(quick, kQsTime1)) m_dTime1 = v->Get();
-    if (auto* v = Member<PQVariableInt>(quick, kQsNextToDisembark)) {
+    if (auto* v = FindMember<PQVariableDouble>(quick, kQsTime0)) m_dTime0 = v->Get();
+    if (auto* v = FindMember<PQVariableDouble>(quick, kQsTime1)) m_dTime1 = v->Get();
+    if (auto* v = FindMember<PQVariableInt>(quick, kQsNextToDisembark)) {
         // -1 (none left yet) up to the member count; anything else starts the exit afresh.
         const int32_t next = v->Get();
         m_nNextToDisembark = next >= -1 && next <= kMaxMembers ? next : -1;
     }
-    if (auto* list = Member<PQVariableListAbstractRef>(quick, kQsHistory)) {
+    if (auto* list = FindMember<PQVariableListAbstractRef>(quick, kQsHistory)) {
         m_History.clear();
         for (const PQVariableAbstractRef& element : list->GetElements())
             if (auto* waypoint = element.GetTargetAs<AIWaypoint>()) m_History.emplace_back(waypoint);
     }
-    if (auto* v = Member<PQVariableDouble>(quick, kQsLastCheck)) m_dLastCheckMemberDistanceTime = v->Get();
-    if (auto* v = Member<PQVariableBool>(quick, kQsNeedToCatchup)) m_bNeedToCatchup = v->Get();
-    if (auto* v = Member<PQVariableBool>(quick, kQsAtTempHotspots)) m_bMembersAtTempHotspots = v->Get();
+    if (auto* v = FindMember<PQVariableDouble>(quick, kQsLastCheck)) m_dLastCheckMemberDistanceTime = v->Get();
+    if (auto* v = FindMember<PQVariableBool>(quick, kQsNeedToCatchup)) m_bNeedToCatchup = v->Get();
+    if (auto* v = FindMember<PQVariableBool>(quick, kQsAtTempHotspots)) m_bMembersAtTempHotspots = v->Get();
 }
 
 void AISquad::WriteVariables() {
     AIGroup::WriteVariables();
     PQVariableSet* set = GetVariableSet();
-    if (auto* position = Member<PQVariableSet>(set, kPosition)) {
+    if (auto* position = FindMember<PQVariableSet>(set, kPosition)) {
         const float axes[3] = {m_Position.x, m_Position.y, m_Position.z};
         for (int i = 0; i < 3; ++i)
-            if (auto* v = Member<PQVariableFloat>(position, kAxes[i])) v->SetValue(axes[i]);
+            if (auto* v = FindMember<PQVariableFloat>(position, kAxes[i])) v->SetValue(axes[i]);
     }
-    if (auto* v = Member<PQVariableFloat>(set, kAngle)) v->SetValue(m_Angle);
-    if (auto* v = Member<PQVariableEnum<eAISquadMode>>(set, kMode)) v->Set(m_Mode);
-    if (auto* v = Member<PQVariableEnum<eAISquadFormation>>(set, kFormation)) v->Set(m_Formation);
-    if (auto* v = Member<PQVariableFloat>(set, kSpacing)) v->SetValue(m_fSpacing);
-    SetReference(Member<PQVariableAbstractRef>(set, kNextWaypoint), GetWaypoint());
-    SetReference(Member<PQVariableAbstractRef>(set, kPrevWaypoint), GetPrevWaypoint());
-    SetReference(Member<PQVariableAbstractRef>(set, kFollowEntity), GetFollowEntity());
-    if (auto* v = Member<PQVariableBool>(set, kActive)) v->SetValue(IsActive());
-    if (auto* v = Member<PQVariableInt>(set, kMembersToWaitFor)) v->SetValue(m_MembersToWaitFor);
-    if (auto* v = Member<PQVariableBool>(Member<PQVariableSet>(set, kTransients), kDummy)) v->SetValue(m_Dummy);
+    if (auto* v = FindMember<PQVariableFloat>(set, kAngle)) v->SetValue(m_Angle);
+    if (auto* v = FindMember<PQVariableEnum<eAISquadMode>>(set, kMode)) v->Set(m_Mode);
+    if (auto* v = FindMember<PQVariableEnum<eAISquadFormation>>(set, kFormation)) v->Set(m_Formation);
+    if (auto* v = FindMember<PQVariableFloat>(set, kSpacing)) v->SetValue(m_fSpacing);
+    SetReference(FindMember<PQVariableAbstractRef>(set, kNextWaypoint), GetWaypoint());
+    SetReference(FindMember<PQVariableAbstractRef>(set, kPrevWaypoint), GetPrevWaypoint());
+    SetReference(FindMember<PQVariableAbstractRef>(set, kFollowEntity), GetFollowEntity());
+    if (auto* v = FindMember<PQVariableBool>(set, kActive)) v->SetValue(IsActive());
+    if (auto* v = FindMember<PQVariableInt>(set, kMembersToWaitFor)) v->SetValue(m_MembersToWaitFor);
+    if (auto* v = FindMember<PQVariableBool>(FindMember<PQVariableSet>(set, kTransients), kDummy)) v->SetValue(m_Dummy);
     WriteMemberList(set);
-    if (auto* v = Member<PQVariableEnum<eAIHotspotType>>(set, kSearchType)) v->Set(m_SearchHotspotType);
-    if (auto* v = Member<PQVariableFloat>(set, kSearchRadius)) v->SetValue(m_fSearchHotspotRadius);
-    if (Phase() == PHASE_QUICKSAVE_WRITE) WriteQuickSave(Member<PQVariableSet>(set, kQuickSave));
+    if (auto* v = FindMember<PQVariableEnum<eAIHotspotType>>(set, kSearchType)) v->Set(m_SearchHotspotType);
+    if (auto* v = FindMember<PQVariableFloat>(set, kSearchRadius)) v->SetValue(m_fSearchHotspotRadius);
+    if (Phase() == PHASE_QUICKSAVE_WRITE) WriteQuickSave(FindMember<PQVariableSet>(set, kQuickSave));
 }
 
 void AISquad::WriteQuickSave(PQVariableSet* quick) {
     if (!quick) return;
     quick->SetLocked(0);
-    if (auto* v = Member<PQVariableEnum<eAISquadMode>>(quick, kQsPrevMode)) v->Set(m_ePrevMode);
-    if (auto* v = Member<PQVariableFloat>(quick, kQsSpeed)) v->SetValue(m_fSpeed);
-    if (auto* list = Member<PQVariableListAbstractRef>(quick, kQsHotSpotList)) {
+    if (auto* v = FindMember<PQVariableEnum<eAISquadMode>>(quick, kQsPrevMode)) v->Set(m_ePrevMode);
+    if (auto* v = FindMember<PQVariableFloat>(quick, kQsSpeed)) v->SetValue(m_fSpeed);
+    if (auto* list = FindMember<PQVariableListAbstractRef>(quick, kQsHotSpotList)) {
         list->Clear();
         for (const auto& spot : m_HotSpotList)
             if (AIHotspot* live = spot.Get()) AppendReference(list, live);
     }
-    if (auto* list = Member<PQVariableListAbstractRef>(quick, kQsMemberHotSpots)) {
+    if (auto* list = FindMember<PQVariableListAbstractRef>(quick, kQsMemberHotSpots)) {
         list->Clear();
         for (const auto& spot : m_MemberHotSpots) AppendReference(list, spot.Get());
     }
-    if (auto* v = Member<PQVariableDouble>(quick, kQsTime0)) v->SetValue(m_dTime0);
-    if (auto* v = Member<PQVariableDouble>(quick, kQsTime1)) v->SetValue(m_dTime1);
-    if (auto* v = Member<PQVariableInt>(quick, kQsNextToDisembark)) v->SetValue(m_nNextToDisembark);
-    if (auto* list = Member<PQVariableListAbstractRef>(quick, kQsHistory)) {
+    if (auto* v = FindMember<PQVariableDouble>(quick, kQsTime0)) v->SetValue(m_dTime0);
+    if (auto* v = FindMember<PQVariableDouble>(quick, kQsTime1)) v->SetValue(m_dTime1);
+    if (auto* v = FindMember<PQVariableInt>(quick, kQsNextToDisembark)) v->SetValue(m_nNextToDisembark);
+    if (auto* list = FindMember<PQVariableListAbstractRef>(quick, kQsHistory)) {
         list->Clear();
         for (const auto& waypoint : m_History)
             if (AIWaypoint* live = waypoint.Get()) AppendReference(list, live);
     }
-    if (auto* v = Member<PQVariableDouble>(quick, kQsLastCheck)) v->SetValue(m_dLastCheckMemberDistanceTime);
-    if (auto* v = Member<PQVariableBool>(quick, kQsNeedToCatchup)) v->SetValue(m_bNeedToCatchup);
-    if (auto* v = Member<PQVariableBool>(quick, kQsAtTempHotspots)) v->SetValue(m_bMembersAtTempHotspots);
+    if (auto* v = FindMember<PQVariableDouble>(quick, kQsLastCheck)) v->SetValue(m_dLastCheckMemberDistanceTime);
+    if (auto* v = FindMember<PQVariableBool>(quick, kQsNeedToCatchup)) v->SetValue(m_bNeedToCatchup);
+    if (auto* v = FindMember<PQVariableBool>(quick, kQsAtTempHotspots)) v->SetValue(m_bMembersAtTempHotspots);
     quick->SetLocked(kLocked);
 }

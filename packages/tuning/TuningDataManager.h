@@ -31,6 +31,8 @@ public:
     // Base value x the current difficulty's multiplier (none at normal) x the level's.
     // An index outside 0 to 1413 gives 0.
     float GetValue(int index) const;
+    // The same of the manager Instance gives, for the rules that read tuning as they run.
+    static float Value(int index) { return Instance()->GetValue(index); }
 
     // Throws the text "DUPLICATE 'TuningDataUnit' REGISTERED\n" (a std::string, as every broken
     // rule of the data model) when the cell is taken, storing nothing. A set or index out of range

@@ -102,11 +102,6 @@ void SetGlow(RenShaderGlow* glow, float brightness, float offset) {
     glow->m_ScrollU = offset;
 }
 
-template <class T>
-T* Member(PQVariableSet* set, const char* name) {
-    return set ? set->FindAs<T>(name) : nullptr;
-}
-
 }  // namespace
 
 const char* AIHandGrenadeFirstPerson::GetModeSetName(int mode) {
@@ -365,45 +360,45 @@ void AIHandGrenadeFirstPerson::DeclareVariables() {
 void AIHandGrenadeFirstPerson::ReadVariables() {
     WorldObjectModel::ReadVariables();
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) return;
-    PQVariableSet* group = Member<PQVariableSet>(FindVariableSet(), kQuickSaveGroup);
+    PQVariableSet* group = FindMember<PQVariableSet>(FindVariableSet(), kQuickSaveGroup);
     if (!group) return;
-    if (auto* v = Member<PQVariableAbstractRef>(group, kOwner)) {
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kOwner)) {
         // The owner comes back as the holder it is.
         auto* holder = dynamic_cast<AIWeaponHolder*>(v->GetTargetAs<AIEntity>());
         SetOwner(holder);
     }
-    if (auto* v = Member<PQVariableInt>(group, kMode)) {
+    if (auto* v = FindMember<PQVariableInt>(group, kMode)) {
         // A mode outside the table reads as none.
         const int32_t mode = v->Get();
         m_Mode = mode >= MODE_NONE && mode < MODE_COUNT ? mode : MODE_NONE;
     }
-    if (auto* v = Member<PQVariableInt>(group, kAnim)) {
+    if (auto* v = FindMember<PQVariableInt>(group, kAnim)) {
         AnimationRegistry* registry = AnimationRegistry::Existing();
         m_pAnim = registry ? registry->Get(v->Get()) : nullptr;
     }
     auto readTime = [](PQVariableFloat* v, double& out) {
         if (v && std::isfinite(v->Get())) out = v->Get();
     };
-    readTime(Member<PQVariableFloat>(group, kModeStartTime), m_ModeStartTime);
-    readTime(Member<PQVariableFloat>(group, kModeEndTime), m_ModeEndTime);
-    readTime(Member<PQVariableFloat>(group, kCountDownTime), m_CountDownTime);
-    if (auto* v = Member<PQVariableBool>(group, kGrenade)) m_bGrenade = v->Get();
-    if (auto* v = Member<PQVariableBool>(group, kDeactivate)) m_bDeactivate = v->Get();
-    if (auto* v = Member<PQVariableFloat>(group, kMouthTime); v && std::isfinite(v->Get())) m_MouthTime = v->Get();
+    readTime(FindMember<PQVariableFloat>(group, kModeStartTime), m_ModeStartTime);
+    readTime(FindMember<PQVariableFloat>(group, kModeEndTime), m_ModeEndTime);
+    readTime(FindMember<PQVariableFloat>(group, kCountDownTime), m_CountDownTime);
+    if (auto* v = FindMember<PQVariableBool>(group, kGrenade)) m_bGrenade = v->Get();
+    if (auto* v = FindMember<PQVariableBool>(group, kDeactivate)) m_bDeactivate = v->Get();
+    if (auto* v = FindMember<PQVariableFloat>(group, kMouthTime); v && std::isfinite(v->Get())) m_MouthTime = v->Get();
 }
 
 void AIHandGrenadeFirstPerson::WriteVariables() {
     WorldObjectModel::WriteVariables();
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE || !m_QuickSave) return;
     m_QuickSave->SetLocked(0);
-    if (auto* v = Member<PQVariableAbstractRef>(m_QuickSave, kOwner)) v->SetKeepDeletedName(m_Owner.Get(), true);
-    if (auto* v = Member<PQVariableInt>(m_QuickSave, kMode)) v->SetValue(m_Mode);
-    if (auto* v = Member<PQVariableInt>(m_QuickSave, kAnim)) v->SetValue(m_pAnim ? m_pAnim->GetId() : -1);
-    if (auto* v = Member<PQVariableFloat>(m_QuickSave, kModeStartTime)) v->SetValue(float(m_ModeStartTime));
-    if (auto* v = Member<PQVariableFloat>(m_QuickSave, kModeEndTime)) v->SetValue(float(m_ModeEndTime));
-    if (auto* v = Member<PQVariableFloat>(m_QuickSave, kCountDownTime)) v->SetValue(float(m_CountDownTime));
-    if (auto* v = Member<PQVariableBool>(m_QuickSave, kGrenade)) v->SetValue(m_bGrenade);
-    if (auto* v = Member<PQVariableBool>(m_QuickSave, kDeactivate)) v->SetValue(m_bDeactivate);
-    if (auto* v = Member<PQVariableFloat>(m_QuickSave, kMouthTime)) v->SetValue(m_MouthTime);
+    if (auto* v = FindMember<PQVariableAbstractRef>(m_QuickSave, kOwner)) v->SetKeepDeletedName(m_Owner.Get(), true);
+    if (auto* v = FindMember<PQVariableInt>(m_QuickSave, kMode)) v->SetValue(m_Mode);
+    if (auto* v = FindMember<PQVariableInt>(m_QuickSave, kAnim)) v->SetValue(m_pAnim ? m_pAnim->GetId() : -1);
+    if (auto* v = FindMember<PQVariableFloat>(m_QuickSave, kModeStartTime)) v->SetValue(float(m_ModeStartTime));
+    if (auto* v = FindMember<PQVariableFloat>(m_QuickSave, kModeEndTime)) v->SetValue(float(m_ModeEndTime));
+    if (auto* v = FindMember<PQVariableFloat>(m_QuickSave, kCountDownTime)) v->SetValue(float(m_CountDownTime));
+    if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kGrenade)) v->SetValue(m_bGrenade);
+    if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kDeactivate)) v->SetValue(m_bDeactivate);
+    if (auto* v = FindMember<PQVariableFloat>(m_QuickSave, kMouthTime)) v->SetValue(m_MouthTime);
     m_QuickSave->SetLocked(kLockedAgainstValidation);
 }

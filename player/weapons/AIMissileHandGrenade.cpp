@@ -55,11 +55,6 @@ ClassData& Data() {
     return *data;
 }
 
-template <class T>
-T* Member(PQVariableSet* set, const char* name) {
-    return set ? set->FindAs<T>(name) : nullptr;
-}
-
 float Finite(float value, float fallback) {
     return std::isfinite(value) ? value : fallback;
 }
@@ -407,15 +402,15 @@ void AIMissileHandGrenade::DeclareVariables() {
 void AIMissileHandGrenade::ReadVariables() {
     WorldObjectModel::ReadVariables();
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) return;
-    PQVariableSet* group = Member<PQVariableSet>(FindVariableSet(), kQuickSaveGroup);
+    PQVariableSet* group = FindMember<PQVariableSet>(FindVariableSet(), kQuickSaveGroup);
     if (!group) return;
-    if (auto* v = Member<PQVariableBool>(group, kIsActive)) SetActive(v->Get());
-    if (auto* v = Member<PQVariableAbstractRef>(group, kOwner)) m_Owner.Reset(v->GetTargetAs<AIEntity>());
-    if (auto* v = Member<PQVariableFloat>(group, kTime)) m_Time = Finite(v->Get(), 0.0f);
-    if (auto* v = Member<PQVariableSetVector3>(group, kVel)) m_Vel = v->GetValue();
-    if (auto* v = Member<PQVariableBool>(group, kRolling)) m_Rolling = v->Get();
-    if (auto* v = Member<PQVariableSetVector3>(group, kNormal)) m_Normal = v->GetValue();
-    if (auto* v = Member<PQVariableBool>(group, kExploded)) m_Exploded = v->Get();
+    if (auto* v = FindMember<PQVariableBool>(group, kIsActive)) SetActive(v->Get());
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kOwner)) m_Owner.Reset(v->GetTargetAs<AIEntity>());
+    if (auto* v = FindMember<PQVariableFloat>(group, kTime)) m_Time = Finite(v->Get(), 0.0f);
+    if (auto* v = FindMember<PQVariableSetVector3>(group, kVel)) m_Vel = v->GetValue();
+    if (auto* v = FindMember<PQVariableBool>(group, kRolling)) m_Rolling = v->Get();
+    if (auto* v = FindMember<PQVariableSetVector3>(group, kNormal)) m_Normal = v->GetValue();
+    if (auto* v = FindMember<PQVariableBool>(group, kExploded)) m_Exploded = v->Get();
     if (!(std::isfinite(m_Vel.x) && std::isfinite(m_Vel.y) && std::isfinite(m_Vel.z))) m_Vel = {0, 0, 0};
 }
 
@@ -423,12 +418,12 @@ void AIMissileHandGrenade::WriteVariables() {
     WorldObjectModel::WriteVariables();
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE || !m_QuickSave) return;
     m_QuickSave->SetLocked(0);
-    if (auto* v = Member<PQVariableBool>(m_QuickSave, kIsActive)) v->SetValue(IsActive());
-    if (auto* v = Member<PQVariableAbstractRef>(m_QuickSave, kOwner)) v->SetKeepDeletedName(m_Owner.Get(), true);
-    if (auto* v = Member<PQVariableFloat>(m_QuickSave, kTime)) v->SetValue(m_Time);
-    if (auto* v = Member<PQVariableSetVector3>(m_QuickSave, kVel)) v->SetValue(m_Vel);
-    if (auto* v = Member<PQVariableBool>(m_QuickSave, kRolling)) v->SetValue(m_Rolling);
-    if (auto* v = Member<PQVariableSetVector3>(m_QuickSave, kNormal)) v->SetValue(m_Normal);
-    if (auto* v = Member<PQVariableBool>(m_QuickSave, kExploded)) v->SetValue(m_Exploded);
+    if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kIsActive)) v->SetValue(IsActive());
+    if (auto* v = FindMember<PQVariableAbstractRef>(m_QuickSave, kOwner)) v->SetKeepDeletedName(m_Owner.Get(), true);
+    if (auto* v = FindMember<PQVariableFloat>(m_QuickSave, kTime)) v->SetValue(m_Time);
+    if (auto* v = FindMember<PQVariableSetVector3>(m_QuickSave, kVel)) v->SetValue(m_Vel);
+    if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kRolling)) v->SetValue(m_Rolling);
+    if (auto* v = FindMember<PQVariableSetVector3>(m_QuickSave, kNormal)) v->SetValue(m_Normal);
+    if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kExploded)) v->SetValue(m_Exploded);
     m_QuickSave->SetLocked(kLockedAgainstValidation);
 }

@@ -47,11 +47,6 @@ ClassData& Data() {
     return *data;
 }
 
-template <class T>
-T* Member(PQVariableSet* set, const char* name) {
-    return set ? set->FindAs<T>(name) : nullptr;
-}
-
 float Finite(float value) {
     return std::isfinite(value) ? value : 0.0f;
 }
@@ -263,14 +258,14 @@ void AIMissileMoritiaMk2Grenade::DeclareVariables() {
 void AIMissileMoritiaMk2Grenade::ReadVariables() {
     WorldObjectModel::ReadVariables();
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) return;
-    PQVariableSet* group = Member<PQVariableSet>(FindVariableSet(), kQuickSaveGroup);
+    PQVariableSet* group = FindMember<PQVariableSet>(FindVariableSet(), kQuickSaveGroup);
     if (!group) return;
-    if (auto* v = Member<PQVariableBool>(group, kIsActive)) SetActive(v->Get());
-    if (auto* v = Member<PQVariableAbstractRef>(group, kOwner)) m_Owner.Reset(v->GetTargetAs<AIEntity>());
-    if (auto* v = Member<PQVariableFloat>(group, kTime)) m_Time = Finite(v->Get());
-    if (auto* v = Member<PQVariableSetVector3>(group, kVel)) m_Vel = v->GetValue();
+    if (auto* v = FindMember<PQVariableBool>(group, kIsActive)) SetActive(v->Get());
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kOwner)) m_Owner.Reset(v->GetTargetAs<AIEntity>());
+    if (auto* v = FindMember<PQVariableFloat>(group, kTime)) m_Time = Finite(v->Get());
+    if (auto* v = FindMember<PQVariableSetVector3>(group, kVel)) m_Vel = v->GetValue();
     if (!(std::isfinite(m_Vel.x) && std::isfinite(m_Vel.y) && std::isfinite(m_Vel.z))) m_Vel = {0, 0, 0};
-    if (auto* v = Member<PQVariableAbstractRef>(group, kSmokeTrail)) {
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kSmokeTrail)) {
         m_SmokeTrail.Reset(v->GetTargetAs<ParticleSystemSmokeTrail>());
         if (ParticleSystemSmokeTrail* trail = m_SmokeTrail.Get()) trail->SetAttachment(&GetMatrix(), {0, 0, 0});
     }
@@ -280,10 +275,10 @@ void AIMissileMoritiaMk2Grenade::WriteVariables() {
     WorldObjectModel::WriteVariables();
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE || !m_QuickSave) return;
     m_QuickSave->SetLocked(0);
-    if (auto* v = Member<PQVariableBool>(m_QuickSave, kIsActive)) v->SetValue(IsActive());
-    if (auto* v = Member<PQVariableAbstractRef>(m_QuickSave, kOwner)) v->SetKeepDeletedName(m_Owner.Get(), true);
-    if (auto* v = Member<PQVariableFloat>(m_QuickSave, kTime)) v->SetValue(m_Time);
-    if (auto* v = Member<PQVariableSetVector3>(m_QuickSave, kVel)) v->SetValue(m_Vel);
-    if (auto* v = Member<PQVariableAbstractRef>(m_QuickSave, kSmokeTrail)) v->SetKeepDeletedName(m_SmokeTrail.Get(), true);
+    if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kIsActive)) v->SetValue(IsActive());
+    if (auto* v = FindMember<PQVariableAbstractRef>(m_QuickSave, kOwner)) v->SetKeepDeletedName(m_Owner.Get(), true);
+    if (auto* v = FindMember<PQVariableFloat>(m_QuickSave, kTime)) v->SetValue(m_Time);
+    if (auto* v = FindMember<PQVariableSetVector3>(m_QuickSave, kVel)) v->SetValue(m_Vel);
+    if (auto* v = FindMember<PQVariableAbstractRef>(m_QuickSave, kSmokeTrail)) v->SetKeepDeletedName(m_SmokeTrail.Get(), true);
     m_QuickSave->SetLocked(kLockedAgainstValidation);
 }

@@ -6,6 +6,7 @@
 #include "Multiplayer/MultiplayerGame.h"
 #include "Multiplayer/MultiplayerNetObject.h"
 #include "ai/AIEntity.h"
+#include "ai/AIEntityGeometry.h"
 #include "ai/EventDeleteAbstract.h"
 #include "audio/AudioPlayable.h"
 #include "audio/AudioPlayableManager.h"
@@ -74,11 +75,6 @@ const HookDeclaration kAutoReloadHook("player/weapons/AIWeapon.h:SetAutoReloadSe
 
 uint32_t s_ClicksBeforeReload = 2;
 
-template <class T>
-T* Member(PQVariableSet* set, const char* name) {
-    return set ? set->FindAs<T>(name) : nullptr;
-}
-
 // Steeper than 30 degrees above or below the horizontal.
 bool IsSteep(const Vec3& v) {
     return v.y * v.y > 0.25f * (v.x * v.x + v.y * v.y + v.z * v.z);
@@ -88,7 +84,7 @@ Vec3 Add(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z
 Vec3 Sub(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vec3 Scale(const Vec3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
 float Length(const Vec3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-Vec3 Row(const Matrix44& m, int r) { return {m.m[r][0], m.m[r][1], m.m[r][2]}; }
+using aigeometry::Row;
 
 // a = 0.5 - u, u uniform in [0, 1): in (-0.5, 0.5].
 float CentredDraw() {
@@ -200,6 +196,12 @@ void AIWeapon::GetDirectionToTarget(Vec3& out, const Matrix44& frame, AIEntity* 
     if (length >= 0.001f) out = Scale(p, 1.0f / length);
 }
 
+bool AIWeapon::IsReadyToFire(int fireMode) const {
+    const bool inHand = m_Mode == AIWEAPMODE_INHAND || m_Mode == AIWEAPMODE_INHAND2 || m_Mode == AIWEAPMODE_FIRE1 ||
+                        m_Mode == AIWEAPMODE_FIRE2;
+    return inHand && GetAmmo(fireMode) > 0;
+}
+
 bool AIWeapon::HasLineOfFire(int fireMode) {
     WorldObject* target = GetTarget();
     if (!target) return false;
@@ -289,23 +291,23 @@ void AIWeapon::ReadVariables() {
     ModelDetailDynamic::ReadVariables();
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) return;
     PQVariableSet* set = FindVariableSet();
-    PQVariableSet* group = set ? Member<PQVariableSet>(set, kQuickSaveGroup) : nullptr;
+    PQVariableSet* group = set ? FindMember<PQVariableSet>(set, kQuickSaveGroup) : nullptr;
     if (!group) return;
     // A mode outside the table reads as lying in the world.
     auto readMode = [](PQVariableEnum<eAIWeapMode>* v) {
         const int index = v ? v->GetIndex() : 0;
         return index >= 0 && index <= AIWEAPMODE_OBSTRUCTED_TAKEOFFBACK ? eAIWeapMode(index) : AIWEAPMODE_NOOWNER;
     };
-    m_Mode = readMode(Member<PQVariableEnum<eAIWeapMode>>(group, kMode));
-    m_DesMode = readMode(Member<PQVariableEnum<eAIWeapMode>>(group, kDesMode));
-    if (auto* v = Member<PQVariableAbstractRef>(group, kTarget)) SetTarget(dynamic_cast<WorldObject*>(v->GetTarget()));
-    if (auto* v = Member<PQVariableTemplate<int32_t>>(group, kAnim)) {
+    m_Mode = readMode(FindMember<PQVariableEnum<eAIWeapMode>>(group, kMode));
+    m_DesMode = readMode(FindMember<PQVariableEnum<eAIWeapMode>>(group, kDesMode));
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kTarget)) SetTarget(dynamic_cast<WorldObject*>(v->GetTarget()));
+    if (auto* v = FindMember<PQVariableTemplate<int32_t>>(group, kAnim)) {
         // An index the registry lacks reads as none.
         AnimationRegistry* registry = AnimationRegistry::Existing();
         m_pAnim = registry ? registry->Get(v->Get()) : nullptr;
     }
-    if (auto* v = Member<PQVariableTemplate<float>>(group, kModeStartTime)) m_ModeStartTime = v->Get();
-    if (auto* v = Member<PQVariableTemplate<float>>(group, kModeEndTime)) m_ModeEndTime = v->Get();
+    if (auto* v = FindMember<PQVariableTemplate<float>>(group, kModeStartTime)) m_ModeStartTime = v->Get();
+    if (auto* v = FindMember<PQVariableTemplate<float>>(group, kModeEndTime)) m_ModeEndTime = v->Get();
 }
 
 void AIWeapon::WriteVariables() {
@@ -313,12 +315,12 @@ void AIWeapon::WriteVariables() {
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE || !m_QuickSave) return;
     PQVariableSet* group = m_QuickSave;
     group->SetLocked(0);
-    if (auto* v = Member<PQVariableEnum<eAIWeapMode>>(group, kMode)) v->Set(m_Mode);
-    if (auto* v = Member<PQVariableEnum<eAIWeapMode>>(group, kDesMode)) v->Set(m_DesMode);
-    if (auto* v = Member<PQVariableAbstractRef>(group, kTarget)) v->Set(GetTarget());
-    if (auto* v = Member<PQVariableTemplate<int32_t>>(group, kAnim)) v->SetValue(m_pAnim ? m_pAnim->GetId() : -1);
-    if (auto* v = Member<PQVariableTemplate<float>>(group, kModeStartTime)) v->SetValue(float(m_ModeStartTime));
-    if (auto* v = Member<PQVariableTemplate<float>>(group, kModeEndTime)) v->SetValue(float(m_ModeEndTime));
+    if (auto* v = FindMember<PQVariableEnum<eAIWeapMode>>(group, kMode)) v->Set(m_Mode);
+    if (auto* v = FindMember<PQVariableEnum<eAIWeapMode>>(group, kDesMode)) v->Set(m_DesMode);
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kTarget)) v->Set(GetTarget());
+    if (auto* v = FindMember<PQVariableTemplate<int32_t>>(group, kAnim)) v->SetValue(m_pAnim ? m_pAnim->GetId() : -1);
+    if (auto* v = FindMember<PQVariableTemplate<float>>(group, kModeStartTime)) v->SetValue(float(m_ModeStartTime));
+    if (auto* v = FindMember<PQVariableTemplate<float>>(group, kModeEndTime)) v->SetValue(float(m_ModeEndTime));
     group->SetLocked(kLockedAgainstValidation);
 }
 
@@ -543,13 +545,13 @@ void AIWeapon::DeclareBurstQuickSave(const char* group) {
 
 void AIWeapon::ReadBurstQuickSave(PQVariableSet* set, const char* group) {
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) return;
-    if (auto* v = Member<PQVariableTemplate<int32_t>>(Member<PQVariableSet>(set, group), kBurstNum)) m_BurstNum = v->Get();
+    if (auto* v = FindMember<PQVariableTemplate<int32_t>>(FindMember<PQVariableSet>(set, group), kBurstNum)) m_BurstNum = v->Get();
 }
 
 void AIWeapon::WriteBurstQuickSave() {
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE || !m_BurstQuickSave) return;
     m_BurstQuickSave->SetLocked(0);
-    if (auto* v = Member<PQVariableTemplate<int32_t>>(m_BurstQuickSave, kBurstNum)) v->SetValue(m_BurstNum);
+    if (auto* v = FindMember<PQVariableTemplate<int32_t>>(m_BurstQuickSave, kBurstNum)) v->SetValue(m_BurstNum);
     m_BurstQuickSave->SetLocked(kLockedAgainstValidation);
 }
 

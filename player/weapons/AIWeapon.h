@@ -174,6 +174,10 @@ public:
     // point is at the frame's origin).
     virtual void GetDirectionToTarget(Vec3& out, const Matrix44& frame, AIEntity* target, float lookAhead) const;
     virtual float GetFireInterval(int /*fireMode*/) const { return 0.1f; }
+    // What a soldier's fight step asks: whether the mode can fire now (the weapon in hand or
+    // firing, with ammunition in the mode) and how long one shot of it takes.
+    virtual bool IsReadyToFire(int fireMode) const;
+    virtual double GetFireTime(int fireMode) const { return double(GetFireInterval(fireMode)); }
     // Whether a ray along the weapon (steep: at the target's box) first meets the target.
     virtual bool HasLineOfFire(int fireMode);
     virtual void SetRandomAmmo() {}

@@ -39,11 +39,6 @@ CarbineTuning& Tuning() {
     return tuning;
 }
 
-template <class T>
-T* Member(PQVariableSet* set, const char* name) {
-    return set ? set->FindAs<T>(name) : nullptr;
-}
-
 }  // namespace
 
 // ---- Tuning -----------------------------------------------------------------------------------
@@ -184,7 +179,7 @@ void AIWeaponMoritiaMk2Carbine::ReadVariables() {
     AIWeapon::ReadVariables();
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
-    if (auto* ammo = Member<PQVariableTemplate<int32_t>>(set, kAmmoBullet))
+    if (auto* ammo = FindMember<PQVariableTemplate<int32_t>>(set, kAmmoBullet))
         m_Ammo = std::clamp(ammo->Get(), 0, Tuning().maxNumber);
     ReadBurstQuickSave(set, kQuickSaveGroup);
 }
@@ -192,7 +187,7 @@ void AIWeaponMoritiaMk2Carbine::ReadVariables() {
 void AIWeaponMoritiaMk2Carbine::WriteVariables() {
     AIWeapon::WriteVariables();
     PQVariableSet* set = GetVariableSet();
-    if (auto* ammo = Member<PQVariableTemplate<int32_t>>(set, kAmmoBullet)) ammo->SetValue(m_Ammo);
+    if (auto* ammo = FindMember<PQVariableTemplate<int32_t>>(set, kAmmoBullet)) ammo->SetValue(m_Ammo);
     WriteBurstQuickSave();
 }
 

@@ -46,11 +46,6 @@ LauncherTuning& Tuning() {
     return tuning;
 }
 
-template <class T>
-T* Member(PQVariableSet* set, const char* name) {
-    return set ? set->FindAs<T>(name) : nullptr;
-}
-
 int32_t DrawBetween(int32_t minimum, int32_t maximum) {
     const double u = double(RandomR250()) * (1.0 / 4294967296.0);
     return minimum + int32_t(std::floor(u * double(maximum - minimum + 1)));
@@ -205,9 +200,9 @@ void AIWeaponMoritiaMk2Grenade::ReadVariables() {
     AIWeapon::ReadVariables();
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
-    if (auto* v = Member<PQVariableTemplate<int32_t>>(set, kBulletAmmo))
+    if (auto* v = FindMember<PQVariableTemplate<int32_t>>(set, kBulletAmmo))
         m_Bullets = std::clamp(v->Get(), 0, Tuning().maxNumber);
-    if (auto* v = Member<PQVariableTemplate<int32_t>>(set, kGrenadeAmmo))
+    if (auto* v = FindMember<PQVariableTemplate<int32_t>>(set, kGrenadeAmmo))
         m_Grenades = std::clamp(v->Get(), 0, Tuning().numGrenades);
     ReadBurstQuickSave(set, kQuickSaveGroup);
 }
@@ -215,8 +210,8 @@ void AIWeaponMoritiaMk2Grenade::ReadVariables() {
 void AIWeaponMoritiaMk2Grenade::WriteVariables() {
     AIWeapon::WriteVariables();
     PQVariableSet* set = GetVariableSet();
-    if (auto* v = Member<PQVariableTemplate<int32_t>>(set, kBulletAmmo)) v->SetValue(m_Bullets);
-    if (auto* v = Member<PQVariableTemplate<int32_t>>(set, kGrenadeAmmo)) v->SetValue(m_Grenades);
+    if (auto* v = FindMember<PQVariableTemplate<int32_t>>(set, kBulletAmmo)) v->SetValue(m_Bullets);
+    if (auto* v = FindMember<PQVariableTemplate<int32_t>>(set, kGrenadeAmmo)) v->SetValue(m_Grenades);
     WriteBurstQuickSave();
 }
 

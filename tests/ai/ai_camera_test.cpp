@@ -7,6 +7,7 @@
 
 #include "ai/AICamera.h"
 #include "ai/AIDiagnostic.h"
+#include "ai/AIEntityGeometry.h"
 #include "ai/AITrigger.h"
 #include "ai/AIWaypoint.h"
 #include "core/PQVariableAbstractRef.h"
@@ -18,9 +19,7 @@ namespace {
 
 using namespace models_test;
 
-Vec3 Row(const Matrix44& m, int r) {
-    return {m.m[r][0], m.m[r][1], m.m[r][2]};
-}
+using aigeometry::Row;
 
 void ExpectNear(const Vec3& got, const Vec3& want, const char* what) {
     EXPECT_NEAR(got.x, want.x, 1e-4f) << what;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Multiplayer/MultiplayerNetObject.h"
+#include "ai/AIEntityGeometry.h"
 #include "ai/AIFlyerTwoStateMatrix.h"
 #include "ai/AIFourStateMatrix.h"
 #include "ai/AIThreeStateMatrix.h"
@@ -25,9 +26,7 @@ namespace {
 
 using namespace models_test;
 
-Vec3 Row(const Matrix44& m, int r) {
-    return {m.m[r][0], m.m[r][1], m.m[r][2]};
-}
+using aigeometry::Row;
 
 // An upright pose turned by the heading (degrees) at the position.
 Matrix44 Pose(float headingDegrees, const Vec3& at) {

@@ -1,9 +1,9 @@
 // The sample level's mechanisms in a level run through the application's own services: the
 // gate's lever, used the way the player's use pass does (every usable asked, the one that answers
-// used), is thrown once and plays its throw; the gate opens and stops blocking paths once open;
-// the shaft's door, loaded open with nobody near, shuts and closes the view into the shaft, and
-// opens it again for a townsman who walks up; the shaft's cage rides down and rests at the
-// bottom, its processing off; and a save taken then keeps them so.
+// used), is thrown once and plays its throw; thrown, it opens the gate, which stops blocking
+// paths once open; the shaft's door, loaded open with nobody near, shuts and closes the view into
+// the shaft, and opens it again for a townsman who walks up; the shaft's cage rides down, rests at
+// the bottom with its processing off and counts its trip; and a save taken then keeps them so.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -95,8 +95,7 @@ void FirstLook(Machinery& m) {
     m.Expect(m.used, "the lever answers the townsman facing it");
     m.Expect(lever->GetState() == SWITCHSTATE_SWITCHINGON, "the lever is being thrown");
     m.Expect(lever->GetNumTimesUseOn() == 0, "the lever's one throw is spent");
-    // What the lever's door action will do once scripts have it.
-    m.Expect(gate->Open(), "the gate starts to open");
+    // The lever opens the gate through its own "ON" list; nothing in the level sends the cage.
     m.Expect(cage->GoDown(), "the cage starts down");
 }
 
@@ -112,8 +111,8 @@ void SecondLook(Machinery& m) {
     m.Expect(lever->GetSounds().GetPlayable(AISwitch::SOUND_USE_ON) && heard, "the throw was heard");
     AITestEntity* townsman = m.Townsman();
     m.Expect(townsman && !lever->IsUsable(townsman), "a thrown lever is not used again");
-    m.Expect(gate->GetState() == DOORSTATE_OPENED, "the gate is open");
-    m.Expect(gate->GetAvoidanceBox() && !gate->GetAvoidanceBox()->IsSwitchedOn(), "the open gate blocks nothing");
+    m.Expect(gate->GetState() == DOORSTATE_OPENING || gate->GetState() == DOORSTATE_OPENED,
+             "the thrown lever has set the gate opening");
     m.Expect(shaftDoor->GetState() == DOORSTATE_CLOSED, "the shaft's door is shut");
     m.Expect(shaftDoor->GetPortal(0) && !shaftDoor->GetPortal(0)->IsActive(), "the shut door hides the shaft");
     const AABoundingBox& shut = shaftDoor->GetWorldBox();
@@ -154,13 +153,16 @@ void LookAtTheSave(Machinery& m, GameSession& session) {
              "the save holds the shaft's door open");
     m.Expect(Holds(Block(text, "Cinderholt_ShaftCage"), "LiftState: { \"LIFTSTATE_AT_BOTTOM\" }"),
              "the save holds the cage at the bottom");
-    m.Expect(Holds(Block(text, "Cinderholt_CageTrips"), "Value: { \"0\" }"), "the save holds the cage's counter");
+    m.Expect(Holds(Block(text, "Cinderholt_CageTrips"), "Value: { \"1\" }"), "the save holds the cage's one trip");
 }
 
 void LastLook(Machinery& m) {
+    auto* gate = Named<AIDoor>("Cinderholt_Gate");
     auto* shaftDoor = Named<AIDoor>("Cinderholt_ShaftDoor");
     auto* cage = Named<AILift>("Cinderholt_ShaftCage");
-    if (!shaftDoor || !cage) return;
+    if (!gate || !shaftDoor || !cage) return;
+    m.Expect(gate->GetState() == DOORSTATE_OPENED, "the gate is open");
+    m.Expect(gate->GetAvoidanceBox() && !gate->GetAvoidanceBox()->IsSwitchedOn(), "the open gate blocks nothing");
     m.Expect(shaftDoor->GetState() == DOORSTATE_OPENED, "the shaft's door opened for the townsman");
     m.Expect(shaftDoor->GetPortal(0) && shaftDoor->GetPortal(0)->IsActive() && shaftDoor->GetPortal(1)->IsActive(),
              "the open door shows the shaft");

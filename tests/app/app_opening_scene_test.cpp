@@ -454,7 +454,7 @@ TEST(OpeningSceneRunTest, TheWardensChatAtTheWellAndTheSquadMarchesToTheShaftMou
                          "_Speech\" }\n\tFilename: { \"OV\\\\Level_Cinderholt\\\\Sounds\\\\Speech\\\\cinderholt_chatter_" +
                          std::to_string(line) + ".wav\" }\n\tType: { \"Speech\" }\n\tDefault Volume: { \"0.8\" }");
 
-    // 2 + 20 + 15.2 units from the squad's place to the shaft's mouth, at 2.5 a second.
+    // About 6 + 20 + 22 units from the squad's place to the shaft's mouth, at 2.5 a second.
     const GameRun run = RunHeadlessGame(home, data, 22000, true, "Ashward");
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
@@ -486,6 +486,25 @@ TEST(OpeningSceneRunTest, TheWardensChatAtTheWellAndTheSquadMarchesToTheShaftMou
     const Vec3 at = Point(block, "Position");
     const Vec3 mouth = Point(Block(LevelScript(".instancesstatic"), "Cinderholt_WP_ShaftMouth"), "Pos");
     EXPECT_LT(Vec3Length(at - mouth), 1e-3f) << at.x << " " << at.z;
+    // The wardens walked behind it and stand (or take their last steps) within 2 of their slots
+    // in the squad's diamond of spacing 2, turned by the squad's angle.
+    const double angle = Number(block, "Angle");
+    const struct {
+        const char* name;
+        float x, z;  // the member's row of the diamond
+    } wardens[] = {{"Cinderholt_Warden_1", -1, 0}, {"Cinderholt_Warden_2", 1, 0}, {"Cinderholt_Warden_3", -1, -2}};
+    for (const auto& warden : wardens) {
+        SCOPED_TRACE(warden.name);
+        const std::string soldier = Block(state, warden.name);
+        ASSERT_FALSE(soldier.empty());
+        const float c = float(std::cos(angle)), s = float(std::sin(angle));
+        const float x = 2.0f * warden.x, z = 2.0f * warden.z;
+        const Vec3 slot{mouth.x + x * c + z * s, 0.0f, mouth.z - x * s + z * c};
+        const Vec3 stands = Point(soldier, "Position");
+        const float off = std::hypot(stands.x - slot.x, stands.z - slot.z);
+        std::printf("[  ashward] %s stands %.2f from its slot\n", warden.name, off);
+        EXPECT_LT(off, 2.0f) << stands.x << " " << stands.z;
+    }
     // The bell rang once as the wardens arrived.
     EXPECT_NE(Block(state, "Cinderholt_ShaftMouth_Arrival").find("TimesToTrigger: { \"0\" }"), std::string::npos);
 }

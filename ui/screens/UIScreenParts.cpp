@@ -137,6 +137,15 @@ float FirstPlayerHealth() {
     return combatant ? combatant->GetHealth() : 0.0f;
 }
 
+std::unique_ptr<UIWidgetTexturedQuad> MakeFullScreenQuad(int32_t id, float alpha) {
+    auto widget = std::make_unique<UIWidgetTexturedQuad>(id);
+    UIQuad& quad = widget->GetQuad();
+    quad.SetRect(-1.0f, -1.0f, 1025.0f, 769.0f, 0.0f);
+    quad.SetColour(1.0f, 1.0f, 1.0f, alpha);
+    quad.SetTexCoords(0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.75f, 0.0f, 0.75f);
+    return widget;
+}
+
 std::unique_ptr<UIWidgetTexturedQuad> MakeSavePicture(int32_t id) {
     auto picture = std::make_unique<UIWidgetTexturedQuad>(id);
     UIQuad& quad = picture->GetQuad();

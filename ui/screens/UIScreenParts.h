@@ -81,6 +81,9 @@ std::wstring HealthText(float health);
 std::wstring UnlockedMessage(std::wstring text, int32_t count);
 // The first player's health fraction, 0 without a live player.
 float FirstPlayerHealth();
+// A quad over the whole screen in white of that opacity, showing the top three quarters of
+// its texture (the screen's 4:3), none given yet, not set up.
+std::unique_ptr<UIWidgetTexturedQuad> MakeFullScreenQuad(int32_t id, float alpha);
 // The save screens' picture: 256 x 192 centred on (695, 320), white, the whole texture, none
 // given yet.
 std::unique_ptr<UIWidgetTexturedQuad> MakeSavePicture(int32_t id);

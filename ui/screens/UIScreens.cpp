@@ -4,7 +4,9 @@
 #include "ui/UIScreen.h"
 #include "ui/screens/UIScreenBriefing.h"
 #include "ui/screens/UIScreenCampaignScore.h"
+#include "ui/screens/UIScreenCredits.h"
 #include "ui/screens/UIScreenDifficultySelect.h"
+#include "ui/screens/UIScreenExtras.h"
 #include "ui/screens/UIScreenLevelAttackScore.h"
 #include "ui/screens/UIScreenLevelLists.h"
 #include "ui/screens/UIScreenLoadGame.h"
@@ -54,6 +56,10 @@ std::unique_ptr<UIScreen> OfferUIScreen(int32_t id, bool) {
             return std::make_unique<UIScreenCampaignScore>();
         case UIScreenPause::kScreenId:
             return std::make_unique<UIScreenPause>();
+        case UIScreenExtras::kScreenId:
+            return std::make_unique<UIScreenExtras>();
+        case UIScreenCredits::kScreenId:
+            return std::make_unique<UIScreenCredits>();
         case UIScreenLevelAttackScore::kScreenId:
             return std::make_unique<UIScreenLevelAttackScore>();
         case UIScreenLoadGame::kScreenId:

@@ -18,6 +18,7 @@
 #include "tests/ui/UIFixture.h"
 #include "ui/UIDialog.h"
 #include "ui/UIScreen.h"
+#include "ui/UIUnlockableExtra.h"
 #include "ui/UIWidgetText.h"
 #include "ui/screens/UIScreenHooks.h"
 #include "ui/screens/UIScreens.h"
@@ -34,6 +35,7 @@ protected:
     }
     void TearDown() override {
         SetUIScreenHooks({});
+        extras.clear();
         UIManager::SetScreenOffer(nullptr);
         UIFixture::TearDown();
         SaveGameManager::DestroyInstance();
@@ -138,6 +140,38 @@ protected:
         return hooks;
     }
 
+    // ---- Extras -------------------------------------------------------------------------------
+    // An extra of the manager's list, by its rule (an eUIUnlockableHow), of the type and file
+    // named; it lives until the test ends.
+    void AddExtra(int32_t id, int32_t level, int32_t how, int32_t value = -1,
+                  const char* type = "UIUNLOCKABLE_TYPE_NONE", const std::string& file = "") {
+        auto extra = std::make_unique<UIUnlockableExtra>();
+        PQVariableSet* set = extra->GetVariableSet();
+        set->Find("UnlockableExtraID")->FromString(std::to_string(id), true);
+        set->Find("UnlockingLevelID")->FromString(std::to_string(level), true);
+        static const char* const kRules[] = {
+            "UIUNLOCKABLE_UNLOCKBYNONE",
+            "UIUNLOCKABLE_UNLOCKBYCAMPAIGNCOMPLETE",
+            "UIUNLOCKABLE_UNLOCKBYCAMPAIGNCOMPLETE_EASY",
+            "UIUNLOCKABLE_UNLOCKBYCAMPAIGNCOMPLETE_NORMAL",
+            "UIUNLOCKABLE_UNLOCKBYCAMPAIGNCOMPLETE_HARD",
+            "UIUNLOCKABLE_UNLOCKBYLEVELATTACKCOMPLETE",
+            "UIUNLOCKABLE_UNLOCKBYLEVELATTACKCOMPLETE_EASY",
+            "UIUNLOCKABLE_UNLOCKBYLEVELATTACKCOMPLETE_NORMAL",
+            "UIUNLOCKABLE_UNLOCKBYLEVELATTACKCOMPLETE_HARD",
+            "UIUNLOCKABLE_UNLOCKBYCAMPAIGNSCORE",
+            "UIUNLOCKABLE_UNLOCKBYLEVELATTACKSCORE",
+            "UIUNLOCKABLE_UNLOCKBYAIACTION",
+        };
+        set->Find("UnlockableHow")->FromString(kRules[how], true);
+        set->Find("UnlockValue")->FromString(std::to_string(value), true);
+        set->Find("UnlockableExtraType")->FromString(type, true);
+        set->Find("Filename")->FromString(file, true);
+        extra->ReadVariables();
+        ASSERT_EQ(extra->GetHow(), how);
+        extras.push_back(std::move(extra));
+    }
+
     // ---- Driving the screens ------------------------------------------------------------------
     // Opens the interface on the screen and runs its fade-in: the next frame is its first
     // active one.
@@ -208,4 +242,5 @@ protected:
     std::string lastUsed;
     bool deleteSucceeds = true;
     std::vector<std::string> log;
+    std::vector<std::unique_ptr<UIUnlockableExtra>> extras;
 };

@@ -48,6 +48,8 @@ protected:
         RegisterManager::Instance()->Reset();
     }
     void TearDown() override {
+        // The extras are global objects the session's end would delete under the test.
+        extras.clear();
         GameSession::DestroyCurrent();
         GameSession::SetHost(nullptr);
         RegisterManager::Instance()->SetCampaignWon(false);

@@ -42,38 +42,8 @@ protected:
         };
         SetUIScreenHooks(hooks);
     }
-    void TearDown() override {
-        extras.clear();
-        LevelScreensFixture::TearDown();
-    }
     static Score& Screen() { return FrontEndFixture::Screen<Score>(Score::kScreenId); }
     PlayerScore& Totals() { return *profile->GetScore(); }
-    // An extra of the global list.
-    void AddExtra(int32_t id, int32_t level, int32_t how, int32_t value = -1) {
-        auto extra = std::make_unique<UIUnlockableExtra>();
-        PQVariableSet* set = extra->GetVariableSet();
-        set->Find("UnlockableExtraID")->FromString(std::to_string(id), true);
-        set->Find("UnlockingLevelID")->FromString(std::to_string(level), true);
-        static const char* const kRules[] = {
-            "UIUNLOCKABLE_UNLOCKBYNONE",
-            "UIUNLOCKABLE_UNLOCKBYCAMPAIGNCOMPLETE",
-            "UIUNLOCKABLE_UNLOCKBYCAMPAIGNCOMPLETE_EASY",
-            "UIUNLOCKABLE_UNLOCKBYCAMPAIGNCOMPLETE_NORMAL",
-            "UIUNLOCKABLE_UNLOCKBYCAMPAIGNCOMPLETE_HARD",
-            "UIUNLOCKABLE_UNLOCKBYLEVELATTACKCOMPLETE",
-            "UIUNLOCKABLE_UNLOCKBYLEVELATTACKCOMPLETE_EASY",
-            "UIUNLOCKABLE_UNLOCKBYLEVELATTACKCOMPLETE_NORMAL",
-            "UIUNLOCKABLE_UNLOCKBYLEVELATTACKCOMPLETE_HARD",
-            "UIUNLOCKABLE_UNLOCKBYCAMPAIGNSCORE",
-            "UIUNLOCKABLE_UNLOCKBYLEVELATTACKSCORE",
-            "UIUNLOCKABLE_UNLOCKBYAIACTION",
-        };
-        set->Find("UnlockableHow")->FromString(kRules[how], true);
-        set->Find("UnlockValue")->FromString(std::to_string(value), true);
-        extra->ReadVariables();
-        ASSERT_EQ(extra->GetHow(), how);
-        extras.push_back(std::move(extra));
-    }
     // The level's kills and its score as the register computes it.
     static int32_t LevelScore(uint32_t kills) {
         RegisterManager::Instance()->SetKills(RegisterManager::KILLS_WARRIOR, kills);
@@ -86,7 +56,6 @@ protected:
     }
 
     UIScreenHooks hooks;
-    std::vector<std::unique_ptr<UIUnlockableExtra>> extras;
 };
 
 }  // namespace

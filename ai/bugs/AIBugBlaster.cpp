@@ -1,0 +1,450 @@
+#include "ai/bugs/AIBugBlaster.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ai/AIAnimation.h"
+#include "ai/AIJumpPlanner.h"
+#include "ai/AIRules.h"
+#include "ai/AvoidanceVolume.h"
+#include "core/Builder.h"
+#include "core/Geometry.h"
+#include "core/ObjectRegistry.h"
+#include "core/PQVariableAbstractRef.h"
+#include "core/PQVariableSetMath.h"
+#include "core/PQVariableTemplate.h"
+#include "game/objects/EntityFrameCounters.h"
+#include "models/ResourceObjectAnimationSet.h"
+#include "models/ResourceObjectModel.h"
+#include "models/ResourceObjectRocketTarget.h"
+#include "packages/tuning/TuningDataManager.h"
+#include "particles/ResourceObjectSFXGroundBug.h"
+#include "world/CollisionInfo.h"
+#include "world/CollisionQuery.h"
+#include "world/DamageInfo.h"
+
+PQ_REGISTER_BUILDER(AIBugBlaster, 0);
+
+namespace {
+
+const char* const kUseExtraJump = "UseExtraJump";
+const char* const kAnimNames[AIBugBlaster::ANIM_COUNT] = {
+    "StaticIdle",         "StaticAlertQTurnLeft",       "StaticAlertQTurnRight",
+    "StaticAttackLeg",    "FightingBigHopSpit",         "MovingAttackBigHopForward",
+    "MovingAlertSmallHopForward", "Defend",             "Dying"};
+const char* const kChildNames[] = {"Object13_Child", "Object17_Child", "Object21_Child"};
+constexpr int kLocked = 2;
+
+// Quick-save member names, in their order after the animation members.
+const char* const kLaunchPos = "m_projectileLaunchPos";
+const char* const kReqLaunch = "m_reqLaunchProjectile";
+const char* const kNextStrike = "m_nextStrikeTime";
+const char* const kFightStrike = "m_bFightStrike";
+const char* const kLaunchToggle = "m_launchToggle";
+const char* const kCanIncrease = "m_canIncreaseAccuracy";
+const char* const kUpright = "m_bUprightMatrix";
+
+struct ClassData {
+    int users = 0;
+    ResourcePtr<ResourceObjectModel> model;
+    ResourcePtr<ResourceObjectModel> deadModel;
+    ResourcePtr<ResourceObjectRocketTargetInfo> rocketTargets;
+    ResourceObjectAnimationSet* anims[AIBugBlaster::ANIM_COUNT] = {};
+    AIBugBlaster::JumpTuning jump;
+    uint64_t kills = 0;
+};
+
+ClassData& Data() {
+    // Never destroyed: the references outlive every bug, and the program's end lets them go.
+    static ClassData* data = new ClassData;
+    return *data;
+}
+
+}  // namespace
+
+const char* AIBugBlaster::GetAnimName(int anim) {
+    return anim >= 0 && anim < ANIM_COUNT ? kAnimNames[anim] : "";
+}
+
+ResourceObjectAnimationSet* AIBugBlaster::GetAnimSet(int anim) {
+    if (anim < 0 || anim >= ANIM_COUNT) return nullptr;
+    return ObjectRegistry::Instance().FindLiveAs<ResourceObjectAnimationSet>(Data().anims[anim]);
+}
+
+const AIBugBlaster::JumpTuning& AIBugBlaster::GetJumpTuning() {
+    return Data().jump;
+}
+
+int AIBugBlaster::GetClassUserCount() {
+    return Data().users;
+}
+
+uint64_t AIBugBlaster::GetKillCount() {
+    return Data().kills;
+}
+
+// ---- Life ---------------------------------------------------------------------------------------
+
+void AIBugBlaster::SetLocalBox(AIBugBlaster& bug) {
+    AABoundingBox box;
+    box.Set({-0.5f, 0, -0.5f}, {0.5f, 0.75f, 0.5f});
+    bug.SetModelBox(box);
+}
+
+AIBugBlaster::AIBugBlaster() : m_pPlanner(std::make_unique<AIJumpPlanner>()) {
+    Init();
+    ClassData& data = Data();
+    if (!data.model.Get()) data.model.SetByName(kModelName);
+    if (!data.deadModel.Get()) data.deadModel.SetByName(kDeadModelName);
+    if (!data.rocketTargets.Get()) {
+        data.rocketTargets.SetByName(kRocketTargetsName);
+        if (ResourceObjectRocketTargetInfo* targets = data.rocketTargets.Get(); targets && data.model.Get())
+            targets->ResolveBones(*data.model.Get());
+    }
+    if (ResourceObjectModel* model = data.model.Get(); model && model->GetPartRowCount() == 0)
+        for (int child = 0; child < 3; ++child) model->AddPartSlot(child, kChildNames[child]);
+    if (ResourceObjectModel* model = data.model.Get()) {
+        if (GetModel() != model) SetModel(model);
+        GetRenderInstance()->SetModel(model->GetRenderModel());
+        GetRenderInstance()->SetVisible(true);
+    }
+    SetLocalBox(*this);
+    AddClassUser();
+    SetOwner(this);
+}
+
+AIBugBlaster::~AIBugBlaster() {
+    m_pAvoidance.reset();
+    m_pPlanner.reset();
+    StopDeathSound();
+    RemoveClassUser();
+}
+
+void AIBugBlaster::AddClassUser() {
+    if (++Data().users == 1) LoadClassData();
+}
+
+void AIBugBlaster::RemoveClassUser() {
+    if (--Data().users == 0) FreeClassData();
+}
+
+void AIBugBlaster::LoadClassData() {
+    const ResourceObjectModel* model = GetModel();
+    if (!model) return;
+    for (int i = 0; i < ANIM_COUNT; ++i) Data().anims[i] = model->FindAnimationSet(InternedName(kAnimNames[i]));
+}
+
+void AIBugBlaster::FreeClassData() {
+    ClassData& data = Data();
+    data.model.Set(nullptr);
+    data.deadModel.Set(nullptr);
+    data.rocketTargets.Set(nullptr);
+    for (ResourceObjectAnimationSet*& set : data.anims) set = nullptr;
+}
+
+AIEntity* AIBugBlaster::Clone() {
+    auto* copy = new AIBugBlaster;
+    CopyStateTo(copy);
+    copy->SetModelBox(GetModelBox());
+    copy->m_UseExtraJump = m_UseExtraJump;
+    return copy;
+}
+
+void AIBugBlaster::SetUseExtraJump(bool use) {
+    m_UseExtraJump = use;
+    *m_pPlanner->GetUseExtraHeights() = use;
+}
+
+// ---- Properties -----------------------------------------------------------------------------------
+
+void AIBugBlaster::DeclareVariables() {
+    AIBug::DeclareVariables();
+    PQVariableSet* set = GetVariableSet();
+    set->Add(new PQVariableBool(kUseExtraJump, m_UseExtraJump));
+    auto* group = new PQVariableSet(kQuickSaveGroup);
+    set->Add(group);
+    AITwoStateMatrix::DeclareQuickSave(group);
+    DeclareAnimQuickSave(group, -1.0f, -1.0f);
+    group->Add(new PQVariableSetVector3(kLaunchPos));
+    group->Add(new PQVariableBool(kReqLaunch));
+    group->Add(new PQVariableTemplate<double>(kNextStrike, 0.0));
+    group->Add(new PQVariableBool(kFightStrike));
+    group->Add(new PQVariableBool(kLaunchToggle, true));
+    group->Add(new PQVariableBool(kCanIncrease));
+    group->Add(new PQVariableBool(kUpright, true));
+    m_Targetting.DeclareQuickSave(group);
+    group->SetLocked(kLocked);
+}
+
+void AIBugBlaster::ReadVariables() {
+    AIBug::ReadVariables();
+    PQVariableSet* set = FindVariableSet();
+    if (!set) return;
+    if (auto* use = FindMember<PQVariableBool>(set, kUseExtraJump)) SetUseExtraJump(use->Get());
+    SetLocalBox(*this);
+    UpdateBounds();
+    if (ObjectRegistry::Instance().GetPhase() == PHASE_QUICKSAVE_READ && !IsDummy())
+        ReadQuickSave(FindMember<PQVariableSet>(set, kQuickSaveGroup));
+}
+
+void AIBugBlaster::WriteVariables() {
+    AIBug::WriteVariables();
+    PQVariableSet* set = GetVariableSet();
+    if (auto* use = FindMember<PQVariableBool>(set, kUseExtraJump)) use->SetValue(m_UseExtraJump);
+    if (ObjectRegistry::Instance().GetPhase() == PHASE_QUICKSAVE_WRITE && !IsDummy())
+        WriteQuickSave(FindMember<PQVariableSet>(set, kQuickSaveGroup));
+}
+
+void AIBugBlaster::WriteQuickSave(PQVariableSet* group) {
+    if (!group) return;
+    group->SetLocked(0);
+    AITwoStateMatrix::WriteQuickSave(group);
+    WriteAnimQuickSave(group, GetAnimSet(m_AnimType), {m_AnimType, m_pAnim, m_AIAnimTime_0_, m_AIAnimTime_1_});
+    if (auto* v = FindMember<PQVariableSetVector3>(group, kLaunchPos))
+        v->SetValue(m_projectileLaunchPos);
+    if (auto* v = FindMember<PQVariableBool>(group, kReqLaunch)) v->SetValue(m_reqLaunchProjectile);
+    if (auto* v = FindMember<PQVariableTemplate<double>>(group, kNextStrike))
+        v->SetValue(m_nextStrikeTime);
+    if (auto* v = FindMember<PQVariableBool>(group, kFightStrike)) v->SetValue(m_bFightStrike);
+    if (auto* v = FindMember<PQVariableBool>(group, kLaunchToggle)) v->SetValue(m_launchToggle);
+    if (auto* v = FindMember<PQVariableBool>(group, kCanIncrease))
+        v->SetValue(m_canIncreaseAccuracy);
+    if (auto* v = FindMember<PQVariableBool>(group, kUpright)) v->SetValue(m_bUprightMatrix);
+    m_Targetting.WriteQuickSave(group);
+    group->SetLocked(kLocked);
+}
+
+void AIBugBlaster::ReadQuickSave(PQVariableSet* group) {
+    if (!group) return;
+    AITwoStateMatrix::ReadQuickSave(group);
+    AnimQuickSave anim{m_AnimType, m_pAnim, m_AIAnimTime_0_, m_AIAnimTime_1_};
+    ReadAnimQuickSave(group, &AIBugBlaster::GetAnimSet, ANIM_COUNT, anim);
+    m_AnimType = anim.type;
+    m_pAnim = anim.anim;
+    m_AIAnimTime_0_ = anim.time0;
+    m_AIAnimTime_1_ = anim.time1;
+    if (auto* v = FindMember<PQVariableSetVector3>(group, kLaunchPos))
+        m_projectileLaunchPos = v->GetValue();
+    if (auto* v = FindMember<PQVariableBool>(group, kReqLaunch)) m_reqLaunchProjectile = v->Get();
+    if (auto* v = FindMember<PQVariableTemplate<double>>(group, kNextStrike))
+        m_nextStrikeTime = v->Get();
+    if (auto* v = FindMember<PQVariableBool>(group, kFightStrike)) m_bFightStrike = v->Get();
+    if (auto* v = FindMember<PQVariableBool>(group, kLaunchToggle)) m_launchToggle = v->Get();
+    if (auto* v = FindMember<PQVariableBool>(group, kCanIncrease)) m_canIncreaseAccuracy = v->Get();
+    if (auto* v = FindMember<PQVariableBool>(group, kUpright)) m_bUprightMatrix = v->Get();
+    m_Targetting.ReadQuickSave(group);
+}
+
+// ---- The world object -------------------------------------------------------------------------
+
+void AIBugBlaster::UpdateBounds() {
+    if (GetRagDoll()) return;
+    if (!IsDummy()) {
+        const bool live = GetModel() && GetModel() == Data().model.Get();
+        PoseWithinBudget(EntityFrameCounters::BLASTER_BUGS, live ? GetAnimSet(ANIM_STATIC_IDLE) : nullptr);
+    }
+    Vec3 centre;
+    if (ComponentCentre(kBodyComponent, centre)) {
+        AABoundingBox box;
+        box.Set(centre - Vec3{0.5f, 0.5f, 0.5f}, centre + Vec3{0.5f, 0.5f, 0.5f});
+        GetWorldBox() = box;
+    } else {
+        // A model without the body keeps the box around its parts.
+        AABoundingBox box;
+        box.Reset();
+        GetWorldBounds(box);
+        if (box.IsBounded() && box.GetMin().x <= box.GetMax().x) GetWorldBox() = box;
+    }
+    SyncRenderBounds();
+}
+
+void AIBugBlaster::BuildCollidables() {
+    CollisionInfo& collision = GetCollisionInfo();
+    for (int level = 0; level < CollisionInfo::kLevelCount; ++level)
+        collision.SetCollidable(level, COLLIDABLE_BONEBOXES, 0.6f);
+    collision.SetAutoRanges();
+    collision.SetFlags(COLTYPE_BULLET);
+    if (GetMode() >= AIMODE_DYING) {
+        const double now = StateMatrixGameTime();
+        CreateGlowControllers(now - 1.0, now, 0.0f, 1.0f, 0.0f, 1.0f);
+        return;
+    }
+    collision.SetFlags(COLTYPE_BULLET | COLTYPE_OBJECT | COLTYPE_EFENCE);
+
+    JumpTuning& jump = Data().jump;
+    jump.gridLengthMin = airules::Tuning(TUNE_GRID_LENGTH_MIN);
+    jump.gridLengthMax = airules::Tuning(TUNE_GRID_LENGTH_MAX);
+    jump.jumpMin = airules::Tuning(TUNE_JUMP_MIN);
+    jump.jumpMax = airules::Tuning(TUNE_JUMP_MAX);
+    jump.extraJumpMax = airules::Tuning(TUNE_EXTRA_JUMP_MAX);
+    jump.capsuleRadius = airules::Tuning(TUNE_CAPSULE_RADIUS);
+    jump.capsuleOffset = {airules::Tuning(TUNE_CAPSULE_X), airules::Tuning(TUNE_CAPSULE_Y),
+                          airules::Tuning(TUNE_CAPSULE_Z)};
+
+    AIJumpPlanner& planner = *m_pPlanner;
+    planner.SetOwner(this);
+    planner.SetGrid(jump.gridLengthMin, jump.gridLengthMax, airules::Tuning(TUNE_GRID_WIDTH),
+                    airules::Tuning(TUNE_RESOLUTION_X), airules::Tuning(TUNE_RESOLUTION_Z));
+    planner.SetJumpHeights(jump.jumpMin, jump.jumpMax, airules::Tuning(TUNE_JUMP_RESOLUTION));
+    planner.SetExtraJumpHeights(jump.extraJumpMax, airules::Tuning(TUNE_EXTRA_JUMP_RESOLUTION));
+    *planner.GetUseExtraHeights() = m_UseExtraJump;
+    planner.SetCapsuleOffset(jump.capsuleOffset);
+    planner.SetAvoidanceRadius(jump.capsuleRadius);
+    planner.SetIgnoreRadius(airules::Tuning(TUNE_CAPSULE_IGNORE));
+    planner.SetBaseSize(airules::Tuning(TUNE_BASE_X), airules::Tuning(TUNE_BASE_Y),
+                        airules::Tuning(TUNE_BASE_Z));
+    planner.SetMaxGradient(airules::Tuning(TUNE_MAX_GRADIENT) * kDegrees);
+
+    if (!m_pAvoidance) m_pAvoidance = std::make_unique<AvoidanceVolume>(this);
+    m_pAvoidance->SetRadius(jump.capsuleRadius);
+    // The table is built once: a second activation would append a second one after it.
+    if (m_Targetting.GetTableSize() == 0)
+        m_Targetting.Setup(airules::Tuning(TUNE_MIN_VARIANCE), airules::Tuning(TUNE_MAX_VARIANCE),
+                           int32_t(airules::Tuning(TUNE_INTERVALS)));
+}
+
+void AIBugBlaster::OnMoverPreMove(WorldObject* carrier) {
+    AttachKeysToObject(carrier, 0.25f);
+}
+
+void AIBugBlaster::OnMoverPostMove(WorldObject* carrier) {
+    FollowAttachedObject(carrier);
+    CrushTest(carrier);
+}
+
+// ---- Damage --------------------------------------------------------------------------------------
+
+void AIBugBlaster::ApplyDamage(DamageInfo& info) {
+    if (!IsActive() && GetHealth() > 0.0f) return;
+    SetAggressor(ObjectRegistry::Instance().FindLiveAs<AIEntity>(info.m_pAggressor));
+    const float* intensity = info.m_Intensity;
+    if (intensity[DAMAGETYPE_PIERCESOFT] + intensity[DAMAGETYPE_PIERCEHARD] != 0.0f) OnPierceDamage(info);
+    if (intensity[DAMAGETYPE_BLAST] != 0.0f) OnBlastDamage(info);
+    if (intensity[DAMAGETYPE_SLASH] != 0.0f) OnSlashDamage(info);
+    if (intensity[DAMAGETYPE_PUNCH] != 0.0f) OnPunchDamage(info);
+    if (intensity[DAMAGETYPE_HEAT] != 0.0f) {
+        OnHeatDamage(info);
+        const float strength = airules::Tuning(int(TUNE_STRENGTH) + int(DAMAGETYPE_HEAT));
+        if (GetMode() >= AIMODE_DYING && strength > 0.0f &&
+            info.m_fDamage * intensity[DAMAGETYPE_HEAT] / strength >
+                airules::Tuning(TUNE_RESISTANCE_THRESHOLD))
+            UpdateAttachedParticles(1, 1.0f, 1.0f);
+    }
+    if (intensity[DAMAGETYPE_CORROSIVE] != 0.0f) OnCorrosiveDamage(info);
+    if (intensity[DAMAGETYPE_ELECTRICITY] != 0.0f) OnElectricityDamage(info);
+    if (intensity[DAMAGETYPE_PSIOPS] != 0.0f) OnPsiOpsDamage(info);
+    if (ResourceObjectSFXBlaster* effects = ResourceObjectSFXBlaster::GetInstance())
+        ShowDamage(effects->GetMaterial(), info);
+}
+
+void AIBugBlaster::LoseByKind(const DamageInfo& info, eDamageType type) {
+    LoseHealth(KindLoss(info, type, TUNE_STRENGTH));
+}
+
+void AIBugBlaster::OnPierceDamage(const DamageInfo& info) {
+    LoseByKind(info, DAMAGETYPE_PIERCESOFT);
+    LoseByKind(info, DAMAGETYPE_PIERCEHARD);
+}
+void AIBugBlaster::OnSlashDamage(const DamageInfo& info) { LoseByKind(info, DAMAGETYPE_SLASH); }
+void AIBugBlaster::OnPunchDamage(const DamageInfo& info) { LoseByKind(info, DAMAGETYPE_PUNCH); }
+void AIBugBlaster::OnBlastDamage(const DamageInfo& info) {
+    if (info.m_Intensity[DAMAGETYPE_BLAST] > 0.0f) LoseByKind(info, DAMAGETYPE_BLAST);
+}
+void AIBugBlaster::OnHeatDamage(const DamageInfo& info) { LoseByKind(info, DAMAGETYPE_HEAT); }
+void AIBugBlaster::OnCorrosiveDamage(const DamageInfo& info) { LoseByKind(info, DAMAGETYPE_CORROSIVE); }
+void AIBugBlaster::OnElectricityDamage(const DamageInfo& info) { LoseByKind(info, DAMAGETYPE_ELECTRICITY); }
+void AIBugBlaster::OnPsiOpsDamage(const DamageInfo& info) { LoseByKind(info, DAMAGETYPE_PSIOPS); }
+
+void AIBugBlaster::LoseHealth(float amount) {
+    if (!LoseScaledHealth(amount, airules::Tuning(TUNE_NON_PLAYER_FACTOR))) return;
+    SetMode(AIMODE_DYING);
+    Decide();
+}
+
+void AIBugBlaster::Kill(bool setOnFire, bool gib, float gibForce) {
+    if (GetMode() >= AIMODE_DYING || GetVulnerability() <= 0.0f) return;
+    SetAggressor(nullptr);
+    SetHealth(-1.0f);
+    SetMode(AIMODE_DYING);
+    if (!gib)
+        Decide();
+    else if (!GetRagDoll())
+        // The live model stays; the bug finishes dying once the move under way has ended.
+        StartRagDollPose(&AIBugBlaster::PoseAt, GetWorldBox(), 0.0f, gibForce);
+    if (setOnFire) UpdateAttachedParticles(1, 1.0f, 1.0f);
+}
+
+Matrix44 AIBugBlaster::PoseAt(const AIBug& bug, double time) {
+    Matrix44 pose;
+    static_cast<const AIBugBlaster&>(bug).Evaluate(pose, time);
+    return pose;
+}
+
+void AIBugBlaster::StartDying() {
+    const AABoundingBox box = GetWorldBox();
+    const Matrix44 here = GetMatrix();
+    if (ResourceObjectModel* dead = Data().deadModel.Get(); dead && GetModel() != dead) {
+        SetModel(dead);
+        GetRenderInstance()->SetModel(dead->GetRenderModel());
+        GetRenderInstance()->SetVisible(true);
+    }
+    const double now = StateMatrixGameTime();
+    GetAnimationBlendSet().Advance(now);
+    GetRenderInstance()->MarkPartMatricesStale();
+    GetAnimationBlendSet().Animate(*GetRenderInstance());
+    SetMatrix(here);
+    SetDensity(5.0f);
+    StartRagDollPose(&AIBugBlaster::PoseAt, box, 0.1f, 3.0f);
+    CreateGlowControllers(now + 1.0, now + 5.0, 0.4f, 1.0f, 0.0f, 1.0f);
+    AABoundingBox kept = box;
+    if (ResourceObjectSFXBlaster* effects = ResourceObjectSFXBlaster::GetInstance())
+        PlayDeathSound(effects->GetSoundDeath(), kept.GetCentre());
+    FinishDying();
+}
+
+void AIBugBlaster::FinishDying() {
+    const bool counted = m_KillCounted;
+    FinishDeath(m_KillCounted);
+    if (!counted && m_KillCounted) ++Data().kills;
+    m_pAvoidance.reset();
+}
+
+// ---- The entity ------------------------------------------------------------------------------------
+
+Matrix44 AIBugBlaster::GetViewMatrix(bool chase) const {
+    Matrix44 view = GetMatrix();
+    AABoundingBox box = GetWorldBox();
+    Vec3 eye = box.GetCentre();
+    eye.y += chase ? 0.5f : 0.6f;
+    MatrixSetTranslation(view, eye);
+    return view;
+}
+
+bool AIBugBlaster::IsA(eAITypeID type) const {
+    return type == AITYPEID_BUGBLASTER || AIBug::IsA(type);
+}
+
+Vec3 AIBugBlaster::GetTargetPoint(float fraction) {
+    if (fraction > 0.0f) {
+        AABoundingBox local = GetModelBox();
+        Vec3 point;
+        TransformPoint(local.GetCentre(), GetKeyMatrix(1), point);
+        return point;
+    }
+    Vec3 centre;
+    if (ComponentCentre(kBodyComponent, centre)) return centre;
+    AABoundingBox box = GetWorldBox();
+    return box.GetCentre();
+}
+
+float AIBugBlaster::GetTargetPriority(AIEntity* other) {
+    return BiasedPriority(other, TUNE_BIAS_PLAYER, TUNE_BIAS_HUMAN, TUNE_BIAS_VEHICLE);
+}
+
+ResourceObjectRocketTargetInfo* AIBugBlaster::GetRocketTargetInfo() {
+    return Data().rocketTargets.Get();
+}
+
+float AIBugBlaster::GetSightRangeFactor() {
+    return airules::Tuning(TUNE_SIGHT_FACTOR);
+}

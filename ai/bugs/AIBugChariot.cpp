@@ -1,0 +1,599 @@
+#include "ai/bugs/AIBugChariot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ai/AIAnimation.h"
+#include "ai/AIRules.h"
+#include "ai/AvoidanceVolume.h"
+#include "core/Builder.h"
+#include "core/Geometry.h"
+#include "core/ObjectRegistry.h"
+#include "core/PQVariableSetMath.h"
+#include "core/RandomR250.h"
+#include "game/objects/EntityFrameCounters.h"
+#include "models/ResourceObjectAnimationSet.h"
+#include "models/ResourceObjectModel.h"
+#include "models/ResourceObjectRocketTarget.h"
+#include "packages/tuning/TuningDataManager.h"
+#include "particles/ResourceObjectSFXGroundBug.h"
+#include "world/CollisionInfo.h"
+#include "world/CollisionQuery.h"
+#include "world/DamageInfo.h"
+
+PQ_REGISTER_BUILDER(AIBugChariot, 0);
+
+namespace {
+
+const char* const kAnimNames[AIBugChariot::ANIM_COUNT] = {"StaticIdle", "StaticAlert", "Moving", "Dying", "Ragdoll"};
+const char* const kChildName = "Chariot_Body_Child";
+const char* const kMillingCentre = "m_millingCentre";
+constexpr int kLocked = 2;
+
+Vec3 Row(const Matrix44& m, int row) {
+    return {m.m[row][0], m.m[row][1], m.m[row][2]};
+}
+
+struct ClassData {
+    int users = 0;
+    ResourcePtr<ResourceObjectModel> model;
+    ResourcePtr<ResourceObjectModel> deadModel;
+    ResourcePtr<ResourceObjectRocketTargetInfo> rocketTargets;
+    ResourceObjectAnimationSet* anims[AIBugChariot::ANIM_COUNT] = {};
+    float capsuleRadius = -1.0f;
+    Vec3 capsuleOffset{1, 1, 1};
+    uint64_t kills = 0;
+};
+
+ClassData& Data() {
+    // Never destroyed: the references outlive every bug, and the program's end lets them go.
+    static ClassData* data = new ClassData;
+    return *data;
+}
+
+}  // namespace
+
+const char* AIBugChariot::GetAnimName(int anim) {
+    return anim >= 0 && anim < ANIM_COUNT ? kAnimNames[anim] : "";
+}
+
+ResourceObjectAnimationSet* AIBugChariot::GetAnimSet(int anim) {
+    if (anim < 0 || anim >= ANIM_COUNT) return nullptr;
+    return ObjectRegistry::Instance().FindLiveAs<ResourceObjectAnimationSet>(Data().anims[anim]);
+}
+
+int AIBugChariot::GetClassUserCount() {
+    return Data().users;
+}
+
+uint64_t AIBugChariot::GetKillCount() {
+    return Data().kills;
+}
+
+float AIBugChariot::GetCapsuleRadius() {
+    return Data().capsuleRadius;
+}
+
+Vec3 AIBugChariot::ScurryGoal(const Vec3& position, const Vec3& from, float distance) {
+    Vec3 goal = position + Vec3Normalize(position - from) * distance;
+    if (goal.y < 0.0f) goal.y = 0.0f;
+    return goal;
+}
+
+AvoidanceVolume* AIBugChariot::GetAvoidanceVolume(int index) const {
+    return index == 0 || index == 1 ? m_pAvoidance[index].get() : nullptr;
+}
+
+// ---- Life ---------------------------------------------------------------------------------------
+
+void AIBugChariot::SetLocalBox(AIBugChariot& bug) {
+    AABoundingBox box;
+    box.Set({-0.6f, 0, -1.0f}, {0.6f, 0.5f, 0.6f});
+    bug.SetModelBox(box);
+}
+
+AIBugChariot::AIBugChariot() {
+    Init();
+    ClassData& data = Data();
+    if (!data.model.Get()) data.model.SetByName(kModelName);
+    if (!data.deadModel.Get()) data.deadModel.SetByName(kDeadModelName);
+    if (!data.rocketTargets.Get()) {
+        data.rocketTargets.SetByName(kRocketTargetsName);
+        if (ResourceObjectRocketTargetInfo* targets = data.rocketTargets.Get(); targets && data.model.Get())
+            targets->ResolveBones(*data.model.Get());
+    }
+    if (ResourceObjectModel* model = data.model.Get(); model && model->GetPartRowCount() == 0)
+        model->AddPartSlot(kChildBody, kChildName);
+    if (ResourceObjectModel* model = data.model.Get()) {
+        if (GetModel() != model) SetModel(model);
+        GetRenderInstance()->SetModel(model->GetRenderModel());
+        GetRenderInstance()->SetVisible(true);
+    }
+    SetLocalBox(*this);
+    AddClassUser();
+    SetOwner(this);
+    SetMode(AIMODE_STILL);
+}
+
+AIBugChariot::~AIBugChariot() {
+    for (auto& volume : m_pAvoidance) volume.reset();
+    StopDeathSound();
+    RemoveClassUser();
+}
+
+void AIBugChariot::AddClassUser() {
+    if (++Data().users == 1) LoadClassData();
+}
+
+void AIBugChariot::RemoveClassUser() {
+    if (--Data().users == 0) FreeClassData();
+}
+
+void AIBugChariot::LoadClassData() {
+    ClassData& data = Data();
+    const ResourceObjectModel* model = GetModel();
+    if (!model) return;
+    for (int i = 0; i < ANIM_DYING; ++i) data.anims[i] = model->FindAnimationSet(InternedName(kAnimNames[i]));
+    if (const ResourceObjectModel* dead = data.deadModel.Get())
+        for (int i = ANIM_DYING; i < ANIM_COUNT; ++i)
+            data.anims[i] = dead->FindAnimationSet(InternedName(kAnimNames[i]));
+}
+
+void AIBugChariot::FreeClassData() {
+    ClassData& data = Data();
+    data.model.Set(nullptr);
+    data.deadModel.Set(nullptr);
+    data.rocketTargets.Set(nullptr);
+    for (ResourceObjectAnimationSet*& set : data.anims) set = nullptr;
+    data.capsuleRadius = -1.0f;
+}
+
+AIEntity* AIBugChariot::Clone() {
+    auto* copy = new AIBugChariot;
+    CopyStateTo(copy);
+    return copy;
+}
+
+// ---- Properties -----------------------------------------------------------------------------------
+
+void AIBugChariot::DeclareVariables() {
+    AIBugWalker::DeclareVariables();
+    auto* group = new PQVariableSet(kQuickSaveGroup);
+    GetVariableSet()->Add(group);
+    AIThreeStateMatrix::DeclareQuickSave(group);
+    DeclareAnimQuickSave(group, -1.0f, -1.0f);
+    group->Add(new PQVariableSetVector3(kMillingCentre));
+    group->SetLocked(kLocked);
+}
+
+void AIBugChariot::ReadVariables() {
+    AIBugWalker::ReadVariables();
+    PQVariableSet* set = FindVariableSet();
+    if (!set) return;
+    SetLocalBox(*this);
+    UpdateBounds();
+    if (ObjectRegistry::Instance().GetPhase() == PHASE_QUICKSAVE_READ && !IsDummy())
+        ReadQuickSave(FindMember<PQVariableSet>(set, kQuickSaveGroup));
+}
+
+void AIBugChariot::WriteVariables() {
+    AIBugWalker::WriteVariables();
+    if (ObjectRegistry::Instance().GetPhase() == PHASE_QUICKSAVE_WRITE && !IsDummy())
+        WriteQuickSave(FindMember<PQVariableSet>(GetVariableSet(), kQuickSaveGroup));
+}
+
+void AIBugChariot::WriteQuickSave(PQVariableSet* group) {
+    if (!group) return;
+    group->SetLocked(0);
+    AIThreeStateMatrix::WriteQuickSave(group);
+    WriteAnimQuickSave(group, GetAnimSet(m_AnimType), {m_AnimType, m_pAnim, m_AIAnimTime_0_, m_AIAnimTime_1_});
+    if (auto* v = FindMember<PQVariableSetVector3>(group, kMillingCentre))
+        v->SetValue(m_millingCentre);
+    group->SetLocked(kLocked);
+}
+
+void AIBugChariot::ReadQuickSave(PQVariableSet* group) {
+    if (!group) return;
+    AIThreeStateMatrix::ReadQuickSave(group);
+    AnimQuickSave anim{m_AnimType, m_pAnim, m_AIAnimTime_0_, m_AIAnimTime_1_};
+    ReadAnimQuickSave(group, &AIBugChariot::GetAnimSet, ANIM_COUNT, anim);
+    m_AnimType = anim.type;
+    m_pAnim = anim.anim;
+    m_AIAnimTime_0_ = anim.time0;
+    m_AIAnimTime_1_ = anim.time1;
+    if (auto* v = FindMember<PQVariableSetVector3>(group, kMillingCentre))
+        m_millingCentre = v->GetValue();
+}
+
+// ---- The world object -------------------------------------------------------------------------
+
+void AIBugChariot::UpdateBounds() {
+    if (GetRagDoll()) return;
+    const bool live = GetModel() && GetModel() == Data().model.Get();
+    if (!IsDummy()) PoseWithinBudget(EntityFrameCounters::CHARIOT_BUGS, live ? GetAnimSet(ANIM_STATIC_IDLE) : nullptr);
+    Vec3 c;
+    if (live && ComponentCentre(ChildComponent(kChildBody), c)) {
+        AABoundingBox box;
+        box.Set(c - Vec3{1.0f, 0.5f, 0.8f}, c + Vec3{1.0f, 0.5f, 1.0f});
+        GetWorldBox() = box;
+    } else {
+        AABoundingBox box;
+        box.Reset();
+        GetWorldBounds(box);
+        if (box.IsBounded() && box.GetMin().x <= box.GetMax().x) GetWorldBox() = box;
+    }
+    SyncRenderBounds();
+}
+
+void AIBugChariot::BuildCollidables() {
+    CollisionInfo& collision = GetCollisionInfo();
+    for (int level = 0; level < CollisionInfo::kLevelCount; ++level)
+        collision.SetCollidable(level, COLLIDABLE_BONEBOXES, 0.6f);
+    collision.SetAutoRanges();
+    collision.SetFlags(COLTYPE_BULLET);
+    if (GetMode() < AIMODE_DYING) {
+        collision.SetFlags(COLTYPE_BULLET | COLTYPE_OBJECT | COLTYPE_PLAYER | COLTYPE_EFENCE);
+        ClassData& data = Data();
+        if (data.capsuleRadius < -0.999f) {
+            data.capsuleRadius = airules::Tuning(TUNE_CAPSULE_RADIUS);
+            data.capsuleOffset = {airules::Tuning(TUNE_CAPSULE_X), airules::Tuning(TUNE_CAPSULE_Y),
+                                  airules::Tuning(TUNE_CAPSULE_Z)};
+        }
+        AIMovementPlanner& planner = GetPlanner();
+        planner.SetMaxGradient(airules::Tuning(TUNE_MAX_GRADIENT) * kDegrees);
+        planner.SetAvoidanceRadius(data.capsuleRadius);
+        planner.SetCapsuleOffset(data.capsuleOffset);
+        planner.SetIgnoreRadius(airules::Tuning(TUNE_CAPSULE_IGNORE));
+        planner.SetBaseSize(airules::Tuning(TUNE_BASE_X), airules::Tuning(TUNE_BASE_Y),
+                            airules::Tuning(TUNE_BASE_Z));
+        planner.SetSpeedData(0, airules::Tuning(TUNE_SPEED0_STEP),
+                             double(airules::Tuning(TUNE_SPEED0_TIME)),
+                             airules::Tuning(TUNE_SPEED0_TURN) * kDegrees);
+        planner.SetSpeedData(1, airules::Tuning(TUNE_SPEED1_STEP),
+                             double(airules::Tuning(TUNE_SPEED1_TIME)),
+                             airules::Tuning(TUNE_SPEED1_TURN) * kDegrees);
+        for (auto& volume : m_pAvoidance) {
+            if (!volume) volume = std::make_unique<AvoidanceVolume>(this);
+            volume->SetRadius(data.capsuleRadius);
+        }
+    }
+    m_millingCentre = GetPosition();
+}
+
+void AIBugChariot::OnMoverPreMove(WorldObject* carrier) {
+    AttachKeysToObject(carrier, 0.25f);
+}
+
+void AIBugChariot::OnMoverPostMove(WorldObject* carrier) {
+    FollowAttachedObject(carrier);
+    CrushTest(carrier);
+}
+
+// ---- Damage --------------------------------------------------------------------------------------
+
+void AIBugChariot::ApplyDamage(DamageInfo& info) {
+    if (!IsActive() && GetHealth() > 0.0f) return;
+    SetAggressor(ObjectRegistry::Instance().FindLiveAs<AIEntity>(info.m_pAggressor));
+    const float* intensity = info.m_Intensity;
+    if (intensity[DAMAGETYPE_PIERCESOFT] > 0.0f) LoseHealth(KindLoss(info, DAMAGETYPE_PIERCESOFT, TUNE_STRENGTH));
+    if (intensity[DAMAGETYPE_PIERCEHARD] > 0.0f) LoseHealth(KindLoss(info, DAMAGETYPE_PIERCEHARD, TUNE_STRENGTH));
+    if (intensity[DAMAGETYPE_BLAST] > 0.0f) LoseHealth(KindLoss(info, DAMAGETYPE_BLAST, TUNE_STRENGTH));
+    if (intensity[DAMAGETYPE_HEAT] > 0.0f) {
+        const float loss = KindLoss(info, DAMAGETYPE_HEAT, TUNE_STRENGTH);
+        LoseHealth(loss);
+        if (GetMode() >= AIMODE_DYING && loss > airules::Tuning(TUNE_RESISTANCE_THRESHOLD))
+            UpdateAttachedParticles(1, 1.0f, 1.0f);
+    }
+    if (intensity[DAMAGETYPE_SLASH] > 0.0f) LoseHealth(KindLoss(info, DAMAGETYPE_SLASH, TUNE_STRENGTH));
+    if (intensity[DAMAGETYPE_PUNCH] > 0.0f) LoseHealth(KindLoss(info, DAMAGETYPE_PUNCH, TUNE_STRENGTH));
+    if (intensity[DAMAGETYPE_CORROSIVE] > 0.0f) LoseHealth(KindLoss(info, DAMAGETYPE_CORROSIVE, TUNE_STRENGTH));
+    // The electric fence harms only a chariot in play, whatever its health.
+    if (intensity[DAMAGETYPE_ELECTRICITY] > 0.0f && IsActive())
+        LoseHealth(KindLoss(info, DAMAGETYPE_ELECTRICITY, TUNE_STRENGTH));
+    if (intensity[DAMAGETYPE_PSIOPS] > 0.0f) LoseHealth(KindLoss(info, DAMAGETYPE_PSIOPS, TUNE_STRENGTH));
+    if (RagDoll* ragDoll = GetRagDoll()) ragDoll->ApplyBlast(info);
+    if (ResourceObjectSFXChariot* effects = ResourceObjectSFXChariot::GetInstance())
+        ShowDamage(effects->GetMaterial(), info);
+}
+
+void AIBugChariot::LoseHealth(float amount) {
+    if (!LoseScaledHealth(amount, airules::Tuning(TUNE_NON_PLAYER_FACTOR))) return;
+    SetMode(AIMODE_DYING);
+    Decide();
+}
+
+void AIBugChariot::Kill(bool setOnFire, bool gib, float gibForce) {
+    if (GetMode() >= AIMODE_DYING || GetVulnerability() <= 0.0f) return;
+    SetAggressor(nullptr);
+    SetHealth(-1.0f);
+    SetMode(AIMODE_DYING);
+    if (!gib) {
+        Decide();
+    } else if (!GetRagDoll()) {
+        const AABoundingBox box = GetWorldBox();
+        if (ResourceObjectModel* dead = Data().deadModel.Get(); dead && GetModel() != dead) {
+            SetModel(dead);
+            GetRenderInstance()->SetModel(dead->GetRenderModel());
+            GetRenderInstance()->SetVisible(true);
+        }
+        StartRagDollPose(&AIBugChariot::PoseAt, box, 0.0f, gibForce);
+        FinishDying();
+    }
+    if (setOnFire) UpdateAttachedParticles(1, 1.0f, 1.0f);
+}
+
+Matrix44 AIBugChariot::PoseAt(const AIBug& bug, double time) {
+    Matrix44 pose;
+    static_cast<const AIBugChariot&>(bug).Evaluate(pose, time);
+    return pose;
+}
+
+void AIBugChariot::StartDying() {
+    const AABoundingBox box = GetWorldBox();
+    const Matrix44 here = GetMatrix();
+    if (ResourceObjectModel* dead = Data().deadModel.Get(); dead && GetModel() != dead) {
+        SetModel(dead);
+        GetRenderInstance()->SetModel(dead->GetRenderModel());
+        GetRenderInstance()->SetVisible(true);
+    }
+    m_AnimType = ANIM_RAGDOLL;
+    const double now = StateMatrixGameTime();
+    GetAnimationBlendSet().Advance(now);
+    GetRenderInstance()->MarkPartMatricesStale();
+    GetAnimationBlendSet().Animate(*GetRenderInstance());
+    SetMatrix(here);
+    SetDensity(5.0f);
+    StartRagDollPose(&AIBugChariot::PoseAt, box, 0.1f, 1.0f);
+    AABoundingBox kept = box;
+    if (ResourceObjectSFXChariot* effects = ResourceObjectSFXChariot::GetInstance()) {
+        ShowDeathBlast(effects->GetMaterial(), box);
+        PlayDeathSound(effects->GetSoundDeath(), kept.GetCentre());
+    }
+    FinishDying();
+}
+
+void AIBugChariot::FinishDying() {
+    const bool counted = m_KillCounted;
+    FinishDeath(m_KillCounted);
+    if (!counted && m_KillCounted) ++Data().kills;
+    for (auto& volume : m_pAvoidance) volume.reset();
+}
+
+// ---- The entity ------------------------------------------------------------------------------------
+
+Matrix44 AIBugChariot::GetViewMatrix(bool chase) const {
+    Matrix44 view = GetMatrix();
+    const Vec3 position = Row(view, 3);
+    const Vec3 up = Row(view, 1);
+    const Vec3 forward = Row(view, 2);
+    MatrixSetTranslation(view, chase ? position + up * 4.0f - forward * 4.0f : position + up * 2.0f + forward * 2.0f);
+    return view;
+}
+
+bool AIBugChariot::IsA(eAITypeID type) const {
+    return type == AITYPEID_BUGCHARIOT || AIBugWalker::IsA(type);
+}
+
+Vec3 AIBugChariot::GetTargetPoint(float time) {
+    AABoundingBox box = GetWorldBox();
+    const Vec3 centre = box.GetCentre();
+    if (time <= 0.0f) return centre;
+    Vec3 local;
+    InverseTransformPoint(centre, GetMatrix(), local);
+    Matrix44 ahead;
+    Evaluate(ahead, StateMatrixGameTime() + double(time));
+    Vec3 point;
+    TransformPoint(local, ahead, point);
+    return point;
+}
+
+ResourceObjectRocketTargetInfo* AIBugChariot::GetRocketTargetInfo() {
+    return Data().rocketTargets.Get();
+}
+
+float AIBugChariot::GetSightRangeFactor() {
+    return airules::Tuning(TUNE_SIGHT_FACTOR);
+}
+
+// ---- Frames and decisions -----------------------------------------------------------------------
+
+void AIBugChariot::StartInPlay() {
+    AIBugWalker::StartInPlay();
+    const Matrix44 here = GroundedMatrix();
+    SetMatrix(here);
+    const double now = StateMatrixGameTime();
+    float length = kMissingHold;
+    if (AIAnimation* idle = PickVariant(GetAnimSet(ANIM_STATIC_IDLE), VARIANT_UNIT, length)) {
+        m_pAnim = idle;
+        m_AnimType = ANIM_STATIC_IDLE;
+        length *= 0.75f + 0.5f * RandomUnitR250();
+    }
+    SetKey(0, now, here, false);
+    SetKey(1, now + double(length), here, false);
+    SetKey(2, now + double(length) + 1.0, here, false);
+    if (IsActive()) Decide();
+}
+
+void AIBugChariot::Process() {
+    ++EntityFrameCounters::Get().processed[EntityFrameCounters::CHARIOT_BUGS];
+    if (StateMatrixGameTime() > GetKeyTime(1)) {
+        if (GetMode() == AIMODE_DYING) {
+            FinishDying();
+            return;
+        }
+        Decide();
+    }
+    switch (GetMode()) {
+        case AIMODE_STILL:
+        case AIMODE_FIGHTING:
+            ApplyAtGameTime();
+            break;
+        case AIMODE_MOVING: {
+            ApplyAtGameTime();
+            const Vec3 here = GetPosition();
+            PassWaypoints(&here);
+            break;
+        }
+        case AIMODE_DYING:
+            UpdateBounds();
+            break;
+        default:
+            break;
+    }
+}
+
+void AIBugChariot::Decide() {
+    if (StateMatrixGameTime() > GetKeyTime(1)) {
+        m_AIAnimTime_0_ = m_AIAnimTime_1_;
+        ShiftKeys();
+    }
+    if (IsAlive() && GetAlertState() < AIALERT_IGNORE) {
+        UpdateTarget();
+        FollowGroupDesires();
+    }
+    switch (GetMode()) {
+        case AIMODE_STILL:
+            MillOrIdle();
+            break;
+        case AIMODE_MOVING:
+            Move();
+            break;
+        case AIMODE_FIGHTING:
+            Scurry();
+            break;
+        case AIMODE_DYING:
+            StartDying();
+            break;
+        default:
+            break;
+    }
+    PlaceAvoidance();
+}
+
+void AIBugChariot::PlaceAvoidance() {
+    const Vec3& offset = Data().capsuleOffset;
+    for (int i = 0; i < 2; ++i)
+        if (m_pAvoidance[i])
+            m_pAvoidance[i]->SetPathFromMatrices(offset, GetKeyMatrix(i), GetKeyTime(i), GetKeyMatrix(i + 1),
+                                                 GetKeyTime(i + 1));
+}
+
+void AIBugChariot::UpdateTarget() {
+    SetTarget(nullptr, true);
+    AIEntity* found = nullptr;
+    if (GetAlertState() == AIALERT_IDLE)
+        found = FindTarget(airules::Tuning(TUNE_IDLE_RANGE_MIN),
+                           airules::Tuning(TUNE_IDLE_RANGE_MAX), airules::Tuning(TUNE_IDLE_CHANCE),
+                           int32_t(airules::Tuning(TUNE_IDLE_CONE)), true);
+    else if (GetAlertState() != AIALERT_IGNORE)
+        found = FindTarget(
+            airules::Tuning(TUNE_ALERT_RANGE_MIN), airules::Tuning(TUNE_ALERT_RANGE_MAX),
+            airules::Tuning(TUNE_ALERT_CHANCE), int32_t(airules::Tuning(TUNE_ALERT_CONE)), true);
+    SetTarget(found, found != nullptr);
+    AIEntity* target = GetTarget();
+    if (!target) {
+        if (GetMode() == AIMODE_FIGHTING) SetMode(AIMODE_MOVING);
+        return;
+    }
+    if (Vec3LengthSq(target->GetPosition() - GetPosition()) < kWakeRangeSq) {
+        WakeGroup();
+    } else if (GetAlertState() == AIALERT_IDLE) {
+        SetAlertState(AIALERT_ALERT);
+        OnAlertChanged(AIALERT_ALERT);
+    } else if (GetAlertState() == AIALERT_ALERT) {
+        SetAlertState(AIALERT_ATTACK);
+        SetMode(AIMODE_STILL);
+    }
+}
+
+void AIBugChariot::MillOrIdle() {
+    if (RandomUnitR250() * 100.0f < airules::Tuning(TUNE_MILLING_CHANCE))
+        Mill();
+    else
+        StartIdle();
+}
+
+void AIBugChariot::StartIdle() {
+    const double now = StateMatrixGameTime();
+    const Matrix44 here = GetMatrix();
+    float length = kMissingHold;
+    AIAnimation* idle = PickVariant(GetAnimSet(ANIM_STATIC_IDLE), VARIANT_UNIT, length);
+    SetKey(0, now, here, false);
+    SetKey(1, now + double(length), here, false);
+    SetKey(2, now + double(length) + 1.0, here, false);
+    if (!idle) return;
+    m_pAnim = idle;
+    m_AnimType = ANIM_STATIC_IDLE;
+    m_AIAnimTime_0_ = 0.0f;
+    m_AIAnimTime_1_ = 1.0f;
+    AIAnimationBlendSet& blends = GetAnimationBlendSet();
+    blends.Clear();
+    blends.QueueAnimation(m_pAnim, GetKeyTime(0), GetKeyTime(1), 0.0f, 1.0f, 1.0f, 1.0f);
+}
+
+bool AIBugChariot::PlannedStep(const Vec3& goal, bool straight) {
+    float length = 0.0f;
+    AIAnimation* walk = PickVariant(GetAnimSet(ANIM_MOVING), VARIANT_UNIT, length);
+    if (!walk) {
+        StartIdle();
+        return false;
+    }
+    m_pAnim = walk;
+    m_AnimType = ANIM_MOVING;
+    AIMovementPlanner& planner = GetPlanner();
+    planner.SetStepTime(1, double(length * (0.75f + 0.5f * RandomUnitR250())));
+    const double t0 = GetKeyTime(0);
+    const bool reached = straight ? planner.PlanStraight(GetKeyMatrix(0), GetKeyMatrix(1), t0, goal)
+                                  : planner.PlanStep(GetKeyMatrix(0), GetKeyMatrix(1), t0, goal);
+    double d = planner.GetStepTime(planner.GetChosenSpeed());
+    // A step of no time would be decided again every frame.
+    if (!(d > 0.0)) d = double(kMissingHold);
+    SetKey(1, t0 + d, planner.GetStepMatrix(), true);
+    SetKey(2, t0 + 2.0 * d, planner.GetSecondStepMatrix(), false);
+    m_AIAnimTime_0_ = 0.0f;
+    m_AIAnimTime_1_ = 1.0f;
+    AIAnimationBlendSet& blends = GetAnimationBlendSet();
+    blends.Clear();
+    blends.QueueAnimation(m_pAnim, t0, t0 + d, 0.0f, 1.0f, 1.0f, 1.0f);
+    return reached;
+}
+
+void AIBugChariot::Mill() {
+    const Matrix44& base = GetKeyMatrix(0);
+    Vec3 local;
+    InverseTransformPoint(m_millingCentre, base, local);
+    const float radius = airules::Tuning(TUNE_MILLING_RADIUS);
+    local.x += (1.0f - 2.0f * RandomUnitR250()) * radius;
+    local.z += (1.0f - 2.0f * RandomUnitR250()) * radius;
+    Vec3 goal;
+    TransformPoint(local, base, goal);
+    PlannedStep(goal, false);
+}
+
+void AIBugChariot::Move() {
+    const bool ignoring = GetAlertState() == AIALERT_IGNORE;
+    if (!((GetTarget() && !ignoring) || (ignoring && GetNextWaypoint()))) {
+        SetMode(AIMODE_STILL);
+        StartIdle();
+        return;
+    }
+    const bool stick = GetStickToWaypoints();
+    const Vec3 goal = GetWaypointSteerPoint(airules::Tuning(TUNE_SPEED1_STEP) * 1.5f, stick);
+    if (PlannedStep(goal, stick)) AdvanceWaypoint();
+}
+
+void AIBugChariot::Scurry() {
+    AIEntity* target = GetTarget();
+    if (!target) {
+        SetMode(AIMODE_STILL);
+        MillOrIdle();
+        return;
+    }
+    const Vec3 here = GetPosition();
+    PlannedStep(
+        ScurryGoal(here, target->GetTargetPoint(0.5f), airules::Tuning(TUNE_SCURRY_DISTANCE)),
+        false);
+    // A step that got somewhere takes the milling centre along.
+    const Vec3 stepped = Row(GetPlanner().GetStepMatrix(), 3);
+    if (Vec3LengthSq(stepped - Row(GetKeyMatrix(0), 3)) > 1e-6f) m_millingCentre = stepped;
+}
