@@ -25,8 +25,6 @@ PQ_REGISTER_BUILDER(AIA_Hopper_SetFlightSpeed);
 namespace {
 
 const char* const kTarget = "Target";
-const char* const kZigzag = "Zigzag";
-const char* const kNarrow = "Narrow";
 const char* const kAllowFastRun = "AllowFastRun";
 const char* const kIgnoreRadius = "IgnoreRadius";
 const char* const kUseDeltaY = "UseDeltaY";
@@ -34,8 +32,6 @@ const char* const kDeltaY = "DeltaY";
 const char* const kAnimSet = "AnimSet";
 const char* const kActions = "Actions";
 const char* const kSpecialMode = "SpecialMode";
-const char* const kUseMultiLink = "UseMultiLinkWaypoints";
-const char* const kSpeed = "Speed__1_Slow__2_Medium__3_Fast";
 
 template <class T>
 T* Steered(const AIActionOnTarget& action, Abstract* triggerer) {
@@ -46,22 +42,12 @@ T* Steered(const AIActionOnTarget& action, Abstract* triggerer) {
 
 // ---- The warriors' movement ---------------------------------------------------------------------
 
-void AIA_Warrior_SetZigzag::DeclareVariables() {
-    AIActionOnTarget::DeclareVariables();
-    AddBoundVariable(GetVariableSet(), kZigzag, &m_Zigzag);
-}
-
 void AIA_Warrior_SetZigzag::Execute(Abstract* triggerer) {
-    if (auto* warrior = Steered<AIBugWarriorBase>(*this, triggerer)) warrior->SetZigzag(m_Zigzag);
-}
-
-void AIA_Warrior_SetWPNarrow::DeclareVariables() {
-    AIActionOnTarget::DeclareVariables();
-    AddBoundVariable(GetVariableSet(), kNarrow, &m_Narrow);
+    if (auto* warrior = Steered<AIBugWarriorBase>(*this, triggerer)) warrior->SetZigzag(m_Value);
 }
 
 void AIA_Warrior_SetWPNarrow::Execute(Abstract* triggerer) {
-    if (auto* warrior = Steered<AIBugWarriorBase>(*this, triggerer)) warrior->SetWaypointsNarrow(m_Narrow);
+    if (auto* warrior = Steered<AIBugWarriorBase>(*this, triggerer)) warrior->SetWaypointsNarrow(m_Value);
 }
 
 void AIA_Warrior_SetMaxSpeed::DeclareVariables() {
@@ -201,31 +187,16 @@ void AIA_PlasmaBug_SetSpecialMode::Execute(Abstract* triggerer) {
 
 // ---- The multi-link networks, the flyers' speed -------------------------------------------------
 
-void AIA_BabyPlasma_UseMultiLinkWaypoints::DeclareVariables() {
-    AIActionOnTarget::DeclareVariables();
-    AddBoundVariable(GetVariableSet(), kUseMultiLink, &m_Use);
-}
-
 void AIA_BabyPlasma_UseMultiLinkWaypoints::Execute(Abstract* triggerer) {
     if (auto* bug = Steered<AIBugBabyPlasma>(*this, triggerer))
-        bug->SetSpecialMode(m_Use ? AIBPBSM_MULTIWAYPOINT_NETWORK : AIBPBSM_NONE);
-}
-
-void AIA_BabyTanker_UseMultiLinkWaypoints::DeclareVariables() {
-    AIActionOnTarget::DeclareVariables();
-    AddBoundVariable(GetVariableSet(), kUseMultiLink, &m_Use);
+        bug->SetSpecialMode(m_Value ? AIBPBSM_MULTIWAYPOINT_NETWORK : AIBPBSM_NONE);
 }
 
 void AIA_BabyTanker_UseMultiLinkWaypoints::Execute(Abstract* triggerer) {
     if (auto* bug = Steered<AIBugTankerBaby>(*this, triggerer))
-        bug->SetSpecialMode(m_Use ? AIBTBSM_MULTIWAYPOINT_NETWORK : AIBTBSM_NONE);
-}
-
-void AIA_Hopper_SetFlightSpeed::DeclareVariables() {
-    AIActionOnTarget::DeclareVariables();
-    AddBoundVariable(GetVariableSet(), kSpeed, &m_Speed);
+        bug->SetSpecialMode(m_Value ? AIBTBSM_MULTIWAYPOINT_NETWORK : AIBTBSM_NONE);
 }
 
 void AIA_Hopper_SetFlightSpeed::Execute(Abstract* triggerer) {
-    if (auto* flyer = Steered<AIBugFlyerBase>(*this, triggerer)) flyer->SetFlightSpeed(m_Speed);
+    if (auto* flyer = Steered<AIBugFlyerBase>(*this, triggerer)) flyer->SetFlightSpeed(m_Value);
 }

@@ -27,28 +27,21 @@
 
 #include "ai/AIActionList.h"
 #include "ai/AIActionTarget.h"
+#include "ai/actions/AIActionsEntity.h"
 #include "ai/bugs/AIBugSpecialModes.h"
 
-class AIA_Warrior_SetZigzag : public AIActionOnTarget {
+class AIA_Warrior_SetZigzag : public AIActionEntityValue<bool> {
     PQ_DECLARE_CLASS(AIA_Warrior_SetZigzag)
 public:
-    void DeclareVariables() override;
+    AIA_Warrior_SetZigzag() : AIActionEntityValue("Zigzag", true) {}
     void Execute(Abstract* triggerer) override;
-    void SetValue(bool zigzag) { m_Zigzag = zigzag; }
-
-private:
-    bool m_Zigzag = true;
 };
 
-class AIA_Warrior_SetWPNarrow : public AIActionOnTarget {
+class AIA_Warrior_SetWPNarrow : public AIActionEntityValue<bool> {
     PQ_DECLARE_CLASS(AIA_Warrior_SetWPNarrow)
 public:
-    void DeclareVariables() override;
+    AIA_Warrior_SetWPNarrow() : AIActionEntityValue("Narrow", true) {}
     void Execute(Abstract* triggerer) override;
-    void SetValue(bool narrow) { m_Narrow = narrow; }
-
-private:
-    bool m_Narrow = true;
 };
 
 class AIA_Warrior_SetMaxSpeed : public AIActionOnTarget {
@@ -128,35 +121,23 @@ private:
     eAIPlasmaBugSpecialMode m_Mode = AIPBSM_FIREPROJECTILE;
 };
 
-class AIA_BabyPlasma_UseMultiLinkWaypoints : public AIActionOnTarget {
+class AIA_BabyPlasma_UseMultiLinkWaypoints : public AIActionEntityValue<bool> {
     PQ_DECLARE_CLASS(AIA_BabyPlasma_UseMultiLinkWaypoints)
 public:
-    void DeclareVariables() override;
+    AIA_BabyPlasma_UseMultiLinkWaypoints() : AIActionEntityValue("UseMultiLinkWaypoints", false) {}
     void Execute(Abstract* triggerer) override;
-    void SetValue(bool use) { m_Use = use; }
-
-private:
-    bool m_Use = false;
 };
 
-class AIA_BabyTanker_UseMultiLinkWaypoints : public AIActionOnTarget {
+class AIA_BabyTanker_UseMultiLinkWaypoints : public AIActionEntityValue<bool> {
     PQ_DECLARE_CLASS(AIA_BabyTanker_UseMultiLinkWaypoints)
 public:
-    void DeclareVariables() override;
+    AIA_BabyTanker_UseMultiLinkWaypoints() : AIActionEntityValue("UseMultiLinkWaypoints", false) {}
     void Execute(Abstract* triggerer) override;
-    void SetValue(bool use) { m_Use = use; }
-
-private:
-    bool m_Use = false;
 };
 
-class AIA_Hopper_SetFlightSpeed : public AIActionOnTarget {
+class AIA_Hopper_SetFlightSpeed : public AIActionEntityValue<int32_t> {
     PQ_DECLARE_CLASS(AIA_Hopper_SetFlightSpeed)
 public:
-    void DeclareVariables() override;
+    AIA_Hopper_SetFlightSpeed() : AIActionEntityValue("Speed__1_Slow__2_Medium__3_Fast", 2) {}
     void Execute(Abstract* triggerer) override;
-    void SetValue(int32_t speed) { m_Speed = speed; }
-
-private:
-    int32_t m_Speed = 2;
 };

@@ -148,6 +148,7 @@ void AIActionEntityValue<T>::DeclareVariables() {
 
 template class AIActionEntityValue<float>;
 template class AIActionEntityValue<bool>;
+template class AIActionEntityValue<int32_t>;
 
 void AIA_Entity_SetVunerability::Execute(Abstract* triggerer) {
     if (AIEntity* entity = ResolveEntity(triggerer)) entity->SetVulnerability(m_Value);

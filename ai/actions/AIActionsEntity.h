@@ -79,7 +79,7 @@ private:
     Abstract* m_Waypoint = nullptr;  // checked live and of its class at each use
 };
 
-// The classes that copy one value of the action into the entity.
+// The classes that copy one value of the action into the entity (or a bug).
 template <class T>
 class AIActionEntityValue : public AIActionOnEntity {
 public:

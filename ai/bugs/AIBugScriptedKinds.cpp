@@ -1,9 +1,8 @@
 #include "ai/bugs/AIBugScriptedKinds.h"
 
 #include "ai/AIAnimation.h"
+#include "ai/AIRules.h"
 #include "core/PQVariableEnum.h"
-#include "game/objects/GameTime.h"
-#include "packages/tuning/TuningDataManager.h"
 
 namespace {
 
@@ -65,7 +64,7 @@ void AIBugTankerBaby::WriteVariables() {
 void AIBugTankerBaby::PlayScriptedAnimation(AIAnimation* animation, bool) {
     if (!animation) return;
     m_ScriptedAnimation = animation;
-    m_ScriptedStart = GameTime::GetSessionGameTime();
+    m_ScriptedStart = airules::Now();
 }
 
 void AIBugTankerBaby::ApplyScriptedAnimationEnd() {
@@ -81,5 +80,5 @@ bool AIBugFlyerBase::IsA(eAITypeID type) const {
 
 void AIBugFlyerBase::SetFlightSpeed(int32_t speed) {
     if (speed < 1 || speed > 5) return;
-    m_FlightSpeed = TuningDataManager::Instance()->GetValue(m_SlowSpeedIndex + speed - 1);
+    m_FlightSpeed = airules::Tuning(m_SlowSpeedIndex + speed - 1);
 }
