@@ -17,6 +17,7 @@
 #include "packages/tuning/TuningDataManager.h"
 #include "player/PlayerHooks.h"
 #include "world/Collider.h"
+#include "world/CollisionInfo.h"
 #include "world/WorldObjectLightTorch.h"
 
 // Flag 1: a player is a level object the editor places like any entity.
@@ -315,6 +316,12 @@ void AIPlayer::WriteQuickSave() {
 void AIPlayer::BuildCollidables() {
     if (m_pCollider) return;
     AIHuman::BuildCollidables();
+    // The local player is met as a box at every distance, by bullets, objects and the electric
+    // fence; the soldier's form gave it the model's flags.
+    CollisionInfo& collision = GetCollisionInfo();
+    for (int level = 0; level < 4; ++level) collision.SetCollidable(level, 1, 1.0f);
+    collision.SetAutoRanges();
+    collision.SetFlags(COLTYPE_BULLET | COLTYPE_OBJECT | COLTYPE_EFENCE);
     s_Spheres = PlayerSphereTable::FromTuning();
     s_EyeHeight = Tuning(kTuneEyeHeight);
     for (int kind = 1; kind < kAmmoKinds; ++kind) SetMaxAmmo(kind, int32_t(Tuning(kTuneFirstCapacity + kind - 1)));

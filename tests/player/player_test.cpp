@@ -22,6 +22,9 @@
 #include "player/weapons/AIWeapon.h"
 #include "player/weapons/AIWeaponMoritiaMk2Carbine.h"
 #include "tests/models/ModelsSupport.h"
+#include "world/Collidable.h"
+#include "world/CollisionInfo.h"
+#include "world/CollisionQuery.h"
 #include "world/PlayerTransformList.h"
 #include "world/WorldObjectLightTorch.h"
 
@@ -232,6 +235,14 @@ TEST_F(PlayerTest, ASecondActivationMakesNoSecondColliderOrTorch) {
     player->Init();
     player->SetUpForPlay();
     ASSERT_TRUE(player->HasCollider());
+    // Met as a box at every distance by bullets, objects and the electric fence, and by nothing
+    // else (not as the model's flags had it).
+    CollisionInfo& collision = player->GetCollisionInfo();
+    EXPECT_EQ(collision.GetFlags(), uint32_t(COLTYPE_BULLET | COLTYPE_OBJECT | COLTYPE_EFENCE));
+    for (int level = 0; level < 4; ++level) {
+        ASSERT_NE(collision.GetCollidable(level), nullptr) << level;
+        EXPECT_NE(dynamic_cast<CollidableAABB*>(collision.GetCollidable(level)), nullptr) << level;
+    }
     WorldObjectLightTorch* torch = player->m_pTorch.Get();
     ASSERT_NE(torch, nullptr);
     EXPECT_TRUE(player->m_bLocalPlayer);
