@@ -241,10 +241,12 @@ void AIMissileRocket::Process() {
     const RocketTuning& tuning = Data().tuning;
     const float dt = float(GameTime::GetSessionStep());
     m_Time += dt;
-    const Matrix44 m = GetMatrix();
+    const Matrix44& m = GetMatrix();
     const Vec3 p0 = Row(m, 3);
     const Vec3 f0 = Row(m, 2);
     Vec3 p1 = p0;
+    // The frame after this update's turn; written once, with the update's end point.
+    Matrix44 frame = m;
     if (!m_bDetonate) {
         Vec3 velocity;
         if (AIEntity* target = m_TargetInfo.GetTarget()) {
@@ -269,11 +271,10 @@ void AIMissileRocket::Process() {
             const float wobble = f * tuning.weaveAngle * dt;
             pitch += std::sin(kTwoPi * (f * m_Time + m_StartWeaveX)) * wobble;
             yaw += std::sin(kTwoPi * (f * m_Time + m_StartWeaveY)) * wobble;
-            Matrix44 turned = MatrixMultiply(MatrixRotationYawPitchRoll(yaw, pitch, 0.0f), m);
-            MatrixOrthogonalise(turned);
-            SetRow(turned, 3, p0);
-            SetMatrix(turned);
-            const Vec3 f1 = Row(turned, 2);
+            // The turn is made in the rocket's own frame.
+            frame = MatrixMultiply(MatrixRotationYawPitchRoll(yaw, pitch, 0.0f), m);
+            MatrixOrthogonalise(frame);
+            const Vec3 f1 = Row(frame, 2);
             velocity = (f0 + f1) * (0.5f * tuning.lockedSpeed);
         } else {
             velocity = f0 * tuning.nolockSpeed;
@@ -294,7 +295,8 @@ void AIMissileRocket::Process() {
     if (!IsFinite(p1)) p1 = p0;
     const float lifetime = m_TargetInfo.GetTarget() ? tuning.lockedLifeTime : tuning.nolockLifeTime;
     if (hit || m_Time > lifetime) Explode(p1);
-    SetPosition(p1);
+    SetRow(frame, 3, p1);
+    SetMatrix(frame);
 }
 
 void AIMissileRocket::Explode(const Vec3& at) {
