@@ -121,10 +121,10 @@ TEST_F(OpeningSceneTest, TheOverlookHasTheViewFromTheLevelsStart) {
 }
 
 // The opening has the sergeant at the watch salute as a script plays it: he takes the scripted
-// mode within the opening's first seconds, plays the salute through (1.5 s) and returns to his
-// own ways where he stood.
-TEST_F(OpeningSceneTest, TheSergeantSalutesAsTheOpeningPlaysIt) {
-    double started = -1, ended = -1;
+// mode within the opening's first second, plays the salute through (1.5 s) where he stood, and
+// two seconds into the opening stands sentry.
+TEST_F(OpeningSceneTest, TheSergeantSalutesAsTheOpeningPlaysItThenStandsSentry) {
+    double started = -1, ended = -1, sentry = -1;
     Vec3 before{}, after{};
     RunSampleLevel(180, [&](GameSession& session) {
         auto* sergeant = Named<AIHuman>("Cinderholt_Sergeant");
@@ -139,13 +139,16 @@ TEST_F(OpeningSceneTest, TheSergeantSalutesAsTheOpeningPlaysIt) {
             ended = now;
             after = sergeant->GetPosition();
         }
+        if (sergeant->GetSpecialMode() == AIHSM_SENTRY && sentry < 0) sentry = now;
     });
-    std::printf("[ sergeant] salute from %.2f to %.2f s\n", started, ended);
+    std::printf("[ sergeant] salute from %.2f to %.2f s, sentry from %.2f s\n", started, ended, sentry);
     ASSERT_GE(started, 0.0) << "no salute";
     EXPECT_LT(started, 1.0);
     ASSERT_GE(ended, 0.0) << "the salute never ended";
     EXPECT_NEAR(ended - started, 1.5, 0.25);
     EXPECT_LT(std::hypot(after.x - before.x, after.z - before.z), 0.5f);
+    EXPECT_GE(sentry, ended);
+    EXPECT_NEAR(sentry, started + 2.0, 0.25);
 }
 
 // The opening list goes on after the view: two seconds of game time after it ran (as the level
