@@ -508,6 +508,11 @@ int main(int argc, char** argv) {
         {menus / "FX" / "Bugs" / "blaster_death.wav", Wave(Crackle(0.4, 44100, noise, 12.0), 1, 44100)},
         {menus / "FX" / "Bugs" / "chariot_death.wav", Wave(Crackle(0.5, 44100, noise, 6.0), 1, 44100)},
         {menus / "FX" / "Bugs" / "cliff_mite_death.wav", Wave(Tailoff(0.9, 44100, noise), 1, 44100)},
+        // The sergeant's orders at the well, two lines in a low voice (no noise drawn).
+        {level / "Speech" / "cinderholt_sergeant.ogg",
+         vorbis_encoder::Encode(Speech(2.0, 22050, 120.0, 6), 1, 22050, 0.1f)},
+        {level / "Speech" / "cinderholt_sergeant_watch.ogg",
+         vorbis_encoder::Encode(Speech(1.2, 22050, 125.0, 4), 1, 22050, 0.1f)},
     };
     for (const File& file : files) {
         if (!WriteFile(file.path, file.bytes)) {
