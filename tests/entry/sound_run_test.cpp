@@ -465,6 +465,11 @@ TEST_F(SoundRunTest, TheWellsUploadIsHeardPhaseByPhaseAndTheBroodFollows) {
     EXPECT_NE(kills.find("Triggered: { \"1\" }"), std::string::npos) << kills;
     EXPECT_NE(kills.find("CurrentCount: { \"0\" }"), std::string::npos) << kills;
     EXPECT_NE(block("Cinderholt_Watch_Lives").find("Triggered: { \"1\" }"), std::string::npos);
+    // The muster won stopped the ash brood: its group spawns no more, and the bugs it spawned
+    // while the muster lasted are in the save.
+    EXPECT_NE(block("Cinderholt_AshBrood").find("m_bSpawning: { \"0\" }"), std::string::npos)
+        << block("Cinderholt_AshBrood");
+    EXPECT_NE(state.find("\tGroup: { \"Cinderholt_AshBrood\" }"), std::string::npos);
     // The muster won, the wardens were sent along their chain from the square, moving (or, the
     // chain walked, standing at its end); the sergeant turns to the well's lantern post with his
     // orders to follow (or, turned and his orders given, stands watch).
