@@ -526,6 +526,11 @@ int main(int argc, char** argv) {
         {weapons / "missile_guidance_tone.wav", Wave(Hum(44100, 880.0), 1, 44100)},
         {weapons / "missile_engine.wav", Wave(Hum(44100, 90.0), 1, 44100)},
         {weapons / "missile_explode.wav", Wave(Crackle(1.5, 44100, noise, 2.0), 1, 44100)},
+        // The sergeant's orders at the well, two lines in a low voice (no noise drawn).
+        {level / "Speech" / "cinderholt_sergeant.ogg",
+         vorbis_encoder::Encode(Speech(2.0, 22050, 120.0, 6), 1, 22050, 0.1f)},
+        {level / "Speech" / "cinderholt_sergeant_watch.ogg",
+         vorbis_encoder::Encode(Speech(1.2, 22050, 125.0, 4), 1, 22050, 0.1f)},
     };
     for (const File& file : files) {
         if (!WriteFile(file.path, file.bytes)) {

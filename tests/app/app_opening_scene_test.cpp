@@ -472,6 +472,10 @@ TEST(OpeningSceneRunTest, TheWardensChatAtTheWellAndTheSquadMarchesToTheShaftMou
     const size_t active = instances.find("Active: { \"0\" }", squad);
     ASSERT_NE(active, std::string::npos);
     instances.replace(active, 16, "Active: { \"1\" }");
+    // The level's squad stands until the muster is won: here it moves from the start.
+    const size_t still = instances.find("Squad_Mode: { \"AISQUADMODE_STILL\" }", squad);
+    ASSERT_NE(still, std::string::npos);
+    instances.replace(still, 35, "Squad_Mode: { \"AISQUADMODE_MOVING\" }");
     std::ofstream(path, std::ios::trunc) << instances;
     // Every other sound of the level silent, so that the chatter stands alone in the mix.
     const std::string resources = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.resources";
