@@ -706,8 +706,7 @@ void AIBugFlyerBase::ApplyDamage(DamageInfo& info) {
         m_HitVec = info.m_Dir * blast;
         AABoundingBox box = GetWorldBox();
         const Vec3 centre = box.GetCentre();
-        // The number of bursts is bound by the blast: a huge one shows no more than a few dozen.
-        const int bursts = std::clamp(BlastBursts(blast), 0, 64);
+        const int bursts = BlastBursts(blast);
         for (int i = 0; i < bursts; ++i) {
             auto* burst = new ParticleSystemWarriorBulletHit;
             burst->Start(centre, info.m_Dir * 5.0f, 1.0f);

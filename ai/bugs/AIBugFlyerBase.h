@@ -146,8 +146,11 @@ public:
     // The zone leg's heading: the horizontal tangent round the centre, on the side of `forward`;
     // `forward` itself when the target lies straight above or below the centre.
     static Vec3 ZoneTangent(const Vec3& target, const Vec3& centre, const Vec3& forward);
-    // The number of bursts a blast shows.
-    static int BlastBursts(float blast) { return int(blast * 0.125f + 1.0f); }
+    // The number of bursts a blast shows (a few dozen at the most, however huge the blast).
+    static int BlastBursts(float blast) {
+        const float bursts = blast * 0.125f + 1.0f;
+        return bursts >= 64.0f ? 64 : bursts > 0.0f ? int(bursts) : 0;
+    }
 
 protected:
     // Plays the screech of a new target (by chance, in percent).

@@ -112,7 +112,7 @@ BugKindData* AIBugHopperFirefly::GetKindData() const {
 
 int AIBugHopperFirefly::PathSprayCount(double legTime, float length) {
     if (!(length > 0.0f) || !(legTime > 0.0)) return 0;
-    return std::clamp(int(legTime / double(length) + 0.999), 0, kMaxSprays);
+    return int(std::min(legTime / double(length) + 0.999, double(kMaxSprays)));
 }
 
 bool AIBugHopperFirefly::InFiringWindow(const Vec3& local) {

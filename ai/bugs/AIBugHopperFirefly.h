@@ -16,8 +16,8 @@
 #include "ai/bugs/AIBugFlyerBase.h"
 #include "core/LivePointer.h"
 #include "core/PQEnumTable.h"
+#include "particles/ParticleSystemFireflySpray.h"
 
-class ParticleSystemFireflySpray;
 
 enum eAIFireflyAttackType : int32_t {
     AIFIREFLY_FIRESPRAY = 0,
