@@ -104,12 +104,6 @@ void PlayOnce(AudioPlayable* playable) {
         AudioPlayableManager::Instance().Play(playable, play_flags::kPlayBeside, nullptr, 0);
 }
 
-bool Inside(const AABoundingBox& box, const Vec3& p) {
-    const Vec3 lo = box.GetMin();
-    const Vec3 hi = box.GetMax();
-    return p.x > lo.x && p.y > lo.y && p.z > lo.z && p.x < hi.x && p.y < hi.y && p.z < hi.z;
-}
-
 }  // namespace
 
 // ---- Life ---------------------------------------------------------------------------------------
@@ -538,7 +532,7 @@ void AIBugFlyerBase::StartZoneLeg() {
 
 bool AIBugFlyerBase::FindFlyerZone() {
     const Vec3 p = Row(GetKeyMatrix(1), 3);
-    if (AIMarkerBox* zone = GetFlyerZone(); zone && Inside(zone->GetWorldBox(), p)) return true;
+    if (AIMarkerBox* zone = GetFlyerZone(); zone && InBox(zone->GetWorldBox(), p, false)) return true;
     AABoundingBox probe;
     probe.Set(p - Vec3{1, 1, 1}, p + Vec3{1, 1, 1});
     std::vector<MarkerBoxEntry*> found;
@@ -833,6 +827,35 @@ void AIBugFlyerBase::DeathBlast() {
     ColliderBlast blast(damage, GetAttackForceInnerRadius(), GetAttackForceOuterRadius(), nullptr, true, true);
     WorldQueryManager::Instance().Collide(blast, nullptr);
     if (RagDoll* ragDoll = GetRagDoll()) ragDoll->ApplyBlast(damage);
+}
+
+bool AIBugFlyerBase::InBox(const AABoundingBox& box, const Vec3& p, bool onFaces) {
+    const Vec3 lo = box.GetMin();
+    const Vec3 hi = box.GetMax();
+    if (onFaces) return p.x >= lo.x && p.y >= lo.y && p.z >= lo.z && p.x <= hi.x && p.y <= hi.y && p.z <= hi.z;
+    return p.x > lo.x && p.y > lo.y && p.z > lo.z && p.x < hi.x && p.y < hi.y && p.z < hi.z;
+}
+
+void AIBugFlyerBase::SpotTarget(int rangeMin, int rangeMax, int chance, int cone) {
+    AIEntity* found = FindTarget(airules::Tuning(rangeMin), airules::Tuning(rangeMax), airules::Tuning(chance),
+                                 int32_t(airules::Tuning(cone)), false);
+    SetTarget(found, found != nullptr);
+}
+
+bool AIBugFlyerBase::PointBeyondTarget(const AABoundingBox& zone, AIEntity& target, Vec3& out) const {
+    Vec3 a = target.GetTargetPoint(1.0f);
+    const Vec3 here = GetPosition();
+    a.y = here.y;
+    const Vec3 dir = Vec3Normalize(a - here);
+    const float diagonal = Vec3Length(zone.GetMax() - zone.GetMin());
+    for (float k : {0.75f, 0.5f, 0.25f}) {
+        const Vec3 q = a + dir * (diagonal * k);
+        if (InBox(zone, q, false)) {
+            out = q;
+            return true;
+        }
+    }
+    return false;
 }
 
 void AIBugFlyerBase::Screech(float chancePercent) {

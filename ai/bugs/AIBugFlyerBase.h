@@ -152,7 +152,15 @@ public:
         return bursts >= 64.0f ? 64 : bursts > 0.0f ? int(bursts) : 0;
     }
 
+    // Whether the point lies in the box, its faces counted in (`onFaces`) or not.
+    static bool InBox(const AABoundingBox& box, const Vec3& p, bool onFaces);
+
 protected:
+    // What a sight search with the kind's tuning values finds becomes the target, or none.
+    void SpotTarget(int rangeMin, int rangeMax, int chance, int cone);
+    // The zone's point past the target at its level, a quarter, half or three quarters of the
+    // zone's diagonal beyond it, the first strictly inside; false when none is.
+    bool PointBeyondTarget(const AABoundingBox& zone, AIEntity& target, Vec3& out) const;
     // Plays the screech of a new target (by chance, in percent).
     void Screech(float chancePercent);
     // Key 1 re-keyed at its own time and velocity with a new matrix.

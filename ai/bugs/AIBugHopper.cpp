@@ -62,18 +62,6 @@ ClassData& Data() {
     return *data;
 }
 
-bool InsideOrOn(const AABoundingBox& box, const Vec3& p) {
-    const Vec3 lo = box.GetMin();
-    const Vec3 hi = box.GetMax();
-    return p.x >= lo.x && p.y >= lo.y && p.z >= lo.z && p.x <= hi.x && p.y <= hi.y && p.z <= hi.z;
-}
-
-bool StrictlyInside(const AABoundingBox& box, const Vec3& p) {
-    const Vec3 lo = box.GetMin();
-    const Vec3 hi = box.GetMax();
-    return p.x > lo.x && p.y > lo.y && p.z > lo.z && p.x < hi.x && p.y < hi.y && p.z < hi.z;
-}
-
 }  // namespace
 
 const char* AIBugHopper::GetAnimName(int anim) {
@@ -190,9 +178,7 @@ void AIBugHopper::WriteVariables() {
 // ---- Fighting -----------------------------------------------------------------------------------
 
 void AIBugHopper::Spot() {
-    AIEntity* found = FindTarget(airules::Tuning(TUNE_RANGE_MIN), airules::Tuning(TUNE_RANGE_MAX),
-                                 airules::Tuning(TUNE_CHANCE), int32_t(airules::Tuning(TUNE_CONE)), false);
-    SetTarget(found, found != nullptr);
+    SpotTarget(TUNE_RANGE_MIN, TUNE_RANGE_MAX, TUNE_CHANCE, TUNE_CONE);
 }
 
 bool AIBugHopper::StrikeTest(const Matrix44& matrix) {
@@ -238,7 +224,7 @@ Vec3 AIBugHopper::ComputeSteerTarget() {
     AIMarkerBox* zone = GetFlyerZone();
     if (!zone) return AIBugFlyerBase::ComputeSteerTarget();
     const AABoundingBox box = zone->GetWorldBox();
-    auto inZone = [&box](AIEntity* target) { return target && InsideOrOn(box, target->GetPosition()); };
+    auto inZone = [&box](AIEntity* target) { return target && InBox(box, target->GetPosition(), true); };
     Spot();
     if (!inZone(GetTarget())) {
         // A look to the side away from the zone's centre.
@@ -264,19 +250,9 @@ Vec3 AIBugHopper::ComputeSteerTarget() {
     AIEntity* target = GetTarget();
     m_cacheAITargetPos = target->GetTargetPoint(0.0f);
     m_bStrikeReady = true;
-    Vec3 a = target->GetTargetPoint(1.0f);
-    a.y = GetPosition().y;
-    const Vec3 dir = Vec3Normalize(a - GetPosition());
-    const float diagonal = Vec3Length(box.GetMax() - box.GetMin());
-    for (float k : {0.75f, 0.5f, 0.25f}) {
-        const Vec3 q = a + dir * (diagonal * k);
-        if (StrictlyInside(box, q)) {
-            m_flyOverTarget = true;
-            return q;
-        }
-    }
-    m_flyOverTarget = false;
-    return AIBugFlyerBase::ComputeSteerTarget();
+    Vec3 beyond;
+    m_flyOverTarget = PointBeyondTarget(box, *target, beyond);
+    return m_flyOverTarget ? beyond : AIBugFlyerBase::ComputeSteerTarget();
 }
 
 void AIBugHopper::FlyOverLeg() {

@@ -66,18 +66,6 @@ ClassData& Data() {
     return *data;
 }
 
-bool InsideOrOn(const AABoundingBox& box, const Vec3& p) {
-    const Vec3 lo = box.GetMin();
-    const Vec3 hi = box.GetMax();
-    return p.x >= lo.x && p.y >= lo.y && p.z >= lo.z && p.x <= hi.x && p.y <= hi.y && p.z <= hi.z;
-}
-
-bool StrictlyInside(const AABoundingBox& box, const Vec3& p) {
-    const Vec3 lo = box.GetMin();
-    const Vec3 hi = box.GetMax();
-    return p.x > lo.x && p.y > lo.y && p.z > lo.z && p.x < hi.x && p.y < hi.y && p.z < hi.z;
-}
-
 // The spray's source in the head's frame: (0, -1.5, -3.75), its axes a quarter turn about x.
 Matrix44 SprayOffset() {
     Matrix44 o = MatrixIdentity();
@@ -237,9 +225,7 @@ void AIBugHopperFirefly::WriteVariables() {
 // ---- Fighting -----------------------------------------------------------------------------------
 
 void AIBugHopperFirefly::Spot() {
-    AIEntity* found = FindTarget(airules::Tuning(TUNE_RANGE_MIN), airules::Tuning(TUNE_RANGE_MAX),
-                                 airules::Tuning(TUNE_CHANCE), int32_t(airules::Tuning(TUNE_CONE)), false);
-    SetTarget(found, found != nullptr);
+    SpotTarget(TUNE_RANGE_MIN, TUNE_RANGE_MAX, TUNE_CHANCE, TUNE_CONE);
 }
 
 AIAnimation* AIBugHopperFirefly::FireVariant(int anim, float& length) const {
@@ -324,7 +310,7 @@ Vec3 AIBugHopperFirefly::ComputeSteerTarget() {
     AIMarkerBox* zone = GetFlyerZone();
     if (!zone) return AIBugFlyerBase::ComputeSteerTarget();
     const AABoundingBox box = zone->GetWorldBox();
-    auto inZone = [&box](AIEntity* target) { return target && InsideOrOn(box, target->GetPosition()); };
+    auto inZone = [&box](AIEntity* target) { return target && InBox(box, target->GetPosition(), true); };
     Spot();
     if (!inZone(GetTarget())) {
         // A look behind: the heading turned half round about the vertical.
@@ -342,15 +328,9 @@ Vec3 AIBugHopperFirefly::ComputeSteerTarget() {
             return AIBugFlyerBase::ComputeSteerTarget();
         }
     }
-    Vec3 a = GetTarget()->GetTargetPoint(1.0f);
-    a.y = GetPosition().y;
-    const Vec3 dir = Vec3Normalize(a - GetPosition());
-    const float diagonal = Vec3Length(box.GetMax() - box.GetMin());
-    for (float k : {0.75f, 0.5f, 0.25f}) {
-        const Vec3 q = a + dir * (diagonal * k);
-        if (StrictlyInside(box, q)) return q;
-    }
-    return AIBugFlyerBase::ComputeSteerTarget();
+    // The target stays set when no point past it lies in the zone.
+    Vec3 beyond;
+    return PointBeyondTarget(box, *GetTarget(), beyond) ? beyond : AIBugFlyerBase::ComputeSteerTarget();
 }
 
 void AIBugHopperFirefly::PathSpray() {

@@ -396,5 +396,39 @@ TEST_F(FlyerTest, AFireflySprayOfNoLengthSpraysNothingAndLeavingTheFightStopsIts
     delete zone;
 }
 
+TEST_F(FlyerTest, AQuickSaveBringsBackTheLegTheZoneAndTheHoppersRunButNeverForADummy) {
+    HopperModels();
+    AIMarkerBox* zone = Zone({-50, 10, -50}, {50, 30, 50});
+    auto* bug = Place<AIBugHopper>({20, 20, 0}, AIMODE_MOVING);
+    bug->StartInPlay();
+    bug->SetFightPhase(AIBugHopper::PHASE_STRIKE);
+    bug->SetCachedTargetPosition({1, 2, 3});
+    const double key1 = bug->GetKeyTime(1);
+    ObjectRegistry& registry = ObjectRegistry::Instance();
+    registry.SetPhase(PHASE_QUICKSAVE_WRITE);
+    bug->WriteVariables();
+    registry.SetPhase(PHASE_RUNNING);
+    bug->SetFightPhase(AIBugHopper::PHASE_APPROACH);
+    bug->SetCachedTargetPosition({0, 0, 0});
+    bug->SetFlyerZone(nullptr);
+    RunLeg(*bug);
+    registry.SetPhase(PHASE_QUICKSAVE_READ);
+    bug->ReadVariables();
+    registry.SetPhase(PHASE_RUNNING);
+    EXPECT_EQ(bug->GetFightPhase(), AIBugHopper::PHASE_STRIKE);
+    EXPECT_EQ(bug->GetCachedTargetPosition().z, 3.0f);
+    EXPECT_EQ(bug->GetFlyerZone(), zone);
+    EXPECT_NEAR(bug->GetKeyTime(1), key1, 1e-3);
+    // A dummy neither writes nor reads its run.
+    bug->SetDummyEntity(true);
+    bug->SetFightPhase(AIBugHopper::PHASE_RETURN);
+    registry.SetPhase(PHASE_QUICKSAVE_READ);
+    bug->ReadVariables();
+    registry.SetPhase(PHASE_RUNNING);
+    EXPECT_EQ(bug->GetFightPhase(), AIBugHopper::PHASE_RETURN);
+    delete bug;
+    delete zone;
+}
+
 }  // namespace
 }  // namespace bug_rig
