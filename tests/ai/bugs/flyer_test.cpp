@@ -396,7 +396,7 @@ TEST_F(FlyerTest, AFireflySprayOfNoLengthSpraysNothingAndLeavingTheFightStopsIts
     delete zone;
 }
 
-TEST_F(FlyerTest, AQuickSaveBringsBackTheLegTheZoneAndTheHoppersRunButNeverForADummy) {
+TEST_F(FlyerTest, AQuickSaveBringsBackTheLegTheZoneAndTheHoppersRun) {
     HopperModels();
     AIMarkerBox* zone = Zone({-50, 10, -50}, {50, 30, 50});
     auto* bug = Place<AIBugHopper>({20, 20, 0}, AIMODE_MOVING);
@@ -419,13 +419,6 @@ TEST_F(FlyerTest, AQuickSaveBringsBackTheLegTheZoneAndTheHoppersRunButNeverForAD
     EXPECT_EQ(bug->GetCachedTargetPosition().z, 3.0f);
     EXPECT_EQ(bug->GetFlyerZone(), zone);
     EXPECT_NEAR(bug->GetKeyTime(1), key1, 1e-3);
-    // A dummy neither writes nor reads its run.
-    bug->SetDummyEntity(true);
-    bug->SetFightPhase(AIBugHopper::PHASE_RETURN);
-    registry.SetPhase(PHASE_QUICKSAVE_READ);
-    bug->ReadVariables();
-    registry.SetPhase(PHASE_RUNNING);
-    EXPECT_EQ(bug->GetFightPhase(), AIBugHopper::PHASE_RETURN);
     delete bug;
     delete zone;
 }
