@@ -1,6 +1,6 @@
 // One round of the sample level's player in the running program, in the order a player would
-// play it: it takes the carbine by its key (the sight rifle, the lower type, comes to hand first),
-// fires it at the standing stone (the shots at the carbine's rate, each one out of the magazine,
+// play it: it raises the sight of the rifle that comes first to hand and shoots the standing stone
+// through it, takes the carbine by its key, fires it at the stone (the shots at the carbine's rate, each one out of the magazine,
 // the stone's rock showing every hit), reloads from its reserve, walks over the carbine lying by
 // the well and takes its rounds, throws a hand grenade onto the open ground and steps aside (the
 // fuse's five seconds, the blast once nobody stands near), walks into the shaft's fence and is
@@ -102,9 +102,9 @@ AIMissileHandGrenade* NewestGrenade(const std::vector<AIMissileHandGrenade*>& kn
 }
 
 struct Round : RunFindings {
-    enum Stage { WAITING, FIRING, RELOADING, TO_CARBINE, THROWING, BACKING_OFF, IN_FENCE, RECHARGING, TO_WINCH,
+    enum Stage { ZOOMING, ZOOMED_SHOT, LOWERING, WAITING, FIRING, RELOADING, TO_CARBINE, THROWING, BACKING_OFF, IN_FENCE, RECHARGING, TO_WINCH,
                  WINCHED, THROUGH_FENCE, KICKED, DONE };
-    Stage stage = WAITING;
+    Stage stage = ZOOMING;
     double since = 0.0;
     int32_t magazine = 0, reserve = 0, grenades = 0;
     uint64_t flashes = 0, blasts = 0;
@@ -115,7 +115,7 @@ struct Round : RunFindings {
     double thrownAt = 0.0;
     float wellbeing = 0.0f, shield = 0.0f;
     int kicks = 0;
-    bool carbineGoes = false, carbineChecked = false;
+    bool carbineGoes = false, carbineChecked = false, sightAsked = false;
 };
 
 // Shield and health together: what any hit takes first.
@@ -156,10 +156,45 @@ TEST_F(PlayerRoundTest, ThePlayerShootsReloadsTakesACarbineThrowsAGrenadeAndMeet
         };
         const double since = now - round.since;
         switch (round.stage) {
+            case Round::ZOOMING: {
+                // The sight rifle comes first to hand (the lower type): its sight raised, a shot
+                // at the stone.
+                if (round.since == 0.0) {
+                    MaterialHits().clear();
+                    return next(Round::ZOOMING);
+                }
+                AIWeapon* sight = carbine;
+                if (!sight || sight->GetWeaponType() != AIWT_MORITIA_MK2_ZOOM) {
+                    if (since > 10.0) stop(false, "the sight rifle comes to hand first");
+                    return;
+                }
+                Place(*player, kFiringSpot, HeadingTo(kFiringSpot, stone->GetWorldBox().GetCentre()));
+                if (sight->GetMode() != AIWEAPMODE_INHAND2) {
+                    // One press raises it once (held, it would go up and down).
+                    if (!round.sightAsked) controls.fireSecondary = round.sightAsked = true;
+                    if (since > 10.0) stop(false, "the sight rifle's sight is raised");
+                    return;
+                }
+                round.Expect(std::fabs(player->GetViewZoom().factor - 3.0f) < 0.01f, "the raised sight zooms three times");
+                round.magazine = sight->GetAmmo(0);
+                controls.firePrimary = true;
+                return next(Round::ZOOMED_SHOT);
+            }
+            case Round::ZOOMED_SHOT:
+                if (since < 0.5) return;
+                round.Expect(carbine && carbine->GetAmmo(0) == round.magazine - 1, "one zoomed shot");
+                round.Expect(HitsOn(*stone) == 1, "the zoomed shot shows on the stone's rock");
+                controls.fireSecondary = true;  // the sight down again
+                return next(Round::LOWERING);
+            case Round::LOWERING:
+                if (carbine && carbine->GetMode() != AIWEAPMODE_INHAND) {
+                    if (since > 5.0) stop(false, "the sight is lowered");
+                    return;
+                }
+                round.Expect(player->GetViewZoom().factor == 1.0f, "the view unzoomed with the sight down");
+                return next(Round::WAITING);
             case Round::WAITING: {
-                // Out of the pod, the carbine comes to hand.
-                if (round.since == 0.0) round.since = now;
-                // The sight rifle comes first to hand (the lower type); the carbine's key takes it.
+                // The carbine's key takes the carbine.
                 if (!carbine || carbine->GetWeaponType() != AIWT_MORITIA_MK2_CARBINE ||
                     carbine->GetMode() != AIWEAPMODE_INHAND) {
                     controls.weapon[AIWT_MORITIA_MK2_CARBINE] = true;
