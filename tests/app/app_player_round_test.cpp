@@ -1,7 +1,7 @@
 // One round of the sample level's player in the running program, in the order a player would
 // play it: it raises the sight of the rifle that comes first to hand and shoots the standing stone
 // through it, takes the carbine by its key, fires it at the stone (the shots at the carbine's rate, each one out of the magazine,
-// the stone's rock showing every hit), reloads from its reserve, walks over the carbine lying by
+// the stone, given the rock material, showing every hit), reloads from its reserve, walks over the carbine lying by
 // the well and takes its rounds, throws a hand grenade onto the open ground and steps aside (the
 // fuse's five seconds, the blast once nobody stands near), walks into the shaft's fence and is
 // struck, lets its shield recharge, works the shaft's winch, which takes the current from the
@@ -37,6 +37,7 @@
 #include "world/CollisionInfo.h"
 #include "world/CollisionQuery.h"
 #include "world/DamageInfo.h"
+#include "resources/ResourceObject.h"
 #include "world/MaterialAccess.h"
 #include "world/WorldQueryManager.h"
 
@@ -142,7 +143,14 @@ TEST_F(PlayerRoundTest, ThePlayerShootsReloadsTakesACarbineThrowsAGrenadeAndMeet
         auto* player = Named<AIPlayer>("AIPlayer_0001");
         auto* stone = Named<WorldObject>("Cinderholt_Cairnstone");
         if (!player || !stone || session.GetMasterViewportOwner() != player) return;
-        if (!counted) counted = std::make_unique<CountedMaterialHits>();
+        if (!counted) {
+            counted = std::make_unique<CountedMaterialHits>();
+            // The sample stone's model names no material: it is given the rock, so that its hits
+            // show.
+            const ResourceMaterial* rock = AsMaterial(Named<ResourceObject>("ResourceMaterial_Rock"));
+            round.Expect(rock != nullptr, "the rock material is loaded");
+            stone->GetCollisionInfo().SetOwnMaterial(rock);
+        }
         AIWeapon* carbine = player->GetActiveWeapon();
         ControlInput& controls = player->m_ControlInput;
         auto next = [&](Round::Stage stage) {
