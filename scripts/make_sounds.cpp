@@ -526,6 +526,13 @@ int main(int argc, char** argv) {
         {weapons / "missile_guidance_tone.wav", Wave(Hum(44100, 880.0), 1, 44100)},
         {weapons / "missile_engine.wav", Wave(Hum(44100, 90.0), 1, 44100)},
         {weapons / "missile_explode.wav", Wave(Crackle(1.5, 44100, noise, 2.0), 1, 44100)},
+        // The flying bugs ("global_aibugs.resources"): the screech when one sees its prey (a
+        // rising whistle), its death screech (falling), the glide it makes passing by (a soft
+        // hiss) and the firefly's spurt of flame (a crackle that loops).
+        {menus / "FX" / "Bugs" / "hopper_screech.wav", Wave(Sweep(0.4, 44100, 1800.0, 2600.0, 0.35), 1, 44100)},
+        {menus / "FX" / "Bugs" / "hopper_screech_die.wav", Wave(Sweep(0.6, 44100, 2400.0, 700.0, 0.35), 1, 44100)},
+        {menus / "FX" / "Bugs" / "hopper_glide.wav", Wave(Tailoff(0.8, 44100, noise), 1, 44100)},
+        {menus / "FX" / "Bugs" / "firefly_spurt.wav", Wave(Crackle(0.5, 44100, noise, 30.0), 1, 44100)},
     };
     for (const File& file : files) {
         if (!WriteFile(file.path, file.bytes)) {

@@ -31,7 +31,8 @@ void BugKindData::FindAnims() {
     const ResourceObjectModel* dead = deadModel.Get();
     for (size_t i = 0; i < animNames.size(); ++i) {
         const ResourceObjectModel* owner = int(i) < firstDead ? live : dead;
-        anims[i] = owner ? owner->FindAnimationSet(InternedName(animNames[i])) : nullptr;
+        // An empty name is a place of the table that the kind leaves unfilled.
+        anims[i] = owner && *animNames[i] ? owner->FindAnimationSet(InternedName(animNames[i])) : nullptr;
     }
 }
 
