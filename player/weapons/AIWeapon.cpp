@@ -1,5 +1,6 @@
 #include "player/weapons/AIWeapon.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -608,7 +609,10 @@ PQVariableSet* AIWeapon::DeclareBurstQuickSave(const char* group) {
 
 void AIWeapon::ReadBurstQuickSave(PQVariableSet* set, const char* group) {
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) return;
-    if (auto* v = FindMember<PQVariableTemplate<int32_t>>(FindMember<PQVariableSet>(set, group), kBurstNum)) m_BurstNum = v->Get();
+    // A save is outside data: the count grows by one a shot, so one near the largest number
+    // would overflow at the next shot. Any count past a burst's number only ends the burst.
+    if (auto* v = FindMember<PQVariableTemplate<int32_t>>(FindMember<PQVariableSet>(set, group), kBurstNum))
+        m_BurstNum = std::clamp(v->Get(), int32_t(0), kMaxSavedBurstNum);
 }
 
 void AIWeapon::WriteBurstQuickSave() {

@@ -154,6 +154,8 @@ public:
     static constexpr double kObstructedPoll = 0.01;
     // The most effect-only rounds a remote copy fires in one frame to catch up.
     static constexpr int kMaxRemoteShotsPerFrame = 64;
+    // A burst count read from a quick save is kept to 0 up to this.
+    static constexpr int32_t kMaxSavedBurstNum = 1 << 20;
 
     // Storage class 2, processing inactive in process group 2, "Density" 0.25, no models.
     AIWeapon();
