@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,9 @@ namespace {
 class AppMissileLauncherTest : public AppSampleLevelTest {};
 
 constexpr double kGiveUpAfter = 30.0;  // seconds of play
-constexpr double kTurnFor = 0.6;       // seconds the view turns right
+// How far the view turns right, in radians of heading: held until the eye has turned that far,
+// whatever the frames' length (a slow build takes fewer, longer frames).
+constexpr float kTurnBy = 0.15f;
 constexpr float kLookUp = -0.15f;      // radians (positive pitch looks down)
 
 // A binding held down while the test says so.
@@ -50,7 +53,7 @@ TEST_F(AppMissileLauncherTest, TheGuidedMissileBendsTowardsTheTurnedViewWithinIt
     enum Stage { WAITING_FOR_VIEW, TAKING_UP, RAISING, FIRING, FLYING, TURNING, GONE };
     struct {
         Stage stage = WAITING_FOR_VIEW;
-        double viewedAt = -1.0, turnedAt = -1.0;
+        double viewedAt = -1.0;
         bool secondTrigger = false, firstTrigger = false, lookRight = false;
         bool raisingSeen = false, engineHeard = false, exploded = false;
         const void* missile = nullptr;
@@ -140,12 +143,12 @@ TEST_F(AppMissileLauncherTest, TheGuidedMissileBendsTowardsTheTurnedViewWithinIt
                 run.lastForward = forward;
                 run.missileFrom = Heading(forward);
                 run.aimFrom = Heading(aim);
-                run.turnedAt = now;
                 run.lookRight = true;
                 run.stage = TURNING;
                 return;
             }
-            if (now - run.turnedAt > kTurnFor) run.lookRight = false;
+            if (std::fabs(std::remainder(Heading(aim) - run.aimFrom, 2.0f * std::numbers::pi_v<float>)) >= kTurnBy)
+                run.lookRight = false;
             if (missile->GetWeapon() == launcher) {
                 const float allowed = tuning.turnRate * float(session.GetClock().GetStep());
                 run.mostChange = std::max(run.mostChange, Vec3Length(forward - run.lastForward));
