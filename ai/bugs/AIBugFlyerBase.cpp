@@ -63,7 +63,6 @@ const char* const kDesSpeed = "m_DesSpeed";
 const char* const kLaden = "m_bLaden";
 const char* const kZone = "m_pFlyerZone";
 const char* const kFlutter = "m_flutterAnimTime";
-const char* const kNoResource = "_NULL_";
 
 // The hit-zone rows resolved for the first flyer's model, shared by every flyer kind.
 int32_t g_HitZones[AIBugFlyerBase::kHitZoneRows] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
@@ -127,14 +126,14 @@ AIBugFlyerBase::AIBugFlyerBase() {
 AIBugFlyerBase::~AIBugFlyerBase() {
     ReleaseSounds();
     // The names of a sound that never came would otherwise wait in the registry for good.
-    m_GibSound.SetByName(kNoResource);
-    m_GibSplatSound.SetByName(kNoResource);
+    m_GibSound.Release();
+    m_GibSplatSound.Release();
     FlyerSounds& sounds = Sounds();
     if (sounds.users > 0 && --sounds.users == 0) {
-        sounds.recognise.SetByName(kNoResource);
-        sounds.death.SetByName(kNoResource);
-        sounds.glide.SetByName(kNoResource);
-        sounds.impact.SetByName(kNoResource);
+        sounds.recognise.Release();
+        sounds.death.Release();
+        sounds.glide.Release();
+        sounds.impact.Release();
         g_HitZonesFilled = false;
         std::fill(std::begin(g_HitZones), std::end(g_HitZones), -1);
     }

@@ -7,8 +7,6 @@
 
 namespace {
 
-// The name a reference to nothing carries.
-const char* const kNoResource = "_NULL_";
 
 }  // namespace
 
@@ -46,8 +44,8 @@ const char* BugKindData::AnimName(int index) const {
 }
 
 void BugKindData::Release() {
-    model.SetByName(kNoResource);
-    deadModel.SetByName(kNoResource);
-    rocketTargets.SetByName(kNoResource);
+    model.Release();
+    deadModel.Release();
+    rocketTargets.Release();
     for (ResourceObjectAnimationSet*& set : anims) set = nullptr;
 }

@@ -32,7 +32,6 @@ namespace {
 
 constexpr int kProcessGroup = 2;
 constexpr int kLockedAgainstValidation = 2;
-const char* const kNoResource = "_NULL_";
 constexpr uint32_t kPlayNow = 9;
 constexpr uint32_t kPlayNowLooped = 0x109;
 const char* const kIsActive = "GetIsActive";
@@ -129,12 +128,12 @@ void AIMissileMissile::AddClassUser() {
 void AIMissileMissile::RemoveClassUser() {
     ClassData& data = Data();
     if (data.users <= 0 || --data.users > 0) return;
-    // Named by the null name: a name whose resource never came would stay waiting otherwise.
-    data.model.SetByName(kNoResource);
-    data.flame.SetByName(kNoResource);
-    data.smoke.SetByName(kNoResource);
-    data.small.SetByName(kNoResource);
-    data.distortion.SetByName(kNoResource);
+    // Released with their names: a name whose resource never came would stay waiting otherwise.
+    data.model.Release();
+    data.flame.Release();
+    data.smoke.Release();
+    data.small.Release();
+    data.distortion.Release();
 }
 
 int32_t AIMissileMissile::GetClassUsers() { return Data().users; }

@@ -32,7 +32,6 @@ namespace {
 
 constexpr int kProcessGroup = 2;
 constexpr int kLockedAgainstValidation = 2;
-const char* const kNoResource = "_NULL_";
 constexpr float kTwoPi = 6.2831855f;
 constexpr double kOverTwoTo32 = 1.0 / 4294967296.0;
 const char* const kIsActive = "GetIsActive";
@@ -101,10 +100,10 @@ void AIMissileRocket::AddClassUser() {
 void AIMissileRocket::RemoveClassUser() {
     ClassData& data = Data();
     if (data.users <= 0 || --data.users > 0) return;
-    // Named by the null name: a name whose resource never came would stay waiting otherwise.
-    data.model.SetByName(kNoResource);
-    data.flame.SetByName(kNoResource);
-    data.smoke.SetByName(kNoResource);
+    // Released with their names: a name whose resource never came would stay waiting otherwise.
+    data.model.Release();
+    data.flame.Release();
+    data.smoke.Release();
 }
 
 int32_t AIMissileRocket::GetClassUsers() { return Data().users; }
