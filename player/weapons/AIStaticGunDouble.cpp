@@ -62,6 +62,7 @@ constexpr float kPulsePeriod = 0.125f;
 constexpr float kPulseDuration = 100.0f;
 constexpr double kPromptSeconds = 0.1;
 constexpr float kHeatTolerance = 1e-5f;
+constexpr float kLongestLength = 100000.0f;
 // The clips' set names, in AimClip order.
 const char* const kAimSetNames[AIStaticGunDouble::AIM_COUNT] = {
     "FireDownLeft", "FireLeft", "FireUpLeft", "FireUp", "FireUpRight", "FireRight", "FireDownRight", "FireDown",
@@ -388,6 +389,12 @@ void AIStaticGunDouble::ReadVariables() {
     PQVariableSet* ai = FindMember<PQVariableSet>(set, kAIParameters);
     readFloat(ai, kEngageRange, m_EngageRange, 1.0f);
     readFloat(ai, kHitRate, m_HitRate, 1.0f);
+    // A negative limit would turn the clamps round; lengths past the world's size mean nothing.
+    m_HeadingRange = std::max(0.0f, m_HeadingRange);
+    m_PitchRange = std::max(0.0f, m_PitchRange);
+    m_Range = std::clamp(m_Range, 0.0f, kLongestLength);
+    m_EngageRange = std::clamp(m_EngageRange, 0.0f, kLongestLength);
+    m_Spread = std::clamp(m_Spread, 0.0f, kLongestLength);
     if (auto* v = FindMember<PQVariableBool>(set, kDestroyed)) SetDestroyed(v->Get());
     m_BaseMatrix = GetMatrix();
     if (!InPhase(PHASE_QUICKSAVE_READ)) return;
