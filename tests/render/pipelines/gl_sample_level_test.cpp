@@ -299,14 +299,14 @@ TEST_F(GlSampleLevelTest, TheOverlookSeesTheModelsUnderEachPipeline) {
     const int width = static_cast<int>(width_), height = static_cast<int>(height_);
 
     // The overlook as the level places it; then moved in front of the gate, which stands alone
-    // at the town's edge.
+    // on the square's west side, looking out over the open ground beyond it.
     struct Placement {
         const char* name;
         bool asPlaced;
         Vec3 position;
         float heading;
     };
-    const Placement placements[] = {{"overlook", true, {}, 0.0f}, {"gate", false, {8.0f, 1.7f, -380.0f}, -90.0f}};
+    const Placement placements[] = {{"overlook", true, {}, 0.0f}, {"gate", false, {-22.0f, 1.7f, 10.0f}, -90.0f}};
     for (const Placement& placement : placements) {
         if (!placement.asPlaced) {
             overlook->SetPosition(placement.position);
