@@ -538,6 +538,10 @@ int main(int argc, char** argv) {
         {menus / "FX" / "Bugs" / "hopper_screech_die.wav", Wave(Sweep(0.6, 44100, 2400.0, 700.0, 0.35), 1, 44100)},
         {menus / "FX" / "Bugs" / "hopper_glide.wav", Wave(Tailoff(0.8, 44100, noise), 1, 44100)},
         {menus / "FX" / "Bugs" / "firefly_spurt.wav", Wave(Crackle(0.5, 44100, noise, 30.0), 1, 44100)},
+        // The mounted double gun ("global_aiweapons.resources"): one barrel's heavy report and the
+        // rattle that dies away after a stream of them.
+        {weapons / "static_gun_double_shot.wav", Wave(Gunshot(0.15, 44100, noise, 80.0, 30.0), 1, 44100)},
+        {weapons / "static_gun_double_tailoff.wav", Wave(Tailoff(0.9, 44100, noise), 1, 44100)},
     };
     for (const File& file : files) {
         if (!WriteFile(file.path, file.bytes)) {
