@@ -472,6 +472,8 @@ bool AIStaticGunDouble::IsUsable(AIEntity* user) {
 }
 
 void AIStaticGunDouble::OnSwitchedChanged() {
+    // A gun switched on runs unmanned from here: whoever manned it before let go.
+    if (IsSwitchedOn() && !GetOwner()) m_Manned = false;
     if (IsSwitchedOn()) SetActive(true);
 }
 
@@ -492,15 +494,17 @@ void AIStaticGunDouble::Process() {
 }
 
 void AIStaticGunDouble::Process(double now, float dt) {
-    if (IsPlayerHeld() && GetOwner()) {
-        m_MannedByPlayer = true;
-        ProcessManned(now, dt);
+    if (GetOwner()) {
+        m_Manned = true;
+        if (IsPlayerHeld())
+            ProcessManned(now, dt);
+        else
+            ProcessAuto(now, dt);
         return;
     }
-    // The player who manned the gun is gone (deleted, not only dead): the gun resets as a leave
-    // does, with no one to put down.
-    if (m_MannedByPlayer || IsPlayerHeld()) {
-        m_MannedByPlayer = false;
+    // The one who manned the gun is gone (deleted, not only dead, and without letting go): the
+    // gun resets as a leave does, with no one to put down.
+    if (m_Manned || IsPlayerHeld()) {
         ResetForLeave();
         Release();
         return;
@@ -569,6 +573,7 @@ void AIStaticGunDouble::PutPlayerBehind(AIEntity* owner) {
 }
 
 void AIStaticGunDouble::Release() {
+    m_Manned = false;
     SetOwner(nullptr, false);
     PlaceAt(m_BaseMatrix);
     PoseWith(GetAimClip(AIM_MIDDLE), 0.0f);
@@ -582,6 +587,7 @@ void AIStaticGunDouble::ProcessAuto(double now, float dt) {
     if (!IsSwitchedOn() ||
         (GetMode() != AIWEAPMODE_NOOWNER && (desired == AIWEAPMODE_PUTONBACK || desired == AIWEAPMODE_THROWAWAY))) {
         SetModeDirect(AIWEAPMODE_NOOWNER);
+        m_Manned = false;
         SetOwner(nullptr, false);
         PlaceAt(m_BaseMatrix);
         PoseWith(GetAimClip(AIM_MIDDLE), 0.0f);
@@ -715,7 +721,6 @@ void AIStaticGunDouble::ProcessManned(double now, float dt) {
     if (!IsSwitchedOn()) {
         ResetForLeave();
         PutPlayerBehind(owner);
-        m_MannedByPlayer = false;
         Release();
         return;
     }
@@ -750,7 +755,6 @@ void AIStaticGunDouble::ProcessManned(double now, float dt) {
         input.nextWeapon || input.prevWeapon) {
         ResetForLeave();
         PutPlayerBehind(owner);
-        m_MannedByPlayer = false;
         Release();
         return;
     }
@@ -841,7 +845,6 @@ void AIStaticGunDouble::SetDestroyed(bool destroyed) {
             if (AIEntity* owner = GetOwner()) {
                 ResetForLeave();
                 if (IsPlayerHeld()) PutPlayerBehind(owner);
-                m_MannedByPlayer = false;
                 Release();
             }
             auto* smoke = new ParticleSystemAnimatedOABB;

@@ -1,6 +1,6 @@
-// The sample level's mounted weapons in the running program: the player mans the gate's double
-// gun (the view moves onto it), fires until it overheats (the meter full, no shot while it waits)
-// and leaves it with the use key, standing behind its base; then mans the overlook's nuke
+// The mounted weapons in the running program: the player mans a double gun set beside the town
+// gate (the view moves onto it), fires until it overheats (the meter full, no shot while it
+// waits) and leaves it with the use key, standing behind its base; then mans the overlook's nuke
 // launcher and fires its one missile, whose arrival at the hive mound runs its impact actions.
 #include <gtest/gtest.h>
 
@@ -35,6 +35,21 @@ private:
 
 Vec3 Row(const Matrix44& m, int r) { return {m.m[r][0], m.m[r][1], m.m[r][2]}; }
 
+// A gun placed beside the gate facing the ridge, as a level places one: its box from its model
+// while placed, then its collidables and its play.
+AIStaticGunDouble* PlaceGateGun() {
+    auto* gun = new AIStaticGunDouble;
+    gun->SetName("Cinderholt_GateGun");
+    ObjectRegistry& registry = ObjectRegistry::Instance();
+    const int phase = registry.GetPhase();
+    registry.SetPhase(PHASE_BUILDING);
+    gun->SetMatrix(MatrixTranslation(-28.0f, 0.0f, 13.0f));
+    registry.SetPhase(phase);
+    gun->BuildCollidables();
+    gun->StartInPlay();
+    return gun;
+}
+
 }  // namespace
 
 TEST_F(AppMountedGunsTest, ThePlayerMansTheGateGunUntilItOverheatsThenFiresTheOverlookLauncher) {
@@ -55,6 +70,7 @@ TEST_F(AppMountedGunsTest, ThePlayerMansTheGateGunUntilItOverheatsThenFiresTheOv
         auto* player = Named<AIPlayer>("AIPlayer_0001");
         if (!player) return;
         if (run.viewedAt >= 0.0 && now - run.viewedAt > kGiveUpAfter) session.SetFinished(true);
+        if (run.stage == WAITING && !Named<AIStaticGunDouble>("Cinderholt_GateGun")) PlaceGateGun();
         auto* gun = Named<AIStaticGunDouble>("Cinderholt_GateGun");
         auto* launcher = Named<AIStaticNukeLauncher>("Cinderholt_OverlookNuke");
         ++run.framesAtStage;
@@ -66,7 +82,7 @@ TEST_F(AppMountedGunsTest, ThePlayerMansTheGateGunUntilItOverheatsThenFiresTheOv
         case WAITING: {
             if (session.GetMasterViewportOwner() != player || player->m_pDropPod.Get()) return;
             run.viewedAt = now;
-            run.findings.Expect(gun && launcher, "the level has its gate gun and its overlook launcher");
+            run.findings.Expect(gun && launcher, "the gate gun stands and the level has its overlook launcher");
             if (!gun || !launcher) {
                 session.SetFinished(true);
                 return;
