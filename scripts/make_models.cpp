@@ -1250,6 +1250,19 @@ int main(int argc, char** argv) {
          WriteFile(models / "rocket_launcher_handling.x", rocketLauncherHandling.data(), rocketLauncherHandling.size()) &&
          WriteFile(models / "missile_missile.x", missile.data(), missile.size()) &&
          WriteFile(models / "rocket_missile.x", rocket.data(), rocket.size());
+    // The burning flare (a short stick with a cap), the falling warhead (a blunt body with four
+    // fins) and the projectile flare's glowing bolt (a small cube).
+    const std::string flare = Boxes("FlareBody", {{{-0.02f, -0.1f, -0.02f}, {0.02f, 0.1f, 0.02f}},
+                                                  {{-0.03f, 0.1f, -0.03f}, {0.03f, 0.14f, 0.03f}}},
+                                    gunMetal);
+    const std::string warhead = Boxes("WarheadBody", {{{-0.15f, -0.15f, -0.5f}, {0.15f, 0.15f, 0.5f}},
+                                                      {{-0.3f, -0.01f, -0.5f}, {0.3f, 0.01f, -0.25f}},
+                                                      {{-0.01f, -0.3f, -0.5f}, {0.01f, 0.3f, -0.25f}}},
+                                      gunMetal);
+    const std::string bolt = Boxes("PlasmaBoltBody", {{{-0.08f, -0.08f, -0.08f}, {0.08f, 0.08f, 0.08f}}}, gunMetal);
+    ok = ok && WriteFile(models / "flare.x", flare.data(), flare.size()) &&
+         WriteFile(models / "missile_warhead.x", warhead.data(), warhead.size()) &&
+         WriteFile(models / "baby_plasma_bolt.x", bolt.data(), bolt.size());
     // The player's hand grenade before the camera, its handling, and its two strips: five lit
     // digits (4 to 0 as the fuse burns) and five mouth shapes.
     const std::string grenade1st = HandGrenadeFirstPerson();
