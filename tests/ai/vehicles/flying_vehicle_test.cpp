@@ -319,4 +319,34 @@ TEST_F(FlyingVehicleTest, TheViewsSitAheadOfTheCraftOrChaseItFromBehindAndAbove)
     EXPECT_NEAR(Row(chase, 2).z, 0.866f, 1e-6f);
 }
 
+TEST_F(FlyingVehicleTest, AQuickLoadContinuesTheSegmentAndRefusesModesOutOfRange) {
+    std::vector<AIWaypoint*> route;
+    AIFlyingVehicle* craft = Cruiser(route);
+    Frame(*craft);
+    craft->Descend();
+    ASSERT_TRUE(RunUntilMode(*craft, AIFVSM_DECEL));
+    const double end = craft->GetKeyTime(1);
+    ObjectRegistry::Instance().SetPhase(PHASE_QUICKSAVE_WRITE);
+    craft->WriteVariables();
+    ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
+    ASSERT_TRUE(RunUntilMode(*craft, AIFVSM_LOITER));
+    ObjectRegistry::Instance().SetPhase(PHASE_QUICKSAVE_READ);
+    craft->ReadVariables();
+    ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
+    EXPECT_EQ(craft->GetSpecialMode(), AIFVSM_DECEL);
+    EXPECT_EQ(craft->GetNextSpecialMode(), AIFVSM_DESCEND);
+    EXPECT_NEAR(craft->GetKeyTime(1), end, 1e-3);
+
+    // A saved mode no table names is refused; the craft keeps its own.
+    PQVariableSet* group = craft->GetVariableSet()->FindAs<PQVariableSet>(AIFlyingVehicle::kQuickSaveGroup);
+    ASSERT_NE(group, nullptr);
+    group->SetLocked(0);
+    ASSERT_NE(group->Find("m_FVSpecialMode"), nullptr);
+    group->Find("m_FVSpecialMode")->FromString("AIFVSM_SIDEWAYS", true);
+    ObjectRegistry::Instance().SetPhase(PHASE_QUICKSAVE_READ);
+    craft->ReadVariables();
+    ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
+    EXPECT_EQ(craft->GetSpecialMode(), AIFVSM_DECEL);
+}
+
 }  // namespace
