@@ -376,6 +376,19 @@ Vec3 AIFlyingVehicle::Heading(const Vec3& from, const Vec3& to, const Matrix44& 
     return {0, 0, 1};
 }
 
+Vec3 AIFlyingVehicle::Bisector(const Vec3& from, const Vec3& at, const Vec3& next, const Matrix44& fallback,
+                               bool level) {
+    const Vec3 previous = Row(fallback, 2);
+    Vec3 n1, n2, g;
+    if (!Normalised(at - from, n1)) n1 = previous;
+    if (!Normalised(next - at, n2)) n2 = n1;
+    Vec3 sum = n1 + n2;
+    if (level) sum.y = 0.0f;
+    if (Normalised(sum, g)) return g;
+    // Two legs that turn straight back have no bisector: the craft keeps its heading.
+    return level ? Heading(at, next, fallback) : previous;
+}
+
 Matrix44 AIFlyingVehicle::LandingFrame(const Vec3& at, const Vec3& h) {
     Matrix44 frame = aigeometry::FromRows({h.z, 0, -h.x}, {0, 1, 0}, h, at);
     Matrix44 fitted;
@@ -501,12 +514,7 @@ bool AIFlyingVehicle::EnterAccel() {
     const Vec3 p0 = Position(key0), v0 = GetKeyVelocity(0);
     const Vec3 at = w1->GetPosition();
     const Vec3 d1 = at - p0;
-    const Vec3 previous = Row(key0, 2);
-    Vec3 n1, n2, g;
-    if (!Normalised(d1, n1)) n1 = previous;
-    if (!Normalised(w2->GetPosition() - at, n2)) n2 = n1;
-    // Two legs that turn straight back have no bisector: the craft keeps its heading.
-    if (!Normalised(n1 + n2, g)) g = previous;
+    const Vec3 g = Bisector(p0, at, w2->GetPosition(), key0, false);
     const Vec3 velocity = g * m_DesSpeed;
     const float mean = (Vec3Length(v0) + m_DesSpeed) * 0.5f;
     const double time = TravelTime(d1, v0, velocity, mean, 0.25f, 0.75f);

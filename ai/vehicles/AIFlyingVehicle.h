@@ -172,6 +172,10 @@ private:
     Matrix44 LandingFrame(const Vec3& at, const Vec3& heading);
     // The horizontal direction from a to b, or of the fallback's forward, or +z.
     static Vec3 Heading(const Vec3& from, const Vec3& to, const Matrix44& fallback);
+    // The direction between the leg from `from` to `at` and the leg on to `next` (level: its
+    // horizontal part); legs without length or that turn straight back keep the fallback's
+    // forward (level: its heading).
+    static Vec3 Bisector(const Vec3& from, const Vec3& at, const Vec3& next, const Matrix44& fallback, bool level);
     void PlaySound(AudioPlayable* playable, uint32_t flags, bool withSource);
     void WriteQuickSave(PQVariableSet* group);
     void ReadQuickSave(PQVariableSet* group);

@@ -74,12 +74,7 @@ bool AIFlyingVehicle::EnterOldTakeoff() {
     const Matrix44 present = GetMatrix();
     const Vec3 at = w1->GetPosition();
     const Vec3 d1 = at - Position(present);
-    const Vec3 previous = Row(present, 2);
-    Vec3 n1, n2, g;
-    if (!Normalised(d1, n1)) n1 = previous;
-    if (!Normalised(w2->GetPosition() - at, n2)) n2 = n1;
-    const Vec3 sum = n1 + n2;
-    if (!Normalised({sum.x, 0.0f, sum.z}, g)) g = Heading(at, w2->GetPosition(), present);
+    const Vec3 g = Bisector(Position(present), at, w2->GetPosition(), present, true);
     const Vec3 velocity = g * m_DesSpeed;
     const double now = StateMatrixGameTime();
     const double time = TravelTime(d1, {0, 0, 0}, velocity, m_DesSpeed * 0.5f, 0.625f, 0.375f);
@@ -105,12 +100,7 @@ bool AIFlyingVehicle::EnterOldFlyToHover() {
     const Vec3 p0 = Position(key0), v0 = GetKeyVelocity(0);
     const Vec3 at = w1->GetPosition();
     const Vec3 d1 = at - p0;
-    const Vec3 previous = Row(key0, 2);
-    Vec3 n1, n2, g;
-    if (!Normalised(d1, n1)) n1 = previous;
-    if (!Normalised(w2->GetPosition() - at, n2)) n2 = n1;
-    const Vec3 sum = n1 + n2;
-    if (!Normalised({sum.x, 0.0f, sum.z}, g)) g = Heading(at, w2->GetPosition(), key0);
+    const Vec3 g = Bisector(p0, at, w2->GetPosition(), key0, true);
     const double time = TravelTime(d1, v0, {0, 0, 0}, 0.5f * Vec3Length(v0), 0.5f, 0.5f);
     SetKey(1, GetKeyTime(0) + time, FrameFromForward(g, at, key0), {0, 0, 0});
     m_NextFVSpecialMode = AIFVSM_OLDHOVER;
