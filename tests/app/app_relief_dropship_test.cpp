@@ -70,7 +70,7 @@ void Save(Relief& r, GameSession& session) {
                       "the save holds the dropship still");
     r.findings.Expect(dropship.find("Squad: { \"Cinderholt_Squad_Relief\" }") == std::string::npos,
                       "the save holds the squad gone from the dropship");
-    for (const char* grunt : {"Cinderholt_Relief_Tavish", "Cinderholt_Relief_Morrow"})
+    for (const char* grunt : {"Cinderholt_Relief_Oskett", "Cinderholt_Relief_Brennic"})
         r.findings.Expect(Block(text, grunt).find("AIHSM_DROPSHIP") == std::string::npos,
                           std::string(grunt) + " is out of its dropship mode in the save");
     r.saved = true;
