@@ -661,6 +661,7 @@ TEST_F(GameRunTest, OnEglTheOverlooksFlightShowsTheStoneWhereItsPathPutsIt) {
                               "Cinderholt_SupplyCrate", "Cinderholt_HingeArm",
                               "Cinderholt_LanternPost", "Cinderholt_WellCarbine", "Cinderholt_SmithyLauncher",
                               "Cinderholt_CrateShotgun", "Cinderholt_OverlookRifle", "Cinderholt_ShaftShotgun",
+                              "Cinderholt_RidgeEv4", "Cinderholt_ShaftRailgun",
                               "Cinderholt_Warden_1", "Cinderholt_BellowsVent_East", "Cinderholt_BellowsVent_West",
                               "Cinderholt_Warden_2", "Cinderholt_Warden_3", "Cinderholt_Sergeant",
                               "Cinderholt_WellGrenades", "Cinderholt_ShaftFence", "Cinderholt_FencePostWest",
