@@ -5,15 +5,17 @@
 //
 // The action list, the three events the actions queue and the bug that the same tools list with
 // them are registered beside their classes in ai/ and ai/bugs/, which sit below this folder.
-// A class of this folder built elsewhere may register itself beside its class until it is
-// entered here: the registry keeps the first builder under a key and ignores a second.
+// No other file of this folder registers a builder: a new class is entered here, at its place.
+#include "ai/actions/AIActionsBugs.h"
 #include "ai/actions/AIActionsControl.h"
+#include "ai/actions/AIActionsEntity.h"
 #include "ai/actions/AIActionsEnvironment.h"
 #include "ai/actions/AIActionsInterface.h"
 #include "ai/actions/AIActionsMarker.h"
 #include "ai/actions/AIActionsMechanism.h"
 #include "ai/actions/AIActionsModel.h"
 #include "ai/actions/AIActionsObjectLife.h"
+#include "ai/actions/AIActionsPlacement.h"
 #include "ai/actions/AIActionsPlayer.h"
 #include "ai/actions/AIActionsSound.h"
 #include "ai/actions/AIActionsSpawning.h"
@@ -27,6 +29,30 @@ PQ_REGISTER_BUILDER(AIA_SetActive);
 PQ_REGISTER_BUILDER(AIA_SetInactive);
 PQ_REGISTER_BUILDER(AIA_SpawnGroup_StartSpawning);
 PQ_REGISTER_BUILDER(AIA_SpawnGroup_StopSpawning);
+PQ_REGISTER_BUILDER(AIA_Entity_SetMode);
+PQ_REGISTER_BUILDER(AIA_Entity_SetAlert);
+PQ_REGISTER_BUILDER(AIA_Entity_SetWaypoint);
+PQ_REGISTER_BUILDER(AIA_Entity_SetVunerability);
+PQ_REGISTER_BUILDER(AIA_Entity_SetAvoidance);
+PQ_REGISTER_BUILDER(AIA_Entity_SetCheckGradient);
+PQ_REGISTER_BUILDER(AIA_Entity_Jump);
+PQ_REGISTER_BUILDER(AIA_Entity_ForcePos);
+PQ_REGISTER_BUILDER(AIA_Entity_ForceAngle);
+PQ_REGISTER_BUILDER(AIA_Entity_SetTarget);
+PQ_REGISTER_BUILDER(AIA_Entity_RemoveHealthBar);
+PQ_REGISTER_BUILDER(AIA_Entity_SetStickToWaypoints);
+PQ_REGISTER_BUILDER(AIA_Entity_Kill);
+PQ_REGISTER_BUILDER(AIA_Entity_SetHealth);
+PQ_REGISTER_BUILDER(AIA_Entity_SetTargettable);
+PQ_REGISTER_BUILDER(AIA_Warrior_SetZigzag);
+PQ_REGISTER_BUILDER(AIA_Warrior_SetWPNarrow);
+PQ_REGISTER_BUILDER(AIA_Warrior_SetMaxSpeed);
+PQ_REGISTER_BUILDER(AIA_Warrior_SetIgnoreRadius);
+PQ_REGISTER_BUILDER(AIA_Warrior_SwitchOverrideAnimSet);
+PQ_REGISTER_BUILDER(AIA_WarriorRoyal_SonicRoar);
+PQ_REGISTER_BUILDER(AIA_WarriorRoyal_SonicRoarAttack);
+PQ_REGISTER_BUILDER(AIA_PlasmaBug_SetSpecialMode);
+PQ_REGISTER_BUILDER(AIA_PlayAnim);
 PQ_REGISTER_BUILDER(AIA_CameraShake);
 PQ_REGISTER_BUILDER(AIA_SetAsViewpoint);
 PQ_REGISTER_BUILDER(AIA_SetViewFade);
@@ -34,6 +60,7 @@ PQ_REGISTER_BUILDER(AIA_ChatScriptStart);
 PQ_REGISTER_BUILDER(AIA_PlaySound);
 PQ_REGISTER_BUILDER(AIA_QueueSpeech);
 PQ_REGISTER_BUILDER(AIA_LaunchMenu);
+PQ_REGISTER_BUILDER(AIA_Hopper_SetFlightSpeed);
 PQ_REGISTER_BUILDER(AIA_Model_SetRender);
 PQ_REGISTER_BUILDER(AIA_SetPhysicsControlled);
 PQ_REGISTER_BUILDER(AIA_PhysicsKicker);
@@ -62,12 +89,16 @@ PQ_REGISTER_BUILDER(AIA_Player_SwitchTorch);
 PQ_REGISTER_BUILDER(AIA_Player_EnableTorch);
 PQ_REGISTER_BUILDER(AIA_DustStorm);
 PQ_REGISTER_BUILDER(AIA_HUDDisplay);
+PQ_REGISTER_BUILDER(AIA_SetPosFromObject);
 PQ_REGISTER_BUILDER(AIA_AmbientSoundObject_Start);
 PQ_REGISTER_BUILDER(AIA_AmbientSoundObject_Stop);
+PQ_REGISTER_BUILDER(AIA_BabyPlasma_UseMultiLinkWaypoints);
+PQ_REGISTER_BUILDER(AIA_BabyTanker_UseMultiLinkWaypoints);
 PQ_REGISTER_BUILDER(AIA_Counter_SetValue);
 PQ_REGISTER_BUILDER(AIA_Counter_IncrementValue);
 PQ_REGISTER_BUILDER(AIA_Counter_DecrementValue);
 PQ_REGISTER_BUILDER(AIA_DeleteGroup);
+PQ_REGISTER_BUILDER(AIA_Entity_AddHealthBar);
 PQ_REGISTER_BUILDER(AIA_Lift_Up);
 PQ_REGISTER_BUILDER(AIA_Lift_Down);
 PQ_REGISTER_BUILDER(AIA_Light_On);

@@ -4,23 +4,10 @@
 #include "ai/bugs/AIBugScriptedKinds.h"
 #include "ai/bugs/AIBugWarriorBase.h"
 #include "ai/bugs/AIBugWarriorRoyal.h"
-#include "core/Builder.h"
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableEnum.h"
 #include "game/BoundVariable.h"
 #include "models/ResourceObjectAnimationSet.h"
-
-PQ_REGISTER_BUILDER(AIA_Warrior_SetZigzag);
-PQ_REGISTER_BUILDER(AIA_Warrior_SetWPNarrow);
-PQ_REGISTER_BUILDER(AIA_Warrior_SetMaxSpeed);
-PQ_REGISTER_BUILDER(AIA_Warrior_SetIgnoreRadius);
-PQ_REGISTER_BUILDER(AIA_Warrior_SwitchOverrideAnimSet);
-PQ_REGISTER_BUILDER(AIA_WarriorRoyal_SonicRoar);
-PQ_REGISTER_BUILDER(AIA_WarriorRoyal_SonicRoarAttack);
-PQ_REGISTER_BUILDER(AIA_PlasmaBug_SetSpecialMode);
-PQ_REGISTER_BUILDER(AIA_BabyPlasma_UseMultiLinkWaypoints);
-PQ_REGISTER_BUILDER(AIA_BabyTanker_UseMultiLinkWaypoints);
-PQ_REGISTER_BUILDER(AIA_Hopper_SetFlightSpeed);
 
 namespace {
 

@@ -7,28 +7,10 @@
 #include "ai/AIWaypoint.h"
 #include "ai/bugs/AIBugWarriorBase.h"
 #include "ai/humans/AIHuman.h"
-#include "core/Builder.h"
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableEnum.h"
 #include "core/PQVariableSetMath.h"
 #include "game/BoundVariable.h"
-
-PQ_REGISTER_BUILDER(AIA_Entity_SetMode);
-PQ_REGISTER_BUILDER(AIA_Entity_SetAlert);
-PQ_REGISTER_BUILDER(AIA_Entity_SetWaypoint);
-PQ_REGISTER_BUILDER(AIA_Entity_SetVunerability);
-PQ_REGISTER_BUILDER(AIA_Entity_SetAvoidance);
-PQ_REGISTER_BUILDER(AIA_Entity_SetCheckGradient);
-PQ_REGISTER_BUILDER(AIA_Entity_Jump);
-PQ_REGISTER_BUILDER(AIA_Entity_ForcePos);
-PQ_REGISTER_BUILDER(AIA_Entity_ForceAngle);
-PQ_REGISTER_BUILDER(AIA_Entity_SetTarget);
-PQ_REGISTER_BUILDER(AIA_Entity_RemoveHealthBar);
-PQ_REGISTER_BUILDER(AIA_Entity_AddHealthBar);
-PQ_REGISTER_BUILDER(AIA_Entity_SetStickToWaypoints);
-PQ_REGISTER_BUILDER(AIA_Entity_Kill);
-PQ_REGISTER_BUILDER(AIA_Entity_SetHealth);
-PQ_REGISTER_BUILDER(AIA_Entity_SetTargettable);
 
 namespace {
 

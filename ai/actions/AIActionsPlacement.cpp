@@ -5,15 +5,11 @@
 #include "ai/AIAnimation.h"
 #include "ai/AIEntity.h"
 #include "ai/humans/AIHuman.h"
-#include "core/Builder.h"
 #include "core/PQVariableAbstractRef.h"
 #include "game/BoundVariable.h"
 #include "game/objects/Processable.h"
 #include "models/ModelAnimated.h"
 #include "models/WorldObjectModel.h"
-
-PQ_REGISTER_BUILDER(AIA_PlayAnim);
-PQ_REGISTER_BUILDER(AIA_SetPosFromObject);
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -77,12 +78,9 @@ const char* const kTable[] = {
 // The classes of the family built by other work that has not landed yet: their keys may still be
 // missing. Any other key of the table must make its object.
 bool IsBuiltElsewhere(const std::string& key) {
-    static const char* const kPrefixes[] = {"class_AIA_Entity_", "class_AIA_Warrior",
-                                            "class_AIA_PlasmaBug_", "class_AIA_PlayAnim", "class_AIA_Hopper_",
-                                            "class_AIA_Dropship_", "class_AIA_Bomber_", "class_AIA_Human_",
-                                            "class_AIA_StaticGun_", "class_AIA_SetPosFromObject",
-                                            "class_AIA_BabyPlasma_", "class_AIA_BabyTanker_",
-                                            "class_AIA_Squad_", "class_AIA_StaticNukeLauncher_"};
+    static const char* const kPrefixes[] = {"class_AIA_Dropship_", "class_AIA_Bomber_", "class_AIA_Human_",
+                                            "class_AIA_StaticGun_", "class_AIA_Squad_",
+                                            "class_AIA_StaticNukeLauncher_"};
     return std::any_of(std::begin(kPrefixes), std::end(kPrefixes),
                        [&key](const char* prefix) { return key.rfind(prefix, 0) == 0; });
 }
@@ -123,6 +121,41 @@ TEST_F(RegistrationTableTest, EveryKeyOfTheTableMakesItsClassWithFlagZero) {
     Builder* bug = registry.Find(InternedName("class_AIBugBabyPlasma"));
     ASSERT_NE(bug, nullptr);
     EXPECT_EQ(bug->GetFlag(), 0);
+}
+
+// Start-up order is the order of the one table file (builders spread over several files would
+// be made in whatever order the linker chose): every key of this folder is entered there, in the
+// tools' order; the action list and the three events are made beside their classes in ai/.
+TEST_F(RegistrationTableTest, TheOneTableFileMakesEveryBuilderOfTheFolderInTheListedOrder) {
+    const std::string folder = std::string(ENGINE_SOURCE_DIR) + "/ai/actions/";
+    std::ifstream in(folder + "AIActionRegistrations.cpp");
+    ASSERT_TRUE(in.good());
+    std::vector<std::string> made;
+    for (std::string line; std::getline(in, line);) {
+        const std::string plain = "PQ_REGISTER_BUILDER(", alias = "PQ_REGISTER_BUILDER_ALIAS(";
+        if (line.rfind(alias, 0) == 0) {
+            const size_t quote = line.find('"');
+            made.push_back(line.substr(quote + 1, line.find('"', quote + 1) - quote - 1));
+        } else if (line.rfind(plain, 0) == 0) {
+            made.push_back("class_" + line.substr(plain.size(), line.find(')') - plain.size()));
+        }
+    }
+    std::vector<std::string> expected;
+    for (const char* key : kTable) {
+        const std::string k = key;
+        if (k == "class_AIActionList" || k.rfind("class_Event", 0) == 0) continue;
+        if (BuilderRegistry::Instance().Find(InternedName(key)) || !IsBuiltElsewhere(k)) expected.push_back(k);
+    }
+    EXPECT_EQ(made, expected);
+    // No other file of the folder registers a builder of its own.
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string file = entry.path().filename().string();
+        if (entry.path().extension() != ".cpp" || file == "AIActionRegistrations.cpp") continue;
+        std::ifstream source(folder + file);
+        const std::string text((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
+        EXPECT_FALSE(text.empty()) << file;
+        EXPECT_EQ(text.find("PQ_REGISTER_BUILDER"), std::string::npos) << file;
+    }
 }
 
 TEST_F(RegistrationTableTest, OlderSwitchKeysMakeTheSwitchActionsWrittenUnderTheirOwnKeys) {
