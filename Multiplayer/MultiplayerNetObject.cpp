@@ -112,6 +112,61 @@ void MultiplayerNetObject::rpcServerDeleteGrenadeLauncher(const float position[3
     m_SentCalls.push_back(call);
 }
 
+// A client's call goes to the server's connection alone; the server's to every client.
+void MultiplayerNetObject::rpcClientFiredMissile(const float position[3], const float direction[3], int32_t index,
+                                                 int32_t playerId) {
+    NetCallRecord call = ProjectileCall(NETCALL_CLIENT_FIRED_MISSILE, position, direction, index, playerId);
+    call.connections = 1u;
+    m_SentCalls.push_back(call);
+}
+
+void MultiplayerNetObject::rpcServerFiredMissile(const float position[3], const float direction[3], int32_t index,
+                                                 int32_t playerId) {
+    m_SentCalls.push_back(ProjectileCall(NETCALL_SERVER_FIRED_MISSILE, position, direction, index, playerId));
+}
+
+void MultiplayerNetObject::rpcClientDeleteMissile(const float position[3], int32_t index, int32_t playerId,
+                                                  bool explode) {
+    NetCallRecord call = ProjectileCall(NETCALL_CLIENT_DELETE_MISSILE, position, nullptr, index, playerId);
+    call.flags = explode ? 1 : 0;
+    call.connections = 1u;
+    m_SentCalls.push_back(call);
+}
+
+void MultiplayerNetObject::rpcServerDeleteMissile(const float position[3], int32_t index, int32_t playerId,
+                                                  bool explode) {
+    NetCallRecord call = ProjectileCall(NETCALL_SERVER_DELETE_MISSILE, position, nullptr, index, playerId);
+    call.flags = explode ? 1 : 0;
+    m_SentCalls.push_back(call);
+}
+
+void MultiplayerNetObject::rpcClientFiredRocket(const float position[3], const float direction[3], int32_t zero,
+                                                int32_t playerId) {
+    NetCallRecord call = ProjectileCall(NETCALL_CLIENT_FIRED_ROCKET, position, direction, zero, playerId);
+    call.connections = 1u;
+    m_SentCalls.push_back(call);
+}
+
+void MultiplayerNetObject::rpcServerFiredRocket(const float position[3], const float direction[3], int32_t zero,
+                                                int32_t playerId) {
+    m_SentCalls.push_back(ProjectileCall(NETCALL_SERVER_FIRED_ROCKET, position, direction, zero, playerId));
+}
+
+void MultiplayerNetObject::rpcClientDeleteRocket(const float position[3], int32_t index, int32_t playerId,
+                                                 bool explode) {
+    NetCallRecord call = ProjectileCall(NETCALL_CLIENT_DELETE_ROCKET, position, nullptr, index, playerId);
+    call.flags = explode ? 1 : 0;
+    call.connections = 1u;
+    m_SentCalls.push_back(call);
+}
+
+void MultiplayerNetObject::rpcServerDeleteRocket(const float position[3], int32_t index, int32_t playerId,
+                                                 bool explode) {
+    NetCallRecord call = ProjectileCall(NETCALL_SERVER_DELETE_ROCKET, position, nullptr, index, playerId);
+    call.flags = explode ? 1 : 0;
+    m_SentCalls.push_back(call);
+}
+
 void MultiplayerNetObject::rpcPlayerFireToServer(uint8_t flags, uint8_t weaponType) {
     m_SentCalls.push_back(PlayerCall(NETCALL_PLAYERFIRE_TO_SERVER, flags, weaponType));
 }

@@ -28,10 +28,18 @@ enum eNetCall : uint8_t {
     NETCALL_SERVER_FIRED_GRENADELAUNCHER = 9,  // rpcServerFiredGrenadeLauncher (pos, vel, index, player)
     NETCALL_CLIENT_DELETE_GRENADELAUNCHER = 10,  // rpcClientDeleteGrenadeLauncher (pos, index, player, explode)
     NETCALL_SERVER_DELETE_GRENADELAUNCHER = 11,  // rpcServerDeleteGrenadeLauncher (pos, index, player, explode)
+    NETCALL_CLIENT_FIRED_MISSILE = 12,   // rpcClientFiredMissile (pos, dir, index, player)
+    NETCALL_SERVER_FIRED_MISSILE = 13,   // rpcServerFiredMissile (pos, dir, index, player)
+    NETCALL_CLIENT_DELETE_MISSILE = 14,  // rpcClientDeleteMissile (pos, index, player, explode)
+    NETCALL_SERVER_DELETE_MISSILE = 15,  // rpcServerDeleteMissile (pos, index, player, explode)
+    NETCALL_CLIENT_FIRED_ROCKET = 16,    // rpcClientFiredRocket (pos, dir, 0, player)
+    NETCALL_SERVER_FIRED_ROCKET = 17,    // rpcServerFiredRocket (pos, dir, 0, player)
+    NETCALL_CLIENT_DELETE_ROCKET = 18,   // rpcClientDeleteRocket (pos, index, player, explode)
+    NETCALL_SERVER_DELETE_ROCKET = 19,   // rpcServerDeleteRocket (pos, index, player, explode)
 };
 // The first and last of the projectile calls.
 inline constexpr uint8_t kFirstProjectileCall = NETCALL_CLIENT_FIRED_HANDGRENADE;
-inline constexpr uint8_t kLastProjectileCall = NETCALL_SERVER_DELETE_GRENADELAUNCHER;
+inline constexpr uint8_t kLastProjectileCall = NETCALL_SERVER_DELETE_ROCKET;
 
 // One call as it travels: which call, its arguments, and the player connections it is posted to
 // (bit n: connection n; every connection for the calls sent to all clients).
@@ -151,6 +159,16 @@ public:
                                        int32_t playerId);
     void rpcClientDeleteGrenadeLauncher(const float position[3], int32_t index, int32_t playerId, bool explode);
     void rpcServerDeleteGrenadeLauncher(const float position[3], int32_t index, int32_t playerId, bool explode);
+    // The guided missile's and the rocket's: where and along which direction they left (the
+    // direction travels in the velocity's place), and where they ended.
+    void rpcClientFiredMissile(const float position[3], const float direction[3], int32_t index, int32_t playerId);
+    void rpcServerFiredMissile(const float position[3], const float direction[3], int32_t index, int32_t playerId);
+    void rpcClientDeleteMissile(const float position[3], int32_t index, int32_t playerId, bool explode);
+    void rpcServerDeleteMissile(const float position[3], int32_t index, int32_t playerId, bool explode);
+    void rpcClientFiredRocket(const float position[3], const float direction[3], int32_t zero, int32_t playerId);
+    void rpcServerFiredRocket(const float position[3], const float direction[3], int32_t zero, int32_t playerId);
+    void rpcClientDeleteRocket(const float position[3], int32_t index, int32_t playerId, bool explode);
+    void rpcServerDeleteRocket(const float position[3], int32_t index, int32_t playerId, bool explode);
     // Whether the call is one of the projectiles'.
     static bool IsProjectileCall(uint8_t call) { return call >= kFirstProjectileCall && call <= kLastProjectileCall; }
     // The calls sent and not yet carried, oldest first.

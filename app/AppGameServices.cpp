@@ -79,6 +79,7 @@
 #include "player/PlayerHooks.h"
 #include "player/weapons/AIMissileHandGrenade.h"
 #include "player/weapons/ProjectileNetCalls.h"
+#include "player/weapons/AIMissileRocket.h"
 #include "player/weapons/AIWeapon.h"
 #include "player/weapons/AIWeaponRailgun.h"
 #include "resources/ResourceHooks.h"
@@ -934,6 +935,12 @@ void InstallAppGameServices(AppGame& app) {
         Settings* settings = Settings::FindInstance();
         return settings && settings->GetAutoReload() != 0;
     });
+    // A rocket another machine fired belongs to that machine's player, found by its number.
+    AIMissileRocket::SetPlayerEntityFinder([](int32_t number) -> AIEntity* {
+        AppGame* game = AppGame::FindInstance();
+        const Player* record = game ? game->FindPlayer(number) : nullptr;
+        return record ? record->GetEntity() : nullptr;
+    });
     // An objective item given back to the world is no longer collected.
     AIPickupItem::SetCollectedItemRemover(
         [](const std::string& item) { ObjectiveManager::Instance().RemoveCollectedItem(item); });
@@ -1102,6 +1109,7 @@ void UninstallAppGameServices(AppGame& app) {
     SetColliderHost(nullptr);
     AIPickupItem::SetCollectedItemRemover(nullptr);
     AIWeapon::SetAutoReloadSetting(nullptr);
+    AIMissileRocket::SetPlayerEntityFinder(nullptr);
     AILandMine::SetNuclearBlast({});
     SetProjectileCallHandler(nullptr);
     AIPickupItem::SetCollectedItemAdder(nullptr);

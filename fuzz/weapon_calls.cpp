@@ -14,7 +14,10 @@
 // - the carbine's magazine never leaves 0 to its maximum, and nothing crashes;
 // - a fired hand grenade whose position, velocity or fuse is not finite, whose player id is out
 //   of range or is this machine's own, launches nothing; one that launches has a fuse of 0 to
-//   60 s; a launcher grenade's delete for an entry the table does not hold changes nothing.
+//   60 s; a launcher grenade's delete for an entry the table does not hold changes nothing;
+// - a fired missile or rocket with a position or direction that is not finite, a player id out
+//   of range or this machine's own (or, for a missile, a table index out of range) makes
+//   nothing, and a copy's position stays finite; a missile's or rocket's delete makes nothing.
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -28,6 +31,8 @@
 #include "core/ObjectRegistry.h"
 #include "game/objects/GameObjectList.h"
 #include "player/weapons/AIMissileHandGrenade.h"
+#include "player/weapons/AIMissileMissile.h"
+#include "player/weapons/AIMissileRocket.h"
 #include "player/weapons/AIWeaponMoritiaMk2Carbine.h"
 #include "player/weapons/ProjectileNetCalls.h"
 
@@ -106,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Flags model;
     bool taken = false;
     for (size_t at = 0; at + 4 <= size; at += 4) {
-        const uint8_t kind = data[at] % 7, a = data[at + 1], b = data[at + 2], c = data[at + 3];
+        const uint8_t kind = data[at] % 11, a = data[at + 1], b = data[at + 2], c = data[at + 3];
         MultiplayerNetObject* net = player->GetNetObject();
         FUZZ_CHECK(net != nullptr);
         const bool server = game->IsServer();
@@ -142,7 +147,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         case 5:
-        case 6: {
+        case 6:
+        case 7:
+        case 8:
+        case 9:
+        case 10: {
             // A projectile call: the byte values spread over the floats, with the special ones.
             auto value = [](uint8_t v) {
                 switch (v % 16) {
@@ -171,11 +180,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 const bool valid = finite && call.playerId >= 0 && call.playerId < ProjectileTable::kPlayerIds &&
                                    call.playerId != game->GetLocalPlayerNumber();
                 FUZZ_CHECK(AIMissileHandGrenade::GetClassUsers() == before + (valid ? 1 : 0));
-            } else {
+            } else if (kind == 6) {
                 call.call = server ? NETCALL_CLIENT_DELETE_GRENADELAUNCHER : NETCALL_SERVER_DELETE_GRENADELAUNCHER;
                 const int32_t before = AIMissileHandGrenade::GetClassUsers();
                 net->Receive(call);
                 FUZZ_CHECK(AIMissileHandGrenade::GetClassUsers() == before);
+            } else if (kind == 7 || kind == 9) {
+                const bool missile = kind == 7;
+                call.call = missile ? (server ? NETCALL_CLIENT_FIRED_MISSILE : NETCALL_SERVER_FIRED_MISSILE)
+                                    : (server ? NETCALL_CLIENT_FIRED_ROCKET : NETCALL_SERVER_FIRED_ROCKET);
+                const int32_t before = missile ? AIMissileMissile::GetClassUsers() : AIMissileRocket::GetClassUsers();
+                net->Receive(call);
+                const bool finite = std::isfinite(call.position[0]) && std::isfinite(call.position[1]) &&
+                                    std::isfinite(call.position[2]) && std::isfinite(call.velocity[0]) &&
+                                    std::isfinite(call.velocity[1]) && std::isfinite(call.velocity[2]);
+                const bool indexed = !missile || (call.index >= 0 && call.index < ProjectileTable::kEntriesPerPlayer);
+                const bool valid = finite && indexed && call.playerId >= 0 && call.playerId < ProjectileTable::kPlayerIds &&
+                                   call.playerId != game->GetLocalPlayerNumber();
+                const int32_t after = missile ? AIMissileMissile::GetClassUsers() : AIMissileRocket::GetClassUsers();
+                FUZZ_CHECK(after == before + (valid ? 1 : 0));
+                // A copy's frame stays of numbers whatever came.
+                for (GameObject* object : objects) {
+                    auto* copy = dynamic_cast<WorldObjectMatrix*>(object);
+                    if (!copy || !(dynamic_cast<AIMissileMissile*>(object) || dynamic_cast<AIMissileRocket*>(object)))
+                        continue;
+                    const Vec3 p = copy->GetPosition();
+                    FUZZ_CHECK(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+                }
+            } else {
+                // A delete: only an entry of the table of that kind is ended; nothing is made.
+                const bool missile = kind == 8;
+                call.call = missile ? (server ? NETCALL_CLIENT_DELETE_MISSILE : NETCALL_SERVER_DELETE_MISSILE)
+                                    : (server ? NETCALL_CLIENT_DELETE_ROCKET : NETCALL_SERVER_DELETE_ROCKET);
+                const int32_t missiles = AIMissileMissile::GetClassUsers(), rockets = AIMissileRocket::GetClassUsers();
+                net->Receive(call);
+                FUZZ_CHECK(AIMissileMissile::GetClassUsers() == missiles && AIMissileRocket::GetClassUsers() == rockets);
             }
             break;
         }

@@ -1153,6 +1153,38 @@ int main(int argc, char** argv) {
          WriteFile(models / "heavy_shotgun.x", shotgun.data(), shotgun.size()) &&
          WriteFile(models / "heavy_shotgun_3rd.x", shotgun3rd.data(), shotgun3rd.size()) &&
          WriteFile(models / "heavy_shotgun_handling.x", shotgunHandling.data(), shotgunHandling.size());
+    // The shoulder missile launcher: a long tube with a grip and a sight box on its left; the
+    // rocket launcher: a square block of tubes with a grip below; each held and lying. Their
+    // missile (a slim body with four fins) and rocket (a short body).
+    const std::vector<std::pair<Vec, Vec>> missileLauncherBoxes = {{{0.17f, -0.04f, -0.5f}, {0.33f, 0.12f, 0.6f}},
+                                                                   {{0.22f, -0.2f, -0.05f}, {0.28f, -0.04f, 0.05f}},
+                                                                   {{0.1f, 0.04f, 0.0f}, {0.17f, 0.1f, 0.2f}}};
+    const std::vector<std::pair<Vec, Vec>> rocketLauncherBoxes = {{{0.12f, -0.11f, -0.3f}, {0.31f, 0.08f, 0.45f}},
+                                                                  {{0.19f, -0.25f, 0.0f}, {0.24f, -0.11f, 0.08f}}};
+    const std::string missileLauncher =
+        Parts("MissileLauncher_Root", {{"MissileLauncher_Body", {0, 0, 0}, missileLauncherBoxes, {}}}, gunMetal);
+    const std::string missileLauncher3rd = Boxes("MissileLauncher3rd", missileLauncherBoxes, gunMetal);
+    const std::string missileLauncherHandling =
+        Handling("MissileLauncher_Root", "MissileLauncher_Body", "MissileLauncherHandling");
+    const std::string rocketLauncher =
+        Parts("RocketLauncher_Root", {{"RocketLauncher_Body", {0, 0, 0}, rocketLauncherBoxes, {}}}, gunMetal);
+    const std::string rocketLauncher3rd = Boxes("RocketLauncher3rd", rocketLauncherBoxes, gunMetal);
+    const std::string rocketLauncherHandling =
+        Handling("RocketLauncher_Root", "RocketLauncher_Body", "RocketLauncherHandling");
+    const std::string missile = Boxes("MissileBody", {{{-0.06f, -0.06f, -0.45f}, {0.06f, 0.06f, 0.45f}},
+                                                      {{-0.15f, -0.01f, -0.45f}, {0.15f, 0.01f, -0.3f}},
+                                                      {{-0.01f, -0.15f, -0.45f}, {0.01f, 0.15f, -0.3f}}},
+                                      gunMetal);
+    const std::string rocket = Boxes("RocketBody", {{{-0.02f, -0.02f, -0.15f}, {0.02f, 0.02f, 0.15f}}}, gunMetal);
+    ok = ok && WriteFile(models / "missile_launcher.x", missileLauncher.data(), missileLauncher.size()) &&
+         WriteFile(models / "missile_launcher_3rd.x", missileLauncher3rd.data(), missileLauncher3rd.size()) &&
+         WriteFile(models / "missile_launcher_handling.x", missileLauncherHandling.data(),
+                   missileLauncherHandling.size()) &&
+         WriteFile(models / "rocket_launcher.x", rocketLauncher.data(), rocketLauncher.size()) &&
+         WriteFile(models / "rocket_launcher_3rd.x", rocketLauncher3rd.data(), rocketLauncher3rd.size()) &&
+         WriteFile(models / "rocket_launcher_handling.x", rocketLauncherHandling.data(), rocketLauncherHandling.size()) &&
+         WriteFile(models / "missile_missile.x", missile.data(), missile.size()) &&
+         WriteFile(models / "rocket_missile.x", rocket.data(), rocket.size());
     // The Mk4 rifle: a long heavy body (the frame "MK4moritia_Child" the vents hang on), a
     // thick barrel and the sticky-grenade tube below it, held and lying; its grenade, a squat
     // shell. The railgun: a boxy receiver, two rails and the driver at the muzzle (the frame

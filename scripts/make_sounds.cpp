@@ -508,6 +508,24 @@ int main(int argc, char** argv) {
         {menus / "FX" / "Bugs" / "blaster_death.wav", Wave(Crackle(0.4, 44100, noise, 12.0), 1, 44100)},
         {menus / "FX" / "Bugs" / "chariot_death.wav", Wave(Crackle(0.5, 44100, noise, 6.0), 1, 44100)},
         {menus / "FX" / "Bugs" / "cliff_mite_death.wav", Wave(Tailoff(0.9, 44100, noise), 1, 44100)},
+        // The rocket launcher ("global_aiweapons.resources"): a stream rocket's whoosh, the volley's
+        // deeper one, the dry click, the reload, a rocket's blast and the steady lock-on beeps.
+        {weapons / "rocket_shot_primary.wav", Wave(Gunshot(0.25, 44100, noise, 70.0, 8.0), 1, 44100)},
+        {weapons / "rocket_shot_secondary.wav", Wave(Gunshot(0.45, 44100, noise, 45.0, 5.0), 1, 44100)},
+        {weapons / "rocket_empty.wav", Wave(Clacks(0.08, 44100, {0.0}, 2100.0), 1, 44100)},
+        {weapons / "rocket_reload.wav", Wave(Clacks(1.4, 44100, {0.1, 0.7, 1.2}, 1100.0), 1, 44100)},
+        {weapons / "rocket_explode.wav", Wave(Crackle(0.8, 44100, noise, 3.0), 1, 44100)},
+        {weapons / "rocket_lock_on.wav", Wave(Tones({1760.0, 0.0}, 0.1, 44100, 0.3), 1, 44100)},
+        // The missile launcher: the launch, the dry click, the reload, the stance's two switches
+        // (up rising, down falling), the guidance tone (a loop), the engine (a loop) and the blast.
+        {weapons / "missile_shot.wav", Wave(Gunshot(0.5, 44100, noise, 40.0, 4.0), 1, 44100)},
+        {weapons / "missile_empty.wav", Wave(Clacks(0.08, 44100, {0.0}, 1800.0), 1, 44100)},
+        {weapons / "missile_reload.wav", Wave(Clacks(1.4, 44100, {0.15, 0.8}, 700.0), 1, 44100)},
+        {weapons / "missile_mode_switch_1.wav", Wave(Sweep(0.3, 44100, 900.0, 500.0, 0.3), 1, 44100)},
+        {weapons / "missile_mode_switch_2.wav", Wave(Sweep(0.3, 44100, 500.0, 900.0, 0.3), 1, 44100)},
+        {weapons / "missile_guidance_tone.wav", Wave(Hum(44100, 880.0), 1, 44100)},
+        {weapons / "missile_engine.wav", Wave(Hum(44100, 90.0), 1, 44100)},
+        {weapons / "missile_explode.wav", Wave(Crackle(1.5, 44100, noise, 2.0), 1, 44100)},
         // The Mk4 rifle ("global_aiweapons.resources"): its report and echo, the grenade's thump,
         // the dry click, the tube's reload, and the long and the short hiss of its vents.
         {weapons / "mk4_shot_primary.wav", Wave(Gunshot(0.1, 44100, noise, 90.0, 35.0), 1, 44100)},

@@ -995,6 +995,7 @@ void AIWeapon::RunModeCycle() {
     default:
         break;
     }
+    BeforeTransitions(now);
     for (int pass = 0; pass < kMaxTransitionsPerFrame && !(now < m_ModeEndTime); ++pass) {
         if (!AdvanceMode(now)) return;
     }

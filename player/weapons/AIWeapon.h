@@ -358,6 +358,9 @@ protected:
     // The end of a reload: the magazine filled from the holder's reserve (a class of two
     // magazines fills both).
     virtual void FinishReload(AIWeaponHolder* holder);
+    // After the cut-short rules, before the frame's transitions: what a class runs in a mode of
+    // its own each frame (a launcher's lock-on sweep), which may change the mode.
+    virtual void BeforeTransitions(double /*now*/) {}
     // After the frame's transitions, before the pose: what a class does within the frame (a
     // launcher's grenade leaving part-way into its fire mode).
     virtual void AfterTransitions(double /*now*/) {}

@@ -11,6 +11,7 @@
 #include "player/weapons/AIMissileHandGrenade.h"
 #include "player/weapons/AIMissileMoritiaMk2Grenade.h"
 #include "player/weapons/AIMissileMoritiaMk4Grenade.h"
+#include "player/weapons/AIMissileRocket.h"
 #include "player/weapons/ProjectileNetCalls.h"
 #include "tests/player/weapons/GrenadeTestSupport.h"
 
@@ -157,6 +158,75 @@ TEST_F(ProjectileCallsTest, ADeleteExplodesTheCopyWithoutDamageAndAnUnknownOneIs
     EXPECT_EQ(victim->m_Damage.back().m_fDamage, 0.0f) << "a copy's blast deals nothing";
     EXPECT_EQ(client.GetProjectileTable().Get(5, 12), nullptr);
     EXPECT_TRUE(player->GetNetObject()->GetSentCalls().empty()) << "a copy announces nothing";
+}
+
+TEST_F(ProjectileCallsTest, TheLocalPlayersRocketAnnouncesItselfAndAReceivedOneFliesUnguided) {
+    {
+        MultiplayerServerGame server;
+        TestPlayer* player = Local(server);
+        (new AIMissileRocket)->Launch({1, 2, 3}, {0, 0, 1}, player, AIRocketTargetInfo());
+        const auto& sent = player->GetNetObject()->GetSentCalls();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].call, NETCALL_SERVER_FIRED_ROCKET);
+        EXPECT_EQ(sent[0].playerId, 1);
+        EXPECT_FLOAT_EQ(sent[0].position[2], 3.0f);
+        EXPECT_FLOAT_EQ(sent[0].velocity[2], 1.0f) << "the direction";
+        // A soldier's rocket says nothing.
+        (new AIMissileRocket)->Launch({0, 0, 0}, {0, 0, 1}, new TestHolder, AIRocketTargetInfo());
+        EXPECT_EQ(player->GetNetObject()->GetSentCalls().size(), 1u);
+    }
+    MultiplayerClientGame client;
+    client.SetLocalPlayerNumber(3);
+    TestPlayer* player = Local(client);
+    static AIEntity* s_Fourth = nullptr;
+    s_Fourth = new TestPlayer;
+    const auto previous = AIMissileRocket::GetPlayerEntityFinder();
+    AIMissileRocket::SetPlayerEntityFinder([](int32_t number) { return number == 4 ? s_Fourth : nullptr; });
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char* name;
+        int32_t player;
+        float x;
+        bool launches;
+    } cases[] = {
+        {"another player's rocket", 4, 0.0f, true},
+        {"a player this machine does not know", 9, 0.0f, true},
+        {"our own rocket", 3, 0.0f, false},
+        {"a position that is no number", 4, nan, false},
+        {"a player id out of range", 64, 0.0f, false},
+    };
+    std::vector<AIEntity*> owners;
+    for (const auto& c : cases) {
+        NetCallRecord call = Fired(NETCALL_SERVER_FIRED_ROCKET, 0.0f, c.player);
+        call.position[0] = c.x;
+        const int32_t before = AIMissileRocket::GetClassUsers();
+        player->GetNetObject()->Receive(call);
+        AIMissileRocket* copy = nullptr;
+        for (GameObject* object : m_Objects)
+            if (auto* rocket = dynamic_cast<AIMissileRocket*>(object)) copy = rocket;
+        EXPECT_EQ(AIMissileRocket::GetClassUsers() > before, c.launches) << c.name;
+        if (c.launches && copy) {
+            EXPECT_EQ(copy->GetTargetInfo().GetTarget(), nullptr) << "unguided";
+            owners.push_back(copy->GetOwner());
+        }
+    }
+    ASSERT_EQ(owners.size(), 2u);
+    EXPECT_EQ(owners[0], s_Fourth);
+    EXPECT_EQ(owners[1], nullptr) << "a number of no player launches without owner";
+    EXPECT_TRUE(m_Ghost->GetSentCalls().empty()) << "a copy announces nothing";
+    AIMissileRocket::SetPlayerEntityFinder(previous);
+
+    // A delete with explode freezes an entered rocket where it is to go off.
+    auto* entered = new AIMissileRocket;
+    entered->Launch({0, 0, 0}, {0, 0, 1}, nullptr, AIRocketTargetInfo());
+    ASSERT_TRUE(client.GetProjectileTable().Put(4, 2, AIMissileRocket::kTableKind, entered));
+    NetCallRecord remove = Fired(NETCALL_SERVER_DELETE_ROCKET, 0.0f, 4, 2);
+    remove.position[0] = 7.0f;
+    remove.flags = 1;
+    player->GetNetObject()->Receive(remove);
+    EXPECT_TRUE(entered->IsDetonating());
+    EXPECT_EQ(entered->GetPosition(), Vec3(7, 1, 0));
+    EXPECT_EQ(client.GetProjectileTable().Get(4, 2), nullptr);
 }
 
 }  // namespace

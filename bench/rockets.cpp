@@ -1,0 +1,249 @@
+// The rockets' per-frame cost and the rocket launcher's lock-on sweep.
+//
+// Numbers shown:
+// - BM_HomingRocketFrames/N "per_rocket" (seconds): one frame of N locked rockets (N from 100 to
+//   10000), each circling its own target in a field that grows with N, over N: each rocket's
+//   frame is its turn towards its target, its move and one path ray, so this should stay flat.
+// - BM_HomingRocketOverRay/N "ratio": the same frames over the bare path rays they ask (one
+//   WorldQueryManager::Collide of the segment each rocket covered), timed in interleaved passes
+//   in the same run; the goal is at most 1.5.
+// - BM_LockOnSweep/N "per_candidate" (seconds) and "ratio": one sweep of a launcher held in its
+//   lock-on mode over N bugs standing under its aim ray (10 to 10000), over N, and the sweep
+//   over the bare candidate list it asks for (WorldQueryManager::GenerateObjectList of the ray's
+//   box), in interleaved passes.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "ai/AIEntity.h"
+#include "bench/BenchmarkData.h"
+#include "bench/WeaponBench.h"
+#include "core/ObjectRegistry.h"
+#include "game/objects/EventQueue.h"
+#include "game/objects/GameObjectList.h"
+#include "game/objects/GameTime.h"
+#include "player/weapons/AIMissileRocket.h"
+#include "player/weapons/AIWeaponRocket.h"
+#include "world/Collider.h"
+#include "world/CollisionInfo.h"
+#include "world/CollisionQuery.h"
+#include "world/WorldObjectContext.h"
+#include "world/WorldObjectContextGroup.h"
+#include "world/WorldQueryManager.h"
+
+namespace {
+
+using benchdata::ThreadSeconds;
+
+long double g_Seconds = 0;
+long double Stopwatch() { return g_Seconds; }
+
+class Bug : public AIEntity {
+    PQ_DECLARE_CLASS(Bug)
+public:
+    bool IsA(eAITypeID type) const override { return type == AITYPEID_BUG || type == AITYPEID_ENTITY; }
+    void AddClassUser() override {}
+    void RemoveClassUser() override {}
+    void FreeClassData() override {}
+    void LoadClassData() override {}
+    void OnNetApplyDamage(float) override {}
+};
+
+// Bugs answer for their kind.
+class KindsHost : public ColliderHost {
+public:
+    bool IsA(WorldObject* object, int type) override {
+        auto* entity = dynamic_cast<AIEntity*>(object);
+        return entity && entity->IsA(eAITypeID(type));
+    }
+    float GetTargetPriority(WorldObject*, WorldObject*) override { return 0.0f; }
+    Vec3 GetTargetPoint(WorldObject* entity) override { return entity->GetWorldBox().GetCentre(); }
+    bool IsSinglePlayer() override { return true; }
+    bool GetPlayerPosition(Vec3&) override { return false; }
+    double GetGameTime() override { return GameTime::GetSessionGameTime(); }
+    void StartCameraShake(double, double, const Vec3&) override {}
+    float Random() override { return 0.5f; }
+    void RailGunHitEffect(const Vec3&, const Vec3&) override {}
+};
+
+// A field of 40 m squares (a tree of zones, each split in four), the clock and the object list.
+struct Field {
+    static void Split(WorldObjectContext* parent, float x, float z, float side) {
+        if (side <= 40.0f) return;
+        const float half = side * 0.5f;
+        for (int i = 0; i < 4; ++i) {
+            const float cx = x + half * float(i % 2), cz = z + half * float(i / 2);
+            auto* zone = new WorldObjectContext;
+            AABoundingBox box;
+            box.Set({cx, -50, cz}, {cx + half, 50, cz + half});
+            zone->GetWorldBox() = box;
+            parent->AddChild(zone);
+            Split(zone, cx, cz, half);
+        }
+    }
+    explicit Field(float half) : half(half) {
+        ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
+        GameObjectList::SetCurrent(&objects);
+        GameTime::SetRealTimeSource(&Stopwatch);
+        g_Seconds = 0;
+        clock.Reset(0.0);
+        clock.SetPaused(false);
+        GameTime::SetSessionClock(&clock);
+        previousHost = GetColliderHost();
+        SetColliderHost(&host);
+        AABoundingBox world;
+        world.Set({-half - 40, -50, -half - 40}, {half + 40, 50, half + 40});
+        root = new WorldObjectContext;
+        root->GetWorldBox() = world;
+        WorldObjectContext::SetRoot(root);
+        Split(root, -half, -half, 2.0f * half);
+        // The rockets fly by their tuning for the whole run: no lifetime ends them.
+        AIMissileRocket::AddClassUser();
+        RocketTuning tuning = AIMissileRocket::GetTuning();
+        tuning.lockedLifeTime = tuning.nolockLifeTime = 1.0e9f;
+        AIMissileRocket::SetTuning(tuning);
+    }
+    ~Field() {
+        AIMissileRocket::RemoveClassUser();
+        SetColliderHost(previousHost);
+        WorldObjectContextGroup::DeleteAll();
+        root->DeleteAllObjects();
+        delete root;
+        WorldObjectContext::SetRoot(nullptr);
+        WorldQueryManager::DestroyInstance();
+        EventQueue::DestroyInstance();
+        objects.DestroyAll();
+        GameTime::SetSessionClock(nullptr);
+        GameTime::SetRealTimeSource(nullptr);
+        GameObjectList::SetCurrent(nullptr);
+    }
+    Bug* Stand(const Vec3& at) {
+        auto* bug = new Bug;
+        AABoundingBox box;
+        box.Set({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f});
+        bug->SetModelBox(box);
+        bug->SetPosition(at);
+        bug->UpdateContext();
+        bug->SetActive(true);
+        bug->SetTargettable(true);
+        bug->RegisterAsTarget();
+        return bug;
+    }
+    void Tick() {
+        g_Seconds += 1.0L / 30.0L;
+        clock.Advance();
+    }
+    float half;
+    GameObjectList objects;
+    GameTime clock;
+    WorldObjectContext* root = nullptr;
+    KindsHost host;
+    ColliderHost* previousHost = nullptr;
+};
+
+// N rockets, each locked on a bug at the centre of its own square and launched past it, so that
+// it keeps circling there.
+struct Swarm : Field {
+    static float HalfFor(int count) {
+        float h = 40.0f;
+        while ((2.0f * h / 40.0f) * (2.0f * h / 40.0f) < float(count) / 4.0f) h *= 2.0f;
+        return h;
+    }
+    explicit Swarm(int count) : Field(HalfFor(count)) {
+        std::mt19937 rng(9);
+        const int cells = int(2.0f * half / 40.0f);
+        std::uniform_int_distribution<int> cell(0, cells - 1);
+        for (int i = 0; i < count; ++i) {
+            const Vec3 centre{-half + 40.0f * float(cell(rng)) + 20.0f, 10.0f, -half + 40.0f * float(cell(rng)) + 20.0f};
+            AIRocketTargetInfo target;
+            target.SetTarget(Stand(centre));
+            target.SetPointIndex(0);
+            auto* rocket = new AIMissileRocket;
+            rocket->Launch(centre + Vec3{-10.0f, 0.0f, 0.0f}, {0, 0, 1}, nullptr, target);
+            rockets.push_back(rocket);
+        }
+        // A second of flight: every rocket has found its circle.
+        for (int frame = 0; frame < 30; ++frame) Frame();
+    }
+    void Frame() {
+        Tick();
+        for (AIMissileRocket* rocket : rockets) rocket->Process();
+    }
+    std::vector<AIMissileRocket*> rockets;
+};
+
+void BM_HomingRocketFrames(benchmark::State& state) {
+    Swarm swarm(int(state.range(0)));
+    for (auto _ : state) swarm.Frame();
+    state.counters["per_rocket"] = benchmark::Counter(double(state.iterations()) * double(state.range(0)),
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_HomingRocketFrames)->Arg(100)->Arg(1000)->Arg(10000)->MinTime(0.5)->Unit(benchmark::kMillisecond);
+
+void BM_HomingRocketOverRay(benchmark::State& state) {
+    Swarm swarm(int(state.range(0)));
+    std::vector<Vec3> before(swarm.rockets.size());
+    double frameSeconds = 0.0, raySeconds = 0.0;
+    for (auto _ : state) {
+        for (size_t i = 0; i < swarm.rockets.size(); ++i) before[i] = swarm.rockets[i]->GetPosition();
+        double t0 = ThreadSeconds();
+        swarm.Frame();
+        frameSeconds += ThreadSeconds() - t0;
+        t0 = ThreadSeconds();
+        for (size_t i = 0; i < swarm.rockets.size(); ++i) {
+            Collider ray;
+            ray.m_Query.Set(before[i], swarm.rockets[i]->GetPosition(), 0.0f, 1.0f, 1.0f, 1.0f);
+            ray.m_Query.m_TypeMask = COLTYPE_OBJECT;
+            benchmark::DoNotOptimize(WorldQueryManager::Instance().Collide(ray, nullptr));
+        }
+        raySeconds += ThreadSeconds() - t0;
+    }
+    state.counters["ratio"] = raySeconds > 0.0 ? frameSeconds / raySeconds : 0.0;
+}
+BENCHMARK(BM_HomingRocketOverRay)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// N bugs under a launcher's aim ray, the launcher held in its lock-on mode with one lock slot,
+// so that each sweep searches once and finds no zone (the bugs have none): the sweep's own cost
+// over its candidates.
+void BM_LockOnSweep(benchmark::State& state) {
+    const int count = int(state.range(0));
+    Field field(80.0f);
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> along(2.0f, 99.0f), aside(-0.4f, 0.4f);
+    for (int i = 0; i < count; ++i) field.Stand({aside(rng), 10.0f + aside(rng), along(rng)});
+    auto* holder = new weaponbench::Soldier;
+    auto* launcher = new AIWeaponRocket;
+    RocketLauncherTuning tuning = AIWeaponRocket::GetTuning();
+    tuning.maxNumber = 1;
+    AIWeaponRocket::SetTuning(tuning);
+    launcher->BuildCollidables();
+    launcher->SetPosition({0, 10, 0});
+    launcher->SetOwner(holder, false);
+    launcher->SetMode(AIWEAPMODE_INHAND2);
+    launcher->SetDesiredMode(AIWEAPMODE_FIRE2);
+    CollisionQuery query;
+    query.Set({0, 10, 1}, {0, 10, 100}, 0.0f, 1.0f, 1.0f, 1.0f);
+    std::vector<WorldObject*> candidates;
+    double sweepSeconds = 0.0, listSeconds = 0.0;
+    for (auto _ : state) {
+        double t0 = ThreadSeconds();
+        launcher->UpdateLockOn(0.0);
+        sweepSeconds += ThreadSeconds() - t0;
+        t0 = ThreadSeconds();
+        candidates.clear();
+        WorldQueryManager::Instance().GenerateObjectList(candidates, query.m_SweptBox, AITYPEID_BUG);
+        benchmark::DoNotOptimize(candidates.data());
+        listSeconds += ThreadSeconds() - t0;
+    }
+    state.counters["per_candidate"] = benchmark::Counter(double(state.iterations()) * double(count),
+                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ratio"] = listSeconds > 0.0 ? sweepSeconds / listSeconds : 0.0;
+    state.counters["candidates"] = double(candidates.size());
+    AIWeaponRocket::SetTuning(RocketLauncherTuning::Read());
+    delete launcher;
+}
+BENCHMARK(BM_LockOnSweep)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,378 @@
+#include "player/weapons/AIMissileRocket.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Multiplayer/MultiplayerGame.h"
+#include "Multiplayer/MultiplayerNetObject.h"
+#include "ai/AIEntity.h"
+#include "ai/EventDeleteAbstract.h"
+#include "core/Builder.h"
+#include "core/Geometry.h"
+#include "core/HookRegistry.h"
+#include "core/ObjectRegistry.h"
+#include "core/PQVariableAbstractRef.h"
+#include "core/PQVariableTemplate.h"
+#include "core/RandomR250.h"
+#include "game/objects/GameTime.h"
+#include "packages/tuning/TuningDataManager.h"
+#include "particles/ParticleSystemExplosion.h"
+#include "particles/ParticleSystemSmokeTrail.h"
+#include "particles/ResourceObjectSFXRocket.h"
+#include "platform/math/Math.h"
+#include "world/Collider.h"
+#include "world/CollisionInfo.h"
+#include "world/DamageInfo.h"
+#include "world/WorldQueryManager.h"
+
+PQ_REGISTER_BUILDER(AIMissileRocket);
+
+namespace {
+
+constexpr int kProcessGroup = 2;
+constexpr int kLockedAgainstValidation = 2;
+const char* const kNoResource = "_NULL_";
+constexpr float kTwoPi = 6.2831855f;
+constexpr double kOverTwoTo32 = 1.0 / 4294967296.0;
+const char* const kIsActive = "GetIsActive";
+const char* const kOwner = "m_pOwner";
+const char* const kTime = "m_Time";
+const char* const kFlameTrail = "m_pFlameTrail";
+const char* const kSmokeTrail = "m_pSmokeTrail";
+const char* const kTarget = "m_TargetInfo_m_pTarget";
+const char* const kPointIndex = "m_TargetInfo_m_PointIndex";
+const char* const kWeaveX = "m_StartWeaveX";
+const char* const kWeaveY = "m_StartWeaveY";
+
+struct ClassData {
+    int32_t users = 0;
+    ResourcePtr<ResourceObjectModel> model;
+    ResourcePtr<ResourceParticleSmokeTrail> flame;
+    ResourcePtr<ResourceParticleSmokeTrail> smoke;
+    RocketTuning tuning;
+};
+
+ClassData& Data() {
+    static ClassData* data = new ClassData;
+    return *data;
+}
+
+AIMissileRocket::PlayerEntityFinder s_FindPlayer = nullptr;
+const HookDeclaration kFindPlayerHook("player/weapons/AIMissileRocket.h:SetPlayerEntityFinder",
+                                      [] { return s_FindPlayer != nullptr; });
+
+float Finite(float value) {
+    return std::isfinite(value) ? value : 0.0f;
+}
+
+bool IsFinite(const Vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+Vec3 Row(const Matrix44& m, int r) {
+    return {m.m[r][0], m.m[r][1], m.m[r][2]};
+}
+
+void SetRow(Matrix44& m, int r, const Vec3& v) {
+    m.m[r][0] = v.x;
+    m.m[r][1] = v.y;
+    m.m[r][2] = v.z;
+}
+
+}  // namespace
+
+RocketTuning RocketTuning::Read() {
+    TuningDataManager* manager = TuningDataManager::Instance();
+    auto value = [manager](int id) { return Finite(manager->GetValue(id)); };
+    RocketTuning t;
+    t.nolockSpeed = value(1281);
+    t.nolockLifeTime = value(1282);
+    t.lockedSpeed = value(1283);
+    t.lockedLifeTime = value(1284);
+    t.turnRate = value(1285) * kDegreesToRadians;
+    t.weaveAngle = value(1286) * kDegreesToRadians;
+    t.weaveFrequency = value(1287);
+    t.strengthBlast = value(1288);
+    t.strengthHeat = value(1289);
+    t.hotspotRadius = std::max(0.0f, value(1290));
+    t.falloffRadius = std::max(0.0f, value(1291));
+    return t;
+}
+
+// ---- Class data ---------------------------------------------------------------------------------
+
+void AIMissileRocket::AddClassUser() {
+    ClassData& data = Data();
+    if (data.users++ > 0) return;
+    data.model.SetByName(kModelName);
+    data.flame.SetByName(kFlameTrailName);
+    data.smoke.SetByName(kSmokeTrailName);
+    data.tuning = RocketTuning::Read();
+}
+
+void AIMissileRocket::RemoveClassUser() {
+    ClassData& data = Data();
+    if (data.users <= 0 || --data.users > 0) return;
+    // Named by the null name: a name whose resource never came would stay waiting otherwise.
+    data.model.SetByName(kNoResource);
+    data.flame.SetByName(kNoResource);
+    data.smoke.SetByName(kNoResource);
+}
+
+int32_t AIMissileRocket::GetClassUsers() { return Data().users; }
+const RocketTuning& AIMissileRocket::GetTuning() { return Data().tuning; }
+void AIMissileRocket::SetTuning(const RocketTuning& tuning) { Data().tuning = tuning; }
+
+void AIMissileRocket::SetPlayerEntityFinder(PlayerEntityFinder finder) { s_FindPlayer = finder; }
+AIMissileRocket::PlayerEntityFinder AIMissileRocket::GetPlayerEntityFinder() { return s_FindPlayer; }
+
+// ---- Construction -----------------------------------------------------------------------------------
+
+AIMissileRocket::AIMissileRocket() {
+    SetStorageClass(STORAGE_INSTANCE);
+    SetProcessGroup(kProcessGroup);
+    SetActive(false);
+    AddClassUser();
+    if (ResourceObjectModel* model = Data().model.Get()) SetModel(model);
+    GetRenderInstance()->SetVisible(true);
+    GetCollisionInfo().SetFlags(0);
+}
+
+AIMissileRocket::~AIMissileRocket() {
+    m_ExplosionSound.Release();
+    ReleaseTrails();
+    // Every rocket counts as a user from its making to its end, so that a level leaves no name
+    // of the class data waiting.
+    RemoveClassUser();
+}
+
+ParticleSystemSmokeTrail* AIMissileRocket::GetFlameTrail() const { return m_FlameTrail.Get(); }
+ParticleSystemSmokeTrail* AIMissileRocket::GetSmokeTrail() const { return m_SmokeTrail.Get(); }
+
+void AIMissileRocket::ReleaseTrails() {
+    for (LivePointer<ParticleSystemSmokeTrail>* trail : {&m_FlameTrail, &m_SmokeTrail}) {
+        if (ParticleSystemSmokeTrail* t = trail->Get()) {
+            if (ObjectRegistry::Instance().GetPhase() == PHASE_RUNNING)
+                t->Release();
+            else
+                t->SetAttachment(nullptr, {0, 0, 0});  // never left holding this matrix
+        }
+        trail->Reset(nullptr);
+    }
+}
+
+void AIMissileRocket::AttachTrails() {
+    if (ParticleSystemSmokeTrail* flame = m_FlameTrail.Get()) flame->SetAttachment(&GetMatrix(), kFlameOffset);
+    if (ParticleSystemSmokeTrail* smoke = m_SmokeTrail.Get()) smoke->SetAttachment(&GetMatrix(), kSmokeOffset);
+}
+
+// ---- Launch ---------------------------------------------------------------------------------------------
+
+void AIMissileRocket::Launch(const Vec3& position, const Vec3& direction, AIEntity* owner,
+                             const AIRocketTargetInfo& target) {
+    m_Owner.Reset(owner);
+    m_TargetInfo = target;
+    Vec3 forward = Vec3Normalize(direction);
+    if (Vec3LengthSq(forward) == 0.0f) forward = {0, 0, 1};
+    // (0, 1, 0) x d; straight up or down that is nothing, and the world's x axis stands in.
+    Vec3 right = Vec3Normalize(Vec3{forward.z, 0.0f, -forward.x});
+    if (Vec3LengthSq(right) == 0.0f) right = {1, 0, 0};
+    const Vec3 up = Vec3Cross(forward, right);
+    Matrix44 world = GetMatrix();
+    SetRow(world, 0, right);
+    SetRow(world, 1, up);
+    SetRow(world, 2, forward);
+    SetRow(world, 3, position);
+    world.m[0][3] = world.m[1][3] = world.m[2][3] = 0.0f;
+    world.m[3][3] = 1.0f;
+    SetMatrix(world);
+    m_Time = 0.0f;
+    ReleaseTrails();
+    auto* flame = new ParticleSystemSmokeTrail(Data().flame);
+    auto* smoke = new ParticleSystemSmokeTrail(Data().smoke);
+    m_FlameTrail.Reset(flame);
+    m_SmokeTrail.Reset(smoke);
+    AttachTrails();
+    m_StartWeaveX = float(double(RandomR250()) * kOverTwoTo32);
+    m_StartWeaveY = float(double(RandomR250()) * kOverTwoTo32);
+    SetActive(true);
+    if (owner && GetMultiplayerMode() != MULTIPLAYER_NONE && owner->IsA(AITYPEID_PLAYER) &&
+        IsLocalPlayerEntity(owner, false))
+        Announce(position, forward);
+}
+
+void AIMissileRocket::Announce(const Vec3& position, const Vec3& direction) {
+    MultiplayerGame* game = MultiplayerGame::GetRunning();
+    AIEntity* entity = m_Owner.Get();
+    if (!game || !entity) return;
+    const float p[3] = {position.x, position.y, position.z};
+    const float d[3] = {direction.x, direction.y, direction.z};
+    if (!game->IsServer()) {
+        if (MultiplayerNetObject* ghost = entity->GetNetGhost())
+            ghost->rpcClientFiredRocket(p, d, 0, game->GetLocalPlayerNumber());
+    } else if (MultiplayerNetObject* object = entity->GetNetObject()) {
+        object->rpcServerFiredRocket(p, d, 0, 1);
+    }
+}
+
+void AIMissileRocket::LaunchAtTarget(const Vec3& position, const Vec3& direction, const AIRocketTargetInfo& target,
+                                     int32_t playerId) {
+    AIEntity* owner = s_FindPlayer ? s_FindPlayer(playerId) : nullptr;
+    Launch(position, direction, ObjectRegistry::Instance().FindLiveAs<AIEntity>(owner), target);
+}
+
+void AIMissileRocket::Remove(const Vec3& position, bool explode) {
+    if (m_Exploded) return;
+    if (explode) {
+        SetPosition(position);
+        m_bDetonate = true;
+        return;
+    }
+    m_Exploded = true;
+    SetActive(false);
+    ReleaseTrails();
+    new EventDeleteAbstract(this, 0.0);
+}
+
+// ---- Flight ------------------------------------------------------------------------------------------------
+
+void AIMissileRocket::Process() {
+    if (m_Exploded) return;
+    const RocketTuning& tuning = Data().tuning;
+    const float dt = float(GameTime::GetSessionStep());
+    m_Time += dt;
+    const Matrix44 m = GetMatrix();
+    const Vec3 p0 = Row(m, 3);
+    const Vec3 f0 = Row(m, 2);
+    Vec3 p1 = p0;
+    if (!m_bDetonate) {
+        Vec3 velocity;
+        if (AIEntity* target = m_TargetInfo.GetTarget()) {
+            const Vec3 t = target->GetRocketTargetPoint(m_TargetInfo.GetPointIndex());
+            Vec3 local;
+            InverseTransformPoint(t, m, local);
+            const Vec3 n = Vec3Normalize(local);
+            // The largest turn grows from nothing at launch to the full rate at the end of the
+            // locked lifetime, and stays there.
+            const float life = tuning.lockedLifeTime;
+            const float a = life > 0.0f ? std::max(0.0f, 1.0f - m_Time / life) : 0.0f;
+            const float k = (1.0f - a * a) * tuning.turnRate * dt;
+            float yaw = n.x;
+            float pitch = -n.y;
+            const float asked = std::sqrt(n.x * n.x + n.y * n.y);
+            if (asked > k) {
+                const float cut = asked > 0.0f ? k / asked : 0.0f;
+                yaw *= cut;
+                pitch *= cut;
+            }
+            const float f = tuning.weaveFrequency;
+            const float wobble = f * tuning.weaveAngle * dt;
+            pitch += std::sin(kTwoPi * (f * m_Time + m_StartWeaveX)) * wobble;
+            yaw += std::sin(kTwoPi * (f * m_Time + m_StartWeaveY)) * wobble;
+            Matrix44 turned = MatrixMultiply(MatrixRotationYawPitchRoll(yaw, pitch, 0.0f), m);
+            MatrixOrthogonalise(turned);
+            SetRow(turned, 3, p0);
+            SetMatrix(turned);
+            const Vec3 f1 = Row(turned, 2);
+            velocity = (f0 + f1) * (0.5f * tuning.lockedSpeed);
+        } else {
+            velocity = f0 * tuning.nolockSpeed;
+        }
+        p1 = p0 + velocity * dt;
+    }
+    bool hit = false;
+    // A frozen rocket's path has no length: nothing is met on it.
+    if (!(p1 == p0)) {
+        Collider ray;
+        ray.m_Query.Set(p0, p1, 0.0f, 1.0f, 1.0f, 1.0f);
+        ray.m_Query.m_TypeMask = COLTYPE_OBJECT;
+        if (WorldQueryManager::Instance().Collide(ray, m_Owner.Get())) {
+            p1 = ray.m_Query.m_Contact + ray.m_Query.m_Normal * 0.001f;
+            hit = true;
+        }
+    }
+    if (!IsFinite(p1)) p1 = p0;
+    const float lifetime = m_TargetInfo.GetTarget() ? tuning.lockedLifeTime : tuning.nolockLifeTime;
+    if (hit || m_Time > lifetime) Explode(p1);
+    SetPosition(p1);
+}
+
+void AIMissileRocket::Explode(const Vec3& at) {
+    if (m_Exploded) return;
+    m_Exploded = true;
+    const RocketTuning& tuning = Data().tuning;
+    auto* explosion = new ParticleSystemExplosion;
+    explosion->Trigger(at, tuning.falloffRadius);
+    DamageInfo damage(at, {0, 1, 0}, at, m_Owner.Get(), 1.0f);
+    damage.m_Intensity[DAMAGETYPE_BLAST] = tuning.strengthBlast;
+    damage.m_Intensity[DAMAGETYPE_HEAT] = tuning.strengthHeat;
+    ColliderBlast blast(damage, tuning.hotspotRadius, tuning.falloffRadius, this, true, true);
+    WorldQueryManager::Instance().Collide(blast, nullptr);
+    SetActive(false);
+    GetRenderInstance()->SetVisible(false);
+    new EventDeleteAbstract(this, GameTime::GetSessionGameTime() + kDeleteDelay);
+    ReleaseTrails();
+    if (ResourceObjectSFXRocket* sounds = ResourceObjectSFXRocket::GetCurrent()) {
+        m_ExplosionSound.Make(sounds->GetSoundExplode());
+        if (m_ExplosionSound.Get()) m_ExplosionSound.PlayAt(at);
+    }
+}
+
+// ---- Quick save -------------------------------------------------------------------------------------------
+
+void AIMissileRocket::DeclareVariables() {
+    WorldObjectModel::DeclareVariables();
+    auto* group = new PQVariableSet(kQuickSaveGroup);
+    group->Add(new PQVariableBool(kIsActive, IsActive()));
+    group->Add(new PQVariableAbstractRef(kOwner));
+    group->Add(new PQVariableFloat(kTime, m_Time));
+    group->Add(new PQVariableAbstractRef(kFlameTrail));
+    group->Add(new PQVariableAbstractRef(kSmokeTrail));
+    group->Add(new PQVariableAbstractRef(kTarget));
+    int32_t index = m_TargetInfo.GetPointIndex();
+    group->Add(new PQVariableTemplate<int32_t>(kPointIndex, index));
+    group->Add(new PQVariableFloat(kWeaveX, m_StartWeaveX));
+    group->Add(new PQVariableFloat(kWeaveY, m_StartWeaveY));
+    GetVariableSet()->Add(group);
+    group->SetLocked(kLockedAgainstValidation);
+    m_QuickSave = group;
+}
+
+void AIMissileRocket::ReadVariables() {
+    WorldObjectModel::ReadVariables();
+    if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) return;
+    PQVariableSet* group = FindMember<PQVariableSet>(FindVariableSet(), kQuickSaveGroup);
+    if (!group) return;
+    if (auto* v = FindMember<PQVariableBool>(group, kIsActive)) SetActive(v->Get());
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kOwner)) m_Owner.Reset(v->GetTargetAs<AIEntity>());
+    if (auto* v = FindMember<PQVariableFloat>(group, kTime)) m_Time = Finite(v->Get());
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kFlameTrail))
+        m_FlameTrail.Reset(v->GetTargetAs<ParticleSystemSmokeTrail>());
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kSmokeTrail))
+        m_SmokeTrail.Reset(v->GetTargetAs<ParticleSystemSmokeTrail>());
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kTarget)) m_TargetInfo.SetTarget(v->GetTargetAs<AIEntity>());
+    if (auto* v = FindMember<PQVariableTemplate<int32_t>>(group, kPointIndex)) m_TargetInfo.SetPointIndex(v->Get());
+    if (auto* v = FindMember<PQVariableFloat>(group, kWeaveX)) m_StartWeaveX = Finite(v->Get());
+    if (auto* v = FindMember<PQVariableFloat>(group, kWeaveY)) m_StartWeaveY = Finite(v->Get());
+    AttachTrails();
+}
+
+void AIMissileRocket::WriteVariables() {
+    WorldObjectModel::WriteVariables();
+    if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE || !m_QuickSave) return;
+    m_QuickSave->SetLocked(0);
+    if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kIsActive)) v->SetValue(IsActive());
+    if (auto* v = FindMember<PQVariableAbstractRef>(m_QuickSave, kOwner)) v->SetKeepDeletedName(m_Owner.Get(), true);
+    if (auto* v = FindMember<PQVariableFloat>(m_QuickSave, kTime)) v->SetValue(m_Time);
+    if (auto* v = FindMember<PQVariableAbstractRef>(m_QuickSave, kFlameTrail))
+        v->SetKeepDeletedName(m_FlameTrail.Get(), true);
+    if (auto* v = FindMember<PQVariableAbstractRef>(m_QuickSave, kSmokeTrail))
+        v->SetKeepDeletedName(m_SmokeTrail.Get(), true);
+    if (auto* v = FindMember<PQVariableAbstractRef>(m_QuickSave, kTarget))
+        v->SetKeepDeletedName(m_TargetInfo.GetTarget(), true);
+    if (auto* v = FindMember<PQVariableTemplate<int32_t>>(m_QuickSave, kPointIndex))
+        v->SetValue(m_TargetInfo.GetPointIndex());
+    if (auto* v = FindMember<PQVariableFloat>(m_QuickSave, kWeaveX)) v->SetValue(m_StartWeaveX);
+    if (auto* v = FindMember<PQVariableFloat>(m_QuickSave, kWeaveY)) v->SetValue(m_StartWeaveY);
+    m_QuickSave->SetLocked(kLockedAgainstValidation);
+}

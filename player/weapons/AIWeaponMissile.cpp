@@ -1,0 +1,328 @@
+#include "player/weapons/AIWeaponMissile.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ai/AIEntity.h"
+#include "audio/AudioPlayableManager.h"
+#include "core/Builder.h"
+#include "core/Geometry.h"
+#include "core/ObjectRegistry.h"
+#include "core/PQVariableAbstractRef.h"
+#include "core/PQVariableTemplate.h"
+#include "game/objects/GameTime.h"
+#include "packages/tuning/TuningDataManager.h"
+#include "particles/ResourceObjectSFXMissile.h"
+#include "platform/math/Math.h"
+#include "player/weapons/AIMissileMissile.h"
+#include "render/screen/ScreenSprite.h"
+#include "ui/hud/HUDManager.h"
+
+PQ_REGISTER_BUILDER(AIWeaponMissile, 1);
+
+namespace {
+
+const char* const kAmmoMissile = "m_AmmoMissile";
+const char* const kDesReload = "m_bDesReload";
+const char* const kMissile = "m_pMissile";
+constexpr int kLockedAgainstValidation = 2;
+constexpr uint32_t kPlayNow = 9;
+constexpr uint32_t kPlayNowLooped = 0x109;
+// In the weapon's frame: where the sounds sit, where the tube runs, where a missile leaves.
+const Vec3 kSoundPoint{0.125f, -0.0875f, 0.85f};
+const Vec3 kTubeFrom{0.25f, 0.1f, 0.0f};
+const Vec3 kTubeTo{0.25f, 0.1f, 0.8f};
+const Vec3 kMouth{0.25f, 0.0f, 0.5f};
+
+AIWeaponClassData& MissileData() {
+    static AIWeaponClassData* data = new AIWeaponClassData(
+        "USEMISSILELAUNCHER", "PICKUPMISSILELAUNCHER",
+        {AIWAS_PICKUP, AIWAS_INHAND, AIWAS_FIRE1, AIWAS_FIRE2, AIWAS_MODE12, AIWAS_INHAND2, AIWAS_MODE21, AIWAS_RELOAD,
+         AIWAS_OFFSCREEN1, AIWAS_OFFSCREEN2, AIWAS_OFFSCREEN3, AIWAS_PUTONBACK, AIWAS_TAKEOFFBACK, AIWAS_THROWAWAY});
+    return *data;
+}
+
+MissileLauncherTuning& Tuning() {
+    static MissileLauncherTuning tuning;
+    return tuning;
+}
+
+Vec3 Row(const Matrix44& m, int r) {
+    return {m.m[r][0], m.m[r][1], m.m[r][2]};
+}
+
+}  // namespace
+
+MissileLauncherTuning MissileLauncherTuning::Read() {
+    TuningDataManager* m = TuningDataManager::Instance();
+    MissileLauncherTuning t;
+    const float most = m->GetValue(1292);
+    t.maxMissiles = std::isfinite(most) && most > 0.0f ? int32_t(std::min(most, 1.0e6f)) : 0;
+    const float zoom = m->GetValue(1293);
+    // A sight that shrinks the view, or a factor of no number, magnifies nothing.
+    t.zoomFactor = std::isfinite(zoom) && zoom >= 1.0f ? std::min(zoom, 1000.0f) : 1.0f;
+    return t;
+}
+
+const MissileLauncherTuning& AIWeaponMissile::GetTuning() { return Tuning(); }
+void AIWeaponMissile::SetTuning(const MissileLauncherTuning& tuning) { Tuning() = tuning; }
+AIWeaponClassData& AIWeaponMissile::SharedClassData() { return MissileData(); }
+AIWeaponClassData& AIWeaponMissile::GetClassData() const { return MissileData(); }
+
+// ---- Construction -------------------------------------------------------------------------------
+
+AIWeaponMissile::AIWeaponMissile() {
+    SetFirstPersonModel(kFirstPersonModel);
+    SetThirdPersonModel(kThirdPersonModel);
+    if (ResourceObjectModel* world = GetThirdPersonModel()) SetModel(world);
+    GetRenderInstance()->SetVisible(true);
+    if (MissileData().instances == 0) {
+        Tuning() = MissileLauncherTuning::Read();
+        AIMissileMissile::AddClassUser();
+    }
+    MissileData().AddInstance(GetFirstPersonModel());
+    if (ResourceObjectSFXMissile* effects = ResourceObjectSFXMissile::GetCurrent()) {
+        SetSound(SOUND_SHOT_PRIMARY, effects->GetSoundShot());
+        SetSound(SOUND_SHOT_SECONDARY, effects->GetSoundShot());
+        SetSound(SOUND_EMPTY, effects->GetSoundEmpty());
+        SetSound(SOUND_RELOAD, effects->GetSoundReload());
+        RefreshSounds();
+        m_ModeSwitch1.Make(effects->GetModeSwitch1());
+        m_ModeSwitch2.Make(effects->GetModeSwitch2());
+        m_GuidanceTone.Make(effects->GetGuidanceTone());
+    }
+    OnLevelStart();
+}
+
+AIWeaponMissile::~AIWeaponMissile() {
+    // A missile in flight flies on unguided.
+    if (AIMissileMissile* missile = m_Missile.Get()) missile->SetWeapon(nullptr);
+    m_ModeSwitch1.Release();
+    m_ModeSwitch2.Release();
+    m_GuidanceTone.Release();
+    MissileData().RemoveInstance();
+    if (MissileData().instances == 0) AIMissileMissile::RemoveClassUser();
+}
+
+void AIWeaponMissile::OnLevelStart() {
+    m_Missiles = Tuning().maxMissiles;
+    m_ReloadPending = false;
+    m_Missile.Reset(nullptr);
+}
+
+// ---- Class operations -----------------------------------------------------------------------------
+
+void AIWeaponMissile::TransferAmmoTo(AIWeaponHolder* holder) {
+    if (holder) GiveAmmoTo(holder, AIAT_MISSILE, m_Missiles);
+}
+
+void AIWeaponMissile::CreateHUDSprites() {
+    if (!IsPlayerHeld()) return;
+    HUDManager& hud = HUDManager::Instance();
+    if (!GetHUDSprite(0)) {
+        ScreenSprite* counter = hud.CreateSprite(false);
+        counter->SetPosition(964.0f, 36.0f, 0.0f);
+        counter->SetFrame(0, 512, 196, 96, 32);
+        counter->AddFrame(608, 196, 96, 32);
+        counter->width = 96.0f;
+        counter->height = 32.0f;
+        counter->SetShown(false);
+        SetHUDSprite(0, counter);
+    }
+    if (!GetHUDSprite(1)) {
+        ScreenSprite* icon = hud.CreateSprite(false);
+        icon->SetPosition(895.0f, 40.0f, 0.0f);
+        icon->SetFrame(0, 704, 196, 32, 32);
+        icon->width = 32.0f;
+        icon->height = 32.0f;
+        icon->SetShown(false);
+        SetHUDSprite(1, icon);
+    }
+    if (!GetHUDSprite(2)) {
+        ScreenSprite* sight = hud.CreateSprite(false);
+        sight->SetPosition(512.0f, 384.0f, 0.0f);
+        sight->SetFrame(0, 368, 192, 64, 64);
+        sight->width = 64.0f;
+        sight->height = 64.0f;
+        sight->flags |= ScreenSprite::kSecondHudFade;
+        sight->SetShown(false);
+        SetHUDSprite(2, sight);
+    }
+}
+
+void AIWeaponMissile::GetViewZoom(ViewZoomRecord& out, bool unzoomed) const {
+    const float z = Tuning().zoomFactor;
+    float factor = 1.0f;
+    if (!unzoomed) {
+        const double now = GameTime::GetSessionGameTime();
+        const double s = GetModeStartTime(), e = GetModeEndTime();
+        // The part of the stage gone by, within [0, 1] (a stage of no length is over).
+        const double span = e - s;
+        const double gone = span > 0.0 ? std::clamp((now - s) / span, 0.0, 1.0) : 1.0;
+        switch (GetMode()) {
+        case AIWEAPMODE_FIRE2:
+        case AIWEAPMODE_INHAND2:
+            factor = z;
+            break;
+        case AIWEAPMODE_MODE12:
+            factor = float(1.0 + (z - 1.0) * gone);
+            break;
+        case AIWEAPMODE_MODE21:
+            factor = float(1.0 + (z - 1.0) * (1.0 - gone));
+            break;
+        default:
+            break;
+        }
+    }
+    out.factor = factor;
+    for (int i = 0; i < 4; ++i) out.values[i] = 1.0f;
+    out.active = 1;
+}
+
+void AIWeaponMissile::UpdateHUD() {
+    AIWeapon::UpdateHUD();
+    if (IsPlayerHeld()) HUDManager::Instance().ShowWeaponName(GetHUDName().c_str());
+}
+
+bool AIWeaponMissile::IsObstructed() { return IsPathBlocked(kTubeFrom, kTubeTo); }
+
+void AIWeaponMissile::StartReload() {
+    AIWeapon::StartReload();
+    ExtendAnim(AIWAS_RELOAD);
+    m_ReloadPending = false;
+}
+
+void AIWeaponMissile::UpdateDryFire(double now) {
+    if (m_Missile.Get()) return;
+    AIWeapon::UpdateDryFire(now);
+}
+
+// ---- Inherited ----------------------------------------------------------------------------------------
+
+void AIWeaponMissile::UpdateBounds() {
+    AIWeapon::UpdateBounds();
+    PlaceSoundsAt(kSoundPoint);
+    Vec3 at;
+    TransformPoint(kSoundPoint, GetMatrix(), at);
+    for (ProjectileSound* sound : {&m_ModeSwitch1, &m_ModeSwitch2, &m_GuidanceTone}) sound->MoveTo(at);
+}
+
+void AIWeaponMissile::DeclareVariables() {
+    AIWeapon::DeclareVariables();
+    auto* group = new PQVariableSet(kQuickSaveGroup);
+    group->Add(new PQVariableTemplate<int32_t>(kAmmoMissile, m_Missiles));
+    group->Add(new PQVariableBool(kDesReload, m_ReloadPending));
+    group->Add(new PQVariableAbstractRef(kMissile));
+    GetVariableSet()->Add(group);
+    group->SetLocked(kLockedAgainstValidation);
+    m_QuickSave = group;
+}
+
+void AIWeaponMissile::ReadVariables() {
+    AIWeapon::ReadVariables();
+    if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) return;
+    PQVariableSet* group = FindMember<PQVariableSet>(FindVariableSet(), kQuickSaveGroup);
+    if (!group) return;
+    if (auto* v = FindMember<PQVariableTemplate<int32_t>>(group, kAmmoMissile))
+        m_Missiles = std::clamp(v->Get(), 0, Tuning().maxMissiles);
+    if (auto* v = FindMember<PQVariableBool>(group, kDesReload)) m_ReloadPending = v->Get();
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kMissile)) m_Missile.Reset(v->GetTargetAs<AIMissileMissile>());
+}
+
+void AIWeaponMissile::WriteVariables() {
+    AIWeapon::WriteVariables();
+    if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE || !m_QuickSave) return;
+    m_QuickSave->SetLocked(0);
+    if (auto* v = FindMember<PQVariableTemplate<int32_t>>(m_QuickSave, kAmmoMissile)) v->SetValue(m_Missiles);
+    if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kDesReload)) v->SetValue(m_ReloadPending);
+    if (auto* v = FindMember<PQVariableAbstractRef>(m_QuickSave, kMissile)) v->SetKeepDeletedName(m_Missile.Get(), true);
+    m_QuickSave->SetLocked(kLockedAgainstValidation);
+}
+
+// ---- The stance and the shots ---------------------------------------------------------------------------
+
+bool AIWeaponMissile::WantsFire1() const {
+    return GetDesiredMode() == AIWEAPMODE_FIRE1 && m_Missiles >= 1 && !m_Missile.Get();
+}
+
+void AIWeaponMissile::PlaySwitch(ProjectileSound& sound) {
+    if (sound.Get())
+        AudioPlayableManager::Instance().Play(sound.Get(), GetSoundFlags() | kPlayNow, nullptr, GetSoundPriority());
+}
+
+void AIWeaponMissile::LetMissileGo() {
+    if (AIMissileMissile* missile = m_Missile.Get()) missile->SetWeapon(nullptr);
+    m_Missile.Reset(nullptr);
+    m_GuidanceTone.Stop();
+}
+
+bool AIWeaponMissile::RunFireBranches(double now) {
+    if (GetDesiredMode() == AIWEAPMODE_FIRE2) {
+        SetModeDirect(AIWEAPMODE_MODE12);
+        StartAnim(AIWAS_MODE12, now, true);
+        PlaySwitch(m_ModeSwitch2);
+        return true;
+    }
+    if (!WantsFire1()) return false;
+    SetModeDirect(AIWEAPMODE_FIRE1);
+    StartAnim(AIWAS_FIRE1, now, true);
+    LaunchMissile();
+    return true;
+}
+
+bool AIWeaponMissile::AdvanceClassMode(double now) {
+    switch (GetMode()) {
+    case AIWEAPMODE_MODE12:
+    case AIWEAPMODE_FIRE2:
+        SetModeDirect(AIWEAPMODE_INHAND2);
+        return true;
+    case AIWEAPMODE_MODE21:
+        SetModeDirect(AIWEAPMODE_INHAND);
+        return true;
+    case AIWEAPMODE_INHAND2:
+        break;
+    default:
+        return false;
+    }
+    const eAIWeapMode desired = GetDesiredMode();
+    const bool reload = IsReloadWished();
+    if (reload || desired == AIWEAPMODE_NOOWNER || desired == AIWEAPMODE_STOWED || desired == AIWEAPMODE_OFFSCREEN2 ||
+        desired == AIWEAPMODE_OBSTRUCTED_STOWED || desired == AIWEAPMODE_FIRE2) {
+        SetModeDirect(AIWEAPMODE_MODE21);
+        StartAnim(AIWAS_MODE21, now, true);
+        m_ReloadPending = reload;
+        LetMissileGo();
+        PlaySwitch(m_ModeSwitch1);
+    } else if (WantsFire1()) {
+        SetModeDirect(AIWEAPMODE_FIRE2);
+        StartAnim(AIWAS_FIRE2, now, true);
+        LaunchMissile();
+    } else {
+        StartAnim(AIWAS_INHAND2, now, true);
+        SetDesiredMode(AIWEAPMODE_INHAND2);
+    }
+    return true;
+}
+
+void AIWeaponMissile::LaunchMissile() {
+    Vec3 at;
+    TransformPoint(kMouth, GetMatrix(), at);
+    const Vec3 direction = Row(GetMatrix(), 2);
+    auto* missile = new AIMissileMissile;
+    missile->Launch(at, direction, GetOwner());
+    if (GetMode() == AIWEAPMODE_FIRE2) {
+        missile->SetWeapon(this);
+        m_Missile.Reset(missile);
+        if (m_GuidanceTone.Get())
+            AudioPlayableManager::Instance().Play(m_GuidanceTone.Get(), GetSoundFlags() | kPlayNowLooped, nullptr,
+                                                  GetSoundPriority());
+    }
+    m_Missiles = std::max(0, m_Missiles - 1);
+    PlayWeaponSound(SOUND_SHOT_PRIMARY, nullptr);
+}
+
+void AIWeaponMissile::OnMissileGone(AIMissileMissile* missile) {
+    if (missile && m_Missile.GetRaw() != missile) return;
+    m_Missile.Reset(nullptr);
+    m_GuidanceTone.Stop();
+}

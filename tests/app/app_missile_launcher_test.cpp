@@ -1,0 +1,172 @@
+// The sample level's player and the missile launcher the level leaves at the depot, in the
+// running program: handed the launcher, the player raises its aiming stance, fires, and turns
+// the view; the guided missile bends towards the new line of aim, never faster than its turn
+// rate, with its engine sounding, until it explodes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/ControllerAction.h"
+#include "app/GameController.h"
+#include "audio/AudioPlayable.h"
+#include "player/AIPlayer.h"
+#include "player/weapons/AIMissileMissile.h"
+#include "player/weapons/AIWeaponMissile.h"
+#include "tests/app/AppHooksSupport.h"
+
+namespace {
+
+class AppMissileLauncherTest : public AppSampleLevelTest {};
+
+constexpr double kGiveUpAfter = 30.0;  // seconds of play
+constexpr double kTurnFor = 0.6;       // seconds the view turns right
+constexpr float kLookUp = -0.15f;      // radians (positive pitch looks down)
+
+// A binding held down while the test says so.
+class HeldKey : public ControllerAction {
+    PQ_DECLARE_CLASS(HeldKey)
+public:
+    HeldKey(eGameAction action, GameController* controller, const bool& down)
+        : ControllerAction(action, controller), m_Down(down) {}
+    int32_t GetValue(int32_t /*queryKind*/) override { return m_Down ? 1 : 0; }
+
+private:
+    const bool& m_Down;
+};
+
+Vec3 Forward(const Matrix44& m) {
+    return {m.m[2][0], m.m[2][1], m.m[2][2]};
+}
+
+}  // namespace
+
+TEST_F(AppMissileLauncherTest, TheGuidedMissileBendsTowardsTheTurnedViewWithinItsTurnRate) {
+    enum Stage { WAITING_FOR_VIEW, TAKING_UP, RAISING, FIRING, FLYING, TURNING, GONE };
+    struct {
+        Stage stage = WAITING_FOR_VIEW;
+        double viewedAt = -1.0, turnedAt = -1.0;
+        bool secondTrigger = false, firstTrigger = false, lookRight = false;
+        bool raisingSeen = false, engineHeard = false, exploded = false;
+        const void* missile = nullptr;
+        Vec3 lastForward{0, 0, 0};
+        float mostChange = 0.0f, mostAllowed = 0.0f;
+        float startAlignment = 0.0f, endAlignment = 0.0f;
+        int guidedFrames = 0;
+        RunFindings findings;
+    } run;
+    App().CreatePlayers();
+    App().CreateGameWindow();
+    RunSampleLevel([&](GameSession& session, double now) {
+        auto* player = Named<AIPlayer>("AIPlayer_0001");
+        if (!player) return;
+        if (run.viewedAt >= 0.0 && now - run.viewedAt > kGiveUpAfter) session.SetFinished(true);
+        auto* launcher = Named<AIWeaponMissile>("Cinderholt_DepotMissiles");
+        switch (run.stage) {
+        case WAITING_FOR_VIEW: {
+            if (session.GetMasterViewportOwner() != player) return;
+            run.viewedAt = now;
+            ControllerManager::Instance().Clear();
+            auto* controller = new GameController;
+            ControllerManager::Instance().Register(controller);
+            controller->AddBinding(ACTION_FIRESECONDARY, new HeldKey(ACTION_FIRESECONDARY, controller, run.secondTrigger));
+            controller->AddBinding(ACTION_FIREPRIMARY, new HeldKey(ACTION_FIREPRIMARY, controller, run.firstTrigger));
+            controller->AddBinding(ACTION_LOOKRIGHT, new HeldKey(ACTION_LOOKRIGHT, controller, run.lookRight));
+            // The level's depot launcher, handed over and taken up.
+            run.findings.Expect(launcher != nullptr, "the depot holds its missile launcher");
+            if (!launcher) {
+                session.SetFinished(true);
+                return;
+            }
+            player->AddWeapon(launcher);
+            player->SwitchToWeapon(launcher);
+            run.stage = TAKING_UP;
+            return;
+        }
+        case TAKING_UP:
+            if (player->GetActiveWeapon() != launcher || launcher->GetMode() != AIWEAPMODE_INHAND) return;
+            // Out of the drop pod, the eye a little above the horizon, so that the missile
+            // climbs away over the square.
+            if (player->m_pDropPod.Get()) return;
+            player->m_ViewPitch = kLookUp;
+            run.secondTrigger = true;
+            run.stage = RAISING;
+            return;
+        case RAISING:
+            player->m_ViewPitch = kLookUp;
+            // Held until the stance starts up, so that a frame of the player reads it.
+            if (launcher->GetMode() == AIWEAPMODE_MODE12) {
+                run.raisingSeen = true;
+                run.secondTrigger = false;
+            }
+            if (launcher->GetMode() == AIWEAPMODE_INHAND2) {
+                run.firstTrigger = true;
+                run.stage = FIRING;
+            }
+            return;
+        case FIRING:
+            player->m_ViewPitch = kLookUp;
+            if (AIMissileMissile* missile = launcher->GetCurrentMissile()) {
+                run.firstTrigger = false;
+                run.missile = missile;
+                run.stage = FLYING;
+            }
+            return;
+        case FLYING:
+        case TURNING: {
+            auto* missile = ObjectRegistry::Instance().FindLiveAs<AIMissileMissile>(run.missile);
+            if (!missile || missile->HasExploded()) {
+                run.exploded = missile != nullptr || run.guidedFrames > 0;
+                run.lookRight = false;
+                run.stage = GONE;
+                session.SetFinished(true);
+                return;
+            }
+            if (const AudioPlayable* engine = missile->GetEngineSound().Get())
+                run.engineHeard = run.engineHeard || const_cast<AudioPlayable*>(engine)->IsPlaying();
+            const MissileTuning& tuning = AIMissileMissile::GetTuning();
+            const Vec3 forward = missile->GetForward();
+            const Vec3 aim = Forward(launcher->GetMatrix());
+            if (run.stage == FLYING) {
+                // Once the launch phase is over, the view turns right for a while.
+                if (missile->GetTime() < tuning.launchingTime) return;
+                run.lastForward = forward;
+                run.startAlignment = Vec3Dot(forward, aim);
+                run.turnedAt = now;
+                run.lookRight = true;
+                run.stage = TURNING;
+                return;
+            }
+            if (now - run.turnedAt > kTurnFor) run.lookRight = false;
+            if (missile->GetWeapon() == launcher) {
+                const float allowed = tuning.turnRate * float(session.GetClock().GetStep());
+                run.mostChange = std::max(run.mostChange, Vec3Length(forward - run.lastForward));
+                run.mostAllowed = std::max(run.mostAllowed, allowed);
+                run.findings.Expect(Vec3Length(forward - run.lastForward) <= allowed + 1e-4f,
+                                    "a frame's turn within the turn rate");
+                ++run.guidedFrames;
+                run.endAlignment = Vec3Dot(forward, aim);
+            }
+            run.lastForward = forward;
+            return;
+        }
+        case GONE:
+            return;
+        }
+    });
+    ControllerManager::Instance().Clear();
+    App().DestroyGameWindow();
+    App().DeletePlayers();
+    ASSERT_GE(run.viewedAt, 0.0) << "play was never seen through the player's eyes";
+    EXPECT_TRUE(run.raisingSeen) << "the stance rose over its animation";
+    ASSERT_EQ(run.stage, GONE) << "the missile never flew its course (stage " << int(run.stage) << ")";
+    EXPECT_TRUE(run.findings.problems.empty()) << ::testing::PrintToString(run.findings.problems);
+    EXPECT_GT(run.guidedFrames, 10);
+    EXPECT_GT(run.mostChange, 0.0f) << "the missile turned";
+    EXPECT_GT(run.endAlignment, run.startAlignment) << "towards the turned line of aim";
+    EXPECT_TRUE(run.engineHeard) << "the engine sounded in flight";
+    EXPECT_TRUE(run.exploded);
+    std::printf("[ missile  ] guided %d frames; largest turn %.4f of %.4f a frame; alignment %.3f -> %.3f\n",
+                run.guidedFrames, run.mostChange, run.mostAllowed, run.startAlignment, run.endAlignment);
+}
