@@ -66,6 +66,7 @@ public:
     const std::vector<NavigatorSpeed>& GetSpeeds() const { return m_Speeds; }
     // The level asked for; negative, or beyond the levels, asks for the fastest.
     void SetSpeedIndex(int index) { m_SpeedIndex = index; }
+    int GetSpeedIndex() const { return m_SpeedIndex; }
     void SetZigzag(float factor) { m_Zigzag = factor; }
     void SetAvoidanceEnabled(bool enabled) { m_AvoidanceEnabled = enabled; }
     // Soldiers plan upright: their keys stand straight whatever the ground's slope.

@@ -1,15 +1,26 @@
 // What the benchmarks of level objects share: a world of one root context round the ground with
 // a session clock of fixed steps and a collider host that tells entities by kind, and soldiers
-// scattered over that ground.
+// scattered over that ground; for the bugs, a world with a collision store and animation playback,
+// a render model of boxes that draws nothing, and the per-bug frame measure.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
+#include "ai/AIAnimation.h"
+#include "ai/AIEntity.h"
+#include "bench/BenchmarkData.h"
 #include "core/ObjectRegistry.h"
+#include "core/RandomR250.h"
 #include "game/objects/GameTime.h"
+#include "models/ResourceObjectModel.h"
+#include "render/models/RenModel.h"
 #include "tests/ai/AITestEntity.h"
 #include "world/Collider.h"
+#include "world/CollisionCellStore.h"
 #include "world/WorldObjectContext.h"
 #include "world/WorldQueryManager.h"
 
@@ -58,6 +69,101 @@ inline void ScatterSoldiers(int count, float half, const std::function<void(Vec3
         soldier->UpdateBounds();
         soldier->UpdateContext();
     }
+}
+
+// A render model of a root box and `count` part boxes (half size `half`, part i at
+// offset + step x i), the named bone slots on the given components; it draws nothing.
+class BoxBody : public RenModel {
+public:
+    BoxBody(const Vec3& rootMin, const Vec3& rootMax, int count, float half, const Vec3& offset, const Vec3& step,
+            const std::vector<std::pair<int, const char*>>& slots) {
+        m_Bounds.push_back(Box(rootMin, rootMax));
+        for (int i = 1; i <= count; ++i) {
+            m_Bounds.push_back(Box({-half, -half, -half}, {half, half, half}));
+            const Vec3 at = offset + step * float(i);
+            m_PartTransforms.push_back(MatrixTranslation(at.x, at.y, at.z));
+        }
+        for (auto [component, name] : slots) m_BoneInfos.emplace_back(uint32_t(component), 0u, name);
+    }
+    bool Initialise(RenMesh*, RenMesh*, ItemList*, const std::vector<Matrix44>&, const std::vector<RenModelBoneInfo>&,
+                    const std::vector<RenBounds>*, bool, bool, bool) override {
+        return true;
+    }
+    void BuildShadowVolume(const gfx::VertexElement*) override {}
+    void ComputeComponentBounds(uint32_t) override {}
+
+private:
+    static RenBounds Box(Vec3 lo, Vec3 hi) {
+        RenBounds b;
+        b.minimum = lo;
+        b.maximum = hi;
+        return b;
+    }
+};
+
+// A model resource of the name wearing the body (the registry owns it).
+inline void BoxModel(const char* name, RenModel* body) {
+    auto* model = new ResourceObjectModel;
+    model->SetName(name);
+    model->SetRenderModel(body);
+}
+
+// The bugs' world: a root zone 5,000 about the origin, a collision store, animation playback,
+// the random sequence seeded and the clock at 10 s.
+struct BugWorld {
+    std::unique_ptr<CollisionCellStore> store = std::make_unique<CollisionCellStore>();
+    WorldObjectContext* root = nullptr;
+    GameTime clock{true};
+    std::vector<AIEntity*> bugs;
+
+    BugWorld() {
+        ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
+        CollisionCellStore::SetCurrent(store.get());
+        root = new WorldObjectContext;
+        AABoundingBox world;
+        world.Set({-5000, -100, -5000}, {5000, 100, 5000});
+        root->GetWorldBox() = world;
+        WorldObjectContext::SetRoot(root);
+        SetPlaybackAnimationHooks(AIAnimation::GetPlaybackHooks());
+        SeedRandomR250();
+        clock.Reset(10.0);
+        GameTime::SetSessionClock(&clock);
+    }
+    ~BugWorld() {
+        root->DeleteAllObjects();
+        WorldObjectContext::SetRoot(nullptr);
+        delete root;
+        WorldQueryManager::DestroyInstance();
+        CollisionCellStore::SetCurrent(nullptr);
+        GameTime::SetSessionClock(nullptr);
+        SetPlaybackAnimationHooks({});
+    }
+    BugWorld(const BugWorld&) = delete;
+    BugWorld& operator=(const BugWorld&) = delete;
+
+    // Where the i-th of a crowd stands: rows of 100, 20 apart, about the origin.
+    static Vec3 CrowdPlace(int i) { return {float(i % 100) * 20.0f - 1000.0f, 0.0f, float(i / 100) * 20.0f - 1000.0f}; }
+
+    // One frame of every bug: its thread seconds.
+    double Frame() {
+        clock.SetPaused(false);
+        clock.Advance();
+        const double t0 = ThreadSeconds();
+        for (AIEntity* bug : bugs) bug->Process();
+        return ThreadSeconds() - t0;
+    }
+};
+
+// The thread seconds of one bug's frame in a world of `count` bugs that `populate` makes, over
+// `frames` frames after one that warms the caches.
+template <class World>
+double PerBugFrame(int count, int frames, void (*populate)(World&, int)) {
+    World world;
+    populate(world, count);
+    world.Frame();
+    double seconds = 0;
+    for (int f = 0; f < frames; ++f) seconds += world.Frame();
+    return seconds / (double(count) * frames);
 }
 
 }  // namespace benchdata

@@ -9,96 +9,30 @@
 //   alone from the same place towards the same point. Goal: 1.5 or less.
 #include <benchmark/benchmark.h>
 
-#include <memory>
-#include <string>
-#include <vector>
-
-#include "ai/AIAnimation.h"
 #include "ai/AIJumpPlanner.h"
 #include "ai/bugs/AIBugBlaster.h"
 #include "ai/bugs/AIBugChariot.h"
 #include "ai/bugs/AIBugCliffMite.h"
-#include "bench/BenchmarkData.h"
-#include "core/ObjectRegistry.h"
-#include "core/RandomR250.h"
-#include "game/objects/GameTime.h"
-#include "models/ResourceObjectModel.h"
-#include "render/models/RenModel.h"
+#include "bench/BenchWorld.h"
 #include "tests/support/CollisionTerrain.h"
-#include "world/CollisionCellStore.h"
-#include "world/WorldObjectContext.h"
-#include "world/WorldQueryManager.h"
 
 namespace {
 
 using benchdata::ThreadSeconds;
 
-// A render model of `count` boxes with the named components, drawing nothing.
-class BoxBody : public RenModel {
-public:
-    BoxBody(int count, const std::vector<std::pair<int, const char*>>& names) {
-        m_Bounds.push_back(Box({-1, 0, -1}, {1, 1, 1}));
-        for (int i = 1; i <= count; ++i) {
-            m_Bounds.push_back(Box({-0.25f, -0.25f, -0.25f}, {0.25f, 0.25f, 0.25f}));
-            m_PartTransforms.push_back(MatrixTranslation(0, 0.1f * float(i), 0.1f * float(i)));
-        }
-        for (auto [component, name] : names) m_BoneInfos.emplace_back(uint32_t(component), 0u, name);
-    }
-    bool Initialise(RenMesh*, RenMesh*, ItemList*, const std::vector<Matrix44>&, const std::vector<RenModelBoneInfo>&,
-                    const std::vector<RenBounds>*, bool, bool, bool) override {
-        return true;
-    }
-    void BuildShadowVolume(const gfx::VertexElement*) override {}
-    void ComputeComponentBounds(uint32_t) override {}
-
-private:
-    static RenBounds Box(Vec3 lo, Vec3 hi) {
-        RenBounds b;
-        b.minimum = lo;
-        b.maximum = hi;
-        return b;
-    }
-};
-
-void Model(const char* name, RenModel* body) {
-    auto* model = new ResourceObjectModel;
-    model->SetName(name);
-    model->SetRenderModel(body);
+benchdata::BoxBody* Body(int count, const std::vector<std::pair<int, const char*>>& slots) {
+    return new benchdata::BoxBody({-1, 0, -1}, {1, 1, 1}, count, 0.25f, {0, 0, 0}, {0, 0.1f, 0.1f}, slots);
 }
 
-// The bugs' world: a root zone, level ground, their models and the clock.
-struct Ridge {
-    std::unique_ptr<CollisionCellStore> store = std::make_unique<CollisionCellStore>();
-    WorldObjectContext* root = nullptr;
-    GameTime clock{true};
-    std::vector<AIEntity*> bugs;
-
+// The bugs' world: level ground and their models.
+struct Ridge : benchdata::BugWorld {
     Ridge() {
-        ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
-        CollisionCellStore::SetCurrent(store.get());
-        root = new WorldObjectContext;
-        AABoundingBox world;
-        world.Set({-5000, -100, -5000}, {5000, 100, 5000});
-        root->GetWorldBox() = world;
-        WorldObjectContext::SetRoot(root);
-        SetPlaybackAnimationHooks(AIAnimation::GetPlaybackHooks());
-        SeedRandomR250();
-        clock.Reset(10.0);
-        GameTime::SetSessionClock(&clock);
         MakeCollisionTerrain({{-1100, 0, -1100}, {-1100, 0, 1100}, {1100, 0, -1100}, {1100, 0, 1100}},
                              {0, 1, 2, 2, 1, 3});
-        Model(AIBugBlaster::kModelName, new BoxBody(7, {{2, "Object13_Child"}, {3, "Object17_Child"}, {4, "Object21_Child"}}));
-        Model(AIBugChariot::kModelName, new BoxBody(3, {{2, "Chariot_Body_Child"}}));
-        Model(AIBugCliffMite::kModelName, new BoxBody(4, {{2, "Cliff_TJaw_Child"}, {3, "Cliff_Back_Child"}}));
-    }
-    ~Ridge() {
-        root->DeleteAllObjects();
-        WorldObjectContext::SetRoot(nullptr);
-        delete root;
-        WorldQueryManager::DestroyInstance();
-        CollisionCellStore::SetCurrent(nullptr);
-        GameTime::SetSessionClock(nullptr);
-        SetPlaybackAnimationHooks({});
+        benchdata::BoxModel(AIBugBlaster::kModelName,
+                            Body(7, {{2, "Object13_Child"}, {3, "Object17_Child"}, {4, "Object21_Child"}}));
+        benchdata::BoxModel(AIBugChariot::kModelName, Body(3, {{2, "Chariot_Body_Child"}}));
+        benchdata::BoxModel(AIBugCliffMite::kModelName, Body(4, {{2, "Cliff_TJaw_Child"}, {3, "Cliff_Back_Child"}}));
     }
     template <class Bug>
     Bug* Place(const Vec3& at) {
@@ -113,7 +47,7 @@ struct Ridge {
     // run: the frames measured fall between decisions.
     void Populate(int count) {
         for (int i = 0; i < count; ++i) {
-            const Vec3 at{float(i % 100) * 20.0f - 1000.0f, 0.0f, float(i / 100) * 20.0f - 1000.0f};
+            const Vec3 at = CrowdPlace(i);
             switch (i % 3) {
                 case 0: {
                     auto* bug = Place<AIBugBlaster>(at);
@@ -137,22 +71,14 @@ struct Ridge {
             }
         }
     }
-    double Frame() {
-        clock.SetPaused(false);
-        clock.Advance();
-        const double t0 = ThreadSeconds();
-        for (AIEntity* bug : bugs) bug->Process();
-        return ThreadSeconds() - t0;
-    }
 };
 
-double PerBugFrame(int count, int frames) {
-    Ridge ridge;
+void Populate(Ridge& ridge, int count) {
     ridge.Populate(count);
-    ridge.Frame();  // the first frame warms the caches
-    double seconds = 0;
-    for (int f = 0; f < frames; ++f) seconds += ridge.Frame();
-    return seconds / (double(count) * frames);
+}
+
+double PerBugFrame(int count, int frames) {
+    return benchdata::PerBugFrame<Ridge>(count, frames, &Populate);
 }
 
 void BM_GroundBugFrames(benchmark::State& state) {

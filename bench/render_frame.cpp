@@ -47,7 +47,7 @@ private:
 };
 
 // A model instance with detail levels: its box, and the level it was given.
-class Instance : public RenSceneInstance {
+class Instance final : public RenSceneInstance {
 public:
     Instance(RenderScene& scene, const Vec3& at) : m_Scene(scene) {
         m_Bounds = {at - Vec3{1, 1, 1}, at + Vec3{1, 1, 1}};

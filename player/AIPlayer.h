@@ -142,7 +142,7 @@ public:
     void OnMoverPostMove(WorldObject* mover) override { OnMoverPreMove(mover); }
     // A vehicle or a manned gun gives the eye: the body stands upright under it, turned to its
     // heading, the feet the eye height below it; positive pitch looks down.
-    void SetViewFromMatrix(const Matrix44& view);
+    void SetViewFromMatrix(const Matrix44& view) override;
 
     // ---- Quick-save members: the fields copied into the group "QUICKSAVE_AIPlayer" (unlocked
     // for it and locked again), and back (references only when they name a live object of the

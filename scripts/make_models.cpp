@@ -58,7 +58,7 @@ void AddBox(Box& b, Vec lo, Vec hi) {
             return p;
         };
         const float order[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-        const bool flip = (s.x + s.y + s.z) > 0;
+        const bool flip = (s.x + s.y + s.z) < 0;
         const uint32_t base = uint32_t(b.positions.size());
         for (int k = 0; k < 4; ++k) {
             const int i = flip ? 3 - k : k;
@@ -434,6 +434,18 @@ struct Part {
     std::vector<Part> children;
 };
 
+void WritePart(std::ostringstream& out, const Part& part, const std::string& material);
+
+// The import puts each frame after its parent's first child (frames read as A, B, C come out
+// A, C, B), and the bone slots follow that order. The first child is written first and the
+// others from the last back, so that the slots come out in the order the parts are listed,
+// which is the order the code that names components by number relies on.
+void WriteChildren(std::ostringstream& out, const std::vector<Part>& children, const std::string& material) {
+    if (children.empty()) return;
+    WritePart(out, children.front(), material);
+    for (size_t i = children.size() - 1; i >= 1; --i) WritePart(out, children[i], material);
+}
+
 void WritePart(std::ostringstream& out, const Part& part, const std::string& material) {
     Box b;
     for (const auto& [lo, hi] : part.boxes) AddBox(b, lo, hi);
@@ -445,7 +457,7 @@ void WritePart(std::ostringstream& out, const Part& part, const std::string& mat
         WriteMaterialList(out, faceMaterial, material, 1);
         out << "}\n";
     }
-    for (const Part& child : part.children) WritePart(out, child, material);
+    WriteChildren(out, part.children, material);
     out << "}\n";
 }
 
@@ -453,7 +465,7 @@ std::string Parts(const std::string& root, const std::vector<Part>& parts, const
     std::ostringstream out;
     out << "xof 0303txt 0032\n" << ExporterHeader();
     out << "Frame " << root << " {\n FrameTransformMatrix { " << Identity() << " }\n";
-    for (const Part& part : parts) WritePart(out, part, material);
+    WriteChildren(out, parts, material);
     out << "}\n";
     return out.str();
 }

@@ -42,7 +42,6 @@ UIManager::ScreenOffer& OfferSlot() {
 
 const HookDeclaration kOfferHook{"ui/UIManager.h:SetScreenOffer", [] { return static_cast<bool>(OfferSlot()); }};
 
-constexpr uint32_t kClearAll = gfx::kClearTarget | gfx::kClearZBuffer | gfx::kClearStencil;
 constexpr uint32_t kOpaqueBlack = 0xFF000000;
 // Where the status line stands: 0.7 and 0.95 of the interface space.
 constexpr float kStatusX = 716.8f, kStatusY = 729.6f, kStatusScale = 0.75f;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/PQVariable.h"
+#include "core/PQVariableEnum.h"
 #include "core/PQVariableTemplate.h"
 
 namespace actionprops {
@@ -18,6 +19,19 @@ template <class T>
 void WriteFrom(const PQVariableSet* set, const char* name, const T& field) {
     if (!set) return;
     if (auto* variable = set->FindAs<PQVariableTemplate<T>>(name)) variable->SetValue(field);
+}
+
+// The same for a property of names (an enumeration).
+template <class E>
+void ReadEnum(const PQVariableSet* set, const char* name, E& field) {
+    if (!set) return;
+    if (auto* variable = set->FindAs<PQVariableEnum<E>>(name)) field = variable->Get();
+}
+
+template <class E>
+void WriteEnum(const PQVariableSet* set, const char* name, E value) {
+    if (!set) return;
+    if (auto* variable = set->FindAs<PQVariableEnum<E>>(name)) variable->Set(value);
 }
 
 }  // namespace actionprops

@@ -10,6 +10,7 @@
 #include "ai/actions/AIActionsControl.h"
 #include "ai/actions/AIActionsEntity.h"
 #include "ai/actions/AIActionsEnvironment.h"
+#include "ai/actions/AIActionsHuman.h"
 #include "ai/actions/AIActionsInterface.h"
 #include "ai/actions/AIActionsMarker.h"
 #include "ai/actions/AIActionsMechanism.h"
@@ -19,6 +20,7 @@
 #include "ai/actions/AIActionsPlayer.h"
 #include "ai/actions/AIActionsSound.h"
 #include "ai/actions/AIActionsSpawning.h"
+#include "ai/actions/AIActionsSquad.h"
 #include "ai/actions/AIActionsView.h"
 #include "ai/actions/AIConditional.h"
 #include "core/Builder.h"
@@ -68,6 +70,23 @@ PQ_REGISTER_BUILDER(AIA_Action_SetChance);
 PQ_REGISTER_BUILDER(AIA_Player_AddVelocity);
 PQ_REGISTER_BUILDER(AIA_Player_SetVelFactor);
 PQ_REGISTER_BUILDER(AIA_Player_SetLadder);
+PQ_REGISTER_BUILDER(AIA_Human_SwitchWeapon);
+PQ_REGISTER_BUILDER(AIA_Human_PlayAnimLoop);
+PQ_REGISTER_BUILDER(AIA_Human_SetNextPointAccurate);
+PQ_REGISTER_BUILDER(AIA_Human_SetKneeling);
+PQ_REGISTER_BUILDER(AIA_Human_Gib);
+PQ_REGISTER_BUILDER(AIA_Human_GoToHotSpots);
+PQ_REGISTER_BUILDER(AIA_Human_StopGoToHotSpots);
+PQ_REGISTER_BUILDER(AIA_Human_SetMaxSpeed);
+PQ_REGISTER_BUILDER(AIA_Human_SetCanBreakIgnore);
+PQ_REGISTER_BUILDER(AIA_Human_SetGunState);
+PQ_REGISTER_BUILDER(AIA_Human_SetPersonalGrenadeChance);
+PQ_REGISTER_BUILDER(AIA_Human_SetPersonalAttractTurnChance);
+PQ_REGISTER_BUILDER(AIA_Human_SetPersonalKneelChance);
+PQ_REGISTER_BUILDER(AIA_Human_SetSentryMode);
+PQ_REGISTER_BUILDER(AIA_Human_TurnToFaceAngle);
+PQ_REGISTER_BUILDER(AIA_Human_TurnToFaceObject);
+PQ_REGISTER_BUILDER(AIA_Human_DoSalute);
 PQ_REGISTER_BUILDER(AIA_SwitchOnOff);
 PQ_REGISTER_BUILDER(AIA_ClearUpDeadBodies);
 PQ_REGISTER_BUILDER(AIA_MusicStart);
@@ -105,6 +124,16 @@ PQ_REGISTER_BUILDER(AIA_Light_On);
 PQ_REGISTER_BUILDER(AIA_Light_Off);
 PQ_REGISTER_BUILDER(AIA_Spawner_StartSpawning);
 PQ_REGISTER_BUILDER(AIA_Spawner_StopSpawning);
+PQ_REGISTER_BUILDER(AIA_Squad_AddMember);
+PQ_REGISTER_BUILDER(AIA_Squad_RemoveMember);
+PQ_REGISTER_BUILDER(AIA_Squad_AttatchOnPath);
+PQ_REGISTER_BUILDER(AIA_Squad_Detatch);
+PQ_REGISTER_BUILDER(AIA_Squad_GoToHotSpots);
+PQ_REGISTER_BUILDER(AIA_Squad_SetFormation);
+PQ_REGISTER_BUILDER(AIA_Squad_SetFormationSpacing);
+PQ_REGISTER_BUILDER(AIA_Squad_SetWayPoint);
+PQ_REGISTER_BUILDER(AIA_Squad_SetMode);
+PQ_REGISTER_BUILDER(AIA_Squad_SaySpeechBank);
 PQ_REGISTER_BUILDER(AIA_Door_Open);
 PQ_REGISTER_BUILDER(AIA_Door_Close);
 PQ_REGISTER_BUILDER(AIA_Door_LockOpen);

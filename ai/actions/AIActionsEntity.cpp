@@ -5,6 +5,7 @@
 
 #include "ai/AIEntity.h"
 #include "ai/AIWaypoint.h"
+#include "ai/actions/AIActionProperties.h"
 #include "ai/bugs/AIBugWarriorBase.h"
 #include "ai/humans/AIHuman.h"
 #include "core/PQVariableAbstractRef.h"
@@ -26,15 +27,6 @@ const char* const kHealthPercent = "HealthPercent";
 // The float nearest pi / 180, as the level's degrees are turned into radians.
 constexpr float kRadiansPerDegree = 0.017453292f;
 
-template <class E>
-void ReadEnum(const PQVariableSet* set, const char* name, E& field) {
-    if (auto* v = set ? set->FindAs<PQVariableEnum<E>>(name) : nullptr) field = v->Get();
-}
-template <class E>
-void WriteEnum(PQVariableSet* set, const char* name, E value) {
-    if (auto* v = set->FindAs<PQVariableEnum<E>>(name)) v->Set(value);
-}
-
 }  // namespace
 
 AIEntity* AIActionOnEntity::ResolveEntity(Abstract* triggerer) const {
@@ -50,12 +42,12 @@ void AIA_Entity_SetMode::DeclareVariables() {
 
 void AIA_Entity_SetMode::ReadVariables() {
     AIActionOnEntity::ReadVariables();
-    ReadEnum(FindVariableSet(), kMode, m_Mode);
+    actionprops::ReadEnum(FindVariableSet(), kMode, m_Mode);
 }
 
 void AIA_Entity_SetMode::WriteVariables() {
     AIActionOnEntity::WriteVariables();
-    WriteEnum(GetVariableSet(), kMode, m_Mode);
+    actionprops::WriteEnum(GetVariableSet(), kMode, m_Mode);
 }
 
 void AIA_Entity_SetMode::Execute(Abstract* triggerer) {
@@ -75,12 +67,12 @@ void AIA_Entity_SetAlert::DeclareVariables() {
 
 void AIA_Entity_SetAlert::ReadVariables() {
     AIActionOnEntity::ReadVariables();
-    ReadEnum(FindVariableSet(), kAlert, m_Alert);
+    actionprops::ReadEnum(FindVariableSet(), kAlert, m_Alert);
 }
 
 void AIA_Entity_SetAlert::WriteVariables() {
     AIActionOnEntity::WriteVariables();
-    WriteEnum(GetVariableSet(), kAlert, m_Alert);
+    actionprops::WriteEnum(GetVariableSet(), kAlert, m_Alert);
 }
 
 void AIA_Entity_SetAlert::Execute(Abstract* triggerer) {

@@ -7,6 +7,7 @@
 #include "ai/AIGroup.h"
 #include "ai/AIStateMatrix.h"
 #include "ai/bugs/BugHooks.h"
+#include "ai/bugs/BugKindData.h"
 #include "audio/AudioPlayable.h"
 #include "audio/AudioPlayableManager.h"
 #include "core/Geometry.h"
@@ -211,7 +212,7 @@ void AIBug::WearModel(ResourceObjectModel* model) {
     GetRenderInstance()->SetVisible(true);
 }
 
-void AIBug::AddChildPoints(ResourceObjectModel* model, std::initializer_list<const char*> names) {
+void AIBug::AddChildPoints(ResourceObjectModel* model, const std::vector<const char*>& names) {
     if (!model || model->GetPartRowCount() != 0) return;
     int row = 0;
     for (const char* name : names) model->AddPartSlot(row++, name);
@@ -293,11 +294,12 @@ void AIBug::StartRagDollPose(PoseAt pose, const AABoundingBox& box, float raise,
     ragDoll->ApplyBlast(push);
 }
 
-void AIBug::FinishDeath(bool& killCounted) {
+void AIBug::FinishDeath() {
     SetMode(AIMODE_DEAD);
     SetActive(false);
-    if (!killCounted) {
-        killCounted = true;
+    if (!m_KillCounted) {
+        m_KillCounted = true;
+        if (BugKindData* data = GetKindData()) ++data->kills;
         if (GetBugHooks().registerKill) GetBugHooks().registerKill(this, GetAggressor());
     }
     UnregisterAsTarget();
@@ -344,4 +346,133 @@ void AIBug::ReadAnimQuickSave(PQVariableSet* group, ResourceObjectAnimationSet* 
             state.anim = dynamic_cast<AIAnimation*>(registry->Get(v->Get()));
     if (auto* v = FindMember<PQVariableTemplate<float>>(group, kAnimTime0Member)) state.time0 = v->Get();
     if (auto* v = FindMember<PQVariableTemplate<float>>(group, kAnimTime1Member)) state.time1 = v->Get();
+}
+
+void AIBug::WriteMoveQuickSave(PQVariableSet* group) {
+    WriteAnimQuickSave(group, KindAnimSet(m_AnimType), {m_AnimType, m_pAnim, m_AIAnimTime_0_, m_AIAnimTime_1_});
+}
+
+void AIBug::ReadMoveQuickSave(PQVariableSet* group) {
+    AnimQuickSave state{m_AnimType, m_pAnim, m_AIAnimTime_0_, m_AIAnimTime_1_};
+    state.type = -1;
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kAnimTypeMember))
+        if (const BugKindData* data = GetKindData())
+            for (int i = 0; i < int(data->anims.size()); ++i)
+                if (Abstract* target = v->GetTarget(); target && target == data->AnimSet(i)) state.type = i;
+    state.anim = nullptr;
+    if (auto* v = FindMember<PQVariableTemplate<int32_t>>(group, kAnimMember); v && v->Get() >= 0)
+        if (AnimationRegistry* registry = AnimationRegistry::Existing())
+            state.anim = dynamic_cast<AIAnimation*>(registry->Get(v->Get()));
+    if (auto* v = FindMember<PQVariableTemplate<float>>(group, kAnimTime0Member)) state.time0 = v->Get();
+    if (auto* v = FindMember<PQVariableTemplate<float>>(group, kAnimTime1Member)) state.time1 = v->Get();
+    m_AnimType = state.type;
+    m_pAnim = state.anim;
+    m_AIAnimTime_0_ = state.time0;
+    m_AIAnimTime_1_ = state.time1;
+}
+
+// ---- The kind's class data ----------------------------------------------------------------------
+
+void AIBug::AddClassUser() {
+    BugKindData* data = GetKindData();
+    if (data && ++data->users == 1) LoadClassData();
+}
+
+void AIBug::RemoveClassUser() {
+    BugKindData* data = GetKindData();
+    if (data && data->users > 0 && --data->users == 0) FreeClassData();
+}
+
+void AIBug::LoadClassData() {
+    if (BugKindData* data = GetKindData()) data->FindAnims();
+}
+
+void AIBug::FreeClassData() {
+    if (BugKindData* data = GetKindData()) data->Release();
+}
+
+ResourceObjectRocketTargetInfo* AIBug::GetRocketTargetInfo() {
+    const BugKindData* data = GetKindData();
+    return data ? data->rocketTargets.Get() : nullptr;
+}
+
+void AIBug::SetUpKindModels(const char* modelName, const char* deadName, const char* targetsName) {
+    BugKindData* data = GetKindData();
+    if (!data) return;
+    data->Request(modelName, deadName, targetsName);
+    AddKindChildPoints();
+    WearModel(data->model.Get());
+}
+
+void AIBug::AddKindChildPoints() {
+    if (BugKindData* data = GetKindData()) AddChildPoints(data->model.Get(), data->childNames);
+}
+
+bool AIBug::WearsLiveModel() const {
+    const BugKindData* data = GetKindData();
+    return data && GetModel() && GetModel() == data->model.Get();
+}
+
+ResourceObjectAnimationSet* AIBug::KindAnimSet(int anim) const {
+    const BugKindData* data = GetKindData();
+    return data ? data->AnimSet(anim) : nullptr;
+}
+
+bool AIBug::Pick(int anim, eVariantPick how, float& length) {
+    AIAnimation* animation = PickVariant(KindAnimSet(anim), how, length);
+    if (!animation) return false;
+    m_pAnim = animation;
+    m_AnimType = anim;
+    return true;
+}
+
+float AIBug::PickStartLength(int anim, float missing) {
+    float length = missing;
+    if (Pick(anim, VARIANT_UNIT, length)) length *= 0.75f + 0.5f * RandomUnitR250();
+    return length;
+}
+
+void AIBug::PlayMove(double time0, double time1) {
+    AIAnimationBlendSet& blends = GetAnimationBlendSet();
+    blends.Clear();
+    blends.QueueAnimation(m_pAnim, time0, time1, 0.0f, 1.0f, 1.0f, 1.0f);
+    m_AIAnimTime_0_ = 0.0f;
+    m_AIAnimTime_1_ = 1.0f;
+}
+
+void AIBug::LoseHealthOrDie(float amount, float nonPlayerFactor) {
+    if (!LoseScaledHealth(amount, nonPlayerFactor)) return;
+    SetMode(AIMODE_DYING);
+    DecideDeath();
+}
+
+void AIBug::Kill(bool setOnFire, bool gib, float gibForce) {
+    if (GetMode() >= AIMODE_DYING || GetVulnerability() <= 0.0f) return;
+    SetAggressor(nullptr);
+    SetHealth(-1.0f);
+    SetMode(AIMODE_DYING);
+    if (!gib)
+        DecideDeath();
+    else if (!GetRagDoll())
+        StartGib(gibForce);
+    if (setOnFire) UpdateAttachedParticles(1, 1.0f, 1.0f);
+}
+
+bool AIBug::PoseForBounds(int counterKind, ResourceObjectAnimationSet* fallback) {
+    if (GetRagDoll()) return false;
+    if (!IsDummy()) PoseWithinBudget(counterKind, fallback);
+    return true;
+}
+
+void AIBug::FitWorldBox(const Vec3* centre, const Vec3& below, const Vec3& above) {
+    AABoundingBox box;
+    if (centre) {
+        box.Set(*centre - below, *centre + above);
+        GetWorldBox() = box;
+    } else {
+        box.Reset();
+        GetWorldBounds(box);
+        if (box.IsBounded() && box.GetMin().x <= box.GetMax().x) GetWorldBox() = box;
+    }
+    SyncRenderBounds();
 }

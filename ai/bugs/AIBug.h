@@ -12,7 +12,6 @@
 //   in play, so both bear being run more than once.
 #pragma once
 
-#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -24,6 +23,7 @@ class AIAnimation;
 class AIFuzzyTargetting;
 class AudioPlayable;
 class AudioPlayable3DExtended;
+struct BugKindData;
 class GlowShaderController;
 class PQVariableSet;
 class ResourceMaterial;
@@ -36,6 +36,25 @@ public:
     AIBug();
     // Deletes each glow controller once and lets both sounds go.
     ~AIBug() override;
+
+    // The class data of a kind that keeps a BugKindData: the first user finds its sets, the
+    // last lets it go. A kind with tables of its own extends Load/FreeClassData.
+    void AddClassUser() override;
+    void RemoveClassUser() override;
+    void LoadClassData() override;
+    void FreeClassData() override;
+    ResourceObjectRocketTargetInfo* GetRocketTargetInfo() override;
+    // A scripted kill of a live, vulnerable bug: dying at health -1 with no aggressor. Whole, the
+    // kind's decision starts the death at once; gibbed, the kind's StartGib runs once (unless a
+    // rag doll already holds the body); fire lights the attached particles.
+    void Kill(bool setOnFire, bool gib, float gibForce) override;
+
+    // The move under way: the set by the kind's index (-1 before the first), the animation and
+    // the stretch of it that plays between the move's two keys.
+    int GetAnimType() const { return m_AnimType; }
+    AIAnimation* GetAnim() const { return m_pAnim; }
+    float GetAnimTime0() const { return m_AIAnimTime_0_; }
+    float GetAnimTime1() const { return m_AIAnimTime_1_; }
 
     // A bug is a bug and an entity; the kinds add their own answers.
     bool IsA(eAITypeID type) const override;
@@ -101,7 +120,7 @@ public:
     // The child points (slots 0, 1, ...) named on the model, when it has none yet. The kinds
     // call it when they are made and again when they are set up for play: a model whose file
     // had not loaded when the first bug was made gets them then.
-    static void AddChildPoints(ResourceObjectModel* model, std::initializer_list<const char*> names);
+    static void AddChildPoints(ResourceObjectModel* model, const std::vector<const char*>& names);
     // The bone (model component) a slot names for the instance's variant (variant 0's when that
     // one names none); 0 when the model names none.
     int32_t SlotBone(int slot) const;
@@ -144,14 +163,56 @@ public:
     // none of them reads as -1.
     static void ReadAnimQuickSave(PQVariableSet* group, ResourceObjectAnimationSet* (*setOf)(int), int count,
                                   AnimQuickSave& state);
-    // The end of every death: dead, not processed, the kill counted once (the flag), out of
-    // the target list and the group, hit only by bullets.
-    void FinishDeath(bool& killCounted);
+    // The bug's own move written to and read from the group, its set among the kind's sets.
+    void WriteMoveQuickSave(PQVariableSet* group);
+    void ReadMoveQuickSave(PQVariableSet* group);
+    // The end of every death: dead, not processed, the kill counted once (in the register and
+    // in the kind's count), out of the target list and the group, hit only by bullets.
+    void FinishDeath();
+    bool IsKillCounted() const { return m_KillCounted; }
 
     ResourcePtr<ResourceSound>& GetGibSound() { return m_GibSound; }
     ResourcePtr<ResourceSound>& GetGibSplatSound() { return m_GibSplatSound; }
 
 protected:
+    // The kind's shared data; none for a kind that keeps its own.
+    virtual BugKindData* GetKindData() const { return nullptr; }
+    // The constructor's part of the class data: the references named, the child points added to
+    // the live model, the live model worn.
+    void SetUpKindModels(const char* modelName, const char* deadName, const char* targetsName);
+    // The kind's child points on its live model (see AddChildPoints).
+    void AddKindChildPoints();
+    // Whether the bug wears its kind's live model (not the dead one, nor none).
+    bool WearsLiveModel() const;
+    ResourceObjectAnimationSet* KindAnimSet(int anim) const;
+    // A variant of the kind's set becomes the move's animation, its length given; false (the
+    // move untouched) when the set is missing or empty.
+    bool Pick(int anim, eVariantPick how, float& length);
+    // The first idle of a bug set in play: a variant of the set drawn, its length varied by
+    // 0.75 to 1.25; `missing` when the set has none.
+    float PickStartLength(int anim, float missing);
+    // The move's animation played whole between the two times, alone in the blend set.
+    void PlayMove(double time0, double time1);
+    // Health lost by a hit (LoseScaledHealth); the loss that kills starts the death by the
+    // kind's decision.
+    void LoseHealthOrDie(float amount, float nonPlayerFactor);
+    // The kind's decision, run when a death starts outside a frame.
+    virtual void DecideDeath() {}
+    // A scripted gib: the body handed to a rag doll with the force.
+    virtual void StartGib(float /*force*/) {}
+    // The pose for the bounds of a bug that is not a rag doll (which keeps its own); false for
+    // one. A dummy is not posed.
+    bool PoseForBounds(int counterKind, ResourceObjectAnimationSet* fallback);
+    // The world box from `below` to `above` about the centre when one is given, else the box
+    // around the posed parts (kept as it was when the model has none); the render bounds follow.
+    void FitWorldBox(const Vec3* centre, const Vec3& below, const Vec3& above);
+
+    int m_AnimType = -1;
+    AIAnimation* m_pAnim = nullptr;
+    float m_AIAnimTime_0_ = -1.0f;
+    float m_AIAnimTime_1_ = -1.0f;
+    bool m_KillCounted = false;
+
     ResourcePtr<ResourceSound> m_GibSound;
     ResourcePtr<ResourceSound> m_GibSplatSound;
     // The kind's, made from the sounds above in its BuildCollidables and released by it.

@@ -163,7 +163,6 @@ public:
     eAIBabyPlasmaBugSpecialMode GetSpecialMode() const { return m_PBSpecialMode; }
     void SetSpecialMode(eAIBabyPlasmaBugSpecialMode mode) { m_PBSpecialMode = mode; }
     ResourceObjectAnimationSet* GetAnimType() const;
-    AIAnimation* GetAnim() const { return m_pAnim; }
     bool IsFightStrike() const { return m_bFightStrike; }
     float GetMultiWPDeltaHealth() const { return m_multiWPDeltaHealth; }
     void SetMultiWPDeltaHealth(float value) { m_multiWPDeltaHealth = value; }
@@ -175,8 +174,6 @@ public:
     ParticleSystemFireflySpray* GetSpray() const;
     ParticleSystemNuclearBlast* GetDeathBlast(int index) const;
     const Matrix44& GetSprayMatrix() const { return m_SprayMatrix; }
-    float GetAnimTime0() const { return m_AIAnimTime_0_; }
-    float GetAnimTime1() const { return m_AIAnimTime_1_; }
 
     // ---- Class data
     static ResourceObjectAnimationSet* GetAnimSet(int anim);
@@ -234,10 +231,6 @@ private:
     static ResourceObjectModel* GetDeadModel();
     static void CountKill();
 
-    AIAnimation* m_pAnim = nullptr;
-    float m_AIAnimTime_0_ = -1.0f;
-    float m_AIAnimTime_1_ = -1.0f;
-    int m_AnimType = -1;  // the eAnim of the set now playing, -1 before the first step
     bool m_bFightStrike = false;
     bool m_LaunchedFireball = false;
     eAIBabyPlasmaBugSpecialMode m_PBSpecialMode = AIBPBSM_NONE;
@@ -253,5 +246,4 @@ private:
     ParticleSystemNuclearBlast* m_pNucBlastEffect2 = nullptr;
     Matrix44 m_DeathBlastFrame;  // the dead body's bone the blasts follow
     const AIEntity* m_SpottedTarget = nullptr;  // the last sighting's, for comparison only
-    bool m_KillCounted = false;
 };

@@ -88,11 +88,7 @@ bool AIBugBabyPlasma::PickVariant(int anim, bool first, float& length) {
 }
 
 void AIBugBabyPlasma::PlayStep() {
-    AIAnimationBlendSet& blends = GetAnimationBlendSet();
-    blends.Clear();
-    blends.QueueAnimation(m_pAnim, GetKeyTime(0), GetKeyTime(1), 0.0f, 1.0f, 1.0f, 1.0f);
-    m_AIAnimTime_0_ = 0.0f;
-    m_AIAnimTime_1_ = 1.0f;
+    PlayMove(GetKeyTime(0), GetKeyTime(1));
 }
 
 void AIBugBabyPlasma::HoldStep(float length) {

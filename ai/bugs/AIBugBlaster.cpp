@@ -1,5 +1,7 @@
 #include "ai/bugs/AIBugBlaster.h"
 
+#include <iterator>
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,6 +9,7 @@
 #include "ai/AIJumpPlanner.h"
 #include "ai/AIRules.h"
 #include "ai/AvoidanceVolume.h"
+#include "ai/bugs/BugKindData.h"
 #include "core/Builder.h"
 #include "core/Geometry.h"
 #include "core/ObjectRegistry.h"
@@ -44,14 +47,12 @@ const char* const kLaunchToggle = "m_launchToggle";
 const char* const kCanIncrease = "m_canIncreaseAccuracy";
 const char* const kUpright = "m_bUprightMatrix";
 
-struct ClassData {
-    int users = 0;
-    ResourcePtr<ResourceObjectModel> model;
-    ResourcePtr<ResourceObjectModel> deadModel;
-    ResourcePtr<ResourceObjectRocketTargetInfo> rocketTargets;
-    ResourceObjectAnimationSet* anims[AIBugBlaster::ANIM_COUNT] = {};
+// Every set is the live model's, the dying hop too.
+struct ClassData : BugKindData {
+    ClassData()
+        : BugKindData({std::begin(kAnimNames), std::end(kAnimNames)}, AIBugBlaster::ANIM_COUNT,
+                      {std::begin(kChildNames), std::end(kChildNames)}) {}
     AIBugBlaster::JumpTuning jump;
-    uint64_t kills = 0;
 };
 
 ClassData& Data() {
@@ -63,12 +64,15 @@ ClassData& Data() {
 }  // namespace
 
 const char* AIBugBlaster::GetAnimName(int anim) {
-    return anim >= 0 && anim < ANIM_COUNT ? kAnimNames[anim] : "";
+    return Data().AnimName(anim);
 }
 
 ResourceObjectAnimationSet* AIBugBlaster::GetAnimSet(int anim) {
-    if (anim < 0 || anim >= ANIM_COUNT) return nullptr;
-    return ObjectRegistry::Instance().FindLiveAs<ResourceObjectAnimationSet>(Data().anims[anim]);
+    return Data().AnimSet(anim);
+}
+
+BugKindData* AIBugBlaster::GetKindData() const {
+    return &Data();
 }
 
 const AIBugBlaster::JumpTuning& AIBugBlaster::GetJumpTuning() {
@@ -93,16 +97,7 @@ void AIBugBlaster::SetLocalBox(AIBugBlaster& bug) {
 
 AIBugBlaster::AIBugBlaster() : m_pPlanner(std::make_unique<AIJumpPlanner>()) {
     Init();
-    ClassData& data = Data();
-    if (!data.model.Get()) data.model.SetByName(kModelName);
-    if (!data.deadModel.Get()) data.deadModel.SetByName(kDeadModelName);
-    if (!data.rocketTargets.Get()) {
-        data.rocketTargets.SetByName(kRocketTargetsName);
-        if (ResourceObjectRocketTargetInfo* targets = data.rocketTargets.Get(); targets && data.model.Get())
-            targets->ResolveBones(*data.model.Get());
-    }
-    AddChildPoints(data.model.Get(), {kChildNames[0], kChildNames[1], kChildNames[2]});
-    WearModel(data.model.Get());
+    SetUpKindModels(kModelName, kDeadModelName, kRocketTargetsName);
     SetLocalBox(*this);
     AddClassUser();
     SetOwner(this);
@@ -113,28 +108,6 @@ AIBugBlaster::~AIBugBlaster() {
     m_pPlanner.reset();
     StopDeathSound();
     RemoveClassUser();
-}
-
-void AIBugBlaster::AddClassUser() {
-    if (++Data().users == 1) LoadClassData();
-}
-
-void AIBugBlaster::RemoveClassUser() {
-    if (--Data().users == 0) FreeClassData();
-}
-
-void AIBugBlaster::LoadClassData() {
-    const ResourceObjectModel* model = GetModel();
-    if (!model) return;
-    for (int i = 0; i < ANIM_COUNT; ++i) Data().anims[i] = model->FindAnimationSet(InternedName(kAnimNames[i]));
-}
-
-void AIBugBlaster::FreeClassData() {
-    ClassData& data = Data();
-    data.model.Set(nullptr);
-    data.deadModel.Set(nullptr);
-    data.rocketTargets.Set(nullptr);
-    for (ResourceObjectAnimationSet*& set : data.anims) set = nullptr;
 }
 
 AIEntity* AIBugBlaster::Clone() {
@@ -195,7 +168,7 @@ void AIBugBlaster::WriteQuickSave(PQVariableSet* group) {
     if (!group) return;
     group->SetLocked(0);
     AITwoStateMatrix::WriteQuickSave(group);
-    WriteAnimQuickSave(group, GetAnimSet(m_AnimType), {m_AnimType, m_pAnim, m_AIAnimTime_0_, m_AIAnimTime_1_});
+    WriteMoveQuickSave(group);
     if (auto* v = FindMember<PQVariableSetVector3>(group, kLaunchPos))
         v->SetValue(m_projectileLaunchPos);
     if (auto* v = FindMember<PQVariableBool>(group, kReqLaunch)) v->SetValue(m_reqLaunchProjectile);
@@ -213,12 +186,7 @@ void AIBugBlaster::WriteQuickSave(PQVariableSet* group) {
 void AIBugBlaster::ReadQuickSave(PQVariableSet* group) {
     if (!group) return;
     AITwoStateMatrix::ReadQuickSave(group);
-    AnimQuickSave anim{m_AnimType, m_pAnim, m_AIAnimTime_0_, m_AIAnimTime_1_};
-    ReadAnimQuickSave(group, &AIBugBlaster::GetAnimSet, ANIM_COUNT, anim);
-    m_AnimType = anim.type;
-    m_pAnim = anim.anim;
-    m_AIAnimTime_0_ = anim.time0;
-    m_AIAnimTime_1_ = anim.time1;
+    ReadMoveQuickSave(group);
     if (auto* v = FindMember<PQVariableSetVector3>(group, kLaunchPos))
         m_projectileLaunchPos = v->GetValue();
     if (auto* v = FindMember<PQVariableBool>(group, kReqLaunch)) m_reqLaunchProjectile = v->Get();
@@ -234,24 +202,12 @@ void AIBugBlaster::ReadQuickSave(PQVariableSet* group) {
 // ---- The world object -------------------------------------------------------------------------
 
 void AIBugBlaster::UpdateBounds() {
-    if (GetRagDoll()) return;
-    if (!IsDummy()) {
-        const bool live = GetModel() && GetModel() == Data().model.Get();
-        PoseWithinBudget(EntityFrameCounters::BLASTER_BUGS, live ? GetAnimSet(ANIM_STATIC_IDLE) : nullptr);
-    }
+    if (!PoseForBounds(EntityFrameCounters::BLASTER_BUGS, WearsLiveModel() ? GetAnimSet(ANIM_STATIC_IDLE) : nullptr))
+        return;
+    // A model without the body keeps the box around its parts.
     Vec3 centre;
-    if (PartCentre(kBodyComponent, centre)) {
-        AABoundingBox box;
-        box.Set(centre - Vec3{0.5f, 0.5f, 0.5f}, centre + Vec3{0.5f, 0.5f, 0.5f});
-        GetWorldBox() = box;
-    } else {
-        // A model without the body keeps the box around its parts.
-        AABoundingBox box;
-        box.Reset();
-        GetWorldBounds(box);
-        if (box.IsBounded() && box.GetMin().x <= box.GetMax().x) GetWorldBox() = box;
-    }
-    SyncRenderBounds();
+    const bool body = PartCentre(kBodyComponent, centre);
+    FitWorldBox(body ? &centre : nullptr, {0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f});
 }
 
 void AIBugBlaster::BuildCollidables() {
@@ -266,7 +222,7 @@ void AIBugBlaster::BuildCollidables() {
         return;
     }
     collision.SetFlags(COLTYPE_BULLET | COLTYPE_OBJECT | COLTYPE_EFENCE);
-    AddChildPoints(Data().model.Get(), {kChildNames[0], kChildNames[1], kChildNames[2]});
+    AddKindChildPoints();
 
     JumpTuning& jump = Data().jump;
     jump.gridLengthMin = airules::Tuning(TUNE_GRID_LENGTH_MIN);
@@ -353,22 +309,11 @@ void AIBugBlaster::OnElectricityDamage(const DamageInfo& info) { LoseByKind(info
 void AIBugBlaster::OnPsiOpsDamage(const DamageInfo& info) { LoseByKind(info, DAMAGETYPE_PSIOPS); }
 
 void AIBugBlaster::LoseHealth(float amount) {
-    if (!LoseScaledHealth(amount, airules::Tuning(TUNE_NON_PLAYER_FACTOR))) return;
-    SetMode(AIMODE_DYING);
-    Decide();
+    LoseHealthOrDie(amount, airules::Tuning(TUNE_NON_PLAYER_FACTOR));
 }
 
-void AIBugBlaster::Kill(bool setOnFire, bool gib, float gibForce) {
-    if (GetMode() >= AIMODE_DYING || GetVulnerability() <= 0.0f) return;
-    SetAggressor(nullptr);
-    SetHealth(-1.0f);
-    SetMode(AIMODE_DYING);
-    if (!gib)
-        Decide();
-    else if (!GetRagDoll())
-        // The live model stays; the bug finishes dying once the move under way has ended.
-        StartRagDollPose(&AIBugBlaster::PoseAt, GetWorldBox(), 0.0f, gibForce);
-    if (setOnFire) UpdateAttachedParticles(1, 1.0f, 1.0f);
+void AIBugBlaster::StartGib(float force) {
+    StartRagDollPose(&AIBugBlaster::PoseAt, GetWorldBox(), 0.0f, force);
 }
 
 Matrix44 AIBugBlaster::PoseAt(const AIBug& bug, double time) {
@@ -396,9 +341,7 @@ void AIBugBlaster::StartDying() {
 }
 
 void AIBugBlaster::FinishDying() {
-    const bool counted = m_KillCounted;
-    FinishDeath(m_KillCounted);
-    if (!counted && m_KillCounted) ++Data().kills;
+    FinishDeath();
     m_pAvoidance.reset();
 }
 
@@ -432,10 +375,6 @@ Vec3 AIBugBlaster::GetTargetPoint(float fraction) {
 
 float AIBugBlaster::GetTargetPriority(AIEntity* other) {
     return BiasedPriority(other, TUNE_BIAS_PLAYER, TUNE_BIAS_HUMAN, TUNE_BIAS_VEHICLE);
-}
-
-ResourceObjectRocketTargetInfo* AIBugBlaster::GetRocketTargetInfo() {
-    return Data().rocketTargets.Get();
 }
 
 float AIBugBlaster::GetSightRangeFactor() {

@@ -118,13 +118,7 @@ public:
     Vec3 GetTargetPoint(float fraction) override;
     float GetTargetPriority(AIEntity* other) override;
     AIEntity* Clone() override;
-    ResourceObjectRocketTargetInfo* GetRocketTargetInfo() override;
-    void Kill(bool setOnFire, bool gib, float gibForce) override;
     float GetSightRangeFactor() override;
-    void AddClassUser() override;
-    void RemoveClassUser() override;
-    void FreeClassData() override;
-    void LoadClassData() override;
 
     void Process() override;
 
@@ -159,8 +153,6 @@ public:
     void SetUseExtraJump(bool use);
     int GetFightState() const { return m_FightState; }
     void SetFightState(int state) { m_FightState = state; }
-    int GetAnimType() const { return m_AnimType; }
-    AIAnimation* GetAnim() const { return m_pAnim; }
     bool IsLaunchRequested() const { return m_reqLaunchProjectile; }
     double GetNextStrikeTime() const { return m_nextStrikeTime; }
     bool IsFightStrike() const { return m_bFightStrike; }
@@ -171,8 +163,6 @@ public:
     AIFuzzyTargetting& GetTargetting() { return m_Targetting; }
     AIJumpPlanner& GetJumpPlanner() { return *m_pPlanner; }
     AvoidanceVolume* GetAvoidanceVolume() const { return m_pAvoidance.get(); }
-    float GetAnimTime0() const { return m_AIAnimTime_0_; }
-    float GetAnimTime1() const { return m_AIAnimTime_1_; }
 
     // ---- Class data
     static ResourceObjectAnimationSet* GetAnimSet(int anim);
@@ -199,11 +189,13 @@ private:
     bool CanSeeFromKey0(AIEntity* target);
     // Launches wanted from the middle of the move on.
     void RequestLaunches();
-    // The set's variant (by the draw) as the current animation; false when there is none.
-    bool Pick(int anim, eVariantPick how, float& length);
-    // Clears the blend set and plays the current animation from key 0 to key 1.
-    void PlayMove();
+    // The current animation played from key 0 to key 1.
+    void PlayMove() { AIBug::PlayMove(GetKeyTime(0), GetKeyTime(1)); }
 
+    BugKindData* GetKindData() const override;
+    void DecideDeath() override { Decide(); }
+    // The live model stays; the bug finishes dying once the move under way has ended.
+    void StartGib(float force) override;
     void UpdateTarget();
     void LoseHealth(float amount);
     void LoseByKind(const DamageInfo& info, eDamageType type);
@@ -217,10 +209,6 @@ private:
 
     bool m_UseExtraJump = false;
     int m_FightState = FIGHT_CHOOSE;
-    int m_AnimType = -1;  // the eAnim of the set now playing, -1 before the first move
-    AIAnimation* m_pAnim = nullptr;
-    float m_AIAnimTime_0_ = -1.0f;
-    float m_AIAnimTime_1_ = -1.0f;
     Vec3 m_projectileLaunchPos{0, 0, 0};
     bool m_reqLaunchProjectile = false;
     double m_nextStrikeTime = 0.0;
@@ -231,5 +219,4 @@ private:
     AIFuzzyTargetting m_Targetting;
     std::unique_ptr<AvoidanceVolume> m_pAvoidance;
     std::unique_ptr<AIJumpPlanner> m_pPlanner;
-    bool m_KillCounted = false;
 };

@@ -109,8 +109,7 @@ void AIBugBlaster::StartInPlay() {
     const Matrix44 here = GroundedMatrix();
     SetMatrix(here);
     const double now = StateMatrixGameTime();
-    float length = kMissingHold;
-    if (Pick(ANIM_STATIC_IDLE, VARIANT_UNIT, length)) length *= 0.75f + 0.5f * RandomUnitR250();
+    const float length = PickStartLength(ANIM_STATIC_IDLE, kMissingHold);
     SetKey(0, now, here, false);
     SetKey(1, now + double(length), here, false);
     if (IsActive()) Decide();
@@ -237,22 +236,6 @@ void AIBugBlaster::UpdateTarget() {
         SetMode(AIMODE_FIGHTING);
     }
     UpdateAimSpread(m_Targetting, target && target == before, m_canIncreaseAccuracy);
-}
-
-bool AIBugBlaster::Pick(int anim, eVariantPick how, float& length) {
-    AIAnimation* animation = PickVariant(GetAnimSet(anim), how, length);
-    if (!animation) return false;
-    m_pAnim = animation;
-    m_AnimType = anim;
-    return true;
-}
-
-void AIBugBlaster::PlayMove() {
-    AIAnimationBlendSet& blends = GetAnimationBlendSet();
-    blends.Clear();
-    blends.QueueAnimation(m_pAnim, GetKeyTime(0), GetKeyTime(1), 0.0f, 1.0f, 1.0f, 1.0f);
-    m_AIAnimTime_0_ = 0.0f;
-    m_AIAnimTime_1_ = 1.0f;
 }
 
 void AIBugBlaster::StartIdle() {

@@ -1,11 +1,14 @@
 #include "ai/bugs/AIBugChariot.h"
 
+#include <iterator>
+
 #include <algorithm>
 #include <cmath>
 
 #include "ai/AIAnimation.h"
 #include "ai/AIRules.h"
 #include "ai/AvoidanceVolume.h"
+#include "ai/bugs/BugKindData.h"
 #include "core/Builder.h"
 #include "core/Geometry.h"
 #include "core/ObjectRegistry.h"
@@ -34,15 +37,10 @@ Vec3 Row(const Matrix44& m, int row) {
     return {m.m[row][0], m.m[row][1], m.m[row][2]};
 }
 
-struct ClassData {
-    int users = 0;
-    ResourcePtr<ResourceObjectModel> model;
-    ResourcePtr<ResourceObjectModel> deadModel;
-    ResourcePtr<ResourceObjectRocketTargetInfo> rocketTargets;
-    ResourceObjectAnimationSet* anims[AIBugChariot::ANIM_COUNT] = {};
+struct ClassData : BugKindData {
+    ClassData() : BugKindData({std::begin(kAnimNames), std::end(kAnimNames)}, AIBugChariot::ANIM_DYING, {kChildName}) {}
     float capsuleRadius = -1.0f;
     Vec3 capsuleOffset{1, 1, 1};
-    uint64_t kills = 0;
 };
 
 ClassData& Data() {
@@ -54,12 +52,15 @@ ClassData& Data() {
 }  // namespace
 
 const char* AIBugChariot::GetAnimName(int anim) {
-    return anim >= 0 && anim < ANIM_COUNT ? kAnimNames[anim] : "";
+    return Data().AnimName(anim);
 }
 
 ResourceObjectAnimationSet* AIBugChariot::GetAnimSet(int anim) {
-    if (anim < 0 || anim >= ANIM_COUNT) return nullptr;
-    return ObjectRegistry::Instance().FindLiveAs<ResourceObjectAnimationSet>(Data().anims[anim]);
+    return Data().AnimSet(anim);
+}
+
+BugKindData* AIBugChariot::GetKindData() const {
+    return &Data();
 }
 
 int AIBugChariot::GetClassUserCount() {
@@ -94,16 +95,7 @@ void AIBugChariot::SetLocalBox(AIBugChariot& bug) {
 
 AIBugChariot::AIBugChariot() {
     Init();
-    ClassData& data = Data();
-    if (!data.model.Get()) data.model.SetByName(kModelName);
-    if (!data.deadModel.Get()) data.deadModel.SetByName(kDeadModelName);
-    if (!data.rocketTargets.Get()) {
-        data.rocketTargets.SetByName(kRocketTargetsName);
-        if (ResourceObjectRocketTargetInfo* targets = data.rocketTargets.Get(); targets && data.model.Get())
-            targets->ResolveBones(*data.model.Get());
-    }
-    AddChildPoints(data.model.Get(), {kChildName});
-    WearModel(data.model.Get());
+    SetUpKindModels(kModelName, kDeadModelName, kRocketTargetsName);
     SetLocalBox(*this);
     AddClassUser();
     SetOwner(this);
@@ -116,31 +108,9 @@ AIBugChariot::~AIBugChariot() {
     RemoveClassUser();
 }
 
-void AIBugChariot::AddClassUser() {
-    if (++Data().users == 1) LoadClassData();
-}
-
-void AIBugChariot::RemoveClassUser() {
-    if (--Data().users == 0) FreeClassData();
-}
-
-void AIBugChariot::LoadClassData() {
-    ClassData& data = Data();
-    const ResourceObjectModel* model = GetModel();
-    if (!model) return;
-    for (int i = 0; i < ANIM_DYING; ++i) data.anims[i] = model->FindAnimationSet(InternedName(kAnimNames[i]));
-    if (const ResourceObjectModel* dead = data.deadModel.Get())
-        for (int i = ANIM_DYING; i < ANIM_COUNT; ++i)
-            data.anims[i] = dead->FindAnimationSet(InternedName(kAnimNames[i]));
-}
-
 void AIBugChariot::FreeClassData() {
-    ClassData& data = Data();
-    data.model.Set(nullptr);
-    data.deadModel.Set(nullptr);
-    data.rocketTargets.Set(nullptr);
-    for (ResourceObjectAnimationSet*& set : data.anims) set = nullptr;
-    data.capsuleRadius = -1.0f;
+    AIBug::FreeClassData();
+    Data().capsuleRadius = -1.0f;
 }
 
 AIEntity* AIBugChariot::Clone() {
@@ -182,7 +152,7 @@ void AIBugChariot::WriteQuickSave(PQVariableSet* group) {
     if (!group) return;
     group->SetLocked(0);
     AIThreeStateMatrix::WriteQuickSave(group);
-    WriteAnimQuickSave(group, GetAnimSet(m_AnimType), {m_AnimType, m_pAnim, m_AIAnimTime_0_, m_AIAnimTime_1_});
+    WriteMoveQuickSave(group);
     if (auto* v = FindMember<PQVariableSetVector3>(group, kMillingCentre))
         v->SetValue(m_millingCentre);
     group->SetLocked(kLocked);
@@ -191,12 +161,7 @@ void AIBugChariot::WriteQuickSave(PQVariableSet* group) {
 void AIBugChariot::ReadQuickSave(PQVariableSet* group) {
     if (!group) return;
     AIThreeStateMatrix::ReadQuickSave(group);
-    AnimQuickSave anim{m_AnimType, m_pAnim, m_AIAnimTime_0_, m_AIAnimTime_1_};
-    ReadAnimQuickSave(group, &AIBugChariot::GetAnimSet, ANIM_COUNT, anim);
-    m_AnimType = anim.type;
-    m_pAnim = anim.anim;
-    m_AIAnimTime_0_ = anim.time0;
-    m_AIAnimTime_1_ = anim.time1;
+    ReadMoveQuickSave(group);
     if (auto* v = FindMember<PQVariableSetVector3>(group, kMillingCentre))
         m_millingCentre = v->GetValue();
 }
@@ -204,21 +169,11 @@ void AIBugChariot::ReadQuickSave(PQVariableSet* group) {
 // ---- The world object -------------------------------------------------------------------------
 
 void AIBugChariot::UpdateBounds() {
-    if (GetRagDoll()) return;
-    const bool live = GetModel() && GetModel() == Data().model.Get();
-    if (!IsDummy()) PoseWithinBudget(EntityFrameCounters::CHARIOT_BUGS, live ? GetAnimSet(ANIM_STATIC_IDLE) : nullptr);
+    const bool live = WearsLiveModel();
+    if (!PoseForBounds(EntityFrameCounters::CHARIOT_BUGS, live ? GetAnimSet(ANIM_STATIC_IDLE) : nullptr)) return;
     Vec3 c;
-    if (live && SlotCentre(kChildBody, c)) {
-        AABoundingBox box;
-        box.Set(c - Vec3{1.0f, 0.5f, 0.8f}, c + Vec3{1.0f, 0.5f, 1.0f});
-        GetWorldBox() = box;
-    } else {
-        AABoundingBox box;
-        box.Reset();
-        GetWorldBounds(box);
-        if (box.IsBounded() && box.GetMin().x <= box.GetMax().x) GetWorldBox() = box;
-    }
-    SyncRenderBounds();
+    const bool body = live && SlotCentre(kChildBody, c);
+    FitWorldBox(body ? &c : nullptr, {1.0f, 0.5f, 0.8f}, {1.0f, 0.5f, 1.0f});
 }
 
 void AIBugChariot::BuildCollidables() {
@@ -230,7 +185,7 @@ void AIBugChariot::BuildCollidables() {
     if (GetMode() < AIMODE_DYING) {
         collision.SetFlags(COLTYPE_BULLET | COLTYPE_OBJECT | COLTYPE_PLAYER | COLTYPE_EFENCE);
         ClassData& data = Data();
-        AddChildPoints(data.model.Get(), {kChildName});
+        AddKindChildPoints();
         if (data.capsuleRadius < -0.999f) {
             data.capsuleRadius = airules::Tuning(TUNE_CAPSULE_RADIUS);
             data.capsuleOffset = {airules::Tuning(TUNE_CAPSULE_X), airules::Tuning(TUNE_CAPSULE_Y),
@@ -294,25 +249,14 @@ void AIBugChariot::ApplyDamage(DamageInfo& info) {
 }
 
 void AIBugChariot::LoseHealth(float amount) {
-    if (!LoseScaledHealth(amount, airules::Tuning(TUNE_NON_PLAYER_FACTOR))) return;
-    SetMode(AIMODE_DYING);
-    Decide();
+    LoseHealthOrDie(amount, airules::Tuning(TUNE_NON_PLAYER_FACTOR));
 }
 
-void AIBugChariot::Kill(bool setOnFire, bool gib, float gibForce) {
-    if (GetMode() >= AIMODE_DYING || GetVulnerability() <= 0.0f) return;
-    SetAggressor(nullptr);
-    SetHealth(-1.0f);
-    SetMode(AIMODE_DYING);
-    if (!gib) {
-        Decide();
-    } else if (!GetRagDoll()) {
-        const AABoundingBox box = GetWorldBox();
-        WearModel(Data().deadModel.Get());
-        StartRagDollPose(&AIBugChariot::PoseAt, box, 0.0f, gibForce);
-        FinishDying();
-    }
-    if (setOnFire) UpdateAttachedParticles(1, 1.0f, 1.0f);
+void AIBugChariot::StartGib(float force) {
+    const AABoundingBox box = GetWorldBox();
+    WearModel(Data().deadModel.Get());
+    StartRagDollPose(&AIBugChariot::PoseAt, box, 0.0f, force);
+    FinishDying();
 }
 
 Matrix44 AIBugChariot::PoseAt(const AIBug& bug, double time) {
@@ -342,9 +286,7 @@ void AIBugChariot::StartDying() {
 }
 
 void AIBugChariot::FinishDying() {
-    const bool counted = m_KillCounted;
-    FinishDeath(m_KillCounted);
-    if (!counted && m_KillCounted) ++Data().kills;
+    FinishDeath();
     for (auto& volume : m_pAvoidance) volume.reset();
 }
 
@@ -376,10 +318,6 @@ Vec3 AIBugChariot::GetTargetPoint(float time) {
     return point;
 }
 
-ResourceObjectRocketTargetInfo* AIBugChariot::GetRocketTargetInfo() {
-    return Data().rocketTargets.Get();
-}
-
 float AIBugChariot::GetSightRangeFactor() {
     return airules::Tuning(TUNE_SIGHT_FACTOR);
 }
@@ -391,12 +329,7 @@ void AIBugChariot::StartInPlay() {
     const Matrix44 here = GroundedMatrix();
     SetMatrix(here);
     const double now = StateMatrixGameTime();
-    float length = kMissingHold;
-    if (AIAnimation* idle = PickVariant(GetAnimSet(ANIM_STATIC_IDLE), VARIANT_UNIT, length)) {
-        m_pAnim = idle;
-        m_AnimType = ANIM_STATIC_IDLE;
-        length *= 0.75f + 0.5f * RandomUnitR250();
-    }
+    const float length = PickStartLength(ANIM_STATIC_IDLE, kMissingHold);
     SetKey(0, now, here, false);
     SetKey(1, now + double(length), here, false);
     SetKey(2, now + double(length) + 1.0, here, false);
@@ -513,11 +446,7 @@ void AIBugChariot::StartIdle() {
     if (!idle) return;
     m_pAnim = idle;
     m_AnimType = ANIM_STATIC_IDLE;
-    m_AIAnimTime_0_ = 0.0f;
-    m_AIAnimTime_1_ = 1.0f;
-    AIAnimationBlendSet& blends = GetAnimationBlendSet();
-    blends.Clear();
-    blends.QueueAnimation(m_pAnim, GetKeyTime(0), GetKeyTime(1), 0.0f, 1.0f, 1.0f, 1.0f);
+    PlayMove(GetKeyTime(0), GetKeyTime(1));
 }
 
 bool AIBugChariot::PlannedStep(const Vec3& goal, bool straight) {
@@ -539,11 +468,7 @@ bool AIBugChariot::PlannedStep(const Vec3& goal, bool straight) {
     if (!(d > 0.0)) d = double(kMissingHold);
     SetKey(1, t0 + d, planner.GetStepMatrix(), true);
     SetKey(2, t0 + 2.0 * d, planner.GetSecondStepMatrix(), false);
-    m_AIAnimTime_0_ = 0.0f;
-    m_AIAnimTime_1_ = 1.0f;
-    AIAnimationBlendSet& blends = GetAnimationBlendSet();
-    blends.Clear();
-    blends.QueueAnimation(m_pAnim, t0, t0 + d, 0.0f, 1.0f, 1.0f, 1.0f);
+    PlayMove(t0, t0 + d);
     return reached;
 }
 

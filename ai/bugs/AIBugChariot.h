@@ -78,20 +78,14 @@ public:
     // Above 0: the box centre predicted that many seconds ahead on the keys; otherwise now.
     Vec3 GetTargetPoint(float time) override;
     AIEntity* Clone() override;
-    ResourceObjectRocketTargetInfo* GetRocketTargetInfo() override;
-    void Kill(bool setOnFire, bool gib, float gibForce) override;
     float GetSightRangeFactor() override;
-    void AddClassUser() override;
-    void RemoveClassUser() override;
+    // The kind's data and, besides, the capsule, read again by the next first set-up.
     void FreeClassData() override;
-    void LoadClassData() override;
 
     void Process() override;
 
     void Decide();
 
-    int GetAnimType() const { return m_AnimType; }
-    AIAnimation* GetAnim() const { return m_pAnim; }
     const Vec3& GetMillingCentre() const { return m_millingCentre; }
     void SetMillingCentre(const Vec3& centre) { m_millingCentre = centre; }
     AvoidanceVolume* GetAvoidanceVolume(int index) const;
@@ -113,6 +107,10 @@ private:
     // the planner reports the goal reached.
     bool PlannedStep(const Vec3& goal, bool straight);
     void LoseHealth(float amount);
+    BugKindData* GetKindData() const override;
+    void DecideDeath() override { Decide(); }
+    // A gibbed chariot wears its dead model and dies at once.
+    void StartGib(float force) override;
     void StartDying();
     void FinishDying();
     void PlaceAvoidance();
@@ -121,11 +119,6 @@ private:
     static Matrix44 PoseAt(const AIBug& bug, double time);
     static void SetLocalBox(AIBugChariot& bug);
 
-    int m_AnimType = -1;
-    AIAnimation* m_pAnim = nullptr;
-    float m_AIAnimTime_0_ = -1.0f;
-    float m_AIAnimTime_1_ = -1.0f;
     Vec3 m_millingCentre{0, 0, 0};
     std::unique_ptr<AvoidanceVolume> m_pAvoidance[2];
-    bool m_KillCounted = false;
 };

@@ -1,11 +1,14 @@
 #include "ai/bugs/AIBugCliffMite.h"
 
+#include <iterator>
+
 #include <algorithm>
 #include <cmath>
 
 #include "ai/AIAnimation.h"
 #include "ai/AIRules.h"
 #include "ai/bugs/AIMissileCliffMite.h"
+#include "ai/bugs/BugKindData.h"
 #include "core/Builder.h"
 #include "core/Geometry.h"
 #include "core/ObjectRegistry.h"
@@ -43,14 +46,11 @@ Vec3 Row(const Matrix44& m, int row) {
     return {m.m[row][0], m.m[row][1], m.m[row][2]};
 }
 
-struct ClassData {
-    int users = 0;
-    ResourcePtr<ResourceObjectModel> model;
-    ResourcePtr<ResourceObjectModel> deadModel;
-    ResourcePtr<ResourceObjectRocketTargetInfo> rocketTargets;
-    ResourceObjectAnimationSet* anims[AIBugCliffMite::ANIM_COUNT] = {};
+struct ClassData : BugKindData {
+    ClassData()
+        : BugKindData({std::begin(kAnimNames), std::end(kAnimNames)}, AIBugCliffMite::ANIM_DEAD,
+                      {std::begin(kChildNames), std::end(kChildNames)}) {}
     bool missileUser = false;
-    uint64_t kills = 0;
 };
 
 ClassData& Data() {
@@ -62,12 +62,15 @@ ClassData& Data() {
 }  // namespace
 
 const char* AIBugCliffMite::GetAnimName(int anim) {
-    return anim >= 0 && anim < ANIM_COUNT ? kAnimNames[anim] : "";
+    return Data().AnimName(anim);
 }
 
 ResourceObjectAnimationSet* AIBugCliffMite::GetAnimSet(int anim) {
-    if (anim < 0 || anim >= ANIM_COUNT) return nullptr;
-    return ObjectRegistry::Instance().FindLiveAs<ResourceObjectAnimationSet>(Data().anims[anim]);
+    return Data().AnimSet(anim);
+}
+
+BugKindData* AIBugCliffMite::GetKindData() const {
+    return &Data();
 }
 
 int AIBugCliffMite::GetClassUserCount() {
@@ -122,16 +125,9 @@ void AIBugCliffMite::SetLocalBox(AIBugCliffMite& bug) {
 
 AIBugCliffMite::AIBugCliffMite() {
     Init();
-    ClassData& data = Data();
-    if (!data.model.Get()) data.model.SetByName(kModelName);
-    if (!data.deadModel.Get()) data.deadModel.SetByName(kDeadModelName);
-    if (!data.rocketTargets.Get()) {
-        data.rocketTargets.SetByName(kRocketTargetsName);
-        if (ResourceObjectRocketTargetInfo* targets = data.rocketTargets.Get(); targets && data.model.Get())
-            targets->ResolveBones(*data.model.Get());
-    }
-    AddChildPoints(data.model.Get(), {kChildNames[0], kChildNames[1]});
-    WearModel(data.model.Get());
+    m_AIAnimTime_0_ = 0.0f;
+    m_AIAnimTime_1_ = 1.0f;
+    SetUpKindModels(kModelName, kDeadModelName, kRocketTargetsName);
     SetLocalBox(*this);
     AddClassUser();
     SetOwner(this);
@@ -143,25 +139,13 @@ AIBugCliffMite::~AIBugCliffMite() {
     RemoveClassUser();
 }
 
-void AIBugCliffMite::AddClassUser() {
-    if (++Data().users == 1) LoadClassData();
-}
-
-void AIBugCliffMite::RemoveClassUser() {
-    if (--Data().users == 0) FreeClassData();
-}
-
 void AIBugCliffMite::LoadClassData() {
     ClassData& data = Data();
     if (!data.missileUser) {
         AIMissileCliffMite::AddUser();
         data.missileUser = true;
     }
-    const ResourceObjectModel* model = GetModel();
-    if (!model) return;
-    for (int i = 0; i < ANIM_DEAD; ++i) data.anims[i] = model->FindAnimationSet(InternedName(kAnimNames[i]));
-    if (const ResourceObjectModel* dead = data.deadModel.Get())
-        data.anims[ANIM_DEAD] = dead->FindAnimationSet(InternedName(kAnimNames[ANIM_DEAD]));
+    AIBug::LoadClassData();
 }
 
 void AIBugCliffMite::FreeClassData() {
@@ -170,10 +154,7 @@ void AIBugCliffMite::FreeClassData() {
         AIMissileCliffMite::RemoveUser();
         data.missileUser = false;
     }
-    data.model.Set(nullptr);
-    data.deadModel.Set(nullptr);
-    data.rocketTargets.Set(nullptr);
-    for (ResourceObjectAnimationSet*& set : data.anims) set = nullptr;
+    AIBug::FreeClassData();
 }
 
 // ---- Properties -----------------------------------------------------------------------------------
@@ -219,7 +200,7 @@ void AIBugCliffMite::WriteQuickSave(PQVariableSet* group) {
     if (!group) return;
     group->SetLocked(0);
     AITwoStateMatrix::WriteQuickSave(group);
-    WriteAnimQuickSave(group, GetAnimSet(m_AnimType), {m_AnimType, m_pAnim, m_AIAnimTime_0_, m_AIAnimTime_1_});
+    WriteMoveQuickSave(group);
     if (auto* v = FindMember<PQVariableBool>(group, kCanFire)) v->SetValue(m_canFire);
     if (auto* v = FindMember<PQVariableTemplate<float>>(group, kDamageFactor))
         v->SetValue(m_missileDamageFactor);
@@ -232,12 +213,7 @@ void AIBugCliffMite::WriteQuickSave(PQVariableSet* group) {
 void AIBugCliffMite::ReadQuickSave(PQVariableSet* group) {
     if (!group) return;
     AITwoStateMatrix::ReadQuickSave(group);
-    AnimQuickSave anim{m_AnimType, m_pAnim, m_AIAnimTime_0_, m_AIAnimTime_1_};
-    ReadAnimQuickSave(group, &AIBugCliffMite::GetAnimSet, ANIM_COUNT, anim);
-    m_AnimType = anim.type;
-    m_pAnim = anim.anim;
-    m_AIAnimTime_0_ = anim.time0;
-    m_AIAnimTime_1_ = anim.time1;
+    ReadMoveQuickSave(group);
     if (auto* v = FindMember<PQVariableBool>(group, kCanFire)) m_canFire = v->Get();
     if (auto* v = FindMember<PQVariableTemplate<float>>(group, kDamageFactor))
         m_missileDamageFactor = v->Get();
@@ -248,26 +224,14 @@ void AIBugCliffMite::ReadQuickSave(PQVariableSet* group) {
 // ---- The world object -------------------------------------------------------------------------
 
 void AIBugCliffMite::UpdateBounds() {
-    if (GetRagDoll()) return;
-    const bool live = GetModel() && GetModel() == Data().model.Get();
-    if (!IsDummy()) {
-        ResourceObjectAnimationSet* fallback = m_SpecialMode == AIBUGSM_OUTOFGROUND ? GetAnimSet(ANIM_OUT_OF_GROUND)
-                                               : live                               ? GetAnimSet(ANIM_IDLE)
-                                                                                    : nullptr;
-        PoseWithinBudget(EntityFrameCounters::CLIFF_MITE_BUGS, fallback);
-    }
+    const bool live = WearsLiveModel();
+    ResourceObjectAnimationSet* fallback = m_SpecialMode == AIBUGSM_OUTOFGROUND ? GetAnimSet(ANIM_OUT_OF_GROUND)
+                                           : live                               ? GetAnimSet(ANIM_IDLE)
+                                                                                : nullptr;
+    if (!PoseForBounds(EntityFrameCounters::CLIFF_MITE_BUGS, fallback)) return;
     Vec3 c;
-    if (live && SlotCentre(kChildBack, c)) {
-        AABoundingBox box;
-        box.Set(c - Vec3{1.25f, 1.4f, 1.75f}, c + Vec3{1.25f, 1.2f, 1.5f});
-        GetWorldBox() = box;
-    } else {
-        AABoundingBox box;
-        box.Reset();
-        GetWorldBounds(box);
-        if (box.IsBounded() && box.GetMin().x <= box.GetMax().x) GetWorldBox() = box;
-    }
-    SyncRenderBounds();
+    const bool back = live && SlotCentre(kChildBack, c);
+    FitWorldBox(back ? &c : nullptr, {1.25f, 1.4f, 1.75f}, {1.25f, 1.2f, 1.5f});
 }
 
 void AIBugCliffMite::BuildCollidables() {
@@ -282,7 +246,7 @@ void AIBugCliffMite::BuildCollidables() {
         return;
     }
     collision.SetFlags(COLTYPE_BULLET | COLTYPE_OBJECT | COLTYPE_PLAYER | COLTYPE_EFENCE);
-    AddChildPoints(Data().model.Get(), {kChildNames[0], kChildNames[1]});
+    AddKindChildPoints();
     if (m_Targetting.GetTableSize() == 0)
         m_Targetting.Setup(airules::Tuning(TUNE_MIN_VARIANCE), airules::Tuning(TUNE_MAX_VARIANCE),
                            int32_t(airules::Tuning(TUNE_INTERVALS)));
@@ -301,22 +265,11 @@ void AIBugCliffMite::ApplyDamage(DamageInfo& info) {
 }
 
 void AIBugCliffMite::LoseHealth(float amount) {
-    if (!LoseScaledHealth(amount, airules::Tuning(TUNE_NON_PLAYER_FACTOR))) return;
-    SetMode(AIMODE_DYING);
-    Decide();
+    LoseHealthOrDie(amount, airules::Tuning(TUNE_NON_PLAYER_FACTOR));
 }
 
-void AIBugCliffMite::Kill(bool setOnFire, bool gib, float gibForce) {
-    if (GetMode() >= AIMODE_DYING || GetVulnerability() <= 0.0f) return;
-    SetAggressor(nullptr);
-    SetHealth(-1.0f);
-    SetMode(AIMODE_DYING);
-    if (!gib)
-        Decide();
-    else if (!GetRagDoll())
-        // The live model stays; the next decision, once the move under way has ended, dies.
-        StartRagDollPose(&AIBugCliffMite::PoseAt, GetWorldBox(), 0.0f, gibForce);
-    if (setOnFire) UpdateAttachedParticles(1, 1.0f, 1.0f);
+void AIBugCliffMite::StartGib(float force) {
+    StartRagDollPose(&AIBugCliffMite::PoseAt, GetWorldBox(), 0.0f, force);
 }
 
 Matrix44 AIBugCliffMite::PoseAt(const AIBug& bug, double time) {
@@ -341,9 +294,7 @@ void AIBugCliffMite::StartDying() {
         ShowDeathBlast(effects->GetMaterial(), box);
         PlayDeathSound(effects->GetSoundDeath(), kept.GetCentre());
     }
-    const bool counted = m_KillCounted;
-    FinishDeath(m_KillCounted);
-    if (!counted && m_KillCounted) ++Data().kills;
+    FinishDeath();
     CreateGlowControllers(now + 2.0, now + 8.0, 0.5f, 1.0f, 0.0f, 1.0f);
 }
 
@@ -371,31 +322,11 @@ float AIBugCliffMite::GetTargetPriority(AIEntity* other) {
     return BiasedPriority(other, TUNE_BIAS_PLAYER, TUNE_BIAS_HUMAN, TUNE_BIAS_VEHICLE);
 }
 
-ResourceObjectRocketTargetInfo* AIBugCliffMite::GetRocketTargetInfo() {
-    return Data().rocketTargets.Get();
-}
-
 float AIBugCliffMite::GetSightRangeFactor() {
     return airules::Tuning(TUNE_SIGHT_FACTOR);
 }
 
 // ---- Frames and decisions -----------------------------------------------------------------------
-
-bool AIBugCliffMite::Pick(int anim, eVariantPick how, float& length) {
-    AIAnimation* animation = PickVariant(GetAnimSet(anim), how, length);
-    if (!animation) return false;
-    m_pAnim = animation;
-    m_AnimType = anim;
-    return true;
-}
-
-void AIBugCliffMite::PlayMove() {
-    AIAnimationBlendSet& blends = GetAnimationBlendSet();
-    blends.Clear();
-    blends.QueueAnimation(m_pAnim, GetKeyTime(0), GetKeyTime(1), 0.0f, 1.0f, 1.0f, 1.0f);
-    m_AIAnimTime_0_ = 0.0f;
-    m_AIAnimTime_1_ = 1.0f;
-}
 
 void AIBugCliffMite::HoldMove() {
     SetKeyTime(1, GetKeyTime(0) + double(kMissingHold));
@@ -406,8 +337,7 @@ void AIBugCliffMite::StartInPlay() {
     const Matrix44 here = GroundedMatrix();
     SetMatrix(here);
     const double now = StateMatrixGameTime();
-    float length = kMissingHold;
-    if (Pick(ANIM_IDLE, VARIANT_UNIT, length)) length *= 0.75f + 0.5f * RandomUnitR250();
+    const float length = PickStartLength(ANIM_IDLE, kMissingHold);
     SetKey(0, now, here, false);
     SetKey(1, now + double(length), here, false);
     if (IsActive()) Decide();

@@ -96,11 +96,8 @@ public:
     float GetTargetPriority(AIEntity* other) override;
     // Cliff mites are placed, never spawned: no copy.
     AIEntity* Clone() override { return nullptr; }
-    ResourceObjectRocketTargetInfo* GetRocketTargetInfo() override;
-    void Kill(bool setOnFire, bool gib, float gibForce) override;
     float GetSightRangeFactor() override;
-    void AddClassUser() override;
-    void RemoveClassUser() override;
+    // The kind's sets and, besides, a user of the shard's class data.
     void FreeClassData() override;
     void LoadClassData() override;
 
@@ -112,8 +109,6 @@ public:
 
     eAIBugSpecialMode GetSpecialMode() const { return m_SpecialMode; }
     void SetSpecialMode(eAIBugSpecialMode mode) { m_SpecialMode = mode; }
-    int GetAnimType() const { return m_AnimType; }
-    AIAnimation* GetAnim() const { return m_pAnim; }
     bool CanFire() const { return m_canFire; }
     float GetMissileDamageFactor() const { return m_missileDamageFactor; }
     bool CanIncreaseAccuracy() const { return m_canIncreaseAccuracy; }
@@ -133,8 +128,11 @@ private:
     void FireStep();
     void LoseHealth(float amount);
     void StartDying();
-    bool Pick(int anim, eVariantPick how, float& length);
-    void PlayMove();
+    BugKindData* GetKindData() const override;
+    void DecideDeath() override { Decide(); }
+    // The live model stays; the next decision, once the move under way has ended, dies.
+    void StartGib(float force) override;
+    void PlayMove() { AIBug::PlayMove(GetKeyTime(0), GetKeyTime(1)); }
     void HoldMove();
     void ReadQuickSave(PQVariableSet* group);
     void WriteQuickSave(PQVariableSet* group);
@@ -142,13 +140,8 @@ private:
     static void SetLocalBox(AIBugCliffMite& bug);
 
     eAIBugSpecialMode m_SpecialMode = AIBUGSM_NONE;
-    int m_AnimType = -1;
-    AIAnimation* m_pAnim = nullptr;
-    float m_AIAnimTime_0_ = 0.0f;
-    float m_AIAnimTime_1_ = 1.0f;
     bool m_canFire = false;
     float m_missileDamageFactor = 0.0f;
     bool m_canIncreaseAccuracy = false;
     AIFuzzyTargetting m_Targetting;
-    bool m_KillCounted = false;
 };

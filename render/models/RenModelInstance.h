@@ -23,7 +23,7 @@
 class RenAnimator;
 class RenShader;
 
-class RenModelInstance : public RenSceneInstance, public RenShaderParamsHolder {
+class RenModelInstance final : public RenSceneInstance, public RenShaderParamsHolder {
 public:
     // The key positions the animation sampling keeps per animation it plays on the instance.
     struct AnimationCursor {

@@ -509,13 +509,13 @@ TEST(OpeningSceneRunTest, TheWardensChatAtTheWellAndTheSquadMarchesToTheShaftMou
     EXPECT_NE(Block(state, "Cinderholt_ShaftMouth_Arrival").find("TimesToTrigger: { \"0\" }"), std::string::npos);
 }
 
-// The wardens at the well against a baby plasma bug the copy puts on the square 30 south of them
-// (the level's own brood keeps to the mine): they spot it, turn to face it within the fire
-// blend's reach and fire their carbines at it, the primary report heard in the mix (the level's
-// own sounds silenced).
-TEST(OpeningSceneRunTest, TheWardensSpotTurnToAndFireAtABugOnTheSquare) {
-    TempFolder home("wardensfight");
-    SampleDataCopy data("wardensfightdata");
+namespace {
+
+// The wardens at the well (z 26 to 28) against one baby plasma bug the copy puts on the square at
+// (24, 0, z) (the level's own brood keeps to the mine), with its vulnerability; the level's own
+// sounds silenced. The saved state the run leaves, with the mix recorded in home/run.wav.
+std::string RunWardensAgainstASquareBug(const TempFolder& home, SampleDataCopy& data, const char* vulnerability,
+                                        const char* z = "-2") {
     const std::string path = data.Path() + "/OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances";
     std::string instances = data.Read("OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances");
     // The ridge's and the square's own sleeping bugs are left out of the copy: the bug it puts on
@@ -525,12 +525,12 @@ TEST(OpeningSceneRunTest, TheWardensSpotTurnToAndFireAtABugOnTheSquare) {
                               "Cinderholt_RidgeBlaster_4", "Cinderholt_SquareChariot_1",
                               "Cinderholt_SquareChariot_2", "Cinderholt_SquareChariot_3"}) {
         const size_t guid = instances.find(std::string("__GUID: { \"") + other + "\" }");
-        ASSERT_NE(guid, std::string::npos) << other;
+        EXPECT_NE(guid, std::string::npos) << other;
+        if (guid == std::string::npos) return {};
         const size_t start = instances.rfind("\nclass_", guid) + 1;
         const size_t end = instances.find("\n}\n", guid) + 3;
         instances.erase(start, end - start);
     }
-    const Vec3 bugAt{24, 0, -2};
     instances += R"(
 class_AIBugBabyPlasma:
 {
@@ -539,7 +539,7 @@ class_AIBugBabyPlasma:
 	{
 		x: { "24" }
 		y: { "0" }
-		z: { "-2" }
+		z: { ")" + std::string(z) + R"(" }
 	}
 	Angle:
 	{
@@ -548,6 +548,7 @@ class_AIBugBabyPlasma:
 	AIEntity:
 	{
 		Active: { "1" }
+		Vunerability: { ")" + std::string(vulnerability) + R"(" }
 	}
 }
 )";
@@ -557,11 +558,35 @@ class_AIBugBabyPlasma:
         data.Replace(resources, std::string("Default Volume: { \"") + volume + "\" }", "Default Volume: { \"0\" }");
 
     const GameRun run = RunHeadlessGame(home, data, 12000, true, "WardensFight");
-    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
     FileDataRef saved = OpenCompressedScript(home.Path() + "/Documents/Tolvenar/OVS/Saves/WardensFight");
-    ASSERT_TRUE(saved) << run.output;
-    const std::string state(reinterpret_cast<const char*>(saved->GetData()), saved->GetSize());
-    saved.Reset();
+    EXPECT_TRUE(saved) << run.output;
+    if (!saved) return {};
+    return std::string(reinterpret_cast<const char*>(saved->GetData()), saved->GetSize());
+}
+
+// How well the carbine's primary report matches somewhere in the run's mix.
+double CarbineReportMatch(const TempFolder& home) {
+    const std::vector<int16_t> mix = testsupport::WavSamples(home.Path() + "/run.wav");
+    const std::vector<int16_t> shot = testsupport::WavSamples(
+        std::string(ENGINE_SOURCE_DIR) + "/data/OV/Globals/Sounds/FX/Weapons/carbine_shot_primary.wav");
+    EXPECT_GT(shot.size(), size_t(0));
+    const Found found = FindLine(mix, std::vector<double>(shot.begin(), shot.end()));
+    std::printf("[  wardens] a carbine report at %.2f s, match %.2f\n", double(found.frame) / kMixRate, found.match);
+    return found.match;
+}
+
+}  // namespace
+
+// A bug their shots cannot hurt keeps the fight going to the end of the run: the wardens spot
+// it, turn to face it within the fire blend's reach and fire their carbines at it, the primary
+// report heard in the mix.
+TEST(OpeningSceneRunTest, TheWardensSpotTurnToAndFireAtABugOnTheSquare) {
+    TempFolder home("wardensfight");
+    SampleDataCopy data("wardensfightdata");
+    const Vec3 bugAt{24, 0, -2};
+    const std::string state = RunWardensAgainstASquareBug(home, data, "0");
+    ASSERT_FALSE(state.empty());
     for (const char* warden : {"Cinderholt_Warden_1", "Cinderholt_Warden_2", "Cinderholt_Warden_3"}) {
         SCOPED_TRACE(warden);
         const std::string soldier = Block(state, warden);
@@ -582,13 +607,52 @@ class_AIBugBabyPlasma:
          at = state.find("m_pTarget: { \"Cinderholt_SquareBug\" }", at + 1))
         ++firing;
     EXPECT_GE(firing, 3u);  // the wardens', and the sergeant's at the watch
-    const std::vector<int16_t> mix = testsupport::WavSamples(home.Path() + "/run.wav");
-    const std::vector<int16_t> shot = testsupport::WavSamples(
-        std::string(ENGINE_SOURCE_DIR) + "/data/OV/Globals/Sounds/FX/Weapons/carbine_shot_primary.wav");
-    ASSERT_GT(shot.size(), size_t(0));
-    const Found found = FindLine(mix, std::vector<double>(shot.begin(), shot.end()));
-    std::printf("[  wardens] a carbine report at %.2f s, match %.2f\n", double(found.frame) / kMixRate, found.match);
-    EXPECT_GT(found.match, 0.5);
+    EXPECT_GT(CarbineReportMatch(home), 0.5);
+}
+
+// With its own vulnerability the bug dies of the wardens' carbine rounds within the run: it
+// lies dead in the save as its corpse model, a warden its aggressor; the level's kill counters
+// stay at 0, as only the player's kills count there.
+TEST(OpeningSceneRunTest, TheWardensKillABugOnTheSquare) {
+    TempFolder home("wardenskill");
+    SampleDataCopy data("wardenskilldata");
+    const std::string state = RunWardensAgainstASquareBug(home, data, "1");
+    ASSERT_FALSE(state.empty());
+    const std::string bug = Block(state, "Cinderholt_SquareBug");
+    ASSERT_FALSE(bug.empty());
+    EXPECT_NE(bug.find("MovementMode: { \"AIMODE_DEAD\" }"), std::string::npos) << bug.substr(0, 2000);
+    EXPECT_NE(bug.find("ResourceRef: { \"AIModel_BabyPlasmaDead\" }"), std::string::npos);
+    EXPECT_LE(Number(bug, "Health"), 0.0);
+    const size_t aggressor = bug.find("m_pAggressor: { \"Cinderholt_Warden_");
+    EXPECT_NE(aggressor, std::string::npos);
+    EXPECT_EQ(Number(state, "NumBabyPlasmasKilled"), 0.0);
+    EXPECT_GT(CarbineReportMatch(home), 0.5);
+}
+
+// A bug the wardens cannot hurt, 10 from the well, strikes them down at close quarters: each
+// warden it kills lies in the save as a corpse (dead, no longer processed, out of its squad, the
+// bug its aggressor), and the level's count of soldiers killed holds them.
+TEST(OpeningSceneRunTest, AWardenABugKillsLiesInTheSaveAsACorpse) {
+    TempFolder home("wardencorpse");
+    SampleDataCopy data("wardencorpsedata");
+    const std::string state = RunWardensAgainstASquareBug(home, data, "0", "17");
+    ASSERT_FALSE(state.empty());
+    int dead = 0;
+    for (const char* warden : {"Cinderholt_Warden_1", "Cinderholt_Warden_2", "Cinderholt_Warden_3"}) {
+        SCOPED_TRACE(warden);
+        const std::string soldier = Block(state, warden);
+        ASSERT_FALSE(soldier.empty());
+        if (soldier.find("MovementMode: { \"AIMODE_DEAD\" }") == std::string::npos) continue;
+        ++dead;
+        EXPECT_LE(Number(soldier, "Health"), 0.0);
+        EXPECT_NE(soldier.find("Active: { \"0\" }"), std::string::npos);
+        EXPECT_NE(soldier.find("Group: { \"\" }"), std::string::npos);
+        EXPECT_EQ(Number(soldier, "MemberID"), -1.0);
+        EXPECT_NE(soldier.find("m_pAggressor: { \"Cinderholt_SquareBug\" }"), std::string::npos);
+    }
+    std::printf("[  wardens] %d of the three struck down\n", dead);
+    EXPECT_GE(dead, 1);
+    EXPECT_EQ(Number(state, "NumKeltansKilled"), double(dead));
 }
 
 // The opening starts the bellows' group: each chimney sends one at once and the first to spawn

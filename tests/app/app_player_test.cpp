@@ -2,18 +2,24 @@
 // frame runs every frame of the session. It stands on the ground it dropped onto, its weapon
 // follows its eye, a shield loss shows on the pulsing meter and recharges after the delay,
 // and the controls are cleared at the end of each of its frames. It starts the level in a drop
-// pod, which has burst by then.
+// pod, which has burst by then. Walking, its body is met by rounds, shards and the fence.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "ai/bugs/AIMissileCliffMite.h"
+#include "platform/math/Math.h"
 #include "player/AIPlayer.h"
 #include "player/weapons/AIWeapon.h"
 #include "render/screen/ScreenSprite.h"
 #include "tests/app/AppHooksSupport.h"
 #include "ui/hud/HUDBar.h"
+#include "world/Collider.h"
+#include "world/CollisionQuery.h"
+#include "world/DamageInfo.h"
+#include "world/WorldQueryManager.h"
 
 namespace {
 
@@ -91,4 +97,94 @@ TEST_F(AppPlayerTest, ThePlayersFrameRunsOnceTheViewIsItsOwn) {
     EXPECT_TRUE(run.problems.empty()) << ::testing::PrintToString(run.problems);
     std::printf("[ player   ] the view was the player's at %.2f s; shield %.3f after the delay\n", run.viewedAt,
                 run.shieldAtLook);
+}
+
+// The walking player's body answers what strikes it: a bullet's hit-scan segment across it, a
+// cliff mite's shard flown into it and the shaft's electric fence, walked along, each find it
+// and each hurts it.
+TEST_F(AppPlayerTest, TheWalkingPlayerIsStruckByRoundsShardsAndTheFence) {
+    enum Stage { WAITING, WALKING, SHARD, FENCE, DONE };
+    struct {
+        Stage stage = WAITING;
+        Vec3 from{0, 0, 0};
+        double since = 0.0;
+        float before = 0.0f;
+        uint64_t shardHits = 0;
+        std::vector<std::string> problems;
+        void Expect(bool ok, const std::string& what) {
+            if (!ok) problems.push_back(what);
+        }
+    } run;
+    // Shield and health together: what any hit takes first.
+    auto wellbeing = [](const AIPlayer& player) { return player.m_ShieldVal + player.GetHealth(); };
+    RunSampleLevel([&](GameSession& session, double now) {
+        auto* player = Named<AIPlayer>("AIPlayer_0001");
+        if (!player || session.GetMasterViewportOwner() != player) return;
+        // Forward all the time: the controls are the next frame's.
+        player->m_ControlInput.movement.z = 1.0f;
+        AABoundingBox body = player->GetWorldBox();
+        const Vec3 centre = body.GetCentre();
+        const Vec3 forward = Vec3Normalize(Vec3{player->GetMatrix().m[2][0], 0.0f, player->GetMatrix().m[2][2]});
+        auto finish = [&](const std::string& failure) {
+            if (!failure.empty()) run.problems.push_back(failure);
+            run.stage = DONE;
+            session.SetFinished(true);
+        };
+        switch (run.stage) {
+            case WAITING:
+                run.from = player->m_Position;
+                run.since = now;
+                run.stage = WALKING;
+                return;
+            case WALKING: {
+                if (Distance(player->m_Position, run.from) < 0.5f) {
+                    if (now > run.since + 10.0) finish("the player walks");
+                    return;
+                }
+                // A round's segment from beside the walker, across its chest.
+                const Vec3 side{forward.z, 0.0f, -forward.x};
+                Collider round;
+                round.m_Query.Set(centre + side * 3.0f, centre - side * 3.0f, 0.0f, 1.0f, 1.0f, 1.0f);
+                round.m_Query.m_TypeMask = COLTYPE_BULLET;
+                WorldObject* struck = WorldQueryManager::Instance().Collide(round, nullptr);
+                run.Expect(struck == player, "a round's segment finds the walking player");
+                if (struck == player) {
+                    const float before = wellbeing(*player);
+                    DamageInfo damage(round.m_Query.m_Contact, round.m_Query.m_Normal, centre + side * 3.0f, nullptr, 1.0f);
+                    damage.m_Intensity[DAMAGETYPE_PIERCESOFT] = 0.1f;
+                    player->ApplyDamage(damage);
+                    run.Expect(wellbeing(*player) < before, "the round hurts the player");
+                }
+                // A shard from a few paces ahead, flown back at the walker's chest.
+                run.before = wellbeing(*player);
+                run.shardHits = AIMissileCliffMite::GetHitCount();
+                (new AIMissileCliffMite)->Launch(centre + forward * 4.0f, forward * -1.0f, nullptr);
+                run.since = now;
+                run.stage = SHARD;
+                return;
+            }
+            case SHARD:
+                if (AIMissileCliffMite::GetHitCount() == run.shardHits) {
+                    if (now > run.since + 5.0) finish("the shard meets the walking player");
+                    return;
+                }
+                run.Expect(wellbeing(*player) < run.before, "the shard hurts the player");
+                // Into the line between the shaft's fence posts, walking along it.
+                player->SetPosition({59.0f, 0.0f, 50.0f});
+                player->SetRotation(0.0f, kPi / 2.0f, 0.0f);
+                player->UpdateContext();
+                run.before = wellbeing(*player);
+                run.since = now;
+                run.stage = FENCE;
+                return;
+            case FENCE:
+                if (wellbeing(*player) < run.before) return finish("");
+                if (now > run.since + 1.2) finish("the fence strikes the player walking through it");
+                return;
+            case DONE:
+                return;
+        }
+    });
+    EXPECT_EQ(run.stage, DONE);
+    EXPECT_TRUE(run.problems.empty()) << ::testing::PrintToString(run.problems);
 }

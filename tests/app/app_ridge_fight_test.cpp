@@ -93,9 +93,8 @@ TEST_F(RidgeFightTest, TheRidgesBugsWakeOnItsPathFightThePlayerAndTheSquaresChar
             }
             case Ridge::EMERGED: {
                 player->SetPosition({-26.0f, 10.0f, 50.0f});  // it stands its ground
-                // Every mite spits its shards at the player. (Whether one wears the player down
-                // depends on the player's body answering a shard's segment, which it does not
-                // since the player's own movement took over its body: not asked here.)
+                // Every mite spits its shards at the player (that a shard meets the player's
+                // body and hurts it is the player's own run test's).
                 const bool struck = AIMissileCliffMite::GetLaunchCount() >= ridge.shards + 3;
                 const bool spat = AIMissileTigerSpit::GetLaunchCount() > ridge.spits;
                 if (struck && spat) {

@@ -168,7 +168,7 @@ TEST_F(SoundFolioTest, TheEarliestGroupPlaysAndTiesKeepTheFirst) {
         SCOPED_TRACE(c.group);
         At(0.0);
         // Scheduling with the minimum equal to the maximum puts a group at a chosen time.
-        auto place = [this](SoundFolioGroup* group, double time) {
+        auto place = [](SoundFolioGroup* group, double time) {
             SetProperties(*group, {{"MinTime", std::to_string(time)}, {"MaxTime", std::to_string(time)}});
             group->ReadVariables();
             group->Schedule(0);

@@ -47,7 +47,8 @@ TEST(InternedName, EqualTextsShareAHandle) {
             three = one;  // takes the handle, gives its own back
             EXPECT_EQ(InternedName::GetTextCount(text), 3);
             EXPECT_EQ(InternedName::GetTextCount("something else entirely"), 0);
-            three = three;
+            InternedName& same = three;
+            three = same;
             EXPECT_EQ(three.GetText(), text);
         }
         EXPECT_EQ(InternedName::GetTextCount(text), 1);

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "models/ResourceObjectModel.h"
+#include "models/WorldObjectModel.h"
 #include "models/XFileModel.h"
 #include "platform/math/Math.h"
 #include "render/models/RenModelKinds.h"
 #include "tests/models/model_import_support.h"
+#include "world/CollisionInfo.h"
 #include "world/CollisionPolygonData.h"
 #include "world/CollisionQuery.h"
 #include "world/PQColCell.h"
@@ -104,6 +106,69 @@ TEST_F(ModelFixture, TheSampleHingedArmCollidesBoneByBone) {
     // one cell holds the arm; the data names no cell it lacks.
     EXPECT_GE(withTriangles, 1u);
     EXPECT_GE(total, 12u);
+}
+
+}  // namespace
+
+namespace {
+
+// Rays against the sample baby plasma bug's own model, built as the game builds it (animated:
+// every part a bone of its own) and stood at (10, 0, 20) in its rest pose, through its
+// moving-polygon shape: they strike the near face of what they cross, with the struck part's
+// number as the bug's damage code names its parts (the abdomen 24, the head 33), and miss what
+// they only pass by, run beside or start inside.
+TEST_F(ModelFixture, RaysStrikeTheSampleBugsNearFacesPartByPart) {
+    const std::string path = std::string(ENGINE_SOURCE_DIR) + "/data/ArtAssets/Globals/Models/baby_plasma.x";
+    std::ifstream file(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), {});
+    ASSERT_FALSE(text.empty());
+    auto imported = Import(text, "ArtAssets\\Globals\\Models\\baby_plasma.x");
+    auto* resource = new ResourceObjectModel;
+    resource->SetName("Model_SampleBug");
+    resource->SetRenderModel(imported->BuildRenModel(true, nullptr, false));
+    auto* bug = new WorldObjectModel;
+    bug->SetModel(resource);
+    bug->SetPosition({10, 0, 20});
+    bug->GetCollisionInfo().SetCollidable(0, COLLIDABLE_POLYGON, 1.0f);
+    Collidable* shape = bug->GetCollisionInfo().GetCollidable(0);
+    ASSERT_NE(dynamic_cast<CollidablePolygonMoving*>(shape), nullptr);
+    // The head spans x -1.4 to 1.4, y 1.3 to 3.7 and z 3.3 to 5.7 of the bug; the abdomen
+    // x -2 to 2, y 1.2 to 4.8, z -6 to -2; the plates of the back run along z at y 1.8 to 2.6.
+    const Vec3 at{10, 0, 20};
+    struct Ray {
+        const char* name;
+        Vec3 from, to;  // in the bug's frame
+        int part;       // -1: no hit
+        Vec3 contact, normal;
+    };
+    const Ray rays[] = {
+        {"through the head from the front", {0.3f, 2.5f, 30}, {0.3f, 2.5f, -30}, 33, {0.3f, 2.5f, 5.7f}, {0, 0, 1}},
+        {"ending inside the head, as a sight line to its centre", {0, 2.5f, 30}, {0, 2.5f, 4.5f}, 33,
+         {0, 2.5f, 5.7f}, {0, 0, 1}},
+        {"into the head from the side", {20, 2.5f, 4.5f}, {-20, 2.5f, 4.5f}, 33, {1.4f, 2.5f, 4.5f}, {1, 0, 0}},
+        {"through the abdomen from behind", {0, 3, -30}, {0, 3, 30}, 24, {0, 3, -6}, {0, 0, -1}},
+        {"grazing the abdomen's side from within", {1.99f, 3, 30}, {1.99f, 3, -30}, 24, {1.99f, 3, -2}, {0, 0, 1}},
+        {"grazing past the abdomen's side", {2.01f, 3, 30}, {2.01f, 3, -30}, -1, {}, {}},
+        {"parallel just over the head's top: on to the abdomen", {0, 3.71f, 30}, {0, 3.71f, -30}, 24,
+         {0, 3.71f, -2}, {0, 0, 1}},
+        {"starting inside the head: the plate behind it", {0, 2.5f, 4.5f}, {0, 2.5f, -1}, 32, {0, 2.5f, 2.968f},
+         {0, 0, 1}},
+        {"starting inside the head, going out of its front", {0, 2.5f, 4.5f}, {0, 2.5f, 30}, -1, {}, {}},
+        {"missing beside the bug", {8, 2.5f, 30}, {8, 2.5f, -30}, -1, {}, {}},
+    };
+    for (const Ray& ray : rays) {
+        SCOPED_TRACE(ray.name);
+        CollisionQuery query(at + ray.from, at + ray.to, 0, {1, 1, 1});
+        bug->GetCollisionInfo().SetHitPart(-1);
+        const bool hit = shape->Test(query);
+        ASSERT_EQ(hit, ray.part >= 0);
+        if (!hit) continue;
+        EXPECT_EQ(bug->GetCollisionInfo().GetHitPart(), ray.part);
+        EXPECT_LT(Vec3Length(query.m_Contact - (at + ray.contact)), 1e-3f);
+        EXPECT_LT(Vec3Length(query.m_Normal - ray.normal), 1e-3f);
+    }
+    delete bug;
+    delete resource;
 }
 
 }  // namespace

@@ -80,9 +80,9 @@ TEST_F(RocketTargetTest, BonesResolvePerLevelOfDetailAndTheLastLevelServesBeyond
     WorldObjectModel hopper;
     hopper.SetModel(model);
     RenModelInstance* instance = hopper.GetRenderInstance();
-    EXPECT_EQ(head->GetNodePosition(hopper), Vec3(0, 5, 0));
-    EXPECT_EQ(head->GetWorldPosition(), Vec3(0, 5, 0));
-    EXPECT_EQ(wing->GetNodePosition(hopper), Vec3(0, 0, 0));  // component 0: the entity's own matrix
+    EXPECT_EQ(head->GetNodePosition(hopper), (Vec3{0, 5, 0}));
+    EXPECT_EQ(head->GetWorldPosition(), (Vec3{0, 5, 0}));
+    EXPECT_EQ(wing->GetNodePosition(hopper), (Vec3{0, 0, 0}));  // component 0: the entity's own matrix
     struct Case {
         int32_t level;
         Vec3 head;
@@ -98,7 +98,7 @@ TEST_F(RocketTargetTest, BonesResolvePerLevelOfDetailAndTheLastLevelServesBeyond
     tail->ResolveBones(*plain);
     EXPECT_EQ(tail->GetBoneIndices(), (std::vector<int32_t>{4}));
     // A bone past the instance's matrices uses the first matrix.
-    EXPECT_EQ(tail->GetNodePosition(hopper), Vec3(0, 0, 0));
+    EXPECT_EQ(tail->GetNodePosition(hopper), (Vec3{0, 0, 0}));
     // No render model at all: component 0.
     ResourceObjectModel* empty = MakeModel("Model_Empty");
     tail->ResolveBones(*empty);
@@ -135,7 +135,7 @@ TEST_F(RocketTargetTest, TheSegmentMustPassStrictlyInsideTheZoneBetweenItsEnds) 
         CollisionQuery query = Segment(c.start, c.end);
         EXPECT_EQ(head->TestRocket(query, hopper), c.hit);
         // A hit ends the query at the segment's point nearest the zone; a miss leaves it.
-        EXPECT_EQ(query.m_End, c.hit ? Vec3(0, c.start.y, 0) : c.end);
+        EXPECT_EQ(query.m_End, c.hit ? (Vec3{0, c.start.y, 0}) : c.end);
     }
 
     // The world between the segment's start and the zone blocks the sight line.
@@ -180,18 +180,18 @@ TEST_F(RocketTargetTest, TheInfoHoldsItsNodesInListOrderAndTheFirstZoneWins) {
     info->ResolveBones(*model);
     CollisionQuery query = Segment({-10, 7, 0}, {10, 7, 0});  // 2 from the point: only the neck
     EXPECT_EQ(info->TestRocket(query, hopper), 0);
-    EXPECT_EQ(query.m_End, Vec3(0, 7, 0));
+    EXPECT_EQ(query.m_End, (Vec3{0, 7, 0}));
     CollisionQuery miss = Segment({-10, 9, 0}, {10, 9, 0});
     EXPECT_EQ(info->TestRocket(miss, hopper), -1);
 
     Vec3 out{7, 7, 7};
     EXPECT_TRUE(info->GetNodePosition(1, hopper, out));
-    EXPECT_EQ(out, Vec3(0, 5, 0));
+    EXPECT_EQ(out, (Vec3{0, 5, 0}));
     for (int index : {-1, 3, 100}) {
         SCOPED_TRACE(index);
         Vec3 untouched{7, 7, 7};
         EXPECT_FALSE(info->GetNodePosition(index, hopper, untouched));
-        EXPECT_EQ(untouched, Vec3(7, 7, 7));
+        EXPECT_EQ(untouched, (Vec3{7, 7, 7}));
     }
     // A node destroyed under the info is skipped.
     delete neck;
@@ -215,7 +215,7 @@ TEST_F(RocketTargetTest, AFreshNodeWritesItsFirstValues) {
     node.ReadVariables();
     EXPECT_EQ(node.GetBoneName(), "");
     EXPECT_EQ(node.GetNodeSize(), 1.0f);
-    EXPECT_EQ(node.GetNodePos(), Vec3(0, 0, 0));
+    EXPECT_EQ(node.GetNodePos(), (Vec3{0, 0, 0}));
 }
 
 }  // namespace

@@ -309,7 +309,9 @@ TEST_F(WorldModelTest, CollisionShapesFollowTheCollidableInfoAndFlagsTheMaterial
         EXPECT_EQ(collision.GetFlags(), row.flags);
         EXPECT_NE(dynamic_cast<CollidableAnimatedOABB*>(collision.GetCollidable(0)), nullptr);
         EXPECT_NE(dynamic_cast<CollidableAABB*>(collision.GetCollidable(2)), nullptr);
-        EXPECT_EQ(typeid(*collision.GetCollidable(3)), typeid(Collidable));  // never hits
+        const Collidable* neverHits = collision.GetCollidable(3);
+        ASSERT_NE(neverHits, nullptr);
+        EXPECT_EQ(typeid(*neverHits), typeid(Collidable));
         collision.SetHitMaterial(collision.GetOwnMaterial());
         DamageInfo damage;
         g_Effects = 0;

@@ -16,7 +16,6 @@ namespace {
 // A font of 16 x 16 cells whose every glyph is 8 units wide, the blank a third of a cell (5.28).
 class TextBoxTest : public ScreenFixture {
 protected:
-    static constexpr float kGlyph = 8.0f;
     static constexpr float kBlank = 16.0f * 0.33f;
 
     void SetUp() override {

@@ -4,12 +4,15 @@
 // deleted, and a circle of immediate runs ends.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "ai/AIAction.h"
+#include "ai/humans/AIHuman.h"
+#include "ai/humans/AISquad.h"
 #include "tests/ai/actions/action_support.h"
 #include "tests/game/save_fuzz_body.h"
 #include "tests/game/save_support.h"
@@ -120,4 +123,30 @@ TEST_F(WrongClassSaveTest, ASavedStatesEventsAimedAtTheWrongObjectsDoNothingHarm
     }
     EXPECT_NE(GameSession::GetCurrent(), nullptr);
     EXPECT_EQ(ObjectRegistry::Instance().GetPhase(), PHASE_RUNNING);
+}
+
+// Human and squad actions aimed at a counter, a waypoint and themselves, a soldier and its squad
+// among them, with angles, chances and limits beyond the ends of their types and the count of
+// formations as a formation.
+TEST_F(WrongClassTest, HumanAndSquadActionsAimedAtTheWrongObjectsDoNothingHarmful) {
+    const std::string seed = Seed("level", "instancesstatic-human-squad-actions");
+    ASSERT_GT(seed.size(), 1u);
+    auto* guard = action_test::Make<AIHuman>("Vell_Guard");
+    guard->SetActive(true);
+    auto* band = action_test::Make<AISquad>("Vell_Band");
+    band->AddMember(guard);
+    action_test::Load(seed.substr(1));
+    ASSERT_NE(action_test::Named<Abstract>("Vell_Wheel"), nullptr);
+    for (int round = 0; round < 3; ++round) {
+        RunEveryAction(guard);
+        RunEveryAction(action_test::Named<Abstract>("Vell_Tally"));
+        RunEveryAction(nullptr);
+        for (int frame = 0; frame < 5; ++frame) Frame();
+    }
+    EXPECT_NE(GameSession::GetCurrent(), nullptr);
+    EXPECT_EQ(band->GetFormation(), AISQUADFORMATION_DIAMOND);
+    EXPECT_EQ(band->GetMemberCount(), 1);
+    EXPECT_TRUE(std::isfinite(guard->GetTurnToFaceAngle()));
+    EXPECT_NE(action_test::Named<Abstract>("Vell_Tally"), nullptr);
+    delete band;  // and its soldier with it
 }

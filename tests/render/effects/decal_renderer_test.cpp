@@ -41,7 +41,7 @@ private:
 };
 
 // A decal of n vertices and n triangles (every triangle the first three vertices).
-class TestDecal : public DecalGeometry {
+class TestDecal final : public DecalGeometry {
 public:
     TestDecal(Abstract* resource, int32_t vertices, int32_t triangles)
         : m_Resource(resource), m_Vertices(vertices), m_Triangles(triangles) {}

@@ -68,7 +68,7 @@ inline size_t IndexOf(const Strings& log, const std::string& entry) {
     return log.size();
 }
 
-class TestInstance : public RenSceneInstance {
+class TestInstance final : public RenSceneInstance {
 public:
     explicit TestInstance(const RenBounds& box) : m_Box(box) {}
     const RenBounds& GetWorldBounds() const override { return m_Box; }
@@ -110,7 +110,7 @@ private:
     RenShaderImp* m_Imp;
 };
 
-class LoggingDrawer : public RenItemDrawer, public RenItemModels {
+class LoggingDrawer final : public RenItemDrawer, public RenItemModels {
 public:
     explicit LoggingDrawer(gfx::RecordingSystem& system) : m_System(system) {}
     void Render(const RenModelComponentRef&) override { Add(); }

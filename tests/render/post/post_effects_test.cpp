@@ -30,7 +30,6 @@ using Strings = std::vector<std::string>;
 // ---- The weights file ---------------------------------------------------------------------------
 
 TEST(GlowFactors, ValuesReadUntilTheFirstThatDoesNot) {
-    const GlowFactors defaults;
     struct Case {
         const char* text;
         int taken;

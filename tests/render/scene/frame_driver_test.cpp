@@ -158,7 +158,7 @@ TEST_F(FrameDriverTest, WithoutAPipelineTheScenesStayQueuedWithTheirFlags) {
 }
 
 // A model instance of a scene, with the last level it was given.
-class Instance : public RenSceneInstance {
+class Instance final : public RenSceneInstance {
 public:
     Instance(RenderScene& scene, const Vec3& centre) : m_Scene(scene) {
         bounds.SetCentreSize(centre, {0, 0, 0});

@@ -116,7 +116,7 @@ TEST(RenderSceneTest, LightListsSuspendAndRestore) {
 }
 
 // A model instance that takes itself out of its scene when it leaves.
-class Instance : public RenSceneInstance {
+class Instance final : public RenSceneInstance {
 public:
     void Enter(RenderScene& scene) {
         m_Scene = &scene;

@@ -45,7 +45,7 @@ private:
     std::string m_Tag;
 };
 
-class Instance : public RenSceneInstance {
+class Instance final : public RenSceneInstance {
 public:
     Instance(std::string name, const Vec3& centre) : name(std::move(name)) { bounds.SetCentreSize(centre, {1, 1, 1}); }
     const RenBounds& GetWorldBounds() const override { return bounds; }

@@ -1,0 +1,117 @@
+// Human and squad actions at scale: ten kinds of action a run, each without its target or squad
+// and so acting on its triggering soldier or that soldier's squad, the triggerers taken in turn
+// from 100 to 10,000 soldiers in squads of six.
+//
+// Ratio shown: "ratio", the cost of one action's run (the run rule, the triggerer's live and kind
+// checks, the squad's look-up, the change) over the floor of the same run rule on an action
+// whose Execute does nothing, with the same triggerers in the same iterations. Goal: within 2
+// and flat across the range of soldiers ("ns_per_run" at 100 against 10,000).
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "ai/actions/AIActionsHuman.h"
+#include "ai/actions/AIActionsSquad.h"
+#include "ai/humans/AIHuman.h"
+#include "ai/humans/AISquad.h"
+#include "bench/BenchmarkData.h"
+#include "core/ObjectRegistry.h"
+#include "game/objects/PackageManager.h"
+
+namespace {
+
+// The floor: the run rule and nothing else.
+class Idle : public AIAction {
+public:
+    void Execute(Abstract*) override {}
+};
+
+constexpr int kActions = 10000;
+constexpr int kKinds = 10;
+
+AIAction* MakeAction(int kind, int i) {
+    switch (kind) {
+        case 0: {
+            auto* action = new AIA_Human_SetPersonalKneelChance;
+            action->SetValue(float(i % 100));
+            return action;
+        }
+        case 1: {
+            auto* action = new AIA_Human_SetGunState;
+            action->SetValue(i % 2 == 0);
+            return action;
+        }
+        case 2: return new AIA_Human_SetCanBreakIgnore;
+        case 3: {
+            auto* action = new AIA_Human_SetPersonalGrenadeChance;
+            action->SetValue(float(i % 5));
+            return action;
+        }
+        case 4: {
+            auto* action = new AIA_Human_SetNextPointAccurate;
+            action->SetValue(float(i % 360));
+            return action;
+        }
+        case 5: {
+            auto* action = new AIA_Human_SetSentryMode;
+            action->SetValue(false);
+            return action;
+        }
+        case 6: {
+            auto* action = new AIA_Squad_SetFormationSpacing;
+            action->SetValue(1.0f + float(i % 3));
+            return action;
+        }
+        case 7: {
+            auto* action = new AIA_Squad_SetFormation;
+            action->SetValue(eAISquadFormation(i % 4));
+            return action;
+        }
+        case 8: {
+            auto* action = new AIA_Squad_SetMode;
+            action->SetValue(i % 2 ? AISQUADMODE_STILL : AISQUADMODE_MOVING);
+            return action;
+        }
+        default: return new AIA_Squad_Detatch;
+    }
+}
+
+void BM_HumanActions(benchmark::State& state) {
+    ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
+    const int count = int(state.range(0));
+    std::vector<AIHuman*> soldiers;
+    std::vector<AISquad*> squads;
+    for (int i = 0; i < count; ++i) {
+        if (i % AISquad::kMaxMembers == 0) squads.push_back(new AISquad);
+        auto* soldier = new AIHuman;
+        soldier->SetActive(true);
+        squads.back()->AddMember(soldier);
+        soldiers.push_back(soldier);
+    }
+    std::vector<AIAction*> actions, idle;
+    for (int i = 0; i < kActions; ++i) {
+        actions.push_back(MakeAction(i % kKinds, i));
+        idle.push_back(new Idle);
+    }
+    double runs = 0, floor = 0;
+    for (auto _ : state) {
+        double start = benchdata::ThreadSeconds();
+        for (int i = 0; i < kActions; ++i) actions[size_t(i)]->Run(soldiers[size_t(i) % soldiers.size()]);
+        runs += benchdata::ThreadSeconds() - start;
+        start = benchdata::ThreadSeconds();
+        for (int i = 0; i < kActions; ++i) idle[size_t(i)]->Run(soldiers[size_t(i) % soldiers.size()]);
+        floor += benchdata::ThreadSeconds() - start;
+    }
+    const double total = double(state.iterations()) * kActions;
+    state.counters["ns_per_run"] = runs / total * 1e9;
+    state.counters["ns_per_floor"] = floor / total * 1e9;
+    state.counters["ratio"] = floor > 0 ? runs / floor : 0;
+    for (AIAction* action : actions) delete action;
+    for (AIAction* action : idle) delete action;
+    for (AIHuman* soldier : soldiers) delete soldier;
+    for (AISquad* squad : squads) delete squad;
+    PackageManager::DestroyInstance();
+}
+BENCHMARK(BM_HumanActions)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
