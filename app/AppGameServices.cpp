@@ -90,7 +90,7 @@
 #include "ui/UIHost.h"
 #include "ui/UIManager.h"
 #include "ui/screens/UIScreenHooks.h"
-#include "ui/screens/UIScreens.h"
+#include "ui/screens/demo/DemoUIScreens.h"
 #include "world/Collider.h"
 #include "world/MaterialAccess.h"
 #include "world/MaterialServices.h"
@@ -1065,7 +1065,7 @@ void InstallAppGameServices(AppGame& app) {
     SetRenModelHooks(models);
     SetPlaybackAnimationHooks(AIAnimation::GetPlaybackHooks());
     // The menus' screen objects, and what they read of the application.
-    InstallUIScreens();
+    InstallDemoUIScreens();
     SetUIScreenHooks(MakeUIScreenHooks(app));
     SetUIHost(MakeUIHost(app));
 }

@@ -11,7 +11,7 @@
 
 #include "ai/AIEntity.h"
 #include "ai/actions/AIActionsEntity.h"
-#include "bench/BenchmarkData.h"
+#include "bench/ActionBench.h"
 #include "core/ObjectRegistry.h"
 #include "game/objects/PackageManager.h"
 
@@ -27,12 +27,6 @@ public:
     void LoadClassData() override {}
 };
 
-// The floor: the run rule and nothing else.
-class Idle : public AIAction {
-public:
-    void Execute(Abstract*) override {}
-};
-
 constexpr int kActions = 10000;
 
 void BM_EntityActions(benchmark::State& state) {
@@ -40,7 +34,7 @@ void BM_EntityActions(benchmark::State& state) {
     const int count = int(state.range(0));
     std::vector<AIEntity*> entities;
     for (int i = 0; i < count; ++i) entities.push_back(new BenchEntity);
-    std::vector<AIAction*> actions, idle;
+    std::vector<AIAction*> actions;
     for (int i = 0; i < kActions; ++i) {
         // The kinds that change a value, a flag and a setting with its own hook.
         switch (i % 3) {
@@ -53,23 +47,9 @@ void BM_EntityActions(benchmark::State& state) {
             case 1: actions.push_back(new AIA_Entity_SetStickToWaypoints); break;
             default: actions.push_back(new AIA_Entity_SetCheckGradient); break;
         }
-        idle.push_back(new Idle);
     }
-    double runs = 0, floor = 0;
-    for (auto _ : state) {
-        double start = benchdata::ThreadSeconds();
-        for (int i = 0; i < kActions; ++i) actions[size_t(i)]->Run(entities[size_t(i) % entities.size()]);
-        runs += benchdata::ThreadSeconds() - start;
-        start = benchdata::ThreadSeconds();
-        for (int i = 0; i < kActions; ++i) idle[size_t(i)]->Run(entities[size_t(i) % entities.size()]);
-        floor += benchdata::ThreadSeconds() - start;
-    }
-    const double total = double(state.iterations()) * kActions;
-    state.counters["ns_per_run"] = runs / total * 1e9;
-    state.counters["ns_per_floor"] = floor / total * 1e9;
-    state.counters["ratio"] = floor > 0 ? runs / floor : 0;
+    actionbench::MeasureAgainstFloor(state, actions, entities);
     for (AIAction* action : actions) delete action;
-    for (AIAction* action : idle) delete action;
     for (AIEntity* entity : entities) delete entity;
     PackageManager::DestroyInstance();
 }

@@ -14,17 +14,11 @@
 #include "ai/actions/AIActionsSquad.h"
 #include "ai/humans/AIHuman.h"
 #include "ai/humans/AISquad.h"
-#include "bench/BenchmarkData.h"
+#include "bench/ActionBench.h"
 #include "core/ObjectRegistry.h"
 #include "game/objects/PackageManager.h"
 
 namespace {
-
-// The floor: the run rule and nothing else.
-class Idle : public AIAction {
-public:
-    void Execute(Abstract*) override {}
-};
 
 constexpr int kActions = 10000;
 constexpr int kKinds = 10;
@@ -88,26 +82,12 @@ void BM_HumanActions(benchmark::State& state) {
         squads.back()->AddMember(soldier);
         soldiers.push_back(soldier);
     }
-    std::vector<AIAction*> actions, idle;
+    std::vector<AIAction*> actions;
     for (int i = 0; i < kActions; ++i) {
         actions.push_back(MakeAction(i % kKinds, i));
-        idle.push_back(new Idle);
     }
-    double runs = 0, floor = 0;
-    for (auto _ : state) {
-        double start = benchdata::ThreadSeconds();
-        for (int i = 0; i < kActions; ++i) actions[size_t(i)]->Run(soldiers[size_t(i) % soldiers.size()]);
-        runs += benchdata::ThreadSeconds() - start;
-        start = benchdata::ThreadSeconds();
-        for (int i = 0; i < kActions; ++i) idle[size_t(i)]->Run(soldiers[size_t(i) % soldiers.size()]);
-        floor += benchdata::ThreadSeconds() - start;
-    }
-    const double total = double(state.iterations()) * kActions;
-    state.counters["ns_per_run"] = runs / total * 1e9;
-    state.counters["ns_per_floor"] = floor / total * 1e9;
-    state.counters["ratio"] = floor > 0 ? runs / floor : 0;
+    actionbench::MeasureAgainstFloor(state, actions, soldiers);
     for (AIAction* action : actions) delete action;
-    for (AIAction* action : idle) delete action;
     for (AIHuman* soldier : soldiers) delete soldier;
     for (AISquad* squad : squads) delete squad;
     PackageManager::DestroyInstance();

@@ -24,6 +24,7 @@
 #include "game/GameSessionHost.h"
 #include "game/LevelStats.h"
 #include "game/Player.h"
+#include "game/RegisterManager.h"
 #include "game/objects/EventQueue.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/PackageManager.h"
@@ -200,6 +201,10 @@ GameSession::GameSession() : Abstract(false) {
     CreateAudioListener();
     Trace("level statistics");
     CreateLevelStats();
+    // The destroyed objects count those of this level only (Reset leaves them, and the register
+    // outlives the levels): a level's tally of destroyed objects must not start with the last
+    // level's. A save read after this restores its own count.
+    RegisterManager::Instance()->SetNumDestroyedObjects(0);
     Trace("master viewport");
     CreateMasterViewport();
     Trace("performance overlay");

@@ -85,6 +85,7 @@ public:
     void SetLevelResult(float timePlayed, float healthLeft, float parTime, int32_t difficulty);
     RegisterManager* GetStatistics() { return this; }
     void AddDestroyedObject() { ++m_NumDestroyedObjects; }
+    void SetNumDestroyedObjects(uint32_t count) { m_NumDestroyedObjects = count; }
 
     // A bug or soldier died; the killer may be null.
     void RegisterDeath(CombatEntity* entity, CombatEntity* killer);

@@ -15,7 +15,9 @@
 #include "core/PQVariableTemplate.h"
 #include "models/ModelDetailDynamic.h"
 #include "packages/tuning/TuningDataManager.h"
+#include "particles/ParticleSystemDustStorm.h"
 #include "player/PlayerHooks.h"
+#include "render/scene/RenAtmosphere.h"
 #include "world/Collider.h"
 #include "world/CollisionInfo.h"
 #include "world/WorldObjectLightTorch.h"
@@ -193,6 +195,8 @@ AIPlayer::AIPlayer() {
     if (AIManager* manager = AIManager::GetCurrent()) manager->AddPlayer(this);
     SetMode(AIMODE_MOVING);
     m_ViewpointEntry = PlayerTransformList::Instance().AddTransform(&m_ViewMatrix);
+    // A new player starts calm: a storm of an earlier level does not blow on.
+    ParticleSystemDustStorm::SetStormActive(false);
     ++s_PlayerCount;
 }
 
@@ -201,9 +205,19 @@ AIPlayer::~AIPlayer() {
     if (AIManager* manager = AIManager::GetCurrent()) manager->RemovePlayer(this);
     UnregisterFromSession();
     PlayerTransformList::Instance().RemoveEntry(m_ViewpointEntry);
+    // The atmosphere forgets this player's torch (another player's stays).
+    if (RenAtmosphere* atmosphere = RenAtmosphere::Existing())
+        if (WorldObjectLightTorch* torch = m_pTorch.Get(); torch && atmosphere->m_SecondLight == torch->GetRenLight())
+            atmosphere->m_SecondLight = nullptr;
     // During play the torch is the player's own; while a session is torn down it goes with the
     // session's other objects.
     if (Phase() == PHASE_RUNNING) delete m_pTorch.Get();
+}
+
+void AIPlayer::LightAtmosphereWithTorch() {
+    // The atmosphere's second light is the torch: it lights every zone it overlaps.
+    if (WorldObjectLightTorch* torch = m_pTorch.Get())
+        if (RenLight* light = torch->GetRenLight()) RenAtmosphere::Instance().m_SecondLight = light;
 }
 
 void AIPlayer::RegisterWithSession() {
@@ -270,6 +284,7 @@ void AIPlayer::ReadVariables() {
         ReadQuickSave();
         m_bLocalPlayer = true;
     }
+    LightAtmosphereWithTorch();
 }
 
 bool AIPlayer::FindQuickSaveVariables() {
@@ -352,6 +367,7 @@ void AIPlayer::StartInPlay() {
     // The local player is seen from inside: its own body is not drawn (the weapon in hand is).
     WorldObjectModel::SetRender(false);
     if (!m_pTorch.Get()) m_pTorch.Set(new WorldObjectLightTorch);
+    LightAtmosphereWithTorch();
     // The level may start the player inside a drop pod.
     StartDropPod();
     MakeHandGrenade();

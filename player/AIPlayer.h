@@ -485,6 +485,8 @@ private:
     friend struct AIPlayerQuickSave;
     // The eye at the world matrix, raised by the eye height.
     void ResetViewMatrix();
+    // The torch's light becomes the atmosphere's second light (none without a torch).
+    void LightAtmosphereWithTorch();
 
     SerialPointer<AIEntity> m_pMarauder;
     std::unique_ptr<Collider> m_pCollider;

@@ -47,6 +47,10 @@ void ResourceBasePtr::SetByName(const std::string& name) {
     HoldBoundTarget();
 }
 
+void ResourceBasePtr::Release() {
+    SetByName("_NULL_");
+}
+
 void ResourceBasePtr::Resolve() {
     HoldBoundTarget();
 }

@@ -30,6 +30,9 @@ public:
     bool FromString(const std::string& text, bool force) override;
     // The same, unforced, without re-taking a name the reference has already.
     void SetByName(const std::string& name);
+    // Lets go of the resource and of its name, so that no wait for the name is left behind in
+    // the registry (an empty Set keeps the name and may keep waiting under it).
+    void Release();
 
     // The registry bound the waiting reference: hold the object when it is of this kind.
     void Resolve() override;

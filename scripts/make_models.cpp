@@ -914,6 +914,59 @@ std::string CliffMiteDead() {
     return Parts("CliffMiteDead_Root", {Piece("CliffMiteDead_Body", {0.0f, 0.5f, 0.2f}, {1.1f, 0.5f, 0.9f})}, hide);
 }
 
+// The hopper, a flying bug as long as a man is tall: its part rows in their order (the body,
+// the head, the jaw, then six abdomen segments), and two wings on either side.
+const Vec kHopperBody{0.0f, 0.0f, 0.0f};
+std::string Hopper() {
+    const std::string wing = "  Material HopperWing { 0.4;0.45;0.35;1.0;; 14.0; 0.3;0.3;0.3;; 0.0;0.0;0.0;;\n  }\n";
+    std::vector<Part> parts{Piece("Object24_Child", kHopperBody, {0.5f, 0.4f, 0.8f}),
+                            Piece("Object01_Child", {0.0f, 0.1f, 1.0f}, {0.3f, 0.3f, 0.3f}),
+                            Piece("Object02_Child", {0.0f, -0.15f, 1.3f}, {0.2f, 0.1f, 0.15f})};
+    for (int i = 0; i < 6; ++i) {
+        const std::string name = "Object03_Child_Bone" + std::to_string(23 + i);
+        parts.push_back({name, {0.0f, 0.0f, -0.9f - 0.3f * float(i)}, {{{-0.3f, -0.25f, -0.15f}, {0.3f, 0.25f, 0.15f}}}, {}});
+    }
+    parts.push_back(Piece("Hopper_WingL", {-1.8f, 0.3f, 0.0f}, {1.3f, 0.05f, 0.5f}));
+    parts.push_back(Piece("Hopper_WingR", {1.8f, 0.3f, 0.0f}, {1.3f, 0.05f, 0.5f}));
+    return Parts("Hopper_Root", parts, wing);
+}
+
+std::string HopperDead() {
+    const std::string wing = "  Material HopperWing { 0.3;0.32;0.28;1.0;; 14.0; 0.2;0.2;0.2;; 0.0;0.0;0.0;;\n  }\n";
+    return Parts("HopperDead_Root",
+                 {Piece("HopperDead_Body", {0.0f, 0.3f, 0.0f}, {0.6f, 0.3f, 1.2f}),
+                  Piece("HopperDead_Wing", {1.2f, 0.05f, 0.2f}, {1.2f, 0.05f, 0.5f})},
+                 wing);
+}
+
+// The firefly: the hopper's build with a glowing abdomen, its rows named as its code asks.
+std::string Firefly() {
+    const std::string glow = "  Material FireflyGlow { 0.9;0.5;0.1;1.0;; 20.0; 0.5;0.4;0.2;; 0.6;0.3;0.0;;\n  }\n";
+    std::vector<Part> parts{Piece("Body_A_Child", kHopperBody, {0.5f, 0.4f, 0.8f}),
+                            Piece("Head_A_Child", {0.0f, 0.1f, 1.0f}, {0.3f, 0.3f, 0.3f}),
+                            Piece("BJaw_A_Child", {0.0f, -0.15f, 1.3f}, {0.2f, 0.1f, 0.15f})};
+    for (int i = 0; i < 6; ++i) {
+        const std::string name = "Ass_A_Child_Bone" + std::to_string(23 + i);
+        parts.push_back({name, {0.0f, -0.1f, -0.9f - 0.35f * float(i)}, {{{-0.35f, -0.3f, -0.18f}, {0.35f, 0.3f, 0.18f}}}, {}});
+    }
+    parts.push_back(Piece("Firefly_WingL", {-1.6f, 0.3f, 0.0f}, {1.1f, 0.05f, 0.45f}));
+    parts.push_back(Piece("Firefly_WingR", {1.6f, 0.3f, 0.0f}, {1.1f, 0.05f, 0.45f}));
+    return Parts("Firefly_Root", parts, glow);
+}
+
+std::string FireflyDead() {
+    const std::string ash = "  Material FireflyAsh { 0.25;0.2;0.15;1.0;; 8.0; 0.1;0.1;0.1;; 0.0;0.0;0.0;;\n  }\n";
+    std::vector<Part> parts{Piece("Body_A_Child", {0.0f, 0.3f, 0.0f}, {0.5f, 0.3f, 0.8f}),
+                            Piece("Object01_Child", {0.0f, 0.3f, 1.0f}, {0.3f, 0.25f, 0.3f}),
+                            Piece("Object02_Child", {0.0f, 0.1f, 1.3f}, {0.2f, 0.1f, 0.15f}),
+                            Piece("Object24_Child", {0.0f, 0.3f, 0.0f}, {0.45f, 0.25f, 0.7f})};
+    for (int i = 0; i < 6; ++i) {
+        const std::string name = "Object03_Child_Bone" + std::to_string(23 + i);
+        parts.push_back({name, {0.0f, 0.2f, -0.9f - 0.35f * float(i)}, {{{-0.35f, -0.2f, -0.18f}, {0.35f, 0.2f, 0.18f}}}, {}});
+    }
+    return Parts("FireflyDead_Root", parts, ash);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: make_models <data folder>\n");
@@ -1270,6 +1323,14 @@ int main(int argc, char** argv) {
         {"cliff_mite.x", CliffMite()},
         {"cliff_mite_dead.x", CliffMiteDead()},
         {"cliff_mite_bob.x", Bob("CliffMite_Root", "Cliff_Back_Child", kMiteBack, 0.15f)},
+        // The flying bugs of the square's skies and the ridge: every set reads one wing beat.
+        {"hopper.x", Hopper()},
+        {"hopper_dead.x", HopperDead()},
+        {"hopper_beat.x", Bob("Hopper_Root", "Hopper_WingL", {-1.8f, 0.3f, 0.0f}, 0.4f)},
+        {"hopper_dead_shape.x", Bob("HopperDead_Root", "HopperDead_Body", {0.0f, 0.3f, 0.0f}, 0.0f)},
+        {"firefly.x", Firefly()},
+        {"firefly_dead.x", FireflyDead()},
+        {"firefly_beat.x", Bob("Firefly_Root", "Firefly_WingL", {-1.6f, 0.3f, 0.0f}, 0.4f)},
     };
     for (const auto& bug : groundBugs) ok = ok && WriteFile(models / bug.file, bug.text.data(), bug.text.size());
     ok = ok && WriteTga(models / "ArmSleeve.tga", 16, 16, [](int x, int y, uint8_t& r, uint8_t& g, uint8_t& b) {

@@ -526,6 +526,18 @@ int main(int argc, char** argv) {
         {weapons / "missile_guidance_tone.wav", Wave(Hum(44100, 880.0), 1, 44100)},
         {weapons / "missile_engine.wav", Wave(Hum(44100, 90.0), 1, 44100)},
         {weapons / "missile_explode.wav", Wave(Crackle(1.5, 44100, noise, 2.0), 1, 44100)},
+        // The sergeant's orders at the well, two lines in a low voice (no noise drawn).
+        {level / "Speech" / "cinderholt_sergeant.ogg",
+         vorbis_encoder::Encode(Speech(2.0, 22050, 120.0, 6), 1, 22050, 0.1f)},
+        {level / "Speech" / "cinderholt_sergeant_watch.ogg",
+         vorbis_encoder::Encode(Speech(1.2, 22050, 125.0, 4), 1, 22050, 0.1f)},
+        // The flying bugs ("global_aibugs.resources"): the screech when one sees its prey (a
+        // rising whistle), its death screech (falling), the glide it makes passing by (a soft
+        // hiss) and the firefly's spurt of flame (a crackle that loops).
+        {menus / "FX" / "Bugs" / "hopper_screech.wav", Wave(Sweep(0.4, 44100, 1800.0, 2600.0, 0.35), 1, 44100)},
+        {menus / "FX" / "Bugs" / "hopper_screech_die.wav", Wave(Sweep(0.6, 44100, 2400.0, 700.0, 0.35), 1, 44100)},
+        {menus / "FX" / "Bugs" / "hopper_glide.wav", Wave(Tailoff(0.8, 44100, noise), 1, 44100)},
+        {menus / "FX" / "Bugs" / "firefly_spurt.wav", Wave(Crackle(0.5, 44100, noise, 30.0), 1, 44100)},
         // The Mk4 rifle ("global_aiweapons.resources"): its report and echo, the grenade's thump,
         // the dry click, the tube's reload, and the long and the short hiss of its vents.
         {weapons / "mk4_shot_primary.wav", Wave(Gunshot(0.1, 44100, noise, 90.0, 35.0), 1, 44100)},

@@ -50,11 +50,10 @@ void WriteResource(PQVariableSet* set, const char* name, const ResourcePtr<R>& m
 
 AIHuman* ResolveHuman(Abstract* target, Abstract* triggerer) {
     if (target) return ObjectRegistry::Instance().FindLiveAs<AIHuman>(target);
-    // Only an entity answers the kind test; a trigger box or a door that set the run off is no
-    // soldier. One look-up: the class tests follow on the live object.
-    auto* entity = dynamic_cast<AIEntity*>(ObjectRegistry::Instance().FindLive(triggerer));
-    if (!entity || !entity->IsA(AITYPEID_HUMAN)) return nullptr;
-    return dynamic_cast<AIHuman*>(entity);
+    // A trigger box or a door that set the run off is no soldier, nor an entity of another class
+    // whatever kind it says it is. One look-up and one class test on the live object.
+    auto* human = dynamic_cast<AIHuman*>(ObjectRegistry::Instance().FindLive(triggerer));
+    return human && human->IsA(AITYPEID_HUMAN) ? human : nullptr;
 }
 
 // ---- The value setters --------------------------------------------------------------------------

@@ -26,10 +26,8 @@ AISquad* ResolveSquad(Abstract* squad, Abstract* triggerer) {
     if (squad) return ObjectRegistry::Instance().FindLiveAs<AISquad>(squad);
     // Only an entity answers the kind test; the player passes it and is in no squad. The
     // soldier's own squad is watched by the soldier: live when it is there.
-    auto* entity = dynamic_cast<AIEntity*>(ObjectRegistry::Instance().FindLive(triggerer));
-    if (!entity || !entity->IsA(AITYPEID_HUMAN)) return nullptr;
-    auto* human = dynamic_cast<AIHuman*>(entity);
-    return human ? human->GetSquad() : nullptr;
+    auto* human = dynamic_cast<AIHuman*>(ObjectRegistry::Instance().FindLive(triggerer));
+    return human && human->IsA(AITYPEID_HUMAN) ? human->GetSquad() : nullptr;
 }
 
 // ---- The squad with a second reference ----------------------------------------------------------

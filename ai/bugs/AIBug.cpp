@@ -191,6 +191,13 @@ bool AIBug::SlotMatrix(int slot, Matrix44& out) const {
     return true;
 }
 
+bool AIBug::PartMatrix(int part, Matrix44& out) const {
+    const std::vector<Matrix44>& matrices = GetRenderInstance()->GetMatrices();
+    if (part < 0 || size_t(part) >= matrices.size()) return false;
+    out = matrices[size_t(part)];
+    return true;
+}
+
 bool AIBug::PartCentre(int part, Vec3& out, Vec3* size) const {
     const RenModelInstance* instance = GetRenderInstance();
     const RenModel* model = instance->GetModel();

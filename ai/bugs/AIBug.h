@@ -124,6 +124,8 @@ public:
     // The bone (model component) a slot names for the instance's variant (variant 0's when that
     // one names none); 0 when the model names none.
     int32_t SlotBone(int slot) const;
+    // A model component's current matrix; false when the instance has no such component.
+    bool PartMatrix(int part, Matrix44& out) const;
     // A bone slot's matrix for the instance's variant; false when the model lacks the bone.
     bool SlotMatrix(int slot, Matrix44& out) const;
     // The centre of the component's box through its bone matrix, and the box's size; false

@@ -71,14 +71,3 @@ void AIBugTankerBaby::ApplyScriptedAnimationEnd() {
     m_ScriptedAnimation = nullptr;
     ApplyNextVulnerability();
 }
-
-// ---- AIBugFlyerBase -------------------------------------------------------------------------------
-
-bool AIBugFlyerBase::IsA(eAITypeID type) const {
-    return type == AITYPEID_BUGFLYER || AIBug::IsA(type);
-}
-
-void AIBugFlyerBase::SetFlightSpeed(int32_t speed) {
-    if (speed < 1 || speed > 5) return;
-    m_FlightSpeed = airules::Tuning(m_SlowSpeedIndex + speed - 1);
-}

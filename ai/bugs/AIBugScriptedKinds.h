@@ -7,13 +7,13 @@
 // AIBugTankerBaby: the baby tanker; "Special_Mode" (none or the multi-link waypoint network); a
 // scripted animation plays from the current game time for its own length, a pending
 // vulnerability taking effect when it is over (ApplyScriptedAnimationEnd).
-// AIBugFlyerBase: the flying bugs (hoppers, fireflies, ripplers); the flight speed is one of
-// five tuning values of the kind's "FlightSpeed" group.
+// (The flying bugs' base is ai/bugs/AIBugFlyerBase.h, which this header brings along.)
 #pragma once
 
 #include <cstdint>
 
 #include "ai/bugs/AIBug.h"
+#include "ai/bugs/AIBugFlyerBase.h"
 #include "ai/bugs/AIBugSpecialModes.h"
 
 class AIBugPlasma : public AIBug {
@@ -60,27 +60,4 @@ private:
     eAIBabyTankerBugSpecialMode m_SpecialMode = AIBTBSM_NONE;
     AIAnimation* m_ScriptedAnimation = nullptr;  // the action's resource holds it
     double m_ScriptedStart = 0.0;
-};
-
-class AIBugFlyerBase : public AIBug {
-    PQ_DECLARE_CLASS(AIBugFlyerBase)
-public:
-    // The tuning index of the kind's "Slow" flight speed; "Medium" to "VVFast" follow it. The
-    // hopper's by default.
-    static constexpr int kHopperSlowSpeed = 803;
-    explicit AIBugFlyerBase(int slowSpeedIndex = kHopperSlowSpeed) : m_SlowSpeedIndex(slowSpeedIndex) {}
-
-    bool IsA(eAITypeID type) const override;
-    void AddClassUser() override {}
-    void RemoveClassUser() override {}
-    void FreeClassData() override {}
-    void LoadClassData() override {}
-
-    // Speeds 1 to 5 ("Slow" to "VVFast"); any other value keeps the flight speed.
-    virtual void SetFlightSpeed(int32_t speed);
-    float GetFlightSpeed() const { return m_FlightSpeed; }
-
-private:
-    int m_SlowSpeedIndex;
-    float m_FlightSpeed = 0.0f;
 };

@@ -46,7 +46,7 @@ void AIMissileTigerSpit::Launch(const Vec3& position, const Vec3& aimPoint, AIEn
     m_Owner.Reset(owner);
     const Vec3 toward = aimPoint - position;
     const float length = Vec3Length(toward);
-    const float speed = TuningDataManager::Instance()->GetValue(kSpeedValue);
+    const float speed = TuningDataManager::Instance()->GetValue(m_SpeedValue);
     const Vec3 velocity = length > 0.0f ? toward * (speed / length) : Vec3{0, 0, 0};
     m_Flight.Launch(position, velocity, StateMatrixGameTime());
     m_Frame = MatrixTranslation(position.x, position.y, position.z);

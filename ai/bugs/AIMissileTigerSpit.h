@@ -52,6 +52,10 @@ public:
     static uint64_t GetLaunchCount() { return s_LaunchCount; }
     static uint64_t GetBurstCount() { return s_BurstCount; }
 
+protected:
+    // The tuning index of the flight speed; the firefly's fireball flies at its own.
+    int m_SpeedValue = kSpeedValue;
+
 private:
     void Burst(const Vec3& at, const Vec3& normal);
 

@@ -7,8 +7,6 @@
 
 namespace {
 
-// The name a reference to nothing carries.
-const char* const kNoResource = "_NULL_";
 
 }  // namespace
 
@@ -31,7 +29,8 @@ void BugKindData::FindAnims() {
     const ResourceObjectModel* dead = deadModel.Get();
     for (size_t i = 0; i < animNames.size(); ++i) {
         const ResourceObjectModel* owner = int(i) < firstDead ? live : dead;
-        anims[i] = owner ? owner->FindAnimationSet(InternedName(animNames[i])) : nullptr;
+        // An empty name is a place of the table that the kind leaves unfilled.
+        anims[i] = owner && *animNames[i] ? owner->FindAnimationSet(InternedName(animNames[i])) : nullptr;
     }
 }
 
@@ -45,8 +44,8 @@ const char* BugKindData::AnimName(int index) const {
 }
 
 void BugKindData::Release() {
-    model.SetByName(kNoResource);
-    deadModel.SetByName(kNoResource);
-    rocketTargets.SetByName(kNoResource);
+    model.Release();
+    deadModel.Release();
+    rocketTargets.Release();
     for (ResourceObjectAnimationSet*& set : anims) set = nullptr;
 }

@@ -28,6 +28,7 @@
 #include "models/ResourceObjectModel.h"
 #include "models/animation/AnimationRegistry.h"
 #include "packages/tuning/TuningDataManager.h"
+#include "player/weapons/AIMissileHandGrenade.h"
 #include "particles/ResourceObjectSFXHuman.h"
 #include "platform/math/Math.h"
 #include "render/models/RenModel.h"
@@ -392,6 +393,9 @@ void AIHuman::RemoveClassUser() {
 
 void AIHuman::FreeClassData() {
     g_AnimationTable.reset();
+    // The grenade user the first soldier added goes with the last, so that a level without
+    // soldiers leaves the grenade's names released.
+    AIMissileHandGrenade::RemoveClassUser();
     // The reference goes with the last soldier, and with it any wait for its model's name.
     delete g_DeadBody;
     g_DeadBody = nullptr;

@@ -16,6 +16,7 @@
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableTemplate.h"
 #include "platform/math/Math.h"
+#include "player/weapons/AIMissileHandGrenade.h"
 #include "world/WorldQueryManager.h"
 
 namespace {
@@ -77,7 +78,8 @@ bool IsAnyOf(const AIEntity* entity, std::initializer_list<eAITypeID> types) {
 // ---- Class data and the shared timers ---------------------------------------------------------------
 
 void AIHuman::LoadClassData() {
-    // The hand grenade's class data gains a user here once its class exists (player/weapons).
+    // The soldiers throw hand grenades: its model and sounds are loaded while soldiers exist.
+    AIMissileHandGrenade::AddClassUser();
     const double now = Now();
     s_dNextNoticePlayerTime = now;
     s_dNextCommentTime = now;

@@ -33,8 +33,6 @@ PQ_REGISTER_BUILDER(AIMissileHandGrenade);
 namespace {
 
 constexpr int kProcessGroup = 2;
-// The name a reference to nothing carries.
-const char* const kNoResource = "_NULL_";
 constexpr int kLockedAgainstValidation = 2;
 constexpr float kGravity = 10.0f;
 const char* const kIsActive = "GetIsActive";
@@ -108,11 +106,11 @@ void AIMissileHandGrenade::AddClassUser() {
 void AIMissileHandGrenade::RemoveClassUser() {
     ClassData& data = Data();
     if (data.users <= 0 || --data.users > 0) return;
-    // Named by the null name, not set to nothing: a name whose resource never came would stay
+    // Released, not set to nothing: a name whose resource never came would stay
     // waiting in the registry after the last grenade.
-    data.model.SetByName(kNoResource);
-    data.explode.SetByName(kNoResource);
-    data.thrown.SetByName(kNoResource);
+    data.model.Release();
+    data.explode.Release();
+    data.thrown.Release();
 }
 
 int32_t AIMissileHandGrenade::GetClassUsers() { return Data().users; }

@@ -20,6 +20,7 @@
 #include "particles/ResourceObjectSFXMissile.h"
 #include "platform/math/Math.h"
 #include "player/weapons/AIWeaponMissile.h"
+#include "player/weapons/ProjectileFrame.h"
 #include "world/Collider.h"
 #include "world/CollisionInfo.h"
 #include "world/DamageInfo.h"
@@ -31,7 +32,6 @@ namespace {
 
 constexpr int kProcessGroup = 2;
 constexpr int kLockedAgainstValidation = 2;
-const char* const kNoResource = "_NULL_";
 constexpr uint32_t kPlayNow = 9;
 constexpr uint32_t kPlayNowLooped = 0x109;
 const char* const kIsActive = "GetIsActive";
@@ -84,24 +84,10 @@ const std::array<ResourceBasePtr, AIMissileMissile::kSmokeEffectCount>& SmokeEff
     return *effects;
 }
 
-float Finite(float value) {
-    return std::isfinite(value) ? value : 0.0f;
-}
-
-bool IsFinite(const Vec3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-Vec3 Row(const Matrix44& m, int r) {
-    return {m.m[r][0], m.m[r][1], m.m[r][2]};
-}
-
-// The first axis of a frame looking along the forward axis: (0, 1, 0) x forward, or the world's
-// x axis for a frame looking straight up or down.
-Vec3 FirstAxis(const Vec3& forward) {
-    const Vec3 right = Vec3Normalize(Vec3{forward.z, 0.0f, -forward.x});
-    return Vec3LengthSq(right) > 0.0f ? right : Vec3{1, 0, 0};
-}
+using aigeometry::Row;
+using projectile_frame::FirstAxis;
+using projectile_frame::Finite;
+using projectile_frame::IsFinite;
 
 }  // namespace
 
@@ -142,12 +128,12 @@ void AIMissileMissile::AddClassUser() {
 void AIMissileMissile::RemoveClassUser() {
     ClassData& data = Data();
     if (data.users <= 0 || --data.users > 0) return;
-    // Named by the null name: a name whose resource never came would stay waiting otherwise.
-    data.model.SetByName(kNoResource);
-    data.flame.SetByName(kNoResource);
-    data.smoke.SetByName(kNoResource);
-    data.small.SetByName(kNoResource);
-    data.distortion.SetByName(kNoResource);
+    // Released with their names: a name whose resource never came would stay waiting otherwise.
+    data.model.Release();
+    data.flame.Release();
+    data.smoke.Release();
+    data.small.Release();
+    data.distortion.Release();
 }
 
 int32_t AIMissileMissile::GetClassUsers() { return Data().users; }
@@ -188,15 +174,9 @@ void AIMissileMissile::TellWeaponGone() {
 }
 
 void AIMissileMissile::ReleaseTrails() {
-    for (LivePointer<ParticleSystemSmokeTrail>* trail : {&m_SmallTrail, &m_FlameTrail, &m_SmokeTrail}) {
-        if (ParticleSystemSmokeTrail* t = trail->Get()) {
-            if (ObjectRegistry::Instance().GetPhase() == PHASE_RUNNING)
-                t->Release();
-            else
-                t->SetAttachment(nullptr, {0, 0, 0});  // never left holding this matrix
-        }
-        trail->Reset(nullptr);
-    }
+    projectile_frame::ReleaseTrail(m_SmallTrail);
+    projectile_frame::ReleaseTrail(m_FlameTrail);
+    projectile_frame::ReleaseTrail(m_SmokeTrail);
 }
 
 void AIMissileMissile::AttachTrails() {
@@ -205,15 +185,7 @@ void AIMissileMissile::AttachTrails() {
 }
 
 void AIMissileMissile::Place(const Vec3& right, const Vec3& up, const Vec3& forward, const Vec3& at) {
-    Matrix44 world = GetMatrix();
-    const Vec3 rows[4] = {right, up, forward, at};
-    for (int r = 0; r < 4; ++r) {
-        world.m[r][0] = rows[r].x;
-        world.m[r][1] = rows[r].y;
-        world.m[r][2] = rows[r].z;
-        world.m[r][3] = r == 3 ? 1.0f : 0.0f;
-    }
-    SetMatrix(world);
+    SetMatrix(projectile_frame::Frame(right, up, forward, at));
 }
 
 // ---- Launch ---------------------------------------------------------------------------------------------
@@ -221,13 +193,11 @@ void AIMissileMissile::Place(const Vec3& right, const Vec3& up, const Vec3& forw
 void AIMissileMissile::Launch(const Vec3& position, const Vec3& direction, AIEntity* owner) {
     m_Owner.Reset(owner);
     m_Time = 0.0f;
-    Vec3 forward = Vec3Normalize(direction);
-    if (Vec3LengthSq(forward) == 0.0f) forward = {0, 0, 1};
+    SetMatrix(projectile_frame::LookAlong(direction, position));
+    const Vec3 forward = GetForward();
     m_LaunchPos = position;
     m_LaunchDir = forward;
     m_Weapon.Reset(nullptr);
-    const Vec3 right = FirstAxis(forward);
-    Place(right, Vec3Cross(forward, right), forward, position);
     ReleaseTrails();
     auto* small = new ParticleSystemSmokeTrail(Data().small);
     auto* flame = new ParticleSystemSmokeTrail(Data().flame);
@@ -272,10 +242,7 @@ void AIMissileMissile::LaunchRemote(const Vec3& position, const Vec3& velocity) 
 
 void AIMissileMissile::SetPositionAndVelocity(const Vec3& position, const Vec3& velocity) {
     m_LaunchDir = velocity;
-    Vec3 forward = Vec3Normalize(velocity);
-    if (Vec3LengthSq(forward) == 0.0f) forward = GetForward();
-    const Vec3 right = FirstAxis(forward);
-    Place(right, Vec3Cross(forward, right), forward, position);
+    SetMatrix(projectile_frame::LookAlong(Vec3LengthSq(velocity) > 0.0f ? velocity : GetForward(), position));
 }
 
 void AIMissileMissile::Remove(const Vec3& position, bool explode) {

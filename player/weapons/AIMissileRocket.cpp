@@ -19,6 +19,7 @@
 #include "particles/ParticleSystemExplosion.h"
 #include "particles/ParticleSystemSmokeTrail.h"
 #include "particles/ResourceObjectSFXRocket.h"
+#include "player/weapons/ProjectileFrame.h"
 #include "platform/math/Math.h"
 #include "world/Collider.h"
 #include "world/CollisionInfo.h"
@@ -31,7 +32,6 @@ namespace {
 
 constexpr int kProcessGroup = 2;
 constexpr int kLockedAgainstValidation = 2;
-const char* const kNoResource = "_NULL_";
 constexpr float kTwoPi = 6.2831855f;
 constexpr double kOverTwoTo32 = 1.0 / 4294967296.0;
 const char* const kIsActive = "GetIsActive";
@@ -61,23 +61,10 @@ AIMissileRocket::PlayerEntityFinder s_FindPlayer = nullptr;
 const HookDeclaration kFindPlayerHook("player/weapons/AIMissileRocket.h:SetPlayerEntityFinder",
                                       [] { return s_FindPlayer != nullptr; });
 
-float Finite(float value) {
-    return std::isfinite(value) ? value : 0.0f;
-}
-
-bool IsFinite(const Vec3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-Vec3 Row(const Matrix44& m, int r) {
-    return {m.m[r][0], m.m[r][1], m.m[r][2]};
-}
-
-void SetRow(Matrix44& m, int r, const Vec3& v) {
-    m.m[r][0] = v.x;
-    m.m[r][1] = v.y;
-    m.m[r][2] = v.z;
-}
+using aigeometry::Row;
+using aigeometry::SetRow;
+using projectile_frame::Finite;
+using projectile_frame::IsFinite;
 
 }  // namespace
 
@@ -113,10 +100,10 @@ void AIMissileRocket::AddClassUser() {
 void AIMissileRocket::RemoveClassUser() {
     ClassData& data = Data();
     if (data.users <= 0 || --data.users > 0) return;
-    // Named by the null name: a name whose resource never came would stay waiting otherwise.
-    data.model.SetByName(kNoResource);
-    data.flame.SetByName(kNoResource);
-    data.smoke.SetByName(kNoResource);
+    // Released with their names: a name whose resource never came would stay waiting otherwise.
+    data.model.Release();
+    data.flame.Release();
+    data.smoke.Release();
 }
 
 int32_t AIMissileRocket::GetClassUsers() { return Data().users; }
@@ -150,15 +137,8 @@ ParticleSystemSmokeTrail* AIMissileRocket::GetFlameTrail() const { return m_Flam
 ParticleSystemSmokeTrail* AIMissileRocket::GetSmokeTrail() const { return m_SmokeTrail.Get(); }
 
 void AIMissileRocket::ReleaseTrails() {
-    for (LivePointer<ParticleSystemSmokeTrail>* trail : {&m_FlameTrail, &m_SmokeTrail}) {
-        if (ParticleSystemSmokeTrail* t = trail->Get()) {
-            if (ObjectRegistry::Instance().GetPhase() == PHASE_RUNNING)
-                t->Release();
-            else
-                t->SetAttachment(nullptr, {0, 0, 0});  // never left holding this matrix
-        }
-        trail->Reset(nullptr);
-    }
+    projectile_frame::ReleaseTrail(m_FlameTrail);
+    projectile_frame::ReleaseTrail(m_SmokeTrail);
 }
 
 void AIMissileRocket::AttachTrails() {
@@ -172,20 +152,9 @@ void AIMissileRocket::Launch(const Vec3& position, const Vec3& direction, AIEnti
                              const AIRocketTargetInfo& target) {
     m_Owner.Reset(owner);
     m_TargetInfo = target;
-    Vec3 forward = Vec3Normalize(direction);
-    if (Vec3LengthSq(forward) == 0.0f) forward = {0, 0, 1};
-    // (0, 1, 0) x d; straight up or down that is nothing, and the world's x axis stands in.
-    Vec3 right = Vec3Normalize(Vec3{forward.z, 0.0f, -forward.x});
-    if (Vec3LengthSq(right) == 0.0f) right = {1, 0, 0};
-    const Vec3 up = Vec3Cross(forward, right);
-    Matrix44 world = GetMatrix();
-    SetRow(world, 0, right);
-    SetRow(world, 1, up);
-    SetRow(world, 2, forward);
-    SetRow(world, 3, position);
-    world.m[0][3] = world.m[1][3] = world.m[2][3] = 0.0f;
-    world.m[3][3] = 1.0f;
-    SetMatrix(world);
+    // (0, 1, 0) x d for the first axis; straight up or down the world's x axis stands in.
+    SetMatrix(projectile_frame::LookAlong(direction, position));
+    const Vec3 forward = Row(GetMatrix(), 2);
     m_Time = 0.0f;
     ReleaseTrails();
     auto* flame = new ParticleSystemSmokeTrail(Data().flame);
@@ -241,10 +210,12 @@ void AIMissileRocket::Process() {
     const RocketTuning& tuning = Data().tuning;
     const float dt = float(GameTime::GetSessionStep());
     m_Time += dt;
-    const Matrix44 m = GetMatrix();
+    const Matrix44& m = GetMatrix();
     const Vec3 p0 = Row(m, 3);
     const Vec3 f0 = Row(m, 2);
     Vec3 p1 = p0;
+    // The frame after this update's turn; written once, with the update's end point.
+    Matrix44 frame = m;
     if (!m_bDetonate) {
         Vec3 velocity;
         if (AIEntity* target = m_TargetInfo.GetTarget()) {
@@ -269,11 +240,10 @@ void AIMissileRocket::Process() {
             const float wobble = f * tuning.weaveAngle * dt;
             pitch += std::sin(kTwoPi * (f * m_Time + m_StartWeaveX)) * wobble;
             yaw += std::sin(kTwoPi * (f * m_Time + m_StartWeaveY)) * wobble;
-            Matrix44 turned = MatrixMultiply(MatrixRotationYawPitchRoll(yaw, pitch, 0.0f), m);
-            MatrixOrthogonalise(turned);
-            SetRow(turned, 3, p0);
-            SetMatrix(turned);
-            const Vec3 f1 = Row(turned, 2);
+            // The turn is made in the rocket's own frame.
+            frame = MatrixMultiply(MatrixRotationYawPitchRoll(yaw, pitch, 0.0f), m);
+            MatrixOrthogonalise(frame);
+            const Vec3 f1 = Row(frame, 2);
             velocity = (f0 + f1) * (0.5f * tuning.lockedSpeed);
         } else {
             velocity = f0 * tuning.nolockSpeed;
@@ -294,7 +264,8 @@ void AIMissileRocket::Process() {
     if (!IsFinite(p1)) p1 = p0;
     const float lifetime = m_TargetInfo.GetTarget() ? tuning.lockedLifeTime : tuning.nolockLifeTime;
     if (hit || m_Time > lifetime) Explode(p1);
-    SetPosition(p1);
+    SetRow(frame, 3, p1);
+    SetMatrix(frame);
 }
 
 void AIMissileRocket::Explode(const Vec3& at) {

@@ -1,5 +1,6 @@
 #include "player/weapons/AIWeapon.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -404,13 +405,36 @@ void AIWeapon::PlayWeaponSound(int slot, WorldObject* source) {
 }
 
 void AIWeapon::CreateRifleHUDSprites(int iconFrameX, int sightFrameY) {
+    CreatePanelHUDSprites({100, iconFrameX, 0, sightFrameY, 32});
+}
+
+float AIWeapon::GetSecondStanceZoom(float zoomFactor) const {
+    const double now = GameTime::GetSessionGameTime();
+    const double s = GetModeStartTime(), e = GetModeEndTime();
+    // The part of the stage gone by, within [0, 1] (a stage of no length is over).
+    const double span = e - s;
+    const double gone = span > 0.0 ? std::clamp((now - s) / span, 0.0, 1.0) : 1.0;
+    switch (GetMode()) {
+    case AIWEAPMODE_FIRE2:
+    case AIWEAPMODE_INHAND2:
+        return zoomFactor;
+    case AIWEAPMODE_MODE12:
+        return float(1.0 + (zoomFactor - 1.0) * gone);
+    case AIWEAPMODE_MODE21:
+        return float(1.0 + (zoomFactor - 1.0) * (1.0 - gone));
+    default:
+        return 1.0f;
+    }
+}
+
+void AIWeapon::CreatePanelHUDSprites(const HUDPanelFrames& frames) {
     if (!IsPlayerHeld()) return;
     HUDManager& hud = HUDManager::Instance();
     if (!GetHUDSprite(0)) {
         ScreenSprite* counter = hud.CreateSprite(false);
         counter->SetPosition(964.0f, 36.0f, 0.0f);
-        counter->SetFrame(0, 512, 100, 96, 32);
-        counter->AddFrame(608, 100, 96, 32);
+        counter->SetFrame(0, 512, frames.row, 96, 32);
+        counter->AddFrame(608, frames.row, 96, 32);
         counter->width = 96.0f;
         counter->height = 32.0f;
         counter->SetShown(false);
@@ -419,7 +443,7 @@ void AIWeapon::CreateRifleHUDSprites(int iconFrameX, int sightFrameY) {
     if (!GetHUDSprite(1)) {
         ScreenSprite* icon = hud.CreateSprite(false);
         icon->SetPosition(895.0f, 40.0f, 0.0f);
-        icon->SetFrame(0, iconFrameX, 100, 32, 32);
+        icon->SetFrame(0, frames.iconX, frames.row, 32, 32);
         icon->width = 32.0f;
         icon->height = 32.0f;
         icon->SetShown(false);
@@ -428,9 +452,9 @@ void AIWeapon::CreateRifleHUDSprites(int iconFrameX, int sightFrameY) {
     if (!GetHUDSprite(2)) {
         ScreenSprite* sight = hud.CreateSprite(false);
         sight->SetPosition(512.0f, 384.0f, 0.0f);
-        sight->SetFrame(0, 0, sightFrameY, 32, 32);
-        sight->width = 32.0f;
-        sight->height = 32.0f;
+        sight->SetFrame(0, frames.sightX, frames.sightY, frames.sightSize, frames.sightSize);
+        sight->width = float(frames.sightSize);
+        sight->height = float(frames.sightSize);
         sight->flags |= ScreenSprite::kSecondHudFade;
         sight->SetShown(false);
         SetHUDSprite(2, sight);
@@ -585,7 +609,10 @@ PQVariableSet* AIWeapon::DeclareBurstQuickSave(const char* group) {
 
 void AIWeapon::ReadBurstQuickSave(PQVariableSet* set, const char* group) {
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) return;
-    if (auto* v = FindMember<PQVariableTemplate<int32_t>>(FindMember<PQVariableSet>(set, group), kBurstNum)) m_BurstNum = v->Get();
+    // A save is outside data: the count grows by one a shot, so one near the largest number
+    // would overflow at the next shot. Any count past a burst's number only ends the burst.
+    if (auto* v = FindMember<PQVariableTemplate<int32_t>>(FindMember<PQVariableSet>(set, group), kBurstNum))
+        m_BurstNum = std::clamp(v->Get(), int32_t(0), kMaxSavedBurstNum);
 }
 
 void AIWeapon::WriteBurstQuickSave() {

@@ -154,6 +154,8 @@ public:
     static constexpr double kObstructedPoll = 0.01;
     // The most effect-only rounds a remote copy fires in one frame to catch up.
     static constexpr int kMaxRemoteShotsPerFrame = 64;
+    // A burst count read from a quick save is kept to 0 up to this.
+    static constexpr int32_t kMaxSavedBurstNum = 1 << 20;
 
     // Storage class 2, processing inactive in process group 2, "Density" 0.25, no models.
     AIWeapon();
@@ -390,6 +392,20 @@ protected:
     // The rifles' three sprites when player-held: the magazine counter (two frames: loaded,
     // empty), the weapon's icon (its frame at x of the HUD texture's row 100) and the sight.
     void CreateRifleHUDSprites(int iconFrameX, int sightFrameY = 0);
+    // The same three sprites of any weapon, hidden, when player-held: the counter's two frames
+    // at x 512 and 608 of the row, the icon at its x of the row, the square sight's frame.
+    struct HUDPanelFrames {
+        int row;
+        int iconX;
+        int sightX;
+        int sightY;
+        int sightSize;
+    };
+    void CreatePanelHUDSprites(const HUDPanelFrames& frames);
+    // The magnification of a weapon with a zoomed second stance: the factor while up (INHAND2,
+    // FIRE2), rising over MODE12 and falling over MODE21 with the stage's part gone by, 1
+    // otherwise.
+    float GetSecondStanceZoom(float zoomFactor) const;
     // Every positional sound of the weapon at the point of its frame.
     void PlaceSoundsAt(const Vec3& local);
     // What a bullet weapon's collidables are: the world model until it has one, and its muzzle

@@ -117,63 +117,12 @@ void AIWeaponMissile::TransferAmmoTo(AIWeaponHolder* holder) {
 }
 
 void AIWeaponMissile::CreateHUDSprites() {
-    if (!IsPlayerHeld()) return;
-    HUDManager& hud = HUDManager::Instance();
-    if (!GetHUDSprite(0)) {
-        ScreenSprite* counter = hud.CreateSprite(false);
-        counter->SetPosition(964.0f, 36.0f, 0.0f);
-        counter->SetFrame(0, 512, 196, 96, 32);
-        counter->AddFrame(608, 196, 96, 32);
-        counter->width = 96.0f;
-        counter->height = 32.0f;
-        counter->SetShown(false);
-        SetHUDSprite(0, counter);
-    }
-    if (!GetHUDSprite(1)) {
-        ScreenSprite* icon = hud.CreateSprite(false);
-        icon->SetPosition(895.0f, 40.0f, 0.0f);
-        icon->SetFrame(0, 704, 196, 32, 32);
-        icon->width = 32.0f;
-        icon->height = 32.0f;
-        icon->SetShown(false);
-        SetHUDSprite(1, icon);
-    }
-    if (!GetHUDSprite(2)) {
-        ScreenSprite* sight = hud.CreateSprite(false);
-        sight->SetPosition(512.0f, 384.0f, 0.0f);
-        sight->SetFrame(0, 368, 192, 64, 64);
-        sight->width = 64.0f;
-        sight->height = 64.0f;
-        sight->flags |= ScreenSprite::kSecondHudFade;
-        sight->SetShown(false);
-        SetHUDSprite(2, sight);
-    }
+    CreatePanelHUDSprites({196, 704, 368, 192, 64});
 }
 
 void AIWeaponMissile::GetViewZoom(ViewZoomRecord& out, bool unzoomed) const {
     const float z = Tuning().zoomFactor;
-    float factor = 1.0f;
-    if (!unzoomed) {
-        const double now = GameTime::GetSessionGameTime();
-        const double s = GetModeStartTime(), e = GetModeEndTime();
-        // The part of the stage gone by, within [0, 1] (a stage of no length is over).
-        const double span = e - s;
-        const double gone = span > 0.0 ? std::clamp((now - s) / span, 0.0, 1.0) : 1.0;
-        switch (GetMode()) {
-        case AIWEAPMODE_FIRE2:
-        case AIWEAPMODE_INHAND2:
-            factor = z;
-            break;
-        case AIWEAPMODE_MODE12:
-            factor = float(1.0 + (z - 1.0) * gone);
-            break;
-        case AIWEAPMODE_MODE21:
-            factor = float(1.0 + (z - 1.0) * (1.0 - gone));
-            break;
-        default:
-            break;
-        }
-    }
+    const float factor = unzoomed ? 1.0f : GetSecondStanceZoom(z);
     out.factor = factor;
     for (int i = 0; i < 4; ++i) out.values[i] = 1.0f;
     out.active = 1;

@@ -137,28 +137,7 @@ void AIWeaponMoritiaMk2Zoom::CreateHUDSprites() { CreateRifleHUDSprites(768, 32)
 
 void AIWeaponMoritiaMk2Zoom::GetViewZoom(ViewZoomRecord& out, bool unzoomed) const {
     const float z = Tuning().zoomFactor;
-    float factor = 1.0f;
-    if (!unzoomed) {
-        const double now = GameTime::GetSessionGameTime();
-        const double s = GetModeStartTime(), e = GetModeEndTime();
-        // The part of the stage gone by, within [0, 1] (a stage of no length is over).
-        const double span = e - s;
-        const double gone = span > 0.0 ? std::clamp((now - s) / span, 0.0, 1.0) : 1.0;
-        switch (GetMode()) {
-        case AIWEAPMODE_FIRE2:
-        case AIWEAPMODE_INHAND2:
-            factor = z;
-            break;
-        case AIWEAPMODE_MODE12:
-            factor = float(1.0 + (z - 1.0) * gone);
-            break;
-        case AIWEAPMODE_MODE21:
-            factor = float(1.0 + (z - 1.0) * (1.0 - gone));
-            break;
-        default:
-            break;
-        }
-    }
+    const float factor = unzoomed ? 1.0f : GetSecondStanceZoom(z);
     out.factor = factor;
     for (int i = 0; i < 4; ++i) out.values[i] = kLensValues[i];
     out.active = 1;

@@ -148,37 +148,9 @@ void AIWeaponRocket::TransferAmmoTo(AIWeaponHolder* holder) {
 }
 
 void AIWeaponRocket::CreateHUDSprites() {
+    CreatePanelHUDSprites({132, 704, 96, 0, 64});
     if (!IsPlayerHeld()) return;
     HUDManager& hud = HUDManager::Instance();
-    if (!GetHUDSprite(0)) {
-        ScreenSprite* counter = hud.CreateSprite(false);
-        counter->SetPosition(964.0f, 36.0f, 0.0f);
-        counter->SetFrame(0, 512, 132, 96, 32);
-        counter->AddFrame(608, 132, 96, 32);
-        counter->width = 96.0f;
-        counter->height = 32.0f;
-        counter->SetShown(false);
-        SetHUDSprite(0, counter);
-    }
-    if (!GetHUDSprite(1)) {
-        ScreenSprite* icon = hud.CreateSprite(false);
-        icon->SetPosition(895.0f, 40.0f, 0.0f);
-        icon->SetFrame(0, 704, 132, 32, 32);
-        icon->width = 32.0f;
-        icon->height = 32.0f;
-        icon->SetShown(false);
-        SetHUDSprite(1, icon);
-    }
-    if (!GetHUDSprite(2)) {
-        ScreenSprite* sight = hud.CreateSprite(false);
-        sight->SetPosition(512.0f, 384.0f, 0.0f);
-        sight->SetFrame(0, 96, 0, 64, 64);
-        sight->width = 64.0f;
-        sight->height = 64.0f;
-        sight->flags |= ScreenSprite::kSecondHudFade;
-        sight->SetShown(false);
-        SetHUDSprite(2, sight);
-    }
     if (m_LockSprites.empty()) {
         for (int32_t i = 0; i < Tuning().maxNumber; ++i) {
             ScreenSprite* lock = hud.CreateSprite(false);

@@ -16,6 +16,7 @@
 #include "app/AppGame.h"
 #include "app/AppGameServices.h"
 #include "app/Settings.h"
+#include "audio/AudioManager.h"
 #include "core/ObjectRegistry.h"
 #include "core/TextObjectReader.h"
 #include "game/GameInfo.h"
@@ -64,6 +65,9 @@ public:
         GameInfoManager::DestroyInstance();
         Settings::DestroyInstance();
         ResourceManager::DestroyInstance();
+        // The level's sounds made the audio manager on the device of this test's choice: the
+        // next test's choice must find none left, as the program's own shut-down leaves none.
+        AudioManager::DestroyInstance();
         TuningDataManager::DestroyInstance();
         PackageManager::DestroyInstance();
         HUDManager::DestroyInstance();

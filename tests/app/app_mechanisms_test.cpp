@@ -95,7 +95,8 @@ void FirstLook(Machinery& m) {
     m.Expect(m.used, "the lever answers the townsman facing it");
     m.Expect(lever->GetState() == SWITCHSTATE_SWITCHINGON, "the lever is being thrown");
     m.Expect(lever->GetNumTimesUseOn() == 0, "the lever's one throw is spent");
-    // The lever opens the gate through its own "ON" list; nothing in the level sends the cage.
+    // The lever opens the gate through its own "ON" list; the cage goes when the player steps
+    // onto its floor (nobody stands there here), so it is sent by hand.
     m.Expect(cage->GoDown(), "the cage starts down");
 }
 

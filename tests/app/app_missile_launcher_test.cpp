@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,9 @@ namespace {
 class AppMissileLauncherTest : public AppSampleLevelTest {};
 
 constexpr double kGiveUpAfter = 30.0;  // seconds of play
-constexpr double kTurnFor = 0.6;       // seconds the view turns right
+// How far the view turns right, in radians of heading: held until the eye has turned that far,
+// whatever the frames' length (a slow build takes fewer, longer frames).
+constexpr float kTurnBy = 0.15f;
 constexpr float kLookUp = -0.15f;      // radians (positive pitch looks down)
 
 // A binding held down while the test says so.
@@ -36,6 +39,10 @@ private:
     const bool& m_Down;
 };
 
+float Heading(const Vec3& v) {
+    return std::atan2(v.x, v.z);
+}
+
 Vec3 Forward(const Matrix44& m) {
     return {m.m[2][0], m.m[2][1], m.m[2][2]};
 }
@@ -46,13 +53,15 @@ TEST_F(AppMissileLauncherTest, TheGuidedMissileBendsTowardsTheTurnedViewWithinIt
     enum Stage { WAITING_FOR_VIEW, TAKING_UP, RAISING, FIRING, FLYING, TURNING, GONE };
     struct {
         Stage stage = WAITING_FOR_VIEW;
-        double viewedAt = -1.0, turnedAt = -1.0;
+        double viewedAt = -1.0;
         bool secondTrigger = false, firstTrigger = false, lookRight = false;
         bool raisingSeen = false, engineHeard = false, exploded = false;
         const void* missile = nullptr;
         Vec3 lastForward{0, 0, 0};
         float mostChange = 0.0f, mostAllowed = 0.0f;
-        float startAlignment = 0.0f, endAlignment = 0.0f;
+        // Headings (about the vertical) of the missile and of the line of aim when the view
+        // starts to turn, and at the last guided frame.
+        float missileFrom = 0.0f, missileTo = 0.0f, aimFrom = 0.0f, aimTo = 0.0f;
         int guidedFrames = 0;
         RunFindings findings;
     } run;
@@ -132,13 +141,14 @@ TEST_F(AppMissileLauncherTest, TheGuidedMissileBendsTowardsTheTurnedViewWithinIt
                 // Once the launch phase is over, the view turns right for a while.
                 if (missile->GetTime() < tuning.launchingTime) return;
                 run.lastForward = forward;
-                run.startAlignment = Vec3Dot(forward, aim);
-                run.turnedAt = now;
+                run.missileFrom = Heading(forward);
+                run.aimFrom = Heading(aim);
                 run.lookRight = true;
                 run.stage = TURNING;
                 return;
             }
-            if (now - run.turnedAt > kTurnFor) run.lookRight = false;
+            if (std::fabs(std::remainder(Heading(aim) - run.aimFrom, 2.0f * std::numbers::pi_v<float>)) >= kTurnBy)
+                run.lookRight = false;
             if (missile->GetWeapon() == launcher) {
                 const float allowed = tuning.turnRate * float(session.GetClock().GetStep());
                 run.mostChange = std::max(run.mostChange, Vec3Length(forward - run.lastForward));
@@ -146,7 +156,8 @@ TEST_F(AppMissileLauncherTest, TheGuidedMissileBendsTowardsTheTurnedViewWithinIt
                 run.findings.Expect(Vec3Length(forward - run.lastForward) <= allowed + 1e-4f,
                                     "a frame's turn within the turn rate");
                 ++run.guidedFrames;
-                run.endAlignment = Vec3Dot(forward, aim);
+                run.missileTo = Heading(forward);
+                run.aimTo = Heading(aim);
             }
             run.lastForward = forward;
             return;
@@ -164,9 +175,13 @@ TEST_F(AppMissileLauncherTest, TheGuidedMissileBendsTowardsTheTurnedViewWithinIt
     EXPECT_TRUE(run.findings.problems.empty()) << ::testing::PrintToString(run.findings.problems);
     EXPECT_GT(run.guidedFrames, 10);
     EXPECT_GT(run.mostChange, 0.0f) << "the missile turned";
-    EXPECT_GT(run.endAlignment, run.startAlignment) << "towards the turned line of aim";
+    // The view turned one way; the missile's heading followed it the same way.
+    const float aimTurn = run.aimTo - run.aimFrom, missileTurn = run.missileTo - run.missileFrom;
+    EXPECT_GT(std::fabs(aimTurn), 0.1f) << "the view turned";
+    EXPECT_GT(missileTurn * aimTurn, 0.0f) << "towards the turned line of aim";
+    EXPECT_GT(std::fabs(missileTurn), 0.05f);
     EXPECT_TRUE(run.engineHeard) << "the engine sounded in flight";
     EXPECT_TRUE(run.exploded);
-    std::printf("[ missile  ] guided %d frames; largest turn %.4f of %.4f a frame; alignment %.3f -> %.3f\n",
-                run.guidedFrames, run.mostChange, run.mostAllowed, run.startAlignment, run.endAlignment);
+    std::printf("[ missile  ] guided %d frames; largest turn %.4f of %.4f a frame; heading %.3f -> %.3f (aim %.3f -> %.3f)\n",
+                run.guidedFrames, run.mostChange, run.mostAllowed, run.missileFrom, run.missileTo, run.aimFrom, run.aimTo);
 }

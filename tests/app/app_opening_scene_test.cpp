@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/humans/AIHuman.h"
 #include "core/ObjectRegistry.h"
 #include "game/GameSession.h"
 #include "game/objects/GameTime.h"
@@ -117,6 +118,37 @@ TEST_F(OpeningSceneTest, TheOverlookHasTheViewFromTheLevelsStart) {
         owners.push_back(owner ? owner->GetName() : "");
     });
     EXPECT_EQ(owners, std::vector<std::string>(3, "Camera_Overlook"));
+}
+
+// The opening has the sergeant at the watch salute as a script plays it: he takes the scripted
+// mode within the opening's first second, plays the salute through (1.5 s) where he stood, and
+// two seconds into the opening stands sentry.
+TEST_F(OpeningSceneTest, TheSergeantSalutesAsTheOpeningPlaysItThenStandsSentry) {
+    double started = -1, ended = -1, sentry = -1;
+    Vec3 before{}, after{};
+    RunSampleLevel(180, [&](GameSession& session) {
+        auto* sergeant = Named<AIHuman>("Cinderholt_Sergeant");
+        if (!sergeant) return;
+        const double now = session.GetClock().GetGameTime();
+        const bool playing = sergeant->GetSpecialMode() == AIHSM_PLAYANIM;
+        if (playing && started < 0) {
+            started = now;
+            before = sergeant->GetPosition();
+        }
+        if (!playing && started >= 0 && ended < 0) {
+            ended = now;
+            after = sergeant->GetPosition();
+        }
+        if (sergeant->GetSpecialMode() == AIHSM_SENTRY && sentry < 0) sentry = now;
+    });
+    std::printf("[ sergeant] salute from %.2f to %.2f s, sentry from %.2f s\n", started, ended, sentry);
+    ASSERT_GE(started, 0.0) << "no salute";
+    EXPECT_LT(started, 1.0);
+    ASSERT_GE(ended, 0.0) << "the salute never ended";
+    EXPECT_NEAR(ended - started, 1.5, 0.25);
+    EXPECT_LT(std::hypot(after.x - before.x, after.z - before.z), 0.5f);
+    EXPECT_GE(sentry, ended);
+    EXPECT_NEAR(sentry, started + 2.0, 0.25);
 }
 
 // The opening list goes on after the view: two seconds of game time after it ran (as the level
@@ -440,6 +472,10 @@ TEST(OpeningSceneRunTest, TheWardensChatAtTheWellAndTheSquadMarchesToTheShaftMou
     const size_t active = instances.find("Active: { \"0\" }", squad);
     ASSERT_NE(active, std::string::npos);
     instances.replace(active, 16, "Active: { \"1\" }");
+    // The level's squad stands until the muster is won: here it moves from the start.
+    const size_t still = instances.find("Squad_Mode: { \"AISQUADMODE_STILL\" }", squad);
+    ASSERT_NE(still, std::string::npos);
+    instances.replace(still, 35, "Squad_Mode: { \"AISQUADMODE_MOVING\" }");
     std::ofstream(path, std::ios::trunc) << instances;
     // Every other sound of the level silent, so that the chatter stands alone in the mix.
     const std::string resources = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.resources";
@@ -511,9 +547,9 @@ TEST(OpeningSceneRunTest, TheWardensChatAtTheWellAndTheSquadMarchesToTheShaftMou
 
 namespace {
 
-// The wardens at the well (z 26 to 28) against one baby plasma bug the copy puts on the square at
-// (24, 0, z) (the level's own brood keeps to the mine), with its vulnerability; the level's own
-// sounds silenced. The saved state the run leaves, with the mix recorded in home/run.wav.
+// The wardens at the well (z 26 to 28), turned towards the square, against one baby plasma bug the
+// copy puts there at (24, 0, z) (the level's own brood keeps to the mine), with its
+// vulnerability; the level's own sounds silenced. The saved state the run leaves, with the mix recorded in home/run.wav.
 std::string RunWardensAgainstASquareBug(const TempFolder& home, SampleDataCopy& data, const char* vulnerability,
                                         const char* z = "-2") {
     const std::string path = data.Path() + "/OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances";
@@ -530,6 +566,16 @@ std::string RunWardensAgainstASquareBug(const TempFolder& home, SampleDataCopy& 
         const size_t start = instances.rfind("\nclass_", guid) + 1;
         const size_t end = instances.find("\n}\n", guid) + 3;
         instances.erase(start, end - start);
+    }
+    // The wardens face the square, 60 degrees off the way to the bug, so that spotting it waits on
+    // no chance glance behind them and facing it still takes a turn.
+    for (const char* warden : {"Cinderholt_Warden_1", "Cinderholt_Warden_2", "Cinderholt_Warden_3"}) {
+        const size_t guid = instances.find(std::string("__GUID: { \"") + warden + "\" }");
+        const size_t heading = instances.find("Heading: { \"", guid);
+        EXPECT_NE(heading, std::string::npos) << warden;
+        if (heading == std::string::npos) return {};
+        const size_t value = heading + 12;
+        instances.replace(value, instances.find('"', value) - value, "120");
     }
     instances += R"(
 class_AIBugBabyPlasma:
@@ -610,9 +656,9 @@ TEST(OpeningSceneRunTest, TheWardensSpotTurnToAndFireAtABugOnTheSquare) {
     EXPECT_GT(CarbineReportMatch(home), 0.5);
 }
 
-// With its own vulnerability the bug dies of the wardens' carbine rounds within the run: it
-// lies dead in the save as its corpse model, a warden its aggressor; the level's kill counters
-// stay at 0, as only the player's kills count there.
+// With its own vulnerability the bug dies of the soldiers' carbine rounds within the run: it lies
+// dead in the save as its corpse model, a soldier its aggressor; the level's kill counters stay
+// at 0, as only the player's kills count there.
 TEST(OpeningSceneRunTest, TheWardensKillABugOnTheSquare) {
     TempFolder home("wardenskill");
     SampleDataCopy data("wardenskilldata");
@@ -623,8 +669,9 @@ TEST(OpeningSceneRunTest, TheWardensKillABugOnTheSquare) {
     EXPECT_NE(bug.find("MovementMode: { \"AIMODE_DEAD\" }"), std::string::npos) << bug.substr(0, 2000);
     EXPECT_NE(bug.find("ResourceRef: { \"AIModel_BabyPlasmaDead\" }"), std::string::npos);
     EXPECT_LE(Number(bug, "Health"), 0.0);
-    const size_t aggressor = bug.find("m_pAggressor: { \"Cinderholt_Warden_");
-    EXPECT_NE(aggressor, std::string::npos);
+    const bool byWarden = bug.find("m_pAggressor: { \"Cinderholt_Warden_") != std::string::npos;
+    const bool bySergeant = bug.find("m_pAggressor: { \"Cinderholt_Sergeant\" }") != std::string::npos;
+    EXPECT_TRUE(byWarden || bySergeant);
     EXPECT_EQ(Number(state, "NumBabyPlasmasKilled"), 0.0);
     EXPECT_GT(CarbineReportMatch(home), 0.5);
 }

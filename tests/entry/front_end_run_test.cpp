@@ -27,30 +27,6 @@ namespace {
 constexpr const char* kSampleLevel = "Level_Cinderholt";
 constexpr const char* kFirstCampaignLevel = "Level_CommandShip";
 
-// Moves the sample level to the campaign's first level: its folder, its files and the names
-// its scripts give it.
-void MoveSampleLevelToTheCampaignStart(const std::string& data) {
-    const fs::path from = fs::path(data) / "OV" / kSampleLevel, to = fs::path(data) / "OV" / kFirstCampaignLevel;
-    fs::rename(from, to);
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::recursive_directory_iterator(to))
-        if (entry.is_regular_file()) files.push_back(entry.path());
-    for (const fs::path& file : files) {
-        std::string name = file.filename().string();
-        const size_t at = name.find(kSampleLevel);
-        if (at == std::string::npos) continue;
-        if (file.parent_path().filename() == "Scripts") {
-            std::ifstream in(file, std::ios::binary);
-            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            in.close();
-            text = std::regex_replace(text, std::regex(kSampleLevel), kFirstCampaignLevel);
-            std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
-        }
-        name.replace(at, std::string(kSampleLevel).size(), kFirstCampaignLevel);
-        fs::rename(file, file.parent_path() / name);
-    }
-}
-
 using Script = InputScript;
 
 // The five start-up movies, each skipped by Return.
@@ -61,7 +37,7 @@ Script& SkipStartUpMovies(Script& script) {
 
 class FrontEndRunTest : public ::testing::Test {
 protected:
-    void SetUp() override { MoveSampleLevelToTheCampaignStart(m_Data.Path()); }
+    void SetUp() override { m_Data.RenameLevel(kSampleLevel, kFirstCampaignLevel); }
     GameRun Run(const Script& script) { return RunScriptedGame(m_Data.Path(), m_Home.Path(), script.Text(), {}); }
     std::string Documents() const { return m_Home.Path() + "/Documents"; }
     std::string UserFolder(const char* name) const { return Documents() + "/Tolvenar/OVS/" + name; }

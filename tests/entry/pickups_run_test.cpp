@@ -2,6 +2,8 @@
 // of the sample level whose save at the end shows what they did to the player.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -108,6 +110,32 @@ TEST_F(PickupsRunTest, TheShaftFenceTestsItsGapThroughTheRun) {
         EXPECT_NE(saved.find("On: { \"1\" }"), std::string::npos) << saved;
         EXPECT_NE(saved.find("GetIsActive: { \"0\" }"), std::string::npos) << saved;
     }
+}
+
+// A copy whose shaft fence stands across the player's way to the crate, where the player comes to
+// stand against it: the fence strikes the player there, each strike taking the shield down by its
+// electricity over the shield's toughness (10 of 180 with the default tuning), so the save at the
+// end holds the shield lowered by a whole number of strikes.
+TEST_F(PickupsRunTest, AFenceAcrossThePathToTheCrateStrikesThePlayerStandingInIt) {
+    SampleDataCopy data("fencepathcopy");
+    data.SilenceWardensChatter();
+    const std::string file = kInstances;
+    // The posts 3 either side of the crate's line, just short of the crate.
+    data.Replace(file, "\t\tx: { \"58\" }\n\t\ty: { \"0\" }\n\t\tz: { \"50\" }", "\t\tx: { \"19.1\" }\n\t\ty: { \"0\" }\n\t\tz: { \"27\" }");
+    data.Replace(file, "\t\tx: { \"68\" }\n\t\ty: { \"0\" }\n\t\tz: { \"50\" }", "\t\tx: { \"19.1\" }\n\t\ty: { \"0\" }\n\t\tz: { \"33\" }");
+    const std::string state = PlayAndSave(data, "600 keyboard 28 press\n650 keyboard 28 release\n"
+                                                "31000 keyboard 17 press\n34000 keyboard 17 release\n"
+                                                "36000 keyboard 17 release\n");
+    const std::string player = SavedObject(state, "AIPlayer_0001");
+    ASSERT_FALSE(player.empty()) << state.size();
+    const std::string key = "m_ShieldVal: { \"";
+    const size_t at = player.find(key);
+    ASSERT_NE(at, std::string::npos) << player;
+    const double shield = std::stod(player.substr(at + key.size()));
+    const double strikes = (1.0 - shield) * 18.0;
+    std::printf("[ fence   ] the player's shield is %.4f at the end: %.2f strikes\n", shield, strikes);
+    EXPECT_GE(strikes, 0.99) << "the fence strikes the player standing in it";
+    EXPECT_NEAR(strikes, std::round(strikes), 0.01) << "whole strikes of 10 against a toughness of 180";
 }
 
 }  // namespace

@@ -665,7 +665,9 @@ TEST_F(GameRunTest, OnEglTheOverlooksFlightShowsTheStoneWhereItsPathPutsIt) {
                               "Cinderholt_Warden_1", "Cinderholt_BellowsVent_East", "Cinderholt_BellowsVent_West",
                               "Cinderholt_Warden_2", "Cinderholt_Warden_3", "Cinderholt_Sergeant",
                               "Cinderholt_WellGrenades", "Cinderholt_ShaftFence", "Cinderholt_FencePostWest",
-                              "Cinderholt_FencePostEast", "Cinderholt_DepotMissiles", "Cinderholt_DepotRockets"})
+                              "Cinderholt_FencePostEast", "Cinderholt_DepotMissiles", "Cinderholt_DepotRockets",
+                              "Cinderholt_SkyHopper_1", "Cinderholt_SkyHopper_2", "Cinderholt_SkyHopper_3",
+                              "Cinderholt_RidgeFirefly_1", "Cinderholt_RidgeFirefly_2"})
         RemoveObject(instances, other);
     if (HasFatalFailure()) return;
     // Nor the player's drop pod, which stands by the well.

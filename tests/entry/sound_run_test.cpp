@@ -465,4 +465,24 @@ TEST_F(SoundRunTest, TheWellsUploadIsHeardPhaseByPhaseAndTheBroodFollows) {
     EXPECT_NE(kills.find("Triggered: { \"1\" }"), std::string::npos) << kills;
     EXPECT_NE(kills.find("CurrentCount: { \"0\" }"), std::string::npos) << kills;
     EXPECT_NE(block("Cinderholt_Watch_Lives").find("Triggered: { \"1\" }"), std::string::npos);
+    // The muster won stopped the ash brood: its group spawns no more, and the bugs it spawned
+    // while the muster lasted are in the save.
+    EXPECT_NE(block("Cinderholt_AshBrood").find("m_bSpawning: { \"0\" }"), std::string::npos)
+        << block("Cinderholt_AshBrood");
+    EXPECT_NE(state.find("\tGroup: { \"Cinderholt_AshBrood\" }"), std::string::npos);
+    // The muster won, the wardens were sent along their chain from the square, moving (or, the
+    // chain walked, standing at its end); the sergeant turns to the well's lantern post with his
+    // orders to follow (or, turned and his orders given, stands watch).
+    const std::string squad = block("Cinderholt_Squad_Ashward");
+    const bool moving = squad.find("Squad_Mode: { \"AISQUADMODE_MOVING\" }") != std::string::npos;
+    const bool arrived = squad.find("Squad_Mode: { \"AISQUADMODE_STILL\" }") != std::string::npos &&
+                         squad.find("Next_Waypoint: { \"Cinderholt_WP_ShaftMouth\" }") != std::string::npos;
+    EXPECT_TRUE(moving || arrived) << squad;
+    EXPECT_EQ(squad.find("Next_Waypoint: { \"_NULL_\" }"), std::string::npos) << squad;
+    const std::string sergeant = block("Cinderholt_Sergeant");
+    const bool turning = sergeant.find("m_HumanSpecialMode: { \"AIHSM_TURN\" }") != std::string::npos &&
+                         sergeant.find("m_pTurnToFaceObject: { \"Cinderholt_LanternPost\" }") != std::string::npos &&
+                         sergeant.find("m_pTurnToFaceActionList: { [ \"Cinderholt_Sergeant_StartOrders\" ] }") !=
+                             std::string::npos;
+    EXPECT_TRUE(turning || sergeant.find("m_HumanSpecialMode: { \"AIHSM_SENTRY\" }") != std::string::npos) << sergeant;
 }

@@ -9,6 +9,7 @@
 #include "audio/ResourceSpeechBank.h"
 #include "core/ObjectRegistry.h"
 #include "game/GameSession.h"
+#include "game/RegisterManager.h"
 #include "game/objects/Event.h"
 #include "game/objects/EventQueue.h"
 #include "game/objects/GameObject.h"
@@ -98,6 +99,22 @@ TEST_F(GameSessionTest, ANewSessionSwitchesTheSpeechBanksOn) {
         EXPECT_TRUE(ResourceSpeechBank::AreSpeechBanksEnabled());
     }
     ResourceSpeechBank::SetSpeechBanksEnabled(false);
+}
+
+// The register outlives the levels, and its reset keeps the destroyed objects: a new level's
+// tally of them still starts from none, while the kills stay for the briefing's reset.
+TEST_F(GameSessionTest, ANewSessionCountsOnlyItsOwnDestroyedObjects) {
+    RegisterManager& statistics = *RegisterManager::Instance();
+    statistics.SetKills(RegisterManager::KILLS_TIGER, 2);
+    for (int i = 0; i < 3; ++i) statistics.AddDestroyedObject();
+    {
+        GameSession session;
+        EXPECT_EQ(statistics.GetNumDestroyedObjects(), 0u);
+        EXPECT_EQ(statistics.GetKills(RegisterManager::KILLS_TIGER), 2u);
+        statistics.AddDestroyedObject();
+    }
+    EXPECT_EQ(statistics.GetNumDestroyedObjects(), 1u);  // read by the level's end screens
+    statistics.Reset();
 }
 
 // Making a session retires the current one first: the old one and its objects are gone

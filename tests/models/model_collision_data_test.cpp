@@ -77,12 +77,17 @@ TEST_F(ModelFixture, TheModelResourceGeneratesOnceAndKeepsIt) {
 
 namespace {
 
+// A model of the sample installation's global models, imported; null when its file is missing.
+std::unique_ptr<XFileModel> ImportSampleModel(const std::string& file) {
+    std::ifstream in(std::string(ENGINE_SOURCE_DIR) + "/data/ArtAssets/Globals/Models/" + file, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    if (text.empty()) return nullptr;
+    return Import(text, "ArtAssets\\Globals\\Models\\" + file);
+}
+
 TEST_F(ModelFixture, TheSampleHingedArmCollidesBoneByBone) {
-    const std::string path = std::string(ENGINE_SOURCE_DIR) + "/data/ArtAssets/Globals/Models/HingeArm.x";
-    std::ifstream file(path, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(file)), {});
-    ASSERT_FALSE(text.empty());
-    auto imported = Import(text, "ArtAssets\\Globals\\Models\\HingeArm.x");
+    auto imported = ImportSampleModel("HingeArm.x");
+    ASSERT_NE(imported, nullptr);
     std::unique_ptr<RenModel> built(imported->BuildRenModel(true, nullptr, false));
     ASSERT_NE(dynamic_cast<RenModelBlended*>(built.get()), nullptr);
     CollisionPolygonData data;
@@ -118,11 +123,8 @@ namespace {
 // number as the bug's damage code names its parts (the abdomen 24, the head 33), and miss what
 // they only pass by, run beside or start inside.
 TEST_F(ModelFixture, RaysStrikeTheSampleBugsNearFacesPartByPart) {
-    const std::string path = std::string(ENGINE_SOURCE_DIR) + "/data/ArtAssets/Globals/Models/baby_plasma.x";
-    std::ifstream file(path, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(file)), {});
-    ASSERT_FALSE(text.empty());
-    auto imported = Import(text, "ArtAssets\\Globals\\Models\\baby_plasma.x");
+    auto imported = ImportSampleModel("baby_plasma.x");
+    ASSERT_NE(imported, nullptr);
     auto* resource = new ResourceObjectModel;
     resource->SetName("Model_SampleBug");
     resource->SetRenderModel(imported->BuildRenModel(true, nullptr, false));

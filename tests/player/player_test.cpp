@@ -18,9 +18,11 @@
 #include "core/PQVariableEnum.h"
 #include "core/PQVariableSetMath.h"
 #include "core/PQVariableTemplate.h"
+#include "particles/ParticleSystemDustStorm.h"
 #include "player/AIPlayer.h"
 #include "player/weapons/AIWeapon.h"
 #include "player/weapons/AIWeaponMoritiaMk2Carbine.h"
+#include "render/scene/RenAtmosphere.h"
 #include "tests/models/ModelsSupport.h"
 #include "world/Collidable.h"
 #include "world/CollisionInfo.h"
@@ -245,6 +247,9 @@ TEST_F(PlayerTest, ASecondActivationMakesNoSecondColliderOrTorch) {
     }
     WorldObjectLightTorch* torch = player->m_pTorch.Get();
     ASSERT_NE(torch, nullptr);
+    // Its light is the atmosphere's second light, which lights every zone it overlaps.
+    ASSERT_NE(RenAtmosphere::Existing(), nullptr);
+    EXPECT_EQ(RenAtmosphere::Existing()->m_SecondLight, torch->GetRenLight());
     EXPECT_TRUE(player->m_bLocalPlayer);
     EXPECT_FALSE(player->GetRenderInstance()->IsVisible());  // seen from inside
     player->Init();
@@ -332,8 +337,12 @@ TEST_F(PlayerTest, ADestroyedPlayerLeavesNoEntryBehind) {
     AIManager::SetCurrent(&manager);
     const size_t viewpoints = PlayerTransformList::Instance().GetCount();
     const int players = AIPlayer::GetPlayerCount();
+    // A storm of an earlier level does not blow on for a new player.
+    ParticleSystemDustStorm::SetStormActive(true);
     {
         AIPlayer first;
+        EXPECT_FALSE(ParticleSystemDustStorm::IsStormActive());
+        EXPECT_FALSE(ParticleSystemDustStorm::IsStormVisible());
         AIPlayer second;
         EXPECT_EQ(manager.GetPlayerCount(), 2);
         EXPECT_EQ(manager.GetPlayer(0), &first);

@@ -24,8 +24,8 @@
 
 std::unique_ptr<UIScreen> OfferUIScreen(int32_t id, bool) {
     switch (id) {
-        // The demonstration build's own start screen and main menu are not built: the full
-        // game's stand in.
+        // The demonstration build's own screens are offered above this folder
+        // (ui/screens/demo); these are the full game's.
         case UIScreenStart::kScreenId:
             return std::make_unique<UIScreenStart>();
         case UIScreenBriefing::kScreenId:

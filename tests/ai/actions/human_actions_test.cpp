@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/AIAnimation.h"
 #include "ai/AIHotspot.h"
 #include "ai/AIMovementPlanner.h"
 #include "ai/actions/AIActionsHuman.h"
@@ -344,6 +345,46 @@ TEST_F(HumanActionsTest, TheLoopTakesItsLimitsAndVulnerabilitiesAndNothingFromAR
     for (const char* expected : {"Standard_Pose: { \"STANDARD_POSE_ANIMLOOP\" }", "Max_Time: { \"0", "VulnerabilityAfter: { \"1",
                                  "Animation: { \"_NULL_\" }", "AnimationSet: { \"_NULL_\" }"})
         EXPECT_NE(written.str().find(expected), std::string::npos) << expected << "\n" << written.str();
+}
+
+// Playback hooks for the test's clips, taken away again however the test ends.
+struct ClipHooks {
+    ClipHooks() { SetPlaybackAnimationHooks(AIAnimation::GetPlaybackHooks()); }
+    ~ClipHooks() { SetPlaybackAnimationHooks({}); }
+};
+
+TEST_F(HumanActionsTest, TheLoopPlaysTheAnimationBeforeTheSetAndTheTimeLimitBeforeTheCount) {
+    const ClipHooks hooks;
+    Load(Object("ResourceObjectModel", "Kiln_Model") +
+         Object("ResourceObjectAnimation", "Kiln_Heave", Property("Length", "1")) +
+         "class_ResourceObjectAnimationSet:\n{\n\t__GUID: { \"Kiln_Default\" }\n"
+         "\tAnimation Type: { \"Default\" }\n\tAnimations: { [ \"Kiln_Heave\" ] }\n"
+         "\tRef_Model: { \"Kiln_Model\" }\n}\n" +
+         Object("AIA_Human_PlayAnimLoop", "Kiln_Both",
+                Property("Animation", "Kiln_Heave") + Property("AnimationSet", "Kiln_Default") +
+                    Property("Max_Time", "3") + Property("Max_Repetitions", "2")) +
+         Object("AIA_Human_PlayAnimLoop", "Kiln_SetOnly",
+                Property("AnimationSet", "Kiln_Default") + Property("Max_Repetitions", "2")));
+    auto* both = Named<AIA_Human_PlayAnimLoop>("Kiln_Both");
+    auto* setOnly = Named<AIA_Human_PlayAnimLoop>("Kiln_SetOnly");
+    ASSERT_NE(both, nullptr);
+    ASSERT_NE(setOnly, nullptr);
+    EXPECT_NE(both->GetAnimation(), nullptr);
+    EXPECT_NE(both->GetAnimationSet(), nullptr);
+    // A time limit wins over a count; without one, the count.
+    AIHuman* dancer = Soldier("Kiln_Swayer");
+    both->Run(dancer);
+    EXPECT_EQ(dancer->GetSpecialMode(), AIHSM_PLAYANIMLOOP);
+    EXPECT_EQ(dancer->GetLoopAnimMaxTime(), 3.0);
+    EXPECT_EQ(dancer->GetLoopAnimMaxReps(), 0);
+    setOnly->Run(dancer);
+    EXPECT_EQ(dancer->GetLoopAnimMaxTime(), 0.0);
+    EXPECT_EQ(dancer->GetLoopAnimMaxReps(), 2);
+    // Written back under the resources' names.
+    std::ostringstream written;
+    both->WriteText(written, 0);
+    EXPECT_NE(written.str().find("Animation: { \"Kiln_Heave\" }"), std::string::npos) << written.str();
+    EXPECT_NE(written.str().find("AnimationSet: { \"Kiln_Default\" }"), std::string::npos) << written.str();
 }
 
 // ---- The turns ----------------------------------------------------------------------------------

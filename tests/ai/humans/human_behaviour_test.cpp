@@ -5,6 +5,7 @@
 #include "ai/AIHotspot.h"
 #include "ai/AIManager.h"
 #include "core/PQVariableTemplate.h"
+#include "player/weapons/AIMissileHandGrenade.h"
 #include "tests/ai/humans/squad_support.h"
 
 namespace {
@@ -267,6 +268,14 @@ TEST_F(HumanBehaviourTest, HealthLossByStrengthAndVulnerability) {
 
 TEST_F(HumanBehaviourTest, SharedTimersStartWhenTheFirstSoldierLoadsTheClassData) {
     At(500.0);
+    // The soldiers' class data holds the hand grenade's while any soldier exists.
+    const int32_t grenadeUsers = AIMissileHandGrenade::GetClassUsers();
+    AIHuman* passing = Soldier();
+    AIHuman* other = Soldier();
+    EXPECT_EQ(AIMissileHandGrenade::GetClassUsers(), grenadeUsers + 1);
+    delete passing;
+    delete other;
+    EXPECT_EQ(AIMissileHandGrenade::GetClassUsers(), grenadeUsers);
     AIHuman* first = Soldier();
     EXPECT_EQ(AIHuman::GetNextManDownTime(), 500.0);
     EXPECT_EQ(AIHuman::GetNextCommentTime(), 500.0);

@@ -4,7 +4,9 @@
 #include "ai/humans/AIHumanState.h"
 #include "models/ModelHooks.h"
 #include "particles/ParticleSystemBloodSpurt.h"
+#include "tests/support/CollisionTerrain.h"
 #include "tests/ai/humans/squad_support.h"
+#include "world/CollisionCellStore.h"
 #include "world/CollisionInfo.h"
 #include "world/DamageInfo.h"
 
@@ -102,7 +104,7 @@ TEST_F(HumanDamageTest, AnIgnoringSoldierNotesItsAggressorOnlyWhenItMayBreakTheI
     EXPECT_EQ(alert->GetTarget(), bug);
 }
 
-TEST_F(HumanDamageTest, ABlastThrowsTheDeadOnlyAboveItsThreshold) {
+TEST_F(HumanDamageTest, ABlastThrowsTheDeadOnlyAboveItsThresholdAfterAtMostElevenTries) {
     for (const auto& [blast, thrown] : {std::pair{10.0f, false}, std::pair{10.01f, true}}) {
         AIHuman* human = Soldier();
         human->SetHealthValue(0.1f);
@@ -113,6 +115,12 @@ TEST_F(HumanDamageTest, ABlastThrowsTheDeadOnlyAboveItsThreshold) {
         EXPECT_EQ(human->GetFlightKeyCount() > 0, thrown) << blast;
         if (thrown) {
             EXPECT_TRUE(human->GetFlightPath().back().last) << blast;
+            // With no ground to land on, every attempt tilts the throw towards the vertical
+            // and the eleventh, the last, goes straight up: its path keeps his x and z.
+            for (const auto& key : human->GetFlightPath()) {
+                EXPECT_NEAR(key.matrix.m[3][0], 0.0f, 1e-3f);
+                EXPECT_NEAR(key.matrix.m[3][2], 0.0f, 1e-3f);
+            }
         }
     }
 }
@@ -161,6 +169,46 @@ TEST_F(HumanDamageTest, AScriptKillFallsLeftOrBackwardsAndEndsInOneDyingThink) {
         EXPECT_FALSE(human->IsActive());
         EXPECT_EQ(human->GetCollisionInfo().GetFlags(), 2u);
     }
+}
+
+// A soldier falling dead beside a wall: the body's last pose (a box 3 across, lying at his feet)
+// is measured from the ground towards its corners, and a corner the wall cuts pushes the body
+// back along that corner's way by the overlap and 0.1, once for each face met (the wall's second
+// corner meets the same face and adds nothing).
+TEST_F(HumanDamageTest, ADeathByAWallIsPushedOffByTheOverlapAndATenth) {
+    CollisionCellStore store;
+    CollisionCellStore::SetCurrent(&store);
+    ResourceObjectModel* model = ModelWithSets("Model_Lying", {"Die_Forwards", "Die_Backwards", "Die_Left", "Die_Right"});
+    model->SetRenderModel(new BoxModel({Bounds({-2, 0, -2}, {2, 1, 2}), Bounds({-1.5f, 0, -1.5f}, {1.5f, 0.5f, 1.5f})},
+                                       {MatrixIdentity()}));
+    Character("Char_Lying", "AIHUMAN_KELTAN_MEDIC", "Model_Lying");
+    MakeCollisionTerrain({{-20, 0, -20}, {-20, 0, 20}, {20, 0, -20}, {20, 0, 20}}, {0, 1, 2, 2, 1, 3});
+    const float overlap = (1.5f - 1.0f) / 1.5f * std::sqrt(4.5f);  // the cut part of a corner's reach
+    const struct {
+        const char* what;
+        bool wall;
+        Vec3 rests;
+    } cases[] = {
+        {"open ground: where he fell", false, {0, 0, 0}},
+        {"a wall 1 to his right: pushed off it", true,
+         {-(overlap + 0.1f) / std::sqrt(2.0f), 0, (overlap + 0.1f) / std::sqrt(2.0f)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ModelTerrain* wall = nullptr;
+        if (c.wall)  // facing the soldier, on both sides
+            wall = MakeCollisionTerrain({{1, -1, -20}, {1, 5, -20}, {1, -1, 20}, {1, 5, 20}}, {0, 1, 2, 2, 1, 3, 0, 2, 1, 2, 3, 1});
+        AIHuman* human = Soldier();
+        human->Kill(false, false, 0.0f);
+        ASSERT_EQ(human->GetMode(), AIMODE_DYING);
+        const Vec3 at = human->GetPosition();
+        EXPECT_NEAR(at.x, c.rests.x, 1e-3f);
+        EXPECT_NEAR(at.y, c.rests.y, 1e-3f);
+        EXPECT_NEAR(at.z, c.rests.z, 1e-3f);
+        delete human;
+        delete wall;
+    }
+    CollisionCellStore::SetCurrent(nullptr);
 }
 
 }  // namespace

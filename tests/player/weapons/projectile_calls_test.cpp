@@ -9,6 +9,7 @@
 #include "Multiplayer/MultiplayerGame.h"
 #include "Multiplayer/MultiplayerNetObject.h"
 #include "player/weapons/AIMissileHandGrenade.h"
+#include "player/weapons/AIMissileMissile.h"
 #include "player/weapons/AIMissileMoritiaMk2Grenade.h"
 #include "player/weapons/AIMissileMoritiaMk4Grenade.h"
 #include "player/weapons/AIMissileRocket.h"
@@ -227,6 +228,65 @@ TEST_F(ProjectileCallsTest, TheLocalPlayersRocketAnnouncesItselfAndAReceivedOneF
     EXPECT_TRUE(entered->IsDetonating());
     EXPECT_EQ(entered->GetPosition(), Vec3(7, 1, 0));
     EXPECT_EQ(client.GetProjectileTable().Get(4, 2), nullptr);
+}
+
+TEST_F(ProjectileCallsTest, TheLocalPlayersMissileEntersTheTableAndAReceivedOneIsMirroredUntilItsDelete) {
+    {
+        MultiplayerClientGame client;
+        client.SetLocalPlayerNumber(6);
+        TestPlayer* player = Local(client);
+        auto* missile = new AIMissileMissile;
+        missile->Launch({0, 1, 0}, {0, 0, 1}, player);
+        ASSERT_EQ(m_Ghost->GetSentCalls().size(), 1u);
+        const NetCallRecord fired = m_Ghost->GetSentCalls()[0];
+        EXPECT_EQ(fired.call, NETCALL_CLIENT_FIRED_MISSILE);
+        EXPECT_EQ(fired.playerId, 6);
+        EXPECT_FLOAT_EQ(fired.velocity[2], 1.0f) << "the direction";
+        EXPECT_EQ(client.GetProjectileTable().Get(6, fired.index), missile);
+        EXPECT_EQ(client.GetProjectileTable().GetKind(6, fired.index), AIMissileMissile::kTableKind);
+        // Its explosion leaves the table and says where.
+        Place(world_test::Box({-5, -5, 0.2f}, {5, 5, 2}));
+        Step(0.05);
+        missile->Process();
+        ASSERT_TRUE(missile->HasExploded());
+        ASSERT_EQ(m_Ghost->GetSentCalls().size(), 2u);
+        EXPECT_EQ(m_Ghost->GetSentCalls()[1].call, NETCALL_CLIENT_DELETE_MISSILE);
+        EXPECT_EQ(m_Ghost->GetSentCalls()[1].flags & 1, 1);
+        EXPECT_EQ(client.GetProjectileTable().Get(6, fired.index), nullptr);
+    }
+    MultiplayerClientGame client;
+    client.SetLocalPlayerNumber(3);
+    TestPlayer* player = Local(client);
+    MultiplayerNetObject* through = player->GetNetObject();
+    NetCallRecord fired = Fired(NETCALL_SERVER_FIRED_MISSILE, 0.0f, 5, 9);
+    fired.velocity[2] = 1.0f;
+    through->Receive(fired);
+    auto* mirror = dynamic_cast<AIMissileMissile*>(client.GetProjectileTable().Get(5, 9));
+    ASSERT_NE(mirror, nullptr);
+    EXPECT_TRUE(mirror->IsRemote());
+    // It moves by its velocity alone.
+    const Vec3 from = mirror->GetPosition();
+    Step(0.05);
+    mirror->Process();
+    EXPECT_NEAR(mirror->GetPosition().z - from.z, AIMissileMissile::GetTuning().flightSpeed * 0.05f, 1e-3f);
+    // Bad calls make nothing: our own, an index out of the table, a direction of no number.
+    const int32_t users = AIMissileMissile::GetClassUsers();
+    NetCallRecord own = Fired(NETCALL_SERVER_FIRED_MISSILE, 0.0f, 3, 1);
+    NetCallRecord far = Fired(NETCALL_SERVER_FIRED_MISSILE, 0.0f, 5, ProjectileTable::kEntriesPerPlayer);
+    NetCallRecord nan = Fired(NETCALL_SERVER_FIRED_MISSILE, 0.0f, 5, 2);
+    nan.velocity[0] = std::numeric_limits<float>::quiet_NaN();
+    for (const NetCallRecord& bad : {own, far, nan}) through->Receive(bad);
+    EXPECT_EQ(AIMissileMissile::GetClassUsers(), users);
+    // The delete explodes the mirror with no damage and frees the entry.
+    auto* victim = Place(world_test::Box({-1, 0, -1}, {1, 2, 1}));
+    NetCallRecord remove = Fired(NETCALL_SERVER_DELETE_MISSILE, 0.0f, 5, 9);
+    remove.flags = 1;
+    through->Receive(remove);
+    EXPECT_TRUE(mirror->HasExploded());
+    EXPECT_EQ(client.GetProjectileTable().Get(5, 9), nullptr);
+    ASSERT_FALSE(victim->m_Damage.empty());
+    EXPECT_EQ(victim->m_Damage.back().m_fDamage, 0.0f);
+    EXPECT_TRUE(through->GetSentCalls().empty());
 }
 
 }  // namespace

@@ -1,0 +1,13 @@
+#include "ai/bugs/AIMissileFirefly.h"
+
+#include "ai/AIEntity.h"
+#include "core/Builder.h"
+#include "packages/tuning/TuningDataManager.h"
+
+PQ_REGISTER_BUILDER(AIMissileFirefly);
+
+AIMissileFirefly::AIMissileFirefly() {
+    m_SpeedValue = TUNE_SPEED;
+    TuningDataManager* tuning = TuningDataManager::Instance();
+    SetBlast(tuning->GetValue(TUNE_BLAST_FORCE), tuning->GetValue(TUNE_BLAST_HOTSPOT), tuning->GetValue(TUNE_FALLOFF));
+}

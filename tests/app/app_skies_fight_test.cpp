@@ -1,0 +1,136 @@
+// The hoppers over the square, in a level run through the application's own services: the
+// player walks under the square's skies; the trigger box there wakes the hoppers, which take the
+// flyer zone above and circle inside it, one making for the player to fly over it; a carbine's
+// worth of rounds kills a hopper, which falls as a rag doll, and the level's register counts it
+// once. The ridge's fireflies sleep on their path meanwhile.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ai/AIMarkerBox.h"
+#include "ai/bugs/AIBugHopper.h"
+#include "ai/bugs/AIBugHopperFirefly.h"
+#include "core/ObjectRegistry.h"
+#include "game/GameSession.h"
+#include "game/RegisterManager.h"
+#include "player/AIPlayer.h"
+#include "tests/app/AppHooksSupport.h"
+#include "world/DamageInfo.h"
+
+namespace {
+
+struct Skies : RunFindings {
+    enum Stage { WAITING, WAKING, CIRCLING, SHOT, DONE } stage = WAITING;
+    double since = 0.0;
+    Vec3 start[3];
+    bool madeForPlayer = false;
+    bool strayed = false;
+};
+
+using SkiesFightTest = AppSampleLevelTest;
+
+bool Inside(const AABoundingBox& box, const Vec3& p) {
+    return p.x >= box.GetMin().x && p.x <= box.GetMax().x && p.z >= box.GetMin().z && p.z <= box.GetMax().z &&
+           p.y >= box.GetMin().y - 1.0f && p.y <= box.GetMax().y + 1.0f;
+}
+
+}  // namespace
+
+TEST_F(SkiesFightTest, TheSquaresHoppersWakeCircleInTheirZoneMakeForThePlayerAndOneShotIsCounted) {
+    Skies skies;
+    uint32_t killsBefore = RegisterManager::Instance()->GetKills(RegisterManager::KILLS_HOPPER);
+    RunSampleLevel([&](GameSession& session, double now) {
+        auto* player = Named<AIPlayer>("AIPlayer_0001");
+        auto* zone = Named<AIMarkerBox>("Cinderholt_SquareSkies");
+        std::vector<AIBugHopper*> hoppers;
+        for (const char* name : {"Cinderholt_SkyHopper_1", "Cinderholt_SkyHopper_2", "Cinderholt_SkyHopper_3"})
+            if (auto* hopper = Named<AIBugHopper>(name)) hoppers.push_back(hopper);
+        auto stop = [&](bool holds, const std::string& what) {
+            skies.Expect(holds, what);
+            skies.stage = Skies::DONE;
+            session.SetFinished(true);
+        };
+        switch (skies.stage) {
+            case Skies::WAITING: {
+                if (now < 1.0) return;
+                if (!player || !zone || hoppers.size() != 3)
+                    return stop(false, "the player, the skies' zone and three hoppers are placed");
+                for (AIBugHopper* hopper : hoppers) skies.Expect(!hopper->IsActive(), "a hopper sleeps");
+                for (const char* name : {"Cinderholt_RidgeFirefly_1", "Cinderholt_RidgeFirefly_2"}) {
+                    auto* firefly = Named<AIBugHopperFirefly>(name);
+                    skies.Expect(firefly && !firefly->IsActive(), "a firefly sleeps on the ridge");
+                }
+                if (auto* firefly = Named<AIBugHopperFirefly>("Cinderholt_RidgeFirefly_2"))
+                    skies.Expect(firefly->GetAttackType() == AIFIREFLY_FIREBALL, "the second spits fireballs");
+                player->SetPosition({55.0f, 0.0f, -55.0f});
+                player->UpdateContext();
+                skies.since = now;
+                skies.stage = Skies::WAKING;
+                return;
+            }
+            case Skies::WAKING: {
+                bool awake = true;
+                for (AIBugHopper* hopper : hoppers) awake = awake && hopper->IsActive() && hopper->GetFlyerZone() == zone;
+                if (awake && hoppers.size() == 3) {
+                    for (size_t i = 0; i < 3; ++i) skies.start[i] = hoppers[i]->GetPosition();
+                    skies.stage = Skies::CIRCLING;
+                    skies.since = now;
+                } else if (now > skies.since + 10.0) {
+                    stop(false, "the trigger under the skies wakes the hoppers and they take the zone");
+                }
+                return;
+            }
+            case Skies::CIRCLING: {
+                player->SetPosition({55.0f, 0.0f, -55.0f});  // it stands its ground
+                const AABoundingBox box = zone->GetWorldBox();
+                for (AIBugHopper* hopper : hoppers) {
+                    if (!hopper->IsAlive()) continue;
+                    if (!Inside(box, hopper->GetPosition()) && !skies.strayed) {
+                        skies.strayed = true;
+                        const Vec3 p = hopper->GetPosition();
+                        skies.Expect(false, "a hopper keeps to its zone, not at " + std::to_string(p.x) + " " +
+                                                std::to_string(p.y) + " " + std::to_string(p.z));
+                    }
+                    if (hopper->GetTarget() == player && hopper->IsFlyOverTarget()) skies.madeForPlayer = true;
+                }
+                // (The square's watch may shoot one down meanwhile: those still flying count.)
+                bool moved = !hoppers.empty();
+                for (size_t i = 0; i < hoppers.size() && i < 3; ++i)
+                    moved = moved && (!hoppers[i]->IsAlive() ||
+                                      Vec3Length(hoppers[i]->GetPosition() - skies.start[i]) > 5.0f);
+                // (Whether a fly-over's strike wears the player down depends on the player's body
+                // answering a segment, which it does not since the player's own movement took
+                // over its body: not asked here.)
+                if (moved && skies.madeForPlayer) {
+                    // A burst of carbine rounds from the player into a hopper still flying.
+                    AIBugHopper* victim = nullptr;
+                    for (AIBugHopper* hopper : hoppers)
+                        if (hopper->IsAlive()) victim = hopper;
+                    if (!victim) return stop(false, "a hopper is still flying to be shot");
+                    DamageInfo rounds(victim->GetPosition(), {0, 1, 0}, player->GetPosition(), player, 1.0f);
+                    rounds.m_Intensity[DAMAGETYPE_PIERCESOFT] = 400.0f;
+                    killsBefore = RegisterManager::Instance()->GetKills(RegisterManager::KILLS_HOPPER);
+                    victim->ApplyDamage(rounds);
+                    skies.Expect(victim->GetMode() == AIMODE_DEAD, "the rounds kill the hopper");
+                    skies.Expect(victim->GetRagDoll() != nullptr, "it falls as a rag doll");
+                    victim->ApplyDamage(rounds);
+                    skies.stage = Skies::SHOT;
+                } else if (now > skies.since + 60.0) {
+                    stop(false, std::string("within 60 s") + (moved ? "" : " every hopper circles") +
+                                    (skies.madeForPlayer ? "" : " a hopper makes for the player"));
+                }
+                return;
+            }
+            case Skies::SHOT:
+                skies.Expect(RegisterManager::Instance()->GetKills(RegisterManager::KILLS_HOPPER) == killsBefore + 1,
+                             "the register counts one hopper");
+                return stop(true, "");
+            case Skies::DONE:
+                return;
+        }
+    });
+    ASSERT_EQ(skies.stage, Skies::DONE);
+    EXPECT_TRUE(skies.problems.empty()) << ::testing::PrintToString(skies.problems);
+    EXPECT_EQ(RegisterManager::Instance()->GetKills(RegisterManager::KILLS_HOPPER), killsBefore + 1);
+}

@@ -1,0 +1,71 @@
+// The sample level's shaft cage in the running program: in a headless run of a copy of the level
+// whose player starts on the cage's floor, the player's arrival sends the cage down the shaft
+// (the floor's trigger answers the player alone), and once it rests at the bottom its trip is
+// counted. The save taken as the program leaves holds what it did.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "packages/CompressedScript.h"
+#include "packages/File.h"
+#include "tests/entry/GameProcess.h"
+#include "tests/support/SampleDataCopy.h"
+#include "tests/support/TempFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kInstances = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances";
+constexpr int kReturn = 28;
+
+// The text of one object of a saved state, from its name to the next object.
+std::string SavedObject(const std::string& state, const std::string& name) {
+    const size_t at = state.find("__GUID: { \"" + name + "\" }");
+    if (at == std::string::npos) return {};
+    const size_t end = state.find("\nclass_", at);
+    return state.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+bool Holds(const std::string& object, const std::string& text) { return object.find(text) != std::string::npos; }
+
+}  // namespace
+
+TEST(MechanismsPlayTest, ThePlayerOnTheCagesFloorSendsItDownAndTheTripIsCounted) {
+    SampleDataCopy data("mechanismsplay");
+    TempFolder homeFolder("mechanismsplayhome");
+    data.SilenceWardensChatter();
+    // The player starts on foot on the cage's floor.
+    data.Replace(kInstances,
+                 "\t__GUID: { \"AIPlayer_0001\" }\n\tPosition:\n\t{\n\t\tx: { \"16\" }\n\t\ty: { \"0\" }\n\t\tz: { \"30\" }\n\t}",
+                 "\t__GUID: { \"AIPlayer_0001\" }\n\tPosition:\n\t{\n\t\tx: { \"70\" }\n\t\ty: { \"0.3\" }\n\t\tz: { \"64\" }\n\t}");
+    data.Replace(kInstances, "StartInDropPod: { \"1\" }", "StartInDropPod: { \"0\" }");
+    const std::string home = homeFolder.Path();
+    fs::create_directories(home + "/home");
+    // The briefing left by Return; the cage takes six seconds down.
+    std::ofstream(home + "/input.txt") << "600 keyboard " << kReturn << " press\n650 keyboard " << kReturn
+                                       << " release\n12000 keyboard 57 release\n";
+    const std::vector<std::pair<std::string, std::string>> environment = {
+        {"HOME", home + "/home"},           {"TOLVENAR_DATA_ROOT", data.Path()},
+        {"TOLVENAR_DOCUMENTS", home + "/Documents"}, {"TOLVENAR_RUNTIME_DIR", home},
+        {"TOLVENAR_GFX", "recording"},      {"TOLVENAR_AUDIO", "headless"},
+        {"TOLVENAR_SAVE_GAME", "AtTheEnd"}, {"TOLVENAR_INPUT_SCRIPT", home + "/input.txt"}};
+    const GameRun run = RunGameProcess(data.Path(), {"--headless", "-l", "Level_Cinderholt"}, environment);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    FileDataRef saved = OpenCompressedScript(home + "/Documents/Tolvenar/OVS/Saves/AtTheEnd");
+    ASSERT_TRUE(saved) << run.output;
+    const std::string state(reinterpret_cast<const char*>(saved->GetData()), saved->GetSize());
+    const std::string cage = SavedObject(state, "Cinderholt_ShaftCage");
+    const std::string trips = SavedObject(state, "Cinderholt_CageTrips");
+    ASSERT_FALSE(cage.empty()) << state.size();
+    ASSERT_FALSE(trips.empty());
+    EXPECT_TRUE(Holds(cage, "LiftState: { \"LIFTSTATE_AT_BOTTOM\" }")) << cage;
+    EXPECT_TRUE(Holds(trips, "Value: { \"1\" }")) << trips;
+    // The floor's trigger is spent: it sends the cage once.
+    EXPECT_TRUE(Holds(SavedObject(state, "Cinderholt_CageFloor_Trigger"), "TimesToTrigger: { \"0\" }"))
+        << SavedObject(state, "Cinderholt_CageFloor_Trigger");
+}
