@@ -83,6 +83,7 @@
 #include "player/weapons/ProjectileNetCalls.h"
 #include "player/weapons/AIMissileRocket.h"
 #include "player/weapons/AIWeapon.h"
+#include "player/weapons/AIWeaponRailgun.h"
 #include "resources/ResourceHooks.h"
 #include "resources/TextLine.h"
 #include "ui/hud/HUDHost.h"
@@ -515,7 +516,8 @@ public:
         CameraShakerRotate::Start(start, end, amplitudes, Vec3{0, 0, 0}, true, false, false, true);
     }
     float Random() override { return RandomUnitR250(); }
-    void RailGunHitEffect(const Vec3&, const Vec3&) override {}
+    // Where the beam pierces an object: the railgun's impact on the next anchor of its ring.
+    void RailGunHitEffect(const Vec3& point, const Vec3& normal) override { AIWeaponRailgun::SpawnHitEffect(point, normal); }
 };
 
 // An ammunition bundle of the pickup, made by its class name (the bundle's class lives with the

@@ -1318,6 +1318,36 @@ int main(int argc, char** argv) {
     ok = ok && WriteFile(models / "flare.x", flare.data(), flare.size()) &&
          WriteFile(models / "missile_warhead.x", warhead.data(), warhead.size()) &&
          WriteFile(models / "baby_plasma_bolt.x", bolt.data(), bolt.size());
+    // The Mk4 rifle: a long heavy body (the frame "MK4moritia_Child" the vents hang on), a
+    // thick barrel and the sticky-grenade tube below it, held and lying; its grenade, a squat
+    // shell. The railgun: a boxy receiver, two rails and the driver at the muzzle (the frame
+    // "raildriver_Child" its flash hangs on), held and lying.
+    const std::vector<std::pair<Vec, Vec>> mk4Boxes = {{{-0.04f, -0.06f, -0.4f}, {0.04f, 0.05f, 0.2f}},
+                                                       {{-0.025f, -0.025f, 0.2f}, {0.025f, 0.025f, 0.6f}},
+                                                       {{-0.035f, -0.11f, 0.05f}, {0.035f, -0.06f, 0.5f}},
+                                                       {{-0.025f, -0.22f, -0.08f}, {0.025f, -0.06f, 0.02f}}};
+    const std::string mk4 = Parts("Mk4_Root", {{"MK4moritia_Child", {0, 0, 0}, mk4Boxes, {}}}, gunMetal);
+    const std::string mk43rd = Boxes("Mk4_3rd", mk4Boxes, gunMetal);
+    const std::string mk4Handling = Handling("Mk4_Root", "MK4moritia_Child", "Mk4Handling");
+    const std::string stickyGrenade = Boxes("MoritiaGrenade", {{{-0.03f, -0.03f, -0.03f}, {0.03f, 0.03f, 0.03f}}}, gunMetal);
+    const std::vector<std::pair<Vec, Vec>> railBoxes = {{{-0.05f, -0.07f, -0.35f}, {0.05f, 0.05f, 0.25f}},
+                                                        {{-0.04f, 0.0f, 0.25f}, {-0.02f, 0.02f, 1.0f}},
+                                                        {{0.02f, 0.0f, 0.25f}, {0.04f, 0.02f, 1.0f}},
+                                                        {{-0.025f, -0.22f, -0.1f}, {0.025f, -0.07f, 0.0f}}};
+    const std::string railgun =
+        Parts("Railgun_Root",
+              {{"Railgun_Body", {0, 0, 0}, railBoxes,
+                {{"raildriver_Child", {0, 0.01f, 1.0f}, {{{-0.05f, -0.03f, 0.0f}, {0.05f, 0.03f, 0.05f}}}, {}}}}},
+              gunMetal);
+    const std::string railgun3rd = Boxes("Railgun3rd", railBoxes, gunMetal);
+    const std::string railHandling = Handling("Railgun_Root", "Railgun_Body", "RailgunHandling");
+    ok = ok && WriteFile(models / "moritia_mk4.x", mk4.data(), mk4.size()) &&
+         WriteFile(models / "moritia_mk4_3rd.x", mk43rd.data(), mk43rd.size()) &&
+         WriteFile(models / "moritia_mk4_handling.x", mk4Handling.data(), mk4Handling.size()) &&
+         WriteFile(models / "moritia_grenade.x", stickyGrenade.data(), stickyGrenade.size()) &&
+         WriteFile(models / "railgun.x", railgun.data(), railgun.size()) &&
+         WriteFile(models / "railgun_3rd.x", railgun3rd.data(), railgun3rd.size()) &&
+         WriteFile(models / "railgun_handling.x", railHandling.data(), railHandling.size());
     // The player's hand grenade before the camera, its handling, and its two strips: five lit
     // digits (4 to 0 as the fuse burns) and five mouth shapes.
     const std::string grenade1st = HandGrenadeFirstPerson();
