@@ -215,8 +215,9 @@ void ColliderRailGunApply::Visit(WorldObject* object) {
     local.m_LevelBias =
         shooter && g_Host && g_Host->IsA(shooter, kTypePlayer) ? kRailGunPlayerBias : 0;
     local.m_Query = m_Query;
+    local.m_Query.m_TypeMask = COLTYPE_BULLET;
     if (!object->TestCollider(local)) return;
-    DamageInfo hit(local.m_Query.m_Contact, local.m_Query.m_Normal, m_Query.m_Start, shooter, 1.0f);
+    DamageInfo hit(local.m_Query.m_Contact, local.m_Query.m_Normal, m_Query.m_Start, shooter, m_Damage);
     hit.m_Intensity[DAMAGETYPE_PIERCEHARD] = m_Strength;
     object->ApplyDamage(hit);
     if (g_Host) g_Host->RailGunHitEffect(local.m_Query.m_Contact, local.m_Query.m_Normal);

@@ -121,15 +121,17 @@ public:
 // A land mine's check: the base rule.
 class ColliderLandMineCheck : public Collider {};
 
-// Damages every object but terrain that the rail gun's slug crosses.
+// Damages every bullet-collidable object but terrain that the rail gun's slug crosses, with the
+// shot's damage factor (0 for another machine's copy of the shot, which hurts nothing).
 class ColliderRailGunApply : public Collider {
 public:
-    ColliderRailGunApply(float strength, WorldObject* shooter)
-        : m_Strength(strength), m_Shooter(shooter) {}
+    ColliderRailGunApply(float strength, WorldObject* shooter, float damage = 1.0f)
+        : m_Strength(strength), m_Shooter(shooter), m_Damage(damage) {}
     void Visit(WorldObject* object) override;
 
     float m_Strength;
     WorldObject* m_Shooter;
+    float m_Damage;
 };
 
 // A shotgun's cone of pellets within a radius.
