@@ -601,6 +601,8 @@ TEST_F(SoundRunTest, TheLeverThrownByThePlayerOpensTheGateAndItsSoundsFollowInOr
         << object("Cinderholt_Gate");
     EXPECT_NE(object("Cinderholt_GateLever").find("SwitchState: { \"SWITCHSTATE_ON\" }"), std::string::npos)
         << object("Cinderholt_GateLever");
+    EXPECT_NE(object("Cinderholt_GateLever").find("NumTimesUseOn: { \"0\" }"), std::string::npos)
+        << "its one throw spent";
 
     const std::vector<int16_t> mix = testsupport::WavSamples(Capture());
     const std::string sounds = std::string(ENGINE_SOURCE_DIR) + "/data/OV/Level_Cinderholt/Sounds/FX/";
