@@ -36,7 +36,8 @@ inline std::vector<double> HeardOgg(const std::string& path, int mixRate = 44100
 
 // The mix frame where the sound's opening matches the left channel best, searched from `from`
 // up to `to` over `span` samples of it, and the normalised match there.
-inline std::pair<size_t, double> Onset(const std::vector<int16_t>& mix, const std::vector<double>& sound, size_t from, size_t to,
+inline std::pair<size_t, double> Onset(const std::vector<int16_t>& mix,
+                                       const std::vector<double>& sound, size_t from, size_t to,
                                        size_t span) {
     std::pair<size_t, double> best{0, -1.0};
     for (size_t at = from; at < to && 2 * (at + span) < mix.size(); ++at) {
