@@ -25,10 +25,12 @@
 #include "ai/AIManager.h"
 #include "ai/AIStates.h"
 #include "ai/AIPickupItem.h"
+#include "ai/AIProjectileLauncher.h"
 #include "ai/EventDeleteAbstract.h"
 #include "ai/bugs/AIBugWarriorBase.h"
 #include "ai/bugs/BugHooks.h"
 #include "ai/humans/HumanHooks.h"
+#include "ai/vehicles/AIMissileBomberBomb.h"
 #include "audio/AudioHost.h"
 #include "audio/AudioManager.h"
 #include "core/ObjectRegistry.h"
@@ -1000,6 +1002,13 @@ void InstallAppGameServices(AppGame& app) {
         RegisterManager::Instance()->RegisterDeath(&dead, killer ? &by : nullptr);
     };
     SetBugHooks(bugs);
+    // The launchers' projectiles: the bomber's bombs and napalm so far; a kind nobody makes yet
+    // launches nothing.
+    AIProjectileLauncher::SetProjectileMaker([](const ProjectileLaunch& launch) {
+        if (launch.type != AIPROJ_BOMB && launch.type != AIPROJ_NAPALM) return false;
+        (new AIMissileBomberBomb)->Launch(launch.from, launch.velocity, launch.napalm, launch.target);
+        return true;
+    });
     SetLoadingProgressHook(&ReportReaderProgress);
     SetLoadingProgressHook(&ReportResourceProgress);
     SetStringsFolderHook(&StringTableFolder);
@@ -1100,6 +1109,7 @@ void UninstallAppGameServices(AppGame& app) {
     SetConsoleGameHooks(nullptr);
     appwaits::Uninstall();
     SetBugHooks({});
+    AIProjectileLauncher::SetProjectileMaker(nullptr);
     SetWindowInputSource(nullptr);
     WorldObjectContext::SetShadowSettingsSource(nullptr);
     WorldObjectDecal::SetEffectQualitySource(nullptr);
