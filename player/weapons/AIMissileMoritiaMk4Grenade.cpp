@@ -33,7 +33,6 @@ namespace {
 constexpr int kProcessGroup = 2;
 constexpr int kLockedAgainstValidation = 2;
 constexpr float kGravity = 10.0f;
-const char* const kNoResource = "_NULL_";
 const char* const kIsActive = "GetIsActive";
 const char* const kOwner = "m_pOwner";
 const char* const kTime = "m_Time";
@@ -101,9 +100,9 @@ void AIMissileMoritiaMk4Grenade::AddClassUser() {
 void AIMissileMoritiaMk4Grenade::RemoveClassUser() {
     ClassData& data = Data();
     if (data.users <= 0 || --data.users > 0) return;
-    // The null name, not nothing: a name whose resource never came would stay waiting.
-    data.model.SetByName(kNoResource);
-    data.trail.SetByName(kNoResource);
+    // Released, not set to nothing: a name whose resource never came would stay waiting.
+    data.model.Release();
+    data.trail.Release();
 }
 
 int32_t AIMissileMoritiaMk4Grenade::GetClassUsers() { return Data().users; }
