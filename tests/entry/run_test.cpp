@@ -33,9 +33,11 @@
 #include "packages/File.h"
 #include "platform/math/Math.h"
 #include "tests/entry/GameProcess.h"
+#include "tests/support/HeardStarts.h"
 #include "tests/support/PngPicture.h"
 #include "tests/support/SampleDataCopy.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WavSamples.h"
 
 namespace fs = std::filesystem;
 
@@ -1006,13 +1008,20 @@ TEST_F(GameRunTest, AQuickSaveWaitsForThePlayersViewAndHoldsThePlayer) {
     std::printf("[ quick save] at %.2f s of game time; the run ended at %.2f s after the load\n", savedTime, endTime);
 }
 
-// The player walks and jumps in the program: once the view is its own (the opening exchange has
-// handed it over by 13 s of the script's clock, which a scripted run moves with the frames),
-// forward is held for three seconds and then the player jumps from standing. The save at the
-// end has it the run speed's three seconds along its heading (turned south in this copy, over
-// open ground) and standing again; its drop pod had burst long before.
+// The player walks, jumps, fires and throws in the program, and is heard doing it: once the view
+// is its own (the opening exchange has handed it over by 13 s of the script's clock, which a
+// scripted run moves with the frames), forward is held for three seconds and then the player
+// jumps from standing; it takes the carbine by its key, holds fire for a second and taps the
+// grenade key. The save at the end has it the run speed's three seconds along its heading
+// (turned south in this copy, over open ground) and standing again, its drop pod long burst,
+// and the carbine's magazine down by the shots. The copy's other sounds are silenced (bar the
+// crate's splinter at four seconds of game time, the clock the pod's keys are read on), so the
+// recording holds the player's alone: the pod's burst as its key curve ends, a footstep at
+// every stride walked, the take-off and the landing, the carbine's shots eleven a second and its
+// tail-off, the thrown grenade and its explosion five seconds later.
 TEST_F(GameRunTest, ThePlayerWalksWhereItFacesAndStandsAgainAfterAJump) {
     SampleDataCopy data("playerwalk");
+    data.SilenceAllButThePlayer();
     const fs::path scripts = fs::path(data.Path()) / "OV/Level_Cinderholt/Scripts";
     std::string instances = ReadText(scripts / "Level_Cinderholt.instances");
     const size_t player = instances.find("__GUID: { \"AIPlayer_0001\" }");
@@ -1024,13 +1033,19 @@ TEST_F(GameRunTest, ThePlayerWalksWhereItFacesAndStandsAgainAfterAJump) {
     std::ofstream(scripts / "Level_Cinderholt.instances", std::ios::binary | std::ios::trunc) << instances;
     const Vec3 start = ScriptPoint(instances, "AIPlayer_0001", "Position");
 
+    // Keys: W 17, space 57, the carbine's weapon key 7 (the sixth), G 34; the left mouse button
+    // fires. The last event (shift, 42) ends the run.
     const std::string script = m_Home.Path() + "/input.txt";
     std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
                              "13000 keyboard 17 press\n16000 keyboard 17 release\n"
                              "16600 keyboard 57 press\n16700 keyboard 57 release\n"
-                             "19000 keyboard 42 press\n19050 keyboard 42 release\n";
+                             "17800 keyboard 7 press\n17850 keyboard 7 release\n"
+                             "20000 mouse 0 press\n21000 mouse 0 release\n"
+                             "22500 keyboard 34 press\n22550 keyboard 34 release\n"
+                             "29000 keyboard 42 press\n29050 keyboard 42 release\n";
+    const std::string capture = m_Home.Path() + "/run.wav";
     const RunResult run = Start(data.Path(), {"-m", "lowres", "-l", kSampleLevel}, script,
-                                {{"TOLVENAR_SAVE_GAME", "AtTheEnd"}});
+                                {{"TOLVENAR_SAVE_GAME", "AtTheEnd"}, {"TOLVENAR_AUDIO_CAPTURE", capture}});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     FileDataRef state = OpenCompressedScript(User() + "/Saves/AtTheEnd");
     ASSERT_TRUE(state) << run.output;
@@ -1049,4 +1064,93 @@ TEST_F(GameRunTest, ThePlayerWalksWhereItFacesAndStandsAgainAfterAJump) {
     EXPECT_NE(saved.find("StartInDropPod: { \"0\" }"), std::string::npos) << saved;
     std::printf("[ walk     ] from (%.2f, %.2f, %.2f) to (%.2f, %.2f, %.2f)\n", start.x, start.y, start.z, end.x, end.y,
                 end.z);
+
+    using testsupport::MixFrame;
+    using testsupport::MixSeconds;
+    using testsupport::SoundStarts;
+    const std::vector<int16_t> mix = testsupport::WavSamples(capture);
+    ASSERT_GT(mix.size(), 2 * MixFrame(28.0)) << "the recording is too short: " << mix.size() / 2 << " frames";
+    const size_t all = mix.size() / 2;
+    const auto sound = [](const std::string& file) {
+        return testsupport::WavSamples(std::string(ENGINE_SOURCE_DIR) + "/data/OV/" + file);
+    };
+    const std::string own = "Globals/Sounds/FX/Player/", weapons = "Globals/Sounds/FX/Weapons/";
+    constexpr size_t kSpan = 441;            // 10 ms of a sound is enough to know it
+    constexpr double kFrame = 1.0 / 30.0;    // the longest frame of the run
+    const auto seconds = [](const std::vector<size_t>& frames) {
+        std::vector<double> out;
+        for (size_t f : frames) out.push_back(MixSeconds(f));
+        return out;
+    };
+
+    // The pod bursts as its key curve ends (its last key at 3.5 s of game time), half a second
+    // before the crate by the smithy splinters (at 4 s).
+    const std::vector<size_t> burst = SoundStarts(mix, sound(own + "drop_pod_burst.wav"), 0, kSpan, 0, all);
+    const std::vector<size_t> splinter =
+        SoundStarts(mix, sound("Level_Cinderholt/Sounds/FX/crate_splinter.wav"), 0, kSpan, 0, all);
+    ASSERT_EQ(burst.size(), 1u) << ::testing::PrintToString(seconds(burst));
+    ASSERT_EQ(splinter.size(), 1u) << ::testing::PrintToString(seconds(splinter));
+    EXPECT_NEAR(MixSeconds(splinter[0]) - MixSeconds(burst[0]), 0.5, kFrame);
+
+    // A footstep at every stride walked (a third of the run speed): as many as the strides in
+    // the way walked, a third of a second apart at full speed; then the take-off and one landing.
+    const std::vector<size_t> takeoff = SoundStarts(mix, sound(own + "jump_takeoff.wav"), 0, kSpan, 0, all);
+    const std::vector<size_t> landing = SoundStarts(mix, sound(own + "jump_land.wav"), 0, kSpan, 0, all);
+    ASSERT_EQ(takeoff.size(), 1u) << ::testing::PrintToString(seconds(takeoff));
+    ASSERT_EQ(landing.size(), 1u) << ::testing::PrintToString(seconds(landing));
+    EXPECT_GT(landing[0], takeoff[0]);
+    EXPECT_LT(MixSeconds(landing[0] - takeoff[0]), 1.5);
+    std::vector<size_t> steps;
+    for (const char* step : {"step_rock_a.wav", "step_rock_b.wav", "step_ash_a.wav", "step_ash_b.wav"})
+        for (size_t f : SoundStarts(mix, sound(own + step), 0, kSpan, 0, takeoff[0])) steps.push_back(f);
+    std::sort(steps.begin(), steps.end());
+    const float stride = runSpeed / 3.0f;
+    const float walked = std::hypot(end.x - start.x, end.z - start.z);
+    EXPECT_NEAR(double(steps.size()), std::floor(walked / stride), 1.0) << ::testing::PrintToString(seconds(steps));
+    for (size_t i = 2; i + 2 < steps.size(); ++i)
+        EXPECT_NEAR(MixSeconds(steps[i + 1] - steps[i]), stride / runSpeed, kFrame) << i;
+
+    // The carbine's shots: 11 a second from the press, each within a frame of its time, the
+    // magazine down by as many, and the tail-off once fire is let go. A shot lasts longer than
+    // the time between two, so it is known past the previous one's end.
+    const std::vector<int16_t> shot = sound(weapons + "carbine_shot_primary.wav");
+    const std::vector<size_t> shots = SoundStarts(mix, shot, shot.size() / 3, kSpan, landing[0], all);
+    ASSERT_GE(shots.size(), 11u) << ::testing::PrintToString(seconds(shots));
+    EXPECT_LE(shots.size(), 12u) << ::testing::PrintToString(seconds(shots));
+    for (size_t k = 0; k < shots.size(); ++k)
+        EXPECT_NEAR(MixSeconds(shots[k] - shots[0]), double(k) / 11.0, kFrame) << k;
+    const std::vector<int16_t> tailoff = sound(weapons + "carbine_tailoff_primary.wav");
+    const std::vector<size_t> tail = SoundStarts(mix, tailoff, shot.size(), kSpan, shots[0], all);
+    ASSERT_EQ(tail.size(), 1u) << ::testing::PrintToString(seconds(tail));
+    EXPECT_GT(tail[0], shots.back());
+    EXPECT_LT(MixSeconds(tail[0] - shots.back()), 0.2);
+    const std::string inHand = "Weapon_Active: { \"";
+    const size_t held = saved.find(inHand);
+    ASSERT_NE(held, std::string::npos);
+    const size_t id = held + inHand.size();
+    const std::string carbine = saved.substr(id, saved.find('"', id) - id);
+    const size_t block = text.find("__GUID: { \"" + carbine + "\" }");
+    ASSERT_NE(block, std::string::npos) << carbine;
+    const std::string weapon = text.substr(block, text.find("\nclass_", block) - block);
+    ASSERT_NE(weapon.find("AIModel_MoritiaMk2Carbine"), std::string::npos) << weapon;
+    // It came to hand with a full magazine of 150.
+    EXPECT_NE(weapon.find("AmmoBullet: { \"" + std::to_string(150 - shots.size()) + "\" }"), std::string::npos)
+        << weapon;
+
+    // The thrown grenade, heard in flight (past the throw's own sound, which starts with it),
+    // and its explosion five seconds on (its fuse is looked at every tenth of a second).
+    const std::vector<int16_t> flight = sound(weapons + "hand_grenade_flight.wav");
+    const size_t past = MixFrame(0.3);
+    ASSERT_GT(flight.size(), past + kSpan);
+    const std::vector<size_t> thrown = SoundStarts(mix, flight, past, kSpan, tail[0], all);
+    const std::vector<size_t> blast = SoundStarts(mix, sound(weapons + "hand_grenade_explode.wav"), 0, kSpan, tail[0], all);
+    ASSERT_EQ(thrown.size(), 1u) << ::testing::PrintToString(seconds(thrown));
+    ASSERT_EQ(blast.size(), 1u) << ::testing::PrintToString(seconds(blast));
+    const double fuse = MixSeconds(blast[0] - thrown[0]);
+    EXPECT_GE(fuse, 5.0 - kFrame);
+    EXPECT_LE(fuse, 5.1 + kFrame);
+    std::printf("[ heard    ] pod burst %.3f s, %zu steps, landing %.3f s, %zu shots from %.3f s, grenade %.3f s, "
+                "blast %.3f s later\n",
+                MixSeconds(burst[0]), steps.size(), MixSeconds(landing[0]), shots.size(), MixSeconds(shots[0]),
+                MixSeconds(thrown[0]), fuse);
 }
