@@ -1008,6 +1008,72 @@ TEST_F(GameRunTest, AQuickSaveWaitsForThePlayersViewAndHoldsThePlayer) {
     std::printf("[ quick save] at %.2f s of game time; the run ended at %.2f s after the load\n", savedTime, endTime);
 }
 
+// The player kicked in the program: in this copy the opening's end, as it hands the player the
+// view, also runs three kicks of a script (each a blast of 150 at the player, a second and a half
+// apart from four seconds on, all within the shield's five seconds before it recharges). F5 between the first and the second quick-saves the shield the first
+// left, 1 - 150 / 180 (the blast over the shield's toughness); the second empties the shield and
+// the third, on the health, kills. The recording (every other sound of the copy silenced, the
+// shield's empty alarm too, which would sound over the third) holds the blast's damage sound at
+// each kick, a second and a half apart.
+TEST_F(GameRunTest, AKickedPlayersQuickSaveHoldsTheShieldItLostAndEveryKickIsHeard) {
+    SampleDataCopy data("playerkicked");
+    data.SilenceAllButThePlayer();
+    data.Replace("OV/Globals/Scripts/Global_SFXPlayer.resources", "PSFXT_SHIELDATZERO: { \"SndPlayerShieldAtZero\" }",
+                 "PSFXT_SHIELDATZERO: { \"\" }");
+    const std::string viewed = "\"Cinderholt_ViewFromPlayer\" ] }";
+    data.Replace("OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances", viewed,
+                 "\"Cinderholt_ViewFromPlayer\" , \"Kick_1\" , \"Kick_2\" , \"Kick_3\" ] }");
+    {
+        std::ofstream statics(fs::path(data.Path()) / "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instancesstatic",
+                              std::ios::binary | std::ios::app);
+        for (int kick = 1; kick <= 3; ++kick)
+            statics << "\nclass_AIA_PhysicsKicker:\n{\n\t__GUID: { \"Kick_" << kick
+                    << "\" }\n\tTarget: { \"AIPlayer_0001\" }\n\tOffset:\n\t{\n\t\tx: { \"0\" }\n\t\ty: { \"1\" }\n"
+                       "\t\tz: { \"-2\" }\n\t}\n\tForce: { \"150\" }\n\tDelay_Min: { \""
+                    << 2.5 + 1.5 * kick << "\" }\n\tDelay_Max: { \"" << 2.5 + 1.5 * kick << "\" }\n}\n";
+    }
+    // Return leaves the briefing; the view is the player's 2.5 s into the script's clock, so the
+    // kicks fall at 6.5, 8 and 9.5 s; F5 (63) at 7 s.
+    const std::string script = m_Home.Path() + "/input.txt";
+    std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
+                             "7000 keyboard 63 press\n7050 keyboard 63 release\n"
+                             "11000 keyboard 42 press\n11050 keyboard 42 release\n";
+    const std::string capture = m_Home.Path() + "/run.wav";
+    const RunResult run = Start(data.Path(), {"-m", "lowres", "-l", kSampleLevel}, script,
+                                {{"TOLVENAR_SAVE_GAME", "AtTheEnd"}, {"TOLVENAR_AUDIO_CAPTURE", capture}});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const auto Player = [](const fs::path& path) {
+        FileDataRef state = OpenCompressedScript(path.string());
+        if (!state) return std::string();
+        const std::string text(reinterpret_cast<const char*>(state->GetData()), state->GetSize());
+        const size_t at = text.find("__GUID: { \"AIPlayer_0001\" }");
+        return at == std::string::npos ? std::string() : text.substr(at, text.find("\nclass_", at) - at);
+    };
+    std::vector<fs::path> quick;
+    for (const auto& entry : fs::directory_iterator(User() + "/Saves"))
+        if (entry.path().extension() == ".SAV" && entry.path().stem() != "AtTheEnd")
+            quick.push_back(entry.path().parent_path() / entry.path().stem());
+    ASSERT_EQ(quick.size(), 1u) << run.output;
+    const std::string saved = Player(quick[0]);
+    const std::string shield = "m_ShieldVal: { \"";
+    const size_t at = saved.find(shield);
+    ASSERT_NE(at, std::string::npos) << saved;
+    EXPECT_NEAR(std::stod(saved.substr(at + shield.size())), 1.0 - 150.0 / 180.0, 1e-5) << saved;
+    const std::string dead = Player(User() + "/Saves/AtTheEnd");
+    EXPECT_NE(dead.find("MovementMode: { \"AIMODE_DEAD\" }"), std::string::npos) << dead;
+    EXPECT_NE(dead.find("\tHealth: { \"0\" }"), std::string::npos) << dead;
+
+    const std::vector<int16_t> mix = testsupport::WavSamples(capture);
+    const std::vector<size_t> blasts = testsupport::SoundStarts(
+        mix, testsupport::WavSamples(std::string(ENGINE_SOURCE_DIR) + "/data/OV/Globals/Sounds/FX/Player/damage_blast.wav"),
+        0, 441, 0, mix.size() / 2);
+    ASSERT_EQ(blasts.size(), 3u) << mix.size() / 2 << " frames";
+    for (size_t k = 1; k < blasts.size(); ++k)
+        EXPECT_NEAR(testsupport::MixSeconds(blasts[k] - blasts[k - 1]), 1.5, 1.0 / 30.0) << k;
+    EXPECT_GT(testsupport::MixSeconds(blasts[0]), 6.0);
+    EXPECT_LT(testsupport::MixSeconds(blasts[0]), 7.0);
+}
+
 // The player walks, jumps, fires and throws in the program, and is heard doing it: once the view
 // is its own (the opening exchange has handed it over by 13 s of the script's clock, which a
 // scripted run moves with the frames), forward is held for three seconds and then the player
