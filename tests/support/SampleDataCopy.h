@@ -64,6 +64,50 @@ public:
                 "BriefingSpeechResourceName: { \"Cinderholt_Orders_Speech\" }", "BriefingSpeechResourceName: { \"\" }");
     }
 
+    // A line of one of the copy's scripts that names a sound made to play nothing.
+    void SilenceSound(const std::string& file, const std::string& line) const {
+        Replace(file, line, "Play Sound: { \"\" }");
+    }
+    // The well's upload without its sounds (its first phase's sound as the muster begins).
+    void SilenceWellsUpload() const {
+        const char* phases[][2] = {{"INITIALISE", "Init"}, {"MAIN", "Main"}, {"PAUSED", "Paused"},
+                                   {"RESET", "Reset"}, {"FINISHED", "Finished"}};
+        for (const auto& phase : phases)
+            SilenceSound("OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances",
+                         std::string("HUD_PROGRESS_") + phase[0] + "_Sound: { \"Cinderholt_Upload_" + phase[1] + "\" }");
+    }
+    // The shaft mine without its blast, which goes off at the mine's first check.
+    void SilenceMinesBlast() const {
+        SilenceSound("OV/Level_Cinderholt/Scripts/Level_Cinderholt.resources",
+                     "Filename: { \"OV\\\\Level_Cinderholt\\\\Sounds\\\\FX\\\\explode_mine.wav\" }");
+    }
+    // The level without the wind, the ash, the weathervane, its speech and the wardens' chatter,
+    // nor the menus' sounds (the briefing's leaving sound) and the game's (the objectives' chime).
+    void SilenceAmbienceSpeechAndMenus() const {
+        SilenceWardensChatter();
+        const std::string instances = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances";
+        const std::string statics = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instancesstatic";
+        for (const char* line : {"Play Sound: { \"Cinderholt_MineWind\" }", "Play Sound: { \"Cinderholt_AshAmbience\" }",
+                                 "PlaySound: { \"1\" }"})
+            SilenceSound(instances, line);
+        for (const char* line : {"Sound: { \"Cinderholt_Objective_Speech\" }", "Sound: { \"Cinderholt_Briefing_Speech\" }",
+                                 "Sound: { \"Cinderholt_Overlook_Remark_Speech\" }",
+                                 "Sound: { \"Cinderholt_Scarecrow_Speech\" }"})
+            SilenceSound(statics, line);
+        std::filesystem::remove(Path() + "/OV/Globals/Scripts/Global_UIAudio.resources");
+        std::filesystem::remove(Path() + "/OV/Globals/Scripts/Global_GameAudio.resources");
+    }
+    // Every sound of the level but the player's own (its steps, its weapons, its pod) and the
+    // crate's splinter by the smithy at four seconds of game time, for a test that listens to the
+    // player alone.
+    void SilenceAllButThePlayer() const {
+        SilenceMusicAndBell();
+        SilenceBriefingOrders();
+        SilenceAmbienceSpeechAndMenus();
+        SilenceWellsUpload();
+        SilenceMinesBlast();
+    }
+
     // The player's own sounds (landing, steps, the shield's warnings, its drop pod's whistle and
     // burst) taken out of the copy, for a test that listens to the level's sounds alone: the
     // player starts in a pod and drops onto the ground as play begins.
