@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <complex>
 #include <cstdlib>
 #include <regex>
 #include <string>
@@ -17,6 +19,7 @@
 
 #include "tests/entry/ScreenshotBitmap.h"
 #include "tests/support/PngPicture.h"
+#include "tests/support/WavSamples.h"
 
 namespace {
 
@@ -34,6 +37,43 @@ void TypeUnsafeName(Script& script) {
         .Type("7");
 }
 constexpr const char* kStoredName = "VENNODA K7";
+
+// The mix: 44,100 Hz stereo. The capture runs ahead of the script's clock by about this much
+// (seconds).
+constexpr int kMixRate = 44100;
+constexpr double kMixLead = 0.28;
+// The menus' music's low voice.
+constexpr double kMenuMusicHertz = 196.0;
+
+// The script's clock when the wait for `condition` was met, in seconds (-1000 when never).
+double WaitTime(const std::string& output, const std::string& condition) {
+    std::smatch at;
+    if (!std::regex_search(output, at,
+                           std::regex("Input script: " + condition + " at ([0-9]+) ms")))
+        return -1000.0;
+    return std::stod(at[1]) / 1000.0;
+}
+
+// The left channel's loudness (root mean square) over a stretch of the mix, from `start` seconds.
+double Loudness(const std::vector<int16_t>& mix, double start, double seconds) {
+    const size_t first = size_t(std::max(0.0, start) * kMixRate),
+                 frames = size_t(seconds * kMixRate);
+    double power = 0.0;
+    for (size_t i = first; i < first + frames && 2 * i < mix.size(); ++i)
+        power += double(mix[2 * i]) * mix[2 * i];
+    return std::sqrt(power / double(frames));
+}
+
+// The amplitude of one frequency in a stretch of the left channel.
+double ToneAmplitude(const std::vector<int16_t>& mix, double start, double seconds, double hertz) {
+    const size_t first = size_t(std::max(0.0, start) * kMixRate),
+                 frames = size_t(seconds * kMixRate);
+    std::complex<double> sum;
+    for (size_t i = 0; i < frames && 2 * (first + i) < mix.size(); ++i)
+        sum += double(mix[2 * (first + i)]) *
+               std::polar(1.0, -2.0 * 3.14159265358979323846 * hertz * double(i) / kMixRate);
+    return 2.0 * std::abs(sum) / double(frames);
+}
 
 bool InCi() {
     const char* ci = std::getenv("CI");
@@ -55,7 +95,9 @@ Script CampaignScript() {
         .Pause(300)
         .Key(kScreenshot);
     script.Click(kBriefingStartX, kBriefingStartY).Wait("playing");
-    script.Wait("objective CommandShip_Objective_DropPod main");
+    // One shot of the carbine on the silent deck, as the walk begins.
+    script.Wait("objective CommandShip_Objective_DropPod main").Line("mouse 0 press").Pause(50);
+    script.Line("mouse 0 release").Pause(50);
     script.Line("keyboard 17 press")
         .Pause(50)
         .Wait("objective CommandShip_Objective_DropPod success");
@@ -79,7 +121,10 @@ Script CampaignScript() {
         .Pause(50)
         .Wait("near AIPlayer_0001 22 28 1.5")
         .Line("keyboard 17 release");
-    script.Pause(50).Wait("objective Cinderholt_Objective_Muster success").Key(kScreenshot).Pause(500);
+    script.Pause(50)
+        .Wait("objective Cinderholt_Objective_Muster success")
+        .Key(kScreenshot)
+        .Pause(500);
     return QuitFromPlay(script);
 }
 
@@ -136,6 +181,24 @@ TEST(PlaythroughTest, TheCampaignFromANewProfileThroughTheCommandShipToTheMuster
     EXPECT_EQ(run.Files("Saves"),
               (std::vector<std::string>{"Cinderholt 001.SAV", "The Vessmere 001.SAV"}))
         << game.output;
+
+    // The capture, placed by the waits' times (the mix starts a little before the script's
+    // clock: the start-up before the script is read). The deck makes no sound but the carbine's
+    // shot, heard as it is fired and gone a second later; the menus' music plays at the main
+    // menu; Cinderholt sounds from its first moments of play.
+    const std::vector<int16_t> mix = testsupport::WavSamples(run.Capture());
+    ASSERT_GT(mix.size(), 2u * kMixRate * 30) << game.output;
+    const double shot =
+        WaitTime(game.output, "objective CommandShip_Objective_DropPod main") + 0.1 + kMixLead;
+    EXPECT_LT(Loudness(mix, shot - 1.0, 0.9), 50.0);
+    EXPECT_GT(Loudness(mix, shot, 0.5), 1000.0);
+    EXPECT_LT(Loudness(mix, shot + 1.5, 1.5), 50.0);
+    const double menu = WaitTime(game.output, "screen 7") + kMixLead;
+    EXPECT_GT(ToneAmplitude(mix, menu, 0.5, kMenuMusicHertz), 150.0);
+    const size_t square = game.output.find("Input script: level Level_Cinderholt at");
+    ASSERT_NE(square, std::string::npos);
+    const double play = WaitTime(game.output.substr(square), "playing") + kMixLead;
+    EXPECT_GT(Loudness(mix, play + 0.5, 2.0), 1000.0);
 }
 
 // The same script on EGL: each picture is checked for what its moment shows, not against a
@@ -154,7 +217,9 @@ TEST(PlaythroughTest, OnEglThePicturesShowTheMainMenuTheBriefingTheMissionEndAnd
     using entrytest::Bitmap;
     const auto lit = [](uint8_t r, uint8_t g, uint8_t b) { return std::max({r, g, b}) > 60; };
     const auto white = [](uint8_t r, uint8_t g, uint8_t b) { return std::min({r, g, b}) > 150; };
-    const auto stand_in = [](uint8_t r, uint8_t g, uint8_t b) { return r > 200 && b > 200 && g < 60; };
+    const auto stand_in = [](uint8_t r, uint8_t g, uint8_t b) {
+        return r > 200 && b > 200 && g < 60;
+    };
     // The main menu: its column of buttons' texts lit on the dark panel, nothing either side.
     const Bitmap menu = Bitmap::Read(run.UserFolder("Screenshots/screenshot_00000.bmp"));
     ASSERT_EQ(menu.width, 640u) << game.output;
@@ -176,7 +241,8 @@ TEST(PlaythroughTest, OnEglThePicturesShowTheMainMenuTheBriefingTheMissionEndAnd
     // The square through the player's eyes as the muster is won: lit ground and walls, far from
     // the clear colour.
     testsupport::Picture square;
-    ASSERT_TRUE(testsupport::ReadPng(run.UserFolder("Screenshots/ovs_hires_2560x1920_000.png"), square));
+    ASSERT_TRUE(
+        testsupport::ReadPng(run.UserFolder("Screenshots/ovs_hires_2560x1920_000.png"), square));
     ASSERT_EQ(square.width, 2560u);
     size_t shown = 0;
     for (uint32_t y = 0; y < square.height; y += 8)
