@@ -27,6 +27,7 @@
 #include "ai/EventDeleteAbstract.h"
 #include "ai/bugs/AIBugWarriorBase.h"
 #include "ai/bugs/BugHooks.h"
+#include "ai/AIProjectileLauncher.h"
 #include "ai/humans/HumanHooks.h"
 #include "audio/AudioHost.h"
 #include "audio/AudioManager.h"
@@ -77,7 +78,9 @@
 #include "particles/ParticleSystemNuclearBlast.h"
 #include "player/AIPlayer.h"
 #include "player/PlayerHooks.h"
+#include "player/WeaponRegistrations.h"
 #include "player/weapons/AIMissileHandGrenade.h"
+#include "player/weapons/AIProjectileFlare.h"
 #include "player/weapons/ProjectileNetCalls.h"
 #include "player/weapons/AIMissileRocket.h"
 #include "player/weapons/AIWeapon.h"
@@ -920,8 +923,17 @@ void InstallAppGameServices(AppGame& app) {
     SetColliderHost(hooks.colliders.get());
     // The AI's shared effect references wait for their resources from the first script on.
     aieffects::GetLandMineEffects();
-    // The grenades' explosion effects wait for their resources from the first script on.
-    AIMissileHandGrenade::GetExplosionEffects();
+    // The weapons' start-up references (the grenades' staged blasts) wait for their resources
+    // from the first script on.
+    NameStartUpWeaponReferences();
+    // What a level's projectile launcher shoots: the illumination flare. The other kinds have
+    // no maker yet and launch nothing.
+    AIProjectileLauncher::SetProjectileMaker([](const ProjectileLaunch& launch) {
+        if (launch.type != AIPROJ_FLARE) return false;
+        auto* flare = new AIProjectileFlare;
+        flare->Launch(launch.from, launch.to, launch.angleDegrees);
+        return true;
+    });
     // Another machine's projectiles reach their copies here.
     SetProjectileCallHandler(&projectile_calls::Receive);
     // A mine's explosion: a staged blast at the point from its control and six stages.
@@ -1110,6 +1122,7 @@ void UninstallAppGameServices(AppGame& app) {
     AIMissileRocket::SetPlayerEntityFinder(nullptr);
     AILandMine::SetNuclearBlast({});
     SetProjectileCallHandler(nullptr);
+    AIProjectileLauncher::SetProjectileMaker(nullptr);
     AIPickupItem::SetCollectedItemAdder(nullptr);
     PlayerScore::SetLevelListProvider(nullptr);
     if (Settings* settings = Settings::FindInstance()) settings->GetProfileList().SetHost(nullptr);

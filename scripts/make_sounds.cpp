@@ -538,6 +538,10 @@ int main(int argc, char** argv) {
         {menus / "FX" / "Bugs" / "hopper_screech_die.wav", Wave(Sweep(0.6, 44100, 2400.0, 700.0, 0.35), 1, 44100)},
         {menus / "FX" / "Bugs" / "hopper_glide.wav", Wave(Tailoff(0.8, 44100, noise), 1, 44100)},
         {menus / "FX" / "Bugs" / "firefly_spurt.wav", Wave(Crackle(0.5, 44100, noise, 30.0), 1, 44100)},
+        // The launchers' illumination flare ("global_aiweapons.resources"): its burn, a low hum
+        // that loops, and the pop of its ignition. No noise drawn.
+        {weapons / "projectile_flare_burn.wav", Wave(Hum(44100, 140.0), 1, 44100)},
+        {weapons / "projectile_flare_pop.wav", Wave(Clacks(0.15, 44100, {0.0}, 600.0), 1, 44100)},
     };
     for (const File& file : files) {
         if (!WriteFile(file.path, file.bytes)) {

@@ -52,6 +52,8 @@ void RemoveClassUser() {
 }  // namespace
 
 int32_t AIMissileWarhead::GetClassUsers() { return Data().users; }
+AIEntity* AIMissileWarhead::GetOwner() const { return m_Owner.Get(); }
+ParticleSystemSmokeTrail* AIMissileWarhead::GetTrail() const { return m_Trail.Get(); }
 
 AIMissileWarhead::AIMissileWarhead() {
     AddClassUser();

@@ -156,11 +156,16 @@ void AIProjectileFlare::ReadVariables() {
     for (int i = 0; i < TRAIL_COUNT; ++i)
         if (auto* v = FindMember<PQVariableAbstractRef>(group, kTrailMembers[i]))
             m_Trails[size_t(i)].Reset(v->GetTargetAs<ParticleSystemSmokeTrail>());
+    // A value of no number, or an infinite one, from a damaged save reads 0: the flight is then
+    // over at once, and no position or light range becomes one.
     auto vector = [group](const char* name, Vec3& out) {
-        if (auto* v = FindMember<PQVariableSetVector3>(group, name)) out = v->GetValue();
+        if (auto* v = FindMember<PQVariableSetVector3>(group, name)) {
+            const Vec3 read = v->GetValue();
+            out = std::isfinite(read.x) && std::isfinite(read.y) && std::isfinite(read.z) ? read : Vec3{0, 0, 0};
+        }
     };
     auto time = [group](const char* name, double& out) {
-        if (auto* v = FindMember<PQVariableFloat>(group, name)) out = double(v->Get());
+        if (auto* v = FindMember<PQVariableFloat>(group, name)) out = std::isfinite(v->Get()) ? double(v->Get()) : 0.0;
     };
     vector(kVel0, m_Vel0);
     vector(kVel1, m_Vel1);
