@@ -15,6 +15,7 @@
 #include "particles/ParticleSystemSmokeTrail.h"
 #include "particles/ResourceObjectSFXProjectileFlare.h"
 #include "platform/math/Math.h"
+#include "player/weapons/ProjectileEffects.h"
 #include "render/device/RenderSettings.h"
 #include "render/models/RenModelInstance.h"
 #include "world/CollisionInfo.h"
@@ -108,13 +109,7 @@ AIProjectileFlare::AIProjectileFlare() {
 AIProjectileFlare::~AIProjectileFlare() {
     const bool running = ObjectRegistry::Instance().GetPhase() == PHASE_RUNNING;
     for (auto& kept : m_Trails) {
-        ParticleSystemSmokeTrail* trail = kept.Get();
-        if (!trail) continue;
-        // Torn down with its level, a trail is the level's to delete; it must not keep this matrix.
-        if (running)
-            trail->Release();
-        else
-            trail->SetAttachment(nullptr, {0, 0, 0});
+        EndTrail(kept.Get());
         kept.Reset(nullptr);
     }
     if (running) delete m_Light.Get();
