@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "app/AppGame.h"
+#include "app/AppScriptWaits.h"
 #include "app/Console.h"
 #include "app/ConsoleCommand.h"
 #include "app/GameController.h"
@@ -887,6 +888,8 @@ void InstallAppGameServices(AppGame& app) {
     hooks.registers = std::make_unique<RegisterHost>(app);
     hooks.console = std::make_unique<ConsoleAnswers>();
     SetConsoleGameHooks(hooks.console.get());
+    // An input script's waits are answered from the game's state.
+    appwaits::Install();
 
     app.SetServices(std::make_unique<LiveServices>(app, hooks.view.get()));
     Settings::Instance()->GetProfileList().SetHost(hooks.profiles.get());
@@ -1105,6 +1108,7 @@ void UninstallAppGameServices(AppGame& app) {
     SetHumanHooks({});
     SetPlayerHooks({});
     SetConsoleGameHooks(nullptr);
+    appwaits::Uninstall();
     SetBugHooks({});
     SetWindowInputSource(nullptr);
     WorldObjectContext::SetShadowSettingsSource(nullptr);

@@ -1373,6 +1373,27 @@ int main(int argc, char** argv) {
              g = uint8_t(128 + 60 * std::cos(float(y) * 0.8f));
              b = 255;
          });
+    // The command ship's deck: the floor of the briefing room, the passage aft and the drop pod
+    // bay in one run of sheet metal along +x, with the hull's walls either side and its bulkheads
+    // at both ends; the plates' seams every two units.
+    const fs::path ship = fs::path(argv[1]) / "OV" / "Level_CommandShip" / "Models";
+    fs::create_directories(ship);
+    const std::string deck = Boxes("Deck",
+                                   {{{-6.0f, -0.5f, -4.0f}, {26.0f, 0.0f, 4.0f}},
+                                    {{-6.0f, 0.0f, -4.4f}, {26.0f, 3.5f, -4.0f}},
+                                    {{-6.0f, 0.0f, 4.0f}, {26.0f, 3.5f, 4.4f}},
+                                    {{-6.4f, 0.0f, -4.4f}, {-6.0f, 3.5f, 4.4f}},
+                                    {{26.0f, 0.0f, -4.4f}, {26.4f, 3.5f, 4.4f}}},
+                                   "  Material SheetMetal { 0.5;0.52;0.56;1.0;; 20.0; 0.3;0.3;0.3;; 0.0;0.0;0.0;;\n"
+                                   "   TextureFilename { \"DeckPlate.tga\"; }\n  }\n");
+    ok = ok && WriteFile(ship / "deck.x", deck.data(), deck.size());
+    ok = ok && WriteTga(ship / "DeckPlate.tga", 16, 16, [](int x, int y, uint8_t& r, uint8_t& g, uint8_t& b) {
+             const bool seam = x == 0 || y == 0;
+             const bool rivet = (x == 3 || x == 12) && (y == 3 || y == 12);
+             r = seam ? 70 : rivet ? 150 : 118;
+             g = seam ? 72 : rivet ? 152 : 122;
+             b = seam ? 78 : rivet ? 160 : 130;
+         });
     // What a material without a texture shows: a dull magenta check, plain to spot.
     ok = ok && WriteTga(textures / "NoTexture.tga", 8, 8, [](int x, int y, uint8_t& r, uint8_t& g, uint8_t& b) {
              const bool check = ((x / 4) + (y / 4)) % 2 == 0;

@@ -244,7 +244,8 @@ TEST_F(GameRunTest, ProfilesKeepTheirLevelRecordsAndASaveIsRestoredAtTheNextStar
         std::vector<std::string> levels;
         for (LevelRecord* record : profile->GetScore()->GetLevelRecords())
             levels.push_back(record->GetLevelName());
-        EXPECT_EQ(levels, std::vector<std::string>{kSampleLevel});
+        // A record for each campaign level of the installation, the command ship first.
+        EXPECT_EQ(levels, (std::vector<std::string>{"Level_CommandShip", kSampleLevel}));
     }
 
     // The save is the current profile's, of the sample level (number 1), a full one. The
