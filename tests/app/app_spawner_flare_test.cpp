@@ -1,11 +1,12 @@
 // The depot's weapon spawner and the shaft's flare launcher in the running program: the
-// spawner's carbine lies at the depot from the start; the player, set down over it, takes it,
+// spawner's carbine lies at the depot from the start; the player walks over it and takes it,
 // and ten seconds later a new one lies there. The shaft's launcher shoots an illumination flare
 // early in the level; its light reaches the render scene of the zone it is in, and the flare is
 // deleted at its target.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "player/AIPlayer.h"
@@ -41,6 +42,9 @@ TEST_F(AppSpawnerFlareTest, TheDepotCarbineComesBackTenSecondsAfterItIsTakenAndA
         // Weapons by serial number: a new one may take the memory of the one before.
         uint64_t first = 0, second = 0;
         bool lyingAtStart = false, taken = false, queued = false;
+        double walkFrom = -1.0;
+        Vec3 walkStart{0, 0, 0};
+        float walked = 0.0f;
         double takenAt = -1.0, backAt = -1.0;
         SerialPointer<AIProjectileFlare> flare;
         bool flareFound = false;
@@ -69,16 +73,31 @@ TEST_F(AppSpawnerFlareTest, TheDepotCarbineComesBackTenSecondsAfterItIsTakenAndA
             run.findings.Expect(Vec3Length(lying->GetPosition() - spawner->GetPosition()) < 1e-4f,
                                 "the carbine lies at the spawner");
         }
-        if (!run.taken && !player->m_pDropPod.Get() && player->IsActive()) {
+        if (!run.taken && !player->m_pDropPod.Get() && player->IsActive() &&
+            session.GetMasterViewportOwner() == player) {
             if (lying && lying->GetSerialNumber() == run.first) {
-                // Its bullets spent, set down over the carbine: the walk-over takes the carbine's
-                // rounds, and the emptied carbine goes.
-                player->TakeAmmo(AIAT_BULLET, 1 << 20);
-                player->SetPosition(spawner->GetPosition());
+                if (run.walkFrom < 0.0) {
+                    // Its bullets spent (so that the carbine's rounds all fit and the emptied
+                    // carbine goes), three paces short of the carbine and facing it.
+                    player->TakeAmmo(AIAT_BULLET, 1 << 20);
+                    const Vec3 at = spawner->GetPosition();
+                    const Vec3 from = at + Vec3{-3, 0, 0};
+                    player->SetPosition({from.x, 0.0f, from.z});
+                    player->m_ViewPitch = 0.0f;
+                    player->SetRotation(0.0f, std::atan2(at.x - from.x, at.z - from.z), 0.0f);
+                    player->UpdateContext();
+                    run.walkFrom = now;
+                    run.walkStart = player->GetPosition();
+                }
+                // Walking on until the walk-over takes it.
+                player->m_ControlInput.movement.z = 1.0f;
+                if (now - run.walkFrom > 5.0) session.SetFinished(true);
             } else if (!lying) {
                 run.taken = true;
                 run.takenAt = now;
+                run.walked = Vec3Length(player->GetPosition() - run.walkStart);
                 run.queued = spawner->GetPendingSpawn() != nullptr;
+                player->m_ControlInput.movement.z = 0.0f;
                 // Out of the way again, so that the next carbine stays where it is laid.
                 player->SetPosition(spawner->GetPosition() + Vec3{-6, 0, -6});
             }
@@ -113,6 +132,7 @@ TEST_F(AppSpawnerFlareTest, TheDepotCarbineComesBackTenSecondsAfterItIsTakenAndA
     EXPECT_TRUE(run.findings.problems.empty()) << ::testing::PrintToString(run.findings.problems);
     ASSERT_TRUE(run.lyingAtStart) << "the depot's carbine lies there from the start";
     ASSERT_TRUE(run.taken) << "the player never took the carbine";
+    EXPECT_GT(run.walked, 0.9f) << "walked up to the carbine (it is taken within two paces)";
     EXPECT_TRUE(run.queued) << "taking it queued the next";
     ASSERT_NE(run.second, 0u) << "no new carbine came";
     EXPECT_NEAR(run.backAt - run.takenAt, 10.0, 0.1);
