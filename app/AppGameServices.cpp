@@ -25,11 +25,13 @@
 #include "ai/AIManager.h"
 #include "ai/AIStates.h"
 #include "ai/AIPickupItem.h"
+#include "ai/AIProjectileLauncher.h"
 #include "ai/EventDeleteAbstract.h"
 #include "ai/bugs/AIBugWarriorBase.h"
 #include "ai/bugs/BugHooks.h"
 #include "ai/AIProjectileLauncher.h"
 #include "ai/humans/HumanHooks.h"
+#include "ai/vehicles/AIMissileBomberBomb.h"
 #include "audio/AudioHost.h"
 #include "audio/AudioManager.h"
 #include "core/ObjectRegistry.h"
@@ -85,6 +87,7 @@
 #include "player/weapons/ProjectileNetCalls.h"
 #include "player/weapons/AIMissileRocket.h"
 #include "player/weapons/AIWeapon.h"
+#include "player/weapons/AIWeaponRailgun.h"
 #include "resources/ResourceHooks.h"
 #include "resources/TextLine.h"
 #include "ui/hud/HUDHost.h"
@@ -517,7 +520,8 @@ public:
         CameraShakerRotate::Start(start, end, amplitudes, Vec3{0, 0, 0}, true, false, false, true);
     }
     float Random() override { return RandomUnitR250(); }
-    void RailGunHitEffect(const Vec3&, const Vec3&) override {}
+    // Where the beam pierces an object: the railgun's impact on the next anchor of its ring.
+    void RailGunHitEffect(const Vec3& point, const Vec3& normal) override { AIWeaponRailgun::SpawnHitEffect(point, normal); }
 };
 
 // An ammunition bundle of the pickup, made by its class name (the bundle's class lives with the
@@ -1010,6 +1014,13 @@ void InstallAppGameServices(AppGame& app) {
         RegisterManager::Instance()->RegisterDeath(&dead, killer ? &by : nullptr);
     };
     SetBugHooks(bugs);
+    // The launchers' projectiles: the bomber's bombs and napalm so far; a kind nobody makes yet
+    // launches nothing.
+    AIProjectileLauncher::SetProjectileMaker([](const ProjectileLaunch& launch) {
+        if (launch.type != AIPROJ_BOMB && launch.type != AIPROJ_NAPALM) return false;
+        (new AIMissileBomberBomb)->Launch(launch.from, launch.velocity, launch.napalm, launch.target);
+        return true;
+    });
     SetLoadingProgressHook(&ReportReaderProgress);
     SetLoadingProgressHook(&ReportResourceProgress);
     SetStringsFolderHook(&StringTableFolder);
@@ -1110,6 +1121,7 @@ void UninstallAppGameServices(AppGame& app) {
     SetConsoleGameHooks(nullptr);
     appwaits::Uninstall();
     SetBugHooks({});
+    AIProjectileLauncher::SetProjectileMaker(nullptr);
     SetWindowInputSource(nullptr);
     WorldObjectContext::SetShadowSettingsSource(nullptr);
     WorldObjectDecal::SetEffectQualitySource(nullptr);
