@@ -29,7 +29,6 @@
 #include "ai/EventDeleteAbstract.h"
 #include "ai/bugs/AIBugWarriorBase.h"
 #include "ai/bugs/BugHooks.h"
-#include "ai/AIProjectileLauncher.h"
 #include "ai/humans/HumanHooks.h"
 #include "ai/vehicles/AIMissileBomberBomb.h"
 #include "audio/AudioHost.h"
@@ -933,14 +932,6 @@ void InstallAppGameServices(AppGame& app) {
     // The weapons' start-up references (the grenades' staged blasts) wait for their resources
     // from the first script on.
     NameStartUpWeaponReferences();
-    // What a level's projectile launcher shoots: the illumination flare. The other kinds have
-    // no maker yet and launch nothing.
-    AIProjectileLauncher::SetProjectileMaker([](const ProjectileLaunch& launch) {
-        if (launch.type != AIPROJ_FLARE) return false;
-        auto* flare = new AIProjectileFlare;
-        flare->Launch(launch.from, launch.to, launch.angleDegrees);
-        return true;
-    });
     // Another machine's projectiles reach their copies here.
     SetProjectileCallHandler(&projectile_calls::Receive);
     // A mine's explosion: a staged blast at the point from its control and six stages.
@@ -1014,9 +1005,13 @@ void InstallAppGameServices(AppGame& app) {
         RegisterManager::Instance()->RegisterDeath(&dead, killer ? &by : nullptr);
     };
     SetBugHooks(bugs);
-    // The launchers' projectiles: the bomber's bombs and napalm so far; a kind nobody makes yet
-    // launches nothing.
+    // The launchers' projectiles: the illumination flare, the bomber's bombs and napalm so far; a
+    // kind nobody makes yet launches nothing.
     AIProjectileLauncher::SetProjectileMaker([](const ProjectileLaunch& launch) {
+        if (launch.type == AIPROJ_FLARE) {
+            (new AIProjectileFlare)->Launch(launch.from, launch.to, launch.angleDegrees);
+            return true;
+        }
         if (launch.type != AIPROJ_BOMB && launch.type != AIPROJ_NAPALM) return false;
         (new AIMissileBomberBomb)->Launch(launch.from, launch.velocity, launch.napalm, launch.target);
         return true;
@@ -1138,7 +1133,6 @@ void UninstallAppGameServices(AppGame& app) {
     AIMissileRocket::SetPlayerEntityFinder(nullptr);
     AILandMine::SetNuclearBlast({});
     SetProjectileCallHandler(nullptr);
-    AIProjectileLauncher::SetProjectileMaker(nullptr);
     AIPickupItem::SetCollectedItemAdder(nullptr);
     PlayerScore::SetLevelListProvider(nullptr);
     if (Settings* settings = Settings::FindInstance()) settings->GetProfileList().SetHost(nullptr);

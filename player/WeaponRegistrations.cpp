@@ -2,6 +2,7 @@
 
 #include "player/weapons/AIMissileHandGrenade.h"
 #include "player/weapons/AIMissileMoritiaMk2Grenade.h"
+#include "player/weapons/AIMissileMoritiaMk4Grenade.h"
 
 const std::vector<WeaponBuilderRow>& GetWeaponBuilderTable() {
     static const std::vector<WeaponBuilderRow> rows = {
@@ -45,8 +46,10 @@ std::string WeaponBuilderKey(const char* className) {
 std::vector<StartUpReferences> NameStartUpWeaponReferences() {
     const auto& hand = AIMissileHandGrenade::GetExplosionEffects();
     const auto& mk2 = AIMissileMoritiaMk2Grenade::GetExplosionEffects();
+    const auto& mk4 = AIMissileMoritiaMk4Grenade::GetExplosionEffects();
     return {
         {"AIMissileHandGrenade", hand.data(), hand.size()},
         {"AIMissileMoritiaMk2Grenade", mk2.data(), mk2.size()},
+        {"AIMissileMoritiaMk4Grenade", mk4.data(), mk4.size()},
     };
 }

@@ -20,13 +20,6 @@
 
 namespace {
 
-// Classes of the table whose own files are still to come; each row is held to the table as soon
-// as its class links into the program.
-const std::set<std::string> kStillToCome = {
-    "AIMissileMoritiaMk4Grenade", "AIWeaponMoritiaMk4",   "AIWeaponRailgun",
-    "AIStaticGunDouble",          "AIStaticNukeLauncher", "AIMissileNuke",
-};
-
 TEST(WeaponRegistrationsTest, EveryBuilderIsRegisteredUnderItsKeyWithItsFlag) {
     const auto& rows = GetWeaponBuilderTable();
     ASSERT_EQ(rows.size(), 29u);
@@ -35,10 +28,7 @@ TEST(WeaponRegistrationsTest, EveryBuilderIsRegisteredUnderItsKeyWithItsFlag) {
         SCOPED_TRACE(row.className);
         EXPECT_TRUE(names.insert(row.className).second) << "listed twice";
         const Builder* builder = BuilderRegistry::Instance().Find(InternedName(WeaponBuilderKey(row.className)));
-        if (!builder) {
-            EXPECT_TRUE(kStillToCome.count(row.className)) << "no builder";
-            continue;
-        }
+        ASSERT_NE(builder, nullptr) << "no builder";
         EXPECT_EQ(builder->GetFlag(), row.flag);
         EXPECT_EQ(builder->GetKey(), InternedName(WeaponBuilderKey(row.className)));
     }
@@ -60,7 +50,6 @@ TEST(WeaponRegistrationsTest, AKeyMakesItsClassAndTheBareWeaponHasNone) {
     for (const char* name : {"AIWeaponSpawner", "AIMissileWarhead", "AIProjectileFlare", "AIStaticGunDouble"}) {
         SCOPED_TRACE(name);
         const InternedName key(WeaponBuilderKey(name));
-        if (!BuilderRegistry::Instance().Find(key)) continue;  // still to come
         Abstract* made = BuilderRegistry::Instance().CreateByName(key);
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(made->GetClassKey(), key);
@@ -74,13 +63,19 @@ TEST(WeaponRegistrationsTest, AKeyMakesItsClassAndTheBareWeaponHasNone) {
 
 TEST(WeaponRegistrationsTest, AStartUpReferenceKeepsItsNameWaitsAndBindsWhenItsResourceComes) {
     const std::vector<StartUpReferences> all = NameStartUpWeaponReferences();
-    ASSERT_EQ(all.size(), 2u);
+    ASSERT_EQ(all.size(), 3u);
     const ResourceBasePtr* mk2 = nullptr;
+    const ResourceBasePtr* mk4 = nullptr;
     for (const StartUpReferences& group : all) {
         ASSERT_EQ(group.count, 7u) << group.owner;
         if (std::string(group.owner) == "AIMissileMoritiaMk2Grenade") mk2 = group.references;
+        if (std::string(group.owner) == "AIMissileMoritiaMk4Grenade") mk4 = group.references;
     }
     ASSERT_NE(mk2, nullptr);
+    ASSERT_NE(mk4, nullptr);
+    // Each grenade class holds its own references under the same names.
+    EXPECT_NE(mk2, mk4);
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(mk2[i].GetKeptName(), mk4[i].GetKeptName());
     // Made again, the same references: they are the program's, made once.
     EXPECT_EQ(NameStartUpWeaponReferences()[1].references, mk2);
     EXPECT_EQ(mk2[0].GetKeptName(), "NB_Resource_BasicExplosion_Control");
@@ -90,6 +85,7 @@ TEST(WeaponRegistrationsTest, AStartUpReferenceKeepsItsNameWaitsAndBindsWhenItsR
     auto* control = new ResourceParticleNuclearBlastControl;
     control->SetName("NB_Resource_BasicExplosion_Control");
     EXPECT_EQ(mk2[0].GetResource(), control);
+    EXPECT_EQ(mk4[0].GetResource(), control) << "both grenades' references hold the one resource";
     EXPECT_EQ(mk2[0].GetKeptName(), "NB_Resource_BasicExplosion_Control");
     delete control;
     // Its resource gone, it waits under its name again.
