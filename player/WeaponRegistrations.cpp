@@ -1,6 +1,8 @@
 #include "player/WeaponRegistrations.h"
 
+#include "ai/AIEntity.h"
 #include "player/weapons/AIMissileHandGrenade.h"
+#include "player/weapons/AIMissileMissile.h"
 #include "player/weapons/AIMissileMoritiaMk2Grenade.h"
 #include "player/weapons/AIMissileMoritiaMk4Grenade.h"
 
@@ -47,9 +49,13 @@ std::vector<StartUpReferences> NameStartUpWeaponReferences() {
     const auto& hand = AIMissileHandGrenade::GetExplosionEffects();
     const auto& mk2 = AIMissileMoritiaMk2Grenade::GetExplosionEffects();
     const auto& mk4 = AIMissileMoritiaMk4Grenade::GetExplosionEffects();
+    const auto& missileBlast = AIMissileMissile::GetBlastEffects();
+    const auto& missileSmoke = AIMissileMissile::GetSmokeEffects();
     return {
         {"AIMissileHandGrenade", hand.data(), hand.size()},
         {"AIMissileMoritiaMk2Grenade", mk2.data(), mk2.size()},
         {"AIMissileMoritiaMk4Grenade", mk4.data(), mk4.size()},
+        {"AIMissileMissile", missileBlast.data(), missileBlast.size()},
+        {"AIMissileMissile", missileSmoke.data(), missileSmoke.size()},
     };
 }

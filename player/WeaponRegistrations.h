@@ -4,7 +4,8 @@
 // classes (PQ_REGISTER_BUILDER with the flag), so that each file says how its class is built;
 // this table is what they are held to. A bare AIWeapon has no builder: nothing makes one by key.
 //
-// The class-wide references that are named from start-up on (the grenades' staged blasts) are
+// The class-wide references that are named from start-up on (the grenades' and the guided
+// missile's staged blasts) are
 // made by NameStartUpWeaponReferences, which the application calls before the first script is
 // read; each waits for its resource and binds when one of its name is registered. The other
 // class-wide references stay empty until their class loads its class data.

@@ -63,10 +63,19 @@ TEST(WeaponRegistrationsTest, AKeyMakesItsClassAndTheBareWeaponHasNone) {
 
 TEST(WeaponRegistrationsTest, AStartUpReferenceKeepsItsNameWaitsAndBindsWhenItsResourceComes) {
     const std::vector<StartUpReferences> all = NameStartUpWeaponReferences();
-    ASSERT_EQ(all.size(), 3u);
+    ASSERT_EQ(all.size(), 5u);
     const ResourceBasePtr* mk2 = nullptr;
     const ResourceBasePtr* mk4 = nullptr;
+    // The missile's two blasts: "NuclearBlastResourceControl_MiniNuke" and four stages, then
+    // "ResourceExplosionSmokeControl_MiniNuke" and three.
+    EXPECT_EQ(all[3].count, 5u);
+    EXPECT_EQ(all[3].references[0].GetKeptName(), "NuclearBlastResourceControl_MiniNuke");
+    EXPECT_EQ(all[3].references[4].GetKeptName(), "NBR_MissileExplosion_p4");
+    EXPECT_EQ(all[4].count, 4u);
+    EXPECT_EQ(all[4].references[0].GetKeptName(), "ResourceExplosionSmokeControl_MiniNuke");
+    EXPECT_EQ(all[4].references[3].GetKeptName(), "NBR_MissileExplosionSmoke_p3");
     for (const StartUpReferences& group : all) {
+        if (std::string(group.owner) == "AIMissileMissile") continue;
         ASSERT_EQ(group.count, 7u) << group.owner;
         if (std::string(group.owner) == "AIMissileMoritiaMk2Grenade") mk2 = group.references;
         if (std::string(group.owner) == "AIMissileMoritiaMk4Grenade") mk4 = group.references;
