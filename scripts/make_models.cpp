@@ -1305,6 +1305,49 @@ int main(int argc, char** argv) {
          WriteFile(models / "rocket_launcher_handling.x", rocketLauncherHandling.data(), rocketLauncherHandling.size()) &&
          WriteFile(models / "missile_missile.x", missile.data(), missile.size()) &&
          WriteFile(models / "rocket_missile.x", rocket.data(), rocket.size());
+    // The burning flare (a short stick with a cap), the falling warhead (a blunt body with four
+    // fins) and the projectile flare's glowing bolt (a small cube).
+    const std::string flare = Boxes("FlareBody", {{{-0.02f, -0.1f, -0.02f}, {0.02f, 0.1f, 0.02f}},
+                                                  {{-0.03f, 0.1f, -0.03f}, {0.03f, 0.14f, 0.03f}}},
+                                    gunMetal);
+    const std::string warhead = Boxes("WarheadBody", {{{-0.15f, -0.15f, -0.5f}, {0.15f, 0.15f, 0.5f}},
+                                                      {{-0.3f, -0.01f, -0.5f}, {0.3f, 0.01f, -0.25f}},
+                                                      {{-0.01f, -0.3f, -0.5f}, {0.01f, 0.3f, -0.25f}}},
+                                      gunMetal);
+    const std::string bolt = Boxes("PlasmaBoltBody", {{{-0.08f, -0.08f, -0.08f}, {0.08f, 0.08f, 0.08f}}}, gunMetal);
+    ok = ok && WriteFile(models / "flare.x", flare.data(), flare.size()) &&
+         WriteFile(models / "missile_warhead.x", warhead.data(), warhead.size()) &&
+         WriteFile(models / "baby_plasma_bolt.x", bolt.data(), bolt.size());
+    // The Mk4 rifle: a long heavy body (the frame "MK4moritia_Child" the vents hang on), a
+    // thick barrel and the sticky-grenade tube below it, held and lying; its grenade, a squat
+    // shell. The railgun: a boxy receiver, two rails and the driver at the muzzle (the frame
+    // "raildriver_Child" its flash hangs on), held and lying.
+    const std::vector<std::pair<Vec, Vec>> mk4Boxes = {{{-0.04f, -0.06f, -0.4f}, {0.04f, 0.05f, 0.2f}},
+                                                       {{-0.025f, -0.025f, 0.2f}, {0.025f, 0.025f, 0.6f}},
+                                                       {{-0.035f, -0.11f, 0.05f}, {0.035f, -0.06f, 0.5f}},
+                                                       {{-0.025f, -0.22f, -0.08f}, {0.025f, -0.06f, 0.02f}}};
+    const std::string mk4 = Parts("Mk4_Root", {{"MK4moritia_Child", {0, 0, 0}, mk4Boxes, {}}}, gunMetal);
+    const std::string mk43rd = Boxes("Mk4_3rd", mk4Boxes, gunMetal);
+    const std::string mk4Handling = Handling("Mk4_Root", "MK4moritia_Child", "Mk4Handling");
+    const std::string stickyGrenade = Boxes("MoritiaGrenade", {{{-0.03f, -0.03f, -0.03f}, {0.03f, 0.03f, 0.03f}}}, gunMetal);
+    const std::vector<std::pair<Vec, Vec>> railBoxes = {{{-0.05f, -0.07f, -0.35f}, {0.05f, 0.05f, 0.25f}},
+                                                        {{-0.04f, 0.0f, 0.25f}, {-0.02f, 0.02f, 1.0f}},
+                                                        {{0.02f, 0.0f, 0.25f}, {0.04f, 0.02f, 1.0f}},
+                                                        {{-0.025f, -0.22f, -0.1f}, {0.025f, -0.07f, 0.0f}}};
+    const std::string railgun =
+        Parts("Railgun_Root",
+              {{"Railgun_Body", {0, 0, 0}, railBoxes,
+                {{"raildriver_Child", {0, 0.01f, 1.0f}, {{{-0.05f, -0.03f, 0.0f}, {0.05f, 0.03f, 0.05f}}}, {}}}}},
+              gunMetal);
+    const std::string railgun3rd = Boxes("Railgun3rd", railBoxes, gunMetal);
+    const std::string railHandling = Handling("Railgun_Root", "Railgun_Body", "RailgunHandling");
+    ok = ok && WriteFile(models / "moritia_mk4.x", mk4.data(), mk4.size()) &&
+         WriteFile(models / "moritia_mk4_3rd.x", mk43rd.data(), mk43rd.size()) &&
+         WriteFile(models / "moritia_mk4_handling.x", mk4Handling.data(), mk4Handling.size()) &&
+         WriteFile(models / "moritia_grenade.x", stickyGrenade.data(), stickyGrenade.size()) &&
+         WriteFile(models / "railgun.x", railgun.data(), railgun.size()) &&
+         WriteFile(models / "railgun_3rd.x", railgun3rd.data(), railgun3rd.size()) &&
+         WriteFile(models / "railgun_handling.x", railHandling.data(), railHandling.size());
     // The player's hand grenade before the camera, its handling, and its two strips: five lit
     // digits (4 to 0 as the fuse burns) and five mouth shapes.
     const std::string grenade1st = HandGrenadeFirstPerson();
@@ -1428,6 +1471,27 @@ int main(int argc, char** argv) {
              r = uint8_t(128 + 60 * wave);
              g = uint8_t(128 + 60 * std::cos(float(y) * 0.8f));
              b = 255;
+         });
+    // The command ship's deck: the floor of the briefing room, the passage aft and the drop pod
+    // bay in one run of sheet metal along +x, with the hull's walls either side and its bulkheads
+    // at both ends; the plates' seams every two units.
+    const fs::path ship = fs::path(argv[1]) / "OV" / "Level_CommandShip" / "Models";
+    fs::create_directories(ship);
+    const std::string deck = Boxes("Deck",
+                                   {{{-6.0f, -0.5f, -4.0f}, {26.0f, 0.0f, 4.0f}},
+                                    {{-6.0f, 0.0f, -4.4f}, {26.0f, 3.5f, -4.0f}},
+                                    {{-6.0f, 0.0f, 4.0f}, {26.0f, 3.5f, 4.4f}},
+                                    {{-6.4f, 0.0f, -4.4f}, {-6.0f, 3.5f, 4.4f}},
+                                    {{26.0f, 0.0f, -4.4f}, {26.4f, 3.5f, 4.4f}}},
+                                   "  Material SheetMetal { 0.5;0.52;0.56;1.0;; 20.0; 0.3;0.3;0.3;; 0.0;0.0;0.0;;\n"
+                                   "   TextureFilename { \"DeckPlate.tga\"; }\n  }\n");
+    ok = ok && WriteFile(ship / "deck.x", deck.data(), deck.size());
+    ok = ok && WriteTga(ship / "DeckPlate.tga", 16, 16, [](int x, int y, uint8_t& r, uint8_t& g, uint8_t& b) {
+             const bool seam = x == 0 || y == 0;
+             const bool rivet = (x == 3 || x == 12) && (y == 3 || y == 12);
+             r = seam ? 70 : rivet ? 150 : 118;
+             g = seam ? 72 : rivet ? 152 : 122;
+             b = seam ? 78 : rivet ? 160 : 130;
          });
     // What a material without a texture shows: a dull magenta check, plain to spot.
     ok = ok && WriteTga(textures / "NoTexture.tga", 8, 8, [](int x, int y, uint8_t& r, uint8_t& g, uint8_t& b) {

@@ -554,6 +554,22 @@ int main(int argc, char** argv) {
         {level / "Speech" / "relief_pilot_dropoff.wav", Wave(Speech(1.6, 44100, 145.0, 6), 1, 44100)},
         {menus / "FX" / "Vehicles" / "dropship_flyby.wav", Wave(Tailoff(1.4, 44100, noise), 1, 44100)},
         {menus / "FX" / "Vehicles" / "bomber_flyby.wav", Wave(Tailoff(1.8, 44100, noise), 1, 44100)},
+        // The Mk4 rifle ("global_aiweapons.resources"): its report and echo, the grenade's thump,
+        // the dry click, the tube's reload, and the long and the short hiss of its vents.
+        {weapons / "mk4_shot_primary.wav", Wave(Gunshot(0.1, 44100, noise, 90.0, 35.0), 1, 44100)},
+        {weapons / "mk4_tailoff_primary.wav", Wave(Tailoff(0.5, 44100, noise), 1, 44100)},
+        {weapons / "mk4_shot_secondary.wav", Wave(Gunshot(0.25, 44100, noise, 35.0, 8.0), 1, 44100)},
+        {weapons / "mk4_empty.wav", Wave(Clacks(0.08, 44100, {0.0}, 2300.0), 1, 44100)},
+        {weapons / "mk4_reload.wav", Wave(Clacks(1.2, 44100, {0.1, 0.7}, 1100.0), 1, 44100)},
+        {weapons / "mk4_vent.wav", Wave(Tailoff(1.0, 44100, noise), 1, 44100)},
+        {weapons / "mk4_vent_short.wav", Wave(Tailoff(0.4, 44100, noise), 1, 44100)},
+        // The railgun: the crack of the beam, the dry click, the slug loading, the sight's two
+        // whines.
+        {weapons / "railgun_shot.wav", Wave(Gunshot(0.4, 44100, noise, 200.0, 20.0), 1, 44100)},
+        {weapons / "railgun_empty.wav", Wave(Clacks(0.08, 44100, {0.0}, 3100.0), 1, 44100)},
+        {weapons / "railgun_reload.wav", Wave(Clacks(1.6, 44100, {0.2, 0.9, 1.4}, 900.0), 1, 44100)},
+        {weapons / "railgun_zoom_in.wav", Wave(Sweep(0.25, 44100, 500.0, 1800.0, 0.3), 1, 44100)},
+        {weapons / "railgun_zoom_out.wav", Wave(Sweep(0.25, 44100, 1800.0, 500.0, 0.3), 1, 44100)},
     };
     for (const File& file : files) {
         if (!WriteFile(file.path, file.bytes)) {
