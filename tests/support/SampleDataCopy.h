@@ -51,10 +51,19 @@ public:
         const std::string start = " , \"Cinderholt_Chatter_Start\"";
         if (Read(file).find(start) != std::string::npos) Replace(file, start, "");
     }
-    // The opening without the town's theme, the forge bell and the wardens' chatter, which would
-    // sound over what a test listens for.
+    // The shaft's flare launcher switched off: its flares burn and pop every 1 to 12 s all
+    // through the level. Once is enough, as for the chatter.
+    void SilenceShaftFlares() const {
+        const std::string file = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances";
+        const std::string on = "__GUID: { \"Cinderholt_ShaftFlares\" }\n\tActive: { \"1\" }";
+        if (Read(file).find(on) != std::string::npos)
+            Replace(file, on, "__GUID: { \"Cinderholt_ShaftFlares\" }\n\tActive: { \"0\" }");
+    }
+    // The opening without the town's theme, the forge bell, the wardens' chatter and the shaft's
+    // flares, which would sound over what a test listens for.
     void SilenceMusicAndBell() const {
         SilenceWardensChatter();
+        SilenceShaftFlares();
         Replace("OV/Level_Cinderholt/Scripts/Level_Cinderholt.instancesstatic",
                 "\"Cinderholt_Music_Start\" , \"Cinderholt_ForgeBell_Ring\" , ", "");
     }
