@@ -21,12 +21,15 @@
 #include "particles/ResourceParticleSmokeTrail.h"
 #include "platform/math/Math.h"
 #include "player/weapons/AIMissileMoritiaMk2Grenade.h"
+#include "player/weapons/ProjectileFrame.h"
 #include "world/Collider.h"
 #include "world/CollisionInfo.h"
 #include "world/DamageInfo.h"
 #include "world/WorldQueryManager.h"
 
 PQ_REGISTER_BUILDER(AIMissileMoritiaMk4Grenade, 0);
+
+using projectile_frame::Finite;
 
 namespace {
 
@@ -52,7 +55,6 @@ ClassData& Data() {
     return *data;
 }
 
-float Finite(float value, float otherwise = 0.0f) { return std::isfinite(value) ? value : otherwise; }
 
 // Doors and lifts sit above the weapons: they are told apart by their class keys.
 bool IsDoorOrLift(const WorldObject* object) {

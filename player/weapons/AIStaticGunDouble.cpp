@@ -22,6 +22,7 @@
 #include "particles/ParticleSystemTracerFire.h"
 #include "particles/ResourceObjectSFXStaticGunDouble.h"
 #include "platform/math/Math.h"
+#include "player/weapons/ProjectileFrame.h"
 #include "render/screen/ScreenSprite.h"
 #include "resources/TextLine.h"
 #include "ui/hud/HUDBar.h"
@@ -31,6 +32,8 @@
 #include "world/WorldQueryManager.h"
 
 PQ_REGISTER_BUILDER(AIStaticGunDouble, 1);
+
+using projectile_frame::Finite;
 
 namespace {
 
@@ -96,7 +99,6 @@ Clips& ClassClips() {
 
 bool InPhase(int phase) { return ObjectRegistry::Instance().GetPhase() == phase; }
 
-float Finite(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
 
 Vec3 RowOf(const Matrix44& m, int r) { return {m.m[r][0], m.m[r][1], m.m[r][2]}; }
 
