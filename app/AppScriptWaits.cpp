@@ -17,6 +17,7 @@
 #include "objectives/Objective.h"
 #include "platform/input/HeadlessInput.h"
 #include "platform/input/InputDevice.h"
+#include "player/weapons/AIWeapon.h"
 #include "ui/UIManager.h"
 #include "ui/UIScreen.h"
 #include "ui/UIWidget.h"
@@ -187,7 +188,20 @@ WaitAnswer Near(const std::vector<std::string>& words, std::string& why) {
     return Answer(Same(words[0], "near") ? within : !within);
 }
 
-WaitAnswer Conditions(const std::string& condition, std::string& why) {
+// "shots <n>": the player's weapons have fired n rounds or more (by hit scan, this run);
+// "hits <n>": n or more of them have struck an entity. Met, the line says both counts.
+WaitAnswer Rounds(const std::vector<std::string>& words, std::string& why, std::string& said) {
+    int count = 0;
+    if (words.size() != 2 || !Number(words[1], count) || count < 0) {
+        why = "\"" + words[0] + "\" takes a number of rounds";
+        return WaitAnswer::Unknown;
+    }
+    const uint64_t fired = AIWeapon::GetPlayerRoundsFired(), hit = AIWeapon::GetPlayerRoundsHit();
+    said = " (" + std::to_string(fired) + " rounds fired, " + std::to_string(hit) + " hits)";
+    return Answer((Same(words[0], "shots") ? fired : hit) >= uint64_t(count));
+}
+
+WaitAnswer Conditions(const std::string& condition, std::string& why, std::string& said) {
     std::istringstream in(condition);
     std::vector<std::string> words;
     for (std::string word; in >> word;) words.push_back(word);
@@ -200,6 +214,7 @@ WaitAnswer Conditions(const std::string& condition, std::string& why) {
     if (Same(words[0], "playing")) return Playing(words, why);
     if (Same(words[0], "objective")) return ObjectivePhase(words, why);
     if (Same(words[0], "near") || Same(words[0], "away")) return Near(words, why);
+    if (Same(words[0], "shots") || Same(words[0], "hits")) return Rounds(words, why, said);
     why = "no such condition: " + words[0];
     return WaitAnswer::Unknown;
 }
@@ -207,10 +222,11 @@ WaitAnswer Conditions(const std::string& condition, std::string& why) {
 // Each wait met is a stage of the run: said in one line, in the order met, with the script's clock
 // then (which the frames move, as they move the sound's).
 WaitAnswer Judge(const std::string& condition, std::string& why) {
-    const WaitAnswer answer = Conditions(condition, why);
+    std::string said;
+    const WaitAnswer answer = Conditions(condition, why, said);
     if (answer == WaitAnswer::Holds)
-        AppGame::Instance()->Report("Input script: %s at %u ms", condition.c_str(),
-                                    plat::InputMilliseconds());
+        AppGame::Instance()->Report("Input script: %s at %u ms%s", condition.c_str(),
+                                    plat::InputMilliseconds(), said.c_str());
     return answer;
 }
 

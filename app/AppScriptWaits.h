@@ -12,6 +12,8 @@
 //   near <object> <x> <z> <distance>  the object within the distance of the point (across the
 //                                  ground): a walk held until the player has got there
 //   away <object> <x> <z> <distance>  the object at the distance from the point or farther
+//   shots <n>                      the player's weapons have fired n rounds (pellets) or more
+//   hits <n>                       n or more of the player's rounds have struck an entity
 // A condition that names a screen, widget, level, objective or object there is not ends the script
 // with a line that names it (as does a wait not met within its limit), and the run fails.
 #pragma once

@@ -1098,7 +1098,9 @@ Vec3& AIWeapon::FireHitScan(Vec3& lastPoint, const Vec3& origin, const Vec3& dir
         } else {
             hit = WorldQueryManager::Instance().Collide(collider, owner);
         }
+        if (m_PlayerHeld) ++s_PlayerRoundsFired;
         if (hit) {
+            if (m_PlayerHeld && dynamic_cast<AIEntity*>(hit)) ++s_PlayerRoundsHit;
             last = collider.m_Query.m_Contact;
             DamageInfo damage(last, collider.m_Query.m_Normal, origin, owner, damageScale);
             damage.m_Intensity[DAMAGETYPE_PIERCESOFT] = pierceSoft;

@@ -297,6 +297,11 @@ public:
     // the last hit, or the last pellet's end, or the origin without pellets.
     Vec3& FireHitScan(Vec3& lastPoint, const Vec3& origin, const Vec3& direction, float range, float spread,
                       float pierceSoft, float pierceHard, int32_t pellets, float damageScale);
+    // The rounds (pellets) player-held weapons have fired by hit scan in this process, and how
+    // many of them struck an entity (a creature, a soldier, a target): the player's aim as a
+    // run's statistics tell it.
+    static uint64_t GetPlayerRoundsFired() { return s_PlayerRoundsFired; }
+    static uint64_t GetPlayerRoundsHit() { return s_PlayerRoundsHit; }
     // Where a bullet shot starts and where it goes: the aim matrix's translation and forward
     // row, otherwise the muzzle point (0, 0.1, 0.75) and the weapon's forward row.
     void GetShotRay(Vec3& origin, Vec3& direction) const;
@@ -478,6 +483,8 @@ private:
     double m_ModeEndTime = 0.0;
     double m_LastDryFireTime = 0.0;
     bool m_FiredSinceRest = false;
+    static inline uint64_t s_PlayerRoundsFired = 0;
+    static inline uint64_t s_PlayerRoundsHit = 0;
     std::array<ResourcePtr<ResourceSound>, kSoundCount> m_Sounds;
     std::array<AudioPlayable*, kSoundCount> m_Playables{};
     std::array<ResourceSound*, kSoundCount> m_PlayableMakers{};

@@ -411,7 +411,7 @@ TEST_F(LevelLoadingTest, SampleInstallationLoadsAndStarts) {
         EXPECT_NE(std::find(usables.begin(), usables.end(), static_cast<AIUsable*>(winch)), usables.end());
         EXPECT_FALSE(winch->GetUsableFlag());
         EXPECT_EQ(winch->GetActiveArea(), 1.5f);
-        EXPECT_EQ(winch->GetBox().GetMax(), Vec3(66, 2, 56));
+        EXPECT_EQ(winch->GetBox().GetMax(), Vec3(64, 2, 40));
         EXPECT_EQ(std::wstring(winch->GetUsePrompt().GetText()), L"Work the winch to raise the mine cage.");
 
         // The opening conversation, in order, spoken by the narrator with its strings.

@@ -86,8 +86,7 @@ bool InCi() {
 // at the well (the walk held until the player stands beside it), and out through the pause
 // screen and the main menu. F12 takes a picture at the main menu, the command ship's briefing,
 // the command ship's mission end and the square as the muster is won.
-Script CampaignScript() {
-    Script script;
+Script& ToTheMusterWon(Script& script) {
     NewProfileToMainMenu(script, TypeUnsafeName).Pause(300).Key(kScreenshot);
     NewCampaign(script)
         .Wait("level Level_CommandShip")
@@ -121,18 +120,55 @@ Script CampaignScript() {
         .Pause(50)
         .Wait("near AIPlayer_0001 22 28 1.5")
         .Line("keyboard 17 release");
-    script.Pause(50)
+    return script.Pause(50)
         .Wait("objective Cinderholt_Objective_Muster success")
         .Key(kScreenshot)
         .Pause(500);
-    return QuitFromPlay(script);
+}
+
+Script CampaignScript() {
+    Script script;
+    return QuitFromPlay(ToTheMusterWon(script));
+}
+
+// The player's turn and tilt for a mouse's movement: a count turns the view by a thousandth of a
+// half turn (the default sensitivity), a positive one to the right (the heading grows) and down.
+constexpr double kCountsPerDegree = 1000.0 / 180.0;
+std::string TurnBy(double degrees) {
+    return "mouse x " + std::to_string(int(std::lround(degrees * kCountsPerDegree)));
+}
+std::string TiltBy(double degrees) {
+    return "mouse y " + std::to_string(int(std::lround(degrees * kCountsPerDegree)));
+}
+
+// The brood in the square, from where the muster left the player (beside the well, facing along
+// +x, the view tilted 30 degrees down since the drop): the bugs climb from a crack north-west of
+// the well, 28 degrees left of north; the player turns to it, levels the view to the crack's
+// foot and fires until the rounds have struck five times, then turns on to the bellows (14 degrees
+// further left) and fires until they are wrecked and the objective is won.
+Script& TheBroodInTheSquare(Script& script) {
+    script.Wait("objective Cinderholt_Objective_Brood main")
+        .Line(TurnBy(-118.0))
+        .Pause(100)
+        .Line(TiltBy(-25.8))
+        .Pause(300);
+    script.Line("mouse 0 press").Pause(100).Wait("hits 5").Line("mouse 0 release").Pause(500);
+    script.Line(TurnBy(-13.8)).Pause(300).Line("mouse 0 press").Pause(100);
+    return script.Wait("objective Cinderholt_Objective_Brood success within 150000")
+        .Line("mouse 0 release")
+        .Pause(500);
+}
+
+Script WholeCampaignScript() {
+    Script script;
+    return QuitFromPlay(TheBroodInTheSquare(ToTheMusterWon(script)));
 }
 
 }  // namespace
 
 TEST(PlaythroughTest, TheCampaignFromANewProfileThroughTheCommandShipToTheMusterAtCinderholt) {
     PlayRun run("playcampaign");
-    const GameRun game = run.Play(CampaignScript());
+    const GameRun game = run.Play(WholeCampaignScript());
     ASSERT_EQ(game.exitCode, 0) << game.output;
     // Each screen reached and each objective's phase, in order, between the levels' stages.
     const std::vector<std::string> stages = {
@@ -157,6 +193,9 @@ TEST(PlaythroughTest, TheCampaignFromANewProfileThroughTheCommandShipToTheMuster
         "Input script: away AIPlayer_0001 16 30 1.2 at",
         "Input script: near AIPlayer_0001 22 28 1.5 at",
         "Input script: objective Cinderholt_Objective_Muster success at",
+        "Input script: objective Cinderholt_Objective_Brood main at",
+        "Input script: hits 5 at",
+        "Input script: objective Cinderholt_Objective_Brood success at",
         "Input script: screen 26 at",
         "Level Level_Cinderholt: ",
         "Input script: level Level_UserInterface at",
@@ -167,6 +206,13 @@ TEST(PlaythroughTest, TheCampaignFromANewProfileThroughTheCommandShipToTheMuster
     for (size_t i = 0; i < stages.size(); ++i)
         EXPECT_NE(at[i], std::string::npos) << stages[i] << "\n" << game.output;
     EXPECT_EQ(game.output.find("Input script: stopped"), std::string::npos) << game.output;
+    // The fight: the rounds fired and those that struck, as the wait for the fifth hit said them.
+    std::smatch rounds;
+    ASSERT_TRUE(std::regex_search(game.output, rounds,
+                                  std::regex("hits 5 at [0-9]+ ms \\(([0-9]+) rounds fired, ([0-9]+) hits\\)")))
+        << game.output;
+    EXPECT_GE(std::stoi(rounds[2]), 5);
+    EXPECT_GT(std::stoi(rounds[1]), std::stoi(rounds[2]));
     // The name as stored: one plain file of the profiles' folder, holding that name, and a
     // record of each campaign level.
     EXPECT_EQ(run.Files("Profiles"), std::vector<std::string>{kStoredName}) << game.output;
