@@ -14,6 +14,8 @@
 #include "game/GameInfo.h"
 #include "game/GameSession.h"
 #include "game/GlobalNames.h"
+#include "game/RegisterManager.h"
+#include "objectives/AISwitch.h"
 #include "objectives/Objective.h"
 #include "platform/input/HeadlessInput.h"
 #include "platform/input/InputDevice.h"
@@ -188,6 +190,21 @@ WaitAnswer Near(const std::vector<std::string>& words, std::string& why) {
     return Answer(Same(words[0], "near") ? within : !within);
 }
 
+// "switch <name> on|off": the named switch (a lever) stands in that state. A name of no switch
+// names nothing there is.
+WaitAnswer SwitchState(const std::vector<std::string>& words, std::string& why) {
+    if (words.size() != 3 || (!Same(words[2], "on") && !Same(words[2], "off"))) {
+        why = "\"switch\" takes a switch's name and on or off";
+        return WaitAnswer::Unknown;
+    }
+    const auto* lever = dynamic_cast<const AISwitch*>(ObjectRegistry::Instance().FindByName(words[1]));
+    if (!lever) {
+        why = "there is no switch " + words[1];
+        return WaitAnswer::Unknown;
+    }
+    return Answer((lever->GetState() == SWITCHSTATE_ON) == Same(words[2], "on"));
+}
+
 // "shots <n>": the player's weapons have fired n rounds or more (by hit scan, this run);
 // "hits <n>": n or more of them have struck an entity. Met, the line says both counts.
 WaitAnswer Rounds(const std::vector<std::string>& words, std::string& why, std::string& said) {
@@ -199,6 +216,72 @@ WaitAnswer Rounds(const std::vector<std::string>& words, std::string& why, std::
     const uint64_t fired = AIWeapon::GetPlayerRoundsFired(), hit = AIWeapon::GetPlayerRoundsHit();
     said = " (" + std::to_string(fired) + " rounds fired, " + std::to_string(hit) + " hits)";
     return Answer((Same(words[0], "shots") ? fired : hit) >= uint64_t(count));
+}
+
+// "kills <kind> <n>": the level's register counts n or more kills of that kind of bug by the
+// player (or by nobody); the kinds are the level records' names (BabyPlasma, Blaster, ...). Met,
+// the line says every kind counted.
+WaitAnswer Kills(const std::vector<std::string>& words, std::string& why, std::string& said) {
+    static const struct {
+        const char* kind;
+        RegisterManager::eKillCounter counter;
+    } kKinds[] = {{"Warrior", RegisterManager::KILLS_WARRIOR},
+                  {"Tiger", RegisterManager::KILLS_TIGER},
+                  {"TigerShard", RegisterManager::KILLS_TIGERSHARD},
+                  {"TigerSpit", RegisterManager::KILLS_TIGERSPIT},
+                  {"Hopper", RegisterManager::KILLS_HOPPER},
+                  {"HopperRippler", RegisterManager::KILLS_RIPPLER},
+                  {"HopperFirefly", RegisterManager::KILLS_FIREFLY},
+                  {"Plasma", RegisterManager::KILLS_PLASMA},
+                  {"BabyPlasma", RegisterManager::KILLS_BABYPLASMA},
+                  {"Tanker", RegisterManager::KILLS_TANKER},
+                  {"TankerBaby", RegisterManager::KILLS_BABYTANKER},
+                  {"Rhino", RegisterManager::KILLS_RHINO},
+                  {"Chariot", RegisterManager::KILLS_CHARIOT},
+                  {"Sentinel", RegisterManager::KILLS_SENTINEL},
+                  {"CliffMite", RegisterManager::KILLS_CLIFFMITE},
+                  {"Blaster", RegisterManager::KILLS_BLASTER},
+                  {"MindBug", RegisterManager::KILLS_MIND},
+                  {"Royal", RegisterManager::KILLS_ROYAL},
+                  {"RoyalX", RegisterManager::KILLS_ROYALX}};
+    int count = 0;
+    const auto* kind = words.size() == 3 ? std::find_if(std::begin(kKinds), std::end(kKinds),
+                                                        [&](const auto& k) { return Same(words[1], k.kind); })
+                                         : std::end(kKinds);
+    if (words.size() != 3 || kind == std::end(kKinds) || !Number(words[2], count) || count < 0) {
+        why = "\"kills\" takes a kind of bug and a number";
+        return WaitAnswer::Unknown;
+    }
+    const RegisterManager& kills = *RegisterManager::Instance();
+    said = " (kills:";
+    for (const auto& k : kKinds)
+        if (const uint32_t n = kills.GetKills(k.counter)) said += std::string(" ") + k.kind + " " + std::to_string(n);
+    said += ")";
+    return Answer(kills.GetKills(kind->counter) >= uint32_t(count));
+}
+
+// "past <object> <x> <z> <heading>": the object has reached or crossed the line through the point
+// square to the heading (degrees, 0 along +z, 90 along +x), on the side the heading points to: a
+// walk that way held until the player has got there, however far to either side it runs.
+WaitAnswer Past(const std::vector<std::string>& words, std::string& why) {
+    float x = 0.0f, z = 0.0f, heading = 0.0f;
+    const auto real = [](const std::string& word, float& out) {
+        const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), out);
+        return ec == std::errc() && end == word.data() + word.size() && std::isfinite(out);
+    };
+    if (words.size() != 5 || !real(words[2], x) || !real(words[3], z) || !real(words[4], heading)) {
+        why = "\"past\" takes an object's name, a point's x and z and a heading";
+        return WaitAnswer::Unknown;
+    }
+    const auto* placed =
+        dynamic_cast<const Positionable*>(ObjectRegistry::Instance().FindByName(words[1]));
+    if (!placed) {
+        why = "there is no placed object " + words[1];
+        return WaitAnswer::Unknown;
+    }
+    const float radians = heading * 3.14159265f / 180.0f;
+    const Vec3 at = placed->GetPosition();
+    return Answer((at.x - x) * std::sin(radians) + (at.z - z) * std::cos(radians) >= 0.0f);
 }
 
 WaitAnswer Conditions(const std::string& condition, std::string& why, std::string& said) {
@@ -215,12 +298,16 @@ WaitAnswer Conditions(const std::string& condition, std::string& why, std::strin
     if (Same(words[0], "objective")) return ObjectivePhase(words, why);
     if (Same(words[0], "near") || Same(words[0], "away")) return Near(words, why);
     if (Same(words[0], "shots") || Same(words[0], "hits")) return Rounds(words, why, said);
+    if (Same(words[0], "switch")) return SwitchState(words, why);
+    if (Same(words[0], "past")) return Past(words, why);
+    if (Same(words[0], "kills")) return Kills(words, why, said);
     why = "no such condition: " + words[0];
     return WaitAnswer::Unknown;
 }
 
 // Each wait met is a stage of the run: said in one line, in the order met, with the script's clock
 // then (which the frames move, as they move the sound's).
+
 WaitAnswer Judge(const std::string& condition, std::string& why) {
     std::string said;
     const WaitAnswer answer = Conditions(condition, why, said);

@@ -12,6 +12,12 @@
 //   near <object> <x> <z> <distance>  the object within the distance of the point (across the
 //                                  ground): a walk held until the player has got there
 //   away <object> <x> <z> <distance>  the object at the distance from the point or farther
+//   past <object> <x> <z> <heading>  the object on or beyond the line through the point square to
+//                                  the heading (degrees, 0 along +z, 90 along +x), the side it
+//                                  points to: a walk that way held until the player gets there
+//   switch <name> on|off           that switch (a lever) in that state
+//   kills <kind> <n>               n or more bugs of that kind (BabyPlasma, Blaster, ...) killed by
+//                                  the player in this level, as its register counts them
 //   shots <n>                      the player's weapons have fired n rounds (pellets) or more
 //   hits <n>                       n or more of the player's rounds have struck an entity
 // A condition that names a screen, widget, level, objective or object there is not ends the script

@@ -42,6 +42,8 @@ constexpr float kBriefingStartX = 293.0f, kBriefingStartY = 645.0f;
 // The mission end's continue (its last button stands at 550) and the campaign score's next mission.
 constexpr float kMissionEndContinueX = 722.5f, kMissionEndContinueY = 550.0f;
 constexpr float kNextMissionX = 840.0f, kNextMissionY = 614.4f;
+// The campaign score's way back to the main menu, left under the score.
+constexpr float kScoreMainMenuX = 190.0f;
 
 class Script {
 public:

@@ -2,9 +2,11 @@
 // on EGL for its pictures), from an empty documents folder: the start screen, a new profile
 // whose typed name holds characters a file name cannot, the main menu, a new campaign, its first
 // level (the command ship) walked to its drop pod, the mission's end and score, the next level
-// (Cinderholt) to its muster, and back out. Every step waits for the screen or the state it
-// needs, so the run is the same on a busy machine as on an idle one (the frames' clock and the
-// fixed random seed do the rest).
+// (Cinderholt) played through: the muster, the brood in the square fought with the carbine, the
+// shaft's mouth (its key, its winch, the gate's lever), the run to the dropship, the mission's end
+// and the campaign's score, and out of the game from the main menu. Every step waits for the
+// screen or the state it needs, so the run is the same on a busy machine as on an idle one (the
+// frames' clock and the fixed random seed do the rest).
 #include "tests/playthrough/Playthrough.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdio>
+#include <initializer_list>
 #include <cstdlib>
 #include <regex>
 #include <string>
@@ -141,32 +145,114 @@ std::string TiltBy(double degrees) {
     return "mouse y " + std::to_string(int(std::lround(degrees * kCountsPerDegree)));
 }
 
+// The player walked across the ground by the script's own reckoning: it turns from the heading it
+// faces towards the next point (as seen from the last point it was sent to), walks, and lets go of
+// the key as it passes the line square to its way a stride's stopping distance short of the
+// point, so that it comes to rest there however far to either side of its way it has drifted.
+class Walk {
+public:
+    // Where the player stops after the key is let go: about a metre further on.
+    static constexpr double kStoppingDistance = 1.05;
+
+    Walk(Script& script, double x, double z, double heading)
+        : m_Script(script), m_X(x), m_Z(z), m_Heading(heading) {}
+
+    Walk& Face(double x, double z) {
+        const double heading = std::atan2(x - m_X, z - m_Z) * 180.0 / kPi;
+        const double turn = std::remainder(heading - m_Heading, 360.0);
+        m_Script.Line(TurnBy(turn)).Pause(100);
+        m_Heading = heading;
+        return *this;
+    }
+    Walk& To(double x, double z) {
+        Face(x, z);
+        const double along = std::hypot(x - m_X, z - m_Z);
+        const double k = along > kStoppingDistance ? (along - kStoppingDistance) / along : 0.0;
+        const double lineX = m_X + (x - m_X) * k, lineZ = m_Z + (z - m_Z) * k;
+        m_Script.Line("keyboard " + std::to_string(kForward) + " press").Pause(50);
+        m_Script.Wait("past AIPlayer_0001 " + Number(lineX) + " " + Number(lineZ) + " " +
+                      Number(m_Heading));
+        m_Script.Line("keyboard " + std::to_string(kForward) + " release").Pause(400);
+        m_X = x;
+        m_Z = z;
+        return *this;
+    }
+    Walk& Through(std::initializer_list<std::pair<double, double>> points) {
+        for (const auto& [x, z] : points) To(x, z);
+        return *this;
+    }
+    Script& Done() { return m_Script; }
+
+private:
+    static constexpr double kPi = 3.14159265358979323846;
+    static std::string Number(double value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", value);
+        return text;
+    }
+    Script& m_Script;
+    double m_X, m_Z, m_Heading;
+};
+
+constexpr int kUse = 18;
+
 // The brood in the square, from where the muster left the player (beside the well, facing along
 // +x, the view tilted 30 degrees down since the drop): the bugs climb from a crack north-west of
-// the well, 28 degrees left of north; the player turns to it, levels the view to the crack's
-// foot and fires until the rounds have struck five times, then turns on to the bellows (14 degrees
-// further left) and fires until they are wrecked and the objective is won.
+// the well; the player steps back west of the supply crate and walks up to eight paces short of it, faces it with the view tilted to its
+// foot and fires until its rounds have struck five times and killed a bug, then turns to the
+// bellows and fires until they are wrecked and the objective is won.
 Script& TheBroodInTheSquare(Script& script) {
-    script.Wait("objective Cinderholt_Objective_Brood main")
-        .Line(TurnBy(-118.0))
-        .Pause(100)
-        .Line(TiltBy(-25.8))
-        .Pause(300);
-    script.Line("mouse 0 press").Pause(100).Wait("hits 5").Line("mouse 0 release").Pause(500);
-    script.Line(TurnBy(-13.8)).Pause(300).Line("mouse 0 press").Pause(100);
+    script.Wait("objective Cinderholt_Objective_Brood main");
+    Walk walk(script, 21.52, 27.82, 90.0);
+    walk.Through({{18.5, 27.8}, {16, 36}}).Face(13.5, 43.5);
+    script.Line(TiltBy(-21.6)).Pause(300);
+    script.Line("mouse 0 press").Pause(100).Wait("hits 5").Wait("kills BabyPlasma 1");
+    script.Line("mouse 0 release").Pause(500);
+    walk.Face(12, 38);
+    script.Pause(200).Line("mouse 0 press").Pause(100);
     return script.Wait("objective Cinderholt_Objective_Brood success within 150000")
         .Line("mouse 0 release")
         .Pause(500);
 }
 
+// The shaft's mouth, from the brood's end north-west of the well (facing the bellows): along the soldiers' lane to the cage key at its end, the winch beside it worked;
+// back across the square and out to the gate, round its north post to the lever behind the leaf,
+// faced square and thrown. The objective is won once the launcher's strike has been waited for.
+Script& TheShaftMouth(Script& script) {
+    script.Wait("objective Cinderholt_Objective_ShaftMouth main");
+    Walk walk(script, 16, 36, std::atan2(12.0 - 16.0, 38.0 - 36.0) * 180.0 / 3.14159265358979323846);
+    walk.Through({{18, 26}, {27, 25.5}, {44, 34}, {58, 35}, {61, 36.5}});
+    script.Key(kUse).Pause(500).Key(kUse).Pause(1000);
+    walk.Through({{44, 33}, {27, 24}, {14, 18}, {-26, 14}, {-33.5, 14}, {-33.5, 9.5}, {-31.2, 9.5}})
+        .Face(0, 9.5);
+    script.Pause(300).Key(kUse).Pause(100).Wait("switch Cinderholt_GateLever on within 3000");
+    script.Wait("objective Cinderholt_Objective_ShaftMouth success within 200000");
+    // The dropship: from the gate back across the square and the lane's end to the meeting point
+    // east of the trench.
+    script.Wait("objective Cinderholt_Objective_Dropship main within 60000");
+    walk.Through({{-26, 13}, {14, 18}, {40, 24}, {84, 31}});
+    script.Wait("objective Cinderholt_Objective_Dropship success within 120000");
+    // The level's kills by the player, kind by kind, said as the mission is won.
+    return script.Wait("kills BabyPlasma 0");
+}
+
+// The mission's end, its continue, the campaign's score (the last level of the campaign: its way
+// back is the main menu's button) and out of the game from the main menu.
+Script& FromTheMissionEndOut(Script& script) {
+    script.WaitScreen(kMissionEnd).Pause(300).Click(kMissionEndContinueX, kMissionEndContinueY);
+    script.WaitScreen(kCampaignScore).Pause(1500).Click(kScoreMainMenuX, kNextMissionY);
+    script.Wait("level Level_UserInterface").WaitScreen(kMainMenu).Click(kMenuX, kExitRow);
+    return script.Wait("dialog").Click(kYesX, kDialogY);
+}
+
 Script WholeCampaignScript() {
     Script script;
-    return QuitFromPlay(TheBroodInTheSquare(ToTheMusterWon(script)));
+    return FromTheMissionEndOut(TheShaftMouth(TheBroodInTheSquare(ToTheMusterWon(script))));
 }
 
 }  // namespace
 
-TEST(PlaythroughTest, TheCampaignFromANewProfileThroughTheCommandShipToTheMusterAtCinderholt) {
+TEST(PlaythroughTest, TheCampaignFromANewProfileThroughTheCommandShipAndCinderholtBackToTheMainMenu) {
     PlayRun run("playcampaign");
     const GameRun game = run.Play(WholeCampaignScript());
     ASSERT_EQ(game.exitCode, 0) << game.output;
@@ -195,8 +281,16 @@ TEST(PlaythroughTest, TheCampaignFromANewProfileThroughTheCommandShipToTheMuster
         "Input script: objective Cinderholt_Objective_Muster success at",
         "Input script: objective Cinderholt_Objective_Brood main at",
         "Input script: hits 5 at",
+        "Input script: kills BabyPlasma 1 at",
         "Input script: objective Cinderholt_Objective_Brood success at",
-        "Input script: screen 26 at",
+        "Input script: objective Cinderholt_Objective_ShaftMouth main at",
+        "Input script: switch Cinderholt_GateLever on at",
+        "Input script: objective Cinderholt_Objective_ShaftMouth success at",
+        "Input script: objective Cinderholt_Objective_Dropship main at",
+        "Input script: objective Cinderholt_Objective_Dropship success at",
+        "Input script: kills BabyPlasma 0 at",
+        "Input script: screen 29 at",
+        "Input script: screen 6 at",
         "Level Level_Cinderholt: ",
         "Input script: level Level_UserInterface at",
         "Input script: screen 7 at",
@@ -223,6 +317,20 @@ TEST(PlaythroughTest, TheCampaignFromANewProfileThroughTheCommandShipToTheMuster
                            "\"LevelRecord_Level_Cinderholt_0001\" ] }"),
               std::string::npos)
         << profile;
+    // The campaign's score and its bugs: Cinderholt's score booked (the command ship books none),
+    // and as many bugs as the player's kills the register said kind by kind.
+    std::smatch said, total, bugs;
+    ASSERT_TRUE(std::regex_search(game.output, said, std::regex("kills BabyPlasma 0 at [0-9]+ ms \\(kills:([^)]*)\\)")))
+        << game.output;
+    int kills = 0;
+    const std::string counted = said[1];
+    const std::regex kindAndCount("[A-Za-z]+ ([0-9]+)");
+    for (std::sregex_iterator it(counted.begin(), counted.end(), kindAndCount), end; it != end; ++it)
+        kills += std::stoi((*it)[1]);
+    ASSERT_TRUE(std::regex_search(profile, total, std::regex("TotalCampaignScore: \\{ \"([0-9]+)\" \\}"))) << profile;
+    EXPECT_GT(std::stoi(total[1]), 0) << profile;
+    ASSERT_TRUE(std::regex_search(profile, bugs, std::regex("TotalCampaignBugsKilled: \\{ \"([0-9]+)\" \\}"))) << profile;
+    EXPECT_EQ(std::stoi(bugs[1]), kills) << profile;
     // Each level the campaign entered wrote its level-start save.
     EXPECT_EQ(run.Files("Saves"),
               (std::vector<std::string>{"Cinderholt 001.SAV", "The Vessmere 001.SAV"}))
