@@ -1,7 +1,7 @@
 // One round of the sample level's player in the running program, in the order a player would
 // play it: it raises the sight of the rifle that comes first to hand and shoots the standing stone
 // through it, takes the carbine by its key, fires it at the stone (the shots at the carbine's rate, each one out of the magazine,
-// the stone, given the rock material, showing every hit), reloads from its reserve, walks over the carbine lying by
+// the stone, of rock in the sample data, showing every hit on its rock), reloads from its reserve, walks over the carbine lying by
 // the well and takes its rounds, throws a hand grenade onto the open ground and steps aside (the
 // fuse's five seconds, the blast once nobody stands near), walks into the shaft's fence and is
 // struck, lets its shield recharge, works the shaft's winch, which takes the current from the
@@ -47,6 +47,7 @@ namespace {
 struct MaterialHit {
     Vec3 at;
     bool bullet;
+    const ResourceMaterial* material;
 };
 std::vector<MaterialHit>& MaterialHits() {
     static std::vector<MaterialHit> hits;
@@ -63,8 +64,10 @@ public:
         g_ShowHit = m_Saved.applyDamageEffects;
         MaterialAccess access = m_Saved;
         access.applyDamageEffects = [](const ResourceMaterial* material, DamageInfo& damage) {
-            MaterialHits().push_back({damage.m_Pos, damage.m_Intensity[DAMAGETYPE_PIERCESOFT] > 0.0f ||
-                                                        damage.m_Intensity[DAMAGETYPE_PIERCEHARD] > 0.0f});
+            MaterialHits().push_back({damage.m_Pos,
+                                      damage.m_Intensity[DAMAGETYPE_PIERCESOFT] > 0.0f ||
+                                          damage.m_Intensity[DAMAGETYPE_PIERCEHARD] > 0.0f,
+                                      material});
             if (g_ShowHit) g_ShowHit(material, damage);
         };
         SetMaterialAccess(access);
@@ -75,14 +78,16 @@ private:
     MaterialAccess m_Saved;
 };
 
-// Bullet hits on the object's box (a little widened: a contact lies on its surface).
+// Bullet hits on the object's box (a little widened: a contact lies on its surface), shown by its
+// own material.
 int HitsOn(WorldObject& object) {
+    const ResourceMaterial* own = object.GetCollisionInfo().GetOwnMaterial();
     AABoundingBox box = object.GetWorldBox();
     const Vec3 low = box.GetMin() - Vec3{0.1f, 0.1f, 0.1f};
     const Vec3 high = box.GetMax() + Vec3{0.1f, 0.1f, 0.1f};
     int hits = 0;
     for (const MaterialHit& hit : MaterialHits())
-        if (hit.bullet && hit.at.x > low.x && hit.at.y > low.y && hit.at.z > low.z &&
+        if (hit.bullet && hit.material == own && hit.at.x > low.x && hit.at.y > low.y && hit.at.z > low.z &&
             hit.at.x < high.x && hit.at.y < high.y && hit.at.z < high.z)
             ++hits;
     return hits;
@@ -145,11 +150,11 @@ TEST_F(PlayerRoundTest, ThePlayerShootsReloadsTakesACarbineThrowsAGrenadeAndMeet
         if (!player || !stone || session.GetMasterViewportOwner() != player) return;
         if (!counted) {
             counted = std::make_unique<CountedMaterialHits>();
-            // The sample stone's model names no material: it is given the rock, so that its hits
-            // show.
+            // The sample stone's model is of the rock, so that its hits show.
             const ResourceMaterial* rock = AsMaterial(Named<ResourceObject>("ResourceMaterial_Rock"));
             round.Expect(rock != nullptr, "the rock material is loaded");
-            stone->GetCollisionInfo().SetOwnMaterial(rock);
+            round.Expect(rock != nullptr && stone->GetCollisionInfo().GetOwnMaterial() == rock,
+                         "the stone is of the rock material");
         }
         AIWeapon* carbine = player->GetActiveWeapon();
         ControlInput& controls = player->m_ControlInput;
