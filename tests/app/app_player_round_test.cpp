@@ -3,7 +3,7 @@
 // through it, takes the carbine by its key, fires it at the stone (the shots at the carbine's rate, each one out of the magazine,
 // the stone, of rock in the sample data, showing every hit on its rock), reloads from its reserve, walks over the carbine lying by
 // the well and takes its rounds, throws a hand grenade onto the open ground and steps aside (the
-// fuse's five seconds, the blast once nobody stands near), walks into the shaft's fence and is
+// fuse's five seconds, the blast once nobody stands near, shown on the stone brought beside it), walks into the shaft's fence and is
 // struck, lets its shield recharge, works the shaft's winch, which takes the current from the
 // fence, and walks through the fence unharmed; at last a script's three kicks kill it and the
 // campaign's result screen opens.
@@ -39,6 +39,7 @@
 #include "world/DamageInfo.h"
 #include "resources/ResourceObject.h"
 #include "world/MaterialAccess.h"
+#include "models/WorldObjectModel.h"
 #include "world/WorldQueryManager.h"
 
 namespace {
@@ -78,16 +79,16 @@ private:
     MaterialAccess m_Saved;
 };
 
-// Bullet hits on the object's box (a little widened: a contact lies on its surface), shown by its
-// own material.
-int HitsOn(WorldObject& object) {
+// Bullet hits (or the others: blasts) on the object's box (a little widened: a contact lies on its
+// surface), shown by its own material.
+int HitsOn(WorldObject& object, bool bullets = true) {
     const ResourceMaterial* own = object.GetCollisionInfo().GetOwnMaterial();
     AABoundingBox box = object.GetWorldBox();
     const Vec3 low = box.GetMin() - Vec3{0.1f, 0.1f, 0.1f};
     const Vec3 high = box.GetMax() + Vec3{0.1f, 0.1f, 0.1f};
     int hits = 0;
     for (const MaterialHit& hit : MaterialHits())
-        if (hit.bullet && hit.material == own && hit.at.x > low.x && hit.at.y > low.y && hit.at.z > low.z &&
+        if (hit.bullet == bullets && hit.material == own && hit.at.x > low.x && hit.at.y > low.y && hit.at.z > low.z &&
             hit.at.x < high.x && hit.at.y < high.y && hit.at.z < high.z)
             ++hits;
     return hits;
@@ -114,14 +115,14 @@ struct Round : RunFindings {
     double since = 0.0;
     int32_t magazine = 0, reserve = 0, grenades = 0;
     uint64_t flashes = 0, blasts = 0;
-    int shots = 0, stoneHits = 0;
+    int shots = 0, stoneHits = 0, stoneBlasts = 0;
     bool thrownModeSeen = false;
     std::vector<AIMissileHandGrenade*> knownGrenades;
     SerialPointer<AIMissileHandGrenade> grenade;
     double thrownAt = 0.0;
     float wellbeing = 0.0f, shield = 0.0f;
     int kicks = 0;
-    bool carbineGoes = false, carbineChecked = false, sightAsked = false;
+    bool carbineGoes = false, carbineChecked = false, sightAsked = false, stoneMoved = false;
 };
 
 // Shield and health together: what any hit takes first.
@@ -308,6 +309,15 @@ TEST_F(PlayerRoundTest, ThePlayerShootsReloadsTakesACarbineThrowsAGrenadeAndMeet
                 }
                 AIMissileHandGrenade* thrown = round.grenade.Get();
                 if (thrown && !thrown->HasExploded()) {
+                    // The wardens stand within a soldier's safe radius of the stone by the well,
+                    // where their being near keeps a grenade waiting: the stone is brought to
+                    // the grenade once it lies still, on its side away from the player.
+                    if (auto* model = dynamic_cast<WorldObjectModel*>(stone);
+                        model && !round.stoneMoved && since > 0.5 && Vec3Length(thrown->GetVelocity()) < 0.5f) {
+                        round.stoneMoved = true;
+                        model->SetPosition(thrown->GetPosition() + Vec3{-2.5f, -thrown->GetPosition().y, 0.0f});
+                        model->UpdateContext();
+                    }
                     // Aside from the grenade: the fuse waits while the player stands near.
                     controls.movement.x = 1.0f;
                     if (since > 15.0) stop(false, "the grenade explodes once the player has backed off");
@@ -318,6 +328,9 @@ TEST_F(PlayerRoundTest, ThePlayerShootsReloadsTakesACarbineThrowsAGrenadeAndMeet
                     round.Expect(Distance(thrown->GetPosition(), player->m_Position) >= 12.0f,
                                  "nobody stands within the safe radius at the blast");
                 round.Expect(ParticleSystemNuclearBlast::GetTotalTriggerCount() > round.blasts, "the blast's particles start");
+                round.Expect(round.stoneMoved, "the grenade came to rest");
+                round.stoneBlasts = HitsOn(*stone, false);
+                round.Expect(round.stoneBlasts >= 1, "the blast shows on the stone's rock");
                 // Along the line between the shaft's fence posts.
                 Place(*player, {59.0f, 0.0f, 50.0f}, kPi / 2.0f);
                 round.wellbeing = Wellbeing(*player);
@@ -403,5 +416,6 @@ TEST_F(PlayerRoundTest, ThePlayerShootsReloadsTakesACarbineThrowsAGrenadeAndMeet
     });
     EXPECT_EQ(round.stage, Round::DONE);
     EXPECT_TRUE(round.problems.empty()) << ::testing::PrintToString(round.problems);
-    std::printf("[ round    ] %d shots, %d on the stone\n", round.shots, round.stoneHits);
+    std::printf("[ round    ] %d shots, %d on the stone; the grenade's blast shown %d times on it\n", round.shots,
+                round.stoneHits, round.stoneBlasts);
 }
