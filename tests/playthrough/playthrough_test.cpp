@@ -216,21 +216,21 @@ Script& TheBroodInTheSquare(Script& script) {
 }
 
 // The shaft's mouth, from the brood's end north-west of the well (facing the bellows): along the soldiers' lane to the cage key at its end, the winch beside it worked;
-// back across the square and out to the gate, round its north post to the lever behind the leaf,
-// faced square and thrown. The objective is won once the launcher's strike has been waited for.
+// back across the square and out to the gate, north of the gun beside it and round the gate's
+// north post to the lever behind the leaf, faced square and thrown. The objective is won once the launcher's strike has been waited for.
 Script& TheShaftMouth(Script& script) {
     script.Wait("objective Cinderholt_Objective_ShaftMouth main");
     Walk walk(script, 16, 36, std::atan2(12.0 - 16.0, 38.0 - 36.0) * 180.0 / 3.14159265358979323846);
     walk.Through({{18, 26}, {27, 25.5}, {44, 34}, {58, 35}, {61, 36.5}});
     script.Key(kUse).Pause(500).Key(kUse).Pause(1000);
-    walk.Through({{44, 33}, {27, 24}, {14, 18}, {-26, 14}, {-33.5, 14}, {-33.5, 9.5}, {-31.2, 9.5}})
+    walk.Through({{44, 33}, {27, 24}, {14, 18}, {-24, 17.5}, {-33.5, 17.5}, {-33.5, 9.5}, {-31.2, 9.5}})
         .Face(0, 9.5);
     script.Pause(300).Key(kUse).Pause(100).Wait("switch Cinderholt_GateLever on within 3000");
     script.Wait("objective Cinderholt_Objective_ShaftMouth success within 200000");
     // The dropship: from the gate back across the square and the lane's end to the meeting point
     // east of the trench.
     script.Wait("objective Cinderholt_Objective_Dropship main within 60000");
-    walk.Through({{-26, 13}, {14, 18}, {40, 24}, {84, 31}});
+    walk.Through({{-33.5, 17.5}, {-24, 17.5}, {14, 18}, {40, 24}, {84, 31}});
     script.Wait("objective Cinderholt_Objective_Dropship success within 120000");
     // The level's kills by the player, kind by kind, said as the mission is won.
     return script.Wait("kills BabyPlasma 0");
