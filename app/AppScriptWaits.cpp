@@ -164,31 +164,49 @@ WaitAnswer ObjectivePhase(const std::vector<std::string>& words, std::string& wh
     return Answer(state >= phase->first && state <= phase->last);
 }
 
+// The words of a condition on a placed object and a point: "<condition> <object> <x> <z> <n>".
+// The object, or none (`why` then says what is wrong).
+const Positionable* PlacedAndPoint(const std::vector<std::string>& words, const char* last, float& x,
+                                   float& z, float& number, std::string& why) {
+    const auto real = [](const std::string& word, float& out) {
+        const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), out);
+        return ec == std::errc() && end == word.data() + word.size() && std::isfinite(out);
+    };
+    if (words.size() != 5 || !real(words[2], x) || !real(words[3], z) || !real(words[4], number)) {
+        why = "\"" + words[0] + "\" takes an object's name, a point's x and z and " + last;
+        return nullptr;
+    }
+    const auto* placed =
+        dynamic_cast<const Positionable*>(ObjectRegistry::Instance().FindByName(words[1]));
+    if (!placed) why = "there is no placed object " + words[1];
+    return placed;
+}
+
 // "near <object> <x> <z> <distance>": the object stands within the distance of the point,
 // across the ground (height aside); "away ...": at the distance or farther. An object of no such
 // name, or one without a place, names nothing there is.
 WaitAnswer Near(const std::vector<std::string>& words, std::string& why) {
     float x = 0.0f, z = 0.0f, distance = 0.0f;
-    const auto real = [](const std::string& word, float& out) {
-        const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), out);
-        return ec == std::errc() && end == word.data() + word.size() && std::isfinite(out);
-    };
-    if (words.size() != 5 || !real(words[2], x) || !real(words[3], z) ||
-        !real(words[4], distance)) {
-        why = "\"" + words[0] + "\" takes an object's name, a point's x and z and a distance";
-        return WaitAnswer::Unknown;
-    }
-    const auto* placed =
-        dynamic_cast<const Positionable*>(ObjectRegistry::Instance().FindByName(words[1]));
-    if (!placed) {
-        why = "there is no placed object " + words[1];
-        return WaitAnswer::Unknown;
-    }
+    const Positionable* placed = PlacedAndPoint(words, "a distance", x, z, distance, why);
+    if (!placed) return WaitAnswer::Unknown;
     const Vec3 at = placed->GetPosition();
     const float dx = at.x - x, dz = at.z - z;
     const bool within = dx * dx + dz * dz <= distance * distance;
     return Answer(Same(words[0], "near") ? within : !within);
 }
+
+// "past <object> <x> <z> <heading>": the object has reached or crossed the line through the point
+// square to the heading (degrees, 0 along +z, 90 along +x), on the side the heading points to: a
+// walk that way held until the player has got there, however far to either side it runs.
+WaitAnswer Past(const std::vector<std::string>& words, std::string& why) {
+    float x = 0.0f, z = 0.0f, heading = 0.0f;
+    const Positionable* placed = PlacedAndPoint(words, "a heading", x, z, heading, why);
+    if (!placed) return WaitAnswer::Unknown;
+    const float radians = heading * 3.14159265f / 180.0f;
+    const Vec3 at = placed->GetPosition();
+    return Answer((at.x - x) * std::sin(radians) + (at.z - z) * std::cos(radians) >= 0.0f);
+}
+
 
 // "switch <name> on|off": the named switch (a lever) stands in that state. A name of no switch
 // names nothing there is.
@@ -258,30 +276,6 @@ WaitAnswer Kills(const std::vector<std::string>& words, std::string& why, std::s
         if (const uint32_t n = kills.GetKills(k.counter)) said += std::string(" ") + k.kind + " " + std::to_string(n);
     said += ")";
     return Answer(kills.GetKills(kind->counter) >= uint32_t(count));
-}
-
-// "past <object> <x> <z> <heading>": the object has reached or crossed the line through the point
-// square to the heading (degrees, 0 along +z, 90 along +x), on the side the heading points to: a
-// walk that way held until the player has got there, however far to either side it runs.
-WaitAnswer Past(const std::vector<std::string>& words, std::string& why) {
-    float x = 0.0f, z = 0.0f, heading = 0.0f;
-    const auto real = [](const std::string& word, float& out) {
-        const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), out);
-        return ec == std::errc() && end == word.data() + word.size() && std::isfinite(out);
-    };
-    if (words.size() != 5 || !real(words[2], x) || !real(words[3], z) || !real(words[4], heading)) {
-        why = "\"past\" takes an object's name, a point's x and z and a heading";
-        return WaitAnswer::Unknown;
-    }
-    const auto* placed =
-        dynamic_cast<const Positionable*>(ObjectRegistry::Instance().FindByName(words[1]));
-    if (!placed) {
-        why = "there is no placed object " + words[1];
-        return WaitAnswer::Unknown;
-    }
-    const float radians = heading * 3.14159265f / 180.0f;
-    const Vec3 at = placed->GetPosition();
-    return Answer((at.x - x) * std::sin(radians) + (at.z - z) * std::cos(radians) >= 0.0f);
 }
 
 WaitAnswer Conditions(const std::string& condition, std::string& why, std::string& said) {

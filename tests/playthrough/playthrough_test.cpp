@@ -420,6 +420,10 @@ TEST(PlaythroughTest, AWaitForWhatIsNotThereStopsTheRunWithALineNamingIt) {
         {"level Level_Nowhere", "(wait level Level_Nowhere): there is no level Level_Nowhere"},
         {"objective Vessmere_Nobody main",
          "(wait objective Vessmere_Nobody main): there is no objective Vessmere_Nobody"},
+        {"switch Vessmere_Nobody on", "(wait switch Vessmere_Nobody on): there is no switch Vessmere_Nobody"},
+        {"kills Quarrelwing 1", "(wait kills Quarrelwing 1): \"kills\" takes a kind of bug and a number"},
+        {"past Vessmere_Nobody 0 0 90",
+         "(wait past Vessmere_Nobody 0 0 90): there is no placed object Vessmere_Nobody"},
         {"screen 24 within 2000", "(wait screen 24): not met within 2000 ms"},
         {"hover", "(wait hover): no such condition: hover"},
     };
