@@ -105,6 +105,8 @@ public:
     // made the player's.
     void BuildCollidables() override;
     void Init() { BuildCollidables(); }
+    // Soldiers steer round a sphere of 0.5 about the player; its second volume is a point.
+    float AvoidanceVolumeRadius(int index) const override { return index == 0 ? 0.5f : 0.0f; }
     // The local player is set up: the reserve clamped to 0..its capacity, its body hidden, the
     // torch made once, the weapon put away when disabled, the start position remembered.
     void StartInPlay() override;
