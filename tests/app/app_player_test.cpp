@@ -2,7 +2,8 @@
 // frame runs every frame of the session. It stands on the ground it dropped onto, its weapon
 // follows its eye, a shield loss shows on the pulsing meter and recharges after the delay,
 // and the controls are cleared at the end of each of its frames. It starts the level in a drop
-// pod, which has burst by then. Walking, its body is met by rounds, shards and the fence.
+// pod, which has burst by then. Walking, its body is met by rounds, shards and the fence. The
+// pickups about it show their models.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +12,9 @@
 
 #include "ai/bugs/AIMissileCliffMite.h"
 #include "platform/math/Math.h"
+#include "player/AIAmmoPickups.h"
 #include "player/AIPlayer.h"
+#include "player/ResourceAmmoPickup.h"
 #include "player/weapons/AIWeapon.h"
 #include "render/screen/ScreenSprite.h"
 #include "tests/app/AppHooksSupport.h"
@@ -19,6 +22,7 @@
 #include "world/Collider.h"
 #include "world/CollisionQuery.h"
 #include "world/DamageInfo.h"
+#include "world/WorldObjectContext.h"
 #include "world/WorldQueryManager.h"
 
 namespace {
@@ -187,4 +191,34 @@ TEST_F(AppPlayerTest, TheWalkingPlayerIsStruckByRoundsShardsAndTheFence) {
     });
     EXPECT_EQ(run.stage, DONE);
     EXPECT_TRUE(run.problems.empty()) << ::testing::PrintToString(run.problems);
+}
+
+// The ammunition pickups are seen: the bundle of hand grenades by the well shows the grenade on
+// its board, standing in the town, and the hundred rounds a fallen soldier drops show their tin;
+// each its own model.
+TEST_F(AppPlayerTest, TheWellsGrenadeBundleAndTheDroppedRoundsShowModelsOfTheirOwn) {
+    bool looked = false;
+    RunSampleLevel([&](GameSession& session, double) {
+        if (looked) return;
+        looked = true;
+        session.SetFinished(true);
+        auto* bundle = Named<AIAmmoBundle>("Cinderholt_WellGrenades");
+        ASSERT_NE(bundle, nullptr);
+        ASSERT_NE(bundle->GetModel(), nullptr);
+        EXPECT_EQ(bundle->GetModel()->GetName(), "AIModel_AmmoPickup_HandGrenade");
+        // Drawn: visible with the model's render model, in the town's zone, its box round it.
+        ASSERT_NE(bundle->GetRenderInstance(), nullptr);
+        EXPECT_TRUE(bundle->GetRenderInstance()->IsVisible());
+        EXPECT_NE(bundle->GetRenderInstance()->GetModel(), nullptr);
+        ASSERT_NE(bundle->GetContext(), nullptr);
+        EXPECT_EQ(bundle->GetContext()->GetName(), "Cinderholt_Town");
+        const AABoundingBox& box = bundle->GetWorldBox();
+        EXPECT_GT(box.GetMax().y, box.GetMin().y);
+        EXPECT_LT(box.GetMax().y - box.GetMin().y, 0.5f);  // a hand's size
+        auto* rounds = Named<ResourceAmmoPickup>(AIAmmoBundle::kDefaultPickup);
+        ASSERT_NE(rounds, nullptr);
+        ASSERT_NE(rounds->GetModel(), nullptr);
+        EXPECT_EQ(rounds->GetModel()->GetName(), "AIModel_AmmoPickup_Bullet");
+    });
+    EXPECT_TRUE(looked);
 }
