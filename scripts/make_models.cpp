@@ -1537,6 +1537,39 @@ int main(int argc, char** argv) {
              g = seam ? 72 : rivet ? 152 : 122;
              b = seam ? 78 : rivet ? 160 : 130;
          });
+    // The ammunition pickups, small and told apart at a glance: a hundred rounds are a green tin
+    // with a lid and a carrying handle; a hand grenade is a grey casing with its lever, on a low
+    // board so that it shows on rough ground.
+    const std::string bulletPickup =
+        Boxes("AmmoPickup_Bullet",
+              {{{-0.2f, 0.0f, -0.12f}, {0.2f, 0.22f, 0.12f}},
+               {{-0.21f, 0.22f, -0.13f}, {0.21f, 0.26f, 0.13f}},
+               {{-0.06f, 0.26f, -0.015f}, {-0.045f, 0.31f, 0.015f}},
+               {{0.045f, 0.26f, -0.015f}, {0.06f, 0.31f, 0.015f}},
+               {{-0.06f, 0.31f, -0.015f}, {0.06f, 0.325f, 0.015f}}},
+              "  Material AmmoTin { 0.28;0.34;0.2;1.0;; 10.0; 0.2;0.2;0.15;; 0.0;0.0;0.0;;\n  }\n");
+    const std::string grenadePickup =
+        Boxes("AmmoPickup_HandGrenade",
+              {{{-0.14f, 0.0f, -0.14f}, {0.14f, 0.03f, 0.14f}},
+               {{-0.045f, 0.03f, -0.045f}, {0.045f, 0.14f, 0.045f}},
+               {{-0.012f, 0.14f, -0.02f}, {0.012f, 0.175f, 0.02f}},
+               {{0.012f, 0.12f, -0.01f}, {0.06f, 0.165f, 0.01f}}},
+              "  Material GrenadeCasing { 0.2;0.22;0.18;1.0;; 8.0; 0.1;0.1;0.1;; 0.0;0.0;0.0;;\n  }\n");
+    ok = ok && WriteFile(models / "ammo_pickup_bullet.x", bulletPickup.data(), bulletPickup.size()) &&
+         WriteFile(models / "ammo_pickup_hand_grenade.x", grenadePickup.data(), grenadePickup.size());
+    // The ladder down the shaft's mouth at the cage's edge: two iron rails from the shaft floor up
+    // into the cage's floor, a rung every 0.35 from 0.3 up.
+    {
+        constexpr float kLadderHeight = 23.4f, kHalfWidth = 0.45f;
+        std::vector<std::pair<Vec, Vec>> ladder = {{{-kHalfWidth - 0.04f, 0.0f, -0.04f}, {-kHalfWidth, kLadderHeight, 0.04f}},
+                                                   {{kHalfWidth, 0.0f, -0.04f}, {kHalfWidth + 0.04f, kLadderHeight, 0.04f}}};
+        for (float y = 0.3f; y < kLadderHeight - 0.1f; y += 0.35f)
+            ladder.push_back({{-kHalfWidth, y, -0.015f}, {kHalfWidth, y + 0.03f, 0.015f}});
+        const std::string rungs =
+            Boxes("ShaftLadder", ladder,
+                  "  Material LadderIron { 0.32;0.3;0.28;1.0;; 12.0; 0.25;0.25;0.25;; 0.0;0.0;0.0;;\n  }\n");
+        ok = ok && WriteFile(level / "shaft_ladder.x", rungs.data(), rungs.size());
+    }
     // What a material without a texture shows: a dull magenta check, plain to spot.
     ok = ok && WriteTga(textures / "NoTexture.tga", 8, 8, [](int x, int y, uint8_t& r, uint8_t& g, uint8_t& b) {
              const bool check = ((x / 4) + (y / 4)) % 2 == 0;

@@ -982,9 +982,9 @@ TEST_F(GameRunTest, AKickedPlayersQuickSaveHoldsTheShieldItLostAndEveryKickIsHea
     data.SilenceAllButThePlayer();
     data.Replace("OV/Globals/Scripts/Global_SFXPlayer.resources", "PSFXT_SHIELDATZERO: { \"SndPlayerShieldAtZero\" }",
                  "PSFXT_SHIELDATZERO: { \"\" }");
-    const std::string viewed = "\"Cinderholt_ViewFromPlayer\" ] }";
+    const std::string viewed = "\"Cinderholt_ShowHUD\" ] }";
     data.Replace("OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances", viewed,
-                 "\"Cinderholt_ViewFromPlayer\" , \"Kick_1\" , \"Kick_2\" , \"Kick_3\" ] }");
+                 "\"Cinderholt_ShowHUD\" , \"Kick_1\" , \"Kick_2\" , \"Kick_3\" ] }");
     {
         std::ofstream statics(fs::path(data.Path()) / "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instancesstatic",
                               std::ios::binary | std::ios::app);
@@ -1181,4 +1181,79 @@ TEST_F(GameRunTest, ThePlayerWalksWhereItFacesAndStandsAgainAfterAJump) {
                 "blast %.3f s later\n",
                 MixSeconds(burst[0]), steps.size(), MixSeconds(landing[0]), shots.size(), MixSeconds(shots[0]),
                 MixSeconds(thrown[0]), fuse);
+}
+
+// The ladder down the shaft's mouth: the player, set on the shaft floor before the door's edge
+// of the cage and facing the ladder, walks into it and climbs while forward is held, at half
+// the run speed, and hangs where it let go. The save holds it on the ladder, on the line half a
+// unit before the rungs' box; the capture holds a ladder step at every 0.8 climbed.
+TEST_F(GameRunTest, ThePlayerWalksOntoTheShaftLadderAndClimbsWhileForwardIsHeld) {
+    SampleDataCopy data("playerladder");
+    data.SilenceAllButThePlayer();
+    const std::string instances = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances";
+    data.Replace(instances,
+                 "\t__GUID: { \"AIPlayer_0001\" }\n\tPosition:\n\t{\n\t\tx: { \"16\" }\n\t\ty: { \"0\" }\n\t\tz: { \"30\" }\n"
+                 "\t}\n\tAngle:\n\t{\n\t\tHeading: { \"90\" }",
+                 "\t__GUID: { \"AIPlayer_0001\" }\n\tPosition:\n\t{\n\t\tx: { \"70\" }\n\t\ty: { \"-20.9\" }\n\t\tz: { \"60.9\" }\n"
+                 "\t}\n\tAngle:\n\t{\n\t\tHeading: { \"0\" }");
+    data.Replace(instances, "StartInDropPod: { \"1\" }", "StartInDropPod: { \"0\" }");
+    const std::string text = ReadText(fs::path(data.Path()) / instances);
+    ASSERT_NE(text.find("Heading: { \"0\" }"), std::string::npos);
+    const Vec3 start = ScriptPoint(text, "AIPlayer_0001", "Position");
+
+    // W (17) held four seconds once the view is the player's; shift (42) ends the run.
+    const std::string script = m_Home.Path() + "/input.txt";
+    std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
+                             "13000 keyboard 17 press\n17000 keyboard 17 release\n"
+                             "19000 keyboard 42 press\n19050 keyboard 42 release\n";
+    const std::string capture = m_Home.Path() + "/run.wav";
+    const RunResult run = Start(data.Path(), {"-m", "lowres", "-l", kSampleLevel}, script,
+                                {{"TOLVENAR_SAVE_GAME", "AtTheEnd"}, {"TOLVENAR_AUDIO_CAPTURE", capture}});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    FileDataRef state = OpenCompressedScript(User() + "/Saves/AtTheEnd");
+    ASSERT_TRUE(state) << run.output;
+    const std::string saves(reinterpret_cast<const char*>(state->GetData()), state->GetSize());
+    state.Reset();
+    const size_t at = saves.find("__GUID: { \"AIPlayer_0001\" }");
+    ASSERT_NE(at, std::string::npos);
+    const std::string saved = saves.substr(at, saves.find("\nclass_", at) - at);
+    const Vec3 end = ScriptPoint(saved, "AIPlayer_0001", "Position");
+    EXPECT_NE(saved.find("m_pLadder: { \"Cinderholt_ShaftLadder\" }"), std::string::npos) << saved;
+    // The box's face (angle 0: facing -z) is its least z, 63.1; the line is half a unit before it.
+    EXPECT_NEAR(end.x, 70.0f, 0.05f) << saved;
+    EXPECT_NEAR(end.z, 62.6f, 0.05f) << saved;
+    // Four seconds of forward, less the few tenths walked to the rungs, at 2.5 a second up from
+    // the shaft floor at the line (-22.6).
+    const float climbed = end.y + 22.6f;
+    EXPECT_GT(climbed, 2.5f * 3.0f) << saved;
+    EXPECT_LT(climbed, 2.5f * 4.0f + 0.2f) << saved;
+    std::printf("[ ladder   ] from (%.2f, %.2f, %.2f) to (%.2f, %.2f, %.2f), %.2f climbed\n", start.x, start.y,
+                start.z, end.x, end.y, end.z, climbed);
+
+    using testsupport::MixSeconds;
+    using testsupport::SoundStarts;
+    const std::vector<int16_t> mix = testsupport::WavSamples(capture);
+    const size_t all = mix.size() / 2;
+    const auto sound = [](const std::string& file) {
+        return testsupport::WavSamples(std::string(ENGINE_SOURCE_DIR) + "/data/OV/Globals/Sounds/FX/Player/" + file);
+    };
+    // A clack is a dying tone, so its later periods match its start at a lower gain: starts
+    // within its length (0.1 s) of the one before are that one.
+    std::vector<size_t> starts, steps;
+    for (const char* step : {"ladder_step_left.wav", "ladder_step_right.wav"})
+        for (size_t f : SoundStarts(mix, sound(step), 0, 441, 0, all)) starts.push_back(f);
+    std::sort(starts.begin(), starts.end());
+    for (size_t f : starts)
+        if (steps.empty() || MixSeconds(f - steps.back()) > 0.1) steps.push_back(f);
+    // The mine shaft's own sounds (its pump engine, heard only inside) may cover a step or two
+    // where they sound with it; every step heard keeps the climb's pace, 0.8 / 2.5 s apart.
+    std::vector<double> heard;
+    for (size_t f : steps) heard.push_back(MixSeconds(f));
+    const double strides = std::floor(climbed / 0.8f);
+    EXPECT_GE(double(steps.size()), strides - 3.0) << ::testing::PrintToString(heard);
+    EXPECT_LE(double(steps.size()), strides + 1.0) << ::testing::PrintToString(heard);
+    for (size_t i = 1; i + 1 < steps.size(); ++i) {
+        const double apart = MixSeconds(steps[i + 1] - steps[i]);
+        EXPECT_NEAR(apart / 0.32, std::round(apart / 0.32), 0.11) << ::testing::PrintToString(heard);
+    }
 }

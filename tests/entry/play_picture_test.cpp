@@ -1,0 +1,128 @@
+// The player's own pictures of play on EGL: the frame (F11) and the tiled high-resolution
+// picture (F12) show what is on the screen, the HUD over the scene: the shield and health meters
+// where the player's HUD lays them out, the radar, the objective's countdown and the marker that
+// points the way to the well during the muster.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "tests/entry/GameProcess.h"
+#include "tests/entry/InputScript.h"
+#include "tests/entry/ScreenshotBitmap.h"
+#include "tests/support/PngPicture.h"
+#include "tests/support/SampleDataCopy.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+// A picture of either kind read as rows of red, green and blue, looked at in the interface's
+// 1024 x 768 units.
+struct Shot {
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+
+    static Shot FromBitmap(const std::string& path) {
+        const entrytest::Bitmap bitmap = entrytest::Bitmap::Read(path);
+        Shot shot;
+        shot.width = bitmap.width;
+        shot.height = bitmap.height;
+        shot.rgb.resize(size_t(shot.width) * shot.height * 3);
+        for (uint32_t y = 0; y < shot.height; ++y)
+            for (uint32_t x = 0; x < shot.width; ++x) {
+                const uint8_t* t = &bitmap.texels[(size_t(shot.height - 1 - y) * shot.width + x) * 4];
+                uint8_t* p = &shot.rgb[(size_t(y) * shot.width + x) * 3];
+                p[0] = t[2], p[1] = t[1], p[2] = t[0];
+            }
+        return shot;
+    }
+    static Shot FromPng(const std::string& path) {
+        testsupport::Picture picture;
+        Shot shot;
+        if (!testsupport::ReadPng(path, picture)) return shot;
+        shot.width = picture.width;
+        shot.height = picture.height;
+        shot.rgb = std::move(picture.rgb);
+        return shot;
+    }
+    // The share (0 to 1) of the pixels of the interface's rectangle that pass the test.
+    double Share(float left, float top, float right, float bottom,
+                 const std::function<bool(int, int, int)>& test) const {
+        const float sx = float(width) / 1024.0f, sy = float(height) / 768.0f;
+        long passed = 0, all = 0;
+        for (auto y = uint32_t(top * sy); y < uint32_t(bottom * sy) && y < height; ++y)
+            for (auto x = uint32_t(left * sx); x < uint32_t(right * sx) && x < width; ++x) {
+                const uint8_t* p = &rgb[(size_t(y) * width + x) * 3];
+                passed += test(p[0], p[1], p[2]);
+                ++all;
+            }
+        return all ? double(passed) / double(all) : 0.0;
+    }
+};
+
+bool Red(int r, int g, int b) { return r > 150 && r > g + 60 && r > b + 60; }
+bool Blue(int r, int, int b) { return b > 150 && b > r + 60; }
+bool Green(int r, int g, int b) { return g > 60 && g > r + 25 && g > b; }
+bool White(int r, int g, int b) { return std::min({r, g, b}) > 200; }
+// Small text is drawn soft: its brightest pixels stay well below full white.
+bool Light(int r, int g, int b) { return std::min({r, g, b}) > 120; }
+bool Any(int, int, int) { return true; }
+
+class PlayPictureTest : public ::testing::Test {
+protected:
+    std::string Screenshots() const { return m_Home.Path() + "/Documents/Tolvenar/OVS/Screenshots"; }
+
+    TempFolder m_Home{"playpicture"};
+    SampleDataCopy m_Data{"playpicturedata"};
+};
+
+// Once the opening exchange has handed the view to the player and the HUD has faded in, F11 and
+// then F12: both pictures show the HUD as the frame draws it, the tiled one four times larger.
+TEST_F(PlayPictureTest, OnEglTheFrameAndTheTiledPictureShowTheHUDOverTheMuster) {
+    InputScript script;
+    // Return leaves the briefing.
+    script.Key(600, 28)
+        .Line(700, "wait objective Cinderholt_Objective_Muster main")
+        .Line(800, "wait hud")
+        .Key(1000, 87)
+        .Key(1500, 88)
+        .Key(2000, 1);
+    const GameRun run = RunScriptedGame(m_Data.Path(), m_Home.Path(), script.Text(),
+                                        {"-l", "Level_Cinderholt"}, {{"TOLVENAR_GFX", "egl"}});
+    const char* ci = std::getenv("CI");
+    if (run.output.find("Graphics: ") != std::string::npos && !(ci && std::string(ci) == "true"))
+        GTEST_SKIP() << "no OpenGL on EGL here: " << run.output;
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_NE(run.output.find("Input script: hud at "), std::string::npos) << run.output;
+
+    const struct {
+        const char* what;
+        Shot shot;
+        uint32_t width;
+    } shots[] = {{"the frame (F11)", Shot::FromBitmap(Screenshots() + "/screenshot_00000.bmp"), 640},
+                 {"the tiled picture (F12)", Shot::FromPng(Screenshots() + "/ovs_hires_2560x1920_000.png"), 2560}};
+    for (const auto& [what, shot, width] : shots) {
+        SCOPED_TRACE(what);
+        ASSERT_EQ(shot.width, width) << run.output;
+        // The meters as the player's HUD lays them out: the shield's 120 by 14 from (23, 23),
+        // the health's 123 by 11 from (21, 49.5), both full; inside a margin of two units
+        // nearly every pixel is the meter's colour, and the shield's band holds no health.
+        EXPECT_GT(shot.Share(27, 26, 139, 34, Blue), 0.9) << "the shield meter";
+        EXPECT_GT(shot.Share(25, 52, 140, 58, Red), 0.9) << "the health meter";
+        EXPECT_EQ(shot.Share(27, 26, 139, 34, Red), 0.0);
+        // The radar's rings at the lower left, the countdown's figures at the top middle.
+        EXPECT_GT(shot.Share(86, 596, 214, 724, Green), 0.05) << "the radar";
+        EXPECT_GT(shot.Share(440, 80, 584, 110, Light), 0.02) << "the countdown";
+        // The well's marker: an arrow of white in the picture's middle third, where the well
+        // lies ahead of the player as the exchange leaves the view.
+        EXPECT_GT(shot.Share(341, 256, 683, 512, White), 0.001) << "the well's marker";
+        // The scene under it is drawn (not the clear colour alone).
+        EXPECT_LT(shot.Share(0, 0, 1024, 768, [](int r, int g, int b) { return r + g + b == 0; }), 0.9);
+        EXPECT_GT(shot.Share(0, 0, 1024, 768, Any), 0.99);
+    }
+}
+
+}  // namespace
