@@ -82,6 +82,29 @@ protected:
                                                      "mode 640 480 70 X8R8G8B8\n";
     }
 
+    // Plays the sample level of the data folder on the input script, the mix recorded into the
+    // capture, and reads the save the run writes as it ends: the player's block of it, and the
+    // whole saved state into `state` (both empty when the run wrote none).
+    std::string PlayAndSavePlayer(const std::string& data, const std::string& script, const std::string& capture,
+                                  std::string& state) {
+        const RunResult run = Start(data, {"-m", "lowres", "-l", kSampleLevel}, script,
+                                    {{"TOLVENAR_SAVE_GAME", "AtTheEnd"}, {"TOLVENAR_AUDIO_CAPTURE", capture}});
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        FileDataRef saved = OpenCompressedScript(User() + "/Saves/AtTheEnd");
+        state.clear();
+        if (!saved) {
+            ADD_FAILURE() << "no save at the end: " << run.output;
+            return {};
+        }
+        state.assign(reinterpret_cast<const char*>(saved->GetData()), saved->GetSize());
+        const size_t at = state.find("__GUID: { \"AIPlayer_0001\" }");
+        if (at == std::string::npos) {
+            ADD_FAILURE() << "the save holds no player";
+            return {};
+        }
+        return state.substr(at, state.find("\nclass_", at) - at);
+    }
+
     std::string Docs() const { return m_Home.Path() + "/Documents"; }
     std::string User() const { return Docs() + "/Tolvenar/OVS"; }
     std::string Screenshots() const { return User() + "/Screenshots"; }
@@ -1072,16 +1095,9 @@ TEST_F(GameRunTest, ThePlayerWalksWhereItFacesAndStandsAgainAfterAJump) {
                              "22500 keyboard 34 press\n22550 keyboard 34 release\n"
                              "29000 keyboard 42 press\n29050 keyboard 42 release\n";
     const std::string capture = m_Home.Path() + "/run.wav";
-    const RunResult run = Start(data.Path(), {"-m", "lowres", "-l", kSampleLevel}, script,
-                                {{"TOLVENAR_SAVE_GAME", "AtTheEnd"}, {"TOLVENAR_AUDIO_CAPTURE", capture}});
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    FileDataRef state = OpenCompressedScript(User() + "/Saves/AtTheEnd");
-    ASSERT_TRUE(state) << run.output;
-    const std::string text(reinterpret_cast<const char*>(state->GetData()), state->GetSize());
-    state.Reset();
-    const size_t at = text.find("__GUID: { \"AIPlayer_0001\" }");
-    ASSERT_NE(at, std::string::npos);
-    const std::string saved = text.substr(at, text.find("\nclass_", at) - at);
+    std::string text;
+    const std::string saved = PlayAndSavePlayer(data.Path(), script, capture, text);
+    ASSERT_FALSE(saved.empty());
     const Vec3 end = ScriptPoint(saved, "AIPlayer_0001", "Position");
     // Heading 180: forward is -z. Three seconds at the run speed, the lag taking at the start
     // what it gives back at the end; the ridge's slopes shorten the horizontal a little.
@@ -1207,16 +1223,9 @@ TEST_F(GameRunTest, ThePlayerWalksOntoTheShaftLadderAndClimbsWhileForwardIsHeld)
                              "13000 keyboard 17 press\n17000 keyboard 17 release\n"
                              "19000 keyboard 42 press\n19050 keyboard 42 release\n";
     const std::string capture = m_Home.Path() + "/run.wav";
-    const RunResult run = Start(data.Path(), {"-m", "lowres", "-l", kSampleLevel}, script,
-                                {{"TOLVENAR_SAVE_GAME", "AtTheEnd"}, {"TOLVENAR_AUDIO_CAPTURE", capture}});
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    FileDataRef state = OpenCompressedScript(User() + "/Saves/AtTheEnd");
-    ASSERT_TRUE(state) << run.output;
-    const std::string saves(reinterpret_cast<const char*>(state->GetData()), state->GetSize());
-    state.Reset();
-    const size_t at = saves.find("__GUID: { \"AIPlayer_0001\" }");
-    ASSERT_NE(at, std::string::npos);
-    const std::string saved = saves.substr(at, saves.find("\nclass_", at) - at);
+    std::string saves;
+    const std::string saved = PlayAndSavePlayer(data.Path(), script, capture, saves);
+    ASSERT_FALSE(saved.empty());
     const Vec3 end = ScriptPoint(saved, "AIPlayer_0001", "Position");
     EXPECT_NE(saved.find("m_pLadder: { \"Cinderholt_ShaftLadder\" }"), std::string::npos) << saved;
     // The box's face (angle 0: facing -z) is its least z, 63.1; the line is half a unit before it.
