@@ -14,6 +14,7 @@
 #include "game/objects/Processable.h"
 #include "player/AIPlayer.h"
 #include "player/weapons/AIWeapon.h"
+#include "platform/input/InputDevice.h"
 
 namespace appprofile {
 
@@ -68,7 +69,7 @@ bool StartFromEnvironment() {
         std::fprintf(stderr, "Frame profile: %s cannot be written\n", path);
         return false;
     }
-    std::fputs("level frame_ms", g_File);
+    std::fputs("level script_ms frame_ms", g_File);
     for (int part = 0; part < frameprofile::kPartCount; ++part)
         std::fprintf(g_File, " %s_ms", frameprofile::PartName(frameprofile::Part(part)));
     std::fputc('\n', g_File);
@@ -85,7 +86,7 @@ void FrameStart() {
 
 void FrameEnd(const std::string& level, double seconds, bool playing) {
     if (!g_File || !playing) return;
-    std::fprintf(g_File, "%s %.4f", level.c_str(), seconds * 1000.0);
+    std::fprintf(g_File, "%s %u %.4f", level.c_str(), static_cast<unsigned>(plat::InputMilliseconds()), seconds * 1000.0);
     for (int part = 0; part < frameprofile::kPartCount; ++part)
         std::fprintf(g_File, " %.4f", frameprofile::Seconds(frameprofile::Part(part)) * 1000.0);
     std::fputc('\n', g_File);

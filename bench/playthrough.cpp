@@ -1,26 +1,30 @@
 // The fight's frames, measured in runs of the game itself on a copy of the sample installation at
-// 1024 x 768: Cinderholt from its drop, the muster walk past the crate to the well beside the
-// squad, then bursts of the carbine turning across the square and a hand grenade, the level's
-// soldiers and bugs at work. Each run writes its frame profile (app/AppFrameProfile.h): every
-// frame of play with the milliseconds of its parts.
+// 1024 x 768: Cinderholt from its briefing as the campaign's playthrough plays it, the muster walk
+// to the well beside the squad, then the brood in the square fought with the carbine beside the
+// soldiers, until the brood's objective is won. Each run writes its frame profile
+// (app/AppFrameProfile.h); the fight's frames are those from the brood's objective to its
+// success, on the script's clock.
 //
 // Figures (counters), per backend (headless on the recording device; OpenGL on EGL):
-// - p50_ms, p99_ms, worst_ms: the frames of play, their median, 99th percentile and longest;
+// - p50_ms, p99_ms, worst_ms: the fight's frames, their median, 99th percentile and longest;
 //   "p99_over_p50" (goal: at most 3);
 // - share_ai, share_player, share_weapons, share_rendering, share_audio: the parts' time over
-//   the frames' time (particle systems count as rendering; what is left is the objectives, the
-//   events, the animation and the menus' frame);
-// - headless only, "over_floor": the fight's median frame over the median frame of the same run
-//   with every entity but the player asleep (TOLVENAR_ENTITIES_ASLEEP), measured first in the
-//   same process (goal: at most 2).
-// One run is one iteration: a run plays some 900 frames, so the percentiles stand on themselves.
+//   the frames' time (particle systems count as rendering; the rest is the objectives, the
+//   events, the animation and the frame's other work);
+// - BM_HeadlessFloor's "fight_over_floor": the headless fight's median frame over the median
+//   frame of the same level with every entity but the player asleep (TOLVENAR_ENTITIES_ASLEEP),
+//   given the same input at the same times and measured over the same stretch (goal: at most 2).
+// One run is one iteration; the fight holds some thousand frames, enough for its percentiles.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,29 +39,108 @@ constexpr int kParts = 5;  // ai, player, weapons, rendering, audio: the profile
 const char* const kPartNames[kParts] = {"ai", "player", "weapons", "rendering", "audio"};
 
 struct Frame {
+    unsigned scriptMs = 0;  // the script's clock
     double ms = 0.0;
     std::array<double, kParts> parts{};
 };
 
-// The fight, from the level's briefing: the muster walk as the playthrough plays it, then four
-// bursts of fire, each after a turn, and a grenade held and thrown.
-std::string FightScript() {
-    std::ostringstream s;
-    s << "0 wait level Level_Cinderholt\n"
-         "100 wait screen 3\n"
-         "300 keyboard 28 press\n350 keyboard 28 release\n"
-         "400 wait playing\n"
-         "500 keyboard 32 press\n550 wait away AIPlayer_0001 16 30 1.2 within 20000\n600 keyboard 32 release\n"
-         "650 keyboard 17 press\n700 wait near AIPlayer_0001 22 28 1.5 within 20000\n750 keyboard 17 release\n";
-    int at = 800;
-    for (int burst = 0; burst < 4; ++burst) {
-        s << at << " mouse x " << (burst % 2 ? -240 : 320) << "\n";
-        s << at + 200 << " mouse 0 press\n" << at + 1700 << " mouse 0 release\n";
-        at += 2000;
+// The script's steps: a wait for a condition, or an event line, on a running cursor of the
+// script's clock (as the playthrough's scripts are written).
+struct Step {
+    bool wait = false;
+    std::string text;
+    int at = 0;
+};
+
+class Steps {
+public:
+    Steps& Wait(const std::string& condition) {
+        m_Steps.push_back({true, condition, m_At});
+        m_At += 100;
+        return *this;
     }
-    s << at << " keyboard 34 press\n" << at + 600 << " keyboard 34 release\n";
-    s << at + 3000 << " keyboard 31 press\n" << at + 3050 << " keyboard 31 release\n";
-    return s.str();
+    Steps& Line(const std::string& event) {
+        m_Steps.push_back({false, event, m_At});
+        return *this;
+    }
+    Steps& Pause(int milliseconds) {
+        m_At += milliseconds;
+        return *this;
+    }
+    const std::vector<Step>& All() const { return m_Steps; }
+
+private:
+    std::vector<Step> m_Steps;
+    int m_At = 0;
+};
+
+// Mouse counts for a turn (right positive) or a tilt (down positive) of so many degrees: a count
+// turns the view by a thousandth of a half turn at the default sensitivity.
+std::string TurnBy(double degrees) {
+    return "mouse x " + std::to_string(std::lround(degrees * 1000.0 / 180.0));
+}
+std::string TiltBy(double degrees) {
+    return "mouse y " + std::to_string(std::lround(degrees * 1000.0 / 180.0));
+}
+
+constexpr const char* kFightStart = "objective Cinderholt_Objective_Brood main";
+constexpr const char* kFightEnd = "objective Cinderholt_Objective_Brood success within 150000";
+
+// Cinderholt as the campaign's playthrough plays it, from its briefing: the muster walk past the
+// crate to the well, then the brood in the square: a turn to the crack the bugs climb from, fire
+// until five rounds have struck, a turn on to the bellows, fire until the brood is beaten.
+Steps FightSteps() {
+    Steps s;
+    s.Wait("level Level_Cinderholt").Wait("screen 3").Pause(200).Line("keyboard 28 press").Pause(50);
+    s.Line("keyboard 28 release").Pause(50).Wait("playing").Wait("objective Cinderholt_Objective_Muster main");
+    s.Line("keyboard 32 press").Pause(50).Wait("away AIPlayer_0001 16 30 1.2").Line("keyboard 32 release");
+    s.Line("keyboard 17 press").Pause(50).Wait("near AIPlayer_0001 22 28 1.5").Line("keyboard 17 release");
+    s.Pause(50).Wait("objective Cinderholt_Objective_Muster success").Pause(500);
+    s.Wait(kFightStart).Line(TurnBy(-118.0)).Pause(100).Line(TiltBy(-25.8)).Pause(300);
+    s.Line("mouse 0 press").Pause(100).Wait("hits 5").Line("mouse 0 release").Pause(500);
+    s.Line(TurnBy(-13.8)).Pause(300).Line("mouse 0 press").Pause(100);
+    s.Wait(kFightEnd).Line("mouse 0 release").Pause(500).Line("keyboard 31 press").Pause(50);
+    return s.Line("keyboard 31 release");
+}
+
+// The condition as the wait's line says it met (without its limit).
+std::string Said(const std::string& condition) {
+    const size_t within = condition.find(" within ");
+    return within == std::string::npos ? condition : condition.substr(0, within);
+}
+
+// The script's text. Given the times at which a run met its waits (the floor's run), every wait
+// after the level's start is left out and each event comes when it came in that run: the same
+// input, whether or not the sleeping level gets where the waits wait for.
+std::string ScriptText(const Steps& steps, const std::map<std::string, int>* metAt = nullptr) {
+    std::ostringstream text;
+    int shift = 0;
+    for (const Step& step : steps.All()) {
+        const bool kept = !metAt || step.text == "level Level_Cinderholt" || step.text == "screen 3" ||
+                          step.text == "playing";
+        if (step.wait) {
+            if (metAt) {
+                const auto met = metAt->find(Said(step.text));
+                if (met != metAt->end()) shift = met->second - step.at;
+            }
+            if (kept) text << step.at + shift << " wait " << step.text << "\n";
+            continue;
+        }
+        text << step.at + shift << " " << step.text << "\n";
+    }
+    return text.str();
+}
+
+// When each wait was met, as the run's lines say it.
+std::map<std::string, int> WaitsMet(const std::string& output, const Steps& steps) {
+    std::map<std::string, int> met;
+    for (const Step& step : steps.All()) {
+        if (!step.wait) continue;
+        const std::string said = "Input script: " + Said(step.text) + " at ";
+        const size_t at = output.find(said);
+        if (at != std::string::npos) met[Said(step.text)] = std::atoi(output.c_str() + at + said.size());
+    }
+    return met;
 }
 
 // A fresh folder below the system's temporary one; empty when none could be made.
@@ -86,8 +169,9 @@ const std::string& Installation() {
     return copy.path;
 }
 
-// One run of the fight; its frames of play, or why there are none.
-std::vector<Frame> PlayFight(const std::string& gfx, bool asleep, std::string& problem) {
+// One run of the script; its frames of play, or none and why. `output` is the run's.
+std::vector<Frame> Play(const std::string& script, const std::string& gfx, bool asleep, std::string& output,
+                        std::string& problem) {
     const std::string home = TemporaryFolder("tolvenar_fight");
     if (home.empty() || Installation().empty()) {
         problem = "no temporary folder or installation copy";
@@ -97,7 +181,7 @@ std::vector<Frame> PlayFight(const std::string& gfx, bool asleep, std::string& p
     std::ofstream(home + "/gfx.cfg") << "adapter 4318 65 2.0 Test Adapter\n"
                                         "desktop 1024 768 70 X8R8G8B8\n"
                                         "mode 1024 768 70 X8R8G8B8\n";
-    std::ofstream(home + "/input.txt") << FightScript();
+    std::ofstream(home + "/input.txt") << script;
     const GameRun run = RunGameProcess(Installation(), {"-m", "hires", "-l", "Level_Cinderholt"},
                                        {{"HOME", home + "/home"},
                                         {"TOLVENAR_DATA_ROOT", Installation()},
@@ -110,6 +194,7 @@ std::vector<Frame> PlayFight(const std::string& gfx, bool asleep, std::string& p
                                         {"TOLVENAR_INPUT_SCRIPT", home + "/input.txt"},
                                         {"TOLVENAR_FRAME_PROFILE", home + "/frames.txt"},
                                         {"TOLVENAR_ENTITIES_ASLEEP", asleep ? "1" : "0"}});
+    output = run.output;
     std::vector<Frame> frames;
     std::ifstream in(home + "/frames.txt");
     std::string line;
@@ -118,7 +203,7 @@ std::vector<Frame> PlayFight(const std::string& gfx, bool asleep, std::string& p
         std::istringstream words(line);
         std::string level;
         Frame f;
-        words >> level >> f.ms;
+        words >> level >> f.scriptMs >> f.ms;
         for (double& part : f.parts) words >> part;
         if (words) frames.push_back(f);
     }
@@ -134,6 +219,14 @@ std::vector<Frame> PlayFight(const std::string& gfx, bool asleep, std::string& p
     return frames;
 }
 
+// The frames between the script's times.
+std::vector<Frame> Between(const std::vector<Frame>& frames, int from, int to) {
+    std::vector<Frame> inside;
+    for (const Frame& f : frames)
+        if (int(f.scriptMs) >= from && int(f.scriptMs) <= to) inside.push_back(f);
+    return inside;
+}
+
 // The frame time at the fraction of the sorted frames (nearest rank).
 double Percentile(std::vector<double> ms, double fraction) {
     std::sort(ms.begin(), ms.end());
@@ -141,7 +234,6 @@ double Percentile(std::vector<double> ms, double fraction) {
     return ms[rank];
 }
 
-double g_FloorP50 = 0.0;
 
 // The counters of the frames; answers their median.
 double Report(benchmark::State& state, const std::vector<Frame>& frames) {
@@ -164,41 +256,57 @@ double Report(benchmark::State& state, const std::vector<Frame>& frames) {
     return p50;
 }
 
-// The same level with its entities asleep: the floor of the headless fight.
-void BM_HeadlessFloor(benchmark::State& state) {
+// The fight as played headless: its times are the floor's.
+std::map<std::string, int> g_FightMet;
+double g_FightP50 = 0.0;
+
+// The fight's frames of a run that played it: from the brood's objective to its success.
+bool FightFrames(benchmark::State& state, const std::string& gfx, std::map<std::string, int>& met,
+                 std::vector<Frame>& fight) {
+    const Steps steps = FightSteps();
     std::vector<Frame> frames;
-    std::string problem;
-    for (auto _ : state) frames = PlayFight("recording", true, problem);
-    if (frames.empty()) {
-        state.SkipWithError(problem.c_str());
-        return;
+    std::string output, problem;
+    for (auto _ : state) frames = Play(ScriptText(steps), gfx, false, output, problem);
+    met = WaitsMet(output, steps);
+    if (frames.empty() || !met.count(kFightStart) || !met.count(Said(kFightEnd))) {
+        state.SkipWithError(problem.empty() ? "the fight was not played" : problem.c_str());
+        return false;
     }
-    g_FloorP50 = Report(state, frames);
+    fight = Between(frames, met[kFightStart], met[Said(kFightEnd)]);
+    return !fight.empty();
 }
-BENCHMARK(BM_HeadlessFloor)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_HeadlessFight(benchmark::State& state) {
-    std::vector<Frame> frames;
-    std::string problem;
-    for (auto _ : state) frames = PlayFight("recording", false, problem);
-    if (frames.empty()) {
-        state.SkipWithError(problem.c_str());
-        return;
-    }
-    const double p50 = Report(state, frames);
-    if (g_FloorP50 > 0) state.counters["over_floor"] = p50 / g_FloorP50;
+    std::vector<Frame> fight;
+    if (!FightFrames(state, "recording", g_FightMet, fight)) return;
+    g_FightP50 = Report(state, fight);
 }
 BENCHMARK(BM_HeadlessFight)->Iterations(1)->Unit(benchmark::kSecond);
 
-void BM_EglFight(benchmark::State& state) {
-    std::vector<Frame> frames;
-    std::string problem;
-    for (auto _ : state) frames = PlayFight("egl", false, problem);
-    if (frames.empty()) {
-        state.SkipWithError(problem.c_str());
+// The same level with its entities asleep, given the fight's input at the fight's times: the
+// floor of the headless fight, over the same stretch of the script's clock.
+void BM_HeadlessFloor(benchmark::State& state) {
+    if (g_FightMet.empty()) {
+        state.SkipWithError("the headless fight did not run");
         return;
     }
-    Report(state, frames);
+    std::vector<Frame> frames;
+    std::string output, problem;
+    for (auto _ : state) frames = Play(ScriptText(FightSteps(), &g_FightMet), "recording", true, output, problem);
+    const std::vector<Frame> floor = Between(frames, g_FightMet[kFightStart], g_FightMet[Said(kFightEnd)]);
+    if (floor.empty()) {
+        state.SkipWithError(problem.empty() ? "no frames of play" : problem.c_str());
+        return;
+    }
+    const double p50 = Report(state, floor);
+    state.counters["fight_over_floor"] = g_FightP50 / p50;
+}
+BENCHMARK(BM_HeadlessFloor)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_EglFight(benchmark::State& state) {
+    std::map<std::string, int> met;
+    std::vector<Frame> fight;
+    if (FightFrames(state, "egl", met, fight)) Report(state, fight);
 }
 BENCHMARK(BM_EglFight)->Iterations(1)->Unit(benchmark::kSecond);
 

@@ -912,13 +912,21 @@ std::string DropshipCargo() {
                   Piece("DropshipCargo_Fin", {0.0f, 9.0f, -7.0f}, {0.3f, 3.0f, 1.5f})},
                  "CargoPlates", 0.42f, 0.4f, 0.34f);
 }
+// The marauder carries its rider in a cabin open at the back: a floor whose top is at 0.2 (the
+// rider's seat stands on it), walls, a roof and the cockpit's bulkhead, and the ramp, level with
+// the floor, running on behind it to z = -11, where the rider steps off.
+const Vec kMarauderRamp{0.0f, 0.1f, -9.5f};
 std::string DropshipMarauder() {
     return Craft("DropshipMarauder_Root",
-                 {Piece("DropshipMarauder_Hull", {0.0f, 2.0f, -2.0f}, {2.2f, 1.6f, 6.0f}),
-                  Piece("DropshipMarauder_Cockpit", {0.0f, 3.2f, 4.2f}, {1.0f, 0.7f, 1.2f}),
+                 {Piece("DropshipMarauder_Floor", {0.0f, 0.1f, -2.0f}, {2.0f, 0.1f, 6.0f}),
+                  Piece("DropshipMarauder_Roof", {0.0f, 3.5f, -2.0f}, {2.2f, 0.1f, 6.0f}),
+                  Piece("DropshipMarauder_WallL", {-2.1f, 1.8f, -2.0f}, {0.1f, 1.6f, 6.0f}),
+                  Piece("DropshipMarauder_WallR", {2.1f, 1.8f, -2.0f}, {0.1f, 1.6f, 6.0f}),
+                  Piece("DropshipMarauder_Bulkhead", {0.0f, 1.8f, 3.9f}, {2.0f, 1.6f, 0.1f}),
+                  Piece("DropshipMarauder_Cockpit", {0.0f, 3.2f, 4.8f}, {1.0f, 0.7f, 0.8f}),
                   Piece("DropshipMarauder_WingL", {-3.6f, 3.0f, -1.0f}, {1.4f, 0.2f, 1.4f}),
                   Piece("DropshipMarauder_WingR", {3.6f, 3.0f, -1.0f}, {1.4f, 0.2f, 1.4f}),
-                  Piece("DropshipMarauder_Ramp", {0.0f, 0.4f, -8.5f}, {1.4f, 0.1f, 1.5f})},
+                  Piece("DropshipMarauder_Ramp", kMarauderRamp, {1.4f, 0.1f, 1.5f})},
                  "MarauderPlates", 0.3f, 0.32f, 0.36f);
 }
 std::string Bomber() {
@@ -1410,7 +1418,7 @@ int main(int argc, char** argv) {
         {"dropship_gear.x", Bob("Dropship_Root", "Dropship_Gear", {0.0f, 0.3f, 0.0f}, -0.6f)},
         {"dropship_cargo.x", DropshipCargo()},
         {"dropship_marauder.x", DropshipMarauder()},
-        {"dropship_marauder_gear.x", Bob("DropshipMarauder_Root", "DropshipMarauder_Ramp", {0.0f, 0.4f, -8.5f}, -0.4f)},
+        {"dropship_marauder_gear.x", Bob("DropshipMarauder_Root", "DropshipMarauder_Ramp", kMarauderRamp, -0.1f)},
         {"bomber.x", Bomber()},
         {"bomb.x", Bomb()},
     };
@@ -1570,6 +1578,20 @@ int main(int argc, char** argv) {
                   "  Material LadderIron { 0.32;0.3;0.28;1.0;; 12.0; 0.25;0.25;0.25;; 0.0;0.0;0.0;;\n  }\n");
         ok = ok && WriteFile(level / "shaft_ladder.x", rungs.data(), rungs.size());
     }
+    // The marauder's drop field: one flat slab of ash over the whole flight, under a grey-brown
+    // ash texture with darker drifts.
+    const fs::path field = fs::path(argv[1]) / "OV" / "Level_Velloran" / "Models";
+    fs::create_directories(field);
+    const std::string ground = Boxes("Field", {{{-160.0f, -1.0f, -260.0f}, {160.0f, 0.0f, 60.0f}}},
+                                     "  Material Ash { 0.62;0.58;0.52;1.0;; 4.0; 0.1;0.1;0.1;; 0.0;0.0;0.0;;\n"
+                                     "   TextureFilename { \"FieldAsh.tga\"; }\n  }\n");
+    ok = ok && WriteFile(field / "field.x", ground.data(), ground.size());
+    ok = ok && WriteTga(field / "FieldAsh.tga", 16, 16, [](int x, int y, uint8_t& r, uint8_t& g, uint8_t& b) {
+             const bool drift = (x + 2 * y) % 7 == 0;
+             r = drift ? 92 : 128;
+             g = drift ? 86 : 120;
+             b = drift ? 80 : 108;
+         });
     // What a material without a texture shows: a dull magenta check, plain to spot.
     ok = ok && WriteTga(textures / "NoTexture.tga", 8, 8, [](int x, int y, uint8_t& r, uint8_t& g, uint8_t& b) {
              const bool check = ((x / 4) + (y / 4)) % 2 == 0;

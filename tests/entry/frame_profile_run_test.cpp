@@ -17,6 +17,7 @@ namespace {
 
 struct ProfileRow {
     std::string level;
+    unsigned script = 0;
     double frame = 0, ai = 0, player = 0, weapons = 0, rendering = 0, audio = 0;
 };
 
@@ -32,7 +33,7 @@ Profile ReadProfile(const std::string& path) {
     for (std::string line; std::getline(in, line);) {
         std::istringstream words(line);
         ProfileRow r;
-        words >> r.level >> r.frame >> r.ai >> r.player >> r.weapons >> r.rendering >> r.audio;
+        words >> r.level >> r.script >> r.frame >> r.ai >> r.player >> r.weapons >> r.rendering >> r.audio;
         if (words) profile.rows.push_back(r);
     }
     return profile;
@@ -62,7 +63,7 @@ TEST(FrameProfileRunTest, FramesOfPlayAreProfiledByPartAndAsleepEntitiesCostTheA
                                              {"TOLVENAR_ENTITIES_ASLEEP", c.asleep ? "1" : "0"}});
         ASSERT_EQ(run.exitCode, 0) << run.output;
         const Profile profile = ReadProfile(file);
-        EXPECT_EQ(profile.header, "level frame_ms ai_ms player_ms weapons_ms rendering_ms audio_ms");
+        EXPECT_EQ(profile.header, "level script_ms frame_ms ai_ms player_ms weapons_ms rendering_ms audio_ms");
         // Some two seconds of play at 60 frames a second; the briefing's frames are not play.
         ASSERT_GT(profile.rows.size(), 100u) << run.output;
         EXPECT_LT(profile.rows.size(), 400u) << run.output;
