@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "ai/AIEntity.h"
 #include "core/HookRegistry.h"
 #include "core/ObjectRegistry.h"
 #include "platform/math/Math.h"
@@ -82,13 +81,8 @@ void GameView::UpdateCamera() {
     // An object that died since it was followed is not followed any more.
     const WorldObject* followed = GetFollowedObject();
     if (!followed) return;
-    // An entity is looked out of from its eye (a player's raised by its eye height and tilted
-    // by its look, a soldier's at its head); any other object from its place.
     Matrix44 world;
-    if (const auto* entity = dynamic_cast<const AIEntity*>(followed))
-        world = entity->GetViewMatrix(false);
-    else
-        followed->GetTransform(world);
+    followed->GetTransform(world);
     Matrix44 inverse;
     if (MatrixInverse(inverse, nullptr, world)) m_Camera.view = inverse;
     if (m_Host && m_Host->IsTiledScreenshotActive()) {
