@@ -130,6 +130,9 @@ public:
     // the eye bobs with the distance walked (not with time), so a player standing still has a
     // still eye.
     Matrix44 GetViewMatrix(bool chase) const override;
+    // What the world sees of the player as a viewer (the game view's camera, the listener, the
+    // statistics' place and heading) is its eye, not its feet.
+    void GetTransform(Matrix44& out) const override { out = GetViewMatrix(false); }
     // Where enemies aim: the box's centre led by the velocity over `lead` seconds, raised by a
     // quarter of the box's height.
     Vec3 GetTargetPoint(float lead) override;
