@@ -1,5 +1,6 @@
-// The high-resolution screenshot: the scene drawn as 4 x 4 tiles through zoomed, shifted
-// projections and put together into one picture four times the display size each way.
+// The high-resolution screenshot: the frame drawn as 4 x 4 tiles through zoomed, shifted
+// projections and put together into one picture four times the display size each way; the HUD
+// and the overlay texts over the scene, as the player sees them.
 #include <cstring>
 
 #include "app/AppGame.h"
@@ -10,7 +11,9 @@
 #include "platform/os/Os.h"
 #include "render/device/RenderDevice.h"
 #include "render/post/PostProcessGlow.h"
+#include "render/screen/ScreenSprite.h"
 #include "render/shaders/RenShaderCommon.h"
+#include "ui/hud/HUDManager.h"
 
 namespace {
 
@@ -129,9 +132,11 @@ int AppGame::TakeHighResolutionScreenshot(GameView* view) {
         m_DrawingTiles = false;
         PostProcessEffectAlphaGlow::SetCapture(false, false);
         ShaderCommon::SetHighResolutionScreenshot(false);
+        SetScreenTile(1, 0, 0);
         return static_cast<int>(result);
     };
-    auto drawFrame = [&] {
+    // `column` and `row` name the tile drawn, -1 the whole screen.
+    auto drawFrame = [&](int column, int row) {
         // The glow is computed once at the normal size and handed out a sixteenth per tile.
         PostProcessEffectAlphaGlow::SetCapture(m_TiledShotInProgress, m_DrawingTiles);
         device->BeginScene();
@@ -139,6 +144,12 @@ int AppGame::TakeHighResolutionScreenshot(GameView* view) {
         // The level as the frame tick draws it: its viewports, then whatever else draws a scene.
         if (m_Session && !m_Session->IsFinished()) m_Session->RenderFrame();
         DrawScene();
+        // Then what the player sees over it, as the frame that asked for the shot drew it: the
+        // HUD and the session's overlay texts, enlarged onto the tile as the scene is.
+        SetScreenTile(column < 0 ? 1 : kTiles, column, row);
+        if (HUDManager* hud = HUDManager::FindInstance()) hud->Redraw();
+        if (m_Session && !m_Session->IsFinished()) m_Session->DrawOverlayTexts();
+        SetScreenTile(1, 0, 0);
         device->EndScene();
     };
 
@@ -162,7 +173,7 @@ int AppGame::TakeHighResolutionScreenshot(GameView* view) {
     m_TiledShotInProgress = true;
     // The shaders' scrolling textures stand still over the shot, so that the tiles meet.
     ShaderCommon::SetHighResolutionScreenshot(true);
-    drawFrame();
+    drawFrame(-1, -1);
     renderer.Present();
     m_DrawingTiles = true;
     for (int i = 0; i < kTiles; ++i)
@@ -171,7 +182,7 @@ int AppGame::TakeHighResolutionScreenshot(GameView* view) {
             zoomed.m[2][1] = -static_cast<float>(3 - 2 * j);
             device->SetTransform(gfx::kTransformProjection, zoomed);
             if (shotView) shotView->SetProjection(zoomed);
-            drawFrame();
+            drawFrame(i, j);
             r = device->GetBackBuffer(0, back);
             if (r == gfx::kOk) r = device->GetRenderTargetData(back.Get(), tile.Get());
             back = gfx::Ref<gfx::Surface>();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/AppGame.h"
+#include "app/Settings.h"
 #include "core/HookRegistry.h"
 #include "core/ObjectRegistry.h"
 #include "game/GameInfo.h"
@@ -20,6 +21,7 @@
 #include "ui/UIManager.h"
 #include "ui/UIScreen.h"
 #include "ui/UIWidget.h"
+#include "ui/hud/HUDManager.h"
 #include "world/Positionable.h"
 
 namespace appwaits {
@@ -126,6 +128,19 @@ WaitAnswer Playing(const std::vector<std::string>& words, std::string& why) {
                   !session->GetClock().IsPaused() && !(ui && ui->IsVisible()));
 }
 
+// "hud": a level of play runs with its HUD shown over it, faded fully in (the level's scripts
+// show and hide it; the settings may switch it off).
+WaitAnswer HUDShown(const std::vector<std::string>& words, std::string& why) {
+    if (words.size() != 1) {
+        why = "\"hud\" takes nothing more";
+        return WaitAnswer::Unknown;
+    }
+    const HUDManager* hud = HUDManager::FindInstance();
+    const Settings* settings = Settings::FindInstance();
+    if (Playing(words, why) != WaitAnswer::Holds || !hud || !settings) return WaitAnswer::NotYet;
+    return Answer(hud->IsEnabled() && settings->GetHUD() == 1 && HUDManager::GetFadeModifier() >= 1.0f);
+}
+
 // "objective <name> <phase>": the level's objective of that name is in that phase (preamble,
 // main, success, partialfail, totalfail, complete; "ended": any of the last four). An object
 // of no such name, or not an objective, names nothing there is.
@@ -198,6 +213,7 @@ WaitAnswer Conditions(const std::string& condition, std::string& why) {
     if (Same(words[0], "widget")) return Widget(words, why);
     if (Same(words[0], "level")) return Level(words, why);
     if (Same(words[0], "playing")) return Playing(words, why);
+    if (Same(words[0], "hud")) return HUDShown(words, why);
     if (Same(words[0], "objective")) return ObjectivePhase(words, why);
     if (Same(words[0], "near") || Same(words[0], "away")) return Near(words, why);
     why = "no such condition: " + words[0];

@@ -7,6 +7,7 @@
 //   widget <screen> <id>           that screen shown with that widget enabled
 //   level <name>                   that level running (its briefing may still show)
 //   playing                        a level of play running, its interface closed, its clock going
+//   hud                            the same with the HUD shown over it, faded fully in
 //   objective <name> <phase>       the objective in that phase (preamble, main, success,
 //                                  partialfail, totalfail, complete; ended: any of the last four)
 //   near <object> <x> <z> <distance>  the object within the distance of the point (across the

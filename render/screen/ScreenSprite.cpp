@@ -62,13 +62,36 @@ uint32_t PackColourTruncated(float red, float green, float blue, float alpha) {
     return Channel(alpha) << 24 | Channel(red) << 16 | Channel(green) << 8 | Channel(blue);
 }
 
+namespace {
+
+// The enlargement and shift of the tile being drawn, in the projection's output (identity for
+// the whole screen).
+Matrix44& ScreenTile() {
+    static Matrix44 tile = MatrixIdentity();
+    return tile;
+}
+
+}  // namespace
+
+void SetScreenTile(int tiles, int column, int row) {
+    Matrix44& tile = ScreenTile();
+    tile = MatrixIdentity();
+    if (tiles <= 1) return;
+    // The same as the scene's zoomed projection: x and y times the count, then the tile's
+    // part of the screen moved onto the whole of it.
+    tile.m[0][0] = tile.m[1][1] = static_cast<float>(tiles);
+    tile.m[3][0] = static_cast<float>(tiles - 1 - 2 * column);
+    tile.m[3][1] = -static_cast<float>(tiles - 1 - 2 * row);
+}
+
 void Set2DTransforms() {
     gfx::Device* device = Device();
     if (!device) return;
     device->SetTransform(gfx::kTransformWorld, MatrixIdentity());
     device->SetTransform(gfx::kTransformView, MatrixIdentity());
     device->SetTransform(gfx::kTransformProjection,
-                         MatrixOrthoOffCenterLH(0.0f, VirtualScreenWidth, VirtualScreenHeight, 0.0f, 0.0f, 1.0f));
+                         MatrixOrthoOffCenterLH(0.0f, VirtualScreenWidth, VirtualScreenHeight, 0.0f, 0.0f, 1.0f) *
+                             ScreenTile());
 }
 
 // ---- ScreenSprite: texture and frames -------------------------------------------------------

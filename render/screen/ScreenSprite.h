@@ -231,3 +231,7 @@ private:
 
 // World and view identity and the projection that maps the virtual screen onto the viewport.
 void Set2DTransforms();
+// While a picture is drawn in `tiles` x `tiles` pieces, the piece at `column`, `row` (from the
+// top left): the screen's elements are drawn enlarged onto it as the scene is, so that the put
+// together picture shows them where the screen does. Tiles 1 (or less) draws the whole screen.
+void SetScreenTile(int tiles, int column, int row);

@@ -1005,9 +1005,9 @@ TEST_F(GameRunTest, AKickedPlayersQuickSaveHoldsTheShieldItLostAndEveryKickIsHea
     data.SilenceAllButThePlayer();
     data.Replace("OV/Globals/Scripts/Global_SFXPlayer.resources", "PSFXT_SHIELDATZERO: { \"SndPlayerShieldAtZero\" }",
                  "PSFXT_SHIELDATZERO: { \"\" }");
-    const std::string viewed = "\"Cinderholt_ViewFromPlayer\" ] }";
+    const std::string viewed = "\"Cinderholt_ShowHUD\" ] }";
     data.Replace("OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances", viewed,
-                 "\"Cinderholt_ViewFromPlayer\" , \"Kick_1\" , \"Kick_2\" , \"Kick_3\" ] }");
+                 "\"Cinderholt_ShowHUD\" , \"Kick_1\" , \"Kick_2\" , \"Kick_3\" ] }");
     {
         std::ofstream statics(fs::path(data.Path()) / "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instancesstatic",
                               std::ios::binary | std::ios::app);

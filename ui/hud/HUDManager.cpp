@@ -204,11 +204,12 @@ void HUDManager::Update(Player* player, float frameStep) {
 
     const bool shown = HUDShown();
     if (shown) UpdateEffects();
-    UpdateSubtitleBox();
+    UpdateSubtitleBox(true);
     if (TextBoxUserInfo* status = m_Elements.statusBox) {
         status->Update(m_FrameStep);
         status->Draw();
     }
+    m_UseIconDrawn = false;
     if (!shown) {
         // Nothing is drawn, so nothing asked for the icon this frame shows in the next.
         HideUseIcon();
@@ -241,6 +242,12 @@ void HUDManager::Update(Player* player, float frameStep) {
                          static_cast<TextBox*>(m_Elements.userInfoBox), static_cast<TextBox*>(m_Elements.captionBox)})
         if (box) box->Update(m_FrameStep);
 
+    DrawShownElements();
+    m_UseIconDrawn = m_Elements.useIcon && m_Elements.useIcon->IsDrawn();
+    HideUseIcon();
+}
+
+void HUDManager::DrawShownElements() {
     if (!m_Sprites.empty()) DrawSprites();
     if (!m_Texts.empty()) DrawTexts();
     if (m_ObjectivesPanelShown) {
@@ -250,10 +257,21 @@ void HUDManager::Update(Player* player, float frameStep) {
                              static_cast<TextBox*>(m_Elements.userInfoBox)})
             if (box) box->Draw();
     }
-    HideUseIcon();
 }
 
-void HUDManager::UpdateSubtitleBox() {
+void HUDManager::Redraw() {
+    // What this frame's pass drew, drawn again as it stands: nothing ages, moves or is asked
+    // for anew, so every part of a picture drawn in pieces shows the same HUD.
+    UpdateSubtitleBox(false);
+    if (TextBoxUserInfo* status = m_Elements.statusBox) status->Draw();
+    if (!HUDShown()) return;
+    // The use icon is shown for one pass at a time: the pass hid it again once drawn.
+    if (m_UseIconDrawn) m_Elements.useIcon->SetShown(true);
+    DrawShownElements();
+    if (m_UseIconDrawn) HideUseIcon();
+}
+
+void HUDManager::UpdateSubtitleBox(bool step) {
     TextBoxSubtitles* box = m_Elements.subtitleBox;
     if (!box || hudhost::DemoBuild() || hudhost::ConsoleOpen() || hudhost::SubtitlesSetting() == 0) return;
     const UIManager* ui = UIManager::FindInstance();
@@ -266,7 +284,7 @@ void HUDManager::UpdateSubtitleBox() {
         drawn = !m_ObjectivesPanelShown;
     }
     box->SetRect(left, box->top, 870, box->bottom);
-    box->Update(m_FrameStep);
+    if (step) box->Update(m_FrameStep);
     if (drawn) box->Draw();
 }
 

@@ -147,6 +147,9 @@ public:
     void Update(Player* player);
     // The same with the seconds since the previous pass given.
     void Update(Player* player, float frameStep);
+    // Draws what the last pass drew once more, updating nothing (the tiled screenshot draws the
+    // frame again for each of its tiles).
+    void Redraw();
     float GetFrameStep() const { return m_FrameStep; }
     // How many indexed draws the last pass's sprites took.
     uint32_t GetLastSpriteDraws() const { return m_LastSpriteDraws; }
@@ -299,7 +302,10 @@ private:
         return value > 1.0f ? 1.0f : value;
     }
     bool HUDShown() const;
-    void UpdateSubtitleBox();
+    // The subtitles' box placed and drawn; `step` ages its lines by the pass's step.
+    void UpdateSubtitleBox(bool step);
+    // The sprites, texts and message boxes of a HUD that is shown.
+    void DrawShownElements();
     void UpdatePickupNotices();
     void UpdateMarkers(const HUDPlayerView& player);
     void DrawSprites();
@@ -328,6 +334,8 @@ private:
     std::unique_ptr<RenVertexBuffer> m_SpriteVertices;
     std::unique_ptr<RenIndexBuffer> m_SpriteIndices;
     bool m_Enabled = false;
+    // The use icon was among what the last pass drew (the pass hides it once drawn).
+    bool m_UseIconDrawn = false;
 
     std::list<ScreenSprite*> m_Sprites;
     std::list<HudTextElement*> m_Texts;
