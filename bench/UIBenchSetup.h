@@ -36,14 +36,16 @@ inline void WritePicture(const std::string& folder, const std::string& name, uin
 }
 
 // The data root in the temporary folder `name`, its interface files, the device and the manager's
-// resources. Only the first call of a program does anything.
-inline void PrepareInterface(const std::string& name, const Pictures& pictures) {
+// resources, on a recording system of that configuration. Only the first call of a program does
+// anything.
+inline void PrepareInterface(const std::string& name, const Pictures& pictures,
+                             gfx::RecordingConfig config = gfx::DefaultRecordingConfig()) {
     static bool made = false;
     if (made) return;
     made = true;
     static const std::string folder = std::filesystem::temp_directory_path().string() + "/" + name;
     std::filesystem::create_directories(folder + "/UI");
-    static gfx::Ref<gfx::RecordingSystem> system(new gfx::RecordingSystem());
+    static gfx::Ref<gfx::RecordingSystem> system(new gfx::RecordingSystem(std::move(config)));
     system->Log().SetOn(false);
     gfx::SetSystemFactory([] { return gfx::Ref<gfx::System>(system); });
     DataRootNode().SetName(folder);

@@ -625,14 +625,37 @@ std::string ReadText(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Takes the object block named `name` out of a level script's text.
-void RemoveObject(std::string& text, const std::string& name) {
-    const size_t guid = text.find("__GUID: { \"" + name + "\" }");
-    ASSERT_NE(guid, std::string::npos) << name;
-    const size_t start = text.rfind("class_", guid);
-    const size_t end = text.find("\n}\n", guid);
-    ASSERT_TRUE(start != std::string::npos && end != std::string::npos) << name;
-    text.erase(start, end + 3 - start);
+// Takes every object out of a level script that the renderer would draw, but those named in
+// `keep`: what is left runs the level (triggers, actions, objectives, speech, the camera, the
+// player, waypoints, lights) but draws nothing of its own. The classes are listed by what they
+// are rather than the objects by name, so a drawn object added to the level later is left out
+// as well.
+void KeepOnlyUndrawn(std::string& text, const std::vector<std::string>& keep) {
+    static const char* const kUndrawn[] = {
+        "AIA_", "AIC_", "Objective", "SubObjective", "ChatScript", "ChatLine", "AITrigger",
+        "AISpawn", "AIMarkerBox", "AISquad", "AICounter", "AmbientSoundObject", "EventCollider",
+        "AICamera", "AIPlayer", "AIConversation", "AIHotspot", "AIFakeTarget", "AIWaypoint",
+        "AIMultiLinkWaypoint", "WorldObjectLight", "WorldObjectPortal", "WorldObjectContext",
+        "Navigator", "AIActionList", "ResourceOverrider", "LightModifier", "AudioTweaks",
+        "Atmospherics", "AIHeightMap", "AIEntityNonPhysicalPresence", "AIEntityHealthAction"};
+    const std::string all = "\n" + text;
+    std::string kept;
+    for (size_t at = 0;;) {
+        const size_t start = all.find("\nclass_", at);
+        if (start == std::string::npos) break;
+        const size_t end = all.find("\n}\n", start);
+        ASSERT_NE(end, std::string::npos);
+        const std::string block = all.substr(start + 1, end + 3 - start - 1);
+        const std::string name = block.substr(6, block.find(':') - 6);
+        const size_t guid = block.find("__GUID: { \"");
+        const std::string id =
+            guid == std::string::npos ? "" : block.substr(guid + 11, block.find('"', guid + 11) - guid - 11);
+        const bool undrawn = std::any_of(std::begin(kUndrawn), std::end(kUndrawn),
+                                         [&](const char* prefix) { return name.rfind(prefix, 0) == 0; });
+        if (undrawn || std::find(keep.begin(), keep.end(), id) != keep.end()) kept += block;
+        at = end + 2;
+    }
+    text = kept;
 }
 
 // A point of a block's group ("Pos", "Position") in a level script.
@@ -651,23 +674,13 @@ Vec3 ScriptPoint(const std::string& text, const std::string& name, const std::st
 // Two pictures of the overlook's flight on EGL, taken with F12 at 1 s and 5 s of the script's
 // clock: the camera flies its path at its speed looking at the standing stone, so each picture
 // shows the stone where the view computed here for the picture's game time puts it. The copy of
-// the level keeps the stone alone of its models and leaves out the ground (the ridge and the
-// scorch cut into it), so that every pixel drawn is the stone's.
+// the level keeps the stone alone of what is drawn, the ground included, so that every pixel
+// drawn is the stone's.
 TEST_F(GameRunTest, OnEglTheOverlooksFlightShowsTheStoneWhereItsPathPutsIt) {
     SampleDataCopy data("overlookpictures");
     const fs::path scripts = fs::path(data.Path()) / "OV/Level_Cinderholt/Scripts";
     std::string instances = ReadText(scripts / "Level_Cinderholt.instances");
-    for (const char* other : {"Cinderholt_Gate", "Cinderholt_GateLever", "Cinderholt_ShaftDoor", "Cinderholt_ShaftCage",
-                              "Cinderholt_SupplyCrate", "Cinderholt_HingeArm",
-                              "Cinderholt_LanternPost", "Cinderholt_WellCarbine", "Cinderholt_SmithyLauncher",
-                              "Cinderholt_CrateShotgun", "Cinderholt_OverlookRifle", "Cinderholt_ShaftShotgun",
-                              "Cinderholt_Warden_1", "Cinderholt_BellowsVent_East", "Cinderholt_BellowsVent_West",
-                              "Cinderholt_Warden_2", "Cinderholt_Warden_3", "Cinderholt_Sergeant",
-                              "Cinderholt_WellGrenades", "Cinderholt_ShaftFence", "Cinderholt_FencePostWest",
-                              "Cinderholt_FencePostEast", "Cinderholt_DepotMissiles", "Cinderholt_DepotRockets",
-                              "Cinderholt_SkyHopper_1", "Cinderholt_SkyHopper_2", "Cinderholt_SkyHopper_3",
-                              "Cinderholt_RidgeFirefly_1", "Cinderholt_RidgeFirefly_2"})
-        RemoveObject(instances, other);
+    KeepOnlyUndrawn(instances, {"Cinderholt_Cairnstone"});
     if (HasFatalFailure()) return;
     // Nor the player's drop pod, which stands by the well.
     const std::string pod = "StartInDropPod: { \"1\" }";
@@ -676,7 +689,7 @@ TEST_F(GameRunTest, OnEglTheOverlooksFlightShowsTheStoneWhereItsPathPutsIt) {
     std::ofstream(scripts / "Level_Cinderholt.instances", std::ios::binary | std::ios::trunc)
         << instances;
     std::string statics = ReadText(scripts / "Level_Cinderholt.instancesstatic");
-    for (const char* ground : {"Cinderholt_Ridge", "Cinderholt_SquareScorch"}) RemoveObject(statics, ground);
+    KeepOnlyUndrawn(statics, {});
     if (HasFatalFailure()) return;
     std::ofstream(scripts / "Level_Cinderholt.instancesstatic", std::ios::binary | std::ios::trunc)
         << statics;
@@ -781,6 +794,132 @@ TEST_F(GameRunTest, OnEglTheOverlooksFlightShowsTheStoneWhereItsPathPutsIt) {
         EXPECT_GT(lit, 1000u);
         EXPECT_GE(double(inside), 0.99 * double(lit));
         EXPECT_GE(double(onStone), 0.3 * area);
+    }
+}
+
+// The watch on EGL: the four soldiers stand at the well with their carbines. The copy of the
+// level draws nothing but them and the carbine lying at the well, and the opening's camera stays
+// put south-east of the well looking at that carbine; F12 pictures it a second in. Every lit
+// pixel lies on a soldier's place or the carbine's, and every soldier's place is drawn.
+TEST_F(GameRunTest, OnEglTheWatchStandsAtTheWell) {
+    SampleDataCopy data("watchpicture");
+    const fs::path scripts = fs::path(data.Path()) / "OV/Level_Cinderholt/Scripts";
+    const std::vector<std::string> soldiers = {"Cinderholt_Warden_1", "Cinderholt_Warden_2", "Cinderholt_Warden_3",
+                                               "Cinderholt_Sergeant"};
+    std::string instances = ReadText(scripts / "Level_Cinderholt.instances");
+    std::vector<std::string> keep = soldiers;
+    keep.push_back("Cinderholt_WellCarbine");
+    KeepOnlyUndrawn(instances, keep);
+    if (HasFatalFailure()) return;
+    auto replace = [&](const std::string& from, const std::string& to, size_t after) {
+        const size_t at = instances.find(from, after);
+        ASSERT_NE(at, std::string::npos) << from;
+        instances.replace(at, from.size(), to);
+    };
+    // The player starts on foot, far behind the camera; the camera holds its place.
+    replace("StartInDropPod: { \"1\" }", "StartInDropPod: { \"0\" }", 0);
+    auto place = [&](const std::string& name, const char* x, const char* y, const char* z) {
+        const size_t guid = instances.find("__GUID: { \"" + name + "\" }");
+        ASSERT_NE(guid, std::string::npos) << name;
+        const size_t position = instances.find("\tPosition:", guid);
+        const size_t end = instances.find("\n\t}", position);
+        ASSERT_LT(end, instances.find("\n}\n", guid)) << name;
+        instances.replace(position, end + 3 - position,
+                          std::string("\tPosition:\n\t{\n\t\tx: { \"") + x + "\" }\n\t\ty: { \"" + y +
+                              "\" }\n\t\tz: { \"" + z + "\" }\n\t}");
+    };
+    place("AIPlayer_0001", "40", "0", "10");
+    place("Camera_Overlook", "31", "3", "22");
+    const Vec3 eye{31.0f, 3.0f, 22.0f};
+    const size_t camera = instances.find("__GUID: { \"Camera_Overlook\" }");
+    replace("\t\tNext_Waypoint: { \"Cinderholt_Overlook_1\" }\n", "", camera);
+    replace("Target: { \"Cinderholt_Cairnstone\" }", "Target: { \"Cinderholt_WellCarbine\" }\n\tFollow Target: { \"1\" }",
+            camera);
+    if (HasFatalFailure()) return;
+    std::ofstream(scripts / "Level_Cinderholt.instances", std::ios::binary | std::ios::trunc) << instances;
+    std::string statics = ReadText(scripts / "Level_Cinderholt.instancesstatic");
+    KeepOnlyUndrawn(statics, {});
+    if (HasFatalFailure()) return;
+    std::ofstream(scripts / "Level_Cinderholt.instancesstatic", std::ios::binary | std::ios::trunc) << statics;
+
+    const std::string script = m_Home.Path() + "/input.txt";
+    // Return leaves the briefing first.
+    std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
+                             "1000 keyboard 88 press\n1200 keyboard 88 release\n"
+                             "1600 keyboard 1 press\n1700 keyboard 1 release\n";
+    Background game(
+        data.Path(),
+        {"TOLVENAR_GFX=egl", "TOLVENAR_AUDIO=headless", "TOLVENAR_DATA_ROOT=" + data.Path(),
+         "TOLVENAR_DOCUMENTS=" + Docs(), "TOLVENAR_RUNTIME_DIR=" + m_Home.Path() + "/run",
+         "HOME=" + m_Home.Path() + "/home", "TOLVENAR_GFX_CONFIG=" + m_Home.Path() + "/gfx.cfg",
+         "TOLVENAR_INPUT_SCRIPT=" + script},
+        "-m lowres -l " + std::string(kSampleLevel));
+    const bool ended = game.WaitFor("Shut-down: ", 300);
+    if (!ended && game.Output().find("Graphics: ") != std::string::npos && !InCi())
+        GTEST_SKIP() << "no OpenGL on EGL here: " << game.Output();
+    ASSERT_TRUE(ended) << game.Output();
+    EXPECT_EQ(game.Stop(0, 30), 0) << game.Output();
+    const size_t shot = game.Output().find("Screenshot: ");
+    ASSERT_NE(shot, std::string::npos) << game.Output();
+    const std::string file =
+        game.Output().substr(shot + 12, game.Output().find(" (game time ", shot) - shot - 12);
+    std::printf("[ watch] %s\n", file.c_str());
+
+    // The camera looks from its place at the middle of the carbine lying at the well.
+    const Vec3 carbine = ScriptPoint(instances, "Cinderholt_WellCarbine", "Position");
+    Matrix44 world, view;
+    MatrixLookAlong(world, eye, carbine + Vec3{0, 0.05f, 0});
+    ASSERT_TRUE(MatrixInverse(view, nullptr, world));
+    const Matrix44 viewProjection =
+        view * MatrixPerspectiveFovLH(GameView::kFieldOfView, 4.0f / 3.0f, GameView::kNearPlane,
+                                      GameView::kDefaultFarPlane);
+    testsupport::Picture picture;
+    ASSERT_TRUE(testsupport::ReadPng(file, picture));
+    // A place on the picture: the box around a point, `half` wide and `height` tall.
+    struct Place {
+        float x0, y0, x1, y1;
+    };
+    auto placeOf = [&](const Vec3& foot, float half, float height) {
+        Place place{1e9f, 1e9f, -1e9f, -1e9f};
+        for (int c = 0; c < 8; ++c) {
+            const Vec3 corner = foot + Vec3{c & 1 ? half : -half, c & 2 ? height : 0.0f, c & 4 ? half : -half};
+            const Vec3 p = Vec3TransformCoord(corner, viewProjection);
+            const float px = (p.x + 1.0f) * 0.5f * float(picture.width), py = (1.0f - p.y) * 0.5f * float(picture.height);
+            place = {std::min(place.x0, px), std::min(place.y0, py), std::max(place.x1, px), std::max(place.y1, py)};
+        }
+        return place;
+    };
+    std::vector<Place> places;
+    for (const std::string& soldier : soldiers) places.push_back(placeOf(ScriptPoint(instances, soldier, "Position"), 0.9f, 2.0f));
+    places.push_back(placeOf(carbine, 0.6f, 0.3f));
+    // Edges are smoothed and a soldier may have shifted its feet: 3 % of the picture around each.
+    const float margin = 0.03f * float(picture.width);
+    std::vector<size_t> drawn(places.size(), 0);
+    size_t lit = 0, onPlaces = 0;
+    for (uint32_t y = 0; y < picture.height; ++y)
+        for (uint32_t x = 0; x < picture.width; ++x) {
+            const uint8_t* p = picture.At(x, y);
+            if (std::max({p[0], p[1], p[2]}) <= 4) continue;
+            ++lit;
+            bool on = false;
+            for (size_t i = 0; i < places.size(); ++i) {
+                const Place& place = places[i];
+                if (x + margin >= place.x0 && x <= place.x1 + margin && y + margin >= place.y0 && y <= place.y1 + margin) on = true;
+                if (x >= place.x0 && x <= place.x1 && y >= place.y0 && y <= place.y1) ++drawn[i];
+            }
+            onPlaces += on;
+        }
+    std::printf("[ watch] %zu pixels lit, %.1f %% of them on the soldiers' and the carbine's places\n", lit,
+                lit ? 100.0 * double(onPlaces) / double(lit) : 0.0);
+    EXPECT_GT(lit, 1000u);
+    EXPECT_GE(double(onPlaces), 0.99 * double(lit));
+    for (size_t i = 0; i < soldiers.size(); ++i) {
+        const Place& place = places[i];
+        const double area = double(place.x1 - place.x0) * double(place.y1 - place.y0);
+        std::printf("[ watch] %s: %.0f..%.0f x %.0f..%.0f, %.1f %% of it lit\n", soldiers[i].c_str(), place.x0,
+                    place.x1, place.y0, place.y1, area > 0 ? 100.0 * double(drawn[i]) / area : 0.0);
+        // A soldier is a narrow figure in a box as wide as his arms reach: a tenth of it lit at least.
+        EXPECT_GE(double(drawn[i]), 0.1 * area) << soldiers[i];
     }
 }
 

@@ -15,6 +15,7 @@
 #include "ui/screens/UIScreenOptions.h"
 #include "ui/screens/UIScreenOptionsAudio.h"
 #include "ui/screens/UIScreenOptionsGame.h"
+#include "ui/screens/UIScreenOptionsGraphics.h"
 #include "ui/screens/UIScreenOptionsPlayer.h"
 #include "ui/screens/UIScreenPause.h"
 #include "ui/screens/UIScreenProfiles.h"
@@ -44,6 +45,8 @@ std::unique_ptr<UIScreen> OfferUIScreen(int32_t id, bool) {
             return std::make_unique<UIScreenOptionsPlayer>();
         case UIScreenOptionsGame::kScreenId:
             return std::make_unique<UIScreenOptionsGame>();
+        case UIScreenOptionsGraphics::kScreenId:
+            return std::make_unique<UIScreenOptionsGraphics>();
         case UIScreenLevelSelect::kScreenId:
             return std::make_unique<UIScreenLevelSelect>();
         case UIScreenLevelAttackSelect::kScreenId:

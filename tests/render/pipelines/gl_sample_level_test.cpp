@@ -299,14 +299,16 @@ TEST_F(GlSampleLevelTest, TheOverlookSeesTheModelsUnderEachPipeline) {
     const int width = static_cast<int>(width_), height = static_cast<int>(height_);
 
     // The overlook as the level places it; then moved in front of the gate, which stands alone
-    // at the town's edge.
+    // on the square's west side, looking out over the open ground beyond it. The camera stands
+    // just east of the ground's cell edge at x = -20: no ground triangle in view then crosses the
+    // near plane, which the silhouettes leave out.
     struct Placement {
         const char* name;
         bool asPlaced;
         Vec3 position;
         float heading;
     };
-    const Placement placements[] = {{"overlook", true, {}, 0.0f}, {"gate", false, {8.0f, 1.7f, -380.0f}, -90.0f}};
+    const Placement placements[] = {{"overlook", true, {}, 0.0f}, {"gate", false, {-19.9f, 1.7f, 10.0f}, -90.0f}};
     for (const Placement& placement : placements) {
         if (!placement.asPlaced) {
             overlook->SetPosition(placement.position);
