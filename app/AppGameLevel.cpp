@@ -381,6 +381,8 @@ void AppGame::SetLoadingProgress(const std::string&, int kind, int value) {
 // ---- The level loop and the frame ------------------------------------------------------------
 
 void AppGame::LevelLoop() {
+    // The level that plays: the menus may name the next one before the loop ends.
+    const std::string playedLevel = m_LevelName;
     if (m_StressTest && m_Session && HasUserFolders()) {
         // The memory line of each level goes to the user's folder.
         if (std::FILE* file = std::fopen(
@@ -435,7 +437,7 @@ void AppGame::LevelLoop() {
         }
     }
     const double seconds = Seconds(loopTimer);
-    Report("Level %s: %d frames in %.3f s, %.1f frames per second, %.3f ms of work a frame", m_LevelName.c_str(),
+    Report("Level %s: %d frames in %.3f s, %.1f frames per second, %.3f ms of work a frame", playedLevel.c_str(),
            frames, seconds, seconds > 0 ? frames / seconds : 0.0, frames > 0 ? working * 1000.0 / frames : 0.0);
 
     DeleteSession();
@@ -459,6 +461,12 @@ void AppGame::AdvanceInputScript() {
 
 bool AppGame::UnattendedRunDone(int framesPlayed) {
     if (m_Unattended.untilInputScriptEnds) {
+        // A wait that names what is not there, or is not met in its time, ends the script and
+        // fails the run: said once, the run then ends as any other.
+        if (const std::string& stop = plat::headless_input::ScriptStop(); !stop.empty() && m_ExitStatus == 0) {
+            Report("Input script: stopped at %s", stop.c_str());
+            SetFailed();
+        }
         // One more frame after the last event, so that its key is seen.
         m_QuietFrames = plat::headless_input::PendingEvents() == 0 ? m_QuietFrames + 1 : 0;
         return m_QuietFrames > 1;

@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "app/AppGame.h"
+#include "app/AppScriptWaits.h"
 #include "app/Console.h"
 #include "app/ConsoleCommand.h"
 #include "app/GameController.h"
@@ -24,10 +25,12 @@
 #include "ai/AIManager.h"
 #include "ai/AIStates.h"
 #include "ai/AIPickupItem.h"
+#include "ai/AIProjectileLauncher.h"
 #include "ai/EventDeleteAbstract.h"
 #include "ai/bugs/AIBugWarriorBase.h"
 #include "ai/bugs/BugHooks.h"
 #include "ai/humans/HumanHooks.h"
+#include "ai/vehicles/AIMissileBomberBomb.h"
 #include "audio/AudioHost.h"
 #include "audio/AudioManager.h"
 #include "core/ObjectRegistry.h"
@@ -81,6 +84,7 @@
 #include "player/weapons/ProjectileNetCalls.h"
 #include "player/weapons/AIMissileRocket.h"
 #include "player/weapons/AIWeapon.h"
+#include "player/weapons/AIWeaponRailgun.h"
 #include "resources/ResourceHooks.h"
 #include "resources/TextLine.h"
 #include "ui/hud/HUDHost.h"
@@ -513,7 +517,8 @@ public:
         CameraShakerRotate::Start(start, end, amplitudes, Vec3{0, 0, 0}, true, false, false, true);
     }
     float Random() override { return RandomUnitR250(); }
-    void RailGunHitEffect(const Vec3&, const Vec3&) override {}
+    // Where the beam pierces an object: the railgun's impact on the next anchor of its ring.
+    void RailGunHitEffect(const Vec3& point, const Vec3& normal) override { AIWeaponRailgun::SpawnHitEffect(point, normal); }
 };
 
 // An ammunition bundle of the pickup, made by its class name (the bundle's class lives with the
@@ -884,6 +889,8 @@ void InstallAppGameServices(AppGame& app) {
     hooks.registers = std::make_unique<RegisterHost>(app);
     hooks.console = std::make_unique<ConsoleAnswers>();
     SetConsoleGameHooks(hooks.console.get());
+    // An input script's waits are answered from the game's state.
+    appwaits::Install();
 
     app.SetServices(std::make_unique<LiveServices>(app, hooks.view.get()));
     Settings::Instance()->GetProfileList().SetHost(hooks.profiles.get());
@@ -995,6 +1002,13 @@ void InstallAppGameServices(AppGame& app) {
         RegisterManager::Instance()->RegisterDeath(&dead, killer ? &by : nullptr);
     };
     SetBugHooks(bugs);
+    // The launchers' projectiles: the bomber's bombs and napalm so far; a kind nobody makes yet
+    // launches nothing.
+    AIProjectileLauncher::SetProjectileMaker([](const ProjectileLaunch& launch) {
+        if (launch.type != AIPROJ_BOMB && launch.type != AIPROJ_NAPALM) return false;
+        (new AIMissileBomberBomb)->Launch(launch.from, launch.velocity, launch.napalm, launch.target);
+        return true;
+    });
     SetLoadingProgressHook(&ReportReaderProgress);
     SetLoadingProgressHook(&ReportResourceProgress);
     SetStringsFolderHook(&StringTableFolder);
@@ -1093,7 +1107,9 @@ void UninstallAppGameServices(AppGame& app) {
     SetHumanHooks({});
     SetPlayerHooks({});
     SetConsoleGameHooks(nullptr);
+    appwaits::Uninstall();
     SetBugHooks({});
+    AIProjectileLauncher::SetProjectileMaker(nullptr);
     SetWindowInputSource(nullptr);
     WorldObjectContext::SetShadowSettingsSource(nullptr);
     WorldObjectDecal::SetEffectQualitySource(nullptr);

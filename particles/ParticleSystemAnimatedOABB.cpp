@@ -108,6 +108,18 @@ void ParticleSystemAnimatedOABB::WriteVariables() {
 void ParticleSystemAnimatedOABB::SetType(int type) {
     if (type < ModelAttachedParticles::kFlames || type > kElectric) return;
     m_Type = type;
+    m_Resource.SetByName(GetResourceName(type));
+}
+
+const char* ParticleSystemAnimatedOABB::GetResourceName(int type) {
+    static const char* const kNames[] = {"AnimatedOABB_Fire_Resource", "AnimatedOABB_Smoke_Resource",
+                                         "AnimatedOABB_Electric_Resource"};
+    return type >= ModelAttachedParticles::kFlames && type <= kElectric ? kNames[type] : "";
+}
+
+void ParticleSystemAnimatedOABB::SetBox(const AABoundingBox& box) {
+    m_BoxMinimum = box.GetMin();
+    m_BoxMaximum = box.GetMax();
 }
 
 void ParticleSystemAnimatedOABB::SetModel(ModelDetailDynamic* model) {

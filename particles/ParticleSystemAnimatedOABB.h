@@ -17,6 +17,7 @@
 #include "game/objects/Processable.h"
 #include "models/ModelAttachedParticles.h"
 #include "particles/ParticleSystemActor.h"
+#include "resources/ResourcePtr.h"
 #include "world/AABoundingBox.h"
 
 class PQVariableAbstractRef;
@@ -44,9 +45,17 @@ public:
     void ReadVariables() override;
     void WriteVariables() override;
 
-    // 0 fire, 1 smoke, 2 electric; other values keep the type it had.
+    // 0 fire, 1 smoke, 2 electric, each with its particle resource ("AnimatedOABB_Fire_Resource",
+    // "AnimatedOABB_Smoke_Resource", "AnimatedOABB_Electric_Resource"); other values keep the
+    // type it had.
     void SetType(int type);
     int GetType() const { return m_Type; }
+    // The resource name of a type (none outside the three).
+    static const char* GetResourceName(int type);
+    const ResourceBasePtr& GetResourceRef() const { return m_Resource; }
+    // The box it emits from, copied (a wreck's smoke that burns on no body); a system on a body
+    // follows the body's box instead.
+    void SetBox(const AABoundingBox& box);
 
     // Counts its life down; ends when it is over. A named model that went takes the system with
     // it; a body without boxes to burn on stops it.
@@ -70,6 +79,7 @@ private:
     void End();
 
     int32_t m_Type = ModelAttachedParticles::kFlames;
+    ResourceBasePtr m_Resource;
     ModelDetailDynamic* m_Model = nullptr;  // checked alive before use
     bool m_ModelRefValid = false;           // placed on a model by name
     float m_RateFactor = 1.0f;

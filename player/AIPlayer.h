@@ -143,6 +143,9 @@ public:
     // A vehicle or a manned gun gives the eye: the body stands upright under it, turned to its
     // heading, the feet the eye height below it; positive pitch looks down.
     void SetViewFromMatrix(const Matrix44& view) override;
+    // A manned gun or launcher reads the frame's look and actions, and spends them.
+    bool GetMountedControls(MountedControls& out) const override;
+    void ClearMountedControls() override;
 
     // ---- Quick-save members: the fields copied into the group "QUICKSAVE_AIPlayer" (unlocked
     // for it and locked again), and back (references only when they name a live object of the

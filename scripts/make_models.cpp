@@ -5,7 +5,8 @@
 // land mine's grenade ("HandGrenade_3rd.x"), with their textures and the two stand-in textures a
 // model falls back on ("NoTexture.tga", "FlatNormals_N.tga"); and the sample level's own models:
 // its gate with its swing, crates, rubble, powder kegs, weathervane with its turning clip, slag
-// cart and the shaft's cage with its descent; and the lever every switch shows, with its clip.
+// cart and the shaft's cage with its descent; the lever every switch shows, with its clip; and
+// the flying craft (three dropships, the bomber and its bomb) with the dropships' gear clips.
 // Everything is computed here, the same on every run. Built and run by scripts/make_models.sh.
 //
 // The models carry the exporter's header (version 2.1) and, inside their materials, the
@@ -881,6 +882,60 @@ std::string BlasterDead() {
                  shell);
 }
 
+// The flying craft, plain hulls of our own: the troop dropship (a hull, a cockpit, two stub wings
+// with their engines and the landing gear below), the cargo hauler (longer and wider, no gear
+// that moves), the marauder's carrier (a hull with a walk-off ramp at its tail), the bomber (a
+// long fuselage, swept wings and a tail) and its bomb. Each part is a component; the gear (or the
+// ramp) is the part the dropships' clips lower and raise.
+std::string Craft(const std::string& root, const std::vector<Part>& parts, const char* material, float r, float g, float b) {
+    const std::string plates = "  Material " + std::string(material) + " { " + F(r) + ";" + F(g) + ";" + F(b) +
+                               ";1.0;; 10.0; 0.3;0.3;0.3;; 0.0;0.0;0.0;;\n  }\n";
+    return Parts(root, parts, plates);
+}
+std::string Dropship() {
+    return Craft("Dropship_Root",
+                 {Piece("Dropship_Hull", {0.0f, 1.6f, 0.0f}, {1.6f, 1.0f, 4.0f}),
+                  Piece("Dropship_Cockpit", {0.0f, 2.4f, 3.6f}, {0.9f, 0.6f, 1.0f}),
+                  Piece("Dropship_WingL", {-3.2f, 1.8f, -0.5f}, {1.6f, 0.15f, 1.2f}),
+                  Piece("Dropship_WingR", {3.2f, 1.8f, -0.5f}, {1.6f, 0.15f, 1.2f}),
+                  Piece("Dropship_EngineL", {-4.7f, 1.6f, -1.0f}, {0.5f, 0.5f, 1.4f}),
+                  Piece("Dropship_EngineR", {4.7f, 1.6f, -1.0f}, {0.5f, 0.5f, 1.4f}),
+                  Piece("Dropship_Gear", {0.0f, 0.3f, 0.0f}, {1.2f, 0.3f, 2.5f})},
+                 "DropshipPlates", 0.35f, 0.38f, 0.3f);
+}
+std::string DropshipCargo() {
+    return Craft("DropshipCargo_Root",
+                 {Piece("DropshipCargo_Hull", {0.0f, 3.0f, 0.0f}, {3.5f, 2.5f, 8.0f}),
+                  Piece("DropshipCargo_Cockpit", {0.0f, 5.0f, 7.5f}, {1.5f, 1.0f, 1.5f}),
+                  Piece("DropshipCargo_WingL", {-8.0f, 5.0f, -4.0f}, {4.5f, 0.3f, 2.0f}),
+                  Piece("DropshipCargo_WingR", {8.0f, 5.0f, -4.0f}, {4.5f, 0.3f, 2.0f}),
+                  Piece("DropshipCargo_Fin", {0.0f, 9.0f, -7.0f}, {0.3f, 3.0f, 1.5f})},
+                 "CargoPlates", 0.42f, 0.4f, 0.34f);
+}
+std::string DropshipMarauder() {
+    return Craft("DropshipMarauder_Root",
+                 {Piece("DropshipMarauder_Hull", {0.0f, 2.0f, -2.0f}, {2.2f, 1.6f, 6.0f}),
+                  Piece("DropshipMarauder_Cockpit", {0.0f, 3.2f, 4.2f}, {1.0f, 0.7f, 1.2f}),
+                  Piece("DropshipMarauder_WingL", {-3.6f, 3.0f, -1.0f}, {1.4f, 0.2f, 1.4f}),
+                  Piece("DropshipMarauder_WingR", {3.6f, 3.0f, -1.0f}, {1.4f, 0.2f, 1.4f}),
+                  Piece("DropshipMarauder_Ramp", {0.0f, 0.4f, -8.5f}, {1.4f, 0.1f, 1.5f})},
+                 "MarauderPlates", 0.3f, 0.32f, 0.36f);
+}
+std::string Bomber() {
+    return Craft("Bomber_Root",
+                 {Piece("Bomber_Fuselage", {0.0f, 0.0f, 0.0f}, {0.9f, 0.8f, 6.0f}),
+                  Piece("Bomber_WingL", {-3.2f, -0.5f, 0.5f}, {2.4f, 0.15f, 1.6f}),
+                  Piece("Bomber_WingR", {3.2f, -0.5f, 0.5f}, {2.4f, 0.15f, 1.6f}),
+                  Piece("Bomber_Tail", {0.0f, 1.2f, -5.4f}, {0.2f, 1.0f, 0.8f})},
+                 "BomberPlates", 0.25f, 0.27f, 0.25f);
+}
+std::string Bomb() {
+    return Craft("Bomb_Root",
+                 {Piece("Bomb_Body", {0.0f, 0.0f, 0.0f}, {0.25f, 0.25f, 0.8f}),
+                  Piece("Bomb_Fins", {0.0f, 0.0f, -0.8f}, {0.4f, 0.4f, 0.1f})},
+                 "BombCasing", 0.2f, 0.2f, 0.18f);
+}
+
 // The chariot, a low six-legged runner: its body (1) is the part its bounds follow.
 std::string Chariot() {
     const std::string plates = "  Material ChariotPlates { 0.3;0.32;0.36;1.0;; 8.0; 0.2;0.2;0.2;; 0.0;0.0;0.0;;\n  }\n";
@@ -1250,6 +1305,49 @@ int main(int argc, char** argv) {
          WriteFile(models / "rocket_launcher_handling.x", rocketLauncherHandling.data(), rocketLauncherHandling.size()) &&
          WriteFile(models / "missile_missile.x", missile.data(), missile.size()) &&
          WriteFile(models / "rocket_missile.x", rocket.data(), rocket.size());
+    // The burning flare (a short stick with a cap), the falling warhead (a blunt body with four
+    // fins) and the projectile flare's glowing bolt (a small cube).
+    const std::string flare = Boxes("FlareBody", {{{-0.02f, -0.1f, -0.02f}, {0.02f, 0.1f, 0.02f}},
+                                                  {{-0.03f, 0.1f, -0.03f}, {0.03f, 0.14f, 0.03f}}},
+                                    gunMetal);
+    const std::string warhead = Boxes("WarheadBody", {{{-0.15f, -0.15f, -0.5f}, {0.15f, 0.15f, 0.5f}},
+                                                      {{-0.3f, -0.01f, -0.5f}, {0.3f, 0.01f, -0.25f}},
+                                                      {{-0.01f, -0.3f, -0.5f}, {0.01f, 0.3f, -0.25f}}},
+                                      gunMetal);
+    const std::string bolt = Boxes("PlasmaBoltBody", {{{-0.08f, -0.08f, -0.08f}, {0.08f, 0.08f, 0.08f}}}, gunMetal);
+    ok = ok && WriteFile(models / "flare.x", flare.data(), flare.size()) &&
+         WriteFile(models / "missile_warhead.x", warhead.data(), warhead.size()) &&
+         WriteFile(models / "baby_plasma_bolt.x", bolt.data(), bolt.size());
+    // The Mk4 rifle: a long heavy body (the frame "MK4moritia_Child" the vents hang on), a
+    // thick barrel and the sticky-grenade tube below it, held and lying; its grenade, a squat
+    // shell. The railgun: a boxy receiver, two rails and the driver at the muzzle (the frame
+    // "raildriver_Child" its flash hangs on), held and lying.
+    const std::vector<std::pair<Vec, Vec>> mk4Boxes = {{{-0.04f, -0.06f, -0.4f}, {0.04f, 0.05f, 0.2f}},
+                                                       {{-0.025f, -0.025f, 0.2f}, {0.025f, 0.025f, 0.6f}},
+                                                       {{-0.035f, -0.11f, 0.05f}, {0.035f, -0.06f, 0.5f}},
+                                                       {{-0.025f, -0.22f, -0.08f}, {0.025f, -0.06f, 0.02f}}};
+    const std::string mk4 = Parts("Mk4_Root", {{"MK4moritia_Child", {0, 0, 0}, mk4Boxes, {}}}, gunMetal);
+    const std::string mk43rd = Boxes("Mk4_3rd", mk4Boxes, gunMetal);
+    const std::string mk4Handling = Handling("Mk4_Root", "MK4moritia_Child", "Mk4Handling");
+    const std::string stickyGrenade = Boxes("MoritiaGrenade", {{{-0.03f, -0.03f, -0.03f}, {0.03f, 0.03f, 0.03f}}}, gunMetal);
+    const std::vector<std::pair<Vec, Vec>> railBoxes = {{{-0.05f, -0.07f, -0.35f}, {0.05f, 0.05f, 0.25f}},
+                                                        {{-0.04f, 0.0f, 0.25f}, {-0.02f, 0.02f, 1.0f}},
+                                                        {{0.02f, 0.0f, 0.25f}, {0.04f, 0.02f, 1.0f}},
+                                                        {{-0.025f, -0.22f, -0.1f}, {0.025f, -0.07f, 0.0f}}};
+    const std::string railgun =
+        Parts("Railgun_Root",
+              {{"Railgun_Body", {0, 0, 0}, railBoxes,
+                {{"raildriver_Child", {0, 0.01f, 1.0f}, {{{-0.05f, -0.03f, 0.0f}, {0.05f, 0.03f, 0.05f}}}, {}}}}},
+              gunMetal);
+    const std::string railgun3rd = Boxes("Railgun3rd", railBoxes, gunMetal);
+    const std::string railHandling = Handling("Railgun_Root", "Railgun_Body", "RailgunHandling");
+    ok = ok && WriteFile(models / "moritia_mk4.x", mk4.data(), mk4.size()) &&
+         WriteFile(models / "moritia_mk4_3rd.x", mk43rd.data(), mk43rd.size()) &&
+         WriteFile(models / "moritia_mk4_handling.x", mk4Handling.data(), mk4Handling.size()) &&
+         WriteFile(models / "moritia_grenade.x", stickyGrenade.data(), stickyGrenade.size()) &&
+         WriteFile(models / "railgun.x", railgun.data(), railgun.size()) &&
+         WriteFile(models / "railgun_3rd.x", railgun3rd.data(), railgun3rd.size()) &&
+         WriteFile(models / "railgun_handling.x", railHandling.data(), railHandling.size());
     // The player's hand grenade before the camera, its handling, and its two strips: five lit
     // digits (4 to 0 as the fuse burns) and five mouth shapes.
     const std::string grenade1st = HandGrenadeFirstPerson();
@@ -1303,6 +1401,20 @@ int main(int argc, char** argv) {
         {"firefly_beat.x", Bob("Firefly_Root", "Firefly_WingL", {-1.6f, 0.3f, 0.0f}, 0.4f)},
     };
     for (const auto& bug : groundBugs) ok = ok && WriteFile(models / bug.file, bug.text.data(), bug.text.size());
+    // The flying craft and the dropships' gear clips (one file each, read by all four sets).
+    const struct {
+        const char* file;
+        std::string text;
+    } craft[] = {
+        {"dropship.x", Dropship()},
+        {"dropship_gear.x", Bob("Dropship_Root", "Dropship_Gear", {0.0f, 0.3f, 0.0f}, -0.6f)},
+        {"dropship_cargo.x", DropshipCargo()},
+        {"dropship_marauder.x", DropshipMarauder()},
+        {"dropship_marauder_gear.x", Bob("DropshipMarauder_Root", "DropshipMarauder_Ramp", {0.0f, 0.4f, -8.5f}, -0.4f)},
+        {"bomber.x", Bomber()},
+        {"bomb.x", Bomb()},
+    };
+    for (const auto& model : craft) ok = ok && WriteFile(models / model.file, model.text.data(), model.text.size());
     ok = ok && WriteTga(models / "ArmSleeve.tga", 16, 16, [](int x, int y, uint8_t& r, uint8_t& g, uint8_t& b) {
              const bool stripe = ((x + y) / 4) % 2 == 0;
              r = stripe ? 150 : 110;
@@ -1359,6 +1471,27 @@ int main(int argc, char** argv) {
              r = uint8_t(128 + 60 * wave);
              g = uint8_t(128 + 60 * std::cos(float(y) * 0.8f));
              b = 255;
+         });
+    // The command ship's deck: the floor of the briefing room, the passage aft and the drop pod
+    // bay in one run of sheet metal along +x, with the hull's walls either side and its bulkheads
+    // at both ends; the plates' seams every two units.
+    const fs::path ship = fs::path(argv[1]) / "OV" / "Level_CommandShip" / "Models";
+    fs::create_directories(ship);
+    const std::string deck = Boxes("Deck",
+                                   {{{-6.0f, -0.5f, -4.0f}, {26.0f, 0.0f, 4.0f}},
+                                    {{-6.0f, 0.0f, -4.4f}, {26.0f, 3.5f, -4.0f}},
+                                    {{-6.0f, 0.0f, 4.0f}, {26.0f, 3.5f, 4.4f}},
+                                    {{-6.4f, 0.0f, -4.4f}, {-6.0f, 3.5f, 4.4f}},
+                                    {{26.0f, 0.0f, -4.4f}, {26.4f, 3.5f, 4.4f}}},
+                                   "  Material SheetMetal { 0.5;0.52;0.56;1.0;; 20.0; 0.3;0.3;0.3;; 0.0;0.0;0.0;;\n"
+                                   "   TextureFilename { \"DeckPlate.tga\"; }\n  }\n");
+    ok = ok && WriteFile(ship / "deck.x", deck.data(), deck.size());
+    ok = ok && WriteTga(ship / "DeckPlate.tga", 16, 16, [](int x, int y, uint8_t& r, uint8_t& g, uint8_t& b) {
+             const bool seam = x == 0 || y == 0;
+             const bool rivet = (x == 3 || x == 12) && (y == 3 || y == 12);
+             r = seam ? 70 : rivet ? 150 : 118;
+             g = seam ? 72 : rivet ? 152 : 122;
+             b = seam ? 78 : rivet ? 160 : 130;
          });
     // What a material without a texture shows: a dull magenta check, plain to spot.
     ok = ok && WriteTga(textures / "NoTexture.tga", 8, 8, [](int x, int y, uint8_t& r, uint8_t& g, uint8_t& b) {

@@ -538,6 +538,38 @@ int main(int argc, char** argv) {
         {menus / "FX" / "Bugs" / "hopper_screech_die.wav", Wave(Sweep(0.6, 44100, 2400.0, 700.0, 0.35), 1, 44100)},
         {menus / "FX" / "Bugs" / "hopper_glide.wav", Wave(Tailoff(0.8, 44100, noise), 1, 44100)},
         {menus / "FX" / "Bugs" / "firefly_spurt.wav", Wave(Crackle(0.5, 44100, noise, 30.0), 1, 44100)},
+        // The flying craft ("global_aivehicles.resources"): the dropships' and the bomber's engine
+        // and hover loops (half a second each, looped), the climb and the descent, then the
+        // relief dropship's pilot lines; the fly-bys draw noise, so they come last.
+        {menus / "FX" / "Vehicles" / "dropship_engine.wav", Wave(Hum(44100, 82.0), 1, 44100)},
+        {menus / "FX" / "Vehicles" / "dropship_hover.wav", Wave(Hum(44100, 123.0), 1, 44100)},
+        {menus / "FX" / "Vehicles" / "dropship_ascend.wav", Wave(Sweep(1.5, 44100, 180.0, 520.0, 0.4), 1, 44100)},
+        {menus / "FX" / "Vehicles" / "dropship_descend.wav", Wave(Sweep(1.5, 44100, 520.0, 180.0, 0.4), 1, 44100)},
+        {menus / "FX" / "Vehicles" / "bomber_engine.wav", Wave(Hum(44100, 61.0), 1, 44100)},
+        {menus / "FX" / "Vehicles" / "bomber_hover.wav", Wave(Hum(44100, 92.0), 1, 44100)},
+        {menus / "FX" / "Vehicles" / "bomber_ascend.wav", Wave(Sweep(1.5, 44100, 140.0, 420.0, 0.4), 1, 44100)},
+        {menus / "FX" / "Vehicles" / "bomber_descend.wav", Wave(Sweep(1.5, 44100, 420.0, 140.0, 0.4), 1, 44100)},
+        {level / "Speech" / "relief_pilot_landing.wav", Wave(Speech(1.4, 44100, 150.0, 5), 1, 44100)},
+        {level / "Speech" / "relief_pilot_takeoff.wav", Wave(Speech(1.2, 44100, 160.0, 4), 1, 44100)},
+        {level / "Speech" / "relief_pilot_dropoff.wav", Wave(Speech(1.6, 44100, 145.0, 6), 1, 44100)},
+        {menus / "FX" / "Vehicles" / "dropship_flyby.wav", Wave(Tailoff(1.4, 44100, noise), 1, 44100)},
+        {menus / "FX" / "Vehicles" / "bomber_flyby.wav", Wave(Tailoff(1.8, 44100, noise), 1, 44100)},
+        // The Mk4 rifle ("global_aiweapons.resources"): its report and echo, the grenade's thump,
+        // the dry click, the tube's reload, and the long and the short hiss of its vents.
+        {weapons / "mk4_shot_primary.wav", Wave(Gunshot(0.1, 44100, noise, 90.0, 35.0), 1, 44100)},
+        {weapons / "mk4_tailoff_primary.wav", Wave(Tailoff(0.5, 44100, noise), 1, 44100)},
+        {weapons / "mk4_shot_secondary.wav", Wave(Gunshot(0.25, 44100, noise, 35.0, 8.0), 1, 44100)},
+        {weapons / "mk4_empty.wav", Wave(Clacks(0.08, 44100, {0.0}, 2300.0), 1, 44100)},
+        {weapons / "mk4_reload.wav", Wave(Clacks(1.2, 44100, {0.1, 0.7}, 1100.0), 1, 44100)},
+        {weapons / "mk4_vent.wav", Wave(Tailoff(1.0, 44100, noise), 1, 44100)},
+        {weapons / "mk4_vent_short.wav", Wave(Tailoff(0.4, 44100, noise), 1, 44100)},
+        // The railgun: the crack of the beam, the dry click, the slug loading, the sight's two
+        // whines.
+        {weapons / "railgun_shot.wav", Wave(Gunshot(0.4, 44100, noise, 200.0, 20.0), 1, 44100)},
+        {weapons / "railgun_empty.wav", Wave(Clacks(0.08, 44100, {0.0}, 3100.0), 1, 44100)},
+        {weapons / "railgun_reload.wav", Wave(Clacks(1.6, 44100, {0.2, 0.9, 1.4}, 900.0), 1, 44100)},
+        {weapons / "railgun_zoom_in.wav", Wave(Sweep(0.25, 44100, 500.0, 1800.0, 0.3), 1, 44100)},
+        {weapons / "railgun_zoom_out.wav", Wave(Sweep(0.25, 44100, 1800.0, 500.0, 0.3), 1, 44100)},
     };
     for (const File& file : files) {
         if (!WriteFile(file.path, file.bytes)) {

@@ -86,6 +86,17 @@ HUD_FRAMES = [
     ("shotgun counter empty", 608, 68, 96, 32, ("rounds", (230, 80, 60), 0)),
     ("shotgun icon", 704, 68, 32, 32, ("rifle", (240, 170, 110))),
     ("shotgun sight", 32, 0, 64, 64, ("sight", (255, 220, 200))),
+    # The Mk4 rifle's counter (loaded, and empty), its icon and its heat meter (the frame and the
+    # bar); its sight is the carbine's. The railgun's slug counter, icon and sight.
+    ("mk4 counter", 512, 36, 96, 32, ("rounds", (200, 230, 120), 1)),
+    ("mk4 counter empty", 608, 36, 96, 32, ("rounds", (230, 80, 60), 0)),
+    ("mk4 icon", 704, 36, 32, 32, ("rifle", (200, 230, 160))),
+    ("mk4 heat frame", 346, 0, 134, 22, ("panel", (150, 190, 210))),
+    ("mk4 heat bar", 346, 24, 134, 12, ("bar", (255, 140, 60))),
+    ("railgun counter", 512, 164, 96, 32, ("rounds", (150, 210, 255), 1)),
+    ("railgun counter empty", 608, 164, 96, 32, ("rounds", (230, 80, 60), 0)),
+    ("railgun icon", 704, 164, 32, 32, ("rifle", (170, 210, 255))),
+    ("railgun sight", 368, 128, 32, 32, ("sight", (200, 230, 255))),
 ]
 
 # The pickup icons, kinds 0 to 11: atlas rows, icon A (with a count) in column 960, icon B

@@ -215,8 +215,9 @@ void ColliderRailGunApply::Visit(WorldObject* object) {
     local.m_LevelBias =
         shooter && g_Host && g_Host->IsA(shooter, kTypePlayer) ? kRailGunPlayerBias : 0;
     local.m_Query = m_Query;
+    local.m_Query.m_TypeMask = COLTYPE_BULLET;
     if (!object->TestCollider(local)) return;
-    DamageInfo hit(local.m_Query.m_Contact, local.m_Query.m_Normal, m_Query.m_Start, shooter, 1.0f);
+    DamageInfo hit(local.m_Query.m_Contact, local.m_Query.m_Normal, m_Query.m_Start, shooter, m_Damage);
     hit.m_Intensity[DAMAGETYPE_PIERCEHARD] = m_Strength;
     object->ApplyDamage(hit);
     if (g_Host) g_Host->RailGunHitEffect(local.m_Query.m_Contact, local.m_Query.m_Normal);
@@ -253,25 +254,21 @@ void ColliderShotgunBlast::Visit(WorldObject* object) {
     object->ApplyDamage(hit);
 }
 
-void ColliderGenerateListStaticGunAutoTargetting::Setup(WorldObject* base, WorldObject* barrel,
-                                                        float pitchLimit, float yawLimit,
-                                                        float range) {
-    m_Base = base;
-    m_Barrel = barrel;
+void ColliderGenerateListStaticGunAutoTargetting::Setup(const Matrix44& rest, const Matrix44& gun,
+                                                        float pitchLimit, float yawLimit, float range) {
+    m_Rest = &rest;
+    m_Gun = &gun;
     m_PitchLimit = pitchLimit;
     m_YawLimit = yawLimit;
     m_Range = range;
-    Matrix44 baseMatrix, barrelMatrix;
-    base->GetTransform(baseMatrix);
-    barrel->GetTransform(barrelMatrix);
     AABoundingBox box;
     box.Reset();
-    box.AddPoint(Row(barrelMatrix, 3));
+    box.AddPoint(Row(gun, 3));
     for (int i = -2; i <= 2; ++i)
         for (int j = -2; j <= 2; ++j) {
             const Matrix44 turn =
                 MatrixRotationYawPitchRoll(j * yawLimit * 0.5f, i * pitchLimit * -0.5f, 0);
-            box.AddPoint(Vec3TransformCoord(Vec3TransformCoord({0, 0, range}, turn), baseMatrix));
+            box.AddPoint(Vec3TransformCoord(Vec3TransformCoord({0, 0, range}, turn), rest));
         }
     m_Query.m_SweptBox = box;
 }
@@ -282,12 +279,9 @@ void ColliderGenerateListStaticGunAutoTargetting::Reset() {
 }
 
 void ColliderGenerateListStaticGunAutoTargetting::Visit(WorldObject* object) {
-    WorldObject* base = Live(m_Base);
-    WorldObject* barrel = Live(m_Barrel);
-    if (!g_Host || !base || !barrel || !g_Host->IsA(object, kTypeBugWarriorBase)) return;
-    Matrix44 baseMatrix, barrelMatrix;
-    base->GetTransform(baseMatrix);
-    barrel->GetTransform(barrelMatrix);
+    if (!g_Host || !m_Rest || !m_Gun || !g_Host->IsA(object, kTypeBugWarriorBase)) return;
+    const Matrix44& baseMatrix = *m_Rest;
+    const Matrix44& barrelMatrix = *m_Gun;
     const Vec3 T = g_Host->GetTargetPoint(object);
     const Vec3 l = InverseTransformPoint(T, barrelMatrix);
     const float key = l.x * l.x + l.y * l.y;

@@ -121,15 +121,17 @@ public:
 // A land mine's check: the base rule.
 class ColliderLandMineCheck : public Collider {};
 
-// Damages every object but terrain that the rail gun's slug crosses.
+// Damages every bullet-collidable object but terrain that the rail gun's slug crosses, with the
+// shot's damage factor (0 for another machine's copy of the shot, which hurts nothing).
 class ColliderRailGunApply : public Collider {
 public:
-    ColliderRailGunApply(float strength, WorldObject* shooter)
-        : m_Strength(strength), m_Shooter(shooter) {}
+    ColliderRailGunApply(float strength, WorldObject* shooter, float damage = 1.0f)
+        : m_Strength(strength), m_Shooter(shooter), m_Damage(damage) {}
     void Visit(WorldObject* object) override;
 
     float m_Strength;
     WorldObject* m_Shooter;
+    float m_Damage;
 };
 
 // A shotgun's cone of pellets within a radius.
@@ -147,17 +149,21 @@ public:
     float m_Strength = 0;
 };
 
-// A static gun's search for the warrior bug nearest its aim within its turning limits.
+// A static gun's search for the warrior bug nearest its aim within its turning limits. The gun's
+// two pivots are matrices it owns (its rest frame and its current aim); the collider keeps them
+// by address, so a search always reads the aim of that moment, and the gun that owns the
+// collider outlives it.
 class ColliderGenerateListStaticGunAutoTargetting : public Collider {
 public:
-    void Setup(WorldObject* base, WorldObject* barrel, float pitchLimit, float yawLimit,
-               float range);
+    // The query box holds the aim's origin and the 25 points at the range over the turning
+    // limits' grid, taken through the rest frame.
+    void Setup(const Matrix44& rest, const Matrix44& gun, float pitchLimit, float yawLimit, float range);
     // Clears the accepted object and the best key.
     void Reset();
     void Visit(WorldObject* object) override;
 
-    WorldObject* m_Base = nullptr;
-    WorldObject* m_Barrel = nullptr;
+    const Matrix44* m_Rest = nullptr;
+    const Matrix44* m_Gun = nullptr;
     float m_PitchLimit = 0;
     float m_YawLimit = 0;
     float m_Range = 0;

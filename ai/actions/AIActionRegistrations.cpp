@@ -21,6 +21,7 @@
 #include "ai/actions/AIActionsSound.h"
 #include "ai/actions/AIActionsSpawning.h"
 #include "ai/actions/AIActionsSquad.h"
+#include "ai/actions/AIActionsVehicles.h"
 #include "ai/actions/AIActionsView.h"
 #include "ai/actions/AIConditional.h"
 #include "core/Builder.h"
@@ -63,9 +64,14 @@ PQ_REGISTER_BUILDER(AIA_PlaySound);
 PQ_REGISTER_BUILDER(AIA_QueueSpeech);
 PQ_REGISTER_BUILDER(AIA_LaunchMenu);
 PQ_REGISTER_BUILDER(AIA_Hopper_SetFlightSpeed);
+PQ_REGISTER_BUILDER(AIA_Dropship_SetFlightSpeed);
+PQ_REGISTER_BUILDER(AIA_Dropship_Takeoff);
+PQ_REGISTER_BUILDER(AIA_Dropship_Landing);
+PQ_REGISTER_BUILDER(AIA_Dropship_HoverMoveWP);
 PQ_REGISTER_BUILDER(AIA_Model_SetRender);
 PQ_REGISTER_BUILDER(AIA_SetPhysicsControlled);
 PQ_REGISTER_BUILDER(AIA_PhysicsKicker);
+PQ_REGISTER_BUILDER(AIA_Bomber_DropBomb);
 PQ_REGISTER_BUILDER(AIA_Action_SetChance);
 PQ_REGISTER_BUILDER(AIA_Player_AddVelocity);
 PQ_REGISTER_BUILDER(AIA_Player_SetVelFactor);
@@ -117,6 +123,9 @@ PQ_REGISTER_BUILDER(AIA_Counter_SetValue);
 PQ_REGISTER_BUILDER(AIA_Counter_IncrementValue);
 PQ_REGISTER_BUILDER(AIA_Counter_DecrementValue);
 PQ_REGISTER_BUILDER(AIA_DeleteGroup);
+PQ_REGISTER_BUILDER(AIA_Dropship_Descend);
+PQ_REGISTER_BUILDER(AIA_Dropship_Ascend);
+PQ_REGISTER_BUILDER(AIA_Dropship_Disembark);
 PQ_REGISTER_BUILDER(AIA_Entity_AddHealthBar);
 PQ_REGISTER_BUILDER(AIA_Lift_Up);
 PQ_REGISTER_BUILDER(AIA_Lift_Down);

@@ -213,9 +213,10 @@ void AIBugBabyPlasma::LoadClassData() {
 
 void AIBugBabyPlasma::FreeClassData() {
     ClassData& data = Data();
-    data.model.Set(nullptr);
-    data.deadModel.Set(nullptr);
-    data.rocketTargets.Set(nullptr);
+    // Released with their names: an empty Set keeps a name whose resource never came waiting.
+    data.model.Release();
+    data.deadModel.Release();
+    data.rocketTargets.Release();
     for (ResourceObjectAnimationSet*& set : data.anims) set = nullptr;
     data.closeAttacks.clear();
     data.strikeSlots.clear();

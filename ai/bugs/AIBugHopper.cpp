@@ -314,6 +314,9 @@ bool AIBugHopper::BentPathClear(const Vec3& offset) {
     const double end = GetKeyTime(1);
     Vec3 from = GetPosition() - drop;
     bool clear = true;
+    // The leg is bent to fly through its target: the target's own body is no obstacle, only
+    // what stands before or beyond it (a segment that meets the target goes on from there).
+    WorldObject* target = GetTarget();
     for (int i = 1; i <= kMaxPathSteps && clear; ++i) {
         const double t = std::min(end, now + kPathStep * double(i));
         Matrix44 at;
@@ -321,7 +324,14 @@ bool AIBugHopper::BentPathClear(const Vec3& offset) {
         const Vec3 to = Row(at, 3) - drop;
         Collider segment;
         segment.m_Query.Set(from, to, 0.0f, 1.0f, 1.0f, 1.0f);
-        if (WorldQueryManager::Instance().Collide(segment, this)) clear = false;
+        WorldObject* hit = WorldQueryManager::Instance().Collide(segment, this);
+        if (hit && hit == target) {
+            Collider beyond;
+            beyond.m_Query.Set(segment.m_Query.m_Contact, to, 0.0f, 1.0f, 1.0f, 1.0f);
+            hit = WorldQueryManager::Instance().Collide(beyond, target);
+            if (hit == this) hit = nullptr;
+        }
+        if (hit) clear = false;
         from = to;
         if (t >= end) break;
     }

@@ -198,6 +198,8 @@ public:
     // The mounted double gun blends its aim: the nine aim slots (59 to 67) take the gun's nine
     // weights in order, each at its animation's length times the time scale.
     void BlendStaticGunAim(const float weights[9], float timeScale);
+    // The gun hands the soldier who mans it its weights and phase each frame.
+    void PoseAtMountedGun(const float weights[9], float phase) override { BlendStaticGunAim(weights, phase); }
     // The blend BlendStaticGunAim applies: one entry per aim slot that has an animation, in
     // slot order, a weight of 0 included.
     void BuildStaticGunAimBlend(const float weights[9], float timeScale, AnimationBlendSet& out) const;

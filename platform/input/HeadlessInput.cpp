@@ -26,7 +26,7 @@ bool operator==(const InputGuid& a, const InputGuid& b) {
 
 namespace {
 
-enum class Action { Press, Release, Axis, Lost, Restored };
+enum class Action { Press, Release, Axis, Lost, Restored, Wait };
 
 struct ScriptEvent {
     uint32_t time = 0;
@@ -34,6 +34,10 @@ struct ScriptEvent {
     Action action = Action::Press;
     uint32_t code = 0;  // scan code, button, or axis offset in the data format
     int32_t value = 0;  // axis value or movement
+    // A wait: what it waits for, how long at most (script milliseconds), and its line.
+    std::string condition;
+    uint32_t limit = 0;
+    int line = 0;
 };
 
 class HeadlessDevice;
@@ -62,6 +66,8 @@ struct HeadlessState {
     JoystickState joy;
     std::vector<HeadlessDevice*> open;
     uint32_t sequence = 0;
+    headless_input::WaitJudge judge = nullptr;
+    std::string stop;
 };
 
 // Axes at the middle of their default range, the hats centred.
@@ -289,10 +295,43 @@ void Play(const ScriptEvent& e) {
         if (d->Type() == e.devType) d->Deliver(e);
 }
 
+// The script ends here: what is left is dropped (so that a run that lasts until its script has
+// played ends), and why is kept for the program to say.
+void StopScript(const ScriptEvent& wait, const std::string& why) {
+    HeadlessState& s = State();
+    s.stop = "line " + std::to_string(wait.line) + " (wait " + wait.condition + "): " + why;
+    s.next = s.script.size();
+}
+
+// A wait that is due holds the events after it until its condition holds; they keep their
+// distances from it, counted from the moment it held.
+bool PassWait(const ScriptEvent& wait, uint32_t due, uint32_t now) {
+    HeadlessState& s = State();
+    std::string why;
+    const headless_input::WaitAnswer answer =
+        s.judge ? s.judge(wait.condition, why) : headless_input::WaitAnswer::Unknown;
+    if (answer == headless_input::WaitAnswer::Unknown) {
+        StopScript(wait, why.empty() ? "nothing answers waits" : why);
+        return false;
+    }
+    if (answer == headless_input::WaitAnswer::Holds) {
+        s.scriptOrigin += now - due;
+        return true;
+    }
+    if (now - due > wait.limit) StopScript(wait, "not met within " + std::to_string(wait.limit) + " ms");
+    return false;
+}
+
 void PlayDueEvents() {
     HeadlessState& s = State();
     uint32_t now = InputMilliseconds();
     while (s.next < s.script.size() && s.script[s.next].time + s.scriptOrigin <= now) {
+        const ScriptEvent& next = s.script[s.next];
+        if (next.action == Action::Wait) {
+            if (!PassWait(next, next.time + s.scriptOrigin, now)) return;
+            ++s.next;
+            continue;
+        }
         ScriptEvent e = s.script[s.next++];
         e.time += s.scriptOrigin;
         Play(e);
@@ -336,6 +375,21 @@ std::string ParseLine(const std::string& line, ScriptEvent& e, bool& skip) {
     int64_t time = 0;
     if (!ParseNumber(f[0], time) || time < 0 || time > 0x7FFFFFFF) return "bad time";
     e.time = static_cast<uint32_t>(time);
+    if (f.size() >= 2 && Same(f[1], "wait")) {
+        // "<ms> wait <what ...> [within <ms>]"
+        e.action = Action::Wait;
+        e.limit = headless_input::kDefaultWaitLimitMs;
+        size_t end = f.size();
+        if (end >= 4 && Same(f[end - 2], "within")) {
+            int64_t limit = 0;
+            if (!ParseNumber(f[end - 1], limit) || limit < 0 || limit > 0x7FFFFFFF) return "bad wait limit";
+            e.limit = static_cast<uint32_t>(limit);
+            end -= 2;
+        }
+        if (end < 3) return "a wait needs what it waits for";
+        for (size_t i = 2; i < end; ++i) e.condition += (i > 2 ? " " : "") + f[i];
+        return {};
+    }
     if (f.size() < 3) return "too few fields";
     if (Same(f[1], "keyboard"))
         e.devType = kDevTypeKeyboard;
@@ -494,6 +548,7 @@ bool LoadScriptText(const std::string& text, std::vector<std::string>* problems)
     HeadlessState& s = State();
     s.script.clear();
     s.next = 0;
+    s.stop.clear();
     s.scriptOrigin = InputMilliseconds();
     std::istringstream in(text);
     std::string line;
@@ -508,6 +563,7 @@ bool LoadScriptText(const std::string& text, std::vector<std::string>* problems)
             if (problems) problems->push_back("line " + std::to_string(number) + ": " + why);
             continue;
         }
+        e.line = number;
         s.script.push_back(e);
     }
     std::stable_sort(s.script.begin(), s.script.end(),
@@ -529,6 +585,18 @@ bool LoadScriptFile(const std::string& path, std::vector<std::string>* problems)
 
 size_t PendingEvents() {
     return State().script.size() - State().next;
+}
+
+void SetWaitJudge(WaitJudge judge) {
+    State().judge = judge;
+}
+
+WaitJudge GetWaitJudge() {
+    return State().judge;
+}
+
+const std::string& ScriptStop() {
+    return State().stop;
 }
 
 void SetLost(uint32_t devType, bool lost) {

@@ -8,9 +8,15 @@
 //   <milliseconds> joystick <button> press|release         below the joystick's button count
 //   <milliseconds> joystick <axis> <value>                 x y z rx ry rz slider0 slider1 pov0-pov3
 //   <milliseconds> keyboard|mouse|joystick lost|restored   focus taken away and given back
+//   <milliseconds> wait <what ...> [within <milliseconds>] the events after it wait until the
+//                                                          program says that it holds
 // Every number is decimal, or hexadecimal after "0x". Times count from the moment the script is
 // loaded, on the input clock (real, or manual: a scripted game run moves it frame by frame).
 // Lines that do not parse are skipped and reported. CreateInputSystem plays the file named by TOLVENAR_INPUT_SCRIPT when it is set.
+// A wait due holds every later event until its condition holds; they then keep their distances
+// from it, counted from that moment. What a condition means is the program's (SetWaitJudge):
+// one that names nothing there is, or that is not met within its limit (two minutes unless the
+// line says), ends the script there, dropping the rest, and ScriptStop says why.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +48,17 @@ bool LoadScriptText(const std::string& text, std::vector<std::string>* problems 
 bool LoadScriptFile(const std::string& path, std::vector<std::string>* problems = nullptr);
 // Events of the script not yet played.
 size_t PendingEvents();
+
+// The program's answer to a wait's condition (the words after "wait", one blank apart): not
+// yet, holds, or names nothing there is (`why` then says what).
+enum class WaitAnswer { NotYet, Holds, Unknown };
+using WaitJudge = WaitAnswer (*)(const std::string& condition, std::string& why);
+constexpr uint32_t kDefaultWaitLimitMs = 120000;
+// Without a judge every wait names nothing there is.
+void SetWaitJudge(WaitJudge judge);
+WaitJudge GetWaitJudge();
+// Why the script ended before its last event ("line <n> (wait <condition>): <why>"), or empty.
+const std::string& ScriptStop();
 
 // A lost device answers reads and acquisitions with "input lost" until restored.
 void SetLost(uint32_t devType, bool lost);

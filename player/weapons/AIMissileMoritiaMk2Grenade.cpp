@@ -75,8 +75,9 @@ void AIMissileMoritiaMk2Grenade::AddClassUser() {
 void AIMissileMoritiaMk2Grenade::RemoveClassUser() {
     ClassData& data = Data();
     if (data.users <= 0 || --data.users > 0) return;
-    data.model.Set(nullptr);
-    data.trail.Set(nullptr);
+    // Released with their names: an empty Set keeps a name whose resource never came waiting.
+    data.model.Release();
+    data.trail.Release();
 }
 
 int32_t AIMissileMoritiaMk2Grenade::GetClassUsers() { return Data().users; }

@@ -244,7 +244,7 @@ void AIWeapon::HideWeaponName() {
 void AIWeapon::UpdateAmmoWarning() {
     ScreenSprite* counter = m_Sprites[0];
     if (!counter) return;
-    if (IsLowAmmo() && GetAmmo(0) != 0) {
+    if (ShouldPulseCounter()) {
         if (!(counter->flags & ScreenSprite::kFlashing)) counter->Flash(kPulsePeriod, kPulseDuration);
     } else {
         counter->flags &= ~ScreenSprite::kFlashing;

@@ -174,6 +174,9 @@ public:
     // Five factors 1 and the flag clear; the unzoomed argument is not read here.
     virtual void GetViewZoom(ViewZoomRecord& out, bool unzoomed) const;
     virtual bool IsLowAmmo() const { return false; }
+    // Whether the counter sprite pulses: low on a magazine that is not empty (a class whose
+    // magazine refills itself pulses as it heats).
+    virtual bool ShouldPulseCounter() const { return IsLowAmmo() && GetAmmo(0) != 0; }
     // The distances at which a soldier may use a fire mode (1000000 or more: never).
     virtual float GetMinRange(int fireMode) const { return float(fireMode) * 1000000.0f + 1.0f; }
     virtual float GetMaxRange(int fireMode) const { return float(fireMode) * 1000000.0f + 100.0f; }

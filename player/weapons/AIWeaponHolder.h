@@ -52,4 +52,23 @@ public:
     // ---- The player's part (nothing for a soldier)
     // The player's first-person view is placed from the matrix (a weapon that moves the view).
     virtual void SetViewFromMatrix(const Matrix44& /*view*/) {}
+
+    // ---- Mounted weapons: a gun or launcher that takes the holder's controls while manned
+    // The frame's look deltas (radians of the player's look input) and the action flags.
+    struct MountedControls {
+        float headingDelta = 0.0f;
+        float pitchDelta = 0.0f;
+        bool firePrimary = false;
+        bool fireSecondary = false;
+        bool use = false;
+        bool nextWeapon = false;
+        bool prevWeapon = false;
+    };
+    // False (nothing read) for a holder without controls: a soldier.
+    virtual bool GetMountedControls(MountedControls& /*out*/) const { return false; }
+    // The frame's actions are spent, so that nothing else acts on them.
+    virtual void ClearMountedControls() {}
+    // A soldier manning a double gun poses itself with the gun's nine aim weights (down-left,
+    // left, up-left, up, up-right, right, down-right, down, middle) at the phase of its fire.
+    virtual void PoseAtMountedGun(const float /*weights*/[9], float /*phase*/) {}
 };

@@ -9,7 +9,7 @@
 #include "core/ObjectRegistry.h"
 #include "player/weapons/AIMissileHandGrenade.h"
 #include "player/weapons/AIMissileMissile.h"
-#include "player/weapons/AIMissileMoritiaMk2Grenade.h"
+#include "player/weapons/AIMissileMoritiaMk4Grenade.h"
 #include "player/weapons/AIMissileRocket.h"
 
 namespace projectile_calls {
@@ -48,9 +48,9 @@ void FiredLauncherGrenade(const NetCallRecord& call, MultiplayerNetObject* throu
     if (!Finite(call.position) || !Finite(call.velocity) || !ValidPlayer(call.playerId)) return;
     if (call.index < 0 || call.index >= ProjectileTable::kEntriesPerPlayer) return;
     if (call.playerId == game.GetLocalPlayerNumber()) return;
-    auto* grenade = new AIMissileMoritiaMk2Grenade;
+    auto* grenade = new AIMissileMoritiaMk4Grenade;
     grenade->LaunchRemote(ToVec(call.position), ToVec(call.velocity), call.index, call.playerId);
-    game.GetProjectileTable().Put(call.playerId, call.index, AIMissileMoritiaMk2Grenade::kTableKind, grenade);
+    game.GetProjectileTable().Put(call.playerId, call.index, AIMissileMoritiaMk4Grenade::kTableKind, grenade);
     auto* owner = through ? ObjectRegistry::Instance().FindLiveAs<AIEntity>(through->GetEntity()) : nullptr;
     if (call.call == NETCALL_CLIENT_FIRED_GRENADELAUNCHER && game.IsServer() && owner)
         if (MultiplayerNetObject* object = owner->GetNetObject())
@@ -61,8 +61,8 @@ void DeletedLauncherGrenade(const NetCallRecord& call, MultiplayerNetObject* thr
     if (!Finite(call.position)) return;
     ProjectileTable& table = game.GetProjectileTable();
     // An entry this machine does not hold (or of another kind) is ignored.
-    auto* grenade = dynamic_cast<AIMissileMoritiaMk2Grenade*>(table.Get(call.playerId, call.index));
-    if (!grenade || table.GetKind(call.playerId, call.index) != AIMissileMoritiaMk2Grenade::kTableKind) return;
+    auto* grenade = dynamic_cast<AIMissileMoritiaMk4Grenade*>(table.Get(call.playerId, call.index));
+    if (!grenade || table.GetKind(call.playerId, call.index) != AIMissileMoritiaMk4Grenade::kTableKind) return;
     grenade->Remove(ToVec(call.position), (call.flags & 1) != 0);
     table.Remove(call.playerId, call.index);
     auto* owner = through ? ObjectRegistry::Instance().FindLiveAs<AIEntity>(through->GetEntity()) : nullptr;

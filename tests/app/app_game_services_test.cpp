@@ -34,9 +34,7 @@ namespace {
 const std::string kSource = ENGINE_SOURCE_DIR;
 
 // Hooks that wait for a subsystem that is not built: nothing could answer them yet.
-const std::map<std::string, std::string> kWaitingHooks = {
-    {"ai/AIProjectileLauncher.h:SetProjectileMaker", "the projectiles (flares, the bomber's bombs, the bugs' missiles)"},
-};
+const std::map<std::string, std::string> kWaitingHooks = {};
 
 // Setters that look like hooks but are not ones the application installs: test seams, the
 // backend choice, a per-call sink, data sources, and the restore of a saved hook record.

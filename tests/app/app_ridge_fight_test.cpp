@@ -1,8 +1,9 @@
 // The ridge fight, in a level run through the application's own services: the player walks up
 // the ridge path; its trigger box wakes the ridge's bugs: the buried cliff mites climb out and
-// spit their shards at the player, the blasters come hopping down and spit; a carbine's worth
-// of rounds kills a blaster, and the level's register counts it once. Then the player walks into
-// the square's far corner, and its chariots scatter and wake their group.
+// spit their shards at the player, which wear its shield through and lower its health; the
+// blasters come hopping down and spit; a carbine's worth of rounds kills a blaster, and the
+// level's register counts it once. Then the player walks into the square's far corner, and its
+// chariots scatter and wake their group.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -27,6 +28,12 @@ struct Ridge : RunFindings {
     enum Stage { WAITING, CLIMBING, EMERGED, SHOT, TO_SQUARE, DONE } stage = WAITING;
     double since = 0.0;
     uint64_t shards = 0, spits = 0;
+    // The player's health at the fight's start; shield and health together a frame ago, with the
+    // shards' hits and the spits' bursts then, so that a frame in which only a shard struck shows
+    // what the shard took.
+    float health = 0.0f, wellbeing = 0.0f;
+    uint64_t shardHits = 0, bursts = 0;
+    bool shardHurt = false;
     AIBugBlaster* victim = nullptr;
     Vec3 chariotStart{0, 0, 0};
 };
@@ -71,8 +78,9 @@ TEST_F(RidgeFightTest, TheRidgesBugsWakeOnItsPathFightThePlayerAndTheSquaresChar
                 // Up the ridge path, halfway up the slope below the mites.
                 player->SetPosition({-26.0f, 10.0f, 50.0f});
                 player->UpdateContext();
-                                ridge.shards = AIMissileCliffMite::GetLaunchCount();
+                ridge.shards = AIMissileCliffMite::GetLaunchCount();
                 ridge.spits = AIMissileTigerSpit::GetLaunchCount();
+                ridge.health = player->GetHealth();
                 ridge.since = now;
                 ridge.stage = Ridge::CLIMBING;
                 return;
@@ -93,11 +101,21 @@ TEST_F(RidgeFightTest, TheRidgesBugsWakeOnItsPathFightThePlayerAndTheSquaresChar
             }
             case Ridge::EMERGED: {
                 player->SetPosition({-26.0f, 10.0f, 50.0f});  // it stands its ground
-                // Every mite spits its shards at the player (that a shard meets the player's
-                // body and hurts it is the player's own run test's).
+                const float wellbeing = player->m_ShieldVal + player->GetHealth();
+                const uint64_t shardHits = AIMissileCliffMite::GetHitCount();
+                const uint64_t bursts = AIMissileTigerSpit::GetBurstCount();
+                if (ridge.wellbeing > 0.0f && shardHits > ridge.shardHits && bursts == ridge.bursts &&
+                    wellbeing < ridge.wellbeing)
+                    ridge.shardHurt = true;
+                ridge.wellbeing = wellbeing;
+                ridge.shardHits = shardHits;
+                ridge.bursts = bursts;
+                // Every mite spits its shards at the player, and they wear it down: through its
+                // shield into its health.
                 const bool struck = AIMissileCliffMite::GetLaunchCount() >= ridge.shards + 3;
                 const bool spat = AIMissileTigerSpit::GetLaunchCount() > ridge.spits;
-                if (struck && spat) {
+                const bool hurt = ridge.shardHurt && player->GetHealth() < ridge.health;
+                if (struck && spat && hurt) {
                     ridge.victim = blasters[0];
                     // A burst of carbine rounds from the player into the first blaster.
                     DamageInfo rounds(ridge.victim->GetPosition(), {0, 1, 0}, player->GetPosition(), player, 1.0f);
@@ -109,7 +127,9 @@ TEST_F(RidgeFightTest, TheRidgesBugsWakeOnItsPathFightThePlayerAndTheSquaresChar
                     ridge.since = now;
                 } else if (now > ridge.since + 90.0) {
                     stop(false, std::string("within 90 s") + (struck ? "" : " the mites spit at the player") +
-                                    (spat ? "" : " the blasters spit"));
+                                    (spat ? "" : " the blasters spit") +
+                                    (ridge.shardHurt ? "" : " a shard hurts the player") +
+                                    (player->GetHealth() < ridge.health ? "" : " the player's health falls"));
                 }
                 return;
             }

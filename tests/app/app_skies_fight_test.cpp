@@ -1,6 +1,7 @@
 // The hoppers over the square, in a level run through the application's own services: the
 // player walks under the square's skies; the trigger box there wakes the hoppers, which take the
-// flyer zone above and circle inside it, one making for the player to fly over it; a carbine's
+// flyer zone above and circle inside it, one making for the player to fly over it, whose strike
+// takes the player's health (the hopper's aim bends its leg into the player's body); a carbine's
 // worth of rounds kills a hopper, which falls as a rag doll, and the level's register counts it
 // once. The ridge's fireflies sleep on their path meanwhile.
 #include <gtest/gtest.h>
@@ -26,6 +27,9 @@ struct Skies : RunFindings {
     Vec3 start[3];
     bool madeForPlayer = false;
     bool strayed = false;
+    // The player's health a frame ago; whether a fly-over's strike lowered it.
+    float health = 0.0f;
+    bool struck = false;
 };
 
 using SkiesFightTest = AppSampleLevelTest;
@@ -39,7 +43,7 @@ bool Inside(const AABoundingBox& box, const Vec3& p) {
 
 TEST_F(SkiesFightTest, TheSquaresHoppersWakeCircleInTheirZoneMakeForThePlayerAndOneShotIsCounted) {
     Skies skies;
-    uint32_t killsBefore = RegisterManager::Instance()->GetKills(RegisterManager::KILLS_HOPPER);
+    uint32_t killsBefore = 0;
     RunSampleLevel([&](GameSession& session, double now) {
         auto* player = Named<AIPlayer>("AIPlayer_0001");
         auto* zone = Named<AIMarkerBox>("Cinderholt_SquareSkies");
@@ -83,6 +87,15 @@ TEST_F(SkiesFightTest, TheSquaresHoppersWakeCircleInTheirZoneMakeForThePlayerAnd
             }
             case Skies::CIRCLING: {
                 player->SetPosition({55.0f, 0.0f, -55.0f});  // it stands its ground
+                // Its shield worn through (as the ridge's shards wear it): what a strike takes
+                // comes off its health.
+                player->m_ShieldVal = 0.0f;
+                const float health = player->GetHealth();
+                bool flyingOver = false;
+                for (AIBugHopper* hopper : hoppers)
+                    flyingOver = flyingOver || (hopper->IsAlive() && hopper->GetTarget() == player && hopper->IsFlyOverTarget());
+                if (skies.health > 0.0f && health < skies.health && flyingOver) skies.struck = true;
+                skies.health = health;
                 const AABoundingBox box = zone->GetWorldBox();
                 for (AIBugHopper* hopper : hoppers) {
                     if (!hopper->IsAlive()) continue;
@@ -99,10 +112,7 @@ TEST_F(SkiesFightTest, TheSquaresHoppersWakeCircleInTheirZoneMakeForThePlayerAnd
                 for (size_t i = 0; i < hoppers.size() && i < 3; ++i)
                     moved = moved && (!hoppers[i]->IsAlive() ||
                                       Vec3Length(hoppers[i]->GetPosition() - skies.start[i]) > 5.0f);
-                // (Whether a fly-over's strike wears the player down depends on the player's body
-                // answering a segment, which it does not since the player's own movement took
-                // over its body: not asked here.)
-                if (moved && skies.madeForPlayer) {
+                if (moved && skies.madeForPlayer && skies.struck) {
                     // A burst of carbine rounds from the player into a hopper still flying.
                     AIBugHopper* victim = nullptr;
                     for (AIBugHopper* hopper : hoppers)
@@ -110,21 +120,33 @@ TEST_F(SkiesFightTest, TheSquaresHoppersWakeCircleInTheirZoneMakeForThePlayerAnd
                     if (!victim) return stop(false, "a hopper is still flying to be shot");
                     DamageInfo rounds(victim->GetPosition(), {0, 1, 0}, player->GetPosition(), player, 1.0f);
                     rounds.m_Intensity[DAMAGETYPE_PIERCESOFT] = 400.0f;
+                    // Its death blast may take a neighbour flying close by: the register counts
+                    // each hopper this call killed, the victim among them, and a second burst into
+                    // the body counts none.
+                    auto counted = [&] {
+                        int n = 0;
+                        for (AIBugHopper* hopper : hoppers) n += hopper->IsKillCounted() ? 1 : 0;
+                        return n;
+                    };
+                    const int countedBefore = counted();
                     killsBefore = RegisterManager::Instance()->GetKills(RegisterManager::KILLS_HOPPER);
                     victim->ApplyDamage(rounds);
                     skies.Expect(victim->GetMode() == AIMODE_DEAD, "the rounds kill the hopper");
                     skies.Expect(victim->GetRagDoll() != nullptr, "it falls as a rag doll");
+                    skies.Expect(victim->IsKillCounted(), "its kill is counted as it dies");
+                    const uint32_t killed = uint32_t(counted() - countedBefore);
                     victim->ApplyDamage(rounds);
+                    skies.Expect(RegisterManager::Instance()->GetKills(RegisterManager::KILLS_HOPPER) == killsBefore + killed,
+                                 "the register counts each hopper killed once");
                     skies.stage = Skies::SHOT;
                 } else if (now > skies.since + 60.0) {
                     stop(false, std::string("within 60 s") + (moved ? "" : " every hopper circles") +
-                                    (skies.madeForPlayer ? "" : " a hopper makes for the player"));
+                                    (skies.madeForPlayer ? "" : " a hopper makes for the player") +
+                                    (skies.struck ? "" : " a fly-over strikes the player"));
                 }
                 return;
             }
             case Skies::SHOT:
-                skies.Expect(RegisterManager::Instance()->GetKills(RegisterManager::KILLS_HOPPER) == killsBefore + 1,
-                             "the register counts one hopper");
                 return stop(true, "");
             case Skies::DONE:
                 return;
@@ -132,5 +154,4 @@ TEST_F(SkiesFightTest, TheSquaresHoppersWakeCircleInTheirZoneMakeForThePlayerAnd
     });
     ASSERT_EQ(skies.stage, Skies::DONE);
     EXPECT_TRUE(skies.problems.empty()) << ::testing::PrintToString(skies.problems);
-    EXPECT_EQ(RegisterManager::Instance()->GetKills(RegisterManager::KILLS_HOPPER), killsBefore + 1);
 }

@@ -2,9 +2,6 @@
 // the start screen, a new profile typed in, the main menu, a new campaign at normal difficulty,
 // its intro and the first campaign level's loading and briefing; then a second run that leaves
 // the main menu by its exit question.
-//
-// The sample installation's campaign does not hold its first level yet: the copy the runs use
-// has the sample level moved to the campaign's first level's name.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,7 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kSampleLevel = "Level_Cinderholt";
 constexpr const char* kFirstCampaignLevel = "Level_CommandShip";
 
 using Script = InputScript;
@@ -37,7 +33,6 @@ Script& SkipStartUpMovies(Script& script) {
 
 class FrontEndRunTest : public ::testing::Test {
 protected:
-    void SetUp() override { m_Data.RenameLevel(kSampleLevel, kFirstCampaignLevel); }
     GameRun Run(const Script& script) { return RunScriptedGame(m_Data.Path(), m_Home.Path(), script.Text(), {}); }
     std::string Documents() const { return m_Home.Path() + "/Documents"; }
     std::string UserFolder(const char* name) const { return Documents() + "/Tolvenar/OVS/" + name; }
@@ -91,7 +86,7 @@ TEST_F(FrontEndRunTest, ANewProfileAndANewCampaignLeadToTheFirstLevelsBriefing) 
         << run.output;
     EXPECT_EQ(Files("Profiles"), (std::vector<std::string>{"KESTREL"})) << run.output;
     // The campaign's first save: the level's name and the first free number.
-    EXPECT_EQ(Files("Saves"), (std::vector<std::string>{"Cinderholt 001.SAV"})) << run.output;
+    EXPECT_EQ(Files("Saves"), (std::vector<std::string>{"The Vessmere 001.SAV"})) << run.output;
 }
 
 TEST_F(FrontEndRunTest, TheMainMenuLeavesTheGameByExitAndYes) {

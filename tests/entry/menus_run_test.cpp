@@ -246,7 +246,12 @@ TEST_F(MenusRunTest, ALevelAttackRunOfTheWonLevelRevealsItsResultsBooksTheBestAn
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::string profile = Profile();
     std::smatch best;
-    ASSERT_TRUE(std::regex_search(profile, best, std::regex("LevelAttackBestScore: \\{ \"(-?[0-9]+)\" \\}"))) << profile;
+    // Cinderholt's record (the command ship's comes first).
+    const size_t record = profile.find("LevelName: { \"Level_Cinderholt\" }");
+    ASSERT_NE(record, std::string::npos) << profile;
+    const std::string cinderholt = profile.substr(record);
+    ASSERT_TRUE(std::regex_search(cinderholt, best, std::regex("LevelAttackBestScore: \\{ \"(-?[0-9]+)\" \\}")))
+        << profile;
     EXPECT_GT(std::stoi(best[1]), 0) << profile << run.output;
     // The extra of Cinderholt's level attack on hard.
     EXPECT_TRUE(std::regex_search(profile, std::regex("UnlockedItemIDs: \\{ \\[ [^\\]]*\"103\""))) << profile;

@@ -161,6 +161,9 @@ TEST_F(GameRunTest, PlaysTheSampleLevelTakesAScreenshotAndQuits) {
     // Nor any other resource of the installation: a sound kept in memory, for one, plays only at
     // the output rate, and the sample's are made at it.
     EXPECT_EQ(run.output.find(" failed to load: "), std::string::npos) << run.output;
+    // And every global script of the installation reads whole: one cut short by a lost brace is
+    // read up to its damage only, and the objects after it (a weapon's clips) are quietly missing.
+    EXPECT_EQ(run.output.find("its objects from the damage on are left out"), std::string::npos) << run.output;
 
     // The picture: a PNG of four times 640 by 480.
     const std::string shot = Screenshots() + "/ovs_hires_2560x1920_000.png";
@@ -244,7 +247,8 @@ TEST_F(GameRunTest, ProfilesKeepTheirLevelRecordsAndASaveIsRestoredAtTheNextStar
         std::vector<std::string> levels;
         for (LevelRecord* record : profile->GetScore()->GetLevelRecords())
             levels.push_back(record->GetLevelName());
-        EXPECT_EQ(levels, std::vector<std::string>{kSampleLevel});
+        // A record for each campaign level of the installation, the command ship first.
+        EXPECT_EQ(levels, (std::vector<std::string>{"Level_CommandShip", kSampleLevel}));
     }
 
     // The save is the current profile's, of the sample level (number 1), a full one. The

@@ -11,9 +11,11 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "packages/CompressedScript.h"
+#include "packages/File.h"
 #include "tests/support/SampleDataCopy.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WavSamples.h"
@@ -153,6 +155,81 @@ size_t ToneOnset(const std::vector<int16_t>& mix, double pitch, double share, si
         if (power > 1e6 && (re * re + im * im) / (kWindow / 2.0) >= share * power) return at;
     }
     return mix.size() / 2;
+}
+
+// One sound of a model fitted to the mix: its mono samples and the mix's frame it starts at;
+// a looping one is heard again from its start at its end.
+struct Voice {
+    const std::vector<int16_t>* samples;
+    size_t start;
+    bool loops = false;
+};
+
+// The gains, channel by channel, of one or two voices that fit the stereo mix best over the
+// frames [from, to) (least squares), and the largest difference they leave: at most a rounding
+// step when the mix holds those voices alone there.
+struct VoiceFit {
+    double residual = 1e300;
+    double gains[2][2] = {};
+};
+VoiceFit FitVoices(const std::vector<int16_t>& mix, const std::vector<Voice>& voices, size_t from, size_t to) {
+    auto value = [](const Voice& voice, size_t frame) -> double {
+        if (frame < voice.start || voice.samples->empty()) return 0.0;
+        size_t i = frame - voice.start;
+        if (voice.loops) i %= voice.samples->size();
+        return i < voice.samples->size() ? double((*voice.samples)[i]) : 0.0;
+    };
+    VoiceFit fit;
+    if (voices.empty() || voices.size() > 2 || 2 * to > mix.size() || from >= to) return fit;
+    const size_t k = voices.size();
+    double worst = 0.0;
+    for (size_t channel = 0; channel < 2; ++channel) {
+        double xx[2][2] = {}, xy[2] = {};
+        for (size_t f = from; f < to; ++f) {
+            const double y = mix[2 * f + channel];
+            for (size_t p = 0; p < k; ++p) {
+                const double xp = value(voices[p], f);
+                xy[p] += xp * y;
+                for (size_t q = 0; q < k; ++q) xx[p][q] += xp * value(voices[q], f);
+            }
+        }
+        double* g = fit.gains[channel];
+        if (k == 1) {
+            g[0] = xx[0][0] > 0 ? xy[0] / xx[0][0] : 0.0;
+        } else {
+            const double det = xx[0][0] * xx[1][1] - xx[0][1] * xx[1][0];
+            if (det == 0.0) return fit;
+            g[0] = (xy[0] * xx[1][1] - xx[0][1] * xy[1]) / det;
+            g[1] = (xx[0][0] * xy[1] - xx[1][0] * xy[0]) / det;
+        }
+        for (size_t f = from; f < to; ++f) {
+            double model = 0.0;
+            for (size_t p = 0; p < k; ++p) model += g[p] * value(voices[p], f);
+            worst = std::max(worst, std::abs(double(mix[2 * f + channel]) - model));
+        }
+    }
+    fit.residual = worst;
+    return fit;
+}
+
+// The first frame from `from` on that is not silent on either channel; the mix's end when none.
+size_t FirstSound(const std::vector<int16_t>& mix, size_t from) {
+    while (2 * from + 1 < mix.size() && mix[2 * from] == 0 && mix[2 * from + 1] == 0) ++from;
+    return std::min(from, mix.size() / 2);
+}
+
+// Where, at most `back` frames before `at`, the voices (each starting there) fit best over the
+// `length` frames from there on; that start and its fit.
+std::pair<size_t, VoiceFit> BestStart(const std::vector<int16_t>& mix, const std::vector<Voice>& voices, size_t at,
+                                      size_t back, size_t length) {
+    std::pair<size_t, VoiceFit> best{at, {}};
+    for (size_t b = 0; b <= std::min(back, at); ++b) {
+        std::vector<Voice> placed = voices;
+        for (Voice& voice : placed) voice.start = at - b;
+        const VoiceFit fit = FitVoices(mix, placed, at - b, at - b + length);
+        if (fit.residual < best.second.residual) best = {at - b, fit};
+    }
+    return best;
 }
 
 }  // namespace
@@ -485,4 +562,84 @@ TEST_F(SoundRunTest, TheWellsUploadIsHeardPhaseByPhaseAndTheBroodFollows) {
                          sergeant.find("m_pTurnToFaceActionList: { [ \"Cinderholt_Sergeant_StartOrders\" ] }") !=
                              std::string::npos;
     EXPECT_TRUE(turning || sergeant.find("m_HumanSpecialMode: { \"AIHSM_SENTRY\" }") != std::string::npos) << sergeant;
+}
+
+// The gate's lever thrown by the player: a copy whose player starts on foot beside the lever,
+// facing it, with the level's other sounds taken out. The player's use key (E), once the opening
+// hands it the view, throws the lever; the recording then holds, in their order and each alone
+// but for the two the gate starts together: the lever's "UseOn", the gate's "Open" with its
+// grinding loop (heard again from its start as it wraps), and, as the two-second swing ends, the
+// loop stopped and "EndMotion". The save written as the run leaves holds the gate open.
+TEST_F(SoundRunTest, TheLeverThrownByThePlayerOpensTheGateAndItsSoundsFollowInOrder) {
+    m_Data.SilenceMusicAndBell();
+    WithoutAmbienceSpeechAndMenus();
+    m_Data.SilenceBriefingOrders();
+    WithoutTheWellsUpload();
+    WithoutTheMinesBlast();
+    const std::string instances = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances";
+    // The lever stands at (-30.6, 1.4, 9.5) facing +x, as the player does from 0.6 behind it.
+    m_Data.Replace(instances,
+                   "\t__GUID: { \"AIPlayer_0001\" }\n\tPosition:\n\t{\n\t\tx: { \"16\" }\n\t\ty: { \"0\" }\n\t\tz: { \"30\" }\n\t}",
+                   "\t__GUID: { \"AIPlayer_0001\" }\n\tPosition:\n\t{\n\t\tx: { \"-31.2\" }\n\t\ty: { \"0\" }\n\t\tz: { \"9.5\" }\n\t}");
+    m_Data.Replace(instances, "StartInDropPod: { \"1\" }", "StartInDropPod: { \"0\" }");
+    const std::string script = m_Home.Path() + "/play.txt";
+    std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
+                             "31000 keyboard 18 press\n31100 keyboard 18 release\n"
+                             "35000 keyboard 57 release\n";
+    const GameRun run = Start(CaptureVariable() + " TOLVENAR_SAVE_GAME=AtTheEnd TOLVENAR_INPUT_SCRIPT='" + script + "'",
+                              "-l Level_Cinderholt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    FileDataRef saved = OpenCompressedScript(m_Home.Path() + "/Documents/Tolvenar/OVS/Saves/AtTheEnd");
+    ASSERT_TRUE(saved) << run.output;
+    const std::string state(reinterpret_cast<const char*>(saved->GetData()), saved->GetSize());
+    auto object = [&](const std::string& name) {
+        const size_t at = state.find("__GUID: { \"" + name + "\" }");
+        return at == std::string::npos ? std::string() : state.substr(at, state.find("\nclass_", at) - at);
+    };
+    EXPECT_NE(object("Cinderholt_Gate").find("DoorState: { \"DOORSTATE_OPENED\" }"), std::string::npos)
+        << object("Cinderholt_Gate");
+    EXPECT_NE(object("Cinderholt_GateLever").find("SwitchState: { \"SWITCHSTATE_ON\" }"), std::string::npos)
+        << object("Cinderholt_GateLever");
+
+    const std::vector<int16_t> mix = testsupport::WavSamples(Capture());
+    const std::string sounds = std::string(ENGINE_SOURCE_DIR) + "/data/OV/Level_Cinderholt/Sounds/FX/";
+    const std::vector<int16_t> useOn = testsupport::WavSamples(sounds + "lever_on.wav"),
+                               open = testsupport::WavSamples(sounds + "gate_creak.wav"),
+                               loop = testsupport::WavSamples(sounds + "mechanism_grind.wav"),
+                               endMotion = testsupport::WavSamples(sounds + "mechanism_end.wav");
+    ASSERT_TRUE(!useOn.empty() && !open.empty() && !loop.empty() && !endMotion.empty());
+    constexpr double kRate = 44100.0;
+    constexpr size_t kBack = 400, kProbe = 1500;
+    // Nothing else sounds from 30 s on: the first sound is the lever's.
+    const size_t pressed = FirstSound(mix, size_t(30 * kRate));
+    ASSERT_LT(pressed + useOn.size(), mix.size() / 2) << "no sound after the use key: " << mix.size() / 2 << " frames";
+    const auto [leverAt, lever] = BestStart(mix, {{&useOn, 0}}, pressed, kBack, useOn.size());
+    std::printf("[ lever   ] UseOn from %.3f s, fitting within %.2f\n", leverAt / kRate, lever.residual);
+    EXPECT_LE(lever.residual, 2.0) << "the lever's UseOn alone";
+    EXPECT_GT(std::max(lever.gains[0][0], lever.gains[1][0]), 0.01);
+
+    // The gate starts after the lever's own travel, its creak and its loop from one frame.
+    const size_t heard = FirstSound(mix, leverAt + useOn.size());
+    ASSERT_LT(heard + open.size(), mix.size() / 2);
+    const auto [gateAt, opening] = BestStart(mix, {{&open, 0}, {&loop, 0, true}}, heard, kBack, kProbe);
+    std::printf("[ gate    ] Open and its loop from %.3f s, fitting within %.2f\n", gateAt / kRate, opening.residual);
+    EXPECT_LE(opening.residual, 2.0) << "the gate's Open and InMotionLooping together";
+    const std::vector<Voice> moving = {{&open, gateAt}, {&loop, gateAt, true}};
+    EXPECT_LE(FitVoices(mix, moving, gateAt, gateAt + open.size()).residual, 2.0) << "the whole creak";
+    EXPECT_LE(FitVoices(mix, moving, gateAt + loop.size() - 2205, gateAt + loop.size() + 2205).residual, 2.0)
+        << "the loop heard again from its start";
+
+    // The last sound is EndMotion, the loop stopped as it begins.
+    size_t last = mix.size() / 2;
+    while (last > gateAt && mix[2 * (last - 1)] == 0 && mix[2 * (last - 1) + 1] == 0) --last;
+    ASSERT_GT(last, gateAt + endMotion.size());
+    const auto [endAt, ended] = BestStart(mix, {{&endMotion, 0}}, last - endMotion.size() + kBack, 2 * kBack, kProbe);
+    std::printf("[ gate    ] EndMotion from %.3f s (%.3f s after Open), fitting within %.2f\n", endAt / kRate,
+                (endAt - gateAt) / kRate, ended.residual);
+    EXPECT_LE(FitVoices(mix, {{&endMotion, endAt}}, endAt, endAt + endMotion.size()).residual, 2.0)
+        << "EndMotion alone";
+    EXPECT_LE(FitVoices(mix, {{&loop, gateAt, true}}, endAt - 2205, endAt).residual, 2.0) << "the loop until then";
+    EXPECT_NEAR((endAt - gateAt) / kRate, 2.0, 0.1) << "the gate swings in two seconds";
+    EXPECT_LT(leverAt, gateAt);
 }

@@ -183,7 +183,7 @@ TEST(PlayerScore, TheApplicationsLevelListGivesAProfileItsRecords) {
     hooks.BuildLevelList();
     PlayerProfile& profile = hooks.SelectNewProfile("Odile Fenn");
     ASSERT_NE(profile.GetScore(), nullptr);
-    EXPECT_EQ(LevelNames(*profile.GetScore()), std::vector<std::string>{"Level_Cinderholt"});
+    EXPECT_EQ(LevelNames(*profile.GetScore()), (std::vector<std::string>{"Level_CommandShip", "Level_Cinderholt"}));
     EXPECT_EQ(profile.GetScore()->GetLevelRecords().front()->GetDeathRecords().size(), 20u);
 
     std::ifstream file(AppHooks::Path(hooks.Get().GetProfilesFolder()) + "/Odile Fenn");

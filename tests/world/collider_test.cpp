@@ -259,25 +259,31 @@ TEST_F(Colliders, ShotgunDamagesOnlyInsideItsCone) {
 }
 
 TEST_F(Colliders, StaticGunPicksTheWarriorNearestItsAim) {
-    auto* base = new Block(Box({-1, -1, -1}, {1, 1, 1}), false);
-    auto* barrel = new Block(Box({-1, -1, -1}, {1, 1, 1}), false);
+    Matrix44 rest = MatrixIdentity();
+    Matrix44 aim = MatrixIdentity();
     Block* offAxis = Place(Box({2, -0.5f, 19.5f}, {3, 0.5f, 20.5f}), false);
     Block* onAxis = Place(Box({-0.5f, -0.5f, 29.5f}, {0.5f, 0.5f, 30.5f}), false);
     Block* notABug = Place(Box({-0.5f, -0.5f, 9.5f}, {0.5f, 0.5f, 10.5f}), false);
     Block* tooWide = Place(Box({29.5f, -0.5f, 0.5f}, {30.5f, 0.5f, 1.5f}), false);
     host.kinds = {{offAxis, 14}, {onAxis, 14}, {tooWide, 14}};
     ColliderGenerateListStaticGunAutoTargetting gun;
-    gun.Setup(base, barrel, 0.5f, 0.5f, 50);
+    gun.Setup(rest, aim, 0.5f, 0.5f, 50);
     gun.Reset();
     for (Block* b : {offAxis, onAxis, notABug, tooWide}) gun.Visit(b);
     EXPECT_EQ(gun.m_Accepted, onAxis);
     EXPECT_FLOAT_EQ(gun.m_BestKey, 0.0f);
-    // A dead barrel: nothing is chosen.
+    // The aim is read at the search: turned towards the off-axis warrior, the gun prefers it.
+    aim = MatrixRotationYawPitchRoll(std::atan2(2.5f, 20.0f), 0, 0);
     gun.Reset();
-    delete barrel;
-    gun.Visit(onAxis);
-    EXPECT_EQ(gun.m_Accepted, nullptr);
-    delete base;
+    for (Block* b : {onAxis, offAxis}) gun.Visit(b);
+    EXPECT_EQ(gun.m_Accepted, offAxis);
+    // The query box reaches the range along the rest frame's forward axis.
+    EXPECT_GE(gun.m_Query.m_SweptBox.GetMax().z, 49.9f);
+    // A collider never set up chooses nothing.
+    ColliderGenerateListStaticGunAutoTargetting idle;
+    idle.Reset();
+    idle.Visit(onAxis);
+    EXPECT_EQ(idle.m_Accepted, nullptr);
 }
 
 TEST_F(Colliders, QueuedBlastRunsAtItsTimeAndSparesItsObject) {

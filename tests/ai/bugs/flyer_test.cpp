@@ -355,6 +355,41 @@ TEST_F(FlyerTest, AStrikeAlongTheBodyHitsItsTargetWithAHardPierceOfFifteen) {
     delete bug;
 }
 
+// The aim bends the fly-over leg into the target's own body (it is what the hopper strikes),
+// but not through another body standing before it.
+TEST_F(FlyerTest, TheAimBendsTheLegIntoItsTargetsBodyButNotThroughAnotherBeforeIt) {
+    HopperModels();
+    AIMarkerBox* zone = Zone({-50, 0, -50}, {50, 30, 50});
+    const struct {
+        const char* what;
+        bool wall;
+        bool reaches;
+    } cases[] = {{"open sky", false, true}, {"a body before the target", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Target victim;
+        Listed(victim, {0, 0, 0});
+        Target wall;
+        if (c.wall) Listed(wall, {2.5f, -1.0f, 0});
+        auto* bug = Place<AIBugHopper>({20, 6, 0}, AIMODE_FIGHTING);
+        HoldTo(*bug, &victim);
+        bug->StartInPlay();
+        ASSERT_TRUE(bug->IsFlyOverTarget());
+        const Vec3 aim = victim.GetTargetPoint(0.0f);
+        bug->SetCachedTargetPosition(aim + Vec3{0, 6, 0});
+        // How near the aim comes while the bug still flies towards the other body's side.
+        float nearest = 1e9f;
+        for (int i = 0; i < 120 && bug->GetPosition().x > 4.0f; ++i) {
+            Frame();
+            bug->FightThink();
+            nearest = std::min(nearest, Vec3Length(bug->GetCachedTargetPosition() - aim));
+        }
+        EXPECT_EQ(nearest < 0.5f, c.reaches) << nearest;
+        delete bug;
+    }
+    delete zone;
+}
+
 TEST(FireflyRules, PathSpraysCoverTheLegAndTheFiringWindowLiesAheadAndBelow) {
     const struct {
         double leg;

@@ -85,6 +85,11 @@ TEST_F(InputScriptTest, RefusedLinesAreReportedAndSkipped) {
         {"10 keyboard 30 press now", "too many fields"},
         {"10 mouse lost", nullptr},
         {"10 mouse found", "unknown action"},
+        {"10 wait screen 3", nullptr},
+        {"10 wait screen 3 within 500", nullptr},
+        {"10 wait", "a wait needs what it waits for"},
+        {"10 wait within 500", "a wait needs what it waits for"},
+        {"10 wait screen 3 within soon", "bad wait limit"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> problems;
@@ -133,6 +138,71 @@ TEST_F(InputScriptTest, EventsPlayWhenTheyAreDueAndBufferInOrder) {
     EXPECT_EQ(keyboard->GetDeviceState(sizeof keys, keys), plat::kInputOk);
     EXPECT_EQ(keys[4], plat::kPressedBit);
     EXPECT_EQ(hi::PendingEvents(), 0u);
+}
+
+namespace {
+// What the waits of the next test ask for: "gate" holds once opened; "nowhere" is nothing.
+bool s_GateOpen = false;
+hi::WaitAnswer GateJudge(const std::string& condition, std::string& why) {
+    if (condition == "gate open") return s_GateOpen ? hi::WaitAnswer::Holds : hi::WaitAnswer::NotYet;
+    why = "there is no " + condition;
+    return hi::WaitAnswer::Unknown;
+}
+}  // namespace
+
+TEST_F(InputScriptTest, AWaitHoldsTheLaterEventsAndEndsTheScriptWhenItCannotBeMet) {
+    auto system = plat::CreateInputSystem(nullptr, plat::kInputVersion);
+    auto keyboard = Open(*system, plat::kDevTypeKeyboard, plat::kKeyboardFormat, 0);
+    ASSERT_TRUE(keyboard);
+    uint8_t keys[256];
+    const auto read = [&] {
+        EXPECT_EQ(keyboard->GetDeviceState(sizeof keys, keys), plat::kInputOk);
+    };
+    hi::SetWaitJudge(&GateJudge);
+    s_GateOpen = false;
+    // The key 20 ms after the wait comes 20 ms after the gate opened, however late that was.
+    ASSERT_TRUE(hi::LoadScriptText("10 wait gate open within 1000\n30 keyboard 5 press\n"));
+    hi::AdvanceClock(500);
+    read();
+    EXPECT_EQ(keys[5], 0);
+    EXPECT_EQ(hi::PendingEvents(), 2u);
+    s_GateOpen = true;
+    read();  // met at 500
+    hi::AdvanceClock(19);
+    read();
+    EXPECT_EQ(keys[5], 0);
+    hi::AdvanceClock(1);
+    read();
+    EXPECT_EQ(keys[5], plat::kPressedBit);
+    EXPECT_TRUE(hi::ScriptStop().empty());
+
+    // Not met within its limit, or naming nothing there is: the rest is dropped, with why.
+    struct Case {
+        const char* script;
+        uint32_t wait;
+        const char* stop;
+    } cases[] = {
+        {"0 wait gate open within 300\n10 keyboard 6 press\n", 301,
+         "line 1 (wait gate open): not met within 300 ms"},
+        {"# first\n0 wait nowhere\n10 keyboard 6 press\n", 1, "line 2 (wait nowhere): there is no nowhere"},
+    };
+    s_GateOpen = false;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(hi::LoadScriptText(c.script)) << c.script;
+        hi::AdvanceClock(c.wait - 1);
+        read();
+        hi::AdvanceClock(1);
+        read();
+        EXPECT_EQ(hi::PendingEvents(), 0u) << c.script;
+        EXPECT_EQ(hi::ScriptStop(), c.stop);
+        EXPECT_EQ(keys[6], 0) << c.script;
+    }
+    // Without a judge nothing answers.
+    hi::SetWaitJudge(nullptr);
+    ASSERT_TRUE(hi::LoadScriptText("0 wait gate open\n"));
+    EXPECT_TRUE(hi::ScriptStop().empty());
+    read();
+    EXPECT_EQ(hi::ScriptStop(), "line 1 (wait gate open): nothing answers waits");
 }
 
 TEST_F(InputScriptTest, NumbersAndNamesAreWholeWords) {

@@ -11,6 +11,7 @@
 #include "player/weapons/AIMissileHandGrenade.h"
 #include "player/weapons/AIMissileMissile.h"
 #include "player/weapons/AIMissileMoritiaMk2Grenade.h"
+#include "player/weapons/AIMissileMoritiaMk4Grenade.h"
 #include "player/weapons/AIMissileRocket.h"
 #include "player/weapons/ProjectileNetCalls.h"
 #include "tests/player/weapons/GrenadeTestSupport.h"
@@ -141,7 +142,7 @@ TEST_F(ProjectileCallsTest, ADeleteExplodesTheCopyWithoutDamageAndAnUnknownOneIs
     auto* victim = Place(world_test::Box({-1, -1, -1}, {1, 1, 1}));
     MultiplayerNetObject* through = player->GetNetObject();
     through->Receive(Fired(NETCALL_SERVER_FIRED_GRENADELAUNCHER, 0.0f, 5, 12));
-    auto* copy = dynamic_cast<AIMissileMoritiaMk2Grenade*>(client.GetProjectileTable().Get(5, 12));
+    auto* copy = dynamic_cast<AIMissileMoritiaMk4Grenade*>(client.GetProjectileTable().Get(5, 12));
     ASSERT_NE(copy, nullptr);
     NetCallRecord remove = Fired(NETCALL_SERVER_DELETE_GRENADELAUNCHER, 0.0f, 5, 13);
     remove.flags = 1;

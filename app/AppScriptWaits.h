@@ -1,0 +1,22 @@
+// The conditions an input script's waits name (platform/input/HeadlessInput.h), answered from the
+// program's own state, so that a scripted run goes on when the game has got there, whatever the
+// frames it took:
+//   screen <id>                    that menu screen shown, faded in, no dialog over it
+//   dialog                         a dialog waiting for its answer
+//   movie                          a movie playing full screen (until a key skips it)
+//   widget <screen> <id>           that screen shown with that widget enabled
+//   level <name>                   that level running (its briefing may still show)
+//   playing                        a level of play running, its interface closed, its clock going
+//   objective <name> <phase>       the objective in that phase (preamble, main, success,
+//                                  partialfail, totalfail, complete; ended: any of the last four)
+// A condition that names a screen, widget, level or objective there is not ends the script with
+// a line that names it (as does a wait not met within its limit), and the run fails.
+#pragma once
+
+namespace appwaits {
+
+// Makes the headless input ask these conditions (the application's services do), and stops it.
+void Install();
+void Uninstall();
+
+}  // namespace appwaits

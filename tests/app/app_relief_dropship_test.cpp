@@ -1,0 +1,146 @@
+// The relief dropship and the bomber in a run of the sample level. The run sends them at the
+// opening, with the same actions the dropship and shaft objectives run: the dropship flies its
+// route, slows into a hover by the square as it passes its third waypoint, sinks onto the ash and
+// lets its two grunts climb off in the drop-off formation; the bomber takes to its beat and lays
+// napalm on the shaft's mouth. A save taken once the grunts stand on the ground holds the dropship
+// landed and still, carrying no squad, and the grunts out of their dropship mode.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ai/AIAction.h"
+#include "ai/humans/AIHuman.h"
+#include "ai/humans/AISquad.h"
+#include "ai/vehicles/AIBomber.h"
+#include "ai/vehicles/AIDropship.h"
+#include "audio/AudioPlayableManager.h"
+#include "core/ObjectRegistry.h"
+#include "game/GameSession.h"
+#include "packages/CompressedScript.h"
+#include "particles/ParticleSystemAnimatedNapalm.h"
+#include "particles/ParticleSystemDustRing.h"
+#include "tests/app/AppHooksSupport.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kSendAt = 1.0;
+constexpr double kLandAt = kSendAt + 10.0;
+constexpr double kUnloadAt = kLandAt + 16.0;
+constexpr double kGiveUpAt = 70.0;
+
+std::string Block(const std::string& text, const std::string& name) {
+    const size_t guid = text.find("__GUID: { \"" + name + "\" }");
+    if (guid == std::string::npos) return "";
+    const size_t end = text.find("\n}\n", guid);
+    return text.substr(guid, end == std::string::npos ? std::string::npos : end - guid);
+}
+
+void Run(const char* name) {
+    if (auto* action = Named<AIAction>(name)) action->Execute(nullptr);
+}
+
+struct Relief {
+    bool sent = false, landingAsked = false, unloaded = false, napalmDropped = false, saved = false;
+    bool hovered = false, landed = false, ringSeen = false, engineHeard = false, flyByHeard = false;
+    int bursts = 0;
+    const AIHuman* grunts[2] = {};
+    RunFindings findings;
+};
+
+bool OnTheGround(const AIHuman& grunt) {
+    return grunt.IsActive() && grunt.GetSpecialMode() == AIHSM_NONE;
+}
+
+void Save(Relief& r, GameSession& session) {
+    TempFolder folder("reliefsave");
+    const std::string path = (fs::path(folder.Path()) / "state.sav").string();
+    r.findings.Expect(session.WriteStateFile(path), "the state is written");
+    std::vector<uint8_t> bytes;
+    r.findings.Expect(ReadCompressedScript(path, bytes), "the state reads back");
+    const std::string text(bytes.begin(), bytes.end());
+    const std::string dropship = Block(text, "Cinderholt_Dropship_Relief");
+    r.findings.Expect(dropship.find("m_FVSpecialMode: { \"AIFVSM_OLDLANDED\" }") != std::string::npos,
+                      "the save holds the dropship landed");
+    r.findings.Expect(dropship.find("MovementMode: { \"AIMODE_STILL\" }") != std::string::npos,
+                      "the save holds the dropship still");
+    r.findings.Expect(dropship.find("Squad: { \"Cinderholt_Squad_Relief\" }") == std::string::npos,
+                      "the save holds the squad gone from the dropship");
+    for (const char* grunt : {"Cinderholt_Relief_Oskett", "Cinderholt_Relief_Brennic"})
+        r.findings.Expect(Block(text, grunt).find("AIHSM_DROPSHIP") == std::string::npos,
+                          std::string(grunt) + " is out of its dropship mode in the save");
+    r.saved = true;
+}
+
+void Watch(Relief& r, GameSession& session, double now) {
+    auto* dropship = Named<AIDropshipGrunt>("Cinderholt_Dropship_Relief");
+    auto* bomber = Named<AIBomber>("Cinderholt_Bomber");
+    r.findings.Expect(dropship && bomber, "the relief dropship and the bomber are there");
+    if (!dropship || !bomber) {
+        session.SetFinished(true);
+        return;
+    }
+    if (!r.sent && now >= kSendAt) {
+        r.sent = true;
+        for (const char* action : {"Cinderholt_Relief_Start", "Cinderholt_Relief_Speed", "Cinderholt_Bomber_Start"})
+            Run(action);
+        AISquad* squad = dropship->GetSquad();
+        r.findings.Expect(squad && squad->GetMembers().size() == 2, "the dropship carries its squad of two");
+        if (squad)
+            for (size_t i = 0; i < 2 && i < squad->GetMembers().size(); ++i) r.grunts[i] = squad->GetMembers()[i];
+    }
+    if (dropship->GetSpecialMode() == AIFVSM_OLDHOVER) r.hovered = true;
+    if (ParticleSystemDustRing* ring = dropship->GetDustRing(); ring && ring->GetResource()) r.ringSeen = true;
+    if (AudioPlayable* engine = dropship->GetEngineSound();
+        engine && AudioPlayableManager::Instance().IsSounding(engine))
+        r.engineHeard = true;
+    if (AudioPlayable* flyBy = bomber->GetFlyBySoundInstance();
+        flyBy && AudioPlayableManager::Instance().IsSounding(flyBy))
+        r.flyByHeard = true;
+    if (!r.napalmDropped && now >= kSendAt + 4.0) {
+        r.napalmDropped = true;
+        Run("Cinderholt_Bomber_Napalm");
+    }
+    for (Abstract* object : ObjectRegistry::Instance().GetLiveObjects())
+        if (auto* napalm = dynamic_cast<ParticleSystemAnimatedNapalm*>(object))
+            r.bursts = std::max(r.bursts, int(napalm->GetLaunchCount()));
+    if (!r.landingAsked && now >= kLandAt) {
+        r.landingAsked = true;
+        r.findings.Expect(r.hovered, "the dropship hovers by the square before it lands");
+        Run("Cinderholt_Relief_Land");
+    }
+    if (dropship->GetSpecialMode() == AIFVSM_OLDLANDED) r.landed = true;
+    if (!r.unloaded && now >= kUnloadAt) {
+        r.unloaded = true;
+        r.findings.Expect(r.landed, "the dropship is down before its squad gets off");
+        Run("Cinderholt_Relief_Unload");
+    }
+    const bool off = r.unloaded && r.grunts[0] && r.grunts[1] &&
+                     ObjectRegistry::Instance().FindLive(r.grunts[0]) && ObjectRegistry::Instance().FindLive(r.grunts[1]) &&
+                     OnTheGround(*r.grunts[0]) && OnTheGround(*r.grunts[1]);
+    if (off && r.bursts > 0 && !r.saved) {
+        Save(r, session);
+        session.SetFinished(true);
+    }
+    if (now >= kGiveUpAt) session.SetFinished(true);
+}
+
+using ReliefDropshipRunTest = AppSampleLevelTest;
+
+}  // namespace
+
+TEST_F(ReliefDropshipRunTest, TheReliefLandsByTheSquareItsGruntsClimbOffAndTheBomberLaysNapalm) {
+    Relief r;
+    RunSampleLevel([&r](GameSession& session, double now) { Watch(r, session, now); });
+    EXPECT_TRUE(r.landed) << "the dropship never landed";
+    EXPECT_TRUE(r.saved) << "the grunts never stood on the ground (or no napalm burst)";
+    EXPECT_TRUE(r.ringSeen) << "the downdraft never raised its ring over the ash";
+    EXPECT_TRUE(r.engineHeard) << "the dropship's engine was never heard";
+    EXPECT_TRUE(r.flyByHeard) << "the bomber never passed the listener";
+    EXPECT_GT(r.bursts, 0) << "the napalm laid no bursts";
+    EXPECT_TRUE(r.findings.problems.empty()) << ::testing::PrintToString(r.findings.problems);
+}
