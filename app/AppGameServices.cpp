@@ -80,7 +80,9 @@
 #include "particles/ParticleSystemNuclearBlast.h"
 #include "player/AIPlayer.h"
 #include "player/PlayerHooks.h"
+#include "player/WeaponRegistrations.h"
 #include "player/weapons/AIMissileHandGrenade.h"
+#include "player/weapons/AIProjectileFlare.h"
 #include "player/weapons/ProjectileNetCalls.h"
 #include "player/weapons/AIMissileRocket.h"
 #include "player/weapons/AIWeapon.h"
@@ -927,8 +929,9 @@ void InstallAppGameServices(AppGame& app) {
     SetColliderHost(hooks.colliders.get());
     // The AI's shared effect references wait for their resources from the first script on.
     aieffects::GetLandMineEffects();
-    // The grenades' explosion effects wait for their resources from the first script on.
-    AIMissileHandGrenade::GetExplosionEffects();
+    // The weapons' start-up references (the grenades' staged blasts) wait for their resources
+    // from the first script on.
+    NameStartUpWeaponReferences();
     // Another machine's projectiles reach their copies here.
     SetProjectileCallHandler(&projectile_calls::Receive);
     // A mine's explosion: a staged blast at the point from its control and six stages.
@@ -1002,9 +1005,13 @@ void InstallAppGameServices(AppGame& app) {
         RegisterManager::Instance()->RegisterDeath(&dead, killer ? &by : nullptr);
     };
     SetBugHooks(bugs);
-    // The launchers' projectiles: the bomber's bombs and napalm so far; a kind nobody makes yet
-    // launches nothing.
+    // The launchers' projectiles: the illumination flare, the bomber's bombs and napalm so far; a
+    // kind nobody makes yet launches nothing.
     AIProjectileLauncher::SetProjectileMaker([](const ProjectileLaunch& launch) {
+        if (launch.type == AIPROJ_FLARE) {
+            (new AIProjectileFlare)->Launch(launch.from, launch.to, launch.angleDegrees);
+            return true;
+        }
         if (launch.type != AIPROJ_BOMB && launch.type != AIPROJ_NAPALM) return false;
         (new AIMissileBomberBomb)->Launch(launch.from, launch.velocity, launch.napalm, launch.target);
         return true;

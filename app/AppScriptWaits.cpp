@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <sstream>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "ui/UIManager.h"
 #include "ui/UIScreen.h"
 #include "ui/UIWidget.h"
+#include "world/Positionable.h"
 
 namespace appwaits {
 
@@ -159,6 +161,32 @@ WaitAnswer ObjectivePhase(const std::vector<std::string>& words, std::string& wh
     return Answer(state >= phase->first && state <= phase->last);
 }
 
+// "near <object> <x> <z> <distance>": the object stands within the distance of the point,
+// across the ground (height aside); "away ...": at the distance or farther. An object of no such
+// name, or one without a place, names nothing there is.
+WaitAnswer Near(const std::vector<std::string>& words, std::string& why) {
+    float x = 0.0f, z = 0.0f, distance = 0.0f;
+    const auto real = [](const std::string& word, float& out) {
+        const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), out);
+        return ec == std::errc() && end == word.data() + word.size() && std::isfinite(out);
+    };
+    if (words.size() != 5 || !real(words[2], x) || !real(words[3], z) ||
+        !real(words[4], distance)) {
+        why = "\"" + words[0] + "\" takes an object's name, a point's x and z and a distance";
+        return WaitAnswer::Unknown;
+    }
+    const auto* placed =
+        dynamic_cast<const Positionable*>(ObjectRegistry::Instance().FindByName(words[1]));
+    if (!placed) {
+        why = "there is no placed object " + words[1];
+        return WaitAnswer::Unknown;
+    }
+    const Vec3 at = placed->GetPosition();
+    const float dx = at.x - x, dz = at.z - z;
+    const bool within = dx * dx + dz * dz <= distance * distance;
+    return Answer(Same(words[0], "near") ? within : !within);
+}
+
 WaitAnswer Conditions(const std::string& condition, std::string& why) {
     std::istringstream in(condition);
     std::vector<std::string> words;
@@ -171,15 +199,18 @@ WaitAnswer Conditions(const std::string& condition, std::string& why) {
     if (Same(words[0], "level")) return Level(words, why);
     if (Same(words[0], "playing")) return Playing(words, why);
     if (Same(words[0], "objective")) return ObjectivePhase(words, why);
+    if (Same(words[0], "near") || Same(words[0], "away")) return Near(words, why);
     why = "no such condition: " + words[0];
     return WaitAnswer::Unknown;
 }
 
-// Each wait met is a stage of the run: said in one line, in the order met.
+// Each wait met is a stage of the run: said in one line, in the order met, with the script's clock
+// then (which the frames move, as they move the sound's).
 WaitAnswer Judge(const std::string& condition, std::string& why) {
     const WaitAnswer answer = Conditions(condition, why);
     if (answer == WaitAnswer::Holds)
-        AppGame::Instance()->Report("Input script: %s", condition.c_str());
+        AppGame::Instance()->Report("Input script: %s at %u ms", condition.c_str(),
+                                    plat::InputMilliseconds());
     return answer;
 }
 

@@ -9,8 +9,11 @@
 //   playing                        a level of play running, its interface closed, its clock going
 //   objective <name> <phase>       the objective in that phase (preamble, main, success,
 //                                  partialfail, totalfail, complete; ended: any of the last four)
-// A condition that names a screen, widget, level or objective there is not ends the script with
-// a line that names it (as does a wait not met within its limit), and the run fails.
+//   near <object> <x> <z> <distance>  the object within the distance of the point (across the
+//                                  ground): a walk held until the player has got there
+//   away <object> <x> <z> <distance>  the object at the distance from the point or farther
+// A condition that names a screen, widget, level, objective or object there is not ends the script
+// with a line that names it (as does a wait not met within its limit), and the run fails.
 #pragma once
 
 namespace appwaits {

@@ -1472,6 +1472,50 @@ int main(int argc, char** argv) {
              g = uint8_t(128 + 60 * std::cos(float(y) * 0.8f));
              b = 255;
          });
+    // The mounted double gun: a post on a foot, the cradle on top and its two barrels; the same
+    // shape before the player's eye; the wreck, its barrels bent down and the cradle split; one
+    // clip file whose set every aim clip reads. The nuke launcher on its sledge with the rail
+    // and the missile on it, and the missile itself (a long body, four fins); the hive mound in
+    // the town, a heap of waxy lumps.
+    const std::string gunParts = "  Material GunMetal { 0.22;0.23;0.25;1.0;; 12.0; 0.3;0.3;0.3;; 0.0;0.0;0.0;;\n  }\n";
+    const std::vector<std::pair<Vec, Vec>> doubleGunBoxes = {{{-0.3f, 0.0f, -0.3f}, {0.3f, 0.1f, 0.3f}},
+                                                             {{-0.06f, 0.1f, -0.06f}, {0.06f, 1.05f, 0.06f}},
+                                                             {{-0.25f, 1.05f, -0.35f}, {0.25f, 1.3f, 0.3f}},
+                                                             {{-0.19f, 1.25f, 0.3f}, {-0.11f, 1.33f, 1.2f}},
+                                                             {{0.11f, 1.25f, 0.3f}, {0.19f, 1.33f, 1.2f}}};
+    const std::string doubleGun =
+        Parts("StaticGunDouble_Root", {{"StaticGunDouble_Body", {0, 0, 0}, doubleGunBoxes, {}}}, gunParts);
+    const std::string doubleGun1st =
+        Parts("StaticGunDouble_Root", {{"StaticGunDouble_Body", {0, 0, 0}, doubleGunBoxes, {}}}, gunParts);
+    const std::string doubleGunDead = Boxes("StaticGunDoubleDead",
+                                            {{{-0.3f, 0.0f, -0.3f}, {0.3f, 0.1f, 0.3f}},
+                                             {{-0.06f, 0.1f, -0.06f}, {0.06f, 0.8f, 0.06f}},
+                                             {{-0.25f, 0.6f, -0.35f}, {0.05f, 0.85f, 0.3f}},
+                                             {{-0.19f, 0.2f, 0.3f}, {-0.11f, 0.7f, 0.45f}}},
+                                            gunParts);
+    const std::string doubleGunAim = Handling("StaticGunDouble_Root", "StaticGunDouble_Body", "StaticGunDoubleAim");
+    const std::string nukeLauncher = Boxes("StaticNukeLauncher",
+                                           {{{-0.8f, 0.0f, -1.2f}, {0.8f, 0.3f, 1.2f}},
+                                            {{0.1f, 0.3f, -1.0f}, {0.4f, 1.4f, 1.0f}},
+                                            {{-0.5f, 0.3f, -0.9f}, {-0.1f, 1.2f, -0.5f}}},
+                                           gunParts);
+    const std::string nukeMissile = Boxes("NukeMissileBody",
+                                          {{{-0.15f, -0.15f, -0.9f}, {0.15f, 0.15f, 0.9f}},
+                                           {{-0.4f, -0.02f, -0.9f}, {0.4f, 0.02f, -0.6f}},
+                                           {{-0.02f, -0.4f, -0.9f}, {0.02f, 0.4f, -0.6f}}},
+                                          gunParts);
+    const std::string hiveMound = Boxes("HiveMound",
+                                        {{{-3.0f, 0.0f, -2.5f}, {3.0f, 1.5f, 2.5f}},
+                                         {{-2.0f, 1.5f, -1.5f}, {1.5f, 2.8f, 1.8f}},
+                                         {{-0.8f, 2.8f, -0.6f}, {0.9f, 3.6f, 0.7f}}},
+                                        "  Material HiveWax { 0.55;0.45;0.25;1.0;; 6.0; 0.1;0.1;0.05;; 0.0;0.0;0.0;;\n  }\n");
+    ok = ok && WriteFile(models / "static_gun_double.x", doubleGun.data(), doubleGun.size()) &&
+         WriteFile(models / "static_gun_double_1st.x", doubleGun1st.data(), doubleGun1st.size()) &&
+         WriteFile(models / "static_gun_double_dead.x", doubleGunDead.data(), doubleGunDead.size()) &&
+         WriteFile(models / "static_gun_double_aim.x", doubleGunAim.data(), doubleGunAim.size()) &&
+         WriteFile(models / "static_nuke_launcher.x", nukeLauncher.data(), nukeLauncher.size()) &&
+         WriteFile(models / "nuke_missile.x", nukeMissile.data(), nukeMissile.size()) &&
+         WriteFile(level / "hive_mound.x", hiveMound.data(), hiveMound.size());
     // The command ship's deck: the floor of the briefing room, the passage aft and the drop pod
     // bay in one run of sheet metal along +x, with the hull's walls either side and its bulkheads
     // at both ends; the plates' seams every two units.

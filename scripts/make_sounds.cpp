@@ -570,6 +570,14 @@ int main(int argc, char** argv) {
         {weapons / "railgun_reload.wav", Wave(Clacks(1.6, 44100, {0.2, 0.9, 1.4}, 900.0), 1, 44100)},
         {weapons / "railgun_zoom_in.wav", Wave(Sweep(0.25, 44100, 500.0, 1800.0, 0.3), 1, 44100)},
         {weapons / "railgun_zoom_out.wav", Wave(Sweep(0.25, 44100, 1800.0, 500.0, 0.3), 1, 44100)},
+        // The launchers' illumination flare ("global_aiweapons.resources"): its burn, a low hum
+        // that loops, and the pop of its ignition. No noise drawn.
+        {weapons / "projectile_flare_burn.wav", Wave(Hum(44100, 140.0), 1, 44100)},
+        {weapons / "projectile_flare_pop.wav", Wave(Clacks(0.15, 44100, {0.0}, 600.0), 1, 44100)},
+        // The mounted double gun ("global_aiweapons.resources"): one barrel's heavy report and the
+        // rattle that dies away after a stream of them.
+        {weapons / "static_gun_double_shot.wav", Wave(Gunshot(0.15, 44100, noise, 80.0, 30.0), 1, 44100)},
+        {weapons / "static_gun_double_tailoff.wav", Wave(Tailoff(0.9, 44100, noise), 1, 44100)},
     };
     for (const File& file : files) {
         if (!WriteFile(file.path, file.bytes)) {

@@ -20,6 +20,8 @@ Usage: make_ui_art.py [<data folder>]
 - cinderholt_preview.tga: the sample level's preview in the level lists, 256 x 256 texels of
   32-bit colour of which the lists show the top 256 x 192 (the level's game info names it; the
   lists look for it in this folder).
+- levels/commandship_briefing.tga and commandship_preview.tga: the command ship's briefing
+  picture (1024 x 768, shown whole) and its preview, as the sample level's.
 - levels/cinderholt_briefing.tga, cinderholt_won.tga, cinderholt_lost.tga and
   cinderholt_recalled.tga: the sample level's briefing picture and its three outcome pictures
   (the level file names them), 1024 x 768 texels of 32-bit colour, shown whole.
@@ -512,6 +514,13 @@ def main():
     write_tga(ui / "cinderholt_recalled.tga",
               scene_picture(1024, 768, (8, 10, 24), (30, 36, 70), [(0.6, 0.5), (0.8, 0.3)],
                             (200, 210, 255), 9.0))
+    # The command ship's preview: the hull's lamps over the valley at night.
+    ship = loading_picture((8, 10, 26), (40, 50, 90), [(0.6, 0.5), (0.78, 0.3)], (170, 190, 255), 12.0)
+    write_tga(ui / "commandship_preview.tga", [[texel + (255,) for texel in row] for row in ship])
+    # The command ship's briefing picture: the ship's hull against the night high over the valley.
+    write_tga(ui / "levels" / "commandship_briefing.tga",
+              scene_picture(1024, 768, (6, 8, 22), (34, 44, 84), [(0.6, 0.5), (0.76, 0.32)],
+                            (170, 190, 255), 11.0))
     # The extra picture Cinderholt's campaign completion unlocks: the square before the ash fell.
     # Shown over the whole screen as the backdrops are, from the top three quarters of its
     # texture: 256 x 192 of picture over a black quarter.

@@ -210,10 +210,16 @@ void ColliderTargetSight::End() {
 
 void ColliderRailGunApply::Visit(WorldObject* object) {
     if (object->GetCollisionInfo().GetFlags() & COLTYPE_TERRAIN) return;
-    WorldObject* shooter = Live(m_Shooter);
+    // The shooter and its bias are looked up once a pass, again only after something died (a
+    // beam through a thousand objects otherwise asked the registry and the host each time).
+    if (m_ResolvedAt != ObjectRegistry::DeathCount()) {
+        m_ResolvedAt = ObjectRegistry::DeathCount();
+        m_LiveShooter = Live(m_Shooter);
+        m_ShooterBias = m_LiveShooter && g_Host && g_Host->IsA(m_LiveShooter, kTypePlayer) ? kRailGunPlayerBias : 0;
+    }
+    WorldObject* shooter = m_LiveShooter;
     Collider local;
-    local.m_LevelBias =
-        shooter && g_Host && g_Host->IsA(shooter, kTypePlayer) ? kRailGunPlayerBias : 0;
+    local.m_LevelBias = m_ShooterBias;
     local.m_Query = m_Query;
     local.m_Query.m_TypeMask = COLTYPE_BULLET;
     if (!object->TestCollider(local)) return;

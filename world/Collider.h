@@ -132,6 +132,12 @@ public:
     float m_Strength;
     WorldObject* m_Shooter;
     float m_Damage;
+
+private:
+    // The live shooter and its level bias, as found at this many deaths (none yet: never).
+    uint64_t m_ResolvedAt = ~uint64_t(0);
+    WorldObject* m_LiveShooter = nullptr;
+    int m_ShooterBias = 0;
 };
 
 // A shotgun's cone of pellets within a radius.

@@ -15,6 +15,7 @@
 #include "ai/actions/AIActionsMarker.h"
 #include "ai/actions/AIActionsMechanism.h"
 #include "ai/actions/AIActionsModel.h"
+#include "ai/actions/AIActionsMounted.h"
 #include "ai/actions/AIActionsObjectLife.h"
 #include "ai/actions/AIActionsPlacement.h"
 #include "ai/actions/AIActionsPlayer.h"
@@ -112,6 +113,7 @@ PQ_REGISTER_BUILDER(AIA_Player_EnableWeapon);
 PQ_REGISTER_BUILDER(AIA_Player_DisableWeapon);
 PQ_REGISTER_BUILDER(AIA_Player_SwitchTorch);
 PQ_REGISTER_BUILDER(AIA_Player_EnableTorch);
+PQ_REGISTER_BUILDER(AIA_StaticGun_SetDestroyed);
 PQ_REGISTER_BUILDER(AIA_DustStorm);
 PQ_REGISTER_BUILDER(AIA_HUDDisplay);
 PQ_REGISTER_BUILDER(AIA_SetPosFromObject);
@@ -149,6 +151,7 @@ PQ_REGISTER_BUILDER(AIA_Door_LockOpen);
 PQ_REGISTER_BUILDER(AIA_Door_LockClosed);
 PQ_REGISTER_BUILDER(AIA_Conversation_Start);
 PQ_REGISTER_BUILDER(AIA_Conversation_Stop);
+PQ_REGISTER_BUILDER(AIA_StaticNukeLauncher_Fire);
 PQ_REGISTER_BUILDER(AIA_Camera_SetSpeed);
 PQ_REGISTER_BUILDER(AIA_EnableSpeechBank);
 PQ_REGISTER_BUILDER(AIA_PortalOnOff);

@@ -9,6 +9,7 @@
 #include "ai/AIMovementPlanner.h"
 #include "ai/AIRules.h"
 #include "ai/AvoidanceVolume.h"
+#include "ai/humans/AIHumanPsiOpsBeam.h"
 #include "ai/humans/AISquad.h"
 #include "audio/AudioPlayable.h"
 #include "audio/ResourceSound.h"
@@ -384,6 +385,7 @@ void AIHuman::AddClassUser() {
         g_DeadBody = new ResourcePtr<ResourceObjectModel>;
         g_DeadBody->SetByName(kDeadBodyModel);
     }
+    PsiOpsBeam::NameResources();
     LoadClassData();
 }
 
@@ -399,6 +401,7 @@ void AIHuman::FreeClassData() {
     // The reference goes with the last soldier, and with it any wait for its model's name.
     delete g_DeadBody;
     g_DeadBody = nullptr;
+    PsiOpsBeam::ReleaseResources();
 }
 
 int AIHuman::GetClassUsers() {

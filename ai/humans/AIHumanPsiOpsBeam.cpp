@@ -1,8 +1,13 @@
 #include "ai/humans/AIHumanPsiOpsBeam.h"
 
 #include <cmath>
+#include <memory>
 
+#include "particles/ParticleSystemSimple3D.h"
+#include "particles/ResourceParticleSimple3D.h"
 #include "platform/math/Math.h"
+#include "resources/ResourcePtr.h"
+#include "world/AABoundingBox.h"
 
 const char* const PsiOpsBeam::kResourceNames[kSystemCount] = {
     "Simple3DResource_PsiopsTwirl", "Simple3DResource_PsiopsTwirl_d", "Simple3DResource_PsiopsProfile",
@@ -15,8 +20,12 @@ constexpr float kStep = 1.25f;
 // by what a broken target position may give.
 constexpr int kMaxSteps = 256;
 
+// The systems live five seconds; the twirl's distortion shows a quarter of a second late.
+constexpr double kTimeActive = 5.0;
+
 uint64_t g_Shown = 0;
 PsiOpsBeam g_Last;
+std::unique_ptr<std::array<ResourcePtr<ResourceParticleSimple3D>, PsiOpsBeam::kSystemCount>> g_Resources;
 
 }  // namespace
 
@@ -44,9 +53,37 @@ PsiOpsBeam PsiOpsBeam::Build(const Vec3& start, const Vec3& end) {
     return beam;
 }
 
-void PsiOpsBeam::Show(const PsiOpsBeam& beam) {
+std::array<ParticleSystemSimple3D*, PsiOpsBeam::kSystemCount> PsiOpsBeam::Show(const PsiOpsBeam& beam) {
     g_Last = beam;
     ++g_Shown;
+    static const ResourcePtr<ResourceParticleSimple3D> kNone;
+    std::array<ParticleSystemSimple3D*, kSystemCount> systems{};
+    // Made in the order twirl, its distortion, profile, its distortion, beam.
+    for (int k = 0; k < kSystemCount; ++k) {
+        auto* system = new ParticleSystemSimple3D(g_Resources ? (*g_Resources)[size_t(k)] : kNone, AABoundingBox(),
+                                                  0.0, {0, 0, 0}, 0.0f, kTimeActive, beam.linger[size_t(k)],
+                                                  nullptr);
+        system->m_Velocity = beam.drift[size_t(k)];
+        for (const Quad& quad : beam.quads[size_t(k)]) system->Start(quad[0], quad[1], quad[2], quad[3], -1, 0.0f);
+        systems[size_t(k)] = system;
+    }
+    return systems;
+}
+
+void PsiOpsBeam::NameResources() {
+    if (g_Resources) return;
+    g_Resources = std::make_unique<std::array<ResourcePtr<ResourceParticleSimple3D>, kSystemCount>>();
+    for (int k = 0; k < kSystemCount; ++k) (*g_Resources)[size_t(k)].SetByName(kResourceNames[k]);
+}
+
+void PsiOpsBeam::ReleaseResources() {
+    if (!g_Resources) return;
+    for (auto& resource : *g_Resources) resource.Release();
+    g_Resources.reset();
+}
+
+bool PsiOpsBeam::ResourcesNamed() {
+    return g_Resources != nullptr;
 }
 
 uint64_t PsiOpsBeam::GetShownCount() {

@@ -2,8 +2,8 @@
 // them strips of quads that widen along the beam (two twirls across it, two profiles along it)
 // drifting towards the target, and the plain beam.
 //
-// Build gives the geometry; Show hands it to the systems. Until the simple 3-D particle system
-// exists, Show keeps the last beam and counts them (the running program shows nothing yet).
+// Build gives the geometry; Show makes the five systems of the class-wide resources and starts
+// the strips' quads in them, and keeps the last beam and a count for whoever checks them.
 #pragma once
 
 #include <array>
@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "platform/math/MathTypes.h"
+
+class ParticleSystemSimple3D;
 
 struct PsiOpsBeam {
     enum System { kTwirl, kTwirlDistort, kProfile, kProfileDistort, kBeam, kSystemCount };
@@ -24,7 +26,14 @@ struct PsiOpsBeam {
     std::array<float, kSystemCount> linger{};
 
     static PsiOpsBeam Build(const Vec3& start, const Vec3& end);
-    static void Show(const PsiOpsBeam& beam);
+    // The five systems made for the beam, in the order of `System`.
+    static std::array<ParticleSystemSimple3D*, kSystemCount> Show(const PsiOpsBeam& beam);
     static uint64_t GetShownCount();
     static const PsiOpsBeam& GetLastShown();
+
+    // The class-wide references to the five resources: named with the first soldier, released
+    // with the last, so that a level without soldiers leaves no name waiting in the registry.
+    static void NameResources();
+    static void ReleaseResources();
+    static bool ResourcesNamed();
 };

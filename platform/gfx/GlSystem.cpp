@@ -40,6 +40,10 @@ gl::Features ReadFeatures() {
         glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY, &most);
         f.maxAnisotropy = std::max(most, 1.0f);
     }
+    // Mesa's software rasteriser offers anisotropic filtering, but its sampling of some pixels
+    // never ends (a surface's texture derivatives at an unlucky angle leave one of its threads
+    // spinning in the pixel program, and the frame never finishes): it filters without it.
+    if (f.renderer.find("llvmpipe") != std::string::npos) f.maxAnisotropy = 1.0f;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &f.maxTextureSize);
     glGetIntegerv(GL_MAX_3D_TEXTURE_SIZE, &f.max3dTextureSize);
     f.maxTextureSize = std::min(f.maxTextureSize, 8192);

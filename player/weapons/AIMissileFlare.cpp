@@ -28,6 +28,8 @@ float& Component(Vec3& v, int i) { return i == 0 ? v.x : (i == 1 ? v.y : v.z); }
 
 }  // namespace
 
+ParticleSystemFlare* AIMissileFlare::GetFlare() const { return m_Flare.Get(); }
+
 AIMissileFlare::AIMissileFlare() {
     SetStorageClass(STORAGE_INSTANCE);
     SetProcessGroup(kProcessGroup);

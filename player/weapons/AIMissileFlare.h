@@ -39,7 +39,7 @@ public:
 
     const Vec3& GetVelocity() const { return m_Velocity; }
     void SetVelocity(const Vec3& velocity) { m_Velocity = velocity; }
-    ParticleSystemFlare* GetFlare() const { return m_Flare.Get(); }
+    ParticleSystemFlare* GetFlare() const;
     bool IsDeletionQueued() const { return m_DeletionQueued; }
 
 private:

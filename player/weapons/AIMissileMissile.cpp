@@ -136,6 +136,12 @@ void AIMissileMissile::RemoveClassUser() {
     data.distortion.Release();
 }
 
+const std::array<ResourceBasePtr, AIMissileMissile::kBlastEffectCount>& AIMissileMissile::GetBlastEffects() {
+    return BlastEffects();
+}
+const std::array<ResourceBasePtr, AIMissileMissile::kSmokeEffectCount>& AIMissileMissile::GetSmokeEffects() {
+    return SmokeEffects();
+}
 int32_t AIMissileMissile::GetClassUsers() { return Data().users; }
 const MissileTuning& AIMissileMissile::GetTuning() { return Data().tuning; }
 void AIMissileMissile::SetTuning(const MissileTuning& tuning) { Data().tuning = tuning; }

@@ -73,6 +73,9 @@ public:
     static int32_t GetClassUsers();
     static const MissileTuning& GetTuning();
     static void SetTuning(const MissileTuning& tuning);
+    // The two staged blasts' named references (control first), held from start-up on.
+    static const std::array<ResourceBasePtr, kBlastEffectCount>& GetBlastEffects();
+    static const std::array<ResourceBasePtr, kSmokeEffectCount>& GetSmokeEffects();
 
     // Fires it from the point along the unit direction for the owner: its frame (a vertical
     // launch takes the world's x axis for its first axis), the three trails (the small one

@@ -21,6 +21,7 @@
 #include "particles/ResourceParticleSmokeTrail.h"
 #include "platform/math/Math.h"
 #include "player/weapons/AIMissileMoritiaMk2Grenade.h"
+#include "player/weapons/ProjectileFrame.h"
 #include "world/Collider.h"
 #include "world/CollisionInfo.h"
 #include "world/DamageInfo.h"
@@ -28,12 +29,13 @@
 
 PQ_REGISTER_BUILDER(AIMissileMoritiaMk4Grenade, 0);
 
+using projectile_frame::Finite;
+
 namespace {
 
 constexpr int kProcessGroup = 2;
 constexpr int kLockedAgainstValidation = 2;
 constexpr float kGravity = 10.0f;
-const char* const kNoResource = "_NULL_";
 const char* const kIsActive = "GetIsActive";
 const char* const kOwner = "m_pOwner";
 const char* const kTime = "m_Time";
@@ -53,7 +55,6 @@ ClassData& Data() {
     return *data;
 }
 
-float Finite(float value, float otherwise = 0.0f) { return std::isfinite(value) ? value : otherwise; }
 
 // Doors and lifts sit above the weapons: they are told apart by their class keys.
 bool IsDoorOrLift(const WorldObject* object) {
@@ -101,9 +102,9 @@ void AIMissileMoritiaMk4Grenade::AddClassUser() {
 void AIMissileMoritiaMk4Grenade::RemoveClassUser() {
     ClassData& data = Data();
     if (data.users <= 0 || --data.users > 0) return;
-    // The null name, not nothing: a name whose resource never came would stay waiting.
-    data.model.SetByName(kNoResource);
-    data.trail.SetByName(kNoResource);
+    // Released, not set to nothing: a name whose resource never came would stay waiting.
+    data.model.Release();
+    data.trail.Release();
 }
 
 int32_t AIMissileMoritiaMk4Grenade::GetClassUsers() { return Data().users; }

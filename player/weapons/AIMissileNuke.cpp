@@ -56,7 +56,11 @@ ClassData& Data() {
 }
 
 float Speed(float value) {
-    return std::isfinite(value) ? std::max(AIMissileNuke::kLeastSpeed, value) : 100.0f;
+    return std::isfinite(value) ? std::clamp(value, AIMissileNuke::kLeastSpeed, AIMissileNuke::kFastestSpeed) : 100.0f;
+}
+
+float Climb(float value) {
+    return std::isfinite(value) ? std::clamp(value, -AIMissileNuke::kSteepestClimb, AIMissileNuke::kSteepestClimb) : 1.0f;
 }
 
 Vec3 RowOf(const Matrix44& m, int r) { return {m.m[r][0], m.m[r][1], m.m[r][2]}; }
@@ -74,8 +78,7 @@ void AIMissileNuke::AddClassUser() {
     data.flame.SetByName(kFlameTrailName);
     data.smoke.SetByName(kSmokeTrailName);
     data.flightSpeed = Speed(TuningDataManager::Value(kFlightSpeedValue));
-    const float climb = TuningDataManager::Value(kClimbFactorValue);
-    data.climbFactor = std::isfinite(climb) ? climb : 1.0f;
+    data.climbFactor = Climb(TuningDataManager::Value(kClimbFactorValue));
 }
 
 void AIMissileNuke::RemoveClassUser() {
@@ -89,7 +92,7 @@ void AIMissileNuke::RemoveClassUser() {
 
 int32_t AIMissileNuke::GetClassUsers() { return Data().users; }
 void AIMissileNuke::SetFlightSpeed(float speed) { Data().flightSpeed = Speed(speed); }
-void AIMissileNuke::SetClimbFactor(float factor) { Data().climbFactor = std::isfinite(factor) ? factor : 1.0f; }
+void AIMissileNuke::SetClimbFactor(float factor) { Data().climbFactor = Climb(factor); }
 float AIMissileNuke::GetFlightSpeed() { return Data().flightSpeed; }
 float AIMissileNuke::GetClimbFactor() { return Data().climbFactor; }
 
@@ -139,7 +142,8 @@ void AIMissileNuke::Launch(const Matrix44& launch, const Vec3& target, Abstract*
     m_Vel0 = f * speed;
     m_Vel1 = Vec3Normalize(end) * speed;
     m_Time0 = GameTime::GetSessionGameTime();
-    m_Time1 = m_Time0 + double(std::sqrt(climb * climb + 1.0f) / speed * L);
+    const double flight = double(std::sqrt(climb * climb + 1.0f) / speed * L);
+    m_Time1 = m_Time0 + (std::isfinite(flight) ? flight : 0.0);
     m_Arrived = false;
     BuildCollidables();
     SetActive(true);

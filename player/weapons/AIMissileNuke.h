@@ -33,6 +33,9 @@ public:
     static constexpr Vec3 kTrailOffset{0.0f, 0.0f, -1.0f};
     // A speed at or below nothing would make the flight endless: it reads as this.
     static constexpr float kLeastSpeed = 0.001f;
+    // Beyond these the curve's times and tangents overflow: values are held within them.
+    static constexpr float kFastestSpeed = 1.0e6f;
+    static constexpr float kSteepestClimb = 1000.0f;
 
     // Storage class 2, processed in group 0 (inactive until launched), a class user; no model
     // until launched and no collision shape.

@@ -11,6 +11,7 @@
 #include "particles/ParticleSystemExplosion.h"
 #include "particles/ParticleSystemSmokeTrail.h"
 #include "platform/math/Math.h"
+#include "player/weapons/ProjectileEffects.h"
 #include "render/models/RenModelInstance.h"
 #include "world/Collider.h"
 #include "world/CollisionInfo.h"
@@ -52,6 +53,8 @@ void RemoveClassUser() {
 }  // namespace
 
 int32_t AIMissileWarhead::GetClassUsers() { return Data().users; }
+AIEntity* AIMissileWarhead::GetOwner() const { return m_Owner.Get(); }
+ParticleSystemSmokeTrail* AIMissileWarhead::GetTrail() const { return m_Trail.Get(); }
 
 AIMissileWarhead::AIMissileWarhead() {
     AddClassUser();
@@ -64,12 +67,7 @@ AIMissileWarhead::AIMissileWarhead() {
 
 AIMissileWarhead::~AIMissileWarhead() {
     // A warhead that never launched has no trail to let go of.
-    if (ParticleSystemSmokeTrail* trail = m_Trail.Get()) {
-        if (ObjectRegistry::Instance().GetPhase() == PHASE_RUNNING)
-            trail->Release();
-        else
-            trail->SetAttachment(nullptr, {0, 0, 0});  // never left holding this matrix
-    }
+    EndTrail(m_Trail.Get());
     m_Trail.Reset(nullptr);
     RemoveClassUser();
 }

@@ -43,8 +43,8 @@ public:
 
     const Vec3& GetVelocity() const { return m_Velocity; }
     float GetTime() const { return m_Time; }
-    AIEntity* GetOwner() const { return m_Owner.Get(); }
-    ParticleSystemSmokeTrail* GetTrail() const { return m_Trail.Get(); }
+    AIEntity* GetOwner() const;
+    ParticleSystemSmokeTrail* GetTrail() const;
     bool HasExploded() const { return m_Exploded; }
 
     static int32_t GetClassUsers();

@@ -15,6 +15,7 @@
 #include "particles/ParticleSystemSmokeTrail.h"
 #include "particles/ResourceObjectSFXProjectileFlare.h"
 #include "platform/math/Math.h"
+#include "player/weapons/ProjectileEffects.h"
 #include "render/device/RenderSettings.h"
 #include "render/models/RenModelInstance.h"
 #include "world/CollisionInfo.h"
@@ -108,13 +109,7 @@ AIProjectileFlare::AIProjectileFlare() {
 AIProjectileFlare::~AIProjectileFlare() {
     const bool running = ObjectRegistry::Instance().GetPhase() == PHASE_RUNNING;
     for (auto& kept : m_Trails) {
-        ParticleSystemSmokeTrail* trail = kept.Get();
-        if (!trail) continue;
-        // Torn down with its level, a trail is the level's to delete; it must not keep this matrix.
-        if (running)
-            trail->Release();
-        else
-            trail->SetAttachment(nullptr, {0, 0, 0});
+        EndTrail(kept.Get());
         kept.Reset(nullptr);
     }
     if (running) delete m_Light.Get();
@@ -156,11 +151,16 @@ void AIProjectileFlare::ReadVariables() {
     for (int i = 0; i < TRAIL_COUNT; ++i)
         if (auto* v = FindMember<PQVariableAbstractRef>(group, kTrailMembers[i]))
             m_Trails[size_t(i)].Reset(v->GetTargetAs<ParticleSystemSmokeTrail>());
+    // A value of no number, or an infinite one, from a damaged save reads 0: the flight is then
+    // over at once, and no position or light range becomes one.
     auto vector = [group](const char* name, Vec3& out) {
-        if (auto* v = FindMember<PQVariableSetVector3>(group, name)) out = v->GetValue();
+        if (auto* v = FindMember<PQVariableSetVector3>(group, name)) {
+            const Vec3 read = v->GetValue();
+            out = std::isfinite(read.x) && std::isfinite(read.y) && std::isfinite(read.z) ? read : Vec3{0, 0, 0};
+        }
     };
     auto time = [group](const char* name, double& out) {
-        if (auto* v = FindMember<PQVariableFloat>(group, name)) out = double(v->Get());
+        if (auto* v = FindMember<PQVariableFloat>(group, name)) out = std::isfinite(v->Get()) ? double(v->Get()) : 0.0;
     };
     vector(kVel0, m_Vel0);
     vector(kVel1, m_Vel1);

@@ -22,6 +22,7 @@
 #include "particles/ParticleSystemTracerFire.h"
 #include "particles/ResourceObjectSFXStaticGunDouble.h"
 #include "platform/math/Math.h"
+#include "player/weapons/ProjectileFrame.h"
 #include "render/screen/ScreenSprite.h"
 #include "resources/TextLine.h"
 #include "ui/hud/HUDBar.h"
@@ -31,6 +32,8 @@
 #include "world/WorldQueryManager.h"
 
 PQ_REGISTER_BUILDER(AIStaticGunDouble, 1);
+
+using projectile_frame::Finite;
 
 namespace {
 
@@ -62,6 +65,7 @@ constexpr float kPulsePeriod = 0.125f;
 constexpr float kPulseDuration = 100.0f;
 constexpr double kPromptSeconds = 0.1;
 constexpr float kHeatTolerance = 1e-5f;
+constexpr float kLongestLength = 100000.0f;
 // The clips' set names, in AimClip order.
 const char* const kAimSetNames[AIStaticGunDouble::AIM_COUNT] = {
     "FireDownLeft", "FireLeft", "FireUpLeft", "FireUp", "FireUpRight", "FireRight", "FireDownRight", "FireDown",
@@ -95,7 +99,6 @@ Clips& ClassClips() {
 
 bool InPhase(int phase) { return ObjectRegistry::Instance().GetPhase() == phase; }
 
-float Finite(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
 
 Vec3 RowOf(const Matrix44& m, int r) { return {m.m[r][0], m.m[r][1], m.m[r][2]}; }
 
@@ -388,6 +391,12 @@ void AIStaticGunDouble::ReadVariables() {
     PQVariableSet* ai = FindMember<PQVariableSet>(set, kAIParameters);
     readFloat(ai, kEngageRange, m_EngageRange, 1.0f);
     readFloat(ai, kHitRate, m_HitRate, 1.0f);
+    // A negative limit would turn the clamps round; lengths past the world's size mean nothing.
+    m_HeadingRange = std::max(0.0f, m_HeadingRange);
+    m_PitchRange = std::max(0.0f, m_PitchRange);
+    m_Range = std::clamp(m_Range, 0.0f, kLongestLength);
+    m_EngageRange = std::clamp(m_EngageRange, 0.0f, kLongestLength);
+    m_Spread = std::clamp(m_Spread, 0.0f, kLongestLength);
     if (auto* v = FindMember<PQVariableBool>(set, kDestroyed)) SetDestroyed(v->Get());
     m_BaseMatrix = GetMatrix();
     if (!InPhase(PHASE_QUICKSAVE_READ)) return;
@@ -465,6 +474,8 @@ bool AIStaticGunDouble::IsUsable(AIEntity* user) {
 }
 
 void AIStaticGunDouble::OnSwitchedChanged() {
+    // A gun switched on runs unmanned from here: whoever manned it before let go.
+    if (IsSwitchedOn() && !GetOwner()) m_Manned = false;
     if (IsSwitchedOn()) SetActive(true);
 }
 
@@ -485,15 +496,17 @@ void AIStaticGunDouble::Process() {
 }
 
 void AIStaticGunDouble::Process(double now, float dt) {
-    if (IsPlayerHeld() && GetOwner()) {
-        m_MannedByPlayer = true;
-        ProcessManned(now, dt);
+    if (GetOwner()) {
+        m_Manned = true;
+        if (IsPlayerHeld())
+            ProcessManned(now, dt);
+        else
+            ProcessAuto(now, dt);
         return;
     }
-    // The player who manned the gun is gone (deleted, not only dead): the gun resets as a leave
-    // does, with no one to put down.
-    if (m_MannedByPlayer || IsPlayerHeld()) {
-        m_MannedByPlayer = false;
+    // The one who manned the gun is gone (deleted, not only dead, and without letting go): the
+    // gun resets as a leave does, with no one to put down.
+    if (m_Manned || IsPlayerHeld()) {
         ResetForLeave();
         Release();
         return;
@@ -562,6 +575,7 @@ void AIStaticGunDouble::PutPlayerBehind(AIEntity* owner) {
 }
 
 void AIStaticGunDouble::Release() {
+    m_Manned = false;
     SetOwner(nullptr, false);
     PlaceAt(m_BaseMatrix);
     PoseWith(GetAimClip(AIM_MIDDLE), 0.0f);
@@ -575,6 +589,7 @@ void AIStaticGunDouble::ProcessAuto(double now, float dt) {
     if (!IsSwitchedOn() ||
         (GetMode() != AIWEAPMODE_NOOWNER && (desired == AIWEAPMODE_PUTONBACK || desired == AIWEAPMODE_THROWAWAY))) {
         SetModeDirect(AIWEAPMODE_NOOWNER);
+        m_Manned = false;
         SetOwner(nullptr, false);
         PlaceAt(m_BaseMatrix);
         PoseWith(GetAimClip(AIM_MIDDLE), 0.0f);
@@ -708,7 +723,6 @@ void AIStaticGunDouble::ProcessManned(double now, float dt) {
     if (!IsSwitchedOn()) {
         ResetForLeave();
         PutPlayerBehind(owner);
-        m_MannedByPlayer = false;
         Release();
         return;
     }
@@ -743,7 +757,6 @@ void AIStaticGunDouble::ProcessManned(double now, float dt) {
         input.nextWeapon || input.prevWeapon) {
         ResetForLeave();
         PutPlayerBehind(owner);
-        m_MannedByPlayer = false;
         Release();
         return;
     }
@@ -834,7 +847,6 @@ void AIStaticGunDouble::SetDestroyed(bool destroyed) {
             if (AIEntity* owner = GetOwner()) {
                 ResetForLeave();
                 if (IsPlayerHeld()) PutPlayerBehind(owner);
-                m_MannedByPlayer = false;
                 Release();
             }
             auto* smoke = new ParticleSystemAnimatedOABB;

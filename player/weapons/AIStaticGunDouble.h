@@ -223,8 +223,9 @@ private:
     int32_t m_BarrelNum = 0;
     bool m_Destroyed = false;
     HUDBar* m_TemperatureMeter = nullptr;
-    // Whether the player manned it last frame: a player who is gone resets it as a leave does.
-    bool m_MannedByPlayer = false;
+    // Whether someone manned it last frame: one who is gone without letting go resets it as a
+    // leave does.
+    bool m_Manned = false;
     bool m_ShotFired = false;
     uint64_t m_Shots = 0;
     Vec3 m_LastShotOrigin;

@@ -1,6 +1,8 @@
 #include "player/weapons/AIStaticNukeLauncher.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "ai/AIAction.h"
 #include "ai/AIEntity.h"
@@ -159,6 +161,8 @@ void AIStaticNukeLauncher::ReadVariables() {
         if (std::isfinite(v->Get())) m_MissileSpeed = std::max(AIMissileNuke::kLeastSpeed, v->Get());
     if (auto* v = FindMember<PQVariableFloat>(set, kMissileClimb))
         if (std::isfinite(v->Get())) m_MissileClimb = v->Get();
+    m_MissileSpeed = std::min(m_MissileSpeed, AIMissileNuke::kFastestSpeed);
+    m_MissileClimb = std::clamp(m_MissileClimb, -AIMissileNuke::kSteepestClimb, AIMissileNuke::kSteepestClimb);
     ResolveReferences();
     UpdateViewMatrix();
 }
@@ -233,7 +237,8 @@ void AIStaticNukeLauncher::Fire() {
     AIMissileNuke::SetFlightSpeed(m_MissileSpeed);
     AIMissileNuke::SetClimbFactor(m_MissileClimb);
     missile->Launch(launch, aim, GetOwner(), m_ImpactActions.Get());
-    --m_Ammo;
+    // A count at its floor stays there rather than wrap round to the top.
+    if (m_Ammo > std::numeric_limits<int32_t>::min()) --m_Ammo;
     ++m_Launches;
 }
 

@@ -21,7 +21,6 @@
 #include "platform/math/Math.h"
 #include "player/weapons/AIMissileMoritiaMk4Grenade.h"
 #include "render/models/RenModel.h"
-#include "render/screen/ScreenSprite.h"
 #include "ui/hud/HUDBar.h"
 #include "ui/hud/HUDManager.h"
 
@@ -267,35 +266,8 @@ void AIWeaponMoritiaMk4::CreateHUDSprites() {
         m_HeatMeter->SetVisible(false);
         m_HeatMeter->SetFraction(0.0f);
     }
-    if (!GetHUDSprite(0)) {
-        ScreenSprite* counter = hud.CreateSprite(false);
-        counter->SetPosition(964.0f, 36.0f, 0.0f);
-        counter->SetFrame(0, 512, 36, 96, 32);
-        counter->AddFrame(608, 36, 96, 32);
-        counter->width = 96.0f;
-        counter->height = 32.0f;
-        counter->SetShown(false);
-        SetHUDSprite(0, counter);
-    }
-    if (!GetHUDSprite(1)) {
-        ScreenSprite* side = hud.CreateSprite(false);
-        side->SetPosition(895.0f, 40.0f, 0.0f);
-        side->SetFrame(0, 704, 36, 32, 32);
-        side->width = 32.0f;
-        side->height = 32.0f;
-        side->SetShown(false);
-        SetHUDSprite(1, side);
-    }
-    if (!GetHUDSprite(2)) {
-        ScreenSprite* sight = hud.CreateSprite(false);
-        sight->SetPosition(512.0f, 384.0f, 0.0f);
-        sight->SetFrame(0, 0, 0, 32, 32);
-        sight->width = 32.0f;
-        sight->height = 32.0f;
-        sight->flags |= ScreenSprite::kSecondHudFade;
-        sight->SetShown(false);
-        SetHUDSprite(2, sight);
-    }
+    // The counter and the side icon in the atlas's row 36, the small sight at its corner.
+    CreatePanelHUDSprites({36, 704, 0, 0, 32});
 }
 
 void AIWeaponMoritiaMk4::MakeMissingEffects() {

@@ -22,7 +22,6 @@
 #include "particles/ResourceParticleSimple3D.h"
 #include "platform/math/Math.h"
 #include "render/models/RenModel.h"
-#include "render/screen/ScreenSprite.h"
 #include "ui/hud/HUDManager.h"
 #include "world/Collider.h"
 #include "world/CollisionInfo.h"
@@ -242,37 +241,8 @@ void AIWeaponRailgun::AttachFlash() {
 
 void AIWeaponRailgun::CreateHUDSprites() {
     AttachFlash();
-    if (!IsPlayerHeld()) return;
-    HUDManager& hud = HUDManager::Instance();
-    if (!GetHUDSprite(0)) {
-        ScreenSprite* counter = hud.CreateSprite(false);
-        counter->SetPosition(964.0f, 36.0f, 0.0f);
-        counter->SetFrame(0, 512, 164, 96, 32);
-        counter->AddFrame(608, 164, 96, 32);
-        counter->width = 96.0f;
-        counter->height = 32.0f;
-        counter->SetShown(false);
-        SetHUDSprite(0, counter);
-    }
-    if (!GetHUDSprite(1)) {
-        ScreenSprite* icon = hud.CreateSprite(false);
-        icon->SetPosition(895.0f, 40.0f, 0.0f);
-        icon->SetFrame(0, 704, 164, 32, 32);
-        icon->width = 32.0f;
-        icon->height = 32.0f;
-        icon->SetShown(false);
-        SetHUDSprite(1, icon);
-    }
-    if (!GetHUDSprite(2)) {
-        ScreenSprite* sight = hud.CreateSprite(false);
-        sight->SetPosition(512.0f, 384.0f, 0.0f);
-        sight->SetFrame(0, 368, 128, 32, 32);
-        sight->width = 32.0f;
-        sight->height = 32.0f;
-        sight->flags |= ScreenSprite::kSecondHudFade;
-        sight->SetShown(false);
-        SetHUDSprite(2, sight);
-    }
+    // The counter and the icon in the atlas's row 164, the sight at (368, 128).
+    CreatePanelHUDSprites({164, 704, 368, 128, 32});
 }
 
 // ---- Inherited ------------------------------------------------------------------------------------------------

@@ -153,6 +153,8 @@ void AIWeaponSpawner::UpdateBounds() {
     GetWorldBox().SetCentreSize(GetPosition(), {1, 1, 1});
 }
 
+AIWeapon* AIWeaponSpawner::GetWeapon() const { return m_Weapon.Get(); }
+
 EventAIWeaponSpawner_Spawn* AIWeaponSpawner::GetPendingSpawn() const {
     EventAIWeaponSpawner_Spawn* pending = m_Pending.Get();
     return pending && pending->IsWaiting() && pending->GetSpawner() == this ? pending : nullptr;

@@ -64,7 +64,7 @@ public:
         m_RespawnDelayMax = maximum;
     }
     // The weapon lying here now (none once taken or destroyed).
-    AIWeapon* GetWeapon() const { return m_Weapon.Get(); }
+    AIWeapon* GetWeapon() const;
     // The respawn on its way, none when nothing is queued.
     EventAIWeaponSpawner_Spawn* GetPendingSpawn() const;
     // (pitch, yaw, roll) in degrees from the matrix, as "Angle" is written back.

@@ -13,8 +13,8 @@
 
 namespace projectile_frame {
 
-inline float Finite(float value) {
-    return std::isfinite(value) ? value : 0.0f;
+inline float Finite(float value, float otherwise = 0.0f) {
+    return std::isfinite(value) ? value : otherwise;
 }
 
 inline bool IsFinite(const Vec3& v) {

@@ -79,6 +79,8 @@ public:
     AppHooks& operator=(const AppHooks&) = delete;
 
     AppGame& Get() { return m_App; }
+    // The copy of the installation the application runs on (a test may change it before play).
+    const SampleDataCopy& Sample() const { return m_Sample; }
     std::string Documents() const { return m_Home.Path() + "/Documents"; }
     // A folder of the user's tree as a Linux path.
     static std::string Path(const DirectoryNode& folder) {

@@ -1,9 +1,13 @@
 // A sound file as a recording of the mix holds it, for the run tests that look for a sound in
-// the mix: a mono 16-bit Ogg Vorbis file decoded, at the mix's rate.
+// the mix: a mono 16-bit Ogg Vorbis file decoded, at the mix's rate, and where in the mix a sound
+// starts.
 #pragma once
 
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/StreamDataVorbisFile.h"
@@ -28,4 +32,24 @@ inline std::vector<double> HeardOgg(const std::string& path, int mixRate = 44100
         heard.push_back(stored[i] + (stored[i + 1] - stored[i]) * (at - double(i)));
     }
     return heard;
+}
+
+// The mix frame where the sound's opening matches the left channel best, searched from `from`
+// up to `to` over `span` samples of it, and the normalised match there.
+inline std::pair<size_t, double> Onset(const std::vector<int16_t>& mix,
+                                       const std::vector<double>& sound, size_t from, size_t to,
+                                       size_t span) {
+    std::pair<size_t, double> best{0, -1.0};
+    for (size_t at = from; at < to && 2 * (at + span) < mix.size(); ++at) {
+        double cross = 0, power = 0, soundPower = 0;
+        for (size_t i = 0; i < span; i += 2) {
+            const double m = mix[2 * (at + i)];
+            cross += m * sound[i];
+            power += m * m;
+            soundPower += sound[i] * sound[i];
+        }
+        const double match = power > 0 ? cross / std::sqrt(power * soundPower) : 0.0;
+        if (match > best.second) best = {at, match};
+    }
+    return best;
 }

@@ -62,25 +62,6 @@ double Gain(const std::vector<int16_t>& mix, int channel, size_t at, const std::
     return power > 0 ? cross / power : 0.0;
 }
 
-// The mix frame where the sound's opening matches the left channel best, searched from `from`,
-// and the normalised match there.
-std::pair<size_t, double> Onset(const std::vector<int16_t>& mix, const std::vector<double>& sound, size_t from, size_t to,
-                                size_t span) {
-    std::pair<size_t, double> best{0, -1.0};
-    for (size_t at = from; at < to && 2 * (at + span) < mix.size(); ++at) {
-        double cross = 0, power = 0, soundPower = 0;
-        for (size_t i = 0; i < span; i += 2) {
-            const double m = mix[2 * (at + i)];
-            cross += m * sound[i];
-            power += m * m;
-            soundPower += sound[i] * sound[i];
-        }
-        const double match = power > 0 ? cross / std::sqrt(power * soundPower) : 0.0;
-        if (match > best.second) best = {at, match};
-    }
-    return best;
-}
-
 // What one frame saw.
 struct Seen {
     uint64_t mixed = 0;       // mix frames mixed when the frame ended

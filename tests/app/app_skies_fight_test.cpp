@@ -6,17 +6,23 @@
 // once. The ridge's fireflies sleep on their path meanwhile.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ai/AIMarkerBox.h"
 #include "ai/bugs/AIBugHopper.h"
 #include "ai/bugs/AIBugHopperFirefly.h"
+#include "audio/AudioPlayable.h"
 #include "core/ObjectRegistry.h"
 #include "game/GameSession.h"
 #include "game/RegisterManager.h"
+#include "platform/audio/HeadlessAudio.h"
 #include "player/AIPlayer.h"
 #include "tests/app/AppHooksSupport.h"
+#include "tests/support/WavSamples.h"
 #include "world/DamageInfo.h"
 
 namespace {
@@ -154,4 +160,126 @@ TEST_F(SkiesFightTest, TheSquaresHoppersWakeCircleInTheirZoneMakeForThePlayerAnd
     });
     ASSERT_EQ(skies.stage, Skies::DONE);
     EXPECT_TRUE(skies.problems.empty()) << ::testing::PrintToString(skies.problems);
+}
+
+namespace {
+
+// The skies' run heard: the headless sound device mixing on the game clock and keeping its mix.
+class SkiesHeardTest : public AppSampleLevelTest {
+protected:
+    void SetUp() override {
+        snd::HeadlessConfig config;
+        config.callLog = false;
+        config.clock = [] {
+            GameSession* session = GameSession::GetCurrent();
+            return session ? session->GetClock().GetGameTime() : 0.0;
+        };
+        snd::SetDeviceFactory(snd::HeadlessDeviceFactory(config, &m_Device));
+        // The level's other sounds, the player's own, the hopper's screech as it spots the player
+        // and the watch's carbines firing at the hoppers would sound over the glide.
+        const SampleDataCopy& data = m_Hooks.Sample();
+        data.SilenceAllButThePlayer();
+        data.SilencePlayer();
+        const auto sound = [](const std::string& folder, const std::string& file) {
+            return "Filename: { \"OV\\\\Globals\\\\Sounds\\\\FX\\\\" + folder + "\\\\" + file + "\" }";
+        };
+        data.SilenceSound("OV/Globals/Scripts/global_aibugs.resources", sound("Bugs", "hopper_screech.wav"));
+        for (const char* shot : {"carbine_shot_primary.wav", "carbine_tailoff_primary.wav"})
+            data.SilenceSound("OV/Globals/Scripts/global_aiweapons.resources", sound("Weapons", shot));
+        AppSampleLevelTest::SetUp();
+    }
+    void TearDown() override {
+        snd::SetDeviceFactory({});
+        AppSampleLevelTest::TearDown();
+    }
+    snd::Ref<snd::HeadlessDevice> m_Device;
+};
+
+// How well one channel of the mix from frame `at` is the sound read from its start at `pitch`
+// samples a frame, at the least-squares gain, over `span` frames: the part of the mix's power
+// the sound leaves unexplained (0: the sound alone), and the gain.
+std::pair<double, double> Unexplained(const std::vector<int16_t>& mix, int channel, size_t at,
+                                      const std::vector<int16_t>& sound, double pitch, size_t span) {
+    double cross = 0, power = 0, heard = 0;
+    for (size_t i = 0; i < span && 2 * (at + i) + 1 < mix.size(); ++i) {
+        const double x = pitch * double(i);
+        const size_t j = size_t(x);
+        if (j + 1 >= sound.size()) break;
+        const double value = sound[j] + (sound[j + 1] - sound[j]) * (x - double(j));
+        const double m = mix[2 * (at + i) + size_t(channel)];
+        cross += m * value;
+        power += value * value;
+        heard += m * m;
+    }
+    if (!(power > 0) || !(heard > 0)) return {1.0, 0.0};
+    const double gain = cross / power;
+    return {1.0 - gain * cross / heard, gain};
+}
+
+}  // namespace
+
+// A hopper making for the player flies by it and is heard: the frame its glide starts, the mix
+// from there is the glide's own samples (at whatever pitch the flight gives them), at one gain,
+// heard on at least one side.
+TEST_F(SkiesHeardTest, AHopperFlyingByThePlayerIsHeardGliding) {
+    struct {
+        bool woken = false;
+        uint64_t before = 0, from = 0, to = 0;
+        int after = -1;
+    } run;
+    RunSampleLevel([&](GameSession& session, double now) {
+        auto* player = Named<AIPlayer>("AIPlayer_0001");
+        if (!player || !m_Device) return;
+        if (now < 1.0) return;
+        player->SetPosition({55.0f, 0.0f, -55.0f});  // under the skies, standing its ground
+        if (!run.woken) {
+            player->UpdateContext();
+            run.woken = true;
+        }
+        const uint64_t mixed = m_Device->FramesMixed();
+        if (run.after < 0) {
+            for (const char* name : {"Cinderholt_SkyHopper_1", "Cinderholt_SkyHopper_2", "Cinderholt_SkyHopper_3"})
+                if (auto* hopper = Named<AIBugHopper>(name))
+                    if (AudioPlayable* glide = hopper->GetGlideSound(); glide && glide->IsPlaying() && run.after < 0) {
+                        run.from = run.before;
+                        run.to = mixed;
+                        run.after = 0;
+                    }
+        } else if (++run.after > 10) {
+            session.SetFinished(true);
+        }
+        run.before = mixed;
+        if (now > 60.0) session.SetFinished(true);
+    });
+    ASSERT_GE(run.after, 0) << "no hopper glided by within a minute";
+    const std::vector<int16_t>& mix = m_Device->Capture();
+    const uint64_t kept = m_Device->CaptureStartFrame();
+    ASSERT_GE(run.from, kept);
+    const std::vector<int16_t> glide =
+        testsupport::WavSamples(std::string(ENGINE_SOURCE_DIR) + "/data/OV/Globals/Sounds/FX/Bugs/hopper_glide.wav");
+    ASSERT_GT(glide.size(), 4410u);
+    // The start lies between the mix before and after the frame that started it; the pitch
+    // within what a flight of 80 a second can give. A coarse search, then a fine one about it.
+    constexpr size_t kSpan = 441;
+    struct Best {
+        double unexplained = 2.0, gain = 0, pitch = 1;
+        size_t at = 0;
+    } best;
+    auto search = [&](size_t from, size_t to, size_t step, double low, double high, double pitchStep) {
+        for (size_t at = from; at <= to; at += step)
+            for (double pitch = low; pitch <= high; pitch += pitchStep) {
+                const auto [left, gl] = Unexplained(mix, 0, at, glide, pitch, kSpan);
+                const auto [right, gr] = Unexplained(mix, 1, at, glide, pitch, kSpan);
+                const double worse = std::max(left, right);
+                if (worse < best.unexplained) best = {worse, std::max(gl, gr), pitch, at};
+            }
+    };
+    const size_t from = size_t(run.from - kept) > 8 ? size_t(run.from - kept) - 8 : 0;
+    search(from, size_t(run.to - kept) + 8, 4, 0.75, 1.3, 0.01);
+    const Best coarse = best;
+    search(coarse.at > 4 ? coarse.at - 4 : 0, coarse.at + 4, 1, coarse.pitch - 0.01, coarse.pitch + 0.01, 0.0005);
+    std::printf("[ glide    ] at mix frame %zu (%.3f s), pitch %.3f, gain %.3f, %.4f unexplained\n", best.at,
+                double(best.at + kept) / 44100.0, best.pitch, best.gain, best.unexplained);
+    EXPECT_LT(best.unexplained, 0.05);
+    EXPECT_GT(best.gain, 0.05);
 }

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -14,8 +16,10 @@
 
 #include "tests/entry/GameProcess.h"
 #include "tests/entry/InputScript.h"
+#include "tests/entry/ScreenshotBitmap.h"
 #include "tests/support/SampleDataCopy.h"
 #include "tests/support/TempFolder.h"
+#include "ui/screens/UIScreenBriefing.h"
 
 namespace fs = std::filesystem;
 
@@ -58,10 +62,10 @@ constexpr float kListMiddle = 314.5f, kNewButtonY = 448.0f + 2 * 24.0f + 1.5f * 
 // A dialog of one line: its buttons 35 units under the line at 280.
 constexpr float kDialogButtonY = 315.0f;
 
-}  // namespace
-
-TEST_F(FrontEndRunTest, ANewProfileAndANewCampaignLeadToTheFirstLevelsBriefing) {
-    Script script;
+// From an empty documents folder to the first campaign level's briefing: the start screen, a
+// new profile "KESTREL", its notice, single player, new campaign and normal by 14 s; then the
+// intro plays out and the level loads, its briefing waiting for the player from about 25 s.
+Script& ToFirstBriefing(Script& script) {
     SkipStartUpMovies(script)
         .Key(4000, 28)                                  // the start screen
         .ClickAt(5000, kListMiddle, kNewButtonY)        // new profile
@@ -76,7 +80,15 @@ TEST_F(FrontEndRunTest, ANewProfileAndANewCampaignLeadToTheFirstLevelsBriefing) 
         .ClickAt(9500, kMenuX, kDialogButtonY)          // the notice's continue
         .ClickAt(11000, kMenuX, kFirstMenuRow)          // the main menu's single player
         .ClickAt(12500, kMenuX, kFirstMenuRow)          // new campaign
-        .ClickAt(14000, kMenuX, kSecondMenuRow)         // normal
+        .ClickAt(14000, kMenuX, kSecondMenuRow);        // normal
+    return script;
+}
+
+}  // namespace
+
+TEST_F(FrontEndRunTest, ANewProfileAndANewCampaignLeadToTheFirstLevelsBriefing) {
+    Script script;
+    ToFirstBriefing(script)
         // The intro plays out, the level loads and its briefing waits for the player.
         .Line(26000, "keyboard 57 press")
         .Line(26050, "keyboard 57 release");
@@ -118,4 +130,31 @@ TEST_F(FrontEndRunTest, TheMainMenuLeavesTheGameByExitAndYes) {
         << run.output;
     EXPECT_LT(std::stoi(frames[1]), 20 * 60) << run.output;
     EXPECT_EQ(run.output.find(std::string("Level ") + kFirstCampaignLevel), std::string::npos) << run.output;
+}
+
+// The same way on EGL, the briefing pictured as it waits: its orders' text at the upper left, the
+// objectives beside them, the level's name over the start button at the lower left.
+TEST_F(FrontEndRunTest, OnEglTheFirstLevelsBriefingShowsItsOrdersObjectivesAndStartButton) {
+    Script script;
+    // The picture once the briefing is shown, however long the level takes to load.
+    ToFirstBriefing(script)
+        .Line(25000, "wait screen " + std::to_string(UIScreenBriefing::kScreenId))
+        .Key(25500, 88)
+        .Line(26500, "keyboard 57 press")
+        .Line(26550, "keyboard 57 release");
+    const GameRun run = RunScriptedGame(m_Data.Path(), m_Home.Path(), script.Text(), {}, {{"TOLVENAR_GFX", "egl"}});
+    const char* ci = std::getenv("CI");
+    if (run.output.find("Graphics: ") != std::string::npos && !(ci && std::string(ci) == "true"))
+        GTEST_SKIP() << "no OpenGL on EGL here: " << run.output;
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const entrytest::Bitmap shot = entrytest::Bitmap::Read(UserFolder("Screenshots") + "/screenshot_00000.bmp");
+    ASSERT_EQ(shot.width, 640u) << run.output;
+    const auto white = [](uint8_t r, uint8_t g, uint8_t b) { return std::min({r, g, b}) > 150; };
+    const auto lit = [&](float left, float top, float right, float bottom) {
+        return shot.Count(left, top, right, bottom, white);
+    };
+    EXPECT_GT(lit(75, 120, 480, 185), 100) << "the orders";
+    EXPECT_GT(lit(570, 120, 770, 145), 30) << "the objectives";
+    EXPECT_GT(lit(230, 600, 360, 625), 30) << "the level's name";
+    EXPECT_GT(lit(190, 632, 390, 658), 30) << "the start button";
 }

@@ -13,8 +13,10 @@
 #include "packages/CompressedScript.h"
 #include "packages/File.h"
 #include "tests/entry/GameProcess.h"
+#include "tests/support/HeardStarts.h"
 #include "tests/support/SampleDataCopy.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WavSamples.h"
 
 namespace fs = std::filesystem;
 
@@ -42,7 +44,8 @@ protected:
     // The level of the copy played by the program on its own (its 120 frames, no input); the
     // state it saved as it left.
     // With a script, the run is played by it as a player would (its briefing waits for Return).
-    std::string PlayAndSave(const SampleDataCopy& data, const std::string& script = "") {
+    // With `capture`, the run's mix is recorded there.
+    std::string PlayAndSave(const SampleDataCopy& data, const std::string& script = "", const std::string& capture = "") {
         const std::string home = m_Home.Path();
         fs::create_directories(home + "/home");
         std::vector<std::pair<std::string, std::string>> environment = {{"HOME", home + "/home"},
@@ -56,6 +59,7 @@ protected:
             std::ofstream(home + "/input.txt") << script;
             environment.push_back({"TOLVENAR_INPUT_SCRIPT", home + "/input.txt"});
         }
+        if (!capture.empty()) environment.push_back({"TOLVENAR_AUDIO_CAPTURE", capture});
         const GameRun run = RunGameProcess(data.Path(), {"--headless", "-l", "Level_Cinderholt"}, environment);
         EXPECT_EQ(run.exitCode, 0) << run.output;
         FileDataRef state = OpenCompressedScript(home + "/Documents/Tolvenar/OVS/Saves/AtTheEnd");
@@ -115,17 +119,23 @@ TEST_F(PickupsRunTest, TheShaftFenceTestsItsGapThroughTheRun) {
 // A copy whose shaft fence stands across the player's way to the crate, where the player comes to
 // stand against it: the fence strikes the player there, each strike taking the shield down by its
 // electricity over the shield's toughness (10 of 180 with the default tuning), so the save at the
-// end holds the shield lowered by a whole number of strikes.
+// end holds the shield lowered by a whole number of strikes. Every sound of the copy but the
+// fence's crack is silenced (the posts' hum and the player's own too): the recording holds the
+// crack, and a strike while it still sounds does not start it again.
 TEST_F(PickupsRunTest, AFenceAcrossThePathToTheCrateStrikesThePlayerStandingInIt) {
     SampleDataCopy data("fencepathcopy");
-    data.SilenceWardensChatter();
+    data.SilenceAllButThePlayer();
+    data.SilencePlayer();
+    data.Replace("OV/Globals/Scripts/global_aielectricfence.resources",
+                 "SoundElectricFencePost: { \"SndElectricFencePostHum\" }", "SoundElectricFencePost: { \"\" }");
     const std::string file = kInstances;
     // The posts 3 either side of the crate's line, just short of the crate.
     data.Replace(file, "\t\tx: { \"58\" }\n\t\ty: { \"0\" }\n\t\tz: { \"50\" }", "\t\tx: { \"19.1\" }\n\t\ty: { \"0\" }\n\t\tz: { \"27\" }");
     data.Replace(file, "\t\tx: { \"68\" }\n\t\ty: { \"0\" }\n\t\tz: { \"50\" }", "\t\tx: { \"19.1\" }\n\t\ty: { \"0\" }\n\t\tz: { \"33\" }");
     const std::string state = PlayAndSave(data, "600 keyboard 28 press\n650 keyboard 28 release\n"
                                                 "31000 keyboard 17 press\n34000 keyboard 17 release\n"
-                                                "36000 keyboard 17 release\n");
+                                                "36000 keyboard 17 release\n",
+                                            m_Home.Path() + "/run.wav");
     const std::string player = SavedObject(state, "AIPlayer_0001");
     ASSERT_FALSE(player.empty()) << state.size();
     const std::string key = "m_ShieldVal: { \"";
@@ -136,6 +146,19 @@ TEST_F(PickupsRunTest, AFenceAcrossThePathToTheCrateStrikesThePlayerStandingInIt
     std::printf("[ fence   ] the player's shield is %.4f at the end: %.2f strikes\n", shield, strikes);
     EXPECT_GE(strikes, 0.99) << "the fence strikes the player standing in it";
     EXPECT_NEAR(strikes, std::round(strikes), 0.01) << "whole strikes of 10 against a toughness of 180";
+
+    // The crack where the player stands still against the fence (a listener walking by hears it
+    // shifted in pitch): its starts at least its length apart, none more than the strikes.
+    const std::vector<int16_t> mix = testsupport::WavSamples(m_Home.Path() + "/run.wav");
+    const std::vector<int16_t> crack =
+        testsupport::WavSamples(std::string(ENGINE_SOURCE_DIR) + "/data/OV/Globals/Sounds/FX/fence_crack.wav");
+    ASSERT_GT(crack.size(), 441u);
+    const std::vector<size_t> cracks = testsupport::SoundStarts(mix, crack, 0, 441, 0, mix.size() / 2);
+    std::printf("[ fence   ] %zu cracks heard\n", cracks.size());
+    ASSERT_GE(cracks.size(), 1u);
+    EXPECT_LE(double(cracks.size()), std::round(strikes));
+    for (size_t k = 1; k < cracks.size(); ++k)
+        EXPECT_GE(cracks[k] - cracks[k - 1], crack.size()) << k;
 }
 
 }  // namespace

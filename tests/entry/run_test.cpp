@@ -33,9 +33,11 @@
 #include "packages/File.h"
 #include "platform/math/Math.h"
 #include "tests/entry/GameProcess.h"
+#include "tests/support/HeardStarts.h"
 #include "tests/support/PngPicture.h"
 #include "tests/support/SampleDataCopy.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WavSamples.h"
 
 namespace fs = std::filesystem;
 
@@ -1010,13 +1012,86 @@ TEST_F(GameRunTest, AQuickSaveWaitsForThePlayersViewAndHoldsThePlayer) {
     std::printf("[ quick save] at %.2f s of game time; the run ended at %.2f s after the load\n", savedTime, endTime);
 }
 
-// The player walks and jumps in the program: once the view is its own (the opening exchange has
-// handed it over by 13 s of the script's clock, which a scripted run moves with the frames),
-// forward is held for three seconds and then the player jumps from standing. The save at the
-// end has it the run speed's three seconds along its heading (turned south in this copy, over
-// open ground) and standing again; its drop pod had burst long before.
+// The player kicked in the program: in this copy the opening's end, as it hands the player the
+// view, also runs three kicks of a script (each a blast of 150 at the player, a second and a half
+// apart from four seconds on, all within the shield's five seconds before it recharges). F5 between the first and the second quick-saves the shield the first
+// left, 1 - 150 / 180 (the blast over the shield's toughness); the second empties the shield and
+// the third, on the health, kills. The recording (every other sound of the copy silenced, the
+// shield's empty alarm too, which would sound over the third) holds the blast's damage sound at
+// each kick, a second and a half apart.
+TEST_F(GameRunTest, AKickedPlayersQuickSaveHoldsTheShieldItLostAndEveryKickIsHeard) {
+    SampleDataCopy data("playerkicked");
+    data.SilenceAllButThePlayer();
+    data.Replace("OV/Globals/Scripts/Global_SFXPlayer.resources", "PSFXT_SHIELDATZERO: { \"SndPlayerShieldAtZero\" }",
+                 "PSFXT_SHIELDATZERO: { \"\" }");
+    const std::string viewed = "\"Cinderholt_ViewFromPlayer\" ] }";
+    data.Replace("OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances", viewed,
+                 "\"Cinderholt_ViewFromPlayer\" , \"Kick_1\" , \"Kick_2\" , \"Kick_3\" ] }");
+    {
+        std::ofstream statics(fs::path(data.Path()) / "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instancesstatic",
+                              std::ios::binary | std::ios::app);
+        for (int kick = 1; kick <= 3; ++kick)
+            statics << "\nclass_AIA_PhysicsKicker:\n{\n\t__GUID: { \"Kick_" << kick
+                    << "\" }\n\tTarget: { \"AIPlayer_0001\" }\n\tOffset:\n\t{\n\t\tx: { \"0\" }\n\t\ty: { \"1\" }\n"
+                       "\t\tz: { \"-2\" }\n\t}\n\tForce: { \"150\" }\n\tDelay_Min: { \""
+                    << 2.5 + 1.5 * kick << "\" }\n\tDelay_Max: { \"" << 2.5 + 1.5 * kick << "\" }\n}\n";
+    }
+    // Return leaves the briefing; the view is the player's 2.5 s into the script's clock, so the
+    // kicks fall at 6.5, 8 and 9.5 s; F5 (63) at 7 s.
+    const std::string script = m_Home.Path() + "/input.txt";
+    std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
+                             "7000 keyboard 63 press\n7050 keyboard 63 release\n"
+                             "11000 keyboard 42 press\n11050 keyboard 42 release\n";
+    const std::string capture = m_Home.Path() + "/run.wav";
+    const RunResult run = Start(data.Path(), {"-m", "lowres", "-l", kSampleLevel}, script,
+                                {{"TOLVENAR_SAVE_GAME", "AtTheEnd"}, {"TOLVENAR_AUDIO_CAPTURE", capture}});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const auto Player = [](const fs::path& path) {
+        FileDataRef state = OpenCompressedScript(path.string());
+        if (!state) return std::string();
+        const std::string text(reinterpret_cast<const char*>(state->GetData()), state->GetSize());
+        const size_t at = text.find("__GUID: { \"AIPlayer_0001\" }");
+        return at == std::string::npos ? std::string() : text.substr(at, text.find("\nclass_", at) - at);
+    };
+    std::vector<fs::path> quick;
+    for (const auto& entry : fs::directory_iterator(User() + "/Saves"))
+        if (entry.path().extension() == ".SAV" && entry.path().stem() != "AtTheEnd")
+            quick.push_back(entry.path().parent_path() / entry.path().stem());
+    ASSERT_EQ(quick.size(), 1u) << run.output;
+    const std::string saved = Player(quick[0]);
+    const std::string shield = "m_ShieldVal: { \"";
+    const size_t at = saved.find(shield);
+    ASSERT_NE(at, std::string::npos) << saved;
+    EXPECT_NEAR(std::stod(saved.substr(at + shield.size())), 1.0 - 150.0 / 180.0, 1e-5) << saved;
+    const std::string dead = Player(User() + "/Saves/AtTheEnd");
+    EXPECT_NE(dead.find("MovementMode: { \"AIMODE_DEAD\" }"), std::string::npos) << dead;
+    EXPECT_NE(dead.find("\tHealth: { \"0\" }"), std::string::npos) << dead;
+
+    const std::vector<int16_t> mix = testsupport::WavSamples(capture);
+    const std::vector<size_t> blasts = testsupport::SoundStarts(
+        mix, testsupport::WavSamples(std::string(ENGINE_SOURCE_DIR) + "/data/OV/Globals/Sounds/FX/Player/damage_blast.wav"),
+        0, 441, 0, mix.size() / 2);
+    ASSERT_EQ(blasts.size(), 3u) << mix.size() / 2 << " frames";
+    for (size_t k = 1; k < blasts.size(); ++k)
+        EXPECT_NEAR(testsupport::MixSeconds(blasts[k] - blasts[k - 1]), 1.5, 1.0 / 30.0) << k;
+    EXPECT_GT(testsupport::MixSeconds(blasts[0]), 6.0);
+    EXPECT_LT(testsupport::MixSeconds(blasts[0]), 7.0);
+}
+
+// The player walks, jumps, fires and throws in the program, and is heard doing it: once the view
+// is its own (the opening exchange has handed it over by 13 s of the script's clock, which a
+// scripted run moves with the frames), forward is held for three seconds and then the player
+// jumps from standing; it takes the carbine by its key, holds fire for a second and taps the
+// grenade key. The save at the end has it the run speed's three seconds along its heading
+// (turned south in this copy, over open ground) and standing again, its drop pod long burst,
+// and the carbine's magazine down by the shots. The copy's other sounds are silenced (bar the
+// crate's splinter at four seconds of game time, the clock the pod's keys are read on), so the
+// recording holds the player's alone: the pod's burst as its key curve ends, a footstep at
+// every stride walked, the take-off and the landing, the carbine's shots eleven a second and its
+// tail-off, the thrown grenade and its explosion five seconds later.
 TEST_F(GameRunTest, ThePlayerWalksWhereItFacesAndStandsAgainAfterAJump) {
     SampleDataCopy data("playerwalk");
+    data.SilenceAllButThePlayer();
     const fs::path scripts = fs::path(data.Path()) / "OV/Level_Cinderholt/Scripts";
     std::string instances = ReadText(scripts / "Level_Cinderholt.instances");
     const size_t player = instances.find("__GUID: { \"AIPlayer_0001\" }");
@@ -1028,13 +1103,19 @@ TEST_F(GameRunTest, ThePlayerWalksWhereItFacesAndStandsAgainAfterAJump) {
     std::ofstream(scripts / "Level_Cinderholt.instances", std::ios::binary | std::ios::trunc) << instances;
     const Vec3 start = ScriptPoint(instances, "AIPlayer_0001", "Position");
 
+    // Keys: W 17, space 57, the carbine's weapon key 7 (the sixth), G 34; the left mouse button
+    // fires. The last event (shift, 42) ends the run.
     const std::string script = m_Home.Path() + "/input.txt";
     std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
                              "13000 keyboard 17 press\n16000 keyboard 17 release\n"
                              "16600 keyboard 57 press\n16700 keyboard 57 release\n"
-                             "19000 keyboard 42 press\n19050 keyboard 42 release\n";
+                             "17800 keyboard 7 press\n17850 keyboard 7 release\n"
+                             "20000 mouse 0 press\n21000 mouse 0 release\n"
+                             "22500 keyboard 34 press\n22550 keyboard 34 release\n"
+                             "29000 keyboard 42 press\n29050 keyboard 42 release\n";
+    const std::string capture = m_Home.Path() + "/run.wav";
     const RunResult run = Start(data.Path(), {"-m", "lowres", "-l", kSampleLevel}, script,
-                                {{"TOLVENAR_SAVE_GAME", "AtTheEnd"}});
+                                {{"TOLVENAR_SAVE_GAME", "AtTheEnd"}, {"TOLVENAR_AUDIO_CAPTURE", capture}});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     FileDataRef state = OpenCompressedScript(User() + "/Saves/AtTheEnd");
     ASSERT_TRUE(state) << run.output;
@@ -1053,4 +1134,93 @@ TEST_F(GameRunTest, ThePlayerWalksWhereItFacesAndStandsAgainAfterAJump) {
     EXPECT_NE(saved.find("StartInDropPod: { \"0\" }"), std::string::npos) << saved;
     std::printf("[ walk     ] from (%.2f, %.2f, %.2f) to (%.2f, %.2f, %.2f)\n", start.x, start.y, start.z, end.x, end.y,
                 end.z);
+
+    using testsupport::MixFrame;
+    using testsupport::MixSeconds;
+    using testsupport::SoundStarts;
+    const std::vector<int16_t> mix = testsupport::WavSamples(capture);
+    ASSERT_GT(mix.size(), 2 * MixFrame(28.0)) << "the recording is too short: " << mix.size() / 2 << " frames";
+    const size_t all = mix.size() / 2;
+    const auto sound = [](const std::string& file) {
+        return testsupport::WavSamples(std::string(ENGINE_SOURCE_DIR) + "/data/OV/" + file);
+    };
+    const std::string own = "Globals/Sounds/FX/Player/", weapons = "Globals/Sounds/FX/Weapons/";
+    constexpr size_t kSpan = 441;            // 10 ms of a sound is enough to know it
+    constexpr double kFrame = 1.0 / 30.0;    // the longest frame of the run
+    const auto seconds = [](const std::vector<size_t>& frames) {
+        std::vector<double> out;
+        for (size_t f : frames) out.push_back(MixSeconds(f));
+        return out;
+    };
+
+    // The pod bursts as its key curve ends (its last key at 3.5 s of game time), half a second
+    // before the crate by the smithy splinters (at 4 s).
+    const std::vector<size_t> burst = SoundStarts(mix, sound(own + "drop_pod_burst.wav"), 0, kSpan, 0, all);
+    const std::vector<size_t> splinter =
+        SoundStarts(mix, sound("Level_Cinderholt/Sounds/FX/crate_splinter.wav"), 0, kSpan, 0, all);
+    ASSERT_EQ(burst.size(), 1u) << ::testing::PrintToString(seconds(burst));
+    ASSERT_EQ(splinter.size(), 1u) << ::testing::PrintToString(seconds(splinter));
+    EXPECT_NEAR(MixSeconds(splinter[0]) - MixSeconds(burst[0]), 0.5, kFrame);
+
+    // A footstep at every stride walked (a third of the run speed): as many as the strides in
+    // the way walked, a third of a second apart at full speed; then the take-off and one landing.
+    const std::vector<size_t> takeoff = SoundStarts(mix, sound(own + "jump_takeoff.wav"), 0, kSpan, 0, all);
+    const std::vector<size_t> landing = SoundStarts(mix, sound(own + "jump_land.wav"), 0, kSpan, 0, all);
+    ASSERT_EQ(takeoff.size(), 1u) << ::testing::PrintToString(seconds(takeoff));
+    ASSERT_EQ(landing.size(), 1u) << ::testing::PrintToString(seconds(landing));
+    EXPECT_GT(landing[0], takeoff[0]);
+    EXPECT_LT(MixSeconds(landing[0] - takeoff[0]), 1.5);
+    std::vector<size_t> steps;
+    for (const char* step : {"step_rock_a.wav", "step_rock_b.wav", "step_ash_a.wav", "step_ash_b.wav"})
+        for (size_t f : SoundStarts(mix, sound(own + step), 0, kSpan, 0, takeoff[0])) steps.push_back(f);
+    std::sort(steps.begin(), steps.end());
+    const float stride = runSpeed / 3.0f;
+    const float walked = std::hypot(end.x - start.x, end.z - start.z);
+    EXPECT_NEAR(double(steps.size()), std::floor(walked / stride), 1.0) << ::testing::PrintToString(seconds(steps));
+    for (size_t i = 2; i + 2 < steps.size(); ++i)
+        EXPECT_NEAR(MixSeconds(steps[i + 1] - steps[i]), stride / runSpeed, kFrame) << i;
+
+    // The carbine's shots: 11 a second from the press, each within a frame of its time, the
+    // magazine down by as many, and the tail-off once fire is let go. A shot lasts longer than
+    // the time between two, so it is known past the previous one's end.
+    const std::vector<int16_t> shot = sound(weapons + "carbine_shot_primary.wav");
+    const std::vector<size_t> shots = SoundStarts(mix, shot, shot.size() / 3, kSpan, landing[0], all);
+    ASSERT_GE(shots.size(), 11u) << ::testing::PrintToString(seconds(shots));
+    EXPECT_LE(shots.size(), 12u) << ::testing::PrintToString(seconds(shots));
+    for (size_t k = 0; k < shots.size(); ++k)
+        EXPECT_NEAR(MixSeconds(shots[k] - shots[0]), double(k) / 11.0, kFrame) << k;
+    const std::vector<int16_t> tailoff = sound(weapons + "carbine_tailoff_primary.wav");
+    const std::vector<size_t> tail = SoundStarts(mix, tailoff, shot.size(), kSpan, shots[0], all);
+    ASSERT_EQ(tail.size(), 1u) << ::testing::PrintToString(seconds(tail));
+    EXPECT_GT(tail[0], shots.back());
+    EXPECT_LT(MixSeconds(tail[0] - shots.back()), 0.2);
+    const std::string inHand = "Weapon_Active: { \"";
+    const size_t held = saved.find(inHand);
+    ASSERT_NE(held, std::string::npos);
+    const size_t id = held + inHand.size();
+    const std::string carbine = saved.substr(id, saved.find('"', id) - id);
+    const size_t block = text.find("__GUID: { \"" + carbine + "\" }");
+    ASSERT_NE(block, std::string::npos) << carbine;
+    const std::string weapon = text.substr(block, text.find("\nclass_", block) - block);
+    ASSERT_NE(weapon.find("AIModel_MoritiaMk2Carbine"), std::string::npos) << weapon;
+    // It came to hand with a full magazine of 150.
+    EXPECT_NE(weapon.find("AmmoBullet: { \"" + std::to_string(150 - shots.size()) + "\" }"), std::string::npos)
+        << weapon;
+
+    // The thrown grenade, heard in flight (past the throw's own sound, which starts with it),
+    // and its explosion five seconds on (its fuse is looked at every tenth of a second).
+    const std::vector<int16_t> flight = sound(weapons + "hand_grenade_flight.wav");
+    const size_t past = MixFrame(0.3);
+    ASSERT_GT(flight.size(), past + kSpan);
+    const std::vector<size_t> thrown = SoundStarts(mix, flight, past, kSpan, tail[0], all);
+    const std::vector<size_t> blast = SoundStarts(mix, sound(weapons + "hand_grenade_explode.wav"), 0, kSpan, tail[0], all);
+    ASSERT_EQ(thrown.size(), 1u) << ::testing::PrintToString(seconds(thrown));
+    ASSERT_EQ(blast.size(), 1u) << ::testing::PrintToString(seconds(blast));
+    const double fuse = MixSeconds(blast[0] - thrown[0]);
+    EXPECT_GE(fuse, 5.0 - kFrame);
+    EXPECT_LE(fuse, 5.1 + kFrame);
+    std::printf("[ heard    ] pod burst %.3f s, %zu steps, landing %.3f s, %zu shots from %.3f s, grenade %.3f s, "
+                "blast %.3f s later\n",
+                MixSeconds(burst[0]), steps.size(), MixSeconds(landing[0]), shots.size(), MixSeconds(shots[0]),
+                MixSeconds(thrown[0]), fuse);
 }

@@ -70,41 +70,19 @@ protected:
     }
 
     // The copy's object script with the line (a sound it plays) made to play nothing.
-    void Silence(const std::string& script, const std::string& line) const {
-        m_Data.Replace(script, line, "Play Sound: { \"\" }");
-    }
+    void Silence(const std::string& script, const std::string& line) const { m_Data.SilenceSound(script, line); }
 
     // The copy's shaft mine without its blast, which goes off at the mine's first check.
-    void WithoutTheMinesBlast() const {
-        Silence("OV/Level_Cinderholt/Scripts/Level_Cinderholt.resources",
-                "Filename: { \"OV\\\\Level_Cinderholt\\\\Sounds\\\\FX\\\\explode_mine.wav\" }");
-    }
+    void WithoutTheMinesBlast() const { m_Data.SilenceMinesBlast(); }
 
     // The copy's well without its upload's sounds: the first phase's sounds as the muster begins.
-    void WithoutTheWellsUpload() const {
-        const char* phases[][2] = {{"INITIALISE", "Init"}, {"MAIN", "Main"}, {"PAUSED", "Paused"},
-                                   {"RESET", "Reset"}, {"FINISHED", "Finished"}};
-        for (const auto& phase : phases)
-            Silence("OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances",
-                    std::string("HUD_PROGRESS_") + phase[0] + "_Sound: { \"Cinderholt_Upload_" + phase[1] + "\" }");
-    }
+    void WithoutTheWellsUpload() const { m_Data.SilenceWellsUpload(); }
 
     // The copy without the wind, the ash, the level's sound objects and its speech, nor the menus'
     // sounds (the briefing's leaving sound), the objectives' chime nor the player's own.
     void WithoutAmbienceSpeechAndMenus() const {
-        m_Data.SilenceWardensChatter();
-        const std::string instances = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances";
-        const std::string statics = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instancesstatic";
-        for (const char* line : {"Play Sound: { \"Cinderholt_MineWind\" }", "Play Sound: { \"Cinderholt_AshAmbience\" }",
-                                 "PlaySound: { \"1\" }"})
-            Silence(instances, line);
-        for (const char* line : {"Sound: { \"Cinderholt_Objective_Speech\" }", "Sound: { \"Cinderholt_Briefing_Speech\" }",
-                                 "Sound: { \"Cinderholt_Overlook_Remark_Speech\" }",
-                                 "Sound: { \"Cinderholt_Scarecrow_Speech\" }"})
-            Silence(statics, line);
-        fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_UIAudio.resources");
+        m_Data.SilenceAmbienceSpeechAndMenus();
         m_Data.SilencePlayer();
-        fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_GameAudio.resources");
     }
 
     TempFolder m_Home{"soundrun"};
@@ -601,6 +579,8 @@ TEST_F(SoundRunTest, TheLeverThrownByThePlayerOpensTheGateAndItsSoundsFollowInOr
         << object("Cinderholt_Gate");
     EXPECT_NE(object("Cinderholt_GateLever").find("SwitchState: { \"SWITCHSTATE_ON\" }"), std::string::npos)
         << object("Cinderholt_GateLever");
+    EXPECT_NE(object("Cinderholt_GateLever").find("NumTimesUseOn: { \"0\" }"), std::string::npos)
+        << "its one throw spent";
 
     const std::vector<int16_t> mix = testsupport::WavSamples(Capture());
     const std::string sounds = std::string(ENGINE_SOURCE_DIR) + "/data/OV/Level_Cinderholt/Sounds/FX/";

@@ -1,6 +1,6 @@
 // The player's movement on small worlds of boxes and slabs: standing, falling, sliding,
 // stepping, ducking under a ceiling, being crushed, jumping behind a mounted gun, the bounds
-// and the eye of a ducked body, the frame's sub-steps, and the ladder.
+// and the eye of a ducked body, the frame's sub-steps, the ladder and a moving floor.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +11,7 @@
 
 #include "ai/AIMarkerBox.h"
 #include "core/PQVariableList.h"
+#include "models/ModelDetailDynamic.h"
 #include "particles/ResourceMaterial.h"
 #include "player/AIPlayer.h"
 #include "player/weapons/AIWeapon.h"
@@ -378,6 +379,58 @@ TEST_F(MovementTest, OnALadderThePlayerTurnsToItClimbsAndJumpsOffWithAKick) {
     delete gone;
     Run(orphan, 2);
     EXPECT_EQ(orphan->m_pLadder.Get(), nullptr);
+}
+
+// A raft of ours (a model whose one part is a slab, answering the player's probes as a moving
+// floor) slides and turns under the player standing on it: the player goes where the raft takes
+// it, its heading turned as far as the raft's. Only a floor that reports its part carries.
+TEST_F(MovementTest, AMovingFloorCarriesThePlayerAndTurnsItsHeading) {
+    ResourceObjectModel* resource = MakeModel(
+        "Model_Raft", new models_test::BoxModel({models_test::Bounds({-6, -0.5f, -6}, {6, 0, 6}),
+                                                 models_test::Bounds({-6, -0.5f, -6}, {6, 0, 6})},
+                                                {MatrixIdentity()}));
+    const struct {
+        const char* what;
+        uint32_t flags;
+        bool carried;
+    } cases[] = {{"a moving floor", COLTYPE_PLAYER | 32u, true}, {"a floor that does not move", COLTYPE_PLAYER, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Clear();
+        auto* raft = new ModelDetailDynamic;
+        raft->SetModel(resource);
+        raft->SetPosition({0, 0, 0});
+        for (int level = 0; level < CollisionInfo::kLevelCount; ++level)
+            raft->GetCollisionInfo().SetCollidable(level, COLLIDABLE_BONEBOXES, 1.0f);
+        raft->GetCollisionInfo().SetFlags(c.flags);
+        raft->UpdateContext();
+        AIPlayer* player = Walker({1, 0.5f, 0});
+        ASSERT_NE(player, nullptr);
+        ASSERT_TRUE(Land(player));
+        const Vec3 before = player->m_Position;
+        const float heading = player->GetAngles().y;
+        // A second: 2 a second along x, a quarter turn a second about the raft's middle.
+        constexpr int kFrames = 30;
+        const float turn = 0.25f * kPi / float(kFrames);
+        for (int i = 1; i <= kFrames; ++i) {
+            raft->SetRotation(0.0f, turn * float(i), 0.0f);
+            raft->SetPosition({2.0f * kFrame * float(i), 0, 0});
+            raft->UpdateContext();
+            Run(player, 1);
+        }
+        // Where the raft took the point the player stood on.
+        const Vec3 carried = Vec3TransformCoord(before, raft->GetMatrix());
+        if (c.carried) {
+            EXPECT_NEAR(player->m_Position.x, carried.x, 0.05f);
+            EXPECT_NEAR(player->m_Position.z, carried.z, 0.05f);
+            EXPECT_NEAR(player->GetAngles().y - heading, 0.25f * kPi, 0.01f);
+        } else {
+            EXPECT_NEAR(player->m_Position.x, before.x, 1e-3f);
+            EXPECT_NEAR(player->GetAngles().y, heading, 1e-5f);
+        }
+        delete player;
+        m_Players.clear();
+    }
 }
 
 TEST_F(MovementTest, StepsComeEveryThirdOfTheRunSpeedWalkedAndAHotFloorBurnsPerSecond) {

@@ -39,6 +39,9 @@ constexpr float kDialogY = 315.0f, kYesX = 487.0f;
 constexpr float kNewProfileX = 314.5f, kNewProfileY = 448.0f + 2 * 24.0f + 1.5f * 24.0f;
 constexpr float kNameFieldX = 300.0f, kNameFieldY = 230.0f, kCreateX = 440.0f, kCreateY = 270.0f;
 constexpr float kBriefingStartX = 293.0f, kBriefingStartY = 645.0f;
+// The mission end's continue (its last button stands at 550) and the campaign score's next mission.
+constexpr float kMissionEndContinueX = 722.5f, kMissionEndContinueY = 550.0f;
+constexpr float kNextMissionX = 840.0f, kNextMissionY = 614.4f;
 
 class Script {
 public:

@@ -1,15 +1,25 @@
-// The campaign played through the game executable, headless on the recording device, from an
-// empty documents folder: the start screen, a new profile whose typed name holds characters a
-// file name cannot, the main menu, a new campaign, its first level (the command ship) and back
-// out. Every step waits for the screen or the state it needs, so the run is the same on a busy
-// machine as on an idle one (the frames' clock and the fixed random seed do the rest).
+// The campaign played through the game executable, headless on the recording device (and again
+// on EGL for its pictures), from an empty documents folder: the start screen, a new profile
+// whose typed name holds characters a file name cannot, the main menu, a new campaign, its first
+// level (the command ship) walked to its drop pod, the mission's end and score, the next level
+// (Cinderholt) to its muster, and back out. Every step waits for the screen or the state it
+// needs, so the run is the same on a busy machine as on an idle one (the frames' clock and the
+// fixed random seed do the rest).
 #include "tests/playthrough/Playthrough.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstdlib>
 #include <regex>
 #include <string>
 #include <vector>
+
+#include "tests/entry/ScreenshotBitmap.h"
+#include "tests/support/PngPicture.h"
+#include "tests/support/WavSamples.h"
 
 namespace {
 
@@ -28,45 +38,219 @@ void TypeUnsafeName(Script& script) {
 }
 constexpr const char* kStoredName = "VENNODA K7";
 
-}  // namespace
+// The mix: 44,100 Hz stereo. The capture runs ahead of the script's clock by about this much
+// (seconds).
+constexpr int kMixRate = 44100;
+constexpr double kMixLead = 0.28;
+// The menus' music's low voice.
+constexpr double kMenuMusicHertz = 196.0;
 
-TEST(PlaythroughTest, ANewProfileStartsTheCampaignOnTheCommandShipAndTheMenusLeaveTheGame) {
+// The script's clock when the wait for `condition` was met, in seconds (-1000 when never).
+double WaitTime(const std::string& output, const std::string& condition) {
+    std::smatch at;
+    if (!std::regex_search(output, at,
+                           std::regex("Input script: " + condition + " at ([0-9]+) ms")))
+        return -1000.0;
+    return std::stod(at[1]) / 1000.0;
+}
+
+// The left channel's loudness (root mean square) over a stretch of the mix, from `start` seconds.
+double Loudness(const std::vector<int16_t>& mix, double start, double seconds) {
+    const size_t first = size_t(std::max(0.0, start) * kMixRate),
+                 frames = size_t(seconds * kMixRate);
+    double power = 0.0;
+    for (size_t i = first; i < first + frames && 2 * i < mix.size(); ++i)
+        power += double(mix[2 * i]) * mix[2 * i];
+    return std::sqrt(power / double(frames));
+}
+
+// The amplitude of one frequency in a stretch of the left channel.
+double ToneAmplitude(const std::vector<int16_t>& mix, double start, double seconds, double hertz) {
+    const size_t first = size_t(std::max(0.0, start) * kMixRate),
+                 frames = size_t(seconds * kMixRate);
+    std::complex<double> sum;
+    for (size_t i = 0; i < frames && 2 * (first + i) < mix.size(); ++i)
+        sum += double(mix[2 * (first + i)]) *
+               std::polar(1.0, -2.0 * 3.14159265358979323846 * hertz * double(i) / kMixRate);
+    return 2.0 * std::abs(sum) / double(frames);
+}
+
+bool InCi() {
+    const char* ci = std::getenv("CI");
+    return ci && std::string(ci) == "true";
+}
+
+// The campaign's script: a new profile typed with characters a file name cannot hold, a new
+// campaign, the command ship's briefing and its walk aft into the drop pod bay, the mission's end
+// and the campaign score, then Cinderholt: its briefing, the opening over the square, the muster
+// at the well (the walk held until the player stands beside it), and out through the pause
+// screen and the main menu. F12 takes a picture at the main menu, the command ship's briefing,
+// the command ship's mission end and the square as the muster is won.
+Script CampaignScript() {
     Script script;
-    NewProfileToMainMenu(script, TypeUnsafeName);
+    NewProfileToMainMenu(script, TypeUnsafeName).Pause(300).Key(kScreenshot);
     NewCampaign(script)
         .Wait("level Level_CommandShip")
         .WaitScreen(kBriefing)
+        .Pause(300)
+        .Key(kScreenshot);
+    script.Click(kBriefingStartX, kBriefingStartY).Wait("playing");
+    // One shot of the carbine on the silent deck, as the walk begins.
+    script.Wait("objective CommandShip_Objective_DropPod main").Line("mouse 0 press").Pause(50);
+    script.Line("mouse 0 release").Pause(50);
+    script.Line("keyboard 17 press")
+        .Pause(50)
+        .Wait("objective CommandShip_Objective_DropPod success");
+    script.Line("keyboard 17 release").Pause(50);
+    script.WaitScreen(kMissionEnd)
+        .Pause(300)
+        .Key(kScreenshot)
+        .Click(kMissionEndContinueX, kMissionEndContinueY);
+    script.WaitScreen(kCampaignScore).Pause(1500).Click(kNextMissionX, kNextMissionY);
+    script.Wait("level Level_Cinderholt")
+        .WaitScreen(kBriefing)
         .Click(kBriefingStartX, kBriefingStartY);
-    script.Wait("playing").Wait("objective CommandShip_Objective_DropPod main").Pause(500);
-    QuitFromPlay(script);
-    PlayRun run("playstart");
-    const GameRun game = run.Play(script);
+    script.Wait("playing").Wait("objective Cinderholt_Objective_Muster main");
+    // The supply crate stands between the player and the well: a step aside (the player's right,
+    // towards -z), then on to beside the well.
+    script.Line("keyboard 32 press")
+        .Pause(50)
+        .Wait("away AIPlayer_0001 16 30 1.2")
+        .Line("keyboard 32 release");
+    script.Line("keyboard 17 press")
+        .Pause(50)
+        .Wait("near AIPlayer_0001 22 28 1.5")
+        .Line("keyboard 17 release");
+    script.Pause(50)
+        .Wait("objective Cinderholt_Objective_Muster success")
+        .Key(kScreenshot)
+        .Pause(500);
+    return QuitFromPlay(script);
+}
+
+}  // namespace
+
+TEST(PlaythroughTest, TheCampaignFromANewProfileThroughTheCommandShipToTheMusterAtCinderholt) {
+    PlayRun run("playcampaign");
+    const GameRun game = run.Play(CampaignScript());
     ASSERT_EQ(game.exitCode, 0) << game.output;
+    // Each screen reached and each objective's phase, in order, between the levels' stages.
     const std::vector<std::string> stages = {
-        "Input script: screen 2",
-        "Input script: screen 24",
-        "Input script: screen 25",
-        "Input script: screen 7",
-        "Input script: screen 4",
+        "Input script: screen 2 at",
+        "Input script: screen 24 at",
+        "Input script: screen 25 at",
+        "Input script: screen 7 at",
+        "Input script: screen 4 at",
         "Level Level_CommandShip: loaded",
-        "Input script: screen 3",
-        "Input script: playing",
-        "Input script: objective CommandShip_Objective_DropPod main",
-        "Input script: screen 26",
-        "Level Level_CommandShip: ",
-        "Input script: level Level_UserInterface",
-        "Input script: screen 7",
+        "Input script: level Level_CommandShip at",
+        "Input script: screen 3 at",
+        "Input script: playing at",
+        "Input script: objective CommandShip_Objective_DropPod main at",
+        "Input script: objective CommandShip_Objective_DropPod success at",
+        "Input script: screen 29 at",
+        "Input script: screen 6 at",
+        "Level Level_CommandShip: ",  // its frames
+        "Level Level_Cinderholt: loaded",
+        "Input script: level Level_Cinderholt at",
+        "Input script: screen 3 at",
+        "Input script: objective Cinderholt_Objective_Muster main at",
+        "Input script: away AIPlayer_0001 16 30 1.2 at",
+        "Input script: near AIPlayer_0001 22 28 1.5 at",
+        "Input script: objective Cinderholt_Objective_Muster success at",
+        "Input script: screen 26 at",
+        "Level Level_Cinderholt: ",
+        "Input script: level Level_UserInterface at",
+        "Input script: screen 7 at",
         "Shut-down",
     };
     const std::vector<size_t> at = InOrder(game.output, stages);
     for (size_t i = 0; i < stages.size(); ++i)
         EXPECT_NE(at[i], std::string::npos) << stages[i] << "\n" << game.output;
     EXPECT_EQ(game.output.find("Input script: stopped"), std::string::npos) << game.output;
-    // The name as stored: one plain file of the profiles' folder, and the profile's own name.
+    // The name as stored: one plain file of the profiles' folder, holding that name, and a
+    // record of each campaign level.
     EXPECT_EQ(run.Files("Profiles"), std::vector<std::string>{kStoredName}) << game.output;
-    EXPECT_TRUE(std::regex_search(run.ReadUserFile(std::string("Profiles/") + kStoredName),
-                                  std::regex(std::string("Name: \\{ \"") + kStoredName + "\" \\}")))
-        << run.ReadUserFile(std::string("Profiles/") + kStoredName);
+    const std::string profile = run.ReadUserFile(std::string("Profiles/") + kStoredName);
+    EXPECT_NE(profile.find(std::string("Name: { \"") + kStoredName + "\" }"), std::string::npos)
+        << profile;
+    EXPECT_NE(profile.find("LevelRecords: { [ \"LevelRecord_Level_CommandShip_0001\" , "
+                           "\"LevelRecord_Level_Cinderholt_0001\" ] }"),
+              std::string::npos)
+        << profile;
+    // Each level the campaign entered wrote its level-start save.
+    EXPECT_EQ(run.Files("Saves"),
+              (std::vector<std::string>{"Cinderholt 001.SAV", "The Vessmere 001.SAV"}))
+        << game.output;
+
+    // The capture, placed by the waits' times (the mix starts a little before the script's
+    // clock: the start-up before the script is read). The deck makes no sound but the carbine's
+    // shot, heard as it is fired and gone a second later; the menus' music plays at the main
+    // menu; Cinderholt sounds from its first moments of play.
+    const std::vector<int16_t> mix = testsupport::WavSamples(run.Capture());
+    ASSERT_GT(mix.size(), 2u * kMixRate * 30) << game.output;
+    const double shot =
+        WaitTime(game.output, "objective CommandShip_Objective_DropPod main") + 0.1 + kMixLead;
+    EXPECT_LT(Loudness(mix, shot - 1.0, 0.9), 50.0);
+    EXPECT_GT(Loudness(mix, shot, 0.5), 1000.0);
+    EXPECT_LT(Loudness(mix, shot + 1.5, 1.5), 50.0);
+    const double menu = WaitTime(game.output, "screen 7") + kMixLead;
+    EXPECT_GT(ToneAmplitude(mix, menu, 0.5, kMenuMusicHertz), 150.0);
+    const size_t square = game.output.find("Input script: level Level_Cinderholt at");
+    ASSERT_NE(square, std::string::npos);
+    const double play = WaitTime(game.output.substr(square), "playing") + kMixLead;
+    EXPECT_GT(Loudness(mix, play + 0.5, 2.0), 1000.0);
+}
+
+// The same script on EGL: each picture is checked for what its moment shows, not against a
+// stored picture. The menus' pictures are the frames as shown (bitmaps at the display's size);
+// the one in play is the scene at four times the display's size.
+TEST(PlaythroughTest, OnEglThePicturesShowTheMainMenuTheBriefingTheMissionEndAndTheSquare) {
+    PlayRun run("playpictures");
+    const GameRun game = run.Play(CampaignScript(), {{"TOLVENAR_GFX", "egl"}});
+    if (game.output.find("Graphics: ") != std::string::npos && !InCi())
+        GTEST_SKIP() << "no OpenGL on EGL here: " << game.output;
+    ASSERT_EQ(game.exitCode, 0) << game.output;
+    EXPECT_EQ(run.Files("Screenshots"),
+              (std::vector<std::string>{"ovs_hires_2560x1920_000.png", "screenshot_00000.bmp",
+                                        "screenshot_00001.bmp", "screenshot_00002.bmp"}))
+        << game.output;
+    using entrytest::Bitmap;
+    const auto lit = [](uint8_t r, uint8_t g, uint8_t b) { return std::max({r, g, b}) > 60; };
+    const auto white = [](uint8_t r, uint8_t g, uint8_t b) { return std::min({r, g, b}) > 150; };
+    const auto stand_in = [](uint8_t r, uint8_t g, uint8_t b) {
+        return r > 200 && b > 200 && g < 60;
+    };
+    // The main menu: its column of buttons' texts lit on the dark panel, nothing either side.
+    const Bitmap menu = Bitmap::Read(run.UserFolder("Screenshots/screenshot_00000.bmp"));
+    ASSERT_EQ(menu.width, 640u) << game.output;
+    EXPECT_GT(menu.Count(400, 240, 624, 440, lit), 1000);
+    EXPECT_EQ(menu.Count(100, 240, 300, 440, lit), 0);
+    // The briefing: its own picture behind it (no stand-in texture anywhere), the orders' text
+    // at the top left, the objectives' at the top right.
+    const Bitmap briefing = Bitmap::Read(run.UserFolder("Screenshots/screenshot_00001.bmp"));
+    ASSERT_EQ(briefing.width, 640u) << game.output;
+    EXPECT_EQ(briefing.Count(0, 0, 1024, 768, stand_in), 0);
+    EXPECT_GT(briefing.Count(70, 120, 470, 170, white), 100);
+    EXPECT_GT(briefing.Count(570, 120, 970, 170, white), 100);
+    // The mission end: the outcome's title in the header, its text, the continue button.
+    const Bitmap end = Bitmap::Read(run.UserFolder("Screenshots/screenshot_00002.bmp"));
+    ASSERT_EQ(end.width, 640u) << game.output;
+    EXPECT_GT(end.Count(600, 25, 940, 65, white), 200);
+    EXPECT_GT(end.Count(510, 110, 910, 150, white), 100);
+    EXPECT_GT(end.Count(640, 530, 800, 570, lit), 100);
+    // The square through the player's eyes as the muster is won: lit ground and walls, far from
+    // the clear colour.
+    testsupport::Picture square;
+    ASSERT_TRUE(
+        testsupport::ReadPng(run.UserFolder("Screenshots/ovs_hires_2560x1920_000.png"), square));
+    ASSERT_EQ(square.width, 2560u);
+    size_t shown = 0;
+    for (uint32_t y = 0; y < square.height; y += 8)
+        for (uint32_t x = 0; x < square.width; x += 8) {
+            const uint8_t* p = square.At(x, y);
+            if (std::max({p[0], p[1], p[2]}) > 24) ++shown;
+        }
+    EXPECT_GT(shown, size_t(square.width / 8) * (square.height / 8) / 10);
 }
 
 // A script that waits for a screen, widget, level or objective there is not, or for what never

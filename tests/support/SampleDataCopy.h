@@ -51,10 +51,19 @@ public:
         const std::string start = " , \"Cinderholt_Chatter_Start\"";
         if (Read(file).find(start) != std::string::npos) Replace(file, start, "");
     }
-    // The opening without the town's theme, the forge bell and the wardens' chatter, which would
-    // sound over what a test listens for.
+    // The shaft's flare launcher switched off: its flares burn and pop every 1 to 12 s all
+    // through the level. Once is enough, as for the chatter.
+    void SilenceShaftFlares() const {
+        const std::string file = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances";
+        const std::string on = "__GUID: { \"Cinderholt_ShaftFlares\" }\n\tActive: { \"1\" }";
+        if (Read(file).find(on) != std::string::npos)
+            Replace(file, on, "__GUID: { \"Cinderholt_ShaftFlares\" }\n\tActive: { \"0\" }");
+    }
+    // The opening without the town's theme, the forge bell, the wardens' chatter and the shaft's
+    // flares, which would sound over what a test listens for.
     void SilenceMusicAndBell() const {
         SilenceWardensChatter();
+        SilenceShaftFlares();
         Replace("OV/Level_Cinderholt/Scripts/Level_Cinderholt.instancesstatic",
                 "\"Cinderholt_Music_Start\" , \"Cinderholt_ForgeBell_Ring\" , ", "");
     }
@@ -62,6 +71,50 @@ public:
     void SilenceBriefingOrders() const {
         Replace("OV/Level_Cinderholt/Scripts/Level_Cinderholt.level",
                 "BriefingSpeechResourceName: { \"Cinderholt_Orders_Speech\" }", "BriefingSpeechResourceName: { \"\" }");
+    }
+
+    // A line of one of the copy's scripts that names a sound made to play nothing.
+    void SilenceSound(const std::string& file, const std::string& line) const {
+        Replace(file, line, "Play Sound: { \"\" }");
+    }
+    // The well's upload without its sounds (its first phase's sound as the muster begins).
+    void SilenceWellsUpload() const {
+        const char* phases[][2] = {{"INITIALISE", "Init"}, {"MAIN", "Main"}, {"PAUSED", "Paused"},
+                                   {"RESET", "Reset"}, {"FINISHED", "Finished"}};
+        for (const auto& phase : phases)
+            SilenceSound("OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances",
+                         std::string("HUD_PROGRESS_") + phase[0] + "_Sound: { \"Cinderholt_Upload_" + phase[1] + "\" }");
+    }
+    // The shaft mine without its blast, which goes off at the mine's first check.
+    void SilenceMinesBlast() const {
+        SilenceSound("OV/Level_Cinderholt/Scripts/Level_Cinderholt.resources",
+                     "Filename: { \"OV\\\\Level_Cinderholt\\\\Sounds\\\\FX\\\\explode_mine.wav\" }");
+    }
+    // The level without the wind, the ash, the weathervane, its speech and the wardens' chatter,
+    // nor the menus' sounds (the briefing's leaving sound) and the game's (the objectives' chime).
+    void SilenceAmbienceSpeechAndMenus() const {
+        SilenceWardensChatter();
+        const std::string instances = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances";
+        const std::string statics = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instancesstatic";
+        for (const char* line : {"Play Sound: { \"Cinderholt_MineWind\" }", "Play Sound: { \"Cinderholt_AshAmbience\" }",
+                                 "PlaySound: { \"1\" }"})
+            SilenceSound(instances, line);
+        for (const char* line : {"Sound: { \"Cinderholt_Objective_Speech\" }", "Sound: { \"Cinderholt_Briefing_Speech\" }",
+                                 "Sound: { \"Cinderholt_Overlook_Remark_Speech\" }",
+                                 "Sound: { \"Cinderholt_Scarecrow_Speech\" }"})
+            SilenceSound(statics, line);
+        std::filesystem::remove(Path() + "/OV/Globals/Scripts/Global_UIAudio.resources");
+        std::filesystem::remove(Path() + "/OV/Globals/Scripts/Global_GameAudio.resources");
+    }
+    // Every sound of the level but the player's own (its steps, its weapons, its pod) and the
+    // crate's splinter by the smithy at four seconds of game time, for a test that listens to the
+    // player alone.
+    void SilenceAllButThePlayer() const {
+        SilenceMusicAndBell();
+        SilenceBriefingOrders();
+        SilenceAmbienceSpeechAndMenus();
+        SilenceWellsUpload();
+        SilenceMinesBlast();
     }
 
     // The player's own sounds (landing, steps, the shield's warnings, its drop pod's whistle and

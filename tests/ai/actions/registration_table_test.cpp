@@ -78,8 +78,7 @@ const char* const kTable[] = {
 // The classes of the family built by other work that has not landed yet: their keys may still be
 // missing. Any other key of the table must make its object.
 bool IsBuiltElsewhere(const std::string& key) {
-    static const char* const kPrefixes[] = {"class_AIA_Dropship_", "class_AIA_Bomber_", "class_AIA_StaticGun_",
-                                            "class_AIA_StaticNukeLauncher_"};
+    static const char* const kPrefixes[] = {"class_AIA_Dropship_", "class_AIA_Bomber_"};
     return std::any_of(std::begin(kPrefixes), std::end(kPrefixes),
                        [&key](const char* prefix) { return key.rfind(prefix, 0) == 0; });
 }

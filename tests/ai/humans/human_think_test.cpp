@@ -1,9 +1,11 @@
 // The soldier's frame and fight step: when it thinks, where its eye is, the point others aim at,
 // impacts of its body, the aim blend, the grenade decision and the psi-ops beam.
+#include <array>
 #include <cmath>
 
 #include "ai/AIMarkerBox.h"
 #include "ai/humans/AIHumanPsiOpsBeam.h"
+#include "particles/ParticleSystemSimple3D.h"
 #include "ai/humans/AIHumanState.h"
 #include "particles/ParticleSystemBloodSpurt.h"
 #include "tests/ai/humans/squad_support.h"
@@ -227,6 +229,39 @@ TEST_F(HumanThinkTest, ABeamTwoPointSixLongHasThreeQuadsPerStrip) {
     EXPECT_NEAR(beam.drift[PsiOpsBeam::kTwirl].z, 2.5f, 1e-5f);
     EXPECT_NEAR(beam.linger[PsiOpsBeam::kTwirlDistort], 0.25f, 1e-6f);
     EXPECT_TRUE(PsiOpsBeam::Build({1, 1, 1}, {1, 1, 1}).quads[0].empty());
+}
+
+// The beam is shown as five systems of the class-wide resources, named while soldiers exist:
+// each holds its strip's quads in world space, drifts along the beam (the plain beam stays) and
+// the twirl's distortion starts a quarter of a second late.
+TEST_F(HumanThinkTest, AShownBeamIsFiveSystemsOfTheSoldiersResources) {
+    EXPECT_FALSE(PsiOpsBeam::ResourcesNamed());
+    std::array<ResourceParticleSimple3D*, PsiOpsBeam::kSystemCount> looks{};
+    for (int k = 0; k < PsiOpsBeam::kSystemCount; ++k) {
+        looks[size_t(k)] = new ResourceParticleSimple3D;
+        looks[size_t(k)]->SetName(PsiOpsBeam::kResourceNames[k]);
+    }
+    AIHuman* human = Soldier({0, 0, 0});
+    ASSERT_NE(human, nullptr);
+    EXPECT_TRUE(PsiOpsBeam::ResourcesNamed());
+    const uint64_t made = ParticleSystemSimple3D::GetMadeCount();
+    const PsiOpsBeam beam = PsiOpsBeam::Build({0, 0, 0}, {0, 0, 2.6f});
+    const auto systems = PsiOpsBeam::Show(beam);
+    EXPECT_EQ(ParticleSystemSimple3D::GetMadeCount(), made + 5);
+    for (int k = 0; k < PsiOpsBeam::kSystemCount; ++k) {
+        SCOPED_TRACE(PsiOpsBeam::kResourceNames[k]);
+        ParticleSystemSimple3D* system = systems[size_t(k)];
+        ASSERT_NE(system, nullptr);
+        EXPECT_EQ(system->GetResource(), looks[size_t(k)]);
+        EXPECT_EQ(system->GetQuads().size(), beam.quads[size_t(k)].size());
+        for (const ParticleSystemSimple3D::Quad& quad : system->GetQuads()) EXPECT_EQ(quad.slot, -1);
+        EXPECT_NEAR(system->m_Velocity.z, k == PsiOpsBeam::kBeam ? 0.0f : 2.5f, 1e-5f);
+        EXPECT_DOUBLE_EQ(system->GetTimeActive(), 5.0);
+        EXPECT_DOUBLE_EQ(system->GetStartDelay(), k == PsiOpsBeam::kTwirlDistort ? 0.25 : 0.0);
+    }
+    EXPECT_EQ(systems[PsiOpsBeam::kProfile]->GetQuads()[2].corners[0].z, beam.quads[PsiOpsBeam::kProfile][2][0].z);
+    for (ParticleSystemSimple3D* system : systems) delete system;
+    for (ResourceParticleSimple3D* look : looks) delete look;
 }
 
 }  // namespace

@@ -179,6 +179,11 @@ TEST_F(GlDeviceRulesTest, MissingDriverFeaturesShowInTheCapsAndFormatChecks) {
         EXPECT_TRUE(caps.srcBlendCaps & kBlendCapsBlendFactor);
         EXPECT_TRUE(caps.textureCaps & kTextureCapsMipCubeMap);
         EXPECT_FALSE(caps.textureCaps & (kTextureCapsPow2 | kTextureCapsNonPow2Conditional));
+        // The software rasteriser's anisotropic sampling can hang a frame: it is not offered.
+        if (control->RendererName().find("llvmpipe") != std::string::npos) {
+            EXPECT_FALSE(caps.rasterCaps & kRasterCapsAnisotropy);
+            EXPECT_EQ(caps.maxAnisotropy, 1u);
+        }
         AdapterIdentifier id;
         masked->GetAdapterIdentifier(0, 0, id);
         EXPECT_EQ(id.description, control->RendererName());

@@ -293,4 +293,27 @@ TEST_F(ProjectileFlareTest, AQuickSaveKeepsItsFlight) {
     EXPECT_EQ(copy->GetTrail(AIProjectileFlare::TRAIL_FLARE1), flare->GetTrail(AIProjectileFlare::TRAIL_FLARE1));
 }
 
+TEST_F(ProjectileFlareTest, ADamagedSaveOfNoNumberTimesEndsTheFlightAndNothingBecomesNoNumber) {
+    auto* flare = new AIProjectileFlare;
+    flare->DeclareVariables();
+    PQVariableSet* group = FindMember<PQVariableSet>(flare->GetVariableSet(), AIProjectileFlare::kQuickSaveGroup);
+    ASSERT_NE(group, nullptr);
+    group->Find("m_Time_0_")->FromString("nan", true);
+    group->Find("m_Time_1_")->FromString("1e39", true);
+    group->Find("m_Time_2_")->FromString("-inf", true);
+    group->Find("NextLightChangeStatusTime")->FromString("nan", true);
+    FindMember<PQVariableSetVector3>(group, "m_Pos_1_")->SetValue({NAN, 0, INFINITY});
+    ObjectRegistry::Instance().SetPhase(PHASE_QUICKSAVE_READ);
+    flare->ReadVariables();
+    ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
+    for (double t : {flare->GetLaunchTime(), flare->GetTopTime(), flare->GetEndTime(), flare->GetNextLightChange()})
+        EXPECT_TRUE(std::isfinite(t));
+    EXPECT_EQ(flare->GetTop(), Vec3(0, 0, 0));
+    flare->BuildCollidables();
+    Step(0.1);
+    flare->Process();
+    EXPECT_TRUE(flare->IsDeletionQueued());
+    EXPECT_TRUE(std::isfinite(flare->GetPosition().x) && std::isfinite(flare->GetLightRange()));
+}
+
 }  // namespace

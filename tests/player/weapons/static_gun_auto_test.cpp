@@ -226,3 +226,18 @@ TEST_F(StaticGunTest, SwitchedOffItParksAndStopsUntilSwitchedOnAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StaticGunTest, ARateOrLagOfNothingInTheTuningReadsAsTheLeast) {
+    // No rate would make the shot interval endless; no lag would divide by nothing.
+    SetTuning(1337, 0.0f);
+    SetTuning(1340, -1.0f);
+    const StaticGunTuning t = StaticGunTuning::Read();
+    EXPECT_NEAR(t.fireInterval, 1000.0, 1e-3);
+    EXPECT_FLOAT_EQ(t.gunLag, 0.001f);
+    SetTuning(1337, 20.0f);
+    EXPECT_NEAR(StaticGunTuning::Read().fireInterval, 0.05, 1e-9);
+}
+
+}  // namespace

@@ -226,6 +226,19 @@ TEST_F(MannedGunTest, AGunnerWhoIsDeletedResetsTheGunAsALeaveDoes) {
     EXPECT_FALSE(gun->IsActive());
     EXPECT_FLOAT_EQ(gun->GetViewHeading(), 0.0f);
     EXPECT_EQ(gun->GetMode(), AIWEAPMODE_NOOWNER);
+    // A soldier deleted at the gun: the same.
+    AIStaticGunDouble* manned = Gun();
+    auto* soldier = Stand(new PosedSoldier, {0, 0.5f, -1});
+    manned->SetOwner(soldier, false);
+    manned->SetDesiredMode(AIWEAPMODE_INHAND);
+    Stand(new ShapedEntity, Ahead(30.0f, 0.2f));
+    Frames(manned, 1.0);
+    ASSERT_EQ(manned->GetMode(), AIWEAPMODE_FIRE1);
+    delete soldier;
+    Frames(manned, 0.1);
+    EXPECT_EQ(manned->GetMode(), AIWEAPMODE_NOOWNER);
+    EXPECT_FALSE(manned->IsActive());
+    EXPECT_TRUE(manned->IsParked());
 }
 
 TEST_F(MannedGunTest, ADestroyedOrSwitchedOffGunOffersNoUse) {

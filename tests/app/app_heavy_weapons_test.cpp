@@ -1,0 +1,283 @@
+// The sample level's player and the two heavy weapons the level leaves about, in the running
+// program with the headless mixer recording: handed the railgun, the player fires one slug over
+// the street, the shot is heard in the mix and the shockwave's blasts run from the event queue
+// one after another, each farther out and later than the one before; then, handed the Mk4 rifle,
+// the player holds the trigger through half the magazine, lets go, and the vents' hiss follows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/ControllerAction.h"
+#include "app/GameController.h"
+#include "audio/AudioPlayable.h"
+#include "core/ObjectRegistry.h"
+#include "platform/audio/Audio.h"
+#include "platform/audio/HeadlessAudio.h"
+#include "player/AIPlayer.h"
+#include "player/weapons/AIWeaponMoritiaMk4.h"
+#include "player/weapons/AIWeaponRailgun.h"
+#include "tests/app/AppHooksSupport.h"
+#include "tests/app/HeardSound.h"
+#include "tests/support/WavSamples.h"
+#include "world/EventColliderBlast.h"
+
+namespace {
+
+constexpr int kFramesPerSecond = 30;
+constexpr size_t kSamplesPerFrame = 44100 / kFramesPerSecond;
+constexpr int kMostFrames = 60 * kFramesPerSecond;
+// Radians of pitch (positive looks down): a little above the street, so that the beam runs its
+// full range over the roofs and lays its whole row of blasts.
+constexpr float kLookUp = -0.1f;
+// The Mk4 is let go once this many of its hundred rounds are left: a run that long vents with
+// the long hiss.
+constexpr int32_t kLetGoAt = 40;
+// The long hiss's length in mix frames, and a little more.
+constexpr uint64_t kVentFrames = 44100 + 10 * kSamplesPerFrame;
+
+// A binding held down while the test says so.
+class HeldKey : public ControllerAction {
+    PQ_DECLARE_CLASS(HeldKey)
+public:
+    HeldKey(eGameAction action, GameController* controller, const bool& down)
+        : ControllerAction(action, controller), m_Down(down) {}
+    int32_t GetValue(int32_t /*queryKind*/) override { return m_Down ? 1 : 0; }
+
+private:
+    const bool& m_Down;
+};
+
+std::vector<double> WeaponSound(const char* file) {
+    const std::vector<int16_t> samples = testsupport::WavSamples(
+        std::string(ENGINE_SOURCE_DIR) + "/data/OV/Globals/Sounds/FX/Weapons/" + file);
+    return std::vector<double>(samples.begin(), samples.end());
+}
+
+// One blast of the shot's row, as it waited in the queue.
+struct QueuedBlast {
+    const void* event = nullptr;
+    float distance = 0.0f;  // from where the shot left
+    double fireTime = 0.0;
+    double goneAt = -1.0;  // the game time of the first frame it was gone (run and deleted)
+};
+
+class AppHeavyWeaponsTest : public AppSampleLevelTest {
+protected:
+    void SetUp() override {
+        snd::HeadlessConfig config;
+        config.callLog = false;
+        config.clock = [] { return double(s_Stopwatch); };  // the level run's stopwatch
+        snd::SetDeviceFactory(snd::HeadlessDeviceFactory(config, &m_Device));
+        AppSampleLevelTest::SetUp();
+    }
+    void TearDown() override {
+        snd::SetDeviceFactory({});
+        AppSampleLevelTest::TearDown();
+    }
+    snd::Ref<snd::HeadlessDevice> m_Device;
+};
+
+}  // namespace
+
+TEST_F(AppHeavyWeaponsTest, TheRailgunsBlastsRunOutAfterItsShotAndTheMk4VentsWhenLetGo) {
+    enum Stage {
+        WAITING_FOR_VIEW,
+        TAKING_RAILGUN,
+        FIRING_RAILGUN,
+        BLASTS,
+        TAKING_MK4,
+        FIRING_MK4,
+        VENTING,
+        LISTENING,
+        DONE
+    };
+    struct {
+        Stage stage = WAITING_FOR_VIEW;
+        bool firstTrigger = false;
+        uint64_t shots = 0;
+        int blastsLaid = 0;
+        double shotAt = 0.0;
+        uint64_t shotMixed = 0, ventMixed = 0, letGoMixed = 0;
+        bool shotPlaying = false, ventPlaying = false;
+        Vec3 muzzle{0, 0, 0};
+        std::vector<QueuedBlast> blasts;
+        uint64_t ventsBefore = 0;
+        int32_t letGoWith = 0;
+    } run;
+    App().CreatePlayers();
+    App().CreateGameWindow();
+    AppHooksTest::RunSampleLevel(kMostFrames, [&](GameSession& session) {
+        auto* player = Named<AIPlayer>("AIPlayer_0001");
+        if (!player || run.stage == DONE) return;
+        auto* railgun = Named<AIWeaponRailgun>("Cinderholt_ShaftRailgun");
+        auto* mk4 = Named<AIWeaponMoritiaMk4>("Cinderholt_RidgeEv4");
+        const double now = session.GetClock().GetGameTime();
+        player->m_ViewPitch = kLookUp;
+        switch (run.stage) {
+            case WAITING_FOR_VIEW: {
+                if (session.GetMasterViewportOwner() != player || player->m_pDropPod.Get()) return;
+                ControllerManager::Instance().Clear();
+                auto* controller = new GameController;
+                ControllerManager::Instance().Register(controller);
+                controller->AddBinding(
+                    ACTION_FIREPRIMARY,
+                    new HeldKey(ACTION_FIREPRIMARY, controller, run.firstTrigger));
+                if (!railgun || !mk4) {
+                    ADD_FAILURE() << "the level holds its railgun and its Mk4 rifle";
+                    run.stage = DONE;
+                    return;
+                }
+                player->AddWeapon(railgun);
+                player->SwitchToWeapon(railgun);
+                run.stage = TAKING_RAILGUN;
+                return;
+            }
+            case TAKING_RAILGUN:
+                if (player->GetActiveWeapon() != railgun || railgun->GetMode() != AIWEAPMODE_INHAND)
+                    return;
+                run.shots = railgun->GetShotCount();
+                run.firstTrigger = true;
+                run.stage = FIRING_RAILGUN;
+                return;
+            case FIRING_RAILGUN: {
+                if (railgun->GetShotCount() == run.shots) return;
+                run.firstTrigger = false;
+                run.shotAt = now;
+                run.shotMixed = m_Device ? m_Device->FramesMixed() : 0;
+                run.blastsLaid = railgun->GetLastBlastCount();
+                if (AudioPlayable* shot = railgun->GetPlayable(AIWeapon::SOUND_SHOT_PRIMARY))
+                    run.shotPlaying = shot->IsPlaying();
+                Vec3 direction;
+                railgun->GetShotRay(run.muzzle, direction);
+                // The row as it waits: every blast the shot laid and the queue has not yet run.
+                for (Abstract* object : ObjectRegistry::Instance().GetLiveObjects())
+                    if (auto* blast = dynamic_cast<EventColliderBlast*>(object);
+                        blast && blast->GetFireTime() >= now - 1e-9)
+                        run.blasts.push_back(
+                            {blast, Vec3Length(blast->m_Pos - run.muzzle), blast->GetFireTime()});
+                std::sort(run.blasts.begin(), run.blasts.end(),
+                          [](const QueuedBlast& a, const QueuedBlast& b) {
+                              return a.fireTime < b.fireTime;
+                          });
+                run.stage = BLASTS;
+                return;
+            }
+            case BLASTS: {
+                bool waiting = false;
+                for (QueuedBlast& blast : run.blasts) {
+                    if (blast.goneAt >= 0.0) continue;
+                    if (ObjectRegistry::Instance().FindLiveAs<EventColliderBlast>(blast.event))
+                        waiting = true;
+                    else
+                        blast.goneAt = now;
+                }
+                if (waiting) return;
+                player->AddWeapon(mk4);
+                player->SwitchToWeapon(mk4);
+                run.stage = TAKING_MK4;
+                return;
+            }
+            case TAKING_MK4:
+                if (player->GetActiveWeapon() != mk4 || mk4->GetMode() != AIWEAPMODE_INHAND) return;
+                run.ventsBefore = mk4->GetVentSoundCount(false);
+                run.firstTrigger = true;
+                run.stage = FIRING_MK4;
+                return;
+            case FIRING_MK4:
+                if (mk4->GetBullets() > kLetGoAt) return;
+                run.firstTrigger = false;
+                run.letGoWith = mk4->GetBullets();
+                run.letGoMixed = m_Device ? m_Device->FramesMixed() : 0;
+                run.stage = VENTING;
+                return;
+            case VENTING:
+                if (mk4->GetVentSoundCount(false) == run.ventsBefore) return;
+                run.ventMixed = m_Device ? m_Device->FramesMixed() : 0;
+                if (AudioPlayable* vent = mk4->GetVentPlayable())
+                    run.ventPlaying = vent->IsPlaying();
+                run.stage = LISTENING;
+                return;
+            case LISTENING:
+                // Until the mix holds the whole hiss.
+                if (m_Device && m_Device->FramesMixed() < run.ventMixed + kVentFrames) return;
+                run.stage = DONE;
+                session.SetFinished(true);
+                return;
+            case DONE:
+                return;
+        }
+    });
+    ControllerManager::Instance().Clear();
+    App().DestroyGameWindow();
+    App().DeletePlayers();
+    ASSERT_TRUE(m_Device);
+    ASSERT_EQ(run.stage, DONE) << "the run stopped at stage " << int(run.stage);
+
+    // The slug's beam ran its full range and laid its row from the fall-off distance on, a
+    // spacing apart, each a delay after the last. The row waited in the queue (but a first blast
+    // due at the shot's own time, which may have run in that frame) and ran in its order, each
+    // farther out than the last, none before its time.
+    const RailgunTuning& tuning = AIWeaponRailgun::GetTuning();
+    EXPECT_GE(run.blastsLaid, 10);
+    ASSERT_GE(run.blasts.size() + 1, size_t(run.blastsLaid));
+    ASSERT_LE(run.blasts.size(), size_t(run.blastsLaid));
+    for (size_t i = 0; i < run.blasts.size(); ++i) {
+        const QueuedBlast& blast = run.blasts[i];
+        EXPECT_GE(blast.fireTime, run.shotAt - 1e-9);
+        EXPECT_GE(blast.goneAt, blast.fireTime - 1e-9) << "blast " << i << " ran before its time";
+        if (i == 0) continue;
+        EXPECT_GT(blast.distance, run.blasts[i - 1].distance) << "blast " << i;
+        EXPECT_NEAR(blast.fireTime - run.blasts[i - 1].fireTime, tuning.timeDelay, 1e-4)
+            << "blast " << i;
+        EXPECT_GE(blast.goneAt, run.blasts[i - 1].goneAt) << "blast " << i;
+    }
+    EXPECT_NEAR(run.blasts.back().fireTime - run.shotAt,
+                double(run.blastsLaid - 1) * tuning.timeDelay, 1e-3);
+    EXPECT_NEAR(run.blasts.back().distance,
+                tuning.falloff + float(run.blastsLaid - 1) * tuning.spacing, 1.5f);
+
+    // The shot and the hiss are in the mix, from the frames they started in.
+    const std::vector<int16_t>& mix = m_Device->Capture();
+    ASSERT_EQ(m_Device->CaptureStartFrame(), 0u);
+    EXPECT_TRUE(run.shotPlaying);
+    const std::vector<double> shot = WeaponSound("railgun_shot.wav");
+    ASSERT_GT(shot.size(), kSamplesPerFrame);
+    const auto [shotFrom, shotMatch] = Onset(
+        mix, shot, run.shotMixed > 2 * kSamplesPerFrame ? run.shotMixed - 2 * kSamplesPerFrame : 0,
+        run.shotMixed + 4 * kSamplesPerFrame, kSamplesPerFrame);
+    EXPECT_GT(shotMatch, 0.5) << "the railgun's shot heard from mix frame " << shotFrom;
+    EXPECT_GE(shotFrom + kSamplesPerFrame, run.shotMixed);
+
+    EXPECT_LE(run.letGoWith, kLetGoAt);
+    EXPECT_TRUE(run.ventPlaying);
+    // The long hiss starts with the frame that played it. It is soft, rolling noise, as are the
+    // rifle's own echo (let go in the same frame) and the level's wind: over most of its length
+    // it matches there far better than at any frame of the second before the trigger was let go.
+    const std::vector<double> vent = WeaponSound("mk4_vent.wav");
+    const size_t span = vent.size() * 6 / 10;
+    ASSERT_GT(span, 10 * kSamplesPerFrame);
+    const auto [ventFrom, ventMatch] = Onset(
+        mix, vent, run.ventMixed > 2 * kSamplesPerFrame ? run.ventMixed - 2 * kSamplesPerFrame : 0,
+        run.ventMixed + 4 * kSamplesPerFrame, span);
+    double elsewhere = 0.0;
+    for (uint64_t frames = 1; frames <= 30 && frames * kSamplesPerFrame <= run.letGoMixed;
+         ++frames) {
+        const size_t at = run.letGoMixed - frames * kSamplesPerFrame;
+        elsewhere = std::max(elsewhere, Onset(mix, vent, at, at + 1, span).second);
+    }
+    EXPECT_GT(ventMatch, 2.0 * std::max(elsewhere, 0.02))
+        << "the vents' hiss heard from mix frame " << ventFrom << " (best before it " << elsewhere
+        << ")";
+    // And it is found where it started, not a frame or more before.
+    EXPECT_GE(ventFrom + kSamplesPerFrame, run.ventMixed);
+    std::printf(
+        "[ heavy    ] %d blasts laid, %zu waited in the queue; shot matched %.2f at %zu (played by "
+        "%llu); "
+        "hiss %.2f at %zu (played by %llu; %.2f before; let go at %d)\n",
+        run.blastsLaid, run.blasts.size(), shotMatch, shotFrom, (unsigned long long)run.shotMixed,
+        ventMatch, ventFrom, (unsigned long long)run.ventMixed, elsewhere, run.letGoWith);
+}

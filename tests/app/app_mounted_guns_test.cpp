@@ -1,0 +1,192 @@
+// The mounted weapons in the running program: the player mans a double gun set beside the town
+// gate (the view moves onto it), fires until it overheats (the meter full, no shot while it
+// waits) and leaves it with the use key, standing behind its base; then mans the overlook's nuke
+// launcher and fires its one missile, whose arrival at the hive mound runs its impact actions.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "ai/AIAction.h"
+#include "app/ControllerAction.h"
+#include "app/GameController.h"
+#include "player/AIPlayer.h"
+#include "player/weapons/AIStaticGunDouble.h"
+#include "player/weapons/AIStaticNukeLauncher.h"
+#include "tests/app/AppHooksSupport.h"
+
+namespace {
+
+class AppMountedGunsTest : public AppSampleLevelTest {};
+
+constexpr double kGiveUpAfter = 60.0;  // seconds of play
+
+// A binding held down while the test says so.
+class HeldUse : public ControllerAction {
+    PQ_DECLARE_CLASS(HeldUse)
+public:
+    HeldUse(eGameAction action, GameController* controller, const bool& down)
+        : ControllerAction(action, controller), m_Down(down) {}
+    int32_t GetValue(int32_t /*queryKind*/) override { return m_Down ? 1 : 0; }
+
+private:
+    const bool& m_Down;
+};
+
+Vec3 Row(const Matrix44& m, int r) { return {m.m[r][0], m.m[r][1], m.m[r][2]}; }
+
+// A gun placed beside the gate facing the ridge, as a level places one: its box from its model
+// while placed, then its collidables and its play.
+AIStaticGunDouble* PlaceGateGun() {
+    auto* gun = new AIStaticGunDouble;
+    gun->SetName("Cinderholt_GateGun");
+    ObjectRegistry& registry = ObjectRegistry::Instance();
+    const int phase = registry.GetPhase();
+    registry.SetPhase(PHASE_BUILDING);
+    gun->SetMatrix(MatrixTranslation(-28.0f, 0.0f, 13.0f));
+    registry.SetPhase(phase);
+    gun->BuildCollidables();
+    gun->StartInPlay();
+    return gun;
+}
+
+}  // namespace
+
+TEST_F(AppMountedGunsTest, ThePlayerMansTheGateGunUntilItOverheatsThenFiresTheOverlookLauncher) {
+    enum Stage { WAITING, TO_GUN, MANNING, FIRING, OVERHEATED, LEAVING, TO_LAUNCHER, LAUNCHING, FLYING, DONE };
+    struct {
+        Stage stage = WAITING;
+        double viewedAt = -1.0, overheatedAt = -1.0;
+        bool use = false, fire = false;
+        bool viewOnGun = false, meterFull = false;
+        uint64_t shotsAtOverheat = 0, shotsWhileHot = 0;
+        float leftBehind = -1.0f, impactRuns = -1.0f;
+        int framesAtStage = 0;
+        RunFindings findings;
+    } run;
+    App().CreatePlayers();
+    App().CreateGameWindow();
+    RunSampleLevel([&](GameSession& session, double now) {
+        auto* player = Named<AIPlayer>("AIPlayer_0001");
+        if (!player) return;
+        if (run.viewedAt >= 0.0 && now - run.viewedAt > kGiveUpAfter) session.SetFinished(true);
+        if (run.stage == WAITING && !Named<AIStaticGunDouble>("Cinderholt_GateGun")) PlaceGateGun();
+        auto* gun = Named<AIStaticGunDouble>("Cinderholt_GateGun");
+        auto* launcher = Named<AIStaticNukeLauncher>("Cinderholt_OverlookNuke");
+        ++run.framesAtStage;
+        auto next = [&](Stage stage) {
+            run.stage = stage;
+            run.framesAtStage = 0;
+        };
+        switch (run.stage) {
+        case WAITING: {
+            if (session.GetMasterViewportOwner() != player || player->m_pDropPod.Get()) return;
+            run.viewedAt = now;
+            run.findings.Expect(gun && launcher, "the gate gun stands and the level has its overlook launcher");
+            if (!gun || !launcher) {
+                session.SetFinished(true);
+                return;
+            }
+            ControllerManager::Instance().Clear();
+            auto* controller = new GameController;
+            ControllerManager::Instance().Register(controller);
+            controller->AddBinding(ACTION_USEITEM, new HeldUse(ACTION_USEITEM, controller, run.use));
+            controller->AddBinding(ACTION_FIREPRIMARY, new HeldUse(ACTION_FIREPRIMARY, controller, run.fire));
+            next(TO_GUN);
+            return;
+        }
+        case TO_GUN:
+            // Stood at the gun's foot, the use key pressed until the player takes it up.
+            player->SetPosition(Row(gun->GetBaseMatrix(), 3));
+            player->UpdateContext();
+            run.use = true;
+            if (player->GetSwitchWeapon() == gun || player->GetActiveWeapon() == gun) {
+                run.use = false;
+                next(MANNING);
+            }
+            return;
+        case MANNING:
+            if (player->GetActiveWeapon() != gun || !gun->IsPlayerHeld() || gun->GetMode() == AIWEAPMODE_NOOWNER) return;
+            {
+                // The view sits on the gun: 0.4 up and 0.3 back from its pivot.
+                const Matrix44& rest = gun->GetRestMatrix();
+                const Vec3 eye = Row(rest, 3) + Row(rest, 1) * 0.4f - Row(rest, 2) * 0.3f;
+                run.viewOnGun = Vec3Length(Row(player->m_ViewMatrix, 3) - eye) < 0.05f;
+            }
+            run.fire = true;
+            next(FIRING);
+            return;
+        case FIRING:
+            if (gun->GetTemperature() < 1.0f) return;
+            run.overheatedAt = now;
+            run.shotsAtOverheat = gun->GetShotCount();
+            run.meterFull = gun->GetTemperatureMeter() != nullptr;
+            next(OVERHEATED);
+            return;
+        case OVERHEATED:
+            // Held on while it waits: no shot.
+            if (gun->GetOverheatTime() > 0.05) {
+                run.shotsWhileHot = gun->GetShotCount() - run.shotsAtOverheat;
+                return;
+            }
+            run.fire = false;
+            run.use = true;
+            next(LEAVING);
+            return;
+        case LEAVING:
+            if (gun->GetOwner()) return;
+            run.use = false;
+            {
+                const Matrix44& base = gun->GetBaseMatrix();
+                const Vec3 behind = Row(base, 3) - Row(base, 2) * AIStaticGunDouble::kLeaveDistance;
+                const Vec3 at = player->GetPosition();
+                run.leftBehind = std::hypot(at.x - behind.x, at.z - behind.z);
+            }
+            next(TO_LAUNCHER);
+            return;
+        case TO_LAUNCHER:
+            // The carried weapon back in hand first, then to the launcher.
+            if (run.framesAtStage < 5) return;
+            player->SetPosition(launcher->GetPosition());
+            player->UpdateContext();
+            run.use = true;
+            if (player->GetSwitchWeapon() == launcher || player->GetActiveWeapon() == launcher) {
+                run.use = false;
+                next(LAUNCHING);
+            }
+            return;
+        case LAUNCHING:
+            if (player->GetActiveWeapon() != launcher || launcher->GetMode() != AIWEAPMODE_INHAND) return;
+            run.fire = true;
+            if (launcher->GetLaunchCount() > 0) {
+                run.fire = false;
+                next(FLYING);
+            }
+            return;
+        case FLYING:
+            if (auto* struck = Named<AIAction>("Cinderholt_Launcher_Struck"); struck && struck->GetRunCount() > 0) {
+                run.impactRuns = float(struck->GetRunCount());
+                next(DONE);
+                session.SetFinished(true);
+            }
+            return;
+        case DONE:
+            return;
+        }
+    });
+    ControllerManager::Instance().Clear();
+    App().DestroyGameWindow();
+    App().DeletePlayers();
+    ASSERT_GE(run.viewedAt, 0.0) << "play was never seen through the player's eyes";
+    EXPECT_TRUE(run.findings.problems.empty()) << ::testing::PrintToString(run.findings.problems);
+    ASSERT_EQ(run.stage, DONE) << "stopped at stage " << int(run.stage);
+    EXPECT_TRUE(run.viewOnGun) << "the view moved onto the gun";
+    EXPECT_TRUE(run.meterFull) << "the meter shows the heat";
+    EXPECT_EQ(run.shotsAtOverheat, 100u) << "a hundred shots fill it";
+    EXPECT_EQ(run.shotsWhileHot, 0u) << "silent while it waits";
+    EXPECT_GE(run.leftBehind, 0.0f);
+    EXPECT_LT(run.leftBehind, 0.05f) << "0.75 m behind the gun's base";
+    EXPECT_EQ(run.impactRuns, 1.0f) << "the missile's arrival ran its impact actions once";
+    std::printf("[ mounted  ] overheated %.2f s into play after %llu shots; left %.3f m off the mark\n",
+                run.overheatedAt - run.viewedAt, (unsigned long long)run.shotsAtOverheat, run.leftBehind);
+}
