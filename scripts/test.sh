@@ -6,7 +6,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 if [ "${CI:-}" = "true" ]; then
   # clang builds the sanitised tree: under the sanitizers it compiles in well under GCC's time,
   # and GCC's warnings are every developer's own build's (-DENGINE_WERROR=ON), so CI adds
-  # clang's. CC and CXX choose another compiler; they take effect when build/ci is configured.
+  # clang's. The same build holds the fuzz targets: its engine libraries are instrumented for the
+  # fuzzer as well, so the engine is compiled once, not again for them. CC and CXX choose another
+  # compiler (GCC: a separate fuzz build follows); they take effect when build/ci is configured.
   "$root/scripts/deps.sh" --fuzz
   export CC=${CC:-clang-19} CXX=${CXX:-clang++-19}
   build="$root/build/ci"
@@ -16,9 +18,11 @@ if [ "${CI:-}" = "true" ]; then
   opts=(-DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON -DENGINE_BENCH=ON -DENGINE_WERROR=ON
         -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DENGINE_PRECOMPILED_HEADERS=ON
         -DENGINE_TEST_SUITES=ON)
-  # The fuzz targets keep their own build for now: loading the whole engine (every class
-  # registered), the text reader's round trip finds objects left live after a seed's read.
   fuzz_here=false
+  if [[ "$CXX" == *clang* ]]; then
+    fuzz_here=true
+    opts+=(-DENGINE_FUZZ=ON -DENGINE_SHARED_LIBRARIES=ON)
+  fi
   # intercept_tls_get_addr=0: the leak checker's walk of the dynamic thread-local blocks of
   # libraries loaded at run time (Mesa's software rasteriser) can read a stale block and crash
   # after a passing test; our own thread-locals are static and still scanned.
