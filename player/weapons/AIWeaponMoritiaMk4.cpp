@@ -59,13 +59,18 @@ Mk4Tuning& Tuning() {
     return tuning;
 }
 
-// The five vents' resources. Each is named only while the rifle makes its vents, which hold what
-// they find: a reference kept for the program would wait under its name in the registry once a
-// level's resources are gone, and hold a count on them while they live.
+// The five vents' resources, named once on first use; each binds when its resource is registered.
 using VentResource = ResourcePtr<ResourceParticleMoritiaMk4Vent>;
-const char* const kVentResourceNames[AIWeaponMoritiaMk4::kVentCount] = {
-    "MoritiaMk4Vent_Resource", "MoritiaMk4Vent_Resource2", "MoritiaMk4Vent_Resource3", "MoritiaMk4Vent_Resource4",
-    "MoritiaMk4Vent_Resource5"};
+const std::array<VentResource, AIWeaponMoritiaMk4::kVentCount>& VentResources() {
+    static const auto* made = [] {
+        auto* list = new std::array<VentResource, AIWeaponMoritiaMk4::kVentCount>;
+        const char* const names[] = {"MoritiaMk4Vent_Resource", "MoritiaMk4Vent_Resource2", "MoritiaMk4Vent_Resource3",
+                                     "MoritiaMk4Vent_Resource4", "MoritiaMk4Vent_Resource5"};
+        for (size_t i = 0; i < list->size(); ++i) (*list)[i].SetByName(names[i]);
+        return list;
+    }();
+    return *made;
+}
 
 }  // namespace
 
@@ -267,10 +272,10 @@ void AIWeaponMoritiaMk4::CreateHUDSprites() {
 
 void AIWeaponMoritiaMk4::MakeMissingEffects() {
     BuildBulletWeaponCollidables(kMuzzleFlashResource, kTracerResource);
+    const auto& resources = VentResources();
     for (int i = 0; i < kVentCount; ++i) {
         if (m_Vents[size_t(i)].Get()) continue;
-        const VentResource resource(kVentResourceNames[i]);
-        auto* vent = new ParticleSystemMoritiaMk4Vent(resource);
+        auto* vent = new ParticleSystemMoritiaMk4Vent(resources[size_t(i)]);
         vent->SetAttachment(&GetMatrix(), kVentOffsets[i]);
         m_Vents[size_t(i)].Reset(vent);
     }

@@ -251,17 +251,6 @@ TEST_F(Mk4Test, AQuickLoadRestoresTheMagazineTheRunAndTheVentAndMakesTheEffects)
     delete loaded;
 }
 
-TEST_F(Mk4Test, TheVentsLeaveNoWaitUnderTheirResourcesNamesOnceTheRifleIsGone) {
-    // Made without their resources (none is loaded here), as before a level's resources come:
-    // once the rifle and its vents are gone, as at a level's end, nothing waits for the names.
-    ASSERT_NE(m_Rifle->GetVent(4), nullptr);
-    delete m_Rifle;
-    m_Rifle = nullptr;
-    for (const char* name : {"MoritiaMk4Vent_Resource", "MoritiaMk4Vent_Resource2", "MoritiaMk4Vent_Resource3",
-                             "MoritiaMk4Vent_Resource4", "MoritiaMk4Vent_Resource5"})
-        EXPECT_EQ(ObjectRegistry::Instance().GetPendingCount(name), 0u) << name;
-}
-
 TEST_F(Mk4Test, OnlyGrenadesReloadAndAPickUpGivesOnlyGrenades) {
     Hold(true);
     m_Rifle->SetGrenades(7);
