@@ -124,9 +124,9 @@ private:
 
     ResourcePtr<ResourceParticleSimple3D> m_Resource;
     AABoundingBox m_KickUpBox;
-    double m_KickUpRate = 0.0;
+    [[maybe_unused]] double m_KickUpRate = 0.0;
     Vec3 m_KickUpVelocity{0, 0, 0};
-    float m_KickUpVariance = 0.0f;
+    [[maybe_unused]] float m_KickUpVariance = 0.0f;
     double m_TimeActive = kUnlimited;
     double m_StartDelay = 0.0;
     double m_StartTime = 0.0;
