@@ -49,6 +49,7 @@
 #include "packages/tuning/TuningDataManager.h"
 #include "packages/tuning/TuningDataScript.h"
 #include "platform/os/Os.h"
+#include "player/WeaponRegistrations.h"
 #include "resources/ResourceManager.h"
 #include "resources/ResourceObject.h"
 #include "render/scene/RenLight.h"
@@ -408,6 +409,9 @@ World& GetWorld() {
         FileSystem::Instance().SetSourceMode(FILESOURCE_DISK_FIRST);
         TuningDataManager::SetDifficultyProvider(&Difficulty);
         ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
+        // The weapons' start-up references, named as the program names them before its first
+        // script: they wait for their resources for the program's life, not a level's.
+        NameStartUpWeaponReferences();
         for (const auto& [relative, bytes] : kUserFiles) {
             fs::create_directories((world->documents / relative).parent_path());
             fuzz::WriteFile((world->documents / relative).string(), bytes);

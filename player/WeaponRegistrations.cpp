@@ -1,10 +1,15 @@
 #include "player/WeaponRegistrations.h"
 
 #include "ai/AIEntity.h"
+#include "particles/ResourceParticleGeneric.h"
+#include "particles/ResourceParticleMoritiaMk4Vent.h"
+#include "particles/ResourceParticleSimple3D.h"
 #include "player/weapons/AIMissileHandGrenade.h"
 #include "player/weapons/AIMissileMissile.h"
 #include "player/weapons/AIMissileMoritiaMk2Grenade.h"
 #include "player/weapons/AIMissileMoritiaMk4Grenade.h"
+#include "player/weapons/AIWeaponMoritiaMk4.h"
+#include "player/weapons/AIWeaponRailgun.h"
 
 const std::vector<WeaponBuilderRow>& GetWeaponBuilderTable() {
     static const std::vector<WeaponBuilderRow> rows = {
@@ -45,17 +50,27 @@ std::string WeaponBuilderKey(const char* className) {
     return std::string("class_") + className;
 }
 
+namespace {
+
+template <typename List>
+std::vector<const ResourceBasePtr*> Each(const List& list) {
+    std::vector<const ResourceBasePtr*> out;
+    out.reserve(list.size());
+    for (const auto& reference : list) out.push_back(&reference);
+    return out;
+}
+
+}  // namespace
+
 std::vector<StartUpReferences> NameStartUpWeaponReferences() {
-    const auto& hand = AIMissileHandGrenade::GetExplosionEffects();
-    const auto& mk2 = AIMissileMoritiaMk2Grenade::GetExplosionEffects();
-    const auto& mk4 = AIMissileMoritiaMk4Grenade::GetExplosionEffects();
-    const auto& missileBlast = AIMissileMissile::GetBlastEffects();
-    const auto& missileSmoke = AIMissileMissile::GetSmokeEffects();
     return {
-        {"AIMissileHandGrenade", hand.data(), hand.size()},
-        {"AIMissileMoritiaMk2Grenade", mk2.data(), mk2.size()},
-        {"AIMissileMoritiaMk4Grenade", mk4.data(), mk4.size()},
-        {"AIMissileMissile", missileBlast.data(), missileBlast.size()},
-        {"AIMissileMissile", missileSmoke.data(), missileSmoke.size()},
+        {"AIMissileHandGrenade", Each(AIMissileHandGrenade::GetExplosionEffects())},
+        {"AIMissileMissile", Each(AIMissileMissile::GetBlastEffects())},
+        {"AIMissileMissile", Each(AIMissileMissile::GetSmokeEffects())},
+        {"AIMissileMoritiaMk2Grenade", Each(AIMissileMoritiaMk2Grenade::GetExplosionEffects())},
+        {"AIMissileMoritiaMk4Grenade", Each(AIMissileMoritiaMk4Grenade::GetExplosionEffects())},
+        {"AIWeaponMoritiaMk4", Each(AIWeaponMoritiaMk4::GetVentResources())},
+        {"AIWeaponRailgun", Each(AIWeaponRailgun::GetBeamLooks())},
+        {"AIWeaponRailgun", Each(AIWeaponRailgun::GetImpactEffects())},
     };
 }

@@ -5,9 +5,9 @@
 // this table is what they are held to. A bare AIWeapon has no builder: nothing makes one by key.
 //
 // The class-wide references that are named from start-up on (the grenades' and the guided
-// missile's staged blasts) are
-// made by NameStartUpWeaponReferences, which the application calls before the first script is
-// read; each waits for its resource and binds when one of its name is registered. The other
+// missile's staged blasts, the Mk4's vents, the railgun's beam looks and impacts) are made by
+// NameStartUpWeaponReferences, which the application calls before the first script is read;
+// each waits for its resource and binds when one of its name is registered. The other
 // class-wide references stay empty until their class loads its class data.
 #pragma once
 
@@ -31,8 +31,7 @@ std::string WeaponBuilderKey(const char* className);
 // One class's references named at start-up.
 struct StartUpReferences {
     const char* owner;
-    const ResourceBasePtr* references;
-    size_t count;
+    std::vector<const ResourceBasePtr*> references;
 };
-// Makes (once) and answers every start-up reference, by owning class.
+// Makes (once) and answers every start-up reference, by owning class in the table's order.
 std::vector<StartUpReferences> NameStartUpWeaponReferences();

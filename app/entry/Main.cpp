@@ -85,19 +85,22 @@ int main(int argc, char** argv) {
     if (!StartBackends(argc, argv)) return 1;
 
     // The application object lives until the process ends. It works over the real classes of
-    // the layers below. A run in a window ends when the player quits; on the headless window
-    // and input a run ends by itself: when the input script has played, or after a fixed number
-    // of frames of each level.
+    // the layers below. A run in a window ends when the player quits, unless an input script
+    // plays it; on the headless window and input a run ends by itself: when the input script
+    // has played, or after a fixed number of frames of each level.
     AppGame* app = AppGame::Instance();
     InstallAppGameServices(*app);
     UnattendedRun unattended;
-    const bool playerRun = plat::ProgramBackends().window == plat::WindowBackend::Sdl;
     const char* script = std::getenv(plat::headless_input::kScriptVariable);
+    const bool scripted = script && *script;
+    // A window run given a script plays it as a headless run does (through SDL's input too),
+    // so that the same script drives the real window, its frames and its devices.
+    const bool playerRun = plat::ProgramBackends().window == plat::WindowBackend::Sdl && !scripted;
     // A run without a player follows its frames, not the wall clock: the game, its sound (the
     // headless mixer mixes what the clock has reached), its menus and its input script see the
     // same times on a busy machine as on an idle one, so the same input gives the same run.
     if (!playerRun) plat::StartFrameClock(plat::CounterFrequency() / kUnattendedFramesPerSecond);
-    if (!playerRun && script && *script) {
+    if (scripted) {
         unattended.untilInputScriptEnds = true;
         // The level loop moves the script's clock frame by frame (see AppGame::LevelLoop).
         plat::headless_input::SetManualClock(0);

@@ -507,13 +507,15 @@ std::unique_ptr<InputSystem> CreateSdlInputSystem();
 
 std::unique_ptr<InputSystem> CreateInputSystem(InstanceHandle, uint32_t version) {
     if (version != kInputVersion) return nullptr;
-    if (ProgramBackends().window == WindowBackend::Sdl)
-        if (auto live = CreateSdlInputSystem()) return live;
+    // The script plays through the devices whichever source feeds them besides: a window run
+    // given one is driven by it as a headless run is, with SDL's own events on top.
     if (const char* path = std::getenv(headless_input::kScriptVariable); path && *path) {
         std::vector<std::string> problems;
         if (!headless_input::LoadScriptFile(path, &problems))
             for (const std::string& p : problems) std::cerr << "input script: " << p << '\n';
     }
+    if (ProgramBackends().window == WindowBackend::Sdl)
+        if (auto live = CreateSdlInputSystem()) return live;
     return std::make_unique<HeadlessSystem>();
 }
 

@@ -12,7 +12,8 @@
 //                                                          program says that it holds
 // Every number is decimal, or hexadecimal after "0x". Times count from the moment the script is
 // loaded, on the input clock (real, or manual: a scripted game run moves it frame by frame).
-// Lines that do not parse are skipped and reported. CreateInputSystem plays the file named by TOLVENAR_INPUT_SCRIPT when it is set.
+// Lines that do not parse are skipped and reported. CreateInputSystem plays the file named by
+// TOLVENAR_INPUT_SCRIPT when it is set, on the SDL backend's devices as on the headless ones.
 // A wait due holds every later event until its condition holds; they then keep their distances
 // from it, counted from that moment. What a condition means is the program's (SetWaitJudge):
 // one that names nothing there is, or that is not met within its limit (two minutes unless the

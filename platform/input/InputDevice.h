@@ -3,9 +3,9 @@
 // buffer of timed event records. Key codes are the keyboard's scan codes (Escape 1, A 0x1E, ...),
 // result codes and record layouts keep the values older data and code expect.
 //
-// The headless backend, the only one so far, plays a script of timed events (see
-// HeadlessInput.h); a desktop backend fed by SDL events maps SDL scancodes through
-// SdlScancodeToScanCode.
+// The headless backend plays a script of timed events (see HeadlessInput.h); the desktop
+// backend feeds SDL's events (SDL scancodes mapped through SdlScancodeToScanCode) into the same
+// devices, and plays the script too when one is given.
 #pragma once
 
 #include <cstdint>

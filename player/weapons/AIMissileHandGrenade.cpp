@@ -307,6 +307,12 @@ Vec3 AIMissileHandGrenade::Fly(float dt, const HandGrenadeTuning& tuning) {
 void AIMissileHandGrenade::Turn(float dt, float radius, const Vec3& at) {
     // It turns like a ball of the radius rolling over the frame's horizontal travel; a frame
     // that gives no axis keeps the last orientation.
+    const Matrix44& current = GetMatrix();
+    if (dt * m_Vel.x == 0.0f && dt * m_Vel.z == 0.0f) {
+        // No travel, no turn (the roll's rotation would be the identity): a grenade lying still
+        // where it lay keeps its matrix, and is not filed into its zone again every frame.
+        if (current.m[3][0] == at.x && current.m[3][1] == at.y && current.m[3][2] == at.z) return;
+    }
     const Vec3 forward = Vec3Normalize({dt * m_Vel.x, radius, dt * m_Vel.z});
     const Vec3 side = Vec3Normalize(Vec3Cross(forward, {0, 0, 1}));
     Matrix44 world = GetMatrix();

@@ -114,6 +114,17 @@ MissileTuning MissileTuning::Read() {
 
 // ---- Class data -------------------------------------------------------------------------------------
 
+DamageInfo AIMissileMissile::s_CoreDamage;
+
+namespace {
+
+void LoadCoreDamage(DamageInfo& core, const MissileTuning& tuning) {
+    core.m_Normal = {0.0f, 1.0f, 0.0f};
+    for (size_t i = 0; i < tuning.core.size(); ++i) core.m_Intensity[i] = tuning.core[i];
+}
+
+}  // namespace
+
 void AIMissileMissile::AddClassUser() {
     ClassData& data = Data();
     if (data.users++ > 0) return;
@@ -123,6 +134,7 @@ void AIMissileMissile::AddClassUser() {
     data.small.SetByName("SmokeTrail_Resource_MissileSmall");
     data.distortion.SetByName("SmokeTrail_Resource_MissileDistortion");
     data.tuning = MissileTuning::Read();
+    LoadCoreDamage(s_CoreDamage, data.tuning);
 }
 
 void AIMissileMissile::RemoveClassUser() {
@@ -144,7 +156,10 @@ const std::array<ResourceBasePtr, AIMissileMissile::kSmokeEffectCount>& AIMissil
 }
 int32_t AIMissileMissile::GetClassUsers() { return Data().users; }
 const MissileTuning& AIMissileMissile::GetTuning() { return Data().tuning; }
-void AIMissileMissile::SetTuning(const MissileTuning& tuning) { Data().tuning = tuning; }
+void AIMissileMissile::SetTuning(const MissileTuning& tuning) {
+    Data().tuning = tuning;
+    LoadCoreDamage(s_CoreDamage, tuning);
+}
 
 // ---- Construction -------------------------------------------------------------------------------------
 
@@ -345,8 +360,12 @@ void AIMissileMissile::Blast(const Vec3& at, float strength) {
     main.m_Intensity[DAMAGETYPE_HEAT] = t.heatDamage;
     ColliderBlast wide(main, t.hotspot, t.falloff, this, true, true);
     WorldQueryManager::Instance().Collide(wide, nullptr);
-    DamageInfo core(at, {0, 1, 0}, at, owner, strength);
-    for (size_t i = 0; i < t.core.size(); ++i) core.m_Intensity[i] = t.core[i];
+    // The strength goes on the shared record too: a mirror's blast (strength 0) deals nothing.
+    DamageInfo& core = s_CoreDamage;
+    core.m_Pos = core.m_Origin = at;
+    core.m_pAggressor = owner;
+    core.m_fDamage = strength;
+    core.ComputeDirection();
     ColliderBlast piercing(core, t.coreRadius, t.coreRadius, this, true, true);
     WorldQueryManager::Instance().Collide(piercing, nullptr);
 }

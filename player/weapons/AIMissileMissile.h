@@ -22,6 +22,7 @@
 #include "models/WorldObjectModel.h"
 #include "player/weapons/ProjectileSound.h"
 #include "resources/ResourcePtr.h"
+#include "world/DamageInfo.h"
 
 class AIEntity;
 class AIWeaponMissile;
@@ -76,6 +77,10 @@ public:
     // The two staged blasts' named references (control first), held from start-up on.
     static const std::array<ResourceBasePtr, kBlastEffectCount>& GetBlastEffects();
     static const std::array<ResourceBasePtr, kSmokeEffectCount>& GetSmokeEffects();
+    // The core blast's record, one for the class: zero-filled from start-up, its normal and
+    // intensities set when the class data loads (and by SetTuning), its place, origin and
+    // aggressor at each explosion.
+    static const DamageInfo& GetCoreDamage() { return s_CoreDamage; }
 
     // Fires it from the point along the unit direction for the owner: its frame (a vertical
     // launch takes the world's x axis for its first axis), the three trails (the small one
@@ -144,4 +149,6 @@ private:
     bool m_WaitForExplodeSFX = false;
     bool m_Exploded = false;
     PQVariableSet* m_QuickSave = nullptr;
+
+    static DamageInfo s_CoreDamage;
 };

@@ -59,11 +59,14 @@ Mk4Tuning& Tuning() {
     return tuning;
 }
 
-// The five vents' resources, named once on first use; each binds when its resource is registered.
-using VentResource = ResourcePtr<ResourceParticleMoritiaMk4Vent>;
-const std::array<VentResource, AIWeaponMoritiaMk4::kVentCount>& VentResources() {
+}  // namespace
+
+// The vents' looks live for the program: the registrations name them before the first level, so a
+// weapon made later finds them bound.
+const std::array<ResourcePtr<ResourceParticleMoritiaMk4Vent>, AIWeaponMoritiaMk4::kVentCount>&
+AIWeaponMoritiaMk4::GetVentResources() {
     static const auto* made = [] {
-        auto* list = new std::array<VentResource, AIWeaponMoritiaMk4::kVentCount>;
+        auto* list = new std::array<ResourcePtr<ResourceParticleMoritiaMk4Vent>, kVentCount>;
         const char* const names[] = {"MoritiaMk4Vent_Resource", "MoritiaMk4Vent_Resource2", "MoritiaMk4Vent_Resource3",
                                      "MoritiaMk4Vent_Resource4", "MoritiaMk4Vent_Resource5"};
         for (size_t i = 0; i < list->size(); ++i) (*list)[i].SetByName(names[i]);
@@ -71,8 +74,6 @@ const std::array<VentResource, AIWeaponMoritiaMk4::kVentCount>& VentResources() 
     }();
     return *made;
 }
-
-}  // namespace
 
 // ---- Tuning --------------------------------------------------------------------------------------------
 
@@ -272,7 +273,7 @@ void AIWeaponMoritiaMk4::CreateHUDSprites() {
 
 void AIWeaponMoritiaMk4::MakeMissingEffects() {
     BuildBulletWeaponCollidables(kMuzzleFlashResource, kTracerResource);
-    const auto& resources = VentResources();
+    const auto& resources = GetVentResources();
     for (int i = 0; i < kVentCount; ++i) {
         if (m_Vents[size_t(i)].Get()) continue;
         auto* vent = new ParticleSystemMoritiaMk4Vent(resources[size_t(i)]);

@@ -21,6 +21,7 @@
 
 class HUDBar;
 class ParticleSystemMoritiaMk4Vent;
+class ResourceParticleMoritiaMk4Vent;
 
 // The rifle's tuning ("TDS_MoritiaMk4", ids 1096 to 1114), converted: a bullet maximum of at
 // least 1 (the heat divides by it), counts of at least 1, a fire rate of at least 0.001 a second,
@@ -124,6 +125,9 @@ public:
 
     static const Mk4Tuning& GetTuning();
     static AIWeaponClassData& SharedClassData();
+    // The five vents' looks, "MoritiaMk4Vent_Resource" to "...Resource5": named once, at start-up
+    // by the registrations, and bound whenever their resources are registered.
+    static const std::array<ResourcePtr<ResourceParticleMoritiaMk4Vent>, kVentCount>& GetVentResources();
     // One round with the damage scale.
     void FirePrimary(float damageScale);
     // One grenade thrown.

@@ -64,32 +64,9 @@ RailgunTuning& Tuning() {
     return tuning;
 }
 
-// The beam's and the muzzle star's looks and the two impacts', named once on first use; each binds
-// when its resource is registered.
-enum BeamLook { TWIRL, PROFILE, TWIRL_D, BEAM, PROFILE_D, MUZZLE_FLASH, MUZZLE_FLASH_2, LOOK_COUNT };
-using Simple3DRef = ResourcePtr<ResourceParticleSimple3D>;
+// Where the beam's and the muzzle star's looks sit in GetBeamLooks.
+enum BeamLook { TWIRL, PROFILE, TWIRL_D, BEAM, PROFILE_D, MUZZLE_FLASH, MUZZLE_FLASH_2 };
 using GenericRef = ResourcePtr<ResourceParticleGeneric>;
-const std::array<Simple3DRef, LOOK_COUNT>& Looks() {
-    static const auto* made = [] {
-        auto* list = new std::array<Simple3DRef, LOOK_COUNT>;
-        const char* const names[LOOK_COUNT] = {
-            "Simple3DResource_RailGunTwirl",   "Simple3DResource_RailGunProfile",     "Simple3DResource_RailGunTwirl_d",
-            "Simple3DResource_RailGunBeam",    "Simple3DResource_RailGunProfile_d",   "Simple3DResource_RailGunMuzzleFlash",
-            "Simple3DResource_RailGunMuzzleFlash2"};
-        for (size_t i = 0; i < list->size(); ++i) (*list)[i].SetByName(names[i]);
-        return list;
-    }();
-    return *made;
-}
-const std::array<GenericRef, 2>& Impacts() {
-    static const auto* made = [] {
-        auto* list = new std::array<GenericRef, 2>;
-        (*list)[0].SetByName("ParticleGeneric_Resource_RailGun_Hit_1");
-        (*list)[1].SetByName("ParticleGeneric_Resource_RailGun_Hit_2");
-        return list;
-    }();
-    return *made;
-}
 
 // The ring of impact anchors all railguns share, and the next one to use.
 struct AnchorRing {
@@ -111,6 +88,36 @@ Vec3 Cross(const Vec3& a, const Vec3& b) {
 Vec3 RowOf(const Matrix44& m, int r) { return {m.m[r][0], m.m[r][1], m.m[r][2]}; }
 
 }  // namespace
+
+// x is a quarter of the petal scale either side, the outer pair as high as the scale.
+std::array<Vec3, 4> AIWeaponRailgun::s_PetalCorners = {
+    Vec3{0.25f * kPetalScale, kPetalScale, 0.0f}, Vec3{-0.25f * kPetalScale, kPetalScale, 0.0f},
+    Vec3{0.25f * kPetalScale, 0.0f, 0.0f}, Vec3{-0.25f * kPetalScale, 0.0f, 0.0f}};
+
+// The looks and impacts live for the program: the registrations name them before the first level.
+const std::array<ResourcePtr<ResourceParticleSimple3D>, AIWeaponRailgun::kLookCount>& AIWeaponRailgun::GetBeamLooks() {
+    static const auto* made = [] {
+        auto* list = new std::array<ResourcePtr<ResourceParticleSimple3D>, kLookCount>;
+        const char* const names[kLookCount] = {
+            "Simple3DResource_RailGunTwirl",   "Simple3DResource_RailGunProfile",     "Simple3DResource_RailGunTwirl_d",
+            "Simple3DResource_RailGunBeam",    "Simple3DResource_RailGunProfile_d",   "Simple3DResource_RailGunMuzzleFlash",
+            "Simple3DResource_RailGunMuzzleFlash2"};
+        for (size_t i = 0; i < list->size(); ++i) (*list)[i].SetByName(names[i]);
+        return list;
+    }();
+    return *made;
+}
+
+const std::array<ResourcePtr<ResourceParticleGeneric>, AIWeaponRailgun::kImpactCount>& AIWeaponRailgun::GetImpactEffects() {
+    static const auto* made = [] {
+        auto* list = new std::array<GenericRef, kImpactCount>;
+        (*list)[0].SetByName("ParticleGeneric_Resource_RailGun_Hit_1");
+        (*list)[1].SetByName("ParticleGeneric_Resource_RailGun_Hit_2");
+        return list;
+    }();
+    return *made;
+}
+
 
 // ---- Tuning ----------------------------------------------------------------------------------------------
 
@@ -451,8 +458,8 @@ void AIWeaponRailgun::Fire(float damage) {
 
 void AIWeaponRailgun::SpawnBeamEffects(const Vec3& origin, const Vec3& end) {
     BuildBeam(origin, end);
-    SpawnMuzzleStar(Looks()[MUZZLE_FLASH]);
-    SpawnMuzzleStar(Looks()[MUZZLE_FLASH_2]);
+    SpawnMuzzleStar(GetBeamLooks()[MUZZLE_FLASH]);
+    SpawnMuzzleStar(GetBeamLooks()[MUZZLE_FLASH_2]);
     const Vec3 span = end - origin;
     const float length = Vec3Length(span);
     SpawnHitEffect(end, length > 0.0f ? span * (1.0f / length) : RowOf(GetMatrix(), 2));
@@ -460,7 +467,7 @@ void AIWeaponRailgun::SpawnBeamEffects(const Vec3& origin, const Vec3& end) {
 
 void AIWeaponRailgun::BuildBeam(const Vec3& origin, const Vec3& end) {
     m_LastSegments = 0;
-    const auto& looks = Looks();
+    const auto& looks = GetBeamLooks();
     AABoundingBox none;
     const BeamLook order[kBeamSystems] = {TWIRL, TWIRL_D, PROFILE, PROFILE_D, BEAM};
     const float drift[kBeamSystems] = {5.0f, 5.0f, 6.0f, 6.0f, 0.0f};
@@ -511,11 +518,13 @@ void AIWeaponRailgun::SpawnMuzzleStar(const ResourcePtr<ResourceParticleSimple3D
         angle += Draw() * 0.3488;
         const float cs = float(std::cos(angle)), sn = float(std::sin(angle));
         // A turn about z with the star's place as its translation, applied to each corner.
-        auto place = [&](float x, float y) {
-            return Vec3{x * cs - y * sn + kStarPlace.x, x * sn + y * cs + kStarPlace.y, kStarPlace.z};
+        auto place = [&](const Vec3& p) {
+            return Vec3{p.x * cs - p.y * sn + kStarPlace.x, p.x * sn + p.y * cs + kStarPlace.y, p.z + kStarPlace.z};
         };
         const float value = float(Draw()) * 0.125f;
-        star->Start(place(0.2f, h), place(-0.2f, h), place(0.2f, 0.0f), place(-0.2f, 0.0f), 0, value);
+        std::array<Vec3, 4>& corners = s_PetalCorners;
+        corners[0].y = corners[1].y = h;
+        star->Start(place(corners[0]), place(corners[1]), place(corners[2]), place(corners[3]), 0, value);
         angle += step;
     }
 }
@@ -529,7 +538,7 @@ void AIWeaponRailgun::SpawnHitEffect(const Vec3& position, const Vec3& direction
     anchor.m[3][1] = position.y;
     anchor.m[3][2] = position.z;
     const Vec3 at = position;
-    for (const GenericRef& impact : Impacts()) {
+    for (const GenericRef& impact : GetImpactEffects()) {
         auto* effect = new ParticleSystemGeneric;
         effect->SetStorageClass(STORAGE_TRANSIENT);
         effect->Start(impact, &at, &direction, nullptr, nullptr, 0);

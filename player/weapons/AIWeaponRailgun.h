@@ -18,6 +18,7 @@
 #include "player/weapons/ProjectileSound.h"
 
 class ParticleSystemShotgunMuzzleFlash;
+class ResourceParticleGeneric;
 class ResourceParticleSimple3D;
 
 // The railgun's tuning ("TDS_Railgun", ids 1244 to 1261), converted: a slug maximum of at least
@@ -55,6 +56,9 @@ public:
     static constexpr const char* kQuickSaveGroup = "QUICKSAVE_AIWeaponRailgun";
     static constexpr int kLowAmmoValue = 1245;
     static constexpr int kAnchorCount = 20;
+    // The beam's and the muzzle star's looks, and the two impacts'.
+    static constexpr int kLookCount = 7;
+    static constexpr int kImpactCount = 2;
     // The beam's systems: the two twirls, the two profiles and the beam, in that order.
     static constexpr int kBeamSystems = 5;
     // The segments' length along the beam.
@@ -115,6 +119,14 @@ public:
 
     static const RailgunTuning& GetTuning();
     static AIWeaponClassData& SharedClassData();
+    // The looks "Simple3DResource_RailGunTwirl" ... "...MuzzleFlash2" and the impacts
+    // "ParticleGeneric_Resource_RailGun_Hit_1"/"_2": named once, at start-up by the
+    // registrations, and bound whenever their resources are registered.
+    static const std::array<ResourcePtr<ResourceParticleSimple3D>, kLookCount>& GetBeamLooks();
+    static const std::array<ResourcePtr<ResourceParticleGeneric>, kImpactCount>& GetImpactEffects();
+    // The muzzle star's petal quad before its turn: the outer pair first. All railguns share it;
+    // each petal sets the outer pair's height again.
+    static const std::array<Vec3, 4>& GetPetalCorners() { return s_PetalCorners; }
 
 protected:
     AIWeaponClassData& GetClassData() const override;
@@ -148,4 +160,6 @@ private:
     uint64_t m_Shots = 0;
     int m_LastBlasts = 0;
     int m_LastSegments = 0;
+
+    static std::array<Vec3, 4> s_PetalCorners;
 };

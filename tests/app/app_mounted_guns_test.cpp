@@ -1,25 +1,51 @@
-// The mounted weapons in the running program: the player mans a double gun set beside the town
-// gate (the view moves onto it), fires until it overheats (the meter full, no shot while it
-// waits) and leaves it with the use key, standing behind its base; then mans the overlook's nuke
-// launcher and fires its one missile, whose arrival at the hive mound runs its impact actions.
+// The mounted weapons in the running program, with the headless mixer recording: the player mans
+// the level's double gun beside the town gate (the view moves onto it), fires until it overheats
+// (the meter full; no shot while it waits, none heard in the mix either) and leaves it with the
+// use key, standing behind its base; then mans the overlook's nuke launcher and fires its one
+// missile, whose arrival at the hive mound runs its impact actions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "ai/AIAction.h"
 #include "app/ControllerAction.h"
 #include "app/GameController.h"
+#include "platform/audio/Audio.h"
+#include "platform/audio/HeadlessAudio.h"
 #include "player/AIPlayer.h"
 #include "player/weapons/AIStaticGunDouble.h"
 #include "player/weapons/AIStaticNukeLauncher.h"
 #include "tests/app/AppHooksSupport.h"
+#include "tests/app/HeardSound.h"
+#include "tests/support/WavSamples.h"
 
 namespace {
 
-class AppMountedGunsTest : public AppSampleLevelTest {};
-
 constexpr double kGiveUpAfter = 60.0;  // seconds of play
+constexpr int kFramesPerSecond = 30;
+constexpr size_t kSamplesPerFrame = 44100 / kFramesPerSecond;
+constexpr int kMostFrames = 90 * kFramesPerSecond;
+
+class AppMountedGunsTest : public AppSampleLevelTest {
+protected:
+    void SetUp() override {
+        snd::HeadlessConfig config;
+        config.callLog = false;
+        // The whole run, from the level's start to the missile's arrival.
+        config.captureLimitFrames = size_t(kMostFrames / kFramesPerSecond + 10) * 44100;
+        config.clock = [] { return double(s_Stopwatch); };  // the level run's stopwatch
+        snd::SetDeviceFactory(snd::HeadlessDeviceFactory(config, &m_Device));
+        AppSampleLevelTest::SetUp();
+    }
+    void TearDown() override {
+        snd::SetDeviceFactory({});
+        AppSampleLevelTest::TearDown();
+    }
+    snd::Ref<snd::HeadlessDevice> m_Device;
+};
 
 // A binding held down while the test says so.
 class HeldUse : public ControllerAction {
@@ -35,21 +61,6 @@ private:
 
 Vec3 Row(const Matrix44& m, int r) { return {m.m[r][0], m.m[r][1], m.m[r][2]}; }
 
-// A gun placed beside the gate facing the ridge, as a level places one: its box from its model
-// while placed, then its collidables and its play.
-AIStaticGunDouble* PlaceGateGun() {
-    auto* gun = new AIStaticGunDouble;
-    gun->SetName("Cinderholt_GateGun");
-    ObjectRegistry& registry = ObjectRegistry::Instance();
-    const int phase = registry.GetPhase();
-    registry.SetPhase(PHASE_BUILDING);
-    gun->SetMatrix(MatrixTranslation(-28.0f, 0.0f, 13.0f));
-    registry.SetPhase(phase);
-    gun->BuildCollidables();
-    gun->StartInPlay();
-    return gun;
-}
-
 }  // namespace
 
 TEST_F(AppMountedGunsTest, ThePlayerMansTheGateGunUntilItOverheatsThenFiresTheOverlookLauncher) {
@@ -60,17 +71,19 @@ TEST_F(AppMountedGunsTest, ThePlayerMansTheGateGunUntilItOverheatsThenFiresTheOv
         bool use = false, fire = false;
         bool viewOnGun = false, meterFull = false;
         uint64_t shotsAtOverheat = 0, shotsWhileHot = 0;
+        // Mix frames: when the last shot before the overheat played, and when the wait ended.
+        uint64_t lastShotMixed = 0, waitEndMixed = 0, shotsSeen = 0;
         float leftBehind = -1.0f, impactRuns = -1.0f;
         int framesAtStage = 0;
         RunFindings findings;
     } run;
     App().CreatePlayers();
     App().CreateGameWindow();
-    RunSampleLevel([&](GameSession& session, double now) {
+    AppHooksTest::RunSampleLevel(kMostFrames, [&](GameSession& session) {
+        const double now = session.GetClock().GetGameTime();
         auto* player = Named<AIPlayer>("AIPlayer_0001");
-        if (!player) return;
+        if (!player || run.stage == DONE) return;
         if (run.viewedAt >= 0.0 && now - run.viewedAt > kGiveUpAfter) session.SetFinished(true);
-        if (run.stage == WAITING && !Named<AIStaticGunDouble>("Cinderholt_GateGun")) PlaceGateGun();
         auto* gun = Named<AIStaticGunDouble>("Cinderholt_GateGun");
         auto* launcher = Named<AIStaticNukeLauncher>("Cinderholt_OverlookNuke");
         ++run.framesAtStage;
@@ -82,7 +95,7 @@ TEST_F(AppMountedGunsTest, ThePlayerMansTheGateGunUntilItOverheatsThenFiresTheOv
         case WAITING: {
             if (session.GetMasterViewportOwner() != player || player->m_pDropPod.Get()) return;
             run.viewedAt = now;
-            run.findings.Expect(gun && launcher, "the gate gun stands and the level has its overlook launcher");
+            run.findings.Expect(gun && launcher, "the level has its gate gun and its overlook launcher");
             if (!gun || !launcher) {
                 session.SetFinished(true);
                 return;
@@ -117,6 +130,10 @@ TEST_F(AppMountedGunsTest, ThePlayerMansTheGateGunUntilItOverheatsThenFiresTheOv
             next(FIRING);
             return;
         case FIRING:
+            if (gun->GetShotCount() != run.shotsSeen) {
+                run.shotsSeen = gun->GetShotCount();
+                run.lastShotMixed = m_Device ? m_Device->FramesMixed() : 0;
+            }
             if (gun->GetTemperature() < 1.0f) return;
             run.overheatedAt = now;
             run.shotsAtOverheat = gun->GetShotCount();
@@ -129,6 +146,7 @@ TEST_F(AppMountedGunsTest, ThePlayerMansTheGateGunUntilItOverheatsThenFiresTheOv
                 run.shotsWhileHot = gun->GetShotCount() - run.shotsAtOverheat;
                 return;
             }
+            run.waitEndMixed = m_Device ? m_Device->FramesMixed() : 0;
             run.fire = false;
             run.use = true;
             next(LEAVING);
@@ -184,9 +202,31 @@ TEST_F(AppMountedGunsTest, ThePlayerMansTheGateGunUntilItOverheatsThenFiresTheOv
     EXPECT_TRUE(run.meterFull) << "the meter shows the heat";
     EXPECT_EQ(run.shotsAtOverheat, 100u) << "a hundred shots fill it";
     EXPECT_EQ(run.shotsWhileHot, 0u) << "silent while it waits";
+
+    // In the mix: the last shot starts where it played, and from a frame after it to the wait's
+    // end no shot starts (the noise of one shot matches only where that shot starts).
+    ASSERT_TRUE(m_Device);
+    const std::vector<int16_t>& mix = m_Device->Capture();
+    const uint64_t first = m_Device->CaptureStartFrame();
+    const std::vector<int16_t> samples =
+        testsupport::WavSamples(std::string(ENGINE_SOURCE_DIR) + "/data/OV/Globals/Sounds/FX/Weapons/static_gun_double_shot.wav");
+    const std::vector<double> shot(samples.begin(), samples.end());
+    const size_t span = shot.size() * 2 / 3;
+    ASSERT_GT(span, kSamplesPerFrame);
+    ASSERT_GE(run.lastShotMixed, first + 2 * kSamplesPerFrame) << "the last shot is in the mix kept";
+    ASSERT_GT(run.waitEndMixed, run.lastShotMixed + 10 * kSamplesPerFrame) << "the gun waited";
+    const size_t last = size_t(run.lastShotMixed - first);
+    const auto [lastFrom, lastMatch] = Onset(mix, shot, last - 2 * kSamplesPerFrame, last + 4 * kSamplesPerFrame, span);
+    const size_t quietFrom = lastFrom + kSamplesPerFrame, quietTo = size_t(run.waitEndMixed - first) - span;
+    const auto [hotFrom, hotMatch] = Onset(mix, shot, quietFrom, quietTo, span);
+    EXPECT_GT(lastMatch, 0.3) << "the last shot heard from mix frame " << lastFrom;
+    EXPECT_GT(lastMatch, 3.0 * std::max(hotMatch, 0.02))
+        << "a shot heard while it waited, from mix frame " << hotFrom << " (" << hotMatch << ")";
     EXPECT_GE(run.leftBehind, 0.0f);
     EXPECT_LT(run.leftBehind, 0.05f) << "0.75 m behind the gun's base";
     EXPECT_EQ(run.impactRuns, 1.0f) << "the missile's arrival ran its impact actions once";
-    std::printf("[ mounted  ] overheated %.2f s into play after %llu shots; left %.3f m off the mark\n",
-                run.overheatedAt - run.viewedAt, (unsigned long long)run.shotsAtOverheat, run.leftBehind);
+    std::printf("[ mounted  ] overheated %.2f s into play after %llu shots; last shot heard %.2f; best while hot %.2f "
+                "over %.2f s; left %.3f m off the mark\n",
+                run.overheatedAt - run.viewedAt, (unsigned long long)run.shotsAtOverheat, lastMatch, hotMatch,
+                double(quietTo - quietFrom) / 44100.0, run.leftBehind);
 }

@@ -1,9 +1,9 @@
 // One round of the sample level's player in the running program, in the order a player would
 // play it: it raises the sight of the rifle that comes first to hand and shoots the standing stone
 // through it, takes the carbine by its key, fires it at the stone (the shots at the carbine's rate, each one out of the magazine,
-// the stone, given the rock material, showing every hit), reloads from its reserve, walks over the carbine lying by
+// the stone, of rock in the sample data, showing every hit on its rock), reloads from its reserve, walks over the carbine lying by
 // the well and takes its rounds, throws a hand grenade onto the open ground and steps aside (the
-// fuse's five seconds, the blast once nobody stands near), walks into the shaft's fence and is
+// fuse's five seconds, the blast once nobody stands near, shown on the stone brought beside it), walks into the shaft's fence and is
 // struck, lets its shield recharge, works the shaft's winch, which takes the current from the
 // fence, and walks through the fence unharmed; at last a script's three kicks kill it and the
 // campaign's result screen opens.
@@ -39,6 +39,7 @@
 #include "world/DamageInfo.h"
 #include "resources/ResourceObject.h"
 #include "world/MaterialAccess.h"
+#include "models/WorldObjectModel.h"
 #include "world/WorldQueryManager.h"
 
 namespace {
@@ -47,6 +48,7 @@ namespace {
 struct MaterialHit {
     Vec3 at;
     bool bullet;
+    const ResourceMaterial* material;
 };
 std::vector<MaterialHit>& MaterialHits() {
     static std::vector<MaterialHit> hits;
@@ -63,8 +65,10 @@ public:
         g_ShowHit = m_Saved.applyDamageEffects;
         MaterialAccess access = m_Saved;
         access.applyDamageEffects = [](const ResourceMaterial* material, DamageInfo& damage) {
-            MaterialHits().push_back({damage.m_Pos, damage.m_Intensity[DAMAGETYPE_PIERCESOFT] > 0.0f ||
-                                                        damage.m_Intensity[DAMAGETYPE_PIERCEHARD] > 0.0f});
+            MaterialHits().push_back({damage.m_Pos,
+                                      damage.m_Intensity[DAMAGETYPE_PIERCESOFT] > 0.0f ||
+                                          damage.m_Intensity[DAMAGETYPE_PIERCEHARD] > 0.0f,
+                                      material});
             if (g_ShowHit) g_ShowHit(material, damage);
         };
         SetMaterialAccess(access);
@@ -75,14 +79,16 @@ private:
     MaterialAccess m_Saved;
 };
 
-// Bullet hits on the object's box (a little widened: a contact lies on its surface).
-int HitsOn(WorldObject& object) {
+// Bullet hits (or the others: blasts) on the object's box (a little widened: a contact lies on its
+// surface), shown by its own material.
+int HitsOn(WorldObject& object, bool bullets = true) {
+    const ResourceMaterial* own = object.GetCollisionInfo().GetOwnMaterial();
     AABoundingBox box = object.GetWorldBox();
     const Vec3 low = box.GetMin() - Vec3{0.1f, 0.1f, 0.1f};
     const Vec3 high = box.GetMax() + Vec3{0.1f, 0.1f, 0.1f};
     int hits = 0;
     for (const MaterialHit& hit : MaterialHits())
-        if (hit.bullet && hit.at.x > low.x && hit.at.y > low.y && hit.at.z > low.z &&
+        if (hit.bullet == bullets && hit.material == own && hit.at.x > low.x && hit.at.y > low.y && hit.at.z > low.z &&
             hit.at.x < high.x && hit.at.y < high.y && hit.at.z < high.z)
             ++hits;
     return hits;
@@ -109,14 +115,14 @@ struct Round : RunFindings {
     double since = 0.0;
     int32_t magazine = 0, reserve = 0, grenades = 0;
     uint64_t flashes = 0, blasts = 0;
-    int shots = 0, stoneHits = 0;
+    int shots = 0, stoneHits = 0, stoneBlasts = 0;
     bool thrownModeSeen = false;
     std::vector<AIMissileHandGrenade*> knownGrenades;
     SerialPointer<AIMissileHandGrenade> grenade;
     double thrownAt = 0.0;
     float wellbeing = 0.0f, shield = 0.0f;
     int kicks = 0;
-    bool carbineGoes = false, carbineChecked = false, sightAsked = false;
+    bool carbineGoes = false, carbineChecked = false, sightAsked = false, stoneMoved = false;
 };
 
 // Shield and health together: what any hit takes first.
@@ -145,11 +151,11 @@ TEST_F(PlayerRoundTest, ThePlayerShootsReloadsTakesACarbineThrowsAGrenadeAndMeet
         if (!player || !stone || session.GetMasterViewportOwner() != player) return;
         if (!counted) {
             counted = std::make_unique<CountedMaterialHits>();
-            // The sample stone's model names no material: it is given the rock, so that its hits
-            // show.
+            // The sample stone's model is of the rock, so that its hits show.
             const ResourceMaterial* rock = AsMaterial(Named<ResourceObject>("ResourceMaterial_Rock"));
             round.Expect(rock != nullptr, "the rock material is loaded");
-            stone->GetCollisionInfo().SetOwnMaterial(rock);
+            round.Expect(rock != nullptr && stone->GetCollisionInfo().GetOwnMaterial() == rock,
+                         "the stone is of the rock material");
         }
         AIWeapon* carbine = player->GetActiveWeapon();
         ControlInput& controls = player->m_ControlInput;
@@ -303,6 +309,15 @@ TEST_F(PlayerRoundTest, ThePlayerShootsReloadsTakesACarbineThrowsAGrenadeAndMeet
                 }
                 AIMissileHandGrenade* thrown = round.grenade.Get();
                 if (thrown && !thrown->HasExploded()) {
+                    // The wardens stand within a soldier's safe radius of the stone by the well,
+                    // where their being near keeps a grenade waiting: the stone is brought to
+                    // the grenade once it lies still, on its side away from the player.
+                    if (auto* model = dynamic_cast<WorldObjectModel*>(stone);
+                        model && !round.stoneMoved && since > 0.5 && Vec3Length(thrown->GetVelocity()) < 0.5f) {
+                        round.stoneMoved = true;
+                        model->SetPosition(thrown->GetPosition() + Vec3{-2.5f, -thrown->GetPosition().y, 0.0f});
+                        model->UpdateContext();
+                    }
                     // Aside from the grenade: the fuse waits while the player stands near.
                     controls.movement.x = 1.0f;
                     if (since > 15.0) stop(false, "the grenade explodes once the player has backed off");
@@ -313,6 +328,9 @@ TEST_F(PlayerRoundTest, ThePlayerShootsReloadsTakesACarbineThrowsAGrenadeAndMeet
                     round.Expect(Distance(thrown->GetPosition(), player->m_Position) >= 12.0f,
                                  "nobody stands within the safe radius at the blast");
                 round.Expect(ParticleSystemNuclearBlast::GetTotalTriggerCount() > round.blasts, "the blast's particles start");
+                round.Expect(round.stoneMoved, "the grenade came to rest");
+                round.stoneBlasts = HitsOn(*stone, false);
+                round.Expect(round.stoneBlasts >= 1, "the blast shows on the stone's rock");
                 // Along the line between the shaft's fence posts.
                 Place(*player, {59.0f, 0.0f, 50.0f}, kPi / 2.0f);
                 round.wellbeing = Wellbeing(*player);
@@ -398,5 +416,6 @@ TEST_F(PlayerRoundTest, ThePlayerShootsReloadsTakesACarbineThrowsAGrenadeAndMeet
     });
     EXPECT_EQ(round.stage, Round::DONE);
     EXPECT_TRUE(round.problems.empty()) << ::testing::PrintToString(round.problems);
-    std::printf("[ round    ] %d shots, %d on the stone\n", round.shots, round.stoneHits);
+    std::printf("[ round    ] %d shots, %d on the stone; the grenade's blast shown %d times on it\n", round.shots,
+                round.stoneHits, round.stoneBlasts);
 }

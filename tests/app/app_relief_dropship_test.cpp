@@ -2,8 +2,9 @@
 // opening, with the same actions the dropship and shaft objectives run: the dropship flies its
 // route, slows into a hover by the square as it passes its third waypoint, sinks onto the ash and
 // lets its two grunts climb off in the drop-off formation; the bomber takes to its beat and lays
-// napalm on the shaft's mouth. A save taken once the grunts stand on the ground holds the dropship
-// landed and still, carrying no squad, and the grunts out of their dropship mode.
+// napalm on the shaft's mouth, the view shaking as the line takes (the shake waits out the fall).
+// A save taken once the grunts stand on the ground holds the dropship landed and still, carrying
+// no squad, and the grunts out of their dropship mode.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "packages/CompressedScript.h"
 #include "particles/ParticleSystemAnimatedNapalm.h"
 #include "particles/ParticleSystemDustRing.h"
+#include "render/scene/RenCamera.h"
 #include "tests/app/AppHooksSupport.h"
 #include "tests/support/TempFolder.h"
 
@@ -48,6 +50,9 @@ struct Relief {
     bool sent = false, landingAsked = false, unloaded = false, napalmDropped = false, saved = false;
     bool hovered = false, landed = false, ringSeen = false, engineHeard = false, flyByHeard = false;
     int bursts = 0;
+    double droppedAt = -1.0, firstBurstAt = -1.0, lastBurstAt = -1.0, shakeDueAt = -1.0;
+    size_t shakersBefore = 0;
+    bool shaken = false;
     const AIHuman* grunts[2] = {};
     RunFindings findings;
 };
@@ -101,13 +106,28 @@ void Watch(Relief& r, GameSession& session, double now) {
     if (AudioPlayable* flyBy = bomber->GetFlyBySoundInstance();
         flyBy && AudioPlayableManager::Instance().IsSounding(flyBy))
         r.flyByHeard = true;
+    RenCamera* camera = RenCamera::Current();
+    const size_t shakers = camera ? camera->GetShakerCount() : 0;
     if (!r.napalmDropped && now >= kSendAt + 4.0) {
         r.napalmDropped = true;
+        // As the shaft objective's success runs them: the drop, and the shake that waits for it.
         Run("Cinderholt_Bomber_Napalm");
+        Run("Cinderholt_Napalm_Shake");
+        r.droppedAt = now;
+        auto* shake = Named<AIAction>("Cinderholt_Napalm_Shake");
+        r.findings.Expect(shake && shake->GetDelayMin() > 0.0, "the napalm's shake waits for the fall");
+        if (shake) r.shakeDueAt = now + shake->GetDelayMin();
+        r.shakersBefore = shakers;
     }
+    if (r.shakeDueAt >= 0.0 && !r.shaken && now >= r.shakeDueAt && shakers > r.shakersBefore) r.shaken = true;
+    if (r.shakeDueAt >= 0.0 && now < r.shakeDueAt) r.shakersBefore = shakers;
     for (Abstract* object : ObjectRegistry::Instance().GetLiveObjects())
-        if (auto* napalm = dynamic_cast<ParticleSystemAnimatedNapalm*>(object))
-            r.bursts = std::max(r.bursts, int(napalm->GetLaunchCount()));
+        if (auto* napalm = dynamic_cast<ParticleSystemAnimatedNapalm*>(object)) {
+            const int launched = int(napalm->GetLaunchCount());
+            if (launched > 0 && r.firstBurstAt < 0.0) r.firstBurstAt = now;
+            if (launched > r.bursts) r.lastBurstAt = now;
+            r.bursts = std::max(r.bursts, launched);
+        }
     if (!r.landingAsked && now >= kLandAt) {
         r.landingAsked = true;
         r.findings.Expect(r.hovered, "the dropship hovers by the square before it lands");
@@ -122,7 +142,7 @@ void Watch(Relief& r, GameSession& session, double now) {
     const bool off = r.unloaded && r.grunts[0] && r.grunts[1] &&
                      ObjectRegistry::Instance().FindLive(r.grunts[0]) && ObjectRegistry::Instance().FindLive(r.grunts[1]) &&
                      OnTheGround(*r.grunts[0]) && OnTheGround(*r.grunts[1]);
-    if (off && r.bursts > 0 && !r.saved) {
+    if (off && r.bursts > 0 && r.shaken && !r.saved) {
         Save(r, session);
         session.SetFinished(true);
     }
@@ -135,12 +155,19 @@ using ReliefDropshipRunTest = AppSampleLevelTest;
 
 TEST_F(ReliefDropshipRunTest, TheReliefLandsByTheSquareItsGruntsClimbOffAndTheBomberLaysNapalm) {
     Relief r;
+    // The game's view, whose camera takes the shakes.
+    App().CreateGameWindow();
     RunSampleLevel([&r](GameSession& session, double now) { Watch(r, session, now); });
+    App().DestroyGameWindow();
     EXPECT_TRUE(r.landed) << "the dropship never landed";
     EXPECT_TRUE(r.saved) << "the grunts never stood on the ground (or no napalm burst)";
     EXPECT_TRUE(r.ringSeen) << "the downdraft never raised its ring over the ash";
     EXPECT_TRUE(r.engineHeard) << "the dropship's engine was never heard";
     EXPECT_TRUE(r.flyByHeard) << "the bomber never passed the listener";
     EXPECT_GT(r.bursts, 0) << "the napalm laid no bursts";
+    // The shake comes while the line is being laid: after its first burst, before its last.
+    EXPECT_TRUE(r.shaken) << "the view never shook for the napalm";
+    EXPECT_GE(r.shakeDueAt, r.firstBurstAt) << "dropped at " << r.droppedAt;
+    EXPECT_LE(r.shakeDueAt, r.lastBurstAt) << "dropped at " << r.droppedAt;
     EXPECT_TRUE(r.findings.problems.empty()) << ::testing::PrintToString(r.findings.problems);
 }

@@ -1,7 +1,7 @@
 // The demonstration build ("-d") through the program, played by an input script: its start
 // screen, its main menu's play, the difficulty screen's easy, the demonstration's level behind
 // its briefing, the pause menu's exit back to the demonstration's main menu, and its exit
-// question. The copy the run uses holds the sample level under the demonstration level's name.
+// question. The run plays the installation's demonstration level as it is shipped.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -28,7 +28,6 @@ int Count(const std::string& text, const std::string& what) {
 
 TEST(DemoRunTest, PlayTheDemonstrationPauseExitToItsMenuAndLeave) {
     SampleDataCopy data("demorundata");
-    data.RenameLevel("Level_Cinderholt", kDemoLevel);
     TempFolder home("demorun");
     InputScript script;
     for (int i = 1; i <= 5; ++i) script.Key(300 * i, kReturn);  // the start-up movies

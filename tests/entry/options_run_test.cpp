@@ -2,7 +2,8 @@
 // the graphics screen's video mode stepped to 800 x 600 and applied, the device then drawing
 // 800 x 600 frames with the interface placed as at 640 x 480, and the settings file holding the
 // new mode once the screen is left; the music volume stepped down on the audio screen, and the
-// recorded music following it; and the jump bound again on the player controls screen.
+// recorded music following it; the volume steps' feedback heard in the pause menu; and the jump
+// bound again on the player controls screen, and answered in play.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "tests/entry/GameProcess.h"
 #include "tests/entry/InputScript.h"
 #include "tests/entry/ScreenshotBitmap.h"
+#include "tests/support/HeardStarts.h"
 #include "tests/support/SampleDataCopy.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WavSamples.h"
@@ -153,9 +155,14 @@ TEST_F(OptionsRunTest, TheMusicVolumeStepsDownAndTheRecordedMusicFollows) {
 // The jump bound again on the player controls screen of the pause screen: the move group shown,
 // the jump row chosen and K pressed (the row's free second place takes it), then chosen again and
 // J pressed (both places taken: J becomes the first, the second empties). Leaving writes the
-// profile, whose file then holds J alone for the jump (an empty place is written as 0).
-TEST_F(OptionsRunTest, TheJumpBoundAgainIsInTheProfileFile) {
-    constexpr int kJ = 36, kK = 37;
+// profile, whose file then holds J alone for the jump (an empty place is written as 0); back in
+// play the controller answers J and no longer space. The copy's other sounds are silenced, so the
+// recording's take-off and landing are the player's jump alone.
+TEST_F(OptionsRunTest, TheJumpBoundAgainIsInTheProfileFileAndAnsweredInPlay) {
+    constexpr int kJ = 36, kK = 37, kSpace = 57;
+    constexpr double kSpaceAt = 28.0, kJAt = 31.0;
+    m_Data.SilenceAllButThePlayer();
+    const std::string capture = m_Home.Path() + "/run.wav";
     InputScript script;
     ToOptions(script)
         .ClickAt(14500, kMenuX, 390.0f)   // player controls: the look group
@@ -165,8 +172,13 @@ TEST_F(OptionsRunTest, TheJumpBoundAgainIsInTheProfileFile) {
         .ClickAt(20000, 700.0f, 360.0f)
         .Key(21000, kJ)
         .Key(22000, kEscape)              // back to the options: the profile written
-        .Key(24000, 57);
-    const GameRun run = RunScriptedGame(m_Data.Path(), m_Home.Path(), script.Text(), {"-l", "Level_Cinderholt"});
+        .Key(23500, kEscape)              // back to the pause screen
+        .Key(25000, kEscape)              // and back to play
+        .Key(int(kSpaceAt * 1000), kSpace)
+        .Key(int(kJAt * 1000), kJ)
+        .Key(34000, 42);
+    const GameRun run = RunScriptedGame(m_Data.Path(), m_Home.Path(), script.Text(), {"-l", "Level_Cinderholt"},
+                                        {{"TOLVENAR_AUDIO_CAPTURE", capture}});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const fs::path folder = m_Home.Path() + "/Documents/Tolvenar/OVS/Profiles";
     ASSERT_TRUE(fs::is_directory(folder)) << run.output;
@@ -174,4 +186,66 @@ TEST_F(OptionsRunTest, TheJumpBoundAgainIsInTheProfileFile) {
     for (const auto& entry : fs::directory_iterator(folder)) profile = FileText(entry.path().string());
     EXPECT_NE(profile.find("BindJump1: { \"" + std::to_string(kJ) + "\" }"), std::string::npos) << profile;
     EXPECT_NE(profile.find("BindJump2: { \"0\" }"), std::string::npos) << profile;
+
+    using testsupport::MixSeconds;
+    const std::vector<int16_t> mix = testsupport::WavSamples(capture);
+    ASSERT_GT(mix.size(), 2 * testsupport::MixFrame(33.0)) << run.output;
+    const auto sound = [](const std::string& file) {
+        return testsupport::WavSamples(SampleDataCopy::Source() + "/OV/Globals/Sounds/FX/Player/" + file);
+    };
+    constexpr size_t kSpan = 441;  // 10 ms of a sound is enough to know it
+    const std::vector<size_t> takeoff = testsupport::SoundStarts(mix, sound("jump_takeoff.wav"), 0, kSpan, 0, mix.size() / 2);
+    const std::vector<size_t> landing = testsupport::SoundStarts(mix, sound("jump_land.wav"), 0, kSpan, 0, mix.size() / 2);
+    std::vector<double> at;
+    for (size_t frame : takeoff) at.push_back(MixSeconds(frame));
+    // One jump, on J: none on space, the key the jump had before.
+    ASSERT_EQ(takeoff.size(), 1u) << ::testing::PrintToString(at);
+    EXPECT_GT(at[0], kJAt - 0.1);
+    EXPECT_LT(at[0], kJAt + 0.5);
+    ASSERT_FALSE(landing.empty());
+    EXPECT_GT(landing.back(), takeoff[0]);
+}
+
+// The volume steps of the audio screen reached from the pause screen are heard although the
+// paused game's effects and speech are muted: one click on the effects row's left arrow sounds
+// the effects' tone, one on the voice row's the voice's syllable, each once, as it is stepped.
+TEST_F(OptionsRunTest, InThePauseMenuTheVolumeStepsSoundTheirFeedback) {
+    constexpr double kEffectsAt = 16.0, kVoiceAt = 18.5;
+    const std::string capture = m_Home.Path() + "/run.wav";
+    InputScript script;
+    ToOptions(script)
+        .ClickAt(14500, kMenuX, 320.0f)                    // audio
+        .ClickAt(int(kEffectsAt * 1000), 710.0f, 235.0f)   // the effects row's left arrow
+        .ClickAt(int(kVoiceAt * 1000), 710.0f, 285.0f)     // the voice row's left arrow
+        .Key(21000, kEscape)
+        .Key(22500, 57);
+    const GameRun run = RunScriptedGame(m_Data.Path(), m_Home.Path(), script.Text(), {"-l", "Level_Cinderholt"},
+                                        {{"TOLVENAR_AUDIO_CAPTURE", capture}});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<int16_t> mix = testsupport::WavSamples(capture);
+    ASSERT_GT(mix.size(), 2 * testsupport::MixFrame(21.0)) << run.output;
+    const auto sound = [](const std::string& file) {
+        return testsupport::WavSamples(SampleDataCopy::Source() + "/OV/Globals/Sounds/" + file);
+    };
+    // Past the arrow's click, which starts with each, and to the sound's end: the tone is a whole
+    // number of cycles in a frame, so a shorter stretch would also fit a frame later at the
+    // decay's lower gain.
+    constexpr size_t kSkip = 3000;
+    const struct {
+        const char* file;
+        double clicked;
+    } feedback[] = {{"FX/ui_volume_feedback.wav", kEffectsAt}, {"Speech/ui_voice_feedback.wav", kVoiceAt}};
+    for (const auto& expected : feedback) {
+        SCOPED_TRACE(expected.file);
+        const std::vector<int16_t> heard = sound(expected.file);
+        ASSERT_GT(heard.size(), kSkip + 441);
+        const std::vector<size_t> starts =
+            testsupport::SoundStarts(mix, heard, kSkip, heard.size() - kSkip, 0, mix.size() / 2);
+        std::vector<double> at;
+        for (size_t frame : starts) at.push_back(testsupport::MixSeconds(frame));
+        ASSERT_EQ(starts.size(), 1u) << ::testing::PrintToString(at);
+        // The click lands 200 ms after the line that moves the pointer.
+        EXPECT_GT(at[0], expected.clicked + 0.1);
+        EXPECT_LT(at[0], expected.clicked + 0.8);
+    }
 }

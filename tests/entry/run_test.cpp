@@ -33,6 +33,7 @@
 #include "packages/File.h"
 #include "platform/math/Math.h"
 #include "tests/entry/GameProcess.h"
+#include "tests/entry/VirtualDisplay.h"
 #include "tests/support/HeardStarts.h"
 #include "tests/support/PngPicture.h"
 #include "tests/support/SampleDataCopy.h"
@@ -422,49 +423,6 @@ TEST_F(GameRunTest, OnEglWithoutADisplayTheRunEndsByItself) {
 }
 
 namespace {
-
-// An X server of its own for a test, on the first free display: Xvfb with one screen, whose
-// only mode is the screen's size.
-class VirtualDisplay {
-public:
-    explicit VirtualDisplay(const std::string& screen) {
-        int ready[2];
-        if (pipe(ready) != 0) return;
-        m_Pid = fork();
-        if (m_Pid == 0) {
-            close(ready[0]);
-            const int quiet = open("/dev/null", O_WRONLY);
-            dup2(quiet, 1);
-            dup2(quiet, 2);
-            const std::string fd = std::to_string(ready[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(ready[1]);
-        // Xvfb writes the display's number once it takes clients, or ends.
-        char buffer[32];
-        std::string number;
-        for (ssize_t n; (n = read(ready[0], buffer, sizeof buffer)) > 0;) {
-            number.append(buffer, static_cast<size_t>(n));
-            if (number.find('\n') != std::string::npos) break;
-        }
-        close(ready[0]);
-        while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
-        if (!number.empty()) m_Name = ":" + number;
-    }
-    ~VirtualDisplay() {
-        if (m_Pid <= 0) return;
-        kill(m_Pid, SIGTERM);
-        waitpid(m_Pid, nullptr, 0);
-    }
-    // Empty when the server did not start.
-    const std::string& Name() const { return m_Name; }
-
-private:
-    pid_t m_Pid = -1;
-    std::string m_Name;
-};
 
 std::string FileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

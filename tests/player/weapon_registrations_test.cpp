@@ -1,22 +1,30 @@
 // The start-up registrations as one table: every class's builder under "class_" + its name with
 // its flag, none for the bare weapon base; the references named from start-up on, waiting for
-// their resources and binding when they come; and the class-data references, empty until their
-// class loads and empty again, with no name left waiting, once its last user goes.
+// their resources and binding when they come; the class-wide records' start values; and the
+// class-data references, empty until their class loads and empty again, with no name left
+// waiting, once its last user goes.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <string>
 
+#include "ai/AIEntity.h"
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"
 #include "game/objects/GameObjectList.h"
 #include "particles/ResourceParticleNuclearBlast.h"
 #include "player/WeaponRegistrations.h"
+#include "player/weapons/AIMissileMissile.h"
 #include "player/weapons/AIMissileMoritiaMk2Grenade.h"
 #include "player/weapons/AIMissileWarhead.h"
 #include "player/weapons/AIProjectileFlare.h"
+#include "player/weapons/AIWeaponMoritiaMk4.h"
+#include "player/weapons/AIWeaponRailgun.h"
 #include "resources/ResourcePtr.h"
+#include "world/DamageInfo.h"
 
 namespace {
 
@@ -63,43 +71,82 @@ TEST(WeaponRegistrationsTest, AKeyMakesItsClassAndTheBareWeaponHasNone) {
 
 TEST(WeaponRegistrationsTest, AStartUpReferenceKeepsItsNameWaitsAndBindsWhenItsResourceComes) {
     const std::vector<StartUpReferences> all = NameStartUpWeaponReferences();
-    ASSERT_EQ(all.size(), 5u);
-    const ResourceBasePtr* mk2 = nullptr;
-    const ResourceBasePtr* mk4 = nullptr;
-    // The missile's two blasts: "NuclearBlastResourceControl_MiniNuke" and four stages, then
-    // "ResourceExplosionSmokeControl_MiniNuke" and three.
-    EXPECT_EQ(all[3].count, 5u);
-    EXPECT_EQ(all[3].references[0].GetKeptName(), "NuclearBlastResourceControl_MiniNuke");
-    EXPECT_EQ(all[3].references[4].GetKeptName(), "NBR_MissileExplosion_p4");
-    EXPECT_EQ(all[4].count, 4u);
-    EXPECT_EQ(all[4].references[0].GetKeptName(), "ResourceExplosionSmokeControl_MiniNuke");
-    EXPECT_EQ(all[4].references[3].GetKeptName(), "NBR_MissileExplosionSmoke_p3");
-    for (const StartUpReferences& group : all) {
-        if (std::string(group.owner) == "AIMissileMissile") continue;
-        ASSERT_EQ(group.count, 7u) << group.owner;
-        if (std::string(group.owner) == "AIMissileMoritiaMk2Grenade") mk2 = group.references;
-        if (std::string(group.owner) == "AIMissileMoritiaMk4Grenade") mk4 = group.references;
+    // Each group in the table's order, with its size and its first and last names.
+    const struct {
+        const char* owner;
+        size_t count;
+        const char* first;
+        const char* last;
+    } groups[] = {
+        {"AIMissileHandGrenade", 7, "NB_Resource_HandGrenadeExplosion_Control", "NB_Resource_HandGrenadeExplosion_p6"},
+        {"AIMissileMissile", 5, "NuclearBlastResourceControl_MiniNuke", "NBR_MissileExplosion_p4"},
+        {"AIMissileMissile", 4, "ResourceExplosionSmokeControl_MiniNuke", "NBR_MissileExplosionSmoke_p3"},
+        {"AIMissileMoritiaMk2Grenade", 7, "NB_Resource_BasicExplosion_Control", "NB_Resource_BasicExplosion_p6"},
+        {"AIMissileMoritiaMk4Grenade", 7, "NB_Resource_BasicExplosion_Control", "NB_Resource_BasicExplosion_p6"},
+        {"AIWeaponMoritiaMk4", 5, "MoritiaMk4Vent_Resource", "MoritiaMk4Vent_Resource5"},
+        {"AIWeaponRailgun", 7, "Simple3DResource_RailGunTwirl", "Simple3DResource_RailGunMuzzleFlash2"},
+        {"AIWeaponRailgun", 2, "ParticleGeneric_Resource_RailGun_Hit_1", "ParticleGeneric_Resource_RailGun_Hit_2"},
+    };
+    ASSERT_EQ(all.size(), std::size(groups));
+    std::set<const ResourceBasePtr*> seen;
+    for (size_t g = 0; g < all.size(); ++g) {
+        SCOPED_TRACE(groups[g].first);
+        EXPECT_STREQ(all[g].owner, groups[g].owner);
+        ASSERT_EQ(all[g].references.size(), groups[g].count);
+        EXPECT_EQ(all[g].references.front()->GetKeptName(), groups[g].first);
+        EXPECT_EQ(all[g].references.back()->GetKeptName(), groups[g].last);
+        for (const ResourceBasePtr* reference : all[g].references) {
+            EXPECT_TRUE(seen.insert(reference).second) << "one reference per name and class";
+            EXPECT_EQ(reference->GetResource(), nullptr) << reference->GetKeptName() << ": nothing of that name exists yet";
+        }
     }
-    ASSERT_NE(mk2, nullptr);
-    ASSERT_NE(mk4, nullptr);
+    // The railgun's and the Mk4's, like the grenades', are the classes' own: what their weapons
+    // draw with is what the table named at start-up.
+    EXPECT_EQ(all[5].references[0], &AIWeaponMoritiaMk4::GetVentResources()[0]);
+    EXPECT_EQ(all[6].references[5], &AIWeaponRailgun::GetBeamLooks()[5]);
+    EXPECT_EQ(all[6].references[5]->GetKeptName(), "Simple3DResource_RailGunMuzzleFlash");
+
+    const std::vector<const ResourceBasePtr*>& mk2 = all[3].references;
+    const std::vector<const ResourceBasePtr*>& mk4 = all[4].references;
     // Each grenade class holds its own references under the same names.
-    EXPECT_NE(mk2, mk4);
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(mk2[i].GetKeptName(), mk4[i].GetKeptName());
+    for (size_t i = 0; i < 7; ++i) EXPECT_EQ(mk2[i]->GetKeptName(), mk4[i]->GetKeptName());
     // Made again, the same references: they are the program's, made once.
-    EXPECT_EQ(NameStartUpWeaponReferences()[1].references, mk2);
-    EXPECT_EQ(mk2[0].GetKeptName(), "NB_Resource_BasicExplosion_Control");
-    EXPECT_EQ(mk2[6].GetKeptName(), "NB_Resource_BasicExplosion_p6");
-    EXPECT_EQ(mk2[0].GetResource(), nullptr) << "nothing of that name exists yet";
+    EXPECT_EQ(NameStartUpWeaponReferences()[3].references, mk2);
 
     auto* control = new ResourceParticleNuclearBlastControl;
     control->SetName("NB_Resource_BasicExplosion_Control");
-    EXPECT_EQ(mk2[0].GetResource(), control);
-    EXPECT_EQ(mk4[0].GetResource(), control) << "both grenades' references hold the one resource";
-    EXPECT_EQ(mk2[0].GetKeptName(), "NB_Resource_BasicExplosion_Control");
+    EXPECT_EQ(mk2[0]->GetResource(), control);
+    EXPECT_EQ(mk4[0]->GetResource(), control) << "both grenades' references hold the one resource";
+    EXPECT_EQ(mk2[0]->GetKeptName(), "NB_Resource_BasicExplosion_Control");
     delete control;
     // Its resource gone, it waits under its name again.
-    EXPECT_EQ(mk2[0].GetResource(), nullptr);
-    EXPECT_EQ(mk2[0].GetKeptName(), "NB_Resource_BasicExplosion_Control");
+    EXPECT_EQ(mk2[0]->GetResource(), nullptr);
+    EXPECT_EQ(mk2[0]->GetKeptName(), "NB_Resource_BasicExplosion_Control");
+}
+
+TEST(WeaponRegistrationsTest, TheMissilesCoreRecordStartsZeroFilledAndThePetalCornersAtTheirScale) {
+    // Nothing in this program has loaded the missile's class data yet.
+    ASSERT_EQ(AIMissileMissile::GetClassUsers(), 0);
+    const DamageInfo& core = AIMissileMissile::GetCoreDamage();
+    for (float intensity : core.m_Intensity) EXPECT_EQ(intensity, 0.0f);
+    EXPECT_EQ(core.m_Normal.y, 0.0f);
+    EXPECT_EQ(core.m_fDamage, 0.0f);
+    EXPECT_EQ(core.m_pAggressor, nullptr);
+    // The class data's tuning fills it: pierce hard 5000 by default, facing up.
+    MissileTuning tuning;
+    AIMissileMissile::SetTuning(tuning);
+    EXPECT_EQ(core.m_Intensity[DAMAGETYPE_PIERCEHARD], 5000.0f);
+    EXPECT_EQ(core.m_Intensity[DAMAGETYPE_BLAST], 0.0f);
+    EXPECT_EQ(core.m_Normal.y, 1.0f);
+
+    const std::array<Vec3, 4>& corners = AIWeaponRailgun::GetPetalCorners();
+    const Vec3 expected[4] = {{0.2f, 0.8f, 0.0f}, {-0.2f, 0.8f, 0.0f}, {0.2f, 0.0f, 0.0f}, {-0.2f, 0.0f, 0.0f}};
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FLOAT_EQ(corners[i].x, expected[i].x);
+        EXPECT_FLOAT_EQ(corners[i].y, expected[i].y);
+        EXPECT_EQ(corners[i].z, 0.0f);
+    }
 }
 
 TEST(WeaponRegistrationsTest, ClassDataReferencesAreEmptyUntilTheClassLoadsAndLeaveNoWaitAfterIt) {

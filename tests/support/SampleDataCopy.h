@@ -10,7 +10,6 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <vector>
 
 #include "tests/support/TempFolder.h"
 
@@ -125,32 +124,6 @@ public:
         const std::string pod = "OV/Globals/Scripts/global_aidroppod.resources";
         Replace(pod, "SoundDescentResource: { \"SndDropPodDescent\" }", "SoundDescentResource: { \"\" }");
         Replace(pod, "SoundBurstResource: { \"SndDropPodBurst\" }", "SoundBurstResource: { \"\" }");
-    }
-
-    // The level moved to another name: its folder, its files and the names its scripts give it
-    // (the paths of its own files among them).
-    void RenameLevel(const std::string& from, const std::string& to) const {
-        namespace fs = std::filesystem;
-        const fs::path source = fs::path(Path()) / "OV" / from, target = fs::path(Path()) / "OV" / to;
-        fs::rename(source, target);
-        std::vector<fs::path> files;
-        for (const auto& entry : fs::recursive_directory_iterator(target))
-            if (entry.is_regular_file()) files.push_back(entry.path());
-        for (const fs::path& file : files) {
-            std::string name = file.filename().string();
-            const size_t at = name.find(from);
-            if (at == std::string::npos) continue;
-            if (file.parent_path().filename() == "Scripts") {
-                std::ifstream in(file, std::ios::binary);
-                std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-                in.close();
-                for (size_t found = 0; (found = text.find(from, found)) != std::string::npos; found += to.size())
-                    text.replace(found, from.size(), to);
-                std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
-            }
-            name.replace(at, from.size(), to);
-            fs::rename(file, file.parent_path() / name);
-        }
     }
 
 private:

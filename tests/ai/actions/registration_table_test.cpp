@@ -75,14 +75,6 @@ const char* const kTable[] = {
     "class_AIC_Counter_MoreThan",
 };
 
-// The classes of the family built by other work that has not landed yet: their keys may still be
-// missing. Any other key of the table must make its object.
-bool IsBuiltElsewhere(const std::string& key) {
-    static const char* const kPrefixes[] = {"class_AIA_Dropship_", "class_AIA_Bomber_"};
-    return std::any_of(std::begin(kPrefixes), std::end(kPrefixes),
-                       [&key](const char* prefix) { return key.rfind(prefix, 0) == 0; });
-}
-
 bool IsOlderKey(const std::string& key) {
     return key == "class_AIA_Switch_SetStateOn" || key == "class_AIA_Switch_SetStateOff";
 }
@@ -100,7 +92,7 @@ TEST_F(RegistrationTableTest, EveryKeyOfTheTableMakesItsClassWithFlagZero) {
         SCOPED_TRACE(key);
         Builder* builder = registry.Find(InternedName(key));
         if (!builder) {
-            if (!IsBuiltElsewhere(key)) missing.push_back(key);
+            missing.push_back(key);
             continue;
         }
         EXPECT_EQ(builder->GetFlag(), 0);
@@ -142,7 +134,7 @@ TEST_F(RegistrationTableTest, TheOneTableFileMakesEveryBuilderOfTheFolderInTheLi
     for (const char* key : kTable) {
         const std::string k = key;
         if (k == "class_AIActionList" || k.rfind("class_Event", 0) == 0) continue;
-        if (BuilderRegistry::Instance().Find(InternedName(key)) || !IsBuiltElsewhere(k)) expected.push_back(k);
+        expected.push_back(k);
     }
     EXPECT_EQ(made, expected);
     // No other file of the folder registers a builder of its own.

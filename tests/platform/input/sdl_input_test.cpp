@@ -6,9 +6,12 @@
 #include <SDL.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/input/HeadlessInput.h"
@@ -269,4 +272,30 @@ TEST_F(SdlBackendTest, TheWindowsEventsArriveAsMessagesAndFocusTakesTheDevicesAw
     EXPECT_STREQ(SDL_GetWindowTitle(static_cast<SDL_Window*>(plat::ScreenWindowOf(window))), "Orrelhaft");
     plat::DestroyNativeWindow(window);
     EXPECT_EQ(plat::ScreenWindowOf(window), nullptr);
+}
+
+// Given a script, the SDL backend's devices play it on the input clock, with SDL's own events
+// beside it: a scripted window run reads both through the same keyboard.
+TEST_F(SdlBackendTest, AScriptNamedByTheEnvironmentPlaysThroughTheSdlDevicesBesideSdlsEvents) {
+    const std::string path = ::testing::TempDir() + "sdl_input_script.txt";
+    std::ofstream(path) << "0 keyboard 30 press\n100 keyboard 30 release\n";
+    devices.clear();
+    system.reset();
+    plat::headless_input::SetManualClock(1000);
+    setenv(plat::headless_input::kScriptVariable, path.c_str(), 1);
+    system = plat::CreateInputSystem(nullptr, plat::kInputVersion);
+    unsetenv(plat::headless_input::kScriptVariable);
+    ASSERT_TRUE(system);
+    plat::InputDeviceInterface* keyboard = Open(plat::kDevTypeKeyboard, plat::kKeyboardFormat);
+    ASSERT_NE(keyboard, nullptr);
+    Send({Key(SDL_SCANCODE_B, true)});
+    uint8_t keys[256];
+    ASSERT_EQ(keyboard->GetDeviceState(256, keys), plat::kInputOk);
+    EXPECT_EQ(keys[0x1E], plat::kPressedBit) << "the script's A";
+    EXPECT_EQ(keys[0x30], plat::kPressedBit) << "SDL's B";
+    plat::headless_input::AdvanceClock(150);
+    ASSERT_EQ(keyboard->GetDeviceState(256, keys), plat::kInputOk);
+    EXPECT_EQ(keys[0x1E], 0) << "released by the script";
+    EXPECT_EQ(plat::headless_input::PendingEvents(), 0u);
+    std::remove(path.c_str());
 }

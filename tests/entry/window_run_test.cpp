@@ -1,0 +1,76 @@
+// The campaign's script played through the game's real window: OpenGL in an SDL window on an X
+// server of the test's own, the script's events read by the SDL input backend's devices, on the
+// frames' clock as a headless run plays it. The run covers the playthrough's first part: a new
+// profile, the main menu, a new campaign, the command ship's briefing, the walk aft into the
+// drop pod bay, up to the ship's mission end (screen 29), where the script ends and with it the
+// run. (The whole campaign in a window would double CI's heaviest run for no path the first part
+// does not take.)
+//
+// Bounded: every wait of the script has a limit on the script's clock, which moves every frame,
+// and the run ends when the script has played; the X server goes with the test however it ends.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/entry/VirtualDisplay.h"
+#include "tests/playthrough/Playthrough.h"
+
+namespace {
+
+using namespace playthrough;
+
+// The command ship's part of the campaign, as the playthrough plays it: a new profile (a plain
+// name: the unsafe one is the headless playthrough's matter), the new campaign, its briefing,
+// one shot of the carbine, the walk aft until the objective is won, and its mission end.
+Script CommandShipScript() {
+    Script script;
+    NewProfileToMainMenu(script, [](Script& s) { s.Type("ORLI TEMMAS"); });
+    NewCampaign(script).Wait("level Level_CommandShip").WaitScreen(kBriefing);
+    script.Click(kBriefingStartX, kBriefingStartY).Wait("playing");
+    script.Wait("objective CommandShip_Objective_DropPod main").Line("mouse 0 press").Pause(50);
+    script.Line("mouse 0 release").Pause(50);
+    script.Line("keyboard 17 press").Pause(50).Wait("objective CommandShip_Objective_DropPod success");
+    script.Line("keyboard 17 release").Pause(50);
+    script.WaitScreen(kMissionEnd).Pause(300);
+    return script;
+}
+
+}  // namespace
+
+TEST(WindowRunTest, TheCampaignScriptDrivesTheSdlWindowToTheCommandShipsMissionEnd) {
+    if (!VirtualDisplay::Installed()) GTEST_SKIP() << "Xvfb is not installed: the window run needs an X server";
+    VirtualDisplay display("1024x768x24");
+    ASSERT_FALSE(display.Name().empty()) << "Xvfb is installed but did not start";
+    PlayRun run("windowrun");
+    const GameRun game = run.Play(CommandShipScript(), {{"DISPLAY", display.Name()},
+                                                        {"WAYLAND_DISPLAY", ""},
+                                                        {"SDL_VIDEODRIVER", "x11"},
+                                                        {"TOLVENAR_GFX", "gl"},
+                                                        {"TOLVENAR_WINDOWED", "1"}});
+    ASSERT_EQ(game.exitCode, 0) << game.output;
+    EXPECT_NE(game.output.find("graphics OpenGL in an SDL window"), std::string::npos) << game.output;
+    EXPECT_EQ(game.output.find("Graphics: "), std::string::npos) << game.output;
+    // The same stage lines as the headless playthrough's, in order, up to the mission end.
+    const std::vector<std::string> stages = {
+        "Input script: screen 2 at",
+        "Input script: screen 24 at",
+        "Input script: screen 25 at",
+        "Input script: screen 7 at",
+        "Input script: screen 4 at",
+        "Level Level_CommandShip: loaded",
+        "Input script: level Level_CommandShip at",
+        "Input script: screen 3 at",
+        "Input script: playing at",
+        "Input script: objective CommandShip_Objective_DropPod main at",
+        "Input script: objective CommandShip_Objective_DropPod success at",
+        "Input script: screen 29 at",
+        "Level Level_CommandShip: ",  // its frames
+        "Shut-down",
+    };
+    const std::vector<size_t> at = InOrder(game.output, stages);
+    for (size_t i = 0; i < stages.size(); ++i)
+        EXPECT_NE(at[i], std::string::npos) << stages[i] << "\n" << game.output;
+    EXPECT_EQ(game.output.find("Input script: stopped"), std::string::npos) << game.output;
+    EXPECT_EQ(run.Files("Profiles"), std::vector<std::string>{"ORLI TEMMAS"}) << game.output;
+}
