@@ -8,11 +8,13 @@
 #include <thread>
 
 #include "app/AppGame.h"
+#include "app/AppFrameProfile.h"
 #include "app/LevelLoader.h"
 #include "app/Settings.h"
 #include "app/input/DirectInput.h"
 #include "ai/AttachedSoundManager.h"
 #include "audio/AudioManager.h"
+#include "core/FrameProfile.h"
 #include "core/ObjectRegistry.h"
 #include "core/TextObjectReader.h"
 #include "game/GameInfo.h"
@@ -405,15 +407,22 @@ void AppGame::LevelLoop() {
     m_ScriptStep.Start();
     int frames = 0;
     double working = 0.0;  // the frames' own time, without the waits below
+    appprofile::StartFromEnvironment();
     while (ForgetRetiredSession() && !m_Session->IsFinished()) {
         const WallTimer frameTimer;
         // A run whose clock follows its frames moves it by one frame's step.
         plat::StepFrameClock();
         AdvanceInputScript();
+        // A frame of play, for the frame profile: the level's session running, no menu over it.
+        const bool playing = !m_Session->IsInterfaceOnly() && !m_Session->GetClock().IsPaused() &&
+                             !UIManager::Instance().IsVisible();
+        appprofile::KeepEntitiesAsleep(m_Session, playing);
+        appprofile::FrameStart();
         m_FrameStats.Start();
         m_Services->PumpMessages();
         FrameTick();
         m_FrameStats.Record();
+        appprofile::FrameEnd(playedLevel, static_cast<double>(m_FrameStats.timer.GetElapsedSeconds()), playing);
         ++frames;
         DIDevice* keyboard = GetKeyboard();
         if (keyboard && !UIManager::Instance().IsVisible() && keyboard->KeyPressed(kHighResolutionShotKey)) {
@@ -561,6 +570,8 @@ void AppGame::FrameTick() {
         return;
     }
     Trace("Frame.Begin");
+    // From here to the picture shown, the frame draws.
+    const frameprofile::Scope drawing(frameprofile::kRendering);
     m_Session->BeginFrame();
     if (ui.IsVisible()) {
         Trace("Frame.Clear");

@@ -5,6 +5,7 @@
 #include "audio/BugStampedeRumble.h"
 #include "audio/MusicManager.h"
 #include "audio/SpeechQueueManager.h"
+#include "core/FrameProfile.h"
 #include "game/GameSession.h"
 #include "game/GameSessionHost.h"
 #include "game/RagDollList.h"
@@ -99,13 +100,19 @@ void GameSession::Update() {
                                  {world.m[1][0], world.m[1][1], world.m[1][2]});
     }
     Trace("audio");
-    audio.Update();
-    Trace("music");
-    MusicManager::Instance().Update();
+    {
+        const frameprofile::Scope sound(frameprofile::kAudio);
+        audio.Update();
+        Trace("music");
+        MusicManager::Instance().Update();
+    }
 
     if (!m_Clock.IsPaused()) {
         Trace("speech");
-        SpeechQueueManager::Instance().UpdateAll();
+        {
+            const frameprofile::Scope sound(frameprofile::kAudio);
+            SpeechQueueManager::Instance().UpdateAll();
+        }
         Trace("objectives");
         ObjectiveManager::Instance().Process(m_FrameDelta);
         Trace("events");
@@ -123,12 +130,16 @@ void GameSession::Update() {
         PostAnimUpdater::UpdateAll();
         if (host.AreInputDevicesAcquired() && !host.IsFreeCameraMode()) {
             Trace("players");
+            const frameprofile::Scope players(frameprofile::kPlayer);
             UpdatePlayers();
         }
         Trace("attached sounds");
-        AttachedSoundManager::Instance().Update();
-        Trace("stampede rumble");
-        BugStampedeRumble::Instance().Update();
+        {
+            const frameprofile::Scope sound(frameprofile::kAudio);
+            AttachedSoundManager::Instance().Update();
+            Trace("stampede rumble");
+            BugStampedeRumble::Instance().Update();
+        }
         if (m_SingleStepRequested) {
             m_SingleStepRequested = false;
             m_Clock.SetPaused(true);
@@ -136,7 +147,10 @@ void GameSession::Update() {
     }
     // The listener is heard where this frame put it, with the tweaks' factors.
     if (audio.GetListener()) Trace("listener commit");
-    audio.ApplyListenerTweaks();
+    {
+        const frameprofile::Scope sound(frameprofile::kAudio);
+        audio.ApplyListenerTweaks();
+    }
     // Waiting for the multiplayer games: here the client game's update, then the server game's.
     if (host.GetGameMode() == 1) {
         Trace("statistics reset");

@@ -56,7 +56,7 @@ void ModelDestructable::ReadVariables() {
     PQVariableSet* set = GetVariableSet();
     if (auto* resource = set->FindAs<PQVariableAbstractRef>(kResource)) m_Resource.SetByName(resource->ToString());
     if (auto* ammunition = set->FindAs<PQVariableAbstractRef>(kBonusAmmo))
-        m_BonusAmmo.Set(dynamic_cast<ResourceObject*>(ammunition->GetTarget()));
+        m_BonusAmmo.Set(ammunition->GetTargetAs<ResourceObject>());
     if (auto* count = set->FindAs<PQVariableInt>(kBonusAmmoNum)) SetBonusAmmoNum(count->Get());
     if (auto* health = set->FindAs<PQVariableFloat>(kHealth)) m_Health = health->Get();
     ApplyResource();

@@ -181,7 +181,7 @@ void ResourceObjectModel::ReadVariables() {
         else if (text == kNull)
             m_DefaultMaterial.SetObject(nullptr);
         else
-            m_DefaultMaterial.SetObject(dynamic_cast<ResourceObject*>(material->GetTarget()));
+            m_DefaultMaterial.SetObject(material->GetTargetAs<ResourceObject>());
     }
 
     ReadCollidableInfo(set);
@@ -196,7 +196,7 @@ void ResourceObjectModel::ReadVariables() {
     }
 
     if (auto* base = set->FindAs<PQVariableAbstractRef>(kBaseModel)) {
-        auto* model = dynamic_cast<ResourceObjectModel*>(base->GetTarget());
+        auto* model = base->GetTargetAs<ResourceObjectModel>();
         if (!model)
             m_BaseModel = nullptr;
         else if (model != this)
@@ -245,7 +245,7 @@ bool ResourceObjectModel::ReadPhysicalMaterials(PQVariableSet* materials) {
 void ResourceObjectModel::ReadCollidableInfo(PQVariableSet* set) {
     auto* reference = set->FindAs<PQVariableAbstractRef>(kCollidableResource);
     if (!reference) return;
-    m_CollidableInfo.Set(dynamic_cast<ResourceObjectCollidableInfo*>(reference->GetTarget()));
+    m_CollidableInfo.Set(reference->GetTargetAs<ResourceObjectCollidableInfo>());
     ResourceObjectCollidableInfo* info = m_CollidableInfo.Get();
     if (!info || info->GetName().find(kTakenOverCollidable) == std::string::npos) return;
     // A placeholder info is taken over: it becomes this model's own.

@@ -77,7 +77,7 @@ void AIDoor::ReadVariables() {
     m_StateActions.Read(*set);
     for (int i = 0; i < 2; ++i) {
         auto* reference = set->FindAs<PQVariableAbstractRef>(kPortals[i]);
-        m_Portals[i] = reference ? dynamic_cast<WorldObjectPortal*>(reference->GetTarget()) : nullptr;
+        m_Portals[i] = reference ? reference->GetTargetAs<WorldObjectPortal>() : nullptr;
     }
     StoreSwitchedOn(m_SwitchedOnField);
     OnSwitchedChanged();
@@ -88,7 +88,7 @@ void AIDoor::ReadVariables() {
     SetPortalsActive(m_State != DOORSTATE_CLOSED);
     if (const PQVariableSet* group = m_QuickSave.Read(*set, *this, m_OpenFactor)) {
         if (auto* box = group->FindAs<PQVariableAbstractRef>(kAvoidanceBox))
-            m_AvoidanceBox = dynamic_cast<AIMarkerBox*>(box->GetTarget());
+            m_AvoidanceBox = box->GetTargetAs<AIMarkerBox>();
         if (auto* centre = group->FindAs<PQVariableSetVector3>(kPosCentre)) {
             const Vec3 saved = centre->GetValue();
             // A centre that is no point is taken from the bounds again.

@@ -12,8 +12,9 @@ class ResourceParticleSimple3D : public ResourceObject {
 public:
     ResourceParticleSimple3D();
 
-    // "LineWidScale", "LineLenScale", "UVRandomSpeed", "FadeUsingArc", "AlignToScreen",
-    // "StartSize", "EndSize", "LifeTime".
+    // "LineWidScale", "LineLenScale", "UVRandomSpeed", "FadeUsingArc", "QuadRotZAngInc",
+    // "AlignToScreen", "OneMatrixForAllQuads", "Colour" (ARGB), "StartSize", "EndSize",
+    // "LifeTime".
     void DeclareVariables() override;
     void ReadVariables() override;
     void WriteVariables() override;
@@ -24,7 +25,10 @@ public:
     float m_LineLengthScale = 1.0f;
     float m_UVRandomSpeed = 30.0f;
     bool m_FadeUsingArc = false;
+    float m_QuadRotZAngInc = 0.0f;  // radians a frame the screen-aligned quads turn
     bool m_AlignToScreen = true;
+    bool m_OneMatrixForAllQuads = false;
+    uint32_t m_Colour = 0xFFFFFFFFu;
     float m_StartSize = 0.25f;
     float m_EndSize = 4.0f;
     float m_LifeTime = 4.0f;

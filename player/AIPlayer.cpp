@@ -6,6 +6,7 @@
 
 #include "ai/AIManager.h"
 #include "ai/AIMarkerBox.h"
+#include "ai/AvoidanceVolume.h"
 #include "ai/AIRules.h"
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"
@@ -194,6 +195,8 @@ AIPlayer::AIPlayer() {
     SetProcessGroup(kProcessGroup);
     if (AIManager* manager = AIManager::GetCurrent()) manager->AddPlayer(this);
     SetMode(AIMODE_MOVING);
+    for (int i = 0; i < 2; ++i)
+        if (AvoidanceVolume* volume = GetAvoidance(i)) volume->SetRadius(AvoidanceVolumeRadius(i));
     m_ViewpointEntry = PlayerTransformList::Instance().AddTransform(&m_ViewMatrix);
     // A new player starts calm: a storm of an earlier level does not blow on.
     ParticleSystemDustStorm::SetStormActive(false);

@@ -105,6 +105,8 @@ public:
     // made the player's.
     void BuildCollidables() override;
     void Init() { BuildCollidables(); }
+    // Soldiers steer round a sphere of 0.5 about the player; its second volume is a point.
+    float AvoidanceVolumeRadius(int index) const override { return index == 0 ? 0.5f : 0.0f; }
     // The local player is set up: the reserve clamped to 0..its capacity, its body hidden, the
     // torch made once, the weapon put away when disabled, the start position remembered.
     void StartInPlay() override;
@@ -130,6 +132,9 @@ public:
     // the eye bobs with the distance walked (not with time), so a player standing still has a
     // still eye.
     Matrix44 GetViewMatrix(bool chase) const override;
+    // What the world sees of the player as a viewer (the game view's camera, the listener, the
+    // statistics' place and heading) is its eye, not its feet.
+    void GetTransform(Matrix44& out) const override { out = GetViewMatrix(false); }
     // Where enemies aim: the box's centre led by the velocity over `lead` seconds, raised by a
     // quarter of the box's height.
     Vec3 GetTargetPoint(float lead) override;

@@ -7,6 +7,8 @@
 #include "audio/AudioPlayableManager.h"
 #include "audio/ResourceSound.h"
 #include "game/objects/GameTime.h"
+#include "core/ObjectRegistry.h"
+#include "particles/ParticleSystemSimple3D.h"
 #include "particles/ResourceObjectSFXPlayer.h"
 #include "player/AIPlayer.h"
 
@@ -17,6 +19,10 @@ constexpr int32_t kDamagePriority = 0;
 // At once and looping.
 constexpr uint32_t kLoopNow = 0x109;
 constexpr float kShieldEmpty = 0.001f;
+// The looks of the flash over the view and of its distortion, and how long each overlay runs.
+constexpr const char* kFlashLook = "Simple3DResource_SentinelFlash";
+constexpr const char* kFlashDistortLook = "Simple3DResource_SentinelFlashDistort";
+constexpr double kFlashTimeActive = 5.0;
 
 }  // namespace
 
@@ -132,6 +138,23 @@ uint8_t AIPlayer::FlashOpacity(float strength) {
 }
 
 void AIPlayer::SpawnFlashParticles(float strength) {
-    m_LastFlashOpacity = FlashOpacity(strength);
+    const uint8_t opacity = FlashOpacity(strength);
+    m_LastFlashOpacity = opacity;
     ++m_FlashCount;
+    // Two overlays, the flash and its distortion, on a quad one unit before the eye that covers
+    // the view, lent the camera's matrix so that they move with it. The opacity is their alpha
+    // and where their fade starts. A look that is missing is skipped: a system without one would
+    // never run out.
+    const Matrix44* camera = ParticleSystemSimple3D::GetCameraMatrix();
+    ObjectRegistry& registry = ObjectRegistry::Instance();
+    for (const char* name : {kFlashLook, kFlashDistortLook}) {
+        auto* look = registry.FindLiveAs<ResourceParticleSimple3D>(registry.FindByName(name));
+        if (!look) continue;
+        auto* flash = new ParticleSystemSimple3D(ResourcePtr<ResourceParticleSimple3D>(look), AABoundingBox(), 0.0,
+                                                 {0, 0, 0}, 0.0f, kFlashTimeActive, 0.0, this);
+        for (uint32_t& colour : flash->m_QuadColours) colour = (colour & 0x00FFFFFFu) | (uint32_t(opacity) << 24);
+        flash->m_AlphaScale = float(opacity);
+        flash->SetAttachmentSlot(0, camera);
+        flash->Start({1.2f, 1.2f, 1.0f}, {-1.2f, 1.2f, 1.0f}, {1.2f, -1.2f, 1.0f}, {-1.2f, -1.2f, 1.0f}, 0, 0.0f);
+    }
 }

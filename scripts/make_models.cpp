@@ -912,13 +912,21 @@ std::string DropshipCargo() {
                   Piece("DropshipCargo_Fin", {0.0f, 9.0f, -7.0f}, {0.3f, 3.0f, 1.5f})},
                  "CargoPlates", 0.42f, 0.4f, 0.34f);
 }
+// The marauder carries its rider in a cabin open at the back: a floor whose top is at 0.2 (the
+// rider's seat stands on it), walls, a roof and the cockpit's bulkhead, and the ramp, level with
+// the floor, running on behind it to z = -11, where the rider steps off.
+const Vec kMarauderRamp{0.0f, 0.1f, -9.5f};
 std::string DropshipMarauder() {
     return Craft("DropshipMarauder_Root",
-                 {Piece("DropshipMarauder_Hull", {0.0f, 2.0f, -2.0f}, {2.2f, 1.6f, 6.0f}),
-                  Piece("DropshipMarauder_Cockpit", {0.0f, 3.2f, 4.2f}, {1.0f, 0.7f, 1.2f}),
+                 {Piece("DropshipMarauder_Floor", {0.0f, 0.1f, -2.0f}, {2.0f, 0.1f, 6.0f}),
+                  Piece("DropshipMarauder_Roof", {0.0f, 3.5f, -2.0f}, {2.2f, 0.1f, 6.0f}),
+                  Piece("DropshipMarauder_WallL", {-2.1f, 1.8f, -2.0f}, {0.1f, 1.6f, 6.0f}),
+                  Piece("DropshipMarauder_WallR", {2.1f, 1.8f, -2.0f}, {0.1f, 1.6f, 6.0f}),
+                  Piece("DropshipMarauder_Bulkhead", {0.0f, 1.8f, 3.9f}, {2.0f, 1.6f, 0.1f}),
+                  Piece("DropshipMarauder_Cockpit", {0.0f, 3.2f, 4.8f}, {1.0f, 0.7f, 0.8f}),
                   Piece("DropshipMarauder_WingL", {-3.6f, 3.0f, -1.0f}, {1.4f, 0.2f, 1.4f}),
                   Piece("DropshipMarauder_WingR", {3.6f, 3.0f, -1.0f}, {1.4f, 0.2f, 1.4f}),
-                  Piece("DropshipMarauder_Ramp", {0.0f, 0.4f, -8.5f}, {1.4f, 0.1f, 1.5f})},
+                  Piece("DropshipMarauder_Ramp", kMarauderRamp, {1.4f, 0.1f, 1.5f})},
                  "MarauderPlates", 0.3f, 0.32f, 0.36f);
 }
 std::string Bomber() {
@@ -1410,7 +1418,7 @@ int main(int argc, char** argv) {
         {"dropship_gear.x", Bob("Dropship_Root", "Dropship_Gear", {0.0f, 0.3f, 0.0f}, -0.6f)},
         {"dropship_cargo.x", DropshipCargo()},
         {"dropship_marauder.x", DropshipMarauder()},
-        {"dropship_marauder_gear.x", Bob("DropshipMarauder_Root", "DropshipMarauder_Ramp", {0.0f, 0.4f, -8.5f}, -0.4f)},
+        {"dropship_marauder_gear.x", Bob("DropshipMarauder_Root", "DropshipMarauder_Ramp", kMarauderRamp, -0.1f)},
         {"bomber.x", Bomber()},
         {"bomb.x", Bomb()},
     };
@@ -1536,6 +1544,53 @@ int main(int argc, char** argv) {
              r = seam ? 70 : rivet ? 150 : 118;
              g = seam ? 72 : rivet ? 152 : 122;
              b = seam ? 78 : rivet ? 160 : 130;
+         });
+    // The ammunition pickups, small and told apart at a glance: a hundred rounds are a green tin
+    // with a lid and a carrying handle; a hand grenade is a grey casing with its lever, on a low
+    // board so that it shows on rough ground.
+    const std::string bulletPickup =
+        Boxes("AmmoPickup_Bullet",
+              {{{-0.2f, 0.0f, -0.12f}, {0.2f, 0.22f, 0.12f}},
+               {{-0.21f, 0.22f, -0.13f}, {0.21f, 0.26f, 0.13f}},
+               {{-0.06f, 0.26f, -0.015f}, {-0.045f, 0.31f, 0.015f}},
+               {{0.045f, 0.26f, -0.015f}, {0.06f, 0.31f, 0.015f}},
+               {{-0.06f, 0.31f, -0.015f}, {0.06f, 0.325f, 0.015f}}},
+              "  Material AmmoTin { 0.28;0.34;0.2;1.0;; 10.0; 0.2;0.2;0.15;; 0.0;0.0;0.0;;\n  }\n");
+    const std::string grenadePickup =
+        Boxes("AmmoPickup_HandGrenade",
+              {{{-0.14f, 0.0f, -0.14f}, {0.14f, 0.03f, 0.14f}},
+               {{-0.045f, 0.03f, -0.045f}, {0.045f, 0.14f, 0.045f}},
+               {{-0.012f, 0.14f, -0.02f}, {0.012f, 0.175f, 0.02f}},
+               {{0.012f, 0.12f, -0.01f}, {0.06f, 0.165f, 0.01f}}},
+              "  Material GrenadeCasing { 0.2;0.22;0.18;1.0;; 8.0; 0.1;0.1;0.1;; 0.0;0.0;0.0;;\n  }\n");
+    ok = ok && WriteFile(models / "ammo_pickup_bullet.x", bulletPickup.data(), bulletPickup.size()) &&
+         WriteFile(models / "ammo_pickup_hand_grenade.x", grenadePickup.data(), grenadePickup.size());
+    // The ladder down the shaft's mouth at the cage's edge: two iron rails from the shaft floor up
+    // into the cage's floor, a rung every 0.35 from 0.3 up.
+    {
+        constexpr float kLadderHeight = 23.4f, kHalfWidth = 0.45f;
+        std::vector<std::pair<Vec, Vec>> ladder = {{{-kHalfWidth - 0.04f, 0.0f, -0.04f}, {-kHalfWidth, kLadderHeight, 0.04f}},
+                                                   {{kHalfWidth, 0.0f, -0.04f}, {kHalfWidth + 0.04f, kLadderHeight, 0.04f}}};
+        for (float y = 0.3f; y < kLadderHeight - 0.1f; y += 0.35f)
+            ladder.push_back({{-kHalfWidth, y, -0.015f}, {kHalfWidth, y + 0.03f, 0.015f}});
+        const std::string rungs =
+            Boxes("ShaftLadder", ladder,
+                  "  Material LadderIron { 0.32;0.3;0.28;1.0;; 12.0; 0.25;0.25;0.25;; 0.0;0.0;0.0;;\n  }\n");
+        ok = ok && WriteFile(level / "shaft_ladder.x", rungs.data(), rungs.size());
+    }
+    // The marauder's drop field: one flat slab of ash over the whole flight, under a grey-brown
+    // ash texture with darker drifts.
+    const fs::path field = fs::path(argv[1]) / "OV" / "Level_Velloran" / "Models";
+    fs::create_directories(field);
+    const std::string ground = Boxes("Field", {{{-160.0f, -1.0f, -260.0f}, {160.0f, 0.0f, 60.0f}}},
+                                     "  Material Ash { 0.62;0.58;0.52;1.0;; 4.0; 0.1;0.1;0.1;; 0.0;0.0;0.0;;\n"
+                                     "   TextureFilename { \"FieldAsh.tga\"; }\n  }\n");
+    ok = ok && WriteFile(field / "field.x", ground.data(), ground.size());
+    ok = ok && WriteTga(field / "FieldAsh.tga", 16, 16, [](int x, int y, uint8_t& r, uint8_t& g, uint8_t& b) {
+             const bool drift = (x + 2 * y) % 7 == 0;
+             r = drift ? 92 : 128;
+             g = drift ? 86 : 120;
+             b = drift ? 80 : 108;
          });
     // What a material without a texture shows: a dull magenta check, plain to spot.
     ok = ok && WriteTga(textures / "NoTexture.tga", 8, 8, [](int x, int y, uint8_t& r, uint8_t& g, uint8_t& b) {

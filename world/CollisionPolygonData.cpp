@@ -35,6 +35,10 @@ struct LockedMesh {
     uint32_t vertexCount = 0;
     uint32_t indexCount = 0;
     uint32_t stride = 0;
+    // Where the mesh's own range starts in the device buffers it shares with other meshes:
+    // a part's numbers count from there, the locks from the mesh's own range.
+    uint32_t firstVertex = 0;
+    uint32_t firstIndex = 0;
 };
 
 }  // namespace
@@ -123,6 +127,8 @@ void CollisionPolygonData::GenerateCollisionData(const RenModel* model, const Ma
                 l.vertexCount = l.vertexBuffer->GetVertexCount();
                 l.stride = l.vertexBuffer->GetStride();
                 l.indexCount = l.indexBuffer->GetSize() / 2;
+                l.firstVertex = l.vertexBuffer->GetFirstVertex();
+                l.firstIndex = l.indexBuffer->GetFirstIndex();
             }
             found = locked.emplace(mesh, l).first;
         }
@@ -131,15 +137,18 @@ void CollisionPolygonData::GenerateCollisionData(const RenModel* model, const Ma
         c.shaderKind = item->shader ? item->shader->GetPassId() : 1;
         c.primitiveType = component->primitiveType;
         c.firstBone = component->firstMatrix;
-        c.baseVertex = component->baseVertexIndex;
+        // A part numbered before its mesh's own range reads nothing.
+        if (component->baseVertexIndex < l.firstVertex || component->startIndex < l.firstIndex) continue;
+        c.baseVertex = component->baseVertexIndex - l.firstVertex;
         c.vertices = l.vertices;
         c.vertexCount = l.vertexCount;
         c.stride = l.stride;
         c.material = materials ? materials(item->shader) : nullptr;
         // The index range must lie in the buffer; a range that leaves it reads nothing.
-        const uint64_t end = uint64_t(component->startIndex) + 3ull * component->primitiveCount;
+        const uint32_t start = component->startIndex - l.firstIndex;
+        const uint64_t end = uint64_t(start) + 3ull * component->primitiveCount;
         if (l.indices && end <= l.indexCount) {
-            c.indices = l.indices + component->startIndex;
+            c.indices = l.indices + start;
             c.primitiveCount = component->primitiveCount;
         }
         source.components.push_back(c);

@@ -222,7 +222,7 @@ void AIBugFlyerBase::ReadVariables() {
     if (auto* v = FindMember<PQVariableTemplate<float>>(group, kDesSpeed)) m_DesSpeed = v->Get();
     if (auto* v = FindMember<PQVariableBool>(group, kLaden)) m_bLaden = v->Get();
     if (auto* v = FindMember<PQVariableAbstractRef>(group, kZone))
-        m_pFlyerZone.Set(dynamic_cast<AIMarkerBox*>(v->GetTarget()));
+        m_pFlyerZone.Set(v->GetTargetAs<AIMarkerBox>());
     if (auto* v = FindMember<PQVariableTemplate<float>>(group, kFlutter)) m_flutterAnimTime = double(v->Get());
 }
 

@@ -201,7 +201,7 @@ void AIBugHopperFirefly::ReadVariables() {
     if (auto* v = FindMember<PQVariableBool>(group, kReqFireBall)) m_reqFireBall = v->Get();
     if (auto* v = FindMember<PQVariableTemplate<float>>(group, kDesFireTime)) m_desFireTime = double(v->Get());
     if (auto* v = FindMember<PQVariableAbstractRef>(group, kSpray))
-        m_pSpray.Reset(dynamic_cast<ParticleSystemFireflySpray*>(v->GetTarget()));
+        m_pSpray.Reset(v->GetTargetAs<ParticleSystemFireflySpray>());
     if (auto* v = FindMember<PQVariableBool>(group, kPlayingSpray)) m_bPlayingSprayAudio = v->Get();
     if (auto* v = FindMember<PQVariableTemplate<float>>(group, kSprayEnd)) m_sprayEndTime = double(v->Get());
 }

@@ -810,6 +810,8 @@ void AIHuman::DropToGround() {
     UpdateContext();
 }
 
+float AIHuman::AvoidanceVolumeRadius(int) const { return Tuning(kTuneCapsuleRadius); }
+
 void AIHuman::BuildCollidables() {
     if (m_bInitialised || IsDummy()) return;
     m_bInitialised = true;
@@ -828,7 +830,7 @@ void AIHuman::BuildCollidables() {
     planner.SetCapsuleOffset({0, m_vSize.y * 0.5f, 0});
     const float radius = Tuning(kTuneCapsuleRadius);
     planner.SetAvoidanceRadius(radius);
-    for (auto& volume : m_apAvoidance) volume->SetRadius(radius);
+    for (int i = 0; i < 2; ++i) m_apAvoidance[size_t(i)]->SetRadius(AvoidanceVolumeRadius(i));
     planner.SetIgnoreRadius(0.0f);
     planner.SetBaseSize(Tuning(kTuneBaseSizeX), Tuning(kTuneBaseSizeY), Tuning(kTuneBaseSizeZ));
     for (int speed = 0; speed < 3; ++speed)

@@ -451,6 +451,10 @@ public:
     static uint16_t s_nHumansAnimated;
 
 protected:
+    // The radius of avoidance volume 0 or 1 the set-up gives (computer-controlled entities steer
+    // round it): a soldier's capsule for both; the player keeps its own.
+    virtual float AvoidanceVolumeRadius(int index) const;
+
     // The reserve counts themselves, for the player's "AmmoStowed" properties (bound before the
     // maxima are known) and its clamp at set-up.
     std::array<int32_t, kAmmoKinds>& AmmoCounts() { return m_anAmmo; }

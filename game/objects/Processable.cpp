@@ -1,6 +1,9 @@
 #include "game/objects/Processable.h"
 
+#include <chrono>
 #include <unordered_map>
+
+#include "core/FrameProfile.h"
 
 #include "core/ObjectRegistry.h"
 #include "game/objects/EventSetActive.h"
@@ -18,6 +21,18 @@ ProcessLists*& CurrentLists() {
     return lists;
 }
 
+ProcessLists::CallSorter* g_CallSorter = nullptr;
+
+// One object's call, timed into its part of the frame profile.
+void TimedCall(Processable& processable, ProcessLists::CallSorter& sorter) {
+    const int part = sorter.PartOf(processable);
+    const auto start = std::chrono::steady_clock::now();
+    processable.ProcessFrame();
+    if (part >= 0)
+        frameprofile::Add(static_cast<frameprofile::Part>(part),
+                          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+}
+
 int ClampGroup(int group) {
     return group >= 0 && group < ProcessLists::kGroupCount ? group : 0;
 }
@@ -28,6 +43,10 @@ int ClampGroup(int group) {
 
 ProcessLists* ProcessLists::GetCurrent() {
     return CurrentLists();
+}
+
+void ProcessLists::SetCallSorter(CallSorter* sorter) {
+    g_CallSorter = sorter;
 }
 
 void ProcessLists::SetCurrent(ProcessLists* lists) {
@@ -90,6 +109,7 @@ void ProcessLists::ProcessAll() {
     // level stalled the pass once its fill buffers were full. On a busy machine 96 entries
     // ahead did better than 48; 128 and 192 no better than 96.
     constexpr size_t kAhead = 96;
+    CallSorter* const sorter = frameprofile::IsOn() ? g_CallSorter : nullptr;
     for (int group = 0; group < kGroupCount; ++group) {
         List& list = m_Lists[group];
         m_CurrentGroup = group;
@@ -110,7 +130,10 @@ void ProcessLists::ProcessAll() {
             m_Current = Position(i);
             m_CurrentRemoved = false;
             m_CurrentObject = processable;
-            processable->ProcessFrame();
+            if (sorter)
+                TimedCall(*processable, *sorter);
+            else
+                processable->ProcessFrame();
             m_CurrentObject = nullptr;
         }
     }

@@ -61,6 +61,17 @@ public:
     static ProcessLists* GetCurrent();
     static void SetCurrent(ProcessLists* lists);
 
+    // While the frame profile is on, each object's call of the pass is timed and counted to the
+    // part (a frameprofile::Part) that the sorter names for the object, asked before the call
+    // (the object may go inside it); a negative answer counts it nowhere. The sorter is the
+    // caller's; none counts nothing.
+    class CallSorter {
+    public:
+        virtual ~CallSorter() = default;
+        virtual int PartOf(const Processable& object) = 0;
+    };
+    static void SetCallSorter(CallSorter* sorter);
+
 private:
     struct List {
         std::vector<Processable*> entries;  // in list order; null where an object left

@@ -197,11 +197,12 @@ void AIWeapon::GetDirectionToTarget(Vec3& out, const Matrix44& frame, AIEntity* 
     if (length >= 0.001f) out = Scale(p, 1.0f / length);
 }
 
-bool AIWeapon::IsReadyToFire(int fireMode) const {
-    const bool inHand = m_Mode == AIWEAPMODE_INHAND || m_Mode == AIWEAPMODE_INHAND2 || m_Mode == AIWEAPMODE_FIRE1 ||
-                        m_Mode == AIWEAPMODE_FIRE2;
-    return inHand && GetAmmo(fireMode) > 0;
+bool AIWeapon::IsInFiringMode() const {
+    return m_Mode == AIWEAPMODE_INHAND || m_Mode == AIWEAPMODE_INHAND2 || m_Mode == AIWEAPMODE_FIRE1 ||
+           m_Mode == AIWEAPMODE_FIRE2;
 }
+
+bool AIWeapon::IsReadyToFire(int fireMode) const { return IsInFiringMode() && GetAmmo(fireMode) > 0; }
 
 bool AIWeapon::HasLineOfFire(int fireMode) {
     WorldObject* target = GetTarget();
@@ -301,7 +302,8 @@ void AIWeapon::ReadVariables() {
     };
     m_Mode = readMode(FindMember<PQVariableEnum<eAIWeapMode>>(group, kMode));
     m_DesMode = readMode(FindMember<PQVariableEnum<eAIWeapMode>>(group, kDesMode));
-    if (auto* v = FindMember<PQVariableAbstractRef>(group, kTarget)) SetTarget(dynamic_cast<WorldObject*>(v->GetTarget()));
+    // A name still waiting for its object reads as no target (the reference hands out a marker).
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kTarget)) SetTarget(v->GetTargetAs<WorldObject>());
     if (auto* v = FindMember<PQVariableTemplate<int32_t>>(group, kAnim)) {
         // An index the registry lacks reads as none.
         AnimationRegistry* registry = AnimationRegistry::Existing();

@@ -188,6 +188,8 @@ public:
     // What a soldier's fight step asks: whether the mode can fire now (the weapon in hand or
     // firing, with ammunition in the mode) and how long one shot of it takes.
     virtual bool IsReadyToFire(int fireMode) const;
+    // In hand in any of the modes a shot can start from (in hand, the second stance, firing).
+    bool IsInFiringMode() const;
     virtual double GetFireTime(int fireMode) const { return double(GetFireInterval(fireMode)); }
     // Whether a ray along the weapon (steep: at the target's box) first meets the target.
     virtual bool HasLineOfFire(int fireMode);

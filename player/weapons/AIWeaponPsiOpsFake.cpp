@@ -45,6 +45,8 @@ void AIWeaponPsiOpsFake::UpdateBounds() {
     SyncRenderBounds();
 }
 
+bool AIWeaponPsiOpsFake::IsReadyToFire(int /*fireMode*/) const { return IsInFiringMode(); }
+
 void AIWeaponPsiOpsFake::Process() {
     SetModeDirect(GetDesiredMode());
     if (GetDesiredMode() != AIWEAPMODE_FIRE1) return;

@@ -35,6 +35,9 @@ public:
     float GetFireInterval(int /*fireMode*/) const override { return 0.1f; }
     // Never: nobody picks the fake weapon up.
     bool IsUsable(AIEntity* /*user*/) override { return false; }
+    // Whenever it is in hand: it fires nothing and spends nothing, so it holds no ammunition for
+    // the weapons' own test to find (which would keep its soldier from ever firing).
+    bool IsReadyToFire(int fireMode) const override;
     void UpdateBounds() override;
     // The mode is the desired one at once; while firing at a target, the draw that kills it.
     void Process() override;

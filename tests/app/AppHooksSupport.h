@@ -182,12 +182,14 @@ protected:
         run.framesPerLevel = frames;
         App().SetUnattendedRun(run);
         App().SetQuit(false);
-        App().SetLevelName("Level_Cinderholt");
+        App().SetLevelName(m_Level);
         App().RunLevel();
         App().SetStepObserver(nullptr);
     }
 
     AppHooks m_Hooks;
+    // The level the sample runs play; a test of another sample level names it in its constructor.
+    std::string m_Level = "Level_Cinderholt";
     plat::WindowHandle m_Window = nullptr;
     static inline long double s_Stopwatch = 0.0L;
 };
@@ -219,7 +221,7 @@ protected:
         App().ScanGlobalScripts();
         OpenWindow(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name());
         if (HasFatalFailure()) return;
-        SelectLevelBehindBriefing("Level_Cinderholt");
+        SelectLevelBehindBriefing(m_Level.c_str());
     }
 
     // Runs the level without end, calling `each` with the session and its game time after every

@@ -50,6 +50,8 @@ const std::map<std::string, std::string> kNotHooks = {
     {"game/SaveGameManager.h:SetLocalTimeSource", "test seam"},
     {"game/GameSession.h:SetStepObserver", "test seam (the trace of the steps)"},
     {"game/objects/GameTime.h:SetSessionClock", "the session's own clock"},
+    {"game/objects/Processable.h:SetCallSorter", "the frame profile's sorter, set only while a profile runs"},
+    {"game/objects/Processable.h:SetCurrent", "the current process lists, not a hook"},
     {"game/objects/GameTime.h:SetRealTimeSource", "test seam"},
     {"platform/gfx/Gfx.h:SetSystemFactory", "the graphics backend's choice"},
     {"platform/os/AtomicFile.h:SetRenameObserver", "test seam (a kill between the renames)"},

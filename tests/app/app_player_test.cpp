@@ -2,23 +2,30 @@
 // frame runs every frame of the session. It stands on the ground it dropped onto, its weapon
 // follows its eye, a shield loss shows on the pulsing meter and recharges after the delay,
 // and the controls are cleared at the end of each of its frames. It starts the level in a drop
-// pod, which has burst by then. Walking, its body is met by rounds, shards and the fence.
+// pod, which has burst by then. Walking, its body is met by rounds, shards and the fence. The
+// pickups about it show their models.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "ai/bugs/AIMissileCliffMite.h"
+#include "game/GameView.h"
 #include "platform/math/Math.h"
+#include "player/AIAmmoPickups.h"
 #include "player/AIPlayer.h"
+#include "player/ResourceAmmoPickup.h"
 #include "player/weapons/AIWeapon.h"
+#include "render/scene/RenCamera.h"
 #include "render/screen/ScreenSprite.h"
 #include "tests/app/AppHooksSupport.h"
 #include "ui/hud/HUDBar.h"
 #include "world/Collider.h"
 #include "world/CollisionQuery.h"
 #include "world/DamageInfo.h"
+#include "world/WorldObjectContext.h"
 #include "world/WorldQueryManager.h"
 
 namespace {
@@ -45,11 +52,16 @@ TEST_F(AppPlayerTest, ThePlayersFrameRunsOnceTheViewIsItsOwn) {
         bool pulsed = false;
         bool looked = false;
         float shieldAtLook = -1.0f;
+        float viewOffset = 0.0f, viewTurn = 0.0f;
+        int viewFrames = 0;
         std::vector<std::string> problems;
         void Expect(bool ok, const std::string& what) {
             if (!ok) problems.push_back(what);
         }
     } run;
+    // The application's window and view, which draw the session's master viewport.
+    App().CreateGameWindow();
+    ASSERT_NE(App().GetGameView(), nullptr);
     RunSampleLevel([&](GameSession& session, double now) {
         auto* player = Named<AIPlayer>("AIPlayer_0001");
         if (!player) return;
@@ -63,6 +75,18 @@ TEST_F(AppPlayerTest, ThePlayersFrameRunsOnceTheViewIsItsOwn) {
             return;
         }
         const double since = now - run.viewedAt;
+        // Every frame the view drawn is the player's eye: the game view's camera stands where it
+        // stands and looks where it looks (from the frame after the hand-over, whose camera was
+        // placed before the player's first frame set its eye).
+        if (const GameView* view = App().GetGameView(); view && since > 0.05) {
+            const RenCamera& camera = view->GetRenCamera();
+            const Matrix44 eye = player->GetViewMatrix(false);
+            const float offset = Distance(camera.GetPosition(), Eye(*player));
+            const float turn = Distance(camera.GetViewDirection(), {eye.m[2][0], eye.m[2][1], eye.m[2][2]});
+            run.viewOffset = std::max(run.viewOffset, offset);
+            run.viewTurn = std::max(run.viewTurn, turn);
+            ++run.viewFrames;
+        }
         if (!run.pulsed && since > 1.0) {
             run.pulsed = true;
             // Within the delay of a loss the shield meter pulses and shows what is left.
@@ -95,8 +119,12 @@ TEST_F(AppPlayerTest, ThePlayersFrameRunsOnceTheViewIsItsOwn) {
     EXPECT_TRUE(run.startedInPod);
     ASSERT_TRUE(run.looked) << "the run ended " << run.viewedAt << " s into play";
     EXPECT_TRUE(run.problems.empty()) << ::testing::PrintToString(run.problems);
-    std::printf("[ player   ] the view was the player's at %.2f s; shield %.3f after the delay\n", run.viewedAt,
-                run.shieldAtLook);
+    EXPECT_GT(run.viewFrames, 100);
+    EXPECT_LT(run.viewOffset, 1e-3f);
+    EXPECT_LT(run.viewTurn, 1e-3f);
+    std::printf("[ player   ] the view was the player's at %.2f s; shield %.3f after the delay; the camera %.5f "
+                "from the eye, %.5f off its heading over %d frames\n",
+                run.viewedAt, run.shieldAtLook, run.viewOffset, run.viewTurn, run.viewFrames);
 }
 
 // The walking player's body answers what strikes it: a bullet's hit-scan segment across it, a
@@ -187,4 +215,34 @@ TEST_F(AppPlayerTest, TheWalkingPlayerIsStruckByRoundsShardsAndTheFence) {
     });
     EXPECT_EQ(run.stage, DONE);
     EXPECT_TRUE(run.problems.empty()) << ::testing::PrintToString(run.problems);
+}
+
+// The ammunition pickups are seen: the bundle of hand grenades by the well shows the grenade on
+// its board, standing in the town, and the hundred rounds a fallen soldier drops show their tin;
+// each its own model.
+TEST_F(AppPlayerTest, TheWellsGrenadeBundleAndTheDroppedRoundsShowModelsOfTheirOwn) {
+    bool looked = false;
+    RunSampleLevel([&](GameSession& session, double) {
+        if (looked) return;
+        looked = true;
+        session.SetFinished(true);
+        auto* bundle = Named<AIAmmoBundle>("Cinderholt_WellGrenades");
+        ASSERT_NE(bundle, nullptr);
+        ASSERT_NE(bundle->GetModel(), nullptr);
+        EXPECT_EQ(bundle->GetModel()->GetName(), "AIModel_AmmoPickup_HandGrenade");
+        // Drawn: visible with the model's render model, in the town's zone, its box round it.
+        ASSERT_NE(bundle->GetRenderInstance(), nullptr);
+        EXPECT_TRUE(bundle->GetRenderInstance()->IsVisible());
+        EXPECT_NE(bundle->GetRenderInstance()->GetModel(), nullptr);
+        ASSERT_NE(bundle->GetContext(), nullptr);
+        EXPECT_EQ(bundle->GetContext()->GetName(), "Cinderholt_Town");
+        const AABoundingBox& box = bundle->GetWorldBox();
+        EXPECT_GT(box.GetMax().y, box.GetMin().y);
+        EXPECT_LT(box.GetMax().y - box.GetMin().y, 0.5f);  // a hand's size
+        auto* rounds = Named<ResourceAmmoPickup>(AIAmmoBundle::kDefaultPickup);
+        ASSERT_NE(rounds, nullptr);
+        ASSERT_NE(rounds->GetModel(), nullptr);
+        EXPECT_EQ(rounds->GetModel()->GetName(), "AIModel_AmmoPickup_Bullet");
+    });
+    EXPECT_TRUE(looked);
 }

@@ -82,6 +82,29 @@ protected:
                                                      "mode 640 480 70 X8R8G8B8\n";
     }
 
+    // Plays the sample level of the data folder on the input script, the mix recorded into the
+    // capture, and reads the save the run writes as it ends: the player's block of it, and the
+    // whole saved state into `state` (both empty when the run wrote none).
+    std::string PlayAndSavePlayer(const std::string& data, const std::string& script, const std::string& capture,
+                                  std::string& state) {
+        const RunResult run = Start(data, {"-m", "lowres", "-l", kSampleLevel}, script,
+                                    {{"TOLVENAR_SAVE_GAME", "AtTheEnd"}, {"TOLVENAR_AUDIO_CAPTURE", capture}});
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        FileDataRef saved = OpenCompressedScript(User() + "/Saves/AtTheEnd");
+        state.clear();
+        if (!saved) {
+            ADD_FAILURE() << "no save at the end: " << run.output;
+            return {};
+        }
+        state.assign(reinterpret_cast<const char*>(saved->GetData()), saved->GetSize());
+        const size_t at = state.find("__GUID: { \"AIPlayer_0001\" }");
+        if (at == std::string::npos) {
+            ADD_FAILURE() << "the save holds no player";
+            return {};
+        }
+        return state.substr(at, state.find("\nclass_", at) - at);
+    }
+
     std::string Docs() const { return m_Home.Path() + "/Documents"; }
     std::string User() const { return Docs() + "/Tolvenar/OVS"; }
     std::string Screenshots() const { return User() + "/Screenshots"; }
@@ -1072,16 +1095,9 @@ TEST_F(GameRunTest, ThePlayerWalksWhereItFacesAndStandsAgainAfterAJump) {
                              "22500 keyboard 34 press\n22550 keyboard 34 release\n"
                              "29000 keyboard 42 press\n29050 keyboard 42 release\n";
     const std::string capture = m_Home.Path() + "/run.wav";
-    const RunResult run = Start(data.Path(), {"-m", "lowres", "-l", kSampleLevel}, script,
-                                {{"TOLVENAR_SAVE_GAME", "AtTheEnd"}, {"TOLVENAR_AUDIO_CAPTURE", capture}});
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    FileDataRef state = OpenCompressedScript(User() + "/Saves/AtTheEnd");
-    ASSERT_TRUE(state) << run.output;
-    const std::string text(reinterpret_cast<const char*>(state->GetData()), state->GetSize());
-    state.Reset();
-    const size_t at = text.find("__GUID: { \"AIPlayer_0001\" }");
-    ASSERT_NE(at, std::string::npos);
-    const std::string saved = text.substr(at, text.find("\nclass_", at) - at);
+    std::string text;
+    const std::string saved = PlayAndSavePlayer(data.Path(), script, capture, text);
+    ASSERT_FALSE(saved.empty());
     const Vec3 end = ScriptPoint(saved, "AIPlayer_0001", "Position");
     // Heading 180: forward is -z. Three seconds at the run speed, the lag taking at the start
     // what it gives back at the end; the ridge's slopes shorten the horizontal a little.
@@ -1181,4 +1197,199 @@ TEST_F(GameRunTest, ThePlayerWalksWhereItFacesAndStandsAgainAfterAJump) {
                 "blast %.3f s later\n",
                 MixSeconds(burst[0]), steps.size(), MixSeconds(landing[0]), shots.size(), MixSeconds(shots[0]),
                 MixSeconds(thrown[0]), fuse);
+}
+
+// The ladder down the shaft's mouth: the player, set on the shaft floor before the door's edge
+// of the cage and facing the ladder, walks into it and climbs while forward is held, at half
+// the run speed, and hangs where it let go. The save holds it on the ladder, on the line half a
+// unit before the rungs' box; the capture holds a ladder step at every 0.8 climbed.
+TEST_F(GameRunTest, ThePlayerWalksOntoTheShaftLadderAndClimbsWhileForwardIsHeld) {
+    SampleDataCopy data("playerladder");
+    data.SilenceAllButThePlayer();
+    const std::string instances = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances";
+    data.Replace(instances,
+                 "\t__GUID: { \"AIPlayer_0001\" }\n\tPosition:\n\t{\n\t\tx: { \"16\" }\n\t\ty: { \"0\" }\n\t\tz: { \"30\" }\n"
+                 "\t}\n\tAngle:\n\t{\n\t\tHeading: { \"90\" }",
+                 "\t__GUID: { \"AIPlayer_0001\" }\n\tPosition:\n\t{\n\t\tx: { \"70\" }\n\t\ty: { \"-20.9\" }\n\t\tz: { \"60.9\" }\n"
+                 "\t}\n\tAngle:\n\t{\n\t\tHeading: { \"0\" }");
+    data.Replace(instances, "StartInDropPod: { \"1\" }", "StartInDropPod: { \"0\" }");
+    const std::string text = ReadText(fs::path(data.Path()) / instances);
+    ASSERT_NE(text.find("Heading: { \"0\" }"), std::string::npos);
+    const Vec3 start = ScriptPoint(text, "AIPlayer_0001", "Position");
+
+    // W (17) held four seconds once the view is the player's; shift (42) ends the run.
+    const std::string script = m_Home.Path() + "/input.txt";
+    std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
+                             "13000 keyboard 17 press\n17000 keyboard 17 release\n"
+                             "19000 keyboard 42 press\n19050 keyboard 42 release\n";
+    const std::string capture = m_Home.Path() + "/run.wav";
+    std::string saves;
+    const std::string saved = PlayAndSavePlayer(data.Path(), script, capture, saves);
+    ASSERT_FALSE(saved.empty());
+    const Vec3 end = ScriptPoint(saved, "AIPlayer_0001", "Position");
+    EXPECT_NE(saved.find("m_pLadder: { \"Cinderholt_ShaftLadder\" }"), std::string::npos) << saved;
+    // The box's face (angle 0: facing -z) is its least z, 63.1; the line is half a unit before it.
+    EXPECT_NEAR(end.x, 70.0f, 0.05f) << saved;
+    EXPECT_NEAR(end.z, 62.6f, 0.05f) << saved;
+    // Four seconds of forward, less the few tenths walked to the rungs, at 2.5 a second up from
+    // the shaft floor at the line (-22.6).
+    const float climbed = end.y + 22.6f;
+    EXPECT_GT(climbed, 2.5f * 3.0f) << saved;
+    EXPECT_LT(climbed, 2.5f * 4.0f + 0.2f) << saved;
+    std::printf("[ ladder   ] from (%.2f, %.2f, %.2f) to (%.2f, %.2f, %.2f), %.2f climbed\n", start.x, start.y,
+                start.z, end.x, end.y, end.z, climbed);
+
+    using testsupport::MixSeconds;
+    using testsupport::SoundStarts;
+    const std::vector<int16_t> mix = testsupport::WavSamples(capture);
+    const size_t all = mix.size() / 2;
+    const auto sound = [](const std::string& file) {
+        return testsupport::WavSamples(std::string(ENGINE_SOURCE_DIR) + "/data/OV/Globals/Sounds/FX/Player/" + file);
+    };
+    // A clack is a dying tone, so its later periods match its start at a lower gain: starts
+    // within its length (0.1 s) of the one before are that one.
+    std::vector<size_t> starts, steps;
+    for (const char* step : {"ladder_step_left.wav", "ladder_step_right.wav"})
+        for (size_t f : SoundStarts(mix, sound(step), 0, 441, 0, all)) starts.push_back(f);
+    std::sort(starts.begin(), starts.end());
+    for (size_t f : starts)
+        if (steps.empty() || MixSeconds(f - steps.back()) > 0.1) steps.push_back(f);
+    // The mine shaft's own sounds (its pump engine, heard only inside) may cover a step or two
+    // where they sound with it; every step heard keeps the climb's pace, 0.8 / 2.5 s apart.
+    std::vector<double> heard;
+    for (size_t f : steps) heard.push_back(MixSeconds(f));
+    const double strides = std::floor(climbed / 0.8f);
+    EXPECT_GE(double(steps.size()), strides - 3.0) << ::testing::PrintToString(heard);
+    EXPECT_LE(double(steps.size()), strides + 1.0) << ::testing::PrintToString(heard);
+    for (size_t i = 1; i + 1 < steps.size(); ++i) {
+        const double apart = MixSeconds(steps[i + 1] - steps[i]);
+        EXPECT_NEAR(apart / 0.32, std::round(apart / 0.32), 0.11) << ::testing::PrintToString(heard);
+    }
+
+// The marauder landed on its drop field, on EGL. A camera placed east of the landing point looks
+// at it from the start (the view is the camera's, not the rider's, whose eyes face away from the
+// craft once out), without the HUD. F12 pictures the field as the flight begins, the craft far
+// off, and again a second and a half after the craft has sunk onto its landing point (before the
+// drop's end fades the view); the run's save then holds it landed. What changed between the two
+// pictures is the craft: it lies on the craft's place as the save puts it, fills much of that
+// place, and reaches down to the ground.
+TEST_F(GameRunTest, OnEglTheMarauderStandsLandedOnItsField) {
+    SampleDataCopy data("marauderpicture");
+    const fs::path level = fs::path(data.Path()) / "OV/Level_Velloran";
+    // The camera east of the landing point, looking at the craft's middle as it stands there.
+    const Vec3 eye{20.0f, 4.0f, -2.0f}, look{0.0f, 1.5f, -12.0f};
+    const Vec3 along = look - eye;
+    const float heading = std::atan2(along.x, along.z) * 57.29578f;
+    const float pitch = -std::asin(along.y / Vec3Length(along)) * 57.29578f;
+    std::string instances = ReadText(level / "Scripts/Level_Velloran.instances");
+    instances += "\nclass_AICamera:\n{\n\t__GUID: { \"Velloran_Watch\" }\n\tPosition:\n\t{\n\t\tx: { \"20\" }\n"
+                 "\t\ty: { \"4\" }\n\t\tz: { \"-2\" }\n\t}\n\tAngle:\n\t{\n\t\tHeading: { \"" +
+                 std::to_string(heading) + "\" }\n\t\tPitch: { \"" + std::to_string(pitch) + "\" }\n\t}\n}\n";
+    std::ofstream(level / "Scripts/Level_Velloran.instances", std::ios::binary | std::ios::trunc) << instances;
+    std::string statics = ReadText(level / "Scripts/Level_Velloran.instancesstatic");
+    auto replace = [&](const std::string& from, const std::string& to) {
+        const size_t at = statics.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        statics.replace(at, from.size(), to);
+    };
+    replace("__GUID: { \"Velloran_ViewFromPlayer\" }\n\tEntity: { \"AIPlayer_0001\" }",
+            "__GUID: { \"Velloran_ViewFromPlayer\" }\n\tEntity: { \"Velloran_Watch\" }");
+    replace("__GUID: { \"Velloran_ShowHUD\" }\n\tShow: { \"1\" }", "__GUID: { \"Velloran_ShowHUD\" }\n\tShow: { \"0\" }");
+    if (HasFatalFailure()) return;
+    std::ofstream(level / "Scripts/Level_Velloran.instancesstatic", std::ios::binary | std::ios::trunc) << statics;
+
+    const std::string script = m_Home.Path() + "/input.txt";
+    // Return leaves the briefing; the second picture waits for the craft on its landing point.
+    std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
+                             "1000 keyboard 88 press\n1200 keyboard 88 release\n"
+                             "1500 wait near Velloran_Marauder 0 -12 0.2 within 120000\n"
+                             "3000 keyboard 88 press\n3200 keyboard 88 release\n"
+                             "3500 keyboard 1 press\n3600 keyboard 1 release\n";
+    Background game(
+        data.Path(),
+        {"TOLVENAR_GFX=egl", "TOLVENAR_AUDIO=headless", "TOLVENAR_DATA_ROOT=" + data.Path(),
+         "TOLVENAR_DOCUMENTS=" + Docs(), "TOLVENAR_RUNTIME_DIR=" + m_Home.Path() + "/run",
+         "HOME=" + m_Home.Path() + "/home", "TOLVENAR_GFX_CONFIG=" + m_Home.Path() + "/gfx.cfg",
+         "TOLVENAR_INPUT_SCRIPT=" + script, "TOLVENAR_SAVE_GAME=Landed"},
+        "-m lowres -l Level_Velloran");
+    const bool ended = game.WaitFor("Shut-down: ", 600);
+    if (!ended && game.Output().find("Graphics: ") != std::string::npos && !InCi())
+        GTEST_SKIP() << "no OpenGL on EGL here: " << game.Output();
+    ASSERT_TRUE(ended) << game.Output();
+    EXPECT_EQ(game.Stop(0, 30), 0) << game.Output();
+    std::vector<std::string> files;
+    for (size_t at = 0; (at = game.Output().find("Screenshot: ", at)) != std::string::npos; ++at)
+        files.push_back(game.Output().substr(at + 12, game.Output().find(" (game time ", at) - at - 12));
+    ASSERT_EQ(files.size(), 2u) << game.Output();
+
+    // Where the save has the craft: landed, at its place and heading.
+    FileDataRef state = OpenCompressedScript(User() + "/Saves/Landed");
+    ASSERT_TRUE(state);
+    const std::string saved(reinterpret_cast<const char*>(state->GetData()), state->GetSize());
+    state.Reset();
+    const size_t craft = saved.find("__GUID: { \"Velloran_Marauder\" }");
+    ASSERT_NE(craft, std::string::npos);
+    const std::string block = saved.substr(craft, saved.find("\nclass_", craft) - craft);
+    EXPECT_NE(block.find("m_FVSpecialMode: { \"AIFVSM_OLDLANDED\" }"), std::string::npos) << block.substr(0, 600);
+    const Vec3 at = ScriptPoint(saved, "Velloran_Marauder", "Position");
+    const size_t headingAt = block.find("Heading: { \"");
+    ASSERT_NE(headingAt, std::string::npos);
+    const float craftHeading = std::stof(block.substr(headingAt + 12)) * 0.017453292f;
+    EXPECT_NEAR(at.y, 0.22f, 0.05f) << "resting on the ash";
+
+    Matrix44 world = MatrixRotationYawPitchRoll(heading * 0.017453292f, pitch * 0.017453292f, 0.0f);
+    world.m[3][0] = eye.x;
+    world.m[3][1] = eye.y;
+    world.m[3][2] = eye.z;
+    Matrix44 viewMatrix;
+    ASSERT_TRUE(MatrixInverse(viewMatrix, nullptr, world));
+    const Matrix44 viewProjection =
+        viewMatrix * MatrixPerspectiveFovLH(GameView::kFieldOfView, 4.0f / 3.0f, GameView::kNearPlane,
+                                            GameView::kDefaultFarPlane);
+    testsupport::Picture before, after;
+    ASSERT_TRUE(testsupport::ReadPng(files[0], before));
+    ASSERT_TRUE(testsupport::ReadPng(files[1], after));
+    ASSERT_EQ(before.width, after.width);
+    ASSERT_EQ(before.height, after.height);
+    auto project = [&](const Vec3& p) {
+        const Vec3 q = Vec3TransformCoord(p, viewProjection);
+        return Vec3{(q.x + 1.0f) * 0.5f * float(after.width), (1.0f - q.y) * 0.5f * float(after.height), 0.0f};
+    };
+    // The craft's extent in its own frame: wing tip to wing tip, floor to cockpit, ramp to nose
+    // (scripts/make_models.cpp).
+    const Vec3 low{-5.0f, 0.0f, -11.0f}, high{5.0f, 3.9f, 5.6f};
+    const float c = std::cos(craftHeading), s = std::sin(craftHeading);
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (int k = 0; k < 8; ++k) {
+        const Vec3 local{k & 1 ? high.x : low.x, k & 2 ? high.y : low.y, k & 4 ? high.z : low.z};
+        const Vec3 p = project(at + Vec3{local.x * c + local.z * s, local.y, -local.x * s + local.z * c});
+        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    }
+    // A unit above the ground under the craft's middle.
+    const float unitUpRow = project(Vec3{at.x, 1.0f, at.z}).y;
+    const float margin = 0.03f * float(after.width);
+    size_t changed = 0, inside = 0, onPlace = 0;
+    float lowest = -1.0f;
+    for (uint32_t y = 0; y < after.height; ++y)
+        for (uint32_t x = 0; x < after.width; ++x) {
+            const uint8_t *p = after.At(x, y), *q = before.At(x, y);
+            if (std::max({std::abs(p[0] - q[0]), std::abs(p[1] - q[1]), std::abs(p[2] - q[2])}) <= 12) continue;
+            ++changed;
+            if (x + margin >= x0 && x <= x1 + margin && y + margin >= y0 && y <= y1 + margin) ++inside;
+            if (x >= x0 && x <= x1 && y >= y0 && y <= y1) {
+                ++onPlace;
+                lowest = std::max(lowest, float(y));
+            }
+        }
+    const double area = double(x1 - x0) * double(y1 - y0);
+    std::printf("[ marauder] landed at (%.2f, %.2f, %.2f) heading %.1f; place %.0f..%.0f x %.0f..%.0f; %zu changed, "
+                "%.1f %% on the place, %.1f %% of it changed; lowest changed row %.0f, a unit up %.0f\n",
+                at.x, at.y, at.z, craftHeading * 57.29578f, x0, x1, y0, y1, changed,
+                changed ? 100.0 * double(inside) / double(changed) : 0.0,
+                area > 0 ? 100.0 * double(onPlace) / area : 0.0, lowest, unitUpRow);
+    EXPECT_GT(changed, 1000u);
+    EXPECT_GE(double(inside), 0.9 * double(changed));
+    EXPECT_GE(double(onPlace), 0.2 * area);
+    // Drawn down to within a unit of the ground: not hovering over it.
+    EXPECT_GT(lowest, unitUpRow);
 }

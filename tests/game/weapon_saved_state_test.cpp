@@ -58,4 +58,21 @@ TEST_F(WeaponSavedStateTest, ModesReferencesCountsAndMotionOutsideTheirRangesAre
     EXPECT_TRUE(std::isfinite(velocity.x) && std::isfinite(velocity.y) && std::isfinite(velocity.z));
 }
 
+TEST_F(WeaponSavedStateTest, ATargetNamedButNotThereReadsAsNone) {
+    // A name no object holds waits in the reference, which hands out a marker while the state is
+    // read: the weapon must not take that for an object.
+    std::ifstream in(std::string(ENGINE_SOURCE_DIR) + "/fuzz/corpus/saved_state/weapons_0", std::ios::binary);
+    std::string seed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string named = "m_pTarget: { \"State_0012\" }";
+    const size_t at = seed.find(named);
+    ASSERT_NE(at, std::string::npos);
+    seed.replace(at, named.size(), "m_pTarget: { \"Brenn_Nobody\" }");
+    const std::string state = m_Saves + "/WeaponState";
+    ASSERT_TRUE(CompressScriptText(seed, state));
+    ASSERT_TRUE(Session().ReadStateFile(state));
+    auto* carbine = Live<AIWeaponMoritiaMk2Carbine>("Brenn_Carbine");
+    ASSERT_NE(carbine, nullptr);
+    EXPECT_EQ(carbine->GetTarget(), nullptr);
+}
+
 }  // namespace

@@ -7,10 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "core/FileReader.h"
+#include "core/FileWriter.h"
+#include "models/CompiledModelRecords.h"
 #include "models/ResourceObjectModel.h"
 #include "models/WorldObjectModel.h"
 #include "models/XFileModel.h"
 #include "platform/math/Math.h"
+#include "render/device/RenBuffers.h"
+#include "render/models/RenMesh.h"
 #include "render/models/RenModelKinds.h"
 #include "tests/models/model_import_support.h"
 #include "world/CollisionInfo.h"
@@ -174,3 +179,41 @@ TEST_F(ModelFixture, RaysStrikeTheSampleBugsNearFacesPartByPart) {
 }
 
 }  // namespace
+
+// Models share the device buffers of their kind, each mesh a range of them, and a part's numbers
+// count from the start of the shared buffer: a model loaded after another one (as every model of
+// a level but the first is) still gives its triangles to its parts' cells.
+TEST_F(ModelFixture, AModelWhoseMeshSitsPartWayIntoTheSharedBuffersStillCollides) {
+    auto imported = ImportSampleModel("baby_plasma.x");
+    ASSERT_NE(imported, nullptr);
+    ResourceShaderMap map;
+    std::unique_ptr<RenModel> built(imported->BuildRenModel(true, &map, false));
+    FileWriter writer;
+    ASSERT_TRUE(WriteRenModelRecord(writer, *built, map));
+    const std::vector<uint8_t> record = writer.TakeBytes();
+    // Loaded twice, as two bugs of a level's models: the second's mesh follows the first's.
+    FileReader firstReader = FileReader::FromBytes(record), secondReader = FileReader::FromBytes(record);
+    std::unique_ptr<RenModel> first(ReadRenModelRecord(firstReader, map, false));
+    std::unique_ptr<RenModel> second(ReadRenModelRecord(secondReader, map, false));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_FALSE(second->GetItems().empty());
+    const RenMesh* mesh = second->GetItems().front()->component->mesh;
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_GT(mesh->GetIndexBuffer()->GetFirstIndex(), 0u) << "the second mesh shares the first one's buffers";
+    CollisionPolygonData early, late;
+    early.GenerateCollisionData(first.get(), nullptr);
+    late.GenerateCollisionData(second.get(), nullptr);
+    ASSERT_EQ(late.GetCellCount(), early.GetCellCount());
+    size_t records = 0;
+    for (uint32_t i = 0; i < late.GetCellCount(); ++i) {
+        EXPECT_EQ(late.GetCell(i)->GetTriangleRecordCount(), early.GetCell(i)->GetTriangleRecordCount()) << i;
+        records += late.GetCell(i)->GetTriangleRecordCount();
+    }
+    EXPECT_GT(records, 0u);
+    EXPECT_EQ(late.GetDroppedCount(), 0u);
+    first.reset();
+    second.reset();
+    built.reset();
+    ReleaseShaderMap(map);
+}

@@ -5,9 +5,13 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ai/AIAction.h"
+#include "particles/ParticleSystemSimple3D.h"
+#include "platform/math/Math.h"
+#include "render/scene/RenCamera.h"
 #include "render/post/PostProcessDistortion.h"
 #include "tests/ai/AITestEntity.h"
 #include "tests/player/PlayerTestSupport.h"
@@ -249,6 +253,72 @@ TEST_F(PlayerDamageTest, AFlashBehindAWallDoesNothingAnUnblockedOneAtTheDefaultT
     EXPECT_FLOAT_EQ(player->m_ShieldVal, 1.0f);
     EXPECT_FLOAT_EQ(player->GetHealth(), 1.0f);
     delete wall;
+}
+
+// The flash over the view: an overlay of each of the flash's two looks, owned by the player, their
+// alpha the opacity (the looks' colours kept otherwise) and their fade starting there, lent the
+// camera's matrix; the one quad of each covers the view one unit before the eye, wherever the
+// camera goes. A look the installation lacks makes no overlay.
+TEST_F(PlayerDamageTest, AFlashLaysAnOverlayOfEachLookBeforeTheCameraAtItsOpacity) {
+    const auto flashes = [this] {
+        std::vector<ParticleSystemSimple3D*> out;
+        for (GameObject* object : m_Objects)
+            if (auto* system = dynamic_cast<ParticleSystemSimple3D*>(object)) out.push_back(system);
+        return out;
+    };
+    RenCamera camera;
+    camera.MakeCurrent();
+    const auto look = [&camera](const Vec3& eye, float heading) {
+        Matrix44 world = MatrixRotationYawPitchRoll(heading, 0.0f, 0.0f);
+        world.m[3][0] = eye.x;
+        world.m[3][1] = eye.y;
+        world.m[3][2] = eye.z;
+        Matrix44 view;
+        MatrixInverse(view, nullptr, world);
+        camera.SetView(view);
+        return world;
+    };
+    look({4, 1.6f, -2}, 0.7f);
+    AIPlayer* player = MakePlayer("Oslet_Varran");
+    player->SpawnFlashParticles(0.5f);
+    EXPECT_TRUE(flashes().empty()) << "no looks, no overlays";
+
+    Load(ScriptObject("ResourceParticleSimple3D", "Simple3DResource_SentinelFlash",
+                      "\tAlignToScreen: { \"0\" }\n\tLifeTime: { \"0.3\" }\n\tColour: { \"4291620607\" }\n"));
+    Load(ScriptObject("ResourceParticleSimple3D", "Simple3DResource_SentinelFlashDistort",
+                      "\tAlignToScreen: { \"0\" }\n\tLifeTime: { \"0.4\" }\n"));
+    player->SpawnFlashParticles(0.5f);
+    const std::vector<ParticleSystemSimple3D*> made = flashes();
+    ASSERT_EQ(made.size(), 2u);
+    const uint32_t own[] = {0x00CCEEFFu, 0x00FFFFFFu};
+    for (size_t i = 0; i < 2; ++i) {
+        ParticleSystemSimple3D& flash = *made[i];
+        ASSERT_NE(flash.GetResource(), nullptr);
+        EXPECT_EQ(flash.GetResource()->GetName(), i == 0 ? "Simple3DResource_SentinelFlash"
+                                                         : "Simple3DResource_SentinelFlashDistort");
+        EXPECT_DOUBLE_EQ(flash.GetTimeActive(), 5.0);
+        for (uint32_t colour : flash.m_QuadColours) EXPECT_EQ(colour, (63u << 24) | own[i]) << i;
+        EXPECT_FLOAT_EQ(flash.m_AlphaScale, 63.0f);
+        EXPECT_EQ(flash.GetAttachmentSlot(0), ParticleSystemSimple3D::GetCameraMatrix());
+        ASSERT_EQ(flash.GetQuads().size(), 1u);
+        EXPECT_EQ(flash.GetQuads()[0].slot, 0);
+    }
+    for (const auto& [eye, heading] : {std::pair{Vec3{4, 1.6f, -2}, 0.7f}, std::pair{Vec3{-3, 0.5f, 8}, 2.9f}}) {
+        const Matrix44 world = look(eye, heading);
+        const Vec3 right{world.m[0][0], world.m[0][1], world.m[0][2]}, up{world.m[1][0], world.m[1][1], world.m[1][2]},
+            forward{world.m[2][0], world.m[2][1], world.m[2][2]};
+        made[0]->Simulate(m_Clock.GetGameTime(), 0.075f);
+        const auto& corners = made[0]->GetQuads()[0].particle.m_Corners;
+        const Vec3 expected[4] = {eye + forward + right * 1.2f + up * 1.2f, eye + forward - right * 1.2f + up * 1.2f,
+                                  eye + forward + right * 1.2f - up * 1.2f, eye + forward - right * 1.2f - up * 1.2f};
+        for (size_t c = 0; c < 4; ++c) {
+            EXPECT_NEAR(corners[c].x, expected[c].x, 1e-4f) << c;
+            EXPECT_NEAR(corners[c].y, expected[c].y, 1e-4f) << c;
+            EXPECT_NEAR(corners[c].z, expected[c].z, 1e-4f) << c;
+        }
+    }
+    // Half its life gone: half its opacity left.
+    EXPECT_EQ(made[0]->GetQuads()[0].particle.m_Colour, (31u << 24) | own[0]);
 }
 
 TEST(PlayerFlashTest, TheStrengthFadesBetweenFallOffAndCutOffAndTheOpacityIsTheSquaredStrength) {

@@ -9,9 +9,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "Multiplayer/MultiplayerGame.h"
 #include "ai/AIManager.h"
+#include "ai/AvoidanceVolume.h"
 #include "ai/AIPickupItem.h"
 #include "ai/AIMarkerBox.h"
 #include "core/PQVariableAbstractRef.h"
@@ -234,9 +236,16 @@ TEST_F(PlayerTest, ASecondActivationMakesNoSecondColliderOrTorch) {
     AIPlayer* player = Player("Varnel_Brue");
     ASSERT_NE(player, nullptr);
     EXPECT_FALSE(player->HasCollider());
+    // Soldiers steer round half a unit about the player and its second volume is a point, from
+    // construction and still after the soldier's set-up (which gives a soldier its capsule).
+    const auto radii = [&] {
+        return std::pair{player->GetAvoidance(0)->GetRadius(), player->GetAvoidance(1)->GetRadius()};
+    };
+    EXPECT_EQ(radii(), std::pair(0.5f, 0.0f));
     player->Init();
     player->SetUpForPlay();
     ASSERT_TRUE(player->HasCollider());
+    EXPECT_EQ(radii(), std::pair(0.5f, 0.0f));
     // Met as a box at every distance by bullets, objects and the electric fence, and by nothing
     // else (not as the model's flags had it).
     CollisionInfo& collision = player->GetCollisionInfo();

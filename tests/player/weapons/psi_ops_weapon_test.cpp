@@ -113,4 +113,20 @@ TEST_F(PsiOpsTest, ItAnswersTheSoldiersRangesAndIsNeitherSeenHeardNorPickedUp) {
     EXPECT_EQ(m_Weapon->GetAmmo(0), 0);
 }
 
+TEST_F(PsiOpsTest, ItIsReadyToFireWheneverInHandThoughItHoldsNoAmmunition) {
+    // The soldier's fight step fires only what is ready: the fake, holding nothing, must still be.
+    const struct {
+        eAIWeapMode mode;
+        bool ready;
+    } cases[] = {{AIWEAPMODE_INHAND, true},    {AIWEAPMODE_INHAND2, true}, {AIWEAPMODE_FIRE1, true},
+                 {AIWEAPMODE_FIRE2, true},     {AIWEAPMODE_NOOWNER, false}, {AIWEAPMODE_STOWED, false},
+                 {AIWEAPMODE_PICKUP, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        m_Weapon->SetMode(c.mode);
+        EXPECT_EQ(m_Weapon->GetAmmo(0), 0);
+        EXPECT_EQ(m_Weapon->IsReadyToFire(0), c.ready);
+    }
+}
+
 }  // namespace

@@ -1,0 +1,313 @@
+// The fight's frames, measured in runs of the game itself on a copy of the sample installation at
+// 1024 x 768: Cinderholt from its briefing as the campaign's playthrough plays it, the muster walk
+// to the well beside the squad, then the brood in the square fought with the carbine beside the
+// soldiers, until the brood's objective is won. Each run writes its frame profile
+// (app/AppFrameProfile.h); the fight's frames are those from the brood's objective to its
+// success, on the script's clock.
+//
+// Figures (counters), per backend (headless on the recording device; OpenGL on EGL):
+// - p50_ms, p99_ms, worst_ms: the fight's frames, their median, 99th percentile and longest;
+//   "p99_over_p50" (goal: at most 3);
+// - share_ai, share_player, share_weapons, share_rendering, share_audio: the parts' time over
+//   the frames' time (particle systems count as rendering; the rest is the objectives, the
+//   events, the animation and the frame's other work);
+// - BM_HeadlessFloor's "fight_over_floor": the headless fight's median frame over the median
+//   frame of the same level with every entity but the player asleep (TOLVENAR_ENTITIES_ASLEEP),
+//   given the same input at the same times and measured over the same stretch (goal: at most 2).
+// One run is one iteration; the fight holds some thousand frames, enough for its percentiles.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/entry/GameProcess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kParts = 5;  // ai, player, weapons, rendering, audio: the profile's columns
+const char* const kPartNames[kParts] = {"ai", "player", "weapons", "rendering", "audio"};
+
+struct Frame {
+    unsigned scriptMs = 0;  // the script's clock
+    double ms = 0.0;
+    std::array<double, kParts> parts{};
+};
+
+// The script's steps: a wait for a condition, or an event line, on a running cursor of the
+// script's clock (as the playthrough's scripts are written).
+struct Step {
+    bool wait = false;
+    std::string text;
+    int at = 0;
+};
+
+class Steps {
+public:
+    Steps& Wait(const std::string& condition) {
+        m_Steps.push_back({true, condition, m_At});
+        m_At += 100;
+        return *this;
+    }
+    Steps& Line(const std::string& event) {
+        m_Steps.push_back({false, event, m_At});
+        return *this;
+    }
+    Steps& Pause(int milliseconds) {
+        m_At += milliseconds;
+        return *this;
+    }
+    const std::vector<Step>& All() const { return m_Steps; }
+
+private:
+    std::vector<Step> m_Steps;
+    int m_At = 0;
+};
+
+// Mouse counts for a turn (right positive) or a tilt (down positive) of so many degrees: a count
+// turns the view by a thousandth of a half turn at the default sensitivity.
+std::string TurnBy(double degrees) {
+    return "mouse x " + std::to_string(std::lround(degrees * 1000.0 / 180.0));
+}
+std::string TiltBy(double degrees) {
+    return "mouse y " + std::to_string(std::lround(degrees * 1000.0 / 180.0));
+}
+
+constexpr const char* kFightStart = "objective Cinderholt_Objective_Brood main";
+constexpr const char* kFightEnd = "objective Cinderholt_Objective_Brood success within 150000";
+
+// Cinderholt as the campaign's playthrough plays it, from its briefing: the muster walk past the
+// crate to the well, then the brood in the square: a turn to the crack the bugs climb from, fire
+// until five rounds have struck, a turn on to the bellows, fire until the brood is beaten.
+Steps FightSteps() {
+    Steps s;
+    s.Wait("level Level_Cinderholt").Wait("screen 3").Pause(200).Line("keyboard 28 press").Pause(50);
+    s.Line("keyboard 28 release").Pause(50).Wait("playing").Wait("objective Cinderholt_Objective_Muster main");
+    s.Line("keyboard 32 press").Pause(50).Wait("away AIPlayer_0001 16 30 1.2").Line("keyboard 32 release");
+    s.Line("keyboard 17 press").Pause(50).Wait("near AIPlayer_0001 22 28 1.5").Line("keyboard 17 release");
+    s.Pause(50).Wait("objective Cinderholt_Objective_Muster success").Pause(500);
+    s.Wait(kFightStart).Line(TurnBy(-118.0)).Pause(100).Line(TiltBy(-25.8)).Pause(300);
+    s.Line("mouse 0 press").Pause(100).Wait("hits 5").Line("mouse 0 release").Pause(500);
+    s.Line(TurnBy(-13.8)).Pause(300).Line("mouse 0 press").Pause(100);
+    s.Wait(kFightEnd).Line("mouse 0 release").Pause(500).Line("keyboard 31 press").Pause(50);
+    return s.Line("keyboard 31 release");
+}
+
+// The condition as the wait's line says it met (without its limit).
+std::string Said(const std::string& condition) {
+    const size_t within = condition.find(" within ");
+    return within == std::string::npos ? condition : condition.substr(0, within);
+}
+
+// The script's text. Given the times at which a run met its waits (the floor's run), every wait
+// after the level's start is left out and each event comes when it came in that run: the same
+// input, whether or not the sleeping level gets where the waits wait for.
+std::string ScriptText(const Steps& steps, const std::map<std::string, int>* metAt = nullptr) {
+    std::ostringstream text;
+    int shift = 0;
+    for (const Step& step : steps.All()) {
+        const bool kept = !metAt || step.text == "level Level_Cinderholt" || step.text == "screen 3" ||
+                          step.text == "playing";
+        if (step.wait) {
+            if (metAt) {
+                const auto met = metAt->find(Said(step.text));
+                if (met != metAt->end()) shift = met->second - step.at;
+            }
+            if (kept) text << step.at + shift << " wait " << step.text << "\n";
+            continue;
+        }
+        text << step.at + shift << " " << step.text << "\n";
+    }
+    return text.str();
+}
+
+// When each wait was met, as the run's lines say it.
+std::map<std::string, int> WaitsMet(const std::string& output, const Steps& steps) {
+    std::map<std::string, int> met;
+    for (const Step& step : steps.All()) {
+        if (!step.wait) continue;
+        const std::string said = "Input script: " + Said(step.text) + " at ";
+        const size_t at = output.find(said);
+        if (at != std::string::npos) met[Said(step.text)] = std::atoi(output.c_str() + at + said.size());
+    }
+    return met;
+}
+
+// A fresh folder below the system's temporary one; empty when none could be made.
+std::string TemporaryFolder(const char* name) {
+    std::string folder = (fs::temp_directory_path() / (std::string(name) + "_XXXXXX")).string();
+    return mkdtemp(folder.data()) ? folder : std::string();
+}
+
+// The installation copy the runs play (a run may write into its installation), removed as the
+// program ends.
+struct InstallationCopy {
+    InstallationCopy() : folder(TemporaryFolder("tolvenar_playthrough_bench")) {
+        std::error_code ec;
+        if (!folder.empty())
+            fs::copy(std::string(ENGINE_SOURCE_DIR) + "/data", folder + "/data", fs::copy_options::recursive, ec);
+        if (!folder.empty() && !ec) path = folder + "/data";
+    }
+    ~InstallationCopy() {
+        std::error_code ec;
+        if (!folder.empty()) fs::remove_all(folder, ec);
+    }
+    std::string folder, path;
+};
+const std::string& Installation() {
+    static const InstallationCopy copy;
+    return copy.path;
+}
+
+// One run of the script; its frames of play, or none and why. `output` is the run's.
+std::vector<Frame> Play(const std::string& script, const std::string& gfx, bool asleep, std::string& output,
+                        std::string& problem) {
+    const std::string home = TemporaryFolder("tolvenar_fight");
+    if (home.empty() || Installation().empty()) {
+        problem = "no temporary folder or installation copy";
+        return {};
+    }
+    fs::create_directories(home + "/home");
+    std::ofstream(home + "/gfx.cfg") << "adapter 4318 65 2.0 Test Adapter\n"
+                                        "desktop 1024 768 70 X8R8G8B8\n"
+                                        "mode 1024 768 70 X8R8G8B8\n";
+    std::ofstream(home + "/input.txt") << script;
+    const GameRun run = RunGameProcess(Installation(), {"-m", "hires", "-l", "Level_Cinderholt"},
+                                       {{"HOME", home + "/home"},
+                                        {"TOLVENAR_DATA_ROOT", Installation()},
+                                        {"TOLVENAR_DOCUMENTS", home + "/Documents"},
+                                        {"TOLVENAR_RUNTIME_DIR", home},
+                                        {"TOLVENAR_CACHE_DIR", home + "/cache"},
+                                        {"TOLVENAR_GFX", gfx},
+                                        {"TOLVENAR_AUDIO", "headless"},
+                                        {"TOLVENAR_GFX_CONFIG", home + "/gfx.cfg"},
+                                        {"TOLVENAR_INPUT_SCRIPT", home + "/input.txt"},
+                                        {"TOLVENAR_FRAME_PROFILE", home + "/frames.txt"},
+                                        {"TOLVENAR_ENTITIES_ASLEEP", asleep ? "1" : "0"}});
+    output = run.output;
+    std::vector<Frame> frames;
+    std::ifstream in(home + "/frames.txt");
+    std::string line;
+    std::getline(in, line);  // the columns' names
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string level;
+        Frame f;
+        words >> level >> f.scriptMs >> f.ms;
+        for (double& part : f.parts) words >> part;
+        if (words) frames.push_back(f);
+    }
+    fs::remove_all(home);
+    if (run.exitCode != 0 || frames.empty()) {
+        const size_t stop = run.output.find("Input script: stopped");
+        const size_t graphics = run.output.find("Graphics: ");
+        problem = stop != std::string::npos       ? run.output.substr(stop, run.output.find('\n', stop) - stop)
+                  : graphics != std::string::npos ? run.output.substr(graphics, run.output.find('\n', graphics) - graphics)
+                                                  : "the run failed (exit " + std::to_string(run.exitCode) + ")";
+        return {};
+    }
+    return frames;
+}
+
+// The frames between the script's times.
+std::vector<Frame> Between(const std::vector<Frame>& frames, int from, int to) {
+    std::vector<Frame> inside;
+    for (const Frame& f : frames)
+        if (int(f.scriptMs) >= from && int(f.scriptMs) <= to) inside.push_back(f);
+    return inside;
+}
+
+// The frame time at the fraction of the sorted frames (nearest rank).
+double Percentile(std::vector<double> ms, double fraction) {
+    std::sort(ms.begin(), ms.end());
+    const size_t rank = std::min(ms.size() - 1, size_t(fraction * double(ms.size())));
+    return ms[rank];
+}
+
+
+// The counters of the frames; answers their median.
+double Report(benchmark::State& state, const std::vector<Frame>& frames) {
+    std::vector<double> ms;
+    double total = 0.0;
+    std::array<double, kParts> parts{};
+    for (const Frame& f : frames) {
+        ms.push_back(f.ms);
+        total += f.ms;
+        for (int p = 0; p < kParts; ++p) parts[size_t(p)] += f.parts[size_t(p)];
+    }
+    const double p50 = Percentile(ms, 0.5), p99 = Percentile(ms, 0.99);
+    state.counters["frames"] = double(frames.size());
+    state.counters["p50_ms"] = p50;
+    state.counters["p99_ms"] = p99;
+    state.counters["worst_ms"] = *std::max_element(ms.begin(), ms.end());
+    state.counters["p99_over_p50"] = p99 / p50;
+    for (int p = 0; p < kParts; ++p)
+        state.counters[std::string("share_") + kPartNames[p]] = total > 0 ? parts[size_t(p)] / total : 0.0;
+    return p50;
+}
+
+// The fight as played headless: its times are the floor's.
+std::map<std::string, int> g_FightMet;
+double g_FightP50 = 0.0;
+
+// The fight's frames of a run that played it: from the brood's objective to its success.
+bool FightFrames(benchmark::State& state, const std::string& gfx, std::map<std::string, int>& met,
+                 std::vector<Frame>& fight) {
+    const Steps steps = FightSteps();
+    std::vector<Frame> frames;
+    std::string output, problem;
+    for (auto _ : state) frames = Play(ScriptText(steps), gfx, false, output, problem);
+    met = WaitsMet(output, steps);
+    if (frames.empty() || !met.count(kFightStart) || !met.count(Said(kFightEnd))) {
+        state.SkipWithError(problem.empty() ? "the fight was not played" : problem.c_str());
+        return false;
+    }
+    fight = Between(frames, met[kFightStart], met[Said(kFightEnd)]);
+    return !fight.empty();
+}
+
+void BM_HeadlessFight(benchmark::State& state) {
+    std::vector<Frame> fight;
+    if (!FightFrames(state, "recording", g_FightMet, fight)) return;
+    g_FightP50 = Report(state, fight);
+}
+BENCHMARK(BM_HeadlessFight)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The same level with its entities asleep, given the fight's input at the fight's times: the
+// floor of the headless fight, over the same stretch of the script's clock.
+void BM_HeadlessFloor(benchmark::State& state) {
+    if (g_FightMet.empty()) {
+        state.SkipWithError("the headless fight did not run");
+        return;
+    }
+    std::vector<Frame> frames;
+    std::string output, problem;
+    for (auto _ : state) frames = Play(ScriptText(FightSteps(), &g_FightMet), "recording", true, output, problem);
+    const std::vector<Frame> floor = Between(frames, g_FightMet[kFightStart], g_FightMet[Said(kFightEnd)]);
+    if (floor.empty()) {
+        state.SkipWithError(problem.empty() ? "no frames of play" : problem.c_str());
+        return;
+    }
+    const double p50 = Report(state, floor);
+    state.counters["fight_over_floor"] = g_FightP50 / p50;
+}
+BENCHMARK(BM_HeadlessFloor)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_EglFight(benchmark::State& state) {
+    std::map<std::string, int> met;
+    std::vector<Frame> fight;
+    if (FightFrames(state, "egl", met, fight)) Report(state, fight);
+}
+BENCHMARK(BM_EglFight)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace

@@ -1,0 +1,205 @@
+// The simple 3-D quads in play: a quad with a slot placed in the camera's frame, turned by the
+// system's angle each frame, or in its slot's frame; a world-space quad left where it was and
+// drifting; the fade from the alpha scale, straight or along an arc, keeping the colour's own
+// bytes; a quad waiting for its delay neither shown nor aged; the quads gone at the end of their
+// life and the system gone after its active time; an owner's death taking the slots with it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "core/LivePointer.h"
+#include "core/ObjectRegistry.h"
+#include "game/objects/EventQueue.h"
+#include "game/objects/GameObjectList.h"
+#include "game/objects/GameTime.h"
+#include "particles/ParticleSystemSimple3D.h"
+#include "platform/math/Math.h"
+#include "render/scene/RenCamera.h"
+#include "tests/ai/AITestEntity.h"
+
+namespace {
+
+constexpr float kHalf = 1.2f;
+
+class Simple3DTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_Clock.Reset(0.0);
+        GameTime::SetSessionClock(&m_Clock);
+        GameObjectList::SetCurrent(&m_Objects);
+        m_Camera.MakeCurrent();
+    }
+    void TearDown() override {
+        EventQueue::DestroyInstance();
+        m_Objects.DestroyAll();
+        GameObjectList::SetCurrent(nullptr);
+        GameTime::SetSessionClock(nullptr);
+    }
+    // The camera at the eye, its forward along the heading (radians about y from +z).
+    void Look(const Vec3& eye, float heading) {
+        Matrix44 world = MatrixRotationYawPitchRoll(heading, 0.0f, 0.0f);
+        world.m[3][0] = eye.x;
+        world.m[3][1] = eye.y;
+        world.m[3][2] = eye.z;
+        Matrix44 view;
+        ASSERT_TRUE(MatrixInverse(view, nullptr, world));
+        m_Camera.SetView(view);
+        m_Eye = eye;
+        m_Right = {world.m[0][0], world.m[0][1], world.m[0][2]};
+        m_Up = {world.m[1][0], world.m[1][1], world.m[1][2]};
+        m_Forward = {world.m[2][0], world.m[2][1], world.m[2][2]};
+    }
+    ResourcePtr<ResourceParticleSimple3D> Look(bool alignToScreen, float lifeTime, float turn = 0.0f) {
+        auto* look = new ResourceParticleSimple3D;
+        look->m_AlignToScreen = alignToScreen;
+        look->m_LifeTime = lifeTime;
+        look->m_QuadRotZAngInc = turn;
+        look->m_Colour = 0x80123456u;
+        m_Looks.emplace_back(look);
+        return ResourcePtr<ResourceParticleSimple3D>(look);
+    }
+    ParticleSystemSimple3D* System(const ResourcePtr<ResourceParticleSimple3D>& look, double timeActive = 5.0,
+                                   AIEntity* owner = nullptr) {
+        return new ParticleSystemSimple3D(look, AABoundingBox(), 0.0, {0, 0, 0}, 0.0f, timeActive, 0.0, owner);
+    }
+    static void StartScreenQuad(ParticleSystemSimple3D& system, int slot, float delay = 0.0f) {
+        system.Start({kHalf, kHalf, 1.0f}, {-kHalf, kHalf, 1.0f}, {kHalf, -kHalf, 1.0f}, {-kHalf, -kHalf, 1.0f}, slot,
+                     delay);
+    }
+    static const ParticleSystemSimple3D::QuadParticle& Drawn(const ParticleSystemSimple3D& system, size_t i = 0) {
+        return system.GetQuads()[i].particle;
+    }
+    // The corner in the camera's frame: (right, up, forward) from the eye.
+    Vec3 InView(const Vec3& p) const {
+        const Vec3 d = p - m_Eye;
+        return {Vec3Dot(d, m_Right), Vec3Dot(d, m_Up), Vec3Dot(d, m_Forward)};
+    }
+
+    GameTime m_Clock;
+    GameObjectList m_Objects;
+    RenCamera m_Camera;
+    Vec3 m_Eye, m_Right, m_Up, m_Forward;
+    std::vector<std::unique_ptr<ResourceParticleSimple3D>> m_Looks;
+};
+
+void ExpectNear(const Vec3& a, const Vec3& b, const char* what) {
+    EXPECT_NEAR(a.x, b.x, 1e-4f) << what;
+    EXPECT_NEAR(a.y, b.y, 1e-4f) << what;
+    EXPECT_NEAR(a.z, b.z, 1e-4f) << what;
+}
+
+}  // namespace
+
+// Under "AlignToScreen" the quad covers the view one unit before the eye, wherever the camera
+// looks, and turns about the view axis by the increment once a frame.
+TEST_F(Simple3DTest, AScreenAlignedQuadCoversTheViewBeforeTheEyeAndTurnsEachFrame) {
+    Look({3, 2, -1}, 1.5707964f);
+    ParticleSystemSimple3D* system = System(Look(true, 10.0f, 0.5f));
+    StartScreenQuad(*system, 0);
+    system->Simulate(0.0, 0.1f);
+    const auto& first = Drawn(*system).m_Corners;
+    ExpectNear(InView(first[0]), {kHalf, kHalf, 1.0f}, "corner 0");
+    ExpectNear(InView(first[3]), {-kHalf, -kHalf, 1.0f}, "corner 3");
+    ExpectNear(first[0], m_Eye + m_Forward + (m_Right + m_Up) * kHalf, "in the world");
+    EXPECT_FLOAT_EQ(system->GetAngle(), 0.5f);
+    const Vec3 before = InView(Drawn(*system).m_Corners[0]);
+    system->Simulate(0.1, 0.1f);
+    const Vec3 after = InView(Drawn(*system).m_Corners[0]);
+    EXPECT_NEAR(after.z, 1.0f, 1e-4f);
+    EXPECT_NEAR(std::hypot(after.x, after.y), std::hypot(before.x, before.y), 1e-4f);
+    const float turned = std::acos(std::clamp((before.x * after.x + before.y * after.y) /
+                                                  (before.x * before.x + before.y * before.y),
+                                              -1.0f, 1.0f));
+    EXPECT_NEAR(turned, 0.5f, 1e-4f);
+}
+
+// Without it a quad with a slot lies in that slot's frame (the camera's world matrix lent by
+// the player's flash, say) and follows it; a world-space quad stays where it was started, moved
+// only by the drift, screen-aligned or not.
+TEST_F(Simple3DTest, AQuadFollowsItsSlotsFrameAndAWorldSpaceQuadOnlyDrifts) {
+    Look({0, 1.5f, 0}, 0.0f);
+    ParticleSystemSimple3D* flash = System(Look(false, 10.0f));
+    flash->SetAttachmentSlot(0, ParticleSystemSimple3D::GetCameraMatrix());
+    StartScreenQuad(*flash, 0);
+    flash->Simulate(0.0, 0.1f);
+    ExpectNear(InView(Drawn(*flash).m_Corners[1]), {-kHalf, kHalf, 1.0f}, "before the eye");
+    Look({10, 1.5f, 4}, -1.0f);
+    flash->Simulate(0.1, 0.1f);
+    ExpectNear(InView(Drawn(*flash).m_Corners[1]), {-kHalf, kHalf, 1.0f}, "after the camera turned and moved");
+
+    for (bool aligned : {false, true}) {
+        ParticleSystemSimple3D* beam = System(Look(aligned, 10.0f));
+        beam->m_Velocity = {2, 0, 0};
+        beam->Start({1, 0, 0}, {0, 0, 0}, {1, 1, 0}, {0, 1, 0}, -1, 0.0f);
+        beam->Simulate(0.0, 0.5f);
+        ExpectNear(Drawn(*beam).m_Corners[0], {1, 0, 0}, "first shown where started");
+        beam->Simulate(0.5, 0.5f);
+        ExpectNear(Drawn(*beam).m_Corners[0], {2, 0, 0}, "then drifted");
+    }
+}
+
+// The alpha falls from the alpha scale as the quad ages, or along an arc (none half way through
+// its life, full at both ends); the colour's own bytes stay. A scale past a byte is held to one.
+TEST_F(Simple3DTest, TheAlphaFadesFromTheAlphaScaleStraightOrAlongAnArc) {
+    const struct {
+        bool arc;
+        float scale, fraction;
+        uint32_t alpha;
+    } cases[] = {
+        {false, 200.0f, 0.25f, 150}, {true, 200.0f, 0.25f, 150}, {true, 200.0f, 0.5f, 200},
+        {false, 255.0f, 0.0f, 255},  {false, 1000.0f, 0.5f, 255}, {false, -5.0f, 0.5f, 0},
+    };
+    for (const auto& c : cases) {
+        ResourcePtr<ResourceParticleSimple3D> look = Look(false, 2.0f);
+        look.Get()->m_FadeUsingArc = c.arc;
+        ParticleSystemSimple3D* system = System(look);
+        EXPECT_EQ(system->m_QuadColours[3], 0x80123456u) << "the resource's colour";
+        system->m_AlphaScale = c.scale;
+        system->Start({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, -1, 0.0f);
+        system->Simulate(0.0, 2.0f * c.fraction);
+        EXPECT_EQ(Drawn(*system).m_Colour, (c.alpha << 24) | 0x123456u) << c.arc << " " << c.fraction;
+    }
+}
+
+// A quad shows (and ages) only from the system's start plus its own delay; at the end of its
+// life it goes, and once the active time is over with no quad left the system goes too.
+TEST_F(Simple3DTest, AQuadWaitsForItsDelayLivesItsLifeAndTheSystemGoesAfterItsActiveTime) {
+    Look({0, 0, 0}, 0.0f);
+    ParticleSystemSimple3D* system = System(Look(false, 1.0f), 0.5);
+    system->Start({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, -1, 0.3f);
+    system->Simulate(0.2, 0.2f);
+    EXPECT_FALSE(system->GetQuads()[0].started);
+    EXPECT_FLOAT_EQ(system->GetQuads()[0].age, 0.0f);
+    ParticleBucket lists[kParticleListCount];
+    system->CollectParticles(lists, 0);
+    EXPECT_TRUE(lists[0].empty()) << "not drawn before its time";
+    system->Simulate(0.4, 0.2f);
+    EXPECT_TRUE(system->GetQuads()[0].started);
+    EXPECT_FLOAT_EQ(system->GetQuads()[0].age, 0.2f);
+    system->CollectParticles(lists, 0);
+    EXPECT_EQ(lists[0].size(), 1u);
+    LivePointer<ParticleSystemSimple3D> watched(system);
+    for (double t = 0.6; t < 1.6; t += 0.2) system->Simulate(t, 0.2f);
+    EXPECT_TRUE(system->GetQuads().empty());
+    EventQueue::Instance().Process();
+    EXPECT_EQ(watched.Get(), nullptr) << "deleted through the event queue";
+}
+
+// The owner's death: the slots are no longer read, and a quad with a slot is drawn at the
+// corners it was started with.
+TEST_F(Simple3DTest, AnOwnersDeathLeavesTheQuadsAtTheirStoredCorners) {
+    Look({5, 0, 0}, 0.0f);
+    auto* owner = new AITestEntity(AITYPEID_BUGSENTINEL);
+    ParticleSystemSimple3D* system = System(Look(false, 10.0f), 5.0, owner);
+    system->SetAttachmentSlot(0, ParticleSystemSimple3D::GetCameraMatrix());
+    StartScreenQuad(*system, 0);
+    system->Simulate(0.0, 0.1f);
+    ExpectNear(Drawn(*system).m_Corners[0], {5 + kHalf, kHalf, 1.0f}, "attached");
+    delete owner;
+    system->Simulate(0.1, 0.1f);
+    EXPECT_FALSE(system->IsAttached());
+    ExpectNear(Drawn(*system).m_Corners[0], {kHalf, kHalf, 1.0f}, "stored");
+}
