@@ -1265,6 +1265,7 @@ TEST_F(GameRunTest, ThePlayerWalksOntoTheShaftLadderAndClimbsWhileForwardIsHeld)
         const double apart = MixSeconds(steps[i + 1] - steps[i]);
         EXPECT_NEAR(apart / 0.32, std::round(apart / 0.32), 0.11) << ::testing::PrintToString(heard);
     }
+}
 
 // The marauder landed on its drop field, on EGL. A camera placed east of the landing point looks
 // at it from the start (the view is the camera's, not the rider's, whose eyes face away from the
