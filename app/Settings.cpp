@@ -275,6 +275,9 @@ bool Settings::CreateFolders(const std::string& profiles, const std::string& sav
 // ---- Profiles -----------------------------------------------------------------------------
 
 int GetCurrentPlayerDifficulty() {
-    const PlayerProfile* profile = Settings::Instance()->GetProfile(0);
+    // Asked by every tuning lookup, also of objects made before the settings are read or
+    // destroyed after they are gone: the question makes no settings of its own.
+    const Settings* settings = Settings::FindInstance();
+    const PlayerProfile* profile = settings ? settings->GetProfile(0) : nullptr;
     return profile ? profile->GetDifficulty() : PlayerProfile::DIFFICULTY_NORMAL;
 }

@@ -38,7 +38,7 @@ namespace {
 using benchdata::Queries;
 using benchdata::Terrain;
 
-constexpr const char* kNoPeer =
+[[maybe_unused]] constexpr const char* kNoPeer =
     "compared nothing: the Bullet physics library is not installed (scripts/bench.sh installs "
     "it)";
 
@@ -263,7 +263,7 @@ void BM_Build(benchmark::State& state) {
 }
 
 // Said once before the table, so that a run without the peer cannot pass for a comparison.
-const bool kPeerNote = [] {
+[[maybe_unused]] const bool kPeerNote = [] {
 #ifndef ENGINE_HAVE_BULLET
     std::fprintf(stderr, "bench_collision_kit: %s\n", kNoPeer);
 #endif

@@ -147,7 +147,7 @@ struct EngineEffects {
     }
 
     // Decals of 20 resources: decal i uses resource i % 20, in scene i % 10.
-    struct Placed : DecalGeometry {
+    struct Placed final : DecalGeometry {
         Decal* decal = nullptr;
         Abstract* look = nullptr;
         Abstract* GetDecalResource() const override { return look; }

@@ -953,7 +953,7 @@ void BindQuad(gfx::Device& device) {
     device.SetFVF(kQuadFvf);
 }
 
-class QuadDrawer : public RenItemDrawer {
+class QuadDrawer final : public RenItemDrawer {
 public:
     explicit QuadDrawer(gfx::Device& device) : m_Device(device) {}
     void Render(const RenModelComponentRef& item) override {

@@ -66,7 +66,7 @@ ParticleSystemSimple3D::ParticleSystemSimple3D() {
 ParticleSystemSimple3D::ParticleSystemSimple3D(const ResourcePtr<ResourceParticleSimple3D>& resource,
                                                const AABoundingBox& kickUpBox, double kickUpRate,
                                                const Vec3& kickUpVelocity, float kickUpVariance, double timeActive,
-                                               double startDelay, AIEntity* owner)
+                                               double startDelay, Abstract* owner)
     : m_Resource(resource),
       m_KickUpBox(kickUpBox),
       m_KickUpRate(kickUpRate),
@@ -75,6 +75,7 @@ ParticleSystemSimple3D::ParticleSystemSimple3D(const ResourcePtr<ResourceParticl
       m_TimeActive(timeActive),
       m_StartDelay(startDelay),
       m_Owner(owner),
+      m_HasOwner(owner != nullptr),
       m_AutoDelete(true) {
     SetStorageClass(STORAGE_TRANSIENT);
     SetProcessGroup(kParticleProcessGroup);
@@ -133,8 +134,8 @@ void ParticleSystemSimple3D::Process() {
 
 void ParticleSystemSimple3D::Simulate(double t, float dt) {
     // An owner that died takes its lent matrices with it.
-    if (m_Owner && !ObjectRegistry::Instance().FindLive(m_Owner)) {
-        m_Owner = nullptr;
+    if (m_HasOwner && !m_Owner.Get()) {
+        m_HasOwner = false;
         m_Attached = false;
     }
     if (m_TimeActive != kUnlimited && t - m_StartTime > m_StartDelay + m_TimeActive) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "game/objects/GameObject.h"
+#include "core/LivePointer.h"
 #include "game/objects/Processable.h"
 #include "particles/Particle.h"
 #include "particles/ParticleSystemActor.h"
@@ -29,8 +30,6 @@
 #include "platform/math/MathTypes.h"
 #include "resources/ResourcePtr.h"
 #include "world/AABoundingBox.h"
-
-class AIEntity;
 
 class ParticleSystemSimple3D : public GameObject, public Processable, public ParticleSystemActor {
     PQ_DECLARE_CLASS(ParticleSystemSimple3D)
@@ -65,11 +64,12 @@ public:
     // The builder's: no resource, no slots.
     ParticleSystemSimple3D();
     // A system of the resource with its kick-up (a box, a rate, a velocity and a variance),
-    // its active time and start delay in seconds, and the entity that made it (none allowed).
+    // its active time and start delay in seconds, and the object that made it and lends it its
+    // slots' matrices (none allowed): once that object dies the slots are no longer read.
     // It deletes itself once its quads are gone after the active time.
     ParticleSystemSimple3D(const ResourcePtr<ResourceParticleSimple3D>& resource, const AABoundingBox& kickUpBox,
                            double kickUpRate, const Vec3& kickUpVelocity, float kickUpVariance, double timeActive,
-                           double startDelay, AIEntity* owner);
+                           double startDelay, Abstract* owner);
     ~ParticleSystemSimple3D() override;
 
     ResourceParticleSimple3D* GetResource() const { return m_Resource.Get(); }
@@ -124,13 +124,16 @@ private:
 
     ResourcePtr<ResourceParticleSimple3D> m_Resource;
     AABoundingBox m_KickUpBox;
-    double m_KickUpRate = 0.0;
+    [[maybe_unused]] double m_KickUpRate = 0.0;
     Vec3 m_KickUpVelocity{0, 0, 0};
-    float m_KickUpVariance = 0.0f;
+    [[maybe_unused]] float m_KickUpVariance = 0.0f;
     double m_TimeActive = kUnlimited;
     double m_StartDelay = 0.0;
     double m_StartTime = 0.0;
-    AIEntity* m_Owner = nullptr;  // checked live before use
+    // The object that lent the slots' matrices (an entity, a weapon; none allowed): kept by its
+    // serial number, so an object made later at a dead owner's address is never taken for it.
+    SerialPointer<Abstract> m_Owner;
+    bool m_HasOwner = false;
     bool m_AutoDelete = false;
     bool m_Attached = true;
     bool m_DeleteQueued = false;

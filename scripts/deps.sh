@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when any is missing.
-# With --fuzz, also clang and its sanitizer and fuzzer runtimes (for scripts/fuzz.sh); with
+# With --fuzz, also clang and its sanitizer and fuzzer runtimes (for scripts/fuzz.sh and CI's
+# build: a clang that takes C++20's parenthesised aggregate initialisation, as GCC does); with
 # --bench, also the physics library the collision benchmark measures itself against (for
 # scripts/bench.sh; the engine never links it).
 set -euo pipefail
@@ -18,7 +19,7 @@ packages=(
 )
 
 case "${1:-}" in
-  --fuzz) packages+=(clang libclang-rt-dev) ;;
+  --fuzz) packages+=(clang-19 libclang-rt-19-dev) ;;
   --bench) packages+=(libbullet-dev) ;;
 esac
 

@@ -7,7 +7,9 @@
 # cases too) and a working corpus under build/fuzz/work/<target>/. A crash, a broken promise, a
 # leak or a hang is minimised into fuzz/corpus/<target>/regress-<hash>, which then replays in
 # every later run; the script fails. --seeds writes the seeds again with the engine's writers.
-# FUZZ_SECONDS and FUZZ_JOBS give the defaults of -t and -j.
+# FUZZ_SECONDS and FUZZ_JOBS give the defaults of -t and -j. FUZZ_BUILD names a build folder
+# configured with -DENGINE_FUZZ=ON to take the targets from (CI's sanitised build, which holds
+# them beside the tests) instead of build/fuzz.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${FUZZ_SECONDS:-60}
@@ -25,14 +27,16 @@ while [ $# -gt 0 ]; do
 done
 
 "$root/scripts/deps.sh" --fuzz
-build="$root/build/fuzz"
-# -O1: quick to build, and the sanitizers' reports keep their lines. CI's cold build precompiles
-# the standard headers.
-pch=OFF
-if [ "${CI:-}" = "true" ]; then pch=ON; fi
-CC=clang CXX=clang++ "$root/scripts/configure.sh" "$build" -DCMAKE_BUILD_TYPE=None \
-  -DCMAKE_C_FLAGS=-O1 -DCMAKE_CXX_FLAGS=-O1 -DENGINE_FUZZ=ON -DENGINE_TESTS=OFF -DENGINE_BENCH=OFF \
-  -DENGINE_PRECOMPILED_HEADERS=$pch
+build="${FUZZ_BUILD:-$root/build/fuzz}"
+if [ -z "${FUZZ_BUILD:-}" ]; then
+  # -O1: the targets run more inputs in their time, and the sanitizers' reports keep their
+  # lines. CI's cold build precompiles the standard headers.
+  pch=OFF
+  if [ "${CI:-}" = "true" ]; then pch=ON; fi
+  CC=clang-19 CXX=clang++-19 "$root/scripts/configure.sh" "$build" -DCMAKE_BUILD_TYPE=None \
+    -DCMAKE_C_FLAGS=-O1 -DCMAKE_CXX_FLAGS=-O1 -DENGINE_FUZZ=ON -DENGINE_TESTS=OFF -DENGINE_BENCH=OFF \
+    -DENGINE_PRECOMPILED_HEADERS=$pch
+fi
 cmake --build "$build" -j "$(nproc)" --target fuzz_targets fuzz_make_seeds
 
 if [ $seeds = 1 ]; then

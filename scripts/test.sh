@@ -3,8 +3,14 @@
 # UndefinedBehaviorSanitizer.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/deps.sh"
 if [ "${CI:-}" = "true" ]; then
+  # clang builds the sanitised tree: under the sanitizers it compiles in well under GCC's time,
+  # and GCC's warnings are every developer's own build's (-DENGINE_WERROR=ON), so CI adds
+  # clang's. The same build holds the fuzz targets: its engine libraries are instrumented for the
+  # fuzzer as well, so the engine is compiled once, not again for them. CC and CXX choose another
+  # compiler (GCC: a separate fuzz build follows); they take effect when build/ci is configured.
+  "$root/scripts/deps.sh" --fuzz
+  export CC=${CC:-clang-19} CXX=${CXX:-clang++-19}
   build="$root/build/ci"
   # Line tables are all the sanitizers' reports need; the standard headers are precompiled (a
   # cold build, where no compiler cache helps); each test suite runs in one process (a
@@ -12,6 +18,11 @@ if [ "${CI:-}" = "true" ]; then
   opts=(-DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON -DENGINE_BENCH=ON -DENGINE_WERROR=ON
         -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DENGINE_PRECOMPILED_HEADERS=ON
         -DENGINE_TEST_SUITES=ON)
+  fuzz_here=false
+  if [[ "$CXX" == *clang* ]]; then
+    fuzz_here=true
+    opts+=(-DENGINE_FUZZ=ON -DENGINE_SHARED_LIBRARIES=ON)
+  fi
   # intercept_tls_get_addr=0: the leak checker's walk of the dynamic thread-local blocks of
   # libraries loaded at run time (Mesa's software rasteriser) can read a stale block and crash
   # after a passing test; our own thread-locals are static and still scanned.
@@ -20,6 +31,7 @@ if [ "${CI:-}" = "true" ]; then
   export LSAN_OPTIONS=suppressions=$root/fuzz/lsan.supp
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 else
+  "$root/scripts/deps.sh"
   build="$root/build/test"
   opts=(-DCMAKE_BUILD_TYPE=Debug -DENGINE_BENCH=ON)
 fi
@@ -32,5 +44,6 @@ ctest --output-on-failure -j "$jobs"
 if [ "${CI:-}" = "true" ]; then
   # Every fuzz target replays its corpus (seeds and regression cases) and then fuzzes for a
   # short while; a crash or a broken promise fails the run and leaves a reproducer.
+  if [ "$fuzz_here" = true ]; then export FUZZ_BUILD=$build; fi
   "$root/scripts/fuzz.sh" -t "${FUZZ_SECONDS:-10}"
 fi

@@ -217,6 +217,9 @@ void UIManager::ShowScreen(int id) {
         }
     }
     requests = (requests & ~kRequestClose) | kRequestOpen;
+    // The front end's backdrop movie is opened with the request, not by the frame that serves
+    // it: opening the file and its decoder takes many times a menus frame's whole work.
+    CreateBackdropVideo();
     if (id != 0) {
         SetCurrentScreen(screen, true);
         target = 0;
@@ -436,12 +439,13 @@ void UIManager::ServeClose() {
         uihost::Quit();
         requests &= ~kRequestExit;
     }
+    // The closed interface's backdrop goes before the screen that follows opens its own.
+    StopBackdropVideo();
     if (requests & kRequestPendingScreen) {
         ShowScreen(pendingScreen);
         pendingScreen = 0;
         requests &= ~kRequestPendingScreen;
     }
-    StopBackdropVideo();
 }
 
 void UIManager::Render() {

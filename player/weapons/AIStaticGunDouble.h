@@ -142,7 +142,7 @@ public:
     float GetViewHeading() const { return m_ViewHeading; }
     float GetViewPitch() const { return m_ViewPitch; }
     void SetAim(float gunHeading, float gunPitch, float viewHeading, float viewPitch);
-    float GetZoom() const { return m_Zoom; }
+    float GetZoom() const override { return m_Zoom; }
     float GetDesiredZoom() const { return m_DesZoom; }
     float GetTemperature() const { return m_Temperature; }
     double GetOverheatTime() const { return m_OverHeatTime; }

@@ -511,7 +511,9 @@ void AIWeaponRailgun::SpawnMuzzleStar(const ResourcePtr<ResourceParticleSimple3D
     const double step = 6.28 / count;
     double angle = Draw() * 6.28;
     AABoundingBox none;
-    auto* star = new ParticleSystemSimple3D(resource, none, 0.0, {0, 0, 0}, 0.0f, 2.0, 0.0, nullptr);
+    // The star lends the gun's matrix for its two seconds: the gun is its owner, so a gun
+    // deleted meanwhile takes the slot with it.
+    auto* star = new ParticleSystemSimple3D(resource, none, 0.0, {0, 0, 0}, 0.0f, 2.0, 0.0, this);
     star->SetAttachmentSlot(0, &GetMatrix());
     for (int i = 0; double(i) < count; ++i) {
         const float h = kPetalScale * kPetalScale + float(Draw()) * kPetalScale * 0.5f;

@@ -25,7 +25,6 @@ PQ_REGISTER_BUILDER(AIWeaponRocket, 1);
 namespace {
 
 const char* const kAmmoRocket = "AmmoRocket";
-constexpr uint32_t kPlayNow = 9;
 constexpr uint32_t kPlayNowLooped = 0x109;
 // In the weapon's frame: where the sounds sit and where the tubes' path runs.
 const Vec3 kSoundPoint{0.125f, -0.0875f, 0.85f};

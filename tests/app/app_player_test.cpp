@@ -54,6 +54,7 @@ TEST_F(AppPlayerTest, ThePlayersFrameRunsOnceTheViewIsItsOwn) {
         float shieldAtLook = -1.0f;
         float viewOffset = 0.0f, viewTurn = 0.0f;
         int viewFrames = 0;
+        int pulseFrames = 0, flashingFrames = 0;
         std::vector<std::string> problems;
         void Expect(bool ok, const std::string& what) {
             if (!ok) problems.push_back(what);
@@ -87,12 +88,16 @@ TEST_F(AppPlayerTest, ThePlayersFrameRunsOnceTheViewIsItsOwn) {
             run.viewTurn = std::max(run.viewTurn, turn);
             ++run.viewFrames;
         }
+        // Within the delay of a loss the shield meter pulses: each pulse ends in the HUD's pass
+        // and the player's next frame starts the next, so one frame may fall between two.
+        if (since > 1.0 && since < 2.0) {
+            HUDBar* meter = player->m_pShieldMeter;
+            const bool flashing = meter && meter->GetFill() && (meter->GetFill()->flags & ScreenSprite::kFlashing);
+            ++run.pulseFrames;
+            run.flashingFrames += flashing;
+        }
         if (!run.pulsed && since > 1.0) {
             run.pulsed = true;
-            // Within the delay of a loss the shield meter pulses and shows what is left.
-            HUDBar* meter = player->m_pShieldMeter;
-            run.Expect(meter && meter->GetFill() && (meter->GetFill()->flags & ScreenSprite::kFlashing),
-                       "the shield meter pulses after a loss");
             run.Expect(player->m_ShieldVal < 1.0f - kLoss + 0.01f, "no recharge within the delay");
             // Dropped onto the ground as play began, it stands there.
             run.Expect(!player->m_bDropping, "the player stands on the ground");
@@ -107,6 +112,8 @@ TEST_F(AppPlayerTest, ThePlayersFrameRunsOnceTheViewIsItsOwn) {
         }
         if (!run.looked && since > kRechargeDelay + 2.0) {
             run.looked = true;
+            run.Expect(run.flashingFrames * 10 >= run.pulseFrames * 9 && run.pulseFrames > 0,
+                       "the shield meter pulses after a loss");
             run.shieldAtLook = player->m_ShieldVal;
             run.Expect(player->m_ShieldVal > 1.0f - kLoss + 0.05f, "the shield recharges after the delay");
             HUDBar* meter = player->m_pShieldMeter;

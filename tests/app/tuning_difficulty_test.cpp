@@ -39,6 +39,12 @@ TEST_F(TuningDifficulty, WithoutAProfileValuesAreAtNormal) {
     EXPECT_EQ(Value(), kBase * kLevel);
 }
 
+TEST_F(TuningDifficulty, WithoutSettingsValuesAreAtNormalAndNoSettingsAreMade) {
+    EXPECT_EQ(Value(), kBase * kLevel);
+    EXPECT_EQ(GetCurrentPlayerDifficulty(), 1);
+    EXPECT_EQ(Settings::FindInstance(), nullptr);
+}
+
 TEST_F(TuningDifficulty, EveryLookupReadsTheCurrentProfilesDifficulty) {
     auto* profile = new PlayerProfile();
     EXPECT_EQ(profile->GetDifficulty(), PlayerProfile::DIFFICULTY_NORMAL);

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <string>
 
+#include "game/GameView.h"
+#include "platform/math/Math.h"
 #include "tests/entry/GameProcess.h"
 #include "tests/entry/InputScript.h"
 #include "tests/entry/ScreenshotBitmap.h"
@@ -48,6 +51,27 @@ struct Shot {
         shot.rgb = std::move(picture.rgb);
         return shot;
     }
+    // The mean place (in interface units) of the pixels of the rectangle that pass the test,
+    // and their share of it.
+    struct Spot {
+        float x = 0, y = 0;
+        double share = 0;
+    };
+    Spot Find(float left, float top, float right, float bottom,
+              const std::function<bool(int, int, int)>& test) const {
+        const float sx = float(width) / 1024.0f, sy = float(height) / 768.0f;
+        double x = 0, y = 0;
+        long passed = 0, all = 0;
+        for (auto py = uint32_t(top * sy); py < uint32_t(bottom * sy) && py < height; ++py)
+            for (auto px = uint32_t(left * sx); px < uint32_t(right * sx) && px < width; ++px, ++all) {
+                const uint8_t* p = &rgb[(size_t(py) * width + px) * 3];
+                if (!test(p[0], p[1], p[2])) continue;
+                x += (px + 0.5) / sx, y += (py + 0.5) / sy;
+                ++passed;
+            }
+        if (passed == 0) return {};
+        return {float(x / passed), float(y / passed), double(passed) / double(all)};
+    }
     // The share (0 to 1) of the pixels of the interface's rectangle that pass the test.
     double Share(float left, float top, float right, float bottom,
                  const std::function<bool(int, int, int)>& test) const {
@@ -69,6 +93,8 @@ bool Green(int r, int g, int b) { return g > 60 && g > r + 25 && g > b; }
 bool White(int r, int g, int b) { return std::min({r, g, b}) > 200; }
 // Small text is drawn soft: its brightest pixels stay well below full white.
 bool Light(int r, int g, int b) { return std::min({r, g, b}) > 120; }
+// The smallest figures, at the display's own size, are fainter still.
+bool Lit(int r, int g, int b) { return std::min({r, g, b}) > 60; }
 bool Any(int, int, int) { return true; }
 
 class PlayPictureTest : public ::testing::Test {
@@ -81,7 +107,29 @@ protected:
 
 // Once the opening exchange has handed the view to the player and the HUD has faded in, F11 and
 // then F12: both pictures show the HUD as the frame draws it, the tiled one four times larger.
+// In this copy the player stands turned 20 degrees to the left of the well (heading 70 where the
+// well lies due east at 90), so the well's marker stands right of the middle, where the well
+// lies in the player's view.
 TEST_F(PlayPictureTest, OnEglTheFrameAndTheTiledPictureShowTheHUDOverTheMuster) {
+    const std::string level = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances";
+    const std::string player = m_Data.Read(level).substr(m_Data.Read(level).find("__GUID: { \"AIPlayer_0001\" }"));
+    ASSERT_EQ(player.substr(0, player.find("\n}\n")).find("x: { \"16\" }\n\t\ty: { \"0\" }\n\t\tz: { \"30\" }"),
+              player.find("x: { \"16\" }")) << "the player starts 8 west of the well";
+    m_Data.Replace(level, player.substr(0, player.find("Heading: { \"90\" }")) + "Heading: { \"90\" }",
+                   player.substr(0, player.find("Heading: { \"90\" }")) + "Heading: { \"70\" }");
+    // Where the well's foot (24, 0, 30) lies on the screen, seen from the player's eye 1.75 over
+    // its feet at (16, 0, 30), along heading 70 and looking 30 degrees down as the drop pod's
+    // burst leaves it (no look is played).
+    const float kPi = 3.14159265f;
+    const Matrix44 world = MatrixRotationX(30.0f * kPi / 180.0f) * MatrixRotationY(70.0f * kPi / 180.0f) *
+                           MatrixTranslation(16.0f, 1.75f, 30.0f);
+    Matrix44 view;
+    ASSERT_TRUE(MatrixInverse(view, nullptr, world));
+    const Vec3 well = Vec3TransformCoord(
+        Vec3{24.0f, 0.0f, 30.0f},
+        view * MatrixPerspectiveFovLH(GameView::kFieldOfView, 4.0f / 3.0f, GameView::kNearPlane,
+                                      GameView::kDefaultFarPlane));
+    const float wellX = (well.x + 1.0f) * 512.0f, wellY = (1.0f - well.y) * 384.0f;
     InputScript script;
     // Return leaves the briefing.
     script.Key(600, 28)
@@ -116,9 +164,16 @@ TEST_F(PlayPictureTest, OnEglTheFrameAndTheTiledPictureShowTheHUDOverTheMuster) 
         // The radar's rings at the lower left, the countdown's figures at the top middle.
         EXPECT_GT(shot.Share(86, 596, 214, 724, Green), 0.05) << "the radar";
         EXPECT_GT(shot.Share(440, 80, 584, 110, Light), 0.02) << "the countdown";
-        // The well's marker: an arrow of white in the picture's middle third, where the well
-        // lies ahead of the player as the exchange leaves the view.
-        EXPECT_GT(shot.Share(341, 256, 683, 512, White), 0.001) << "the well's marker";
+        // The well's marker: a white arrow whose point stands on the well (the crosshair in the
+        // middle stays out of the rectangle looked in), and its distance, 8, in figures over it.
+        const Shot::Spot arrow = shot.Find(wellX - 60, wellY - 60, wellX + 60, wellY + 30, White);
+        EXPECT_GT(arrow.share, 0.005) << "the well's marker";
+        EXPECT_NEAR(arrow.x, wellX, 8.0f) << "the well's marker";
+        EXPECT_NEAR(arrow.y, wellY - 10.0f, 10.0f) << "the well's marker";
+        EXPECT_GT(shot.Share(arrow.x - 10, arrow.y - 28, arrow.x + 10, arrow.y - 8, Lit), 0.02)
+            << "the marker's distance";
+        EXPECT_EQ(shot.Share(arrow.x - 10, arrow.y - 60, arrow.x + 10, arrow.y - 40, Lit), 0.0)
+            << "nothing over the distance";
         // The scene under it is drawn (not the clear colour alone).
         EXPECT_LT(shot.Share(0, 0, 1024, 768, [](int r, int g, int b) { return r + g + b == 0; }), 0.9);
         EXPECT_GT(shot.Share(0, 0, 1024, 768, Any), 0.99);

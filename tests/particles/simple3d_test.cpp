@@ -62,7 +62,7 @@ protected:
         return ResourcePtr<ResourceParticleSimple3D>(look);
     }
     ParticleSystemSimple3D* System(const ResourcePtr<ResourceParticleSimple3D>& look, double timeActive = 5.0,
-                                   AIEntity* owner = nullptr) {
+                                   Abstract* owner = nullptr) {
         return new ParticleSystemSimple3D(look, AABoundingBox(), 0.0, {0, 0, 0}, 0.0f, timeActive, 0.0, owner);
     }
     static void StartScreenQuad(ParticleSystemSimple3D& system, int slot, float delay = 0.0f) {
@@ -202,4 +202,18 @@ TEST_F(Simple3DTest, AnOwnersDeathLeavesTheQuadsAtTheirStoredCorners) {
     system->Simulate(0.1, 0.1f);
     EXPECT_FALSE(system->IsAttached());
     ExpectNear(Drawn(*system).m_Corners[0], {kHalf, kHalf, 1.0f}, "stored");
+}
+
+// A weapon lends its own matrix to its muzzle's star: any object can be the owner, and its
+// death takes the slots with it as an entity's does.
+TEST_F(Simple3DTest, AnOwnerThatIsNoEntityTakesItsSlotsWithItToo) {
+    auto* lender = new ParticleSystemSimple3D();
+    ParticleSystemSimple3D* system = System(Look(false, 10.0f), 5.0, lender);
+    system->SetAttachmentSlot(0, ParticleSystemSimple3D::GetCameraMatrix());
+    StartScreenQuad(*system, 0);
+    system->Simulate(0.0, 0.1f);
+    EXPECT_TRUE(system->IsAttached());
+    delete lender;
+    system->Simulate(0.1, 0.1f);
+    EXPECT_FALSE(system->IsAttached());
 }

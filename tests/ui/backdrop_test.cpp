@@ -41,9 +41,11 @@ TEST_F(BackdropTest, TheStartScreenPlaysTheBackdropAndOtherScreensPauseIt) {
                                  {0x102030, 0x203040}));
     UI().mode = UIManager::kModeFrontEnd;
     UI().ShowScreen(UIManager::kStartScreen);
-    Frame(0.1f);
+    // Opened with the request, before any frame: no frame of the menus pays for the opening.
     RenTextureVideoResource* video = Video();
     ASSERT_NE(video, nullptr);
+    Frame(0.1f);
+    EXPECT_EQ(Video(), video);
     EXPECT_EQ(video->playing, 1);
     EXPECT_EQ(video->loop, 1);
     // The full width, letterboxed: 36 x 1024 / 64 = 576 high, centred on 384.

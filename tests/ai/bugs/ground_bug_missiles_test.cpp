@@ -77,7 +77,7 @@ TEST_F(GroundBugTest, EachKindsEffectResourceIsTheLastMadeAndGoesWithAnyOfItsKin
     EXPECT_EQ(ResourceObjectSFXBlaster::GetInstance(), second);
     EXPECT_EQ(ResourceObjectSFXCliffMite::GetInstance(), mite);
     EXPECT_EQ(ResourceObjectSFXChariot::GetInstance(), nullptr);
-    EXPECT_EQ(first->GetKeyName(), InternedName("ResourceSFXBlaster"));
+    EXPECT_EQ(first->GetInternedKeyName(), InternedName("ResourceSFXBlaster"));
     EXPECT_EQ(mite->GetName(), "AIResourceObjectSFXCliffMite");
     EXPECT_EQ(first->GetSoundDeath(), nullptr);
     EXPECT_EQ(first->GetMaterial(), nullptr);

@@ -42,6 +42,9 @@ protected:
         plat::GetNativeWindowRect(h, r);
         return r;
     }
+    // A member, not a local of the test: the children the test leaves are deleted by TearDown,
+    // after the test's own frame is gone, and count their deaths here.
+    int m_Deaths = 0;
 };
 
 }  // namespace
@@ -90,9 +93,8 @@ TEST_F(MdiTest, ChildOfAnUnknownClassIsMadeOnTheSecondRequest) {
     WindowMDIFrame* frame = MakeFrame();
     auto* client = new WindowMDIClient(frame, 0);
     frame->SetClient(client);
-    int deaths = 0;
     EXPECT_FALSE(plat::IsWindowClassRegistered("MapView"));
-    auto* child = new CountedChild("MapView", client, &deaths);
+    auto* child = new CountedChild("MapView", client, &m_Deaths);
     ASSERT_NE(child->GetHandle(), nullptr);
     EXPECT_TRUE(plat::IsWindowClassRegistered("MapView"));
     EXPECT_EQ(Window::FromHandle(child->GetHandle()), child);
@@ -104,19 +106,18 @@ TEST_F(MdiTest, ChildOfAnUnknownClassIsMadeOnTheSecondRequest) {
     EXPECT_EQ(child->GetStoredRect(), (plat::WinRect{20, 30, 220, 180}));
     EXPECT_EQ(client->GetChildren().size(), 1u);
     // A second child of the now known class is made at the first request.
-    auto* second = new CountedChild("MapView", client, &deaths);
+    auto* second = new CountedChild("MapView", client, &m_Deaths);
     EXPECT_NE(second->GetHandle(), nullptr);
 }
 
 TEST_F(MdiTest, ChildTheClientRefusesTwiceStaysWithoutAHandle) {
     WindowMDIFrame* frame = MakeFrame();
     auto* client = new WindowMDIClient(frame, 0);
-    int deaths = 0;
     // A class without a name can be neither made nor registered.
-    auto* child = new CountedChild("", client, &deaths);
+    auto* child = new CountedChild("", client, &m_Deaths);
     EXPECT_EQ(child->GetHandle(), nullptr);
     delete child;
-    EXPECT_EQ(deaths, 1);
+    EXPECT_EQ(m_Deaths, 1);
     EXPECT_TRUE(client->GetChildren().empty());
 }
 
@@ -124,11 +125,10 @@ TEST_F(MdiTest, ClosingAChildDeletesItsObject) {
     WindowMDIFrame* frame = MakeFrame();
     auto* client = new WindowMDIClient(frame, 0);
     frame->SetClient(client);
-    int deaths = 0;
-    auto* child = new CountedChild("MapView", client, &deaths);
+    auto* child = new CountedChild("MapView", client, &m_Deaths);
     plat::WindowHandle handle = child->GetHandle();
     plat::SendNativeMessage(handle, plat::msg::Close, 0, 0);
-    EXPECT_EQ(deaths, 1);
+    EXPECT_EQ(m_Deaths, 1);
     EXPECT_FALSE(plat::IsNativeWindow(handle));
     EXPECT_TRUE(client->GetChildren().empty());
     EXPECT_TRUE(plat::IsNativeWindow(client->GetHandle()));
@@ -138,12 +138,11 @@ TEST_F(MdiTest, DeletingTheFrameDeletesClientAndChildren) {
     WindowMDIFrame* frame = MakeFrame();
     auto* client = new WindowMDIClient(frame, 0);
     frame->SetClient(client);
-    int deaths = 0;
-    new CountedChild("MapView", client, &deaths);
-    new CountedChild("MapView", client, &deaths);
+    new CountedChild("MapView", client, &m_Deaths);
+    new CountedChild("MapView", client, &m_Deaths);
     plat::WindowHandle clientHandle = client->GetHandle();
     delete frame;
-    EXPECT_EQ(deaths, 2);
+    EXPECT_EQ(m_Deaths, 2);
     EXPECT_FALSE(plat::IsNativeWindow(clientHandle));
     EXPECT_EQ(LiveWindowCount(), 0u);
 }

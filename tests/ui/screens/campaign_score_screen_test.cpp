@@ -148,7 +148,7 @@ TEST_F(CampaignScoreScreenTest, TheLastCampaignLevelLeadsToTheCreditsAndItsOutro
     std::ofstream(m_Root.Path() + "/UI/outro.avi") << "not a movie";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        host.localisedMoviesFolder = [this] { return Path(""); };
+        host.localisedMoviesFolder = [] { return Path(""); };
         host.skipMovies = [&c] { return c.skipMovies; };
         // Nobody watches: an opened movie is skipped at once.
         host.unattended = [] { return true; };

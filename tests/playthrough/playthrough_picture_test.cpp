@@ -1,0 +1,108 @@
+// The campaign's pictures in play on EGL, taken by F12 as a player takes them: the command ship's
+// deck as the walk to the pod begins, and Cinderholt's square once its opening has handed the
+// view to the player. Each shows the scene (not the clear colour) under the HUD: the shield and
+// health meters where the player's HUD lays them out and the radar's rings.
+#include "tests/playthrough/Playthrough.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/support/PngPicture.h"
+
+namespace {
+
+using namespace playthrough;
+
+bool InCi() {
+    const char* ci = std::getenv("CI");
+    return ci && std::string(ci) == "true";
+}
+
+// The share (0 to 1) of a rectangle of the interface's 1024 x 768 units whose pixels pass.
+double Share(const testsupport::Picture& picture, float left, float top, float right, float bottom,
+             const std::function<bool(int, int, int)>& test) {
+    const float sx = float(picture.width) / 1024.0f, sy = float(picture.height) / 768.0f;
+    long passed = 0, all = 0;
+    for (auto y = uint32_t(top * sy); y < uint32_t(bottom * sy) && y < picture.height; y += 2)
+        for (auto x = uint32_t(left * sx); x < uint32_t(right * sx) && x < picture.width; x += 2, ++all) {
+            const uint8_t* p = picture.At(x, y);
+            passed += test(p[0], p[1], p[2]);
+        }
+    return all ? double(passed) / double(all) : 0.0;
+}
+
+// The HUD's meters and radar over a picture in play.
+void ExpectTheHUD(const testsupport::Picture& picture) {
+    const auto blue = [](int r, int, int b) { return b > 150 && b > r + 60; };
+    const auto red = [](int r, int g, int b) { return r > 150 && r > g + 60 && r > b + 60; };
+    const auto green = [](int r, int g, int b) { return g > 60 && g > r + 25 && g > b; };
+    // The shield's band from (23, 23), 120 by 14, the health's from (21, 49.5), 123 by 11, both
+    // full, looked at inside a margin of a few units.
+    EXPECT_GT(Share(picture, 27, 26, 139, 34, blue), 0.9) << "the shield meter";
+    EXPECT_GT(Share(picture, 25, 52, 140, 58, red), 0.9) << "the health meter";
+    EXPECT_GT(Share(picture, 86, 596, 214, 724, green), 0.05) << "the radar";
+}
+
+// From a new profile into the campaign: the command ship's deck pictured once its HUD has faded
+// in, the walk aft into the pod bay, the mission's end and score, then Cinderholt's briefing left
+// and the square pictured once the opening is over and the HUD is back; out by the pause screen.
+TEST(PlaythroughPictureTest, OnEglTheDeckAndTheSquareArePicturedUnderTheHUD) {
+    Script script;
+    NewProfileToMainMenu(script, [](Script& s) { s.Type("TAMSIN"); });
+    NewCampaign(script).Wait("level Level_CommandShip").WaitScreen(kBriefing);
+    script.Click(kBriefingStartX, kBriefingStartY)
+        .Wait("playing")
+        .Wait("objective CommandShip_Objective_DropPod main")
+        .Wait("hud")
+        .Key(kScreenshot)
+        .Pause(300);
+    script.Line("keyboard 17 press")
+        .Pause(50)
+        .Wait("objective CommandShip_Objective_DropPod success");
+    script.Line("keyboard 17 release").Pause(50);
+    script.WaitScreen(kMissionEnd).Click(kMissionEndContinueX, kMissionEndContinueY);
+    script.WaitScreen(kCampaignScore).Pause(1500).Click(kNextMissionX, kNextMissionY);
+    script.Wait("level Level_Cinderholt").WaitScreen(kBriefing).Click(kBriefingStartX, kBriefingStartY);
+    // The opening hides the HUD as it takes the view; the muster begins under it.
+    script.Wait("playing").Wait("objective Cinderholt_Objective_Muster main").Wait("hud").Key(kScreenshot).Pause(300);
+    QuitFromPlay(script);
+
+    PlayRun run("playhud");
+    const GameRun game = run.Play(script, {{"TOLVENAR_GFX", "egl"}});
+    if (game.output.find("Graphics: ") != std::string::npos && !InCi())
+        GTEST_SKIP() << "no OpenGL on EGL here: " << game.output;
+    ASSERT_EQ(game.exitCode, 0) << game.output;
+    ASSERT_EQ(run.Files("Screenshots"),
+              (std::vector<std::string>{"ovs_hires_2560x1920_000.png", "ovs_hires_2560x1920_001.png"}))
+        << game.output;
+
+    // The deck: its plates and walls drawn down the passage (dimly lit, but not the black of the
+    // cleared frame) under the HUD.
+    testsupport::Picture deck;
+    ASSERT_TRUE(testsupport::ReadPng(run.UserFolder("Screenshots/ovs_hires_2560x1920_000.png"), deck));
+    ASSERT_EQ(deck.width, 2560u);
+    {
+        SCOPED_TRACE("the deck");
+        EXPECT_GT(Share(deck, 256, 230, 768, 576, [](int r, int g, int b) { return std::max({r, g, b}) > 4; }), 0.4);
+        ExpectTheHUD(deck);
+    }
+    // The square: the level drawn and the HUD over it, the muster's countdown at the top.
+    testsupport::Picture square;
+    ASSERT_TRUE(testsupport::ReadPng(run.UserFolder("Screenshots/ovs_hires_2560x1920_001.png"), square));
+    ASSERT_EQ(square.width, 2560u);
+    {
+        SCOPED_TRACE("the square");
+        // (The drop leaves the player looking down at the square's ash, lit low by the dawn.)
+        EXPECT_GT(Share(square, 0, 120, 1024, 580, [](int r, int g, int b) { return std::max({r, g, b}) > 8; }), 0.25);
+        ExpectTheHUD(square);
+        EXPECT_GT(Share(square, 440, 80, 584, 110, [](int r, int g, int b) { return std::min({r, g, b}) > 120; }), 0.02)
+            << "the countdown";
+    }
+}
+
+}  // namespace
