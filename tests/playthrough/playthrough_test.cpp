@@ -344,7 +344,10 @@ TEST(PlaythroughTest, TheCampaignFromANewProfileThroughTheCommandShipAndCinderho
     ASSERT_GT(mix.size(), 2u * kMixRate * 30) << game.output;
     const double shot =
         WaitTime(game.output, "objective CommandShip_Objective_DropPod main") + 0.1 + kMixLead;
-    EXPECT_LT(Loudness(mix, shot - 1.0, 0.9), 50.0);
+    // The capture's lead over the script's clock is not the same in every run (it takes the
+    // start-up's frames before the script is read): the quiet before the shot is looked for
+    // half a second off, so that a lead a few frames longer still finds it quiet.
+    EXPECT_LT(Loudness(mix, shot - 1.0, 0.5), 50.0);
     EXPECT_GT(Loudness(mix, shot, 0.5), 1000.0);
     EXPECT_LT(Loudness(mix, shot + 1.5, 1.5), 50.0);
     const double menu = WaitTime(game.output, "screen 7") + kMixLead;
