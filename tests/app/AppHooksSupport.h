@@ -27,6 +27,8 @@
 #include "game/objects/PackageManager.h"
 #include "packages/FileSystem.h"
 #include "packages/tuning/TuningDataManager.h"
+#include "platform/audio/Audio.h"
+#include "platform/audio/HeadlessAudio.h"
 #include "platform/gfx/Gfx.h"
 #include "platform/input/HeadlessInput.h"
 #include "platform/os/Os.h"
@@ -232,4 +234,28 @@ protected:
             if (step == "Frame.Present" && session) each(*session, session->GetClock().GetGameTime());
         });
     }
+};
+
+// The sample level with its sound recorded: the headless mixer mixes on the level run's
+// stopwatch, so a frame of the run is a place in the capture. A capture limit in seconds (0:
+// the device's own) keeps a long run's whole mix.
+class AppRecordedLevelTest : public AppSampleLevelTest {
+protected:
+    explicit AppRecordedLevelTest(size_t captureSeconds = 0) : m_CaptureSeconds(captureSeconds) {}
+    void SetUp() override {
+        snd::HeadlessConfig config;
+        config.callLog = false;
+        if (m_CaptureSeconds > 0) config.captureLimitFrames = m_CaptureSeconds * 44100;
+        config.clock = [] { return double(s_Stopwatch); };
+        snd::SetDeviceFactory(snd::HeadlessDeviceFactory(config, &m_Device));
+        AppSampleLevelTest::SetUp();
+    }
+    void TearDown() override {
+        snd::SetDeviceFactory({});
+        AppSampleLevelTest::TearDown();
+    }
+    snd::Ref<snd::HeadlessDevice> m_Device;
+
+private:
+    size_t m_CaptureSeconds = 0;
 };

@@ -65,21 +65,7 @@ struct QueuedBlast {
     double goneAt = -1.0;  // the game time of the first frame it was gone (run and deleted)
 };
 
-class AppHeavyWeaponsTest : public AppSampleLevelTest {
-protected:
-    void SetUp() override {
-        snd::HeadlessConfig config;
-        config.callLog = false;
-        config.clock = [] { return double(s_Stopwatch); };  // the level run's stopwatch
-        snd::SetDeviceFactory(snd::HeadlessDeviceFactory(config, &m_Device));
-        AppSampleLevelTest::SetUp();
-    }
-    void TearDown() override {
-        snd::SetDeviceFactory({});
-        AppSampleLevelTest::TearDown();
-    }
-    snd::Ref<snd::HeadlessDevice> m_Device;
-};
+class AppHeavyWeaponsTest : public AppRecordedLevelTest {};
 
 }  // namespace
 

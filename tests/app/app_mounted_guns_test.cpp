@@ -29,22 +29,10 @@ constexpr int kFramesPerSecond = 30;
 constexpr size_t kSamplesPerFrame = 44100 / kFramesPerSecond;
 constexpr int kMostFrames = 90 * kFramesPerSecond;
 
-class AppMountedGunsTest : public AppSampleLevelTest {
+// The whole run recorded, from the level's start to the missile's arrival.
+class AppMountedGunsTest : public AppRecordedLevelTest {
 protected:
-    void SetUp() override {
-        snd::HeadlessConfig config;
-        config.callLog = false;
-        // The whole run, from the level's start to the missile's arrival.
-        config.captureLimitFrames = size_t(kMostFrames / kFramesPerSecond + 10) * 44100;
-        config.clock = [] { return double(s_Stopwatch); };  // the level run's stopwatch
-        snd::SetDeviceFactory(snd::HeadlessDeviceFactory(config, &m_Device));
-        AppSampleLevelTest::SetUp();
-    }
-    void TearDown() override {
-        snd::SetDeviceFactory({});
-        AppSampleLevelTest::TearDown();
-    }
-    snd::Ref<snd::HeadlessDevice> m_Device;
+    AppMountedGunsTest() : AppRecordedLevelTest(size_t(kMostFrames / kFramesPerSecond + 10)) {}
 };
 
 // A binding held down while the test says so.

@@ -52,22 +52,8 @@ TEST(WindowRunTest, TheCampaignScriptDrivesTheSdlWindowToTheCommandShipsMissionE
     EXPECT_NE(game.output.find("graphics OpenGL in an SDL window"), std::string::npos) << game.output;
     EXPECT_EQ(game.output.find("Graphics: "), std::string::npos) << game.output;
     // The same stage lines as the headless playthrough's, in order, up to the mission end.
-    const std::vector<std::string> stages = {
-        "Input script: screen 2 at",
-        "Input script: screen 24 at",
-        "Input script: screen 25 at",
-        "Input script: screen 7 at",
-        "Input script: screen 4 at",
-        "Level Level_CommandShip: loaded",
-        "Input script: level Level_CommandShip at",
-        "Input script: screen 3 at",
-        "Input script: playing at",
-        "Input script: objective CommandShip_Objective_DropPod main at",
-        "Input script: objective CommandShip_Objective_DropPod success at",
-        "Input script: screen 29 at",
-        "Level Level_CommandShip: ",  // its frames
-        "Shut-down",
-    };
+    std::vector<std::string> stages = CommandShipStages();
+    stages.insert(stages.end(), {"Level Level_CommandShip: ", "Shut-down"});  // its frames, the end
     const std::vector<size_t> at = InOrder(game.output, stages);
     for (size_t i = 0; i < stages.size(); ++i)
         EXPECT_NE(at[i], std::string::npos) << stages[i] << "\n" << game.output;

@@ -177,6 +177,26 @@ private:
     SampleDataCopy m_Data;
 };
 
+// The stage lines of the campaign's first part, in order: the start screen, a new profile, the
+// main menu, a new campaign and its difficulty, the command ship's briefing and play, its one
+// objective begun and won, and its mission end.
+inline std::vector<std::string> CommandShipStages() {
+    return {
+            "Input script: screen 2 at",
+            "Input script: screen 24 at",
+            "Input script: screen 25 at",
+            "Input script: screen 7 at",
+            "Input script: screen 4 at",
+            "Level Level_CommandShip: loaded",
+            "Input script: level Level_CommandShip at",
+            "Input script: screen 3 at",
+            "Input script: playing at",
+            "Input script: objective CommandShip_Objective_DropPod main at",
+            "Input script: objective CommandShip_Objective_DropPod success at",
+            "Input script: screen 29 at",
+    };
+}
+
 // Where each of the texts first appears in the output, in the order given; npos for any
 // missing, and for any found before the one before it.
 inline std::vector<size_t> InOrder(const std::string& output,

@@ -257,19 +257,8 @@ TEST(PlaythroughTest, TheCampaignFromANewProfileThroughTheCommandShipAndCinderho
     const GameRun game = run.Play(WholeCampaignScript());
     ASSERT_EQ(game.exitCode, 0) << game.output;
     // Each screen reached and each objective's phase, in order, between the levels' stages.
-    const std::vector<std::string> stages = {
-        "Input script: screen 2 at",
-        "Input script: screen 24 at",
-        "Input script: screen 25 at",
-        "Input script: screen 7 at",
-        "Input script: screen 4 at",
-        "Level Level_CommandShip: loaded",
-        "Input script: level Level_CommandShip at",
-        "Input script: screen 3 at",
-        "Input script: playing at",
-        "Input script: objective CommandShip_Objective_DropPod main at",
-        "Input script: objective CommandShip_Objective_DropPod success at",
-        "Input script: screen 29 at",
+    std::vector<std::string> stages = CommandShipStages();
+    stages.insert(stages.end(), {
         "Input script: screen 6 at",
         "Level Level_CommandShip: ",  // its frames
         "Level Level_Cinderholt: loaded",
@@ -295,7 +284,7 @@ TEST(PlaythroughTest, TheCampaignFromANewProfileThroughTheCommandShipAndCinderho
         "Input script: level Level_UserInterface at",
         "Input script: screen 7 at",
         "Shut-down",
-    };
+    });
     const std::vector<size_t> at = InOrder(game.output, stages);
     for (size_t i = 0; i < stages.size(); ++i)
         EXPECT_NE(at[i], std::string::npos) << stages[i] << "\n" << game.output;
