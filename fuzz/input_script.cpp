@@ -76,6 +76,7 @@ bool Number(std::string_view w, int64_t& out) {
 struct Script {
     std::vector<Event> events;  // in line order
     std::vector<int> refused;   // line numbers
+    size_t waits = 0;           // wait lines taken
 };
 
 Script Model(std::string_view text, uint32_t joystickButtons) {
@@ -95,6 +96,21 @@ Script Model(std::string_view text, uint32_t joystickButtons) {
         if (w.empty() || w[0][0] == '#') continue;
         Event e;
         int64_t time = 0, n = 0;
+        if (w.size() >= 2 && NoCase(w[1], "wait")) {
+            // "<ms> wait <what ...> [within <ms>]": something to wait for, a limit in range.
+            size_t end = w.size();
+            bool ok = Number(w[0], time) && time >= 0 && time <= 0x7FFFFFFF;
+            if (ok && end >= 4 && NoCase(w[end - 2], "within")) {
+                ok = Number(w[end - 1], n) && n >= 0 && n <= 0x7FFFFFFF;
+                end -= 2;
+            }
+            ok = ok && end >= 3;
+            if (ok)
+                ++s.waits;
+            else
+                s.refused.push_back(number);
+            continue;
+        }
         bool ok = w.size() >= 3 && w.size() <= 4 && Number(w[0], time) && time >= 0 && time <= 0x7FFFFFFF;
         e.time = uint32_t(time);
         const char* devices[] = {"keyboard", "mouse", "joystick"};
@@ -241,7 +257,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string prefix = "line " + std::to_string(expected.refused[i]) + ": ";
         FUZZ_CHECK(problems[i].size() > prefix.size() && problems[i].rfind(prefix, 0) == 0);
     }
-    FUZZ_CHECK(hi::PendingEvents() == expected.events.size());
+    FUZZ_CHECK(hi::PendingEvents() == expected.events.size() + expected.waits);
+    // A due wait that nothing answers stops the script there: what the devices then hold is the
+    // waits' tests' matter, not this model's.
+    if (expected.waits > 0) return 0;
 
     std::vector<Event> order = expected.events;
     std::stable_sort(order.begin(), order.end(), [](const Event& a, const Event& b) { return a.time < b.time; });
