@@ -15,6 +15,7 @@
 
 #include "app/AppGame.h"
 #include "app/AppGameServices.h"
+#include "app/ControllerAction.h"
 #include "app/Settings.h"
 #include "audio/AudioManager.h"
 #include "core/ObjectRegistry.h"
@@ -203,6 +204,19 @@ struct RunFindings {
     void Expect(bool holds, const std::string& what) {
         if (!holds) problems.push_back(what);
     }
+};
+
+// A binding held down while the test says so: the player's controller reads it as it reads a
+// key, through the same record and controls.
+class HeldBinding : public ControllerAction {
+    PQ_DECLARE_CLASS(HeldBinding)
+public:
+    HeldBinding(eGameAction action, GameController* controller, const bool& down)
+        : ControllerAction(action, controller), m_Down(down) {}
+    int32_t GetValue(int32_t /*queryKind*/) override { return m_Down ? 1 : 0; }
+
+private:
+    const bool& m_Down;
 };
 
 // The live object of that name and class; none otherwise.

@@ -39,17 +39,6 @@ constexpr int32_t kLetGoAt = 40;
 // The long hiss's length in mix frames, and a little more.
 constexpr uint64_t kVentFrames = 44100 + 10 * kSamplesPerFrame;
 
-// A binding held down while the test says so.
-class HeldKey : public ControllerAction {
-    PQ_DECLARE_CLASS(HeldKey)
-public:
-    HeldKey(eGameAction action, GameController* controller, const bool& down)
-        : ControllerAction(action, controller), m_Down(down) {}
-    int32_t GetValue(int32_t /*queryKind*/) override { return m_Down ? 1 : 0; }
-
-private:
-    const bool& m_Down;
-};
 
 std::vector<double> WeaponSound(const char* file) {
     const std::vector<int16_t> samples = testsupport::WavSamples(
@@ -111,7 +100,7 @@ TEST_F(AppHeavyWeaponsTest, TheRailgunsBlastsRunOutAfterItsShotAndTheMk4VentsWhe
                 ControllerManager::Instance().Register(controller);
                 controller->AddBinding(
                     ACTION_FIREPRIMARY,
-                    new HeldKey(ACTION_FIREPRIMARY, controller, run.firstTrigger));
+                    new HeldBinding(ACTION_FIREPRIMARY, controller, run.firstTrigger));
                 if (!railgun || !mk4) {
                     ADD_FAILURE() << "the level holds its railgun and its Mk4 rifle";
                     run.stage = DONE;

@@ -27,17 +27,6 @@ constexpr double kGiveUpAfter = 30.0;  // seconds of play
 constexpr float kTurnBy = 0.15f;
 constexpr float kLookUp = -0.15f;      // radians (positive pitch looks down)
 
-// A binding held down while the test says so.
-class HeldKey : public ControllerAction {
-    PQ_DECLARE_CLASS(HeldKey)
-public:
-    HeldKey(eGameAction action, GameController* controller, const bool& down)
-        : ControllerAction(action, controller), m_Down(down) {}
-    int32_t GetValue(int32_t /*queryKind*/) override { return m_Down ? 1 : 0; }
-
-private:
-    const bool& m_Down;
-};
 
 float Heading(const Vec3& v) {
     return std::atan2(v.x, v.z);
@@ -79,9 +68,9 @@ TEST_F(AppMissileLauncherTest, TheGuidedMissileBendsTowardsTheTurnedViewWithinIt
             ControllerManager::Instance().Clear();
             auto* controller = new GameController;
             ControllerManager::Instance().Register(controller);
-            controller->AddBinding(ACTION_FIRESECONDARY, new HeldKey(ACTION_FIRESECONDARY, controller, run.secondTrigger));
-            controller->AddBinding(ACTION_FIREPRIMARY, new HeldKey(ACTION_FIREPRIMARY, controller, run.firstTrigger));
-            controller->AddBinding(ACTION_LOOKRIGHT, new HeldKey(ACTION_LOOKRIGHT, controller, run.lookRight));
+            controller->AddBinding(ACTION_FIRESECONDARY, new HeldBinding(ACTION_FIRESECONDARY, controller, run.secondTrigger));
+            controller->AddBinding(ACTION_FIREPRIMARY, new HeldBinding(ACTION_FIREPRIMARY, controller, run.firstTrigger));
+            controller->AddBinding(ACTION_LOOKRIGHT, new HeldBinding(ACTION_LOOKRIGHT, controller, run.lookRight));
             // The level's depot launcher, handed over and taken up.
             run.findings.Expect(launcher != nullptr, "the depot holds its missile launcher");
             if (!launcher) {

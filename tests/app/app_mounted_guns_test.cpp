@@ -35,17 +35,6 @@ protected:
     AppMountedGunsTest() : AppRecordedLevelTest(size_t(kMostFrames / kFramesPerSecond + 10)) {}
 };
 
-// A binding held down while the test says so.
-class HeldUse : public ControllerAction {
-    PQ_DECLARE_CLASS(HeldUse)
-public:
-    HeldUse(eGameAction action, GameController* controller, const bool& down)
-        : ControllerAction(action, controller), m_Down(down) {}
-    int32_t GetValue(int32_t /*queryKind*/) override { return m_Down ? 1 : 0; }
-
-private:
-    const bool& m_Down;
-};
 
 Vec3 Row(const Matrix44& m, int r) { return {m.m[r][0], m.m[r][1], m.m[r][2]}; }
 
@@ -91,8 +80,8 @@ TEST_F(AppMountedGunsTest, ThePlayerMansTheGateGunUntilItOverheatsThenFiresTheOv
             ControllerManager::Instance().Clear();
             auto* controller = new GameController;
             ControllerManager::Instance().Register(controller);
-            controller->AddBinding(ACTION_USEITEM, new HeldUse(ACTION_USEITEM, controller, run.use));
-            controller->AddBinding(ACTION_FIREPRIMARY, new HeldUse(ACTION_FIREPRIMARY, controller, run.fire));
+            controller->AddBinding(ACTION_USEITEM, new HeldBinding(ACTION_USEITEM, controller, run.use));
+            controller->AddBinding(ACTION_FIREPRIMARY, new HeldBinding(ACTION_FIREPRIMARY, controller, run.fire));
             next(TO_GUN);
             return;
         }

@@ -24,18 +24,6 @@ class AppSightRifleTest : public AppSampleLevelTest {};
 
 constexpr double kGiveUpAfter = 20.0;  // seconds of play
 
-// A binding held down while the test says so: the player's controller reads it as it reads a
-// key, through the same record and controls.
-class HeldBinding : public ControllerAction {
-    PQ_DECLARE_CLASS(HeldBinding)
-public:
-    HeldBinding(eGameAction action, GameController* controller, const bool& down)
-        : ControllerAction(action, controller), m_Down(down) {}
-    int32_t GetValue(int32_t /*queryKind*/) override { return m_Down ? 1 : 0; }
-
-private:
-    const bool& m_Down;
-};
 
 }  // namespace
 
