@@ -17,6 +17,14 @@ else()
   set(ENGINE_LIBRARY_KIND STATIC)
 endif()
 
+# The flags every engine library (and the precompiled header they share) compiles with beyond
+# the build's own: ENGINE_LIBRARY_OPTIMIZE.
+function(engine_library_options target)
+  if(ENGINE_LIBRARY_OPTIMIZE)
+    target_compile_options(${target} PRIVATE ${ENGINE_LIBRARY_OPTIMIZE})
+  endif()
+endfunction()
+
 # engine_library(<name> [DEPS <targets>...] [EXTERNAL <libs>...])
 # One library per folder, made of the folder's own .cpp files (not its subfolders).
 function(engine_library name)
@@ -31,6 +39,7 @@ function(engine_library name)
       # every library, supplies it when the program loads.
       target_link_options(${name} PRIVATE "LINKER:--no-as-needed")
     endif()
+    engine_library_options(${name})
     engine_precompile_headers(${name} library)
     set_property(GLOBAL APPEND PROPERTY ENGINE_LIBRARIES ${name})
   else()
@@ -56,6 +65,7 @@ if(ENGINE_PRECOMPILED_HEADERS)
   if(ENGINE_LIBRARY_KIND STREQUAL "SHARED")
     set_target_properties(engine_pch_library PROPERTIES POSITION_INDEPENDENT_CODE ON)
   endif()
+  engine_library_options(engine_pch_library)
   target_precompile_headers(engine_pch_library PRIVATE ${PROJECT_SOURCE_DIR}/cmake/EnginePch.h)
 endif()
 

@@ -14,10 +14,13 @@ if [ "${CI:-}" = "true" ]; then
   build="$root/build/ci"
   # Line tables are all the sanitizers' reports need; the standard headers are precompiled (a
   # cold build, where no compiler cache helps); each test suite runs in one process (a
-  # sanitised program takes longer to start than most tests take to run).
+  # sanitised program takes longer to start than most tests take to run). The engine's
+  # libraries compile with -O1: under the sanitizers the game runs several times faster, which
+  # the game-process tests, most of the test time, repay many times over; the test sources stay
+  # unoptimised, where -O1 would only add compile time.
   opts=(-DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON -DENGINE_BENCH=ON -DENGINE_WERROR=ON
         -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DENGINE_PRECOMPILED_HEADERS=ON
-        -DENGINE_TEST_SUITES=ON)
+        -DENGINE_TEST_SUITES=ON -DENGINE_LIBRARY_OPTIMIZE=-O1)
   fuzz_here=false
   if [[ "$CXX" == *clang* ]]; then
     fuzz_here=true
