@@ -327,11 +327,15 @@ TEST(PlaythroughTest, OnEglThePicturesShowTheMainMenuTheBriefingTheMissionEndAnd
     const auto stand_in = [](uint8_t r, uint8_t g, uint8_t b) {
         return r > 200 && b > 200 && g < 60;
     };
-    // The main menu: its column of buttons' texts lit on the dark panel, nothing either side.
+    // The main menu: its column of buttons' texts lit on the dark panel, nothing either side. The
+    // backdrop movie's slow cycle of dark colours reaches 78 in its blue at its brightest, at
+    // whatever frame the decoder is when the picture is taken: text is told from it by being
+    // brighter than that.
+    const auto text = [](uint8_t r, uint8_t g, uint8_t b) { return std::max({r, g, b}) > 110; };
     const Bitmap menu = Bitmap::Read(run.UserFolder("Screenshots/screenshot_00000.bmp"));
     ASSERT_EQ(menu.width, 640u) << game.output;
-    EXPECT_GT(menu.Count(400, 240, 624, 440, lit), 1000);
-    EXPECT_EQ(menu.Count(100, 240, 300, 440, lit), 0);
+    EXPECT_GT(menu.Count(400, 240, 624, 440, text), 1000);
+    EXPECT_EQ(menu.Count(100, 240, 300, 440, text), 0);
     // The briefing: its own picture behind it (no stand-in texture anywhere), the orders' text
     // at the top left, the objectives' at the top right.
     const Bitmap briefing = Bitmap::Read(run.UserFolder("Screenshots/screenshot_00001.bmp"));
