@@ -276,15 +276,10 @@ inline bool InCi() {
     return ci && std::string(ci) == "true";
 }
 
-// Cinderholt from its briefing to the muster won: the briefing's start, the opening over the
-// square, the muster at the well (the walk held until the player stands beside it).
-inline Script& TheMusterFromCinderholtsBriefing(Script& script) {
-    script.Wait("level Level_Cinderholt")
-        .WaitScreen(kBriefing)
-        .Click(kBriefingStartX, kBriefingStartY);
-    script.Wait("playing").Wait("objective Cinderholt_Objective_Muster main");
-    // The supply crate stands between the player and the well: a step aside (the player's right,
-    // towards -z), then on to beside the well.
+// The muster, from where the drop left the player in the square: the supply crate stands
+// between the player and the well, so a step aside (the player's right, towards -z), then on to
+// beside the well, held there until the muster is won.
+inline Script& TheMusterAtTheWell(Script& script) {
     script.Line("keyboard 32 press")
         .Pause(50)
         .Wait("away AIPlayer_0001 16 30 1.2")
@@ -294,6 +289,16 @@ inline Script& TheMusterFromCinderholtsBriefing(Script& script) {
         .Wait("near AIPlayer_0001 22 28 1.5")
         .Line("keyboard 17 release");
     return script.Pause(50).Wait("objective Cinderholt_Objective_Muster success");
+}
+
+// Cinderholt from its briefing to the muster won: the briefing's start, the opening over the
+// square, the muster at the well.
+inline Script& TheMusterFromCinderholtsBriefing(Script& script) {
+    script.Wait("level Level_Cinderholt")
+        .WaitScreen(kBriefing)
+        .Click(kBriefingStartX, kBriefingStartY);
+    script.Wait("playing").Wait("objective Cinderholt_Objective_Muster main");
+    return TheMusterAtTheWell(script);
 }
 
 // The campaign's script: a new profile typed with characters a file name cannot hold, a new
@@ -395,14 +400,21 @@ constexpr int kUse = 18;
 // +x, the view tilted 30 degrees down since the drop): the bugs climb from a crack north-west of
 // the well; the player steps back west of the supply crate and walks up to eight paces short of it, faces it with the view tilted to its
 // foot and fires until its rounds have struck five times and killed a bug, then turns to the
-// bellows and fires until they are wrecked and the objective is won.
-inline Script& TheBroodInTheSquare(Script& script) {
+// bellows and fires until they are wrecked and the objective is won. The walk up to the crack's
+// foot and the trigger pulled are a piece of their own (the walk returned for the steps after).
+inline Walk OpenFireOnTheBrood(Script& script) {
     script.Wait("objective Cinderholt_Objective_Brood main");
     Walk walk(script, 21.52, 27.82, 90.0);
     walk.Through({{18.5, 27.8}, {16, 36}}).Face(13.5, 43.5);
     script.Line(TiltBy(-21.6)).Pause(300);
-    script.Line("mouse 0 press").Pause(100).Wait("hits 5").Wait("kills BabyPlasma 1");
-    script.Line("mouse 0 release").Pause(500);
+    script.Line("mouse 0 press").Pause(100);
+    return walk;
+}
+inline Script& TheBroodInTheSquare(Script& script) {
+    Walk walk = OpenFireOnTheBrood(script);
+    script.Wait("hits 5").Wait("kills BabyPlasma 1");
+    // The rounds fired, said once the burst is over (met at once: the steps after keep their times).
+    script.Line("mouse 0 release").Pause(500).Line("wait shots 0");
     walk.Face(12, 38);
     script.Pause(200).Line("mouse 0 press").Pause(100);
     return script.Wait("objective Cinderholt_Objective_Brood success within 150000")

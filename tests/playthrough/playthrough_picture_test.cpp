@@ -1,7 +1,8 @@
 // The campaign's pictures in play on EGL, taken by F12 as a player takes them: the command ship's
-// deck as the walk to the pod begins, and Cinderholt's square once its opening has handed the
-// view to the player. Each shows the scene (not the clear colour) under the HUD: the shield and
-// health meters where the player's HUD lays them out and the radar's rings.
+// deck as the walk to the pod begins, Cinderholt's square once its opening has handed the view to
+// the player, and the brood's fight in the square while the rifle fires. Each shows the scene
+// (not the clear colour) under the HUD: the shield and health meters where the player's HUD lays
+// them out and the radar's rings.
 #include "tests/playthrough/Playthrough.h"
 
 #include <gtest/gtest.h>
@@ -45,8 +46,9 @@ void ExpectTheHUD(const testsupport::Picture& picture) {
 
 // From a new profile into the campaign: the command ship's deck pictured once its HUD has faded
 // in, the walk aft into the pod bay, the mission's end and score, then Cinderholt's briefing left
-// and the square pictured once the opening is over and the HUD is back; out by the pause screen.
-TEST(PlaythroughPictureTest, OnEglTheDeckAndTheSquareArePicturedUnderTheHUD) {
+// and the square pictured once the opening is over and the HUD is back, the muster won and the
+// brood's fight pictured while the rifle fires; out by the pause screen.
+TEST(PlaythroughPictureTest, OnEglTheDeckTheSquareAndTheFightArePicturedUnderTheHUD) {
     Script script;
     NewProfileToMainMenu(script, [](Script& s) { s.Type("TAMSIN"); });
     NewCampaign(script).Wait("level Level_CommandShip").WaitScreen(kBriefing);
@@ -65,6 +67,11 @@ TEST(PlaythroughPictureTest, OnEglTheDeckAndTheSquareArePicturedUnderTheHUD) {
     script.Wait("level Level_Cinderholt").WaitScreen(kBriefing).Click(kBriefingStartX, kBriefingStartY);
     // The opening hides the HUD as it takes the view; the muster begins under it.
     script.Wait("playing").Wait("objective Cinderholt_Objective_Muster main").Wait("hud").Key(kScreenshot).Pause(300);
+    // The muster won at the well, then the brood's fight: the rifle fired towards the crack's
+    // foot, pictured while it fires once its rounds have struck five times.
+    TheMusterAtTheWell(script);
+    OpenFireOnTheBrood(script);
+    script.Wait("hits 5").Wait("hud").Key(kScreenshot).Pause(300).Line("mouse 0 release").Pause(300);
     QuitFromPlay(script);
 
     PlayRun run("playhud");
@@ -73,7 +80,8 @@ TEST(PlaythroughPictureTest, OnEglTheDeckAndTheSquareArePicturedUnderTheHUD) {
         GTEST_SKIP() << "no OpenGL on EGL here: " << game.output;
     ASSERT_EQ(game.exitCode, 0) << game.output;
     ASSERT_EQ(run.Files("Screenshots"),
-              (std::vector<std::string>{"ovs_hires_2560x1920_000.png", "ovs_hires_2560x1920_001.png"}))
+              (std::vector<std::string>{"ovs_hires_2560x1920_000.png", "ovs_hires_2560x1920_001.png",
+                                        "ovs_hires_2560x1920_002.png"}))
         << game.output;
 
     // The deck: its plates and walls drawn down the passage (dimly lit, but not the black of the
@@ -97,6 +105,20 @@ TEST(PlaythroughPictureTest, OnEglTheDeckAndTheSquareArePicturedUnderTheHUD) {
         ExpectTheHUD(square);
         EXPECT_GT(Share(square, 440, 80, 584, 110, [](int r, int g, int b) { return std::min({r, g, b}) > 120; }), 0.02)
             << "the countdown";
+    }
+    // The fight: the square's ash drawn beyond the smithy's bellows, which stand a few paces off
+    // between the player and the brood's crack and fill the middle of the view, their dark bulk
+    // under the crosshair where the rifle's rounds strike, the HUD over it all.
+    testsupport::Picture fight;
+    ASSERT_TRUE(testsupport::ReadPng(run.UserFolder("Screenshots/ovs_hires_2560x1920_002.png"), fight));
+    ASSERT_EQ(fight.width, 2560u);
+    {
+        SCOPED_TRACE("the fight");
+        const auto lit = [](int r, int g, int b) { return std::max({r, g, b}) > 8; };
+        const auto dark = [](int r, int g, int b) { return std::max({r, g, b}) < 10; };
+        EXPECT_GT(Share(fight, 0, 130, 1024, 280, lit), 0.5) << "the square beyond the bellows";
+        EXPECT_GT(Share(fight, 250, 400, 1000, 700, dark), 0.5) << "the bellows";
+        ExpectTheHUD(fight);
     }
 }
 

@@ -15,11 +15,202 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/HeardSound.h"
 #include "tests/entry/ScreenshotBitmap.h"
+#include "tests/support/HeardStarts.h"
+#include "tests/support/MixSearch.h"
 #include "tests/support/PngPicture.h"
 #include "tests/support/WavSamples.h"
 
 using namespace playthrough;
+
+namespace {
+
+using testsupport::Heard;
+
+std::string SoundFile(const std::string& path) { return std::string(ENGINE_SOURCE_DIR) + "/data/OV/" + path; }
+
+// A WAV sound of the installation as the mix reads it: mono at the mix's rate.
+std::vector<double> HeardWav(const std::string& path) {
+    const std::vector<int16_t> samples = testsupport::WavSamples(SoundFile(path));
+    return std::vector<double>(samples.begin(), samples.end());
+}
+
+// The script's clock when the wait for `condition` was met, looked for in the output from the
+// first `after` on: seconds (-1000 when never).
+double WaitTimeAfter(const std::string& output, const std::string& after, const std::string& condition) {
+    const size_t from = output.find(after);
+    return from == std::string::npos ? -1000.0 : WaitTime(output.substr(from), condition);
+}
+
+// The rounds the player's weapons had fired, this run, when the wait for `condition` was met (-1
+// when it never was).
+int RoundsFiredAt(const std::string& output, const std::string& condition) {
+    std::smatch said;
+    if (!std::regex_search(output, said,
+                           std::regex("Input script: " + condition + " at [0-9]+ ms \\(([0-9]+) rounds fired")))
+        return -1;
+    return std::stoi(said[1]);
+}
+
+// The sound's starts in the capture between two times of the script's clock (seconds; the
+// capture's lead over the clock, which changes from level to level by a few tenths of a second,
+// is covered by a second either side).
+std::vector<Heard> HeardBetween(const std::vector<int16_t>& mix, const std::vector<double>& sound, double from,
+                                double to, double least) {
+    // (Starts a hundredth of a second apart are told apart: the same sound from two sources.)
+    return testsupport::HeardAt(mix, sound, testsupport::MixFrame(from - 1.0), testsupport::MixFrame(to + 1.0),
+                                least, size_t(testsupport::kMixRate / 100));
+}
+
+// The rifle's burst: the longest run of the player's shots, each 5 or 6 frames of the 60 a
+// second after the one before (the rifle's rate; a round fired is heard from the start of the
+// next frame mixed). A shot drowned by the others now and then is passed over: counted, at the
+// time between its neighbours. Shots of the soldiers' rifles (the same sound) fall between.
+struct Burst {
+    std::vector<double> rounds;  // seconds into the capture
+    int missed = 0;
+    size_t index = 0;  // (the shot last added, while the burst is traced)
+};
+Burst LongestBurst(const std::vector<Heard>& shots) {
+    // For each shot, the burst ending there that holds the most rounds (the fewest drowned among
+    // equals): one shot after a shot before, or two or three with those between drowned, whole
+    // frames (735 samples) apart to within a few samples.
+    struct Link {
+        size_t rounds = 1;
+        int missed = 0;
+        size_t before = SIZE_MAX;
+    };
+    std::vector<Link> links(shots.size());
+    for (size_t i = 0; i < shots.size(); ++i)
+        for (size_t j = i; j-- > 0;) {
+            const double gap = double(shots[i].frame - shots[j].frame) / 735.0;
+            if (gap > 18.2) break;
+            const double whole = std::round(gap);
+            int count = 1;
+            while (count <= 3 && !(whole >= 5 * count && whole <= 6 * count)) ++count;
+            if (count > 3 || std::abs(gap - whole) > 0.01) continue;
+            const Link link{links[j].rounds + size_t(count), links[j].missed + count - 1, j};
+            if (link.rounds > links[i].rounds || (link.rounds == links[i].rounds && link.missed < links[i].missed))
+                links[i] = link;
+        }
+    Burst burst;
+    size_t last = SIZE_MAX;
+    for (size_t i = 0; i < links.size(); ++i)
+        if (last == SIZE_MAX || links[i].rounds > links[last].rounds ||
+            (links[i].rounds == links[last].rounds && links[i].missed < links[last].missed))
+            last = i;
+    if (last == SIZE_MAX) return burst;
+    burst.missed = links[last].missed;
+    for (size_t i = last; i != SIZE_MAX; i = links[i].before) {
+        const double at = testsupport::MixSeconds(shots[i].frame);
+        if (!burst.rounds.empty()) {
+            // Those drowned between this shot and the next, at even steps.
+            const double next = burst.rounds.back();
+            const size_t count = (links[burst.index].rounds - links[i].rounds);
+            for (size_t k = count - 1; k > 0; --k) burst.rounds.push_back(at + (next - at) * double(k) / double(count));
+        }
+        burst.rounds.push_back(at);
+        burst.index = i;
+    }
+    std::reverse(burst.rounds.begin(), burst.rounds.end());
+    return burst;
+}
+
+// What Cinderholt's capture holds, placed by the waits' times: the rifle's shots in the brood's
+// fight, the bugs' bolts bursting, and the level's speech lines in their order, each found by
+// its own samples among the level's other sounds and checked for when and how loud it was.
+void ExpectCinderholtHeard(const std::string& output, const std::vector<int16_t>& mix) {
+    const std::string level = "Input script: level Level_Cinderholt at";
+    const auto at = [&](const std::string& condition) { return WaitTimeAfter(output, level, condition); };
+    const double play = at("playing"), mustered = at("objective Cinderholt_Objective_Muster success"),
+                 brood = at("objective Cinderholt_Objective_Brood main"), fifth = at("hits 5"),
+                 killed = at("kills BabyPlasma 1"), fired = at("shots 0"),
+                 shaft = at("objective Cinderholt_Objective_ShaftMouth main"),
+                 shaftWon = at("objective Cinderholt_Objective_ShaftMouth success"),
+                 dropship = at("objective Cinderholt_Objective_Dropship main"),
+                 dropshipWon = at("objective Cinderholt_Objective_Dropship success"), end = at("screen 29");
+    ASSERT_GT(play, 0.0) << output;
+    ASSERT_TRUE(brood > play && fifth > brood && killed > fifth && fired > killed && shaft > fired &&
+                shaftWon > shaft && dropship > shaftWon && dropshipWon > dropship && end > dropshipWon)
+        << output;
+
+    // The rifle (the Mk2 with its sight, Cinderholt's own) held from the foot of the crate until
+    // the first bug dies: a burst at its rate, heard alike on both sides (the player's own gun),
+    // as many rounds as the game counted when the burst was over, the fifth (the fifth hit) at
+    // the frame the wait for it was met. The command ship's shot is the run's first round.
+    const int before = RoundsFiredAt(output, "hits 5"), rounds = RoundsFiredAt(output, "shots 0");
+    ASSERT_GT(before, 0) << output;
+    ASSERT_GT(rounds, before) << output;
+    std::vector<Heard> shots;
+    for (const Heard& shot : HeardBetween(mix, HeardWav("Globals/Sounds/FX/Weapons/mk2_zoom_shot_primary.wav"),
+                                          brood, killed, 0.2))
+        if (std::min(shot.left, shot.right) > 0.1 &&
+            std::abs(shot.left - shot.right) < 0.25 * std::max(shot.left, shot.right))
+            shots.push_back(shot);
+    const Burst burst = LongestBurst(shots);
+    std::printf("[ rifle    ] %zu rounds heard from %.3f s to %.3f s (%d drowned); %d fired, the fifth hit at %.3f s\n",
+                burst.rounds.size(), burst.rounds.empty() ? 0.0 : burst.rounds.front(),
+                burst.rounds.empty() ? 0.0 : burst.rounds.back(), burst.missed, rounds - 1, fifth);
+    ASSERT_GE(burst.rounds.size(), size_t(before)) << output;
+    EXPECT_EQ(int(burst.rounds.size()), rounds - 1);
+    EXPECT_LE(burst.missed, rounds / 10);
+    EXPECT_NEAR(burst.rounds[size_t(before - 2)], fifth, 0.06) << "the fifth round";
+    EXPECT_GT(burst.rounds.front(), brood);
+    EXPECT_LT(burst.rounds.back(), killed + 0.2);
+
+    // The bugs: at the shaft's mouth their plasma bolts burst close by the player.
+    const std::vector<Heard> bursts =
+        HeardBetween(mix, HeardWav("Globals/Sounds/FX/Bugs/baby_plasma_bolt_explode.wav"), shaft, shaftWon, 0.5);
+    for (const Heard& heard : bursts)
+        std::printf("[ bugs     ] a bolt bursts at %.3f s (match %.2f, gain %.2f)\n",
+                    testsupport::MixSeconds(heard.frame), heard.match, heard.gain);
+    EXPECT_FALSE(bursts.empty()) << "no bolt of the bugs bursts at the shaft's mouth";
+    EXPECT_TRUE(std::any_of(bursts.begin(), bursts.end(), [](const Heard& heard) { return heard.gain > 0.5; }))
+        << "none near the player";
+
+    // The speech, line by line in the order the level speaks them, each once in the stretch of
+    // the level it belongs to, heard whole (its own samples at one gain, the others sounding
+    // with it) and as speech is, at one level on both sides: the opening's briefing as play
+    // begins and its objective a second and a half after the briefing's two seconds; the
+    // narrator's remarks on the scarecrow and from the overlook; the sergeant's orders and his
+    // watch once the muster is won; the relief pilot as the dropship comes; the outcome's words
+    // at the mission's end.
+    const struct Line {
+        const char* file;
+        double from, to;
+    } lines[] = {
+            {"Level_Cinderholt/Sounds/Speech/cinderholt_briefing.ogg", play, play + 1.0},
+            {"Level_Cinderholt/Sounds/Speech/cinderholt_objective.ogg", play, mustered},
+            {"Level_Cinderholt/Sounds/Speech/cinderholt_scarecrow.ogg", play, mustered},
+            {"Level_Cinderholt/Sounds/Speech/cinderholt_overlook_remark.ogg", play, mustered},
+            {"Level_Cinderholt/Sounds/Speech/cinderholt_sergeant.ogg", mustered, fifth},
+            {"Level_Cinderholt/Sounds/Speech/cinderholt_sergeant_watch.ogg", mustered, killed},
+            {"Level_Cinderholt/Sounds/Speech/relief_pilot_dropoff.wav", dropship, dropshipWon},
+            {"Level_Cinderholt/Sounds/Speech/cinderholt_won.ogg", dropshipWon, end},
+    };
+    std::vector<double> spoken;
+    for (const Line& line : lines) {
+        const std::string file = line.file;
+        const std::vector<double> sound =
+            file.ends_with(".ogg") ? HeardOgg(SoundFile(file)) : HeardWav(file);
+        ASSERT_GT(sound.size(), size_t(kMixRate / 2)) << file;
+        const std::vector<Heard> heard = HeardBetween(mix, sound, line.from, line.to, 0.55);
+        for (const Heard& h : heard)
+            std::printf("[ speech   ] %s at %.3f s (match %.2f, gain %.2f)\n", line.file,
+                        testsupport::MixSeconds(h.frame), h.match, h.gain);
+        ASSERT_EQ(heard.size(), 1u) << file;
+        EXPECT_GT(heard[0].gain, 0.5) << file;
+        EXPECT_LT(heard[0].gain, 1.6) << file;
+        EXPECT_NEAR(heard[0].left, heard[0].right, 0.05 * heard[0].gain) << file;
+        spoken.push_back(testsupport::MixSeconds(heard[0].frame));
+    }
+    EXPECT_EQ(std::adjacent_find(spoken.begin(), spoken.end(), std::greater_equal<>()), spoken.end())
+        << "the lines out of order";
+    EXPECT_NEAR(spoken[1] - spoken[0], 2.0 + 1.5, 0.1) << "the objective after the briefing";
+}
+
+}  // namespace
 
 TEST(PlaythroughTest, TheCampaignFromANewProfileThroughTheCommandShipAndCinderholtBackToTheMainMenu) {
     PlayRun run("playcampaign");
@@ -114,6 +305,7 @@ TEST(PlaythroughTest, TheCampaignFromANewProfileThroughTheCommandShipAndCinderho
     ASSERT_NE(square, std::string::npos);
     const double play = WaitTime(game.output.substr(square), "playing") + kMixLead;
     EXPECT_GT(Loudness(mix, play + 0.5, 2.0), 1000.0);
+    ExpectCinderholtHeard(game.output, mix);
 }
 
 // The same script on EGL: each picture is checked for what its moment shows, not against a
