@@ -1,6 +1,7 @@
 // The game executable's sound device as the start-up choice makes it: a headless run records
 // its mix when asked to, "--headless" wins over a display, and an OpenAL Soft device that cannot
-// open leaves one line and the headless mixer, and the game goes on.
+// open leaves one line and the headless mixer, and the game goes on. What the sound and display
+// libraries say as they start stays off the terminal unless asked for.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -237,24 +238,44 @@ TEST_F(SoundRunTest, ADeviceThatCannotOpenLeavesOneLineAndTheGameGoesOn) {
     EXPECT_GT(DataBytes(), 0);
 }
 
-// A sound library that cannot find its card says so at length on the error output: none of it
+// A library that cannot find what it looks for says so at length on the error output: none of it
 // reaches the terminal, so that the game's own line comes first, unless TOLVENAR_VERBOSE asks.
-TEST_F(SoundRunTest, TheSoundLibrariesChatterOnlyWhenAskedTo) {
-    const std::string line = "Sound: OpenAL Soft could not open a sound device; the game goes on with the headless mixer\n";
-    for (const char* verbose : {"", "1"}) {
-        SCOPED_TRACE(verbose);
-        const GameRun run = Start(std::string("TOLVENAR_AUDIO=openal ALSOFT_DRIVERS=alsa ALSA_CARD=nosuch TOLVENAR_VERBOSE=") +
-                                      verbose,
-                                  "");
-        EXPECT_EQ(run.exitCode, 0) << run.output;
-        const size_t said = run.output.find(line);
-        ASSERT_NE(said, std::string::npos) << run.output;
-        EXPECT_EQ(run.output.find(line, said + 1), std::string::npos) << run.output;
-        if (*verbose) continue;
-        EXPECT_EQ(said, 0u) << run.output;
-        for (const char* chatter : {"ALSA lib", "AL lib"})
-            EXPECT_EQ(run.output.find(chatter), std::string::npos) << run.output;
-    }
+// The sound libraries without a card; the display libraries with no display to reach and a
+// runtime folder that is no absolute path (SDL looks for Wayland's too, whose client library
+// complains of the folder), where the game stops on its own line.
+TEST_F(SoundRunTest, TheLibrariesChatterOnlyWhenAskedTo) {
+    const struct {
+        const char* what;
+        const char* variables;
+        const char* line;
+        int exitCode;
+        std::vector<const char*> chatter;
+    } cases[] = {
+        {"no sound card", "TOLVENAR_AUDIO=openal ALSOFT_DRIVERS=alsa ALSA_CARD=nosuch",
+         "Sound: OpenAL Soft could not open a sound device; the game goes on with the headless mixer\n", 0,
+         {"ALSA lib", "AL lib"}},
+        {"no display, and a runtime folder that is no absolute path",
+         "TOLVENAR_GFX=gl DISPLAY=:987 SDL_VIDEODRIVER= XDG_RUNTIME_DIR=run TOLVENAR_AUDIO=headless",
+         "Graphics: the game window could not be opened: no display could be reached (DISPLAY=\":987\", "
+         "WAYLAND_DISPLAY not set)\n",
+         1, {"XDG_RUNTIME_DIR"}},
+    };
+    for (const auto& c : cases)
+        for (const char* verbose : {"", "1"}) {
+            SCOPED_TRACE(std::string(c.what) + (*verbose ? ", verbose" : ", quiet"));
+            const GameRun run = Start(std::string(c.variables) + " TOLVENAR_VERBOSE=" + verbose, "");
+            EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+            const size_t said = run.output.find(c.line);
+            ASSERT_NE(said, std::string::npos) << run.output;
+            EXPECT_EQ(run.output.find(c.line, said + 1), std::string::npos) << run.output;
+            // Asked for, the chatter is there: the case does make the libraries speak.
+            for (const char* chatter : c.chatter) {
+                EXPECT_EQ(run.output.find(chatter) == std::string::npos, !*verbose) << chatter << "\n" << run.output;
+            }
+            if (!*verbose) {
+                EXPECT_EQ(said, 0u) << run.output;
+            }
+        }
 }
 
 TEST_F(SoundRunTest, ADisplayGivesOpenAlSoftWhichRecordsNothing) {

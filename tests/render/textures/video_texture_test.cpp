@@ -1,8 +1,12 @@
 // Movies as textures on the recording device: texture sizes, the copy, playing, looping, resets,
 // dropped frames and refused movies. The movies are written here by FFmpeg's encoders.
+#include <sys/resource.h>
+
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 #include "platform/video/Video.h"
@@ -15,6 +19,55 @@
 #include "tests/support/TempFolder.h"
 
 namespace {
+
+// Between the decoder and the renderer: while held, a frame handed over waits here, on the
+// decoding thread, with none of the movie's or the renderer's locks taken, until let through.
+class HeldSink : public video::FrameSink {
+public:
+    explicit HeldSink(RenTextureRenderer& renderer) : m_Renderer(renderer) {}
+    video::Result CheckMediaType(const video::MediaType* type) override { return m_Renderer.CheckMediaType(type); }
+    video::Result SetMediaType(const video::MediaType& type) override { return m_Renderer.SetMediaType(type); }
+    video::Result DoRenderSample(const video::Sample* sample) override {
+        {
+            std::unique_lock lock(m_Mutex);
+            ++m_Arrived;
+            m_Changed.notify_all();
+            m_Changed.wait(lock, [this] { return !m_Held; });
+        }
+        return m_Renderer.DoRenderSample(sample);
+    }
+    void Hold() {
+        std::lock_guard lock(m_Mutex);
+        m_Held = true;
+    }
+    void Release() {
+        {
+            std::lock_guard lock(m_Mutex);
+            m_Held = false;
+        }
+        m_Changed.notify_all();
+    }
+    // True once n frames in all have been handed over (bounded, for a decoder that never comes).
+    bool WaitForArrivals(uint64_t n) {
+        std::unique_lock lock(m_Mutex);
+        return m_Changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_Arrived >= n; });
+    }
+
+private:
+    RenTextureRenderer& m_Renderer;
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    bool m_Held = false;
+    uint64_t m_Arrived = 0;
+};
+
+// The times this thread has given up the processor to wait for something (a lock, an event, a
+// sleep): a call that waits on another thread raises it; one that only looks does not.
+long VoluntarySwitches() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
 
 class VideoTextureTest : public DeviceFixture {
 protected:
@@ -40,7 +93,10 @@ protected:
 
     // The texel of the drawn texture, 0xRRGGBB.
     static uint32_t Texel(RenTextureVideoResource& movie, uint32_t x, uint32_t y) {
-        auto* texture = static_cast<gfx::Texture*>(movie.GetTexture());
+        return Texel(movie.GetTexture(), x, y);
+    }
+    static uint32_t Texel(gfx::BaseTexture* drawn, uint32_t x, uint32_t y) {
+        auto* texture = static_cast<gfx::Texture*>(drawn);
         if (!texture) return 0xDEADu;
         gfx::LockedRect rect;
         if (texture->LockRect(0, rect, nullptr, gfx::kLockReadOnly) != gfx::kOk) return 0xBADu;
@@ -243,6 +299,49 @@ TEST_F(VideoTextureTest, ADecoderFasterThanTheGameDropsFrames) {
     EXPECT_EQ(movie->GetRenderer()->GetDroppedCount(), 3u);
     movie->Update();
     EXPECT_EQ(Texel(*movie, 0, 0), 0x111111u);
+}
+
+// The frame's update never waits for the decoder: with the next frame due but held on its way to
+// the renderer, publishing returns at once (this thread never stops to wait) and the picture
+// drawn is the last one finished; once the frame is let through, the next update shows it.
+TEST_F(VideoTextureTest, AnUpdateWhileTheDecoderIsHeldKeepsTheLastPictureWithoutWaiting) {
+    Start();
+    const std::vector<uint32_t> colours{0x5A1E0F, 0x0F5A1E};
+    ASSERT_TRUE(testmovie::Write(m_Folder.Path() + "/Movies/held.avi", testmovie::Kind::kRawAvi, 8, 8, colours));
+    gfx::Ref<gfx::BaseTexture> drawn;
+    RenTextureRenderer renderer(&drawn);
+    HeldSink sink(renderer);
+    std::unique_ptr<video::Movie> movie;
+    // Whatever fails, the held frame is let through before the movie's thread is stopped.
+    const struct LetThrough {
+        HeldSink& sink;
+        ~LetThrough() { sink.Release(); }
+    } letThrough{sink};
+    ASSERT_EQ(video::Movie::Open(m_Folder.Path() + "/Movies/held.avi", &sink, movie), video::kOk);
+    renderer.CreateTextures();
+    ASSERT_TRUE(drawn);
+    ASSERT_EQ(movie->Run(), video::kOk);
+    ASSERT_TRUE(sink.WaitForArrivals(1));
+    for (int i = 0; i < 400 && renderer.GetCopiedCount() < 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    renderer.PublishFrame();
+    ASSERT_EQ(Texel(drawn.Get(), 0, 0), colours[0]);
+
+    sink.Hold();
+    clock->Advance(0.1);
+    ASSERT_TRUE(sink.WaitForArrivals(2));
+    const long before = VoluntarySwitches();
+    for (int update = 0; update < 3; ++update) renderer.PublishFrame();
+    EXPECT_EQ(VoluntarySwitches(), before) << "an update waited for the decoder";
+    EXPECT_EQ(Texel(drawn.Get(), 0, 0), colours[0]);
+    EXPECT_EQ(renderer.GetCopiedCount(), 1u);
+
+    sink.Release();
+    for (int i = 0; i < 400 && renderer.GetCopiedCount() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(renderer.GetCopiedCount(), 2u);
+    renderer.PublishFrame();
+    EXPECT_EQ(Texel(drawn.Get(), 0, 0), colours[1]);
 }
 
 TEST_F(VideoTextureTest, ASizeChangeAfterTheTexturesExistIsClippedToThem) {
