@@ -450,8 +450,8 @@ TEST_F(GlSampleLevelTest, TheOverlookSeesTheModelsUnderEachPipeline) {
 // height: the baked light is stored at half its strength and drawn doubled, times the texel, over
 // what the frame's other lights give, which is the same on two flat patches seen alike. So the
 // near patch is brighter than the far one by twice the ash's mean texel times the difference of
-// their stored baked light. The patches lie whole texture tiles apart (the ash repeats every 10
-// units), so that both show the same texels.
+// their stored baked light, under each of the three pipelines. The patches lie whole texture tiles
+// apart (the ash repeats every 10 units), so that both show the same texels.
 TEST_F(GlSampleLevelTest, TheSquareNearTheLanternIsBrighterByItsBakedLight) {
     if (IsSkipped()) return;
     GameSession* session = StartLevel();
@@ -465,8 +465,9 @@ TEST_F(GlSampleLevelTest, TheSquareNearTheLanternIsBrighterByItsBakedLight) {
     Vec3 ash;
     ASSERT_TRUE(MeanTexel(std::string(ENGINE_SOURCE_DIR) + "/data/OV/Level_Cinderholt/Models/RidgeAsh.tga", ash));
     const int width = static_cast<int>(width_), height = static_cast<int>(height_);
-    // The fixed-function pipeline, without the stencil shadows, so that both patches are lit
-    // alike but for their baked light.
+    // Each pipeline, without the stencil shadows, so that both patches are lit alike but for
+    // their baked light: the older pipelines' programs and the shader implementations of the
+    // newer ones draw the baked light alike.
     ::Settings& settings = *::Settings::Instance();
     struct Restore {
         ::Settings& settings;
@@ -476,74 +477,79 @@ TEST_F(GlSampleLevelTest, TheSquareNearTheLanternIsBrighterByItsBakedLight) {
             settings.SetShadows(shadows);
         }
     } restore{settings, settings.GetShaderQuality(), settings.GetShadows()};
-    settings.SetShaderQuality(1);
     settings.SetShadows(0);
     settings.SetGlow(0);
+    for (int quality = 1; quality <= 3; ++quality) {
+        SCOPED_TRACE("ShaderQuality " + std::to_string(quality));
+        settings.SetShaderQuality(quality);
 
-    struct Patch {
-        const char* name;
-        Vec3 centre;
-        Vec3 light{0, 0, 0}, pixel{0, 0, 0};  // means over the patch's pixels
-        float brightest = 0.0f;
-    };
-    // The lantern hangs at (70, -5, 50) with a reach of 30; the far patch is 100 and 60 units off.
-    Patch patches[] = {{"near the lantern", {70, 0, 30}}, {"the far square", {-30, 0, -30}}};
-    constexpr float kHeight = 10.0f, kHalf = 4.0f;
-    for (Patch& patch : patches) {
-        SCOPED_TRACE(patch.name);
-        overlook->SetPosition({patch.centre.x, kHeight, patch.centre.z});
-        overlook->SetRotation(1.5707964f, 0.0f, 0.0f);  // straight down, the screen's top to +z
-        Matrix44 world, view;
-        m_Camera->GetTransform(world);
-        ASSERT_TRUE(MatrixInverse(view, nullptr, world));
-        const Matrix44 viewProjection =
-            view * MatrixPerspectiveFovLH(GameView::kFieldOfView, 4.0f / 3.0f, GameView::kNearPlane, GameView::kDefaultFarPlane);
-        const BakedLight baked = BakedLightOf(*town, viewProjection, width, height);
-        for (int i = 0; i < 4; ++i) {
-            Frame(*session, false);
-            renderer.Present();
-        }
-        const gltest::Image pixels = Opaque(Frame(*session, true));
-        EXPECT_TRUE(renderer.Present());
-        // The patch's pixels: those whose centres see the ground within kHalf of its centre.
-        float sx[2], sy[2];
-        ASSERT_TRUE(Project({patch.centre.x - kHalf, 0, patch.centre.z - kHalf}, viewProjection, float(width), float(height), sx[0], sy[0]));
-        ASSERT_TRUE(Project({patch.centre.x + kHalf, 0, patch.centre.z + kHalf}, viewProjection, float(width), float(height), sx[1], sy[1]));
-        size_t count = 0;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                const float cx = float(x) + 0.5f, cy = float(y) + 0.5f;
-                if (cx < std::min(sx[0], sx[1]) || cx > std::max(sx[0], sx[1]) || cy < std::min(sy[0], sy[1]) ||
-                    cy > std::max(sy[0], sy[1]))
-                    continue;
-                const size_t at = static_cast<size_t>(y) * width + x;
-                ASSERT_TRUE(baked.covered[at]) << "the town's ground lies under the patch at " << x << ", " << y;
-                const uint32_t p = pixels[at];
-                const Vec3 rgb{float(p >> 16 & 0xFF), float(p >> 8 & 0xFF), float(p & 0xFF)};
-                patch.pixel += rgb;
-                patch.light += baked.colour[at];
-                patch.brightest = std::max({patch.brightest, rgb.x, rgb.y, rgb.z});
-                ++count;
+        struct Patch {
+            const char* name;
+            Vec3 centre;
+            Vec3 light{0, 0, 0}, pixel{0, 0, 0};  // means over the patch's pixels
+            float brightest = 0.0f;
+        };
+        // The lantern hangs at (70, -5, 50) with a reach of 30; the far patch is 100 and 60 units off.
+        Patch patches[] = {{"near the lantern", {70, 0, 30}}, {"the far square", {-30, 0, -30}}};
+        constexpr float kHeight = 10.0f, kHalf = 4.0f;
+        for (Patch& patch : patches) {
+            SCOPED_TRACE(patch.name);
+            overlook->SetPosition({patch.centre.x, kHeight, patch.centre.z});
+            overlook->SetRotation(1.5707964f, 0.0f, 0.0f);  // straight down, the screen's top to +z
+            Matrix44 world, view;
+            m_Camera->GetTransform(world);
+            ASSERT_TRUE(MatrixInverse(view, nullptr, world));
+            const Matrix44 viewProjection =
+                view * MatrixPerspectiveFovLH(GameView::kFieldOfView, 4.0f / 3.0f, GameView::kNearPlane, GameView::kDefaultFarPlane);
+            const BakedLight baked = BakedLightOf(*town, viewProjection, width, height);
+            for (int i = 0; i < 4; ++i) {
+                Frame(*session, false);
+                renderer.Present();
             }
-        ASSERT_GT(count, size_t(width * height / 4));
-        patch.pixel = patch.pixel / float(count);
-        patch.light = patch.light / float(count);
-        std::printf("[ sample  ] %s: baked light %.3f %.3f %.3f, pixels %.1f %.1f %.1f over %zu\n", patch.name,
-                    patch.light.x, patch.light.y, patch.light.z, patch.pixel.x, patch.pixel.y, patch.pixel.z, count);
-        EXPECT_LT(patch.brightest, 255.0f) << "no pixel of the patch is clamped";
-    }
-    const Patch& near = patches[0];
-    const Patch& far = patches[1];
-    const float channel[3][3] = {{near.light.x - far.light.x, near.pixel.x - far.pixel.x, ash.x},
-                                 {near.light.y - far.light.y, near.pixel.y - far.pixel.y, ash.y},
-                                 {near.light.z - far.light.z, near.pixel.z - far.pixel.z, ash.z}};
-    for (int c = 0; c < 3; ++c) {
-        SCOPED_TRACE("channel " + std::to_string(c));
-        const float predicted = 2.0f * channel[c][2] * channel[c][0];
-        std::printf("[ sample  ] channel %d: the near patch brighter by %.1f, its baked light predicts %.1f\n", c,
-                    channel[c][1], predicted);
-        EXPECT_GT(channel[c][0], 0.05f) << "the lantern's light is baked into the near patch";
-        EXPECT_NEAR(channel[c][1], predicted, 0.1f * predicted + 2.0f);
+            const gltest::Image pixels = Opaque(Frame(*session, true));
+            EXPECT_TRUE(renderer.Present());
+            // The patch's pixels: those whose centres see the ground within kHalf of its centre.
+            float sx[2], sy[2];
+            ASSERT_TRUE(Project({patch.centre.x - kHalf, 0, patch.centre.z - kHalf}, viewProjection, float(width), float(height), sx[0], sy[0]));
+            ASSERT_TRUE(Project({patch.centre.x + kHalf, 0, patch.centre.z + kHalf}, viewProjection, float(width), float(height), sx[1], sy[1]));
+            size_t count = 0;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const float cx = float(x) + 0.5f, cy = float(y) + 0.5f;
+                    if (cx < std::min(sx[0], sx[1]) || cx > std::max(sx[0], sx[1]) || cy < std::min(sy[0], sy[1]) ||
+                        cy > std::max(sy[0], sy[1]))
+                        continue;
+                    const size_t at = static_cast<size_t>(y) * width + x;
+                    ASSERT_TRUE(baked.covered[at]) << "the town's ground lies under the patch at " << x << ", " << y;
+                    const uint32_t p = pixels[at];
+                    const Vec3 rgb{float(p >> 16 & 0xFF), float(p >> 8 & 0xFF), float(p & 0xFF)};
+                    patch.pixel += rgb;
+                    patch.light += baked.colour[at];
+                    patch.brightest = std::max({patch.brightest, rgb.x, rgb.y, rgb.z});
+                    ++count;
+                }
+            ASSERT_GT(count, size_t(width * height / 4));
+            patch.pixel = patch.pixel / float(count);
+            patch.light = patch.light / float(count);
+            std::printf("[ sample  ] ShaderQuality %d, %s: baked light %.3f %.3f %.3f, pixels %.1f %.1f %.1f over %zu\n",
+                        quality, patch.name, patch.light.x, patch.light.y, patch.light.z, patch.pixel.x, patch.pixel.y,
+                        patch.pixel.z, count);
+            EXPECT_LT(patch.brightest, 255.0f) << "no pixel of the patch is clamped";
+        }
+        const Patch& near = patches[0];
+        const Patch& far = patches[1];
+        const float channel[3][3] = {{near.light.x - far.light.x, near.pixel.x - far.pixel.x, ash.x},
+                                     {near.light.y - far.light.y, near.pixel.y - far.pixel.y, ash.y},
+                                     {near.light.z - far.light.z, near.pixel.z - far.pixel.z, ash.z}};
+        for (int c = 0; c < 3; ++c) {
+            SCOPED_TRACE("channel " + std::to_string(c));
+            const float predicted = 2.0f * channel[c][2] * channel[c][0];
+            std::printf("[ sample  ] ShaderQuality %d, channel %d: the near patch brighter by %.1f, its baked light "
+                        "predicts %.1f\n",
+                        quality, c, channel[c][1], predicted);
+            EXPECT_GT(channel[c][0], 0.05f) << "the lantern's light is baked into the near patch";
+            EXPECT_NEAR(channel[c][1], predicted, 0.1f * predicted + 2.0f);
+        }
     }
 }
 
