@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
+#include <iterator>
 #include <cmath>
 #include <sstream>
 #include <tuple>
@@ -22,8 +24,11 @@
 #include "game/SaveGameManager.h"
 #include "objectives/AISwitch.h"
 #include "objectives/Objective.h"
+#include "player/AIPlayer.h"
 #include "platform/input/HeadlessInput.h"
 #include "platform/input/InputDevice.h"
+#include "player/weapons/AIHandGrenadeFirstPerson.h"
+#include "player/weapons/AIMissileHandGrenade.h"
 #include "platform/os/Os.h"
 #include "player/weapons/AIWeapon.h"
 #include "ui/UIManager.h"
@@ -298,6 +303,65 @@ WaitAnswer Kills(const std::vector<std::string>& words, std::string& why, std::s
     return Answer(kills.GetKills(kind->counter) >= uint32_t(count));
 }
 
+// The local player of the running level, or none (between levels, in the menus).
+AIPlayer* ThePlayer() {
+    GameSession* session = GameSession::GetCurrent();
+    return session ? session->GetLastPlayerEntity() : nullptr;
+}
+
+// "thrown": a hand grenade the player threw is out of the hand and not yet blown; "blown": the
+// last one thrown has gone off (its remains last a few seconds, so a wait polled each frame sees
+// it). Met, the line says the hand grenades the player has left.
+WaitAnswer Grenade(const std::vector<std::string>& words, std::string& why, std::string& said) {
+    if (words.size() != 1) {
+        why = "\"" + words[0] + "\" takes nothing more";
+        return WaitAnswer::Unknown;
+    }
+    AIPlayer* player = ThePlayer();
+    const auto* hand = player ? dynamic_cast<const AIHandGrenadeFirstPerson*>(player->m_pHandGrenade.Get()) : nullptr;
+    const AIMissileHandGrenade* last = hand ? hand->GetLastThrown() : nullptr;
+    if (!last) return WaitAnswer::NotYet;
+    said = " (" + std::to_string(player->GetAmmo(AIAT_HANDGRENADE)) + " hand grenades left)";
+    return Answer(last->HasExploded() == Same(words[0], "blown"));
+}
+
+// "hurt": the player's shield or health stands below full (the shield grows back, so the wait
+// must be asked while the blows land). Met, the line says both, as shares of full.
+WaitAnswer Hurt(const std::vector<std::string>& words, std::string& why, std::string& said) {
+    if (words.size() != 1) {
+        why = "\"hurt\" takes nothing more";
+        return WaitAnswer::Unknown;
+    }
+    const AIPlayer* player = ThePlayer();
+    if (!player) return WaitAnswer::NotYet;
+    char text[64];
+    std::snprintf(text, sizeof text, " (health %.2f, shield %.2f)", double(player->GetHealth()),
+                  double(player->m_ShieldVal));
+    said = text;
+    return Answer(player->GetHealth() < 1.0f || player->m_ShieldVal < 1.0f);
+}
+
+// "ammo <kind> <n>": the player carries n or more rounds of that kind in reserve (Bullet,
+// Grenade, Shotgun, Rocket, Missile, Slug, HandGrenade): a walk over a pickup held until it has
+// been taken. Met, the line says the count.
+WaitAnswer Ammo(const std::vector<std::string>& words, std::string& why, std::string& said) {
+    static const char* const kKinds[] = {"", "Bullet", "Grenade", "Shotgun", "Rocket", "Missile", "Slug", "HandGrenade"};
+    static_assert(std::size(kKinds) == AIAT_NUM);
+    int count = 0;
+    const auto* kind = words.size() == 3 ? std::find_if(std::begin(kKinds) + 1, std::end(kKinds),
+                                                        [&](const char* k) { return Same(words[1], k); })
+                                         : std::end(kKinds);
+    if (words.size() != 3 || kind == std::end(kKinds) || !Number(words[2], count) || count < 0) {
+        why = "\"ammo\" takes a kind of ammunition and a number";
+        return WaitAnswer::Unknown;
+    }
+    const AIPlayer* player = ThePlayer();
+    if (!player) return WaitAnswer::NotYet;
+    const int32_t carried = player->GetAmmo(int32_t(kind - std::begin(kKinds)));
+    said = " (" + std::to_string(carried) + " carried)";
+    return Answer(carried >= count);
+}
+
 // "outcome success|failure|recalled": the mission's end screen shown for that outcome, as it
 // reads it from the register (the mission won; lost by a death or an objective; or the player
 // recalled, failed by an objective that court-martials). Shown for another outcome, the
@@ -369,6 +433,9 @@ WaitAnswer Conditions(const std::string& condition, std::string& why, std::strin
     if (Same(words[0], "switch")) return SwitchState(words, why);
     if (Same(words[0], "past")) return Past(words, why);
     if (Same(words[0], "kills")) return Kills(words, why, said);
+    if (Same(words[0], "thrown") || Same(words[0], "blown")) return Grenade(words, why, said);
+    if (Same(words[0], "hurt")) return Hurt(words, why, said);
+    if (Same(words[0], "ammo")) return Ammo(words, why, said);
     if (Same(words[0], "saved")) return Saved(words, why, said);
     if (Same(words[0], "outcome")) return Outcome(words, why);
     why = "no such condition: " + words[0];

@@ -21,6 +21,11 @@
 //                                  the player in this level, as its register counts them
 //   shots <n>                      the player's weapons have fired n rounds (pellets) or more
 //   hits <n>                       n or more of the player's rounds have struck an entity
+//   thrown                         a hand grenade the player threw is out and not yet blown
+//   blown                          the last hand grenade the player threw has gone off
+//   hurt                           the player's shield or health below full
+//   ammo <kind> <n>                the player carries n or more of that ammunition in reserve
+//                                  (Bullet, Grenade, Shotgun, Rocket, Missile, Slug, HandGrenade)
 //   saved <n>                      the current profile has n or more whole saved games (a quick
 //                                  save, the save screen's), each counted once its record is written
 //   outcome success|failure|recalled  the mission's end shown for that outcome (another one shown

@@ -394,14 +394,15 @@ private:
     double m_X, m_Z, m_Heading;
 };
 
-constexpr int kUse = 18;
+constexpr int kUse = 18, kGrenade = 34;
 
 // The brood in the square, from where the muster left the player (beside the well, facing along
 // +x, the view tilted 30 degrees down since the drop): the bugs climb from a crack north-west of
 // the well; the player steps back west of the supply crate and walks up to eight paces short of it, faces it with the view tilted to its
-// foot and fires until its rounds have struck five times and killed a bug, then turns to the
-// bellows and fires until they are wrecked and the objective is won. The walk up to the crack's
-// foot and the trigger pulled are a piece of their own (the walk returned for the steps after).
+// foot and fires until its rounds have struck five times and killed a bug, throws a hand grenade,
+// then turns to the bellows and fires until they are wrecked and the objective is won. The walk
+// up to the crack's foot and the trigger pulled are a piece of their own (the walk returned for
+// the steps after).
 inline Walk OpenFireOnTheBrood(Script& script) {
     script.Wait("objective Cinderholt_Objective_Brood main");
     Walk walk(script, 21.52, 27.82, 90.0);
@@ -415,6 +416,13 @@ inline Script& TheBroodInTheSquare(Script& script) {
     script.Wait("hits 5").Wait("kills BabyPlasma 1");
     // The rounds fired, said once the burst is over (met at once: the steps after keep their times).
     script.Line("mouse 0 release").Pause(500).Line("wait shots 0");
+    // A hand grenade lobbed high up the slope left of the crack, the key held a moment and let
+    // go: it rolls back down to rest more than twelve paces off (nearer the player, a grenade
+    // waits), and goes off there. The bugs' blows are taken meanwhile. The view then turned back
+    // by the same counts, so the aim at the bellows is as it was.
+    script.Line(TurnBy(-25)).Line(TiltBy(-30)).Pause(200).Hold(kGrenade, 300).Wait("thrown within 5000");
+    script.Wait("hurt within 60000").Wait("blown within 20000");
+    script.Line(TiltBy(30)).Line(TurnBy(25)).Pause(200);
     walk.Face(12, 38);
     script.Pause(200).Line("mouse 0 press").Pause(100);
     return script.Wait("objective Cinderholt_Objective_Brood success within 150000")
@@ -422,14 +430,19 @@ inline Script& TheBroodInTheSquare(Script& script) {
         .Pause(500);
 }
 
-// The shaft's mouth, from the brood's end north-west of the well (facing the bellows): along the soldiers' lane to the cage key at its end, the winch beside it worked;
+// The shaft's mouth, from the brood's end north-west of the well (facing the bellows): over the
+// hand grenade by the well and back, then along the soldiers' lane to the cage key at its end, the winch beside it worked;
 // back across the square and out to the gate, north of the gun beside it and round the gate's
 // north post to the lever behind the leaf, faced square and thrown. The objective is won once the launcher's strike has been waited for.
 // The walk is left at the lever, the dropship's objective begun.
 inline Walk TheShaftMouthWon(Script& script) {
     script.Wait("objective Cinderholt_Objective_ShaftMouth main");
     Walk walk(script, 16, 36, std::atan2(12.0 - 16.0, 38.0 - 36.0) * 180.0 / 3.14159265358979323846);
-    walk.Through({{18, 26}, {27, 25.5}, {44, 34}, {58, 35}, {61, 36.5}});
+    // First over the hand grenade by the well (clear of the grenade rifle at the smithy door and
+    // of the supply crate), taken to fill the place of the one thrown, and back.
+    walk.Through({{16.5, 33}, {22.5, 31.5}});
+    script.Wait("ammo HandGrenade 2 within 20000");
+    walk.Through({{16.5, 33}, {18, 26}, {27, 25.5}, {44, 34}, {58, 35}, {61, 36.5}});
     script.Key(kUse).Pause(500).Key(kUse).Pause(1000);
     walk.Through({{44, 33}, {27, 24}, {14, 18}, {-24, 17.5}, {-33.5, 17.5}, {-33.5, 9.5}, {-31.2, 9.5}})
         .Face(0, 9.5);

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -231,8 +233,12 @@ TEST(PlaythroughTest, TheCampaignFromANewProfileThroughTheCommandShipAndCinderho
         "Input script: objective Cinderholt_Objective_Brood main at",
         "Input script: hits 5 at",
         "Input script: kills BabyPlasma 1 at",
+        "Input script: thrown at",
+        "Input script: hurt at",
+        "Input script: blown at",
         "Input script: objective Cinderholt_Objective_Brood success at",
         "Input script: objective Cinderholt_Objective_ShaftMouth main at",
+        "Input script: ammo HandGrenade 2 at",
         "Input script: switch Cinderholt_GateLever on at",
         "Input script: objective Cinderholt_Objective_ShaftMouth success at",
         "Input script: objective Cinderholt_Objective_Dropship main at",
@@ -256,6 +262,28 @@ TEST(PlaythroughTest, TheCampaignFromANewProfileThroughTheCommandShipAndCinderho
         << game.output;
     EXPECT_GE(std::stoi(rounds[2]), 5);
     EXPECT_GT(std::stoi(rounds[1]), std::stoi(rounds[2]));
+    // The grenade: one of the level's two thrown, the blows the bugs landed, and the grenade by the
+    // well taken into the reserve the throw had left.
+    std::smatch left, hurt, carried;
+    ASSERT_TRUE(std::regex_search(game.output, left, std::regex("thrown at [0-9]+ ms \\(([0-9]+) hand grenades left\\)")))
+        << game.output;
+    EXPECT_EQ(std::stoi(left[1]), 1);
+    ASSERT_TRUE(std::regex_search(game.output, hurt, std::regex("hurt at [0-9]+ ms \\(health ([0-9.]+), shield ([0-9.]+)\\)")))
+        << game.output;
+    EXPECT_LT(std::min(std::stod(hurt[1]), std::stod(hurt[2])), 1.0);
+    ASSERT_TRUE(std::regex_search(game.output, carried, std::regex("ammo HandGrenade 2 at [0-9]+ ms \\(([0-9]+) carried\\)")))
+        << game.output;
+    EXPECT_GT(std::stoi(carried[1]), std::stoi(left[1]));
+    // No line but the program's own stage lines: a failed load, a missing file, a script's or the
+    // AI's complaint or a sanitiser's report is a line of its own. The textures the sample
+    // installation does not hold yet are told apart, so that any other one missing fails.
+    const std::regex stage("(Start-up|Start-up movies|Shut-down): .*|Level Level_[A-Za-z0-9_]+: (loaded|level scripts|global scripts|[0-9]+ of [0-9]+ resources|[0-9]+ materials|[0-9]+ decals|[0-9]+ frames|Cutting terrain|Loading compiled terrain).*|Input script: [^ ].* at [0-9]+ ms.*|Screenshot: /.*\\.(png|bmp)( \\(game time .*)?|Saved game .*");
+    const std::regex knownMissing("Texture .*/(NOTEXTURE_N|ARMSLEEVE_N|DECKPLATE_N|ASHSMUDGE_N|LANG_ENGLISH/LOADING|TORCH2D)(\\.TGA)? is missing; what uses it is drawn without it");
+    std::istringstream lines(game.output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty()) continue;
+        EXPECT_TRUE(std::regex_match(line, stage) || std::regex_match(line, knownMissing)) << line;
+    }
     // The name as stored: one plain file of the profiles' folder, holding that name, and a
     // record of each campaign level.
     EXPECT_EQ(run.Files("Profiles"), std::vector<std::string>{kStoredName}) << game.output;
@@ -379,6 +407,7 @@ TEST(PlaythroughTest, AWaitForWhatIsNotThereStopsTheRunWithALineNamingIt) {
          "(wait objective Vessmere_Nobody main): there is no objective Vessmere_Nobody"},
         {"switch Vessmere_Nobody on", "(wait switch Vessmere_Nobody on): there is no switch Vessmere_Nobody"},
         {"kills Quarrelwing 1", "(wait kills Quarrelwing 1): \"kills\" takes a kind of bug and a number"},
+        {"ammo Pebbles 3", "(wait ammo Pebbles 3): \"ammo\" takes a kind of ammunition and a number"},
         {"past Vessmere_Nobody 0 0 90",
          "(wait past Vessmere_Nobody 0 0 90): there is no placed object Vessmere_Nobody"},
         {"screen 24 within 2000", "(wait screen 24): not met within 2000 ms"},
