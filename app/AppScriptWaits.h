@@ -21,6 +21,10 @@
 //                                  the player in this level, as its register counts them
 //   shots <n>                      the player's weapons have fired n rounds (pellets) or more
 //   hits <n>                       n or more of the player's rounds have struck an entity
+//   saved <n>                      the current profile has n or more whole saved games (a quick
+//                                  save, the save screen's), each counted once its record is written
+//   outcome success|failure|recalled  the mission's end shown for that outcome (another one shown
+//                                  stops the script with a line that says it)
 // A condition that names a screen, widget, level, objective or object there is not ends the script
 // with a line that names it (as does a wait not met within its limit), and the run fails.
 #pragma once
