@@ -6,7 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -209,6 +215,229 @@ inline std::vector<size_t> InOrder(const std::string& output,
         if (found != std::string::npos) from = found + text.size();
     }
     return at;
+}
+
+// ---- The campaign's script, piece by piece, and what its run is checked by -----------------------
+
+// "VENN/ODA *K:7" as a player types it: the field takes letters, digits and blanks, so the
+// slash, the star (the keypad's) and the colon (a shifted semicolon) never reach the name.
+inline void TypeUnsafeName(Script& script) {
+    script.Type("VENN")
+        .Key(kSlash)
+        .Type("ODA ")
+        .Key(kPadStar)
+        .Type("K")
+        .Chord(kLeftShift, kSemicolon)
+        .Type("7");
+}
+constexpr const char* kStoredName = "VENNODA K7";
+
+// The mix: 44,100 Hz stereo. The capture runs ahead of the script's clock by about this much
+// (seconds).
+constexpr int kMixRate = 44100;
+constexpr double kMixLead = 0.28;
+// The menus' music's low voice.
+constexpr double kMenuMusicHertz = 196.0;
+
+// The script's clock when the wait for `condition` was met, in seconds (-1000 when never).
+inline double WaitTime(const std::string& output, const std::string& condition) {
+    std::smatch at;
+    if (!std::regex_search(output, at,
+                           std::regex("Input script: " + condition + " at ([0-9]+) ms")))
+        return -1000.0;
+    return std::stod(at[1]) / 1000.0;
+}
+
+// The left channel's loudness (root mean square) over a stretch of the mix, from `start` seconds.
+inline double Loudness(const std::vector<int16_t>& mix, double start, double seconds) {
+    const size_t first = size_t(std::max(0.0, start) * kMixRate),
+                 frames = size_t(seconds * kMixRate);
+    double power = 0.0;
+    for (size_t i = first; i < first + frames && 2 * i < mix.size(); ++i)
+        power += double(mix[2 * i]) * mix[2 * i];
+    return std::sqrt(power / double(frames));
+}
+
+// The amplitude of one frequency in a stretch of the left channel.
+inline double ToneAmplitude(const std::vector<int16_t>& mix, double start, double seconds, double hertz) {
+    const size_t first = size_t(std::max(0.0, start) * kMixRate),
+                 frames = size_t(seconds * kMixRate);
+    std::complex<double> sum;
+    for (size_t i = 0; i < frames && 2 * (first + i) < mix.size(); ++i)
+        sum += double(mix[2 * (first + i)]) *
+               std::polar(1.0, -2.0 * 3.14159265358979323846 * hertz * double(i) / kMixRate);
+    return 2.0 * std::abs(sum) / double(frames);
+}
+
+inline bool InCi() {
+    const char* ci = std::getenv("CI");
+    return ci && std::string(ci) == "true";
+}
+
+// The campaign's script: a new profile typed with characters a file name cannot hold, a new
+// campaign, the command ship's briefing and its walk aft into the drop pod bay, the mission's end
+// and the campaign score, then Cinderholt: its briefing, the opening over the square, the muster
+// at the well (the walk held until the player stands beside it), and out through the pause
+// screen and the main menu. F12 takes a picture at the main menu, the command ship's briefing,
+// the command ship's mission end and the square as the muster is won.
+inline Script& ToTheMusterWon(Script& script) {
+    NewProfileToMainMenu(script, TypeUnsafeName).Pause(300).Key(kScreenshot);
+    NewCampaign(script)
+        .Wait("level Level_CommandShip")
+        .WaitScreen(kBriefing)
+        .Pause(300)
+        .Key(kScreenshot);
+    script.Click(kBriefingStartX, kBriefingStartY).Wait("playing");
+    // One shot of the carbine on the silent deck, as the walk begins.
+    script.Wait("objective CommandShip_Objective_DropPod main").Line("mouse 0 press").Pause(50);
+    script.Line("mouse 0 release").Pause(50);
+    script.Line("keyboard 17 press")
+        .Pause(50)
+        .Wait("objective CommandShip_Objective_DropPod success");
+    script.Line("keyboard 17 release").Pause(50);
+    script.WaitScreen(kMissionEnd)
+        .Pause(300)
+        .Key(kScreenshot)
+        .Click(kMissionEndContinueX, kMissionEndContinueY);
+    script.WaitScreen(kCampaignScore).Pause(1500).Click(kNextMissionX, kNextMissionY);
+    script.Wait("level Level_Cinderholt")
+        .WaitScreen(kBriefing)
+        .Click(kBriefingStartX, kBriefingStartY);
+    script.Wait("playing").Wait("objective Cinderholt_Objective_Muster main");
+    // The supply crate stands between the player and the well: a step aside (the player's right,
+    // towards -z), then on to beside the well.
+    script.Line("keyboard 32 press")
+        .Pause(50)
+        .Wait("away AIPlayer_0001 16 30 1.2")
+        .Line("keyboard 32 release");
+    script.Line("keyboard 17 press")
+        .Pause(50)
+        .Wait("near AIPlayer_0001 22 28 1.5")
+        .Line("keyboard 17 release");
+    return script.Pause(50)
+        .Wait("objective Cinderholt_Objective_Muster success")
+        .Key(kScreenshot)
+        .Pause(500);
+}
+
+inline Script CampaignScript() {
+    Script script;
+    return QuitFromPlay(ToTheMusterWon(script));
+}
+
+// The player's turn and tilt for a mouse's movement: a count turns the view by a thousandth of a
+// half turn (the default sensitivity), a positive one to the right (the heading grows) and down.
+constexpr double kCountsPerDegree = 1000.0 / 180.0;
+inline std::string TurnBy(double degrees) {
+    return "mouse x " + std::to_string(int(std::lround(degrees * kCountsPerDegree)));
+}
+inline std::string TiltBy(double degrees) {
+    return "mouse y " + std::to_string(int(std::lround(degrees * kCountsPerDegree)));
+}
+
+// The player walked across the ground by the script's own reckoning: it turns from the heading it
+// faces towards the next point (as seen from the last point it was sent to), walks, and lets go of
+// the key as it passes the line square to its way a stride's stopping distance short of the
+// point, so that it comes to rest there however far to either side of its way it has drifted.
+class Walk {
+public:
+    // Where the player stops after the key is let go: about a metre further on.
+    static constexpr double kStoppingDistance = 1.05;
+
+    Walk(Script& script, double x, double z, double heading)
+        : m_Script(script), m_X(x), m_Z(z), m_Heading(heading) {}
+
+    Walk& Face(double x, double z) {
+        const double heading = std::atan2(x - m_X, z - m_Z) * 180.0 / kPi;
+        const double turn = std::remainder(heading - m_Heading, 360.0);
+        m_Script.Line(TurnBy(turn)).Pause(100);
+        m_Heading = heading;
+        return *this;
+    }
+    Walk& To(double x, double z) {
+        Face(x, z);
+        const double along = std::hypot(x - m_X, z - m_Z);
+        const double k = along > kStoppingDistance ? (along - kStoppingDistance) / along : 0.0;
+        const double lineX = m_X + (x - m_X) * k, lineZ = m_Z + (z - m_Z) * k;
+        m_Script.Line("keyboard " + std::to_string(kForward) + " press").Pause(50);
+        m_Script.Wait("past AIPlayer_0001 " + Number(lineX) + " " + Number(lineZ) + " " +
+                      Number(m_Heading));
+        m_Script.Line("keyboard " + std::to_string(kForward) + " release").Pause(400);
+        m_X = x;
+        m_Z = z;
+        return *this;
+    }
+    Walk& Through(std::initializer_list<std::pair<double, double>> points) {
+        for (const auto& [x, z] : points) To(x, z);
+        return *this;
+    }
+    Script& Done() { return m_Script; }
+
+private:
+    static constexpr double kPi = 3.14159265358979323846;
+    static std::string Number(double value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", value);
+        return text;
+    }
+    Script& m_Script;
+    double m_X, m_Z, m_Heading;
+};
+
+constexpr int kUse = 18;
+
+// The brood in the square, from where the muster left the player (beside the well, facing along
+// +x, the view tilted 30 degrees down since the drop): the bugs climb from a crack north-west of
+// the well; the player steps back west of the supply crate and walks up to eight paces short of it, faces it with the view tilted to its
+// foot and fires until its rounds have struck five times and killed a bug, then turns to the
+// bellows and fires until they are wrecked and the objective is won.
+inline Script& TheBroodInTheSquare(Script& script) {
+    script.Wait("objective Cinderholt_Objective_Brood main");
+    Walk walk(script, 21.52, 27.82, 90.0);
+    walk.Through({{18.5, 27.8}, {16, 36}}).Face(13.5, 43.5);
+    script.Line(TiltBy(-21.6)).Pause(300);
+    script.Line("mouse 0 press").Pause(100).Wait("hits 5").Wait("kills BabyPlasma 1");
+    script.Line("mouse 0 release").Pause(500);
+    walk.Face(12, 38);
+    script.Pause(200).Line("mouse 0 press").Pause(100);
+    return script.Wait("objective Cinderholt_Objective_Brood success within 150000")
+        .Line("mouse 0 release")
+        .Pause(500);
+}
+
+// The shaft's mouth, from the brood's end north-west of the well (facing the bellows): along the soldiers' lane to the cage key at its end, the winch beside it worked;
+// back across the square and out to the gate, north of the gun beside it and round the gate's
+// north post to the lever behind the leaf, faced square and thrown. The objective is won once the launcher's strike has been waited for.
+inline Script& TheShaftMouth(Script& script) {
+    script.Wait("objective Cinderholt_Objective_ShaftMouth main");
+    Walk walk(script, 16, 36, std::atan2(12.0 - 16.0, 38.0 - 36.0) * 180.0 / 3.14159265358979323846);
+    walk.Through({{18, 26}, {27, 25.5}, {44, 34}, {58, 35}, {61, 36.5}});
+    script.Key(kUse).Pause(500).Key(kUse).Pause(1000);
+    walk.Through({{44, 33}, {27, 24}, {14, 18}, {-24, 17.5}, {-33.5, 17.5}, {-33.5, 9.5}, {-31.2, 9.5}})
+        .Face(0, 9.5);
+    script.Pause(300).Key(kUse).Pause(100).Wait("switch Cinderholt_GateLever on within 3000");
+    script.Wait("objective Cinderholt_Objective_ShaftMouth success within 200000");
+    // The dropship: from the gate back across the square and the lane's end to the meeting point
+    // east of the trench.
+    script.Wait("objective Cinderholt_Objective_Dropship main within 60000");
+    walk.Through({{-33.5, 17.5}, {-24, 17.5}, {14, 18}, {40, 24}, {84, 31}});
+    script.Wait("objective Cinderholt_Objective_Dropship success within 120000");
+    // The level's kills by the player, kind by kind, said as the mission is won.
+    return script.Wait("kills BabyPlasma 0");
+}
+
+// The mission's end, its continue, the campaign's score (the last level of the campaign: its way
+// back is the main menu's button) and out of the game from the main menu.
+inline Script& FromTheMissionEndOut(Script& script) {
+    script.WaitScreen(kMissionEnd).Pause(300).Click(kMissionEndContinueX, kMissionEndContinueY);
+    script.WaitScreen(kCampaignScore).Pause(1500).Click(kScoreMainMenuX, kNextMissionY);
+    script.Wait("level Level_UserInterface").WaitScreen(kMainMenu).Click(kMenuX, kExitRow);
+    return script.Wait("dialog").Click(kYesX, kDialogY);
+}
+
+inline Script WholeCampaignScript() {
+    Script script;
+    return FromTheMissionEndOut(TheShaftMouth(TheBroodInTheSquare(ToTheMusterWon(script))));
 }
 
 }  // namespace playthrough

@@ -18,11 +18,6 @@ namespace {
 
 using namespace playthrough;
 
-bool InCi() {
-    const char* ci = std::getenv("CI");
-    return ci && std::string(ci) == "true";
-}
-
 // The share (0 to 1) of a rectangle of the interface's 1024 x 768 units whose pixels pass.
 double Share(const testsupport::Picture& picture, float left, float top, float right, float bottom,
              const std::function<bool(int, int, int)>& test) {
