@@ -8,6 +8,7 @@
 #include <iterator>
 #include <cmath>
 #include <sstream>
+#include <tuple>
 #include <vector>
 
 #include "app/AppGame.h"
@@ -16,8 +17,11 @@
 #include "core/ObjectRegistry.h"
 #include "game/GameInfo.h"
 #include "game/GameSession.h"
+#include "game/GameSessionHost.h"
 #include "game/GlobalNames.h"
+#include "game/PlayerProfile.h"
 #include "game/RegisterManager.h"
+#include "game/SaveGameManager.h"
 #include "objectives/AISwitch.h"
 #include "objectives/Objective.h"
 #include "player/AIPlayer.h"
@@ -25,6 +29,7 @@
 #include "platform/input/InputDevice.h"
 #include "player/weapons/AIHandGrenadeFirstPerson.h"
 #include "player/weapons/AIMissileHandGrenade.h"
+#include "platform/os/Os.h"
 #include "player/weapons/AIWeapon.h"
 #include "ui/UIManager.h"
 #include "ui/UIScreen.h"
@@ -357,6 +362,59 @@ WaitAnswer Ammo(const std::vector<std::string>& words, std::string& why, std::st
     return Answer(carried >= count);
 }
 
+// "outcome success|failure|recalled": the mission's end screen shown for that outcome, as it
+// reads it from the register (the mission won; lost by a death or an objective; or the player
+// recalled, failed by an objective that court-martials). Shown for another outcome, the
+// script stops on a line that says which.
+WaitAnswer Outcome(const std::vector<std::string>& words, std::string& why) {
+    static const char* const kOutcomes[] = {"success", "recalled", "failure"};
+    const auto* wanted = words.size() == 2 ? std::find_if(std::begin(kOutcomes), std::end(kOutcomes),
+                                                          [&](const char* o) { return Same(words[1], o); })
+                                           : std::end(kOutcomes);
+    if (wanted == std::end(kOutcomes)) {
+        why = "\"outcome\" takes success, failure or recalled";
+        return WaitAnswer::Unknown;
+    }
+    const UIManager* ui = UIManager::FindInstance();
+    if (!ui || !ScreenShown(*ui, UIManager::kMissionEndScreen)) return WaitAnswer::NotYet;
+    const RegisterManager& results = *RegisterManager::Instance();
+    const char* shown = results.GetCampaignWon() ? kOutcomes[0] : results.GetFailed() ? kOutcomes[1] : kOutcomes[2];
+    if (Same(words[1], shown)) return WaitAnswer::Holds;
+    why = std::string("the mission's end shows ") + shown;
+    return WaitAnswer::Unknown;
+}
+
+// "saved <n>": the current profile has n or more whole saved games in the saves folder (the quick
+// save's and the save screen's: a level-start record is no saved game), read from the folder as
+// the load screen reads it, but leaving the manager's list alone. A save is listed once its
+// record is written, its last file. Met, the line says the newest one's name.
+WaitAnswer Saved(const std::vector<std::string>& words, std::string& why, std::string& said) {
+    int count = 0;
+    if (words.size() != 2 || !Number(words[1], count) || count < 0) {
+        why = "\"saved\" takes a number of saved games";
+        return WaitAnswer::Unknown;
+    }
+    const PlayerProfile* profile = GameSession::GetHost().GetCurrentProfile();
+    const SaveGameManager& saves = *SaveGameManager::Instance();
+    if (!profile || saves.GetSavesFolder().empty()) return Answer(count == 0);
+    std::string pattern = saves.GetSavesFolder();
+    if (pattern.back() != '\\' && pattern.back() != '/') pattern += '\\';
+    pattern += std::string("*") + SaveGameManager::kRecordExtension;
+    int whole = 0;
+    SaveGameInfo newest;
+    const auto stamp = [](const SaveGameInfo& r) {
+        return std::make_tuple(r.year, r.month, r.day, r.hour, r.minute, r.second);
+    };
+    for (const plat::FoundFile& found : plat::FindFiles(pattern)) {
+        SaveGameInfo record;
+        if (found.isFolder || !saves.ReadSaveInfo(record, found.name)) continue;
+        if (record.kind != 1 || record.profileName != profile->GetName()) continue;
+        if (whole++ == 0 || stamp(record) > stamp(newest)) newest = record;
+    }
+    said = " (" + std::to_string(whole) + " saved" + (whole ? ", the newest \"" + newest.displayName + "\"" : "") + ")";
+    return Answer(whole >= count);
+}
+
 WaitAnswer Conditions(const std::string& condition, std::string& why, std::string& said) {
     std::istringstream in(condition);
     std::vector<std::string> words;
@@ -378,6 +436,8 @@ WaitAnswer Conditions(const std::string& condition, std::string& why, std::strin
     if (Same(words[0], "thrown") || Same(words[0], "blown")) return Grenade(words, why, said);
     if (Same(words[0], "hurt")) return Hurt(words, why, said);
     if (Same(words[0], "ammo")) return Ammo(words, why, said);
+    if (Same(words[0], "saved")) return Saved(words, why, said);
+    if (Same(words[0], "outcome")) return Outcome(words, why);
     why = "no such condition: " + words[0];
     return WaitAnswer::Unknown;
 }

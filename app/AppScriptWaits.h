@@ -26,6 +26,10 @@
 //   hurt                           the player's shield or health below full
 //   ammo <kind> <n>                the player carries n or more of that ammunition in reserve
 //                                  (Bullet, Grenade, Shotgun, Rocket, Missile, Slug, HandGrenade)
+//   saved <n>                      the current profile has n or more whole saved games (a quick
+//                                  save, the save screen's), each counted once its record is written
+//   outcome success|failure|recalled  the mission's end shown for that outcome (another one shown
+//                                  stops the script with a line that says it)
 // A condition that names a screen, widget, level, objective or object there is not ends the script
 // with a line that names it (as does a wait not met within its limit), and the run fails.
 #pragma once

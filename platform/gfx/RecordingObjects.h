@@ -235,7 +235,7 @@ public:
     uint32_t GetLength() const override { return static_cast<uint32_t>(m_Bytes.size()); }
     uint32_t GetPool() const override { return m_Pool; }
     uint32_t GetUsage() const { return m_Usage; }
-    Result Lock(uint32_t offset, uint32_t size, void** data, uint32_t) override {
+    Result Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) override {
         if (!data) return kErrInvalidCall;
         *data = nullptr;
         if (m_Locked) return kErrInvalidCall;
@@ -244,13 +244,15 @@ public:
         m_Locked = true;
         m_LockOffset = offset;
         m_LockSize = size;
+        m_LockReadOnly = (flags & kLockReadOnly) != 0;
         *data = m_Bytes.data() + offset;
         return kOk;
     }
     Result Unlock() override {
         if (!m_Locked) return kErrInvalidCall;
         m_Locked = false;
-        Unlocked(m_LockOffset, m_LockSize);
+        // A lock for reading promised to change nothing: there is nothing to measure again.
+        if (!m_LockReadOnly) Unlocked(m_LockOffset, m_LockSize);
         return kOk;
     }
     const uint8_t* Bytes() const { return m_Bytes.data(); }
@@ -266,6 +268,7 @@ private:
     uint32_t m_Pool;
     uint32_t m_LockOffset = 0, m_LockSize = 0;
     bool m_Locked = false;
+    bool m_LockReadOnly = false;
 };
 
 class RecVertexBuffer : public RecBuffer<VertexBuffer> {

@@ -1,5 +1,6 @@
 #include "render/device/RenBuffers.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <string>
@@ -13,6 +14,9 @@ namespace {
 const gfx::IndexBuffer* g_CurrentIndices = nullptr;
 const gfx::VertexBuffer* g_CurrentStream0 = nullptr;
 uint64_t g_NextVertexBufferSerial = 1;
+std::atomic<uint64_t> g_NextIndexContentVersion{1};
+
+uint64_t NewIndexContentVersion() { return g_NextIndexContentVersion.fetch_add(1, std::memory_order_relaxed); }
 
 const char kIndexCopyError[] = "Error copying index buffer\n";
 const char kVertexCopyError[] = "Error copying vertex buffer\n";
@@ -75,7 +79,7 @@ bool SubRange(uint32_t offset, uint32_t size, uint32_t elementSize, uint32_t fir
 // ---- Index buffers ------------------------------------------------------------------------------
 
 RenIndexBuffer::RenIndexBuffer(uint32_t indexCount, uint32_t usage, uint32_t pool)
-    : m_Root(this), m_D3DPool(pool), m_Usage(usage) {
+    : m_Root(this), m_D3DPool(pool), m_Usage(usage), m_ContentVersion(NewIndexContentVersion()) {
     const uint64_t size = uint64_t{indexCount} * 2;
     if (size == 0 || size > UINT32_MAX) return;  // no storage
     m_Size = static_cast<uint32_t>(size);
@@ -93,7 +97,8 @@ RenIndexBuffer::RenIndexBuffer(RenBufferPool<RenIndexBuffer>* pool, RenIndexBuff
       m_Offset(offset),
       m_FirstIndex(offset / 2),
       m_D3DPool(root->m_D3DPool),
-      m_Usage(root->m_Usage) {}
+      m_Usage(root->m_Usage),
+      m_ContentVersion(0) {}
 
 RenIndexBuffer::~RenIndexBuffer() {
     if (m_OwnerPool) m_OwnerPool->Free(this);
@@ -105,6 +110,7 @@ RenIndexBuffer::~RenIndexBuffer() {
 }
 
 void RenIndexBuffer::Create() {
+    m_ContentVersion = NewIndexContentVersion();
     gfx::Device* device = Device();
     if (!device || device->CreateIndexBuffer(m_Size, m_Usage, gfx::kFmtIndex16, m_D3DPool, m_Buffer) != gfx::kOk)
         m_Buffer = nullptr;
@@ -131,16 +137,24 @@ void* RenIndexBuffer::LockRange(uint32_t firstIndex, uint32_t count, uint32_t fl
     if (!buffer || !SubRange(m_Offset, m_Size, 2, firstIndex, count, offset, size)) return nullptr;
     void* data = nullptr;
     if (buffer->Lock(offset, size, &data, flags) != gfx::kOk) return nullptr;
+    if (!(flags & gfx::kLockReadOnly)) {
+        m_Root->m_ContentVersion = NewIndexContentVersion();
+        m_Root->m_WriteLocked = true;
+    }
     return data;
 }
 
 void RenIndexBuffer::Unlock() {
     if (gfx::IndexBuffer* buffer = GetBuffer()) buffer->Unlock();
+    // Seen again at the unlock, so that nothing measured while the lock was open is kept.
+    if (m_Root->m_WriteLocked) m_Root->m_ContentVersion = NewIndexContentVersion();
+    m_Root->m_WriteLocked = false;
 }
 
 void RenIndexBuffer::SaveAndRelease() {
     if (!m_Buffer) return;
     m_Saved = CopyOut(*m_Buffer, m_Size, kIndexCopyError);
+    m_ContentVersion = NewIndexContentVersion();
     g_CurrentIndices = nullptr;
     if (gfx::Device* device = Device()) device->SetIndices(nullptr);
     m_Buffer = nullptr;

@@ -58,6 +58,11 @@ public:
     // A device buffer, or a copy from which the device objects will make one.
     bool HasStorage() const { return m_Root->m_Buffer || m_Root->m_Saved; }
 
+    // Changes whenever the indices in the device buffer (the chunk's, for a sub-buffer) may have
+    // changed: a lock that may write, a device buffer made or given back. No two buffers ever
+    // share a value, so a measurement of the indices taken at one value holds while it stays.
+    uint64_t GetContentVersion() const { return m_Root->m_ContentVersion; }
+
     // The device buffer bound by the last Set that reached the device; compared, never used.
     static const gfx::IndexBuffer* Current();
     static void ForgetCurrent();
@@ -85,6 +90,8 @@ private:
     uint32_t m_FirstIndex = 0;
     uint32_t m_D3DPool = gfx::kPoolManaged;
     uint32_t m_Usage = 0;
+    uint64_t m_ContentVersion;  // the root's counts
+    bool m_WriteLocked = false;
     std::unique_ptr<uint8_t[]> m_Saved;
     // Where the pool lists this sub-buffer among those it handed out.
     std::list<RenIndexBuffer*>::iterator m_PoolSlot;

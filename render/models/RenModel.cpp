@@ -131,6 +131,11 @@ bool RenModelComponent::FitsMesh() const {
     if (indexEnd > indexCount) return false;
     if (indexEnd == start) return true;
     RenIndexBuffer* indices = mesh->GetIndexBuffer();
+    if (!indices->GetBuffer()) return false;  // nothing to draw from, whatever was measured
+    const IndexScan key{indices->GetContentVersion(), firstIndex + start, firstIndex + indexEnd, base, vertexCount};
+    if (m_LastScan.contentVersion == key.contentVersion && m_LastScan.first == key.first &&
+        m_LastScan.end == key.end && m_LastScan.base == key.base && m_LastScan.vertexCount == key.vertexCount)
+        return m_LastScan.fits;
     const auto* data = static_cast<const uint8_t*>(indices->Lock(gfx::kLockReadOnly));
     if (!data) return false;
     bool fits = true;
@@ -140,6 +145,8 @@ bool RenModelComponent::FitsMesh() const {
         fits = base + value < vertexCount;
     }
     indices->Unlock();
+    m_LastScan = key;
+    m_LastScan.fits = fits;
     return fits;
 }
 

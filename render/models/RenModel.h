@@ -86,6 +86,18 @@ public:
     uint32_t firstMatrix = 0;
     RenModel* owner = nullptr;
     uint32_t matrixCount = 0;
+
+private:
+    // The last index scan: which indices of which contents, against which vertices, and its
+    // answer. Static meshes are asked every draw; their indices are read again only when they
+    // or the part's numbers change.
+    struct IndexScan {
+        uint64_t contentVersion = 0;  // 0: none yet
+        uint64_t first = 0, end = 0;  // in the device buffer
+        uint64_t base = 0, vertexCount = 0;
+        bool fits = false;
+    };
+    mutable IndexScan m_LastScan;
 };
 
 // The instance matrix that carries a named bone.

@@ -1,7 +1,8 @@
 // The player's own pictures of play on EGL: the frame (F11) and the tiled high-resolution
 // picture (F12) show what is on the screen, the HUD over the scene: the shield and health meters
 // where the player's HUD lays them out, the radar, the objective's countdown and the marker that
-// points the way to the well during the muster.
+// points the way to the well during the muster; and the town's gate, shut before its lever is
+// thrown and open after.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,8 @@
 #include <string>
 
 #include "game/GameView.h"
+#include "packages/CompressedScript.h"
+#include "packages/File.h"
 #include "platform/math/Math.h"
 #include "tests/entry/GameProcess.h"
 #include "tests/entry/InputScript.h"
@@ -178,6 +181,71 @@ TEST_F(PlayPictureTest, OnEglTheFrameAndTheTiledPictureShowTheHUDOverTheMuster) 
         EXPECT_LT(shot.Share(0, 0, 1024, 768, [](int r, int g, int b) { return r + g + b == 0; }), 0.9);
         EXPECT_GT(shot.Share(0, 0, 1024, 768, Any), 0.99);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The gate's leaf as the lever's user sees it, its timber under moss in the gate's shade: dark,
+// its green above its red and its blue.
+bool Leaf(int r, int g, int b) { return std::max({r, g, b}) < 60 && g > r + 4 && g > b + 4; }
+// The square's ash and timber, lit, through the open gateway: red above green and blue.
+bool Warm(int r, int g, int b) { return r > g && r > b; }
+
+// The town's gate from the lever it is thrown by, on EGL: the player stands behind the lever
+// facing the shut gate and takes the tiled picture (F12), throws the lever and, once the gate has
+// had its two seconds' swing, takes another. The leaf stands on both sides of the lever's plate
+// (which fills the middle of the view) in the first picture; in the second it has swung away
+// into the square, and on the left, where the leaf stood, the view goes through the gateway to
+// the square beyond.
+TEST_F(PlayPictureTest, OnEglTheGateStandsShutBeforeTheLeverAndOpenAfterIt) {
+    const std::string level = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances";
+    // The lever stands at (-30.6, 1.4, 9.5) facing +x, as the player does from 0.6 behind it.
+    m_Data.Replace(level,
+                   "\t__GUID: { \"AIPlayer_0001\" }\n\tPosition:\n\t{\n\t\tx: { \"16\" }\n\t\ty: { \"0\" }\n\t\tz: { \"30\" }\n\t}",
+                   "\t__GUID: { \"AIPlayer_0001\" }\n\tPosition:\n\t{\n\t\tx: { \"-31.2\" }\n\t\ty: { \"0\" }\n\t\tz: { \"9.5\" }\n\t}");
+    m_Data.Replace(level, "StartInDropPod: { \"1\" }", "StartInDropPod: { \"0\" }");
+    InputScript script;
+    // Return leaves the briefing; once the HUD is in, F12, the use key (E), and F12 again 2.6 s
+    // after the lever has come on (which sets the gate opening).
+    script.Key(600, 28)
+        .Line(700, "wait hud")
+        .Key(1000, 88)
+        .Key(1500, 18)
+        .Line(1600, "wait switch Cinderholt_GateLever on within 3000")
+        .Key(4200, 88)
+        .Key(4800, 1);
+    const GameRun run = RunScriptedGame(m_Data.Path(), m_Home.Path(), script.Text(), {"-l", "Level_Cinderholt"},
+                                        {{"TOLVENAR_GFX", "egl"}, {"TOLVENAR_SAVE_GAME", "AtTheEnd"}});
+    const char* ci = std::getenv("CI");
+    if (run.output.find("Graphics: ") != std::string::npos && !(ci && std::string(ci) == "true"))
+        GTEST_SKIP() << "no OpenGL on EGL here: " << run.output;
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_NE(run.output.find("Input script: switch Cinderholt_GateLever on at "), std::string::npos) << run.output;
+    FileDataRef saved = OpenCompressedScript(m_Home.Path() + "/Documents/Tolvenar/OVS/Saves/AtTheEnd");
+    ASSERT_TRUE(saved) << run.output;
+    const std::string state(reinterpret_cast<const char*>(saved->GetData()), saved->GetSize());
+    const size_t gate = state.find("__GUID: { \"Cinderholt_Gate\" }");
+    ASSERT_NE(gate, std::string::npos);
+    EXPECT_NE(state.substr(gate, state.find("\nclass_", gate) - gate).find("DoorState: { \"DOORSTATE_OPENED\" }"),
+              std::string::npos)
+        << "the gate had opened by the second picture";
+
+    const Shot shut = Shot::FromPng(Screenshots() + "/ovs_hires_2560x1920_000.png");
+    const Shot open = Shot::FromPng(Screenshots() + "/ovs_hires_2560x1920_001.png");
+    ASSERT_EQ(shut.width, 2560u) << run.output;
+    ASSERT_EQ(open.width, 2560u) << run.output;
+    // Left of the lever's plate (and clear of the radar and the well's marker), and right of it.
+    const float left[] = {64, 200, 240, 560}, right[] = {780, 200, 940, 560};
+    auto share = [](const Shot& shot, const float (&box)[4], bool (*test)(int, int, int)) {
+        return shot.Share(box[0], box[1], box[2], box[3], test);
+    };
+    EXPECT_GT(share(shut, left, Leaf), 0.9) << "the shut leaf, left of the lever";
+    EXPECT_GT(share(shut, right, Leaf), 0.3) << "the shut leaf, right of the lever";
+    EXPECT_LT(share(open, left, Leaf), 0.05) << "the leaf has swung out of the gateway";
+    EXPECT_LT(share(open, right, Leaf), 0.05) << "the leaf has swung out of the gateway";
+    EXPECT_GT(share(open, left, Warm), 0.5) << "the square seen through the open gateway";
 }
 
 }  // namespace

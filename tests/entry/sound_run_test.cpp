@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -581,6 +582,19 @@ TEST_F(SoundRunTest, TheLeverThrownByThePlayerOpensTheGateAndItsSoundsFollowInOr
         << object("Cinderholt_GateLever");
     EXPECT_NE(object("Cinderholt_GateLever").find("NumTimesUseOn: { \"0\" }"), std::string::npos)
         << "its one throw spent";
+    // The leaf swings clear of the lever: the player who threw it, and who hears the gate, still
+    // stands where it did (a leaf that swept over it shoved it aside as it swung, moving the ear
+    // that hears the creak and adding the player's own sounds to it).
+    const std::string player = object("AIPlayer_0001");
+    const size_t position = player.find("Position:");
+    ASSERT_NE(position, std::string::npos) << player;
+    auto coordinate = [&](const std::string& axis) {
+        const std::string key = axis + ": { \"";
+        const size_t at = player.find(key, position);
+        return at == std::string::npos ? NAN : std::strtod(player.c_str() + at + key.size(), nullptr);
+    };
+    EXPECT_NEAR(coordinate("x"), -31.2, 0.05) << player.substr(position, 80);
+    EXPECT_NEAR(coordinate("z"), 9.5, 0.05) << player.substr(position, 80);
 
     const std::vector<int16_t> mix = testsupport::WavSamples(Capture());
     const std::string sounds = std::string(ENGINE_SOURCE_DIR) + "/data/OV/Level_Cinderholt/Sounds/FX/";

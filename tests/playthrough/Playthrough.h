@@ -150,15 +150,17 @@ class PlayRun {
 public:
     explicit PlayRun(const std::string& name) : m_Home(name), m_Data(name + "data") {}
 
+    // The arguments are the game's own (a level named with "-l" starts it from its briefing).
     GameRun Play(const Script& script,
-                 std::vector<std::pair<std::string, std::string>> variables = {}) {
+                 std::vector<std::pair<std::string, std::string>> variables = {},
+                 std::vector<std::string> arguments = {}) {
         variables.insert(variables.begin(), {"TOLVENAR_AUDIO_CAPTURE", Capture()});
         // A copy of the script for a person to play again by hand.
         if (const char* keep = std::getenv("PLAYTHROUGH_SCRIPTS"))
             std::ofstream(std::string(keep) + "/" +
                           ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt")
                 << script.Text();
-        return RunScriptedGame(m_Data.Path(), m_Home.Path(), script.Text(), {}, variables);
+        return RunScriptedGame(m_Data.Path(), m_Home.Path(), script.Text(), std::move(arguments), variables);
     }
     const SampleDataCopy& Data() const { return m_Data; }
     std::string Capture() const { return m_Home.Path() + "/run.wav"; }
@@ -274,6 +276,26 @@ inline bool InCi() {
     return ci && std::string(ci) == "true";
 }
 
+// Cinderholt from its briefing to the muster won: the briefing's start, the opening over the
+// square, the muster at the well (the walk held until the player stands beside it).
+inline Script& TheMusterFromCinderholtsBriefing(Script& script) {
+    script.Wait("level Level_Cinderholt")
+        .WaitScreen(kBriefing)
+        .Click(kBriefingStartX, kBriefingStartY);
+    script.Wait("playing").Wait("objective Cinderholt_Objective_Muster main");
+    // The supply crate stands between the player and the well: a step aside (the player's right,
+    // towards -z), then on to beside the well.
+    script.Line("keyboard 32 press")
+        .Pause(50)
+        .Wait("away AIPlayer_0001 16 30 1.2")
+        .Line("keyboard 32 release");
+    script.Line("keyboard 17 press")
+        .Pause(50)
+        .Wait("near AIPlayer_0001 22 28 1.5")
+        .Line("keyboard 17 release");
+    return script.Pause(50).Wait("objective Cinderholt_Objective_Muster success");
+}
+
 // The campaign's script: a new profile typed with characters a file name cannot hold, a new
 // campaign, the command ship's briefing and its walk aft into the drop pod bay, the mission's end
 // and the campaign score, then Cinderholt: its briefing, the opening over the square, the muster
@@ -300,24 +322,7 @@ inline Script& ToTheMusterWon(Script& script) {
         .Key(kScreenshot)
         .Click(kMissionEndContinueX, kMissionEndContinueY);
     script.WaitScreen(kCampaignScore).Pause(1500).Click(kNextMissionX, kNextMissionY);
-    script.Wait("level Level_Cinderholt")
-        .WaitScreen(kBriefing)
-        .Click(kBriefingStartX, kBriefingStartY);
-    script.Wait("playing").Wait("objective Cinderholt_Objective_Muster main");
-    // The supply crate stands between the player and the well: a step aside (the player's right,
-    // towards -z), then on to beside the well.
-    script.Line("keyboard 32 press")
-        .Pause(50)
-        .Wait("away AIPlayer_0001 16 30 1.2")
-        .Line("keyboard 32 release");
-    script.Line("keyboard 17 press")
-        .Pause(50)
-        .Wait("near AIPlayer_0001 22 28 1.5")
-        .Line("keyboard 17 release");
-    return script.Pause(50)
-        .Wait("objective Cinderholt_Objective_Muster success")
-        .Key(kScreenshot)
-        .Pause(500);
+    return TheMusterFromCinderholtsBriefing(script).Key(kScreenshot).Pause(500);
 }
 
 inline Script CampaignScript() {
@@ -416,7 +421,8 @@ inline Script& TheBroodInTheSquare(Script& script) {
 // hand grenade by the well and back, then along the soldiers' lane to the cage key at its end, the winch beside it worked;
 // back across the square and out to the gate, north of the gun beside it and round the gate's
 // north post to the lever behind the leaf, faced square and thrown. The objective is won once the launcher's strike has been waited for.
-inline Script& TheShaftMouth(Script& script) {
+// The walk is left at the lever, the dropship's objective begun.
+inline Walk TheShaftMouthWon(Script& script) {
     script.Wait("objective Cinderholt_Objective_ShaftMouth main");
     Walk walk(script, 16, 36, std::atan2(12.0 - 16.0, 38.0 - 36.0) * 180.0 / 3.14159265358979323846);
     // First over the hand grenade by the well (clear of the grenade rifle at the smithy door and
@@ -429,13 +435,29 @@ inline Script& TheShaftMouth(Script& script) {
         .Face(0, 9.5);
     script.Pause(300).Key(kUse).Pause(100).Wait("switch Cinderholt_GateLever on within 3000");
     script.Wait("objective Cinderholt_Objective_ShaftMouth success within 200000");
-    // The dropship: from the gate back across the square and the lane's end to the meeting point
-    // east of the trench.
     script.Wait("objective Cinderholt_Objective_Dropship main within 60000");
-    walk.Through({{-33.5, 17.5}, {-24, 17.5}, {14, 18}, {40, 24}, {84, 31}});
+    return walk;
+}
+
+// The dropship: from the gate back across the square to the lane's end (then on to the meeting
+// point east of the trench).
+inline void FromTheGateToTheLanesEnd(Walk& walk) {
+    walk.Through({{-33.5, 17.5}, {-24, 17.5}, {14, 18}, {40, 24}});
+}
+
+// The meeting point reached from wherever the walk stands east of the square, and the mission won.
+inline Script& TheDropshipReached(Script& script, Walk& walk) {
+    walk.To(84, 31);
     script.Wait("objective Cinderholt_Objective_Dropship success within 120000");
     // The level's kills by the player, kind by kind, said as the mission is won.
     return script.Wait("kills BabyPlasma 0");
+}
+
+// The shaft's mouth won and the dropship reached, as the campaign's script plays them.
+inline Script& TheShaftMouth(Script& script) {
+    Walk walk = TheShaftMouthWon(script);
+    FromTheGateToTheLanesEnd(walk);
+    return TheDropshipReached(script, walk);
 }
 
 // The mission's end, its continue, the campaign's score (the last level of the campaign: its way

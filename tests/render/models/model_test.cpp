@@ -61,6 +61,47 @@ TEST(ModelRecordTest, StoredKindsTranslateAndUnknownOnesAreRefused) {
     EXPECT_EQ(cut.Tell(), 0u);
 }
 
+// Parts are asked whether they fit before every draw, and a static mesh's answer is kept; it
+// must still follow every write of the indices, a change of the part's own numbers, and a
+// device buffer that is gone.
+TEST_F(ModelTest, APartFitsItsMeshByTheIndicesItHoldsNow) {
+    auto mesh = MakeMesh(48, 4, {0, 1, 2, 0, 2, 3});
+    RenModelComponent part(nullptr, 0, 1, RENPT_TRIANGLELIST, 0, 0, 4, 0, 2, mesh.get());
+    RenIndexBuffer& indices = *mesh->GetIndexBuffer();
+    auto write = [&](uint32_t at, uint16_t value) {
+        auto* data = static_cast<uint16_t*>(indices.Lock(0));
+        ASSERT_NE(data, nullptr);
+        data[at] = value;
+        indices.Unlock();
+    };
+    EXPECT_TRUE(part.FitsMesh());
+    EXPECT_TRUE(part.FitsMesh());
+    write(5, 7);  // past the 4 vertices
+    EXPECT_FALSE(part.FitsMesh());
+    part.primitiveCount = 1;  // the first triangle alone still fits
+    EXPECT_TRUE(part.FitsMesh());
+    part.primitiveCount = 2;
+    EXPECT_FALSE(part.FitsMesh());
+    write(5, 3);
+    EXPECT_TRUE(part.FitsMesh());
+    part.baseVertexIndex = 1;  // vertex 1 + 3 is past the end
+    EXPECT_FALSE(part.FitsMesh());
+    part.baseVertexIndex = 0;
+    EXPECT_TRUE(part.FitsMesh());
+
+    // While a lock that may write is open, the last answer no longer holds.
+    ASSERT_NE(indices.Lock(0), nullptr);
+    EXPECT_FALSE(part.FitsMesh());
+    indices.Unlock();
+    EXPECT_TRUE(part.FitsMesh());
+
+    // A system-memory buffer given back with the device's objects has nothing to draw from.
+    indices.DeleteDeviceObjects();
+    EXPECT_FALSE(part.FitsMesh());
+    indices.InitDeviceObjects();
+    EXPECT_TRUE(part.FitsMesh());
+}
+
 TEST(ModelRecordTest, BoneInfosRoundTripAndUnterminatedNamesAreRefused) {
     Record record;
     record.U32(3).U32(77).Text("Jaw");

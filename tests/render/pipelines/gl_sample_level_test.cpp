@@ -48,11 +48,12 @@ namespace {
 
 // The level's models with rigid parts, rasterised from the parts their compiled models draw (a
 // model whose material shaders make no drawn part has no silhouette); and those whose parts
-// bend with their skeletons (the hinged arm and the square's bellows on the same model), which
-// only the regions of their boxes stand for (neither inside nor outside).
-const char* const kRigidModels[] = {"Cinderholt_SupplyCrate", "Cinderholt_Cairnstone", "Cinderholt_LanternPost",
-                                    "Cinderholt_Gate"};
-const char* const kBentModels[] = {"Cinderholt_HingeArm", "Cinderholt_SquareBellows"};
+// bend with their skeletons (the hinged arm and the square's bellows on the same model) or are
+// posed by their clips (the town's gate, whose leaf swings), which only the regions of their
+// boxes stand for (neither inside nor outside): an animated model is drawn as a blended mesh
+// through its parts' bones, which the rasterising here, of rigid parts, does not follow.
+const char* const kRigidModels[] = {"Cinderholt_SupplyCrate", "Cinderholt_Cairnstone", "Cinderholt_LanternPost"};
+const char* const kBentModels[] = {"Cinderholt_HingeArm", "Cinderholt_SquareBellows", "Cinderholt_Gate"};
 // How many pixels from a silhouette's edge a pixel must be to count as inside or outside: the
 // rasteriser's rounding and the models' own small differences (a mesh drawn by a shader, say)
 // stay out of the count.
@@ -367,7 +368,10 @@ TEST_F(GlSampleLevelTest, TheOverlookSeesTheModelsUnderEachPipeline) {
         std::printf("[ sample  ] %s: %zu pixels inside the drawn silhouettes, %zu outside\n", check.name.c_str(),
                     check.inside, check.outside);
         if (!placement.asPlaced) {
-            EXPECT_GT(check.inside, 1000u) << "the gate fills part of the view";
+            size_t gate = 0;
+            for (uint8_t bit : check.unknown.bits) gate += bit;
+            EXPECT_GT(gate, 1000u) << "the gate fills part of the view";
+            EXPECT_GT(check.inside, 1000u) << "the ground about it is seen";
         }
 
         for (int quality = 1; quality <= 3; ++quality) {

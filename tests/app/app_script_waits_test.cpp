@@ -1,0 +1,81 @@
+// An input script's waits on saved games and on the mission's outcome, asked as a scripted run
+// asks them (the judge the application's services install): "saved" counts the current
+// profile's whole saves in the saves folder, not its level-start records nor another profile's
+// saves; "outcome" waits while no mission end shows; words either condition cannot take name
+// nothing there is.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/PlayerProfile.h"
+#include "game/SaveGameManager.h"
+#include "platform/input/HeadlessInput.h"
+#include "tests/app/AppHooksSupport.h"
+
+namespace {
+
+using plat::headless_input::WaitAnswer;
+
+class ScriptWaitsTest : public AppHooksTest {
+protected:
+    WaitAnswer Ask(const std::string& condition) {
+        const plat::headless_input::WaitJudge judge = plat::headless_input::GetWaitJudge();
+        if (!judge) {
+            ADD_FAILURE() << "no wait judge installed";
+            return WaitAnswer::Unknown;
+        }
+        m_Why.clear();
+        return judge(condition, m_Why);
+    }
+    // A record in the saves folder (its state file does not matter to the count).
+    void Record(const std::string& file, const std::string& profile, int32_t kind) {
+        SaveGameInfo info;
+        info.displayName = info.fileName = file;
+        info.profileName = profile;
+        info.kind = kind;
+        ASSERT_TRUE(SaveGameManager::Instance()->WriteSaveInfo(info, file + SaveGameManager::kRecordExtension));
+    }
+    std::string m_Why;
+};
+
+}  // namespace
+
+TEST_F(ScriptWaitsTest, SavedCountsTheCurrentProfilesWholeSavesAlone) {
+    m_Hooks.SelectNewProfile("Tamsel");
+    EXPECT_EQ(Ask("saved 0"), WaitAnswer::Holds);
+    EXPECT_EQ(Ask("saved 1"), WaitAnswer::NotYet);
+    // A level-start record is no saved game; another profile's save is not this one's.
+    Record("Cinderholt 001", "Tamsel", 0);
+    Record("Ordway 10_00_00 01_02_2026", "Ordway", 1);
+    EXPECT_EQ(Ask("saved 1"), WaitAnswer::NotYet);
+    Record("Cinderholt 12_30_05 20_12_2026", "Tamsel", 1);
+    EXPECT_EQ(Ask("saved 1"), WaitAnswer::Holds);
+    EXPECT_EQ(Ask("saved 2"), WaitAnswer::NotYet);
+    // Counting reads the folder: the manager's own list (the load screen's) is left as it was.
+    EXPECT_TRUE(SaveGameManager::Instance()->GetRecords().empty());
+}
+
+TEST_F(ScriptWaitsTest, OutcomeWaitsForTheMissionsEnd) {
+    m_Hooks.SelectNewProfile("Tamsel");
+    for (const char* outcome : {"outcome success", "outcome failure", "outcome recalled"})
+        EXPECT_EQ(Ask(outcome), WaitAnswer::NotYet) << outcome;
+}
+
+TEST_F(ScriptWaitsTest, WordsTheConditionsCannotTakeNameNothing) {
+    struct Case {
+        const char* condition;
+        const char* why;
+    } cases[] = {
+        {"saved", "\"saved\" takes a number of saved games"},
+        {"saved one", "\"saved\" takes a number of saved games"},
+        {"saved -1", "\"saved\" takes a number of saved games"},
+        {"saved 1 2", "\"saved\" takes a number of saved games"},
+        {"outcome", "\"outcome\" takes success, failure or recalled"},
+        {"outcome won", "\"outcome\" takes success, failure or recalled"},
+        {"outcome success now", "\"outcome\" takes success, failure or recalled"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Ask(c.condition), WaitAnswer::Unknown) << c.condition;
+        EXPECT_EQ(m_Why, c.why) << c.condition;
+    }
+}

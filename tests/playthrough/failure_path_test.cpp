@@ -1,0 +1,113 @@
+// Cinderholt lost and retried, played through the game executable headless on the recording
+// device, the level started as "-l" starts it (the default profile's campaign, from the level's
+// briefing): the muster, the brood in the square and the shaft's mouth won as the campaign's
+// script wins them, then, on the way to the dropship, a quick save (F5) at the trench's foot; the
+// player walks down the trench and along the shaft's floor over the drop at its end and dies; the
+// mission's end shows the failure, its "load game" opens the load screen, whose one save (the
+// quick save) is loaded; the level starts again where the save was taken, the dropship is reached
+// and the mission is won: its end, the campaign's score and out of the game.
+#include "tests/playthrough/Playthrough.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <regex>
+#include <string>
+#include <vector>
+
+using namespace playthrough;
+
+namespace {
+
+constexpr int kQuickSave = 63;
+constexpr int kLoadGame = 27;
+// The failure's mission end: its three buttons (restart, load game, exit) stand 35 apart above
+// the last at 550.
+constexpr float kMissionEndLoadY = 515.0f;
+// The load screen's list (16 rows of 20 from 200, its frame 150 to 479 across and 8 below the
+// rows) with its load button under it, a line of the second font (24 at three quarters) below;
+// the button's widget number.
+constexpr float kLoadX = 314.5f, kLoadY = 200.0f + 16 * 20.0f + 8.0f + 24.0f;
+constexpr int kLoadButton = 1013;
+// The trench's foot, east of the cage's ladder (which stands at x 70), where the quick save is
+// taken; the drop beyond the shaft's floor, which ends at z 100.
+constexpr double kTrenchX = 75.0, kTrenchZ = 36.0, kBeyondTheDrop = 106.0;
+constexpr double kPi = 3.14159265358979323846;
+
+Script FailurePathScript() {
+    Script script;
+    TheBroodInTheSquare(TheMusterFromCinderholtsBriefing(script));
+    Walk walk = TheShaftMouthWon(script);
+    FromTheGateToTheLanesEnd(walk);
+    walk.To(kTrenchX, kTrenchZ);
+    script.Key(kQuickSave).Wait("saved 1 within 5000");
+    // Down the trench and on along the shaft's floor until the ground ends under the player.
+    walk.Face(kTrenchX, kBeyondTheDrop);
+    script.Line("keyboard " + std::to_string(kForward) + " press")
+        .Pause(50)
+        .Wait("outcome failure within 60000")
+        .Line("keyboard " + std::to_string(kForward) + " release");
+    script.Pause(300).Click(kMissionEndContinueX, kMissionEndLoadY);
+    script.WaitScreen(kLoadGame).Wait("widget 27 " + std::to_string(kLoadButton)).Click(kLoadX, kLoadY);
+    // The level starts again with its briefing, then play goes on where the save was taken,
+    // the player facing as the walk there left it.
+    script.WaitScreen(kBriefing).Click(kBriefingStartX, kBriefingStartY);
+    script.Wait("playing").Wait("near AIPlayer_0001 " + std::to_string(int(kTrenchX)) + " " +
+                                std::to_string(int(kTrenchZ)) + " 1.5");
+    Walk again(script, kTrenchX, kTrenchZ, std::atan2(kTrenchX - 40.0, kTrenchZ - 24.0) * 180.0 / kPi);
+    TheDropshipReached(script, again).Wait("outcome success");
+    return FromTheMissionEndOut(script);
+}
+
+}  // namespace
+
+TEST(FailurePathTest, CinderholtLostByAFallIsRetriedFromTheQuickSaveAndWon) {
+    PlayRun run("playfailure");
+    const GameRun game = run.Play(FailurePathScript(), {}, {"-l", "Level_Cinderholt"});
+    ASSERT_EQ(game.exitCode, 0) << game.output;
+    const std::vector<std::string> stages = {
+        "Level Level_Cinderholt: loaded",
+        "Input script: objective Cinderholt_Objective_Muster success at",
+        "Input script: objective Cinderholt_Objective_Brood success at",
+        "Input script: objective Cinderholt_Objective_ShaftMouth success at",
+        "Input script: objective Cinderholt_Objective_Dropship main at",
+        "Input script: saved 1 at",
+        "Input script: outcome failure at",
+        "Input script: screen 27 at",
+        "Level Level_Cinderholt: restored from the saved game",
+        "Level Level_Cinderholt: loaded",
+        "Input script: screen 3 at",
+        "Input script: playing at",
+        "Input script: near AIPlayer_0001 75 36 1.5 at",
+        "Input script: objective Cinderholt_Objective_Dropship success at",
+        "Input script: outcome success at",
+        "Input script: screen 6 at",
+        "Input script: level Level_UserInterface at",
+        "Input script: screen 7 at",
+        "Shut-down",
+    };
+    const std::vector<size_t> at = InOrder(game.output, stages);
+    for (size_t i = 0; i < stages.size(); ++i)
+        EXPECT_NE(at[i], std::string::npos) << stages[i] << "\n" << game.output;
+    EXPECT_EQ(game.output.find("Input script: stopped"), std::string::npos) << game.output;
+    // The one save the run made is the quick save, whole (its record, state and picture), and it
+    // is the one the level was restored from; the level was loaded twice.
+    const std::vector<std::string> saves = run.Files("Saves");
+    ASSERT_EQ(saves.size(), 3u) << game.output;
+    ASSERT_TRUE(std::regex_match(saves[0], std::regex("Cinderholt [0-9]{2}_[0-9]{2}_[0-9]{2} [0-9]{2}_[0-9]{2}_[0-9]{4}")))
+        << saves[0];
+    EXPECT_EQ(saves[1], saves[0] + ".DDS");
+    EXPECT_EQ(saves[2], saves[0] + ".SAV");
+    EXPECT_NE(game.output.find("Level Level_Cinderholt: restored from the saved game \"" + saves[0] + "\""),
+              std::string::npos)
+        << game.output;
+    EXPECT_EQ(CountInOutput(game.output, "Level Level_Cinderholt: loaded"), 2) << game.output;
+    // The mission won after the retry is booked in the default profile: Cinderholt's record and
+    // the campaign's score.
+    ASSERT_EQ(run.Files("Profiles"), std::vector<std::string>{"Newcomer"}) << game.output;
+    const std::string profile = run.ReadUserFile("Profiles/Newcomer");
+    EXPECT_NE(profile.find("\"LevelRecord_Level_Cinderholt_0001\""), std::string::npos) << profile;
+    std::smatch total;
+    ASSERT_TRUE(std::regex_search(profile, total, std::regex("TotalCampaignScore: \\{ \"([0-9]+)\" \\}"))) << profile;
+    EXPECT_GT(std::stoi(total[1]), 0) << profile;
+}
