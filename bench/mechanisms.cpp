@@ -10,7 +10,9 @@
 //
 // BM_RestingMechanisms: the session's process lists walked over 1,000 busy processables, with and
 // without 10,000 lifts and 10,000 switches at rest (each processed once, in which it switched its
-// processing off). Counter "x_resting" = the walk with them / without (goal: at most 1.05).
+// processing off). Off the lists, what they can still cost the walk is the entries they emptied,
+// until those are squeezed out. Counter "x_resting" = the walk with them / without (goal: at
+// most 1.05).
 #include <benchmark/benchmark.h>
 
 #include <memory>

@@ -33,6 +33,16 @@ void TimedCall(Processable& processable, ProcessLists::CallSorter& sorter) {
                           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 }
 
+// Whether a list's emptied entries are many enough to be squeezed out. Every emptied entry is
+// still stepped over by each pass: a level whose objects mostly switched their processing off at
+// its start (resting doors, lifts and switches) kept as many empty entries as there were objects
+// still listed, which made the pass over those objects 16 % slower. More than a thirty-second of
+// the objects listed keeps that within a few per cent, and a squeeze still follows at least a
+// thirty-second of the list's objects leaving, so its cost per departure stays bounded.
+bool Sparse(size_t entries, size_t count) {
+    return entries > count + count / 32 + 16;
+}
+
 int ClampGroup(int group) {
     return group >= 0 && group < ProcessLists::kGroupCount ? group : 0;
 }
@@ -83,8 +93,8 @@ void ProcessLists::Remove(Processable* processable, Position position) {
         }
         return;
     }
-    // Outside the pass, once most entries are empty.
-    if (list.entries.size() > 2 * list.count + 16) Compact(list);
+    // Outside the pass, once the emptied entries are too many.
+    if (Sparse(list.entries.size(), list.count)) Compact(list);
 }
 
 void ProcessLists::Compact(List& list) {
@@ -141,7 +151,7 @@ void ProcessLists::ProcessAll() {
     m_CurrentGroup = -1;
     m_Walking = false;
     for (List& list : m_Lists)
-        if (list.entries.size() > 2 * list.count + 16) Compact(list);
+        if (Sparse(list.entries.size(), list.count)) Compact(list);
 }
 
 size_t ProcessLists::GetCount(int group) const {
