@@ -627,3 +627,50 @@ TEST_F(GlSampleLevelTest, TheClosingFadeDarkensTheViewByTheShareOfItsDurationPas
     }
     view->SetScreenEffect(nullptr);
 }
+
+// The shader-model-2 pipeline adds the lit scene's own pixels into the glow target before the
+// glow is spread and added back; the older pipelines draw only the glow items there. So with
+// "Glow" 0 the shader-model-1.5 and 2 pipelines show the overlook alike, and with "Glow" 1 the
+// newest one's picture gains many times what the shader-model-1.5 one gains: this is where most
+// of its brighter picture comes from.
+TEST_F(GlSampleLevelTest, OnlyTheNewestPipelineAddsTheLitSceneToTheGlow) {
+    if (IsSkipped()) return;
+    GameSession* session = StartLevel();
+    ASSERT_NE(session, nullptr);
+    control = GlControlOf(device.Get());
+    ASSERT_NE(control, nullptr);
+    RenderDevice& renderer = RenderDevice::Instance();
+    auto mean = [](const gltest::Image& pixels) {
+        double sum = 0.0;
+        for (uint32_t p : pixels) sum += double(p >> 16 & 0xFF) + double(p >> 8 & 0xFF) + double(p & 0xFF);
+        return pixels.empty() ? 0.0 : sum / (3.0 * 255.0 * double(pixels.size()));
+    };
+    double means[2][2] = {};  // [glow][quality 2, 3]
+    for (int glow = 0; glow <= 1; ++glow)
+        for (int quality = 2; quality <= 3; ++quality) {
+            Settings::Instance()->SetShaderQuality(quality);
+            Settings::Instance()->SetGlow(glow);
+            for (int i = 0; i < 4; ++i) {
+                Frame(*session, false);
+                renderer.Present();
+            }
+            // The shader-model-2 pipeline's float targets come with a reset (as in the first test).
+            if (quality == 3) {
+                Frame(*session, false, true);
+                int tries = 0;
+                while (!renderer.Present() && ++tries < 10) {
+                }
+                Frame(*session, false);
+                renderer.Present();
+            }
+            means[glow][quality - 2] = mean(Opaque(Frame(*session, true)));
+            renderer.Present();
+            std::printf("[ sample  ] Glow %d, ShaderQuality %d: mean brightness %.4f\n", glow, quality,
+                        means[glow][quality - 2]);
+        }
+    ASSERT_GT(means[0][0], 0.002) << "the overlook's frame shows the town";
+    EXPECT_NEAR(means[0][1], means[0][0], 0.05 * means[0][0]) << "without glow the two pipelines draw alike";
+    const double olderGain = means[1][0] - means[0][0], newestGain = means[1][1] - means[0][1];
+    EXPECT_GT(olderGain, 0.0) << "the glow items glow under the older pipeline";
+    EXPECT_GT(newestGain, 4.0 * olderGain) << "the newest pipeline's glow holds the lit scene too";
+}
