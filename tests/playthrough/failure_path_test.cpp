@@ -86,10 +86,7 @@ TEST(FailurePathTest, CinderholtLostByAFallIsRetriedFromTheQuickSaveAndWon) {
         "Input script: screen 7 at",
         "Shut-down",
     };
-    const std::vector<size_t> at = InOrder(game.output, stages);
-    for (size_t i = 0; i < stages.size(); ++i)
-        EXPECT_NE(at[i], std::string::npos) << stages[i] << "\n" << game.output;
-    EXPECT_EQ(game.output.find("Input script: stopped"), std::string::npos) << game.output;
+    ExpectStagesInOrder(game.output, stages);
     // The one save the run made is the quick save, whole (its record, state and picture), and it
     // is the one the level was restored from; the level was loaded twice.
     const std::vector<std::string> saves = run.Files("Saves");
