@@ -107,4 +107,8 @@ TEST(FailurePathTest, CinderholtLostByAFallIsRetriedFromTheQuickSaveAndWon) {
     std::smatch total;
     ASSERT_TRUE(std::regex_search(profile, total, std::regex("TotalCampaignScore: \\{ \"([0-9]+)\" \\}"))) << profile;
     EXPECT_GT(std::stoi(total[1]), 0) << profile;
+    // The bugs killed before the quick save come back with it: the retried mission books them.
+    std::smatch bugs;
+    ASSERT_TRUE(std::regex_search(profile, bugs, std::regex("TotalCampaignBugsKilled: \\{ \"([0-9]+)\" \\}"))) << profile;
+    EXPECT_GT(std::stoi(bugs[1]), 0) << profile;
 }
