@@ -54,9 +54,6 @@ TEST(WindowRunTest, TheCampaignScriptDrivesTheSdlWindowToTheCommandShipsMissionE
     // The same stage lines as the headless playthrough's, in order, up to the mission end.
     std::vector<std::string> stages = CommandShipStages();
     stages.insert(stages.end(), {"Level Level_CommandShip: ", "Shut-down"});  // its frames, the end
-    const std::vector<size_t> at = InOrder(game.output, stages);
-    for (size_t i = 0; i < stages.size(); ++i)
-        EXPECT_NE(at[i], std::string::npos) << stages[i] << "\n" << game.output;
-    EXPECT_EQ(game.output.find("Input script: stopped"), std::string::npos) << game.output;
+    ExpectStagesInOrder(game.output, stages);
     EXPECT_EQ(run.Files("Profiles"), std::vector<std::string>{"ORLI TEMMAS"}) << game.output;
 }

@@ -219,6 +219,13 @@ inline std::vector<size_t> InOrder(const std::string& output,
     return at;
 }
 
+// Every stage line found in the order given, and the script never stopped.
+inline void ExpectStagesInOrder(const std::string& output, const std::vector<std::string>& stages) {
+    const std::vector<size_t> at = InOrder(output, stages);
+    for (size_t i = 0; i < stages.size(); ++i) EXPECT_NE(at[i], std::string::npos) << stages[i] << "\n" << output;
+    EXPECT_EQ(output.find("Input script: stopped"), std::string::npos) << output;
+}
+
 // ---- The campaign's script, piece by piece, and what its run is checked by -----------------------
 
 // "VENN/ODA *K:7" as a player types it: the field takes letters, digits and blanks, so the

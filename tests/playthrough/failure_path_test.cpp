@@ -86,10 +86,7 @@ TEST(FailurePathTest, CinderholtLostByAFallIsRetriedFromTheQuickSaveAndWon) {
         "Input script: screen 7 at",
         "Shut-down",
     };
-    const std::vector<size_t> at = InOrder(game.output, stages);
-    for (size_t i = 0; i < stages.size(); ++i)
-        EXPECT_NE(at[i], std::string::npos) << stages[i] << "\n" << game.output;
-    EXPECT_EQ(game.output.find("Input script: stopped"), std::string::npos) << game.output;
+    ExpectStagesInOrder(game.output, stages);
     // The one save the run made is the quick save, whole (its record, state and picture), and it
     // is the one the level was restored from; the level was loaded twice.
     const std::vector<std::string> saves = run.Files("Saves");
@@ -110,4 +107,8 @@ TEST(FailurePathTest, CinderholtLostByAFallIsRetriedFromTheQuickSaveAndWon) {
     std::smatch total;
     ASSERT_TRUE(std::regex_search(profile, total, std::regex("TotalCampaignScore: \\{ \"([0-9]+)\" \\}"))) << profile;
     EXPECT_GT(std::stoi(total[1]), 0) << profile;
+    // The bugs killed before the quick save come back with it: the retried mission books them.
+    std::smatch bugs;
+    ASSERT_TRUE(std::regex_search(profile, bugs, std::regex("TotalCampaignBugsKilled: \\{ \"([0-9]+)\" \\}"))) << profile;
+    EXPECT_GT(std::stoi(bugs[1]), 0) << profile;
 }

@@ -251,10 +251,7 @@ TEST(PlaythroughTest, TheCampaignFromANewProfileThroughTheCommandShipAndCinderho
         "Input script: screen 7 at",
         "Shut-down",
     });
-    const std::vector<size_t> at = InOrder(game.output, stages);
-    for (size_t i = 0; i < stages.size(); ++i)
-        EXPECT_NE(at[i], std::string::npos) << stages[i] << "\n" << game.output;
-    EXPECT_EQ(game.output.find("Input script: stopped"), std::string::npos) << game.output;
+    ExpectStagesInOrder(game.output, stages);
     // The fight: the rounds fired and those that struck, as the wait for the fifth hit said them.
     std::smatch rounds;
     ASSERT_TRUE(std::regex_search(game.output, rounds,

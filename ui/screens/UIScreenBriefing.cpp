@@ -158,7 +158,9 @@ int32_t UIScreenBriefing::Update() {
 
 void UIScreenBriefing::Leave() {
     uiscreens::SetSessionPaused(false);
-    RegisterManager::Instance()->Reset();
+    // A level's tallies start from nothing, but a level restored from a saved game has just read
+    // its tallies back from the save: clearing them here lost the kills made before the save.
+    if (!uiscreens::LevelFromSave()) RegisterManager::Instance()->Reset();
     m_StartButton = nullptr;
     m_Backdrop = nullptr;
     m_LevelPicture = nullptr;

@@ -402,6 +402,26 @@ TEST_F(BriefingSoundTest, LeavingStopsTheSpeechPlaysTheLevelMovieAndStartsTheMus
     }
 }
 
+// Leaving the briefing starts the level's tallies afresh, except for a level restored from a
+// saved game, whose tallies the save has just put back.
+TEST_F(BriefingSoundTest, LeavingKeepsTheTalliesOfALevelRestoredFromASave) {
+    for (const bool fromSave : {false, true}) {
+        SCOPED_TRACE(fromSave ? "restored from a save" : "a fresh start");
+        UIScreenHooks hooks;
+        hooks.levelFromSave = [fromSave] { return fromSave; };
+        SetUIScreenHooks(hooks);
+        host.skipMovies = [] { return true; };
+        SetUIHost(host);
+        RegisterManager::Instance()->Reset();
+        RegisterManager::Instance()->AddPlayerDeath();
+        session->GetClock().SetPaused(false);
+        Enter();
+        ASSERT_TRUE(FramesUntilClosed());
+        EXPECT_EQ(RegisterManager::Instance()->GetNumPlayerDeaths(), fromSave ? 1u : 0u);
+    }
+    RegisterManager::Instance()->Reset();
+}
+
 TEST_F(BriefingSoundTest, EnteringAgainStartsTheSpeechAgain) {
     host.unattended = [] { return false; };
     SetUIHost(host);
