@@ -273,6 +273,25 @@ protected:
         session.EndFrame();
         return pixels;
     }
+    // The frames after a switch of "ShaderQuality": the pipeline switches at the start of a frame
+    // and the first frames of a level are blanked as the scene ends. The shader-model-2
+    // pipeline's float targets are made with the device's targets when "ShaderQuality" is 3 then
+    // (as on a first run of the sample installation); switched to it later, the pipeline draws
+    // into the back buffer until the next reset makes them, so a reset here gives it its targets.
+    void SettleOnPipeline(GameSession& session, int quality) {
+        RenderDevice& renderer = RenderDevice::Instance();
+        for (int i = 0; i < 4; ++i) {
+            Frame(session, false);
+            renderer.Present();
+        }
+        if (quality != 3) return;
+        Frame(session, false, true);
+        int tries = 0;
+        while (!renderer.Present() && ++tries < 10) {
+        }
+        Frame(session, false);
+        renderer.Present();
+    }
     WorldObject* m_Camera = nullptr;
 };
 
@@ -379,24 +398,8 @@ TEST_F(GlSampleLevelTest, TheOverlookSeesTheModelsUnderEachPipeline) {
             Settings::Instance()->SetShaderQuality(quality);
             // A glow spreads past the silhouettes by design: the silhouettes are measured without it.
             Settings::Instance()->SetGlow(0);
-            // The pipeline switches at the start of a frame; the first frames of a level are
-            // blanked as the scene ends.
-            for (int i = 0; i < 4; ++i) {
-                Frame(*session, false);
-                renderer.Present();
-            }
-            // The shader-model-2 pipeline's float targets are made with the device's targets when
-            // "ShaderQuality" is 3 then (as on a first run of the sample installation); switched to
-            // it later, the pipeline draws into the back buffer until the next reset makes them.
-            // A reset here gives it its targets, so that the loss below compares like with like.
-            if (quality == 3) {
-                Frame(*session, false, true);
-                int tries = 0;
-                while (!renderer.Present() && ++tries < 10) {
-                }
-                Frame(*session, false);
-                renderer.Present();
-            }
+            // (Its float targets made, so that the loss below compares like with like.)
+            SettleOnPipeline(*session, quality);
             const gltest::Image pixels = Opaque(Frame(*session, true));
             EXPECT_TRUE(renderer.Present());
             const uint32_t clear = 0xFF000000u | (RenderManager::Instance().GetClearColourArgb() & 0xFFFFFFu);
@@ -650,19 +653,7 @@ TEST_F(GlSampleLevelTest, OnlyTheNewestPipelineAddsTheLitSceneToTheGlow) {
         for (int quality = 2; quality <= 3; ++quality) {
             Settings::Instance()->SetShaderQuality(quality);
             Settings::Instance()->SetGlow(glow);
-            for (int i = 0; i < 4; ++i) {
-                Frame(*session, false);
-                renderer.Present();
-            }
-            // The shader-model-2 pipeline's float targets come with a reset (as in the first test).
-            if (quality == 3) {
-                Frame(*session, false, true);
-                int tries = 0;
-                while (!renderer.Present() && ++tries < 10) {
-                }
-                Frame(*session, false);
-                renderer.Present();
-            }
+            SettleOnPipeline(*session, quality);
             means[glow][quality - 2] = mean(Opaque(Frame(*session, true)));
             renderer.Present();
             std::printf("[ sample  ] Glow %d, ShaderQuality %d: mean brightness %.4f\n", glow, quality,
