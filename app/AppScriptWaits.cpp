@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <iterator>
-#include <cmath>
 #include <sstream>
 #include <tuple>
 #include <vector>
@@ -15,6 +15,7 @@
 #include "app/Settings.h"
 #include "core/HookRegistry.h"
 #include "core/ObjectRegistry.h"
+#include "core/PQVariableEnum.h"
 #include "game/GameInfo.h"
 #include "game/GameSession.h"
 #include "game/GameSessionHost.h"
@@ -24,12 +25,12 @@
 #include "game/SaveGameManager.h"
 #include "objectives/AISwitch.h"
 #include "objectives/Objective.h"
-#include "player/AIPlayer.h"
 #include "platform/input/HeadlessInput.h"
 #include "platform/input/InputDevice.h"
+#include "platform/os/Os.h"
+#include "player/AIPlayer.h"
 #include "player/weapons/AIHandGrenadeFirstPerson.h"
 #include "player/weapons/AIMissileHandGrenade.h"
-#include "platform/os/Os.h"
 #include "player/weapons/AIWeapon.h"
 #include "ui/UIManager.h"
 #include "ui/UIScreen.h"
@@ -232,7 +233,6 @@ WaitAnswer Past(const std::vector<std::string>& words, std::string& why) {
     return Answer((at.x - x) * std::sin(radians) + (at.z - z) * std::cos(radians) >= 0.0f);
 }
 
-
 // "switch <name> on|off": the named switch (a lever) stands in that state. A name of no switch
 // names nothing there is.
 WaitAnswer SwitchState(const std::vector<std::string>& words, std::string& why) {
@@ -345,19 +345,18 @@ WaitAnswer Hurt(const std::vector<std::string>& words, std::string& why, std::st
 // Grenade, Shotgun, Rocket, Missile, Slug, HandGrenade): a walk over a pickup held until it has
 // been taken. Met, the line says the count.
 WaitAnswer Ammo(const std::vector<std::string>& words, std::string& why, std::string& said) {
-    static const char* const kKinds[] = {"", "Bullet", "Grenade", "Shotgun", "Rocket", "Missile", "Slug", "HandGrenade"};
-    static_assert(std::size(kKinds) == AIAT_NUM);
-    int count = 0;
-    const auto* kind = words.size() == 3 ? std::find_if(std::begin(kKinds) + 1, std::end(kKinds),
-                                                        [&](const char* k) { return Same(words[1], k); })
-                                         : std::end(kKinds);
-    if (words.size() != 3 || kind == std::end(kKinds) || !Number(words[2], count) || count < 0) {
+    // The kinds are the ammunition types' names without their "AIAT_".
+    const PQEnumTable& types = EnumTableOf<eAIAmmoType>();
+    int kind = AIAT_NUM, count = 0;
+    for (int type = AIAT_NONE + 1; type < AIAT_NUM && words.size() == 3; ++type)
+        if (Same("AIAT_" + words[1], types.GetText(type).c_str())) kind = type;
+    if (words.size() != 3 || kind == AIAT_NUM || !Number(words[2], count) || count < 0) {
         why = "\"ammo\" takes a kind of ammunition and a number";
         return WaitAnswer::Unknown;
     }
     const AIPlayer* player = ThePlayer();
     if (!player) return WaitAnswer::NotYet;
-    const int32_t carried = player->GetAmmo(int32_t(kind - std::begin(kKinds)));
+    const int32_t carried = player->GetAmmo(kind);
     said = " (" + std::to_string(carried) + " carried)";
     return Answer(carried >= count);
 }
@@ -444,7 +443,6 @@ WaitAnswer Conditions(const std::string& condition, std::string& why, std::strin
 
 // Each wait met is a stage of the run: said in one line, in the order met, with the script's clock
 // then (which the frames move, as they move the sound's).
-
 WaitAnswer Judge(const std::string& condition, std::string& why) {
     std::string said;
     const WaitAnswer answer = Conditions(condition, why, said);
