@@ -129,6 +129,10 @@ private:
 
 // The largest side a frame may have, whatever the sink would take.
 constexpr int kMaxSide = 8192;
+// Room after a converted frame's last byte: the scaler's vector code stores whole blocks and can
+// run past a row's last pixel, and the first row it writes (the frame is stored bottom-up) is the
+// one at the end of the buffer.
+constexpr size_t kScalerSlack = 64;
 // A presentation time further than this past the frame before is taken as damaged.
 constexpr double kMaxFrameGap = 5.0;
 constexpr double kDefaultFrameTime = 1.0 / 25.0;
@@ -207,7 +211,7 @@ struct Movie::State {
         std::lock_guard lock(mutex);
         type = offered;
         pitch = FramePitch(static_cast<uint32_t>(width));
-        pixels.assign(size_t{pitch} * static_cast<size_t>(height), 0);
+        pixels.assign(size_t{pitch} * static_cast<size_t>(height) + kScalerSlack, 0);
         return kOk;
     }
 
@@ -342,7 +346,8 @@ struct Movie::State {
             }
             if (!running || quit || seekPending) continue;
             delivering = true;
-            Sample sample{pixels.data(), pixels.size(), pendingTime};
+            const size_t bytes = pixels.size() > kScalerSlack ? pixels.size() - kScalerSlack : 0;
+            Sample sample{pixels.data(), bytes, pendingTime};
             lock.unlock();
             sink->DoRenderSample(&sample);
             lock.lock();
