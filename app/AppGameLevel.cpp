@@ -30,7 +30,7 @@
 #include "packages/FileSystem.h"
 #include "packages/ScriptLoader.h"
 #include "packages/tuning/TuningDataManager.h"
-#include "particles/MaterialManager.h"
+#include "particles/materials/MaterialManager.h"
 #include "world/CollisionInfo.h"
 #include "world/Decal.h"
 #include "world/PQColCell.h"

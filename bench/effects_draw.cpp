@@ -12,9 +12,9 @@
 
 #include "core/Abstract.h"
 #include "core/DirectoryNode.h"
-#include "particles/Particle.h"
-#include "particles/ParticleSystemActor.h"
-#include "particles/ParticleType.h"
+#include "particles/systems/Particle.h"
+#include "particles/systems/ParticleSystemActor.h"
+#include "particles/systems/ParticleType.h"
 #include "platform/gfx/GlContext.h"
 #include "platform/gfx/GlGfx.h"
 #include "platform/gfx/GlObjects.h"

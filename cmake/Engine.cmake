@@ -33,11 +33,17 @@ function(engine_no_fuzz_coverage target)
   endif()
 endfunction()
 
-# engine_library(<name> [DEPS <targets>...] [EXTERNAL <libs>...])
-# One library per folder, made of the folder's own .cpp files (not its subfolders).
+# engine_library(<name> [DEPS <targets>...] [EXTERNAL <libs>...] [SUBDIRS <folders>...])
+# One library per folder, made of the folder's own .cpp files (not its subfolders, which are
+# libraries of their own), and of the SUBDIRS it names: a big library's concerns in folders of
+# their own without making each one a library.
 function(engine_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;EXTERNAL" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXTERNAL;SUBDIRS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(sub IN LISTS ARG_SUBDIRS)
+    file(GLOB sub_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
+    list(APPEND sources ${sub_sources})
+  endforeach()
   if(sources)
     add_library(${name} ${ENGINE_LIBRARY_KIND} ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})

@@ -32,7 +32,7 @@
 #include "objectives/ObjectiveManager.h"
 #include "packages/tuning/TuningDataManager.h"
 #include "player/AIPlayer.h"
-#include "particles/ParticleSystemDustStorm.h"
+#include "particles/systems/ParticleSystemDustStorm.h"
 #include "platform/math/Math.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/os/Os.h"

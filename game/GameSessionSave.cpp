@@ -24,7 +24,7 @@
 #include "objectives/ObjectiveManager.h"
 #include "packages/CompressedScript.h"
 #include "packages/ScriptLoader.h"
-#include "particles/MaterialManager.h"
+#include "particles/materials/MaterialManager.h"
 #include "platform/os/Os.h"
 #include "render/scene/View.h"
 #include "render/scene/Viewport.h"

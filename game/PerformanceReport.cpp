@@ -8,7 +8,7 @@
 
 #include "core/StringUtil.h"
 #include "game/objects/EntityFrameCounters.h"
-#include "particles/ParticleCounters.h"
+#include "particles/systems/ParticleCounters.h"
 
 namespace {
 

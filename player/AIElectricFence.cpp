@@ -13,7 +13,7 @@
 #include "models/animation/Animation.h"
 #include "models/ResourceObjectAnimationSet.h"
 #include "packages/tuning/TuningDataManager.h"
-#include "particles/ResourceObjectSFXElectricFence.h"
+#include "particles/effects/ResourceObjectSFXElectricFence.h"
 #include "world/Collider.h"
 #include "world/CollisionQuery.h"
 #include "world/DamageInfo.h"

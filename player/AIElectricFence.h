@@ -24,7 +24,7 @@
 #include "ai/AISwitchOnOffable.h"
 #include "game/objects/Processable.h"
 #include "models/ModelDetailDynamic.h"
-#include "particles/ParticleSystemElectricFence.h"
+#include "particles/systems/ParticleSystemElectricFence.h"
 #include "player/weapons/ProjectileSound.h"
 #include "resources/ResourcePtr.h"
 #include "world/WorldObject.h"

@@ -16,7 +16,7 @@
 #include "core/PQVariableTemplate.h"
 #include "models/ModelDetailDynamic.h"
 #include "packages/tuning/TuningDataManager.h"
-#include "particles/ParticleSystemDustStorm.h"
+#include "particles/systems/ParticleSystemDustStorm.h"
 #include "player/PlayerHooks.h"
 #include "render/scene/RenAtmosphere.h"
 #include "world/Collider.h"

@@ -12,7 +12,7 @@
 #include "game/objects/GameTime.h"
 #include "models/CameraShake.h"
 #include "packages/tuning/TuningDataManager.h"
-#include "particles/ResourceObjectSFXPlayer.h"
+#include "particles/effects/ResourceObjectSFXPlayer.h"
 #include "platform/math/Math.h"
 #include "player/AIPlayer.h"
 #include "player/PlayerHooks.h"

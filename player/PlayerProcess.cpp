@@ -16,7 +16,7 @@
 #include "audio/AudioPlayableManager.h"
 #include "core/ObjectRegistry.h"
 #include "game/objects/GameTime.h"
-#include "particles/ResourceObjectSFXPlayer.h"
+#include "particles/effects/ResourceObjectSFXPlayer.h"
 #include "platform/math/Math.h"
 #include "player/AIPlayer.h"
 #include "player/PlayerHooks.h"

@@ -8,8 +8,8 @@
 #include "audio/ResourceSound.h"
 #include "game/objects/GameTime.h"
 #include "core/ObjectRegistry.h"
-#include "particles/ParticleSystemSimple3D.h"
-#include "particles/ResourceObjectSFXPlayer.h"
+#include "particles/systems/ParticleSystemSimple3D.h"
+#include "particles/effects/ResourceObjectSFXPlayer.h"
 #include "player/AIPlayer.h"
 
 namespace {

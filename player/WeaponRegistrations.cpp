@@ -1,9 +1,9 @@
 #include "player/WeaponRegistrations.h"
 
 #include "ai/AIEntity.h"
-#include "particles/ResourceParticleGeneric.h"
-#include "particles/ResourceParticleMoritiaMk4Vent.h"
-#include "particles/ResourceParticleSimple3D.h"
+#include "particles/resources/ResourceParticleGeneric.h"
+#include "particles/resources/ResourceParticleMoritiaMk4Vent.h"
+#include "particles/resources/ResourceParticleSimple3D.h"
 #include "player/weapons/AIMissileHandGrenade.h"
 #include "player/weapons/AIMissileMissile.h"
 #include "player/weapons/AIMissileMoritiaMk2Grenade.h"

@@ -18,7 +18,14 @@ bad=[]
 for f in folders:
     d=os.path.join(root,f)
     if not os.path.isdir(d): continue
-    for fn in os.listdir(d):
+    # A folder's own sub-folders that are not libraries of their own belong to it.
+    names=[]
+    for sub,dirs,files in os.walk(d):
+        rel=os.path.relpath(sub,root)
+        if sub!=d and rel in idx: dirs[:]=[]; continue
+        dirs[:]=[x for x in dirs if os.path.relpath(os.path.join(sub,x),root) not in idx]
+        names+=[os.path.relpath(os.path.join(sub,x),d) for x in files]
+    for fn in sorted(names):
         if not fn.endswith(('.cpp','.h')): continue
         p=os.path.join(d,fn)
         for ln,line in enumerate(open(p,errors='replace'),1):

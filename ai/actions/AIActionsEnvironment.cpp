@@ -5,7 +5,7 @@
 #include "audio/BugStampedeRumble.h"
 #include "core/PQVariableAbstractRef.h"
 #include "game/BoundVariable.h"
-#include "particles/ParticleSystemDustStorm.h"
+#include "particles/systems/ParticleSystemDustStorm.h"
 
 namespace {
 

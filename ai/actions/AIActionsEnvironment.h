@@ -13,7 +13,7 @@
 #pragma once
 
 #include "ai/AIAction.h"
-#include "particles/ResourceParticleDustStorm.h"
+#include "particles/resources/ResourceParticleDustStorm.h"
 #include "resources/ResourcePtr.h"
 
 class AIA_DustStorm : public AIAction {

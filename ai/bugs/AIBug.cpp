@@ -21,7 +21,7 @@
 #include "models/ResourceObjectModel.h"
 #include "render/models/RenModelInstance.h"
 #include "packages/tuning/TuningDataManager.h"
-#include "particles/ResourceMaterial.h"
+#include "particles/materials/ResourceMaterial.h"
 #include "player/AIPlayer.h"
 #include "world/Collider.h"
 #include "world/CollisionInfo.h"

@@ -21,7 +21,7 @@
 #include "models/ResourceObjectModel.h"
 #include "models/ResourceObjectRocketTarget.h"
 #include "packages/tuning/TuningDataManager.h"
-#include "particles/ResourceObjectSFXGroundBug.h"
+#include "particles/effects/ResourceObjectSFXGroundBug.h"
 #include "world/CollisionInfo.h"
 #include "world/CollisionQuery.h"
 #include "world/DamageInfo.h"

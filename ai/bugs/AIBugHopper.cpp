@@ -16,7 +16,7 @@
 #include "core/PQVariableTemplate.h"
 #include "game/objects/GameTime.h"
 #include "models/ResourceObjectAnimationSet.h"
-#include "particles/ResourceObjectSFXGroundBug.h"
+#include "particles/effects/ResourceObjectSFXGroundBug.h"
 #include "world/Collider.h"
 #include "world/DamageInfo.h"
 #include "world/WorldQueryManager.h"

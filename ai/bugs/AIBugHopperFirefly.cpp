@@ -18,9 +18,9 @@
 #include "core/PQVariableEnum.h"
 #include "core/PQVariableTemplate.h"
 #include "models/ResourceObjectAnimationSet.h"
-#include "particles/ParticleSystemExplosion.h"
-#include "particles/ParticleSystemFireflySpray.h"
-#include "particles/ResourceObjectSFXGroundBug.h"
+#include "particles/systems/ParticleSystemExplosion.h"
+#include "particles/systems/ParticleSystemFireflySpray.h"
+#include "particles/effects/ResourceObjectSFXGroundBug.h"
 #include "render/models/RenModelInstance.h"
 
 PQ_REGISTER_BUILDER(AIBugHopperFirefly, 0);

@@ -16,7 +16,7 @@
 #include "ai/bugs/AIBugFlyerBase.h"
 #include "core/LivePointer.h"
 #include "core/PQEnumTable.h"
-#include "particles/ParticleSystemFireflySpray.h"
+#include "particles/systems/ParticleSystemFireflySpray.h"
 
 
 enum eAIFireflyAttackType : int32_t {

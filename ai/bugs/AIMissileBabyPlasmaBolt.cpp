@@ -11,7 +11,7 @@
 #include "audio/ResourceSound.h"
 #include "core/Builder.h"
 #include "packages/tuning/TuningDataManager.h"
-#include "particles/ResourceObjectSFXBabyPlasma.h"
+#include "particles/effects/ResourceObjectSFXBabyPlasma.h"
 #include "platform/math/Math.h"
 #include "world/DamageInfo.h"
 #include "world/WorldQueryManager.h"

@@ -6,8 +6,8 @@
 #include "core/Builder.h"
 #include "core/Geometry.h"
 #include "packages/tuning/TuningDataManager.h"
-#include "particles/ParticleSystemDustEx.h"
-#include "particles/ParticleSystemSmokeTrail.h"
+#include "particles/systems/ParticleSystemDustEx.h"
+#include "particles/systems/ParticleSystemSmokeTrail.h"
 #include "world/DamageInfo.h"
 #include "world/WorldQueryManager.h"
 

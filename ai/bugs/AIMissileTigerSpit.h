@@ -12,9 +12,9 @@
 #include "core/LivePointer.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/Processable.h"
-#include "particles/ParticleSystemSmokeTrail.h"
-#include "particles/ResourceParticleDustEx.h"
-#include "particles/ResourceParticleSmokeTrail.h"
+#include "particles/systems/ParticleSystemSmokeTrail.h"
+#include "particles/resources/ResourceParticleDustEx.h"
+#include "particles/resources/ResourceParticleSmokeTrail.h"
 #include "resources/ResourcePtr.h"
 
 class AIEntity;

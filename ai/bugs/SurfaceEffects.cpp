@@ -11,8 +11,8 @@
 #include "core/ObjectRegistry.h"
 #include "models/CameraShake.h"
 #include "packages/tuning/TuningDataManager.h"
-#include "particles/ParticleSystemDust.h"
-#include "particles/ResourceMaterial.h"
+#include "particles/systems/ParticleSystemDust.h"
+#include "particles/materials/ResourceMaterial.h"
 #include "world/DamageInfo.h"
 #include "world/WorldQueryManager.h"
 

@@ -30,7 +30,7 @@
 #include "models/animation/AnimationRegistry.h"
 #include "packages/tuning/TuningDataManager.h"
 #include "player/weapons/AIMissileHandGrenade.h"
-#include "particles/ResourceObjectSFXHuman.h"
+#include "particles/effects/ResourceObjectSFXHuman.h"
 #include "platform/math/Math.h"
 #include "render/models/RenModel.h"
 #include "render/models/RenModelInstance.h"

@@ -13,7 +13,7 @@
 #include "core/ObjectRegistry.h"
 #include "models/ModelHooks.h"
 #include "models/ResourceObjectAnimationSet.h"
-#include "particles/ParticleSystemBloodSpurt.h"
+#include "particles/systems/ParticleSystemBloodSpurt.h"
 #include "render/models/RenModelInstance.h"
 #include "resources/ResourceManager.h"
 #include "world/Collider.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <memory>
 
-#include "particles/ParticleSystemSimple3D.h"
-#include "particles/ResourceParticleSimple3D.h"
+#include "particles/systems/ParticleSystemSimple3D.h"
+#include "particles/resources/ResourceParticleSimple3D.h"
 #include "platform/math/Math.h"
 #include "resources/ResourcePtr.h"
 #include "world/AABoundingBox.h"

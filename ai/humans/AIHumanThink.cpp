@@ -14,7 +14,7 @@
 #include "ai/humans/AISquad.h"
 #include "audio/AudioPlayable.h"
 #include "audio/AudioPlayableManager.h"
-#include "particles/ParticleSystemBloodSpurt.h"
+#include "particles/systems/ParticleSystemBloodSpurt.h"
 #include "render/models/RenModelInstance.h"
 #include "world/Collider.h"
 #include "world/MatrixAccess.h"

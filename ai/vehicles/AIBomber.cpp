@@ -8,8 +8,8 @@
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
 #include "models/ResourceObjectModel.h"
-#include "particles/ResourceObjectSFXFlyingVehicle.h"
-#include "particles/ResourceParticleConTrail.h"
+#include "particles/effects/ResourceObjectSFXFlyingVehicle.h"
+#include "particles/resources/ResourceParticleConTrail.h"
 
 PQ_REGISTER_BUILDER(AIBomber);
 

@@ -16,8 +16,8 @@
 #include "core/PQVariableTemplate.h"
 #include "models/ResourceObjectAnimationSet.h"
 #include "models/ResourceObjectModel.h"
-#include "particles/ResourceObjectSFXFlyingVehicle.h"
-#include "particles/ResourceParticleConTrail.h"
+#include "particles/effects/ResourceObjectSFXFlyingVehicle.h"
+#include "particles/resources/ResourceParticleConTrail.h"
 #include "player/AIPlayer.h"
 #include "world/Collider.h"
 

@@ -22,7 +22,7 @@
 
 #include "ai/vehicles/AIFlyingVehicle.h"
 #include "core/LivePointer.h"
-#include "particles/ParticleSystemConTrail.h"
+#include "particles/systems/ParticleSystemConTrail.h"
 
 class AIPlayer;
 class AISquad;

@@ -30,8 +30,8 @@
 #include "ai/AIFlyerTwoStateMatrix.h"
 #include "ai/humans/AIHumanTypes.h"
 #include "core/LivePointer.h"
-#include "particles/ParticleSystemDustRing.h"
-#include "particles/ResourceObjectSFXFlyingVehicle.h"
+#include "particles/systems/ParticleSystemDustRing.h"
+#include "particles/effects/ResourceObjectSFXFlyingVehicle.h"
 
 class AudioPlayable;
 class ResourceObjectAnimationSet;

@@ -17,7 +17,7 @@
 #include "models/animation/Animation.h"
 #include "models/animation/AnimationRegistry.h"
 #include "packages/tuning/TuningDataManager.h"
-#include "particles/ResourceObjectSFXHandGrenade.h"
+#include "particles/effects/ResourceObjectSFXHandGrenade.h"
 #include "platform/math/Math.h"
 #include "player/weapons/AIMissileHandGrenade.h"
 #include "player/weapons/AIWeaponHolder.h"

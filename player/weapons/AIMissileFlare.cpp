@@ -7,7 +7,7 @@
 #include "core/PQVariableTemplate.h"
 #include "game/objects/GameTime.h"
 #include "models/ResourceObjectModel.h"
-#include "particles/ParticleSystemFlare.h"
+#include "particles/systems/ParticleSystemFlare.h"
 #include "platform/math/Math.h"
 #include "render/models/RenModelInstance.h"
 #include "resources/ResourcePtr.h"

@@ -12,7 +12,7 @@
 #include "core/PQVariableTemplate.h"
 #include "game/objects/GameTime.h"
 #include "packages/tuning/TuningDataManager.h"
-#include "particles/ResourceObjectSFXMissile.h"
+#include "particles/effects/ResourceObjectSFXMissile.h"
 #include "platform/math/Math.h"
 #include "player/weapons/AIMissileMissile.h"
 #include "render/screen/ScreenSprite.h"

@@ -7,7 +7,7 @@
 #include "core/PQVariableTemplate.h"
 #include "core/RandomR250.h"
 #include "packages/tuning/TuningDataManager.h"
-#include "particles/ResourceObjectSFXMoritiaMk2Carbine.h"
+#include "particles/effects/ResourceObjectSFXMoritiaMk2Carbine.h"
 #include "ui/hud/HUDManager.h"
 
 PQ_REGISTER_BUILDER(AIWeaponMoritiaMk2Carbine, 1);

@@ -12,7 +12,7 @@
 #include "game/objects/GameTime.h"
 #include "models/CameraShake.h"
 #include "packages/tuning/TuningDataManager.h"
-#include "particles/ResourceObjectSFXMoritiaMk2Grenade.h"
+#include "particles/effects/ResourceObjectSFXMoritiaMk2Grenade.h"
 #include "platform/math/Math.h"
 #include "player/weapons/AIMissileMoritiaMk2Grenade.h"
 #include "ui/hud/HUDManager.h"

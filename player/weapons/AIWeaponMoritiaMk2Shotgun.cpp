@@ -10,8 +10,8 @@
 #include "game/objects/GameTime.h"
 #include "models/CameraShake.h"
 #include "packages/tuning/TuningDataManager.h"
-#include "particles/ParticleSystemShotgunMuzzleFlash.h"
-#include "particles/ResourceObjectSFXMoritiaMk2Shotgun.h"
+#include "particles/systems/ParticleSystemShotgunMuzzleFlash.h"
+#include "particles/effects/ResourceObjectSFXMoritiaMk2Shotgun.h"
 #include "platform/math/Math.h"
 #include "ui/hud/HUDManager.h"
 

@@ -12,7 +12,7 @@
 #include "core/RandomR250.h"
 #include "game/objects/GameTime.h"
 #include "packages/tuning/TuningDataManager.h"
-#include "particles/ResourceObjectSFXMoritiaMk2Zoom.h"
+#include "particles/effects/ResourceObjectSFXMoritiaMk2Zoom.h"
 #include "ui/hud/HUDManager.h"
 
 PQ_REGISTER_BUILDER(AIWeaponMoritiaMk2Zoom, 1);

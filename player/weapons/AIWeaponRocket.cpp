@@ -12,7 +12,7 @@
 #include "game/objects/GameTime.h"
 #include "models/CameraShake.h"
 #include "packages/tuning/TuningDataManager.h"
-#include "particles/ResourceObjectSFXRocket.h"
+#include "particles/effects/ResourceObjectSFXRocket.h"
 #include "platform/math/Math.h"
 #include "player/weapons/AIMissileRocket.h"
 #include "render/screen/ScreenSprite.h"

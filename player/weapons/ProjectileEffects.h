@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/ObjectRegistry.h"
-#include "particles/ParticleSystemSmokeTrail.h"
+#include "particles/systems/ParticleSystemSmokeTrail.h"
 #include "resources/ResourcePtr.h"
 
 inline constexpr int kBlastEffectCount = 7;

@@ -8,7 +8,7 @@
 #include "ai/AIEntityGeometry.h"
 #include "core/LivePointer.h"
 #include "core/ObjectRegistry.h"
-#include "particles/ParticleSystemSmokeTrail.h"
+#include "particles/systems/ParticleSystemSmokeTrail.h"
 #include "platform/math/Math.h"
 
 namespace projectile_frame {

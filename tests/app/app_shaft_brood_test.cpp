@@ -11,7 +11,7 @@
 #include "ai/AIWaypoint.h"
 #include "ai/bugs/AIBugBabyPlasma.h"
 #include "ai/bugs/AIMissileBabyPlasmaBolt.h"
-#include "particles/ResourceObjectSFXBabyPlasma.h"
+#include "particles/effects/ResourceObjectSFXBabyPlasma.h"
 #include "core/Geometry.h"
 #include "models/ResourceObjectAnimationSet.h"
 #include "packages/tuning/TuningDataManager.h"

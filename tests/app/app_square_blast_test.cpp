@@ -19,7 +19,7 @@
 #include "models/ModelDestructable.h"
 #include "models/ModelDetailDynamicLists.h"
 #include "models/animation/Animation.h"
-#include "particles/ParticleSystemAnimatedOABB.h"
+#include "particles/systems/ParticleSystemAnimatedOABB.h"
 #include "platform/input/HeadlessInput.h"
 #include "platform/window/NativeWindow.h"
 #include "render/models/RenModelInstance.h"

@@ -6,7 +6,7 @@
 #include "platform/gfx/GfxStates.h"
 #include "platform/gfx/RecordingGfx.h"
 #include "game/objects/EntityFrameCounters.h"
-#include "particles/ParticleCounters.h"
+#include "particles/systems/ParticleCounters.h"
 #include "platform/math/Math.h"
 
 namespace {

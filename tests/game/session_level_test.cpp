@@ -8,7 +8,7 @@
 #include "core/PQVariableList.h"
 #include "core/PQVariableTemplate.h"
 #include "game/objects/GameObject.h"
-#include "particles/ParticleSystemDustStorm.h"
+#include "particles/systems/ParticleSystemDustStorm.h"
 #include "player/AIPlayer.h"
 #include "render/textures/TextureManager.h"
 #include "session_support.h"

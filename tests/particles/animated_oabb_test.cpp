@@ -10,7 +10,7 @@
 #include "models/ModelDetailDynamic.h"
 #include "models/ModelDetailDynamicLists.h"
 #include "models/ModelHooks.h"
-#include "particles/ParticleSystemAnimatedOABB.h"
+#include "particles/systems/ParticleSystemAnimatedOABB.h"
 #include "platform/math/Math.h"
 #include "tests/models/ModelsSupport.h"
 

@@ -8,7 +8,7 @@
 #include "core/ObjectRegistry.h"
 #include "core/PQVariable.h"
 #include "core/TextObjectReader.h"
-#include "particles/ResourceParticleDustStorm.h"
+#include "particles/resources/ResourceParticleDustStorm.h"
 #include "render/scene/RenAtmosphere.h"
 #include "resources/ResourceManager.h"
 

@@ -12,7 +12,7 @@
 #include "game/objects/GameObjectList.h"
 #include "game/objects/PackageManager.h"
 #include "packages/tuning/TuningDataManager.h"
-#include "particles/EventDecal.h"
+#include "particles/systems/EventDecal.h"
 #include "render/effects/ResourceDecal.h"
 #include "resources/ResourceManager.h"
 #include "world/WorldObjectContext.h"

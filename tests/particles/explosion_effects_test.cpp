@@ -12,11 +12,11 @@
 #include "game/objects/EventQueue.h"
 #include "game/objects/GameObjectList.h"
 #include "game/objects/GameTime.h"
-#include "particles/ParticleSystemNuclearBlast.h"
-#include "particles/ParticleSystemSmokeTrail.h"
-#include "particles/ResourceObjectSFXHandGrenade.h"
-#include "particles/ResourceObjectSFXMoritiaMk2Grenade.h"
-#include "particles/ResourceObjectSFXMoritiaMk4.h"
+#include "particles/systems/ParticleSystemNuclearBlast.h"
+#include "particles/systems/ParticleSystemSmokeTrail.h"
+#include "particles/effects/ResourceObjectSFXHandGrenade.h"
+#include "particles/effects/ResourceObjectSFXMoritiaMk2Grenade.h"
+#include "particles/effects/ResourceObjectSFXMoritiaMk4.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "particles/Particle.h"
-#include "particles/ParticleSystemActor.h"
-#include "particles/ParticleType.h"
+#include "particles/systems/Particle.h"
+#include "particles/systems/ParticleSystemActor.h"
+#include "particles/systems/ParticleType.h"
 #include "render/scene/ParticleManager.h"
 
 namespace {

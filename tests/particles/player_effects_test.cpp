@@ -7,7 +7,7 @@
 
 #include "core/PQVariableAbstractRef.h"
 #include "packages/ScriptLoader.h"
-#include "particles/ResourceObjectSFXPlayer.h"
+#include "particles/effects/ResourceObjectSFXPlayer.h"
 #include "tests/models/ModelsSupport.h"
 
 namespace {

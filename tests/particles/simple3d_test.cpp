@@ -15,7 +15,7 @@
 #include "game/objects/EventQueue.h"
 #include "game/objects/GameObjectList.h"
 #include "game/objects/GameTime.h"
-#include "particles/ParticleSystemSimple3D.h"
+#include "particles/systems/ParticleSystemSimple3D.h"
 #include "platform/math/Math.h"
 #include "render/scene/RenCamera.h"
 #include "tests/ai/AITestEntity.h"

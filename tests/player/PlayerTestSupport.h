@@ -13,7 +13,7 @@
 #include "game/objects/EventQueue.h"
 #include "game/objects/GameObjectList.h"
 #include "game/objects/GameTime.h"
-#include "particles/ResourceObjectSFXPlayer.h"
+#include "particles/effects/ResourceObjectSFXPlayer.h"
 #include "player/AIPlayer.h"
 #include "player/PlayerHooks.h"
 #include "world/DamageInfo.h"

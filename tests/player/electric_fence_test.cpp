@@ -15,7 +15,7 @@
 #include "game/objects/GameTime.h"
 #include "models/ResourceObjectAnimation.h"
 #include "packages/tuning/TuningDataManager.h"
-#include "particles/ResourceObjectSFXElectricFence.h"
+#include "particles/effects/ResourceObjectSFXElectricFence.h"
 #include "player/AIElectricFence.h"
 #include "tests/ai/AITestEntity.h"
 #include "tests/models/ModelsSupport.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ai/AIAction.h"
-#include "particles/ParticleSystemSimple3D.h"
+#include "particles/systems/ParticleSystemSimple3D.h"
 #include "platform/math/Math.h"
 #include "render/scene/RenCamera.h"
 #include "render/post/PostProcessDistortion.h"

@@ -12,7 +12,7 @@
 #include "ai/AIMarkerBox.h"
 #include "core/PQVariableList.h"
 #include "models/ModelDetailDynamic.h"
-#include "particles/ResourceMaterial.h"
+#include "particles/materials/ResourceMaterial.h"
 #include "player/AIPlayer.h"
 #include "player/weapons/AIWeapon.h"
 #include "tests/player/PlayerTestSupport.h"

@@ -20,7 +20,7 @@
 #include "core/PQVariableEnum.h"
 #include "core/PQVariableSetMath.h"
 #include "core/PQVariableTemplate.h"
-#include "particles/ParticleSystemDustStorm.h"
+#include "particles/systems/ParticleSystemDustStorm.h"
 #include "player/AIPlayer.h"
 #include "player/weapons/AIWeapon.h"
 #include "player/weapons/AIWeaponMoritiaMk2Carbine.h"

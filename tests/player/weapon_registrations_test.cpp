@@ -15,7 +15,7 @@
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"
 #include "game/objects/GameObjectList.h"
-#include "particles/ResourceParticleNuclearBlast.h"
+#include "particles/resources/ResourceParticleNuclearBlast.h"
 #include "player/WeaponRegistrations.h"
 #include "player/weapons/AIMissileMissile.h"
 #include "player/weapons/AIMissileMoritiaMk2Grenade.h"

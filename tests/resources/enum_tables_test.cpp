@@ -18,7 +18,7 @@
 #include "game/GameInfo.h"
 #include "models/AnimationMethods.h"
 #include "objectives/ObjectiveStates.h"
-#include "particles/ParticleRenderTarget.h"
+#include "particles/systems/ParticleRenderTarget.h"
 #include "render/scene/RenModelType.h"
 #include "render/shaders/RenShader.h"
 #include "ui/UIUnlockableTypes.h"

@@ -15,7 +15,7 @@
 #include "ai/actions/AIActionsInterface.h"
 #include "audio/BugStampedeRumble.h"
 #include "game/RegisterManager.h"
-#include "particles/ParticleSystemDustStorm.h"
+#include "particles/systems/ParticleSystemDustStorm.h"
 #include "tests/ai/actions/action_support.h"
 #include "ui/UIScreen.h"
 

@@ -16,7 +16,7 @@
 #include "ai/bugs/AIBugCliffMite.h"
 #include "ai/bugs/BugHooks.h"
 #include "core/ObjectRegistry.h"
-#include "particles/ResourceObjectSFXGroundBug.h"
+#include "particles/effects/ResourceObjectSFXGroundBug.h"
 #include "tests/ai/bugs/BabyPlasmaRig.h"
 
 namespace bug_rig {

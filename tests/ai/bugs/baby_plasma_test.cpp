@@ -5,7 +5,7 @@
 
 #include "ai/bugs/SurfaceEffects.h"
 #include "core/PQVariableAbstractRef.h"
-#include "particles/ParticleSystemNuclearBlast.h"
+#include "particles/systems/ParticleSystemNuclearBlast.h"
 #include "tests/ai/bugs/BabyPlasmaRig.h"
 
 namespace bug_rig {

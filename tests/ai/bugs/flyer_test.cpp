@@ -14,9 +14,9 @@
 #include "ai/bugs/AIMissileFirefly.h"
 #include "models/ModelAttachedParticles.h"
 #include "models/ModelHooks.h"
-#include "particles/ParticleSystemExplosion.h"
-#include "particles/ParticleSystemFireflySpray.h"
-#include "particles/ParticleSystemWarriorBulletHit.h"
+#include "particles/systems/ParticleSystemExplosion.h"
+#include "particles/systems/ParticleSystemFireflySpray.h"
+#include "particles/systems/ParticleSystemWarriorBulletHit.h"
 #include "tests/ai/bugs/GroundBugRig.h"
 
 namespace bug_rig {

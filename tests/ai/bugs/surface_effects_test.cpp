@@ -7,9 +7,9 @@
 #include <string>
 
 #include "ai/bugs/SurfaceEffects.h"
-#include "particles/ParticleSystemDust.h"
-#include "particles/ResourceMaterial.h"
-#include "particles/ResourceParticleGeneric.h"
+#include "particles/systems/ParticleSystemDust.h"
+#include "particles/materials/ResourceMaterial.h"
+#include "particles/resources/ResourceParticleGeneric.h"
 #include "render/scene/RenCamera.h"
 #include "tests/ai/AITestEntity.h"
 #include "tests/ai/bugs/BugRig.h"

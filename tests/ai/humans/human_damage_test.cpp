@@ -3,7 +3,7 @@
 
 #include "ai/humans/AIHumanState.h"
 #include "models/ModelHooks.h"
-#include "particles/ParticleSystemBloodSpurt.h"
+#include "particles/systems/ParticleSystemBloodSpurt.h"
 #include "tests/support/CollisionTerrain.h"
 #include "tests/ai/humans/squad_support.h"
 #include "world/CollisionCellStore.h"

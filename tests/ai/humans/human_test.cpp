@@ -15,7 +15,7 @@
 #include "ai/humans/AIHuman.h"
 #include "ai/humans/HumanHooks.h"
 #include "Multiplayer/MultiplayerGame.h"
-#include "particles/ResourceObjectSFXHuman.h"
+#include "particles/effects/ResourceObjectSFXHuman.h"
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableEnum.h"
 #include "core/PQVariableList.h"

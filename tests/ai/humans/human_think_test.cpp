@@ -5,9 +5,9 @@
 
 #include "ai/AIMarkerBox.h"
 #include "ai/humans/AIHumanPsiOpsBeam.h"
-#include "particles/ParticleSystemSimple3D.h"
+#include "particles/systems/ParticleSystemSimple3D.h"
 #include "ai/humans/AIHumanState.h"
-#include "particles/ParticleSystemBloodSpurt.h"
+#include "particles/systems/ParticleSystemBloodSpurt.h"
 #include "tests/ai/humans/squad_support.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "core/ObjectRegistry.h"
 #include "game/objects/EventQueue.h"
 #include "packages/tuning/TuningDataManager.h"
-#include "particles/EventAnimatedNapalmLaunch.h"
-#include "particles/ParticleSystemAnimatedNapalm.h"
+#include "particles/systems/EventAnimatedNapalmLaunch.h"
+#include "particles/systems/ParticleSystemAnimatedNapalm.h"
 #include "tests/ai/vehicles/VehicleRig.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "ai/AIEntityGeometry.h"
-#include "particles/ParticleSystemDustRing.h"
+#include "particles/systems/ParticleSystemDustRing.h"
 #include "tests/ai/vehicles/VehicleRig.h"
 
 namespace {

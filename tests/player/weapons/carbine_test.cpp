@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/Builder.h"
-#include "particles/ParticleSystemMuzzleFlash.h"
-#include "particles/ParticleSystemTracerFire.h"
+#include "particles/systems/ParticleSystemMuzzleFlash.h"
+#include "particles/systems/ParticleSystemTracerFire.h"
 #include "player/weapons/AIWeaponMoritiaMk2Carbine.h"
 #include "render/screen/ScreenSprite.h"
 #include "tests/player/weapons/WeaponTestSupport.h"

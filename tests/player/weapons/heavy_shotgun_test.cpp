@@ -9,7 +9,7 @@
 #include "Multiplayer/MultiplayerGame.h"
 #include "Multiplayer/MultiplayerNetObject.h"
 #include "core/Builder.h"
-#include "particles/ParticleSystemShotgunMuzzleFlash.h"
+#include "particles/systems/ParticleSystemShotgunMuzzleFlash.h"
 #include "player/weapons/AIWeaponShotgun.h"
 #include "render/screen/ScreenSprite.h"
 #include "tests/player/weapons/WeaponTestSupport.h"

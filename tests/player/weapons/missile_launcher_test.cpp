@@ -11,7 +11,7 @@
 
 #include "core/Builder.h"
 #include "models/animation/Animation.h"
-#include "particles/ParticleSystemNuclearBlast.h"
+#include "particles/systems/ParticleSystemNuclearBlast.h"
 #include "player/weapons/AIMissileMissile.h"
 #include "player/weapons/AIWeaponMissile.h"
 #include "tests/player/weapons/RocketTestSupport.h"

@@ -5,8 +5,8 @@
 
 #include "core/Builder.h"
 #include "core/PQVariableTemplate.h"
-#include "particles/ParticleSystemMuzzleFlash.h"
-#include "particles/ParticleSystemTracerFire.h"
+#include "particles/systems/ParticleSystemMuzzleFlash.h"
+#include "particles/systems/ParticleSystemTracerFire.h"
 #include "player/weapons/AIWeaponMoritiaMk2Zoom.h"
 #include "tests/player/weapons/WeaponTestSupport.h"
 

@@ -7,8 +7,8 @@
 
 #include "core/Builder.h"
 #include "core/PQVariableSetMath.h"
-#include "particles/ParticleSystemSmokeTrail.h"
-#include "particles/ResourceObjectSFXProjectileFlare.h"
+#include "particles/systems/ParticleSystemSmokeTrail.h"
+#include "particles/effects/ResourceObjectSFXProjectileFlare.h"
 #include "player/weapons/AIProjectileFlare.h"
 #include "render/device/RenderSettings.h"
 #include "tests/player/weapons/GrenadeTestSupport.h"

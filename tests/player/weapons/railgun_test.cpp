@@ -8,8 +8,8 @@
 
 #include "core/Builder.h"
 #include "core/LivePointer.h"
-#include "particles/ParticleSystemGeneric.h"
-#include "particles/ParticleSystemSimple3D.h"
+#include "particles/systems/ParticleSystemGeneric.h"
+#include "particles/systems/ParticleSystemSimple3D.h"
 #include "player/weapons/AIWeaponRailgun.h"
 #include "tests/player/weapons/GrenadeTestSupport.h"
 #include "world/DamageInfo.h"

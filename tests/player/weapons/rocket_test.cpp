@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "core/ObjectRegistry.h"
-#include "particles/ParticleSystemExplosion.h"
-#include "particles/ParticleSystemSmokeTrail.h"
+#include "particles/systems/ParticleSystemExplosion.h"
+#include "particles/systems/ParticleSystemSmokeTrail.h"
 #include "player/weapons/AIMissileRocket.h"
 #include "tests/player/weapons/RocketTestSupport.h"
 #include "world/DamageInfo.h"

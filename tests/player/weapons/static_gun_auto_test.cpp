@@ -6,7 +6,7 @@
 
 #include "core/Builder.h"
 #include "core/RandomR250.h"
-#include "particles/ParticleSystemTracerFire.h"
+#include "particles/systems/ParticleSystemTracerFire.h"
 #include "tests/player/weapons/StaticGunTestSupport.h"
 
 namespace {

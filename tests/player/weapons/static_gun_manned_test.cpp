@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "core/Geometry.h"
-#include "particles/ParticleSystemAnimatedOABB.h"
-#include "particles/ParticleSystemShotgunMuzzleFlash.h"
+#include "particles/systems/ParticleSystemAnimatedOABB.h"
+#include "particles/systems/ParticleSystemShotgunMuzzleFlash.h"
 #include "tests/player/weapons/StaticGunTestSupport.h"
 #include "ui/hud/HUDBar.h"
 #include "render/screen/ScreenSprite.h"

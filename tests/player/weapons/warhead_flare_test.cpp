@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "core/Builder.h"
-#include "particles/ParticleSystemExplosion.h"
-#include "particles/ParticleSystemFlare.h"
-#include "particles/ParticleSystemSmokeTrail.h"
+#include "particles/systems/ParticleSystemExplosion.h"
+#include "particles/systems/ParticleSystemFlare.h"
+#include "particles/systems/ParticleSystemSmokeTrail.h"
 #include "player/weapons/AIMissileFlare.h"
 #include "player/weapons/AIMissileWarhead.h"
 #include "render/models/RenModelInstance.h"

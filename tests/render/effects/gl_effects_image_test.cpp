@@ -10,9 +10,9 @@
 #include <string>
 
 #include "core/Abstract.h"
-#include "particles/Particle.h"
-#include "particles/ParticleSystemActor.h"
-#include "particles/ParticleType.h"
+#include "particles/systems/Particle.h"
+#include "particles/systems/ParticleSystemActor.h"
+#include "particles/systems/ParticleType.h"
 #include "platform/math/Math.h"
 #include "render/device/RenderDevice.h"
 #include "render/device/RenderSettings.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "particles/Particle.h"
-#include "particles/ParticleSystemActor.h"
-#include "particles/ParticleType.h"
+#include "particles/systems/Particle.h"
+#include "particles/systems/ParticleSystemActor.h"
+#include "particles/systems/ParticleType.h"
 #include "platform/math/Math.h"
 #include "render/device/RenBuffers.h"
 #include "render/scene/ParticleManager.h"

@@ -1,5 +1,0 @@
-#include "particles/ParticleRenderTarget.h"
-
-#include "core/PQVariableEnum.h"
-
-PQ_ENUM_NAMES(eParticleRenderTargets, "SCREEN", "GLOW", "DISTORT");

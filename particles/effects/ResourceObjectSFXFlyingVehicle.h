@@ -1,0 +1,48 @@
+// ResourceObjectSFXFlyingVehicle: the sounds of a flying vehicle: the engine's and the hover's
+// loops, the climb and the descent, and the rush of a close pass. Each of the four kinds (the
+// bomber and the three dropships) is its own class whose last one made is its current one, which
+// every vehicle of the kind takes as its sound set; its destruction clears it.
+#pragma once
+
+#include "particles/effects/ResourceObjectSFXSoundSet.h"
+
+class ResourceObjectSFXFlyingVehicle : public ResourceObjectSFXSoundSet {
+public:
+    // "SoundGlobal_Engine", "SoundGlobal_Ascend", "SoundGlobal_Descend", "SoundGlobal_Hover",
+    // "SoundGlobal_FlyBy", in that order.
+    enum Sound : int {
+        SOUND_ENGINE = 0,
+        SOUND_ASCEND,
+        SOUND_DESCEND,
+        SOUND_HOVER,
+        SOUND_FLYBY,
+        SOUND_COUNT,
+    };
+
+    ResourceSound* GetSoundEngine() const { return GetSound(SOUND_ENGINE); }
+    ResourceSound* GetSoundAscend() const { return GetSound(SOUND_ASCEND); }
+    ResourceSound* GetSoundDescend() const { return GetSound(SOUND_DESCEND); }
+    ResourceSound* GetSoundHover() const { return GetSound(SOUND_HOVER); }
+    ResourceSound* GetSoundFlyBy() const { return GetSound(SOUND_FLYBY); }
+
+protected:
+    // In the package "global_aivehicles".
+    explicit ResourceObjectSFXFlyingVehicle(const char* keyName);
+};
+
+#define TOLVENAR_FLYING_VEHICLE_SFX(Kind)                                     \
+    class ResourceObjectSFX##Kind : public ResourceObjectSFXFlyingVehicle {   \
+        PQ_DECLARE_CLASS(ResourceObjectSFX##Kind)                             \
+    public:                                                                   \
+        ResourceObjectSFX##Kind();                                            \
+        ~ResourceObjectSFX##Kind() override;                                  \
+        /* The last one made while it lives; none otherwise. */               \
+        static ResourceObjectSFX##Kind* GetCurrent();                         \
+    };
+
+TOLVENAR_FLYING_VEHICLE_SFX(Bomber)
+TOLVENAR_FLYING_VEHICLE_SFX(DropshipCargo)
+TOLVENAR_FLYING_VEHICLE_SFX(DropshipGrunt)
+TOLVENAR_FLYING_VEHICLE_SFX(DropshipMarauder)
+
+#undef TOLVENAR_FLYING_VEHICLE_SFX

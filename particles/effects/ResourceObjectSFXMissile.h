@@ -1,0 +1,40 @@
+// ResourceObjectSFXMissile: the effect resource of the missile launcher and its missile: the
+// launch, the dry click, the reload, the two stance switches, the tone that sounds while a
+// missile is guided, and the missile's engine and explosion. The last one made is the current
+// one.
+#pragma once
+
+#include "particles/effects/ResourceObjectSFXSoundSet.h"
+
+class ResourceObjectSFXMissile : public ResourceObjectSFXSoundSet {
+    PQ_DECLARE_CLASS(ResourceObjectSFXMissile)
+public:
+    // "SoundShot", "SoundEmpty", "SoundReload", "SoundExplode", "ModeSwitch1", "ModeSwitch2",
+    // "GuidanceTone", "Engine", in that order.
+    enum Sound : int {
+        SOUND_SHOT = 0,
+        SOUND_EMPTY,
+        SOUND_RELOAD,
+        SOUND_EXPLODE,
+        SOUND_MODE_SWITCH_1,
+        SOUND_MODE_SWITCH_2,
+        SOUND_GUIDANCE_TONE,
+        SOUND_ENGINE,
+        SOUND_COUNT,
+    };
+
+    ResourceObjectSFXMissile();
+    ~ResourceObjectSFXMissile() override;
+
+    ResourceSound* GetSoundShot() const { return GetSound(SOUND_SHOT); }
+    ResourceSound* GetSoundEmpty() const { return GetSound(SOUND_EMPTY); }
+    ResourceSound* GetSoundReload() const { return GetSound(SOUND_RELOAD); }
+    ResourceSound* GetSoundExplode() const { return GetSound(SOUND_EXPLODE); }
+    ResourceSound* GetModeSwitch1() const { return GetSound(SOUND_MODE_SWITCH_1); }
+    ResourceSound* GetModeSwitch2() const { return GetSound(SOUND_MODE_SWITCH_2); }
+    ResourceSound* GetGuidanceTone() const { return GetSound(SOUND_GUIDANCE_TONE); }
+    ResourceSound* GetEngine() const { return GetSound(SOUND_ENGINE); }
+
+    // The last one made while it lives; none otherwise.
+    static ResourceObjectSFXMissile* GetCurrent();
+};

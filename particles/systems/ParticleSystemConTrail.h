@@ -1,0 +1,25 @@
+// ParticleSystemConTrail: a contrail behind a flying craft. It lays its puffs as a smoke trail
+// does, following the craft's world matrix at a fixed offset in the craft's frame. The craft
+// owns it while it flies; when the craft goes it stops the emission and lets the contrail delete
+// itself once its last puff died (Release), so the vapour does not vanish with the craft.
+#pragma once
+
+#include "particles/systems/ParticleSystemSmokeTrail.h"
+#include "particles/resources/ResourceParticleConTrail.h"
+
+class ParticleSystemConTrail : public ParticleSystemSmokeTrail {
+    PQ_DECLARE_CLASS(ParticleSystemConTrail)
+public:
+    // For loading: no resource until its variables are read.
+    ParticleSystemConTrail();
+    // Bound to the resource (by its name while it is still missing).
+    explicit ParticleSystemConTrail(const ResourcePtr<ResourceParticleConTrail>& resource);
+
+    // Follows the matrix (kept, not owned) at the offset in its frame; emitting.
+    void Follow(const Matrix44* matrix, const Vec3& offset) {
+        SetAttachment(matrix, offset);
+        m_bLaunch = true;
+    }
+    bool IsEmitting() const { return m_bLaunch; }
+    bool WillDeleteWhenEmpty() const { return m_bAutoDelete; }
+};

@@ -1,0 +1,46 @@
+// ParticleSystemFireflySpray: the spray a creature spits from a nozzle: while the game time is
+// inside its window it throws motes along the nozzle's forward axis from the nozzle's place.
+// The nozzle is a matrix the owner keeps and moves (the spray follows it every frame); the
+// owner sets the window, and a window of 0.0 to 0.0 stops the spray.
+#pragma once
+
+#include <string>
+
+#include "particles/systems/ParticleSystemDust.h"
+#include "particles/resources/ResourceParticleGeneric.h"
+#include "resources/ResourcePtr.h"
+
+class ParticleSystemFireflySpray : public ParticleSystemDust {
+    PQ_DECLARE_CLASS(ParticleSystemFireflySpray)
+public:
+    // Motes a second while spraying, and their speed along the nozzle.
+    static constexpr double kSprayRate = 40.0;
+    static constexpr float kSpraySpeed = 25.0f;
+
+    ParticleSystemFireflySpray() = default;
+    // The resource by name (taken up when it comes).
+    explicit ParticleSystemFireflySpray(const std::string& resourceName);
+
+    // Neither is owned; the owner is checked alive, the matrix belongs to it.
+    void SetOwner(Abstract* owner) { m_Owner = owner; }
+    Abstract* GetOwner() const;
+    void SetSourceMatrix(const Matrix44* matrix) { m_Source = matrix; }
+    void SetSprayWindow(double start, double end) {
+        m_SprayStart = start;
+        m_SprayEnd = end;
+    }
+    double GetSprayStart() const { return m_SprayStart; }
+    double GetSprayEnd() const { return m_SprayEnd; }
+    // Whether the game time is inside the window.
+    bool IsSpraying() const;
+
+    // Follows the nozzle and sprays inside the window; an owner gone stops it.
+    void Process() override;
+
+private:
+    ResourcePtr<ResourceParticleGeneric> m_Resource;
+    Abstract* m_Owner = nullptr;
+    const Matrix44* m_Source = nullptr;
+    double m_SprayStart = 0.0;
+    double m_SprayEnd = 0.0;
+};
