@@ -361,8 +361,16 @@ public:
     bool IsTiledScreenshotActive() const override { return m_App.IsTiledShotInProgress(); }
     // Player models come with the player; until then there is none to show.
     void ShowFirstPlayerModel() override {}
-    FlyCameraInput ReadFlyCameraInput() override {
-        return ::ReadFlyCameraInput(m_App.GetMouse(), m_App.GetKeyboard());
+    const DIDevice* GetMouse() const override { return m_App.GetMouse(); }
+    const DIDevice* GetKeyboard() const override { return m_App.GetKeyboard(); }
+    const GameActionSource* GetFirstController() const override {
+        const ControllerManager* controllers = ControllerManager::FindInstance();
+        return controllers ? controllers->GetController(0) : nullptr;
+    }
+    int32_t GetFirstProfileInvertMouse() const override {
+        const Settings* settings = Settings::FindInstance();
+        const PlayerProfile* profile = settings ? settings->GetProfile(0) : nullptr;
+        return profile ? profile->GetInvertMouse() : 0;
     }
     float GetClockStep() const override {
         GameSession* session = m_App.GetSession();
