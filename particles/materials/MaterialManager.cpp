@@ -14,7 +14,7 @@
 
 namespace {
 
-const HookDeclaration kDecalPlacerHook("particles/MaterialManager.h:SetDecalPlacer", [] {
+const HookDeclaration kDecalPlacerHook("particles/materials/MaterialManager.h:SetDecalPlacer", [] {
     const MaterialManager* manager = MaterialManager::FindInstance();
     return manager && manager->GetDecalPlacer() != nullptr;
 });

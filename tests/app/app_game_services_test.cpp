@@ -65,7 +65,7 @@ const std::map<std::string, std::string> kNotHooks = {
     {"world/WorldObjectLight.h:SetReportSink", "test seam; standard error by default"},
 };
 
-// The host interfaces the application implements in app/AppGameServices.cpp, with the
+// The host interfaces the application implements in app/hosts/, with the
 // operations whose default is the behaviour (not an empty answer) and those that wait.
 struct HostInterface {
     std::string header;
@@ -371,7 +371,9 @@ TEST(AppGameServicesTest, EveryHookSetterIsADeclaredHook) {
 }
 
 TEST(AppGameServicesTest, TheApplicationAnswersEveryOperationOfItsHosts) {
-    const std::string services = ReadFile(fs::path(kSource) / "app/AppGameServices.cpp");
+    std::string services;
+    for (const auto& entry : fs::directory_iterator(fs::path(kSource) / "app/hosts"))
+        if (entry.path().extension() == ".cpp") services += ReadFile(entry.path());
     for (const HostInterface& host : kHosts) {
         SCOPED_TRACE(host.interface);
         const std::string body = ClassBody(ReadFile(fs::path(kSource) / host.header), host.interface);
