@@ -91,16 +91,6 @@ std::span<const AppHook> apphooks::World() {
              SetColliderHost(nullptr);
              s_Colliders.reset();
          }},
-        // A material's hit lays its decal in the world, where the zone's decals leave room.
-        {[](AppGame&) {
-             MaterialManager::Instance().SetDecalPlacer(
-                 [](ResourceDecal* decal, const Vec3& position, const Vec3& normal, float size) {
-                     WorldObjectDecal::Spawn(decal, position, normal, size);
-                 });
-         },
-         [](AppGame&) {
-             if (MaterialManager* materials = MaterialManager::FindInstance()) materials->SetDecalPlacer({});
-         }},
         // The decals' lifetimes and the timed decals follow the effect quality of the session's host.
         {[](AppGame&) {
              WorldObjectDecal::SetEffectQualitySource([] { return GameSession::GetHost().GetEffectQuality(); });

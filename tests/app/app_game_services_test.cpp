@@ -53,6 +53,7 @@ const std::map<std::string, std::string> kNotHooks = {
     {"game/objects/Processable.h:SetCallSorter", "the frame profile's sorter, set only while a profile runs"},
     {"game/objects/Processable.h:SetCurrent", "the current process lists, not a hook"},
     {"game/objects/GameTime.h:SetRealTimeSource", "test seam"},
+    {"particles/materials/MaterialManager.h:SetDecalPlacer", "test seam; the world's decals by default"},
     {"platform/gfx/Gfx.h:SetSystemFactory", "the graphics backend's choice"},
     {"platform/os/AtomicFile.h:SetRenameObserver", "test seam (a kill between the renames)"},
     {"platform/window/ScreenWindow.h:SetScreenEventSink", "the SDL input backend's own feed"},
