@@ -1,9 +1,8 @@
 // What the models reach above them (the fire and smoke that burn on bodies, the blasts, the
-// ammunition bundles, the delayed deletes, the destroyed objects' count, the update throttle),
+// ammunition bundles, the destroyed objects' count, the update throttle),
 // and the animations' playback through the AI's own.
 
 #include "ai/AIAnimation.h"
-#include "ai/EventDeleteAbstract.h"
 #include "app/AppGame.h"
 #include "app/hosts/AppHookList.h"
 #include "core/Builder.h"
@@ -51,7 +50,6 @@ std::span<const AppHook> apphooks::Models() {
                  explosion->Trigger(position, size);
              };
              modelHooks.createAmmoBundle = &MakeAmmoBundle;
-             modelHooks.deleteAtTime = [](Abstract* object, double time) { new EventDeleteAbstract(object, time); };
              modelHooks.countDestroyedObject = [](Abstract*) { RegisterManager::Instance()->AddDestroyedObject(); };
              modelHooks.modelUpdateThrottling = [] {
                  AppGame* app = GetHookedApp();
