@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "ai/AIRules.h"
-#include "ai/EventDeleteAbstract.h"
+#include "game/objects/EventDeleteAbstract.h"
 #include "audio/AudioPlayable.h"
 #include "audio/AudioPlayableManager.h"
 #include "core/Builder.h"
