@@ -10,7 +10,7 @@
 #include "core/ObjectRegistry.h"
 #include "game/GameSession.h"
 #include "game/GameSessionHost.h"
-#include "game/RegisterManager.h"
+#include "ai/RegisterManager.h"
 #include "objectives/ObjectiveManager.h"
 #include "render/scene/View.h"
 #include "ui/hud/HUDHost.h"

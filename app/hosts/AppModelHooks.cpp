@@ -7,7 +7,7 @@
 #include "app/hosts/AppHookList.h"
 #include "core/Builder.h"
 #include "core/PQVariableAbstractRef.h"
-#include "game/RegisterManager.h"
+#include "ai/RegisterManager.h"
 #include "models/ModelDetailDynamic.h"
 #include "models/ModelHooks.h"
 #include "models/ResourceObjectAnimation.h"

@@ -5,7 +5,7 @@
 #include "core/ObjectRegistry.h"
 #include "game/GameSession.h"
 #include "game/GameSessionHost.h"
-#include "game/RegisterManager.h"
+#include "ai/RegisterManager.h"
 #include "objectives/ObjectiveHooks.h"
 #include "world/WorldObject.h"
 

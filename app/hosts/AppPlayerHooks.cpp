@@ -8,7 +8,7 @@
 #include "app/hosts/AppHookList.h"
 #include "game/GameSession.h"
 #include "game/Player.h"
-#include "game/RegisterManager.h"
+#include "ai/RegisterManager.h"
 #include "player/AIPlayer.h"
 #include "player/PlayerHooks.h"
 #include "player/WeaponRegistrations.h"

@@ -11,7 +11,7 @@
 #include "core/ObjectRegistry.h"
 #include "game/GameSession.h"
 #include "game/GameSessionHost.h"
-#include "game/RegisterManager.h"
+#include "ai/RegisterManager.h"
 #include "objectives/ObjectiveManager.h"
 
 namespace {

@@ -88,7 +88,7 @@ const std::vector<HostInterface> kHosts = {
      {"FindDocumentsFolder", "CheckSettingsFolders", "Sleep"},
      {}},
     {"game/GameView.h", "Host", "ViewHost", {}, {}},
-    {"game/RegisterManager.h",
+    {"ai/RegisterManager.h",
      "RegisterServices",
      "RegisterHost",
      {},
