@@ -1,5 +1,6 @@
 #include "objectives/Objective.h"
 
+#include "ai/RegisterManager.h"
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
@@ -444,13 +445,13 @@ bool Objective::ProcessTotalFail() {
     if (const UIManager* ui = UIManager::FindInstance(); ui && ui->IsVisible()) return true;
     switch (objectivehooks::GameMode()) {
         case kCampaignMode:
-            objectivehooks::SetCampaignWon(false);
-            objectivehooks::SetFailed(true);
+            RegisterManager::Instance()->SetCampaignWon(false);
+            RegisterManager::Instance()->SetFailed(true);
             UIManager::Instance().ShowScreen(UIManager::kMissionEndScreen);
             break;
         case kLevelAttackMode:
-            objectivehooks::SetModeWon(false);
-            objectivehooks::SetFailed(true);
+            RegisterManager::Instance()->SetModeWon(false);
+            RegisterManager::Instance()->SetFailed(true);
             UIManager::Instance().ShowScreen(UIManager::kLevelAttackScoreScreen);
             break;
         default:

@@ -6,6 +6,7 @@
 #include "Multiplayer/MultiplayerGame.h"
 #include "ai/AIEntityGeometry.h"
 #include "ai/AIRules.h"
+#include "ai/RegisterManager.h"
 #include "audio/AudioPlayable.h"
 #include "audio/AudioPlayableManager.h"
 #include "core/ObjectRegistry.h"
@@ -360,7 +361,7 @@ void AIPlayer::Die() {
     const int mode = GameMode();
     if (mode != kCampaign && mode != kLevelAttack) return;
     // The result screen tells a death from an objective lost.
-    if (const auto clear = GetPlayerHooks().clearResultOnDeath) clear();
+    RegisterManager::Instance()->ClearResultOnDeath(mode);
     UIManager::Instance().ShowScreen(mode == kCampaign ? UIManager::kMissionEndScreen
                                                        : UIManager::kLevelAttackScoreScreen);
 }

@@ -6,9 +6,9 @@
 #include "ai/AIGroup.h"
 #include "ai/AIRules.h"
 #include "ai/AIWaypoint.h"
+#include "ai/EntityCombatant.h"
 #include "ai/bugs/AIBugBabyPlasma.h"
 #include "ai/bugs/AIMissileBabyPlasmaBolt.h"
-#include "ai/bugs/BugHooks.h"
 #include "ai/bugs/SurfaceEffects.h"
 #include "core/Geometry.h"
 #include "core/ObjectRegistry.h"
@@ -597,7 +597,7 @@ void AIBugBabyPlasma::FinishDying() {
     if (!m_KillCounted) {
         m_KillCounted = true;
         CountKill();
-        if (GetBugHooks().registerKill) GetBugHooks().registerKill(this, GetAggressor());
+        RegisterEntityDeath(this, GetAggressor());
     }
     UnregisterAsTarget();
     if (AIGroup* group = GetGroup()) {
