@@ -2,6 +2,7 @@
 
 #include "ai/RegisterManager.h"
 #include "core/Builder.h"
+#include "core/GameMode.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableEnum.h"
@@ -65,8 +66,6 @@ bool QuickSaveInProgress() {
     return phase == PHASE_QUICKSAVE_WRITE || phase == PHASE_QUICKSAVE_READ;
 }
 
-constexpr int kCampaignMode = 0;
-constexpr int kLevelAttackMode = 2;
 
 SubObjective* LiveSubObjective(SubObjective* subObjective) {
     return ObjectRegistry::Instance().FindLiveAs<SubObjective>(subObjective);
@@ -444,12 +443,12 @@ bool Objective::ProcessTotalFail() {
     // The screen is asked for until the interface has opened it.
     if (const UIManager* ui = UIManager::FindInstance(); ui && ui->IsVisible()) return true;
     switch (objectivehooks::GameMode()) {
-        case kCampaignMode:
+        case GAMEMODE_CAMPAIGN:
             RegisterManager::Instance()->SetCampaignWon(false);
             RegisterManager::Instance()->SetFailed(true);
             UIManager::Instance().ShowScreen(UIManager::kMissionEndScreen);
             break;
-        case kLevelAttackMode:
+        case GAMEMODE_LEVELATTACK:
             RegisterManager::Instance()->SetModeWon(false);
             RegisterManager::Instance()->SetFailed(true);
             UIManager::Instance().ShowScreen(UIManager::kLevelAttackScoreScreen);

@@ -9,7 +9,7 @@
 class WorldObject;
 
 struct ObjectiveHooks {
-    std::function<int()> gameMode;                    // 0 campaign, 1 multiplayer, 2 level attack; 0
+    std::function<int()> gameMode;                    // an eGameMode; campaign
     std::function<WorldObject*()> firstPlayerEntity;  // the first player record's entity; none
 };
 

@@ -15,7 +15,7 @@ struct PlayerHooks {
     int (*hudSetting)() = nullptr;
     int (*postProcessingSetting)() = nullptr;
     int (*gunVisibilitySetting)() = nullptr;
-    // 0 campaign, 1 multiplayer, 2 level attack.
+    // An eGameMode.
     int (*gameMode)() = nullptr;
 };
 
