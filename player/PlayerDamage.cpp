@@ -6,8 +6,10 @@
 #include "Multiplayer/MultiplayerGame.h"
 #include "ai/AIEntityGeometry.h"
 #include "ai/AIRules.h"
+#include "ai/RegisterManager.h"
 #include "audio/AudioPlayable.h"
 #include "audio/AudioPlayableManager.h"
+#include "core/GameMode.h"
 #include "core/ObjectRegistry.h"
 #include "game/objects/GameTime.h"
 #include "models/CameraShake.h"
@@ -39,8 +41,6 @@ enum : int {
 };
 constexpr int kSonic = 10;
 constexpr float kDegrees = 0.017452007f;
-constexpr int kCampaign = 0;
-constexpr int kLevelAttack = 2;
 // The hit effect as the first player makes it: its strength and red tint, blend 0.5.
 constexpr float kHitEffectStrength = 0.004f;
 constexpr float kHitEffectBlend = 0.5f;
@@ -67,7 +67,7 @@ bool PostProcessing() {
 
 int GameMode() {
     const auto mode = GetPlayerHooks().gameMode;
-    return mode ? mode() : kCampaign;
+    return mode ? mode() : GAMEMODE_CAMPAIGN;
 }
 
 using aigeometry::Row;
@@ -358,10 +358,10 @@ void AIPlayer::Die() {
     // A screen that shows already (a script's menu, the end of the level) is left alone.
     if (const UIManager* ui = UIManager::FindInstance(); ui && ui->IsVisible()) return;
     const int mode = GameMode();
-    if (mode != kCampaign && mode != kLevelAttack) return;
+    if (mode != GAMEMODE_CAMPAIGN && mode != GAMEMODE_LEVELATTACK) return;
     // The result screen tells a death from an objective lost.
-    if (const auto clear = GetPlayerHooks().clearResultOnDeath) clear();
-    UIManager::Instance().ShowScreen(mode == kCampaign ? UIManager::kMissionEndScreen
+    RegisterManager::Instance()->ClearResultOnDeath(mode);
+    UIManager::Instance().ShowScreen(mode == GAMEMODE_CAMPAIGN ? UIManager::kMissionEndScreen
                                                        : UIManager::kLevelAttackScoreScreen);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ai/AIEntityGeometry.h"
 #include "core/Builder.h"
 #include "core/Geometry.h"
 #include "core/PQVariableTemplate.h"
@@ -47,7 +48,7 @@ Mk2ShotgunTuning& Tuning() {
     return tuning;
 }
 
-Vec3 Row(const Matrix44& m, int r) { return {m.m[r][0], m.m[r][1], m.m[r][2]}; }
+using aigeometry::Row;
 
 }  // namespace
 

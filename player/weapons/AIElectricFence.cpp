@@ -1,4 +1,4 @@
-#include "player/AIElectricFence.h"
+#include "player/weapons/AIElectricFence.h"
 
 #include <cmath>
 
