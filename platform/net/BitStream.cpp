@@ -8,6 +8,22 @@
 
 namespace net {
 
+namespace {
+
+uint32_t ReadBitsAt(const uint8_t* data, size_t pos, uint32_t bits) {
+    uint32_t value = 0;
+    for (uint32_t i = 0; i < bits;) {
+        const uint32_t shift = uint32_t(pos & 7);
+        const uint32_t take = std::min<uint32_t>(8 - shift, bits - i);
+        value |= ((uint32_t(data[pos >> 3]) >> shift) & ((1u << take) - 1)) << i;
+        pos += take;
+        i += take;
+    }
+    return value;
+}
+
+}  // namespace
+
 BitStream::BitStream(size_t capacity) : m_Data(capacity, 0) {}
 
 BitStream::BitStream(const uint8_t* data, size_t size) : m_Data(data, data + size), m_End(size * 8) {}
@@ -72,16 +88,8 @@ uint32_t BitStream::readInt(uint32_t bits) {
         m_Failed = true;
         return 0;
     }
-    uint32_t value = 0;
-    for (uint32_t i = 0; i < bits;) {
-        const size_t byte = m_Pos >> 3;
-        const uint32_t shift = uint32_t(m_Pos & 7);
-        const uint32_t take = std::min<uint32_t>(8 - shift, bits - i);
-        const uint32_t part = (uint32_t(m_Data[byte]) >> shift) & ((1u << take) - 1);
-        value |= part << i;
-        m_Pos += take;
-        i += take;
-    }
+    const uint32_t value = ReadBitsAt(m_Data.data(), m_Pos, bits);
+    m_Pos += bits;
     return value;
 }
 
@@ -89,6 +97,27 @@ int32_t BitStream::readSignedInt(uint32_t bits) {
     uint32_t v = readInt(bits);
     if (bits > 0 && bits < 32 && (v >> (bits - 1)) & 1) v |= ~0u << bits;
     return int32_t(v);
+}
+
+BitStream BitStream::fromBits(const BitStream& source, size_t start, size_t bits) {
+    BitStream out((bits + 7) / 8);
+    out.writeBitsFrom(source, start, bits);
+    out.rewindForRead();
+    return out;
+}
+
+void BitStream::writeBitsFrom(const BitStream& source, size_t start, size_t bits) {
+    if (start + bits > source.m_Data.size() * 8) {
+        m_Failed = true;
+        return;
+    }
+    size_t pos = start;
+    while (bits > 0 && !m_Failed) {
+        const uint32_t take = uint32_t(std::min<size_t>(bits, 32));
+        writeInt(ReadBitsAt(source.m_Data.data(), pos, take), take);
+        pos += take;
+        bits -= take;
+    }
 }
 
 bool BitStream::readFlag() { return readInt(1) != 0; }

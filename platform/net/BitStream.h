@@ -50,6 +50,16 @@ public:
     size_t getBitPosition() const { return m_Pos; }
     // Moves the cursor (a writer rolls back a record that did not fit); clears nothing.
     void setBitPosition(size_t bit) { m_Pos = bit; }
+    // Goes back to a position of the writer: what follows is forgotten and the stream is valid
+    // again (a record that did not fit is taken off).
+    void restore(size_t bit) {
+        m_Pos = m_End = bit;
+        m_Failed = false;
+    }
+    // A stream reading `bits` bits of another's bytes from bit `start`.
+    static BitStream fromBits(const BitStream& source, size_t start, size_t bits);
+    // Appends `bits` bits of another stream's bytes from bit `start`.
+    void writeBitsFrom(const BitStream& source, size_t start, size_t bits);
     size_t bitsLeft() const { return m_Pos < m_End ? m_End - m_Pos : 0; }
     size_t getBitCapacity() const { return m_Data.size() * 8; }
     // Bytes written so far (the last byte may be partly used).

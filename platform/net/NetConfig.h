@@ -56,6 +56,8 @@ inline constexpr uint32_t kMaxGhosts = 1u << kGhostIndexBits;
 inline constexpr size_t kMaxUpdatesInFlight = 64;
 inline constexpr uint32_t kUpdateNoticeWindow = 32;
 inline constexpr uint32_t kUpdateLostAfterMs = 500;
+// An update packet numbered further than this past the last one taken is refused.
+inline constexpr uint32_t kMaxSequenceJump = 1u << 20;
 
 // The handshake's first word and the kit's protocol version.
 inline constexpr uint32_t kProtocolMagic = 0x544C564Eu;
