@@ -24,8 +24,11 @@ inline constexpr uint8_t kChannelOrdered = 0;  // handshake and guaranteed event
 inline constexpr uint8_t kChannelUpdates = 1;  // ghost updates and their notices: unsequenced
 inline constexpr size_t kChannelCount = 2;
 inline constexpr uint32_t kTimeoutLimit = 32;    // ENet's resend count before it gives up
-inline constexpr uint32_t kTimeoutMinMs = 3000;  // a silent peer is dropped after this at least
-inline constexpr uint32_t kTimeoutMaxMs = 6000;  // and at the latest
+// A silent peer is dropped once ENet's resends of one packet reach the limit and this much time
+// has passed, or after the maximum in any case (which a lossy link can need: ENet's resend
+// interval doubles with each loss).
+inline constexpr uint32_t kTimeoutMinMs = 3000;
+inline constexpr uint32_t kTimeoutMaxMs = 30000;
 inline constexpr uint32_t kPingIntervalMs = 500;
 
 // A connectionless datagram starts with this byte, which no ENet datagram of an uncompressed
