@@ -1,6 +1,7 @@
 #include "platform/net/BitStream.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <type_traits>
 
@@ -10,7 +11,16 @@ namespace net {
 
 namespace {
 
-uint32_t ReadBitsAt(const uint8_t* data, size_t pos, uint32_t bits) {
+// Reads `bits` (at most 32) bits from bit `pos`; `size` is the buffer's length in bytes. Where
+// eight bytes are there to load, one little-endian word does it.
+uint32_t ReadBitsAt(const uint8_t* data, size_t size, size_t pos, uint32_t bits) {
+    if constexpr (std::endian::native == std::endian::little) {
+        if ((pos >> 3) + 8 <= size) {
+            uint64_t word;
+            std::memcpy(&word, data + (pos >> 3), 8);
+            return uint32_t((word >> (pos & 7)) & ((uint64_t(1) << bits) - 1));
+        }
+    }
     uint32_t value = 0;
     for (uint32_t i = 0; i < bits;) {
         const uint32_t shift = uint32_t(pos & 7);
@@ -29,7 +39,6 @@ BitStream::BitStream(size_t capacity) : m_Data(capacity, 0) {}
 BitStream::BitStream(const uint8_t* data, size_t size) : m_Data(data, data + size), m_End(size * 8) {}
 
 void BitStream::clear() {
-    std::fill(m_Data.begin(), m_Data.end(), 0);
     m_Pos = m_End = 0;
     m_Failed = false;
 }
@@ -39,7 +48,7 @@ void BitStream::rewindForRead() {
     m_Pos = 0;
 }
 
-void BitStream::writeInt(uint32_t value, uint32_t bits) {
+void BitStream::writeIntSlow(uint32_t value, uint32_t bits) {
     if (bits == 0) return;
     if (bits > 32) bits = 32;
     if (m_Failed || m_Pos + bits > getBitCapacity()) {
@@ -59,10 +68,6 @@ void BitStream::writeInt(uint32_t value, uint32_t bits) {
     if (m_Pos > m_End) m_End = m_Pos;
 }
 
-bool BitStream::writeFlag(bool value) {
-    writeInt(value ? 1 : 0, 1);
-    return value;
-}
 
 void BitStream::writeFloat(float value) {
     uint32_t bits;
@@ -81,14 +86,14 @@ void BitStream::writeString(const std::string& text) {
     writeBytes(text.data(), n);
 }
 
-uint32_t BitStream::readInt(uint32_t bits) {
+uint32_t BitStream::readIntSlow(uint32_t bits) {
     if (bits == 0) return 0;
     if (bits > 32) bits = 32;
     if (m_Failed || m_Pos + bits > m_End) {
         m_Failed = true;
         return 0;
     }
-    const uint32_t value = ReadBitsAt(m_Data.data(), m_Pos, bits);
+    const uint32_t value = ReadBitsAt(m_Data.data(), m_Data.size(), m_Pos, bits);
     m_Pos += bits;
     return value;
 }
@@ -114,13 +119,12 @@ void BitStream::writeBitsFrom(const BitStream& source, size_t start, size_t bits
     size_t pos = start;
     while (bits > 0 && !m_Failed) {
         const uint32_t take = uint32_t(std::min<size_t>(bits, 32));
-        writeInt(ReadBitsAt(source.m_Data.data(), pos, take), take);
+        writeInt(ReadBitsAt(source.m_Data.data(), source.m_Data.size(), pos, take), take);
         pos += take;
         bits -= take;
     }
 }
 
-bool BitStream::readFlag() { return readInt(1) != 0; }
 
 float BitStream::readFloat() {
     const uint32_t bits = readInt(32);

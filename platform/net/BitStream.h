@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -21,9 +23,28 @@ public:
     BitStream(const uint8_t* data, size_t size);
 
     // ---- writing -----------------------------------------------------------------------------
-    bool writeFlag(bool value);
+    bool writeFlag(bool value) {
+        writeInt(value ? 1 : 0, 1);
+        return value;
+    }
     // The low `bits` bits of value (bits 0 to 32).
-    void writeInt(uint32_t value, uint32_t bits);
+    void writeInt(uint32_t value, uint32_t bits) {
+        // The common case in one little-endian word; the rest (and every check) out of line.
+        const size_t first = m_Pos >> 3;
+        if (std::endian::native == std::endian::little && bits <= 32 && !m_Failed &&
+            first + 8 <= m_Data.size() && m_Pos + bits <= m_Data.size() * 8) {
+            const uint32_t shift = uint32_t(m_Pos & 7);
+            const uint64_t mask = ((uint64_t(1) << bits) - 1) << shift;
+            uint64_t word;
+            std::memcpy(&word, m_Data.data() + first, 8);
+            word = (word & ~mask) | ((uint64_t(value) << shift) & mask);
+            std::memcpy(m_Data.data() + first, &word, 8);
+            m_Pos += bits;
+            if (m_Pos > m_End) m_End = m_Pos;
+            return;
+        }
+        writeIntSlow(value, bits);
+    }
     void writeSignedInt(int32_t value, uint32_t bits) { writeInt(uint32_t(value), bits); }
     // A 32-bit value exactly as held (integer or IEEE single).
     void writeU32(uint32_t value) { writeInt(value, 32); }
@@ -35,8 +56,18 @@ public:
     void writeString(const StringPtr& text) { writeString(text.str()); }
 
     // ---- reading -----------------------------------------------------------------------------
-    bool readFlag();
-    uint32_t readInt(uint32_t bits);
+    bool readFlag() { return readInt(1) != 0; }
+    uint32_t readInt(uint32_t bits) {
+        const size_t first = m_Pos >> 3;
+        if (std::endian::native == std::endian::little && bits <= 32 && !m_Failed && m_Pos + bits <= m_End &&
+            first + 8 <= m_Data.size()) {
+            uint64_t word;
+            std::memcpy(&word, m_Data.data() + first, 8);
+            m_Pos += bits;
+            return uint32_t((word >> ((m_Pos - bits) & 7)) & ((uint64_t(1) << bits) - 1));
+        }
+        return readIntSlow(bits);
+    }
     int32_t readSignedInt(uint32_t bits);
     uint32_t readU32() { return readInt(32); }
     float readFloat();
@@ -67,9 +98,13 @@ public:
     const uint8_t* getBuffer() const { return m_Data.data(); }
     // Reading starts again at the beginning, over what was written.
     void rewindForRead();
+    // Empties the stream for writing again; the bytes are not wiped (every write sets its bits).
     void clear();
 
 private:
+    void writeIntSlow(uint32_t value, uint32_t bits);
+    uint32_t readIntSlow(uint32_t bits);
+
     std::vector<uint8_t> m_Data;
     size_t m_Pos = 0;  // cursor, in bits
     size_t m_End = 0;  // one past the last readable bit

@@ -3,6 +3,10 @@
 #include <enet/enet.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <mutex>
@@ -44,6 +48,7 @@ EnetTransport::EnetTransport() {
 
 EnetTransport::~EnetTransport() {
     if (m_Host) enet_host_destroy(m_Host);
+    for (StandIn& s : m_StandIns) ::close(s.fd);
     std::lock_guard lock(g_InitMutex);
     if (--g_InitCount == 0) enet_deinitialize();
 }
@@ -86,7 +91,13 @@ ENetPeer* EnetTransport::Find(PeerId id) const {
 
 PeerId EnetTransport::connect(const Address& to) {
     if (!m_Host) return kNoPeer;
-    ENetAddress address = ToEnet(to);
+    Address target = to;
+    if (m_Routing.isOn()) {
+        StandIn* standIn = StandInFor(to);
+        if (!standIn) return kNoPeer;
+        target = standIn->local;
+    }
+    ENetAddress address = ToEnet(target);
     ENetPeer* peer = enet_host_connect(m_Host, &address, kChannelCount, 0);
     if (!peer) return kNoPeer;
     return Adopt(peer);
@@ -136,6 +147,7 @@ bool EnetTransport::sendConnectionless(const Address& to, const uint8_t* data, s
     uint8_t buffer[kMaxDatagram];
     buffer[0] = kConnectionlessMark;
     std::memcpy(buffer + 1, data, size);
+    if (m_Routing.isOn()) return m_Routing.send(to, buffer, size + 1);
     return sendRaw(to, buffer, size + 1);
 }
 
@@ -156,6 +168,7 @@ int EnetTransport::Intercept(ENetHost* host, ENetEvent*) {
 
 bool EnetTransport::poll(TransportEvent& out) {
     if (!m_Host) return false;
+    if (m_Routing.isOn()) DrainIncomingQueue();
     for (;;) {
         if (!m_Waiting.empty()) {
             out = std::move(m_Waiting.front());
@@ -166,12 +179,13 @@ bool EnetTransport::poll(TransportEvent& out) {
         g_Servicing = this;
         const int got = enet_host_service(m_Host, &event, 0);
         g_Servicing = nullptr;
+        if (!m_StandIns.empty()) DrainStandIns();
         if (got <= 0) {
             if (m_Waiting.empty()) return false;
             continue;
         }
         out = TransportEvent();
-        out.address = FromEnet(event.peer->address);
+        out.address = Remote(FromEnet(event.peer->address));
         switch (event.type) {
             case ENET_EVENT_TYPE_CONNECT: {
                 PeerId id = PeerId(uintptr_t(event.peer->data));
@@ -210,12 +224,92 @@ bool EnetTransport::poll(TransportEvent& out) {
 }
 
 void EnetTransport::flush() {
-    if (m_Host) enet_host_flush(m_Host);
+    if (!m_Host) return;
+    enet_host_flush(m_Host);
+    if (!m_StandIns.empty()) DrainStandIns();
 }
 
 Address EnetTransport::peerAddress(PeerId id) const {
     ENetPeer* peer = Find(id);
-    return peer ? FromEnet(peer->address) : Address();
+    return peer ? Remote(FromEnet(peer->address)) : Address();
+}
+
+uint64_t EnetTransport::datagramsSent() const { return m_Host ? m_Host->totalSentPackets : 0; }
+uint64_t EnetTransport::bytesSent() const { return m_Host ? m_Host->totalSentData : 0; }
+
+Address EnetTransport::EnetSocketAddress() const {
+    Address a = m_Bound;
+    if (a.netNum == Address::kAny) a.netNum = 0x7F000001u;
+    return a;
+}
+
+EnetTransport::StandIn* EnetTransport::StandInFor(const Address& remote) {
+    for (StandIn& s : m_StandIns) {
+        if (s.remote == remote) return &s;
+    }
+    if (m_StandIns.size() >= kMaxPeers) return nullptr;
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0) return nullptr;
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(0x7F000001u);
+    socklen_t len = sizeof local;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    m_StandIns.push_back({fd, Address(ntohl(local.sin_addr.s_addr), ntohs(local.sin_port)), remote});
+    return &m_StandIns.back();
+}
+
+Address EnetTransport::Remote(const Address& seen) const {
+    for (const StandIn& s : m_StandIns) {
+        if (s.local == seen) return s.remote;
+    }
+    return seen;
+}
+
+void EnetTransport::DrainIncomingQueue() {
+    // The caller holds the incoming queue's lock.
+    Address from;
+    std::vector<uint8_t> bytes;
+    const Address enet = EnetSocketAddress();
+    for (int i = 0; i < kRouteSlots && m_Routing.receive(from, bytes); ++i) {
+        if (bytes.empty() || bytes.size() > kMaxRoutedDatagram) continue;
+        if (bytes[0] == kConnectionlessMark) {
+            TransportEvent e;
+            e.kind = TransportEvent::Kind::Connectionless;
+            e.address = from;
+            e.data.assign(bytes.begin() + 1, bytes.end());
+            m_Waiting.push_back(std::move(e));
+            continue;
+        }
+        StandIn* standIn = StandInFor(from);
+        if (!standIn) continue;
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(enet.netNum);
+        to.sin_port = htons(enet.port);
+        ::sendto(standIn->fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    }
+}
+
+void EnetTransport::DrainStandIns() {
+    uint8_t buffer[kMaxDatagram + 1];
+    for (StandIn& s : m_StandIns) {
+        for (int i = 0; i < 4 * kRouteSlots; ++i) {
+            const ssize_t n = ::recv(s.fd, buffer, sizeof buffer, 0);
+            if (n < 0) break;
+            if (size_t(n) > kMaxDatagram) continue;
+            if (m_Routing.isOn()) {
+                m_Routing.send(s.remote, buffer, size_t(n));  // dropped when too long or full
+            } else {
+                sendRaw(s.remote, buffer, size_t(n));
+            }
+        }
+    }
 }
 
 uint32_t EnetTransport::nowMs() const {

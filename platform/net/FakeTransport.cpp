@@ -134,8 +134,9 @@ bool FakeTransport::send(PeerId peer, uint8_t channel, const uint8_t* data, size
     e.kind = TransportEvent::Kind::Message;
     e.channel = channel;
     e.data.assign(data, data + size);
+    const FakeNetwork::End& to = link->a.transport == this ? link->b : link->a;
+    if (m_Network.m_Tap && to.transport) m_Network.m_Tap(m_Bound, to.transport->m_Bound, channel, e.data);
     if (channel == kChannelUpdates && m_Network.m_Drop) {
-        const FakeNetwork::End& to = link->a.transport == this ? link->b : link->a;
         if (to.transport && m_Network.m_Drop(m_Bound, to.transport->m_Bound, e.data)) return true;
     }
     m_Network.Deliver(*link, this, std::move(e));
@@ -148,6 +149,7 @@ bool FakeTransport::sendConnectionless(const Address& to, const uint8_t* data, s
     m_Network.m_Bytes += size + 1;
     auto it = m_Network.m_Bound.find(to);
     if (it == m_Network.m_Bound.end()) return true;  // nobody there: lost, as UDP would be
+    if (m_Network.m_Tap) m_Network.m_Tap(m_Bound, to, 0xFF, std::vector<uint8_t>(data, data + size));
     TransportEvent e;
     e.kind = TransportEvent::Kind::Connectionless;
     e.address = m_Bound;

@@ -34,6 +34,10 @@ public:
     using DropFilter = std::function<bool(const Address& from, const Address& to,
                                           const std::vector<uint8_t>& data)>;
     void setDropFilter(DropFilter filter) { m_Drop = std::move(filter); }
+    // Sees every message and connectionless datagram that is sent (before any is dropped).
+    using Tap = std::function<void(const Address& from, const Address& to, uint8_t channel,
+                                   const std::vector<uint8_t>& data)>;
+    void setTap(Tap tap) { m_Tap = std::move(tap); }
     // Everything between the two addresses is lost from now on; both ends time out.
     void sever(const Address& a, const Address& b);
 
@@ -63,6 +67,7 @@ private:
     uint32_t m_Now = 0;
     uint16_t m_NextPort = 40000;
     DropFilter m_Drop;
+    Tap m_Tap;
     std::map<Address, FakeTransport*> m_Bound;
     std::vector<std::unique_ptr<Link>> m_Links;
     uint64_t m_Datagrams = 0;

@@ -48,6 +48,7 @@ void GhostConnection::objectInScope(NetObject* object) {
     slot = Slot();
     slot.object = object;
     slot.generation = m_NextGeneration++;
+    slot.classId = object->getClassRep()->getClassId();
     slot.mask = kAllBits;
     slot.used = true;
     slot.inScope = true;
@@ -129,9 +130,10 @@ bool GhostConnection::writeEntry(BitStream& s, uint32_t index, SentPacket& recor
     }
     const bool isNew = !slot.created;
     s.writeFlag(isNew);
-    if (isNew) s.writeInt(slot.object->getClassRep()->getClassId(), NetClassRep::idBits(NetClassType::Object));
+    if (isNew) s.writeInt(slot.classId, m_ObjectIdBits);
     const uint32_t mask = isNew ? kAllBits : slot.mask;
-    BitStream scratch(kMaxUpdatePacket);
+    BitStream& scratch = m_Scratch;
+    scratch.clear();
     const uint32_t retained = slot.object->packUpdate(this, mask, &scratch);
     if (!scratch.isValid()) {
         Log(std::string("Network: an update of ") + slot.object->getClassName() +
@@ -161,6 +163,7 @@ void GhostConnection::writePackets(uint32_t nowMs) {
     NetConnection::writePackets(nowMs);
     if (m_State != State::Established || (!m_GhostFrom && !m_GhostTo)) return;
     expireInFlight(nowMs);
+    m_ObjectIdBits = NetClassRep::idBits(NetClassType::Object);
     if (m_GhostFrom) doScopeQuery();
     if (m_State != State::Established) return;
 

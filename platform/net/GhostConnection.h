@@ -15,6 +15,7 @@
 #include <deque>
 #include <vector>
 
+#include "platform/net/BitStream.h"
 #include "platform/net/NetConfig.h"
 #include "platform/net/NetConnection.h"
 #include "platform/net/NetObject.h"
@@ -68,6 +69,7 @@ private:
     struct Slot {
         NetObject* object = nullptr;
         uint32_t generation = 0;
+        uint32_t classId = 0;
         uint32_t mask = 0;
         bool used = false;         // the index is taken (a live ghost or a kill not yet known)
         bool created = false;      // a notice showed the ghost arrived
@@ -124,6 +126,8 @@ private:
     uint32_t m_ReceivedMask = 0;  // bit i: packet highest - 1 - i was taken
     bool m_NoticeDue = false;
 
+    BitStream m_Scratch{kMaxUpdatePacket};  // one object's update, before it is framed
+    uint32_t m_ObjectIdBits = 1;
     uint64_t m_UpdatePacketsSent = 0;
     uint64_t m_UpdatePacketsLost = 0;
 };

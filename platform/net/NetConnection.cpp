@@ -24,7 +24,7 @@ void NetConnection::onEnded() { m_PendingEvents.clear(); }
 
 bool NetConnection::connect(NetInterface* netInterface, const Address& address) {
     if (!netInterface || !netInterface->isOpen() || m_State != State::NotConnected) return false;
-    const PeerId peer = netInterface->getTransport().connect(address);
+    const PeerId peer = netInterface->getTransport().connect(netInterface->ConnectTarget(address));
     if (peer == kNoPeer) return false;
     startAsClient(netInterface, peer, address);
     return true;

@@ -23,6 +23,7 @@ NetInterface::NetInterface(std::unique_ptr<NetTransport> transport, const Addres
 void NetInterface::Open(const Address& bind) {
     m_Open = m_Transport->open(bind);
     m_Discovery = DiscoveryAddresses();
+    m_Faults = FaultSettingsFromEnvironment();
 }
 
 NetInterface::~NetInterface() {
@@ -38,8 +39,30 @@ NetInterface::~NetInterface() {
 
 Address NetInterface::getBoundAddress() const { return m_Transport->boundAddress(); }
 
+Address NetInterface::ConnectTarget(const Address& address) {
+    if (!m_Faults.enabled || !dynamic_cast<EnetTransport*>(m_Transport.get())) return address;
+    auto relay = std::make_unique<FaultRelay>(m_Faults, Address(0x7F000001u, 0), address);
+    if (!relay->isOpen()) return address;
+    Log("Network: the connection to " + address.toString() + " goes through a fault relay at " +
+        relay->frontAddress().toString());
+    const Address front = relay->frontAddress();
+    m_Relays.push_back(std::move(relay));
+    return front;
+}
+
+void NetInterface::PumpRelays() {
+    for (auto& relay : m_Relays) relay->Pump();
+}
+
 void NetInterface::Tick() {
-    checkIncomingPackets();
+    PumpRelays();
+    RoutingSwitch* routing = getRouting();
+    if (routing && routing->isOn()) {
+        std::lock_guard lock(routing->incoming().mutex());
+        checkIncomingPackets();
+    } else {
+        checkIncomingPackets();
+    }
     processConnections();
 }
 
@@ -55,6 +78,7 @@ void NetInterface::processConnections() {
         if (connection->isEstablished()) connection->writePackets(now);
     }
     m_Transport->flush();
+    PumpRelays();
 }
 
 void NetInterface::handleInfoPacket(const Address&, uint8_t, BitStream*) {}

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/net/Address.h"
+#include "platform/net/FaultRelay.h"
 #include "platform/net/NetConnection.h"
 #include "platform/net/NetTransport.h"
 #include "platform/os/RefCounted.h"
@@ -34,8 +35,10 @@ public:
     void setAllowsConnections(bool allow) { m_AllowConnections = allow; }
     bool doesAllowConnections() const { return m_AllowConnections; }
 
-    // Receives and dispatches every waiting datagram, then keeps the connections.
+    // Receives and dispatches every waiting datagram, then keeps the connections. While routing
+    // is on, the receive holds the incoming queue's lock.
     void Tick();
+    // The receive alone: while routing is on, its caller holds the incoming queue's lock.
     void checkIncomingPackets();
     void processConnections();
 
@@ -49,8 +52,14 @@ public:
     bool sendto(const Address& address, const BitStream& stream);
     void setDiscoveryAddresses(std::vector<Address> list) { m_Discovery = std::move(list); }
 
+    // Faults for the connections this interface starts from now on (over ENet only): each goes
+    // through a fault relay of its own on 127.0.0.1. TOLVENAR_NET_FAULTS gives the first.
+    void setFaults(const FaultSettings& faults) { m_Faults = faults; }
+
     const std::vector<plat::Ref<NetConnection>>& getConnections() const { return m_ConnectionList; }
     NetTransport& getTransport() { return *m_Transport; }
+    // The routing switch of the interface's transport (ENet's); null on one without.
+    RoutingSwitch* getRouting() { return m_Transport->routing(); }
 
 protected:
     friend class NetConnection;
@@ -63,6 +72,9 @@ private:
     void HandleEvent(TransportEvent& event);
     void HandleRequest(PeerId peer, const Address& from, BitStream& stream);
     void SendReject(PeerId peer, const std::string& reason);
+    // Where a connection to the address is started: a new fault relay's front while faults are on.
+    Address ConnectTarget(const Address& address);
+    void PumpRelays();
 
     std::unique_ptr<NetTransport> m_Transport;
     bool m_Open = false;
@@ -71,6 +83,8 @@ private:
     std::vector<plat::Ref<NetConnection>> m_ConnectionList;
     std::set<PeerId> m_Strangers;  // connected at ENet's level, no request read yet
     std::vector<Address> m_Discovery;
+    FaultSettings m_Faults;
+    std::vector<std::unique_ptr<FaultRelay>> m_Relays;
 };
 
 }  // namespace net

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/net/Address.h"
+#include "platform/net/RoutingSwitch.h"
 
 namespace net {
 
@@ -55,6 +56,8 @@ public:
     virtual Address peerAddress(PeerId peer) const = 0;
     // Milliseconds of the transport's clock.
     virtual uint32_t nowMs() const = 0;
+    // The routing switch of a transport that has one.
+    virtual RoutingSwitch* routing() { return nullptr; }
 };
 
 }  // namespace net

@@ -8,11 +8,16 @@
 #include <netinet/in.h>
 #include <arpa/inet.h>
 
+#include <stdlib.h>
+
+#include <algorithm>
 #include <functional>
 #include <memory>
 
 #include "platform/net/FaultRelay.h"
 #include "platform/net/NetInterface.h"
+#include "platform/net/NetLog.h"
+#include "platform/net/NetSettings.h"
 #include "platform/os/Os.h"
 #include "tests/platform/net/NetTestClasses.h"
 
@@ -188,6 +193,43 @@ TEST_F(LoopbackTest, ASilentPeerTimesOutOnBothSides) {
     EXPECT_EQ(c->record.calls.back(), "terminated:");
     auto* s = static_cast<TestConnection*>(serverSide.Get());
     EXPECT_EQ(std::count(s->record.calls.begin(), s->record.calls.end(), "terminated:"), 1);
+}
+
+TEST_F(LoopbackTest, AnInterfaceWithFaultsConnectsThroughARelayOfItsOwn) {
+    nettest::g_Script.ghostFromServer = false;
+    net::NetInterface server(net::Address("IP:127.0.0.2:0"));
+    net::NetInterface client(net::Address("IP:127.0.0.3:0"));
+    server.setAllowsConnections(true);
+    net::FaultSettings faults;
+    ASSERT_TRUE(net::ParseFaultSettings("seed=5,loss=0.1,reorder=0.1,dup=0.05,delay=0-2ms", faults));
+    client.setFaults(faults);
+    net::ClearLogLines();
+    plat::Ref<TestConnection> c(new TestConnection());
+    ASSERT_TRUE(c->connect(&client, server.getBoundAddress()));
+    EXPECT_EQ(c->getNetAddress(), server.getBoundAddress());
+    const auto lines = net::RecentLogLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("fault relay"), std::string::npos);
+    const std::vector<std::function<void()>> steps = {[&] { client.Tick(); }, [&] { server.Tick(); }};
+    ASSERT_TRUE(Pump(steps, [&] { return c->isEstablished() && !server.getConnections().empty(); }, 20000));
+    for (uint32_t i = 0; i < 200; ++i) c->postNetEvent(new nettest::NumberEvent(i));
+    auto* serverSide = static_cast<TestConnection*>(server.getConnections()[0].Get());
+    ASSERT_TRUE(Pump(steps, [&] { return serverSide->record.numbers.size() == 200; }, 30000));
+    EXPECT_EQ(serverSide->record.numbers.back(), 199u);
+}
+
+TEST(NetSettingsTest, BindAndDiscoveryAddressesRead) {
+    const net::Address fallback("IP:any:3307");
+    ::setenv(net::kBindVariable, "IP:127.0.0.9", 1);
+    EXPECT_EQ(net::BindAddress(fallback), net::Address("IP:127.0.0.9:3307"));
+    ::setenv(net::kBindVariable, "nowhere", 1);
+    EXPECT_EQ(net::BindAddress(fallback), fallback);
+    ::unsetenv(net::kBindVariable);
+    EXPECT_EQ(net::BindAddress(fallback), fallback);
+    const auto list = net::ParseAddressList("IP:127.0.0.2:3307, IP:127.0.0.3;bad 127.0.0.4:9");
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[1], net::Address("IP:127.0.0.3:0"));
+    EXPECT_EQ(list[2].port, 9);
 }
 
 // The server of the two-process test: answers one client, ghosts one object, sends its events
