@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/net/BitStream.h"
@@ -16,7 +17,12 @@
 
 namespace nettest {
 
+// Index, id, name and position of every ghost a connection holds (0 and "?" for other classes).
+using GhostStates = std::vector<std::tuple<uint32_t, uint32_t, std::string, float, float, float>>;
+GhostStates StatesOf(const net::GhostConnection& c);
+
 struct Record {
+    GhostStates ghostsAtEnd;  // as they were when the connection ended, before they went
     std::vector<std::string> calls;  // the callbacks in the order they ran
     std::vector<uint32_t> numbers;   // the numbers of the events received, in order
     std::vector<std::pair<uint32_t, int32_t>> objectCalls;  // (object id, value) of object events
@@ -33,6 +39,7 @@ struct Script {
 };
 inline Script g_Script;
 inline net::NetObject* g_Scope = nullptr;  // the server connections' scope object
+inline uint64_t g_Unpacks = 0;              // updates the test classes have read
 
 class TestConnection : public net::GhostConnection {
     NET_DECLARE_CLASS(TestConnection)
@@ -79,6 +86,7 @@ public:
         }
     }
     void onConnectionTerminated(net::TerminationReason, const std::string& text) override {
+        record.ghostsAtEnd = StatesOf(*this);
         record.calls.push_back("terminated:" + text);
     }
     void onConnectTerminated(net::TerminationReason, const std::string& text) override {
@@ -120,6 +128,7 @@ public:
         return 0;
     }
     void unpackUpdate(net::GhostConnection*, net::BitStream* s) override {
+        ++g_Unpacks;
         ++updatesRead;
         lastMaskRead = 0;
         if (s->readFlag()) {
@@ -155,7 +164,10 @@ public:
         s->writeFlag(true);
         return 0;
     }
-    void unpackUpdate(net::GhostConnection*, net::BitStream* s) override { s->readFlag(); }
+    void unpackUpdate(net::GhostConnection*, net::BitStream* s) override {
+        ++g_Unpacks;
+        s->readFlag();
+    }
 };
 
 // A guaranteed event with a number; the receiver's connection records it.
@@ -202,6 +214,19 @@ public:
     ParentValueEvent() : ValueEvent(net::ObjectDirection::ToGhostParent, nullptr, 0) {}
     ParentValueEvent(net::NetObject* to, int32_t v) : ValueEvent(net::ObjectDirection::ToGhostParent, to, v) {}
 };
+
+inline GhostStates StatesOf(const net::GhostConnection& c) {
+    GhostStates out;
+    for (uint32_t i = 0; i < net::kMaxGhosts; ++i) {
+        net::NetObject* g = c.resolveGhost(i);
+        if (auto* t = dynamic_cast<TestObject*>(g)) {
+            out.emplace_back(i, t->id, t->name, t->x, t->y, t->z);
+        } else if (g) {
+            out.emplace_back(i, 0, "?", 0.f, 0.f, 0.f);
+        }
+    }
+    return out;
+}
 
 }  // namespace nettest
 
