@@ -23,7 +23,7 @@ inline constexpr size_t kMaxPeers = 64;
 inline constexpr uint8_t kChannelOrdered = 0;  // handshake and guaranteed events: reliable, ordered
 inline constexpr uint8_t kChannelUpdates = 1;  // ghost updates and their notices: unsequenced
 inline constexpr size_t kChannelCount = 2;
-inline constexpr uint32_t kTimeoutLimit = 32;    // ENet's resend count before it gives up
+inline constexpr uint32_t kTimeoutLimit = 128;  // with its resend interval doubling: 8 sends of one packet
 // A silent peer is dropped once ENet's resends of one packet reach the limit and this much time
 // has passed, or after the maximum in any case (which a lossy link can need: ENet's resend
 // interval doubles with each loss).
