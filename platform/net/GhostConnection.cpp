@@ -132,23 +132,39 @@ bool GhostConnection::writeEntry(BitStream& s, uint32_t index, SentPacket& recor
     s.writeFlag(isNew);
     if (isNew) s.writeInt(slot.classId, m_ObjectIdBits);
     const uint32_t mask = isNew ? kAllBits : slot.mask;
-    BitStream& scratch = m_Scratch;
-    scratch.clear();
-    const uint32_t retained = slot.object->packUpdate(this, mask, &scratch);
-    if (!scratch.isValid()) {
+    // The update goes straight into the packet behind a short length (a flag and 7 bits), which
+    // is filled in afterwards; an update of 128 bits or more is moved behind a long one (a flag
+    // and 14 bits).
+    const size_t lengthAt = s.getBitPosition();
+    s.writeInt(0, 8);
+    const size_t dataAt = s.getBitPosition();
+    const uint32_t retained = slot.object->packUpdate(this, mask, &s);
+    const size_t length = s.getBitPosition() - dataAt;
+    if (!s.isValid()) {
+        // No room left, or an update no packet can hold: an empty packet tells which.
+        BitStream& scratch = m_Scratch;
+        scratch.clear();
+        slot.object->packUpdate(this, mask, &scratch);
+        s.restore(start);
+        if (scratch.isValid()) return false;
         Log(std::string("Network: an update of ") + slot.object->getClassName() +
             " does not fit a packet; it is not sent");
         slot.mask = 0;
-        s.restore(start);
         return true;
     }
-    const size_t length = scratch.getBitPosition();
-    if (s.writeFlag(length >= 128)) {
-        s.writeInt(uint32_t(length), 14);
+    if (length < 128) {
+        s.setBitPosition(lengthAt);
+        s.writeInt(uint32_t(length) << 1, 8);
+        s.setBitPosition(dataAt + length);
     } else {
-        s.writeInt(uint32_t(length), 7);
+        BitStream& scratch = m_Scratch;
+        scratch.clear();
+        scratch.writeBitsFrom(s, dataAt, length);
+        s.restore(lengthAt);
+        s.writeFlag(true);
+        s.writeInt(uint32_t(length), 14);
+        s.writeBitsFrom(scratch, 0, length);
     }
-    s.writeBitsFrom(scratch, 0, length);
     if (!s.isValid() || s.getBitPosition() + 1 > s.getBitCapacity()) {
         s.restore(start);
         return false;
