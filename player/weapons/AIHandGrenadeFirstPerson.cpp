@@ -62,12 +62,12 @@ struct Effects {
     float flashFrequency = 5.0f;
     float off = 0.25f, activate = 1.0f, on = 0.75f, flash0 = 0.5f, flash1 = 1.0f;
     const ResourceObjectSFXHandGrenade* resource = nullptr;
-    float MouthLevel(float time) const { return resource ? resource->GetMouthLevel(time) : 0.0f; }
+    float MouthLevel(float time) const { return resource ? resource->GetMouthOffset(time) : 0.0f; }
 };
 
 Effects ReadEffects() {
     Effects e;
-    if (const ResourceObjectSFXHandGrenade* r = ResourceObjectSFXHandGrenade::GetCurrent()) {
+    if (const ResourceObjectSFXHandGrenade* r = ResourceObjectSFXHandGrenade::GetInstance()) {
         e.activateTime = r->m_ActivateTime;
         e.flashFrequency = r->m_FlashFrequency;
         e.off = r->m_BrightnessOff;
@@ -137,7 +137,7 @@ AIHandGrenadeFirstPerson::AIHandGrenadeFirstPerson() {
     SetActive(false);
     m_CountDownTime = data.tuning.countdownTime;
     BindGlows();
-    if (const ResourceObjectSFXHandGrenade* effects = ResourceObjectSFXHandGrenade::GetCurrent())
+    if (const ResourceObjectSFXHandGrenade* effects = ResourceObjectSFXHandGrenade::GetInstance())
         m_InHandSound.Make(effects->GetSoundInHand());
 }
 
