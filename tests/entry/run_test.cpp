@@ -1181,12 +1181,16 @@ TEST_F(GameRunTest, ThePlayerWalksWhereItFacesAndStandsAgainAfterAJump) {
     EXPECT_NE(weapon.find("AmmoBullet: { \"" + std::to_string(150 - shots.size()) + "\" }"), std::string::npos)
         << weapon;
 
-    // The thrown grenade, heard in flight (past the throw's own sound, which starts with it),
-    // and its explosion five seconds on (its fuse is looked at every tenth of a second).
-    const std::vector<int16_t> flight = sound(weapons + "hand_grenade_flight.wav");
+    // The thrown grenade, heard in flight (past the throw's own sound, which starts with it) in
+    // one of the two whooshes its throw picks from, and its explosion five seconds on (its fuse
+    // is looked at every tenth of a second).
     const size_t past = MixFrame(0.3);
-    ASSERT_GT(flight.size(), past + kSpan);
-    const std::vector<size_t> thrown = SoundStarts(mix, flight, past, kSpan, tail[0], all);
+    std::vector<size_t> thrown;
+    for (const char* variant : {"hand_grenade_flight.wav", "hand_grenade_flight_whistle.wav"}) {
+        const std::vector<int16_t> flight = sound(weapons + variant);
+        ASSERT_GT(flight.size(), past + kSpan) << variant;
+        for (size_t start : SoundStarts(mix, flight, past, kSpan, tail[0], all)) thrown.push_back(start);
+    }
     const std::vector<size_t> blast = SoundStarts(mix, sound(weapons + "hand_grenade_explode.wav"), 0, kSpan, tail[0], all);
     ASSERT_EQ(thrown.size(), 1u) << ::testing::PrintToString(seconds(thrown));
     ASSERT_EQ(blast.size(), 1u) << ::testing::PrintToString(seconds(blast));
