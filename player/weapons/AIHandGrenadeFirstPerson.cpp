@@ -245,9 +245,14 @@ void AIHandGrenadeFirstPerson::Process() {
             Enter(MODE_COUNTDOWN, m_ModeEndTime);
             m_ModeEndTime = m_ModeStartTime + tuning.countdownTime;
             m_CountDownTime = tuning.countdownTime;
+            // Placed at its holder: a placed sound left where it was made would be heard at
+            // the world's origin, if at all.
+            if (const AIEntity* owner = GetOwner()) m_InHandSound.MoveTo(owner->GetPosition());
             m_InHandSound.Play(ProjectileSound::kPlayFlags);
         }
     }
+    if (m_Mode == MODE_COUNTDOWN || m_Mode == MODE_HOLDPRIMED)
+        if (const AIEntity* owner = GetOwner()) m_InHandSound.MoveTo(owner->GetPosition());
     if (m_Mode == MODE_COUNTDOWN) {
         if (m_bDeactivate) {
             Enter(MODE_DEACTIVATED, now);
