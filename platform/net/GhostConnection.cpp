@@ -190,14 +190,7 @@ void GhostConnection::writePackets(uint32_t nowMs) {
     }
     const size_t entriesAt = s.getBitPosition();
     bool wrote = false;
-    bool anything = false;
-    for (const Slot& slot : m_Slots) {
-        if (slot.killPending || wantsUpdate(slot)) {
-            anything = true;
-            break;
-        }
-    }
-    if (anything) {
+    if (!m_Slots.empty()) {
         while (m_InFlight.size() >= kMaxUpdatesInFlight) {
             ++m_UpdatePacketsLost;
             lost(m_InFlight.front());
@@ -206,6 +199,7 @@ void GhostConnection::writePackets(uint32_t nowMs) {
         SentPacket record;
         record.sequence = m_LastSentSequence + 1;
         record.sentAt = nowMs;
+        record.entries.reserve(128);
         s.writeFlag(true);
         s.writeU32(record.sequence);
         bool room = true;

@@ -316,4 +316,59 @@ TEST_F(GhostTest, AnEventWhoseDirectionDoesNotFitDropsTheConnection) {
     EXPECT_EQ(clientConnection->ghostCount(), 0u);
 }
 
+TEST_F(GhostTest, APacketThatFailsLaterIsDroppedBeforeItsFirstEntryApplies) {
+    auto objects = MakeObjects(1);
+    TestConnection* serverSide = Connect();
+    ASSERT_TRUE(RunUntil([&] { return serverSide->isGhostAvailable(objects[0].get()); }));
+    TestObject* ghost = GhostOf(1);
+    ASSERT_NE(ghost, nullptr);
+    const uint32_t index = ghost->getGhostIndex();
+    Run(3);
+    client.checkIncomingPackets();  // nothing of the server's is left waiting
+
+    // A good update of the ghost's position, then an update of an index that holds no ghost.
+    net::BitStream s(200);
+    s.writeFlag(false);  // no notice
+    s.writeFlag(true);
+    s.writeU32(1u << 16);  // a number well ahead of the last taken
+    s.writeFlag(true);
+    s.writeInt(index, net::kGhostIndexBits);
+    s.writeFlag(false);  // no kill
+    s.writeFlag(false);  // not new
+    s.writeFlag(false);
+    s.writeInt(98, 7);
+    s.writeFlag(false);  // the object's own bits: no initial record, a position
+    s.writeFlag(true);
+    s.writeFloat(99);
+    s.writeFloat(99);
+    s.writeFloat(99);
+    s.writeFlag(true);
+    s.writeInt(900, net::kGhostIndexBits);
+    s.writeFlag(false);
+    s.writeFlag(false);  // not new, and nothing there
+    s.writeFlag(false);
+    s.writeInt(1, 7);
+    s.writeFlag(false);
+    s.writeFlag(false);
+
+    net::TransportEvent e;
+    e.kind = net::TransportEvent::Kind::Message;
+    e.peer = 1;
+    e.address = kServerAddress;
+    e.channel = net::kChannelUpdates;
+    e.data.assign(s.getBuffer(), s.getBuffer() + s.getBytePosition());
+    static_cast<net::FakeTransport&>(client.getTransport()).inject(e);
+    client.checkIncomingPackets();
+    EXPECT_FALSE(clientConnection->isEstablished());
+    EXPECT_EQ(clientConnection->record.calls.back(), "terminated:Invalid Packet.");
+    bool seen = false;
+    for (const auto& [i, id, name, x, y, z] : clientConnection->record.ghostsAtEnd) {
+        if (id == 1) {
+            seen = true;
+            EXPECT_EQ(x, 0.0f);  // the first entry was never applied
+        }
+    }
+    EXPECT_TRUE(seen);
+}
+
 }  // namespace
