@@ -196,6 +196,16 @@ TEST_F(DirectInputTest, MouseMovementIsPerUpdate) {
         std::vector<int> x = Play(mouse, "1 mouse x 5\n2 mouse x -2\n3 mouse z 120\n", {0, 10, 20},
                                   [](DIDevice* d) { return d->GetX() * 1000 + d->GetZ(); });
         EXPECT_EQ(x, (std::vector<int>{0, 3120, 0})) << bufferSize;
+        // Movement summed past what an axis holds stays at the axis's end.
+        for (const char* sign : {"", "-"}) {
+            Restart();
+            mouse = DirectInputCreateMouse(window, kCoop, bufferSize, plat::kMouseFormat);
+            const std::string far = std::string(sign) + "2147483647";
+            x = Play(mouse, "1 mouse x " + far + "\n2 mouse x " + far + "\n3 mouse y " + far + "\n", {10},
+                     [](DIDevice* d) { return d->GetX(); });
+            EXPECT_EQ(x, (std::vector<int>{*sign ? INT32_MIN : INT32_MAX})) << bufferSize << sign;
+            EXPECT_EQ(mouse->GetY(), *sign ? -INT32_MAX : INT32_MAX) << bufferSize << sign;
+        }
     }
 }
 
