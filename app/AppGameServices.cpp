@@ -221,8 +221,16 @@ public:
     }
     int ReadSaveHeader(const std::string& name, SaveHeaderSummary& header) override {
         SaveGameInfo info;
-        const int result = SaveGameManager::Instance()->GetSaveInfo(name, info);
+        SaveGameManager* saves = SaveGameManager::Instance();
+        const int result = saves->GetSaveInfo(name, info);
         if (result != SaveGameManager::INFO_OK) return result;
+        // A full save restores its state into the level: one that will not read is refused
+        // here, before the running game is left for it.
+        std::string state;
+        if (info.kind == 1 && (!saves->SavesPath(info.fileName, state) || !SaveGameManager::IsStateSound(state))) {
+            header.saveName = info.fileName;
+            return SaveGameManager::INFO_STATE_UNREADABLE;
+        }
         header.levelNumber = info.levelId;
         header.quickSave = info.kind;
         header.saveName = info.fileName;
@@ -647,7 +655,7 @@ UIScreenHooks MakeUIScreenHooks(AppGame& app) {
         header->campaignBugsKilled = bugs;
     };
     hooks.saveGameByName = [&app](const std::string& name) { return int32_t(app.SaveGameByName(name)); };
-    hooks.selectSaveGame = [&app](const std::string& fileName) { return int32_t(app.SelectSaveGame(fileName)); };
+    hooks.selectSaveGame = [&app](const std::string& fileName) { return int32_t(app.ChooseSaveGameFromMenu(fileName)); };
     hooks.devUser = [&app] { return app.IsDevUser(); };
     hooks.creditsFolder = [&app] { return app.GetCreditsFolder(); };
     hooks.currentProfile = [] { return Settings::Instance()->GetProfile(0); };

@@ -104,3 +104,91 @@ TEST_F(HostileRunTest, AScriptThatLosesAndRestoresADeviceEndsByItself) {
         EXPECT_EQ(run.output.find("Input script: stopped"), std::string::npos) << run.output;
     }
 }
+
+namespace {
+
+constexpr int kEscape = 1, kQuickLoadKey = 67;
+// The menus' column and the one-line dialog's button, the pause screen's "Load game" row and
+// the load screen's "Load" button under its list, in interface units.
+constexpr float kMenuX = 512.0f, kDialogY = 315.0f, kPauseLoadY = 320.0f;
+constexpr float kListX = 314.5f, kLoadY = 528.0f + 24.0f;
+
+// The briefing's start, then play until the player's own view shows.
+InputScript IntoPlay() {
+    InputScript script;
+    script.ClickAt(1500, 293.0f, 645.0f);
+    return script;
+}
+
+// One byte in the middle of a file turned over.
+void Damage(const std::string& path) {
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    ASSERT_GT(size, 40);
+    file.seekg(size / 2);
+    char byte = 0;
+    file.get(byte);
+    file.seekp(size / 2);
+    file.put(static_cast<char>(byte ^ 0x5A));
+}
+
+}  // namespace
+
+// A save whose state is damaged, chosen on the load screen from the pause screen and loaded
+// with the quick-load key: each refusal is said in one line naming the file, the game goes on
+// in the level it was playing, and the run ends as any other.
+TEST_F(HostileRunTest, ADamagedSavesStateIsRefusedOnTheLoadScreenAndByQuickLoadAndTheGameGoesOn) {
+    InputScript first = IntoPlay();
+    first.Key(10000, kEscape).Key(10500, kEscape);
+    const GameRun saved = Run(first.Text(), {"-l", "Level_Cinderholt"}, {{"TOLVENAR_SAVE_GAME", "Ridge"}});
+    ASSERT_EQ(saved.exitCode, 0) << saved.output;
+    ASSERT_TRUE(fs::exists(Saves() + "/Ridge.SAV")) << saved.output;
+    Damage(Saves() + "/Ridge");
+    const std::string line = "Saved game \"Ridge\" cannot be loaded: its state " + Saves() + "/Ridge does not read; the game goes on";
+
+    InputScript menu = IntoPlay();
+    menu.Key(12000, kEscape)                 // the pause screen
+        .ClickAt(13000, kMenuX, kPauseLoadY)  // load game: the load screen, the save chosen
+        .ClickAt(14500, kListX, kLoadY)       // load
+        .ClickAt(16000, kMenuX, kDialogY)     // the notice's continue
+        .Key(17000, kEscape);
+    const GameRun fromMenu = Run(menu.Text(), {"-l", "Level_Cinderholt"});
+    EXPECT_EQ(fromMenu.exitCode, 0) << fromMenu.output;
+    EXPECT_EQ(CountInOutput(fromMenu.output, line), 1) << fromMenu.output;
+    EXPECT_EQ(CountInOutput(fromMenu.output, "Level Level_Cinderholt: loaded"), 1) << fromMenu.output;
+    EXPECT_EQ(fromMenu.output.find("restored from the saved game"), std::string::npos) << fromMenu.output;
+
+    InputScript quick = IntoPlay();
+    quick.Key(12000, kQuickLoadKey);
+    const GameRun fromKey = Run(quick.Text(), {"-l", "Level_Cinderholt"});
+    EXPECT_EQ(fromKey.exitCode, 0) << fromKey.output;
+    EXPECT_EQ(CountInOutput(fromKey.output, line), 1) << fromKey.output;
+    EXPECT_EQ(fromKey.output.find("restored from the saved game"), std::string::npos) << fromKey.output;
+    // The save itself is left as it was, for the player to see.
+    EXPECT_TRUE(fs::exists(Saves() + "/Ridge.SAV"));
+
+    // Its record with one bit turned over is left out of the load screen's list, said once.
+    {
+        std::fstream record(Saves() + "/Ridge.SAV", std::ios::binary | std::ios::in | std::ios::out);
+        record.seekp(140);  // the month
+        record.put(char(0x10 ^ 12));
+    }
+    const GameRun flipped = Run(menu.Text(), {"-l", "Level_Cinderholt"});
+    EXPECT_EQ(flipped.exitCode, 0) << flipped.output;
+    EXPECT_EQ(CountInOutput(flipped.output, "Saved game record " + Saves() + "/Ridge.SAV is left out: its month 28 is out of range"), 1)
+        << flipped.output;
+
+    // A state and a picture without their record, as a save stopped before its record leaves
+    // them, go at the next start, said; the files of a record that is there stay, even of
+    // one that does not read.
+    ASSERT_TRUE(fs::copy_file(Saves() + "/Ridge", Saves() + "/Cut short"));
+    ASSERT_TRUE(fs::copy_file(Saves() + "/Ridge.DDS", Saves() + "/Cut short.DDS"));
+    const GameRun swept = Run(IntoPlay().Text(), {"-l", "Level_Cinderholt"});
+    EXPECT_EQ(swept.exitCode, 0) << swept.output;
+    EXPECT_FALSE(fs::exists(Saves() + "/Cut short")) << swept.output;
+    EXPECT_FALSE(fs::exists(Saves() + "/Cut short.DDS")) << swept.output;
+    EXPECT_EQ(CountInOutput(swept.output, Saves() + "/Cut short has no record"), 1) << swept.output;
+    EXPECT_TRUE(fs::exists(Saves() + "/Ridge"));
+    EXPECT_TRUE(fs::exists(Saves() + "/Ridge.DDS"));
+}
