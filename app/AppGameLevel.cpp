@@ -504,24 +504,14 @@ void AppGame::SelectUnattendedSave() {
     // The load screen lists the current profile's saves: one must be current.
     if (!Settings::Instance()->GetProfile(0)) LoadOrCreateDefaultProfile();
     const std::string& name = m_Unattended.loadFrom;
-    const int result = SelectSaveGame(name);
-    std::string record, state;
-    SaveGameManager::Instance()->SavesPath(name + SaveGameManager::kRecordExtension, record);
-    SaveGameManager::Instance()->SavesPath(name, state);
     std::string problem;
-    if (result == SaveGameManager::INFO_MISSING)
-        problem = "there is no " + (record.empty() ? name : record);
-    else if (result == SaveGameManager::INFO_UNREADABLE)
-        problem = record + " is not a saved game's record";
-    else if (result == SaveGameManager::INFO_OTHER_PROFILE)
-        problem = "it belongs to another profile than the current one";
-    else if (result != 0)
-        problem = record + " cannot be read";
-    else if (!m_CurrentGameInfo)
-        problem = "it names a level the game does not have";
-    else if (m_LoadFromSave && !SaveGameManager::IsStateSound(state))
-        problem =
-            "its state " + state + (plat::FileExists(state) ? " does not read" : " is missing");
+    if (SelectSaveGame(name, &problem) == 0) {
+        // The record checked its state when it was read; a state that went since is said too.
+        std::string state;
+        SaveGameManager::Instance()->SavesPath(name, state);
+        if (m_LoadFromSave && !SaveGameManager::IsStateSound(state))
+            problem = "its state " + state + " " + SaveGameManager::StateProblem(state);
+    }
     if (!problem.empty()) {
         // A save that was asked for and cannot be had ends the run, whatever the reason.
         m_LoadFromSave = false;

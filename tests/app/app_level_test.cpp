@@ -327,8 +327,16 @@ TEST_F(AppLevelWiring, TheLevelRunRestoresTheChosenSave) {
     EXPECT_EQ(profile.GetScore()->m_TotalCampaignScore, 900);
     EXPECT_TRUE(plat::ShownMessages().empty());
 
-    std::filesystem::remove(Saves() + "/Before the Gate");
+    // A save whose state is gone is refused when it is chosen, with why, and nothing changes.
+    std::filesystem::rename(Saves() + "/Before the Gate", Saves() + "/Kept aside");
+    std::string problem;
+    EXPECT_EQ(App().SelectSaveGame("Before the Gate", &problem), SaveGameManager::INFO_STATE_UNREADABLE);
+    EXPECT_EQ(problem, "its state " + Saves() + "/Before the Gate is missing");
+    EXPECT_FALSE(App().IsLoadFromSave());
+    // One whose state goes after it was chosen ends that level with its message.
+    std::filesystem::rename(Saves() + "/Kept aside", Saves() + "/Before the Gate");
     ASSERT_EQ(App().SelectSaveGame("Before the Gate"), 0);
+    std::filesystem::remove(Saves() + "/Before the Gate");
     RunLevelOnce("Level_Cinderholt");
     ASSERT_EQ(plat::ShownMessages().size(), 1u);
     // The message says what went wrong and which file.
