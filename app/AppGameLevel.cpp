@@ -264,9 +264,10 @@ void AppGame::CreateLoadingScreen() {
         m_LoadingScreen = std::make_unique<UILoadingScreen>(budget, false);
         return;
     }
-    // The level's own picture in the language's loading folder, under its display title.
-    const std::string picture =
-        GetLoadingImageFolder() + m_Session->GetLevelString(GameSession::INTER_MISSION_IMAGE_1);
+    // The level's own picture in the language's loading folder, under its display title; a level
+    // that names none has none (the folder itself is no picture).
+    const std::string image = m_Session->GetLevelString(GameSession::INTER_MISSION_IMAGE_1);
+    const std::string picture = image.empty() ? std::string() : GetLoadingImageFolder() + image;
     const std::wstring title = m_CurrentGameInfo ? m_CurrentGameInfo->GetDisplayString() : std::wstring();
     m_LoadingScreen = std::make_unique<UILoadingScreenKYE>(budget, picture, title);
 }
