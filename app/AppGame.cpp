@@ -434,11 +434,22 @@ std::string AppGame::GetDifficultyName() const {
 // ---- Version ---------------------------------------------------------------------------------
 
 void AppGame::ReadVersionInfo() {
-    // Linux program files carry no version block; the version stays unknown.
+    // Linux program files carry no version block: the build gives the program its version.
     m_VersionInfo.reset();
     m_FileVersion = nullptr;
+#ifdef ENGINE_VERSION_MAJOR
+    static const FileVersionInfo built{(uint32_t{ENGINE_VERSION_MAJOR} << 16) | uint32_t{ENGINE_VERSION_MINOR},
+                                       (uint32_t{ENGINE_VERSION_PATCH} << 16) | uint32_t{ENGINE_VERSION_TWEAK}};
+    m_FileVersion = &built;
+#endif
 }
 
 std::string AppGame::GetVersionString() const {
-    return m_FileVersion ? FormatFileVersion(*m_FileVersion) : std::string("Unknown");
+    if (!m_FileVersion) return "Unknown";
+    std::string version = FormatFileVersion(*m_FileVersion);
+#ifdef ENGINE_COMMIT
+    // The commit the program was built from, when the build knew it.
+    if (const std::string commit = ENGINE_COMMIT; !commit.empty()) version += " (" + commit + ")";
+#endif
+    return version;
 }

@@ -38,6 +38,7 @@
 #include "world/WorldObjectDecal.h"
 #include "platform/gfx/Gfx.h"
 #include "platform/input/HeadlessInput.h"
+#include "platform/os/Backends.h"
 #include "platform/os/Os.h"
 #include "render/device/RenderDevice.h"
 #include "resources/ResourceManager.h"
@@ -263,9 +264,10 @@ void AppGame::CreateLoadingScreen() {
         m_LoadingScreen = std::make_unique<UILoadingScreen>(budget, false);
         return;
     }
-    // The level's own picture in the language's loading folder, under its display title.
-    const std::string picture =
-        GetLoadingImageFolder() + m_Session->GetLevelString(GameSession::INTER_MISSION_IMAGE_1);
+    // The level's own picture in the language's loading folder, under its display title; a level
+    // that names none has none (the folder itself is no picture).
+    const std::string image = m_Session->GetLevelString(GameSession::INTER_MISSION_IMAGE_1);
+    const std::string picture = image.empty() ? std::string() : GetLoadingImageFolder() + image;
     const std::wstring title = m_CurrentGameInfo ? m_CurrentGameInfo->GetDisplayString() : std::wstring();
     m_LoadingScreen = std::make_unique<UILoadingScreenKYE>(budget, picture, title);
 }
@@ -447,8 +449,15 @@ void AppGame::LevelLoop() {
         }
     }
     const double seconds = Seconds(loopTimer);
-    Report("Level %s: %d frames in %.3f s, %.1f frames per second, %.3f ms of work a frame", playedLevel.c_str(),
-           frames, seconds, seconds > 0 ? frames / seconds : 0.0, frames > 0 ? working * 1000.0 / frames : 0.0);
+    // The work a frame took says how fast the game runs; the frames a second only where frames
+    // were drawn (the recording device draws none, and its frames take no time to draw).
+    const double work = frames > 0 ? working * 1000.0 / frames : 0.0;
+    if (plat::ProgramBackends().gfx == plat::GfxBackend::Recording)
+        Report("Level %s: %d frames in %.3f s, %.3f ms of work a frame (none drawn)", playedLevel.c_str(), frames,
+               seconds, work);
+    else
+        Report("Level %s: %d frames in %.3f s, %.1f frames per second, %.3f ms of work a frame", playedLevel.c_str(),
+               frames, seconds, seconds > 0 ? frames / seconds : 0.0, work);
 
     DeleteSession();
     AudioManager::Instance().SetListener(nullptr);

@@ -173,7 +173,7 @@ TEST_F(GameRunTest, PlaysTheSampleLevelTakesAScreenshotAndQuits) {
                              "Level Level_Cinderholt: 3 materials, 100 particle systems for their hits",
                              // The level's scorch, in its zone from the start.
                              "Level Level_Cinderholt: 1 decals in its zones, ",
-                             "Level Level_Cinderholt: ", " frames in ", " frames per second",
+                             "Level Level_Cinderholt: ", " frames in ", " ms of work a frame (none drawn)",
                              "Shut-down: "})
         EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
     // The level's pictures are in memory as it starts: its texture resources at least hold the
