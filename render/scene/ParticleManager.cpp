@@ -167,6 +167,13 @@ void ParticleManager::Remove(RenParticleSystem* system) {
     }
 }
 
+void ParticleManager::ResetForTests() {
+    s_GlowPass = s_DistortionPass = false;
+    ParticleGlowPassWanted = ParticleDistortPassWanted = false;
+    s_DepthRange = kBucketCount;
+    s_Skipped = 0;
+}
+
 void ParticleManager::AppendBatch(ParticleBatch* batch) { m_Batches.emplace_back(batch); }
 
 // ---- Collection ---------------------------------------------------------------------------------

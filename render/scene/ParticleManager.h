@@ -16,6 +16,12 @@
 #include "platform/math/MathTypes.h"
 #include "render/scene/RenParticles.h"
 
+// The frame flags of the particle passes: a system with live glow or distortion particles raises
+// one as the frame is updated, the pipelines run that particle pass only when it is raised, and
+// both are lowered at the end of every frame.
+inline bool ParticleGlowPassWanted = false;
+inline bool ParticleDistortPassWanted = false;
+
 class RenIndexBuffer;
 class RenVertexBuffer;
 class RenVertexShader;
@@ -53,6 +59,10 @@ public:
     // ---- Pass flags, set by the pipelines around their glow and distortion particle passes
     static inline bool s_GlowPass = false;
     static inline bool s_DistortionPass = false;
+
+    // Puts the program-wide state back as at start: the pass flags and frame flags lowered, the
+    // depth range at 32 buckets' worth, the skip count zeroed.
+    static void ResetForTests();
 
     // ---- Read by tests and the statistics
     static int32_t GetDepthRange() { return s_DepthRange; }
