@@ -75,6 +75,7 @@
 #include "objectives/ObjectiveHooks.h"
 #include "objectives/ObjectiveManager.h"
 #include "particles/materials/MaterialManager.h"
+#include "particles/systems/ParticleHost.h"
 #include "particles/systems/ParticleSystemAnimatedOABB.h"
 #include "particles/systems/ParticleSystemExplosion.h"
 #include "particles/systems/ParticleSystemNuclearBlast.h"
@@ -960,8 +961,12 @@ void InstallAppGameServices(AppGame& app) {
         [](ResourceDecal* decal, const Vec3& position, const Vec3& normal, float size) {
             WorldObjectDecal::Spawn(decal, position, normal, size);
         });
-    // The decals' lifetimes and the timed decals follow the effect quality of the session's host.
+    // The decals' lifetimes and the timed decals follow the effect quality of the session's host;
+    // the particle systems read it, the dynamic-lights level and the pipeline from their host.
     WorldObjectDecal::SetEffectQualitySource([] { return GameSession::GetHost().GetEffectQuality(); });
+    SetParticleHost({[] { return GameSession::GetHost().GetEffectQuality(); },
+                     [] { return int(RenderSettings::GraphicsDynamicLights()); },
+                     [] { return int(RenderSettings::GraphicsPipeline()); }});
     // The shadow settings reach the world's contexts through the session's host.
     WorldObjectContext::SetShadowSettingsSource([] {
         GameSessionHost& host = GameSession::GetHost();
@@ -1120,6 +1125,7 @@ void UninstallAppGameServices(AppGame& app) {
     SetWindowInputSource(nullptr);
     WorldObjectContext::SetShadowSettingsSource(nullptr);
     WorldObjectDecal::SetEffectQualitySource(nullptr);
+    SetParticleHost({});
     if (MaterialManager* materials = MaterialManager::FindInstance()) materials->SetDecalPlacer({});
     GameSession::SetHost(nullptr);
     RegisterManager::Instance()->SetServices(nullptr);

@@ -49,12 +49,16 @@ public:
 
     // Per-pass collection into the buckets, the camera's axes and constants, the particle states.
     void Prepare();
+    // The collection alone: every registered system's particles into the buckets of its depth.
+    void CollectIntoBuckets();
     // Draws the list the pass flags choose: list 4 in a glow pass, list 2 in a distortion pass,
     // else list 0 then list 1.
     void Render();
 
     // Closes the writer's batch into the list of batches to flush.
     void AppendBatch(ParticleBatch* batch);
+    // Drops the batches waiting to be flushed, unflushed.
+    void ResetBatches() { m_Batches.clear(); }
 
     // ---- Pass flags, set by the pipelines around their glow and distortion particle passes
     static inline bool s_GlowPass = false;
@@ -93,7 +97,6 @@ private:
         size_t begin, end;
     };
 
-    void CollectIntoBuckets();
     void DrawList(int list);
     void SetListStates(int list);
     void FlushBatches();

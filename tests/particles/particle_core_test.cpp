@@ -14,6 +14,7 @@
 #include "core/RandomR250.h"
 #include "game/objects/Processable.h"
 #include "particles/systems/Particle.h"
+#include "particles/systems/ParticleHost.h"
 #include "particles/systems/ParticleSystemActor.h"
 #include "particles/systems/ParticleType.h"
 #include "render/post/PostProcessDistortion.h"
@@ -275,6 +276,18 @@ TEST(ParticleTypesTest, TheListRuleAndTheBlendNames) {
         type.m_DestBlend = c.dest;
         EXPECT_EQ(ParticleType::ListFor(c.list, &type), c.expected) << c.list << " " << c.dest;
     }
+}
+
+TEST(ParticleHostTest, WithoutAHostTheDefaultsAndWithOneItsAnswers) {
+    SetParticleHost({});
+    EXPECT_EQ(ParticleEffectQuality(), 2);
+    EXPECT_EQ(ParticleDynamicLights(), 4);
+    EXPECT_EQ(ParticlePipeline(), 0);
+    SetParticleHost({[] { return 0; }, [] { return 1; }, [] { return 3; }});
+    EXPECT_EQ(ParticleEffectQuality(), 0);
+    EXPECT_EQ(ParticleDynamicLights(), 1);
+    EXPECT_EQ(ParticlePipeline(), 3);
+    SetParticleHost({});
 }
 
 // The zone tree: a root and one child zone inside it.
