@@ -51,6 +51,9 @@ public:
     void Prepare();
     // The collection alone: every registered system's particles into the buckets of its depth.
     void CollectIntoBuckets();
+    // Whether the pass being drawn is wanted: the screen's always, the glow and distortion
+    // particle passes only while their frame flags are raised.
+    static bool IsPassWanted();
     // Draws the list the pass flags choose: list 4 in a glow pass, list 2 in a distortion pass,
     // else list 0 then list 1.
     void Render();

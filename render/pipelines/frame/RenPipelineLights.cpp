@@ -423,11 +423,11 @@ void RenPipelineLights::BeginGlowTarget() {
 
 void RenPipelineLights::FinishGlowTarget() {
     if (m_GlowEffect) m_GlowEffect->ProcessGlowTarget();
-    if (ParticleGlowPassWanted) {
-        ParticleManager::s_GlowPass = true;
-        RenderParticlesBackwards();
-        ParticleManager::s_GlowPass = false;
-    }
+    // Draws the glow particles only when the frame asked for them; the pass's states are set
+    // either way, as what follows expects them.
+    ParticleManager::s_GlowPass = true;
+    RenderParticlesBackwards();
+    ParticleManager::s_GlowPass = false;
     PostProcessManager& manager = PostProcessManager::Instance();
     manager.EndGlow();
     manager.Apply(PostProcessManager::kGlow);
@@ -933,11 +933,9 @@ void RenPipelineLights::RenderDistortionPass() {
         CurrentScene = scene;
         scene->RenderDistortion();
     }
-    if (ParticleDistortPassWanted) {
-        ParticleManager::s_DistortionPass = true;
-        RenderParticlesBackwards();
-        ParticleManager::s_DistortionPass = false;
-    }
+    ParticleManager::s_DistortionPass = true;
+    RenderParticlesBackwards();
+    ParticleManager::s_DistortionPass = false;
     PostProcessEffectHit::DrawDistortion();
     manager.EndDistortion();
     SetState(gfx::kRsZWriteEnable, 1);
