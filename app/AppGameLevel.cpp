@@ -374,9 +374,9 @@ void AppGame::SetLoadingProgress(const std::string&, int kind, int value) {
                 LoadingTicks() = ticksAt(percentOf(value));
                 break;
             default:
-                // One step done: drawn as it stands. Only the stage reports move the position,
-                // so the bar shows the stages the loader names.
-                m_LoadingScreen->Redraw();
+                // One step done: drawn as it stands, ten times a second at most. Only the stage
+                // reports move the position, so the bar shows the stages the loader names.
+                m_LoadingScreen->RedrawPaced();
                 break;
         }
     }

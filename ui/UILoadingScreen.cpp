@@ -102,10 +102,15 @@ uint32_t UIBaseLoadingScreen::GetPercent() const {
 RenVertexBuffer* UIBaseLoadingScreen::GetPictureVertices() { return PictureVertices().get(); }
 
 float UIBaseLoadingScreen::CountTick() {
+    const float seconds = TimeSinceLast();
+    ++LoadingTicks();
+    return seconds;
+}
+
+float UIBaseLoadingScreen::TimeSinceLast() {
     const auto now = static_cast<float>(LoadingTickTimer().GetElapsedSeconds());
     const float seconds = now - m_LastTime;
     m_LastTime = now;
-    ++LoadingTicks();
     return seconds;
 }
 

@@ -17,6 +17,7 @@
 #include "models/CameraShake.h"
 #include "particles/materials/MaterialManager.h"
 #include "particles/systems/ParticleHost.h"
+#include "render/device/RenderSettings.h"
 #include "player/weapons/AIWeaponRailgun.h"
 #include "world/Collider.h"
 #include "world/MaterialAccess.h"

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <regex>
 
+#include "core/Timer.h"
 #include "game/GameSession.h"
 #include "game/PlayerScore.h"
 #include "models/ModelDetailManager.h"
@@ -89,17 +90,24 @@ TEST_F(AppLevelTest, LoadingProgressMovesTheTicksAndTheCap) {
     EXPECT_EQ(bare.Services().pumps, 1);
 }
 
-// A level's screen of 200 at position 40 with cap 10, driven by the loader's reports: each step
-// presents a frame at once (however close together), and the bar follows the stages.
+// A level's screen of 200 at position 40 with cap 10, driven by the loader's reports: a step
+// report draws a frame once a tenth of a second has gathered since the last (a level reports
+// every resource), a stage report at once; the bar follows the stages.
+int64_t g_LoadingCounts = 0;
+int64_t LoadingCounter() { return g_LoadingCounts; }
+
 TEST_F(AppLevelTest, TheLevelScreenShowsTheStagesTheReportsName) {
     StartDevice();
     TestApp app;
+    g_LoadingCounts = 0;
+    Timer::SetCounterSource(&LoadingCounter);
     app.SetLoadingScreen(std::make_unique<UILoadingScreenKYE>(200, "", L""));
     auto* screen = dynamic_cast<UILoadingScreenKYE*>(app.GetLoadingScreen());
     ASSERT_NE(screen, nullptr);
     LoadingTicks() = 40;
     LoadingCap() = 10;
     const struct {
+        double after;  // seconds since the step before
         int kind;
         int value;
         uint32_t position;
@@ -107,24 +115,26 @@ TEST_F(AppLevelTest, TheLevelScreenShowsTheStagesTheReportsName) {
         uint32_t percent;
         int presents;
     } steps[] = {
-        {1, 0, 40, 10, 10, 1},     // 40 of 200 is 20 %, held at the cap
-        {1, 0, 40, 10, 10, 2},     // a second step at once: drawn again, not counted
-        {6, 50, 20, 50, 10, 2},    // the stage starts at 200 x 10 %
-        {7, 30, 60, 50, 30, 2},    // a jump within it
-        {1, 0, 60, 50, 30, 3},
-        {3, 0, 60, 100, 30, 4},
-        {6, 100, 200, 100, 100, 4},
-        {1, 0, 200, 100, 100, 5},
+        {0.2, 1, 0, 40, 10, 10, 1},    // 40 of 200 is 20 %, held at the cap
+        {0.0, 1, 0, 40, 10, 10, 1},    // a second step at once: neither drawn nor counted
+        {0.0, 6, 50, 20, 50, 10, 1},   // the stage starts at 200 x 10 %
+        {0.0, 7, 30, 60, 50, 30, 1},   // a jump within it
+        {0.05, 1, 0, 60, 50, 30, 1},   // half a tenth gathered
+        {0.0, 3, 0, 60, 100, 30, 2},   // the last stage: drawn at once
+        {0.0, 6, 100, 200, 100, 100, 2},
+        {0.06, 1, 0, 200, 100, 100, 3},  // a tenth gathered over two steps
     };
     const int before = Presents();
     for (const auto& s : steps) {
         SCOPED_TRACE(testing::Message() << s.kind << " " << s.value);
+        g_LoadingCounts += int64_t(s.after * Timer::GetCounterFrequency());
         app.AppGame::SetLoadingProgress("", s.kind, s.value);
         EXPECT_EQ(LoadingTicks(), s.position);
         EXPECT_EQ(LoadingCap(), s.cap);
         EXPECT_EQ(screen->GetPercent(), s.percent);
         EXPECT_EQ(Presents() - before, s.presents);
     }
+    Timer::SetCounterSource(nullptr);
     // The bar as last drawn: the full width at 100 %.
     EXPECT_EQ(screen->GetBarWidth(), kLoadingBarFullWidth);
 }
