@@ -8,6 +8,7 @@
 #include "Multiplayer/MultiplayerNetObject.h"
 #include "ai/AIEntity.h"
 #include "ai/AIEntityGeometry.h"
+#include "core/PQVariableLock.h"
 #include "game/objects/EventDeleteAbstract.h"
 #include "audio/AudioPlayable.h"
 #include "audio/AudioPlayableManager.h"
@@ -42,7 +43,6 @@ const char* const kAnim = "m_pAnim";
 const char* const kModeStartTime = "m_ModeStartTime";
 const char* const kModeEndTime = "m_ModeEndTime";
 const char* const kBurstNum = "m_BurstNum";
-constexpr int kLockedAgainstValidation = 2;
 constexpr float kWeaponDensity = 0.25f;
 constexpr uint32_t kPlayNowExclusive = 9;
 constexpr uint32_t kPlayerHeldSoundFlags = 0x1000;
@@ -285,7 +285,7 @@ void AIWeapon::DeclareVariables() {
     group->Add(new PQVariableTemplate<float>(kModeStartTime, zero));
     group->Add(new PQVariableTemplate<float>(kModeEndTime, zero));
     set->Add(group);
-    group->SetLocked(kLockedAgainstValidation);
+    group->SetLocked(kVariableValueLocked);
     m_QuickSave = group;
 }
 
@@ -324,7 +324,7 @@ void AIWeapon::WriteVariables() {
     if (auto* v = FindMember<PQVariableTemplate<int32_t>>(group, kAnim)) v->SetValue(m_pAnim ? m_pAnim->GetId() : -1);
     if (auto* v = FindMember<PQVariableTemplate<float>>(group, kModeStartTime)) v->SetValue(float(m_ModeStartTime));
     if (auto* v = FindMember<PQVariableTemplate<float>>(group, kModeEndTime)) v->SetValue(float(m_ModeEndTime));
-    group->SetLocked(kLockedAgainstValidation);
+    group->SetLocked(kVariableValueLocked);
 }
 
 // ---- Holder ------------------------------------------------------------------------------------
@@ -604,7 +604,7 @@ PQVariableSet* AIWeapon::DeclareBurstQuickSave(const char* group) {
     int32_t zero = 0;
     made->Add(new PQVariableTemplate<int32_t>(kBurstNum, zero));
     GetVariableSet()->Add(made);
-    made->SetLocked(kLockedAgainstValidation);
+    made->SetLocked(kVariableValueLocked);
     m_BurstQuickSave = made;
     return made;
 }
@@ -621,7 +621,7 @@ void AIWeapon::WriteBurstQuickSave() {
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE || !m_BurstQuickSave) return;
     m_BurstQuickSave->SetLocked(0);
     if (auto* v = FindMember<PQVariableTemplate<int32_t>>(m_BurstQuickSave, kBurstNum)) v->SetValue(m_BurstNum);
-    m_BurstQuickSave->SetLocked(kLockedAgainstValidation);
+    m_BurstQuickSave->SetLocked(kVariableValueLocked);
 }
 
 // ---- Multiplayer fire flags ---------------------------------------------------------------------
