@@ -21,7 +21,7 @@
 #include "world/DamageInfo.h"
 #include "world/WorldQueryManager.h"
 
-PQ_REGISTER_BUILDER(AILandMine);
+PQ_REGISTER_BUILDER(AILandMine, 1);
 
 namespace {
 
