@@ -10,7 +10,7 @@
 #include "resources/ResourceObject.h"
 #include "world/Collider.h"
 
-PQ_REGISTER_BUILDER(AIHeightMap);
+PQ_REGISTER_BUILDER(AIHeightMap, 1);
 
 namespace {
 

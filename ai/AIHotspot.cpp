@@ -12,7 +12,7 @@
 #include "core/PQVariableTemplate.h"
 #include "world/Collider.h"
 
-PQ_REGISTER_BUILDER(AIHotspot);
+PQ_REGISTER_BUILDER(AIHotspot, 1);
 
 namespace {
 

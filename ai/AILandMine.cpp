@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "ai/AIRules.h"
-#include "ai/EventDeleteAbstract.h"
+#include "game/objects/EventDeleteAbstract.h"
 #include "audio/AudioPlayable.h"
 #include "audio/AudioPlayableManager.h"
 #include "core/Builder.h"
@@ -20,7 +20,7 @@
 #include "world/DamageInfo.h"
 #include "world/WorldQueryManager.h"
 
-PQ_REGISTER_BUILDER(AILandMine);
+PQ_REGISTER_BUILDER(AILandMine, 1);
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "ui/hud/HUDManager.h"
 #include "world/CollisionQuery.h"
 
-PQ_REGISTER_BUILDER(AIPickupItemHealth);
-PQ_REGISTER_BUILDER(AIPickupItemObjective);
+PQ_REGISTER_BUILDER(AIPickupItemHealth, 1);
+PQ_REGISTER_BUILDER(AIPickupItemObjective, 1);
 
 PQ_ENUM_NAMES(ePickupType, "PICKUP_HEALTH", "PICKUP_POWERCELL", "PICKUP_KEYCARD", "PICKUP_MINELAYERS",
               "PICKUP_EXPLOSIVES");

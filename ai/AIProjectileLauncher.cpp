@@ -15,7 +15,7 @@
 #include "core/RandomR250.h"
 #include "platform/math/Math.h"
 
-PQ_REGISTER_BUILDER(AIProjectileLauncher);
+PQ_REGISTER_BUILDER(AIProjectileLauncher, 1);
 
 namespace {
 

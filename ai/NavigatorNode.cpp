@@ -7,8 +7,8 @@
 #include "core/PQVariableTemplate.h"
 #include "platform/math/Math.h"
 
-PQ_REGISTER_BUILDER(NavigatorNode);
-PQ_REGISTER_BUILDER(NavigatorLink);
+PQ_REGISTER_BUILDER(NavigatorNode, 1);
+PQ_REGISTER_BUILDER(NavigatorLink, 1);
 
 namespace {
 

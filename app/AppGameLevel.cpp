@@ -134,9 +134,8 @@ void AppGame::RunLevel() {
     }
     Trace("Level.LoadingScreen");
     CreateLoadingScreen();
-    // The first frame at once: the loading picture shows from the start of the load, not from
-    // its first tenth of a second.
-    m_LoadingScreen->Draw();
+    // The first frame at once: the loading picture shows from the start of the load.
+    m_LoadingScreen->Redraw();
     // The level's objects may place markers and meters while they load.
     HUDManager::Instance().LoadFont();
     HUDManager::Instance().CreateLevelElements();
@@ -363,7 +362,7 @@ void AppGame::SetLoadingProgress(const std::string&, int kind, int value) {
         switch (kind) {
             case 3:
                 LoadingCap() = 100;
-                m_LoadingScreen->Tick();
+                m_LoadingScreen->Redraw();
                 break;
             case 6:
                 LoadingTicks() = ticksAt(LoadingCap());
@@ -373,7 +372,9 @@ void AppGame::SetLoadingProgress(const std::string&, int kind, int value) {
                 LoadingTicks() = ticksAt(percentOf(value));
                 break;
             default:
-                m_LoadingScreen->Tick();
+                // One step done: drawn as it stands. Only the stage reports move the position,
+                // so the bar shows the stages the loader names.
+                m_LoadingScreen->Redraw();
                 break;
         }
     }

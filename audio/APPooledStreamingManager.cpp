@@ -34,7 +34,8 @@ float DistanceSquared(const Vec3& a, const Vec3& b) {
 }
 
 // A voice refuses a rate outside the device's range and would keep the rate of the sound it
-// played before; a sound recorded at such a rate plays at the nearest one the voice takes.
+// played before; a sound recorded at such a rate, or shifted past 200,000 Hz, plays at the
+// nearest one the voice takes.
 uint32_t VoiceFrequency(int64_t hertz) {
     if (hertz <= 0) return snd::kFrequencyOriginal;
     return uint32_t(std::clamp<int64_t>(hertz, snd::kFrequencyMin, snd::kFrequencyMax));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "audio/AudioHost.h"
 #include "audio/AudioPlayableManager.h"
@@ -194,15 +195,15 @@ void ResourceSound::Unload() {
 // ---- Playables -----------------------------------------------------------------------------
 
 int32_t ResourceSound::PitchedFrequency(float shift) {
-    // A shift from data may be anything: a large one overflows the power to infinity, whose
-    // conversion to an integer is undefined. The rate stays within what a voice can play; a
-    // shift that is no number plays at the output rate.
     return ClampedFrequency(double(kAudioOutputRate) * std::pow(kPitchStep, double(shift)));
 }
 
 int32_t ResourceSound::ClampedFrequency(double hertz) {
+    // A shift from data may be anything: a large one overflows the power to infinity, whose
+    // conversion to an integer is undefined, so the rate is held within the 32-bit range; a
+    // shift that is no number plays at the output rate.
     if (std::isnan(hertz)) return kAudioOutputRate;
-    return int32_t(std::clamp(hertz, double(kMinPitchedFrequency), double(kMaxPitchedFrequency)));
+    return int32_t(std::clamp(hertz, 0.0, double(std::numeric_limits<int32_t>::max())));
 }
 
 AudioPlayable* ResourceSound::Keep(AudioPlayable* playable) {

@@ -80,13 +80,11 @@ public:
     virtual bool GetRandom() const { return m_bRandom; }
     virtual void SetFrontEndSound(bool frontEnd) { m_bFrontEndSound = frontEnd; }
 
-    // The rates a pitched sound may reach.
-    static constexpr int32_t kMinPitchedFrequency = 100;
-    static constexpr int32_t kMaxPitchedFrequency = 200000;
-    // The rate a shift of that many steps gives: trunc(44100 x kPitchStep^shift), kept within
-    // kMinPitchedFrequency..kMaxPitchedFrequency.
+    // The rate a shift of that many steps gives: trunc(44100 x kPitchStep^shift). Rates a voice
+    // cannot play (above 200,000 Hz) are left to the voices to hold within theirs.
     static int32_t PitchedFrequency(float shift);
-    // A computed rate as a voice takes it: within those bounds, the output rate for no number.
+    // A computed rate truncated to whole hertz: held within the 32-bit range, the output rate
+    // for no number.
     static int32_t ClampedFrequency(double hertz);
     // Gives a live playable back to the resource that made it; nothing for another.
     static void GiveBack(AudioPlayable* playable);

@@ -41,7 +41,7 @@
 #include "game/GameSessionHost.h"
 #include "game/LevelLoader.h"
 #include "game/LevelStats.h"
-#include "game/ScoreValues.h"
+#include "ai/ScoreValues.h"
 #include "game/objects/GameTime.h"
 #include "game/objects/PackageManager.h"
 #include "models/CompiledTerrain.h"

@@ -19,7 +19,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "game/PlayerProfile.h"
 #include "game/SaveGameManager.h"
-#include "game/ScoreValues.h"
+#include "ai/ScoreValues.h"
 
 namespace fs = std::filesystem;
 

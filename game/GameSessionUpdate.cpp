@@ -9,7 +9,7 @@
 #include "game/GameSession.h"
 #include "game/GameSessionHost.h"
 #include "game/RagDollList.h"
-#include "game/RegisterManager.h"
+#include "ai/RegisterManager.h"
 #include "game/objects/EventQueue.h"
 #include "models/PostAnimUpdater.h"
 #include "objectives/ObjectiveManager.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "ai/AIManager.h"
-#include "ai/EventDeleteAbstract.h"
+#include "game/objects/EventDeleteAbstract.h"
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"

@@ -273,6 +273,11 @@ void UILoadingScreenKYE::Tick() {
     if (DrawDue(seconds)) Draw();
 }
 
+void UILoadingScreenKYE::Redraw() {
+    if (GetPercent() > 50) NextPicture();
+    Draw();
+}
+
 void UILoadingScreenKYE::Draw() {
     m_BarWidth = kLoadingBarFullWidth * 0.01f * static_cast<float>(GetPercent());
     if (m_Bar) {

@@ -8,8 +8,9 @@
 //   UILoadingScreenKYE  a level's own loading picture, a bar growing along the bottom edge and
 //                       the level's title with "Retrieving" and 0 to 3 dots
 //
-// The progress they show is shared by the program: LoadingTicks counts the reports since the
-// screen was made, LoadingCap limits the percentage, and a screen shows
+// The progress they show is shared by the program: LoadingTicks is the position, counted by the
+// ticks of a resource reload or set by the level loader's stage reports (which redraw without
+// counting), LoadingCap limits the percentage, and a screen shows
 // min(ticks x 100 / its tick budget, cap) percent. The pictures are 4:3 in the top three quarters
 // of a square texture; the level screen's bar shows the bottom quarter. Main thread only.
 #pragma once
@@ -41,9 +42,12 @@ public:
     UIBaseLoadingScreen(const UIBaseLoadingScreen&) = delete;
     UIBaseLoadingScreen& operator=(const UIBaseLoadingScreen&) = delete;
 
-    // One progress report: counts it, and draws a whole frame once a tenth of a second has
-    // gathered since the last.
+    // One progress step of a resource reload: counts it, and draws a whole frame once a tenth of
+    // a second has gathered since the last.
     virtual void Tick() = 0;
+    // A level loader's report: one whole frame now, with the progress where the application put
+    // it; nothing is counted.
+    virtual void Redraw() { Draw(); }
     virtual void LoadResources() = 0;
     virtual void ReleaseResources() = 0;
     // One whole frame, presented.
@@ -108,6 +112,8 @@ public:
     ~UILoadingScreenKYE() override;
 
     void Tick() override;
+    // The picture moves on past half way, as with a tick.
+    void Redraw() override;
     void LoadResources() override;
     void ReleaseResources() override;
     void Draw() override;

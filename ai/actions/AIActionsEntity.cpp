@@ -11,7 +11,7 @@
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableEnum.h"
 #include "core/PQVariableSetMath.h"
-#include "game/BoundVariable.h"
+#include "core/BoundVariable.h"
 
 namespace {
 
@@ -258,7 +258,9 @@ float AIA_Entity_SetHealth::FractionOf(int32_t percent) {
 }
 
 int32_t AIA_Entity_SetHealth::PercentOf(float fraction) {
-    // Rounded, not truncated: 0.29 is a little below 29 / 100 as a float and must still be 29.
+    // Rounded, not truncated: the fraction is read from a whole percentage, and 0.05 or 0.29 is a
+    // little below 5 / 100 or 29 / 100 as a float; truncated, a fifth of the percentages from 1
+    // to 100,000 would lose one each time a level is written back.
     const double percent = std::round(double(fraction) * 100.0);
     if (!(percent > double(std::numeric_limits<int32_t>::min()))) return std::numeric_limits<int32_t>::min();
     if (percent >= double(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();

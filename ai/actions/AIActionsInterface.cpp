@@ -3,10 +3,10 @@
 #include "Multiplayer/MultiplayerGame.h"
 #include "core/PQVariableTemplate.h"
 #include "core/StringUtil.h"
-#include "game/BoundVariable.h"
+#include "core/BoundVariable.h"
 #include "game/GameSession.h"
 #include "game/GameSessionHost.h"
-#include "game/RegisterManager.h"
+#include "ai/RegisterManager.h"
 #include "ui/UIManager.h"
 #include "ui/hud/HUDManager.h"
 

@@ -5,7 +5,7 @@
 
 #include "ai/AIEntityGeometry.h"
 #include "ai/AIRules.h"
-#include "ai/EventDeleteAbstract.h"
+#include "game/objects/EventDeleteAbstract.h"
 #include "ai/vehicles/AIFlyingVehicle.h"
 #include "core/Builder.h"
 #include "core/Geometry.h"

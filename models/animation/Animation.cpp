@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/FileReader.h"
 #include "core/FileWriter.h"
@@ -86,13 +87,24 @@ bool Animation::Write(FileWriter& writer) {
 
 namespace {
 
-double Wrapped(float seconds, float length) { return std::fmod(double(seconds), double(length + 0.001f)); }
+// The period is the length plus a millisecond, added in double from the two floats: a time equal
+// to the length then selects the last frame instead of wrapping to frame 0, and the sum is not
+// rounded to float, which would move the wrap point of long clips by a few frames.
+double Wrapped(float seconds, float length) { return std::fmod(double(seconds), double(length) + double(0.001f)); }
 
-// The frame position w x rate, or none (0) for a time or rate that cannot select a frame.
+// The frame position w x rate; negative for a negative time, as fmod keeps the sign. A time or
+// rate that gives no number (NaN) selects none (0).
 double FramePosition(float seconds, float length, float rate) {
-    const double w = Wrapped(seconds, length);
-    if (!(rate > 0.0f) || !(w >= 0.0)) return 0.0;
-    return w * double(rate);
+    const double v = Wrapped(seconds, length) * double(rate);
+    return v == v ? v : 0.0;
+}
+
+// A frame number from a position: out-of-range positions (an infinite rate) are held at the
+// ends of the 32-bit range rather than converted into undefined values.
+int32_t FrameNumber(double v) {
+    constexpr double kLow = double(std::numeric_limits<int32_t>::min());
+    constexpr double kHigh = double(std::numeric_limits<int32_t>::max());
+    return int32_t(std::clamp(v, kLow, kHigh));
 }
 
 // The stored part of a matrix with its fourth column.
@@ -108,12 +120,12 @@ Matrix44 Expand(const Matrix43& stored) {
 }  // namespace
 
 int32_t Animation::GetFrameIndex(float seconds) const {
-    return int32_t(FramePosition(seconds, m_Length, m_FrameRate));
+    return FrameNumber(FramePosition(seconds, m_Length, m_FrameRate));
 }
 
 int32_t Animation::GetNearestFrameIndex(float seconds) const {
     const double v = FramePosition(seconds, m_Length, m_FrameRate);
-    return v > 0.0 ? int32_t(v + 0.5) : int32_t(v - 0.5);
+    return FrameNumber(v > 0.0 ? v + 0.5 : v - 0.5);
 }
 
 void Animation::Evaluate(RenModelInstance& instance, float seconds) const {
@@ -144,8 +156,9 @@ void Animation::SampleLinear(RenModelInstance& instance, float seconds) const {
     if (m_Frames.empty() || matrices.empty()) return;
     const uint32_t last = uint32_t(m_Frames.size() - 1);
     const uint32_t i = std::min<uint32_t>(uint32_t(std::max(GetFrameIndex(seconds), 0)), last);
+    // A negative time (or rate) holds frame 0: there is no frame before it to blend towards.
     float f = 0.0f;
-    if (m_FrameRate > 0.0f) {
+    if (m_FrameRate > 0.0f && FramePosition(seconds, m_Length, m_FrameRate) > 0.0) {
         const double w = FramePosition(seconds, m_Length, m_FrameRate) / double(m_FrameRate);
         const double s = double(i) * double(m_FrameDuration);
         f = float((w - s) / double(m_FrameDuration));

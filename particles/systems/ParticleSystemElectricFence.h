@@ -35,7 +35,7 @@ public:
     virtual float GetPostHeight() const = 0;
 };
 
-class ParticleSystemElectricFence : public GameObject, public Processable, public ParticleSystemActor {
+class ParticleSystemElectricFence : public ParticleSystemActor {
     PQ_DECLARE_CLASS(ParticleSystemElectricFence)
 public:
     static constexpr const char* kResourceName = "ElectricFence_Resource";

@@ -7,7 +7,7 @@
 #include "Multiplayer/MultiplayerGame.h"
 #include "Multiplayer/MultiplayerNetObject.h"
 #include "ai/AIEntity.h"
-#include "ai/EventDeleteAbstract.h"
+#include "game/objects/EventDeleteAbstract.h"
 #include "audio/ResourceSound.h"
 #include "core/Builder.h"
 #include "core/Geometry.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "ai/AIAction.h"
-#include "ai/EventDeleteAbstract.h"
+#include "game/objects/EventDeleteAbstract.h"
 #include "core/Builder.h"
 #include "core/Geometry.h"
 #include "core/ObjectRegistry.h"

@@ -8,7 +8,7 @@
 #include "Multiplayer/MultiplayerNetObject.h"
 #include "ai/AIEntity.h"
 #include "ai/AIEntityGeometry.h"
-#include "ai/EventDeleteAbstract.h"
+#include "game/objects/EventDeleteAbstract.h"
 #include "audio/AudioPlayable.h"
 #include "audio/AudioPlayableManager.h"
 #include "core/Geometry.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "ai/AIEntity.h"
-#include "ai/EventDeleteAbstract.h"
+#include "game/objects/EventDeleteAbstract.h"
 #include "core/Builder.h"
 #include "core/Geometry.h"
 #include "core/PQVariableTemplate.h"

@@ -18,7 +18,7 @@
 #include "render/states/FixedRenderObjects.h"
 
 int32_t ParticleManager::s_InstanceCount = 0;
-int32_t ParticleManager::s_DepthRange = 100;
+int32_t ParticleManager::s_DepthRange = ParticleManager::kBucketCount;
 std::array<std::array<ParticleBucket, ParticleManager::kBucketCount>, kParticleListCount> ParticleManager::s_Buckets;
 std::vector<ParticleManager::Range> ParticleManager::s_Ranges;
 bool ParticleManager::s_Locked = false;
@@ -127,8 +127,12 @@ ParticleManager::~ParticleManager() {
         g_Shared.fogged.reset();
         g_Shared.directional.reset();
     }
-    // The buckets may hold this scene's particles; they must not outlive its systems.
-    for (RenParticleSystem* system : std::set<RenParticleSystem*>(m_Systems)) Remove(system);
+    // The buckets may hold this scene's particles; they must not outlive its systems. Each system
+    // still registered is told, so that it keeps no pointer to this manager.
+    for (RenParticleSystem* system : std::set<RenParticleSystem*>(m_Systems)) {
+        Remove(system);
+        system->OnParticleManagerGone(this);
+    }
     m_Systems.clear();
     m_Batches.clear();
 }
@@ -261,6 +265,8 @@ void ParticleManager::Render() {
     const Vec3 eye = camera ? camera->GetPosition() : Vec3{};
     SetConstant(*device, 8, eye.x, eye.y, eye.z, 1.0f);
     SetConstant(*device, 9, 0.0f, 0.0f, 0.0f, 1.0f);
+    // No light term until a type sets one: the vertex colour alone.
+    SetConstant(*device, 13, 0.0f, 0.0f, 0.0f, -1.0f);
 
     m_ListMode = 0;
     if (s_GlowPass) {

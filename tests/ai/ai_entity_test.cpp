@@ -436,11 +436,31 @@ TEST_F(AIEntityTest, TheAIClassesAreRegisteredWithTheirFlags) {
         int flag;
     } cases[] = {
         {"class_AICamera", 1},
+        {"class_AIEntityGeneric", 1},
         {"class_AIEntityHealthAction", 0},
         {"class_AIEntityNonPhysicalPresence", 1},
+        {"class_AIFakeTarget", 1},
+        {"class_AIHeightMap", 1},
+        {"class_AIHotspot", 1},
+        {"class_AILandMine", 1},
+        {"class_AIMarkerBox", 1},
         {"class_AIMultiLinkWaypoint", 1},
+        {"class_AIPickupItemHealth", 1},
+        {"class_AIPickupItemObjective", 1},
+        {"class_AIProjectileLauncher", 1},
+        {"class_AISpawner", 0},
+        {"class_AISpawnerBase", 0},
+        {"class_EventAISpawn", 0},
+        {"class_AISpawnerSquad", 1},
+        {"class_AISpawnerVehicle", 1},
+        {"class_AISpawnGroup", 1},
         {"class_AITrigger", 0},
+        {"class_AITriggerBox", 1},
+        {"class_AITriggerBoxOLD", 1},
+        {"class_AITriggerBoxActions", 0},
         {"class_AIWaypoint", 1},
+        {"class_NavigatorLink", 1},
+        {"class_NavigatorNode", 1},
     };
     for (const auto& c : cases) {
         const Builder* builder = BuilderRegistry::Instance().Find(InternedName(c.key));

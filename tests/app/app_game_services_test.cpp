@@ -53,6 +53,7 @@ const std::map<std::string, std::string> kNotHooks = {
     {"game/objects/Processable.h:SetCallSorter", "the frame profile's sorter, set only while a profile runs"},
     {"game/objects/Processable.h:SetCurrent", "the current process lists, not a hook"},
     {"game/objects/GameTime.h:SetRealTimeSource", "test seam"},
+    {"particles/materials/MaterialManager.h:SetDecalPlacer", "test seam; the world's decals by default"},
     {"platform/gfx/Gfx.h:SetSystemFactory", "the graphics backend's choice"},
     {"platform/os/AtomicFile.h:SetRenameObserver", "test seam (a kill between the renames)"},
     {"platform/window/ScreenWindow.h:SetScreenEventSink", "the SDL input backend's own feed"},
@@ -65,7 +66,7 @@ const std::map<std::string, std::string> kNotHooks = {
     {"world/WorldObjectLight.h:SetReportSink", "test seam; standard error by default"},
 };
 
-// The host interfaces the application implements in app/AppGameServices.cpp, with the
+// The host interfaces the application implements in app/hosts/, with the
 // operations whose default is the behaviour (not an empty answer) and those that wait.
 struct HostInterface {
     std::string header;
@@ -87,7 +88,7 @@ const std::vector<HostInterface> kHosts = {
      {"FindDocumentsFolder", "CheckSettingsFolders", "Sleep"},
      {}},
     {"game/GameView.h", "Host", "ViewHost", {}, {}},
-    {"game/RegisterManager.h",
+    {"ai/RegisterManager.h",
      "RegisterServices",
      "RegisterHost",
      {},
@@ -371,7 +372,9 @@ TEST(AppGameServicesTest, EveryHookSetterIsADeclaredHook) {
 }
 
 TEST(AppGameServicesTest, TheApplicationAnswersEveryOperationOfItsHosts) {
-    const std::string services = ReadFile(fs::path(kSource) / "app/AppGameServices.cpp");
+    std::string services;
+    for (const auto& entry : fs::directory_iterator(fs::path(kSource) / "app/hosts"))
+        if (entry.path().extension() == ".cpp") services += ReadFile(entry.path());
     for (const HostInterface& host : kHosts) {
         SCOPED_TRACE(host.interface);
         const std::string body = ClassBody(ReadFile(fs::path(kSource) / host.header), host.interface);

@@ -50,23 +50,24 @@ TEST_F(AppLevelTest, LoadingProgressMovesTheTicksAndTheCap) {
         int value;
         uint32_t wantTicks;
         uint32_t wantCap;
+        unsigned draws;
     } cases[] = {
         // A stage starts: the ticks move to the old cap's share, the cap takes the value.
-        {200, 40, 10, 6, 50, 20, 50},
+        {200, 40, 10, 6, 50, 20, 50, 0},
         // A jump within the stage.
-        {200, 0, 50, 7, 10, 20, 50},
-        // One step done: a tick.
-        {200, 40, 10, 1, 0, 41, 10},
-        {200, 40, 10, 5, 0, 41, 10},
-        // The cap opens fully, and a tick.
-        {200, 40, 10, 3, 0, 41, 100},
+        {200, 0, 50, 7, 10, 20, 50, 0},
+        // One step done: a redraw, the position stays.
+        {200, 40, 10, 1, 0, 40, 10, 1},
+        {200, 40, 10, 5, 0, 40, 10, 1},
+        // The cap opens fully, and a redraw.
+        {200, 40, 10, 3, 0, 40, 100, 1},
         // The products are taken in 64 bits: 1e8 x 50 does not wrap, and a share beyond the
         // counter stops at its largest value.
-        {100000000, 0, 50, 6, 60, 50000000, 60},
-        {4000000000u, 0, 100, 7, 200, UINT32_MAX, 100},
+        {100000000, 0, 50, 6, 60, 50000000, 60, 0},
+        {4000000000u, 0, 100, 7, 200, UINT32_MAX, 100, 0},
         // A negative value is no share.
-        {200, 40, 10, 6, -5, 20, 0},
-        {200, 40, 10, 7, -5, 0, 10},
+        {200, 40, 10, 6, -5, 20, 0, 0},
+        {200, 40, 10, 7, -5, 0, 10, 0},
     };
     for (const auto& c : cases) {
         TestApp app;
@@ -77,6 +78,7 @@ TEST_F(AppLevelTest, LoadingProgressMovesTheTicksAndTheCap) {
         app.AppGame::SetLoadingProgress("", c.kind, c.value);
         EXPECT_EQ(LoadingTicks(), c.wantTicks) << c.kind << " " << c.value;
         EXPECT_EQ(LoadingCap(), c.wantCap) << c.kind << " " << c.value;
+        EXPECT_EQ(app.GetLoadingScreen()->GetDrawCount(), c.draws) << c.kind << " " << c.value;
         EXPECT_EQ(app.Services().pumps, pumps + 1);
     }
     // Without a loading screen the messages are only pumped.
@@ -85,6 +87,46 @@ TEST_F(AppLevelTest, LoadingProgressMovesTheTicksAndTheCap) {
     bare.AppGame::SetLoadingProgress("", 6, 80);
     EXPECT_EQ(LoadingTicks(), 5u);
     EXPECT_EQ(bare.Services().pumps, 1);
+}
+
+// A level's screen of 200 at position 40 with cap 10, driven by the loader's reports: each step
+// presents a frame at once (however close together), and the bar follows the stages.
+TEST_F(AppLevelTest, TheLevelScreenShowsTheStagesTheReportsName) {
+    StartDevice();
+    TestApp app;
+    app.SetLoadingScreen(std::make_unique<UILoadingScreenKYE>(200, "", L""));
+    auto* screen = dynamic_cast<UILoadingScreenKYE*>(app.GetLoadingScreen());
+    ASSERT_NE(screen, nullptr);
+    LoadingTicks() = 40;
+    LoadingCap() = 10;
+    const struct {
+        int kind;
+        int value;
+        uint32_t position;
+        uint32_t cap;
+        uint32_t percent;
+        int presents;
+    } steps[] = {
+        {1, 0, 40, 10, 10, 1},     // 40 of 200 is 20 %, held at the cap
+        {1, 0, 40, 10, 10, 2},     // a second step at once: drawn again, not counted
+        {6, 50, 20, 50, 10, 2},    // the stage starts at 200 x 10 %
+        {7, 30, 60, 50, 30, 2},    // a jump within it
+        {1, 0, 60, 50, 30, 3},
+        {3, 0, 60, 100, 30, 4},
+        {6, 100, 200, 100, 100, 4},
+        {1, 0, 200, 100, 100, 5},
+    };
+    const int before = Presents();
+    for (const auto& s : steps) {
+        SCOPED_TRACE(testing::Message() << s.kind << " " << s.value);
+        app.AppGame::SetLoadingProgress("", s.kind, s.value);
+        EXPECT_EQ(LoadingTicks(), s.position);
+        EXPECT_EQ(LoadingCap(), s.cap);
+        EXPECT_EQ(screen->GetPercent(), s.percent);
+        EXPECT_EQ(Presents() - before, s.presents);
+    }
+    // The bar as last drawn: the full width at 100 %.
+    EXPECT_EQ(screen->GetBarWidth(), kLoadingBarFullWidth);
 }
 
 TEST_F(AppLevelTest, FrameTickRunsItsStepsInOrder) {

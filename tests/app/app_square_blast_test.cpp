@@ -13,7 +13,7 @@
 
 #include "core/ObjectRegistry.h"
 #include "game/GameSession.h"
-#include "game/RegisterManager.h"
+#include "ai/RegisterManager.h"
 #include "models/ModelAnimated.h"
 #include "models/ModelAttachedParticles.h"
 #include "models/ModelDestructable.h"

@@ -266,7 +266,7 @@ TEST_F(EmitterTest, ARandomPitchIsTheFormulasValueForEachDraw) {
     wobble->DestroyPlayable(playable);
 }
 
-TEST_F(EmitterTest, AShiftFromDataStaysWithinTheRatesAVoicePlays) {
+TEST_F(EmitterTest, AShiftFromDataGivesTheTruncatedRateHeldWithinTheIntegers) {
     struct Case {
         float shift;
         int32_t frequency;
@@ -274,10 +274,11 @@ TEST_F(EmitterTest, AShiftFromDataStaysWithinTheRatesAVoicePlays) {
     const Case cases[] = {
         {1.0f, 46968},
         {-1.0f, 41406},
-        {1000.0f, ResourceSound::kMaxPitchedFrequency},
-        {-1000.0f, ResourceSound::kMinPitchedFrequency},
-        {std::numeric_limits<float>::infinity(), ResourceSound::kMaxPitchedFrequency},
-        {-std::numeric_limits<float>::infinity(), ResourceSound::kMinPitchedFrequency},
+        {24.0f, 200092},  // above what a voice plays: the voice holds it, not the rate
+        {1000.0f, std::numeric_limits<int32_t>::max()},
+        {-1000.0f, 0},
+        {std::numeric_limits<float>::infinity(), std::numeric_limits<int32_t>::max()},
+        {-std::numeric_limits<float>::infinity(), 0},
         {std::numeric_limits<float>::quiet_NaN(), 44100}};
     for (const Case& c : cases)
         EXPECT_EQ(ResourceSound::PitchedFrequency(c.shift), c.frequency) << c.shift;

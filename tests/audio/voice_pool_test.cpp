@@ -385,6 +385,17 @@ TEST_F(VoicePoolTest, QualityChoosesTheVoicesAndTheRates) {
         EXPECT_EQ(rate, q == 0 ? 44100u : expected);
         pitched->DestroyPlayable(p);
     }
+
+    // A shift of 24 asks for 200,092 Hz: the playable keeps that rate, the voice plays at the
+    // highest it takes.
+    ResourceSound* high = Sound("High", Level(88200, 3000), {{"SemitoneShift", "24"}});
+    AudioPlayable* p = high->CreatePlayable();
+    EXPECT_EQ(p->GetFrequency(), 200092);
+    Manager().Play(p, kPlayBeside, nullptr, 0);
+    uint32_t rate = 0;
+    VoicePool().GetBusy(Pool::kVoiceMono).back().voice->buffer->GetFrequency(rate);
+    EXPECT_EQ(rate, snd::kFrequencyMax);
+    high->DestroyPlayable(p);
 }
 
 TEST_F(VoicePoolTest, ASoundAtARateNoVoiceTakesPlaysAtTheNearestAndNotAtTheRateBefore) {

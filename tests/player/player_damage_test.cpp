@@ -308,7 +308,7 @@ TEST_F(PlayerDamageTest, AFlashLaysAnOverlayOfEachLookBeforeTheCameraAtItsOpacit
         const Vec3 right{world.m[0][0], world.m[0][1], world.m[0][2]}, up{world.m[1][0], world.m[1][1], world.m[1][2]},
             forward{world.m[2][0], world.m[2][1], world.m[2][2]};
         made[0]->Simulate(m_Clock.GetGameTime(), 0.075f);
-        const auto& corners = made[0]->GetQuads()[0].particle.m_Corners;
+        const auto& corners = made[0]->GetQuads()[0].particle.Corners();
         const Vec3 expected[4] = {eye + forward + right * 1.2f + up * 1.2f, eye + forward - right * 1.2f + up * 1.2f,
                                   eye + forward + right * 1.2f - up * 1.2f, eye + forward - right * 1.2f - up * 1.2f};
         for (size_t c = 0; c < 4; ++c) {

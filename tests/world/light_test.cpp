@@ -120,6 +120,27 @@ TEST_F(LightTest, ANewLightWritesItsDefaults) {
     EXPECT_EQ(Atmospherics::Existing()->GetName(), "Atmosphere");
 }
 
+// Radians written as degrees: one product by 57.29578 in single precision, exactly this float.
+TEST_F(LightTest, TheAngleIsWrittenInDegreesInSinglePrecision) {
+    struct Case {
+        float radians;
+        float degrees;
+    };
+    const Case cases[] = {
+        {0.78f, 44.6907082f},
+        {0.780000031f, 44.690712f},
+        {0.52359879f, 30.0000019f},
+        {1.57079637f, 90.0f},  // "Angle" 90 as read comes back as 90
+        {0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        auto* light = new WorldObjectLight;
+        light->SetAngle(c.radians);
+        light->WriteVariables();
+        EXPECT_EQ(Float(light, "Angle"), c.degrees) << c.radians;
+    }
+}
+
 TEST_F(LightTest, ColourWords) {
     struct Case {
         uint32_t word;

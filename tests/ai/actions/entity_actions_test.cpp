@@ -276,7 +276,9 @@ TEST_F(EntityActionsTest, KillsAndHealthLeaveTheInactiveAndTheDeadAlone) {
         float fraction;
         const char* written;
     } cases[] = {
-        {"0", 0.01f, "1"}, {"-40", 0.01f, "1"}, {"29", 0.29f, "29"}, {"250", 2.5f, "250"},
+        // 5 and 29 are read as floats a little below 5 / 100 and 29 / 100: truncated, they
+        // would be written back as 4 and 28.
+        {"0", 0.01f, "1"}, {"-40", 0.01f, "1"}, {"5", 0.05f, "5"}, {"29", 0.29f, "29"}, {"250", 2.5f, "250"},
         {"-2147483648", 0.01f, "1"}, {"2147483647", 21474836.0f, "2147483600"},
     };
     for (const auto& c : cases) {

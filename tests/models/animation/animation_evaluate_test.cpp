@@ -122,6 +122,39 @@ TEST(AnimationEvaluate, OneClipPosesByItsKindAndInterpolation) {
     }
 }
 
+// The frame numbers of a time: the period is summed in double from the float length and the
+// float millisecond, and a negative wrapped time rounds away from zero in the nearest frame.
+TEST(AnimationEvaluate, FrameNumbersOfATime) {
+    struct Case {
+        const char* what;
+        float length, rate, time;
+        int32_t index, nearest;
+    };
+    const Case cases[] = {
+        {"a time equal to the length: the last frame", 0.4f, 10.0f, 0.4f, 4, 4},
+        {"2.5 truncates to 2 and rounds to 3", 0.4f, 10.0f, 0.25f, 2, 3},
+        {"past length + 0.001 wraps", 0.4f, 10.0f, 0.402f, 0, 0},
+        // Summed in float, the period 4 + 0.001 rounds so that 8.002 is two whole periods and
+        // wraps to frame 0; in double one period and the last frame remain.
+        {"8.002 s of a 4 s clip at 30 a second", 4.0f, 30.0f, 8.002f, 120, 120},
+        {"time 0", 4.0f, 30.0f, 0.0f, 0, 0},
+        {"-0.51 s at 1 a second", 10.0f, 1.0f, -0.51f, 0, -1},
+        {"-0.49 s at 1 a second", 10.0f, 1.0f, -0.49f, 0, 0},
+        {"-2.5 s at 1 a second", 10.0f, 1.0f, -2.5f, -2, -3},
+        {"-1.5 s wraps to -0.499 of a 1 s clip", 1.0f, 1.0f, -1.5f, 0, 0},
+        {"a negative time wraps by the period", 0.4f, 10.0f, -0.45f, 0, 0},
+        {"an infinite rate is held at the ends", 1.0f, std::numeric_limits<float>::infinity(), 0.5f,
+         std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max()},
+    };
+    for (const Case& c : cases) {
+        Animation clip;
+        clip.SetFrameRate(c.rate);
+        clip.SetLength(c.length);
+        EXPECT_EQ(clip.GetFrameIndex(c.time), c.index) << c.what;
+        EXPECT_EQ(clip.GetNearestFrameIndex(c.time), c.nearest) << c.what;
+    }
+}
+
 TEST(AnimationEvaluate, FramesCannotBeReachedOutsideTheClip) {
     Animation clip;
     FillFrames(clip, 3, 10.0f, 0);
@@ -130,11 +163,12 @@ TEST(AnimationEvaluate, FramesCannotBeReachedOutsideTheClip) {
     Posed posed(false);
     clip.Evaluate(posed.instance, 4.0f);
     ExpectNear(posed.Part(), {2, 0, 5}, "past the frames");
-    // A rate of 0 (or below) samples frame 0; so does an undefined time.
+    // A rate of 0 (or below) samples frame 0; so does an undefined time. A negative rate numbers
+    // the frames below 0 as a negative time does; sampling holds frame 0.
     for (float rate : {0.0f, -3.0f}) {
         clip.SetFrameRate(rate);
         EXPECT_EQ(clip.GetFrameIndex(0.2f), 0) << rate;
-        EXPECT_EQ(clip.GetNearestFrameIndex(0.2f), 0) << rate;
+        EXPECT_EQ(clip.GetNearestFrameIndex(0.2f), rate < 0.0f ? -1 : 0) << rate;
         posed.Mark();
         clip.Evaluate(posed.instance, 0.2f);
         ExpectNear(posed.Part(), {0, 0, 5}, "rate " + std::to_string(rate));

@@ -16,6 +16,7 @@
 #include "platform/math/Math.h"
 #include "render/device/RenderDevice.h"
 #include "render/device/RenderSettings.h"
+#include "render/device/ShaderPrograms.h"
 #include "render/effects/DecalShaderBumpSpecular.h"
 #include "render/scene/DecalRenderer.h"
 #include "render/scene/ParticleManager.h"
@@ -32,6 +33,24 @@
 using namespace gfx;
 
 namespace {
+
+// Draws its particles in their vertex colours alone: no texture, no pixel program.
+class VertexColourType : public ParticleType {
+public:
+    bool BeginBatch(bool) override {
+        gfx::Device& device = *RenderDevice::Existing()->GetDevice();
+        device.SetRenderState(gfx::kRsSrcBlend, m_SrcBlend);
+        device.SetRenderState(gfx::kRsDestBlend, m_DestBlend);
+        device.SetTexture(0, nullptr);
+        device.SetTextureStageState(0, gfx::kTssColorOp, gfx::kTopSelectArg2);
+        device.SetTextureStageState(0, gfx::kTssColorArg2, gfx::kTaDiffuse);
+        device.SetTextureStageState(0, gfx::kTssAlphaOp, gfx::kTopSelectArg2);
+        device.SetTextureStageState(0, gfx::kTssAlphaArg2, gfx::kTaDiffuse);
+        device.SetTextureStageState(1, gfx::kTssColorOp, gfx::kTopDisable);
+        SetPixelShaderCached(nullptr);
+        return true;
+    }
+};
 
 constexpr uint32_t kClear = 0xFF204060;
 constexpr uint32_t kDiffuseTexel = 0x80C89664;  // alpha 128: the decal is blended half over the clear colour
@@ -191,7 +210,7 @@ TEST_F(GLEffectsTest, ADecalLitByTheMainLightGivesItsProgramsFormula) {
 
 TEST_F(GLEffectsTest, ParticlesLandOnTheirProjectedPixelsTheNearerBucketOverTheFarther) {
     ParticleManager manager;
-    ParticleType opaque;
+    VertexColourType opaque;
     opaque.m_SrcBlend = kBlendOne;
     opaque.m_DestBlend = kBlendZero;
     struct Placed {

@@ -25,7 +25,7 @@
 namespace {
 
 // A type that writes its name into the call log when a batch of it begins.
-class NamedType : public ParticleType {
+class NamedType : public ParticleTypeSimpleTexture {
 public:
     NamedType(DeviceFixture& fixture, std::string name, uint32_t destBlend = 6)
         : m_Fixture(fixture), m_Name(std::move(name)) {
@@ -33,7 +33,7 @@ public:
     }
     bool BeginBatch(bool fogged) override {
         m_Fixture.Log(m_Name + " batch");
-        return ParticleType::BeginBatch(fogged);
+        return ParticleTypeSimpleTexture::BeginBatch(fogged);
     }
 
 private:

@@ -1,4 +1,4 @@
-#include "game/RegisterManager.h"
+#include "ai/RegisterManager.h"
 
 #include <cmath>
 #include <string>
@@ -7,7 +7,7 @@
 #include "core/HookRegistry.h"
 #include "core/PQVariable.h"
 #include "core/PQVariableTemplate.h"
-#include "game/ScoreValues.h"
+#include "ai/ScoreValues.h"
 
 namespace {
 
@@ -88,7 +88,7 @@ RegisterServices& DefaultServices() {
     return services;
 }
 
-const HookDeclaration kServicesHook("game/RegisterManager.h:SetServices",
+const HookDeclaration kServicesHook("ai/RegisterManager.h:SetServices",
                                     [] { return RegisterManager::Instance()->HasServices(); });
 
 }  // namespace

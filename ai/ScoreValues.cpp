@@ -1,7 +1,7 @@
-#include "game/ScoreValues.h"
+#include "ai/ScoreValues.h"
 
 #include "core/Builder.h"
-#include "game/BoundVariable.h"
+#include "core/BoundVariable.h"
 
 PQ_REGISTER_BUILDER(ScoreValues);
 

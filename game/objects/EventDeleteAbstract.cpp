@@ -1,4 +1,4 @@
-#include "ai/EventDeleteAbstract.h"
+#include "game/objects/EventDeleteAbstract.h"
 
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"

@@ -126,6 +126,13 @@ public:
     void SetModeWon(bool won) { m_ModeWon = won; }
     bool GetFailed() const { return m_Failed; }
     void SetFailed(bool failed) { m_Failed = failed; }
+    // The player's death ends a campaign or a level attack unresolved: neither won nor failed
+    // until the game-over menu says which. A multiplayer game keeps its flags.
+    void ClearResultOnDeath(int gameMode) {
+        if (gameMode == 0) m_CampaignWon = false;
+        if (gameMode == 2) m_ModeWon = false;
+        if (gameMode == 0 || gameMode == 2) m_Failed = false;
+    }
 
     // The game time of the last thanks any soldier spoke.
     double GetLastCommentTime() const { return m_LastCommentTime; }
