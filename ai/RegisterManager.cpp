@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ai/CombatEntity.h"
+#include "core/GameMode.h"
 #include "core/HookRegistry.h"
 #include "core/PQVariable.h"
 #include "core/PQVariableTemplate.h"
@@ -143,7 +144,7 @@ void RegisterManager::RegisterDeath(CombatEntity* entity, CombatEntity* killer) 
             killValue = (ScoreValues::Instance()->*kCounters[test.counter].value)();
             break;
         }
-        if (services.GetGameMode() == 2) {
+        if (services.GetGameMode() == GAMEMODE_LEVELATTACK) {
             services.SetHUDKillCount(GetTotalKills());
             services.SetHUDScore(ComputeScore(false));
             services.ShowHUDScorePopup(killValue, position);

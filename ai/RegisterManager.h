@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "core/GameMode.h"
 #include "platform/math/MathTypes.h"
 #include "world/AITypeID.h"
 
@@ -28,7 +29,7 @@ public:
     virtual void ClearUpDeadBody(CombatEntity* /*entity*/) {}
     // 0 single player, 1 a multiplayer server game exists, 2 a client game exists.
     virtual int GetMultiplayerMode() const { return 0; }
-    // The application's game mode: 0 campaign, 1 multiplayer, 2 level attack.
+    // The application's game mode (an eGameMode).
     virtual int GetGameMode() const { return 0; }
     // The entity of the application's first player record; none when there is none.
     virtual CombatEntity* GetFirstPlayerEntity() const { return nullptr; }
@@ -129,9 +130,9 @@ public:
     // The player's death ends a campaign or a level attack unresolved: neither won nor failed
     // until the game-over menu says which. A multiplayer game keeps its flags.
     void ClearResultOnDeath(int gameMode) {
-        if (gameMode == 0) m_CampaignWon = false;
-        if (gameMode == 2) m_ModeWon = false;
-        if (gameMode == 0 || gameMode == 2) m_Failed = false;
+        if (gameMode == GAMEMODE_CAMPAIGN) m_CampaignWon = false;
+        if (gameMode == GAMEMODE_LEVELATTACK) m_ModeWon = false;
+        if (gameMode == GAMEMODE_CAMPAIGN || gameMode == GAMEMODE_LEVELATTACK) m_Failed = false;
     }
 
     // The game time of the last thanks any soldier spoke.

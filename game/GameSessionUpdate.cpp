@@ -6,6 +6,7 @@
 #include "audio/MusicManager.h"
 #include "audio/SpeechQueueManager.h"
 #include "core/FrameProfile.h"
+#include "core/GameMode.h"
 #include "game/GameSession.h"
 #include "game/GameSessionHost.h"
 #include "game/RagDollList.h"
@@ -152,7 +153,7 @@ void GameSession::Update() {
         audio.ApplyListenerTweaks();
     }
     // Waiting for the multiplayer games: here the client game's update, then the server game's.
-    if (host.GetGameMode() == 1) {
+    if (host.GetGameMode() == GAMEMODE_MULTIPLAYER) {
         Trace("statistics reset");
         RegisterManager::Instance()->Reset();
     }

@@ -1,6 +1,8 @@
 #include "objectives/Objective.h"
 
+#include "ai/RegisterManager.h"
 #include "core/Builder.h"
+#include "core/GameMode.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableEnum.h"
@@ -64,8 +66,6 @@ bool QuickSaveInProgress() {
     return phase == PHASE_QUICKSAVE_WRITE || phase == PHASE_QUICKSAVE_READ;
 }
 
-constexpr int kCampaignMode = 0;
-constexpr int kLevelAttackMode = 2;
 
 SubObjective* LiveSubObjective(SubObjective* subObjective) {
     return ObjectRegistry::Instance().FindLiveAs<SubObjective>(subObjective);
@@ -443,14 +443,14 @@ bool Objective::ProcessTotalFail() {
     // The screen is asked for until the interface has opened it.
     if (const UIManager* ui = UIManager::FindInstance(); ui && ui->IsVisible()) return true;
     switch (objectivehooks::GameMode()) {
-        case kCampaignMode:
-            objectivehooks::SetCampaignWon(false);
-            objectivehooks::SetFailed(true);
+        case GAMEMODE_CAMPAIGN:
+            RegisterManager::Instance()->SetCampaignWon(false);
+            RegisterManager::Instance()->SetFailed(true);
             UIManager::Instance().ShowScreen(UIManager::kMissionEndScreen);
             break;
-        case kLevelAttackMode:
-            objectivehooks::SetModeWon(false);
-            objectivehooks::SetFailed(true);
+        case GAMEMODE_LEVELATTACK:
+            RegisterManager::Instance()->SetModeWon(false);
+            RegisterManager::Instance()->SetFailed(true);
             UIManager::Instance().ShowScreen(UIManager::kLevelAttackScoreScreen);
             break;
         default:

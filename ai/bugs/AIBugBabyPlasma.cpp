@@ -6,7 +6,6 @@
 #include "ai/AIAnimation.h"
 #include "ai/AIGroup.h"
 #include "ai/AIRules.h"
-#include "ai/bugs/BugHooks.h"
 #include "ai/bugs/SurfaceEffects.h"
 #include "core/Builder.h"
 #include "core/Geometry.h"

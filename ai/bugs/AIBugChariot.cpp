@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "ai/AIAnimation.h"
+#include "ai/AIEntityGeometry.h"
 #include "ai/AIRules.h"
 #include "ai/AvoidanceVolume.h"
 #include "ai/bugs/BugKindData.h"
@@ -33,9 +34,7 @@ const char* const kChildName = "Chariot_Body_Child";
 const char* const kMillingCentre = "m_millingCentre";
 constexpr int kLocked = 2;
 
-Vec3 Row(const Matrix44& m, int row) {
-    return {m.m[row][0], m.m[row][1], m.m[row][2]};
-}
+using aigeometry::Row;
 
 struct ClassData : BugKindData {
     ClassData() : BugKindData({std::begin(kAnimNames), std::end(kAnimNames)}, AIBugChariot::ANIM_DYING, {kChildName}) {}

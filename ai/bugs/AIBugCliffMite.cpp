@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "ai/AIAnimation.h"
+#include "ai/AIEntityGeometry.h"
 #include "ai/AIRules.h"
 #include "ai/bugs/AIMissileCliffMite.h"
 #include "ai/bugs/BugKindData.h"
@@ -42,9 +43,7 @@ const char* const kCanFire = "m_canFire";
 const char* const kDamageFactor = "m_missileDamageFactor";
 const char* const kCanIncrease = "m_canIncreaseAccuracy";
 
-Vec3 Row(const Matrix44& m, int row) {
-    return {m.m[row][0], m.m[row][1], m.m[row][2]};
-}
+using aigeometry::Row;
 
 struct ClassData : BugKindData {
     ClassData()

@@ -11,7 +11,6 @@
 #include "ai/AIRules.h"
 #include "ai/AISpawnGroup.h"
 #include "ai/AIWaypoint.h"
-#include "ai/bugs/BugHooks.h"
 #include "ai/bugs/BugKindData.h"
 #include "audio/AudioListener.h"
 #include "audio/AudioManager.h"

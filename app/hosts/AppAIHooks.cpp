@@ -1,5 +1,5 @@
 // What the AI asks above it: the mines' staged blasts, the objective items collected, the
-// projectiles its launchers fire, and what the soldiers and the bugs read of the running level.
+// projectiles its launchers fire, and what the soldiers read of the running level.
 
 #include <array>
 
@@ -8,7 +8,6 @@
 #include "ai/AIPickupItem.h"
 #include "ai/AIProjectileLauncher.h"
 #include "ai/AIRegistrations.h"
-#include "ai/bugs/BugHooks.h"
 #include "ai/humans/HumanHooks.h"
 #include "ai/vehicles/AIMissileBomberBomb.h"
 #include "app/AppGame.h"
@@ -56,8 +55,7 @@ std::span<const AppHook> apphooks::AI() {
              });
          },
          [](AppGame&) { AIProjectileLauncher::SetProjectileMaker(nullptr); }},
-        // What the soldiers read of the running level and the application; a soldier's death
-        // counts in the level's register as a bug's does.
+        // What the soldiers read of the running level and the application.
         {[](AppGame&) {
              HumanHooks humans;
              humans.levelId = [] {
@@ -69,16 +67,9 @@ std::span<const AppHook> apphooks::AI() {
                  AppGame* game = AppGame::FindInstance();
                  return game && game->IsDemoMode();
              };
-             humans.registerKill = &RegisterKill;
              SetHumanHooks(humans);
          },
          [](AppGame&) { SetHumanHooks({}); }},
-        {[](AppGame&) {
-             BugHooks bugs;
-             bugs.registerKill = &RegisterKill;
-             SetBugHooks(bugs);
-         },
-         [](AppGame&) { SetBugHooks({}); }},
     };
     return hooks;
 }

@@ -7,7 +7,6 @@
 #include <span>
 
 class AppGame;
-class AIEntity;
 
 struct AppHook {
     void (*install)(AppGame& app);
@@ -39,8 +38,4 @@ std::span<const AppHook> UIScreens();
 std::span<const AppHook> Profiles();
 std::span<const AppHook> Console();
 std::span<const AppHook> Application();
-
-// A bug's or a soldier's death counts in the level's register, its killer (if any) seen as the
-// register sees entities.
-void RegisterKill(AIEntity* dead, AIEntity* killer);
 }  // namespace apphooks

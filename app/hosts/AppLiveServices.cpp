@@ -9,6 +9,7 @@
 #include "app/Console.h"
 #include "app/ConsoleCommand.h"
 #include "app/GameController.h"
+#include "app/Settings.h"
 #include "app/hosts/AppHookList.h"
 #include "app/input/DirectInput.h"
 #include "app/window/Window.h"
@@ -16,6 +17,7 @@
 #include "game/GameSession.h"
 #include "game/GameView.h"
 #include "game/Player.h"
+#include "game/PlayerProfile.h"
 #include "game/SaveGameManager.h"
 #include "platform/window/NativeWindow.h"
 #include "player/AIPlayer.h"
@@ -49,8 +51,16 @@ public:
     bool IsTiledScreenshotActive() const override { return m_App.IsTiledShotInProgress(); }
     // Player models come with the player; until then there is none to show.
     void ShowFirstPlayerModel() override {}
-    FlyCameraInput ReadFlyCameraInput() override {
-        return ::ReadFlyCameraInput(m_App.GetMouse(), m_App.GetKeyboard());
+    const DIDevice* GetMouse() const override { return m_App.GetMouse(); }
+    const DIDevice* GetKeyboard() const override { return m_App.GetKeyboard(); }
+    const GameActionSource* GetFirstController() const override {
+        const ControllerManager* controllers = ControllerManager::FindInstance();
+        return controllers ? controllers->GetController(0) : nullptr;
+    }
+    int32_t GetFirstProfileInvertMouse() const override {
+        const Settings* settings = Settings::FindInstance();
+        const PlayerProfile* profile = settings ? settings->GetProfile(0) : nullptr;
+        return profile ? profile->GetInvertMouse() : 0;
     }
     float GetClockStep() const override {
         GameSession* session = m_App.GetSession();

@@ -1,11 +1,10 @@
-// What the objectives read and set of the application, the session and the register.
+// What the objectives read of the application and the session.
 
 #include "app/AppGame.h"
 #include "app/hosts/AppHookList.h"
 #include "core/ObjectRegistry.h"
 #include "game/GameSession.h"
 #include "game/GameSessionHost.h"
-#include "ai/RegisterManager.h"
 #include "objectives/ObjectiveHooks.h"
 #include "world/WorldObject.h"
 
@@ -17,10 +16,6 @@ ObjectiveHooks MakeObjectiveHooks(AppGame& app) {
     hooks.firstPlayerEntity = [] {
         return ObjectRegistry::Instance().FindLiveAs<WorldObject>(GameSession::GetHost().GetFirstPlayerEntity());
     };
-    hooks.setCampaignWon = [](bool won) { RegisterManager::Instance()->SetCampaignWon(won); };
-    hooks.setModeWon = [](bool won) { RegisterManager::Instance()->SetModeWon(won); };
-    hooks.setFailed = [](bool failed) { RegisterManager::Instance()->SetFailed(failed); };
-    hooks.numDestroyedObjects = [] { return RegisterManager::Instance()->GetNumDestroyedObjects(); };
     return hooks;
 }
 

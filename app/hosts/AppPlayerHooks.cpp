@@ -1,5 +1,5 @@
 // What the player's soldier and its weapons ask of the session's records, the settings, the game
-// mode, the result register and the other machines of a network game.
+// mode and the other machines of a network game.
 
 #include "Multiplayer/MultiplayerNetObject.h"
 #include "ai/AIEntity.h"
@@ -8,7 +8,6 @@
 #include "app/hosts/AppHookList.h"
 #include "game/GameSession.h"
 #include "game/Player.h"
-#include "ai/RegisterManager.h"
 #include "player/AIPlayer.h"
 #include "player/PlayerHooks.h"
 #include "player/WeaponRegistrations.h"
@@ -18,8 +17,7 @@
 
 namespace {
 
-// What the player's soldier asks of the session's records, the settings, the game mode and the
-// result register.
+// What the player's soldier asks of the session's records, the settings and the game mode.
 PlayerHooks MakePlayerHooks() {
     PlayerHooks hooks;
     hooks.attachToSession = [](AIPlayer* player) {
@@ -34,10 +32,6 @@ PlayerHooks MakePlayerHooks() {
     hooks.gameMode = [] {
         AppGame* game = AppGame::FindInstance();
         return game ? game->GetGameMode() : 0;
-    };
-    hooks.clearResultOnDeath = [] {
-        AppGame* game = AppGame::FindInstance();
-        RegisterManager::Instance()->ClearResultOnDeath(game ? game->GetGameMode() : 0);
     };
     return hooks;
 }

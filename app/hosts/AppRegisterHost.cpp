@@ -1,11 +1,11 @@
 // What the level's statistics register asks of the objectives and the session when a bug or a
-// soldier dies, and the deaths of the AI's entities counted in it.
+// soldier dies.
 
 #include <memory>
 
 #include "ai/AIEntity.h"
 #include "ai/AIManager.h"
-#include "ai/CombatEntity.h"
+#include "ai/EntityCombatant.h"
 #include "app/AppGame.h"
 #include "app/hosts/AppHookList.h"
 #include "core/ObjectRegistry.h"
@@ -15,24 +15,6 @@
 #include "objectives/ObjectiveManager.h"
 
 namespace {
-
-// An AI entity as the level's register and the kill tallies see it. What the dead was fighting
-// is not passed on: it only lets a soldier thank the player, which a bug's death does not ask.
-class EntityCombatant : public CombatEntity {
-public:
-    explicit EntityCombatant(AIEntity* entity = nullptr) : m_Entity(entity) {}
-    AIEntity* GetEntity() const { return m_Entity; }
-    bool IsA(eAITypeID type) const override { return m_Entity->IsA(type); }
-    std::string GetObjectName() const override { return m_Entity->GetName(); }
-    const AIGroup* GetGroup() const override { return m_Entity->GetGroup(); }
-    Vec3 GetPosition() const override { return m_Entity->GetPosition(); }
-    CombatEntity* GetTarget() const override { return nullptr; }
-    eAIMode GetMovementMode() const override { return m_Entity->GetMode(); }
-    float GetHealth() const override { return m_Entity->GetHealth(); }
-
-private:
-    AIEntity* m_Entity;
-};
 
 // The register's host. The players, the multiplayer games and the level-attack HUD are not built: their
 // questions keep the register's single-player answers.
@@ -79,12 +61,6 @@ private:
 std::unique_ptr<RegisterHost> s_Host;
 
 }  // namespace
-
-void apphooks::RegisterKill(AIEntity* dead, AIEntity* killer) {
-    EntityCombatant entity(dead);
-    EntityCombatant by(killer);
-    RegisterManager::Instance()->RegisterDeath(&entity, killer ? &by : nullptr);
-}
 
 std::span<const AppHook> apphooks::Register() {
     static const AppHook hooks[] = {

@@ -1,12 +1,29 @@
 #include "particles/effects/ResourceObjectSFXElectricFence.h"
 
+#include "core/Builder.h"
+#include "core/ObjectRegistry.h"
+
+PQ_REGISTER_BUILDER(ResourceObjectSFXElectricFence, 1);
+
 namespace {
 
-const EffectResourceNames kNames = {"ResourceSFXElectricFence", "global_aielectricfence",
-                                    "AIResourceObjectSFXElectricFence"};
-const char* const kSoundNames[ResourceObjectSFXElectricFence::SOUND_COUNT] = {
-    "SoundElectricFence", "SoundElectricFencePost"};
+const char* const kSoundNames[ResourceObjectSFXElectricFence::SOUND_COUNT] = {"SoundElectricFence",
+                                                                              "SoundElectricFencePost"};
+
+ResourceObjectSFXElectricFence* g_Current = nullptr;
 
 }  // namespace
 
-EFFECT_SOUND_RESOURCE_BODY(ResourceObjectSFXElectricFence, kNames, kSoundNames)
+ResourceObjectSFXElectricFence::ResourceObjectSFXElectricFence()
+    : ResourceObjectSFXSoundSet("ResourceSFXElectricFence", kSoundNames, SOUND_COUNT) {
+    SetPackageByName("global_aielectricfence");
+    g_Current = this;
+}
+
+ResourceObjectSFXElectricFence::~ResourceObjectSFXElectricFence() {
+    if (g_Current == this) g_Current = nullptr;
+}
+
+ResourceObjectSFXElectricFence* ResourceObjectSFXElectricFence::GetInstance() {
+    return ObjectRegistry::Instance().FindLiveAs<ResourceObjectSFXElectricFence>(g_Current);
+}

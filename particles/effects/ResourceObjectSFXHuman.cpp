@@ -1,6 +1,11 @@
 #include "particles/effects/ResourceObjectSFXHuman.h"
 
-#include "particles/effects/EffectResource.h"
+#include "audio/ResourceSound.h"
+#include "core/Builder.h"
+#include "core/PQVariableAbstractRef.h"
+#include "particles/materials/ResourceMaterial.h"
+
+PQ_REGISTER_BUILDER(ResourceObjectSFXHuman);
 
 namespace {
 
@@ -8,46 +13,67 @@ const char* const kSoundGibBounce = "SoundGibBounce";
 const char* const kMaterial = "MaterialMPMarauder";
 const char* const kMaterialShield = "MaterialMPMarauderShield";
 
-const EffectResourceNames kNames = {"ResourceSFXHuman", "Global_AIGrunt",
-                                    "AIResourceObjectSFXHuman"};
+ResourceObjectSFXHuman* s_Current = nullptr;
+
+template <class T>
+void ReadReference(PQVariableSet* set, const char* name, ResourcePtr<T>& field) {
+    auto* reference = set ? set->FindAs<PQVariableAbstractRef>(name) : nullptr;
+    if (!reference) return;
+    const std::string text = reference->ToString();
+    field.SetByName(text);
+}
+
+template <class T>
+void WriteReference(PQVariableSet* set, const char* name, const ResourcePtr<T>& field) {
+    if (auto* reference = set ? set->FindAs<PQVariableAbstractRef>(name) : nullptr)
+        reference->Set(field.Get(), true);
+}
 
 }  // namespace
 
 ResourceObjectSFXHuman::ResourceObjectSFXHuman() {
-    m_bLoadsNothing = true;
-    // The first instance stays the one every soldier reads; a later one keeps the names its
-    // bases gave it.
-    if (!GetInstance()) effect_resource::BecomeCurrent(this, m_KeyName, kNames);
+    // The first instance stays the one every soldier reads.
+    if (s_Current) return;
+    s_Current = this;
+    m_KeyName = InternedName("ResourceSFXHuman");
+    SetPackageByName("Global_AIGrunt");
+    SetName("AIResourceObjectSFXHuman");
 }
 
 ResourceObjectSFXHuman::~ResourceObjectSFXHuman() {
-    EffectInstance<ResourceObjectSFXHuman>::Drop();
-    m_MaterialMPMarauderShield.Release();
-    m_MaterialMPMarauder.Release();
-    m_SoundGibBounce.Release();
+    s_Current = nullptr;
+    m_MaterialMPMarauderShield.Clear();
+    m_MaterialMPMarauder.Clear();
+    m_SoundGibBounce.Clear();
+}
+
+ResourceObjectSFXHuman* ResourceObjectSFXHuman::GetInstance() {
+    return s_Current;
 }
 
 void ResourceObjectSFXHuman::DeclareVariables() {
-    effect_resource::DeclareBase(*this);
+    ResourceObject::DeclareVariables();
+    // A script that names no package leaves the object in the one its constructor chose.
+    ResourceObject::WriteVariables();
     PQVariableSet* set = GetVariableSet();
-    effect_resource::DeclareReference(set, kSoundGibBounce);
-    effect_resource::DeclareReference(set, kMaterial);
-    effect_resource::DeclareReference(set, kMaterialShield);
+    set->Add(new PQVariableAbstractRef(kSoundGibBounce));
+    set->Add(new PQVariableAbstractRef(kMaterial));
+    set->Add(new PQVariableAbstractRef(kMaterialShield));
 }
 
 void ResourceObjectSFXHuman::ReadVariables() {
     ResourceObject::ReadVariables();
     PQVariableSet* set = FindVariableSet();
-    effect_resource::ReadReference(set, kSoundGibBounce, m_SoundGibBounce);
-    effect_resource::ReadReference(set, kMaterial, m_MaterialMPMarauder);
-    effect_resource::ReadReference(set, kMaterialShield, m_MaterialMPMarauderShield);
+    ReadReference(set, kSoundGibBounce, m_SoundGibBounce);
+    ReadReference(set, kMaterial, m_MaterialMPMarauder);
+    ReadReference(set, kMaterialShield, m_MaterialMPMarauderShield);
     m_bPropertiesRead = true;
 }
 
 void ResourceObjectSFXHuman::WriteVariables() {
     ResourceObject::WriteVariables();
     PQVariableSet* set = GetVariableSet();
-    effect_resource::WriteReference(set, kSoundGibBounce, m_SoundGibBounce);
-    effect_resource::WriteReference(set, kMaterial, m_MaterialMPMarauder);
-    effect_resource::WriteReference(set, kMaterialShield, m_MaterialMPMarauderShield);
+    WriteReference(set, kSoundGibBounce, m_SoundGibBounce);
+    WriteReference(set, kMaterial, m_MaterialMPMarauder);
+    WriteReference(set, kMaterialShield, m_MaterialMPMarauderShield);
 }

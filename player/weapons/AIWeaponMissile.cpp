@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ai/AIEntity.h"
+#include "ai/AIEntityGeometry.h"
 #include "audio/AudioPlayableManager.h"
 #include "core/Builder.h"
 #include "core/Geometry.h"
@@ -47,9 +48,7 @@ MissileLauncherTuning& Tuning() {
     return tuning;
 }
 
-Vec3 Row(const Matrix44& m, int r) {
-    return {m.m[r][0], m.m[r][1], m.m[r][2]};
-}
+using aigeometry::Row;
 
 }  // namespace
 
@@ -81,7 +80,7 @@ AIWeaponMissile::AIWeaponMissile() {
         AIMissileMissile::AddClassUser();
     }
     MissileData().AddInstance(GetFirstPersonModel());
-    if (ResourceObjectSFXMissile* effects = ResourceObjectSFXMissile::GetInstance()) {
+    if (ResourceObjectSFXMissile* effects = ResourceObjectSFXMissile::GetCurrent()) {
         SetSound(SOUND_SHOT_PRIMARY, effects->GetSoundShot());
         SetSound(SOUND_SHOT_SECONDARY, effects->GetSoundShot());
         SetSound(SOUND_EMPTY, effects->GetSoundEmpty());

@@ -47,6 +47,7 @@ const std::map<std::string, std::string> kNotHooks = {
     {"core/FileManager.h:SetDataSource", "a data source, not a hook"},
     {"core/TextObjectReader.h:SetScriptReaderHooks", "puts back a saved record"},
     {"core/Timer.h:SetCounterSource", "test seam"},
+    {"game/DebugCamera.h:SetSource", "the game view hands its camera the host the view was given"},
     {"game/SaveGameManager.h:SetLocalTimeSource", "test seam"},
     {"game/GameSession.h:SetStepObserver", "test seam (the trace of the steps)"},
     {"game/objects/GameTime.h:SetSessionClock", "the session's own clock"},
