@@ -14,7 +14,9 @@
 #include "game/objects/GameTime.h"
 #include "models/CameraShake.h"
 #include "packages/tuning/TuningDataManager.h"
+#include "particles/effects/ResourceObjectSFXHuman.h"
 #include "particles/effects/ResourceObjectSFXPlayer.h"
+#include "particles/materials/ResourceMaterial.h"
 #include "platform/math/Math.h"
 #include "player/AIPlayer.h"
 #include "player/PlayerHooks.h"
@@ -303,10 +305,32 @@ void AIPlayer::ApplyFlash(const DamageInfo& d, AIEntity* aggressor) {
 
 // ---- Shield and health -----------------------------------------------------------------------------
 
+namespace {
+
+// The damage effects of the soldiers' marauder material at the player: the shield's for a loss
+// of shield, the plating's for a loss of health. The armour is the network game's: alone, the
+// player wears none. An empty material, or no resource, shows nothing. The record holds one
+// intensity of 10, as the network's damage messages do.
+void ShowMarauderHit(const AIPlayer& player, bool shield) {
+    if (!Multiplayer()) return;
+    const ResourceObjectSFXHuman* effects = ResourceObjectSFXHuman::GetInstance();
+    if (!effects) return;
+    const ResourceMaterial* material =
+        shield ? effects->GetMaterialMPMarauderShield() : effects->GetMaterialMPMarauder();
+    if (!material) return;
+    const Vec3 at = player.GetPosition();
+    DamageInfo hit(at, {0.0f, 1.0f, 0.0f}, at, nullptr, 0.0f);
+    hit.m_Intensity[0] = 10.0f;
+    material->ApplyDamageEffects(hit);
+}
+
+}  // namespace
+
 void AIPlayer::LoseShield(float amount, int flags) {
     if (!(amount > 0.0f) && !(flags & 2)) return;
     m_ShieldDamageTime = float(Now());
     m_ShieldVal = std::max(0.0f, m_ShieldVal - amount * GetVulnerability());
+    if (amount > 0.0f) ShowMarauderHit(*this, true);
 }
 
 void AIPlayer::LoseHealth(float amount, int flags) {
@@ -317,6 +341,7 @@ void AIPlayer::LoseHealth(float amount, int flags) {
     bool died = false;
     float lost = 0.0f;
     if (!(flags & 1)) {
+        if (amount > 0.0f) ShowMarauderHit(*this, false);
         amount = amount * 3.0f * GetVulnerability();
         SubtractHealth(amount);
         if (!self.Get()) return;

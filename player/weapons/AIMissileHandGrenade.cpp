@@ -159,7 +159,7 @@ void AIMissileHandGrenade::Launch(AIEntity* owner, const Vec3& position, const V
     if (owner && IsLocalPlayerEntity(owner, false)) SendFired(position, velocity, float(fuse));
     m_ThrowSound.PlayAt(position);
     m_FlightSound.Release();
-    if (ResourceObjectSFXHandGrenade* effects = ResourceObjectSFXHandGrenade::GetCurrent()) {
+    if (ResourceObjectSFXHandGrenade* effects = ResourceObjectSFXHandGrenade::GetInstance()) {
         m_FlightSound.Make(effects->GetSoundThrown());
         // Only a positional whoosh follows the grenade.
         if (m_FlightSound.Get() && !m_FlightSound.Get3D()) m_FlightSound.Release();

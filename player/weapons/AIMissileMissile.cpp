@@ -171,7 +171,7 @@ AIMissileMissile::AIMissileMissile() {
     if (ResourceObjectModel* model = Data().model.Get()) SetModel(model);
     GetRenderInstance()->SetVisible(true);
     GetCollisionInfo().SetFlags(0);
-    if (ResourceObjectSFXMissile* sounds = ResourceObjectSFXMissile::GetCurrent()) m_Engine.Make(sounds->GetEngine());
+    if (ResourceObjectSFXMissile* sounds = ResourceObjectSFXMissile::GetInstance()) m_Engine.Make(sounds->GetEngine());
 }
 
 AIMissileMissile::~AIMissileMissile() {
@@ -381,7 +381,7 @@ void AIMissileMissile::Explode(const Vec3& before, const Vec3& at) {
     TellWeaponGone();
     ReleaseTrails();
     m_Engine.Stop();
-    if (ResourceObjectSFXMissile* sounds = ResourceObjectSFXMissile::GetCurrent())
+    if (ResourceObjectSFXMissile* sounds = ResourceObjectSFXMissile::GetInstance())
         m_ExplosionSound.Make(sounds->GetSoundExplode());
     if (m_ExplosionSound.Get()) {
         m_ExplosionSound.PlayAt(at, kPlayNow);

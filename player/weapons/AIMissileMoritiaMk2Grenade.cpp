@@ -216,7 +216,7 @@ void AIMissileMoritiaMk2Grenade::Explode(const Vec3& at) {
     SetActive(false);
     GetRenderInstance()->SetVisible(false);
     new EventDeleteAbstract(this, GameTime::GetSessionGameTime() + kDeleteDelay);
-    if (ResourceObjectSFXMoritiaMk4* sounds = ResourceObjectSFXMoritiaMk4::GetCurrent()) {
+    if (ResourceObjectSFXMoritiaMk4* sounds = ResourceObjectSFXMoritiaMk4::GetInstance()) {
         m_ExplosionSound.Make(sounds->GetSoundGrenadeExplode());
         m_ExplosionSound.PlayAt(at);
     }

@@ -310,7 +310,7 @@ void AIMissileMoritiaMk4Grenade::Explode(const Vec3& at) {
     WorldQueryManager::Instance().Collide(blast, nullptr);
     BuildCollidables();
     new EventDeleteAbstract(this, GameTime::GetSessionGameTime() + kDeleteDelay);
-    if (ResourceObjectSFXMoritiaMk4* sounds = ResourceObjectSFXMoritiaMk4::GetCurrent()) {
+    if (ResourceObjectSFXMoritiaMk4* sounds = ResourceObjectSFXMoritiaMk4::GetInstance()) {
         m_ExplosionSound.Make(sounds->GetSoundGrenadeExplode());
         m_ExplosionSound.PlayAt(at);
     }

@@ -283,7 +283,7 @@ void AIMissileRocket::Explode(const Vec3& at) {
     GetRenderInstance()->SetVisible(false);
     new EventDeleteAbstract(this, GameTime::GetSessionGameTime() + kDeleteDelay);
     ReleaseTrails();
-    if (ResourceObjectSFXRocket* sounds = ResourceObjectSFXRocket::GetCurrent()) {
+    if (ResourceObjectSFXRocket* sounds = ResourceObjectSFXRocket::GetInstance()) {
         m_ExplosionSound.Make(sounds->GetSoundExplode());
         if (m_ExplosionSound.Get()) m_ExplosionSound.PlayAt(at);
     }

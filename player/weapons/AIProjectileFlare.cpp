@@ -74,7 +74,7 @@ void RemoveClassUser() {
 // The effect resource's values: the current one's, or its defaults while none exists.
 const ProjectileFlareTuning& Effect() {
     static const ProjectileFlareTuning defaults;
-    const ResourceObjectSFXProjectileFlare* current = ResourceObjectSFXProjectileFlare::GetCurrent();
+    const ResourceObjectSFXProjectileFlare* current = ResourceObjectSFXProjectileFlare::GetInstance();
     return current ? current->m_Tuning : defaults;
 }
 
@@ -100,7 +100,7 @@ AIProjectileFlare::AIProjectileFlare() {
     if (ResourceObjectModel* model = Data().model.Get()) SetModel(model);
     GetRenderInstance()->SetVisible(true);
     GetCollisionInfo().SetFlags(0);
-    if (const ResourceObjectSFXProjectileFlare* effect = ResourceObjectSFXProjectileFlare::GetCurrent()) {
+    if (const ResourceObjectSFXProjectileFlare* effect = ResourceObjectSFXProjectileFlare::GetInstance()) {
         m_FlareSound.Make(effect->GetSoundProjectileFlare());
         m_PopSound.Make(effect->GetSoundProjectileFlarePop());
     }

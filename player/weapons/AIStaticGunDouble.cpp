@@ -189,7 +189,7 @@ AIStaticGunDouble::AIStaticGunDouble() {
     GunData().AddInstance(GetFirstPersonModel());
     ++ClassClips().users;
     BindClips();
-    if (ResourceObjectSFXStaticGunDouble* effects = ResourceObjectSFXStaticGunDouble::GetCurrent()) {
+    if (ResourceObjectSFXStaticGunDouble* effects = ResourceObjectSFXStaticGunDouble::GetInstance()) {
         SetSound(SOUND_SHOT_PRIMARY, effects->GetSoundShotPrimary());
         SetSound(SOUND_TAILOFF_PRIMARY, effects->GetSoundTailoffPrimary());
         RefreshSounds();

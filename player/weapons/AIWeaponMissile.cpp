@@ -80,7 +80,7 @@ AIWeaponMissile::AIWeaponMissile() {
         AIMissileMissile::AddClassUser();
     }
     MissileData().AddInstance(GetFirstPersonModel());
-    if (ResourceObjectSFXMissile* effects = ResourceObjectSFXMissile::GetCurrent()) {
+    if (ResourceObjectSFXMissile* effects = ResourceObjectSFXMissile::GetInstance()) {
         SetSound(SOUND_SHOT_PRIMARY, effects->GetSoundShot());
         SetSound(SOUND_SHOT_SECONDARY, effects->GetSoundShot());
         SetSound(SOUND_EMPTY, effects->GetSoundEmpty());

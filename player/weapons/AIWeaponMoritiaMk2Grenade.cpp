@@ -93,7 +93,7 @@ AIWeaponMoritiaMk2Grenade::AIWeaponMoritiaMk2Grenade() {
     AIMissileMoritiaMk2Grenade::AddClassUser();
     m_Bullets = Tuning().maxNumber;
     m_Grenades = Tuning().numGrenades;
-    if (ResourceObjectSFXMoritiaMk2Grenade* effects = ResourceObjectSFXMoritiaMk2Grenade::GetCurrent()) {
+    if (ResourceObjectSFXMoritiaMk2Grenade* effects = ResourceObjectSFXMoritiaMk2Grenade::GetInstance()) {
         SetSound(SOUND_SHOT_PRIMARY, effects->GetSoundShotPrimary());
         SetSound(SOUND_TAILOFF_PRIMARY, effects->GetSoundTailoffPrimary());
         SetSound(SOUND_SHOT_SECONDARY, effects->GetSoundShotSecondary());

@@ -90,7 +90,7 @@ AIWeaponMoritiaMk2Shotgun::AIWeaponMoritiaMk2Shotgun() {
     if (Mk2ShotgunData().instances == 0) Tuning() = Mk2ShotgunTuning::Read();
     Mk2ShotgunData().AddInstance(GetFirstPersonModel());
     m_Ammo = Tuning().maxNumber;
-    if (ResourceObjectSFXMoritiaMk2Shotgun* effects = ResourceObjectSFXMoritiaMk2Shotgun::GetCurrent()) {
+    if (ResourceObjectSFXMoritiaMk2Shotgun* effects = ResourceObjectSFXMoritiaMk2Shotgun::GetInstance()) {
         SetSound(SOUND_SHOT_PRIMARY, effects->GetSoundShotPrimary());
         SetSound(SOUND_SHOT_SECONDARY, effects->GetSoundShotSecondary());
         SetSound(SOUND_RELOAD, effects->GetSoundReload());

@@ -82,7 +82,7 @@ AIWeaponMoritiaMk2Zoom::AIWeaponMoritiaMk2Zoom() {
     if (ZoomData().instances == 0) Tuning() = Mk2ZoomTuning::Read();
     ZoomData().AddInstance(GetFirstPersonModel());
     m_Ammo = Tuning().maxNumber;
-    if (ResourceObjectSFXMoritiaMk2Zoom* effects = ResourceObjectSFXMoritiaMk2Zoom::GetCurrent()) {
+    if (ResourceObjectSFXMoritiaMk2Zoom* effects = ResourceObjectSFXMoritiaMk2Zoom::GetInstance()) {
         SetSound(SOUND_SHOT_PRIMARY, effects->GetSoundShotPrimary());
         SetSound(SOUND_TAILOFF_PRIMARY, effects->GetSoundTailoffPrimary());
         SetSound(SOUND_SHOT_SECONDARY, effects->GetSoundShotSecondary());

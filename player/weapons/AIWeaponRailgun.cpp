@@ -163,7 +163,7 @@ AIWeaponRailgun::AIWeaponRailgun() {
     if (RailData().instances == 0) Tuning() = RailgunTuning::Read();
     RailData().AddInstance(GetFirstPersonModel());
     m_Ammo = Tuning().maxSlugs;
-    if (ResourceObjectSFXRailGun* effects = ResourceObjectSFXRailGun::GetCurrent()) {
+    if (ResourceObjectSFXRailGun* effects = ResourceObjectSFXRailGun::GetInstance()) {
         SetSound(SOUND_SHOT_PRIMARY, effects->GetSoundShotPrimary());
         SetSound(SOUND_EMPTY, effects->GetSoundEmpty());
         SetSound(SOUND_RELOAD, effects->GetSoundReload());

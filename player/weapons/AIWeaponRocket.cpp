@@ -117,7 +117,7 @@ AIWeaponRocket::AIWeaponRocket() {
     }
     RocketData().AddInstance(GetFirstPersonModel());
     m_Ammo = Tuning().maxRockets;
-    if (ResourceObjectSFXRocket* effects = ResourceObjectSFXRocket::GetCurrent()) {
+    if (ResourceObjectSFXRocket* effects = ResourceObjectSFXRocket::GetInstance()) {
         SetSound(SOUND_SHOT_PRIMARY, effects->GetSoundShotPrimary());
         SetSound(SOUND_SHOT_SECONDARY, effects->GetSoundShotSecondary());
         SetSound(SOUND_EMPTY, effects->GetSoundEmpty());

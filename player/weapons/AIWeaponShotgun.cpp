@@ -111,7 +111,7 @@ AIWeaponShotgun::AIWeaponShotgun() {
     if (ShotgunData().instances == 0) Tuning() = ShotgunTuning::Read();
     ShotgunData().AddInstance(GetFirstPersonModel());
     m_Shells = Tuning().maxShells;
-    if (ResourceObjectSFXShotgun* effects = ResourceObjectSFXShotgun::GetCurrent()) {
+    if (ResourceObjectSFXShotgun* effects = ResourceObjectSFXShotgun::GetInstance()) {
         SetSound(SOUND_SHOT_PRIMARY, effects->GetSoundShotPrimary());
         SetSound(SOUND_SHOT_SECONDARY, effects->GetSoundShotSecondary());
         SetSound(SOUND_EMPTY, effects->GetSoundEmpty());
