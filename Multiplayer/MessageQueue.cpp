@@ -7,6 +7,7 @@ bool MessageQueue::Init(size_t slotCount, size_t slotSize) {
     m_Slots.clear();
     m_SlotSize = 0;
     m_Write = 0;
+    m_Read = 0;
     m_Filled = 0;
     try {
         m_Slots.resize(slotCount);
@@ -47,11 +48,15 @@ const uint8_t* MessageQueue::Pop(size_t* length) {
         m_Error = kEmpty;
         return nullptr;
     }
-    // From the write cursor: when the ring is full the oldest message sits there.
+    // Slots fill in ring order from the write cursor, so the oldest message is the first filled
+    // slot from where the last pop ended (with the ring full, the write cursor's slot): the
+    // scan stops there at once, and pops keep the order of arrival.
     const size_t count = m_Slots.size();
     for (size_t step = 0; step < count; ++step) {
-        Slot& slot = m_Slots[(m_Write + step) % count];
+        const size_t index = (m_Read + step) % count;
+        Slot& slot = m_Slots[index];
         if (!slot.filled) continue;
+        m_Read = (index + 1) % count;
         slot.filled = false;
         --m_Filled;
         if (length) *length = slot.length;

@@ -39,6 +39,7 @@ private:
     std::vector<Slot> m_Slots;
     size_t m_SlotSize = 0;
     size_t m_Write = 0;
+    size_t m_Read = 0;  // where the oldest filled slot is looked for first
     size_t m_Filled = 0;
     int32_t m_Error = kNone;
 };

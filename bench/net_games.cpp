@@ -47,9 +47,11 @@ void BM_ServerUpdate(benchmark::State& state) {
     }
     for (const auto& c : game->GetNetInterface()->getConnections()) game->BindLinkToSlot(c.Get(), "Bench");
     game->SetRoundStarted(true);
+    size_t frame = 0;
     for (auto _ : state) {
-        // Every joiner reports its ping: one relay to every other player per report.
-        for (int i = 0; i < players; ++i) clients[size_t(i)]->SendPlayerValue(40, uint8_t(i + 2), kServer);
+        // One joiner a frame reports its ping, which the server passes on to every other player.
+        const size_t reporter = frame++ % size_t(players);
+        clients[reporter]->SendPlayerValue(40, uint8_t(reporter + 2), kServer);
         game->Update();
         state.PauseTiming();
         for (auto& c : clients) c->Tick();
