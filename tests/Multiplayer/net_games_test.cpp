@@ -137,10 +137,10 @@ TEST_F(NetGamesTest, SlotsGoToTheFirstFreeFlagsByteAndTheHostKeepsItsTeam) {
     EXPECT_EQ(game->BindLinkToSlot(nullptr, "Teodh"), 3);
     EXPECT_EQ(game->BindLinkToSlot(nullptr, "Mallo"), 4);
     game->FreePlayerSlot(3);
-    EXPECT_EQ(game->BindLinkToSlot(nullptr, "Quen"), 3);
+    EXPECT_EQ(game->BindLinkToSlot(nullptr, "Yarsel"), 3);
     // A slot whose flags byte is not zero is not free, in use or not.
     game->GetPlayerSlot(4).flags = PlayerSlot::kInRound;
-    EXPECT_EQ(game->BindLinkToSlot(nullptr, "Sarn"), 6);
+    EXPECT_EQ(game->BindLinkToSlot(nullptr, "Ulvey"), 6);
     EXPECT_EQ(game->GetPlayerCount(), 5);
 
     game->GetPlayerSlot(0).team = 1;
@@ -149,8 +149,8 @@ TEST_F(NetGamesTest, SlotsGoToTheFirstFreeFlagsByteAndTheHostKeepsItsTeam) {
     game->SetPlayerSlotValue(2, 1);
     EXPECT_EQ(game->GetPlayerSlot(1).team, 1);
     EXPECT_TRUE(game->GetPlayerSlot(1).flags & PlayerSlot::kInRound);
-    ASSERT_NE(game->FindPlayerSlotByName("Quen"), nullptr);
-    EXPECT_EQ(game->FindPlayerSlotByName("quen"), nullptr);
+    ASSERT_NE(game->FindPlayerSlotByName("Yarsel"), nullptr);
+    EXPECT_EQ(game->FindPlayerSlotByName("yarsel"), nullptr);
 }
 
 TEST_F(NetGamesTest, SpawnPointsDrawNeverTheLastOfSeveral) {
@@ -489,7 +489,7 @@ TEST_F(NetGamesTest, AJoinedClientPingsEveryTenSecondsAndReportsIt) {
     RunUntil([] { return false; }, 3);
     EXPECT_EQ(SentOfType(15, ClientAddress(0)), 0u);
     // The reply itself: the measured time reaches the local slot and the server.
-    game->BindLinkToSlot(nullptr, "Perrin");
+    game->BindLinkToSlot(nullptr, "Dovric");
     game->StartPing();
     g_Ms += 45;
     game->OnPingReply();

@@ -43,7 +43,7 @@ protected:
         server = new MultiplayerServerGame;
         server->StartHosting(std::make_unique<MultiplayerNetInterface>(
             MultiplayerNetInterface::kServer, network.makeTransport(), kServer));
-        server->BindLinkToSlot(nullptr, "Arvel");  // id 2
+        server->BindLinkToSlot(nullptr, "Ostrid");  // id 2
         server->BindLinkToSlot(nullptr, "Brisk");  // id 3
     }
     ~SessionNetworkTest() override { DestroyMultiplayerGames(); }
