@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/AppGame.h"
+#include "game/GameSessionNetwork.h"
 #include "app/AppFrameProfile.h"
 #include "app/LevelLoader.h"
 #include "app/Settings.h"
@@ -352,8 +353,9 @@ void AppGame::FinishLevelStart() {
 // ---- Loading progress ------------------------------------------------------------------------
 
 void AppGame::SetLoadingProgress(const std::string&, int kind, int value) {
+    // The raw network messages of a running multiplayer game are taken while a level loads too.
+    ProcessNetworkMessages();
     if (m_LoadingScreen) {
-        // No multiplayer game runs yet, so there are no network messages to take while loading.
         // The products are taken in 64 bits and kept within the counters: a large budget or
         // value neither wraps nor overflows the conversion.
         const uint64_t budget = m_LoadingScreen->GetTickBudget();
