@@ -40,6 +40,10 @@ protected:
     }
 };
 
+// The loading screens' pace follows this counter while a test sets it.
+int64_t g_LoadingCounts = 0;
+int64_t LoadingCounter() { return g_LoadingCounts; }
+
 }  // namespace
 
 TEST_F(AppLevelTest, LoadingProgressMovesTheTicksAndTheCap) {
@@ -57,9 +61,10 @@ TEST_F(AppLevelTest, LoadingProgressMovesTheTicksAndTheCap) {
         {200, 40, 10, 6, 50, 20, 50, 0},
         // A jump within the stage.
         {200, 0, 50, 7, 10, 20, 50, 0},
-        // One step done: a redraw, the position stays.
-        {200, 40, 10, 1, 0, 40, 10, 1},
-        {200, 40, 10, 5, 0, 40, 10, 1},
+        // One step done: the position stays, and no frame at once after the last (the clock
+        // stands still here).
+        {200, 40, 10, 1, 0, 40, 10, 0},
+        {200, 40, 10, 5, 0, 40, 10, 0},
         // The cap opens fully, and a redraw.
         {200, 40, 10, 3, 0, 40, 100, 1},
         // The products are taken in 64 bits: 1e8 x 50 does not wrap, and a share beyond the
@@ -70,6 +75,8 @@ TEST_F(AppLevelTest, LoadingProgressMovesTheTicksAndTheCap) {
         {200, 40, 10, 6, -5, 20, 0, 0},
         {200, 40, 10, 7, -5, 0, 10, 0},
     };
+    g_LoadingCounts = 0;
+    Timer::SetCounterSource(&LoadingCounter);
     for (const auto& c : cases) {
         TestApp app;
         app.SetLoadingScreen(std::make_unique<UILoadingScreenKYE>(c.budget, "", L""));
@@ -82,6 +89,7 @@ TEST_F(AppLevelTest, LoadingProgressMovesTheTicksAndTheCap) {
         EXPECT_EQ(app.GetLoadingScreen()->GetDrawCount(), c.draws) << c.kind << " " << c.value;
         EXPECT_EQ(app.Services().pumps, pumps + 1);
     }
+    Timer::SetCounterSource(nullptr);
     // Without a loading screen the messages are only pumped.
     TestApp bare;
     LoadingTicks() = 5;
@@ -93,9 +101,6 @@ TEST_F(AppLevelTest, LoadingProgressMovesTheTicksAndTheCap) {
 // A level's screen of 200 at position 40 with cap 10, driven by the loader's reports: a step
 // report draws a frame once a tenth of a second has gathered since the last (a level reports
 // every resource), a stage report at once; the bar follows the stages.
-int64_t g_LoadingCounts = 0;
-int64_t LoadingCounter() { return g_LoadingCounts; }
-
 TEST_F(AppLevelTest, TheLevelScreenShowsTheStagesTheReportsName) {
     StartDevice();
     TestApp app;
