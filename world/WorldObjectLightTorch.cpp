@@ -55,8 +55,7 @@ WorldObjectLightTorch::WorldObjectLightTorch() {
     light.SetRange(kRange);
     Refresh();
     light.SetAttenuation(1.0f);
-    // Named below the data root, as every texture name is: the handle puts the root before it.
-    light.GetSpotTexture().SetName(TextureFolderNode.GetRelativePath() + kTextureName);
+    light.GetSpotTexture().SetName(TextureFolderNode.GetFullPath() + kTextureName);
 }
 
 WorldObjectLightTorch::~WorldObjectLightTorch() = default;
