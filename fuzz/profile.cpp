@@ -94,10 +94,13 @@ void Records(const fs::path& folder, std::string_view bytes) {
     SaveGameInfo info = sentinel;
     const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
     if (!saves->ReadSaveInfo(info, "slot.SAV")) {
-        // Short, or a record whose file name is not a plain name of the folder (refused, so
+        // Short, no record this game writes (a text without its zeros, a field out of its
+        // range), or a record whose file name is not a plain name of the folder (refused, so
         // that loading and deleting never follow it elsewhere).
         std::string path;
-        FUZZ_CHECK(bytes.size() < SaveGameInfo::kSize || !saves->SavesPath(Field(b, 48, 48), path));
+        const bool whole = bytes.size() >= SaveGameInfo::kSize;
+        FUZZ_CHECK(!whole || !SaveGameInfo::Problem(*reinterpret_cast<const uint8_t(*)[SaveGameInfo::kSize]>(b)).empty() ||
+                   !saves->SavesPath(Field(b, 48, 48), path));
         FUZZ_CHECK(SameRecord(info, sentinel));
         return;
     }
