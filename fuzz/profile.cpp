@@ -20,6 +20,7 @@
 #include "game/PlayerProfile.h"
 #include "game/SaveGameManager.h"
 #include "ai/ScoreValues.h"
+#include "packages/tuning/TuningDataManager.h"
 
 namespace fs = std::filesystem;
 
@@ -135,6 +136,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const fs::path path = fuzz::Scratch();
         DataRootNode().SetName(path.string());
         ScoreValues::Instance();  // made with the first profile and kept: not the input's doing
+        // The tuning tables, made with their default scripts by the first object that reads
+        // tuning (a world object in the input does) and kept for the program.
+        TuningDataManager::Instance();
         return path;
     }();
     const std::string_view input(reinterpret_cast<const char*>(data), size);
