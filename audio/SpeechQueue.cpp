@@ -211,6 +211,14 @@ void SpeechQueue::StartLine(SpeechLine* line) {
     SpeechLine* previous = PreviousOf(line);
     // A line without a script but with a previous line is said as a plain line.
     if (!previous || !line->GetLineScript()) {
+        // A script's only line is its first and its last at once: it finishes the script when
+        // the queue runs empty after it, as a last line after others does (otherwise whatever
+        // waits for a one-line script waits for ever).
+        if (!previous && line->GetLineScript() && line->IsLineResuming()) {
+            m_ResumeScript.Reset(line->GetLineScript());
+            m_ResumingLine = m_Current;
+            m_ResumePending = true;
+        }
         SayLine(line);
         return;
     }

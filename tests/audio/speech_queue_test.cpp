@@ -342,6 +342,21 @@ TEST_F(SpeechQueueTest, RunningEmptyAfterAResumingLineFinishesItsScriptAndReadie
     EXPECT_TRUE(Queue().IsFinished());
 }
 
+// A script of one line: that line has no line before it, and is its script's last all the same.
+TEST_F(SpeechQueueTest, AScriptOfOneLineFinishesOnceItsLineIsSaid) {
+    Line* only = MakeLine(1, 0.2);
+    Script* script = MakeScript({only});
+    only->resuming = true;
+    Queue().Add(only);
+    Frames(3);
+    EXPECT_EQ(script->finishes, 0) << "finished while its line sounds";
+    Frames(150);
+    EXPECT_EQ(script->state, 1);
+    EXPECT_EQ(script->finishes, 1);
+    EXPECT_EQ(only->state, 0);
+    EXPECT_TRUE(Queue().IsFinished());
+}
+
 TEST_F(SpeechQueueTest, ACycleOfPreviousLinksEndsTheWalkBack) {
     Line* a = MakeLine(1, 0.2);
     Line* b = MakeLine(1, 0.2);
