@@ -146,6 +146,20 @@ TEST_F(HumanBehaviourTest, AKneelChanceOfAHundredAlwaysHoldsAndOfNoneNever) {
     GlobalRandomR250() = kept;
 }
 
+// The hot spot kneels the soldier who arrives at it: he is a soldier who can kneel.
+TEST_F(HumanBehaviourTest, ASoldierArrivingAtAKneelingHotSpotKneels) {
+    for (const bool kneeling : {true, false}) {
+        AIHuman* human = Soldier({kneeling ? 300.0f : 400.0f, 0, 0});
+        human->SetAlertState(AIALERT_ALERT);
+        human->SetPersonalKneelChance(100);
+        AIHotspot* spot = Spot(human->GetPosition() + Vec3{1, 0, 0}, kneeling);
+        human->GoToHotSpots(AIHST_ANY, 5.0f);
+        ASSERT_EQ(spot->GetOccupant(), human);
+        spot->OnOccupantArrived();
+        EXPECT_EQ(human->IsKneeling(), kneeling);
+    }
+}
+
 TEST_F(HumanBehaviourTest, HotSpotsAreTakenNearestAndFreeAndLetGo) {
     AIHotspot* far = Spot({4, 0, 0}, false);
     AIHotspot* nearSpot = Spot({1, 0, 0}, false);
