@@ -69,3 +69,30 @@ TEST(MechanismsPlayTest, ThePlayerOnTheCagesFloorSendsItDownAndTheTripIsCounted)
     EXPECT_TRUE(Holds(SavedObject(state, "Cinderholt_CageFloor_Trigger"), "TimesToTrigger: { \"0\" }"))
         << SavedObject(state, "Cinderholt_CageFloor_Trigger");
 }
+
+// The well's guard in the running program: the opening wakes him and sends him to the kneeling
+// post by the well; once there he kneels, and the save taken as the program leaves holds him
+// kneeling at the post he holds.
+TEST(MechanismsPlayTest, TheWellsGuardTakesHisPostAndKneelsThere) {
+    SampleDataCopy data("wellguardplay");
+    TempFolder homeFolder("wellguardplayhome");
+    data.SilenceWardensChatter();
+    const std::string home = homeFolder.Path();
+    fs::create_directories(home + "/home");
+    std::ofstream(home + "/input.txt") << "600 keyboard " << kReturn << " press\n650 keyboard " << kReturn
+                                       << " release\n10000 keyboard 57 release\n";
+    const std::vector<std::pair<std::string, std::string>> environment = {
+        {"HOME", home + "/home"},           {"TOLVENAR_DATA_ROOT", data.Path()},
+        {"TOLVENAR_DOCUMENTS", home + "/Documents"}, {"TOLVENAR_RUNTIME_DIR", home},
+        {"TOLVENAR_GFX", "recording"},      {"TOLVENAR_AUDIO", "headless"},
+        {"TOLVENAR_SAVE_GAME", "AtTheEnd"}, {"TOLVENAR_INPUT_SCRIPT", home + "/input.txt"}};
+    const GameRun run = RunGameProcess(data.Path(), {"--headless", "-l", "Level_Cinderholt"}, environment);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    FileDataRef saved = OpenCompressedScript(home + "/Documents/Tolvenar/OVS/Saves/AtTheEnd");
+    ASSERT_TRUE(saved) << run.output;
+    const std::string state(reinterpret_cast<const char*>(saved->GetData()), saved->GetSize());
+    const std::string guard = SavedObject(state, "Cinderholt_WellGuard_Soldier");
+    ASSERT_FALSE(guard.empty()) << state.size();
+    EXPECT_TRUE(Holds(guard, "m_pHotSpot: { \"Cinderholt_WellGuard\" }")) << guard;
+    EXPECT_TRUE(Holds(guard, "m_bKneeling: { \"1\" }")) << guard;
+}
