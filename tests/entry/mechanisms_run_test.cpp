@@ -127,6 +127,38 @@ TEST(MechanismsPlayTest, ThePlayerOnTheRidgeCrestWakesItsFireflies) {
     for (const char* name : {"Cinderholt_RidgeFirefly_1", "Cinderholt_RidgeFirefly_2"}) {
         const std::string firefly = SavedObject(state, name);
         ASSERT_FALSE(firefly.empty()) << name;
-        EXPECT_TRUE(Holds(firefly, "Active: { \"1\" }")) << firefly;
+        EXPECT_TRUE(Holds(firefly, "\tActive: { \"1\" }")) << firefly;
     }
+}
+
+// The psi-ops soldier in the running program: switched off in reserve east of the square until
+// someone comes to his post; a copy whose player starts on foot beside him wakes him, and the
+// save taken as the program leaves holds him awake.
+TEST(MechanismsPlayTest, ThePlayerAtThePsiOpsPostWakesItsSoldier) {
+    SampleDataCopy data("psipostplay");
+    TempFolder homeFolder("psipostplayhome");
+    data.SilenceWardensChatter();
+    data.Replace(kInstances,
+                 "\t__GUID: { \"AIPlayer_0001\" }\n\tPosition:\n\t{\n\t\tx: { \"16\" }\n\t\ty: { \"0\" }\n\t\tz: { \"30\" }\n\t}",
+                 "\t__GUID: { \"AIPlayer_0001\" }\n\tPosition:\n\t{\n\t\tx: { \"37\" }\n\t\ty: { \"0.3\" }\n\t\tz: { \"10\" }\n\t}");
+    data.Replace(kInstances, "StartInDropPod: { \"1\" }", "StartInDropPod: { \"0\" }");
+    const std::string home = homeFolder.Path();
+    fs::create_directories(home + "/home");
+    std::ofstream(home + "/input.txt") << "600 keyboard " << kReturn << " press\n650 keyboard " << kReturn
+                                       << " release\n5000 keyboard 57 release\n";
+    const std::vector<std::pair<std::string, std::string>> environment = {
+        {"HOME", home + "/home"},           {"TOLVENAR_DATA_ROOT", data.Path()},
+        {"TOLVENAR_DOCUMENTS", home + "/Documents"}, {"TOLVENAR_RUNTIME_DIR", home},
+        {"TOLVENAR_GFX", "recording"},      {"TOLVENAR_AUDIO", "headless"},
+        {"TOLVENAR_SAVE_GAME", "AtTheEnd"}, {"TOLVENAR_INPUT_SCRIPT", home + "/input.txt"}};
+    const GameRun run = RunGameProcess(data.Path(), {"--headless", "-l", "Level_Cinderholt"}, environment);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    FileDataRef saved = OpenCompressedScript(home + "/Documents/Tolvenar/OVS/Saves/AtTheEnd");
+    ASSERT_TRUE(saved) << run.output;
+    const std::string state(reinterpret_cast<const char*>(saved->GetData()), saved->GetSize());
+    EXPECT_TRUE(Holds(SavedObject(state, "Cinderholt_PsiPost_Trigger"), "TimesToTrigger: { \"0\" }"))
+        << SavedObject(state, "Cinderholt_PsiPost_Trigger");
+    const std::string seer = SavedObject(state, "Cinderholt_PsiWarden");
+    ASSERT_FALSE(seer.empty()) << state.size();
+    EXPECT_TRUE(Holds(seer, "\tActive: { \"1\" }")) << seer;
 }
