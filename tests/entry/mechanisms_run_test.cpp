@@ -70,13 +70,28 @@ TEST(MechanismsPlayTest, ThePlayerOnTheCagesFloorSendsItDownAndTheTripIsCounted)
         << SavedObject(state, "Cinderholt_CageFloor_Trigger");
 }
 
-// The well's guard in the running program: the opening wakes him and sends him to the kneeling
-// post by the well; once there he kneels, and the save taken as the program leaves holds him
+// The kneeling post by the well in the running program: a copy of the sample level gains a
+// soldier of no squad beside the well, whom the opening list wakes and sends to the post by the
+// level's own actions; once there he kneels, and the save taken as the program leaves holds him
 // kneeling at the post he holds.
-TEST(MechanismsPlayTest, TheWellsGuardTakesHisPostAndKneelsThere) {
+TEST(MechanismsPlayTest, ASoldierSentToTheWellsPostKneelsThere) {
     SampleDataCopy data("wellguardplay");
     TempFolder homeFolder("wellguardplayhome");
     data.SilenceWardensChatter();
+    const std::string statics = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instancesstatic";
+    const std::string opening = "\"Cinderholt_Sergeant_StandsSentry\" , ";
+    data.Replace(statics, opening, opening + "\"Cinderholt_WellGuard_Alert\" , \"Cinderholt_WellGuard_ToPost\" , ");
+    const std::string health = "// A health pack at the well's foot";
+    data.Replace(kInstances, health,
+                 "class_AIHuman:\n{\n\t__GUID: { \"Cinderholt_WellGuard_Soldier\" }\n"
+                 "\tPosition:\n\t{\n\t\tx: { \"23.5\" }\n\t\ty: { \"0\" }\n\t\tz: { \"29.5\" }\n\t}\n"
+                 "\tAngle:\n\t{\n\t\tHeading: { \"180\" }\n\t}\n\tAIEntity:\n\t{\n\t\tActive: { \"1\" }\n\t}\n"
+                 "\tHuman_Type: { \"AIHUMAN_KELTAN_GRUNT\" }\n}\n\n"
+                 "class_AIA_Entity_SetAlert:\n{\n\t__GUID: { \"Cinderholt_WellGuard_Alert\" }\n"
+                 "\tTarget: { \"Cinderholt_WellGuard_Soldier\" }\n\tAlert: { \"AIALERT_ALERT\" }\n}\n\n"
+                 "class_AIA_Human_GoToHotSpots:\n{\n\t__GUID: { \"Cinderholt_WellGuard_ToPost\" }\n"
+                 "\tTarget: { \"Cinderholt_WellGuard_Soldier\" }\n\tHotSpotType: { \"AIHST_KELTANDEFEND\" }\n"
+                 "\tRadius: { \"10\" }\n}\n\n" + health);
     const std::string home = homeFolder.Path();
     fs::create_directories(home + "/home");
     std::ofstream(home + "/input.txt") << "600 keyboard " << kReturn << " press\n650 keyboard " << kReturn
