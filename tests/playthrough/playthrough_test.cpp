@@ -282,13 +282,13 @@ TEST(PlaythroughTest, TheCampaignFromANewProfileThroughTheCommandShipAndCinderho
         EXPECT_TRUE(std::regex_match(line, stage) || std::regex_match(line, knownMissing)) << line;
     }
     // The name as stored: one plain file of the profiles' folder, holding that name, and a
-    // record of each campaign level.
+    // record of each campaign level and of the extra level.
     EXPECT_EQ(run.Files("Profiles"), std::vector<std::string>{kStoredName}) << game.output;
     const std::string profile = run.ReadUserFile(std::string("Profiles/") + kStoredName);
     EXPECT_NE(profile.find(std::string("Name: { \"") + kStoredName + "\" }"), std::string::npos)
         << profile;
     EXPECT_NE(profile.find("LevelRecords: { [ \"LevelRecord_Level_CommandShip_0001\" , "
-                           "\"LevelRecord_Level_Cinderholt_0001\" ] }"),
+                           "\"LevelRecord_Level_Cinderholt_0001\" , \"LevelRecord_Level_Velloran_0001\" ] }"),
               std::string::npos)
         << profile;
     // The campaign's score and its bugs: Cinderholt's score booked (the command ship books none),
