@@ -274,8 +274,9 @@ TEST_F(GameRunTest, ProfilesKeepTheirLevelRecordsAndASaveIsRestoredAtTheNextStar
         std::vector<std::string> levels;
         for (LevelRecord* record : profile->GetScore()->GetLevelRecords())
             levels.push_back(record->GetLevelName());
-        // A record for each campaign level of the installation, the command ship first.
-        EXPECT_EQ(levels, (std::vector<std::string>{"Level_CommandShip", kSampleLevel}));
+        // A record for each campaign level of the installation, the command ship first, then one
+        // for its extra level.
+        EXPECT_EQ(levels, (std::vector<std::string>{"Level_CommandShip", kSampleLevel, "Level_Velloran"}));
     }
 
     // The save is the current profile's, of the sample level (number 1), a full one. The
